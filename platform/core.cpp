@@ -1,0 +1,2 @@
+// placeholder until the backend lands
+namespace pf {}
