@@ -34,6 +34,8 @@ size_t str_validlen(const char* s);
 const char* str_lastchar(const char* s);
 char* chr_tobytes(uint32_t code, char* out);
 bool chr_islineend(const char* p);
+// Line scanners: positions are byte offsets from base. Backward scans read at most max
+// bytes before pos and never before base; the byte at pos must be readable.
 int64_t str_linestartback(const char* base, int64_t pos, int64_t max);
 int64_t str_linestart(const char* base, int64_t pos, int64_t max, int64_t dflt);
 int64_t str_lfback(const char* base, int64_t pos, int64_t max);
@@ -42,6 +44,7 @@ int64_t str_crback(const char* base, int64_t pos, int64_t max);
 int64_t str_lineendpos(const char* base, int64_t start, int64_t count);
 int64_t str_lfpos(const char* base, int64_t start, int64_t count);
 uint16_t chr_tohalfwidth(const char* p);
+// Offset of the first character of a Shift-JIS string equal to code, or -1.
 int chr_findsjis(uint16_t code, const char* s);
 bool chr_isnarrow(uint16_t unit);
 int chr_fwdigit(uint32_t code);
