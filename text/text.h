@@ -1,0 +1,267 @@
+// The text object: a pooled, reference-counted gap buffer of internal-code bytes.
+// Invariant: content is [0, gapstart) followed by [gapend, buffsize), with
+// gapstart <= gapend <= buffsize; the cursor is a physical position outside the gap
+// (equal to gapstart only while the gap ends at the end of the buffer); the gap sits
+// at a line start (a record start for record arrays), except that a line longer than
+// 64 KB may be split by it at a character boundary.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "host/thr.h"
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+struct PARTWIN;    // partial-load window of the loader
+struct UNDO;       // undo state of the undo log
+struct REGEX;      // compiled regular expression of the search subsystem
+struct TEXTSTYLE;  // compiled text type of the markup subsystem
+struct PDFSTATE;   // PDF state of a PDF text
+struct MDSTATE;    // Markdown state
+typedef void* HANDLE;
+
+// Message procedure of an object text; a macro procedure is a 64-bit function reference
+// kept in the same field.
+typedef intptr_t (*TEXTPROC)(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam);
+
+struct tagTEXT {
+    char* buf;  // buffsize + 2 bytes: two spare bytes for terminators
+    uint64_t buffsize;
+    uint64_t gapstart;
+    uint64_t gapend;
+    uint64_t cur;
+    uint32_t recsize;   // 0 byte text; n makes it an array of n-byte records
+    uint32_t initsize;  // next fresh buffer (0: 8,192)
+    uint32_t growstep;  // growth step (0: 8,192)
+    int32_t modcount;
+    uint32_t code;
+    PARTWIN* partwin;
+    char* filename;
+    uint16_t* wfilename;
+    char* password;
+    HANDLE hfile;
+    uint32_t filetime[2];
+    int32_t untitled;
+    HTEXT texttype;
+    TEXTPROC proc;
+    void* procdata;
+    HVIEW view;
+    HTEXT linetab;
+    UNDO* undo;
+    void* outlink;
+    void* headpat;
+    REGEX* regex;
+    void* headpat2;
+    TEXTSTYLE* style;
+    PDFSTATE* pdf;
+    HTEXT subtext1;
+    MDSTATE* mdstate;
+    void* aux;
+    int32_t histkind;
+    void* owner;  // owning view (display-line table) or text (line table)
+    uint8_t refcount;
+
+    // Flag run A.
+    uint32_t rdonly : 4;
+    uint32_t bulk : 4;
+    uint32_t freeze : 4;
+    uint32_t ltheadids : 1;
+    uint32_t ltext : 1;
+    uint32_t ltattr : 1;
+    uint32_t a15 : 1;
+    uint32_t a16 : 1;
+    uint32_t kind : 2;  // 0 document, 2 work text
+    uint32_t lfmode : 2;
+    uint32_t restricted : 1;
+    uint32_t rangefromtop : 1;
+    uint32_t a23 : 2;
+    uint32_t a25 : 1;
+    uint32_t rangefromsaved : 1;
+    uint32_t a27 : 5;
+
+    uint64_t rangestart;
+    uint64_t markstart;
+    uint64_t markend;
+
+    // Flag run B. `inuse` has a byte of its own: the pool reads it in other threads'
+    // slots while their owners change the neighbouring bits.
+    uint64_t openmode : 2;
+    uint64_t hasfile : 1;
+    uint64_t objkind : 2;
+    uint64_t headpatok : 1;
+    uint64_t newfile : 1;
+    uint64_t hasname : 1;
+    uint64_t nomemory : 1;
+    uint64_t undostate : 2;
+    uint64_t modified : 1;
+    uint64_t mailmode : 2;
+    uint64_t textheader : 1;
+    uint64_t b15 : 1;
+    uint64_t checkcodes : 1;
+    uint64_t checkfailed : 1;
+    uint64_t saveonfree : 1;
+    uint64_t b19 : 1;
+    uint64_t newline : 2;  // 0 CR LF, 1 CR, 2 LF
+    uint64_t gapnest : 2;
+    uint64_t b24 : 1;
+    uint64_t histlist : 1;
+    uint64_t b26 : 1;
+    uint64_t b27 : 1;
+    uint64_t ownsdata : 1;
+    uint64_t typeopt : 3;
+    uint64_t b32 : 6;
+    uint64_t savemsgs : 1;
+    uint8_t : 0;
+    uint8_t inuse : 1;
+    uint8_t : 0;
+    uint64_t kanaconv : 2;
+    uint64_t trimtrail : 1;
+    uint64_t tabtospace : 1;
+    uint64_t plain : 1;
+    uint64_t b45 : 1;
+    uint64_t longsplit : 1;
+    uint64_t b47 : 1;
+    uint64_t b48 : 1;
+    uint64_t nolock : 1;
+    uint64_t typeopt2 : 2;
+    uint64_t b52 : 1;
+    uint64_t trackfiletime : 1;
+    uint64_t b54 : 2;
+
+    uint8_t dockind;
+    HTEXT subtext2;
+    HTEXT subtext3;
+    uint16_t lineflags[4];
+    char* archive;
+    uint16_t propflags;
+    void* imestate;
+    char* namebuf;
+    HTEXT ownedtexts;
+    HTEXT ftpinfo;
+    uint32_t dirtyline;
+    HTEXT props;
+    THRMUTEX* mutex;
+};
+
+// Bits of the lineflags words.
+enum : uint16_t {
+    TLF0_KEPTFILE = 0x0010,  // word 0: cleared when the kept file is closed
+    TLF0_CRMODE = 0x0020,    // word 0: a lone CR ends a line too
+    TLF0_FILERONLY = 0x0100,
+    TLF0_WHOLEFORM = 0x1000,  // word 0: the text stands for its whole content
+    TLF2_FORVIEW = 0x0060,    // word 2: display-line table of the view in owner
+    TLF2_FORTEXT = 0x0080,    // word 2: line table of the text in owner
+    TLF2_HASFENCES = 0x0100,
+    TLF3_FTPKIND = 0x0007,
+};
+
+// Flags of text_insert.
+enum : uint32_t {
+    TI_WHOLE = 0x80000000u,   // src is a whole text (both sides of its gap) or a whole string
+    TI_BYTES = 0x40000000u,   // src is a byte pointer, length in TI_LENMASK
+    TI_LFCONV = 0x20000000u,  // a string's lone LF goes in as CR LF (lfmode 0 only)
+    TI_LENMASK = 0x0FFFFFFFu,
+};
+
+enum { TEXTPOOL_SLOTS = 160 };
+
+struct TEXTPOOL {
+    int32_t size;
+    int32_t nfree;
+    int32_t ipoint;
+    TEXTPOOL* next;
+    tagTEXT* end;  // end of the slot area
+    tagTEXT slots[TEXTPOOL_SLOTS];
+};
+
+typedef int (*TEXTHOOKPROC)(HTEXT t, int64_t pos, int32_t len, void* data);
+
+struct TEXTHOOK {
+    HTEXT text;
+    TEXTHOOKPROC proc;
+    void* data;
+    TEXTHOOK* prev;
+    TEXTHOOK* next;
+};
+
+// Pool, handles, references.
+void text_poolinit();
+void text_module_init();
+HTEXT text_alloc();
+bool text_ishandle(const void* p);
+HTEXT text_addref(HTEXT t);
+int text_free(HTEXT t);
+TEXTPOOL* text_poolhead();
+void text_pooldump();
+void text_showinfo(HTEXT t);
+void text_showline(HTEXT t);
+
+// Own lock.
+bool text_newmutex(HTEXT t);
+void text_lock(HTEXT t);
+void text_unlock(HTEXT t);
+
+// Constructors.
+HTEXT text_new();
+HTEXT text_newdoc();
+HTEXT text_newbigdoc();
+HTEXT text_newstr(const void* str);
+HTEXT text_dup(const void* src);
+int text_setstr(HTEXT t, const void* src);
+bool text_initbuf(HTEXT t, uint64_t n);
+
+// Emptying and sizing.
+void text_empty(HTEXT t, int flags);
+void text_empty0(HTEXT t);
+void text_clearall(HTEXT t);
+void text_setsizes(HTEXT t, uint32_t init, uint32_t grow);
+void text_reset(HTEXT t, uint32_t init, uint32_t grow);
+void text_setrecsize(HTEXT t, uint32_t n);
+
+// Positions and the gap.
+int64_t text_len(HTEXT t);
+int64_t text_logpos(HTEXT t, int64_t phys);
+int64_t text_physpos(HTEXT t, int64_t log);
+int64_t text_linestart(HTEXT t, int64_t phys);
+int text_movegap(HTEXT t, int64_t phys);
+bool text_gapfar(HTEXT t);
+bool text_gaptocur(HTEXT t);
+
+// Cursor.
+int text_setcur(HTEXT t, int64_t log);
+int text_skip(HTEXT t, int64_t n);
+int text_rewind(HTEXT t);
+int text_gotoend(HTEXT t);
+int text_setcurptr(HTEXT t, const char* p);
+int64_t text_getcur(HTEXT t);
+
+// Text or string: a `const void*` argument is a text when it points into a pool
+// chunk (text_ishandle), else a NUL-terminated string.
+const char* text_line(const void* x, int64_t* len);
+const char* text_cstr(HTEXT t);
+
+// Edit cores.
+int64_t text_makeroom(HTEXT t, int64_t phys, uint64_t n);
+int64_t text_insert(HTEXT t, const void* src, uint32_t flags);
+int64_t text_delete(HTEXT t, int64_t n);
+int64_t text_cut(HTEXT t, int64_t phys, int64_t n);
+bool text_editable(HTEXT t);
+
+// Change hooks and the change notification (phase 0 after an insertion, 1 before a
+// deletion, 3 after it; line carries the line-table slot from phase 1 to phase 3).
+TEXTHOOK* text_addhook(HTEXT t, TEXTHOOKPROC proc, void* data);
+void text_delhook(TEXTHOOK* hook);
+void text_notify(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* line);
+
+// Restricted range.
+int text_restrict(HTEXT t, int flags);
+int text_unrestrict(HTEXT t);
+int text_restrict_set(HTEXT t, int state);
+int64_t text_rangestart(HTEXT t);
+int64_t text_rangeend(HTEXT t);
+int64_t text_viewstart(HTEXT t);
+int64_t text_viewend(HTEXT t);
+bool text_istop(HTEXT t);

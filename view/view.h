@@ -1,0 +1,17 @@
+// The "DIZARO" view: the record of a window that shows a text.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// Tells every view of the text about an edit: phase 0 after an insertion, 1 before a
+// deletion, 3 after it; phase 0 with length 0 re-splits the display line at phys.
+void view_text_changed(HTEXT t, int64_t phys, int64_t len, int phase);
+// Discards the view's layout and starts a new display-line table.
+void view_layout_reset(HVIEW v);
+// The next view of the same text, and the text a view shows.
+HVIEW view_nextview(HVIEW v);
+HTEXT view_gettext(HVIEW v);
