@@ -1,1 +1,365 @@
-// placeholder until the backend lands
+// The GTK 3 backend on X11. A GtkWindow per top-level window, a GtkLayout per view (children put
+// into their parent's layout at device positions); each layout's draw handler lets the core paint the
+// view's dirty region into its backing surface and then copies the surface out.
+#include "platform/gtk/gtk.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include "platform/backend.h"
+
+namespace pf {
+namespace detail {
+namespace {
+
+class RealClock : public Clock {
+public:
+    std::uint64_t realtimeMs() override {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return std::uint64_t(t.tv_sec) * 1000 + std::uint64_t(t.tv_nsec) / 1000000;
+    }
+    double monotonicSeconds() override {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+};
+
+GdkMonitor* mainMonitor() {
+    GdkDisplay* d = gdk_display_get_default();
+    if (!d) return nullptr;
+    GdkMonitor* m = gdk_display_get_primary_monitor(d);
+    return m ? m : gdk_display_get_monitor(d, 0);
+}
+
+// The main monitor in X11 root coordinates.
+Rect mainTopDown() {
+    GdkMonitor* m = mainMonitor();
+    if (!m) return {};
+    GdkRectangle g;
+    gdk_monitor_get_geometry(m, &g);
+    return {double(g.x), double(g.y), double(g.width), double(g.height)};
+}
+
+int px(double v) { return int(std::lround(v)); }
+
+struct GtkTimer {
+    guint source = 0;
+    std::function<void()> fire;
+};
+
+class GtkBackend;
+GtkBackend* theBackend = nullptr;
+
+// ---------------- views ----------------
+
+class GtkViewPeer final : public ViewPeer {
+public:
+    explicit GtkViewPeer(View& v) : view_(v) {
+        widget_ = gtk_layout_new(nullptr, nullptr);
+        g_object_ref_sink(widget_);
+        gtk_widget_set_app_paintable(widget_, TRUE);
+        g_signal_connect(widget_, "draw", G_CALLBACK(onDraw), this);
+        gtk_widget_show(widget_);
+    }
+
+    ~GtkViewPeer() override {
+        if (GtkWidget* p = gtk_widget_get_parent(widget_)) gtk_container_remove(GTK_CONTAINER(p), widget_);
+        gtk_widget_destroy(widget_);
+        g_object_unref(widget_);
+    }
+
+    GtkWidget* widget() const { return widget_; }
+
+    void setParent(ViewPeer* parent, IRect f) override {
+        if (GtkWidget* p = gtk_widget_get_parent(widget_)) gtk_container_remove(GTK_CONTAINER(p), widget_);
+        if (!parent) return;
+        gtk_layout_put(GTK_LAYOUT(static_cast<GtkViewPeer*>(parent)->widget_), widget_, f.x, f.y);
+        setSize(f);
+    }
+
+    void setFrame(IRect f) override {
+        GtkWidget* p = gtk_widget_get_parent(widget_);
+        if (p && GTK_IS_LAYOUT(p)) {
+            gtk_layout_move(GTK_LAYOUT(p), widget_, f.x, f.y);
+            setSize(f);
+        } else {
+            gtk_layout_set_size(GTK_LAYOUT(widget_), guint(f.w), guint(f.h));
+        }
+    }
+
+    void setHidden(bool h) override { gtk_widget_set_visible(widget_, !h); }
+    void invalidate(IRect r) override { gtk_widget_queue_draw_area(widget_, r.x, r.y, r.w, r.h); }
+
+private:
+    void setSize(IRect f) {
+        gtk_widget_set_size_request(widget_, f.w, f.h);
+        gtk_layout_set_size(GTK_LAYOUT(widget_), guint(f.w), guint(f.h));
+    }
+
+    static gboolean onDraw(GtkWidget* w, cairo_t* cr, gpointer data) {
+        auto* self = static_cast<GtkViewPeer*>(data);
+        if (!gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(GTK_LAYOUT(w)))) return FALSE;
+        displayView(self->view_);
+        cairo_save(cr);
+        cairo_set_source_surface(cr, backingSurface(self->view_), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return FALSE;  // GtkLayout then draws the children over it
+    }
+
+    View& view_;
+    GtkWidget* widget_ = nullptr;
+};
+
+// ---------------- windows ----------------
+
+class GtkWindowPeer final : public WindowPeer {
+public:
+    GtkWindowPeer(Window& w, GtkViewPeer& content) : window_(w), content_(content) {
+        std::uint32_t mask = w.impl->options.styleMask;
+        widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_widget_set_app_paintable(widget_, TRUE);  // the background is ours: white, as headless
+        gtk_window_set_decorated(GTK_WINDOW(widget_), mask != kBorderless);
+        resizable_ = (mask & kResizable) != 0;
+        gtk_window_set_resizable(GTK_WINDOW(widget_), resizable_);
+        gtk_container_add(GTK_CONTAINER(widget_), content.widget());
+        g_signal_connect(widget_, "draw", G_CALLBACK(onDraw), nullptr);
+        g_signal_connect(widget_, "delete-event", G_CALLBACK(onDelete), this);
+        g_signal_connect(widget_, "configure-event", G_CALLBACK(onConfigure), this);
+        g_signal_connect(widget_, "notify::is-active", G_CALLBACK(onActive), this);
+        Rect f = w.frame();
+        gtk_window_set_default_size(GTK_WINDOW(widget_), std::max(1, px(f.w)), std::max(1, px(f.h)));
+        setFrame(f);
+    }
+
+    ~GtkWindowPeer() override {
+        if (settle_) g_source_remove(settle_);
+        gtk_widget_destroy(widget_);
+    }
+
+    GtkWidget* widget() const { return widget_; }
+
+    void setTitle(const Utf8& t) override { gtk_window_set_title(GTK_WINDOW(widget_), t.c_str()); }
+
+    void setFrame(Rect f) override {
+        Rect td = screenToTopDown(f, mainTopDown());
+        int w = std::max(1, px(td.w)), h = std::max(1, px(td.h));
+        if (!resizable_) gtk_widget_set_size_request(content_.widget(), w, h);
+        gtk_window_move(GTK_WINDOW(widget_), px(td.x), px(td.y));
+        gtk_window_resize(GTK_WINDOW(widget_), w, h);
+        // Configure events generated before the X server saw this request may still be queued: until
+        // one confirms it, the frame the core recorded stands. A window manager may change the request,
+        // so after a while the actual geometry wins.
+        requested_ = {px(td.x), px(td.y), w, h};
+        pending_ = true;
+        if (settle_) g_source_remove(settle_);
+        settle_ = g_timeout_add(300, onSettle, this);
+    }
+
+    void orderFront(bool makeKey) override {
+        gtk_widget_show(widget_);
+        if (makeKey) gtk_window_present(GTK_WINDOW(widget_));
+    }
+
+    void orderOut() override { gtk_widget_hide(widget_); }
+
+private:
+    static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        return FALSE;
+    }
+
+    static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+        // The delegate decides; the window system never closes a window by itself.
+        static_cast<GtkWindowPeer*>(data)->window_.impl->closeButton();
+        return TRUE;
+    }
+
+    static gboolean onConfigure(GtkWidget* w, GdkEventConfigure* e, gpointer data) {
+        auto* self = static_cast<GtkWindowPeer*>(data);
+        int x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(w), &x, &y);
+        IRect actual{x, y, e->width, e->height};
+        if (self->pending_) {
+            if (!(actual == self->requested_)) return FALSE;  // older than our request
+            self->pending_ = false;
+            g_source_remove(self->settle_);
+            self->settle_ = 0;
+            return FALSE;  // what the core recorded, before rounding
+        }
+        self->applyActual(actual);
+        return FALSE;
+    }
+
+    static gboolean onSettle(gpointer data) {
+        auto* self = static_cast<GtkWindowPeer*>(data);
+        self->settle_ = 0;
+        if (!self->pending_) return G_SOURCE_REMOVE;
+        self->pending_ = false;
+        IRect actual;
+        gtk_window_get_position(GTK_WINDOW(self->widget_), &actual.x, &actual.y);
+        gtk_window_get_size(GTK_WINDOW(self->widget_), &actual.w, &actual.h);
+        if (!(actual == self->requested_)) self->applyActual(actual);
+        return G_SOURCE_REMOVE;
+    }
+
+    void applyActual(IRect a) {
+        window_.impl->systemFrame(
+            screenFromTopDown({double(a.x), double(a.y), double(a.w), double(a.h)}, mainTopDown()));
+    }
+
+    static void onActive(GObject* w, GParamSpec*, gpointer data) {
+        static_cast<GtkWindowPeer*>(data)->window_.impl->setMain(gtk_window_is_active(GTK_WINDOW(w)));
+    }
+
+    Window& window_;
+    GtkViewPeer& content_;
+    GtkWidget* widget_ = nullptr;
+    bool resizable_ = true;
+    IRect requested_;  // X11 root coordinates
+    bool pending_ = false;
+    guint settle_ = 0;
+};
+
+// ---------------- the backend ----------------
+
+class GtkBackend final : public BackendImpl {
+public:
+    Backend kind() const override { return Backend::Gtk; }
+
+    bool start(int& argc, char**& argv) override {
+        gdk_set_allowed_backends("x11");
+        if (!gtk_init_check(&argc, &argv)) {
+            pf::log("vorevovo: cannot open the X display");
+            return false;
+        }
+        theBackend = this;
+        return true;
+    }
+
+    int run() override {
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                finishLaunching();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+        running_ = true;
+        gtk_main();
+        std::exit(0);  // only terminate ends the loop
+    }
+
+    void terminate() override {
+        // Unwind the main loop first when it is the only one; inside a nested loop, leave at once.
+        if (running_ && gtk_main_level() == 1) {
+            gtk_main_quit();
+            return;
+        }
+        std::exit(0);
+    }
+
+    void postWake() override {
+        // Queued even on the UI thread, so the wake-up comes after what is already pending.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer) -> gboolean {
+                deliverWake();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+    }
+
+    TimerId addTimer(double seconds, std::function<void()> fire) override {
+        TimerId id = ++nextTimer_;
+        auto t = std::make_shared<GtkTimer>();
+        t->fire = std::move(fire);
+        guint ms = guint(std::max(1L, std::lround(seconds * 1000)));
+        t->source = g_timeout_add(ms, onTimer, reinterpret_cast<gpointer>(std::uintptr_t(id)));
+        timers_[id] = std::move(t);
+        return id;
+    }
+
+    void removeTimer(TimerId id) override {
+        auto it = timers_.find(id);
+        if (it == timers_.end()) return;
+        g_source_remove(it->second->source);
+        timers_.erase(it);
+    }
+
+    void runUntil(double seconds) override {
+        bool done = false;
+        guint ms = guint(std::max(1L, std::lround(seconds * 1000)));
+        g_timeout_add(
+            ms,
+            [](gpointer d) -> gboolean {
+                *static_cast<bool*>(d) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &done);
+        while (!done) g_main_context_iteration(nullptr, TRUE);
+    }
+
+    Clock& clock() override { return clock_; }
+
+    ScreenInfo mainScreen() override {
+        GdkMonitor* m = mainMonitor();
+        if (!m) return {};
+        GdkRectangle g, wa;
+        gdk_monitor_get_geometry(m, &g);
+        gdk_monitor_get_workarea(m, &wa);
+        Rect main{double(g.x), double(g.y), double(g.width), double(g.height)};
+        ScreenInfo s;
+        s.frame = {0, 0, main.w, main.h};
+        s.visibleFrame = screenFromTopDown({double(wa.x), double(wa.y), double(wa.width), double(wa.height)}, main);
+        s.scale = gdk_monitor_get_scale_factor(m);
+        return s;
+    }
+
+    std::unique_ptr<WindowPeer> createWindow(Window& w, ViewPeer& content) override {
+        return std::make_unique<GtkWindowPeer>(w, static_cast<GtkViewPeer&>(content));
+    }
+
+    std::unique_ptr<ViewPeer> createView(View& v) override { return std::make_unique<GtkViewPeer>(v); }
+
+private:
+    static gboolean onTimer(gpointer data) {
+        TimerId id = TimerId(reinterpret_cast<std::uintptr_t>(data));
+        auto& timers = theBackend->timers_;
+        auto it = timers.find(id);
+        if (it == timers.end()) return G_SOURCE_REMOVE;
+        std::shared_ptr<GtkTimer> t = it->second;  // the callback may remove its own timer
+        t->fire();
+        return timers.count(id) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+
+    RealClock clock_;
+    std::map<TimerId, std::shared_ptr<GtkTimer>> timers_;
+    TimerId nextTimer_ = 0;
+    bool running_ = false;
+};
+
+const bool registered = registerBackend(Backend::Gtk, []() -> BackendImpl* { return new GtkBackend; });
+
+}  // namespace
+}  // namespace detail
+
+namespace gtk {
+
+unsigned long xWindowId(Window& w) {
+    auto* peer = dynamic_cast<detail::GtkWindowPeer*>(w.impl->peer.get());
+    if (!peer) return 0;
+    GdkWindow* g = gtk_widget_get_window(peer->widget());
+    return g ? gdk_x11_window_get_xid(g) : 0;
+}
+
+}  // namespace gtk
+}  // namespace pf

@@ -1,0 +1,163 @@
+// The application object, the backend registry and pf::init.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/backend.h"
+
+namespace pf {
+namespace detail {
+namespace {
+
+struct Registry {
+    Factory factories[2] = {nullptr, nullptr};
+    BackendImpl* running = nullptr;
+};
+
+// Function-local: the backends register from static initialisers of other translation units.
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+struct AppState {
+    AppDelegate* delegate = nullptr;
+    std::vector<Utf8> arguments;
+};
+
+AppState& appState() {
+    static AppState s;
+    return s;
+}
+
+void keepArguments(int argc, char** argv) {
+    auto& args = appState().arguments;
+    args.clear();
+    for (int i = 0; i < argc && argv && argv[i]; i++) args.emplace_back(argv[i]);
+}
+
+class SystemClock : public Clock {
+public:
+    std::uint64_t realtimeMs() override {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return std::uint64_t(t.tv_sec) * 1000 + std::uint64_t(t.tv_nsec) / 1000000;
+    }
+    double monotonicSeconds() override {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+};
+
+}  // namespace
+
+bool registerBackend(Backend kind, Factory factory) {
+    registry().factories[int(kind)] = factory;
+    return true;
+}
+
+BackendImpl* current() { return registry().running; }
+
+BackendImpl& backend() {
+    BackendImpl* b = registry().running;
+    if (!b) {
+        std::fputs("pf: the platform layer is used before pf::init\n", stderr);
+        std::abort();
+    }
+    return *b;
+}
+
+void finishLaunching() {
+    if (AppDelegate* d = appState().delegate) d->didFinishLaunching();
+}
+
+void deliverWake() {
+    AppEvent e;
+    e.kind = AppEvent::Wake;
+    e.timestamp = backend().clock().monotonicSeconds();
+    if (AppDelegate* d = appState().delegate) d->filterEvent(e);
+}
+
+}  // namespace detail
+
+bool init(Backend kind, int& argc, char**& argv) {
+    auto& r = detail::registry();
+    if (r.running) return r.running->kind() == kind;
+    detail::Factory f = r.factories[int(kind)];
+    if (!f) {
+        std::fprintf(stderr, "pf: the %s backend is not linked in\n", kind == Backend::Gtk ? "GTK" : "headless");
+        return false;
+    }
+    detail::BackendImpl* b = f();
+    if (!b->start(argc, argv)) {
+        delete b;
+        return false;
+    }
+    r.running = b;
+    detail::keepArguments(argc, argv);
+    return true;
+}
+
+bool init(Backend kind) {
+    int argc = 0;
+    char* none[] = {nullptr};
+    char** argv = none;
+    return init(kind, argc, argv);
+}
+
+Headless* headless() {
+    detail::BackendImpl* b = detail::current();
+    return b ? b->headless() : nullptr;
+}
+
+Clock& clock() {
+    static detail::SystemClock system;
+    detail::BackendImpl* b = detail::current();
+    return b ? b->clock() : system;
+}
+
+ScreenInfo mainScreen() { return detail::backend().mainScreen(); }
+
+void log(const Utf8& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+App& App::shared() {
+    static App app;
+    return app;
+}
+
+void App::setDelegate(AppDelegate* d) { detail::appState().delegate = d; }
+AppDelegate* App::delegate() const { return detail::appState().delegate; }
+
+int App::run(int argc, char** argv) {
+    if (argc > 0 && argv) detail::keepArguments(argc, argv);
+    return detail::backend().run();
+}
+
+std::vector<Utf8> App::arguments() const { return detail::appState().arguments; }
+
+void App::terminate() {
+    AppDelegate* d = detail::appState().delegate;
+    if (d && !d->shouldTerminate()) return;
+    if (d) d->willTerminate();
+    detail::backend().terminate();
+}
+
+void App::postWake() { detail::backend().postWake(); }
+
+TimerId App::addRepeatingTimer(double seconds, std::function<void()> fire) {
+    if (!fire || !(seconds > 0)) return 0;
+    return detail::backend().addTimer(seconds, std::move(fire));
+}
+
+void App::removeTimer(TimerId id) {
+    if (id) detail::backend().removeTimer(id);
+}
+
+void App::runUntil(double seconds) {
+    if (seconds > 0) detail::backend().runUntil(seconds);
+}
+
+}  // namespace pf

@@ -1,0 +1,169 @@
+// Inside the platform layer: what pf_core shares with the two backends. A backend implements
+// BackendImpl and registers it from a static initialiser (its library is linked whole), and pf::init
+// starts the registered one. The core owns the state of windows and views (geometry, tree, backing
+// surfaces, dirty regions); a backend's peers only mirror it on the screen.
+#pragma once
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <mutex>
+
+#include "platform/platform.h"
+#include "platform/record.h"
+
+namespace pf::detail {
+
+struct IRect {  // device pixels, y downward
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const IRect&) const = default;
+};
+
+enum class ViewMode { Unflipped, Flipped, Vertical };
+
+// Main screen conversions. `main` is the main monitor in X11 root coordinates (y downward).
+Rect screenToTopDown(Rect bottomUp, Rect main);
+Rect screenFromTopDown(Rect topDown, Rect main);
+
+class ViewPeer {  // a view on the screen of a backend
+public:
+    virtual ~ViewPeer() = default;
+    virtual void setParent(ViewPeer* parent, IRect frame) {}  // null parent: taken out of its parent
+    virtual void setFrame(IRect frame) {}                     // in the parent's device pixels
+    virtual void setHidden(bool) {}
+    virtual void invalidate(IRect) {}  // the backing surface changed there
+};
+
+class WindowPeer {
+public:
+    virtual ~WindowPeer() = default;
+    virtual void setTitle(const Utf8&) {}
+    virtual void setFrame(Rect screen) {}  // the core has recorded it already
+    virtual void orderFront(bool makeKey) {}
+    virtual void orderOut() {}
+};
+
+class BackendImpl {
+public:
+    virtual ~BackendImpl() = default;
+    virtual Backend kind() const = 0;
+    virtual bool start(int& argc, char**& argv) = 0;
+    virtual int run() = 0;  // calls finishLaunching
+    virtual void terminate() = 0;
+    virtual void postWake() = 0;  // any thread
+    virtual TimerId addTimer(double seconds, std::function<void()> fire) = 0;
+    virtual void removeTimer(TimerId) = 0;
+    virtual void runUntil(double seconds) = 0;
+    virtual Clock& clock() = 0;
+    virtual ScreenInfo mainScreen() = 0;
+    virtual std::unique_ptr<WindowPeer> createWindow(Window&, ViewPeer& content) = 0;
+    virtual std::unique_ptr<ViewPeer> createView(View&) = 0;
+    virtual Headless* headless() { return nullptr; }
+
+    // Recording, for tests. note() sees the platform calls, draw() every Graphics call.
+    virtual void note(CallRecord&&) {}
+    virtual bool recordsDrawing() const { return false; }
+    virtual void draw(DrawRecord&&) {}
+
+    // Folders; the defaults ask the system.
+    virtual Utf8 home();
+    virtual Utf8 userSupport();
+    virtual Utf8 documents();
+    virtual Utf8 desktop();
+    virtual Utf8 resourceFolder();
+};
+
+using Factory = BackendImpl* (*)();
+bool registerBackend(Backend, Factory);
+BackendImpl* current();
+BackendImpl& backend();  // the running backend; aborts with a message when pf::init was not called
+
+// Delivered by a backend on the UI thread.
+void finishLaunching();
+void deliverWake();
+
+// Paints the view's dirty region through drawRect, if it has one. True when it painted.
+bool displayView(View&);
+cairo_surface_t* backingSurface(const View&);
+// The view's rectangle in its parent's device pixels (the content view: the window's).
+IRect deviceFrame(const View&);
+bool effectivelyHidden(const View&);  // hidden itself or under a hidden superview
+
+// One Pango context for all measuring and drawing (72 dpi, absolute sizes, no hinting, no rounding of
+// glyph positions). Use it only while holding pangoLock().
+PangoContext* pangoContext();
+std::recursive_mutex& pangoLock();
+// A single-line layout of the text with its font, kern 0, no ligatures, colours and runs; vertical:
+// base gravity east, hint natural. The caller holds pangoLock() and unrefs the layout.
+PangoLayout* makeLayout(const TextLine&, bool vertical, double kern = 0);
+
+Utf8 utf16ToUtf8(const Utf16&);
+// Byte offset in `utf8` of UTF-16 index `unit` (clamped to the end).
+std::size_t utf8OffsetOfUnit(const Utf8& utf8, std::size_t unit);
+
+}  // namespace pf::detail
+
+struct pf::Font::Impl {
+    Utf8 face, family;
+    PangoWeight weight = PANGO_WEIGHT_NORMAL;
+    PangoStyle style = PANGO_STYLE_NORMAL;
+    double size = 0;
+    PangoFontDescription* desc = nullptr;
+    ~Impl() {
+        if (desc) pango_font_description_free(desc);
+    }
+};
+
+struct pf::View::Impl {
+    explicit Impl(View& v);
+    ~Impl();
+    View& self;
+    View* superview = nullptr;
+    Window* window = nullptr;
+    std::vector<View*> subviews;
+    Rect frame;
+    bool hidden = false;
+    bool vertical = false;
+    mutable bool flippedAsked = false, flipped = false;
+    detail::IRect device;  // in the parent's device pixels
+    cairo_surface_t* surface = nullptr;
+    cairo_region_t* dirty = nullptr;  // device pixels of the surface
+    std::unique_ptr<detail::ViewPeer> peer;
+
+    detail::ViewMode mode() const;
+    // The view's client coordinates to its surface's device pixels and back.
+    Point toDevice(Point) const;
+    Point fromDevice(Point) const;
+    Rect toDevice(Rect) const;
+    Rect fromDevice(Rect) const;
+    cairo_matrix_t matrix() const;  // client to device
+    void relayout();                // recomputes device frames and surfaces from here down
+    void setWindow(Window*);
+    void invalidate(detail::IRect);
+    void note(const char* name, Rect rect = {}, Size delta = {});
+};
+
+struct pf::Window::Impl {
+    explicit Impl(Window& w) : self(w) {}
+    Window& self;
+    Options options;
+    Rect frame;
+    Utf8 title;
+    bool visible = false, closed = false, main = false;
+    WindowDelegate* delegate = nullptr;
+    std::unique_ptr<View> content;
+    std::unique_ptr<detail::WindowPeer> peer;
+
+    void note(const char* name, Rect rect = {});
+    void resizeContent();
+    // From the backend: the window system moved or resized the window, the close button was pressed,
+    // the window became or stopped being the main one.
+    void systemFrame(Rect);
+    void closeButton();
+    void setMain(bool);
+};
+
+struct pf::Graphics::Impl {
+    cairo_t* cr = nullptr;
+    View* view = nullptr;
+    detail::BackendImpl* recorder = nullptr;  // null when the backend records nothing
+};

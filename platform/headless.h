@@ -1,0 +1,85 @@
+// The headless backend, for tests: no display, a manual clock, recorded calls and drawing, and
+// backing surfaces that can be read back or composed into a PNG. pf::init(pf::Backend::Headless),
+// then pf::headless() hands out this object.
+//
+// Time only moves when the test moves it. advance(ms) goes in 10 ms steps, the way an idle UI thread
+// sees the clock: each step fires every due timer once and pumps. stall(ms) moves it in one jump, the
+// way a busy UI thread does: each due timer fires once, late timers are not caught up.
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "platform/record.h"
+
+namespace pf {
+namespace detail {
+class HeadlessBackend;
+}
+
+class ManualClock : public Clock {
+public:
+    std::uint64_t realtimeMs() override;  // starts at 2024-01-01 00:00:00 UTC
+    double monotonicSeconds() override;   // starts at 0
+    double nowMs() const { return now_; }
+    void jump(double ms);  // moves time only; nothing fires until the next pump
+    void reset() { now_ = 0; }
+
+private:
+    double now_ = 0;
+};
+
+struct WindowRecord {
+    const Window* window = nullptr;
+    Utf8 title;
+    Rect frame;
+    bool visible = false;
+    bool main = false;
+    int order = -1;  // 0 = frontmost visible window; -1 when not shown
+};
+
+class Headless {
+public:
+    explicit Headless(detail::HeadlessBackend& b) : b_(b) {}
+
+    // Forgets timers, pending wake-ups, records, folder and screen settings; the clock goes back to 0.
+    // Windows and views stay with their owners.
+    void reset();
+
+    ManualClock& clock();
+    void advance(double ms);
+    void stall(double ms);
+    // Delivers pending wake-ups, fires due timers and paints dirty views of visible windows until nothing
+    // is left. Answers how many of those it did.
+    int pump();
+
+    int wakeEventsPosted() const;  // postWake calls since reset
+    std::size_t timerCount() const;
+    bool terminated() const;  // App::terminate went through the delegate
+
+    std::vector<WindowRecord> windows() const;  // in creation order
+    const std::vector<CallRecord>& calls() const;
+    const std::vector<DrawRecord>& drawCalls() const;
+    void clearRecords();
+
+    // What the window system or the user does.
+    void closeButton(Window&);
+    void resize(Window&, Size);  // keeps the top left corner, as a drag of the bottom right corner does
+    void activate(Window&);     // becomes the main window
+
+    // Paints the window's dirty views, then composes its views (children over parents, on white) into
+    // a PNG. False when the file cannot be written.
+    bool screenshot(Window&, const Utf8& path);
+    // The backing surface's pixel at device (x, y) as premultiplied ARGB; 0 outside.
+    std::uint32_t pixel(const View&, int x, int y) const;
+
+    void setScreen(const ScreenInfo&);  // default: 1440 x 900, all of it visible
+    // Folders. Until a test sets them, home and support are temporary folders of this process.
+    void setHome(const Utf8&);
+    void setSupport(const Utf8&);
+    void setResources(const Utf8&);
+
+private:
+    detail::HeadlessBackend& b_;
+};
+
+}  // namespace pf

@@ -1,0 +1,324 @@
+// The platform layer the host sits on: application and run loop, timers, top-level windows, hosted
+// views with retained backing surfaces, drawing and text measurement, fonts and the user's folders.
+// Two backends implement it: GTK 3 on X11 (pf_gtk) and a display-less one for tests (pf_headless).
+//
+// Coordinates keep the original platform's conventions, so the host's formulas can stand as written:
+// - screen: origin at the bottom left of the main screen, y upward, one unit per device pixel;
+// - an unflipped view: origin at the bottom left of its frame, y upward;
+// - a flipped view: origin at the top left, y downward;
+// - a vertical-writing view: client x runs down the column and client y runs leftwards from the right
+//   edge, so lines stack right to left (device = (W - y, x) for a device width W).
+// A view's frame is given in its superview's coordinates and converted through the superview's mode.
+// Only the GTK backend converts to X11's y-downward screen.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+using Utf8 = std::string;      // UTF-8 bytes, as the host hands strings to the platform
+using Utf16 = std::u16string;  // counted in UTF-16 units like the original platform
+
+struct Point {
+    double x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+struct Size {
+    double w = 0, h = 0;
+    bool operator==(const Size&) const = default;
+};
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
+};
+struct Color {  // device RGB, 0..1, not premultiplied
+    double r = 0, g = 0, b = 0, a = 1;
+    bool operator==(const Color&) const = default;
+};
+
+enum Modifier : std::uint32_t {  // the bit values the host tests
+    kShift = 0x20000,
+    kControl = 0x40000,
+    kOption = 0x80000,
+    kCommand = 0x100000,
+    kNumericPad = 0x200000,
+    kFunction = 0x800000
+};
+
+// ---------------- time ----------------
+class Clock {  // behind GetTickCount; manual in the headless backend
+public:
+    virtual ~Clock() = default;
+    virtual std::uint64_t realtimeMs() = 0;  // CLOCK_REALTIME in ms
+    virtual double monotonicSeconds() = 0;   // event timestamps
+};
+Clock& clock();
+
+// ---------------- events ----------------
+// The key and mouse entries of View are declared for the host's views; the backends do not deliver
+// input yet.
+struct KeyEvent {
+    Utf16 characters;                  // with modifiers applied
+    Utf16 charactersIgnoringModifiers; // Shift applied, Control/Option/Command not; special keys 0xF700..
+    std::uint16_t keyCode = 0xFFFF;    // the original platform's code where the host names one
+    std::uint32_t modifierFlags = 0;   // Modifier bits
+    bool isRepeat = false;
+    bool isModifierChange = false;     // flagsChanged
+    double timestamp = 0;
+};
+struct MouseEvent {
+    Point locationInWindow;  // window base coordinates, y upward
+    int clickCount = 1;
+    int button = 0;          // 0 left, 1 right, 2 other
+    std::uint32_t modifierFlags = 0;
+    double timestamp = 0;
+    class Window* window = nullptr;
+};
+struct ScrollEvent {
+    double deltaX = 0, deltaY = 0;
+    std::uint32_t modifierFlags = 0;
+};
+
+struct AppEvent {  // what the host's event hook looks at
+    enum Kind { Wake, OutsideMouseButton, MouseMoved, Other } kind = Other;
+    bool press = false;    // OutsideMouseButton
+    Point screenLocation;  // screen, y upward
+    double timestamp = 0;  // seconds, pf::clock().monotonicSeconds()
+    class Window* window = nullptr;
+};
+
+// ---------------- application ----------------
+class AppDelegate {
+public:
+    virtual ~AppDelegate() = default;
+    virtual void didFinishLaunching() {}
+    virtual bool shouldTerminate() { return true; }  // false cancels the termination
+    virtual void willTerminate() {}
+    virtual bool filterEvent(const AppEvent&) { return false; }  // true: consumed
+};
+
+using TimerId = std::uint64_t;  // 0 is never a timer
+
+class App {
+public:
+    static App& shared();
+    void setDelegate(AppDelegate*);
+    AppDelegate* delegate() const;
+    // The run loop: calls didFinishLaunching once it runs. With GTK it never returns (terminate
+    // ends the process); headless it returns 0 right after the launch callback.
+    int run(int argc, char** argv);
+    std::vector<Utf8> arguments() const;  // argv, first = executable
+    // shouldTerminate, then willTerminate, then the process exits with 0 (headless: recorded).
+    void terminate();
+
+    // Any thread. One AppEvent::Wake per call reaches filterEvent on the UI thread, also inside
+    // nested loops, after what is already queued.
+    void postWake();
+    // Fires on the UI thread every `seconds`, also inside nested loops. A late firing is not caught
+    // up: the next one is due a full period after it.
+    TimerId addRepeatingTimer(double seconds, std::function<void()> fire);
+    void removeTimer(TimerId);  // also from inside the timer's own callback
+    // Runs the loop (timers, wake-ups, drawing) for `seconds`, as runUntilDate: does.
+    void runUntil(double seconds);
+};
+
+struct ScreenInfo {
+    Rect frame;         // the main screen: origin (0, 0)
+    Rect visibleFrame;  // without panels and docks
+    double scale = 1;
+    bool operator==(const ScreenInfo&) const = default;
+};
+ScreenInfo mainScreen();
+
+// ---------------- windows ----------------
+enum StyleMask : std::uint32_t { kBorderless = 0, kTitled = 1, kClosable = 2, kMiniaturizable = 4, kResizable = 8 };
+
+class Window;
+class View;
+
+class WindowDelegate {
+public:
+    virtual ~WindowDelegate() = default;
+    virtual bool windowShouldClose(Window&) { return true; }
+    virtual void windowWillClose(Window&) {}
+    virtual void windowDidBecomeMain(Window&) {}
+    virtual void windowDidResignMain(Window&) {}
+    virtual void windowDidResize(Window&) {}
+};
+
+// The frame of a window is its content rectangle: title bars and borders are the window manager's
+// and lie outside it.
+class Window {
+public:
+    struct Options {
+        std::uint32_t styleMask = kTitled | kClosable | kResizable;
+    };
+    // contentRect in screen coordinates; null when no backend is initialised. Starts hidden.
+    static std::unique_ptr<Window> create(Rect contentRect, Options options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void setDelegate(WindowDelegate*);
+    WindowDelegate* delegate() const;
+    void setTitle(const Utf8&);
+    Utf8 title() const;
+    Rect frame() const;  // screen
+    void setFrame(Rect, bool display);
+    Size contentSize() const;
+    View& contentView();
+    void orderOut();
+    void orderFront();
+    void makeKeyAndOrderFront();
+    bool isVisible() const;
+    void close();         // windowWillClose, then hidden; the object stays with its owner
+    void performClose();  // asks windowShouldClose, closes on true (the close button does the same)
+    Rect convertRectToScreen(Rect) const;  // from window base coordinates (y upward)
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+
+private:
+    Window();
+};
+
+// ---------------- drawing ----------------
+class Font {
+public:
+    // A face named by the host, through our face table ("HiraKakuProN-W6", "YuGothic", "YuMincho",
+    // "Andale Mono", "Times-Roman", "Helvetica-BoldOblique"), or an installed family's own name.
+    // nullopt like a failed fontWithName:. Sizes are absolute pixels.
+    static std::optional<Font> named(const Utf8& face, double size);
+    static Font boldSystem(double size);
+    static double systemFontSize();
+    static std::vector<Utf8> families();  // installed families, sorted
+    Utf8 displayName() const;             // family and style, e.g. "Noto Sans CJK JP Bold"
+    Utf8 faceName() const;                // the name it was asked by
+    Utf8 family() const;                  // the installed family it stands for
+    double pointSize() const;
+    // Fractional width and ascent + descent; kern is extra space between characters.
+    Size measure(const Utf16& text, double kern = 0) const;
+    bool valid() const { return impl != nullptr; }  // a default Font draws and measures as boldSystem(13)
+
+    struct Impl;
+    std::shared_ptr<const Impl> impl;
+};
+
+struct TextLine {  // one line of text as the host builds it for drawing
+    Utf16 text;
+    Font font;
+    Color foreground;  // over the whole line, then the runs
+    struct Run {
+        std::size_t start = 0, length = 0;  // UTF-16 units
+        Color color;
+    };
+    std::vector<Run> foregroundRuns, backgroundRuns;
+    Size measure() const;  // width, and ascent + descent
+};
+
+// Horizontal: glyphs upright in the view's client system, advancing along client x.
+// VerticalUpright: advancing along client x with vertical glyph forms (base gravity east): in a
+// vertical-writing view kana and kanji stand upright down the column while Latin lies sideways.
+// The line's origin (position) is the start of its baseline.
+enum class TextMode { Horizontal, VerticalUpright };
+
+class Graphics {  // valid only inside View::drawRect
+public:
+    void fillRect(Rect, Color);  // replaces the pixels (copy), alpha included
+    void fillRects(std::span<const Rect>, std::span<const Color>);  // one colour for all, or one each
+    void blendRect(Rect, Color);  // source-over with the colour's alpha (caret)
+    void drawTextLine(const TextLine&, Point position, TextMode);
+    void* native();  // cairo_t*, for the backends only
+
+    struct Impl;
+    explicit Graphics(Impl& impl) : impl_(impl) {}
+
+private:
+    Impl& impl_;
+};
+
+// ---------------- views ----------------
+// Every view keeps its own backing surface of its device size: drawRect paints into it and the
+// screen shows it. A dirty area keeps whatever it held until drawRect paints it.
+class View {
+public:
+    View();
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    void addSubview(View&);  // on top of the others; takes it from its old superview
+    void removeFromSuperview();
+    View* superview() const;
+    const std::vector<View*>& subviews() const;
+    Window* window() const;
+    void setFrame(Rect);  // in the superview's coordinates
+    Rect frame() const;
+    Rect bounds() const;  // origin 0; a vertical-writing view's width runs down the column
+    void setHidden(bool);
+    bool isHidden() const;
+    void setVerticalWriting(bool);
+    bool isVerticalWriting() const;
+
+    void setNeedsDisplay();
+    void setNeedsDisplayInRect(Rect);
+    // Moves the pixels inside the rect by delta (view coordinates); the pixels moved out of the rect
+    // are dropped, the strip left behind keeps its old pixels: the caller marks it for display.
+    void scrollRect(Rect, Size delta);
+
+    Point convertToWindow(Point) const;  // window base coordinates, y upward
+    Rect convertToWindow(Rect) const;
+    Point convertFromWindow(Point) const;
+
+    // ---- what the hosting view receives ----
+    virtual void drawRect(Graphics&, Rect dirty) {}
+    virtual bool isFlipped() const { return false; }  // asked once, when first needed
+    virtual bool isOpaque() const { return true; }
+    virtual bool acceptsFirstResponder() { return false; }
+    virtual bool acceptsFirstMouse() { return false; }
+    virtual bool becomeFirstResponder() { return true; }
+    virtual bool resignFirstResponder() { return true; }
+    virtual void keyDown(const KeyEvent&) {}
+    virtual void flagsChanged(const KeyEvent&) {}
+    virtual void mouseDown(const MouseEvent&) {}
+    virtual void mouseUp(const MouseEvent&) {}
+    virtual void rightMouseDown(const MouseEvent&) {}
+    virtual void rightMouseUp(const MouseEvent&) {}
+    virtual void mouseDragged(const MouseEvent&) {}
+    virtual void scrollWheel(const ScrollEvent&) {}
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+// ---------------- folders ----------------
+namespace paths {
+Utf8 home();         // without trailing slash
+Utf8 userSupport();  // base of the per-user configuration folder ($XDG_CONFIG_HOME or ~/.config)
+Utf8 documents();
+Utf8 desktop();
+// "<resources>/<name>.<type>" (no dot when type is empty) when that file exists; a name may hold
+// subfolders but never "..". The resources folder
+// is <exe>/../share/vorevovo, else <exe>/resources, else the source tree's when run from a build tree.
+std::optional<Utf8> resource(const Utf8& name, const Utf8& type);
+Utf8 resourceFolder();     // empty when there is none
+Utf8 executableFolder();
+}  // namespace paths
+
+void log(const Utf8&);  // stderr
+
+// ---------------- backends ----------------
+enum class Backend { Gtk, Headless };
+// Before anything else. False when that backend is not linked in, cannot start (no display), or
+// another backend already runs in this process. A second call for the running backend answers true.
+bool init(Backend, int& argc, char**& argv);
+bool init(Backend);  // without arguments
+class Headless;      // platform/headless.h
+Headless* headless();  // null unless the headless backend runs
+
+}  // namespace pf

@@ -1,0 +1,36 @@
+// The GUI tests start the GTK backend themselves (after GoogleTest has listed or chosen the tests,
+// so that listing needs no display). Called as `test_gui --headless-scene <png>`, the binary instead
+// renders the shared scene with the headless backend: one backend per process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/headless.h"
+#include "scene.h"
+
+namespace {
+
+int renderHeadless(const char* path) {
+    if (!pf::init(pf::Backend::Headless)) return 2;
+    pf::ScreenInfo screen{{0, 0, scene::kScreenW, scene::kScreenH}, {0, 0, scene::kScreenW, scene::kScreenH}, 1};
+    pf::headless()->setScreen(screen);
+    scene::Scene s;
+    if (!s.build()) return 3;
+    pf::headless()->pump();
+    s.scroll();
+    pf::headless()->pump();
+    if (!pf::headless()->screenshot(*s.window, path)) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--headless-scene") == 0) return renderHeadless(argv[2]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
