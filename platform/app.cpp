@@ -111,10 +111,16 @@ Headless* headless() {
     return b ? b->headless() : nullptr;
 }
 
+namespace detail {
+Clock& systemClock() {
+    static SystemClock system;
+    return system;
+}
+}  // namespace detail
+
 Clock& clock() {
-    static detail::SystemClock system;
     detail::BackendImpl* b = detail::current();
-    return b ? b->clock() : system;
+    return b ? b->clock() : detail::systemClock();
 }
 
 ScreenInfo mainScreen() { return detail::backend().mainScreen(); }

@@ -42,6 +42,9 @@ public:
     virtual void orderOut() {}
 };
 
+// The real-time clock, which the GTK backend uses as its own.
+Clock& systemClock();
+
 class BackendImpl {
 public:
     virtual ~BackendImpl() = default;

@@ -18,20 +18,6 @@ namespace pf {
 namespace detail {
 namespace {
 
-class RealClock : public Clock {
-public:
-    std::uint64_t realtimeMs() override {
-        timespec t{};
-        clock_gettime(CLOCK_REALTIME, &t);
-        return std::uint64_t(t.tv_sec) * 1000 + std::uint64_t(t.tv_nsec) / 1000000;
-    }
-    double monotonicSeconds() override {
-        timespec t{};
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-    }
-};
-
 GdkMonitor* mainMonitor() {
     GdkDisplay* d = gdk_display_get_default();
     if (!d) return nullptr;
@@ -308,7 +294,7 @@ public:
         while (!done) g_main_context_iteration(nullptr, TRUE);
     }
 
-    Clock& clock() override { return clock_; }
+    Clock& clock() override { return systemClock(); }
 
     ScreenInfo mainScreen() override {
         GdkMonitor* m = mainMonitor();
@@ -341,7 +327,6 @@ private:
         return timers.count(id) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
-    RealClock clock_;
     std::map<TimerId, std::shared_ptr<GtkTimer>> timers_;
     TimerId nextTimer_ = 0;
     bool running_ = false;
