@@ -1,32 +1,598 @@
+// The line table: making and freeing it, growing it lazily, finding lines by position,
+// and keeping it up to date from the edit cores.
 #include "text/linetab.h"
 
-#include "text/text.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
-// The table is made and freed here; its records are not built yet, so a table
-// stays empty and an edit finds no record to update.
-HTEXT text_linetabinit(HTEXT t) {
-    if (!t || t->linetab) return t;
+#include "text/text.h"
+#include "text/textchr.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr int64_t NUMBER_STEP = 1000;    // lines added per step while numbering
+constexpr int64_t GROW_MIN = 50;         // least lines added by a growing call
+constexpr int64_t GROW_DEFAULT = 100;    // lines added when no count is asked
+constexpr int64_t GROW_ALL = INT64_MAX;  // every line
+constexpr int64_t CAP_AFTER = 110000;    // following records an edit keeps shifting...
+constexpr int64_t CAP_KEEP = 100000;     // ...before it cuts them back to this many
+constexpr int64_t UNMARK_LIMIT = 3999999;
+constexpr uint32_t TABLE_STEP = 2000;  // growth step in records
+constexpr uint8_t DOC_MARKDOWN = 14;
+constexpr uint8_t DOC_FENCED = 21;
+constexpr unsigned BULK_MAX = 15;  // the counter has four bits
+
+struct Locked {
+    HTEXT t;
+    explicit Locked(HTEXT t) : t(t) { text_lock(t); }
+    ~Locked() { text_unlock(t); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+// ---- The owner's bytes, read across its gap ----
+
+inline int64_t glen(HTEXT t) { return static_cast<int64_t>(t->gapend - t->gapstart); }
+
+inline unsigned char byte_at(HTEXT t, int64_t log) {
+    uint64_t p = static_cast<uint64_t>(log);
+    if (p >= t->gapstart && t->gapend != t->buffsize) p += t->gapend - t->gapstart;
+    return static_cast<unsigned char>(t->buf[p]);
+}
+
+// Calls f(piece, count, logical start) for the parts of [a, b) on each side of the gap.
+template <typename F>
+void for_pieces(HTEXT t, int64_t a, int64_t b, F f) {
+    if (!t->buf || a >= b) return;
+    int64_t g = static_cast<int64_t>(t->gapstart);
+    if (a < g) {
+        int64_t e = std::min(b, g);
+        f(t->buf + a, e - a, a);
+        a = e;
+    }
+    if (a < b) f(t->buf + a + glen(t), b - a, a);
+}
+
+int64_t count_lf(HTEXT t, int64_t a, int64_t b) {
+    int64_t n = 0;
+    for_pieces(t, a, b, [&](const char* p, int64_t k, int64_t) {
+        const char* end = p + k;
+        while ((p = static_cast<const char*>(memchr(p, '\n', end - p)))) {
+            n++;
+            p++;
+        }
+    });
+    return n;
+}
+
+// Logical position just after the first LF at or after a, or -1.
+int64_t next_line(HTEXT t, int64_t a, int64_t len) {
+    int64_t found = -1;
+    for_pieces(t, a, len, [&](const char* p, int64_t k, int64_t at) {
+        if (found >= 0) return;
+        if (auto* q = static_cast<const char*>(memchr(p, '\n', k))) found = at + (q - p) + 1;
+    });
+    return found;
+}
+
+// ---- Records of a table ----
+
+inline uint32_t rs_of(HTEXT lt) { return lt->recsize; }
+inline int64_t count_of(HTEXT lt) { return text_len(lt) / rs_of(lt); }
+
+// Record i (1-based) through the table's gap.
+inline LINEREC* rec_at(HTEXT lt, int64_t i) {
+    return reinterpret_cast<LINEREC*>(lt->buf + text_physpos(lt, (i - 1) * rs_of(lt)));
+}
+
+inline uint32_t count_off(HTEXT lt) { return LINEREC_BASE + (lt->ltattr ? LINEREC_ATTR : 0); }
+inline uint32_t headid_off(HTEXT lt) { return count_off(lt) + (lt->ltext ? LINEREC_EXT : 0); }
+
+inline LINEATTR* attr_of(HTEXT lt, LINEREC* r) {
+    return lt->ltattr ? reinterpret_cast<LINEATTR*>(reinterpret_cast<char*>(r) + LINEREC_BASE) : nullptr;
+}
+inline LINECOUNT* counts_of(HTEXT lt, LINEREC* r) {
+    return lt->ltext ? reinterpret_cast<LINECOUNT*>(reinterpret_cast<char*>(r) + count_off(lt)) : nullptr;
+}
+
+inline bool fits(int64_t len) { return len >= 0 && len <= static_cast<int64_t>(LINEREC_LENMASK); }
+
+inline void set_len(LINEREC* r, int64_t len) {
+    r->lenmark = (r->lenmark & LINEREC_MARK) | (static_cast<uint32_t>(len) & LINEREC_LENMASK);
+}
+
+// The table a reader may use: none without one or during a bulk change.
+inline HTEXT readable(HTEXT t) { return t && t->linetab && !t->bulk ? t->linetab : nullptr; }
+
+// Markdown keeps no per-line state yet: there is nobody to tell of a changed line.
+void tell_markdown(HTEXT, LINEREC*) {}
+
+void release_attrs(HTEXT lt, int64_t a, int64_t m) {
+    if (!lt->ltattr) return;
+    int64_t h = count_of(lt);
+    if (a < 1) {
+        m += a - 1;
+        a = 1;
+    }
+    for (int64_t i = a; i < a + m && i <= h; i++) text_linerec_freeattr(attr_of(lt, rec_at(lt, i)));
+}
+
+void remove_recs(HTEXT lt, int64_t i, int64_t m) {
+    if (m <= 0) return;
+    uint32_t rs = rs_of(lt);
+    text_cut(lt, text_physpos(lt, (i - 1) * rs), m * rs);
+}
+
+// Inserts m records before record i (i = count + 1 appends).
+bool insert_recs(HTEXT lt, int64_t i, const char* data, int64_t m) {
+    if (m <= 0) return true;
+    uint64_t bytes = static_cast<uint64_t>(m) * rs_of(lt);
+    int64_t hole = text_makeroom(lt, text_physpos(lt, (i - 1) * rs_of(lt)), bytes);
+    if (hole < 0) return false;
+    memcpy(lt->buf + hole, data, bytes);
+    return true;
+}
+
+// Drops records from i to the end.
+void truncate_from(HTEXT lt, int64_t i) {
+    int64_t h = count_of(lt);
+    if (i > h) return;
+    release_attrs(lt, i, h - i + 1);
+    remove_recs(lt, i, h - i + 1);
+}
+
+// The per-line keys computed from the line's bytes: the heading-id word and the fence.
+void rekey(HTEXT t, HTEXT lt, LINEREC* r) {
+    if (lt->ltheadids) text_lineheadid(t, r);
+    if (t->dockind == DOC_FENCED && text_linefence(t, r)) lt->lineflags[2] |= TLF2_HASFENCES;
+}
+
+// What a change inside a line does to the state other parts keep for it.
+void touch(HTEXT t, HTEXT lt, int64_t n, bool markdown) {
+    LINEREC* r = rec_at(lt, n);
+    if (LINECOUNT* c = counts_of(lt, r)) c->counts[0] &= ~LINECOUNT_VALID;
+    if (LINEATTR* a = attr_of(lt, r)) {
+        if (a->flags & LINEATTR_KEEPWORDS) {
+            free(a->segtab);
+            a->segtab = nullptr;
+            a->segword = 0;
+        } else {
+            text_linerec_freeattr(a);
+        }
+    }
+    if (markdown) tell_markdown(t, r);
+    r->statea = 0;
+    if (t->dockind == DOC_MARKDOWN) {
+        r->stateb = 0;
+        if (n > 1) rec_at(lt, n - 1)->stateb = 0;
+    }
+}
+
+// 0 is "nothing to recompute"; otherwise the lowest changed line so far.
+inline void lower_dirty(HTEXT t, int64_t n) {
+    uint32_t v = static_cast<uint32_t>(n);
+    if (t->dirtyline == 0 || v < t->dirtyline) t->dirtyline = v;
+}
+
+// Fills a zeroed record for the line [start, start + len) of t.
+void make_rec(HTEXT t, HTEXT lt, char* at, int64_t start, int64_t len) {
+    memset(at, 0, rs_of(lt));
+    auto* r = reinterpret_cast<LINEREC*>(at);
+    r->start = start;
+    set_len(r, len);
+    rekey(t, lt, r);
+}
+
+int64_t find(HTEXT t, HTEXT lt, int64_t pos, int endflag) {
+    int64_t len = text_len(t);
+    int64_t h = count_of(lt);
+    if (pos < 0 || pos > len || h == 0) return 0;
+    const LINEREC* last = rec_at(lt, h);
+    int64_t s = last->start, e = linerec_end(last);
+    if (pos >= s && (pos < e || pos == s)) return h;
+    if (pos > e) return 0;
+    if (pos == e) {
+        if (!endflag) return 0;
+        return byte_at(t, pos - 1) == '\n' ? h + 1 : h;
+    }
+    // Before the last record: the last record starting at or before pos holds it,
+    // since each record starts where the one before it ends.
+    int64_t lo = 1, hi = h - 1;
+    while (lo < hi) {
+        int64_t mid = lo + (hi - lo + 1) / 2;
+        if (rec_at(lt, mid)->start <= pos) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo;
+}
+
+// Appends records up to at least n lines (GROW_ALL: every line, 0: a default batch).
+int64_t grow(HTEXT t, HTEXT lt, int64_t n) {
+    int64_t len = text_len(t);
+    int64_t resume = 0;
+    // The last record may no longer match the owner's end: drop what does not stand.
+    for (int64_t h = count_of(lt); h > 0; h = count_of(lt)) {
+        LINEREC* r = rec_at(lt, h);
+        int64_t e = linerec_end(r);
+        if (e > len) {
+            truncate_from(lt, h);
+            continue;
+        }
+        if (e == len || (e > r->start && byte_at(t, e - 1) == '\n')) {
+            resume = e;
+            break;
+        }
+        // A last line that has grown is scanned again from its start.
+        resume = r->start;
+        truncate_from(lt, h);
+        break;
+    }
+    int64_t h = count_of(lt);
+    if ((n > 0 && h >= n) || resume >= len) return 0;
+    int64_t want = n == 0 ? GROW_DEFAULT : n == GROW_ALL ? GROW_ALL : std::max(n - h, GROW_MIN);
+
+    // Records are made in a batch that starts small (most calls add a line or two) and
+    // goes to the table in one piece.
+    uint32_t rs = rs_of(lt);
+    constexpr int64_t BATCH_MIN = 64, BATCH_MAX = 4096;
+    std::vector<char> batch(static_cast<size_t>(std::min(want, BATCH_MIN)) * rs);
+    int64_t added = 0, pending = 0, pos = resume;
+    auto flush = [&]() {
+        bool ok = insert_recs(lt, count_of(lt) + 1, batch.data(), pending);
+        if (ok) added += pending;
+        pending = 0;
+        return ok;
+    };
+    while (added + pending < want && pos < len) {
+        int64_t next = next_line(t, pos, len);
+        int64_t end = next < 0 ? len : next;
+        // A line too long for its length field ends the table: numbers past it are scanned.
+        if (!fits(end - pos)) break;
+        if (pending * rs == static_cast<int64_t>(batch.size())) {
+            if (pending < BATCH_MAX) batch.resize(batch.size() * 2);
+            else if (!flush()) return added;
+        }
+        make_rec(t, lt, batch.data() + pending * rs, pos, end - pos);
+        pending++;
+        pos = end;
+    }
+    flush();
+    return added;
+}
+
+// Rewrites the starts of the records after n from the record before each.
+void shift_after(HTEXT t, HTEXT lt, int64_t n) {
+    int64_t h = count_of(lt);
+    if (n >= h) return;
+    uint32_t rs = rs_of(lt);
+    int64_t prev_end = linerec_end(rec_at(lt, n));
+    bool md = t->dockind == DOC_MARKDOWN, fenced = t->dockind == DOC_FENCED;
+    // Walk the buffer directly: records never straddle the gap.
+    uint64_t p = static_cast<uint64_t>(text_physpos(lt, n * rs));
+    for (int64_t i = n + 1; i <= h; i++) {
+        if (p == lt->gapstart && lt->gapend != lt->buffsize) p = lt->gapend;
+        auto* r = reinterpret_cast<LINEREC*>(lt->buf + p);
+        r->start = prev_end;
+        if (md) r->stateb = 0;
+        if (fenced) r->statea = 0;
+        prev_end += linerec_len(r);
+        p += rs;
+    }
+}
+
+void clear_table(HTEXT t, HTEXT lt) {
+    int64_t h = count_of(lt);
+    release_attrs(lt, 1, h);
+    remove_recs(lt, 1, h);
+    lt->lineflags[2] &= ~TLF2_HASFENCES;
+    t->dirtyline = 0;
+}
+
+HTEXT make_table(HTEXT t, bool attr, bool ext, bool headids) {
     HTEXT lt = text_new();
-    if (!lt) return t;
-    uint32_t rs = LINEREC_BASE + (t->ltattr ? LINEREC_ATTR : 0) + (t->ltext ? LINEREC_EXT : 0) +
-                  (t->ltheadids ? LINEREC_HEADID : 0);
-    lt->ltattr = t->ltattr;
-    lt->ltext = t->ltext;
-    lt->ltheadids = t->ltheadids;
+    if (!lt) return nullptr;
+    lt->ltattr = attr;
+    lt->ltext = ext;
+    lt->ltheadids = headids;
     lt->lineflags[2] |= TLF2_FORTEXT;
     lt->owner = t;
-    text_setrecsize(lt, rs);
-    text_reset(lt, static_cast<uint32_t>(text_len(t) / 10), 2000);
+    text_setrecsize(lt, LINEREC_BASE + (attr ? LINEREC_ATTR : 0) + (ext ? LINEREC_EXT : 0) +
+                            (headids ? LINEREC_HEADID : 0));
+    uint64_t init = static_cast<uint64_t>(text_len(t)) / 10;
+    text_reset(lt, static_cast<uint32_t>(std::min<uint64_t>(init, UINT32_MAX / lt->recsize)), TABLE_STEP);
+    return lt;
+}
+
+void free_table(HTEXT t) {
+    HTEXT lt = t->linetab;
+    release_attrs(lt, 1, count_of(lt));
+    t->linetab = nullptr;
+    text_free(lt);
+}
+
+}  // namespace
+
+// ---- Making, dropping and freeing ----
+
+HTEXT text_linetabinit(HTEXT t) {
+    if (!t) return nullptr;
+    Locked lk(t);
+    bool attr = t->ltattr, ext = t->ltext, headids = t->ltheadids;
+    if (HTEXT old = t->linetab) {
+        if ((!attr || old->ltattr) && (!ext || old->ltext) && (!headids || old->ltheadids)) return t;
+        attr |= old->ltattr;
+        ext |= old->ltext;
+        headids |= old->ltheadids;
+        free_table(t);
+    }
+    HTEXT lt = make_table(t, attr, ext, headids);
+    if (!lt) return t;
     t->linetab = lt;
     t->dirtyline = 0;
     return t;
 }
 
-void text_linetabfree(HTEXT t) {
+void text_linetabclear(HTEXT t) {
     if (!t || !t->linetab) return;
-    HTEXT lt = t->linetab;
-    t->linetab = nullptr;
-    text_free(lt);
+    Locked lk(t);
+    if (t->linetab) clear_table(t, t->linetab);
 }
 
-void text_linetabupdate(HTEXT, int64_t, int64_t, int, int64_t*) {}
+void text_droplinetab(HTEXT t) { text_linetabclear(t); }
+
+void text_linetabfree(HTEXT t) {
+    if (!t || !t->linetab) return;
+    Locked lk(t);
+    if (t->linetab) free_table(t);
+}
+
+// ---- Reading ----
+
+LINEREC* text_linerec(HTEXT t, int64_t n, int extend) {
+    if (!t || n <= 0) return nullptr;
+    Locked lk(t);
+    HTEXT lt = readable(t);
+    if (!lt) return nullptr;
+    if (n > count_of(lt) && extend) grow(t, lt, n);
+    return n <= count_of(lt) ? rec_at(lt, n) : nullptr;
+}
+
+int64_t text_linenumof(HTEXT t, int64_t pos) {
+    if (!t) return 0;
+    Locked lk(t);
+    HTEXT lt = readable(t);
+    if (!lt || pos < 0 || pos > text_len(t)) return 0;
+    for (;;) {
+        int64_t n = find(t, lt, pos, 0);
+        if (n) return n;
+        if (grow(t, lt, count_of(lt) + NUMBER_STEP) == 0) break;
+    }
+    if (pos != text_len(t)) return 0;
+    // An empty text still has its one (empty) line.
+    if (count_of(lt) == 0) return text_len(t) == 0 ? 1 : 0;
+    return find(t, lt, pos, 1);
+}
+
+int64_t text_linetabfind(HTEXT t, int64_t pos, int endflag) {
+    if (!t) return 0;
+    Locked lk(t);
+    HTEXT lt = readable(t);
+    return lt ? find(t, lt, pos, endflag) : 0;
+}
+
+int64_t text_linetabgrow(HTEXT t, int64_t n) {
+    if (!t || n < 0) return 0;
+    Locked lk(t);
+    HTEXT lt = readable(t);
+    return lt ? grow(t, lt, n) : 0;
+}
+
+int64_t text_linetabcount(HTEXT t) {
+    if (!t) return 0;
+    Locked lk(t);
+    HTEXT lt = readable(t);
+    return lt ? count_of(lt) : 0;
+}
+
+LINEREC* text_linetaball(HTEXT t, int64_t* len) {
+    if (len) *len = 0;
+    if (!t) return nullptr;
+    Locked lk(t);
+    HTEXT lt = readable(t);
+    if (!lt) return nullptr;
+    grow(t, lt, GROW_ALL);
+    text_movegap(lt, -1);
+    if (len) *len = text_len(lt);
+    return reinterpret_cast<LINEREC*>(lt->buf);
+}
+
+// ---- Optional blocks ----
+
+LINEATTR* text_linerec_attr(HTEXT t, LINEREC* r) { return t && t->linetab && r ? attr_of(t->linetab, r) : nullptr; }
+
+LINECOUNT* text_linerec_counts(HTEXT t, LINEREC* r) {
+    return t && t->linetab && r ? counts_of(t->linetab, r) : nullptr;
+}
+
+int32_t text_linerec_headid(HTEXT t, const LINEREC* r) {
+    if (!t || !t->linetab || !r || !t->linetab->ltheadids) return 0;
+    int32_t id;
+    memcpy(&id, reinterpret_cast<const char*>(r) + headid_off(t->linetab), sizeof id);
+    return id;
+}
+
+void text_linerec_setheadid(HTEXT t, LINEREC* r, int32_t id) {
+    if (!t || !t->linetab || !r || !t->linetab->ltheadids) return;
+    memcpy(reinterpret_cast<char*>(r) + headid_off(t->linetab), &id, sizeof id);
+}
+
+// ---- Changed marks and analysis blocks ----
+
+void text_linetab_unmark(HTEXT t) {
+    if (!t || !t->linetab) return;
+    Locked lk(t);
+    HTEXT lt = t->linetab;
+    if ((!lt->ltattr && !lt->ltext) || text_len(lt) > UNMARK_LIMIT) {
+        clear_table(t, lt);
+        return;
+    }
+    for (int64_t i = 1, h = count_of(lt); i <= h; i++) rec_at(lt, i)->lenmark &= ~LINEREC_MARK;
+}
+
+void text_linetab_freeattrs(HTEXT t, int64_t a, int64_t m) {
+    if (!t || !t->linetab || m <= 0) return;
+    Locked lk(t);
+    release_attrs(t->linetab, a, m);
+}
+
+void text_linerec_freeattr(LINEATTR* a) {
+    if (!a) return;
+    free(a->words);
+    free(a->segtab);
+    free(a->ptr1);
+    free(a->ptr2);
+    a->words = nullptr;
+    a->segtab = nullptr;
+    a->ptr1 = nullptr;
+    a->ptr2 = nullptr;
+    a->nseg = 0;
+    a->segword = 0;
+    a->word1 = 0;
+    a->word2 = 0;
+    a->flags &= ~LINEATTR_ANALYSED;
+}
+
+// ---- Keeping up with edits ----
+
+void text_linetabupdate(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* line) {
+    if (!t || !t->linetab || t->bulk || !t->buf) return;
+    HTEXT lt = t->linetab;
+    if (phase == 3) {
+        // The merged or shortened line is in its final state now: its keys can be read.
+        if (line && *line > 0 && *line <= count_of(lt)) rekey(t, lt, rec_at(lt, *line));
+        if (line) *line = 0;
+        return;
+    }
+    if (phase != 0 && phase != 1) return;
+    if (line) *line = 0;
+    if (n <= 0) return;
+    bool ins = phase == 0;
+    int64_t at = text_logpos(t, phys);
+    int64_t h = count_of(lt);
+    int64_t k = find(t, lt, at, 1);
+    if (k == 0 || k > h) {
+        tell_markdown(t, nullptr);
+        return;
+    }
+    lower_dirty(t, k);
+    LINEREC* r = rec_at(lt, k);
+    int64_t lfs = count_lf(t, at, at + n);
+    if (lfs == 0) {
+        int64_t nl = linerec_len(r) + (ins ? n : -n);
+        if (!fits(nl)) {
+            truncate_from(lt, k);
+            return;
+        }
+        set_len(r, nl);
+        if (ins) rekey(t, lt, r);
+        else if (line) *line = k;
+        touch(t, lt, k, true);
+    } else if (!ins) {
+        int64_t last = k + lfs;  // the record holding the deletion's end
+        if (last > h) {
+            truncate_from(lt, k);
+            return;
+        }
+        int64_t nl = linerec_end(rec_at(lt, last)) - n - r->start;
+        set_len(r, nl);
+        if (line) *line = k;
+        touch(t, lt, k, true);
+        release_attrs(lt, k + 1, lfs);
+        remove_recs(lt, k + 1, lfs);
+    } else {
+        tell_markdown(t, r);
+        int64_t from = r->start, to = linerec_end(r) + n;
+        // The first piece keeps record k (and its changed mark); the others are new.
+        int64_t first = next_line(t, from, to);
+        if (first < 0) first = to;
+        if (!fits(first - from)) {
+            truncate_from(lt, k);
+            return;
+        }
+        set_len(r, first - from);
+        rekey(t, lt, r);
+        touch(t, lt, k, false);
+        uint32_t rs = rs_of(lt);
+        std::vector<char> pieces;
+        int64_t m = 0;
+        bool toolong = false;
+        for (int64_t s = first; s < to;) {
+            int64_t e = next_line(t, s, to);
+            if (e < 0) e = to;
+            if (!fits(e - s)) {
+                toolong = true;
+                break;
+            }
+            pieces.resize(static_cast<size_t>(m + 1) * rs);
+            make_rec(t, lt, pieces.data() + m * rs, s, e - s);
+            m++;
+            s = e;
+        }
+        if (toolong || !insert_recs(lt, k + 1, pieces.data(), m)) {
+            // Without room for the new lines the ones after them cannot stay.
+            truncate_from(lt, k + 1);
+            return;
+        }
+        k += m;
+    }
+    if (count_of(lt) - k > CAP_AFTER) truncate_from(lt, k + CAP_KEEP);
+    shift_after(t, lt, k);
+}
+
+int text_linetab_bulk(HTEXT t, int on) {
+    if (!t) return 0;
+    Locked lk(t);
+    if (on) {
+        if (t->bulk >= BULK_MAX) {
+            win_trace("bulk change nested too deep (%u)\n", static_cast<unsigned>(t->bulk));
+            return t->bulk;
+        }
+        if (t->bulk == 0) text_linetabclear(t);
+        t->bulk++;
+    } else if (t->bulk) {
+        t->bulk--;
+        if (t->bulk == 0) text_linetabclear(t);
+    }
+    return t->bulk;
+}
+
+// ---- Diagnostics ----
+
+void text_linetabdump(HTEXT t) {
+    if (!t || !t->linetab) return;
+    Locked lk(t);
+    HTEXT lt = t->linetab;
+    for (int64_t i = 1, h = count_of(lt); i <= h; i++) {
+        const LINEREC* r = rec_at(lt, i);
+        std::string bytes;
+        for (int64_t p = r->start, e = std::min(linerec_end(r), text_len(t)); p < e; p++)
+            bytes += static_cast<char>(byte_at(t, p));
+        win_trace("%lld: %lld,%u %s\n", static_cast<long long>(i), static_cast<long long>(r->start),
+                  linerec_len(r), bytes.c_str());
+    }
+}
+
+// Message boxes do not exist yet: the figures go to the trace.
+void text_linetabinfo(HTEXT t) {
+    if (!t || !t->linetab) return;
+    Locked lk(t);
+    HTEXT lt = t->linetab;
+    int64_t h = count_of(lt);
+    const LINEREC* r = h ? rec_at(lt, h) : nullptr;
+    win_trace("count:%lld last:%lld,%u len:%lld\n", static_cast<long long>(h),
+              static_cast<long long>(r ? r->start : 0), r ? linerec_len(r) : 0u,
+              static_cast<long long>(text_len(t)));
+}

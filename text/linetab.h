@@ -1,16 +1,114 @@
-// The line table of a text: a record-array text of one record per line, built lazily.
+// The line table of a text: a record-array text holding one LINEREC per line of its
+// owner, in line order, built lazily from the top only as far as somebody asks.
+// Invariant: records 1..count are the owner's first lines, each record starting where
+// the one before it ends (record 1 at 0); a line ends after an LF (or at the owner's
+// end), whatever the gap, a lone CR or a visible range do. Only the last record may be
+// empty, at the owner's end. While the owner's `bulk` is nonzero the table is neither
+// read nor updated; readers answer 0 or null and callers scan instead.
+//
+// Record layout: the 32-byte base, then the optional blocks the table's option bits
+// (`ltattr`, `ltext`, `ltheadids`) ask for, in that order, packed with no padding:
+// 32, 36, 54, 58, 80, 84, 102 or 106 bytes. Record pointers are valid only under the
+// owner's lock and only until the table changes.
 #pragma once
 #include <cstdint>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct WORDSEG;  // word segment of the input method's analysis
 
-enum { LINEREC_BASE = 32, LINEREC_ATTR = 48, LINEREC_EXT = 22, LINEREC_HEADID = 4 };
+constexpr uint32_t LINEREC_BASE = 32;   // base record
+constexpr uint32_t LINEREC_ATTR = 48;   // analysis block (`ltattr`)
+constexpr uint32_t LINEREC_EXT = 22;    // count block (`ltext`)
+constexpr uint32_t LINEREC_HEADID = 4;  // heading-id word (`ltheadids`)
 
-// Gives the text a line table with the parts its flags ask for; returns the text.
+constexpr uint32_t LINEREC_LENMASK = 0x7FFFFFFFu;  // length of the line, line break included
+constexpr uint32_t LINEREC_MARK = 0x80000000u;     // changed since the last save
+
+constexpr uint8_t LINEREC_FENCE = 0x01;       // fence: the line is a code fence
+constexpr uint8_t LINEATTR_ANALYSED = 0x03;   // flags of the analysis block
+constexpr uint8_t LINEATTR_KEEPWORDS = 0x0C;  // an edit inside the line frees only the markup segments
+constexpr uint16_t LINECOUNT_VALID = 0x0001;  // bit 0 of counts[0]
+
+#pragma pack(push, 1)
+struct LINEREC {
+    int64_t start;     // logical position of the line's first byte in the owner
+    uint32_t lenmark;  // LINEREC_LENMASK: length; LINEREC_MARK: changed mark
+    uint32_t statea;   // per-line state of the document kind; zeroed when the line changes
+    uint32_t stateb;   // zeroed for Markdown owners when the line or one after it changes
+    uint32_t statec;
+    uint8_t stated;
+    uint8_t fence;  // LINEREC_FENCE
+    uint8_t reserved[6];
+};
+
+// Analysis block of the input method.
+struct LINEATTR {
+    WORDSEG* words;  // the paragraph's word segments
+    void* segtab;    // the paragraph's markup segment table
+    uint8_t flags;   // LINEATTR_ANALYSED, LINEATTR_KEEPWORDS
+    uint8_t aux1;
+    uint16_t nseg;  // segment count
+    uint16_t segword;
+    uint8_t pad1[2];
+    void* ptr1;
+    void* ptr2;
+    uint16_t word1;
+    uint16_t word2;
+    uint8_t pad2[4];
+};
+
+// Count block of character counting.
+struct LINECOUNT {
+    uint16_t counts[11];  // counts[0] bit 0: LINECOUNT_VALID
+};
+#pragma pack(pop)
+
+static_assert(sizeof(LINEREC) == LINEREC_BASE, "line record base is 32 bytes");
+static_assert(sizeof(LINEATTR) == LINEREC_ATTR, "analysis block is 48 bytes");
+static_assert(sizeof(LINECOUNT) == LINEREC_EXT, "count block is 22 bytes");
+
+inline uint32_t linerec_len(const LINEREC* r) { return r->lenmark & LINEREC_LENMASK; }
+inline int64_t linerec_end(const LINEREC* r) { return r->start + linerec_len(r); }
+
+// Making, dropping and freeing. t is always the owner text.
 HTEXT text_linetabinit(HTEXT t);
-// Frees the table and clears the owner's pointer.
+void text_linetabclear(HTEXT t);
+void text_droplinetab(HTEXT t);
 void text_linetabfree(HTEXT t);
-// The line-table step of text_notify (phase 0 after an insertion, 1 before a
-// deletion, 3 after it; line carries the record number between 1 and 3).
+
+// Reading. Line numbers are 1-based; 0 means none.
+LINEREC* text_linerec(HTEXT t, int64_t n, int extend);
+int64_t text_linenumof(HTEXT t, int64_t pos);
+int64_t text_linetabfind(HTEXT t, int64_t pos, int endflag);
+int64_t text_linetabgrow(HTEXT t, int64_t n);
+int64_t text_linetabcount(HTEXT t);
+LINEREC* text_linetaball(HTEXT t, int64_t* len);
+
+// Optional blocks of a record of t's table; null when the table has no such block.
+LINEATTR* text_linerec_attr(HTEXT t, LINEREC* r);
+LINECOUNT* text_linerec_counts(HTEXT t, LINEREC* r);
+// The heading-id word (-1 empty line, the packed id of the leading word, or 0); 0 when
+// the table keeps none.
+int32_t text_linerec_headid(HTEXT t, const LINEREC* r);
+void text_linerec_setheadid(HTEXT t, LINEREC* r, int32_t id);
+
+// Changed marks and analysis blocks.
+void text_linetab_unmark(HTEXT t);
+void text_linetab_freeattrs(HTEXT t, int64_t a, int64_t m);
+void text_linerec_freeattr(LINEATTR* a);
+
+// The line-table step of text_notify: phase 0 after an insertion (bytes in place), 1
+// before a deletion (bytes still there; *line is set to the record to finish, or 0),
+// 3 after it (finishes *line).
 void text_linetabupdate(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* line);
+
+// The line-table side of a bulk change: on 1 raises the owner's `bulk` count, on 0
+// lowers it; the table is emptied at the outermost begin and at the last end, so it is
+// rebuilt from the text afterwards. Returns the new count. The view side (one layout
+// of every view at the last end) belongs to the views.
+int text_linetab_bulk(HTEXT t, int on);
+
+// Diagnostics to the trace.
+void text_linetabdump(HTEXT t);
+void text_linetabinfo(HTEXT t);

@@ -1,0 +1,459 @@
+// Filling texts: the add and ins families over text_insert and text_delete.
+#include "text/textadd.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "base/chr.h"
+#include "base/code.h"
+#include "base/id.h"
+#include "pdf/pdf.h"
+#include "text/text.h"
+#include "text/textchr.h"
+#include "text/textline.h"
+#include "text/textstr.h"
+
+namespace {
+
+struct Locked {
+    HTEXT t;
+    explicit Locked(HTEXT t) : t(t) { text_lock(t); }
+    ~Locked() { text_unlock(t); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+int64_t advance(HTEXT t, int64_t n) {
+    if (n > 0) text_skip(t, n);
+    return n;
+}
+
+// n bytes at the cursor, cursor in front. Counts beyond what one call of the core
+// carries go in as several pieces, the last first, so they end up in order.
+int64_t put_bytes(HTEXT t, const char* p, int64_t n, uint32_t extra = 0) {
+    if (!t || !p || n <= 0) return 0;
+    int64_t total = 0;
+    int64_t at = n;
+    while (at > 0) {
+        int64_t k = std::min<int64_t>(at, TI_LENMASK);
+        int64_t got = text_insert(t, p + at - k, TI_BYTES | extra | static_cast<uint32_t>(k));
+        if (got <= 0) {
+            // Take back the pieces already in, so a refused insertion changes nothing.
+            if (total > 0) text_delete(t, total);
+            return 0;
+        }
+        total += got;
+        at -= k;
+    }
+    return total;
+}
+
+// The bytes a text handle stands for with a byte count: its current line's start and
+// as many bytes as lie contiguous there; a string as it is.
+const char* byte_source(const void* src, int64_t* n) {
+    if (!text_ishandle(src)) return static_cast<const char*>(src);
+    auto* s = static_cast<HTEXT>(const_cast<void*>(src));
+    int64_t len = 0;
+    const char* p = text_line(src, &len);
+    if (!p || !s->buf) {
+        *n = 0;
+        return nullptr;
+    }
+    int64_t phys = p - s->buf;
+    bool gap = s->gapend > s->gapstart;
+    uint64_t end = (gap && static_cast<uint64_t>(phys) <= s->gapstart) ? s->gapstart : s->buffsize;
+    *n = std::min<int64_t>(*n, static_cast<int64_t>(end) - phys);
+    return p;
+}
+
+// One fixed-size record at the cursor of a record array; no undo, no notification.
+int64_t add_record(HTEXT t, const void* src) {
+    uint32_t rs = t->recsize;
+    std::vector<char> rec(rs, 0);
+    if (text_ishandle(src)) {
+        int64_t n = rs;
+        const char* p = byte_source(src, &n);
+        if (p && n > 0) memcpy(rec.data(), p, static_cast<size_t>(n));
+    } else {
+        memcpy(rec.data(), src, rs);  // the caller's record holds recsize bytes
+    }
+    Locked lk(t);
+    int64_t at = text_getcur(t);
+    int64_t hole = text_makeroom(t, static_cast<int64_t>(t->cur), rs);
+    if (hole < 0) return 0;
+    memcpy(t->buf + hole, rec.data(), rs);
+    text_setcur(t, at + rs);
+    return rs;
+}
+
+// Formatting goes through the C library until the system's own formatter is there.
+std::string vformat(const char* fmt, va_list ap) {
+    if (!fmt) return {};
+    va_list cp;
+    va_copy(cp, ap);
+    int n = vsnprintf(nullptr, 0, fmt, cp);
+    va_end(cp);
+    if (n <= 0) return {};
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    vsnprintf(s.data(), s.size(), fmt, ap);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+std::string format(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vformat(fmt, ap);
+    va_end(ap);
+    return s;
+}
+
+int64_t add_string(HTEXT t, const std::string& s) { return advance(t, put_bytes(t, s.data(), static_cast<int64_t>(s.size()))); }
+
+// The field form of a text or string.
+const char* field_of(const void* s, int64_t* n) {
+    *n = 0;
+    if (!s) return nullptr;
+    const char* p = text_fieldptr(s, n);
+    if (!p) *n = 0;
+    return p;
+}
+
+// Bytes of s that fit in max without cutting a character.
+size_t char_cut(const std::string& s, size_t max) {
+    size_t i = 0;
+    while (i < s.size()) {
+        int k = chr_seqlen(s.c_str() + i, 0);
+        if (i + k > max) break;
+        i += k;
+    }
+    return std::min(i, s.size());
+}
+
+// Which of the user's folders holds the path, and the length of its prefix: 23007135
+// Documents, 193799 Desktop, 29070799 the configuration folder. The folders are not
+// known to the system yet, so no path lies in one.
+uint32_t menu_folder(const std::string&, size_t* len) {
+    *len = 0;
+    return 0;
+}
+
+std::string utf16_to_internal(const uint16_t* w) {
+    int64_t n = code_wtomb(w, -1, nullptr, 0);
+    if (n <= 0) return {};
+    std::string s(static_cast<size_t>(n), '\0');
+    int64_t got = code_wtomb(w, -1, s.data(), n);
+    s.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+    while (!s.empty() && s.back() == 0) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+// ---- Strings, lines and whole texts ----
+
+int64_t text_addstr(HTEXT t, const void* s) {
+    if (!t || !s) return 0;
+    if (t->recsize) return add_record(t, s);
+    return advance(t, text_insert(t, s, TI_LFCONV));
+}
+
+int64_t text_insstr(HTEXT t, const void* s) {
+    if (!t || !s) return 0;
+    return text_insert(t, s, TI_LFCONV);
+}
+
+int64_t text_addstrsync(HTEXT t, const void* s) {
+    if (!t) return 0;
+    Locked lk(t);
+    return text_addstr(t, s);
+}
+
+int64_t text_addtext(HTEXT t, const void* s) {
+    if (!t || !s) return 0;
+    return advance(t, text_insert(t, s, TI_WHOLE));
+}
+
+int64_t text_instext(HTEXT t, const void* s) {
+    if (!t || !s) return 0;
+    if (text_ishandle(s)) {
+        auto* src = static_cast<HTEXT>(const_cast<void*>(s));
+        if (src->restricted) return text_inspart(t, src, text_rangestart(src), text_rangeend(src));
+    }
+    return text_insert(t, s, TI_WHOLE);
+}
+
+int64_t text_addbytes(HTEXT t, const void* p, int64_t n) { return advance(t, text_insbytes(t, p, n)); }
+
+int64_t text_insbytes(HTEXT t, const void* p, int64_t n) {
+    if (!t || !p || n <= 0) return 0;
+    const char* b = byte_source(p, &n);
+    return put_bytes(t, b, n);
+}
+
+int64_t text_addfield(HTEXT t, const void* s) { return advance(t, text_insfield(t, s)); }
+
+int64_t text_insfield(HTEXT t, const void* s) {
+    if (!t) return 0;
+    int64_t n = 0;
+    const char* p = field_of(s, &n);
+    return put_bytes(t, p, n);
+}
+
+int64_t text_addwstr(HTEXT t, const uint16_t* w) { return advance(t, text_inswstr(t, w)); }
+
+int64_t text_inswstr(HTEXT t, const uint16_t* w) {
+    if (!t || !w) return 0;
+    std::string s = utf16_to_internal(w);
+    return put_bytes(t, s.data(), static_cast<int64_t>(s.size()), TI_LFCONV);
+}
+
+// ---- New texts from strings ----
+
+HTEXT text_newfield(const void* s) {
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    text_insfield(t, s);
+    text_rewind(t);
+    return t;
+}
+
+int text_setfirstfield(HTEXT t, const void* s) {
+    if (!t) return 0;
+    int64_t n = 0;
+    const char* p = field_of(s, &n);
+    std::string field(p ? p : "", static_cast<size_t>(n));  // s may be t itself
+    text_clear(t);
+    return put_bytes(t, field.data(), n) == n;
+}
+
+// ---- Line breaks ----
+
+int64_t text_insnl(HTEXT t) { return put_bytes(t, "\r\n", 2); }
+
+int64_t text_addnl(HTEXT t) {
+    if (!t) return 0;
+    bool crlf = t->lfmode == 0;
+    uint64_t rs = 0, re = 0;
+    if (!crlf && t->pdf && pdf_edit_region(t, &rs, &re)) {
+        uint64_t c = static_cast<uint64_t>(text_getcur(t));
+        crlf = c >= rs && c < re;
+    }
+    return advance(t, crlf ? put_bytes(t, "\r\n", 2) : put_bytes(t, "\n", 1));
+}
+
+int64_t text_endline(HTEXT t) {
+    if (!t || text_isbol(t)) return 0;
+    return text_addnl(t);
+}
+
+// ---- Numbers and formatted text ----
+
+int64_t text_addint(HTEXT t, int32_t n) { return t ? add_string(t, format("%d", n)) : 0; }
+
+int64_t text_addid(HTEXT t, uint32_t id) {
+    if (!t) return 0;
+    char b[16];
+    id_name(id, b);
+    for (char* p = b; *p; p++) *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+    return add_string(t, b);
+}
+
+int64_t text_addidu(HTEXT t, uint32_t id) {
+    if (!t) return 0;
+    char b[16];
+    return add_string(t, id_name(id, b));
+}
+
+int64_t text_addb36(HTEXT t, uint32_t n) {
+    if (!t) return 0;
+    char rev[8];
+    int k = 0;
+    do {
+        rev[k++] = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+        n /= 36;
+    } while (n);
+    std::string s(rev, static_cast<size_t>(k));
+    std::reverse(s.begin(), s.end());
+    return add_string(t, s);
+}
+
+int64_t text_addhex8(HTEXT t, uint32_t n) { return t ? add_string(t, format("%08X", n)) : 0; }
+
+int64_t text_addptr(HTEXT t, const void* v) { return t ? add_string(t, format("%p", v)) : 0; }
+
+int64_t text_addfiletime(HTEXT t, const uint32_t* filetime) {
+    if (!t || !filetime) return 0;
+    time_t secs = static_cast<time_t>(filetime[0]);
+    struct tm tm {};
+    if (!gmtime_r(&secs, &tm)) return 0;
+    return add_string(t, format("%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                                tm.tm_min, tm.tm_sec));
+}
+
+int64_t text_insf(HTEXT t, const char* fmt, ...) {
+    if (!t || !fmt) return 0;
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vformat(fmt, ap);
+    va_end(ap);
+    return put_bytes(t, s.data(), static_cast<int64_t>(s.size()));
+}
+
+// ---- Parts of other texts ----
+
+int text_splitrange(HTEXT t, int64_t from, int64_t to, int64_t* pieces) {
+    if (!t || !t->buf || !pieces) return 0;
+    if (from > to) std::swap(from, to);
+    int64_t len = text_len(t);
+    from = std::max<int64_t>(from, 0);
+    to = std::min(to, len);
+    if (from >= to) return 0;
+    int64_t gs = static_cast<int64_t>(t->gapstart), g = static_cast<int64_t>(t->gapend - t->gapstart);
+    if (to <= gs || g == 0) {
+        pieces[0] = from;
+        pieces[1] = to;
+        return 1;
+    }
+    if (from >= gs) {
+        pieces[0] = from + g;
+        pieces[1] = to + g;
+        return 1;
+    }
+    pieces[0] = from;
+    pieces[1] = gs;
+    pieces[2] = gs + g;
+    pieces[3] = to + g;
+    return 2;
+}
+
+int64_t text_inspart(HTEXT t, HTEXT src, int64_t a, int64_t b) {
+    if (!t || !src || !src->buf) return 0;
+    int64_t pc[4];
+    int k = text_splitrange(src, a, b, pc);
+    if (k == 0) return 0;
+    Locked lk(t);
+    int64_t c = text_getcur(t);
+    if (src == t) {
+        // The pieces move as soon as the first goes in: copy the range out first.
+        std::string copy(t->buf + pc[0], static_cast<size_t>(pc[1] - pc[0]));
+        if (k == 2) copy.append(t->buf + pc[2], static_cast<size_t>(pc[3] - pc[2]));
+        int64_t n = put_bytes(t, copy.data(), static_cast<int64_t>(copy.size()));
+        text_setcur(t, c);
+        return n == static_cast<int64_t>(copy.size()) ? n : 0;
+    }
+    int64_t n1 = pc[1] - pc[0];
+    int64_t got = advance(t, put_bytes(t, src->buf + pc[0], n1));
+    if (got != n1) {
+        text_setcur(t, c);
+        if (got > 0) text_delete(t, got);
+        return 0;
+    }
+    int64_t total = n1;
+    if (k == 2) {
+        int64_t n2 = pc[3] - pc[2];
+        got = put_bytes(t, src->buf + pc[2], n2);
+        if (got != n2) {
+            if (got > 0) text_delete(t, got);
+            text_setcur(t, c);
+            text_delete(t, n1);
+            return 0;
+        }
+        total += n2;
+    }
+    text_setcur(t, c);
+    return total;
+}
+
+int64_t text_addpart(HTEXT t, HTEXT src, int64_t a, int64_t b) { return advance(t, text_inspart(t, src, a, b)); }
+
+// The file layer has no open handles yet, so no seek can succeed.
+int64_t text_insfilepart(HTEXT t, HANDLE hfile, int64_t first, int64_t size) {
+    if (!t || !hfile || first < 0 || first >= size) return 0;
+    return 0;
+}
+
+// ---- Path in menu form ----
+
+int64_t text_addmenupath(HTEXT t, const void* path) {
+    if (!t || !path) return 0;
+    int64_t n = 0;
+    const char* p = text_line(path, &n);
+    if (!p) return 0;
+    std::string s(p, static_cast<size_t>(n));
+    size_t prefix = 0;
+    uint32_t where = menu_folder(s, &prefix);
+    bool cfg = where == 29070799;
+    if (where == 23007135) s = "\x83\x68\x83\x4c\x83\x85\x83\x81\x83\x93\x83\x67" + s.substr(prefix);  // ドキュメント
+    else if (where == 193799) s = "\x83\x66\x83\x58\x83\x4e\x83\x67\x83\x62\x83\x76" + s.substr(prefix);  // デスクトップ
+    else if (cfg) s = "qkcfg://" + s.substr(prefix);
+
+    std::string d;
+    for (char c : s) {
+        d += c;
+        if (c == '&') d += '&';
+    }
+    // The file name starts after the last separator; "/" never occurs inside a character.
+    size_t slash = d.find_last_of('/');
+    size_t namepos = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = d.substr(namepos), folder = d.substr(0, namepos);
+
+    std::string out;
+    if (name.size() >= 25) out = name.substr(0, char_cut(name, 24)) + "...";
+    else out = name;
+    out += '\x07';
+    if (folder.size() > 30) out += folder.substr(0, char_cut(folder, 30)) + "...";
+    else if (folder.size() >= 4 && !cfg) out += folder.substr(0, folder.size() - 1);
+    else out += folder;
+    return add_string(t, out);
+}
+
+// ---- Deleting ----
+
+void text_clear(HTEXT t) {
+    if (!t || !t->buf) return;
+    int64_t s = text_rangestart(t), e = text_rangeend(t);
+    text_setcur(t, s);
+    if (e > s) text_delete(t, e - s);
+    // The range a restricted text shows may have closed up with its content: the cursor
+    // stays where the visible part began.
+    if (!t->restricted) text_rewind(t);
+    else text_setcur(t, s);
+}
+
+int text_erase(HTEXT t) {
+    if (!t) return 0;
+    if (!t->buf) return text_initbuf(t, 100) ? 1 : 0;
+    text_clear(t);
+    return 1;
+}
+
+int text_delline(HTEXT t) {
+    if (!t || !t->buf) return 0;
+    int64_t s = text_bol(t, text_getcur(t));
+    int64_t e = text_nextlinelog(t, s);
+    if (e < 0) e = text_rangeend(t);
+    text_setcur(t, s);
+    if (e <= s) return 0;
+    return text_delete(t, e - s) == e - s;
+}
+
+int64_t text_delrecs(HTEXT t, int64_t n) {
+    if (!t || n <= 0) return 0;
+    int64_t unit = t->recsize ? t->recsize : 1;
+    return text_delete(t, n * unit) / unit;
+}
+
+// ---- Small fixed operations ----
+
+void text_nop(HTEXT) {}
+
+HTEXT text_nullhandle() { return nullptr; }
+
+int text_fmtvalid(double) { return 1; }
