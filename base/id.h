@@ -4,12 +4,68 @@
 #pragma once
 #include <cstdint>
 
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
 constexpr uint32_t ID_HIGHBASE = 0x85741074u;                // value of "999999"
 constexpr int64_t ID_HIGHBASE64 = 0x43A3163A81075074LL;      // value of "999999999999"
-constexpr uint32_t ID_DYNCMD_BASE = 0xB71624CCu;
-constexpr uint32_t ID_DYNSTR_BASE = 0xCCB5FCCCu;
+// Dynamic identifiers: a list base plus the line number minus 1. A lookup accepts ten
+// lines more than can be added.
+constexpr uint32_t ID_DYNCMD_BASE = 0xB71624CCu;  // command-name list
+constexpr uint32_t ID_DYNSTR_BASE = 0xCCB5FCCCu;  // string list (strings, keyboard macros)
+constexpr uint32_t ID_DYNCMD_END = 0xB80364E8u;   // first identifier past the lookup window
+constexpr uint32_t ID_DYNSTR_END = 0xCDA33CE8u;
+constexpr int64_t ID_DYNMAXLINES = 15548434;      // lines either list can hold
+constexpr uint32_t ID_BULLETS = 5414060u;         // stands for the row of bullet characters
 
 uint32_t id_pack(const char* name);
 int64_t id_pack64(const char* name);
 char* id_name(uint32_t id, char* buf);   // buf of at least 8 bytes
 char* id_name64(int64_t id, char* buf);  // buf of at least 14 bytes
+
+// ---- Packing the word found in a text or string ----
+// A text stands for its current line (id_ofstr: its TAB field at the cursor).
+
+uint32_t id_oftext(const void* x);       // the word at the line's start
+uint32_t id_ofstr(const void* x);        // the field's start
+uint32_t id_oflowerword(const void* x);  // a word of lower-case letters only, else 0
+
+// Identifier of a command text (a string, or a pointer into a text's line): the packed
+// name when the text is a short name (possibly followed by arguments), else a dynamic
+// identifier of the string list (quoted strings, keyboard macros, "kbm:" entries,
+// Japanese text) or of the command-name list (long names).
+uint32_t id_ofcommand(const char* cmd);
+
+// The numbered variant: for n below 10 the name's last character moves on by n ("ITEM0"
+// + 3 is "ITEM3"); from 10 the last character is replaced by the decimal digits of n.
+// 0 when the result is no name or n is negative.
+uint32_t id_addnum(uint32_t id, int n);
+
+// ---- The dynamic lists ----
+// Process-wide work texts with a line table, one entry a line, created on first use and
+// never shortened, so an identifier keeps its meaning until id_dynclear. UI thread only.
+
+// The first field of cmd (text or string), entered once in the command-name list (ASCII
+// case ignored): it must start with an ASCII letter or a backslash. 0 when refused.
+uint32_t id_dynaddcmd(const void* cmd);
+// The first field of cmd without its enclosing double quotes, prefixed by "kbm:" when
+// kbm is set, entered once in the string list (case significant). 0 when empty or full.
+uint32_t id_dynaddstr(const void* cmd, int kbm);
+// The string list positioned at the identifier's line, or null.
+HTEXT id_dynstr(uint32_t id);
+// The list of any dynamic identifier positioned at its line (a text), the bullet string
+// for ID_BULLETS (a string), else null.
+const void* id_dynlookup(uint32_t id);
+// Runs the command named on a command-name entry through a program object; 1 when run.
+int id_dynrun(HVIEW v, uint32_t id);
+// Carries out a string entry in the view: a "kbm:" entry goes to the view's window as
+// a keyboard macro, any other entry is inserted at the view's text cursor. 1 when done.
+int id_dynrunstr(HVIEW v, uint32_t id);
+// Frees both lists; numbering starts again at line 1.
+void id_dynclear();
+
+// New work text holding the bytes, cursor at its start; null for null bytes with a
+// length, a negative length or when memory runs out.
+HTEXT id_textofbytes(const void* bytes, int64_t len);

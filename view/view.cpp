@@ -9,3 +9,8 @@ void view_layout_reset(HVIEW) {}
 HVIEW view_nextview(HVIEW) { return nullptr; }
 
 HTEXT view_gettext(HVIEW) { return nullptr; }
+
+int view_sendmessage(HVIEW, uint32_t, uint64_t, intptr_t, intptr_t* result) {
+    if (result) *result = 0;
+    return 0;
+}

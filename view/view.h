@@ -15,3 +15,7 @@ void view_layout_reset(HVIEW v);
 // The next view of the same text, and the text a view shows.
 HVIEW view_nextview(HVIEW v);
 HTEXT view_gettext(HVIEW v);
+// Sends a message to the window that shows the view (the view record's first field);
+// the window procedure's answer goes through result (optional). 1 when the view has a
+// window, else 0 and nothing is sent.
+int view_sendmessage(HVIEW v, uint32_t msg, uint64_t wparam, intptr_t lparam, intptr_t* result);

@@ -1,0 +1,37 @@
+// The cloud-documents container ("icloud://"), as the file layer needs it.
+//
+// A cloud path is the scheme word, "://" and the path inside the container; its local
+// form is the container's folder followed by the part from byte 8 on, so "icloud://"
+// alone names the container itself. This platform has no cloud store: the container is
+// "not signed in" (every cloud operation answers 0) until a folder is configured with
+// mac_cloud_set_folder, which then stands for the container.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// Operation codes of mac_cloud_file_op (packed identifiers).
+enum : uint32_t {
+    CLOUD_READ = 0,            // the file's content inserted at the data text's cursor
+    CLOUD_SAVE = 888557,       // the data text's whole content written as the file
+    CLOUD_DELETE = 250829861,  // the file or folder with its contents (any path)
+    CLOUD_TIME = 945257,       // the modification time from a FILETIME
+    CLOUD_EXIST = 9530192,
+    CLOUD_NEWFOLDER = 856005844,  // with its missing parents
+};
+
+// 1 for a cloud path (text or string: its field).
+int mac_is_cloud_path(const void* path);
+// 1 when a container is there.
+int mac_cloud_available();
+// New document text holding the container's local folder (UTF-8), cursor at 0; null when
+// not signed in.
+HTEXT mac_cloud_folder();
+// 1 on success; 0 on failure, for a cloud path while not signed in, for a cloud path that
+// steps out of the container with "..", and for any code but delete on a local path.
+// The path's field is taken as UTF-8.
+int mac_cloud_file_op(const void* path, void* data, uint32_t code);
+
+// The local folder that stands for the container (UTF-8); null or "" signs out.
+void mac_cloud_set_folder(const char* utf8folder);

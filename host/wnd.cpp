@@ -1,0 +1,3 @@
+#include "host/wnd.h"
+
+HWND GetActiveWindow() { return nullptr; }

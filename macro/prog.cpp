@@ -1,0 +1,4 @@
+#include "macro/prog.h"
+
+// There is no macro machine yet, so no program object can be made.
+HTEXT prog_new_object() { return nullptr; }
