@@ -1,17 +1,51 @@
-// Conversion between the internal code and UTF-16.
+// The internal code and UTF-16; code names and the charset parameter of records.
 #include "base/code.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/chr.h"
 #include "base/cp932.h"
+#include "base/recattr.h"
+#include "base/recfield.h"
+#include "base/str.h"
+#include "base/winfile.h"
+#include "text/text.h"
 
 namespace {
 
 inline unsigned char ub(const char* p, int64_t i) { return static_cast<unsigned char>(p[i]); }
 
+// The bytes of one unit in the internal code; returns how many (1 to 3).
+inline int unit_bytes(uint16_t u, unsigned char* b) {
+    uint16_t e = cp932_fromwide(u);
+    if (e & CP932_DOUBLE) {
+        b[0] = static_cast<unsigned char>(e >> 8);
+        b[1] = static_cast<unsigned char>(e);
+        return 2;
+    }
+    // A single byte must read back as the same unit: only the kana bytes do. The code
+    // page's bytes 0xA0 and 0xFD-0xFF for U+F8F0-U+F8F3 are a three-byte lead and bytes
+    // that start no character here, so those units take the three-byte form.
+    if (e && (chr_class[e] & CHR_KANA)) {
+        b[0] = static_cast<unsigned char>(e);
+        return 1;
+    }
+    if (u > 127) {
+        unsigned v = u & 0x7FFFu;
+        b[0] = u < 0x8000 ? 0x80 : 0xA0;
+        b[1] = static_cast<unsigned char>(0x40 + v / 188);
+        b[2] = static_cast<unsigned char>(0x40 + v % 188);
+        return 3;
+    }
+    b[0] = static_cast<unsigned char>(u);
+    return 1;
+}
+
 }  // namespace
+
+// ---- UTF-16 and the internal code ----
 
 int64_t code_wtomb(const uint16_t* w, int64_t count, char* out, int64_t size) {
     if (!w) return 0;
@@ -21,36 +55,89 @@ int64_t code_wtomb(const uint16_t* w, int64_t count, char* out, int64_t size) {
         count++;  // the terminator goes too
     }
     int64_t o = 0;
+    if (size <= 0) {
+        unsigned char b[3];
+        for (int64_t i = 0; i < count; i++) o += unit_bytes(w[i], b);
+        return o;
+    }
     for (int64_t i = 0; i < count; i++) {
         uint16_t u = w[i];
-        uint16_t e = cp932_fromwide(u);
+        if (u < 0x80) {
+            if (o >= size) return 0;
+            out[o++] = static_cast<char>(u);
+            continue;
+        }
         unsigned char b[3];
-        int k;
-        if (e & CP932_DOUBLE) {
-            b[0] = static_cast<unsigned char>(e >> 8);
-            b[1] = static_cast<unsigned char>(e);
-            k = 2;
-        } else if (e) {
-            b[0] = static_cast<unsigned char>(e);
-            k = 1;
-        } else if (u > 127) {
-            unsigned v = u & 0x7FFFu;
-            b[0] = u < 0x8000 ? 0x80 : 0xA0;
-            b[1] = static_cast<unsigned char>(0x40 + v / 188);
-            b[2] = static_cast<unsigned char>(0x40 + v % 188);
-            k = 3;
-        } else {
-            b[0] = static_cast<unsigned char>(u);
-            k = 1;
-        }
-        if (size > 0) {
-            if (o + k > size) return 0;
-            memcpy(out + o, b, k);
-        }
+        int k = unit_bytes(u, b);
+        if (o + k > size) return 0;
+        memcpy(out + o, b, k);
         o += k;
     }
     return o;
 }
+
+namespace {
+
+// Internal code to UTF-16 over count bytes. Writing (size > 0) stops before a unit that
+// finds no room, and *used then tells how far the input was read; the counting mode
+// (size 0) reads it all. Room is tested only when a unit is written, so an output sized
+// by the counting mode always suffices, whatever dropped bytes follow its last unit.
+int64_t mbtow_core(const char* mb, int64_t n, uint16_t* out, int64_t size, int64_t* used) {
+    const bool write = size > 0;
+    int64_t o = 0, i = 0;
+    while (i < n) {
+        unsigned char c = ub(mb, i);
+        if (c < 0x80) {
+            if (write) {
+                if (o >= size) break;
+                out[o] = c;
+            }
+            o++;
+            i++;
+            continue;
+        }
+        uint32_t cl = chr_class[c];
+        uint16_t u;
+        int k;
+        if (cl & CHR_SJISLEAD) {
+            if (i + 1 >= n) {
+                i = n;  // a lead byte the count cuts off
+                break;
+            }
+            unsigned char t = ub(mb, i + 1);
+            if (!(chr_class[t] & CHR_SJISTRAIL)) {
+                i += 2;  // both bytes are dropped
+                continue;
+            }
+            u = cp932_towide(c, t);
+            k = 2;
+        } else if (cl & CHR_KANA) {
+            u = cp932_kanatowide(c);
+            k = 1;
+        } else if (cl & CHR_EXLEAD) {
+            if (i + 2 >= n) {
+                i = n;
+                break;
+            }
+            uint32_t v = (ub(mb, i + 1) - 0x40u) * 188u + (ub(mb, i + 2) - 0x40u);
+            u = static_cast<uint16_t>(c == 0xA0 ? v + 0x8000u : v);
+            k = 3;
+        } else {
+            i++;  // 0xFD-0xFF start no character
+            continue;
+        }
+        if (write) {
+            if (o >= size) break;
+            out[o] = u;
+        }
+        o++;
+        i += k;
+    }
+    if (used) *used = i;
+    return o;
+}
+
+}  // namespace
 
 int64_t code_mbtow(const char* mb, int64_t count, uint16_t* out, int64_t size) {
     if (!mb) return 0;
@@ -58,42 +145,36 @@ int64_t code_mbtow(const char* mb, int64_t count, uint16_t* out, int64_t size) {
     // unit of its own, so a lead byte just before it never swallows it.
     bool term = count < 0;
     int64_t n = term ? static_cast<int64_t>(strlen(mb)) : count;
-    int64_t o = 0;
-    auto put = [&](uint16_t u) -> bool {
-        if (size > 0) {
-            if (o >= size) return false;
-            out[o] = u;
-        }
-        o++;
-        return true;
-    };
-    for (int64_t i = 0; i < n;) {
-        unsigned char c = ub(mb, i);
-        uint32_t cl = chr_class[c];
-        if (c < 0x80) {
-            if (!put(c)) return 0;
-            i++;
-        } else if (cl & CHR_SJISLEAD) {
-            if (i + 1 >= n) break;
-            unsigned char t = ub(mb, i + 1);
-            if ((chr_class[t] & CHR_SJISTRAIL) && !put(cp932_towide(c, t))) return 0;
-            i += 2;
-        } else if (cl & CHR_KANA) {
-            if (!put(cp932_kanatowide(c))) return 0;
-            i++;
-        } else if (cl & CHR_EXLEAD) {
-            if (i + 2 >= n) break;
-            uint32_t v = (ub(mb, i + 1) - 0x40u) * 188u + (ub(mb, i + 2) - 0x40u);
-            if (c == 0xA0) v += 0x8000u;
-            if (!put(static_cast<uint16_t>(v))) return 0;
-            i += 3;
-        } else {
-            i++;
-        }
+    if (size <= 0) return mbtow_core(mb, n, nullptr, 0, nullptr) + (term ? 1 : 0);
+    int64_t used = 0;
+    int64_t o = mbtow_core(mb, n, out, size, &used);
+    if (used < n) return 0;
+    if (term) {
+        if (o >= size) return 0;
+        out[o++] = 0;
     }
-    if (term && !put(0)) return 0;
     return o;
 }
+
+int64_t code_mbtowpart(const char* mb, int64_t count, uint16_t* out, int64_t size, int64_t* used) {
+    int64_t dummy;
+    if (!used) used = &dummy;
+    *used = 0;
+    if (!mb || !out || count <= 0 || size <= 0) return 0;
+    return mbtow_core(mb, count, out, size, used);
+}
+
+char* code_wtombdupn(const uint16_t* w, int64_t count) {
+    if (!w) return nullptr;
+    if (count < 0) count = 0;
+    auto* s = static_cast<char*>(malloc(static_cast<size_t>(3 * count + 3)));
+    if (!s) return nullptr;
+    int64_t k = count ? code_wtomb(w, count, s, 3 * count) : 0;
+    s[k] = 0;
+    return s;
+}
+
+char* code_wtombdup(const uint16_t* w) { return w ? code_wtombdupn(w, lstrlenW(w)) : nullptr; }
 
 uint16_t* code_mbtowdupn(const char* mb, int64_t len) {
     if (!mb) return nullptr;
@@ -104,4 +185,125 @@ uint16_t* code_mbtowdupn(const char* mb, int64_t len) {
     int64_t k = len ? code_mbtow(mb, len, w, len) : 0;
     w[k] = 0;
     return w;
+}
+
+uint16_t* code_mbtowdup(const char* mb) { return code_mbtowdupn(mb, -1); }
+
+uint16_t code_jistosjis(uint16_t jis) {
+    unsigned j1 = jis >> 8, j2 = jis & 0xFF;
+    unsigned s1 = ((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0);
+    unsigned s2 = j2 + ((j1 & 1) ? (j2 < 0x60 ? 0x1F : 0x20) : 0x7E);
+    return static_cast<uint16_t>(((s1 & 0xFF) << 8) | (s2 & 0xFF));
+}
+
+uint16_t code_sjistojis(uint16_t sjis) {
+    unsigned s1 = sjis >> 8, s2 = sjis & 0xFF;
+    unsigned j1 = (s1 - (s1 <= 0x9F ? 0x70 : 0xB0)) << 1;
+    unsigned j2;
+    if (s2 < 0x9F) {
+        j1--;
+        j2 = s2 - (s2 > 0x7F ? 0x20 : 0x1F);
+    } else {
+        j2 = s2 - 0x7E;
+    }
+    return static_cast<uint16_t>(((j1 & 0xFF) << 8) | (j2 & 0xFF));
+}
+
+// ---- Names ----
+
+const char* code_charsetname(uint32_t id) {
+    switch (id) {
+    case CODE_SJISEX: return "Divor-ERAra";
+    case CODE_SJIS: return "Shift-JIS";
+    case CODE_EUC: return "euc";
+    case CODE_JIS: return "ISO-2022-JP";
+    case CODE_UTF: return "utf-8";
+    case CODE_ASCII: return "us-ascii";
+    default: return "";
+    }
+}
+
+namespace {
+
+struct NameId {
+    const char* name;
+    uint32_t id;
+};
+
+uint32_t first_word(const char* name, const NameId* rows, size_t n) {
+    if (!name) return 0;
+    for (size_t i = 0; i < n; i++)
+        if (str_istartword(name, rows[i].name)) return rows[i].id;
+    return 0;
+}
+
+const NameId charsets[] = {
+    {"Divor-ERAra", CODE_SJISEX}, {"ISO-2022-JP", CODE_JIS}, {"Shift-JIS", CODE_SJIS}, {"Shift_JIS", CODE_SJIS},
+    {"euc", CODE_EUC},            {"euc-jp", CODE_EUC},      {"x-euc", CODE_EUC},      {"utf-8", CODE_UTF},
+    {"utf8", CODE_UTF},           {"us-ascii", CODE_ASCII},
+};
+
+const NameId mimetypes[] = {
+    {"text/html", MIME_HTML},         {"application/xhtml", MIME_HTML},
+    {"multipart/mixed", MIME_MIX},    {"multipart/alternative", MIME_ALT},
+    {"text/plain", MIME_PLAIN},       {"application/octet-stream", MIME_STREAM},
+    {"image", MIME_IMAGE},            {"application/rdf+xml", MIME_RSS},
+    {"text/xml", MIME_XML},           {"application/xml", MIME_XML},
+};
+
+const NameId transferencs[] = {
+    {"7bit", TENC_SEVEN}, {"base64", TENC_BASE}, {"quoted-printable", TENC_QP},
+    {"x-uuencode", TENC_UU}, {"8bit", TENC_EIGHT},
+};
+
+}  // namespace
+
+uint32_t code_charsetid(const char* name) { return first_word(name, charsets, std::size(charsets)); }
+
+uint32_t code_mimetypeid(const char* name) { return first_word(name, mimetypes, std::size(mimetypes)); }
+
+uint32_t code_transferencid(const char* name) { return first_word(name, transferencs, std::size(transferencs)); }
+
+const char* code_shortname(uint32_t id) {
+    switch (id) {
+    case CODE_SJISEX: return "SJISEX";
+    case CODE_EUC: return "EUC";
+    case CODE_JIS: return "JIS";
+    case CODE_UTF: return "UTF8";
+    case CODE_UTFB: return "UTF8+b";
+    case CODE_UNI: return "UNI";
+    case CODE_UNIB: return "UNI-b";
+    case CODE_UNIBE: return "UNI(be)";
+    case CODE_EURO: return "euro";
+    default: return "SJIS";
+    }
+}
+
+// ---- The charset parameter ----
+
+int code_setcharsetparam(HTEXT rec, uint32_t id) {
+    if (!rec) return 0;
+    HTEXT params = rec_gethdrparams(rec, REC_HDR_CTYPE);
+    if (!params) {
+        rec_sethdrtext(rec, REC_HDR_CTYPE, "text/plain");
+        params = rec_gethdrparams(rec, REC_HDR_CTYPE);
+        if (!params) return 0;
+    }
+    rec_setrawbyname(params, "charset:", code_charsetname(id));
+    rec_sethdrparams(rec, REC_HDR_CTYPE, params);
+    text_free(params);
+    return 0;
+}
+
+uint32_t code_getcharsetparam(HTEXT params) {
+    return params ? code_charsetid(rec_gettextbyname(params, "charset:")) : 0;
+}
+
+uint32_t code_recordcharset(HTEXT rec) {
+    if (!rec) return 0;
+    HTEXT params = rec_gethdrparams(rec, REC_HDR_CTYPE);
+    if (!params) return 0;
+    uint32_t id = code_getcharsetparam(params);
+    text_free(params);
+    return id;
 }

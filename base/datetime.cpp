@@ -9,7 +9,7 @@
 #include <strings.h>
 
 #include "base/recfield.h"
-#include "host/mac.h"
+#include "host/shell.h"
 #include "text/textstr.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -864,26 +864,15 @@ double str_modf(const double* value, double* whole, double* frac) {
 
 char* str_sprintf(char* buf, const char* format, ...) {
     if (!buf || !format) return buf;
-    std::string fmt;
-    if (text_ishandle(format)) {
-        Span s = line_len(format);
-        fmt.assign(s.p ? s.p : "", s.n);
-        format = fmt.c_str();
-    }
     // Formatted apart first: an argument may point into buf itself.
-    va_list ap, ap2;
+    va_list ap;
     va_start(ap, format);
-    va_copy(ap2, ap);
-    int n = vsnprintf(nullptr, 0, format, ap);
+    HTEXT r = text_vformatf(format, ap);
     va_end(ap);
-    if (n < 0) {
-        va_end(ap2);
-        return buf;
-    }
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    vsnprintf(out.data(), out.size(), format, ap2);
-    va_end(ap2);
-    memcpy(buf, out.data(), out.size());
+    if (!r) return buf;
+    size_t n = static_cast<size_t>(text_len(r));
+    memcpy(buf, text_cstr(r), n + 1);
+    text_free(r);
     return buf;
 }
 

@@ -144,8 +144,9 @@ bool str_atof(const void* s, double* out);
 // Integral part through whole, fraction through frac and returned, both signed.
 double str_modf(const double* value, double* whole, double* frac);
 
-// Formats into buf (unbounded: the caller gives room); a null format leaves buf
-// untouched. Returns buf.
+// Formats with the system's formatter (text/format.h: "%id", "%p" ...) into buf,
+// terminator included (unbounded: the caller gives room); a null format leaves buf
+// untouched. A text as the format stands for its current line. Returns buf.
 char* str_sprintf(char* buf, const char* format, ...);
 
 // Appends at out's cursor the comment that belongs to the declaration at pos within

@@ -2,3 +2,5 @@
 
 // No view has a caret yet.
 void caret_sync(HVIEW) {}
+
+void caret_flush(HVIEW, int) {}

@@ -1,21 +1,29 @@
 // The cloud-documents container over a local folder that stands for it.
 #include "host/cloud.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/code.h"
 #include "base/datetime.h"
 #include "base/id.h"
+#include "base/mem.h"
+#include "base/winfile.h"
 #include "text/text.h"
 #include "text/textstr.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -147,4 +155,59 @@ void mac_cloud_set_folder(const char* utf8folder) {
     std::lock_guard lk(g_mutex);
     g_folder = utf8folder ? utf8folder : "";
     while (g_folder.size() > 1 && g_folder.back() == '/') g_folder.pop_back();
+}
+
+HTEXT icloudGetFiles(const void* folder) {
+    int64_t n = 0;
+    const char* f = folder ? text_fieldptr(folder, &n) : nullptr;
+    uint16_t* w = f && n > 0 ? code_mbtowdupn(f, n) : nullptr;
+    char* u = file_wide_to_utf8(w, -1);
+    mem_free(w);
+    if (!u) {
+        win_trace_show("icloudGetFiles fail: %.*s\n", static_cast<int>(n), f ? f : "");
+        return nullptr;
+    }
+    std::string dir = u;
+    mem_free(u);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return nullptr;
+    if (dir.back() != '/') dir += '/';
+    std::string out;
+    while (struct dirent* e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        uint16_t* wn = file_utf8_to_wide(e->d_name, -1);
+        char* name = code_wtombdup(wn);
+        mem_free(wn);
+        if (!name) continue;
+        out += name;
+        mem_free(name);
+        struct stat st;
+        if (stat((dir + e->d_name).c_str(), &st) == 0) {
+            out += '\t';
+            out += S_ISDIR(st.st_mode) ? std::string("dir") : std::to_string(static_cast<uint64_t>(st.st_size));
+            struct tm tm;
+            time_t mt = st.st_mtime;
+            if (gmtime_r(&mt, &tm)) {
+                char b[48];
+                snprintf(b, sizeof b, "\t%04d-%02d-%02d %02d:%02d:%02d +0000", tm.tm_year + 1900, tm.tm_mon + 1,
+                         tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+                out += b;
+            }
+        }
+        out += "\r\n";
+    }
+    closedir(d);
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    for (size_t done = 0; done < out.size();) {
+        uint32_t k = static_cast<uint32_t>(std::min<size_t>(out.size() - done, TI_LENMASK));
+        if (text_insert(t, out.data() + done, TI_BYTES | k) != k) {
+            text_free(t);
+            return nullptr;
+        }
+        done += k;
+        text_setcur(t, static_cast<int64_t>(done));
+    }
+    text_setcur(t, 0);
+    return t;
 }

@@ -33,5 +33,11 @@ HTEXT mac_cloud_folder();
 // The path's field is taken as UTF-8.
 int mac_cloud_file_op(const void* path, void* data, uint32_t code);
 
+// New listing text of the entries directly in a local folder (its path a text or string
+// in the internal code): per entry its name, then TAB and "dir" or the size in decimal and
+// TAB and the modification time "YYYY-MM-DD hh:mm:ss +0000" when its status can be read,
+// then CR LF; the cursor at 0. Null when the folder cannot be listed.
+HTEXT icloudGetFiles(const void* folder);
+
 // The local folder that stands for the container (UTF-8); null or "" signs out.
 void mac_cloud_set_folder(const char* utf8folder);

@@ -2,6 +2,7 @@
 #include "host/shell.h"
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,11 @@ HTEXT mac_user_folder(int which) {
     default:
         return nullptr;
     }
+}
+
+int32_t mac_timezone() {
+    tzset();
+    return static_cast<int32_t>(timezone / 60);
 }
 
 std::string mac_nsstring(const void* x) {

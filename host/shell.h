@@ -1,4 +1,5 @@
-// Services of the platform's shell: the user's folders and the application's resources.
+// Services of the platform's shell: the user's folders, the time zone and the application's
+// resources.
 // Strings come back in the internal code.
 #pragma once
 #include <cstdint>
@@ -22,6 +23,10 @@ enum : int {
 };
 // New text holding the folder; null for an unknown kind.
 HTEXT mac_user_folder(int which);
+
+// Local time zone in minutes west of UTC: the C library's standard-time offset. Any
+// thread may call it.
+int32_t mac_timezone();
 
 // The field of a text or string as UTF-8; "" for null.
 std::string mac_nsstring(const void* x);

@@ -40,6 +40,7 @@ public:
     virtual void setFrame(Rect screen) {}  // the core has recorded it already
     virtual void orderFront(bool makeKey) {}
     virtual void orderOut() {}
+    virtual void setLevel(int) {}
 };
 
 // The real-time clock, which the GTK backend uses as its own.
@@ -152,6 +153,8 @@ struct pf::Window::Impl {
     Rect frame;
     Utf8 title;
     bool visible = false, closed = false, main = false;
+    int level = 0;
+    View* firstResponder = nullptr;
     WindowDelegate* delegate = nullptr;
     std::unique_ptr<View> content;
     std::unique_ptr<detail::WindowPeer> peer;

@@ -35,6 +35,7 @@ struct WindowRecord {
     bool visible = false;
     bool main = false;
     int order = -1;  // 0 = frontmost visible window; -1 when not shown
+    int level = 0;
 };
 
 class Headless {

@@ -97,6 +97,11 @@ class AppDelegate {
 public:
     virtual ~AppDelegate() = default;
     virtual void didFinishLaunching() {}
+    // Files handed over by the system (also while launching); reopen (hasVisibleWindows) and
+    // resign-active. Neither backend has a source for these on X11 yet.
+    virtual void openFiles(const std::vector<Utf8>& paths) {}
+    virtual bool shouldHandleReopen(bool hasVisibleWindows) { return true; }
+    virtual void willResignActive() {}
     virtual bool shouldTerminate() { return true; }  // false cancels the termination
     virtual void willTerminate() {}
     virtual bool filterEvent(const AppEvent&) { return false; }  // true: consumed
@@ -176,6 +181,15 @@ public:
     void orderFront();
     void makeKeyAndOrderFront();
     bool isVisible() const;
+    // 0 is the normal layer; a window of a higher level stays above every window of a lower one
+    // (the host's two topmost levels are 1 and 2).
+    void setLevel(int);
+    int level() const;
+    // The view that receives keys: the old one is asked to resign, then the new one to become it;
+    // false when either refuses (a refusing new view leaves none). Null: none. A view taken out of
+    // the window stops being it, without being asked.
+    bool makeFirstResponder(View*);
+    View* firstResponder() const;
     void close();         // windowWillClose, then hidden; the object stays with its owner
     void performClose();  // asks windowShouldClose, closes on true (the close button does the same)
     Rect convertRectToScreen(Rect) const;  // from window base coordinates (y upward)

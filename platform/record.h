@@ -20,7 +20,7 @@ struct DrawRecord {
 };
 
 // Platform calls in order: "setTitle", "setFrame", "orderFront", "makeKeyAndOrderFront", "orderOut",
-// "close" (windows); "setFrame", "setHidden", "setNeedsDisplayInRect", "scrollRect" (views).
+// "close", "setLevel", "makeFirstResponder" (windows); "setFrame", "setHidden", "setNeedsDisplayInRect", "scrollRect" (views).
 struct CallRecord {
     Utf8 name;
     const Window* window = nullptr;

@@ -161,6 +161,7 @@ void View::Impl::relayout() {
 }
 
 void View::Impl::setWindow(Window* w) {
+    if (window && window != w && window->impl->firstResponder == &self) window->impl->firstResponder = nullptr;
     window = w;
     for (View* s : subviews) s->impl->setWindow(w);
 }

@@ -126,6 +126,32 @@ void Window::makeKeyAndOrderFront() {
 
 bool Window::isVisible() const { return impl->visible; }
 
+void Window::setLevel(int level) {
+    impl->note("setLevel", {double(level), 0, 0, 0});
+    impl->level = level;
+    impl->peer->setLevel(level);
+}
+
+int Window::level() const { return impl->level; }
+
+bool Window::makeFirstResponder(View* v) {
+    if (v && v->window() != this) return false;
+    View* old = impl->firstResponder;
+    if (old == v) return true;
+    if (old && !old->resignFirstResponder()) return false;
+    impl->firstResponder = nullptr;
+    if (v) {
+        // The callbacks may take the view out of the window (or destroy it).
+        if (!v->acceptsFirstResponder() || !v->becomeFirstResponder()) return false;
+        if (v->window() != this) return false;
+        impl->firstResponder = v;
+    }
+    impl->note("makeFirstResponder", {});
+    return true;
+}
+
+View* Window::firstResponder() const { return impl->firstResponder; }
+
 void Window::close() {
     if (impl->closed) return;
     impl->closed = true;

@@ -74,3 +74,5 @@ void cfg_cleanup() {
     std::lock_guard lk(g_mutex);
     g_folder.clear();
 }
+
+CFGPREFS cfg_prefs = {};

@@ -21,3 +21,15 @@ HTEXT cfg_doc_folder_get();
 HTEXT cfg_doc_folder();
 // Forgets the built configuration folder path (exit; tests that move the folders).
 void cfg_cleanup();
+
+// The process-wide preferences, loaded from the system settings record. Until that record
+// is kept, every switch is off and the colours are 0.
+struct CFGPREFS {
+    uint8_t msgtrace;        // write every dispatched message to the trace text
+    uint8_t opennewwindow;   // files opened by the system open in a new window
+    uint8_t opennewwindow2;  // the same, also answered for the state identifier 24777
+    uint8_t qinctrlpn;       // Control+P and Control+N move in the completion popup
+    uint8_t caretblinkoff;   // the caret does not blink
+    uint32_t syscolor[4];    // GetSysColor of indexes 1, 2, 4 and 9
+};
+extern CFGPREFS cfg_prefs;

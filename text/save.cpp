@@ -7,3 +7,5 @@ int text_saveifdirty(HTEXT t) {
     if (!t) return 0;
     return t->modified ? 0 : 1;
 }
+
+int text_save(HTEXT) { return 0; }

@@ -118,6 +118,16 @@ bool lf_after(HTEXT t, uint64_t q) {
     return q < t->buffsize && (q < t->gapstart || q >= t->gapend) && t->buf[q] == '\n';
 }
 
+// In CR mode CR LF is still one break, but with the gap between the two its end would
+// start a second line. After an edit that left them so, the gap goes back to the start
+// of the CR's line: a line start, and no split, so nobody needs telling. True when moved.
+bool join_crlf(HTEXT t) {
+    if (!(t->lineflags[0] & TLF0_CRMODE) || t->recsize || !t->buf || !gap_size(t)) return false;
+    if (t->gapstart == 0 || t->gapend >= t->buffsize) return false;
+    if (t->buf[t->gapstart - 1] != '\r' || t->buf[t->gapend] != '\n') return false;
+    return text_movegap(t, text_linestart(t, static_cast<int64_t>(t->gapstart - 1))) != 0;
+}
+
 void close_kept(HTEXT t) {
     if (t->hfile) {
         CloseHandle(t->hfile);
@@ -637,6 +647,8 @@ int64_t text_insert(HTEXT t, const void* src, uint32_t flags) {
         if (n1) memcpy(dst, p1, n1);
         if (n2) memcpy(dst + n1, p2, n2);
     }
+    uint64_t holelog = log_of(t, hole);
+    if (join_crlf(t)) hole = static_cast<int64_t>(phys_of(t, holelog));
 
     if (t->undo) undo_record(t, hole, total, 0);
     if (t->linetab) {
@@ -662,6 +674,7 @@ int64_t text_delete(HTEXT t, int64_t n) {
     if (t->linetab) text_notify(t, p, n, 1, &slot);
     if (t->view) view_text_changed(t, p, n, 1);
     int64_t removed = text_cut(t, p, n);
+    join_crlf(t);
     t->cur = phys_of(t, at);
     p = static_cast<int64_t>(t->cur);
     if (t->linetab) text_notify(t, p, n, 3, &slot);

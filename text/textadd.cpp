@@ -2,18 +2,19 @@
 #include "text/textadd.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "base/chr.h"
 #include "base/code.h"
-#include "base/id.h"
+#include "base/datetime.h"
+#include "base/path.h"
+#include "base/winfile.h"
 #include "pdf/pdf.h"
+#include "text/format.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
@@ -92,28 +93,6 @@ int64_t add_record(HTEXT t, const void* src) {
     return rs;
 }
 
-// Formatting goes through the C library until the system's own formatter is there.
-std::string vformat(const char* fmt, va_list ap) {
-    if (!fmt) return {};
-    va_list cp;
-    va_copy(cp, ap);
-    int n = vsnprintf(nullptr, 0, fmt, cp);
-    va_end(cp);
-    if (n <= 0) return {};
-    std::string s(static_cast<size_t>(n) + 1, '\0');
-    vsnprintf(s.data(), s.size(), fmt, ap);
-    s.resize(static_cast<size_t>(n));
-    return s;
-}
-
-std::string format(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    std::string s = vformat(fmt, ap);
-    va_end(ap);
-    return s;
-}
-
 int64_t add_string(HTEXT t, const std::string& s) { return advance(t, put_bytes(t, s.data(), static_cast<int64_t>(s.size()))); }
 
 // The field form of a text or string.
@@ -136,12 +115,59 @@ size_t char_cut(const std::string& s, size_t max) {
     return std::min(i, s.size());
 }
 
-// Which of the user's folders holds the path, and the length of its prefix: 23007135
-// Documents, 193799 Desktop, 29070799 the configuration folder. The folders are not
-// known to the system yet, so no path lies in one.
-uint32_t menu_folder(const std::string&, size_t* len) {
-    *len = 0;
-    return 0;
+// The text's bytes as a string; "" for null.
+std::string take(HTEXT t) {
+    if (!t) return {};
+    std::string s(text_cstr(t), static_cast<size_t>(text_len(t) - text_rangestart(t)));
+    text_free(t);
+    return s;
+}
+
+// Whether the path continues after n bytes with a separator or ends there: a folder
+// prefix that stops inside a name ("Documents.old") holds nothing.
+bool ends_folder(const std::string& s, size_t n) { return n >= s.size() || path_is_sep(static_cast<unsigned char>(s[n])); }
+
+// The menu path's head: the user's Documents and Desktop folders by their shown names,
+// the configuration folder as "qkcfg://". cfg tells whether the path lies in the
+// configuration folder, also when it was given in that form.
+std::string menu_folder(const std::string& s, bool* cfg) {
+    *cfg = false;
+    int len = 0;
+    uint32_t where = path_classify(s.c_str(), &len);
+    size_t n = static_cast<size_t>(std::max(len, 0));
+    if ((where == PF_DOCUMENTS || where == PF_DESKTOP) && ends_folder(s, n)) {
+        // ドキュメント, デスクトップ
+        const char* shown = where == PF_DOCUMENTS ? "\x83\x68\x83\x4c\x83\x85\x83\x81\x83\x93\x83\x67"
+                                                  : "\x83\x66\x83\x58\x83\x4e\x83\x67\x83\x62\x83\x76";
+        return shown + s.substr(n);
+    }
+    if (s.compare(0, 8, "qkcfg://") == 0) {
+        *cfg = true;
+        return s;
+    }
+    // Only the configuration folder itself: "qkcfg://" names it, so the shown path is
+    // one that opens the same file.
+    std::string folder = take(path_folder_by_id(PF_CONFIG));
+    while (!folder.empty() && path_is_sep(static_cast<unsigned char>(folder.back()))) folder.pop_back();
+    n = folder.size();
+    if (n == 0 || path_prefix_match(s.c_str(), folder.c_str(), n) != 0 || !ends_folder(s, n)) return s;
+    *cfg = true;
+    return "qkcfg://" + s.substr(std::min(n + 1, s.size()));
+}
+
+// The folder part without its trailing separator, unless that separator follows
+// another one ("qk://", "icloud://"), which would break the scheme.
+std::string without_last_sep(const std::string& folder) {
+    size_t prev = std::string::npos, last = std::string::npos;
+    for (size_t i = 0; i < folder.size();) {
+        prev = last;
+        last = i;
+        i += std::max(chr_seqlen(folder.c_str() + i, 0), 1);
+    }
+    if (last == std::string::npos || last + 1 != folder.size() || !path_is_sep(static_cast<unsigned char>(folder[last])))
+        return folder;
+    if (prev != std::string::npos && prev + 1 == last && path_is_sep(static_cast<unsigned char>(folder[prev]))) return folder;
+    return folder.substr(0, last);
 }
 
 std::string utf16_to_internal(const uint16_t* w) {
@@ -255,55 +281,41 @@ int64_t text_endline(HTEXT t) {
 
 // ---- Numbers and formatted text ----
 
-int64_t text_addint(HTEXT t, int32_t n) { return t ? add_string(t, format("%d", n)) : 0; }
+int64_t text_addint(HTEXT t, int32_t n) { return t ? text_printf(t, "%d", n) : 0; }
 
-int64_t text_addid(HTEXT t, uint32_t id) {
-    if (!t) return 0;
-    char b[16];
-    id_name(id, b);
-    for (char* p = b; *p; p++) *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
-    return add_string(t, b);
+int64_t text_addid(HTEXT t, uint32_t id) { return t ? text_printf(t, "%id", id) : 0; }
+
+int64_t text_addidu(HTEXT t, uint32_t id) { return t ? text_printf(t, "%ID", id) : 0; }
+
+int64_t text_addb36(HTEXT t, uint32_t n) { return t ? text_printf(t, "%zd", n) : 0; }
+
+int64_t text_addhex8(HTEXT t, uint32_t n) { return t ? text_printf(t, "%08lX", n) : 0; }
+
+// The system's pointers print as decimal 64-bit numbers.
+int64_t text_addptr(HTEXT t, const void* v) {
+    return t ? text_printf(t, "%p", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(v))) : 0;
 }
 
-int64_t text_addidu(HTEXT t, uint32_t id) {
-    if (!t) return 0;
-    char b[16];
-    return add_string(t, id_name(id, b));
-}
-
-int64_t text_addb36(HTEXT t, uint32_t n) {
-    if (!t) return 0;
-    char rev[8];
-    int k = 0;
-    do {
-        rev[k++] = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
-        n /= 36;
-    } while (n);
-    std::string s(rev, static_cast<size_t>(k));
-    std::reverse(s.begin(), s.end());
-    return add_string(t, s);
-}
-
-int64_t text_addhex8(HTEXT t, uint32_t n) { return t ? add_string(t, format("%08X", n)) : 0; }
-
-int64_t text_addptr(HTEXT t, const void* v) { return t ? add_string(t, format("%p", v)) : 0; }
-
+// The local wall-clock time of a file time of a file.
 int64_t text_addfiletime(HTEXT t, const uint32_t* filetime) {
     if (!t || !filetime) return 0;
-    time_t secs = static_cast<time_t>(filetime[0]);
-    struct tm tm {};
-    if (!gmtime_r(&secs, &tm)) return 0;
-    return add_string(t, format("%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                                tm.tm_min, tm.tm_sec));
+    FILETIME ft{filetime[0], filetime[1]};
+    SYSTEMTIME st;
+    if (!time_tolocaldate(&ft, &st)) return 0;
+    return text_printf(t, "%04d/%02d/%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                       st.wSecond);
 }
 
 int64_t text_insf(HTEXT t, const char* fmt, ...) {
     if (!t || !fmt) return 0;
     va_list ap;
     va_start(ap, fmt);
-    std::string s = vformat(fmt, ap);
+    HTEXT r = text_vformatf(fmt, ap);
     va_end(ap);
-    return put_bytes(t, s.data(), static_cast<int64_t>(s.size()));
+    if (!r) return 0;
+    int64_t n = text_instext(t, r);
+    text_free(r);
+    return n;
 }
 
 // ---- Parts of other texts ----
@@ -373,10 +385,28 @@ int64_t text_inspart(HTEXT t, HTEXT src, int64_t a, int64_t b) {
 
 int64_t text_addpart(HTEXT t, HTEXT src, int64_t a, int64_t b) { return advance(t, text_inspart(t, src, a, b)); }
 
-// The file layer has no open handles yet, so no seek can succeed.
 int64_t text_insfilepart(HTEXT t, HANDLE hfile, int64_t first, int64_t size) {
-    if (!t || !hfile || first < 0 || first >= size) return 0;
-    return 0;
+    if (!t || !hfile || hfile == INVALID_HANDLE_VALUE || first < 0 || first >= size) return 0;
+    // A range beyond the file's end could never be read whole: nothing is taken for it.
+    int32_t endhigh = 0;
+    uint32_t endlow = SetFilePointer(hfile, 0, &endhigh, FILE_END);
+    if (size > static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(endhigh)) << 32) | endlow)) return 0;
+    int32_t high = static_cast<int32_t>(static_cast<uint64_t>(first) >> 32);
+    uint32_t low = SetFilePointer(hfile, static_cast<int32_t>(static_cast<uint32_t>(first)), &high, FILE_BEGIN);
+    // Only the position itself proves the seek: a bad handle also answers 0.
+    if (low != static_cast<uint32_t>(first) || high != static_cast<int32_t>(static_cast<uint64_t>(first) >> 32)) return 0;
+    int64_t n = size - first;
+    char* b = static_cast<char*>(malloc(static_cast<size_t>(n)));
+    if (!b) return 0;
+    int64_t got = 0;
+    while (got < n) {
+        uint32_t want = static_cast<uint32_t>(std::min<int64_t>(n - got, 1 << 30)), k = 0;
+        if (!ReadFile(hfile, b + got, want, &k, nullptr) || k == 0) break;
+        got += k;
+    }
+    int64_t r = got == n ? put_bytes(t, b, n) : 0;
+    free(b);
+    return r;
 }
 
 // ---- Path in menu form ----
@@ -386,22 +416,18 @@ int64_t text_addmenupath(HTEXT t, const void* path) {
     int64_t n = 0;
     const char* p = text_line(path, &n);
     if (!p) return 0;
-    std::string s(p, static_cast<size_t>(n));
-    size_t prefix = 0;
-    uint32_t where = menu_folder(s, &prefix);
-    bool cfg = where == 29070799;
-    if (where == 23007135) s = "\x83\x68\x83\x4c\x83\x85\x83\x81\x83\x93\x83\x67" + s.substr(prefix);  // ドキュメント
-    else if (where == 193799) s = "\x83\x66\x83\x58\x83\x4e\x83\x67\x83\x62\x83\x76" + s.substr(prefix);  // デスクトップ
-    else if (cfg) s = "qkcfg://" + s.substr(prefix);
+    bool cfg = false;
+    std::string s = menu_folder(std::string(p, static_cast<size_t>(n)), &cfg);
 
     std::string d;
-    for (char c : s) {
-        d += c;
-        if (c == '&') d += '&';
+    for (size_t i = 0; i < s.size();) {
+        size_t k = std::min<size_t>(std::max(chr_seqlen(s.c_str() + i, 0), 1), s.size() - i);
+        d.append(s, i, k);
+        if (k == 1 && s[i] == '&') d += '&';
+        i += k;
     }
-    // The file name starts after the last separator; "/" never occurs inside a character.
-    size_t slash = d.find_last_of('/');
-    size_t namepos = slash == std::string::npos ? 0 : slash + 1;
+    const char* fn = path_filename(d.c_str());
+    size_t namepos = fn ? static_cast<size_t>(fn - d.c_str()) : 0;
     std::string name = d.substr(namepos), folder = d.substr(0, namepos);
 
     std::string out;
@@ -409,7 +435,7 @@ int64_t text_addmenupath(HTEXT t, const void* path) {
     else out = name;
     out += '\x07';
     if (folder.size() > 30) out += folder.substr(0, char_cut(folder, 30)) + "...";
-    else if (folder.size() >= 4 && !cfg) out += folder.substr(0, folder.size() - 1);
+    else if (folder.size() >= 4 && !cfg) out += without_last_sep(folder);
     else out += folder;
     return add_string(t, out);
 }

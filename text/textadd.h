@@ -30,15 +30,16 @@ int64_t text_insnl(HTEXT t);
 int64_t text_addnl(HTEXT t);
 int64_t text_endline(HTEXT t);
 
-// Numbers and formatted text, appended at the cursor.
+// Numbers and formatted text through the formatter (text/format.h), appended at the cursor.
 int64_t text_addint(HTEXT t, int32_t n);
 int64_t text_addid(HTEXT t, uint32_t id);   // the identifier's name in lower case
 int64_t text_addidu(HTEXT t, uint32_t id);  // in upper case
 int64_t text_addb36(HTEXT t, uint32_t n);   // base 36, digits 0-9 then a-z
 int64_t text_addhex8(HTEXT t, uint32_t n);
-int64_t text_addptr(HTEXT t, const void* v);
-int64_t text_addfiletime(HTEXT t, const uint32_t* filetime);  // two words, low word seconds since 1970
-int64_t text_insf(HTEXT t, const char* format, ...);
+int64_t text_addptr(HTEXT t, const void* v);  // in decimal
+// A file time (two words, low first) as the local "2024/01/02 03:04:05".
+int64_t text_addfiletime(HTEXT t, const uint32_t* filetime);
+int64_t text_insf(HTEXT t, const char* format, ...);  // the cursor stays
 
 // Parts of other texts. text_splitrange gives the physical pieces of a logical range:
 // pieces[0..1] the first (start, end), pieces[2..3] the second; the result is how many
@@ -46,6 +47,7 @@ int64_t text_insf(HTEXT t, const char* format, ...);
 int text_splitrange(HTEXT t, int64_t from, int64_t to, int64_t* pieces);
 int64_t text_inspart(HTEXT t, HTEXT src, int64_t a, int64_t b);
 int64_t text_addpart(HTEXT t, HTEXT src, int64_t a, int64_t b);
+// The bytes of an open file from first up to size, all of them or none.
 int64_t text_insfilepart(HTEXT t, HANDLE hfile, int64_t first, int64_t size);
 
 // A path in menu form: file name, byte 0x07, folder.

@@ -9,3 +9,31 @@ intptr_t tobj_send(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) {
     if (t->objkind == 1 && t->proc) return t->proc(t, msg, wparam, lparam);
     return 0;
 }
+
+intptr_t tobj_defproc(HTEXT, uint32_t, uint64_t, intptr_t) { return 0; }
+
+#include <cstdlib>
+#include <cstring>
+
+#include "text/textstr.h"
+
+int tobj_setstr(HTEXT t, uint32_t id, const void* str) {
+    if (!t || id != TP_FILENAME) return 0;
+    int64_t n = 0;
+    const char* p = str ? text_fieldptr(str, &n) : nullptr;
+    char* name = nullptr;
+    if (p && n > 0) {
+        name = static_cast<char*>(malloc(size_t(n) + 1));
+        if (!name) return 0;
+        memcpy(name, p, size_t(n));
+        name[n] = 0;
+    }
+    free(t->filename);
+    free(t->wfilename);
+    free(t->password);
+    t->filename = name;
+    t->wfilename = nullptr;
+    t->password = nullptr;
+    t->hasname = name ? 1 : 0;
+    return 1;
+}

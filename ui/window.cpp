@@ -57,3 +57,89 @@ void win_trace_clear() {
     std::lock_guard lock(g_trace_mutex);
     g_trace.clear();
 }
+
+// ---- What the window-system emulation uses of the window layer ----
+#include "host/AppDelegate.h"
+#include "host/focus.h"
+#include "host/geom.h"
+#include "host/msg.h"
+#include "host/timer.h"
+#include "host/wnd.h"
+
+HTEXT win_status_text = nullptr;
+HTEXT win_trace_text = nullptr;
+HWND win_popup = nullptr;
+HWND win_popup_menu = nullptr;
+HWND win_hover_window = nullptr;
+HWND win_mtimer_window = nullptr;
+int win_frame_count = 0;
+
+int win_ui_size() { return 110; }
+
+// No popup menus, tips or accelerators exist yet.
+int win_prefilter(MSG*) { return 0; }
+
+int win_shift_state() {
+    return (GetKeyState(16) ? 1 : 0) + (GetKeyState(17) ? 2 : 0) + (GetKeyState(18) ? 4 : 0);
+}
+
+HWND win_get_frame(HWND w) {
+    if (!w) return nullptr;
+    while (w->parent) w = w->parent;
+    return w;
+}
+
+namespace {
+
+const char16_t kFrameClass[] = u"Vu64ZO10";
+
+const uint16_t* wide(const char16_t* s) { return reinterpret_cast<const uint16_t*>(s); }
+
+// Frames are not built yet: the least frame is a plain top-level window, and when the last
+// one is destroyed the application quits, as closing the last frame does.
+int64_t first_frame_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int) {
+    if (msg == WM_DESTROY) {
+        bool others = false;
+        for (HWND l = mac_window_list; l && !others; l = l->next)
+            others = l != w && !(l->bits2 & WND2_DESTROYED) && win_is_frame_class(l);
+        if (!others) PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(w, msg, wparam, lparam);
+}
+
+}  // namespace
+
+int win_is_frame_class(HWND w) {
+    if (!w || !w->cls || !w->cls->lpszClassName || w == mac_fkey_frame()) return 0;
+    const uint16_t* n = w->cls->lpszClassName;
+    const uint16_t* f = wide(kFrameClass);
+    while (*f && *n == *f) n++, f++;
+    return !*f && (*n == 0 || *n == ':') ? 1 : 0;
+}
+
+int win_show_placed(HWND w, const void*) {
+    if (!w) return 0;
+    ShowWindow(w, 5);
+    return 1;
+}
+
+HWND win_open_first_frame() {
+    if (!mac_find_class(wide(kFrameClass))) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = first_frame_proc;
+        wc.lpszClassName = wide(kFrameClass);
+        if (!RegisterClass(&wc)) return nullptr;
+    }
+    const int32_t width = 800, height = 600;
+    HWND w = CreateWindowEx(0, wide(kFrameClass), wide(u"vorevovo"), 0x24020000, 0, 0, width, height, nullptr, 0,
+                            nullptr, nullptr);
+    if (!w) return nullptr;
+    win_frame_count++;
+    HWND desktop = GetDesktopWindow();
+    int32_t x = desktop ? (desktop->width - width) / 2 : 0;
+    int32_t y = desktop ? (desktop->height - height) / 2 : 0;
+    SetWindowPos(w, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, width, height, SWP_NOZORDER);
+    SetTimer(w, 5, 100);
+    return w;
+}

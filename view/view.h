@@ -19,3 +19,17 @@ HTEXT view_gettext(HVIEW v);
 // the window procedure's answer goes through result (optional). 1 when the view has a
 // window, else 0 and nothing is sent.
 int view_sendmessage(HVIEW v, uint32_t msg, uint64_t wparam, intptr_t lparam, intptr_t* result);
+
+// ---- What the window-system emulation uses of views ----
+struct tagWND;
+typedef tagWND* HWND;
+
+// Registers the window class "DIZARO" with the view window procedure and 16 window extra
+// bytes, once per process. Until views exist its procedure only does what DefWindowProc
+// does, and no view record is made.
+void view_register_class();
+// The view record of a "DIZARO" window, or null.
+HVIEW view_of_window(HWND w);
+// Marks display lines first..last for repainting.
+void view_invalidate_lines(HVIEW v, int64_t first, int64_t last);
+

@@ -156,6 +156,8 @@ public:
     }
 
     void orderOut() override { gtk_widget_hide(widget_); }
+    // X11 has no numbered layers: every raised level is "above".
+    void setLevel(int level) override { gtk_window_set_keep_above(GTK_WINDOW(widget_), level > 0); }
 
 private:
     static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer) {
@@ -344,6 +346,14 @@ unsigned long xWindowId(Window& w) {
     if (!peer) return 0;
     GdkWindow* g = gtk_widget_get_window(peer->widget());
     return g ? gdk_x11_window_get_xid(g) : 0;
+}
+
+unsigned long xWindowId(View& v) {
+    auto* peer = dynamic_cast<detail::GtkViewPeer*>(v.impl->peer.get());
+    if (!peer) return 0;
+    GdkWindow* g = gtk_widget_get_window(peer->widget());
+    if (!g || !gdk_window_ensure_native(g)) return 0;
+    return gdk_x11_window_get_xid(g);
 }
 
 }  // namespace gtk

@@ -6,5 +6,8 @@ namespace pf::gtk {
 
 // The X11 id of the window's top-level X window; 0 until it has been shown once.
 unsigned long xWindowId(Window&);
+// The X11 id of the view's own X window, which from then on is a real child window of its parent's
+// (GTK otherwise draws child views into their top-level X window); 0 until the view is realised.
+unsigned long xWindowId(View&);
 
 }  // namespace pf::gtk

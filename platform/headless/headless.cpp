@@ -255,6 +255,7 @@ public:
             r.frame = w->frame();
             r.visible = w->isVisible();
             r.main = w->impl->main;
+            r.level = w->impl->level;
             auto it = std::find(order_.begin(), order_.end(), w);
             r.order = it == order_.end() ? -1 : int(it - order_.begin());
             out.push_back(std::move(r));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "base/id.h"
 #include "base/mem.h"
 #include "text/text.h"
 
@@ -395,6 +396,15 @@ TEST_F(StrTest, FormattedPrint) {
     EXPECT_STREQ(buf, "keep");
     str_sprintf(buf, "<%s>", buf);  // an argument inside the buffer itself
     EXPECT_STREQ(buf, "<keep>");
+    // The system's own conversions, not the C library's.
+    EXPECT_STREQ(str_sprintf(buf, "%id.acc", id_pack("Main")), "main.acc");
+    EXPECT_STREQ(str_sprintf(buf, "%p %zd %ID", uint64_t{1234567890123}, 71, id_pack("ab")), "1234567890123 1z AB");
+    EXPECT_STREQ(str_sprintf(buf, "a\nb"), "a\r\nb");
+    HTEXT f = text_of("x=%d\r\nnext", 0);  // a text: its current line is the format
+    EXPECT_STREQ(str_sprintf(buf, reinterpret_cast<const char*>(f), 5), "x=5");
+    text_free(f);
+    memset(buf, 'z', sizeof buf);
+    EXPECT_STREQ(str_sprintf(buf, ""), "");
 }
 
 TEST_F(StrTest, CaseChangesLeaveTrailBytes) {

@@ -1,14 +1,28 @@
 // The add and ins families: what goes in, where the cursor ends, LF conversion.
 #include <climits>
+#include <cstdlib>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
+#include "base/datetime.h"
 #include "base/id.h"
+#include "base/mem.h"
+#include "base/path.h"
+#include "base/winfile.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "settings/cfg.h"
+#include "text/format.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "textutil.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -71,7 +85,10 @@ TEST_F(TextAdd, FamilyPlacesTheCursorAndConvertsLineFeeds) {
         {"addchar", [](HTEXT t) { return text_addchar(t, 0x82A0); }, "\x82\xA0", "\x82\xA0", true},
         {"inschar", [](HTEXT t) { return text_inschar(t, 0x82A0); }, "\x82\xA0", "\x82\xA0", false},
         {"addint", [](HTEXT t) { return text_addint(t, -42); }, "-42", "-42", true},
-        {"insf", [](HTEXT t) { return text_insf(t, "%d-%s", 7, "q\n"); }, "7-q\n", "7-q\n", false},
+        // The formatter's work text keeps CR LF whatever the destination keeps.
+        {"insf", [](HTEXT t) { return text_insf(t, "%d-%s", 7, "q\n"); }, "7-q\r\n", "7-q\r\n", false},
+        {"insf own conversions", [](HTEXT t) { return text_insf(t, "%id.acc %zd", id_pack("Main"), 71); }, "main.acc 1z",
+         "main.acc 1z", false},
     };
     for (const Case& c : cases) {
         for (int lf = 0; lf < 2; lf++) {
@@ -142,13 +159,38 @@ TEST_F(TextAdd, LineBreaksAtTheEndOfLines) {
     text_free(t);
 }
 
+// Sets the C library's zone for one test and puts the old one back.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* tz) {
+        const char* old = getenv("TZ");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv("TZ", tz, 1);
+        time_init();
+    }
+    ~ZoneGuard() {
+        if (had_) setenv("TZ", old_.c_str(), 1);
+        else unsetenv("TZ");
+        time_init();
+    }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
 TEST_F(TextAdd, NumbersAndNames) {
     struct Case {
         std::function<int64_t(HTEXT)> op;
         std::string want;
     };
-    const uint32_t ft[2] = {1700000000u, 0};  // Python: datetime.utcfromtimestamp
+    ZoneGuard zone("JST-9");
+    // Python: datetime.utcfromtimestamp(s) + timedelta(hours=9)
+    const uint32_t ft[2] = {1700000000u, 0};
     const uint32_t zero[2] = {0, 0};
+    const uint32_t before1970[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};  // -1
+    const uint32_t high[2] = {0, 1};                            // 2^32 seconds
     const Case cases[] = {
         {[](HTEXT t) { return text_addint(t, INT32_MIN); }, "-2147483648"},
         {[](HTEXT t) { return text_addid(t, id_pack("ABC9")); }, "abc9"},
@@ -159,8 +201,14 @@ TEST_F(TextAdd, NumbersAndNames) {
         {[](HTEXT t) { return text_addb36(t, 36); }, "10"},
         {[](HTEXT t) { return text_addb36(t, 0xFFFFFFFFu); }, "1z141z3"},
         {[](HTEXT t) { return text_addhex8(t, 0xAB); }, "000000AB"},
-        {[&](HTEXT t) { return text_addfiletime(t, ft); }, "2023/11/14 22:13:20"},
-        {[&](HTEXT t) { return text_addfiletime(t, zero); }, "1970/01/01 00:00:00"},
+        {[](HTEXT t) { return text_addhex8(t, 0xFFFFFFFFu); }, "FFFFFFFF"},
+        // Pointers print as decimal 64-bit numbers, not as the C library's hexadecimal.
+        {[](HTEXT t) { return text_addptr(t, reinterpret_cast<const void*>(uintptr_t{1234567890123})); }, "1234567890123"},
+        {[](HTEXT t) { return text_addptr(t, nullptr); }, "0"},
+        {[&](HTEXT t) { return text_addfiletime(t, ft); }, "2023/11/15 07:13:20"},
+        {[&](HTEXT t) { return text_addfiletime(t, zero); }, "1970/01/01 09:00:00"},
+        {[&](HTEXT t) { return text_addfiletime(t, before1970); }, "1970/01/01 08:59:59"},
+        {[&](HTEXT t) { return text_addfiletime(t, high); }, "2106/02/07 15:28:16"},
     };
     for (const Case& c : cases) {
         HTEXT t = text_of(">");
@@ -170,11 +218,13 @@ TEST_F(TextAdd, NumbersAndNames) {
         EXPECT_EQ(text_getcur(t), 1 + static_cast<int64_t>(c.want.size()));
         text_free(t);
     }
-    HTEXT t = text_new();
-    int x = 0;
-    EXPECT_GT(text_addptr(t, &x), 0);
-    EXPECT_EQ(text_getcur(t), text_len(t));
-    text_free(t);
+    {
+        ZoneGuard west("EST5");
+        HTEXT t = text_new();
+        EXPECT_EQ(text_addfiletime(t, ft), 19);
+        EXPECT_EQ(tcontent(t), "2023/11/14 17:13:20");
+        text_free(t);
+    }
 }
 
 TEST_F(TextAdd, PartsOfOtherTexts) {
@@ -236,6 +286,112 @@ TEST_F(TextAdd, PathsInMenuForm) {
         EXPECT_EQ(text_getcur(t), text_len(t));
         text_free(t);
     }
+}
+
+// The known folders lie in a temporary home; the real ones are never seen.
+class TextAddPlaces : public TextTest {
+protected:
+    fs::path root, home, support;
+
+    void SetUp() override {
+        TextTest::SetUp();
+        ASSERT_TRUE(pf::init(pf::Backend::Headless));
+        pf::headless()->reset();
+        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-textadd-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
+        root = tmpl;
+        home = root / "home";
+        support = home / "cfgbase";
+        fs::create_directories(home);
+        pf::headless()->setHome(home.string());
+        pf::headless()->setSupport(support.string());
+        path_cleanup();
+        cfg_cleanup();
+    }
+    void TearDown() override {
+        path_cleanup();
+        cfg_cleanup();
+        pf::headless()->reset();
+        fs::remove_all(root);
+    }
+    std::string cfg() const { return (support / "vorevovo.config").string(); }
+    // The folder column of a folder longer than 30 bytes.
+    static std::string cut30(const std::string& folder) { return folder.substr(0, 30) + "..."; }
+};
+
+TEST_F(TextAddPlaces, MenuPathsShowTheKnownFolders) {
+    const std::string docs = "\x83\x68\x83\x4c\x83\x85\x83\x81\x83\x93\x83\x67";  // ドキュメント
+    const std::string desk = "\x83\x66\x83\x58\x83\x4e\x83\x67\x83\x62\x83\x76";  // デスクトップ
+    const std::string hyo = "\x95\x5C";  // 表: its trail byte is a backslash
+    struct Case {
+        std::string path, want;
+    };
+    const Case cases[] = {
+        {(home / "Documents" / "a&b.txt").string(), "a&&b.txt\x07" + docs},
+        {(home / "Documents" / "sub" / "c.txt").string(), "c.txt\x07" + docs + "/sub"},
+        {(home / "Desktop" / "d.txt").string(), "d.txt\x07" + desk},
+        // Only the configuration folder itself is "qkcfg://", and its folder keeps the separator.
+        {cfg() + "/settings.cfg", "settings.cfg\x07qkcfg://"},
+        {cfg() + "/keys/k.cfg", "k.cfg\x07qkcfg://keys/"},
+        {"qkcfg://settings.cfg", "settings.cfg\x07qkcfg://"},
+        {(support / "other" / "o.txt").string(), "o.txt\x07" + cut30((support / "other/").string())},
+        // A folder whose name only begins like a known one is none of them.
+        {(home / "Documents.old" / "e.txt").string(), "e.txt\x07" + cut30((home / "Documents.old/").string())},
+        // A separator that follows another belongs to the scheme.
+        {"qk://menu.txt", "menu.txt\x07qk://"},
+        {"icloud://n.txt", "n.txt\x07icloud://"},
+        {"/a" + hyo + "/f", "f\x07/a" + hyo},
+        {"/d/" + hyo, hyo + "\x07/d/"},
+        {"C:\\dir\\f.txt", "f.txt\x07" "C:\\dir"},
+    };
+    for (const Case& c : cases) {
+        HTEXT t = text_new();
+        EXPECT_EQ(text_addmenupath(t, c.path.c_str()), static_cast<int64_t>(c.want.size())) << c.path;
+        EXPECT_EQ(tcontent(t), c.want) << c.path;
+        text_free(t);
+    }
+    // The formatter's "%ms" is the same operation.
+    HTEXT t = text_newf("[%ms]", (cfg() + "/settings.cfg").c_str());
+    EXPECT_EQ(tcontent(t), "[settings.cfg\x07qkcfg://]");
+    text_free(t);
+}
+
+TEST_F(TextAddPlaces, FilePartsComeThroughTheFileLayer) {
+    const fs::path file = root / "part.bin";
+    std::ofstream(file, std::ios::binary) << std::string("0123456789", 10);
+    uint16_t* w = path_to_native(file.string().c_str());
+    HANDLE h = CreateFile(w, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING);
+    mem_free(w);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    struct Case {
+        int64_t first, size;
+        std::string want;  // between "[" and "]"
+    };
+    const Case cases[] = {
+        {2, 5, "234"},
+        {0, 10, "0123456789"},
+        {5, 5, ""},
+        {6, 2, ""},
+        {-1, 3, ""},
+        {8, 12, ""},  // fewer bytes than asked: nothing
+        {(int64_t{5} << 32) + 1, (int64_t{5} << 32) + 3, ""},  // far past the end
+        {0, INT64_MAX, ""},  // no room is sought for what the file cannot hold
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.size);
+        HTEXT t = text_of("[]");
+        text_setcur(t, 1);
+        EXPECT_EQ(text_insfilepart(t, h, c.first, c.size), static_cast<int64_t>(c.want.size()));
+        EXPECT_EQ(tcontent(t), "[" + c.want + "]");
+        EXPECT_EQ(text_getcur(t), 1);
+        text_free(t);
+    }
+    HTEXT t = text_of("[]");
+    t->rdonly = 1;
+    EXPECT_EQ(text_insfilepart(t, h, 0, 4), 0);
+    EXPECT_EQ(text_insfilepart(t, INVALID_HANDLE_VALUE, 0, 4), 0);
+    text_free(t);
+    CloseHandle(h);
 }
 
 TEST_F(TextAdd, ClearingAndFields) {

@@ -1,0 +1,671 @@
+// Conversion between the internal code and the outside codes.
+// Every converter reads its input once, front to back, and writes through a fixed
+// buffer into a new work text sized at the input's length and grown by half of it.
+#include "base/codeconv.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/chr.h"
+#include "base/code.h"
+#include "base/cp932.h"
+#include "text/text.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr size_t SINK_BYTES = 1 << 16;
+constexpr size_t SINK_SLACK = 64;  // more than one character of any writer
+constexpr int64_t UNITS = 4096;    // UTF-16 units converted at a time
+
+constexpr unsigned char ESC = 0x1B, SO = 0x0E, SI = 0x0F;
+
+inline unsigned char ub(const char* p, int64_t i) { return static_cast<unsigned char>(p[i]); }
+
+// Output buffer in front of a new work text.
+class Sink {
+public:
+    explicit Sink(int64_t len) {
+        buf_ = static_cast<char*>(malloc(SINK_BYTES + SINK_SLACK));
+        t_ = text_new();
+        if (!buf_ || !t_) {
+            ok_ = false;
+            return;
+        }
+        uint32_t init = static_cast<uint32_t>(std::clamp<int64_t>(len, 0, 0x7FFFFFF0));
+        text_reset(t_, init, init / 2);
+        // Whole-content appends: one-byte records keep the gap at the end instead of
+        // taking it back to the start of the last line before every piece.
+        text_setrecsize(t_, 1);
+    }
+    ~Sink() {
+        free(buf_);
+        if (t_) text_free(t_);
+    }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+
+    bool ok() const { return ok_; }
+    // Makes room for at least SINK_SLACK bytes at ptr().
+    void reserve() {
+        if (n_ > SINK_BYTES) flush();
+    }
+    char* ptr() { return buf_ + n_; }
+    void advance(size_t k) { n_ += k; }
+    void put(unsigned char c) {
+        reserve();
+        buf_[n_++] = static_cast<char>(c);
+    }
+    void put2(unsigned a, unsigned b) {
+        reserve();
+        buf_[n_++] = static_cast<char>(a);
+        buf_[n_++] = static_cast<char>(b);
+    }
+    void bytes(const char* p, size_t k) {
+        if (n_ + k <= SINK_BYTES + SINK_SLACK) {
+            memcpy(buf_ + n_, p, k);
+            n_ += k;
+            return;
+        }
+        flush();
+        append(p, k);
+    }
+    // UTF-16 units in the internal code.
+    void units(const uint16_t* u, int64_t k) {
+        while (k > 0) {
+            int64_t m = std::min<int64_t>(k, 1024);
+            if (n_ + 3 * m > SINK_BYTES + SINK_SLACK) flush();
+            n_ += static_cast<size_t>(code_wtomb(u, m, buf_ + n_, 3 * m));
+            u += m;
+            k -= m;
+        }
+    }
+    void flush() {
+        if (n_) append(buf_, n_);
+        n_ = 0;
+    }
+    // The finished text, or null when memory ran out.
+    HTEXT finish() {
+        if (!ok_) return nullptr;
+        flush();
+        if (!ok_) return nullptr;
+        HTEXT t = t_;
+        t_ = nullptr;
+        text_setrecsize(t, 0);
+        text_setcur(t, 0);
+        t->modified = 0;
+        t->modcount = 0;
+        return t;
+    }
+
+private:
+    void append(const char* p, size_t k) {
+        while (ok_ && k) {
+            size_t m = std::min<size_t>(k, TI_LENMASK);
+            ok_ = text_insert(t_, p, TI_BYTES | static_cast<uint32_t>(m)) == static_cast<int64_t>(m);
+            if (ok_) text_gotoend(t_);
+            p += m;
+            k -= m;
+        }
+    }
+
+    HTEXT t_ = nullptr;
+    char* buf_ = nullptr;
+    size_t n_ = 0;
+    bool ok_ = true;
+};
+
+int64_t length_of(const void* bytes, int64_t len) {
+    if (!bytes) return 0;
+    return len < 0 ? static_cast<int64_t>(strlen(static_cast<const char*>(bytes))) : len;
+}
+
+inline bool is_lead(unsigned char c) { return chr_class[c] & CHR_SJISLEAD; }
+inline bool is_trail(unsigned char c) { return chr_class[c] & CHR_SJISTRAIL; }
+inline bool is_kana(unsigned char c) { return chr_class[c] & CHR_KANA; }
+inline bool is_exlead(unsigned char c) { return chr_class[c] & CHR_EXLEAD; }
+
+inline uint16_t ex_unit(const char* p) {
+    uint32_t v = (ub(p, 1) - 0x40u) * 188u + (ub(p, 2) - 0x40u);
+    return static_cast<uint16_t>(ub(p, 0) == 0xA0 ? v + 0x8000u : v);
+}
+
+// ---- Decoders ----
+
+void copy_ascii_run(Sink& s, const char* p, int64_t& i, int64_t n) {
+    int64_t j = i;
+    while (j < n && ub(p, j) < 0x80) j++;
+    s.bytes(p + i, static_cast<size_t>(j - i));
+    i = j;
+}
+
+void decode_euc(Sink& s, const char* p, int64_t n) {
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            copy_ascii_run(s, p, i, n);
+            continue;
+        }
+        if (i + 1 >= n) break;  // a first byte without its second ends the conversion
+        if (c == 0x8E) {
+            s.put(ub(p, i + 1));  // half-width katakana
+            i += 2;
+        } else if (c == 0x8F) {
+            // A JIS X 0212 character: three bytes, none of whose characters the internal
+            // code has a table for. Read as a pair, it would shift every pair after it.
+            if (i + 2 >= n) break;
+            s.put2(0x81, 0x45);  // U+30FB, as for an undefined code
+            i += 3;
+        } else {
+            uint16_t sj = code_jistosjis(static_cast<uint16_t>(((c & 0x7F) << 8) | (ub(p, i + 1) & 0x7F)));
+            s.put2(sj >> 8, sj & 0xFF);
+            i += 2;
+        }
+    }
+}
+
+// False when a double-byte pair is cut off by the end.
+bool decode_jis(Sink& s, const char* p, int64_t n) {
+    bool dbl = false, kana = false;
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c == ESC) {
+            if (i + 2 < n && p[i + 1] == '$') {
+                dbl = true;
+                kana = false;
+                i += 3;
+            } else if (i + 2 < n && p[i + 1] == '(') {
+                dbl = false;
+                kana = p[i + 2] == 'I';
+                i += 3;
+            } else {
+                i++;  // any other escape is dropped
+            }
+        } else if (c == '\r' || c == '\n') {
+            s.put(c);
+            dbl = kana = false;
+            i++;
+        } else if (c == SO) {
+            kana = true;
+            i++;
+        } else if (c == SI) {
+            kana = false;
+            i++;
+        } else if (dbl) {
+            if (i + 1 >= n) return false;
+            uint16_t sj = code_jistosjis(static_cast<uint16_t>((c << 8) | ub(p, i + 1)));
+            s.put2(sj >> 8, sj & 0xFF);
+            i += 2;
+        } else {
+            s.put(kana && c >= 0x21 && c <= 0x5F ? c + 0x80 : c);
+            i++;
+        }
+    }
+    return true;
+}
+
+void decode_utf16(Sink& s, const char* p, int64_t n, bool big) {
+    int64_t i = 0;
+    if (n >= 2 && ub(p, 0) == (big ? 0xFE : 0xFF) && ub(p, 1) == (big ? 0xFF : 0xFE)) i = 2;
+    uint16_t u[UNITS];
+    while (i + 1 < n) {
+        int64_t k = std::min<int64_t>(UNITS, (n - i) / 2);
+        const auto* q = reinterpret_cast<const unsigned char*>(p + i);
+        if (big)
+            for (int64_t j = 0; j < k; j++) u[j] = static_cast<uint16_t>(q[2 * j] << 8 | q[2 * j + 1]);
+        else
+            for (int64_t j = 0; j < k; j++) u[j] = static_cast<uint16_t>(q[2 * j] | q[2 * j + 1] << 8);
+        s.units(u, k);
+        i += 2 * k;
+    }
+}
+
+void decode_utf8(Sink& s, const char* p, int64_t n) {
+    int64_t i = 0;
+    if (n >= 3 && ub(p, 0) == 0xEF && ub(p, 1) == 0xBB && ub(p, 2) == 0xBF) i = 3;
+    uint16_t u[UNITS + 2];
+    int64_t k = 0;
+    while (i < n) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            if (k) {
+                s.units(u, k);
+                k = 0;
+            }
+            copy_ascii_run(s, p, i, n);
+            continue;
+        }
+        // The bytes after a lead are taken as they come; a sequence the end cuts off
+        // yields nothing and only its lead is dropped, so no byte beyond is read.
+        if (c >= 0xC0 && c < 0xE0 && i + 1 < n) {
+            u[k++] = static_cast<uint16_t>((c & 0x1F) << 6 | (ub(p, i + 1) & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c < 0xF0 && i + 2 < n) {
+            u[k++] = static_cast<uint16_t>((c & 0x0F) << 12 | (ub(p, i + 1) & 0x3F) << 6 | (ub(p, i + 2) & 0x3F));
+            i += 3;
+        } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n) {
+            uint32_t cp = (c & 0x07u) << 18 | (ub(p, i + 1) & 0x3Fu) << 12 | (ub(p, i + 2) & 0x3Fu) << 6 |
+                          (ub(p, i + 3) & 0x3Fu);
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                u[k++] = static_cast<uint16_t>(0xD800 + (cp >> 10));
+                u[k++] = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
+            } else {
+                u[k++] = static_cast<uint16_t>(cp);
+            }
+            i += 4;
+        } else {
+            i++;  // a lone continuation byte, 0xF8-0xFF, or a cut sequence's lead
+        }
+        if (k >= UNITS) {
+            s.units(u, k);
+            k = 0;
+        }
+    }
+    if (k) s.units(u, k);
+}
+
+void decode_latin(Sink& s, const char* p, int64_t n) {
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            copy_ascii_run(s, p, i, n);
+            continue;
+        }
+        uint16_t u = c;
+        s.reserve();
+        s.advance(static_cast<size_t>(code_wtomb(&u, 1, s.ptr(), 3)));
+        i++;
+    }
+}
+
+// ---- Encoders ----
+
+// The code page's single bytes for U+F8F0-U+F8F3, which the internal code holds in the
+// three-byte form; 0 for any other unit.
+unsigned char sjis_single(uint16_t u) {
+    uint16_t e = cp932_fromwide(u);
+    return (e && !(e & CP932_DOUBLE) && !(chr_class[e] & CHR_KANA)) ? static_cast<unsigned char>(e) : 0;
+}
+
+// False when the input ends with a lone lead byte.
+bool encode_sjis(Sink& s, const char* p, int64_t n) {
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            copy_ascii_run(s, p, i, n);
+        } else if (is_lead(c)) {
+            if (i + 1 >= n) return false;
+            s.put2(c, ub(p, i + 1));
+            i += 2;
+        } else if (is_exlead(c) && i + 2 < n) {
+            unsigned char b = sjis_single(ex_unit(p + i));
+            s.put(b ? b : '?');
+            i += 3;
+        } else {
+            s.put(c);
+            i++;
+        }
+    }
+    return true;
+}
+
+// The code of a double-byte character for the JIS X 0208 based writers. The IBM
+// extensions (leads 0xFA-0xFC) lie beyond row 94; the same character's code in the
+// NEC rows stands in for them. 0 when the character has no place in rows 1 to 94.
+uint16_t jis_code(unsigned char lead, unsigned char trail) {
+    if (lead >= 0xF0) {
+        if (lead < 0xFA) return 0;  // user-defined rows
+        static const uint16_t* nec = [] {
+            // IBM code (lead 0xFA-0xFC) -> the first code below 0xF000 of the same unit.
+            static uint16_t map[3 * 256];
+            std::vector<uint16_t> first(0x10000, 0);
+            for (unsigned a = 0x81; a < 0xF0; a++) {
+                if (a >= 0xA0 && a < 0xE0) continue;
+                for (unsigned b = 0x40; b <= 0xFC; b++) {
+                    uint16_t u = cp932_towide(a, b);
+                    if (b != 0x7F && u != CP932_NOCHAR && !first[u]) first[u] = static_cast<uint16_t>(a << 8 | b);
+                }
+            }
+            for (unsigned l = 0xFA; l <= 0xFC; l++)
+                for (unsigned t = 0x40; t <= 0xFC; t++) {
+                    uint16_t u = cp932_towide(l, t);
+                    if (u != CP932_NOCHAR) map[(l - 0xFA) * 256 + t] = first[u];
+                }
+            return map;
+        }();
+        uint16_t sj = nec[(lead - 0xFA) * 256 + trail];
+        if (!sj) return 0;
+        lead = static_cast<unsigned char>(sj >> 8);
+        trail = static_cast<unsigned char>(sj);
+    }
+    return code_sjistojis(static_cast<uint16_t>(lead << 8 | trail));
+}
+
+// False when the input ends with a lone lead byte.
+bool encode_euc(Sink& s, const char* p, int64_t n) {
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            copy_ascii_run(s, p, i, n);
+        } else if (is_lead(c)) {
+            if (i + 1 >= n) return false;
+            unsigned char t = ub(p, i + 1);
+            if (!is_trail(t)) {
+                i++;  // a lead without its trail is dropped
+                continue;
+            }
+            uint16_t j = jis_code(c, t);
+            if (j)
+                s.put2((j >> 8) | 0x80, (j & 0xFF) | 0x80);
+            else
+                s.put('?');
+            i += 2;
+        } else if (is_kana(c)) {
+            s.put2(0x8E, c);
+            i++;
+        } else if (is_exlead(c) && i + 2 < n) {
+            s.put('?');
+            i += 3;
+        } else {
+            i++;  // starts no character
+        }
+    }
+    return true;
+}
+
+// The full-width character of the half-width kana at p[i] as a Shift-JIS code; a sound
+// mark after it is taken into it where the pair has a precomposed form (ｶﾞ -> ガ,
+// ｳﾞ -> ヴ, ﾊﾟ -> パ), otherwise left to be widened on its own (ｱﾞ -> ア゛).
+uint16_t widen_kana(const char* p, int64_t& i, int64_t n) {
+    unsigned char c = ub(p, i);
+    unsigned k = c - 0xA0u;
+    i++;
+    unsigned char m = i < n ? ub(p, i) : 0;
+    if (m == 0xDE) {
+        if ((c >= 0xB6 && c <= 0xC4) || (c >= 0xCA && c <= 0xCE)) {
+            k += 42;
+            i++;
+        } else if (c == 0xB3) {
+            k = 89;
+            i++;
+        }
+    } else if (m == 0xDF && c >= 0xCA && c <= 0xCE) {
+        k += 37;
+        i++;
+    }
+    return static_cast<uint16_t>(chr_fullwidth_table[2 * k] << 8 | chr_fullwidth_table[2 * k + 1]);
+}
+
+// False when the input ends with a lone lead byte.
+bool encode_jis(Sink& s, const char* p, int64_t n) {
+    bool dbl = false;
+    auto enter = [&] {
+        if (!dbl) s.bytes("\x1B$B", 3);
+        dbl = true;
+    };
+    auto leave = [&] {
+        if (dbl) s.bytes("\x1B(J", 3);
+        dbl = false;
+    };
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        uint16_t j = 0;
+        if (is_lead(c)) {
+            if (i + 1 >= n) return false;
+            unsigned char t = ub(p, i + 1);
+            if (!is_trail(t)) {
+                i++;  // a lead without its trail is dropped
+                continue;
+            }
+            j = jis_code(c, t);
+            i += 2;
+            if (!j) {
+                leave();
+                s.put('?');
+                continue;
+            }
+        } else if (is_kana(c)) {
+            uint16_t sj = widen_kana(p, i, n);
+            j = code_sjistojis(sj);
+        } else if (c < 0x80) {
+            leave();
+            s.put(c);
+            i++;
+            continue;
+        } else if (is_exlead(c) && i + 2 < n) {
+            leave();
+            s.put('?');
+            i += 3;
+            continue;
+        } else {
+            i++;  // starts no character
+            continue;
+        }
+        enter();
+        s.put2(j >> 8, j & 0xFF);
+    }
+    leave();
+    return true;
+}
+
+void encode_utf(Sink& s, const char* p, int64_t n, uint32_t code) {
+    uint16_t u[UNITS];
+    // A high surrogate waits for its low one across pieces; one that finds none is
+    // written on its own, as a lone low surrogate is, so no unit is lost.
+    int32_t high = -1;
+    auto put_utf8 = [&](uint32_t cp) {
+        char* o = s.ptr();
+        if (cp < 0x80) {
+            o[0] = static_cast<char>(cp);
+            s.advance(1);
+        } else if (cp < 0x800) {
+            o[0] = static_cast<char>(0xC0 | cp >> 6);
+            o[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            s.advance(2);
+        } else if (cp < 0x10000) {
+            o[0] = static_cast<char>(0xE0 | cp >> 12);
+            o[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            o[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            s.advance(3);
+        } else {
+            o[0] = static_cast<char>(0xF0 | cp >> 18);
+            o[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            o[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            o[3] = static_cast<char>(0x80 | (cp & 0x3F));
+            s.advance(4);
+        }
+    };
+    const bool utf8 = code == CODE_UTF || code == CODE_UTFB;
+    const bool big = code == CODE_UNIBE;
+    for (int64_t i = 0; i < n;) {
+        int64_t used = 0;
+        int64_t k = code_mbtowpart(p + i, n - i, u, UNITS, &used);
+        i += used;
+        if (!utf8) {
+            for (int64_t j = 0; j < k; j++) {
+                s.reserve();
+                if (big)
+                    s.put2(u[j] >> 8, u[j] & 0xFF);
+                else
+                    s.put2(u[j] & 0xFF, u[j] >> 8);
+            }
+            continue;
+        }
+        for (int64_t j = 0; j < k; j++) {
+            uint32_t v = u[j];
+            s.reserve();
+            if (v < 0x80 && high < 0) {
+                *s.ptr() = static_cast<char>(v);
+                s.advance(1);
+                continue;
+            }
+            if (high >= 0) {
+                if (v >= 0xDC00 && v <= 0xDFFF) {
+                    put_utf8(0x10000 + ((high & 0x3FF) << 10) + (v & 0x3FF));
+                    high = -1;
+                    continue;
+                }
+                put_utf8(static_cast<uint32_t>(high));
+                high = -1;
+            }
+            if (v >= 0xD800 && v <= 0xDBFF)
+                high = static_cast<int32_t>(v);
+            else
+                put_utf8(v);
+        }
+    }
+    if (high >= 0) {
+        s.reserve();
+        put_utf8(static_cast<uint32_t>(high));
+    }
+}
+
+// Length of the character at p[i] (text_chrlen's grouping) within n bytes.
+int char_len(const char* p, int64_t i, int64_t n) {
+    int64_t left = n - i;
+    if (left >= 9) return chr_seqlen(p + i, 0);
+    char tmp[10] = {};
+    memcpy(tmp, p + i, static_cast<size_t>(left));
+    return static_cast<int>(std::min<int64_t>(chr_seqlen(tmp, 0), left));
+}
+
+void encode_latin(Sink& s, const char* p, int64_t n) {
+    bool lost = false;
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            copy_ascii_run(s, p, i, n);
+            continue;
+        }
+        int len = char_len(p, i, n);
+        uint16_t u[16];
+        int64_t k = code_mbtow(p + i, len, u, 16);
+        if (k == 1 && u[0] < 256)
+            s.put(static_cast<unsigned char>(u[0]));
+        else
+            lost = true;
+        i += len;
+    }
+    // 欧文に変換できない文字があり、削除しました。
+    if (lost)
+        win_trace_show("%s", "\x89\xA2\x95\xB6\x82\xC9\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x95\xB6\x8E\x9A"
+                             "\x82\xAA\x82\xA0\x82\xE8\x81\x41\x8D\xED\x8F\x9C\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n");
+}
+
+// Puts the content of r in place of t's whole content; r is freed. False when t cannot
+// be changed, t then as it was.
+bool replace_content(HTEXT t, HTEXT r) {
+    bool ok = false;
+    if (text_editable(t)) {
+        int64_t old = text_len(t);
+        // The new content goes in behind the old first, so a failure leaves t whole.
+        text_setcur(t, old);
+        int64_t added = text_len(r) ? text_insert(t, r, TI_WHOLE) : 0;
+        if (added == text_len(r)) {
+            text_setcur(t, 0);
+            ok = old == 0 || text_delete(t, old) == old;
+        } else if (added > 0) {
+            text_setcur(t, old);
+            text_delete(t, added);
+        }
+        text_setcur(t, 0);
+    }
+    text_free(r);
+    return ok;
+}
+
+bool needs_no_work(uint32_t code) {
+    return code == CODE_NONE || code == CODE_SJIS || code == CODE_ASCII || code == CODE_SJISEX;
+}
+
+}  // namespace
+
+HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
+    auto* p = static_cast<const char*>(bytes);
+    int64_t n = length_of(bytes, len);
+    Sink s(n);
+    if (!s.ok()) return nullptr;
+    switch (code) {
+    case CODE_EUC: decode_euc(s, p, n); break;
+    case CODE_JIS:
+        if (!decode_jis(s, p, n)) return nullptr;
+        break;
+    case CODE_UNI:
+    case CODE_UNIB: decode_utf16(s, p, n, false); break;
+    case CODE_UNIBE: decode_utf16(s, p, n, true); break;
+    case CODE_UTF:
+    case CODE_UTFB: decode_utf8(s, p, n); break;
+    case CODE_EURO: decode_latin(s, p, n); break;
+    default:
+        if (n) s.bytes(p, static_cast<size_t>(n));
+        break;
+    }
+    return s.finish();
+}
+
+HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t options) {
+    auto* p = static_cast<const char*>(bytes);
+    int64_t n = length_of(bytes, len);
+    Sink s(n);
+    if (!s.ok()) return nullptr;
+    bool bom = !(options & CODE_NOBOM);
+    switch (code) {
+    case CODE_EUC:
+        if (!encode_euc(s, p, n)) return nullptr;
+        break;
+    case CODE_JIS:
+        if (!encode_jis(s, p, n)) return nullptr;
+        break;
+    case CODE_SJIS:
+        if (!encode_sjis(s, p, n)) return nullptr;
+        break;
+    case CODE_EURO: encode_latin(s, p, n); break;
+    case CODE_UNI:
+        if (bom) s.bytes("\xFF\xFE", 2);
+        encode_utf(s, p, n, code);
+        break;
+    case CODE_UNIBE:
+        if (bom) s.bytes("\xFE\xFF", 2);
+        encode_utf(s, p, n, code);
+        break;
+    case CODE_UTFB:
+        if (bom) s.bytes("\xEF\xBB\xBF", 3);
+        encode_utf(s, p, n, code);
+        break;
+    case CODE_UNIB:
+    case CODE_UTF: encode_utf(s, p, n, code); break;
+    default:
+        if (n) s.bytes(p, static_cast<size_t>(n));
+        break;
+    }
+    return s.finish();
+}
+
+HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code) { return code_encode(bytes, len, code, 0); }
+
+int code_textdecode(HTEXT t, uint32_t code) {
+    if (!t) return 0;
+    if (needs_no_work(code)) return 1;
+    text_lock(t);
+    text_cstr(t);  // the whole content in one piece from the buffer's start
+    HTEXT r = t->buf ? code_decode(t->buf, text_len(t), code) : code_decode("", 0, code);
+    int ok = r && replace_content(t, r);
+    text_unlock(t);
+    return ok;
+}
+
+int code_textencodeex(HTEXT t, uint32_t code, uint32_t options) {
+    if (!t) return 0;
+    if (needs_no_work(code)) return 1;
+    text_lock(t);
+    text_cstr(t);
+    HTEXT r = t->buf ? code_encode(t->buf, text_len(t), code, options) : code_encode("", 0, code, options);
+    int ok = r && replace_content(t, r);
+    text_unlock(t);
+    return ok;
+}
+
+int code_textencode(HTEXT t, uint32_t code) { return code_textencodeex(t, code, 0); }

@@ -1,0 +1,34 @@
+// Conversion between the internal code and the outside codes of documents and mail:
+// Shift-JIS, EUC-JP, ISO-2022-JP, UTF-8, UTF-16 in both byte orders, 8-bit Latin.
+// Conversions never stop on a bad byte: undefined codes become U+30FB, characters a
+// code cannot hold become "?" (or, for 8-bit Latin, are dropped with a trace line),
+// bytes that start no character are dropped. The only failures are an ISO-2022-JP
+// pair cut off by the end on the way in, a lone lead byte at the end on the way out to
+// Shift-JIS, EUC-JP or ISO-2022-JP, and a lack of memory.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+enum : uint32_t {
+    CODE_NOBOM = 1,  // code_encode: write no byte-order mark
+};
+
+// New work text holding len bytes (-1: up to the NUL) in the code converted to the
+// internal code; null when an ISO-2022-JP double-byte pair is cut off by the end.
+// Codes that need no conversion (the internal code, Shift-JIS, US-ASCII, 0 and any
+// unknown id) are copied unchanged.
+HTEXT code_decode(const void* bytes, int64_t len, uint32_t code);
+// New work text holding len internal-code bytes (-1: up to the NUL) in the code;
+// null when the input ends with a lone lead byte and the code is Shift-JIS, EUC-JP or
+// ISO-2022-JP.
+HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t options);
+HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code);
+
+// Convert a text's whole content in place; 1 on success, and without work for the codes
+// 0, Shift-JIS, US-ASCII and the internal code; 0 when the conversion fails or the text
+// cannot be changed, the text then as it was.
+int code_textdecode(HTEXT t, uint32_t code);
+int code_textencodeex(HTEXT t, uint32_t code, uint32_t options);
+int code_textencode(HTEXT t, uint32_t code);

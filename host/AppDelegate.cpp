@@ -1,0 +1,364 @@
+// The application delegate: start-up, files from the system, reopen and termination; and
+// the application's event entry.
+#include "host/AppDelegate.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/chr.h"
+#include "base/code.h"
+#include "base/datetime.h"
+#include "base/mem.h"
+#include "base/winfile.h"
+#include "base/wstr.h"
+#include "frame/app.h"
+#include "frame/frame.h"
+#include "host/focus.h"
+#include "host/geom.h"
+#include "host/mouse.h"
+#include "host/msg.h"
+#include "host/thr.h"
+#include "host/timer.h"
+#include "ime/ime.h"
+#include "macro/prog.h"
+#include "settings/cfg.h"
+#include "text/text.h"
+#include "text/tobj.h"
+#include "ui/dlg.h"
+#include "ui/mtimer.h"
+#include "ui/statmsg.h"
+#include "ui/tip.h"
+#include "ui/window.h"
+#include "view/view.h"
+
+AppDelegate* mac_app_delegate = nullptr;
+uint8_t mac_launch_done = 0;
+HWND mac_first_frame = nullptr;
+int32_t mac_cursor_x = 0, mac_cursor_y = 0;
+int32_t mac_click_type = 0;
+int64_t mac_click_time = 0;
+double mac_click_x = 0, mac_click_y = 0;
+pf::View* mac_touchbar_view = nullptr;
+HWND mac_fkey_guide_frame = nullptr;
+HWND mac_fkey_guide_window = nullptr;
+uint8_t mac_fkey_guide_done = 0;
+pf::TimerId mac_tick_timer = 0;
+uint8_t mac_mouse_monitoring = 0;
+void (*mac_startup_trace)(const char* step) = nullptr;
+
+namespace {
+
+constexpr uint64_t kViewOpStartUp = 425525;
+constexpr uint64_t kStartCommand = 1158216340;
+constexpr uint32_t kFirstFrameKind = 4;
+constexpr uint32_t kPopupGraceMs = 500;
+constexpr int kTypeOutsideButton = 14;  // the event types sendEvent remembers
+constexpr int kTypeMouseMoved = 5;
+constexpr int kTypeOther = -1;
+
+void step(const char* name) {
+    if (mac_startup_trace) mac_startup_trace(name);
+}
+
+// A new work text holding the UTF-8 bytes in the internal code; null when empty.
+HTEXT text_from_utf8(const std::string& utf8) {
+    if (utf8.empty()) return nullptr;
+    uint16_t* wide = file_utf8_to_wide(utf8.data(), static_cast<int64_t>(utf8.size()));
+    if (!wide) return nullptr;
+    int64_t units = 0;
+    while (wide[units]) units++;
+    std::string mb;
+    int64_t need = code_wtomb(wide, units, nullptr, 0);
+    if (need > 0) {
+        mb.resize(static_cast<size_t>(need));
+        code_wtomb(wide, units, mb.data(), need);
+    }
+    mem_free(wide);
+    if (mb.empty()) return nullptr;
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    if (text_insert(t, mb.data(), TI_BYTES | static_cast<uint32_t>(mb.size())) != static_cast<int64_t>(mb.size())) {
+        text_free(t);
+        return nullptr;
+    }
+    text_rewind(t);
+    return t;
+}
+
+bool is_menu_base(HWND w) {
+    static const char16_t kMenuBase[] = u"TEXTMENUBASE";
+    return w->owner && w->cls && w->cls->lpszClassName &&
+           wstr_icmp(w->cls->lpszClassName, reinterpret_cast<const uint16_t*>(kMenuBase)) == 0;
+}
+
+bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+// A press or release outside the application's windows while a popup is open: the popup's
+// lists see it, a click elsewhere closes the popup. True when consumed.
+bool outside_click(uint32_t msg, pf::Point at) {
+    int sw = 0, sh = 0;
+    mac_screen_size(&sw, &sh);
+    POINT pt{static_cast<int32_t>(at.x), static_cast<int32_t>(sh - at.y)};
+    for (HWND w = mac_window_list; w; w = w->next) {
+        if (w != win_popup && w != win_popup_menu && !is_menu_base(w)) continue;
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (!contains(r, pt)) continue;
+        if (w == win_popup) return false;  // the event goes on normally
+        HWND child = GetWindow(w, GW_CHILD);
+        if (child && child->view) mac_mouse_event(child->view, child, nullptr, msg, 1, POINT{pt.x - r.left, pt.y - r.top});
+        return true;
+    }
+    if (GetTickCount() - mac_popup_show_time > kPopupGraceMs) mac_post_message(win_popup, WM_CLOSEPOPUP, 0, 0, 1);
+    return false;
+}
+
+}  // namespace
+
+// ---------------- start-up ----------------
+
+void AppDelegate::didFinishLaunching() {
+    step("record delegate and UI thread");
+    mac_app_delegate = this;
+    mac_ui_thread = thr_self();
+
+    step("queue lock");  // no message may be posted before this
+    mac_msg_init();
+
+    step("hide template window");
+    if (window_) window_->orderOut();
+
+    step("configuration location");
+    cfg_program_flags |= CFG_PF_USERCFG;
+
+    step("chr_init");
+    chr_init();
+    step("time_init");
+    time_init();
+
+    step("text_poolinit");
+    text_poolinit();
+    text_module_init();
+    step("ime_module_init");
+    ime_module_init();
+    step("view_register_class");
+    view_register_class();
+
+    step("status and trace texts");
+    if (win_status_text) text_free(win_status_text);
+    if (win_trace_text) text_free(win_trace_text);
+    win_status_text = text_new();
+    win_trace_text = text_new();
+    tobj_setstr(win_trace_text, TP_FILENAME, "qkcfg://idREPORT.txt");
+
+    step("app_setup");
+    int firstRun = app_setup(1);
+
+    step("mtimer_start");
+    mtimer_start();
+
+    step("tick timer");
+    pf::App& app = MyApplication::shared();
+    if (mac_tick_timer) app.removeTimer(mac_tick_timer);
+    mac_tick_timer = app.addRepeatingTimer(0.01, [this] { timerPostMessage(); });
+
+    step("command line");
+    if (HTEXT cmd = mac_command_line()) {
+        uint16_t* wide = code_mbtowdupn(text_cstr(cmd), -1);
+        app_run_process_cmdline(wide, 1, 1);
+        mem_free(wide);
+        text_free(cmd);
+    } else {
+        app_run_process_cmdline(nullptr, 1, 1);
+    }
+
+    step("main timer start-up operation");
+    PostMessage(win_mtimer_window, WM_VIEWOP, kViewOpStartUp, 0);
+
+    step("start command");
+    if (firstRun) PostMessage(GetFocus(), WM_DOCOMMAND, kStartCommand, 0);
+
+    step("mouse-moved monitor");
+    mac_mouse_monitoring = 1;
+
+    step("first frame");
+    mac_first_frame = win_open_first_frame();
+    if (mac_first_frame) {
+        win_frame_count--;
+        dlg_new_pane(mac_first_frame);
+        WINDOWPLACEMENT empty{};
+        win_show_placed(mac_first_frame, &empty);
+        app_frame_started(mac_first_frame, kFirstFrameKind);
+    }
+
+    step("launch done");
+    mac_launch_done = 1;
+}
+
+void AppDelegate::timerPostMessage() { mac_post_tick(); }
+
+HTEXT mac_command_line() {
+    std::vector<pf::Utf8> args = MyApplication::shared().arguments();
+    std::string line;
+    for (size_t i = 1; i < args.size(); i++) {
+        const std::string& a = args[i];
+        if (!line.empty()) line += ' ';
+        if (a.find_first_of(" \t") != std::string::npos) line += '"' + a + '"';
+        else line += a;
+    }
+    return text_from_utf8(line);
+}
+
+void mac_test_args() {
+    HTEXT t = mac_command_line();
+    win_trace("%s\n", t ? text_cstr(t) : "");
+    if (t) text_free(t);
+}
+
+// ---------------- files from the system, reopen, resign ----------------
+
+void AppDelegate::openFiles(const std::vector<pf::Utf8>& paths) {
+    if (!mac_launch_done) {
+        // The command line carries the launch's files already.
+        if (HTEXT cmd = mac_command_line()) {
+            text_free(cmd);
+            return;
+        }
+    }
+    std::string lines;
+    for (const pf::Utf8& p : paths) lines += p + "\n";
+    HTEXT t = text_from_utf8(lines);
+    if (!t) return;
+    // The dispatcher opens each line and releases the receiver's reference.
+    text_addref(t);
+    mac_post_message(nullptr, WM_RUNCMDLINES, 0, reinterpret_cast<int64_t>(t), 1);
+    text_free(t);
+}
+
+bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows) {
+    if (hasVisibleWindows) {
+        bool framed = false;
+        for (HWND w = app_first_window(); w && !framed; w = app_next_window(w)) framed = frame_find(w) != nullptr;
+        if (framed) {
+            for (HWND w = app_first_window(); w; w = app_next_window(w)) {
+                if (w == mac_first_frame || w == mac_fkey_guide_frame) continue;
+                ShowWindow(w, 5);
+                break;
+            }
+            return true;
+        }
+    }
+    app_open_file(nullptr, nullptr);
+    return true;
+}
+
+void AppDelegate::willResignActive() {
+    tip_printf(nullptr);
+    statmsg_printf(nullptr);
+}
+
+void AppDelegate::audioPlayerDidFinishPlaying(bool successfully) {
+    prog_sound_command(successfully ? "finish OK" : "finish", nullptr, 0, nullptr);
+}
+
+// ---------------- termination ----------------
+
+void mac_terminate() { MyApplication::shared().terminate(); }
+
+bool AppDelegate::shouldTerminate() {
+    HWND frameOfFocus = nullptr;
+    if (HWND focus = GetFocus()) {
+        frameOfFocus = win_get_frame(focus);
+        FRAMEREC* rec = frameOfFocus ? frame_find(frameOfFocus) : nullptr;
+        if (rec && !frame_query_close(rec, 0)) return false;
+    }
+    // Closing one window may destroy others: take the list first.
+    std::vector<HWND> windows;
+    for (HWND w = app_first_window(); w; w = app_next_window(w)) windows.push_back(w);
+    for (HWND w : windows) {
+        if (w == frameOfFocus) continue;
+        FRAMEREC* rec = frame_find(w);
+        if (rec && !frame_query_close(rec, 0)) return false;
+    }
+    for (HWND w : windows) {
+        // Records stay readable for 50 seconds after they are destroyed.
+        if ((w->bits2 & WND2_DESTROYED) || w == mac_fkey_guide_frame || frame_find(w)) continue;
+        w->bits2 &= ~WND2_CLOSED;
+        CallWindowProc(w, WM_CLOSE, 0, 0, 0);
+        if (!(w->bits2 & WND2_CLOSED)) return false;
+    }
+    return true;
+}
+
+void AppDelegate::willTerminate() { mac_sync_delivery = 1; }
+
+// ---------------- events ----------------
+
+bool AppDelegate::filterEvent(const pf::AppEvent& e) { return MyApplication::shared().sendEvent(e); }
+
+MyApplication& MyApplication::shared() {
+    static MyApplication app;
+    return app;
+}
+
+bool MyApplication::sendEvent(const pf::AppEvent& e) {
+    if (e.kind == pf::AppEvent::Wake) {
+        // Cleared before draining: whatever a message posts wakes the loop again.
+        mac_wake_pending = 0;
+        mac_drain_queue();
+        return true;
+    }
+    bool consumed = false;
+    int type = kTypeOther;
+    if (e.kind == pf::AppEvent::OutsideMouseButton) {
+        type = kTypeOutsideButton;
+        if (!GetKeyState(1)) {
+            int64_t seconds = static_cast<int64_t>(std::floor(e.timestamp));
+            uint32_t msg;
+            if (mac_click_type == kTypeOutsideButton && seconds - mac_click_time <= 2 &&
+                e.screenLocation.x == mac_click_x && e.screenLocation.y == mac_click_y) {
+                msg = WM_LBUTTONUP;
+                type = 0;
+            } else {
+                msg = WM_LBUTTONDOWN;
+                mac_click_time = seconds;
+                mac_click_x = e.screenLocation.x;
+                mac_click_y = e.screenLocation.y;
+            }
+            if ((win_popup || win_popup_menu) && !e.window) consumed = outside_click(msg, e.screenLocation);
+        }
+    } else if (e.kind == pf::AppEvent::MouseMoved) {
+        type = kTypeMouseMoved;
+        if (e.window || mac_mouse_monitoring) mac_mouse_monitor(e);
+    }
+    mac_click_type = type;
+    return consumed;
+}
+
+pf::AppEvent mac_mouse_monitor(const pf::AppEvent& e) {
+    mac_mouse_moved(e);
+    return e;
+}
+
+void mac_mouse_moved(const pf::AppEvent& e) {
+    // The event's location is in screen coordinates already.
+    mac_cursor_x = static_cast<int32_t>(e.screenLocation.x);
+    mac_cursor_y = static_cast<int32_t>(e.screenLocation.y);
+    POINT pt{};
+    GetCursorPos(&pt);
+    HWND w = WindowFromPoint(pt);
+    if (!w) return;
+    RECT r{};
+    GetWindowRect(w, &r);
+    mac_mouse_event(w->view, w, nullptr, WM_MOUSEMOVE, 1, POINT{pt.x - r.left, pt.y - r.top});
+}
+
+// ---------------- function-key guide ----------------
+
+int mac_fkey_guide_create() {
+    // Built inside the Touch Bar item's view, which only a Touch Bar asks for.
+    if (!mac_touchbar_view || mac_fkey_guide_done) return 0;
+    return 0;
+}
+
+HWND mac_fkey_frame() { return mac_fkey_guide_frame; }

@@ -1,0 +1,38 @@
+// Focus, caret, key state and repaint requests.
+//
+// The focus window (the one that receives keys) is the emulation's own and is kept in step with
+// the platform's first responder; each window has one caret, drawn by its view and blinked by the
+// tick; key state comes from the modifiers the key bridge last saw.
+#pragma once
+#include <cstdint>
+
+#include "host/wnd.h"
+
+extern HWND mac_focus_window;
+// Modifier bits as the key bridge last reported them (pf::Modifier); 0 after a view resigns.
+extern uint32_t mac_modifier_flags;
+// 1 while the left button is down in a window of the application.
+extern uint8_t mac_left_button_down;
+
+// -1 when the key is down, else 0: 1 the left button, 16 Shift, 17 Control, 18 Option,
+// 19 Command; other keys are not tracked (0).
+int32_t GetKeyState(int vk);
+int32_t GetAsyncKeyState(int vk);
+void mac_post_key_to_focus(int vk);
+// Screen coordinates, y downward from the top of the main screen.
+int GetCursorPos(POINT* p);
+
+HWND GetFocus();
+HWND SetFocus(HWND w);
+
+int CreateCaret(HWND w, HBITMAP bitmap, int width, int height);
+int ShowCaret(HWND w);
+int HideCaret(HWND w);
+// x and y are client coordinates; the caret keeps view coordinates.
+int SetCaretPos(HWND w, int x, int y, int on);
+int DestroyCaret();
+int mac_stub_zero();
+
+// Null rectangle: a coalesced WM_REPAINT of the whole window.
+int InvalidateRect(HWND w, const RECT* r);
+int mac_paint_state(HWND w);

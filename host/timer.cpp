@@ -1,0 +1,151 @@
+#include "host/timer.h"
+
+#include <new>
+
+#include "edit/caret.h"
+#include "edit/qin.h"
+#include "edit/vcmd.h"
+#include "host/focus.h"
+#include "host/key.h"
+#include "host/msg.h"
+#include "host/winview.h"
+#include "host/wnd.h"
+#include "ime/ime.h"
+#include "platform/platform.h"
+#include "settings/cfg.h"
+#include "view/dizaro.h"
+#include "view/view.h"
+
+TIMERNODE* mac_timer_list = nullptr;
+uint8_t mac_caret_phase = 0;
+uint32_t mac_caret_time = 0;
+
+namespace {
+
+constexpr uint32_t kCaretBlinkMs = 500;
+constexpr uint32_t kImeToggleCommand = 29078825;
+constexpr int32_t kRepaintTimer = -1;
+
+void unlink(TIMERNODE* n) {
+    if (n->previous) n->previous->next = n->next;
+    else mac_timer_list = n->next;
+    if (n->next) n->next->previous = n->previous;
+}
+
+// "now is at or after due", by the unsigned difference: a plain comparison would fire a
+// timer whose due time wrapped past 2^32 on every tick until the clock wraps too.
+bool is_due(uint32_t now, uint32_t due) { return now - due < 0x80000000u; }
+
+void blink_caret(HWND f) {
+    HVIEW v = f ? f->view : nullptr;
+    if (!v || !v->caretuse) return;
+    if (v->imestate && !mac_ime_kana()) {
+        // The system input source left the kana input: end the built-in composition.
+        ime_on_command(v, kImeToggleCommand);
+        caret_flush(v, 0);
+    }
+    vcmd_status_refresh(v, 1);
+    if ((f->bits1 & WND1_BANDKIND) && mac_caret_phase == 1) {
+        PostMessage(f, WM_REPAINT, 0, 0);
+    } else if (v->linecaret) {
+        view_invalidate_lines(v, v->caretdisp, v->caretdisp);
+    } else if (f->nsview) {
+        double y;
+        if (f->bits2 & WND2_VERTICAL)
+            y = f->carety + f->caretextent / 6 + v->caretshift * f->caretextent / 6;
+        else
+            y = f->height - f->carety - f->careth;
+        static_cast<pf::View*>(f->nsview)->setNeedsDisplayInRect({double(f->caretx), y, double(f->caretw), double(f->careth)});
+    }
+}
+
+}  // namespace
+
+int KillTimer(HWND w, int32_t id) {
+    for (TIMERNODE* n = mac_timer_list; n;) {
+        TIMERNODE* next = n->next;
+        if (n->window == w && (id == 0 || n->id == id)) {
+            unlink(n);
+            delete n;
+            if (id != 0) break;
+        }
+        n = next;
+    }
+    return 1;
+}
+
+int SetTimer(HWND w, int32_t id, int32_t interval) {
+    if (!w) return 1;
+    KillTimer(w, id);
+    TIMERNODE* n = new (std::nothrow) TIMERNODE{};
+    if (!n) return 0;
+    n->window = w;
+    n->id = id;
+    n->interval = interval;
+    n->due = GetTickCount() + static_cast<uint32_t>(interval);
+    n->next = mac_timer_list;
+    if (mac_timer_list) mac_timer_list->previous = n;
+    mac_timer_list = n;
+    return 1;
+}
+
+void mac_repaint_later(HWND w) { SetTimer(w, kRepaintTimer, 1000); }
+
+void mac_post_tick() { PostMessage(nullptr, WM_TICK, 0, 0); }
+
+void mac_tick() {
+    uint32_t now = GetTickCount();
+
+    // The completion popup stays above the frame that owns it.
+    if (HWND popup = qin_popup; popup && popup->nswindow) {
+        HWND focus = GetFocus();
+        if (!focus || !IsChild(popup, focus)) popup->nswindow->orderFront();
+    }
+
+    mac_free_destroyed(now);
+
+    if (now - mac_caret_time > kCaretBlinkMs) {
+        mac_caret_time = now;
+        if (!cfg_prefs.caretblinkoff) {
+            mac_caret_phase ^= 1;
+            blink_caret(GetFocus());
+        }
+    }
+
+    // Each due timer fires once. A delivery may add or remove timers, so the walk starts
+    // again at the head; the marks skip what this tick has considered already, and timers
+    // added meanwhile carry no mark and wait for the next tick.
+    for (TIMERNODE* n = mac_timer_list; n; n = n->next) n->mark = 1;
+    TIMERNODE* n = mac_timer_list;
+    while (n) {
+        if (!n->mark) {
+            n = n->next;
+            continue;
+        }
+        n->mark = 0;
+        if (!is_due(now, n->due)) {
+            n = n->next;
+            continue;
+        }
+        n->due = now + static_cast<uint32_t>(n->interval);
+        HWND w = n->window;
+        if (w->bits2 & WND2_DESTROYED) {
+            n = n->next;
+            continue;
+        }
+        if (n->id == kRepaintTimer) {
+            PostMessage(w, WM_REPAINT, 0, 0);
+            KillTimer(w, kRepaintTimer);
+        } else {
+            SendMessage(w, WM_TIMER, static_cast<uint64_t>(static_cast<uint32_t>(n->id)), 0);
+        }
+        n = mac_timer_list;
+    }
+}
+
+int mac_timer_count(HWND w) {
+    int c = 0;
+    for (TIMERNODE* n = mac_timer_list; n; n = n->next)
+        if (!w || n->window == w) c++;
+    return c;
+}

@@ -1,0 +1,5 @@
+// Guide tips.
+#pragma once
+
+// Shows a short guide tip; null hides it. Nothing is shown until tips exist.
+void tip_printf(const char* fmt, ...);

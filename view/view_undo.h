@@ -1,0 +1,8 @@
+// What the undo log asks of the views: a whole redraw.
+#pragma once
+
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// Redraws the whole view; null is ignored.
+void view_redraw(HVIEW v);
