@@ -17,32 +17,6 @@ namespace {
 
 inline unsigned char ub(const char* p, int64_t i) { return static_cast<unsigned char>(p[i]); }
 
-// The bytes of one unit in the internal code; returns how many (1 to 3).
-inline int unit_bytes(uint16_t u, unsigned char* b) {
-    uint16_t e = cp932_fromwide(u);
-    if (e & CP932_DOUBLE) {
-        b[0] = static_cast<unsigned char>(e >> 8);
-        b[1] = static_cast<unsigned char>(e);
-        return 2;
-    }
-    // A single byte must read back as the same unit: only the kana bytes do. The code
-    // page's bytes 0xA0 and 0xFD-0xFF for U+F8F0-U+F8F3 are a three-byte lead and bytes
-    // that start no character here, so those units take the three-byte form.
-    if (e && (chr_class[e] & CHR_KANA)) {
-        b[0] = static_cast<unsigned char>(e);
-        return 1;
-    }
-    if (u > 127) {
-        unsigned v = u & 0x7FFFu;
-        b[0] = u < 0x8000 ? 0x80 : 0xA0;
-        b[1] = static_cast<unsigned char>(0x40 + v / 188);
-        b[2] = static_cast<unsigned char>(0x40 + v % 188);
-        return 3;
-    }
-    b[0] = static_cast<unsigned char>(u);
-    return 1;
-}
-
 }  // namespace
 
 // ---- UTF-16 and the internal code ----
@@ -55,22 +29,19 @@ int64_t code_wtomb(const uint16_t* w, int64_t count, char* out, int64_t size) {
         count++;  // the terminator goes too
     }
     int64_t o = 0;
+    char b[3];
     if (size <= 0) {
-        unsigned char b[3];
-        for (int64_t i = 0; i < count; i++) o += unit_bytes(w[i], b);
+        for (int64_t i = 0; i < count; i++) o += code_wtomb1(w[i], b);
         return o;
     }
     for (int64_t i = 0; i < count; i++) {
-        uint16_t u = w[i];
-        if (u < 0x80) {
-            if (o >= size) return 0;
-            out[o++] = static_cast<char>(u);
+        if (o + 3 <= size) {
+            o += code_wtomb1(w[i], out + o);
             continue;
         }
-        unsigned char b[3];
-        int k = unit_bytes(u, b);
+        int k = code_wtomb1(w[i], b);
         if (o + k > size) return 0;
-        memcpy(out + o, b, k);
+        memcpy(out + o, b, static_cast<size_t>(k));
         o += k;
     }
     return o;
@@ -80,7 +51,8 @@ namespace {
 
 // Internal code to UTF-16 over count bytes. Writing (size > 0) stops before a unit that
 // finds no room, and *used then tells how far the input was read; the counting mode
-// (size 0) reads it all. Room is tested only when a unit is written, so an output sized
+// (size 0) reads it all. The one-pass writers of the outside codes read characters by
+// the same rules. Room is tested only when a unit is written, so an output sized
 // by the counting mode always suffices, whatever dropped bytes follow its last unit.
 int64_t mbtow_core(const char* mb, int64_t n, uint16_t* out, int64_t size, int64_t* used) {
     const bool write = size > 0;
@@ -154,14 +126,6 @@ int64_t code_mbtow(const char* mb, int64_t count, uint16_t* out, int64_t size) {
         out[o++] = 0;
     }
     return o;
-}
-
-int64_t code_mbtowpart(const char* mb, int64_t count, uint16_t* out, int64_t size, int64_t* used) {
-    int64_t dummy;
-    if (!used) used = &dummy;
-    *used = 0;
-    if (!mb || !out || count <= 0 || size <= 0) return 0;
-    return mbtow_core(mb, count, out, size, used);
 }
 
 char* code_wtombdupn(const uint16_t* w, int64_t count) {

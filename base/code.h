@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/chr.h"
+#include "base/cp932.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
@@ -48,15 +51,38 @@ enum : uint32_t {
 // UTF-16 units to internal code. count -1 converts up to and including the 0 unit;
 // size 0 only counts. Returns the bytes written (or counted), 0 when out runs out of room.
 int64_t code_wtomb(const uint16_t* w, int64_t count, char* out, int64_t size);
+
+// The internal-code bytes of one UTF-16 unit, as code_wtomb writes them; returns 1-3.
+// Only the kana bytes are single-byte codes here: the code page's bytes 0xA0 and
+// 0xFD-0xFF for U+F8F0-U+F8F3 are a three-byte lead and bytes that start no character
+// in the internal code, so those four units take the three-byte form.
+inline int code_wtomb1(uint16_t u, char* out) {
+    if (u < 0x80) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
+    uint16_t e = cp932_fromwide(u);
+    if (e & CP932_DOUBLE) {
+        out[0] = static_cast<char>(e >> 8);
+        out[1] = static_cast<char>(e);
+        return 2;
+    }
+    if (e && (chr_class[e] & CHR_KANA)) {
+        out[0] = static_cast<char>(e);
+        return 1;
+    }
+    unsigned v = u & 0x7FFFu;
+    out[0] = static_cast<char>(u < 0x8000 ? 0x80 : 0xA0);
+    out[1] = static_cast<char>(0x40 + v / 188);
+    out[2] = static_cast<char>(0x40 + v % 188);
+    return 3;
+}
+
 // Internal code to UTF-16. count -1 converts up to and including the NUL; size (in
 // units) 0 only counts. Returns the units written (or counted), 0 when out runs out of
 // room. Bytes that start no character are dropped; a lead byte or a three-byte form
 // cut off by the end of the count ends the conversion.
 int64_t code_mbtow(const char* mb, int64_t count, uint16_t* out, int64_t size);
-// code_mbtow in pieces: converts as many whole characters of count bytes as fit in size
-// units (size > 0) and tells in *used how many bytes they took (all of count once the
-// input is done: dropped bytes and a character the count cuts off are consumed too).
-int64_t code_mbtowpart(const char* mb, int64_t count, uint16_t* out, int64_t size, int64_t* used);
 // New NUL-terminated internal-code string (mem_free) of count units, in a block of
 // 3 * count + 3 bytes; null for null or when the allocation fails.
 char* code_wtombdupn(const uint16_t* w, int64_t count);

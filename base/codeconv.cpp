@@ -1,9 +1,10 @@
 // Conversion between the internal code and the outside codes.
-// Every converter reads its input once, front to back, and writes through a fixed
-// buffer into a new work text sized at the input's length and grown by half of it.
+// Every converter reads its input once, front to back, and writes straight into the
+// buffer of a new work text sized at the input's length and grown by half of it.
 #include "base/codeconv.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,32 +17,35 @@
 
 namespace {
 
-constexpr size_t SINK_BYTES = 1 << 16;
-constexpr size_t SINK_SLACK = 64;  // more than one character of any writer
-constexpr int64_t UNITS = 4096;    // UTF-16 units converted at a time
+constexpr size_t SINK_SLACK = 64;           // more than one character of any writer
+constexpr size_t SINK_MINSTEP = 64 * 1024;  // growth at least, however short the input
 
 constexpr unsigned char ESC = 0x1B, SO = 0x0E, SI = 0x0F;
 
 inline unsigned char ub(const char* p, int64_t i) { return static_cast<unsigned char>(p[i]); }
 
-// Output buffer in front of a new work text.
+// The output: a new work text whose buffer the converter fills directly, content at the
+// front and the gap behind it, so no byte is copied twice. It starts at the input's size
+// and grows by half of it, through realloc, which moves a large block without copying.
+// When memory runs out the writers go on into a scratch area and the result is null.
 class Sink {
 public:
     explicit Sink(int64_t len) {
-        buf_ = static_cast<char*>(malloc(SINK_BYTES + SINK_SLACK));
         t_ = text_new();
-        if (!buf_ || !t_) {
-            ok_ = false;
+        if (!t_) {
+            fail();
             return;
         }
         uint32_t init = static_cast<uint32_t>(std::clamp<int64_t>(len, 0, 0x7FFFFFF0));
         text_reset(t_, init, init / 2);
-        // Whole-content appends: one-byte records keep the gap at the end instead of
-        // taking it back to the start of the last line before every piece.
-        text_setrecsize(t_, 1);
+        step_ = std::max<size_t>(init / 2, SINK_MINSTEP);
+        if (!t_->buf || t_->buffsize < SINK_SLACK) {
+            if (!resize(std::max<size_t>(t_->buf ? t_->buffsize : 0, 2 * SINK_SLACK))) return;
+        }
+        buf_ = t_->buf;
+        cap_ = t_->buffsize;
     }
     ~Sink() {
-        free(buf_);
         if (t_) text_free(t_);
     }
     Sink(const Sink&) = delete;
@@ -50,10 +54,21 @@ public:
     bool ok() const { return ok_; }
     // Makes room for at least SINK_SLACK bytes at ptr().
     void reserve() {
-        if (n_ > SINK_BYTES) flush();
+        if (n_ + SINK_SLACK > cap_) grow(SINK_SLACK);
     }
     char* ptr() { return buf_ + n_; }
     void advance(size_t k) { n_ += k; }
+    // Writing through a cursor of one's own: full() while fewer than SINK_SLACK bytes
+    // are left at o, refill() then takes the bytes up to o and gives a cursor with room,
+    // room() is what is left at o, done() takes the bytes up to o.
+    bool full(const char* o) const { return o + SINK_SLACK > buf_ + cap_; }
+    char* refill(char* o) {
+        done(o);
+        grow(SINK_SLACK);
+        return ptr();
+    }
+    size_t room(const char* o) const { return static_cast<size_t>(buf_ + cap_ - o); }
+    void done(char* o) { n_ = static_cast<size_t>(o - buf_); }
     void put(unsigned char c) {
         reserve();
         buf_[n_++] = static_cast<char>(c);
@@ -64,57 +79,58 @@ public:
         buf_[n_++] = static_cast<char>(b);
     }
     void bytes(const char* p, size_t k) {
-        if (n_ + k <= SINK_BYTES + SINK_SLACK) {
-            memcpy(buf_ + n_, p, k);
-            n_ += k;
-            return;
-        }
-        flush();
-        append(p, k);
-    }
-    // UTF-16 units in the internal code.
-    void units(const uint16_t* u, int64_t k) {
-        while (k > 0) {
-            int64_t m = std::min<int64_t>(k, 1024);
-            if (n_ + 3 * m > SINK_BYTES + SINK_SLACK) flush();
-            n_ += static_cast<size_t>(code_wtomb(u, m, buf_ + n_, 3 * m));
-            u += m;
-            k -= m;
-        }
-    }
-    void flush() {
-        if (n_) append(buf_, n_);
-        n_ = 0;
+        if (n_ + k > cap_) grow(k);
+        if (!ok_) return;
+        memcpy(buf_ + n_, p, k);
+        n_ += k;
     }
     // The finished text, or null when memory ran out.
     HTEXT finish() {
         if (!ok_) return nullptr;
-        flush();
-        if (!ok_) return nullptr;
         HTEXT t = t_;
         t_ = nullptr;
-        text_setrecsize(t, 0);
-        text_setcur(t, 0);
+        t->buf[n_] = 0;
+        t->buffsize = cap_;
+        t->gapstart = n_;
+        t->gapend = cap_;
+        t->buf[cap_] = 0;
+        t->buf[cap_ + 1] = 0;
+        t->cur = 0;
         t->modified = 0;
         t->modcount = 0;
         return t;
     }
 
 private:
-    void append(const char* p, size_t k) {
-        while (ok_ && k) {
-            size_t m = std::min<size_t>(k, TI_LENMASK);
-            ok_ = text_insert(t_, p, TI_BYTES | static_cast<uint32_t>(m)) == static_cast<int64_t>(m);
-            if (ok_) text_gotoend(t_);
-            p += m;
-            k -= m;
+    void grow(size_t k) {
+        if (ok_ && resize(n_ + std::max(k, step_))) return;
+        n_ = 0;  // the scratch area takes what comes until the end
+    }
+    bool resize(size_t cap) {
+        auto* b = static_cast<char*>(realloc(t_->buf, cap + 2));  // the text's two spare bytes
+        if (!b) {
+            fail();
+            return false;
         }
+        t_->buf = b;
+        t_->buffsize = t_->gapend = cap;
+        t_->gapstart = 0;
+        buf_ = b;
+        cap_ = cap;
+        return true;
+    }
+    void fail() {
+        ok_ = false;
+        buf_ = scratch_;
+        cap_ = sizeof scratch_;
+        n_ = 0;
     }
 
     HTEXT t_ = nullptr;
-    char* buf_ = nullptr;
-    size_t n_ = 0;
+    char* buf_ = scratch_;
+    size_t n_ = 0, cap_ = sizeof scratch_, step_ = SINK_MINSTEP;
     bool ok_ = true;
+    char scratch_[4 * SINK_SLACK];
 };
 
 int64_t length_of(const void* bytes, int64_t len) {
@@ -209,62 +225,67 @@ bool decode_jis(Sink& s, const char* p, int64_t n) {
 void decode_utf16(Sink& s, const char* p, int64_t n, bool big) {
     int64_t i = 0;
     if (n >= 2 && ub(p, 0) == (big ? 0xFE : 0xFF) && ub(p, 1) == (big ? 0xFF : 0xFE)) i = 2;
-    uint16_t u[UNITS];
-    while (i + 1 < n) {
-        int64_t k = std::min<int64_t>(UNITS, (n - i) / 2);
-        const auto* q = reinterpret_cast<const unsigned char*>(p + i);
-        if (big)
-            for (int64_t j = 0; j < k; j++) u[j] = static_cast<uint16_t>(q[2 * j] << 8 | q[2 * j + 1]);
-        else
-            for (int64_t j = 0; j < k; j++) u[j] = static_cast<uint16_t>(q[2 * j] | q[2 * j + 1] << 8);
-        s.units(u, k);
-        i += 2 * k;
+    const int hi = big ? 0 : 1;
+    char* o = s.ptr();
+    for (; i + 1 < n; i += 2) {
+        if (s.full(o)) o = s.refill(o);
+        o += code_wtomb1(static_cast<uint16_t>(ub(p, i + hi) << 8 | ub(p, i + 1 - hi)), o);
     }
+    s.done(o);
+}
+
+// Copies the ASCII bytes from p[i] on, as many as fit; returns the new cursor.
+inline char* ascii_run(Sink& s, char* o, const char* p, int64_t& i, int64_t n) {
+    int64_t j = i, end = i + static_cast<int64_t>(std::min<size_t>(s.room(o), static_cast<size_t>(n - i)));
+    // Eight bytes at a time while none has its high bit set.
+    while (j + 8 <= end) {
+        uint64_t v;
+        memcpy(&v, p + j, 8);
+        if (v & 0x8080808080808080ull) break;
+        memcpy(o, &v, 8);
+        o += 8;
+        j += 8;
+    }
+    while (j < end && ub(p, j) < 0x80) *o++ = p[j++];
+    i = j;
+    return o;
 }
 
 void decode_utf8(Sink& s, const char* p, int64_t n) {
     int64_t i = 0;
     if (n >= 3 && ub(p, 0) == 0xEF && ub(p, 1) == 0xBB && ub(p, 2) == 0xBF) i = 3;
-    uint16_t u[UNITS + 2];
-    int64_t k = 0;
+    char* o = s.ptr();
     while (i < n) {
+        if (s.full(o)) o = s.refill(o);
         unsigned char c = ub(p, i);
         if (c < 0x80) {
-            if (k) {
-                s.units(u, k);
-                k = 0;
-            }
-            copy_ascii_run(s, p, i, n);
+            o = ascii_run(s, o, p, i, n);
             continue;
         }
         // The bytes after a lead are taken as they come; a sequence the end cuts off
         // yields nothing and only its lead is dropped, so no byte beyond is read.
-        if (c >= 0xC0 && c < 0xE0 && i + 1 < n) {
-            u[k++] = static_cast<uint16_t>((c & 0x1F) << 6 | (ub(p, i + 1) & 0x3F));
-            i += 2;
-        } else if (c >= 0xE0 && c < 0xF0 && i + 2 < n) {
-            u[k++] = static_cast<uint16_t>((c & 0x0F) << 12 | (ub(p, i + 1) & 0x3F) << 6 | (ub(p, i + 2) & 0x3F));
+        if (c >= 0xE0 && c < 0xF0 && i + 2 < n) {
+            o += code_wtomb1(static_cast<uint16_t>((c & 0x0F) << 12 | (ub(p, i + 1) & 0x3F) << 6 | (ub(p, i + 2) & 0x3F)), o);
             i += 3;
+        } else if (c >= 0xC0 && c < 0xE0 && i + 1 < n) {
+            o += code_wtomb1(static_cast<uint16_t>((c & 0x1F) << 6 | (ub(p, i + 1) & 0x3F)), o);
+            i += 2;
         } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n) {
             uint32_t cp = (c & 0x07u) << 18 | (ub(p, i + 1) & 0x3Fu) << 12 | (ub(p, i + 2) & 0x3Fu) << 6 |
                           (ub(p, i + 3) & 0x3Fu);
             if (cp >= 0x10000) {
                 cp -= 0x10000;
-                u[k++] = static_cast<uint16_t>(0xD800 + (cp >> 10));
-                u[k++] = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
+                o += code_wtomb1(static_cast<uint16_t>(0xD800 + (cp >> 10)), o);
+                o += code_wtomb1(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)), o);
             } else {
-                u[k++] = static_cast<uint16_t>(cp);
+                o += code_wtomb1(static_cast<uint16_t>(cp), o);
             }
             i += 4;
         } else {
             i++;  // a lone continuation byte, 0xF8-0xFF, or a cut sequence's lead
         }
-        if (k >= UNITS) {
-            s.units(u, k);
-            k = 0;
-        }
     }
-    if (k) s.units(u, k);
+    s.done(o);
 }
 
 void decode_latin(Sink& s, const char* p, int64_t n) {
@@ -274,9 +295,8 @@ void decode_latin(Sink& s, const char* p, int64_t n) {
             copy_ascii_run(s, p, i, n);
             continue;
         }
-        uint16_t u = c;
         s.reserve();
-        s.advance(static_cast<size_t>(code_wtomb(&u, 1, s.ptr(), 3)));
+        s.advance(static_cast<size_t>(code_wtomb1(c, s.ptr())));
         i++;
     }
 }
@@ -451,76 +471,138 @@ bool encode_jis(Sink& s, const char* p, int64_t n) {
     return true;
 }
 
-void encode_utf(Sink& s, const char* p, int64_t n, uint32_t code) {
-    uint16_t u[UNITS];
-    // A high surrogate waits for its low one across pieces; one that finds none is
-    // written on its own, as a lone low surrogate is, so no unit is lost.
-    int32_t high = -1;
-    auto put_utf8 = [&](uint32_t cp) {
-        char* o = s.ptr();
-        if (cp < 0x80) {
-            o[0] = static_cast<char>(cp);
-            s.advance(1);
-        } else if (cp < 0x800) {
-            o[0] = static_cast<char>(0xC0 | cp >> 6);
-            o[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            s.advance(2);
-        } else if (cp < 0x10000) {
-            o[0] = static_cast<char>(0xE0 | cp >> 12);
-            o[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            o[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            s.advance(3);
-        } else {
-            o[0] = static_cast<char>(0xF0 | cp >> 18);
-            o[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            o[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            o[3] = static_cast<char>(0x80 | (cp & 0x3F));
-            s.advance(4);
-        }
-    };
-    const bool utf8 = code == CODE_UTF || code == CODE_UTFB;
-    const bool big = code == CODE_UNIBE;
-    for (int64_t i = 0; i < n;) {
-        int64_t used = 0;
-        int64_t k = code_mbtowpart(p + i, n - i, u, UNITS, &used);
-        i += used;
-        if (!utf8) {
-            for (int64_t j = 0; j < k; j++) {
-                s.reserve();
-                if (big)
-                    s.put2(u[j] >> 8, u[j] & 0xFF);
-                else
-                    s.put2(u[j] & 0xFF, u[j] >> 8);
+inline char* put_utf8(char* o, uint32_t cp) {
+    if (cp < 0x80) {
+        *o++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *o++ = static_cast<char>(0xC0 | cp >> 6);
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *o++ = static_cast<char>(0xE0 | cp >> 12);
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *o++ = static_cast<char>(0xF0 | cp >> 18);
+        *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return o;
+}
+
+enum class Utf { U8, U16LE, U16BE };
+
+// The double-byte characters by lead row and second byte, as UTF-16 units and as UTF-8
+// bytes (the bytes in the low three bytes, their count in the top one); 0 where the
+// second byte is no trail byte and both bytes are dropped. Built once from the code page
+// tables, so the hot loops need no call per character.
+static_assert(std::endian::native == std::endian::little, "the UTF-8 table is stored for little-endian writes");
+
+struct DoubleByte {
+    int8_t row[256];  // -1: no lead byte
+    uint16_t unit[60][256];
+    uint32_t utf8[60][256];
+};
+
+const DoubleByte& double_byte() {
+    static const DoubleByte* d = [] {
+        static DoubleByte t;
+        int r = 0;
+        for (int c = 0; c < 256; c++) t.row[c] = (chr_class[c] & CHR_SJISLEAD) && r < 60 ? static_cast<int8_t>(r++) : -1;
+        for (int c = 0; c < 256; c++) {
+            if (t.row[c] < 0) continue;
+            for (int b = 0; b < 256; b++) {
+                uint32_t u = (chr_class[b] & CHR_SJISTRAIL) ? cp932_towide(static_cast<unsigned>(c), static_cast<unsigned>(b)) : 0;
+                t.unit[t.row[c]][b] = static_cast<uint16_t>(u);
+                char e[4] = {};
+                int k = 0;
+                if (u >= 0x800) {
+                    e[0] = static_cast<char>(0xE0 | u >> 12);
+                    e[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+                    e[2] = static_cast<char>(0x80 | (u & 0x3F));
+                    k = 3;
+                } else if (u) {
+                    e[0] = static_cast<char>(u < 0x80 ? u : 0xC0 | u >> 6);
+                    e[1] = static_cast<char>(0x80 | (u & 0x3F));
+                    k = u < 0x80 ? 1 : 2;
+                }
+                t.utf8[t.row[c]][b] = static_cast<uint32_t>(static_cast<unsigned char>(e[0]) |
+                                                            static_cast<unsigned char>(e[1]) << 8 |
+                                                            static_cast<unsigned char>(e[2]) << 16 | k << 24);
             }
-            continue;
         }
-        for (int64_t j = 0; j < k; j++) {
-            uint32_t v = u[j];
-            s.reserve();
-            if (v < 0x80 && high < 0) {
-                *s.ptr() = static_cast<char>(v);
-                s.advance(1);
+        return &t;
+    }();
+    return *d;
+}
+
+// Internal code to UTF-8 or UTF-16 in one pass, reading the characters by the rules of
+// code_mbtow. In UTF-8 a high surrogate waits for its low one; one that finds none is
+// written on its own, as a lone low surrogate is, so no unit is lost.
+template <Utf F>
+void encode_utf(Sink& s, const char* p, int64_t n) {
+    const DoubleByte& db = double_byte();
+    int32_t high = -1;
+    char* o = s.ptr();
+    int64_t i = 0;
+    while (i < n) {
+        if (s.full(o)) o = s.refill(o);
+        unsigned char c = ub(p, i);
+        uint32_t u;
+        if (c < 0x80) {
+            if (F == Utf::U8 && high < 0) {
+                o = ascii_run(s, o, p, i, n);
                 continue;
             }
+            u = c;
+            i++;
+        } else if (int r = db.row[c]; r >= 0) {
+            if (i + 1 >= n) break;  // a lead byte the end cuts off
+            unsigned char t = ub(p, i + 1);
+            i += 2;
+            if (F == Utf::U8 && high < 0) {
+                uint32_t e = db.utf8[r][t];
+                memcpy(o, &e, 4);  // little-endian: the bytes in order, the count last
+                o += e >> 24;
+                continue;
+            }
+            u = db.unit[r][t];
+            if (!u) continue;  // no trail byte: both bytes are dropped
+        } else if (chr_class[c] & CHR_KANA) {
+            u = 0xFF61u + (c - 0xA1u);
+            i++;
+        } else if (chr_class[c] & CHR_EXLEAD) {
+            if (i + 2 >= n) break;
+            u = ex_unit(p + i);
+            i += 3;
+        } else {
+            i++;  // 0xFD-0xFF start no character
+            continue;
+        }
+        if (F == Utf::U16LE) {
+            *o++ = static_cast<char>(u & 0xFF);
+            *o++ = static_cast<char>(u >> 8);
+        } else if (F == Utf::U16BE) {
+            *o++ = static_cast<char>(u >> 8);
+            *o++ = static_cast<char>(u & 0xFF);
+        } else {
             if (high >= 0) {
-                if (v >= 0xDC00 && v <= 0xDFFF) {
-                    put_utf8(0x10000 + ((high & 0x3FF) << 10) + (v & 0x3FF));
+                if (u >= 0xDC00 && u <= 0xDFFF) {
+                    o = put_utf8(o, 0x10000 + ((static_cast<uint32_t>(high) & 0x3FF) << 10) + (u & 0x3FF));
                     high = -1;
                     continue;
                 }
-                put_utf8(static_cast<uint32_t>(high));
+                o = put_utf8(o, static_cast<uint32_t>(high));
                 high = -1;
             }
-            if (v >= 0xD800 && v <= 0xDBFF)
-                high = static_cast<int32_t>(v);
+            if (u >= 0xD800 && u <= 0xDBFF)
+                high = static_cast<int32_t>(u);
             else
-                put_utf8(v);
+                o = put_utf8(o, u);
         }
     }
-    if (high >= 0) {
-        s.reserve();
-        put_utf8(static_cast<uint32_t>(high));
-    }
+    if (high >= 0) o = put_utf8(o, static_cast<uint32_t>(high));
+    s.done(o);
 }
 
 // Length of the character at p[i] (text_chrlen's grouping) within n bytes.
@@ -625,18 +707,18 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
     case CODE_EURO: encode_latin(s, p, n); break;
     case CODE_UNI:
         if (bom) s.bytes("\xFF\xFE", 2);
-        encode_utf(s, p, n, code);
+        encode_utf<Utf::U16LE>(s, p, n);
         break;
     case CODE_UNIBE:
         if (bom) s.bytes("\xFE\xFF", 2);
-        encode_utf(s, p, n, code);
+        encode_utf<Utf::U16BE>(s, p, n);
         break;
     case CODE_UTFB:
         if (bom) s.bytes("\xEF\xBB\xBF", 3);
-        encode_utf(s, p, n, code);
+        encode_utf<Utf::U8>(s, p, n);
         break;
-    case CODE_UNIB:
-    case CODE_UTF: encode_utf(s, p, n, code); break;
+    case CODE_UNIB: encode_utf<Utf::U16LE>(s, p, n); break;
+    case CODE_UTF: encode_utf<Utf::U8>(s, p, n); break;
     default:
         if (n) s.bytes(p, static_cast<size_t>(n));
         break;

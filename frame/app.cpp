@@ -30,3 +30,11 @@ HWND app_first_window() {
     if (w && is_editor_window(w)) return w;
     return app_next_window(w);
 }
+
+// ---- Pending key prefix (key tables) ----
+
+HWND app_keyprefix_window = nullptr;
+
+void app_keyprefix_mark(HWND w, int flag) {
+    app_keyprefix_window = flag ? w : nullptr;
+}

@@ -26,3 +26,10 @@ void app_frame_started(HWND frame, uint32_t kind);
 // native window whose class is the frame class. Null at the end.
 HWND app_first_window();
 HWND app_next_window(HWND w);
+
+// ---- Pending key prefix (key tables) ----
+// The window with a pending multi-stroke key prefix, for the frame's key loop; null when none.
+extern HWND app_keyprefix_window;
+// Flag 1 records the window as the one with a pending prefix, flag 0 forgets it. (The frame
+// property the key loop turns off while a prefix is pending comes with frame records.)
+void app_keyprefix_mark(HWND w, int flag);

@@ -1,3 +1,347 @@
 #include "host/key.h"
 
-int mac_ime_kana() { return 0; }
+#include <string>
+#include <string_view>
+
+#include "base/chr.h"
+#include "base/code.h"
+#include "edit/qin.h"
+#include "host/focus.h"
+#include "host/modal.h"
+#include "host/msg.h"
+#include "host/winview.h"
+#include "ui/dlg.h"
+#include "ui/window.h"
+#include "view/dizaro.h"
+#include "view/view.h"
+
+uint32_t mac_option_time = 0;
+uint32_t mac_last_key_char = 0;
+int64_t mac_ime_last_start = 0, mac_ime_last_length = 0;
+
+namespace {
+
+std::string g_typed;  // letters that reached the view since the last other key
+std::string g_kana;   // characters typed in kana mode
+
+enum : int32_t { VIEW_KIND_MENU = 613533, VIEW_KIND_LIST = 22087196 };
+enum : uint32_t { VIEWINFO_KEYS_ARE_COMMANDS = 674730704 };
+enum : char16_t { CH_BACKTAB = 25, CH_DELETE = 127, CH_YEN = 165, CH_DOWN = 0xF701 };
+
+bool gone(HWND w) { return !w || (w->bits2 & WND2_DESTROYED); }
+
+void post(HWND w, uint32_t msg, uint64_t wp) { mac_post_message(w, msg, wp, 0, 1); }
+
+bool isLetter(uint32_t c) { return c < 128 && (chr_class[c] & (CHR_UPPER | CHR_LOWER)); }
+bool isDigit(uint32_t c) { return c < 128 && (chr_class[c] & CHR_DIGIT); }
+bool oneOf(uint32_t c, std::string_view set) { return c && c < 128 && set.find(char(c)) != std::string_view::npos; }
+bool isPunctKey(uint32_t c) { return oneOf(c, "[],.@;:/"); }
+uint32_t upper(uint32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// The digit printed on the key, by the original platform's code of the digit row.
+uint32_t digitOfKeyCode(uint16_t code) {
+    switch (code) {
+    case 18: return '1';
+    case 19: return '2';
+    case 20: return '3';
+    case 21: return '4';
+    case 23: return '5';
+    case 22: return '6';
+    case 26: return '7';
+    case 28: return '8';
+    case 25: return '9';
+    case 29: return '0';
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+const char* mac_typed_letters() { return g_typed.c_str(); }
+const char* mac_kana_letters() { return g_kana.c_str(); }
+
+void mac_key_reset() {
+    g_typed.clear();
+    g_kana.clear();
+    mac_option_time = 0;
+    mac_last_key_char = 0;
+    mac_ime_last_start = mac_ime_last_length = 0;
+}
+
+int mac_vkey_from_char(int c) {
+    switch (c) {
+    case ',': return VK_COMMA;
+    case '.': return VK_PERIOD;
+    case '/': return VK_SLASH;
+    case ':': return VK_COLON;
+    case ';': return VK_SEMICOLON;
+    case '@': return VK_AT;
+    case '[': return VK_LBRACKET;
+    case ']': return VK_RBRACKET;
+    default: return 0;
+    }
+}
+
+int mac_vkey_special(int ch) {
+    switch (ch) {
+    case 9: case CH_BACKTAB: return VK_TAB;
+    case 13: return VK_RETURN;
+    case 27: return VK_ESCAPE;
+    case 32: return VK_SPACE;
+    case CH_DELETE: return VK_BACK;
+    case 0xF700: return VK_UP;
+    case 0xF701: return VK_DOWN;
+    case 0xF702: return VK_LEFT;
+    case 0xF703: return VK_RIGHT;
+    case 0xF727: return VK_INSERT;
+    case 0xF728: return VK_DELETE;
+    case 0xF729: return VK_HOME;
+    case 0xF72B: return VK_END;
+    case 0xF72C: return VK_PRIOR;
+    case 0xF72D: return VK_NEXT;
+    default: break;
+    }
+    if (ch >= 0xF704 && ch <= 0xF70F) return VK_F1 + (ch - 0xF704);
+    return 0;
+}
+
+int mac_ime_kana() {
+    pf::TextInputContext* ctx = pf::TextInputContext::current();
+    if (!ctx) return 0;
+    std::optional<pf::Utf8> id = ctx->selectedKeyboardInputSource();
+    if (!id) return 0;
+    std::string lower;
+    for (char c : *id) lower += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    return lower.find("japan") != std::string::npos && lower.find("japanese.roman") == std::string::npos;
+}
+
+int mac_select_input_source(const char* id) {
+    pf::TextInputContext* ctx = pf::TextInputContext::current();
+    if (!ctx || !id) return 0;
+    ctx->selectKeyboardInputSource(id);
+    return 1;
+}
+
+HWND mac_modal_root(HWND w) {
+    HWND root = mac_root_window(w);
+    if (gone(root) || !root->nswindow || !mac_modal_flag(root)) return nullptr;
+    return root;
+}
+
+int mac_dialog_key(int vk, HWND w) {
+    if (vk != VK_RETURN && vk != VK_ESCAPE) return 0;
+    if (qin_popup) return 0;  // a completion is under way
+    HWND root = mac_modal_root(w);
+    if (!root || win_popup || win_popup_menu) return 0;
+    if (w && w->view && w->view->imestate) return 0;  // the built-in input method is composing
+    // The close-on-escape bit of dialogs comes with the window layer; until then Escape cancels.
+    EndDialog(root, nullptr, vk == VK_RETURN ? MODAL_OK : MODAL_CANCEL);
+    return 1;
+}
+
+tagDIZARO* mac_menu_view(HWND) { return nullptr; }
+
+void mac_fkey_guide_refresh(int) {}
+
+// ---------------- keyDown ----------------
+
+void WinView::keyDown(const pf::KeyEvent& e) {
+    HWND w = hwnd;
+    if (gone(w)) return;
+    tagDIZARO* view = w->view;
+    const pf::Utf16& chars = e.charactersIgnoringModifiers;
+    uint32_t c = chars.empty() ? 0 : chars[0];
+    uint32_t flags = e.modifierFlags;
+    mac_modifier_flags = flags;
+    int kana = mac_ime_kana();
+    mac_option_time = 0;
+    bool shift = flags & pf::kShift, control = flags & pf::kControl, option = flags & pf::kOption,
+         command = flags & pf::kCommand, function = flags & pf::kFunction;
+
+    // A stale request to drop the next character must not swallow this key's character.
+    w->bits2 &= ~WND2_SWALLOWCHAR;
+
+    if (kana && !control && !option && !command && !function) {
+        if (c == CH_DELETE) {
+            if (!g_kana.empty()) g_kana.pop_back();
+        } else if (c >= 32 && c <= 126) {
+            g_kana += char(c);
+        }
+    } else {
+        g_kana.clear();
+    }
+
+    if (lenime != 0) {
+        // A system composition is shown: the input method has the keys.
+        if (qin_popup && c == CH_DOWN) {
+            SendMessage(qin_popup, WM_KEYDOWN, VK_DOWN, 0);
+            return;
+        }
+        if (pf::TextInputContext* ctx = pf::TextInputContext::current()) {
+            ctx->handleEvent(e);  // a key it does not take goes nowhere else
+            mac_last_key_char = 0;
+            return;
+        }
+    }
+
+    uint32_t ch = c;
+    mac_last_key_char = ch;
+    if (e.keyCode == 76) ch = 13;  // keypad Enter
+    bool letter = isLetter(ch), digit = isDigit(ch);
+    bool keyish = letter || digit || isPunctKey(ch);
+    bool remember = false;  // for the typed letters
+    HWND root = mac_modal_root(w);
+
+    if (keyish && !control && view && view_get_info(view, VIEWINFO_KEYS_ARE_COMMANDS)) {
+        if (letter || digit)
+            post(w, WM_KEYDOWN, upper(ch));
+        else if (int vk = mac_vkey_from_char(int(ch)))
+            post(w, WM_KEYDOWN, uint64_t(vk));
+    } else if (control && letter) {
+        post(w, WM_KEYDOWN, upper(ch));
+        post(w, WM_CHAR, upper(ch) - 64);
+    } else if (control && e.keyCode == 27) {
+        post(w, WM_KEYDOWN, VK_CTRLMINUS);
+    } else if (control && keyish) {
+        if (digit)
+            post(w, WM_KEYDOWN, ch + VK_CTRLDIGIT);
+        else if (int vk = mac_vkey_from_char(int(ch)))
+            post(w, WM_KEYDOWN, uint64_t(vk));
+    } else if (option && (letter || digit) && root && dlg_mnemonic(root, int(upper(ch)))) {
+        // taken by a control of the dialog
+    } else if (option && (letter || digit)) {
+        post(w, WM_SYSKEYDOWN, upper(ch));
+        post(w, WM_SYSCHAR, upper(ch));
+    } else if (letter && (!view || view->kind == VIEW_KIND_MENU || view->kind == VIEW_KIND_LIST) && root &&
+               !win_popup && !win_popup_menu) {
+        dlg_mnemonic(root, int(upper(ch)));
+    } else if (ch && (letter || digit || (view && view->imemode && ch >= 32 && ch <= 126) ||
+                      oneOf(ch, "[],.@ ")) &&
+               !control && !option && !command && !function) {
+        if (win_popup || win_popup_menu) {
+            if (ch == ' ')
+                post(w, WM_KEYDOWN, VK_SPACE);
+            else if (letter || digit)
+                post(w, WM_KEYDOWN, upper(ch));
+        } else {
+            remember = letter;
+            if (view && view->imemode) {
+                if (ch == ' ') post(w, WM_KEYDOWN, VK_SPACE);
+                // With a composition of the built-in input method open, Space is the key alone.
+                if (!(ch == ' ' && view->imestate)) post(w, WM_CHAR, shift ? upper(ch) : ch);
+            } else {
+                interpretKeyEvents(e);
+            }
+        }
+    } else if (ch == CH_YEN) {
+        post(w, WM_CHAR, '\\');
+    } else {
+        uint32_t k = ch;
+        if (command && shift)
+            if (uint32_t d = digitOfKeyCode(e.keyCode)) k = d;
+        if (int vk = mac_vkey_special(int(k))) {
+            if (option && vk >= VK_F1 && vk <= VK_F1 + 11)
+                mac_modifier_flags = (mac_modifier_flags & ~uint32_t(pf::kOption)) | pf::kControl;
+            if (!mac_dialog_key(vk, w)) post(w, WM_KEYDOWN, uint64_t(vk));
+            if (k == CH_DELETE && !g_typed.empty()) {
+                g_typed.pop_back();
+                return;  // the record is not touched again
+            }
+        } else if (command && (k == '{' || k == '}')) {
+            post(w, WM_KEYDOWN, k == '{' ? VK_LBRACKET : VK_RBRACKET);
+        } else {
+            interpretKeyEvents(e);
+            remember = isLetter(k) || k == '-';
+            ch = k;
+        }
+    }
+
+    if (remember)
+        g_typed += char(ch);
+    else
+        g_typed.clear();
+}
+
+// ---------------- flagsChanged ----------------
+
+void WinView::flagsChanged(const pf::KeyEvent& e) {
+    mac_modifier_flags = e.modifierFlags;
+    mac_fkey_guide_refresh(0);
+    if (e.modifierFlags & pf::kOption) {
+        uint32_t t = GetTickCount();
+        mac_option_time = t ? t : 1;
+        return;
+    }
+    // A lone tap of Option (released within 1,000 ms, no key in between) toggles the menu view of
+    // the frame (mac_menu_view); no frame has a menu view yet, so there is nothing to toggle.
+}
+
+// ---------------- the input method's handover ----------------
+
+void WinView::setMarkedText(const pf::Utf16&, pf::TextRange selected, pf::TextRange) {
+    // A window without a view record shows no composition. Showing it inside a view's text comes
+    // with the marked-text bridge; until then only the selected range is kept.
+    if (gone(hwnd) || !hwnd->view) return;
+    selectedRange = selected;
+}
+
+void WinView::unmarkText() {
+    markedRange = {pf::TextRange::NotFound, 0};
+    lenime = 0;
+}
+
+void mac_ime_commit(HWND w) {
+    if (gone(w) || !w->nsview) return;
+    WinView* v = w->nsview;
+    v->markedRange.length = 0;
+    v->lenime = 0;
+    g_kana.clear();
+    if (pf::TextInputContext* ctx = pf::TextInputContext::current()) ctx->discardMarkedText();
+}
+
+void mac_insert_text_chars(HWND w, const char* s) {
+    if (gone(w) || !s) return;
+    uint32_t c = static_cast<unsigned char>(s[0]);
+    tagDIZARO* view = w->view;
+    if (win_popup_menu || (view && (view->kind == VIEW_KIND_MENU || view->kind == VIEW_KIND_LIST))) {
+        if (isLetter(c) || isDigit(c))
+            post(w, WM_KEYDOWN, upper(c));
+        else
+            post(w, WM_CHAR, c);
+        return;
+    }
+    if (c != ' ') {
+        SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_TYPED, reinterpret_cast<int64_t>(s));
+        return;
+    }
+    SendMessage(w, WM_KEYDOWN, VK_SPACE, 0);
+    PostMessage(w, WM_CHAR, ' ', 0);
+}
+
+void WinView::insertText(const pf::Utf16& s, pf::TextRange) {
+    HWND w = hwnd;
+    if (gone(w)) return;
+    if (w->view && lenime) {
+        mac_ime_last_start = adrime;
+        mac_ime_last_length = lenime;
+    } else {
+        mac_ime_last_start = mac_ime_last_length = 0;
+    }
+    g_kana.clear();
+    if (hasMarkedText()) unmarkText();
+
+    std::string bytes(code_wtomb(reinterpret_cast<const uint16_t*>(s.data()), int64_t(s.size()), nullptr, 0), '\0');
+    if (!bytes.empty()) code_wtomb(reinterpret_cast<const uint16_t*>(s.data()), int64_t(s.size()), bytes.data(),
+                                   int64_t(bytes.size()));
+    if (s.size() == 1 && s[0] < 0x80) {
+        mac_insert_text_chars(w, bytes.c_str());
+        return;
+    }
+    if (bytes == "\x81\x40") {  // one full-width space
+        SendMessage(w, WM_KEYDOWN, VK_SPACE, 0);
+        PostMessage(w, WM_CHAR, 0x8140, 0);
+    } else {
+        SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_IME, reinterpret_cast<int64_t>(bytes.c_str()));
+    }
+    if (!gone(w) && w->view && w->view->imemode) w->view->imestate = 0;
+}

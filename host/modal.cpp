@@ -1,3 +1,123 @@
 #include "host/modal.h"
 
-int EndDialog(HWND, HWND, int64_t) { return 0; }
+#include <cstdarg>
+#include <cstdio>
+
+#include "base/code.h"
+#include "base/mem.h"
+#include "base/winfile.h"
+#include "host/geom.h"
+#include "host/winview.h"
+#include "host/wnd.h"
+#include "platform/platform.h"
+#include "ui/window.h"
+
+namespace {
+
+// The command of the list window's current line, when that line is an enabled menu line that is
+// no check or radio item; 0 otherwise. No list or menu views exist yet, so no window has one.
+uint32_t list_line_command(HWND list) {
+    (void)list;
+    return 0;
+}
+
+}  // namespace
+
+int64_t mac_run_modal(HWND w) {
+    if (!w || !w->nswindow || (w->bits2 & WND2_DESTROYED)) return MODAL_CANCEL;
+    w->caretbits |= WNDC_INMODAL | WNDC_MODAL;
+    mac_modal_started++;
+    int r = pf::App::shared().runModal(*w->nswindow);
+    // Codes are 32-bit identifiers and may lie above INT32_MAX; only the script's end stays -1.
+    int64_t code = r == pf::App::kModalScriptEnded ? int64_t(r) : int64_t(uint32_t(r));
+    // The loop is over whichever way it ended; a bit left set would let a later close click of this
+    // window stop some other window's loop.
+    w->caretbits &= uint8_t(~(WNDC_INMODAL | WNDC_MODAL));
+    if (code == MODAL_CLOSED) return (w->bits2 & WND2_CLOSEOK) ? MODAL_OK : MODAL_CANCEL;
+    return code;
+}
+
+int mac_end_modal(HWND w, int64_t code) {
+    if (!w || !(w->caretbits & WNDC_INMODAL)) return 0;
+    if (w->delegate) {
+        w->delegate->dialogClose(code);
+        return 1;
+    }
+    // Torn down inside its loop: the delegate is gone, but the loop must still end.
+    w->caretbits &= uint8_t(~WNDC_INMODAL);
+    if (code == MODAL_CANCEL)
+        mac_modal_cancelled++;
+    else
+        mac_modal_ended++;
+    pf::App::shared().stopModal(int(code));
+    return 1;
+}
+
+void mac_cancel_modal() {
+    mac_modal_cancelled++;
+    pf::App::shared().stopModal(int(MODAL_CANCEL));
+}
+
+int EndDialog(HWND dialog, HWND list, int64_t code) {
+    if (code == MODAL_OK)
+        if (uint32_t cmd = list_line_command(list)) code = cmd;
+    return mac_end_modal(win_popup ? win_popup : dialog, code);
+}
+
+int mac_modal_flag(HWND w) {
+    if (!w || !(w->caretbits & WNDC_INMODAL)) return 0;
+    return w->caretbits & WNDC_MODAL;
+}
+
+void mac_run_loop_wait(uint32_t ms) { pf::App::shared().runUntil(ms / 1000.0); }
+
+int mac_alertf(const char* fmt, ...) {
+    char buf[1001];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    pf::Alert a;
+    a.title = "Information";
+    a.message = buf;
+    a.buttons = {"OK", "Cancel"};
+    a.defaultButton = 0;
+    a.cancelButton = 1;
+    return pf::runAlert(a).button == 0 ? 1 : 0;
+}
+
+// ---------------- message boxes ----------------
+
+const char* const mac_dontshow_label = "今後このメッセージを表示しない(&I)";
+
+int mac_message_box(const char* message, uint32_t flags, int* checked) {
+    if (checked) *checked = 0;
+    if (!message) message = "";
+    win_trace("%s\n", message);
+    pf::Alert a;
+    a.title = "vorevovo";
+    uint16_t* wide = code_mbtowdup(message);
+    char* utf8 = wide ? file_wide_to_utf8(wide, -1) : nullptr;
+    a.message = utf8 ? utf8 : "";
+    mem_free(utf8);
+    mem_free(wide);
+    static const int kOk[] = {IDYES}, kYesNo[] = {IDYES, IDNO, IDCANCEL};
+    const int* results;
+    if ((flags & 0xFF) == MB_OK) {
+        a.buttons = {"OK"};
+        a.defaultButton = 0;
+        a.cancelButton = 0;
+        results = kOk;
+    } else {
+        // Every other button set is shown as yes, no and cancel.
+        a.buttons = {"はい(&Y)", "いいえ(&N)", "キャンセル"};
+        a.defaultButton = (flags & MB_DEFNO) ? 1 : 0;
+        a.cancelButton = 2;
+        results = kYesNo;
+    }
+    if (flags & MB_DONTSHOW) a.checkBox = mac_dontshow_label;
+    if (!pf::running()) return results[a.cancelButton];
+    pf::AlertAnswer r = pf::runAlert(a);
+    if (checked) *checked = r.checked && !a.checkBox.empty();
+    return results[r.button];
+}

@@ -1,10 +1,13 @@
-// Services of the platform's shell: the user's folders and the application's resources.
+// Services of the platform's shell: the user's folders, the application's resources, opening URLs
+// and files with their default applications, input sources and unique identifiers.
 #include "host/shell.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/code.h"
 #include "base/mem.h"
@@ -13,7 +16,9 @@
 #include "platform/platform.h"
 #include "text/load.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textstr.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -105,4 +110,140 @@ int mac_bundle_load(HTEXT t, const void* name) {
     int ok = text_loadfile(t, text_cstr(path), 0);
     text_free(path);
     return ok ? 1 : 0;
+}
+
+// ---- Opening things, input sources, identifiers ----
+
+std::string mac_utf8_of(const char* p, int64_t n) {
+    std::string s;
+    if (!p) return s;
+    // A piece at a time between NUL bytes, which the wide forms cannot carry; no character
+    // of the internal code holds a 0 byte.
+    int64_t at = 0;
+    while (at < n) {
+        const void* z = std::memchr(p + at, 0, static_cast<size_t>(n - at));
+        int64_t end = z ? static_cast<const char*>(z) - p : n;
+        int64_t units = end > at ? code_mbtow(p + at, end - at, nullptr, 0) : 0;
+        if (units > 0) {
+            std::vector<uint16_t> w(static_cast<size_t>(units) + 1);
+            units = code_mbtow(p + at, end - at, w.data(), units);
+            char* u = file_wide_to_utf8(w.data(), units);
+            if (u) s += u;
+            mem_free(u);
+        }
+        if (!z) break;
+        s += '\0';
+        at = end + 1;
+    }
+    return s;
+}
+
+HTEXT mac_text_of_utf8(const std::string& utf8) {
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    // Converted a piece at a time between NUL bytes, which the wide forms cannot carry.
+    size_t at = 0;
+    while (at <= utf8.size()) {
+        size_t nul = utf8.find('\0', at);
+        size_t end = nul == std::string::npos ? utf8.size() : nul;
+        if (end > at) {
+            uint16_t* w = file_utf8_to_wide(utf8.data() + at, static_cast<int64_t>(end - at));
+            if (!w) {
+                text_free(t);
+                return nullptr;
+            }
+            int64_t units = lstrlenW(w);
+            std::string s(static_cast<size_t>(3 * units + 3), '\0');
+            s.resize(static_cast<size_t>(code_wtomb(w, units, s.data(), static_cast<int64_t>(s.size()))));
+            mem_free(w);
+            if (!s.empty() && text_addbytes(t, s.data(), static_cast<int64_t>(s.size())) != int64_t(s.size())) {
+                text_free(t);
+                return nullptr;
+            }
+        }
+        if (nul == std::string::npos) break;
+        if (text_addbytes(t, "", 1) != 1) {
+            text_free(t);
+            return nullptr;
+        }
+        at = nul + 1;
+    }
+    text_rewind(t);
+    return t;
+}
+
+HTEXT mac_url_escape(const void* x) {
+    if (!x) return nullptr;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : mac_nsstring(x)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    if (!out.empty() && text_addbytes(t, out.data(), static_cast<int64_t>(out.size())) != int64_t(out.size())) {
+        text_free(t);
+        return nullptr;
+    }
+    text_rewind(t);
+    return t;
+}
+
+int mac_open_url(const void* url) {
+    HTEXT esc = mac_url_escape(url);
+    if (!esc) return 0;
+    std::string u(text_cstr(esc), static_cast<size_t>(text_len(esc)));
+    text_free(esc);
+    // Handed to the scheme's handler as one argument, never through a shell.
+    return pf::workspace::openURL(u) ? 1 : 0;
+}
+
+int mac_open_file(const void* path) {
+    std::string p = mac_nsstring(path);
+    if (p.empty()) return 0;
+    return pf::workspace::openFile(p) ? 1 : 0;
+}
+
+HTEXT mac_input_source() {
+    std::optional<pf::Utf8> id = pf::selectedKeyboardInputSource();
+    if (!id) return nullptr;
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    if (!id->empty() && text_addbytes(t, id->data(), static_cast<int64_t>(id->size())) != int64_t(id->size())) {
+        text_free(t);
+        return nullptr;
+    }
+    text_rewind(t);
+    return t;
+}
+
+void mac_select_kotoeri() {
+    std::optional<pf::Utf8> id = pf::selectedKeyboardInputSource();
+    win_trace("%s\n", id ? id->c_str() : "");
+    pf::selectKeyboardInputSource("com.apple.inputmethod.Kotoeri.Japanese");
+}
+
+HTEXT mac_uuid() {
+    std::string u = pf::uuidString();
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    if (text_addbytes(t, u.data(), static_cast<int64_t>(u.size())) != int64_t(u.size())) {
+        text_free(t);
+        return nullptr;
+    }
+    text_rewind(t);
+    return t;
+}
+
+void mac_nslog(const void* x) {
+    if (!x) return;
+    int64_t n = text_anylen(x);
+    const char* p = text_ishandle(x) ? text_cstr(static_cast<HTEXT>(const_cast<void*>(x))) : static_cast<const char*>(x);
+    pf::log(mac_utf8_of(p, n));
 }

@@ -35,3 +35,29 @@ std::string mac_nsstring(const void* x);
 HTEXT mac_bundle_path(const void* name);
 // Loads the resource into the text; 1 on success, 0 when there is none or it cannot be read.
 int mac_bundle_load(HTEXT t, const void* name);
+
+// ---- Opening things, input sources, identifiers ----
+
+// New text: the argument's field as UTF-8 with every byte 0x80 or above written as "%" and
+// two upper-case hexadecimal digits; the other bytes, blanks included, stay. Null for null.
+HTEXT mac_url_escape(const void* x);
+// Escapes the URL and hands it to its scheme's default application; nothing is opened for a
+// URL that does not parse. 1 when handed over, else 0.
+int mac_open_url(const void* url);
+// Opens the file with its default application. 1 when handed over, else 0.
+int mac_open_file(const void* path);
+// New text with the current keyboard input source's identifier in UTF-8; null when there is
+// no input context (always, on this platform).
+HTEXT mac_input_source();
+// Traces the current input source and asks for the Japanese one; not called by the system.
+void mac_select_kotoeri();
+// New text with a new UUID, 36 characters in upper case. Any thread.
+HTEXT mac_uuid();
+// Writes the text (all of it) to the system log; not called by the system.
+void mac_nslog(const void* x);
+
+// Conversions between the internal code and UTF-8 for the platform.
+// n internal-code bytes as UTF-8.
+std::string mac_utf8_of(const char* p, int64_t n);
+// New text holding UTF-8 bytes in the internal code, cursor at 0; null when memory runs out.
+HTEXT mac_text_of_utf8(const std::string& utf8);

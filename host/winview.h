@@ -16,9 +16,35 @@ public:
     bool acceptsFirstMouse() override { return true; }  // a click into an inactive window is delivered
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
-    // The painting bridge (WM_PAINT, non-client parts, caret) is not built yet: nothing is drawn.
-    void drawRect(pf::Graphics&, pf::Rect) override {}
+    // The painting bridge: stores the paint rectangle, fills the background of view windows, sends
+    // WM_PAINT, then draws the non-client parts and the caret.
+    void drawRect(pf::Graphics&, pf::Rect dirty) override;
+
+    // ---- keyboard input and the input method's handover (host/key.cpp) ----
+    void keyDown(const pf::KeyEvent&) override;
+    void flagsChanged(const pf::KeyEvent&) override;
+    bool hasMarkedText() const override { return markedRange.length != 0; }
+    void setMarkedText(const pf::Utf16&, pf::TextRange selected, pf::TextRange replacement) override;
+    void unmarkText() override;
+    void insertText(const pf::Utf16&, pf::TextRange replacement) override;
+    // The composition of the system input method: its range in characters, and where its bytes
+    // stand in the view's text (lenime 0: none is shown).
+    pf::TextRange markedRange{pf::TextRange::NotFound, 0};
+    pf::TextRange selectedRange{0, 0};
+    int64_t adrime = 0, lenime = 0;
 };
+
+// The colour of a 0xAABBGGRR value (top byte: opacity, 0 opaque). Black, red, green, blue and
+// white are the platform's named colours; any other value is made once and kept for the life of
+// the process. Never null; callers do not release it.
+const pf::Color* mac_nscolor(uint32_t color);
+// Entries the colour cache has made so far.
+int mac_nscolor_count();
+// Sets the cursor rectangles of a view window's view from its view record.
+void mac_update_cursor_rects(HWND w);
+// Non-client parts: draws (operation 210011) or hit-tests them; 1 when a point hit a part.
+enum : uint32_t { NC_DRAW = 210011 };
+int mac_draw_nonclient(HWND w, uint32_t operation, double* point);
 
 class Dialogwork : public pf::WindowDelegate {
 public:
@@ -30,4 +56,6 @@ public:
     void windowDidBecomeMain(pf::Window&) override;
     void windowDidResignMain(pf::Window&) override;
     void windowDidResize(pf::Window&) override;
+    // Ends the window's modal loop with the code, when it runs one.
+    void dialogClose(int64_t code);
 };

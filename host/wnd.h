@@ -104,6 +104,7 @@ enum : uint32_t {
     WND2_DESTROYED = 1u << 13,
     WND2_CLOSED = 1u << 14,  // closed by DefWindowProc
     WND2_REPAINTQUEUED = 1u << 15,
+    WND2_PAINTEDONCE = 1u << 16,  // drawRect has run at least once
     WND2_VERTICAL = 1u << 19,
     WND2_BATCH = 1u << 21,
     WND2_ROTATED = 1u << 22,

@@ -1,5 +1,8 @@
 #include "ime/ime.h"
 
+#include "text/linetab.h"
+#include "text/text.h"
+
 THRMUTEX ime_mutex;
 
 namespace {
@@ -15,3 +18,32 @@ void ime_module_init() {
 }
 
 void ime_on_command(HVIEW, uint32_t) {}
+
+// ---- Word segments ----
+
+
+LINEREC* ime_para_analysis(HTEXT t, int64_t para) {
+    if (!t || !t->ltattr || para <= 0) return nullptr;
+    LINEREC* r = text_linerec(t, para, 1);
+    LINEATTR* a = r ? text_linerec_attr(t, r) : nullptr;
+    return a && a->words && a->nseg ? r : nullptr;
+}
+
+WORDSEG* ime_segment_at(HTEXT t, int64_t pos, LINEREC** rec) {
+    if (rec) *rec = nullptr;
+    if (!t || pos < 0) return nullptr;
+    int64_t n = text_linenumof(t, pos);
+    LINEREC* r = n ? ime_para_analysis(t, n) : nullptr;
+    if (!r) return nullptr;
+    LINEATTR* a = text_linerec_attr(t, r);
+    int64_t d = pos - r->start;
+    for (int i = 0; i < a->nseg; i++) {
+        WORDSEG* w = &a->words[i];
+        if (w->offset > d) break;
+        if (d < w->offset + w->len) {
+            if (rec) *rec = r;
+            return w;
+        }
+    }
+    return nullptr;
+}

@@ -19,3 +19,26 @@ void ime_module_init();
 // Called before a view command or key: ends the view's in-text composition unless the
 // command keeps it; 29078825 toggles the built-in input method. No composition exists yet.
 void ime_on_command(HVIEW v, uint32_t command);
+
+// ---- Word segments of the analysis (read by word edges and the word at the cursor) ----
+
+struct LINEREC;
+
+#pragma pack(push, 1)
+struct WORDSEG {
+    uint16_t offset;  // of the word in its paragraph
+    uint16_t flags;
+    uint8_t kind;
+    uint8_t readlen;  // reading length; a segment with 0 < readlen < len has two parts
+    uint8_t len;      // byte length
+    uint8_t attr[7];
+};
+#pragma pack(pop)
+static_assert(sizeof(WORDSEG) == 14, "a word segment is 14 bytes");
+
+// The line record of paragraph para (from 1) with its analysis block, or null. No
+// analyser runs yet: only an analysis already stored in the text's line table is given.
+LINEREC* ime_para_analysis(HTEXT t, int64_t para);
+// The segment of the paragraph that covers the logical position and, through rec, its
+// line record; null when none.
+WORDSEG* ime_segment_at(HTEXT t, int64_t pos, LINEREC** rec);

@@ -166,4 +166,21 @@ void App::runUntil(double seconds) {
     if (seconds > 0) detail::backend().runUntil(seconds);
 }
 
+// ---- modal loops and alerts ----
+
+int App::runModal(Window& w) { return detail::backend().runModal(w); }
+void App::stopModal(int code) { detail::backend().stopModal(code); }
+int App::modalDepth() const {
+    detail::BackendImpl* b = detail::current();
+    return b ? b->modalDepth() : 0;
+}
+
+bool running() { return detail::current() != nullptr; }
+
+AlertAnswer runAlert(const Alert& a) {
+    AlertAnswer r = detail::backend().runAlert(a);
+    if (r.button < 0 || r.button >= int(a.buttons.size())) r.button = a.cancelButton >= 0 ? a.cancelButton : a.defaultButton;
+    return r;
+}
+
 }  // namespace pf

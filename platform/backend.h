@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <map>
 #include <mutex>
 
 #include "platform/platform.h"
@@ -63,6 +64,18 @@ public:
     virtual std::unique_ptr<ViewPeer> createView(View&) = 0;
     virtual Headless* headless() { return nullptr; }
 
+    // Keys and the system input method. imeFilter offers a key to the view's input method (true: taken);
+    // imeDiscard makes it forget its composition; keyView is the first responder of the key window.
+    virtual bool imeFilter(View&, const KeyEvent&) { return false; }
+    virtual void imeDiscard(View&) {}
+    virtual View* keyView() { return nullptr; }
+
+    // Modal loops and alerts.
+    virtual int runModal(Window&) { return App::kModalScriptEnded; }
+    virtual void stopModal(int) {}
+    virtual int modalDepth() const { return 0; }
+    virtual AlertAnswer runAlert(const Alert& a) { return {a.cancelButton >= 0 ? a.cancelButton : a.defaultButton, false}; }
+
     // Recording, for tests. note() sees the platform calls, draw() every Graphics call.
     virtual void note(CallRecord&&) {}
     virtual bool recordsDrawing() const { return false; }
@@ -74,6 +87,21 @@ public:
     virtual Utf8 documents();
     virtual Utf8 desktop();
     virtual Utf8 resourceFolder();
+
+    // Pasteboard, workspace and identifiers (clipboard and shell services). The defaults keep the
+    // pasteboard as a map of type to string in this process, open nothing and make random UUIDs.
+    virtual void pasteboardDeclare(const std::vector<Utf8>& types);
+    virtual bool pasteboardSet(const Utf8& type, const Utf8& value);
+    virtual std::optional<Utf8> pasteboardGet(const Utf8& type);
+    virtual bool pasteboardHas(const Utf8& type);
+    virtual void pasteboardStore() {}
+    virtual bool openURI(const Utf8& uri) { return false; }  // the URI is valid
+    virtual Utf8 uuid();
+    struct PasteboardMap {
+        std::vector<Utf8> declared;
+        std::map<Utf8, Utf8> values;
+    };
+    PasteboardMap pasteboard_;
 };
 
 using Factory = BackendImpl* (*)();
@@ -132,6 +160,7 @@ struct pf::View::Impl {
     cairo_surface_t* surface = nullptr;
     cairo_region_t* dirty = nullptr;  // device pixels of the surface
     std::unique_ptr<detail::ViewPeer> peer;
+    std::vector<View::CursorRect> cursorRects;  // cursor rectangles
 
     detail::ViewMode mode() const;
     // The view's client coordinates to its surface's device pixels and back.
@@ -173,3 +202,27 @@ struct pf::Graphics::Impl {
     View* view = nullptr;
     detail::BackendImpl* recorder = nullptr;  // null when the backend records nothing
 };
+
+// ---- images and the current Graphics (device contexts and drawing) ----
+struct pf::Image::Impl {
+    cairo_surface_t* surface = nullptr;  // ARGB32, premultiplied
+    ~Impl() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+namespace pf::detail {
+// displayView brackets drawRect with these; answers the previous one.
+Graphics* setCurrentGraphics(Graphics*);
+}  // namespace pf::detail
+
+// ---- keys (keyboard input) ----
+namespace pf::detail {
+// The platform key event of a key press: keyval is the X keysym with Shift applied, unicode its
+// character (0 for none), hardware the X keycode (evdev + 8), mods the Modifier bits held.
+KeyEvent keyEventFromKeysym(unsigned keyval, char32_t unicode, unsigned hardware, std::uint32_t mods);
+// The Modifier bit a modifier key (Shift_L ...) stands for; 0 for other keys.
+std::uint32_t modifierOfKeysym(unsigned keyval);
+// What a key not taken by the input method does to the view: insertText of printable characters,
+// else doCommand with its action name.
+void keyFallback(View&, const KeyEvent&);
+}  // namespace pf::detail

@@ -190,7 +190,9 @@ PangoLayout* makeLayout(const TextLine& line, bool vertical, double kern) {
 
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(int(std::lround(kern * PANGO_SCALE))));
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("liga=0, clig=0"));
+    // Pair kerning off like ligatures: the host measures character by character, and a drawn line
+    // must be exactly as wide as the sum of its measured characters.
+    pango_attr_list_insert(attrs, pango_attr_font_features_new("liga=0, clig=0, kern=0"));
     addColor(attrs, false, line.foreground, 0, G_MAXUINT);
     auto range = [&](const TextLine::Run& r, bool background) {
         std::size_t start = std::min(r.start, line.text.size());

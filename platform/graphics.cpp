@@ -1,5 +1,9 @@
 // Drawing into a view's backing surface. The cairo matrix maps the view's client coordinates to the
 // surface, so fills are plain rectangles in every mode; text undoes the mirror of unflipped views.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+
 #include "platform/backend.h"
 
 namespace pf {
@@ -53,8 +57,16 @@ void Graphics::drawTextLine(const TextLine& line, Point position, TextMode mode)
     std::lock_guard lock(detail::pangoLock());
     PangoLayout* layout = detail::makeLayout(line, mode == TextMode::VerticalUpright);
     PangoLayoutLine* pl = pango_layout_get_line_readonly(layout, 0);
+    bool rotated = mode == TextMode::RotatedRun;
     cairo_save(cr);
-    cairo_translate(cr, position.x, position.y);
+    Point origin = position;
+    if (rotated) {
+        // The view's rotation is suspended; the origin stays at the top right corner.
+        cairo_identity_matrix(cr);
+        unflipped = false;
+        origin.x += impl_.view->impl->device.w;
+    }
+    cairo_translate(cr, origin.x, origin.y);
     if (unflipped) cairo_scale(cr, 1, -1);  // glyphs upright in a y-upward view
     cairo_move_to(cr, 0, 0);
     if (pl) pango_cairo_show_layout_line(cr, pl);
@@ -71,7 +83,12 @@ void Graphics::drawTextLine(const TextLine& line, Point position, TextMode mode)
         rec.view = impl_.view;
         rec.rect = unflipped ? Rect{position.x + lx, position.y - ly - lh, lw, lh}
                              : Rect{position.x + lx, position.y + ly, lw, lh};
-        rec.device = impl_.view->impl->toDevice(rec.rect);
+        if (rotated) {
+            rec.device = Rect{origin.x + lx, origin.y + ly, lw, lh};
+            rec.rect = impl_.view->impl->fromDevice(rec.device);
+        } else {
+            rec.device = impl_.view->impl->toDevice(rec.rect);
+        }
         rec.color = line.foreground;
         rec.text = line.text;
         rec.face = line.font.faceName();
@@ -86,5 +103,106 @@ void Graphics::drawTextLine(const TextLine& line, Point position, TextMode mode)
 }
 
 void* Graphics::native() { return impl_.cr; }
+
+// ---------------- images and the current Graphics ----------------
+
+namespace {
+Graphics* g_current = nullptr;
+
+// A premultiplied ARGB32 copy of the pixbuf.
+cairo_surface_t* surfaceOf(GdkPixbuf* pb) {
+    int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+    int channels = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+    bool alpha = gdk_pixbuf_get_has_alpha(pb);
+    const guchar* src = gdk_pixbuf_read_pixels(pb);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int dstride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; y++) {
+        const guchar* p = src + std::size_t(y) * std::size_t(stride);
+        auto* q = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(dstride));
+        for (int x = 0; x < w; x++, p += channels) {
+            unsigned a = alpha ? p[3] : 255;
+            auto pm = [a](unsigned c) { return (c * a + 127) / 255; };
+            q[x] = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+}  // namespace
+
+Graphics* detail::setCurrentGraphics(Graphics* g) {
+    Graphics* old = g_current;
+    g_current = g;
+    return old;
+}
+
+Graphics* Graphics::current() { return g_current; }
+
+std::optional<Image> Image::fromFile(const Utf8& path) {
+    GError* err = nullptr;
+    GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &err);
+    if (err) g_error_free(err);
+    if (!pb) return std::nullopt;
+    auto impl = std::make_shared<Impl>();
+    impl->surface = surfaceOf(pb);
+    g_object_unref(pb);
+    if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    Image im;
+    im.impl = std::move(impl);
+    return im;
+}
+
+Size Image::size() const {
+    if (!impl || !impl->surface) return {};
+    return {double(cairo_image_surface_get_width(impl->surface)), double(cairo_image_surface_get_height(impl->surface))};
+}
+
+std::optional<Image> Image::scaled(Size to) const {
+    Size from = size();
+    int w = int(to.w), h = int(to.h);
+    if (from.w <= 0 || from.h <= 0 || w <= 0 || h <= 0) return std::nullopt;
+    auto impl2 = std::make_shared<Impl>();
+    impl2->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(impl2->surface);
+    cairo_scale(cr, w / from.w, h / from.h);
+    cairo_set_source_surface(cr, impl->surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(impl2->surface);
+    Image im;
+    im.impl = std::move(impl2);
+    return im;
+}
+
+void Graphics::drawImage(const Image& image, Point at, Rect from, double fraction) {
+    Size sz = image.size();
+    if (sz.w <= 0 || sz.h <= 0 || !(from.w > 0 && from.h > 0)) return;
+    cairo_t* cr = impl_.cr;
+    bool unflipped = impl_.view->impl->mode() == detail::ViewMode::Unflipped;
+    Rect dest{at.x, at.y, from.w, from.h};
+    cairo_save(cr);
+    // Image rows run downward; `from` counts from the image's bottom like the view's y.
+    double top = sz.h - from.y - from.h;
+    if (unflipped) {
+        cairo_translate(cr, at.x, at.y + from.h);
+        cairo_scale(cr, 1, -1);
+    } else {
+        cairo_translate(cr, at.x, at.y);
+    }
+    cairo_rectangle(cr, 0, 0, from.w, from.h);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, image.impl->surface, -from.x, -top);
+    cairo_paint_with_alpha(cr, std::clamp(fraction, 0.0, 1.0));
+    cairo_restore(cr);
+    if (impl_.recorder) {
+        DrawRecord rec = fillRecord(impl_, DrawRecord::DrawImage, dest, Color{1, 1, 1, fraction});
+        rec.position = at;
+        impl_.recorder->draw(std::move(rec));
+    }
+}
 
 }  // namespace pf

@@ -7,6 +7,8 @@
 // way a busy UI thread does: each due timer fires once, late timers are not caught up.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 
 #include "platform/platform.h"
 #include "platform/record.h"
@@ -78,6 +80,38 @@ public:
     void setHome(const Utf8&);
     void setSupport(const Utf8&);
     void setResources(const Utf8&);
+
+    // ---- modal loops and alerts ----
+    // The scripted steps that App::runModal takes, oldest first, shared by nested sessions: each step
+    // runs its action (may be empty), pumps, then moves the clock by advanceMs in 10 ms steps, ending
+    // early once the innermost session is stopped. A session that finds no step left ends with
+    // App::kModalScriptEnded.
+    void modalStep(std::function<void()> action, double advanceMs = 0);
+    std::size_t modalStepsLeft() const;
+    // Answers for runAlert, oldest first; an alert with none left answers its cancel button.
+    void answerAlert(AlertAnswer);
+    const std::vector<Alert>& alertsShown() const;
+
+    // ---- pasteboard, workspace and identifiers ----
+    // The pasteboard's strings by type; setPasteboard stands for a copy made by another application
+    // (it replaces ours). opened() lists the URIs handed to the default application, oldest first.
+    // Reset empties both, and uuidString starts its sequence again.
+    std::map<Utf8, Utf8> pasteboard() const;
+    void setPasteboard(const std::map<Utf8, Utf8>& contents);
+    const std::vector<Utf8>& opened() const;
+
+    // ---- keys (keyboard input) ----
+    // Types one key into the first responder of the main window, built as the GTK backend builds it
+    // from a US keyboard: "a", "A", "ctrl+a", "shift+Tab", "alt+F5", "cmd+shift+3", "Return",
+    // "KP_Enter", "Left", "Page_Up", "space", "minus", "yen", "あ". A modifier alone ("alt") is a tap:
+    // flagsChanged down and up. False for a name it does not know or when no view has the keys.
+    bool key(const std::string& spec);
+    bool key(const KeyEvent&);  // as it stands: keyDown, or flagsChanged for a modifier change
+    // The input method: whether it takes the keys handed to it (default: it hands them all back), the
+    // keys it was handed since reset, and a commit of text (a shown composition is removed first).
+    void imeTakesKeys(bool);
+    const std::vector<KeyEvent>& imeKeys() const;
+    void imeCommit(View&, const Utf16&);
 
 private:
     detail::HeadlessBackend& b_;

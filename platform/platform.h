@@ -60,8 +60,8 @@ public:
 Clock& clock();
 
 // ---------------- events ----------------
-// The key and mouse entries of View are declared for the host's views; the backends do not deliver
-// input yet.
+// Both backends deliver keys (keyDown, flagsChanged and the input method's calls of View); the
+// mouse entries of View are declared for the host's views but not delivered yet.
 struct KeyEvent {
     Utf16 characters;                  // with modifiers applied
     Utf16 charactersIgnoringModifiers; // Shift applied, Control/Option/Command not; special keys 0xF700..
@@ -70,6 +70,14 @@ struct KeyEvent {
     bool isRepeat = false;
     bool isModifierChange = false;     // flagsChanged
     double timestamp = 0;
+    const void* native = nullptr;      // the backend's own event, for the input method; not for the host
+};
+
+// A range of UTF-16 units, as the input method counts them.
+struct TextRange {
+    std::size_t location = 0, length = 0;
+    static constexpr std::size_t NotFound = SIZE_MAX;
+    bool operator==(const TextRange&) const = default;
 };
 struct MouseEvent {
     Point locationInWindow;  // window base coordinates, y upward
@@ -130,7 +138,34 @@ public:
     void removeTimer(TimerId);  // also from inside the timer's own callback
     // Runs the loop (timers, wake-ups, drawing) for `seconds`, as runUntilDate: does.
     void runUntil(double seconds);
+
+    // ---- modal loops ----
+    // Shows the window as the key window and runs a nested loop for it (timers, wake-ups and drawing
+    // go on) until stopModal; answers the stop code. Sessions nest; stopModal ends the innermost and
+    // is ignored when none runs. Headless: the loop takes the test's scripted steps and ends with
+    // kModalScriptEnded when they run out, instead of waiting for ever.
+    static constexpr int kModalScriptEnded = -1;
+    int runModal(Window&);
+    void stopModal(int code);
+    int modalDepth() const;  // sessions running now
 };
+
+// ---- alerts ----
+// A message box of the platform: buttons in order, answered by index. Escape and the close button
+// answer cancelButton (or defaultButton when there is none).
+struct Alert {
+    Utf8 title, message;
+    std::vector<Utf8> buttons;
+    int defaultButton = 0;
+    int cancelButton = -1;
+    Utf8 checkBox;  // label of a check box under the message; empty: none
+};
+struct AlertAnswer {
+    int button = -1;
+    bool checked = false;
+};
+AlertAnswer runAlert(const Alert&);  // needs a running backend (see running())
+bool running();                      // a backend has been started by init
 
 struct ScreenInfo {
     Rect frame;         // the main screen: origin (0, 0)
@@ -238,8 +273,11 @@ struct TextLine {  // one line of text as the host builds it for drawing
 // Horizontal: glyphs upright in the view's client system, advancing along client x.
 // VerticalUpright: advancing along client x with vertical glyph forms (base gravity east): in a
 // vertical-writing view kana and kanji stand upright down the column while Latin lies sideways.
+// RotatedRun: in a vertical-writing view, one run drawn with the view's rotation suspended: glyphs
+// upright on the screen, advancing rightwards on the screen. The origin stays where the vertical
+// system has it, at the view's top right corner: device = (device width + x, y), y downward.
 // The line's origin (position) is the start of its baseline.
-enum class TextMode { Horizontal, VerticalUpright };
+enum class TextMode { Horizontal, VerticalUpright, RotatedRun };
 
 class Graphics {  // valid only inside View::drawRect
 public:
@@ -249,6 +287,13 @@ public:
     void drawTextLine(const TextLine&, Point position, TextMode);
     void* native();  // cairo_t*, for the backends only
 
+    // ---- images and the current context (device contexts and drawing) ----
+    // Draws the part `from` (image pixels, y upward from the image's bottom) of the image with its
+    // bottom left corner at `at` (view coordinates), source-over, scaled by the opacity `fraction`.
+    void drawImage(const class Image&, Point at, Rect from, double fraction);
+    // The Graphics of the drawRect running now, null outside drawing.
+    static Graphics* current();
+
     struct Impl;
     explicit Graphics(Impl& impl) : impl_(impl) {}
 
@@ -256,7 +301,20 @@ private:
     Impl& impl_;
 };
 
+// ---------------- images (device contexts and drawing) ----------------
+class Image {
+public:
+    static std::optional<Image> fromFile(const Utf8& path);  // format by content; nullopt when unreadable
+    Size size() const;                                       // pixels; 0 x 0 for a default Image
+    std::optional<Image> scaled(Size) const;                 // nullopt for an empty image or size
+    bool valid() const { return impl != nullptr; }
+    struct Impl;
+    std::shared_ptr<const Impl> impl;
+};
+
 // ---------------- views ----------------
+enum class CursorKind { Arrow, IBeam, IBeamVertical };  // cursor rectangles
+
 // Every view keeps its own backing surface of its device size: drawRect paints into it and the
 // screen shows it. A dirty area keeps whatever it held until drawRect paints it.
 class View {
@@ -289,6 +347,18 @@ public:
     Rect convertToWindow(Rect) const;
     Point convertFromWindow(Point) const;
 
+    // ---- cursor rectangles ----
+    // Rectangles in view coordinates with the cursor shown over them; a later one wins inside its
+    // area. GTK shows them as the pointer moves; headless only keeps them.
+    void discardCursorRects();
+    void addCursorRect(Rect, CursorKind);
+    struct CursorRect {
+        Rect rect;
+        CursorKind kind = CursorKind::Arrow;
+        bool operator==(const CursorRect&) const = default;
+    };
+    const std::vector<CursorRect>& cursorRects() const;
+
     // ---- what the hosting view receives ----
     virtual void drawRect(Graphics&, Rect dirty) {}
     virtual bool isFlipped() const { return false; }  // asked once, when first needed
@@ -306,8 +376,31 @@ public:
     virtual void mouseDragged(const MouseEvent&) {}
     virtual void scrollWheel(const ScrollEvent&) {}
 
+    // ---- keys and the system input method ----
+    // Hands a key to the system input method. What it composes and commits comes back through
+    // setMarkedText, unmarkText and insertText; a key it does not take becomes insertText of its
+    // characters when they are printable, else doCommand with an action name ("insertNewline:").
+    // A key the input method hands back later reaches only that fallback, never keyDown again.
+    void interpretKeyEvents(const KeyEvent&);
+    virtual bool hasMarkedText() const { return false; }
+    virtual void setMarkedText(const Utf16&, TextRange selected, TextRange replacement) {}
+    virtual void unmarkText() {}
+    virtual void insertText(const Utf16&, TextRange replacement) {}
+    virtual void doCommand(const char* selector) {}
+
     struct Impl;
     std::unique_ptr<Impl> impl;
+};
+
+// The system input method of the key window's first responder.
+class TextInputContext {
+public:
+    static TextInputContext* current();  // null when no view has the keys
+    bool handleEvent(const KeyEvent&);   // true when the input method took the key
+    void discardMarkedText();            // the input method forgets its composition
+    // Input sources: none are known on this platform.
+    std::optional<Utf8> selectedKeyboardInputSource() { return std::nullopt; }
+    bool selectKeyboardInputSource(const Utf8&) { return false; }
 };
 
 // ---------------- folders ----------------
@@ -334,5 +427,42 @@ bool init(Backend, int& argc, char**& argv);
 bool init(Backend);  // without arguments
 class Headless;      // platform/headless.h
 Headless* headless();  // null unless the headless backend runs
+
+// ---------------- pasteboard, workspace, input source, identifiers ----------------
+// Clipboard and shell services.
+
+// The general pasteboard. kString is the plain string; any other type name is a private type of
+// ours (GTK offers it as the target "application/x-vorevovo-" + the name in lower case). The strings
+// are UTF-8. GTK reads another client's copy synchronously: the wait spins a nested loop, so timers,
+// wake-ups and drawing may run inside these calls. Our own copy is answered without a round trip.
+class Pasteboard {
+public:
+    static Pasteboard& general();
+    static constexpr const char* kString = "text/plain;charset=utf-8";
+    // Clears the pasteboard and takes it over with these types; their strings are set afterwards.
+    void declareTypes(const std::vector<Utf8>& types);
+    // False when the type was not declared by the last declareTypes or the pasteboard was taken
+    // over by another client since.
+    bool setString(const Utf8& type, const Utf8& value);
+    std::optional<Utf8> string(const Utf8& type);
+    bool hasType(const Utf8& type);
+    // Hands our copy to a clipboard manager so that it outlives the process (GTK; at termination).
+    void store();
+};
+
+namespace workspace {
+// Opens the URL with the default application; false when the URL is malformed (nothing opened).
+// Headless: recorded, nothing opened.
+bool openURL(const Utf8& url);
+// Opens the file with its default application; false for a path that makes no URI.
+bool openFile(const Utf8& path);
+}  // namespace workspace
+
+// The current keyboard input source: there is none to ask or select on this platform.
+std::optional<Utf8> selectedKeyboardInputSource();  // nullopt
+bool selectKeyboardInputSource(const Utf8& id);    // false
+
+// A new UUID, 36 characters in upper case. Any thread. Headless: a fixed sequence.
+Utf8 uuidString();
 
 }  // namespace pf

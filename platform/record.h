@@ -6,7 +6,7 @@
 namespace pf {
 
 struct DrawRecord {
-    enum Kind { FillRect, BlendRect, TextLine } kind = FillRect;
+    enum Kind { FillRect, BlendRect, TextLine, DrawImage } kind = FillRect;  // DrawImage: rect = destination, color.a = fraction
     const View* view = nullptr;
     Rect rect;       // view coordinates; for text: the line's logical box
     Rect device;     // the same in device pixels of the view's backing surface (y downward)

@@ -72,7 +72,9 @@ bool displayView(View& v) {
     BackendImpl* b = current();
     gi.recorder = b && b->recordsDrawing() ? b : nullptr;
     Graphics g(gi);
+    Graphics* previous = setCurrentGraphics(&g);  // device contexts draw through the current one
     v.drawRect(g, i.fromDevice(Rect{double(ext.x), double(ext.y), double(ext.width), double(ext.height)}));
+    setCurrentGraphics(previous);
     cairo_destroy(cr);
     cairo_surface_flush(i.surface);
     cairo_region_destroy(region);
@@ -316,5 +318,11 @@ Point View::convertFromWindow(Point p) const {
     Point o = detail::offsetInRoot(*this, &root);
     return impl->fromDevice(Point{p.x - o.x, root->impl->device.h - p.y - o.y});
 }
+
+// ---- cursor rectangles ----
+
+void View::discardCursorRects() { impl->cursorRects.clear(); }
+void View::addCursorRect(Rect r, CursorKind k) { impl->cursorRects.push_back({r, k}); }
+const std::vector<View::CursorRect>& View::cursorRects() const { return impl->cursorRects; }
 
 }  // namespace pf

@@ -1,5 +1,6 @@
 #include "settings/cfgsys.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "base/recfield.h"
@@ -59,3 +60,13 @@ void cfg_sys_reset() {
     g_backupmode = 0;
     g_showresult = 0;
 }
+
+// ---- Input-method toggle modifier (key lists) ----
+
+namespace {
+std::atomic<uint32_t> g_imetoggle{0};
+}  // namespace
+
+uint32_t cfg_sys_imetoggle() { return g_imetoggle.load(); }
+
+void cfg_sys_set_imetoggle(uint32_t mod) { g_imetoggle.store(mod & 0xFF); }

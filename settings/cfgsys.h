@@ -28,3 +28,9 @@ void cfg_sys_set_showresult(int on);
 void cfg_sys_set_bkfolder(const char* path);
 // Back to the empty start (tests).
 void cfg_sys_reset();
+
+// ---- Input-method toggle modifier (key lists) ----
+// The byte of the system settings naming the modifier of the input method's toggle key:
+// 0 none, 1 no modifier, 2 Shift, 3 Ctrl, 4 Alt. Starts at 0; not cleared by cfg_sys_reset.
+uint32_t cfg_sys_imetoggle();
+void cfg_sys_set_imetoggle(uint32_t mod);

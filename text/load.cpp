@@ -122,6 +122,14 @@ std::string_view content_of(HTEXT t) {
     return {};
 }
 
+// Pipes, devices and sockets are no documents: opening a pipe would wait for a writer,
+// and a device may never end. A missing path passes (it is handled as missing).
+bool regular_or_missing(const std::string& path) {
+    FINDDATA fd;
+    if (!file_stat(path.c_str(), &fd) || fd.mode == 0) return true;
+    return S_ISREG(fd.mode);
+}
+
 // ---- Text headers ----
 
 struct Header {
@@ -236,7 +244,7 @@ char* text_nativepath(const void* path) {
     return s;
 }
 
-uint32_t text_sharemode(int mode) { return mode == 2 ? 0 : FILE_SHARE_READ; }
+uint32_t text_sharemode(int mode) { return mode == 2 ? 0u : static_cast<uint32_t>(FILE_SHARE_READ); }
 
 int text_statfiletime(HTEXT t, uint32_t* ft) {
     if (!t || !ft || !t->filename || !*t->filename) return 0;
@@ -358,7 +366,7 @@ int text_loadcore(HTEXT t, const void* pathx, uint32_t flags) {
     t->trackfiletime = (flags & TL_TRACKTIME) ? 1 : 0;
 
     HANDLE h = INVALID_HANDLE_VALUE;
-    if (!untouched && !path.empty()) {
+    if (!untouched && !path.empty() && regular_or_missing(path)) {
         h = file_open(path.c_str(), GENERIC_READ, text_sharemode(keep), nullptr);
         if (!is_open(h) && keep) {
             h = file_open(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr);
@@ -450,9 +458,11 @@ int text_loadcore(HTEXT t, const void* pathx, uint32_t flags) {
                 if (hd.jis) t->lineflags[0] |= TLF0_HDRJIS;
                 if (hd.protect) {
                     // No decoder for the protected body exists here: it fails as a wrong
-                    // password does, and the scrambled bytes are not shown as text.
+                    // password does, and the scrambled bytes are not shown as text. The
+                    // name goes too, so the empty text is never saved over the document.
                     text_empty(t, 2);
                     t->hasfile = 0;
+                    t->hasname = 0;
                     result = 0;
                 }
             }
@@ -469,7 +479,7 @@ int text_loadcore(HTEXT t, const void* pathx, uint32_t flags) {
 
 int text_loadfile(HTEXT t, const void* path, uint32_t flags) {
     if (!t) return 0;
-    if (t->objkind) return tobj_send(t, TM_LOAD, flags, reinterpret_cast<intptr_t>(path)) ? 1 : 0;
+    if (t->objkind) return static_cast<int>(tobj_send(t, TM_LOAD, flags, reinterpret_cast<intptr_t>(path)));
     return text_loadcore(t, path, flags);
 }
 

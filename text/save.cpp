@@ -1,11 +1,750 @@
+// Saving: the code check, save-time conversions, the save backup, and writing in the
+// file's code through replacing handles.
 #include "text/save.h"
 
-#include "text/text.h"
+#include <sys/stat.h>
 
-// Saving is not built yet: a modified text cannot be saved, and says so.
-int text_saveifdirty(HTEXT t) {
-    if (!t) return 0;
-    return t->modified ? 0 : 1;
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/chr.h"
+#include "base/code.h"
+#include "base/codeconv.h"
+#include "base/datetime.h"
+#include "base/fileutil.h"
+#include "base/id.h"
+#include "base/mem.h"
+#include "base/path.h"
+#include "base/recfield.h"
+#include "base/winfile.h"
+#include "edit/caret.h"
+#include "settings/cfgsys.h"
+#include "text/bk.h"
+#include "text/linetab.h"
+#include "text/load.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/textchr.h"
+#include "text/textline.h"
+#include "text/textstr.h"
+#include "text/tobj.h"
+#include "text/undo.h"
+#include "ui/statmsg.h"
+
+namespace {
+
+constexpr int64_t CONV_LIMIT = 500000;   // texts this long or longer get no save-time conversions
+constexpr int64_t CHECK_LIMIT = 500001;  // ... and no code check
+constexpr uint32_t WRITE_STEP = 1u << 30;
+constexpr int MAX_TAB_SPACES = 100;
+constexpr int DATED_KEEP = 100;  // dated backups of one file that remain
+constexpr int DATED_TRIES = 999;
+constexpr uint16_t TLF3_NOCHECK = 0x00C0;  // word 3: the code check is bypassed
+
+const char MSG_SAVING[] = "保存中...";
+const char MSG_SAVED[] = "保存しました";
+const char MSG_FAILED[] = "保存に失敗しました";
+const char MSG_NOBACKUP[] = "バックアップが作成できませんでした:\n\t%s\n";
+const char MSG_PROTECTED[] =
+    "パスワードは次の条件に対応します。・改行コード「CR+LF」・文字コード「シフトJIS」「UTF-8」「EUC」「JIS」・部分読み込み「なし」";
+const char MSG_REPLACED[] = "%d個置換しました";
+const char MSG_SAVEDAS[] = "%idで保存";
+
+bool is_open(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+
+uint32_t nobom_option(uint32_t flags) { return (flags & TEC_NOBOM) ? static_cast<uint32_t>(CODE_NOBOM) : 0u; }
+
+bool holds_all(uint32_t code) {
+    return code == CODE_UTF || code == CODE_UTFB || code == CODE_UNI || code == CODE_UNIB || code == CODE_UNIBE ||
+           code == CODE_SJISEX;
 }
 
-int text_save(HTEXT) { return 0; }
+bool has_mark_or_units(uint32_t code) {
+    return code == CODE_UNI || code == CODE_UNIB || code == CODE_UTFB || code == CODE_UNIBE;
+}
+
+std::string path_arg(const void* path) {
+    int64_t n = 0;
+    const char* p = path ? text_fieldptr(path, &n) : nullptr;
+    return p && n > 0 ? std::string(p, static_cast<size_t>(n)) : std::string();
+}
+
+// 1 regular file, 0 missing, -1 something else (a folder, a pipe that would wait for a
+// reader, a device): only regular files are written and backed up.
+int file_kind(const char* path) {
+    FINDDATA fd;
+    if (!path || !*path || !file_stat(path, &fd)) return 0;
+    if (fd.mode == 0) return (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? -1 : 1;  // cloud entries
+    return S_ISREG(fd.mode) ? 1 : -1;
+}
+
+uint32_t default_codedialog(HTEXT) { return TCD_JUMP; }
+TEXTCODEDLG g_codedialog = default_codedialog;
+
+// A new work text holding the bytes, its gap empty at the end.
+HTEXT text_of_bytes(const std::string& s) {
+    HTEXT c = text_new();
+    if (!c) return nullptr;
+    if (!text_initbuf(c, s.size())) {
+        text_free(c);
+        return nullptr;
+    }
+    memcpy(c->buf, s.data(), s.size());
+    c->gapstart = c->gapend = s.size();
+    c->buf[s.size()] = 0;
+    c->cur = 0;
+    return c;
+}
+
+// The content with every line break (CR LF, or a lone LF) as the one byte nl.
+std::string remade_breaks(HTEXT t, char nl) {
+    std::string out;
+    int64_t pc[4];
+    int k = text_splitrange(t, 0, text_len(t), pc);
+    out.reserve(static_cast<size_t>(text_len(t)));
+    char prev = 0;
+    for (int i = 0; i < k; i++) {
+        const char* p = t->buf + pc[2 * i];
+        const char* end = t->buf + pc[2 * i + 1];
+        while (p < end) {
+            auto* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* stop = lf ? lf : end;
+            out.append(p, static_cast<size_t>(stop - p));
+            if (stop > p) prev = stop[-1];
+            if (!lf) break;
+            if (prev == '\r') out.pop_back();
+            out += nl;
+            prev = '\n';
+            p = lf + 1;
+        }
+    }
+    return out;
+}
+
+// The content as it must be written: 0 when it needs no conversion (*out null), 1 with
+// the copy in *out (or, asked only, none), -1 when the conversion failed.
+int encode_copy(HTEXT t, uint32_t flags, HTEXT* out) {
+    *out = nullptr;
+    uint32_t code = t->code;
+    int nl = static_cast<int>(t->newline);
+    bool recode = code != 0 && code != CODE_SJIS && code != CODE_SJISEX;
+    bool rebreak = nl == 1 || nl == 2;
+    if (!recode && !rebreak) return 0;
+    if (flags & TEC_ASK) return 1;
+    HTEXT c = nullptr;
+    if (rebreak) {
+        std::string s = remade_breaks(t, nl == 1 ? '\r' : '\n');
+        c = recode ? code_encode(s.data(), static_cast<int64_t>(s.size()), code, nobom_option(flags))
+                   : text_of_bytes(s);
+    } else {
+        // One piece to convert: the gap goes behind the content.
+        if (t->buf) text_movegap(t, -1);
+        const char* p = t->buf ? t->buf : "";
+        c = code_encode(p, text_len(t), code, nobom_option(flags));
+    }
+    if (!c) return -1;
+    c->ftpinfo = text_addref(t->ftpinfo);
+    c->lineflags[3] = static_cast<uint16_t>((c->lineflags[3] & ~TLF3_FTPKIND) | (t->lineflags[3] & TLF3_FTPKIND));
+    *out = c;
+    return 1;
+}
+
+// What is to be written, made before any file is opened so that a failure here never
+// leaves an emptied file behind. False when the text cannot be written.
+bool prepare(HTEXT t, uint32_t flags, HTEXT* copy) {
+    *copy = nullptr;
+    if (t->password && (has_mark_or_units(t->code) || t->newline != 0)) {
+        statmsg_printf(MSG_PROTECTED);
+        Sleep(1000);
+        t->code = CODE_UTF;
+        t->newline = 0;
+    }
+    // The PDF and the protected writers are not there: such a text is refused rather
+    // than written as plain bytes (which would lose the PDF's form or show a protected
+    // document's content unprotected).
+    if (t->pdf) return false;
+    if (t->password && !t->partwin) return false;
+    return encode_copy(t, flags, copy) >= 0;
+}
+
+// ---- Save-time conversions ----
+
+bool is_blank_at(std::string_view s, size_t i, size_t* n) {
+    if (s[i] == '\t' || s[i] == ' ') {
+        *n = 1;
+        return true;
+    }
+    if (i + 1 < s.size() && static_cast<unsigned char>(s[i]) == 0x81 && static_cast<unsigned char>(s[i + 1]) == 0x40) {
+        *n = 2;
+        return true;
+    }
+    return false;
+}
+
+// The length of the character at s[i], never past the end of s.
+size_t chr_at(std::string_view s, size_t i) {
+    char tmp[12] = {};
+    size_t left = std::min<size_t>(s.size() - i, 10);
+    memcpy(tmp, s.data() + i, left);
+    size_t n = static_cast<size_t>(std::max(text_chrlen(tmp), 1));
+    return std::min(n, s.size() - i);
+}
+
+std::string kana_to_full(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = chr_at(s, i);
+        auto b = static_cast<unsigned char>(s[i]);
+        if (n != 1 || b < 0xA1 || b > 0xDF) {
+            out.append(s.substr(i, n));
+            i += n;
+            continue;
+        }
+        int k = b - 0xA0;
+        i++;
+        unsigned char mark = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+        // A voiced or semi-voiced mark folds into the kana that takes it.
+        if (mark == 0xDE && ((b >= 0xB6 && b <= 0xC4) || (b >= 0xCA && b <= 0xCE))) {
+            k += 42;
+            i++;
+        } else if (mark == 0xDE && b == 0xB3) {
+            k = 89;
+            i++;
+        } else if (mark == 0xDF && b >= 0xCA && b <= 0xCE) {
+            k += 37;
+            i++;
+        }
+        out += static_cast<char>(chr_fullwidth_table[2 * k]);
+        out += static_cast<char>(chr_fullwidth_table[2 * k + 1]);
+    }
+    return out;
+}
+
+std::string kana_to_half(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = chr_at(s, i);
+        uint16_t h = 0;
+        if (n == 2) {
+            std::string c(s.substr(i, 2));
+            if (text_chrclass(c.c_str()) == CK_KATA) h = chr_tohalfwidth(c.c_str());
+        }
+        if (h) {
+            out += static_cast<char>(h & 0xFF);
+            if (h > 0xFF) out += static_cast<char>(h >> 8);
+        } else {
+            out.append(s.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::string trim_trailing(std::string_view s) {
+    size_t keep = 0;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = 0;
+        if (is_blank_at(s, i, &n)) {
+            i += n;
+            continue;
+        }
+        i += chr_at(s, i);
+        keep = i;
+    }
+    return std::string(s.substr(0, keep));
+}
+
+int column_width(std::string_view s, size_t i, size_t n) {
+    if (n == 1) return 1;
+    if (n == 2) return 2;
+    if (n == 3 && (chr_class[static_cast<unsigned char>(s[i])] & CHR_EXLEAD)) {
+        std::string c(s.substr(i, 3));
+        uint32_t kind = text_chrclass(c.c_str());
+        return kind == CK_ALNUM || kind == CK_SYMBOL ? 1 : 2;
+    }
+    return 2;
+}
+
+std::string tabs_to_spaces(std::string_view s, int tw) {
+    std::string out;
+    int col = 0;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\t') {
+            int k = std::min(tw - col % tw, MAX_TAB_SPACES);
+            out.append(static_cast<size_t>(k), ' ');
+            col += k;
+            i++;
+            continue;
+        }
+        size_t n = chr_at(s, i);
+        col += column_width(s, i, n);
+        out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// ---- Backups ----
+
+std::string folder_of(const std::string& path) {
+    const char* name = path_filename(path.c_str());
+    return name ? path.substr(0, static_cast<size_t>(name - path.c_str())) : std::string();
+}
+
+std::string with_sep(std::string folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return folder;
+}
+
+bool all_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A dated backup of the stem and extension: stem "_2" and 7 digits "_" 6 digits, any
+// suffix ("~1"), the extension. Digits only, so no other file of the folder is taken.
+bool is_dated_backup(std::string_view name, std::string_view stem, std::string_view ext) {
+    size_t fixed = stem.size() + 16;
+    if (name.size() < fixed + ext.size()) return false;
+    if (name.substr(0, stem.size()) != stem || name[stem.size()] != '_' || name[stem.size() + 1] != '2') return false;
+    if (!all_digits(name.substr(stem.size() + 1, 8)) || name[stem.size() + 9] != '_') return false;
+    if (!all_digits(name.substr(stem.size() + 10, 6))) return false;
+    return name.substr(name.size() - ext.size()) == ext;
+}
+
+// Deletes the oldest dated backups of the name so that the newest 100 remain.
+void prune_dated(const std::string& folder, const std::string& stem, const std::string& ext) {
+    struct Entry {
+        uint64_t time;
+        std::string path;
+    };
+    std::vector<Entry> found;
+    FINDDATA fd;
+    std::string pattern = folder + "*";
+    HANDLE h = file_find_first(pattern.c_str(), &fd);
+    if (!is_open(h)) return;
+    do {
+        if (!fd.cFileName[0] || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        char* name = code_wtombdup(fd.cFileName);
+        if (!name) continue;
+        if (is_dated_backup(name, stem, ext)) {
+            uint64_t t = (static_cast<uint64_t>(fd.ftLastWriteTime.dwHighDateTime) << 32) |
+                         fd.ftLastWriteTime.dwLowDateTime;
+            found.push_back({t, folder + name});
+        }
+        mem_free(name);
+    } while (file_find_next(h, &fd));
+    file_find_close(h);
+    if (found.size() <= static_cast<size_t>(DATED_KEEP)) return;
+    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        return a.time != b.time ? a.time < b.time : a.path < b.path;
+    });
+    for (size_t i = 0; i < found.size() - DATED_KEEP; i++) file_delete(found[i].path.c_str());
+}
+
+// The write time the dated name carries: the recorded one, else the file's own.
+FILETIME old_file_time(HTEXT t) {
+    FILETIME ft = {t->filetime[0], t->filetime[1]};
+    if (time_iszero(&ft)) {
+        FINDDATA fd;
+        if (file_stat(t->filename, &fd)) ft = fd.ftLastWriteTime;
+    }
+    return ft;
+}
+
+// The path of the backup for the mode, or "" when none can be had.
+std::string backup_target(HTEXT t, uint32_t mode) {
+    std::string file = t->filename;
+    std::string folder;
+    if (mode & 1) {
+        HTEXT bk = text_bkfolderof(t);
+        if (!bk) return {};
+        folder = with_sep(text_cstr(bk));
+        text_free(bk);
+    } else {
+        folder = folder_of(file);
+    }
+    std::string name = path_filename(file.c_str());
+    if (name.empty()) return {};
+    size_t dot = static_cast<size_t>(path_ext(name.c_str()) - name.c_str());
+    std::string stem = name.substr(0, dot), ext = name.substr(dot);
+    if (mode == 5) {
+        prune_dated(folder, stem, ext);
+        FILETIME ft = old_file_time(t);
+        SYSTEMTIME st = {};
+        if (!time_tolocaldate(&ft, &st)) return {};
+        char stamp[40];
+        snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                 st.wSecond);
+        std::string dated = folder + stem + stamp;
+        if (!file_stat((dated + ext).c_str(), nullptr)) return dated + ext;
+        for (int i = 1; i <= DATED_TRIES; i++) {
+            std::string p = dated + "~" + std::to_string(i) + ext;
+            if (!file_stat(p.c_str(), nullptr)) return p;
+        }
+        // Every name is taken: no older backup is overwritten.
+        return {};
+    }
+    if (mode == 2) return folder + stem + ".bak";
+    if (mode == 10) return folder + name + ".bak";
+    return folder + name;
+}
+
+int backup_copy(HTEXT t, std::string* target) {
+    uint32_t mode = cfg_sys_backupmode();
+    if (!t || !t->filename || !*t->filename || !mode) return 0;
+    if (t->partwin && (mode == 5 || t->hfile)) return 0;
+    *target = backup_target(t, mode);
+    if (target->empty()) return 0;
+    if (t->hfile) {
+        // The file is held open: its content is read through the handle.
+        HTEXT work = text_new();
+        int ok = work && text_readfile(work, t->hfile, 0, 0) && text_saveas(work, target->c_str());
+        text_free(work);
+        if (ok) {
+            FILETIME ft = {t->filetime[0], t->filetime[1]};
+            HANDLE b = file_open(target->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr);
+            if (is_open(b)) {
+                file_set_time(b, &ft);
+                file_close(b);
+            }
+        }
+        return ok;
+    }
+    if (file_kind(t->filename) != 1) return 0;
+    return file_copy(t->filename, target->c_str(), 0) ? 1 : 0;
+}
+
+// ---- Writing ----
+
+int write_prepared(HTEXT t, HTEXT copy, HANDLE h) { return text_writetext(copy ? copy : t, h); }
+
+// A partially loaded text goes back into its window of the file, in place.
+int write_window(HTEXT t) {
+    if (!t->filename || !text_checkcodes(t)) return 0;
+    PARTWIN* w = t->partwin;
+    HTEXT copy = nullptr;
+    if (!prepare(t, w->offset ? static_cast<uint32_t>(TEC_NOBOM) : 0u, &copy)) return 0;
+    HANDLE h = file_open(t->filename, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr);
+    if (!is_open(h)) {
+        text_free(copy);
+        return 0;
+    }
+    HTEXT src = copy ? copy : t;
+    int64_t off = static_cast<int64_t>(w->offset);
+    int64_t L = text_len(src), W = static_cast<int64_t>(w->len);
+    int ok = file_seek64(h, off) == off;
+    if (ok && L > W) ok = file_insert_gap64(h, L - W);
+    else if (ok && L < W) ok = file_remove_bytes64(h, W - L);
+    if (ok) ok = file_seek64(h, off) == off && text_writerange(src, h, 0, L);
+    if (!file_close(h)) ok = 0;
+    if (ok) {
+        w->len = static_cast<uint64_t>(L);
+        w->filesize = static_cast<uint64_t>(static_cast<int64_t>(w->filesize) + L - W);
+    }
+    text_free(copy);
+    return ok;
+}
+
+}  // namespace
+
+// ---- The code dialog ----
+
+TEXTCODEDLG text_setcodedialog(TEXTCODEDLG proc) {
+    TEXTCODEDLG old = g_codedialog;
+    g_codedialog = proc ? proc : default_codedialog;
+    return old;
+}
+
+uint32_t text_codedialog(HTEXT t) { return g_codedialog(t); }
+
+int text_checkcodes(HTEXT t) {
+    if (!t) return 0;
+    t->checkfailed = 0;
+    // No view reports a binary display yet, so that exemption cannot apply here.
+    if (!t->checkcodes || t->pdf || holds_all(t->code) || t->code == CODE_EURO || text_len(t) >= CHECK_LIMIT ||
+        !text_hasextchr(t))
+        return 1;
+    if (t->lineflags[3] & TLF3_NOCHECK) {
+        t->code = CODE_SJISEX;
+        return 1;
+    }
+    uint32_t choice = text_codedialog(t);
+    switch (choice) {
+    case TCD_JUMP:
+        text_rewind(t);
+        text_gotoextchr(t);
+        caret_sync(t->view);
+        break;
+    case CODE_SJIS: {
+        int64_t n = text_extchrtoq(t);
+        statmsg_printf(MSG_REPLACED, static_cast<int>(n));
+        return 1;
+    }
+    case CODE_UTF:
+    case CODE_UNI:
+    case CODE_UNIB:
+    case CODE_SJISEX:
+        t->code = choice;
+        statmsg_printf(MSG_SAVEDAS, choice);
+        return 1;
+    default:
+        break;
+    }
+    t->checkfailed = 1;
+    return 0;
+}
+
+// ---- Encoded copies and writers ----
+
+HTEXT text_encodedcopy(HTEXT t, uint32_t flags) {
+    if (!t) return nullptr;
+    HTEXT c = nullptr;
+    int r = encode_copy(t, flags, &c);
+    if (flags & TEC_ASK) return r == 1 ? reinterpret_cast<HTEXT>(static_cast<intptr_t>(1)) : nullptr;
+    return r == 1 ? c : nullptr;
+}
+
+int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to) {
+    if (!t || !is_open(h)) return 0;
+    int64_t pc[4];
+    int k = text_splitrange(t, from, to, pc);
+    for (int i = 0; i < k; i++) {
+        const char* p = t->buf + pc[2 * i];
+        int64_t n = pc[2 * i + 1] - pc[2 * i];
+        while (n > 0) {
+            uint32_t step = static_cast<uint32_t>(std::min<int64_t>(n, WRITE_STEP));
+            if (file_write(h, p, step) != step) return 0;
+            p += step;
+            n -= step;
+        }
+    }
+    // Uploads of FTP output are queued by the mail subsystem, which is not there yet.
+    return 1;
+}
+
+int text_writetext(HTEXT t, HANDLE h) {
+    if (!t) return 0;
+    // Without the protected writer a protected document is never written in plain.
+    if (t->password && !t->partwin) return 0;
+    return text_writerange(t, h, 0, text_len(t));
+}
+
+int text_writeall(HTEXT t, HANDLE h) { return text_writetext(t, h); }
+
+int text_writecoded(HTEXT t, HANDLE h) {
+    if (!t || !is_open(h)) return 0;
+    HTEXT copy = nullptr;
+    if (!prepare(t, 0, &copy)) return 0;
+    int ok = write_prepared(t, copy, h);
+    text_free(copy);
+    return ok;
+}
+
+int text_pdfregioncode(HTEXT, int) { return 0; }
+
+// ---- Saving ----
+
+int text_savecheck(HTEXT t, const void* pathx) {
+    if (!t) return 0;
+    std::string path = path_arg(pathx);
+    if (path.empty() || !text_checkcodes(t)) return 0;
+    HTEXT copy = nullptr;
+    if (!prepare(t, 0, &copy)) return 0;
+    int kind = file_kind(path.c_str());
+    if (kind < 0) {
+        text_free(copy);
+        return 0;
+    }
+    bool existed = kind != 0;
+    // A file with the read-only attribute is emptied and written; any other is made anew.
+    int flag = (t->lineflags[0] & TLF0_FILERONLY) ? 0 : 1;
+    HANDLE h = file_open_ex(path.c_str(), GENERIC_WRITE, 0, nullptr, flag);
+    int ok = 0;
+    if (is_open(h)) {
+        ok = write_prepared(t, copy, h);
+        if (!file_close(h)) ok = 0;
+        // A file this save made and could not fill goes again; an old one was never touched.
+        if (!ok && !existed) file_delete(path.c_str());
+    }
+    text_free(copy);
+    return ok;
+}
+
+int text_saveas(HTEXT t, const void* path) {
+    if (!t) return 0;
+    if (t->objkind) return tobj_send(t, TM_SAVEAS, 0, reinterpret_cast<intptr_t>(path)) ? 1 : 0;
+    return text_savecheck(t, path);
+}
+
+int text_savecore(HTEXT t) {
+    if (!t) return 0;
+    bool msgs = t->savemsgs;
+    bool showresult = cfg_sys_showresult() != 0;
+    if (msgs && showresult) statmsg_printf(MSG_SAVING);
+    int ok = 0;
+    if (t->hasname) {
+        int reopen = 0;
+        if (t->hfile) {
+            reopen = static_cast<int>(t->openmode);
+            file_close(t->hfile);
+            t->hfile = nullptr;
+            t->lineflags[0] &= ~TLF0_KEPTFILE;
+        }
+        if (msgs) {
+            // The tab width comes from the view's display settings, which no view keeps yet.
+            if (!t->partwin && text_len(t) < CONV_LIMIT && (t->kanaconv || t->trimtrail || t->tabtospace) && t->view)
+                text_saveconv(t, 0);
+            // A new file has nothing to back up.
+            if (cfg_sys_backupmode() && t->modified && file_kind(t->filename) == 1) {
+                std::string target;
+                if (!backup_copy(t, &target)) {
+                    statmsg_printf(MSG_NOBACKUP, target.empty() ? t->filename : target.c_str());
+                    Sleep(100);
+                }
+            }
+        }
+        if (t->partwin) ok = write_window(t);
+        // Archive entries are written back by the archive subsystem, which is not there yet.
+        else if (t->archive) ok = 0;
+        else if (t->filename && *t->filename) ok = text_saveas(t, t->filename);
+        if (reopen) {
+            t->openmode = 0;
+            text_keepopen(t, reopen);
+        }
+        if (ok) {
+            if (t->mailmode == 2) t->mailmode = 1;
+            if (t->linetab) text_linetab_unmark(t);
+            text_updfiletime(t);
+            t->modified = 0;
+            bk_on_save(t);
+            if (t->objkind) tobj_send(t, TM_SAVED, 0, 0);
+        }
+    }
+    if (msgs) {
+        if (!ok) statmsg_printf(MSG_FAILED);
+        else if (showresult) statmsg_printf(MSG_SAVED);
+    }
+    return ok;
+}
+
+int text_save(HTEXT t) {
+    if (!t) return 0;
+    if (t->objkind) return tobj_send(t, TM_SAVE, 0, 0) ? 1 : 0;
+    return text_savecore(t);
+}
+
+int text_saveifdirty(HTEXT t) {
+    if (!t) return 0;
+    return t->modified ? text_save(t) : 1;
+}
+
+// ---- Backups ----
+
+int text_backupcopy(HTEXT t) {
+    std::string target;
+    return backup_copy(t, &target);
+}
+
+bool text_isfolder(const void* path, int nocreate) {
+    if (!path) return false;
+    if (file_is_dir(path)) return true;
+    if (nocreate || file_stat(path, nullptr)) return false;
+    return file_mkdir_all(path) != 0;
+}
+
+bool text_bkfolder(HTEXT path, int nocreate) { return path && text_isfolder(text_cstr(path), nocreate); }
+
+HTEXT text_bkfolderof(HTEXT t) {
+    if (!t || !t->filename || !*t->filename) return nullptr;
+    std::string setting;
+    if (HTEXT rec = cfg_sys_record()) {
+        if (const char* s = rec_gettext(rec, CFG_SYS_BKFOLDER)) setting = s;
+        text_free(rec);
+    }
+    HTEXT p = text_newstr(t->filename);
+    if (!p) return nullptr;
+    auto root_bak = [p]() {
+        text_setstr(p, "/");
+        path_join(p, "bak");
+    };
+    if (!setting.empty()) path_join(p, setting.c_str());
+    else root_bak();
+    if (text_bkfolder(p, 0)) return p;
+    root_bak();
+    if (text_bkfolder(p, 0)) return p;
+    text_free(p);
+    return nullptr;
+}
+
+// ---- Save-time conversions ----
+
+int64_t text_saveconv(HTEXT t, int tabwidth) {
+    if (!t || !t->buf) return 0;
+    int kana = static_cast<int>(t->kanaconv);
+    bool trim = t->trimtrail;
+    int tw = t->tabtospace ? tabwidth : 0;
+    if (!kana && !trim && tw <= 0) return 0;
+
+    // The caret's place by line and non-blank characters, which survive the changes.
+    int64_t line = text_curline(t);
+    int64_t nb = text_nbcount(t);
+
+    // Restricted so that a text header's lines stay as they are.
+    uint32_t was_restricted = t->restricted, was_top = t->rangefromtop, was_saved = t->rangefromsaved;
+    uint64_t was_start = t->rangestart;
+    text_restrict(t, 1);
+    int64_t from = text_rangestart(t), to = text_rangeend(t);
+    t->restricted = was_restricted;
+    t->rangefromtop = was_top;
+    t->rangefromsaved = was_saved;
+    t->rangestart = was_start;
+
+    std::string body;
+    int64_t pc[4];
+    int k = text_splitrange(t, from, to, pc);
+    for (int i = 0; i < k; i++) body.append(t->buf + pc[2 * i], static_cast<size_t>(pc[2 * i + 1] - pc[2 * i]));
+
+    struct Change {
+        int64_t at, len;
+        std::string now;
+    };
+    std::vector<Change> changes;
+    for (size_t s = 0; s <= body.size();) {
+        size_t lf = body.find('\n', s);
+        size_t e = lf == std::string::npos ? body.size() : lf;
+        if (lf != std::string::npos && e > s && body[e - 1] == '\r') e--;
+        std::string_view old(body.data() + s, e - s);
+        std::string now(old);
+        if (kana == 1) now = kana_to_full(now);
+        else if (kana >= 2) now = kana_to_half(now);
+        if (trim) now = trim_trailing(now);
+        if (tw > 0) now = tabs_to_spaces(now, tw);
+        if (now != old) changes.push_back({from + static_cast<int64_t>(s), static_cast<int64_t>(e - s), std::move(now)});
+        if (lf == std::string::npos) break;
+        s = lf + 1;
+    }
+    if (changes.empty()) return 0;
+
+    if (t->undo) undo_group(t, 0);
+    // From the last line up, so the positions of the lines before stay right.
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        text_setcur(t, it->at);
+        if (it->len) text_delete(t, it->len);
+        for (size_t done = 0; done < it->now.size();) {
+            uint32_t n = static_cast<uint32_t>(std::min<size_t>(it->now.size() - done, TI_LENMASK));
+            text_insert(t, it->now.data() + done, TI_BYTES | n);
+            text_skip(t, n);
+            done += n;
+        }
+    }
+    if (t->undo) undo_group(t, 1);
+
+    if (line > 0 && text_gotoline(t, line)) text_gotonbcol(t, nb);
+    else text_gotoend(t);
+    caret_sync(t->view);
+    return static_cast<int64_t>(changes.size());
+}

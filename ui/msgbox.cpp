@@ -2,16 +2,48 @@
 
 #include <cstdarg>
 
+#include "host/modal.h"
 #include "text/format.h"
 #include "text/text.h"
-#include "ui/window.h"
+
+int msgbox_checked = 0;
+
+namespace {
+int show(uint32_t flags, const char* fmt, va_list ap) {
+    HTEXT t = text_vformatf(fmt, ap);
+    int r = mac_message_box(t ? text_cstr(t) : "", flags, &msgbox_checked);
+    if (t) text_free(t);
+    return r;
+}
+}  // namespace
 
 void msgbox_ok(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    HTEXT t = text_vformatf(fmt, ap);
+    show(MB_OK, fmt, ap);
     va_end(ap);
-    if (!t) return;
-    win_trace("%s\n", text_cstr(t));
-    text_free(t);
+}
+
+int msgbox(uint32_t flags, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int r = show(flags, fmt, ap);
+    va_end(ap);
+    return r;
+}
+
+int msgbox_yesno(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int r = show(MB_YESNOCANCEL, fmt, ap);
+    va_end(ap);
+    return r;
+}
+
+int msgbox_yesno_no(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int r = show(MB_YESNOCANCEL | MB_DEFNO, fmt, ap);
+    va_end(ap);
+    return r;
 }

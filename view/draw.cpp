@@ -16,3 +16,8 @@ int draw_has_dropdown(HVIEW v) {
     if (!v) return 0;
     return (v->kind == kComboKind && v->strip) || v->dropdown ? 1 : 0;
 }
+
+// ---- cursor rectangles of the hosting view ----
+
+int draw_column_x(HVIEW, int) { return 0; }
+int draw_number_width(HVIEW) { return 0; }

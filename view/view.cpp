@@ -39,3 +39,6 @@ HVIEW view_of_window(HWND w) { return w ? w->view : nullptr; }
 
 void view_invalidate_lines(HVIEW, int64_t, int64_t) {}
 
+
+// ---- What the keyboard input of the host asks of views ----
+intptr_t view_get_info(HVIEW, uint32_t) { return 0; }

@@ -33,3 +33,8 @@ HVIEW view_of_window(HWND w);
 // Marks display lines first..last for repainting.
 void view_invalidate_lines(HVIEW v, int64_t first, int64_t last);
 
+
+// ---- What the keyboard input of the host asks of views ----
+// A property of the view by its packed id (674730704: non-zero for views whose keys are commands).
+// Until views exist every property is 0.
+intptr_t view_get_info(HVIEW v, uint32_t id);

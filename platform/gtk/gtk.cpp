@@ -13,6 +13,9 @@
 #include <map>
 
 #include "platform/backend.h"
+#include "platform/gtk/clip.h"
+#include "platform/gtk/cursor.h"
+#include "platform/gtk/keys.h"
 
 namespace pf {
 namespace detail {
@@ -53,6 +56,7 @@ public:
         g_object_ref_sink(widget_);
         gtk_widget_set_app_paintable(widget_, TRUE);
         g_signal_connect(widget_, "draw", G_CALLBACK(onDraw), this);
+        gtkcursor::attach(v, widget_);  // cursor rectangles
         gtk_widget_show(widget_);
     }
 
@@ -121,6 +125,7 @@ public:
         g_signal_connect(widget_, "delete-event", G_CALLBACK(onDelete), this);
         g_signal_connect(widget_, "configure-event", G_CALLBACK(onConfigure), this);
         g_signal_connect(widget_, "notify::is-active", G_CALLBACK(onActive), this);
+        gtkkeys::attach(w, widget_);  // keys and the input method
         Rect f = w.frame();
         gtk_window_set_default_size(GTK_WINDOW(widget_), std::max(1, px(f.w)), std::max(1, px(f.h)));
         setFrame(f);
@@ -128,6 +133,7 @@ public:
 
     ~GtkWindowPeer() override {
         if (settle_) g_source_remove(settle_);
+        gtkkeys::detach(widget_);
         gtk_widget_destroy(widget_);
     }
 
@@ -247,6 +253,7 @@ public:
     }
 
     void terminate() override {
+        gtkclip::store();  // the selection would die with the process
         // Unwind the main loop first when it is the only one; inside a nested loop, leave at once.
         if (running_ && gtk_main_level() == 1) {
             gtk_main_quit();
@@ -318,7 +325,94 @@ public:
 
     std::unique_ptr<ViewPeer> createView(View& v) override { return std::make_unique<GtkViewPeer>(v); }
 
+    // ---- keys and the input method ----
+    bool imeFilter(View& v, const KeyEvent& k) override { return gtkkeys::filter(v, k); }
+    void imeDiscard(View& v) override { gtkkeys::discard(v); }
+    View* keyView() override { return gtkkeys::keyView(); }
+
+    // ---- modal loops and alerts ----
+    // One nested GMainLoop per session on the default context, so timers and wake-ups keep running.
+    int runModal(Window& w) override {
+        auto* peer = dynamic_cast<GtkWindowPeer*>(w.impl->peer.get());
+        GtkWindow* gw = peer ? GTK_WINDOW(peer->widget()) : nullptr;
+        if (gw) {
+            g_object_ref(gw);  // the window may be torn down inside its own loop
+            gtk_window_set_modal(gw, TRUE);
+        }
+        w.makeKeyAndOrderFront();
+        Session s;
+        s.loop = g_main_loop_new(nullptr, FALSE);
+        sessions_.push_back(&s);
+        g_main_loop_run(s.loop);
+        sessions_.pop_back();
+        g_main_loop_unref(s.loop);
+        if (gw) {
+            gtk_window_set_modal(gw, FALSE);
+            g_object_unref(gw);
+        }
+        return s.code;
+    }
+
+    // The innermost session is the one not yet returned; a second stop before it returns changes nothing.
+    void stopModal(int code) override {
+        if (sessions_.empty() || sessions_.back()->stopped) return;
+        Session* s = sessions_.back();
+        s->stopped = true;
+        s->code = code;
+        g_main_loop_quit(s->loop);
+    }
+
+    int modalDepth() const override { return int(sessions_.size()); }
+
+    AlertAnswer runAlert(const Alert& a) override {
+        // A message cut at a byte limit may end inside a character; GTK wants whole UTF-8.
+        gchar* message = g_utf8_make_valid(a.message.c_str(), -1);
+        gchar* title = g_utf8_make_valid(a.title.c_str(), -1);
+        GtkWidget* d =
+            gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message);
+        gtk_window_set_title(GTK_WINDOW(d), title);
+        g_free(message);
+        g_free(title);
+        gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);
+        // The system marks mnemonics with "&", GTK with "_".
+        auto mnemonic = [](const Utf8& s) {
+            Utf8 out;
+            for (char c : s) out += c == '&' ? Utf8("_") : c == '_' ? Utf8("__") : Utf8(1, c);
+            return out;
+        };
+        for (std::size_t i = 0; i < a.buttons.size(); i++)
+            gtk_dialog_add_button(GTK_DIALOG(d), mnemonic(a.buttons[i]).c_str(), int(i));
+        if (a.defaultButton >= 0) gtk_dialog_set_default_response(GTK_DIALOG(d), a.defaultButton);
+        GtkWidget* check = nullptr;
+        if (!a.checkBox.empty()) {
+            check = gtk_check_button_new_with_mnemonic(mnemonic(a.checkBox).c_str());
+            gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(d))), check, FALSE, FALSE, 0);
+            gtk_widget_show(check);
+        }
+        int r = gtk_dialog_run(GTK_DIALOG(d));
+        AlertAnswer ans;
+        ans.button = r >= 0 ? r : (a.cancelButton >= 0 ? a.cancelButton : a.defaultButton);
+        ans.checked = check && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check));
+        gtk_widget_destroy(d);
+        return ans;
+    }
+
+    // ---- pasteboard and workspace ----
+    void pasteboardDeclare(const std::vector<Utf8>& types) override { gtkclip::declare(types); }
+    bool pasteboardSet(const Utf8& type, const Utf8& value) override { return gtkclip::set(type, value); }
+    std::optional<Utf8> pasteboardGet(const Utf8& type) override { return gtkclip::get(type); }
+    bool pasteboardHas(const Utf8& type) override { return gtkclip::has(type); }
+    void pasteboardStore() override { gtkclip::store(); }
+    bool openURI(const Utf8& uri) override { return gtkclip::openURI(uri); }
+
 private:
+    struct Session {
+        GMainLoop* loop = nullptr;
+        bool stopped = false;
+        int code = 0;
+    };
+    std::vector<Session*> sessions_;
+
     static gboolean onTimer(gpointer data) {
         TimerId id = TimerId(reinterpret_cast<std::uintptr_t>(data));
         auto& timers = theBackend->timers_;

@@ -5,7 +5,10 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 
@@ -159,7 +162,107 @@ public:
         resourcesSet_ = false;
         screen_ = kDefaultScreen;
         clock_.reset();
+        resetKeys();
+        resetModal();
+        resetClip();
     }
+
+    // ---- modal loops and alerts ----
+    struct Session {
+        bool stopped = false;
+        int code = 0;
+    };
+    struct ModalStep {
+        std::function<void()> action;
+        double advanceMs = 0;
+    };
+
+    void resetModal() {
+        steps_.clear();
+        alertAnswers_.clear();
+        alerts_.clear();
+    }
+
+    int runModal(Window& w) override {
+        w.makeKeyAndOrderFront();
+        sessions_.push_back({});
+        std::size_t me = sessions_.size() - 1;
+        pump();
+        while (!sessions_[me].stopped && !steps_.empty()) {
+            ModalStep step = std::move(steps_.front());
+            steps_.pop_front();
+            if (step.action) step.action();
+            pump();
+            for (double ms = step.advanceMs; ms > 0 && !sessions_[me].stopped; ms -= 10) {
+                clock_.jump(std::min(10.0, ms));
+                pump();
+            }
+        }
+        int code = sessions_[me].stopped ? sessions_[me].code : App::kModalScriptEnded;
+        sessions_.pop_back();
+        return code;
+    }
+
+    // The innermost session is the one not yet returned; a second stop before it returns changes nothing.
+    void stopModal(int code) override {
+        if (sessions_.empty() || sessions_.back().stopped) return;
+        sessions_.back().stopped = true;
+        sessions_.back().code = code;
+    }
+
+    int modalDepth() const override { return int(sessions_.size()); }
+
+    AlertAnswer runAlert(const Alert& a) override {
+        alerts_.push_back(a);
+        if (alertAnswers_.empty()) return {a.cancelButton >= 0 ? a.cancelButton : a.defaultButton, false};
+        AlertAnswer r = alertAnswers_.front();
+        alertAnswers_.pop_front();
+        return r;
+    }
+
+    std::vector<Session> sessions_;
+    std::deque<ModalStep> steps_;
+    std::deque<AlertAnswer> alertAnswers_;
+    std::vector<Alert> alerts_;
+
+    // ---- pasteboard, workspace and identifiers ----
+    void resetClip() {
+        pasteboard_ = {};
+        opened_.clear();
+        uuids_ = 0;
+    }
+
+    bool openURI(const Utf8& uri) override {
+        opened_.push_back(uri);
+        return true;
+    }
+
+    Utf8 uuid() override {
+        std::uint64_t n = ++uuids_;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "00000000-0000-4000-8000-%012llX", static_cast<unsigned long long>(n));
+        return buf;
+    }
+
+    std::vector<Utf8> opened_;
+    std::atomic<std::uint64_t> uuids_{0};
+
+    // ---- keys (keyboard input) ----
+    void resetKeys() {
+        imeTakes_ = false;
+        imeKeys_.clear();
+    }
+
+    // The input method takes a key only when the test says so; it records every key it is handed.
+    bool imeFilter(View&, const KeyEvent& k) override {
+        imeKeys_.push_back(k);
+        return imeTakes_;
+    }
+
+    View* keyView() override { return main_ ? main_->firstResponder() : nullptr; }
+
+    bool imeTakes_ = false;
+    std::vector<KeyEvent> imeKeys_;
 
     bool fireDue() {
         double now = clock_.nowMs();
@@ -366,6 +469,138 @@ void Headless::setSupport(const Utf8& p) { b_.support_ = p; }
 void Headless::setResources(const Utf8& p) {
     b_.resources_ = p;
     b_.resourcesSet_ = true;
+}
+
+// ---- modal loops and alerts ----
+
+void Headless::modalStep(std::function<void()> action, double advanceMs) {
+    b_.steps_.push_back({std::move(action), advanceMs});
+}
+std::size_t Headless::modalStepsLeft() const { return b_.steps_.size(); }
+void Headless::answerAlert(AlertAnswer a) { b_.alertAnswers_.push_back(a); }
+const std::vector<Alert>& Headless::alertsShown() const { return b_.alerts_; }
+
+// ---- pasteboard, workspace and identifiers ----
+
+std::map<Utf8, Utf8> Headless::pasteboard() const { return b_.pasteboard_.values; }
+
+void Headless::setPasteboard(const std::map<Utf8, Utf8>& contents) {
+    b_.pasteboard_.declared.clear();
+    for (const auto& [type, value] : contents) b_.pasteboard_.declared.push_back(type);
+    b_.pasteboard_.values = contents;
+}
+
+const std::vector<Utf8>& Headless::opened() const { return b_.opened_; }
+
+// ---- keys (keyboard input) ----
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    unsigned keysym;
+};
+// The keys that have no character of their own, by their X names (and a few short ones).
+constexpr NamedKey kNamedKeys[] = {
+    {"BackSpace", 0xFF08}, {"Tab", 0xFF09},      {"ISO_Left_Tab", 0xFE20}, {"Return", 0xFF0D},
+    {"KP_Enter", 0xFF8D},  {"Escape", 0xFF1B},   {"Home", 0xFF50},         {"Left", 0xFF51},
+    {"Up", 0xFF52},        {"Right", 0xFF53},    {"Down", 0xFF54},         {"Page_Up", 0xFF55},
+    {"Page_Down", 0xFF56}, {"End", 0xFF57},      {"Insert", 0xFF63},       {"Delete", 0xFFFF},
+    {"space", 0x20},       {"minus", 0x2D},      {"yen", 0xA5},            {"F1", 0xFFBE},
+    {"F2", 0xFFBF},        {"F3", 0xFFC0},       {"F4", 0xFFC1},           {"F5", 0xFFC2},
+    {"F6", 0xFFC3},        {"F7", 0xFFC4},       {"F8", 0xFFC5},           {"F9", 0xFFC6},
+    {"F10", 0xFFC7},       {"F11", 0xFFC8},      {"F12", 0xFFC9},
+};
+
+// Shift on a US keyboard: the digit row and the punctuation keys.
+char32_t shifted(char32_t c) {
+    static const char kFrom[] = "1234567890-=[];',./`\\";
+    static const char kTo[] = "!@#$%^&*()_+{}:\"<>?~|";
+    for (int i = 0; kFrom[i]; i++)
+        if (char32_t(kFrom[i]) == c) return char32_t(kTo[i]);
+    if (c >= 'a' && c <= 'z') return c - 32;
+    return c;
+}
+
+// The X keycode (evdev + 8) of the digit row and the minus key on a US keyboard; 0 for others.
+unsigned hardwareOf(char32_t base) {
+    if (base >= '1' && base <= '9') return 10 + (base - '1');
+    if (base == '0') return 19;
+    if (base == '-') return 20;
+    return 0;
+}
+
+}  // namespace
+
+bool Headless::key(const std::string& spec) {
+    std::uint32_t mods = 0;
+    std::string rest = spec;
+    for (;;) {
+        std::size_t plus = rest.find('+');
+        if (plus == std::string::npos || plus + 1 == rest.size()) break;
+        std::string m = rest.substr(0, plus);
+        if (m == "shift") mods |= kShift;
+        else if (m == "ctrl") mods |= kControl;
+        else if (m == "alt" || m == "option") mods |= kOption;
+        else if (m == "cmd" || m == "super") mods |= kCommand;
+        else return false;
+        rest = rest.substr(plus + 1);
+    }
+    View* v = b_.keyView();
+    if (!v) return false;
+    static const std::pair<const char*, std::uint32_t> kModifierKeys[] = {
+        {"shift", kShift}, {"ctrl", kControl}, {"alt", kOption}, {"option", kOption}, {"cmd", kCommand}};
+    for (const auto& [name, bit] : kModifierKeys) {
+        if (rest != name) continue;
+        // A tap: the modifier goes down with the others held, then up again.
+        KeyEvent down;
+        down.isModifierChange = true;
+        down.modifierFlags = mods | bit;
+        v->flagsChanged(down);
+        KeyEvent up = down;
+        up.modifierFlags = mods;
+        if (View* still = b_.keyView()) still->flagsChanged(up);
+        return true;
+    }
+    unsigned keysym = 0;
+    char32_t unicode = 0;
+    unsigned hardware = 0;
+    for (const NamedKey& n : kNamedKeys)
+        if (rest == n.name) keysym = n.keysym;
+    if (keysym == 0x20 || keysym == 0x2D || keysym == 0xA5) unicode = keysym;
+    if (!keysym) {
+        gunichar c = g_utf8_get_char_validated(rest.c_str(), -1);
+        if (rest.empty() || c == gunichar(-1) || c == gunichar(-2) ||
+            std::size_t(g_utf8_next_char(rest.c_str()) - rest.c_str()) != rest.size())
+            return false;
+        unicode = c;
+        keysym = c < 0x100 ? c : 0x1000000 + c;
+    }
+    if (unicode) {
+        hardware = hardwareOf(unicode);
+        if (mods & kShift) unicode = shifted(unicode);
+        keysym = unicode < 0x100 ? unicode : 0x1000000 + unicode;
+    }
+    if (keysym == 0xFF09 && (mods & kShift)) keysym = 0xFE20;  // Shift+Tab, as X reports it
+    return key(detail::keyEventFromKeysym(keysym, unicode, hardware, mods));
+}
+
+bool Headless::key(const KeyEvent& k) {
+    View* v = b_.keyView();
+    if (!v) return false;
+    if (k.isModifierChange)
+        v->flagsChanged(k);
+    else
+        v->keyDown(k);
+    return true;
+}
+
+void Headless::imeTakesKeys(bool takes) { b_.imeTakes_ = takes; }
+const std::vector<KeyEvent>& Headless::imeKeys() const { return b_.imeKeys_; }
+
+void Headless::imeCommit(View& v, const Utf16& s) {
+    if (v.hasMarkedText()) v.unmarkText();
+    v.insertText(s, {TextRange::NotFound, 0});
 }
 
 }  // namespace pf

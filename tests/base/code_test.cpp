@@ -63,7 +63,9 @@ std::string mb(const std::vector<uint16_t>& u) {
     int64_t n = static_cast<int64_t>(u.size());
     int64_t k = code_wtomb(u.data(), n, nullptr, 0);
     std::string s(static_cast<size_t>(k), '\0');
-    if (k) EXPECT_EQ(code_wtomb(u.data(), n, s.data(), k), k);
+    if (k) {
+        EXPECT_EQ(code_wtomb(u.data(), n, s.data(), k), k);
+    }
     return s;
 }
 
@@ -71,7 +73,9 @@ std::vector<uint16_t> wide(const std::string& s) {
     int64_t n = static_cast<int64_t>(s.size());
     int64_t k = code_mbtow(s.data(), n, nullptr, 0);
     std::vector<uint16_t> u(static_cast<size_t>(k));
-    if (k) EXPECT_EQ(code_mbtow(s.data(), n, u.data(), k), k);
+    if (k) {
+        EXPECT_EQ(code_mbtow(s.data(), n, u.data(), k), k);
+    }
     return u;
 }
 
@@ -304,27 +308,6 @@ TEST_F(Code, CountedStringsAndDuplicates) {
     EXPECT_EQ(code_mbtow(tail, 2, one, 1), 1);
 }
 
-TEST_F(Code, ConversionInPieces) {
-    // A long mixed string taken through a small buffer gives what one call gives.
-    std::string s;
-    for (int i = 0; i < 300; i++) s += "a\x82\xA0\xB1\x80\x41\x6D\xFD\x82\x0A";
-    std::vector<uint16_t> whole = wide(s);
-    std::vector<uint16_t> pieces;
-    int64_t i = 0;
-    while (i < int64_t(s.size())) {
-        uint16_t buf[7];
-        int64_t used = 0;
-        int64_t k = code_mbtowpart(s.data() + i, int64_t(s.size()) - i, buf, 7, &used);
-        ASSERT_GT(used, 0);
-        pieces.insert(pieces.end(), buf, buf + k);
-        i += used;
-    }
-    EXPECT_EQ(pieces, whole);
-    int64_t used = -1;
-    EXPECT_EQ(code_mbtowpart("\x82", 1, nullptr, 4, &used), 0);
-    EXPECT_EQ(used, 0);
-}
-
 TEST_F(Code, JisArithmetic) {
     struct Case {
         uint16_t jis, sjis;
@@ -373,7 +356,9 @@ TEST_F(Code, CharsetNames) {
     for (const auto& n : names) {
         EXPECT_STREQ(code_charsetname(n.id), n.charset) << n.id;
         EXPECT_STREQ(code_shortname(n.id), n.shortname) << n.id;
-        if (*n.charset) EXPECT_EQ(code_charsetid(n.charset), n.id) << n.charset;
+        if (*n.charset) {
+            EXPECT_EQ(code_charsetid(n.charset), n.id) << n.charset;
+        }
     }
     struct Id {
         const char* name;

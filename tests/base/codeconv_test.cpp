@@ -372,7 +372,9 @@ TEST_F(CodeConv, EucJpAgreesWithNkf) {
         lines++;
         if (la.size() != 2) continue;  // a code nkf leaves out
         // nkf gives the IBM code where a character stands twice: the same character.
-        if (la != lb) EXPECT_EQ(meaning(lb), meaning(la)) << "EUC " << hex(all.substr(size_t(lines - 1) * 3, 2));
+        if (la != lb) {
+            EXPECT_EQ(meaning(lb), meaning(la)) << "EUC " << hex(all.substr(size_t(lines - 1) * 3, 2));
+        }
         same++;
     }
     EXPECT_EQ(lines, 94 * 94);
@@ -419,6 +421,16 @@ TEST_F(CodeConv, BrokenInputNeverCrashes) {
         // Heap copies of the exact length, so a read past the end is caught.
         std::vector<char> in(s.begin(), s.end());
         const char* p = in.empty() ? "" : in.data();
+        // The one-pass writers read characters exactly as the unit conversion does, and
+        // every unit comes back from UTF-8 and UTF-16, lone surrogates included.
+        std::vector<uint16_t> w(in.size() + 1);
+        int64_t k = code_mbtow(p, int64_t(in.size()), w.data(), int64_t(w.size()));
+        string le(reinterpret_cast<const char*>(w.data()), size_t(k) * 2);
+        ASSERT_EQ(hex(enc(s, CODE_UNIB)), hex(le)) << hex(s);
+        string canon(size_t(3 * k), '\0');
+        canon.resize(size_t(k ? code_wtomb(w.data(), k, canon.data(), 3 * k) : 0));
+        ASSERT_EQ(hex(dec(enc(s, CODE_UTF), CODE_UTF)), hex(canon)) << hex(s);
+        ASSERT_EQ(hex(dec(enc(s, CODE_UNIBE), CODE_UNIBE)), hex(canon)) << hex(s);
         for (uint32_t code : codes) {
             HTEXT d = code_decode(p, int64_t(in.size()), code);
             if (!d) {

@@ -1,0 +1,401 @@
+#include "host/gdi.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/code.h"
+#include "base/mem.h"
+#include "base/wstr.h"
+#include "platform/platform.h"
+#include "settings/cfg.h"
+#include "ui/window.h"
+
+tagHFONT* mac_font_list = nullptr;
+
+namespace {
+
+bool usable(HWND w) { return w && !(w->bits2 & WND2_DESTROYED); }
+bool painting(HWND w) { return usable(w) && (w->bits1 & WND1_PAINTSTATE) != 0; }
+
+uint32_t tagOf(HGDIOBJ o) { return o ? *static_cast<const uint32_t*>(o) : 0; }
+
+// UTF-8 of at most max units of a 0-terminated UTF-16 string; a lone surrogate becomes U+FFFD.
+pf::Utf8 utf8Of(const uint16_t* w, int max = 32) {
+    pf::Utf8 out;
+    for (int i = 0; w && i < max && w[i]; i++) {
+        char32_t c = w[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < max && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00);
+            i++;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool faceEq(const uint16_t* a, const uint16_t* b) {
+    for (int i = 0; i < 32; i++) {
+        if (a[i] != b[i]) return false;
+        if (!a[i]) return true;
+    }
+    return true;
+}
+
+void faceCopy(uint16_t* dst, const uint16_t* src) {
+    int i = 0;
+    for (; i < 31 && src[i]; i++) dst[i] = src[i];
+    for (; i < 32; i++) dst[i] = 0;
+}
+
+bool faceHas(const uint16_t* face, char16_t unit) {
+    for (int i = 0; i < 32 && face[i]; i++)
+        if (face[i] == unit) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------- device context ----------------
+
+HDC GetDC(HWND w) { return w; }
+int ReleaseDC(HWND, HDC) { return 1; }
+int DeleteDC(HDC) { return 0; }
+HDC mac_identity(HDC dc) { return dc; }
+
+HDC BeginPaint(HWND w, PAINTSTRUCT* ps) {
+    if (ps) {
+        std::memset(ps, 0, sizeof *ps);
+        ps->hdc = w;
+        if (w) {
+            ps->rcPaint = w->paint;
+            ps->fErase = (w->bits1 & WND1_WHOLEPAINT) ? 1 : 0;
+        }
+    }
+    return w;
+}
+
+int EndPaint(HWND, const PAINTSTRUCT*) { return 0; }
+
+int mac_has_view(HWND w) { return usable(w) && w->nsview ? 1 : 0; }
+
+int mac_set_update_rect(HWND w, const RECT* r) {
+    if (!mac_has_view(w)) return 0;
+    if (w->update.left == w->update.right && r)
+        w->update = *r;
+    else
+        w->update = w->full;
+    return 1;
+}
+
+int GetDeviceCaps(HDC, int index) { return index == 88 || index == 90 ? 72 : 0; }
+
+int SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
+    if (!dc) return 0;
+    if (previous) *previous = {dc->vpx, dc->vpy};
+    dc->vpx = x;
+    dc->vpy = y;
+    return 1;
+}
+
+int mac_reset_view_scale(HDC dc) {
+    if (!dc) return 0;
+    dc->zoom = 0;
+    dc->vpx = dc->vpy = 0;
+    return 1;
+}
+
+int SetRect(RECT* r, int left, int top, int right, int bottom) {
+    if (!r) return 0;
+    *r = {left, top, right, bottom};
+    return 1;
+}
+
+int StartPage(HDC) { return 1; }
+int EndPage(HDC) { return 1; }
+int EndDoc(HDC) { return 1; }
+
+// ---------------- colours and modes ----------------
+
+uint32_t SetTextColor(HDC dc, uint32_t c) {
+    if (!dc) return 0;
+    uint32_t old = dc->textcolor;
+    dc->textcolor = c;
+    return old;
+}
+uint32_t GetTextColor(HDC dc) { return dc ? dc->textcolor : 0; }
+
+uint32_t SetBkColor(HDC dc, uint32_t c) {
+    if (!dc) return 0;
+    uint32_t old = dc->textbkcolor;
+    dc->textbkcolor = c;
+    return old;
+}
+uint32_t GetBkColor(HDC dc) { return dc ? dc->textbkcolor : 0; }
+
+int SetBkMode(HDC dc, int mode) {
+    if (dc) {
+        if (mode == 2)
+            dc->bits2 |= WND2_OPAQUEBK;
+        else
+            dc->bits2 &= ~WND2_OPAQUEBK;
+    }
+    return mode;
+}
+int GetBkMode(HDC dc) { return dc && (dc->bits2 & WND2_OPAQUEBK) ? 2 : 1; }
+
+uint32_t GetSysColor(int index) {
+    switch (index) {
+    case 1: return cfg_prefs.syscolor[0];
+    case 2: return cfg_prefs.syscolor[1];
+    case 4: return cfg_prefs.syscolor[2];
+    case 9: return cfg_prefs.syscolor[3];
+    case 5:
+    case 8:
+    case 10: return 0xFFFFFF;
+    case 7:
+    case 11: return 0x00DCAA5A;
+    default: return 0;
+    }
+}
+
+// ---------------- objects ----------------
+
+HPEN CreatePen(int, int width, uint32_t color) {
+    auto* p = static_cast<tagPEN*>(mem_zalloc(sizeof(tagPEN)));
+    if (!p) return nullptr;
+    *p = {GDI_PEN, width, color};
+    return p;
+}
+
+HBRUSH CreateSolidBrush(uint32_t color) {
+    auto* b = static_cast<tagBRUSH*>(mem_zalloc(sizeof(tagBRUSH)));
+    if (!b) return nullptr;
+    *b = {GDI_BRUSH, 0, color};
+    return b;
+}
+
+HGDIOBJ GetStockObject(int id) {
+    switch (id) {
+    case 1001: return CreatePen(0, 0, 0);
+    case 1002: return CreatePen(0, 1, 0);
+    case 1011: return CreateSolidBrush(0xFFFFFF);
+    case 1012: {
+        HBRUSH b = CreateSolidBrush(0);
+        if (b) b->flags |= BRUSH_HOLLOW;
+        return b;
+    }
+    case 1013: return CreateSolidBrush(0x808080);
+    case 1021:
+    case 1022:
+    case 1023: {
+        LOGFONT lf{};
+        lf.lfHeight = 9;
+        return CreateFontIndirect(&lf);
+    }
+    default: return nullptr;
+    }
+}
+
+std::optional<pf::Font> mac_nsfont_for_face(const uint16_t* face, double size, uint32_t flags) {
+    if (size == 0) size = 1;
+    if (size < 0) size = -size;
+    static const uint16_t empty[1] = {0};
+    if (!face) face = empty;
+    pf::Utf8 name = utf8Of(face);
+    if (flags & 1) {
+        if (faceHas(face, u'\u660E') || name.find("Mincho") != pf::Utf8::npos)
+            name = "YuMincho";
+        else if (flags & 0x10)
+            name = "YuGothic";
+        else
+            name = "Andale Mono";
+    }
+    for (const char* n : {name.c_str(), "HiraKakuProN-W6", "Times-Roman", "Helvetica-BoldOblique"})
+        if (std::optional<pf::Font> f = pf::Font::named(n, size)) return f;
+    return std::nullopt;
+}
+
+int32_t mac_font_height(const pf::Font& font) {
+    return int32_t(font.measure(u"\u25A1gM", 0).h + 1);
+}
+
+HFONT CreateFontIndirect(const LOGFONT* rq) {
+    if (!rq) return nullptr;
+    for (tagHFONT* f = mac_font_list; f; f = f->next)
+        if (faceEq(f->keyface, rq->lfFaceName) && f->height == rq->lfHeight) return f;
+    auto* f = static_cast<tagHFONT*>(mem_zalloc(sizeof(tagHFONT)));
+    if (!f) return nullptr;
+    f->bytewidths = static_cast<int32_t*>(std::calloc(256, sizeof(int32_t)));
+    f->widewidths = static_cast<int32_t*>(std::calloc(65536, sizeof(int32_t)));
+    if (!f->bytewidths || !f->widewidths) {
+        std::free(f->bytewidths);
+        std::free(f->widewidths);
+        mem_free(f);
+        return nullptr;
+    }
+    faceCopy(f->face, rq->lfFaceName);
+    f->tag = GDI_FONT;
+    f->height = rq->lfHeight;
+    f->flags = rq->lfFlags & LF_SUBSTITUTE;
+    if (std::optional<pf::Font> nf = mac_nsfont_for_face(f->face, f->height, (f->flags & LF_SUBSTITUTE) ? 1 : 0))
+        f->font = new pf::Font(*nf);
+    faceCopy(f->keyface, f->face);
+    f->lineheight = 0;
+    f->next = mac_font_list;
+    if (mac_font_list) mac_font_list->prev = f;
+    mac_font_list = f;
+    return f;
+}
+
+int mac_font_count() {
+    int n = 0;
+    for (tagHFONT* f = mac_font_list; f; f = f->next) n++;
+    return n;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ o) {
+    if (!dc || !o) return nullptr;
+    HGDIOBJ old = nullptr;
+    switch (tagOf(o)) {
+    case GDI_BRUSH:
+        old = dc->selbrush;
+        dc->selbrush = static_cast<tagBRUSH*>(o);
+        return old;
+    case GDI_PEN:
+        old = dc->selpen;
+        dc->selpen = static_cast<tagPEN*>(o);
+        return old;
+    case GDI_BITMAP:
+        old = dc->selbitmap;
+        dc->selbitmap = static_cast<tagBITMAP*>(o);
+        return old;
+    case GDI_FONT: {
+        old = dc->selfont;
+        auto* f = static_cast<tagHFONT*>(o);
+        dc->selfont = f;
+        delete dc->zoomedfont;
+        dc->zoomedfont = nullptr;
+        dc->zoomedlineheight = 0;
+        if (dc->zoom) {
+            uint32_t flags = ((f->flags & LF_SUBSTITUTE) ? 1 : 0) | ((dc->bits2 & WND2_VERTICAL) ? 0x10 : 0);
+            if (std::optional<pf::Font> z = mac_nsfont_for_face(f->face, double(int64_t(f->height) * dc->zoom / 1000), flags)) {
+                dc->zoomedfont = new pf::Font(*z);
+                dc->zoomedlineheight = mac_font_height(*z);
+            }
+        }
+        return old;
+    }
+    default: return nullptr;
+    }
+}
+
+int DeleteObject(HGDIOBJ o) {
+    if (!o) return 0;
+    switch (tagOf(o)) {
+    case GDI_FONT: return 1;  // fonts stay in the cache
+    case GDI_BITMAP: delete static_cast<tagBITMAP*>(o)->image; break;
+    default: break;
+    }
+    mem_free(o);
+    return 1;
+}
+
+int GetObject(HGDIOBJ o, int size, void* out) {
+    if (!o || tagOf(o) != GDI_BITMAP || size != 32 || !out) return 0;
+    auto* b = static_cast<tagBITMAP*>(o);
+    unsigned char rec[32] = {};
+    uint32_t magic = 0x082A7004;
+    int32_t w = 0, h = 0;
+    if (b->image) {
+        pf::Size s = b->image->size();
+        w = int32_t(s.w), h = int32_t(s.h);
+    }
+    uint16_t four = 4;
+    std::memcpy(rec, &magic, 4);
+    std::memcpy(rec + 8, &w, 4);
+    std::memcpy(rec + 12, &h, 4);
+    std::memcpy(rec + 20, &four, 2);
+    std::memcpy(out, rec, 32);
+    return 1;
+}
+
+// ---------------- bitmaps ----------------
+
+HBITMAP mac_load_image_file(const char* path) {
+    auto* b = static_cast<tagBITMAP*>(mem_zalloc(sizeof(tagBITMAP)));
+    if (!b) return nullptr;
+    b->tag = GDI_BITMAP;
+    uint16_t* wide = path ? code_mbtowdup(path) : nullptr;
+    if (wide) {
+        std::optional<pf::Image> im = pf::Image::fromFile(utf8Of(wide, INT32_MAX));
+        mem_free(wide);
+        if (im) {
+            b->image = new pf::Image(*im);
+            pf::Size s = im->size();
+            b->width = int32_t(s.w);
+            b->height = int32_t(s.h);
+        }
+    }
+    return b;
+}
+
+HBITMAP LoadBitmap(HINSTANCE, int id) {
+    std::optional<pf::Utf8> path;
+    if (id == 30010)
+        path = pf::paths::resource("icon", "png");
+    else if (id == 30012)
+        path = pf::paths::resource("ptnhtml", "bmp");
+    if (!path) return nullptr;
+    HBITMAP b = mac_load_image_file(path->c_str());
+    if (b && !b->image) {
+        DeleteObject(b);
+        return nullptr;
+    }
+    return b;
+}
+
+namespace {
+
+int drawBitmap(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy, uint32_t op, bool scale) {
+    if (!painting(dc) || !src || !src->selbitmap || !src->selbitmap->image) return 0;
+    pf::Graphics* g = pf::Graphics::current();
+    if (!g) return 0;
+    double fraction = op == 3 ? 0.3 : op == 4 ? 0.8 : 1.0;
+    const pf::Image& image = *src->selbitmap->image;
+    std::optional<pf::Image> scaled;
+    if (scale) {
+        scaled = image.scaled({double(width), double(height)});
+        if (!scaled) return 0;
+    }
+    int h = scale ? height : src->selbitmap->height;
+    pf::Point at{double(x + dc->insetl + dc->vpx), double(dc->height - (y + h) - dc->insett - dc->vpy)};
+    g->drawImage(scaled ? *scaled : image, at, {double(sx), double(sy), double(width), double(height)}, fraction);
+    return 0;
+}
+
+}  // namespace
+
+int BitBlt(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy, uint32_t op) {
+    return drawBitmap(dc, x, y, width, height, src, sx, sy, op, false);
+}
+
+int mac_draw_bitmap_alpha(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy, int, int, int kind) {
+    return drawBitmap(dc, x, y, width, height, src, sx, sy, uint32_t(kind), true);
+}

@@ -1,0 +1,243 @@
+// Modal loops on the headless run loop: a dialog run from a window timer, its ends and result
+// codes, nesting, the counters, and message boxes with their scripted answers.
+#include <thread>
+
+#include "base/code.h"
+#include "base/mem.h"
+#include "host/modal.h"
+#include "queuefixture.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+using namespace wndtest;
+
+class ModalTest : public queuetest::QueueTest {
+protected:
+    void SetUp() override {
+        QueueTest::SetUp();
+        mac_modal_started = mac_modal_cancelled = mac_modal_ended = 0;
+        frame = top(0, u"frame");
+        dialog = top(0, u"dialog");
+        startTick();
+    }
+    // Starts the dialog's loop from timer 1 of the frame (50 ms); timer 2 (20 ms) keeps counting.
+    void runFromTimer() {
+        SetTimer(frame, 1, 50);
+        SetTimer(frame, 2, 20);
+        log().hook = [this](HWND w, uint32_t msg, uint64_t wp, int64_t) {
+            if (w == frame && msg == WM_TIMER && wp == 1) {
+                KillTimer(frame, 1);
+                depthInside = pf::App::shared().modalDepth();
+                result = mac_run_modal(dialog);
+                ran = true;
+            }
+            if (w == frame && msg == WM_TIMER && wp == 2) ticks++;
+            if (w == frame && msg == WM_USER + 1) posted++;
+        };
+        h().advance(60);
+        log().hook = nullptr;
+    }
+    // A worker thread posts to the frame, then the loop runs 100 ms.
+    void stepWorkerAndWait() {
+        h().modalStep([this] { std::thread([this] { PostMessage(frame, WM_USER + 1, 0, 0); }).join(); }, 100);
+        h().modalStep([this] {
+            ticksInside = ticks;
+            postedInside = posted;
+        });
+    }
+
+    HWND frame = nullptr, dialog = nullptr;
+    int64_t result = 0;
+    bool ran = false;
+    int ticks = 0, posted = 0, ticksInside = 0, postedInside = 0, depthInside = -1;
+};
+
+TEST_F(ModalTest, DialogFromTimerRunsTickAndPostsAndEndsWithEachCode) {
+    struct Case {
+        const char* name;
+        bool closeOk;
+        std::function<void()> end;
+        int64_t expected;
+        int cancelled, ended;
+    };
+    const Case cases[] = {
+        {"OK", false, [this] { EndDialog(dialog, nullptr, MODAL_OK); }, MODAL_OK, 0, 1},
+        {"cancel", false, [this] { EndDialog(dialog, nullptr, MODAL_CANCEL); }, MODAL_CANCEL, 1, 0},
+        {"command", false, [this] { EndDialog(dialog, nullptr, 32599); }, 32599, 0, 1},
+        {"command above 2^31", false, [this] { EndDialog(dialog, nullptr, 0x85741075); }, 0x85741075, 0, 1},
+        {"close button", false, [this] { h().closeButton(*dialog->nswindow); }, MODAL_CANCEL, 1, 0},
+        {"close button, closing counts as OK", true, [this] { h().closeButton(*dialog->nswindow); },
+         MODAL_OK, 1, 0},
+        {"mac_cancel_modal", false, [] { mac_cancel_modal(); }, MODAL_CANCEL, 1, 0},
+        {"mac_end_modal", false, [this] { EXPECT_EQ(mac_end_modal(dialog, 77), 1); }, 77, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mac_modal_started = mac_modal_cancelled = mac_modal_ended = 0;
+        ticks = posted = 0;
+        ran = false;
+        if (c.closeOk)
+            dialog->bits2 |= WND2_CLOSEOK;
+        else
+            dialog->bits2 &= ~WND2_CLOSEOK;
+        stepWorkerAndWait();
+        h().modalStep([this, &c] {
+            EXPECT_TRUE(mac_modal_flag(dialog));
+            c.end();
+        });
+        runFromTimer();
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(depthInside, 0);
+        EXPECT_GE(ticksInside, 4);  // 100 ms of a 20 ms timer inside the loop
+        EXPECT_EQ(postedInside, 1);
+        EXPECT_EQ(mac_modal_started, 1);
+        EXPECT_EQ(mac_modal_cancelled, c.cancelled);
+        EXPECT_EQ(mac_modal_ended, c.ended);
+        EXPECT_EQ(mac_get_window_option(dialog, 579868), 1);
+        EXPECT_EQ(mac_modal_flag(dialog), 0);
+        EXPECT_EQ(pf::App::shared().modalDepth(), 0);
+        EXPECT_EQ(log().count(WM_CLOSE, dialog), 0);  // a close click during the loop closes nothing
+        EXPECT_EQ(h().modalStepsLeft(), 0u);
+    }
+}
+
+TEST_F(ModalTest, NestedLoopsEndInnermostFirst) {
+    HWND inner = top(0, u"inner");
+    std::vector<std::string> order;
+    int64_t innerResult = 0;
+    h().modalStep([&] {
+        innerResult = mac_run_modal(inner);
+        order.push_back("inner");
+    });
+    h().modalStep([&] {
+        EXPECT_EQ(pf::App::shared().modalDepth(), 2);
+        // The outer dialog's bit is set, but the platform stops the innermost loop.
+        EXPECT_EQ(mac_modal_flag(dialog), WNDC_MODAL);
+        EndDialog(inner, nullptr, 1111);
+    });
+    h().modalStep([&] {
+        EXPECT_EQ(pf::App::shared().modalDepth(), 1);
+        EndDialog(dialog, nullptr, 2222);
+    });
+    runFromTimer();
+    order.push_back("outer");
+    EXPECT_EQ(innerResult, 1111);
+    EXPECT_EQ(result, 2222);
+    EXPECT_EQ(order, (std::vector<std::string>{"inner", "outer"}));
+    EXPECT_EQ(mac_modal_started, 2);
+    EXPECT_EQ(mac_modal_ended, 2);
+}
+
+TEST_F(ModalTest, EndsExactlyOnceAndStopsWithoutALoopDoNothing) {
+    EXPECT_EQ(mac_end_modal(dialog, MODAL_OK), 0);
+    EXPECT_EQ(EndDialog(dialog, nullptr, MODAL_OK), 0);
+    pf::App::shared().stopModal(5);  // no loop: ignored
+    mac_cancel_modal();              // counted even so, as the platform ignores the stop
+    EXPECT_EQ(mac_modal_cancelled, 1);
+    h().modalStep([this] {
+        EXPECT_EQ(EndDialog(dialog, nullptr, 10), 1);
+        EXPECT_EQ(EndDialog(dialog, nullptr, 20), 0);  // the bit is clear already
+        h().closeButton(*dialog->nswindow);            // posts WM_CLOSE: no loop of its own any more
+    });
+    runFromTimer();
+    EXPECT_EQ(result, 10);
+    EXPECT_EQ(mac_modal_ended, 1);
+    h().pump();
+    EXPECT_EQ(log().count(WM_CLOSE, dialog), 1);
+}
+
+TEST_F(ModalTest, ExhaustedScriptEndsTheLoopAndClearsTheWindowsBits) {
+    runFromTimer();
+    EXPECT_EQ(result, pf::App::kModalScriptEnded);
+    EXPECT_EQ(dialog->caretbits & (WNDC_INMODAL | WNDC_MODAL), 0);
+    // The cancel stop leaves no bit behind either, so a later close click is a plain close.
+    h().modalStep([] { mac_cancel_modal(); });
+    EXPECT_EQ(mac_run_modal(dialog), MODAL_CANCEL);
+    h().closeButton(*dialog->nswindow);
+    h().pump();
+    EXPECT_EQ(log().count(WM_CLOSE, dialog), 1);
+}
+
+TEST_F(ModalTest, ADialogTornDownInsideItsLoopCanStillEndIt) {
+    h().modalStep([this] { DestroyWindow(dialog); });
+    h().modalStep([this] { EXPECT_EQ(EndDialog(dialog, nullptr, 5), 1); });
+    runFromTimer();
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(pf::App::shared().modalDepth(), 0);
+    EXPECT_EQ(mac_modal_ended, 1);
+}
+
+TEST_F(ModalTest, EndDialogGoesToTheOpenPopup) {
+    HWND popup = top(0, u"popup");
+    int64_t popupResult = 0;
+    h().modalStep([&] { popupResult = mac_run_modal(popup); });  // the popup runs inside the dialog
+    h().modalStep([&] {
+        win_popup = popup;
+        EXPECT_EQ(EndDialog(dialog, nullptr, 42), 1);  // ends the popup's loop, not the dialog's
+        win_popup = nullptr;
+    });
+    h().modalStep([&] { EXPECT_EQ(EndDialog(dialog, nullptr, 43), 1); });
+    runFromTimer();
+    EXPECT_EQ(popupResult, 42);
+    EXPECT_EQ(result, 43);
+}
+
+TEST_F(ModalTest, RunLoopWaitKeepsTimersRunning) {
+    SetTimer(frame, 2, 20);
+    log().hook = [this](HWND w, uint32_t msg, uint64_t wp, int64_t) {
+        if (w == frame && msg == WM_TIMER && wp == 2) ticks++;
+    };
+    uint32_t before = GetTickCount();
+    mac_run_loop_wait(200);
+    EXPECT_EQ(GetTickCount() - before, 200u);
+    EXPECT_GE(ticks, 9);
+}
+
+TEST_F(ModalTest, MessageBoxesAnswerWithTheButtonSetsCodes) {
+    struct Case {
+        uint32_t flags;
+        int answer;  // button index, -1: none scripted
+        bool checked;
+        int expected;
+        std::vector<std::string> buttons;
+        int defaultButton;
+    };
+    // The message is in the internal code; the platform gets UTF-8.
+    char* q = code_wtombdup(reinterpret_cast<const uint16_t*>(u"保存しますか？"));
+    const std::string question = q;
+    mem_free(q);
+    const std::vector<std::string> ok{"OK"}, ync{"はい(&Y)", "いいえ(&N)", "キャンセル"};
+    const Case cases[] = {
+        {0, 0, false, 6, ok, 0},     {0, -1, false, 6, ok, 0},       {1, 0, false, 6, ync, 0},
+        {1, 1, false, 7, ync, 0},    {1, 2, false, 2, ync, 0},       {1, -1, false, 2, ync, 0},
+        {0x101, 1, false, 7, ync, 1}, {0x201, 0, true, 6, ync, 0},   {0x200, 0, true, 6, ok, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " answer " << c.answer);
+        h().reset();
+        if (c.answer >= 0) h().answerAlert({c.answer, c.checked});
+        EXPECT_EQ(msgbox(c.flags, "%s %d", question.c_str(), 3), c.expected);
+        ASSERT_EQ(h().alertsShown().size(), 1u);
+        const pf::Alert& a = h().alertsShown()[0];
+        EXPECT_EQ(a.message, "保存しますか？ 3");
+        EXPECT_EQ(a.buttons, c.buttons);
+        EXPECT_EQ(a.defaultButton, c.defaultButton);
+        EXPECT_EQ(a.checkBox, (c.flags & 0x200) ? "今後このメッセージを表示しない(&I)" : "");
+        EXPECT_EQ(msgbox_checked, c.checked ? 1 : 0);
+    }
+    h().reset();
+    h().answerAlert({1, false});
+    EXPECT_EQ(msgbox_yesno_no("%s", "x"), 7);
+    EXPECT_EQ(h().alertsShown()[0].defaultButton, 1);
+    EXPECT_EQ(msgbox_yesno("%s", "x"), 2);  // unanswered: cancel
+    EXPECT_EQ(h().alertsShown()[1].defaultButton, 0);
+    h().answerAlert({1, false});
+    EXPECT_EQ(mac_alertf("%d files", 3), 0);
+    EXPECT_EQ(h().alertsShown()[2].title, "Information");
+    EXPECT_EQ(h().alertsShown()[2].message, "3 files");
+    EXPECT_EQ(h().alertsShown()[2].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+// Search patterns: plain kinds against a naive model over mixed Japanese and ASCII,
+// and the conditions, lists and escapes of compiled patterns.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/search.h"
+#include "text/textadd.h"
+#include "text/textline.h"
+#include "textutil.h"
+
+namespace {
+
+HTEXT text_of(const std::string& s) {
+    HTEXT t = text_new();
+    text_insbytes(t, s.data(), static_cast<int64_t>(s.size()));
+    return t;
+}
+
+// ---- The naive model: its own character decoding, no shared matcher ----
+
+bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+int clen(const std::string& s, size_t i) {
+    if (i >= s.size()) return 1;
+    if (lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) return 2;
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') return 2;
+    return 1;
+}
+
+std::vector<bool> boundaries(const std::string& s) {
+    std::vector<bool> b(s.size() + 1, false);
+    for (size_t i = 0; i < s.size(); i += static_cast<size_t>(clen(s, i))) b[i] = true;
+    b[s.size()] = true;
+    return b;
+}
+
+bool wordb(unsigned char c) { return (c < 0x80 && isalnum(c)) || c == '$' || c == '_'; }
+char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// A character as its folded unit under width and case folding.
+std::string fold_unit(const std::string& s, size_t i, bool nocase) {
+    auto cs = [nocase](char c) { return nocase ? up(c) : c; };
+    int n = clen(s, i);
+    if (n == 2 && lead(static_cast<unsigned char>(s[i]))) {
+        if (uint16_t h = chr_tohalfwidth(s.data() + i)) return std::string(1, cs(static_cast<char>(h & 0xFF)));
+        return s.substr(i, 2);
+    }
+    if (n == 1) return std::string(1, cs(s[i]));
+    return s.substr(i, static_cast<size_t>(n));
+}
+
+struct Unit {
+    std::string u;
+    size_t a, b;
+};
+
+std::vector<Unit> fold_all(const std::string& s, bool nocase) {
+    std::vector<Unit> v;
+    for (size_t i = 0; i < s.size(); i += static_cast<size_t>(clen(s, i)))
+        v.push_back({fold_unit(s, i, nocase), i, i + static_cast<size_t>(clen(s, i))});
+    return v;
+}
+
+enum Kind { EXACT, NOCASE, WIDTH, WORD, WIDTHONLY };
+
+// Every match of the pattern in s as (start, end), in the way the kind compares.
+std::vector<std::pair<size_t, size_t>> all_matches(const std::string& s, const std::string& p, Kind k) {
+    std::vector<std::pair<size_t, size_t>> out;
+    auto bd = boundaries(s);
+    if (k == WIDTH || k == WIDTHONLY) {
+        auto ts = fold_all(s, k == WIDTH), ps = fold_all(p, k == WIDTH);
+        for (size_t j = 0; j + ps.size() <= ts.size(); j++) {
+            bool ok = true;
+            for (size_t q = 0; q < ps.size() && ok; q++) ok = ts[j + q].u == ps[q].u;
+            if (ok) out.push_back({ts[j].a, ts[j + ps.size() - 1].b});
+        }
+        return out;
+    }
+    for (size_t i = 0; i + p.size() <= s.size(); i++) {
+        if (!bd[i] || !bd[i + p.size()]) continue;
+        bool ok = true;
+        for (size_t q = 0; q < p.size() && ok; q += static_cast<size_t>(clen(p, q))) {
+            int n = clen(p, q);
+            if (n == 1 && k == NOCASE)
+                ok = up(s[i + q]) == up(p[q]);
+            else
+                ok = s.compare(i + q, static_cast<size_t>(n), p, q, static_cast<size_t>(n)) == 0;
+        }
+        if (ok && k == WORD) {
+            size_t last = 0;
+            for (size_t q = 0; q < p.size(); q += static_cast<size_t>(clen(p, q))) last = q;
+            if (wordb(static_cast<unsigned char>(p[0])) && i > 0) {
+                size_t pc = i - 1;
+                while (pc > 0 && !bd[pc]) pc--;
+                if (wordb(static_cast<unsigned char>(s[pc]))) ok = false;
+            }
+            if (wordb(static_cast<unsigned char>(p[last])) && i + p.size() < s.size() &&
+                wordb(static_cast<unsigned char>(s[i + p.size()])))
+                ok = false;
+        }
+        if (ok) out.push_back({i, i + p.size()});
+    }
+    return out;
+}
+
+uint32_t flags_of(Kind k) {
+    switch (k) {
+    case NOCASE: return SRCH_NOCASE;
+    case WIDTH: return SRCH_FUZZY | SRCH_NOCASE | SRCH_NOWIDTH;
+    case WORD: return SRCH_WORD;
+    case WIDTHONLY: return SRCH_NOWIDTH;
+    default: return 0;
+    }
+}
+
+// The model's answer for one call of text_find.
+int64_t naive_find(const std::string& s, const std::string& p, Kind k, int64_t from, int64_t to, bool back,
+                   bool atstart) {
+    if (from >= to || p.empty()) return -1;
+    if (!back && !atstart) {
+        auto bd = boundaries(s);
+        int64_t n = from + 1;
+        while (n < static_cast<int64_t>(s.size()) && !bd[static_cast<size_t>(n)]) n++;
+        from = std::min(to, n);
+    }
+    int64_t best = -1;
+    for (auto [a, b] : all_matches(s, p, k)) {
+        int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
+        if (ia < from || ia >= to) continue;
+        // Only a plain backward search may run past the end of its range.
+        if (ib > to && !(back && (k == EXACT || k == WORD))) continue;
+        if (!back) return ia;
+        best = ia;
+    }
+    return best;
+}
+
+const char* const kTokens[] = {
+    "a", "b", "A", "B", "x", "1", " ", "\t", ",", "-", "_", "$", "\r\n", "ab", "AB", "Ab",
+    "\x83\x41",  // katakana a: its trail byte is "A"
+    "\x83\x61",  // katakana small ya: trail byte "a"
+    "\xB1",      // half-width katakana a
+    "\x82\xA0",  // hiragana a
+    "\x82\x60",  // full-width A
+    "\x82\x81",  // full-width a
+    "\x8A\xBF",  // kanji
+    "\x83\x4B",  // katakana ga
+    "\x83\x4A",  // katakana ka
+    "\xB6",      // half-width katakana ka
+    "\x81\x40",  // full-width space
+};
+
+std::string random_run(std::mt19937& rng, int n) {
+    std::string s;
+    std::uniform_int_distribution<size_t> pick(0, std::size(kTokens) - 1);
+    for (int i = 0; i < n; i++) s += kTokens[pick(rng)];
+    return s;
+}
+
+std::string hex(const std::string& s) {
+    std::string o;
+    char b[4];
+    for (unsigned char c : s) {
+        snprintf(b, sizeof b, "%02X ", c);
+        o += b;
+    }
+    return o;
+}
+
+class SearchTest : public TextTest {};
+
+TEST_F(SearchTest, PlainKindsAgreeWithNaiveModel) {
+    std::mt19937 rng(20261227);
+    for (int round = 0; round < 40; round++) {
+        std::string corpus = random_run(rng, 300);
+        HTEXT t = text_of(corpus);
+        int64_t len = static_cast<int64_t>(corpus.size());
+        for (int q = 0; q < 60; q++) {
+            std::string pat = random_run(rng, 1 + static_cast<int>(rng() % 3));
+            if (pat.find_first_not_of(" \t") == std::string::npos || pat == "\r\n") continue;
+            // Move the gap somewhere so ranges straddle it.
+            text_movegap(t, text_physpos(t, static_cast<int64_t>(rng() % (len + 1))));
+            int64_t a = static_cast<int64_t>(rng() % (len + 1)), b = static_cast<int64_t>(rng() % (len + 1));
+            if (a > b) std::swap(a, b);
+            for (Kind k : {EXACT, NOCASE, WIDTH, WORD, WIDTHONLY}) {
+                for (int mode = 0; mode < 3; mode++) {
+                    bool back = mode == 2, atstart = mode == 1;
+                    uint32_t f = flags_of(k) | (back ? SRCH_BACKWARD : 0) | (atstart ? SRCH_ATSTART : 0);
+                    int64_t ml = -1;
+                    int64_t got = text_find(t, a, b, pat.c_str(), f, &ml);
+                    int64_t want = naive_find(corpus, pat, k, a, b, back, atstart);
+                    ASSERT_EQ(got, want) << "kind " << k << " mode " << mode << " range " << a << "-" << b
+                                         << " pattern " << hex(pat) << " around " << hex(corpus.substr(static_cast<size_t>(std::max<int64_t>(0, std::max(got, want) - 4)), 8))
+                                         << " round " << round;
+                    ASSERT_EQ(tcontent(t), corpus);
+                    ASSERT_TRUE(gap_sound(t));
+                }
+            }
+        }
+        text_free(t);
+    }
+}
+
+TEST_F(SearchTest, NeverMatchesInsideACharacter) {
+    // "A" and "a" are trail bytes of the katakana a and small ya here.
+    HTEXT t = text_of("\x83\x41\x83\x61 A");
+    struct Case {
+        uint32_t flags;
+        int64_t want;
+    } cases[] = {{0, 5}, {SRCH_NOCASE, 5}, {SRCH_FUZZY | SRCH_NOCASE | SRCH_NOWIDTH, 5}, {SRCH_WORD, 5},
+                 {SRCH_BACKWARD, 5}, {SRCH_BACKWARD | SRCH_NOCASE, 5},
+                 {SRCH_BACKWARD | SRCH_FUZZY | SRCH_NOCASE | SRCH_NOWIDTH, 5}};
+    for (auto& c : cases) EXPECT_EQ(text_find(t, 0, 6, "A", c.flags | SRCH_ATSTART, nullptr), c.want) << c.flags;
+    EXPECT_EQ(text_find(t, 0, 4, "a", SRCH_NOCASE | SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(text_find(t, 0, 4, "a", SRCH_NOCASE | SRCH_BACKWARD, nullptr), -1);
+    // A pattern ending in a lead byte does not end inside the character it starts.
+    EXPECT_EQ(text_find(t, 0, 6, "\x83", SRCH_ATSTART, nullptr), -1);
+    // Byte mode is the one way in.
+    EXPECT_EQ(text_find(t, 0, 6, "A", SRCH_BYTES | SRCH_ATSTART, nullptr), 1);
+    text_free(t);
+}
+
+TEST_F(SearchTest, StartsAndRanges) {
+    HTEXT t = text_of("abc abc\r\nabc");
+    EXPECT_EQ(text_find(t, 0, 12, "abc", 0, nullptr), 4);  // not at from without ATSTART
+    EXPECT_EQ(text_find(t, 0, 12, "abc", SRCH_ATSTART, nullptr), 0);
+    EXPECT_EQ(text_find(t, 0, 12, "abc", SRCH_BACKWARD, nullptr), 9);
+    EXPECT_EQ(text_find(t, 0, 10, "abc", SRCH_BACKWARD, nullptr), 9);  // plain backward runs past the end
+    EXPECT_EQ(text_find(t, 0, 10, "ABC", SRCH_BACKWARD | SRCH_NOCASE, nullptr), 4);  // case backward does not
+    EXPECT_EQ(text_find(t, 5, 5, "abc", SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(text_find(t, 6, 2, "abc", SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(text_find(t, 4, 12, "abc", SRCH_ANCHORED | SRCH_ATSTART, nullptr), 4);
+    EXPECT_EQ(text_find(t, 3, 12, "abc", SRCH_ANCHORED | SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(text_find(t, 0, 12, "abc", SRCH_WHOLETEXT | SRCH_LINESTART | SRCH_BACKWARD, nullptr), 9);
+    EXPECT_EQ(text_find(t, 0, 12, "abc", SRCH_WHOLETEXT | SRCH_WHOLE, nullptr), 9);
+    EXPECT_EQ(text_find(t, 0, 12, "", SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(text_find(t, 0, 12, nullptr, 0, nullptr), -1);
+    // A lone CR is not the CR of CR LF.
+    EXPECT_EQ(text_find(t, 0, 12, "\r", SRCH_ATSTART, nullptr), -1);
+    // Physical positions in and out.
+    text_movegap(t, text_physpos(t, 9));
+    int64_t ml = 0;
+    int64_t p = text_find(t, 0, text_physpos(t, 12), "abc", SRCH_PHYS | SRCH_BACKWARD, &ml);
+    EXPECT_EQ(p, text_physpos(t, 9));
+    EXPECT_EQ(ml, 3);
+    text_free(t);
+}
+
+TEST_F(SearchTest, SearchMovesTheCursor) {
+    HTEXT t = text_of("one two one two");
+    text_setcur(t, 4);
+    EXPECT_EQ(text_search(t, "two", 0), 4);  // the match at the cursor is skipped
+    EXPECT_EQ(text_getcur(t), 12);
+    EXPECT_EQ(text_search(t, "one", SRCH_BACKWARD), 4);
+    EXPECT_EQ(text_getcur(t), 8);
+    EXPECT_EQ(text_search(t, "zzz", 0), 0);
+    EXPECT_EQ(text_getcur(t), 8);
+    text_setcur(t, 0);
+    EXPECT_EQ(text_searchline(t, "two", 0), 4);
+    EXPECT_EQ(text_searchline(t, "two", SRCH_BACKWARD), 0);
+    text_free(t);
+}
+
+TEST_F(SearchTest, Escapes) {
+    struct Case {
+        const char* pattern;
+        const char* compiled;
+    } cases[] = {
+        {"\\xx4142", "AB"}, {"\\xx414", "A4"}, {"\\x4", "x4"}, {"\\x41", "A"}, {"\\xxg", "xxg"},
+        {"a\\", "a\\"},     {"\\n", "\r\n"},    {"\\s\\t", " \t"}, {"\\q\\\\", "q\\"},
+    };
+    for (auto& c : cases) {
+        SEARCHPAT* sp = text_patnew(nullptr, c.pattern, SRCH_ESCAPES);
+        int32_t n = 0;
+        const char* s = text_patstr(sp, &n);
+        EXPECT_EQ(std::string(s, static_cast<size_t>(n)), c.compiled) << c.pattern;
+        text_patfree(sp);
+    }
+    HTEXT t = text_of("abc\\");
+    EXPECT_EQ(text_find(t, 0, 4, "c\\", SRCH_ESCAPES | SRCH_ATSTART, nullptr), 2);
+    text_free(t);
+}
+
+TEST_F(SearchTest, WidthAndSymbolFolding) {
+    // Full-width letter, full-width katakana, hiragana and voiced kana fold to half width.
+    HTEXT t = text_of("\x82\x60 \x83\x41 \x82\xA0 \x83\x4B");
+    EXPECT_EQ(text_find(t, 0, 11, "a", SRCH_NOWIDTH | SRCH_NOCASE | SRCH_ATSTART, nullptr), 0);
+    EXPECT_EQ(text_find(t, 1, 11, "\xB1", SRCH_NOWIDTH | SRCH_ATSTART, nullptr), 3);
+    EXPECT_EQ(text_find(t, 4, 11, "\xB1", SRCH_NOWIDTH | SRCH_ATSTART, nullptr), 6);
+    EXPECT_EQ(text_find(t, 0, 11, "\xB6", SRCH_NOWIDTH | SRCH_ATSTART, nullptr), 9);
+    text_free(t);
+
+    t = text_of("a b\r\nxa,b ab a-x");
+    for (auto [from, want] : {std::pair<int64_t, int64_t>{0, 0}, {1, 6}, {7, 10}})
+        EXPECT_EQ(text_find(t, from, 17, "a-b", SRCH_SKIPSYM | SRCH_ATSTART, nullptr), want) << from;
+    int64_t ml = 0;
+    EXPECT_EQ(text_find(t, 11, 17, "A-B", SRCH_SKIPSYM | SRCH_NOCASE | SRCH_ATSTART, &ml), -1);
+    EXPECT_EQ(text_find(t, 7, 17, "A-B", SRCH_SKIPSYM | SRCH_NOCASE | SRCH_ATSTART, &ml), 10);
+    EXPECT_EQ(ml, 2);
+    SEARCHPAT* sp = text_patnew(nullptr, "-,.", SRCH_SKIPSYM);
+    EXPECT_EQ(text_patstr(sp, nullptr) ? sp->len : -1, 0);
+    EXPECT_EQ(text_find(t, 0, 17, sp, SRCH_COMPILED | SRCH_ATSTART, nullptr), -1);
+    text_patfree(sp);
+    text_free(t);
+}
+
+TEST_F(SearchTest, WordBoundaries) {
+    // Inside a longer word no; before a full stop and next to kana yes.
+    HTEXT t = text_of("cats cat. \x82\xA0" "cat\x82\xA0");
+    EXPECT_EQ(text_find(t, 0, 20, "cat", SRCH_WORD | SRCH_ATSTART, nullptr), 5);
+    EXPECT_EQ(text_find(t, 6, 20, "cat", SRCH_WORD | SRCH_ATSTART, nullptr), 12);
+    text_free(t);
+}
+
+TEST_F(SearchTest, WordLists) {
+    HTEXT t = text_of("red fish\r\nblue red\r\nred only\r\nfish red");
+    // AND: the first word only in lines that also hold the second, either order.
+    struct Case {
+        int64_t from;
+        int64_t want;
+    } cases[] = {{0, 0}, {1, 35}, {36, -1}};
+    for (auto& c : cases)
+        EXPECT_EQ(text_find(t, c.from, 40, "red fish", SRCH_AND | SRCH_ATSTART, nullptr), c.want) << c.from;
+    // Full-width space separates too; the other word may start its line.
+    EXPECT_EQ(text_find(t, 1, 40, "red\x81\x40" "blue", SRCH_AND | SRCH_ATSTART, nullptr), 15);
+    // Nearest: whichever word comes first, though it is the second of the list.
+    int64_t ml = 0;
+    EXPECT_EQ(text_find(t, 0, 40, "fish blue", SRCH_NEAREST | SRCH_ATSTART, &ml), 4);
+    EXPECT_EQ(ml, 4);
+    EXPECT_EQ(text_find(t, 0, 40, "fish blue", SRCH_NEAREST | SRCH_BACKWARD, &ml), 30);
+    // In order: the first word that matches anywhere wins.
+    SEARCHPAT* sp = text_patnew(t, "only blue", SRCH_AND);
+    EXPECT_EQ(text_patopt(sp, SPO_INORDER, 1), 1);
+    EXPECT_EQ(text_find(t, 0, 40, sp, SRCH_COMPILED | SRCH_ATSTART, &ml), 24);
+    EXPECT_EQ(ml, 4);
+    EXPECT_EQ(text_patref(sp), sp);
+    text_patfree(sp);  // one share left
+    EXPECT_EQ(text_find(t, 0, 40, sp, SRCH_COMPILED | SRCH_ATSTART, &ml), 24);
+    text_patfree(sp);
+    text_free(t);
+}
+
+TEST_F(SearchTest, CellsFieldsAndTags) {
+    HTEXT t = text_of("ab\tabc\tx\r\nabc\tab");
+    EXPECT_EQ(text_find(t, 0, 16, "ab", SRCH_CELL | SRCH_ATSTART, nullptr), 0);
+    EXPECT_EQ(text_find(t, 1, 16, "ab", SRCH_CELL | SRCH_ATSTART, nullptr), 14);
+    EXPECT_EQ(text_find(t, 0, 16, "ab", 2 | SRCH_ATSTART, nullptr), 3);
+    EXPECT_EQ(text_find(t, 0, 16, "ab", 2 | SRCH_WHOLE | SRCH_ATSTART, nullptr), 14);
+    EXPECT_EQ(text_find(t, 0, 16, "x", 4 | SRCH_ATSTART, nullptr), -1);
+    text_free(t);
+}
+
+TEST_F(SearchTest, RegularExpressionsWaitForTheEngine) {
+    // Nothing compiles yet: no match, never a fake one.
+    HTEXT t = text_of("abc");
+    EXPECT_EQ(text_find(t, 0, 3, "a.c", SRCH_REGEX | SRCH_ATSTART, nullptr), -1);
+    SEARCHPAT* sp = text_patnew(t, "a.c", SRCH_REGEX | SRCH_NOWIDTH | SRCH_AND);
+    EXPECT_EQ(text_patregex(sp), nullptr);
+    EXPECT_EQ(text_patflags(sp) & (SRCH_NOWIDTH | SRCH_AND), 0u);
+    text_patfree(sp);
+    text_free(t);
+}
+
+TEST_F(SearchTest, FindPartsStopsAtTheGap) {
+    HTEXT t = text_of("xxab\r\ncdab");
+    text_movegap(t, text_physpos(t, 6));
+    EXPECT_EQ(text_find(t, 0, 10, "ab\r\ncd", SRCH_ATSTART, nullptr), 2);  // text_find joins the pieces
+    text_movegap(t, text_physpos(t, 6));
+    EXPECT_EQ(text_findparts(t, 0, 10, "ab\r\ncd", SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(text_findparts(t, 3, 99, "ab", SRCH_ATSTART, nullptr), 8);
+    text_free(t);
+}
+
+TEST_F(SearchTest, HeaderSearch) {
+    HTEXT t = text_of("Subject: hello\r\nX-Tag: hello there\r\n\r\nhello body\r\n");
+    EXPECT_EQ(text_find(t, 0, 50, "subject:hello", SRCH_HEADER | SRCH_ATSTART, nullptr), 9);
+    EXPECT_EQ(text_find(t, 0, 50, "X-Tag: hello", SRCH_HEADER | SRCH_ATSTART, nullptr), 23);
+    EXPECT_EQ(text_find(t, 0, 50, "body", SRCH_HEADER | SRCH_ATSTART, nullptr), -1);
+    text_free(t);
+}
+
+TEST_F(SearchTest, ObjectSearchInTextsWithTheirOwnLineEnds) {
+    HTEXT t = text_new();
+    t->lfmode = 1;
+    std::string body = std::string("112 0 R 12 00 12 0 obj\n<00410062> (") + std::string("\0A\0b", 4) + ")";
+    text_insbytes(t, body.data(), static_cast<int64_t>(body.size()));
+    int64_t len = text_len(t), ml = 0;
+    // A number: an object header or reference, not the tail of a longer number.
+    EXPECT_EQ(text_find(t, 0, len, "12", SRCH_SKIPSYM | SRCH_ATSTART, &ml), 14);
+    // A word: as itself, as UTF-16 big-endian hex digits, as raw UTF-16 bytes.
+    EXPECT_EQ(text_find(t, 0, len, "Ab", SRCH_SKIPSYM | SRCH_ATSTART, &ml), 24);
+    EXPECT_EQ(ml, 8);
+    EXPECT_EQ(text_find(t, 25, len, "Ab", SRCH_SKIPSYM | SRCH_ATSTART, &ml), 35);
+    EXPECT_EQ(ml, 4);
+    text_free(t);
+}
+
+}  // namespace
