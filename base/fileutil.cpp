@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/id.h"
 #include "base/code.h"
 #include "base/datetime.h"
 #include "base/mem.h"
@@ -41,16 +42,7 @@ std::string field(const void* p) {
     return s ? std::string(s, static_cast<size_t>(n)) : std::string();
 }
 
-HTEXT text_of(const std::string& s) {
-    HTEXT t = text_new();
-    if (!t) return nullptr;
-    if (!s.empty() && text_addbytes(t, s.data(), static_cast<int64_t>(s.size())) != static_cast<int64_t>(s.size())) {
-        text_free(t);
-        return nullptr;
-    }
-    text_setcur(t, 0);
-    return t;
-}
+HTEXT text_of(const std::string& s) { return id_textofbytes(s.data(), int64_t(s.size())); }
 
 std::string content(HTEXT t) { return t ? std::string(text_cstr(t), static_cast<size_t>(text_len(t))) : std::string(); }
 

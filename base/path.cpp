@@ -76,16 +76,7 @@ string take(HTEXT t) {
     return s;
 }
 
-HTEXT text_of(const string& s) {
-    HTEXT t = text_new();
-    if (!t) return nullptr;
-    if (!s.empty() && text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size())) != int64_t(s.size())) {
-        text_free(t);
-        return nullptr;
-    }
-    text_rewind(t);
-    return t;
-}
+HTEXT text_of(const string& s) { return id_textofbytes(s.data(), int64_t(s.size())); }
 
 // Replaces [from, to) of the text's content; the cursor then stands at `cur`.
 bool replace(HTEXT t, int64_t from, int64_t to, const string& s, int64_t cur) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/id.h"
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/mem.h"
@@ -101,16 +102,7 @@ std::vector<uint16_t> to_utf16(const char* s, int64_t n) {
     return out;
 }
 
-HTEXT text_of(const std::string& s) {
-    HTEXT t = text_new();
-    if (!t) return nullptr;
-    if (!s.empty() && text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size())) != int64_t(s.size())) {
-        text_free(t);
-        return nullptr;
-    }
-    text_rewind(t);
-    return t;
-}
+HTEXT text_of(const std::string& s) { return id_textofbytes(s.data(), int64_t(s.size())); }
 
 // The whole content of a work text as a C string.
 const char* cstr(HTEXT t) { return t ? text_cstr(t) : ""; }

@@ -9,7 +9,7 @@
 #include "base/wstr.h"
 #include "platform/platform.h"
 #include "settings/cfg.h"
-#include "ui/window.h"
+#include "ui/msgbox.h"
 
 tagHFONT* mac_font_list = nullptr;
 
@@ -398,4 +398,11 @@ int BitBlt(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy,
 
 int mac_draw_bitmap_alpha(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy, int, int, int kind) {
     return drawBitmap(dc, x, y, width, height, src, sx, sy, uint32_t(kind), true);
+}
+
+void mac_test_icon() {
+    std::optional<pf::Utf8> path = pf::paths::resource("icon", "bmp");
+    HBITMAP b = path ? mac_load_image_file(path->c_str()) : nullptr;
+    msgbox_ok(b && b->image ? "icon.bmp: loaded" : "icon.bmp: cannot be loaded");
+    if (b) DeleteObject(b);
 }

@@ -130,6 +130,8 @@ HBITMAP LoadBitmap(HINSTANCE instance, int id);
 int BitBlt(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy, uint32_t op);
 int mac_draw_bitmap_alpha(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy, int a, int b,
                           int kind);
+// Shows in a message box whether the resource "icon.bmp" loads; a diagnostic, not called by the system.
+void mac_test_icon();
 
 // Tests: the fonts made so far stay valid (they are never freed); this only counts them.
 int mac_font_count();

@@ -30,6 +30,8 @@ int64_t mac_run_modal(HWND w) {
     int r = pf::App::shared().runModal(*w->nswindow);
     // Codes are 32-bit identifiers and may lie above INT32_MAX; only the script's end stays -1.
     int64_t code = r == pf::App::kModalScriptEnded ? int64_t(r) : int64_t(uint32_t(r));
+    // A window torn down inside a long loop may have had its record freed by the tick meanwhile.
+    if (!IsWindow(w) && !mac_is_destroyed_record(w)) return code == MODAL_CLOSED ? MODAL_CANCEL : code;
     // The loop is over whichever way it ended; a bit left set would let a later close click of this
     // window stop some other window's loop.
     w->caretbits &= uint8_t(~(WNDC_INMODAL | WNDC_MODAL));
@@ -90,6 +92,20 @@ int mac_alertf(const char* fmt, ...) {
 
 const char* const mac_dontshow_label = "今後このメッセージを表示しない(&I)";
 
+namespace {
+// Yes- and no-button labels of the button sets 1 to 7; set 0 is the single OK button.
+const char* const kSetLabels[8][2] = {
+    {" OK (&Y) ", nullptr},
+    {" はい(&Y) ", "いいえ(&N)"},
+    {"保存する(&Y)", "保存しない(&N)"},
+    {"破棄する(&Y)", "破棄しない(&N)"},
+    {"更新する(&Y)", "専用設定にする(&N)"},
+    {"出力する(&Y)", "出力しない(&N)"},
+    {"前方へジャンプ(&Y)", "後方へジャンプ(&N)"},
+    {"指定しない(&Y)", "指定する(&N)"},
+};
+}  // namespace
+
 int mac_message_box(const char* message, uint32_t flags, int* checked) {
     if (checked) *checked = 0;
     if (!message) message = "";
@@ -101,23 +117,23 @@ int mac_message_box(const char* message, uint32_t flags, int* checked) {
     a.message = utf8 ? utf8 : "";
     mem_free(utf8);
     mem_free(wide);
-    static const int kOk[] = {IDYES}, kYesNo[] = {IDYES, IDNO, IDCANCEL};
-    const int* results;
-    if ((flags & 0xFF) == MB_OK) {
-        a.buttons = {"OK"};
-        a.defaultButton = 0;
-        a.cancelButton = 0;
-        results = kOk;
+    uint32_t set = flags & MB_SETMASK;
+    if (set == MB_OK) {
+        a.buttons = {kSetLabels[0][0]};  // no cancel button: Escape still cancels
     } else {
-        // Every other button set is shown as yes, no and cancel.
-        a.buttons = {"はい(&Y)", "いいえ(&N)", "キャンセル"};
-        a.defaultButton = (flags & MB_DEFNO) ? 1 : 0;
+        if (set > 7) set = MB_YESNOCANCEL;  // every value not listed is yes, no and cancel
+        a.buttons = {kSetLabels[set][0], kSetLabels[set][1], "キャンセル"};
         a.cancelButton = 2;
-        results = kYesNo;
+        if (flags & MB_DEFNO) a.defaultButton = 1;
     }
     if (flags & MB_DONTSHOW) a.checkBox = mac_dontshow_label;
-    if (!pf::running()) return results[a.cancelButton];
+    if (!pf::running()) return IDCANCEL;
     pf::AlertAnswer r = pf::runAlert(a);
-    if (checked) *checked = r.checked && !a.checkBox.empty();
-    return results[r.button];
+    bool ticked = r.checked && !a.checkBox.empty();
+    if (checked) *checked = ticked;
+    switch (r.button) {
+    case 0: return ticked ? IDYES_IGNORE : IDYES;
+    case 1: return IDNO;
+    default: return IDCANCEL;
+    }
 }

@@ -31,14 +31,16 @@ void mac_run_loop_wait(uint32_t ms);
 int mac_alertf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- message boxes ----
-// Flags of mac_message_box: the low byte picks the buttons, MB_YESNOCANCEL's "no" may be made the
-// default, and a check box may be added.
-enum : uint32_t { MB_OK = 0, MB_YESNOCANCEL = 1, MB_DEFNO = 0x100, MB_DONTSHOW = 0x200 };
-enum { IDYES = 6, IDNO = 7, IDCANCEL = 2 };
+// Flags of mac_message_box: the low byte is the button set (0 OK only; 1 and any value not listed
+// yes, no and cancel; 2 to 7 the same with other labels), MB_DEFNO makes "no" the default and
+// MB_DONTSHOW adds a check box.
+enum : uint32_t { MB_OK = 0, MB_YESNOCANCEL = 1, MB_SETMASK = 0xFF, MB_DEFNO = 0x100, MB_DONTSHOW = 0x200 };
+// Results: yes or OK, no, cancel, and yes or OK with the check box ticked.
+enum : int { IDYES = 6, IDNO = 7, IDCANCEL = 2, IDYES_IGNORE = 556626173 };
 // The check box's label.
 extern const char* const mac_dontshow_label;
-// Shows the message (internal code) with the flags' buttons and answers IDYES (yes or OK), IDNO or
-// IDCANCEL; Escape and the close button answer IDCANCEL, or IDYES for an OK box. *checked (may be
-// null) tells whether the check box was ticked. The message also goes to the trace. Without a
-// running platform nothing is shown and the answer is the one for Escape.
+// Shows the message (internal code) with the flags' buttons and answers one of the results; Escape
+// and the close button answer IDCANCEL, also for an OK box. *checked (may be null) tells whether the
+// check box was ticked. The message also goes to the trace. Without a running platform nothing is
+// shown and the answer is IDCANCEL.
 int mac_message_box(const char* message, uint32_t flags, int* checked);

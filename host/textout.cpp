@@ -28,9 +28,8 @@ pf::Color colorOf(uint32_t c) { return *mac_nscolor(c); }
 
 const pf::Font* defaultFont(HWND w) { return w->font; }
 
-void fill(HWND w, double x, double y, double width, double height, uint32_t color) {
+void fill(double x, double y, double width, double height, uint32_t color) {
     if (pf::Graphics* g = pf::Graphics::current()) g->fillRect({x, y, width, height}, colorOf(color));
-    (void)w;
 }
 
 struct RunLine {
@@ -268,7 +267,7 @@ int LineTo(HDC dc, int x, int y) {
         y0 = zoomed(dc, y0) + dc->vpy;
         y1 = zoomed(dc, y1) + dc->vpy;
         double vy = vert ? y0 + dc->insett : dc->height - y1 - dc->insett;
-        fill(dc, sx + dc->insetl, vy, 1, y1 - y0, color);
+        fill(sx + dc->insetl, vy, 1, y1 - y0, color);
         dc->peny = y;
         return 1;
     }
@@ -278,7 +277,7 @@ int LineTo(HDC dc, int x, int y) {
         x1 = zoomed(dc, x1) + dc->vpx;
         int32_t sy = zoomed(dc, y) + dc->vpy;
         double vy = vert ? sy + dc->insett : dc->height - sy - 1 - dc->insett;
-        fill(dc, x0 + dc->insetl, vy, x1 - x0, 1, own);
+        fill(x0 + dc->insetl, vy, x1 - x0, 1, own);
         dc->penx = x;
         return 1;
     }
@@ -294,7 +293,7 @@ int Rectangle(HDC dc, int left, int top, int right, int bottom) {
     uint32_t color = dc->selbrush ? dc->selbrush->color : 0;
     double x = left + t + dc->insetl + dc->vpx;
     double y = vertical(dc) ? bottom + dc->insett + dc->vpy - t - 1 : dc->height - bottom - dc->insett - dc->vpy + t + 1;
-    fill(dc, x, y, right - left, bottom - top, color);
+    fill(x, y, right - left, bottom - top, color);
     return 1;
 }
 

@@ -325,6 +325,11 @@ void mac_window_teardown(HWND w) {
     w->zoomedfont = nullptr;
     mem_free(w->title);
     w->title = nullptr;
+    // A window destroyed in the middle of a text batch would keep its pool texts.
+    text_free(w->batchtext);
+    text_free(w->batchruns);
+    w->batchtext = nullptr;
+    w->batchruns = nullptr;
     KillTimer(w, 0);
     w->bits2 |= WND2_DESTROYED;
     w->destroytime = GetTickCount();

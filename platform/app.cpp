@@ -179,7 +179,7 @@ bool running() { return detail::current() != nullptr; }
 
 AlertAnswer runAlert(const Alert& a) {
     AlertAnswer r = detail::backend().runAlert(a);
-    if (r.button < 0 || r.button >= int(a.buttons.size())) r.button = a.cancelButton >= 0 ? a.cancelButton : a.defaultButton;
+    if (r.button < 0 || r.button >= int(a.buttons.size())) r.button = a.cancelButton;
     return r;
 }
 

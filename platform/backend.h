@@ -74,7 +74,7 @@ public:
     virtual int runModal(Window&) { return App::kModalScriptEnded; }
     virtual void stopModal(int) {}
     virtual int modalDepth() const { return 0; }
-    virtual AlertAnswer runAlert(const Alert& a) { return {a.cancelButton >= 0 ? a.cancelButton : a.defaultButton, false}; }
+    virtual AlertAnswer runAlert(const Alert& a) { return {a.cancelButton, false}; }
 
     // Recording, for tests. note() sees the platform calls, draw() every Graphics call.
     virtual void note(CallRecord&&) {}

@@ -88,7 +88,7 @@ public:
     // App::kModalScriptEnded.
     void modalStep(std::function<void()> action, double advanceMs = 0);
     std::size_t modalStepsLeft() const;
-    // Answers for runAlert, oldest first; an alert with none left answers its cancel button.
+    // Answers for runAlert, oldest first (button -1: Escape); an alert with none left is escaped.
     void answerAlert(AlertAnswer);
     const std::vector<Alert>& alertsShown() const;
 

@@ -152,7 +152,7 @@ public:
 
 // ---- alerts ----
 // A message box of the platform: buttons in order, answered by index. Escape and the close button
-// answer cancelButton (or defaultButton when there is none).
+// answer cancelButton, or -1 when there is none.
 struct Alert {
     Utf8 title, message;
     std::vector<Utf8> buttons;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/id.h"
 #include "base/code.h"
 #include "base/mem.h"
 #include "base/path.h"
@@ -27,16 +28,7 @@ std::string take(HTEXT t) {
     return s;
 }
 
-HTEXT text_of(const std::string& s) {
-    HTEXT t = text_new();
-    if (!t) return nullptr;
-    if (!s.empty() && text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size())) != int64_t(s.size())) {
-        text_free(t);
-        return nullptr;
-    }
-    text_rewind(t);
-    return t;
-}
+HTEXT text_of(const std::string& s) { return id_textofbytes(s.data(), int64_t(s.size())); }
 
 // Makes every missing folder of the chain (the support folder may not exist yet).
 void make_chain(const std::string& folder) {

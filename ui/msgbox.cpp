@@ -6,12 +6,10 @@
 #include "text/format.h"
 #include "text/text.h"
 
-int msgbox_checked = 0;
-
 namespace {
 int show(uint32_t flags, const char* fmt, va_list ap) {
     HTEXT t = text_vformatf(fmt, ap);
-    int r = mac_message_box(t ? text_cstr(t) : "", flags, &msgbox_checked);
+    int r = mac_message_box(t ? text_cstr(t) : "", flags, nullptr);
     if (t) text_free(t);
     return r;
 }

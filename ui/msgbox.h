@@ -7,10 +7,10 @@
 void msgbox_ok(const char* fmt, ...);
 
 // ---- message boxes with flags ----
-// The formatted text with the buttons the flags pick (0 OK only, 1 yes, no and cancel; 0x100 makes
-// "no" the default; 0x200 adds the check box "今後このメッセージを表示しない(&I)"): 6 yes or OK,
-// 7 no, 2 cancel. msgbox_checked tells whether the last box's check box was ticked.
+// The formatted text with the buttons the flags pick (the low byte is the button set: 0 OK only,
+// 1 yes, no and cancel, 2 to 7 the same with other labels; 0x100 makes "no" the default; 0x200 adds
+// the check box "今後このメッセージを表示しない(&I)"): 6 yes or OK, 7 no, 2 cancel (also Escape),
+// 556626173 yes or OK with the check box ticked.
 int msgbox(uint32_t flags, const char* fmt, ...);
 int msgbox_yesno(const char* fmt, ...);     // flags 1
 int msgbox_yesno_no(const char* fmt, ...);  // flags 0x101
-extern int msgbox_checked;

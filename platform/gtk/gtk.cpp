@@ -391,7 +391,7 @@ public:
         }
         int r = gtk_dialog_run(GTK_DIALOG(d));
         AlertAnswer ans;
-        ans.button = r >= 0 ? r : (a.cancelButton >= 0 ? a.cancelButton : a.defaultButton);
+        ans.button = r >= 0 ? r : a.cancelButton;  // Escape or the close button
         ans.checked = check && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check));
         gtk_widget_destroy(d);
         return ans;

@@ -214,7 +214,7 @@ public:
 
     AlertAnswer runAlert(const Alert& a) override {
         alerts_.push_back(a);
-        if (alertAnswers_.empty()) return {a.cancelButton >= 0 ? a.cancelButton : a.defaultButton, false};
+        if (alertAnswers_.empty()) return {a.cancelButton, false};
         AlertAnswer r = alertAnswers_.front();
         alertAnswers_.pop_front();
         return r;

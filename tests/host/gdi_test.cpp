@@ -186,6 +186,9 @@ TEST_F(GdiTest, BitmapsFromFilesAndBitBlt) {
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);  // bottom row blue
+    cairo_rectangle(cr, 0, 1, 3, 1);
+    cairo_fill(cr);
     cairo_destroy(cr);
     ASSERT_EQ(cairo_surface_write_to_png(s, png.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(s);
@@ -234,6 +237,13 @@ TEST_F(GdiTest, BitmapsFromFilesAndBitBlt) {
     EXPECT_EQ(recs[1].position, (pf::Point{30 + 1 + 2, H - (20 + 4) - w->insett - 3}));
     EXPECT_DOUBLE_EQ(recs[1].color.a, 0.8);
     EXPECT_EQ(recs[1].rect.w, 6);
+
+    // Pixels: the image stands upright with its top row at the client y asked for.
+    HWND plain = makeView(0, 0, 60, 40);
+    SelectObject(src, bm);
+    ASSERT_EQ(paintWith([&](HWND dc) { BitBlt(dc, 10, 20, 3, 2, src, 0, 0, 0); }).size(), 1u);
+    EXPECT_EQ(h().pixel(*plain->nsview, 11, 20), 0xFFFF0000u);
+    EXPECT_EQ(h().pixel(*plain->nsview, 11, 21), 0xFF0000FFu);
     src->selbitmap = nullptr;
     DeleteObject(bm);
     DeleteObject(none);

@@ -169,6 +169,14 @@ TEST_F(ModalTest, ADialogTornDownInsideItsLoopCanStillEndIt) {
     EXPECT_EQ(mac_modal_ended, 1);
 }
 
+TEST_F(ModalTest, ARecordFreedDuringTheLoopIsNotTouchedAfterIt) {
+    h().modalStep([this] { DestroyWindow(dialog); }, 51000);  // the tick frees the record meanwhile
+    h().modalStep([] { pf::App::shared().stopModal(9); });
+    runFromTimer();
+    EXPECT_EQ(result, 9);  // under the address sanitizer: no use after free
+    EXPECT_FALSE(mac_is_destroyed_record(dialog));  // it really was freed
+}
+
 TEST_F(ModalTest, EndDialogGoesToTheOpenPopup) {
     HWND popup = top(0, u"popup");
     int64_t popupResult = 0;
@@ -196,48 +204,71 @@ TEST_F(ModalTest, RunLoopWaitKeepsTimersRunning) {
 }
 
 TEST_F(ModalTest, MessageBoxesAnswerWithTheButtonSetsCodes) {
-    struct Case {
-        uint32_t flags;
-        int answer;  // button index, -1: none scripted
-        bool checked;
-        int expected;
-        std::vector<std::string> buttons;
-        int defaultButton;
-    };
     // The message is in the internal code; the platform gets UTF-8.
     char* q = code_wtombdup(reinterpret_cast<const uint16_t*>(u"保存しますか？"));
     const std::string question = q;
     mem_free(q);
-    const std::vector<std::string> ok{"OK"}, ync{"はい(&Y)", "いいえ(&N)", "キャンセル"};
+    using B = std::vector<std::string>;
+    const B ok{" OK (&Y) "}, ync{" はい(&Y) ", "いいえ(&N)", "キャンセル"};
+    struct Case {
+        uint32_t flags;
+        int answer;  // button index, -1 Escape, -2 none scripted
+        bool checked;
+        int expected;
+        B buttons;
+        int defaultButton, cancelButton;
+    };
     const Case cases[] = {
-        {0, 0, false, 6, ok, 0},     {0, -1, false, 6, ok, 0},       {1, 0, false, 6, ync, 0},
-        {1, 1, false, 7, ync, 0},    {1, 2, false, 2, ync, 0},       {1, -1, false, 2, ync, 0},
-        {0x101, 1, false, 7, ync, 1}, {0x201, 0, true, 6, ync, 0},   {0x200, 0, true, 6, ok, 0},
+        {0, 0, false, 6, ok, 0, -1},
+        {0, -1, false, 2, ok, 0, -1},  // Escape cancels even an OK box
+        {0, -2, false, 2, ok, 0, -1},
+        {1, 0, false, 6, ync, 0, 2},
+        {1, 1, false, 7, ync, 0, 2},
+        {1, 2, false, 2, ync, 0, 2},
+        {1, -1, false, 2, ync, 0, 2},
+        {0x101, 1, false, 7, ync, 1, 2},
+        {0x201, 0, true, 556626173, ync, 0, 2},
+        {0x201, 1, true, 7, ync, 0, 2},  // only yes carries the tick
+        {0x201, 0, false, 6, ync, 0, 2},
+        {0x200, 0, true, 556626173, ok, 0, -1},
+        {0x1, 0, true, 6, ync, 0, 2},  // no check box, nothing ticked
+        {2, 0, false, 6, {"保存する(&Y)", "保存しない(&N)", "キャンセル"}, 0, 2},
+        {6, 1, false, 7, {"前方へジャンプ(&Y)", "後方へジャンプ(&N)", "キャンセル"}, 0, 2},
+        {7, 2, false, 2, {"指定しない(&Y)", "指定する(&N)", "キャンセル"}, 0, 2},
+        {8, 0, false, 6, ync, 0, 2},  // a set not listed: yes, no and cancel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << c.flags << " answer " << c.answer);
         h().reset();
-        if (c.answer >= 0) h().answerAlert({c.answer, c.checked});
+        if (c.answer >= -1) h().answerAlert({c.answer, c.checked});
         EXPECT_EQ(msgbox(c.flags, "%s %d", question.c_str(), 3), c.expected);
         ASSERT_EQ(h().alertsShown().size(), 1u);
         const pf::Alert& a = h().alertsShown()[0];
         EXPECT_EQ(a.message, "保存しますか？ 3");
         EXPECT_EQ(a.buttons, c.buttons);
         EXPECT_EQ(a.defaultButton, c.defaultButton);
+        EXPECT_EQ(a.cancelButton, c.cancelButton);
         EXPECT_EQ(a.checkBox, (c.flags & 0x200) ? "今後このメッセージを表示しない(&I)" : "");
-        EXPECT_EQ(msgbox_checked, c.checked ? 1 : 0);
     }
     h().reset();
     h().answerAlert({1, false});
     EXPECT_EQ(msgbox_yesno_no("%s", "x"), 7);
     EXPECT_EQ(h().alertsShown()[0].defaultButton, 1);
-    EXPECT_EQ(msgbox_yesno("%s", "x"), 2);  // unanswered: cancel
+    EXPECT_EQ(msgbox_yesno("%s", "x"), 2);  // unanswered: Escape
     EXPECT_EQ(h().alertsShown()[1].defaultButton, 0);
+    msgbox_ok("%s", "y");
+    EXPECT_EQ(h().alertsShown()[2].buttons, ok);
+    EXPECT_NE(win_trace_contents().find("y\n"), std::string::npos);
     h().answerAlert({1, false});
     EXPECT_EQ(mac_alertf("%d files", 3), 0);
-    EXPECT_EQ(h().alertsShown()[2].title, "Information");
-    EXPECT_EQ(h().alertsShown()[2].message, "3 files");
-    EXPECT_EQ(h().alertsShown()[2].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+    const pf::Alert& info = h().alertsShown()[3];
+    EXPECT_EQ(info.title, "Information");
+    EXPECT_EQ(info.message, "3 files");
+    EXPECT_EQ(info.buttons, (B{"OK", "Cancel"}));
+    EXPECT_EQ(mac_alertf("%s", std::string(1200, 'a').c_str()), 0);  // unanswered: Cancel
+    EXPECT_EQ(h().alertsShown()[4].message.size(), 1000u);
+    h().answerAlert({0, false});
+    EXPECT_EQ(mac_alertf("ok"), 1);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(TextOutTest, BatchedRunsDrawOneLinePerDisplayLine) {
                             {"vertical+border", true, true, 2, 0}};
     for (const Scene& sc : scenes) {
         SCOPED_TRACE(sc.name);
-        HWND w = makeView(10, 10, 200, 120, sc.border ? WND_STYLE_BORDER : 0);
+        HWND w = makeView(10, 10, 200, 120, sc.border ? uint32_t(WND_STYLE_BORDER) : 0u);
         if (sc.vertical) {
             mac_set_window_option(w, 1033580, 1);
             mac_update_client_area(w, 0);
@@ -313,11 +313,9 @@ TEST_F(TextOutTest, LinesAndRectanglesAreFills) {
         EXPECT_EQ(after.y, 40);
         ASSERT_EQ(recs.size(), 4u);
         double H = w->height, l = w->insetl, t = w->insett;
-        auto vy = [&](double yv, double hv) { return sc.vertical ? yv + t : H - yv - hv - t; };
         EXPECT_EQ(recs[0].rect, (pf::Rect{10 + l, sc.vertical ? 5 + t : H - 40 - t, 1, 35}));
         EXPECT_EQ(recs[0].color, rgb(0xFF));
         EXPECT_EQ(recs[1].rect, (pf::Rect{10 + l, sc.vertical ? 40 + t : H - 40 - 1 - t, 20, 1}));
-        (void)vy;
         EXPECT_EQ(recs[2].rect, (pf::Rect{5 + l, sc.vertical ? 20 + t - 1 : H - 20 - t + 1, 20, 15}));
         EXPECT_EQ(recs[2].color, rgb(0xFF00));
         EXPECT_EQ(recs[3].rect, (pf::Rect{5 + 1 + l, sc.vertical ? 20 + t - 2 : H - 20 - t + 2, 20, 15}));
