@@ -51,6 +51,14 @@ bool insert_bytes(HTEXT t, const char* p, int64_t n) {
     return true;
 }
 
+// Copies the character at i unchanged, cut at the end of the input.
+void pass_char(std::string& out, const char* s, int64_t& i, int64_t n) {
+    int64_t k = code_charlen(s + i);
+    if (k > n - i) k = n - i;
+    out.append(s + i, static_cast<size_t>(k));
+    i += k;
+}
+
 // Replaces the content from the first byte where it differs from `to` up to the end.
 // The walks below decode into a copy and write the change back with one insert and one
 // delete: byte-by-byte edits would shift the rest of a long line for every escape. The
@@ -95,10 +103,7 @@ int decode_escapes(HTEXT t, char esc, bool softbreaks) {
         }
         // Anything else is passed by one character, so a trail byte that looks like
         // the escape is never taken for one.
-        int64_t k = code_charlen(s + i);
-        if (k > n - i) k = n - i;
-        out.append(s + i, static_cast<size_t>(k));
-        i += k;
+        pass_char(out, s, i, n);
     }
     write_back(t, s, n, out);
     return 1;
@@ -274,10 +279,7 @@ int code_striptags(HTEXT t) {
                 continue;
             }
         }
-        int64_t k = code_charlen(s + i);
-        if (k > n - i) k = n - i;
-        out.append(s + i, static_cast<size_t>(k));
-        i += k;
+        pass_char(out, s, i, n);
     }
     write_back(t, s, n, out);
     return 1;

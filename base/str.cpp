@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "base/winfile.h"
 #include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -760,22 +761,7 @@ void* str_upper(void* s) {
     return s;
 }
 
-char* str_itoa(int32_t value, char* buf, int) {
-    if (!buf) return buf;
-    int64_t v = value;
-    char tmp[16];
-    int n = 0;
-    uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
-    do {
-        tmp[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    char* o = buf;
-    if (v < 0) *o++ = '-';
-    while (n) *o++ = tmp[--n];
-    *o = 0;
-    return buf;
-}
+char* str_itoa(int32_t value, char* buf, int) { return str_ltoa_dec(value, buf, 10); }
 
 int64_t str_atoi(const void* x) {
     Span s = line_span(x);

@@ -279,8 +279,7 @@ void mac_attach_view(HWND w, HWND parent) {
 int mac_recreate_view(HWND w) {
     if (!usable(w) || !w->nsview) return 0;
     pf::Rect frame = w->nsview->frame();
-    w->nsview->removeFromSuperview();
-    delete w->nsview;
+    mac_release_view(w->nsview);  // may be inside its own paint
     w->nsview = new WinView(w);
     mac_attach_view(w, w->parent);
     w->nsview->setFrame(frame);

@@ -37,6 +37,16 @@ constexpr int64_t kPopupCancel = 183735408;
 
 bool is_destroyed(HWND w) { return (w->bits2 & WND2_DESTROYED) != 0; }
 
+// The whole queue, unhooked under the lock; the caller owns the nodes.
+MSGNODE* take_queue() {
+    thr_lock(&mac_msg_lock);
+    MSGNODE* all = mac_msg_queue;
+    mac_msg_queue = nullptr;
+    g_tail = nullptr;
+    thr_unlock(&mac_msg_lock);
+    return all;
+}
+
 // The keys the completion popup may take: Backspace, Tab, Return, Shift, Escape, 28, 29,
 // Space, the digits, Page Up and Down, the arrows, F1 to F12.
 bool qin_key(int32_t k) {
@@ -162,12 +172,7 @@ int IsWindow(HWND w) {
 uint32_t GetTickCount() { return static_cast<uint32_t>(pf::clock().realtimeMs()); }
 
 void mac_drain_queue() {
-    thr_lock(&mac_msg_lock);
-    MSGNODE* batch = mac_msg_queue;
-    mac_msg_queue = nullptr;
-    g_tail = nullptr;
-    thr_unlock(&mac_msg_lock);
-
+    MSGNODE* batch = take_queue();
     while (batch) {
         MSGNODE* n = batch;
         batch = n->next;
@@ -271,11 +276,7 @@ int mac_msg_count(HWND w) {
 }
 
 void mac_msg_reset() {
-    thr_lock(&mac_msg_lock);
-    MSGNODE* n = mac_msg_queue;
-    mac_msg_queue = nullptr;
-    g_tail = nullptr;
-    thr_unlock(&mac_msg_lock);
+    MSGNODE* n = take_queue();
     while (n) {
         MSGNODE* next = n->next;
         delete n;

@@ -1,6 +1,7 @@
 #include "host/winview.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/focus.h"
 #include "host/geom.h"
@@ -12,6 +13,21 @@
 
 namespace {
 bool gone(HWND w) { return !w || (w->bits2 & WND2_DESTROYED); }
+
+int paint_depth = 0;
+struct Painting {
+    Painting() { paint_depth++; }
+    ~Painting() { paint_depth--; }
+};
+
+struct Parked {
+    std::vector<pf::View*> views;
+    std::vector<pf::Window*> windows;
+};
+Parked& parked() {
+    static auto* p = new Parked;
+    return *p;
+}
 }  // namespace
 
 // ---------------- WinView ----------------
@@ -36,7 +52,8 @@ bool WinView::resignFirstResponder() {
 // ---------------- the painting bridge ----------------
 
 void WinView::drawRect(pf::Graphics& g, pf::Rect dirty) {
-    HWND w = hwnd;  // this view goes with its window if WM_PAINT destroys it
+    Painting painting;
+    HWND w = hwnd;  // the record outlives this paint even if WM_PAINT destroys the window
     if (!w || (w->bits2 & WND2_DESTROYED)) return;
     tagDIZARO* v = w->view;
     if (v && v->redrawlock != 0) return;
@@ -82,6 +99,37 @@ void WinView::drawRect(pf::Graphics& g, pf::Rect dirty) {
         g.blendRect(c, {(cc & 0xFF) / 255.0, ((cc >> 8) & 0xFF) / 255.0, ((cc >> 16) & 0xFF) / 255.0, alpha / 255.0});
     }
     w->bits1 &= ~WND1_PAINTSTATE;
+}
+
+int mac_painting() { return paint_depth; }
+
+void mac_release_view(pf::View* v) {
+    if (!v) return;
+    v->removeFromSuperview();
+    if (paint_depth)
+        parked().views.push_back(v);
+    else
+        delete v;
+}
+
+void mac_release_window(pf::Window* w) {
+    if (!w) return;
+    if (paint_depth)
+        parked().windows.push_back(w);
+    else
+        delete w;
+}
+
+int mac_release_parked() {
+    if (paint_depth) return 0;
+    Parked& p = parked();
+    std::vector<pf::View*> views;
+    std::vector<pf::Window*> windows;
+    views.swap(p.views);
+    windows.swap(p.windows);
+    for (pf::View* v : views) delete v;
+    for (pf::Window* w : windows) delete w;
+    return int(views.size() + windows.size());
 }
 
 // ---------------- colours ----------------

@@ -46,6 +46,15 @@ void mac_update_cursor_rects(HWND w);
 enum : uint32_t { NC_DRAW = 210011 };
 int mac_draw_nonclient(HWND w, uint32_t operation, double* point);
 
+// Native objects of windows torn down while a view paints. The platform goes on using the view it
+// draws, and the tree it walks, after drawRect returns, so nothing native is deleted while a drawRect
+// runs: these delete at once when no paint runs, else keep the object until mac_release_parked runs
+// with no paint (the tick frees destroyed windows, and the reset).
+int mac_painting();                     // drawRect calls under way
+void mac_release_view(pf::View* v);     // out of its superview at once
+void mac_release_window(pf::Window* w);
+int mac_release_parked();               // answers how many it deleted; 0 while a paint runs
+
 class Dialogwork : public pf::WindowDelegate {
 public:
     pf::Window* window = nullptr;

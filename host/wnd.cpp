@@ -168,6 +168,10 @@ void mac_window_free(HWND w) {
 }
 
 int mac_free_destroyed(uint32_t now) {
+    // A paint under way may still read a destroyed window's record (a modal loop inside WM_PAINT
+    // ticks too).
+    if (mac_painting()) return 0;
+    mac_release_parked();
     int n = 0;
     for (HWND p = mac_destroyed_list; p;) {
         HWND next = p->next;
@@ -307,14 +311,14 @@ void mac_window_teardown(HWND w) {
     SendMessage(w, WM_DESTROY, 0, 0);
     if (w->nswindow) w->nswindow->close();
     if (mac_focus_window == w) mac_focus_window = nullptr;
+    // Deleted later when a paint runs: the platform may be drawing this view or walking its tree.
     if (w->nsview) {
-        w->nsview->removeFromSuperview();
-        delete w->nsview;
+        mac_release_view(w->nsview);
         w->nsview = nullptr;
     }
     if (w->nswindow) {
         w->nswindow->setDelegate(nullptr);
-        delete w->nswindow;
+        mac_release_window(w->nswindow);
         w->nswindow = nullptr;
     }
     delete w->delegate;
@@ -585,6 +589,7 @@ void mac_windows_reset() {
             pushDestroyed(w);
         }
     }
+    mac_release_parked();
     while (HWND w = mac_destroyed_list) {
         unlinkDestroyed(w);
         mac_window_free(w);

@@ -25,14 +25,6 @@ constexpr uint8_t DOC_MARKDOWN = 14;
 constexpr uint8_t DOC_FENCED = 21;
 constexpr unsigned BULK_MAX = 15;  // the counter has four bits
 
-struct Locked {
-    HTEXT t;
-    explicit Locked(HTEXT t) : t(t) { text_lock(t); }
-    ~Locked() { text_unlock(t); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
-
 // ---- The owner's bytes, read across its gap ----
 
 inline int64_t glen(HTEXT t) { return static_cast<int64_t>(t->gapend - t->gapstart); }
@@ -319,7 +311,7 @@ void free_table(HTEXT t) {
 
 HTEXT text_linetabinit(HTEXT t) {
     if (!t) return nullptr;
-    Locked lk(t);
+    TextLocked lk(t);
     bool attr = t->ltattr, ext = t->ltext, headids = t->ltheadids;
     if (HTEXT old = t->linetab) {
         if ((!attr || old->ltattr) && (!ext || old->ltext) && (!headids || old->ltheadids)) return t;
@@ -337,7 +329,7 @@ HTEXT text_linetabinit(HTEXT t) {
 
 void text_linetabclear(HTEXT t) {
     if (!t || !t->linetab) return;
-    Locked lk(t);
+    TextLocked lk(t);
     if (t->linetab) clear_table(t, t->linetab);
 }
 
@@ -345,7 +337,7 @@ void text_droplinetab(HTEXT t) { text_linetabclear(t); }
 
 void text_linetabfree(HTEXT t) {
     if (!t || !t->linetab) return;
-    Locked lk(t);
+    TextLocked lk(t);
     if (t->linetab) free_table(t);
 }
 
@@ -353,7 +345,7 @@ void text_linetabfree(HTEXT t) {
 
 LINEREC* text_linerec(HTEXT t, int64_t n, int extend) {
     if (!t || n <= 0) return nullptr;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = readable(t);
     if (!lt) return nullptr;
     if (n > count_of(lt) && extend) grow(t, lt, n);
@@ -362,7 +354,7 @@ LINEREC* text_linerec(HTEXT t, int64_t n, int extend) {
 
 int64_t text_linenumof(HTEXT t, int64_t pos) {
     if (!t) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = readable(t);
     if (!lt || pos < 0 || pos > text_len(t)) return 0;
     for (;;) {
@@ -378,21 +370,21 @@ int64_t text_linenumof(HTEXT t, int64_t pos) {
 
 int64_t text_linetabfind(HTEXT t, int64_t pos, int endflag) {
     if (!t) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = readable(t);
     return lt ? find(t, lt, pos, endflag) : 0;
 }
 
 int64_t text_linetabgrow(HTEXT t, int64_t n) {
     if (!t || n < 0) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = readable(t);
     return lt ? grow(t, lt, n) : 0;
 }
 
 int64_t text_linetabcount(HTEXT t) {
     if (!t) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = readable(t);
     return lt ? count_of(lt) : 0;
 }
@@ -400,7 +392,7 @@ int64_t text_linetabcount(HTEXT t) {
 LINEREC* text_linetaball(HTEXT t, int64_t* len) {
     if (len) *len = 0;
     if (!t) return nullptr;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = readable(t);
     if (!lt) return nullptr;
     grow(t, lt, GROW_ALL);
@@ -433,7 +425,7 @@ void text_linerec_setheadid(HTEXT t, LINEREC* r, int32_t id) {
 
 void text_linetab_unmark(HTEXT t) {
     if (!t || !t->linetab) return;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = t->linetab;
     if ((!lt->ltattr && !lt->ltext) || text_len(lt) > UNMARK_LIMIT) {
         clear_table(t, lt);
@@ -444,7 +436,7 @@ void text_linetab_unmark(HTEXT t) {
 
 void text_linetab_freeattrs(HTEXT t, int64_t a, int64_t m) {
     if (!t || !t->linetab || m <= 0) return;
-    Locked lk(t);
+    TextLocked lk(t);
     release_attrs(t->linetab, a, m);
 }
 
@@ -554,7 +546,7 @@ void text_linetabupdate(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* li
 
 int text_linetab_bulk(HTEXT t, int on) {
     if (!t) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     if (on) {
         if (t->bulk >= BULK_MAX) {
             win_trace("bulk change nested too deep (%u)\n", static_cast<unsigned>(t->bulk));
@@ -573,7 +565,7 @@ int text_linetab_bulk(HTEXT t, int on) {
 
 void text_linetabdump(HTEXT t) {
     if (!t || !t->linetab) return;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = t->linetab;
     for (int64_t i = 1, h = count_of(lt); i <= h; i++) {
         const LINEREC* r = rec_at(lt, i);
@@ -588,7 +580,7 @@ void text_linetabdump(HTEXT t) {
 // Message boxes do not exist yet: the figures go to the trace.
 void text_linetabinfo(HTEXT t) {
     if (!t || !t->linetab) return;
-    Locked lk(t);
+    TextLocked lk(t);
     HTEXT lt = t->linetab;
     int64_t h = count_of(lt);
     const LINEREC* r = h ? rec_at(lt, h) : nullptr;

@@ -78,12 +78,7 @@ void close_kept(HTEXT t) {
 // Handle closed, names and password freed, as emptying does, but the content stays.
 void forget_file(HTEXT t) {
     close_kept(t);
-    free(t->filename);
-    free(t->wfilename);
-    free(t->password);
-    t->filename = nullptr;
-    t->wfilename = nullptr;
-    t->password = nullptr;
+    text_freenames(t);
     t->hasfile = 0;
     t->hasname = 0;
     t->dockind = 0;

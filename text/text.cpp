@@ -32,14 +32,6 @@ constexpr uint64_t FAR_GAP = 8192;
 // All hooks of all texts, newest first; changed on the UI thread only.
 TEXTHOOK* hooks = nullptr;
 
-struct Locked {
-    HTEXT t;
-    explicit Locked(HTEXT t) : t(t) { text_lock(t); }
-    ~Locked() { text_unlock(t); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
-
 inline uint64_t gap_size(HTEXT t) { return t->gapend - t->gapstart; }
 inline uint64_t len_of(HTEXT t) { return t->buffsize - gap_size(t); }
 
@@ -187,7 +179,7 @@ HTEXT text_dup(const void* src) {
     if (!src) return text_new();
     if (!text_ishandle(src)) return text_newstr(src);
     auto* s = static_cast<HTEXT>(const_cast<void*>(src));
-    Locked lk(s);
+    TextLocked lk(s);
     HTEXT d = s->kind == 2 ? text_new() : text_newbigdoc();
     if (!d) return nullptr;
     int64_t a = text_rangestart(s), b = text_rangeend(s);
@@ -222,7 +214,7 @@ bool text_initbuf(HTEXT t, uint64_t n) {
 
 int text_setstr(HTEXT t, const void* src) {
     if (!t) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     int64_t n = 0;
     const char* p = text_line(src, &n);
     std::string copy(p ? p : "", p ? static_cast<size_t>(n) : 0);  // src may be t itself
@@ -244,9 +236,18 @@ int text_setstr(HTEXT t, const void* src) {
 
 // ---- Emptying and sizing ----
 
+void text_freenames(HTEXT t) {
+    free(t->filename);
+    free(t->wfilename);
+    free(t->password);
+    t->filename = nullptr;
+    t->wfilename = nullptr;
+    t->password = nullptr;
+}
+
 void text_empty(HTEXT t, int flags) {
     if (!t) return;
-    Locked lk(t);
+    TextLocked lk(t);
     close_kept(t);
     if (!(flags & 2)) {
         if (t->hasfile) {
@@ -291,14 +292,14 @@ void text_empty0(HTEXT t) { text_empty(t, 0); }
 
 void text_clearall(HTEXT t) {
     if (!t) return;
-    Locked lk(t);
+    TextLocked lk(t);
     text_empty(t, 0);
     text_initbuf(t, 250);
 }
 
 void text_setsizes(HTEXT t, uint32_t init, uint32_t grow) {
     if (!t) return;
-    Locked lk(t);
+    TextLocked lk(t);
     text_empty(t, 2);
     uint32_t unit = t->recsize ? t->recsize : 1;
     t->initsize = init * unit;
@@ -307,7 +308,7 @@ void text_setsizes(HTEXT t, uint32_t init, uint32_t grow) {
 
 void text_reset(HTEXT t, uint32_t init, uint32_t grow) {
     if (!t) return;
-    Locked lk(t);
+    TextLocked lk(t);
     text_setsizes(t, init, grow);
     text_initbuf(t, t->initsize);
 }
@@ -355,7 +356,7 @@ int64_t text_linestart(HTEXT t, int64_t phys) {
 
 int text_movegap(HTEXT t, int64_t phys) {
     if (!t || !t->buf) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     uint64_t curlog = log_of(t, t->cur);
     uint64_t len = len_of(t);
     if (phys == -1) {
@@ -476,7 +477,7 @@ const char* text_line(const void* x, int64_t* len) {
 
 const char* text_cstr(HTEXT t) {
     if (!t || !t->buf) return empty_str;
-    Locked lk(t);
+    TextLocked lk(t);
     text_movegap(t, -1);
     uint64_t len = len_of(t);
     t->buf[len] = 0;
@@ -488,7 +489,7 @@ const char* text_cstr(HTEXT t) {
 
 int64_t text_makeroom(HTEXT t, int64_t phys, uint64_t n) {
     if (!t || phys < 0) return -1;
-    Locked lk(t);
+    TextLocked lk(t);
     uint64_t p = phys;
     if (p > t->buffsize) return -1;
     if (t->buf && gap_size(t) && p > t->gapstart && p < t->gapend) return -1;
@@ -587,7 +588,7 @@ int64_t text_makeroom(HTEXT t, int64_t phys, uint64_t n) {
 
 int64_t text_insert(HTEXT t, const void* src, uint32_t flags) {
     if (!t || !src) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     if (t->rdonly || !vcmd_can_edit_view(t->view)) return 0;
 
     const char* p1 = nullptr;
@@ -662,7 +663,7 @@ int64_t text_insert(HTEXT t, const void* src, uint32_t flags) {
 
 int64_t text_delete(HTEXT t, int64_t n) {
     if (!t || n <= 0) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     if (t->rdonly || !vcmd_can_edit_view(t->view) || !t->buf) return 0;
     uint64_t at = log_of(t, t->cur);
     if (at + n > len_of(t)) return 0;
@@ -685,7 +686,7 @@ int64_t text_delete(HTEXT t, int64_t n) {
 
 int64_t text_cut(HTEXT t, int64_t phys, int64_t n) {
     if (!t || phys < 0 || n <= 0) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     if (!t->buf) return 0;
     uint64_t p = phys;
     if (p > t->buffsize) return 0;

@@ -204,6 +204,15 @@ bool text_newmutex(HTEXT t);
 void text_lock(HTEXT t);
 void text_unlock(HTEXT t);
 
+// Holds a text's own lock for one scope.
+struct TextLocked {
+    HTEXT t;
+    explicit TextLocked(HTEXT t) : t(t) { text_lock(t); }
+    ~TextLocked() { text_unlock(t); }
+    TextLocked(const TextLocked&) = delete;
+    TextLocked& operator=(const TextLocked&) = delete;
+};
+
 // Constructors.
 HTEXT text_new();
 HTEXT text_newdoc();
@@ -217,6 +226,7 @@ bool text_initbuf(HTEXT t, uint64_t n);
 void text_empty(HTEXT t, int flags);
 void text_empty0(HTEXT t);
 void text_clearall(HTEXT t);
+void text_freenames(HTEXT t);  // file name, wide name and password freed, nothing else
 void text_setsizes(HTEXT t, uint32_t init, uint32_t grow);
 void text_reset(HTEXT t, uint32_t init, uint32_t grow);
 void text_setrecsize(HTEXT t, uint32_t n);

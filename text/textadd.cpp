@@ -22,14 +22,6 @@
 
 namespace {
 
-struct Locked {
-    HTEXT t;
-    explicit Locked(HTEXT t) : t(t) { text_lock(t); }
-    ~Locked() { text_unlock(t); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
-
 int64_t advance(HTEXT t, int64_t n) {
     if (n > 0) text_skip(t, n);
     return n;
@@ -84,7 +76,7 @@ int64_t add_record(HTEXT t, const void* src) {
     } else {
         memcpy(rec.data(), src, rs);  // the caller's record holds recsize bytes
     }
-    Locked lk(t);
+    TextLocked lk(t);
     int64_t at = text_getcur(t);
     int64_t hole = text_makeroom(t, static_cast<int64_t>(t->cur), rs);
     if (hole < 0) return 0;
@@ -197,7 +189,7 @@ int64_t text_insstr(HTEXT t, const void* s) {
 
 int64_t text_addstrsync(HTEXT t, const void* s) {
     if (!t) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     return text_addstr(t, s);
 }
 
@@ -350,7 +342,7 @@ int64_t text_inspart(HTEXT t, HTEXT src, int64_t a, int64_t b) {
     int64_t pc[4];
     int k = text_splitrange(src, a, b, pc);
     if (k == 0) return 0;
-    Locked lk(t);
+    TextLocked lk(t);
     int64_t c = text_getcur(t);
     if (src == t) {
         // The pieces move as soon as the first goes in: copy the range out first.

@@ -199,12 +199,7 @@ int text_free(HTEXT t) {
     if (t->mdstate) md_state_free(t->mdstate);
     t->mdstate = nullptr;
     // A name that was set without loading a file survives text_empty; it goes with the text.
-    free(t->filename);
-    free(t->wfilename);
-    free(t->password);
-    t->filename = nullptr;
-    t->wfilename = nullptr;
-    t->password = nullptr;
+    text_freenames(t);
     pool_return(t);
     return 0;
 }

@@ -28,12 +28,8 @@ int tobj_setstr(HTEXT t, uint32_t id, const void* str) {
         memcpy(name, p, size_t(n));
         name[n] = 0;
     }
-    free(t->filename);
-    free(t->wfilename);
-    free(t->password);
+    text_freenames(t);
     t->filename = name;
-    t->wfilename = nullptr;
-    t->password = nullptr;
     t->hasname = name ? 1 : 0;
     return 1;
 }

@@ -287,12 +287,20 @@ void fresh_group(UNDO* u) {
     u->group = (u->group & ~UNDO_GROUPCUR) | ((k & UNDO_GROUPBIT) ^ UNDO_GROUPCUR);
 }
 
-int step_core(HTEXT t, HVIEW v, UNDO* u, int flags) {
-    if (!t) return 0;
+// The undo a step works on (t's own when u is null), its merging ended; null when there
+// is no log or the text may not be edited here.
+UNDO* step_undo(HTEXT t, HVIEW v, UNDO* u) {
+    if (!t) return nullptr;
     if (!u) u = t->undo;
-    if (!u || !u->log || !vcmd_can_edit_text(t, v)) return 0;
-    HTEXT log = u->log;
+    if (!u || !u->log || !vcmd_can_edit_text(t, v)) return nullptr;
     u->mergekind = 0;
+    return u;
+}
+
+int step_core(HTEXT t, HVIEW v, UNDO* u, int flags) {
+    u = step_undo(t, v, u);
+    if (!u) return 0;
+    HTEXT log = u->log;
     int64_t cur = text_getcur(log);
     int64_t floor = u->savefloor;
     if (!t->b48 && floor >= cur) return 1;  // b48: the text's type lets undo pass the save
@@ -333,11 +341,9 @@ int step_core(HTEXT t, HVIEW v, UNDO* u, int flags) {
 }
 
 int redo_core(HTEXT t, HVIEW v, UNDO* u, int flags) {
-    if (!t) return 0;
-    if (!u) u = t->undo;
-    if (!u || !u->log || !vcmd_can_edit_text(t, v)) return 0;
+    u = step_undo(t, v, u);
+    if (!u) return 0;
     HTEXT log = u->log;
-    u->mergekind = 0;
     int result = 0;
     {
         Replaying on(u, t->undo);
