@@ -1,0 +1,249 @@
+#include "base/hist.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/chr.h"
+#include "base/id.h"
+#include "base/path.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "settings/cfg.h"
+#include "text/text.h"
+#include "text/textline.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string body(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : "<null>"; }
+
+std::string numbered(int n) {
+    std::string s;
+    for (int i = 1; i <= n; i++) s += "e" + std::to_string(i) + "\r\n";
+    return s;
+}
+
+// The configuration folder lives in a temporary folder of the test.
+class Hist : public ::testing::Test {
+protected:
+    fs::path root;
+    fs::path cfg;
+
+    void SetUp() override {
+        chr_init();
+        text_poolinit();
+        ASSERT_TRUE(pf::init(pf::Backend::Headless));
+        pf::headless()->reset();
+        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-hist-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
+        root = tmpl;
+        fs::create_directories(root / "home");
+        pf::headless()->setHome((root / "home").string());
+        pf::headless()->setSupport((root / "support").string());
+        path_cleanup();
+        cfg_cleanup();
+        HTEXT c = cfg_folder_current();
+        cfg = body(c);
+        text_free(c);
+        ASSERT_EQ(cfg.string().rfind((root / "support").string(), 0), 0u) << cfg;
+        fs::create_directories(cfg);
+    }
+    void TearDown() override {
+        path_cleanup();
+        cfg_cleanup();
+        pf::headless()->reset();
+        fs::remove_all(root);
+    }
+    fs::path file_of(uint32_t id) const {
+        char name[16] = {};
+        id_name(id, name);
+        return cfg / (std::string("id") + name + ".hst");
+    }
+    void put(uint32_t id, const std::string& s) {
+        std::ofstream out(file_of(id), std::ios::binary);
+        out << s;
+    }
+};
+
+TEST_F(Hist, FileNameAndMissingFileGivesEmptyReadOnlyList) {
+    char name[16] = {};
+    id_name(HIST_RECENTFILES, name);
+    EXPECT_EQ(file_of(HIST_RECENTFILES).filename().string(), std::string("id") + name + ".hst");
+    HTEXT l = hist_open(HIST_RECENTFILES, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(text_len(l), 0);
+    EXPECT_EQ(l->histlist, 1u);
+    EXPECT_EQ(l->histkind, int32_t(HIST_RECENTFILES));
+    EXPECT_EQ(l->rdonly, 1u);
+    // A read-only list refuses changes and writes nothing on release.
+    EXPECT_EQ(hist_add(l, "/a/b.txt"), 0);
+    text_free(l);
+    EXPECT_FALSE(fs::exists(file_of(HIST_RECENTFILES)));
+}
+
+TEST_F(Hist, AddMovesExistingLineToTopAndWritesOnRelease) {
+    const uint32_t id = 1234567;
+    put(id, "one\r\ntwo\r\nthree\tx\r\nfour\r\n");
+    HTEXT l = hist_open(id, HO_CHANGE);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->rdonly, 0u);
+    EXPECT_EQ(hist_find_default(l, "THREE"), 10);  // other lists ignore ASCII case
+    EXPECT_EQ(hist_find(l, "three", 1), -1);       // the whole line holds a second field
+    EXPECT_EQ(hist_find(l, "three\tx", 1), 10);
+    EXPECT_EQ(hist_find_default(l, "fiv"), -1);
+    // The entry names the first field; the existing line keeps its further fields.
+    EXPECT_EQ(hist_add(l, "three"), 1);
+    EXPECT_EQ(body(l), "three\tx\r\none\r\ntwo\r\nfour\r\n");
+    EXPECT_EQ(hist_add(l, "five"), 1);
+    EXPECT_EQ(body(l), "five\r\nthree\tx\r\none\r\ntwo\r\nfour\r\n");
+    // Whole-line look-up of a line with a field: found, and the list keeps its length.
+    EXPECT_EQ(hist_add_ex(l, "three\tx", HA_WHOLE), 1);
+    EXPECT_EQ(body(l), "three\tx\r\nfive\r\none\r\ntwo\r\nfour\r\n");
+    // With the field look-up the entry itself replaces the old line.
+    EXPECT_EQ(hist_add_ex(l, "one\tfresh", HA_FIELD), 1);
+    EXPECT_EQ(body(l), "one\tfresh\r\nthree\tx\r\nfive\r\ntwo\r\nfour\r\n");
+    EXPECT_EQ(hist_add(l, ""), 0);
+    EXPECT_EQ(hist_add(nullptr, "x"), 0);
+    EXPECT_EQ(slurp(file_of(id)), "one\r\ntwo\r\nthree\tx\r\nfour\r\n");
+    text_free(l);
+    EXPECT_EQ(slurp(file_of(id)), "one\tfresh\r\nthree\tx\r\nfive\r\ntwo\r\nfour\r\n");
+}
+
+TEST_F(Hist, EntryFromTextIsItsCurrentLine) {
+    HTEXT l = hist_open(777, HO_CHANGE);
+    ASSERT_NE(l, nullptr);
+    HTEXT e = text_newstr("first\r\nsecond\r\n");
+    text_gotoline(e, 2);
+    EXPECT_EQ(hist_add(l, e), 1);
+    EXPECT_EQ(body(l), "second\r\n");
+    text_free(e);
+    text_free(l);
+}
+
+TEST_F(Hist, RecentFilesComparePathsAndStringListsCompareCase) {
+    put(HIST_RECENTFILES, "/x/one.txt\r\n/Docs/Notes.TXT\r\n/x/two.txt\r\n");
+    HTEXT l = hist_open(HIST_RECENTFILES, HO_CHANGE);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(hist_add(l, "\\docs\\notes.txt"), 1);
+    EXPECT_EQ(body(l), "/Docs/Notes.TXT\r\n/x/one.txt\r\n/x/two.txt\r\n");
+    text_free(l);
+
+    HTEXT s = hist_open(HIST_STRINGS, HO_CHANGE);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(hist_is_string_list(s), 1);
+    hist_add(s, "Word");
+    hist_add(s, "word");
+    EXPECT_EQ(body(s), "word\r\nWord\r\n");
+    text_free(s);
+    HTEXT o = hist_open(42, 0);
+    EXPECT_EQ(hist_is_string_list(o), 0);
+    text_free(o);
+}
+
+TEST_F(Hist, SjisTrailBytesDoNotFoldCase) {
+    // "ア" is 83 41 and "ヂ" is 83 61: equal only if a trail byte were folded.
+    put(55, "\x83\x41\r\n");
+    HTEXT l = hist_open(55, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(hist_find_default(l, "\x83\x61"), -1);
+    EXPECT_EQ(hist_find_default(l, "\x83\x41"), 0);
+    text_free(l);
+}
+
+TEST_F(Hist, SearchStringsAlsoGoToUsedStrings) {
+    HTEXT l = hist_open(HIST_SEARCH, HO_CHANGE);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(hist_add(l, "needle\tflags"), 1);
+    text_free(l);
+    EXPECT_EQ(slurp(file_of(HIST_SEARCH)), "needle\tflags\r\n");
+    EXPECT_EQ(slurp(file_of(HIST_STRINGS)), "needle\r\n");
+}
+
+TEST_F(Hist, SaveCutsToTheListLimit) {
+    struct Case {
+        uint32_t id;
+        int lines, kept;
+    } cases[] = {
+        {HIST_RECENTFILES, 3000, 2999}, {HIST_RECENTFILES, 2999, 2999}, {99, 300, 299},
+        {99, 299, 299},                 {HIST_SHORT, 50, 49},           {HIST_SHORT, 60, 49},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.lines));
+        put(c.id, numbered(c.lines - 1));
+        HTEXT l = hist_open(c.id, HO_CHANGE);
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(hist_add(l, "e0"), 1);  // now c.lines lines
+        text_free(l);
+        std::string want = "e0\r\n" + numbered(c.kept - 1);
+        EXPECT_EQ(slurp(file_of(c.id)), want);
+    }
+}
+
+TEST_F(Hist, UnchangedListIsNotRewritten) {
+    put(99, numbered(400));
+    HTEXT l = hist_open(99, HO_CHANGE);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(hist_save(l), 1);
+    text_free(l);
+    EXPECT_EQ(slurp(file_of(99)), numbered(400));
+}
+
+TEST_F(Hist, NoLoadGivesAnEmptyListThatStillWrites) {
+    put(88, "old\r\n");
+    HTEXT l = hist_open(88, HO_NOLOAD);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(text_len(l), 0);
+    EXPECT_EQ(hist_add(l, "new"), 1);
+    text_free(l);
+    EXPECT_EQ(slurp(file_of(88)), "new\r\n");
+}
+
+TEST_F(Hist, FileFiltersDefault) {
+    HTEXT l = hist_open(HIST_FILTERS, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(body(l), "*.txt\r\n*.c\r\n*.c;*.cpp;*.h\r\n");
+    text_free(l);
+    EXPECT_FALSE(fs::exists(file_of(HIST_FILTERS)));
+}
+
+TEST_F(Hist, AddByIdUsesFirstField) {
+    EXPECT_EQ(hist_add_by_id(321, ""), 0);
+    EXPECT_EQ(hist_add_by_id(321, "a\tb"), 1);
+    EXPECT_EQ(slurp(file_of(321)), "a\r\n");
+}
+
+TEST_F(Hist, RecordFile) {
+    hist_record_file(nullptr);
+    hist_record_file("/docs/idABC.hst");
+    hist_record_file("/docs/IDx.HST");
+    EXPECT_FALSE(fs::exists(file_of(HIST_RECENTFILES)));
+    hist_record_file("/docs/notes.hst");
+    hist_record_file("/docs/sub/a.txt\textra");
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), "/docs/sub/a.txt\r\n/docs/notes.hst\r\n");
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFOLDERS)), "/docs/sub\r\n/docs\r\n");
+}
+
+TEST_F(Hist, EraseAllDeletesTheErasedListsOnly) {
+    put(HIST_RECENTFILES, "a\r\n");
+    put(HIST_SEARCH, "b\r\n");
+    put(HIST_FILTERS, "c\r\n");
+    hist_erase_all();
+    EXPECT_FALSE(fs::exists(file_of(HIST_RECENTFILES)));
+    EXPECT_FALSE(fs::exists(file_of(HIST_SEARCH)));
+    EXPECT_TRUE(fs::exists(file_of(HIST_FILTERS)));
+}
+
+}  // namespace
