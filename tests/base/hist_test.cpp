@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/chr.h"
+#include "cfgfixture.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "platform/headless.h"
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string body(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : "<null>"; }
 
 std::string numbered(int n) {
@@ -37,35 +31,12 @@ std::string numbered(int n) {
 }
 
 // The configuration folder lives in a temporary folder of the test.
-class Hist : public ::testing::Test {
+class Hist : public TempConfigTest {
 protected:
-    fs::path root;
-    fs::path cfg;
-
     void SetUp() override {
-        chr_init();
-        text_poolinit();
-        ASSERT_TRUE(pf::init(pf::Backend::Headless));
-        pf::headless()->reset();
-        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-hist-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        root = tmpl;
-        fs::create_directories(root / "home");
-        pf::headless()->setHome((root / "home").string());
-        pf::headless()->setSupport((root / "support").string());
-        path_cleanup();
-        cfg_cleanup();
-        HTEXT c = cfg_folder_current();
-        cfg = body(c);
-        text_free(c);
-        ASSERT_EQ(cfg.string().rfind((root / "support").string(), 0), 0u) << cfg;
+        TempConfigTest::SetUp();
+        if (HasFatalFailure()) return;
         fs::create_directories(cfg);
-    }
-    void TearDown() override {
-        path_cleanup();
-        cfg_cleanup();
-        pf::headless()->reset();
-        fs::remove_all(root);
     }
     fs::path file_of(uint32_t id) const {
         char name[16] = {};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "cfgfixture.h"
 #include "base/fileutil.h"
 #include "base/path.h"
 #include "base/rec.h"
@@ -28,12 +29,6 @@ namespace {
 
 const char kBusyLine[] = "\x90\xea\x97\x70\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xaa" "Busy";  // 専用フォルダがBusy
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string take(HTEXT t) {
     std::string s = t ? std::string(text_cstr(t), size_t(text_len(t))) : "<null>";
@@ -42,34 +37,12 @@ std::string take(HTEXT t) {
 }
 
 // The configuration folder and every document live in a temporary folder of the test.
-class WorkDir : public ::testing::Test {
+class WorkDir : public TempConfigTest {
 protected:
-    fs::path root;
-    std::string cfg;
-
     void SetUp() override {
-        chr_init();
-        text_poolinit();
-        ASSERT_TRUE(pf::init(pf::Backend::Headless));
-        pf::headless()->reset();
-        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-wd-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        root = tmpl;
-        fs::create_directories(root / "home");
-        pf::headless()->setHome((root / "home").string());
-        pf::headless()->setSupport((root / "support").string());
-        path_cleanup();
-        cfg_cleanup();
-        HTEXT c = cfg_folder_current();
-        cfg = take(c);
-        ASSERT_EQ(cfg.rfind((root / "support").string(), 0), 0u) << cfg;
+        TempConfigTest::SetUp();
+        if (HasFatalFailure()) return;
         win_trace_clear();
-    }
-    void TearDown() override {
-        path_cleanup();
-        cfg_cleanup();
-        pf::headless()->reset();
-        fs::remove_all(root);
     }
     fs::path C(const std::string& name) const { return fs::path(cfg) / name; }
     // A document bound to a file name (the file need not exist).
