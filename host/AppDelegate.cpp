@@ -272,19 +272,22 @@ bool AppDelegate::shouldTerminate() {
         FRAMEREC* rec = frameOfFocus ? frame_find(frameOfFocus) : nullptr;
         if (rec && !frame_query_close(rec, 0)) return false;
     }
-    // Closing one window may destroy others: take the list first.
+    // Closing one window may destroy others: take the list first. A save prompt may stay open
+    // longer than destroyed records are kept, so the tick may free any of these meanwhile: they
+    // are held as handles and read only while IsWindow, which walks the live list, finds them.
     std::vector<HWND> windows;
     for (HWND w = app_first_window(); w; w = app_next_window(w)) windows.push_back(w);
     for (HWND w : windows) {
-        if (w == frameOfFocus) continue;
+        if (w == frameOfFocus || !IsWindow(w)) continue;
         FRAMEREC* rec = frame_find(w);
         if (rec && !frame_query_close(rec, 0)) return false;
     }
     for (HWND w : windows) {
-        // Records stay readable for 50 seconds after they are destroyed.
-        if ((w->bits2 & WND2_DESTROYED) || w == mac_fkey_guide_frame || frame_find(w)) continue;
+        if (!IsWindow(w) || w == mac_fkey_guide_frame || frame_find(w)) continue;
         w->bits2 &= ~WND2_CLOSED;
         CallWindowProc(w, WM_CLOSE, 0, 0, 0);
+        // A record freed inside its own WM_CLOSE belonged to a window that is gone: it closed.
+        if (!IsWindow(w) && !mac_is_destroyed_record(w)) continue;
         if (!(w->bits2 & WND2_CLOSED)) return false;
     }
     return true;

@@ -57,6 +57,7 @@ struct tagHFONT {
     uint8_t flags;  // LF_SUBSTITUTE copied from the request
     uint16_t face[32];
     uint16_t keyface[32];  // the cache key
+    // Widths in thousandths of a pixel, whatever the scale of the window that measured.
     int32_t* bytewidths;   // 256; 0 = not measured
     int32_t* widewidths;   // 65,536 by UTF-16 unit; 0 = not measured
     pf::Font* font;        // null only when no face could be made

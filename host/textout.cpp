@@ -113,12 +113,21 @@ void flush(HWND w) {
     text_clear(w->batchruns);
 }
 
-int32_t measureOne(HWND w, const pf::Font* f, char16_t unit, bool byte) {
-    int32_t sc = scaleOf(w);
-    if (f) return int32_t(f->measure(std::u16string(1, unit), 0).w * sc);
+// Width caches are shared by every window that selects the font, whatever its position scale, so
+// they hold thousandths of a pixel and each window converts to its own units. In whole pixels
+// (scale 1) the truncated thousandths truncate to the truncated pixel width.
+constexpr int32_t kCacheScale = 1000;
+
+int32_t measureThousandths(HWND w, const pf::Font* f, char16_t unit, bool byte) {
+    if (f) return int32_t(f->measure(std::u16string(1, unit), 0).w * kCacheScale);
     int32_t h = w->selfont ? std::abs(w->selfont->height) : 0;
     if (!h) h = 8;
-    return byte ? int32_t(int64_t(h) * sc * 70 / 100) : h * sc;
+    return byte ? int32_t(int64_t(h) * kCacheScale * 70 / 100) : h * kCacheScale;
+}
+
+int64_t inWindowUnits(HWND w, int32_t thousandths) {
+    int32_t sc = scaleOf(w);
+    return sc == kCacheScale ? thousandths : int64_t(thousandths) * sc / kCacheScale;
 }
 
 }  // namespace
@@ -170,10 +179,10 @@ int GetTextExtentPoint(HDC dc, const char* s, int len, SIZE* size) {
         if (b < 0x80) {
             int32_t v = f && f->bytewidths ? f->bytewidths[b] : 0;
             if (!v) {
-                v = measureOne(dc, nf, char16_t(b), true);
+                v = measureThousandths(dc, nf, char16_t(b), true);
                 if (f && f->bytewidths) f->bytewidths[b] = v;
             }
-            total += v;
+            total += inWindowUnits(dc, v);
             i++;
             continue;
         }
@@ -188,10 +197,10 @@ int GetTextExtentPoint(HDC dc, const char* s, int len, SIZE* size) {
         if (n != 1 || u == 0x3099 || u == 0x309A) continue;
         int32_t v = f && f->widewidths ? f->widewidths[u] : 0;
         if (!v) {
-            v = measureOne(dc, nf, char16_t(u), false);
+            v = measureThousandths(dc, nf, char16_t(u), false);
             if (f && f->widewidths) f->widewidths[u] = v;
         }
-        total += v;
+        total += inWindowUnits(dc, v);
     }
     size->cx = int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
     return 1;

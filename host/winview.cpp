@@ -211,21 +211,31 @@ bool Dialogwork::windowShouldClose(pf::Window&) {
     return false;  // the window procedure decides
 }
 
+// A procedure may destroy its window on any of these messages (a popup that closes when it loses
+// activation), and this delegate with it: the window is kept in a local, and IsWindow, which reads
+// only the live list, tells when to stop.
 void Dialogwork::windowDidBecomeMain(pf::Window&) {
-    if (gone(hwnd)) return;
-    if (IsWindow(hwnd)) {
-        mac_list_unlink(hwnd);
-        mac_list_push_head(hwnd);
+    HWND w = hwnd;
+    if (gone(w)) return;
+    if (IsWindow(w)) {
+        mac_list_unlink(w);
+        mac_list_push_head(w);
     }
-    SendMessage(hwnd, WM_ACTIVATE, 1, 0);
-    SendMessage(hwnd, WM_SETFOCUS, 0, 0);
+    SendMessage(w, WM_ACTIVATE, 1, 0);
+    if (!IsWindow(w)) return;
+    SendMessage(w, WM_SETFOCUS, 0, 0);
 }
 
 void Dialogwork::windowDidResignMain(pf::Window&) {
-    if (gone(hwnd)) return;
-    if (mac_focus_window) SendMessage(mac_focus_window, WM_KILLFOCUS, 0, 0);
-    SendMessage(hwnd, WM_KILLFOCUS, 0, 0);
-    SendMessage(hwnd, WM_ACTIVATE, 0, 0);
+    HWND w = hwnd;
+    if (gone(w)) return;
+    if (mac_focus_window) {
+        SendMessage(mac_focus_window, WM_KILLFOCUS, 0, 0);
+        if (!IsWindow(w)) return;
+    }
+    SendMessage(w, WM_KILLFOCUS, 0, 0);
+    if (!IsWindow(w)) return;
+    SendMessage(w, WM_ACTIVATE, 0, 0);
 }
 
 void Dialogwork::windowDidResize(pf::Window& nw) {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/chr.h"
+#include "frame/app.h"
+#include "host/modal.h"
 #include "queuefixture.h"
 #include "text/textstr.h"
 
@@ -266,4 +268,44 @@ TEST_F(App, MouseMovesKeepTheCursorPosition) {
     GetCursorPos(&p);
     EXPECT_EQ(p.x, 12);
     EXPECT_EQ(p.y, 900 - 34);
+}
+
+// A save prompt open for longer than destroyed records are kept: the tick frees the windows closed
+// before and during it, and termination goes on without reading them.
+namespace {
+HWND g_closedMeanwhile = nullptr;
+HWND g_prompt = nullptr;
+// Closes itself and another frame, then asks: its own record too is freed before it returns.
+int64_t promptingProc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) {
+    if (msg != WM_CLOSE) return DefWindowProc(w, msg, wp, lp);
+    DestroyWindow(g_closedMeanwhile);
+    DefWindowProc(w, msg, wp, lp);
+    mac_run_modal(g_prompt);
+    return 0;
+}
+}  // namespace
+
+TEST_F(App, TerminationOutlastsASavePromptLongerThanTheRecordsAreKept) {
+    launch();
+    HWND first = mac_first_frame;
+    HWND prompting = win_open_first_frame();
+    g_closedMeanwhile = win_open_first_frame();
+    g_prompt = top(0, u"save?");
+    ASSERT_TRUE(first && prompting && g_closedMeanwhile && g_prompt);
+    SetWindowLongPtr(prompting, GWL_WNDPROC, reinterpret_cast<int64_t>(promptingProc));
+    // Closed in this order: the first frame (front), the prompting one, the one it destroys.
+    ASSERT_EQ(app_next_window(app_first_window()), prompting);
+    ASSERT_EQ(app_next_window(prompting), g_closedMeanwhile);
+    h().modalStep(nullptr, WND_FREE_DELAY + 10000);
+    h().modalStep([] { mac_end_modal(g_prompt, MODAL_OK); });
+
+    pf::App::shared().terminate();
+    EXPECT_TRUE(h().terminated());
+    EXPECT_EQ(h().modalStepsLeft(), 0u);
+    for (HWND w : {first, prompting, g_closedMeanwhile}) {
+        EXPECT_FALSE(IsWindow(w));
+        EXPECT_FALSE(mac_is_destroyed_record(w));  // freed by the tick during the prompt
+    }
+    DestroyWindow(g_prompt);
+    g_closedMeanwhile = g_prompt = nullptr;
 }

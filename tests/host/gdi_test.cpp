@@ -132,23 +132,57 @@ TEST_F(GdiTest, ColoursModesAndViewport) {
     for (int i = 0; i < 12; i++) EXPECT_EQ(GetSysColor(idx[i]), want[i]) << idx[i];
     std::memset(cfg_prefs.syscolor, 0, sizeof cfg_prefs.syscolor);
 
-    EXPECT_EQ(GetDeviceCaps(w, 88), 72);
-    EXPECT_EQ(GetDeviceCaps(w, 90), 72);
-    EXPECT_EQ(GetDeviceCaps(w, 8), 0);
-    POINT prev{-1, -1};
-    EXPECT_EQ(SetViewportOrgEx(w, 5, 6, &prev), 1);
+
+    // The window is its own device context: what is set through it is the window's, and releasing
+    // it ends nothing.
+    HDC dc = GetDC(w);
+    EXPECT_EQ(GetDC(nullptr), nullptr);
+    SetTextColor(dc, 0x123456);
+    EXPECT_EQ(ReleaseDC(w, dc), 1);
+    EXPECT_EQ(GetTextColor(w), 0x123456u);
+
+    // Drawing is at 72 dots per inch both ways, so a point is a pixel: a full-width ideograph of a
+    // 15-point face is 15 pixels wide.
+    EXPECT_EQ(GetDeviceCaps(dc, 90), GetDeviceCaps(dc, 88));
+    LOGFONT rq = request(u"HiraKakuProN-W6", 15);
+    SelectObject(dc, CreateFontIndirect(&rq));
+    SIZE sz{};
+    GetTextExtentPoint(dc, "\x93\xfa", 2, &sz);  // U+65E5
+    EXPECT_EQ(sz.cx, 15 * GetDeviceCaps(dc, 88) / 72 * 1000);
+    for (int other : {0, 8, 89, 91}) EXPECT_EQ(GetDeviceCaps(dc, other), 0) << other;
+
+    // The viewport origin moves all drawing and answers the one before; resetting the view scale
+    // takes both the origin and the zoom back.
+    POINT prev{-1, -1}, prev2{-1, -1};
+    auto recs = paintWith([&](HWND d) {
+        SelectObject(d, CreateSolidBrush(0xFF));
+        Rectangle(d, 10, 10, 20, 20);
+        SetViewportOrgEx(d, 5, 6, &prev);
+        Rectangle(d, 10, 10, 20, 20);
+        SetViewportOrgEx(d, 7, 8, &prev2);
+        d->zoom = 1200;
+        MoveToEx(d, 10, 10, nullptr);
+        LineTo(d, 20, 10);
+        EXPECT_EQ(mac_reset_view_scale(d), 1);
+        Rectangle(d, 10, 10, 20, 20);
+        MoveToEx(d, 10, 10, nullptr);
+        LineTo(d, 20, 10);
+        DeleteObject(d->selbrush);
+        d->selbrush = nullptr;
+    });
     EXPECT_EQ(prev.x, 0);
-    EXPECT_EQ(SetViewportOrgEx(w, 7, 8, &prev), 1);
-    EXPECT_EQ(prev.x, 5);
-    EXPECT_EQ(prev.y, 6);
-    w->zoom = 1200;
-    mac_reset_view_scale(w);
+    EXPECT_EQ(prev.y, 0);
+    EXPECT_EQ(prev2.x, 5);
+    EXPECT_EQ(prev2.y, 6);
+    ASSERT_EQ(recs.size(), 5u);
+    pf::Rect r0 = recs[0].rect;
+    EXPECT_EQ(recs[1].rect, (pf::Rect{r0.x + 5, r0.y - 6, r0.w, r0.h}));  // the view's y runs upward
+    EXPECT_EQ(recs[2].rect.x, 12 + 7);  // zoomed, then moved
+    EXPECT_EQ(recs[2].rect.w, 12);
+    EXPECT_EQ(recs[3].rect, r0);
+    EXPECT_EQ(recs[4].rect.x, 10);
+    EXPECT_EQ(recs[4].rect.w, 10);
     EXPECT_EQ(w->zoom, 0);
-    EXPECT_EQ(w->vpx, 0);
-    EXPECT_EQ(w->vpy, 0);
-    EXPECT_EQ(GetDC(w), w);
-    EXPECT_EQ(ReleaseDC(w, w), 1);
-    EXPECT_EQ(mac_identity(w), w);
 }
 
 TEST_F(GdiTest, BeginPaintHandsOutThePaintRectangle) {
@@ -218,13 +252,14 @@ TEST_F(GdiTest, BitmapsFromFilesAndBitBlt) {
     HWND w = makeView(0, 0, 100, 60, WND_STYLE_BORDER);
     HWND src = makeView(0, 0, 10, 10);
     win = w;
-    SelectObject(src, bm);
-    EXPECT_EQ(BitBlt(w, 0, 0, 3, 2, src, 0, 0, 0), 0);
+    HDC mem = mac_identity(src);  // the compatible context a bitmap is selected into
+    SelectObject(mem, bm);
+    EXPECT_EQ(BitBlt(w, 0, 0, 3, 2, mem, 0, 0, 0), 0);
     EXPECT_TRUE(h().drawCalls().empty() || h().drawCalls().back().kind != pf::DrawRecord::DrawImage);
     auto recs = paintWith([&](HWND dc) {
         SetViewportOrgEx(dc, 2, 3, nullptr);
-        BitBlt(dc, 10, 20, 3, 2, src, 0, 0, 3);
-        mac_draw_bitmap_alpha(dc, 30, 20, 6, 4, src, 0, 0, 0, 0, 4);
+        BitBlt(dc, 10, 20, 3, 2, mem, 0, 0, 3);
+        mac_draw_bitmap_alpha(dc, 30, 20, 6, 4, mem, 0, 0, 0, 0, 4);
         SelectObject(src, none);
         BitBlt(dc, 10, 20, 3, 2, src, 0, 0, 0);  // no image: nothing
         SetViewportOrgEx(dc, 0, 0, nullptr);

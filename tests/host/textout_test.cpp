@@ -1,5 +1,6 @@
 // Text measuring, batched text output and shapes on the headless platform: what a paint records.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/code.h"
@@ -107,6 +108,40 @@ TEST_F(TextOutTest, MetricsAndTheDefaultFont) {
     EXPECT_EQ(mac_line_height(w), mac_font_height(*f->font));
     EXPECT_EQ(f->lineheight, mac_line_height(w));
     EXPECT_EQ(mac_selected_nsfont(w), f->font);
+}
+
+// One font selected into windows of different position scales: each measures in its own units,
+// whichever measured the character first.
+TEST_F(TextOutTest, SharedWidthCacheAnswersInEachWindowsScale) {
+    HWND child = makeView(0, 0, 300, 100);
+    LOGFONT rq = request(u"HiraKakuProN-W6", 15);
+    HFONT f = CreateFontIndirect(&rq);
+    ASSERT_TRUE(f && f->font);
+    SelectObject(frame, f);
+    SelectObject(child, f);
+    const pf::Font& pfont = *f->font;
+    struct Case {
+        const char16_t* text;
+        bool frameFirst;
+    } cases[] = {{u"a", true}, {u"a", false}, {u"\u65E5\uFF76", true}, {u"\u65E5\uFF76", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (&c - cases));
+        std::memset(f->bytewidths, 0, 256 * sizeof(int32_t));
+        std::memset(f->widewidths, 0, 65536 * sizeof(int32_t));
+        std::string s = internal(c.text);
+        int64_t pixels = 0, thousandths = 0;
+        for (char16_t ch : std::u16string(c.text)) pixels += units(pfont, ch, 1), thousandths += units(pfont, ch);
+        ASSERT_NE(pixels * 1000, thousandths);  // the scales must tell apart
+        SIZE inFrame{}, inChild{};
+        for (int k = 0; k < 2; k++) {
+            if (c.frameFirst == (k == 0))
+                GetTextExtentPoint(frame, s.data(), int(s.size()), &inFrame);
+            else
+                GetTextExtentPoint(child, s.data(), int(s.size()), &inChild);
+        }
+        EXPECT_EQ(inFrame.cx, pixels);
+        EXPECT_EQ(inChild.cx, thousandths);
+    }
 }
 
 // Scenes: what a paint records, horizontal and vertical.

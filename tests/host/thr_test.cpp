@@ -28,7 +28,33 @@ TEST(Threads, RecursiveMutexIsFreeAfterBalancedUnlocks) {
     ASSERT_NE(t, 0u);
     pthread_join(t, nullptr);
     EXPECT_EQ(arg.got, 1);
+}
+
+// The mutex-destroy call leaves the mutex exactly as it was (its caller frees the memory next), so
+// a module torn down while another still holds its lock never sees it broken: still held, still
+// released by its holder, still lockable afterwards.
+TEST(Threads, DestroyCallLeavesTheMutexAlone) {
+    THRMUTEX m;
+    ASSERT_EQ(thr_mutex_init(&m), 1);
+    ASSERT_EQ(thr_lock(&m), 1);
     EXPECT_EQ(mac_stub_one(&m), 1);
+    struct Arg { THRMUTEX* m; std::atomic<int> got{-1}; } arg{&m};
+    HTHREAD t = thr_create([](void* p) -> void* {
+        auto* a = static_cast<Arg*>(p);
+        a->got = pthread_mutex_trylock(a->m) == 0;
+        if (a->got) pthread_mutex_unlock(a->m);
+        return nullptr;
+    }, &arg);
+    ASSERT_NE(t, 0u);
+    pthread_join(t, nullptr);
+    EXPECT_EQ(arg.got, 0);  // still held by this thread
+    EXPECT_EQ(thr_unlock(&m), 1);
+    EXPECT_EQ(mac_stub_one(&m), 1);
+    EXPECT_EQ(thr_lock(&m), 1);  // a destroyed mutex would refuse
+    EXPECT_EQ(thr_lock(&m), 1);  // and still recursive
+    EXPECT_EQ(thr_unlock(&m), 1);
+    EXPECT_EQ(thr_unlock(&m), 1);
+    EXPECT_EQ(mac_stub_one(nullptr), 1);  // a module whose mutex was never made
 }
 
 TEST(Threads, PriorityLevels) {

@@ -297,3 +297,67 @@ TEST_F(WinViewTest, FunctionKeyGuideRefusesFocus) {
 }
 
 }  // namespace
+
+// A top-level window whose procedure destroys it in the middle of an activation change (a popup that
+// closes when it loses activation): the delegate goes with the window, and the change stops there.
+namespace {
+
+struct SelfDestroy {
+    const char* name;
+    bool inFocusChild;  // the recorded focus window, a child of the window, destroys it
+    uint32_t msg;
+    int wp;             // -1: any
+    bool onActivation;  // while the window becomes main, else while it resigns
+};
+const SelfDestroy kSelfDestroy[] = {
+    {"KillFocus", false, WM_KILLFOCUS, -1, false},
+    {"FocusChildKillFocus", true, WM_KILLFOCUS, -1, false},
+    {"Activate", false, WM_ACTIVATE, 1, true},
+};
+void PrintTo(const SelfDestroy& c, std::ostream* o) { *o << c.name; }
+
+class SelfDestroyTest : public WndTest, public ::testing::WithParamInterface<SelfDestroy> {};
+
+TEST_P(SelfDestroyTest, TheActivationChangeStopsAtTheDestroyedWindow) {
+    const SelfDestroy& c = GetParam();
+    HWND a = top(0, u"a");
+    HWND b = top(0, u"b");
+    HWND focus = c.inFocusChild ? placed(a, 0, 0, 50, 50, WND_STYLE_FOCUSVIEW) : nullptr;
+    HWND trigger = focus ? focus : a;
+    bool armed = !c.onActivation;
+    std::size_t afterDestroy = 0;
+    log().hook = [&](HWND w, uint32_t msg, uint64_t wp, int64_t) {
+        if (!armed || w != trigger || msg != c.msg || (c.wp >= 0 && wp != uint64_t(c.wp))) return;
+        armed = false;
+        EXPECT_EQ(DestroyWindow(a), 1);
+        afterDestroy = log().all.size();
+    };
+    if (c.onActivation) {
+        ShowWindow(b, SW_SHOWNORMAL);
+        armed = true;
+        ShowWindow(a, SW_SHOWNORMAL);
+    } else {
+        ShowWindow(a, SW_SHOWNORMAL);
+        if (focus) {
+            SetFocus(focus);
+            ASSERT_EQ(mac_focus_window, focus);
+        }
+        h().activate(*b->nswindow);
+    }
+    ASSERT_FALSE(armed);
+    log().hook = nullptr;
+    EXPECT_FALSE(IsWindow(a));
+    for (std::size_t i = afterDestroy; i < log().all.size(); i++)
+        EXPECT_NE(log().all[i].w, a) << "message " << log().all[i].msg << " after the window was destroyed";
+    EXPECT_EQ(mac_focus_window, nullptr);
+
+    // The other window goes on as usual.
+    h().activate(*b->nswindow);
+    EXPECT_TRUE(record(b).main);
+    EXPECT_GE(log().count(WM_ACTIVATE, b), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delegate, SelfDestroyTest, ::testing::ValuesIn(kSelfDestroy),
+                         [](const ::testing::TestParamInfo<SelfDestroy>& i) { return std::string(i.param.name); });
+
+}  // namespace
