@@ -87,6 +87,10 @@ int64_t mbtow_core(const char* mb, int64_t n, uint16_t* out, int64_t size, int64
             u = cp932_kanatowide(c);
             k = 1;
         } else if (cl & CHR_EXLEAD) {
+            if (!code_extail(mb + i, n - i)) {
+                i++;  // no tail of two bytes of 0x40 or above: the bytes after it stay
+                continue;
+            }
             if (i + 2 >= n) {
                 i = n;
                 break;

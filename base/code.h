@@ -78,10 +78,18 @@ inline int code_wtomb1(uint16_t u, char* out) {
     return 3;
 }
 
+// Whether the three-byte lead at p can start a character within n bytes: each of its
+// tail bytes there is 0x40 or above, as chr_seqlen reads them (true when the count cuts
+// the tail short after bytes that pass).
+inline bool code_extail(const char* p, int64_t n) {
+    return (n < 2 || static_cast<unsigned char>(p[1]) >= 0x40) && (n < 3 || static_cast<unsigned char>(p[2]) >= 0x40);
+}
+
 // Internal code to UTF-16. count -1 converts up to and including the NUL; size (in
 // units) 0 only counts. Returns the units written (or counted), 0 when out runs out of
-// room. Bytes that start no character are dropped; a lead byte or a three-byte form
-// cut off by the end of the count ends the conversion.
+// room. Bytes that start no character are dropped (a three-byte lead among them when a
+// tail byte is below 0x40, so it never takes a line end with it); a lead byte or a
+// three-byte form cut off by the end of the count ends the conversion.
 int64_t code_mbtow(const char* mb, int64_t count, uint16_t* out, int64_t size);
 // New NUL-terminated internal-code string (mem_free) of count units, in a block of
 // 3 * count + 3 bytes; null for null or when the allocation fails.

@@ -143,6 +143,16 @@ inline bool is_trail(unsigned char c) { return chr_class[c] & CHR_SJISTRAIL; }
 inline bool is_kana(unsigned char c) { return chr_class[c] & CHR_KANA; }
 inline bool is_exlead(unsigned char c) { return chr_class[c] & CHR_EXLEAD; }
 
+// A whole three-byte form at p[i], as chr_seqlen reads it.
+inline bool ex_char(const char* p, int64_t i, int64_t n) {
+    return is_exlead(ub(p, i)) && i + 2 < n && code_extail(p + i, 3);
+}
+
+// The code page's single bytes for U+F8F0-U+F8F3 are a three-byte lead and bytes that
+// start no character in the internal code; their units always take the three-byte form.
+inline bool is_sjis_single(unsigned char c) { return c == 0xA0 || c >= 0xFD; }
+inline uint16_t sjis_single_unit(unsigned char c) { return static_cast<uint16_t>(c == 0xA0 ? 0xF8F0 : 0xF8F1 + (c - 0xFD)); }
+
 inline uint16_t ex_unit(const char* p) {
     uint32_t v = (ub(p, 1) - 0x40u) * 188u + (ub(p, 2) - 0x40u);
     return static_cast<uint16_t>(ub(p, 0) == 0xA0 ? v + 0x8000u : v);
@@ -222,6 +232,40 @@ bool decode_jis(Sink& s, const char* p, int64_t n) {
     return true;
 }
 
+// Shift-JIS: the bytes are the internal code's but for the four single bytes above.
+// Every byte is read as the Shift-JIS writer will read the result, so an unchanged save
+// gives back the same bytes, whatever they are.
+void decode_sjis(Sink& s, const char* p, int64_t n) {
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            copy_ascii_run(s, p, i, n);
+        } else if (is_lead(c)) {
+            // The byte after a lead goes with it, whatever it is, as the writer takes it.
+            if (i + 1 < n) {
+                s.put2(c, ub(p, i + 1));
+                i += 2;
+            } else {
+                s.put(c);
+                i++;
+            }
+        } else if (is_sjis_single(c)) {
+            s.reserve();
+            s.advance(static_cast<size_t>(code_wtomb1(sjis_single_unit(c), s.ptr())));
+            i++;
+        } else if (is_exlead(c)) {
+            // 0x80 with a tail reads as a three-byte form, and its tail goes with it; a
+            // single byte after it stays as it is, or its form would become that tail.
+            int k = ex_char(p, i, n) ? 3 : i + 1 < n && is_sjis_single(ub(p, i + 1)) ? 2 : 1;
+            s.bytes(p + i, static_cast<size_t>(k));
+            i += k;
+        } else {
+            s.put(c);
+            i++;
+        }
+    }
+}
+
 void decode_utf16(Sink& s, const char* p, int64_t n, bool big) {
     int64_t i = 0;
     if (n >= 2 && ub(p, 0) == (big ? 0xFE : 0xFF) && ub(p, 1) == (big ? 0xFF : 0xFE)) i = 2;
@@ -262,15 +306,16 @@ void decode_utf8(Sink& s, const char* p, int64_t n) {
             o = ascii_run(s, o, p, i, n);
             continue;
         }
-        // The bytes after a lead are taken as they come; a sequence the end cuts off
-        // yields nothing and only its lead is dropped, so no byte beyond is read.
-        if (c >= 0xE0 && c < 0xF0 && i + 2 < n) {
+        // A lead takes only continuation bytes: one without them (a stray byte, or a
+        // sequence the end cuts off) is dropped alone, and the bytes after it stay.
+        auto cont = [&](int64_t k) { return (ub(p, k) & 0xC0) == 0x80; };
+        if (c >= 0xE0 && c < 0xF0 && i + 2 < n && cont(i + 1) && cont(i + 2)) {
             o += code_wtomb1(static_cast<uint16_t>((c & 0x0F) << 12 | (ub(p, i + 1) & 0x3F) << 6 | (ub(p, i + 2) & 0x3F)), o);
             i += 3;
-        } else if (c >= 0xC0 && c < 0xE0 && i + 1 < n) {
+        } else if (c >= 0xC0 && c < 0xE0 && i + 1 < n && cont(i + 1)) {
             o += code_wtomb1(static_cast<uint16_t>((c & 0x1F) << 6 | (ub(p, i + 1) & 0x3F)), o);
             i += 2;
-        } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n) {
+        } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
             uint32_t cp = (c & 0x07u) << 18 | (ub(p, i + 1) & 0x3Fu) << 12 | (ub(p, i + 2) & 0x3Fu) << 6 |
                           (ub(p, i + 3) & 0x3Fu);
             if (cp >= 0x10000) {
@@ -282,7 +327,7 @@ void decode_utf8(Sink& s, const char* p, int64_t n) {
             }
             i += 4;
         } else {
-            i++;  // a lone continuation byte, 0xF8-0xFF, or a cut sequence's lead
+            i++;  // a lone continuation byte, 0xF8-0xFF, or a lead without its continuations
         }
     }
     s.done(o);
@@ -310,19 +355,28 @@ unsigned char sjis_single(uint16_t u) {
     return (e && !(e & CP932_DOUBLE) && !(chr_class[e] & CHR_KANA)) ? static_cast<unsigned char>(e) : 0;
 }
 
-// False when the input ends with a lone lead byte.
-bool encode_sjis(Sink& s, const char* p, int64_t n) {
+// False when the input ends with a lone lead byte, unless asis.
+bool encode_sjis(Sink& s, const char* p, int64_t n, bool asis) {
     for (int64_t i = 0; i < n;) {
         unsigned char c = ub(p, i);
         if (c < 0x80) {
             copy_ascii_run(s, p, i, n);
         } else if (is_lead(c)) {
-            if (i + 1 >= n) return false;
+            if (i + 1 >= n) {
+                if (!asis) return false;
+                s.put(c);
+                break;
+            }
             s.put2(c, ub(p, i + 1));
             i += 2;
-        } else if (is_exlead(c) && i + 2 < n) {
+        } else if (ex_char(p, i, n)) {
             unsigned char b = sjis_single(ex_unit(p + i));
-            s.put(b ? b : '?');
+            if (b)
+                s.put(b);
+            else if (asis)
+                s.bytes(p + i, 3);
+            else
+                s.put('?');
             i += 3;
         } else {
             s.put(c);
@@ -386,7 +440,7 @@ bool encode_euc(Sink& s, const char* p, int64_t n) {
         } else if (is_kana(c)) {
             s.put2(0x8E, c);
             i++;
-        } else if (is_exlead(c) && i + 2 < n) {
+        } else if (ex_char(p, i, n)) {
             s.put('?');
             i += 3;
         } else {
@@ -455,7 +509,7 @@ bool encode_jis(Sink& s, const char* p, int64_t n) {
             s.put(c);
             i++;
             continue;
-        } else if (is_exlead(c) && i + 2 < n) {
+        } else if (ex_char(p, i, n)) {
             leave();
             s.put('?');
             i += 3;
@@ -572,6 +626,10 @@ void encode_utf(Sink& s, const char* p, int64_t n) {
             u = 0xFF61u + (c - 0xA1u);
             i++;
         } else if (chr_class[c] & CHR_EXLEAD) {
+            if (!code_extail(p + i, n - i)) {
+                i++;  // no tail: it starts no character
+                continue;
+            }
             if (i + 2 >= n) break;
             u = ex_unit(p + i);
             i += 3;
@@ -663,6 +721,23 @@ bool needs_no_work(uint32_t code) {
     return code == CODE_NONE || code == CODE_SJIS || code == CODE_ASCII || code == CODE_SJISEX;
 }
 
+// The content's pieces before and after the gap, in order, until f answers true; f gets
+// the piece and the logical position of its first byte.
+template <class F>
+bool any_piece(HTEXT t, F f) {
+    if (!t || !t->buf) return false;
+    int64_t gs = static_cast<int64_t>(t->gapstart), ge = static_cast<int64_t>(t->gapend);
+    return f(t->buf, gs, int64_t{0}) || f(t->buf + ge, static_cast<int64_t>(t->buffsize) - ge, gs);
+}
+
+bool holds_sjis_single_byte(HTEXT t) {
+    return any_piece(t, [](const char* p, int64_t n, int64_t) {
+        for (int64_t i = 0; i < n; i++)
+            if (is_sjis_single(ub(p, i))) return true;
+        return false;
+    });
+}
+
 }  // namespace
 
 HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
@@ -681,6 +756,7 @@ HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
     case CODE_UTF:
     case CODE_UTFB: decode_utf8(s, p, n); break;
     case CODE_EURO: decode_latin(s, p, n); break;
+    case CODE_SJIS: decode_sjis(s, p, n); break;
     default:
         if (n) s.bytes(p, static_cast<size_t>(n));
         break;
@@ -702,7 +778,7 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
         if (!encode_jis(s, p, n)) return nullptr;
         break;
     case CODE_SJIS:
-        if (!encode_sjis(s, p, n)) return nullptr;
+        if (!encode_sjis(s, p, n, options & CODE_ASIS)) return nullptr;
         break;
     case CODE_EURO: encode_latin(s, p, n); break;
     case CODE_UNI:
@@ -728,9 +804,25 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
 
 HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code) { return code_encode(bytes, len, code, 0); }
 
+bool code_sjissingles(HTEXT t) {
+    char form[3];
+    code_wtomb1(0xF8F0, form);
+    int64_t n = text_len(t), gs = t ? static_cast<int64_t>(t->gapstart) : 0;
+    auto at = [&](int64_t log) { return ub(t->buf, log < gs ? log : log + static_cast<int64_t>(t->gapend) - gs); };
+    return any_piece(t, [&](const char* p, int64_t len, int64_t log0) {
+        for (auto* q = static_cast<const char*>(memchr(p, form[0], static_cast<size_t>(len))); q;
+             q = static_cast<const char*>(memchr(q + 1, form[0], static_cast<size_t>(p + len - q - 1)))) {
+            int64_t k = log0 + (q - p);
+            if (k + 2 < n && at(k + 1) == ub(form, 1) && at(k + 2) >= ub(form, 2) && at(k + 2) <= ub(form, 2) + 3)
+                return true;
+        }
+        return false;
+    });
+}
+
 int code_textdecode(HTEXT t, uint32_t code) {
     if (!t) return 0;
-    if (needs_no_work(code)) return 1;
+    if (code == CODE_SJIS ? !holds_sjis_single_byte(t) : needs_no_work(code)) return 1;
     text_lock(t);
     text_cstr(t);  // the whole content in one piece from the buffer's start
     HTEXT r = t->buf ? code_decode(t->buf, text_len(t), code) : code_decode("", 0, code);

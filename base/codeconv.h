@@ -13,12 +13,17 @@ typedef tagTEXT* HTEXT;
 
 enum : uint32_t {
     CODE_NOBOM = 1,  // code_encode: write no byte-order mark
+    // code_encode to Shift-JIS as a save writes it: only the three-byte forms of
+    // U+F8F0-U+F8F3 change (to 0xA0, 0xFD-0xFF); other three-byte forms and a lone
+    // lead byte at the end are written as they are, not as "?" or a failure.
+    CODE_ASIS = 2,
 };
 
 // New work text holding len bytes (-1: up to the NUL) in the code converted to the
 // internal code; null when an ISO-2022-JP double-byte pair is cut off by the end.
-// Codes that need no conversion (the internal code, Shift-JIS, US-ASCII, 0 and any
-// unknown id) are copied unchanged.
+// Shift-JIS is copied but for the code page's single bytes 0xA0 and 0xFD-0xFF (U+F8F0-
+// U+F8F3), which take the three-byte form; codes that need no conversion (the internal
+// code, US-ASCII, 0 and any unknown id) are copied unchanged.
 HTEXT code_decode(const void* bytes, int64_t len, uint32_t code);
 // New work text holding len internal-code bytes (-1: up to the NUL) in the code;
 // null when the input ends with a lone lead byte and the code is Shift-JIS, EUC-JP or
@@ -27,8 +32,14 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
 HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code);
 
 // Convert a text's whole content in place; 1 on success, and without work for the codes
-// 0, Shift-JIS, US-ASCII and the internal code; 0 when the conversion fails or the text
-// cannot be changed, the text then as it was.
+// 0, US-ASCII and the internal code (and, for Shift-JIS, for a text without the bytes
+// 0xA0 and 0xFD-0xFF; Shift-JIS is encoded without work); 0 when the conversion fails or
+// the text cannot be changed, the text then as it was.
 int code_textdecode(HTEXT t, uint32_t code);
 int code_textencodeex(HTEXT t, uint32_t code, uint32_t options);
 int code_textencode(HTEXT t, uint32_t code);
+
+// Whether the text may hold a three-byte form of U+F8F0-U+F8F3, which Shift-JIS holds as
+// the single bytes 0xA0, 0xFD-0xFF: a Shift-JIS save of such a text goes through
+// code_encode with CODE_ASIS, every other one writes the bytes as they are.
+bool code_sjissingles(HTEXT t);

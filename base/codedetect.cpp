@@ -144,6 +144,11 @@ bool code_isutf8(HTEXT t) {
             if ((code_getbyte(t) & 0xC0) != 0x80 || (code_getbyte(t) & 0xC0) != 0x80) return false;
             // Enough evidence: no other code gives this many such sequences.
             if (++threes > 100) return true;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            // A character beyond the BMP: refusing it would send valid UTF-8 to a code
+            // whose save rewrites it.
+            for (int k = 0; k < 3; k++)
+                if ((code_getbyte(t) & 0xC0) != 0x80) return false;
         } else {
             return false;
         }

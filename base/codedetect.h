@@ -30,7 +30,8 @@ bool code_nulafterlf(HTEXT t, int64_t start, int64_t end);
 int code_scan(HTEXT t);
 // Scan class from byte patterns alone; moves the cursor.
 int code_scanbytes(HTEXT t);
-// Whether the bytes pass the UTF-8 test; moves the cursor.
+// Whether the bytes are UTF-8 (sequences of two to four bytes) throughout, or at least
+// up to their 101st three-byte sequence; moves the cursor.
 bool code_isutf8(HTEXT t);
 // The byte at the cursor, the cursor then advanced; 26 at the end.
 int code_getbyte(HTEXT t);

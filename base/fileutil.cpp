@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/id.h"
 #include "base/code.h"
@@ -30,6 +31,7 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -87,14 +89,18 @@ int fd_of(HANDLE h) {
 }
 
 // ---- Replacing handles ----
-// A handle that writes a new file beside the one it replaces, and the handle that keeps
-// the old file locked until the new one is in place.
+// A handle that writes the new content to a file of its own, and the handle that keeps the
+// old file locked until the new content is in place. At the close the new file is renamed
+// onto the old one; where that cannot be (other hard links, a folder that takes no new
+// file, an owner that cannot be kept) the finished, flushed content is copied into the old
+// file instead.
 
 struct Pending {
     HANDLE guard;
     std::string temp;    // UTF-8
     std::string target;  // UTF-8, symbolic links resolved
     bool failed;
+    bool inplace;  // copied into the old file rather than renamed onto it
 };
 
 std::mutex g_pending_lock;
@@ -108,18 +114,32 @@ void mark_failed(HANDLE h) {
     if (it != g_pending.end()) it->second.failed = true;
 }
 
+void add_pending(HANDLE h, const Pending& p) {
+    std::lock_guard lk(g_pending_lock);
+    g_pending[h] = p;
+    g_pending_count++;
+}
+
 std::atomic<uint32_t> g_temp_serial{0};
 
-// A name beside the target that nothing else uses; hidden, so a leftover stays out of sight.
-std::string sibling_name(const std::string& target) {
-    size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+std::string base_name(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name in the folder (with its separator) that nothing else uses; hidden, so a leftover
+// stays out of sight.
+std::string unused_name(const std::string& dir, const std::string& target) {
+    std::string base = base_name(target);
     if (base.size() > 200) base.resize(200);
     return dir + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(++g_temp_serial) + "~";
 }
 
-// The target a replacement renames onto, or "" when the old file is to be emptied in place:
+std::string sibling_name(const std::string& target) {
+    return unused_name(target.substr(0, target.size() - base_name(target).size()), target);
+}
+
+// The target a replacement renames onto, or "" when the content must go into the old file:
 // it is missing or no regular file, has other hard links, or cannot be resolved.
 std::string replace_target(const std::string& path, struct stat* st) {
     if (path.empty() || mac_is_cloud_path(path.c_str())) return {};
@@ -149,29 +169,95 @@ void sync_folder(const std::string& file) {
     close(fd);
 }
 
-// A replacing handle for an existing file, or -1 when it is to be emptied in place.
+// A new file only this process reads, for content on its way to the target: beside it when
+// its folder takes one, else in the temp folder. Its UTF-8 path in *name.
+HANDLE create_scratch(const std::string& target, std::string* name) {
+    *name = sibling_name(target);
+    HANDLE h = CreateFile(Native(*name).w, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW);
+    if (h == INVALID_HANDLE_VALUE) {
+        HTEXT folder = path_temp_folder();
+        Native dir(folder);
+        text_free(folder);
+        if (!dir.w) return INVALID_HANDLE_VALUE;
+        *name = unused_name(dir.utf8(), target);
+        h = CreateFile(Native(*name).w, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW);
+    }
+    if (h != INVALID_HANDLE_VALUE) fchmod(fd_of(h), 0600);
+    return h;
+}
+
+// Makes the content of `to` that of `from` and flushes it.
+bool copy_over(int from, int to) {
+    if (ftruncate(to, 0) != 0) return false;
+    std::vector<char> buf(1 << 16);
+    for (off_t at = 0;;) {
+        ssize_t k = pread(from, buf.data(), buf.size(), at);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) return false;
+        if (k == 0) break;
+        for (ssize_t w = 0; w < k;) {
+            ssize_t r = pwrite(to, buf.data() + w, static_cast<size_t>(k - w), at + w);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            w += r;
+        }
+        at += k;
+    }
+    return fsync(to) == 0;
+}
+
+const char MSG_KEPT[] = "%sへの保存に失敗し、元の内容に戻せませんでした。新しい内容は%s、元の内容は%sに残っています\n";
+
+// Copies the finished new content into the old file itself, so that its other names, its
+// owner and its mode stay. The old content is saved first and copied back when the copy in
+// fails. 1 done; 0 the old content is in place; -1 neither could be done: the staged and the
+// saved file are kept, and the trace says where.
+int copy_in(int staged, int old, const std::string& target, const std::string& staged_name) {
+    std::string saved_name;
+    HANDLE saved = create_scratch(target, &saved_name);
+    if (saved == INVALID_HANDLE_VALUE) return 0;
+    int r = 1;
+    if (!copy_over(old, fd_of(saved))) r = 0;
+    else if (!copy_over(staged, old)) r = copy_over(fd_of(saved), old) ? 0 : -1;
+    CloseHandle(saved);
+    if (r < 0)
+        win_trace_show(MSG_KEPT, target.c_str(), staged_name.c_str(), saved_name.c_str());
+    else
+        unlink(saved_name.c_str());
+    return r;
+}
+
+// A replacing handle for an existing regular file, or -1 when the old file refuses writing
+// or its lock, or no file for the new content can be made.
 HANDLE open_replacing(const std::string& path, uint32_t access, uint32_t share) {
     struct stat st;
     std::string target = replace_target(path, &st);
-    if (target.empty()) return INVALID_HANDLE_VALUE;
-    // Write permission and the caller's lock are asked of the old file itself.
-    HANDLE guard = CreateFile(Native(target).w, GENERIC_WRITE, share, nullptr, OPEN_EXISTING);
+    if (!target.empty()) {
+        // Write permission and the caller's lock are asked of the old file itself.
+        HANDLE guard = CreateFile(Native(target).w, GENERIC_WRITE, share, nullptr, OPEN_EXISTING);
+        if (guard == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+        std::string temp = sibling_name(target);
+        HANDLE h = CreateFile(Native(temp).w, access | GENERIC_WRITE, share, nullptr, CREATE_NEW);
+        if (h != INVALID_HANDLE_VALUE && keep_owner(fd_of(h), st)) {
+            add_pending(h, Pending{guard, temp, target, false, false});
+            return h;
+        }
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            unlink(temp.c_str());
+        }
+        CloseHandle(guard);
+    }
+    // In place: the old content is read to be saved, and written.
+    HANDLE guard = CreateFile(Native(path).w, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING);
     if (guard == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-    std::string temp = sibling_name(target);
-    HANDLE h = CreateFile(Native(temp).w, access | GENERIC_WRITE, share, nullptr, CREATE_NEW);
+    std::string temp;
+    HANDLE h = create_scratch(path, &temp);
     if (h == INVALID_HANDLE_VALUE) {
         CloseHandle(guard);
         return INVALID_HANDLE_VALUE;
     }
-    if (!keep_owner(fd_of(h), st)) {
-        CloseHandle(h);
-        unlink(temp.c_str());
-        CloseHandle(guard);
-        return INVALID_HANDLE_VALUE;
-    }
-    std::lock_guard lk(g_pending_lock);
-    g_pending[h] = Pending{guard, temp, target, false};
-    g_pending_count++;
+    add_pending(h, Pending{guard, temp, path, false, true});
     return h;
 }
 
@@ -435,8 +521,11 @@ HANDLE file_open(const void* path, uint32_t access, uint32_t share, void*) {
 HANDLE file_open_ex(const void* path, uint32_t access, uint32_t share, void*, int flag) {
     Native n(path);
     if (!n.w) return INVALID_HANDLE_VALUE;
-    HANDLE h = open_replacing(n.utf8(), access, share);
-    if (h != INVALID_HANDLE_VALUE) return h;
+    // An existing file is never emptied before the new content is whole.
+    std::string u = n.utf8();
+    struct stat st;
+    if (!mac_is_cloud_path(u.c_str()) && stat(u.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return open_replacing(u, access, share);
     uint32_t creation = flag || !PathFileExists(n.w) ? CREATE_ALWAYS : TRUNCATE_EXISTING;
     return CreateFile(n.w, access, share, nullptr, creation);
 }
@@ -466,13 +555,21 @@ int file_close(HANDLE h) {
     if (!replacing) return CloseHandle(h);
     int ok = !p.failed;
     if (ok && fsync(fd_of(h)) != 0) ok = 0;
-    if (!CloseHandle(h)) ok = 0;
-    if (ok && rename(p.temp.c_str(), p.target.c_str()) != 0) ok = 0;
-    if (ok)
-        sync_folder(p.target);
-    else
-        unlink(p.temp.c_str());
-    // The old file's lock goes only now, when the new file has taken its place.
+    bool keep = false;
+    if (p.inplace) {
+        if (ok) {
+            int r = copy_in(fd_of(h), fd_of(p.guard), p.target, p.temp);
+            ok = r > 0;
+            keep = r < 0;
+        }
+        CloseHandle(h);
+    } else {
+        if (!CloseHandle(h)) ok = 0;
+        if (ok && rename(p.temp.c_str(), p.target.c_str()) != 0) ok = 0;
+        if (ok) sync_folder(p.target);
+    }
+    if ((p.inplace || !ok) && !keep) unlink(p.temp.c_str());
+    // The old file's lock goes only now, when the new content has taken its place.
     CloseHandle(p.guard);
     return ok;
 }
@@ -663,42 +760,34 @@ int file_delete(const void* path) {
     return n.w ? DeleteFile(n.w) : 0;
 }
 
+int file_same(const void* a, const void* b) {
+    Native x(a), y(b);
+    return x.w && y.w ? file_same_native(x.w, y.w) : 0;
+}
+
 int file_copy(const void* from, const void* to, int failIfExists) {
     Native f(from), t(to);
     if (!f.w || !t.w) return 0;
-    std::string fu = f.utf8(), tu = t.utf8();
     if (failIfExists && PathFileExists(t.w)) return 0;
-    struct stat st, fst;
-    std::string target = mac_is_cloud_path(fu.c_str()) ? std::string() : replace_target(tu, &st);
-    if (target.empty() || fu == tu || stat(fu.c_str(), &fst) != 0) return CopyFile(f.w, t.w, failIfExists);
-    // An existing destination is replaced only once the whole copy is there. Its lock and
-    // write permission are asked as an in-place copy would.
-    HANDLE guard = CreateFile(Native(target).w, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING);
-    if (guard == INVALID_HANDLE_VALUE) return 0;
-    std::string temp = sibling_name(target);
-    Native tw(temp);
-    HANDLE h = CreateFile(tw.w, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW);
-    int ok = h != INVALID_HANDLE_VALUE;
-    bool owner = ok && keep_owner(fd_of(h), st);
-    if (ok) CloseHandle(h);
-    if (ok && !owner) {
-        // The owner cannot be kept: the copy goes in place, as the file layer does it.
-        unlink(temp.c_str());
-        CloseHandle(guard);
+    if (file_same_native(f.w, t.w)) return 1;
+    std::string tu = t.utf8();
+    struct stat st;
+    if (mac_is_cloud_path(tu.c_str()) || stat(tu.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return CopyFile(f.w, t.w, failIfExists);
+    // An existing destination changes only once the whole copy is there. Its lock and write
+    // permission are asked as an in-place copy would.
+    HANDLE h = open_replacing(tu, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    Pending p;
+    {
+        std::lock_guard lk(g_pending_lock);
+        p = g_pending[h];
     }
-    ok = ok && CopyFile(f.w, tw.w, 0);
-    if (ok) {
-        int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || fsync(fd) != 0) ok = 0;
-        if (fd >= 0) close(fd);
-    }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = 0;
-    if (ok)
-        sync_folder(target);
-    else
-        unlink(temp.c_str());
-    CloseHandle(guard);
+    Native temp(p.temp);
+    if (!CopyFile(f.w, temp.w, 0)) mark_failed(h);
+    int ok = file_close(h);
+    // Copied in, the destination keeps its inode: the stamp of the copy is given to it.
+    if (ok && p.inplace) file_copy_stamp(f.w, t.w);
     return ok;
 }
 

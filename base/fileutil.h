@@ -10,7 +10,11 @@
 // failed, leaves the old file as it was and file_close answers 0. The old file stays
 // locked by the handle until then, so lock conflicts work as with an in-place open.
 // Files with several hard links, files whose owner cannot be kept and files in folders
-// where nothing can be made are emptied and written in place.
+// where nothing can be made keep their inode: the new content is written to a private
+// file (beside the old one, else in the temp folder), and only when it is whole and
+// flushed is it copied into the old file, whose content is saved first and copied back
+// when that copy fails. Should even that fail, both files are kept and the trace names
+// them.
 //
 // Inserting and removing bytes inside an open file are in-place edits (huge documents
 // are saved that way). They never cut a file after a failed move, reserve the space of
@@ -75,8 +79,11 @@ int file_mkdir_all(const void* path);
 // A folder with all its contents; 0 for anything that is no folder and for the root.
 int file_remove_folder(const void* path);
 int file_delete(const void* path);
-// Copies content, times and mode; an existing destination is replaced atomically.
+// Copies content, times and mode; an existing destination is replaced atomically. Onto the
+// same file (file_same) nothing is done: 1.
 int file_copy(const void* from, const void* to, int failIfExists);
+// 1 when the two paths name one file (file_same_native on their native paths).
+int file_same(const void* a, const void* b);
 int file_move(const void* from, const void* to);  // 0 when to exists
 int file_set_attributes(const void* path, uint32_t attributes);  // does nothing here: 0
 // The first min(n, size) bytes, read under an exclusive lock; 0 when the file cannot be

@@ -388,12 +388,20 @@ int PathFileExists(const uint16_t* path) {
     return stat_of(p, &st) ? 1 : 0;
 }
 
+int file_same_native(const uint16_t* a, const uint16_t* b) {
+    if (!a || !b) return 0;
+    if (!lstrcmpW(a, b)) return 1;
+    std::string x = to_utf8(a, -1), y = to_utf8(b, -1);
+    if (mac_is_cloud_path(x.c_str()) || mac_is_cloud_path(y.c_str())) return 0;
+    struct stat sx, sy;
+    return stat_of(x, &sx) && stat_of(y, &sy) && sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino ? 1 : 0;
+}
+
 int CopyFile(const uint16_t* from, const uint16_t* to, int failIfExists) {
     if (!from || !to) return 0;
-    int n = 0;
-    while (from[n] && from[n] == to[n]) n++;
-    if (from[n] == to[n]) return 0;  // onto itself
     if (failIfExists && PathFileExists(to)) return 0;
+    // Asked before the destination is opened: opening it empties it, and it is the source.
+    if (file_same_native(from, to)) return 1;
     HANDLE in = CreateFile(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING);
     if (in == INVALID_HANDLE_VALUE) return 0;
     HANDLE out = CreateFile(to, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS);
@@ -418,17 +426,19 @@ int CopyFile(const uint16_t* from, const uint16_t* to, int failIfExists) {
     }
     CloseHandle(in);
     if (!CloseHandle(out)) ok = 0;
-    if (ok) {
-        std::string f = to_utf8(from, -1), t = to_utf8(to, -1);
-        struct stat st;
-        if (stat_of(f, &st) && !mac_is_cloud_path(t.c_str())) {
-            struct timespec ts[2] = {st.st_atim, st.st_mtim};
-            ts[0].tv_nsec = ts[1].tv_nsec = 0;  // whole seconds, as the file times hold them
-            utimensat(AT_FDCWD, t.c_str(), ts, 0);
-            chmod(t.c_str(), st.st_mode & 07777);
-        }
-    }
+    if (ok) file_copy_stamp(from, to);
     return ok;
+}
+
+void file_copy_stamp(const uint16_t* from, const uint16_t* to) {
+    if (!from || !to) return;
+    std::string f = to_utf8(from, -1), t = to_utf8(to, -1);
+    struct stat st;
+    if (!stat_of(f, &st) || mac_is_cloud_path(t.c_str())) return;
+    struct timespec ts[2] = {st.st_atim, st.st_mtim};
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;  // whole seconds, as the file times hold them
+    utimensat(AT_FDCWD, t.c_str(), ts, 0);
+    chmod(t.c_str(), st.st_mode & 07777);
 }
 
 int MoveFile(const uint16_t* from, const uint16_t* to) {

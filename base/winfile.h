@@ -121,9 +121,16 @@ int CloseHandle(HANDLE h);
 int SetFileTime(HANDLE h, const FILETIME* creation, const FILETIME* access, const FILETIME* write);
 
 int PathFileExists(const uint16_t* path);
-// Content, then times and mode bits. 0 onto itself, onto an existing file with
+// 1 when both paths name one file: equal unit for unit, or the same device and inode
+// (other spellings, "//" and "./", hard and symbolic links).
+int file_same_native(const uint16_t* a, const uint16_t* b);
+// Content, then times and mode bits. Onto the same file (file_same_native) nothing is done
+// and the answer is 1, as the content is already there; 0 onto an existing file with
 // failIfExists, or when a side cannot be opened or a chunk fails.
 int CopyFile(const uint16_t* from, const uint16_t* to, int failIfExists);
+// Gives `to` the access and write times (whole seconds) and the mode bits of `from`; local
+// files only.
+void file_copy_stamp(const uint16_t* from, const uint16_t* to);
 // 0 when to exists; a copy and a delete across cloud and local storage (and across file
 // systems); else a rename.
 int MoveFile(const uint16_t* from, const uint16_t* to);

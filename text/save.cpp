@@ -49,6 +49,8 @@ const char MSG_SAVING[] = "保存中...";
 const char MSG_SAVED[] = "保存しました";
 const char MSG_FAILED[] = "保存に失敗しました";
 const char MSG_NOBACKUP[] = "バックアップが作成できませんでした:\n\t%s\n";
+const char MSG_BACKUPISDOC[] = "バックアップ先が元のファイルと同じため、バックアップを作成しませんでした:\n\t%s\n";
+const char MSG_NOFTP[] = "FTP出力には対応していないため、保存できませんでした";
 const char MSG_PROTECTED[] =
     "パスワードは次の条件に対応します。・改行コード「CR+LF」・文字コード「シフトJIS」「UTF-8」「EUC」「JIS」・部分読み込み「なし」";
 const char MSG_REPLACED[] = "%d個置換しました";
@@ -131,20 +133,21 @@ int encode_copy(HTEXT t, uint32_t flags, HTEXT* out) {
     *out = nullptr;
     uint32_t code = t->code;
     int nl = static_cast<int>(t->newline);
-    bool recode = code != 0 && code != CODE_SJIS && code != CODE_SJISEX;
+    // Shift-JIS is written as it is but for the forms of its single bytes 0xA0, 0xFD-0xFF.
+    bool recode = code != 0 && code != CODE_SJISEX && (code != CODE_SJIS || code_sjissingles(t));
+    uint32_t opts = nobom_option(flags) | (code == CODE_SJIS ? static_cast<uint32_t>(CODE_ASIS) : 0u);
     bool rebreak = nl == 1 || nl == 2;
     if (!recode && !rebreak) return 0;
     if (flags & TEC_ASK) return 1;
     HTEXT c = nullptr;
     if (rebreak) {
         std::string s = remade_breaks(t, nl == 1 ? '\r' : '\n');
-        c = recode ? code_encode(s.data(), static_cast<int64_t>(s.size()), code, nobom_option(flags))
-                   : text_of_bytes(s);
+        c = recode ? code_encode(s.data(), static_cast<int64_t>(s.size()), code, opts) : text_of_bytes(s);
     } else {
         // One piece to convert: the gap goes behind the content.
         if (t->buf) text_movegap(t, -1);
         const char* p = t->buf ? t->buf : "";
-        c = code_encode(p, text_len(t), code, nobom_option(flags));
+        c = code_encode(p, text_len(t), code, opts);
     }
     if (!c) return -1;
     c->ftpinfo = text_addref(t->ftpinfo);
@@ -153,10 +156,19 @@ int encode_copy(HTEXT t, uint32_t flags, HTEXT* out) {
     return 1;
 }
 
+// FTP output is queued for upload by the mail subsystem, which is not there yet: such a
+// text is not written at all rather than written with its upload silently left out.
+bool refuses_ftp(HTEXT t) {
+    if (!t->ftpinfo || !(t->lineflags[3] & TLF3_FTPKIND)) return false;
+    statmsg_printf(MSG_NOFTP);
+    return true;
+}
+
 // What is to be written, made before any file is opened so that a failure here never
 // leaves an emptied file behind. False when the text cannot be written.
 bool prepare(HTEXT t, uint32_t flags, HTEXT* copy) {
     *copy = nullptr;
+    if (refuses_ftp(t)) return false;
     if (t->password && (has_mark_or_units(t->code) || t->newline != 0)) {
         statmsg_printf(MSG_PROTECTED);
         Sleep(1000);
@@ -393,12 +405,15 @@ std::string backup_target(HTEXT t, uint32_t mode) {
     return folder + name;
 }
 
+// 1 made, 0 failed, -1 refused: the backup would be the document itself (its own folder,
+// or a name that is another link of it), and copying a file onto itself makes no backup.
 int backup_copy(HTEXT t, std::string* target) {
     uint32_t mode = cfg_sys_backupmode();
     if (!t || !t->filename || !*t->filename || !mode) return 0;
     if (t->partwin && (mode == 5 || t->hfile)) return 0;
     *target = backup_target(t, mode);
     if (target->empty()) return 0;
+    if (file_same(t->filename, target->c_str())) return -1;
     if (t->hfile) {
         // The file is held open: its content is read through the handle.
         HTEXT work = text_new();
@@ -509,7 +524,7 @@ HTEXT text_encodedcopy(HTEXT t, uint32_t flags) {
 }
 
 int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to) {
-    if (!t || !is_open(h)) return 0;
+    if (!t || !is_open(h) || refuses_ftp(t)) return 0;
     int64_t pc[4];
     int k = text_splitrange(t, from, to, pc);
     for (int i = 0; i < k; i++) {
@@ -522,7 +537,6 @@ int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to) {
             n -= step;
         }
     }
-    // Uploads of FTP output are queued by the mail subsystem, which is not there yet.
     return 1;
 }
 
@@ -601,8 +615,10 @@ int text_savecore(HTEXT t) {
             // A new file has nothing to back up.
             if (cfg_sys_backupmode() && t->modified && file_kind(t->filename) == 1) {
                 std::string target;
-                if (!backup_copy(t, &target)) {
-                    statmsg_printf(MSG_NOBACKUP, target.empty() ? t->filename : target.c_str());
+                int made = backup_copy(t, &target);
+                if (made <= 0) {
+                    statmsg_printf(made < 0 ? MSG_BACKUPISDOC : MSG_NOBACKUP,
+                                   target.empty() ? t->filename : target.c_str());
                     Sleep(100);
                 }
             }
@@ -646,7 +662,7 @@ int text_saveifdirty(HTEXT t) {
 
 int text_backupcopy(HTEXT t) {
     std::string target;
-    return backup_copy(t, &target);
+    return backup_copy(t, &target) > 0 ? 1 : 0;
 }
 
 bool text_isfolder(const void* path, int nocreate) {

@@ -59,14 +59,15 @@ HTEXT text_encodedcopy(HTEXT t, uint32_t flags);
 // The whole text unchanged; text_writeall is the same.
 int text_writetext(HTEXT t, HANDLE h);
 int text_writeall(HTEXT t, HANDLE h);
-// A logical range unchanged; 1 when every byte was written.
+// A logical range unchanged; 1 when every byte was written. A text with FTP output (an
+// FTP kind and `ftpinfo`) is not written: its upload cannot be queued yet (0, a message).
 int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to);
 // Converts a PDF text's editable region between UTF-8 and the internal code in place.
 // Without the PDF writer nothing is converted: 0.
 int text_pdfregioncode(HTEXT t, int todecode);
 
 // The save backup of the text's file, by the backup mode of the system settings; 1 when
-// it was made.
+// it was made. A backup that would be the file itself is not made (0).
 int text_backupcopy(HTEXT t);
 // New path text: the backup folder for the text's file (made when missing), or null.
 HTEXT text_bkfolderof(HTEXT t);

@@ -117,6 +117,23 @@ TEST_F(Code, UnitsToInternalCode) {
     }
 }
 
+// A three-byte lead is a character only with two tail bytes of 0x40 or above, as
+// chr_seqlen reads it: otherwise it is dropped alone and the bytes after it stay.
+TEST_F(Code, ThreeByteLeadsWithoutTheirTail) {
+    struct Case {
+        std::string in;
+        std::vector<uint16_t> want;
+    } cases[] = {
+        {"\xA0\r\n", {'\r', '\n'}},
+        {"a\xA0\r\nb\xFD" "c\r\n", {'a', '\r', '\n', 'b', 'c', '\r', '\n'}},
+        {"\x80" "A\n", {'A', '\n'}},
+        {"\xA0\xE4\xC0\xA0\x40\x40", {0xF8F0, 0x8000}},
+        {"\xA0\xE4", {}},  // cut by the count
+        {"\xA0\r", {'\r'}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wide(c.in), c.want) << hex(c.in);
+}
+
 // Every byte and byte pair the internal code can start with, against iconv's CP932 with
 // the rules of the internal code: undefined codes are U+30FB, a lead without a trail
 // drops both bytes, a lead or three-byte lead cut off by the count ends the conversion,

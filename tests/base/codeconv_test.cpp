@@ -203,9 +203,12 @@ TEST_F(CodeConv, DecodeCases) {
         {CODE_UTF, "\xEF\xBD\xB1\xEE\x80\x80", "\xB1\xF0\x40"},
         {CODE_UTF, "\x80" "a\xF8\xFF" "b", "ab"},  // lone continuations, 0xF8-0xFF
         {CODE_UTF, "a\xE3\x81", "a"},              // cut by the end
-        {CODE_UTF, "\xE3\x81" "a", "\x82\xBF"},    // the bytes after a lead are not tested
         {CODE_UTF, "\xF0\x9F\x98", ""},
         {CODE_UTF, "\xC3", ""},
+        // A lead whose continuation bytes are missing is dropped alone: what follows stays.
+        {CODE_UTF, "\xE3\x81" "a", "a"},
+        {CODE_UTF, "caf\xE9\r\nx", "caf\r\nx"},
+        {CODE_UTF, "\xC3" "a\xF0\x9F\x98" "b\xE3\x81\x82", "ab\x82\xA0"},
         // UTF-16.
         {CODE_UNI, "\xFF\xFE\x42\x30" "A", "\x82\xA0"},  // an odd last byte is ignored
         {CODE_UNIB, string("\x42\x30\x41\x00", 4), "\x82\xA0" "A"},
@@ -215,8 +218,12 @@ TEST_F(CodeConv, DecodeCases) {
         {CODE_UNI, "", ""},
         // 8-bit Latin.
         {CODE_EURO, "caf\xE9 \xD7\xA5", "caf\x80\x41\x6D \x81\x7E\x80\x40\xE5"},
+        // Shift-JIS: the code page's single bytes for U+F8F0-U+F8F3 take the three-byte
+        // form; as a trail byte 0xA0 stays, and a lead takes the byte after it as it is.
+        {CODE_SJIS, "\x82\xA0\xFF\x80", "\x82\xA0\xA0\xE4\xC3\x80"},
+        {CODE_SJIS, "a\xA0\r\nb\xFD" "c\xFE\r\n", "a\xA0\xE4\xC0\r\nb\xA0\xE4\xC1" "c\xA0\xE4\xC2\r\n"},
+        {CODE_SJIS, "\x82\xFD\xB1\x82", "\x82\xFD\xB1\x82"},
         // No conversion.
-        {CODE_SJIS, "\x82\xA0\xFF\x80", "\x82\xA0\xFF\x80"},
         {CODE_SJISEX, "\x82", "\x82"},
         {CODE_ASCII, "abc", "abc"},
         {0, "\x1B$B", "\x1B$B"},
@@ -245,6 +252,8 @@ TEST_F(CodeConv, EncodeCases) {
         {CODE_UTF, "\xA0\xB8\x62", "\xED\xA1\x82"},
         {CODE_UTF, "\xA0\xC2\x67", "\xED\xBE\x9F"},
         {CODE_UTF, "\xFD" "a\x82\x0A", "a"},  // bytes that start no character, a lead without its trail
+        // A three-byte lead without its two tail bytes starts no character either.
+        {CODE_UTF, "\xA0\r\nb\x80" "A\n", "\r\nbA\n"},
         // ISO-2022-JP.
         {CODE_JIS, "\x82\xA0", ESCB + "\x24\x22" + ESCJ},
         {CODE_JIS, "a\x82\xA0\x82\xA2" "b", "a" + ESCB + "\x24\x22\x24\x24" + ESCJ + "b"},
@@ -257,17 +266,22 @@ TEST_F(CodeConv, EncodeCases) {
         {CODE_JIS, "\xFA\x40\xF0\x40", ESCB + "\x7C\x71" + ESCJ + "?"},  // IBM code; user-defined row
         {CODE_JIS, "\x82\xA0\r\n", ESCB + "\x24\x22" + ESCJ + "\r\n"},
         {CODE_JIS, "a\x82", "(null)"},
+        {CODE_JIS, "\x82\xA0\xA0\r\n", ESCB + "\x24\x22" + ESCJ + "\r\n"},
         // EUC-JP.
         {CODE_EUC, "\xB1\x82\xA0" "a", "\x8E\xB1\xA4\xA2" "a"},
         {CODE_EUC, ex_e9 + "\x87\x40", "?\xAD\xA1"},
         {CODE_EUC, "\xFA\x40\xFA\x4A\xFA\x54\xF0\x40", "\xFC\xF1\xAD\xB5\xA2\xCC?"},
         {CODE_EUC, "\x82\x0A", "\n"},
         {CODE_EUC, "\x82", "(null)"},
+        {CODE_EUC, "\xA0\r\n", "\r\n"},
         // Shift-JIS: the code page's single bytes for U+F8F0-U+F8F3.
         {CODE_SJIS, "\x82\xA0" + ex_e9 + "\xB1", "\x82\xA0?\xB1"},
         {CODE_SJIS, ex_f8f0 + "\xA0\xE4\xC3", "\xA0\xFF"},
         {CODE_SJIS, "\xFD\x80", "\xFD\x80"},
+        {CODE_SJIS, "\xA0\r\n", "\xA0\r\n"},  // no three-byte form: the line end stays
         {CODE_SJIS, "\x82", "(null)"},
+        // As a Shift-JIS save writes: only the four forms change.
+        {CODE_SJIS, ex_e9 + ex_f8f0 + "\xB1\xFD\x82", ex_e9 + "\xA0\xB1\xFD\x82", CODE_ASIS},
         // 8-bit Latin.
         {CODE_EURO, "caf" + ex_e9 + " \x81\x7E", "caf\xE9 \xD7"},
         // No conversion.
@@ -346,6 +360,34 @@ TEST_F(CodeConv, ShiftJisAgreesWithIconv) {
     EXPECT_SAME(dec(utf8, CODE_UTF), sjis);
 }
 
+// The code page's single bytes 0xA0 and 0xFD-0xFF (U+F8F0-U+F8F3, refused by iconv):
+// they load as their characters, keep the line ends after them, and save back as the
+// same bytes; random text of them against Python's cp932 codec.
+TEST_F(CodeConv, ShiftJisSingleBytesRoundTrip) {
+    const string sj = "a\xA0\r\nb\xFD" "c\r\n";
+    const string u8 = "a\xEF\xA3\xB0\r\nb\xEF\xA3\xB1" "c\r\n";
+    EXPECT_EQ(hex(enc(dec(u8, CODE_UTF), CODE_SJIS)), hex(sj));
+    string internal = dec(sj, CODE_SJIS);
+    std::vector<uint16_t> w(internal.size());
+    w.resize(size_t(code_mbtow(internal.data(), int64_t(internal.size()), w.data(), int64_t(w.size()))));
+    EXPECT_EQ(w, (std::vector<uint16_t>{'a', 0xF8F0, '\r', '\n', 'b', 0xF8F1, 'c', '\r', '\n'}));
+    EXPECT_EQ(hex(enc(internal, CODE_SJIS)), hex(sj));
+    EXPECT_EQ(hex(enc(internal, CODE_UTF)), hex(u8));
+
+    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+    const char* pieces[] = {"\xA0", "\xFD", "\xFE", "\xFF", "\r\n", "a", "\x82\xA0", "\xB1", "\x88\x9F", "\xE4\xC0"};
+    std::mt19937 rng(12);
+    string rnd;
+    for (int i = 0; i < 3000; i++) rnd += pieces[rng() % std::size(pieces)];
+    string want = run("python3 -c \"import sys; sys.stdout.buffer.write(sys.stdin.buffer.read()"
+                      ".decode('cp932').encode('utf-8'))\"",
+                      rnd);
+    internal = dec(rnd, CODE_SJIS);
+    EXPECT_SAME(enc(internal, CODE_UTF), want);
+    EXPECT_SAME(dec(want, CODE_UTF), internal);
+    EXPECT_SAME(enc(internal, CODE_SJIS), rnd);
+}
+
 TEST_F(CodeConv, EucJpAgreesWithNkf) {
     string sjis = tutor("sjis"), euc = tutor("euc");
     if (!sjis.empty() && !euc.empty()) {
@@ -407,7 +449,7 @@ TEST_F(CodeConv, BrokenInputNeverCrashes) {
                               CODE_UNI, CODE_UNIB, CODE_UNIBE, CODE_EURO, CODE_ASCII, 0};
     const string pieces[] = {"\x1B", "\x1B$", "\x1B$B", "\x1B(", "\x1B(I", "\x0E", "\x0F", "\xEF\xBB\xBF", "\xFF\xFE",
                              "\xFE\xFF", "\x8E", "\x8F", "\x82", "\x82\xA0", "\x80", "\xA0", "\xA0\xB8", "\xE3\x81",
-                             "\xF0\x9F", "\xC3", "\r\n", "\0", "A", "\xFD"};
+                             "\xF0\x9F", "\xC3", "\r\n", "\0", "A", "\xFD", "\xA0\xE4\xC0", "\xFF"};
     std::mt19937 rng(11);
     for (int round = 0; round < 3000; round++) {
         string s;
@@ -431,6 +473,8 @@ TEST_F(CodeConv, BrokenInputNeverCrashes) {
         canon.resize(size_t(k ? code_wtomb(w.data(), k, canon.data(), 3 * k) : 0));
         ASSERT_EQ(hex(dec(enc(s, CODE_UTF), CODE_UTF)), hex(canon)) << hex(s);
         ASSERT_EQ(hex(dec(enc(s, CODE_UNIBE), CODE_UNIBE)), hex(canon)) << hex(s);
+        // Any Shift-JIS file saves back as it was loaded.
+        ASSERT_EQ(hex(enc(dec(s, CODE_SJIS), CODE_SJIS, CODE_ASIS)), hex(s));
         for (uint32_t code : codes) {
             HTEXT d = code_decode(p, int64_t(in.size()), code);
             if (!d) {
@@ -438,9 +482,10 @@ TEST_F(CodeConv, BrokenInputNeverCrashes) {
             } else {
                 text_free(d);
             }
-            HTEXT e = code_encode(p, int64_t(in.size()), code, rng() % 2);
+            uint32_t opt = rng() % 4;
+            HTEXT e = code_encode(p, int64_t(in.size()), code, opt);
             if (!e) {
-                ASSERT_TRUE(code == CODE_SJIS || code == CODE_EUC || code == CODE_JIS) << hex(s);
+                ASSERT_TRUE((code == CODE_SJIS && !(opt & CODE_ASIS)) || code == CODE_EUC || code == CODE_JIS) << hex(s);
                 ASSERT_TRUE(!in.empty() && (chr_class[uint8_t(in.back())] & CHR_SJISLEAD)) << hex(s);
             } else {
                 text_free(e);
@@ -480,6 +525,11 @@ TEST_F(CodeConv, TextsConvertedInPlace) {
         EXPECT_EQ(code_textencode(t, code), 1);
     }
     EXPECT_EQ(content(t), "a\n\xE3\x81\x82\n");
+    text_free(t);
+    // Shift-JIS converts its single bytes 0xA0 and 0xFD-0xFF, and only those.
+    t = text_of("a\xA0\r\n\x82\xA0\xFF");
+    EXPECT_EQ(code_textdecode(t, CODE_SJIS), 1);
+    EXPECT_EQ(hex(content(t)), hex("a\xA0\xE4\xC0\r\n\x82\xA0\xA0\xE4\xC3"));
 
     // Failures leave the text as it was.
     text_free(t);

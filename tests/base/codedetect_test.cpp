@@ -61,8 +61,10 @@ protected:
     }
 };
 
+const string DATA = string(VV_TEST_DATA) + "/code/";
+
 TEST_F(CodeDetect, Fixtures) {
-    const string u8 = slurp(string(VV_TEST_DATA) + "/code/cp932.txt");
+    const string u8 = slurp(DATA + "cp932.txt");
     HTEXT d = code_decode(u8.data(), int64_t(u8.size()), CODE_UTF);
     const string sjis = take(d);
     const string line = "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x81\xE4\xB8\x96\xE7\x95\x8C\n";
@@ -109,7 +111,10 @@ TEST_F(CodeDetect, Fixtures) {
         {"utf8 short", line, CODE_UTF},
         {"utf8 long", u8, CODE_UTF},
         {"utf8 two-byte", "caf\xC3\xA9", CODE_UTF},
-        {"utf8 four-byte first", "\xF0\x9F\x98\x80 ok", CODE_EUC},  // the UTF-8 test refuses four-byte forms
+        // Valid UTF-8 throughout is UTF-8, whatever its first non-ASCII character.
+        {"utf8 four-byte first", "\xF0\x9F\x98\x80 ok", CODE_UTF},
+        {"utf8 four-byte then two-byte", slurp(DATA + "utf8_emoji.txt"), CODE_UTF},
+        {"utf8 stray byte after many three-byte", slurp(DATA + "utf8_stray.txt"), CODE_UTF},
         {"latin", "caf\xE9", CODE_EURO},
         {"latin long", "\xC6r\xF8sk\xF8" "bing, caf\xE9, na\xEFve", CODE_EURO},
         {"latin with 0xA3", "\xA3" "5 caf\xE9", CODE_SJIS},  // a 10xxxxxx first byte: no 8-bit Latin
@@ -123,6 +128,8 @@ TEST_F(CodeDetect, Fixtures) {
         {"jis cut pair", "\x1B$B\x24", CODE_JIS},
         {"utf8 cut", "\xE3\x81", CODE_EURO},
         {"utf8 cut two-byte", "caf\xC3", CODE_EURO},
+        {"utf8 cut four-byte", "\xF0\x9F\x98", CODE_EUC},
+        {"utf8 lead beyond U+10FFFF", "\xF5\x80\x80\x80", CODE_EUC},
         {"utf8 invalid", "\xE3\x81\x82\xFF\xE3\x81\x82", CODE_SJIS},
         {"ctrl-z ends the text", "abc\x1A\x82\xA0", CODE_ASCII},
         // Binary junk.
@@ -195,13 +202,18 @@ TEST_F(CodeDetect, ReadingAcrossTheGap) {
     EXPECT_TRUE(code_nulafterlf(t, t->gapend, t->buffsize));
     text_free(t);
 
+    // Stretches of content only: the gap's bytes are whatever the allocator left.
     t = text_of(string("a\n\0", 3));
-    int64_t p = text_physpos(t, 0);  // buffer positions: the content may lie behind the gap
+    int64_t p = text_physpos(t, 0);  // buffer positions: the content lies behind the gap
+    ASSERT_EQ(p + 3, int64_t(t->buffsize));
     EXPECT_TRUE(code_nulafterlf(t, p, p + 3));
     EXPECT_FALSE(code_nulafterlf(t, p, p + 2));  // the NUL lies outside the stretch
     EXPECT_FALSE(code_nulafterlf(t, p + 2, p + 3));
-    EXPECT_TRUE(code_nulafterlf(t, -5, 1 << 20));  // clamped to the buffer
+    EXPECT_TRUE(code_nulafterlf(t, p, 1 << 20));  // the end clamped to the buffer
     EXPECT_EQ(code_detectutf16(t), 0u);  // odd length
+    text_movegap(t, -1);  // now the content is in front, the gap behind it
+    ASSERT_EQ(t->gapstart, 3u);
+    EXPECT_TRUE(code_nulafterlf(t, -5, 3));  // the start clamped to the buffer
     text_free(t);
 }
 

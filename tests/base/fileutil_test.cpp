@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,9 +249,13 @@ TEST_F(FileUtilTest, FailuresLeaveTheOldFileIntact) {
     EXPECT_EQ(entries(), (std::set<std::string>{"folder", "home", "keep.txt"}));
 
     // Another user: no permission to write the file; a folder where nothing can be made
-    // still lets a writable file be written (in place).
+    // still lets a writable file be written (in place, by way of the user's temp folder).
     put("open.txt", "anyone writes");
     fs::permissions(root, fs::perms(0755));
+    HTEXT temp = path_temp_folder();
+    ASSERT_NE(temp, nullptr);
+    fs::permissions(content(temp), fs::perms::all);
+    text_free(temp);
     fs::permissions(root / "keep.txt", fs::perms(0644));
     fs::permissions(root / "open.txt", fs::perms(0666));
     int r = in_child([&] {
@@ -260,53 +267,127 @@ TEST_F(FileUtilTest, FailuresLeaveTheOldFileIntact) {
     EXPECT_EQ(r, 0);
     EXPECT_EQ(get("keep.txt"), "precious");
     EXPECT_EQ(get("open.txt"), "written in place");
-    EXPECT_EQ(entries(), (std::set<std::string>{"folder", "home", "keep.txt", "open.txt"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"folder", "home", "keep.txt", "open.txt", "support"}));
+    EXPECT_TRUE(fs::is_empty(support / "vorevovo.config" / "temp"));
+}
+
+// Files may not grow past 4,096 bytes in the child, so writes fail part-way.
+int with_small_files(const std::function<int()>& fn) {
+    return in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl;
+        getrlimit(RLIMIT_FSIZE, &rl);
+        rl.rlim_cur = 4096;
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 10;
+        return fn();
+    });
 }
 
 TEST_F(FileUtilTest, AFailedWriteDiscardsTheNewContent) {
-    put("doc.txt", "old content");
-    put("big.bin", std::string(3000, 'b'));
-    // Files may not grow past 4,096 bytes in the child, so writes fail part-way.
-    int r = in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl;
-        getrlimit(RLIMIT_FSIZE, &rl);
-        rl.rlim_cur = 4096;
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 10;
-        std::string big(10000, 'n');
-        HANDLE h = file_create(P("doc.txt").c_str(), RW, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return 11;
-        if (file_write(h, big.data(), static_cast<uint32_t>(big.size())) == big.size()) return 12;
-        if (file_close(h) != 0) return 13;
-        if (slurp(root / "doc.txt") != "old content") return 17;
-        // An insertion that cannot get its space changes nothing.
-        h = file_open(P("big.bin").c_str(), RW, 0, nullptr);
-        file_seek(h, 100);
-        if (file_insert_gap64(h, 2000) != 0) return 14;
-        if (file_tell64(h) != 100) return 15;
-        file_close(h);
-        // A copy that fails part-way keeps the old destination.
-        if (file_copy(P("big.bin").c_str(), P("doc.txt").c_str(), 0) != 1) return 16;  // 3,000 bytes fit
-        return 0;
-    });
-    EXPECT_EQ(r, 0);
-    EXPECT_EQ(get("doc.txt"), std::string(3000, 'b'));
-    EXPECT_EQ(get("big.bin"), std::string(3000, 'b'));
-    EXPECT_EQ(entries(), (std::set<std::string>{"big.bin", "doc.txt", "home"}));
+    // A file with one name is replaced by renaming; one with another hard link is written in
+    // place from a finished copy. Either way a failure leaves the old content.
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard-linked" : "one name");
+        for (const char* f : {"doc.txt", "other.txt", "big.bin"}) fs::remove(root / f);
+        put("doc.txt", "old content");
+        put("big.bin", std::string(3000, 'b'));
+        put("huge.bin", std::string(6000, 'h'));
+        std::set<std::string> names = {"big.bin", "doc.txt", "home", "huge.bin"};
+        if (linked) {
+            fs::create_hard_link(root / "doc.txt", root / "other.txt");
+            names.insert("other.txt");
+        }
+        int r = with_small_files([&] {
+            std::string big(10000, 'n');
+            HANDLE h = file_create(P("doc.txt").c_str(), RW, 0, nullptr);
+            if (h == INVALID_HANDLE_VALUE) return 11;
+            if (file_write(h, big.data(), static_cast<uint32_t>(big.size())) == big.size()) return 12;
+            if (file_close(h) != 0) return 13;
+            if (slurp(root / "doc.txt") != "old content") return 17;
+            // An insertion that cannot get its space changes nothing.
+            h = file_open(P("big.bin").c_str(), RW, 0, nullptr);
+            file_seek(h, 100);
+            if (file_insert_gap64(h, 2000) != 0) return 14;
+            if (file_tell64(h) != 100) return 15;
+            file_close(h);
+            // A copy that fails part-way keeps the old destination.
+            if (file_copy(P("huge.bin").c_str(), P("doc.txt").c_str(), 0) != 0) return 18;
+            if (slurp(root / "doc.txt") != "old content") return 19;
+            return file_copy(P("big.bin").c_str(), P("doc.txt").c_str(), 0) == 1 ? 0 : 16;  // 3,000 bytes fit
+        });
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(get("doc.txt"), std::string(3000, 'b'));
+        if (linked) {
+            EXPECT_EQ(get("other.txt"), std::string(3000, 'b'));
+        }
+        EXPECT_EQ(get("big.bin"), std::string(3000, 'b'));
+        EXPECT_EQ(entries(), names);
+    }
+}
 
-    put("doc.txt", "old content");
-    put("huge.bin", std::string(6000, 'h'));
-    r = in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl;
-        getrlimit(RLIMIT_FSIZE, &rl);
-        rl.rlim_cur = 4096;
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 10;
-        return file_copy(P("huge.bin").c_str(), P("doc.txt").c_str(), 0) == 0 ? 0 : 11;
+// A small file system of its own, mounted in a child's own mount namespace (as an unprivileged user
+// through a user namespace); 77 when none can be had here.
+int on_small_disk(const fs::path& at, size_t bytes, const std::function<int()>& fn) {
+    return in_child([&] {
+        uid_t uid = geteuid();
+        gid_t gid = getegid();
+        if (unshare(CLONE_NEWNS) != 0) {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+        std::string opts = "size=" + std::to_string(bytes);
+        if (mount("tmpfs", at.c_str(), "tmpfs", 0, opts.c_str()) != 0) return 77;
+        return fn();
     });
+}
+
+// Leaves `room` bytes free on the file system of dir, filling the rest.
+bool leave_room(const fs::path& dir, uint64_t room) {
+    struct statvfs v;
+    if (statvfs(dir.c_str(), &v) != 0) return false;
+    uint64_t avail = static_cast<uint64_t>(v.f_bavail) * v.f_frsize;
+    if (avail < room) return false;
+    std::ofstream(dir / "filler", std::ios::binary) << std::string(avail - room, 'f');
+    return statvfs(dir.c_str(), &v) == 0 && static_cast<uint64_t>(v.f_bavail) * v.f_frsize >= room;
+}
+
+TEST_F(FileUtilTest, AFullDiskLeavesAHardLinkedFileWhole) {
+    fs::path disk = root / "disk";
+    fs::create_directory(disk);
+    const std::string old(20000, 'o');
+    int r = on_small_disk(disk, 512 * 1024, [&] {
+        std::ofstream(disk / "doc.txt", std::ios::binary) << old;
+        fs::create_hard_link(disk / "doc.txt", disk / "other.txt");
+        // Room for the new content and a saved copy of the old, but not for the new content in
+        // the old file as well: the copy in fails, and the old content is put back.
+        if (!leave_room(disk, 100 * 1024)) return 20;
+        std::string doc = (disk / "doc.txt").string();
+        HANDLE h = file_create(doc.c_str(), RW, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return 21;
+        std::string fresh(60 * 1024, 'n');
+        if (file_write(h, fresh.data(), static_cast<uint32_t>(fresh.size())) != fresh.size()) return 22;
+        if (file_close(h) != 0) return 23;
+        if (slurp(disk / "doc.txt") != old || slurp(disk / "other.txt") != old) return 24;
+        // No room for the new content at all: the old file is never touched.
+        fresh.assign(200 * 1024, 'n');
+        h = file_create(doc.c_str(), RW, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return 25;
+        if (file_write(h, fresh.data(), static_cast<uint32_t>(fresh.size())) == fresh.size()) return 26;
+        if (file_close(h) != 0) return 27;
+        if (slurp(disk / "doc.txt") != old || slurp(disk / "other.txt") != old) return 28;
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(disk)) left.insert(e.path().filename().string());
+        if (left != std::set<std::string>{"doc.txt", "filler", "other.txt"}) return 29;
+        // With room it goes in, and both names see it.
+        fs::remove(disk / "filler");
+        if (!write_file(doc, fresh)) return 30;
+        return slurp(disk / "other.txt") == fresh ? 0 : 31;
+    });
+    if (r == 77) GTEST_SKIP() << "no small file system can be mounted here (needs a mount or user namespace)";
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(get("doc.txt"), "old content");
-    EXPECT_EQ(entries(), (std::set<std::string>{"big.bin", "doc.txt", "home", "huge.bin"}));
 }
 
 TEST_F(FileUtilTest, CopyMoveDelete) {
@@ -322,12 +403,23 @@ TEST_F(FileUtilTest, CopyMoveDelete) {
     EXPECT_EQ(get("c.txt"), "alpha");
     EXPECT_EQ(file_copy(P("missing").c_str(), P("c.txt").c_str(), 0), 0);
     EXPECT_EQ(get("c.txt"), "alpha");
-    // Onto itself, under its own name or through a link: the content survives.
-    EXPECT_EQ(file_copy(P("a.txt").c_str(), P("a.txt").c_str(), 0), 0);
+    // Onto itself under any spelling or link: nothing to do, and the file stays as it was.
     fs::create_symlink(root / "a.txt", root / "alias");
-    file_copy(P("a.txt").c_str(), P("alias").c_str(), 0);
-    EXPECT_EQ(get("a.txt"), "alpha");
+    fs::create_hard_link(root / "a.txt", root / "hard");
+    struct stat before, after;
+    stat(P("a.txt").c_str(), &before);
+    for (const char* same : {"a.txt", "./a.txt", "/a.txt", "alias", "hard"}) {
+        SCOPED_TRACE(same);
+        std::string spelled = D() + "/" + same;
+        EXPECT_EQ(file_copy(P("a.txt").c_str(), spelled.c_str(), 0), 1);
+        EXPECT_EQ(file_copy(spelled.c_str(), P("a.txt").c_str(), 0), 1);
+        EXPECT_EQ(get("a.txt"), "alpha");
+        stat(P("a.txt").c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+    }
     EXPECT_TRUE(fs::is_symlink(root / "alias"));
+    fs::remove(root / "hard");
 
     EXPECT_EQ(file_move(P("c.txt").c_str(), P("b.txt").c_str()), 0);  // b.txt exists
     EXPECT_EQ(file_move(P("c.txt").c_str(), P("d.txt").c_str()), 1);
@@ -751,7 +843,7 @@ TEST_F(FileUtilTest, FolderListObject) {
     tobj_send(fl, TM_SETSTR, FL_PATTERN, reinterpret_cast<intptr_t>(P("gone/*").c_str()));
     EXPECT_EQ(tobj_send(fl, TM_COMMAND, FL_LIST, 0), 0);
     EXPECT_EQ(content(reinterpret_cast<HTEXT>(tobj_send(fl, TM_GETTEXT, FL_LISTING, 0))), "");
-    EXPECT_EQ(tobj_send(fl, TM_SETSTR, 1, reinterpret_cast<intptr_t>("other")), 0);  // not its property
+    EXPECT_EQ(tobj_send(fl, TM_SETSTR, 1, reinterpret_cast<intptr_t>("other")), 1);  // the default procedure's
     text_free(fl);  // TM_DESTROY releases the record and its listing
 }
 

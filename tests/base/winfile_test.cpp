@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/chr.h"
 #include "base/mem.h"
@@ -277,7 +278,18 @@ TEST_F(FileTest, CopyMoveDelete) {
     FILETIME old = {1000000000, 0};
     ASSERT_EQ(file_set_times_native((root / "a").c_str(), nullptr, &old, &old), 1);
 
-    EXPECT_EQ(CopyFile(W("a"), W("a"), 0), 0);  // onto itself
+    // Onto itself under any spelling: nothing to do, and the content stays.
+    const std::string whole = slurp(root / "a");
+    ASSERT_EQ(link((root / "a").c_str(), (root / "hard").c_str()), 0);
+    fs::create_symlink(root / "a", root / "soft");
+    const std::string up = "../" + root.filename().string() + "/a";
+    for (const std::string& same : std::vector<std::string>{"a", "./a", ".//a", up, "hard", "soft"}) {
+        SCOPED_TRACE(same);
+        EXPECT_EQ(CopyFile(W("a"), W(same), 0), 1);
+        EXPECT_EQ(CopyFile(W(same), W("a"), 0), 1);
+        EXPECT_EQ(CopyFile(W("a"), W(same), 1), 0);  // it exists
+        EXPECT_TRUE(slurp(root / "a") == whole) << slurp(root / "a").size() << " bytes left";
+    }
     EXPECT_EQ(CopyFile(W("a"), W("b"), 0), 1);
     EXPECT_EQ(slurp(root / "b"), slurp(root / "a"));
     struct stat st;

@@ -125,10 +125,12 @@ TEST_F(DocRoadTest, LoadEditUndoSave) {
 
     HTEXT t = text_newbigdoc();
     ASSERT_EQ(text_loadfile(t, path.c_str(), TL_TRACKTIME), 1);
-    settle(t, 0);
-    EXPECT_EQ(t->code, CODE_SJIS);
+    // The document is in the internal code, which the detection takes for Shift-JIS; in
+    // its own code the three-byte forms come through as they are.
+    EXPECT_EQ(code_detect(t), CODE_SJIS);
+    settle(t, CODE_SJISEX);
     EXPECT_EQ(t->newline, 0u);
-    EXPECT_EQ(tcontent(t), original);  // the three-byte forms come through as they are
+    EXPECT_EQ(tcontent(t), original);
     undo_new(t);
     t->savemsgs = 1;
     t->b48 = 1;  // this document's type lets undo go past the last save
@@ -216,7 +218,17 @@ TEST_F(DocRoadTest, UndoAndRedoAcrossGroupsFollowAModel) {
     text_free(t);
 }
 
+std::string codefixture(const std::string& name) { return slurp(fs::path(VV_TEST_DATA) / "code" / name); }
+
 TEST_F(DocRoadTest, EveryCodeAndLineBreakRoundTrips) {
+    struct Row {
+        std::string name, original;
+        uint32_t given, code;     // given 0: detected
+        uint32_t newline;
+        std::string internal;     // after the load and the conversion
+        std::string saved;        // the file after an unchanged save: empty for the original
+    };
+    std::vector<Row> rows;
     const char* codes[] = {"sjis", "euc", "jis", "utf8", "utf8bom", "uni", "unib", "unibe", "latin", "ascii"};
     const uint32_t ids[] = {CODE_SJIS, CODE_EUC, CODE_JIS, CODE_UTF, CODE_UTFB,
                             CODE_UNI,  CODE_UNIB, CODE_UNIBE, CODE_EURO, CODE_ASCII};
@@ -226,32 +238,47 @@ TEST_F(DocRoadTest, EveryCodeAndLineBreakRoundTrips) {
         std::string internal = fixture(kind == "latin"   ? "rt_latin_internal.txt"
                                        : kind == "ascii" ? "rt_ascii_internal.txt"
                                                          : "rt_japanese_internal.txt");
-        for (int n = 0; n < 3; n++) {
+        for (uint32_t n = 0; n < 3; n++) {
             std::string name = "rt_" + kind + "_" + newlines[n] + ".txt";
-            SCOPED_TRACE(name);
-            std::string original = fixture(name);
-            ASSERT_FALSE(original.empty());
-            std::string path = copy_in(name, name);
-            HTEXT t = text_newbigdoc();
-            ASSERT_EQ(text_loadfile(t, path.c_str(), 0), 1);
-            EXPECT_EQ(tcontent(t), original);  // loading alone converts nothing
             // UTF-16 without a mark is told by an LF unit: a CR file has none to show.
             bool undetectable = kind == "unib" && n == 1;
-            settle(t, undetectable ? CODE_UNIB : 0);
-            EXPECT_EQ(t->code, ids[c]);
-            EXPECT_EQ(t->newline, static_cast<uint32_t>(n));
-            EXPECT_EQ(tcontent(t), internal);
-            std::string out = (root / ("out_" + name)).string();
-            ASSERT_EQ(text_saveas(t, out.c_str()), 1);
-            EXPECT_EQ(slurp(out), original);
-            // Saving to its own file after an edit and its undo gives the same bytes.
-            undo_new(t);
-            text_insert(t, "x", 0);
-            ASSERT_EQ(undo_steptext(t, nullptr, 0), 1);
-            ASSERT_EQ(text_save(t), 1);
-            EXPECT_EQ(slurp(path), original);
-            text_free(t);
+            rows.push_back({name, fixture(name), undetectable ? CODE_UNIB : 0u, ids[c], n, internal, ""});
         }
+    }
+    // Files that once lost bytes: UTF-8 whose first non-ASCII character needs four bytes;
+    // UTF-8 with one stray byte, which alone is dropped; the code page's single bytes 0xA0
+    // and 0xFD in Shift-JIS, which the detection reads as EUC-JP.
+    rows.push_back({"utf8_emoji.txt", codefixture("utf8_emoji.txt"), 0, CODE_UTF, 0,
+                    codefixture("utf8_emoji_internal.txt"), ""});
+    rows.push_back({"utf8_stray.txt", codefixture("utf8_stray.txt"), 0, CODE_UTF, 0,
+                    codefixture("utf8_stray_internal.txt"), codefixture("utf8_stray_saved.txt")});
+    rows.push_back({"sjis_singles.txt", codefixture("sjis_singles.txt"), CODE_SJIS, CODE_SJIS, 0,
+                    codefixture("sjis_singles_internal.txt"), ""});
+
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_FALSE(r.original.empty());
+        const std::string& saved = r.saved.empty() ? r.original : r.saved;
+        std::string path = (root / r.name).string();
+        std::ofstream(path, std::ios::binary) << r.original;
+        HTEXT t = text_newbigdoc();
+        ASSERT_EQ(text_loadfile(t, path.c_str(), 0), 1);
+        EXPECT_EQ(tcontent(t), r.original);  // loading alone converts nothing
+        settle(t, r.given);
+        EXPECT_EQ(t->code, r.code);
+        EXPECT_EQ(t->newline, r.newline);
+        EXPECT_EQ(tcontent(t), r.internal);
+        EXPECT_EQ(text_linecount(t), std::count(r.internal.begin(), r.internal.end(), '\n') + 1);
+        std::string out = (root / ("out_" + r.name)).string();
+        ASSERT_EQ(text_saveas(t, out.c_str()), 1);
+        EXPECT_EQ(slurp(out), saved);
+        // Saving to its own file after an edit and its undo gives the same bytes.
+        undo_new(t);
+        text_insert(t, "x", 0);
+        ASSERT_EQ(undo_steptext(t, nullptr, 0), 1);
+        ASSERT_EQ(text_save(t), 1);
+        EXPECT_EQ(slurp(path), saved);
+        text_free(t);
     }
 }
 

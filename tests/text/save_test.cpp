@@ -19,6 +19,7 @@
 
 #include "base/code.h"
 #include "base/datetime.h"
+#include "base/fileutil.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
 #include "text/text.h"
@@ -141,22 +142,32 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFile) {
     EXPECT_FALSE(fs::exists(root / "none"));
     text_free(d);
 
-    // No room: a write that stops part-way. The old file and its new backup stay whole.
-    open(path);
-    set_content(t, std::string(200000, 'n'));
+    // No room: a write that stops part-way. The old file and its new backup stay whole, also
+    // when the file has another hard link and so is written in place.
     struct rlimit old;
     getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = {65536, old.rlim_max};
-    auto oldsig = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int r = text_save(t);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldsig);
-    EXPECT_EQ(r, 0);
-    EXPECT_EQ(slurp(path), "old content");
-    EXPECT_EQ(slurp(bak), "old content");  // the backup of the old file was made first
-    EXPECT_TRUE(t->modified);
-    EXPECT_EQ(names(root), (std::set<std::string>{"a.txt", "a.bak", "dir", "fifo"}));  // no leftovers
+    struct rlimit small = {100000, old.rlim_max};
+    int r;
+    sighandler_t oldsig;
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard-linked" : "one name");
+        if (linked) fs::create_hard_link(path, P("a.lnk"));
+        open(path);
+        set_content(t, std::string(200000, 'n'));
+        oldsig = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        r = text_save(t);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldsig);
+        EXPECT_EQ(r, 0);
+        EXPECT_TRUE(slurp(path) == "old content") << slurp(path).size() << " bytes";
+        EXPECT_TRUE(!linked || slurp(P("a.lnk")) == "old content");
+        EXPECT_EQ(slurp(bak), "old content");  // the backup of the old file was made first
+        EXPECT_TRUE(t->modified);
+        std::set<std::string> left = {"a.txt", "a.bak", "dir", "fifo"};
+        if (linked) left.insert("a.lnk");
+        EXPECT_EQ(names(root), left);  // no leftovers
+    }
     // A new file that could not be filled is not left behind.
     tobj_setstr(t, TP_FILENAME, P("fresh.txt").c_str());
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
@@ -208,7 +219,9 @@ TEST_F(SaveTest, EncodedCopies) {
         EXPECT_EQ(ask == nullptr, c.none);
         HTEXT copy = text_encodedcopy(t, c.flags);
         ASSERT_EQ(copy == nullptr, c.none);
-        if (copy) EXPECT_EQ(tcontent(copy), c.bytes);
+        if (copy) {
+            EXPECT_EQ(tcontent(copy), c.bytes);
+        }
         text_free(copy);
     }
     EXPECT_EQ(tcontent(t), "a\r\nb\nc");
@@ -278,7 +291,9 @@ TEST_F(SaveTest, TheCodeCheck) {
         EXPECT_EQ(t->checkfailed, c.result ? 0u : 1u);
         if (c.file.empty()) {
             EXPECT_FALSE(fs::exists(path));
-            if (c.answer == TCD_JUMP || !c.scripted) EXPECT_EQ(text_getcur(t), 1);  // at the character
+            if (c.answer == TCD_JUMP || !c.scripted) {
+                EXPECT_EQ(text_getcur(t), 1);  // at the character
+            }
         } else {
             EXPECT_EQ(slurp(path), c.file);
         }
@@ -376,6 +391,53 @@ TEST_F(BackupTest, SavingMakesTheBackupOfTheOldFile) {
     ASSERT_EQ(text_save(t), 1);
     EXPECT_EQ(slurp(path), "version 3\r\n");
     EXPECT_TRUE(fs::is_directory(root / "a.bak"));
+}
+
+// A backup that would be the document itself is refused: copying a file onto itself would
+// empty it, and a save that then fails would leave nothing.
+TEST_F(BackupTest, ABackupThatIsTheDocumentIsRefused) {
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        const char* folder;
+        const char* link;  // another name of the document, or null
+    } cases[] = {
+        {"the document's own folder", 1, ".", nullptr},
+        {"... spelled with a slash", 1, "./", nullptr},
+        {"... for a hard-linked document", 1, ".", "b.txt"},
+        {"a .bak name that is a hard link of the document", 2, "", "a.bak"},
+    };
+    const std::string doc = "x" + E_ACUTE + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        std::string path = old_file("a.txt", "version 1\r\n");
+        if (c.link) fs::create_hard_link(path, P(c.link));
+        cfg_sys_set_backupmode(c.mode);
+        cfg_sys_set_bkfolder(c.folder);
+        open(path);
+        EXPECT_EQ(text_backupcopy(t), 0);
+        EXPECT_EQ(slurp(path), "version 1\r\n");
+        // The code check is cancelled after the backup step: nothing is written.
+        set_content(t, doc);
+        t->code = CODE_SJIS;
+        t->checkcodes = 1;
+        g_answer = 0;
+        text_setcodedialog(scripted);
+        EXPECT_EQ(text_save(t), 0);
+        EXPECT_EQ(slurp(path), "version 1\r\n");
+        if (c.link) {
+            EXPECT_EQ(slurp(P(c.link)), "version 1\r\n");
+        }
+        // The save itself goes on without the backup.
+        g_answer = CODE_SJISEX;
+        EXPECT_EQ(text_save(t), 1);
+        EXPECT_EQ(slurp(path), doc);
+        std::set<std::string> left = {"a.txt"};
+        if (c.link) left.insert(c.link);
+        EXPECT_EQ(names(root), left);
+    }
 }
 
 TEST_F(BackupTest, TheNewestHundredDatedBackupsRemain) {
@@ -488,6 +550,36 @@ TEST_F(SaveTest, SaveTimeConversions) {
     EXPECT_EQ(tcontent(t), doc);
     EXPECT_EQ(text_saveconv(t, 0), 2);
     EXPECT_EQ(text_saveconv(t, 0), 0);  // nothing left to change
+}
+
+// FTP output is queued by the mail subsystem, which is not there yet: a text with FTP output
+// is refused rather than saved with its upload silently left out.
+TEST_F(SaveTest, FtpOutputIsRefused) {
+    for (uint32_t code : {CODE_SJIS, CODE_UTF}) {
+        SCOPED_TRACE(code);
+        std::string path = put("a.txt", "old");
+        open(path);
+        set_content(t, "new");
+        t->code = code;
+        t->ftpinfo = text_new();
+        t->lineflags[3] = 2;  // the FTP kind
+        EXPECT_EQ(text_save(t), 0);
+        EXPECT_EQ(slurp(path), "old");
+        EXPECT_TRUE(t->modified);
+        HANDLE h = file_create_new(P("out").c_str(), GENERIC_READ | GENERIC_WRITE, 0);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(text_writerange(t, h, 0, text_len(t)), 0);
+        EXPECT_EQ(text_writecoded(t, h), 0);
+        file_close(h);
+        EXPECT_EQ(slurp(P("out")), "");
+        fs::remove(P("out"));
+        // FTP settings without an FTP kind upload nothing: the text is saved.
+        t->lineflags[3] = 0;
+        EXPECT_EQ(text_save(t), 1);
+        EXPECT_EQ(slurp(path), "new");
+        text_free(t->ftpinfo);
+        t->ftpinfo = nullptr;
+    }
 }
 
 TEST_F(SaveTest, ObjectTextsAnswerThemselves) {
