@@ -26,6 +26,27 @@ int64_t local_offset() {
     return g_offset.load(std::memory_order_relaxed);
 }
 
+// Seconds east of UTC in effect at the UTC count v; the standard offset when the C
+// library cannot place the instant.
+int64_t offset_at(int64_t v) {
+    int64_t standard = -local_offset();  // also makes sure the zone was read
+    time_t tt = static_cast<time_t>(v);
+    struct tm tm {};
+    if (!localtime_r(&tt, &tm)) return standard;
+    return static_cast<int64_t>(tm.tm_gmtoff);
+}
+
+// The UTC count of the local wall-clock count l. The offsets a day either side are the
+// only candidates; of an hour the clock shows twice the first is meant, and a time the
+// clock skips is read with the offset before the change.
+int64_t utc_of_local(int64_t l) {
+    int64_t before = offset_at(l - 86400), after = offset_at(l + 86400);
+    int64_t a = l - before, b = l - after;
+    bool aok = offset_at(a) == before, bok = offset_at(b) == after;
+    if (aok && bok) return a < b ? a : b;
+    return bok && !aok ? b : a;
+}
+
 int64_t count_of(const FILETIME* ft) {
     return static_cast<int64_t>((static_cast<uint64_t>(ft->dwHighDateTime) << 32) | ft->dwLowDateTime);
 }
@@ -144,13 +165,14 @@ int SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft) {
 
 int FileTimeToLocalFileTime(const FILETIME* ft, FILETIME* out) {
     if (!ft || !out) return 0;
-    set_count(out, count_of(ft) - local_offset());
+    int64_t v = count_of(ft);
+    set_count(out, v + offset_at(v));
     return 1;
 }
 
 int LocalFileTimeToFileTime(const FILETIME* ft, FILETIME* out) {
     if (!ft || !out) return 0;
-    set_count(out, count_of(ft) + local_offset());
+    set_count(out, utc_of_local(count_of(ft)));
     return 1;
 }
 
@@ -301,20 +323,21 @@ char* time_format(char* buf, const void* time, uint32_t flags) {
     if (!time) return buf;
     bool utc = flags & (TMF_GMT | TMF_GMTDAY);
     SYSTEMTIME st;
+    FILETIME ft;  // the instant, for the zone in effect then
+    if (flags & TMF_SYSTIME)
+        SystemTimeToFileTime(static_cast<const SYSTEMTIME*>(time), &ft);
+    else
+        ft = *static_cast<const FILETIME*>(time);
     if (utc || (flags & TMF_LOCAL)) {
         if (flags & TMF_SYSTIME)
             st = *static_cast<const SYSTEMTIME*>(time);
-        else if (!FileTimeToSystemTime(static_cast<const FILETIME*>(time), &st))
+        else if (!FileTimeToSystemTime(&ft, &st))
             return buf;
-    } else {
-        FILETIME ft;
-        if (flags & TMF_SYSTIME)
-            SystemTimeToFileTime(static_cast<const SYSTEMTIME*>(time), &ft);
-        else
-            ft = *static_cast<const FILETIME*>(time);
-        if (!time_tolocaldate(&ft, &st)) return buf;
+        if (!utc) LocalFileTimeToFileTime(&ft, &ft);
+    } else if (!time_tolocaldate(&ft, &st)) {
+        return buf;
     }
-    int32_t bias = utc ? 0 : time_bias();
+    int32_t bias = utc ? 0 : time_biasat(&ft);
     if (flags & TMF_MIDNIGHT) st.wHour = st.wMinute = st.wSecond = 0;
 
     char* p = buf;
@@ -382,16 +405,23 @@ struct Zone {
 const Zone kZones[] = {{"GMT", 0},  {"JST", 9},  {"EDT", -4}, {"EST", -5},
                        {"CDT", -5}, {"CST", -6}, {"MDT", -6}, {"MST", -7}};
 
-// A zone at p, in minutes east of UTC: "+hhmm", "+hh:mm", "+hh" or a name of the table.
-// The minutes count: a zone of half hours dropped to whole hours would misplace the
-// instant by thirty minutes.
+// A zone at p, in minutes east of UTC: a sign and at least two digits, or a name of the
+// table. The hours are the number after the sign over 100 ("+0900" and "+123" give 9 and
+// 1, "+09" gives 0), or the two digits before a ":" ("+09:00"). The minutes of the two
+// full forms, "+hhmm" and "+hh:mm", count as well: dropped, a zone of half hours would
+// misplace the instant by thirty minutes.
 bool read_zone(const char* p, int* minutes) {
     if ((*p == '+' || *p == '-') && is_digit(p[1]) && is_digit(p[2])) {
-        int h = read_num(p + 1, nullptr, 2), m = 0;
-        if (p[3] == ':' && is_digit(p[4]) && is_digit(p[5]))
-            m = read_num(p + 4, nullptr, 2);
-        else if (is_digit(p[3]) && is_digit(p[4]))
-            m = read_num(p + 3, nullptr, 2);
+        int h, m = 0;
+        if (p[3] == ':') {
+            h = read_num(p + 1, nullptr, 2);
+            if (is_digit(p[4]) && is_digit(p[5])) m = read_num(p + 4, nullptr, 2);
+        } else {
+            const char* end;
+            int32_t n = read_num(p + 1, &end);
+            h = n / 100;
+            if (end - p == 5) m = n % 100;
+        }
         int v = h * 60 + m;
         *minutes = *p == '-' ? -v : v;
         return true;
@@ -452,8 +482,10 @@ void parse_mail(Parsed& r, const char* p) {
     }
     if (!is_digit(*p)) return;
     r.hour = read_num(p, &p);
-    if (*p == ':' && is_digit(p[1])) {
-        r.minute = read_num(p + 1, &p);
+    // The minute follows the next colon, wherever it stands ("03 :04:05"); the second
+    // follows a colon right after the minute.
+    if (const char* colon = strchr(p, ':')) {
+        r.minute = read_num(colon + 1, &p);
         if (*p == ':' && is_digit(p[1])) r.second = read_num(p + 1, &p);
     }
     r.hastime = true;
@@ -574,6 +606,11 @@ int32_t time_fullyear(int32_t y) {
 }
 
 int32_t time_bias() { return mac_timezone(); }
+
+int32_t time_biasat(const FILETIME* utc) {
+    if (!utc) return time_bias();
+    return static_cast<int32_t>(-offset_at(count_of(utc)) / 60);
+}
 
 int rec_setdate(HTEXT rec) {
     if (!rec) return 0;

@@ -6,7 +6,7 @@
 // day - 1 (5), hour (5), minute (6), second / 2 (5). Packed values order like the
 // dates they hold; 0 means no date. The value carries no zone.
 //
-// Nothing here keeps state but the local offset of the file-time conversions; any
+// Nothing here keeps state but the standard offset of the file-time conversions; any
 // thread may call these routines.
 #pragma once
 #include <cstdint>
@@ -34,11 +34,13 @@ static_assert(sizeof(FILETIME) == 8);
 
 // ---- Windows-style time layer ----
 // A file time of a file counts UTC seconds; a local file time counts the local
-// wall-clock seconds. The local offset is the UTC count of the local date 1970-01-01
-// 00:00:00 taken as standard time (-32400 at UTC+9); daylight saving time is never
-// applied by the conversions. All results are 1, or 0 for null arguments.
+// wall-clock seconds. The conversions use the zone's offset in effect at the instant,
+// daylight saving time included, as the C library's local clock shows it; of an hour the
+// local clock shows twice the first is meant. The standard offset (the UTC count of the
+// local date 1970-01-01 00:00:00 in standard time, -32400 at UTC+9) stands in where the
+// C library cannot place an instant. All results are 1, or 0 for null arguments.
 
-// Computes the local offset from the C library's zone (again on every call, so a
+// Reads the C library's zone again and computes the standard offset (on every call, so a
 // changed TZ takes effect); done on first use when nobody called it.
 void time_init();
 int GetLocalTime(SYSTEMTIME* st);   // milliseconds 0
@@ -121,6 +123,8 @@ uint32_t time_parsen(const char* p, int64_t n, FILETIME* out, int32_t bias);
 uint32_t time_parsetext(const void* x, FILETIME* out);
 int32_t time_fullyear(int32_t year);  // 69 -> 2069, 70 -> 1970, 100 -> 2000, 101 -> 101
 int32_t time_bias();  // minutes west of UTC (-540 in Japan)
+// The bias in effect at a UTC file time, daylight saving time included; time_bias for null.
+int32_t time_biasat(const FILETIME* utc);
 
 // Sets the record's "Date" header to the current time in mail form.
 int rec_setdate(HTEXT rec);

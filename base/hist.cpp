@@ -1,5 +1,6 @@
 #include "base/hist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -8,7 +9,9 @@
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/path.h"
+#include "base/recfield.h"
 #include "settings/cfg.h"
+#include "settings/cfgsys.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
@@ -17,16 +20,53 @@
 
 namespace {
 
-std::string list_path(uint32_t id) {
+// A file of the configuration folder; "" when there is no folder.
+std::string cfg_path(const std::string& file) {
     HTEXT cfg = cfg_folder_current();
     if (!cfg) return std::string();
     std::string p(text_cstr(cfg), size_t(text_len(cfg)));
     text_free(cfg);
     if (p.empty()) return p;
     if (p.back() != '/') p += '/';
+    return p + file;
+}
+
+// "id", the identifier's name and the extension of the file's kind.
+std::string list_path(uint32_t id, const char* ext = ".hst") {
     char name[16] = {};
     id_name(id, name);
-    return p + "id" + name + ".hst";
+    return cfg_path(std::string("id") + name + ext);
+}
+
+void delete_if_there(const std::string& p) {
+    if (!p.empty() && file_stat(p.c_str(), nullptr)) file_delete(p.c_str());
+}
+
+// The saved search conditions keep their mode and flags; the strings searched for, which
+// are stored with them, go with the histories.
+void forget_search_history() {
+    std::string path = cfg_path("idsearch.cfg");
+    if (path.empty() || !file_stat(path.c_str(), nullptr)) return;
+    HTEXT t = text_new();
+    if (!t) return;
+    if (text_loadfile(t, path.c_str(), TL_PLAIN | TL_WORK)) {
+        std::string before(text_cstr(t), size_t(text_len(t)));
+        static const uint32_t kept[] = {HIST_COND_MODE, HIST_COND_FLAGS};
+        std::string value[2];
+        bool has[2] = {};
+        for (int i = 0; i < 2; i++) {
+            int64_t n = 0;
+            if (const char* v = rec_getraw(t, kept[i], &n)) {
+                value[i].assign(v, size_t(n));
+                has[i] = true;
+            }
+        }
+        text_clear(t);
+        for (int i = 0; i < 2; i++)
+            if (has[i]) rec_setraw(t, kept[i], value[i].c_str());
+        if (std::string_view(text_cstr(t), size_t(text_len(t))) != before) text_save(t);
+    }
+    text_free(t);
 }
 
 // The entry's line: a text's current line, a string up to its first line break.
@@ -47,17 +87,17 @@ bool ascii_lower_eq(unsigned char a, unsigned char b) {
     return a == b;
 }
 
-// Equal by characters: the trail byte of a double-byte character never folds.
+// Equal by whole characters: only single-byte ASCII letters fold, never a byte inside a
+// double-byte or three-byte character. Both views lie in NUL-terminated storage, so the
+// character length may look past a view's end; it is cut to the view.
 bool nocase_eq(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        unsigned char c = static_cast<unsigned char>(a[i]);
-        if ((chr_class[c] & CHR_SJISLEAD) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-            i++;
-            continue;
-        }
-        if (!ascii_lower_eq(c, static_cast<unsigned char>(b[i]))) return false;
+    for (size_t i = 0; i < a.size();) {
+        size_t k = std::min(size_t(std::max(chr_seqlen(a.data() + i, 0), 1)), a.size() - i);
+        if (k == 1 ? !ascii_lower_eq(static_cast<unsigned char>(a[i]), static_cast<unsigned char>(b[i]))
+                   : a.compare(i, k, b, i, k) != 0)
+            return false;
+        i += k;
     }
     return true;
 }
@@ -215,12 +255,15 @@ void hist_record_file(const void* path) {
 }
 
 void hist_erase_all() {
+    HTEXT sys = cfg_sys_record();
+    int32_t erase = sys ? rec_getint(sys, HIST_SETTING_ERASE) : 0;
+    text_free(sys);
+    if (!(erase & 1)) return;
     static const uint32_t lists[] = {HIST_SEARCH, HIST_STRINGS, HIST_RECENTFILES, HIST_RECENTFOLDERS,
                                      998399856,  627245903,    95297,            21886215};
-    for (uint32_t id : lists) {
-        std::string p = list_path(id);
-        if (!p.empty() && file_stat(p.c_str(), nullptr)) file_delete(p.c_str());
-    }
+    for (uint32_t id : lists) delete_if_there(list_path(id));
+    delete_if_there(list_path(HIST_CLIPLOG, ".log"));
+    forget_search_history();
 }
 
 int hist_is_string_list(HTEXT list) {

@@ -19,6 +19,14 @@ enum : uint32_t {
     HIST_SHORT = 188547968,       // the list kept to 49 entries
 };
 
+// Identifiers the exit erase reads or touches.
+enum : uint32_t {
+    HIST_SETTING_ERASE = 201939536,  // system setting: bit 0 erases the histories at exit
+    HIST_CLIPLOG = 155860,           // the clipboard log, "id<name>.log"
+    HIST_COND_MODE = 373312957,      // fields of the saved search conditions that stay
+    HIST_COND_FLAGS = 10369804,
+};
+
 // Flags of hist_open.
 enum : uint32_t {
     HO_CHANGE = 0x1,  // for changing: file held open, written on release after a change
@@ -50,7 +58,9 @@ void hist_close(HTEXT list);
 int hist_save(HTEXT list);
 // Records an opened file in the recent files and its folder in the recent folders.
 void hist_record_file(const void* path);
-// Deletes the files of the lists that are erased at exit.
+// At exit, when bit 0 of HIST_SETTING_ERASE is on: deletes the files of the lists erased
+// at exit and the clipboard log, and cuts the saved search conditions to their mode and
+// flags. Does nothing otherwise.
 void hist_erase_all();
 // 1 for the lists compared with case.
 int hist_is_string_list(HTEXT list);

@@ -510,6 +510,23 @@ HTEXT rec_getbody(HTEXT rec) {
     return copyrange(rec, b, v.end);
 }
 
+namespace {
+
+// The cursor at an empty body: the old body deleted, or, in a record without one, the
+// last line completed and the empty line added.
+bool emptybody(HTEXT rec) {
+    int64_t b = rec_bodypos(rec);
+    if (b >= 0) {
+        View v = view(rec);
+        text_setcur(rec, b);
+        return v.end <= b || text_delete(rec, v.end - b) == v.end - b;
+    }
+    text_gotoend(rec);
+    return completeline(rec) && addnl(rec);
+}
+
+}  // namespace
+
 int rec_setbody(HTEXT rec, const void* body) {
     if (!rec || !text_editable(rec)) return 0;
     std::string copy;
@@ -519,15 +536,7 @@ int rec_setbody(HTEXT rec, const void* body) {
         bytesof(body, &p, &n);
         copy.assign(p, static_cast<size_t>(n));
     }
-    int64_t b = rec_bodypos(rec);
-    if (b >= 0) {
-        View v = view(rec);
-        text_setcur(rec, b);
-        if (v.end > b && text_delete(rec, v.end - b) != v.end - b) return 0;
-    } else {
-        text_gotoend(rec);
-        if (!completeline(rec) || !addnl(rec)) return 0;
-    }
+    if (!emptybody(rec)) return 0;
     if (!add(rec, copy.data(), static_cast<int64_t>(copy.size()))) return 0;
     text_gotoend(rec);
     completeline(rec);
@@ -555,16 +564,15 @@ int rec_setbodystr(HTEXT rec, const char* s) {
     return r;
 }
 
+// A target without a body gets one, as rec_setbody gives it: copying into a fresh header
+// must not lose the body.
 int rec_copybody(HTEXT dst, HTEXT src) {
-    if (!dst || !src) return 0;
+    if (!dst || !src || !text_editable(dst)) return 0;
     int64_t sb = rec_bodypos(src);
-    int64_t db = rec_bodypos(dst);
-    if (sb < 0 || db < 0) return 0;
+    if (sb < 0) return 0;
     View sv = view(src);
     std::string body(sv.p + sb, static_cast<size_t>(sv.end - sb));
-    View dv = view(dst);
-    text_setcur(dst, db);
-    if (dv.end > db && text_delete(dst, dv.end - db) != dv.end - db) return 0;
+    if (!emptybody(dst)) return 0;
     return add(dst, body.data(), static_cast<int64_t>(body.size())) ? 1 : 0;
 }
 

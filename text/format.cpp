@@ -147,7 +147,7 @@ std::string date_text(const void* p, char mod) {
              st.wMinute, st.wSecond);
     std::string s = b;
     if (mod != 'g') {
-        int32_t bias = time_bias();
+        int32_t bias = time_biasat(&ft);  // the zone in effect at that instant
         int32_t a = bias < 0 ? -bias : bias;
         snprintf(b, sizeof b, " %c%02d%02d", bias > 0 ? '-' : '+', a / 60, a % 60);
         s += b;

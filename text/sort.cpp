@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/chr.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/rec.h"
@@ -326,11 +327,12 @@ int text_sort(HTEXT t, int64_t first, int64_t last, uint32_t flags, uint32_t key
     int64_t start = text_lineoffset(t, first);
     if (start < 0) return 0;
     int64_t pos = start, lead = 0;  // lead: group mode, bytes before the first level-1 line
-    std::vector<int64_t> linestarts;
+    // Lines end where the text's own line walk ends them: in CR mode a lone CR as well.
+    const bool crmode = t->lineflags[0] & TLF0_CRMODE;
     for (int64_t n = first; n <= last && pos < len && pos < re; ++n) {
-        const char* nl = static_cast<const char*>(std::memchr(base + pos, '\n', static_cast<size_t>(len - pos)));
-        if (!nl) break;
-        int64_t end = nl - base + 1;
+        int64_t eol = crmode ? str_lineendpos(base, pos, len - pos) : str_lfpos(base, pos, len - pos);
+        if (eol < 0) break;
+        int64_t end = eol + 1;
         if (end > re) break;
         char* line = &buf[static_cast<size_t>(pos)];
         uint32_t ll = static_cast<uint32_t>(end - pos);
@@ -359,10 +361,11 @@ int text_sort(HTEXT t, int64_t first, int64_t last, uint32_t flags, uint32_t key
                 const char* fieldstart = k;
                 if (!k) k = line;
                 e.key = k;
+                // A line without the field is keyed by the line itself, numbers included.
                 if (flags & SORT_NUM36)
-                    e.keylen = static_cast<int32_t>(fieldstart ? str_atol36(k) : 0);
+                    e.keylen = static_cast<int32_t>(str_atol36(k));
                 else if (flags & SORT_NUM)
-                    e.keylen = static_cast<int32_t>(fieldstart ? str_atoi(k) : 0);
+                    e.keylen = static_cast<int32_t>(str_atoi(k));
                 else if (flags & SORT_EXT) {
                     const char* x = fieldstart ? path_ext(k) : k;
                     if (!x || x < k || x > k + kl) x = k + kl;

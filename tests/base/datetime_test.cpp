@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "base/chr.h"
@@ -262,6 +263,68 @@ TEST_F(DateTest, FormatsByFlags) {
     EXPECT_EQ(time_format(nullptr, &utc, 0), nullptr);
 }
 
+// In a zone with daylight saving time each instant is shown with the offset in effect
+// then, as the C library's clock shows it.
+TEST_F(DateTest, LocalTimesFollowDaylightSaving) {
+    struct Case {
+        SYSTEMTIME utc;
+        const char* mail;
+        int32_t bias;
+    } cases[] = {
+        {st_of(2024, 7, 1, 12), "Mon, 01 Jul 2024 08:00:00 -0400", 240},
+        {st_of(2024, 1, 1, 12), "Mon, 01 Jan 2024 07:00:00 -0500", 300},
+        {st_of(2024, 3, 10, 6, 59, 59), "Sun, 10 Mar 2024 01:59:59 -0500", 300},  // the last second of winter
+        {st_of(2024, 3, 10, 7), "Sun, 10 Mar 2024 03:00:00 -0400", 240},
+        {st_of(2024, 11, 3, 5, 59, 59), "Sun, 03 Nov 2024 01:59:59 -0400", 240},
+        {st_of(2024, 11, 3, 6), "Sun, 03 Nov 2024 01:00:00 -0500", 300},  // the hour again
+    };
+    for (const char* tz : {"America/New_York", "EST5EDT,M3.2.0,M11.1.0"}) {
+        SCOPED_TRACE(tz);
+        if (tz[0] == 'A' && access("/usr/share/zoneinfo/America/New_York", R_OK) != 0) {
+            GTEST_LOG_(INFO) << "no zone database here; the rule form stands in";
+            continue;
+        }
+        zone(tz);
+        char buf[64];
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mail);
+            FILETIME ft, loc, back;
+            SystemTimeToFileTime(&c.utc, &ft);
+            EXPECT_STREQ(time_format(buf, &ft, 0), c.mail);
+            EXPECT_STREQ(time_format(buf, &c.utc, TMF_SYSTIME), c.mail);
+            EXPECT_EQ(time_biasat(&ft), c.bias);
+            // The local date of the instant, printed as already local, names the same zone
+            // and reads back to the instant; of an hour shown twice the first is meant.
+            ASSERT_EQ(FileTimeToLocalFileTime(&ft, &loc), 1);
+            EXPECT_EQ(count(loc), count(ft) - c.bias * 60);
+            FILETIME parsed;
+            EXPECT_EQ(time_parse(c.mail, &parsed, c.bias), TMP_DATE | TMP_TIME);
+            EXPECT_EQ(count(parsed), count(loc));
+            if (strstr(c.mail, "Nov 2024 01:00:00") == nullptr) {
+                EXPECT_STREQ(time_format(buf, &loc, TMF_LOCAL), c.mail);
+                ASSERT_EQ(LocalFileTimeToFileTime(&loc, &back), 1);
+                EXPECT_EQ(count(back), count(ft));
+            }
+            // The formatter's date with its zone.
+            HTEXT rec = text_new();
+            rec_sethdrf(rec, 188645, "%t", &ft);
+            const char* d = rec_gethdrtext(rec, 188645);
+            EXPECT_EQ(std::string(d ? d : "", d ? strcspn(d, "\r\n") : 0), c.mail + 5);
+            text_free(rec);
+        }
+        // Now, against the C library's clock.
+        SYSTEMTIME now, lnow, conv;
+        GetSystemTime(&now);
+        GetLocalTime(&lnow);
+        FILETIME nft, lft, cft;
+        SystemTimeToFileTime(&now, &nft);
+        SystemTimeToFileTime(&lnow, &lft);
+        ASSERT_EQ(time_tolocaldate(&nft, &conv), 1);
+        SystemTimeToFileTime(&conv, &cft);
+        EXPECT_LE(std::llabs(count(cft) - count(lft)), 2);
+    }
+}
+
 TEST_F(DateTest, ParsesTheNotations) {
     struct Case {
         const char* s;
@@ -275,6 +338,15 @@ TEST_F(DateTest, ParsesTheNotations) {
         {"Tue, 02 Jan 2024 03:04:05 -0000", 3, "2024-01-02 12:04:05"},
         {"Tue, 02 Jan 2024 03:04:05 +0530", 3, "2024-01-02 06:34:05"},  // the half hour counts
         {"Tue, 02 Jan 2024 03:04:05 +09:00", 3, "2024-01-02 03:04:05"},
+        // The hours of a numeric zone are the number after the sign over 100.
+        {"Tue, 02 Jan 2024 03:04:05 +09", 3, "2024-01-02 12:04:05"},
+        {"Tue, 02 Jan 2024 03:04:05 -05", 3, "2024-01-02 12:04:05"},
+        {"Tue, 02 Jan 2024 03:04:05 +123", 3, "2024-01-02 11:04:05"},
+        {"2024-01-02T03:04:05+09", 3, "2024-01-02 12:04:05"},
+        {"2024/01/02 03:04:05 +123", 3, "2024-01-02 11:04:05"},
+        // The minute is the number after the next colon, wherever it stands.
+        {"Tue, 02 Jan 2024 03 :04:05 GMT", 3, "2024-01-02 12:04:05"},
+        {"Tue, 02 Jan 2024 03 GMT", 3, "2024-01-02 12:00:00"},
         {"Tue, 02 Jan 2024 03:04:05 (no zone)", 3, "2024-01-02 03:04:05"},
         {"Tue, 02 Jan 2024 03:04:05", 3, "2024-01-02 03:04:05"},
         {"Tue, 2 jan 24 03:04 GMT", 3, "2024-01-02 12:04:00"},
@@ -430,8 +502,11 @@ TEST_F(DateTest, SystemTimeConversions) {
     EXPECT_EQ(count(loc), 1000 + 32400);
     LocalFileTimeToFileTime(&loc, &ft);
     EXPECT_EQ(count(ft), 1000);
-    zone("EST5EDT,M3.2.0,M11.1.0");  // daylight saving time is never applied
+    zone("EST5EDT,M3.2.0,M11.1.0");  // the offset in effect at the instant
     ft = ft_of(join(2024, 7, 1, 12));
+    FileTimeToLocalFileTime(&ft, &loc);
+    EXPECT_EQ(count(loc), count(ft) - 4 * 3600);
+    ft = ft_of(join(2024, 1, 1, 12));
     FileTimeToLocalFileTime(&ft, &loc);
     EXPECT_EQ(count(loc), count(ft) - 5 * 3600);
     zone("JST-9");

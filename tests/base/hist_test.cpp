@@ -12,9 +12,11 @@
 #include "cfgfixture.h"
 #include "base/id.h"
 #include "base/path.h"
+#include "base/recfield.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "settings/cfg.h"
+#include "settings/cfgsys.h"
 #include "text/text.h"
 #include "text/textline.h"
 
@@ -124,14 +126,30 @@ TEST_F(Hist, RecentFilesComparePathsAndStringListsCompareCase) {
     text_free(o);
 }
 
-TEST_F(Hist, SjisTrailBytesDoNotFoldCase) {
-    // "ア" is 83 41 and "ヂ" is 83 61: equal only if a trail byte were folded.
-    put(55, "\x83\x41\r\n");
-    HTEXT l = hist_open(55, 0);
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(hist_find_default(l, "\x83\x61"), -1);
-    EXPECT_EQ(hist_find_default(l, "\x83\x41"), 0);
-    text_free(l);
+TEST_F(Hist, OnlyAsciiLettersFoldAndCharactersCompareWhole) {
+    // Bytes after a lead byte belong to its character and never fold: "ア" is 83 41 and
+    // "ヂ" 83 61; 80 6E 5F and 80 4E 5F are three-byte characters (lead 0x80 or 0xA0).
+    struct Case {
+        const char* line;
+        const char* entry;
+        int64_t found;
+    } cases[] = {
+        {"\x83\x41", "\x83\x61", -1},
+        {"\x83\x41", "\x83\x41", 0},
+        {"x\x80\x6E\x5F", "x\x80\x4E\x5F", -1},
+        {"x\x80\x6E\x5F", "X\x80\x6E\x5F", 0},
+        {"\xA0\x6E\x61", "\xA0\x4E\x41", -1},
+        {"\x80\x6E\x5F" "ab", "\x80\x6E\x5F" "AB", 0},  // letters after the character still fold
+        {"\xB1" "a", "\xB1" "A", 0},                    // a half-width kana is one byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        put(55, std::string(c.line) + "\r\n");
+        HTEXT l = hist_open(55, 0);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(hist_find_default(l, c.entry), c.found);
+        text_free(l);
+    }
 }
 
 TEST_F(Hist, SearchStringsAlsoGoToUsedStrings) {
@@ -207,14 +225,57 @@ TEST_F(Hist, RecordFile) {
     EXPECT_EQ(slurp(file_of(HIST_RECENTFOLDERS)), "/docs/sub\r\n/docs\r\n");
 }
 
-TEST_F(Hist, EraseAllDeletesTheErasedListsOnly) {
-    put(HIST_RECENTFILES, "a\r\n");
-    put(HIST_SEARCH, "b\r\n");
-    put(HIST_FILTERS, "c\r\n");
+// The histories go at exit only when the user asked for it (bit 0 of the setting).
+TEST_F(Hist, EraseAllObeysTheSettingAndForgetsSearchHistory) {
+    const uint32_t erased[] = {HIST_SEARCH, HIST_STRINGS, HIST_RECENTFILES, HIST_RECENTFOLDERS,
+                               998399856,   627245903,    95297,            21886215};
+    char name[16] = {};
+    const fs::path log = cfg / (std::string("id") + id_name(155860, name) + ".log");
+    const fs::path cond = cfg / "idsearch.cfg";
+    const uint32_t FFINDM = 373312957, FFIND = 10369804, FIND = 292108;
+    auto fill = [&] {
+        for (uint32_t id : erased) put(id, "a\r\n");
+        put(HIST_FILTERS, "c\r\n");
+        std::ofstream(log, std::ios::binary) << "clip\r\n";
+        HTEXT r = text_new();
+        rec_setint(r, FFINDM, 2);
+        rec_setint(r, FFIND, 4096);
+        rec_settext(r, FIND, "secret");
+        std::ofstream(cond, std::ios::binary) << body(r);
+        text_free(r);
+    };
+    auto setting = [](int32_t v) {
+        HTEXT rec = cfg_sys_record();
+        ASSERT_NE(rec, nullptr);
+        rec_setint(rec, 201939536, v);
+        text_free(rec);
+    };
+    for (int32_t v : {0, 2}) {
+        SCOPED_TRACE(v);
+        fill();
+        std::string before = slurp(cond);
+        setting(v);
+        hist_erase_all();
+        for (uint32_t id : erased) EXPECT_TRUE(fs::exists(file_of(id))) << id;
+        EXPECT_TRUE(fs::exists(log));
+        EXPECT_EQ(slurp(cond), before);
+    }
+    fill();
+    setting(3);
     hist_erase_all();
-    EXPECT_FALSE(fs::exists(file_of(HIST_RECENTFILES)));
-    EXPECT_FALSE(fs::exists(file_of(HIST_SEARCH)));
+    for (uint32_t id : erased) EXPECT_FALSE(fs::exists(file_of(id))) << id;
+    EXPECT_FALSE(fs::exists(log));
     EXPECT_TRUE(fs::exists(file_of(HIST_FILTERS)));
+    // The search conditions keep their mode and flags; their history is gone.
+    HTEXT r = text_newstr(slurp(cond).c_str());
+    EXPECT_EQ(rec_getint(r, FFINDM), 2);
+    EXPECT_EQ(rec_getint(r, FFIND), 4096);
+    EXPECT_EQ(rec_has(r, FIND), 0) << body(r);
+    text_free(r);
+    // Nothing left to erase is no fault.
+    hist_erase_all();
+    EXPECT_FALSE(fs::exists(log));
+    cfg_sys_reset();
 }
 
 }  // namespace

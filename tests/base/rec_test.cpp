@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/chr.h"
+#include "base/datetime.h"
 #include "base/id.h"
 #include "base/rec.h"
 #include "base/recfield.h"
+#include "host/msg.h"
+#include "host/thr.h"
+#include "host/wnd.h"
 #include "text/text.h"
 
 namespace {
@@ -190,13 +196,57 @@ TEST_F(Rec, Base36Groups) {
     EXPECT_EQ(rec_idsum36(many.c_str()), 10 * strtoul("111111", nullptr, 36));
 }
 
+// Wall-clock milliseconds when the test binary was loaded: no identifier is made earlier.
+const uint32_t g_loadtick = GetTickCount();
+
+// Each part of a new identifier from its own source: the local date and time, the second,
+// the calling thread and a process-wide call counter, the tick count, and a value fixed
+// per process. Tried until the date and time stand still over the calls.
 TEST_F(Rec, IdentifierGeneration) {
+    auto thread_part = [](HTHREAD t) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(t))) * 65536u;
+    };
+    bool checked = false;
+    for (int tries = 0; tries < 20 && !checked; tries++) {
+        SYSTEMTIME t0, t1;
+        GetLocalTime(&t0);
+        uint32_t c0 = GetTickCount();
+        RECID x, y, z;
+        rec_idnew(&x);
+        rec_idnew(&y);
+        HTHREAD other{};
+        std::thread([&] {
+            other = thr_self();
+            rec_idnew(&z);
+        }).join();
+        uint32_t c1 = GetTickCount();
+        GetLocalTime(&t1);
+        if (memcmp(&t0, &t1, sizeof t0) != 0) continue;
+        checked = true;
+        uint32_t a = t0.wYear * 1000000u + (((t0.wMonth - 1u) * 31u + (t0.wDay - 1u)) * 24u + t0.wHour) * 100u +
+                     t0.wMinute;
+        EXPECT_EQ(x.a, a);
+        EXPECT_EQ(z.a, a);
+        EXPECT_GE(x.a, 2000000000u);
+        // b: the counter k counts every call, whichever thread makes it.
+        uint32_t base = t0.wSecond * 10000000u;
+        uint32_t k = x.b - base - thread_part(thr_self());
+        EXPECT_LT(k, 10000000u) << "calls so far in this process";
+        EXPECT_EQ(y.b, base + thread_part(thr_self()) + k + 1);
+        EXPECT_EQ(z.b, base + thread_part(other) + k + 2);
+        for (const RECID* r : {&x, &y, &z}) EXPECT_LE(r->c - c0, c1 - c0);
+        // d: the active window's handle XOR the tick of the first call, then fixed.
+        EXPECT_EQ(x.d, y.d);
+        EXPECT_EQ(x.d, z.d);
+        uint32_t h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetActiveWindow()));
+        EXPECT_LE((x.d ^ h) - g_loadtick, c1 - g_loadtick);
+    }
+    EXPECT_TRUE(checked);
+
     RECID a, b;
     rec_idnew(&a);
     rec_idnew(&b);
-    EXPECT_GE(a.a, 2000000000u);
     EXPECT_NE(rec_idcmp(&a, &b), 0);
-    EXPECT_EQ(a.d, b.d);  // fixed per process
     EXPECT_EQ(rec_idcmp(&a, &a), 0);
     EXPECT_EQ(rec_idcmp(&a, nullptr), 1);
     RECID s;
@@ -236,9 +286,15 @@ TEST_F(Rec, Bodies) {
     HTEXT other = make("Z: 9\r\n\r\nother body\r\n");
     ASSERT_EQ(rec_copybody(t, other), 1);
     EXPECT_EQ(content(t), "A: 1\r\nB: 2\r\n\r\nother body\r\n");
+    // A target without a body gets the empty line first; a source without one gives nothing.
     HTEXT nobody = make("Z: 9\r\n");
-    EXPECT_EQ(rec_copybody(nobody, other), 0);
-    EXPECT_EQ(content(nobody), "Z: 9\r\n");
+    EXPECT_EQ(rec_copybody(t, nobody), 0);
+    EXPECT_EQ(content(t), "A: 1\r\nB: 2\r\n\r\nother body\r\n");
+    HTEXT bare = make("A: 1"), src = make("B: 2\r\n\r\nbody\r\n");
+    ASSERT_EQ(rec_copybody(bare, src), 1);
+    EXPECT_EQ(content(bare), "A: 1\r\n\r\nbody\r\n");
+    text_free(bare);
+    text_free(src);
 
     HTEXT plain = make("just text\r\n");
     ASSERT_EQ(rec_markrecord(plain), 1);

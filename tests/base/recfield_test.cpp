@@ -387,7 +387,9 @@ TEST_F(RecField, UnfoldAndStamps) {
 }
 
 TEST_F(RecField, NewRecordHeader) {
+    uint32_t before = time_nowpacked();
     HTEXT r = rec_new();
+    uint32_t after = time_nowpacked();
     ASSERT_TRUE(r);
     std::string s = content(r);
     const char* names[] = {"Message-Id: <",
@@ -410,7 +412,13 @@ TEST_F(RecField, NewRecordHeader) {
     RECID id;
     ASSERT_TRUE(rec_getmsgid(r, nullptr, &id));
     EXPECT_GE(id.a, 2000000000u);
-    EXPECT_EQ(s.substr(s.find("x:cdate: ") + 9, 10).size(), 10u);
+    // The creation stamp is the packed UTC time of the call, in ten digits.
+    std::string cdate = value(s.c_str() + s.find("x:cdate: ") + 9);
+    ASSERT_EQ(cdate.size(), 10u) << cdate;
+    uint32_t created = static_cast<uint32_t>(std::stoul(cdate));
+    EXPECT_EQ(static_cast<uint32_t>(rec_gethdrint(r, REC_HDR_CREATED)), created);
+    EXPECT_GE(created, before);
+    EXPECT_LE(created, after);
     text_free(r);
 }
 

@@ -20,8 +20,9 @@ HTEXT text_of(const std::string& s) {
     return t;
 }
 
-std::string sorted(const std::string& s, uint32_t flags, uint32_t tag = 0, uint32_t tag2 = 0) {
+std::string sorted(const std::string& s, uint32_t flags, uint32_t tag = 0, uint32_t tag2 = 0, bool crmode = false) {
     HTEXT t = text_of(s);
+    if (crmode) t->lineflags[0] |= TLF0_CRMODE;
     text_sort(t, 0, -1, flags, tag, tag2);
     std::string r = tcontent(t);
     text_free(t);
@@ -38,6 +39,7 @@ TEST_F(TextSort, KeyKinds) {
         std::string in;
         uint32_t flags;
         std::string out;
+        bool crmode = false;  // a lone CR ends a line too
     };
     // Shift-JIS: あ 82A0, ア 8341, 漢 8ABF, half-width ｱ B1: unsigned byte order.
     const std::string A = "\x82\xa0", KA = "\x83\x41", KAN = "\x8a\xbf", HA = "\xb1";
@@ -51,6 +53,9 @@ TEST_F(TextSort, KeyKinds) {
         {"bytes: 10 before 9", "9\n10\n", 0, "10\n9\n"},
         {"number: 9 before 10", "9\n10\n-3\n", 1 | SORT_NUM, "-3\n9\n10\n"},
         {"base 36", "z\n10\n9\n", 1 | SORT_NUM36, "9\nz\n10\n"},
+        // A line without the key field keeps the line itself as its key.
+        {"number of a line without the field", "a\t3\n5\n2\t1\n", 2 | SORT_NUM, "2\t1\na\t3\n5\n"},
+        {"base 36 of a line without the field", "a\t3\nz\n", 2 | SORT_NUM36, "a\t3\nz\n"},
         {"length", "ccc\t\na\t\nbb\t\n", 1 | SORT_LENGTH, "a\t\nbb\t\nccc\t\n"},
         {"second key descending", "1\ta\n2\tb\n1\tc\n", 1 | (2 << 8) | SORT_DESC2, "1\tc\n1\ta\n2\tb\n"},
         {"csv quoted comma", "x,\"b,a\",1\ny,a,2\nz,\"a\",3\n", 2 | SORT_CSV, "z,\"a\",3\nx,\"b,a\",1\ny,a,2\n"},
@@ -60,11 +65,15 @@ TEST_F(TextSort, KeyKinds) {
          "z\n" + A + "\n" + KA + "\n" + KAN + "\n" + HA + "\n"},
         {"crlf kept", "b\r\na\r\n", 0, "a\r\nb\r\n"},
         {"last line without break stays", "c\nb\na", 0, "b\nc\na"},
+        {"cr mode", "c\rb\ra\r", 0, "a\rb\rc\r", true},
+        {"cr mode, all three ends", "c\r\nb\ra\n", 0, "a\nb\rc\r\n", true},
+        {"cr mode, last line without break stays", "c\rb\ra", 0, "b\rc\ra", true},
+        {"lone cr ends no line otherwise", "c\rb\na\n", 0, "a\nc\rb\n"},
         {"empty", "", 0, ""},
         {"one line", "x\n", 0, "x\n"},
         {"one line no break", "x", 0, "x"},
     };
-    for (const Case& c : cases) EXPECT_EQ(sorted(c.in, c.flags), c.out) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(sorted(c.in, c.flags, 0, 0, c.crmode), c.out) << c.name;
 }
 
 TEST_F(TextSort, TaggedKey) {
@@ -93,7 +102,8 @@ TEST_F(TextSort, MatchesStableSortModel) {
     };
     const Mode modes[] = {{2, 0}, {2 | SORT_DESC, 0}, {2 | SORT_NOCASE, 1}, {2 | SORT_NUM, 2}, {2 | SORT_NUM | SORT_DESC, 2}};
     for (const Mode& m : modes) {
-        for (int round = 0; round < 30; ++round) {
+        for (int round = 0; round < 60; ++round) {
+            const bool cr = round % 2;  // CR mode, where a lone CR ends a line as well
             int n = static_cast<int>(rng() % 40);
             std::vector<std::string> lines;
             for (int i = 0; i < n; ++i) {
@@ -104,7 +114,8 @@ TEST_F(TextSort, MatchesStableSortModel) {
                     static const char* const pieces[] = {"a", "A", "b", "B", "\x82\xa0"};  // whole characters
                     for (int j = 0; j < kl; ++j) key += pieces[rng() % 5];
                 }
-                lines.push_back(std::to_string(i) + "\t" + key + (rng() % 2 ? "\r\n" : "\n"));
+                static const char* const ends[] = {"\r\n", "\n", "\r"};
+                lines.push_back(std::to_string(i) + "\t" + key + ends[rng() % (cr ? 3 : 2)]);
             }
             std::string in;
             for (auto& l : lines) in += l;
@@ -125,7 +136,7 @@ TEST_F(TextSort, MatchesStableSortModel) {
             });
             std::string want;
             for (auto& l : model) want += l;
-            ASSERT_EQ(sorted(in, m.flags), want) << "flags " << std::hex << m.flags << " round " << round;
+            ASSERT_EQ(sorted(in, m.flags, 0, 0, cr), want) << "flags " << std::hex << m.flags << " round " << round;
         }
     }
 }
