@@ -17,10 +17,8 @@
 
 namespace {
 
-// Message numbers of the window and object layers, until those layers name them.
+// Message numbers of the window layer, until that layer names them.
 constexpr uint32_t WM_ASYNCNOTIFY = 4902;
-constexpr uint32_t TM_SETINT = 1158200732u;
-constexpr uint32_t TM_QUERY = 267999428u;
 
 // One packer for both widths; arithmetic wraps in the unsigned type of the width.
 template <typename U>

@@ -1,5 +1,6 @@
 // Editor frames: the record of a frame window with its tabs and panes.
 #pragma once
+#include <cstdint>
 
 struct tagWND;
 typedef tagWND* HWND;
@@ -10,3 +11,34 @@ FRAMEREC* frame_find(HWND w);
 // Saves the session file and asks every tab whether it may close (with save prompts);
 // flags 0 for an application quit. 0 when closing was refused (and for null).
 int frame_query_close(FRAMEREC* rec, int flags);
+
+// ---- What texts and text objects use of frames ----
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// 1 when a placement is stored for the window kind. No placements are kept yet: 0.
+int frame_has_placement(uint32_t kind);
+// Saves (flag 1) or restores (flag 0) the window's placement in the list of its kind. No
+// placement list is kept yet: nothing is saved or restored, 0.
+int frame_placement(HWND w, int flag);
+// A new work text listing, one per line, the password of every document open in a frame
+// that has one; the cursor at the top; the caller releases it. There are no frames yet, so
+// the list is empty, unless a test has set one with frame_setpasswords.
+HTEXT frame_passwords();
+// Tests: the lines frame_passwords answers from now on (null: none again). The list is kept
+// in memory only and wiped when replaced.
+void frame_setpasswords(const char* lines);
+// A new copy of the text whose line ends are remade as the editor's CR LF: kind 126 splits
+// lines at CR (LF dropped), kind 438 at LF (CR dropped); null for another kind, for a text
+// without such a line end, or when memory runs out.
+HTEXT frame_conv_newlines(HTEXT t, uint32_t kind);
+// A new work text holding the text with every line break (LF, or CR LF) replaced by CR
+// (126) or LF (438); a last line without a break stays without one. Null for another id or
+// when memory runs out.
+HTEXT text_eolcopy(HTEXT t, uint32_t kind);
+// A new work text with the frame-object procedure. Frame objects are not built yet: null.
+HTEXT frame_obj_new();
+// Replaces the menu text's recent-files lines (command 10463312 and the entry commands
+// 376679259 to 376679278) by the current recent-files list. Menus of recent files are not
+// built yet: the menu is left as it is, 0.
+int menu_fill_recent(const void* a, HTEXT menu, uint32_t cmd, const void* b);

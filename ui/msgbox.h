@@ -1,6 +1,8 @@
 // Message boxes of the window layer.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Shows a message box with the formatted text and a single OK button; returns when it is
 // closed.
@@ -14,3 +16,9 @@ void msgbox_ok(const char* fmt, ...);
 int msgbox(uint32_t flags, const char* fmt, ...);
 int msgbox_yesno(const char* fmt, ...);     // flags 1
 int msgbox_yesno_no(const char* fmt, ...);  // flags 0x101
+
+// ---- Tests ----
+// While a list is set, no box is shown: each formatted text (internal code) is appended to
+// it, an OK box counts as closed and any other box as cancelled (2). Null shows boxes again.
+// Returns the list set before.
+std::vector<std::string>* msgbox_capture(std::vector<std::string>* shown);

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 // Until the trace text and its tool window exist, lines are kept here and echoed to
 // stderr; any thread may write, so one mutex guards the buffer.
@@ -143,3 +144,138 @@ HWND win_open_first_frame() {
     SetTimer(w, 5, 100);
     return w;
 }
+
+// ---- Message hooks of windows ----
+#include "macro/vm.h"
+#include "text/text.h"
+
+namespace {
+
+// One list for every window's chain, newest first. Runs may nest (a hook sends a message
+// that runs another chain) and may add or take out hooks, so a taken-out hook is only
+// marked and the list is swept once no run is going on. UI thread only.
+struct WINHOOK {
+    HWND w;
+    WINHOOKPROC proc;
+    void* data;
+    uint64_t macro;  // nonzero: a macro function called through the macro engine
+    bool dead;
+    WINHOOK* next;
+};
+WINHOOK* g_hooks = nullptr;
+int g_hookruns = 0;
+
+void hooks_sweep() {
+    for (WINHOOK** p = &g_hooks; *p;) {
+        WINHOOK* h = *p;
+        if (h->dead) {
+            *p = h->next;
+            delete h;
+        } else {
+            p = &h->next;
+        }
+    }
+}
+
+int hook_push(HWND w, WINHOOKPROC proc, void* data, uint64_t macro) {
+    auto* h = new (std::nothrow) WINHOOK{w, proc, data, macro, false, g_hooks};
+    if (!h) return 0;
+    g_hooks = h;
+    return 1;
+}
+
+}  // namespace
+
+int win_hook_add(HWND w, WINHOOKPROC proc, void* data) {
+    if (!w || !proc) return 0;
+    return hook_push(w, proc, data, 0);
+}
+
+int win_hook_remove(HWND w, WINHOOKPROC proc, void* data) {
+    for (WINHOOK* h = g_hooks; h; h = h->next) {
+        if (!h->dead && h->w == w && h->proc == proc && h->data == data) {
+            h->dead = true;
+            if (!g_hookruns) hooks_sweep();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int64_t win_hooks_run(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam) {
+    if (!w) return 0;
+    int64_t r = 0;
+    g_hookruns++;
+    for (WINHOOK* h = g_hooks; h && !r; h = h->next) {
+        if (h->dead || h->w != w) continue;
+        if (h->macro) {
+            intptr_t args[5] = {reinterpret_cast<intptr_t>(w), intptr_t(msg), intptr_t(wparam), intptr_t(lparam),
+                                reinterpret_cast<intptr_t>(h->data)};
+            r = vm_call_native(h->macro, 5, args);
+        } else {
+            r = h->proc(w, msg, wparam, lparam, h->data);
+        }
+    }
+    g_hookruns--;
+    if (msg == WM_DESTROY)
+        for (WINHOOK* h = g_hooks; h; h = h->next)
+            if (h->w == w) h->dead = true;
+    if (!g_hookruns) hooks_sweep();
+    return r;
+}
+
+int64_t win_hooks_msg(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam) {
+    if (msg != WM_ADDMACROHOOK || !w || !lparam) return 0;
+    return hook_push(w, nullptr, reinterpret_cast<void*>(wparam), uint64_t(lparam));
+}
+
+// ---- Frames, tabs and tool windows of the window layer ----
+
+namespace {
+WINFRAMEPROC g_frameforkind = nullptr;
+}
+
+HWND win_frame_for_kind(uint32_t kind) { return g_frameforkind ? g_frameforkind(kind) : nullptr; }
+
+WINFRAMEPROC win_setframeforkind(WINFRAMEPROC proc) {
+    WINFRAMEPROC old = g_frameforkind;
+    g_frameforkind = proc;
+    return old;
+}
+
+HWND frame_open_tool(uint32_t) { return nullptr; }
+
+HWND frame_tool_tab(uint32_t) { return nullptr; }
+
+HWND tab_new(HWND) { return nullptr; }
+
+int64_t frame_cmd(HWND, uint32_t, intptr_t) { return 0; }
+
+int frame_show(HWND w, int flags) {
+    if (!w) return 0;
+    if (!(flags & 1)) ShowWindow(w, 5);
+    return 1;
+}
+
+// ---- Texts the window layer looks at ----
+
+uint32_t text_detect_eol(HTEXT t) {
+    if (!t) return 0;
+    TextLocked lk(t);
+    int64_t len = text_len(t);
+    int64_t n = len < 8192 ? len : 8192;
+    auto at = [t](int64_t log) {
+        uint64_t p = text_physpos(t, log);
+        return t->buf[p];
+    };
+    for (int64_t i = 0; i < n; i++) {
+        char c = at(i);
+        if (c == '\n') return 438;
+        if (c == '\r') return i + 1 < len && at(i + 1) == '\n' ? 163734 : 126;
+    }
+    return t->newline == 1 ? 126 : t->newline == 2 ? 438 : 163734;
+}
+
+int tagjump_cursor(HTEXT) { return 0; }
+
+HTEXT edtools_new() { return nullptr; }

@@ -1,0 +1,45 @@
+// The object factory: one row per kind id, each with the constructor of its subsystem.
+#include "base/fileutil.h"
+#include "frame/frame.h"
+#include "macro/prog.h"
+#include "text/tobj.h"
+#include "text/tobjseam.h"
+#include "ui/window.h"
+
+namespace {
+
+struct KINDROW {
+    uint32_t kind;
+    HTEXT (*make)();
+};
+
+constexpr KINDROW kKinds[] = {
+    {TK_COMPARE, cmp_new},
+    {TK_FOLDERLIST, tobj_folderlist_new},
+    {TK_MAILBOX, mbx_new},
+    {TK_PDF, pdf_dc_new},
+    {TK_SETTINGS, [] { return cfg_set_open(0); }},
+    {TK_HTML, html_obj_new},
+    {TK_ZIP, zip_new},
+    {TK_GREP, grep_obj_new},
+    {TK_FRAME, frame_obj_new},
+    {TK_FILER, filer_new},
+    {TK_EDTOOLS, edtools_new},
+    {TK_PROGRAM, prog_new_object},
+    {TK_FILERTRASH, filer_obj_new},
+    {TK_FILER2, filer2_new},
+    {TK_TRASH, mbx_trash_open},
+    {TK_MIME, mime_new},
+    {TK_LOG, [] { return tobj_newlog(155860); }},
+    {TK_MAILBOX1, [] { return mbx_new_opt(1); }},
+    {TK_SEARCHCOND, search_cond_new},
+    {TK_PROOF, proof_spell_new},
+};
+
+}  // namespace
+
+HTEXT tobj_create(uint32_t kind) {
+    for (const KINDROW& k : kKinds)
+        if (k.kind == kind) return k.make();
+    return nullptr;
+}

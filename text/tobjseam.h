@@ -1,0 +1,82 @@
+// What the object layer calls in subsystems that are not built yet. Each function has the
+// name its own subsystem gives it and answers what is true today (nothing of that kind
+// exists: null, 0, nothing done). When a subsystem defines one of them, its seam in
+// tobjseam.cpp goes (the linker names any that stayed behind).
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct tagWND;
+typedef tagWND* HWND;
+
+// ---- Constructors of the object kinds ----
+HTEXT cmp_new();                   // document-comparison result (search)
+HTEXT grep_obj_new();              // multi-file search (search)
+HTEXT search_cond_new();           // search conditions (search)
+HTEXT mbx_new();                   // mailbox shown as a list (mail)
+HTEXT mbx_new_opt(int option);     // mailbox with an option (mail)
+HTEXT mbx_trash_open();            // the trash mailbox (mail)
+HTEXT filer_new();                 // filer (mail)
+HTEXT filer_obj_new();             // filer file operations (mail)
+HTEXT filer2_new();                // second filer object (mail)
+HTEXT mime_new();                  // MIME message (mail)
+HTEXT pdf_dc_new();                // PDF output device (pdf)
+HTEXT cfg_set_open(uint32_t kind); // settings set, kind 0: not yet bound (settings)
+HTEXT html_obj_new();              // HTML conversion object (html)
+HTEXT zip_new();                   // ZIP archive (html)
+HTEXT proof_spell_new();           // spelling dictionary of the proofreader (ime)
+HTEXT tobj_newlog(uint32_t logid); // log-file object (text: log objects)
+
+// ---- Text types and links (markup) ----
+// Assigns a text type from the record, else the name, else the extension, else the content;
+// with all three null the type is chosen anew from the file extension and content.
+int style_assign(HTEXT t, HTEXT rec, const void* name, const void* ext);
+// Compiles the text's type again and refreshes its views; nonzero on success.
+int style_reapply(HTEXT t);
+// The flavour id of the first 50 lines: 86893561, 13303, 1154748260, or 0.
+uint32_t style_detect(HTEXT t);
+// The first byte of a URL, mail address or file reference at or around the logical
+// position, its length and kind stored; null when there is none.
+const char* syn_find_link(HTEXT t, int64_t pos, int64_t* len, int* kind, int flags);
+
+// ---- Headings (search) ----
+struct HEADRANGE {
+    int64_t start;    // logical position of the title
+    int64_t len;      // its length
+    uint8_t kind[2];  // the range's kind bytes
+};
+// The heading level of the paragraph at the logical position (0: no heading); the title
+// range into range (may be null).
+int outline_heading_level(HTEXT t, int64_t pos, HEADRANGE* range);
+
+// ---- PDF documents (pdf) ----
+// Attaches a PDF state to a text holding a PDF of the system's dialect; nonzero on success.
+int pdf_attach(HTEXT t, int flags);
+// Writes the skeleton of a new PDF into the empty text.
+int pdf_new_skeleton(HTEXT t, const void* opts);
+
+// ---- Views, menus and selection (view, edit) ----
+// The view record of a new "DIZARO" child window showing the text (null: an empty view).
+HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint32_t flags);
+// The 1-based display line that holds the logical position; 0 when none.
+int64_t view_line_of_pos(HVIEW v, int64_t pos);
+// Marks count display lines from the given one for redrawing.
+void sel_invalidate(HVIEW v, int64_t line, int64_t count);
+// Sets or clears the check mark of the menu item of the command; 1 when there was one.
+int menu_check(HTEXT menu, uint32_t cmd, int on);
+// The check state of the menu item of the command (radio lines: the checked line's id).
+intptr_t menu_checked(HTEXT menu, uint32_t cmd);
+// The file extension that decides the text's type (".txt" when the name has none). Until
+// the view commands exist, the extension of the name as it stands, backup suffixes
+// included.
+const char* vcmd_text_ext(HTEXT t);
+
+// ---- Undo log with forced backups (text: backup generations) ----
+// bk_open with flag 1 when the text has an undo state; 1 when an archive is open.
+int bk_start(HTEXT t);
+// Gives the text an empty undo log, forces backups for it and begins an editing span.
+// Spans are not kept by the backup module yet: the span is only counted.
+int undo_start(HTEXT t);
