@@ -17,6 +17,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "bench/bench_ratio.h"
 #include "text/text.h"
 
 namespace {
@@ -133,18 +134,6 @@ void utf16_sjis_iconv(benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(by_iconv("CP932", "UTF-16LE", fx().utf16, 1));
     set_bytes(st, fx().utf16.size());
 }
-
-// Keeps each run's time per iteration in seconds.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "bench/bench_ratio.h"
 #include "text/linetab.h"
 #include "text/text.h"
 
@@ -175,18 +176,6 @@ void build_memchr(benchmark::State& st) {
     Fixture& f = fx();
     for (auto _ : st) benchmark::DoNotOptimize(scan_linenum(f.plain, text_len(f.plain)));
 }
-
-// Keeps each run's time per iteration in seconds.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // unpacking against zlib's raw deflate and inflate at level 1 of the same bytes in the
 // same run. Prints the usual benchmark table, then the time and size ratios to zlib.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_ratio.h"
 #include <zlib.h>
 
 #include <cstdio>
@@ -88,18 +90,6 @@ void zlib(benchmark::State& st, bool packing) {
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * fx().text.size()));
 }
 
-// Seconds per iteration of each run, by name.
-class Seconds : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> of;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                of[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,13 +109,13 @@ int main(int argc, char** argv) {
     std::printf("Japanese text: %zu bytes; lz %zu bytes (%.1f%%), zlib level 1 %zu bytes (%.1f%%); lz round trip %s\n",
                 f.text.size(), f.packed.size(), 100.0 * f.packed.size() / f.text.size(), f.deflated.size(),
                 100.0 * f.deflated.size() / f.text.size(), same ? "exact" : "DIFFERENT");
-    Seconds rep;
+    RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\n%-8s %10s %10s %14s\n", "", "lz (ms)", "zlib (ms)", "lz / zlib time");
     for (const char* op : {"pack", "unpack"}) {
-        auto a = rep.of.find(std::string(op) + "/lz");
-        auto b = rep.of.find(std::string(op) + "/zlib");
-        if (a == rep.of.end() || b == rep.of.end()) continue;
+        auto a = rep.seconds.find(std::string(op) + "/lz");
+        auto b = rep.seconds.find(std::string(op) + "/zlib");
+        if (a == rep.seconds.end() || b == rep.seconds.end()) continue;
         std::printf("%-8s %10.1f %10.1f %13.2fx\n", op, a->second * 1e3, b->second * 1e3, a->second / b->second);
     }
     std::printf("%-8s %10zu %10zu %13.2fx\n", "size", f.packed.size(), f.deflated.size(),

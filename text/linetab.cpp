@@ -48,27 +48,58 @@ void for_pieces(HTEXT t, int64_t a, int64_t b, F f) {
     if (a < b) f(t->buf + a + glen(t), b - a, a);
 }
 
-int64_t count_lf(HTEXT t, int64_t a, int64_t b) {
-    int64_t n = 0;
-    for_pieces(t, a, b, [&](const char* p, int64_t k, int64_t) {
-        const char* end = p + k;
-        while ((p = static_cast<const char*>(memchr(p, '\n', end - p)))) {
-            n++;
-            p++;
-        }
-    });
-    return n;
-}
+inline bool crmode(HTEXT t) { return (t->lineflags[0] & TLF0_CRMODE) != 0; }
 
-// Logical position just after the first LF at or after a, or -1.
-int64_t next_line(HTEXT t, int64_t a, int64_t len) {
+// Logical position of the first byte c in [a, b), or -1.
+int64_t find_byte(HTEXT t, int64_t a, int64_t b, int c) {
     int64_t found = -1;
-    for_pieces(t, a, len, [&](const char* p, int64_t k, int64_t at) {
+    for_pieces(t, a, b, [&](const char* p, int64_t k, int64_t at) {
         if (found >= 0) return;
-        if (auto* q = static_cast<const char*>(memchr(p, '\n', k))) found = at + (q - p) + 1;
+        if (auto* q = static_cast<const char*>(memchr(p, c, static_cast<size_t>(k)))) found = at + (q - p);
     });
     return found;
 }
+
+// Whether a line break ends just before the logical position e: an LF, or in CR mode
+// a CR that no LF follows. The line loop splits lines at the same places.
+bool break_before(HTEXT t, int64_t e) {
+    if (e <= 0) return false;
+    unsigned char c = byte_at(t, e - 1);
+    if (c == '\n') return true;
+    return c == '\r' && crmode(t) && (e >= text_len(t) || byte_at(t, e) != '\n');
+}
+
+// The line breaks of a stretch [.., end), asked for in rising order. The next LF and CR
+// found are kept, so that a run of lines is scanned once (a text of lone CRs too).
+class BreakScan {
+public:
+    BreakScan(HTEXT t, int64_t end) : t_(t), end_(end), cr_mode_(crmode(t)) {}
+    // Logical position just after the first break at or after a, or -1 when none ends
+    // before the end. The end is a line start: a CR just before it ends a line.
+    int64_t next(int64_t a) {
+        if (lf_ < a) {
+            lf_ = find_byte(t_, a, end_, '\n');
+            if (lf_ < 0) lf_ = end_;
+        }
+        if (cr_mode_) {
+            if (cr_ < a) {
+                cr_ = find_byte(t_, a, lf_, '\r');
+                if (cr_ < 0) cr_ = lf_;
+            }
+            if (cr_ < lf_) {
+                if (cr_ + 1 == lf_ && lf_ < end_) return lf_ + 1;
+                return cr_ + 1;
+            }
+        }
+        return lf_ < end_ ? lf_ + 1 : -1;
+    }
+
+private:
+    HTEXT t_;
+    int64_t end_;
+    bool cr_mode_;
+    int64_t lf_ = -1, cr_ = -1;  // the first LF (CR before it) at or after the last start; end_ (lf_) for none
+};
 
 // ---- Records of a table ----
 
@@ -188,7 +219,7 @@ int64_t find(HTEXT t, HTEXT lt, int64_t pos, int endflag) {
     if (pos > e) return 0;
     if (pos == e) {
         if (!endflag) return 0;
-        return byte_at(t, pos - 1) == '\n' ? h + 1 : h;
+        return break_before(t, pos) ? h + 1 : h;
     }
     // Before the last record: the last record starting at or before pos holds it,
     // since each record starts where the one before it ends.
@@ -213,7 +244,7 @@ int64_t grow(HTEXT t, HTEXT lt, int64_t n) {
             truncate_from(lt, h);
             continue;
         }
-        if (e == len || (e > r->start && byte_at(t, e - 1) == '\n')) {
+        if (e == len || (e > r->start && break_before(t, e))) {
             resume = e;
             break;
         }
@@ -232,6 +263,7 @@ int64_t grow(HTEXT t, HTEXT lt, int64_t n) {
     constexpr int64_t BATCH_MIN = 64, BATCH_MAX = 4096;
     std::vector<char> batch(static_cast<size_t>(std::min(want, BATCH_MIN)) * rs);
     int64_t added = 0, pending = 0, pos = resume;
+    BreakScan scan(t, len);
     auto flush = [&]() {
         bool ok = insert_recs(lt, count_of(lt) + 1, batch.data(), pending);
         if (ok) added += pending;
@@ -239,7 +271,7 @@ int64_t grow(HTEXT t, HTEXT lt, int64_t n) {
         return ok;
     };
     while (added + pending < want && pos < len) {
-        int64_t next = next_line(t, pos, len);
+        int64_t next = scan.next(pos);
         int64_t end = next < 0 ? len : next;
         // A line too long for its length field ends the table: numbers past it are scanned.
         if (!fits(end - pos)) break;
@@ -253,6 +285,60 @@ int64_t grow(HTEXT t, HTEXT lt, int64_t n) {
     }
     flush();
     return added;
+}
+
+// Whether record k now starts with the LF of a CR LF pair whose CR ends record k - 1:
+// CR mode, after an edit at record k's start.
+bool joins_before(HTEXT t, HTEXT lt, int64_t k) {
+    if (!crmode(t) || k <= 1) return false;
+    int64_t s = rec_at(lt, k)->start;
+    return s > 0 && s < text_len(t) && byte_at(t, s - 1) == '\r' && byte_at(t, s) == '\n';
+}
+
+// Splits the stretch that records k0..k1 cover (from record k0's start to record k1's
+// end, both line starts) into its lines again. The first records take the pieces in
+// order and are reset like any changed line; pieces beyond them become new records,
+// records beyond them go. Returns the number of the last piece's record, or -1 when the
+// table had to be cut back at k0 or after it.
+int64_t resplit(HTEXT t, HTEXT lt, int64_t k0, int64_t k1) {
+    int64_t from = rec_at(lt, k0)->start, to = linerec_end(rec_at(lt, k1));
+    std::vector<std::pair<int64_t, int64_t>> pieces;
+    BreakScan scan(t, to);
+    for (int64_t s = from; s < to;) {
+        int64_t e = scan.next(s);
+        if (e < 0) e = to;
+        if (!fits(e - s)) {
+            truncate_from(lt, k0);
+            return -1;
+        }
+        pieces.emplace_back(s, e - s);
+        s = e;
+    }
+    if (pieces.empty()) return k1;  // an empty last record stays
+    int64_t had = k1 - k0 + 1, now = static_cast<int64_t>(pieces.size());
+    for (int64_t i = 0; i < std::min(had, now); i++) {
+        LINEREC* r = rec_at(lt, k0 + i);
+        r->start = pieces[static_cast<size_t>(i)].first;
+        set_len(r, pieces[static_cast<size_t>(i)].second);
+        rekey(t, lt, r);
+        touch(t, lt, k0 + i, true);
+    }
+    if (had > now) {
+        release_attrs(lt, k0 + now, had - now);
+        remove_recs(lt, k0 + now, had - now);
+    } else if (now > had) {
+        uint32_t rs = rs_of(lt);
+        std::vector<char> recs(static_cast<size_t>(now - had) * rs);
+        for (int64_t i = had; i < now; i++)
+            make_rec(t, lt, recs.data() + (i - had) * rs, pieces[static_cast<size_t>(i)].first,
+                     pieces[static_cast<size_t>(i)].second);
+        if (!insert_recs(lt, k1 + 1, recs.data(), now - had)) {
+            // Without room for the new lines the ones after them cannot stay.
+            truncate_from(lt, k1 + 1);
+            return -1;
+        }
+    }
+    return k0 + now - 1;
 }
 
 // Rewrites the starts of the records after n from the record before each.
@@ -463,82 +549,76 @@ void text_linetabupdate(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* li
     if (!t || !t->linetab || t->bulk || !t->buf) return;
     HTEXT lt = t->linetab;
     if (phase == 3) {
-        // The merged or shortened line is in its final state now: its keys can be read.
-        if (line && *line > 0 && *line <= count_of(lt)) rekey(t, lt, rec_at(lt, *line));
+        // The merged or shortened line is in its final state now: its keys can be read,
+        // and in CR mode its breaks, which the bytes around the deletion decide.
+        int64_t k = line ? *line : 0;
         if (line) *line = 0;
+        if (k <= 0 || k > count_of(lt)) return;
+        // Only a CR just before the joint can make or undo a break there (an LF after it
+        // ends the merged line as it ended a line before).
+        int64_t at = text_logpos(t, phys);
+        if (!crmode(t) || at <= 0 || byte_at(t, at - 1) != '\r') {
+            rekey(t, lt, rec_at(lt, k));
+            return;
+        }
+        resplit(t, lt, joins_before(t, lt, k) ? k - 1 : k, k);
         return;
     }
     if (phase != 0 && phase != 1) return;
     if (line) *line = 0;
     if (n <= 0) return;
-    bool ins = phase == 0;
     int64_t at = text_logpos(t, phys);
     int64_t h = count_of(lt);
     int64_t k = find(t, lt, at, 1);
     if (k == 0 || k > h) {
+        // A deletion right after the last record's lone CR may bring an LF up to it.
+        if (phase == 1 && k == h + 1 && crmode(t) && at > 0 && byte_at(t, at - 1) == '\r') truncate_from(lt, h);
         tell_markdown(t, nullptr);
         return;
     }
     lower_dirty(t, k);
-    LINEREC* r = rec_at(lt, k);
-    int64_t lfs = count_lf(t, at, at + n);
-    if (lfs == 0) {
-        int64_t nl = linerec_len(r) + (ins ? n : -n);
+    if (phase == 0) {
+        LINEREC* r = rec_at(lt, k);
+        if (!fits(linerec_len(r) + n)) {
+            truncate_from(lt, k);
+            return;
+        }
+        set_len(r, linerec_len(r) + n);
+        // Breaks change only where the new bytes hold one or, in CR mode, right after a CR
+        // (which the new bytes may pair with an LF or part from one).
+        bool cr = crmode(t);
+        bool breaks = find_byte(t, at, at + n, '\n') >= 0 ||
+                      (cr && ((at > 0 && byte_at(t, at - 1) == '\r') || find_byte(t, at, at + n, '\r') >= 0));
+        if (!breaks) {
+            rekey(t, lt, r);
+            touch(t, lt, k, true);
+        } else {
+            int64_t k0 = k;
+            if (joins_before(t, lt, k)) {
+                k0 = k - 1;
+                lower_dirty(t, k0);
+            }
+            k = resplit(t, lt, k0, k);
+            if (k < 0) return;
+        }
+    } else {
+        // The record holding the deletion's end merges into record k.
+        int64_t last = find(t, lt, at + n, 1);
+        if (last == 0 || last > h) {
+            truncate_from(lt, k);
+            return;
+        }
+        LINEREC* r = rec_at(lt, k);
+        int64_t nl = linerec_end(rec_at(lt, last)) - n - r->start;
         if (!fits(nl)) {
             truncate_from(lt, k);
             return;
         }
         set_len(r, nl);
-        if (ins) rekey(t, lt, r);
-        else if (line) *line = k;
-        touch(t, lt, k, true);
-    } else if (!ins) {
-        int64_t last = k + lfs;  // the record holding the deletion's end
-        if (last > h) {
-            truncate_from(lt, k);
-            return;
-        }
-        int64_t nl = linerec_end(rec_at(lt, last)) - n - r->start;
-        set_len(r, nl);
         if (line) *line = k;
         touch(t, lt, k, true);
-        release_attrs(lt, k + 1, lfs);
-        remove_recs(lt, k + 1, lfs);
-    } else {
-        tell_markdown(t, r);
-        int64_t from = r->start, to = linerec_end(r) + n;
-        // The first piece keeps record k (and its changed mark); the others are new.
-        int64_t first = next_line(t, from, to);
-        if (first < 0) first = to;
-        if (!fits(first - from)) {
-            truncate_from(lt, k);
-            return;
-        }
-        set_len(r, first - from);
-        rekey(t, lt, r);
-        touch(t, lt, k, false);
-        uint32_t rs = rs_of(lt);
-        std::vector<char> pieces;
-        int64_t m = 0;
-        bool toolong = false;
-        for (int64_t s = first; s < to;) {
-            int64_t e = next_line(t, s, to);
-            if (e < 0) e = to;
-            if (!fits(e - s)) {
-                toolong = true;
-                break;
-            }
-            pieces.resize(static_cast<size_t>(m + 1) * rs);
-            make_rec(t, lt, pieces.data() + m * rs, s, e - s);
-            m++;
-            s = e;
-        }
-        if (toolong || !insert_recs(lt, k + 1, pieces.data(), m)) {
-            // Without room for the new lines the ones after them cannot stay.
-            truncate_from(lt, k + 1);
-            return;
-        }
-        k += m;
+        release_attrs(lt, k + 1, last - k);
+        remove_recs(lt, k + 1, last - k);
     }
     if (count_of(lt) - k > CAP_AFTER) truncate_from(lt, k + CAP_KEEP);
     shift_after(t, lt, k);

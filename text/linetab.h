@@ -1,10 +1,11 @@
 // The line table of a text: a record-array text holding one LINEREC per line of its
 // owner, in line order, built lazily from the top only as far as somebody asks.
 // Invariant: records 1..count are the owner's first lines, each record starting where
-// the one before it ends (record 1 at 0); a line ends after an LF (or at the owner's
-// end), whatever the gap, a lone CR or a visible range do. Only the last record may be
-// empty, at the owner's end. While the owner's `bulk` is nonzero the table is neither
-// read nor updated; readers answer 0 or null and callers scan instead.
+// the one before it ends (record 1 at 0). Lines end where the line loop ends them: after
+// an LF, in CR mode also after a lone CR, or at the owner's end; the gap (which may
+// split a long line for the loop) and a visible range do not count. Only the last
+// record may be empty, at the owner's end. While the owner's `bulk` is nonzero the table
+// is neither read nor updated; readers answer 0 or null and callers scan instead.
 //
 // Record layout: the 32-byte base, then the optional blocks the table's option bits
 // (`ltattr`, `ltext`, `ltheadids`) ask for, in that order, packed with no padding:

@@ -52,6 +52,66 @@ int64_t phys_of(HTEXT t, int64_t log) { return text_physpos(t, log); }
 
 bool char_start(HTEXT t, int64_t at) { return text_chrstart(t, at) == at; }
 
+inline bool in_second(HTEXT t, int64_t phys) {
+    return t->gapend > t->gapstart && static_cast<uint64_t>(phys) >= t->gapend;
+}
+
+// Character starts as text_chrstart finds them, for the candidates of one matcher pass.
+// Stepping from the line start for every candidate is quadratic on a long line; the
+// candidates come in order (rising forward, falling backward), so stepping goes on from
+// the highest start known in the same line, and a falling candidate steps from the
+// nearest of the starts kept every MARK_STEP bytes on the way up. Within a line the
+// steps from its start pass every start found there, so the answers are the same.
+class StartCache {
+public:
+    explicit StartCache(HTEXT t) : t_(t) {}
+
+    int64_t start_of(int64_t at) {
+        if (marks_.empty() || at < marks_.front() || in_second(t_, at) != in_second(t_, marks_.front()) ||
+            (at > last_ && break_between(last_, at))) {
+            marks_.assign(1, text_linestart(t_, at));
+            last_ = marks_.front();
+            if (last_ < 0) {
+                marks_.clear();
+                return -1;
+            }
+        }
+        if (at < last_) {
+            auto m = std::upper_bound(marks_.begin(), marks_.end(), at);
+            return step(*(m - 1), at, false);
+        }
+        last_ = step(last_, at, true);
+        return last_;
+    }
+    bool is_start(int64_t at) { return start_of(at) == at; }
+
+private:
+    static constexpr int64_t MARK_STEP = 16;
+
+    // Whether a byte that may end a line (LF; a CR in CR mode) lies in [a, b): a line
+    // start may then lie between.
+    bool break_between(int64_t a, int64_t b) const {
+        size_t n = static_cast<size_t>(b - a);
+        if (memchr(t_->buf + a, '\n', n)) return true;
+        return (t_->lineflags[0] & TLF0_CRMODE) && memchr(t_->buf + a, '\r', n);
+    }
+
+    // The start of the character that holds at, stepping from the start q.
+    int64_t step(int64_t q, int64_t at, bool keep) {
+        while (q < at) {
+            int n = text_chrlenat(t_, q);
+            if (n <= 0 || q + n > at) break;
+            q += n;
+            if (keep && q - marks_.back() >= MARK_STEP) marks_.push_back(q);
+        }
+        return q;
+    }
+
+    HTEXT t_;
+    std::vector<int64_t> marks_;  // rising starts in one line; the first is its line start
+    int64_t last_ = -1;           // the highest start reached in that line
+};
+
 // The match [at, at + n) ends on a character boundary of the text (a plain backward
 // match may continue past the gap).
 bool char_end(HTEXT t, int64_t at, int64_t n) {
@@ -77,19 +137,17 @@ bool equal_at(HTEXT t, int64_t at, const char* pat, int64_t n) {
 }
 
 // Start of the character before at (across the gap), or -1 at the text's start.
-int64_t prev_start(HTEXT t, int64_t at) {
+int64_t prev_start(HTEXT t, int64_t at, StartCache* sc = nullptr) {
     if (t->gapend > t->gapstart && static_cast<uint64_t>(at) == t->gapend) at = static_cast<int64_t>(t->gapstart);
     if (at <= 0) return -1;
-    return text_chrstart(t, at - 1);
+    return sc ? sc->start_of(at - 1) : text_chrstart(t, at - 1);
 }
 
-// The byte at a buffer offset after a match, or -1 past the text's end.
-int byte_after(HTEXT t, int64_t at) {
-    if (t->gapend > t->gapstart && static_cast<uint64_t>(at) == t->gapstart) at = static_cast<int64_t>(t->gapend);
-    if (at >= static_cast<int64_t>(t->buffsize)) return -1;
-    if (t->gapend > t->gapstart && static_cast<uint64_t>(at) >= t->gapstart && static_cast<uint64_t>(at) < t->gapend)
-        return -1;
-    return static_cast<int>(ub(t->buf + at));
+// The byte at a logical position, or -1 past the text's end. A match may run on past
+// the gap, so what follows it is read here and never at a buffer offset.
+int byte_log(HTEXT t, int64_t log) {
+    if (log < 0 || log >= text_len(t)) return -1;
+    return static_cast<int>(ub(t->buf + text_physpos(t, log)));
 }
 
 // Case-folded comparison of n bytes stepping by the pattern's characters, so that the
@@ -258,7 +316,7 @@ bool set_pattern(SEARCHPAT* sp, const std::string& s) {
     return true;
 }
 
-bool is_lb(HTEXT t, int64_t at) { return text_linestart(t, at) == at; }
+bool is_lb(HTEXT t, int64_t at) { return text_isbolat(t, at) != 0; }
 
 // Bounds [a, b) of TAB field n (from 1) of the line that holds at; false when absent.
 bool field_bounds(HTEXT t, int64_t at, int n, int64_t* a, int64_t* b) {
@@ -302,9 +360,11 @@ int64_t result_of(HTEXT t, SEARCHPAT* sp, int64_t at, int64_t n) {
     return text_logpos(t, at);
 }
 
-bool accept(HTEXT t, SEARCHPAT* sp, int64_t at, int64_t n, int checkstart) {
+int check(HTEXT t, int64_t at, SEARCHPAT* sp, int checkstart, StartCache* sc);
+
+bool accept(HTEXT t, SEARCHPAT* sp, int64_t at, int64_t n, int checkstart, StartCache* sc = nullptr) {
     sp->mlen = static_cast<int32_t>(n);
-    return text_matchcheck(t, at, sp, checkstart) == 1;
+    return check(t, at, sp, checkstart, sc) == 1;
 }
 
 int64_t match_regex(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp, int mode) {
@@ -359,16 +419,18 @@ int64_t match_objstr(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
 }
 
 int64_t match_otherchr(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
+    StartCache sc(t);
     bool back = sp->flags & SRCH_BACKWARD;
     for (int64_t i = back ? to - 1 : from; back ? i >= from : i < to; i += back ? -1 : 1) {
         unsigned c = ub(t->buf + i);
         if (c != 0x80 && c != 0xA0) continue;
-        if (accept(t, sp, i, text_chrlenat(t, i), 1)) return text_logpos(t, i);
+        if (accept(t, sp, i, text_chrlenat(t, i), 1, &sc)) return text_logpos(t, i);
     }
     return -1;
 }
 
 int64_t match_exact(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
+    StartCache sc(t);
     const char* pat = sp->pattern;
     int64_t n = sp->len;
     if (sp->flags & SRCH_BACKWARD) {
@@ -377,7 +439,7 @@ int64_t match_exact(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
             auto* hit = static_cast<const char*>(memrchr(t->buf + from, ub(pat), static_cast<size_t>(q - from)));
             if (!hit) break;
             int64_t at = hit - t->buf;
-            if (equal_at(t, at, pat, n) && accept(t, sp, at, n, 1))
+            if (equal_at(t, at, pat, n) && accept(t, sp, at, n, 1, &sc))
                 return text_logpos(t, at);
             q = at;
         }
@@ -393,7 +455,7 @@ int64_t match_exact(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
         auto* hit = static_cast<const char*>(memmem(t->buf + q, static_cast<size_t>(to - q), pat, static_cast<size_t>(n)));
         if (!hit) break;
         int64_t at = hit - t->buf;
-        if (accept(t, sp, at, n, 1)) return text_logpos(t, at);
+        if (accept(t, sp, at, n, 1, &sc)) return text_logpos(t, at);
         q = at + 1;
     }
     return -1;
@@ -404,11 +466,12 @@ int64_t match_case(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     int64_t n = sp->len;
     unsigned c = ub(pat);
     unsigned lo = (c >= 'A' && c <= 'Z') ? c + 32 : c, up = upper(c);
+    StartCache sc(t);
     auto try_at = [&](int64_t at) {
         unsigned b = ub(t->buf + at);
         if (b != lo && b != up) return false;
         if (at + n > to) return false;
-        return nicmp_chars(t->buf + at, pat, n) && accept(t, sp, at, n, 1);
+        return nicmp_chars(t->buf + at, pat, n) && accept(t, sp, at, n, 1, &sc);
     };
     if (sp->state & SPS_ANCHORED) return try_at(from) ? text_logpos(t, from) : -1;
     if (sp->flags & SRCH_BACKWARD) {
@@ -425,6 +488,7 @@ int64_t match_fold(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     // Forward candidates step by characters from the start, so the start itself must be
     // one: a range may begin on a trail byte.
     bool aligned = (sp->state & SPS_BYTES) || char_start(t, from);
+    StartCache sc(t);
     if (sp->state & SPS_ANCHORED) {
         if (!aligned) return -1;
         int n = text_foldmatch(t->buf + from, sp, t);
@@ -433,7 +497,7 @@ int64_t match_fold(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     if (sp->flags & SRCH_BACKWARD) {
         for (int64_t at = to - 1; at >= from; at--) {
             int n = text_foldmatch(t->buf + at, sp, t);
-            if (n > 0 && accept(t, sp, at, n, 1)) return text_logpos(t, at);
+            if (n > 0 && accept(t, sp, at, n, 1, &sc)) return text_logpos(t, at);
         }
         return -1;
     }
@@ -445,7 +509,7 @@ int64_t match_fold(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     }
     while (at < to) {
         int n = text_foldmatch(t->buf + at, sp, t);
-        if (n > 0 && accept(t, sp, at, n, 0)) return text_logpos(t, at);
+        if (n > 0 && accept(t, sp, at, n, 0, &sc)) return text_logpos(t, at);
         int k = text_chrlenat(t, at);
         at += k > 0 ? k : 1;
     }
@@ -675,41 +739,44 @@ int text_foldmatch(const char* p, SEARCHPAT* sp, HTEXT t) {
     return static_cast<int>(q - p);
 }
 
-int text_matchcheck(HTEXT t, int64_t at, SEARCHPAT* sp, int checkstart) {
+namespace {
+
+// What text_matchcheck checks; sc, when given, holds the character starts of the
+// matcher pass the candidate comes from. Everything after the match's start is read by
+// logical position: a backward match may run on past the gap.
+int check(HTEXT t, int64_t at, SEARCHPAT* sp, int checkstart, StartCache* sc) {
     if (!t || !sp || at < 0) return 0;
     int64_t n = sp->mlen;
     bool bytes = sp->state & SPS_BYTES;
-    if (checkstart && !bytes && !char_start(t, at)) return 0;
+    if (checkstart && !bytes && !(sc ? sc->is_start(at) : char_start(t, at))) return 0;
     if (sp->state & SPS_OTHERCHR) return 1;
     // A match must not end inside a character either (a lead byte or half a pair).
     if (!bytes && !(sp->flags & (SRCH_REGEX | SRCH_REGEXOBJ)) && n > 0 && !char_end(t, at, n)) return 0;
-    int64_t log = text_logpos(t, at);
+    int64_t log = text_logpos(t, at), end = log + n;
     if ((sp->state & SPS_ANCHORED) && static_cast<uint64_t>(log) != sp->searchstart) return 0;
     uint32_t f = sp->flags;
     if (f & SRCH_WORD) {
         if (sp->state & SPS_WORDLAST) {
-            int c = byte_after(t, at + n);
+            int c = byte_log(t, end);
             if (c >= 0 && word_byte(static_cast<unsigned>(c))) return 0;
         }
         if (sp->state & SPS_WORDFIRST) {
-            int64_t p = prev_start(t, at);
+            int64_t p = prev_start(t, at, sc);
             if (p >= 0 && word_byte(ub(t->buf + p))) return 0;
         }
     }
-    if (sp->field) {
+    if (sp->field || sp->tag) {
         int64_t a, b;
-        if (!field_bounds(t, at, sp->field, &a, &b) || !within(at, n, a, b, f)) return 0;
-    } else if (sp->tag) {
-        int64_t a, b;
-        if (!tag_bounds(t, at, static_cast<uint32_t>(sp->tag), &a, &b) || !within(at, n, a, b, f)) return 0;
+        bool found = sp->field ? field_bounds(t, at, sp->field, &a, &b)
+                               : tag_bounds(t, at, static_cast<uint32_t>(sp->tag), &a, &b);
+        if (!found || !within(log, n, text_logpos(t, a), text_logpos(t, b), f)) return 0;
     } else {
-        if ((f & SRCH_WHOLE) && !(is_lb(t, at) && at + n == text_lineend(t, at))) return 0;
+        if ((f & SRCH_WHOLE) && !(is_lb(t, at) && end == text_logpos(t, text_lineend(t, at)))) return 0;
         if (f & SRCH_CELL) {
-            int64_t s = text_linestart(t, at), e = text_lineend(t, at);
-            if (at != s && t->buf[at - 1] != '\t') return 0;
+            if (!is_lb(t, at) && t->buf[at - 1] != '\t') return 0;
+            int64_t e = text_lineend(t, at);
             auto* tab = static_cast<const char*>(memchr(t->buf + at, '\t', static_cast<size_t>(e - at)));
-            int64_t ce = tab ? tab - t->buf : e;
-            if (ce - at != n) return 0;
+            if (text_logpos(t, tab ? tab - t->buf : e) != end) return 0;
         }
         if ((f & SRCH_LINESTART) && !is_lb(t, at)) return 0;
     }
@@ -727,18 +794,18 @@ int text_matchcheck(HTEXT t, int64_t at, SEARCHPAT* sp, int checkstart) {
             if (text_find(t, a, b, w, SRCH_COMPILED | SRCH_ATSTART, nullptr) < 0) return 0;
         sp->mlen = keep;
     }
-    if (n == 1 && sp->len == 1 && sp->pattern && sp->pattern[0] == '\r') {
-        int c = byte_after(t, at + 1);
-        if (c == '\n') return 0;
-    }
+    if (n == 1 && sp->len == 1 && sp->pattern && sp->pattern[0] == '\r' && byte_log(t, end) == '\n') return 0;
     if (sp->state & SPS_OBJNUM) {
-        int64_t q = at + n, e = piece_end(t, at);
-        int64_t s = q;
-        while (q < e && t->buf[q] == ' ') q++;
-        if (q == s || q + 2 > e || t->buf[q] != '0' || t->buf[q + 1] != ' ') return 0;
+        int64_t q = end;
+        while (byte_log(t, q) == ' ') q++;
+        if (q == end || byte_log(t, q) != '0' || byte_log(t, q + 1) != ' ') return 0;
     }
     return 1;
 }
+
+}  // namespace
+
+int text_matchcheck(HTEXT t, int64_t at, SEARCHPAT* sp, int checkstart) { return check(t, at, sp, checkstart, nullptr); }
 
 int64_t text_matchat(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp, int mode) {
     if (!t || !t->buf || !sp || from < 0 || to < from) return -1;
@@ -892,6 +959,10 @@ int64_t text_find(HTEXT t, int64_t from, int64_t to, const void* pattern, uint32
 
 int64_t text_findparts(HTEXT t, int64_t from, int64_t to, const void* pattern, uint32_t flags, int64_t* mlen) {
     if (!t || !t->buf || !pattern) return -1;
+    if (flags & SRCH_PHYS) {
+        from = text_logpos(t, from);
+        to = text_logpos(t, to);
+    }
     to = std::min(to, text_len(t));
     int64_t pieces[4];
     int n = text_splitrange(t, from, to, pieces);
@@ -916,6 +987,7 @@ int64_t text_findparts(HTEXT t, int64_t from, int64_t to, const void* pattern, u
         r = text_find(t, a, b, sp, (i ? f | SRCH_ATSTART : f), mlen);
     }
     if (r >= 0 && (flags & SRCH_SETCUR)) text_setcur(t, r);
+    if (r >= 0 && (flags & SRCH_PHYS)) r = phys_of(t, r);
     if (sp == &local) text_patfree(sp);
     return r;
 }

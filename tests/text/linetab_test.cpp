@@ -9,6 +9,7 @@
 
 #include "base/id.h"
 #include "text/linetab.h"
+#include "text/textline.h"
 #include "textutil.h"
 #include "ui/window.h"
 
@@ -23,24 +24,33 @@ struct Line {
     int64_t start, len;
 };
 
-// Every line that ends with LF, then the rest when it is not empty.
-std::vector<Line> naive_lines(const std::string& s) {
+// Whether a line break ends just before i: an LF, or in CR mode a CR not followed by LF.
+bool naive_break(const std::string& s, size_t i, bool cr) {
+    if (i == 0) return false;
+    char c = s[i - 1];
+    return c == '\n' || (cr && c == '\r' && (i == s.size() || s[i] != '\n'));
+}
+
+// Every line that ends with a break, then the rest when it is not empty.
+std::vector<Line> naive_lines(const std::string& s, bool cr = false) {
     std::vector<Line> v;
     int64_t a = 0;
-    for (int64_t i = 0; i < static_cast<int64_t>(s.size()); i++)
-        if (s[i] == '\n') {
-            v.push_back({a, i + 1 - a});
-            a = i + 1;
+    for (size_t i = 1; i <= s.size(); i++)
+        if (naive_break(s, i, cr)) {
+            v.push_back({a, static_cast<int64_t>(i) - a});
+            a = static_cast<int64_t>(i);
         }
     if (a < static_cast<int64_t>(s.size())) v.push_back({a, static_cast<int64_t>(s.size()) - a});
     return v;
 }
 
-int64_t naive_linenum(const std::string& s, int64_t pos) {
+int64_t naive_linenum(const std::string& s, int64_t pos, bool cr = false) {
     int64_t n = 1;
-    for (int64_t i = 0; i < pos; i++) n += s[i] == '\n';
+    for (int64_t i = 1; i <= pos; i++) n += naive_break(s, static_cast<size_t>(i), cr);
     return n;
 }
+
+inline bool crmode_of(HTEXT t) { return (t->lineflags[0] & TLF0_CRMODE) != 0; }
 
 int32_t naive_headid(const std::string& line) {
     auto c = [&](size_t i) { return i < line.size() ? static_cast<unsigned char>(line[i]) : 0u; };
@@ -56,9 +66,15 @@ bool naive_fence(const std::string& line) {
     return line.compare(i, 3, "```") == 0 && (i + 3 >= line.size() || line[i + 3] != '`');
 }
 
+// Fields of packed records are read by value: a reference to one may be misaligned.
+template <typename T>
+T v(T x) {
+    return x;
+}
+
 // Compares every built record with the recount, heading ids and fences included where kept.
 ::testing::AssertionResult table_agrees(HTEXT t, const std::string& s) {
-    std::vector<Line> lines = naive_lines(s);
+    std::vector<Line> lines = naive_lines(s, crmode_of(t));
     int64_t h = text_linetabcount(t);
     for (int64_t i = 1; i <= h; i++) {
         LINEREC* r = text_linerec(t, i, 0);
@@ -72,7 +88,7 @@ bool naive_fence(const std::string& line) {
         }
         const Line& l = lines[i - 1];
         if (r->start != l.start || linerec_len(r) != l.len)
-            return ::testing::AssertionFailure() << "record " << i << " is " << r->start << "+" << linerec_len(r)
+            return ::testing::AssertionFailure() << "record " << i << " is " << v(r->start) << "+" << linerec_len(r)
                                                  << ", line is " << l.start << "+" << l.len;
         std::string bytes = s.substr(l.start, l.len);
         if (t->linetab->ltheadids && text_linerec_headid(t, r) != naive_headid(bytes))
@@ -84,16 +100,11 @@ bool naive_fence(const std::string& line) {
     return ::testing::AssertionSuccess();
 }
 
-// Fields of packed records are read by value: a reference to one may be misaligned.
-template <typename T>
-T v(T x) {
-    return x;
-}
-
-HTEXT text_with(const std::string& s, bool headids = false, uint8_t dockind = 0) {
+HTEXT text_with(const std::string& s, bool headids = false, uint8_t dockind = 0, bool cr = false) {
     HTEXT t = text_new();
     t->ltheadids = headids;
     t->dockind = dockind;
+    if (cr) t->lineflags[0] |= TLF0_CRMODE;
     if (!s.empty()) text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
     text_linetabinit(t);
     return t;
@@ -155,7 +166,23 @@ struct Config {
     const char* name;
     bool attr, ext, headids;
     uint8_t dockind;
+    bool cr;  // a lone CR ends a line too
 };
+
+// Line starts as the line loop steps them, when the gap splits no line.
+::testing::AssertionResult loop_agrees(HTEXT t, const std::string& s) {
+    std::vector<Line> lines = naive_lines(s, crmode_of(t));
+    std::vector<int64_t> starts;
+    for (int64_t p = text_topphys(t); p >= 0; p = text_nextlinepos(t, p)) starts.push_back(text_logpos(t, p));
+    size_t want = lines.size() + (s.empty() || naive_break(s, s.size(), crmode_of(t)) ? 1 : 0);
+    if (starts.size() != want)
+        return ::testing::AssertionFailure() << "the loop visits " << starts.size() << " lines, want " << want;
+    for (size_t i = 0; i < lines.size(); i++)
+        if (starts[i] != lines[i].start)
+            return ::testing::AssertionFailure() << "line " << i + 1 << " starts at " << starts[i] << ", want "
+                                                 << lines[i].start;
+    return ::testing::AssertionSuccess();
+}
 
 void random_run(uint64_t seed, const Config& cfg, int steps) {
     SCOPED_TRACE(::testing::Message() << cfg.name << " seed " << seed);
@@ -165,6 +192,7 @@ void random_run(uint64_t seed, const Config& cfg, int steps) {
     t->ltext = cfg.ext;
     t->ltheadids = cfg.headids;
     t->dockind = cfg.dockind;
+    if (cfg.cr) t->lineflags[0] |= TLF0_CRMODE;
     std::string m = g.run(200);
     text_insert(t, m.data(), TI_BYTES | static_cast<uint32_t>(m.size()));
     text_linetabinit(t);
@@ -178,7 +206,8 @@ void random_run(uint64_t seed, const Config& cfg, int steps) {
             int64_t pos = static_cast<int64_t>(g.r(len + 1));
             // Often right inside a CR LF, to split it.
             if (g.r(4) == 0) {
-                size_t crlf = m.find("\r\n", g.r(len + 1));
+                // In CR mode also right after any CR, where an LF joins it.
+                size_t crlf = m.find(cfg.cr && g.r(2) ? "\r" : "\r\n", g.r(len + 1));
                 if (crlf != std::string::npos) {
                     pos = static_cast<int64_t>(crlf) + 1;
                     splits++;
@@ -198,6 +227,14 @@ void random_run(uint64_t seed, const Config& cfg, int steps) {
                     n = 1;
                     joins++;
                 }
+            } else if (cfg.cr && g.r(4) == 0) {
+                // What follows a CR, so that an LF behind it comes up to it.
+                size_t cr = m.find('\r', pos);
+                if (cr != std::string::npos && cr + 1 < m.size()) {
+                    pos = static_cast<int64_t>(cr) + 1;
+                    n = 1 + static_cast<int64_t>(g.r(3));
+                    joins++;
+                }
             }
             n = std::min(n, len - pos);
             del_at(t, pos, n);
@@ -208,15 +245,18 @@ void random_run(uint64_t seed, const Config& cfg, int steps) {
             // Lookups grow the table lazily, from whatever state the edits left.
             for (int k = 0; k < 4; k++) {
                 int64_t pos = static_cast<int64_t>(g.r(len + 1));
-                ASSERT_EQ(text_linenumof(t, pos), bulk ? 0 : naive_linenum(m, pos)) << "position " << pos;
+                ASSERT_EQ(text_linenumof(t, pos), bulk ? 0 : naive_linenum(m, pos, cfg.cr)) << "position " << pos;
             }
-            ASSERT_EQ(text_linenumof(t, len), bulk ? 0 : naive_linenum(m, len));
+            ASSERT_EQ(text_linenumof(t, len), bulk ? 0 : naive_linenum(m, len, cfg.cr));
+            // The table's model is the line loop's, wherever the gap splits no line.
+            if (t->gapend == t->buffsize || naive_break(m, t->gapstart, cfg.cr) || t->gapstart == 0)
+                ASSERT_TRUE(loop_agrees(t, m));
         } else if (op < 87) {
-            int64_t n = 1 + static_cast<int64_t>(g.r(naive_lines(m).size() + 2));
+            int64_t n = 1 + static_cast<int64_t>(g.r(naive_lines(m, cfg.cr).size() + 2));
             LINEREC* r = text_linerec(t, n, 1);
             if (bulk) {
                 ASSERT_EQ(r, nullptr);
-            } else if (n <= static_cast<int64_t>(naive_lines(m).size())) {
+            } else if (n <= static_cast<int64_t>(naive_lines(m, cfg.cr).size())) {
                 ASSERT_NE(r, nullptr);
             }
         } else if (op < 89) {
@@ -226,7 +266,7 @@ void random_run(uint64_t seed, const Config& cfg, int steps) {
                 ASSERT_EQ(all, nullptr);
             } else {
                 ASSERT_NE(all, nullptr);
-                EXPECT_GE(bytes / t->linetab->recsize, static_cast<int64_t>(naive_lines(m).size()));
+                EXPECT_GE(bytes / t->linetab->recsize, static_cast<int64_t>(naive_lines(m, cfg.cr).size()));
                 EXPECT_EQ(bytes % t->linetab->recsize, 0);
             }
         } else if (op < 92) {
@@ -276,7 +316,7 @@ void random_run(uint64_t seed, const Config& cfg, int steps) {
     int64_t bytes = 0;
     ASSERT_NE(text_linetaball(t, &bytes), nullptr);
     ASSERT_TRUE(table_agrees(t, m));
-    EXPECT_GE(text_linetabcount(t), static_cast<int64_t>(naive_lines(m).size()));
+    EXPECT_GE(text_linetabcount(t), static_cast<int64_t>(naive_lines(m, cfg.cr).size()));
     EXPECT_GT(splits, 10);
     EXPECT_GT(joins, 10);
     text_free(t);
@@ -284,9 +324,11 @@ void random_run(uint64_t seed, const Config& cfg, int steps) {
 
 TEST_F(LineTab, AgreesWithARecountAfterEveryEdit) {
     const Config configs[] = {
-        {"plain", false, false, false, 0},
-        {"heading ids, fences", false, false, true, DOC_FENCED},
-        {"all blocks, Markdown", true, true, true, DOC_MARKDOWN},
+        {"plain", false, false, false, 0, false},
+        {"heading ids, fences", false, false, true, DOC_FENCED, false},
+        {"all blocks, Markdown", true, true, true, DOC_MARKDOWN, false},
+        {"CR mode", false, false, false, 0, true},
+        {"CR mode, all blocks", true, true, true, DOC_FENCED, true},
     };
     uint64_t seed = 1;
     for (const Config& c : configs)
@@ -298,23 +340,37 @@ TEST_F(LineTab, AgreesWithARecountAfterEveryEdit) {
 TEST_F(LineTab, LineNumbersAtLineEndsAndTheEmptyLastLine) {
     struct Case {
         const char* text;
+        bool cr;                    // CR mode
         std::vector<int64_t> nums;  // text_linenumof at 0..length
         int64_t records;            // after numbering every position
     } cases[] = {
-        {"a\nb\n", {1, 1, 2, 2, 3}, 2},
-        {"a\nb", {1, 1, 2, 2}, 2},
-        {"", {1}, 0},
-        {"\n\n", {1, 2, 3}, 2},
-        {"a\r\nb", {1, 1, 1, 2, 2}, 2},
-        {"a\rb", {1, 1, 1, 1}, 1},  // a lone CR ends no line of the table
+        {"a\nb\n", false, {1, 1, 2, 2, 3}, 2},
+        {"a\nb", false, {1, 1, 2, 2}, 2},
+        {"", false, {1}, 0},
+        {"\n\n", false, {1, 2, 3}, 2},
+        {"a\r\nb", false, {1, 1, 1, 2, 2}, 2},
+        {"a\rb", false, {1, 1, 1, 1}, 1},  // a lone CR ends no line...
+        {"a\rb\rc", true, {1, 1, 2, 2, 3, 3}, 3},  // ...but in CR mode it does
+        {"a\r\nb\r", true, {1, 1, 1, 2, 2, 3}, 2},
+        {"\r\r\n\n", true, {1, 2, 2, 3, 4}, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        HTEXT t = text_with(c.text);
+        SCOPED_TRACE(::testing::Message() << c.text << (c.cr ? " in CR mode" : ""));
+        HTEXT t = text_with(c.text, false, 0, c.cr);
         for (size_t p = 0; p < c.nums.size(); p++) EXPECT_EQ(text_linenumof(t, p), c.nums[p]) << "at " << p;
         EXPECT_EQ(text_linenumof(t, c.nums.size()), 0);  // beyond the length
         EXPECT_EQ(text_linenumof(t, -1), 0);
         EXPECT_EQ(text_linetabcount(t), c.records);
+        // The line calls answer the same with the table as without one.
+        HTEXT u = text_with(c.text, false, 0, c.cr);
+        text_linetabfree(u);
+        int64_t count = text_linecount(u);
+        EXPECT_EQ(count, c.nums.back());
+        EXPECT_EQ(text_linecount(t), count);
+        for (int64_t n = 1; n <= count + 1; n++) EXPECT_EQ(text_lineoffset(t, n), text_lineoffset(u, n)) << "line " << n;
+        for (size_t p = 0; p < c.nums.size(); p++) EXPECT_EQ(text_linenum(t, p), text_linenum(u, p)) << "at " << p;
+        EXPECT_TRUE(loop_agrees(t, c.text));
+        text_free(u);
         text_free(t);
     }
 }

@@ -63,7 +63,7 @@ std::vector<Unit> fold_all(const std::string& s, bool nocase) {
     return v;
 }
 
-enum Kind { EXACT, NOCASE, WIDTH, WORD, WIDTHONLY };
+enum Kind { EXACT, NOCASE, WIDTH, WIDTHONLY };
 
 // Every match of the pattern in s as (start, end), in the way the kind compares.
 std::vector<std::pair<size_t, size_t>> all_matches(const std::string& s, const std::string& p, Kind k) {
@@ -88,18 +88,6 @@ std::vector<std::pair<size_t, size_t>> all_matches(const std::string& s, const s
             else
                 ok = s.compare(i + q, static_cast<size_t>(n), p, q, static_cast<size_t>(n)) == 0;
         }
-        if (ok && k == WORD) {
-            size_t last = 0;
-            for (size_t q = 0; q < p.size(); q += static_cast<size_t>(clen(p, q))) last = q;
-            if (wordb(static_cast<unsigned char>(p[0])) && i > 0) {
-                size_t pc = i - 1;
-                while (pc > 0 && !bd[pc]) pc--;
-                if (wordb(static_cast<unsigned char>(s[pc]))) ok = false;
-            }
-            if (wordb(static_cast<unsigned char>(p[last])) && i + p.size() < s.size() &&
-                wordb(static_cast<unsigned char>(s[i + p.size()])))
-                ok = false;
-        }
         if (ok) out.push_back({i, i + p.size()});
     }
     return out;
@@ -109,28 +97,90 @@ uint32_t flags_of(Kind k) {
     switch (k) {
     case NOCASE: return SRCH_NOCASE;
     case WIDTH: return SRCH_FUZZY | SRCH_NOCASE | SRCH_NOWIDTH;
-    case WORD: return SRCH_WORD;
     case WIDTHONLY: return SRCH_NOWIDTH;
     default: return 0;
     }
 }
 
-// The model's answer for one call of text_find.
-int64_t naive_find(const std::string& s, const std::string& p, Kind k, int64_t from, int64_t to, bool back,
-                   bool atstart) {
-    if (from >= to || p.empty()) return -1;
+// Line start and line end (the first byte of the break) of the line that holds i.
+size_t line_start(const std::string& s, size_t i) {
+    while (i > 0 && s[i - 1] != '\n') i--;
+    return i;
+}
+
+size_t line_end(const std::string& s, size_t i) {
+    size_t lf = s.find('\n', i);
+    if (lf == std::string::npos) return s.size();
+    return lf > i && s[lf - 1] == '\r' ? lf - 1 : lf;
+}
+
+// The model of the conditions a match [a, b) must meet: word edges, line start, whole
+// line, TAB cell, TAB field. Word edges go by the compiled pattern's first byte and the
+// first byte of its last character.
+struct Conditions {
+    uint32_t flags;
+    bool wordfirst = false, wordlast = false;
+
+    Conditions(uint32_t f, const std::string& p, Kind k) : flags(f) {
+        if (!(f & SRCH_WORD) || p.empty()) return;
+        if (k == WIDTH || k == WIDTHONLY) {
+            auto units = fold_all(p, k == WIDTH);
+            wordfirst = wordb(static_cast<unsigned char>(units.front().u[0]));
+            wordlast = wordb(static_cast<unsigned char>(units.back().u[0]));
+        } else {
+            size_t last = 0;
+            for (size_t q = 0; q < p.size(); q += static_cast<size_t>(clen(p, q))) last = q;
+            wordfirst = wordb(static_cast<unsigned char>(p[0]));
+            wordlast = wordb(static_cast<unsigned char>(p[last]));
+        }
+    }
+
+    bool met(const std::string& s, const std::vector<bool>& bd, size_t a, size_t b) const {
+        if (wordfirst && a > 0) {
+            size_t pc = a - 1;
+            while (pc > 0 && !bd[pc]) pc--;
+            if (wordb(static_cast<unsigned char>(s[pc]))) return false;
+        }
+        if (wordlast && b < s.size() && wordb(static_cast<unsigned char>(s[b]))) return false;
+        size_t ls = line_start(s, a), le = line_end(s, a);
+        if (int field = static_cast<int>(flags & SRCH_FIELD)) {
+            size_t fa = ls;
+            for (int i = 1; i < field; i++) {
+                size_t tab = s.find('\t', fa);
+                if (tab == std::string::npos || tab >= le) return false;
+                fa = tab + 1;
+            }
+            size_t fb = std::min(s.find('\t', fa), le);
+            if (flags & SRCH_WHOLE) return a == fa && b == fb;
+            if (flags & SRCH_LINESTART) return a == fa;
+            return a >= fa && b <= fb;
+        }
+        if ((flags & (SRCH_WHOLE | SRCH_LINESTART)) && a != ls) return false;
+        if ((flags & SRCH_WHOLE) && b != le) return false;
+        if (flags & SRCH_CELL) {
+            if (a != ls && s[a - 1] != '\t') return false;
+            if (b != std::min(s.find('\t', a), le)) return false;
+        }
+        return true;
+    }
+};
+
+// The model's answer for one call of text_find, from the kind's matches.
+int64_t naive_find(const std::string& s, const std::vector<bool>& bd, const std::vector<std::pair<size_t, size_t>>& matches,
+                   Kind k, const Conditions& c, int64_t from, int64_t to, bool back, bool atstart) {
+    if (from >= to || matches.empty()) return -1;
     if (!back && !atstart) {
-        auto bd = boundaries(s);
         int64_t n = from + 1;
         while (n < static_cast<int64_t>(s.size()) && !bd[static_cast<size_t>(n)]) n++;
         from = std::min(to, n);
     }
     int64_t best = -1;
-    for (auto [a, b] : all_matches(s, p, k)) {
+    for (auto [a, b] : matches) {
         int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
         if (ia < from || ia >= to) continue;
         // Only a plain backward search may run past the end of its range.
-        if (ib > to && !(back && (k == EXACT || k == WORD))) continue;
+        if (ib > to && !(back && k == EXACT)) continue;
+        if (!c.met(s, bd, a, b)) continue;
         if (!back) return ia;
         best = ia;
     }
@@ -152,10 +202,15 @@ const char* const kTokens[] = {
     "\x81\x40",  // full-width space
 };
 
-std::string random_run(std::mt19937& rng, int n) {
+// n tokens; with long lines a line break is kept only once in 40 times.
+std::string random_run(std::mt19937& rng, int n, bool longlines = false) {
     std::string s;
     std::uniform_int_distribution<size_t> pick(0, std::size(kTokens) - 1);
-    for (int i = 0; i < n; i++) s += kTokens[pick(rng)];
+    for (int i = 0; i < n; i++) {
+        const char* tok = kTokens[pick(rng)];
+        if (longlines && tok[0] == '\r' && rng() % 40) tok = "\x83\x41";
+        s += tok;
+    }
     return s;
 }
 
@@ -171,33 +226,99 @@ std::string hex(const std::string& s) {
 
 class SearchTest : public TextTest {};
 
-TEST_F(SearchTest, PlainKindsAgreeWithNaiveModel) {
+// Every kind under every condition, forward, from the start and backward, each with the
+// gap at the text's end, at the range's end and somewhere else: the answer is the
+// model's wherever the gap is.
+TEST_F(SearchTest, KindsAndConditionsAgreeWithNaiveModelWhereverTheGapIs) {
+    const uint32_t conds[] = {0,
+                              SRCH_WORD,
+                              SRCH_LINESTART,
+                              SRCH_WHOLE,
+                              SRCH_CELL,
+                              2,
+                              1 | SRCH_WHOLE,
+                              2 | SRCH_LINESTART,
+                              SRCH_WORD | 1,
+                              SRCH_WORD | SRCH_CELL};
     std::mt19937 rng(20261227);
-    for (int round = 0; round < 40; round++) {
-        std::string corpus = random_run(rng, 300);
+    for (int round = 0; round < 20; round++) {
+        // Some texts have lines of thousands of bytes, where candidates fall far from
+        // their line start.
+        bool longlines = round % 4 == 3;
+        std::string corpus = random_run(rng, longlines ? 1500 : 300, longlines);
         HTEXT t = text_of(corpus);
         int64_t len = static_cast<int64_t>(corpus.size());
-        for (int q = 0; q < 60; q++) {
+        auto bd = boundaries(corpus);
+        for (int q = 0; q < (longlines ? 8 : 30); q++) {
             std::string pat = random_run(rng, 1 + static_cast<int>(rng() % 3));
-            if (pat.find_first_not_of(" \t") == std::string::npos || pat == "\r\n") continue;
-            // Move the gap somewhere so ranges straddle it.
-            text_movegap(t, text_physpos(t, static_cast<int64_t>(rng() % (len + 1))));
             int64_t a = static_cast<int64_t>(rng() % (len + 1)), b = static_cast<int64_t>(rng() % (len + 1));
             if (a > b) std::swap(a, b);
-            for (Kind k : {EXACT, NOCASE, WIDTH, WORD, WIDTHONLY}) {
-                for (int mode = 0; mode < 3; mode++) {
-                    bool back = mode == 2, atstart = mode == 1;
-                    uint32_t f = flags_of(k) | (back ? SRCH_BACKWARD : 0) | (atstart ? SRCH_ATSTART : 0);
-                    int64_t ml = -1;
-                    int64_t got = text_find(t, a, b, pat.c_str(), f, &ml);
-                    int64_t want = naive_find(corpus, pat, k, a, b, back, atstart);
-                    ASSERT_EQ(got, want) << "kind " << k << " mode " << mode << " range " << a << "-" << b
-                                         << " pattern " << hex(pat) << " around " << hex(corpus.substr(static_cast<size_t>(std::max<int64_t>(0, std::max(got, want) - 4)), 8))
-                                         << " round " << round;
-                    ASSERT_EQ(tcontent(t), corpus);
-                    ASSERT_TRUE(gap_sound(t));
+            size_t ls = line_start(corpus, static_cast<size_t>(b));
+            if (ls > 0 && rng() % 3 == 0) {
+                // A range that ends at a line start can end at the gap, and a backward
+                // match of a pattern that holds the line break runs on past it.
+                b = static_cast<int64_t>(ls);
+                a = std::min(a, b - 2);
+                size_t e = ls;
+                for (int n = 1 + static_cast<int>(rng() % 3); n > 0 && e < corpus.size(); n--)
+                    while (++e < corpus.size() && !bd[e]) {}
+                pat = corpus.substr(ls - 2, e - ls + 2);
+            }
+            if (pat.find_first_not_of(" \t") == std::string::npos || pat == "\r\n") continue;
+            const int64_t gaps[] = {-1, b, static_cast<int64_t>(rng() % (len + 1))};
+            for (Kind k : {EXACT, NOCASE, WIDTH, WIDTHONLY}) {
+                auto matches = all_matches(corpus, pat, k);
+                for (uint32_t cf : conds) {
+                    Conditions c(cf, pat, k);
+                    for (int mode = 0; mode < 3; mode++) {
+                        bool back = mode == 2, atstart = mode == 1;
+                        uint32_t f = flags_of(k) | cf | (back ? SRCH_BACKWARD : 0) | (atstart ? SRCH_ATSTART : 0);
+                        int64_t want = naive_find(corpus, bd, matches, k, c, a, b, back, atstart);
+                        for (int64_t gap : gaps) {
+                            text_movegap(t, gap < 0 ? -1 : text_physpos(t, gap));
+                            int64_t gs = static_cast<int64_t>(t->gapstart);
+                            int64_t got = text_find(t, a, b, pat.c_str(), f, nullptr);
+                            ASSERT_EQ(got, want)
+                                << "kind " << k << " flags " << std::hex << f << std::dec << " range " << a << "-" << b
+                                << " gap " << gs << " pattern " << hex(pat) << " around "
+                                << hex(corpus.substr(static_cast<size_t>(std::max<int64_t>(0, std::max(got, want) - 4)), 8))
+                                << " round " << round;
+                            ASSERT_EQ(tcontent(t), corpus);
+                            ASSERT_TRUE(gap_sound(t));
+                        }
+                    }
                 }
             }
+        }
+        text_free(t);
+    }
+}
+
+// A backward match may run on past its range end and across the gap there; what is
+// checked after it is read in the text as it stands, not in the buffer.
+TEST_F(SearchTest, ChecksAfterAMatchDoNotSeeTheGap) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int lfmode;
+        int64_t gap, from, to;
+        const char* pattern;
+        uint32_t flags;
+        int64_t want;
+    } cases[] = {
+        {"word end after the gap", "ab\r\nfoox\r\n", 0, 4, 0, 4, "\\nfoo", SRCH_ESCAPES | SRCH_WORD | SRCH_BACKWARD, -1},
+        {"word end met after the gap", "ab\r\nfoo x\r\n", 0, 4, 0, 4, "\\nfoo", SRCH_ESCAPES | SRCH_WORD | SRCH_BACKWARD, 2},
+        {"object number after the gap", " 1\n2 0 R", 1, 3, 0, 3, "1\\xx0A2", SRCH_ESCAPES | SRCH_SKIPSYM | SRCH_BACKWARD, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTEXT t = text_new();
+        t->lfmode = static_cast<uint8_t>(c.lfmode);
+        text_insbytes(t, c.text.data(), static_cast<int64_t>(c.text.size()));
+        for (int64_t gap : {c.gap, int64_t{-1}}) {
+            text_movegap(t, gap < 0 ? -1 : text_physpos(t, gap));
+            if (gap >= 0) ASSERT_EQ(t->gapstart, static_cast<uint64_t>(gap));
+            EXPECT_EQ(text_find(t, c.from, c.to, c.pattern, c.flags, nullptr), c.want) << "gap at " << t->gapstart;
         }
         text_free(t);
     }
@@ -213,6 +334,21 @@ TEST_F(SearchTest, NeverMatchesInsideACharacter) {
                  {SRCH_BACKWARD, 5}, {SRCH_BACKWARD | SRCH_NOCASE, 5},
                  {SRCH_BACKWARD | SRCH_FUZZY | SRCH_NOCASE | SRCH_NOWIDTH, 5}};
     for (auto& c : cases) EXPECT_EQ(text_find(t, 0, 6, "A", c.flags | SRCH_ATSTART, nullptr), c.want) << c.flags;
+    // Long lines of them, every candidate far from its line start; the gap at the end
+    // and at the second line's start.
+    std::string kata;
+    for (int i = 0; i < 20000; i++) kata += "\x83\x41";
+    std::string lines = kata + "\r\n" + kata + "A";
+    HTEXT u = text_of(lines);
+    int64_t ulen = static_cast<int64_t>(lines.size());
+    for (int64_t gap : {int64_t{-1}, static_cast<int64_t>(kata.size()) + 2}) {
+        text_movegap(u, gap < 0 ? -1 : text_physpos(u, gap));
+        for (auto& c : cases)
+            EXPECT_EQ(text_find(u, 0, ulen, "A", c.flags | SRCH_ATSTART, nullptr), ulen - 1) << c.flags << " gap " << gap;
+        EXPECT_EQ(text_find(u, 0, ulen - 1, "A", SRCH_ATSTART, nullptr), -1);
+        EXPECT_EQ(text_find(u, 0, ulen - 1, "a", SRCH_NOCASE | SRCH_BACKWARD, nullptr), -1);
+    }
+    text_free(u);
     EXPECT_EQ(text_find(t, 0, 4, "a", SRCH_NOCASE | SRCH_ATSTART, nullptr), -1);
     EXPECT_EQ(text_find(t, 0, 4, "a", SRCH_NOCASE | SRCH_BACKWARD, nullptr), -1);
     // A pattern ending in a lead byte does not end inside the character it starts.
@@ -370,6 +506,23 @@ TEST_F(SearchTest, FindPartsStopsAtTheGap) {
     text_movegap(t, text_physpos(t, 6));
     EXPECT_EQ(text_findparts(t, 0, 10, "ab\r\ncd", SRCH_ATSTART, nullptr), -1);
     EXPECT_EQ(text_findparts(t, 3, 99, "ab", SRCH_ATSTART, nullptr), 8);
+    // Buffer offsets in and out, and the gap stays where it is.
+    ASSERT_GT(t->gapend, t->gapstart);
+    uint64_t gs = t->gapstart;
+    struct Case {
+        int64_t from, to;
+        uint32_t flags;
+        int64_t want;  // logical
+    } cases[] = {{3, 10, SRCH_ATSTART, 8}, {7, 10, SRCH_ATSTART, 8}, {6, 10, SRCH_BACKWARD, 8}, {0, 7, SRCH_BACKWARD, 2}};
+    for (const Case& c : cases) {
+        int64_t got = text_findparts(t, text_physpos(t, c.from), text_physpos(t, c.to), "ab", c.flags | SRCH_PHYS, nullptr);
+        EXPECT_EQ(got, text_physpos(t, c.want)) << c.from << "-" << c.to;
+        EXPECT_EQ(t->gapstart, gs);
+    }
+    text_setcur(t, 0);
+    EXPECT_EQ(text_findparts(t, text_physpos(t, 3), text_physpos(t, 10), "ab", SRCH_PHYS | SRCH_SETCUR, nullptr),
+              text_physpos(t, 8));
+    EXPECT_EQ(text_getcur(t), 8);
     text_free(t);
 }
 
