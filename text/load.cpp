@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "base/code.h"
 #include "base/codeconv.h"
@@ -25,6 +24,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
+#include "text/tobjprot.h"
 #include "text/undo.h"
 #include "ui/msgbox.h"
 
@@ -35,13 +35,16 @@ constexpr uint32_t PREVIEW_BYTES = 4096;
 constexpr int64_t LINE_SEARCH = 8192;  // how far back a window start looks for a line end
 constexpr uint32_t READ_STEP = 1u << 30;
 
+// ファイルを開けません\n%cs\n\n他のアプリケーションでファイルを開いていないか、ご確認ください。\n
 const char MSG_CANTOPEN[] =
-    "ファイルを開けません\n%cs\n\n他のアプリケーションでファイルを開いていないか、ご確認ください。\n";
+    "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\n%cs\n\n"
+    "\x91\xBC\x82\xCC\x83" "A\x83v\x83\x8A\x83P\x81[\x83V\x83\x87\x83\x93\x82\xC5\x83t\x83@\x83" "C\x83\x8B"
+    "\x82\xF0\x8AJ\x82\xA2\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x82\xA9\x81" "A\x82\xB2\x8Am\x94" "F\x82\xAD\x82\xBE"
+    "\x82\xB3\x82\xA2\x81" "B\n";
 // "(以降省略)" and a line feed, in the internal code.
 const char PREVIEW_CUT[] = "(\x88\xC8\x8D\x7E\x8F\xC8\x97\xAA)\n";
 
 constexpr uint32_t ID_TAG = 25963;        // the kind item of a text header
-constexpr uint32_t ID_PASSWD = 970050352;  // the protection item
 constexpr uint16_t TLF0_HDRJIS = 0x0800;   // word 0: the header's kind is JIS
 
 bool is_open(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
@@ -107,57 +110,12 @@ HANDLE open_unlocked(const std::string& path) {
     return r;
 }
 
-// The loaded content as one piece: a fresh load is contiguous (the gap wholly in front of
-// it or behind it).
-std::string_view content_of(HTEXT t) {
-    if (!t->buf) return {};
-    uint64_t len = text_len(t);
-    if (t->gapstart == 0) return {t->buf + t->gapend, len};
-    if (t->gapend == t->buffsize) return {t->buf, len};
-    return {};
-}
-
 // Pipes, devices and sockets are no documents: opening a pipe would wait for a writer,
 // and a device may never end. A missing path passes (it is handled as missing).
 bool regular_or_missing(const std::string& path) {
     FINDDATA fd;
     if (!file_stat(path.c_str(), &fd) || fd.mode == 0) return true;
     return S_ISREG(fd.mode);
-}
-
-// ---- Text headers ----
-
-struct Header {
-    bool present = false;
-    bool jis = false;        // the kind item names JIS
-    bool protect = false;    // the protection item is nonzero
-};
-
-Header read_header(std::string_view s) {
-    Header h;
-    static constexpr std::string_view PREFIX = "text-header:";
-    if (s.substr(0, PREFIX.size()) != PREFIX) return h;
-    h.present = true;
-    size_t eol = s.find('\n');
-    std::string_view line = s.substr(0, eol);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // Items follow the version, each after a TAB: a name, a colon, a blank and the value.
-    size_t at = line.find('\t');
-    while (at != std::string_view::npos) {
-        size_t next = line.find('\t', at + 1);
-        std::string_view item = line.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
-        size_t colon = item.find(':');
-        if (colon != std::string_view::npos) {
-            std::string name(item.substr(0, colon));
-            std::string value(item.substr(colon + 1));
-            value.erase(0, value.find_first_not_of(' '));
-            uint32_t id = id_pack(name.c_str());
-            if (id == ID_TAG && id_pack(value.c_str()) == CODE_JIS) h.jis = true;
-            if (id == ID_PASSWD && atoi(value.c_str()) != 0) h.protect = true;
-        }
-        at = next;
-    }
-    return h;
 }
 
 // ---- The partial window ----
@@ -447,18 +405,19 @@ int text_loadcore(HTEXT t, const void* pathx, uint32_t flags) {
         t->b27 = 0;
         if (flags & TL_HEADER) {
             t->textheader = 0;
-            Header hd = t->partwin ? Header{} : read_header(content_of(t));
-            if (hd.present) {
+            if (!t->partwin && tobj_headerver(t)) {
                 t->textheader = 1;
-                if (hd.jis) t->lineflags[0] |= TLF0_HDRJIS;
-                if (hd.protect) {
-                    // No decoder for the protected body exists here: it fails as a wrong
-                    // password does, and the scrambled bytes are not shown as text. The
-                    // name goes too, so the empty text is never saved over the document.
-                    text_empty(t, 2);
-                    t->hasfile = 0;
-                    t->hasname = 0;
-                    result = 0;
+                if (static_cast<uint32_t>(tobj_hdritem(t, ID_TAG)) == CODE_JIS) t->lineflags[0] |= TLF0_HDRJIS;
+                if (tobj_isprotected(t)) {
+                    result = tobj_unlock(t);
+                    t->modcount = 0;
+                    if (!result) {
+                        // Neither the packed bytes nor an empty text may stand for the
+                        // document: the name goes too, so nothing is saved over it.
+                        text_empty(t, 2);
+                        t->hasfile = 0;
+                        t->hasname = 0;
+                    }
                 }
             }
         }

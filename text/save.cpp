@@ -32,6 +32,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
+#include "text/tobjprot.h"
 #include "text/undo.h"
 #include "ui/statmsg.h"
 
@@ -45,16 +46,29 @@ constexpr int DATED_KEEP = 100;  // dated backups of one file that remain
 constexpr int DATED_TRIES = 999;
 constexpr uint16_t TLF3_NOCHECK = 0x00C0;  // word 3: the code check is bypassed
 
-const char MSG_SAVING[] = "保存中...";
-const char MSG_SAVED[] = "保存しました";
-const char MSG_FAILED[] = "保存に失敗しました";
-const char MSG_NOBACKUP[] = "バックアップが作成できませんでした:\n\t%s\n";
-const char MSG_BACKUPISDOC[] = "バックアップ先が元のファイルと同じため、バックアップを作成しませんでした:\n\t%s\n";
-const char MSG_NOFTP[] = "FTP出力には対応していないため、保存できませんでした";
-const char MSG_PROTECTED[] =
-    "パスワードは次の条件に対応します。・改行コード「CR+LF」・文字コード「シフトJIS」「UTF-8」「EUC」「JIS」・部分読み込み「なし」";
-const char MSG_REPLACED[] = "%d個置換しました";
-const char MSG_SAVEDAS[] = "%idで保存";
+// 保存中...
+const char MSG_SAVING[] = "\x95\xDB\x91\xB6\x92\x86...";
+// 保存しました
+const char MSG_SAVED[] = "\x95\xDB\x91\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
+// 保存に失敗しました
+const char MSG_FAILED[] = "\x95\xDB\x91\xB6\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
+// バックアップが作成できませんでした:\n\t%s\n
+const char MSG_NOBACKUP[] =
+    "\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
+    "\x82\xF1\x82\xC5\x82\xB5\x82\xBD:\n\t%s\n";
+// バックアップ先が元のファイルと同じため、バックアップを作成しませんでした:\n\t%s\n
+const char MSG_BACKUPISDOC[] =
+    "\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v\x90\xE6\x82\xAA\x8C\xB3\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xC6"
+    "\x93\xAF\x82\xB6\x82\xBD\x82\xDF\x81" "A\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v\x82\xF0\x8D\xEC\x90\xAC\x82\xB5"
+    "\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD:\n\t%s\n";
+// FTP出力には対応していないため、保存できませんでした
+const char MSG_NOFTP[] =
+    "FTP\x8Fo\x97\xCD\x82\xC9\x82\xCD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x82\xBD\x82\xDF"
+    "\x81" "A\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
+// %d個置換しました
+const char MSG_REPLACED[] = "%d\x8C\xC2\x92u\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
+// %idで保存
+const char MSG_SAVEDAS[] = "%id\x82\xC5\x95\xDB\x91\xB6";
 
 bool is_open(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
 
@@ -165,22 +179,31 @@ bool refuses_ftp(HTEXT t) {
 }
 
 // What is to be written, made before any file is opened so that a failure here never
-// leaves an emptied file behind. False when the text cannot be written.
+// leaves an emptied file behind (a replacing handle puts whatever it got in place when it
+// closes). False when the text cannot be written.
 bool prepare(HTEXT t, uint32_t flags, HTEXT* copy) {
     *copy = nullptr;
     if (refuses_ftp(t)) return false;
+    // A protected document is kept in a code without a byte-order mark or UTF-16 units, with
+    // CR LF: any other is switched to UTF-8.
     if (t->password && (has_mark_or_units(t->code) || t->newline != 0)) {
-        statmsg_printf(MSG_PROTECTED);
+        statmsg_printf("%s", TOBJ_MSG_LIMITS);
         Sleep(1000);
         t->code = CODE_UTF;
         t->newline = 0;
     }
-    // The PDF and the protected writers are not there: such a text is refused rather
-    // than written as plain bytes (which would lose the PDF's form or show a protected
-    // document's content unprotected).
+    // The PDF writer is not there: a PDF text is refused rather than written as plain
+    // bytes, which would lose its form.
     if (t->pdf) return false;
-    if (t->password && !t->partwin) return false;
-    return encode_copy(t, flags, copy) >= 0;
+    if (encode_copy(t, flags, copy) < 0) return false;
+    if (!t->password || t->partwin) return true;
+    // The protected form is made here too: the copy carries the password for it.
+    HTEXT src = *copy ? *copy : t;
+    if (*copy && !((*copy)->password = strdup(t->password))) src = nullptr;
+    HTEXT prot = src ? tobj_encode(src, nullptr) : nullptr;
+    text_free(*copy);
+    *copy = prot;
+    return prot != nullptr;
 }
 
 // ---- Save-time conversions ----
@@ -542,8 +565,7 @@ int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to) {
 
 int text_writetext(HTEXT t, HANDLE h) {
     if (!t) return 0;
-    // Without the protected writer a protected document is never written in plain.
-    if (t->password && !t->partwin) return 0;
+    if (t->password && !t->partwin) return tobj_encode(t, h) ? 1 : 0;
     return text_writerange(t, h, 0, text_len(t));
 }
 

@@ -236,10 +236,21 @@ int text_setstr(HTEXT t, const void* src) {
 
 // ---- Emptying and sizing ----
 
+namespace {
+// A password lives in memory only: it is wiped before its memory goes back.
+void free_password(HTEXT t) {
+    if (t->password) {
+        explicit_bzero(t->password, strlen(t->password));
+        free(t->password);
+    }
+    t->password = nullptr;
+}
+}  // namespace
+
 void text_freenames(HTEXT t) {
     free(t->filename);
     free(t->wfilename);
-    free(t->password);
+    free_password(t);
     t->filename = nullptr;
     t->wfilename = nullptr;
     t->password = nullptr;
@@ -259,8 +270,7 @@ void text_empty(HTEXT t, int flags) {
         t->hasfile = 0;
         t->hasname = 0;
         t->dockind = 0;
-        free(t->password);
-        t->password = nullptr;
+        free_password(t);
     }
     free(t->buf);
     t->buf = nullptr;

@@ -189,7 +189,9 @@ TEST_F(LoadTest, LocksAndTheUnlockedFallback) {
     // Without a keep-open mode there is no fallback: the locked file does not open.
     EXPECT_EQ(text_loadfile(c, path.c_str(), TL_MSGBOX), 0);
     EXPECT_FALSE(c->newfile);
-    EXPECT_NE(win_trace_contents().find("ファイルを開けません"), std::string::npos);
+    // "ファイルを開けません" in the internal code.
+    EXPECT_NE(win_trace_contents().find("\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1"),
+              std::string::npos);
 
     text_free(a);  // the lock goes with the text
     ASSERT_EQ(text_loadfile(c, path.c_str(), 2), 1);
@@ -257,7 +259,7 @@ TEST_F(LoadTest, TextHeaders) {
     ASSERT_EQ(text_loadfile(t, path.c_str(), 0), 1);
     EXPECT_FALSE(t->lineflags[0] & 0x0800);
 
-    // A protected body cannot be decoded here: it fails like a wrong password.
+    // A protected body whose password dialog is cancelled (nothing answers it here).
     std::string prot = put("p.txt", std::string("text-header: 1.00\tPASSWD: 1\r\n") + "\x0D\x3F\x10\x00scrambled");
     EXPECT_EQ(text_loadfile(t, prot.c_str(), TL_HEADER), 0);
     EXPECT_EQ(text_len(t), 0);

@@ -184,7 +184,8 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFile) {
     t->code = CODE_EUC;
     EXPECT_EQ(text_save(t), 0);
     EXPECT_EQ(slurp(path), "old content");
-    // A protected document is never written in plain.
+    // A protected document that no password could open again (it has no header line) is
+    // not written at all.
     set_content(t, "secret");
     t->code = CODE_SJIS;
     t->password = strdup("password");
