@@ -76,10 +76,12 @@ public:
     virtual int modalDepth() const { return 0; }
     virtual AlertAnswer runAlert(const Alert& a) { return {a.cancelButton, false}; }
 
-    // Recording, for tests. note() sees the platform calls, draw() every Graphics call.
+    // Recording, for tests. note() sees the platform calls, draw() every Graphics call, measured()
+    // every text measure (called under pangoLock()).
     virtual void note(CallRecord&&) {}
     virtual bool recordsDrawing() const { return false; }
     virtual void draw(DrawRecord&&) {}
+    virtual void measured(const Utf16&) {}
 
     // Folders; the defaults ask the system.
     virtual Utf8 home();

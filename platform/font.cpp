@@ -34,6 +34,21 @@ const FaceEntry kFaces[] = {
     {"Andale Mono", {{"Noto Sans Mono CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
     {"Times-Roman", {{"DejaVu Serif", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
     {"Helvetica-BoldOblique", {{"DejaVu Sans", PANGO_WEIGHT_BOLD, PANGO_STYLE_OBLIQUE}, {}}},
+    // The faces views ask for, horizontal and with "@" for vertical writing.
+    {"ＭＳ ゴシック", {{"Noto Sans Mono CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
+    {"@ＭＳ ゴシック", {{"Noto Sans Mono CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
+    {"FixedSys", {{"Noto Sans Mono CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
+    {"@FixedSys", {{"Noto Sans Mono CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
+    {"MS UI Gothic", {{"Noto Sans CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
+    {"@MS UI Gothic", {{"Noto Sans CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
+    {"游ゴシック", {{"Noto Sans CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
+    {"@游ゴシック", {{"Noto Sans CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}, {}}},
+    {"ＭＳ 明朝",
+     {{"Noto Serif CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL},
+      {"IPAMincho", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}}},
+    {"@ＭＳ 明朝",
+     {{"Noto Serif CJK JP", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL},
+      {"IPAMincho", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}}},
 };
 
 const char* const kSystemFamilies[] = {"Noto Sans CJK JP", "DejaVu Sans"};
@@ -210,6 +225,7 @@ namespace {
 
 Size measureLine(const TextLine& line, double kern) {
     std::lock_guard lock(pangoLock());
+    if (BackendImpl* b = current()) b->measured(line.text);
     PangoLayout* layout = makeLayout(line, false, kern);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);

@@ -62,6 +62,7 @@ public:
     std::vector<WindowRecord> windows() const;  // in creation order
     const std::vector<CallRecord>& calls() const;
     const std::vector<DrawRecord>& drawCalls() const;
+    std::vector<Utf16> measures() const;  // every string measured through the platform, in order
     void clearRecords();
 
     // What the window system or the user does.

@@ -1,13 +1,23 @@
-// The view record of a "DIZARO" window, as far as the window-system emulation reads and sets
-// it. The view window procedure allocates it on WM_CREATE and frees it with its window; until
-// views are built no window has one, and these fields are all the host relies on.
+// The view record of a "DIZARO" window. The view window procedure allocates it zero-filled on
+// WM_CREATE and frees it with its window; until that procedure exists, tests make records of
+// their own. The first block is what the window-system emulation reads and sets; the groups
+// after it are what the settings, styles, fonts and layout of a view read and write.
 #pragma once
 #include <cstdint>
 
+#include "base/rec.h"
+
 struct tagWND;
 typedef tagWND* HWND;
+typedef tagWND* HDC;
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct tagHFONT;
+struct tagDIZARO;
+struct VIEWFONT;
+struct COLORRULE;
+struct REGEX;
+struct SEARCHPAT;
 
 // One edge (split) bar of a view.
 struct VIEWBAR {
@@ -17,10 +27,21 @@ struct VIEWBAR {
     int32_t dragstart, dragend;  // screen coordinates
 };
 
+// The layout's running counts.
+struct VIEWLAYOUT {
+    int32_t shownrows;   // rows shown
+    int32_t shownlines;  // text lines shown
+    int32_t alignrow;    // column alignment has reached this row
+    int32_t bodytotal;   // first body row: row total, row count and text-line number
+    int32_t bodycount;
+    int32_t bodyline;
+};
+
 struct tagDIZARO {
-    HWND hwnd;   // the window that shows the view
+    // ---- What the window-system emulation reads and sets ----
+    HWND hwnd;   // the window that shows the view; it also serves as the device context
     HTEXT text;  // the text the view shows
-    int32_t kind;  // 0 for plain text views
+    int32_t kind;  // view kind (packed id); 0 for an ordinary document view
     uint8_t nofocus;   // never first responder, never the focus window
     uint8_t nocaret;   // no caret drawn
     uint8_t arrowcursor;
@@ -37,11 +58,194 @@ struct tagDIZARO {
     int32_t caretline;   // the caret line
     int32_t caretshift;  // caret-shift sixths
     int32_t basesize;    // base font size
-    int32_t lineheight;
+    int32_t lineheight;  // current line height (px); the first of the two line-height fields
     int32_t advance;  // character advance for candidate rectangles
     int32_t columns;  // text columns of a multi-column layout
     uint32_t imemode;   // built-in input method mode bits; non-zero while it is on
     uint32_t imestate;  // composition state
     VIEWBAR bars[2];    // [0] the vertical split bar, [1] the horizontal one
+
+    // ---- Identity and links ----
+    tagDIZARO* nextview;  // the next view of the same text
+    uint8_t role;         // role code
+    uint32_t hostkind;
+    uint32_t formkind;    // 890575, 890824 and 32917302 are forms
+    uint32_t subkind;     // secondary kind, 0 for none
+    HTEXT subtext;        // secondary text (owned); such views take message 5080
+    tagDIZARO* parentlist;  // the property list a property-list view is embedded in
+    uint32_t listmode;    // property-list views: bits 2-4 and 10 the mode, bit 0 filled
+
+    // ---- Settings ----
+    HTEXT setoverride;    // settings override record, or null
+    HTEXT dispset;        // cached display settings: the view-style record, owned, loaded on first use
+    HTEXT stylechoice;    // style-choice record, owned; empty when the view is made
+    RECID viewstyleid;    // chosen view style, all zero when none
+    HTEXT previewset;     // owned text of preview settings
+    HTEXT colorset;       // colour-rule set in use
+    uint32_t pendingid[2];  // pending change id, filled by message 5086
+    uint32_t options1;    // first option word: 0x4000 fixed styles, top bit see role 53
+    uint8_t viewflags;    // 0x10 modeless settings dialog open, 0x08 print-preview settings applied
+    uint32_t overrideon : 1;
+    uint32_t stylesrc : 2;  // 2: a built-in style given by the preset
+
+    // ---- Print and device ----
+    HDC printdc;          // printer or PDF device context, null when the view does not print
+    void* pdfdc;          // PDF output context, non-null while the view lays out PDF output
+    HTEXT pdftext;        // the PDF reader's text a PDF-showing view shows
+    int32_t devres;       // dots per inch: 8640 for PDF output, the printer's, else 0
+    int32_t unitscale;    // view units per pixel: 1000 on screen, 1 when printing
+    int32_t logpixels;    // logical pixels per inch, read once from the platform
+    uint8_t printjob;     // set while a print or PDF job lays the view out
+    uint8_t forcescreen;
+    uint32_t pagelayout : 1;  // print preview on the page
+    uint32_t printlayout : 1;  // print layout shown
+    uint32_t hasprinter : 1;
+    uint32_t pdfout : 1;       // lays out for PDF output
+    uint32_t preview : 1;      // never set
+    uint32_t showspdf : 1;     // shows a PDF document
+
+    // ---- Fonts and metrics ----
+    VIEWFONT* fontlist;     // most recently used first
+    VIEWFONT* curfont;      // current font
+    VIEWFONT* measurefont;  // the font measuring and drawing use
+    tagHFONT* hfont;        // current platform font handle
+    tagHFONT* paintfont;    // last handle selected into the paint context
+    HDC paintdc;
+    // Copied from the current font when it is applied (lineheight above is the first line height).
+    int32_t halfwidth, halfwidth2;
+    int32_t fullwidth;
+    int32_t digitwidth, digitwidth2;
+    int32_t figurewidth;
+    int32_t spacewidth;
+    int32_t lineheight2;
+    int32_t ascent;
+    int32_t maxwidth;
+    int32_t minlineheight;  // 0 for none
+    int32_t charspacing;    // added per character by the renderer
+    int32_t columngap;
+    int32_t wrapwidth;
+    uint8_t zoom;           // percent
+    uint32_t drawflags;     // renderer's drawing flags; bit 7 lets a PDF-output view select fonts
+    uint32_t smalltext : 1;  // fonts at three quarters of their size, at least 5 points
+    uint32_t vertical : 1;
+    uint32_t vertmode : 2;   // 2: vertical without the "@" face
+    uint32_t vertoption : 1;
+    uint32_t fontvariant : 4;
+
+    // ---- Display switches ----
+    uint16_t dispword;    // 0x20, 0x40 tag display; 0x10 TeX commands (view property 194906110)
+    uint16_t dispflags;   // 0x2000 keeps the display mode when the settings are applied again
+    uint8_t dispstate;
+    uint32_t plainmode : 2;
+    uint32_t inlinetags : 1;
+    uint32_t linerules : 1;
+    uint32_t ruledtable : 1;
+    uint32_t frameline : 1;
+    uint32_t boxframe : 1;
+    uint32_t alignmode : 4;  // 0 none, 2 every line a row, 4 cells by "|", other cells by TAB
+    uint32_t alignall : 1;
+    uint32_t singleblock : 1;
+    uint32_t autoindent : 1;
+    uint32_t listhead : 1;
+    uint32_t listheadrec : 2;
+    uint32_t keeptabs : 1;
+    uint32_t parmarks : 1;
+    uint32_t headmarks : 1;
+    uint32_t fieldlinks : 1;
+    uint32_t outlinehl : 1;
+    uint32_t markdown : 2;
+    uint32_t coloring : 1;
+    uint32_t pairing : 1;
+    uint32_t tagdisp : 1;
+    uint32_t typefixed : 1;
+    uint32_t printset : 1;
+
+    // ---- Layout ----
+    HTEXT displines;      // the display-line table
+    uint16_t hexbytes;    // 0 no hex view, 1 stands for 16 (view property 136704049)
+    void* hexring[4];
+    VIEWLAYOUT layout;
+    int32_t minheading;   // smallest heading level met, reset to 6
+    uint16_t layoutstate;  // end reached, HTML text file, HTML part, image, attachment, image-row kind
+    uint32_t layouttime;   // tick count of the last layout
+    int32_t* listgeom;     // one value per shown row, built by the renderer
+    const void* headstyles;  // heading paragraph styles, six entries
+    int32_t iconsize;
+    uint8_t arrowbyte;
+    uint32_t hexidx : 2;
+    uint32_t layingout : 1;
+    uint32_t listgeomok : 1;
+    uint32_t freeze : 2;
+    uint32_t listsrc : 1;
+    uint32_t sourceslist : 1;
+    uint32_t largedoc : 1;
+    uint32_t keeprowcache : 1;
+    uint32_t notimers : 1;
+    uint32_t showlast : 1;
+    uint32_t outlinedisp : 1;
+    uint32_t headrows : 1;
+    uint32_t numberpars : 1;
+    uint32_t wholeheads : 1;
+    uint32_t titlewidth : 1;
+    uint32_t wrapheads : 1;
+    uint32_t hidetags : 1;
+    uint32_t partlist : 1;
+    uint32_t hasparts : 1;
+    uint32_t tablelf : 1;
+    uint32_t tablelffixed : 1;
+    uint32_t astext : 1;
+    uint32_t rubybrackets : 1;
+    uint32_t layoutx : 1;
+    uint32_t colorpreview : 1;
+    uint32_t titlerow : 2;
+    uint32_t maxoutline : 2;
+    uint32_t markup : 1;
+    uint32_t markup2 : 2;
+    uint32_t annotation : 1;
+    uint32_t fullbreak : 1;
+    uint32_t noheadstyles : 1;
+    uint32_t layoutmode : 2;
+    uint32_t wordwrap : 3;
+    uint32_t marginmode : 4;
+    uint32_t passcount : 2;
+    uint32_t imagefit : 3;
+    uint32_t imagezoom : 3;
+    uint32_t submenu : 1;
+    uint32_t palette : 1;
+    uint32_t widemenu : 1;
+    uint32_t subarrow : 2;
+    uint32_t menuspacing : 1;
+    uint32_t iconmode : 2;
+
+    // ---- Line breaking ----
+    char* nostart;     // line-start prohibited characters (owned)
+    char* noend;       // line-end prohibited characters (owned)
+    char* hanging;     // hanging characters (owned)
+    uint8_t hangmode;  // 0 to 3
+    uint32_t breakopts;  // 0x20 hang-close, 0x80 keep-open, 0x100 punct-in, 0x200 hang-punct, 0x400 keep-runs
+
+    // ---- Colouring and highlight ----
+    HTEXT ruleset;        // the record or built rule text the rules came from
+    COLORRULE* rules;
+    COLORRULE* currules;
+    HTEXT codeblocks;     // 104-byte records
+    int32_t colorstart;   // display-line number, 0 = from the top
+    uint16_t colorflags;
+    uint8_t condstack[10];
+    uint8_t conddepth;
+    COLORRULE* currule;   // during one colouring call only
+    int32_t curruleno;
+    uint16_t* ownerarr;
+    char* hlstr;          // owned copy
+    uint32_t hlflags;
+    REGEX* hlregex;
+    SEARCHPAT* hlpat;
+    uint32_t colors[12];  // link, string, number, variable, comment, comment 2, keyword, keyword 2, attribute, 3 symbols
+    uint32_t tagcolor;
+    const void* theme;    // theme values: highlight colour first, six decoration bytes
+    uint32_t listflags;   // bits 0-2 list mode (2: colouring from the second TAB field), bit 6 file references
+    const char* markword;
+    int32_t marklen;
+    SEARCHPAT* markpat;
 };
 typedef tagDIZARO* HVIEW;

@@ -132,6 +132,7 @@ public:
     void note(CallRecord&& c) override { calls_.push_back(std::move(c)); }
     bool recordsDrawing() const override { return true; }
     void draw(DrawRecord&& d) override { draws_.push_back(std::move(d)); }
+    void measured(const Utf16& text) override { measures_.push_back(text); }
 
     Utf8 home() override {
         if (home_.empty()) home_ = defaultHome();
@@ -155,6 +156,7 @@ public:
         }
         calls_.clear();
         draws_.clear();
+        clearMeasures();
         terminated_ = false;
         home_.clear();
         support_.clear();
@@ -376,6 +378,11 @@ public:
     Window* main_ = nullptr;
     std::vector<CallRecord> calls_;
     std::vector<DrawRecord> draws_;
+    std::vector<Utf16> measures_;  // guarded by pangoLock()
+    void clearMeasures() {
+        std::lock_guard lock(pangoLock());
+        measures_.clear();
+    }
     bool terminated_ = false;
     ScreenInfo screen_ = kDefaultScreen;
     Utf8 home_, support_, resources_;
@@ -424,10 +431,15 @@ bool Headless::terminated() const { return b_.terminated_; }
 std::vector<WindowRecord> Headless::windows() const { return b_.records(); }
 const std::vector<CallRecord>& Headless::calls() const { return b_.calls_; }
 const std::vector<DrawRecord>& Headless::drawCalls() const { return b_.draws_; }
+std::vector<Utf16> Headless::measures() const {
+    std::lock_guard lock(detail::pangoLock());
+    return b_.measures_;
+}
 
 void Headless::clearRecords() {
     b_.calls_.clear();
     b_.draws_.clear();
+    b_.clearMeasures();
 }
 
 void Headless::closeButton(Window& w) { w.impl->closeButton(); }

@@ -44,6 +44,17 @@ TEST_F(PlatformFonts, FaceTableNamesInstalledFamilies) {
         {"Andale Mono", "Noto Sans Mono CJK JP", "Noto Sans Mono CJK JP"},
         {"Times-Roman", "DejaVu Serif", "DejaVu Serif"},
         {"Helvetica-BoldOblique", "DejaVu Sans", "DejaVu Sans Bold Oblique"},
+        // The faces views ask for, with their vertical "@" forms.
+        {"ＭＳ ゴシック", "Noto Sans Mono CJK JP", "Noto Sans Mono CJK JP"},
+        {"@ＭＳ ゴシック", "Noto Sans Mono CJK JP", "Noto Sans Mono CJK JP"},
+        {"FixedSys", "Noto Sans Mono CJK JP", "Noto Sans Mono CJK JP"},
+        {"@FixedSys", "Noto Sans Mono CJK JP", "Noto Sans Mono CJK JP"},
+        {"MS UI Gothic", "Noto Sans CJK JP", "Noto Sans CJK JP"},
+        {"@MS UI Gothic", "Noto Sans CJK JP", "Noto Sans CJK JP"},
+        {"游ゴシック", "Noto Sans CJK JP", "Noto Sans CJK JP"},
+        {"@游ゴシック", "Noto Sans CJK JP", "Noto Sans CJK JP"},
+        {"ＭＳ 明朝", "Noto Serif CJK JP", "Noto Serif CJK JP"},
+        {"@ＭＳ 明朝", "Noto Serif CJK JP", "Noto Serif CJK JP"},
         {"IPAMincho", "IPAMincho", "IPAMincho"},  // an installed family by its own name
         {"dejavu sans mono", "DejaVu Sans Mono", "DejaVu Sans Mono"},
     };

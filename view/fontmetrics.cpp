@@ -1,0 +1,261 @@
+#include "view/fontmetrics.h"
+
+#include <cstring>
+
+#include "base/chr.h"
+#include "base/code.h"
+#include "base/mem.h"
+#include "host/gdi.h"
+#include "host/textout.h"
+#include "view/dizaro.h"
+#include "view/font.h"
+
+FONTMETRICS* font_metrics_list = nullptr;
+
+namespace {
+
+constexpr char kFull[] = "\x88\x9F";  // 亜
+
+int32_t scaleOf(uint32_t unitscale) { return unitscale ? int32_t(unitscale) : 1; }
+
+// The width of n bytes on dc, with handle selected for the call when given; 0 when it cannot be
+// measured. A context that had no font selected keeps the handle: there is nothing to put back.
+int32_t measure(HDC dc, HFONT handle, const char* s, int n) {
+    if (!dc) return 0;
+    HGDIOBJ old = nullptr;
+    bool swap = handle && dc->selfont != handle;
+    if (swap) old = SelectObject(dc, handle);
+    SIZE sz{};
+    int ok = GetTextExtentPoint(dc, s, n, &sz);
+    if (swap && old) SelectObject(dc, old);
+    return ok && sz.cx > 0 ? sz.cx : 0;
+}
+
+// Single-byte widths of the PDF standard fonts 0x20-0x7F, from their font metrics (thousandths
+// of the size, ASCII glyphs: quotesingle and grave at 0x27 and 0x60; 0x7F has no glyph and takes
+// the space), kept in 1/330 of the size as the writer uses them.
+constexpr int16_t kTimes1000[96] = {
+    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278,  //
+    500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444,  //
+    921, 722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722,  //
+    556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333, 278, 333, 469, 500,  //
+    333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,  //
+    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541, 250,
+};
+constexpr int16_t kHelvetica1000[96] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  //
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  //
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  //
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  //
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  //
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584, 278,
+};
+
+struct Table330 {
+    int16_t v[96];
+    constexpr explicit Table330(const int16_t (&t)[96]) : v{} {
+        for (int i = 0; i < 96; i++) v[i] = int16_t((t[i] * 330 + 500) / 1000);
+    }
+};
+constexpr Table330 kTimes(kTimes1000);
+constexpr Table330 kHelvetica(kHelvetica1000);
+
+// The 96-entry table of a standard font: Times regular and italic, the three Helvetica styles.
+const int16_t* pdf_std_widths(uint32_t id) {
+    if (id == PDF_TIMES || id == PDF_TIMES_ITALIC) return kTimes.v;
+    if (id >= PDF_HELVETICA && id <= PDF_HELVETICA_OBLIQUE) return kHelvetica.v;
+    return nullptr;
+}
+
+// The PDF width of a UTF-16 unit.
+int32_t pdf_unit_width(const FONTMETRICS* m, uint16_t u) {
+    if (u < 128) return m->presetbytes && u >= 32 ? m->widths[u - 32] : m->halfwidth;
+    if ((u >= 0x300 && u <= 0x36F) || (u >= 0xFF61 && u <= 0xFF9F)) return m->halfwidth;
+    return m->fullwidthpx;
+}
+
+int32_t pdf_width(const unsigned char* p, const FONTMETRICS* m) {
+    unsigned b = p[0];
+    uint32_t cls = chr_class[b];
+    if (cls & CHR_KANA) return m->halfwidth;
+    if ((cls & CHR_EXLEAD) && chr_seqlen(reinterpret_cast<const char*>(p), 1) >= 3) {
+        uint16_t u = 0;
+        if (code_mbtow(reinterpret_cast<const char*>(p), 3, &u, 1) == 1) return pdf_unit_width(m, u);
+        return m->fullwidthpx;
+    }
+    if (b >= 0x80) return m->fullwidthpx;
+    return m->presetbytes && b > 0x1F ? m->widths[b - 0x20] : m->halfwidth;
+}
+
+bool sameKey(const FONTMETRICS* m, const VIEWFONT* f, uint32_t vmode, uint32_t vopt, uint32_t scale, uint32_t vview) {
+    return std::strcmp(m->face, f->face) == 0 && m->size == f->size && m->style == f->flags && !m->priv &&
+           m->vertmode == vmode && (!vmode || m->vertoption == vopt) && m->unitscale == scale && !m->fontid &&
+           m->vertview == vview;
+}
+
+}  // namespace
+
+FONTMETRICS* font_metrics_find(VIEWFONT* f, HDC dc, int mode, HVIEW v, HFONT handle) {
+    if (!f) return nullptr;
+    int priv = mode & 1;
+    uint32_t vmode = priv || !v ? 0 : v->vertmode;
+    uint32_t vopt = vmode ? v->vertoption : 0;
+    uint32_t scale = v ? uint32_t(v->unitscale) : 1;
+    uint32_t vview = v ? v->vertical : 0;
+    if (!priv)
+        for (FONTMETRICS* m = font_metrics_list; m; m = m->next)
+            if (f->fontid ? m->fontid == f->fontid : sameKey(m, f, vmode, vopt, scale, vview)) {
+                m->refs++;
+                return m;
+            }
+
+    auto* m = static_cast<FONTMETRICS*>(mem_zalloc(sizeof(FONTMETRICS)));
+    if (!m) return nullptr;
+    HGDIOBJ old = handle && dc ? SelectObject(dc, handle) : nullptr;
+    m->refs = 1;
+    m->fontid = f->fontid;
+    std::memcpy(m->face, f->face, sizeof m->face - 1);
+    m->size = f->size;
+    m->style = f->flags;
+    m->priv = priv;
+    m->vertmode = vmode;
+    m->vertoption = vopt;
+    m->vertview = vview;
+    m->unitscale = scale;
+    m->fixedpitch = (f->flags & VF_FIXEDPITCH) ? 1 : 0;
+    m->allhalf = (f->flags & VF_ALLHALF) ? 1 : 0;
+
+    TEXTMETRIC tm;
+    font_text_metrics(dc, &tm);
+    m->height = tm.tmHeight;
+    m->halfwidth = 0;  // the window layer's text metrics carry no leading to take it from
+    int32_t sc = scaleOf(scale);
+    m->fullwidth = font_full_width(dc, v);
+    m->fullwidthpx = m->fullwidth / sc;
+    if (m->fixedpitch) {
+        // Whole even pixels, so that two half-width characters fill one full-width cell exactly.
+        if (m->fullwidth % sc) m->fullwidthpx++;
+        if (m->fullwidthpx & 1) m->fullwidthpx++;
+        m->fullwidth = m->fullwidthpx * sc;
+        m->halfwidth = m->fullwidthpx / 2;
+        m->defwidth = m->fullwidthpx / 2;
+    } else {
+        m->defwidth = measure(dc, nullptr, "0", 1);
+    }
+    if (old) SelectObject(dc, old);
+
+    if (!priv) {
+        m->next = font_metrics_list;
+        if (font_metrics_list) font_metrics_list->prev = m;
+        font_metrics_list = m;
+    }
+    return m;
+}
+
+FONTMETRICS* font_metrics_get(HVIEW v, VIEWFONT* f, int device) {
+    if (!f) return nullptr;
+    if (device && v && v->printdc && !v->pdfout && !v->showspdf) {
+        if (!f->printmetrics) f->printmetrics = font_metrics_find(f, v->printdc, 1, v, f->handle);
+        return f->printmetrics;
+    }
+    return f->metrics;
+}
+
+void font_metrics_release(FONTMETRICS* m) {
+    if (!m) return;
+    if (!m->fixedmetrics && !m->priv) {
+        if (--m->refs > 0) return;
+        if (m->prev) m->prev->next = m->next;
+        else if (font_metrics_list == m) font_metrics_list = m->next;
+        if (m->next) m->next->prev = m->prev;
+    }
+    mem_free(m);
+}
+
+void font_metrics_free_all(int keep) {
+    if (keep) return;
+    for (FONTMETRICS* m = font_metrics_list; m;) {
+        FONTMETRICS* next = m->next;
+        mem_free(m);
+        m = next;
+    }
+    font_metrics_list = nullptr;
+}
+
+void font_metrics_pdf(FONTMETRICS* m, uint32_t fontid, int32_t size) {
+    if (!m) return;
+    m->fixedmetrics = 1;
+    m->pdfid = fontid;
+    m->pdfsize = size;
+    m->halfwidth = m->defwidth = size / 2;
+    m->fullwidthpx = m->fullwidth = 2 * (size / 2);
+    m->height = size;
+    if (const int16_t* t = pdf_std_widths(fontid)) {
+        m->presetbytes = 1;
+        for (int i = 0; i < 96; i++) m->widths[i] = int32_t(int64_t(size) * t[i] / 330);
+    } else if (fontid >= PDF_COURIER && fontid <= PDF_COURIER_OBLIQUE) {
+        m->halfwidth = int32_t(int64_t(size) * 60 / 100);
+    }
+}
+
+namespace {
+
+// Every case of the width lookup; chr_width answers the cached ones before it comes here.
+__attribute__((noinline)) int32_t widthOf(const char* s, FONTMETRICS* m, HDC dc, HFONT handle) {
+    if (m->fixedpitch && m->allhalf) return m->fullwidth / 2;
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    if (m->fixedmetrics) return pdf_width(p, m);
+    unsigned b = p[0];
+    uint32_t cls = chr_class[b];
+    int idx;
+    int n = 1;
+    if ((cls & CHR_SJISLEAD) && (chr_class[p[1]] & CHR_SJISTRAIL)) {
+        // Kanji above the table take the full width: they are never measured.
+        if (b > 0x87 || m->fixedpitch) return m->fullwidth;
+        idx = FM_SJIS + int(((b << 8) | p[1]) - 0x8100);
+        n = 2;
+    } else if (b >= 0x20 && b < 0x80) {
+        idx = FM_BYTES + int(b - 0x20);
+    } else if (cls & CHR_KANA) {
+        idx = FM_KANA + int(b - 0xA1);
+    } else if (cls & CHR_EXLEAD) {
+        int len = chr_seqlen(s, 1);
+        if (!len) return m->fixedpitch ? m->fullwidth / 2 : m->defwidth;
+        if (m->fixedpitch) return m->fullwidth;
+        // Any character of the rest of Unicode: measured each time, never cached. A surrogate
+        // pair is measured as one character; a variation selector adds nothing.
+        int32_t w = measure(dc, handle, s, len == 6 ? 6 : 3);
+        return w ? w : m->fullwidth;
+    } else {
+        return m->fixedpitch ? m->fullwidth / 2 : m->defwidth;
+    }
+    if (int32_t w = m->widths[idx]) return w;
+    int32_t w = measure(dc, handle, s, n);
+    if (!w) return n == 2 ? m->fullwidth : m->defwidth;  // a failed measure is tried again next time
+    m->widths[idx] = w;
+    return w;
+}
+
+}  // namespace
+
+// The layout's inner loop: kanji and cached entries of a measured font are answered here, with
+// nothing to save; everything else goes the long way.
+int32_t chr_width(const char* s, FONTMETRICS* m, HDC dc, HFONT handle) {
+    if (!m) return 8;
+    if (!m->fixedpitch && !m->fixedmetrics) {
+        const auto* p = reinterpret_cast<const unsigned char*>(s);
+        unsigned b = p[0];
+        uint32_t cls = chr_class[b];
+        int32_t w = 0;
+        if ((cls & CHR_SJISLEAD) && (chr_class[p[1]] & CHR_SJISTRAIL))
+            w = b > 0x87 ? m->fullwidth : m->widths[FM_SJIS + int(((b << 8) | p[1]) - 0x8100)];
+        else if (b - 0x20 < 0x60)
+            w = m->widths[FM_BYTES + int(b - 0x20)];
+        else if (cls & CHR_KANA)
+            w = m->widths[FM_KANA + int(b - 0xA1)];
+        if (w) return w;
+    }
+    return widthOf(s, m, dc, handle);
+}
+
+int32_t font_full_width(HDC dc, HVIEW) { return measure(dc, nullptr, kFull, 2); }
