@@ -174,6 +174,8 @@ void AppDelegate::didFinishLaunching() {
 
     step("main timer start-up operation");
     PostMessage(win_mtimer_window, WM_VIEWOP, kViewOpStartUp, 0);
+    // Until the main timer window handles it, the settings cache goes off here.
+    if (!win_mtimer_window) cfg_cache_off();
 
     step("start command");
     if (firstRun) PostMessage(GetFocus(), WM_DOCOMMAND, kStartCommand, 0);

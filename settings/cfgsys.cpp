@@ -3,62 +3,98 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/fileutil.h"
+#include "base/path.h"
 #include "base/recfield.h"
+#include "settings/cfg.h"
+#include "text/linetab.h"
+#include "text/load.h"
+#include "text/save.h"
 #include "text/text.h"
+#include "text/textadd.h"
 
 namespace {
 
 std::recursive_mutex g_lock;
-HTEXT g_record = nullptr;
-uint32_t g_backupmode = 0;
-int g_showresult = 0;
+std::atomic<int> g_showresult{0};
 
-HTEXT record_locked() {
-    if (!g_record) g_record = text_newdoc();
-    return g_record;
+// Field-indexed reading: the line table keeps every line's field identifier.
+void index_fields(HTEXT t) {
+    t->ltheadids = 1;
+    text_linetabinit(t);
 }
 
 }  // namespace
 
 HTEXT cfg_sys_record() {
     std::lock_guard lk(g_lock);
-    return text_addref(record_locked());
+    if (HTEXT cached = cfg_cache_get(CFGFILE_SYS)) return cached;
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    if (HTEXT path = cfg_file_path(CFGFILE_SYS, CFGFILE_SYS)) {
+        text_loadfile(t, path, 0x3000);
+        text_free(path);
+    }
+    index_fields(t);
+    cfg_cache_put(CFGFILE_SYS, t);
+    return t;
 }
 
-uint32_t cfg_sys_backupmode() {
-    std::lock_guard lk(g_lock);
-    return g_backupmode & 0xF;
+int32_t cfg_sys_int(uint32_t key) {
+    HTEXT rec = cfg_sys_record();
+    int32_t v = rec ? rec_getint(rec, key) : 0;
+    text_free(rec);
+    return v;
 }
 
-int cfg_sys_showresult() {
-    std::lock_guard lk(g_lock);
-    return g_showresult;
+HTEXT cfg_sys_folder(uint32_t key) {
+    HTEXT rec = cfg_sys_record();
+    const char* s = rec ? rec_gettext(rec, key) : nullptr;
+    HTEXT p = s && *s ? text_newfield(s) : nullptr;
+    text_free(rec);
+    if (!p) return nullptr;
+    path_end_sep(p, 0);
+    if (file_is_dir(p)) return p;
+    if (!file_stat(p, nullptr) && file_mkdir_all(p)) return p;
+    text_free(p);
+    return nullptr;
 }
+
+uint32_t cfg_sys_backupmode() { return static_cast<uint32_t>(cfg_sys_int(CFG_SYS_BACKUP)) & 0xF; }
+
+int cfg_sys_showresult() { return g_showresult.load(); }
 
 void cfg_sys_set_backupmode(uint32_t mode) {
     std::lock_guard lk(g_lock);
-    g_backupmode = mode & 0xF;
+    HTEXT rec = cfg_sys_record();
+    if (!rec) return;
+    uint32_t old = static_cast<uint32_t>(rec_getint(rec, CFG_SYS_BACKUP));
+    uint32_t v = (old & ~0xFu) | (mode & 0xF);
+    if (!rec_has(rec, CFG_SYS_BACKUP) || v != old) rec_setint(rec, CFG_SYS_BACKUP, static_cast<int32_t>(v));
+    text_saveifdirty(rec);
+    text_free(rec);
 }
 
-void cfg_sys_set_showresult(int on) {
-    std::lock_guard lk(g_lock);
-    g_showresult = on ? 1 : 0;
-}
+void cfg_sys_set_showresult(int on) { g_showresult.store(on ? 1 : 0); }
 
 void cfg_sys_set_bkfolder(const char* path) {
     std::lock_guard lk(g_lock);
-    HTEXT rec = record_locked();
+    HTEXT rec = cfg_sys_record();
     if (!rec) return;
     if (path && *path) rec_settext(rec, CFG_SYS_BKFOLDER, path);
     else rec_delete(rec, CFG_SYS_BKFOLDER);
+    text_saveifdirty(rec);
+    text_free(rec);
 }
 
 void cfg_sys_reset() {
     std::lock_guard lk(g_lock);
-    text_free(g_record);
-    g_record = nullptr;
-    g_backupmode = 0;
-    g_showresult = 0;
+    g_showresult.store(0);
+    HTEXT t = text_new();
+    if (!t) return;
+    index_fields(t);
+    cfg_cache_put(CFGFILE_SYS, t);
+    text_free(t);
 }
 
 // ---- Input-method toggle modifier (key lists) ----

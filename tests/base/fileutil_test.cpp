@@ -256,6 +256,9 @@ TEST_F(FileUtilTest, FailuresLeaveTheOldFileIntact) {
     ASSERT_NE(temp, nullptr);
     fs::permissions(content(temp), fs::perms::all);
     text_free(temp);
+    // The configuration folder is made for its owner alone; here the other user shares it.
+    fs::permissions(support, fs::perms::all);
+    fs::permissions(support / "vorevovo.config", fs::perms::all);
     fs::permissions(root / "keep.txt", fs::perms(0644));
     fs::permissions(root / "open.txt", fs::perms(0666));
     int r = in_child([&] {

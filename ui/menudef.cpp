@@ -1,0 +1,3 @@
+#include "ui/menudef.h"
+
+HTEXT menu_get_def(int, uint32_t) { return nullptr; }
