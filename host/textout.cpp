@@ -195,6 +195,19 @@ int GetTextExtentPoint(HDC dc, const char* s, int len, SIZE* size) {
         int64_t n = code_mbtow(ch, cl, &u, 1);
         i += cl;
         if (n != 1 || u == 0x3099 || u == 0x309A) continue;
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 <= len) {
+            // A surrogate pair is two three-byte forms: measured together, since each half
+            // alone is an unknown character. Pairs are not cached (the cache is per unit).
+            uint16_t lo = 0;
+            if (code_charlen(s + i) == 3 && code_mbtow(s + i, 3, &lo, 1) == 1 && lo >= 0xDC00 && lo < 0xE000) {
+                i += 3;
+                const char16_t pair[] = {char16_t(u), char16_t(lo), 0};
+                int32_t v = nf ? int32_t(nf->measure(pair, 0).w * kCacheScale)
+                               : measureThousandths(dc, nf, char16_t(u), false);
+                total += inWindowUnits(dc, v);
+                continue;
+            }
+        }
         int32_t v = f && f->widewidths ? f->widewidths[u] : 0;
         if (!v) {
             v = measureThousandths(dc, nf, char16_t(u), false);

@@ -85,6 +85,18 @@ TEST_F(TextOutTest, WidthsArePerCharacterInThousandths) {
     GetTextExtentPoint(w, jp.data(), 3, &sz);
     EXPECT_EQ(sz.cx, units(pfont, u'\u65E5'));
     EXPECT_EQ(GetTextExtentPoint(w, "a", 1, nullptr), 0);
+
+    // A character beyond the BMP is two three-byte forms, one per surrogate half: it is measured
+    // as the pair, never as two lone halves.
+    for (const char16_t* pair : {u"\U0001F600", u"\U00020B9F"}) {
+        std::string ps = internal(pair);
+        ASSERT_EQ(ps.size(), 6u);
+        GetTextExtentPoint(w, ps.data(), int(ps.size()), &sz);
+        EXPECT_EQ(sz.cx, int32_t(pfont.measure(std::u16string(pair)).w * 1000)) << ps;
+        // A lone half keeps the single-unit measure, and a cut pair counts only its first half.
+        GetTextExtentPoint(w, ps.data(), 3, &sz);
+        EXPECT_EQ(sz.cx, units(pfont, pair[0]));
+    }
 }
 
 TEST_F(TextOutTest, MetricsAndTheDefaultFont) {
