@@ -301,6 +301,12 @@ bool valuematches(const char* val, int64_t vn, const void* want, int mode) {
     return vn == wn && memcmp(val, w, static_cast<size_t>(vn)) == 0;
 }
 
+// nextline by memchr: finding a field walks every line of a list of many records.
+inline int64_t nextline_fast(const char* p, int64_t i, int64_t end) {
+    const void* nl = i < end ? memchr(p + i, '\n', static_cast<size_t>(end - i)) : nullptr;
+    return nl ? static_cast<const char*>(nl) - p + 1 : end;
+}
+
 }  // namespace
 
 int64_t rec_findfield(HTEXT t, const char* name, const void* value, int mode, int64_t* len) {
@@ -311,9 +317,9 @@ int64_t rec_findfield(HTEXT t, const char* name, const void* value, int mode, in
     const char* p = v.p;
     int64_t recstart = v.start, match = -1, stop = v.end;
     bool open = true;
-    for (int64_t i = v.start; i < v.end; i = nextline(p, i, v.end)) {
-        int64_t e = lineend(p, i, v.end);
+    for (int64_t i = v.start; i < v.end; i = nextline_fast(p, i, v.end)) {
         if (open) {
+            int64_t e = lineend(p, i, v.end);
             if (namematch(p + i, e - i, name, nl)) {
                 if (match < 0) {
                     int64_t s = skipsep(p, i + nl, e);

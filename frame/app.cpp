@@ -1,9 +1,19 @@
 #include "frame/app.h"
 
 #include "host/wnd.h"
+#include "settings/cfgsys.h"
+#include "settings/prefs.h"
+#include "text/text.h"
 #include "ui/window.h"
 
-int app_setup(int) { return 0; }
+// Of the set-up only the preferences stand yet: no version is stored and no macro library
+// exists, so nothing is reset or compiled.
+int app_setup(int) {
+    HTEXT rec = cfg_sys_record();
+    cfg_prefs_load(rec);
+    text_free(rec);
+    return 0;
+}
 
 int app_run_process_cmdline(const uint16_t*, int, int) { return 0; }
 

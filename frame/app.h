@@ -6,8 +6,9 @@ struct tagWND;
 typedef tagWND* HWND;
 
 // 1 when it ran the first-run set-up (compares the stored version with the built-in one;
-// resets stale settings files and compiles the standard macro library). Until settings
-// files and macros exist there is nothing to set up: 0.
+// resets stale settings files and compiles the standard macro library). Either way it
+// ends by loading the preferences of the system record into the runtime options. Until
+// a version is stored and macros exist there is nothing else to set up: 0.
 int app_setup(int flag);
 // Converts the UTF-16 command line (or null) to the internal code, parses it into
 // instruction lines and runs them; 1 when a window was opened. Until launch lines exist

@@ -23,7 +23,6 @@
 #include "text/tobj.h"
 
 uint32_t cfg_program_flags = 0;
-CFGPREFS cfg_prefs = {};
 
 namespace {
 

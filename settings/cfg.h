@@ -94,14 +94,5 @@ HTEXT cfg_doc_folder();
 // move the folders).
 void cfg_cleanup();
 
-// The process-wide preferences, loaded from the system settings record. Until the loader
-// of the preferences is built, every switch is off and the colours are 0.
-struct CFGPREFS {
-    uint8_t msgtrace;        // write every dispatched message to the trace text
-    uint8_t opennewwindow;   // files opened by the system open in a new window
-    uint8_t opennewwindow2;  // the same, also answered for the state identifier 24777
-    uint8_t qinctrlpn;       // Control+P and Control+N move in the completion popup
-    uint8_t caretblinkoff;   // the caret does not blink
-    uint32_t syscolor[4];    // GetSysColor of indexes 1, 2, 4 and 9
-};
-extern CFGPREFS cfg_prefs;
+// The process-wide preferences (cfg_prefs, the runtime options ENVOPTS) and their loader.
+#include "settings/prefs.h"

@@ -1,8 +1,11 @@
 // The object factory: one row per kind id, each with the constructor of its subsystem.
 #include "base/fileutil.h"
 #include "frame/frame.h"
+#include "html/zip.h"
 #include "macro/prog.h"
+#include "settings/cfgset.h"
 #include "text/tobj.h"
+#include "text/tobjlog.h"
 #include "text/tobjseam.h"
 #include "ui/window.h"
 
@@ -30,7 +33,7 @@ constexpr KINDROW kKinds[] = {
     {TK_FILER2, filer2_new},
     {TK_TRASH, mbx_trash_open},
     {TK_MIME, mime_new},
-    {TK_LOG, [] { return tobj_newlog(155860); }},
+    {TK_LOG, [] { return tobj_newlog(LOG_CLIPBOARD); }},
     {TK_MAILBOX1, [] { return mbx_new_opt(1); }},
     {TK_SEARCHCOND, search_cond_new},
     {TK_PROOF, proof_spell_new},

@@ -18,11 +18,8 @@ HTEXT filer_obj_new() { return nullptr; }
 HTEXT filer2_new() { return nullptr; }
 HTEXT mime_new() { return nullptr; }
 HTEXT pdf_dc_new() { return nullptr; }
-HTEXT cfg_set_open(uint32_t) { return nullptr; }
 HTEXT html_obj_new() { return nullptr; }
-HTEXT zip_new() { return nullptr; }
 HTEXT proof_spell_new() { return nullptr; }
-HTEXT tobj_newlog(uint32_t) { return nullptr; }
 
 // ---- Text types and links: no text types, so no flavour and no link ----
 int style_assign(HTEXT, HTEXT, const void*, const void*) { return 0; }

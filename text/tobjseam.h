@@ -24,11 +24,8 @@ HTEXT filer_obj_new();             // filer file operations (mail)
 HTEXT filer2_new();                // second filer object (mail)
 HTEXT mime_new();                  // MIME message (mail)
 HTEXT pdf_dc_new();                // PDF output device (pdf)
-HTEXT cfg_set_open(uint32_t kind); // settings set, kind 0: not yet bound (settings)
 HTEXT html_obj_new();              // HTML conversion object (html)
-HTEXT zip_new();                   // ZIP archive (html)
 HTEXT proof_spell_new();           // spelling dictionary of the proofreader (ime)
-HTEXT tobj_newlog(uint32_t logid); // log-file object (text: log objects)
 
 // ---- Text types and links (markup) ----
 // Assigns a text type from the record, else the name, else the extension, else the content;

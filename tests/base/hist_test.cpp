@@ -9,16 +9,26 @@
 #include <string>
 
 #include "base/chr.h"
+#include "base/code.h"
+#include "base/mem.h"
+#include "base/winfile.h"
 #include "cfgfixture.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/recfield.h"
+#include "host/modal.h"
+#include "host/msg.h"
+#include "host/wnd.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
 #include "text/textline.h"
+#include "ui/listdlg.h"
+#include "ui/msgbox.h"
+#include "ui/window.h"
+#include "view/dizaro.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +38,7 @@ std::string body(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len
 
 std::string numbered(int n) {
     std::string s;
-    for (int i = 1; i <= n; i++) s += "e" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= n; i++) s.append("e").append(std::to_string(i)).append("\r\n");
     return s;
 }
 
@@ -107,11 +117,16 @@ TEST_F(Hist, EntryFromTextIsItsCurrentLine) {
 }
 
 TEST_F(Hist, RecentFilesComparePathsAndStringListsCompareCase) {
-    put(HIST_RECENTFILES, "/x/one.txt\r\n/Docs/Notes.TXT\r\n/x/two.txt\r\n");
+    put(HIST_RECENTFILES, "/x/one.txt\r\n/Docs/Notes.TXT\r\n/x/two.txt\r\n/w/page.text\tTitle\r\n");
     HTEXT l = hist_open(HIST_RECENTFILES, HO_CHANGE);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(hist_add(l, "\\docs\\notes.txt"), 1);
-    EXPECT_EQ(body(l), "/Docs/Notes.TXT\r\n/x/one.txt\r\n/x/two.txt\r\n");
+    EXPECT_EQ(body(l), "/Docs/Notes.TXT\r\n/x/one.txt\r\n/x/two.txt\r\n/w/page.text\tTitle\r\n");
+    // A page's title is no part of its path.
+    EXPECT_EQ(hist_find_default(l, "/W/page.text"), 41);
+    EXPECT_EQ(hist_find(l, "/w/page.text", 1), -1);
+    EXPECT_EQ(hist_add(l, "/w/page.text\tOther"), 1);
+    EXPECT_EQ(body(l), "/w/page.text\tTitle\r\n/Docs/Notes.TXT\r\n/x/one.txt\r\n/x/two.txt\r\n");
     text_free(l);
 
     HTEXT s = hist_open(HIST_STRINGS, HO_CHANGE);
@@ -226,7 +241,7 @@ TEST_F(Hist, RecordFile) {
 }
 
 // The histories go at exit only when the user asked for it (bit 0 of the setting).
-TEST_F(Hist, EraseAllObeysTheSettingAndForgetsSearchHistory) {
+TEST_F(Hist, ExitObeysTheSettingAndForgetsSearchHistory) {
     const uint32_t erased[] = {HIST_SEARCH, HIST_STRINGS, HIST_RECENTFILES, HIST_RECENTFOLDERS,
                                998399856,   627245903,    95297,            21886215};
     char name[16] = {};
@@ -255,14 +270,14 @@ TEST_F(Hist, EraseAllObeysTheSettingAndForgetsSearchHistory) {
         fill();
         std::string before = slurp(cond);
         setting(v);
-        hist_erase_all();
+        hist_exit();
         for (uint32_t id : erased) EXPECT_TRUE(fs::exists(file_of(id))) << id;
         EXPECT_TRUE(fs::exists(log));
         EXPECT_EQ(slurp(cond), before);
     }
     fill();
     setting(3);
-    hist_erase_all();
+    hist_exit();
     for (uint32_t id : erased) EXPECT_FALSE(fs::exists(file_of(id))) << id;
     EXPECT_FALSE(fs::exists(log));
     EXPECT_TRUE(fs::exists(file_of(HIST_FILTERS)));
@@ -276,6 +291,271 @@ TEST_F(Hist, EraseAllObeysTheSettingAndForgetsSearchHistory) {
     hist_erase_all();
     EXPECT_FALSE(fs::exists(log));
     cfg_sys_reset();
+}
+
+// A cached page keeps its title in its "Subject:" header.
+TEST_F(Hist, WebPagesAreListedWithTheirTitle) {
+    const fs::path web = root / "home" / "Documents" / "web" / "example.com";
+    fs::create_directories(web);
+    const std::string page = (web / "index.html.text").string();
+    std::ofstream(page, std::ios::binary) << "Subject: First\ttitle\r\nx: 1\r\n\r\nbody\r\n";
+    const std::string bare = (web / "bare.text").string();
+    std::ofstream(bare, std::ios::binary) << "no header here\r\n";
+    hist_record_file(page.c_str());
+    hist_record_file(bare.c_str());
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), bare + "\r\n" + page + "\tFirst title\r\n");
+    // A later visit brings the title up to date and moves the page to the top.
+    std::ofstream(page, std::ios::binary) << "Subject: Second\r\n\r\nbody\r\n";
+    hist_record_file(page.c_str());
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), page + "\tSecond\r\n" + bare + "\r\n");
+    // The folder itself and files beside it are no pages.
+    const std::string beside = (root / "home" / "Documents" / "webnotes.txt").string();
+    std::ofstream(beside) << "Subject: no\r\n\r\n";
+    hist_record_file(beside.c_str());
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)).substr(0, beside.size() + 2), beside + "\r\n");
+}
+
+// A title in the internal code, as UTF-8.
+std::string utf8(const std::string& s) {
+    uint16_t* w = code_mbtowdup(s.c_str());
+    char* u = w ? file_wide_to_utf8(w, -1) : nullptr;
+    std::string r = u ? u : "";
+    mem_free(u);
+    mem_free(w);
+    return r;
+}
+const char kFiles[] = "最近開いたファイル";
+const char kProjects[] = "最近開いたプロジェクト";
+const char kFolders[] = "最近開いたフォルダ";
+
+// The history dialog answers from the dialog script; message boxes from the platform's.
+class HistDialog : public Hist {
+protected:
+    static inline std::vector<std::pair<std::string, std::string>> opened;
+    static HWND record_open(const void* path, const void* sw) {
+        opened.emplace_back(path ? static_cast<const char*>(path) : "<null>",
+                            sw ? static_cast<const char*>(sw) : "<null>");
+        return nullptr;
+    }
+    HISTOPENPROC old = nullptr;
+    void SetUp() override {
+        Hist::SetUp();
+        listdlg_clear();
+        opened.clear();
+        old = hist_setopener(record_open);
+    }
+    void TearDown() override {
+        hist_setopener(old);
+        listdlg_clear();
+        mac_msg_reset();
+        Hist::TearDown();
+    }
+    std::string text_of(HTEXT t) {
+        std::string s = body(t);
+        text_free(t);
+        return s;
+    }
+};
+
+TEST_F(HistDialog, OkReturnsTheCaretLineAndMovesItToTheTop) {
+    put(HIST_RECENTFILES, "/a/one.txt\r\n/a/two.txt\ttitle\r\n/a/three.txt\r\n");
+    listdlg_queue(MODAL_OK, 2);
+    uint32_t button = 7;
+    EXPECT_EQ(text_of(hist_dialog(HIST_RECENTFILES, "T", &button, 0)), "/a/two.txt\ttitle");
+    EXPECT_EQ(button, 0u);
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), "/a/two.txt\ttitle\r\n/a/one.txt\r\n/a/three.txt\r\n");
+    ASSERT_EQ(listdlg_seen().size(), 1u);
+    const LISTDLG& d = listdlg_seen()[0].dlg;
+    EXPECT_EQ(d.ident, uint32_t(HIST_DIALOG));
+    EXPECT_EQ(d.title, "T");
+    EXPECT_EQ(listdlg_seen()[0].shown, "/a/one.txt\r\n/a/two.txt\ttitle\r\n/a/three.txt\r\n");
+    EXPECT_NE(d.buttons.find("OPEN\t"), std::string::npos);
+    EXPECT_EQ(d.buttons.find("CLEAR\t"), std::string::npos);
+    EXPECT_EQ(listdlg_find(HIST_DIALOG), 0);  // closed again
+    // Cancel, or no answer at all, chooses nothing.
+    listdlg_queue(MODAL_CANCEL, 3);
+    EXPECT_EQ(hist_dialog_simple(HIST_RECENTFILES, "T"), nullptr);
+    EXPECT_EQ(hist_dialog_simple(HIST_RECENTFILES, "T"), nullptr);
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), "/a/two.txt\ttitle\r\n/a/one.txt\r\n/a/three.txt\r\n");
+}
+
+TEST_F(HistDialog, WhatEachListAsksOfTheDialog) {
+    struct Case {
+        uint32_t id;
+        bool recent;  // property 24226601
+        int32_t kind;
+        uint32_t flags;
+        bool folders, colours;
+    } cases[] = {
+        {HIST_RECENTFILES, true, 0, 0x80, false, false},
+        {HIST_RECENTFOLDERS, true, 0, 0, true, false},
+        {1115826305, false, 3, 0, false, false},
+        {23582, false, 0, 0, false, true},
+        {HIST_STRINGS, false, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        listdlg_clear();
+        EXPECT_EQ(hist_dialog_opts(c.id, "t", HD_CLEAR), nullptr);
+        ASSERT_EQ(listdlg_seen().size(), 1u);
+        const LISTDLG& d = listdlg_seen()[0].dlg;
+        // Offered to macros: no OPEN, EDIT or GC, but CLEAR on request.
+        EXPECT_EQ(d.buttons.rfind("--\nCLEAR\t", 0), 0u);
+        bool has = false;
+        for (auto& p : d.props) has |= p.first == 24226601 && p.second == 1;
+        EXPECT_EQ(has, c.recent);
+        EXPECT_EQ(d.listkind, c.kind);
+        EXPECT_EQ(d.listflags, c.flags);
+        EXPECT_EQ(d.viewstyle, 0x1640002u);
+        EXPECT_EQ(d.viewid, 30200);
+        EXPECT_EQ(d.rawsettings.size(), c.folders ? 1u : 0u);
+        bool colour = false;
+        for (auto& p : d.settings) colour |= p.first == 207155796 && p.second == 1;
+        EXPECT_EQ(colour, c.colours);
+    }
+}
+
+TEST_F(HistDialog, ShowStaysOpenClearAsksAndOnlyOneDialogAtATime) {
+    put(77, "alpha\r\nbeta\r\n");
+    std::vector<std::string> shown;
+    msgbox_capture(&shown);
+    HTEXT nested = reinterpret_cast<HTEXT>(1);
+    listdlg_queue(HB_SHOW, 2, [&] { nested = hist_dialog_simple(77, "inner"); });
+    listdlg_queue(424242, 1);  // any other result keeps the dialog open
+    listdlg_queue(MODAL_OK, 1);
+    EXPECT_EQ(text_of(hist_dialog_simple(77, "outer")), "alpha");
+    msgbox_capture(nullptr);
+    EXPECT_EQ(nested, nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"beta\r\n\r\n"});
+    EXPECT_EQ(listdlg_seen().size(), 1u);
+
+    // CLEAR: "no" keeps the list, "yes" empties it; the dialog closes either way.
+    pf::headless()->answerAlert({1, false});
+    listdlg_queue(HB_CLEAR, 1);
+    listdlg_queue(MODAL_OK, 1);
+    EXPECT_EQ(hist_dialog_opts(77, "t", HD_CLEAR), nullptr);
+    EXPECT_EQ(listdlg_pending(), 1);
+    EXPECT_EQ(slurp(file_of(77)), "alpha\r\nbeta\r\n");
+    listdlg_clear();
+    listdlg_queue(HB_CLEAR, 1);
+    pf::headless()->answerAlert({0, false});
+    EXPECT_EQ(hist_dialog_opts(77, "t", HD_CLEAR), nullptr);
+    EXPECT_EQ(slurp(file_of(77)), "");
+    ASSERT_EQ(pf::headless()->alertsShown().size(), 2u);
+    EXPECT_EQ(pf::headless()->alertsShown()[1].message, "履歴を消去しますか？");
+}
+
+// GC keeps the lines of the files that exist, in their order, and saves the list.
+TEST_F(HistDialog, RecentGcDropsMissingFilesKeepingTheOrder) {
+    std::string a = (root / "a.txt").string(), b = (root / "b.txt").string(), c = (root / "c.txt").string();
+    for (auto& f : {a, b, c}) std::ofstream(f) << "x";
+    std::string list = c + "\r\n" + (root / "gone1").string() + "\r\n" + a + "\tpage title\r\n\r\n" +
+                       (root / "gone2.txt").string() + "\r\n" + b + "\r\n" + (root / "gone3").string();
+    put(HIST_RECENTFILES, list);
+    listdlg_queue(HB_GC, 1);
+    hist_recent_files(nullptr);
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), c + "\r\n" + a + "\tpage title\r\n" + b + "\r\n");
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(listdlg_seen().size(), 1u);
+    EXPECT_EQ(utf8(listdlg_seen()[0].dlg.title), kFiles);
+    // Nothing to drop: the file is not written again.
+    fs::last_write_time(file_of(HIST_RECENTFILES), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    auto when = fs::last_write_time(file_of(HIST_RECENTFILES));
+    listdlg_queue(HB_GC, 1);
+    hist_recent_files(nullptr);
+    EXPECT_EQ(fs::last_write_time(file_of(HIST_RECENTFILES)), when);
+}
+
+TEST_F(HistDialog, RecentOpenEditAndChosenEntries) {
+    put(HIST_RECENTFILES, "/docs/x.txt\ttitle\r\n/docs/y.txt\r\n");
+    put(HIST_RECENTPROJECTS, "/p/one.prj\r\n");
+    tagWND w{};
+    tagDIZARO v{};
+    v.hwnd = &w;
+    // OPEN posts the open command to the view's window.
+    struct Case {
+        uint32_t id;
+        uint64_t command;
+        const char* title;
+    } cases[] = {{HIST_RECENTFILES, 720770, kFiles}, {HIST_RECENTPROJECTS, 998165072, kProjects}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        mac_msg_reset();
+        listdlg_clear();
+        listdlg_queue(HB_OPEN, 1);
+        hist_recent_dialog(&v, c.id);
+        ASSERT_NE(mac_msg_queue, nullptr);
+        EXPECT_EQ(mac_msg_queue->window, &w);
+        EXPECT_EQ(mac_msg_queue->message, uint32_t(WM_DOCOMMAND));
+        EXPECT_EQ(mac_msg_queue->wParam, c.command);
+        EXPECT_EQ(mac_msg_queue->next, nullptr);
+        ASSERT_EQ(listdlg_seen().size(), 1u);
+        EXPECT_EQ(utf8(listdlg_seen()[0].dlg.title), c.title);
+        // EDIT opens the list's own file in the internal code.
+        listdlg_queue(HB_EDIT, 1);
+        hist_recent_dialog(&v, c.id);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].first, file_of(c.id).string());
+        EXPECT_EQ(opened[0].second, "-sjisex");
+        opened.clear();
+    }
+    mac_msg_reset();
+    // A chosen recent file is opened by its path, without switches; the list keeps it on top.
+    listdlg_queue(MODAL_OK, 2);
+    hist_recent_files(&v);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (std::pair<std::string, std::string>("/docs/y.txt", "<null>")));
+    EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), "/docs/y.txt\r\n/docs/x.txt\ttitle\r\n");
+    listdlg_queue(MODAL_OK, 2);
+    hist_recent_files(&v);
+    EXPECT_EQ(opened.back().first, "/docs/x.txt");  // the title is no part of the path
+    // An empty line names nothing.
+    opened.clear();
+    put(HIST_RECENTFILES, "");
+    listdlg_queue(MODAL_OK, 1);
+    hist_recent_files(&v);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(mac_msg_queue, nullptr);
+
+    put(HIST_RECENTFOLDERS, "/docs\r\n/p\r\n");
+    listdlg_queue(MODAL_OK, 2);
+    hist_open_recent_folder();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, "/p");
+    EXPECT_EQ(utf8(listdlg_seen().back().dlg.title), kFolders);
+    EXPECT_TRUE(listdlg_seen().back().dlg.buttons.empty());
+}
+
+TEST_F(HistDialog, ClearRequestWaitsForPopupsAndAsksOnce) {
+    put(55, "a\r\nb\r\n");
+    put(66, "c\r\n");
+    EXPECT_EQ(hist_clear_request(55), 1);
+    EXPECT_EQ(hist_clear_request(55), 1);
+    EXPECT_EQ(hist_clear_request(66), 0);
+    EXPECT_EQ(hist_clear_pending(), 55u);
+    tagWND popup{};
+    win_popup = &popup;
+    hist_clear_tick();
+    win_popup = nullptr;
+    EXPECT_EQ(hist_clear_pending(), 55u);
+    EXPECT_TRUE(pf::headless()->alertsShown().empty());
+    pf::headless()->answerAlert({0, false});
+    hist_clear_tick();
+    EXPECT_EQ(hist_clear_pending(), 0u);
+    EXPECT_EQ(slurp(file_of(55)), "");
+    ASSERT_EQ(pf::headless()->alertsShown().size(), 1u);
+    EXPECT_EQ(pf::headless()->alertsShown()[0].message, "履歴を消去しますか?");
+    // "No" forgets the request too; a tick with none pending asks nothing.
+    EXPECT_EQ(hist_clear_request(66), 1);
+    pf::headless()->answerAlert({1, false});
+    hist_clear_tick();
+    hist_clear_tick();
+    EXPECT_EQ(pf::headless()->alertsShown().size(), 2u);
+    EXPECT_EQ(slurp(file_of(66)), "c\r\n");
+    // Exit drops a pending request.
+    EXPECT_EQ(hist_clear_request(66), 1);
+    hist_exit();
+    EXPECT_EQ(hist_clear_pending(), 0u);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/headless.h"
 #include "scene.h"
@@ -27,9 +30,23 @@ int renderHeadless(const char* path) {
     return 0;
 }
 
+// The GTK backend and the editor started by the tests find the configuration folder through
+// XDG_CONFIG_HOME: a temporary one, so that no test writes the user's real settings.
+void useTemporaryConfig() {
+    std::string dir = (std::filesystem::temp_directory_path() / "vv-gui-config-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return;
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    static std::string keep = dir;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(keep, ec);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    useTemporaryConfig();
     if (argc == 3 && std::strcmp(argv[1], "--headless-scene") == 0) return renderHeadless(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

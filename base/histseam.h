@@ -1,0 +1,26 @@
+// What the history lists call in subsystems that are not built yet. Each function has the
+// name its own subsystem gives it and answers what is true today (nothing of that kind
+// exists: 0, nothing done). When a subsystem defines one of them, its seam in histseam.cpp
+// goes (the linker names any that stayed behind).
+#pragma once
+#include <cstdint>
+
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// ---- Mail and filer ----
+// Runs the filer's open command of the mode (720770: open a file) with its open dialog.
+// There is no filer yet: 0.
+int filer_open_command(HVIEW v, uint32_t mode);
+
+// ---- Frame ----
+// Opens a project file (a saved set of frames, tabs and panes). There are no projects yet: 0.
+int proj_open(const void* path);
+
+// ---- Window layer ----
+// Sets timer id of the main timer window "YXMAINTIMER" (milliseconds above 0) or kills it
+// (0). There is no main timer window yet: 0, nothing set.
+int mtimer_set(uint32_t id, uint32_t ms);
+// Ends the open popup menu with the result code and closes its window. There are no popup
+// menus yet: nothing.
+void menu_end(int64_t code);

@@ -1,0 +1,27 @@
+// What the archive text calls in subsystems that are not built yet. Each function has the
+// name its own subsystem gives it and answers what holds until that subsystem exists; when
+// one is defined there, its seam in zipseam.cpp goes (the linker names any left behind).
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// ---- Extension lists (markup) ----
+// Whether the extension (with its dot) is on the image list, or on the non-text list
+// (binary list, ".bk", image list). Without the settings record's lists these are the
+// lists the preferences write when the record lacks them.
+int style_is_image_ext(const char* ext);
+int style_is_binary_ext(const char* ext);
+
+// ---- XML (html: XML lines) ----
+// 1 when the text is XML (then converted to the internal code). Not recognised yet: 0.
+int xml_text_detect(HTEXT t);
+// Rewrites the text as indented XML lines. Not built yet: the text stays, 0.
+int xml_pretty(HTEXT t);
+
+// ---- Loaded files (frame) ----
+// Detects and converts the character code and newline code of a text holding a file's
+// raw bytes; code is a preferred code or -1. Until the frame's loader exists: the text
+// layer's own detection and conversion. 1.
+int frame_decode_loaded(HTEXT t, int code);

@@ -1,0 +1,3 @@
+#include "settings/prefseam.h"
+
+void frame_board_path_reset() {}
