@@ -23,6 +23,7 @@
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "settings/cfgsys.h"
+#include "html/zip.h"
 #include "text/bk.h"
 #include "text/linetab.h"
 #include "text/load.h"
@@ -646,8 +647,7 @@ int text_savecore(HTEXT t) {
             }
         }
         if (t->partwin) ok = write_window(t);
-        // Archive entries are written back by the archive subsystem, which is not there yet.
-        else if (t->archive) ok = 0;
+        else if (t->archive) ok = zip_save_entry(t);
         else if (t->filename && *t->filename) ok = text_saveas(t, t->filename);
         if (reopen) {
             t->openmode = 0;

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "text/bk.h"
 #include "text/text.h"
-#include "text/undo.h"
 
 // ---- Constructors of the object kinds: none of these kinds is built yet ----
 HTEXT cmp_new() { return nullptr; }
@@ -54,15 +52,4 @@ const char* vcmd_text_ext(HTEXT t) {
     const char* slash = strrchr(name, '/');
     const char* dot = strrchr(slash ? slash + 1 : name, '.');
     return dot && dot[1] ? dot : ".txt";
-}
-
-// ---- Undo log with forced backups ----
-int bk_start(HTEXT t) { return t && t->undo ? bk_open(t, 1) : 0; }
-
-int undo_start(HTEXT t) {
-    if (!t || !undo_new(t)) return 0;
-    undo_reset(t);
-    t->undo->state |= UNDO_FORCEBK;
-    t->undo->spans++;
-    return 1;
 }

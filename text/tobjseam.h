@@ -70,10 +70,3 @@ intptr_t menu_checked(HTEXT menu, uint32_t cmd);
 // the view commands exist, the extension of the name as it stands, backup suffixes
 // included.
 const char* vcmd_text_ext(HTEXT t);
-
-// ---- Undo log with forced backups (text: backup generations) ----
-// bk_open with flag 1 when the text has an undo state; 1 when an archive is open.
-int bk_start(HTEXT t);
-// Gives the text an empty undo log, forces backups for it and begins an editing span.
-// Spans are not kept by the backup module yet: the span is only counted.
-int undo_start(HTEXT t);
