@@ -19,6 +19,7 @@
 #include "html/deflate.h"
 #include "html/lz.h"
 #include "html/zipseam.h"
+#include "markup/styletype.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/save.h"

@@ -7,13 +7,6 @@
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// ---- Extension lists (markup) ----
-// Whether the extension (with its dot) is on the image list, or on the non-text list
-// (binary list, ".bk", image list). Without the settings record's lists these are the
-// lists the preferences write when the record lacks them.
-int style_is_image_ext(const char* ext);
-int style_is_binary_ext(const char* ext);
-
 // ---- XML (html: XML lines) ----
 // 1 when the text is XML (then converted to the internal code). Not recognised yet: 0.
 int xml_text_detect(HTEXT t);

@@ -1,23 +1,52 @@
 #include "settings/cfgseam2.h"
 
-// ---- Embedded styles of a view ----
-// The identifier arithmetic is the embedded-styles module's own and stands as it will.
-uint32_t cfg_embedded_index(const RECID* id) {
-    if (!id || id->a != CFG_EMBEDDED_A || id->b != CFG_EMBEDDED_B || id->c != CFG_EMBEDDED_C) return 0;
-    return id->d;
+#include <cstddef>
+#include <map>
+#include <vector>
+
+// ---- PDF documents: no PDF state exists ----
+int pdf_has_main_text(HTEXT) { return 0; }
+uint32_t pdf_variant(HTEXT) { return 0; }
+HTEXT pdf_read_sys_stream(HTEXT) { return nullptr; }
+int pdf_save_settings(HVIEW, HTEXT) { return 0; }
+
+// ---- Print settings: no view prints ----
+HTEXT print_settings(HVIEW) { return nullptr; }
+void print_settings_reset(HVIEW) {}
+void print_layout_defaults(HTEXT) {}
+
+// ---- Frames: only those a test names ----
+namespace {
+std::vector<HWND>& test_frames() {
+    static std::vector<HWND> v;
+    return v;
+}
+std::map<HVIEW, int>& rule_builds() {
+    static std::map<HVIEW, int> m;
+    return m;
+}
+}  // namespace
+
+HWND frame_of_thread(HWND w) {
+    const std::vector<HWND>& v = test_frames();
+    if (!w) return v.empty() ? nullptr : v.front();
+    for (std::size_t i = 0; i + 1 < v.size(); i++)
+        if (v[i] == w) return v[i + 1];
+    return nullptr;
 }
 
-RECID* cfg_embedded_id(RECID* out, uint32_t kind) {
-    if (out) *out = {CFG_EMBEDDED_A, CFG_EMBEDDED_B, CFG_EMBEDDED_C, kind};
-    return out;
+void frame_of_thread_set(const HWND* frames, int n) { test_frames().assign(frames, frames + (n > 0 ? n : 0)); }
+
+// ---- Outline pane: none exists ----
+HVIEW outline_find_pane(HVIEW) { return nullptr; }
+
+// ---- Colouring rules: counted ----
+void syn_build_rules(HVIEW view) { rule_builds()[view]++; }
+int syn_build_rules_count(HVIEW view) {
+    auto it = rule_builds().find(view);
+    return it == rule_builds().end() ? 0 : it->second;
 }
-
-RECID* cfg_embedded_id_set(HTEXT, RECID*) { return nullptr; }
-HTEXT cfg_embedded_rec(HTEXT) { return nullptr; }
-int cfg_embed_save(HTEXT, HTEXT) { return 0; }
-
-// ---- Display settings of a view ----
-HTEXT style_view_settings(HVIEW) { return nullptr; }
+void syn_build_rules_clear() { rule_builds().clear(); }
 
 // ---- Property-list dialogs ----
 int prop_dialog_flags(HTEXT, HWND, const void*, int) { return 0; }

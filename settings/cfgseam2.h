@@ -1,8 +1,8 @@
-// What settings sets and colour themes call in modules that are not built yet: the
-// embedded styles of a view, the display settings of a view, the dialog defaults of an
-// item description, and the factory records of the kinds whose presets come later. Each
-// function has the name its own module gives it and answers what is true today (nothing
-// of that kind exists: null, 0, nothing done); its module replaces it.
+// What the settings store calls in modules that are not built yet: PDF documents, print
+// settings, the window layer's frames, the outline pane, the colouring rules of a view, the
+// dialog defaults of an item description, and the factory records of the kinds whose
+// presets come later. Each function has the name its own module gives it and answers what
+// is true today (nothing of that kind exists: null, 0, nothing done); its module replaces it.
 #pragma once
 #include <cstdint>
 
@@ -15,24 +15,45 @@ typedef tagDIZARO* HVIEW;
 struct tagWND;
 typedef tagWND* HWND;
 
-// ---- Embedded styles of a view (settings: embedded styles) ----
-// The embedded style ID of a kind: {2012226455, 657221548, 34864832, kind}.
-constexpr uint32_t CFG_EMBEDDED_A = 2012226455u, CFG_EMBEDDED_B = 657221548u, CFG_EMBEDDED_C = 34864832u;
-// The kind when id is an embedded style ID (first three words equal), else 0 (also for null).
-uint32_t cfg_embedded_index(const RECID* id);
-// Writes the embedded style ID of the kind into out; returns out.
-RECID* cfg_embedded_id(RECID* out, uint32_t kind);
-// The embedded ID of the set's kind when the set was opened for a view; null (no view
-// keeps a style-choice record yet).
-RECID* cfg_embedded_id_set(HTEXT set, RECID* out);
-// New record holding the set's embedded style for its view; null (none exists yet).
-HTEXT cfg_embedded_rec(HTEXT set);
-// 1 when the record is an embedded style, stored into its view; 0 (none exists yet).
-int cfg_embed_save(HTEXT set, HTEXT record);
+// ---- PDF documents (pdf) ----
+// 1 when the text is a PDF document carrying the editor's main text; no text is one: 0.
+int pdf_has_main_text(HTEXT t);
+// The variant the PDF document shows now (15775116, 34038581, 388717254, 492179526 or
+// 943213586), 0 when none; no PDF exists: 0.
+uint32_t pdf_variant(HTEXT t);
+// The PDF's settings record (keyed like a style-choice record), owned by the document;
+// null (no PDF exists).
+HTEXT pdf_read_sys_stream(HTEXT t);
+// Writes the view's document settings into the PDF's settings stream; 0 (no PDF exists).
+int pdf_save_settings(HVIEW view, HTEXT t);
 
-// ---- Display settings of a view (markup: view display settings) ----
-// The view's display-settings record, owned by the view; null (not built yet).
-HTEXT style_view_settings(HVIEW view);
+// ---- Print settings (pdf) ----
+// The view's print settings record, loaded on first use and owned by the view; null (no
+// view prints yet).
+HTEXT print_settings(HVIEW view);
+// Drops the view's cached print settings; nothing is cached yet.
+void print_settings_reset(HVIEW view);
+// Writes the print layouts' base values into the record; the print presets write them, so
+// nothing is written yet.
+void print_layout_defaults(HTEXT record);
+
+// ---- Frames of the window layer ----
+// The next frame or text pane window of the calling thread after w (null: the first); null
+// ends. No frame exists yet: null, unless a test named its own with frame_of_thread_set.
+HWND frame_of_thread(HWND w);
+// Tests: the windows frame_of_thread walks from now on, in order (n 0: none again).
+void frame_of_thread_set(const HWND* frames, int n);
+
+// ---- Outline pane (search) ----
+// The outline pane view that belongs to the view; null (no outline pane exists).
+HVIEW outline_find_pane(HVIEW view);
+
+// ---- Colouring rules of a view (markup: colour-rule sets) ----
+// Rebuilds the view's colouring rules. Until the rules exist the call is only counted.
+void syn_build_rules(HVIEW view);
+// Tests: the calls of syn_build_rules for the view since the last syn_build_rules_clear.
+int syn_build_rules_count(HVIEW view);
+void syn_build_rules_clear();
 
 // ---- Property-list dialogs (window layer) ----
 // With flag 4 writes the description's default values into the record without a dialog.

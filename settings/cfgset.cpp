@@ -13,6 +13,7 @@
 #include "settings/cfgres.h"
 #include "settings/cfgseam.h"
 #include "settings/cfgseam2.h"
+#include "settings/cfgstyle.h"
 #include "settings/cfgtheme.h"
 #include "settings/cfgtpl.h"
 #include "text/format.h"

@@ -77,7 +77,7 @@ struct tagTEXT {
     uint32_t lfmode : 2;
     uint32_t restricted : 1;
     uint32_t rangefromtop : 1;
-    uint32_t a23 : 2;
+    uint32_t formatmode : 2;  // document format: 1 the system's own ".text" document
     uint32_t a25 : 1;
     uint32_t rangefromsaved : 1;
     uint32_t a27 : 5;
@@ -99,7 +99,7 @@ struct tagTEXT {
     uint64_t modified : 1;
     uint64_t mailmode : 2;
     uint64_t textheader : 1;
-    uint64_t b15 : 1;
+    uint64_t recform : 1;  // a record: header lines, then the body
     uint64_t checkcodes : 1;
     uint64_t checkfailed : 1;
     uint64_t saveonfree : 1;
@@ -108,7 +108,7 @@ struct tagTEXT {
     uint64_t gapnest : 2;
     uint64_t b24 : 1;
     uint64_t histlist : 1;
-    uint64_t b26 : 1;
+    uint64_t notypeauto : 1;  // no text type is assigned on demand
     uint64_t b27 : 1;
     uint64_t ownsdata : 1;
     uint64_t typeopt : 3;
@@ -129,7 +129,7 @@ struct tagTEXT {
     uint64_t typeopt2 : 2;
     uint64_t b52 : 1;
     uint64_t trackfiletime : 1;
-    uint64_t b54 : 2;
+    uint64_t embedstyles : 2;  // the document keeps its styles in itself
 
     uint8_t dockind;
     HTEXT subtext2;

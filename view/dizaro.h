@@ -81,6 +81,7 @@ struct tagDIZARO {
     HTEXT stylechoice;    // style-choice record, owned; empty when the view is made
     RECID viewstyleid;    // chosen view style, all zero when none
     HTEXT previewset;     // owned text of preview settings
+    HTEXT keptname;       // owned copy of the name the filer reset the view with; nothing reads it
     HTEXT colorset;       // colour-rule set in use
     uint32_t pendingid[2];  // pending change id, filled by message 5086
     uint32_t options1;    // first option word: 0x4000 fixed styles, top bit see role 53

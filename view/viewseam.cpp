@@ -1,5 +1,7 @@
 #include "view/viewseam.h"
 
+#include <map>
+
 #include "text/text.h"
 #include "text/textadd.h"
 #include "view/dizaro.h"
@@ -20,3 +22,21 @@ int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t, uint32_t) 
     if (n == 0) return 1;
     return text_addbytes(v->text, bytes, n) == n ? 1 : 0;
 }
+
+namespace {
+std::map<HVIEW, int>& reloads() {
+    static std::map<HVIEW, int> m;
+    return m;
+}
+}  // namespace
+
+void view_reload(HVIEW v) {
+    if (v) reloads()[v]++;
+}
+
+int view_reload_count(HVIEW v) {
+    auto it = reloads().find(v);
+    return it == reloads().end() ? 0 : it->second;
+}
+
+void view_reload_clear() { reloads().clear(); }

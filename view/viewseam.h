@@ -15,3 +15,9 @@ void view_lock_redraw(HVIEW v, int flag);
 // and the mode is not looked at; 0 for a null view, a view without a text, or a text that
 // may not be edited.
 int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t mode, uint32_t flags);
+// Re-applies the view's settings and layout, keeping caret and top line. Until the view
+// window applies settings, the call is only counted; null is ignored.
+void view_reload(HVIEW v);
+// Tests: the view_reload calls for the view since the last view_reload_clear.
+int view_reload_count(HVIEW v);
+void view_reload_clear();

@@ -16,6 +16,8 @@
 #include "html/lz.h"
 #include "html/zip.h"
 #include "html/zipseam.h"
+#include "markup/styletype.h"
+#include "settings/cfgsys.h"
 #include "tests/html/ziptest.h"
 #include "text/format.h"
 #include "text/save.h"
@@ -92,6 +94,14 @@ protected:
     std::vector<std::string> boxes;
     void SetUp() override {
         TempDirTest::SetUp();
+        // The extension lists the preferences give the system record at start-up, in a
+        // record no file backs.
+        cfg_sys_reset();
+        HTEXT sys = cfg_sys_record();
+        rec_settext(sys, STYLE_SYS_IMAGEEXTS, ".bmp .jpg .jpeg .png .gif .2bp");
+        rec_settext(sys, STYLE_SYS_BINARYEXTS, ".wav .avi .fon .cpl .dll .exe .lnk .lib .obj .xls .zip .doc .pdf .mp4 .m4a");
+        text_free(sys);
+        style_ext_caches_expire();
         msgbox_capture(&boxes);
         win_trace_clear();
     }

@@ -13,7 +13,7 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "settings/cfg.h"
-#include "settings/cfgseam2.h"
+#include "settings/cfgstyle.h"
 #include "settings/cfgset.h"
 #include "settings/cfgtpl.h"
 #include "settings/settingsfixture.h"
