@@ -8,7 +8,17 @@
 #include "text/textadd.h"
 #include "text/textstr.h"
 
-FRAMEREC* frame_find(HWND) { return nullptr; }
+namespace {
+FRAMEFINDPROC g_findproc = nullptr;
+}
+
+FRAMEREC* frame_find(HWND w) { return g_findproc ? g_findproc(w) : nullptr; }
+
+FRAMEFINDPROC frame_setfind(FRAMEFINDPROC proc) {
+    FRAMEFINDPROC old = g_findproc;
+    g_findproc = proc;
+    return old;
+}
 
 // Without a record there is no session and no tab to ask.
 int frame_query_close(FRAMEREC* rec, int) { return rec ? 1 : 0; }

@@ -6,8 +6,12 @@ struct tagWND;
 typedef tagWND* HWND;
 struct FRAMEREC;  // the editor-frame record of a frame window
 
-// The editor-frame record of a frame window, or null. No frame records exist yet.
+// The editor-frame record of a frame window, or null. No frame records exist yet, unless a
+// test hands out its own through frame_setfind.
 FRAMEREC* frame_find(HWND w);
+typedef FRAMEREC* (*FRAMEFINDPROC)(HWND w);
+// Sets the procedure frame_find answers with (null: none); returns the old one.
+FRAMEFINDPROC frame_setfind(FRAMEFINDPROC proc);
 // Saves the session file and asks every tab whether it may close (with save prompts);
 // flags 0 for an application quit. 0 when closing was refused (and for null).
 int frame_query_close(FRAMEREC* rec, int flags);

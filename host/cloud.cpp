@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,10 +79,18 @@ int read_into(const std::string& p, HTEXT t) {
     return 1;
 }
 
+// Written beside the file and renamed over it once whole: a failed write leaves the old file.
 int write_from(const std::string& p, HTEXT t) {
     if (!t) return 0;
-    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    static std::atomic<unsigned> serial{0};
+    size_t slash = p.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : p.substr(0, slash);
+    std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    std::string tmp = dir + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return 0;
+    struct stat old;
+    if (stat(p.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
     text_cstr(t);  // the gap goes to the end: the content lies in one piece
     const char* b = t->buf ? t->buf : "";
     size_t n = static_cast<size_t>(text_len(t)), w = 0;
@@ -91,7 +100,11 @@ int write_from(const std::string& p, HTEXT t) {
         if (k <= 0) break;
         w += static_cast<size_t>(k);
     }
-    return close(fd) == 0 && w == n ? 1 : 0;
+    bool ok = w == n && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), p.c_str()) == 0) return 1;
+    unlink(tmp.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -149,6 +162,11 @@ int mac_cloud_file_op(const void* path, void* data, uint32_t code) {
     default:
         return read_into(p, static_cast<HTEXT>(data));
     }
+}
+
+std::optional<std::string> mac_nspath(const void* path) {
+    if (!path) return std::nullopt;
+    return field(path);
 }
 
 void mac_cloud_set_folder(const char* utf8folder) {

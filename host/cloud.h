@@ -7,6 +7,8 @@
 // mac_cloud_set_folder, which then stands for the container.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -30,7 +32,8 @@ int mac_cloud_available();
 HTEXT mac_cloud_folder();
 // 1 on success; 0 on failure, for a cloud path while not signed in, for a cloud path that
 // steps out of the container with "..", and for any code but delete on a local path.
-// The path's field is taken as UTF-8.
+// The path's field is taken as UTF-8. A write replaces the file only once the new content is
+// whole: a failed write leaves the old file as it was.
 int mac_cloud_file_op(const void* path, void* data, uint32_t code);
 
 // New listing text of the entries directly in a local folder (its path a text or string
@@ -38,6 +41,9 @@ int mac_cloud_file_op(const void* path, void* data, uint32_t code);
 // TAB and the modification time "YYYY-MM-DD hh:mm:ss +0000" when its status can be read,
 // then CR LF; the cursor at 0. Null when the folder cannot be listed.
 HTEXT icloudGetFiles(const void* folder);
+
+// The path's field taken unchanged as UTF-8, as the file manager is handed it; nullopt for null.
+std::optional<std::string> mac_nspath(const void* path);
 
 // The local folder that stands for the container (UTF-8); null or "" signs out.
 void mac_cloud_set_folder(const char* utf8folder);

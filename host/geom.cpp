@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/drop.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -410,10 +411,7 @@ int64_t mac_set_window_option(HWND w, uint32_t id, int64_t value) {
     if (!usable(w)) return 0;
     switch (id) {
     case 150390: w->bits2 |= WND2_SWALLOWCHAR; return 0;
-    case 210508:
-        // Registering for dropped file names comes with drag and drop; the bit records a
-        // registration, so it stays clear until then.
-        return 0;
+    case 210508: mac_drop_register(w); return 0;
     case 385061:
         if ((w->style & WND_STYLE_TOPLEVEL) || !w->nsview) return 0;
         w->nsview->setHidden(value != 0);

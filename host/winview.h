@@ -32,6 +32,14 @@ public:
     pf::TextRange markedRange{pf::TextRange::NotFound, 0};
     pf::TextRange selectedRange{0, 0};
     int64_t adrime = 0, lenime = 0;
+
+    // ---- file drops (host/drop.cpp) and the standard menu actions (host/menuact.cpp) ----
+    pf::DragOp draggingEntered(const pf::DragInfo&) override;
+    pf::DragOp draggingUpdated(const pf::DragInfo&) override;
+    void draggingExited() override;
+    bool performDrop(const pf::DragInfo&) override;
+    void concludeDrop(const pf::DragInfo&) override;
+    void standardAction(pf::StandardAction) override;
 };
 
 // The colour of a 0xAABBGGRR value (top byte: opacity, 0 opaque). Black, red, green, blue and

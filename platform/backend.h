@@ -32,6 +32,7 @@ public:
     virtual void setFrame(IRect frame) {}                     // in the parent's device pixels
     virtual void setHidden(bool) {}
     virtual void invalidate(IRect) {}  // the backing surface changed there
+    virtual void registerDrops() {}    // the view takes file drops from now on
 };
 
 class WindowPeer {
@@ -43,6 +44,20 @@ public:
     virtual void orderOut() {}
     virtual void setLevel(int) {}
 };
+
+// The shared colour and font panels as their callers see them; a backend shows them on the screen.
+struct ColorPanelState {
+    bool exists = false, visible = false, showsAlpha = false, continuous = true;
+    Color color{1, 1, 1, 1};
+    int level = 0;
+};
+struct FontPanelState {
+    bool exists = false, visible = false;
+    int level = 0;
+    std::optional<Font> font;  // what the panel shows as chosen; none until set or picked
+};
+ColorPanelState& colorPanelState();
+FontPanelState& fontPanelState();
 
 // The real-time clock, which the GTK backend uses as its own.
 Clock& systemClock();
@@ -99,6 +114,22 @@ public:
     virtual void pasteboardStore() {}
     virtual bool openURI(const Utf8& uri) { return false; }  // the URI is valid
     virtual Utf8 uuid();
+    // Panels (drag and drop, menu actions and panels). The file panels answer a local path or
+    // nullopt; the defaults answer cancel. The floating panels: *Changed after the caller changed
+    // the state (make, show, hide or update the panel as it says), *Read before the caller reads
+    // it (take in what the user did meanwhile).
+    virtual std::optional<Utf8> openPanel(const Utf8* folder) { return std::nullopt; }
+    virtual std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name) { return std::nullopt; }
+    virtual void colorPanelChanged(ColorPanelState&) {}
+    virtual void colorPanelRead(ColorPanelState&) {}
+    virtual void fontPanelChanged(FontPanelState&) {}
+    virtual void fontPanelRead(FontPanelState&) {}
+
+    // Sound (sound, HTTP GET and TLS sockets): the sink element the player plays into, and a
+    // function to run on the UI thread soon (from any thread).
+    virtual Utf8 audioSink() { return "autoaudiosink"; }
+    virtual void invokeOnUiThread(std::function<void()>) {}  // without a run loop nothing runs
+
     struct PasteboardMap {
         std::vector<Utf8> declared;
         std::map<Utf8, Utf8> values;
@@ -163,6 +194,7 @@ struct pf::View::Impl {
     cairo_region_t* dirty = nullptr;  // device pixels of the surface
     std::unique_ptr<detail::ViewPeer> peer;
     std::vector<View::CursorRect> cursorRects;  // cursor rectangles
+    bool fileDrops = false;                      // registered for file drops
 
     detail::ViewMode mode() const;
     // The view's client coordinates to its surface's device pixels and back.
@@ -215,6 +247,12 @@ struct pf::Image::Impl {
 namespace pf::detail {
 // displayView brackets drawRect with these; answers the previous one.
 Graphics* setCurrentGraphics(Graphics*);
+}  // namespace pf::detail
+
+// ---- fonts of the font panel (drag and drop, menu actions and panels) ----
+namespace pf::detail {
+// A font of an installed family, named after it, as a panel's choice gives it.
+Font fontOfFamily(const Utf8& family, PangoWeight weight, PangoStyle style, double size);
 }  // namespace pf::detail
 
 // ---- keys (keyboard input) ----

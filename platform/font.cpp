@@ -234,6 +234,14 @@ Size measureLine(const TextLine& line, double kern) {
 }
 
 }  // namespace
+
+Font fontOfFamily(const Utf8& family, PangoWeight weight, PangoStyle style, double size) {
+    if (!(size > 0) || !std::isfinite(size)) size = kSystemFontSize;
+    std::lock_guard lock(pangoLock());
+    Utf8 f = installedSpelling(family);
+    return makeFont(f, f, weight, style, size);
+}
+
 }  // namespace detail
 
 std::optional<Font> Font::named(const Utf8& face, double size) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/platform.h"
 #include "platform/record.h"
@@ -113,6 +114,37 @@ public:
     void imeTakesKeys(bool);
     const std::vector<KeyEvent>& imeKeys() const;
     void imeCommit(View&, const Utf16&);
+
+    // ---- panels (drag and drop, menu actions and panels) ----
+    // Answers of the modal file panels, oldest first (nullopt: the user cancels). A panel that
+    // finds no answer left is cancelled and counted in unscriptedPanels: a test that opens more
+    // panels than it scripted has a fault.
+    void queueOpenPanel(std::optional<Utf8> path);
+    void queueSavePanel(std::optional<Utf8> path);
+    struct PanelRecord {
+        bool save = false;
+        std::optional<Utf8> folder, name;  // as the caller asked: start folder and proposed name
+    };
+    const std::vector<PanelRecord>& panelsShown() const;
+    int unscriptedPanels() const;
+    // The floating panels as the platform shows them, and what the user does in them.
+    struct FloatingPanel {
+        bool exists = false, visible = false, showsAlpha = false;
+        int level = 0;
+    };
+    FloatingPanel colorPanel() const;
+    FloatingPanel fontPanel() const;
+    void userPicksColor(Color);
+    void userPicksFont(const Font&);
+    void userClosesColorPanel();
+    void userClosesFontPanel();
+
+    // ---- drops and standard menu actions ----
+    // Drags the files over the view and drops them, in the order the GTK backend delivers them:
+    // entered, updated, then performDrop and, when it answers true, concludeDrop. False when the
+    // view is not registered for file drops, does not take the drag or refuses the drop.
+    bool dropFiles(View&, const std::vector<Utf8>& paths);
+    void standardAction(View&, StandardAction);
 
 private:
     detail::HeadlessBackend& b_;

@@ -1,5 +1,6 @@
 // The platform layer the host sits on: application and run loop, timers, top-level windows, hosted
-// views with retained backing surfaces, drawing and text measurement, fonts and the user's folders.
+// views with retained backing surfaces, drawing and text measurement, fonts and the user's folders,
+// file drops, panels, sound and HTTP.
 // Two backends implement it: GTK 3 on X11 (pf_gtk) and a display-less one for tests (pf_headless).
 //
 // Coordinates keep the original platform's conventions, so the host's formulas can stand as written:
@@ -315,6 +316,18 @@ public:
 // ---------------- views ----------------
 enum class CursorKind { Arrow, IBeam, IBeamVertical };  // cursor rectangles
 
+// ---- file drops and standard menu actions (drag and drop, menu actions and panels) ----
+struct DragInfo {
+    std::vector<Utf8> paths;  // the dragged files, local paths in UTF-8
+    Point locationInWindow;
+};
+enum class DragOp { None = 0, Generic = 4 };
+enum class StandardAction {
+    NewDocument, OpenDocument, Open, SaveDocument, SaveDocumentAs, Revert, PageLayout, Print,
+    Undo, Redo, Cut, Copy, Paste, Delete, SelectAll, FindPanel, ReplacePanel, FindNext, FindPrevious,
+    Help, CenterSelection, About, Preferences, Close
+};
+
 // Every view keeps its own backing surface of its device size: drawRect paints into it and the
 // screen shows it. A dirty area keeps whatever it held until drawRect paints it.
 class View {
@@ -388,6 +401,22 @@ public:
     virtual void insertText(const Utf16&, TextRange replacement) {}
     virtual void doCommand(const char* selector) {}
 
+
+    // ---- file drops and standard menu actions (drag and drop, menu actions and panels) ----
+    // Makes the view a target for files dragged from other applications; until then no drop
+    // reaches it.
+    void registerForFileDrops();
+    bool registeredForFileDrops() const;
+    // A drag of files over the view: entered on its first motion, updated on every later one;
+    // the answer says whether the view takes it. Exited when it leaves without a drop. A drop
+    // asks performDrop first and, when it answers true, concludeDrop delivers it.
+    virtual DragOp draggingEntered(const DragInfo&) { return DragOp::None; }
+    virtual DragOp draggingUpdated(const DragInfo&) { return DragOp::None; }
+    virtual void draggingExited() {}
+    virtual bool performDrop(const DragInfo&) { return false; }
+    virtual void concludeDrop(const DragInfo&) {}
+    // One of the platform's standard menu actions, sent to the view that has the keys.
+    virtual void standardAction(StandardAction) {}
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
@@ -464,5 +493,99 @@ bool selectKeyboardInputSource(const Utf8& id);    // false
 
 // A new UUID, 36 characters in upper case. Any thread. Headless: a fixed sequence.
 Utf8 uuidString();
+
+
+// ---------------- panels (drag and drop, menu actions and panels) ----------------
+// Modal file panels of the platform. They run their own nested loop (timers, wake-ups and
+// drawing go on) and answer the chosen local path in UTF-8, or nullopt when cancelled.
+// Headless: answered from the test's queue (see Headless::queueOpenPanel).
+namespace panels {
+// startFolder: the folder shown first (null: the platform's choice).
+std::optional<Utf8> openFile(const Utf8* startFolder);
+// proposedName: the name in the name field (null: empty). An existing file is confirmed before
+// it is answered.
+std::optional<Utf8> saveFile(const Utf8* startFolder, const Utf8* proposedName);
+}  // namespace panels
+
+// The shared colour panel: one per process, not modal, floating above the other windows and
+// polled by its owner. It exists from its first makeKeyAndOrderFront on; close hides it.
+class ColorPanel {
+public:
+    static ColorPanel& shared();
+    void setShowsAlpha(bool);
+    bool showsAlpha() const;
+    void setContinuous(bool);
+    void setColor(Color);
+    Color color() const;  // what the user has chosen so far
+    void setLevel(int);   // as Window::setLevel
+    void makeKeyAndOrderFront();
+    bool exists() const;
+    bool isVisible() const;
+    void close();
+};
+
+// The shared font panel, in the same manner as the colour panel.
+class FontPanel {
+public:
+    static FontPanel& shared();
+    void setPanelFont(const Font&);
+    // The font the user has chosen in the panel, at its size, in place of base; base itself while
+    // the panel has none.
+    Font convertFont(const Font& base) const;
+    void setLevel(int);
+    void makeKeyAndOrderFront();
+    bool exists() const;
+    bool isVisible() const;
+    void close();
+};
+
+// ---------------- sound, HTTP (sound, HTTP GET and TLS sockets) ----------------
+class SoundDelegate {
+public:
+    virtual ~SoundDelegate() = default;
+    // On the UI thread, once the sound has played to its end (true) or failed while playing.
+    virtual void soundDidFinish(bool successfully) = 0;
+};
+
+// A sound file, decoded and ready to play. One at a time is the caller's rule. Times are in
+// seconds. GStreamer's playbin; the headless backend plays into a sink that keeps real-time
+// pace without an audio device.
+class SoundPlayer {
+public:
+    // Null when the file cannot be played (missing, not audio). The delegate may be null.
+    static std::unique_ptr<SoundPlayer> open(const Utf8& path, SoundDelegate* delegate);
+    virtual ~SoundPlayer() = default;
+    virtual void prepareToPlay() = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;  // like pause: the position stays where it was
+    virtual bool isPlaying() const = 0;
+    virtual double currentTime() const = 0;
+    virtual void setCurrentTime(double seconds) = 0;
+    virtual double duration() const = 0;
+    virtual void setVolume(double zeroToOne) = 0;
+};
+
+struct StreamError {
+    enum Domain { None, Posix, OsStatus, Http, Other } domain = None;
+    long code = 0;  // Posix: errno; Other: the client's own code. A response with an error status
+                    // is no stream error: its body reads like any other (Http is never given).
+};
+
+// One synchronous HTTP request with a method and a URL, no header fields or body of ours, read as
+// a stream. Only http and https; certificates are checked; no proxy from the environment; no
+// redirects followed. A HEAD request reads no body. Any thread; one stream is used by one thread.
+class HttpStream {
+public:
+    // Null when the request cannot be made: a URL that is not http or https or holds control
+    // characters, a method that is not letters only.
+    static std::unique_ptr<HttpStream> create(const Utf8& method, const Utf8& url);
+    virtual ~HttpStream() = default;
+    virtual bool open() = 0;                                // false: see error(); reading may still be tried
+    virtual long read(void* buffer, std::size_t size) = 0;  // >0 bytes, 0 at the end, <0 on an error
+    virtual StreamError error() const = 0;
+    // The body's length as the response announced it after open; -1 when it did not.
+    virtual long long contentLength() const = 0;
+};
 
 }  // namespace pf

@@ -326,3 +326,17 @@ void View::addCursorRect(Rect r, CursorKind k) { impl->cursorRects.push_back({r,
 const std::vector<View::CursorRect>& View::cursorRects() const { return impl->cursorRects; }
 
 }  // namespace pf
+
+// ---- file drops (drag and drop, menu actions and panels) ----
+namespace pf {
+
+void View::registerForFileDrops() {
+    if (impl->fileDrops) return;
+    impl->fileDrops = true;
+    impl->note("registerForFileDrops");
+    if (impl->peer) impl->peer->registerDrops();
+}
+
+bool View::registeredForFileDrops() const { return impl->fileDrops; }
+
+}  // namespace pf

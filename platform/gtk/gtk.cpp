@@ -15,7 +15,9 @@
 #include "platform/backend.h"
 #include "platform/gtk/clip.h"
 #include "platform/gtk/cursor.h"
+#include "platform/gtk/drop.h"
 #include "platform/gtk/keys.h"
+#include "platform/gtk/panels.h"
 
 namespace pf {
 namespace detail {
@@ -87,6 +89,7 @@ public:
 
     void setHidden(bool h) override { gtk_widget_set_visible(widget_, !h); }
     void invalidate(IRect r) override { gtk_widget_queue_draw_area(widget_, r.x, r.y, r.w, r.h); }
+    void registerDrops() override { gtkdrop::attach(view_, widget_); }
 
 private:
     void setSize(IRect f) {
@@ -405,6 +408,27 @@ public:
     void pasteboardStore() override { gtkclip::store(); }
     bool openURI(const Utf8& uri) override { return gtkclip::openURI(uri); }
 
+    // ---- panels and sound ----
+    std::optional<Utf8> openPanel(const Utf8* folder) override { return gtkpanels::open(folder); }
+    std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name) override {
+        return gtkpanels::save(folder, name);
+    }
+    void colorPanelChanged(ColorPanelState& s) override { gtkpanels::colorChanged(s); }
+    void colorPanelRead(ColorPanelState& s) override { gtkpanels::colorRead(s); }
+    void fontPanelChanged(FontPanelState& s) override { gtkpanels::fontChanged(s); }
+    void fontPanelRead(FontPanelState& s) override { gtkpanels::fontRead(s); }
+
+    void invokeOnUiThread(std::function<void()> f) override {
+        auto* call = new std::function<void()>(std::move(f));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer d) -> gboolean {
+                (*static_cast<std::function<void()>*>(d))();
+                return G_SOURCE_REMOVE;
+            },
+            call, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+    }
+
 private:
     struct Session {
         GMainLoop* loop = nullptr;
@@ -449,6 +473,8 @@ unsigned long xWindowId(View& v) {
     if (!g || !gdk_window_ensure_native(g)) return 0;
     return gdk_x11_window_get_xid(g);
 }
+
+bool dropUriList(View& v, const Utf8& uriList) { return detail::gtkdrop::deliver(v, uriList); }
 
 }  // namespace gtk
 }  // namespace pf

@@ -10,4 +10,9 @@ unsigned long xWindowId(Window&);
 // (GTK otherwise draws child views into their top-level X window); 0 until the view is realised.
 unsigned long xWindowId(View&);
 
+// What the view's drop handler does with a dropped text/uri-list selection (file URIs become local
+// paths; performDrop, then concludeDrop), for tests that cannot drag with a pointer. The answer of
+// performDrop.
+bool dropUriList(View& v, const Utf8& uriList);
+
 }  // namespace pf::gtk

@@ -167,6 +167,7 @@ public:
         resetKeys();
         resetModal();
         resetClip();
+        resetPanels();
     }
 
     // ---- modal loops and alerts ----
@@ -266,6 +267,63 @@ public:
     bool imeTakes_ = false;
     std::vector<KeyEvent> imeKeys_;
 
+    // ---- panels, sound ----
+    void resetPanels() {
+        openAnswers_.clear();
+        saveAnswers_.clear();
+        panels_.clear();
+        unscripted_ = 0;
+        colorPanelState() = {};
+        fontPanelState() = {};
+        std::lock_guard lock(uiLock_);
+        uiCalls_.clear();
+    }
+
+    std::optional<Utf8> answerPanel(std::deque<std::optional<Utf8>>& q, bool save, const Utf8* folder,
+                                    const Utf8* name) {
+        Headless::PanelRecord r;
+        r.save = save;
+        if (folder) r.folder = *folder;
+        if (name) r.name = *name;
+        panels_.push_back(std::move(r));
+        if (q.empty()) {
+            unscripted_++;
+            pf::log(save ? "headless: a save panel ran with no answer queued" : "headless: an open panel ran with no answer queued");
+            return std::nullopt;
+        }
+        std::optional<Utf8> a = std::move(q.front());
+        q.pop_front();
+        return a;
+    }
+
+    std::optional<Utf8> openPanel(const Utf8* folder) override { return answerPanel(openAnswers_, false, folder, nullptr); }
+    std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name) override {
+        return answerPanel(saveAnswers_, true, folder, name);
+    }
+
+    Utf8 audioSink() override { return "fakesink sync=true"; }
+
+    void invokeOnUiThread(std::function<void()> f) override {
+        std::lock_guard lock(uiLock_);
+        uiCalls_.push_back(std::move(f));
+    }
+
+    int runUiCalls() {
+        std::deque<std::function<void()>> calls;
+        {
+            std::lock_guard lock(uiLock_);
+            calls.swap(uiCalls_);
+        }
+        for (auto& f : calls) f();
+        return int(calls.size());
+    }
+
+    std::deque<std::optional<Utf8>> openAnswers_, saveAnswers_;
+    std::vector<Headless::PanelRecord> panels_;
+    int unscripted_ = 0;
+    std::mutex uiLock_;
+    std::deque<std::function<void()>> uiCalls_;
+
     bool fireDue() {
         double now = clock_.nowMs();
         std::vector<TimerId> due;
@@ -300,7 +358,7 @@ public:
                 pendingWakes_ = 0;
             }
             for (int i = 0; i < wakes; i++) deliverWake();
-            int did = wakes + (fireDue() ? 1 : 0) + displayAll();
+            int did = wakes + runUiCalls() + (fireDue() ? 1 : 0) + displayAll();
             if (!did) return work;
             work += did;
         }
@@ -614,5 +672,45 @@ void Headless::imeCommit(View& v, const Utf16& s) {
     if (v.hasMarkedText()) v.unmarkText();
     v.insertText(s, {TextRange::NotFound, 0});
 }
+
+// ---- panels (drag and drop, menu actions and panels) ----
+
+void Headless::queueOpenPanel(std::optional<Utf8> path) { b_.openAnswers_.push_back(std::move(path)); }
+void Headless::queueSavePanel(std::optional<Utf8> path) { b_.saveAnswers_.push_back(std::move(path)); }
+const std::vector<Headless::PanelRecord>& Headless::panelsShown() const { return b_.panels_; }
+int Headless::unscriptedPanels() const { return b_.unscripted_; }
+
+Headless::FloatingPanel Headless::colorPanel() const {
+    const detail::ColorPanelState& s = detail::colorPanelState();
+    return {s.exists, s.exists && s.visible, s.showsAlpha, s.level};
+}
+
+Headless::FloatingPanel Headless::fontPanel() const {
+    const detail::FontPanelState& s = detail::fontPanelState();
+    return {s.exists, s.exists && s.visible, false, s.level};
+}
+
+void Headless::userPicksColor(Color c) { detail::colorPanelState().color = c; }
+void Headless::userPicksFont(const Font& f) { detail::fontPanelState().font = f; }
+void Headless::userClosesColorPanel() { detail::colorPanelState().visible = false; }
+void Headless::userClosesFontPanel() { detail::fontPanelState().visible = false; }
+
+// ---- drops and standard menu actions ----
+
+bool Headless::dropFiles(View& v, const std::vector<Utf8>& paths) {
+    if (!v.registeredForFileDrops()) return false;
+    DragInfo info;
+    info.paths = paths;
+    if (v.draggingEntered(info) == DragOp::None) return false;
+    if (v.draggingUpdated(info) == DragOp::None) {
+        v.draggingExited();
+        return false;
+    }
+    if (!v.performDrop(info)) return false;
+    v.concludeDrop(info);
+    return true;
+}
+
+void Headless::standardAction(View& v, StandardAction a) { v.standardAction(a); }
 
 }  // namespace pf

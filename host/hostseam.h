@@ -1,0 +1,26 @@
+// What the host's panels, list functions and the panel record call in subsystems that are not
+// built yet. Each function has the name its own subsystem gives it and answers what is true
+// today. When a subsystem defines one of them, its seam in hostseam.cpp goes (the linker names
+// any that stayed behind).
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct tagWND;
+typedef tagWND* HWND;
+
+// ---- window layer ----
+// The owner window set for dialogs (none is kept yet), else the first visible top-level window.
+HWND win_first_frame();
+
+// ---- views and caret ----
+// Sets the text cursor to the view's caret; 0 when the caret line does not exist (no display
+// lines exist yet: 0, the cursor stays).
+int caret_to_text(HVIEW v);
+// The state bits of the menu or list line at the logical position: 1 checked, 2 disabled, 0x10
+// and 0x20 an item that carries a check (0x20: one line of a radio group). No state prefixes are
+// read yet: 0.
+uint32_t menu_line_state(HTEXT t, int64_t pos);

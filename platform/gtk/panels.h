@@ -1,0 +1,16 @@
+// Inside the GTK backend: the file choosers and the floating colour and font choosers.
+#pragma once
+#include <optional>
+
+#include "platform/backend.h"
+
+namespace pf::detail::gtkpanels {
+
+std::optional<Utf8> open(const Utf8* folder);
+std::optional<Utf8> save(const Utf8* folder, const Utf8* name);
+void colorChanged(ColorPanelState&);
+void colorRead(ColorPanelState&);
+void fontChanged(FontPanelState&);
+void fontRead(FontPanelState&);
+
+}  // namespace pf::detail::gtkpanels
