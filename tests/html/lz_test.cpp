@@ -14,12 +14,8 @@
 #include "base/mem.h"
 #include "html/lz.h"
 #include "tests/html/sjis_tutor.h"
+#include "tests/html/allocwatch.h"
 #include "text/text.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-#endif
 
 namespace {
 
@@ -240,27 +236,11 @@ TEST_F(LzTest, DamagedBlocksGiveNullOrBytes) {
     EXPECT_GT(refused, total / 4);
 }
 
-// The largest block asked of the allocator while armed (known under AddressSanitizer only).
-std::atomic<bool> g_armed{false};
-std::atomic<size_t> g_largest{0};
-#if defined(__SANITIZE_ADDRESS__)
-void note_malloc(const volatile void*, size_t n) {
-    size_t was = g_largest.load();
-    while (g_armed && n > was && !g_largest.compare_exchange_weak(was, n)) {
-    }
-}
-void note_free(const volatile void*) {}
-#endif
-
 TEST_F(LzTest, ClaimedSizesAreCheckedBeforeAllocating) {
     std::string good = pack(std::string(10000, 'x') + random_bytes(1000, 9), nullptr);
     // One byte more than 18 bytes per 17 bits of the tokens there, and about 4 GB.
     auto beyond = static_cast<uint32_t>((good.size() - LZ_HEADSIZE) * 8 * 18 / 17 + 1);
-#if defined(__SANITIZE_ADDRESS__)
-    static int hooks = __sanitizer_install_malloc_and_free_hooks(note_malloc, note_free);
-    ASSERT_GT(hooks, 0);
-#endif
-    g_armed = true;
+    ASSERT_TRUE(allocwatch::alloc_watch_begin());
     std::string out;
     for (uint32_t claim : {beyond, UINT32_MAX, 0xFFFFFFF0u}) {
         std::string b = good;
@@ -273,8 +253,8 @@ TEST_F(LzTest, ClaimedSizesAreCheckedBeforeAllocating) {
         put_u32_le(&b[2], stored);
         EXPECT_FALSE(unpack(b, nullptr, &out)) << stored;
     }
-    g_armed = false;
-    EXPECT_LT(g_largest.load(), size_t{1} << 20);
+    size_t largest = allocwatch::alloc_watch_end();
+    EXPECT_LT(largest, size_t{1} << 20);
     // Wrong magic, and fewer bytes than a head.
     std::string b = good;
     b[0] ^= 1;

@@ -18,6 +18,7 @@
 #include "html/zipseam.h"
 #include "markup/styletype.h"
 #include "settings/cfgsys.h"
+#include "tests/html/allocwatch.h"
 #include "tests/html/ziptest.h"
 #include "text/format.h"
 #include "text/save.h"
@@ -28,11 +29,6 @@
 #include "text/tobjprop.h"
 #include "ui/msgbox.h"
 #include "ui/window.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-#endif
 
 using namespace ziptest;
 
@@ -726,18 +722,6 @@ TEST_F(ZipTest, DamagedEntriesAreRefused) {
     text_free(z);
 }
 
-// The largest block asked of the allocator while armed (known under AddressSanitizer only).
-std::atomic<bool> g_armed{false};
-std::atomic<size_t> g_largest{0};
-#if defined(__SANITIZE_ADDRESS__)
-void note_malloc(const volatile void*, size_t n) {
-    size_t was = g_largest.load();
-    while (g_armed && n > was && !g_largest.compare_exchange_weak(was, n)) {
-    }
-}
-void note_free(const volatile void*) {}
-#endif
-
 TEST_F(ZipTest, MutatedArchivesNeverFault) {
     for (const char* tool : {"python3", "zip"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -770,15 +754,11 @@ TEST_F(ZipTest, MutatedArchivesNeverFault) {
     ASSERT_EQ(sh("cd " + q(dir / "src") + " && zip -q -fd ../fd.zip t.txt u.dll").rc, 0);
     seeds.push_back({read_file(dir / "fd.zip"), 0});
 
-#if defined(__SANITIZE_ADDRESS__)
-    static int hooks = __sanitizer_install_malloc_and_free_hooks(note_malloc, note_free);
-    ASSERT_GT(hooks, 0);
-#endif
     std::mt19937 rng(20240611);
     const uint32_t huge[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFu, 0x10000u, 1, 0};
     size_t biggest_seed = 0;
     for (const auto& s : seeds) biggest_seed = std::max(biggest_seed, s.first.size());
-    g_armed = true;
+    ASSERT_TRUE(allocwatch::alloc_watch_begin());
     int extracted = 0;
     for (int round = 0; round < 3000; round++) {
         const auto& [seed, flags] = seeds[rng() % seeds.size()];
@@ -819,10 +799,10 @@ TEST_F(ZipTest, MutatedArchivesNeverFault) {
         text_free(out);
         text_free(z);
     }
-    g_armed = false;
+    size_t largest = allocwatch::alloc_watch_end();
     EXPECT_GT(extracted, 1000);
     // Inflating is bounded by the data there, never by a size a header claims.
-    EXPECT_LT(g_largest.load(), size_t{1} << 20);
+    EXPECT_LT(largest, size_t{1} << 20);
     EXPECT_GT(biggest_seed, 0u);
 }
 
