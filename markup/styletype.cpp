@@ -16,6 +16,7 @@
 #include "host/thr.h"
 #include "host/winmsg.h"
 #include "markup/styleseam.h"
+#include "markup/textstyle.h"
 #include "settings/cfgsys.h"
 #include "text/save.h"
 #include "text/text.h"
@@ -122,7 +123,7 @@ const char* list_of(const EXTCACHE& c) { return c.list ? c.list->c_str() : nullp
 
 HTEXT style_text_type(HTEXT t) {
     if (!t) return nullptr;
-    if (!t->texttype && !t->notypeauto) style_assign(t, nullptr, nullptr, nullptr);
+    if (!t->texttype && !t->notypeauto) style_assign(t, nullptr, nullptr);
     return t->texttype;
 }
 

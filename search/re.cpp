@@ -7,6 +7,8 @@ void re_free(REGEX*) {}
 // their "no expression" answer, never a match that was not searched for.
 REGEX* re_new(const char*, uint32_t, uint32_t, uint32_t) { return nullptr; }
 
+REGEX* re_copy(const REGEX*, uint32_t) { return nullptr; }
+
 int re_reuse(REGEX*, const char*, uint32_t, uint32_t) { return 0; }
 
 const char* re_search(REGEX*, const char*, int64_t, uint32_t, int64_t*) { return nullptr; }

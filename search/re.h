@@ -26,5 +26,7 @@ constexpr uint32_t RE_BYTES = 0x40;
 REGEX* re_new(const char* pattern, uint32_t flags, uint32_t options, uint32_t options2);
 // 1 when re now holds the pattern (kept or recompiled in place); 0 for null or failure.
 int re_reuse(REGEX* re, const char* pattern, uint32_t flags, uint32_t options);
+// A new expression compiled from re's own pattern and options; null for null.
+REGEX* re_copy(const REGEX* re, uint32_t flags);
 // First byte of the match in [start, start + len), its length in *mlen; null for none.
 const char* re_search(REGEX* re, const char* start, int64_t len, uint32_t options, int64_t* mlen);

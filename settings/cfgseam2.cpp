@@ -1,7 +1,6 @@
 #include "settings/cfgseam2.h"
 
 #include <cstddef>
-#include <map>
 #include <vector>
 
 // ---- PDF documents: no PDF state exists ----
@@ -21,10 +20,6 @@ std::vector<HWND>& test_frames() {
     static std::vector<HWND> v;
     return v;
 }
-std::map<HVIEW, int>& rule_builds() {
-    static std::map<HVIEW, int> m;
-    return m;
-}
 }  // namespace
 
 HWND frame_of_thread(HWND w) {
@@ -40,20 +35,8 @@ void frame_of_thread_set(const HWND* frames, int n) { test_frames().assign(frame
 // ---- Outline pane: none exists ----
 HVIEW outline_find_pane(HVIEW) { return nullptr; }
 
-// ---- Colouring rules: counted ----
-void syn_build_rules(HVIEW view) { rule_builds()[view]++; }
-int syn_build_rules_count(HVIEW view) {
-    auto it = rule_builds().find(view);
-    return it == rule_builds().end() ? 0 : it->second;
-}
-void syn_build_rules_clear() { rule_builds().clear(); }
-
 // ---- Property-list dialogs ----
 int prop_dialog_flags(HTEXT, HWND, const void*, int) { return 0; }
 
 // ---- Factory records of kinds built later ----
-int preset_text_types(HTEXT, HTEXT) { return 0; }
-int preset_view_styles(HTEXT, HTEXT) { return 0; }
-int preset_para_styles(HTEXT, HTEXT) { return 0; }
 int preset_print_layouts(HTEXT, HTEXT) { return 0; }
-int syn_factory_sets(HTEXT, HTEXT) { return 0; }

@@ -1,8 +1,8 @@
 // What the settings store calls in modules that are not built yet: PDF documents, print
-// settings, the window layer's frames, the outline pane, the colouring rules of a view, the
-// dialog defaults of an item description, and the factory records of the kinds whose
-// presets come later. Each function has the name its own module gives it and answers what
-// is true today (nothing of that kind exists: null, 0, nothing done); its module replaces it.
+// settings, the window layer's frames, the outline pane, the dialog defaults of an item
+// description, and the factory records of the kinds whose presets come later. Each function
+// has the name its own module gives it and answers what is true today (nothing of that kind
+// exists: null, 0, nothing done); its module replaces it.
 #pragma once
 #include <cstdint>
 
@@ -48,21 +48,10 @@ void frame_of_thread_set(const HWND* frames, int n);
 // The outline pane view that belongs to the view; null (no outline pane exists).
 HVIEW outline_find_pane(HVIEW view);
 
-// ---- Colouring rules of a view (markup: colour-rule sets) ----
-// Rebuilds the view's colouring rules. Until the rules exist the call is only counted.
-void syn_build_rules(HVIEW view);
-// Tests: the calls of syn_build_rules for the view since the last syn_build_rules_clear.
-int syn_build_rules_count(HVIEW view);
-void syn_build_rules_clear();
-
 // ---- Property-list dialogs (window layer) ----
 // With flag 4 writes the description's default values into the record without a dialog.
 // Nothing is written yet: 0.
 int prop_dialog_flags(HTEXT rec, HWND owner, const void* items, int flags);
 
 // ---- Factory records of kinds built later: each appends nothing and answers 0 ----
-int preset_text_types(HTEXT set, HTEXT list);
-int preset_view_styles(HTEXT set, HTEXT list);
-int preset_para_styles(HTEXT set, HTEXT list);
 int preset_print_layouts(HTEXT set, HTEXT list);
-int syn_factory_sets(HTEXT set, HTEXT list);

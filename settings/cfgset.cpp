@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/recfield.h"
+#include "markup/syndef.h"
 #include "settings/cfg.h"
 #include "settings/cfgitem.h"
 #include "settings/cfgres.h"
@@ -16,6 +17,9 @@
 #include "settings/cfgstyle.h"
 #include "settings/cfgtheme.h"
 #include "settings/cfgtpl.h"
+#include "settings/presetpara.h"
+#include "settings/presettext.h"
+#include "settings/presetview.h"
 #include "text/format.h"
 #include "text/linetab.h"
 #include "text/load.h"

@@ -17,6 +17,8 @@
 #include "host/wnd.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
+#include "markup/synset.h"
+#include "markup/textstyle.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgset.h"
 #include "text/format.h"
@@ -486,11 +488,7 @@ void cfg_view_style_changed(HVIEW view, const RECID* id) {
     if (!view || !id || !view->text || view->printjob || view->text->formatmode == 1) return;
     HTEXT t = view->text;
     if (same_id(t->texttype, id)) {
-        HTEXT set = cfg_set_open_view(CFGKIND_FILE, view);
-        HTEXT rec = cfg_rec_get(set, id, 0);
-        style_assign(t, rec, nullptr, nullptr);
-        text_free(rec);
-        text_free(set);
+        style_assign(t, id, view);
         style_reapply(t);
         return;
     }

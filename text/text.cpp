@@ -11,7 +11,7 @@
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
-#include "markup/style.h"
+#include "markup/textstyle.h"
 #include "pdf/pdf.h"
 #include "search/outline.h"
 #include "text/linetab.h"

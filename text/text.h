@@ -144,6 +144,32 @@ struct tagTEXT {
     uint32_t dirtyline;
     HTEXT props;
     THRMUTEX* mutex;
+
+    // What compiling the text type writes (markup); the save conversions, `typeopt` (line
+    // ends), `typeopt2` and `b48` (undo past the save) above are filled there too.
+    uint32_t typemode : 2;  // 0 by settings, 1 and 3 built-in tagged types, 2 none
+    uint32_t explicittype : 1;
+    uint32_t fixedtype : 1;  // given by a preset: the text kind is not recomputed
+    uint32_t forcedjis : 1;  // compile with the JIS pair notation
+    uint32_t rawload : 1;    // set by the loader: headings are ignored
+    uint32_t typenoid : 1;   // the type record's identifier is all zero
+    uint32_t headpatmode : 1;  // heading mode 1: the six heading patterns
+    uint32_t imevalid : 1;     // the input method's analysis is valid
+    uint32_t mddialect : 2;
+    uint32_t mdvariant : 1;
+    uint32_t autoindent : 3;
+    uint32_t indentspaces : 1;
+    uint32_t evflag : 1;     // 492179492 bit 0
+    uint32_t cmdflag : 1;    // 214161846 bit 0
+    uint32_t mdopts : 2;     // 793506534 bits 16 to 17
+    uint32_t undorecord : 1; // set when bit 1 of 1277210639 is clear
+    uint32_t headopt : 1;    // 492179382 bit 1
+    uint32_t eolextra : 1;   // 10595238 bit 4
+    uint32_t htmlopts : 3;   // 517944354 bits 12, 16 and 20
+    uint32_t complset : 1;
+    uint16_t complopts;
+    uint16_t opt1410;
+    uint8_t weights[7];  // counting weights W0 to W6, in half characters
 };
 
 // Bits of the lineflags words.

@@ -8,7 +8,7 @@
 #include "base/recfield.h"
 #include "frame/frame.h"
 #include "host/shell.h"
-#include "macro/vm.h"
+#include "macro/mpexec.h"
 #include "text/bk.h"
 #include "text/linetab.h"
 #include "text/text.h"
@@ -16,10 +16,13 @@
 #include "text/textline.h"
 #include "text/tobjprop.h"
 #include "text/tobjprot.h"
+#include "markup/synlink.h"
+#include "markup/textstyle.h"
 #include "text/tobjseam.h"
 #include "text/undo.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/menu.h"
 
 namespace {
 
@@ -64,7 +67,7 @@ intptr_t command(HTEXT t, uint32_t cmd, intptr_t arg) {
         pdf_new_skeleton(t, nullptr);
         t->modified = 0;
         return 1;
-    case TC_RETYPE: style_assign(t, nullptr, nullptr, nullptr); return 1;
+    case TC_RETYPE: style_assign(t, nullptr, nullptr); return 1;
     case TC_UUID:
         if (HTEXT u = mac_uuid()) {
             replace_content(t, u);
@@ -128,8 +131,8 @@ intptr_t query(HTEXT t, uint32_t q, intptr_t arg) {
     }
     case TQ_LINK: {
         int64_t len = 0;
-        int kind = 0;
-        const char* p = syn_find_link(t, text_getcur(t), &len, &kind, 0);
+        uint32_t kind = 0;
+        const char* p = syn_find_link(t, text_curphys(t), &len, &kind, 0);
         if (!p || !rec) return 0;
         rec_settext(rec, 27876, std::string(p, size_t(len)).c_str());
         rec_setint(rec, 525388, kind);
@@ -162,8 +165,9 @@ int tobj_setmacroproc(HTEXT t, uint64_t fn) {
 intptr_t tobj_send(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) {
     if (!t) return 0;
     if (t->objkind == 2) {
-        intptr_t args[4] = {reinterpret_cast<intptr_t>(t), intptr_t(msg), intptr_t(wparam), lparam};
-        return vm_call_native(reinterpret_cast<uintptr_t>(t->proc), 4, args);
+        // The machine reads its arguments downwards from the first.
+        intptr_t args[4] = {lparam, intptr_t(wparam), intptr_t(msg), reinterpret_cast<intptr_t>(t)};
+        return vm_call_native(reinterpret_cast<uintptr_t>(t->proc), 4, args + 3);
     }
     if (t->objkind == 1 && t->proc) return t->proc(t, msg, wparam, lparam);
     return tobj_defproc(t, msg, wparam, lparam);

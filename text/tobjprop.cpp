@@ -13,6 +13,7 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "text/tobjprot.h"
+#include "markup/textstyle.h"
 #include "text/tobjseam.h"
 #include "view/view.h"
 
@@ -150,7 +151,7 @@ intptr_t tobj_propgetint(HTEXT t, uint32_t id) {
     case TP_MAILMODE: return t->mailmode;
     case TP_TEXTHEADER: return t->textheader;
     case TP_NEWFILE: return t->newfile;
-    case TP_FLAVOUR: return style_detect(t);
+    case TP_FLAVOUR: return style_content_kind(t);
     case TP_MODIFIED: return t->modified;
     case TP_BULK: return t->bulk;
     case TP_UNTITLED: return t->untitled;

@@ -19,16 +19,6 @@ HTEXT pdf_dc_new() { return nullptr; }
 HTEXT html_obj_new() { return nullptr; }
 HTEXT proof_spell_new() { return nullptr; }
 
-// ---- Text types and links: no text types, so no flavour and no link ----
-int style_assign(HTEXT, HTEXT, const void*, const void*) { return 0; }
-int style_reapply(HTEXT) { return 0; }
-uint32_t style_detect(HTEXT) { return 0; }
-const char* syn_find_link(HTEXT, int64_t, int64_t* len, int* kind, int) {
-    if (len) *len = 0;
-    if (kind) *kind = 0;
-    return nullptr;
-}
-
 // ---- Headings: without text types no line is a heading ----
 int outline_heading_level(HTEXT, int64_t, HEADRANGE* range) {
     if (range) *range = HEADRANGE{};
@@ -39,12 +29,9 @@ int outline_heading_level(HTEXT, int64_t, HEADRANGE* range) {
 int pdf_attach(HTEXT, int) { return 0; }
 int pdf_new_skeleton(HTEXT, const void*) { return 0; }
 
-// ---- Views, menus and selection: no view window can be made, no menu view exists ----
+// ---- Views and selection: no view window can be made ----
 HVIEW view_create(const void*, HWND, uint32_t, int, uint32_t) { return nullptr; }
-int64_t view_line_of_pos(HVIEW, int64_t) { return 0; }
 void sel_invalidate(HVIEW, int64_t, int64_t) {}
-int menu_check(HTEXT, uint32_t, int) { return 0; }
-intptr_t menu_checked(HTEXT, uint32_t) { return 0; }
 
 const char* vcmd_text_ext(HTEXT t) {
     const char* name = t ? t->filename : nullptr;

@@ -27,18 +27,6 @@ HTEXT pdf_dc_new();                // PDF output device (pdf)
 HTEXT html_obj_new();              // HTML conversion object (html)
 HTEXT proof_spell_new();           // spelling dictionary of the proofreader (ime)
 
-// ---- Text types and links (markup) ----
-// Assigns a text type from the record, else the name, else the extension, else the content;
-// with all three null the type is chosen anew from the file extension and content.
-int style_assign(HTEXT t, HTEXT rec, const void* name, const void* ext);
-// Compiles the text's type again and refreshes its views; nonzero on success.
-int style_reapply(HTEXT t);
-// The flavour id of the first 50 lines: 86893561, 13303, 1154748260, or 0.
-uint32_t style_detect(HTEXT t);
-// The first byte of a URL, mail address or file reference at or around the logical
-// position, its length and kind stored; null when there is none.
-const char* syn_find_link(HTEXT t, int64_t pos, int64_t* len, int* kind, int flags);
-
 // ---- Headings (search) ----
 struct HEADRANGE {
     int64_t start;    // logical position of the title
@@ -55,17 +43,13 @@ int pdf_attach(HTEXT t, int flags);
 // Writes the skeleton of a new PDF into the empty text.
 int pdf_new_skeleton(HTEXT t, const void* opts);
 
-// ---- Views, menus and selection (view, edit) ----
+// ---- Views and selection (view, edit) ----
 // The view record of a new "DIZARO" child window showing the text (null: an empty view).
 HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint32_t flags);
 // The 1-based display line that holds the logical position; 0 when none.
 int64_t view_line_of_pos(HVIEW v, int64_t pos);
 // Marks count display lines from the given one for redrawing.
 void sel_invalidate(HVIEW v, int64_t line, int64_t count);
-// Sets or clears the check mark of the menu item of the command; 1 when there was one.
-int menu_check(HTEXT menu, uint32_t cmd, int on);
-// The check state of the menu item of the command (radio lines: the checked line's id).
-intptr_t menu_checked(HTEXT menu, uint32_t cmd);
 // The file extension that decides the text's type (".txt" when the name has none). Until
 // the view commands exist, the extension of the name as it stands, backup suffixes
 // included.

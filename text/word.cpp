@@ -1,12 +1,15 @@
 #include "text/word.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ime/ime.h"
+#include "markup/tagrec.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
+#include "text/textstr.h"
 
 namespace {
 
@@ -207,5 +210,21 @@ int64_t text_wordat(HTEXT t, int64_t phys) {
     return r;
 }
 
-// Inline tags belong to the markup subsystem, not built yet: no run ends in a tag.
-int64_t text_tagtrim(HTEXT t, int64_t, int64_t len) { return t ? len : 0; }
+int64_t text_tagtrim(HTEXT t, int64_t pos, int64_t len) {
+    if (!t) return 0;
+    const char* p = t->style && len > 0 ? text_posptr(t, pos) : nullptr;
+    if (!p) return len;
+    // The run is cut before the tags (of more than one byte) that end it.
+    int64_t trail = -1;
+    for (int64_t i = 0; i < len;) {
+        int64_t n = 0;
+        if (tag_at(t, p + i, &n) && n > 1 && i + n <= len) {
+            if (trail < 0) trail = i;
+            i += n;
+            continue;
+        }
+        trail = -1;
+        i += std::max(1, text_chrlen(p + i));
+    }
+    return trail >= 0 ? trail : len;
+}

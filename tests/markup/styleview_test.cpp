@@ -43,11 +43,11 @@ TEST_F(StyleViewTest, MeasuresInTenths) {
 }
 
 TEST_F(StyleViewTest, FixedAnswersOfPlainAndSpecialViews) {
-    add(CFGKIND_VIEW, "標準",
-        [](HTEXT r) {
-            for (uint32_t k : {27211000u, 540909u, 770262u, 770592u, 27739622u, 207155279u, 1211340280u}) rec_setint(r, k, 7);
-        },
-        true);
+    auto sevens = [](HTEXT r) {
+        for (uint32_t k : {27211000u, 540909u, 770262u, 770592u, 27739622u, 207155279u, 1211340280u}) rec_setint(r, k, 7);
+    };
+    add(CFGKIND_VIEW, "標準", sevens, true);
+    replace(CFGKIND_VIEW, style_view_control_id, "control", sevens);  // what special views read
     HVIEW plain = view(typed_text({}));
     plain->plainmode = 1;
     HVIEW dash = view(typed_text({}));

@@ -39,13 +39,26 @@ struct KIND {
 // The kinds as the settings store knows them, with the factory records built so far.
 const std::vector<KIND>& kinds() {
     static const std::vector<KIND> k = {
-        {CFGKIND_FILE, "idTAGS.cfg", "ファイル", 101, false, {}},
-        {CFGKIND_VIEW, "idVIEW.cfg", "表示", 100, false, {}},
+        {CFGKIND_FILE, "idTAGS.cfg", "ファイル", 101, false,
+         {"プレーンテキスト", "Jテキスト", "C、C++、Objective-Cプログラム", "C、C++プログラム（制御文認識）",
+          "Swiftプログラム", "C#プログラム", "JAVAプログラム", "JavaScript", "PHPプログラム", "Pythonプログラム",
+          "その他のプログラム", "HTMLテキスト", "TeXテキスト", "タブ区切りテキスト", "CSVテキスト", "青空文庫テキスト",
+          "マークダウンテキスト", "JISテキスト", "脚本", "メールテキスト", "Wordテキスト", "PDF Book", "QK Board",
+          "体裁（QK6互換）", "VIZ（QK5互換）"}},
+        {CFGKIND_VIEW, "idVIEW.cfg", "表示", 100, false,
+         {"標準", "プレーン", "文書", "WEB", "縦書き", "縦書き20文字20行（原稿用紙）", "縦書き40文字40行（見開き）",
+          "縦書き40文字40行", "俳句帳", "雑誌原稿", "横書き2段", "メール", "プログラム", "表形式データ", "ボード",
+          "ビューアー", "コントロール"}},
         {CFGKIND_THEME, "idTHECOL.cfg", "テーマ", 0, false, {"標準（黒背景）", "ダーク色背景", "白背景"}},
-        {CFGKIND_PARA, "idFONHED.cfg", "段落", 101, false, {}},
+        {CFGKIND_PARA, "idFONHED.cfg", "段落", 101, false, {"標準", "ドキュメント"}},
         {CFGKIND_PRINT, "idPRINT.cfg", "印刷", 0, false, {}},
         {CFGKIND_ENV, "idTHEME.cfg", "環境", 0, false, {"標準"}},
-        {CFGKIND_COLOR, "idCOLOR.cfg", "色分け", 100, false, {}},
+        {CFGKIND_COLOR, "idCOLOR.cfg", "色分け", 100, false,
+         {"標準", "メール", "HTML", "PHPプログラム", "CSSプログラム", "TEXプログラム", "マークダウンテキスト",
+          "INIプログラム", "MortScript", "UNIXSHプログラム", "バッチファイル", "PowerShell", "WSHファイル", "Cプログラム",
+          "SWIFTプログラム", "C#プログラム", "JavaScript", "JAVAプログラム", "PERLプログラム", "RUBYプログラム",
+          "SQLプログラム", "VHDLプログラム", "VERLOGプログラム", "ASMプログラム", "FORTプログラム", "BASICプログラム",
+          "PASCALプログラム", "LISPプログラム", "PYTHONプログラム"}},
         {CFGKIND_SEARCH, "idFFINDH.cfg", "高度な検索指定", 0, false, {"標準"}},
         {CFGKIND_HOLIDAY, "idHOLIDY.cfg", "祝日", 0, true, {}},
         {CFGKIND_SORT, "idCLASS.cfg", "振り分け", 0, false, {"標準"}},
@@ -60,8 +73,7 @@ const std::vector<KIND>& kinds() {
 
 // Kinds whose factory fill comes with later work: their files are refilled at every open.
 bool fill_pending(uint32_t kind) {
-    return kind == CFGKIND_FILE || kind == CFGKIND_VIEW || kind == CFGKIND_PARA || kind == CFGKIND_PRINT ||
-           kind == CFGKIND_COLOR;
+    return kind == CFGKIND_PRINT;
 }
 
 std::string recid(const RECID& id) {

@@ -15,11 +15,13 @@
 #include "host/AppDelegate.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
+#include "markup/synset.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "settings/settingsfixture.h"
 #include "tests/host/wndfixture.h"
+#include "text/save.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/viewseam.h"
@@ -103,16 +105,26 @@ protected:
         t->texttype = type;
         return t;
     }
-    // Adds a record of the kind to its settings file (the standard record with std set) and
-    // answers its ID.
+    // Adds a record of the kind to its settings file (with std set: replaces the standard
+    // record) and answers its ID.
     RECID add(uint32_t kind, const char* name, const std::function<void(HTEXT)>& fill = {}, bool std = false) {
         RECID id;
-        if (std) cfg_std_recid_kind(kind, &id);
-        else rec_idnew(&id);
-        HTEXT rec = cfg_rec_make(&id, name);
+        if (std) return replace(kind, *cfg_std_recid_kind(kind, &id), name, fill);
+        HTEXT rec = cfg_rec_make(rec_idnew(&id), name);
         if (fill) fill(rec);
         HTEXT set = cfg_set_open(kind);
         EXPECT_TRUE(cfg_set_add_record(set, rec));
+        text_free(set);
+        text_free(rec);
+        return id;
+    }
+    // Puts a record under the ID into the kind's settings file, in place of the one there.
+    RECID replace(uint32_t kind, const RECID& id, const char* name, const std::function<void(HTEXT)>& fill = {}) {
+        HTEXT rec = cfg_rec_make(&id, name);
+        if (fill) fill(rec);
+        HTEXT set = cfg_set_open(kind);
+        HTEXT list = cfg_set_records(set, CFGREC_KEEPOPEN);
+        EXPECT_TRUE(list && rec_store(list, rec) && text_save(list));
         text_free(set);
         text_free(rec);
         return id;

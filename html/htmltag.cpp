@@ -1,0 +1,47 @@
+#include "html/htmltag.h"
+
+#include <cstring>
+
+#include "base/chr.h"
+#include "base/recattr.h"
+#include "base/str.h"
+#include "text/text.h"
+
+namespace {
+
+bool line_end(const char* p) { return chr_class[static_cast<unsigned char>(*p)] & CHR_EOL; }
+
+}  // namespace
+
+HTEXT html_tag_record(const char* p, uint32_t flags) {
+    if (p) {
+        const char* q = p;
+        if (*q == '<') q++;
+        if (*q == '/') q++;
+        q += str_identlen(q);
+        const char* gt = q;
+        while (!line_end(gt) && *gt != '>') gt++;
+        if (*gt == '>' && gt > q) {
+            HTEXT r = rec_fromattrs(q, gt - q, flags | REC_ATTR_XML);
+            if (r) return r;
+        }
+    }
+    return text_new();
+}
+
+const char* html_tagged_attr(const char* p, const char* name, int64_t* len) {
+    if (!p) return nullptr;
+    size_t n = name ? strlen(name) : 0;
+    for (const char* q = p; *q != 0x1E && !line_end(q); q++) {
+        if (*q != 0x1D) continue;
+        const char* v = nullptr;
+        if (name && str_nicmp(q + 1, name, n) == 0 && q[1 + n] == '=') v = q + 2 + n;
+        else if (!name && q[1] == '=') v = q + 2;
+        if (!v) continue;
+        const char* e = v;
+        while (*e != 0x1D && *e != 0x1E && !line_end(e)) e++;
+        if (len) *len = e - v;
+        return v;
+    }
+    return nullptr;
+}

@@ -1,0 +1,16 @@
+// Small scanners of tags held in texts: the attributes of an angle tag as a record, and one
+// attribute of a control-byte tag (0x1F name, 0x1D name=value ..., 0x1E).
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// A new record text of the attributes of the tag at p (at "<", "</" or at the name): each
+// becomes a line of its name, ": " and its raw value, a name without "=" takes itself as its
+// value; flags are the record store's (REC_BODY: after an empty first line). Never null
+// unless memory runs out: an empty text when there are none.
+HTEXT html_tag_record(const char* p, uint32_t flags);
+// The value of the attribute name (ASCII case ignored; null: the unnamed one, 0x1D "=") of the
+// control-byte tag that p points into, its length into *len; null when it has none.
+const char* html_tagged_attr(const char* p, const char* name, int64_t* len);

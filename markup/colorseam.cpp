@@ -1,0 +1,20 @@
+#include "markup/colorseam.h"
+
+const char* re_get_tag(REGEX*, int, int64_t* len, int) {
+    if (len) *len = 0;
+    return nullptr;
+}
+
+HTEXT search_get_cond() { return nullptr; }
+
+uint32_t outline_line_block_kind(HTEXT, int64_t, uint32_t* out) {
+    if (out) *out = 0;
+    return 0;
+}
+
+HTEXT md_line_attrs(HTEXT, int64_t) { return nullptr; }
+
+uint32_t md_code_lang(HTEXT, HTEXT) { return 0; }
+
+int tag_tex_command(const char*, char*) { return 0; }
+

@@ -1,0 +1,37 @@
+// What the colouring calls in modules that are not built yet. Each function has the name
+// its own module gives it and answers what is true today (nothing of that kind exists:
+// null, 0, nothing found); when its module defines it, the function here goes.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct REGEX;
+
+// ---- Regular expressions (search) ----
+// The start of group `group` (from 0) of the expression's last match and its length; null
+// when the group took no part. No expression compiles yet: null.
+const char* re_get_tag(REGEX* re, int group, int64_t* len, int option);
+
+// ---- Search conditions (search) ----
+// The global search-conditions record (fields 292108 search text, 10369804 search flags,
+// 373312952 highlighting off), owned by the search module; null while there is none.
+HTEXT search_get_cond();
+
+// ---- Outline (search) ----
+// The kind of the block the line at the physical position belongs to, 0 when none. No block
+// analysis exists yet: 0.
+uint32_t outline_line_block_kind(HTEXT t, int64_t phys, uint32_t* out);
+
+// ---- Markdown (markdown) ----
+// The Markdown block attributes of the line (from 1), or null; none exist yet.
+HTEXT md_line_attrs(HTEXT t, int64_t line);
+// The language identifier on the opening fence of the code block the line belongs to, 0
+// otherwise.
+uint32_t md_code_lang(HTEXT t, HTEXT lineattrs);
+
+// ---- TeX commands (markup) ----
+// The length of the backslash command at the position that the TeX notation renders as a
+// character, its replacement into buf (7 bytes) when given; 0 when none. No command table
+// exists yet: 0.
+int tag_tex_command(const char* pos, char* buf);

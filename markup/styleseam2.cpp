@@ -1,0 +1,18 @@
+#include "markup/styleseam2.h"
+
+#include "text/text.h"
+
+int outline_view_heading(HVIEW, int64_t, HEADMATCH* match) {
+    if (match) *match = HEADMATCH{};
+    return 0;
+}
+int ovw_expand_all(HVIEW) { return 0; }
+
+void ime_text_reset(HTEXT t) {
+    if (t) t->imevalid = 0;
+}
+
+int html_view_is_web(HTEXT, int) { return 0; }
+
+int app_run_cmdline(const char*) { return 0; }
+int app_derived_in_doc_folder() { return 0; }

@@ -1,0 +1,38 @@
+// What text-type assignment and the tag rules call in modules that are not built yet: the
+// outline's view heading rules, the input method's analysis state, web pages of the
+// download cache, and launch commands. Each function has the name its own module
+// gives it and answers what is true today; its module replaces it.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// ---- Outline (search) ----
+// A match of a view's own heading rule.
+struct HEADMATCH {
+    uint64_t start;
+    uint64_t len;
+    uint8_t kind;  // bits 1 and 2: the dialogue form
+};
+// The index plus 1 of the view's heading rule that matches the paragraph at the logical
+// position, 0 for none. No view has heading rules yet: 0.
+int outline_view_heading(HVIEW view, int64_t pos, HEADMATCH* match);
+// Opens every folded display line of the view; 1 when anything changed. Nothing folds yet.
+int ovw_expand_all(HVIEW view);
+
+// ---- Input method (ime) ----
+// Clears the text's analysis state under the input method's lock: its valid flag here.
+void ime_text_reset(HTEXT t);
+
+// ---- Web pages (html) ----
+// 1 when the text is a web page of the download cache; no cache exists yet: 0.
+int html_view_is_web(HTEXT t, int flag);
+
+// ---- Frame and launch commands (frame) ----
+// Runs an internal launch command line (internal code); none can run yet: 0.
+int app_run_cmdline(const char* cmdline);
+// 1 when derived files go into the document folder; the option is not read yet: 0.
+int app_derived_in_doc_folder();

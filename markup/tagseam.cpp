@@ -1,0 +1,41 @@
+#include "markup/tagseam.h"
+
+#include "base/id.h"
+#include "text/textline.h"
+#include "text/textstr.h"
+
+// ---- Markdown: no inline parser, so a line has no attribute array ----
+const char* md_inline_attrs(HTEXT t, const char* p, const uint32_t** attrs) {
+    if (attrs) *attrs = nullptr;
+    return t && p ? text_bolptr(t, p) : nullptr;
+}
+HTEXT md_link_parse(HTEXT, const char*, const char*, const char*) { return nullptr; }
+void md_formula_attrs(HTEXT, const uint32_t*, const char*, const char*, HTEXT, int) {}
+
+// ---- PDF documents: nothing reads embedded files yet ----
+int pdf_has_file(HTEXT, const char*) { return 0; }
+
+// ---- Web pages: the scheme test; no cache and no HTML view ----
+uint32_t url_is_web(const void* s) {
+    int64_t n = 0;
+    const char* p = text_fieldptr(s, &n);
+    uint32_t id = id_ofstr(s);
+    if (id != 399904 && id != 14396563) return 0;  // "http", "https"
+    int64_t k = id == 399904 ? 4 : 5;
+    return n >= k + 3 && p[k] == ':' && p[k + 1] == '/' && p[k + 2] == '/' ? id : 0;
+}
+HTEXT web_cache_file(const char*) { return nullptr; }
+int html_link_at_op(HVIEW, uint32_t, int64_t, HTEXT) { return 0; }
+
+// ---- Outline: no heading-rule table ----
+const char* outline_headrule_form(HTEXT, int) { return nullptr; }
+
+// ---- Input method: no markup analysis ----
+const MARKSEG* ime_para_markup(HTEXT, int64_t, int* count, int64_t* start) {
+    if (count) *count = 0;
+    if (start) *start = -1;
+    return nullptr;
+}
+
+// ---- Tag jumps: no line is a file reference yet ----
+int64_t tagjump_parse(HTEXT, const char*, void*, void*) { return 0; }

@@ -1,0 +1,63 @@
+// What the tag recogniser, the notations and link finding call in modules that are not
+// built yet: Markdown's inline attributes and links, PDF documents' embedded files, the
+// web cache, the outline's heading-rule table, the input method's markup segments, tag
+// jumps and the HTML layer's link query. Each function has the name its own module gives
+// it and answers what is true today; its module replaces it.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// ---- Markdown (markdown) ----
+// The start of the line that holds p, with the text's per-byte attribute array of that line
+// into *attrs; null when the line has no inline markup. No parser runs yet: the line start,
+// and no array.
+const char* md_inline_attrs(HTEXT t, const char* p, const uint32_t** attrs);
+// A new record of the link at the bracket (address 25275, length less one 15746), or null.
+// Nothing parses links yet: null.
+HTEXT md_link_parse(HTEXT t, const char* linestart, const char* after, const char* lineend);
+// Fills the formula fields of rec for the formula at p. No formulas yet: nothing.
+void md_formula_attrs(HTEXT t, const uint32_t* attrs, const char* linestart, const char* p, HTEXT rec, int flag);
+
+// ---- PDF documents (pdf) ----
+// 1 when the PDF document the text holds embeds a file of that name. No reader yet: 0.
+int pdf_has_file(HTEXT pdf, const char* name);
+
+// ---- Web pages (html) ----
+// The packed scheme (399904 or 14396563) when the field starts with a web address, else 0.
+uint32_t url_is_web(const void* s);
+// A new path text of the address's local cache file, or null. No cache yet: null.
+HTEXT web_cache_file(const char* address);
+// With operation 9272, appends the address of the markup link at the physical position to
+// out; 1 when there is one. No HTML view yet: 0.
+int html_link_at_op(HVIEW v, uint32_t op, int64_t phys, HTEXT out);
+
+// ---- Outline (search) ----
+// The written form of entry n (0 to 5) of the text's heading-rule table when its state is
+// 2, else null. No table is built yet: null.
+const char* outline_headrule_form(HTEXT t, int n);
+
+// ---- Input method (ime) ----
+// One entry of a paragraph's inline-tag segment table; offsets from the paragraph start.
+#pragma pack(push, 1)
+struct MARKSEG {
+    uint16_t start;
+    uint16_t flags;  // MARKSEG_LINK
+    uint8_t len;     // length of the link text
+    uint16_t linkoff;
+    uint8_t rest[7];
+};
+#pragma pack(pop)
+static_assert(sizeof(MARKSEG) == 14, "a markup segment is 14 bytes");
+enum : uint16_t { MARKSEG_LINK = 0x4000 };
+// The segment table of paragraph para (from 1) and its count, the paragraph's logical start
+// into *start; null when there is none. No analysis yet: null.
+const MARKSEG* ime_para_markup(HTEXT t, int64_t para, int* count, int64_t* start);
+
+// ---- Tag jumps (window layer) ----
+// The byte length of a file reference that starts at the line, 0 when the line is none.
+// Tag jumps are not built yet: 0.
+int64_t tagjump_parse(HTEXT t, const char* line, void* a, void* b);

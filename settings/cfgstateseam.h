@@ -1,0 +1,22 @@
+// What the program states call in modules that are not built yet: the window layer's
+// input tracking, the view commands' clipboard type, the frame layer's re-apply of the
+// settings and the input method's dictionaries. Each has the name its own module gives it
+// and answers what is true today; its module replaces it.
+#pragma once
+#include <cstdint>
+
+// 1 when the last input event through the message pre-filter was a key event, 0 after a
+// mouse click or move. The pre-filter keeps no record yet: 0.
+int win_last_input_key();
+// The clipboard format number of the private selection-mode type: no format is
+// registered on this platform, so the host's number for it (13).
+uint32_t vcmd_clip_format();
+// Re-applies the settings to all windows and rebuilds the menus. Only counted yet.
+void app_apply_settings();
+// Refreshes the input method's dictionary state. Only counted yet.
+void ime_dict_refresh();
+
+// Tests: the calls of the two counted functions since the last clear.
+int app_apply_settings_count();
+int ime_dict_refresh_count();
+void cfgstate_seam_clear();
