@@ -12,4 +12,3 @@ HWND win_first_frame() {
 
 int caret_to_text(HVIEW) { return 0; }
 
-uint32_t menu_line_state(HTEXT, int64_t) { return 0; }

@@ -20,7 +20,3 @@ HWND win_first_frame();
 // Sets the text cursor to the view's caret; 0 when the caret line does not exist (no display
 // lines exist yet: 0, the cursor stays).
 int caret_to_text(HVIEW v);
-// The state bits of the menu or list line at the logical position: 1 checked, 2 disabled, 0x10
-// and 0x20 an item that carries a check (0x20: one line of a radio group). No state prefixes are
-// read yet: 0.
-uint32_t menu_line_state(HTEXT t, int64_t pos);

@@ -19,6 +19,7 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "view/dizaro.h"
+#include "view/menu.h"
 
 namespace {
 

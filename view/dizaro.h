@@ -18,6 +18,7 @@ struct VIEWFONT;
 struct COLORRULE;
 struct REGEX;
 struct SEARCHPAT;
+struct DISPLINE;
 
 // One edge (split) bar of a view.
 struct VIEWBAR {
@@ -164,7 +165,7 @@ struct tagDIZARO {
     // ---- Layout ----
     HTEXT displines;      // the display-line table
     uint16_t hexbytes;    // 0 no hex view, 1 stands for 16 (view property 136704049)
-    void* hexring[4];
+    DISPLINE* hexring;    // four synthesised rows of a hex view, made on first use (owned)
     VIEWLAYOUT layout;
     int32_t minheading;   // smallest heading level met, reset to 6
     uint16_t layoutstate;  // end reached, HTML text file, HTML part, image, attachment, image-row kind
@@ -217,6 +218,17 @@ struct tagDIZARO {
     uint32_t subarrow : 2;
     uint32_t menuspacing : 1;
     uint32_t iconmode : 2;
+    uint8_t defaultlevel;  // level of the non-heading rows of an outline-editing view (role 53), 0: 7
+    HTEXT sparekids;       // parked submenu views of a menu list ("%id\t%p\n" lines, owned)
+    int32_t contentwidth;  // cached content width, 0 = not measured
+    int32_t listextent;    // cached list extent
+    uint32_t listextentok : 1;
+    uint32_t groupmatch : 1;
+    uint8_t grouplevel;
+    int32_t entrycount;    // list walk: entries met (-1 stopped); the row limit in kind 32292632
+    int32_t firstentry;    // kind 32292632: first text line shown
+    uint32_t recfield;     // record field the view is bound to, 0 none
+    int32_t listcolumn;    // list column the view is bound to, 0 none
 
     // ---- Line breaking ----
     char* nostart;     // line-start prohibited characters (owned)
@@ -224,6 +236,50 @@ struct tagDIZARO {
     char* hanging;     // hanging characters (owned)
     uint8_t hangmode;  // 0 to 3
     uint32_t breakopts;  // 0x20 hang-close, 0x80 keep-open, 0x100 punct-in, 0x200 hang-punct, 0x400 keep-runs
+
+    // ---- Caret and editing ----
+    uint32_t selmode;     // selection mode (packed id), 0 = no selection
+    int32_t toprow;       // first row shown, from 1
+    int32_t scrollx, scrolly;
+
+    // ---- Filters ----
+    uint32_t searchflags;  // line filter flags; 0x8000 refuses folding
+    SEARCHPAT* filterpat;  // line filter pattern, or null
+
+    // ---- Renderer interface ----
+    int32_t linepitch;     // row pitch (px); 0 takes the line height
+    // What the last measuring call left: row height, ascent and top gap (px), the inline tag it
+    // left pending for its row with two parameter bytes, and the renderer state word.
+    int32_t rowheight, rowascent, rowtopgap;
+    uint32_t pendingtag;
+    uint8_t pendingp, pendingq;
+    uint32_t rstate;       // RS_ bits (view/drawstub.h)
+    int32_t dcnest;        // nesting of draw_get_dc
+    int32_t* curwidths;    // column widths being applied (count, then widths), or null
+    HTEXT savedcells;      // natural cell list an alignment relayout keeps for its row
+    uint32_t alignrelayout : 1;
+
+    // ---- Redraw ----
+    int64_t keptoffset;    // keep-caret lock: the caret's text offset and its row in the window
+    int32_t keptrow;
+    uint32_t keepcaret : 1;
+    uint32_t idlelock : 1;       // a lock until idle is pending; the next tick ends it
+    uint32_t noredrawunlock : 1;  // the last unlock does not redraw
+    uint32_t repaintreq : 2;
+    uint32_t paintstate : 2;
+    uint32_t deferpending : 1;   // deferred paint of a styled document
+    uint32_t deferoff : 1;
+    uint32_t inpaint : 1;
+    uint32_t hoverlist : 1;      // tracks the mouse like a list
+
+    // ---- Frame lines of the line being drawn ----
+    uint32_t rulecolor;   // ruled-line colour
+    int32_t drawcolx;     // column x (view units)
+    int32_t drawcurx;     // current x (view units)
+    int32_t drawtop;      // line top y (pixels)
+    int32_t drawheight;   // line height (pixels)
+    int32_t drawgap;      // line gap (pixels)
+    uint32_t nobgfill : 1;  // background fills are skipped
 
     // ---- Colouring and highlight ----
     HTEXT ruleset;        // the record or built rule text the rules came from
@@ -248,5 +304,10 @@ struct tagDIZARO {
     const char* markword;
     int32_t marklen;
     SEARCHPAT* markpat;
+
+    // ---- Colouring steps (markup/syncolor): the conditional stack above is the one before
+    // row condrow, for the text's change count condmod, so a step need not rebuild it ----
+    int32_t condrow;
+    int32_t condmod;
 };
 typedef tagDIZARO* HVIEW;

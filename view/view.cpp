@@ -4,8 +4,6 @@
 // nothing to tell and nothing to walk.
 void view_text_changed(HTEXT, int64_t, int64_t, int) {}
 
-void view_layout_reset(HVIEW) {}
-
 HVIEW view_nextview(HVIEW) { return nullptr; }
 
 HTEXT view_gettext(HVIEW) { return nullptr; }

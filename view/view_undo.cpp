@@ -1,4 +1,3 @@
 #include "view/view_undo.h"
 
-// No view records exist yet, so there is nothing to redraw.
-void view_redraw(HVIEW) {}
+// view_redraw is in view/redraw.cpp.

@@ -5,4 +5,4 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
 // Redraws the whole view; null is ignored.
-void view_redraw(HVIEW v);
+#include "view/redraw.h"

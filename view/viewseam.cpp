@@ -7,16 +7,6 @@
 #include "view/dizaro.h"
 #include "view/view_undo.h"
 
-void view_lock_redraw(HVIEW v, int flag) {
-    if (!v) return;
-    if (flag == 1) {
-        v->redrawlock++;
-        return;
-    }
-    if (v->redrawlock <= 0) return;
-    if (--v->redrawlock == 0 && flag == 0) view_redraw(v);
-}
-
 int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t, uint32_t) {
     if (!v || !v->text || !bytes || n < 0 || !text_editable(v->text)) return 0;
     if (n == 0) return 1;

@@ -2,13 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "view/redraw.h"
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// Flag 1 begins a nested redraw freeze of the view (its redraw-lock counter goes up);
-// flag 0 ends one, and the last end redraws the view once; flag 2 ends one without the
-// redraw. Null is ignored.
-void view_lock_redraw(HVIEW v, int flag);
+// view_lock_redraw is the view's redraw lock (view/redraw.h).
 // Inserts the bytes at the view's caret as a paste made in the selection mode (the id that
 // travels with clipboard data), as one undoable change; 1 when inserted. Until the view
 // commands exist the bytes go in at the cursor of the view's text, which the caret follows,

@@ -1,0 +1,224 @@
+// The display-line table: lazy row access, positions to rows, the final row, hex rows, the
+// short records of large documents and the colour runs of a row.
+#include <gtest/gtest.h>
+
+#include "tests/view/layoutfixture.h"
+
+using namespace layouttest;
+
+namespace {
+
+std::string lines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; i++) s += "line " + std::to_string(i) + "\n";
+    return s;
+}
+
+}  // namespace
+
+class DisplineTest : public LayoutTest {};
+
+TEST_F(DisplineTest, AnEmptyTextHasOneVisibleRow) {
+    HVIEW v = view("");
+    ASSERT_EQ(all(v), 1);
+    DISPLINE* r = view_line(v, 1, 0);
+    EXPECT_EQ(r->pos, 0u);
+    EXPECT_EQ(r->len, 0u);
+    EXPECT_EQ(r->flags & (DLF_HEAD | DLF_HIDDEN), DLF_HEAD);
+    EXPECT_EQ(r->height, kPitch);
+    EXPECT_EQ(v->layout.shownrows, 1);
+    EXPECT_TRUE(v->layoutstate & LS_END);
+}
+
+TEST_F(DisplineTest, RowsAreBuiltOnDemandInSteps) {
+    HVIEW v = view(lines(300));
+    EXPECT_EQ(view_line_total(v), 0);
+    EXPECT_EQ(view_line(v, 0, 1), nullptr);
+    EXPECT_EQ(view_line(v, 1, 0), nullptr);
+    ASSERT_NE(view_line(v, 1, 1), nullptr);
+    EXPECT_EQ(view_line_total(v), 50);
+    EXPECT_EQ(view_line(v, 51, 0), nullptr);
+    DISPLINE* r = view_line(v, 51, 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(row(v, 51), "line 51\n");
+    EXPECT_EQ(view_line_total(v), 100);
+    EXPECT_EQ(layout_extend(v, 80), 0);  // built already
+    EXPECT_EQ(layout_extend(v, 0), 100);
+    EXPECT_EQ(all(v), 301);  // with the final empty row
+    EXPECT_EQ(layout_extend(v, 0), 0);
+    EXPECT_EQ(view_line(v, 302, 1), nullptr);
+    EXPECT_EQ(layout_next_rec(v, view_line(v, 1, 0)), view_line(v, 2, 0));
+    EXPECT_EQ(layout_prev_rec(v, view_line(v, 2, 0)), view_line(v, 1, 0));
+    EXPECT_EQ(layout_prev_rec(v, view_line(v, 1, 0)), nullptr);
+    EXPECT_EQ(layout_next_rec(v, view_line(v, 301, 0)), nullptr);
+    EXPECT_EQ(v->layout.shownrows, 301);
+    EXPECT_EQ(v->layout.shownlines, 300);
+}
+
+TEST_F(DisplineTest, TheFinalRowAfterALastLineBreak) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int32_t kind;
+        uint32_t hostkind;
+        bool showlast;
+        int rows;
+        bool hidden;
+    } cases[] = {
+        {"document", "a\nb\n", 0, 0, false, 3, false},
+        {"no last line break", "a\nb", 0, 0, false, 2, false},
+        {"list", "a\nb\n", 25958, 0, false, 3, true},
+        {"menu", "a\nb\n", 613533, 0, false, 3, true},
+        {"form host", "a\nb\n", 0, 890824, false, 3, true},
+        {"list showing its last row", "a\nb\n", 25958, 0, true, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+        v->unitscale = 1000;
+        v->measurefont = &grid.f;
+        v->linepitch = kPitch;
+        v->kind = c.kind;
+        v->hostkind = c.hostkind;
+        v->showlast = c.showlast;
+        v->text = doc(c.text);
+        views.push_back(v);
+        view_layout_reset(v);
+        ASSERT_EQ(all(v), c.rows);
+        DISPLINE* last = view_line(v, c.rows, 0);
+        if (c.rows == 3) {
+            EXPECT_EQ(last->len, 0u);
+            EXPECT_EQ(last->pos, 4u);
+            EXPECT_EQ(bool(last->flags & DLF_HIDDEN), c.hidden);
+            EXPECT_EQ(last->height, kPitch);  // a hidden final row keeps its height
+            EXPECT_EQ(v->layout.shownrows, c.hidden ? 2 : 3);
+        } else {
+            EXPECT_EQ(last->len, 1u);
+        }
+    }
+}
+
+TEST_F(DisplineTest, HexRowsAreSynthesisedFromARingOfFour) {
+    for (int len : {32, 33}) {
+        SCOPED_TRACE(len);
+        HVIEW v = view(std::string(size_t(len), 'x'));
+        v->hexbytes = 1;
+        EXPECT_EQ(view_line_total(v), 3);
+        DISPLINE* first = view_line(v, 1, 1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->pos, 0u);
+        EXPECT_EQ(first->len, 16u);
+        EXPECT_EQ(view_line(v, 2, 1)->pos, 16u);
+        DISPLINE* third = view_line(v, 3, 1);
+        EXPECT_EQ(third->pos, 32u);
+        EXPECT_EQ(third->len, uint64_t(len - 32));
+        EXPECT_EQ(view_line(v, 4, 1), nullptr);
+        EXPECT_NE(view_line(v, 2, 1), first);
+        EXPECT_EQ(view_line(v, 1, 1), first);  // the fifth row made takes the first record again
+        EXPECT_EQ(view_line_find(v, 17, 1), 2);
+        EXPECT_EQ(view_line_find(v, len, 1), 3);
+        EXPECT_EQ(view_line_find(v, len + 1, 1), 0);
+        EXPECT_EQ(layout_build(v, 0, 1, 50), 0);
+        EXPECT_EQ(v->layout.shownrows, 3);
+    }
+}
+
+TEST_F(DisplineTest, PositionsFindTheirRowsAsALinearScanDoes) {
+    std::string text = sjis("あいうえおかきくけこさしすせそ\r\n\r\nabc def ghi jkl mno pqr\nx\r\n");
+    HVIEW full = view(text, 5 * kFull);
+    line_rules(full);
+    int64_t total = all(full);
+    ASSERT_GT(total, 6);
+    auto scan = [&](int64_t pos) -> int64_t {
+        for (int64_t n = 1; n <= total; n++) {
+            DISPLINE* r = view_line(full, n, 0);
+            if (int64_t(r->pos) <= pos && pos < int64_t(r->pos + r->len)) return n;
+        }
+        return pos == int64_t(text.size()) ? total : 0;
+    };
+    HVIEW lazy = view(text, 5 * kFull);
+    line_rules(lazy);
+    for (int64_t pos = 0; pos <= int64_t(text.size()); pos++) {
+        SCOPED_TRACE(pos);
+        int64_t want = scan(pos);
+        EXPECT_EQ(view_line_of_pos(lazy, pos), want);
+        EXPECT_EQ(view_line_find(full, pos, 1), want);
+        EXPECT_EQ(view_line_find(full, pos, 0), want);
+    }
+    EXPECT_EQ(view_line_of_pos(lazy, int64_t(text.size()) + 1), 0);
+    EXPECT_EQ(view_line_of_pos(lazy, -1), 0);
+    // The end of the last built row belongs to it only with flag 0.
+    HVIEW part = view(lines(200));
+    ASSERT_NE(view_line(part, 1, 1), nullptr);
+    DISPLINE* last = view_line(part, view_line_total(part), 0);
+    int64_t end = int64_t(last->pos + last->len);
+    EXPECT_EQ(view_line_find(part, end, 1), 0);
+    EXPECT_EQ(view_line_find(part, end, 0), view_line_total(part));
+}
+
+TEST_F(DisplineTest, CountMinusTwoMakesTheRowsOfTwoTextLines) {
+    HVIEW v = view("aaaaaaaaaa\nbbbbbbbbbb\ncccc\n", 4 * kHalf);
+    EXPECT_EQ(layout_build(v, 0, 1, -2), 6);
+    EXPECT_EQ(row(v, 6), "bb\n");
+    EXPECT_FALSE(v->layoutstate & LS_END);
+    v->layingout = 1;  // a nested build inserts nothing
+    EXPECT_EQ(layout_build(v, text_physpos(v->text, 22), 7, 50), 0);
+    v->layingout = 0;
+    EXPECT_EQ(view_line_total(v), 6);
+}
+
+TEST_F(DisplineTest, LargeDocumentsUseShortRecords) {
+    std::string text;
+    for (int i = 0; i < 120; i++) text += "row " + std::to_string(i) + "\r\n";
+    HVIEW v = view("");
+    text_free(v->text);
+    v->text = doc(text);
+    v->largedoc = 1;
+    view_layout_reset(v);
+    EXPECT_EQ(v->displines->recsize, DISPLINE_SHORT);
+    ASSERT_EQ(all(v), 121);
+    uint64_t pos = 0;
+    for (int64_t n = 1; n <= 121; n++) {
+        DISPLINE* r = view_line(v, n, 0);
+        ASSERT_EQ(r->pos, pos) << n;
+        pos += r->len;
+    }
+    EXPECT_EQ(pos, text.size());
+}
+
+TEST_F(DisplineTest, ClassifyCopiesTheRunsInsideTheRow) {
+    HTEXT runs = text_new();
+    text_setrecsize(runs, 32);
+    auto add = [&](uint64_t start, uint64_t len, uint8_t color) {
+        char e[32] = {};
+        mem_put64(e, start);
+        mem_put64(e + 8, len);
+        e[16] = char(color);
+        text_insert(runs, e, TI_BYTES | 32);
+        text_gotoend(runs);
+    };
+    add(0, 4, 1);   // ends before the row
+    add(6, 6, 2);   // starts before it, reaches into it
+    add(12, 3, 3);  // inside
+    add(20, 5, 4);  // starts at the row's end
+    DISPLINE r{};
+    r.pos = 110;
+    r.len = 10;  // offsets 10..20 of a line starting at 100
+    layout_line_classify(&r, 110, runs, 100);
+    ASSERT_TRUE(r.flags & DLF_RUNS);
+    ASSERT_NE(r.runs, nullptr);
+    const char* b = static_cast<const char*>(r.runs);
+    ASSERT_EQ(mem_get64(b + 8), 2u);
+    EXPECT_EQ(mem_get64(b + 32), 0u);
+    EXPECT_EQ(mem_get64(b + 40), 2u);
+    EXPECT_EQ(b[48], 2);
+    EXPECT_EQ(mem_get64(b + 64), 2u);
+    EXPECT_EQ(mem_get64(b + 72), 3u);
+    void* kept = r.runs;
+    layout_line_classify(&r, 110, runs, 100);  // once per record
+    EXPECT_EQ(r.runs, kept);
+    HVIEW v = view("");
+    layout_line_release(v, &r);
+    EXPECT_EQ(r.runs, nullptr);
+    text_free(runs);
+}

@@ -1,0 +1,68 @@
+#include "view/layoutseam.h"
+
+#include <algorithm>
+
+#include "markup/tagrec.h"
+#include "text/text.h"
+#include "text/tobjseam.h"
+#include "view/dizaro.h"
+
+namespace {
+LAYOUTTAGPROC g_tagproc = nullptr;
+LAYOUTHEADPROC g_headproc = nullptr;
+}  // namespace
+
+// ---- Inline tags: the text's recogniser, or the procedure given ----
+
+void layout_set_tag_proc(LAYOUTTAGPROC proc) { g_tagproc = proc; }
+
+uint32_t layout_tag_at(HTEXT t, const char* p, int64_t* len, uint8_t* params) {
+    int64_t n = 0;
+    if (!len) len = &n;
+    *len = 0;
+    if (params) params[0] = params[1] = 0;
+    if (!t || !p) return 0;
+    if (g_tagproc) return g_tagproc(t, p, len, params);
+    uint32_t kind = tag_at(t, p, len);
+    if (kind && params && *len > 0) {
+        // The amounts of a region tag are its full-width numbers; the second follows a separator.
+        params[0] = uint8_t(std::min(tag_fw_number(p, *len, 0), 255));
+        params[1] = uint8_t(std::min(tag_fw_number(p, *len, 1), 255));
+    }
+    return kind;
+}
+
+int layout_text_styled(HTEXT t) { return t && t->style ? 1 : 0; }
+
+// ---- Line filters ----
+
+int layout_line_hidden(HVIEW, int64_t) { return 0; }
+
+// ---- Headings: the detector of the text's type answers ----
+
+void layout_set_heading_proc(LAYOUTHEADPROC proc) { g_headproc = proc; }
+
+int layout_heading_level(HTEXT t, int64_t pos) {
+    if (!t || pos < 0) return 0;
+    if (g_headproc) return g_headproc(t, pos);
+    return outline_heading_level(t, pos, nullptr);
+}
+
+// No view has heading paragraph styles yet.
+int32_t layout_head_spacing(HVIEW, int) { return 0; }
+
+// ---- Caret and painting ----
+
+int64_t caret_offset(HVIEW v) { return v && v->text ? text_getcur(v->text) : 0; }
+
+int32_t caret_row(HVIEW v) { return v && v->caretdisp > v->toprow ? v->caretdisp - v->toprow : 0; }
+
+void caret_set_row(HVIEW v, int32_t row) {
+    if (!v) return;
+    int32_t top = v->caretdisp - row;
+    v->toprow = top > 1 ? top : 1;
+}
+
+void caret_show(HVIEW) {}
+
+int64_t draw_paint(HVIEW, int) { return 0; }

@@ -1,0 +1,46 @@
+// What the layout asks of other modules, in the form it asks it: the inline tags of a text (from
+// the tag recogniser), and what is not built yet: the heading detector, the heading paragraph
+// styles, the line filters, the caret and the painter, each answering what is true today (no
+// headings, nothing filtered, nothing to paint) until its module replaces it. Tags and headings can
+// also be given to the layout as procedures (tests set them).
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// ---- Inline tags ----
+// The kind of the inline tag at p in the text (0 none), its length, and the two parameter bytes a
+// region tag carries (its amounts), into params when given.
+typedef uint32_t (*LAYOUTTAGPROC)(HTEXT t, const char* p, int64_t* len, uint8_t* params);
+void layout_set_tag_proc(LAYOUTTAGPROC proc);
+uint32_t layout_tag_at(HTEXT t, const char* p, int64_t* len, uint8_t* params);
+// 1 when the text has a compiled style (the inline style is carried only then).
+int layout_text_styled(HTEXT t);
+
+// ---- Line filters ----
+// 1 when the text line at physical position linestart is filtered out of the view (hidden in one
+// row); no view filters lines yet.
+int layout_line_hidden(HVIEW v, int64_t linestart);
+
+// ---- Headings ----
+// The heading level of the text line at the logical position, 0 for none.
+typedef int (*LAYOUTHEADPROC)(HTEXT t, int64_t pos);
+void layout_set_heading_proc(LAYOUTHEADPROC proc);
+int layout_heading_level(HTEXT t, int64_t pos);
+// Pixels the heading paragraph style of a level adds to a heading row; 0 without styles.
+int32_t layout_head_spacing(HVIEW v, int level);
+
+// ---- Caret and painting ----
+// The caret's text offset and its row in the window; until the caret exists, the text cursor and
+// the caret row field.
+int64_t caret_offset(HVIEW v);
+int32_t caret_row(HVIEW v);
+// Scrolls so that the caret stands on the given row of the window.
+void caret_set_row(HVIEW v, int32_t row);
+// Shows the view's caret.
+void caret_show(HVIEW v);
+// Paints rows of the view directly (operation 0: all rows); nothing to paint yet: 0.
+int64_t draw_paint(HVIEW v, int op);
