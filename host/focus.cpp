@@ -13,6 +13,7 @@
 HWND mac_focus_window = nullptr;
 uint32_t mac_modifier_flags = 0;
 uint8_t mac_left_button_down = 0;
+uint8_t mac_escape_down = 0;
 
 namespace {
 bool usable(HWND w) { return w && !(w->bits2 & WND2_DESTROYED); }
@@ -33,7 +34,15 @@ int32_t GetKeyState(int vk) {
     return down ? -1 : 0;
 }
 
-int32_t GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+int32_t GetAsyncKeyState(int vk) {
+    if (vk == 0x1B) return mac_escape_down ? -1 : 0;
+    return GetKeyState(vk);
+}
+
+void mac_set_key_state(uint32_t modifierFlags, int escape) {
+    mac_modifier_flags = modifierFlags;
+    mac_escape_down = escape ? 1 : 0;
+}
 
 void mac_post_key_to_focus(int vk) {
     if (mac_focus_window) PostMessage(mac_focus_window, WM_KEYDOWN, uint64_t(vk & 0xFF), 0);

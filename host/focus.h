@@ -13,10 +13,18 @@ extern HWND mac_focus_window;
 extern uint32_t mac_modifier_flags;
 // 1 while the left button is down in a window of the application.
 extern uint8_t mac_left_button_down;
+// 1 while Escape is held: its key (and its repeats) sets it, any other key, a modifier
+// change or a view resigning clears it. The platform reports no key releases, and Escape is
+// pressed last in the abort chord of running macros.
+extern uint8_t mac_escape_down;
+// Tests on the headless backend: the modifier bits and the Escape state GetAsyncKeyState
+// answers from until the next key event.
+void mac_set_key_state(uint32_t modifierFlags, int escape);
 
 // -1 when the key is down, else 0: 1 the left button, 16 Shift, 17 Control, 18 Option,
 // 19 Command; other keys are not tracked (0).
 int32_t GetKeyState(int vk);
+// GetKeyState, and also 0x1B Escape.
 int32_t GetAsyncKeyState(int vk);
 void mac_post_key_to_focus(int vk);
 // Screen coordinates, y downward from the top of the main screen.

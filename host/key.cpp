@@ -153,6 +153,7 @@ void WinView::keyDown(const pf::KeyEvent& e) {
     uint32_t c = chars.empty() ? 0 : chars[0];
     uint32_t flags = e.modifierFlags;
     mac_modifier_flags = flags;
+    mac_escape_down = c == 27;
     int kana = mac_ime_kana();
     mac_option_time = 0;
     bool shift = flags & pf::kShift, control = flags & pf::kControl, option = flags & pf::kOption,
@@ -266,6 +267,7 @@ void WinView::keyDown(const pf::KeyEvent& e) {
 
 void WinView::flagsChanged(const pf::KeyEvent& e) {
     mac_modifier_flags = e.modifierFlags;
+    mac_escape_down = 0;
     mac_fkey_guide_refresh(0);
     if (e.modifierFlags & pf::kOption) {
         uint32_t t = GetTickCount();

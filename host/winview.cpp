@@ -45,6 +45,7 @@ bool WinView::becomeFirstResponder() {
 
 bool WinView::resignFirstResponder() {
     mac_modifier_flags = 0;
+    mac_escape_down = 0;
     if (!gone(hwnd)) PostMessage(hwnd, WM_KILLFOCUS, 0, 0);
     return true;
 }

@@ -146,7 +146,7 @@ HWND win_open_first_frame() {
 }
 
 // ---- Message hooks of windows ----
-#include "macro/vm.h"
+#include "macro/mpexec.h"
 #include "text/text.h"
 
 namespace {
@@ -209,9 +209,10 @@ int64_t win_hooks_run(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam) {
     for (WINHOOK* h = g_hooks; h && !r; h = h->next) {
         if (h->dead || h->w != w) continue;
         if (h->macro) {
-            intptr_t args[5] = {reinterpret_cast<intptr_t>(w), intptr_t(msg), intptr_t(wparam), intptr_t(lparam),
-                                reinterpret_cast<intptr_t>(h->data)};
-            r = vm_call_native(h->macro, 5, args);
+            // The machine reads its arguments downwards from the first.
+            intptr_t args[5] = {reinterpret_cast<intptr_t>(h->data), intptr_t(lparam), intptr_t(wparam), intptr_t(msg),
+                                reinterpret_cast<intptr_t>(w)};
+            r = vm_call_native(h->macro, 5, args + 4);
         } else {
             r = h->proc(w, msg, wparam, lparam, h->data);
         }

@@ -1,0 +1,1027 @@
+#include "macro/mpexec.h"
+
+#include <atomic>
+#include <csetjmp>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "host/focus.h"
+#include "host/thr.h"
+#include "macro/pcmod.h"
+#include "macro/pcode.h"
+#include "macro/vmlink.h"
+#include "macro/vmtext.h"
+#include "macro/yxapi.h"
+#include "text/text.h"
+#include "text/textstr.h"
+#include "ui/window.h"
+
+uint8_t vm_debug = 0;
+double vm_dbl_spare = 0;
+
+// ---------------- the fault guard ----------------
+//
+// Loads and stores through computed addresses are the macro's own. While the machine does
+// one (and only then) the guard is armed: a SIGSEGV or SIGBUS then ends that run with status
+// 1. Any other fault goes to the handler that was installed before ours. Under the address
+// sanitizer the machine's own memory instructions are not instrumented, so that a macro's
+// wild read is a fault or a stray value rather than a report that ends the process.
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VM_RAW __attribute__((noinline, no_sanitize("address", "undefined")))
+#else
+#define VM_RAW inline
+#endif
+
+struct VMGUARD {
+    sigjmp_buf jb;
+    VMGUARD* prev;
+    const uint8_t* volatile faultpc;
+};
+
+thread_local VMGUARD* t_guard = nullptr;
+thread_local const uint8_t* volatile t_armed = nullptr;  // the instruction, while armed
+
+struct sigaction g_oldsegv, g_oldbus;
+std::once_flag g_guard_once;
+
+void vm_fault(int sig, siginfo_t*, void*) {
+    if (t_armed && t_guard) {
+        t_guard->faultpc = t_armed;
+        t_armed = nullptr;
+        siglongjmp(t_guard->jb, 1);
+    }
+    // Not the machine's: the fault happens again under the handler it had before.
+    sigaction(sig, sig == SIGBUS ? &g_oldbus : &g_oldsegv, nullptr);
+}
+
+void guard_install() {
+    struct sigaction sa{};
+    sa.sa_sigaction = vm_fault;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGSEGV, &sa, &g_oldsegv);
+    sigaction(SIGBUS, &sa, &g_oldbus);
+}
+
+inline void arm(const uint8_t* ip) {
+    t_armed = ip;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+inline void disarm() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_armed = nullptr;
+}
+
+VM_RAW uint64_t raw_ld(uint64_t a, int w) {
+    switch (w) {
+    case 1: { uint8_t v; memcpy(&v, reinterpret_cast<const void*>(a), 1); return v; }
+    case 2: { uint16_t v; memcpy(&v, reinterpret_cast<const void*>(a), 2); return v; }
+    case 4: { uint32_t v; memcpy(&v, reinterpret_cast<const void*>(a), 4); return v; }
+    default: { uint64_t v; memcpy(&v, reinterpret_cast<const void*>(a), 8); return v; }
+    }
+}
+
+VM_RAW void raw_st(uint64_t a, uint64_t v, int w) {
+    switch (w) {
+    case 1: { uint8_t x = uint8_t(v); memcpy(reinterpret_cast<void*>(a), &x, 1); break; }
+    case 2: { uint16_t x = uint16_t(v); memcpy(reinterpret_cast<void*>(a), &x, 2); break; }
+    case 4: { uint32_t x = uint32_t(v); memcpy(reinterpret_cast<void*>(a), &x, 4); break; }
+    default: memcpy(reinterpret_cast<void*>(a), &v, 8); break;
+    }
+}
+
+VM_RAW double raw_ldd(uint64_t a) {
+    double d;
+    memcpy(&d, reinterpret_cast<const void*>(a), 8);
+    return d;
+}
+
+VM_RAW void raw_std(uint64_t a, double d) { memcpy(reinterpret_cast<void*>(a), &d, 8); }
+
+// Byte loops under the sanitizer: its memset and memmove would check the macro's ranges.
+VM_RAW void raw_fill(uint64_t d, int c, uint32_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(d);
+    for (uint32_t i = 0; i < n; i++) p[i] = uint8_t(c);
+#else
+    memset(reinterpret_cast<void*>(d), c, n);
+#endif
+}
+
+VM_RAW void raw_move(uint64_t d, uint64_t s, uint32_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    volatile uint8_t* pd = reinterpret_cast<volatile uint8_t*>(d);
+    const volatile uint8_t* ps = reinterpret_cast<const volatile uint8_t*>(s);
+    if (d <= s) {
+        for (uint32_t i = 0; i < n; i++) pd[i] = ps[i];
+    } else {
+        for (uint32_t i = n; i > 0; i--) pd[i - 1] = ps[i - 1];
+    }
+#else
+    memmove(reinterpret_cast<void*>(d), reinterpret_cast<const void*>(s), n);
+#endif
+}
+
+VM_RAW int raw_cmp(uint64_t a, uint64_t b, uint32_t n) {
+    const volatile uint8_t* pa = reinterpret_cast<const volatile uint8_t*>(a);
+    const volatile uint8_t* pb = reinterpret_cast<const volatile uint8_t*>(b);
+    for (uint32_t i = 0; i < n; i++)
+        if (pa[i] != pb[i]) return int(pa[i]) - int(pb[i]);
+    return 0;
+}
+
+VM_RAW int raw_strcmp(uint64_t a, uint64_t b) {
+    const volatile uint8_t* pa = reinterpret_cast<const volatile uint8_t*>(a);
+    const volatile uint8_t* pb = reinterpret_cast<const volatile uint8_t*>(b);
+    for (size_t i = 0;; i++) {
+        uint8_t x = pa[i], y = pb[i];
+        if (x != y) return int(x) - int(y);
+        if (!x) return 0;
+    }
+}
+
+// ---------------- arithmetic ----------------
+
+uint64_t udiv(uint64_t a, uint64_t b) { return b ? a / b : 0; }
+uint64_t umod(uint64_t a, uint64_t b) { return b ? a % b : 0; }
+uint64_t sdiv(uint64_t a, uint64_t b) {
+    int64_t x = int64_t(a), y = int64_t(b);
+    if (!y || (x == INT64_MIN && y == -1)) return 0;
+    return uint64_t(x / y);
+}
+uint64_t smod(uint64_t a, uint64_t b) {
+    int64_t x = int64_t(a), y = int64_t(b);
+    if (!y || (x == INT64_MIN && y == -1)) return 0;
+    return uint64_t(x % y);
+}
+
+int cellwidth(uint8_t w) { return w == 8 || w == 4 || w == 2 ? w : 1; }
+uint64_t zext(uint64_t v, int w) { return w >= 8 ? v : v & ((uint64_t(1) << (8 * w)) - 1); }
+uint64_t sext(uint64_t v, int w) {
+    if (w >= 8) return v;
+    int s = 64 - 8 * w;
+    return uint64_t(int64_t(v << s) >> s);
+}
+
+// Compound assignment of 36 to 45 on a cell value c (zero-extended); the new value before
+// truncation to the cell.
+uint64_t compound(uint8_t op, uint64_t c, uint64_t v, int w, bool sgn) {
+    switch (op) {
+    case OP_ADDSET: return c + v;
+    case OP_SUBSET: return c - v;
+    case OP_MULSET: return c * v;
+    case OP_DIVSET: return sgn ? sdiv(sext(c, w), sext(v, w)) : udiv(c, v);
+    case OP_MODSET: return sgn ? smod(sext(c, w), sext(v, w)) : umod(c, v);
+    case OP_SHRSET: return c >> (v & (w == 8 ? 63 : 31));
+    case OP_SHLSET: return c << (v & (w == 8 ? 63 : 31));
+    case OP_ANDSET: return c & v;
+    case OP_XORSET: return c ^ v;
+    default: return c | v;
+    }
+}
+
+int bitcell(uint8_t w) { return w == 1 || w == 2 || w == 8 ? w : 4; }
+uint64_t bitmask(uint8_t fw) { return fw >= 64 ? ~uint64_t(0) : (uint64_t(1) << fw) - 1; }
+
+int64_t ftoi(double d) {
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+    return int32_t(d);
+}
+
+uint64_t dbits(double d) {
+    uint64_t u;
+    memcpy(&u, &d, 8);
+    return u;
+}
+double bitsd(uint64_t u) {
+    double d;
+    memcpy(&d, &u, 8);
+    return d;
+}
+
+HTEXT as_list(HTEXT t) { return t && text_ishandle(t) && t->inuse && t->recsize == 8 ? t : nullptr; }
+
+const char* modname(const PCMODULE* m) { return m && m->path ? m->path : "noname"; }
+
+}  // namespace
+
+// ---------------- what the instructions share ----------------
+
+void vm_internal_error(int line) { win_trace("%d,%s\n", line, "mpexec"); }
+
+HTEXT* vm_frame_slot(VMCTX* ctx) {
+    uintptr_t fp = reinterpret_cast<uintptr_t>(ctx->fp), base = reinterpret_cast<uintptr_t>(ctx->stackbase);
+    if (!base || (fp & 7) || fp < base + 8 || fp >= base + VM_STACK) return nullptr;
+    return reinterpret_cast<HTEXT*>(fp - 8);
+}
+
+HTEXT vm_frame_temps(VMCTX* ctx) {
+    HTEXT* slot = vm_frame_slot(ctx);
+    if (!slot) return nullptr;
+    if (HTEXT list = as_list(*slot)) return list;
+    HTEXT list = text_new();
+    if (!list) return nullptr;
+    text_setrecsize(list, 8);
+    list->code = uint32_t(-1);
+    *slot = list;
+    return list;
+}
+
+int vm_frame_addtemp(VMCTX* ctx, HTEXT t) {
+    HTEXT list = vm_frame_temps(ctx);
+    if (!list) {
+        vm_internal_error(__LINE__);
+        return 0;
+    }
+    text_pushptr(list, t);
+    return 1;
+}
+
+void vm_frame_cleanup(VMCTX* ctx) {
+    HTEXT* slot = vm_frame_slot(ctx);
+    HTEXT list = slot ? as_list(*slot) : nullptr;
+    if (!list) return;
+    text_freeptrs(list);
+    vm_dbl_release(ctx, 0);
+    text_free(list);
+    *slot = nullptr;
+}
+
+double* vm_dbl_alloc(VMCTX* ctx) {
+    if (!ctx->dbl) {
+        ctx->dbl = static_cast<double*>(malloc(sizeof(double) * VM_DOUBLES));
+        ctx->dblend = ctx->dbl;
+    }
+    if (ctx->dbl && ctx->dblend - ctx->dbl < VM_DOUBLES) {
+        HTEXT list = vm_frame_temps(ctx);
+        if (list && int32_t(list->code) == -1) list->code = uint32_t(ctx->dblend - ctx->dbl);
+        return ctx->dblend++;
+    }
+    win_trace_show("double buffer overflow\n");
+    return &vm_dbl_spare;
+}
+
+void vm_dbl_release(VMCTX* ctx, int create) {
+    HTEXT* slot = vm_frame_slot(ctx);
+    HTEXT list = slot ? as_list(*slot) : nullptr;
+    if (list) {
+        int32_t mark = int32_t(list->code);
+        if (mark >= 0 && ctx->dbl && mark <= ctx->dblend - ctx->dbl) ctx->dblend = ctx->dbl + mark;
+        list->code = uint32_t(-2);
+    } else if (create) {
+        if ((list = vm_frame_temps(ctx))) list->code = uint32_t(-2);
+    }
+}
+
+int vm_stack_check(VMCTX* ctx, uint32_t n) {
+    uintptr_t fp = reinterpret_cast<uintptr_t>(ctx->fp), base = reinterpret_cast<uintptr_t>(ctx->stackbase);
+    if (fp >= base + 8 + uint64_t(n)) return 1;
+    win_trace_show("スタックが溢れました\n");
+    return 0;
+}
+
+int vm_abort_keys() { return GetAsyncKeyState(0x1B) && GetAsyncKeyState(0x12) && GetAsyncKeyState(0x11); }
+
+// ---------------- the run loop ----------------
+
+namespace {
+
+int vm_exec(PCMODULE* m, VMCTX* ctx) {
+    PCMODULE* cur = m;
+    uint8_t *code = m->code, *cend = code + m->codesize, *data = m->data, *bss = m->bss;
+    uint8_t* const base = ctx->stackbase;
+    uint64_t* const lo = reinterpret_cast<uint64_t*>(base + 8);
+    uint64_t* const hi = reinterpret_cast<uint64_t*>(base + VM_STACK);
+    uint8_t* pc = ctx->pc;
+    uint64_t* sp = ctx->sp;
+    uint64_t* fp = ctx->fp;
+    uint64_t* const bottom = ctx->bottom;
+    uint8_t* ip = pc;
+    bool sgn = false;
+    int count = 0;
+    int status = VM_STOP;
+    uint64_t a, b, c, v;
+
+#define SYNC() (ctx->pc = pc, ctx->sp = sp, ctx->fp = fp)
+#define NEED(k) do { if (size_t(hi - sp) < size_t(k)) goto underflow; } while (0)
+#define ROOM(k) do { if (size_t(sp - lo) < size_t(k)) goto overflow; } while (0)
+#define PUSH(x) do { ROOM(1); *--sp = (x); } while (0)
+#define LAST (sp[-1])
+#define INTERNAL() do { vm_internal_error(__LINE__); goto stop; } while (0)
+#define SETMOD(nm) (cur = (nm), code = cur->code, cend = code + cur->codesize, data = cur->data, bss = cur->bss)
+// Moves pc to a target inside the current module's code.
+#define JUMPTO(t) do { uintptr_t t_ = (t); \
+        if (t_ < uintptr_t(code) || t_ >= uintptr_t(cend)) INTERNAL(); \
+        pc = reinterpret_cast<uint8_t*>(t_); } while (0)
+// Makes the module that holds t current (for calls and returns).
+#define ENTERMOD(t) do { uintptr_t t_ = (t); \
+        if (t_ < uintptr_t(code) || t_ >= uintptr_t(cend)) { \
+            PCMODULE* nm_ = vm_module_of(t_); \
+            if (!nm_) INTERNAL(); \
+            SETMOD(nm_); \
+        } } while (0)
+#define FRAMEADDR(x, w) do { if ((x) < uintptr_t(base) || (x) + (w) > uintptr_t(hi)) INTERNAL(); } while (0)
+#define VALIDFP() do { if ((uintptr_t(fp) & 7) || fp < lo || fp >= hi) INTERNAL(); } while (0)
+
+    for (;;) {
+        ip = pc;
+        uint8_t op = *pc++;
+        switch (op) {
+        case OP_SIGNED: sgn = true; break;
+        case OP_NEG: NEED(1); sp[0] = 0 - sp[0]; break;
+        case OP_NOT: NEED(1); sp[0] = sp[0] == 0; break;
+        case OP_COMPL: NEED(1); sp[0] = ~sp[0]; break;
+
+#define BINOP(opc, expr) case opc: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); break;
+        BINOP(OP_MUL, a * b)
+        BINOP(OP_ADD, a + b)
+        BINOP(OP_SUB, a - b)
+        BINOP(OP_SHR, a >> (b & 63))
+        BINOP(OP_SHL, a << (b & 63))
+        BINOP(OP_LT, int64_t(a) < int64_t(b))
+        BINOP(OP_GT, int64_t(a) > int64_t(b))
+        BINOP(OP_LE, int64_t(a) <= int64_t(b))
+        BINOP(OP_GE, int64_t(a) >= int64_t(b))
+        BINOP(OP_EQ, a == b)
+        BINOP(OP_NE, a != b)
+        BINOP(OP_AND, a & b)
+        BINOP(OP_XOR, a ^ b)
+        BINOP(OP_OR, a | b)
+        BINOP(OP_ULT, a < b)
+        BINOP(OP_UGT, a > b)
+        BINOP(OP_ULE, a <= b)
+        BINOP(OP_UGE, a >= b)
+#undef BINOP
+        case OP_DIV: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? sdiv(a, b) : udiv(a, b); sgn = false; break;
+        case OP_MOD: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? smod(a, b) : umod(a, b); sgn = false; break;
+        case OP_COND: NEED(3); c = sp[0]; b = sp[1]; a = sp[2]; sp += 2; sp[0] = c ? a : b; break;
+
+        case OP_SBYTE: NEED(1); sp[0] = sext(sp[0], 1); break;
+        case OP_SWORD: NEED(1); sp[0] = sext(sp[0], 2); break;
+        case OP_SDWORD: NEED(1); sp[0] = sext(sp[0], 4); break;
+        case OP_UBYTE: NEED(1); sp[0] = zext(sp[0], 1); break;
+        case OP_UWORD: NEED(1); sp[0] = zext(sp[0], 2); break;
+        case OP_UDWORD: NEED(1); sp[0] = zext(sp[0], 4); break;
+
+        case OP_LOAD1: case OP_LOAD2: case OP_LOAD4: case OP_LOAD8: {
+            NEED(1);
+            int w = 1 << (op - OP_LOAD1);
+            arm(ip);
+            v = raw_ld(sp[0], w);
+            disarm();
+            sp[0] = v;
+            break;
+        }
+        case OP_STORE1: case OP_STORE2: case OP_STORE4: case OP_STORE8: {
+            NEED(2);
+            int w = 1 << (op - OP_STORE1);
+            v = sp[0];
+            arm(ip);
+            raw_st(sp[1], v, w);
+            disarm();
+            ++sp;
+            sp[0] = zext(v, w);
+            if (*pc == OP_POP) { pc++; ++sp; }
+            break;
+        }
+
+        case OP_INC: case OP_DEC: case OP_POSTINC: case OP_POSTDEC: {
+            int w = cellwidth(*pc++);
+            NEED(1);
+            a = sp[0];
+            arm(ip);
+            c = raw_ld(a, w);
+            uint64_t n = (op == OP_INC || op == OP_POSTINC) ? c + 1 : c - 1;
+            raw_st(a, n, w);
+            disarm();
+            sp[0] = (op == OP_INC || op == OP_DEC) ? zext(n, w) : c;
+            if ((op == OP_INC || op == OP_POSTINC) && *pc == OP_POP) { pc++; ++sp; }
+            break;
+        }
+        case OP_POSTADD: case OP_POSTSUB: {
+            int w = cellwidth(*pc++);
+            NEED(2);
+            v = sp[0];
+            a = sp[1];
+            arm(ip);
+            c = raw_ld(a, w);
+            raw_st(a, op == OP_POSTADD ? c + v : c - v, w);
+            disarm();
+            ++sp;
+            sp[0] = c;
+            if (op == OP_POSTADD && *pc == OP_POP) { pc++; ++sp; }
+            break;
+        }
+        case OP_ADDSET: case OP_SUBSET: case OP_MULSET: case OP_DIVSET: case OP_MODSET:
+        case OP_SHRSET: case OP_SHLSET: case OP_ANDSET: case OP_XORSET: case OP_ORSET: {
+            int w = cellwidth(*pc++);
+            NEED(2);
+            v = sp[0];
+            a = sp[1];
+            bool s = sgn && (op == OP_DIVSET || op == OP_MODSET);
+            arm(ip);
+            c = raw_ld(a, w);
+            uint64_t n = compound(op, c, v, w, s);
+            raw_st(a, n, w);
+            disarm();
+            if (op == OP_DIVSET || op == OP_MODSET) sgn = false;
+            ++sp;
+            sp[0] = s ? sext(n, w) : zext(n, w);
+            if (op == OP_ADDSET && *pc == OP_POP) { pc++; ++sp; }
+            break;
+        }
+
+        case OP_BITSET: case OP_BITGET: {
+            int w = bitcell(pc[0]);
+            uint8_t shift = pc[1] & 63;
+            uint64_t mask = bitmask(pc[2]);
+            pc += 3;
+            if (op == OP_BITSET) {
+                NEED(2);
+                v = sp[0];
+                a = sp[1];
+                arm(ip);
+                c = raw_ld(a, w);
+                c = (c & ~(mask << shift)) | ((v & mask) << shift);
+                raw_st(a, c, w);
+                disarm();
+                ++sp;
+                sp[0] = v;
+            } else {
+                NEED(1);
+                arm(ip);
+                c = raw_ld(sp[0], w);
+                disarm();
+                sp[0] = (c >> shift) & mask;
+            }
+            break;
+        }
+
+        case OP_K16: v = pc_rd16(pc); pc += 2; PUSH(v); break;
+        case OP_K32: v = pc_rd32(pc); pc += 4; PUSH(v); break;
+        case OP_K64: v = pc_rd64(pc); pc += 8; PUSH(v); break;
+        case OP_BASE16: case OP_BASEI16: {
+            int64_t off = int16_t(pc_rd16(pc));
+            pc += 2;
+            uintptr_t x = uintptr_t(fp) + uint64_t(off);
+            if (op == OP_BASEI16) {
+                NEED(1);
+                x += uint64_t(int64_t(int16_t(uint16_t(sp[0]))));
+            }
+            uint8_t nx = *pc;
+            if (nx >= OP_LOAD1 && nx <= OP_LOAD4) {
+                int w = 1 << (nx - OP_LOAD1);
+                pc++;
+                FRAMEADDR(x, uintptr_t(w));
+                v = 0;
+                memcpy(&v, reinterpret_cast<const void*>(x), size_t(w));
+                PUSH(v);
+            } else {
+                FRAMEADDR(x, 1u);
+                PUSH(x);
+            }
+            break;
+        }
+        case OP_BASE32: case OP_BASEI32: {
+            int64_t off = int32_t(pc_rd32(pc));
+            pc += 4;
+            uintptr_t x = uintptr_t(fp) + uint64_t(off);
+            if (op == OP_BASEI32) {
+                NEED(1);
+                x += sp[0];
+            }
+            FRAMEADDR(x, 1u);
+            PUSH(x);
+            break;
+        }
+        case OP_CODE16: v = uintptr_t(code) + pc_rd16(pc); pc += 2; PUSH(v); break;
+        case OP_CODE32: v = uintptr_t(code) + pc_rd32(pc); pc += 4; PUSH(v); break;
+        case OP_DATA16: v = uintptr_t(data) + pc_rd16(pc); pc += 2; PUSH(v); break;
+        case OP_DATA32: v = uintptr_t(data) + pc_rd32(pc); pc += 4; PUSH(v); break;
+        case OP_BSS16: v = uintptr_t(bss) + pc_rd16(pc); pc += 2; PUSH(v); break;
+        case OP_BSS32: v = uintptr_t(bss) + pc_rd32(pc); pc += 4; PUSH(v); break;
+
+        case OP_REFERLOCAL: INTERNAL();
+        case OP_REFER: {
+            uint32_t o = pc_rd32(pc);
+            pc += 8;
+            if (!cur->link || o < 4 || uint64_t(o) + PCL_MINSIZE > cur->linksize) INTERNAL();
+            uint8_t* rec = cur->link + o;
+            v = pc_rd64(rec + PCL_ADDR);
+            if (!v) {
+                SYNC();
+                v = vm_link_ref(cur, rec);
+                if (!v) {
+                    if (rec[PCL_KIND] == PCL_API) {
+                        win_trace("textapi(%d)が見つかりません\n", int(pc_rd32(rec + PCL_NUMBER)));
+                    } else {
+                        size_t room = cur->linksize - o - PCL_NAME;
+                        win_trace("ダイナミックリンクエラー\n%s で外部参照している %.*s が見つかりません\n", modname(cur),
+                                  int(strnlen(reinterpret_cast<const char*>(rec + PCL_NAME), room)),
+                                  reinterpret_cast<const char*>(rec + PCL_NAME));
+                    }
+                    PUSH(0);
+                    goto stop;
+                }
+                pc_wr64(rec + PCL_ADDR, v);
+                if (rec[PCL_KIND] == PCL_API && pc_rd32(rec + PCL_NUMBER) == 540) cur->flags &= ~PCM_KEPT;
+            }
+            PUSH(v);
+            break;
+        }
+
+        case OP_NOP: break;
+        case OP_END: ctx->result = 0; goto stop;
+        case OP_BREAK: status = VM_BREAK; goto done;
+        case OP_POP: case OP_POPUSE: NEED(1); ++sp; break;
+        case OP_SETZ: LAST = 0; break;
+        case OP_SETNZ: LAST = 1; break;
+        case OP_DWTOW: break;
+
+        case OP_JMP: JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc))))); break;
+        case OP_JZ: case OP_JNZ:
+            if ((LAST == 0) == (op == OP_JZ))
+                JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))));
+            else
+                pc += 2;
+            break;
+        case OP_ORJ: case OP_ANDJ:
+            NEED(1);
+            if ((sp[0] != 0) == (op == OP_ORJ)) {
+                sp[0] = op == OP_ORJ;
+                JUMPTO(uintptr_t(pc) + pc_rd16(pc));
+            } else {
+                sp[0] = op == OP_ANDJ;
+                pc += 2;
+            }
+            break;
+        case OP_SWITCH: {
+            uint64_t o = pc_rd32(pc);
+            pc += 4;
+            v = LAST;
+            for (;; o += 8) {
+                if (o + 8 > cur->datasize) INTERNAL();
+                uint16_t t = pc_rd16(data + o + 4);
+                if (!t) break;
+                if (pc_rd32(data + o) == v) {
+                    JUMPTO(uintptr_t(ip) + t);
+                    break;
+                }
+            }
+            break;
+        }
+
+        case OP_ENTRY: {
+            uint8_t nargs = pc[0];
+            uint64_t size = (uint64_t(pc_rd32(pc + 1)) + 7) & ~uint64_t(7);
+            pc += 5;
+            if (size < 8) size = 8;  // every frame holds its temporaries slot
+            PUSH(uint64_t(uintptr_t(fp)));
+            fp = sp;
+            SYNC();
+            if (size <= UINT32_MAX && vm_stack_check(ctx, uint32_t(size))) {
+                uint8_t* f = reinterpret_cast<uint8_t*>(fp);
+                if (cur->flags & PCM_CLEARLOCALS)
+                    memset(f - size, 0, size);
+                else
+                    fp[-1] = 0;
+                sp = reinterpret_cast<uint64_t*>(f - size);
+                break;
+            }
+            if (size > UINT32_MAX) win_trace_show("スタックが溢れました\n");
+            // The call returns 0 without running.
+            fp = reinterpret_cast<uint64_t*>(*sp++);
+            if (sp == bottom) {
+                ctx->result = 0;
+                status = VM_RETURNED;
+                goto done;
+            }
+            NEED(1);
+            v = *sp++;
+            ENTERMOD(v);
+            pc = reinterpret_cast<uint8_t*>(v);
+            if (nargs & 7) INTERNAL();
+            NEED(nargs / 8 + 1);
+            sp += nargs / 8;
+            sp[0] = 0;
+            break;
+        }
+        case OP_CALL: {
+            uint8_t n = *pc++;
+            if (n & 7) INTERNAL();
+            NEED(n / 8 + 1);
+            v = sp[n / 8];
+            ENTERMOD(v);
+            uint8_t* f = reinterpret_cast<uint8_t*>(v);
+            if (*f != OP_ENTRY) INTERNAL();
+            PUSH(uint64_t(uintptr_t(pc)));
+            pc = f;
+            break;
+        }
+        case OP_CALLEXT170: case OP_CALLEXT: case OP_CALLEXT172: case OP_CALLEXTDW: {
+            uint8_t n = *pc++;
+            bool wide = op == OP_CALLEXTDW || op == OP_CALLEXT172;
+            if (n & 7) INTERNAL();
+            NEED(n / 8 + 1);
+            uint64_t* args = sp;
+            sp += n / 8;
+            if (n > 112) {
+                if (wide)
+                    win_trace("WindowsAPI/YXAPI関数呼出の引数は14個までです(%d)\n", int(n));
+                else
+                    win_trace("mp%d %d\n", __LINE__, int(n));
+                break;
+            }
+            VMAPIFN fn = vm_api_function(sp[0]);
+            if (!fn) {
+                win_trace("API関数ではないものを呼び出しました(%s code+%u)\n", modname(cur), unsigned(ip - code));
+                goto stop;
+            }
+            SYNC();
+            v = uint64_t(fn(args, n / 8));
+            sp[0] = wide ? v : uint16_t(v);
+            break;
+        }
+        case OP_RET: case OP_RETC: {
+            uint8_t n = op == OP_RET ? *pc++ : 0;
+            uint64_t rv = LAST;
+            VALIDFP();
+            SYNC();
+            vm_frame_cleanup(ctx);
+            sp = fp;
+            fp = reinterpret_cast<uint64_t*>(*sp++);
+            if (sp == bottom) {
+                ctx->result = rv;
+                status = VM_RETURNED;
+                goto done;
+            }
+            NEED(1);
+            v = *sp++;
+            ENTERMOD(v);
+            pc = reinterpret_cast<uint8_t*>(v);
+            if (n & 7) INTERNAL();
+            NEED(n / 8 + 1);
+            sp += n / 8;
+            sp[0] = rv;
+            break;
+        }
+        case OP_DELARG: {
+            uint8_t n = *pc++;
+            if (n & 7) INTERNAL();
+            NEED(n / 8 + 1);
+            v = sp[0];
+            sp += n / 8;
+            sp[0] = v;
+            break;
+        }
+        case OP_RETTHREAD:
+            VALIDFP();
+            SYNC();
+            vm_frame_cleanup(ctx);
+            thr_exit();
+
+        case OP_NEWOBJ: NEED(1); SYNC(); vm_frame_addtemp(ctx, reinterpret_cast<HTEXT>(sp[0])); break;
+        case OP_ADDREF: text_addref(reinterpret_cast<HTEXT>(LAST)); break;
+        case OP_DELETE: {
+            NEED(1);
+            SYNC();
+            HTEXT t = reinterpret_cast<HTEXT>(sp[0]);
+            HTEXT* slot = vm_frame_slot(ctx);
+            if (HTEXT list = slot ? as_list(*slot) : nullptr) text_removeptr(list, t);
+            text_free(t);
+            break;
+        }
+
+        case OP_TEXTGET: case OP_VIEWGET: case OP_WNDGET:
+            NEED(3);
+            SYNC();
+            c = sp[0], b = sp[1], a = sp[2];
+            sp += 2;
+            sp[0] = uint64_t(op == OP_TEXTGET   ? vm_text_get(a, uint32_t(b), uint32_t(c))
+                             : op == OP_VIEWGET ? vm_view_get(a, uint32_t(b), uint32_t(c))
+                                                : vm_wnd_get(a, uint32_t(b), uint32_t(c)));
+            break;
+        case OP_TEXTSET: case OP_VIEWSET: case OP_WNDSET: {
+            NEED(4);
+            SYNC();
+            uint64_t val = sp[0];
+            c = sp[1], b = sp[2], a = sp[3];
+            sp += 3;
+            sp[0] = uint64_t(op == OP_TEXTSET   ? vm_text_set(a, uint32_t(b), uint32_t(c), val)
+                             : op == OP_VIEWSET ? vm_view_set(a, uint32_t(b), uint32_t(c), val)
+                                                : vm_wnd_set(a, uint32_t(b), uint32_t(c), val));
+            break;
+        }
+        case OP_TEXTCALL: case OP_VIEWCALL: {
+            NEED(4);
+            SYNC();
+            uint32_t kind = uint32_t(sp[0]);
+            c = sp[1], b = sp[2], a = sp[3];
+            sp += 3;
+            if (op == OP_TEXTCALL) {
+                v = uint64_t(vm_text_call(a, uint32_t(b), c, kind));
+                if (uint32_t(b) == VMT_NEWTEXTCALL) vm_frame_addtemp(ctx, reinterpret_cast<HTEXT>(v));
+            } else {
+                v = uint64_t(vm_view_call(a, uint32_t(b), c, kind));
+            }
+            sp[0] = v;
+            break;
+        }
+        case OP_WNDCALL:
+            NEED(3);
+            SYNC();
+            c = sp[0], b = sp[1], a = sp[2];
+            sp += 2;
+            sp[0] = uint64_t(vm_wnd_call(a, uint32_t(b), c));
+            break;
+        case OP_NEWYXSTR: case OP_NEWTEXT: {
+            SYNC();
+            HTEXT t = op == OP_NEWYXSTR ? vm_newyxstr() : vm_newtext();
+            PUSH(uint64_t(uintptr_t(t)));
+            break;
+        }
+        case OP_SETTEXT: case OP_ADDTEXT: {
+            NEED(2);
+            b = sp[0];
+            arm(ip);
+            a = raw_ld(sp[1], 8);
+            disarm();
+            SYNC();
+            if (op == OP_SETTEXT)
+                vm_settext(reinterpret_cast<HTEXT>(a), reinterpret_cast<const void*>(b));
+            else
+                vm_addtext(reinterpret_cast<HTEXT>(a), reinterpret_cast<const void*>(b));
+            ++sp;
+            break;
+        }
+        case OP_CMPTEXT: {
+            NEED(2);
+            SYNC();
+            b = uintptr_t(vm_cmpstr(sp[0]));
+            a = uintptr_t(vm_cmpstr(sp[1]));
+            arm(ip);
+            int r = raw_strcmp(a, b);
+            disarm();
+            ++sp;
+            sp[0] = uint64_t(int64_t(r));
+            break;
+        }
+        case OP_NEWADDTEXT:
+            NEED(2);
+            SYNC();
+            b = sp[0], a = sp[1];
+            ++sp;
+            sp[0] = uintptr_t(vm_newaddtext(ctx, reinterpret_cast<const void*>(a), reinterpret_cast<const void*>(b)));
+            break;
+        case OP_TEXTINDEX:
+            NEED(2);
+            b = sp[0];
+            arm(ip);
+            a = raw_ld(sp[1], 8);
+            disarm();
+            SYNC();
+            ++sp;
+            sp[0] = uintptr_t(vm_textindex(reinterpret_cast<HTEXT>(a), int32_t(uint32_t(b))));
+            break;
+        case OP_WALK: {
+            uint8_t f = pc[0];
+            uint8_t* offat = pc + 1;
+            pc += 3;
+            NEED(4);
+            SYNC();
+            if (!vm_walk_step(sp, f)) {
+                sp += 4;
+                JUMPTO(uintptr_t(offat) + uint64_t(int64_t(int16_t(pc_rd16(offat)))));
+            }
+            break;
+        }
+
+        case OP_FADD: case OP_FSUB: case OP_FMUL: case OP_FDIV: {
+            NEED(2);
+            arm(ip);
+            double x = raw_ldd(sp[1]), y = raw_ldd(sp[0]);
+            disarm();
+            double r = op == OP_FADD ? x + y : op == OP_FSUB ? x - y : op == OP_FMUL ? x * y : x / y;
+            SYNC();
+            double* pn = vm_dbl_alloc(ctx);
+            *pn = r;
+            ++sp;
+            sp[0] = uintptr_t(pn);
+            break;
+        }
+        case OP_FNEG: case OP_FCOPY: {
+            NEED(1);
+            arm(ip);
+            double x = raw_ldd(sp[0]);
+            disarm();
+            SYNC();
+            double* pn = vm_dbl_alloc(ctx);
+            *pn = op == OP_FNEG ? bitsd(dbits(x) ^ (uint64_t(1) << 63)) : x;
+            sp[0] = uintptr_t(pn);
+            break;
+        }
+        case OP_ITOF: {
+            NEED(1);
+            SYNC();
+            double* pn = vm_dbl_alloc(ctx);
+            *pn = double(int32_t(uint32_t(sp[0])));
+            sp[0] = uintptr_t(pn);
+            break;
+        }
+        case OP_ITOF2: {
+            NEED(2);
+            SYNC();
+            double* pn = vm_dbl_alloc(ctx);
+            *pn = double(sp[1]);
+            sp[1] = uintptr_t(pn);
+            break;
+        }
+        case OP_FTOI: {
+            NEED(1);
+            arm(ip);
+            double x = raw_ldd(sp[0]);
+            disarm();
+            sp[0] = uint64_t(ftoi(x));
+            break;
+        }
+        case OP_FCLEAR: SYNC(); vm_dbl_release(ctx, 1); break;
+        case OP_FOP: {
+            uint8_t sub = *pc++;
+            if (!((sub >= OP_LT && sub <= OP_NE) || (sub >= OP_ADDSET && sub <= OP_DIVSET))) {
+                vm_internal_error(__LINE__);
+                break;
+            }
+            NEED(2);
+            a = sp[1];
+            arm(ip);
+            double x = raw_ldd(a), y = raw_ldd(sp[0]);
+            disarm();
+            switch (sub) {
+            case OP_LT: v = x < y; break;
+            case OP_GT: v = x > y; break;
+            case OP_LE: v = x <= y; break;
+            case OP_GE: v = x >= y; break;
+            case OP_EQ: v = x == y; break;
+            case OP_NE: v = x != y; break;
+            default: {
+                double r = sub == OP_ADDSET ? x + y : sub == OP_SUBSET ? x - y : sub == OP_MULSET ? x * y : x / y;
+                arm(ip);
+                raw_std(a, r);
+                disarm();
+                v = a;
+                break;
+            }
+            }
+            ++sp;
+            sp[0] = v;
+            break;
+        }
+
+        case OP_MEMSET: case OP_MEMCPY: case OP_MEMCMP: {
+            NEED(3);
+            uint32_t n = uint32_t(sp[0]);
+            b = sp[1], a = sp[2];
+            arm(ip);
+            if (op == OP_MEMSET)
+                raw_fill(a, int(b), n);
+            else if (op == OP_MEMCPY)
+                raw_move(a, b, n);
+            else
+                a = uint64_t(int64_t(raw_cmp(a, b, n)));
+            disarm();
+            sp += 2;
+            sp[0] = a;
+            break;
+        }
+        case OP_LINE:
+            if (vm_debug) win_trace("%s(%d)\n", cur->path ? cur->path : "", int(pc_rd32(pc)));
+            pc += 4;
+            break;
+
+        default:
+            pc += pcode_oplen[op];  // no effect
+            break;
+        }
+        if (++count > 1001) {
+            count = 0;
+            if (vm_abort_keys()) {
+                status = VM_RETURNED;
+                goto done;
+            }
+        }
+    }
+
+underflow:
+    vm_internal_error(__LINE__);
+    goto stop;
+overflow:
+    win_trace_show("スタックが溢れました\n");
+stop:
+    status = VM_STOP;
+done:
+    SYNC();
+    return status;
+#undef SYNC
+#undef NEED
+#undef ROOM
+#undef PUSH
+#undef LAST
+#undef INTERNAL
+#undef SETMOD
+#undef JUMPTO
+#undef ENTERMOD
+#undef FRAMEADDR
+#undef VALIDFP
+}
+
+}  // namespace
+
+int vm_run(PCMODULE* m, VMCTX* ctx) {
+    if (!m || !ctx || !ctx->pc) return VM_STOP;
+    std::call_once(g_guard_once, guard_install);
+    VMGUARD g;
+    g.prev = t_guard;
+    g.faultpc = nullptr;
+    t_guard = &g;
+    int status;
+    if (sigsetjmp(g.jb, 1) == 0) {
+        status = vm_exec(m, ctx);
+    } else {
+        const uint8_t* at = g.faultpc;
+        PCMODULE* fm = vm_module_of(reinterpret_cast<uintptr_t>(at));
+        win_trace("マクロの実行を中止しました: %s code+%u のメモリ参照が不正です\n", modname(fm),
+                  fm ? unsigned(at - fm->code) : 0u);
+        status = VM_STOP;
+    }
+    t_guard = g.prev;
+    return status;
+}
+
+// ---------------- entry points ----------------
+
+namespace {
+
+// Runs the code at the offset on a fresh stack after pushing the slots (the last one ends
+// on top); with retslot a zero return slot follows and marks the bottom.
+int vm_enter(PCMODULE* m, uint64_t pc, const uint64_t* slots, int n, bool retslot, uint64_t* out) {
+    if (!m || !pcmod_onlist(m) || pc < uintptr_t(m->code) || pc >= uintptr_t(m->code) + m->codesize) {
+        vm_internal_error(__LINE__);
+        return VM_STOP;
+    }
+    if (n < 0 || n > 1024) return VM_STOP;
+    auto* stack = static_cast<uint8_t*>(malloc(VM_STACK));
+    if (!stack) return VM_STOP;
+    VMCTX ctx{};
+    ctx.stackbase = stack;
+    ctx.sp = reinterpret_cast<uint64_t*>(stack + VM_STACK);
+    for (int i = 0; i < n; i++) *--ctx.sp = slots[i];
+    if (retslot) *--ctx.sp = 0;
+    ctx.bottom = ctx.sp;
+    ctx.code = m->code;
+    ctx.pc = reinterpret_cast<uint8_t*>(pc);
+    int status = vm_run(m, &ctx);
+    if (out) *out = ctx.result;
+    free(ctx.dbl);
+    free(stack);
+    return status;
+}
+
+}  // namespace
+
+int vm_call(PCMODULE* m, uint32_t offset, uint64_t* out) {
+    return vm_enter(m, m ? uintptr_t(m->code) + offset : 0, nullptr, 0, false, out);
+}
+
+int vm_call_view(PCMODULE* m, uint32_t offset, uint64_t view, uint64_t* out) {
+    return vm_enter(m, m ? uintptr_t(m->code) + offset : 0, &view, 1, true, out);
+}
+
+int vm_call2(PCMODULE* m, uint32_t offset, uint64_t first, uint64_t second, uint64_t* out) {
+    uint64_t s[2] = {second, first};
+    return vm_enter(m, m ? uintptr_t(m->code) + offset : 0, s, 2, true, out);
+}
+
+int vm_call3(PCMODULE* m, uint32_t offset, uint64_t first, uint64_t second, uint64_t third, uint64_t* out) {
+    uint64_t s[3] = {third, second, first};
+    return vm_enter(m, m ? uintptr_t(m->code) + offset : 0, s, 3, true, out);
+}
+
+intptr_t vm_call_native(uint64_t fn, int n, const intptr_t* args) {
+    PCMODULE* m = vm_module_of(fn);
+    if (!m || n < 0 || n > 1024 || (n && !args)) return 0;
+    uint64_t small[16];
+    uint64_t* s = n <= 16 ? small : static_cast<uint64_t*>(malloc(sizeof(uint64_t) * size_t(n)));
+    if (!s) return 0;
+    for (int i = 0; i < n; i++) s[i] = uint64_t(args[-(n - 1 - i)]);  // the first ends on top
+    uint64_t r = 0;
+    vm_enter(m, fn, s, n, true, &r);
+    if (s != small) free(s);
+    return intptr_t(r);
+}
+
+intptr_t vm_call_native1(uint64_t fn, intptr_t arg) { return vm_call_native(fn, 1, &arg); }

@@ -1,0 +1,52 @@
+// What the p-code machine and the program manager call in the editing view, the window layer
+// and the compiler, which are not built yet. Each vmseam_ function stands for the function
+// named after the prefix and answers what is true today; when that function exists, its
+// callers call it directly and the seam goes.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct tagWND;
+typedef tagWND* HWND;
+struct PCMODULE;
+
+// ---- view properties and commands: no view property or command exists yet (0, null) ----
+const char* vmseam_view_get_str(HVIEW v, uint32_t id);
+int vmseam_view_set_info(HVIEW v, uint32_t id, intptr_t value);
+int vmseam_view_set_info_str(HVIEW v, uint32_t id, const void* s);
+int64_t vmseam_vcmd_do(HVIEW v, uint32_t id, intptr_t arg);
+int64_t vmseam_vcmd_info_text(HVIEW v, uint32_t id, intptr_t arg);
+// The view's key-map text, rewound; null while the view has no key state (none has one yet).
+HTEXT vmseam_view_keymap(HVIEW v);
+
+// ---- frame properties: no frame keeps any yet (0) ----
+int64_t vmseam_frame_get(HWND w, uint32_t id);
+int vmseam_frame_set(HWND w, uint32_t id, intptr_t value);
+
+// ---- caret, selection and display lines, as the walk uses them ----
+// The caret's row in the window (no caret is laid out yet: 0); restoring it does nothing.
+int vmseam_caret_row(HVIEW v);
+void vmseam_caret_set_row(HVIEW v, int row);
+// The view's selection mode, 0 without a selection (the view record's field).
+uint32_t vmseam_sel_mode(HVIEW v);
+// Orders the selection's ends (no selection range is kept yet: nothing to do).
+void vmseam_sel_normalise(HVIEW v);
+// 1 when the selection covers the logical position (no selection range is kept yet: 0).
+int vmseam_sel_covers_pos(HVIEW v, int64_t pos);
+// 1 when the view has a display line starting at the line of the position that is not the
+// continuation of a wrapped line (no display lines exist yet: 0).
+int vmseam_view_line_shown(HVIEW v, int64_t pos);
+// Freezes (1) or thaws (0) the redrawing of every view of the text (no view draws yet).
+void vmseam_view_text_freeze(HTEXT t, int flag);
+// The view's 2-bit selection-walk nesting counter (not kept yet).
+void vmseam_selwalk_add(HVIEW v, int delta);
+// The view whose window has the focus, or null.
+HVIEW vmseam_win_focus_view();
+
+// ---- the compiler ----
+// Compiles the text into a module (flags bit 0: without relocation). There is no compiler
+// yet: one trace line naming the source, and null.
+PCMODULE* cc_compile(HTEXT text, int flags);
