@@ -18,21 +18,6 @@ int draw_view_rect(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint
     return Rectangle(v->hwnd, l, t, r, b);
 }
 
-int32_t view_points_to_dots(HVIEW v, int32_t n, int32_t* rem) {
-    if (rem) *rem = 0;
-    if (!v || (!v->printdc && !v->hasprinter)) return 0;
-    int64_t p = int64_t(n) * v->devres;
-    if (rem) *rem = int32_t(p % 72);
-    return int32_t(p / 72);
-}
-
-int32_t view_column_width(HVIEW v) {
-    if (!v) return 0;
-    int32_t n = v->columns;
-    if (n < 1 || n > 7) return v->wrapwidth;
-    return (v->wrapwidth - v->columngap * (n - 1)) / n;
-}
-
 int view_line_unaligned(HVIEW v, int64_t pos, int) {
     if (!v || !v->text || pos < 0 || pos > text_len(v->text)) return 1;
     HTEXT t = v->text;

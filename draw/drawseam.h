@@ -1,6 +1,7 @@
-// What the frame routines of ruled tables and the table commands call of the line renderer
-// before it exists. Each function has the name the renderer gives it and does the least that is
-// true of it; the renderer replaces them (the linker names any that stayed behind).
+// What the frame routines of ruled tables and the table commands call of the line renderer's
+// drawing side and of the view's relayout before they exist. Each function has the name its
+// module gives it and does the least that is true of it; that module replaces them (the linker
+// names any that stayed behind).
 #pragma once
 #include <cstdint>
 
@@ -18,12 +19,6 @@ enum : uint32_t {
 // (divided by the unit scale here), y in pixels. Nothing while a print job lays the view out
 // unless DVR_PRINTJOB is given; 1 when something was filled.
 int draw_view_rect(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t flags);
-// n points in device dots: n x the device resolution / 72, the remainder into rem (may be null);
-// 0 for a view without a printer context.
-int32_t view_points_to_dots(HVIEW v, int32_t n, int32_t* rem);
-// The width of one text column: with 1 to 7 columns, the wrap width less the gaps between the
-// columns, shared out; otherwise the wrap width.
-int32_t view_column_width(HVIEW v);
 // 1 when the text line at the logical position carries no column-alignment marker. Until the
 // line-head analysis exists, a line carries one when it is a row by the view's alignment mode:
 // every line in mode 2, a line holding "|" in mode 4, a TAB after the leading TABs in the other

@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "host/geom.h"
 #include "host/timer.h"
+#include "markup/synset.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
@@ -248,11 +249,21 @@ void view_layout_reset(HVIEW v) {
         }
         v->displines = tab;
     }
+    syn_clear_line_states(v);
     if (!v->notimers && v->hwnd) {
         KillTimer(v->hwnd, VIEW_TIMER_ALIGN);
         if (v->alignmode && uint32_t(v->kind) != kKindNoAlignTimer) SetTimer(v->hwnd, VIEW_TIMER_RELAYOUT, 100);
         else KillTimer(v->hwnd, VIEW_TIMER_RELAYOUT);
     }
+}
+
+void layout_truncate_rows(HVIEW v, int64_t n) {
+    if (!v || !v->displines || v->hexbytes) return;
+    int64_t count = nrecs(v->displines);
+    n = std::max<int64_t>(n, 1);
+    if (n <= count) remove_rows(v, n, count);
+    text_gotoend(v->displines);
+    v->layoutstate &= uint16_t(~LS_END);
 }
 
 void layout_drop_lines(HVIEW v, int force) {
@@ -377,7 +388,8 @@ int64_t layout_replace_lines(HVIEW v, int64_t pos, int64_t oldlen, int64_t newle
     int64_t delta = newlen - oldlen;
     int64_t built = rebuild(v, first, last, delta, &after);
     int64_t total = nrecs(tab);
-    for (int64_t k = total - after + 1; k <= total; k++) rec_at(tab, k)->pos = uint64_t(int64_t(rec_at(tab, k)->pos) + delta);
+    if (delta)
+        for (int64_t k = total - after + 1; k <= total; k++) rec_at(tab, k)->pos = uint64_t(int64_t(rec_at(tab, k)->pos) + delta);
     // A changed style state at the stretch's end reaches into the lines after it.
     if (!v->largedoc && after > 0) {
         for (int64_t k = total - after + 1; k > 1 && k <= nrecs(tab);) {

@@ -24,6 +24,8 @@ struct DISPLINE {
     uint32_t kindbits;    // DLK_ bits
     uint16_t topgap;      // px above the row's text
     uint16_t ascent;      // px from the row's top to its baseline
+    uint16_t descent;     // px below the baseline
+    uint16_t leadw;       // px: width of the row's lead (list head, numbering) the renderer measured
     // The short record of large-document mode ends here.
     int32_t* cellw;       // count n, then the natural widths of the row's n cells; or null
     uint64_t extra;       // by view kind: child view, packed diary date, or applied cell widths
@@ -39,6 +41,7 @@ enum : uint32_t {
 };
 static_assert(sizeof(DISPLINE) == DISPLINE_SIZE);
 static_assert(offsetof(DISPLINE, height) == 32 && offsetof(DISPLINE, kindbits) == 36);
+static_assert(offsetof(DISPLINE, descent) == 44 && offsetof(DISPLINE, leadw) == 46);
 static_assert(offsetof(DISPLINE, cellw) == DISPLINE_SHORT);
 static_assert(offsetof(DISPLINE, style) == 68 && offsetof(DISPLINE, style2) == 72);
 
@@ -56,6 +59,7 @@ enum : uint32_t {
     DLF_COLOR = 0x200,   // the line colouring's own
     DLF_CELLS = 0xC00,   // column alignment: 1 = extra holds the applied widths, 2 = waiting
     DLF_CELLS_SHIFT = 10,
+    DLF_MARKED = 0x1000, // a line marked in the marked-lines selection mode
     DLF_OPEN = 0x2000,   // a structure row that opens a level
     DLF_CLOSE = 0x4000,  // one that closes a level
     DLF_MARK = 0x8000,   // head row of a line whose construct state reached 2
@@ -67,11 +71,15 @@ enum : uint32_t {
     DLK_PART = 0x7,         // part kind of a row of a structured text
     DLK_SPECIAL = 0xF8,     // special row kind (DLK_SPECIAL_SHIFT): 1 image, 2 attachment, 3 tag only,
     DLK_SPECIAL_SHIFT = 3,  // 4 outline title, 5 outline end, 6 placeholder of an empty list
+    DLK_MARKKIND = 3u << 8, // comparison mark (DLK_MARKKIND_SHIFT): 1 differing, 2 agreeing, 3 the third kind
+    DLK_MARKKIND_SHIFT = 8,
     DLK_RSTATE = 1u << 10,  // renderer state bit 9 at the row's start
     DLK_RELAYOUT = (3u << 11) | (1u << 15),  // cleared by the relayout
     DLK_BREAK = 1u << 16,   // the row ends at a CR or LF
     DLK_PATHEAD = 1u << 18, // heading found by a heading pattern
     DLK_REMEASURED = 1u << 19,
+    DLK_OWNCOLS = 3u << 20, // the row's own column count (DLK_OWNCOLS_SHIFT)
+    DLK_OWNCOLS_SHIFT = 20,
 };
 
 // Bits of the view's layout-state word.
@@ -94,6 +102,9 @@ int64_t view_line_find(HVIEW v, int64_t pos, int flag);
 int64_t layout_extend(HVIEW v, int64_t n);
 // Discards the layout and starts an empty table.
 void view_layout_reset(HVIEW v);
+// Drops rows n to the last (released and uncounted); the table is then built again lazily from
+// there, its cursor at its end.
+void layout_truncate_rows(HVIEW v, int64_t n);
 // Releases every record and frees the table (a list-source view keeps it unless force).
 void layout_drop_lines(HVIEW v, int force);
 // Releases the caches of count records from row first.

@@ -1,11 +1,13 @@
 // The view record of a "DIZARO" window. The view window procedure allocates it zero-filled on
-// WM_CREATE and frees it with its window; until that procedure exists, tests make records of
-// their own. The first block is what the window-system emulation reads and sets; the groups
-// after it are what the settings, styles, fonts and layout of a view read and write.
+// WM_CREATE and frees it with its window (view/viewwnd.h); tests of single modules may still
+// make bare zero-filled records. The first block is what the window-system emulation reads and
+// sets; the groups after it are what the settings, styles, fonts and layout of a view read and
+// write.
 #pragma once
 #include <cstdint>
 
 #include "base/rec.h"
+#include "view/viewpane.h"
 
 struct tagWND;
 typedef tagWND* HWND;
@@ -19,6 +21,9 @@ struct COLORRULE;
 struct REGEX;
 struct SEARCHPAT;
 struct DISPLINE;
+struct HOOKLIST;
+struct KEYSTATE;
+struct SYNTHEME;
 
 // One edge (split) bar of a view.
 struct VIEWBAR {
@@ -253,7 +258,7 @@ struct tagDIZARO {
     int32_t rowheight, rowascent, rowtopgap;
     uint32_t pendingtag;
     uint8_t pendingp, pendingq;
-    uint32_t rstate;       // RS_ bits (view/drawstub.h)
+    uint32_t rstate;       // RS_ bits (draw/drawline.h)
     int32_t dcnest;        // nesting of draw_get_dc
     int32_t* curwidths;    // column widths being applied (count, then widths), or null
     HTEXT savedcells;      // natural cell list an alignment relayout keeps for its row
@@ -309,5 +314,49 @@ struct tagDIZARO {
     // row condrow, for the text's change count condmod, so a step need not rebuild it ----
     int32_t condrow;
     int32_t condmod;
+
+    // ---- The view window (view/viewwnd.h): creation, text link, notices, settings ----
+    uint32_t createstyle;  // the style word view_create was given
+    int32_t ctrlid;        // the control id
+    uint64_t userdata;     // the creation value: a field's record key, a property list's data record, ...
+    HTEXT datarec;         // property-list views: the data record (a reference held)
+    HOOKLIST* hooks;       // message hooks of the view's window, run before its own handling
+    KEYSTATE* keys;        // the key map, built from the program's on first use
+    SYNTHEME* owntheme;    // the theme values the colouring points at (owned)
+    int64_t lastedit;      // logical position of the latest edit (kept in the first view of a text)
+    int64_t keepoffset;    // view_keep_line: the cursor's text offset and its row in the window
+    int32_t keeprow;
+    int64_t relayoutrows;  // rows laid out again by the relayouts after edits, summed
+    int32_t relayoutfirst; // the first of them in the last relayout
+    int32_t tipline;       // the line and value the tip timer was armed for
+    int64_t tipvalue;
+    void* boundobj;        // view_bind_object: the object bound to the filter slot and its value
+    int64_t boundval;
+    uint32_t layoutcut;    // tick count of the last view_layout_truncate
+    int32_t wrapchars;     // characters per line (half-width), display setting 39056984
+    uint8_t wrapmode;      // 0 none, 1 at the characters per line, 2 at the window edge
+    uint32_t changing : 2;    // held while view_text_changed adjusts the view
+    uint32_t viewready : 1;   // the ready event has been sent
+    uint32_t focusmark : 1;   // the view's window has the focus
+    uint32_t textlinked : 1;  // on its text's chain of views
+    uint32_t inputpending : 1;  // the input-delay timer runs
+    uint32_t keepingline : 1;   // view_keep_line(1) is in force
+
+    // ---- Pane layout: what the view tells the pane that places it (view/viewpane.h) ----
+    VIEWPANE pane;
+
+    // ---- Line renderer, measuring side (draw/drawline.h) ----
+    int32_t measurew;     // px: width of the character at the offset the last OFFSET_X measured
+    uint8_t numbers;      // line numbers shown in a margin
+    uint8_t numdigits;    // width of the number area in digits
+    uint8_t tabwidth;     // tab stops every so many spaces, 0: 8
+    uint8_t readings;     // reading display bits: 2-3 the reading size (1 75 %, 2 35 %, else 50 %; 3 no ruby)
+    uint8_t gapmode;      // gap before the text column: 0 none, 1 half a character, 2 gapwidth
+    int32_t gapwidth;     // px
+
+    // ---- Column alignment (view/align.h) ----
+    uint32_t caretshown : 1;  // the caret is shown; cleared while rows are laid out again
+    uint32_t paintcount : 2;  // the renderer's paint counter, raised while rows are laid out again
+    uint32_t timeralign : 1;  // the alignment timer is at work
 };
 typedef tagDIZARO* HVIEW;

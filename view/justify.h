@@ -9,7 +9,8 @@
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct DISPLINE;
-struct WRAPSTATE;
+struct DRAWSTATE;
+typedef DRAWSTATE WRAPSTATE;
 
 // Justifies the cell list ws->jcells of the line at buffer offset linestart, shown as rec.
 void layout_justify(HVIEW v, int64_t linestart, const DISPLINE* rec, WRAPSTATE* ws);

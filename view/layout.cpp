@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "draw/draw.h"
+#include "draw/drawline.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "text/text.h"
@@ -17,7 +19,7 @@
 #include "view/font.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/drawstub.h"
+#include "view/geom.h"
 #include "view/layoutseam.h"
 #include "view/linebreak.h"
 #include "view/viewkind.h"
@@ -557,4 +559,15 @@ void layout_store_cells(DISPLINE* rec, HTEXT cells, HVIEW v) {
     for (int64_t i = 0; i + 1 < n; i++) w[i + 1] = x[size_t(i + 1)] - x[size_t(i)];
     if (v->kind != 795393336 && !v->listsrc) mem_free(rec->cellw);
     rec->cellw = w;
+    // While a block is applied the row also keeps the widths it was laid out with.
+    if (v->curwidths && v->curwidths[0] > 0 && (rec->extra == 0 || (rec->flags & DLF_CELLS))) {
+        int32_t m = std::min(w[0], v->curwidths[0]);
+        auto* e = static_cast<int32_t*>(mem_new(uint32_t(m + 1) * 4));
+        if (!e) return;
+        e[0] = m;
+        memcpy(e + 1, v->curwidths + 1, size_t(m) * 4);
+        if (rec->extra) mem_free(reinterpret_cast<void*>(rec->extra));
+        rec->extra = uint64_t(reinterpret_cast<uintptr_t>(e));
+        rec->flags = (rec->flags & ~DLF_CELLS) | (1u << DLF_CELLS_SHIFT);
+    }
 }

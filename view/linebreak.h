@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "draw/drawstate.h"
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct tagTEXT;
@@ -51,35 +53,9 @@ enum : uint32_t {
     LBO_KEEPRUNS = 0x400,   // numbers and dash runs are not split
 };
 
-// One inline segment of a wrapped line (offsets from the line base). Ruby segments carry
-// WSEG_RUBY.
-struct WRAPSEG {
-    uint32_t flags;
-    int64_t base, baselen;
-    int64_t ruby, rubylen;
-};
-enum : uint32_t { WSEG_RUBY = 0x20 };
-
-// What the renderer knows of the line it is wrapping, as far as the line breaking and the
-// justification read and update it. Callers clear it.
-struct WRAPSTATE {
-    int64_t forced;       // forced break: buffer offset + 2, 0 none
-    const WRAPSEG* segs;  // inline segments, or null
-    int32_t nsegs;
-    uint8_t ingroup;      // the break was moved to the start of a ruby segment
-    int64_t runstart;     // tagged run: buffer offset and length, 0 none
-    int64_t runlen;
-    int64_t prevbreak;    // previous break opportunity: bytes from the line start, 0 none
-    uint32_t prevclass;
-    int32_t room;         // room left on the line (px)
-    int32_t width;        // wrap width (px), 0: the view's
-    int64_t headpos;      // line-head position: bytes from the line start, -1 none
-    uint32_t pstyle;      // paragraph-style region bits, and the buffer offset where it ends
-    int64_t pstyleend;
-    uint8_t notfirst;     // the line is not the first layout part of its display line
-    tagTEXT* jcells;      // cell list of the finished line: {int32 byte offset, int32 x} per
-                          // character cell and one for the line's end (view units)
-};
+// The renderer's wrap state is its per-line draw state: the line breaking and the justification
+// read and update its wrap fields. Callers clear it.
+typedef DRAWSTATE WRAPSTATE;
 
 uint32_t layout_char_class(uint32_t code);
 // The class of the character at p for this view: a character of its line-start set counts as

@@ -1,7 +1,5 @@
 #include "view/viewseam.h"
 
-#include <map>
-
 #include "text/text.h"
 #include "text/textadd.h"
 #include "view/dizaro.h"
@@ -13,20 +11,20 @@ int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t, uint32_t) 
     return text_addbytes(v->text, bytes, n) == n ? 1 : 0;
 }
 
-namespace {
-std::map<HVIEW, int>& reloads() {
-    static std::map<HVIEW, int> m;
-    return m;
-}
-}  // namespace
+// ---- The editing view: nothing is handled until its commands exist ----
 
-void view_reload(HVIEW v) {
-    if (v) reloads()[v]++;
-}
+int vcmd_keydown(HVIEW, uint32_t, uint64_t, int64_t) { return 0; }
 
-int view_reload_count(HVIEW v) {
-    auto it = reloads().find(v);
-    return it == reloads().end() ? 0 : it->second;
-}
+void vcmd_update_status(HVIEW) {}
 
-void view_reload_clear() { reloads().clear(); }
+int vcmd_exec_value(HVIEW, uint32_t, int64_t) { return 0; }
+
+int vcmd_exec(HVIEW, uint32_t, int64_t) { return 0; }
+
+int64_t vcmd_viewop(HVIEW, uint32_t, int64_t) { return 0; }
+
+int vcmd_send_event(HVIEW, uint32_t, const char*, int) { return 0; }
+
+int caret_scrollbar(HVIEW, uint64_t, int64_t, int) { return 0; }
+
+int caret_hscroll(HVIEW, uint64_t, int64_t) { return 0; }

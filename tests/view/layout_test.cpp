@@ -1,4 +1,4 @@
-// The layout engine over the stand-in renderer: Japanese line breaking on a J-text fixture, the
+// The layout engine over the line renderer: Japanese line breaking on a J-text fixture, the
 // row invariants over a corpus at every wrap width, relayout after random edits against a fresh
 // layout, the simple line breaking of the hanging modes, inline style carried over wraps and
 // heading rows.

@@ -1,0 +1,17 @@
+// A grid font for benchmarks of the layout: half-width characters 8 px, full-width ones 16 px,
+// in view units of 1,000 per pixel, so that measuring costs what the lookup costs.
+#pragma once
+#include "view/font.h"
+#include "view/fontmetrics.h"
+
+struct BenchGrid {
+    FONTMETRICS m{};
+    VIEWFONT f{};
+    BenchGrid() {
+        for (int i = 0; i < FM_WIDTHS; i++) m.widths[i] = (i >= FM_SJIS && i < FM_KANA ? 16 : 8) * 1000;
+        m.fullwidth = 16000;
+        m.fullwidthpx = 16;
+        m.defwidth = 8000;
+        f.metrics = &m;
+    }
+};

@@ -1,0 +1,159 @@
+// The p-code machine against Lua 5.4 on the same two programs in the same run: a loop
+// summing i * i mod 7 for 10^8 steps, and a recursive fib(30). The p-code is what the
+// compiler makes of the C forms (int locals in the frame, a compound assignment that takes
+// its pop, caller-removes calls). Prints the usual benchmark table, then the ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/chr.h"
+#include "bench/bench_ratio.h"
+#include "macro/mpexec.h"
+#include "macro/pcmod.h"
+#include "tests/macro/pcasm.h"
+#include "text/text.h"
+
+namespace {
+
+// int i, s; for (i = 0; i < 100000000; i++) s += i * i % 7; return s;
+const char* const LOOP = R"(
+func main 1
+entry 0 24
+L:
+base -16
+4[*]
+k32 100000000
+<
+;
+jz E
+base -24
+base -16
+4[*]
+base -16
+4[*]
+*
+k16 7
+%
++= 4
+;
+base -16
+++ 4
+;
+jmp L
+E:
+base -24
+4[*]
+;
+ret 0
+)";
+
+// int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
+const char* const FIB = R"(
+func fib 1
+entry 0 8
+base 16
+4[*]
+k16 2
+<
+;
+jz R
+base 16
+4[*]
+;
+retc
+R:
+code+ fib
+base 16
+4[*]
+k16 1
+-
+call 8
+delarg 8
+code+ fib
+base 16
+4[*]
+k16 2
+-
+call 8
+delarg 8
++
+;
+retc
+)";
+
+const char* const LUA_LOOP = "local s = 0 for i = 0, 100000000 - 1 do s = s + i * i % 7 end io.write(s)";
+const char* const LUA_FIB = "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end io.write(fib(30))";
+
+struct Program {
+    PCMODULE* m = nullptr;
+    uint32_t entry = 0;
+};
+
+Program make(const char* src, const char* fn) {
+    std::string err;
+    Program p;
+    p.m = pcasm_ready(src, &err);
+    if (!p.m) {
+        std::fprintf(stderr, "vm_bench: %s\n", err.c_str());
+        std::exit(1);
+    }
+    p.entry = uint32_t(pcasm_export(p.m, fn));
+    return p;
+}
+
+uint64_t ours(const Program& p, uint64_t arg) {
+    uint64_t r = 0;
+    vm_call_view(p.m, p.entry, arg, &r);
+    return r;
+}
+
+std::string lua(const char* script) {
+    std::string cmd = std::string("lua5.4 -e '") + script + "'";
+    std::string out;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char buf[64];
+        while (fgets(buf, sizeof buf, f)) out += buf;
+        pclose(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (std::system("command -v lua5.4 >/dev/null 2>&1") != 0) {
+        std::fprintf(stderr, "vm_bench: lua5.4 is not installed (scripts/deps installs it)\n");
+        return 0;
+    }
+    chr_init();
+    text_poolinit();
+    static Program loop = make(LOOP, "main"), fib = make(FIB, "fib");
+    std::printf("loop: ours %llu, lua %s; fib(30): ours %llu, lua %s\n", (unsigned long long)ours(loop, 0),
+                lua(LUA_LOOP).c_str(), (unsigned long long)ours(fib, 30), lua(LUA_FIB).c_str());
+    benchmark::RegisterBenchmark("loop/ours", [](benchmark::State& st) {
+        for (auto _ : st) benchmark::DoNotOptimize(ours(loop, 0));
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("loop/lua", [](benchmark::State& st) {
+        for (auto _ : st) benchmark::DoNotOptimize(lua(LUA_LOOP));
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("fib/ours", [](benchmark::State& st) {
+        for (auto _ : st) benchmark::DoNotOptimize(ours(fib, 30));
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("fib/lua", [](benchmark::State& st) {
+        for (auto _ : st) benchmark::DoNotOptimize(lua(LUA_FIB));
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    RatioReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    std::printf("\n%-6s %12s %12s %10s\n", "", "ours (ms)", "lua (ms)", "ours/lua");
+    for (const char* name : {"loop", "fib"}) {
+        auto o = rep.seconds.find(std::string(name) + "/ours"), l = rep.seconds.find(std::string(name) + "/lua");
+        if (o == rep.seconds.end() || l == rep.seconds.end()) continue;
+        std::printf("%-6s %12.1f %12.1f %10.2f\n", name, o->second * 1e3, l->second * 1e3, o->second / l->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

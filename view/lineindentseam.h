@@ -1,0 +1,48 @@
+// What the line-head analysis and the column alignment ask of modules that are not built yet:
+// the fence kinds of Markdown, the heading patterns of the outline, the selection, the caret and
+// the view events. Each function has the name its own
+// module gives it and does the least that is true today; when that module defines it, the
+// function here goes (the linker names any that stayed behind).
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct LINEREC;
+
+// ---- Markdown ----
+// The kind of the fenced block that the fence line of the record opens, 0 for a plain code
+// block or no fence. No diagram kind is known yet: 0, unless a test gives a procedure.
+typedef uint32_t (*FENCEKINDPROC)(HTEXT t, const LINEREC* r);
+void md_set_fence_proc(FENCEKINDPROC proc);
+uint32_t md_fence_kind(HTEXT t, const LINEREC* r);
+
+// ---- Outline ----
+// 1 when the view's text has paragraph-head patterns (keys 2434888 to 2434893 of its type) or
+// is a J-text document; 0 for lists, menus and texts that are not documents.
+int outline_head_patterns(HVIEW v);
+
+// ---- Selection ----
+// Until the selection model exists, a view's selection is the range the last sel_set_range
+// gave it, kept aside while the view's selection mode is not 0.
+int sel_covers_line(HVIEW v);                        // exactly the cursor's logical line
+void sel_set_range(HVIEW v, int64_t from, int64_t to);  // the cursor ends at to
+int64_t sel_first_line_pos(HVIEW v);                 // start of the line of the selection's start
+int64_t sel_end_line_pos(HVIEW v);                   // its end, moved to the next line's start
+int64_t sel_start(HVIEW v);                          // the ordered ends; the cursor without one
+int64_t sel_end(HVIEW v);
+void view_clear_selection(HVIEW v, int flags);
+
+// ---- Caret ----
+// 1 when the text cursor stands at the end of the caret's row (before its line break).
+int caret_at_row_end(HVIEW v);
+// Places the caret after a change; at the text cursor (flag 1 keeps it at its row's end). The
+// caret is the text cursor until it exists: nothing to do.
+void caret_update(HVIEW v, int flags);
+void caret_from_text(HVIEW v, int flags);
+
+// ---- View events ----
+// Sends a view event to the view's owner; nobody listens yet.
+void vcmd_send_event(HVIEW v, uint32_t id, intptr_t value);

@@ -1,0 +1,171 @@
+#include "view/viewapply.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "base/mem.h"
+#include "base/recfield.h"
+#include "base/keytab.h"
+#include "edit/caret.h"
+#include "host/geom.h"
+#include "host/winview.h"
+#include "host/wnd.h"
+#include "markup/styletype.h"
+#include "markup/styleview.h"
+#include "markup/synrule.h"
+#include "markup/synset.h"
+#include "text/text.h"
+#include "view/dizaro.h"
+#include "view/displine.h"
+#include "view/font.h"
+#include "view/linebreak.h"
+#include "view/redraw.h"
+#include "view/viewwnd.h"
+
+namespace {
+
+constexpr uint32_t kZoomOption = 841829;  // window option: zoom per mille, 0 none
+// Views of these kinds always keep the line rules: lists and menus.
+constexpr uint32_t kRuleKinds[] = {572240, 613533, 0x151061C, 0x1ECBF18, 0x38384C12};
+
+std::map<HVIEW, int>& reloads() {
+    static std::map<HVIEW, int> m;
+    return m;
+}
+
+int32_t setting_or(HVIEW v, uint32_t key, int32_t def) {
+    HTEXT s = style_view_settings(v);
+    if ((v->stylechoice && rec_has(v->stylechoice, key)) || (s && rec_has(s, key))) return view_setting_int(v, key);
+    return def;
+}
+
+// A string setting into an owned field (null when the settings have none).
+void take_string(char** field, HVIEW v, uint32_t key) {
+    mem_free(*field);
+    *field = style_view_str(v, key);
+}
+
+void apply_device(HVIEW v) {
+    v->unitscale = v->printdc ? 1 : 1000;
+    if (!v->logpixels) v->logpixels = 72;
+    if (v->hwnd) {
+        v->hwnd->posscale = v->unitscale;
+        mac_set_window_option(v->hwnd, kZoomOption, v->zoom ? int64_t(v->zoom) * 10 : 0);
+    }
+}
+
+void apply_display(HVIEW v) {
+    if (!(v->dispflags & 0x2000)) v->vertical = view_setting_int(v, VSET_VERTICAL) & 1;
+    v->wrapmode = uint8_t(std::clamp(view_setting_int(v, VSET_WRAPMODE), 0, 2));
+    v->wrapchars = std::max(0, view_setting_int(v, VSET_WRAPCHARS));
+    v->tabwidth = uint8_t(std::clamp(view_setting_int(v, VSET_TAB), 0, 255));
+    v->largedoc = v->text && text_len(v->text) > VIEW_LARGEDOC_BYTES ? 1 : 0;
+    v->coloring = 1;
+}
+
+void apply_fonts(HVIEW v) {
+    char* face = style_view_str(v, VSET_FONT);
+    int32_t size = style_view_fixed(v, VSET_FONTSIZE);
+    VIEWFONT* f = font_select(v, face, size > 0 ? size : 110, 0, FS_CURRENT);
+    free(face);
+    if (!f) return;
+    view_set_measure_font(v, f);
+    v->basesize = f->size;
+    v->linepitch = v->lineheight + std::max(0, style_view_measure(v, VSET_SPACING) / 10);
+}
+
+// The line-break sets and options of the line-breaking rules.
+void apply_breaking(HVIEW v) {
+    bool rulekind = false;
+    for (uint32_t k : kRuleKinds) rulekind = rulekind || uint32_t(v->kind) == k;
+    bool printing = v->printdc || v->pagelayout || v->pdfout;
+    if (v->plainmode) v->linerules = 0;
+    else if (rulekind) v->linerules = 1;
+    else v->linerules = v->kind == 0 && printing ? view_setting_int(v, VSET_RULES) & 1 : 0;
+
+    take_string(&v->nostart, v, VSET_NOSTART);
+    take_string(&v->noend, v, VSET_NOEND);
+    take_string(&v->hanging, v, VSET_HANGING);
+    int32_t word = setting_or(v, VSET_BREAK, 1);
+    v->breakopts &= 0x1Fu | 0x7800u;  // the bits other modules keep
+    if (v->printlayout || v->linerules) {
+        layout_strip_punct(v->nostart);
+        layout_strip_punct(v->noend);
+        v->hangmode = 0;
+        uint32_t w = uint32_t(word), punct = (w >> 20) & 15;
+        if (!(w & 0x100)) v->breakopts |= LBO_HANGCLOSE;
+        if (!(w & 0x10000)) v->breakopts |= LBO_KEEPOPEN;
+        if (punct <= 1) v->breakopts |= LBO_PUNCTIN;
+        if (punct == 1) v->breakopts |= LBO_HANGPUNCT;
+        if (!(w & 0x1000)) v->breakopts |= LBO_KEEPRUNS;
+    } else {
+        v->hangmode = uint8_t(std::min<uint32_t>(uint32_t(word) & 0xFF, 3));
+    }
+}
+
+void apply_colouring(HVIEW v) {
+    syn_build_rules(v);
+    if (!v->owntheme) v->owntheme = static_cast<SYNTHEME*>(mem_zalloc(sizeof(SYNTHEME)));
+    syn_view_colours(v, style_view_settings(v), v->owntheme);
+}
+
+}  // namespace
+
+int32_t view_setting_int(HVIEW v, uint32_t key) {
+    if (!v) return 0;
+    if (v->stylechoice && rec_has(v->stylechoice, key)) return rec_getint(v->stylechoice, key);
+    return style_view_type_int(v, key);
+}
+
+int32_t view_wrap_width(HVIEW v) {
+    if (!v) return 0;
+    switch (v->wrapmode) {
+    case 1: return v->wrapchars * std::max(1, v->halfwidth);
+    case 2: {
+        RECT r{};
+        if (!v->hwnd || !GetClientRect(v->hwnd, &r)) return 0;
+        return std::max(1, v->vertical ? r.bottom - r.top : r.right - r.left);
+    }
+    default: return 0;
+    }
+}
+
+void view_apply_settings(HVIEW v, int) {
+    if (!v) return;
+    apply_device(v);
+    // The text's type first: the view style of an editor view falls back to it.
+    if (v->text && style_view_uses_type(v)) style_text_type(v->text);
+    apply_display(v);
+    apply_fonts(v);
+    // Heading paragraph styles, character and paragraph styles, the footnote settings, the
+    // column layout and the style sheet are built here once their modules exist; the text's
+    // block word, language class and line-record flag likewise, once a text carries them.
+    apply_breaking(v);
+    v->wrapwidth = view_wrap_width(v);
+    id_keystate_free(v->keys);  // built again from the program's map on the next key
+    v->keys = nullptr;
+    view_layout_reset(v);
+    apply_colouring(v);
+    if (v->hwnd && v->kind == 0) mac_update_cursor_rects(v->hwnd);
+}
+
+void view_reload(HVIEW v) {
+    if (!v) return;
+    reloads()[v]++;
+    if (!view_has_window(v)) return;
+    int64_t offset = v->text ? text_getcur(v->text) : 0;
+    int32_t top = v->toprow;
+    view_apply_settings(v, 0);
+    if (v->text && !text_setcur(v->text, offset)) text_gotoend(v->text);
+    caret_sync(v);
+    v->toprow = std::max(1, top);
+    view_redraw(v);
+}
+
+int view_reload_count(HVIEW v) {
+    auto it = reloads().find(v);
+    return it == reloads().end() ? 0 : it->second;
+}
+
+void view_reload_clear() { reloads().clear(); }

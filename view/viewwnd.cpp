@@ -1,0 +1,382 @@
+#include "view/viewwnd.h"
+
+#include <algorithm>
+
+#include "base/keytab.h"
+#include "base/mem.h"
+#include "host/gdi.h"
+#include "host/hostseam.h"
+#include "host/msg.h"
+#include "host/timer.h"
+#include "host/wnd.h"
+#include "markup/styleview.h"
+#include "markup/syncolor.h"
+#include "markup/synset.h"
+#include "text/text.h"
+#include "text/textstr.h"
+#include "view/align.h"
+#include "view/dizaro.h"
+#include "view/displine.h"
+#include "view/font.h"
+#include "view/keymap.h"
+#include "view/layoutseam.h"
+#include "view/redraw.h"
+#include "view/view.h"
+#include "view/viewapply.h"
+#include "view/viewnotify.h"
+#include "view/viewpane.h"
+#include "view/viewseam.h"
+
+namespace {
+
+const uint16_t* class_name() { return reinterpret_cast<const uint16_t*>(u"DIZARO"); }
+
+// The creation value of the view being made: view_create hands it to WM_CREATE.
+uint64_t g_create_value = 0;
+
+// Style bits that would make anything but a child window with a native view.
+constexpr uint32_t kNotAChild = WND_STYLE_TOPLEVEL | WND_STYLE_SMALLCLIENT | WND_STYLE_LIGHT;
+
+bool hook_message(uint32_t msg) {
+    return (msg >= WM_HOOKSETFLAG && msg <= WM_HOOKREMOVE) || (msg >= WM_HOOKDATA && msg <= WM_ALLOCID2) ||
+           msg == WM_HOOKPCODE;
+}
+
+int64_t on_create(HWND w, const CREATESTRUCT* cs) {
+    auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+    if (!v) return -1;
+    v->hwnd = w;
+    w->view = v;
+    SetWindowLongPtr(w, 0, reinterpret_cast<int64_t>(v));
+    v->unitscale = 1000;
+    v->toprow = v->caretdisp = 1;
+    v->minheading = 6;
+    v->createstyle = cs ? cs->style : 0;
+    v->ctrlid = w->id;
+    v->userdata = g_create_value;
+    g_create_value = 0;
+    v->stylechoice = text_new();
+    // The window name carries the text; a window made without one shows an empty work text.
+    const void* name = cs ? cs->lpszName : nullptr;
+    HTEXT t = text_ishandle(name) ? static_cast<HTEXT>(const_cast<void*>(name)) : nullptr;
+    bool own = !t;
+    if (own) t = text_new();
+    v->text = t;
+    view_link_text(v);
+    if (own) text_free(t);
+    view_apply_settings(v, 0);
+    return 0;
+}
+
+// Everything the record owns goes with it.
+void on_destroy(HWND w, HVIEW v) {
+    view_unlink_text(v);
+    layout_drop_lines(v, 1);
+    font_free_all(v);
+    style_view_free(v);
+    syn_reset(v);
+    text_free(v->ruleset);
+    text_free(v->stylechoice);
+    text_free(v->previewset);
+    text_free(v->subtext);
+    text_free(v->sparekids);
+    text_free(v->datarec);
+    mem_free(v->nostart);
+    mem_free(v->noend);
+    mem_free(v->hanging);
+    mem_free(v->hexring);
+    mem_free(v->listgeom);
+    mem_free(v->owntheme);
+    id_keystate_free(v->keys);
+    win_hooks_free(v->hooks);
+    // The footnote settings, the overview, the outline's documents and the HTML tag list are
+    // released here once their modules exist.
+    w->view = nullptr;
+    SetWindowLongPtr(w, 0, 0);
+    mem_free(v);
+}
+
+void on_size(HVIEW v, int64_t lparam) {
+    // WM_SIZE from the creation carries the size; later ones find it in the window.
+    int32_t clientw = -1;
+    if (lparam) {
+        uint32_t s = uint32_t(lparam);
+        clientw = v->vertical ? int32_t(s >> 16) : int32_t(s & 0xFFFF);
+    }
+    if (v->wrapmode == 2) {
+        int32_t w = clientw >= 0 ? std::max(clientw, 1) : view_wrap_width(v);
+        if (w != v->wrapwidth) {
+            v->wrapwidth = w;
+            view_layout_reset(v);
+            view_redraw(v);
+        }
+    }
+    // The frame's status-bar layout and the side panes' timer follow every size change once
+    // the frame and the side panes exist.
+}
+
+int64_t on_char(HWND w, HVIEW v, uint64_t code) {
+    caret_to_text(v);
+    if (id_keyevent(view_keymap(v), w, WM_CHAR, code, 0)) return 1;
+    // Typed characters go in as their internal-code bytes; control codes and single bytes above
+    // ASCII insert nothing.
+    char b[3];
+    int n = 0;
+    if (code >= 32 && code < 128) {
+        b[n++] = char(code);
+    } else if (code >= 256 && code < 65536) {
+        b[n++] = char(code >> 8);
+        b[n++] = char(code);
+    } else if (code >= 65536 && code < 16777216) {
+        b[n++] = char(code >> 16);
+        b[n++] = char(code >> 8);
+        b[n++] = char(code);
+    }
+    return n ? vcmd_send_event(v, VIEWOP_INSERT_TYPED, b, n) : 0;
+}
+
+int64_t on_paint(HWND w, HVIEW v) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(w, &ps);
+    // A printing view paints into its printer context, never here.
+    bool frozen = v->text && (v->text->bulk || v->text->freeze);
+    if (dc && !v->printjob && !frozen) {
+        if (v->hfont) SelectObject(dc, v->hfont);
+        draw_paint(v, 0);
+    }
+    EndPaint(w, &ps);
+    return 0;
+}
+
+int64_t on_scroll(HVIEW v, uint32_t msg, uint64_t wparam, int64_t lparam) {
+    // The bar across the lines is the vertical one, or the horizontal one in vertical writing.
+    bool across = (msg == WM_VSCROLL) != bool(v->vertical);
+    return across ? caret_scrollbar(v, wparam, lparam, 0) : caret_hscroll(v, wparam, lparam);
+}
+
+int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lparam) {
+    switch (msg) {
+    case WM_PAINT: return on_paint(w, v);
+    case WM_SIZE: on_size(v, lparam); return 0;
+    case WM_SETFOCUS:
+        v->focusmark = 1;
+        view_pane_activated(v);
+        return 0;
+    case WM_KILLFOCUS: v->focusmark = 0; return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        vcmd_update_status(v);
+        return vcmd_keydown(v, msg, wparam, lparam);
+    case WM_CHAR: return on_char(w, v, wparam);
+    case WM_DOCOMMAND:
+        vcmd_update_status(v);
+        if (wparam == VI_RANGE_X || wparam == VI_RANGE_Y) return view_pane_take_range(v, uint32_t(wparam));
+        if (vcmd_exec_value(v, uint32_t(wparam), lparam)) return 1;
+        return vcmd_exec(v, uint32_t(wparam), lparam);
+    case WM_VIEWOP:
+        if (wparam == WM_VIEWOP_MOVE) return view_pane_move(v);
+        return vcmd_viewop(v, uint32_t(wparam), lparam);
+    case WM_TIMER: view_timer(v, int32_t(wparam)); return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: return on_scroll(v, msg, wparam, lparam);
+    case WM_GETLAYOUT: return view_get_layout(v, reinterpret_cast<PANELAYOUT*>(lparam));
+    default: return DefWindowProc(w, msg, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+void view_register_class() {
+    if (mac_find_class(class_name())) return;
+    WNDCLASSW wc{};
+    wc.style = 1;
+    wc.lpfnWndProc = view_wndproc;
+    wc.cbWndExtra = 16;
+    wc.lpszClassName = class_name();
+    RegisterClass(&wc);
+}
+
+HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint64_t value) {
+    view_register_class();
+    HTEXT t = text_ishandle(text) ? static_cast<HTEXT>(const_cast<void*>(text)) : nullptr;
+    bool own = !t;
+    if (own) {
+        t = text_new();
+        if (t && text) text_setstr(t, text);
+    }
+    if (!t) return nullptr;
+    g_create_value = value;
+    HWND w = CreateWindowEx(0, class_name(), reinterpret_cast<const uint16_t*>(t), style & ~kNotAChild, 0, 0, 0, 0,
+                            parent, uint64_t(uint32_t(id)), nullptr, nullptr);
+    g_create_value = 0;
+    if (own) text_free(t);  // the view holds the one reference left
+    return w ? view_of_window(w) : nullptr;
+}
+
+void view_destroy(HVIEW v) {
+    if (v && v->hwnd) DestroyWindow(v->hwnd);
+}
+
+int view_has_window(HVIEW v) {
+    return v && v->hwnd && v->hwnd->view == v && !(v->hwnd->bits2 & WND2_DESTROYED) && v->hwnd->cls &&
+                   v->hwnd->cls->lpfnWndProc == view_wndproc
+               ? 1
+               : 0;
+}
+
+int64_t view_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int) {
+    if (msg == WM_CREATE) return on_create(w, reinterpret_cast<const CREATESTRUCT*>(lparam));
+    HVIEW v = w->view;
+    if (!v) return DefWindowProc(w, msg, wparam, lparam);
+    if (hook_message(msg)) {
+        if (!v->hooks) v->hooks = win_hooks_new();
+        return win_hooks_msg(v->hooks, msg, wparam, lparam);
+    }
+    // The window's hooks, then the hooks shared by all text views, see every message first; a
+    // hook may consume it, but never the teardown.
+    int64_t r = 0;
+    bool taken = v->hooks && win_hooks_run(v->hooks, w, msg, wparam, lparam, &r);
+    if (!taken && uint32_t(v->kind) != VIEW_KIND_NOHOOKS && w->view == v)
+        taken = win_hooks_run(win_hooks_process(), w, msg, wparam, lparam, &r);
+    if (msg == WM_DESTROY) {
+        if (w->view) on_destroy(w, w->view);
+        return 0;
+    }
+    // A hook may have destroyed the window.
+    if (taken || !(v = w->view)) return r;
+    return own_handling(w, v, msg, wparam, lparam);
+}
+
+// ---- The text link ----
+
+int view_link_text(HVIEW v) {
+    if (!v || !v->text) return 0;
+    if (v->textlinked) return 1;
+    text_addref(v->text);
+    HVIEW* at = &v->text->view;
+    while (*at) at = &(*at)->nextview;
+    *at = v;
+    v->nextview = nullptr;
+    v->textlinked = 1;
+    if (v->hwnd && !v->notimers) {
+        SetTimer(v->hwnd, VIEW_TIMER_TICK, 10);
+        SetTimer(v->hwnd, SYN_TIMER, SYN_STEP_BUSY_MS);
+    }
+    return 1;
+}
+
+void view_unlink_text(HVIEW v) {
+    if (!v || !v->textlinked) return;
+    HTEXT t = v->text;
+    for (HVIEW* at = &t->view; *at; at = &(*at)->nextview) {
+        if (*at == v) {
+            *at = v->nextview;
+            break;
+        }
+    }
+    v->nextview = nullptr;
+    v->textlinked = 0;
+    v->viewready = 0;
+    if (v->hwnd) {
+        KillTimer(v->hwnd, VIEW_TIMER_TICK);
+        KillTimer(v->hwnd, SYN_TIMER);
+    }
+    // The rows describe the text that goes.
+    layout_drop_lines(v, 1);
+    v->text = nullptr;
+    text_free(t);
+}
+
+void view_attach_text(HVIEW v, HTEXT t) {
+    if (!v || !t || t == v->text) return;
+    text_addref(t);  // t may be held only through the view's old text
+    view_unlink_text(v);
+    v->text = t;
+    view_link_text(v);
+    text_free(t);
+    view_apply_settings(v, 0);
+    view_redraw(v);
+}
+
+// ---- Timers ----
+
+void view_timer(HVIEW v, int32_t id) {
+    if (!v || !v->hwnd) return;
+    HWND w = v->hwnd;
+    switch (id) {
+    case VIEW_TIMER_TICK:
+        if (!v->viewready) {
+            v->viewready = 1;
+            SetTimer(w, VIEW_TIMER_TICK, 100);
+            SendMessage(w, WM_VIEWOP, VEV_VIEW_READY, 0);
+            if (!(v = w->view)) return;
+        }
+        view_lock_idle_tick(v);
+        break;
+    case VIEW_TIMER_RELAYOUT: view_layout_more(v, 0); break;
+    case VIEW_TIMER_ALIGN: view_align_tick(v); break;
+    case SYN_TIMER: syn_color_step(v); break;
+    case VIEW_TIMER_INPUT:
+        // Completion candidates are built here again once smart input exists.
+        KillTimer(w, VIEW_TIMER_INPUT);
+        v->inputpending = 0;
+        break;
+    case VIEW_TIMER_DEFERPAINT:
+        KillTimer(w, VIEW_TIMER_DEFERPAINT);
+        v->deferpending = 0;
+        draw_paint(v, 0);
+        break;
+    case VIEW_TIMER_TIP:
+        // The tip window comes with the window layer's tips; the line stays armed for it.
+        KillTimer(w, VIEW_TIMER_TIP);
+        break;
+    default: break;
+    }
+}
+
+void view_tip_start(HVIEW v, int64_t line, int64_t value) {
+    if (!v || !v->hwnd) return;
+    if (!line && !value) {
+        KillTimer(v->hwnd, VIEW_TIMER_TIP);
+        KillTimer(v->hwnd, VIEW_TIMER_TIPSHOW);
+        v->tipline = 0;
+        v->tipvalue = 0;
+        return;
+    }
+    v->tipline = int32_t(std::clamp<int64_t>(line, 0, INT32_MAX));
+    v->tipvalue = value;
+    SetTimer(v->hwnd, VIEW_TIMER_TIP, 300);
+}
+
+void view_input_timer(HVIEW v, int on) {
+    if (!v || !v->hwnd) return;
+    v->inputpending = on ? 1 : 0;
+    if (on) SetTimer(v->hwnd, VIEW_TIMER_INPUT, 50);
+    else KillTimer(v->hwnd, VIEW_TIMER_INPUT);
+}
+
+void view_input_timer_start(HVIEW v) {
+    if (!v || !v->hwnd) return;
+    // The user's input delay is a preference of smart input; until it exists, the default.
+    v->inputpending = 1;
+    SetTimer(v->hwnd, VIEW_TIMER_INPUT, 500);
+}
+
+// ---- Hooks and bound objects ----
+
+int view_set_hook(HVIEW v, WINHOOKPROC proc, void* data) {
+    return v && v->hwnd && proc ? win_hook_add(v->hwnd, proc, data) : 0;
+}
+
+int64_t view_hook_userdata(HVIEW v, WINHOOKPROC proc) {
+    if (!v || !v->hwnd || !proc) return 0;
+    return SendMessage(v->hwnd, WM_HOOKDATA, 0, reinterpret_cast<int64_t>(proc));
+}
+
+void view_bind_object(HVIEW v, void* object, int64_t value) {
+    if (!v) return;
+    v->boundobj = object;
+    v->boundval = value;
+    view_layout_reset(v);
+    view_redraw(v);
+}
