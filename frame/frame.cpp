@@ -23,6 +23,12 @@ FRAMEFINDPROC frame_setfind(FRAMEFINDPROC proc) {
 // Without a record there is no session and no tab to ask.
 int frame_query_close(FRAMEREC* rec, int) { return rec ? 1 : 0; }
 
+// ---- What the window layer uses of editor frames ----
+
+HWND frame_open_text(const void*, uint32_t, HWND, const void*) { return nullptr; }
+
+int frame_side_pane_percent(HWND) { return 0; }
+
 // ---- What texts and text objects use of frames ----
 
 int frame_has_placement(uint32_t) { return 0; }

@@ -16,6 +16,13 @@ FRAMEFINDPROC frame_setfind(FRAMEFINDPROC proc);
 // flags 0 for an application quit. 0 when closing was refused (and for null).
 int frame_query_close(FRAMEREC* rec, int flags);
 
+// ---- What the window layer uses of editor frames ----
+// Opens a file (or, with a transfer block, a document handed over) in a frame that takes it
+// or a new one; the frame, or null. Documents cannot be opened into frames yet: null.
+HWND frame_open_text(const void* path, uint32_t options, HWND frame, const void* transfer);
+// The side list's share of the frame's width in percent. No side lists yet: 0.
+int frame_side_pane_percent(HWND frame);
+
 // ---- What texts and text objects use of frames ----
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

@@ -186,9 +186,9 @@ void AppDelegate::didFinishLaunching() {
     step("first frame");
     mac_first_frame = win_open_first_frame();
     if (mac_first_frame) {
-        win_frame_count--;
+        frame_count_add(-1);
         dlg_new_pane(mac_first_frame);
-        WINDOWPLACEMENT empty{};
+        SIZE empty{};
         win_show_placed(mac_first_frame, &empty);
         app_frame_started(mac_first_frame, kFirstFrameKind);
     }

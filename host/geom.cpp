@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "draw/draw.h"
 #include "host/drop.h"
 #include "host/focus.h"
 #include "host/msg.h"
@@ -9,7 +10,6 @@
 #include "host/winview.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
-#include "view/draw.h"
 
 int mac_modal_started = 0, mac_modal_cancelled = 0, mac_modal_ended = 0;
 uint32_t mac_popup_show_time = 0;

@@ -12,9 +12,8 @@ typedef tagDIZARO* HVIEW;
 struct tagWND;
 typedef tagWND* HWND;
 
-// ---- window layer ----
-// The owner window set for dialogs (none is kept yet), else the first visible top-level window.
-HWND win_first_frame();
+// win_first_frame: the window layer's (ui/window.h).
+#include "ui/window.h"
 
 // ---- views and caret ----
 // Sets the text cursor to the view's caret; 0 when the caret line does not exist (no display

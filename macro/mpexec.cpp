@@ -291,7 +291,8 @@ int vm_abort_keys() { return GetAsyncKeyState(0x1B) && GetAsyncKeyState(0x12) &&
 
 namespace {
 
-int vm_exec(PCMODULE* m, VMCTX* ctx) {
+// Identical dispatch tails must stay apart.
+__attribute__((optimize("no-crossjumping"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
     PCMODULE* cur = m;
     uint8_t *code = m->code, *cend = code + m->codesize, *data = m->data, *bss = m->bss;
     uint8_t* const base = ctx->stackbase;
@@ -327,594 +328,614 @@ int vm_exec(PCMODULE* m, VMCTX* ctx) {
         } } while (0)
 #define FRAMEADDR(x, w) do { if ((x) < uintptr_t(base) || (x) + (w) > uintptr_t(hi)) INTERNAL(); } while (0)
 #define VALIDFP() do { if ((uintptr_t(fp) & 7) || fp < lo || fp >= hi) INTERNAL(); } while (0)
+// A double of the macro's, read through its pointer; a new double result into a slot.
+#define LOADD(x, a) do { arm(ip); (x) = raw_ldd(a); disarm(); } while (0)
+#define NEWDOUBLE(dst, val) do { double v_ = (val); SYNC(); double* pn_ = vm_dbl_alloc(ctx); *pn_ = v_; \
+        (dst) = uintptr_t(pn_); } while (0)
 
-    for (;;) {
-        ip = pc;
-        uint8_t op = *pc++;
-        switch (op) {
-        case OP_SIGNED: sgn = true; break;
-        case OP_NEG: NEED(1); sp[0] = 0 - sp[0]; break;
-        case OP_NOT: NEED(1); sp[0] = sp[0] == 0; break;
-        case OP_COMPL: NEED(1); sp[0] = ~sp[0]; break;
+    // One dispatch per instruction, each handler jumping on to the next opcode itself (an
+    // indirect jump of its own predicts far better than one shared by all opcodes).
+#define NEXT do { if (++count > 1001) goto next; ip = pc; op = *pc++; goto *table[op]; } while (0)
+    static const void* const table[256] = {
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_OP_SIGNED,
+        &&L_default, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_COMPL, &&L_OP_INC, &&L_OP_DEC, &&L_default, &&L_OP_MUL,
+        &&L_OP_DIV, &&L_OP_MOD, &&L_OP_ADD, &&L_OP_SUB, &&L_OP_SHR, &&L_OP_SHL, &&L_OP_LT, &&L_OP_GT,
+        &&L_OP_LE, &&L_OP_GE, &&L_OP_EQ, &&L_OP_NE, &&L_OP_AND, &&L_OP_XOR, &&L_OP_OR, &&L_default,
+        &&L_default, &&L_OP_COND, &&L_default, &&L_default, &&L_OP_ADDSET, &&L_OP_SUBSET, &&L_OP_MULSET, &&L_OP_DIVSET,
+        &&L_OP_MODSET, &&L_OP_SHRSET, &&L_OP_SHLSET, &&L_OP_ANDSET, &&L_OP_XORSET, &&L_OP_ORSET, &&L_default, &&L_default,
+        &&L_OP_POSTADD, &&L_OP_POSTSUB, &&L_OP_POSTINC, &&L_OP_POSTDEC, &&L_OP_ULT, &&L_OP_UGT, &&L_OP_ULE, &&L_OP_UGE,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_OP_LOAD1, &&L_OP_LOAD2, &&L_OP_LOAD4, &&L_OP_LOAD8, &&L_OP_STORE1,
+        &&L_OP_STORE2, &&L_OP_STORE4, &&L_OP_STORE8, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_OP_NOP, &&L_OP_END, &&L_OP_BREAK, &&L_OP_POP, &&L_OP_POPUSE, &&L_OP_SETZ, &&L_OP_SETNZ, &&L_OP_SBYTE,
+        &&L_OP_SWORD, &&L_OP_UBYTE, &&L_OP_UWORD, &&L_OP_DWTOW, &&L_OP_BITSET, &&L_OP_BITGET, &&L_OP_SDWORD, &&L_OP_UDWORD,
+        &&L_OP_K16, &&L_OP_K32, &&L_OP_BASE16, &&L_OP_BASE32, &&L_OP_BASEI16, &&L_OP_BASEI32, &&L_OP_CODE16, &&L_OP_CODE32,
+        &&L_OP_DATA16, &&L_OP_DATA32, &&L_OP_BSS16, &&L_OP_BSS32, &&L_OP_K64, &&L_default, &&L_default, &&L_default,
+        &&L_OP_REFERLOCAL, &&L_OP_REFER, &&L_OP_JMP, &&L_OP_JZ, &&L_OP_JNZ, &&L_OP_ORJ, &&L_OP_ANDJ, &&L_OP_SWITCH,
+        &&L_OP_ENTRY, &&L_OP_CALL, &&L_OP_CALLEXT170, &&L_OP_CALLEXT, &&L_OP_CALLEXT172, &&L_OP_CALLEXTDW, &&L_OP_RET, &&L_OP_RETC,
+        &&L_OP_DELARG, &&L_OP_NEWOBJ, &&L_OP_ADDREF, &&L_OP_DELETE, &&L_OP_WALK, &&L_OP_RETTHREAD, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_OP_TEXTGET, &&L_OP_TEXTSET, &&L_OP_TEXTCALL, &&L_OP_VIEWGET, &&L_OP_VIEWSET, &&L_OP_VIEWCALL, &&L_OP_WNDGET, &&L_OP_WNDSET,
+        &&L_OP_WNDCALL, &&L_OP_NEWYXSTR, &&L_OP_SETTEXT, &&L_OP_ADDTEXT, &&L_OP_CMPTEXT, &&L_OP_NEWADDTEXT, &&L_OP_TEXTINDEX, &&L_OP_NEWTEXT,
+        &&L_OP_FADD, &&L_OP_FSUB, &&L_OP_FMUL, &&L_OP_FDIV, &&L_OP_FNEG, &&L_OP_ITOF, &&L_OP_ITOF2, &&L_OP_FTOI,
+        &&L_OP_FCOPY, &&L_OP_FCLEAR, &&L_OP_FOP, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_OP_MEMSET, &&L_OP_MEMCPY, &&L_OP_MEMCMP, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_OP_LINE, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+        &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
+    };
+    uint8_t op;
+    goto dispatch;
+next:
+    count = 0;
+    if (vm_abort_keys()) {
+        status = VM_RETURNED;
+        goto done;
+    }
+dispatch:
+    ip = pc;
+    op = *pc++;
+    goto *table[op];
 
-#define BINOP(opc, expr) case opc: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); break;
-        BINOP(OP_MUL, a * b)
-        BINOP(OP_ADD, a + b)
-        BINOP(OP_SUB, a - b)
-        BINOP(OP_SHR, a >> (b & 63))
-        BINOP(OP_SHL, a << (b & 63))
-        BINOP(OP_LT, int64_t(a) < int64_t(b))
-        BINOP(OP_GT, int64_t(a) > int64_t(b))
-        BINOP(OP_LE, int64_t(a) <= int64_t(b))
-        BINOP(OP_GE, int64_t(a) >= int64_t(b))
-        BINOP(OP_EQ, a == b)
-        BINOP(OP_NE, a != b)
-        BINOP(OP_AND, a & b)
-        BINOP(OP_XOR, a ^ b)
-        BINOP(OP_OR, a | b)
-        BINOP(OP_ULT, a < b)
-        BINOP(OP_UGT, a > b)
-        BINOP(OP_ULE, a <= b)
-        BINOP(OP_UGE, a >= b)
+    L_OP_SIGNED: sgn = true; NEXT;
+    L_OP_NEG: NEED(1); sp[0] = 0 - sp[0]; NEXT;
+    L_OP_NOT: NEED(1); sp[0] = sp[0] == 0; NEXT;
+    L_OP_COMPL: NEED(1); sp[0] = ~sp[0]; NEXT;
+
+#define BINOP(opc, expr) L_##opc: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); NEXT;
+    BINOP(OP_MUL, a * b)
+    BINOP(OP_ADD, a + b)
+    BINOP(OP_SUB, a - b)
+    BINOP(OP_SHR, a >> (b & 63))
+    BINOP(OP_SHL, a << (b & 63))
+    BINOP(OP_LT, int64_t(a) < int64_t(b))
+    BINOP(OP_GT, int64_t(a) > int64_t(b))
+    BINOP(OP_LE, int64_t(a) <= int64_t(b))
+    BINOP(OP_GE, int64_t(a) >= int64_t(b))
+    BINOP(OP_EQ, a == b)
+    BINOP(OP_NE, a != b)
+    BINOP(OP_AND, a & b)
+    BINOP(OP_XOR, a ^ b)
+    BINOP(OP_OR, a | b)
+    BINOP(OP_ULT, a < b)
+    BINOP(OP_UGT, a > b)
+    BINOP(OP_ULE, a <= b)
+    BINOP(OP_UGE, a >= b)
 #undef BINOP
-        case OP_DIV: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? sdiv(a, b) : udiv(a, b); sgn = false; break;
-        case OP_MOD: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? smod(a, b) : umod(a, b); sgn = false; break;
-        case OP_COND: NEED(3); c = sp[0]; b = sp[1]; a = sp[2]; sp += 2; sp[0] = c ? a : b; break;
+    L_OP_DIV: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? sdiv(a, b) : udiv(a, b); sgn = false; NEXT;
+    L_OP_MOD: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? smod(a, b) : umod(a, b); sgn = false; NEXT;
+    L_OP_COND: NEED(3); c = sp[0]; b = sp[1]; a = sp[2]; sp += 2; sp[0] = c ? a : b; NEXT;
 
-        case OP_SBYTE: NEED(1); sp[0] = sext(sp[0], 1); break;
-        case OP_SWORD: NEED(1); sp[0] = sext(sp[0], 2); break;
-        case OP_SDWORD: NEED(1); sp[0] = sext(sp[0], 4); break;
-        case OP_UBYTE: NEED(1); sp[0] = zext(sp[0], 1); break;
-        case OP_UWORD: NEED(1); sp[0] = zext(sp[0], 2); break;
-        case OP_UDWORD: NEED(1); sp[0] = zext(sp[0], 4); break;
+    L_OP_SBYTE: NEED(1); sp[0] = sext(sp[0], 1); NEXT;
+    L_OP_SWORD: NEED(1); sp[0] = sext(sp[0], 2); NEXT;
+    L_OP_SDWORD: NEED(1); sp[0] = sext(sp[0], 4); NEXT;
+    L_OP_UBYTE: NEED(1); sp[0] = zext(sp[0], 1); NEXT;
+    L_OP_UWORD: NEED(1); sp[0] = zext(sp[0], 2); NEXT;
+    L_OP_UDWORD: NEED(1); sp[0] = zext(sp[0], 4); NEXT;
 
-        case OP_LOAD1: case OP_LOAD2: case OP_LOAD4: case OP_LOAD8: {
-            NEED(1);
-            int w = 1 << (op - OP_LOAD1);
+    L_OP_LOAD1: L_OP_LOAD2: L_OP_LOAD4: L_OP_LOAD8: {
+        NEED(1);
+        int w = 1 << (op - OP_LOAD1);
+        arm(ip);
+        v = raw_ld(sp[0], w);
+        disarm();
+        sp[0] = v;
+        NEXT;
+    }
+    L_OP_STORE1: L_OP_STORE2: L_OP_STORE4: L_OP_STORE8: {
+        NEED(2);
+        int w = 1 << (op - OP_STORE1);
+        v = sp[0];
+        arm(ip);
+        raw_st(sp[1], v, w);
+        disarm();
+        ++sp;
+        sp[0] = zext(v, w);
+        if (*pc == OP_POP) { pc++; ++sp; }
+        NEXT;
+    }
+
+    L_OP_INC: L_OP_DEC: L_OP_POSTINC: L_OP_POSTDEC: {
+        int w = cellwidth(*pc++);
+        NEED(1);
+        a = sp[0];
+        arm(ip);
+        c = raw_ld(a, w);
+        uint64_t n = (op == OP_INC || op == OP_POSTINC) ? c + 1 : c - 1;
+        raw_st(a, n, w);
+        disarm();
+        sp[0] = (op == OP_INC || op == OP_DEC) ? zext(n, w) : c;
+        if ((op == OP_INC || op == OP_POSTINC) && *pc == OP_POP) { pc++; ++sp; }
+        NEXT;
+    }
+    L_OP_POSTADD: L_OP_POSTSUB: {
+        int w = cellwidth(*pc++);
+        NEED(2);
+        v = sp[0];
+        a = sp[1];
+        arm(ip);
+        c = raw_ld(a, w);
+        raw_st(a, op == OP_POSTADD ? c + v : c - v, w);
+        disarm();
+        ++sp;
+        sp[0] = c;
+        if (op == OP_POSTADD && *pc == OP_POP) { pc++; ++sp; }
+        NEXT;
+    }
+    L_OP_ADDSET: L_OP_SUBSET: L_OP_MULSET: L_OP_DIVSET: L_OP_MODSET:
+    L_OP_SHRSET: L_OP_SHLSET: L_OP_ANDSET: L_OP_XORSET: L_OP_ORSET: {
+        int w = cellwidth(*pc++);
+        NEED(2);
+        v = sp[0];
+        a = sp[1];
+        bool s = sgn && (op == OP_DIVSET || op == OP_MODSET);
+        arm(ip);
+        c = raw_ld(a, w);
+        uint64_t n = compound(op, c, v, w, s);
+        raw_st(a, n, w);
+        disarm();
+        if (op == OP_DIVSET || op == OP_MODSET) sgn = false;
+        ++sp;
+        sp[0] = s ? sext(n, w) : zext(n, w);
+        if (op == OP_ADDSET && *pc == OP_POP) { pc++; ++sp; }
+        NEXT;
+    }
+
+    L_OP_BITSET: L_OP_BITGET: {
+        int w = bitcell(pc[0]);
+        uint8_t shift = pc[1] & 63;
+        uint64_t mask = bitmask(pc[2]);
+        pc += 3;
+        if (op == OP_BITSET) {
+            NEED(2);
+            v = sp[0];
+            a = sp[1];
             arm(ip);
-            v = raw_ld(sp[0], w);
+            c = raw_ld(a, w);
+            c = (c & ~(mask << shift)) | ((v & mask) << shift);
+            raw_st(a, c, w);
             disarm();
+            ++sp;
             sp[0] = v;
-            break;
-        }
-        case OP_STORE1: case OP_STORE2: case OP_STORE4: case OP_STORE8: {
-            NEED(2);
-            int w = 1 << (op - OP_STORE1);
-            v = sp[0];
-            arm(ip);
-            raw_st(sp[1], v, w);
-            disarm();
-            ++sp;
-            sp[0] = zext(v, w);
-            if (*pc == OP_POP) { pc++; ++sp; }
-            break;
-        }
-
-        case OP_INC: case OP_DEC: case OP_POSTINC: case OP_POSTDEC: {
-            int w = cellwidth(*pc++);
+        } else {
             NEED(1);
-            a = sp[0];
             arm(ip);
-            c = raw_ld(a, w);
-            uint64_t n = (op == OP_INC || op == OP_POSTINC) ? c + 1 : c - 1;
-            raw_st(a, n, w);
+            c = raw_ld(sp[0], w);
             disarm();
-            sp[0] = (op == OP_INC || op == OP_DEC) ? zext(n, w) : c;
-            if ((op == OP_INC || op == OP_POSTINC) && *pc == OP_POP) { pc++; ++sp; }
-            break;
+            sp[0] = (c >> shift) & mask;
         }
-        case OP_POSTADD: case OP_POSTSUB: {
-            int w = cellwidth(*pc++);
-            NEED(2);
-            v = sp[0];
-            a = sp[1];
-            arm(ip);
-            c = raw_ld(a, w);
-            raw_st(a, op == OP_POSTADD ? c + v : c - v, w);
-            disarm();
-            ++sp;
-            sp[0] = c;
-            if (op == OP_POSTADD && *pc == OP_POP) { pc++; ++sp; }
-            break;
-        }
-        case OP_ADDSET: case OP_SUBSET: case OP_MULSET: case OP_DIVSET: case OP_MODSET:
-        case OP_SHRSET: case OP_SHLSET: case OP_ANDSET: case OP_XORSET: case OP_ORSET: {
-            int w = cellwidth(*pc++);
-            NEED(2);
-            v = sp[0];
-            a = sp[1];
-            bool s = sgn && (op == OP_DIVSET || op == OP_MODSET);
-            arm(ip);
-            c = raw_ld(a, w);
-            uint64_t n = compound(op, c, v, w, s);
-            raw_st(a, n, w);
-            disarm();
-            if (op == OP_DIVSET || op == OP_MODSET) sgn = false;
-            ++sp;
-            sp[0] = s ? sext(n, w) : zext(n, w);
-            if (op == OP_ADDSET && *pc == OP_POP) { pc++; ++sp; }
-            break;
-        }
+        NEXT;
+    }
 
-        case OP_BITSET: case OP_BITGET: {
-            int w = bitcell(pc[0]);
-            uint8_t shift = pc[1] & 63;
-            uint64_t mask = bitmask(pc[2]);
-            pc += 3;
-            if (op == OP_BITSET) {
-                NEED(2);
-                v = sp[0];
-                a = sp[1];
-                arm(ip);
-                c = raw_ld(a, w);
-                c = (c & ~(mask << shift)) | ((v & mask) << shift);
-                raw_st(a, c, w);
-                disarm();
-                ++sp;
-                sp[0] = v;
-            } else {
-                NEED(1);
-                arm(ip);
-                c = raw_ld(sp[0], w);
-                disarm();
-                sp[0] = (c >> shift) & mask;
-            }
-            break;
+    L_OP_K16: v = pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_K32: v = pc_rd32(pc); pc += 4; PUSH(v); NEXT;
+    L_OP_K64: v = pc_rd64(pc); pc += 8; PUSH(v); NEXT;
+    L_OP_BASE16: L_OP_BASEI16: {
+        int64_t off = int16_t(pc_rd16(pc));
+        pc += 2;
+        uintptr_t x = uintptr_t(fp) + uint64_t(off);
+        if (op == OP_BASEI16) {
+            NEED(1);
+            x += uint64_t(int64_t(int16_t(uint16_t(sp[0]))));
         }
-
-        case OP_K16: v = pc_rd16(pc); pc += 2; PUSH(v); break;
-        case OP_K32: v = pc_rd32(pc); pc += 4; PUSH(v); break;
-        case OP_K64: v = pc_rd64(pc); pc += 8; PUSH(v); break;
-        case OP_BASE16: case OP_BASEI16: {
-            int64_t off = int16_t(pc_rd16(pc));
-            pc += 2;
-            uintptr_t x = uintptr_t(fp) + uint64_t(off);
-            if (op == OP_BASEI16) {
-                NEED(1);
-                x += uint64_t(int64_t(int16_t(uint16_t(sp[0]))));
-            }
-            uint8_t nx = *pc;
-            if (nx >= OP_LOAD1 && nx <= OP_LOAD4) {
-                int w = 1 << (nx - OP_LOAD1);
-                pc++;
-                FRAMEADDR(x, uintptr_t(w));
-                v = 0;
-                memcpy(&v, reinterpret_cast<const void*>(x), size_t(w));
-                PUSH(v);
-            } else {
-                FRAMEADDR(x, 1u);
-                PUSH(x);
-            }
-            break;
-        }
-        case OP_BASE32: case OP_BASEI32: {
-            int64_t off = int32_t(pc_rd32(pc));
-            pc += 4;
-            uintptr_t x = uintptr_t(fp) + uint64_t(off);
-            if (op == OP_BASEI32) {
-                NEED(1);
-                x += sp[0];
-            }
+        uint8_t nx = *pc;
+        if (nx >= OP_LOAD1 && nx <= OP_LOAD4) {
+            int w = 1 << (nx - OP_LOAD1);
+            pc++;
+            FRAMEADDR(x, uintptr_t(w));
+            const auto* p = reinterpret_cast<const uint8_t*>(x);
+            PUSH(w == 1 ? *p : w == 2 ? pc_rd16(p) : pc_rd32(p));
+        } else {
             FRAMEADDR(x, 1u);
             PUSH(x);
-            break;
         }
-        case OP_CODE16: v = uintptr_t(code) + pc_rd16(pc); pc += 2; PUSH(v); break;
-        case OP_CODE32: v = uintptr_t(code) + pc_rd32(pc); pc += 4; PUSH(v); break;
-        case OP_DATA16: v = uintptr_t(data) + pc_rd16(pc); pc += 2; PUSH(v); break;
-        case OP_DATA32: v = uintptr_t(data) + pc_rd32(pc); pc += 4; PUSH(v); break;
-        case OP_BSS16: v = uintptr_t(bss) + pc_rd16(pc); pc += 2; PUSH(v); break;
-        case OP_BSS32: v = uintptr_t(bss) + pc_rd32(pc); pc += 4; PUSH(v); break;
-
-        case OP_REFERLOCAL: INTERNAL();
-        case OP_REFER: {
-            uint32_t o = pc_rd32(pc);
-            pc += 8;
-            if (!cur->link || o < 4 || uint64_t(o) + PCL_MINSIZE > cur->linksize) INTERNAL();
-            uint8_t* rec = cur->link + o;
-            v = pc_rd64(rec + PCL_ADDR);
-            if (!v) {
-                SYNC();
-                v = vm_link_ref(cur, rec);
-                if (!v) {
-                    if (rec[PCL_KIND] == PCL_API) {
-                        win_trace("textapi(%d)が見つかりません\n", int(pc_rd32(rec + PCL_NUMBER)));
-                    } else {
-                        size_t room = cur->linksize - o - PCL_NAME;
-                        win_trace("ダイナミックリンクエラー\n%s で外部参照している %.*s が見つかりません\n", modname(cur),
-                                  int(strnlen(reinterpret_cast<const char*>(rec + PCL_NAME), room)),
-                                  reinterpret_cast<const char*>(rec + PCL_NAME));
-                    }
-                    PUSH(0);
-                    goto stop;
-                }
-                pc_wr64(rec + PCL_ADDR, v);
-                if (rec[PCL_KIND] == PCL_API && pc_rd32(rec + PCL_NUMBER) == 540) cur->flags &= ~PCM_KEPT;
-            }
-            PUSH(v);
-            break;
-        }
-
-        case OP_NOP: break;
-        case OP_END: ctx->result = 0; goto stop;
-        case OP_BREAK: status = VM_BREAK; goto done;
-        case OP_POP: case OP_POPUSE: NEED(1); ++sp; break;
-        case OP_SETZ: LAST = 0; break;
-        case OP_SETNZ: LAST = 1; break;
-        case OP_DWTOW: break;
-
-        case OP_JMP: JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc))))); break;
-        case OP_JZ: case OP_JNZ:
-            if ((LAST == 0) == (op == OP_JZ))
-                JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))));
-            else
-                pc += 2;
-            break;
-        case OP_ORJ: case OP_ANDJ:
+        NEXT;
+    }
+    L_OP_BASE32: L_OP_BASEI32: {
+        int64_t off = int32_t(pc_rd32(pc));
+        pc += 4;
+        uintptr_t x = uintptr_t(fp) + uint64_t(off);
+        if (op == OP_BASEI32) {
             NEED(1);
-            if ((sp[0] != 0) == (op == OP_ORJ)) {
-                sp[0] = op == OP_ORJ;
-                JUMPTO(uintptr_t(pc) + pc_rd16(pc));
-            } else {
-                sp[0] = op == OP_ANDJ;
-                pc += 2;
-            }
-            break;
-        case OP_SWITCH: {
-            uint64_t o = pc_rd32(pc);
-            pc += 4;
-            v = LAST;
-            for (;; o += 8) {
-                if (o + 8 > cur->datasize) INTERNAL();
-                uint16_t t = pc_rd16(data + o + 4);
-                if (!t) break;
-                if (pc_rd32(data + o) == v) {
-                    JUMPTO(uintptr_t(ip) + t);
-                    break;
-                }
-            }
-            break;
+            x += sp[0];
         }
+        FRAMEADDR(x, 1u);
+        PUSH(x);
+        NEXT;
+    }
+    L_OP_CODE16: v = uintptr_t(code) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_CODE32: v = uintptr_t(code) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
+    L_OP_DATA16: v = uintptr_t(data) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_DATA32: v = uintptr_t(data) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
+    L_OP_BSS16: v = uintptr_t(bss) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_BSS32: v = uintptr_t(bss) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
 
-        case OP_ENTRY: {
-            uint8_t nargs = pc[0];
-            uint64_t size = (uint64_t(pc_rd32(pc + 1)) + 7) & ~uint64_t(7);
-            pc += 5;
-            if (size < 8) size = 8;  // every frame holds its temporaries slot
-            PUSH(uint64_t(uintptr_t(fp)));
-            fp = sp;
+    L_OP_REFERLOCAL: INTERNAL();
+    L_OP_REFER: {
+        uint32_t o = pc_rd32(pc);
+        pc += 8;
+        if (!cur->link || o < 4 || uint64_t(o) + PCL_MINSIZE > cur->linksize) INTERNAL();
+        uint8_t* rec = cur->link + o;
+        v = pc_rd64(rec + PCL_ADDR);
+        if (!v) {
             SYNC();
-            if (size <= UINT32_MAX && vm_stack_check(ctx, uint32_t(size))) {
-                uint8_t* f = reinterpret_cast<uint8_t*>(fp);
-                if (cur->flags & PCM_CLEARLOCALS)
-                    memset(f - size, 0, size);
-                else
-                    fp[-1] = 0;
-                sp = reinterpret_cast<uint64_t*>(f - size);
-                break;
-            }
-            if (size > UINT32_MAX) win_trace_show("スタックが溢れました\n");
-            // The call returns 0 without running.
-            fp = reinterpret_cast<uint64_t*>(*sp++);
-            if (sp == bottom) {
-                ctx->result = 0;
-                status = VM_RETURNED;
-                goto done;
-            }
-            NEED(1);
-            v = *sp++;
-            ENTERMOD(v);
-            pc = reinterpret_cast<uint8_t*>(v);
-            if (nargs & 7) INTERNAL();
-            NEED(nargs / 8 + 1);
-            sp += nargs / 8;
-            sp[0] = 0;
-            break;
-        }
-        case OP_CALL: {
-            uint8_t n = *pc++;
-            if (n & 7) INTERNAL();
-            NEED(n / 8 + 1);
-            v = sp[n / 8];
-            ENTERMOD(v);
-            uint8_t* f = reinterpret_cast<uint8_t*>(v);
-            if (*f != OP_ENTRY) INTERNAL();
-            PUSH(uint64_t(uintptr_t(pc)));
-            pc = f;
-            break;
-        }
-        case OP_CALLEXT170: case OP_CALLEXT: case OP_CALLEXT172: case OP_CALLEXTDW: {
-            uint8_t n = *pc++;
-            bool wide = op == OP_CALLEXTDW || op == OP_CALLEXT172;
-            if (n & 7) INTERNAL();
-            NEED(n / 8 + 1);
-            uint64_t* args = sp;
-            sp += n / 8;
-            if (n > 112) {
-                if (wide)
-                    win_trace("WindowsAPI/YXAPI関数呼出の引数は14個までです(%d)\n", int(n));
-                else
-                    win_trace("mp%d %d\n", __LINE__, int(n));
-                break;
-            }
-            VMAPIFN fn = vm_api_function(sp[0]);
-            if (!fn) {
-                win_trace("API関数ではないものを呼び出しました(%s code+%u)\n", modname(cur), unsigned(ip - code));
+            v = vm_link_ref(cur, rec);
+            if (!v) {
+                if (rec[PCL_KIND] == PCL_API) {
+                    win_trace("textapi(%d)が見つかりません\n", int(pc_rd32(rec + PCL_NUMBER)));
+                } else {
+                    size_t room = cur->linksize - o - PCL_NAME;
+                    win_trace("ダイナミックリンクエラー\n%s で外部参照している %.*s が見つかりません\n", modname(cur),
+                              int(strnlen(reinterpret_cast<const char*>(rec + PCL_NAME), room)),
+                              reinterpret_cast<const char*>(rec + PCL_NAME));
+                }
+                PUSH(0);
                 goto stop;
             }
-            SYNC();
-            v = uint64_t(fn(args, n / 8));
-            sp[0] = wide ? v : uint16_t(v);
-            break;
+            pc_wr64(rec + PCL_ADDR, v);
+            if (rec[PCL_KIND] == PCL_API && pc_rd32(rec + PCL_NUMBER) == 540) cur->flags &= ~PCM_KEPT;
         }
-        case OP_RET: case OP_RETC: {
-            uint8_t n = op == OP_RET ? *pc++ : 0;
-            uint64_t rv = LAST;
-            VALIDFP();
-            SYNC();
-            vm_frame_cleanup(ctx);
-            sp = fp;
-            fp = reinterpret_cast<uint64_t*>(*sp++);
-            if (sp == bottom) {
-                ctx->result = rv;
-                status = VM_RETURNED;
-                goto done;
-            }
-            NEED(1);
-            v = *sp++;
-            ENTERMOD(v);
-            pc = reinterpret_cast<uint8_t*>(v);
-            if (n & 7) INTERNAL();
-            NEED(n / 8 + 1);
-            sp += n / 8;
-            sp[0] = rv;
-            break;
-        }
-        case OP_DELARG: {
-            uint8_t n = *pc++;
-            if (n & 7) INTERNAL();
-            NEED(n / 8 + 1);
-            v = sp[0];
-            sp += n / 8;
-            sp[0] = v;
-            break;
-        }
-        case OP_RETTHREAD:
-            VALIDFP();
-            SYNC();
-            vm_frame_cleanup(ctx);
-            thr_exit();
-
-        case OP_NEWOBJ: NEED(1); SYNC(); vm_frame_addtemp(ctx, reinterpret_cast<HTEXT>(sp[0])); break;
-        case OP_ADDREF: text_addref(reinterpret_cast<HTEXT>(LAST)); break;
-        case OP_DELETE: {
-            NEED(1);
-            SYNC();
-            HTEXT t = reinterpret_cast<HTEXT>(sp[0]);
-            HTEXT* slot = vm_frame_slot(ctx);
-            if (HTEXT list = slot ? as_list(*slot) : nullptr) text_removeptr(list, t);
-            text_free(t);
-            break;
-        }
-
-        case OP_TEXTGET: case OP_VIEWGET: case OP_WNDGET:
-            NEED(3);
-            SYNC();
-            c = sp[0], b = sp[1], a = sp[2];
-            sp += 2;
-            sp[0] = uint64_t(op == OP_TEXTGET   ? vm_text_get(a, uint32_t(b), uint32_t(c))
-                             : op == OP_VIEWGET ? vm_view_get(a, uint32_t(b), uint32_t(c))
-                                                : vm_wnd_get(a, uint32_t(b), uint32_t(c)));
-            break;
-        case OP_TEXTSET: case OP_VIEWSET: case OP_WNDSET: {
-            NEED(4);
-            SYNC();
-            uint64_t val = sp[0];
-            c = sp[1], b = sp[2], a = sp[3];
-            sp += 3;
-            sp[0] = uint64_t(op == OP_TEXTSET   ? vm_text_set(a, uint32_t(b), uint32_t(c), val)
-                             : op == OP_VIEWSET ? vm_view_set(a, uint32_t(b), uint32_t(c), val)
-                                                : vm_wnd_set(a, uint32_t(b), uint32_t(c), val));
-            break;
-        }
-        case OP_TEXTCALL: case OP_VIEWCALL: {
-            NEED(4);
-            SYNC();
-            uint32_t kind = uint32_t(sp[0]);
-            c = sp[1], b = sp[2], a = sp[3];
-            sp += 3;
-            if (op == OP_TEXTCALL) {
-                v = uint64_t(vm_text_call(a, uint32_t(b), c, kind));
-                if (uint32_t(b) == VMT_NEWTEXTCALL) vm_frame_addtemp(ctx, reinterpret_cast<HTEXT>(v));
-            } else {
-                v = uint64_t(vm_view_call(a, uint32_t(b), c, kind));
-            }
-            sp[0] = v;
-            break;
-        }
-        case OP_WNDCALL:
-            NEED(3);
-            SYNC();
-            c = sp[0], b = sp[1], a = sp[2];
-            sp += 2;
-            sp[0] = uint64_t(vm_wnd_call(a, uint32_t(b), c));
-            break;
-        case OP_NEWYXSTR: case OP_NEWTEXT: {
-            SYNC();
-            HTEXT t = op == OP_NEWYXSTR ? vm_newyxstr() : vm_newtext();
-            PUSH(uint64_t(uintptr_t(t)));
-            break;
-        }
-        case OP_SETTEXT: case OP_ADDTEXT: {
-            NEED(2);
-            b = sp[0];
-            arm(ip);
-            a = raw_ld(sp[1], 8);
-            disarm();
-            SYNC();
-            if (op == OP_SETTEXT)
-                vm_settext(reinterpret_cast<HTEXT>(a), reinterpret_cast<const void*>(b));
-            else
-                vm_addtext(reinterpret_cast<HTEXT>(a), reinterpret_cast<const void*>(b));
-            ++sp;
-            break;
-        }
-        case OP_CMPTEXT: {
-            NEED(2);
-            SYNC();
-            b = uintptr_t(vm_cmpstr(sp[0]));
-            a = uintptr_t(vm_cmpstr(sp[1]));
-            arm(ip);
-            int r = raw_strcmp(a, b);
-            disarm();
-            ++sp;
-            sp[0] = uint64_t(int64_t(r));
-            break;
-        }
-        case OP_NEWADDTEXT:
-            NEED(2);
-            SYNC();
-            b = sp[0], a = sp[1];
-            ++sp;
-            sp[0] = uintptr_t(vm_newaddtext(ctx, reinterpret_cast<const void*>(a), reinterpret_cast<const void*>(b)));
-            break;
-        case OP_TEXTINDEX:
-            NEED(2);
-            b = sp[0];
-            arm(ip);
-            a = raw_ld(sp[1], 8);
-            disarm();
-            SYNC();
-            ++sp;
-            sp[0] = uintptr_t(vm_textindex(reinterpret_cast<HTEXT>(a), int32_t(uint32_t(b))));
-            break;
-        case OP_WALK: {
-            uint8_t f = pc[0];
-            uint8_t* offat = pc + 1;
-            pc += 3;
-            NEED(4);
-            SYNC();
-            if (!vm_walk_step(sp, f)) {
-                sp += 4;
-                JUMPTO(uintptr_t(offat) + uint64_t(int64_t(int16_t(pc_rd16(offat)))));
-            }
-            break;
-        }
-
-        case OP_FADD: case OP_FSUB: case OP_FMUL: case OP_FDIV: {
-            NEED(2);
-            arm(ip);
-            double x = raw_ldd(sp[1]), y = raw_ldd(sp[0]);
-            disarm();
-            double r = op == OP_FADD ? x + y : op == OP_FSUB ? x - y : op == OP_FMUL ? x * y : x / y;
-            SYNC();
-            double* pn = vm_dbl_alloc(ctx);
-            *pn = r;
-            ++sp;
-            sp[0] = uintptr_t(pn);
-            break;
-        }
-        case OP_FNEG: case OP_FCOPY: {
-            NEED(1);
-            arm(ip);
-            double x = raw_ldd(sp[0]);
-            disarm();
-            SYNC();
-            double* pn = vm_dbl_alloc(ctx);
-            *pn = op == OP_FNEG ? bitsd(dbits(x) ^ (uint64_t(1) << 63)) : x;
-            sp[0] = uintptr_t(pn);
-            break;
-        }
-        case OP_ITOF: {
-            NEED(1);
-            SYNC();
-            double* pn = vm_dbl_alloc(ctx);
-            *pn = double(int32_t(uint32_t(sp[0])));
-            sp[0] = uintptr_t(pn);
-            break;
-        }
-        case OP_ITOF2: {
-            NEED(2);
-            SYNC();
-            double* pn = vm_dbl_alloc(ctx);
-            *pn = double(sp[1]);
-            sp[1] = uintptr_t(pn);
-            break;
-        }
-        case OP_FTOI: {
-            NEED(1);
-            arm(ip);
-            double x = raw_ldd(sp[0]);
-            disarm();
-            sp[0] = uint64_t(ftoi(x));
-            break;
-        }
-        case OP_FCLEAR: SYNC(); vm_dbl_release(ctx, 1); break;
-        case OP_FOP: {
-            uint8_t sub = *pc++;
-            if (!((sub >= OP_LT && sub <= OP_NE) || (sub >= OP_ADDSET && sub <= OP_DIVSET))) {
-                vm_internal_error(__LINE__);
-                break;
-            }
-            NEED(2);
-            a = sp[1];
-            arm(ip);
-            double x = raw_ldd(a), y = raw_ldd(sp[0]);
-            disarm();
-            switch (sub) {
-            case OP_LT: v = x < y; break;
-            case OP_GT: v = x > y; break;
-            case OP_LE: v = x <= y; break;
-            case OP_GE: v = x >= y; break;
-            case OP_EQ: v = x == y; break;
-            case OP_NE: v = x != y; break;
-            default: {
-                double r = sub == OP_ADDSET ? x + y : sub == OP_SUBSET ? x - y : sub == OP_MULSET ? x * y : x / y;
-                arm(ip);
-                raw_std(a, r);
-                disarm();
-                v = a;
-                break;
-            }
-            }
-            ++sp;
-            sp[0] = v;
-            break;
-        }
-
-        case OP_MEMSET: case OP_MEMCPY: case OP_MEMCMP: {
-            NEED(3);
-            uint32_t n = uint32_t(sp[0]);
-            b = sp[1], a = sp[2];
-            arm(ip);
-            if (op == OP_MEMSET)
-                raw_fill(a, int(b), n);
-            else if (op == OP_MEMCPY)
-                raw_move(a, b, n);
-            else
-                a = uint64_t(int64_t(raw_cmp(a, b, n)));
-            disarm();
-            sp += 2;
-            sp[0] = a;
-            break;
-        }
-        case OP_LINE:
-            if (vm_debug) win_trace("%s(%d)\n", cur->path ? cur->path : "", int(pc_rd32(pc)));
-            pc += 4;
-            break;
-
-        default:
-            pc += pcode_oplen[op];  // no effect
-            break;
-        }
-        if (++count > 1001) {
-            count = 0;
-            if (vm_abort_keys()) {
-                status = VM_RETURNED;
-                goto done;
-            }
-        }
+        PUSH(v);
+        NEXT;
     }
+
+    L_OP_NOP: NEXT;
+    L_OP_END: ctx->result = 0; goto stop;
+    L_OP_BREAK: status = VM_BREAK; goto done;
+    L_OP_POP: L_OP_POPUSE: NEED(1); ++sp; NEXT;
+    L_OP_SETZ: LAST = 0; NEXT;
+    L_OP_SETNZ: LAST = 1; NEXT;
+    L_OP_DWTOW: NEXT;
+
+    L_OP_JMP: JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc))))); NEXT;
+    L_OP_JZ: L_OP_JNZ:
+        if ((LAST == 0) == (op == OP_JZ))
+            JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))));
+        else
+            pc += 2;
+        NEXT;
+    L_OP_ORJ: L_OP_ANDJ:
+        NEED(1);
+        if ((sp[0] != 0) == (op == OP_ORJ)) {
+            sp[0] = op == OP_ORJ;
+            JUMPTO(uintptr_t(pc) + pc_rd16(pc));
+        } else {
+            sp[0] = op == OP_ANDJ;
+            pc += 2;
+        }
+        NEXT;
+    L_OP_SWITCH: {
+        uint64_t o = pc_rd32(pc);
+        pc += 4;
+        v = LAST;
+        for (;; o += 8) {
+            if (o + 8 > cur->datasize) INTERNAL();
+            uint16_t t = pc_rd16(data + o + 4);
+            if (!t) break;
+            if (pc_rd32(data + o) == v) {
+                JUMPTO(uintptr_t(ip) + t);
+                break;
+            }
+        }
+        NEXT;
+    }
+
+    L_OP_ENTRY: {
+        uint8_t nargs = pc[0];
+        uint64_t size = (uint64_t(pc_rd32(pc + 1)) + 7) & ~uint64_t(7);
+        pc += 5;
+        if (size < 8) size = 8;  // every frame holds its temporaries slot
+        PUSH(uint64_t(uintptr_t(fp)));
+        fp = sp;
+        SYNC();
+        if (uintptr_t(fp) >= uintptr_t(base) + 8 + size || (size <= UINT32_MAX && vm_stack_check(ctx, uint32_t(size)))) {
+            uint8_t* f = reinterpret_cast<uint8_t*>(fp);
+            if (cur->flags & PCM_CLEARLOCALS)
+                memset(f - size, 0, size);
+            else
+                fp[-1] = 0;
+            sp = reinterpret_cast<uint64_t*>(f - size);
+            NEXT;
+        }
+        if (size > UINT32_MAX) win_trace_show("スタックが溢れました\n");
+        // The call returns 0 without running.
+        fp = reinterpret_cast<uint64_t*>(*sp++);
+        if (sp == bottom) {
+            ctx->result = 0;
+            status = VM_RETURNED;
+            goto done;
+        }
+        NEED(1);
+        v = *sp++;
+        ENTERMOD(v);
+        pc = reinterpret_cast<uint8_t*>(v);
+        if (nargs & 7) INTERNAL();
+        NEED(nargs / 8 + 1);
+        sp += nargs / 8;
+        sp[0] = 0;
+        NEXT;
+    }
+    L_OP_CALL: {
+        uint8_t n = *pc++;
+        if (n & 7) INTERNAL();
+        NEED(n / 8 + 1);
+        v = sp[n / 8];
+        ENTERMOD(v);
+        uint8_t* f = reinterpret_cast<uint8_t*>(v);
+        if (*f != OP_ENTRY) INTERNAL();
+        PUSH(uint64_t(uintptr_t(pc)));
+        pc = f;
+        NEXT;
+    }
+    L_OP_CALLEXT170: L_OP_CALLEXT: L_OP_CALLEXT172: L_OP_CALLEXTDW: {
+        uint8_t n = *pc++;
+        bool wide = op == OP_CALLEXTDW || op == OP_CALLEXT172;
+        if (n & 7) INTERNAL();
+        NEED(n / 8 + 1);
+        uint64_t* args = sp;
+        sp += n / 8;
+        if (n > 112) {
+            if (wide)
+                win_trace("WindowsAPI/YXAPI関数呼出の引数は14個までです(%d)\n", int(n));
+            else
+                win_trace("mp%d %d\n", __LINE__, int(n));
+            NEXT;
+        }
+        VMAPIFN fn = vm_api_function(sp[0]);
+        if (!fn) {
+            win_trace("API関数ではないものを呼び出しました(%s code+%u)\n", modname(cur), unsigned(ip - code));
+            goto stop;
+        }
+        SYNC();
+        v = uint64_t(fn(args, n / 8));
+        sp[0] = wide ? v : uint16_t(v);
+        NEXT;
+    }
+    L_OP_RET: L_OP_RETC: {
+        uint8_t n = op == OP_RET ? *pc++ : 0;
+        uint64_t rv = LAST;
+        VALIDFP();
+        if (fp[-1]) {  // the frame has temporaries
+            SYNC();
+            vm_frame_cleanup(ctx);
+        }
+        sp = fp;
+        fp = reinterpret_cast<uint64_t*>(*sp++);
+        if (sp == bottom) {
+            ctx->result = rv;
+            status = VM_RETURNED;
+            goto done;
+        }
+        NEED(1);
+        v = *sp++;
+        ENTERMOD(v);
+        pc = reinterpret_cast<uint8_t*>(v);
+        if (n & 7) INTERNAL();
+        NEED(n / 8 + 1);
+        sp += n / 8;
+        sp[0] = rv;
+        NEXT;
+    }
+    L_OP_DELARG: {
+        uint8_t n = *pc++;
+        if (n & 7) INTERNAL();
+        NEED(n / 8 + 1);
+        v = sp[0];
+        sp += n / 8;
+        sp[0] = v;
+        NEXT;
+    }
+    L_OP_RETTHREAD:
+        VALIDFP();
+        SYNC();
+        vm_frame_cleanup(ctx);
+        thr_exit();
+
+    L_OP_NEWOBJ: NEED(1); SYNC(); vm_frame_addtemp(ctx, reinterpret_cast<HTEXT>(sp[0])); NEXT;
+    L_OP_ADDREF: text_addref(reinterpret_cast<HTEXT>(LAST)); NEXT;
+    L_OP_DELETE: {
+        NEED(1);
+        SYNC();
+        HTEXT t = reinterpret_cast<HTEXT>(sp[0]);
+        HTEXT* slot = vm_frame_slot(ctx);
+        if (HTEXT list = slot ? as_list(*slot) : nullptr) text_removeptr(list, t);
+        text_free(t);
+        NEXT;
+    }
+
+    L_OP_TEXTGET: L_OP_VIEWGET: L_OP_WNDGET:
+        NEED(3);
+        SYNC();
+        c = sp[0], b = sp[1], a = sp[2];
+        sp += 2;
+        sp[0] = uint64_t(op == OP_TEXTGET   ? vm_text_get(a, uint32_t(b), uint32_t(c))
+                         : op == OP_VIEWGET ? vm_view_get(a, uint32_t(b), uint32_t(c))
+                                            : vm_wnd_get(a, uint32_t(b), uint32_t(c)));
+        NEXT;
+    L_OP_TEXTSET: L_OP_VIEWSET: L_OP_WNDSET: {
+        NEED(4);
+        SYNC();
+        uint64_t val = sp[0];
+        c = sp[1], b = sp[2], a = sp[3];
+        sp += 3;
+        sp[0] = uint64_t(op == OP_TEXTSET   ? vm_text_set(a, uint32_t(b), uint32_t(c), val)
+                         : op == OP_VIEWSET ? vm_view_set(a, uint32_t(b), uint32_t(c), val)
+                                            : vm_wnd_set(a, uint32_t(b), uint32_t(c), val));
+        NEXT;
+    }
+    L_OP_TEXTCALL: L_OP_VIEWCALL: {
+        NEED(4);
+        SYNC();
+        uint32_t kind = uint32_t(sp[0]);
+        c = sp[1], b = sp[2], a = sp[3];
+        sp += 3;
+        if (op == OP_TEXTCALL) {
+            v = uint64_t(vm_text_call(a, uint32_t(b), c, kind));
+            if (uint32_t(b) == VMT_NEWTEXTCALL) vm_frame_addtemp(ctx, reinterpret_cast<HTEXT>(v));
+        } else {
+            v = uint64_t(vm_view_call(a, uint32_t(b), c, kind));
+        }
+        sp[0] = v;
+        NEXT;
+    }
+    L_OP_WNDCALL:
+        NEED(3);
+        SYNC();
+        c = sp[0], b = sp[1], a = sp[2];
+        sp += 2;
+        sp[0] = uint64_t(vm_wnd_call(a, uint32_t(b), c));
+        NEXT;
+    L_OP_NEWYXSTR: L_OP_NEWTEXT: {
+        SYNC();
+        HTEXT t = op == OP_NEWYXSTR ? vm_newyxstr() : vm_newtext();
+        PUSH(uint64_t(uintptr_t(t)));
+        NEXT;
+    }
+    L_OP_SETTEXT: L_OP_ADDTEXT: {
+        NEED(2);
+        b = sp[0];
+        arm(ip);
+        a = raw_ld(sp[1], 8);
+        disarm();
+        SYNC();
+        if (op == OP_SETTEXT)
+            vm_settext(reinterpret_cast<HTEXT>(a), reinterpret_cast<const void*>(b));
+        else
+            vm_addtext(reinterpret_cast<HTEXT>(a), reinterpret_cast<const void*>(b));
+        ++sp;
+        NEXT;
+    }
+    L_OP_CMPTEXT: {
+        NEED(2);
+        SYNC();
+        b = uintptr_t(vm_cmpstr(sp[0]));
+        a = uintptr_t(vm_cmpstr(sp[1]));
+        arm(ip);
+        int r = raw_strcmp(a, b);
+        disarm();
+        ++sp;
+        sp[0] = uint64_t(int64_t(r));
+        NEXT;
+    }
+    L_OP_NEWADDTEXT:
+        NEED(2);
+        SYNC();
+        b = sp[0], a = sp[1];
+        ++sp;
+        sp[0] = uintptr_t(vm_newaddtext(ctx, reinterpret_cast<const void*>(a), reinterpret_cast<const void*>(b)));
+        NEXT;
+    L_OP_TEXTINDEX:
+        NEED(2);
+        b = sp[0];
+        arm(ip);
+        a = raw_ld(sp[1], 8);
+        disarm();
+        SYNC();
+        ++sp;
+        sp[0] = uintptr_t(vm_textindex(reinterpret_cast<HTEXT>(a), int32_t(uint32_t(b))));
+        NEXT;
+    L_OP_WALK: {
+        uint8_t f = pc[0];
+        uint8_t* offat = pc + 1;
+        pc += 3;
+        NEED(4);
+        SYNC();
+        if (!vm_walk_step(sp, f)) {
+            sp += 4;
+            JUMPTO(uintptr_t(offat) + uint64_t(int64_t(int16_t(pc_rd16(offat)))));
+        }
+        NEXT;
+    }
+
+    L_OP_FADD: L_OP_FSUB: L_OP_FMUL: L_OP_FDIV: {
+        NEED(2);
+        double x, y;
+        LOADD(x, sp[1]);
+        LOADD(y, sp[0]);
+        double r = op == OP_FADD ? x + y : op == OP_FSUB ? x - y : op == OP_FMUL ? x * y : x / y;
+        ++sp;
+        NEWDOUBLE(sp[0], r);
+        NEXT;
+    }
+    L_OP_FNEG: L_OP_FCOPY: {
+        NEED(1);
+        double x;
+        LOADD(x, sp[0]);
+        NEWDOUBLE(sp[0], op == OP_FNEG ? bitsd(dbits(x) ^ (uint64_t(1) << 63)) : x);
+        NEXT;
+    }
+    L_OP_ITOF: NEED(1); NEWDOUBLE(sp[0], double(int32_t(uint32_t(sp[0])))); NEXT;
+    L_OP_ITOF2: NEED(2); NEWDOUBLE(sp[1], double(sp[1])); NEXT;
+    L_OP_FTOI: {
+        NEED(1);
+        double x;
+        LOADD(x, sp[0]);
+        sp[0] = uint64_t(ftoi(x));
+        NEXT;
+    }
+    L_OP_FCLEAR: SYNC(); vm_dbl_release(ctx, 1); NEXT;
+    L_OP_FOP: {
+        uint8_t sub = *pc++;
+        if (!((sub >= OP_LT && sub <= OP_NE) || (sub >= OP_ADDSET && sub <= OP_DIVSET))) {
+            vm_internal_error(__LINE__);
+            NEXT;
+        }
+        NEED(2);
+        a = sp[1];
+        double x, y;
+        LOADD(x, a);
+        LOADD(y, sp[0]);
+        switch (sub) {
+        case OP_LT: v = x < y; break;
+        case OP_GT: v = x > y; break;
+        case OP_LE: v = x <= y; break;
+        case OP_GE: v = x >= y; break;
+        case OP_EQ: v = x == y; break;
+        case OP_NE: v = x != y; break;
+        default: {
+            double r = sub == OP_ADDSET ? x + y : sub == OP_SUBSET ? x - y : sub == OP_MULSET ? x * y : x / y;
+            arm(ip);
+            raw_std(a, r);
+            disarm();
+            v = a;
+            break;
+        }
+        }
+        ++sp;
+        sp[0] = v;
+        NEXT;
+    }
+
+    L_OP_MEMSET: L_OP_MEMCPY: L_OP_MEMCMP: {
+        NEED(3);
+        uint32_t n = uint32_t(sp[0]);
+        b = sp[1], a = sp[2];
+        arm(ip);
+        if (op == OP_MEMSET)
+            raw_fill(a, int(b), n);
+        else if (op == OP_MEMCPY)
+            raw_move(a, b, n);
+        else
+            a = uint64_t(int64_t(raw_cmp(a, b, n)));
+        disarm();
+        sp += 2;
+        sp[0] = a;
+        NEXT;
+    }
+    L_OP_LINE:
+        if (vm_debug) win_trace("%s(%d)\n", cur->path ? cur->path : "", int(pc_rd32(pc)));
+        pc += 4;
+        NEXT;
+
+    L_default:
+        pc += pcode_oplen[op];  // no effect
+        NEXT;
 
 underflow:
     vm_internal_error(__LINE__);
@@ -937,6 +958,9 @@ done:
 #undef ENTERMOD
 #undef FRAMEADDR
 #undef VALIDFP
+#undef LOADD
+#undef NEWDOUBLE
+#undef NEXT
 }
 
 }  // namespace

@@ -344,8 +344,8 @@ int pcmod_save(PCMODULE* m, const void* path) {
     const uint32_t sizes[] = {m->codesize, m->datasize, m->linksize, m->importsize, m->relocsize};
     for (int i = 0; i < 5; i++)
         if (sizes[i]) file_write(f, segs[i], sizes[i]);
-    file_close(f);
-    return 1;
+    // A failed write leaves the old file in place, and says so here.
+    return file_close(f) ? 1 : 0;
 }
 
 namespace {
@@ -373,8 +373,21 @@ struct Reader {
 
 }  // namespace
 
+namespace {
+// Loading resolves imports, which may load further modules: two modules whose relocations
+// name each other would load each other for ever.
+thread_local int t_loading = 0;
+constexpr int LOAD_DEPTH_MAX = 16;
+
+struct LoadDepth {
+    LoadDepth() { t_loading++; }
+    ~LoadDepth() { t_loading--; }
+};
+}  // namespace
+
 PCMODULE* pcmod_load(const void* path) {
-    if (!path) return nullptr;
+    if (!path || t_loading >= LOAD_DEPTH_MAX) return nullptr;
+    LoadDepth depth;
     HANDLE f = file_open(path, GENERIC_READ, FILE_SHARE_READ, nullptr);
     if (f == INVALID_HANDLE_VALUE) return nullptr;
     int64_t size = file_seek_end64(f);
@@ -393,6 +406,11 @@ PCMODULE* pcmod_load(const void* path) {
             win_trace("yxpcode-file: %sは古いか機種が違います\n", pathstr.c_str());
             break;
         }
+        // The segments and five block lengths must fit in what is left, before anything is made.
+        uint64_t claimed = 20;
+        for (uint32_t id : {PCH_CODESIZE, PCH_DATASIZE, PCH_LINKSIZE, PCH_IMPORTSIZE, PCH_RELOCSIZE})
+            claimed += uint32_t(rec_getint(hdr, id));
+        if (int64_t(claimed) > rd.left || uint32_t(rec_getint(hdr, PCH_BSSSIZE)) > BSS_MAX) break;
         m = static_cast<PCMODULE*>(calloc(1, sizeof(PCMODULE)));
         if (!m) break;
         m->flags = PCM_CLEARLOCALS;

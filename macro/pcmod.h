@@ -131,6 +131,7 @@ int pcmod_verify(PCMODULE* m);
 
 // ---- The module file ----
 
+// 1 when the whole file was written; on a failed write the old file stays as it was.
 int pcmod_save(PCMODULE* m, const void* path);
 // A text block: 4-byte length, then the bytes.
 int pcmod_write_text(HANDLE file, HTEXT t);

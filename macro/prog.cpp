@@ -317,7 +317,7 @@ int64_t prog_run_named(PROGOBJ* obj, const void* command, int mode, intptr_t arg
 
 int prog_run_focus(PCMODULE* m) {
     if (!m || !m->commands) return 1;
-    HVIEW v = vmseam_win_focus_view();
+    HVIEW v = win_focus_view();
     HTEXT t = v ? v->text : nullptr;
     if (v) caret_to_text(v);
     int64_t before = t ? text_getcur(t) : -1;

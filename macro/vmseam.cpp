@@ -1,11 +1,9 @@
 #include "macro/vmseam.h"
 
-#include "host/focus.h"
 #include "macro/prog.h"
 #include "text/text.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
-#include "view/view.h"
 
 const char* vmseam_view_get_str(HVIEW, uint32_t) { return nullptr; }
 int vmseam_view_set_info(HVIEW, uint32_t, intptr_t) { return 0; }
@@ -14,18 +12,13 @@ int64_t vmseam_vcmd_do(HVIEW, uint32_t, intptr_t) { return 0; }
 int64_t vmseam_vcmd_info_text(HVIEW, uint32_t, intptr_t) { return 0; }
 HTEXT vmseam_view_keymap(HVIEW) { return nullptr; }
 
-int64_t vmseam_frame_get(HWND, uint32_t) { return 0; }
-int vmseam_frame_set(HWND, uint32_t, intptr_t) { return 0; }
-
 int vmseam_caret_row(HVIEW) { return 0; }
 void vmseam_caret_set_row(HVIEW, int) {}
 uint32_t vmseam_sel_mode(HVIEW v) { return v ? v->selmode : 0; }
 void vmseam_sel_normalise(HVIEW) {}
 int vmseam_sel_covers_pos(HVIEW, int64_t) { return 0; }
 int vmseam_view_line_shown(HVIEW, int64_t) { return 0; }
-void vmseam_view_text_freeze(HTEXT, int) {}
 void vmseam_selwalk_add(HVIEW, int) {}
-HVIEW vmseam_win_focus_view() { return view_of_window(GetFocus()); }
 
 PCMODULE* cc_compile(HTEXT text, int) {
     std::string name = prog_text_name(text);

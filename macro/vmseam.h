@@ -1,7 +1,7 @@
-// What the p-code machine and the program manager call in the editing view, the window layer
-// and the compiler, which are not built yet. Each vmseam_ function stands for the function
-// named after the prefix and answers what is true today; when that function exists, its
-// callers call it directly and the seam goes.
+// What the p-code machine and the program manager call in the editing view and the compiler,
+// which are not built yet. Each vmseam_ function stands for the function named after the
+// prefix and answers what is true today; when that function exists, its callers call it
+// directly and the seam goes.
 #pragma once
 #include <cstdint>
 
@@ -9,8 +9,6 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-struct tagWND;
-typedef tagWND* HWND;
 struct PCMODULE;
 
 // ---- view properties and commands: no view property or command exists yet (0, null) ----
@@ -21,10 +19,6 @@ int64_t vmseam_vcmd_do(HVIEW v, uint32_t id, intptr_t arg);
 int64_t vmseam_vcmd_info_text(HVIEW v, uint32_t id, intptr_t arg);
 // The view's key-map text, rewound; null while the view has no key state (none has one yet).
 HTEXT vmseam_view_keymap(HVIEW v);
-
-// ---- frame properties: no frame keeps any yet (0) ----
-int64_t vmseam_frame_get(HWND w, uint32_t id);
-int vmseam_frame_set(HWND w, uint32_t id, intptr_t value);
 
 // ---- caret, selection and display lines, as the walk uses them ----
 // The caret's row in the window (no caret is laid out yet: 0); restoring it does nothing.
@@ -39,12 +33,8 @@ int vmseam_sel_covers_pos(HVIEW v, int64_t pos);
 // 1 when the view has a display line starting at the line of the position that is not the
 // continuation of a wrapped line (no display lines exist yet: 0).
 int vmseam_view_line_shown(HVIEW v, int64_t pos);
-// Freezes (1) or thaws (0) the redrawing of every view of the text (no view draws yet).
-void vmseam_view_text_freeze(HTEXT t, int flag);
 // The view's 2-bit selection-walk nesting counter (not kept yet).
 void vmseam_selwalk_add(HVIEW v, int delta);
-// The view whose window has the focus, or null.
-HVIEW vmseam_win_focus_view();
 
 // ---- the compiler ----
 // Compiles the text into a module (flags bit 0: without relocation). There is no compiler

@@ -13,8 +13,9 @@
 #include "ui/dlg.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/redraw.h"
 #include "view/view.h"
-#include "view/viewseam.h"
+#include "view/viewnotify.h"
 
 namespace {
 HTEXT T(uint64_t x) { return reinterpret_cast<HTEXT>(uintptr_t(x)); }
@@ -84,14 +85,14 @@ int64_t vm_view_call(uint64_t obj, uint32_t id, uint64_t arg, uint32_t kind) {
 }
 
 int64_t vm_wnd_get(uint64_t obj, uint32_t kind, uint32_t id) {
-    if (kind == VMK_VIEW || kind == VMK_INT) return vmseam_frame_get(W(obj), id);
+    if (kind == VMK_VIEW || kind == VMK_INT) return frame_get(W(obj), id);
     if (kind == VMK_TEXT) return I(dlg_get_text(W(obj), id));
     return 0;
 }
 
 int64_t vm_wnd_set(uint64_t obj, uint32_t kind, uint32_t id, uint64_t v) {
     switch (kind) {
-    case VMK_INT: return S32(vmseam_frame_set(W(obj), id, intptr_t(v)));
+    case VMK_INT: return S32(frame_set(W(obj), id, int64_t(v)));
     case VMK_STR: return S32(dlg_set(W(obj), id, intptr_t(v)));
     case VMK_TEXT:
         if (id == 613533) return S32(dlg_set(W(obj), 613533, intptr_t(v)));
@@ -175,7 +176,7 @@ struct Walk {
             if (f & VMW_VIEW)
                 view_lock_redraw(view, 1);
             else
-                vmseam_view_text_freeze(t, 1);
+                view_text_freeze(t, 1);
         }
         s[1] = uint64_t(text_getcur(t));
         s[2] = uint64_t(int64_t(vmseam_caret_row(view)));
@@ -247,7 +248,7 @@ struct Walk {
             if (f & VMW_VIEW)
                 view_lock_redraw(view, 0);
             else
-                vmseam_view_text_freeze(t, 0);
+                view_text_freeze(t, 0);
         }
         if (selwalk() && view) vmseam_selwalk_add(view, -1);
     }

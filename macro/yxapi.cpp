@@ -34,7 +34,6 @@
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
-#include "host/hostseam.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/panel.h"
@@ -67,15 +66,23 @@
 #include "text/undo.h"
 #include "text/word.h"
 #include "ui/dlg.h"
+#include "ui/framecmd.h"
+#include "ui/framelayout.h"
+#include "ui/framenew.h"
+#include "ui/framerec.h"
+#include "ui/hooks.h"
 #include "ui/msgbox.h"
 #include "ui/prop.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
+#include "ui/uimetrics.h"
 #include "ui/window.h"
 #include "view/fold.h"
 #include "view/menu.h"
 #include "view/redraw.h"
 #include "view/view.h"
+#include "view/viewnotify.h"
+#include "view/viewwnd.h"
 
 // The adapters: one per function, made from its signature. Integers and pointers pass as
 // the slot's bits; a double parameter reads the double its slot points to, and a double
@@ -276,9 +283,11 @@ constexpr SLOT YX[] = {
     {156, API(text_sortfields)},
     {157, API(text_sortprops)},
     {160, API(text_newf)},
+    {162, API(view_text_freeze)},
     {163, API(view_lock_redraw)},
     {166, API(tobj_command)},
     {167, API(tobj_query)},
+    {168, API(view_text_bulk)},
     {169, API(text_eolpos)},
     {170, API(text_find)},
     {171, API(text_search)},
@@ -287,18 +296,22 @@ constexpr SLOT YX[] = {
     {174, API(text_patfree)},
     {175, API(text_endptr)},
     {178, API(text_prevlinelog)},
+    {200, API(win_trace)},
     {201, API(statmsg_printf)},
     {202, API(msgbox_ok)},
     {203, API(msgbox_yesno)},
     {206, API(tip_printf)},
+    {207, API(win_trace_show)},
     {208, API(prop_dialog)},
+    {209, API(frame_show_front)},
     {210, API(dlg_new)},
+    {212, API(frame_new_main)},
     {213, API(dlg_new_pane)},
-    {214, API(tab_new)},
     {216, API(dlg_show)},
     {217, API(mac_run_modal)},
     {218, API(dlg_run)},
     {223, API(view_create)},
+    {224, API(view_destroy)},
     {225, API(msgbox_yesno_no)},
     {226, API(style_view_settings)},
     {230, API(rec_setint)},
@@ -439,13 +452,26 @@ constexpr SLOT YX[] = {
     {433, API(menu_enabled)},
     {434, API(menu_find)},
     {437, API(id_keylist_annotate)},
+    {440, API(win_create)},
+    {441, API(win_create_child)},
     {442, API(win_open_first_frame)},
     {443, API(frame_cmd)},
+    {445, API(frame_get)},
+    {447, API(win_text_dup)},
+    {448, API(win_get_view)},
+    {451, API(frame_place)},
     {453, API(win_show_placed)},
     {454, API(dlg_set)},
+    {455, API(frame_set)},
+    {456, API(win_set_view)},
     {459, API(win_first_frame)},
+    {460, API(win_top_owner)},
+    {461, API(frame_get_viewwnd)},
     {462, API(view_of_window)},
     {463, API(win_is_frame_class)},
+    {464, API(win_get_workarea)},
+    {466, API(win_hook_find)},
+    {468, API(win_set_owner)},
     {470, API(rec_setintbyname)},
     {471, API(rec_setrawbyname)},
     {472, API(rec_settextbyname)},
@@ -502,15 +528,21 @@ constexpr SLOT YX[] = {
     {544, API(code_base64encode)},
     {545, API(code_base64decodedup)},
     {549, API(rec_deletefield)},
+    {558, API(view_bind_object)},
     {562, API(mac_folder_panel)},
     {564, API(tag_notation_of)},
     {565, API(tag_at)},
     {572, API(rec_fromattrs)},
     {574, API(hist_add)},
+    {576, API(view_hook_userdata)},
     {585, API(tag_find_inline)},
+    {588, API(win_focus_view)},
     {590, API(cfg_get_state)},
+    {591, API(frame_find_tool0)},
     {592, API(frame_open_tool)},
+    {593, API(view_attach_text)},
     {594, API(win_hook_remove)},
+    {597, API(win_find)},
     {607, API(rec_getintdef)},
     {608, API(rec_gettextdef)},
     {611, API(cfg_set_state)},
@@ -537,6 +569,7 @@ constexpr SLOT YX[] = {
     {650, API(text_iseolstr)},
     {660, API(rec_findbyid)},
     {661, API(rec_store)},
+    {662, API(frame_find_by_id)},
     {664, API(text_restrict)},
     {666, API(tag_recognise_text)},
     {667, API(text_addint)},
@@ -558,8 +591,6 @@ constexpr SLOT YX[] = {
     {702, API(id_keyspec_format)},
     {708, API(undo_avail)},
     {711, API(text_splitrange)},
-    {200, API(win_trace)},
-    {207, API(win_trace_show)},
 };
 
 constexpr SLOT WIN[] = {

@@ -14,24 +14,6 @@ HTEXT print_settings(HVIEW) { return nullptr; }
 void print_settings_reset(HVIEW) {}
 void print_layout_defaults(HTEXT) {}
 
-// ---- Frames: only those a test names ----
-namespace {
-std::vector<HWND>& test_frames() {
-    static std::vector<HWND> v;
-    return v;
-}
-}  // namespace
-
-HWND frame_of_thread(HWND w) {
-    const std::vector<HWND>& v = test_frames();
-    if (!w) return v.empty() ? nullptr : v.front();
-    for (std::size_t i = 0; i + 1 < v.size(); i++)
-        if (v[i] == w) return v[i + 1];
-    return nullptr;
-}
-
-void frame_of_thread_set(const HWND* frames, int n) { test_frames().assign(frames, frames + (n > 0 ? n : 0)); }
-
 // ---- Outline pane: none exists ----
 HVIEW outline_find_pane(HVIEW) { return nullptr; }
 

@@ -37,12 +37,8 @@ void print_settings_reset(HVIEW view);
 // nothing is written yet.
 void print_layout_defaults(HTEXT record);
 
-// ---- Frames of the window layer ----
-// The next frame or text pane window of the calling thread after w (null: the first); null
-// ends. No frame exists yet: null, unless a test named its own with frame_of_thread_set.
-HWND frame_of_thread(HWND w);
-// Tests: the windows frame_of_thread walks from now on, in order (n 0: none again).
-void frame_of_thread_set(const HWND* frames, int n);
+// ---- Frames of the window layer: frame_of_thread (ui/framenew.h) ----
+#include "ui/framenew.h"
 
 // ---- Outline pane (search) ----
 // The outline pane view that belongs to the view; null (no outline pane exists).

@@ -92,7 +92,7 @@ void cfg_save_winpos(HTEXT record, uint32_t key, HWND w) {
     if (state == FRAME_STATE1) bits |= WINPOS_STATE1;
     else if (state == FRAME_STATE2) bits |= WINPOS_STATE2;
     RECT r{};
-    if (fi->flags & FI_SIZESTATE) {
+    if (fi->flags & FI_SHOWSTATE) {
         r = fi->restore_rect;
     } else {
         WINDOWPLACEMENT wp{};
@@ -118,16 +118,16 @@ int cfg_apply_winpos(HTEXT record, uint32_t key, HWND w, int flags) {
         bits &= ~WINPOS_STATE1;
         if (flags & WINPOS_FIT) {
             fit(&r);
-            frame_place(w, &r);
+            winpos_place(w, &r, 1);
         } else if (cfg_prefs.csrsel & PREF_REFIT) {
             uint32_t mark = fi->move_mark;
-            frame_set_rect(w, &r, 0);
+            winpos_place(w, &r, 0);
             if (fi->move_mark != mark) {
                 fit(&r);
-                frame_place(w, &r);
+                winpos_place(w, &r, 1);
             }
         } else {
-            frame_set_rect(w, &r, 0);
+            winpos_place(w, &r, 0);
         }
         moved = 1;
     }

@@ -29,8 +29,7 @@ int outline_heading_level(HTEXT, int64_t, HEADRANGE* range) {
 int pdf_attach(HTEXT, int) { return 0; }
 int pdf_new_skeleton(HTEXT, const void*) { return 0; }
 
-// ---- Views and selection: no view window can be made ----
-HVIEW view_create(const void*, HWND, uint32_t, int, uint32_t) { return nullptr; }
+// ---- Selection: nothing is selected yet ----
 void sel_invalidate(HVIEW, int64_t, int64_t) {}
 
 const char* vcmd_text_ext(HTEXT t) {

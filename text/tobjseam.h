@@ -44,8 +44,9 @@ int pdf_attach(HTEXT t, int flags);
 int pdf_new_skeleton(HTEXT t, const void* opts);
 
 // ---- Views and selection (view, edit) ----
-// The view record of a new "DIZARO" child window showing the text (null: an empty view).
-HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint32_t flags);
+// The view record of a new "DIZARO" child window showing the text (null: an empty view);
+// defined by the view window (view/viewwnd.h).
+HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint64_t value);
 // The 1-based display line that holds the logical position; 0 when none.
 int64_t view_line_of_pos(HVIEW v, int64_t pos);
 // Marks count display lines from the given one for redrawing.

@@ -215,7 +215,7 @@ HTEXT tobj_newtoolwin(uint32_t kind, int flags) {
     HWND w = nullptr;
     if (!dlg_any_open() && !(flags & TOBJW_INTAB)) {
         if (flags & TOBJW_OPENER) w = frame_open_tool(kind);
-        else if (!frame_has_placement(kind)) w = frame_tool_tab(0);
+        else if (!frame_has_placement(kind)) w = frame_tool_in_main(0);
     }
     if (!w) {
         w = win_frame_for_kind(kind);
@@ -242,5 +242,5 @@ HTEXT tobj_newtoolopen(uint32_t kind) { return tobj_newtoolwin(kind, TOBJW_OPENE
 intptr_t tobj_addhook(HTEXT obj, uint64_t fn) {
     HWND w = reinterpret_cast<HWND>(tobj_getint(obj, TOBJW_WINDOW));
     if (!w) return 0;
-    return intptr_t(SendMessage(w, WM_ADDMACROHOOK, reinterpret_cast<uint64_t>(obj), int64_t(fn)));
+    return intptr_t(SendMessage(w, WM_HOOKPCODEFRONT, reinterpret_cast<uint64_t>(obj), int64_t(fn)));
 }

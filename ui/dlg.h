@@ -16,9 +16,9 @@ HWND dlg_new();
 typedef HWND (*DLGNEWPROC)();
 // Sets the procedure dlg_new answers with (null: none); returns the old one.
 DLGNEWPROC dlg_setnew(DLGNEWPROC proc);
-// The dialog's (or frame's) pane window, a "TEXTPANE" child with control id 30000 and
-// style 0x1010000. Panes cannot be made yet: the child 30000 the window already has, else
-// null.
+// A new body pane for the dialog (or frame): a "TEXTPANE" with control id 30000 and style
+// 0x1010000, in the split pane texts open into when that exists (which then becomes the
+// active pane), else in the window itself. Null for a null window.
 HWND dlg_new_pane(HWND dialog);
 // Shows the dialog and runs its modal loop until OK or cancel: 1 for OK, else 0. With no
 // dialog to show, 0 (cancelled).
@@ -33,9 +33,9 @@ int dlg_any_open();
 // The text object of a dialog part (button rows 30018, 30019, 30006; lists 30005, 30011).
 // Dialog parts are not built: null.
 HTEXT dlg_get_text(HWND dialog, uint32_t part);
-struct FRAMEREC;
-// The frame record of the window when it is a dialog body pane; there are none: null.
-FRAMEREC* dlg_get_panerec(HWND w);
+struct FRAMEINFO;
+// The record of a "TEXTPANE" that hosts a frame-like body (a nonzero body_kind); else null.
+FRAMEINFO* dlg_get_panerec(HWND w);
 
 // ---- What the keyboard input of the host asks of dialogs ----
 // Offers the upper-case character to the dialog's controls as a mnemonic; 1 when a control took

@@ -60,12 +60,24 @@ void win_trace_clear() {
 }
 
 // ---- What the window-system emulation uses of the window layer ----
+#include "base/code.h"
+#include "base/mem.h"
+#include "base/path.h"
+#include "base/str.h"
+#include "frame/app.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "text/load.h"
+#include "text/text.h"
+#include "text/textstr.h"
+#include "ui/dlg.h"
+#include "view/dizaro.h"
+#include "view/view.h"
+#include "view/viewpane.h"
 
 HTEXT win_status_text = nullptr;
 HTEXT win_trace_text = nullptr;
@@ -73,192 +85,419 @@ HWND win_popup = nullptr;
 HWND win_popup_menu = nullptr;
 HWND win_hover_window = nullptr;
 HWND win_mtimer_window = nullptr;
-int win_frame_count = 0;
-
-int win_ui_size() { return 110; }
+uint8_t win_prefilter_keyinput = 0;
 
 // No popup menus, tips or accelerators exist yet.
 int win_prefilter(MSG*) { return 0; }
 
-int win_shift_state() {
-    return (GetKeyState(16) ? 1 : 0) + (GetKeyState(17) ? 2 : 0) + (GetKeyState(18) ? 4 : 0);
-}
-
-HWND win_get_frame(HWND w) {
-    if (!w) return nullptr;
-    while (w->parent) w = w->parent;
-    return w;
-}
+// ---- Window creation and lookup ----
 
 namespace {
-
-const char16_t kFrameClass[] = u"Vu64ZO10";
 
 const uint16_t* wide(const char16_t* s) { return reinterpret_cast<const uint16_t*>(s); }
 
-// Frames are not built yet: the least frame is a plain top-level window, and when the last
-// one is destroyed the application quits, as closing the last frame does.
-int64_t first_frame_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int) {
-    if (msg == WM_DESTROY) {
-        bool others = false;
-        for (HWND l = mac_window_list; l && !others; l = l->next)
-            others = l != w && !(l->bits2 & WND2_DESTROYED) && win_is_frame_class(l);
-        if (!others) PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProc(w, msg, wparam, lparam);
+HWND g_owner = nullptr;
+
+void register_one(const char16_t* name, WNDPROC proc, uint32_t style, void* brush) {
+    if (mac_find_class(wide(name))) return;
+    WNDCLASSW wc{};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = 16;
+    wc.hbrBackground = brush;
+    wc.lpszClassName = wide(name);
+    RegisterClass(&wc);
+}
+
+// The field form of a text or string, in UTF-16 (mem_free).
+uint16_t* field_wide(const void* x) {
+    int64_t n = 0;
+    const char* p = text_fieldptr(x, &n);
+    return p ? code_mbtowdupn(p, n) : nullptr;
+}
+
+int id_of(HWND w) { return w ? w->id : 0; }
+
+// Up from the window itself to the first window whose id passes the test.
+template <typename F> HWND climb_to(HWND w, F test) {
+    for (; w; w = GetParent(w))
+        if (test(id_of(w))) return w;
+    return nullptr;
+}
+
+HWND tabbar_current(HWND w) {
+    HWND tb = GetDlgItem(w, ID_TABBAR);
+    return tb ? reinterpret_cast<HWND>(SendMessage(tb, WM_DOCOMMAND, 432615724, 0)) : nullptr;
+}
+
+HWND view_window(HVIEW v) { return v ? v->hwnd : nullptr; }
+
+// Key 748301: the text pane of the active split of the top-level frame; the frame's own
+// pane when the tool pane is the active one.
+HWND active_textpane(HWND w) {
+    HWND top = win_get_toplevel(w);
+    HWND s = frame_active_split(top);
+    if (s && s->id == ID_TOOLPANE) s = top;
+    return win_get_textpane(s);
+}
+
+HWND other_textpane(HWND w) {
+    HWND top = win_get_toplevel(w);
+    HWND s = frame_active_split(top);
+    HWND other = s == top ? frame_split_pane(top, ID_SPLIT0 + 1) : top;
+    return other ? win_get_textpane(other) : nullptr;
 }
 
 }  // namespace
 
-int win_is_frame_class(HWND w) {
-    if (!w || !w->cls || !w->cls->lpszClassName || w == mac_fkey_frame()) return 0;
-    const uint16_t* n = w->cls->lpszClassName;
-    const uint16_t* f = wide(kFrameClass);
-    while (*f && *n == *f) n++, f++;
-    return !*f && (*n == 0 || *n == ':') ? 1 : 0;
+void win_register_classes() {
+    if (mac_find_class(wide(u"TEXTPANE")) && mac_find_class(wide(u"Vu64ZO10")) && mac_find_class(wide(u"YXFRAMEBACK")))
+        return;
+    win_uiset_load();
+    register_one(u"TEXTPANE", win_textpane_proc, 1, nullptr);
+    register_one(u"TEXTTABPANE", win_tabbar_proc, 1, nullptr);
+    register_one(u"Vu64ZO10", win_frame_proc_entry, 1, win_frame_brush());
+    register_one(u"YXFRAMEBACK", win_frame_back_proc, 1, nullptr);
+    // Popups keep their private record at window long 8 as well, so they get 16 bytes too.
+    const uint32_t popup = win_uiset.menushadow ? 0x20001 : 1;
+    register_one(u"TEXTMENUBASE", win_menubase_proc, popup, nullptr);
+    register_one(u"TEXTTIPBASE", win_tip_proc, popup, nullptr);
 }
 
-int win_show_placed(HWND w, const void*) {
-    if (!w) return 0;
-    ShowWindow(w, 5);
-    return 1;
-}
-
-HWND win_open_first_frame() {
-    if (!mac_find_class(wide(kFrameClass))) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = first_frame_proc;
-        wc.lpszClassName = wide(kFrameClass);
-        if (!RegisterClass(&wc)) return nullptr;
+HWND win_create(const void* cls, HWND parent, uint32_t exstyle, uint32_t style, int id, const void* title,
+                const RECT* rect) {
+    win_register_classes();
+    if (!cls) return nullptr;
+    uint16_t* wcls = field_wide(cls);
+    uint16_t* wtitle = title ? field_wide(title) : nullptr;
+    int32_t x = 0, y = 0, cx = 0, cy = 0;
+    if (rect) {
+        x = rect->left;
+        y = rect->top;
+        cx = rect->right == CW_USEDEFAULT ? CW_USEDEFAULT : rect->right - rect->left;
+        cy = rect->bottom == CW_USEDEFAULT ? CW_USEDEFAULT : rect->bottom - rect->top;
     }
-    const int32_t width = 800, height = 600;
-    HWND w = CreateWindowEx(0, wide(kFrameClass), wide(u"vorevovo"), 0x24020000, 0, 0, width, height, nullptr, 0,
-                            nullptr, nullptr);
-    if (!w) return nullptr;
-    win_frame_count++;
-    HWND desktop = GetDesktopWindow();
-    int32_t x = desktop ? (desktop->width - width) / 2 : 0;
-    int32_t y = desktop ? (desktop->height - height) / 2 : 0;
-    SetWindowPos(w, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, width, height, SWP_NOZORDER);
-    SetTimer(w, 5, 100);
+    HWND w = wcls ? CreateWindowEx(exstyle, wcls, wtitle, style, x, y, cx, cy, parent, uint64_t(uint32_t(id)), nullptr,
+                                   nullptr)
+                  : nullptr;
+    mem_free(wcls);
+    mem_free(wtitle);
     return w;
 }
 
-// ---- Message hooks of windows ----
-#include "macro/mpexec.h"
-#include "text/text.h"
+HWND win_create_child(const void* cls, HWND parent, uint32_t style, int id) {
+    return win_create(cls, parent, 0, style, id, nullptr, nullptr);
+}
+
+int win_class_is(HWND w, const char16_t* name) {
+    if (!w || !w->cls || !w->cls->lpszClassName) return 0;
+    const uint16_t* a = w->cls->lpszClassName;
+    const uint16_t* b = wide(name);
+    while (*a && *a == *b) a++, b++;
+    return *a == *b ? 1 : 0;
+}
+
+int win_is_frame_class(HWND w) {
+    if (!w || !w->cls || !w->cls->lpszClassName || w == mac_fkey_frame()) return 0;
+    static const uint16_t* frame = wide(u"Vu64ZO10");
+    const uint16_t* n = w->cls->lpszClassName;
+    for (int i = 0; i < 8; i++)
+        if (n[i] != frame[i]) return 0;
+    return n[8] == 0 || n[8] == ':' ? 1 : 0;
+}
+
+int win_is_menubase(HWND w) {
+    if (!w) return 0;
+    return win_proc_of(w) == win_menubase_proc || win_class_is(w, u"TEXTMENUBASE");
+}
+
+int win_is_tabbar(HWND w) {
+    if (!w) return 0;
+    return win_proc_of(w) == win_tabbar_proc || win_class_is(w, u"TEXTTABPANE");
+}
+
+int win_is_kind912440_view(HWND w) {
+    HVIEW v = view_of_window(w);
+    return v && uint32_t(v->kind) == 912440 ? 1 : 0;
+}
+
+HWND win_get_toplevel(HWND w) {
+    while (w) {
+        HWND up = GetParent(w);
+        if (GetWindow(w, GW_OWNER) || !up) return w;
+        w = up;
+    }
+    return nullptr;
+}
+
+HWND win_get_frame(HWND w) {
+    while (w) {
+        HWND up = GetParent(w);
+        if (GetWindow(w, GW_OWNER) || !up || dlg_get_panerec(w)) return w;
+        w = up;
+    }
+    return nullptr;
+}
+
+HWND win_root(HWND w) {
+    // GetParent gives the owner first; a chain that loops back must still end.
+    for (int guard = 0; w && guard < 10000; guard++) {
+        HWND up = GetParent(w);
+        if (!up) return w;
+        w = up;
+    }
+    return w;
+}
+
+HWND win_first_frame() { return g_owner && IsWindow(g_owner) ? g_owner : GetActiveWindow(); }
+
+HWND win_top_owner() {
+    HWND w = win_first_frame();
+    for (int guard = 0; w && guard < 10000; guard++) {
+        HWND o = GetWindow(w, GW_OWNER);
+        if (!o) return w;
+        w = o;
+    }
+    return w;
+}
+
+void win_set_owner(HWND w) { g_owner = w; }
+
+HWND frame_split_pane(HWND frame, int id) {
+    if (id == ID_SPLIT0) return frame;
+    if (id > ID_SPLIT0 && id <= ID_SPLIT0 + 5) return GetDlgItem(frame, id);
+    return nullptr;
+}
+
+HWND frame_active_split(HWND frame) {
+    FRAMEINFO* r = win_get_framerec(frame);
+    if (r && r->active_pane)
+        if (HWND s = GetDlgItem(frame, ID_SPLIT0 + r->active_pane)) return s;
+    return frame;
+}
+
+HWND win_get_textpane(HWND w) {
+    if (!w) return nullptr;
+    if (HWND p = GetDlgItem(w, ID_TEXTPANE)) return p;
+    return tabbar_current(w);
+}
+
+HWND frame_get_viewwnd(HWND frame) {
+    if (!frame) return nullptr;
+    HWND s = frame_active_split(frame);
+    if (HWND p = win_get_textpane(s)) return p;
+    if (s != frame) return win_get_textpane(frame);
+    return nullptr;
+}
+
+HWND frame_find_by_id(uint32_t id) {
+    for (HWND w = win_first_frame(); w; w = GetWindow(w, GW_OWNER))
+        if (uint32_t(frame_get(w, 257044003)) == id) return w;
+    return nullptr;
+}
+
+void frame_sync_title(HWND w) {
+    HWND t = GetDlgItem(w, ID_TITLE);
+    HVIEW v = view_of_window(t);
+    if (!v || !v->text) return;
+    char* title = win_text_dup(w);
+    text_setstr(v->text, title ? title : "");
+    mem_free(title);
+    InvalidateRect(t, nullptr);
+}
+
+HVIEW win_get_view(HWND w) { return reinterpret_cast<HVIEW>(GetWindowLongPtr(w, 0)); }
+
+void win_set_view(HWND w, HVIEW v) { SetWindowLongPtr(w, 0, reinterpret_cast<int64_t>(v)); }
+
+HVIEW win_focus_view() { return view_of_window(GetFocus()); }
+
+HTEXT win_focus_text() {
+    HVIEW v = win_focus_view();
+    return v ? v->text : nullptr;
+}
+
+char* win_text_dup(HWND w) {
+    if (!w || !w->title || !w->title[0]) return nullptr;
+    return code_wtombdup(w->title);
+}
+
+int win_get_rect_in_parent(HWND w, RECT* r) {
+    if (!r) return 0;
+    *r = {};
+    GetWindowRect(w, r);
+    if (HWND p = GetParent(w)) {
+        POINT a{r->left, r->top}, b{r->right, r->bottom};
+        ScreenToClient(p, &a);
+        ScreenToClient(p, &b);
+        *r = {a.x, a.y, b.x, b.y};
+    }
+    return 1;
+}
+
+int win_move_to(HWND w, POINT p) { return SetWindowPos(w, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
+
+int64_t win_send_ptr(HWND w, uint32_t msg, uint64_t wparam, const void* p) {
+    return SendMessage(w, msg, wparam, reinterpret_cast<int64_t>(p));
+}
+
+HTEXT win_read_admin_record() {
+    HTEXT folder = path_app_folder();
+    if (!folder) return nullptr;
+    std::string path = std::string(text_cstr(folder)) + "REG.REG";
+    text_free(folder);
+    HTEXT t = text_new();
+    if (!t) return nullptr;
+    if (!text_loadfile(t, path.c_str(), 256)) {
+        text_free(t);
+        return nullptr;
+    }
+    return t;
+}
+
+HWND win_field_window(HWND w, int id) {
+    if (!w) return nullptr;
+    if (dlg_get_panerec(w))
+        if (HWND c = GetDlgItem(w, ID_TEXTPANE)) w = c;
+    if (id >= ID_LABEL_FIRST) return GetDlgItem(w, id);
+    if (id == ID_TABLIST) {
+        HWND tb = GetDlgItem(frame_active_split(win_first_frame()), ID_TABBAR);
+        return tb ? GetDlgItem(tb, ID_TABLIST) : nullptr;
+    }
+    return nullptr;
+}
+
+int win_try_focus(HWND w) {
+    if (!w) return 0;
+    SetFocus(w);
+    HWND f = GetFocus();
+    return f && (f == w || IsChild(w, f)) ? 1 : 0;
+}
 
 namespace {
+int focus_if_field(HWND w, int id) {
+    HWND f = win_field_window(w, id);
+    return f && (f->style & WND_STYLE_FOCUSVIEW) && win_try_focus(f);
+}
+}  // namespace
 
-// One list for every window's chain, newest first. Runs may nest (a hook sends a message
-// that runs another chain) and may add or take out hooks, so a taken-out hook is only
-// marked and the list is swept once no run is going on. UI thread only.
-struct WINHOOK {
-    HWND w;
-    WINHOOKPROC proc;
-    void* data;
-    uint64_t macro;  // nonzero: a macro function called through the macro engine
-    bool dead;
-    WINHOOK* next;
-};
-WINHOOK* g_hooks = nullptr;
-int g_hookruns = 0;
+int win_focus_first_in(HWND w, int low, int high) {
+    for (int id = low; id <= high; id++)
+        if (focus_if_field(w, id)) return 1;
+    return 0;
+}
 
-void hooks_sweep() {
-    for (WINHOOK** p = &g_hooks; *p;) {
-        WINHOOK* h = *p;
-        if (h->dead) {
-            *p = h->next;
-            delete h;
-        } else {
-            p = &h->next;
+int win_focus_last_in(HWND w, int high, int low) {
+    for (int id = high; id >= low; id--)
+        if (focus_if_field(w, id)) return 1;
+    return 0;
+}
+
+HWND win_find(HWND w, uint32_t key) {
+    switch (key) {
+    case 846: {
+        HWND c = climb_to(w, [](int id) { return id == ID_TEXTPANE || id == ID_TABBAR || id == 30030; });
+        return c ? GetParent(c) : nullptr;
+    }
+    case 1888: return win_get_frame(w);
+    case 23891: return frame_active_split(win_get_toplevel(w));
+    case 95297: return win_get_toplevel(w);
+    case 660548: return app_next_window(w);
+    case 748301: return active_textpane(w);
+    case 859808: return app_first_window();
+    case 1093187: {
+        HWND p = active_textpane(w);
+        if (dlg_get_panerec(p)) p = frame_get_viewwnd(p);
+        return view_window(view_last_active(p, 1));
+    }
+    case 12017219: {
+        HWND tb = GetDlgItem(win_get_toplevel(w), ID_TABBAR);
+        return tb ? reinterpret_cast<HWND>(SendMessage(tb, WM_DOCOMMAND, 12017219, 0)) : nullptr;
+    }
+    case 20227398: return view_window(view_last_active(w, 0));
+    case 26938852:
+        return climb_to(w, [](int id) { return id == ID_TEXTPANE || (id >= ID_TAB_FIRST && id <= ID_TAB_LAST); });
+    case 26938860: return other_textpane(w);
+    case 1211852216: {
+        HWND p = other_textpane(w);
+        if (!p) p = win_find(w, 12017219);
+        if (!p) {
+            HWND next = app_next_window(win_get_toplevel(w));
+            if (next && uint32_t(SendMessage(next, WM_GETVAL, 998603320, 0)) == GetCurrentProcessId())
+                p = win_find(next, 748301);
         }
+        return p ? view_window(view_of_window(GetDlgItem(p, ID_FIELD_FIRST))) : nullptr;
+    }
+    default: return nullptr;
     }
 }
 
-int hook_push(HWND w, WINHOOKPROC proc, void* data, uint64_t macro) {
-    auto* h = new (std::nothrow) WINHOOK{w, proc, data, macro, false, g_hooks};
-    if (!h) return 0;
-    g_hooks = h;
-    return 1;
+// ---- Settings applied again to every window ----
+#include "base/recfield.h"
+#include "markup/styleview.h"
+#include "view/font.h"
+#include "view/keymap.h"
+#include "view/redraw.h"
+#include "view/viewapply.h"
+
+namespace {
+
+// A form view that holds property 309495506 keeps its settings, and so do the windows in it.
+bool skipped(HVIEW v) { return v && view_get_info(v, 309495506); }
+
+template <typename F> void each_view(HWND w, F f) {
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        HVIEW v = view_of_window(c);
+        if (skipped(v)) continue;
+        if (v) f(v);
+        each_view(c, f);
+    }
+}
+
+void reload_display_settings(HVIEW v) {
+    HTEXT rec = style_view_settings(v);
+    char* keep1 = nullptr;
+    char* keep2 = nullptr;
+    if (rec) {
+        if (const char* s = rec_gettext(rec, 1211117743)) keep1 = str_dup(s);
+        if (const char* s = rec_gettext(rec, 4591)) keep2 = str_dup(s);
+    }
+    style_view_reset(v);
+    if ((rec = style_view_settings(v))) {
+        if (keep1) rec_settext(rec, 1211117743, keep1);
+        if (keep2) rec_settext(rec, 4591, keep2);
+    }
+    mem_free(keep1);
+    mem_free(keep2);
 }
 
 }  // namespace
 
-int win_hook_add(HWND w, WINHOOKPROC proc, void* data) {
-    if (!w || !proc) return 0;
-    return hook_push(w, proc, data, 0);
-}
-
-int win_hook_remove(HWND w, WINHOOKPROC proc, void* data) {
-    for (WINHOOK* h = g_hooks; h; h = h->next) {
-        if (!h->dead && h->w == w && h->proc == proc && h->data == data) {
-            h->dead = true;
-            if (!g_hookruns) hooks_sweep();
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int64_t win_hooks_run(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam) {
-    if (!w) return 0;
-    int64_t r = 0;
-    g_hookruns++;
-    for (WINHOOK* h = g_hooks; h && !r; h = h->next) {
-        if (h->dead || h->w != w) continue;
-        if (h->macro) {
-            // The machine reads its arguments downwards from the first.
-            intptr_t args[5] = {reinterpret_cast<intptr_t>(h->data), intptr_t(lparam), intptr_t(wparam), intptr_t(msg),
-                                reinterpret_cast<intptr_t>(w)};
-            r = vm_call_native(h->macro, 5, args + 4);
-        } else {
-            r = h->proc(w, msg, wparam, lparam, h->data);
-        }
-    }
-    g_hookruns--;
-    if (msg == WM_DESTROY)
-        for (WINHOOK* h = g_hooks; h; h = h->next)
-            if (h->w == w) h->dead = true;
-    if (!g_hookruns) hooks_sweep();
-    return r;
-}
-
-int64_t win_hooks_msg(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam) {
-    if (msg != WM_ADDMACROHOOK || !w || !lparam) return 0;
-    return hook_push(w, nullptr, reinterpret_cast<void*>(wparam), uint64_t(lparam));
-}
-
-// ---- Frames, tabs and tool windows of the window layer ----
-
-namespace {
-WINFRAMEPROC g_frameforkind = nullptr;
-}
-
-HWND win_frame_for_kind(uint32_t kind) { return g_frameforkind ? g_frameforkind(kind) : nullptr; }
-
-WINFRAMEPROC win_setframeforkind(WINFRAMEPROC proc) {
-    WINFRAMEPROC old = g_frameforkind;
-    g_frameforkind = proc;
-    return old;
-}
-
-HWND frame_open_tool(uint32_t) { return nullptr; }
-
-HWND frame_tool_tab(uint32_t) { return nullptr; }
-
-HWND tab_new(HWND) { return nullptr; }
-
-int64_t frame_cmd(HWND, uint32_t, intptr_t) { return 0; }
-
-int frame_show(HWND w, int flags) {
-    if (!w) return 0;
-    if (!(flags & 1)) ShowWindow(w, 5);
-    return 1;
+void win_apply_settings_all(HWND w) {
+    if (!w) return;
+    win_uiset_load();
+    HVIEW own = view_of_window(w);
+    if (skipped(own)) return;
+    auto all = [&](auto f) {
+        if (own) f(own);
+        each_view(w, f);
+    };
+    all([](HVIEW v) { view_lock_redraw(v, VLR_BEGIN); });
+    all([](HVIEW v) {
+        v->logpixels = 0;
+        font_free_all(v);
+        reload_display_settings(v);
+    });
+    all([](HVIEW v) {
+        if (v->keys) view_keymap_build(v);
+        view_reload(v);
+        view_redraw(v);
+    });
+    all([](HVIEW v) { view_lock_redraw(v, VLR_END); });
 }
 
 // ---- Texts the window layer looks at ----
+#include "text/textstr.h"
 
 uint32_t text_detect_eol(HTEXT t) {
     if (!t) return 0;

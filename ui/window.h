@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/inert.h"
+
 void win_trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void win_trace_off(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void win_trace_show(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -31,68 +33,74 @@ extern HWND win_popup;
 extern HWND win_popup_menu;
 // The window whose list line is highlighted under the mouse; cleared at its teardown.
 extern HWND win_hover_window;
-// The modifier keys held now: 1 Shift, 2 Control, 4 Option (Command is not included).
-int win_shift_state();
-// The outermost window that contains the window, climbing parents and stopping at owned
-// windows; null for null. (Dialog panes are not told apart until dialogs exist.)
-HWND win_get_frame(HWND w);
-// 1 when the window's class is the frame class "Vu64ZO10", alone or followed by ":".
-int win_is_frame_class(HWND w);
-// The count of open frames; the start-up lowers it by one for the first frame.
-extern int win_frame_count;
-// Sizes a frame or pane to its stored placement and shows it. No placements are kept
-// yet: the window is shown where it is.
-int win_show_placed(HWND w, const void* placement);
-// A new frame window of the frame class (top-level, style 0x24020000) with its timer 5 of
-// 100 ms, or null. Until frames exist it is a plain window titled "vorevovo", centred on
-// the main screen, and closing the last such window quits the application.
-HWND win_open_first_frame();
 // The hidden main timer window "YXMAINTIMER"; null until mtimer_start has made it.
 extern HWND win_mtimer_window;
-// The UI base size in twips: the user's value when set, else 110 (no user value is kept yet).
-int win_ui_size();
+// The pre-filter's keyboard-input flag: popup menus open at the caret rather than at the
+// mouse. Frames set and clear it on activation.
+extern uint8_t win_prefilter_keyinput;
 
-// ---- Message hooks of windows ----
-// A hook sees a window's messages before its procedure; it answers 0 to let the message
-// pass, anything else stops the chain with that answer.
-typedef int64_t (*WINHOOKPROC)(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data);
-// Adds the hook at the front of the window's chain; 1, or 0 for a null window or procedure.
-int win_hook_add(HWND w, WINHOOKPROC proc, void* data);
-// Takes the first hook of the window with that procedure and data out of its chain; 1 when
-// there was one. A hook taken out while the chain runs is not called any more.
-int win_hook_remove(HWND w, WINHOOKPROC proc, void* data);
-// Runs the window's chain, front first, and returns the first nonzero answer (0 when every
-// hook let the message pass). After WM_DESTROY the window's chain is gone. The window
-// layer's procedures call this; no procedure of the emulation does.
-int64_t win_hooks_run(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam);
-// The hook-chain messages of a window, for the window layer's procedures: message 4900
-// (wParam the user data, lParam a macro function) adds the macro function at the front of
-// the chain, called through the macro engine with the user data; 1. Other messages: 0.
-enum : uint32_t { WM_ADDMACROHOOK = 4900 };
-int64_t win_hooks_msg(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam);
+// ---- Window creation and lookup ----
+// Registers "TEXTPANE", "TEXTTABPANE", the frame class "Vu64ZO10", "TEXTMENUBASE" and
+// "TEXTTIPBASE" once; a later call returns at once. It loads the window layer's settings
+// (win_uiset) when it registers.
+void win_register_classes();
+// CreateWindowEx through one wrapper: the class and the title are texts or strings taken
+// in field form; rect gives x, y, width, height (a right or bottom of 0x80000000 passes
+// through as the width or height; null is all 0). Null for a null class.
+HWND win_create(const void* cls, HWND parent, uint32_t exstyle, uint32_t style, int id, const void* title,
+                const RECT* rect);
+HWND win_create_child(const void* cls, HWND parent, uint32_t style, int id);
+// 1 when the window's class name is exactly the name.
+int win_class_is(HWND w, const char16_t* name);
+// 1 when the class name is "Vu64ZO10" alone or followed by ":" (not the function-key guide).
+int win_is_frame_class(HWND w);
+int win_is_menubase(HWND w);
+int win_is_tabbar(HWND w);
+int win_is_kind912440_view(HWND w);
 
-// ---- Frames, tabs and tool windows of the window layer ----
-// Until frames exist there is no frame window of any kind, no tab pane, no tool window and
-// no frame command; these answer that.
-// Creates the frame window for the kind (kind 0: the first frame). Null; a test may hand
-// out its own windows through win_setframeforkind.
-HWND win_frame_for_kind(uint32_t kind);
-typedef HWND (*WINFRAMEPROC)(uint32_t kind);
-// Sets the procedure win_frame_for_kind answers with (null: none); returns the old one.
-WINFRAMEPROC win_setframeforkind(WINFRAMEPROC proc);
-// Opens a tool window of the kind in a tab of the main frame or in a frame of its own. Null.
-HWND frame_open_tool(uint32_t kind);
-// For a main window of kind 309495726: the tool window or a new tool tab. Null: there is
-// no main frame.
-HWND frame_tool_tab(uint32_t kind);
-// Adds a new tab pane to the frame's tab pane (child 30001), activates it and returns it.
-// Null: tab panes are not built.
-HWND tab_new(HWND frame);
-// Runs a frame command (899069 re-lays out the panes). No frame commands exist: 0.
-int64_t frame_cmd(HWND w, uint32_t cmd, intptr_t arg);
-// Places, shows and focuses the frame; flag 1 places it without showing it, flag 2 keeps
-// its position. No placement is kept, so the window stays where it is; 1 for a window.
-int frame_show(HWND w, int flags);
+// Climbing. The top-level window: up the parents to the first window that has an owner or
+// no parent. win_get_frame also stops at a tool pane.
+HWND win_get_toplevel(HWND w);
+HWND win_get_frame(HWND w);
+HWND win_root(HWND w);
+// The owner set for dialogs and new frames, else the active window.
+HWND win_first_frame();
+HWND win_top_owner();
+void win_set_owner(HWND w);
+
+// Frames and panes.
+HWND frame_split_pane(HWND frame, int id);
+HWND frame_active_split(HWND frame);
+HWND win_get_textpane(HWND w);
+HWND frame_get_viewwnd(HWND frame);
+HWND frame_find_by_id(uint32_t id);
+void frame_sync_title(HWND w);
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+HVIEW win_get_view(HWND w);
+void win_set_view(HWND w, HVIEW v);
+HVIEW win_focus_view();
+HTEXT win_focus_text();
+// The title in the internal code (mem_free); null for an empty title.
+char* win_text_dup(HWND w);
+int win_get_rect_in_parent(HWND w, RECT* r);
+int win_move_to(HWND w, POINT p);
+int64_t win_send_ptr(HWND w, uint32_t msg, uint64_t wparam, const void* p);
+// The administrator record "REG.REG" of the application folder as a new text (a missing file
+// gives an empty record); null when it cannot be loaded.
+HTEXT win_read_admin_record();
+
+// Fields: the window of a field id, and the focus moved to the first field of a range that
+// exists, is a focus view (style 0x1000000) and takes the focus.
+HWND win_field_window(HWND w, int id);
+int win_try_focus(HWND w);
+int win_focus_first_in(HWND w, int low, int high);
+int win_focus_last_in(HWND w, int high, int low);
+// The common searches by packed key; null when a step finds nothing.
+HWND win_find(HWND w, uint32_t key);
+// Applies the settings again to the window's views and every view below it (the window
+// layer's own settings too).
+void win_apply_settings_all(HWND w);
 
 // ---- Texts the window layer looks at ----
 // The line end guessed from the first 8,192 bytes: 163734 (CR LF), 438 (LF) or 126 (CR);
@@ -102,3 +110,15 @@ uint32_t text_detect_eol(HTEXT t);
 int tagjump_cursor(HTEXT t);
 // A new work text with the editing-tools procedure. Not built yet: null.
 HTEXT edtools_new();
+
+// ---- The rest of the window layer ----
+#include "ui/framecmd.h"
+#include "ui/framelayout.h"
+#include "ui/framenew.h"
+#include "ui/framerec.h"
+#include "ui/framewnd.h"
+#include "ui/hooks.h"
+#include "ui/panelayout.h"
+#include "ui/textpane.h"
+#include "ui/uimetrics.h"
+#include "ui/uiseam.h"

@@ -149,20 +149,22 @@ TEST(GuiApp, OpensItsWindowAndExitsZeroWhenClosed) {
     std::string found;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (found.empty() && std::chrono::steady_clock::now() < end) {
-        found = capture("xdotool search --onlyvisible --name '^vorevovo$' 2>/dev/null");
+        found = capture("xdotool search --onlyvisible --classname '^vorevovo$' 2>/dev/null");
         if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (found.empty()) {
         int status;
         waitExit(app, 0, &status);
-        FAIL() << "no window named vorevovo appeared";
+        FAIL() << "no window of vorevovo appeared";
     }
     unsigned long xid = std::stoul(found);
     std::string info = capture("xwininfo -id " + std::to_string(xid));
-    EXPECT_EQ(field(info, "Width"), 800);
-    EXPECT_EQ(field(info, "Height"), 600);
-    EXPECT_EQ(field(info, "Absolute upper-left X"), 240);  // centred on the 1280 x 800 screen
-    EXPECT_EQ(field(info, "Absolute upper-left Y"), 100);
+    // The first frame in the default frame size: 60 by 80 percent of the 1280 x 800 screen, at
+    // its left edge and centred in the height.
+    EXPECT_EQ(field(info, "Width"), 768);
+    EXPECT_EQ(field(info, "Height"), 640);
+    EXPECT_EQ(field(info, "Absolute upper-left X"), 0);
+    EXPECT_EQ(field(info, "Absolute upper-left Y"), 80);
 
     ASSERT_TRUE(sendDeleteWindow(xid));
     int status = 0;

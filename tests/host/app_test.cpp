@@ -106,9 +106,11 @@ TEST_F(App, StartUpRunsItsStepsInOrder) {
     ASSERT_NE(mac_first_frame, nullptr);
     EXPECT_TRUE(win_is_frame_class(mac_first_frame));
     pf::WindowRecord r = record(mac_first_frame);
-    EXPECT_EQ(r.title, "vorevovo");
-    EXPECT_TRUE(r.visible);
-    EXPECT_EQ(r.frame, (pf::Rect{320, 150, 800, 600}));  // centred on the 1440 x 900 screen
+    // Untitled and not shown yet, in the default frame size (60 by 80 percent of the 1440 x 900
+    // screen, centred in the height); the executable's start-up shows it.
+    EXPECT_EQ(r.title, "");
+    EXPECT_FALSE(r.visible);
+    EXPECT_EQ(r.frame, (pf::Rect{0, 90, 864, 720}));
 
     // The main timer window gets its start-up operation; the tick runs from the 10 ms timer.
     EXPECT_EQ(mac_msg_count(mtimer), 1);
@@ -276,8 +278,8 @@ namespace {
 HWND g_closedMeanwhile = nullptr;
 HWND g_prompt = nullptr;
 // Closes itself and another frame, then asks: its own record too is freed before it returns.
-int64_t promptingProc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) {
-    if (msg != WM_CLOSE) return DefWindowProc(w, msg, wp, lp);
+int64_t promptingProc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int posted) {
+    if (msg != WM_CLOSE) return w->cls->lpfnWndProc(w, msg, wp, lp, posted);
     DestroyWindow(g_closedMeanwhile);
     DefWindowProc(w, msg, wp, lp);
     mac_run_modal(g_prompt);

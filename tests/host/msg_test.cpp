@@ -24,7 +24,7 @@ int64_t popupProc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int posted) {
 
 int64_t refuseClose(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int posted) {
     log().all.push_back({w, msg, wp, lp, posted});
-    return msg == WM_CLOSE ? 0 : DefWindowProc(w, msg, wp, lp);
+    return msg == WM_CLOSE ? 0 : w->cls->lpfnWndProc(w, msg, wp, lp, posted);
 }
 
 int64_t answer42(HWND, uint32_t msg, uint64_t, int64_t, int) { return msg == WM_USER ? 42 : 0; }

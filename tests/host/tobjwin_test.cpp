@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "base/chr.h"
 #include "text/text.h"
 #include "text/tobj.h"
@@ -16,9 +18,29 @@ namespace {
 
 using wndtest::W;
 
+// The hook chain of each layer window, as a frame keeps it in its record.
+std::map<HWND, HOOKLIST*>& chains() {
+    static std::map<HWND, HOOKLIST*> m;
+    return m;
+}
+
+// The window's answer when one of its hooks handles the message, else 0.
+int64_t hooks(HWND w, uint32_t msg, uint64_t wp, int64_t lp) {
+    int64_t r = 0;
+    return win_hooks_run(chains()[w], w, msg, wp, lp, &r) ? r : 0;
+}
+
 int64_t layer_proc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) {
-    if (msg == WM_ADDMACROHOOK) return win_hooks_msg(w, msg, wp, lp);
-    if (int64_t r = win_hooks_run(w, msg, wp, lp)) return r;
+    if (int64_t r = hooks(w, msg, wp, lp)) return r;
+    if (msg >= WM_HOOKSETFLAG && msg <= WM_HOOKPCODE) {
+        HOOKLIST*& list = chains()[w];
+        if (!list) list = win_hooks_new();
+        return win_hooks_msg(list, msg, wp, lp);
+    }
+    if (msg == WM_DESTROY) {
+        hooks_free_chain(chains()[w]);
+        chains().erase(w);
+    }
     return DefWindowProc(w, msg, wp, lp);
 }
 
@@ -26,10 +48,10 @@ HWND layer_window(HWND parent, int id, uint32_t style) {
     return CreateWindowEx(0, W(u"Layer"), nullptr, style, 0, 0, 200, 100, parent, uint64_t(id), nullptr, nullptr);
 }
 
-// A frame with its pane (30000) and a tab pane (30001) holding tabs and other children.
+// A frame with a tab pane (30001) holding tabs and other children; its pane (30000) is the
+// one the object asks the window layer for.
 HWND frame_with_tabs() {
     HWND f = layer_window(nullptr, 0, WND_STYLE_TOPLEVEL);
-    layer_window(f, 30000, 0);
     HWND tabs = layer_window(f, TOBJW_TABPANE, 0);
     for (int id : {40000, 45000, 49999, 39999, 50000}) layer_window(tabs, id, 0);
     return f;
@@ -59,12 +81,18 @@ protected:
     static HWND window_of(HTEXT obj) { return reinterpret_cast<HWND>(tobj_getint(obj, TOBJW_WINDOW)); }
 };
 
-TEST_F(TobjWinTest, NoWindowLayerNoObject) {
+TEST_F(TobjWinTest, NoDialogLayerNoDialogObject) {
     EXPECT_EQ(tobj_newdialog("x"), nullptr);
-    EXPECT_EQ(tobj_newtool(KIND), nullptr);
-    EXPECT_EQ(tobj_newtooltab(KIND), nullptr);
-    EXPECT_EQ(tobj_newtoolopen(KIND), nullptr);
     EXPECT_EQ(tobj_addhook(nullptr, 1), 0);
+    // Tool objects get a frame of their kind's class with its pane.
+    for (HTEXT obj : {tobj_newtool(KIND), tobj_newtoolopen(KIND)}) {
+        ASSERT_NE(obj, nullptr);
+        HWND w = window_of(obj);
+        EXPECT_TRUE(win_is_frame_class(w));
+        EXPECT_EQ(reinterpret_cast<HWND>(tobj_getint(obj, TOBJW_PANE)), GetDlgItem(w, 30000));
+        text_free(obj);
+        EXPECT_FALSE(IsWindow(w));
+    }
 }
 
 TEST_F(TobjWinTest, DialogObject) {
@@ -105,7 +133,7 @@ TEST_F(TobjWinTest, DestroyingTheDialogTextDestroysItsWindow) {
     HTEXT obj = tobj_newdialog("x");
     ASSERT_NE(obj, nullptr);
     HWND w = window_of(obj);
-    EXPECT_EQ(tobj_getint(obj, TOBJW_PANE), 0);  // no pane to be had
+    EXPECT_NE(tobj_getint(obj, TOBJW_PANE), 0);  // the window layer made its pane
     text_free(obj);
     EXPECT_FALSE(IsWindow(w));
 }
@@ -124,10 +152,10 @@ TEST_F(TobjWinTest, ToolObject) {
     EXPECT_EQ(tobj_getint(obj, TOBJW_TABANSWER), 0);  // the tab pane answers nothing yet
 
     // The hooks: kind questions, and a close that keeps everything.
-    EXPECT_EQ(win_hooks_run(w, WM_GETVAL, TOBJW_ISKIND, KIND), 2);
-    EXPECT_EQ(win_hooks_run(w, WM_GETVAL, TOBJW_ISKIND, KIND + 1), 0);
-    EXPECT_EQ(win_hooks_run(w, WM_GETVAL, TOBJW_KIND, 0), KIND);
-    EXPECT_EQ(win_hooks_run(w, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(hooks(w, WM_GETVAL, TOBJW_ISKIND, KIND), 2);
+    EXPECT_EQ(hooks(w, WM_GETVAL, TOBJW_ISKIND, KIND + 1), 0);
+    EXPECT_EQ(hooks(w, WM_GETVAL, TOBJW_KIND, 0), KIND);
+    EXPECT_EQ(hooks(w, WM_CLOSE, 0, 0), 0);
     EXPECT_TRUE(obj->inuse);
     EXPECT_EQ(window_of(obj), w);
 
@@ -149,7 +177,7 @@ TEST_F(TobjWinTest, DestroyingTheToolTextDestroysItsWindowOnce) {
     HWND w = window_of(obj);
     EXPECT_EQ(tobj_getint(obj, TOBJW_TABCOUNT), 0);  // no tab pane
     EXPECT_EQ(tobj_commandarg(obj, TOBJW_SHOWTAB, 0), 0);
-    EXPECT_EQ(win_hooks_run(w, WM_GETVAL, TOBJW_KIND, 0), 0);  // opened without a kind
+    EXPECT_EQ(hooks(w, WM_GETVAL, TOBJW_KIND, 0), 0);  // opened without a kind
     text_free(obj);
     EXPECT_FALSE(IsWindow(w));
     // Its hook was gone before the window went: the reference was not released twice.

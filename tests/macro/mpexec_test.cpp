@@ -289,7 +289,10 @@ private:
     std::vector<std::string> params = {"base 16\n"};
 
     uint64_t pick(uint64_t n) { return rng() % n; }
-    std::string label() { return "L" + std::to_string(labels++); }
+    std::string label() {
+        std::string l = std::to_string(labels++);
+        return l.insert(0, 1, 'L');
+    }
     void emit(const std::string& s) { out += s + "\n"; }
 
     uint64_t constant() {

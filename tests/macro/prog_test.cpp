@@ -110,7 +110,7 @@ TEST_F(ProgTest, KeptModulesAreNotReplaced) {
     a->flags |= PCM_KEPT;
     EXPECT_EQ(prog_cache_add(src, b), 0);
     EXPECT_NE(trace().find(prog_text_name(src) + "は再ロードできません\n"), std::string::npos) << trace();
-    EXPECT_EQ(prog_cache_find((mine / "k.yxc").string().c_str()), a);
+    EXPECT_EQ(prog_cache_find(prog_text_name(src).c_str()), a);
     text_free(src);
 }
 

@@ -37,7 +37,11 @@ protected:
 
     // Assembles, saves and loads the source; fails the test when it does not load.
     PCMODULE* load(const std::string& src, std::string name = "") {
-        if (name.empty()) name = "m" + std::to_string(++files) + ".yxp";
+        if (name.empty()) {
+            name = "m";
+            name += std::to_string(++files);
+            name += ".yxp";
+        }
         std::string err;
         PCMODULE* m = pcasm_load(src, file(name), &err);
         EXPECT_TRUE(m) << err << "\n" << win_trace_contents();

@@ -242,3 +242,11 @@ TEST_F(LinkTest, LinkRecordsAndExportLists) {
         EXPECT_EQ(cc_state.errors, 2);
     }
 }
+
+TEST_F(LinkTest, ModulesWhoseRelocationsNameEachOtherStillLoad) {
+    ASSERT_TRUE(pcasm_save("import \"b.yxc\"\nextern fb 0\nfunc fa 0\nentry 0 8\nk16 1\n;\nret 0\n.data\nq sym:fb\n", file("a.yxp")));
+    ASSERT_TRUE(pcasm_save("import \"a.yxc\"\nextern fa 0\nfunc fb 0\nentry 0 8\nk16 2\n;\nret 0\n.data\nq sym:fa\n", file("b.yxp")));
+    PCMODULE* a = pcmod_load(file("a.yxp").c_str());
+    ASSERT_TRUE(a);
+    EXPECT_NE(trace().find("がロードできません"), std::string::npos) << "the chain of loads ends";
+}

@@ -109,7 +109,7 @@ TEST_F(WinposTest, SavesOnlyWhenTheValueChanges) {
     EXPECT_EQ(rec->modified, 1u);
 
     // In a special size state the normal rectangle is kept, with the frame's state bit.
-    fi.flags = 1;
+    fi.flags = 1u << FI_SHOWSTATE_SHIFT;
     fi.restore_rect = {5, 6, 405, 306};
     g_frame.state = 16908;
     cfg_save_winpos(rec, KEY, frame);
