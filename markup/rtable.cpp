@@ -1,5 +1,6 @@
 #include "markup/rtable.h"
 
+#include "draw/draw.h"
 #include "draw/drawseam.h"
 #include "host/gdi.h"
 #include "host/wnd.h"
