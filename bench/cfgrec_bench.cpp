@@ -13,6 +13,7 @@
 #include "base/chr.h"
 #include "base/path.h"
 #include "base/rec.h"
+#include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -37,17 +38,7 @@ struct Fixture {
     fs::path root, file;
     RECID last{};  // the record looked up: the file's last
     Fixture() {
-        std::string tmpl = (fs::temp_directory_path() / "vv-cfgrec-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::exit(1);
-        root = tmpl;
-        chr_init();
-        text_poolinit();
-        pf::init(pf::Backend::Headless);
-        pf::headless()->setHome((root / "home").string());
-        pf::headless()->setSupport((root / "support").string());
-        fs::create_directories(root / "home");
-        path_cleanup();
-        cfg_cleanup();
+        root = bench_temp_home("cfgrec");
         cfg_program_flags |= CFG_PF_CACHEOFF;
         HTEXT folder = cfg_folder_current();
         fs::path dir = std::string(text_cstr(folder), size_t(text_len(folder)));

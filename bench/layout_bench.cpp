@@ -10,12 +10,11 @@
 
 #include "base/chr.h"
 #include "base/mem.h"
+#include "bench/bench_grid.h"
 #include "bench/bench_ratio.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/font.h"
-#include "view/fontmetrics.h"
 #include "view/linebreak.h"
 
 namespace {
@@ -51,23 +50,11 @@ std::string make_long_first(size_t first, size_t rest) {
     return s + "\r\n" + make_lines(rest, 5);
 }
 
-struct Grid {
-    FONTMETRICS m{};
-    VIEWFONT f{};
-    Grid() {
-        for (int i = 0; i < FM_WIDTHS; i++) m.widths[i] = (i >= FM_SJIS && i < FM_KANA ? 16 : 8) * 1000;
-        m.fullwidth = 16000;
-        m.fullwidthpx = 16;
-        m.defwidth = 8000;
-        f.metrics = &m;
-    }
-};
-
 struct Doc {
     HVIEW v;
     size_t bytes;
     explicit Doc(const std::string& s) : bytes(s.size()) {
-        static Grid grid;
+        static BenchGrid grid;
         v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
         v->unitscale = 1000;
         v->measurefont = &grid.f;

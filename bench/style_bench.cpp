@@ -10,6 +10,7 @@
 
 #include "base/chr.h"
 #include "base/path.h"
+#include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "markup/textstyle.h"
 #include "platform/headless.h"
@@ -40,17 +41,7 @@ struct Fixture {
     fs::path root;
     HTEXT big = nullptr, small = nullptr;
     Fixture() {
-        std::string tmpl = (fs::temp_directory_path() / "vv-style-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::exit(1);
-        root = tmpl;
-        chr_init();
-        text_poolinit();
-        pf::init(pf::Backend::Headless);
-        pf::headless()->setHome((root / "home").string());
-        pf::headless()->setSupport((root / "support").string());
-        fs::create_directories(root / "home");
-        path_cleanup();
-        cfg_cleanup();
+        root = bench_temp_home("style");
         cfg_prefs.openf = 0x13;  // every content test on
         big = document(BIG);
         small = document(SMALL);
