@@ -3,20 +3,23 @@
 #include <algorithm>
 #include <climits>
 
+#include "draw/drawprim.h"
+#include "draw/drawstate.h"
 #include "host/gdi.h"
 #include "host/geom.h"
+#include "text/text.h"
 #include "text/textchr.h"
 #include "ui/uimetrics.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/font.h"
 #include "view/fontmetrics.h"
+#include "view/lineindent.h"
 #include "view/viewkind.h"
 
 namespace {
 constexpr int kComboKind = 47601293;
-constexpr uint32_t kZoomOption = 841829;  // window option: zoom per mille
-constexpr int kHeadStyles = 6;
+constexpr int32_t kPdfDpi = 8640;
 
 int32_t scale_of(HVIEW v) { return v->unitscale > 0 ? v->unitscale : 1; }
 }  // namespace
@@ -30,7 +33,7 @@ HDC draw_get_dc(HVIEW v) {
     if (!v) return nullptr;
     HDC dc = v->paintdc ? v->paintdc : v->hwnd;
     if (v->dcnest++ == 0 && dc) {
-        if (v->zoom) mac_set_window_option(dc, kZoomOption, int64_t(v->zoom) * 10);
+        draw_set_zoom(v, dc);
         VIEWFONT* f = v->measurefont ? v->measurefont : v->curfont;
         if (f && f->handle) SelectObject(dc, f->handle);
     }
@@ -50,8 +53,6 @@ int draw_has_dropdown(HVIEW v) {
     if (!v) return 0;
     return (v->kind == kComboKind && v->strip) || v->dropdown ? 1 : 0;
 }
-
-int draw_column_x(HVIEW, int) { return 0; }
 
 int draw_number_width(HVIEW v) {
     if (!v || !v->numbers) return 0;
@@ -88,10 +89,21 @@ int32_t view_column_width(HVIEW v) {
     return (v->wrapwidth - v->columngap * (n - 1)) / n;
 }
 
+int view_line_unaligned(HVIEW v, int64_t pos, int) {
+    if (!v || !v->text || !v->text->buf || pos < 0 || pos >= text_len(v->text)) return 1;
+    HTEXT t = v->text;
+    // Line-end bytes are never trail bytes, so the line starts after the last one before pos.
+    int64_t ls = pos;
+    while (ls > 0 && t->buf[text_physpos(t, ls - 1)] != '\n' && t->buf[text_physpos(t, ls - 1)] != '\r') ls--;
+    DRAWSTATE ds{};
+    return layout_line_indent(v, t->buf + text_physpos(t, ls), &ds) ? 0 : 1;
+}
+
 int32_t view_points_to_dots(HVIEW v, int32_t n, int32_t* rem) {
     if (rem) *rem = 0;
-    if (!v || (!v->printdc && !v->hasprinter)) return 0;
-    int64_t p = int64_t(n) * v->devres;
+    if (!v || (!v->printdc && !v->hasprinter && !v->pdfdc)) return 0;
+    // PDF output has its own resolution; a printer its horizontal dots per inch.
+    int64_t p = int64_t(n) * (v->pdfdc || v->pdfout ? kPdfDpi : v->devres);
     if (rem) *rem = int32_t(p % 72);
     return int32_t(p / 72);
 }
@@ -109,10 +121,4 @@ int32_t view_text_width(HVIEW v, int, const char* s, int64_t len) {
         i += std::clamp<int64_t>(text_chrlen(c), 1, len - i);
     }
     return int32_t(std::min<int64_t>(w / scale_of(v), INT32_MAX));
-}
-
-const HEADSTYLE* draw_head_style(HVIEW v, int level) {
-    if (!v || !v->headstyles || level <= 0 || v->noheadstyles) return nullptr;
-    // The view holds its six styles as a table of pointers.
-    return static_cast<const HEADSTYLE* const*>(v->headstyles)[std::min(level, kHeadStyles) - 1];
 }

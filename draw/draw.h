@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "draw/pagegeom.h"  // draw_column_x
+
 struct tagWND;
 typedef tagWND* HDC;
 struct tagDIZARO;
@@ -24,8 +26,6 @@ void draw_release_dc(HVIEW v);
 int draw_bar_width(HVIEW v);
 // 1 when the view shows a drop-down strip at its right edge, else 0 (also for null).
 int draw_has_dropdown(HVIEW v);
-// The x (px) of text column n; a view lays its text out in one column at 0.
-int draw_column_x(HVIEW v, int n);
 // The line-number margin in x units: the number area of the view's digits and one digit more
 // for the separator, 0 when the view shows no numbers.
 int draw_number_width(HVIEW v);
@@ -37,12 +37,13 @@ int32_t draw_wrap_width(HVIEW v);
 // The width of one text column (px): with 1 to 7 columns, the wrap width less the gaps between
 // the columns, shared out; otherwise the wrap width.
 int32_t view_column_width(HVIEW v);
-// n points in device dots: n x the device resolution / 72, the remainder into rem (may be null);
-// 0 for a view without a printer context.
+// 1 when the text line at the logical position carries no column-alignment marker: the line-head
+// analysis finds no column separators in it. 1 beyond the text.
+int view_line_unaligned(HVIEW v, int64_t pos, int mode);
+// n points in device dots: n x the device resolution / 72 (8640 dpi for PDF output, else the
+// printer's), the remainder into rem (may be null); 0 for a view without a printer context.
 int32_t view_points_to_dots(HVIEW v, int32_t n, int32_t* rem);
 // Width in pixels of the string drawn in the view's current font (the second argument is
 // unused, 0).
 int32_t view_text_width(HVIEW v, int unused, const char* s, int64_t len);
-// The heading style of a level from the view's six (levels above 5 take the sixth); null for
-// level 0, without styles, or when the view turns heading styles off.
-const HEADSTYLE* draw_head_style(HVIEW v, int level);
+// draw_head_style is draw/drawhelp.h's.

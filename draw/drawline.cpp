@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "draw/draw.h"
 #include "draw/drawstate.h"
+#include "draw/drawwalk.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -21,293 +22,10 @@
 #include "view/linebreak.h"
 #include "view/viewkind.h"
 
+using namespace drawwalk;
+
 namespace {
 
-constexpr int64_t kMaxRowBytes = INT32_MAX;  // a row's length fits the line record's 31 bits
-constexpr int64_t kMaxX = INT32_MAX;         // and its x the cell lists' 32-bit fields
-constexpr int64_t kMaxBase = 1024;           // farthest a ruby base looks for its reading
-constexpr uint32_t kRubyBase = 650, kRuby = 668, kRubyClose = 2238976784u;
-constexpr uint32_t kIterMark = 0x8158;       // 々 continues a kanji base
-
-int64_t scale_of(HVIEW v) { return v->unitscale > 0 ? v->unitscale : 1; }
-int32_t pitch_of(HVIEW v) { return v->linepitch ? v->linepitch : v->lineheight ? v->lineheight : 16; }
-
-void set_metrics(HVIEW v) {
-    v->rowheight = pitch_of(v);
-    v->rowascent = v->ascent;
-    v->rowtopgap = 0;
-}
-
-// Reading size of the view's ruby in percent of the base font; 0 when readings take no room.
-int ruby_percent(HVIEW v) {
-    switch ((v->readings >> 2) & 3) {
-    case 1: return 75;
-    case 2: return 35;
-    case 3: return 0;
-    default: return 50;
-    }
-}
-
-// What a row is measured with: its piece of the text (a row never crosses the text's gap), the
-// view's measuring font and how it treats tags.
-struct Meter {
-    HVIEW v;
-    HTEXT t;
-    const char* buf;
-    int64_t end;  // end of the piece (physical)
-    FONTMETRICS* m;
-    HDC dc;
-    HFONT handle;
-    int64_t scale, spacing, minadv, tabw;
-    bool tags;    // the text's inline tags are looked at
-    bool hidden;  // and take no room (the view interprets markup)
-    int rubypct;
-
-    Meter(HVIEW view, int64_t phys) : v(view), t(view->text) {
-        char* b = t->buf;
-        buf = b;
-        end = layout_piece_end(t, phys);
-        // Scans that run to a line end stop at the byte after the piece: the gap's first byte or
-        // the buffer's spare terminator.
-        if (b[end]) b[end] = 0;
-        VIEWFONT* f = v->measurefont ? v->measurefont : v->curfont;
-        m = font_metrics_get(v, f, 1);
-        dc = v->paintdc ? v->paintdc : v->hwnd;
-        handle = f ? f->handle : nullptr;
-        scale = scale_of(v);
-        spacing = int64_t(v->charspacing) * scale;
-        tags = layout_text_styled(t) && !v->largedoc;
-        hidden = tags && v->markup;
-        rubypct = ruby_percent(v);
-        char sp[10] = " ";
-        minadv = std::max<int64_t>(chr_width(sp, m, dc, handle) + spacing, 1);
-        tabw = int64_t(v->tabwidth ? v->tabwidth : 8) * minadv;
-    }
-    const char* bytes(int64_t q, char* tmp) const { return end - q >= 9 ? buf + q : layout_char_bytes(buf + q, end - q, tmp); }
-    int64_t clen(int64_t q) const {
-        char tmp[10];
-        return std::clamp<int64_t>(text_chrlen(bytes(q, tmp)), 1, end - q);
-    }
-    uint32_t code(int64_t q) const {
-        char tmp[10];
-        return q < end ? text_chrcode(bytes(q, tmp)) : 0;
-    }
-    int64_t width(int64_t q) const {
-        char tmp[10];
-        return chr_width(bytes(q, tmp), m, dc, handle) + spacing;
-    }
-    // Length of the inline tag at q (0 none), its kind and parameters.
-    int64_t tag(int64_t q, uint32_t* kind, uint8_t* params) const {
-        *kind = 0;
-        if (!tags || q >= end) return 0;
-        int64_t n = 0;
-        *kind = layout_tag_at(t, buf + q, &n, params);
-        if (!*kind || n <= 0) return *kind = 0, 0;
-        return std::min(n, end - q);
-    }
-    int64_t linebreak(int64_t q) const {
-        if (buf[q] == '\n') return 1;
-        if (buf[q] == '\r') return q + 1 < end && buf[q + 1] == '\n' ? 2 : 1;
-        return 0;
-    }
-    bool kanji(int64_t q) const {
-        uint32_t c = code(q);
-        return c == kIterMark || layout_char_class(c) == LBC_IDEO;
-    }
-    // Width of [from, to) with hidden tags taking no room and TABs as their own width.
-    int64_t plain_width(int64_t from, int64_t to) const {
-        int64_t w = 0;
-        for (int64_t q = from; q < to;) {
-            uint32_t k;
-            uint8_t pr[2];
-            if (int64_t tl = hidden ? tag(q, &k, pr) : 0) {
-                q += tl;
-                continue;
-            }
-            w += width(q);
-            q += clen(q);
-        }
-        return w;
-    }
-};
-
-// A ruby group: base [start, reading tag) with its reading up to and with its close tag.
-struct Group {
-    int64_t start = -1, base = 0, rtag = 0, read = 0, close = 0, end = 0;
-    int64_t basew = 0, wider = 0;
-};
-
-enum UnitKind : uint8_t { U_BREAK, U_STYLE, U_TAG, U_GROUP, U_CELL, U_CHAR };
-
-struct Unit {
-    UnitKind kind;
-    int64_t len, w;
-    uint32_t tagkind;
-    uint8_t params[2];
-};
-
-// Walks the units of one row from its start: characters, TAB stops and cells, hidden tags, ruby
-// groups and the line break, each with its advance at the x reached.
-struct Walk {
-    const Meter& ms;
-    int64_t from;
-    bool aligned;           // cell marks are column cells of an aligned row
-    const int32_t* widths;  // applied column widths: count, then widths; or null
-    bool atomic;            // a ruby group is one unit (wrapping); else its parts one by one
-    int64_t cellx = 0;
-    int ci = 0;
-    int64_t runstart = -1, runend = -1;  // the kanji run looked at last
-    Group g;                 // the group being walked in parts
-    Group found;             // the group answered last as one unit
-    std::vector<WRAPSEG> segs;
-
-    Walk(const Meter& m, int64_t p, int64_t ls, const int32_t* w, bool atom)
-        : ms(m), from(p), widths(w), atomic(atom) {
-        HVIEW v = m.v;
-        aligned = v->alignmode && (ls < 0 || p == ls || v->alignall);
-    }
-
-    bool cellmark(int64_t q) const {
-        char c = ms.buf[q];
-        return ms.v->alignmode == 4 ? c == '|' : c == '\t';
-    }
-
-    // The ruby group whose base starts at q, when there is one.
-    bool find_group(int64_t q, uint32_t kind, int64_t taglen, Group* out) {
-        if (!ms.hidden) return false;
-        int64_t b = q, e = q;
-        const int64_t lim = std::min(ms.end, q + kMaxBase);
-        if (kind == kRubyBase) {
-            b = e = q + taglen;
-            while (e < lim && !ms.linebreak(e) && ms.buf[e] != '\t') {
-                uint32_t k;
-                uint8_t pr[2];
-                int64_t tl = ms.tag(e, &k, pr);
-                if (k == kRuby) break;
-                e += tl ? tl : ms.clen(e);
-            }
-        } else {
-            if ((q > runstart && q < runend) || !ms.kanji(q)) return false;
-            while (e < lim && ms.kanji(e)) e += ms.clen(e);
-            runstart = q;
-            runend = e;
-        }
-        uint32_t k;
-        uint8_t pr[2];
-        int64_t rl = e < ms.end ? ms.tag(e, &k, pr) : 0;
-        if (!rl || k != kRuby || e == b) return false;
-        int64_t c = e + rl;
-        const int64_t clim = std::min(ms.end, c + kMaxBase);
-        while (c < clim && !ms.linebreak(c)) {
-            int64_t cl = ms.tag(c, &k, pr);
-            if (k == kRubyClose) {
-                Group r;
-                r.start = q;
-                r.base = b;
-                r.rtag = e;
-                r.read = e + rl;
-                r.close = c;
-                r.end = c + cl;
-                r.basew = ms.plain_width(b, e);
-                int64_t readw = ms.rubypct ? ms.plain_width(r.read, c) * ms.rubypct / 100 : 0;
-                r.wider = std::max<int64_t>(readw - r.basew, 0);
-                *out = r;
-                return true;
-            }
-            c += cl ? cl : ms.clen(c);
-        }
-        return false;
-    }
-
-    void add_seg(const Group& r) {
-        if (!segs.empty() && segs.back().base == r.start - from) return;
-        segs.push_back({WSEG_RUBY, r.start - from, r.rtag - r.start, r.read - from, r.end - r.read});
-    }
-
-    // The unit at q when the row has reached x.
-    Unit at(int64_t q, int64_t x) {
-        Unit u{U_CHAR, 0, 0, 0, {0, 0}};
-        if (int64_t lb = ms.linebreak(q)) return u.kind = U_BREAK, u.len = lb, u;
-        if (g.start >= 0 && q >= g.end) g = Group{};
-        uint32_t kind = 0;
-        int64_t tl = ms.tag(q, &kind, u.params);
-        if (tl) {
-            u.tagkind = kind;
-            if (layout_is_style_kind(kind)) return u.kind = U_STYLE, u.len = tl, u;
-        }
-        if (ms.hidden && g.start < 0 && (!tl || kind == kRubyBase)) {
-            Group r;
-            if (find_group(q, kind, tl, &r)) {
-                add_seg(r);
-                if (atomic) {
-                    found = r;
-                    return u.kind = U_GROUP, u.len = r.end - q, u.w = r.basew + r.wider, u;
-                }
-                g = r;
-            }
-        }
-        if (tl && ms.hidden) {
-            // The reading tag carries what a reading wider than its base adds.
-            u.kind = U_TAG, u.len = tl;
-            if (q == g.rtag) u.w = g.wider;
-            return u;
-        }
-        if (g.start >= 0 && q >= g.read && q < g.close) return u.kind = U_TAG, u.len = ms.clen(q), u;
-        if (cellmark(q) && aligned) {
-            int64_t stop = x + ms.minadv;
-            if (widths && ci < widths[0]) stop = std::max(stop, cellx + widths[1 + ci]);
-            return u.kind = U_CELL, u.len = 1, u.w = stop - x, u;
-        }
-        if (ms.buf[q] == '\t') {
-            int64_t stop = (x / ms.tabw + 1) * ms.tabw;
-            return u.len = 1, u.w = stop - x, u;
-        }
-        char tmp[10];
-        const char* c = ms.bytes(q, tmp);
-        u.len = std::clamp<int64_t>(text_chrlen(c), 1, ms.end - q);
-        u.w = chr_width(c, ms.m, ms.dc, ms.handle) + ms.spacing;
-        return u;
-    }
-    // Walks the group answered last in its parts (a group wider than a whole row).
-    void split_group() { g = found; }
-    void take(const Unit& u, int64_t x) {
-        if (u.kind == U_CELL) {
-            ci++;
-            cellx = x + u.w;
-        }
-    }
-};
-
-int64_t row_limit(HVIEW v, const Meter& ms) {
-    int32_t px = view_column_width(v);
-    if (v->wrapwidth == 0) return kMaxX;
-    return std::min<int64_t>(int64_t(px) * ms.scale, kMaxX);
-}
-
-// Applied column widths of a record.
-const int32_t* record_widths(HVIEW v, const DISPLINE* rec) {
-    if (!rec || v->largedoc || ((rec->flags & DLF_CELLS) >> DLF_CELLS_SHIFT) != 1) return nullptr;
-    return reinterpret_cast<const int32_t*>(rec->extra);
-}
-
-int32_t clamp32(int64_t x) { return int32_t(std::clamp<int64_t>(x, 0, INT32_MAX)); }
-
-// Calls fn(q, unit, x) for every unit of the row from p up to to (not past its line break) and
-// answers the x reached.
-template <class Fn>
-int64_t walk_row(const Meter& ms, int64_t p, int64_t ls, const int32_t* widths, int64_t to, Fn fn) {
-    Walk w(ms, p, ls, widths, false);
-    int64_t x = 0;
-    for (int64_t q = p; q < to;) {
-        Unit u = w.at(q, x);
-        if (u.kind == U_BREAK) break;
-        fn(q, u, x);
-        w.take(u, x);
-        x = std::min(x + u.w, kMaxX);
-        q += u.len;
-    }
-    return x;
-}
 
 int64_t wrap(HVIEW v, int64_t p, int64_t ls, HTEXT cells) {
     v->rstate &= RS_CARRY;
@@ -448,6 +166,72 @@ int64_t offset_x(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, int64_t of
     return x;
 }
 
+// The units of the row (to its end, or to its line break without a record) with their offsets
+// from the row's start, x and advance (view units); the offset and x of the row's end into *endoff
+// and *endx.
+struct Placed {
+    int64_t off, x, w;
+};
+std::vector<Placed> placed_units(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, int64_t* endoff, int64_t* endx) {
+    std::vector<Placed> out;
+    Meter ms(v, p);
+    const int64_t to = rec ? std::min(ms.end, p + int64_t(std::min<uint64_t>(rec->len, kMaxRowBytes))) : ms.end;
+    Walk wk(ms, p, ls, record_widths(v, rec), false);
+    int64_t x = 0, q = p;
+    while (q < to) {
+        Unit u = wk.at(q, x);
+        if (u.kind == U_BREAK) break;
+        out.push_back({q - p, x, u.w});
+        wk.take(u, x);
+        x = std::min(x + u.w, kMaxX);
+        q += u.len;
+    }
+    *endoff = q - p;
+    *endx = x;
+    if (HTEXT cells = justified(v, ms, p, ls, rec)) {
+        // Justified rows keep their units and take the spread x of each.
+        const char* c = text_cstr(cells);
+        int64_t n = text_len(cells) / 8;
+        size_t k = 0;
+        for (int64_t i = 0; i < n; i++) {
+            int64_t off = mem_get32(c + i * 8), cx = int32_t(mem_get32(c + i * 8 + 4));
+            while (k < out.size() && out[k].off < off) k++;
+            if (k < out.size() && out[k].off == off) out[k].x = cx;
+            if (off == *endoff) *endx = cx;
+        }
+        for (size_t i = 0; i < out.size(); i++) out[i].w = (i + 1 < out.size() ? out[i + 1].x : *endx) - out[i].x;
+        text_free(cells);
+    }
+    return out;
+}
+
+// HIT (first false) and FIRST_AT_X (first true) at the view's hit x. HIT compares whole pixels,
+// as OFFSET_X answers them: the unit under the x is the last one of non-zero width that starts in
+// the x's pixel or before it.
+int64_t hit(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, bool first) {
+    int64_t endoff = 0, endx = 0;
+    std::vector<Placed> units = placed_units(v, p, ls, rec, &endoff, &endx);
+    const int64_t hx = v->hitx;
+    const int64_t scale = scale_of(v);
+    if (first) {
+        for (const Placed& u : units)
+            if (u.w > 0 && u.x + u.w >= hx) return u.off;
+        return -1;
+    }
+    const Placed* at = nullptr;
+    const int64_t px = hx / scale;
+    for (const Placed& u : units) {
+        if (u.w <= 0) continue;
+        if (hx < 0 || u.x / scale <= px) at = &u;
+        if (hx < 0 || u.x / scale > px) break;
+    }
+    Placed end{endoff, endx, 0};
+    if (!at || (hx >= 0 && px >= endx / scale && endx > at->x)) at = &end;
+    v->hitx = at->x;
+    v->measurew = int32_t(at->w / scale);
+    return at->off;
+}
+
 int64_t row_cells(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, HTEXT cells) {
     if (!cells || !rec) return 0;
     Meter ms(v, p);
@@ -462,7 +246,7 @@ int64_t row_cells(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, HTEXT cel
 
 }  // namespace
 
-int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t, const DISPLINE* rec, intptr_t arg) {
+int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row, const DISPLINE* rec, intptr_t arg) {
     if (!v || !v->text || !v->text->buf || phys < 0 || uint64_t(phys) > v->text->buffsize) return 0;
     if (linestart > phys) linestart = -1;
     switch (op) {
@@ -484,6 +268,16 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t, con
     case DRAWOP_LINEINFO:
         set_metrics(v);
         return 1;
+    case DRAWOP_HIT:
+        return hit(v, phys, linestart, rec, false);
+    case DRAWOP_FIRST_AT_X:
+        return hit(v, phys, linestart, rec, true);
+    case DRAWOP_DRAW:
+    case DRAWOP_OVERDRAW:
+    case DRAWOP_MARKS:
+        return draw_row(v, phys, linestart, op, row, rec, arg);
+    case DRAWOP_PREPASS:
+        return prepass_row(v, row, rec);
     default:
         return 0;
     }

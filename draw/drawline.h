@@ -11,6 +11,40 @@
 // adds the text start and goes through view_dev_to_screen.
 // Every scan stays within the bytes of the row's piece of text (never across the text's gap or
 // past the buffer), whatever the line holds.
+//
+// Zoom: the view's zoom field (percent, 0 for none) is the one zoom unit at the renderer's
+// interface. The renderer measures, draws and hit-tests unzoomed: its x units and pixels are those
+// of the unzoomed font, and only the device context scales at output (draw_set_zoom gives it the
+// per-mille factor, percent x 10). draw_zoom and draw_unzoom convert lengths between the two for
+// callers that meet screen pixels (mouse points, scroll amounts).
+//
+// Drawing side. DRAW, OVERDRAW and MARKS draw the record's row into the view's device context
+// (draw_get_dc) inside a paint: its band is v->drawtop (px) with height v->drawheight (px; 0: the
+// record's height, else the line pitch), its text begins at x = arg (x units, in the window's
+// client coordinates: the painter has added the column x, margin, number column, indent and
+// horizontal scroll). Vertical writing draws the same client coordinates: the window's vertical
+// mode turns them (client x down the column, client y leftwards). DRAW fills no band background
+// (the painter does); it draws the text in the view's text colour (textfg, draw_setup_colors) with
+// the colour runs of the row (colouring rows that have none yet), the search-match highlight over
+// the view's highlight background, and the frames of ruled-table rows through rtable_draw_cell. The
+// row's pen x is left in v->drawcurx (x units, its end). With v->rd.capture set, DRAW writes the
+// row into that text instead (hidden tags left out, cells separated by a TAB) and draws nothing.
+// In vertical writing a run of one or two half-width digits, "!" or "?" (draw_tcy_length) stands
+// upright, centred in the cell it measured. Ruby readings, inline-tag decorations, line numbers,
+// segment marks and TAB cells have their call points in the drawing; none of them draws yet.
+//
+// OVERDRAW draws the second pass the view's overdraw request (rd.overdraw) asks for (bold runs once
+// more, one pixel on: simulated bold); MARKS draws the marks of the paragraph's segments (none
+// exist yet: it draws nothing). PREPASS appends the row's style runs to v->styleruns (made with
+// draw_style_runs_new when null; the caller frees it and clears the field) and answers their count.
+//
+// HIT takes v->hitx (x units from the row's text start, as OFFSET_X x scale) and answers the byte
+// offset (from the row's start) of the boundary that begins the unit under that x: 0 left of the
+// row, the offset of the row's end (before its line break) right of it; a zero-width hidden tag
+// gives the boundary after it. It leaves the boundary's x in v->hitx and the width of the character
+// there in v->measurew (px). FIRST_AT_X answers the offset of the first unit whose right edge
+// reaches v->hitx, -1 when the row ends before it. DRAW, OVERDRAW and MARKS answer 0. HIT
+// compares whole pixels, as OFFSET_X answers them, so HIT at OFFSET_X x scale gives the offset back.
 #pragma once
 #include <cstdint>
 
@@ -26,14 +60,14 @@ struct WRAPSEG;
 enum : int {
     DRAWOP_WRAP = 0,      // length of the row that fits from the position; arg: cell list or 0
     DRAWOP_OFFSET_X = 1,  // x (px) at the byte offset arg of the row
-    DRAWOP_HIT = 2,
-    DRAWOP_DRAW = 3,
-    DRAWOP_FIRST_AT_X = 4,
+    DRAWOP_HIT = 2,       // boundary offset at v->hitx (x units)
+    DRAWOP_DRAW = 3,      // draws the record's row; arg: x units where its text begins
+    DRAWOP_FIRST_AT_X = 4, // first offset whose right edge reaches v->hitx, or -1
     DRAWOP_CELLS = 6,     // fills the cell list arg for the record's row
     DRAWOP_LAYOUT_X = 8,  // the row's laid-out width (px): the x of its end
-    DRAWOP_MARKS = 9,
-    DRAWOP_PREPASS = 10,
-    DRAWOP_OVERDRAW = 11,
+    DRAWOP_MARKS = 9,     // segment marks over the row; arg as DRAW
+    DRAWOP_PREPASS = 10,  // style runs of the row into v->styleruns
+    DRAWOP_OVERDRAW = 11, // second pass of the row; arg as DRAW
     DRAWOP_LINEINFO = 12, // height, ascent and top gap of the record's row into the view
 };
 
@@ -48,6 +82,14 @@ enum : uint32_t {
     RS_CARRY = 0x1C00,      // inline carry: bits 10-11 take the style2 bits, bit 12 goes with them
     RS_CARRY_SHIFT = 10,
 };
+
+// One record of a style-run text (PREPASS): a stretch of the row with its colour-run style.
+struct STYLERUN {
+    uint32_t off, len;  // bytes from the row's start
+    uint32_t style;     // colour 0x00BBGGRR in bits 0-23, the run's attribute byte (1 bold, 2 underline,
+                        // 4 italic, 8 coloured) in bits 24-31
+};
+static_assert(sizeof(STYLERUN) == 12);
 
 // Kinds of list-item heads (draw_list_head).
 enum : uint32_t { LISTHEAD_BULLET = 1, LISTHEAD_ITEM = 2 };

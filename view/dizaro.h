@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/rec.h"
+#include "draw/drawstate.h"
 #include "view/viewpane.h"
 
 struct tagWND;
@@ -41,6 +42,43 @@ struct VIEWLAYOUT {
     int32_t bodytotal;   // first body row: row total, row count and text-line number
     int32_t bodycount;
     int32_t bodyline;
+};
+
+// The caret of a view beside its top line (toprow) and caret line (caretdisp) above
+// (edit/caret.h).
+struct VIEWCARET {
+    uint64_t column;     // byte offset of the caret in the caret line
+    int32_t caretx;      // device units, as the caret measurement left it
+    int32_t desiredx;    // what vertical moves try to keep
+    int32_t pagecache;   // the page moves' cached value, -1 after every placement
+    int32_t toppx;       // pixels of the top line scrolled away
+    int64_t saved[6];    // saved-position slots
+    uint32_t insync : 1;  // toggled around caret_from_text
+};
+
+// The command bracket of a view (edit/vcmd.h).
+struct CMDBRACKET {
+    uint8_t nest;          // open brackets
+    uint32_t line;         // at the outer open: caret line, caret offset (-1 none), change count
+    int64_t offset;
+    uint32_t changes;
+    uint16_t flags;        // CB_ bits
+    int32_t lastcmd;       // the last completed command and its tick count
+    uint32_t lastcmdtime;
+    int64_t hlpos;         // the search highlight; its length is cleared at the outer open
+    uint16_t hllen;
+    int32_t trackline;     // caret line when the outermost tracking level opened
+    uint32_t tracknest : 3;
+};
+
+// The selection of a view (edit/sel.h); its mode id is the view's selmode.
+struct VIEWSEL {
+    uint16_t flags;       // SELF_ bits
+    uint64_t anchor;      // logical offset where the selection was started
+    uint64_t moving;      // logical offset of the end that follows the caret
+    uint64_t start, end;  // normalised range, end exclusive
+    uint64_t drawnstart, drawnend;  // the range at the last partial redraw
+    int32_t boxx;         // caret x when the selection started (a box's edge)
 };
 
 struct tagDIZARO {
@@ -358,5 +396,79 @@ struct tagDIZARO {
     uint32_t caretshown : 1;  // the caret is shown; cleared while rows are laid out again
     uint32_t paintcount : 2;  // the renderer's paint counter, raised while rows are laid out again
     uint32_t timeralign : 1;  // the alignment timer is at work
+
+    // ---- Renderer and painting (draw/drawstate.h) ----
+    VIEWDRAW rd;
+
+    // ---- Line renderer, drawing side (draw/drawline.h, draw/drawprim.h) ----
+    int64_t hitx;          // x units: what HIT and FIRST_AT_X look for; HIT leaves the boundary's x
+    HTEXT styleruns;       // the style-run text PREPASS fills (STYLERUN records), or null
+    int64_t runstart;      // draw_flush_run: physical start of the pending run and its x (x units)
+    int32_t runx;
+    uint32_t textfg, textbg;  // colour state 0 (draw_setup_colors)
+    uint32_t selfg, selbg;    // colour state 1: selection and caret line
+    uint32_t hlbg;         // background of the search-match highlight
+    uint32_t colorsok : 1; // draw_setup_colors has run
+    uint32_t hidedraw : 1; // output suppressed: draw_textout draws nothing
+
+    // ---- System input method's composition (host/ime.h) ----
+    int64_t sysimestart;    // byte position of the composition shown in the text
+    int64_t sysimelen;      // its byte length, 0 when none is shown
+    int64_t sysimesegstart; // the selected segment: byte position and byte length
+    int64_t sysimeseglen;
+    uint32_t sysimebits;    // SYSIME_* bits
+    HWND attached;          // a window attached above the text, whose height client y leaves out
+
+    // ---- List-mode views and kinds (view/viewlist.h, view/viewkind.h) ----
+    tagDIZARO* parentmenu;  // the menu view whose submenu this view shows, or null
+    HWND submenuwnd;        // the open submenu's window, or null
+    uint32_t menuactive : 1;  // the menu is in keyboard mode (highlighted)
+    uint32_t mailmsg : 1;     // the view shows a mail message
+    uint32_t itemmode : 1;    // property and outline views: clicks select text inside items
+    uint32_t markkind;      // line filter by the mark bits of mail-list lines (packed id), 0 none
+    // ---- Caret, command bracket and page state (edit/) ----
+    VIEWCARET vc;
+    CMDBRACKET cb;
+    uint32_t linelimit;    // editing kept to this text line (1-based), 0 none
+    uint32_t fieldlimit;   // and to this TAB field of it (1-based), 0 none
+    uint32_t mainview : 1;   // the text's main view
+    uint32_t paneview : 1;   // opened in a frame pane: caret moves refresh the status line
+    uint32_t ownlines : 1;   // display lines carry texts of their own: the caret is a line number
+    uint32_t rdonlymark : 1; // the view's read-only mark
+    uint32_t freecaret : 1;  // the caret keeps its column in outline views
+    uint32_t showheaders : 1;  // a record text's header lines are shown
+    uint32_t outlinemode : 1;  // outline mode
+    uint32_t foldlevel : 3;    // fold display level, 0 none
+    uint32_t scrollmode : 2;   // stored scroll mode 0-3
+    uint32_t hidelines : 1;    // the line-hiding setting
+    uint32_t nolinks : 1;      // links are not followed in this view
+    uint32_t ctlredraw : 2;    // dialog-control variants redrawn whole on caret moves
+    uint32_t redrawall : 1;    // the display mode redraws the whole view on caret moves
+    uint32_t bands : 3;        // band bits: the top band repaints on caret moves
+    uint32_t appearance : 3;   // appearance variant the icons are made for
+    uint32_t spread : 1;       // two pages side by side, numbered in pairs
+    uint32_t rightpage : 1;    // the line asked for is on the right page of the spread
+    uint32_t previewbits : 2;  // print preview: bit 0 on, bit 1 while counting pages
+    int32_t rightfirst;        // first line of the right page
+    int32_t pagecount;         // pages of the print preview
+    int32_t pagetop;           // the remembered page top line and page number
+    int32_t pagenum;
+    uint16_t pageline;         // the line within its page
+    uint32_t diarylayout;      // 22553720: month layout
+    uint32_t datefield;        // TAB field of a diary line that holds its date (1-based)
+    // ---- Selection, caret stops and scroll bars (edit/sel.h, edit/caretstop.h, edit/scrollbar.h) ----
+    VIEWSEL sel;
+    uint32_t mlinput : 1;      // multi-line input keeps the selection's start and end itself
+    uint32_t hexhalf : 1;      // hex view: the caret stands on the low nibble of its byte
+    uint32_t formdisp : 1;     // the lines show HTML form controls
+    uint32_t proplevels : 1;   // property list: lines with an outline level hold no caret
+    uint32_t outlinepaging : 1;  // the outline is read page by page
+    uint32_t barflags;         // SBF_ bits: own bars (14, 15), fixed-width bars (11, 12)
+    uint8_t scrollopts;        // bit 5: no scroll bars
+    uint32_t sbdelay;          // tick after which the bars may be recomputed, 0 none
+    int32_t fixedwidth;        // px: the content width of a fixed-width view, 0 none
+    uint32_t sbguard : 1;      // the bar style is being changed
+    uint32_t sbbusy : 1;       // the bars are being recomputed
+    uint32_t pinend : 1;       // display option: a text that fits is pinned to its end
 };
 typedef tagDIZARO* HVIEW;

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr uint32_t kZoomOption = 841829;  // window option: zoom per mille, 0 none
+constexpr uint32_t kVerticalOption = 1033580;  // window option: vertical writing
 // Views of these kinds always keep the line rules: lists and menus.
 constexpr uint32_t kRuleKinds[] = {572240, 613533, 0x151061C, 0x1ECBF18, 0x38384C12};
 
@@ -57,6 +58,11 @@ void apply_device(HVIEW v) {
 
 void apply_display(HVIEW v) {
     if (!(v->dispflags & 0x2000)) v->vertical = view_setting_int(v, VSET_VERTICAL) & 1;
+    // The host turns the window's coordinates for vertical writing; keep it in step.
+    if (v->hwnd && mac_get_window_option(v->hwnd, kVerticalOption) != v->vertical) {
+        mac_set_window_option(v->hwnd, kVerticalOption, v->vertical);
+        mac_update_client_area(v->hwnd, 0);
+    }
     v->wrapmode = uint8_t(std::clamp(view_setting_int(v, VSET_WRAPMODE), 0, 2));
     v->wrapchars = std::max(0, view_setting_int(v, VSET_WRAPCHARS));
     v->tabwidth = uint8_t(std::clamp(view_setting_int(v, VSET_TAB), 0, 255));

@@ -6,7 +6,7 @@
 #include "draw/drawline.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
-#include "tests/view/viewfixture.h"
+#include "tests/draw/drawfixture.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textstr.h"
@@ -15,57 +15,18 @@
 #include "view/layout.h"
 #include "view/layoutseam.h"
 
-using namespace viewtest;
+using namespace drawtest;
 
 namespace {
 
-uint32_t ruby_tags(HTEXT, const char* p, int64_t* len, uint8_t*) {
-    if (p[0] != '\x81') return 0;
-    switch (uint8_t(p[1])) {
-    case 0x62: return *len = 2, TAG_RUBYBASE;       // ｜
-    case 0x73: return *len = 2, TAG_RUBY;           // 《
-    case 0x74: return *len = 2, tag_close(TAG_RUBY);  // 》
-    default: return 0;
-    }
-}
-
-class MeasureTest : public ViewTest {
+// Views that measure with the fixture's proportional face; the text is styled, and hidden tags
+// take room only where a test turns the view's markup off.
+class MeasureTest : public drawtest::DrawTest {
 protected:
-    void TearDown() override {
-        layout_set_tag_proc(nullptr);
-        for (HVIEW v : views) {
-            layout_drop_lines(v, 1);
-            free(v->text ? v->text->style : nullptr);
-            if (v->text) v->text->style = nullptr;
-            text_free(v->text);
-            v->text = nullptr;
-        }
-        ViewTest::TearDown();
-    }
-    // A document view in a window, measuring with a proportional UI face.
     HVIEW doc(const std::string& bytes, int32_t wrap, bool vertical = false, uint8_t zoom = 0) {
-        HVIEW v = view();
-        v->vertical = vertical;
-        v->zoom = zoom;
-        v->measurefont = font_select(v, "MS UI Gothic", 110, 0, FS_CURRENT);
-        v->linepitch = v->lineheight;
-        v->wrapwidth = wrap;
-        v->text = text_newbigdoc();
-        if (!bytes.empty()) text_insert(v->text, bytes.data(), TI_BYTES | uint32_t(bytes.size()));
-        text_cstr(v->text);
-        text_rewind(v->text);
-        view_layout_reset(v);
+        HVIEW v = DrawTest::doc(bytes, wrap, vertical, zoom);
+        v->markup = 0;
         return v;
-    }
-    static int64_t op(HVIEW v, int64_t n, int code, intptr_t arg = 0) {
-        DISPLINE copy = *view_line(v, n, 0);
-        int64_t p = text_physpos(v->text, int64_t(copy.pos));
-        return draw_line(v, p, text_linestart(v->text, p), code, n, &copy, arg);
-    }
-    static int64_t rows(HVIEW v) {
-        while (layout_extend(v, 0) > 0) {
-        }
-        return view_line_total(v);
     }
 };
 
@@ -95,7 +56,6 @@ TEST_F(MeasureTest, HalfAndFullWidthMixesAddUpToTheHostsWidths) {
 }
 
 TEST_F(MeasureTest, OffsetsGrowAlongEveryRowAtAnyZoomAndDirection) {
-    layout_set_tag_proc(ruby_tags);
     const std::vector<std::string> pieces = {"word ", "iW", sjis("漢字"), sjis("ひらがな"), sjis("ｶﾀｶﾅ"), sjis("｜漢字《かんじ》"),
                                              sjis("山《やま》"), "\t", sjis("、"), sjis("」"), "\n"};
     std::mt19937 rng(9);
@@ -109,7 +69,6 @@ TEST_F(MeasureTest, OffsetsGrowAlongEveryRowAtAnyZoomAndDirection) {
                 SCOPED_TRACE("round " + std::to_string(round) + (vertical ? " vertical" : " horizontal") + " zoom " +
                              std::to_string(zoom));
                 HVIEW v = doc(text, wrap, vertical, zoom);
-                v->text->style = static_cast<TEXTSTYLE*>(calloc(1, sizeof(TEXTSTYLE)));
                 v->markup = 1;
                 ASSERT_EQ(v->measurefont->face[0] == '@', vertical);
                 std::vector<int64_t> xs;

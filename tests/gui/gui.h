@@ -8,20 +8,12 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/shell.h"
 
 namespace gui {
 
 // The standard output of a shell command.
-inline std::string capture(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+inline std::string capture(const std::string& cmd) { return testshell::output(cmd); }
 
 // A number from xwininfo's output, e.g. "  Absolute upper-left X:  100".
 inline int field(const std::string& xwininfo, const char* name) {

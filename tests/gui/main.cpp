@@ -45,9 +45,16 @@ void useTemporaryConfig() {
 
 }  // namespace
 
+// The renderer's scene rendered headless (render_gui_test.cpp).
+int renderHeadlessRows(const char* path);
+// The ruled-paper scene rendered headless (rules_gui_test.cpp).
+int renderHeadlessRules(const char* path);
+
 int main(int argc, char** argv) {
     useTemporaryConfig();
     if (argc == 3 && std::strcmp(argv[1], "--headless-scene") == 0) return renderHeadless(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--headless-render") == 0) return renderHeadlessRows(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--headless-rules") == 0) return renderHeadlessRules(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 // takes, re-wrapping on a size change, the hooks and timers the window procedure runs.
 #include "tests/view/viewwndfixture.h"
 
+#include "host/geom.h"
 #include "host/msg.h"
 #include "markup/textstyle.h"
 #include "view/font.h"
@@ -112,6 +113,18 @@ TEST_F(ViewWindow, NarrowingTheWindowReWrapsTheSameTextIntoMoreRows) {
     ASSERT_FALSE(narrow.empty());
     EXPECT_EQ(narrow.back().pos + narrow.back().len, uint64_t(text_len(t)));
     EXPECT_EQ(narrow, fresh_rows(v));
+    text_free(t);
+}
+
+TEST_F(ViewWindow, AVerticalStyleTurnsTheWindowAndBack) {
+    HTEXT t = doc("縦書き\n");
+    HVIEW v = make(t, 300, 200);
+    EXPECT_EQ(mac_get_window_option(v->hwnd, 1033580), 0);
+    own(v, VSET_VERTICAL, 1);
+    EXPECT_EQ(v->vertical, 1);
+    EXPECT_EQ(mac_get_window_option(v->hwnd, 1033580), 1) << "the host turns the coordinates";
+    own(v, VSET_VERTICAL, 0);
+    EXPECT_EQ(mac_get_window_option(v->hwnd, 1033580), 0);
     text_free(t);
 }
 

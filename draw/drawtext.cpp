@@ -1,0 +1,338 @@
+// The drawing side of draw_line: DRAW, OVERDRAW, MARKS and PREPASS over the units of one row.
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "base/code.h"
+#include "base/mem.h"
+#include "draw/drawline.h"
+#include "draw/drawprim.h"
+#include "draw/drawwalk.h"
+#include "host/gdi.h"
+#include "host/textout.h"
+#include "host/wnd.h"
+#include "markup/rtable.h"
+#include "markup/syncolor.h"
+#include "markup/synrule.h"
+#include "text/text.h"
+#include "text/textadd.h"
+
+namespace drawwalk {
+
+namespace {
+
+constexpr int kTransparent = 1, kOpaque = 2;
+
+// The style a character is drawn in.
+struct Look {
+    uint32_t fg, bg;
+    bool opaque, bold;
+    bool operator==(const Look&) const = default;
+};
+
+// The colour runs of a row (offsets from the row's start), looked up in order.
+struct Runs {
+    const SYNRUN* first = nullptr;
+    int64_t n = 0, i = 0;
+    HVIEW v = nullptr;
+
+    const SYNRUN* at(int64_t off) {
+        while (i < n && int64_t(first[i].start + first[i].len) <= off) i++;
+        if (i < n && int64_t(first[i].start) <= off) return &first[i];
+        return nullptr;
+    }
+    bool highlight(const SYNRUN* r) const {
+        for (const COLORRULE* c = v->currules; c; c = c->next)
+            if (c->index == r->index) return c->kind == RULE_HIGHLIGHT;
+        return false;
+    }
+};
+
+// The runs of the record's row, colouring the row first when it has none yet.
+Runs row_runs(HVIEW v, int64_t row, const DISPLINE* rec) {
+    Runs r;
+    r.v = v;
+    if (!rec) return r;
+    const DISPLINE* d = rec;
+    if (v->rules && !(rec->flags & DLF_RUNS) && row > 0 && syn_color_row(v, row)) {
+        const DISPLINE* live = view_line(v, row, 0);
+        if (live && live->pos == rec->pos) d = live;
+    }
+    r.n = syn_row_runs(d, &r.first);
+    return r;
+}
+
+// The frame character's row state of a ruled table, when the view draws frames.
+bool frame_row(HVIEW v, const Meter& ms, int64_t q) {
+    if (!v->frameline || q >= ms.end) return false;
+    DRAWSTATE probe{};
+    char tmp[10];
+    return rtable_box_len(ms.t, ms.bytes(q, tmp), &probe) > 0;
+}
+
+// The start of the text line after the row's, or -1 when the row does not end its line.
+int64_t next_line(HVIEW v, const DISPLINE* rec, bool eol) {
+    if (!rec || !eol) return -1;
+    int64_t n = int64_t(rec->pos + rec->len);
+    return n < text_len(v->text) ? n : -1;
+}
+
+// One row drawn through the host's text batch: pieces of adjacent characters of one look go out
+// as one TextOut each, and a gap (a TAB, a cell, a reading wider than its base) flushes the batch,
+// so that the next piece starts a platform line of its own at its own x.
+struct Painter {
+    HVIEW v;
+    HDC dc;
+    int32_t top;   // y of the text's top (px)
+    int64_t base;  // x units where the row's text begins
+    bool second;   // the overdraw pass: bold pieces again, one pixel on
+    std::vector<uint16_t> piece;
+    int64_t piecex = 0, nextx = -1;
+    Look look{};
+    bool any = false;
+
+    void send() {
+        if (piece.empty()) return;
+        SetTextColor(dc, look.fg);
+        SetBkMode(dc, look.opaque ? kOpaque : kTransparent);
+        if (look.opaque) SetBkColor(dc, look.bg);
+        int64_t x = base + piecex + (second ? v->unitscale : 0);
+        draw_textout(v, dc, int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), top, piece.data(), int(piece.size()), nullptr, 0);
+        SetBkMode(dc, kTransparent);
+        piece.clear();
+        any = true;
+    }
+    void gap() {
+        send();
+        if (any) mac_textout_batch(dc, TOB_FLUSH);
+        any = false;
+        nextx = -1;
+    }
+    // An upright run in vertical writing, drawn with the view's rotation suspended: centred across
+    // the column on the line the upright glyphs stand on (55 % of the line height from the text's
+    // top) and along it in the cell the run takes (x, w: its measured advance).
+    void rotated(const uint16_t* u, int n, int64_t x, int64_t w, const Look& l) {
+        gap();
+        const int64_t sc = v->unitscale > 0 ? v->unitscale : 1;
+        const int32_t L = mac_line_height(dc);
+        const int32_t wr = draw_wtext_width(v, dc, u, n, nullptr, 0);
+        // The host puts the run's left edge 135 % of the line height left of the text's top, plus
+        // half the band, and its baseline 40 % of the line height below x.
+        const int64_t half = std::max<int64_t>(0, int64_t(L) * sc * 80 / 100 - wr / 2);
+        dc->bandstart = 0;
+        dc->bandend = int32_t(std::min<int64_t>(2 * half, INT32_MAX));
+        dc->bits2 |= WND2_ROTATED;
+        SetTextColor(dc, l.fg);
+        // The glyphs' middle (ascent 3/4, descent 1/4 of the line height) at the cell's middle.
+        int64_t at = base + x + w / 2 - int64_t(L) * sc * 15 / 100 + (second ? sc : 0);
+        draw_textout(v, dc, int32_t(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)), top, u, n, nullptr, 0);
+        mac_textout_batch(dc, TOB_ENDROTATED);
+        any = false;
+    }
+    void add(const uint16_t* u, int64_t n, int64_t x, int64_t w, const Look& l) {
+        if (x != nextx) gap();
+        if (!piece.empty() && !(l == look)) send();
+        if (piece.empty()) piecex = x;
+        look = l;
+        piece.insert(piece.end(), u, u + n);
+        nextx = x + w;
+    }
+};
+
+// The row written into the view's capture text: its characters without hidden tags, cells
+// separated by a TAB, and the line break when the row holds one.
+void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE* rec, int64_t to) {
+    HTEXT out = v->rd.capture;
+    std::string s;
+    bool broke = false;
+    Walk w(ms, p, ls, record_widths(v, rec), false);
+    int64_t x = 0;
+    for (int64_t q = p; q < to;) {
+        Unit u = w.at(q, x);
+        if (u.kind == U_BREAK) {
+            broke = true;
+            break;
+        }
+        if (u.kind == U_CELL)
+            s += '\t';
+        else if (u.kind == U_CHAR)
+            s.append(ms.buf + q, size_t(u.len));
+        w.take(u, x);
+        x += u.w;
+        q += u.len;
+    }
+    if (broke) s += "\r\n";
+    text_gotoend(out);
+    if (!s.empty()) text_insert(out, s.data(), TI_BYTES | uint32_t(s.size()));
+    text_gotoend(out);
+}
+
+}  // namespace
+
+int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISPLINE* rec, intptr_t arg) {
+    if (!rec) return 0;
+    // Marks of the paragraph's segments: drawn by the segment decoration over each character
+    // and after the last; no segment kind draws one yet.
+    if (op == DRAWOP_MARKS) return 0;
+    if (op == DRAWOP_OVERDRAW && !v->rd.overdraw) return 0;
+    Meter ms(v, p);
+    const int64_t to = std::min(ms.end, p + int64_t(std::min<uint64_t>(rec->len, kMaxRowBytes)));
+    if (v->rd.capture) {
+        if (op == DRAWOP_DRAW) capture_row(v, ms, p, ls, rec, to);
+        return 0;
+    }
+    if (!v->colorsok) draw_setup_colors(v);
+    HDC dc = draw_get_dc(v);
+    if (!dc) {
+        draw_release_dc(v);
+        return 0;
+    }
+    const int32_t height = v->drawheight ? v->drawheight : rec->height ? rec->height : pitch_of(v);
+    Painter pt{v, dc, v->drawtop + v->rd.textofs + rec->topgap, int64_t(arg), op == DRAWOP_OVERDRAW, {}};
+    Runs runs = row_runs(v, row, rec);
+    const bool eol = (rec->flags & DLF_EOL) != 0;
+
+    // Ruled tables: the frame characters are not drawn as text; their arms become rules.
+    DRAWSTATE ds{};
+    const int64_t head = ls >= 0 ? ls : p;
+    const bool table = op == DRAWOP_DRAW && frame_row(v, Meter(v, head), head);
+    HBRUSH back = nullptr;
+    HGDIOBJ oldbrush = nullptr;
+    if (table) {
+        ds.tablerow = 1;
+        ds.textx = int32_t(arg);
+        ds.firstcellx = int32_t(arg);
+        ds.firstpart = (rec->flags & DLF_HEAD) ? 1 : 0;
+        int64_t nl = next_line(v, rec, eol);
+        ds.nextline = nl;
+        ds.lastrow = nl < 0 || !frame_row(v, Meter(v, text_physpos(v->text, nl)), text_physpos(v->text, nl)) ? 1 : 0;
+        v->drawheight = height;
+        back = CreateSolidBrush(v->textbg);
+        oldbrush = SelectObject(v->hwnd, back);
+    }
+    // Line numbers are drawn in the margin by the numbering decoration before the text; none is
+    // drawn here yet.
+    bool opened = !(dc->bits2 & WND2_BATCH);
+    if (opened) mac_textout_batch(dc, TOB_OPEN);
+
+    Walk w(ms, p, ls, record_widths(v, rec), false);
+    int64_t x = 0, q = p;
+    bool framed = false;     // a frame character is pending for the cell it opens
+    bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
+    while (q < to) {
+        Unit u = w.at(q, x);
+        if (u.kind == U_BREAK) break;
+        const bool opens = cellstart && u.kind == U_CHAR;
+        if (u.kind == U_CHAR || u.kind == U_CELL) cellstart = u.kind == U_CELL || ms.buf[q] == '\t';
+        switch (u.kind) {
+        case U_STYLE:
+        case U_TAG:
+            // Inline-tag decorations and ruby readings have their call points here: the tag and
+            // reading decorations draw them; none draws anything yet.
+            break;
+        case U_CELL:
+            // A TAB cell: its decorations come from the cell decoration (none yet).
+            if (table && framed) {
+                v->drawcurx = int32_t(arg + x + u.w);
+                rtable_draw_cell(v, &ds, RTD_CELL);
+            }
+            break;
+        case U_CHAR: {
+            char tmp[10];
+            const char* c = ms.bytes(q, tmp);
+            if (table && opens) {
+                DRAWSTATE probe = ds;
+                if (rtable_box_len(ms.t, c, &probe) > 0) {
+                    ds = probe;
+                    ds.cellx = int32_t(arg + x);
+                    ds.cellw = int32_t(u.w);
+                    framed = true;
+                    break;
+                }
+            }
+            if (ms.buf[q] == '\t') {
+                if (table && framed) {
+                    v->drawcurx = int32_t(arg + x + u.w);
+                    rtable_draw_cell(v, &ds, RTD_CELL);
+                }
+                break;
+            }
+            if (uint8_t(ms.buf[q]) < 0x20) break;
+            const SYNRUN* r = runs.at(q - p);
+            Look l{v->textfg, v->textbg, false, false};
+            if (r) {
+                if (runs.highlight(r)) {
+                    l.opaque = true;
+                    l.bg = v->hlbg;
+                } else {
+                    l.fg = r->colour;
+                }
+                l.bold = (r->attr & 1) != 0;
+            }
+            if (pt.second && !l.bold) break;
+            if (int64_t k = v->vertical ? draw_tcy_length(v, ms.t, ms.buf + q, ms.buf + to, head) : 0) {
+                // The run's characters are single bytes: take them as one unit.
+                uint16_t run[2];
+                int64_t rw = 0, rx = x;
+                for (int64_t i = 0; i < k; i++) {
+                    Unit c = i ? w.at(q, x) : u;
+                    run[i] = uint16_t(uint8_t(ms.buf[q]));
+                    rw += c.w;
+                    if (i + 1 < k) {
+                        w.take(c, x);
+                        x += c.w;
+                        q += c.len;
+                    } else {
+                        u = c;
+                    }
+                }
+                pt.rotated(run, int(k), rx, rw, l);
+                break;
+            }
+            uint16_t wc[2];
+            int64_t k = code_mbtow(c, u.len, wc, 2);
+            if (k > 0) pt.add(wc, k, x, u.w, l);
+            break;
+        }
+        default:
+            break;
+        }
+        w.take(u, x);
+        x = std::min(x + u.w, kMaxX);
+        q += u.len;
+    }
+    pt.send();
+    if (opened)
+        mac_textout_batch(dc, TOB_END);
+    else
+        mac_textout_batch(dc, TOB_FLUSH);
+    if (table) {
+        ds.lineend = eol ? 1 : 0;
+        if (framed) rtable_draw_cell(v, &ds, eol ? RTD_LINEEND : RTD_WRAPEND);
+        if (oldbrush)
+            SelectObject(v->hwnd, oldbrush);
+        else if (v->hwnd->selbrush == back)
+            v->hwnd->selbrush = nullptr;
+        DeleteObject(back);
+    }
+    v->drawcurx = int32_t(std::clamp<int64_t>(arg + x, INT32_MIN, INT32_MAX));
+    draw_release_dc(v);
+    return 0;
+}
+
+int64_t prepass_row(HVIEW v, int64_t row, const DISPLINE* rec) {
+    if (!rec) return 0;
+    if (!v->styleruns && !(v->styleruns = draw_style_runs_new())) return 0;
+    Runs runs = row_runs(v, row, rec);
+    for (int64_t i = 0; i < runs.n; i++) {
+        const SYNRUN& r = runs.first[i];
+        STYLERUN s{uint32_t(r.start), uint32_t(r.len), (r.colour & 0xFFFFFF) | (uint32_t(r.attr) << 24)};
+        text_gotoend(v->styleruns);
+        text_insert(v->styleruns, reinterpret_cast<const char*>(&s), TI_BYTES | uint32_t(sizeof s));
+    }
+    text_gotoend(v->styleruns);
+    return runs.n;
+}
+
+}  // namespace drawwalk

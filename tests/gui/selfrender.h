@@ -1,0 +1,115 @@
+// What the GUI tests that compare the X server's pixels with the headless backend's share: a PNG
+// read back through Cairo, and the test binary run again in a process of its own (one backend per
+// process) to render a scene headless into a PNG.
+#pragma once
+#include <cairo.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "base/mem.h"
+#include "host/gdi.h"
+#include "host/geom.h"
+#include "host/msg.h"
+#include "host/wnd.h"
+#include "view/dizaro.h"
+#include "view/font.h"
+#include "platform/headless.h"
+
+extern char** environ;
+
+namespace selfrender {
+
+// A bare view record in a child window of the class at x of the parent, w x h, turned for vertical
+// writing when asked, drawing and measuring in 16-point "YuMincho".
+inline HVIEW bare_view(HWND parent, const char16_t* cls, int x, int w, int h, bool vertical) {
+    HWND c = CreateWindowEx(0, reinterpret_cast<const uint16_t*>(cls), nullptr, 0, 0, 0, 10, 10, parent, 0, nullptr,
+                            nullptr);
+    SetWindowPos(c, HWND_TOP, x, 0, w, h, SWP_NOZORDER);
+    if (vertical) {
+        mac_set_window_option(c, 1033580, 1);
+        mac_update_client_area(c, 0);
+    }
+    auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+    v->hwnd = c;
+    c->view = v;
+    v->unitscale = 1000;
+    v->vertical = vertical;
+    v->curfont = v->measurefont = font_select(v, "YuMincho", 160, 0, FS_CURRENT);
+    if (v->curfont) SelectObject(c, v->curfont->handle);
+    v->lineheight = v->curfont ? v->curfont->lineheight : 20;
+    return v;
+}
+
+struct Png {
+    cairo_surface_t* s;
+    explicit Png(const std::string& path) : s(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Png() { cairo_surface_destroy(s); }
+    Png(const Png&) = delete;
+    Png& operator=(const Png&) = delete;
+    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+    int w() const { return cairo_image_surface_get_width(s); }
+    int h() const { return cairo_image_surface_get_height(s); }
+    // 0xRRGGBB; 0x1000000 outside the picture.
+    uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w() || y >= h()) return 0x1000000;
+        const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+};
+
+// Runs this binary as `<self> <flag> <png>` and waits up to 60 s; its exit status, -1 on failure.
+inline int run_self(const char* flag, const std::string& png) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = 0;
+    std::string a0(self), a1(flag), a2(png);
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder for a test's pictures under /tmp.
+inline std::string out_dir(const char* name) {
+    std::string d = std::string("/tmp/") + name;
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+// Builds the scene (build(), top, free_all()) on the headless backend and writes its window's
+// picture: 0, or 2 to 4 when the backend, the scene or the file fails.
+template <class Scene>
+int render_headless(const char* path, int screenw, int screenh) {
+    if (!pf::init(pf::Backend::Headless)) return 2;
+    pf::ScreenInfo screen{{0, 0, double(screenw), double(screenh)}, {0, 0, double(screenw), double(screenh)}, 1};
+    pf::headless()->setScreen(screen);
+    mac_msg_init();
+    Scene s;
+    if (!s.build()) return 3;
+    pf::headless()->pump();
+    int r = pf::headless()->screenshot(*s.top->nswindow, path) ? 0 : 4;
+    s.free_all();
+    mac_msg_reset();
+    return r;
+}
+
+}  // namespace selfrender
