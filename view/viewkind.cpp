@@ -4,6 +4,7 @@
 
 #include "host/focus.h"
 #include "host/wnd.h"
+#include "text/text.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"
@@ -11,13 +12,30 @@
 #include "view/redraw.h"
 
 namespace {
-VIEWTEXTKINDPROC g_textkind = nullptr;
+bool kind_in(HVIEW v, std::initializer_list<uint32_t> kinds) {
+    for (uint32_t k : kinds)
+        if (uint32_t(v->kind) == k) return true;
+    return false;
+}
+}  // namespace
+
+int view_text_kind(HTEXT t) { return t ? t->dockind : 0; }
+
+int view_is_editor_view(HVIEW v) {
+    return v && view_is_plain_kind(v) && !view_is_field_kind(v) && v->hostkind == 0 ? 1 : 0;
 }
 
-void view_set_text_kind_proc(VIEWTEXTKINDPROC proc) { g_textkind = proc; }
-int view_text_kind(HTEXT t) { return t && g_textkind ? g_textkind(t) : 0; }
+int view_is_field_kind(HVIEW v) { return v && uint32_t(v->kind) == VIEWKIND_FIELD ? 1 : 0; }
 
-int view_is_editor_view(HVIEW v) { return v && v->kind == 0 && v->hostkind == 0 ? 1 : 0; }
+int view_picks_items(HVIEW v) {
+    if (!v) return 0;
+    for (uint32_t u : {890575u, 4111u, 890824u, 32917302u})
+        if (v->hostkind == u || v->formkind == u) return 1;
+    if (kind_in(v, {VIEWKIND_MENU, VIEWKIND_LIST, VIEWKIND_TABBAR, VIEWKIND_DIARY, VIEWKIND_STATUSBAR, 572240, 20600648}))
+        return 1;
+    if (uint32_t(v->kind) == VIEWKIND_PROPLIST || view_is_outline_kind(v)) return v->itemmode ? 0 : 1;
+    return 0;
+}
 
 int view_is_special(HVIEW v) {
     if (!v) return 0;
@@ -33,14 +51,6 @@ int view_is_form_kind(HVIEW v) {
 }
 
 // ---- Kinds that decide the layout's rules ----
-
-namespace {
-bool kind_in(HVIEW v, std::initializer_list<uint32_t> kinds) {
-    for (uint32_t k : kinds)
-        if (uint32_t(v->kind) == k) return true;
-    return false;
-}
-}  // namespace
 
 int view_is_outline_kind(HVIEW v) { return v && kind_in(v, {15775116, 30492840, 33648600, 741623592, 943213586}) ? 1 : 0; }
 
@@ -62,7 +72,7 @@ int view_platform_feature() { return 0; }
 int view_is_mail_message(HVIEW v, int) {
     if (!v) return 0;
     int k = view_text_kind(v->text);
-    return k == 1 || k == 2 ? 1 : 0;
+    return k == 1 || k == 2 || v->mailmsg ? 1 : 0;
 }
 
 int view_is_plain_role53(HVIEW v) { return v && v->role == 53 && (v->options1 & 0x80000000u) ? 1 : 0; }

@@ -1,5 +1,5 @@
-// What the view window answers about a view's kind, by its kind, role and form fields. These
-// stand in for the view window's own predicates until the window exists.
+// What the view window answers about a view's kind, by its kind, role, host and form fields and
+// by the kind of the text it shows. Every predicate answers 0 for a null view.
 #pragma once
 #include <cstdint>
 
@@ -8,9 +8,28 @@ typedef tagDIZARO* HVIEW;
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// 1 for an ordinary text view that is neither a dialog item nor an input field: here, a view
-// with neither a view kind nor a host kind.
+// View kinds named by the predicates.
+enum : uint32_t {
+    VIEWKIND_PLAIN = 0,
+    VIEWKIND_MENU = 613533,
+    VIEWKIND_LIST = 22087196,
+    VIEWKIND_TABBAR = 25958,
+    VIEWKIND_PROPLIST = 32292632,
+    VIEWKIND_DIARY = 5101250,
+    VIEWKIND_STATUSBAR = 912440,
+    VIEWKIND_FIELD = 47601293,
+    VIEWKIND_OUTLINE = 943213586,
+};
+
+// 1 for an ordinary text view that is neither a dialog item nor an input field: a view of the
+// plain kinds other than the field kind, not hosted as a dialog item (no host kind).
 int view_is_editor_view(HVIEW v);
+// 1 for a view of the generic input-control kind (VIEWKIND_FIELD).
+int view_is_field_kind(HVIEW v);
+// 1 when clicks pick whole items: the hosted usages 890575, 4111, 890824 and 32917302; list,
+// menu, tab, diary, status-bar and whole-line list kinds; property and outline kinds unless the
+// view is in item mode. 0 for ordinary documents.
+int view_picks_items(HVIEW v);
 // 1 for a view that takes the built-in control view style: in a text of text kind 21 only a
 // view of kind 15775116; otherwise a view with a view kind, not printing, whose kind is not
 // 27644236, 257044003 or 1345636102.
@@ -33,7 +52,8 @@ int view_is_plain_kind(HVIEW v);
 int view_is_hover_list(HVIEW v);
 // A feature switch that is off on this platform.
 int view_platform_feature();
-// The view shows a mail message (text kind 1 or 2).
+// 1 when the view shows a mail message: its text is of text kind 1 or 2, or the view carries
+// the mail flag. flag is passed on by callers that ask in two ways; both read the same today.
 int view_is_mail_message(HVIEW v, int flag);
 // Role 53 with the top bit of the first option word.
 int view_is_plain_role53(HVIEW v);
@@ -44,8 +64,5 @@ int view_caret_on_entry(HVIEW v);
 // Switches the view's text caret on or off and copies the state into its window.
 void view_caret_enable(HVIEW v, int on);
 
-// The text kind of a text (set by compiling its text type). Until compiled styles carry it, the
-// seam's function answers; without one every text is plain (0).
-typedef int (*VIEWTEXTKINDPROC)(HTEXT t);
-void view_set_text_kind_proc(VIEWTEXTKINDPROC proc);
+// The text kind of a text, as compiling its text type set it; 0 for null.
 int view_text_kind(HTEXT t);

@@ -23,6 +23,7 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewapply.h"
+#include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
 #include "view/viewseam.h"
@@ -142,7 +143,8 @@ int64_t on_paint(HWND w, HVIEW v) {
     bool frozen = v->text && (v->text->bulk || v->text->freeze);
     if (dc && !v->printjob && !frozen) {
         if (v->hfont) SelectObject(dc, v->hfont);
-        draw_paint(v, 0);
+        bool whole = ps.fErase || v->rd.printpreview || v->rd.rows >= 2;
+        draw_paint(v, whole ? PAINT_ALL : PAINT_RECT, whole ? 0 : reinterpret_cast<intptr_t>(&ps.rcPaint));
     }
     EndPaint(w, &ps);
     return 0;
@@ -326,6 +328,11 @@ void view_timer(HVIEW v, int32_t id) {
         v->deferpending = 0;
         draw_paint(v, 0);
         break;
+    case VIEW_TIMER_LISTTRACK:
+        KillTimer(w, VIEW_TIMER_LISTTRACK);
+        view_list_command(v, LIST_CMD_TRACK);
+        break;
+    case VIEW_TIMER_LISTREFRESH: view_list_command(v, LIST_CMD_REFRESH); break;
     case VIEW_TIMER_TIP:
         // The tip window comes with the window layer's tips; the line stays armed for it.
         KillTimer(w, VIEW_TIMER_TIP);

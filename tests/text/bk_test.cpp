@@ -25,6 +25,7 @@
 #include "textutil.h"
 #include "ui/listdlg.h"
 #include "ui/window.h"
+#include "tests/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -36,16 +37,7 @@ struct Walked {
     bool crc_ok = false;
 };
 
-std::string shell(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string shell(const std::string& cmd) { return testshell::output(cmd); }
 
 std::string json_str(const std::string& line, const std::string& key) {
     size_t i = line.find("\"" + key + "\": \"");

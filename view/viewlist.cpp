@@ -1,0 +1,378 @@
+#include "view/viewlist.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "base/id.h"
+#include "edit/caret.h"
+#include "host/msg.h"
+#include "host/timer.h"
+#include "host/winmsg.h"
+#include "host/wnd.h"
+#include "text/search.h"
+#include "text/text.h"
+#include "text/textchr.h"
+#include "text/textline.h"
+#include "view/dizaro.h"
+#include "view/displine.h"
+#include "view/menu.h"
+#include "view/redraw.h"
+#include "view/view.h"
+#include "view/viewkind.h"
+#include "view/viewnotify.h"
+
+namespace {
+
+std::atomic<uint32_t> g_multi{0};
+
+// One entry of a list text: a line with a caption. Positions are logical.
+struct ENTRY {
+    int64_t start = -1;  // the line's start
+    uint32_t access = 0; // upper-cased access character, 0 none
+    uint32_t id = 0;     // packed id of the line's first word
+    bool title = false;  // a dotted line: the title of a submenu group
+};
+
+uint32_t upper(uint32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// The length of the character at p, never past end.
+int char_len(const char* p, const char* end) { return int(std::clamp<int64_t>(text_chrlen(p), 1, end - p)); }
+
+// The code of the character at p: its bytes in order.
+uint32_t char_code(const char* p, int n) {
+    uint32_t c = 0;
+    for (int i = 0; i < n; i++) c = (c << 8) | uint8_t(p[i]);
+    return c;
+}
+
+// The line at the logical position as an entry; start stays -1 for lines that are no entries
+// (empty lines, comments, separators, lines without a caption).
+ENTRY entry_at(HTEXT t, int64_t log) {
+    ENTRY e;
+    int64_t phys = text_physpos(t, log);
+    int64_t end = text_lineend(t, phys);
+    if (phys < 0 || end < phys) return e;
+    const char* p = text_physptr(t, phys);
+    const char* q = p + (end - phys);
+    if (!p || p == q) return e;
+    const char* s = p;
+    while (s < q && *s == '.') s++;
+    e.title = s > p;
+    if (!e.title) {
+        if (*p == '/') return e;
+        if (*p == '-' && !(q - p > 1 && p[1] >= '0' && p[1] <= '9')) return e;
+        s = static_cast<const char*>(memchr(p, '\t', size_t(q - p)));
+        if (!s) return e;
+        s++;
+    }
+    // The access character follows "&"; "&&" is a literal ampersand and "&(" a marker.
+    for (const char* c = s; c < q && *c != '\t' && *c != '\r' && *c != '\n'; c += char_len(c, q)) {
+        if (*c != '&' || c + 1 >= q) continue;
+        unsigned char n = uint8_t(c[1]);
+        if (n == '&') {
+            c++;
+            continue;
+        }
+        if (n == '(' || n < '!') continue;
+        int k = char_len(c + 1, q);
+        e.access = k > 1 ? char_code(c + 1, k) : upper(n);
+        break;
+    }
+    char word[16] = {};
+    const char* w = e.title ? s : p;
+    for (int i = 0; i < 15 && w + i < q && w[i] != '\t' && w[i] != '(' && uint8_t(w[i]) > ' '; i++) word[i] = w[i];
+    e.id = id_pack(word);
+    e.start = log;
+    return e;
+}
+
+// Reading a state may post the bound value of a radio line, so only the entries in question
+// are read.
+bool greyed(HTEXT t, const ENTRY& e) { return (menu_line_state(t, e.start) & MS_GREYED) != 0; }
+
+// The entries of the list's text in text order.
+template <class F>
+void for_each_entry(HTEXT t, F f) {
+    int64_t len = text_len(t);
+    for (int64_t log = 0; log < len;) {
+        ENTRY e = entry_at(t, log);
+        if (e.start >= 0 && !f(e)) return;
+        int64_t next = text_nextlinelog(t, log);
+        if (next <= log) break;
+        log = next;
+    }
+}
+
+// The caret goes to the entry's line: the text cursor first, then the caret row.
+void move_to(HVIEW v, int64_t log) {
+    int64_t old = v->caretdisp;
+    text_setcur(v->text, log);
+    int64_t row = view_line_of_pos(v, log);
+    if (row > 0) v->caretdisp = int32_t(std::min<int64_t>(row, INT32_MAX));
+    caret_sync(v);
+    if (old > 0) view_invalidate_line(v, old);
+    if (row > 0) view_invalidate_line(v, row);
+}
+
+// Chooses an entry: a greyed one never; a submenu title only moves the caret (its submenu is
+// the popup menus'); any other is picked.
+int choose(HVIEW v, const ENTRY& e) {
+    if (greyed(v->text, e)) return 0;
+    move_to(v, e.start);
+    if (!e.title && e.id) list_pick(v, e.id, 0);
+    return 1;
+}
+
+HVIEW outermost_list(HVIEW v) {
+    for (int guard = 0; guard < 64; guard++) {
+        HVIEW up = v->parentmenu;
+        if (!up && v->hwnd) {
+            HWND p = GetParent(v->hwnd);
+            HVIEW pv = p ? view_of_window(p) : nullptr;
+            if (pv && view_is_list_mode(pv)) up = pv;
+        }
+        if (!up || up == v) break;
+        v = up;
+    }
+    return v;
+}
+
+void close_submenu(HVIEW v) {
+    if (!v->submenuwnd) return;
+    HWND w = v->submenuwnd;
+    v->submenuwnd = nullptr;
+    if (IsWindow(w)) DestroyWindow(w);
+}
+
+}  // namespace
+
+int view_is_list_mode(HVIEW v) {
+    return v && (uint32_t(v->kind) == VIEWKIND_MENU || uint32_t(v->kind) == VIEWKIND_LIST) ? 1 : 0;
+}
+
+int list_pick(HVIEW v, uint32_t id, int) {
+    if (!v || !v->hwnd) return 0;
+    HVIEW target = outermost_list(v);
+    PostMessage(target->hwnd, WM_VIEWOP, LIST_OP_PICK, int64_t(id));
+    return 1;
+}
+
+int64_t view_list_current(HVIEW v) {
+    if (!v || !v->text || v->caretdisp <= 0) return -1;
+    DISPLINE* r = view_line(v, v->caretdisp, 1);
+    if (!r) return -1;
+    return text_bol(v->text, int64_t(r->pos));
+}
+
+int view_list_key(HVIEW v, int key, int flags) {
+    if (!view_is_list_mode(v) || !v->text) return 0;
+    HTEXT t = v->text;
+    if (key == LIST_KEY_CURRENT || key == LIST_KEY_RIGHT) {
+        int64_t cur = view_list_current(v);
+        ENTRY e = cur >= 0 ? entry_at(t, cur) : ENTRY{};
+        if (e.start < 0 || greyed(t, e)) return 0;
+        // Right opens a submenu; no row carries one until the popup menus make them.
+        if (key == LIST_KEY_RIGHT) return 0;
+        if (flags & 1) return 1;
+        return choose(v, e);
+    }
+    if (key <= 0) return 0;
+    uint32_t want = upper(uint32_t(key));
+    int64_t cur = view_list_current(v);
+    ENTRY first, after;
+    int count = 0;
+    for_each_entry(t, [&](const ENTRY& e) {
+        if (e.access != want || greyed(t, e)) return true;
+        count++;
+        if (first.start < 0) first = e;
+        if (after.start < 0 && e.start > cur) after = e;
+        return true;
+    });
+    if (!count) return 0;
+    if (flags & 1) return 1;
+    const ENTRY& next = after.start >= 0 ? after : first;
+    if (count == 1) return choose(v, next);
+    move_to(v, next.start);
+    return 1;
+}
+
+int view_list_command(HVIEW v, uint32_t cmd) {
+    if (!view_is_list_mode(v)) return 0;
+    switch (cmd) {
+    case LIST_CMD_FOCUS:
+        v->menuactive = 1;
+        view_redraw(v);
+        return 1;
+    case LIST_CMD_BACK:
+        close_submenu(v);
+        v->menuactive = 0;
+        view_redraw(v);
+        return 1;
+    case LIST_CMD_CLICK:
+    case LIST_CMD_OK: return view_list_key(v, LIST_KEY_CURRENT, 0);
+    case LIST_CMD_REFRESH:
+        if (v->hwnd) KillTimer(v->hwnd, VIEW_TIMER_LISTREFRESH);
+        view_layout_reset(v);
+        view_redraw(v);
+        return 1;
+    case LIST_CMD_TRACK:
+        // The pointer rests on an entry: its submenu would open; none is open without popups.
+        return 0;
+    case LIST_CMD_LEFT:
+        // A submenu steps back to its parent menu.
+        if (!v->parentmenu) return 0;
+        close_submenu(v->parentmenu);
+        return 1;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// Circled numbers 1 to 20 of the internal code.
+constexpr uint32_t kCircled1 = 0x8740, kCircled20 = 0x8753;
+constexpr uint32_t kWideDigit0 = 0x824F, kWideDigit9 = 0x8258;
+constexpr uint32_t kWideOpen = 0x8169, kWideClose = 0x816A, kWideDot = 0x8144;
+
+uint32_t code_at(const char* p, const char* end, int* n) {
+    if (p >= end) return *n = 0, 0;
+    *n = char_len(p, end);
+    return char_code(p, *n);
+}
+
+}  // namespace
+
+int list_number_read(const char* p, const char* end, int* number, int flags) {
+    if (number) *number = -1;
+    if (!p || !end || p >= end) return -1;
+    const char* s = p;
+    int n = 0;
+    uint32_t c = code_at(s, end, &n);
+    bool bracket = false;
+    if (!(flags & 3) && (c == '(' || c == kWideOpen)) {
+        bracket = true;
+        s += n;
+        c = code_at(s, end, &n);
+    }
+    int value = 0;
+    bool letter = false, circled = false;
+    if (c >= kCircled1 && c <= kCircled20 && !(flags & 1)) {
+        circled = true;
+        value = int(c - kCircled1) + 1;
+        s += n;
+    } else if ((c >= '0' && c <= '9') || (c >= kWideDigit0 && c <= kWideDigit9 && !(flags & 1))) {
+        int digits = 0;
+        while (digits < 9) {
+            if (c >= '0' && c <= '9') value = value * 10 + int(c - '0');
+            else if (c >= kWideDigit0 && c <= kWideDigit9 && !(flags & 1)) value = value * 10 + int(c - kWideDigit0);
+            else break;
+            digits++;
+            s += n;
+            c = code_at(s, end, &n);
+        }
+        if (c >= '0' && c <= '9') return -1;  // more digits than a list number has
+    } else if (!(flags & 3) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+        letter = true;
+        value = int(upper(c) - 'A') + 1;
+        s += n;
+    } else {
+        return -1;
+    }
+    c = code_at(s, end, &n);
+    if (bracket) {
+        if (c != ')' && c != kWideClose) return -1;
+        s += n;
+    } else if (!circled) {
+        bool dot = c == '.' || (c == kWideDot && !(flags & 1));
+        bool close = c == ')' && !(flags & 1);
+        if (!dot && !close) return -1;
+        // A letter or number run straight into a word is no mark ("e.g", "3.5").
+        const char* after = s + n;
+        if (after < end && ((*after >= '0' && *after <= '9') || (letter && ((*after | 32) >= 'a' && (*after | 32) <= 'z'))))
+            return -1;
+        s += n;
+    }
+    if (number) *number = value;
+    return int(s - p);
+}
+
+int64_t view_line_filter_match(HVIEW v, HTEXT t, int64_t start, int64_t end) {
+    if (!v || !t || start < 0 || end < start) return -1;
+    if (v->markkind) {
+        // The third blank-separated word of the line's second field holds the mark bits in base 36.
+        int64_t eol = text_lineend(t, text_linestart(t, start));
+        const char* p = text_physptr(t, text_linestart(t, start));
+        const char* q = p ? p + (eol - text_linestart(t, start)) : nullptr;
+        if (!p || q < p) return -1;
+        const char* f = static_cast<const char*>(memchr(p, '\t', size_t(q - p)));
+        if (!f) return -1;
+        f++;
+        const char* fe = static_cast<const char*>(memchr(f, '\t', size_t(q - f)));
+        if (!fe) fe = q;
+        for (int word = 0; word < 2; word++) {
+            while (f < fe && *f != ' ') f++;
+            while (f < fe && *f == ' ') f++;
+        }
+        uint64_t bits = 0;
+        for (; f < fe; f++) {
+            char c = char(*f | 32);
+            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : -1;
+            if (d < 0) break;
+            bits = bits * 36 + uint64_t(d);
+            if (bits >> 40) break;
+        }
+        uint64_t bit = 0;
+        switch (v->markkind) {
+        case 1138091: bit = 4; break;
+        case 10499636: bit = 1024; break;
+        case 41204236: bit = 16; break;
+        case 41245895: bit = 8; break;
+        case 1456606919: bit = 512; break;
+        default: break;
+        }
+        return bits & bit ? start : -1;
+    }
+    if (!v->filterpat) return -1;
+    return text_find(t, start, end, v->filterpat, SRCH_COMPILED | SRCH_PHYS, nullptr);
+}
+
+int dlgctl_command(HVIEW v, uint32_t cmd) {
+    // Space turns the check box of a check item: the leading number of its value (field 4).
+    // Other controls take no command until their drop-downs and edit fields exist.
+    constexpr uint32_t kSpace = 32660609, kCheck = 5418695, kCheckInverse = 195360862;
+    if (!v || !v->text || cmd != kSpace || v->caretdisp <= 0 || !text_editable(v->text)) return 0;
+    HTEXT t = v->text;
+    DISPLINE* r = view_line(v, v->caretdisp, 1);
+    if (!r) return 0;
+    int64_t log = text_bol(t, int64_t(r->pos));
+    int64_t phys = text_physpos(t, log);
+    const char* p = text_physptr(t, phys);
+    if (!p) return 0;
+    const char* q = p + (text_lineend(t, phys) - phys);
+    char word[16] = {};
+    for (int i = 0; i < 15 && p + i < q && p[i] != '\t'; i++) word[i] = p[i];
+    uint32_t kind = id_pack(word);
+    if (kind != kCheck && kind != kCheckInverse) return 0;
+    const char* f = p;
+    for (int tabs = 0; tabs < 3; tabs++) {
+        f = static_cast<const char*>(memchr(f, '\t', size_t(q - f)));
+        if (!f) return 0;
+        f++;
+    }
+    int digits = 0, on = 0;
+    while (f + digits < q && f[digits] >= '0' && f[digits] <= '9' && digits < 9) on = on * 10 + (f[digits++] - '0');
+    const int64_t at = log + (f - p);
+    text_setcur(t, at);
+    if (digits) text_delete(t, digits);
+    text_insert(t, on ? "0" : "1", TI_BYTES | 1u);
+    text_setcur(t, log);
+    return 1;
+}
+
+uint32_t view_multi_run() { return g_multi.load(); }
+
+void view_multi_run_set(uint32_t bits, int on) {
+    if (on) g_multi.fetch_or(bits);
+    else g_multi.fetch_and(~bits);
+}

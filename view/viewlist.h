@@ -1,0 +1,88 @@
+// List-mode views: menus and lists shown in "DIZARO" windows, whose rows are entries to pick
+// rather than text to edit. The pick is the caret's line; keys move it by access character and
+// choose it, and a chosen entry goes to the outermost list view as the view operation
+// LIST_OP_PICK with the entry's command id. An entry's state (checked, greyed, ...) lives in its
+// menu line (view/menu.h): a greyed entry is never chosen.
+//
+// Also here: the list marks of numbered lines, the line filter test of a view, the commands
+// applied to dialog controls written in a view's lines, and the flag that says a list of items
+// is being sent to views.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// The view operation (WM_VIEWOP wParam) list_pick posts; lParam is the command id.
+constexpr uint32_t LIST_OP_PICK = 22087191;
+
+// Commands of view_list_command.
+enum : uint32_t {
+    LIST_CMD_FOCUS = 10782199,      // the menu's keyboard mode began: the menu is active
+    LIST_CMD_BACK = 388159180,      // the mode ended: inactive, its open submenu closed
+    LIST_CMD_CLICK = 822221436,     // the current entry was clicked: its submenu opens, else it is chosen
+    LIST_CMD_REFRESH = 10665476,    // the list's text changed: lay the list out again
+    LIST_CMD_OK = 551,              // choose the current entry
+    LIST_CMD_TRACK = 738,           // the pointer rested on an entry: its submenu opens
+    LIST_CMD_LEFT = 566588,         // a move to the left in a submenu: back to its parent
+};
+
+// View timers that run list commands.
+enum : int32_t {
+    VIEW_TIMER_LISTTRACK = 108,   // one-shot, 300 ms after the pointer came to rest: LIST_CMD_TRACK
+    VIEW_TIMER_LISTREFRESH = 110, // every 100 ms after a change of the text: LIST_CMD_REFRESH
+};
+
+// Keys of view_list_key besides the access characters.
+enum : int { LIST_KEY_CURRENT = 13, LIST_KEY_RIGHT = 151 };
+
+// 1 for the views that run list commands and take list keys: menus and lists.
+int view_is_list_mode(HVIEW v);
+
+// Posts WM_VIEWOP LIST_OP_PICK with the id to the outermost list view of the view (the view
+// itself, or the list view whose window holds it); 1. 0 for a null view or one without a
+// window.
+int list_pick(HVIEW v, uint32_t id, int flags);
+
+// Chooses a list entry by key: LIST_KEY_CURRENT the caret's entry; LIST_KEY_RIGHT opens the
+// caret entry's submenu; any other key the entry whose caption's access character ("&" and
+// the character, ASCII case ignored) it is, looked for from the entry after the caret's, round
+// to it. When one entry has the key it becomes the caret's and is picked (list_pick with the
+// packed id of its line's first word); when several have it the caret moves to the next of
+// them and nothing is picked. flags 1 only asks whether an entry has the key. 1 when an entry
+// had the key (and was chosen or reached), else 0; 0 in a view that is no list-mode view.
+int view_list_key(HVIEW v, int key, int flags);
+
+// Runs a list command (LIST_CMD_*); 1 when the list ran it, 0 when the view is no list-mode
+// view or the command does not apply.
+int view_list_command(HVIEW v, uint32_t cmd);
+
+// The caret's entry: the logical start of its text line, -1 when the caret stands on none.
+int64_t view_list_current(HVIEW v);
+
+// The list mark at p (up to end): digits followed by ".", or by ")" when an opening bracket
+// led; letters a-z and A-Z followed by "." or ")"; full-width digits; circled numbers 1-20; each
+// optionally in front of an opening bracket "(" or "（". flags 1: only digits followed by a
+// dot; flags 2: no brackets and no letters. Answers the mark's length in bytes and its number
+// (letters count from 1) into *number, or -1 when there is no mark.
+int list_number_read(const char* p, const char* end, int* number, int flags);
+
+// Whether the range [start, end) (physical positions) of the text passes the view's line
+// filter: with a mark kind, the mark bits of the line at start; else the view's filter
+// pattern searched in the range. The physical position of the match (start for a mark), or -1
+// when the range does not pass or the view has no filter.
+int64_t view_line_filter_match(HVIEW v, HTEXT t, int64_t start, int64_t end);
+
+// Applies the command to the dialog control written in the caret's display line (a property
+// line: kind word, identifier, label, value, ... separated by TABs); 1 when a control took it.
+// Space (32660609) turns the check box of the check kinds 5418695 and 195360862 by writing the
+// other state as the value's leading number. Drop-downs and edit fields take nothing yet: 0.
+int dlgctl_command(HVIEW v, uint32_t cmd);
+
+// Bit 0 of a process-wide flag word: set while a list of items is sent to views; focus changes
+// between panes are skipped meanwhile.
+enum : uint32_t { VIEW_MULTI_SENDING = 0x1 };
+uint32_t view_multi_run();
+void view_multi_run_set(uint32_t bits, int on);
