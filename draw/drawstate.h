@@ -124,3 +124,132 @@ struct DRAWSTATE {
     uint8_t reserved[232];     // the drawing side's own fields, within the record's size
 };
 static_assert(sizeof(DRAWSTATE) == 616, "one draw state record is 616 bytes");
+
+// The renderer's and the painter's fields of a view (tagDIZARO::rd). The renderer fields describe
+// the one line draw_line is drawing; the paint fields are rewritten by every draw_paint walk, so
+// the last walk decides what other modules read. The pen x is tagDIZARO::drawcurx, the column's
+// left x (px) drawcolx, the line's top y drawtop (relative to the row origin), its height
+// drawheight and the line gap drawgap.
+enum : uint32_t { CELLCLIP_NONE = 0, CELLCLIP_TEXT = 1, CELLCLIP_HIDDEN = 2 };
+struct VIEWDRAW {
+    // ---- Renderer: the line being drawn ----
+    int32_t colindex;      // the current text column
+    int32_t colright;      // x units: right end of the current column's text
+    int32_t clipright;     // x units: text beyond it is cut (cell clip 1)
+    int32_t ascent, descent;  // px of the line
+    int32_t textofs;       // px from the line top to the top of the text (half the line gap)
+    int32_t spaceabove, spacebelow;  // heading spacing (px)
+    int32_t underline;     // px: the row kept for the caret-line underline; INT32_MAX none
+    tagTEXT* capture;      // when set, lines are written into it as text instead of drawn
+    int32_t colorstate;    // current colour state; -1 forces the next switch
+    int32_t colorarg;      // passed on with the state; the renderer sets it per line
+    uint32_t cellclip : 2;  // CELLCLIP_
+    uint32_t same : 1;      // the line equals a neighbour of a grouped list
+    uint32_t drawing : 1;   // clear while measuring
+    uint32_t secondpass : 1;  // a run drawn again shifted left (simulated bold)
+    uint32_t bold : 1, underl : 2, link : 1, italic : 1;
+    uint32_t boxlines : 2;
+    uint32_t marginnest : 2;
+
+    // ---- Ruled lines and the caret-line underline ----
+    uint32_t hrule : 2;      // 0 none, 1 dotted, 2-3 solid
+    uint32_t vrule : 2;
+    uint32_t listedcols : 1;  // vertical rules only at the columns of cols
+    uint32_t caretunder : 1;  // the caret's line is underlined
+    uint32_t pagedesc : 1;    // page-description output
+    const char* cols;         // column list: decimal numbers of half-width cells
+    const char* rulelines;    // ruled-lines list: decimal line numbers
+    uint32_t pdfrulecolor;    // the rule colour of page-description output
+    uint32_t undercolor;      // caret-underline colour
+    int32_t devspacing;       // letter spacing in device units (printing)
+    int32_t devhalf, devfull; // half- and full-width advances in device units (printing)
+    int32_t groupcol;         // TAB field compared by grouped lists (1-based), 255 the whole line
+    uint32_t fieldbg, fieldfg;  // colours of the form field being drawn
+    void* fieldbrush;         // its brush (owned)
+    uint32_t followfocus : 1; // a menu that follows the focus view
+    uint32_t markcaret : 1;   // a menu that marks the caret line (bit 30 of its line states)
+
+    // ---- Painting: kept between walks ----
+    uint32_t pflags;          // PF_ bits
+    uint8_t hitbits;          // PH_ bits
+    uint8_t lastcol;          // the last column index used
+    uint8_t spread;           // spread page being walked (0 or 1)
+    uint8_t spreadlines;      // lines counted in it
+    uint8_t hover;            // hovered display line modulo 256, 0 none
+    uint8_t hoverinset;
+    uint32_t hovershown : 1;
+    uint32_t suppress : 1;    // draw_paint answers 0 at once
+    uint32_t override : 3;    // column count of a block with its own count
+    uint32_t depth : 2;       // paint nesting, modulo 4
+    uint32_t layoutbusy : 2;
+    uint32_t pblock : 2;      // two paint-block bits
+    uint32_t endshown : 1;
+    uint32_t daystyle : 2;
+    int32_t lastcolx;         // left margin plus the last painted column's x
+    int32_t foundy, col0end;  // the found line's y; the y where column 0 ended
+    int64_t page2first;       // first display line of spread page 1
+    uint8_t foundspread, foundcount;
+    int64_t foundcolfirst;    // first display line of the found line's column
+    int32_t rowx0, rowy0;     // origin of the row being walked
+    int32_t cellright;        // diary: right edge of a day cell
+    int64_t heldline;         // display line whose repaint is held back, 0 none
+    int32_t bandofs;          // wrapped list bands
+
+    // ---- Page and column geometry ----
+    int32_t topmargin, leftmargin;  // px above and left of the text
+    int32_t hshift, vshift;         // scroll shifts of the text against the window
+    int32_t inlinescroll;     // how far a line taller than the window is scrolled in itself
+    int32_t pixscroll;        // first line scrolled partly out (pixel scrolling)
+    int32_t smoothscroll;     // remaining distance of an animated scroll
+    int32_t linesperpage;     // fixed lines per page
+    int32_t rows, rowheight, rowgap;  // rows of a multi-row view; 0 rows: one
+    int32_t spreadgap;        // gap between the pages of a spread
+    int32_t paperw, paperh;   // device pixels
+    int32_t centerw, centerh;
+    int32_t previewx, previewy;
+    int16_t printoffx, printoffy;
+    int32_t firstpage, lastpage, pagebase, pageoffset, pageparity;
+    int32_t printleft, printright;  // print margins (device pixels)
+    uint32_t centermode : 2;
+    uint32_t pagemodes : 2;
+    uint32_t fixedlines : 1;
+    uint32_t twopages : 1;    // two pages side by side
+    uint32_t mirrored : 1;    // mirrored margins
+    uint32_t fixedorigin : 1; // horizontal scrolling leaves the origin of one-page views
+    uint32_t colframes : 1;
+    uint32_t listlayout : 1;
+    uint32_t listpaging : 1;  // horizontal list paging
+    uint32_t listbands : 1;   // wrapped list bands
+    uint32_t printpreview : 1;
+    uint32_t pixelscroll : 1; // scroll mode: pixel scrolling
+
+    // ---- Painting options ----
+    uint32_t keepheads : 1;   // a heading is not left alone at a column bottom
+    uint32_t keepwhole : 2;   // a line that does not fit goes whole to the next column
+    uint32_t filltobottom : 2;
+    uint32_t singleline : 1;
+    uint32_t headskip : 1;    // headings are left out when printing
+    uint32_t stylepass : 1;   // the style pre-pass runs before each line
+    uint32_t nolinetext : 1;  // backgrounds and marks only
+    uint32_t overdraw : 1;    // the second pass is requested
+    uint32_t caretguide : 1;
+    uint32_t hovermode : 2;
+    uint32_t markmode : 2;
+    int32_t markcount;
+    uint32_t guidecolor;
+    int32_t cellinset;
+};
+
+// Bits of VIEWDRAW::pflags.
+enum : uint32_t {
+    PF_COLTOP = 0x1,      // first line of a column
+    PF_LASTFIT = 0x2,     // last line that fits
+    PF_PHANTOM = 0x4,     // a phantom line stands for the missing ones
+    PF_NOTSHOWN = 0x8,    // the asked line is not shown
+    PF_EOT = 0x10,        // the end of the text was reached
+    PF_PARITY = 0x20,     // lowest bit of the found line's y
+    PF_OVERDRAW = 0x40,
+    PF_BEFOREFIRST = 0x80,  // before the first page to print
+};
+// Bits of VIEWDRAW::hitbits.
+enum : uint8_t { PH_BEYOND_INDENT = 0x1, PH_BEYOND_END = 0x2 };

@@ -53,8 +53,6 @@ int32_t layout_head_spacing(HVIEW, int) { return 0; }
 
 // ---- Caret and painting ----
 
-int64_t caret_offset(HVIEW v) { return v && v->text ? text_getcur(v->text) : 0; }
-
 int32_t caret_row(HVIEW v) { return v && v->caretdisp > v->toprow ? v->caretdisp - v->toprow : 0; }
 
 void caret_set_row(HVIEW v, int32_t row) {
@@ -63,6 +61,4 @@ void caret_set_row(HVIEW v, int32_t row) {
     v->toprow = top > 1 ? top : 1;
 }
 
-void caret_show(HVIEW) {}
 
-int64_t draw_paint(HVIEW, int) { return 0; }

@@ -6,6 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "draw/drawpaint.h"
+#include "edit/caret.h"
+#include "edit/caretseam.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
@@ -34,13 +38,9 @@ int layout_heading_level(HTEXT t, int64_t pos);
 int32_t layout_head_spacing(HVIEW v, int level);
 
 // ---- Caret and painting ----
-// The caret's text offset and its row in the window; until the caret exists, the text cursor and
-// the caret row field.
-int64_t caret_offset(HVIEW v);
+// The caret's row in the window; until the caret moves exist, the caret row field. caret_offset
+// and caret_show are the editing view's (edit/).
 int32_t caret_row(HVIEW v);
 // Scrolls so that the caret stands on the given row of the window.
 void caret_set_row(HVIEW v, int32_t row);
-// Shows the view's caret.
-void caret_show(HVIEW v);
-// Paints rows of the view directly (operation 0: all rows); nothing to paint yet: 0.
-int64_t draw_paint(HVIEW v, int op);
+// Painting is draw/drawpaint.h's.

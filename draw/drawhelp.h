@@ -1,0 +1,52 @@
+// Small helpers of the line renderer that belong to no larger drawing family: fills that spare
+// the caret-underline row, the heading style of a level, predicates over list and menu lines,
+// neighbour comparison of grouped lists, label prefixes, and the two answers of the per-line
+// buffer that is not used (every line is drawn straight into the view's context).
+#pragma once
+#include <cstdint>
+
+struct tagWND;
+typedef tagWND* HDC;
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct DISPLINE;
+struct HEADSTYLE;
+
+// TAB bytes of the line (logical offset, length).
+int64_t draw_count_tabs(HTEXT t, int64_t off, int64_t len);
+// Fills like draw_view_rect, leaving out the one-pixel row when it lies in [y1, y2).
+void draw_fill_sparing_underline(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t row, uint32_t flags);
+// The heading style of a level from the view's six (levels above 5 take the sixth); null for
+// level 0, without styles, or when the view turns heading styles off.
+const HEADSTYLE* draw_head_style(HVIEW v, int level);
+// BitBlt of the bitmap into the target; nothing is buffered.
+int draw_copy_bitmap(HVIEW v, HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, uint32_t rop);
+// 1 in role 33 when the packed id of the line's first word is one of the six short entries
+// (indented 9/30 of a digit instead of 9/10).
+int draw_is_short_entry(HVIEW v, int64_t lineoff);
+// The menu line's state bits, with bit 30 following the caret line in views that mark it.
+uint32_t draw_menu_line_state(HVIEW v, int64_t lineoff, int64_t n);
+// Pixel x of the current column's right end (the window's text width in roles and kinds that
+// have no columns).
+int32_t draw_text_column_right(HVIEW v);
+// Display line n, n-1, ... 1 that starts at the logical position; null when none.
+DISPLINE* draw_find_displine(HVIEW v, int64_t n, int64_t pos);
+// 1 when the line (logical offset of its start) starts with a TAB, or a table-cell tag (packed
+// ids 148, 441) starts before its line break.
+int draw_line_has_cells(HTEXT t, int64_t lineoff);
+// which 1: the previous line, 0: the next; 1 when it equals the line at lineoff in the view's
+// group column (255: the whole line).
+int draw_same_as_neighbour(HVIEW v, int64_t lineoff, int which);
+// flag set: the number at the string or the packed id of its first word; flag clear: the length
+// of a leading digit run or word of at most 6 characters with its colon, else 0.
+int64_t draw_label_prefix_len(const char* s, int flag);
+// Edge bar width when the view shows its edge bar, else 0.
+int draw_edge_bar_width(HVIEW v);
+// Per-line buffers are not used: 0, and no buffer.
+int draw_line_buffer_available(HVIEW v);
+HDC draw_line_buffer_create(HVIEW v, HDC dc, int w, int h);
+// Sets the font size of the drawing to the view's base size plus step points (a negative sum
+// takes a tenth of the base size); 1 when the font changed.
+int draw_size_step(HVIEW v, int step);
