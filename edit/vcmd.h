@@ -1,11 +1,67 @@
-// The view command executor.
+// The command bracket around every change to a view, and the view events it sends.
 #pragma once
+#include <cstdint>
+
+#include "view/viewseam.h"
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
+struct SYSTEMTIME;
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// Bits of the bracket flags (CMDBRACKET::flags).
+enum : uint16_t {
+    CB_MODIFIED = 0x1,   // the text was modified at the outer open
+    CB_FREEZE = 0x2,     // the bracket holds a redraw freeze
+    CB_SCROLL = 0x4,     // the caret line is placed by the caret-row option at the close
+    CB_FORCE = 0x8,      // line and paragraph events are sent even when nothing moved
+    CB_CARETFREEZE = 0x30,  // caret freeze counter
+    CB_CARETFREEZE1 = 0x10,
+    CB_HLKEEP = 0xC0,    // highlight-keep counter
+    CB_HLKEEP1 = 0x40,
+};
+
+// View events (VEV_CARET_MOVED and VEV_VIEW_READY are the window procedure's, view/viewseam.h).
+enum : uint32_t {
+    VEV_LINE_CHANGED = 32161656,
+    VEV_PARA_CHANGED = 32161660,
+    VEV_STATE_CHANGED = 912440,
+    VEV_MODIFIED_CHANGED = 34038581,
+    VEV_TEXT_CHANGED = 238808,
+    VEV_COMMAND_DONE = 203427148,
+    VEV_COLUMN_ALIGN = 87622753,  // posted: realign tab columns (value 2147483647: the whole text)
+};
+
+// The backspace command: in an outline view it reports no line change while the caret may type.
+enum : int32_t { VCMD_BS = 91 };
+
+// Opens a bracket; null does nothing.
+void vcmd_begin(HVIEW v);
+// Closes a bracket after the command id ran (0: internal work); null or no open bracket does
+// nothing.
+void vcmd_end(HVIEW v, int32_t id);
+// Does the event's own work, then sends WM_VIEWOP (id, value) to the view's window; its result,
+// 0 for a null view.
+int64_t vcmd_send_event(HVIEW v, uint32_t id, int64_t value);
+// Inside an open bracket, takes the bracket's redraw freeze once; the outer close ends it.
+void vcmd_bracket_freeze(HVIEW v);
 
 // 1 when the view may be edited now; a null view gives 1.
 int vcmd_can_edit_view(HVIEW v);
+// 1 when every view of the text other than its main view may be edited; 1 for null or no text.
+int vcmd_can_edit_all(HVIEW v);
+// The first view of the view's text that is the text's main view, or null.
+HVIEW vcmd_main_view(HVIEW v);
+// 1 when the view shows a fold level or is in outline mode; the fold level into level.
+int vcmd_is_fold_view(HVIEW v, int* level);
+
+// The date stamp ":yymmdd:yymmdd" at the end of the line holding the physical position: a
+// pointer to its first ":", or null.
+const char* vcmd_find_datestamp(HTEXT t, int64_t phys);
+// Today as the heading stamps write it: the date given here (null: the clock's local date).
+void vcmd_set_today(const SYSTEMTIME* st);
+
 // Refreshes the status line of the view's frame when the view asks for it or when force is
 // 1. No status line exists yet.
 void vcmd_status_refresh(HVIEW v, int force);

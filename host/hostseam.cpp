@@ -3,5 +3,3 @@
 #include "host/geom.h"
 #include "host/wnd.h"
 
-int caret_to_text(HVIEW) { return 0; }
-

@@ -16,6 +16,5 @@ typedef tagWND* HWND;
 #include "ui/window.h"
 
 // ---- views and caret ----
-// Sets the text cursor to the view's caret; 0 when the caret line does not exist (no display
-// lines exist yet: 0, the cursor stays).
-int caret_to_text(HVIEW v);
+// caret_to_text: the editing view's (edit/caret.h).
+#include "edit/caret.h"

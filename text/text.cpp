@@ -769,16 +769,21 @@ void text_notify(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* line) {
             if (h->text == t) h->proc(t, at, signedlen, h->data);
             h = next;
         }
+        uint64_t a = static_cast<uint64_t>(at);
+        auto shift = [&](uint64_t m) -> uint64_t {
+            if (m <= a) return m;
+            if (phase == 0) return m + n;
+            // A mark inside the deleted range stays at the deletion point.
+            return m - a >= static_cast<uint64_t>(n) ? m - n : a;
+        };
         if (t->markstart != t->markend) {
-            uint64_t a = static_cast<uint64_t>(at);
-            auto shift = [&](uint64_t m) -> uint64_t {
-                if (m <= a) return m;
-                if (phase == 0) return m + n;
-                // A mark inside the deleted range stays at the deletion point.
-                return m - a >= static_cast<uint64_t>(n) ? m - n : a;
-            };
             t->markstart = shift(t->markstart);
             t->markend = shift(t->markend);
+        }
+        // The caret bounds follow the edit the same way.
+        if (t->boundstart != t->boundend && t->boundstart >= 0 && t->boundend >= 0) {
+            t->boundstart = static_cast<int64_t>(shift(static_cast<uint64_t>(t->boundstart)));
+            t->boundend = static_cast<int64_t>(shift(static_cast<uint64_t>(t->boundend)));
         }
     }
     if (t->linetab && !t->bulk) text_linetabupdate(t, phys, n, phase, line);

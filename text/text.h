@@ -170,6 +170,11 @@ struct tagTEXT {
     uint16_t complopts;
     uint16_t opt1410;
     uint8_t weights[7];  // counting weights W0 to W6, in half characters
+
+    // What the editing view reads (edit/): the caret bounds (logical, unset when equal) and
+    // whether the text's type stamps headings with their dates.
+    int64_t boundstart, boundend;
+    uint32_t headdate : 1;
 };
 
 // Bits of the lineflags words.

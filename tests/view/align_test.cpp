@@ -173,6 +173,7 @@ TEST_F(AlignTest, EditingACellRealignsItsBlockOnTheTimerWithOneRedraw) {
     text_setcur(v->text, 7);
     text_insert(v->text, "cc", TI_BYTES | 2);
     layout_replace_lines(v, 7, 0, 2);
+    caret_sync(v);  // the caret follows the edit
     view_mark_align(v, 2, 2);
     EXPECT_EQ(state(v, 1), 2u);  // the row above belongs to the block
     EXPECT_EQ(state(v, 2), 2u);

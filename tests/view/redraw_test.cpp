@@ -92,6 +92,7 @@ TEST_F(RedrawTest, ALockUntilIdleIsTakenOnceAndEndsAtTheTick) {
 TEST_F(RedrawTest, AKeepCaretLockSurvivesADeletionPastTheCaret) {
     HVIEW v = shown("abcdef");
     text_setcur(v->text, 5);
+    caret_sync(v);  // the caret the lock keeps
     view_lock_redraw(v, VLR_BEGIN | VLR_KEEPCARET);
     view_lock_redraw(v, VLR_BEGIN);
     text_setcur(v->text, 2);
