@@ -182,7 +182,7 @@ int layout_auto_indent(HVIEW v, uint32_t cmd) {
         layout_line_head_command(v, cmd, work);
         if (cmd == LHC_SPACETAB) {
             int64_t c = text_getcur(t);
-            sel_set_range(v, c, c + 2);
+            sel_set_range(v, c + 2, c);
         } else {
             caret_sync(v);
         }
@@ -204,7 +204,7 @@ int layout_auto_indent(HVIEW v, uint32_t cmd) {
             layout_line_head_command(v, cmd, work);
             ls = next_line(t, text_getcur(t));
         }
-        sel_set_range(v, first, ls);
+        sel_set_range(v, ls, first);
         view_lock_redraw(v, VLR_END);
     }
     text_free(work);

@@ -17,26 +17,7 @@ namespace {
 
 constexpr uint8_t kKindJText = 21, kKindNonText = 3;
 constexpr uint32_t kHeadPattern1 = 2434888;
-// Stands for the ordinary selection mode until the selection model names its modes.
-constexpr uint32_t kSelPlain = 1;
-
 FENCEKINDPROC g_fenceproc = nullptr;
-
-std::map<HVIEW, std::pair<int64_t, int64_t>>& ranges() {
-    static std::map<HVIEW, std::pair<int64_t, int64_t>> m;
-    return m;
-}
-
-// The selection as ordered text offsets within the text; false without one.
-bool sel_range(HVIEW v, int64_t* a, int64_t* b) {
-    if (!v || !v->text || !v->selmode) return false;
-    auto it = ranges().find(v);
-    if (it == ranges().end()) return false;
-    int64_t len = text_len(v->text);
-    *a = std::clamp<int64_t>(std::min(it->second.first, it->second.second), 0, len);
-    *b = std::clamp<int64_t>(std::max(it->second.first, it->second.second), 0, len);
-    return true;
-}
 
 int64_t next_line(HTEXT t, int64_t pos) {
     int64_t n = text_nextlinelog(t, pos);
@@ -63,50 +44,20 @@ int outline_head_patterns(HVIEW v) {
     return 0;
 }
 
-int sel_covers_line(HVIEW v) {
-    int64_t a, b;
-    if (!sel_range(v, &a, &b)) return 0;
-    HTEXT t = v->text;
-    int64_t cur = text_getcur(t), bol = text_bol(t, cur);
-    if (bol < 0 || a != bol) return 0;
-    int64_t eol = text_eolpos(t, cur);
-    return b == next_line(t, cur) || (eol >= 0 && b == eol) ? 1 : 0;
-}
-
-void sel_set_range(HVIEW v, int64_t from, int64_t to) {
-    if (!v || !v->text) return;
-    ranges()[v] = {from, to};
-    if (!v->selmode) v->selmode = kSelPlain;
-    text_setcur(v->text, std::clamp<int64_t>(to, 0, text_len(v->text)));
-}
-
 int64_t sel_first_line_pos(HVIEW v) {
-    int64_t a, b;
-    if (!sel_range(v, &a, &b)) return v && v->text ? std::max<int64_t>(0, text_bol(v->text, text_getcur(v->text))) : 0;
-    return std::max<int64_t>(0, text_bol(v->text, a));
+    if (!v || !v->text) return 0;
+    if (!v->selmode) return std::max<int64_t>(0, text_bol(v->text, text_getcur(v->text)));
+    return std::max<int64_t>(0, text_bol(v->text, sel_start(v)));
 }
 
 int64_t sel_end_line_pos(HVIEW v) {
-    int64_t a, b;
-    if (!sel_range(v, &a, &b)) return v && v->text ? text_getcur(v->text) : 0;
+    if (!v || !v->text) return 0;
+    if (!v->selmode) return text_getcur(v->text);
+    int64_t b = sel_end(v);
     return text_isbolpos(v->text, b) ? b : next_line(v->text, b);
 }
 
-int64_t sel_start(HVIEW v) {
-    int64_t a, b;
-    return sel_range(v, &a, &b) ? a : v && v->text ? text_getcur(v->text) : 0;
-}
-
-int64_t sel_end(HVIEW v) {
-    int64_t a, b;
-    return sel_range(v, &a, &b) ? b : v && v->text ? text_getcur(v->text) : 0;
-}
-
-void view_clear_selection(HVIEW v, int) {
-    if (!v) return;
-    v->selmode = 0;
-    ranges().erase(v);
-}
+void view_clear_selection(HVIEW v, int) { sel_clear(v); }
 
 int caret_at_row_end(HVIEW v) {
     if (!v || !v->text) return 0;
@@ -123,9 +74,3 @@ int caret_at_row_end(HVIEW v) {
     }
     return text_getcur(v->text) == end ? 1 : 0;
 }
-
-void caret_update(HVIEW, int) {}
-
-void caret_from_text(HVIEW, int) {}
-
-void vcmd_send_event(HVIEW, uint32_t, intptr_t) {}

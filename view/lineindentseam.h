@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "edit/sel.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
@@ -25,24 +27,16 @@ uint32_t md_fence_kind(HTEXT t, const LINEREC* r);
 int outline_head_patterns(HVIEW v);
 
 // ---- Selection ----
-// Until the selection model exists, a view's selection is the range the last sel_set_range
-// gave it, kept aside while the view's selection mode is not 0.
-int sel_covers_line(HVIEW v);                        // exactly the cursor's logical line
-void sel_set_range(HVIEW v, int64_t from, int64_t to);  // the cursor ends at to
+// sel_covers_line, sel_set_range (caret, then anchor), sel_start and sel_end are the
+// selection model's (edit/sel.h).
 int64_t sel_first_line_pos(HVIEW v);                 // start of the line of the selection's start
 int64_t sel_end_line_pos(HVIEW v);                   // its end, moved to the next line's start
-int64_t sel_start(HVIEW v);                          // the ordered ends; the cursor without one
-int64_t sel_end(HVIEW v);
 void view_clear_selection(HVIEW v, int flags);
 
 // ---- Caret ----
 // 1 when the text cursor stands at the end of the caret's row (before its line break).
 int caret_at_row_end(HVIEW v);
-// Places the caret after a change; at the text cursor (flag 1 keeps it at its row's end). The
-// caret is the text cursor until it exists: nothing to do.
-void caret_update(HVIEW v, int flags);
-void caret_from_text(HVIEW v, int flags);
-
-// ---- View events ----
-// Sends a view event to the view's owner; nobody listens yet.
-void vcmd_send_event(HVIEW v, uint32_t id, intptr_t value);
+// caret_update, caret_from_text and vcmd_send_event are the editing view's (edit/).
+#include "edit/caret.h"
+#include "edit/caretseam.h"
+#include "edit/vcmd.h"

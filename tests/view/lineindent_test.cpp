@@ -197,7 +197,7 @@ TEST_F(LineIndentTest, LineHeadCommands) {
         HVIEW v = plain(c.text);
         v->listhead = 1;
         if (c.from < 0) text_setcur(v->text, c.to);
-        else sel_set_range(v, c.from, c.to);
+        else sel_set_range(v, c.to, c.from);
         EXPECT_EQ(layout_auto_indent(v, c.cmd), 1);
         EXPECT_EQ(text_of(v), c.after);
         if (c.selfrom < 0) {

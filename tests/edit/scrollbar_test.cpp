@@ -1,0 +1,209 @@
+// Scroll bars: thumb sizes and positions by scale and writing direction, a text that fits and the
+// pin to its end, the byte estimate from exactly 500,000 bytes, the waits after a layout cut and
+// an update delay, and the cross bar of a window with no width.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "draw/drawpaint.h"
+#include "edit/scrollbar.h"
+#include "edit/selseam.h"
+#include "base/recfield.h"
+#include "host/wnd.h"
+#include "view/view.h"
+#include "tests/edit/editfixture.h"
+
+using namespace edittest;
+
+class ScrollBarTest : public EditTest {
+protected:
+    // A view of n lines of "x" repeated w - 1 times (no break after the last one).
+    HVIEW lines(int n, int w = 4, bool lastbreak = false) {
+        std::string s;
+        for (int i = 0; i < n; i++) s += std::string(size_t(w - 1), 'x') + "\n";
+        if (!lastbreak) s.pop_back();
+        HVIEW v = edit_view(s, 0, true);
+        SetWindowLong(v->hwnd, GWL_STYLE, GetWindowLong(v->hwnd, GWL_STYLE) | int32_t(SB_STYLE_BIT22));
+        return v;
+    }
+    static SCROLLREC bar(HVIEW v, int kind) {
+        SCROLLREC r{0, 0, -1, -1};
+        mac_get_mark_rect(v->hwnd, kind, &r);
+        return r;
+    }
+};
+
+TEST_F(ScrollBarTest, ThumbsByScaleAndPosition) {
+    struct Case {
+        const char* name;
+        int n;
+        uint32_t barflags;
+        int32_t top;
+        int32_t scale;  // 0: the thumb is twice the scale
+    };
+    const Case cases[] = {
+        {"a text that fits: twice the scale", 3, 0, 1, 0},
+        {"the same with the own bar", 3, SBF_OWNLINE, 1, 0},
+        {"a hundred lines", 100, 0, 1, 100},
+        {"from line 51", 100, 0, 51, 100},
+        {"per mille", 100, SBF_OWNLINE, 51, 1000},
+        {"never below 1", 5000, 0, 1, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = lines(c.n);
+        v->barflags = c.barflags;
+        v->toprow = c.top;
+        view_update_scrollbars(v, 1);
+        SCROLLREC r = bar(v, 1);
+        EXPECT_EQ(r.size, 16);
+        EXPECT_EQ(r.mask, 7);
+        int64_t f = draw_paint(v, PAINT_COUNT_FULL);
+        if (!c.scale) {
+            EXPECT_EQ(r.thumb, c.barflags ? 2000 : 200);
+        } else {
+            ASSERT_GT(f, 5);
+            EXPECT_EQ(r.thumb, std::max<int64_t>(1, f * c.scale / c.n));
+            EXPECT_EQ(r.pos, (c.top - 1) * c.scale / c.n);
+        }
+        EXPECT_EQ(v->sbbusy, 0u);
+    }
+}
+
+TEST_F(ScrollBarTest, PinnedToTheEndAndTheEndReachedThumb) {
+    HVIEW v = lines(3);
+    v->pinend = 1;
+    v->vc.toppx = 7;
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(v->vc.toppx, 0);  // the text fits: no pixels scrolled away
+    // Scale 100 with the end of the text shown: 101 - size.
+    HVIEW w = lines(100);
+    w->toprow = 91;
+    view_update_scrollbars(w, 1);
+    w->rd.pflags |= PF_EOT;
+    view_update_scrollbars(w, 1);
+    EXPECT_EQ(bar(w, 1).pos, 101 - bar(w, 1).thumb);
+    w->barflags = SBF_OWNLINE;  // an own bar keeps its position
+    view_update_scrollbars(w, 1);
+    EXPECT_EQ(bar(w, 1).pos, 900);
+    // Vertical writing: the line-direction bar is bit 21 and kind 2, counted from the far end.
+    HVIEW u = lines(100);
+    u->vertical = 1;
+    SetWindowLong(u->hwnd, GWL_STYLE, int32_t(uint32_t(GetWindowLong(u->hwnd, GWL_STYLE)) | SB_STYLE_BIT21));
+    u->toprow = 11;
+    view_update_scrollbars(u, 1);
+    SCROLLREC r = bar(u, 2);
+    int64_t f = draw_paint(u, PAINT_COUNT_FULL);
+    EXPECT_EQ(r.thumb, f);
+    EXPECT_EQ(r.pos, 100 - 10 - f);
+}
+
+TEST_F(ScrollBarTest, FromExactly500000BytesByBytes) {
+    // 5000 lines of 100 bytes from line 2501, per mille: by lines 2500 x 1000 / lines; by bytes
+    // 250000 / ((500000 - the bytes shown) / 1000).
+    for (bool last : {true, false}) {
+        HVIEW v = lines(5000, 100, last);
+        ASSERT_EQ(text_len(v->text), last ? 500000 : 499999);
+        v->barflags = SBF_OWNLINE;
+        v->toprow = 2501;
+        view_update_scrollbars(v, 1);
+        int64_t f = draw_paint(v, PAINT_COUNT_FULL);
+        int64_t expect = last ? 250000 / ((500000 - f * 100) / 1000) : 2500 * 1000 / 5000;
+        EXPECT_EQ(bar(v, 1).pos, expect) << text_len(v->text);
+    }
+}
+
+TEST_F(ScrollBarTest, WaitsAfterALayoutCutAndAnUpdateDelay) {
+    HVIEW v = lines(100);
+    v->toprow = 71;
+    uint32_t now = view_tick();
+    // Within 9 s of a cut near the top line: nothing.
+    v->lastedit = int64_t(view_line(v, 75, 0)->pos);
+    v->layoutcut = now;
+    const SCROLLREC none{16, 7, -1, -1};
+    view_set_scrollbar(v, 1, &none);
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(bar(v, 1).thumb, -1);
+    // The edit more than five pages away: the cut is forgotten and the bars follow.
+    v->lastedit = 0;
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(v->layoutcut, 0u);
+    EXPECT_EQ(bar(v, 1).pos, 70);
+    // A delay set just now: the timer waits.
+    v->toprow = 61;
+    v->sbdelay = view_tick();
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(bar(v, 1).pos, 70);
+    EXPECT_NE(v->sbdelay, 0u);
+    v->sbdelay = view_tick() - SB_DELAY;
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(v->sbdelay, 0u);
+    EXPECT_EQ(bar(v, 1).pos, 60);
+    // No bars at all, and none for a status bar.
+    v->toprow = 81;
+    v->scrollopts = 0x20;
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(bar(v, 1).pos, 60);
+}
+
+TEST_F(ScrollBarTest, TheCrossBar) {
+    HVIEW v = lines(3);
+    SCROLLREC r{};
+    // Nothing measured and no width: the whole thumb at 0, no division by zero.
+    v->halfwidth = 0;
+    SetWindowPos(v->hwnd, HWND_TOP, 0, 0, 0, 200, SWP_NOZORDER);
+    view_hscroll_info(v, &r);
+    EXPECT_EQ(r.thumb, 200);
+    EXPECT_EQ(r.pos, 0);
+    // Wrapped at 600 px in a window of about 300 px scrolled by 150 px: about half the content,
+    // from a quarter.
+    SetWindowPos(v->hwnd, HWND_TOP, 0, 0, 300, 200, SWP_NOZORDER);
+    v->wrapwidth = 600;
+    v->unitscale = 1000;
+    v->scrollx = -150;  // the text shifted left
+    v->barflags = SBF_OWNCROSS;
+    view_hscroll_info(v, &r);
+    RECT cr{};
+    GetClientRect(v->hwnd, &cr);
+    ASSERT_GT(cr.right - cr.left, 250);
+    int32_t half = int32_t((cr.right - cr.left) * 1000 / 600);
+    EXPECT_EQ(r.thumb, half);
+    EXPECT_EQ(r.pos, 250);
+    // The own cross bar is shown and stored as kind 2.
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(bar(v, 2).thumb, half);
+}
+
+TEST_F(ScrollBarTest, BarsFromTheDisplaySettings) {
+    struct Case {
+        const char* name;
+        int32_t cross, line, wrap;
+        bool crossbar, linebar, fixed2;
+    };
+    const Case cases[] = {
+        {"content that fits needs no cross bar", 0, 0, 100, false, true, false},
+        {"wider content gets one", 0, 0, 900, true, true, false},
+        {"both off", 1, 1, 900, false, false, false},
+        {"bit 2 of the cross setting", 5, 0, 900, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = lines(3);
+        SetWindowLong(v->hwnd, GWL_STYLE, GetWindowLong(v->hwnd, GWL_STYLE) & ~int32_t(SB_STYLE_BIT21 | SB_STYLE_BIT22));
+        HTEXT o = text_new();
+        rec_setint(o, 27738368, c.cross);
+        rec_setint(o, 27738382, c.line);
+        v->setoverride = o;
+        v->wrapwidth = c.wrap;
+        v->unitscale = 1000;
+        int changed = view_scrollbar_from_settings(v);
+        uint32_t style = uint32_t(GetWindowLong(v->hwnd, GWL_STYLE));
+        EXPECT_EQ((style & SB_STYLE_BIT21) != 0, c.crossbar);
+        EXPECT_EQ((style & SB_STYLE_BIT22) != 0, c.linebar);
+        EXPECT_EQ((v->barflags & SBF_FIXED2) != 0, c.fixed2);
+        EXPECT_EQ(changed, c.crossbar || c.linebar ? 1 : 0);
+        EXPECT_EQ(view_scrollbar_from_settings(v), 0);  // nothing changes the second time
+        v->setoverride = nullptr;
+        text_free(o);
+    }
+}
