@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "host/wnd.h"
+#include "view/viewseam.h"
 
 // Virtual-key codes of the system (wParam of WM_KEYDOWN); letters and digits are their
 // upper-case ASCII codes, Control+digit is the digit + 144.
@@ -44,7 +45,8 @@ enum : int {
 
 // The view's insert operations of WM_VIEWOP (wParam); lParam is the NUL-terminated string in the
 // internal code.
-enum : uint64_t { VIEWOP_INSERT_IME = 15781865, VIEWOP_INSERT_TYPED = 15791240 };
+// VIEWOP_INSERT_TYPED (15791240) is the view window's (view/viewseam.h).
+enum : uint64_t { VIEWOP_INSERT_IME = 15781865 };
 
 // The code of the punctuation keys , . / : ; @ [ ]; 0 for any other character.
 int mac_vkey_from_char(int c);
@@ -68,10 +70,7 @@ tagDIZARO* mac_menu_view(HWND w);
 // The function-key guide lives in the Touch Bar, which this platform has not: nothing to refresh.
 void mac_fkey_guide_refresh(int rebuild);
 
-// Drops the composition of the system input method from the window's view and its text.
-void mac_ime_commit(HWND w);
-// Delivers one committed single-byte character (a NUL-terminated string of one byte).
-void mac_insert_text_chars(HWND w, const char* c);
+// The system input method's composition and commits: host/ime.h.
 
 // Process-wide key state. The Option press time is a tick (never 0) while a lone tap of Option
 // may still toggle the menu, else 0; the last key character is 0 when the input method took the
@@ -81,6 +80,7 @@ extern uint32_t mac_option_time;
 extern uint32_t mac_last_key_char;
 const char* mac_typed_letters();
 const char* mac_kana_letters();
+void mac_kana_clear();
 // The composition a commit replaced: its start and length in the view's text, 0 and 0 when none.
 extern int64_t mac_ime_last_start, mac_ime_last_length;
 // Tests: forgets all of the above.

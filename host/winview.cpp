@@ -192,12 +192,6 @@ void mac_update_cursor_rects(HWND w) {
                           pf::CursorKind::Arrow);
 }
 
-// ---------------- non-client parts ----------------
-
-// The border, split bars, ruler band, scroll bars and drop-down strip are not drawn yet, and no
-// point hits them.
-int mac_draw_nonclient(HWND, uint32_t, double*) { return 0; }
-
 // ---------------- Dialogwork ----------------
 
 bool Dialogwork::windowShouldClose(pf::Window&) {

@@ -23,15 +23,38 @@ public:
     // ---- keyboard input and the input method's handover (host/key.cpp) ----
     void keyDown(const pf::KeyEvent&) override;
     void flagsChanged(const pf::KeyEvent&) override;
+    // ---- the system input method (host/ime.cpp) ----
     bool hasMarkedText() const override { return markedRange.length != 0; }
     void setMarkedText(const pf::Utf16&, pf::TextRange selected, pf::TextRange replacement) override;
     void unmarkText() override;
     void insertText(const pf::Utf16&, pf::TextRange replacement) override;
+    void doCommand(const char* selector) override;
+    pf::TextRange queryMarkedRange() const override { return markedRange; }
+    // A byte offset and a count of characters.
+    pf::TextRange querySelectedRange() override;
+    std::optional<pf::Utf16> substringForRange(pf::TextRange) override;
+    // Screen coordinates, y upward, over the characters of the range.
+    pf::Rect firstRectForCharacterRange(pf::TextRange) override;
+    bool drawsVerticallyForCharacterAtIndex(std::size_t) const override {
+        return hwnd && (hwnd->bits2 & WND2_VERTICAL);
+    }
+    // Removes the shown composition from the text (the input method is not told).
+    void yxime_decided();
     // The composition of the system input method: its range in characters, and where its bytes
     // stand in the view's text (lenime 0: none is shown).
     pf::TextRange markedRange{pf::TextRange::NotFound, 0};
     pf::TextRange selectedRange{0, 0};
     int64_t adrime = 0, lenime = 0;
+
+    // ---- mouse, wheel and touch (host/mouse.cpp) ----
+    void mouseDown(const pf::MouseEvent&) override;
+    void mouseUp(const pf::MouseEvent&) override;
+    void rightMouseDown(const pf::MouseEvent&) override;
+    void rightMouseUp(const pf::MouseEvent&) override;
+    void mouseDragged(const pf::MouseEvent&) override;
+    void scrollWheel(const pf::ScrollEvent&) override;
+    void magnify(double magnification) override;
+    void touchesBegan(const std::vector<pf::Point>&) override;
 
     // ---- file drops (host/drop.cpp) and the standard menu actions (host/menuact.cpp) ----
     pf::DragOp draggingEntered(const pf::DragInfo&) override;

@@ -169,6 +169,7 @@ struct alignas(8) tagWND {
     tagWND* prev;
     tagWND* next;
     double reqx, reqy, reqw, reqh;  // frame last given to the native object by SetWindowPos
+    int32_t xorigin;  // x scroll origin: subtracted from the x of every mouse message
 };
 
 // lParam of WM_CREATE.

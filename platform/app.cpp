@@ -79,6 +79,11 @@ void deliverWake() {
     if (AppDelegate* d = appState().delegate) d->filterEvent(e);
 }
 
+bool deliverEvent(const AppEvent& e) {
+    AppDelegate* d = appState().delegate;
+    return d && d->filterEvent(e);
+}
+
 }  // namespace detail
 
 bool init(Backend kind, int& argc, char**& argv) {

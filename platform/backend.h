@@ -145,6 +145,9 @@ BackendImpl& backend();  // the running backend; aborts with a message when pf::
 // Delivered by a backend on the UI thread.
 void finishLaunching();
 void deliverWake();
+// Hands an event to the delegate's event hook (a pointer move over one of our windows); true
+// when the hook consumed it.
+bool deliverEvent(const AppEvent&);
 
 // Paints the view's dirty region through drawRect, if it has one. True when it painted.
 bool displayView(View&);

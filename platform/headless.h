@@ -114,6 +114,33 @@ public:
     void imeTakesKeys(bool);
     const std::vector<KeyEvent>& imeKeys() const;
     void imeCommit(View&, const Utf16&);
+    // The input method's composition, in the order the GTK backend calls the view: a preedit of
+    // text with its selected segment (UTF-16 units) is setMarkedText (an empty one unmarkText);
+    // cancel is unmarkText when a composition is shown. discards() counts the views' requests to
+    // forget the composition (TextInputContext::discardMarkedText) since reset.
+    void imePreedit(View&, const Utf16&, TextRange selected);
+    void imeCancel(View&);
+    int imeDiscards() const;
+
+    // ---- mouse (mouse, wheel and touch input) ----
+    // Presses and releases at a point of the window (window base coordinates, y upward), routed
+    // to the topmost visible view under it; drags and the release go to the view that took the
+    // press, as a pointer grab does. clicks is the click count the platform computed. False when
+    // no view is under the point (or no press is under way, for drag and mouseUp).
+    bool mouseDown(Window&, Point inWindow, int clicks = 1, std::uint32_t modifiers = 0);
+    bool drag(Window&, Point inWindow);
+    bool mouseUp(Window&, Point inWindow, std::uint32_t modifiers = 0);
+    bool rightMouseDown(Window&, Point inWindow);
+    bool rightMouseUp(Window&, Point inWindow);
+    // The wheel, a pinch step and touches go to the view itself.
+    void scroll(View&, double dx, double dy);
+    void magnify(View&, double magnification);
+    void touches(View&, const std::vector<Point>& inView);
+    // A move of the pointer without a button, to a screen point (y upward), over the window or
+    // none: the application's mouse-moved monitor sees it.
+    void mouseMovedTo(Point screen, Window* over);
+    // The topmost visible view of the window under the point; null when none.
+    View* viewAt(Window&, Point inWindow) const;
 
     // ---- panels (drag and drop, menu actions and panels) ----
     // Answers of the modal file panels, oldest first (nullopt: the user cancels). A panel that

@@ -61,8 +61,9 @@ public:
 Clock& clock();
 
 // ---------------- events ----------------
-// Both backends deliver keys (keyDown, flagsChanged and the input method's calls of View); the
-// mouse entries of View are declared for the host's views but not delivered yet.
+// Both backends deliver keys (keyDown, flagsChanged and the input method's calls of View), mouse
+// buttons with their click count, drags and the wheel. The click count comes from the platform's
+// double-click time and distance; a press further away or later starts again at 1.
 struct KeyEvent {
     Utf16 characters;                  // with modifiers applied
     Utf16 charactersIgnoringModifiers; // Shift applied, Control/Option/Command not; special keys 0xF700..
@@ -88,6 +89,8 @@ struct MouseEvent {
     double timestamp = 0;
     class Window* window = nullptr;
 };
+// Wheel and touchpad deltas: positive deltaY scrolls towards the start (wheel turned up),
+// positive deltaX towards the left; a wheel's discrete step is 1.0.
 struct ScrollEvent {
     double deltaX = 0, deltaY = 0;
     std::uint32_t modifierFlags = 0;
@@ -388,6 +391,10 @@ public:
     virtual void rightMouseUp(const MouseEvent&) {}
     virtual void mouseDragged(const MouseEvent&) {}
     virtual void scrollWheel(const ScrollEvent&) {}
+    // A pinch step (magnification 0: none) and touches that began, in view coordinates. GTK 3 on
+    // X11 delivers neither; the headless backend injects them.
+    virtual void magnify(double magnification) {}
+    virtual void touchesBegan(const std::vector<Point>&) {}
 
     // ---- keys and the system input method ----
     // Hands a key to the system input method. What it composes and commits comes back through
@@ -400,6 +407,14 @@ public:
     virtual void unmarkText() {}
     virtual void insertText(const Utf16&, TextRange replacement) {}
     virtual void doCommand(const char* selector) {}
+    // What the input method asks of the view: the composition and the selection (NotFound: none),
+    // the text of a range for reconversion (nullopt: none), and the screen rectangle (y upward)
+    // where its candidate window goes for a range of the composition.
+    virtual TextRange queryMarkedRange() const { return {TextRange::NotFound, 0}; }
+    virtual TextRange querySelectedRange() { return {0, 0}; }
+    virtual std::optional<Utf16> substringForRange(TextRange) { return std::nullopt; }
+    virtual Rect firstRectForCharacterRange(TextRange) { return {}; }
+    virtual bool drawsVerticallyForCharacterAtIndex(std::size_t) const { return false; }
 
 
     // ---- file drops and standard menu actions (drag and drop, menu actions and panels) ----

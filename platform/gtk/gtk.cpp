@@ -17,6 +17,7 @@
 #include "platform/gtk/cursor.h"
 #include "platform/gtk/drop.h"
 #include "platform/gtk/keys.h"
+#include "platform/gtk/mouse.h"
 #include "platform/gtk/panels.h"
 
 namespace pf {
@@ -59,6 +60,7 @@ public:
         gtk_widget_set_app_paintable(widget_, TRUE);
         g_signal_connect(widget_, "draw", G_CALLBACK(onDraw), this);
         gtkcursor::attach(v, widget_);  // cursor rectangles
+        gtkmouse::attach(v, widget_);   // buttons, drags and the wheel
         gtk_widget_show(widget_);
     }
 

@@ -1,5 +1,7 @@
 #include "platform/gtk/keys.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <utility>
 
@@ -53,23 +55,76 @@ void onCommit(GtkIMContext*, const char* str, gpointer data) {
     }
 }
 
+// UTF-16 units of the first `bytes` bytes of the UTF-8 string.
+std::size_t unitsOf(const char* s, std::size_t bytes) {
+    std::size_t units = 0;
+    for (const char* p = s; p && *p && std::size_t(p - s) < bytes; p = g_utf8_next_char(p))
+        units += g_utf8_get_char(p) >= 0x10000 ? 2 : 1;
+    return units;
+}
+
+// The candidate window goes where the view says its composition (or caret) stands.
+void placeCandidates(KeyState* ks) {
+    View* v = target(ks);
+    if (!v || !ks->widget) return;
+    GdkWindow* gw = gtk_widget_get_window(ks->widget);
+    if (!gw) return;
+    Rect r = v->firstRectForCharacterRange({0, 0});
+    if (r.w == 0 && r.h == 0 && r.x == 0 && r.y == 0) return;
+    GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!m) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (!m) return;
+    GdkRectangle g;
+    gdk_monitor_get_geometry(m, &g);
+    Rect td = detail::screenToTopDown(r, {double(g.x), double(g.y), double(g.width), double(g.height)});
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gw, &ox, &oy);
+    GdkRectangle loc{int(td.x) - ox, int(td.y) - oy, std::max(1, int(td.w)), std::max(1, int(td.h))};
+    gtk_im_context_set_cursor_location(ks->im, &loc);
+}
+
 void onPreeditChanged(GtkIMContext* im, gpointer data) {
-    View* v = target(static_cast<KeyState*>(data));
+    auto* ks = static_cast<KeyState*>(data);
+    View* v = target(ks);
     if (!v) return;
     gchar* str = nullptr;
+    PangoAttrList* attrs = nullptr;
     gint cursor = 0;
-    gtk_im_context_get_preedit_string(im, &str, nullptr, &cursor);
+    gtk_im_context_get_preedit_string(im, &str, &attrs, &cursor);
     Utf16 s = toUtf16(str);
-    // The cursor is counted in characters; the view counts UTF-16 units.
-    std::size_t units = 0;
-    for (const char* p = str; p && *p && cursor > 0; p = g_utf8_next_char(p), cursor--)
-        units += g_utf8_get_char(p) >= 0x10000 ? 2 : 1;
+    // The selected segment is the first run with a background; without one, the cursor (counted
+    // in characters) with no length. The view counts UTF-16 units.
+    TextRange sel{0, 0};
+    bool found = false;
+    if (attrs) {
+        PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
+        do {
+            if (pango_attr_iterator_get(it, PANGO_ATTR_BACKGROUND)) {
+                gint a = 0, b = 0;
+                pango_attr_iterator_range(it, &a, &b);
+                std::size_t len = std::strlen(str ? str : "");
+                std::size_t end = std::min(std::size_t(b), len);
+                sel.location = unitsOf(str, std::size_t(a));
+                sel.length = unitsOf(str, end) - sel.location;
+                found = true;
+                break;
+            }
+        } while (pango_attr_iterator_next(it));
+        pango_attr_iterator_destroy(it);
+        pango_attr_list_unref(attrs);
+    }
+    if (!found) {
+        const char* p = str;
+        for (; p && *p && cursor > 0; p = g_utf8_next_char(p), cursor--) {}
+        sel.location = unitsOf(str, std::size_t(p - str));
+    }
     g_free(str);
     if (s.empty()) {
         if (v->hasMarkedText()) v->unmarkText();
-        return;
+    } else {
+        v->setMarkedText(s, sel, {TextRange::NotFound, 0});
     }
-    v->setMarkedText(s, {units, 0}, {TextRange::NotFound, 0});
+    placeCandidates(ks);
 }
 
 void onPreeditEnd(GtkIMContext*, gpointer data) {
@@ -88,7 +143,7 @@ void deliverPress(KeyState* ks, View& v, GdkEventKey* e, bool fallbackOnly) {
         v.keyDown(k);
 }
 
-gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
+gboolean onKey(GtkWidget* top, GdkEventKey* e, gpointer data) {
     auto* ks = static_cast<KeyState*>(data);
     g_last = ks;
     View* v = target(ks);
@@ -132,6 +187,8 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
         }
     }
     deliverPress(ks, *v, e, false);
+    // The key may have closed the window (its state goes with it).
+    if (stateOf(top) == ks) placeCandidates(ks);
     return TRUE;
 }
 
@@ -207,6 +264,8 @@ void discard(View& v) {
             return;
         }
 }
+
+std::uint32_t modifiers(guint state) { return modsOf(state); }
 
 View* keyView() {
     if (View* v = target(g_focused)) return v;

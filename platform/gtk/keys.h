@@ -15,5 +15,7 @@ bool filter(View&, const KeyEvent&);
 void discard(View&);
 // The first responder of the window that has the keyboard focus; null when none.
 View* keyView();
+// The Modifier bits of an X event's state.
+std::uint32_t modifiers(guint state);
 
 }  // namespace pf::gtkkeys

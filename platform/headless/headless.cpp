@@ -254,6 +254,8 @@ public:
     void resetKeys() {
         imeTakes_ = false;
         imeKeys_.clear();
+        imeDiscards_ = 0;
+        pressed_ = nullptr;
     }
 
     // The input method takes a key only when the test says so; it records every key it is handed.
@@ -263,9 +265,12 @@ public:
     }
 
     View* keyView() override { return main_ ? main_->firstResponder() : nullptr; }
+    void imeDiscard(View&) override { imeDiscards_++; }
 
     bool imeTakes_ = false;
     std::vector<KeyEvent> imeKeys_;
+    int imeDiscards_ = 0;
+    View* pressed_ = nullptr;  // the view that took the button press under way
 
     // ---- panels, sound ----
     void resetPanels() {
@@ -672,6 +677,106 @@ void Headless::imeCommit(View& v, const Utf16& s) {
     if (v.hasMarkedText()) v.unmarkText();
     v.insertText(s, {TextRange::NotFound, 0});
 }
+
+void Headless::imePreedit(View& v, const Utf16& s, TextRange selected) {
+    if (s.empty()) {
+        if (v.hasMarkedText()) v.unmarkText();
+        return;
+    }
+    v.setMarkedText(s, selected, {TextRange::NotFound, 0});
+}
+
+void Headless::imeCancel(View& v) {
+    if (v.hasMarkedText()) v.unmarkText();
+}
+
+int Headless::imeDiscards() const { return b_.imeDiscards_; }
+
+// ---- mouse (mouse, wheel and touch input) ----
+
+namespace {
+
+View* hitView(View& v, Point inWindow) {
+    if (v.isHidden()) return nullptr;
+    const auto& subs = v.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (View* hit = hitView(**it, inWindow)) return hit;
+    Point p = v.convertFromWindow(inWindow);
+    Rect b = v.bounds();
+    return p.x >= 0 && p.y >= 0 && p.x < b.w && p.y < b.h ? &v : nullptr;
+}
+
+MouseEvent mouseEvent(Window& w, Point at, int clicks, int button, std::uint32_t mods, double t) {
+    MouseEvent e;
+    e.locationInWindow = at;
+    e.clickCount = clicks;
+    e.button = button;
+    e.modifierFlags = mods;
+    e.timestamp = t;
+    e.window = &w;
+    return e;
+}
+
+}  // namespace
+
+View* Headless::viewAt(Window& w, Point inWindow) const { return hitView(w.contentView(), inWindow); }
+
+bool Headless::mouseDown(Window& w, Point at, int clicks, std::uint32_t mods) {
+    View* v = viewAt(w, at);
+    if (!v) return false;
+    b_.pressed_ = v;
+    v->mouseDown(mouseEvent(w, at, clicks, 0, mods, b_.clock_.monotonicSeconds()));
+    return true;
+}
+
+bool Headless::drag(Window& w, Point at) {
+    if (!b_.pressed_) return false;
+    b_.pressed_->mouseDragged(mouseEvent(w, at, 1, 0, 0, b_.clock_.monotonicSeconds()));
+    return true;
+}
+
+bool Headless::mouseUp(Window& w, Point at, std::uint32_t mods) {
+    View* v = b_.pressed_;
+    if (!v) return false;
+    b_.pressed_ = nullptr;
+    v->mouseUp(mouseEvent(w, at, 1, 0, mods, b_.clock_.monotonicSeconds()));
+    return true;
+}
+
+bool Headless::rightMouseDown(Window& w, Point at) {
+    View* v = viewAt(w, at);
+    if (!v) return false;
+    b_.pressed_ = v;
+    v->rightMouseDown(mouseEvent(w, at, 1, 1, 0, b_.clock_.monotonicSeconds()));
+    return true;
+}
+
+bool Headless::rightMouseUp(Window& w, Point at) {
+    View* v = b_.pressed_;
+    if (!v) return false;
+    b_.pressed_ = nullptr;
+    v->rightMouseUp(mouseEvent(w, at, 1, 1, 0, b_.clock_.monotonicSeconds()));
+    return true;
+}
+
+void Headless::scroll(View& v, double dx, double dy) {
+    ScrollEvent e;
+    e.deltaX = dx;
+    e.deltaY = dy;
+    v.scrollWheel(e);
+}
+
+void Headless::magnify(View& v, double m) { v.magnify(m); }
+
+void Headless::mouseMovedTo(Point screen, Window* over) {
+    AppEvent a;
+    a.kind = AppEvent::MouseMoved;
+    a.screenLocation = screen;
+    a.timestamp = b_.clock_.monotonicSeconds();
+    a.window = over;
+    detail::deliverEvent(a);
+}
+void Headless::touches(View& v, const std::vector<Point>& points) { v.touchesBegan(points); }
 
 // ---- panels (drag and drop, menu actions and panels) ----
 
