@@ -1,11 +1,17 @@
 // The p-code machine against Lua 5.4 on the same two programs in the same run: a loop
 // summing i * i mod 7 for 10^8 steps, and a recursive fib(30). The p-code is what the
 // compiler makes of the C forms (int locals in the frame, a compound assignment that takes
-// its pop, caller-removes calls). Prints the usual benchmark table, then the ratios.
+// its pop, caller-removes calls). Prints the usual benchmark table, then the ratios of the
+// wall times and of the CPU times (our thread's against the Lua process's): on a loaded
+// machine the second is the steadier figure.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <string>
 
 #include "base/chr.h"
@@ -103,19 +109,48 @@ Program make(const char* src, const char* fn) {
     return p;
 }
 
-uint64_t ours(const Program& p, uint64_t arg) {
+// CPU seconds and runs by benchmark name.
+struct Cpu {
+    double seconds = 0;
+    int runs = 0;
+};
+std::map<std::string, Cpu> g_cpu;
+
+double thread_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double children_cpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+uint64_t ours(const Program& p, uint64_t arg, const char* name = nullptr) {
     uint64_t r = 0;
+    double t0 = thread_cpu();
     vm_call_view(p.m, p.entry, arg, &r);
+    if (name) {
+        g_cpu[name].seconds += thread_cpu() - t0;
+        g_cpu[name].runs++;
+    }
     return r;
 }
 
-std::string lua(const char* script) {
+std::string lua(const char* script, const char* name = nullptr) {
     std::string cmd = std::string("lua5.4 -e '") + script + "'";
     std::string out;
+    double t0 = children_cpu();
     if (FILE* f = popen(cmd.c_str(), "r")) {
         char buf[64];
         while (fgets(buf, sizeof buf, f)) out += buf;
         pclose(f);
+    }
+    if (name) {
+        g_cpu[name].seconds += children_cpu() - t0;
+        g_cpu[name].runs++;
     }
     return out;
 }
@@ -135,24 +170,29 @@ int main(int argc, char** argv) {
     std::printf("loop: ours %llu, lua %s; fib(30): ours %llu, lua %s\n", (unsigned long long)ours(loop, 0),
                 lua(LUA_LOOP).c_str(), (unsigned long long)ours(fib, 30), lua(LUA_FIB).c_str());
     benchmark::RegisterBenchmark("loop/ours", [](benchmark::State& st) {
-        for (auto _ : st) benchmark::DoNotOptimize(ours(loop, 0));
+        for (auto _ : st) benchmark::DoNotOptimize(ours(loop, 0, "loop/ours"));
     })->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("loop/lua", [](benchmark::State& st) {
-        for (auto _ : st) benchmark::DoNotOptimize(lua(LUA_LOOP));
+        for (auto _ : st) benchmark::DoNotOptimize(lua(LUA_LOOP, "loop/lua"));
     })->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("fib/ours", [](benchmark::State& st) {
-        for (auto _ : st) benchmark::DoNotOptimize(ours(fib, 30));
+        for (auto _ : st) benchmark::DoNotOptimize(ours(fib, 30, "fib/ours"));
     })->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("fib/lua", [](benchmark::State& st) {
-        for (auto _ : st) benchmark::DoNotOptimize(lua(LUA_FIB));
+        for (auto _ : st) benchmark::DoNotOptimize(lua(LUA_FIB, "fib/lua"));
     })->Unit(benchmark::kMillisecond)->UseRealTime();
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    std::printf("\n%-6s %12s %12s %10s\n", "", "ours (ms)", "lua (ms)", "ours/lua");
+    std::printf("\n%-6s %12s %12s %10s %12s %12s %10s\n", "", "ours (ms)", "lua (ms)", "ours/lua", "ours cpu", "lua cpu",
+                "cpu ratio");
     for (const char* name : {"loop", "fib"}) {
-        auto o = rep.seconds.find(std::string(name) + "/ours"), l = rep.seconds.find(std::string(name) + "/lua");
+        std::string on = std::string(name) + "/ours", ln = std::string(name) + "/lua";
+        auto o = rep.seconds.find(on), l = rep.seconds.find(ln);
         if (o == rep.seconds.end() || l == rep.seconds.end()) continue;
-        std::printf("%-6s %12.1f %12.1f %10.2f\n", name, o->second * 1e3, l->second * 1e3, o->second / l->second);
+        const Cpu &oc = g_cpu[on], &lc = g_cpu[ln];
+        double ocpu = oc.runs ? oc.seconds / oc.runs : 0, lcpu = lc.runs ? lc.seconds / lc.runs : 0;
+        std::printf("%-6s %12.1f %12.1f %10.2f %12.1f %12.1f %10.2f\n", name, o->second * 1e3, l->second * 1e3,
+                    o->second / l->second, ocpu * 1e3, lcpu * 1e3, lcpu > 0 ? ocpu / lcpu : 0.0);
     }
     benchmark::Shutdown();
     return 0;

@@ -77,22 +77,21 @@ inline void disarm() {
     t_armed = nullptr;
 }
 
+// Widths 1, 2, 4 and otherwise 8, tested in the order of their frequency.
 VM_RAW uint64_t raw_ld(uint64_t a, int w) {
-    switch (w) {
-    case 1: { uint8_t v; memcpy(&v, reinterpret_cast<const void*>(a), 1); return v; }
-    case 2: { uint16_t v; memcpy(&v, reinterpret_cast<const void*>(a), 2); return v; }
-    case 4: { uint32_t v; memcpy(&v, reinterpret_cast<const void*>(a), 4); return v; }
-    default: { uint64_t v; memcpy(&v, reinterpret_cast<const void*>(a), 8); return v; }
-    }
+    if (w == 4) { uint32_t v; memcpy(&v, reinterpret_cast<const void*>(a), 4); return v; }
+    if (w == 1) { uint8_t v; memcpy(&v, reinterpret_cast<const void*>(a), 1); return v; }
+    if (w == 2) { uint16_t v; memcpy(&v, reinterpret_cast<const void*>(a), 2); return v; }
+    uint64_t v;
+    memcpy(&v, reinterpret_cast<const void*>(a), 8);
+    return v;
 }
 
 VM_RAW void raw_st(uint64_t a, uint64_t v, int w) {
-    switch (w) {
-    case 1: { uint8_t x = uint8_t(v); memcpy(reinterpret_cast<void*>(a), &x, 1); break; }
-    case 2: { uint16_t x = uint16_t(v); memcpy(reinterpret_cast<void*>(a), &x, 2); break; }
-    case 4: { uint32_t x = uint32_t(v); memcpy(reinterpret_cast<void*>(a), &x, 4); break; }
-    default: memcpy(reinterpret_cast<void*>(a), &v, 8); break;
-    }
+    if (w == 4) { uint32_t x = uint32_t(v); memcpy(reinterpret_cast<void*>(a), &x, 4); return; }
+    if (w == 1) { uint8_t x = uint8_t(v); memcpy(reinterpret_cast<void*>(a), &x, 1); return; }
+    if (w == 2) { uint16_t x = uint16_t(v); memcpy(reinterpret_cast<void*>(a), &x, 2); return; }
+    memcpy(reinterpret_cast<void*>(a), &v, 8);
 }
 
 VM_RAW double raw_ldd(uint64_t a) {
@@ -292,7 +291,7 @@ int vm_abort_keys() { return GetAsyncKeyState(0x1B) && GetAsyncKeyState(0x12) &&
 namespace {
 
 // Identical dispatch tails must stay apart.
-__attribute__((optimize("no-crossjumping"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
+__attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
     PCMODULE* cur = m;
     uint8_t *code = m->code, *cend = code + m->codesize, *data = m->data, *bss = m->bss;
     uint8_t* const base = ctx->stackbase;
@@ -304,13 +303,14 @@ __attribute__((optimize("no-crossjumping"))) int vm_exec(PCMODULE* m, VMCTX* ctx
     uint64_t* const bottom = ctx->bottom;
     uint8_t* ip = pc;
     bool sgn = false;
-    int count = 0;
+    int budget = 1002;  // instructions left before the next abort check
     int status = VM_STOP;
     uint64_t a, b, c, v;
 
 #define SYNC() (ctx->pc = pc, ctx->sp = sp, ctx->fp = fp)
-#define NEED(k) do { if (size_t(hi - sp) < size_t(k)) goto underflow; } while (0)
-#define ROOM(k) do { if (size_t(sp - lo) < size_t(k)) goto overflow; } while (0)
+// sp stays inside [lo, hi] throughout, so one compare each.
+#define NEED(k) do { if (sp > hi - (k)) goto underflow; } while (0)
+#define ROOM(k) do { if (sp < lo + (k)) goto overflow; } while (0)
 #define PUSH(x) do { ROOM(1); *--sp = (x); } while (0)
 #define LAST (sp[-1])
 #define INTERNAL() do { vm_internal_error(__LINE__); goto stop; } while (0)
@@ -326,7 +326,8 @@ __attribute__((optimize("no-crossjumping"))) int vm_exec(PCMODULE* m, VMCTX* ctx
             if (!nm_) INTERNAL(); \
             SETMOD(nm_); \
         } } while (0)
-#define FRAMEADDR(x, w) do { if ((x) < uintptr_t(base) || (x) + (w) > uintptr_t(hi)) INTERNAL(); } while (0)
+// x and x + w inside the stack block, in one unsigned compare.
+#define FRAMEADDR(x, w) do { if ((x) - uintptr_t(base) > uintptr_t(VM_STACK) - (w)) INTERNAL(); } while (0)
 #define VALIDFP() do { if ((uintptr_t(fp) & 7) || fp < lo || fp >= hi) INTERNAL(); } while (0)
 // A double of the macro's, read through its pointer; a new double result into a slot.
 #define LOADD(x, a) do { arm(ip); (x) = raw_ldd(a); disarm(); } while (0)
@@ -335,7 +336,14 @@ __attribute__((optimize("no-crossjumping"))) int vm_exec(PCMODULE* m, VMCTX* ctx
 
     // One dispatch per instruction, each handler jumping on to the next opcode itself (an
     // indirect jump of its own predicts far better than one shared by all opcodes).
-#define NEXT do { if (++count > 1001) goto next; ip = pc; op = *pc++; goto *table[op]; } while (0)
+#define DISPATCH() goto *table[*pc++]
+    // The instruction's address and opcode, for the handlers that need them.
+#define AT() (ip = pc - 1, op = *ip)
+#define NEXT do { if (--budget == 0) goto next; DISPATCH(); } while (0)
+    // A frequent successor runs without a dispatch of its own. Only while no abort check
+    // falls between the two, so the check comes after the same instructions as always.
+#define CHAINOK (budget > 1)
+#define CHAIN(label) do { --budget; pc++; goto label; } while (0)
     static const void* const table[256] = {
         &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_OP_SIGNED,
         &&L_default, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_COMPL, &&L_OP_INC, &&L_OP_DEC, &&L_default, &&L_OP_MUL,
@@ -373,15 +381,13 @@ __attribute__((optimize("no-crossjumping"))) int vm_exec(PCMODULE* m, VMCTX* ctx
     uint8_t op;
     goto dispatch;
 next:
-    count = 0;
+    budget = 1002;
     if (vm_abort_keys()) {
         status = VM_RETURNED;
         goto done;
     }
 dispatch:
-    ip = pc;
-    op = *pc++;
-    goto *table[op];
+    DISPATCH();
 
     L_OP_SIGNED: sgn = true; NEXT;
     L_OP_NEG: NEED(1); sp[0] = 0 - sp[0]; NEXT;
@@ -394,20 +400,35 @@ dispatch:
     BINOP(OP_SUB, a - b)
     BINOP(OP_SHR, a >> (b & 63))
     BINOP(OP_SHL, a << (b & 63))
-    BINOP(OP_LT, int64_t(a) < int64_t(b))
-    BINOP(OP_GT, int64_t(a) > int64_t(b))
-    BINOP(OP_LE, int64_t(a) <= int64_t(b))
-    BINOP(OP_GE, int64_t(a) >= int64_t(b))
-    BINOP(OP_EQ, a == b)
-    BINOP(OP_NE, a != b)
     BINOP(OP_AND, a & b)
     BINOP(OP_XOR, a ^ b)
     BINOP(OP_OR, a | b)
-    BINOP(OP_ULT, a < b)
-    BINOP(OP_UGT, a > b)
-    BINOP(OP_ULE, a <= b)
-    BINOP(OP_UGE, a >= b)
 #undef BINOP
+    // A condition compiles to the comparison, a pop and a conditional jump on the popped
+    // value: the three run as one when no abort check falls inside them.
+#define CMPOP(opc, expr) \
+    L_##opc: \
+        NEED(2); b = sp[0]; a = sp[1]; ++sp; v = (expr); sp[0] = v; \
+        if (uint8_t(pc[0] - OP_POP) < 2 && uint8_t(pc[1] - OP_JZ) < 2 && budget > 2) { \
+            budget -= 2; \
+            ++sp; \
+            if ((v == 0) == (pc[1] == OP_JZ)) \
+                JUMPTO(uintptr_t(pc) + 2 + uint64_t(int64_t(int16_t(pc_rd16(pc + 2))))); \
+            else \
+                pc += 4; \
+        } \
+        NEXT;
+    CMPOP(OP_LT, int64_t(a) < int64_t(b))
+    CMPOP(OP_GT, int64_t(a) > int64_t(b))
+    CMPOP(OP_LE, int64_t(a) <= int64_t(b))
+    CMPOP(OP_GE, int64_t(a) >= int64_t(b))
+    CMPOP(OP_EQ, a == b)
+    CMPOP(OP_NE, a != b)
+    CMPOP(OP_ULT, a < b)
+    CMPOP(OP_UGT, a > b)
+    CMPOP(OP_ULE, a <= b)
+    CMPOP(OP_UGE, a >= b)
+#undef CMPOP
     L_OP_DIV: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? sdiv(a, b) : udiv(a, b); sgn = false; NEXT;
     L_OP_MOD: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? smod(a, b) : umod(a, b); sgn = false; NEXT;
     L_OP_COND: NEED(3); c = sp[0]; b = sp[1]; a = sp[2]; sp += 2; sp[0] = c ? a : b; NEXT;
@@ -419,42 +440,55 @@ dispatch:
     L_OP_UWORD: NEED(1); sp[0] = zext(sp[0], 2); NEXT;
     L_OP_UDWORD: NEED(1); sp[0] = zext(sp[0], 4); NEXT;
 
-    L_OP_LOAD1: L_OP_LOAD2: L_OP_LOAD4: L_OP_LOAD8: {
-        NEED(1);
-        int w = 1 << (op - OP_LOAD1);
-        arm(ip);
-        v = raw_ld(sp[0], w);
-        disarm();
-        sp[0] = v;
+#define LOADOP(opc, w) L_##opc: AT(); NEED(1); arm(ip); v = raw_ld(sp[0], w); disarm(); sp[0] = v; NEXT;
+    LOADOP(OP_LOAD1, 1)
+    LOADOP(OP_LOAD2, 2)
+    LOADOP(OP_LOAD4, 4)
+    LOADOP(OP_LOAD8, 8)
+#undef LOADOP
+#define STOREOP(opc, w) \
+    L_##opc: \
+        AT(); \
+        NEED(2); v = sp[0]; arm(ip); raw_st(sp[1], v, w); disarm(); ++sp; sp[0] = zext(v, w); \
+        if (*pc == OP_POP) { pc++; ++sp; } \
         NEXT;
-    }
-    L_OP_STORE1: L_OP_STORE2: L_OP_STORE4: L_OP_STORE8: {
-        NEED(2);
-        int w = 1 << (op - OP_STORE1);
-        v = sp[0];
-        arm(ip);
-        raw_st(sp[1], v, w);
-        disarm();
-        ++sp;
-        sp[0] = zext(v, w);
-        if (*pc == OP_POP) { pc++; ++sp; }
-        NEXT;
-    }
+    STOREOP(OP_STORE1, 1)
+    STOREOP(OP_STORE2, 2)
+    STOREOP(OP_STORE4, 4)
+    STOREOP(OP_STORE8, 8)
+#undef STOREOP
 
-    L_OP_INC: L_OP_DEC: L_OP_POSTINC: L_OP_POSTDEC: {
-        int w = cellwidth(*pc++);
-        NEED(1);
-        a = sp[0];
-        arm(ip);
-        c = raw_ld(a, w);
-        uint64_t n = (op == OP_INC || op == OP_POSTINC) ? c + 1 : c - 1;
-        raw_st(a, n, w);
-        disarm();
-        sp[0] = (op == OP_INC || op == OP_DEC) ? zext(n, w) : c;
-        if ((op == OP_INC || op == OP_POSTINC) && *pc == OP_POP) { pc++; ++sp; }
-        NEXT;
+    // Cells of 4 bytes (int) take a path of their own with the width known.
+#define INCBODY(w, step, post) do { \
+        arm(ip); \
+        c = raw_ld(a, w); \
+        uint64_t n_ = c step 1; \
+        raw_st(a, n_, w); \
+        disarm(); \
+        sp[0] = post ? c : zext(n_, w); \
+    } while (0)
+#define INCOP(opc, step, post, fuse) \
+    L_##opc: { \
+        AT(); \
+        uint8_t wb = *pc++; \
+        NEED(1); \
+        a = sp[0]; \
+        if (wb == 4) { \
+            INCBODY(4, step, post); \
+        } else { \
+            int w = cellwidth(wb); \
+            INCBODY(w, step, post); \
+        } \
+        if (fuse && *pc == OP_POP) { pc++; ++sp; } \
+        NEXT; \
     }
-    L_OP_POSTADD: L_OP_POSTSUB: {
+    INCOP(OP_INC, +, false, true)
+    INCOP(OP_DEC, -, false, false)
+    INCOP(OP_POSTINC, +, true, true)
+    INCOP(OP_POSTDEC, -, true, false)
+#undef INCOP
+#undef INCBODY
+    L_OP_POSTADD: L_OP_POSTSUB: { AT();
         int w = cellwidth(*pc++);
         NEED(2);
         v = sp[0];
@@ -468,8 +502,31 @@ dispatch:
         if (op == OP_POSTADD && *pc == OP_POP) { pc++; ++sp; }
         NEXT;
     }
-    L_OP_ADDSET: L_OP_SUBSET: L_OP_MULSET: L_OP_DIVSET: L_OP_MODSET:
-    L_OP_SHRSET: L_OP_SHLSET: L_OP_ANDSET: L_OP_XORSET: L_OP_ORSET: {
+    L_OP_ADDSET: { AT();
+        uint8_t wb = *pc++;
+        NEED(2);
+        v = sp[0];
+        a = sp[1];
+        arm(ip);
+        uint64_t n;
+        if (wb == 4) {
+            n = raw_ld(a, 4) + v;
+            raw_st(a, n, 4);
+            n = zext(n, 4);
+        } else {
+            int w = cellwidth(wb);
+            n = raw_ld(a, w) + v;
+            raw_st(a, n, w);
+            n = zext(n, w);
+        }
+        disarm();
+        ++sp;
+        sp[0] = n;
+        if (*pc == OP_POP) { pc++; ++sp; }
+        NEXT;
+    }
+    L_OP_SUBSET: L_OP_MULSET: L_OP_DIVSET: L_OP_MODSET:
+    L_OP_SHRSET: L_OP_SHLSET: L_OP_ANDSET: L_OP_XORSET: L_OP_ORSET: { AT();
         int w = cellwidth(*pc++);
         NEED(2);
         v = sp[0];
@@ -487,7 +544,7 @@ dispatch:
         NEXT;
     }
 
-    L_OP_BITSET: L_OP_BITGET: {
+    L_OP_BITSET: L_OP_BITGET: { AT();
         int w = bitcell(pc[0]);
         uint8_t shift = pc[1] & 63;
         uint64_t mask = bitmask(pc[2]);
@@ -516,7 +573,28 @@ dispatch:
     L_OP_K16: v = pc_rd16(pc); pc += 2; PUSH(v); NEXT;
     L_OP_K32: v = pc_rd32(pc); pc += 4; PUSH(v); NEXT;
     L_OP_K64: v = pc_rd64(pc); pc += 8; PUSH(v); NEXT;
-    L_OP_BASE16: L_OP_BASEI16: {
+    L_OP_BASE16: {
+        uintptr_t x = uintptr_t(fp) + uint64_t(int64_t(int16_t(pc_rd16(pc))));
+        pc += 2;
+        uint8_t nx = *pc;
+        if (nx == OP_LOAD4) {
+            pc++;
+            FRAMEADDR(x, 4u);
+            PUSH(pc_rd32(reinterpret_cast<const uint8_t*>(x)));
+            NEXT;
+        }
+        if (nx == OP_LOAD1 || nx == OP_LOAD2) {
+            pc++;
+            FRAMEADDR(x, uintptr_t(nx == OP_LOAD1 ? 1 : 2));
+            const auto* p = reinterpret_cast<const uint8_t*>(x);
+            PUSH(nx == OP_LOAD1 ? *p : pc_rd16(p));
+            NEXT;
+        }
+        FRAMEADDR(x, 1u);
+        PUSH(x);
+        NEXT;
+    }
+    L_OP_BASEI16: { AT();
         int64_t off = int16_t(pc_rd16(pc));
         pc += 2;
         uintptr_t x = uintptr_t(fp) + uint64_t(off);
@@ -537,7 +615,7 @@ dispatch:
         }
         NEXT;
     }
-    L_OP_BASE32: L_OP_BASEI32: {
+    L_OP_BASE32: L_OP_BASEI32: { AT();
         int64_t off = int32_t(pc_rd32(pc));
         pc += 4;
         uintptr_t x = uintptr_t(fp) + uint64_t(off);
@@ -588,19 +666,28 @@ dispatch:
     L_OP_NOP: NEXT;
     L_OP_END: ctx->result = 0; goto stop;
     L_OP_BREAK: status = VM_BREAK; goto done;
-    L_OP_POP: L_OP_POPUSE: NEED(1); ++sp; NEXT;
+    L_OP_POP: L_OP_POPUSE:
+        NEED(1);
+        ++sp;
+        NEXT;
     L_OP_SETZ: LAST = 0; NEXT;
     L_OP_SETNZ: LAST = 1; NEXT;
     L_OP_DWTOW: NEXT;
 
     L_OP_JMP: JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc))))); NEXT;
-    L_OP_JZ: L_OP_JNZ:
-        if ((LAST == 0) == (op == OP_JZ))
+    L_OP_JZ:
+        if (LAST == 0)
             JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))));
         else
             pc += 2;
         NEXT;
-    L_OP_ORJ: L_OP_ANDJ:
+    L_OP_JNZ:
+        if (LAST != 0)
+            JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))));
+        else
+            pc += 2;
+        NEXT;
+    L_OP_ORJ: L_OP_ANDJ: AT();
         NEED(1);
         if ((sp[0] != 0) == (op == OP_ORJ)) {
             sp[0] = op == OP_ORJ;
@@ -610,7 +697,7 @@ dispatch:
             pc += 2;
         }
         NEXT;
-    L_OP_SWITCH: {
+    L_OP_SWITCH: { AT();
         uint64_t o = pc_rd32(pc);
         pc += 4;
         v = LAST;
@@ -633,13 +720,23 @@ dispatch:
         if (size < 8) size = 8;  // every frame holds its temporaries slot
         PUSH(uint64_t(uintptr_t(fp)));
         fp = sp;
-        SYNC();
-        if (uintptr_t(fp) >= uintptr_t(base) + 8 + size || (size <= UINT32_MAX && vm_stack_check(ctx, uint32_t(size)))) {
+        bool fits = uintptr_t(fp) >= uintptr_t(base) + 8 + size;
+        if (!fits) {
+            SYNC();
+            fits = size <= UINT32_MAX && vm_stack_check(ctx, uint32_t(size));
+        }
+        if (fits) {
             uint8_t* f = reinterpret_cast<uint8_t*>(fp);
-            if (cur->flags & PCM_CLEARLOCALS)
-                memset(f - size, 0, size);
-            else
+            if (!(cur->flags & PCM_CLEARLOCALS)) {
                 fp[-1] = 0;
+            } else if (size <= 32) {  // the usual small frame: no call
+                fp[-1] = 0;
+                if (size > 8) fp[-2] = 0;
+                if (size > 16) fp[-3] = 0;
+                if (size > 24) fp[-4] = 0;
+            } else {
+                memset(f - size, 0, size);
+            }
             sp = reinterpret_cast<uint64_t*>(f - size);
             NEXT;
         }
@@ -671,9 +768,10 @@ dispatch:
         if (*f != OP_ENTRY) INTERNAL();
         PUSH(uint64_t(uintptr_t(pc)));
         pc = f;
+        if (CHAINOK) CHAIN(L_OP_ENTRY);  // the target was just read: it is an entry
         NEXT;
     }
-    L_OP_CALLEXT170: L_OP_CALLEXT: L_OP_CALLEXT172: L_OP_CALLEXTDW: {
+    L_OP_CALLEXT170: L_OP_CALLEXT: L_OP_CALLEXT172: L_OP_CALLEXTDW: { AT();
         uint8_t n = *pc++;
         bool wide = op == OP_CALLEXTDW || op == OP_CALLEXT172;
         if (n & 7) INTERNAL();
@@ -697,31 +795,45 @@ dispatch:
         sp[0] = wide ? v : uint16_t(v);
         NEXT;
     }
-    L_OP_RET: L_OP_RETC: {
-        uint8_t n = op == OP_RET ? *pc++ : 0;
+    // Leaves the frame with its return value rv: the run ends at the bottom frame, else pc
+    // goes back to the return address.
+#define LEAVE(rv) do { \
+        VALIDFP(); \
+        if (fp[-1]) {  /* the frame has temporaries */ \
+            SYNC(); \
+            vm_frame_cleanup(ctx); \
+        } \
+        sp = fp; \
+        fp = reinterpret_cast<uint64_t*>(*sp++); \
+        if (sp == bottom) { \
+            ctx->result = (rv); \
+            status = VM_RETURNED; \
+            goto done; \
+        } \
+        NEED(1); \
+        v = *sp++; \
+        ENTERMOD(v); \
+        pc = reinterpret_cast<uint8_t*>(v); \
+    } while (0)
+    L_OP_RETC: {
         uint64_t rv = LAST;
-        VALIDFP();
-        if (fp[-1]) {  // the frame has temporaries
-            SYNC();
-            vm_frame_cleanup(ctx);
-        }
-        sp = fp;
-        fp = reinterpret_cast<uint64_t*>(*sp++);
-        if (sp == bottom) {
-            ctx->result = rv;
-            status = VM_RETURNED;
-            goto done;
-        }
+        LEAVE(rv);
         NEED(1);
-        v = *sp++;
-        ENTERMOD(v);
-        pc = reinterpret_cast<uint8_t*>(v);
+        sp[0] = rv;
+        if (*pc == OP_DELARG && CHAINOK) CHAIN(L_OP_DELARG);  // the caller's half of the convention
+        NEXT;
+    }
+    L_OP_RET: {
+        uint8_t n = *pc++;
+        uint64_t rv = LAST;
+        LEAVE(rv);
         if (n & 7) INTERNAL();
         NEED(n / 8 + 1);
         sp += n / 8;
         sp[0] = rv;
         NEXT;
     }
+#undef LEAVE
     L_OP_DELARG: {
         uint8_t n = *pc++;
         if (n & 7) INTERNAL();
@@ -749,7 +861,7 @@ dispatch:
         NEXT;
     }
 
-    L_OP_TEXTGET: L_OP_VIEWGET: L_OP_WNDGET:
+    L_OP_TEXTGET: L_OP_VIEWGET: L_OP_WNDGET: AT();
         NEED(3);
         SYNC();
         c = sp[0], b = sp[1], a = sp[2];
@@ -758,7 +870,7 @@ dispatch:
                          : op == OP_VIEWGET ? vm_view_get(a, uint32_t(b), uint32_t(c))
                                             : vm_wnd_get(a, uint32_t(b), uint32_t(c)));
         NEXT;
-    L_OP_TEXTSET: L_OP_VIEWSET: L_OP_WNDSET: {
+    L_OP_TEXTSET: L_OP_VIEWSET: L_OP_WNDSET: { AT();
         NEED(4);
         SYNC();
         uint64_t val = sp[0];
@@ -769,7 +881,7 @@ dispatch:
                                             : vm_wnd_set(a, uint32_t(b), uint32_t(c), val));
         NEXT;
     }
-    L_OP_TEXTCALL: L_OP_VIEWCALL: {
+    L_OP_TEXTCALL: L_OP_VIEWCALL: { AT();
         NEED(4);
         SYNC();
         uint32_t kind = uint32_t(sp[0]);
@@ -791,13 +903,13 @@ dispatch:
         sp += 2;
         sp[0] = uint64_t(vm_wnd_call(a, uint32_t(b), c));
         NEXT;
-    L_OP_NEWYXSTR: L_OP_NEWTEXT: {
+    L_OP_NEWYXSTR: L_OP_NEWTEXT: { AT();
         SYNC();
         HTEXT t = op == OP_NEWYXSTR ? vm_newyxstr() : vm_newtext();
         PUSH(uint64_t(uintptr_t(t)));
         NEXT;
     }
-    L_OP_SETTEXT: L_OP_ADDTEXT: {
+    L_OP_SETTEXT: L_OP_ADDTEXT: { AT();
         NEED(2);
         b = sp[0];
         arm(ip);
@@ -811,7 +923,7 @@ dispatch:
         ++sp;
         NEXT;
     }
-    L_OP_CMPTEXT: {
+    L_OP_CMPTEXT: { AT();
         NEED(2);
         SYNC();
         b = uintptr_t(vm_cmpstr(sp[0]));
@@ -830,7 +942,7 @@ dispatch:
         ++sp;
         sp[0] = uintptr_t(vm_newaddtext(ctx, reinterpret_cast<const void*>(a), reinterpret_cast<const void*>(b)));
         NEXT;
-    L_OP_TEXTINDEX:
+    L_OP_TEXTINDEX: AT();
         NEED(2);
         b = sp[0];
         arm(ip);
@@ -853,7 +965,7 @@ dispatch:
         NEXT;
     }
 
-    L_OP_FADD: L_OP_FSUB: L_OP_FMUL: L_OP_FDIV: {
+    L_OP_FADD: L_OP_FSUB: L_OP_FMUL: L_OP_FDIV: { AT();
         NEED(2);
         double x, y;
         LOADD(x, sp[1]);
@@ -863,7 +975,7 @@ dispatch:
         NEWDOUBLE(sp[0], r);
         NEXT;
     }
-    L_OP_FNEG: L_OP_FCOPY: {
+    L_OP_FNEG: L_OP_FCOPY: { AT();
         NEED(1);
         double x;
         LOADD(x, sp[0]);
@@ -872,7 +984,7 @@ dispatch:
     }
     L_OP_ITOF: NEED(1); NEWDOUBLE(sp[0], double(int32_t(uint32_t(sp[0])))); NEXT;
     L_OP_ITOF2: NEED(2); NEWDOUBLE(sp[1], double(sp[1])); NEXT;
-    L_OP_FTOI: {
+    L_OP_FTOI: { AT();
         NEED(1);
         double x;
         LOADD(x, sp[0]);
@@ -880,7 +992,7 @@ dispatch:
         NEXT;
     }
     L_OP_FCLEAR: SYNC(); vm_dbl_release(ctx, 1); NEXT;
-    L_OP_FOP: {
+    L_OP_FOP: { AT();
         uint8_t sub = *pc++;
         if (!((sub >= OP_LT && sub <= OP_NE) || (sub >= OP_ADDSET && sub <= OP_DIVSET))) {
             vm_internal_error(__LINE__);
@@ -912,7 +1024,7 @@ dispatch:
         NEXT;
     }
 
-    L_OP_MEMSET: L_OP_MEMCPY: L_OP_MEMCMP: {
+    L_OP_MEMSET: L_OP_MEMCPY: L_OP_MEMCMP: { AT();
         NEED(3);
         uint32_t n = uint32_t(sp[0]);
         b = sp[1], a = sp[2];
@@ -934,7 +1046,7 @@ dispatch:
         NEXT;
 
     L_default:
-        pc += pcode_oplen[op];  // no effect
+        pc += pcode_oplen[pc[-1]];  // no effect
         NEXT;
 
 underflow:
@@ -961,6 +1073,10 @@ done:
 #undef LOADD
 #undef NEWDOUBLE
 #undef NEXT
+#undef DISPATCH
+#undef AT
+#undef CHAINOK
+#undef CHAIN
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -200,6 +201,60 @@ TEST_F(MachineTest, AbortKeysStopEvenAPendingPrefix) {
     uint64_t r = 0;
     EXPECT_EQ(run(n, "main", 0, &r), 2);
     EXPECT_EQ(r, 77u);
+}
+
+// The abort check comes after every 1,002nd instruction, counted as the instruction set
+// counts them, whichever sequences the machine runs together. With the keys held the run
+// stops at the first check: pc is then the 1,003rd instruction, found here by walking the code.
+TEST_F(MachineTest, AbortCheckAfterTheSameInstructionEverywhere) {
+    // Each block holds the sequences that run together: a comparison with its pop and jump,
+    // a frame load, a store, increment and compound assignment with their pops, a call into
+    // an entry, a return into a delarg.
+    const std::string block = "k16 1\nk16 2\n<\n;\njz N@\nN@:\nbase -16\n4[*]\n;\nbase -16\n++ 4\n;\nbase -16\nk16 3\n+= 4\n;\n"
+                              "bss+ c\nk16 9\n8=\n;\ncode+ f\ncall 0\ndelarg 0\n;\nk16 0\n;\njnz N@\n";
+    const uint8_t fusing[] = {OP_STORE1, OP_STORE2, OP_STORE4, OP_STORE8, OP_INC, OP_POSTINC, OP_POSTADD, OP_ADDSET};
+    mac_set_key_state(0x40000 | 0x80000, 1);
+    for (int pad = 0; pad < 30; pad++) {
+        SCOPED_TRACE(pad);
+        std::string src = "func main 1\nentry 0 16\n";
+        for (int i = 0; i < pad; i++) src += "nop\n";
+        for (int i = 0; i < 80; i++) {
+            std::string b = block;
+            for (size_t at = b.find('@'); at != std::string::npos; at = b.find('@')) b.replace(at, 1, std::to_string(i));
+            src += b;
+        }
+        // A run that misses its check spins on at E until the next one.
+        src += "E:\njmp E\nfunc f 0\nentry 0 8\nk16 5\n;\nretc\nbss c 8\n";
+        PCMODULE* m = load(src);
+        ASSERT_TRUE(m);
+        // The walk: straight on, into f at a call and back after its return.
+        const uint8_t* code = m->code;
+        uint32_t at = uint32_t(pcasm_export(m, "main")), ret = 0, target = 0;
+        for (int n = 0; n < 1002; n++) {
+            uint8_t op = code[at];
+            uint32_t next = at + 1 + pcode_oplen[op];
+            if (std::find(std::begin(fusing), std::end(fusing), op) != std::end(fusing) && code[next] == OP_POP) next++;
+            if (op == OP_BASE16 && code[next] >= OP_LOAD1 && code[next] <= OP_LOAD4) next++;
+            if (op == OP_CODE16) target = pc_rd16(code + at + 1);
+            if (op == OP_CALL) ret = next, next = target;
+            if (op == OP_RETC) next = ret;
+            at = next;
+        }
+        auto* stack = static_cast<uint8_t*>(malloc(VM_STACK));
+        VMCTX ctx{};
+        ctx.stackbase = stack;
+        ctx.sp = reinterpret_cast<uint64_t*>(stack + VM_STACK);
+        *--ctx.sp = 0;
+        ctx.bottom = ctx.sp;
+        ctx.code = m->code;
+        ctx.pc = m->code + pcasm_export(m, "main");
+        EXPECT_EQ(vm_run(m, &ctx), 2);
+        EXPECT_EQ(ctx.pc - m->code, int64_t(at));
+        free(ctx.dbl);
+        free(stack);
+        pcmod_free(m);
+    }
+    EXPECT_EQ(trace(), "");
 }
 
 TEST_F(MachineTest, DoublesOfAFrame) {
