@@ -4,6 +4,4 @@ int filer_open_command(HVIEW, uint32_t) { return 0; }
 
 int proj_open(const void*) { return 0; }
 
-int mtimer_set(uint32_t, uint32_t) { return 0; }
-
 void menu_end(int64_t) {}

@@ -18,9 +18,8 @@ int filer_open_command(HVIEW v, uint32_t mode);
 int proj_open(const void* path);
 
 // ---- Window layer ----
-// Sets timer id of the main timer window "YXMAINTIMER" (milliseconds above 0) or kills it
-// (0). There is no main timer window yet: 0, nothing set.
-int mtimer_set(uint32_t id, uint32_t ms);
+// mtimer_set: the main timer window's one-shot timers.
+#include "ui/mtimer.h"
 // Ends the open popup menu with the result code and closes its window. There are no popup
 // menus yet: nothing.
 void menu_end(int64_t code);

@@ -59,6 +59,7 @@ uint32_t digitOfKeyCode(uint16_t code) {
 
 const char* mac_typed_letters() { return g_typed.c_str(); }
 const char* mac_kana_letters() { return g_kana.c_str(); }
+void mac_kana_clear() { g_kana.clear(); }
 
 void mac_key_reset() {
     g_typed.clear();
@@ -134,6 +135,7 @@ int mac_dialog_key(int vk, HWND w) {
     HWND root = mac_modal_root(w);
     if (!root || win_popup || win_popup_menu) return 0;
     if (w && w->view && w->view->imestate) return 0;  // the built-in input method is composing
+    if (win_get_framerec(root)) return 0;  // a dialog frame's own keyboard rules decide
     // The close-on-escape bit of dialogs comes with the window layer; until then Escape cancels.
     EndDialog(root, nullptr, vk == VK_RETURN ? MODAL_OK : MODAL_CANCEL);
     return 1;
@@ -276,74 +278,4 @@ void WinView::flagsChanged(const pf::KeyEvent& e) {
     }
     // A lone tap of Option (released within 1,000 ms, no key in between) toggles the menu view of
     // the frame (mac_menu_view); no frame has a menu view yet, so there is nothing to toggle.
-}
-
-// ---------------- the input method's handover ----------------
-
-void WinView::setMarkedText(const pf::Utf16&, pf::TextRange selected, pf::TextRange) {
-    // A window without a view record shows no composition. Showing it inside a view's text comes
-    // with the marked-text bridge; until then only the selected range is kept.
-    if (gone(hwnd) || !hwnd->view) return;
-    selectedRange = selected;
-}
-
-void WinView::unmarkText() {
-    markedRange = {pf::TextRange::NotFound, 0};
-    lenime = 0;
-}
-
-void mac_ime_commit(HWND w) {
-    if (gone(w) || !w->nsview) return;
-    WinView* v = w->nsview;
-    v->markedRange.length = 0;
-    v->lenime = 0;
-    g_kana.clear();
-    if (pf::TextInputContext* ctx = pf::TextInputContext::current()) ctx->discardMarkedText();
-}
-
-void mac_insert_text_chars(HWND w, const char* s) {
-    if (gone(w) || !s) return;
-    uint32_t c = static_cast<unsigned char>(s[0]);
-    tagDIZARO* view = w->view;
-    if (win_popup_menu || (view && (view->kind == VIEW_KIND_MENU || view->kind == VIEW_KIND_LIST))) {
-        if (isLetter(c) || isDigit(c))
-            post(w, WM_KEYDOWN, upper(c));
-        else
-            post(w, WM_CHAR, c);
-        return;
-    }
-    if (c != ' ') {
-        SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_TYPED, reinterpret_cast<int64_t>(s));
-        return;
-    }
-    SendMessage(w, WM_KEYDOWN, VK_SPACE, 0);
-    PostMessage(w, WM_CHAR, ' ', 0);
-}
-
-void WinView::insertText(const pf::Utf16& s, pf::TextRange) {
-    HWND w = hwnd;
-    if (gone(w)) return;
-    if (w->view && lenime) {
-        mac_ime_last_start = adrime;
-        mac_ime_last_length = lenime;
-    } else {
-        mac_ime_last_start = mac_ime_last_length = 0;
-    }
-    g_kana.clear();
-    if (hasMarkedText()) unmarkText();
-
-    std::string bytes(code_wtomb(reinterpret_cast<const uint16_t*>(s.data()), int64_t(s.size()), nullptr, 0), '\0');
-    if (!bytes.empty()) code_wtomb(reinterpret_cast<const uint16_t*>(s.data()), int64_t(s.size()), bytes.data(),
-                                   int64_t(bytes.size()));
-    if (s.size() == 1 && s[0] < 0x80) {
-        mac_insert_text_chars(w, bytes.c_str());
-        return;
-    }
-    if (bytes == "\x81\x40") {  // one full-width space
-        SendMessage(w, WM_KEYDOWN, VK_SPACE, 0);
-        PostMessage(w, WM_CHAR, 0x8140, 0);
-    } else {
-        SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_IME, reinterpret_cast<int64_t>(bytes.c_str()));
-    }
-    if (!gone(w) && w->view && w->view->imemode) w->view->imestate = 0;
 }

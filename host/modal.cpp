@@ -2,23 +2,42 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 #include "base/code.h"
+#include "base/id.h"
 #include "base/mem.h"
 #include "base/winfile.h"
 #include "host/geom.h"
 #include "host/winview.h"
 #include "host/wnd.h"
 #include "platform/platform.h"
+#include "text/text.h"
 #include "ui/window.h"
+#include "view/dizaro.h"
+#include "view/menu.h"
+#include "view/viewlist.h"
 
 namespace {
 
 // The command of the list window's current line, when that line is an enabled menu line that is
-// no check or radio item; 0 otherwise. No list or menu views exist yet, so no window has one.
+// no check or radio item; 0 otherwise.
 uint32_t list_line_command(HWND list) {
-    (void)list;
-    return 0;
+    tagDIZARO* v = list && !(list->bits2 & WND2_DESTROYED) ? list->view : nullptr;
+    if (!v || !v->text || !view_is_list_mode(v)) return 0;
+    int64_t at = view_list_current(v);
+    if (at < 0) return 0;
+    uint32_t state = menu_line_state(v->text, at);
+    if (state & (MS_GREYED | MS_RADIO)) return 0;
+    HTEXT t = v->text;
+    int64_t save = text_getcur(t);
+    text_setcur(t, at);
+    int64_t n = 0;
+    const char* line = text_line(t, &n);
+    std::string_view s(line ? line : "", line ? size_t(n) : 0);
+    uint32_t id = s.find("(cb)") == std::string_view::npos ? id_oftext(t) : 0;
+    text_setcur(t, save);
+    return id;
 }
 
 }  // namespace
@@ -65,6 +84,8 @@ int EndDialog(HWND dialog, HWND list, int64_t code) {
         if (uint32_t cmd = list_line_command(list)) code = cmd;
     return mac_end_modal(win_popup ? win_popup : dialog, code);
 }
+
+int mac_platform_running() { return pf::running() ? 1 : 0; }
 
 int mac_modal_flag(HWND w) {
     if (!w || !(w->caretbits & WNDC_INMODAL)) return 0;

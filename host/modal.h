@@ -23,6 +23,8 @@ void mac_cancel_modal();
 // Ends the modal loop of the open popup, else of the dialog. MODAL_OK on an enabled line of the
 // list window becomes that line's command. 1 when a loop was asked to stop.
 int EndDialog(HWND dialog, HWND list, int64_t code);
+// 1 once a platform backend runs (windows and loops can be had).
+int mac_platform_running();
 // The modal flag bit while the window is in its modal loop, else 0.
 int mac_modal_flag(HWND w);
 // Runs the run loop (events, posted messages, timers) for the milliseconds.

@@ -1,14 +1,399 @@
 #include "ui/dlg.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/code.h"
+#include "base/id.h"
+#include "base/mem.h"
+#include "host/focus.h"
+#include "host/gdi.h"
 #include "host/geom.h"
+#include "host/key.h"
+#include "host/modal.h"
+#include "host/msg.h"
+#include "host/textout.h"
+#include "host/winmsg.h"
 #include "host/wnd.h"
+#include "text/format.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/textstr.h"
+#include "text/undo.h"
+#include "ui/dlgseam.h"
+#include "ui/framecmd.h"
+#include "ui/framelayout.h"
+#include "ui/framenew.h"
+#include "ui/framerec.h"
+#include "ui/hooks.h"
+#include "ui/uimetrics.h"
+#include "edit/caret.h"
+#include "ui/uiseam.h"
 #include "ui/window.h"
+#include "view/dizaro.h"
+#include "view/menu.h"
+#include "view/redraw.h"
+#include "view/viewapply.h"
+#include "view/viewlist.h"
+#include "view/viewpane.h"
+#include "view/viewwnd.h"
 
 namespace {
+
 DLGNEWPROC g_dlgnew = nullptr;
+// The dialogs whose loops run now, innermost last.
+std::vector<HWND> g_modal;
+// Ticked check boxes of button rows, by row window.
+std::map<HWND, std::set<uint32_t>> g_checked;
+
+// "ダイアログは、最後に開いた順から閉じてください\n"
+const char kNotInnermost[] =
+    "\x83_\x83" "C\x83" "A\x83\x8D\x83O\x82\xCD\x81" "A\x8D\xC5\x8C\xE3\x82\xC9\x8AJ\x82\xA2\x82\xBD\x8F\x87\x82\xA9\x82"
+    "\xE7\x95\xC2\x82\xB6\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\n";
+// "キャンセル"
+const char kCancelLabel[] = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B";
+
+// ---- Button lines ----
+
+struct BUTTON {
+    uint32_t id = 0;
+    bool isdefault = false, checkbox = false, gap = false;
+    std::string label;
+};
+
+// The text's lines without their line ends.
+std::vector<std::string> lines_of(HTEXT t) {
+    std::vector<std::string> out;
+    if (!t) return out;
+    std::string all(text_cstr(t), size_t(text_len(t)));
+    for (size_t at = 0; at < all.size();) {
+        size_t e = all.find('\n', at);
+        if (e == std::string::npos) e = all.size();
+        std::string line = all.substr(at, e - at);
+        at = e + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
 }
 
-HWND dlg_new() { return g_dlgnew ? g_dlgnew() : nullptr; }
+std::vector<BUTTON> read_buttons(HTEXT t) {
+    std::vector<BUTTON> out;
+    for (const std::string& line : lines_of(t)) {
+        BUTTON b;
+        if (line == "--") {
+            b.gap = true;
+            out.push_back(b);
+            continue;
+        }
+        size_t tab = line.find('\t');
+        std::string name = line.substr(0, tab);
+        size_t paren = name.find('(');
+        if (paren != std::string::npos) {
+            std::string mark = name.substr(paren);
+            b.isdefault = mark == "(b)";
+            b.checkbox = mark == "(cb)";
+            name.resize(paren);
+        }
+        b.id = name.empty() ? 0 : id_pack(name.c_str());
+        if (tab != std::string::npos) b.label = line.substr(tab + 1);
+        out.push_back(b);
+    }
+    return out;
+}
+
+// The text line of the text's cursor.
+int64_t cursor_line(HTEXT t) {
+    if (!t) return 0;
+    std::string_view all(text_cstr(t), size_t(text_len(t)));
+    int64_t cur = std::min<int64_t>(text_getcur(t), int64_t(all.size()));
+    return std::count(all.begin(), all.begin() + cur, '\n');
+}
+
+// The access character of a label ("&" and the character), upper case; 0 when none.
+int access_key(const std::string& label) {
+    for (size_t i = 0; i + 1 < label.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(label[i]);
+        if (c >= 0x81 && c <= 0xFC && !(c >= 0xA0 && c <= 0xDF)) {
+            i++;
+            continue;
+        }
+        if (c == '&') {
+            unsigned char k = static_cast<unsigned char>(label[i + 1]);
+            return k >= 'a' && k <= 'z' ? k - 32 : k;
+        }
+    }
+    return 0;
+}
+
+// The label as shown: "&" removed.
+std::string caption(const std::string& label) {
+    std::string s;
+    for (size_t i = 0; i < label.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(label[i]);
+        if (c >= 0x81 && c <= 0xFC && !(c >= 0xA0 && c <= 0xDF) && i + 1 < label.size()) {
+            s += label[i];
+            s += label[++i];
+        } else if (c != '&') {
+            s += label[i];
+        }
+    }
+    return s;
+}
+
+HWND frame_of(HWND w) {
+    for (HWND p = w; p; p = GetParent(p))
+        if (win_get_framerec(p)) return p;
+    return nullptr;
+}
+
+// A button was chosen: a check box toggles, any other ends the loop (or, in a frame that keeps
+// running, goes to it as a command).
+void choose(HWND row, const BUTTON& b) {
+    if (b.gap || !b.id) return;
+    if (b.checkbox) {
+        std::set<uint32_t>& s = g_checked[row];
+        if (!s.erase(b.id)) s.insert(b.id);
+        InvalidateRect(row, nullptr);
+        return;
+    }
+    HWND frame = frame_of(row);
+    FRAMEINFO* r = win_get_framerec(frame);
+    if (r && (r->flags & FI_DOCFRAME))
+        PostMessage(frame, WM_DOCOMMAND, b.id, 0);
+    else
+        dlg_end_modal(frame, b.id);
+}
+
+int pitch_of(HVIEW v) { return view_line_height(v) * 3 / 2 + 2; }
+
+// ---- Drawing stand-ins until the renderer draws bars as buttons and label lines ----
+
+int scale_of(HWND w) { return w->posscale > 0 ? w->posscale : 1; }
+
+// The width of a caption in pixels.
+int width_of(HWND w, HDC dc, const std::string& s) {
+    SIZE size{};
+    GetTextExtentPoint(dc, s.data(), int(s.size()), &size);
+    int scale = scale_of(w);
+    return int((size.cx + scale - 1) / scale);
+}
+
+void text_at(HWND w, HDC dc, int x, int y, const std::string& s) {
+    uint16_t* wide = code_mbtowdupn(s.data(), int64_t(s.size()));
+    if (!wide) return;
+    int n = 0;
+    while (wide[n]) n++;
+    mac_textout_batch(dc, TOB_OPEN);
+    TextOut(dc, x * scale_of(w), y, 0, nullptr, wide, n);
+    mac_textout_batch(dc, TOB_END);
+    mem_free(wide);
+}
+
+// Windows are their own device contexts and keep what was selected: the brushes stay alive.
+void fill(HDC dc, uint32_t color, int l, int t, int r, int b) {
+    static HBRUSH brushes[4];
+    static const uint32_t colors[4] = {0x808080, 0xFFFFFF, 0xF0F0F0, 0x000000};
+    int i = 0;
+    while (i < 3 && colors[i] != color) i++;
+    HBRUSH& br = brushes[i];
+    if (!br) br = CreateSolidBrush(colors[i]);
+    SelectObject(dc, br);
+    Rectangle(dc, l, t, r, b);
+}
+
+// A framed box: a border of the width in grey around white.
+void box(HDC dc, int l, int t, int r, int b, int border) {
+    fill(dc, 0x808080, l, t, r, b);
+    fill(dc, 0xFFFFFF, l + border, t + border, r - border, b - border);
+}
+
+void paint_buttons(HWND w, HVIEW v) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(w, &ps);
+    RECT cr{};
+    GetClientRect(w, &cr);
+    fill(dc, 0xF0F0F0, 0, 0, cr.right, cr.bottom);
+    const int lh = view_line_height(v), pitch = pitch_of(v);
+    const bool across = v->pane.layout.side == int32_t(SIDE_BOTTOM);
+    int x = 2, y = 2;
+    const std::set<uint32_t>& ticked = g_checked[w];
+    for (const BUTTON& b : read_buttons(v->text)) {
+        if (b.gap) {
+            if (across) x += lh;
+            else y += lh / 3;
+            continue;
+        }
+        std::string cap = caption(b.label);
+        int tw = width_of(w, dc, cap);
+        int bw = across ? tw + 2 * lh : int(cr.right) - 4;
+        if (b.checkbox) {
+            int top = y + (pitch - lh) / 2;
+            box(dc, x, top, x + lh, top + lh, 1);
+            if (ticked.count(b.id)) fill(dc, 0x000000, x + 3, top + 3, x + lh - 3, top + lh - 3);
+            text_at(w, dc, x + lh + 4, top, cap);
+            tw += lh + 4;
+            bw = across ? tw + lh : bw;
+        } else {
+            box(dc, x, y, x + bw, y + pitch - 2, b.isdefault ? 2 : 1);
+            text_at(w, dc, x + (bw - tw) / 2, y + (pitch - 2 - lh) / 2, cap);
+        }
+        if (across) x += bw + 4;
+        else y += pitch;
+    }
+    EndPaint(w, &ps);
+}
+
+void paint_label(HWND w, HVIEW v) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(w, &ps);
+    RECT cr{};
+    GetClientRect(w, &cr);
+    fill(dc, 0xF0F0F0, 0, 0, cr.right, cr.bottom);
+    int y = 2;
+    for (const std::string& line : lines_of(v->text)) {
+        size_t tab = line.find('\t');
+        text_at(w, dc, 2, y, caption(tab == std::string::npos ? line : line.substr(tab + 1)));
+        y += view_line_height(v);
+    }
+    EndPaint(w, &ps);
+}
+
+// The button view's own handling of picks, Space, clicks and painting.
+int64_t button_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
+    HVIEW v = w->view;
+    if (!v) return 0;
+    switch (msg) {
+    case WM_DESTROY: g_checked.erase(w); return 0;
+    case WM_VIEWOP:
+        if (wparam == LIST_OP_PICK) {
+            for (const BUTTON& b : read_buttons(v->text))
+                if (b.id == uint32_t(lparam)) {
+                    choose(w, b);
+                    break;
+                }
+            return 1;
+        }
+        return 0;
+    // Space reaches a bar as the character; its key-down only is swallowed.
+    case WM_KEYDOWN: return wparam == VK_SPACE ? 1 : 0;
+    case WM_CHAR: return wparam == ' ' ? dlg_button_choose(v) : 0;
+    case WM_LBUTTONDOWN: {
+        int x = int(int16_t(lparam & 0xFFFF)), y = int(int16_t((lparam >> 16) & 0xFFFF));
+        const bool across = v->pane.layout.side == int32_t(SIDE_BOTTOM);
+        HDC dc = GetDC(w);
+        int pos = 2, lh = view_line_height(v);
+        for (const BUTTON& b : read_buttons(v->text)) {
+            int extent;
+            if (b.gap) {
+                pos += across ? lh : lh / 3;
+                continue;
+            }
+            if (across) {
+                extent = width_of(w, dc, caption(b.label)) + 2 * lh + 4 + (b.checkbox ? 2 * lh : 0);
+            } else {
+                extent = pitch_of(v);
+            }
+            int at = across ? x : y;
+            if (at >= pos && at < pos + extent) {
+                ReleaseDC(w, dc);
+                choose(w, b);
+                return 1;
+            }
+            pos += extent;
+        }
+        ReleaseDC(w, dc);
+        return 1;
+    }
+    case WM_PAINT: paint_buttons(w, v); return 1;
+    default: return 0;
+    }
+}
+
+int64_t label_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg == WM_PAINT && w->view && w->view->text) {
+        paint_label(w, w->view);
+        return 1;
+    }
+    return 0;
+}
+
+bool is_button_view(HVIEW v) { return v && view_hook_userdata(v, button_hook) == 1; }
+
+// The size a button row wants: a column of its buttons on the right, a line of them at the
+// bottom.
+void size_buttons(HVIEW v) {
+    const int lh = view_line_height(v), pitch = pitch_of(v);
+    HDC dc = GetDC(v->hwnd);
+    int wide = 0, across = 4, down = 4;
+    for (const BUTTON& b : read_buttons(v->text)) {
+        if (b.gap) {
+            across += lh;
+            down += lh / 3;
+            continue;
+        }
+        int bw = width_of(v->hwnd, dc, caption(b.label)) + 2 * lh + (b.checkbox ? 2 * lh : 0);
+        wide = std::max(wide, bw);
+        across += bw + 4;
+        down += pitch;
+    }
+    ReleaseDC(v->hwnd, dc);
+    PANELAYOUT pl = v->pane.layout;
+    if (pl.side == int32_t(SIDE_BOTTOM)) {
+        pl.width = across;
+        pl.height = pitch + 4;
+    } else {
+        pl.width = wide + 4;
+        pl.height = down;
+    }
+    view_set_layout(v, &pl);
+}
+
+HVIEW make_view(const void* text, HWND pane, uint32_t style, int id, int32_t side, int32_t width, int32_t height) {
+    HVIEW v = view_create(text, pane, style, id, 0);
+    if (!v) return nullptr;
+    PANELAYOUT pl{};
+    pl.side = side;
+    pl.width = width;
+    pl.height = height;
+    view_set_layout(v, &pl);
+    return v;
+}
+
+int row_id(uint32_t key) {
+    switch (key) {
+    case DLG_ROW_UP: return ID_ROW_UP;
+    case DLG_ROW_DOWN: return ID_ROW_DOWN;
+    case DLG_ROW_TOOL: return ID_TOOLBAR;
+    default: return 0;
+    }
+}
+
+HWND pane_of(HWND dialog) {
+    if (HWND p = GetDlgItem(dialog, ID_TEXTPANE)) return p;
+    for (int i = 0; i < 6; i++)
+        if (HWND s = frame_split_pane(dialog, ID_SPLIT0 + i))
+            if (HWND p = GetDlgItem(s, ID_TEXTPANE)) return p;
+    return nullptr;
+}
+
+HWND find_part(HWND dialog, int id) {
+    if (!dialog) return nullptr;
+    if (HWND w = GetDlgItem(dialog, id)) return w;
+    HWND pane = pane_of(dialog);
+    return pane ? GetDlgItem(pane, id) : nullptr;
+}
+
+}  // namespace
+
+// ---- The builder ----
+
+HWND dlg_new() { return g_dlgnew ? g_dlgnew() : frame_new(KIND_DIALOG); }
 
 DLGNEWPROC dlg_setnew(DLGNEWPROC proc) {
     DLGNEWPROC old = g_dlgnew;
@@ -27,24 +412,484 @@ HWND dlg_new_pane(HWND dialog) {
     return pane;
 }
 
-int dlg_run(HWND) { return 0; }
+HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t side) {
+    if (!pane || !buttons) return nullptr;
+    HVIEW v = make_view(buttons, pane, style, id, side, 0, 0);
+    if (!v) return nullptr;
+    v->kind = DLG_KIND_BAR;
+    text_rewind(buttons);
+    view_set_hook(v, button_hook, reinterpret_cast<void*>(1));
+    size_buttons(v);
+    return v;
+}
 
-int dlg_set(HWND, uint32_t, intptr_t) { return 0; }
+namespace {
+HVIEW okcancel(HWND pane, const char* ok, uint32_t style, int id, int32_t side) {
+    if (!pane) return nullptr;
+    std::string lines = std::string("OK(b)\t") + ok + "\n--\nCANCEL\t" + kCancelLabel + "\n--\n";
+    HTEXT t = text_newstr(lines.c_str());
+    HVIEW v = dlg_add_buttons(pane, t, style, id, side);
+    text_free(t);
+    return v;
+}
+}  // namespace
+
+HVIEW dlg_add_okcancel(HWND pane) {
+    HVIEW v = okcancel(pane, "OK", 16779282, DLG_ID_OKROW, SIDE_RIGHT);
+    if (!v) return nullptr;
+    text_gotoend(v->text);
+    make_view(nullptr, pane, 27, 0, SIDE_RIGHT, win_ui_size_pt(), 0);
+    return v;
+}
+
+HVIEW dlg_add_okcancel_wide(HWND pane) { return okcancel(pane, "  OK  ", 16779284, DLG_ID_OKROW_WIDE, SIDE_BOTTOM); }
+
+int dlg_set(HWND dialog, uint32_t key, intptr_t value) {
+    if (!dialog) return 0;
+    const void* x = reinterpret_cast<const void*>(value);
+    switch (key) {
+    case DLG_TITLE: {
+        int64_t n = 0;
+        const char* p = x ? text_fieldptr(x, &n) : nullptr;
+        uint16_t* w = p ? code_mbtowdupn(p, n) : nullptr;
+        SetWindowText(dialog, w);
+        mem_free(w);
+        frame_sync_title(dialog);
+        return 1;
+    }
+    case DLG_HOOK_FRONT:
+        return int(SendMessage(dialog, WM_HOOKPREPEND, uint64_t(value), 0));
+    case DLG_HOOK_FORCE: return int(SendMessage(dialog, WM_HOOKSETFLAG, uint64_t(value), 0));
+    case DLG_HOOK_BACK: return int(SendMessage(dialog, WM_HOOKAPPEND, uint64_t(value), 0));
+    case DLG_KEY_LIST:
+    case DLG_KEY_LIST2:
+    case DLG_ROW_UP:
+    case DLG_ROW_DOWN:
+    case DLG_ROW_TOOL: {
+        bool list = key == DLG_KEY_LIST || key == DLG_KEY_LIST2;
+        int id = list ? (key == DLG_KEY_LIST ? ID_MENUBAR : 30011) : row_id(key);
+        HWND part = find_part(dialog, id);
+        if (!x) {
+            if (part) DestroyWindow(part);
+            return 1;
+        }
+        HTEXT t = text_ishandle(x) ? HTEXT(x) : text_newstr(x);
+        HTEXT own = t == x ? nullptr : t;
+        HVIEW v = part ? part->view : nullptr;
+        if (v && v->text) {
+            text_clear(v->text);
+            text_addtext(v->text, t);
+            if (!list) view_reload(v);
+        } else if (list) {
+            v = view_create(t, dialog, 2071, id, 0);
+        } else {
+            v = view_create(t, dialog, 16779297, id, 0);
+            if (v) {
+                v->kind = DLG_KIND_BAR;
+                view_set_hook(v, button_hook, reinterpret_cast<void*>(1));
+            }
+        }
+        if (v) {
+            if (v->text) text_rewind(v->text);
+            caret_goto_line(v, 0);
+        }
+        if (own) text_free(own);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+int dlg_setf(HWND dialog, uint32_t key, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    HTEXT t = text_vformatf(fmt, ap);
+    va_end(ap);
+    int r = dlg_set(dialog, key, reinterpret_cast<intptr_t>(t));
+    text_free(t);
+    return r;
+}
+
+HTEXT dlg_get_text(HWND dialog, uint32_t key) {
+    int id;
+    switch (key) {
+    case DLG_ROW_UP: id = ID_ROW_UP; break;
+    case DLG_ROW_DOWN: id = ID_ROW_DOWN; break;
+    case DLG_ROW_TOOL: id = ID_TOOLBAR; break;
+    case DLG_KEY_LIST: id = ID_MENUBAR; break;
+    case DLG_KEY_LIST2_TEXT: id = 30011; break;
+    default: return nullptr;
+    }
+    HWND part = find_part(dialog, id);
+    return part && part->view ? part->view->text : nullptr;
+}
 
 int dlg_show(HWND dialog) {
     if (!dialog) return 0;
-    ShowWindow(dialog, 5);
+    FRAMEINFO* r = win_get_framerec(dialog);
+    int result;
+    if (r && r->place_cmd) {
+        HWND f = GetFocus();
+        dlg_place_at_caret(dialog, r->place_cmd, f && f->view ? f->view->text : nullptr);
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        result = 1;
+    } else {
+        result = frame_show(dialog, 0);
+    }
+    if (win_is_frame_class(dialog)) return frame_cmd(dialog, 27595204, 0) || result;
+    frame_cmd(dialog, 27595204, 0);
+    uint32_t cmd = 30484 + ((r && r->active_pane <= 3) ? r->active_pane : 0);
+    frame_bars_cmd(dialog, cmd, 0);
+    return result;
+}
+
+int dlg_close(HWND dialog) {
+    if (!dialog) return 0;
+    if (win_owner_set()) {
+        PostMessage(dialog, WM_CLOSE, 0, 0);
+        return 1;
+    }
+    return DestroyWindow(dialog);
+}
+
+void dlg_open_verup_page() { app_shell_open(DLG_VERUP_PAGE); }
+
+// ---- Running ----
+
+int64_t dlg_run_once(HWND dialog) {
+    g_modal.push_back(dialog);
+    int64_t r = mac_run_modal(dialog);
+    g_modal.pop_back();
+    return r;
+}
+
+int dlg_run(HWND dialog) {
+    if (!dialog) return 0;
+    dlg_show(dialog);
+    HWND f = GetFocus();
+    if (!f || !f->view || !IsChild(dialog, f))
+        if (HWND pane = pane_of(dialog)) win_focus_first_in(pane, ID_FIELD_FIRST, ID_FIELD_LAST);
+    for (;;) {
+        int64_t r = dlg_run_once(dialog);
+        // A script that ran out of answers is a cancel, so a test cannot hang here.
+        if (r == -1 || r == DLG_CANCEL || !IsWindow(dialog)) return 0;
+        if (r == DLG_OK) {
+            frame_cmd_views(dialog);
+            return 1;
+        }
+    }
+}
+
+HWND dlg_modal_owner() { return g_modal.empty() ? nullptr : g_modal.back(); }
+
+int dlg_end_modal(HWND frame, int64_t code) {
+    if (!frame) return 0;
+    if (!g_modal.empty() && g_modal.back() != frame &&
+        std::find(g_modal.begin(), g_modal.end(), frame) != g_modal.end()) {
+        win_trace_show("%s", kNotInnermost);
+        return 0;
+    }
+    return mac_end_modal(frame, code);
+}
+
+int dlg_end_modal_of(HWND w, int64_t code) { return dlg_end_modal(frame_of(w), code); }
+
+int dlg_any_open() { return !g_modal.empty() || frame_active_dialog ? 1 : 0; }
+
+int pane_cmd_views(HWND pane) {
+    if (!pane) return 0;
+    for (HWND c = GetWindow(pane, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        SendMessage(c, WM_DOCOMMAND, DLG_COMMIT, 0);
     return 1;
 }
 
-int dlg_any_open() { return 0; }
+int frame_cmd_views(HWND frame) {
+    HWND split = frame_active_split(frame);
+    HWND pane = split ? GetDlgItem(split, ID_TEXTPANE) : nullptr;
+    if (!pane) pane = pane_of(frame);
+    if (pane) return pane_cmd_views(pane);
+    HWND tb = split ? GetDlgItem(split, ID_TABBAR) : nullptr;
+    if (!tb) return 0;
+    for (HWND tab = GetWindow(tb, GW_CHILD); tab; tab = GetWindow(tab, GW_HWNDNEXT))
+        if (tab->id >= ID_TAB_FIRST && tab->id <= ID_TAB_LAST) pane_cmd_views(tab);
+    return 1;
+}
 
-HTEXT dlg_get_text(HWND, uint32_t) { return nullptr; }
+// ---- The input dialog ----
+
+HWND dlg_new_input(const void* title, const void* label, HTEXT text) {
+    HWND d = dlg_new();
+    HWND pane = dlg_new_pane(d);
+    if (!pane) {
+        if (d) DestroyWindow(d);
+        return nullptr;
+    }
+    dlg_set(d, DLG_TITLE, reinterpret_cast<intptr_t>(title));
+    frame_set(d, DLG_PLACE, 74607);
+    dlg_add_okcancel(pane);
+    HTEXT lt = text_newf("1\t%cs(&N):\n", label ? label : "");
+    HVIEW lv = make_view(lt, pane, 42, DLG_ID_LABEL, SIDE_TOP, 0, 0);
+    if (lv) {
+        PANELAYOUT pl = lv->pane.layout;
+        pl.height = view_line_height(lv) + 4;
+        view_set_layout(lv, &pl);
+        view_set_hook(lv, label_hook, nullptr);
+    }
+    text_free(lt);
+    HVIEW fv = make_view(text, pane, 18087937, ID_FIELD_FIRST, SIDE_TOP, 0, 0);
+    if (fv) {
+        undo_enable(text);
+        dlgseam_field_typing(fv);
+        int c = std::max(1, view_line_height(fv) / 2);
+        int width = 20 * c;
+        if (text && text_len(text) > 0) {
+            SIZE s{};
+            view_fit_content(fv, &s, 0);
+            if (20 * c < s.cx) width = s.cx + 3 * c;
+        }
+        PANELAYOUT pl = fv->pane.layout;
+        pl.width = width;
+        pl.height = view_line_height(fv) + 6;
+        view_set_layout(fv, &pl);
+    }
+    return d;
+}
+
+HWND dlg_new_input_lf(const void* title, const void* label, HTEXT text) {
+    HWND d = dlg_new_input(title, label, text);
+    HWND row = find_part(d, DLG_ID_OKROW);
+    if (row && row->view && row->view->text) {
+        text_gotoend(row->view->text);
+        text_addtext(row->view->text, "LF\t\x89\xFC\x8Ds(&M)\n");  // LF\t改行(&M)
+        size_buttons(row->view);
+    }
+    return d;
+}
+
+int dlg_input(const void* title, const void* label, HTEXT text) {
+    HWND d = dlg_new_input(title, label, text);
+    if (!d) return 0;
+    int r = dlg_run(d);
+    dlg_close(d);
+    return r;
+}
+
+int dlg_loop_do(HWND, int64_t, int64_t) {
+    // "dialogloopdoは未対応となります。\n"
+    win_trace_show("%s", "dialogloopdo\x82\xCD\x96\xA2\x91\xCE\x89\x9E\x82\xC6\x82\xC8\x82\xE8\x82\xDC\x82\xB7\x81" "B\n");
+    return 0;
+}
+
+// ---- Commands and keys ----
+
+int64_t dlg_cmd(HWND w, FRAMEINFO* rec, uint32_t msg, uint64_t wparam, int64_t lparam) {
+    uint32_t cmd = uint32_t(wparam);
+    HWND child = reinterpret_cast<HWND>(lparam);
+    if (msg == WM_DOCOMMAND) {
+        switch (cmd) {
+        case 897395:
+            if (!child) return 0;
+            frame_cmd(w, 897395, lparam);
+            return 1;
+        case 11073481: case 32847863: case 1182523069: case 1182523096:
+        case 1406497523: case 1406510804: case 1406513165:
+            frame_bars_cmd(w, cmd, 0);
+            return 1;
+        default:
+            if (rec && !(rec->flags & FI_DOCFRAME)) {
+                dlg_end_modal(w, cmd);
+                return 1;
+            }
+            return 0;
+        }
+    }
+    if (msg == WM_CHILDCMD) {
+        if (cmd == 9077382 && !(rec && (rec->flags2 & FI2_EDITOR))) {
+            MSG m{};
+            m.hwnd = GetFocus();
+            m.message = WM_KEYDOWN;
+            m.wParam = 183;
+            dlg_keynav(w, &m, rec && (rec->flags & FI_DOCFRAME));
+            return 1;
+        }
+        if (!frame_bars_cmd(w, cmd, 0).handled && child) SendMessage(child, WM_DOCOMMAND, cmd, 0);
+        return 1;
+    }
+    return 0;
+}
+
+int view_keynav_list(HVIEW v) {
+    if (!v) return 0;
+    if (uint32_t(v->kind) == 32292632) return 1;
+    if (v->kind != 613533 && v->kind != DLG_KIND_BAR) return 0;
+    if (is_button_view(v)) return 0;  // buttons are fields as a whole
+    return (menu_cur_state(v->text) & 0x2) ? 0 : 1;
+}
+
+namespace {
+int finish(HWND frame, int modeless, uint32_t code) {
+    if (modeless) PostMessage(frame, WM_DOCOMMAND, code, 0);
+    else dlg_end_modal(frame, code);
+    return 1;
+}
+}  // namespace
+
+int dlg_keynav(HWND frame, const MSG* key, int modeless) {
+    if (!frame || !key) return 0;
+    FRAMEINFO* r = win_get_framerec(frame);
+    const bool editor = r && (r->flags2 & FI2_EDITOR);
+    const int k = int(key->wParam);
+    HWND fw = GetFocus();
+    HVIEW fv = fw && IsChild(frame, fw) ? fw->view : nullptr;
+    if (k == 229) return 0;  // the platform's input method has it; no character comes of it here
+    if (k == VK_TAB) {
+        if (editor) return 0;
+        int mods = win_shift_state();
+        if (fv && view_keynav_list(fv) && (mods & ~1) == 0) {
+            int32_t before = fv->caretline;
+            SendMessage(fw, WM_DOCOMMAND, (mods & 1) ? 27820 : 7448644, 0);
+            if (fv->caretline != before) {
+                view_event(fv, 32665727, 572045);
+                return 1;
+            }
+        }
+        HWND pane = fw ? GetParent(fw) : pane_of(frame);
+        frame_cmd(pane ? pane : frame, (mods & 1) ? 388159180 : 10782199, 0);
+        HWND nf = GetFocus();
+        if (nf && nf != fw && nf->view && view_keynav_list(nf->view))
+            SendMessage(nf, WM_DOCOMMAND, mods ? 6988 : 26476, 0);
+        return 1;
+    }
+    if (k == VK_RETURN || k == 183) {
+        if (k == VK_RETURN && editor) return 0;
+        if (fv && is_button_view(fv)) {
+            if (k == VK_RETURN) {
+                int64_t line = cursor_line(fv->text);
+                std::vector<BUTTON> bs = read_buttons(fv->text);
+                if (line >= 0 && line < int64_t(bs.size()) && bs[size_t(line)].id && !bs[size_t(line)].gap &&
+                    !bs[size_t(line)].checkbox) {
+                    choose(fw, bs[size_t(line)]);
+                    return 1;
+                }
+            }
+        } else if (fv && view_is_list_mode(fv) && k == VK_RETURN && fv->role != '$' && fv->role != '6') {
+            if (!view_list_command(fv, LIST_CMD_OK)) PostMessage(key->hwnd, WM_KEYDOWN, 257, key->lParam);
+            return 1;
+        }
+        if (!modeless && r) r->ok_by_key = k == 183;
+        return finish(frame, modeless, DLG_OK);
+    }
+    if (k == 257) return finish(frame, modeless, DLG_OK);
+    if (k == VK_ESCAPE) {
+        if (editor) return 0;
+        return finish(frame, modeless, DLG_CANCEL);
+    }
+    if (fv && (view_is_list_mode(fv) || is_button_view(fv))) {
+        if (!is_button_view(fv) && view_list_key(fv, k, 0)) return 1;
+        return win_alt_accel(frame, k);
+    }
+    return 0;
+}
+
+int dlg_key_char(const MSG* key, uint32_t ch) {
+    if (!key || !key->hwnd || ch == 13) return 0;
+    HWND frame = frame_of(key->hwnd);
+    if (frame && frame_get(frame, 566268313)) return 0;
+    int64_t answer = SendMessage(key->hwnd, WM_GETVAL, 15781865, ch);
+    if ((answer & 0xFF) == 1 && ch) {
+        if (ch < 128 && ((ch | 32) >= 'a' && (ch | 32) <= 'z')) ch = (answer & 0x100) ? (ch | 32) : (ch & ~32u);
+        SendMessage(key->hwnd, WM_CHAR, ch, key->lParam);
+    }
+    return int(answer & 0xFF);
+}
+
+int win_alt_accel(HWND frame, int key) {
+    if (!frame || !key) return 0;
+    int up = key >= 'a' && key <= 'z' ? key - 32 : key;
+    std::vector<HWND> rows;
+    std::vector<HWND> stack{frame};
+    while (!stack.empty()) {
+        HWND w = stack.back();
+        stack.pop_back();
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (c->view && is_button_view(c->view)) rows.push_back(c);
+            else stack.push_back(c);
+        }
+    }
+    for (HWND row : rows)
+        for (const BUTTON& b : read_buttons(row->view->text))
+            if (!b.gap && access_key(b.label) == up) {
+                choose(row, b);
+                return 1;
+            }
+    return 0;
+}
+
+int dlg_mnemonic(HWND root, int ch) { return win_alt_accel(root, ch); }
+
+int bar_choose_key(HWND frame, int id, int key) {
+    HWND bar = find_part(frame, id);
+    HVIEW v = bar ? bar->view : nullptr;
+    if (!v) return 0;
+    view_lock_redraw(v, VLR_BEGIN);
+    int r = view_list_key(v, key, 0);
+    caret_goto_line(v, 0);
+    view_lock_redraw(v, VLR_END);
+    return r;
+}
+
+int rows_alt_key(HWND frame, int key) {
+    for (int id : {ID_TOOLBAR, ID_ROW_UP, ID_ROW_DOWN})
+        if (bar_choose_key(frame, id, key)) return 1;
+    return 0;
+}
+
+int menubar_alt_key(HWND frame, HVIEW menubar, int key) {
+    bool digit = key >= '0' && key <= '9', capital = key >= 'A' && key <= 'Z';
+    if (!digit && !capital) return 0;
+    if (menubar) {
+        view_lock_redraw(menubar, VLR_BEGIN);
+        int r = view_list_key(menubar, key, 0);
+        view_lock_redraw(menubar, VLR_END);
+        if (r) {
+            menu_close_any(1);
+            return 1;
+        }
+    }
+    return rows_alt_key(frame, key);
+}
+
+HWND dlg_front(HWND w) {
+    HWND frame = frame_of(w);
+    FRAMEINFO* r = win_get_framerec(frame);
+    return r && !(r->flags & FI_DOCFRAME) ? frame : nullptr;
+}
+
+int win_prefilter_alt(MSG* msg) {
+    if (!msg || !msg->hwnd) return 0;
+    HWND frame = dlg_front(msg->hwnd);
+    if (!frame) return 0;
+    if (msg->message == WM_KEYDOWN) return dlg_keynav(frame, msg, 0);
+    if (msg->message == WM_SYSKEYDOWN) return win_alt_accel(frame, int(msg->wParam));
+    return 0;
+}
+
+int dlg_button_checked(HVIEW row, uint32_t id) {
+    if (!row || !row->hwnd) return 0;
+    auto it = g_checked.find(row->hwnd);
+    return it != g_checked.end() && it->second.count(id) ? 1 : 0;
+}
+
+int dlg_button_choose(HVIEW row) {
+    if (!row || !row->hwnd) return 0;
+    int64_t line = cursor_line(row->text);
+    std::vector<BUTTON> bs = read_buttons(row->text);
+    if (line < 0 || line >= int64_t(bs.size())) return 0;
+    choose(row->hwnd, bs[size_t(line)]);
+    return 1;
+}
 
 FRAMEINFO* dlg_get_panerec(HWND w) {
     FRAMEINFO* r = win_get_panerec(w);
     return r && r->body_kind ? r : nullptr;
 }
-
-// ---- What the keyboard input of the host asks of dialogs ----
-int dlg_mnemonic(HWND, int) { return 0; }

@@ -1,4 +1,11 @@
-// Dialogs and panes of the window layer.
+// Dialogs: frames of kind 626117 whose "textpane" body holds views (labels, fields, lists and
+// button rows), the builder that makes them, their modal runs and their keyboard rules.
+//
+// A button row is a bar view over a text of button lines: a name (its packed id is what the
+// button answers), optionally "(b)" (the default) or "(cb)" (a check box), TAB, the label;
+// "--" is a gap. A chosen button ends the innermost modal loop with its id; only 551 (OK) and
+// 183735408 (cancel) end dlg_run. Loops nest; ending any but the innermost is refused and
+// traced. UI thread only.
 #pragma once
 #include <cstdint>
 
@@ -6,38 +13,104 @@ struct tagWND;
 typedef tagWND* HWND;
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct FRAMEINFO;
+typedef struct tagMSG MSG;
 
-// Until the window layer builds dialogs there is no dialog frame: what is asked of one
-// answers as a dialog that was never shown or was cancelled.
+enum : uint32_t {
+    DLG_OK = 551,
+    DLG_NO = 519,
+    DLG_CANCEL = 183735408,
+    DLG_IGNORE = 556626173,  // the check box line "IGNORE(cb)"
+    DLG_TITLE = 34038581,
+    DLG_HOOK_FRONT = 393239,
+    DLG_HOOK_FORCE = 14156622,
+    DLG_HOOK_BACK = 14156624,
+    DLG_KEY_LIST = 613533,        // list view 30005
+    DLG_KEY_LIST2 = 22087191,     // list view 30011 (read back with DLG_KEY_LIST2_TEXT)
+    DLG_KEY_LIST2_TEXT = 22087200,
+    DLG_ROW_UP = 119765,      // button row 30018
+    DLG_ROW_DOWN = 119766,    // button row 30019
+    DLG_ROW_TOOL = 157163882, // button row 30006
+    DLG_COMMIT = 2447305,     // a field commits its value
+    DLG_PLACE = 217535454,    // frame_set key of the placement command
+};
+// Control ids of the dialog parts.
+enum : int { DLG_ID_OKROW = 30290, DLG_ID_OKROW_WIDE = 30291, DLG_ID_LABEL = 30199 };
+// The view kind of bars (button rows).
+constexpr int32_t DLG_KIND_BAR = 22087196;
 
-// A new, empty dialog frame window; null. A test may hand out its own windows through
-// dlg_setnew.
+// A new dialog frame (kind 626117, owned by win_first_frame), not shown. A test may hand out
+// its own windows through dlg_setnew.
 HWND dlg_new();
 typedef HWND (*DLGNEWPROC)();
-// Sets the procedure dlg_new answers with (null: none); returns the old one.
 DLGNEWPROC dlg_setnew(DLGNEWPROC proc);
-// A new body pane for the dialog (or frame): a "TEXTPANE" with control id 30000 and style
-// 0x1010000, in the split pane texts open into when that exists (which then becomes the
-// active pane), else in the window itself. Null for a null window.
+// The body pane: "textpane", style 0x1010000, id 30000, in the split pane texts open into
+// when that exists (which then becomes the active pane), else in the window itself.
 HWND dlg_new_pane(HWND dialog);
-// Shows the dialog and runs its modal loop until OK or cancel: 1 for OK, else 0. With no
-// dialog to show, 0 (cancelled).
-int dlg_run(HWND dialog);
-// Sets a dialog property (key 34038581: the title string). No dialog keeps properties: 0.
+// The OK and Cancel row (30290, on the right, followed by a spacer) and its wide form (30291,
+// at the bottom); the button view.
+HVIEW dlg_add_okcancel(HWND pane);
+HVIEW dlg_add_okcancel_wide(HWND pane);
+// A button-row view of the text (taken as it is) in the pane, the caret on line 0.
+HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t side);
+// Dialog properties by packed key (title, hooks, lists, rows); 1 when the key is known.
+// value: a text (stays the caller's), a string (copied) or null (destroys a list or row).
 int dlg_set(HWND dialog, uint32_t key, intptr_t value);
-// Places the dialog frame (at its stored position, else centred) and shows it. No position
-// is kept: the window is shown where it is; 1 for a window, 0 for null.
+int dlg_setf(HWND dialog, uint32_t key, const char* fmt, ...);
+// The text a part shows (no new reference); null for other keys and missing parts.
+HTEXT dlg_get_text(HWND dialog, uint32_t key);
 int dlg_show(HWND dialog);
-// 1 while a dialog of the window layer is open; none is: 0.
+// Posts WM_CLOSE while an owner window is set (1), else destroys the dialog.
+int dlg_close(HWND dialog);
+void dlg_open_verup_page();
+
+// Runs the dialog until OK (every field commits: 1) or cancel (0).
+int dlg_run(HWND dialog);
+// Runs the frame's modal loop once as the modal owner: its result code.
+int64_t dlg_run_once(HWND dialog);
+// Ends the modal loop of the frame with the code; refused (traced, 0) when the frame's loop is
+// not the innermost one.
+int dlg_end_modal(HWND frame, int64_t code);
+// The same for the frame that holds the window.
+int dlg_end_modal_of(HWND w, int64_t code);
+// 1 while a modal owner is set or an active dialog frame exists.
 int dlg_any_open();
-// The text object of a dialog part (button rows 30018, 30019, 30006; lists 30005, 30011).
-// Dialog parts are not built: null.
-HTEXT dlg_get_text(HWND dialog, uint32_t part);
-struct FRAMEINFO;
+// The innermost dialog whose loop runs now; null when none.
+HWND dlg_modal_owner();
+int frame_cmd_views(HWND frame);
+int pane_cmd_views(HWND pane);
+
+// The one-line input dialog over the caller's text, with its label; the edited value stays in
+// the text. _lf adds the button "LF\t改行(&M)".
+HWND dlg_new_input(const void* title, const void* label, HTEXT text);
+HWND dlg_new_input_lf(const void* title, const void* label, HTEXT text);
+int dlg_input(const void* title, const void* label, HTEXT text);
+int dlg_loop_do(HWND dialog, int64_t a, int64_t b);
+
+// The command handler of dialog frames and self-commanding panes.
+int64_t dlg_cmd(HWND w, FRAMEINFO* rec, uint32_t msg, uint64_t wparam, int64_t lparam);
+// The keyboard rules; 1 when the key was handled.
+int dlg_keynav(HWND frame, const MSG* key, int modeless);
+int dlg_key_char(const MSG* key, uint32_t ch);
+int view_keynav_list(HVIEW v);
+// An Option-letter (or a letter in a list) as the access key of the frame's buttons and
+// fields; 1 when one took it.
+int win_alt_accel(HWND frame, int key);
+int dlg_mnemonic(HWND root, int ch);
+int rows_alt_key(HWND frame, int key);
+int bar_choose_key(HWND frame, int id, int key);
+int menubar_alt_key(HWND frame, HVIEW menubar, int key);
+// The dialog part of the pre-filter: keys of dialog frames go through dlg_keynav.
+int win_prefilter_alt(MSG* msg);
+// The dialog frame that holds the window, null when none.
+HWND dlg_front(HWND w);
+
+// A check box of a button row: 1 when ticked.
+int dlg_button_checked(HVIEW row, uint32_t id);
+// The button of the row's current line is chosen, as a click or Space chooses it.
+int dlg_button_choose(HVIEW row);
+
 // The record of a "TEXTPANE" that hosts a frame-like body (a nonzero body_kind); else null.
 FRAMEINFO* dlg_get_panerec(HWND w);
-
-// ---- What the keyboard input of the host asks of dialogs ----
-// Offers the upper-case character to the dialog's controls as a mnemonic; 1 when a control took
-// it. Dialogs have no controls yet: 0.
-int dlg_mnemonic(HWND root, int ch);

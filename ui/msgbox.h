@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdarg>
+
+// The one engine: formats (flag 0x400: the arguments are one pointer to 64-bit slots), shows the
+// box built from dialog parts (button row 30200, message 30201, check box 30202) and answers.
+int msgbox_va(const char* fmt, va_list ap, uint32_t flags);
+
 // Shows a message box with the formatted text and a single OK button; returns when it is
 // closed.
 void msgbox_ok(const char* fmt, ...);

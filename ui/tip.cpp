@@ -1,4 +1,10 @@
 #include "ui/tip.h"
 
-// No tip window exists yet: there is nothing to show or to hide.
-void tip_printf(const char*, ...) {}
+namespace {
+int g_calls = 0;
+}
+
+// No tip window exists yet: a call is only counted.
+void tip_printf(const char*, ...) { g_calls++; }
+
+int tip_printf_calls() { return g_calls; }

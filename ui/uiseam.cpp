@@ -1,6 +1,11 @@
 #include "ui/uiseam.h"
 
+#include <string>
+
 #include "host/msg.h"
+#include "text/text.h"
+#include "view/dizaro.h"
+#include "view/displine.h"
 
 HWND tab_new(HWND) { return nullptr; }
 
@@ -26,10 +31,47 @@ int menu_close_any(int) { return 0; }
 
 HWND tip_window = nullptr;
 
-HWND trace_pane_ensure(HWND) { return nullptr; }
-
-int64_t dlg_cmd(HWND, FRAMEINFO*, uint32_t, uint64_t, int64_t) { return 0; }
-
 void view_broadcast_settings(HWND, uint32_t, uint64_t, int64_t) {}
 
 void search_reload_cond() {}
+
+void view_hover_arm(HVIEW, int64_t, int64_t) {}
+
+int view_set_prop(HVIEW, uint32_t, int64_t) { return 0; }
+
+int view_set_setting(HVIEW, uint32_t, int64_t) { return 0; }
+
+int64_t view_event(HVIEW, uint32_t, int64_t) { return 0; }
+
+void cfg_changes_flush() {}
+
+void ime_save_changed() {}
+
+namespace {
+std::string g_shell_calls;
+
+std::string arg_of(const void* x) {
+    int64_t n = 0;
+    const char* p = x ? text_line(x, &n) : nullptr;
+    return p ? std::string(p, size_t(n)) : std::string();
+}
+}  // namespace
+
+int app_shell_open(const void* what) {
+    g_shell_calls += "shell:" + arg_of(what) + "\n";
+    return 0;
+}
+
+HWND app_open_help_frame() {
+    g_shell_calls += "help:\n";
+    return nullptr;
+}
+
+HWND frame_open_window(HTEXT text) {
+    g_shell_calls += "window:" + arg_of(text) + "\n";
+    return nullptr;
+}
+
+const char* shell_seam_calls() { return g_shell_calls.c_str(); }
+
+void shell_seam_clear() { g_shell_calls.clear(); }

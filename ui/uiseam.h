@@ -30,14 +30,32 @@ int menu_or_popup_open();
 int menu_close_any(int flag);
 // The guide tip window; null while no tip is open (none is ever open yet).
 extern HWND tip_window;
-// The output tool window or bottom panel of the frame, made when missing; null.
-HWND trace_pane_ensure(HWND frame);
 
-// ---- Dialogs ----
-struct FRAMEINFO;
-// The dialog command handler of a dialog frame or a self-commanding pane: commands of
-// WM_CHILDCMD and WM_DOCOMMAND. Dialog commands are not built yet: 0 (not handled).
-int64_t dlg_cmd(HWND w, FRAMEINFO* rec, uint32_t msg, uint64_t wparam, int64_t lparam);
+
+// ---- Views and the editing view (subsystems 6 and 8) ----
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+// Arms the hover of a display line; no view shows hover marks yet: nothing.
+void view_hover_arm(HVIEW v, int64_t line, int64_t value);
+// View properties and display settings by packed id (Part of the view commands): kept
+// nowhere yet, 0.
+int view_set_prop(HVIEW v, uint32_t key, int64_t value);
+int view_set_setting(HVIEW v, uint32_t key, int64_t value);
+// Sends a view event with a value; no view answers them yet: 0.
+int64_t view_event(HVIEW v, uint32_t event, int64_t value);
+
+// ---- Settings, input method, shell ----
+// Delivers queued settings-change notices; none are queued yet.
+void cfg_changes_flush();
+// Saves the input method's changed dictionaries; there are none yet.
+void ime_save_changed();
+// The shell's openers record their calls (tests read them) and open nothing: null or 0.
+int app_shell_open(const void* what);
+HWND app_open_help_frame();
+HWND frame_open_window(HTEXT text);
+// The openers' calls since the last clear, one "name:argument" each.
+const char* shell_seam_calls();
+void shell_seam_clear();
 
 // ---- Settings and search notices (subsystems 4 and 12) ----
 // Passes a settings-change notice (5080, 5085, 5086) to every view below the window.

@@ -1,23 +1,36 @@
 #include "ui/window.h"
 
+#include <pthread.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <new>
 
-// Until the trace text and its tool window exist, lines are kept here and echoed to
-// stderr; any thread may write, so one mutex guards the buffer.
-namespace {
-std::mutex g_trace_mutex;
-std::string g_trace;
+#include "host/thr.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "ui/framelayout.h"
+#include "ui/mtimer.h"
 
-void trace_v(const char* fmt, va_list ap) {
+HTEXT win_trace_text = nullptr;
+
+// Lines written before the trace text exists wait here and move into it with the next line
+// the UI thread writes. Lines of other threads wait in the trace queue until timer 99 flushes
+// it; each buffer has its own recursive mutex.
+namespace {
+std::recursive_mutex g_early_mutex;
+std::string g_early;
+std::recursive_mutex g_queue_mutex;
+std::string g_queue;
+
+std::string format_v(const char* fmt, va_list ap) {
     char small[512];
     va_list copy;
     va_copy(copy, ap);
     int n = vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
-    if (n < 0) return;
+    if (n < 0) return {};
     std::string line;
     if (static_cast<size_t>(n) < sizeof small) {
         line.assign(small, n);
@@ -26,9 +39,20 @@ void trace_v(const char* fmt, va_list ap) {
         vsnprintf(line.data(), line.size(), fmt, ap);
         line.resize(n);
     }
-    std::lock_guard lock(g_trace_mutex);
-    g_trace += line;
-    fputs(line.c_str(), stderr);
+    return line;
+}
+
+// Before start-up has named a UI thread every caller counts as it, and only the early buffer
+// (under its mutex) is written.
+bool on_ui_thread() { return !mac_ui_thread || pthread_equal(mac_ui_thread, thr_self()); }
+
+void trace_v(const char* fmt, va_list ap) {
+    if (!fmt) return;
+    std::string line = format_v(fmt, ap);
+    if (on_ui_thread())
+        win_trace_append(line.c_str());
+    else
+        win_queue_line(WQ_APPEND, line.c_str());
 }
 }  // namespace
 
@@ -42,21 +66,81 @@ void win_trace(const char* fmt, ...) {
 void win_trace_off(const char*, ...) {}
 
 void win_trace_show(const char* fmt, ...) {
-    // The status tool window that shows the trace comes with the window layer.
-    va_list ap;
-    va_start(ap, fmt);
-    trace_v(fmt, ap);
-    va_end(ap);
+    if (fmt) {
+        va_list ap;
+        va_start(ap, fmt);
+        trace_v(fmt, ap);
+        va_end(ap);
+    }
+    frame_show_output_request = 1;
+}
+
+void win_trace_rect(const RECT* r) {
+    if (r) win_trace("(%d,%d)-(%d,%d)", int(r->left), int(r->top), int(r->right), int(r->bottom));
+}
+
+void win_trace_append(const char* line) {
+    if (!line) return;
+    HTEXT t = win_trace_text;
+    if (!t || !mac_ui_thread) {
+        std::lock_guard lock(g_early_mutex);
+        g_early += line;
+    } else {
+        std::string early;
+        {
+            std::lock_guard lock(g_early_mutex);
+            early.swap(g_early);
+        }
+        text_gotoend(t);
+        if (!early.empty()) text_addtext(t, early.c_str());
+        if (*line) text_addtext(t, line);
+    }
+    // The output comes into view a moment later, out of whatever wrote the line.
+    mtimer_set(MT_TRACE_SHOW, 100);
+}
+
+void win_queue_line(uint32_t op, const char* line) {
+    std::lock_guard lock(g_queue_mutex);
+    switch (op) {
+    case WQ_APPEND:
+        if (line) g_queue += line;
+        break;
+    case WQ_FLUSH:
+        if (!g_queue.empty()) {
+            std::string all;
+            all.swap(g_queue);
+            win_trace_append(all.c_str());
+        }
+        break;
+    case WQ_FREE: std::string().swap(g_queue); break;
+    default: break;
+    }
 }
 
 std::string win_trace_contents() {
-    std::lock_guard lock(g_trace_mutex);
-    return g_trace;
+    std::string s;
+    if (HTEXT t = win_trace_text) {
+        TextLocked lk(t);
+        int64_t n = 0;
+        int64_t save = text_getcur(t);
+        text_rewind(t);
+        const char* p = text_cstr(t);
+        n = text_len(t);
+        if (p) s.assign(p, size_t(n));
+        text_setcur(t, save);
+    }
+    std::lock_guard lock(g_early_mutex);
+    return s + g_early;
 }
 
 void win_trace_clear() {
-    std::lock_guard lock(g_trace_mutex);
-    g_trace.clear();
+    if (win_trace_text) text_clear(win_trace_text);
+    {
+        std::lock_guard lock(g_early_mutex);
+        g_early.clear();
+    }
+    std::lock_guard lock(g_queue_mutex);
+    g_queue.clear();
 }
 
 // ---- What the window-system emulation uses of the window layer ----
@@ -80,15 +164,13 @@ void win_trace_clear() {
 #include "view/viewpane.h"
 
 HTEXT win_status_text = nullptr;
-HTEXT win_trace_text = nullptr;
 HWND win_popup = nullptr;
 HWND win_popup_menu = nullptr;
 HWND win_hover_window = nullptr;
-HWND win_mtimer_window = nullptr;
 uint8_t win_prefilter_keyinput = 0;
 
-// No popup menus, tips or accelerators exist yet.
-int win_prefilter(MSG*) { return 0; }
+// Popup menus, tips and accelerators come in front of the dialog part later.
+int win_prefilter(MSG* msg) { return win_prefilter_alt(msg); }
 
 // ---- Window creation and lookup ----
 
@@ -262,6 +344,8 @@ HWND win_top_owner() {
 }
 
 void win_set_owner(HWND w) { g_owner = w; }
+
+int win_owner_set() { return g_owner ? 1 : 0; }
 
 HWND frame_split_pane(HWND frame, int id) {
     if (id == ID_SPLIT0) return frame;

@@ -8,9 +8,19 @@
 void win_trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void win_trace_off(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void win_trace_show(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Everything traced so far in this process (until the trace text exists, the trace lives here).
+// Everything traced so far in this process: the trace text, then what waits for it. Lines of
+// other threads show once timer 99 has flushed the trace queue.
 std::string win_trace_contents();
 void win_trace_clear();
+
+// "(left,top)-(right,bottom)".
+void win_trace_rect(const RECT* r);
+// Appends the line to the trace text (UI thread); before the text exists it waits and moves
+// in with the next line. Starts the main timer's timer 93, which brings the output into view.
+void win_trace_append(const char* line);
+// The trace queue of other threads' lines.
+enum : uint32_t { WQ_APPEND = 1444, WQ_FLUSH = 10665476, WQ_FREE = 250829861 };
+void win_queue_line(uint32_t op, const char* line);
 
 // ---- What the window-system emulation uses of the window layer ----
 struct tagTEXT;
@@ -67,6 +77,8 @@ HWND win_root(HWND w);
 HWND win_first_frame();
 HWND win_top_owner();
 void win_set_owner(HWND w);
+// 1 while an owner is set with win_set_owner.
+int win_owner_set();
 
 // Frames and panes.
 HWND frame_split_pane(HWND frame, int id);
@@ -112,6 +124,7 @@ int tagjump_cursor(HTEXT t);
 HTEXT edtools_new();
 
 // ---- The rest of the window layer ----
+#include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
 #include "ui/framenew.h"

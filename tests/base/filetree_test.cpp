@@ -16,6 +16,7 @@
 #include "host/shell.h"
 #include "settings/cfgsys.h"
 #include "text/tobj.h"
+#include "ui/dlg.h"
 #include "ui/window.h"
 
 namespace {
@@ -233,18 +234,19 @@ TEST_F(FileTree, EscAbortsAfterTheCurrentFileAndKeepsTheRest) {
     EXPECT_EQ(key_esc_check(0), 0);
     g_keyCalls = 0;
     key_set_state_proc(escOnce);
-    pf::headless()->answerAlert({0, false});  // 中止しますか？ yes
+    // 中止しますか？ yes, from inside the box's modal loop; every message goes to the trace.
+    pf::headless()->modalStep([] { win_alt_accel(dlg_modal_owner(), 'Y'); });
     fs::path dst = root / "dst";
     EXPECT_EQ(copy(src, dst), 1);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(rec_getint(ctx, FT_CANCELLED), 1);
-    ASSERT_EQ(h_alerts().size(), 1u);
-    EXPECT_NE(h_alerts()[0].message.find("中止しますか？"), std::string::npos);
+    EXPECT_EQ(h_alerts().size(), 0u);
+    EXPECT_NE(win_trace_contents().find("\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H"), std::string::npos);
     EXPECT_NE(win_trace_contents().find("\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n"), std::string::npos);
 
     // An aborted delete keeps the folder with what it did not delete.
     g_keyCalls = 0;
-    pf::headless()->answerAlert({0, false});
+    pf::headless()->modalStep([] { win_alt_accel(dlg_modal_owner(), 'Y'); });
     HTEXT del = rec_new();
     EXPECT_EQ(file_tree_delete(src.c_str(), del), 1);
     EXPECT_EQ(rec_getint(del, FT_COUNT), 1);

@@ -26,6 +26,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "ui/listdlg.h"
+#include "ui/dlg.h"
 #include "ui/msgbox.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -43,6 +44,21 @@ std::string numbered(int n) {
 }
 
 // The configuration folder lives in a temporary folder of the test.
+// Answers the next message box with the button of the access key (Y yes, N no) from inside its
+// modal loop, and counts the boxes asked from the trace, where every message goes.
+void answer_box(int key) {
+    pf::headless()->modalStep([key] { win_alt_accel(dlg_modal_owner(), key); });
+}
+size_t traced(const std::string& message) {
+    std::string all = win_trace_contents();
+    size_t n = 0;
+    for (size_t at = all.find(message); at != std::string::npos; at = all.find(message, at + 1)) n++;
+    return n;
+}
+// 履歴を消去しますか？ and 履歴を消去しますか?
+const std::string kAskClear = "\x97\x9A\x97\xF0\x82\xF0\x8F\xC1\x8B\x8E\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H",
+                  kAskClearLater = "\x97\x9A\x97\xF0\x82\xF0\x8F\xC1\x8B\x8E\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
+
 class Hist : public TempConfigTest {
 protected:
     void SetUp() override {
@@ -430,7 +446,8 @@ TEST_F(HistDialog, ShowStaysOpenClearAsksAndOnlyOneDialogAtATime) {
     EXPECT_EQ(listdlg_seen().size(), 1u);
 
     // CLEAR: "no" keeps the list, "yes" empties it; the dialog closes either way.
-    pf::headless()->answerAlert({1, false});
+    win_trace_clear();
+    answer_box('N');
     listdlg_queue(HB_CLEAR, 1);
     listdlg_queue(MODAL_OK, 1);
     EXPECT_EQ(hist_dialog_opts(77, "t", HD_CLEAR), nullptr);
@@ -438,11 +455,10 @@ TEST_F(HistDialog, ShowStaysOpenClearAsksAndOnlyOneDialogAtATime) {
     EXPECT_EQ(slurp(file_of(77)), "alpha\r\nbeta\r\n");
     listdlg_clear();
     listdlg_queue(HB_CLEAR, 1);
-    pf::headless()->answerAlert({0, false});
+    answer_box('Y');
     EXPECT_EQ(hist_dialog_opts(77, "t", HD_CLEAR), nullptr);
     EXPECT_EQ(slurp(file_of(77)), "");
-    ASSERT_EQ(pf::headless()->alertsShown().size(), 2u);
-    EXPECT_EQ(pf::headless()->alertsShown()[1].message, "履歴を消去しますか？");
+    EXPECT_EQ(traced(kAskClear), 2u);
 }
 
 // GC keeps the lines of the files that exist, in their order, and saves the list.
@@ -538,19 +554,18 @@ TEST_F(HistDialog, ClearRequestWaitsForPopupsAndAsksOnce) {
     hist_clear_tick();
     win_popup = nullptr;
     EXPECT_EQ(hist_clear_pending(), 55u);
-    EXPECT_TRUE(pf::headless()->alertsShown().empty());
-    pf::headless()->answerAlert({0, false});
+    win_trace_clear();
+    answer_box('Y');
     hist_clear_tick();
     EXPECT_EQ(hist_clear_pending(), 0u);
     EXPECT_EQ(slurp(file_of(55)), "");
-    ASSERT_EQ(pf::headless()->alertsShown().size(), 1u);
-    EXPECT_EQ(pf::headless()->alertsShown()[0].message, "履歴を消去しますか?");
+    EXPECT_EQ(traced(kAskClearLater), 1u);
     // "No" forgets the request too; a tick with none pending asks nothing.
     EXPECT_EQ(hist_clear_request(66), 1);
-    pf::headless()->answerAlert({1, false});
+    answer_box('N');
     hist_clear_tick();
     hist_clear_tick();
-    EXPECT_EQ(pf::headless()->alertsShown().size(), 2u);
+    EXPECT_EQ(traced(kAskClearLater), 2u);
     EXPECT_EQ(slurp(file_of(66)), "c\r\n");
     // Exit drops a pending request.
     EXPECT_EQ(hist_clear_request(66), 1);

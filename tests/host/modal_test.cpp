@@ -241,7 +241,7 @@ TEST_F(ModalTest, MessageBoxesAnswerWithTheButtonSetsCodes) {
         SCOPED_TRACE(testing::Message() << "flags " << c.flags << " answer " << c.answer);
         h().reset();
         if (c.answer >= -1) h().answerAlert({c.answer, c.checked});
-        EXPECT_EQ(msgbox(c.flags, "%s %d", question.c_str(), 3), c.expected);
+        EXPECT_EQ(mac_message_box((question + " 3").c_str(), c.flags, nullptr), c.expected);
         ASSERT_EQ(h().alertsShown().size(), 1u);
         const pf::Alert& a = h().alertsShown()[0];
         EXPECT_EQ(a.message, "保存しますか？ 3");
@@ -252,11 +252,11 @@ TEST_F(ModalTest, MessageBoxesAnswerWithTheButtonSetsCodes) {
     }
     h().reset();
     h().answerAlert({1, false});
-    EXPECT_EQ(msgbox_yesno_no("%s", "x"), 7);
+    EXPECT_EQ(mac_message_box("x", 0x101, nullptr), 7);
     EXPECT_EQ(h().alertsShown()[0].defaultButton, 1);
-    EXPECT_EQ(msgbox_yesno("%s", "x"), 2);  // unanswered: Escape
+    EXPECT_EQ(mac_message_box("x", 1, nullptr), 2);  // unanswered: Escape
     EXPECT_EQ(h().alertsShown()[1].defaultButton, 0);
-    msgbox_ok("%s", "y");
+    mac_message_box("y", 0, nullptr);
     EXPECT_EQ(h().alertsShown()[2].buttons, ok);
     EXPECT_NE(win_trace_contents().find("y\n"), std::string::npos);
     h().answerAlert({1, false});

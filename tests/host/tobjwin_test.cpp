@@ -82,7 +82,10 @@ protected:
 };
 
 TEST_F(TobjWinTest, NoDialogLayerNoDialogObject) {
-    EXPECT_EQ(tobj_newdialog("x"), nullptr);
+    // A dialog object gets a dialog frame of the window layer.
+    HTEXT dialog = tobj_newdialog("x");
+    ASSERT_NE(dialog, nullptr);
+    text_free(dialog);
     EXPECT_EQ(tobj_addhook(nullptr, 1), 0);
     // Tool objects get a frame of their kind's class with its pane.
     for (HTEXT obj : {tobj_newtool(KIND), tobj_newtoolopen(KIND)}) {
@@ -113,9 +116,9 @@ TEST_F(TobjWinTest, DialogObject) {
     EXPECT_EQ(tobj_setint(obj, 4711, 3), 1);
     EXPECT_EQ(tobj_getint(obj, 4711), 3);
 
-    EXPECT_EQ(tobj_command(obj, TOBJW_RUN), 0);  // no dialog runs: cancelled
     EXPECT_EQ(tobj_command(obj, TOBJW_PLACE), 1);
     EXPECT_FALSE(IsWindowVisible(w));
+    EXPECT_EQ(tobj_command(obj, TOBJW_RUN), 0);  // shown, then cancelled: no answer is scripted
     EXPECT_EQ(tobj_command(obj, TOBJW_SHOW), 1);
     EXPECT_TRUE(IsWindowVisible(w));
     EXPECT_EQ(tobj_addhook(obj, 0xABCDEF), 1);  // message 4900 through the window's procedure

@@ -1,0 +1,124 @@
+// Dialogs as real top-level windows under Xvfb: the one-line input dialog typed into with
+// xdotool, confirmed with Return or cancelled with Escape, its picture, and a yes/no/cancel box
+// answered with the key n. The keys come from a shell in the background once the dialog is on
+// the X server, while the dialog's modal loop runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/chr.h"
+#include "gui.h"
+#include "host/AppDelegate.h"
+#include "host/key.h"
+#include "host/msg.h"
+#include "host/thr.h"
+#include "host/timer.h"
+#include "host/wnd.h"
+#include "platform/gtk/gtk.h"
+#include "text/text.h"
+#include "ui/dlg.h"
+#include "ui/msgbox.h"
+#include "ui/uifixture.h"
+
+namespace {
+
+const std::string kDir = "/tmp/h7";
+
+std::string read_all(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Once the innermost dialog is on the X server, runs the shell commands (ID stands for its
+// window id) in the background; the loop goes on meanwhile.
+struct Script {
+    std::string commands;
+    pf::TimerId timer = 0;
+    bool started = false;
+    void arm(const std::string& cmds) {
+        commands = cmds;
+        started = false;
+        timer = pf::App::shared().addRepeatingTimer(0.1, [this] {
+            HWND d = dlg_modal_owner();
+            if (started || !d || !d->nswindow) return;
+            unsigned long xid = pf::gtk::xWindowId(*d->nswindow);
+            if (!xid) return;
+            started = true;
+            std::string c = commands, id = std::to_string(xid);
+            for (size_t at; (at = c.find("ID")) != std::string::npos;) c.replace(at, 2, id);
+            std::system(("(" + c + ") >/dev/null 2>&1 &").c_str());
+            pf::App::shared().removeTimer(timer);
+        });
+    }
+};
+
+struct GuiDialog : ::testing::Test {
+    AppDelegate delegate;
+    pf::TimerId tick = 0;
+    HWND main = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(gui::startGtk()) << "needs an X display: run under xvfb-run";
+        std::system(("mkdir -p " + kDir).c_str());
+        uitest::layer_setup();
+        mac_msg_init();
+        mac_key_reset();
+        mac_ui_thread = thr_self();
+        pf::App::shared().setDelegate(&delegate);
+        tick = pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+        main = win_create("Vu64ZO10", nullptr, 0, 0x24020000, 0, nullptr, nullptr);
+        ASSERT_NE(main, nullptr);
+        SetWindowPos(main, nullptr, 50, 50, 700, 500, SWP_NOZORDER);
+        ShowWindow(main, SW_SHOWNORMAL);
+        pf::App::shared().runUntil(0.3);
+    }
+    void TearDown() override {
+        if (main) DestroyWindow(main);
+        pf::App::shared().runUntil(0.1);
+        pf::App::shared().removeTimer(tick);
+        pf::App::shared().setDelegate(nullptr);
+        uitest::layer_teardown();
+    }
+};
+
+TEST_F(GuiDialog, InputDialogTypedConfirmedAndCancelled) {
+    const std::string png = kDir + "/dlg_input.png", info = kDir + "/dlg_input.txt";
+    std::remove(png.c_str());
+    std::remove(info.c_str());
+    Script s;
+    s.arm("xdotool windowfocus --sync ID; sleep 0.4; xdotool type --delay 60 'hello world'; sleep 0.6; "
+          "xwininfo -id ID > " + info + "; import -window ID " + png + "; xdotool key Return");
+    HTEXT t = text_new();
+    // 名前の入力, 名前
+    int r = dlg_input("\x96\xBC\x91O\x82\xCC\x93\xFC\x97\xCD", "\x96\xBC\x91O", t);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(std::string(text_cstr(t), size_t(text_len(t))), "hello world");
+    std::string wi = read_all(info);
+    EXPECT_NE(wi.find("IsViewable"), std::string::npos) << wi;
+    EXPECT_NE(wi.find("\"名前の入力\""), std::string::npos) << wi;
+    EXPECT_EQ(std::system(("test -s " + png).c_str()), 0);
+    std::printf("screenshot: %s\n", png.c_str());
+    text_free(t);
+
+    Script e;
+    e.arm("xdotool windowfocus --sync ID; sleep 0.4; xdotool type --delay 60 'abc'; sleep 0.3; xdotool key Escape");
+    HTEXT u = text_new();
+    EXPECT_EQ(dlg_input("\x96\xBC\x91O\x82\xCC\x93\xFC\x97\xCD", "\x96\xBC\x91O", u), 0);
+    EXPECT_EQ(std::string(text_cstr(u), size_t(text_len(u))), "abc");
+    text_free(u);
+}
+
+TEST_F(GuiDialog, YesNoCancelBoxAnsweredByN) {
+    const std::string png = kDir + "/msgbox.png";
+    Script s;
+    s.arm("xdotool windowfocus --sync ID; sleep 0.4; import -window ID " + png + "; xdotool key n");
+    EXPECT_EQ(msgbox(0x101, "%s", "save?"), 7);
+    std::printf("screenshot: %s\n", png.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Dialogs on the headless platform: the builder's parts, message boxes answered by keys, the
+// input dialog, the keyboard rules, and which codes end a modal run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dlganswer.h"
+#include "host/focus.h"
+#include "host/key.h"
+#include "host/modal.h"
+#include "host/msg.h"
+#include "host/thr.h"
+#include "text/textadd.h"
+#include "ui/dlg.h"
+#include "ui/msgbox.h"
+#include "livefixture.h"
+#include "view/viewwnd.h"
+
+namespace {
+
+using namespace uitest;
+
+// The text with its line ends as LF.
+std::string text_of(HTEXT t) {
+    if (!t) return "<null>";
+    std::string s(text_cstr(t), size_t(text_len(t))), out;
+    for (char c : s)
+        if (c != '\r') out += c;
+    return out;
+}
+
+// The text a view of the innermost dialog shows, by control id.
+std::string part_text(int id) {
+    HWND d = dlg_modal_owner();
+    HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+    HWND v = pane ? GetDlgItem(pane, id) : nullptr;
+    return v && v->view ? text_of(v->view->text) : "<none>";
+}
+
+class DialogTest : public LiveUiTest {
+protected:
+    HWND main = nullptr;
+    void SetUp() override {
+        LiveUiTest::SetUp();
+        main = frame();
+        SetWindowPos(main, nullptr, 0, 0, 600, 400, SWP_NOZORDER);
+        ShowWindow(main, 5);
+        win_trace_clear();
+    }
+};
+
+// " はい(&Y) ", "いいえ(&N)", "キャンセル", the check box label, " OK (&Y) "
+const std::string kYes = " \x82\xCD\x82\xA2(&Y) ", kNo = "\x82\xA2\x82\xA2\x82\xA6(&N)",
+                  kCancel = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B", kOk = " OK (&Y) ",
+                  kCheck = "IGNORE(cb)\t\x8D\xA1\x8C\xE3\x82\xB1\x82\xCC\x83\x81\x83"
+                           "b\x83Z\x81[\x83W\x82\xF0\x95\\\x8E\xA6\x82\xB5\x82\xC8\x82\xA2(&I)\n";
+
+TEST_F(DialogTest, MessageBoxesAnswerKeysWithTheirButtons) {
+    const std::string ync = "OK(b)\t" + kYes + "\nNO\t" + kNo + "\nCANCEL\t" + kCancel + "\n";
+    const std::string ync_no = "OK\t" + kYes + "\nNO(b)\t" + kNo + "\nCANCEL\t" + kCancel + "\n";
+    struct Case {
+        uint32_t flags;
+        std::vector<std::string> keys;  // "check" focuses the check box first
+        int expected;
+        std::string buttons;
+    };
+    const Case cases[] = {
+        {0, {"Return"}, 6, "OK(b)\t" + kOk + "\n"},
+        {0x100, {"Escape"}, 2, "OK(b)\t" + kOk + "\n"},  // set 0 keeps its one button
+        {1, {"Return"}, 6, ync},
+        {1, {"y"}, 6, ync},
+        {1, {"n"}, 7, ync},
+        {1, {"Escape"}, 2, ync},
+        {0x101, {"Return"}, 7, ync_no},  // no is the default
+        {9, {"n"}, 7, ync},              // an unknown set is yes, no and cancel
+        {0x201, {"y"}, 6, ync},
+        {0x201, {"check", "space", "y"}, 556626173, ync},
+        {0x201, {"check", "space", "n"}, 7, ync},
+        {0x201, {"check", "space", "space", "y"}, 6, ync},
+        {1, {}, 2, ync},  // the script's end is a cancel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << std::hex << c.flags << " keys " << c.keys.size());
+        std::string buttons, message, check;
+        dlganswer::step([&] {
+            buttons = part_text(30200);
+            message = part_text(30201);
+            check = part_text(30202);
+        });
+        for (const std::string& k : c.keys) {
+            if (k == "check")
+                dlganswer::step([] {
+                    HWND pane = GetDlgItem(dlg_modal_owner(), ID_TEXTPANE);
+                    SetFocus(GetDlgItem(pane, 30202));
+                });
+            else
+                dlganswer::keys({k});
+        }
+        EXPECT_EQ(msgbox(c.flags, "%s %d", "question", 3), c.expected);
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(message, "\nquestion 3\n");
+        EXPECT_EQ(check, (c.flags & 0x200) ? kCheck : "<none>");
+        EXPECT_EQ(dlg_modal_owner(), nullptr);
+        EXPECT_EQ(h().modalStepsLeft(), 0u);
+    }
+    // A message that ends its line gets no second line break.
+    std::string message;
+    dlganswer::step([&] { message = part_text(30201); });
+    dlganswer::keys({"Return"});
+    msgbox_ok("%s", "done\n");
+    EXPECT_EQ(message, "\ndone\n");
+}
+
+TEST_F(DialogTest, BuilderPartsByKey) {
+    HWND d = dlg_new();
+    ASSERT_NE(d, nullptr);
+    HWND pane = dlg_new_pane(d);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->id, ID_TEXTPANE);
+    char list[] = "a\nb\n";
+    EXPECT_EQ(dlg_set(d, DLG_KEY_LIST, reinterpret_cast<intptr_t>(list)), 1);
+    HTEXT lt = dlg_get_text(d, DLG_KEY_LIST);
+    ASSERT_NE(lt, nullptr);
+    EXPECT_EQ(text_of(lt), "a\nb\n");
+    EXPECT_STREQ(list, "a\nb\n");
+    // The list 30011 is set with one key and read with another.
+    EXPECT_EQ(dlg_set(d, DLG_KEY_LIST2, reinterpret_cast<intptr_t>("x\n")), 1);
+    EXPECT_EQ(dlg_get_text(d, DLG_KEY_LIST2), nullptr);
+    EXPECT_EQ(text_of(dlg_get_text(d, DLG_KEY_LIST2_TEXT)), "x\n");
+    // A row set twice keeps its view and takes the new text.
+    EXPECT_EQ(dlg_set(d, DLG_ROW_TOOL, reinterpret_cast<intptr_t>("A\tone\n")), 1);
+    HWND row = GetDlgItem(d, ID_TOOLBAR);
+    ASSERT_NE(row, nullptr);
+    HTEXT rt = dlg_get_text(d, DLG_ROW_TOOL);
+    EXPECT_EQ(dlg_set(d, DLG_ROW_TOOL, reinterpret_cast<intptr_t>("B\ttwo\n")), 1);
+    EXPECT_EQ(GetDlgItem(d, ID_TOOLBAR), row);
+    EXPECT_EQ(dlg_get_text(d, DLG_ROW_TOOL), rt);
+    EXPECT_EQ(text_of(rt), "B\ttwo\n");
+    // Null destroys a part; for a missing part it does nothing.
+    EXPECT_EQ(dlg_set(d, DLG_ROW_TOOL, 0), 1);
+    EXPECT_EQ(GetDlgItem(d, ID_TOOLBAR), nullptr);
+    EXPECT_EQ(dlg_set(d, DLG_ROW_UP, 0), 1);
+    EXPECT_EQ(dlg_set(d, 12345, 0), 0);
+    EXPECT_EQ(dlg_get_text(d, 12345), nullptr);
+    // The OK row and its lines.
+    HVIEW ok = dlg_add_okcancel(pane);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->hwnd->id, 30290);
+    EXPECT_EQ(text_of(ok->text), "OK(b)\tOK\n--\nCANCEL\t" + kCancel + "\n--\n");
+    EXPECT_EQ(ok->pane.layout.side, int32_t(SIDE_RIGHT));
+    HVIEW wide = dlg_add_okcancel_wide(pane);
+    EXPECT_EQ(wide->hwnd->id, 30291);
+    EXPECT_EQ(wide->pane.layout.side, int32_t(SIDE_BOTTOM));
+    // With an owner set, closing waits for the posted WM_CLOSE.
+    win_set_owner(main);
+    EXPECT_EQ(dlg_close(d), 1);
+    EXPECT_TRUE(IsWindow(d));
+    h().advance(20);
+    EXPECT_FALSE(IsWindow(d));
+    win_set_owner(nullptr);
+}
+
+TEST_F(DialogTest, InputDialogKeepsWhatWasTyped) {
+    HTEXT t = text_new();
+    dlganswer::type("hello world");
+    dlganswer::keys({"Return"});
+    EXPECT_EQ(dlg_input("title", "name", t), 1);
+    EXPECT_EQ(text_of(t), "hello world");
+    dlganswer::type("!");
+    dlganswer::keys({"Escape"});
+    EXPECT_EQ(dlg_input("title", "name", t), 0);
+    EXPECT_EQ(text_of(t), "!hello world");  // typed at the field's caret; the caller decides what a cancel keeps
+    text_free(t);
+}
+
+TEST_F(DialogTest, InputDialogLabelAndFieldWidth) {
+    HTEXT t = text_newstr(std::string(30, 'm').c_str());
+    HWND d = dlg_new_input("title", "name", t);
+    HWND pane = GetDlgItem(d, ID_TEXTPANE);
+    HWND label = GetDlgItem(pane, 30199), field = GetDlgItem(pane, 30200);
+    ASSERT_TRUE(label && field);
+    EXPECT_EQ(text_of(label->view->text), "1\tname(&N):\n");
+    SIZE fit{};
+    view_fit_content(field->view, &fit, 0);
+    int c = view_line_height(field->view) / 2;
+    if (20 * c < fit.cx) EXPECT_EQ(field->view->pane.layout.width, fit.cx + 3 * c);
+    DestroyWindow(d);
+    text_free(t);
+    HTEXT s = text_newstr("mm");
+    d = dlg_new_input("title", "name", s);
+    field = GetDlgItem(GetDlgItem(d, ID_TEXTPANE), 30200);
+    EXPECT_EQ(field->view->pane.layout.width, 20 * c);
+    DestroyWindow(d);
+    text_free(s);
+}
+
+TEST_F(DialogTest, KeysAndCodesThatEndARun) {
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        int expected;
+        int ok_by_key;
+    };
+    const Case cases[] = {
+        {"Return", [] { dlganswer::keys({"Return"}); }, 1, 0},
+        {"KP_Enter", [] { dlganswer::keys({"KP_Enter"}); }, 1, 0},  // the host makes it 13
+        {"Escape", [] { dlganswer::keys({"Escape"}); }, 0, 0},
+        {"257", [] { dlganswer::step([] { mac_post_message(GetFocus(), WM_KEYDOWN, 257, 0, 1); }); }, 1, 0},
+        {"519 keeps running", [] {
+             dlganswer::button(DLG_NO);
+             dlganswer::step([] { EXPECT_NE(dlg_modal_owner(), nullptr); });
+             dlganswer::button(DLG_OK);
+         }, 1, 0},
+        {"cancel button", [] { dlganswer::button(DLG_CANCEL); }, 0, 0},
+        {"field confirm", [] { dlganswer::step([] { SendMessage(dlg_modal_owner(), WM_CHILDCMD, 9077382, 0); }); }, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTEXT t = text_new();
+        HWND d = dlg_new_input("title", "name", t);
+        c.answer();
+        EXPECT_EQ(dlg_run(d), c.expected);
+        EXPECT_EQ(win_get_framerec(d)->ok_by_key, c.ok_by_key);
+        dlg_close(d);
+        text_free(t);
+        EXPECT_EQ(h().modalStepsLeft(), 0u);
+    }
+}
+
+TEST_F(DialogTest, TabMovesBetweenFieldsAndEndingAnOuterDialogIsRefused) {
+    HTEXT a = text_new(), b = text_new();
+    HWND d = dlg_new_input("title", "name", a);
+    HWND pane = GetDlgItem(d, ID_TEXTPANE);
+    HVIEW second = view_create(b, pane, 0x1000000, 30201, 0);
+    ASSERT_NE(second, nullptr);
+    HWND first = GetDlgItem(pane, 30200);
+    HWND seen_after_tab = nullptr, seen_after_back = nullptr;
+    dlganswer::keys({"Tab"});
+    dlganswer::step([&] { seen_after_tab = GetFocus(); });
+    dlganswer::keys({"shift+Tab"});
+    dlganswer::step([&] { seen_after_back = GetFocus(); });
+    // An inner dialog runs; ending the outer one from inside is refused and traced.
+    int inner_result = -5, outer_end = -5;
+    dlganswer::step([&] {
+        HTEXT c = text_new();
+        HWND inner = dlg_new_input("inner", "name", c);
+        // Steps are taken in order by whichever loop runs: two for the inner, then the outer's.
+        dlganswer::step([&] { outer_end = dlg_end_modal(d, DLG_OK); });
+        dlganswer::keys({"Escape"});
+        dlganswer::button(DLG_CANCEL);
+        inner_result = dlg_run(inner);
+        dlg_close(inner);
+        text_free(c);
+    });
+    EXPECT_EQ(dlg_run(d), 0);
+    EXPECT_EQ(seen_after_tab, second->hwnd);
+    EXPECT_EQ(seen_after_back, first);
+    EXPECT_EQ(outer_end, 0);
+    EXPECT_EQ(inner_result, 0);
+    // "ダイアログは、最後に開いた順から閉じてください"
+    EXPECT_NE(win_trace_contents().find("\x83_\x83" "C\x83" "A\x83\x8D\x83O\x82\xCD"), std::string::npos);
+    dlg_close(d);
+    text_free(a);
+    text_free(b);
+}
+
+TEST_F(DialogTest, RetiredLoopEntryTracesAndCancels) {
+    EXPECT_EQ(dlg_loop_do(nullptr, 1, 2), 0);
+    EXPECT_NE(win_trace_contents().find("dialogloopdo"), std::string::npos);
+}
+
+}  // namespace

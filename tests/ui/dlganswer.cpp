@@ -1,0 +1,53 @@
+#include "dlganswer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/msg.h"
+#include "host/winmsg.h"
+#include "host/wnd.h"
+#include "platform/headless.h"
+#include "ui/dlg.h"
+#include "view/dizaro.h"
+#include "view/viewlist.h"
+
+namespace dlganswer {
+
+namespace {
+// Ticks enough for posted keys to reach the dialog.
+constexpr double kSettle = 20;
+
+void rows_of(HWND w, std::vector<HWND>& out) {
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c->view && c->view->kind == DLG_KIND_BAR) out.push_back(c);
+        rows_of(c, out);
+    }
+}
+}  // namespace
+
+void keys(std::initializer_list<std::string> specs) {
+    for (const std::string& s : specs)
+        pf::headless()->modalStep([s] { EXPECT_TRUE(pf::headless()->key(s)) << "no view takes the key " << s; }, kSettle);
+}
+
+void type(const std::string& chars) {
+    for (char c : chars) {
+        std::string s = c == ' ' ? std::string("space") : std::string(1, c);
+        pf::headless()->modalStep([s] { EXPECT_TRUE(pf::headless()->key(s)) << "no view takes the key " << s; }, kSettle);
+    }
+}
+
+void button(uint32_t id) {
+    pf::headless()->modalStep(
+        [id] {
+            std::vector<HWND> rows;
+            if (HWND d = dlg_modal_owner()) rows_of(d, rows);
+            for (HWND r : rows) SendMessage(r, WM_VIEWOP, LIST_OP_PICK, int64_t(id));
+        },
+        kSettle);
+}
+
+void step(std::function<void()> action) { pf::headless()->modalStep(std::move(action), kSettle); }
+
+}  // namespace dlganswer

@@ -1,0 +1,21 @@
+// Answers dialogs in tests through the headless backend's modal steps: keys typed into the
+// focused view, or a button chosen, once the dialog's loop runs. A loop that finds no step
+// left ends as cancelled, so a test that answers too few dialogs fails instead of hanging.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+namespace dlganswer {
+
+// One step per key ("Return", "Escape", "y", "shift+Tab", "KP_Enter"; see Headless::key).
+void keys(std::initializer_list<std::string> specs);
+// One step typing the characters of the string, one key each.
+void type(const std::string& chars);
+// One step choosing the button with the packed id in the innermost dialog.
+void button(uint32_t id);
+// One step running the action inside the loop.
+void step(std::function<void()> action);
+
+}  // namespace dlganswer

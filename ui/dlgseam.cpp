@@ -1,0 +1,63 @@
+#include "ui/dlgseam.h"
+
+#include <cstring>
+
+#include "host/focus.h"
+#include "host/geom.h"
+#include "host/winmsg.h"
+#include "host/wnd.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "ui/framecmd.h"
+#include "ui/framenew.h"
+#include "ui/uimetrics.h"
+#include "ui/window.h"
+#include "view/dizaro.h"
+#include "view/viewseam.h"
+#include "view/viewwnd.h"
+
+const char DLG_VERUP_PAGE[] = "https://vorevovo.example/update";
+
+void dlg_place_at_caret(HWND dialog, uint32_t cmd, HTEXT text) {
+    if (!dialog) return;
+    POINT at{};
+    HVIEW v = text ? text->view : nullptr;
+    if (cmd == 74607 && win_prefilter_keyinput && v && v->hwnd) {
+        RECT r{};
+        GetWindowRect(v->hwnd, &r);
+        at = {r.left + 20, r.top + 20};
+    } else {
+        GetCursorPos(&at);
+    }
+    // The size the content asks for, at that point, inside the work area.
+    RECT rc{};
+    frame_calc_rect(dialog, &rc, 0);
+    RECT n{at.x, at.y, at.x + (rc.right - rc.left), at.y + (rc.bottom - rc.top)};
+    win_clamp_rect(dialog, &n, 0);
+    SetWindowPos(dialog, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top, SWP_NOZORDER);
+    frame_cmd(dialog, 899069, 0);
+}
+
+namespace {
+int64_t typing_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
+    HVIEW v = w->view;
+    if (!v || !v->text || !text_editable(v->text)) return 0;
+    if (msg == WM_VIEWOP && wparam == VIEWOP_INSERT_TYPED && lparam) {
+        const char* s = reinterpret_cast<const char*>(lparam);
+        text_addbytes(v->text, s, int64_t(strlen(s)));
+        InvalidateRect(w, nullptr);
+        return 1;
+    }
+    if (msg == WM_CHAR && wparam >= 32 && wparam < 127) {
+        char c = char(wparam);
+        text_addbytes(v->text, &c, 1);
+        InvalidateRect(w, nullptr);
+        return 1;
+    }
+    return 0;
+}
+}  // namespace
+
+void dlgseam_field_typing(HVIEW field) {
+    if (field) view_set_hook(field, typing_hook, nullptr);
+}
