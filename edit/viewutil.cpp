@@ -172,7 +172,7 @@ void draw_frame_3d(HWND w, int32_t l, int32_t t, int32_t r, int32_t b, uint32_t 
     SelectObject(w, second);
     draw_segment(w, l + s, b, r, b);
     draw_segment(w, r, t + s, r, b + 1);
-    static HGDIOBJ stock = GetStockObject(1001);  // made anew by every call: taken once
+    HGDIOBJ stock = GetStockObject(1001);
     SelectObject(w, stock);
     DeleteObject(first);
     DeleteObject(second);

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/code.h"
 #include "base/mem.h"
 #include "base/wstr.h"
+#include "host/wnd.h"
 #include "platform/platform.h"
 #include "settings/cfg.h"
 #include "ui/msgbox.h"
@@ -191,7 +193,9 @@ HBRUSH CreateSolidBrush(uint32_t color) {
     return b;
 }
 
-HGDIOBJ GetStockObject(int id) {
+namespace {
+
+HGDIOBJ makeStock(int id) {
     switch (id) {
     case 1001: return CreatePen(0, 0, 0);
     case 1002: return CreatePen(0, 1, 0);
@@ -211,6 +215,27 @@ HGDIOBJ GetStockObject(int id) {
     }
     default: return nullptr;
     }
+}
+
+constexpr int kStockIds[] = {1001, 1002, 1011, 1012, 1013, 1021, 1022, 1023};
+HGDIOBJ g_stock[std::size(kStockIds)];
+
+bool isStock(HGDIOBJ o) {
+    for (HGDIOBJ s : g_stock)
+        if (s && s == o) return true;
+    return false;
+}
+
+}  // namespace
+
+// Stock objects are made once and shared; deleting one does nothing, as callers may well try.
+HGDIOBJ GetStockObject(int id) {
+    for (size_t i = 0; i < std::size(kStockIds); i++) {
+        if (kStockIds[i] != id) continue;
+        if (!g_stock[i]) g_stock[i] = makeStock(id);
+        return g_stock[i];
+    }
+    return nullptr;
 }
 
 std::optional<pf::Font> mac_nsfont_for_face(const uint16_t* face, double size, uint32_t flags) {
@@ -308,6 +333,13 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ o) {
 
 int DeleteObject(HGDIOBJ o) {
     if (!o) return 0;
+    if (isStock(o)) return 1;
+    // An object still selected somewhere is deselected first, so no context draws with freed memory.
+    for (HWND p = mac_window_list; p; p = p->next) {
+        if (p->selbrush == o) p->selbrush = nullptr;
+        if (p->selpen == o) p->selpen = nullptr;
+        if (p->selbitmap == o) p->selbitmap = nullptr;
+    }
     switch (tagOf(o)) {
     case GDI_FONT: return 1;  // fonts stay in the cache
     case GDI_BITMAP: delete static_cast<tagBITMAP*>(o)->image; break;

@@ -113,6 +113,26 @@ TEST_F(GdiTest, ObjectsSelectByKind) {
     EXPECT_EQ(DeleteObject(nullptr), 0);
 }
 
+// Stock objects are shared and outlive DeleteObject; deleting an object that is still selected
+// deselects it, so nothing draws with freed memory afterwards (ASan reads would catch it).
+TEST_F(GdiTest, StockObjectsAreSharedAndDeletingASelectedObjectDeselectsIt) {
+    HWND w = makeView(0, 0, 50, 50);
+    HGDIOBJ pen = GetStockObject(1001);
+    EXPECT_EQ(GetStockObject(1001), pen);
+    EXPECT_EQ(DeleteObject(pen), 1);
+    EXPECT_EQ(static_cast<HPEN>(GetStockObject(1001))->width, 0);  // still alive
+    HBRUSH b = CreateSolidBrush(0x0000FF);
+    HPEN p = CreatePen(0, 2, 0x00FF00);
+    SelectObject(w, b);
+    SelectObject(w, p);
+    EXPECT_EQ(DeleteObject(b), 1);
+    EXPECT_EQ(DeleteObject(p), 1);
+    EXPECT_EQ(w->selbrush, nullptr);
+    EXPECT_EQ(w->selpen, nullptr);
+    SelectObject(w, GetStockObject(1011));
+    EXPECT_EQ(w->selbrush->color, 0xFFFFFFu);
+}
+
 TEST_F(GdiTest, ColoursModesAndViewport) {
     HWND w = makeView(0, 0, 50, 50);
     EXPECT_EQ(SetTextColor(w, 0xFF), 0u);
