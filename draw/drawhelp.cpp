@@ -8,6 +8,9 @@
 #include "base/strfield.h"
 #include "draw/draw.h"
 #include "draw/drawprim.h"
+#include "draw/drawrule.h"
+#include "draw/headstyle.h"
+#include "edit/sel.h"
 #include "draw/pagegeom.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -47,7 +50,66 @@ std::string first_word(const std::string& s) {
     size_t e = s.find_first_of(" \t");
     return s.substr(0, e == std::string::npos ? s.size() : e);
 }
+HDC dc_of(HVIEW v) { return v->paintdc ? v->paintdc : v->hwnd; }
 }  // namespace
+
+int32_t draw_record_line_gap(HVIEW v) { return v ? v->drawgap : 0; }
+
+void draw_head_brush(HVIEW v, HEADSTYLE* hs, int how) {
+    if (!v || !hs) return;
+    HDC dc = dc_of(v);
+    if (!dc) return;
+    if (how == 0) {
+        if (!hs->bandbrush) return;
+        // The kept brush may be null when nothing was selected: unselect ours before deleting.
+        draw_unselect(dc, hs->keptbrush, hs->bandbrush);
+        DeleteObject(hs->bandbrush);
+        hs->bandbrush = hs->keptbrush = nullptr;
+        return;
+    }
+    if (how != 1 && how != 2) return;
+    if (!v->colorsok) draw_setup_colors(v);
+    HBRUSH b = CreateSolidBrush(how == 1 ? hs->bandcolor : v->textbg);
+    if (!b) return;
+    HGDIOBJ old = SelectObject(dc, b);
+    if (hs->bandbrush) {
+        // A second selection without a restore: the earlier brush goes, the first kept one stays.
+        DeleteObject(hs->bandbrush);
+    } else {
+        hs->keptbrush = old;
+    }
+    hs->bandbrush = b;
+}
+
+int draw_field_color_mode(HVIEW v, const FORMFIELD* f, int state, uint32_t flags) {
+    if (!v || !f || !v->rd.drawing) return state;
+    if (v->focusmark && !sel_nonempty(v) && (flags & FFC_CARET) && !v->sysimelen) {
+        draw_set_color_state(v, CS_SELECTED);
+        return CS_SELECTED;
+    }
+    if (f->bg1 == f->fg1) {
+        if (f->kind == 5370 && f->bg2 != f->fg2) {
+            draw_set_color_state(v, CS_NORMAL);
+            return CS_NORMAL;
+        }
+        return state;
+    }
+    if (v->rd.fieldbrush && v->rd.fieldbg != f->bg1) {
+        DeleteObject(v->rd.fieldbrush);
+        v->rd.fieldbrush = nullptr;
+    }
+    v->rd.fieldbg = f->bg1;
+    v->rd.fieldfg = f->fg1;
+    if (!v->rd.fieldbrush) v->rd.fieldbrush = CreateSolidBrush(f->bg1);
+    v->rd.colorstate = -1;
+    draw_set_color_state(v, CS_FIELD);
+    return CS_FIELD;
+}
+
+int draw_in_selection(HVIEW v, int64_t pos) {
+    if (!v || v->selhidden || !sel_nonempty(v)) return 0;
+    return pos >= sel_start(v) && pos < sel_end(v) ? 1 : 0;
+}
 
 int64_t draw_count_tabs(HTEXT t, int64_t off, int64_t len) {
     if (!t || off < 0 || len <= 0) return 0;

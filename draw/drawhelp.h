@@ -14,6 +14,19 @@ typedef tagDIZARO* HVIEW;
 struct DISPLINE;
 struct HEADSTYLE;
 
+// What the renderer reads of a form field when it draws the field's value area: its kind and two
+// colour pairs (background, text).
+struct FORMFIELD {
+    uint32_t kind;
+    uint32_t bg1, fg1;
+    uint32_t bg2, fg2;
+};
+// Flags of draw_field_color_mode: every renderer call passes FFC_DRAW, plus FFC_CARET on the
+// caret line.
+enum : uint32_t { FFC_DRAW = 0x100, FFC_CARET = 0x200 };
+
+// The line gap of texts that carry a structure record: the view's own line gap.
+int32_t draw_record_line_gap(HVIEW v);
 // TAB bytes of the line (logical offset, length).
 int64_t draw_count_tabs(HTEXT t, int64_t off, int64_t len);
 // Fills like draw_view_rect, leaving out the one-pixel row when it lies in [y1, y2).
@@ -21,6 +34,15 @@ void draw_fill_sparing_underline(HVIEW v, int32_t x1, int32_t y1, int32_t x2, in
 // The heading style of a level from the view's six (levels above 5 take the sixth); null for
 // level 0, without styles, or when the view turns heading styles off.
 const HEADSTYLE* draw_head_style(HVIEW v, int level);
+// how 1: selects a new solid brush of the style's band colour, keeping the brush it replaced in
+// the style; how 2: the same with the view's background colour; how 0: selects the kept brush
+// back and deletes the one made.
+void draw_head_brush(HVIEW v, HEADSTYLE* hs, int how);
+// The colour state for drawing a form field's value area (the given state while measuring or
+// without a field).
+int draw_field_color_mode(HVIEW v, const FORMFIELD* f, int state, uint32_t flags);
+// 1 when the selection is shown and the logical position lies in [start, end).
+int draw_in_selection(HVIEW v, int64_t pos);
 // BitBlt of the bitmap into the target; nothing is buffered.
 int draw_copy_bitmap(HVIEW v, HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, uint32_t rop);
 // 1 in role 33 when the packed id of the line's first word is one of the six short entries

@@ -434,7 +434,9 @@ int64_t walk(HVIEW v, HDC dc, int code, intptr_t a, intptr_t b, void* p) {
         for (int r = 0; r < rows && !w.found; r++) {
             v->rd.colindex = 0;
             draw_column_enter(v, 0);
-            w.y = v->rd.pixelscroll ? -v->rd.pixscroll : 0;
+            // The caret's record holds the pixels of the top line scrolled away; every scroll
+            // path writes it there.
+            w.y = -v->vc.toppx;
             w.offs = w.y;
             w.colfirst = w.n;
             v->rd.pflags |= PF_COLTOP;

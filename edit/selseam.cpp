@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "text/text.h"
@@ -11,31 +12,7 @@
 #include "view/displine.h"
 #include "view/fold.h"
 
-int64_t sel_fold_end_before(HVIEW v, int64_t n) {
-    if (!v || n < 2) return -1;
-    const DISPLINE* prev = view_line(v, n - 1, 0);
-    if (!prev || view_line_visible(v, prev)) return -1;
-    for (int64_t k = n - 2; k >= 1; k--) {
-        const DISPLINE* r = view_line(v, k, 0);
-        if (!r) return -1;
-        if (view_line_visible(v, r)) return int64_t(r->pos + r->len);
-    }
-    return -1;
-}
-
 void vcmd_search_range_forget(HVIEW) {}
-
-int64_t vcmd_unit_len(HVIEW v, const char* p, int) {
-    if (!v || !v->text || !v->text->buf || !p) return 0;
-    HTEXT t = v->text;
-    int64_t log = text_logpos(t, p - t->buf);
-    if (log < 0 || log >= text_len(t)) return 0;
-    if (v->hexbytes) return 1;
-    // A CR LF is one unit: the caret never stands between its two bytes.
-    if (*p == '\r' && log + 1 < text_len(t) && *text_posptr(t, log + 1) == '\n') return 2;
-    int n = text_chrlenat(t, p - t->buf);
-    return n > 0 ? n : 1;
-}
 
 int html_tag_is(const char*, const char*) { return 0; }
 
@@ -61,3 +38,49 @@ int mac_get_mark_rect(HWND w, int kind, void* rec) {
 }
 
 HVIEW outline_find_docview(HVIEW) { return nullptr; }
+
+int search_match_edit(HVIEW, const char*, int64_t) { return 0; }
+int md_typed_text(HVIEW, const char*) { return 0; }
+uint16_t text_input_conv_word(HTEXT) { return 0; }
+void text_conv_input(HTEXT, void*, uint16_t) {}
+int search_cmd(HVIEW, uint32_t, HTEXT) { return 0; }
+int vcmd_set_filter(HVIEW, const char*, uint32_t) { return 0; }
+void vcmd_filter_reapply(HVIEW) {}
+
+// ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
+namespace {
+std::string& link_log() {
+    static std::string s;
+    return s;
+}
+}  // namespace
+
+int html_input_kind(const char*) { return 0; }
+int tag_tex_cmdlen(const char*) { return 0; }
+int64_t pdf_string_at(HTEXT, const char*) { return 0; }
+int64_t tag_unit_len(HVIEW, const char*) { return 0; }
+int md_parse_color(HTEXT, int64_t, int64_t*, int64_t*, int*, int*, int*) { return 0; }
+int color_choose(HVIEW, uint32_t*) { return 0; }
+
+void link_seam_note(const char* name, const char* arg) {
+    link_log() += std::string(name ? name : "") + ":" + (arg ? arg : "") + "\n";
+}
+const char* link_seam_calls() { return link_log().c_str(); }
+void link_seam_clear() { link_log().clear(); }
+
+int app_open_target(const char* what, uint32_t kind) {
+    link_seam_note(("open" + std::to_string(kind)).c_str(), what);
+    return 0;
+}
+int vcmd_parent_command(HVIEW, uint32_t id) {
+    link_seam_note("parent", std::to_string(id).c_str());
+    return 0;
+}
+int vcmd_run_spec(HVIEW, const char* spec) {
+    link_seam_note("spec", spec);
+    return 0;
+}
+int link_open_url(const char* url) {
+    link_seam_note("browser", url);
+    return 0;
+}

@@ -4,17 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "edit/vcmdunit.h"  // sel_fold_end_before, vcmd_unit_len
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// When display line n - 1 is hidden: the end (offset plus length) of the nearest visible display
-// line before n; otherwise, or when a line is missing, -1.
-int64_t sel_fold_end_before(HVIEW v, int64_t n);
 // Forgets the range of the last search from the caret; no such search exists yet.
 void vcmd_search_range_forget(HVIEW v);
-// Bytes of the editing unit at p (a pointer into the view's text): one character, a CR LF
-// together (no tag or entity is a unit of its own yet); 0 at the text end.
-int64_t vcmd_unit_len(HVIEW v, const char* p, int flags);
 // 1 when the tag at p is an opening tag of that name; no tag is known yet: 0.
 int html_tag_is(const char* p, const char* name);
 
@@ -30,3 +26,41 @@ int mac_get_mark_rect(HWND w, int kind, void* rec);
 // ---- Outline ----
 // The document view of the window an outline view belongs to; no outline panes yet: null.
 HVIEW outline_find_docview(HVIEW v);
+
+// ---- Typed input and typed text (edit/typed.cpp, edit/typedtext.cpp) ----
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+// Inserts s (or deletes del bytes) at the same place in every match of an editable match list;
+// no match lists exist yet: 0.
+int search_match_edit(HVIEW v, const char* s, int64_t del);
+// Markdown marks typed at the caret; no Markdown typing yet: 0.
+int md_typed_text(HVIEW v, const char* s);
+// The text's input-conversion word (four 4-bit class fields); no text carries one yet: 0.
+uint16_t text_input_conv_word(HTEXT t);
+// Converts the work text's characters in place by the conversion word; nothing yet.
+void text_conv_input(HTEXT work, void* unused, uint16_t word);
+// Runs a search command with the conditions text; no search commands yet: 0.
+int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
+// Installs the string as the view's filter condition; no filters yet: 0.
+int vcmd_set_filter(HVIEW v, const char* cond, uint32_t flags);
+// Applies the view's filter again after its condition changed; nothing yet.
+void vcmd_filter_reapply(HVIEW v);
+
+// ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
+// Later subsystems answer "none" here, so an editing unit is one character, no colour value is
+// found and no link opens; the link targets record their calls ("name:argument" lines).
+int html_input_kind(const char* p);
+int tag_tex_cmdlen(const char* p);
+int64_t pdf_string_at(HTEXT t, const char* p);
+int64_t tag_unit_len(HVIEW v, const char* p);
+// A colour value at the logical position: its range and the components; 0 when none.
+int md_parse_color(HTEXT t, int64_t pos, int64_t* start, int64_t* end, int* r, int* g, int* b);
+// Opens the colour chooser on rgb (0x00BBGGRR); 1 when confirmed. Nothing opens: 0.
+int color_choose(HVIEW v, uint32_t* rgb);
+int app_open_target(const char* what, uint32_t kind);
+int vcmd_parent_command(HVIEW v, uint32_t id);
+int vcmd_run_spec(HVIEW v, const char* spec);
+int link_open_url(const char* url);
+void link_seam_note(const char* name, const char* arg);
+const char* link_seam_calls();
+void link_seam_clear();

@@ -137,10 +137,13 @@ int InvalidateRect(HWND w, const RECT* rect) {
     }
     RECT r = *rect;
     r.bottom += 2;
-    r.left = std::max(r.left, w->full.left);
-    r.top = std::max(r.top, w->full.top);
-    r.right = std::min(r.right, w->full.right);
-    r.bottom = std::min(r.bottom, w->full.bottom);
+    // A vertical window's rectangles come in its turned frame: x down the column, y across.
+    RECT lim = w->full;
+    if (w->bits2 & WND2_VERTICAL) lim = {w->full.top, w->full.left, w->full.bottom, w->full.right};
+    r.left = std::max(r.left, lim.left);
+    r.top = std::max(r.top, lim.top);
+    r.right = std::min(r.right, lim.right);
+    r.bottom = std::min(r.bottom, lim.bottom);
     double x, y;
     if (w->bits2 & WND2_VERTICAL) {
         x = r.left + w->insetl;

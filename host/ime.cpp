@@ -308,16 +308,34 @@ pf::Rect WinView::firstRectForCharacterRange(pf::TextRange r) {
         ~Keep() { text_setcur(t, cur); }
     } keep{t, text_getcur(t)};
     text_setcur(t, at);
-    RECT c{};
-    int32_t line = caret_char_rect(v, at, &c, 0);
-    if (line < 0) return {};
-    int32_t x0 = c.left, y0 = c.top, x1 = x0;
-    int64_t p = at;
-    for (size_t i = 0; i < r.length && p < text_len(t); i++) {
-        RECT ci{};
-        if (caret_char_rect(v, p, &ci, 0) != line) break;
-        x1 = ci.left + v->advance;
-        p = walk(t, p, 1);
+    // The character's corner along and across its line (a vertical window's frame is turned).
+    auto corner = [v](int64_t pos, int32_t* along, int32_t* across) {
+        POINT c{};
+        int64_t n = caret_char_rect(v, pos, &c, 0);
+        *along = c.x;
+        *across = c.y;
+        return n;
+    };
+    int32_t x0 = 0, y0 = 0;
+    int64_t line = corner(at, &x0, &y0);
+    int32_t x1 = x0;
+    if (line <= 0) {
+        // No display line for it (a view not laid out): the window's caret, a character advance
+        // per character of the range.
+        x0 = x1 = w->caretx - w->insetl;
+        y0 = w->carety - w->insett;
+        for (size_t i = 0, p = size_t(at); i < r.length && int64_t(p) < text_len(t); i++) {
+            x1 += v->advance;
+            p = size_t(walk(t, int64_t(p), 1));
+        }
+    } else {
+        int64_t p = at;
+        for (size_t i = 0; i < r.length && p < text_len(t); i++) {
+            int32_t xi = 0, yi = 0;
+            if (corner(p, &xi, &yi) != line) break;
+            x1 = xi + v->advance;
+            p = walk(t, p, 1);
+        }
     }
     RECT wr{};
     if (!GetWindowRect(w, &wr)) return {};

@@ -28,7 +28,7 @@ uint32_t list_line_command(HWND list) {
     int64_t at = view_list_current(v);
     if (at < 0) return 0;
     uint32_t state = menu_line_state(v->text, at);
-    if (state & (MS_GREYED | MS_RADIO)) return 0;
+    if (state & (MS_GREYED | MS_BOUND | MS_RADIO)) return 0;
     HTEXT t = v->text;
     int64_t save = text_getcur(t);
     text_setcur(t, at);

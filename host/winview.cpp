@@ -71,7 +71,9 @@ void WinView::drawRect(pf::Graphics& g, pf::Rect dirty) {
     p.right = int32_t(dirty.x + dirty.w);
     p.bottom = int32_t(vert ? dirty.y + dirty.h : H - dirty.y);
     w->bits1 &= ~WND1_WHOLEPAINT;
-    if (p.left == w->full.left && p.top == w->full.top && p.right == w->full.right && p.bottom == w->full.bottom)
+    RECT all = w->full;
+    if (vert) all = {w->full.top, w->full.left, w->full.bottom, w->full.right};
+    if (p.left == all.left && p.top == all.top && p.right == all.right && p.bottom == all.bottom)
         w->bits1 |= WND1_WHOLEPAINT;
     w->paint = p;
 

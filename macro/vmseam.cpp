@@ -6,7 +6,6 @@
 #include "view/dizaro.h"
 
 const char* vmseam_view_get_str(HVIEW, uint32_t) { return nullptr; }
-int vmseam_view_set_info(HVIEW, uint32_t, intptr_t) { return 0; }
 int vmseam_view_set_info_str(HVIEW, uint32_t, const void*) { return 0; }
 int64_t vmseam_vcmd_do(HVIEW, uint32_t, intptr_t) { return 0; }
 int64_t vmseam_vcmd_info_text(HVIEW, uint32_t, intptr_t) { return 0; }
@@ -14,9 +13,6 @@ HTEXT vmseam_view_keymap(HVIEW) { return nullptr; }
 
 int vmseam_caret_row(HVIEW) { return 0; }
 void vmseam_caret_set_row(HVIEW, int) {}
-uint32_t vmseam_sel_mode(HVIEW v) { return v ? v->selmode : 0; }
-void vmseam_sel_normalise(HVIEW) {}
-int vmseam_sel_covers_pos(HVIEW, int64_t) { return 0; }
 int vmseam_view_line_shown(HVIEW, int64_t) { return 0; }
 void vmseam_selwalk_add(HVIEW, int) {}
 

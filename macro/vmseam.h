@@ -11,9 +11,9 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct PCMODULE;
 
-// ---- view properties and commands: no view property or command exists yet (0, null) ----
+// ---- string view properties and commands: none exists yet (0, null); view_set_info is
+// edit/viewinfo.h's ----
 const char* vmseam_view_get_str(HVIEW v, uint32_t id);
-int vmseam_view_set_info(HVIEW v, uint32_t id, intptr_t value);
 int vmseam_view_set_info_str(HVIEW v, uint32_t id, const void* s);
 int64_t vmseam_vcmd_do(HVIEW v, uint32_t id, intptr_t arg);
 int64_t vmseam_vcmd_info_text(HVIEW v, uint32_t id, intptr_t arg);
@@ -24,12 +24,6 @@ HTEXT vmseam_view_keymap(HVIEW v);
 // The caret's row in the window (no caret is laid out yet: 0); restoring it does nothing.
 int vmseam_caret_row(HVIEW v);
 void vmseam_caret_set_row(HVIEW v, int row);
-// The view's selection mode, 0 without a selection (the view record's field).
-uint32_t vmseam_sel_mode(HVIEW v);
-// Orders the selection's ends (no selection range is kept yet: nothing to do).
-void vmseam_sel_normalise(HVIEW v);
-// 1 when the selection covers the logical position (no selection range is kept yet: 0).
-int vmseam_sel_covers_pos(HVIEW v, int64_t pos);
 // 1 when the view has a display line starting at the line of the position that is not the
 // continuation of a wrapped line (no display lines exist yet: 0).
 int vmseam_view_line_shown(HVIEW v, int64_t pos);

@@ -4,6 +4,7 @@
 #include "edit/caret.h"
 #include "host/hostseam.h"
 #include "macro/mpexec.h"
+#include "edit/sel.h"
 #include "macro/vmseam.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -75,7 +76,7 @@ int64_t vm_view_get(uint64_t obj, uint32_t kind, uint32_t id) {
 
 int64_t vm_view_set(uint64_t obj, uint32_t kind, uint32_t id, uint64_t v) {
     if (kind == VMK_STR) return S32(vmseam_view_set_info_str(V(obj), id, P(v)));
-    if (kind == VMK_INT) return S32(vmseam_view_set_info(V(obj), id, intptr_t(v)));
+    if (kind == VMK_INT) return S32(view_set_info(V(obj), id, int64_t(v)));
     return 0;
 }
 
@@ -168,7 +169,7 @@ struct Walk {
     // Without a view a selection walk has no selection (its selection mode counts as 0).
     bool chars() const { return f & VMW_CHARS; }
     bool selwalk() const { return f & VMW_SELECTION; }
-    bool hassel() const { return selwalk() && view && vmseam_sel_mode(view); }
+    bool hassel() const { return selwalk() && view && sel_mode(view); }
 
     void first() {
         s[0] = 1;
@@ -182,7 +183,7 @@ struct Walk {
         s[2] = uint64_t(int64_t(vmseam_caret_row(view)));
         if (chars()) {
             if (hassel()) {
-                vmseam_sel_normalise(view);
+                sel_normalise(view);
                 text_setcur(t, view_get_info(view, 202000300));
             } else if (f & VMW_AFTERCUR) {
                 text_nextchar(t);
@@ -190,7 +191,7 @@ struct Walk {
                 text_rewind(t);
             }
         } else if (selwalk()) {
-            if (view) vmseam_sel_normalise(view);
+            if (view) sel_normalise(view);
             if (hassel())
                 text_rewind(t);
             else if (view)
@@ -228,7 +229,7 @@ struct Walk {
             if (hassel() && text_getcur(t) >= view_get_info(view, 201980812)) return RESTORE;
             return GOING;
         }
-        if (hassel()) return vmseam_sel_covers_pos(view, text_getcur(t)) ? GOING : KEEP;
+        if (hassel()) return sel_covers_pos(view, text_getcur(t)) ? GOING : KEEP;
         if (f & VMW_VIEW) {
             if (text_iseof(t)) return RESTORE;
             return vmseam_view_line_shown(view, text_getcur(t)) ? GOING : KEEP;

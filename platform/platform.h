@@ -355,8 +355,9 @@ public:
 
     void setNeedsDisplay();
     void setNeedsDisplayInRect(Rect);
-    // Moves the pixels inside the rect by delta (view coordinates); the pixels moved out of the rect
-    // are dropped, the strip left behind keeps its old pixels: the caller marks it for display.
+    // Moves the pixels inside the rect by delta (view coordinates): they land at the offset, also
+    // outside the rect, clipped to the view; the strip left behind keeps its old pixels: the caller
+    // marks it for display.
     void scrollRect(Rect, Size delta);
 
     Point convertToWindow(Point) const;  // window base coordinates, y upward

@@ -288,9 +288,8 @@ void View::scrollRect(Rect r, Size delta) {
     cairo_paint(cr);
     cairo_destroy(cr);
 
+    // The rect is the source: its pixels land at the offset wherever that lies in the view.
     cr = cairo_create(impl->surface);
-    cairo_rectangle(cr, d.x, d.y, d.w, d.h);
-    cairo_clip(cr);
     cairo_rectangle(cr, d.x + dx, d.y + dy, d.w, d.h);
     cairo_clip(cr);
     cairo_set_source_surface(cr, copy, d.x + dx, d.y + dy);
@@ -299,7 +298,13 @@ void View::scrollRect(Rect r, Size delta) {
     cairo_destroy(cr);
     cairo_surface_destroy(copy);
     cairo_surface_flush(impl->surface);
-    if (impl->peer) impl->peer->invalidate(d);
+    if (impl->peer) {
+        // The screen copy takes the source and where it landed.
+        int x0 = std::max(std::min(d.x, d.x + dx), 0), y0 = std::max(std::min(d.y, d.y + dy), 0);
+        int x1 = std::min(std::max(d.x, d.x + dx) + d.w, impl->device.w);
+        int y1 = std::min(std::max(d.y, d.y + dy) + d.h, impl->device.h);
+        impl->peer->invalidate({x0, y0, x1 - x0, y1 - y0});
+    }
 }
 
 Point View::convertToWindow(Point p) const {

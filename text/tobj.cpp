@@ -20,6 +20,7 @@
 #include "markup/textstyle.h"
 #include "text/tobjseam.h"
 #include "text/undo.h"
+#include "view/view.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
@@ -97,7 +98,8 @@ intptr_t command(HTEXT t, uint32_t cmd, intptr_t arg) {
     case TC_REDRAWLINE:
         if (t->view) {
             int64_t line = view_line_of_pos(t->view, text_getcur(t));
-            if (line > 0) sel_invalidate(t->view, line, 1);
+            // Only a repaint: the selection's own sel_invalidate would mark the line.
+            if (line > 0) view_invalidate_lines(t->view, line, line);
         }
         return 1;
     default: return 0;

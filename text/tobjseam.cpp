@@ -30,7 +30,6 @@ int pdf_attach(HTEXT, int) { return 0; }
 int pdf_new_skeleton(HTEXT, const void*) { return 0; }
 
 // ---- Selection: nothing is selected yet ----
-void sel_invalidate(HVIEW, int64_t, int64_t) {}
 
 const char* vcmd_text_ext(HTEXT t) {
     const char* name = t ? t->filename : nullptr;

@@ -49,8 +49,6 @@ int pdf_new_skeleton(HTEXT t, const void* opts);
 HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint64_t value);
 // The 1-based display line that holds the logical position; 0 when none.
 int64_t view_line_of_pos(HVIEW v, int64_t pos);
-// Marks count display lines from the given one for redrawing.
-void sel_invalidate(HVIEW v, int64_t line, int64_t count);
 // The file extension that decides the text's type (".txt" when the name has none). Until
 // the view commands exist, the extension of the name as it stands, backup suffixes
 // included.

@@ -432,7 +432,14 @@ int undo_fits(HTEXT t) { return t && text_len(t) <= UNDO_FITSIZE ? 1 : 0; }
 
 void undo_record(HTEXT t, int64_t phys, int64_t n, int flag) {
     // An insertion of nothing changes nothing; undo_markpos records one on purpose.
-    if (n <= 0 || !may_record(t)) return;
+    if (n <= 0) return;
+    if (!may_record(t)) {
+        // A change the log may not hold (a read-only text or view changed by a program) moves
+        // every later offset: the older steps would undo at the wrong places, so they go.
+        UNDO* u = t ? t->undo : nullptr;
+        if (u && u->log && !u->suspend && !(u->replay & UNDO_REPLAYING) && text_len(u->log)) undo_reset(t);
+        return;
+    }
     int64_t pos = text_logpos(t, phys);
     if (pos < 0) return;
     uint8_t kind = !(flag & UNDO_REC_DELETE) ? UNDO_INSERT : t->undostate ? UNDO_BACKDEL : UNDO_FWDDEL;

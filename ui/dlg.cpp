@@ -33,6 +33,12 @@
 #include "ui/hooks.h"
 #include "ui/uimetrics.h"
 #include "edit/caret.h"
+#include "edit/clip.h"
+#include "base/path.h"
+#include "host/shell.h"
+#include "settings/cfg.h"
+#include "text/tobj.h"
+#include "ui/statmsg.h"
 #include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -343,13 +349,19 @@ void size_buttons(HVIEW v) {
         down += pitch;
     }
     ReleaseDC(v->hwnd, dc);
+    // One extent only, so the row spans its whole side and the rest of the pane keeps the
+    // space beside it; the other extent is the least the pane must give.
     PANELAYOUT pl = v->pane.layout;
     if (pl.side == int32_t(SIDE_BOTTOM)) {
-        pl.width = across;
+        pl.width = 0;
         pl.height = pitch + 4;
+        pl.min_width = across;
+        pl.min_height = 0;
     } else {
         pl.width = wide + 4;
-        pl.height = down;
+        pl.height = 0;
+        pl.min_width = 0;
+        pl.min_height = down;
     }
     view_set_layout(v, &pl);
 }
@@ -553,6 +565,81 @@ int dlg_close(HWND dialog) {
 }
 
 void dlg_open_verup_page() { app_shell_open(DLG_VERUP_PAGE); }
+
+// ---- The about dialog ----
+
+namespace {
+std::string contents_of(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
+
+// A place as text, freed after use; empty when unknown.
+std::string taken(HTEXT t) {
+    std::string s = contents_of(t);
+    text_free(t);
+    return s;
+}
+}  // namespace
+
+int64_t dlg_about() {
+    HWND d = dlg_new();
+    HWND pane = dlg_new_pane(d);
+    if (!pane) {
+        if (d) DestroyWindow(d);
+        return -1;
+    }
+    // バージョン情報
+    dlg_set(d, DLG_TITLE, reinterpret_cast<intptr_t>("\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1"));
+    const bool qk = app_ui_state & 0x2;
+    HVIEW row = dlg_add_okcancel(pane);
+    if (row && row->text) {
+        tobj_setstr(row->text, 2239356292, "hed:about");
+        text_gotoend(row->text);
+        // OPEN\t&QKフォルダを開く, OPENQK\tQ&K設定フォルダを開く, COPY\t情報のコピー(&C)
+        text_addtext(row->text, "OPEN\t&QK\x83t\x83H\x83\x8B\x83_\x82\xF0\x8AJ\x82\xAD\n");
+        if (qk) text_addtext(row->text, "OPENQK\tQ&K\x90\xDD\x92\xE8\x83t\x83H\x83\x8B\x83_\x82\xF0\x8AJ\x82\xAD\n");
+        text_addtext(row->text, "COPY\t\x8F\xEE\x95\xF1\x82\xCC\x83R\x83s\x81[(&C)\n");
+        size_buttons(row);
+    }
+    const std::string ime = taken(mac_input_source());
+    const std::string info = std::string("    ") + APP_NAME + "\n      version " + APP_VERSION +
+                             "\nBinary: x86 64bit\nIME: \"" + ime + "\"    \n\n";
+    HTEXT body = text_newstr(info.c_str());
+    HVIEW bv = body ? view_create(body, pane, 21299202, ID_FIELD_FIRST, 0) : nullptr;
+    if (bv) {
+        SIZE sz{};
+        view_fit_content(bv, &sz, 0);
+        PANELAYOUT pl{};
+        pl.side = int32_t(SIDE_TOP);
+        pl.width = sz.cx + 4 * view_line_height(bv);
+        pl.height = sz.cy + view_line_height(bv);
+        view_set_layout(bv, &pl);
+    }
+    text_free(body);
+    dlg_show(d);
+    int64_t r;
+    for (;;) {
+        r = dlg_run_once(d);
+        if (r == -1 || r == DLG_OK || r == DLG_CANCEL || r == DLG_ABOUT_COPY || !IsWindow(d)) break;
+        if (r == DLG_ABOUT_OPEN) app_shell_open(taken(path_app_folder()).c_str());
+        else if (r == DLG_ABOUT_OPENQK && qk) app_shell_open(taken(cfg_folder_current()).c_str());
+    }
+    if (r == DLG_ABOUT_COPY) {
+        const std::string app = taken(path_app_folder()), cfg = qk ? taken(cfg_folder_current()) : std::string();
+        // クリップボードに %s をコピーしました
+        statmsg_printf("\x83N\x83\x8A\x83" "b\x83v\x83{\x81[\x83h\x82\xC9 %s \x82\xF0\x83R\x83s\x81[\x82\xB5\x82\xDC\x82\xB5\x82\xBD",
+                       app.c_str());
+        // QKフォルダ: and QK設定フォルダ:
+        std::string all = app + "\nQK\x83t\x83H\x83\x8B\x83_: " + app + "\n";
+        if (qk) all += "QK\x90\xDD\x92\xE8\x83t\x83H\x83\x8B\x83_: " + cfg + "\n";
+        all += std::string(APP_NAME) + " (ver: " + APP_VERSION + ")(build-date: " + APP_BUILD_DATE + ")(debug: 0)\n";
+        all += "ime: " + ime + "\n";
+        if (HTEXT t = text_newstr(all.c_str())) {
+            clip_copy_text(t);
+            text_free(t);
+        }
+    }
+    if (IsWindow(d)) dlg_close(d);
+    return r;
+}
 
 // ---- Running ----
 

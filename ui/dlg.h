@@ -65,6 +65,11 @@ int dlg_show(HWND dialog);
 // Posts WM_CLOSE while an owner window is set (1), else destroys the dialog.
 int dlg_close(HWND dialog);
 void dlg_open_verup_page();
+// The about dialog "バージョン情報": its buttons open the application and configuration
+// folders (the loop goes on) or copy the information to the clipboard (the dialog closes).
+// The code that ended it: DLG_OK, DLG_CANCEL, DLG_ABOUT_COPY, or -1 when the loop ran out.
+int64_t dlg_about();
+enum : uint32_t { DLG_ABOUT_OPEN = 720770, DLG_ABOUT_OPENQK = 934118543, DLG_ABOUT_COPY = 160009 };
 
 // Runs the dialog until OK (every field commits: 1) or cancel (0).
 int dlg_run(HWND dialog);

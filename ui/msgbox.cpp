@@ -1,5 +1,6 @@
 #include "ui/msgbox.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 
@@ -86,7 +87,8 @@ int run_box(HTEXT msg, uint32_t flags) {
         view_fit_content(mv, &s, 0);
         PANELAYOUT pl{};
         pl.side = int32_t(SIDE_TOP);
-        pl.width = s.cx + 4 * view_line_height(mv);
+        // At least as wide as the row of buttons under it, so that it spans the box.
+        pl.width = std::max<int32_t>(s.cx + 4 * view_line_height(mv), buttons ? buttons->pane.layout.min_width : 0);
         pl.height = s.cy + view_line_height(mv);
         view_set_layout(mv, &pl);
         view_set_prop(mv, 846328, 1);

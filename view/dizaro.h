@@ -8,6 +8,7 @@
 
 #include "base/rec.h"
 #include "draw/drawstate.h"
+#include "edit/viewinfo.h"
 #include "view/viewpane.h"
 
 struct tagWND;
@@ -470,5 +471,104 @@ struct tagDIZARO {
     uint32_t sbguard : 1;      // the bar style is being changed
     uint32_t sbbusy : 1;       // the bars are being recomputed
     uint32_t pinend : 1;       // display option: a text that fits is pinned to its end
+    // ---- Small renderer helpers (draw/drawhelp.h) ----
+    uint32_t selhidden : 1;    // the selection is kept but not shown (draw_in_selection answers 0)
+    uint32_t menunopick : 1;   // menu flag 8: a menu view that is no pick list
+    // ---- Typed input and editability (edit/typed.h) ----
+    uint8_t readonly;          // the view is read-only
+    uint8_t editoverride;      // a command may edit a read-only view for one operation
+    uint16_t inputflags;       // INF_ bits (edit/typed.h)
+    int32_t mlcaretx;          // multi-line input: the caret x and the text length at its start
+    uint64_t mltextlen;
+    uint16_t seldisp;          // selection-display word: bit 1 narrow caret, bits 3-4 its edit answer
+    uint32_t imenest : 2;      // nesting of the own input method's handling during an insertion
+    uint32_t typedmark : 1;    // set after every insertion; the bracket's close clears it
+    uint32_t freecaretset : 2; // free-caret setting; 2 never pads with spaces
+    uint32_t deferfreeze : 1;  // a redraw freeze that the own input method ends when its nesting ends
+    uint32_t imespace : 1;     // own input method: a typed space stays half-width
+    uint32_t dotspace : 1;     // a '.' typed at a line start gets a space before it
+    uint32_t caretplace : 1;   // typed input places the caret with caret_from_text
+    uint32_t afterblank : 1;   // record-field views: a missing field goes after the first blank line
+    uint32_t fieldsearch : 1;  // record-field views: rec_find with 1280 instead of 512
+    uint32_t outlineinput : 1; // outline display: the caret line takes typing while this is set
+    uint32_t inputmodebits : 2; // typed text into a narrowing list runs the FILTER search
+    uint8_t propitem;          // a property-list view edits its items: typed text goes to the item
+    // ---- Line and page moves, scroll requests (edit/caretmove.h) ----
+    uint8_t scrollunit;        // 1: the view scrolls smoothly, by pixels
+    uint8_t bigjump;           // 0 none, 1 a small scroll, 2 a jump of five lines or more
+    uint8_t measureonly;       // the view only measures: scroll requests change nothing
+    uint8_t inwheel;           // a wheel operation runs
+    int32_t historyid;         // a one-line field's history list, 0 none
+    uint32_t caretlinerepaint : 1;  // the caret line is repainted when the caret leaves it
+    // ---- Executor routines: units, deletion, links, colours (edit/vcmdunit.h) ----
+    uint8_t markupopts;        // MKU_ bits: which markup counts as one editing unit
+    uint32_t sellocked : 1;    // the selection is locked: deleting never takes it
+    uint32_t colorvalues : 1;  // colour values in the text can be edited with the chooser
+    uint32_t followlinks : 1;  // a plain click follows links
+    uint32_t boundfield : 1;   // a dialog item bound to a field
+    // ---- Caret rectangle and hit testing (edit/caretrect.h, edit/carethit.h) ----
+    int32_t nextx;             // x of the character after the caret (device units)
+    int32_t carety;            // y of the caret line below the top line
+    int32_t caretox, caretoy;  // caret origin: text start x + caret x, line y + caret offset in the line
+    int32_t caretw, careth;    // caret cell
+    int32_t pageyoff;          // page-mode y offset
+    int32_t headerh;           // header height above the text
+    uint32_t keyset;           // key-set id of the view's key assignment, 0 none
+    uint32_t drawbits;         // drawing-state bits 25-28 read by caret_past_eol
+    uint32_t shapeins : 3;     // caret shape in insert mode
+    uint32_t shapeovr : 3;     // caret shape in overwrite mode
+    uint32_t overwrite : 1;
+    uint32_t nomeasure : 1;    // caret measuring disabled
+    uint32_t showsbitmap : 1;  // the view shows a bitmap: no system caret
+    uint32_t caretcolor : 2;   // caret-colour mode
+    uint32_t noscrollx : 1;    // never scrolls horizontally
+    uint32_t marginhit : 1;    // clicks in the left margin hit the text
+    uint32_t clickstart : 1;   // program option: a click goes to the character's start
+    // ---- Scrolling and display-line navigation (edit/caretscroll.h, edit/viewscroll.h) ----
+    int32_t marginabove, marginbelow;  // display lines kept between the caret line and the edges
+    int32_t savedtoppx;        // top-line pixel offset when the outermost offset step opened
+    uint8_t scrollstep;        // px per step of an animated window scroll (property 25311), 0 the program's
+    uint8_t dirmode;           // 1: the scrolled area ends after the last full line; 2: always redraw
+    uint8_t placebits;         // bit 0 no scroll-down placement, bit 3 no scrolling by caret_place_row
+    uint8_t scrollsuppress;    // 2 bits: while set the scroll decision does nothing
+    uint8_t hplacing;          // 3 bits: the caret x is being placed; the margins count as 0
+    uint32_t offsetnest : 2;   // nesting of caret_scroll_offset_step
+    uint32_t fixedtop : 1;     // the caret line is always the top line
+    uint32_t scrolldefer : 1;  // deferred scrolling (bit 7 of the scroll settings)
+    uint32_t showbusy : 1;     // caret_show_update is at work
+    uint32_t caretvisible : 1; // the view shows the system caret
+    uint32_t headerrefresh : 1; // the header band shows line-dependent content
+    // ---- Copy and paste, new line and line steps (edit/clip.h, edit/newline.h) ----
+    uint8_t boxpasting;        // nesting of box pastes
+    uint8_t numbering;         // list numbering: 0 none, 1 and 2 on (2 also reads numbers after bullets)
+    const char* bullets;       // the view's bullet characters, or null
+    uint8_t listindent;        // list-indent record's first byte: bits 0-1 and bit 2
+    uint32_t eolnewline : 1;   // a new line where typing is impossible goes to the line end
+    uint32_t eolguard : 1;     // raised while that new line is added
+    uint32_t layoutbits1314 : 2;  // layout word bits 13-14: a plain CR for LFF
+    uint32_t syncnest : 3;     // nesting of the caret sync after a new line
+    uint8_t singlestep;        // set while a one-line step runs
+    int32_t pixelstep;         // px per pixel step
+    int32_t steprunline;       // top line when a run of repeated steps started
+    uint32_t wraplist : 1;     // line steps wrap around (bit 31 of the option word)
+    uint32_t pixnest : 3;      // nesting of pixel steps
+    // ---- View properties by id and ruler column marks (edit/viewinfo.h, edit/ruler.h) ----
+    VIEWINFO vi;               // what only the property rows keep; view_info_free releases it
+    // ---- Command executor, view operations and key-down (edit/vcmdexec.h, edit/viewop.h, edit/keydown.h) ----
+    uint32_t hostflags;        // mouse and host flag word: bits 4-6 drag state, 21 middle-button scroll, 30 own commands
+    uint8_t listbits;          // list option bits: 0-1 list mode (2 single click), 2-3 Enter leaves a list, 4 a menu runs its keys at once
+    uint8_t pressedline;       // single-click lists: display line of the pressed item
+    uint8_t pressedbit;        // and whether it is pressed
+    uint8_t previewbyte;       // a print or PDF preview view
+    int64_t hoverpos;          // text offset + 1 under the resting pointer, 0 none
+    uint32_t ctlfield;         // the record header field a dialog item edits
+    uint32_t tabstrip : 2;     // tab-strip bits: Up and Down run as Left and Right
+    uint32_t updownnotify : 1; // a dialog item that notifies on Up and Down
+    uint32_t fieldmode : 2;    // field-mode bits: arrows are not turned in vertical writing
+    uint32_t keepsel2 : 1;     // the second bit that keeps a selection on a bare arrow key
+    // ---- Property-list access (ui/proplist.h) ----
+    HTEXT propattached;        // an inline setting's item lines, worked on instead of the text (not owned)
+    HTEXT propcurrec;          // finds see only lines whose "prp:" names this record; null none
+    uint8_t propnaming;        // the data record's naming bits (PLN_ bits)
 };
 typedef tagDIZARO* HVIEW;

@@ -41,10 +41,25 @@ intptr_t view_call_filter(uint64_t fn, HVIEW v, int64_t linestart, intptr_t data
     return vm_call_native(fn, 3, &args[2]);
 }
 
+namespace {
+bool defers_paint(HVIEW v) {
+    return v->kind == 0 && v->text && layout_text_styled(v->text) && !v->deferoff && !v->printjob;
+}
+}  // namespace
+
 void view_deferred_paint(HVIEW v, int32_t delay) {
-    if (!v || v->kind != 0 || !v->text || !layout_text_styled(v->text) || v->deferoff || v->printjob) return;
+    if (!v || !defers_paint(v)) return;
     v->deferpending = 1;
     if (v->hwnd) SetTimer(v->hwnd, VIEW_TIMER_DEFERPAINT, delay > 0 ? delay : 1000);
+}
+
+void view_analysis_timer(HVIEW v, int32_t ms) {
+    if (!v || !v->text) return;
+    // One timer serves the deferred paint and the re-analysis of the own input method.
+    bool styled = defers_paint(v);
+    if (!styled && !v->imemode) return;
+    if (styled) v->deferpending = 1;
+    if (v->hwnd) SetTimer(v->hwnd, VIEW_TIMER_DEFERPAINT, ms > 0 ? ms : 1000);
 }
 
 int64_t view_line_count(HVIEW v) {

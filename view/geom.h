@@ -20,6 +20,9 @@ intptr_t view_call_filter(uint64_t fn, HVIEW v, int64_t linestart, intptr_t data
 // A document view (kind 0) of a styled text, not disabled and not printing: marks its deferred
 // paint pending and starts timer 137 with the delay in ms (1,000 for 0).
 void view_deferred_paint(HVIEW v, int32_t delay);
+// Arms the same timer 137 (ms, 1,000 when 0) for the re-analysis after typing: when the view
+// defers its paint as above, or its own input method is on.
+void view_analysis_timer(HVIEW v, int32_t ms);
 // Lays out the whole text and answers its number of display lines.
 int64_t view_line_count(HVIEW v);
 // The nearest display line above n that is neither hidden nor inside a fold, 0 when none.

@@ -50,15 +50,3 @@ int layout_heading_level(HTEXT t, int64_t pos) {
 
 // No view has heading paragraph styles yet.
 int32_t layout_head_spacing(HVIEW, int) { return 0; }
-
-// ---- Caret and painting ----
-
-int32_t caret_row(HVIEW v) { return v && v->caretdisp > v->toprow ? v->caretdisp - v->toprow : 0; }
-
-void caret_set_row(HVIEW v, int32_t row) {
-    if (!v) return;
-    int32_t top = v->caretdisp - row;
-    v->toprow = top > 1 ? top : 1;
-}
-
-

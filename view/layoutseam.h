@@ -8,6 +8,7 @@
 
 #include "draw/drawpaint.h"
 #include "edit/caret.h"
+#include "edit/caretscroll.h"
 #include "edit/caretseam.h"
 
 struct tagTEXT;
@@ -38,9 +39,5 @@ int layout_heading_level(HTEXT t, int64_t pos);
 int32_t layout_head_spacing(HVIEW v, int level);
 
 // ---- Caret and painting ----
-// The caret's row in the window; until the caret moves exist, the caret row field. caret_offset
-// and caret_show are the editing view's (edit/).
-int32_t caret_row(HVIEW v);
-// Scrolls so that the caret stands on the given row of the window.
-void caret_set_row(HVIEW v, int32_t row);
+// caret_row, caret_set_row, caret_offset and caret_show are the editing view's (edit/).
 // Painting is draw/drawpaint.h's.

@@ -28,5 +28,3 @@ HTEXT view_text_of_window(HWND w) {
     HVIEW v = view_of_window(w);
     return v ? v->text : nullptr;
 }
-
-intptr_t view_get_info(HVIEW v, uint32_t id) { return v ? intptr_t(view_pane_get_info(v, id)) : 0; }

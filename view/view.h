@@ -38,6 +38,5 @@ HTEXT view_text_of_window(HWND w);
 void view_invalidate_lines(HVIEW v, int64_t first, int64_t last);
 
 // ---- What the keyboard input of the host asks of views ----
-// A property of the view by its packed id (674730704: non-zero for views whose keys are
-// commands). Only the pane's properties are answered yet; every other one is 0.
-intptr_t view_get_info(HVIEW v, uint32_t id);
+// view_get_info (674730704: the pending key prefix) is edit/viewinfo.h's.
+#include "edit/viewinfo.h"

@@ -67,6 +67,12 @@ int view_is_hover_list(HVIEW v) {
     return v->role == 21 || v->hoverlist ? 1 : 0;
 }
 
+int view_is_pick_list(HVIEW v) {
+    if (!v) return 0;
+    if (uint32_t(v->kind) == VIEWKIND_MENU) return v->menunopick ? 0 : 1;
+    return uint32_t(v->kind) == VIEWKIND_LIST && v->role != 23 ? 1 : 0;
+}
+
 int view_platform_feature() { return 0; }
 
 int view_is_mail_message(HVIEW v, int) {

@@ -55,6 +55,8 @@ int view_platform_feature();
 // 1 when the view shows a mail message: its text is of text kind 1 or 2, or the view carries
 // the mail flag. flag is passed on by callers that ask in two ways; both read the same today.
 int view_is_mail_message(HVIEW v, int flag);
+// 1 for a menu view that is a pick list (no menu flag 8), or a list view whose role is not 23.
+int view_is_pick_list(HVIEW v);
 // Role 53 with the top bit of the first option word.
 int view_is_plain_role53(HVIEW v);
 // A diary whose caret row is a day row followed by no row or by another day row.

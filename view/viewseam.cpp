@@ -11,20 +11,9 @@ int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t, uint32_t) 
     return text_addbytes(v->text, bytes, n) == n ? 1 : 0;
 }
 
-// ---- The editing view: nothing is handled until its commands exist ----
-
-int vcmd_keydown(HVIEW, uint32_t, uint64_t, int64_t) { return 0; }
+// ---- The editing view: what is not built yet handles nothing ----
 
 void vcmd_update_status(HVIEW) {}
 
 int vcmd_exec_value(HVIEW, uint32_t, int64_t) { return 0; }
 
-int vcmd_exec(HVIEW, uint32_t, int64_t) { return 0; }
-
-int64_t vcmd_viewop(HVIEW, uint32_t, int64_t) { return 0; }
-
-int vcmd_send_event(HVIEW, uint32_t, const char*, int) { return 0; }
-
-int caret_scrollbar(HVIEW, uint64_t, int64_t, int) { return 0; }
-
-int caret_hscroll(HVIEW, uint64_t, int64_t) { return 0; }

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "edit/caretmove.h"  // caret_scrollbar, caret_hscroll
+#include "edit/keydown.h"    // vcmd_keydown
+#include "edit/vcmdexec.h"   // vcmd_exec
+#include "edit/viewop.h"     // vcmd_viewop
 #include "view/redraw.h"
 #include "view/viewapply.h"
 
@@ -20,22 +24,10 @@ typedef tagDIZARO* HVIEW;
 int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t mode, uint32_t flags);
 
 // ---- The editing view, as the window procedure routes to it ----
-// A key-down (WM_KEYDOWN, WM_SYSKEYDOWN) through the view's key map and its commands; 1 when
-// taken.
-int vcmd_keydown(HVIEW v, uint32_t msg, uint64_t wparam, int64_t lparam);
 // Brings the frame's status line up to date before a key or command runs.
 void vcmd_update_status(HVIEW v);
-// A command by packed id (WM_DOCOMMAND): first the commands that take a value, then the rest;
-// 1 when taken.
+// A command by packed id (WM_DOCOMMAND) that takes a value, before vcmd_exec; 1 when taken.
 int vcmd_exec_value(HVIEW v, uint32_t id, int64_t value);
-int vcmd_exec(HVIEW v, uint32_t id, int64_t value);
-// A view operation or view event (WM_VIEWOP): its result, 0 when not handled.
-int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t value);
-// A view event with bytes (typed input: 1 to 3 internal-code bytes); 1 when taken.
-int vcmd_send_event(HVIEW v, uint32_t op, const char* bytes, int n);
-// The scroll bars: the one across the lines, and the other.
-int caret_scrollbar(HVIEW v, uint64_t wparam, int64_t lparam, int flags);
-int caret_hscroll(HVIEW v, uint64_t wparam, int64_t lparam);
 
 // View operations and events the window procedure names.
 enum : uint32_t {

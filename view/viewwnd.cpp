@@ -88,6 +88,8 @@ void on_destroy(HWND w, HVIEW v) {
     mem_free(v->hexring);
     mem_free(v->listgeom);
     mem_free(v->owntheme);
+    if (v->rd.fieldbrush) DeleteObject(v->rd.fieldbrush);
+    view_info_free(v);
     id_keystate_free(v->keys);
     win_hooks_free(v->hooks);
     // The footnote settings, the overview, the outline's documents and the HTML tag list are
@@ -316,6 +318,7 @@ void view_timer(HVIEW v, int32_t id) {
         view_lock_idle_tick(v);
         break;
     case VIEW_TIMER_RELAYOUT: view_layout_more(v, 0); break;
+    case VIEW_TIMER_SCROLL: caret_scroll_timer(v); break;
     case VIEW_TIMER_ALIGN: view_align_tick(v); break;
     case SYN_TIMER: syn_color_step(v); break;
     case VIEW_TIMER_INPUT:

@@ -6,6 +6,9 @@
 #include "draw/draw.h"
 #include "draw/drawhelp.h"
 #include "draw/drawprim.h"
+#include "draw/headstyle.h"
+#include "edit/sel.h"
+#include "view/viewkind.h"
 #include "platform/headless.h"
 #include "view/font.h"
 #include "tests/draw/paintfixture.h"
@@ -144,4 +147,94 @@ TEST_F(PaintTest, FillSparesTheUnderlineRow) {
     EXPECT_EQ(fill(14), without(4));
     EXPECT_EQ(fill(10), without(0));
     EXPECT_EQ(fill(9), whole);  // outside: the whole rectangle
+}
+
+TEST_F(PaintTest, FormFieldColourStates) {
+    HVIEW v = make("abc def\n", 100, 60);
+    FORMFIELD plain{0, 0xFFFFFF, 0x000000, 0, 0};
+    FORMFIELD same{0, 0x808080, 0x808080, 1, 2};
+    FORMFIELD same5370{5370, 0x808080, 0x808080, 1, 2};
+    FORMFIELD bothsame{5370, 0x808080, 0x808080, 3, 3};
+    v->rd.drawing = 0;
+    EXPECT_EQ(draw_field_color_mode(v, &plain, 7, FFC_DRAW), 7);  // measuring: unchanged
+    v->rd.drawing = 1;
+    EXPECT_EQ(draw_field_color_mode(v, nullptr, 7, FFC_DRAW), 7);
+    EXPECT_EQ(draw_field_color_mode(v, &same, 7, FFC_DRAW), 7);
+    EXPECT_EQ(draw_field_color_mode(v, &bothsame, 7, FFC_DRAW), 7);
+    EXPECT_EQ(draw_field_color_mode(v, &same5370, 7, FFC_DRAW), CS_NORMAL);
+    EXPECT_EQ(v->rd.colorstate, CS_NORMAL);
+    EXPECT_EQ(draw_field_color_mode(v, &plain, 7, FFC_DRAW), CS_FIELD);
+    EXPECT_EQ(v->rd.colorstate, CS_FIELD);
+    EXPECT_EQ(v->rd.fieldbg, 0xFFFFFFu);
+    EXPECT_EQ(v->rd.fieldfg, 0x000000u);
+    // The caret line of a focused view draws as selected, unless a selection or a composition
+    // is there.
+    v->focusmark = 1;
+    EXPECT_EQ(draw_field_color_mode(v, &plain, 7, FFC_DRAW), CS_FIELD);
+    EXPECT_EQ(draw_field_color_mode(v, &plain, 7, FFC_DRAW | FFC_CARET), CS_SELECTED);
+    v->sysimelen = 2;
+    EXPECT_EQ(draw_field_color_mode(v, &plain, 7, FFC_DRAW | FFC_CARET), CS_FIELD);
+    v->sysimelen = 0;
+    sel_set_range(v, 3, 0);
+    EXPECT_EQ(draw_field_color_mode(v, &plain, 7, FFC_DRAW | FFC_CARET), CS_FIELD);
+}
+
+TEST_F(PaintTest, SelectionAsTheRendererSeesIt) {
+    HVIEW v = make("abc def\n", 100, 60);
+    EXPECT_EQ(draw_in_selection(v, 0), 0);
+    sel_set_range(v, 5, 2);
+    struct {
+        int64_t pos;
+        int want;
+    } cases[] = {{1, 0}, {2, 1}, {4, 1}, {5, 0}, {7, 0}};
+    for (auto& c : cases) EXPECT_EQ(draw_in_selection(v, c.pos), c.want) << c.pos;
+    v->selhidden = 1;
+    EXPECT_EQ(draw_in_selection(v, 3), 0);
+    EXPECT_EQ(draw_in_selection(nullptr, 3), 0);
+}
+
+TEST_F(PaintTest, HeadBrushSelectsTheBandAndGivesTheKeptOneBack) {
+    HVIEW v = make("x\n", 100, 60);
+    HEADSTYLE hs{};
+    hs.bandcolor = 0x00FF00;  // green
+    auto fill_at = [&](int how) {
+        win = v->hwnd;
+        paintWith([&](HWND w) {
+            paint_color(w, -5, -5, 105, 65, 0xFFFFFF);
+            paint_color(w, 0, 0, 0, 0, 0x0000FF);  // selects red
+            v->textbg = 0xFF0000;                  // blue background
+            v->colorsok = 1;
+            draw_head_brush(v, &hs, how);
+            draw_view_rect(v, 0, 10, 50000, 20, 0);
+            uint32_t inside = pf::headless()->pixel(*v->hwnd->nsview, 20, 15);
+            draw_head_brush(v, &hs, 0);
+            draw_view_rect(v, 0, 30, 50000, 40, 0);
+            EXPECT_EQ(hs.bandbrush, nullptr);
+            EXPECT_EQ(pf::headless()->pixel(*v->hwnd->nsview, 20, 35), 0xFFFF0000u) << "the kept red brush is back";
+            return inside;
+        });
+        return pf::headless()->pixel(*v->hwnd->nsview, 20, 15);
+    };
+    EXPECT_EQ(fill_at(1), 0xFF00FF00u);
+    EXPECT_EQ(fill_at(2), 0xFF0000FFu);
+    draw_head_brush(v, &hs, 0);  // nothing made: nothing happens
+    draw_head_brush(v, nullptr, 1);
+}
+
+TEST(PickList, MenusAndListsByKindAndRole) {
+    struct {
+        int32_t kind;
+        int role, nopick, want;
+    } cases[] = {
+        {int32_t(VIEWKIND_MENU), 0, 0, 1}, {int32_t(VIEWKIND_MENU), 23, 0, 1}, {int32_t(VIEWKIND_MENU), 0, 1, 0},
+        {int32_t(VIEWKIND_LIST), 0, 0, 1}, {int32_t(VIEWKIND_LIST), 23, 0, 0}, {0, 0, 0, 0},
+    };
+    for (auto& c : cases) {
+        tagDIZARO v{};
+        v.kind = c.kind;
+        v.role = c.role;
+        v.menunopick = c.nopick;
+        EXPECT_EQ(view_is_pick_list(&v), c.want) << c.kind << " " << c.role;
+    }
+    EXPECT_EQ(view_is_pick_list(nullptr), 0);
 }

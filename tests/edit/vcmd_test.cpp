@@ -120,8 +120,9 @@ TEST_F(VcmdTest, TheParentIsToldOfTextAndParagraphChanges) {
     h().pump();
     frame->proc = g_frameproc;
     g_notices = nullptr;
-    // The paragraph notice is sent at once, the text and ready notices are posted.
-    EXPECT_EQ(got, (std::vector<Event>{{PARA, 0}, {TEXT, 1}, {VEV_VIEW_READY, 1}}));
+    // The paragraph and first-modification notices are sent at once, the text and ready notices
+    // are posted.
+    EXPECT_EQ(got, (std::vector<Event>{{PARA, 0}, {MODIF, 0}, {TEXT, 1}, {VEV_VIEW_READY, 1}}));
 }
 
 TEST_F(VcmdTest, InternalIdsAreNotRecordedAsCommands) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <chrono>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/chr.h"
 #include "base/id.h"
 #include "gui.h"
+#include "guichild.h"
 #include "host/clip.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -22,56 +24,14 @@
 
 namespace {
 
-struct Child {
-    bool ran = false;
-    int status = -1;
-    std::string out;
-};
+using guichild::Child;
+using guichild::run;
 
-// Runs the program (no shell) with `input` on its standard input, collecting its standard output
-// while our loop keeps iterating, so that we can serve the selection it asks for. With input, the
-// output is not collected: "xclip -i" leaves a copy of itself behind that serves the selection
-// and would hold the pipe open.
-Child run(std::vector<std::string> args, const std::string& input = "", double seconds = 10) {
-    Child c;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    GPid pid = 0;
-    int in = -1, out = -1;
-    GError* err = nullptr;
-    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr,
-                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
-                                  &pid, &in, input.empty() ? &out : nullptr, nullptr, &err)) {
-        g_clear_error(&err);
-        return c;
-    }
-    c.ran = true;
-    if (!input.empty() && write(in, input.data(), input.size()) != ssize_t(input.size())) c.ran = false;
-    close(in);
-    if (out >= 0) g_unix_set_fd_nonblocking(out, TRUE, nullptr);
-    bool exited = false;
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        char buf[4096];
-        ssize_t n;
-        n = 0;
-        while (out >= 0 && (n = read(out, buf, sizeof buf)) > 0) c.out.append(buf, std::size_t(n));
-        if (n == 0 && exited) break;
-        if (!exited && waitpid(pid, &c.status, WNOHANG) == pid) exited = true;
-        if (std::chrono::steady_clock::now() > end) {
-            if (!exited) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &c.status, 0);
-            }
-            c.ran = false;
-            break;
-        }
-        if (!exited) pf::App::shared().runUntil(0.01);
-    }
-    if (out >= 0) close(out);
-    g_spawn_close_pid(pid);
-    return c;
+// "xclip -i" forks the copy that takes the selection and may exit before that copy owns it:
+// wait until the server answers what it put there.
+void settle(const std::function<bool()>& owned) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!owned() && std::chrono::steady_clock::now() < end) pf::App::shared().runUntil(0.02);
 }
 
 Child xclipOut(const std::string& target) {
@@ -129,6 +89,7 @@ TEST(GuiClipboard, PrivateTypeRoundTripsThroughTheServer) {
     Child mode = run({"xclip", "-selection", "clipboard", "-i", "-t", "application/x-vorevovo-stringcliptype"},
                      "boxcpy\r\n1");
     ASSERT_TRUE(mode.ran);
+    settle([] { return IsClipboardFormatAvailable(CLIPFMT_PRIVATE) == 1; });
     EXPECT_EQ(IsClipboardFormatAvailable(CLIPFMT_PRIVATE), 1);
     EXPECT_EQ(IsClipboardFormatAvailable(CLIPFMT_BOX), 1);
     EXPECT_EQ(mac_clip_type_id(), id_pack("BOXCPY"));
@@ -137,6 +98,7 @@ TEST(GuiClipboard, PrivateTypeRoundTripsThroughTheServer) {
 
     Child plain = run({"xclip", "-selection", "clipboard", "-i"}, "from xclip\n" + kNihonUtf8);
     ASSERT_TRUE(plain.ran);
+    settle([] { return IsClipboardFormatAvailable(CLIPFMT_TEXT) == 1; });
     EXPECT_EQ(IsClipboardFormatAvailable(CLIPFMT_TEXT), 1);
     EXPECT_EQ(IsClipboardFormatAvailable(CLIPFMT_PRIVATE), 0);
     EXPECT_EQ(mac_clip_type_id(), 0u);

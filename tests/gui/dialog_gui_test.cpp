@@ -19,6 +19,7 @@
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "platform/gtk/gtk.h"
+#include "settings/prefs.h"
 #include "text/text.h"
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/h7";
+const std::string kDir = "/tmp/vv_dialog_gui";
 
 std::string read_all(const std::string& path) {
     std::ifstream f(path);
@@ -62,10 +63,15 @@ struct GuiDialog : ::testing::Test {
     AppDelegate delegate;
     pf::TimerId tick = 0;
     HWND main = nullptr;
+    ENVOPTS saved = cfg_prefs;
     void SetUp() override {
         ASSERT_TRUE(gui::startGtk()) << "needs an X display: run under xvfb-run";
         std::system(("mkdir -p " + kDir).c_str());
         uitest::layer_setup();
+        // The default preferences, as start-up loads them: the system colours panes paint with.
+        HTEXT prefs = text_new();
+        cfg_prefs_load(prefs);
+        text_free(prefs);
         mac_msg_init();
         mac_key_reset();
         mac_ui_thread = thr_self();
@@ -83,6 +89,7 @@ struct GuiDialog : ::testing::Test {
         pf::App::shared().removeTimer(tick);
         pf::App::shared().setDelegate(nullptr);
         uitest::layer_teardown();
+        cfg_prefs = saved;
     }
 };
 
@@ -118,6 +125,19 @@ TEST_F(GuiDialog, YesNoCancelBoxAnsweredByN) {
     Script s;
     s.arm("xdotool windowfocus --sync ID; sleep 0.4; import -window ID " + png + "; xdotool key n");
     EXPECT_EQ(msgbox(0x101, "%s", "save?"), 7);
+    std::printf("screenshot: %s\n", png.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiDialog, AboutDialogShownAndCancelled) {
+    const std::string png = kDir + "/about.png";
+    Script s;
+    s.arm("xdotool windowfocus --sync ID; sleep 0.4; import -window ID " + png + "; xdotool key Escape");
+    EXPECT_EQ(dlg_about(), int64_t(DLG_CANCEL));
+    EXPECT_EQ(std::system(("test -s " + png).c_str()), 0);
     std::printf("screenshot: %s\n", png.c_str());
 }
 

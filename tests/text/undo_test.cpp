@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/mem.h"
 #include "text/bk.h"
 #include "text/linetab.h"
 #include "text/textadd.h"
 #include "text/undo.h"
 #include "textutil.h"
 #include "ui/window.h"
+#include "view/dizaro.h"
 
 namespace {
 
@@ -548,6 +550,29 @@ TEST_F(UndoTest, ReadOnlyText) {
     EXPECT_EQ(redo(doc), 0);
     EXPECT_EQ(tcontent(doc), "a ");
     doc->rdonly = 0;
+}
+
+// A program that changes the text of a read-only view leaves no record; the older steps would
+// then undo at moved places, so the history goes and undo finds nothing to do.
+TEST_F(UndoTest, AnUnrecordedChangeDropsTheHistory) {
+    type_each(doc, "ab cd");
+    ASSERT_EQ(undo_can(doc, 0), 1);
+    auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+    v->text = doc;
+    v->readonly = 1;
+    HVIEW was = doc->view;
+    doc->view = v;
+    text_setcur(doc, 0);
+    EXPECT_EQ(text_insert(doc, "XYZ", 3), 3);
+    doc->view = was;
+    mem_free(v);
+    EXPECT_EQ(undo_can(doc, 0), 0);
+    undo(doc);
+    EXPECT_EQ(tcontent(doc), "XYZab cd");
+    text_setcur(doc, text_len(doc));
+    type(doc, "e");  // recording goes on from here
+    EXPECT_EQ(undo(doc), 1);
+    EXPECT_EQ(tcontent(doc), "XYZab cd");
 }
 
 // Damaged records: undo fails with the trace line and the error bit, cursor and text

@@ -12,7 +12,12 @@
 #include "host/msg.h"
 #include "host/thr.h"
 #include "text/textadd.h"
+#include "base/id.h"
+#include "host/clip.h"
+#include "host/wnd.h"
 #include "ui/dlg.h"
+#include "ui/dlgseam.h"
+#include "ui/uiseam.h"
 #include "ui/msgbox.h"
 #include "livefixture.h"
 #include "view/viewwnd.h"
@@ -184,7 +189,9 @@ TEST_F(DialogTest, InputDialogLabelAndFieldWidth) {
     SIZE fit{};
     view_fit_content(field->view, &fit, 0);
     int c = view_line_height(field->view) / 2;
-    if (20 * c < fit.cx) EXPECT_EQ(field->view->pane.layout.width, fit.cx + 3 * c);
+    if (20 * c < fit.cx) {
+        EXPECT_EQ(field->view->pane.layout.width, fit.cx + 3 * c);
+    }
     DestroyWindow(d);
     text_free(t);
     HTEXT s = text_newstr("mm");
@@ -268,6 +275,110 @@ TEST_F(DialogTest, TabMovesBetweenFieldsAndEndingAnOuterDialogIsRefused) {
 TEST_F(DialogTest, RetiredLoopEntryTracesAndCancels) {
     EXPECT_EQ(dlg_loop_do(nullptr, 1, 2), 0);
     EXPECT_NE(win_trace_contents().find("dialogloopdo"), std::string::npos);
+}
+
+}  // namespace
+
+// Where the parts of the innermost dialog lie: the rectangle of a pane child, in screen pixels.
+RECT part_rect(int id) {
+    RECT r{};
+    HWND d = dlg_modal_owner();
+    HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+    if (HWND w = pane ? GetDlgItem(pane, id) : nullptr) GetWindowRect(w, &r);
+    return r;
+}
+
+TEST_F(DialogTest, PartsLieBesideTheirButtonRows) {
+    HTEXT t = text_new();
+    RECT ok{}, label{}, field{}, pane{};
+    dlganswer::step([&] {
+        ok = part_rect(DLG_ID_OKROW);
+        label = part_rect(DLG_ID_LABEL);
+        field = part_rect(30200);
+        GetWindowRect(GetDlgItem(dlg_modal_owner(), ID_TEXTPANE), &pane);
+    });
+    dlganswer::keys({"Escape"});
+    dlg_input("title", "name", t);
+    text_free(t);
+    // The OK column on the right from the top; label and field at the top left, the field
+    // under the label.
+    EXPECT_EQ(ok.top, pane.top);
+    EXPECT_EQ(label.top, pane.top);
+    EXPECT_LE(label.right, ok.left);
+    EXPECT_LE(field.right, ok.left);
+    EXPECT_GE(field.top, label.bottom);
+    EXPECT_LE(field.bottom, pane.bottom);
+
+    RECT buttons{}, message{};
+    dlganswer::step([&] {
+        buttons = part_rect(30200);
+        message = part_rect(30201);
+        GetWindowRect(GetDlgItem(dlg_modal_owner(), ID_TEXTPANE), &pane);
+    });
+    dlganswer::keys({"Escape"});
+    msgbox_yesno("save?");
+    // The message above a row of buttons across the box's whole width.
+    EXPECT_LE(message.bottom, buttons.top);
+    EXPECT_EQ(message.left, pane.left);
+    EXPECT_EQ(buttons.left, pane.left);
+    EXPECT_EQ(buttons.right, pane.right);
+    EXPECT_EQ(buttons.bottom, pane.bottom);
+
+    RECT check{};
+    dlganswer::step([&] {
+        buttons = part_rect(30200);
+        message = part_rect(30201);
+        check = part_rect(30202);
+    });
+    dlganswer::keys({"Escape"});
+    msgbox(0x201, "%s", "again?");
+    // The check box between the message and the buttons.
+    EXPECT_LE(message.bottom, check.top);
+    EXPECT_LE(check.bottom, buttons.top);
+    EXPECT_GT(check.bottom, check.top);
+}
+
+namespace {
+
+TEST_F(DialogTest, AboutDialogOpensFoldersAndCopiesItsInformation) {
+    EXPECT_EQ(id_pack("OPEN"), uint32_t(DLG_ABOUT_OPEN));
+    EXPECT_EQ(id_pack("OPENQK"), uint32_t(DLG_ABOUT_OPENQK));
+    EXPECT_EQ(id_pack("COPY"), uint32_t(DLG_ABOUT_COPY));
+    const uint16_t saved = app_ui_state;
+    shell_seam_clear();
+    std::string buttons, body, title;
+    dlganswer::step([&] {
+        buttons = part_text(DLG_ID_OKROW);
+        body = part_text(30200);
+        uint16_t w[64] = {};
+        GetWindowText(dlg_modal_owner(), w, 64);
+        HTEXT t = text_new();
+        text_addwstr(t, w);
+        title = text_of(t);
+        text_free(t);
+    });
+    dlganswer::button(DLG_ABOUT_OPEN);  // the loop goes on
+    dlganswer::button(DLG_ABOUT_COPY);
+    EXPECT_EQ(dlg_about(), int64_t(DLG_ABOUT_COPY));
+    EXPECT_EQ(title, "\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1");  // バージョン情報
+    EXPECT_NE(buttons.find("\nOPEN\t"), std::string::npos) << buttons;
+    EXPECT_NE(buttons.find("\nOPENQK\t"), std::string::npos) << buttons;
+    EXPECT_NE(buttons.find("\nCOPY\t"), std::string::npos) << buttons;
+    EXPECT_EQ(body.rfind("    vorevovo\n      version 0.1.0\nBinary: x86 64bit\nIME: \"", 0), 0u) << body;
+    EXPECT_EQ(std::string(shell_seam_calls()).rfind("shell:", 0), 0u) << shell_seam_calls();
+    HTEXT clip = mac_clip_get();
+    const std::string copied = text_of(clip);
+    text_free(clip);
+    EXPECT_NE(copied.find("vorevovo (ver: 0.1.0)(build-date: "), std::string::npos) << copied;
+    EXPECT_NE(copied.find(")(debug: 0)\nime: "), std::string::npos) << copied;
+
+    // Without the start-up bit there is no configuration-folder button; Escape cancels.
+    app_ui_state = 0;
+    dlganswer::step([&] { buttons = part_text(DLG_ID_OKROW); });
+    dlganswer::keys({"Escape"});
+    EXPECT_EQ(dlg_about(), int64_t(DLG_CANCEL));
+    EXPECT_EQ(buttons.find("OPENQK"), std::string::npos) << buttons;
+    app_ui_state = saved;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ inline HVIEW view_record_new(HWND w) {
 inline void view_record_free(HVIEW v) {
     if (!v) return;
     font_free_all(v);
+    if (v->rd.fieldbrush) DeleteObject(v->rd.fieldbrush);
     if (v->hwnd && v->hwnd->view == v) v->hwnd->view = nullptr;
     mem_free(v);
 }

@@ -1,0 +1,412 @@
+// Key-down handling: the spin field of a byte value, a bare arrow that collapses a Shift selection,
+// arrows turned a quarter in vertical writing, and keys fired through the view's key map with a
+// pending prefix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/keytab.h"
+#include "base/recfield.h"
+#include "edit/keydown.h"
+#include "edit/sel.h"
+#include "edit/typed.h"
+#include "edit/viewinfo.h"
+#include "edit/vcmdexec.h"
+#include "edit/viewop.h"
+#include "host/AppDelegate.h"
+#include "host/focus.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
+#include "platform/platform.h"
+#include "tests/edit/editfixture.h"
+#include "text/undo.h"
+#include "view/keymap.h"
+#include "view/viewkind.h"
+
+using namespace edittest;
+
+namespace {
+
+constexpr uint32_t kByteField = 30200;
+
+class KeyTest : public EditTest {
+protected:
+    AppDelegate delegate;
+    void SetUp() override {
+        EditTest::SetUp();
+        pf::App::shared().setDelegate(&delegate);
+    }
+    void TearDown() override {
+        mac_set_key_state(0, 0);
+        EditTest::TearDown();
+        pf::App::shared().setDelegate(nullptr);
+    }
+    // A document view whose key commands run in it, with the given key table.
+    HVIEW doc(const std::string& bytes, const char* keys = "") {
+        HVIEW v = edit_view(bytes);
+        v->ctrlid = 0;
+        v->hostflags |= VHF_OWNCMDS;
+        view_keymap_build(v);
+        text_empty(v->keys->table, 0);
+        text_addtext(v->keys->table, keys);
+        text_rewind(v->keys->table);
+        return v;
+    }
+    static void go(HVIEW v, int64_t pos) {
+        text_setcur(v->text, pos);
+        caret_sync(v);
+    }
+    // Key-down as the window procedure gets it, then the posted commands run.
+    int key(HVIEW v, int vk, uint32_t mods = 0) {
+        mac_set_key_state(mods, 0);
+        int r = int(SendMessage(v->hwnd, WM_KEYDOWN, uint64_t(vk), 0));
+        mac_set_key_state(0, 0);
+        h().pump();
+        return r;
+    }
+    // The character message of a Control key.
+    void control_char(HVIEW v, int code) {
+        mac_set_key_state(pf::kControl, 0);
+        SendMessage(v->hwnd, WM_CHAR, uint64_t(code), 0);
+        mac_set_key_state(0, 0);
+        h().pump();
+    }
+    std::vector<int64_t> ran() const {
+        std::vector<int64_t> out;
+        for (const Event& e : events)
+            if (e.id == VIEWOP_RUN_COMMAND) out.push_back(e.value);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(KeyTest, SpinFieldStepsAByte) {
+    struct Case {
+        int32_t from;
+        int vk;
+        bool shift;
+        int32_t to;
+    } cases[] = {
+        {16, KD_UP, true, 8},     {13, KD_UP, true, 8},    {250, KD_DOWN, true, 255}, {255, KD_DOWN, true, 0},
+        {8, KD_DOWN, true, 16},   {0, KD_UP, true, 255},   {0, KD_UP, false, 255},    {255, KD_DOWN, false, 0},
+        {5, KD_UP, false, 4},     {5, KD_DOWN, false, 6},  {7, KD_UP, true, 0},
+    };
+    HVIEW v = doc("");
+    v->kind = int32_t(VIEWKIND_FIELD);
+    v->ctrlid = int32_t(CTLID_BYTE);
+    v->updownnotify = 1;
+    v->ctlfield = kByteField;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << (c.vk == KD_UP ? " up" : " down") << (c.shift ? " shift" : ""));
+        ASSERT_TRUE(rec_sethdrint(v->text, kByteField, c.from));
+        ASSERT_EQ(rec_gethdrint(v->text, kByteField), c.from);
+        EXPECT_EQ(key(v, c.vk, c.shift ? uint32_t(pf::kShift) : 0u), 1);
+        EXPECT_EQ(rec_gethdrint(v->text, kByteField), c.to);
+    }
+}
+
+TEST_F(KeyTest, BareArrowCollapsesAShiftSelection) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        int vk;
+        uint32_t mods;
+        int64_t caret;  // -1: the selection stays
+    } cases[] = {
+        {"Left to the start", false, KD_LEFT, 0, 1},
+        {"Up to the start", false, KD_UP, 0, 1},
+        {"Right to the end", false, KD_RIGHT, 0, 3},
+        {"vertical Left to the end", true, KD_LEFT, 0, 3},
+        {"vertical Right to the start", true, KD_RIGHT, 0, 1},
+        {"Shift held: not collapsed", false, KD_LEFT, pf::kShift, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = doc("abcdef");
+        go(v, 1);
+        vcmd_exec(v, VCMD_RIGHTS);
+        vcmd_exec(v, VCMD_RIGHTS);
+        v->vertical = c.vertical;
+        int r = key(v, c.vk, c.mods);
+        EXPECT_EQ(r, 0);
+        if (c.caret < 0) {
+            EXPECT_NE(v->selmode, 0u);
+        } else {
+            EXPECT_EQ(v->selmode, 0u);
+            EXPECT_EQ(caret_offset(v), c.caret);  // and not one further
+        }
+        v->vertical = 0;
+    }
+}
+
+TEST_F(KeyTest, KeepSelectionBitLeavesTheSelection) {
+    HVIEW v = doc("abcdef", "{Left}\tLEFT\n");
+    go(v, 1);
+    vcmd_exec(v, VCMD_RIGHTS);
+    v->vi.w[VIW_MISC] |= VIM_KEEPSEL;
+    EXPECT_EQ(key(v, KD_LEFT), 1);  // through the key map: LEFT ends the selection and moves
+    EXPECT_EQ(v->selmode, 0u);
+    EXPECT_EQ(caret_offset(v), 1);
+}
+
+TEST_F(KeyTest, VerticalWritingTurnsTheArrows) {
+    const char* keys = "{Left}\tLEFT\n{Right}\tRIGHT\n{Up}\tUP\n{Down}\tDOWN\n";
+    struct Case {
+        int vk;
+        uint32_t cmd;
+    } cases[] = {
+        {KD_DOWN, VCMD_RIGHT}, {KD_LEFT, VCMD_DOWN}, {KD_UP, VCMD_LEFT}, {KD_RIGHT, VCMD_UP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vk);
+        HVIEW v = doc("ab\ncd\n", keys);
+        v->vertical = 1;
+        events.clear();
+        EXPECT_EQ(key(v, c.vk), 1);
+        EXPECT_EQ(ran(), std::vector<int64_t>{int64_t(c.cmd)});
+        v->vertical = 0;
+    }
+    // Field-mode bits keep the arrows as they are.
+    HVIEW f = doc("ab\n", keys);
+    f->vertical = 1;
+    f->fieldmode = 1;
+    events.clear();
+    key(f, KD_DOWN);
+    EXPECT_EQ(ran(), std::vector<int64_t>{int64_t(VCMD_DOWN)});
+}
+
+TEST_F(KeyTest, KeyMapFiresAndReportsTheState) {
+    HVIEW v = doc("abc", "{Right}\tRIGHT\n^KB\tLEFT\n");
+    go(v, 1);
+    events.clear();
+    EXPECT_EQ(key(v, KD_RIGHT), 1);
+    EXPECT_EQ(caret_offset(v), 2);  // the command ran in the view
+    bool state = false;
+    for (const Event& e : events) state |= e.id == VEV_STATE_CHANGED;
+    EXPECT_TRUE(state);
+    // A key without a binding is left to the window.
+    EXPECT_EQ(key(v, 'Q'), 0);
+
+    // Control+K begins a longer binding (the key-down is not bound, its control character makes
+    // the prefix); then the key-down of B fires it.
+    events.clear();
+    EXPECT_EQ(key(v, 'K', pf::kControl), 0);
+    control_char(v, 11);
+    EXPECT_STREQ(v->keys->prefix, "^K");
+    EXPECT_TRUE(ran().empty());
+    EXPECT_EQ(key(v, 'B'), 1);
+    EXPECT_EQ(ran(), std::vector<int64_t>{int64_t(VCMD_LEFT)});
+    EXPECT_EQ(caret_offset(v), 1);
+    // An unbound second key still ends the prefix.
+    key(v, 'K', pf::kControl);
+    control_char(v, 11);
+    EXPECT_EQ(key(v, 'C'), 1);
+    EXPECT_STREQ(v->keys->prefix, "");
+    EXPECT_EQ(caret_offset(v), 1);
+}
+
+TEST_F(KeyTest, EscapeWithNothingToEndGoesToTheKeyMap) {
+    HVIEW v = doc("abc", "{Esc}\tRIGHT\n");
+    go(v, 0);
+    EXPECT_EQ(key(v, KD_ESCAPE), 1);
+    EXPECT_EQ(caret_offset(v), 1);
+}
+
+TEST_F(KeyTest, MenuViewRunsItsKeysAtOnce) {
+    HVIEW v = doc("abc", "{Right}\tRIGHT\n");
+    v->kind = int32_t(VIEWKIND_MENU);
+    v->listbits |= 0x10;
+    go(v, 0);
+    events.clear();
+    EXPECT_EQ(SendMessage(v->hwnd, WM_KEYDOWN, KD_RIGHT, 0), 1);
+    // Sent at once, not posted through the run-command operation.
+    EXPECT_TRUE(ran().empty());
+    bool done = false;
+    for (const Event& e : events) done |= e.id == VEV_COMMAND_DONE && e.value == int64_t(VCMD_RIGHT);
+    EXPECT_TRUE(done);
+}
+
+// ---- Editing cases as data (tests/edit/cases/*.case) ----
+//
+// A case file: "#" comments; "keys:" the keys typed, as the headless backend names them; "opt:"
+// and "info:" settings (name=value, id=value); "board:" the pasteboard's string beforehand;
+// "undo:" that many undo steps bring the text back to what it was; "> " lines the text before,
+// "= " lines the text after, joined by line breaks. "|" marks the caret, "[" and "]" a
+// selection (before: started by a mode id; after: the selection's start and end).
+
+namespace {
+
+struct Marked {
+    std::string bytes;  // internal code
+    int64_t caret = -1, selstart = -1, selend = -1;
+};
+
+Marked unmark(const std::string& utf8) {
+    Marked m;
+    std::string piece;
+    auto flush = [&] {
+        if (!piece.empty()) m.bytes += sjis(piece.c_str());
+        piece.clear();
+    };
+    for (char c : utf8) {
+        if (c != '|' && c != '[' && c != ']') {
+            piece += c;
+            continue;
+        }
+        flush();
+        int64_t at = int64_t(m.bytes.size());
+        if (c == '|') m.caret = at;
+        else if (c == '[') m.selstart = at;
+        else m.selend = at;
+    }
+    flush();
+    return m;
+}
+
+struct EditCase {
+    std::string name, keys, board, before, after;
+    std::vector<std::pair<std::string, int64_t>> opts;
+    std::vector<std::pair<uint32_t, int64_t>> info;
+    int undo = -1;
+};
+
+EditCase read_case(const std::filesystem::path& p) {
+    EditCase c;
+    c.name = p.stem().string();
+    std::ifstream in(p);
+    std::string line;
+    bool firstb = true, firsta = true;
+    auto pairs = [](const std::string& s, auto add) {
+        std::istringstream is(s);
+        std::string kv;
+        while (is >> kv) {
+            size_t eq = kv.find('=');
+            if (eq != std::string::npos) add(kv.substr(0, eq), std::stoll(kv.substr(eq + 1)));
+        }
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("keys: ", 0) == 0) c.keys = line.substr(6);
+        else if (line.rfind("board: ", 0) == 0) c.board = line.substr(7);
+        else if (line.rfind("undo: ", 0) == 0) c.undo = std::stoi(line.substr(6));
+        else if (line.rfind("opt: ", 0) == 0)
+            pairs(line.substr(5), [&](const std::string& k, int64_t v) { c.opts.emplace_back(k, v); });
+        else if (line.rfind("info: ", 0) == 0)
+            pairs(line.substr(6),
+                  [&](const std::string& k, int64_t v) { c.info.emplace_back(uint32_t(std::stoul(k)), v); });
+        else if (line.rfind(">", 0) == 0) {
+            c.before += (firstb ? "" : "\n") + (line.size() > 2 ? line.substr(2) : "");
+            firstb = false;
+        } else if (line.rfind("=", 0) == 0) {
+            c.after += (firsta ? "" : "\n") + (line.size() > 2 ? line.substr(2) : "");
+            firsta = false;
+        }
+    }
+    return c;
+}
+
+// The text with CR LF read as LF, and an offset in it.
+std::string lf_only(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+int64_t lf_offset(const std::string& s, int64_t at) {
+    int64_t n = at;
+    for (int64_t i = 0; i + 1 < int64_t(s.size()) && i < at; i++)
+        if (s[size_t(i)] == '\r' && s[size_t(i) + 1] == '\n') n--;
+    return n;
+}
+
+const char kCaseKeys[] =
+    "{Left}\tLEFT\n{Right}\tRIGHT\n{Up}\tUP\n{Down}\tDOWN\n+{Left}\tLEFTS\n+{Right}\tRIGHTS\n+{Up}\tUPS\n"
+    "+{Down}\tDOWNS\n{Enter}\tENTER\n{BS}\tBS\n{Delete}\tDELETE\n^C\tCOPY\n^X\tCUT\n^V\tPASTE\n";
+
+}  // namespace
+
+TEST_F(KeyTest, EditingCases) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(VV_TEST_DATA).parent_path() / "edit" / "cases";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".case") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    h().activate(*frame->nswindow);
+    for (const fs::path& f : files) {
+        EditCase c = read_case(f);
+        SCOPED_TRACE(c.name);
+        Marked before = unmark(c.before), after = unmark(c.after);
+        HVIEW v = doc(before.bytes, kCaseKeys);
+        ASSERT_TRUE(undo_new(v->text));
+        typed_opts = {};
+        vcmd_exec_opts = {};
+        for (const auto& [k, val] : c.opts) {
+            if (k == "oversel") typed_opts.oversel = uint8_t(val);
+            else if (k == "overwrite") v->overwrite = uint32_t(val);
+            else if (k == "hexbytes") v->hexbytes = uint32_t(val);
+            else if (k == "copyline") vcmd_exec_opts.copyline = uint8_t(val);
+            else if (k == "dispword") v->dispword = uint16_t(val);
+            else if (k == "numbering") v->numbering = uint8_t(val);
+            else if (k == "autoindent") v->text->autoindent = uint32_t(val) & 7;
+            else if (k == "freeset") v->freecaretset = uint32_t(val) & 3;
+            else if (k == "spacewidth") v->spacewidth = int32_t(val);
+            else if (k == "desiredx") continue;  // once the caret is placed
+            else ADD_FAILURE() << "unknown option " << k;
+        }
+        for (const auto& [id, val] : c.info) EXPECT_EQ(view_set_info(v, id, val), 1) << id;
+        if (!c.board.empty()) pf::headless()->setPasteboard({{pf::Pasteboard::kString, c.board}});
+        if (before.selstart >= 0) {
+            text_setcur(v->text, before.selstart);
+            caret_sync(v);
+            sel_begin(v, SELMODE_CHAR);
+        }
+        text_setcur(v->text, std::max<int64_t>(0, before.caret));
+        caret_sync(v);
+        for (const auto& [k, val] : c.opts)
+            if (k == "desiredx") v->vc.desiredx = int32_t(val);  // a free caret beyond the line end
+        SetFocus(v->hwnd);
+        h().pump();
+        std::istringstream ks(c.keys);
+        for (std::string k; ks >> k;) {
+            EXPECT_TRUE(h().key(k)) << k;
+            h().pump();
+        }
+        std::string got = text_of(v->text);
+        EXPECT_EQ(lf_only(got), lf_only(after.bytes));
+        if (after.caret >= 0) {
+            EXPECT_EQ(lf_offset(got, caret_offset(v)), lf_offset(after.bytes, after.caret));
+        }
+        if (after.selstart >= 0) {
+            ASSERT_NE(v->selmode, 0u);
+            EXPECT_EQ(lf_offset(got, sel_start(v)), lf_offset(after.bytes, after.selstart));
+            EXPECT_EQ(lf_offset(got, sel_end(v)), lf_offset(after.bytes, after.selend));
+        } else {
+            EXPECT_TRUE(v->selmode == 0 || sel_start(v) == sel_end(v));
+        }
+        if (c.undo >= 0) {
+            for (int i = 0; i < c.undo; i++) EXPECT_EQ(undo_steptext(v->text, nullptr, 0), 1) << "step " << i;
+            EXPECT_EQ(text_of(v->text), before.bytes);
+            EXPECT_EQ(undo_can(v->text, 0), 0) << "more undo steps than commands";
+        }
+        typed_opts = {};
+        vcmd_exec_opts = {};
+        pf::headless()->setPasteboard({});
+    }
+}
+
+TEST_F(KeyTest, PropertyListAltDownNotTakenGoesOnToTheKeyMap) {
+    HVIEW v = doc("a\tb\n", "^{Down}\tRIGHT\n{Down}\tDOWN\n");  // Option writes "^" for Down
+    v->kind = int32_t(VIEWKIND_PROPLIST);
+    events.clear();
+    // The item editor does not take it: the later built-in keys are skipped and the key map fires.
+    mac_set_key_state(pf::kOption, 0);
+    EXPECT_EQ(vcmd_keydown(v, WM_SYSKEYDOWN, KD_DOWN), 1);
+    mac_set_key_state(0, 0);
+    EXPECT_EQ(ran(), std::vector<int64_t>{int64_t(VCMD_RIGHT)});
+    v->kind = 0;
+}
