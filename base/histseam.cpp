@@ -4,4 +4,3 @@ int filer_open_command(HVIEW, uint32_t) { return 0; }
 
 int proj_open(const void*) { return 0; }
 
-void menu_end(int64_t) {}

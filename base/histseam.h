@@ -20,6 +20,5 @@ int proj_open(const void* path);
 // ---- Window layer ----
 // mtimer_set: the main timer window's one-shot timers.
 #include "ui/mtimer.h"
-// Ends the open popup menu with the result code and closes its window. There are no popup
-// menus yet: nothing.
-void menu_end(int64_t code);
+// menu_end: ending the open popup menu.
+#include "ui/menu.h"

@@ -306,7 +306,8 @@ int set_keyopt(HVIEW v, int64_t value) {
     v->vi.w[VIW_MISC] ^= VIM_KEYOPT;
     KEYSTATE* ks = view_keymap(v);
     if (on && ks && ks->table) {
-        HTEXT sec = menu_get_def(14461, 4061020);
+        // The KEY section (14461) of the board's menu set.
+        HTEXT sec = menu_get_def(MENUSET_BOARD, 14461);
         if (sec) {
             text_rewind(ks->table);
             text_insert(ks->table, text_cstr(sec), uint32_t(text_len(sec)) | TI_BYTES);

@@ -11,6 +11,8 @@
 #include "host/msg.h"
 #include "host/winview.h"
 #include "ui/dlg.h"
+#include "ui/menu.h"
+#include "ui/prefilter.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"
@@ -141,7 +143,11 @@ int mac_dialog_key(int vk, HWND w) {
     return 1;
 }
 
-tagDIZARO* mac_menu_view(HWND) { return nullptr; }
+tagDIZARO* mac_menu_view(HWND w) {
+    HWND frame = gone(w) ? nullptr : win_get_frame(w);
+    HWND bar = frame ? GetDlgItem(win_key_target(frame), 30005) : nullptr;
+    return bar ? bar->view : nullptr;
+}
 
 void mac_fkey_guide_refresh(int) {}
 
@@ -232,6 +238,9 @@ void WinView::keyDown(const pf::KeyEvent& e) {
                 if (ch == ' ') post(w, WM_KEYDOWN, VK_SPACE);
                 // With a composition of the built-in input method open, Space is the key alone.
                 if (!(ch == ' ' && view->imestate)) post(w, WM_CHAR, shift ? upper(ch) : ch);
+            } else if (tagDIZARO* menu = letter ? mac_menu_view(w) : nullptr;
+                       menu && (menu->menuflags & MENUF_KEYMODE)) {
+                menubar_key(menu, int(upper(ch)));  // the frame's menu bar is in keyboard mode
             } else {
                 interpretKeyEvents(e);
             }
@@ -277,5 +286,10 @@ void WinView::flagsChanged(const pf::KeyEvent& e) {
         return;
     }
     // A lone tap of Option (released within 1,000 ms, no key in between) toggles the menu view of
-    // the frame (mac_menu_view); no frame has a menu view yet, so there is nothing to toggle.
+    // the frame, or first closes its open submenu.
+    if (!mac_option_time || GetTickCount() - mac_option_time >= 1000) return;
+    if (tagDIZARO* menu = mac_menu_view(hwnd)) {
+        if (menu->submenuwnd) menu_close_sub(menu);
+        else menubar_toggle(menu);
+    }
 }

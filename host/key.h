@@ -64,7 +64,7 @@ int mac_select_input_source(const char* id);
 HWND mac_modal_root(HWND w);
 // 1 when Return (13) or Escape (27) ended the modal dialog of the window, else 0.
 int mac_dialog_key(int vk, HWND w);
-// The view record of the menu list view of the window's frame; null (no frame has one yet).
+// The view record of the menu bar (30005) of the key target of the window's frame, or null.
 struct tagDIZARO;
 tagDIZARO* mac_menu_view(HWND w);
 // The function-key guide lives in the Touch Bar, which this platform has not: nothing to refresh.

@@ -46,7 +46,8 @@ int64_t mac_run_modal(HWND w) {
     if (!w || !w->nswindow || (w->bits2 & WND2_DESTROYED)) return MODAL_CANCEL;
     w->caretbits |= WNDC_INMODAL | WNDC_MODAL;
     mac_modal_started++;
-    int r = pf::App::shared().runModal(*w->nswindow);
+    // The popup menu's loop leaves the other windows their input: an outside click ends it.
+    int r = pf::App::shared().runModal(*w->nswindow, w != win_popup);
     // Codes are 32-bit identifiers and may lie above INT32_MAX; only the script's end stays -1.
     int64_t code = r == pf::App::kModalScriptEnded ? int64_t(r) : int64_t(uint32_t(r));
     // A window torn down inside a long loop may have had its record freed by the tick meanwhile.

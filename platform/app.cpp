@@ -173,7 +173,7 @@ void App::runUntil(double seconds) {
 
 // ---- modal loops and alerts ----
 
-int App::runModal(Window& w) { return detail::backend().runModal(w); }
+int App::runModal(Window& w, bool exclusive) { return detail::backend().runModal(w, exclusive); }
 void App::stopModal(int code) { detail::backend().stopModal(code); }
 int App::modalDepth() const {
     detail::BackendImpl* b = detail::current();

@@ -86,7 +86,7 @@ public:
     virtual View* keyView() { return nullptr; }
 
     // Modal loops and alerts.
-    virtual int runModal(Window&) { return App::kModalScriptEnded; }
+    virtual int runModal(Window&, bool) { return App::kModalScriptEnded; }
     virtual void stopModal(int) {}
     virtual int modalDepth() const { return 0; }
     virtual AlertAnswer runAlert(const Alert& a) { return {a.cancelButton, false}; }

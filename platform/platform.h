@@ -149,7 +149,9 @@ public:
     // is ignored when none runs. Headless: the loop takes the test's scripted steps and ends with
     // kModalScriptEnded when they run out, instead of waiting for ever.
     static constexpr int kModalScriptEnded = -1;
-    int runModal(Window&);
+    // exclusive: other windows take no input meanwhile (dialogs); a popup menu runs its loop
+    // without it, so that a click elsewhere reaches the application and ends the menu.
+    int runModal(Window&, bool exclusive = true);
     void stopModal(int code);
     int modalDepth() const;  // sessions running now
 };

@@ -7,8 +7,6 @@ int g_applies = 0;
 int g_refreshes = 0;
 }  // namespace
 
-int win_last_input_key() { return 0; }
-
 uint32_t vcmd_clip_format() { return CLIPFMT_PRIVATE; }
 
 void app_apply_settings() { g_applies++; }

@@ -5,9 +5,8 @@
 #pragma once
 #include <cstdint>
 
-// 1 when the last input event through the message pre-filter was a key event, 0 after a
-// mouse click or move. The pre-filter keeps no record yet: 0.
-int win_last_input_key();
+// win_last_input_key: the message pre-filter's.
+#include "ui/prefilter.h"
 // The clipboard format number of the private selection-mode type: no format is
 // registered on this platform, so the host's number for it (13).
 uint32_t vcmd_clip_format();

@@ -25,6 +25,7 @@
 #include "ui/framewnd.h"
 #include "ui/hooks.h"
 #include "ui/statmsg.h"
+#include "ui/tip.h"
 #include "ui/uimetrics.h"
 #include "edit/caret.h"
 #include "ui/uiseam.h"
@@ -158,6 +159,10 @@ int64_t on_timer(HWND w, uint32_t id) {
     case MT_TRACE_SHOW:
         KillTimer(w, int32_t(id));
         trace_pane_show();
+        break;
+    case MT_TIP:
+        KillTimer(w, int32_t(id));
+        tip_build_pending();
         break;
     default: break;
     }

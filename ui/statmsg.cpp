@@ -117,6 +117,8 @@ void show_string(const char* s) {
     }
     HWND w = statmsg_find_window(0);
     if (!w) {
+        // Without a status window the message is a tip shown at once.
+        tip_state.shownow = 1;
         tip_printf("%s", s);
         return;
     }

@@ -62,14 +62,7 @@ void paint(HWND w, FRAMEINFO* r) {
     if (r && (r->flags3 & FI3_PAINT_HOLD)) return;
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(w, &ps);
-    RECT rc{};
-    GetClientRect(w, &rc);
-    SelectObject(dc, win_stock_pen());
-    HBRUSH b = CreateSolidBrush(GetSysColor(4));
-    HGDIOBJ old = SelectObject(dc, b);
-    Rectangle(dc, -1, -1, rc.right + 2, rc.bottom + 2);
-    win_select_back(dc, old, b);
-    DeleteObject(b);
+    win_fill_face(w, dc);
     EndPaint(w, &ps);
 }
 

@@ -202,3 +202,15 @@ void win_draw_triangle(HDC dc, int x, int y, uint32_t flags) {
     if (selected) win_select_back(dc, old, made);
     DeleteObject(made);
 }
+
+void win_fill_face(HWND w, HDC dc) {
+    if (!w || !dc) return;
+    RECT rc{};
+    GetClientRect(w, &rc);
+    SelectObject(dc, win_stock_pen());
+    HBRUSH b = CreateSolidBrush(GetSysColor(4));
+    HGDIOBJ old = SelectObject(dc, b);
+    Rectangle(dc, -1, -1, rc.right + 2, rc.bottom + 2);
+    win_select_back(dc, old, b);
+    DeleteObject(b);
+}

@@ -79,6 +79,8 @@ void* win_stock_pen();
 // Selects the object that was selected before another of its kind (old) back; when there
 // was none, the device context is left without one, so that the made object can be deleted.
 void win_select_back(HDC dc, void* old, void* made);
+// Fills the window's whole client area with the face colour (system colour 4), borders hidden.
+void win_fill_face(HWND w, HDC dc);
 // The renderer's process-wide marker pen (null until the renderer makes one: the triangle
 // then draws with a pen of its own).
 extern void* win_marker_pen;

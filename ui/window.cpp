@@ -167,10 +167,7 @@ HTEXT win_status_text = nullptr;
 HWND win_popup = nullptr;
 HWND win_popup_menu = nullptr;
 HWND win_hover_window = nullptr;
-uint8_t win_prefilter_keyinput = 0;
-
-// Popup menus, tips and accelerators come in front of the dialog part later.
-int win_prefilter(MSG* msg) { return win_prefilter_alt(msg); }
+// win_prefilter and win_prefilter_keyinput: ui/prefilter.cpp.
 
 // ---- Window creation and lookup ----
 
@@ -574,6 +571,7 @@ void win_apply_settings_all(HWND w) {
     });
     all([](HVIEW v) {
         if (v->keys) view_keymap_build(v);
+        if (v->hwnd && v->hwnd->id == ID_TABLIST && win_is_tabbar(GetParent(v->hwnd))) tab_list_orient(v);
         view_reload(v);
         view_redraw(v);
     });

@@ -132,6 +132,8 @@ HTEXT edtools_new();
 #include "ui/framewnd.h"
 #include "ui/hooks.h"
 #include "ui/panelayout.h"
+#include "ui/tab.h"
+#include "ui/tabbar.h"
 #include "ui/textpane.h"
 #include "ui/uimetrics.h"
 #include "ui/uiseam.h"

@@ -427,6 +427,12 @@ struct tagDIZARO {
     uint32_t mailmsg : 1;     // the view shows a mail message
     uint32_t itemmode : 1;    // property and outline views: clicks select text inside items
     uint32_t markkind;      // line filter by the mark bits of mail-list lines (packed id), 0 none
+    // ---- Popup menus (ui/menu.h, the menu rows of view/viewlist.h) ----
+    uint32_t menuflags;     // MENUF_* bits of the popup menu this view shows
+    uint32_t menurole;      // the popup's full role code (role keeps its low byte)
+    int32_t menufirst;      // text line (from 1) of the parent entry of a submenu view; 0 the whole text
+    int32_t submenuitem;    // row of the entry whose submenu is open, 0 none
+    uint32_t menupick : 1;  // the menu is in pick mode (separators a quarter pitch high)
     // ---- Caret, command bracket and page state (edit/) ----
     VIEWCARET vc;
     CMDBRACKET cb;
@@ -570,5 +576,10 @@ struct tagDIZARO {
     HTEXT propattached;        // an inline setting's item lines, worked on instead of the text (not owned)
     HTEXT propcurrec;          // finds see only lines whose "prp:" names this record; null none
     uint8_t propnaming;        // the data record's naming bits (PLN_ bits)
+    // ---- Message pre-filter (ui/prefilter.h) ----
+    uint32_t menuhold : 1;     // list-state hold bit: a move off the menu keeps its highlight
+    // ---- Tab list (ui/tab.h) ----
+    uint8_t tablistside;       // TLS_ bits: vertical, far side
+    const char* tabclosecap;   // the close button's caption (a constant, not owned), null none
 };
 typedef tagDIZARO* HVIEW;

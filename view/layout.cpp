@@ -23,6 +23,7 @@
 #include "view/layoutseam.h"
 #include "view/linebreak.h"
 #include "view/viewkind.h"
+#include "view/viewlist.h"
 
 namespace {
 
@@ -324,6 +325,25 @@ void Build::loop() {
         // Views with rows of their own kinds (line patterns, outline, paragraph and structure
         // views, part lists, lists, diaries, menus, whole-line columns, HTML text files) make
         // them here once their builders exist; until then they get the rows of a document.
+        if (uint32_t(v->kind) == VIEWKIND_MENU && p == ls && !filtered) {
+            // Menu views make up to three rows of a text line at once (view/viewlist.h).
+            DISPLINE rows[3];
+            int64_t whole = whole_line();
+            if (whole <= 0) break;
+            int n = layout_menu_rows(v, p, whole, rows);
+            bool eol = false;
+            for (int i = 0; i < n; i++) {
+                if (view_line_append(v, &rows[i], logpos(p))) next++;
+                else layout_line_release(v, &rows[i]);
+                p += int64_t(rows[i].len);
+                eol = (rows[i].flags & DLF_EOL) != 0;
+            }
+            if (eol) {
+                ls = p;
+                if (lognum && --lines <= 0) break;
+            }
+            continue;
+        }
         if (filtered) {
             hidden_row(r);
         } else if ((v->outlinedisp || v->headrows) && level && p == ls) {

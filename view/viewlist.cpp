@@ -6,6 +6,7 @@
 
 #include "base/id.h"
 #include "edit/caret.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
@@ -14,6 +15,8 @@
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
+#include "ui/menu.h"
+#include "view/font.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/menu.h"
@@ -108,19 +111,25 @@ void for_each_entry(HTEXT t, F f) {
 void move_to(HVIEW v, int64_t log) {
     int64_t old = v->caretdisp;
     text_setcur(v->text, log);
-    int64_t row = view_line_of_pos(v, log);
+    int64_t row = uint32_t(v->kind) == VIEWKIND_MENU ? menu_row_of_line(v, log) : 0;
+    if (row <= 0) row = view_line_of_pos(v, log);
     if (row > 0) v->caretdisp = int32_t(std::min<int64_t>(row, INT32_MAX));
     caret_sync(v);
+    // A menu's entry is its line: the text cursor stays at the line's start, not its caption.
+    if (uint32_t(v->kind) == VIEWKIND_MENU) text_setcur(v->text, log);
     if (old > 0) view_invalidate_line(v, old);
     if (row > 0) view_invalidate_line(v, row);
 }
 
 // Chooses an entry: a greyed one never; a submenu title only moves the caret (its submenu is
 // the popup menus'); any other is picked.
+int open_sub(HVIEW v, int64_t row);
+
 int choose(HVIEW v, const ENTRY& e) {
     if (greyed(v->text, e)) return 0;
     move_to(v, e.start);
-    if (!e.title && e.id) list_pick(v, e.id, 0);
+    if (e.title) return open_sub(v, v->caretdisp) || 1;
+    if (e.id) list_pick(v, e.id, 0);
     return 1;
 }
 
@@ -139,10 +148,32 @@ HVIEW outermost_list(HVIEW v) {
 }
 
 void close_submenu(HVIEW v) {
+    v->submenuitem = 0;
     if (!v->submenuwnd) return;
     HWND w = v->submenuwnd;
     v->submenuwnd = nullptr;
     if (IsWindow(w)) DestroyWindow(w);
+}
+
+// Opens the submenu of the row's group title beside the row (screen coordinates); 1 when open.
+int open_sub(HVIEW v, int64_t row) {
+    int64_t item = view_list_sub_item(v, row);
+    if (!item || !v->hwnd) return 0;
+    if (v->submenuwnd && IsWindow(v->submenuwnd) && v->submenuitem == row) return 1;
+    close_submenu(v);
+    int32_t top = view_list_row_top(v, row);
+    DISPLINE* r = view_line(v, row, 1);
+    RECT client{};
+    GetClientRect(v->hwnd, &client);
+    POINT a{0, top < 0 ? 0 : top}, b{client.right, (top < 0 ? 0 : top) + (r ? r->height : 0)};
+    ClientToScreen(v->hwnd, &a);
+    ClientToScreen(v->hwnd, &b);
+    RECT at{a.x, a.y, b.x, b.y};
+    HWND w = menu_show_sub(v, &at, item, 1);
+    if (!w) return 0;
+    v->submenuwnd = w;
+    v->submenuitem = int32_t(row);
+    return 1;
 }
 
 }  // namespace
@@ -172,9 +203,10 @@ int view_list_key(HVIEW v, int key, int flags) {
         int64_t cur = view_list_current(v);
         ENTRY e = cur >= 0 ? entry_at(t, cur) : ENTRY{};
         if (e.start < 0 || greyed(t, e)) return 0;
-        // Right opens a submenu; no row carries one until the popup menus make them.
-        if (key == LIST_KEY_RIGHT) return 0;
+        // Right opens the submenu of a group title and nothing else.
+        if (key == LIST_KEY_RIGHT && !e.title) return 0;
         if (flags & 1) return 1;
+        if (e.title) return open_sub(v, v->caretdisp);
         return choose(v, e);
     }
     if (key <= 0) return 0;
@@ -217,8 +249,12 @@ int view_list_command(HVIEW v, uint32_t cmd) {
         view_redraw(v);
         return 1;
     case LIST_CMD_TRACK:
-        // The pointer rests on an entry: its submenu would open; none is open without popups.
+        // The pointer rests on an entry: a group title opens its submenu, another entry closes
+        // the submenu that is open.
+        if (view_list_sub_item(v, v->caretdisp)) return open_sub(v, v->caretdisp);
+        if (v->submenuwnd) close_submenu(v);
         return 0;
+    case LIST_CMD_RIGHT: return view_list_key(v, LIST_KEY_RIGHT, 0);
     case LIST_CMD_LEFT:
         // A submenu steps back to its parent menu.
         if (!v->parentmenu) return 0;
@@ -226,6 +262,321 @@ int view_list_command(HVIEW v, uint32_t cmd) {
         return 1;
     default: return 0;
     }
+}
+
+// ---- Menu rows ----
+
+namespace {
+
+constexpr uint32_t kEndName = 6988;  // "END": closes a run of submenu entries
+
+// One text line of a menu text as the walk reads it.
+struct MLINE {
+    int64_t log = -1, next = -1;  // logical start and the next line's
+    const char* p = nullptr;      // its bytes without the line break
+    int64_t n = 0;
+    int dots = 0;
+    bool end = false;             // named END after its dots
+};
+
+bool read_mline(HTEXT t, int64_t log, MLINE* m) {
+    int64_t len = text_len(t);
+    if (log < 0 || log >= len) return false;
+    m->log = log;
+    int64_t phys = text_physpos(t, log);
+    int64_t e = text_lineend(t, phys);
+    m->p = text_physptr(t, phys);
+    m->n = m->p && e >= phys ? e - phys : 0;
+    while (m->n > 0 && (m->p[m->n - 1] == '\n' || m->p[m->n - 1] == '\r')) m->n--;
+    m->dots = 0;
+    while (m->dots < m->n && m->p[m->dots] == '.') m->dots++;
+    char word[16] = {};
+    for (int i = 0; i < 15 && m->dots + i < m->n; i++) {
+        char c = m->p[m->dots + i];
+        if (c == '\t' || c == '(' || uint8_t(c) <= ' ') break;
+        word[i] = c;
+    }
+    m->end = m->dots > 0 && id_pack(word) == kEndName;
+    int64_t nx = text_nextlinelog(t, log);
+    m->next = nx > log ? nx : len;
+    return true;
+}
+
+// The menu level walk: which lines the view shows.
+struct MWALK {
+    int64_t first;  // text line (from 1) of the parent entry, 0 the whole text
+    int64_t line = 0;
+    int group = 0;
+    bool run = false, stopped = false;
+    explicit MWALK(HVIEW v) : first(v->menufirst > 0 ? v->menufirst : 0) {}
+    bool shown(const MLINE& m) {
+        int64_t i = line++;
+        if (first > 0) {
+            if (i < first - 1) return false;
+            if (i == first - 1) {
+                group = m.dots;
+                return false;  // the parent entry itself
+            }
+        }
+        if (stopped) return false;
+        int k = m.dots;
+        if (k > 0 && k <= group) {
+            stopped = true;
+            return false;
+        }
+        if (m.n == 0) return false;
+        if (run) {
+            if (k == group + 1 && m.end) {
+                run = false;
+                return false;
+            }
+            return k == group + 1;
+        }
+        if (m.end) return false;
+        run = k == group + 1;
+        return k == 0 || k == group + 1;
+    }
+};
+
+int32_t pitch_of(HVIEW v) {
+    int32_t h = v->linepitch ? v->linepitch : v->lineheight;
+    return h > 0 ? h : 16;
+}
+
+int32_t width_of(HVIEW v, const char* p, int64_t n) {
+    if (n <= 0) return 0;
+    SIZE sz{};
+    font_range_width(v, nullptr, p, n, &sz);
+    int32_t scale = v->unitscale > 0 ? v->unitscale : 1;
+    return int32_t(sz.cx / scale);
+}
+
+// The caption of a shown line: its offset and length in the line; false when it shows nothing.
+bool caption_of(const MLINE& m, int64_t* off, int64_t* len, bool* separator) {
+    *separator = false;
+    const char* p = m.p;
+    if (m.dots > 0) {
+        int64_t e = m.dots;
+        while (e < m.n && p[e] != '\t') e++;
+        *off = m.dots;
+        *len = e - m.dots;
+        return *len > 0;
+    }
+    if (p[0] == '/') return false;
+    if (p[0] == '-' && !(m.n > 1 && p[1] >= '0' && p[1] <= '9')) {
+        int64_t e = 0;
+        while (e < m.n && p[e] != '\t') e++;
+        *off = 0;
+        *len = e;
+        *separator = true;
+        return true;
+    }
+    const char* tab = static_cast<const char*>(memchr(p, '\t', size_t(m.n)));
+    if (!tab) return false;
+    int64_t a = tab + 1 - p, e = a;
+    while (e < m.n && p[e] != '\t') e++;
+    *off = a;
+    *len = e - a;
+    return *len > 0;
+}
+
+}  // namespace
+
+int menu_line_shown(HVIEW v, int64_t line) {
+    if (!v || !v->text || line < 0) return 0;
+    MWALK walk(v);
+    MLINE m;
+    for (int64_t log = 0, i = 0; read_mline(v->text, log, &m); log = m.next, i++) {
+        bool shown = walk.shown(m);
+        if (i == line) return shown ? 1 : 0;
+        if (m.next <= log) break;
+    }
+    return 0;
+}
+
+int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
+    HTEXT t = v->text;
+    int64_t log = text_logpos(t, phys);
+    MWALK walk(v);
+    MLINE m, at;
+    bool shown = false, found = false;
+    for (int64_t l = 0; read_mline(t, l, &m); l = m.next) {
+        bool s = walk.shown(m);
+        if (m.log == log) {
+            shown = s;
+            at = m;
+            found = true;
+            break;
+        }
+        if (m.next <= l) break;
+    }
+    const char* base = t->buf + phys;
+    const bool lf = len > 0 && base[len - 1] == '\n';
+    int64_t off = 0, clen = 0;
+    bool separator = false;
+    if (!found || !shown || !caption_of(at, &off, &clen, &separator) || off + clen > len) {
+        rows[0] = DISPLINE{};
+        rows[0].flags = DLF_HEAD | DLF_HIDDEN | (lf ? DLF_EOL : 0);
+        rows[0].len = uint64_t(len);
+        return 1;
+    }
+    int n = 0;
+    if (off > 0) {
+        rows[n] = DISPLINE{};
+        rows[n].flags = DLF_HEAD | DLF_HIDDEN;
+        rows[n].len = uint64_t(off);
+        n++;
+    }
+    DISPLINE& c = rows[n++];
+    c = DISPLINE{};
+    c.flags = off == 0 ? DLF_HEAD : 0;
+    c.len = uint64_t(clen);
+    int32_t pitch = pitch_of(v);
+    if (separator) pitch = v->menupick ? std::max(1, pitch / 4) : std::max(1, pitch / 2);
+    c.height = uint16_t(std::clamp(pitch, 1, 0xFFFF));
+    c.ascent = uint16_t(std::clamp(v->rowascent > 0 ? v->rowascent : pitch * 4 / 5, 0, 0xFFFF));
+    c.tabx = uint16_t(std::clamp(separator ? 0 : width_of(v, at.p + off, clen), 0, 0xFFFF));
+    if (off + clen < len) {
+        DISPLINE& r = rows[n++];
+        r = DISPLINE{};
+        r.flags = DLF_HIDDEN | (lf ? DLF_EOL : 0);
+        r.len = uint64_t(len - off - clen);
+    } else if (lf) {
+        c.flags |= DLF_EOL;
+    }
+    return n;
+}
+
+int64_t menu_row_of_line(HVIEW v, int64_t log) {
+    if (!v || !v->text) return 0;
+    int64_t bol = text_bol(v->text, log);
+    int64_t row = std::max<int64_t>(1, view_line_of_pos(v, bol) - 1);
+    // The line's rows lie around the row of its start: the caption is the one that is shown.
+    for (int guard = 0; guard < 6; guard++, row++) {
+        DISPLINE* r = view_line(v, row, 1);
+        if (!r) return 0;
+        int64_t b = text_bol(v->text, int64_t(r->pos));
+        if (b > bol) return 0;
+        if (b == bol && !(r->flags & DLF_HIDDEN) && r->height > 0) return row;
+    }
+    return 0;
+}
+
+uint32_t view_list_row_id(HVIEW v, int64_t row, int* grey) {
+    if (grey) *grey = 0;
+    DISPLINE* r = v && v->text && row > 0 ? view_line(v, row, 1) : nullptr;
+    if (!r || (r->flags & DLF_HIDDEN)) return 0;
+    ENTRY e = entry_at(v->text, text_bol(v->text, int64_t(r->pos)));
+    if (e.start < 0) return 0;
+    if (grey) *grey = greyed(v->text, e) ? 1 : 0;
+    return e.title ? 0 : e.id;
+}
+
+int64_t view_list_sub_item(HVIEW v, int64_t row) {
+    DISPLINE* r = v && v->text && row > 0 ? view_line(v, row, 1) : nullptr;
+    if (!r || (r->flags & DLF_HIDDEN)) return 0;
+    int64_t bol = text_bol(v->text, int64_t(r->pos));
+    ENTRY e = entry_at(v->text, bol);
+    if (e.start < 0 || !e.title) return 0;
+    return text_linenum(v->text, bol);
+}
+
+namespace {
+
+bool row_is_entry(HVIEW v, int64_t row) {
+    DISPLINE* r = view_line(v, row, 1);
+    if (!r || (r->flags & DLF_HIDDEN) || r->height == 0 || r->len == 0) return false;
+    return entry_at(v->text, text_bol(v->text, int64_t(r->pos))).start >= 0;
+}
+
+int64_t row_count(HVIEW v) {
+    int64_t n = 0;
+    while (n < 100000 && view_line(v, n + 1, 1)) n++;
+    return n;
+}
+
+}  // namespace
+
+int view_list_set_row(HVIEW v, int64_t row) {
+    if (!v || !v->text) return 0;
+    if (row == v->caretdisp) return 0;
+    int64_t old = v->caretdisp;
+    if (row > 0) {
+        DISPLINE* r = view_line(v, row, 1);
+        if (!r) return 0;
+        text_setcur(v->text, text_bol(v->text, int64_t(r->pos)));
+    } else {
+        text_setcur(v->text, 0);
+    }
+    v->caretdisp = int32_t(std::clamp<int64_t>(row, 0, INT32_MAX));
+    if (old > 0) view_invalidate_line(v, old);
+    if (row > 0) view_invalidate_line(v, row);
+    return 1;
+}
+
+int view_list_step(HVIEW v, int dir) {
+    if (!view_is_list_mode(v) || !v->text || !dir) return 0;
+    int64_t total = row_count(v);
+    if (total <= 0) return 0;
+    int64_t row = v->caretdisp > 0 ? v->caretdisp : (dir > 0 ? 0 : total + 1);
+    for (int64_t i = 0; i < total; i++) {
+        row += dir > 0 ? 1 : -1;
+        if (row > total) row = 1;
+        if (row < 1) row = total;
+        if (row_is_entry(v, row)) {
+            DISPLINE* r = view_line(v, row, 1);
+            const char* p = r ? text_physptr(v->text, text_physpos(v->text, int64_t(r->pos))) : nullptr;
+            if (p && *p == '-' && !(p[1] >= '0' && p[1] <= '9')) continue;  // a separator
+            return view_list_set_row(v, row) || row == v->caretdisp;
+        }
+    }
+    return 0;
+}
+
+int32_t view_list_row_top(HVIEW v, int64_t row) {
+    if (!v || row <= 0) return -1;
+    int64_t first = v->toprow > 0 ? v->toprow : 1;
+    if (row < first) return -1;
+    int32_t y = 0;
+    for (int64_t n = first; n < row; n++) {
+        DISPLINE* r = view_line(v, n, 1);
+        if (!r) return -1;
+        if (!(r->flags & DLF_HIDDEN)) y += r->height;
+    }
+    DISPLINE* r = view_line(v, row, 1);
+    return r && !(r->flags & DLF_HIDDEN) ? y : -1;
+}
+
+int64_t view_list_row_at(HVIEW v, int32_t x, int32_t y, int32_t* top) {
+    if (!v || !v->text || y < 0 || x < 0) return 0;
+    int64_t first = v->toprow > 0 ? v->toprow : 1;
+    int32_t at = 0;
+    for (int64_t n = first; n < first + 100000; n++) {
+        DISPLINE* r = view_line(v, n, 1);
+        if (!r) return 0;
+        if (r->flags & DLF_HIDDEN) continue;
+        if (y >= at && y < at + r->height) {
+            if (top) *top = at;
+            return n;
+        }
+        at += r->height;
+    }
+    return 0;
+}
+
+void menu_content_size(HVIEW v, int32_t* width, int32_t* height) {
+    int32_t w = 0, h = 0;
+    if (v && v->text) {
+        for (int64_t n = 1; n < 100000; n++) {
+            DISPLINE* r = view_line(v, n, 1);
+            if (!r) break;
+            if (r->flags & DLF_HIDDEN) continue;
+            h += r->height;
+            w = std::max<int32_t>(w, r->tabx);
+        }
+    }
+    if (width) *width = w;
+    if (height) *height = h;
 }
 
 namespace {

@@ -27,6 +27,7 @@ enum : uint32_t {
     LIST_CMD_OK = 551,              // choose the current entry
     LIST_CMD_TRACK = 738,           // the pointer rested on an entry: its submenu opens
     LIST_CMD_LEFT = 566588,         // a move to the left in a submenu: back to its parent
+    LIST_CMD_RIGHT = 30662372,      // a move to the right: the current entry's submenu opens
 };
 
 // View timers that run list commands.
@@ -86,3 +87,30 @@ int dlgctl_command(HVIEW v, uint32_t cmd);
 enum : uint32_t { VIEW_MULTI_SENDING = 0x1 };
 uint32_t view_multi_run();
 void view_multi_run_set(uint32_t bits, int on);
+
+// ---- Menu rows and the menu view's entries (view kind 613533) ----
+struct DISPLINE;
+// The rows of the text line at the physical position (len bytes, its line break included):
+// hidden when the line does not belong to the menu level the view shows, else the bytes before
+// the caption (hidden), the caption (one line pitch, a separator half of it or a quarter in pick
+// mode) and the rest (hidden). Answers the number of rows written (1 to 3).
+int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]);
+// Whether the text line (from 0) is shown in the view's menu level.
+int menu_line_shown(HVIEW v, int64_t line);
+// The visible row of the text line at the logical position; 0 when it has none.
+int64_t menu_row_of_line(HVIEW v, int64_t log);
+// Moves the highlight to the next (dir 1) or previous (-1) entry, round the ends, over
+// separators; 1 when moved.
+int view_list_step(HVIEW v, int dir);
+// Puts the highlight on the row (0: none); 1 when it changed.
+int view_list_set_row(HVIEW v, int64_t row);
+// The visible row at the client point, 0 for none; *top gets its top (may be null).
+int64_t view_list_row_at(HVIEW v, int32_t x, int32_t y, int32_t* top);
+// The client y of the row's top, -1 when it is not shown.
+int32_t view_list_row_top(HVIEW v, int64_t row);
+// The text line (from 1) of the row's entry when that entry opens a submenu, else 0.
+int64_t view_list_sub_item(HVIEW v, int64_t row);
+// The menu view's content size: the widest caption and the summed heights of the shown rows.
+void menu_content_size(HVIEW v, int32_t* width, int32_t* height);
+// The entry of the row: its packed id (0 for titles and separators) and whether it is greyed.
+uint32_t view_list_row_id(HVIEW v, int64_t row, int* greyed);

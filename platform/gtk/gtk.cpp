@@ -337,9 +337,9 @@ public:
 
     // ---- modal loops and alerts ----
     // One nested GMainLoop per session on the default context, so timers and wake-ups keep running.
-    int runModal(Window& w) override {
+    int runModal(Window& w, bool exclusive) override {
         auto* peer = dynamic_cast<GtkWindowPeer*>(w.impl->peer.get());
-        GtkWindow* gw = peer ? GTK_WINDOW(peer->widget()) : nullptr;
+        GtkWindow* gw = peer && exclusive ? GTK_WINDOW(peer->widget()) : nullptr;
         if (gw) {
             g_object_ref(gw);  // the window may be torn down inside its own loop
             gtk_window_set_modal(gw, TRUE);

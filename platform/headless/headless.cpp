@@ -186,7 +186,7 @@ public:
         alerts_.clear();
     }
 
-    int runModal(Window& w) override {
+    int runModal(Window& w, bool) override {
         w.makeKeyAndOrderFront();
         sessions_.push_back({});
         std::size_t me = sessions_.size() - 1;

@@ -87,8 +87,10 @@ TEST_F(TobjWinTest, NoDialogLayerNoDialogObject) {
     ASSERT_NE(dialog, nullptr);
     text_free(dialog);
     EXPECT_EQ(tobj_addhook(nullptr, 1), 0);
-    // Tool objects get a frame of their kind's class with its pane.
-    for (HTEXT obj : {tobj_newtool(KIND), tobj_newtoolopen(KIND)}) {
+    // Tool objects get a frame of their kind's class with its pane. They are made one at a time:
+    // a tool opened while another tool's frame is up goes to a tool tab of that frame.
+    for (bool opener : {false, true}) {
+        HTEXT obj = opener ? tobj_newtoolopen(KIND) : tobj_newtool(KIND);
         ASSERT_NE(obj, nullptr);
         HWND w = window_of(obj);
         EXPECT_TRUE(win_is_frame_class(w));

@@ -196,9 +196,12 @@ TEST_F(ResTest, TheShippedMenusArePatched) {
     text_free(m);
     HTEXT p = text_newdoc();
     ASSERT_EQ(cfg_load_resource(p, CFGRES_MENU2), 1);
-    EXPECT_EQ(u8(bytes(p)),
-              "PRINT\t出力\tPDF出力ダイアログを表示\r\n--\r\nLPCFG\t設定\r\nLPEXP\t拡大\r\nLPRDU\t縮小\r\nLPFUL\t全体\r\n"
-              "LPUD\t上下\r\nLPLR\t左右\r\nPRINTV\t終了\r\n");
+    // The standard menu set: its print-preview section keeps the lines of the first form.
+    EXPECT_EQ(u8(bytes(p)).rfind(
+                  ".PRINTV\r\nPRINT\t出力\tPDF出力ダイアログを表示\r\n--\r\nLPCFG\t設定\r\nLPEXP\t拡大\r\nLPRDU\t縮小\r\n"
+                  "LPFUL\t全体\r\nLPUD\t上下\r\nLPLR\t左右\r\nPRINTV\t終了\r\n.",
+                  0),
+              0u);
     text_free(p);
 }
 

@@ -161,9 +161,12 @@ TEST_F(FrameCmd, ToolWindows) {
         EXPECT_NE(t, main);
         EXPECT_EQ(win_get_framerec(t)->tool_kind, kind);
     }
-    // Other tools go to a tab of the collapsed tool pane, which cannot hold tabs yet.
-    EXPECT_EQ(frame_open_tool(27725852), nullptr);
-    EXPECT_NE(GetDlgItem(main, ID_TOOLPANE), nullptr);
+    // Other tools go to a hidden tab of the collapsed tool pane.
+    HWND tooltab = frame_open_tool(27725852);
+    ASSERT_NE(tooltab, nullptr);
+    ASSERT_NE(GetDlgItem(main, ID_TOOLPANE), nullptr);
+    EXPECT_TRUE(IsChild(GetDlgItem(main, ID_TOOLPANE), tooltab));
+    EXPECT_FALSE(IsWindowVisible(tooltab));
     EXPECT_TRUE(win_get_framerec(main)->flags & FI_TOOLPANE_CLOSED);
     // A frame made by kind that is no tool frame and no editor takes no tools (an owned one
     // would hand the tool to its owner).

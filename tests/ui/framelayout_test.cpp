@@ -124,7 +124,7 @@ TEST_F(FrameLayout, TabbedFramesToolPaneAndSplitPanes) {
     EXPECT_EQ(in_parent(content), (RECT{0, 0, 400, 300}));
     // With a tab in its list it takes its share at the bottom: outside 6..94 the share is 30.
     HWND bar = win_create_child("texttabpane", tool, 0, ID_TABBAR);
-    views.add(bar, ID_TABLIST, {}, "tab");
+    text_setstr(view_of_window(GetDlgItem(bar, ID_TABLIST))->text, "tab");
     for (auto [share, height] : {std::pair{3, 90}, std::pair{50, 150}}) {
         cfg_prefs.cystat = share;
         frame_layout(f);

@@ -129,10 +129,11 @@ TEST_F(TextPane, FloatingAPane) {
     EXPECT_EQ(r->hwnd, p);
     EXPECT_TRUE(r->flags2 & FI2_FLOATING);
     EXPECT_EQ(GetParent(p), nullptr);
-    // No tab bar has a free id yet, so it cannot be docked back: it stays a frame.
+    // Docked back as a tab it is a pane again: no frame record, the tab bar its parent.
     frame_dock_as_tab(p, f);
-    EXPECT_NE(win_get_framerec(p), nullptr);
-    EXPECT_EQ(frame_count, before + 1);
+    EXPECT_EQ(win_get_framerec(p), nullptr);
+    EXPECT_NE(GetParent(p), nullptr);
+    EXPECT_EQ(frame_count, before);
     DestroyWindow(p);
     EXPECT_EQ(frame_count, before);
 }

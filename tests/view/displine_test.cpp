@@ -68,7 +68,6 @@ TEST_F(DisplineTest, TheFinalRowAfterALastLineBreak) {
         {"document", "a\nb\n", 0, 0, false, 3, false},
         {"no last line break", "a\nb", 0, 0, false, 2, false},
         {"list", "a\nb\n", 25958, 0, false, 3, true},
-        {"menu", "a\nb\n", 613533, 0, false, 3, true},
         {"form host", "a\nb\n", 0, 890824, false, 3, true},
         {"list showing its last row", "a\nb\n", 25958, 0, true, 3, false},
     };

@@ -110,7 +110,10 @@ TEST_F(ListView, KeysMoveThePickAndAChosenEntryPostsItsId) {
     EXPECT_EQ(view_list_key(v, 'Z', 0), 0);
     EXPECT_EQ(current(v), "SAVE");
     // A separator is no entry: the caret on it chooses nothing.
-    v->caretdisp = 4;
+    int64_t sep = 0;
+    for (int k = 0; k < 3; k++) sep = text_nextlinelog(v->text, sep);
+    v->caretdisp = menu_row_of_line(v, sep);
+    ASSERT_GT(v->caretdisp, 0);
     EXPECT_EQ(view_list_key(v, LIST_KEY_CURRENT, 0), 0);
     EXPECT_TRUE(drained().empty());
 }
@@ -152,7 +155,7 @@ TEST_F(ListView, TheMenuStateBitsDecideWhatCanBeChosen) {
         if (c.chosen) want.emplace_back(v->hwnd, id_pack(name.c_str()));
         EXPECT_EQ(drained(), want) << c.line;
         // Enter on the line chooses it exactly when a key does.
-        v->caretdisp = 2;
+        v->caretdisp = menu_row_of_line(v, second);
         EXPECT_EQ(view_list_key(v, LIST_KEY_CURRENT, 0), c.chosen ? 1 : 0) << c.line;
         drained();
         view_destroy(v);
