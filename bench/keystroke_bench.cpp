@@ -14,6 +14,7 @@
 
 #include "base/keytab.h"
 #include "bench/bench_home.h"
+#include "bench/bench_text.h"
 #include "edit/caret.h"
 #include "edit/viewop.h"
 #include "host/AppDelegate.h"
@@ -43,20 +44,6 @@ const uint16_t* W(const char16_t* s) { return reinterpret_cast<const uint16_t*>(
 
 int64_t frameProc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) { return DefWindowProc(w, msg, wp, lp); }
 
-// Lines of 40 to 119 bytes of words and kana, CR LF ends, repeated to the size.
-std::string make_text(size_t bytes) {
-    std::string unit;
-    for (int i = 0; unit.size() < (1u << 20); i++) {
-        int n = 40 + (i * 37) % 80;
-        for (int k = 0; k < n; k++) unit += (k % 9 == 8) ? ' ' : char('a' + (i + k) % 26);
-        if (i % 3 == 0) unit += "\x82\xa0\x82\xa2";
-        unit += "\r\n";
-    }
-    std::string s;
-    s.reserve(bytes + unit.size());
-    while (s.size() < bytes) s.append(unit, 0, std::min(unit.size(), bytes - s.size()));
-    return s + "\r\n";
-}
 
 constexpr size_t kChunk = size_t(1) << 26;  // one insert takes at most TI_LENMASK bytes
 constexpr int kWidth = 800, kHeight = 600;

@@ -11,6 +11,7 @@
 #include "base/mem.h"
 #include "bench/bench_grid.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_text.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -19,20 +20,6 @@
 
 namespace {
 
-// Lines of 40 to 119 bytes of words and kana, CR LF ends, repeated to the size.
-std::string make_text(size_t bytes) {
-    std::string unit;
-    for (int i = 0; unit.size() < (1u << 20); i++) {
-        int n = 40 + (i * 37) % 80;
-        for (int k = 0; k < n; k++) unit += (k % 9 == 8) ? ' ' : char('a' + (i + k) % 26);
-        if (i % 3 == 0) unit += "\x82\xa0\x82\xa2";
-        unit += "\r\n";
-    }
-    std::string s;
-    s.reserve(bytes + unit.size());
-    while (s.size() < bytes) s.append(unit, 0, std::min(unit.size(), bytes - s.size()));
-    return s + "\r\n";
-}
 
 constexpr size_t kChunk = size_t(1) << 26;
 

@@ -199,7 +199,6 @@ struct VIEWDRAW {
     int32_t topmargin, leftmargin;  // px above and left of the text
     int32_t hshift, vshift;         // scroll shifts of the text against the window
     int32_t inlinescroll;     // how far a line taller than the window is scrolled in itself
-    int32_t pixscroll;        // first line scrolled partly out (pixel scrolling)
     int32_t smoothscroll;     // remaining distance of an animated scroll
     int32_t linesperpage;     // fixed lines per page
     int32_t rows, rowheight, rowgap;  // rows of a multi-row view; 0 rows: one
@@ -221,7 +220,6 @@ struct VIEWDRAW {
     uint32_t listpaging : 1;  // horizontal list paging
     uint32_t listbands : 1;   // wrapped list bands
     uint32_t printpreview : 1;
-    uint32_t pixelscroll : 1; // scroll mode: pixel scrolling
 
     // ---- Painting options ----
     uint32_t keepheads : 1;   // a heading is not left alone at a column bottom

@@ -150,7 +150,6 @@ void caret_measure_x(HVIEW v) {
     const DISPLINE* r = caret_rec(v);
     int32_t C = char_width(v);
     if (!r || !view_line_visible(v, r)) {
-        v->pageyoff = 0;
         v->scrollx = 0;
         v->careth = v->lineheight;
         v->caretw = C;
@@ -218,7 +217,7 @@ void caret_client_point(HVIEW v, POINT* out) {
         return;
     }
     out->x = v->caretox + v->scrollx;
-    out->y = v->caretoy + v->pageyoff + v->headerh + draw_top_offset(v);
+    out->y = v->caretoy + v->headerh + draw_top_offset(v);
 }
 
 int caret_kind_flag(HVIEW v) {
@@ -323,7 +322,7 @@ int64_t caret_char_rect(HVIEW v, int64_t pos, POINT* out, int flags) {
     int32_t y = v->rd.topmargin + at.y;
     int32_t x = v->rd.leftmargin + at.x + int32_t(draw_line(v, q, P, DRAWOP_OFFSET_X, n, r, intptr_t(off)));
     x += v->scrollx;
-    y += v->pageyoff + v->headerh + draw_top_offset(v) - v->rd.inlinescroll;
+    y += v->headerh + draw_top_offset(v) - v->rd.inlinescroll;
     x = view_dev_to_screen(v, x);
     // A vertical window's frame is turned already: x runs along the column, as the caret's.
     zoom_point(v, &x, &y);
@@ -360,7 +359,7 @@ int caret_field_point(HVIEW v, POINT* out) {
     int32_t y = v->rd.topmargin + at.y + (r->height ? r->height : v->lineheight);
     int32_t x = v->rd.leftmargin + at.x + int32_t(draw_line(v, q, P, DRAWOP_OFFSET_X, n, r, intptr_t(off)));
     x = view_dev_to_screen(v, x + v->scrollx);
-    y += v->pageyoff + v->headerh + draw_top_offset(v) - v->rd.inlinescroll;
+    y += v->headerh + draw_top_offset(v) - v->rd.inlinescroll;
     zoom_point(v, &x, &y);
     POINT p{x, y};
     client_to_screen(v, &p);

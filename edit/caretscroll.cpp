@@ -152,12 +152,9 @@ const CARETSCROLLOPTS* caret_scroll_options() { return &g_opts; }
 
 // ---- Small operations ----
 
-// The caret's offset and the painter's are one value kept in two records.
+// The painter reads the same offset (draw_paint's row origin).
 void caret_set_top_px(HVIEW v, int32_t px) {
-    if (!v) return;
-    v->vc.toppx = px;
-    v->rd.pixscroll = px;
-    v->rd.pixelscroll = px != 0;
+    if (v) v->vc.toppx = px;
 }
 
 int view_allows_partial_top(HVIEW v) { return v && v->role != 53 ? 1 : 0; }

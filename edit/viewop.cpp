@@ -25,6 +25,7 @@
 #include "text/bk.h"
 #include "text/linetab.h"
 #include "text/text.h"
+#include "ui/menu.h"
 #include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/displine.h"
@@ -137,8 +138,11 @@ void pick(HVIEW v, uint32_t cmd) {
             if (HWND item = GetDlgItem(GetParent(v->hwnd), int(ctl))) SetFocus(item);
         return;
     }
+    // An open popup menu takes the command as its result.
+    if (menu_end(cmd)) return;
     HWND target = v->hwnd ? win_get_toplevel(v->hwnd) : nullptr;
     if (!target) return;
+    if (!view_is_pick_list(v)) menu_close_sub(v);
     if (mac_modal_flag(target)) mac_end_modal(target, cmd);
     else PostMessage(target, WM_DOCOMMAND, cmd, 0);
 }

@@ -7,7 +7,7 @@
 #include "base/code.h"
 #include "edit/caret.h"
 #include "edit/qin.h"
-#include "edit/vcmd_undo.h"
+#include "edit/typed.h"
 #include "host/geom.h"
 #include "host/imeseam.h"
 #include "host/key.h"

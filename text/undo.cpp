@@ -9,7 +9,7 @@
 
 #include "base/chr.h"
 #include "edit/caret.h"
-#include "edit/vcmd_undo.h"
+#include "edit/typed.h"
 #include "text/bk.h"
 #include "text/linetab.h"
 #include "text/text.h"

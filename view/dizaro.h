@@ -517,7 +517,6 @@ struct tagDIZARO {
     int32_t carety;            // y of the caret line below the top line
     int32_t caretox, caretoy;  // caret origin: text start x + caret x, line y + caret offset in the line
     int32_t caretw, careth;    // caret cell
-    int32_t pageyoff;          // page-mode y offset
     int32_t headerh;           // header height above the text
     uint32_t keyset;           // key-set id of the view's key assignment, 0 none
     uint32_t drawbits;         // drawing-state bits 25-28 read by caret_past_eol

@@ -16,14 +16,6 @@ using namespace edittest;
 
 class CaretHitTest : public EditTest {
 protected:
-    static int32_t offset_x(HVIEW v, int64_t n, int64_t off) {
-        const DISPLINE* r = view_line(v, n, 0);
-        draw_get_dc(v);
-        int64_t q = text_physpos(v->text, int64_t(r->pos));
-        int32_t x = int32_t(draw_line(v, q, text_linestart(v->text, q), DRAWOP_OFFSET_X, n, r, intptr_t(off)));
-        draw_release_dc(v);
-        return x;
-    }
     // The row offset under x (flags as given), from the physical answer.
     static int64_t hit(HVIEW v, int64_t n, int32_t x, int flags) {
         int64_t p = caret_hit_x(v, n, x, flags);

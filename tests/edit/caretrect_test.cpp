@@ -20,15 +20,6 @@ using namespace edittest;
 
 class CaretRectTest : public EditTest {
 protected:
-    // x (px) of the row offset as the renderer measures it.
-    static int32_t offset_x(HVIEW v, int64_t n, int64_t off) {
-        const DISPLINE* r = view_line(v, n, 0);
-        draw_get_dc(v);
-        int64_t q = text_physpos(v->text, int64_t(r->pos));
-        int32_t x = int32_t(draw_line(v, q, text_linestart(v->text, q), DRAWOP_OFFSET_X, n, r, intptr_t(off)));
-        draw_release_dc(v);
-        return x;
-    }
     static void put_caret(HVIEW v, int64_t n, uint64_t col) {
         v->caretdisp = int32_t(n);
         v->vc.column = col;

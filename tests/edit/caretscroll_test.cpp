@@ -199,12 +199,10 @@ TEST_F(CaretScrollTest, SmoothScrollingAroundAPartialTopLine) {
         v->marginabove = c.above;
         set_height(v, 10, 500);
         v->toprow = 10;
-        v->vc.toppx = v->rd.pixscroll = 200;
-        v->rd.pixelscroll = 1;
+        v->vc.toppx = 200;
         caret_to(v, c.caret);
         EXPECT_EQ(v->toprow, c.want_top);
-        EXPECT_EQ(v->vc.toppx, c.want_px);
-        EXPECT_EQ(v->rd.pixscroll, c.want_px) << "the painter's offset follows";
+        EXPECT_EQ(v->vc.toppx, c.want_px) << "the painter reads this offset";
     }
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "draw/draw.h"
+#include "draw/drawline.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
 #include "host/msg.h"
@@ -67,6 +69,15 @@ protected:
         }
         ViewTest::TearDown();
         mac_msg_reset();
+    }
+    // x (px) of the offset in display line n as the renderer measures it.
+    static int32_t offset_x(HVIEW v, int64_t n, int64_t off) {
+        const DISPLINE* r = view_line(v, n, 0);
+        draw_get_dc(v);
+        int64_t q = text_physpos(v->text, int64_t(r->pos));
+        int32_t x = int32_t(draw_line(v, q, text_linestart(v->text, q), DRAWOP_OFFSET_X, n, r, intptr_t(off)));
+        draw_release_dc(v);
+        return x;
     }
     // A view of the internal-code bytes wrapped at wrap px (0: none), caret on line 1.
     HVIEW edit_view(const std::string& bytes, int32_t wrap = 0, bool hooked = true) {

@@ -34,21 +34,6 @@ struct View {
     HVIEW v = nullptr;
 };
 
-int64_t proc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) {
-    if (msg == WM_PAINT && w->view) {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) {
-            HVIEW v = w->view;
-            v->paintdc = dc;
-            draw_paint(v, PAINT_ALL);
-            v->paintdc = nullptr;
-        }
-        EndPaint(w, &ps);
-        return 0;
-    }
-    return DefWindowProc(w, msg, wp, lp);
-}
 
 // Caret pixels: the translucent green over white text paper or over ink.
 bool caretish(uint32_t c) {
@@ -86,16 +71,8 @@ TEST(GuiCaret, TheSystemCaretStandsWhereCaretCharRectPutsTheCharacter) {
     cfg_prefs.caretblinkoff = 1;
     mac_caret_phase = 0;
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = rulesscene::W(u"VVCARET");
-    RegisterClass(&wc);
-    HWND top = CreateWindowEx(0, rulesscene::W(u"VVCARET"), rulesscene::W(u"vorevovo caret"), WND_STYLE_TOPLEVEL, kX,
-                              kY, kW, kH, nullptr, 0, nullptr, nullptr);
+    HWND top = selfrender::sized_top(u"VVCARET", u"vorevovo caret", selfrender::paint_view_proc, kX, kY, kW, kH);
     ASSERT_NE(top, nullptr);
-    RECT cr{};
-    GetClientRect(top, &cr);
-    SetWindowPos(top, HWND_TOP, kX, kY, kW + kW - (cr.right - cr.left), kH + kH - (cr.bottom - cr.top), SWP_NOZORDER);
 
     const std::string line = rulesscene::sjis("a漢\tBｶな、1x");
     std::vector<View> views = {{0, 330, false, 100}, {334, 520, false, 200}, {858, 120, true, 100}, {982, 178, true, 200}};

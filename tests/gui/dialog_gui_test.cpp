@@ -12,6 +12,7 @@
 
 #include "base/chr.h"
 #include "gui.h"
+#include "guilayer.h"
 #include "host/AppDelegate.h"
 #include "host/key.h"
 #include "host/msg.h"
@@ -59,38 +60,15 @@ struct Script {
     }
 };
 
-struct GuiDialog : ::testing::Test {
-    AppDelegate delegate;
-    pf::TimerId tick = 0;
-    HWND main = nullptr;
-    ENVOPTS saved = cfg_prefs;
+struct GuiDialog : GuiLayer {
     void SetUp() override {
-        ASSERT_TRUE(gui::startGtk()) << "needs an X display: run under xvfb-run";
-        std::system(("mkdir -p " + kDir).c_str());
-        uitest::layer_setup();
-        // The default preferences, as start-up loads them: the system colours panes paint with.
-        HTEXT prefs = text_new();
-        cfg_prefs_load(prefs);
-        text_free(prefs);
-        mac_msg_init();
-        mac_key_reset();
-        mac_ui_thread = thr_self();
-        pf::App::shared().setDelegate(&delegate);
-        tick = pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
-        main = win_create("Vu64ZO10", nullptr, 0, 0x24020000, 0, nullptr, nullptr);
-        ASSERT_NE(main, nullptr);
+        layer_up(kDir);
+        if (HasFatalFailure()) return;
         SetWindowPos(main, nullptr, 50, 50, 700, 500, SWP_NOZORDER);
         ShowWindow(main, SW_SHOWNORMAL);
         pf::App::shared().runUntil(0.3);
     }
-    void TearDown() override {
-        if (main) DestroyWindow(main);
-        pf::App::shared().runUntil(0.1);
-        pf::App::shared().removeTimer(tick);
-        pf::App::shared().setDelegate(nullptr);
-        uitest::layer_teardown();
-        cfg_prefs = saved;
-    }
+    void TearDown() override { layer_down(); }
 };
 
 TEST_F(GuiDialog, InputDialogTypedConfirmedAndCancelled) {

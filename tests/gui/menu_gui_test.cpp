@@ -13,6 +13,7 @@
 #include "base/chr.h"
 #include "base/id.h"
 #include "gui.h"
+#include "guilayer.h"
 #include "edit/caretrect.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
@@ -130,29 +131,14 @@ struct OnOpen {
     }
 };
 
-struct GuiMenu : ::testing::Test {
-    AppDelegate delegate;
-    pf::TimerId tick = 0;
-    HWND main = nullptr;
+struct GuiMenu : GuiLayer {
     HVIEW doc = nullptr;
     HTEXT menu = nullptr;
-    ENVOPTS saved = cfg_prefs;
     int sw = 0, sh = 0;
     void SetUp() override {
-        ASSERT_TRUE(gui::startGtk()) << "needs an X display: run under xvfb-run";
-        std::system(("mkdir -p " + kDir).c_str());
-        uitest::layer_setup();
-        HTEXT prefs = text_new();
-        cfg_prefs_load(prefs);
-        text_free(prefs);
-        mac_msg_init();
-        mac_key_reset();
-        mac_ui_thread = thr_self();
-        pf::App::shared().setDelegate(&delegate);
-        tick = pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+        layer_up(kDir);
+        if (HasFatalFailure()) return;
         mac_screen_size(&sw, &sh);
-        main = win_create("Vu64ZO10", nullptr, 0, 0x24020000, 0, nullptr, nullptr);
-        ASSERT_NE(main, nullptr);
         // Narrow, at the screen's right edge: a menu at its caret has no room for a submenu on the right.
         SetWindowPos(main, nullptr, sw - 130, 100, 130, 400, SWP_NOZORDER);
         HTEXT body = text_newstr("first line of the document\nsecond line\nthird line\n");
@@ -168,12 +154,7 @@ struct GuiMenu : ::testing::Test {
     void TearDown() override {
         menu_close_any(0);
         text_free(menu);
-        if (main) DestroyWindow(main);
-        pf::App::shared().runUntil(0.1);
-        pf::App::shared().removeTimer(tick);
-        pf::App::shared().setDelegate(nullptr);
-        uitest::layer_teardown();
-        cfg_prefs = saved;
+        layer_down();
     }
 };
 

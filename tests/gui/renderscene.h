@@ -82,19 +82,11 @@ struct Scene {
 
     bool build() {
         chr_init();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = proc;
-        wc.lpszClassName = W(u"VVRENDER");
-        RegisterClass(&wc);
         rules = text_newstr("Subject: rules\r\n\r\n"
                             "USE=\"1\" colsty=\"0\" COL=\"255\" OP=\"words\" ATR=\"0\" S1=\"ABC\" \r\n"
                             "USE=\"1\" colsty=\"1157325524\" COL=\"0\" OP=\"search\" ATR=\"0\" \r\n");
-        top = CreateWindowEx(0, W(u"VVRENDER"), W(u"vorevovo render"), WND_STYLE_TOPLEVEL, kX, kY, kW, kH, nullptr, 0,
-                             nullptr, nullptr);
+        top = selfrender::sized_top(u"VVRENDER", u"vorevovo render", proc, kX, kY, kW, kH);
         if (!top) return false;
-        RECT r{};
-        GetClientRect(top, &r);
-        SetWindowPos(top, HWND_TOP, kX, kY, kW + kW - (r.right - r.left), kH + kH - (r.bottom - r.top), SWP_NOZORDER);
         across = view(top, 0, kAcrossW, false);
         down = view(top, kDownX, kW - kDownX, true);
         ShowWindow(top, SW_SHOW);

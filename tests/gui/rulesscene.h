@@ -42,21 +42,6 @@ inline std::string sjis(const char* utf8) {
     return out;
 }
 
-inline int64_t proc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) {
-    if (msg == WM_PAINT && w->view) {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) {
-            HVIEW v = w->view;
-            v->paintdc = dc;
-            draw_paint(v, PAINT_ALL);
-            v->paintdc = nullptr;
-        }
-        EndPaint(w, &ps);
-        return 0;
-    }
-    return DefWindowProc(w, msg, wp, lp);
-}
 
 struct Scene {
     HWND top = nullptr;
@@ -93,16 +78,8 @@ struct Scene {
 
     bool build() {
         chr_init();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = proc;
-        wc.lpszClassName = W(u"VVRULES");
-        RegisterClass(&wc);
-        top = CreateWindowEx(0, W(u"VVRULES"), W(u"vorevovo rules"), WND_STYLE_TOPLEVEL, kX, kY, kW, kH, nullptr, 0,
-                             nullptr, nullptr);
+        top = selfrender::sized_top(u"VVRULES", u"vorevovo rules", selfrender::paint_view_proc, kX, kY, kW, kH);
         if (!top) return false;
-        RECT r{};
-        GetClientRect(top, &r);
-        SetWindowPos(top, HWND_TOP, kX, kY, kW + kW - (r.right - r.left), kH + kH - (r.bottom - r.top), SWP_NOZORDER);
         across = view(top, 0, kAcrossW, false);
         down = view(top, kDownX, kW - kDownX, true);
         ShowWindow(top, SW_SHOW);

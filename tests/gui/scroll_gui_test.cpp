@@ -53,16 +53,10 @@ TEST(GuiScroll, TheScreenAfterScrollingEqualsAFreshPaint) {
     pf::App::shared().setDelegate(&delegate);
     cfg_prefs.caretblinkoff = 1;
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = [](HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) { return DefWindowProc(w, msg, wp, lp); };
-    wc.lpszClassName = rulesscene::W(u"VVSCROLLTOP");
-    RegisterClass(&wc);
-    HWND top = CreateWindowEx(0, rulesscene::W(u"VVSCROLLTOP"), rulesscene::W(u"vorevovo scroll"), WND_STYLE_TOPLEVEL,
-                              kX, kY, kW, kH, nullptr, 0, nullptr, nullptr);
+    HWND top = selfrender::sized_top(
+        u"VVSCROLLTOP", u"vorevovo scroll",
+        [](HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) { return DefWindowProc(w, msg, wp, lp); }, kX, kY, kW, kH);
     ASSERT_NE(top, nullptr);
-    RECT cr{};
-    GetClientRect(top, &cr);
-    SetWindowPos(top, HWND_TOP, kX, kY, kW + kW - (cr.right - cr.left), kH + kH - (cr.bottom - cr.top), SWP_NOZORDER);
 
     std::string text;
     for (int k = 1; k <= 80; k++) {

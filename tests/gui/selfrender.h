@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/mem.h"
+#include "draw/drawpaint.h"
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -26,6 +27,39 @@
 extern char** environ;
 
 namespace selfrender {
+
+// A top-level window of a class registered here with the procedure, moved to (x, y) and sized so
+// that its client area is w x h.
+inline HWND sized_top(const char16_t* cls, const char16_t* title, WNDPROC proc, int x, int y, int w, int h) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = reinterpret_cast<const uint16_t*>(cls);
+    RegisterClass(&wc);
+    HWND top = CreateWindowEx(0, reinterpret_cast<const uint16_t*>(cls), reinterpret_cast<const uint16_t*>(title),
+                              WND_STYLE_TOPLEVEL, x, y, w, h, nullptr, 0, nullptr, nullptr);
+    if (!top) return nullptr;
+    RECT r{};
+    GetClientRect(top, &r);
+    SetWindowPos(top, HWND_TOP, x, y, w + w - (r.right - r.left), h + h - (r.bottom - r.top), SWP_NOZORDER);
+    return top;
+}
+
+// A window procedure that paints the window's view whole through draw_paint.
+inline int64_t paint_view_proc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) {
+    if (msg == WM_PAINT && w->view) {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(w, &ps);
+        if (dc) {
+            HVIEW v = w->view;
+            v->paintdc = dc;
+            draw_paint(v, PAINT_ALL);
+            v->paintdc = nullptr;
+        }
+        EndPaint(w, &ps);
+        return 0;
+    }
+    return DefWindowProc(w, msg, wp, lp);
+}
 
 // A bare view record in a child window of the class at x of the parent, w x h, turned for vertical
 // writing when asked, drawing and measuring in 16-point "YuMincho".
