@@ -11,6 +11,7 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "frame/app.h"
+#include "frame/apptarget.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

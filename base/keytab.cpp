@@ -6,7 +6,7 @@
 
 #include "base/id.h"
 #include "base/str.h"
-#include "frame/app.h"
+#include "frame/keytyped.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/key.h"
@@ -285,10 +285,10 @@ uint32_t id_keyrun(KEYSTATE* st, HWND w, const char* spec, uint32_t flags) {
 void id_keyprefix(KEYSTATE* st, HWND w, const char* spec) {
     if (!st) return;
     if (spec) {
-        app_keyprefix_mark(w, 1);
+        key_prefix_window_set(w, 1);
         str_copynlen(st->prefix, spec, strnlen(spec, KEYPREFIX_MAX), sizeof st->prefix);
     } else {
-        app_keyprefix_mark(w, 0);
+        key_prefix_window_set(w, 0);
         st->prefix[0] = 0;
     }
 }

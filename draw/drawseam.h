@@ -11,11 +11,3 @@
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// Realigns display lines first..last at once. Until display lines exist the call is only
-// counted; the text cursor stays where it is.
-void view_realign_lines(HVIEW v, int64_t first, int64_t last);
-
-// Tests: the realignment calls since the last clear, and the rows of the last one.
-int drawseam_realign_count();
-void drawseam_realign_last(int64_t* first, int64_t* last);
-void drawseam_clear();

@@ -4,7 +4,9 @@
 
 #include "base/rec.h"
 #include "base/strfield.h"
+#include "edit/caretscroll.h"
 #include "edit/caretseam.h"
+#include "view/linetext.h"
 #include "edit/vcmd.h"
 #include "edit/viewutil.h"
 #include "text/text.h"
@@ -388,4 +390,17 @@ void caret_edit_limit_clear(HVIEW v) {
         view_redraw_logline(v, line);
 }
 
-void caret_flush(HVIEW, int) {}
+void caret_flush(HVIEW v, int mode) {
+    if (!v) return;
+    if (v->imepending) {
+        int64_t n = view_line_of_pos(v, v->imependpos);
+        v->imepending = 0;
+        v->imependpos = 0;
+        if (n > 0) view_invalidate_lines(v, n, n);
+    }
+    v->imemode = uint32_t(mode) & 3;
+    vcmd_send_event(v, VEV_STATE_CHANGED, 0);
+    vcmd_update_status(v);
+    if (v->caretdisp > 0) view_invalidate_lines(v, v->caretdisp, v->caretdisp);
+    caret_show(v);
+}

@@ -56,6 +56,7 @@ int caret_scroll_mode(HVIEW v);
 // 1 when the view scrolls by pixels inside tall lines.
 int caret_pixel_scroll_on(HVIEW v);
 
-// Redraws a pending display line and shows the caret again. Nothing is pending until
-// views draw.
-void caret_flush(HVIEW v, int show);
+// Switches the built-in input method's mode of the view (two bits, 0 off) and shows the caret
+// again: a line waiting to show the inline text is redrawn, the status is refreshed and the
+// caret line repainted, also when the mode stays.
+void caret_flush(HVIEW v, int mode);

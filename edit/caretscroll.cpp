@@ -10,6 +10,7 @@
 #include "edit/caretdate.h"
 #include "edit/caretrect.h"
 #include "edit/caretseam.h"
+#include "view/linetext.h"
 #include "edit/caretstop.h"
 #include "edit/scrollbar.h"
 #include "edit/sel.h"

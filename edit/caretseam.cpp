@@ -10,5 +10,3 @@ int32_t view_top_line_tall(HVIEW) { return 0; }
 int32_t vcmd_page_number(HVIEW) { return 0; }
 
 int mail_part_at_caret(HVIEW, int64_t*, uint32_t) { return 0; }
-
-void draw_repaint_top(HVIEW) {}

@@ -25,5 +25,3 @@ int32_t vcmd_page_number(HVIEW v);
 // The MIME part under the caret (its kind op) into range[0..3] (header start, body start, end,
 // flags); 0: no mail parts yet.
 int mail_part_at_caret(HVIEW v, int64_t* range, uint32_t op);
-// Repaints the band above the text (ruler, tab and header bars); nothing draws them yet.
-void draw_repaint_top(HVIEW v);

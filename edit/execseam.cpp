@@ -1,23 +1,128 @@
 #include "edit/execseam.h"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/recfield.h"
+
 int frame_command(HVIEW, uint32_t) { return 0; }
 
 int64_t outline_viewop(HVIEW, uint32_t, int64_t) { return 0; }
 int outline_list_command(HVIEW, uint32_t) { return 0; }
 int ovw_fold_key(HVIEW, int) { return 0; }
 int ovw_block_command(HVIEW, uint32_t) { return 0; }
-int ovw_clear_filter(HTEXT, int) { return 0; }
 
 int64_t html_form_op(HVIEW, uint32_t, int64_t) { return 0; }
 int html_form_key(HVIEW, uint32_t, int) { return 0; }
 int snip_tab_expand(HVIEW) { return 0; }
 int md_command(HVIEW, uint32_t) { return 0; }
 
-int vcmd_filter_typing(HVIEW) { return 0; }
-HTEXT vcmd_filter(HVIEW) { return nullptr; }
-int vcmd_narrowed(HVIEW) { return 0; }
+void ovw_end(HVIEW, int) {}
+HTEXT search_new_matcher(HTEXT) { return nullptr; }
+int search_match_para(HTEXT, HTEXT, int64_t, int64_t) { return 0; }
 
 int prop_edit_item(HVIEW, uint32_t) { return 0; }
 int prop_item_keeps_right(HVIEW) { return 0; }
-void vcmd_statusbar_click(HVIEW) {}
 void view_hover_tip(HVIEW) {}
+
+// ---- File commands, saved positions and the status bar ----
+
+namespace {
+struct TagJumpNotes {
+    std::vector<std::string> paths;
+    std::vector<TAGJUMPNOTE> notes;
+};
+TagJumpNotes& tagjump_notes() {
+    static TagJumpNotes n;
+    return n;
+}
+}  // namespace
+
+int tagjump_exec(HTEXT record, HVIEW) {
+    if (!record) return 0;
+    TagJumpNotes& n = tagjump_notes();
+    char* p = rec_getdup(record, 10732649);
+    n.paths.emplace_back(p ? p : "");
+    free(p);
+    n.notes.push_back({nullptr, rec_getint(record, 1458), rec_getint(record, 457)});
+    for (size_t i = 0; i < n.notes.size(); i++) n.notes[i].path = n.paths[i].c_str();
+    return 1;
+}
+
+const TAGJUMPNOTE* tagjump_seam_notes(int* count) {
+    TagJumpNotes& n = tagjump_notes();
+    if (count) *count = int(n.notes.size());
+    return n.notes.data();
+}
+
+void tagjump_seam_clear() {
+    tagjump_notes().paths.clear();
+    tagjump_notes().notes.clear();
+}
+
+void print_page_setup(HVIEW) {}
+void print_style_dialog(HVIEW, int) {}
+void print_toggle_preview(HVIEW) {}
+void print_dialog(HVIEW, int) {}
+void print_page_command(HVIEW, uint32_t) {}
+void filer_open_text_box(HVIEW) {}
+void filer_open_at(HTEXT) {}
+void frame_show_modal(HVIEW) {}
+int cmp_similar_line(HVIEW, int) { return 0; }
+int vcmd_jump_menu(HVIEW, int) { return 0; }
+
+// ---- Loading into an open text and saving ----
+
+#include "base/recfield.h"
+#include "edit/vsave.h"
+#include "host/panel.h"
+#include "text/text.h"
+#include "text/textstr.h"
+#include "text/tobj.h"
+#include "view/dizaro.h"
+
+void frame_refresh_file_attrs(HVIEW v) {
+    HTEXT t = v ? v->text : nullptr;
+    if (!t) return;
+    int prot = t->filename && vsave_file_readonly(t->filename);
+    vsave_set_write_protected(t, prot);
+    if (prot) v->readonly = 1;
+}
+
+namespace {
+uint32_t g_app_options = 0;
+}
+
+HTEXT file_saveas_dialog(HTEXT request) {
+    HTEXT t = request ? rec_gethtext(request, 940484) : nullptr;
+    const char* fname = request ? rec_gettext(request, 10732649) : nullptr;
+    if (!fname || !*fname) return mac_save_panel(t);
+    // The panel proposes the name of the text it is given: a stand-in text carries FNAME.
+    HTEXT named = text_new();
+    if (!named) return nullptr;
+    tobj_setstr(named, TP_NAME, fname);
+    HTEXT r = mac_save_panel(named);
+    text_free(named);
+    return r;
+}
+
+HTEXT file_saveas_own(HTEXT t) { return mac_save_panel(t); }
+
+void doc_record_prepare(HTEXT) {}
+
+uint32_t app_option_word() { return g_app_options; }
+void app_set_option_word(uint32_t w) { g_app_options = w; }
+
+// ---- String properties and view operations ----
+int ovw_expand_cursor(HVIEW) { return 0; }
+void frame_title_refresh(HVIEW) {}
+HTEXT frame_view_title(HVIEW, int) { return nullptr; }
+int ime_shift_enter(HVIEW) { return 0; }
+void mail_goto_textpart(HVIEW) {}
+uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }
+int search_list_start(HVIEW, HTEXT, HTEXT, int) { return 0; }
+void print_settings_apply(HVIEW, const RECID*) {}
+int vcmd_button_set(HVIEW, uint32_t, const void*, int) { return 0; }
+void vcmd_file_preview(HVIEW, const void*) {}
+void vcmd_status_position(HVIEW, HTEXT, int) {}

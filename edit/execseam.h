@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "edit/filter.h"   // vcmd_filter, vcmd_filter_typing, ovw_clear_filter
+#include "edit/vstatus.h"  // vcmd_statusbar_click
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct tagTEXT;
@@ -19,7 +22,6 @@ int64_t outline_viewop(HVIEW v, uint32_t op, int64_t arg);
 int outline_list_command(HVIEW v, uint32_t id);
 int ovw_fold_key(HVIEW v, int key);
 int ovw_block_command(HVIEW v, uint32_t id);
-int ovw_clear_filter(HTEXT t, int flags);
 
 // ---- HTML forms, snippets and Markdown ----
 int64_t html_form_op(HVIEW v, uint32_t op, int64_t arg);
@@ -27,17 +29,88 @@ int html_form_key(HVIEW v, uint32_t msg, int key);
 int snip_tab_expand(HVIEW v);
 int md_command(HVIEW v, uint32_t id);
 
-// ---- Filters and narrowing ----
-// 1 while typed text goes into the view's filter; no filters exist yet: 0.
-int vcmd_filter_typing(HVIEW v);
-// The view's filter condition text; none: null.
-HTEXT vcmd_filter(HVIEW v);
-// 1 while a pattern narrowing is active; none yet: 0.
-int vcmd_narrowed(HVIEW v);
+// ---- Filters and narrowing (edit/filter.h); what they ask of later subsystems ----
+// Overview states, multi-pattern matchers from search conditions: none exist yet. A view in no
+// overview state has nothing to end; no matcher is built (null), so none is asked.
+void ovw_end(HVIEW v, int flags);
+HTEXT search_new_matcher(HTEXT conds);
+int search_match_para(HTEXT matcher, HTEXT t, int64_t from, int64_t to);
 
 // ---- Property lists, status panes, hover tips ----
 int prop_edit_item(HVIEW v, uint32_t cmd);
 int prop_item_keeps_right(HVIEW v);
-void vcmd_statusbar_click(HVIEW v);
 // Shows the hover tip of the pointer position; no tips yet: nothing.
 void view_hover_tip(HVIEW v);
+
+// ---- File commands, saved positions and the status bar (edit/vcmdfile.h, edit/vstatus.h) ----
+// Opens the file of a tag-jump record (FNAME 10732649, offset 1458, row 457) for the view.
+// Nothing opens files here yet: the record is noted (tests read the notes) and 1 is answered.
+int tagjump_exec(HTEXT record, HVIEW v);
+struct TAGJUMPNOTE {
+    const char* path;  // FNAME as the record held it (owned by the note list)
+    int64_t offset;
+    int64_t row;
+};
+// The records tagjump_exec received since the last clear, oldest first; the count into n.
+const TAGJUMPNOTE* tagjump_seam_notes(int* n);
+void tagjump_seam_clear();
+// Printing and page output (page setup, print style dialogs, the print dialog by mode, the
+// preview and the page-view commands): no printing exists yet, nothing happens.
+void print_page_setup(HVIEW v);
+void print_style_dialog(HVIEW v, int flags);
+void print_toggle_preview(HVIEW v);
+void print_dialog(HVIEW v, int mode);
+void print_page_command(HVIEW v, uint32_t id);
+// The filer's open-text box and its opener on the text's folder: no filer yet, nothing.
+void filer_open_text_box(HVIEW v);
+void filer_open_at(HTEXT t);
+// Shows the text in a modal viewer; no such viewer yet: nothing.
+void frame_show_modal(HVIEW v);
+// Moves the neighbour's cursor to the line that matches the caret line of the comparison; no
+// comparison object exists yet: 0.
+int cmp_similar_line(HVIEW v, int flags);
+// The page-mode menu of the view (status field 5); no such menu yet: 0.
+int vcmd_jump_menu(HVIEW v, int flags);
+
+// ---- Loading into an open text and saving (edit/vload.h, edit/vsave.h) ----
+// Re-reads the file attributes of the view's text: a file with the read-only attribute sets the
+// text's write-protected state and makes the view read-only.
+void frame_refresh_file_attrs(HVIEW v);
+// The filer's save dialog on a request record (fields 5418695, TEXT, FNAME, the title, the name
+// template, the owner window): the chosen path as a new text, or null when cancelled. Until the
+// filer exists, the host's save panel with the proposed name (FNAME, else the text's name).
+HTEXT file_saveas_dialog(HTEXT request);
+// The same for the text's own name ("名前を付けて保存").
+HTEXT file_saveas_own(HTEXT t);
+// Prepares a record document for saving (marks it, fills its header field 192410911); no record
+// documents are kept yet: nothing.
+void doc_record_prepare(HTEXT t);
+// The application's option word (bit 25 the record format, bit 29 ignore changed files); no
+// application options are kept yet: 0, unless a test set one.
+uint32_t app_option_word();
+void app_set_option_word(uint32_t w);
+
+// ---- String properties and view operations (edit/viewstr.cpp, edit/vcmddo.cpp) ----
+struct RECID;
+// Opens the fold that holds the caret; nothing folds yet: 0.
+int ovw_expand_cursor(HVIEW v);
+// Rebuilds the title of the view's frame; no frame titles yet: nothing.
+void frame_title_refresh(HVIEW v);
+// The title of the view's window as its frame shows it (a new text), or null; none yet.
+HTEXT frame_view_title(HVIEW v, int flags);
+// Inserts the input method's pending text; none is pending yet: 0.
+int ime_shift_enter(HVIEW v);
+// Puts the caret on the first text part of a mail message; no mail parts yet: nothing.
+void mail_goto_textpart(HVIEW v);
+// One of the view's colours chosen by flag bits; none yet: 0.
+uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
+// Starts the all-matches list; no lists yet: 0.
+int search_list_start(HVIEW v, HTEXT conds, HTEXT unused, int flags);
+// Applies a print-settings record to the view; nothing prints yet.
+void print_settings_apply(HVIEW v, const RECID* id);
+// Adds, updates or removes a view button; no view buttons yet: 0.
+int vcmd_button_set(HVIEW v, uint32_t id, const void* tip, int usetip);
+// Shows a file preview of the path; no previews yet: nothing.
+void vcmd_file_preview(HVIEW v, const void* path);
+// Writes the caret position as the status bar shows it; no status fields yet: nothing.
+void vcmd_status_position(HVIEW v, HTEXT out, int flags);

@@ -10,6 +10,7 @@
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
+#include "edit/viewstr.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -107,7 +108,7 @@ bool escape(HVIEW v) {
         return true;
     }
     if (vcmd_narrowed(v)) {
-        view_set_info(v, 15775116, 0);
+        view_set_info_str(v, VSTR_NARROW, nullptr);
         return true;
     }
     return ovw_block_command(v, CMD_ESCAPE_BLOCK) == 1;

@@ -44,8 +44,6 @@ int md_typed_text(HVIEW, const char*) { return 0; }
 uint16_t text_input_conv_word(HTEXT) { return 0; }
 void text_conv_input(HTEXT, void*, uint16_t) {}
 int search_cmd(HVIEW, uint32_t, HTEXT) { return 0; }
-int vcmd_set_filter(HVIEW, const char*, uint32_t) { return 0; }
-void vcmd_filter_reapply(HVIEW) {}
 
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
 namespace {
@@ -68,10 +66,6 @@ void link_seam_note(const char* name, const char* arg) {
 const char* link_seam_calls() { return link_log().c_str(); }
 void link_seam_clear() { link_log().clear(); }
 
-int app_open_target(const char* what, uint32_t kind) {
-    link_seam_note(("open" + std::to_string(kind)).c_str(), what);
-    return 0;
-}
 int vcmd_parent_command(HVIEW, uint32_t id) {
     link_seam_note("parent", std::to_string(id).c_str());
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "edit/filter.h"    // vcmd_set_filter, vcmd_filter_reapply
 #include "edit/vcmdunit.h"  // sel_fold_end_before, vcmd_unit_len
 
 struct tagDIZARO;
@@ -41,10 +42,6 @@ uint16_t text_input_conv_word(HTEXT t);
 void text_conv_input(HTEXT work, void* unused, uint16_t word);
 // Runs a search command with the conditions text; no search commands yet: 0.
 int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
-// Installs the string as the view's filter condition; no filters yet: 0.
-int vcmd_set_filter(HVIEW v, const char* cond, uint32_t flags);
-// Applies the view's filter again after its condition changed; nothing yet.
-void vcmd_filter_reapply(HVIEW v);
 
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
 // Later subsystems answer "none" here, so an editing unit is one character, no colour value is
@@ -57,7 +54,6 @@ int64_t tag_unit_len(HVIEW v, const char* p);
 int md_parse_color(HTEXT t, int64_t pos, int64_t* start, int64_t* end, int* r, int* g, int* b);
 // Opens the colour chooser on rgb (0x00BBGGRR); 1 when confirmed. Nothing opens: 0.
 int color_choose(HVIEW v, uint32_t* rgb);
-int app_open_target(const char* what, uint32_t kind);
 int vcmd_parent_command(HVIEW v, uint32_t id);
 int vcmd_run_spec(HVIEW v, const char* spec);
 int link_open_url(const char* url);

@@ -16,6 +16,7 @@
 #include "edit/selseam.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "edit/vcmdfile.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewinfo.h"
 #include "host/focus.h"
@@ -167,7 +168,11 @@ void newline(HVIEW v, uint32_t id) {
 }
 
 void backspace(HVIEW v) {
-    if (vcmd_filter_typing(v) || rtable_command(v, VCMD_BS_ID) || !vcmd_can_edit_view(v)) return;
+    if (vcmd_filter_typing(v)) {
+        vcmd_filter_backspace(v);  // the condition being typed loses its last character
+        return;
+    }
+    if (rtable_command(v, VCMD_BS_ID) || !vcmd_can_edit_view(v)) return;
     if (vcmd_multi_begin(v, VCMD_BS_ID)) {
         vcmd_multi_apply(v, VCMD_BS_ID, nullptr);
         return;
@@ -309,6 +314,12 @@ void enter(HVIEW v) {
     if (vcmd_can_type_here(v)) send(v, VCMD_LF);
 }
 
+// ---- The command groups that have modules of their own, asked in turn ----
+bool group_entry(HVIEW v, uint32_t id) {
+    if (vcmd_file_command(v, id)) return true;  // file, window, undo, compare and output
+    return false;
+}
+
 // The command table: false when the id has no entry.
 bool run_entry(HVIEW v, uint32_t& id) {
     switch (id) {
@@ -362,7 +373,7 @@ bool run_entry(HVIEW v, uint32_t& id) {
     case VCMD_PASTE_BEFORE:
     case VCMD_PASTE_SELECT: paste(v, id); return true;
     case VCMD_ENTER: enter(v); return true;
-    default: return false;
+    default: return group_entry(v, id);
     }
 }
 
@@ -523,8 +534,8 @@ uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t) {
                 id = 0;
             }
         }
-    } else {
-        id = 0;  // OPEN has no entry yet
+    } else if (!vcmd_file_command(v, id)) {
+        id = 0;
     }
     vcmd_end(v, id ? int32_t(first) : 0);
     return id;

@@ -21,6 +21,7 @@
 #include "edit/selseam.h"
 #include "edit/vcmd.h"
 #include "edit/viewscroll.h"
+#include "frame/apptarget.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

@@ -13,6 +13,7 @@
 #include "edit/typedtext.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
+#include "frame/apptarget.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "host/modal.h"

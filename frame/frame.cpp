@@ -39,16 +39,6 @@ namespace {
 
 std::string g_passwords;
 
-std::string content_of(HTEXT t) {
-    std::string s;
-    TextLocked lk(t);
-    if (char* p = text_dupbytes(t)) {
-        s.assign(p, size_t(t->gapstart + (t->buffsize - t->gapend)));
-        free(p);
-    }
-    return s;
-}
-
 HTEXT text_of(const std::string& s) {
     HTEXT t = text_new();
     if (!t) return nullptr;
@@ -68,32 +58,6 @@ void frame_setpasswords(const char* lines) {
     explicit_bzero(g_passwords.data(), g_passwords.size());
     g_passwords.clear();
     if (lines) g_passwords = lines;
-}
-
-HTEXT frame_conv_newlines(HTEXT t, uint32_t kind) {
-    if (!t || (kind != 126 && kind != 438)) return nullptr;
-    const char split = kind == 126 ? '\r' : '\n', drop = kind == 126 ? '\n' : '\r';
-    std::string in = content_of(t), out;
-    out.reserve(in.size() + in.size() / 16);
-    for (char c : in) {
-        if (c == drop) continue;
-        if (c == split) out += "\r\n";
-        else out += c;
-    }
-    if (out == in) return nullptr;
-    return text_of(out);
-}
-
-HTEXT text_eolcopy(HTEXT t, uint32_t kind) {
-    if (!t || (kind != 126 && kind != 438)) return nullptr;
-    const char eol = kind == 126 ? '\r' : '\n';
-    std::string in = content_of(t), out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); i++) {
-        if (in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n') continue;  // CR of a CR LF
-        out += in[i] == '\n' ? eol : in[i];
-    }
-    return text_of(out);
 }
 
 HTEXT frame_obj_new() { return nullptr; }

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// Line ends and codes of open texts (frame_conv_newlines, text_raw_newlines, ...).
+#include "frame/textcode.h"
+
 struct tagWND;
 typedef tagWND* HWND;
 struct FRAMEREC;  // the editor-frame record of a frame window
@@ -39,14 +42,6 @@ HTEXT frame_passwords();
 // Tests: the lines frame_passwords answers from now on (null: none again). The list is kept
 // in memory only and wiped when replaced.
 void frame_setpasswords(const char* lines);
-// A new copy of the text whose line ends are remade as the editor's CR LF: kind 126 splits
-// lines at CR (LF dropped), kind 438 at LF (CR dropped); null for another kind, for a text
-// without such a line end, or when memory runs out.
-HTEXT frame_conv_newlines(HTEXT t, uint32_t kind);
-// A new work text holding the text with every line break (LF, or CR LF) replaced by CR
-// (126) or LF (438); a last line without a break stays without one. Null for another id or
-// when memory runs out.
-HTEXT text_eolcopy(HTEXT t, uint32_t kind);
 // A new work text with the frame-object procedure. Frame objects are not built yet: null.
 HTEXT frame_obj_new();
 // Replaces the menu text's recent-files lines (command 10463312 and the entry commands

@@ -12,6 +12,8 @@
 #include "base/winfile.h"
 #include "base/wstr.h"
 #include "frame/app.h"
+#include "frame/appcmd.h"
+#include "frame/apptarget.h"
 #include "frame/frame.h"
 #include "host/focus.h"
 #include "host/geom.h"

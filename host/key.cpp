@@ -6,6 +6,8 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "edit/qin.h"
+#include "frame/keytyped.h"
+#include "host/ime.h"
 #include "host/focus.h"
 #include "host/modal.h"
 #include "host/msg.h"
@@ -60,6 +62,7 @@ uint32_t digitOfKeyCode(uint16_t code) {
 }  // namespace
 
 const char* mac_typed_letters() { return g_typed.c_str(); }
+void mac_typed_clear() { g_typed.clear(); }
 const char* mac_kana_letters() { return g_kana.c_str(); }
 void mac_kana_clear() { g_kana.clear(); }
 
@@ -178,6 +181,13 @@ void WinView::keyDown(const pf::KeyEvent& e) {
         }
     } else {
         g_kana.clear();
+    }
+
+    // Shift+Return turns the letters just typed into input for the built-in input method.
+    if (view && !view->imemode && (mac_ime_options & IMEOPT_RECONVERT) && c == 13 && shift && !g_typed.empty() &&
+        !kana) {
+        key_commit_typed(view);
+        return;
     }
 
     if (lenime != 0) {

@@ -79,6 +79,8 @@ void mac_fkey_guide_refresh(int rebuild);
 extern uint32_t mac_option_time;
 extern uint32_t mac_last_key_char;
 const char* mac_typed_letters();
+// Forgets the typed letters (the commit of typed letters does).
+void mac_typed_clear();
 const char* mac_kana_letters();
 void mac_kana_clear();
 // The composition a commit replaced: its start and length in the view's text, 0 and 0 when none.

@@ -3,6 +3,7 @@
 #include "base/hist.h"
 #include "base/histseam.h"
 #include "frame/app.h"
+#include "frame/apptarget.h"
 #include "frame/frame.h"
 #include "host/AppDelegate.h"
 #include "host/geom.h"

@@ -3,6 +3,7 @@
 #include "base/chr.h"
 #include "edit/qin.h"
 #include "frame/app.h"
+#include "frame/apptarget.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/modal.h"

@@ -14,7 +14,4 @@ int xml_text_detect(HTEXT t);
 int xml_pretty(HTEXT t);
 
 // ---- Loaded files (frame) ----
-// Detects and converts the character code and newline code of a text holding a file's
-// raw bytes; code is a preferred code or -1. Until the frame's loader exists: the text
-// layer's own detection and conversion. 1.
-int frame_decode_loaded(HTEXT t, int code);
+#include "frame/frameload.h"

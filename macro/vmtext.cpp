@@ -1,11 +1,14 @@
 #include "macro/vmtext.h"
 
+#include "base/keytab.h"
 #include "base/rec.h"
 #include "edit/caret.h"
+#include "edit/caretscroll.h"
 #include "host/hostseam.h"
 #include "macro/mpexec.h"
 #include "edit/sel.h"
-#include "macro/vmseam.h"
+#include "edit/vcmddo.h"
+#include "edit/viewstr.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -13,6 +16,7 @@
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/window.h"
+#include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
 #include "view/view.h"
@@ -25,6 +29,21 @@ HWND W(uint64_t x) { return reinterpret_cast<HWND>(uintptr_t(x)); }
 const void* P(uint64_t x) { return reinterpret_cast<const void*>(uintptr_t(x)); }
 int64_t I(const void* p) { return int64_t(uintptr_t(p)); }
 int64_t S32(int64_t r) { return int32_t(r); }
+
+// The view's key-map text, rewound; null while the view has no key state.
+HTEXT keymap_text(HVIEW v) {
+    HTEXT t = v->keys ? v->keys->table : nullptr;
+    if (t) text_rewind(t);
+    return t;
+}
+
+// A view walk visits the lines whose position a display line starts: a wrapped line's
+// continuation rows are not lines. The layout is extended only when the view itself would.
+bool line_shown(HVIEW v, int64_t pos) {
+    int64_t n = view_line_of_pos(v, pos);
+    const DISPLINE* r = n > 0 ? view_line(v, n, !v->freeze) : nullptr;
+    return r && (r->flags & DLF_HEAD);
+}
 }  // namespace
 
 // ---------------- property instructions ----------------
@@ -64,9 +83,9 @@ int64_t vm_view_get(uint64_t obj, uint32_t kind, uint32_t id) {
     if (!v) return 0;
     switch (kind) {
     case VMK_PTR: case VMK_INT: return int64_t(view_get_info(v, id));
-    case VMK_STR: return I(vmseam_view_get_str(v, id));
+    case VMK_STR: return I(view_get_info_str(v, id));
     case VMK_TEXT:
-        if (id == 14461) return I(vmseam_view_keymap(v));
+        if (id == 14461) return I(keymap_text(v));
         if (id == VMK_TEXT) return I(v->text);
         if (id == 998399856) return I(v->stylechoice);
         return 0;
@@ -75,14 +94,14 @@ int64_t vm_view_get(uint64_t obj, uint32_t kind, uint32_t id) {
 }
 
 int64_t vm_view_set(uint64_t obj, uint32_t kind, uint32_t id, uint64_t v) {
-    if (kind == VMK_STR) return S32(vmseam_view_set_info_str(V(obj), id, P(v)));
+    if (kind == VMK_STR) return S32(view_set_info_str(V(obj), id, P(v)));
     if (kind == VMK_INT) return S32(view_set_info(V(obj), id, int64_t(v)));
     return 0;
 }
 
 int64_t vm_view_call(uint64_t obj, uint32_t id, uint64_t arg, uint32_t kind) {
-    if (kind == VMK_TEXT) return vmseam_vcmd_info_text(V(obj), id, intptr_t(arg));
-    return vmseam_vcmd_do(V(obj), id, intptr_t(arg));
+    if (kind == VMK_TEXT) return vcmd_info_text(V(obj), id, T(arg));
+    return vcmd_do(V(obj), id, int64_t(arg));
 }
 
 int64_t vm_wnd_get(uint64_t obj, uint32_t kind, uint32_t id) {
@@ -180,7 +199,7 @@ struct Walk {
                 view_text_freeze(t, 1);
         }
         s[1] = uint64_t(text_getcur(t));
-        s[2] = uint64_t(int64_t(vmseam_caret_row(view)));
+        s[2] = uint64_t(int64_t(caret_row(view)));
         if (chars()) {
             if (hassel()) {
                 sel_normalise(view);
@@ -205,7 +224,18 @@ struct Walk {
         } else {
             text_rewind(t);
         }
-        if (selwalk() && view) vmseam_selwalk_add(view, 1);
+        if (selwalk() && view) {
+            view->selwalk = (view->selwalk + 1) & 3;
+            hold();
+        }
+    }
+
+    // The caret steps through the selection, and a selection follows every caret move:
+    // the walk holds it still until its outermost selection walk ends.
+    void hold() {
+        if (!hassel() || (view->sel.flags & SELF_FROZEN)) return;
+        view->sel.flags |= SELF_FROZEN;
+        view->selwalkheld = 1;
     }
 
     Outcome next() {
@@ -232,7 +262,7 @@ struct Walk {
         if (hassel()) return sel_covers_pos(view, text_getcur(t)) ? GOING : KEEP;
         if (f & VMW_VIEW) {
             if (text_iseof(t)) return RESTORE;
-            return vmseam_view_line_shown(view, text_getcur(t)) ? GOING : KEEP;
+            return line_shown(view, text_getcur(t)) ? GOING : KEEP;
         }
         return text_iseof(t) ? RESTORE : GOING;
     }
@@ -241,7 +271,7 @@ struct Walk {
         if (how == RESTORE) {
             text_setcur(t, int64_t(s[1]));
             if (view) caret_sync(view);
-            vmseam_caret_set_row(view, int(int64_t(s[2])));
+            caret_set_row(view, int32_t(int64_t(s[2])));
         } else if (view) {
             caret_sync(view);
         }
@@ -251,7 +281,13 @@ struct Walk {
             else
                 view_text_freeze(t, 0);
         }
-        if (selwalk() && view) vmseam_selwalk_add(view, -1);
+        if (selwalk() && view) {
+            view->selwalk = (view->selwalk - 1) & 3;
+            if (view->selwalkheld) {
+                view->sel.flags &= uint16_t(~SELF_FROZEN);
+                view->selwalkheld = 0;
+            }
+        }
     }
 };
 

@@ -29,7 +29,22 @@
 #include "base/winfile.h"
 #include "base/wstr.h"
 #include "edit/caret.h"
+#include "edit/caretmove.h"
+#include "edit/clip.h"
+#include "edit/filter.h"
+#include "edit/newline.h"
+#include "edit/sel.h"
+#include "edit/typed.h"
+#include "edit/vcmd.h"
+#include "edit/vcmddo.h"
+#include "edit/vcmdexec.h"
+#include "edit/viewinfo.h"
+#include "edit/viewstr.h"
+#include "edit/vload.h"
+#include "edit/zenkaku.h"
 #include "frame/app.h"
+#include "frame/appcmd.h"
+#include "frame/apptarget.h"
 #include "frame/frame.h"
 #include "host/focus.h"
 #include "host/gdi.h"
@@ -40,6 +55,7 @@
 #include "host/thr.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "macro/prog.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/tagnote.h"
@@ -71,9 +87,12 @@
 #include "ui/framenew.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"
+#include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/prop.h"
+#include "ui/proplist.h"
 #include "ui/statmsg.h"
+#include "ui/tab.h"
 #include "ui/tip.h"
 #include "ui/uimetrics.h"
 #include "ui/window.h"
@@ -82,6 +101,7 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewnotify.h"
+#include "view/viewutil.h"
 #include "view/viewwnd.h"
 
 // The adapters: one per function, made from its signature. Integers and pointers pass as
@@ -175,8 +195,10 @@ constexpr SLOT YX[] = {
     {38, API(text_linecount)},
     {39, API(text_lineoffset)},
     {40, API(code_detect)},
+    {41, API(clip_copy_text)},
     {42, API(undo_enable)},
     {43, API(undo_disable)},
+    {45, API(clip_get_text)},
     {47, API(style_text_type)},
     {48, API(undo_has)},
     {49, API(tobj_setmacroproc)},
@@ -296,6 +318,7 @@ constexpr SLOT YX[] = {
     {174, API(text_patfree)},
     {175, API(text_endptr)},
     {178, API(text_prevlinelog)},
+    {186, API(vcmd_open_file)},
     {200, API(win_trace)},
     {201, API(statmsg_printf)},
     {202, API(msgbox_ok)},
@@ -307,13 +330,20 @@ constexpr SLOT YX[] = {
     {210, API(dlg_new)},
     {212, API(frame_new_main)},
     {213, API(dlg_new_pane)},
+    {214, API(tab_new)},
+    {215, API(frame_cmd_views)},
     {216, API(dlg_show)},
     {217, API(mac_run_modal)},
     {218, API(dlg_run)},
+    {220, API(dlg_add_okcancel)},
+    {221, API(dlg_add_okcancel_wide)},
+    {222, API(dlg_input)},
     {223, API(view_create)},
     {224, API(view_destroy)},
     {225, API(msgbox_yesno_no)},
     {226, API(style_view_settings)},
+    {227, API(caret_offset)},
+    {229, API(vcmd_send)},
     {230, API(rec_setint)},
     {231, API(rec_setidval)},
     {232, API(rec_settext)},
@@ -402,6 +432,7 @@ constexpr SLOT YX[] = {
     {352, API(path_relative)},
     {353, API(path_to_native)},
     {357, API(text_codeclass)},
+    {359, API(chr_to_zenkaku)},
     {360, API(file_is_dir)},
     {361, API(file_stat)},
     {362, API(file_find_first)},
@@ -425,6 +456,7 @@ constexpr SLOT YX[] = {
     {384, API(thr_exit)},
     {385, API(time_nowpacked)},
     {386, API(time_packedadddays)},
+    {387, API(cal_is_holiday)},
     {394, API(mem_dup)},
     {399, API(mem_find)},
     {400, API(file_open)},
@@ -445,17 +477,22 @@ constexpr SLOT YX[] = {
     {417, API(path_kind)},
     {419, API(file_move)},
     {420, API(file_mkdir)},
+    {422, API(app_shell_open)},
     {426, API(app_open_file)},
+    {427, API(app_open_in_kind)},
+    {428, API(app_run_cmdline)},
     {430, API(menu_check)},
     {431, API(menu_checked)},
     {432, API(menu_enable)},
     {433, API(menu_enabled)},
     {434, API(menu_find)},
+    {435, API(menu_popup_simple)},
     {437, API(id_keylist_annotate)},
     {440, API(win_create)},
     {441, API(win_create_child)},
     {442, API(win_open_first_frame)},
     {443, API(frame_cmd)},
+    {444, API(dlg_close)},
     {445, API(frame_get)},
     {447, API(win_text_dup)},
     {448, API(win_get_view)},
@@ -464,6 +501,7 @@ constexpr SLOT YX[] = {
     {454, API(dlg_set)},
     {455, API(frame_set)},
     {456, API(win_set_view)},
+    {458, API(app_find_window)},
     {459, API(win_first_frame)},
     {460, API(win_top_owner)},
     {461, API(frame_get_viewwnd)},
@@ -472,6 +510,7 @@ constexpr SLOT YX[] = {
     {464, API(win_get_workarea)},
     {466, API(win_hook_find)},
     {468, API(win_set_owner)},
+    {469, API(app_send_strcmd)},
     {470, API(rec_setintbyname)},
     {471, API(rec_setrawbyname)},
     {472, API(rec_settextbyname)},
@@ -518,20 +557,31 @@ constexpr SLOT YX[] = {
     {513, API(tobj_setptr)},
     {514, API(tobj_getptr)},
     {515, API(rec_merge)},
+    {518, API(vcmd_filter)},
+    {521, API(caret_set_textpos)},
     {525, API(hist_dialog_simple)},
+    {526, API(caret_goto_line)},
+    {527, API(caret_save_pos)},
     {528, API(cfg_file_path)},
+    {529, API(api_object_field)},
     {532, API(rec_linevalue)},
     {533, API(hist_open)},
+    {534, API(vcmd_begin)},
+    {535, API(vcmd_end)},
     {541, API(path_folder_by_id)},
     {542, API(hist_add_by_id)},
     {543, API(rec_readnext)},
     {544, API(code_base64encode)},
     {545, API(code_base64decodedup)},
     {549, API(rec_deletefield)},
+    {557, API(vcmd_exec)},
     {558, API(view_bind_object)},
+    {559, API(vcmd_set_filter)},
     {562, API(mac_folder_panel)},
     {564, API(tag_notation_of)},
     {565, API(tag_at)},
+    {570, API(sel_set_range)},
+    {571, API(sel_covers_line)},
     {572, API(rec_fromattrs)},
     {574, API(hist_add)},
     {576, API(view_hook_userdata)},
@@ -556,8 +606,11 @@ constexpr SLOT YX[] = {
     {623, API(menu_cur_state)},
     {624, API(menu_cur_set_state)},
     {626, API(text_backspace)},
+    {629, API(prog_compile_cmd)},
     {631, API(text_gotowordedge)},
+    {632, API(sel_covers_pos)},
     {633, API(view_get_info)},
+    {634, API(view_set_info)},
     {635, API(view_line_of_pos)},
     {636, API(view_fold)},
     {637, API(text_prevchrcode)},
@@ -567,14 +620,20 @@ constexpr SLOT YX[] = {
     {647, API(view_folds_save)},
     {648, API(view_folds_restore)},
     {650, API(text_iseolstr)},
+    {651, API(prop_cur_text)},
+    {653, API(prop_cur_int)},
+    {654, API(prop_get_int)},
+    {655, API(prop_set_able)},
     {660, API(rec_findbyid)},
     {661, API(rec_store)},
     {662, API(frame_find_by_id)},
+    {663, API(dlg_new_input)},
     {664, API(text_restrict)},
     {666, API(tag_recognise_text)},
     {667, API(text_addint)},
     {668, API(text_addid)},
     {669, API(text_addidu)},
+    {673, API(view_set_rect_api)},
     {679, API(wstr_copyn)},
     {680, API(wstr_ncpy)},
     {682, API(wstr_icmp)},
@@ -588,9 +647,12 @@ constexpr SLOT YX[] = {
     {696, API(msgbox)},
     {699, API(tobj_commandarg)},
     {700, API(caret_sync)},
+    {701, API(vcmd_do)},
     {702, API(id_keyspec_format)},
+    {705, API(caret_mark_jump)},
     {708, API(undo_avail)},
     {711, API(text_splitrange)},
+    {713, API(clip_copy_range)},
 };
 
 constexpr SLOT WIN[] = {

@@ -16,6 +16,7 @@
 #include "text/textstr.h"
 #include "text/undo.h"
 #include "view/dizaro.h"
+#include "view/linetext.h"
 #include "view/viewseam.h"
 
 namespace {
@@ -370,7 +371,7 @@ int table_split(HVIEW v, bool cell_split, int64_t c, int col, int64_t line) {
     }
     caret_sync(v);
     int64_t ln = text_curline(t);
-    view_realign_lines(v, ln, ln + 1);
+    view_align_lines_now(v, ln, ln + 1);
     view_lock_redraw(v, 0);
     return 1;
 }
@@ -409,7 +410,7 @@ int table_undo(HVIEW v, int col) {
         text_setcur(t, p);
         if (col != 0 && column_at(t, p) == 0) rtable_goto_cell(v, col, 0);
         int64_t ln = text_curline(t);
-        view_realign_lines(v, ln, ln);
+        view_align_lines_now(v, ln, ln);
         caret_sync(v);
     }
     view_lock_redraw(v, 0);

@@ -23,6 +23,7 @@
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textline.h"
+#include "edit/vload.h"
 #include "text/tobjseam.h"
 #include "ui/window.h"
 #include "view/displine.h"

@@ -1,7 +1,7 @@
 // What the program states call in modules that are not built yet: the window layer's
-// input tracking, the view commands' clipboard type, the frame layer's re-apply of the
-// settings and the input method's dictionaries. Each has the name its own module gives it
-// and answers what is true today; its module replaces it.
+// input tracking, the view commands' clipboard type and the input method's dictionaries.
+// Each has the name its own module gives it and answers what is true today; its module
+// replaces it.
 #pragma once
 #include <cstdint>
 
@@ -10,12 +10,11 @@
 // The clipboard format number of the private selection-mode type: no format is
 // registered on this platform, so the host's number for it (13).
 uint32_t vcmd_clip_format();
-// Re-applies the settings to all windows and rebuilds the menus. Only counted yet.
-void app_apply_settings();
+// app_apply_settings and its test count: the set-up's.
+#include "frame/setup.h"
 // Refreshes the input method's dictionary state. Only counted yet.
 void ime_dict_refresh();
 
-// Tests: the calls of the two counted functions since the last clear.
-int app_apply_settings_count();
+// Tests: the calls of the counted function since the last clear (both counts cleared).
 int ime_dict_refresh_count();
 void cfgstate_seam_clear();

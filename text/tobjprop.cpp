@@ -14,6 +14,7 @@
 #include "text/tobj.h"
 #include "text/tobjprot.h"
 #include "markup/textstyle.h"
+#include "edit/vload.h"
 #include "text/tobjseam.h"
 #include "view/view.h"
 

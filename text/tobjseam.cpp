@@ -28,13 +28,3 @@ int outline_heading_level(HTEXT, int64_t, HEADRANGE* range) {
 // ---- PDF documents: no PDF state can be attached or written ----
 int pdf_attach(HTEXT, int) { return 0; }
 int pdf_new_skeleton(HTEXT, const void*) { return 0; }
-
-// ---- Selection: nothing is selected yet ----
-
-const char* vcmd_text_ext(HTEXT t) {
-    const char* name = t ? t->filename : nullptr;
-    if (!name) return ".txt";
-    const char* slash = strrchr(name, '/');
-    const char* dot = strrchr(slash ? slash + 1 : name, '.');
-    return dot && dot[1] ? dot : ".txt";
-}

@@ -49,7 +49,3 @@ int pdf_new_skeleton(HTEXT t, const void* opts);
 HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint64_t value);
 // The 1-based display line that holds the logical position; 0 when none.
 int64_t view_line_of_pos(HVIEW v, int64_t pos);
-// The file extension that decides the text's type (".txt" when the name has none). Until
-// the view commands exist, the extension of the name as it stands, backup suffixes
-// included.
-const char* vcmd_text_ext(HTEXT t);

@@ -11,6 +11,7 @@
 #include "base/code.h"
 #include "base/id.h"
 #include "base/mem.h"
+#include "frame/apptarget.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -107,7 +108,11 @@ std::vector<BUTTON> read_buttons(HTEXT t) {
             name.resize(paren);
         }
         b.id = name.empty() ? 0 : id_pack(name.c_str());
-        if (tab != std::string::npos) b.label = line.substr(tab + 1);
+        if (tab != std::string::npos) {
+            // A field after the label (a check box's settings key) is not shown.
+            size_t end = line.find('\t', tab + 1);
+            b.label = line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
+        }
         out.push_back(b);
     }
     return out;

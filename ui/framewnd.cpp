@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "frame/app.h"
+#include "frame/appcmd.h"
 #include "frame/frame.h"
 #include "base/histseam.h"
 #include "host/focus.h"

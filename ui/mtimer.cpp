@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "frame/app.h"
+#include "frame/apptarget.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
@@ -99,7 +100,7 @@ void help_run(uint32_t choice) {
     const char* kRef = kRefMark;
     const char kClose[] = "\x81" "a\x81Q";  // ∥＿
     if (choice == kCmdHelp) {
-        HWND hw = app_open_help_frame();
+        HWND hw = app_open_help_frame("rc://help");
         int64_t at = hw ? find_in(help, kRef) : -1;
         if (at >= 0) {
             const char* p = text_cstr(help) + at + 9;

@@ -33,16 +33,6 @@ std::string arg_of(const void* x) {
 }
 }  // namespace
 
-int app_shell_open(const void* what) {
-    g_shell_calls += "shell:" + arg_of(what) + "\n";
-    return 0;
-}
-
-HWND app_open_help_frame() {
-    g_shell_calls += "help:\n";
-    return nullptr;
-}
-
 HWND frame_open_window(HTEXT text) {
     g_shell_calls += "window:" + arg_of(text) + "\n";
     return nullptr;

@@ -32,11 +32,10 @@ int64_t view_event(HVIEW v, uint32_t event, int64_t value);
 void cfg_changes_flush();
 // Saves the input method's changed dictionaries; there are none yet.
 void ime_save_changed();
-// The shell's openers record their calls (tests read them) and open nothing: null or 0.
-int app_shell_open(const void* what);
-HWND app_open_help_frame();
+// Opens a text in a new frame window of a secondary kind; records the call (tests read it)
+// and opens nothing: null.
 HWND frame_open_window(HTEXT text);
-// The openers' calls since the last clear, one "name:argument" each.
+// The calls since the last clear, one "name:argument" each.
 const char* shell_seam_calls();
 void shell_seam_clear();
 

@@ -581,23 +581,6 @@ void win_apply_settings_all(HWND w) {
 // ---- Texts the window layer looks at ----
 #include "text/textstr.h"
 
-uint32_t text_detect_eol(HTEXT t) {
-    if (!t) return 0;
-    TextLocked lk(t);
-    int64_t len = text_len(t);
-    int64_t n = len < 8192 ? len : 8192;
-    auto at = [t](int64_t log) {
-        uint64_t p = text_physpos(t, log);
-        return t->buf[p];
-    };
-    for (int64_t i = 0; i < n; i++) {
-        char c = at(i);
-        if (c == '\n') return 438;
-        if (c == '\r') return i + 1 < len && at(i + 1) == '\n' ? 163734 : 126;
-    }
-    return t->newline == 1 ? 126 : t->newline == 2 ? 438 : 163734;
-}
-
 int tagjump_cursor(HTEXT) { return 0; }
 
 HTEXT edtools_new() { return nullptr; }

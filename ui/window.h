@@ -115,9 +115,6 @@ HWND win_find(HWND w, uint32_t key);
 void win_apply_settings_all(HWND w);
 
 // ---- Texts the window layer looks at ----
-// The line end guessed from the first 8,192 bytes: 163734 (CR LF), 438 (LF) or 126 (CR);
-// without a line end there, the text's own setting in those terms.
-uint32_t text_detect_eol(HTEXT t);
 // Opens the file reference on the text's cursor line. Nothing opens files yet: 0.
 int tagjump_cursor(HTEXT t);
 // A new work text with the editing-tools procedure. Not built yet: null.

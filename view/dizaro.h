@@ -22,6 +22,8 @@ struct VIEWFONT;
 struct COLORRULE;
 struct REGEX;
 struct SEARCHPAT;
+struct VIEWCOLUMNS;
+struct FILTERWORD;
 struct DISPLINE;
 struct HOOKLIST;
 struct KEYSTATE;
@@ -580,5 +582,78 @@ struct tagDIZARO {
     // ---- Tab list (ui/tab.h) ----
     uint8_t tablistside;       // TLS_ bits: vertical, far side
     const char* tabclosecap;   // the close button's caption (a constant, not owned), null none
+    // ---- File commands, saved positions and the status bar (edit/vcmdfile.h, edit/vstatus.h) ----
+    HTEXT cmpobj;              // the comparison object both compared views refer to, null none
+    uint16_t imepending;       // the line showing the input method's inline text waits to be redrawn
+    int64_t imependpos;        // and its text position
+    uint32_t rohidecaret : 1;  // display bit: no system caret while the view is read-only
+    // ---- View timers and idle work, a line as displayed text (view/viewtimer.h, view/linetext.h) ----
+    tagDIZARO* partnerview;    // the view told whether this view's text is empty, null none
+    HWND tipwnd;               // the tip window of a line, null none
+    int32_t ticktop;           // top line seen at the previous idle tick
+    int32_t hoverptx, hoverpty;  // the pointer (screen) timer 146 stored
+    int32_t hoverwatch;        // nonzero while a hover tip is wanted
+    uint8_t busybyte;          // while nonzero the idle tick and the pre-analysis wait
+    uint32_t startstate : 2;   // 1: started, the next tick sends the start event and makes it 2
+    uint32_t bglayout : 1;     // background layout at work
+    uint32_t relayoutguard : 1;  // a background relayout step at work
+    uint32_t changefreeze : 1; // a redraw freeze that timer 134 ends
+    uint32_t skipthin : 1;     // the caret leaves a display line 1 pixel high
+    uint32_t emptywatch : 1;   // the empty-text watch tells the partner view
+    uint32_t arrowrepeat : 2;  // scroll-arrow repeat state
+    uint32_t autoscrolling : 1;  // the auto-scroll moves the caret
+    uint32_t pointermark : 1;  // the pointer marks the caret line
+    uint32_t tippending : 1;   // a tip of a line is waiting
+    uint32_t reloadreq : 2;    // reload requests taken by timer 148
+    uint32_t reloadguard : 1;  // toggled around that reload
+    uint32_t panesreload : 1;  // a reload asked for by the side panes
+    uint32_t notip : 3;        // three reasons not to show hover tips
+    uint32_t capplain : 1;     // capture: cells separated by a TAB, control characters as notations
+    uint32_t capsingle : 1;    // capture: cells separated by one space
+    uint32_t capbreak : 1;     // capture: the line break as CR LF
+    uint32_t capraw : 1;       // capture: control characters as they stand
+    uint32_t capsign : 2;      // capture: expand/collapse mark, CAPSIGN_
+    uint32_t capresult : 1;    // capture: set by the renderer while it captures
+    // ---- View filter and line filters of the layout (edit/filter.h, view/linefilter.h) ----
+    HTEXT filtercond;          // the condition text (owned); a filter is active exactly while it exists
+    HTEXT filtermatch;         // the condition read as kana for the reading match (owned), or null
+    HTEXT filtermatcher;       // multi-pattern matcher built from search conditions (owned), or null
+    FILTERWORD* filterword;    // copy of the word record (owned), or null
+    HTEXT filterfolds;         // fold state saved when the filter was set on a role-53 view (owned)
+    HWND filterbar;            // the filter bar window, or null
+    int64_t filtersaved;       // the caret offset when the filter was set
+    uint32_t fieldmask;        // line filter by TAB fields: bit j tests field j (from 0), 0 none
+    void* filtermacro;         // macro filter callback (a macro function) and its data, or null
+    int64_t filterdata;
+    SEARCHPAT* linepat;        // line-pattern mode: the pattern, its source string (owned)
+    char* linepatsrc;
+    uint32_t filterwords : 1;  // word filter: the condition is a space-separated word list
+    uint32_t readmatch : 2;    // reading-match mode, 0 off (2 adds the width-folding search)
+    uint32_t nofilterbar : 1;  // the view shows no filter bar
+    uint32_t ownbarfont : 1;   // the bar takes the font of display settings 299900 and 10796408
+    uint32_t outlinelist : 1;  // an outline list: a filter refreshes the list, not the layout
+    uint32_t hidetagopt : 1;   // list lines whose tagged word 385061 is not 0 are hidden
+    uint32_t recheadmode : 1;  // record-field view filtered to its header field (fieldsearch: body field)
+    uint32_t linepatmode : 1;  // line-pattern mode on
+    uint32_t hiderest : 1;     // build state: the rest of the text is one hidden row
+    uint32_t passlevel : 3;    // build state: the section pass-through level (0 or 4)
+    SEARCHPAT* filtersp;       // build state: the condition and the match text compiled (owned)
+    SEARCHPAT* filtersp2;
+    int64_t filterbody;        // build state: logical start of the record's body, -1 none
+    // ---- String properties, information text and view operations (edit/viewstr.h, edit/vcmddo.h) ----
+    char* ownerstr;            // the owner's string (2239356292), owned
+    char* ownerstr2;           // a second owner string (141860), owned; set by the owner
+    char* placeholder;         // drawn on an empty line of the view (12748901), owned
+    char* narrowstr;           // the narrowing pattern's first field, owned; its compiled form is filterpat
+    VIEWCOLUMNS* columnlayout; // the column layout of a list, owned, or null
+    int64_t pendingarg;        // the value a command forwarded to the parent carries
+    uint8_t narrowkind;        // NARROW_ bits: the id that set the narrowing pattern
+    uint32_t groupcount : 2;   // command groups opened by 21389, counting modulo 4
+    // ---- Loading and saving (edit/vload.h, edit/vsave.h) ----
+    uint32_t datecheck : 1;    // a view of another kind checks its file's date when it becomes active
+    uint32_t dateprompt : 1;   // the file-date question is open for this view
+    // ---- Macro walks (macro/vmtext.h) ----
+    uint32_t selwalk : 2;      // selection walks running over the view, counting modulo 4
+    uint32_t selwalkheld : 1;  // a selection walk holds the selection still (SELF_FROZEN is its)
 };
 typedef tagDIZARO* HVIEW;

@@ -22,6 +22,7 @@
 #include "view/geom.h"
 #include "view/layoutseam.h"
 #include "view/linebreak.h"
+#include "view/linefilter.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 
@@ -69,6 +70,7 @@ struct Build {
     int64_t seen = -1;  // text line of the per-line decisions
     int level = 0;      // heading level of that line
     bool filtered = false;
+    bool hiderest = false;  // the rest of the text is one hidden row
     bool styled;
     bool wantlevel;
 
@@ -100,7 +102,10 @@ struct Build {
     void per_line() {
         if (ls == seen) return;
         seen = ls;
-        filtered = layout_line_hidden(v, ls) != 0;
+        int lf = layout_line_filter(v, ls);
+        filtered = (lf & LFR_FILTERED) != 0;
+        hiderest = (lf & LFR_HIDEREST) != 0;
+        if ((lf & LFR_GIVEBACK) && !lognum) left++;
         level = wantlevel ? layout_heading_level(t, logpos(ls)) : 0;
     }
 
@@ -122,8 +127,22 @@ struct Build {
     bool hidden_row(DISPLINE& r) {
         r.flags = DLF_HIDDEN;
         r.height = 0;
-        r.len = uint64_t(whole_line());
+        r.len = uint64_t(hiderest ? piece_end() - p : whole_line());
         set_eol(r);
+        return true;
+    }
+
+    // A record-field view shows the value of its first matching line: the label before the value
+    // is a hidden row of its own, and every later matching line is hidden. false: no such row.
+    bool recfield_row(DISPLINE& r) {
+        if (!layout_recfield_rows(v)) return false;
+        for (DISPLINE* q = view_row_before_cursor(v); q; q = layout_prev_rec(v, q))
+            if (!(q->flags & (DLF_HIDDEN | DLF_INFOLD))) return hidden_row(r);
+        int64_t n = layout_recfield_label(v, p), whole = whole_line();
+        if (n <= 0 || n >= whole) return false;
+        r.flags = DLF_HIDDEN;
+        r.height = 0;
+        r.len = uint64_t(n);
         return true;
     }
 
@@ -325,7 +344,8 @@ void Build::loop() {
         // Views with rows of their own kinds (line patterns, outline, paragraph and structure
         // views, part lists, lists, diaries, menus, whole-line columns, HTML text files) make
         // them here once their builders exist; until then they get the rows of a document.
-        if (uint32_t(v->kind) == VIEWKIND_MENU && p == ls && !filtered) {
+        const bool linepat = layout_linepat_on(v) && p == ls;
+        if (!linepat && uint32_t(v->kind) == VIEWKIND_MENU && p == ls && !filtered) {
             // Menu views make up to three rows of a text line at once (view/viewlist.h).
             DISPLINE rows[3];
             int64_t whole = whole_line();
@@ -344,8 +364,12 @@ void Build::loop() {
             }
             continue;
         }
-        if (filtered) {
+        if (linepat) {
+            layout_linepat_row(v, p, whole_line(), filtered, &r);
+        } else if (filtered) {
             hidden_row(r);
+        } else if (p == ls && recfield_row(r)) {
+            // the label row, or the hidden line of a view that shows a value already
         } else if ((v->outlinedisp || v->headrows) && level && p == ls) {
             heading_row(r);
         } else {
@@ -436,6 +460,7 @@ int64_t layout_build(HVIEW v, int64_t phys, int64_t first, int64_t count) {
     if (!v->displines || !v->text->buf || phys < 0) return 0;
     v->layingout = 1;
     draw_get_dc(v);
+    layout_filter_begin(v, phys);
     Build b(v, phys, first, count);
     if (v->role != kRoleTitle) {
         // A title view makes its rows in one pass of its own; every other view runs the row loop.

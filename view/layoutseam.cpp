@@ -36,7 +36,7 @@ int layout_text_styled(HTEXT t) { return t && t->style ? 1 : 0; }
 
 // ---- Line filters ----
 
-int layout_line_hidden(HVIEW, int64_t) { return 0; }
+int64_t layout_macro_filter(HVIEW, int64_t) { return 0; }
 
 // ---- Headings: the detector of the text's type answers ----
 

@@ -25,10 +25,10 @@ uint32_t layout_tag_at(HTEXT t, const char* p, int64_t* len, uint8_t* params);
 // 1 when the text has a compiled style (the inline style is carried only then).
 int layout_text_styled(HTEXT t);
 
-// ---- Line filters ----
-// 1 when the text line at physical position linestart is filtered out of the view (hidden in one
-// row); no view filters lines yet.
-int layout_line_hidden(HVIEW v, int64_t linestart);
+// ---- Line filters (view/linefilter.h) ----
+// The view's macro filter on the text line at physical position linestart: non-zero filters the
+// line. The macro machine takes no such calls yet: 0.
+int64_t layout_macro_filter(HVIEW v, int64_t linestart);
 
 // ---- Headings ----
 // The heading level of the text line at the logical position, 0 for none.

@@ -19,6 +19,7 @@
 #include "view/font.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
+#include "view/linefilter.h"
 #include "view/menu.h"
 #include "view/redraw.h"
 #include "view/view.h"
@@ -649,43 +650,7 @@ int list_number_read(const char* p, const char* end, int* number, int flags) {
 }
 
 int64_t view_line_filter_match(HVIEW v, HTEXT t, int64_t start, int64_t end) {
-    if (!v || !t || start < 0 || end < start) return -1;
-    if (v->markkind) {
-        // The third blank-separated word of the line's second field holds the mark bits in base 36.
-        int64_t eol = text_lineend(t, text_linestart(t, start));
-        const char* p = text_physptr(t, text_linestart(t, start));
-        const char* q = p ? p + (eol - text_linestart(t, start)) : nullptr;
-        if (!p || q < p) return -1;
-        const char* f = static_cast<const char*>(memchr(p, '\t', size_t(q - p)));
-        if (!f) return -1;
-        f++;
-        const char* fe = static_cast<const char*>(memchr(f, '\t', size_t(q - f)));
-        if (!fe) fe = q;
-        for (int word = 0; word < 2; word++) {
-            while (f < fe && *f != ' ') f++;
-            while (f < fe && *f == ' ') f++;
-        }
-        uint64_t bits = 0;
-        for (; f < fe; f++) {
-            char c = char(*f | 32);
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : -1;
-            if (d < 0) break;
-            bits = bits * 36 + uint64_t(d);
-            if (bits >> 40) break;
-        }
-        uint64_t bit = 0;
-        switch (v->markkind) {
-        case 1138091: bit = 4; break;
-        case 10499636: bit = 1024; break;
-        case 41204236: bit = 16; break;
-        case 41245895: bit = 8; break;
-        case 1456606919: bit = 512; break;
-        default: break;
-        }
-        return bits & bit ? start : -1;
-    }
-    if (!v->filterpat) return -1;
-    return text_find(t, start, end, v->filterpat, SRCH_COMPILED | SRCH_PHYS, nullptr);
+    return layout_line_match(v, t, start, end);
 }
 
 int dlgctl_command(HVIEW v, uint32_t cmd) {

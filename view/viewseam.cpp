@@ -1,7 +1,10 @@
 #include "view/viewseam.h"
 
+#include "host/geom.h"
+#include "host/wnd.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "ui/proplist.h"
 #include "view/dizaro.h"
 #include "view/view_undo.h"
 
@@ -13,7 +16,54 @@ int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t, uint32_t) 
 
 // ---- The editing view: what is not built yet handles nothing ----
 
-void vcmd_update_status(HVIEW) {}
 
-int vcmd_exec_value(HVIEW, uint32_t, int64_t) { return 0; }
+// ---- View timers (view/viewtimer.h) ----
 
+#define VT_SEAM __attribute__((weak))
+
+VT_SEAM void view_caret_to_first_item(HVIEW v) {
+    if (!v || !v->text) return;
+    text_setcur(v->text, 0);
+    prop_skip_heading(v);
+}
+
+VT_SEAM void frame_refresh_status(HVIEW) {}
+
+VT_SEAM tagWND* win_get_capture() { return nullptr; }
+
+VT_SEAM void win_release_capture() {}
+
+VT_SEAM int view_point_in_client(HVIEW v, const tagPOINT* pt) {
+    if (!v || !v->hwnd || !pt) return 0;
+    RECT r{};
+    GetClientRect(v->hwnd, &r);
+    return pt->x >= r.left && pt->x < r.right && pt->y >= r.top && pt->y < r.bottom ? 1 : 0;
+}
+
+VT_SEAM int view_panes_changed(HVIEW, int) { return 0; }
+
+VT_SEAM int text_lock_option(tagTEXT*) { return 0; }
+
+VT_SEAM int text_lock_file(tagTEXT*, int) { return 0; }
+
+VT_SEAM int vcmd_input_immediate(HVIEW, int) { return 0; }
+
+VT_SEAM void ime_pre_analyse(HVIEW) {}
+
+VT_SEAM void ime_post_held(HVIEW) {}
+
+VT_SEAM void ime_analyse_caret_para(HVIEW) {}
+
+VT_SEAM int qin_build(HVIEW, int) { return 0; }
+
+VT_SEAM void outline_sync_caret(HVIEW) {}
+
+VT_SEAM void outline_refresh(HVIEW, int) {}
+
+VT_SEAM void outline_follow_caret(HVIEW) {}
+
+VT_SEAM int ovw_mark_highlight(HVIEW) { return 0; }
+
+VT_SEAM int vcmd_search_from_caret(tagTEXT*, HVIEW, uint32_t) { return 0; }
+
+VT_SEAM void vcmd_fkey_bar(HVIEW, int) {}

@@ -6,8 +6,10 @@
 
 #include "edit/caretmove.h"  // caret_scrollbar, caret_hscroll
 #include "edit/keydown.h"    // vcmd_keydown
+#include "edit/vcmddo.h"     // vcmd_exec_value
 #include "edit/vcmdexec.h"   // vcmd_exec
 #include "edit/viewop.h"     // vcmd_viewop
+#include "edit/vstatus.h"    // vcmd_update_status
 #include "view/redraw.h"
 #include "view/viewapply.h"
 
@@ -24,10 +26,6 @@ typedef tagDIZARO* HVIEW;
 int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t mode, uint32_t flags);
 
 // ---- The editing view, as the window procedure routes to it ----
-// Brings the frame's status line up to date before a key or command runs.
-void vcmd_update_status(HVIEW v);
-// A command by packed id (WM_DOCOMMAND) that takes a value, before vcmd_exec; 1 when taken.
-int vcmd_exec_value(HVIEW v, uint32_t id, int64_t value);
 
 // View operations and events the window procedure names.
 enum : uint32_t {
@@ -37,3 +35,43 @@ enum : uint32_t {
     VEV_BULK_BEGIN = 385172,  // with value 1: a bulk change of the view's text began
     VEV_CARET_MOVED = 893379,
 };
+
+// ---- View timers (view/viewtimer.h): what later subsystems do on a view's timers ----
+// Stand-ins are weak definitions, so that a module that lands with the real one replaces them
+// at link time; that module deletes them here.
+struct tagPOINT;
+struct tagWND;
+struct tagTEXT;
+// The caret of a property list to its first item: the text cursor to the first line that can
+// be edited, the caret after it.
+void view_caret_to_first_item(HVIEW v);
+// Re-arms the status panes of the view's frame; no frame status panes yet: nothing.
+void frame_refresh_status(HVIEW v);
+// The window that holds the mouse capture of the window layer, null none; no capture yet.
+tagWND* win_get_capture();
+void win_release_capture();
+// 1 when the window point lies in the view's client area.
+int view_point_in_client(HVIEW v, const tagPOINT* pt);
+// 1 when the side panes want the view reloaded; no side panes yet: 0.
+int view_panes_changed(HVIEW v, int first);
+// The text's file is to be locked while open; no file-lock option yet: 0. text_lock_file locks
+// it in a share mode (1 or 2); 0.
+int text_lock_option(tagTEXT* t);
+int text_lock_file(tagTEXT* t, int mode);
+// 1 when typed input is processed at once (set: nonzero sets the bit); not yet: 0.
+int vcmd_input_immediate(HVIEW v, int query);
+// Own input method and smart input: nothing yet.
+void ime_pre_analyse(HVIEW v);
+void ime_post_held(HVIEW v);
+void ime_analyse_caret_para(HVIEW v);
+int qin_build(HVIEW v, int mode);
+// Outline panes: nothing yet.
+void outline_sync_caret(HVIEW v);
+void outline_refresh(HVIEW v, int flags);
+void outline_follow_caret(HVIEW v);
+// The overview (filter) state of the view marks its highlight done; 1 when the view has one.
+int ovw_mark_highlight(HVIEW v);
+// The search conditions at the text's cursor into the text t; 1 when found. Not yet: 0.
+int vcmd_search_from_caret(tagTEXT* t, HVIEW v, uint32_t id);
+// The function-key bar of the view's frame; nothing yet.
+void vcmd_fkey_bar(HVIEW v, int flags);

@@ -4,6 +4,8 @@
 
 #include "base/keytab.h"
 #include "base/mem.h"
+#include "edit/filter.h"
+#include "edit/viewstr.h"
 #include "host/gdi.h"
 #include "host/hostseam.h"
 #include "host/msg.h"
@@ -26,6 +28,7 @@
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
+#include "view/viewtimer.h"
 #include "view/viewseam.h"
 
 namespace {
@@ -90,6 +93,8 @@ void on_destroy(HWND w, HVIEW v) {
     mem_free(v->owntheme);
     if (v->rd.fieldbrush) DeleteObject(v->rd.fieldbrush);
     view_info_free(v);
+    view_str_free(v);
+    vcmd_filter_free(v);
     id_keystate_free(v->keys);
     win_hooks_free(v->hooks);
     // The footnote settings, the overview, the outline's documents and the HTML tag list are
@@ -304,46 +309,6 @@ void view_attach_text(HVIEW v, HTEXT t) {
 
 // ---- Timers ----
 
-void view_timer(HVIEW v, int32_t id) {
-    if (!v || !v->hwnd) return;
-    HWND w = v->hwnd;
-    switch (id) {
-    case VIEW_TIMER_TICK:
-        if (!v->viewready) {
-            v->viewready = 1;
-            SetTimer(w, VIEW_TIMER_TICK, 100);
-            SendMessage(w, WM_VIEWOP, VEV_VIEW_READY, 0);
-            if (!(v = w->view)) return;
-        }
-        view_lock_idle_tick(v);
-        break;
-    case VIEW_TIMER_RELAYOUT: view_layout_more(v, 0); break;
-    case VIEW_TIMER_SCROLL: caret_scroll_timer(v); break;
-    case VIEW_TIMER_ALIGN: view_align_tick(v); break;
-    case SYN_TIMER: syn_color_step(v); break;
-    case VIEW_TIMER_INPUT:
-        // Completion candidates are built here again once smart input exists.
-        KillTimer(w, VIEW_TIMER_INPUT);
-        v->inputpending = 0;
-        break;
-    case VIEW_TIMER_DEFERPAINT:
-        KillTimer(w, VIEW_TIMER_DEFERPAINT);
-        v->deferpending = 0;
-        draw_paint(v, 0);
-        break;
-    case VIEW_TIMER_LISTTRACK:
-        KillTimer(w, VIEW_TIMER_LISTTRACK);
-        view_list_command(v, LIST_CMD_TRACK);
-        break;
-    case VIEW_TIMER_LISTREFRESH: view_list_command(v, LIST_CMD_REFRESH); break;
-    case VIEW_TIMER_TIP:
-        // The tip window comes with the window layer's tips; the line stays armed for it.
-        KillTimer(w, VIEW_TIMER_TIP);
-        break;
-    default: break;
-    }
-}
-
 void view_tip_start(HVIEW v, int64_t line, int64_t value) {
     if (!v || !v->hwnd) return;
     if (!line && !value) {
@@ -351,8 +316,10 @@ void view_tip_start(HVIEW v, int64_t line, int64_t value) {
         KillTimer(v->hwnd, VIEW_TIMER_TIPSHOW);
         v->tipline = 0;
         v->tipvalue = 0;
+        v->hoverwatch = 0;
         return;
     }
+    v->hoverwatch = 1;
     v->tipline = int32_t(std::clamp<int64_t>(line, 0, INT32_MAX));
     v->tipvalue = value;
     SetTimer(v->hwnd, VIEW_TIMER_TIP, 300);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ui/hooks.h"
+#include "view/viewtimer.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -50,8 +51,7 @@ void view_unlink_text(HVIEW v);
 // The view shows another text from now on: a new layout with its settings applied again.
 void view_attach_text(HVIEW v, HTEXT t);
 
-// The view's timers as WM_TIMER delivers them.
-void view_timer(HVIEW v, int32_t id);
+// The view's timers as WM_TIMER delivers them: view_timer (view/viewtimer.h).
 // Arms the tip timer for a display line (and a value), or with line and value 0 stops the
 // tip and its timers.
 void view_tip_start(HVIEW v, int64_t line, int64_t value);

@@ -7,7 +7,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "frame/app.h"
+#include "frame/keytyped.h"
 #include "host/focus.h"
 #include "host/wndfixture.h"
 #include "settings/cfgsys.h"
@@ -176,14 +176,14 @@ TEST_F(KeyTable, TwoStrokeSequenceFindsItsCommand) {
     mods(pf::kControl);
     EXPECT_EQ(key(WM_CHAR, 11), 1u);
     EXPECT_STREQ(st->prefix, "^K");
-    EXPECT_EQ(app_keyprefix_window, w);
+    EXPECT_EQ(key_prefix_window(), w);
     EXPECT_FALSE(swallowed());
     // Control+C completes it: fired, its character swallowed, the prefix gone.
     EXPECT_EQ(key(WM_KEYDOWN, 'C'), 1u);
     EXPECT_EQ(runs(), std::vector<uint32_t>{id_pack("quit")});
     EXPECT_TRUE(swallowed());
     EXPECT_STREQ(st->prefix, "");
-    EXPECT_EQ(app_keyprefix_window, nullptr);
+    EXPECT_EQ(key_prefix_window(), nullptr);
 
     // The same with the query flag answers the command and sends nothing.
     EXPECT_EQ(key(WM_CHAR, 11, KEY_QUERY), 1u);

@@ -130,7 +130,7 @@ TEST_F(ExecTest, NoViewOrNoTextRunsNothing) {
     HTEXT t = v->text;
     v->text = nullptr;
     EXPECT_EQ(vcmd_exec(v, VCMD_LEFT), 0u);
-    EXPECT_EQ(vcmd_exec(v, VCMD_OPEN), 0u);  // OPEN may run without a text, but has no entry yet
+    EXPECT_EQ(vcmd_exec(v, VCMD_OPEN), VCMD_OPEN);  // OPEN runs without a text: the filer opens
     EXPECT_EQ(v->cb.nest, 0);
     v->text = t;
 }

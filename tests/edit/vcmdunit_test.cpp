@@ -200,7 +200,7 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorAreRecordedNotOpened) {
         const char* calls;
     };
     const Case cases[] = {
-        {"a URL by its kind", "see http://a.example/x now\n", 6, 0, "open27876:http://a.example/x\n"},
+        {"a URL by its kind goes to the platform", "see http://a.example/x now\n", 6, 0, ""},
         {"the browser command", "see http://a.example/x now\n", 6, VCMD_OPENIE, "browser:http://a.example/x\n"},
         {"the mailer", "to: ann@example.com\n", 6, VCMD_MAIL_LINK, "cmdline:@mailer -addadr(\"ann@example.com\")\n"},
         {"no link: nothing", "plain words\n", 2, 0, ""},
@@ -215,6 +215,8 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorAreRecordedNotOpened) {
         vcmd_open_link(v, c.command);
         EXPECT_STREQ(link_seam_calls(), c.calls);
     }
+    ASSERT_EQ(pf::headless()->opened().size(), 1u);
+    EXPECT_EQ(pf::headless()->opened()[0], "http://a.example/x");
     EXPECT_EQ(vcmd_mail_address_safe("a@b.c", 5), 1);
     for (const char* bad : {"a\"@b", "a)@b", "a\n@b", "a\r@b"}) EXPECT_EQ(vcmd_mail_address_safe(bad, 4), 0) << bad;
     EXPECT_EQ(vcmd_mail_address_safe(nullptr, 3), 0);

@@ -8,7 +8,6 @@
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "base/mem.h"
-#include "draw/drawseam.h"
 #include "markup/rtable.h"
 #include "markup/rtableseam.h"
 #include "markup/rtcell.h"
@@ -57,7 +56,6 @@ protected:
         v->unitscale = 1000;
         v->ruledtable = 1;
         v->boxframe = 1;
-        drawseam_clear();
         rtable_seam_clear();
     }
     void TearDown() override {
@@ -125,7 +123,6 @@ TEST_F(RtableCommand, ASessionFillsTheCellsByTab) {
         }
         EXPECT_EQ(shown(v->text), want(s.after));
     }
-    EXPECT_EQ(drawseam_realign_count(), 1);  // the undo realigns the caret's line
 }
 
 struct Case {

@@ -108,6 +108,8 @@ TEST_F(CfgStateTest, SetterSwitchesAndActions) {
 
     EXPECT_EQ(cfg_set_state(191806999), 1);
     EXPECT_EQ(app_apply_settings_count(), 1);
+    // Re-applying ran the set-up, which recorded its level in the file.
+    std::filesystem::remove(cfg / "idSYSTEM.sys");
     EXPECT_EQ(cfg_set_state(566272088), 1);
     EXPECT_EQ(ime_dict_refresh_count(), 1);
 

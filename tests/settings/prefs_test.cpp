@@ -281,7 +281,7 @@ TEST_F(PrefsTest, ClearingTheEnvironmentItemsDropsOnlyTheirKeys) {
 
 TEST_F(PrefsTest, TheStartUpSetUpLoadsTheSystemRecord) {
     rec_setint(rec, 1085262, 8);
-    EXPECT_EQ(app_setup(1), 0);
+    EXPECT_EQ(app_setup(1), 1);  // a record without a set-up level runs the set-up
     EXPECT_EQ(cfg_prefs.msgtrace, 1);
     EXPECT_EQ(rec_getint(rec, 14461), 30146);  // the shared record got its defaults
     EXPECT_NE(cfg_qin_keymap(), nullptr);

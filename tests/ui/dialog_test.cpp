@@ -345,7 +345,7 @@ TEST_F(DialogTest, AboutDialogOpensFoldersAndCopiesItsInformation) {
     EXPECT_EQ(id_pack("OPENQK"), uint32_t(DLG_ABOUT_OPENQK));
     EXPECT_EQ(id_pack("COPY"), uint32_t(DLG_ABOUT_COPY));
     const uint16_t saved = app_ui_state;
-    shell_seam_clear();
+    const size_t opened = h().opened().size();
     std::string buttons, body, title;
     dlganswer::step([&] {
         buttons = part_text(DLG_ID_OKROW);
@@ -365,7 +365,7 @@ TEST_F(DialogTest, AboutDialogOpensFoldersAndCopiesItsInformation) {
     EXPECT_NE(buttons.find("\nOPENQK\t"), std::string::npos) << buttons;
     EXPECT_NE(buttons.find("\nCOPY\t"), std::string::npos) << buttons;
     EXPECT_EQ(body.rfind("    vorevovo\n      version 0.1.0\nBinary: x86 64bit\nIME: \"", 0), 0u) << body;
-    EXPECT_EQ(std::string(shell_seam_calls()).rfind("shell:", 0), 0u) << shell_seam_calls();
+    EXPECT_EQ(h().opened().size(), opened + 1);  // the application folder, to the platform
     HTEXT clip = mac_clip_get();
     const std::string copied = text_of(clip);
     text_free(clip);

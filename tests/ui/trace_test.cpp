@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/thr.h"
+#include "frame/frameseam.h"
 #include "host/timer.h"
 #include "text/textadd.h"
 #include "ui/mtimer.h"
@@ -209,22 +210,22 @@ TEST_F(TraceTest, MainTimerStartsOnceAndOpensLaterFromTheQueue) {
 }
 
 TEST_F(TraceTest, HelpMenuChoosingNothingOpensNothingAndReleasesTheText) {
-    shell_seam_clear();
+    frame_seam_clear();
     mtimer_help_text = text_newstr("see \x81Q\x81" "a.ref.topic\x81" "a\x81Q");  // ＿∥.ref.topic∥＿
     mtimer_set(MT_HELP_MENU, 100);
     h().advance(100);
     EXPECT_EQ(mtimer_help_text, nullptr);
-    EXPECT_STREQ(shell_seam_calls(), "");
+    EXPECT_STREQ(frame_seam_calls(), "");
     // Timer 80 goes to the manual directly.
     mtimer_help_text = text_newstr("plain");
     mtimer_set(MT_HELP_DIRECT, 100);
     h().advance(100);
     EXPECT_EQ(mtimer_help_text, nullptr);
-    EXPECT_STREQ(shell_seam_calls(), "help:\n");
+    EXPECT_STREQ(frame_seam_calls(), "frame_open_single:rc://help,1038299\n");
     // Without a pending text nothing opens.
-    shell_seam_clear();
+    frame_seam_clear();
     help_menu_run(1);
-    EXPECT_STREQ(shell_seam_calls(), "");
+    EXPECT_STREQ(frame_seam_calls(), "");
 }
 
 }  // namespace

@@ -1,0 +1,272 @@
+#include "frame/frameload.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/code.h"
+#include "base/codeconv.h"
+#include "base/codedetect.h"
+#include "base/path.h"
+#include "base/str.h"
+#include "edit/vload.h"
+#include "frame/frameseam.h"
+#include "frame/textcode.h"
+#include "host/modal.h"
+#include "markup/textstyle.h"
+#include "pdf/pdf.h"
+#include "settings/cfg.h"
+#include "settings/cfgsys.h"
+#include "settings/prefs.h"
+#include "text/bk.h"
+#include "text/linetab.h"
+#include "text/load.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/tobj.h"
+#include "text/tobjprop.h"
+#include "text/tobjprot.h"
+#include "text/tobjseam.h"
+#include "text/textstr.h"
+#include "ui/msgbox.h"
+#include "ui/tip.h"
+#include "view/viewnotify.h"
+
+namespace {
+
+constexpr uint64_t MB = 1048576;
+constexpr uint32_t SAMPLE = 32768;
+constexpr uint32_t LOADER_FLAGS = TL_MSGBOX | TL_HEADER | TL_MAYBEMISSING | TL_TRACKTIME;  // 0x4190
+constexpr uint32_t SETTING_OPENMODE = 395084957, SETTING_CODE = 399;
+constexpr uint32_t OPENF_CHECKBROKEN = 0x1000;  // bit of 25947726
+constexpr uint32_t TPV_READ = 846328;           // text property: views of the text are read-only
+
+// テキストファイルが壊れています。開きますか？\n%cs
+const char kBroken[] =
+    "\x83" "e\x83L\x83X\x83g\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81"
+    "B\x8AJ\x82\xAB\x82\xDC\x82\xB7\x82\xA9\x81H\n%cs";
+// 一般PDF、閲覧モード
+const char kForeignPdf[] = "\x88\xEA\x94\xCAPDF\x81" "A\x89{\x97\x97\x83\x82\x81[\x83h";
+
+// The content of a new text, which is released.
+std::string taken(HTEXT t) {
+    std::string s;
+    if (t) s.assign(text_cstr(t), size_t(text_len(t)));
+    text_free(t);
+    return s;
+}
+
+bool is_rc_help(const void* path) {
+    if (!path) return false;
+    int64_t n = 0;
+    const char* p = text_fieldptr(path, &n);
+    return p && std::string(p, size_t(n)) == "rc://help";
+}
+
+// The 7-bit and cfg rules name codes the preference may not replace a recorded code with.
+bool keeps_recorded(uint32_t code) {
+    return code == 0 || code == CODE_UNI || code == CODE_UNIB || code == CODE_UNIBE || code == CODE_UTFB;
+}
+
+// A ".cfg" file of the configuration folder is in the internal code when nothing else shows.
+bool is_config_file(HTEXT t) {
+    const char* name = t->filename;
+    if (!name || !path_ext_is(name, ".cfg")) return false;
+    std::string folder = taken(cfg_folder_current());
+    size_t n = strlen(name);
+    return !folder.empty() && folder.size() < n && str_nicmp(folder.c_str(), name, folder.size()) == 0;
+}
+
+uint32_t preferred_code(HTEXT t, int code) {
+    if (code != -1) return uint32_t(code);
+    switch (t->typeopt) {
+    case 1: return CODE_EUC;
+    case 2: return CODE_SJIS;
+    case 3: return CODE_UTF;
+    default: return uint32_t(cfg_sys_int(SETTING_CODE));
+    }
+}
+
+bool header_format(HTEXT t) { return t->textheader || t->formatmode == 1; }
+
+// Replaces the content by the copy's with the line table rebuilt.
+void take_content(HTEXT t, HTEXT copy) {
+    bool table = t->linetab != nullptr;
+    if (table) text_linetabfree(t);
+    text_clear(t);
+    text_setcur(t, 0);
+    text_instext(t, copy);
+    text_setcur(t, 0);
+    if (table) text_linetabinit(t);
+}
+
+void turn_foreign_pdf(HTEXT t) {
+    t->lfmode = 0;
+    if (t->pdf) pdf_detach(t);
+    t->dockind = 3;
+    tobj_propsetint(t, TP_PROPS, 1);
+    tobj_propsetint(t, TPV_READ, 1);
+    HTEXT tip = text_newstr(kForeignPdf);
+    tip_show(tip);
+    text_free(tip);
+}
+
+}  // namespace
+
+int text_check_broken(HTEXT t) {
+    if (!t || !t->buf) return 1;
+    bool nul = memchr(t->buf, 0, t->gapstart) || memchr(t->buf + t->gapend, 0, t->buffsize - t->gapend);
+    if (!nul || code_detectutf16(t)) return 1;
+    return msgbox(1, kBroken, t->filename ? t->filename : "") == IDYES ? 1 : 0;
+}
+
+int frame_load_file(HTEXT t, const void* path, uint32_t flags, const LOADOPTS* opts) {
+    return frame_load_text(t, path, flags, -1, -1, opts);
+}
+
+int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int32_t openmode,
+                    const LOADOPTS* opts) {
+    if (!t) return 0;
+    // There is no manual text yet to show for the help address.
+    if (is_rc_help(path)) return 0;
+    if (openmode == -1) openmode = cfg_sys_int(SETTING_OPENMODE);
+    t->savemsgs = 1;  // a document: saving shows its messages and keeps a backup
+    flags &= ~TL_KEEPMASK;
+    if (openmode == OPENMODE_SHARED) flags |= 1;
+    else if (openmode == OPENMODE_EXCLUSIVE) flags |= 2;
+    const bool raw = flags & FL_RAW;
+
+    free(t->partwin);
+    t->partwin = nullptr;
+    if (opts && opts->partial_size_mb) {
+        auto* w = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
+        if (!w) return 0;
+        if (raw) {
+            w->len = uint64_t(opts->partial_size_mb) * MB;
+            w->offset = uint64_t(opts->partial_start_mb) * MB;
+            w->mb = opts->partial_size_mb;
+            w->align = opts->open_mode;
+            if (opts->cont_flags & 1) {
+                w->len = opts->prev_size;
+                w->offset = opts->prev_start;
+            }
+        } else {
+            // An even sample keeps UTF-16 units whole.
+            uint32_t n = (opts->size_low & 1) ? SAMPLE + 1 : SAMPLE;
+            if (opts->size_high == 0 && opts->size_low < n) n = opts->size_low;
+            w->len = n;
+        }
+        t->partwin = w;
+    }
+
+    if (!text_loadfile(t, path, (flags & ~(FL_RAW | FL_PDFDEFER)) | LOADER_FLAGS)) return 0;
+
+    if (!path && t->newfile) {
+        std::string name = taken(cfg_doc_folder());
+        if (!name.empty() && name.back() != '/') name += '/';
+        name += "noname";
+        tobj_setstr(t, TP_NAME, name.c_str());
+    }
+
+    const uint64_t notype = t->notypeauto;
+    t->notypeauto = 0;
+    style_assign(t, nullptr, nullptr);
+    t->notypeauto = notype;
+
+    t->lfmode = t->dockind == 9 ? 1 : 0;
+    if (raw) return 1;
+
+    switch (t->dockind) {
+    case 9:
+        if (text_len(t) == 0) {
+            pdf_new_skeleton(t, nullptr);
+            t->modified = 0;
+        } else {
+            pdf_attach(t, 0);
+        }
+        // No PDF state can say yet whether it holds the editor's main text or is of the own
+        // dialect: without one every PDF opens for viewing.
+        if (!t->pdf) turn_foreign_pdf(t);
+        else if (flags & FL_PDFDEFER) view_text_bulk(t, 1);
+        else frame_pdf_main_text(t);
+        return 1;
+    case 10:
+    case 11: return zip_open_dialog(t) ? 1 : 0;
+    case 12:
+        bk_history_file(t);
+        return 0;
+    default: break;
+    }
+
+    if ((cfg_prefs.openf & OPENF_CHECKBROKEN) && !text_check_broken(t)) return 0;
+
+    frame_decode_loaded(t, code);
+
+    if (PARTWIN* w = t->partwin; w && opts) {
+        // The sample decided the code and line end: now the window the user asked for.
+        w->len = uint64_t(opts->partial_size_mb) * MB;
+        w->offset = uint64_t(opts->partial_start_mb) * MB;
+        w->mb = opts->partial_size_mb;
+        w->wflags = opts->partial_flags & PW_LINES;
+        w->wcode = t->code;
+        w->wnl = int32_t(t->newline);
+        if (opts->cont_flags & 1) {
+            w->len = opts->prev_size;
+            w->offset = opts->prev_start;
+        }
+        std::string name = t->hasname && t->filename ? t->filename : "";
+        vcmd_open_file(t, name.empty() ? nullptr : name.c_str(), VLF_TOP);
+    }
+    return 1;
+}
+
+int frame_decode_loaded(HTEXT t, int code) {
+    if (!t) return 1;
+    if (t->dockind == 11 && code < 0) code = int(CODE_UTF);
+    if (t->dockind == 3 || t->dockind == 4 || t->pdf) return 1;
+    const uint64_t modified = t->modified;
+
+    const uint32_t header = header_format(t) ? uint32_t(tobj_hdritem(t, HDR_CODE)) : 0;
+    uint32_t detected = header ? header : text_len(t) > 0 ? code_detect(t) : 0;
+    if (!detected && is_config_file(t)) detected = t->code = CODE_SJISEX;
+    const bool always = t->eolextra;
+    if (header) {
+        t->code = header;
+    } else if (!detected || (code == -1 && always)) {
+        if (uint32_t p = preferred_code(t, code)) {
+            detected = p;
+            if (always) t->code = p;
+        }
+    }
+
+    if (detected == CODE_ASCII) {
+        uint32_t p = preferred_code(t, code);
+        if (!keeps_recorded(p)) t->code = p;
+    } else if (detected && detected != CODE_SJIS && detected != CODE_SJISEX) {
+        bool table = t->linetab != nullptr;
+        if (table) text_linetabfree(t);
+        if (code_textdecode(t, detected)) {
+            t->modified = modified;
+            t->code = detected;
+        }
+        if (table) text_linetabinit(t);
+    }
+
+    const uint32_t eol = header_format(t) ? uint32_t(tobj_hdritem(t, HDR_NEWLINE)) : text_detect_eol(t);
+    if (eol == EOL_LF || eol == EOL_CR) {
+        if (HTEXT copy = frame_conv_newlines(t, eol)) {
+            take_content(t, copy);
+            t->modified = modified;
+            t->newline = eol == EOL_CR ? 1 : 2;
+            text_free(copy);
+        }
+    }
+    return 1;
+}
+
+void frame_pdf_main_text(HTEXT t) {
+    if (!t) return;
+    t->code = CODE_SJISEX;
+    // The main text object, its stream as the edited range and its UTF-8 conversion belong to
+    // the PDF state, which no text carries yet.
+}

@@ -1,0 +1,59 @@
+// What the application shell opens before the frames, the macro machine, the filer and the web
+// layer exist. Each function has the name its own module gives it and does the least that is
+// true today; when that module defines it, the function here goes. The openers record their
+// calls ("name:argument,argument" lines) so that tests can see where a request arrived.
+#pragma once
+#include <cstdint>
+
+struct tagWND;
+typedef tagWND* HWND;
+
+// ---- Frames (opening texts into frames) ----
+// Opens a file (a text or a string; empty: a new untitled document) in a frame by options
+// (4 a frame of its own, 8 a board frame, 0x40 a help-kind frame, 0x200 a new frame, ...);
+// the frame that shows it. No frames open documents yet: null (or the test's answer, as for
+// the next two).
+HWND frame_open_kind(const void* path, uint32_t options);
+// A new frame of a kind (0: 309495726) with a new document loaded from the path. Null.
+HWND frame_open_single(const void* path, uint32_t kind);
+// Opens the board file (none: the default board); the new frame, or null. Null.
+HWND board_open(const void* path);
+// A new help frame for the path ("id://" names look the name up in the manual). There is
+// no manual text yet, "rc://help" included: null.
+HWND help_open(const void* path, uint32_t kind);
+// A new mail message frame of the kind. No mail frames yet: null.
+HWND mail_msg_open(const void* path, uint32_t kind);
+// A filer window of a kind for the path. No filer yet: null.
+HWND filer_open_kind(uint32_t kind, const void* path);
+// Restores the last session (mode 2, or 3 for the start-up restore setting 2); the first
+// restored frame, or null. There is no session file reader yet: nothing is restored.
+HWND resume_open(const void* path, int mode);
+
+// ---- Macro machine ----
+// Runs the registered application program of a kind; its result, null when none. No
+// programs are registered yet: null.
+HWND prog_app_exec(uint32_t kind, const void* arg, int flags);
+// Raises a plug-in event; there are no plug-ins yet: nothing.
+void prog_plugin_event(const void* arg, uint32_t event);
+// Compiles and registers (1) or unregisters the speech program; nothing yet.
+void prog_speech_setup(int enable);
+
+// ---- Web layer ----
+// Opens a URL as its cached local page (mode 0) or downloads it (1); 0 when it does not take
+// it. No web cache yet: 0.
+int web_open_cached(const void* url, int mode);
+
+// ---- Archives (H27: the frame's loader) ----
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+// Lets the user pick an entry of the ZIP or EPUB archive the text names and replaces the text
+// by it, decoded; 0 when cancelled. There is no entry dialog yet: cancelled, 0.
+int zip_open_dialog(HTEXT t);
+
+// ---- Tests ----
+// The calls the openers above recorded since the last clear, one "name:args" line each.
+const char* frame_seam_calls();
+void frame_seam_clear();
+// The window frame_open_kind, frame_open_single and board_open answer from now on (null:
+// none, the default).
+void frame_seam_answer(HWND w);

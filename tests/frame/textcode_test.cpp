@@ -1,0 +1,398 @@
+// Line ends and character codes of open texts: the guess of a line end, the copies with other
+// line ends, reloading in another code or line end, the refusals for protected and partially
+// loaded texts, and the code dialog answered by script on the headless backend.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/cfgfixture.h"
+#include "base/code.h"
+#include "base/id.h"
+#include "base/recfield.h"
+#include "frame/frameload.h"
+#include "frame/textcode.h"
+#include "host/msg.h"
+#include "host/wnd.h"
+#include "platform/headless.h"
+#include "settings/cfgsys.h"
+#include "text/load.h"
+#include "text/save.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/tobjprot.h"
+#include "ui/dlg.h"
+#include "ui/msgbox.h"
+#include "ui/livefixture.h"
+#include "view/dizaro.h"
+#include "view/menu.h"
+#include "view/viewlist.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string content(HTEXT t) {
+    std::string s;
+    if (!t || !t->buf) return s;
+    s.append(t->buf, t->gapstart);
+    s.append(t->buf + t->gapend, t->buffsize - t->gapend);
+    return s;
+}
+
+HTEXT text_of(const std::string& s) {
+    HTEXT t = text_new();
+    text_insert(t, s.data(), TI_BYTES | uint32_t(s.size()));
+    text_rewind(t);
+    return t;
+}
+
+// A text whose gap splits the content, so both stretches are read.
+HTEXT split_text(const std::string& s, size_t at) {
+    HTEXT t = text_of(s);
+    text_movegap(t, int64_t(at));
+    return t;
+}
+
+TEST(TextCode, DetectEol) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t typeopt, dockind;
+        uint32_t want;
+    };
+    const std::string u16 = std::string("a\0\r\0\n\0b\0", 8);
+    const Case cases[] = {
+        {"CR LF", "a\r\nb", 0, 0, EOL_CRLF},
+        {"LF", "a\nb\n", 0, 0, EOL_LF},
+        {"CR", "a\rb\r", 0, 0, EOL_CR},
+        {"a CR before a letter, then a lone LF", "a\rb\nc", 0, 0, EOL_LF},
+        {"a CR before a letter, then CR LF", "a\rb\r\nc", 0, 0, EOL_CRLF},
+        {"an LF first byte is no CR LF", "\na\rb", 0, 0, EOL_LF},
+        {"UTF-16 little endian CR LF", u16, 0, 0, EOL_CRLF},
+        {"no line end, type setting 2", "", 2, 0, EOL_CRLF},
+        {"no line end, type setting 1", "abc", 1, 0, EOL_LF},
+        {"no line end, type setting 3", "abc", 3, 0, EOL_LF},
+        {"no line end, EPUB", "abc", 0, 11, EOL_LF},
+        {"no line end, nothing set", "", 0, 0, 0},
+        {"a line end past 8,192 bytes", std::string(8192, 'x') + "\n", 0, 0, 0},
+    };
+    chr_init();
+    text_poolinit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t at : {size_t(0), c.bytes.size() / 2}) {
+            HTEXT t = split_text(c.bytes, at);
+            t->typeopt = c.typeopt;
+            t->dockind = uint8_t(c.dockind);
+            EXPECT_EQ(text_detect_eol(t), c.want);
+            text_free(t);
+        }
+    }
+    EXPECT_EQ(text_detect_eol(nullptr), 0u);
+}
+
+TEST(TextCode, NewlineCopies) {
+    chr_init();
+    text_poolinit();
+    struct Case {
+        std::string in;
+        uint32_t code;
+        const char* conv;  // frame_conv_newlines
+        const char* raw;   // text_raw_newlines
+    };
+    const Case cases[] = {
+        {"x\r\ny\rz", EOL_CR, "x\r\ny\r\nz", "x\ry\rz"},
+        {"x\r\ny\rz", EOL_LF, "x\r\nyz", "x\ny\rz"},
+        {"a\nb\nc", EOL_LF, "a\r\nb\r\nc", "a\nb\nc"},
+        {"a\r\nb\r\n", EOL_CR, "a\r\nb\r\n", "a\rb\r"},
+        {"", EOL_LF, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in + " " + std::to_string(c.code));
+        for (size_t at : {size_t(0), c.in.size() / 2, c.in.size()}) {
+            HTEXT t = split_text(c.in, at);
+            HTEXT conv = frame_conv_newlines(t, c.code), raw = text_raw_newlines(t, c.code);
+            ASSERT_NE(conv, nullptr);
+            ASSERT_NE(raw, nullptr);
+            EXPECT_EQ(content(conv), c.conv);
+            EXPECT_EQ(content(raw), c.raw);
+            EXPECT_EQ(content(t), c.in);  // the source stays
+            text_free(conv);
+            text_free(raw);
+            text_free(t);
+        }
+    }
+    HTEXT t = text_of("a\r\n");
+    EXPECT_EQ(frame_conv_newlines(t, EOL_CRLF), nullptr);
+    EXPECT_EQ(text_raw_newlines(t, 5), nullptr);
+    EXPECT_EQ(frame_conv_newlines(nullptr, EOL_LF), nullptr);
+    text_free(t);
+}
+
+class TextCodeFiles : public TempConfigTest {
+protected:
+    std::vector<std::string> boxes;
+    std::vector<std::string>* saved = nullptr;
+    void SetUp() override {
+        TempConfigTest::SetUp();
+        cfg_sys_reset();
+        saved = msgbox_capture(&boxes);
+    }
+    void TearDown() override {
+        msgbox_capture(saved);
+        cfg_sys_reset();
+        TempConfigTest::TearDown();
+    }
+    fs::path file(const std::string& name, const std::string& bytes) {
+        fs::path p = root / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+};
+
+TEST_F(TextCodeFiles, LfWithReloadDropsOnlyTheCrs) {
+    fs::path p = file("crlf.txt", "one\r\ntwo\r\n\r\nthree");
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(frame_load_file(t, p.c_str(), 0, nullptr), 1);
+    EXPECT_EQ(t->newline, 0u);
+    HTEXT rec = rec_new();
+    rec_setint(rec, CODEREC_NEWLINE, int32_t(EOL_LF));
+    rec_setint(rec, CODEREC_LOAD, 1);
+    EXPECT_EQ(text_apply_newline(t, rec), 1);
+    EXPECT_EQ(t->newline, 2u);
+    EXPECT_EQ(t->modified, 0u);
+    EXPECT_EQ(content(t), "one\r\ntwo\r\n\r\nthree");
+    fs::path out = root / "out.txt";
+    ASSERT_EQ(text_saveas(t, out.c_str()), 1);
+    EXPECT_EQ(slurp(out), "one\ntwo\n\nthree");
+    // Without the reload only the mode changes.
+    rec_setint(rec, CODEREC_NEWLINE, int32_t(EOL_CR));
+    rec_setint(rec, CODEREC_LOAD, 0);
+    EXPECT_EQ(text_apply_newline(t, rec), 1);
+    EXPECT_EQ(t->newline, 1u);
+    EXPECT_EQ(content(t), "one\r\ntwo\r\n\r\nthree");
+    text_free(rec);
+    text_free(t);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TextCodeFiles, ReloadInAnotherCode) {
+    // EUC bytes that the detection takes for something else are read again as EUC.
+    const std::string euc = "\xC6\xFC\xCB\xDC\xB8\xEC\n\xA4\xA2\n";  // 日本語, あ
+    fs::path p = file("e.txt", euc);
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(frame_load_file(t, p.c_str(), 0, nullptr), 1);
+    t->code = CODE_SJIS;
+    t->modified = 1;
+    // Asked first, and refused: nothing is read, the code is set.
+    EXPECT_EQ(text_reload_code(t, CODE_EUC, RELOAD_FILE | RELOAD_ASK), 0);
+    EXPECT_EQ(t->code, uint32_t(CODE_EUC));
+    ASSERT_EQ(boxes.size(), 1u);
+    t->modified = 0;
+    EXPECT_EQ(text_reload_code(t, CODE_EUC, RELOAD_FILE | RELOAD_ASK), 1);
+    EXPECT_EQ(content(t), "\x93\xFA\x96{\x8C\xEA\r\n\x82\xA0\r\n");
+    EXPECT_EQ(t->code, uint32_t(CODE_EUC));
+    EXPECT_EQ(t->newline, 2u);
+    EXPECT_EQ(t->modified, 0u);
+    text_free(t);
+}
+
+TEST_F(TextCodeFiles, ProtectedTextsRefuseCodesAndLineEnds) {
+    HTEXT t = text_newdoc();
+    text_insert(t, "a\r\n", TI_BYTES | 3);
+    t->password = strdup("secret");
+    t->code = CODE_UTF;
+    HTEXT rec = rec_new();
+    rec_setint(rec, CODEREC_CODE, int32_t(CODE_UNI));
+    EXPECT_EQ(text_apply_code(t, rec), 1);
+    EXPECT_EQ(t->code, 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], std::string(TOBJ_MSG_LIMITS));
+    // An allowed code goes through (code only: no file to reload).
+    rec_setint(rec, CODEREC_CODE, int32_t(CODE_EUC));
+    rec_setint(rec, CODEREC_CODEONLY, 1);
+    EXPECT_EQ(text_apply_code(t, rec), 1);
+    EXPECT_EQ(t->code, uint32_t(CODE_EUC));
+    // Line ends other than CR LF are refused with the same message.
+    rec_setint(rec, CODEREC_NEWLINE, int32_t(EOL_LF));
+    EXPECT_EQ(text_apply_newline(t, rec), 1);
+    EXPECT_EQ(t->newline, 0u);
+    EXPECT_EQ(boxes.size(), 2u);
+    text_free(rec);
+    text_free(t);
+}
+
+// ---- The dialog ----
+
+class CodeDialog : public uitest::LiveUiTest {
+protected:
+    HWND main = nullptr;
+    std::vector<std::string> boxes;
+    std::vector<std::string>* saved = nullptr;
+    void SetUp() override {
+        LiveUiTest::SetUp();
+        main = frame();
+        SetWindowPos(main, nullptr, 0, 0, 600, 400, SWP_NOZORDER);
+        ShowWindow(main, 5);
+        saved = msgbox_capture(&boxes);
+    }
+    void TearDown() override {
+        msgbox_capture(saved);
+        LiveUiTest::TearDown();
+    }
+    static HVIEW part(int id) {
+        HWND d = dlg_modal_owner();
+        HWND pane = d ? GetDlgItem(d, 30000) : nullptr;
+        HWND w = pane ? GetDlgItem(pane, id) : nullptr;
+        return w ? w->view : nullptr;
+    }
+    static std::string lines(int id) {
+        HVIEW v = part(id);
+        if (!v || !v->text) return "<none>";
+        std::string s = content(v->text), out;
+        for (char c : s)
+            if (c != '\r') out += c;
+        return out;
+    }
+    // One modal step: ticks the radio item of the list, or the check box, then nothing more.
+    static void pick(int id, const char* item) {
+        pf::headless()->modalStep(
+            [id, item] {
+                HVIEW v = part(id);
+                ASSERT_NE(v, nullptr) << id;
+                if (id == CODEDLG_ID_LOAD) {
+                    SendMessage(v->hwnd, WM_VIEWOP, LIST_OP_PICK, int64_t(id_pack(item)));
+                    return;
+                }
+                ASSERT_TRUE(menu_find(v->text, id_pack(item))) << item;
+                menu_cur_set_state(v->text, MS_RADIO | MS_CHECKED);
+            },
+            20);
+    }
+    static void button(uint32_t id) {
+        pf::headless()->modalStep(
+            [id] {
+                for (int row : {int(DLG_ID_OKROW), int(CODEDLG_ID_LOAD)})
+                    if (HVIEW v = part(row)) SendMessage(v->hwnd, WM_VIEWOP, LIST_OP_PICK, int64_t(id));
+            },
+            20);
+    }
+};
+
+TEST_F(CodeDialog, ListsOfBothAndTheChoiceComesBack) {
+    HTEXT t = text_newdoc();
+    HTEXT rec = rec_new();
+    rec_setint(rec, CODEREC_CODE, int32_t(CODE_UTF));
+    rec_setint(rec, CODEREC_NEWLINE, int32_t(EOL_CRLF));
+    std::string codes, newlines, load;
+    uint32_t checked = 0;
+    pf::headless()->modalStep(
+        [&] {
+            codes = lines(CODEDLG_ID_CODES);
+            newlines = lines(CODEDLG_ID_NEWLINES);
+            load = lines(CODEDLG_ID_LOAD);
+            HVIEW v = part(CODEDLG_ID_CODES);
+            checked = v ? uint32_t(menu_checked(v->text, id_pack("UTF"))) : 0;
+        },
+        20);
+    pick(CODEDLG_ID_CODES, "EUC");
+    pick(CODEDLG_ID_NEWLINES, "LF");
+    button(DLG_OK);
+    EXPECT_EQ(dlg_code_choose(t, "\x95\xB6\x8E\x9A\x83R\x81[\x83h", rec, CODEDLG_CODES | CODEDLG_NEWLINES), 1);
+    EXPECT_EQ(checked, uint32_t(CODE_UTF));
+    EXPECT_NE(codes.find("UNIBE"), std::string::npos);
+    EXPECT_EQ(codes.substr(0, 4), "UTF(");
+    EXPECT_EQ(newlines.substr(0, 3), "--\n");
+    EXPECT_NE(newlines.find("LF(rb)\tLF(Un&ix)\n"), std::string::npos);
+    EXPECT_EQ(load.substr(0, 9), "LOAD(cb)\t");
+    EXPECT_EQ(uint32_t(rec_getint(rec, CODEREC_CODE)), uint32_t(CODE_EUC));
+    EXPECT_EQ(uint32_t(rec_getint(rec, CODEREC_NEWLINE)), EOL_LF);
+    EXPECT_EQ(rec_getint(rec, CODEREC_LOAD), 0);
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+
+    // Cancel gives no result.
+    button(DLG_CANCEL);
+    EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES), 0);
+    text_free(rec);
+    text_free(t);
+}
+
+TEST_F(CodeDialog, PartialTextsKeepTheirCodesUnlessReloaded) {
+    HTEXT t = text_newdoc();
+    t->partwin = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
+    HTEXT rec = rec_new();
+    rec_setint(rec, CODEREC_CODE, int32_t(CODE_SJIS));
+    rec_setint(rec, CODEREC_NEWLINE, int32_t(EOL_CRLF));
+    pick(CODEDLG_ID_CODES, "UTF");
+    button(DLG_OK);     // refused: the message, the dialog stays
+    button(DLG_CANCEL);
+    EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES | CODEDLG_NEWLINES), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\x95\x94\x95\xAA\x93\xC7\x82\xDD\x8D\x9E\x82\xDD"), std::string::npos);  // 部分読み込み
+
+    // With the reload ticked the same change is accepted.
+    pick(CODEDLG_ID_CODES, "UTF");
+    pick(CODEDLG_ID_LOAD, "LOAD");
+    button(DLG_OK);
+    EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES | CODEDLG_NEWLINES), 1);
+    EXPECT_EQ(uint32_t(rec_getint(rec, CODEREC_CODE)), uint32_t(CODE_UTF));
+    EXPECT_EQ(rec_getint(rec, CODEREC_LOAD), 1);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // A PDF-dialect text is offered two codes, no line ends and no reload.
+    free(t->partwin);
+    t->partwin = nullptr;
+    std::string codes, newlines, load;
+    pf::headless()->modalStep(
+        [&] {
+            codes = lines(CODEDLG_ID_CODES);
+            newlines = lines(CODEDLG_ID_NEWLINES);
+            load = lines(CODEDLG_ID_LOAD);
+        },
+        20);
+    button(DLG_CANCEL);
+    t->pdf = reinterpret_cast<PDFSTATE*>(&boxes);  // only looked at, never used
+    dlg_code_choose(t, "x", rec, CODEDLG_CODES | CODEDLG_NEWLINES);
+    t->pdf = nullptr;
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), '\n'), 2);
+    EXPECT_EQ(codes.rfind("UTF(", 0), 0u);  // checked: the record's code
+    EXPECT_NE(codes.find("\tUTF-8(&T)\nSJISEX(rb)\t\x83V\x83t\x83gJIS/SJIS-EX(&W)\n"), std::string::npos);
+    EXPECT_EQ(newlines, "<none>");
+    EXPECT_EQ(load, "<none>");
+    text_free(rec);
+    text_free(t);
+}
+
+}  // namespace
+
+namespace {
+
+// The damaged-text question as a real box: yes (its default) opens, no refuses.
+TEST_F(CodeDialog, DamagedTextOpensOnlyOnYes) {
+    msgbox_capture(nullptr);
+    HTEXT t = text_newdoc();
+    text_insert(t, "a\0b", TI_BYTES | 3);
+    t->filename = strdup("/tmp/damaged.txt");
+    std::string message;
+    pf::headless()->modalStep(
+        [&] {
+            HWND d = dlg_modal_owner();
+            HWND pane = d ? GetDlgItem(d, 30000) : nullptr;
+            HWND m = pane ? GetDlgItem(pane, 30201) : nullptr;
+            message = m && m->view ? content(m->view->text) : "";
+        },
+        20);
+    pf::headless()->modalStep([] { EXPECT_TRUE(pf::headless()->key("Return")); }, 20);
+    EXPECT_EQ(text_check_broken(t), 1);
+    EXPECT_NE(message.find("/tmp/damaged.txt"), std::string::npos) << message;
+    pf::headless()->modalStep([] { EXPECT_TRUE(pf::headless()->key("n")); }, 20);
+    EXPECT_EQ(text_check_broken(t), 0);
+    text_free(t);
+}
+
+}  // namespace
