@@ -351,7 +351,10 @@ int CloseHandle(HANDLE h) {
     int ok = 1;
     if (is_cloud(r)) {
         if (r->content->modified && !mac_cloud_file_op(cstr(r->path), r->content, CLOUD_SAVE)) {
-            win_trace_show("%sへの保存に失敗しました\n", cstr(r->path));
+            // %sへの保存に失敗しました
+            win_trace_show("%s\x82\xD6\x82\xCC\x95\xDB\x91\xB6\x82\xC9\x8E\xB8\x94\x73"
+                           "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n",
+                           cstr(r->path));
             ok = 0;
         }
     } else {

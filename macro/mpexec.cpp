@@ -280,7 +280,7 @@ void vm_dbl_release(VMCTX* ctx, int create) {
 int vm_stack_check(VMCTX* ctx, uint32_t n) {
     uintptr_t fp = reinterpret_cast<uintptr_t>(ctx->fp), base = reinterpret_cast<uintptr_t>(ctx->stackbase);
     if (fp >= base + 8 + uint64_t(n)) return 1;
-    win_trace_show("スタックが溢れました\n");
+    win_trace_show("\x83\x58\x83\x5E\x83\x62\x83\x4E\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n");  // スタックが溢れました
     return 0;
 }
 
@@ -646,10 +646,10 @@ dispatch:
             v = vm_link_ref(cur, rec);
             if (!v) {
                 if (rec[PCL_KIND] == PCL_API) {
-                    win_trace("textapi(%d)が見つかりません\n", int(pc_rd32(rec + PCL_NUMBER)));
+                    win_trace("textapi(%d)\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n", int(pc_rd32(rec + PCL_NUMBER)));  // textapi(%d)が見つかりません
                 } else {
                     size_t room = cur->linksize - o - PCL_NAME;
-                    win_trace("ダイナミックリンクエラー\n%s で外部参照している %.*s が見つかりません\n", modname(cur),
+                    win_trace("\x83\x5F\x83\x43\x83\x69\x83\x7E\x83\x62\x83\x4E\x83\x8A\x83\x93\x83\x4E\x83\x47\x83\x89\x81\x5B\n%s \x82\xC5\x8A\x4F\x95\x94\x8E\x51\x8F\xC6\x82\xB5\x82\xC4\x82\xA2\x82\xE9 %.*s \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n", modname(cur),  // ダイナミックリンクエラー%s で外部参照している %.*s が見つかりません
                               int(strnlen(reinterpret_cast<const char*>(rec + PCL_NAME), room)),
                               reinterpret_cast<const char*>(rec + PCL_NAME));
                 }
@@ -740,7 +740,7 @@ dispatch:
             sp = reinterpret_cast<uint64_t*>(f - size);
             NEXT;
         }
-        if (size > UINT32_MAX) win_trace_show("スタックが溢れました\n");
+        if (size > UINT32_MAX) win_trace_show("\x83\x58\x83\x5E\x83\x62\x83\x4E\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n");  // スタックが溢れました
         // The call returns 0 without running.
         fp = reinterpret_cast<uint64_t*>(*sp++);
         if (sp == bottom) {
@@ -780,14 +780,14 @@ dispatch:
         sp += n / 8;
         if (n > 112) {
             if (wide)
-                win_trace("WindowsAPI/YXAPI関数呼出の引数は14個までです(%d)\n", int(n));
+                win_trace("WindowsAPI/YXAPI\x8A\xD6\x90\x94\x8C\xC4\x8F\x6F\x82\xCC\x88\xF8\x90\x94\x82\xCD" "14\x8C\xC2\x82\xDC\x82\xC5\x82\xC5\x82\xB7(%d)\n", int(n));  // WindowsAPI/YXAPI関数呼出の引数は14個までです(%d)
             else
                 win_trace("mp%d %d\n", __LINE__, int(n));
             NEXT;
         }
         VMAPIFN fn = vm_api_function(sp[0]);
         if (!fn) {
-            win_trace("API関数ではないものを呼び出しました(%s code+%u)\n", modname(cur), unsigned(ip - code));
+            win_trace("API\x8A\xD6\x90\x94\x82\xC5\x82\xCD\x82\xC8\x82\xA2\x82\xE0\x82\xCC\x82\xF0\x8C\xC4\x82\xD1\x8F\x6F\x82\xB5\x82\xDC\x82\xB5\x82\xBD(%s code+%u)\n", modname(cur), unsigned(ip - code));  // API関数ではないものを呼び出しました(%s code+%u)
             goto stop;
         }
         SYNC();
@@ -1053,7 +1053,7 @@ underflow:
     vm_internal_error(__LINE__);
     goto stop;
 overflow:
-    win_trace_show("スタックが溢れました\n");
+    win_trace_show("\x83\x58\x83\x5E\x83\x62\x83\x4E\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n");  // スタックが溢れました
 stop:
     status = VM_STOP;
 done:
@@ -1094,7 +1094,7 @@ int vm_run(PCMODULE* m, VMCTX* ctx) {
     } else {
         const uint8_t* at = g.faultpc;
         PCMODULE* fm = vm_module_of(reinterpret_cast<uintptr_t>(at));
-        win_trace("マクロの実行を中止しました: %s code+%u のメモリ参照が不正です\n", modname(fm),
+        win_trace("\x83\x7D\x83\x4E\x83\x8D\x82\xCC\x8E\xC0\x8D\x73\x82\xF0\x92\x86\x8E\x7E\x82\xB5\x82\xDC\x82\xB5\x82\xBD: %s code+%u \x82\xCC\x83\x81\x83\x82\x83\x8A\x8E\x51\x8F\xC6\x82\xAA\x95\x73\x90\xB3\x82\xC5\x82\xB7\n", modname(fm),  // マクロの実行を中止しました: %s code+%u のメモリ参照が不正です
                   fm ? unsigned(at - fm->code) : 0u);
         status = VM_STOP;
     }

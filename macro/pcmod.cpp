@@ -138,10 +138,10 @@ struct Checker {
         imprec.assign(m->importsize, 0);
         for (uint64_t o = 4; o < m->importsize;) {
             const uint8_t* r = m->import + o;
-            if (o + PCI_MINSIZE > m->importsize) return fail("インポート記録 %u が途中で切れています", unsigned(o));
+            if (o + PCI_MINSIZE > m->importsize) return fail("\x83\x43\x83\x93\x83\x7C\x81\x5B\x83\x67\x8B\x4C\x98\x5E %u \x82\xAA\x93\x72\x92\x86\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7", unsigned(o));  // インポート記録 %u が途中で切れています
             uint16_t len = pc_rd16(r);
-            if (len < PCI_MINSIZE || o + len > m->importsize) return fail("インポート記録 %u の長さが不正です", unsigned(o));
-            if (!memchr(r + PCI_NAME, 0, len - PCI_NAME)) return fail("インポート記録 %u の名前が終わっていません", unsigned(o));
+            if (len < PCI_MINSIZE || o + len > m->importsize) return fail("\x83\x43\x83\x93\x83\x7C\x81\x5B\x83\x67\x8B\x4C\x98\x5E %u \x82\xCC\x92\xB7\x82\xB3\x82\xAA\x95\x73\x90\xB3\x82\xC5\x82\xB7", unsigned(o));  // インポート記録 %u の長さが不正です
+            if (!memchr(r + PCI_NAME, 0, len - PCI_NAME)) return fail("\x83\x43\x83\x93\x83\x7C\x81\x5B\x83\x67\x8B\x4C\x98\x5E %u \x82\xCC\x96\xBC\x91\x4F\x82\xAA\x8F\x49\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1", unsigned(o));  // インポート記録 %u の名前が終わっていません
             imprec[o] = 1;
             o += len;
         }
@@ -152,14 +152,14 @@ struct Checker {
         linkrec.assign(m->linksize, 0);
         for (uint64_t o = 4; o < m->linksize;) {
             const uint8_t* r = m->link + o;
-            if (o + PCL_MINSIZE > m->linksize) return fail("リンク記録 %u が途中で切れています", unsigned(o));
+            if (o + PCL_MINSIZE > m->linksize) return fail("\x83\x8A\x83\x93\x83\x4E\x8B\x4C\x98\x5E %u \x82\xAA\x93\x72\x92\x86\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7", unsigned(o));  // リンク記録 %u が途中で切れています
             uint16_t len = pc_rd16(r);
-            if (len < PCL_MINSIZE || o + len > m->linksize) return fail("リンク記録 %u の長さが不正です", unsigned(o));
+            if (len < PCL_MINSIZE || o + len > m->linksize) return fail("\x83\x8A\x83\x93\x83\x4E\x8B\x4C\x98\x5E %u \x82\xCC\x92\xB7\x82\xB3\x82\xAA\x95\x73\x90\xB3\x82\xC5\x82\xB7", unsigned(o));  // リンク記録 %u の長さが不正です
             if (r[PCL_KIND] != PCL_API && !memchr(r + PCL_NAME, 0, len - PCL_NAME))
-                return fail("リンク記録 %u の名前が終わっていません", unsigned(o));
+                return fail("\x83\x8A\x83\x93\x83\x4E\x8B\x4C\x98\x5E %u \x82\xCC\x96\xBC\x91\x4F\x82\xAA\x8F\x49\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1", unsigned(o));  // リンク記録 %u の名前が終わっていません
             if (r[PCL_KIND] == PCL_IMPORTED) {
                 uint32_t imp = pc_rd32(r + PCL_NUMBER);
-                if (imp >= m->importsize || !imprec[imp]) return fail("リンク記録 %u のインポート先がありません", unsigned(o));
+                if (imp >= m->importsize || !imprec[imp]) return fail("\x83\x8A\x83\x93\x83\x4E\x8B\x4C\x98\x5E %u \x82\xCC\x83\x43\x83\x93\x83\x7C\x81\x5B\x83\x67\x90\xE6\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1", unsigned(o));  // リンク記録 %u のインポート先がありません
             }
             linkrec[o] = 1;
             o += len;
@@ -169,28 +169,28 @@ struct Checker {
 
     bool segoff(uint8_t op, uint32_t off, unsigned at) {
         uint32_t size = op <= OP_CODE32 ? m->codesize : op <= OP_DATA32 ? m->datasize : m->bsssize;
-        return off < size || fail("code+%u: セグメントの外を指しています", at);
+        return off < size || fail("code+%u: \x83\x5A\x83\x4F\x83\x81\x83\x93\x83\x67\x82\xCC\x8A\x4F\x82\xF0\x8E\x77\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7", at);  // code+%u: セグメントの外を指しています
     }
 
     bool jump(uint64_t target, unsigned at) {
-        return is_start(target) || fail("code+%u: 飛び先が命令の先頭ではありません", at);
+        return is_start(target) || fail("code+%u: \x94\xF2\x82\xD1\x90\xE6\x82\xAA\x96\xBD\x97\xDF\x82\xCC\x90\xE6\x93\xAA\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1", at);  // code+%u: 飛び先が命令の先頭ではありません
     }
 
     bool code() {
         uint32_t n = m->codesize;
-        if (!m->code || !n) return fail("コードがありません%.0u", 0);
+        if (!m->code || !n) return fail("\x83\x52\x81\x5B\x83\x68\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1%.0u", 0);  // コードがありません%.0u
         start.assign(n, 0);
         uint32_t pos = 0, last = 0;
         while (pos < n) {
             uint8_t op = m->code[pos];
             uint32_t len = pcode_oplen[op];
-            if (uint64_t(pos) + 1 + len > n) return fail("code+%u: 命令がコードの外にはみ出しています", pos);
-            if (op == OP_REFERLOCAL) return fail("code+%u: リンクされていない参照があります", pos);
+            if (uint64_t(pos) + 1 + len > n) return fail("code+%u: \x96\xBD\x97\xDF\x82\xAA\x83\x52\x81\x5B\x83\x68\x82\xCC\x8A\x4F\x82\xC9\x82\xCD\x82\xDD\x8F\x6F\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7", pos);  // code+%u: 命令がコードの外にはみ出しています
+            if (op == OP_REFERLOCAL) return fail("code+%u: \x83\x8A\x83\x93\x83\x4E\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x8E\x51\x8F\xC6\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7", pos);  // code+%u: リンクされていない参照があります
             start[pos] = 1;
             last = pos;
             pos += 1 + len;
         }
-        if (m->code[last] != OP_END) return fail("コードが終了命令で終わっていません%.0u", 0);
+        if (m->code[last] != OP_END) return fail("\x83\x52\x81\x5B\x83\x68\x82\xAA\x8F\x49\x97\xB9\x96\xBD\x97\xDF\x82\xC5\x8F\x49\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1%.0u", 0);  // コードが終了命令で終わっていません%.0u
         for (pos = 0; pos < n; pos += 1 + pcode_oplen[m->code[pos]]) {
             const uint8_t op = m->code[pos], *p = m->code + pos + 1;
             switch (op) {
@@ -205,7 +205,7 @@ struct Checker {
                 break;
             case OP_SWITCH: {
                 for (uint64_t o = pc_rd32(p);; o += 8) {
-                    if (o + 8 > m->datasize) return fail("code+%u: 分岐表がデータの外にあるか終わっていません", pos);
+                    if (o + 8 > m->datasize) return fail("code+%u: \x95\xAA\x8A\xF2\x95\x5C\x82\xAA\x83\x66\x81\x5B\x83\x5E\x82\xCC\x8A\x4F\x82\xC9\x82\xA0\x82\xE9\x82\xA9\x8F\x49\x82\xED\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1", pos);  // code+%u: 分岐表がデータの外にあるか終わっていません
                     uint16_t t = pc_rd16(m->data + o + 4);
                     if (!t) break;
                     if (!jump(uint64_t(pos) + t, pos)) return false;
@@ -220,7 +220,7 @@ struct Checker {
                 break;
             case OP_REFER: {
                 uint32_t o = pc_rd32(p);
-                if (o >= m->linksize || !linkrec[o]) return fail("code+%u: リンク記録を指していません", pos);
+                if (o >= m->linksize || !linkrec[o]) return fail("code+%u: \x83\x8A\x83\x93\x83\x4E\x8B\x4C\x98\x5E\x82\xF0\x8E\x77\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1", pos);  // code+%u: リンク記録を指していません
                 break;
             }
             default: break;
@@ -230,13 +230,13 @@ struct Checker {
     }
 
     bool relocations() {
-        if (m->relocsize % sizeof(PCRELOC)) return fail("リロケーション表の大きさが不正です%.0u", 0);
+        if (m->relocsize % sizeof(PCRELOC)) return fail("\x83\x8A\x83\x8D\x83\x50\x81\x5B\x83\x56\x83\x87\x83\x93\x95\x5C\x82\xCC\x91\xE5\x82\xAB\x82\xB3\x82\xAA\x95\x73\x90\xB3\x82\xC5\x82\xB7%.0u", 0);  // リロケーション表の大きさが不正です%.0u
         for (int32_t i = 0; i < m->reloccount; i++) {
             PCRELOC r;
             memcpy(&r, m->relocations + size_t(i) * sizeof r, sizeof r);
-            if (uint64_t(r.offset) + 8 > m->datasize) return fail("リロケーション %u がデータの外を指しています", unsigned(i));
+            if (uint64_t(r.offset) + 8 > m->datasize) return fail("\x83\x8A\x83\x8D\x83\x50\x81\x5B\x83\x56\x83\x87\x83\x93 %u \x82\xAA\x83\x66\x81\x5B\x83\x5E\x82\xCC\x8A\x4F\x82\xF0\x8E\x77\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7", unsigned(i));  // リロケーション %u がデータの外を指しています
             if (r.kind == OP_REFER && (r.value >= m->linksize || !linkrec[r.value]))
-                return fail("リロケーション %u がリンク記録を指していません", unsigned(i));
+                return fail("\x83\x8A\x83\x8D\x83\x50\x81\x5B\x83\x56\x83\x87\x83\x93 %u \x82\xAA\x83\x8A\x83\x93\x83\x4E\x8B\x4C\x98\x5E\x82\xF0\x8E\x77\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1", unsigned(i));  // リロケーション %u がリンク記録を指していません
         }
         return true;
     }
@@ -253,7 +253,7 @@ struct Checker {
             int64_t i = 0;
             for (; i < len && line[i] >= '0' && line[i] <= '9' && off <= UINT32_MAX; i++) off = off * 10 + (line[i] - '0');
             if (!i || !is_entry(off)) {
-                fault = std::string(what) + "の関数が関数の入口を指していません";
+                fault = std::string(what) + "\x82\xCC\x8A\xD6\x90\x94\x82\xAA\x8A\xD6\x90\x94\x82\xCC\x93\xFC\x8C\xFB\x82\xF0\x8E\x77\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1";  // の関数が関数の入口を指していません
                 ok = false;
                 break;
             }
@@ -267,7 +267,7 @@ struct Checker {
         if (!m->properties) return true;
         for (uint32_t f : fields) {
             int32_t off = rec_getint(m->properties, f);
-            if (off && !is_entry(off)) return fail("入口 %u が関数の入口を指していません", unsigned(off));
+            if (off && !is_entry(off)) return fail("\x93\xFC\x8C\xFB %u \x82\xAA\x8A\xD6\x90\x94\x82\xCC\x93\xFC\x8C\xFB\x82\xF0\x8E\x77\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1", unsigned(off));  // 入口 %u が関数の入口を指していません
         }
         return true;
     }
@@ -278,9 +278,9 @@ struct Checker {
 int pcmod_verify(PCMODULE* m) {
     if (!m) return 0;
     Checker c{m, {}, {}, {}, {}};
-    bool ok = c.imports() && c.links() && c.code() && c.relocations() && c.list(m->exports, "エクスポート") &&
-              c.list(m->commands, "コマンド") && c.entries();
-    if (!ok) win_trace("yxpcode-file: %sを使えません: %s\n", m->path ? m->path : "noname", c.fault.c_str());
+    bool ok = c.imports() && c.links() && c.code() && c.relocations() && c.list(m->exports, "\x83\x47\x83\x4E\x83\x58\x83\x7C\x81\x5B\x83\x67") &&  // エクスポート
+              c.list(m->commands, "\x83\x52\x83\x7D\x83\x93\x83\x68") && c.entries();  // コマンド
+    if (!ok) win_trace("yxpcode-file: %s\x82\xF0\x8E\x67\x82\xA6\x82\xDC\x82\xB9\x82\xF1: %s\n", m->path ? m->path : "noname", c.fault.c_str());  // yxpcode-file: %sを使えません: %s
     return ok ? 1 : 0;
 }
 
@@ -403,7 +403,7 @@ PCMODULE* pcmod_load(const void* path) {
     do {
         if (!hdr) break;
         if (rec_getint(hdr, PCH_VERSION) != PCMOD_VERSION || rec_getint(hdr, PCH_MACHINE) != 0) {
-            win_trace("yxpcode-file: %sは古いか機種が違います\n", pathstr.c_str());
+            win_trace("yxpcode-file: %s\x82\xCD\x8C\xC3\x82\xA2\x82\xA9\x8B\x40\x8E\xED\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\n", pathstr.c_str());  // yxpcode-file: %sは古いか機種が違います
             break;
         }
         // The segments and five block lengths must fit in what is left, before anything is made.

@@ -118,7 +118,7 @@ int prog_cache_add(HTEXT text, PCMODULE* m) {
         PCMODULE* old = module_of_line(g_cache);
         if (old == m) return 1;
         if (!pcmod_replaceable(old)) {
-            win_trace_show("%sは再ロードできません\n", name.c_str());
+            win_trace_show("%s\x82\xCD\x8D\xC4\x83\x8D\x81\x5B\x83\x68\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n", name.c_str());  // %sは再ロードできません
             return 0;
         }
         text_delline(g_cache);
@@ -218,7 +218,7 @@ PCMODULE* prog_compile_text(HTEXT text) {
             if (PCMODULE* raw = cc_compile(text, 1)) {
                 pcmod_save(raw, yxp.c_str());
                 pcmod_free(raw);
-                win_trace("%sを上書きしました\n", yxp.c_str());
+                win_trace("%s\x82\xF0\x8F\xE3\x8F\x91\x82\xAB\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n", yxp.c_str());  // %sを上書きしました
             }
         }
     }
@@ -300,11 +300,11 @@ int64_t prog_run_named(PROGOBJ* obj, const void* command, int mode, intptr_t arg
     PCMODULE* m = prog_load(path.c_str(), 1);
     if (!m) m = prog_load_file(path.c_str());
     if (!m) {
-        if (trace) win_trace("マクロが見つかりません:\n%s\n", path.c_str());
+        if (trace) win_trace("\x83\x7D\x83\x4E\x83\x8D\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1:\n%s\n", path.c_str());  // マクロが見つかりません:%s
         return 0;
     }
     if (!prog_has_command(m, (fn + "@").c_str())) {
-        if (trace) win_trace("関数%sが見つかりません:\n", fn.c_str());
+        if (trace) win_trace("\x8A\xD6\x90\x94%s\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1:\n", fn.c_str());  // 関数%sが見つかりません:
         return 0;
     }
     if (mode == 1) {

@@ -63,7 +63,7 @@ uint64_t vm_link_ref(PCMODULE* m, uint8_t* rec) {
     if (!imp[PCI_LOADED]) {
         PCMODULE* im = prog_load_import(m, modname);
         if (!im) {
-            win_trace("%sがロードできません\n", modname);
+            win_trace("%s\x82\xAA\x83\x8D\x81\x5B\x83\x68\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n", modname);  // %sがロードできません
             return 0;
         }
         pc_wr64(imp + PCI_MODULE, reinterpret_cast<uintptr_t>(im));
@@ -97,7 +97,7 @@ int vm_relocate(PCMODULE* m) {
             uint8_t* rec = m->link + r.value;
             add = vm_link_ref(m, rec);
             if (!add) {
-                win_trace("リロケートエラー %s が見つかりません\n", recname(m, rec).c_str());
+                win_trace("\x83\x8A\x83\x8D\x83\x50\x81\x5B\x83\x67\x83\x47\x83\x89\x81\x5B %s \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n", recname(m, rec).c_str());  // リロケートエラー %s が見つかりません
                 return 0;
             }
             break;

@@ -83,7 +83,8 @@ void pool_return(HTEXT t) {
         t->inuse = 0;
     }
     thr_unlock(pool_mutex);
-    if (!c) win_trace("無効なtextハンドル(%08lX)\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)));
+    if (!c) win_trace("\x96\xB3\x8C\xF8\x82\xC8text\x83\x6E\x83\x93\x83\x68\x83\x8B(%08lX)\n",  // 無効なtextハンドル
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)));
 }
 
 }  // namespace
@@ -146,7 +147,8 @@ HTEXT text_addref(HTEXT t) {
 int text_free(HTEXT t) {
     if (!t) return 0;
     if (!pool_isslot(t)) {
-        win_trace("無効なtextハンドル(%08lX)\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)));
+        win_trace("\x96\xB3\x8C\xF8\x82\xC8text\x83\x6E\x83\x93\x83\x68\x83\x8B(%08lX)\n",  // 無効なtextハンドル
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)));
         return 0;
     }
     text_lock(t);

@@ -25,8 +25,14 @@ namespace {
 constexpr uint16_t TLF2_NOMERGE = 0x0200;  // word 2: typed characters are not merged
 constexpr int64_t MAXPOS = 0xFFFFFFFFll;   // the widest position a record holds
 
-const char MSG_FAILED[] = "アンドゥに失敗しました。\n";
-const char MSG_NOFLOOR[] = "ファイルの内容になるまで、アンドゥできませんでした。\n";
+// アンドゥに失敗しました。
+const char MSG_FAILED[] =
+    "\x83\x41\x83\x93\x83\x68\x83\x44\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n";
+// ファイルの内容になるまで、アンドゥできませんでした。
+const char MSG_NOFLOOR[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCC\x93\xE0\x97\x65\x82\xC9\x82\xC8\x82\xE9\x82\xDC\x82\xC5"
+    "\x81\x41\x83\x41\x83\x93\x83\x68\x83\x44\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5"
+    "\x82\xBD\x81\x42\n";
 
 inline int width_code(uint64_t v) { return v <= 0xFF ? 0 : v <= 0xFFFF ? 1 : 2; }
 inline int width_bytes(int code) { return code == 0 ? 1 : code == 1 ? 2 : code == 2 ? 4 : 0; }

@@ -16,6 +16,7 @@
 #include "base/mem.h"
 #include "base/winfile.h"
 #include "host/cloud.h"
+#include "tests/cp932.h"
 #include "text/text.h"
 #include "ui/window.h"
 
@@ -431,7 +432,7 @@ TEST_F(FileTest, CloudWhileNotSignedIn) {
     h = open("icloud://doc.txt", GENERIC_WRITE, 0, CREATE_ALWAYS);
     EXPECT_EQ(WriteFile(h, "x", 1, &n, nullptr), 1);
     EXPECT_EQ(CloseHandle(h), 0);
-    EXPECT_EQ(win_trace_contents(), "icloud://doc.txtへの保存に失敗しました\n");
+    EXPECT_EQ(win_trace_contents(), testcp932::from_utf8("icloud://doc.txtへの保存に失敗しました\n"));
     EXPECT_EQ(PathFileExists(W("icloud://doc.txt")), 0);
     EXPECT_EQ(mac_cloud_available(), 0);
     // A local path takes only deletes.

@@ -12,6 +12,7 @@
 #include "macro/pcmod.h"
 #include "macro/prog.h"
 #include "pcasm.h"
+#include "tests/cp932.h"
 #include "ui/window.h"
 
 class MacroTest : public TempConfigTest {
@@ -58,7 +59,8 @@ protected:
         return st;
     }
 
-    std::string trace() { return win_trace_contents(); }
+    // The trace in UTF-8, to compare with the messages as written here.
+    std::string trace() { return testcp932::to_utf8(win_trace_contents()); }
     static int count(const std::string& hay, const std::string& needle) {
         int n = 0;
         for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) n++;

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/cp932.h"
 #include "text/tobj.h"
 #include "textutil.h"
 #include "ui/window.h"
@@ -97,7 +98,7 @@ TEST_F(TextPool, HandlesAreTextsAndStringsAreNot) {
     // Releasing what is not a text record is traced and changes nothing.
     win_trace_clear();
     EXPECT_EQ(text_free(reinterpret_cast<HTEXT>(heap)), 0);
-    EXPECT_NE(win_trace_contents().find("無効なtextハンドル("), std::string::npos);
+    EXPECT_NE(win_trace_contents().find(testcp932::from_utf8("無効なtextハンドル(")), std::string::npos);
     EXPECT_STREQ(heap, "heap string");
     free(heap);
     text_free(t);
@@ -124,7 +125,7 @@ TEST_F(TextPool, LastReleaseFreesTheSlot) {
     win_trace_clear();
     EXPECT_EQ(text_free(t), 0);
     EXPECT_EQ(c->nfree, nfree + 1);
-    EXPECT_NE(win_trace_contents().find("無効なtextハンドル("), std::string::npos);
+    EXPECT_NE(win_trace_contents().find(testcp932::from_utf8("無効なtextハンドル(")), std::string::npos);
 }
 
 namespace {

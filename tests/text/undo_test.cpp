@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "tests/cp932.h"
 #include "text/bk.h"
 #include "text/linetab.h"
 #include "text/textadd.h"
@@ -461,7 +462,8 @@ TEST_F(UndoTest, UndoAllStopsAtTheFloor) {
     EXPECT_EQ(tcontent(doc), "a ");
     EXPECT_EQ(undo_steptext(doc, nullptr, UNDO_ALL), 1);
     EXPECT_EQ(tcontent(doc), "");
-    EXPECT_NE(win_trace_contents().find("ファイルの内容になるまで、アンドゥできませんでした。"), std::string::npos);
+    EXPECT_NE(win_trace_contents().find(testcp932::from_utf8("ファイルの内容になるまで、アンドゥできませんでした。")),
+              std::string::npos);
 }
 
 // Undone past the save, then edited: the saved state is gone from the log, so no
@@ -605,7 +607,7 @@ TEST_F(UndoTest, DamagedRecords) {
         EXPECT_EQ(tcontent(doc), "axyb");
         EXPECT_EQ(text_getcur(log), text_len(log));
         EXPECT_TRUE(doc->undo->state & UNDO_ERROR);
-        EXPECT_NE(win_trace_contents().find("アンドゥに失敗しました。"), std::string::npos);
+        EXPECT_NE(win_trace_contents().find(testcp932::from_utf8("アンドゥに失敗しました。")), std::string::npos);
     }
     // The good record undoes; then a damaged record after it stops redo.
     preset("axyb");
