@@ -28,39 +28,6 @@ void view_hover_tip(HVIEW) {}
 
 // ---- File commands, saved positions and the status bar ----
 
-namespace {
-struct TagJumpNotes {
-    std::vector<std::string> paths;
-    std::vector<TAGJUMPNOTE> notes;
-};
-TagJumpNotes& tagjump_notes() {
-    static TagJumpNotes n;
-    return n;
-}
-}  // namespace
-
-int tagjump_exec(HTEXT record, HVIEW) {
-    if (!record) return 0;
-    TagJumpNotes& n = tagjump_notes();
-    char* p = rec_getdup(record, 10732649);
-    n.paths.emplace_back(p ? p : "");
-    free(p);
-    n.notes.push_back({nullptr, rec_getint(record, 1458), rec_getint(record, 457)});
-    for (size_t i = 0; i < n.notes.size(); i++) n.notes[i].path = n.paths[i].c_str();
-    return 1;
-}
-
-const TAGJUMPNOTE* tagjump_seam_notes(int* count) {
-    TagJumpNotes& n = tagjump_notes();
-    if (count) *count = int(n.notes.size());
-    return n.notes.data();
-}
-
-void tagjump_seam_clear() {
-    tagjump_notes().paths.clear();
-    tagjump_notes().notes.clear();
-}
-
 void print_page_setup(HVIEW) {}
 void print_style_dialog(HVIEW, int) {}
 void print_toggle_preview(HVIEW) {}
@@ -68,7 +35,6 @@ void print_dialog(HVIEW, int) {}
 void print_page_command(HVIEW, uint32_t) {}
 void filer_open_text_box(HVIEW) {}
 void filer_open_at(HTEXT) {}
-void frame_show_modal(HVIEW) {}
 int cmp_similar_line(HVIEW, int) { return 0; }
 int vcmd_jump_menu(HVIEW, int) { return 0; }
 
@@ -115,7 +81,6 @@ uint32_t app_option_word() { return g_app_options; }
 void app_set_option_word(uint32_t w) { g_app_options = w; }
 
 // ---- String properties and view operations ----
-int ovw_expand_cursor(HVIEW) { return 0; }
 void frame_title_refresh(HVIEW) {}
 HTEXT frame_view_title(HVIEW, int) { return nullptr; }
 int ime_shift_enter(HVIEW) { return 0; }

@@ -7,6 +7,7 @@
 
 #include "edit/filter.h"   // vcmd_filter, vcmd_filter_typing, ovw_clear_filter
 #include "edit/vstatus.h"  // vcmd_statusbar_click
+#include "ui/outline.h"    // ovw_expand_cursor
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
@@ -43,17 +44,7 @@ int prop_item_keeps_right(HVIEW v);
 void view_hover_tip(HVIEW v);
 
 // ---- File commands, saved positions and the status bar (edit/vcmdfile.h, edit/vstatus.h) ----
-// Opens the file of a tag-jump record (FNAME 10732649, offset 1458, row 457) for the view.
-// Nothing opens files here yet: the record is noted (tests read the notes) and 1 is answered.
-int tagjump_exec(HTEXT record, HVIEW v);
-struct TAGJUMPNOTE {
-    const char* path;  // FNAME as the record held it (owned by the note list)
-    int64_t offset;
-    int64_t row;
-};
-// The records tagjump_exec received since the last clear, oldest first; the count into n.
-const TAGJUMPNOTE* tagjump_seam_notes(int* n);
-void tagjump_seam_clear();
+#include "ui/tagjump.h"  // tagjump_exec opens the file of a jump record
 // Printing and page output (page setup, print style dialogs, the print dialog by mode, the
 // preview and the page-view commands): no printing exists yet, nothing happens.
 void print_page_setup(HVIEW v);
@@ -64,8 +55,6 @@ void print_page_command(HVIEW v, uint32_t id);
 // The filer's open-text box and its opener on the text's folder: no filer yet, nothing.
 void filer_open_text_box(HVIEW v);
 void filer_open_at(HTEXT t);
-// Shows the text in a modal viewer; no such viewer yet: nothing.
-void frame_show_modal(HVIEW v);
 // Moves the neighbour's cursor to the line that matches the caret line of the comparison; no
 // comparison object exists yet: 0.
 int cmp_similar_line(HVIEW v, int flags);
@@ -92,8 +81,6 @@ void app_set_option_word(uint32_t w);
 
 // ---- String properties and view operations (edit/viewstr.cpp, edit/vcmddo.cpp) ----
 struct RECID;
-// Opens the fold that holds the caret; nothing folds yet: 0.
-int ovw_expand_cursor(HVIEW v);
 // Rebuilds the title of the view's frame; no frame titles yet: nothing.
 void frame_title_refresh(HVIEW v);
 // The title of the view's window as its frame shows it (a new text), or null; none yet.

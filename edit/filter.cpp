@@ -32,6 +32,7 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/menu.h"
+#include "ui/outline.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -256,7 +257,9 @@ int vcmd_filter_apply(HVIEW v, int64_t offset) {
     if (v->readmatch && !v->markkind && !v->filtermatcher && !v->filterword && v->filtercond) vcmd_filter_reading(v);
     vcmd_filter_highlight(v, nullptr, 0);
     if (v->outlinelist) {
-        // An outline list refreshes its own entries; none is built from filters yet.
+        // An outline list re-evaluates its own entries under the new filter.
+        outline_refilter(v);
+        outline_sync_caret(v);
     } else {
         RECT area{};
         view_text_area(v, &area);

@@ -164,7 +164,7 @@ int64_t caret_skip_line_marks(HVIEW v, int64_t pos) {
     HTEXT t = v->text;
     if (v->headmarks && text_bol(t, pos) == pos) {
         HEADRANGE r{};
-        if (outline_heading_level(t, pos, &r) > 0 && r.kind[0] == 1 && r.start > pos) pos = r.start;
+        if (outline_heading_level(t, pos, &r) > 0 && r.kind[1] == 1 && r.start > pos) pos = r.start;
     }
     if (v->inlinetags && (v->dispword & 0x40) && t->style) {
         bool all = (v->dispword & 0x400) != 0;

@@ -32,6 +32,7 @@
 #include "text/textstr.h"
 #include "ui/framecmd.h"
 #include "ui/msgbox.h"
+#include "ui/outline.h"
 #include "view/align.h"
 #include "view/displine.h"
 #include "view/dizaro.h"

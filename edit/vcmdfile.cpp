@@ -26,6 +26,7 @@
 #include "edit/vstatus.h"
 #include "frame/appcmd.h"
 #include "frame/apptarget.h"
+#include "frame/editframe.h"
 #include "frame/frameseam.h"
 #include "frame/textcode.h"
 #include "host/panel.h"
@@ -385,7 +386,7 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 292037: hist_recent_files(v); return 1;
     case 388556550: hist_open_recent_folder(); return 1;
     case 998169536: hist_recent_projects(v); return 1;
-    case 257044003: frame_show_modal(v); return 1;
+    case 257044003: frame_show_modal(t); return 1;
     case 627269227: tagjump_cursor(t); return 1;
     case 67372722:
     case 934118249:

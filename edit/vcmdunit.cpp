@@ -327,7 +327,7 @@ int vcmd_heading_mark_skip(HVIEW v, int to_line_start) {
     HTEXT t = v->text;
     int64_t cur = text_getcur(t), ls = text_bol(t, cur);
     HEADRANGE r{};
-    if (outline_heading_level(t, ls, &r) <= 0 || r.kind[0] != 1) return 0;
+    if (outline_heading_level(t, ls, &r) <= 0 || r.kind[1] != 1) return 0;
     if (cur <= ls || cur >= r.start) return 0;
     text_setcur(t, to_line_start ? ls : r.start);
     caret_sync(v);

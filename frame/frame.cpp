@@ -8,32 +8,11 @@
 #include "text/textadd.h"
 #include "text/textstr.h"
 
-namespace {
-FRAMEFINDPROC g_findproc = nullptr;
-}
-
-FRAMEREC* frame_find(HWND w) { return g_findproc ? g_findproc(w) : nullptr; }
-
-FRAMEFINDPROC frame_setfind(FRAMEFINDPROC proc) {
-    FRAMEFINDPROC old = g_findproc;
-    g_findproc = proc;
-    return old;
-}
-
-// Without a record there is no session and no tab to ask.
-int frame_query_close(FRAMEREC* rec, int) { return rec ? 1 : 0; }
-
 // ---- What the window layer uses of editor frames ----
 
 HWND frame_open_text(const void*, uint32_t, HWND, const void*) { return nullptr; }
 
-int frame_side_pane_percent(HWND) { return 0; }
-
 // ---- What texts and text objects use of frames ----
-
-int frame_has_placement(uint32_t) { return 0; }
-
-int frame_placement(HWND, int) { return 0; }
 
 namespace {
 
@@ -62,4 +41,3 @@ void frame_setpasswords(const char* lines) {
 
 HTEXT frame_obj_new() { return nullptr; }
 
-int menu_fill_recent(const void*, HTEXT, uint32_t, const void*) { return 0; }

@@ -273,7 +273,7 @@ bool AppDelegate::shouldTerminate() {
     HWND frameOfFocus = nullptr;
     if (HWND focus = GetFocus()) {
         frameOfFocus = win_get_frame(focus);
-        FRAMEREC* rec = frameOfFocus ? frame_find(frameOfFocus) : nullptr;
+        EDITFRAME* rec = frameOfFocus ? frame_find(frameOfFocus) : nullptr;
         if (rec && !frame_query_close(rec, 0)) return false;
     }
     // Closing one window may destroy others: take the list first. A save prompt may stay open
@@ -283,7 +283,7 @@ bool AppDelegate::shouldTerminate() {
     for (HWND w = app_first_window(); w; w = app_next_window(w)) windows.push_back(w);
     for (HWND w : windows) {
         if (w == frameOfFocus || !IsWindow(w)) continue;
-        FRAMEREC* rec = frame_find(w);
+        EDITFRAME* rec = frame_find(w);
         if (rec && !frame_query_close(rec, 0)) return false;
     }
     for (HWND w : windows) {

@@ -81,6 +81,7 @@
 #include "text/tobjwin.h"
 #include "text/undo.h"
 #include "text/word.h"
+#include "ui/cliphist.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
@@ -624,6 +625,7 @@ constexpr SLOT YX[] = {
     {653, API(prop_cur_int)},
     {654, API(prop_get_int)},
     {655, API(prop_set_able)},
+    {658, API(clip_hist_api)},
     {660, API(rec_findbyid)},
     {661, API(rec_store)},
     {662, API(frame_find_by_id)},

@@ -36,6 +36,3 @@ const MARKSEG* ime_para_markup(HTEXT, int64_t, int* count, int64_t* start) {
     if (start) *start = -1;
     return nullptr;
 }
-
-// ---- Tag jumps: no line is a file reference yet ----
-int64_t tagjump_parse(HTEXT, const char*, void*, void*) { return 0; }

@@ -58,6 +58,4 @@ enum : uint16_t { MARKSEG_LINK = 0x4000 };
 const MARKSEG* ime_para_markup(HTEXT t, int64_t para, int* count, int64_t* start);
 
 // ---- Tag jumps (window layer) ----
-// The byte length of a file reference that starts at the line, 0 when the line is none.
-// Tag jumps are not built yet: 0.
-int64_t tagjump_parse(HTEXT t, const char* line, void* a, void* b);
+#include "ui/tagjump.h"  // tagjump_parse: the byte length of a file reference at the line

@@ -175,6 +175,14 @@ struct tagTEXT {
     // whether the text's type stamps headings with their dates.
     int64_t boundstart, boundend;
     uint32_t headdate : 1;
+
+    // ---- Frame marks (frame/editframe.h) ----
+    uint32_t inview : 1;      // shown in an editor view: the line table keeps layout data
+    uint32_t inframe : 1;     // shown in a frame's tab
+    uint32_t viewertext : 1;  // a text of a viewer frame
+    uint32_t editmode : 1;    // set by the loader for texts that must open editable
+    uint32_t lockedfile : 1;  // its file is locked
+    uint32_t rdonlyfile : 1;  // its file has the read-only attribute
 };
 
 // Bits of the lineflags words.

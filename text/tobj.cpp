@@ -7,6 +7,7 @@
 #include "base/keytab.h"
 #include "base/recfield.h"
 #include "frame/frame.h"
+#include "frame/framemenu.h"
 #include "host/shell.h"
 #include "macro/mpexec.h"
 #include "text/bk.h"
@@ -89,7 +90,7 @@ intptr_t command(HTEXT t, uint32_t cmd, intptr_t arg) {
         // The heading patterns come with text types; until then none is present.
         win_trace("%d %d \n", int(t->dockind), int(t->headpatok));
         return 0;
-    case TC_RECENTMENU: menu_fill_recent(nullptr, t, TC_RECENTMENU, nullptr); return 1;
+    case TC_RECENTMENU: frame_menu_sections(nullptr, t, TC_RECENTMENU, nullptr); return 1;
     case TC_RESTYLE: return style_reapply(t);
     case TC_UNDOSTART: undo_start(t); return 1;
     case TC_BKSAVE: bk_on_save(t); return 1;

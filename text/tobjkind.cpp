@@ -3,10 +3,12 @@
 #include "frame/frame.h"
 #include "html/zip.h"
 #include "macro/prog.h"
+#include "mail/mbx.h"
 #include "settings/cfgset.h"
 #include "text/tobj.h"
 #include "text/tobjlog.h"
 #include "text/tobjseam.h"
+#include "ui/autosave.h"
 #include "ui/window.h"
 
 namespace {
@@ -27,7 +29,8 @@ constexpr KINDROW kKinds[] = {
     {TK_GREP, grep_obj_new},
     {TK_FRAME, frame_obj_new},
     {TK_FILER, filer_new},
-    {TK_EDTOOLS, edtools_new},
+    {TK_EDTOOLS, autosave_obj_new},
+    {TK_ASAVEMBX, mbx_asave_create},
     {TK_PROGRAM, prog_new_object},
     {TK_FILERTRASH, filer_obj_new},
     {TK_FILER2, filer2_new},

@@ -16,7 +16,6 @@ typedef tagWND* HWND;
 HTEXT cmp_new();                   // document-comparison result (search)
 HTEXT grep_obj_new();              // multi-file search (search)
 HTEXT search_cond_new();           // search conditions (search)
-HTEXT mbx_new();                   // mailbox shown as a list (mail)
 HTEXT mbx_new_opt(int option);     // mailbox with an option (mail)
 HTEXT mbx_trash_open();            // the trash mailbox (mail)
 HTEXT filer_new();                 // filer (mail)
@@ -31,7 +30,7 @@ HTEXT proof_spell_new();           // spelling dictionary of the proofreader (im
 struct HEADRANGE {
     int64_t start;    // logical position of the title
     int64_t len;      // its length
-    uint8_t kind[2];  // the range's kind bytes
+    uint8_t kind[2];  // flags (bit 1: the level counts leading dots), then how the title was found
 };
 // The heading level of the paragraph at the logical position (0: no heading); the title
 // range into range (may be null).

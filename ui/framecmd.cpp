@@ -384,7 +384,7 @@ void frame_place_default_size(HWND frame, int flags) {
 
 HWND frame_open_tool(uint32_t kind) {
     bool own = kind == 890575 || kind == 890824 || kind == 912422 || kind == 927444080 ||
-               (frame_has_placement(kind) ? false : kind == KIND_TOOL);
+               (frame_has_placement(kind) ? placement_tool_window(kind) != 0 : kind == KIND_TOOL);
     HWND target = win_top_owner();
     FRAMEINFO* tr = win_get_framerec(target);
     if (!tr) return nullptr;

@@ -581,6 +581,3 @@ void win_apply_settings_all(HWND w) {
 // ---- Texts the window layer looks at ----
 #include "text/textstr.h"
 
-int tagjump_cursor(HTEXT) { return 0; }
-
-HTEXT edtools_new() { return nullptr; }

@@ -115,10 +115,7 @@ HWND win_find(HWND w, uint32_t key);
 void win_apply_settings_all(HWND w);
 
 // ---- Texts the window layer looks at ----
-// Opens the file reference on the text's cursor line. Nothing opens files yet: 0.
-int tagjump_cursor(HTEXT t);
-// A new work text with the editing-tools procedure. Not built yet: null.
-HTEXT edtools_new();
+#include "ui/tagjump.h"  // tagjump_cursor: the file reference on the text's cursor line
 
 // ---- The rest of the window layer ----
 #include "ui/dlg.h"

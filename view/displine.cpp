@@ -10,6 +10,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
+#include "ui/outline.h"
 #include "view/dizaro.h"
 #include "view/layout.h"
 #include "view/viewkind.h"
@@ -113,7 +114,8 @@ int64_t rebuild(HVIEW v, int64_t first, int64_t last, int64_t delta, int64_t* af
 
 }  // namespace
 
-uint32_t view_line_size(HVIEW v) { return v && v->largedoc ? DISPLINE_SHORT : DISPLINE_SIZE; }
+// Outline entries need the whole record (document, title offset) in every mode.
+uint32_t view_line_size(HVIEW v) { return v && v->largedoc && !v->outlinelist ? DISPLINE_SHORT : DISPLINE_SIZE; }
 
 int64_t layout_piece_end(HTEXT t, int64_t phys) {
     if (!t || !t->buf || phys < 0) return 0;
@@ -186,6 +188,14 @@ int64_t view_line_of_pos(HVIEW v, int64_t pos) {
 int64_t layout_extend(HVIEW v, int64_t n) {
     if (!v || !v->displines || !v->text) return 0;
     if (v->listsrc) return 0;  // the list builder fills the rows of list-source views
+    if (v->outlinelist) {
+        // Outline lists: entries are collected by scan steps until row n exists.
+        int64_t before = nrecs(v->displines);
+        if (!n) return outline_extend(v, 0) ? std::max<int64_t>(nrecs(v->displines) - before, 1) : 0;
+        while (nrecs(v->displines) < n && outline_extend(v, 0)) {
+        }
+        return nrecs(v->displines) - before;
+    }
     HTEXT tab = v->displines;
     int64_t count = nrecs(tab);
     int64_t next = 0, len = text_len(v->text);
@@ -272,6 +282,7 @@ void layout_drop_lines(HVIEW v, int force) {
         layout_release_range(v, 1, nrecs(v->displines));
         text_free(v->displines);
         v->displines = nullptr;
+        outline_table_dropped(v);  // outline lists: entries are collected again
     }
     v->contentwidth = 0;
 }

@@ -655,5 +655,25 @@ struct tagDIZARO {
     // ---- Macro walks (macro/vmtext.h) ----
     uint32_t selwalk : 2;      // selection walks running over the view, counting modulo 4
     uint32_t selwalkheld : 1;  // a selection walk holds the selection still (SELF_FROZEN is its)
+    // ---- Line indenting (frame/framename.h) ----
+    uint8_t indentmode;        // 2 bits: mode 1 indents with spaces only after other characters
+    // ---- Outline lists (ui/outline.h) ----
+    HTEXT oldocs;              // multi-document outline: its OUTLINEDOC records (owned), else null
+    int64_t olscanpos;         // single document: offset up to which the text has been scanned
+    int64_t olcount;           // entries neither filtered out nor hidden
+    int64_t olpending;         // table row of the entries a deletion removed, 0 none
+    char* olmarker;            // search marker (owned), null none
+    SEARCHPAT* olmarkpat;      // its compiled pattern (owned)
+    uint8_t ollowlevel;        // lowest level present, 0 none
+    uint32_t olmulti : 1;      // multi-document outline
+    uint32_t olmarktext : 1;   // the marker is of the search-text kind: line matches
+    // ---- Tab views of frames (frame/editframe.h) ----
+    uint32_t viewerbit : 1;    // a viewer frame's view
+    uint32_t notready1 : 2;    // two not-ready counters: raised by frame_new_view, lowered by
+    uint32_t notready2 : 2;    // frame_view_ready
+    uint32_t openedmark : 1;   // frame_view_opened ran
+    uint32_t dispmode : 2;     // two-bit display mode: 2 the viewer look
+    uint32_t viewerdisp : 1;   // viewer display flag
+    uint32_t kindflag : 1;     // bit 0 of the flag word for texts of kinds 14 and 21
 };
 typedef tagDIZARO* HVIEW;

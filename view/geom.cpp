@@ -10,6 +10,7 @@
 #include "macro/mpexec.h"
 #include "text/text.h"
 #include "text/textstr.h"
+#include "ui/outline.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"
@@ -64,6 +65,12 @@ void view_analysis_timer(HVIEW v, int32_t ms) {
 
 int64_t view_line_count(HVIEW v) {
     if (!v) return 0;
+    if (v->outlinelist) {
+        // An outline list collects every entry before counting.
+        while (outline_extend(v, 1)) {
+        }
+        return view_line_total(v);
+    }
     while (layout_extend(v, 0) > 0) {
     }
     return view_line_total(v);

@@ -345,7 +345,7 @@ void Build::loop() {
         // views, part lists, lists, diaries, menus, whole-line columns, HTML text files) make
         // them here once their builders exist; until then they get the rows of a document.
         const bool linepat = layout_linepat_on(v) && p == ls;
-        if (!linepat && uint32_t(v->kind) == VIEWKIND_MENU && p == ls && !filtered) {
+        if (!linepat && (uint32_t(v->kind) == VIEWKIND_MENU || uint32_t(v->kind) == VIEWKIND_LIST) && p == ls && !filtered) {
             // Menu views make up to three rows of a text line at once (view/viewlist.h).
             DISPLINE rows[3];
             int64_t whole = whole_line();

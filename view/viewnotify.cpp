@@ -12,6 +12,7 @@
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
+#include "ui/outline.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -103,13 +104,14 @@ void tell_view(HTEXT t, HVIEW v, int64_t pos, int64_t len, int phase) {
 }  // namespace
 
 void view_text_changed(HTEXT t, int64_t phys, int64_t len, int phase) {
-    if (!t || !t->view || len < 0) return;
+    if (!t || len < 0 || (!t->view && !outline_is_watched(t))) return;
     int64_t pos = text_logpos(t, phys);
     if (pos < 0) return;
-    // The outline, overview and heading-bar views take the notice (with the whole-content flag
-    // VTC_WHOLE) here once they exist.
+    // Outline lists of the text and those watching it take the notice (with VTC_WHOLE); the
+    // overview and heading-bar views join here once they exist.
+    outline_text_changed(t, pos, len, phase);
     for (HVIEW v : views_of(t))
-        if (still_linked(t, v)) tell_view(t, v, pos, len, phase & ~VTC_WHOLE);
+        if (still_linked(t, v) && !v->outlinelist) tell_view(t, v, pos, len, phase & ~VTC_WHOLE);
 }
 
 int view_text_bulk(HTEXT t, int on) {

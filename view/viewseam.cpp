@@ -56,10 +56,6 @@ VT_SEAM void ime_analyse_caret_para(HVIEW) {}
 
 VT_SEAM int qin_build(HVIEW, int) { return 0; }
 
-VT_SEAM void outline_sync_caret(HVIEW) {}
-
-VT_SEAM void outline_refresh(HVIEW, int) {}
-
 VT_SEAM void outline_follow_caret(HVIEW) {}
 
 VT_SEAM int ovw_mark_highlight(HVIEW) { return 0; }

@@ -65,9 +65,7 @@ void ime_pre_analyse(HVIEW v);
 void ime_post_held(HVIEW v);
 void ime_analyse_caret_para(HVIEW v);
 int qin_build(HVIEW v, int mode);
-// Outline panes: nothing yet.
-void outline_sync_caret(HVIEW v);
-void outline_refresh(HVIEW v, int flags);
+// Outline panes (the lists themselves are ui/outline.h): the index refresh, nothing yet.
 void outline_follow_caret(HVIEW v);
 // The overview (filter) state of the view marks its highlight done; 1 when the view has one.
 int ovw_mark_highlight(HVIEW v);

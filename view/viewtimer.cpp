@@ -26,6 +26,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/tobjseam.h"
+#include "ui/outline.h"
 #include "ui/statmsg.h"
 #include "view/align.h"
 #include "view/dizaro.h"
@@ -103,7 +104,7 @@ void thin_caret_line(HVIEW v) {
     int64_t next = text_nextlinelog(t, int64_t(r->pos));
     if (next < 0) return;
     text_setcur(t, next);
-    if (!outline_heading_level(t, text_physpos(t, next), nullptr)) caret_sync(v);
+    if (!outline_heading_level(t, next, nullptr)) caret_sync(v);
 }
 
 void idle_tick(HVIEW v) {
@@ -355,7 +356,7 @@ void run(HVIEW v, int32_t id) {
         outline_sync_caret(v);
         stop(v, id);
         break;
-    case VT_OUTLINEREFRESH: outline_refresh(v, 0); break;
+    case VT_OUTLINEREFRESH: outline_docs_refresh(v, 0); break;
     case VT_OUTLINEFOLLOW: outline_follow_caret(v); break;
     case VT_IMEHELD:
         stop(v, id);

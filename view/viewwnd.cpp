@@ -16,6 +16,7 @@
 #include "markup/synset.h"
 #include "text/text.h"
 #include "text/textstr.h"
+#include "ui/outline.h"
 #include "view/align.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -56,6 +57,7 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
     v->toprow = v->caretdisp = 1;
     v->minheading = 6;
     v->createstyle = cs ? cs->style : 0;
+    outline_view_init(v, v->createstyle);
     v->ctrlid = w->id;
     v->userdata = g_create_value;
     g_create_value = 0;
@@ -97,8 +99,9 @@ void on_destroy(HWND w, HVIEW v) {
     vcmd_filter_free(v);
     id_keystate_free(v->keys);
     win_hooks_free(v->hooks);
-    // The footnote settings, the overview, the outline's documents and the HTML tag list are
-    // released here once their modules exist.
+    outline_docs_release(v);
+    // The footnote settings, the overview and the HTML tag list are released here once their
+    // modules exist.
     w->view = nullptr;
     SetWindowLongPtr(w, 0, 0);
     mem_free(v);

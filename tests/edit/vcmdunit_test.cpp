@@ -11,6 +11,7 @@
 
 #include "edit/caret.h"
 #include "edit/caretrect.h"
+#include "edit/newline.h"
 #include "edit/scrollbar.h"
 #include "edit/sel.h"
 #include "edit/selseam.h"
@@ -83,6 +84,27 @@ TEST_F(VcmdUnitTest, UnitLengthByViewOptions) {
         v->hexbytes = 0;  // the hex rows are made on demand; none at teardown
     }
     EXPECT_EQ(vcmd_unit_len(nullptr, "a", 0), 0);
+}
+
+TEST_F(VcmdUnitTest, TheCaretStepsOverAHeadingsMark) {
+    struct Case {
+        int64_t cursor;
+        int to_line_start, result;
+        int64_t after;
+    };
+    // "..Title": the mark is the two dots, the title starts at 2.
+    const Case cases[] = {{1, 0, 1, 2}, {1, 1, 1, 0}, {0, 0, 0, 0}, {2, 0, 0, 2}, {4, 1, 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        HVIEW v = edit_view("..Title\nbody\n", 0, false);
+        v->headmarks = 1;
+        text_setcur(v->text, c.cursor);
+        EXPECT_EQ(vcmd_heading_mark_skip(v, c.to_line_start), c.result);
+        EXPECT_EQ(text_getcur(v->text), c.after);
+        EXPECT_EQ(caret_skip_line_marks(v, 0), 2);
+        v->headmarks = 0;
+        EXPECT_EQ(vcmd_heading_mark_skip(v, 0), 0);
+    }
 }
 
 TEST_F(VcmdUnitTest, DeletionStopsAtTheEndOfTheEditableRange) {

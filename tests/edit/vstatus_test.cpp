@@ -1,4 +1,4 @@
-// Saved positions and their jumps back (seen on the tag-jump records handed on), clicks on status
+// Saved positions and their jumps back (seen on the opening requests they make), clicks on status
 // fields, the refresh timers of live status fields, and caret_flush.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "edit/execseam.h"
+#include "frame/frameseam.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
 #include "edit/vstatus.h"
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "tests/cp932.h"
 #include "tests/edit/editfixture.h"
+#include "ui/hooks.h"
 #include "view/view.h"
 
 using namespace edittest;
@@ -30,11 +32,12 @@ protected:
         EditTest::SetUp();
         pf::App::shared().setDelegate(&delegate);
         vcmd_position_clear();
-        tagjump_seam_clear();
+        frame_seam_clear();
     }
     void TearDown() override {
         vcmd_position_clear();
-        tagjump_seam_clear();
+        frame_seam_answer(nullptr);
+        frame_seam_clear();
         EditTest::TearDown();
         pf::App::shared().setDelegate(nullptr);
     }
@@ -57,6 +60,12 @@ protected:
             if (n->window == w && n->id == id) return n->interval;
         return 0;
     }
+    // The place switches a window opened for a file is sent.
+    static int64_t record_docommand(HWND, uint32_t msg, uint64_t wp, int64_t lp, void* data) {
+        if (msg == WM_DOCOMMAND && (wp == TJSW_ADDRESS || wp == TJ_VIEWSTATE))
+            static_cast<std::vector<Event>*>(data)->push_back({uint32_t(wp), lp});
+        return 0;
+    }
     int count(uint32_t id) const {
         int n = 0;
         for (const Event& e : events) n += e.id == id;
@@ -74,26 +83,33 @@ TEST_F(StatusTest, ThreeJumpsBackAfterTwoSavedPlaces) {
     vcmd_exec(b, VCMD_POS_SAVE);
     EXPECT_EQ(std::string(vcmd_position_stack()), "/tmp/b.txt\t6\t" + std::to_string(caret_row(b)) +
                                                       "\n/tmp/a.txt\t4\t" + std::to_string(caret_row(a)) + "\n");
+    // The file opens in the window the frame opener answers, which is told the byte address and
+    // the row.
+    std::vector<Event> sent;
+    win_hook_add(b->hwnd, record_docommand, &sent);
+    frame_seam_answer(b->hwnd);
     struct Step {
         const char* path;  // null: nothing left
         int64_t offset;
+        int64_t row;
     };
-    const Step steps[] = {{"/tmp/b.txt", 6}, {"/tmp/a.txt", 4}, {nullptr, 0}};
-    int want = 0;
+    const Step steps[] = {{"/tmp/b.txt", 6, caret_row(b)}, {"/tmp/a.txt", 4, caret_row(a)}, {nullptr, 0, 0}};
+    std::string calls;
     for (const Step& s : steps) {
+        sent.clear();
         EXPECT_EQ(vcmd_exec(a, VCMD_POS_BACK), VCMD_POS_BACK);
-        int n = 0;
-        const TAGJUMPNOTE* notes = tagjump_seam_notes(&n);
+        mac_drain_queue();
         if (s.path) {
-            want++;
-            ASSERT_EQ(n, want);
-            EXPECT_STREQ(notes[n - 1].path, s.path);
-            EXPECT_EQ(notes[n - 1].offset, s.offset);
+            calls += "frame_open_kind:" + std::string(s.path) + ",0\n";
+            EXPECT_EQ(frame_seam_calls(), calls);
+            EXPECT_EQ(sent, (std::vector<Event>{{TJSW_ADDRESS, s.offset}, {TJ_VIEWSTATE, s.row}}));
         } else {
-            EXPECT_EQ(n, want);  // no record went out
+            EXPECT_EQ(frame_seam_calls(), calls);  // no request went out
+            EXPECT_TRUE(sent.empty());
             EXPECT_STREQ(vcmd_position_message(), testcp932::from_utf8("保存されている位置はありません").c_str());
         }
     }
+    win_hook_remove(b->hwnd, record_docommand, &sent);
     EXPECT_STREQ(vcmd_position_stack(), "");
 }
 

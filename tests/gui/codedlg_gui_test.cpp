@@ -18,6 +18,7 @@
 #include "frame/textcode.h"
 #include "gui.h"
 #include "guilayer.h"
+#include "headlesshalf.h"
 #include "host/wnd.h"
 #include "platform/gtk/gtk.h"
 #include "platform/headless.h"
@@ -76,27 +77,6 @@ TEST_F(CodeDlgHeadless, Render) {
     DestroyWindow(main);
 }
 
-// The child: this binary again, running only the headless half; its exit status.
-int run_headless_half(const std::string& png) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return -1;
-    self[n] = 0;
-    std::string a0(self), a1("--gtest_filter=CodeDlgHeadless.Render");
-    char* argv[] = {a0.data(), a1.data(), nullptr};
-    std::string env = std::string(kEnv) + "=" + png;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; e++)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 struct GuiCodeDialog : GuiLayer {
     void SetUp() override {
         layer_up(kDir);
@@ -131,7 +111,7 @@ TEST_F(GuiCodeDialog, GtkAgainstHeadless) {
     EXPECT_EQ(t->code, uint32_t(CODE_EUC));
     text_free(t);
 
-    ASSERT_EQ(run_headless_half(headless), 0);
+    ASSERT_EQ(gui::run_headless_half("CodeDlgHeadless.Render", kEnv, headless), 0);
     selfrender::Png a(gtk), b(headless);
     ASSERT_TRUE(a.ok()) << gtk;
     ASSERT_TRUE(b.ok()) << headless;

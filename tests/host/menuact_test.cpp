@@ -16,7 +16,7 @@ namespace {
 using namespace wndtest;
 
 HWND g_frame = nullptr;
-FRAMEREC* findFrame(HWND w) { return w && w == g_frame ? reinterpret_cast<FRAMEREC*>(w) : nullptr; }
+EDITFRAME* findFrame(HWND w) { return w && w == g_frame ? reinterpret_cast<EDITFRAME*>(w) : nullptr; }
 
 // The answers the frame's procedure gives to the close protocol.
 int64_t g_closeAnswer = 0, g_closeValue = 0;

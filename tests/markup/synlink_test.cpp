@@ -109,7 +109,9 @@ TEST_F(SynLinkTest, QuotedFilesBesideTheText) {
     std::string abs = (root / "note.txt").string();
     HTEXT free_text = text("\"" + abs + "\" \"note.txt\"", 0, 0, 0, true);
     EXPECT_EQ(find(free_text, 1), (LINK{1, int64_t(abs.size()), LINK_QUOTEDFILE}));
-    EXPECT_EQ(find(free_text, int64_t(abs.size()) + 4), (LINK{-1, 0, 0}));
+    // Beyond that name the whole line is a file reference: it starts with an existing path.
+    EXPECT_EQ(find(free_text, int64_t(abs.size()) + 4),
+              (LINK{0, int64_t(abs.size()) + 13, LINK_FILEREF}));
     HTEXT r = syn_link_path(free_text, "x.txt");
     EXPECT_EQ(std::string(text_cstr(r)), "/x.txt");
     text_free(r);

@@ -174,9 +174,8 @@ TEST_F(TobjTest, FactoryByKind) {
     EXPECT_EQ(fl->refcount, 1);
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
-    for (uint32_t k : {TK_COMPARE, TK_MAILBOX, TK_PDF, TK_HTML, TK_GREP, TK_FRAME, TK_FILER,
-                       TK_EDTOOLS, TK_PROGRAM, TK_FILERTRASH, TK_FILER2, TK_TRASH, TK_MIME, TK_MAILBOX1,
-                       TK_SEARCHCOND, TK_PROOF})
+    for (uint32_t k : {TK_COMPARE, TK_PDF, TK_HTML, TK_GREP, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
+                       TK_FILER2, TK_TRASH, TK_MIME, TK_MAILBOX1, TK_SEARCHCOND, TK_PROOF})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
 }
 
