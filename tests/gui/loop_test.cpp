@@ -113,8 +113,10 @@ TEST(GuiWindow, FramesAreConvertedBothWays) {
     EXPECT_EQ(w->contentView().bounds(), (pf::Rect{0, 0, 200, 100}));
     EXPECT_EQ(d.resized, 2);
 
-    // The X server gave it the focus (no window manager): it became the main window.
-    EXPECT_TRUE(gui::loopUntil([&] { return d.becameMain == 1; }, 5));
+    // The X server gives it the focus (no window manager: the focus follows the pointer, which an
+    // earlier test may have left anywhere): it became the main window.
+    std::system(("xdotool mousemove --window " + id + " 10 10").c_str());
+    EXPECT_TRUE(gui::loopUntil([&] { return d.becameMain == 1; }, 5)) << d.becameMain;
     w->orderOut();
     EXPECT_TRUE(gui::loopUntil([&] { return geometry().find("IsUnMapped") != std::string::npos; }, 5)) << geometry();
 }
