@@ -8,10 +8,6 @@
 #include "text/textadd.h"
 #include "text/textstr.h"
 
-// ---- What the window layer uses of editor frames ----
-
-HWND frame_open_text(const void*, uint32_t, HWND, const void*) { return nullptr; }
-
 // ---- What texts and text objects use of frames ----
 
 namespace {

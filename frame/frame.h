@@ -15,9 +15,8 @@ struct EDITFRAME;  // the editor-frame record of a frame window (frame/editframe
 #include "frame/framename.h"
 
 // ---- What the window layer uses of editor frames ----
-// Opens a file (or, with a transfer block, a document handed over) in a frame that takes it
-// or a new one; the frame, or null. Documents cannot be opened into frames yet: null.
-HWND frame_open_text(const void* path, uint32_t options, HWND frame, const void* transfer);
+// frame_open_text and the other openers of documents into frames.
+#include "frame/frameopen.h"
 
 // ---- What texts and text objects use of frames ----
 struct tagTEXT;

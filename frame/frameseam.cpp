@@ -20,9 +20,6 @@ HWND note(const char* name, const void* path, uint32_t n) {
 }
 }  // namespace
 
-HWND frame_open_kind(const void* path, uint32_t options) { return note("frame_open_kind", path, options); }
-HWND frame_open_single(const void* path, uint32_t kind) { return note("frame_open_single", path, kind); }
-HWND board_open(const void* path) { return note("board_open", path, 0); }
 // These make nothing yet, whatever a test answers.
 HWND help_open(const void* path, uint32_t kind) { return note("help_open", path, kind), nullptr; }
 HWND mail_msg_open(const void* path, uint32_t kind) { return note("mail_msg_open", path, kind), nullptr; }
@@ -39,3 +36,15 @@ int zip_open_dialog(HTEXT) { return 0; }
 const char* frame_seam_calls() { return seam_log().c_str(); }
 void frame_seam_clear() { seam_log().clear(); }
 void frame_seam_answer(HWND w) { g_answer = w; }
+void frame_seam_note(const char* name, const void* path, uint32_t n) {
+    // Bounded: a long-running process opens many files.
+    if (seam_log().size() > 65536) seam_log().clear();
+    note(name, path, n);
+}
+HWND frame_seam_answered() { return g_answer; }
+
+namespace {
+int g_refuse = 0;
+}
+void frame_seam_refuse(int on) { g_refuse = on; }
+int frame_seam_refusing() { return g_refuse; }

@@ -9,15 +9,10 @@ struct tagWND;
 typedef tagWND* HWND;
 
 // ---- Frames (opening texts into frames) ----
-// Opens a file (a text or a string; empty: a new untitled document) in a frame by options
-// (4 a frame of its own, 8 a board frame, 0x40 a help-kind frame, 0x200 a new frame, ...);
-// the frame that shows it. No frames open documents yet: null (or the test's answer, as for
-// the next two).
-HWND frame_open_kind(const void* path, uint32_t options);
-// A new frame of a kind (0: 309495726) with a new document loaded from the path. Null.
-HWND frame_open_single(const void* path, uint32_t kind);
-// Opens the board file (none: the default board); the new frame, or null. Null.
-HWND board_open(const void* path);
+// frame_open_kind and board_open.
+#include "frame/board.h"
+// frame_open_single and frame_open_text.
+#include "frame/frameopen.h"
 // A new help frame for the path ("id://" names look the name up in the manual). There is
 // no manual text yet, "rc://help" included: null.
 HWND help_open(const void* path, uint32_t kind);
@@ -57,3 +52,11 @@ void frame_seam_clear();
 // The window frame_open_kind, frame_open_single and board_open answer from now on (null:
 // none, the default).
 void frame_seam_answer(HWND w);
+// Real openers (frame_open_kind) record their requests here too, and answer the test's
+// window instead of opening when one is set (null: they open).
+void frame_seam_note(const char* name, const void* path, uint32_t n);
+HWND frame_seam_answered();
+// With refusing on, real openers record their requests and open nothing (null), as the seams
+// did: for tests of the launch layer that only look at the requests.
+void frame_seam_refuse(int on);
+int frame_seam_refusing();

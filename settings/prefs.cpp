@@ -8,8 +8,8 @@
 #include "base/recfield.h"
 #include "base/str.h"
 #include "base/strfield.h"
+#include "frame/board.h"
 #include "settings/cfgitem.h"
-#include "settings/prefseam.h"
 #include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -257,7 +257,7 @@ void cfg_prefs_load(HTEXT r) {
 
     if (!o.dpi) o.dpi = ENVOPTS_DPI;
     build_keymap();
-    frame_board_path_reset();
+    board_forget();
 }
 
 HTEXT cfg_qin_keymap() { return g_keymap; }

@@ -228,7 +228,10 @@ uint16_t* copy_wide(const COPYDATA* cd) {
 int64_t copy_data(HWND w, const COPYDATA* cd) {
     if (!cd) return 1;
     switch (cd->id) {
-    case 210508: return frame_open_text(nullptr, 0, w, cd->data) ? 2 : 1;
+    case 210508:
+        // The image may come from another process: its own length must lie inside the block.
+        if (!frame_image_fits(cd->data, cd->size)) return 1;
+        return frame_open_text(nullptr, 0, w, cd->data) ? 2 : 1;
     case kCmdLine:
     case kCmdLine2:
         if (uint16_t* copy = copy_wide(cd)) PostMessage(w, WM_ASYNCNOTIFY, cd->id, reinterpret_cast<int64_t>(copy));

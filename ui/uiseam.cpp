@@ -25,18 +25,7 @@ void ime_save_changed() {}
 
 namespace {
 std::string g_shell_calls;
-
-std::string arg_of(const void* x) {
-    int64_t n = 0;
-    const char* p = x ? text_line(x, &n) : nullptr;
-    return p ? std::string(p, size_t(n)) : std::string();
-}
 }  // namespace
-
-HWND frame_open_window(HTEXT text) {
-    g_shell_calls += "window:" + arg_of(text) + "\n";
-    return nullptr;
-}
 
 const char* shell_seam_calls() { return g_shell_calls.c_str(); }
 

@@ -32,9 +32,8 @@ int64_t view_event(HVIEW v, uint32_t event, int64_t value);
 void cfg_changes_flush();
 // Saves the input method's changed dictionaries; there are none yet.
 void ime_save_changed();
-// Opens a text in a new frame window of a secondary kind; records the call (tests read it)
-// and opens nothing: null.
-HWND frame_open_window(HTEXT text);
+// frame_open_window.
+#include "frame/frameopen.h"
 // The calls since the last clear, one "name:argument" each.
 const char* shell_seam_calls();
 void shell_seam_clear();

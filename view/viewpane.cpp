@@ -10,6 +10,9 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
+#include "view/geom.h"
+#include "view/viewkind.h"
 
 namespace {
 
@@ -92,8 +95,32 @@ int view_line_height(HVIEW v) {
     return v->hwnd ? mac_line_height(v->hwnd) : 0;
 }
 
+namespace {
+// A horizontal bar of menu rows (list kind) flows its shown entries side by side: the lines it
+// needs at the given width, at least one.
+int bar_lines(HVIEW v, int width) {
+    const int64_t n = view_line_count(v);
+    int lines = 1, x = 0;
+    for (int64_t i = 1; i <= n; i++) {
+        const DISPLINE* r = view_line(v, i, 1);
+        if (!r || (r->flags & DLF_HIDDEN) || !r->len) continue;
+        const int w = std::max<int>(r->tabx, 1);
+        if (x > 0 && width > 0 && x + w > width) {
+            lines++;
+            x = 0;
+        }
+        x += w;
+    }
+    return lines;
+}
+}  // namespace
+
 int view_fit_content(HVIEW v, SIZE* size, int flag) {
     if (!v || !size) return 0;
+    if (flag && !v->vertical && uint32_t(v->kind) == VIEWKIND_LIST) {
+        size->cy = bar_lines(v, int(size->cx)) * view_line_height(v);
+        return 1;
+    }
     int widest = 0;
     int rows = for_each_row(v, [&](const char* s, int64_t n) { widest = std::max(widest, text_width(v, s, n)); });
     int extent = rows * view_line_height(v);

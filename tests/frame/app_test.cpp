@@ -209,7 +209,7 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         {309661386, "frame_open_kind:p,2\n"},  {8601630, "frame_open_kind:p,256\n"},
         {309658708, "frame_open_kind:p,260\n"}, {854, "frame_open_kind:p,512\n"},
         {8609481, "frame_open_single:p,0\n"},  {309495726, "frame_open_single:p,0\n"},
-        {8586592, "frame_open_single:p,262348576\n"}, {4061020, "board_open:p,0\n"},
+        {8586592, "frame_open_single:p,262348576\n"}, {4061020, "frame_open_kind:p,12\n"},
         {380176, "help_open:p,380176\n"}, {504664563, "help_open:p,504664563\n"},
         {8602243, "mail_msg_open:p,8602243\n"}, {10513350, "filer_open_kind:p,10513350\n"},
         // No registered program of the kind: a filer window of it.
@@ -219,12 +219,17 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         {998165072, "resume_open:,2\nframe_open_kind:p,0\n"},
         {1097703401, "resume_open:,2\nframe_open_kind:p,0\n"},
     };
+    // Frame openers answer a window of the test's instead of opening a real frame.
+    HWND opened = frame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         frame_seam_clear();
-        EXPECT_EQ(app_new_window(c.kind, "p"), nullptr);
+        frame_seam_answer(opened);
+        const bool frame_opener = std::string(c.seam).find("frame_open_") != std::string::npos;
+        EXPECT_EQ(app_new_window(c.kind, "p"), frame_opener ? opened : nullptr);
         EXPECT_EQ(std::string(frame_seam_calls()), c.seam);
     }
+    frame_seam_answer(nullptr);
 
     // A text frame exists: the session kind brings it forward and makes nothing.
     HWND t = answering({APPK_TEXT_ANY});
@@ -261,8 +266,10 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
     }
     frame_seam_answer(nullptr);
     mac_msg_reset();
-    EXPECT_EQ(app_window_of_kind(8601705, "p", 1), nullptr);
-    EXPECT_EQ(mac_msg_queue, nullptr);
+    // Without an answer a real text frame opens.
+    HWND real = app_window_of_kind(8601705, "p", 1);
+    EXPECT_NE(real, nullptr);
+    if (real) DestroyWindow(real);
 }
 
 TEST_F(AppWindows, TheOptionalWindowFollowsItsSetting) {

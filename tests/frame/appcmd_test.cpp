@@ -79,9 +79,11 @@ protected:
         fs::create_directory(root / "d");
         frame_seam_clear();
         frame_seam_answer(nullptr);
+        frame_seam_refuse(1);  // the requests are what is looked at: no real frame opens
         app_plugins_off = 0;
     }
     void TearDown() override {
+        frame_seam_refuse(0);
         frame_seam_answer(nullptr);
         UiTest::TearDown();
         for (Answers* a : answers) delete a;
@@ -220,7 +222,7 @@ TEST_F(AppCmdTest, GroupsByKind) {
         {"a folder given to another kind opens that kind", "@help " + d, 0, "help_open:" + d + ",380176\n"},
         {"an unknown kind runs its registered program", "@zz9 x", 0,
          "prog_app_exec:x," + std::to_string(id_pack("zz9")) + "\n"},
-        {"a group without files makes its window", "@board", 0, "board_open:,0\n"},
+        {"a group without files makes its window", "@board", 0, "frame_open_kind:qkcfg://qkmemo.mem,12\n"},
         {"an empty path asks no window", "\"\"", 0, "frame_open_kind:,0\n"},
         {"a failed group does not stop the next", "@zz9 x @editor " + at("a.txt"), 0,
          "prog_app_exec:x," + std::to_string(id_pack("zz9")) + "\nframe_open_kind:" + at("a.txt") + ",0\n"},

@@ -46,12 +46,14 @@ protected:
         h().setSupport((root / "support").string());
         path_cleanup();
         cfg_cleanup();
+        frame_seam_refuse(1);  // the requests are what is looked at: no real frame opens
         for (const char* name : {"run.exe", "pic.png", "doc.pdf", "note.txt"}) std::ofstream(root / name) << "x";
         ASSERT_TRUE(style_ext_lists_set(".exe .pdf", ".png .jpg"));
         style_ext_caches_expire();
         frame_seam_clear();
     }
     void TearDown() override {
+        frame_seam_refuse(0);
         msgbox_capture(nullptr);
         style_ext_caches_expire();
         LiveUiTest::TearDown();

@@ -295,8 +295,11 @@ TEST_F(App, TerminationOutlastsASavePromptLongerThanTheRecordsAreKept) {
     g_prompt = top(0, u"save?");
     ASSERT_TRUE(first && prompting && g_closedMeanwhile && g_prompt);
     SetWindowLongPtr(prompting, GWL_WNDPROC, reinterpret_cast<int64_t>(promptingProc));
-    // Closed in this order: the first frame (front), the prompting one, the one it destroys.
-    ASSERT_EQ(app_next_window(app_first_window()), prompting);
+    // Closed in list order: the frames before it (the first frame and the start-up's document
+    // frame), the prompting one, then the one it destroys.
+    HWND at = app_first_window();
+    while (at && at != prompting) at = app_next_window(at);
+    ASSERT_EQ(at, prompting);
     ASSERT_EQ(app_next_window(prompting), g_closedMeanwhile);
     h().modalStep(nullptr, WND_FREE_DELAY + 10000);
     h().modalStep([] { mac_end_modal(g_prompt, MODAL_OK); });

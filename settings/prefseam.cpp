@@ -1,3 +1,0 @@
-#include "settings/prefseam.h"
-
-void frame_board_path_reset() {}

@@ -1,0 +1,201 @@
+// The board on a configuration folder of the test's own: the user's board path kept with
+// ".mem" and made when missing, the default board, entries appended through a window that
+// shows the board or into the file in the file's own code, one board frame only, the code
+// guess without a dialog for an empty text, and board mode on a view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/code.h"
+#include "base/mem.h"
+#include "base/recfield.h"
+#include "edit/viewinfo.h"
+#include "frame/app.h"
+#include "frame/board.h"
+#include "frame/frameseam.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
+#include "settings/cfgsys.h"
+#include "text/save.h"
+#include "tests/cp932.h"
+#include "tests/frame/framelistfixture.h"
+#include "ui/hooks.h"
+#include "ui/window.h"
+
+using namespace frametest;
+using filetest::read_file;
+using filetest::write_file;
+
+namespace {
+
+// A frame window that shows one path and keeps the string commands it is given.
+struct Shows {
+    std::string path;
+    std::vector<std::pair<uint32_t, std::string>> strcmds;
+};
+int64_t shows_hook(HWND, uint32_t msg, uint64_t wp, int64_t lp, void* data) {
+    auto* s = static_cast<Shows*>(data);
+    if (msg == WM_STRCMD) {
+        s->strcmds.emplace_back(uint32_t(wp), reinterpret_cast<const char*>(lp));
+        return 1;
+    }
+    if (msg != WM_GETVAL) return 0;
+    if (wp == APPQ_ISKIND) return lp == APPK_TEXT_ANY ? 2 : 0;
+    if (wp == APPQ_SHOWS || wp == APPQ_SHOWS_SELECT) return s->path == reinterpret_cast<const char*>(lp) ? 2 : 0;
+    return 0;
+}
+
+class Board : public FrameListTest {
+protected:
+    void SetUp() override {
+        FrameListTest::SetUp();
+        frame_seam_clear();
+        frame_seam_answer(nullptr);
+        board_forget();
+        win_trace_clear();
+    }
+    void TearDown() override {
+        board_forget();
+        frame_seam_clear();
+        FrameListTest::TearDown();
+    }
+    static void set_user_path(const std::string& p) {
+        HTEXT r = cfg_sys_record();
+        ASSERT_NE(r, nullptr);
+        rec_settext(r, BOARD_KEY, p.c_str());
+        text_saveifdirty(r);
+        text_free(r);
+        board_forget();
+    }
+    static std::string stored_path() {
+        HTEXT r = cfg_sys_record();
+        char* v = r ? rec_getdup(r, BOARD_KEY) : nullptr;
+        std::string s = v ? v : "<none>";
+        mem_free(v);
+        text_free(r);
+        return s;
+    }
+};
+
+TEST_F(Board, UserPathKeepsMemExtensionAndIsMade) {
+    const std::string ext_set = testcp932::from_utf8("標準のボードファイルの拡張子を.memにセットしました");
+    const std::string fallback = testcp932::from_utf8("標準のボードファイルを使用します");
+    struct Case {
+        const char* what;
+        std::string given, want, stored;
+        bool ext_trace, fallback_trace;
+    } cases[] = {
+        {"a .txt path becomes .mem, made empty", dir + "/notes.txt", dir + "/notes.mem", dir + "/notes.mem", true, false},
+        {"a missing .mem file is made", dir + "/b.mem", dir + "/b.mem", dir + "/b.mem", false, false},
+        {"a folder that is missing: the default board", dir + "/no/such/c.mem", BOARD_DEFAULT_PATH,
+         dir + "/no/such/c.mem", false, true},
+    };
+    for (const Case& c : cases) {
+        win_trace_clear();
+        set_user_path(c.given);
+        EXPECT_EQ(std::string(board_path()), c.want) << c.what;
+        EXPECT_EQ(stored_path(), c.stored) << c.what;
+        if (c.want != BOARD_DEFAULT_PATH) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(c.want)) << c.what;
+            EXPECT_EQ(read_file(c.want), "") << c.what;
+        }
+        const std::string tr = win_trace_contents();
+        EXPECT_EQ(tr.find(ext_set) != std::string::npos, c.ext_trace) << c.what << ": " << tr;
+        EXPECT_EQ(tr.find(fallback) != std::string::npos, c.fallback_trace) << c.what << ": " << tr;
+    }
+    // An existing board keeps its bytes; the path is cached until forgotten.
+    write_file(dir + "/d.mem", "keep\r\n");
+    set_user_path(dir + "/d.mem");
+    EXPECT_EQ(std::string(board_path()), dir + "/d.mem");
+    set_user_path(dir + "/e.mem");
+    EXPECT_EQ(std::string(board_path()), dir + "/e.mem");
+    EXPECT_EQ(read_file(dir + "/d.mem"), "keep\r\n");
+}
+
+TEST_F(Board, NoUserPathGivesTheDefaultBoard) {
+    EXPECT_STREQ(board_path(), "qkcfg://qkmemo.mem");
+    EXPECT_EQ(win_trace_contents(), "");
+}
+
+TEST_F(Board, AppendIntoTheFileKeepsItsCode) {
+    const std::string path = dir + "/memo.mem";
+    write_file(path, "\xE3\x83\xA1\xE3\x83\xA2\n");  // "メモ" in UTF-8 with LF
+    set_user_path(path);
+    const std::string entry = testcp932::from_utf8("件名\r\n本文");
+    EXPECT_EQ(board_append(entry.c_str()), 1);
+    const std::string got = read_file(path);
+    EXPECT_EQ(got.rfind("メモ\n", 0), 0u) << got;
+    EXPECT_NE(got.find("\n.件名\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("\n件名\n本文\n"), std::string::npos) << got;
+    EXPECT_EQ(got.find('\r'), std::string::npos) << "the board's LF line ends stay";
+    EXPECT_EQ(got.find(testcp932::from_utf8("件名")), std::string::npos) << "no CP932 bytes in a UTF-8 board";
+    // A date line "YYYY/MM/DD HH:MM" follows the heading.
+    const size_t h = got.find(".件名\n") + std::string(".件名\n").size();
+    ASSERT_LT(h + 16, got.size());
+    EXPECT_EQ(got[h + 4], '/');
+    EXPECT_EQ(got[h + 13], ':');
+}
+
+TEST_F(Board, AppendWithoutABoardFileFails) {
+    set_user_path("");
+    EXPECT_EQ(board_append("x"), 0);  // the default board was never made
+}
+
+TEST_F(Board, AppendGoesToTheWindowShowingTheBoard) {
+    const std::string path = dir + "/memo.mem";
+    write_file(path, "old\r\n");
+    set_user_path(path);
+    Shows s{path, {}};
+    EDITFRAME* f = make_frame();
+    win_hook_add(f->window, shows_hook, &s);
+    EXPECT_EQ(board_append("new entry"), 1);
+    pf::headless()->pump();
+    ASSERT_EQ(s.strcmds.size(), 1u);
+    EXPECT_EQ(s.strcmds[0].first, BOARD_APPEND_CMD);
+    EXPECT_EQ(s.strcmds[0].second, "new entry");
+    EXPECT_EQ(read_file(path), "old\r\n") << "the file is the window's matter";
+}
+
+TEST_F(Board, OpeningTheBoardTwiceMakesOneFrame) {
+    const std::string path = dir + "/memo.mem";
+    set_user_path(path);
+    EDITFRAME* opened = make_frame();
+    frame_seam_answer(opened->window);  // the opener's frame, without making one
+    EXPECT_EQ(board_open(nullptr), opened->window);
+    frame_seam_answer(nullptr);
+    EXPECT_EQ(std::string(frame_seam_calls()), "frame_open_kind:" + path + ",12\n");
+    // Now a window shows it: nothing more is opened.
+    Shows s{path, {}};
+    win_hook_add(opened->window, shows_hook, &s);
+    frame_seam_clear();
+    EXPECT_EQ(board_open(nullptr), nullptr);
+    EXPECT_EQ(board_open(path.c_str()), nullptr);
+    EXPECT_EQ(std::string(frame_seam_calls()), "");
+}
+
+TEST_F(Board, CodeGuess) {
+    HTEXT empty = text_new();
+    EXPECT_EQ(text_code_guess(empty, TCG_ASK), 0u);  // an empty text never opens the dialog
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    text_free(empty);
+    HTEXT utf8 = text_newstr("\xE3\x83\xA1\xE3\x83\xA2\xE3\x81\xA7\xE3\x81\x99");
+    EXPECT_EQ(text_code_guess(utf8, 0), uint32_t(CODE_UTF));
+    text_free(utf8);
+    EXPECT_EQ(text_code_guess(nullptr, TCG_ASK), 0u);
+}
+
+TEST_F(Board, BoardModeOnTheView) {
+    EDITFRAME* f = make_frame();
+    HWND tab = add_tab(f, 0, dir + "/m.mem");
+    HVIEW v = tab_view(tab);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(view_get_info(v, BOARD_KEY), 0);
+    frame_board_set(f, v, 0);
+    EXPECT_EQ(view_get_info(v, BOARD_KEY), 1);
+}
+
+}  // namespace
