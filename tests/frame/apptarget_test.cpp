@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/base/tmphome.h"
 #include "base/path.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
@@ -38,14 +39,8 @@ protected:
     fs::path root;
     void SetUp() override {
         LiveUiTest::SetUp();
-        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-apptarget-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        root = tmpl;
-        fs::create_directories(root / "home");
-        h().setHome((root / "home").string());
-        h().setSupport((root / "support").string());
-        path_cleanup();
-        cfg_cleanup();
+        root = testhome::make("apptarget");
+        ASSERT_FALSE(root.empty());
         frame_seam_refuse(1);  // the requests are what is looked at: no real frame opens
         for (const char* name : {"run.exe", "pic.png", "doc.pdf", "note.txt"}) std::ofstream(root / name) << "x";
         ASSERT_TRUE(style_ext_lists_set(".exe .pdf", ".png .jpg"));

@@ -38,6 +38,7 @@
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/viewlist.h"
+#include "tests/base/tmphome.h"
 
 namespace fs = std::filesystem;
 
@@ -51,14 +52,8 @@ protected:
 
     void SetUp() override {
         LiveUiTest::SetUp();
-        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-ef-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        root = tmpl;
-        fs::create_directories(root / "home");
-        pf::headless()->setHome((root / "home").string());
-        pf::headless()->setSupport((root / "support").string());
-        path_cleanup();
-        cfg_cleanup();
+        root = testhome::make("ef");
+        ASSERT_FALSE(root.empty());
         frame_set_pending_placement(nullptr);
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/base/tmphome.h"
 #include "base/code.h"
 #include "base/id.h"
 #include "base/path.h"
@@ -58,14 +59,8 @@ protected:
 
     void SetUp() override {
         UiTest::SetUp();
-        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-filerec-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        root = tmpl;
-        fs::create_directories(root / "home");
-        pf::headless()->setHome((root / "home").string());
-        pf::headless()->setSupport((root / "support").string());
-        path_cleanup();
-        cfg_cleanup();
+        root = testhome::make("filerec");
+        ASSERT_FALSE(root.empty());
         HTEXT c = cfg_folder_current();
         cfg = std::string(text_cstr(c), size_t(text_len(c)));
         text_free(c);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/base/tmphome.h"
 #include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
@@ -71,14 +72,8 @@ protected:
 
     void SetUp() override {
         LiveUiTest::SetUp();
-        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-framemenu-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        root = tmpl;
-        fs::create_directories(root / "home");
-        h().setHome((root / "home").string());
-        h().setSupport((root / "support").string());
-        path_cleanup();
-        cfg_cleanup();
+        root = testhome::make("framemenu");
+        ASSERT_FALSE(root.empty());
         cfg_sys_reset();
         win_internet_reset(0);
         frame_menu_prog_clear();

@@ -33,6 +33,7 @@
 #include "ui/tab.h"
 #include "view/dizaro.h"
 #include "view/view.h"
+#include "tests/base/tmphome.h"
 
 namespace fs = std::filesystem;
 
@@ -47,14 +48,8 @@ protected:
 
     void SetUp() override {
         LiveUiTest::SetUp();
-        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-fo-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        root = tmpl;
-        fs::create_directories(root / "home");
-        pf::headless()->setHome((root / "home").string());
-        pf::headless()->setSupport((root / "support").string());
-        path_cleanup();
-        cfg_cleanup();
+        root = testhome::make("fo");
+        ASSERT_FALSE(root.empty());
         frame_set_pending_placement(nullptr);
         msgbox_capture(&boxes);
         tab_settings.keep_window = 1;

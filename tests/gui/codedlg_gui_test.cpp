@@ -43,16 +43,7 @@ HTEXT sample_text() {
 }
 
 // Runs only in the child that the GTK test starts.
-struct CodeDlgHeadless : uitest::LiveUiTest {
-    const bool on = getenv(kEnv) != nullptr;
-    void SetUp() override {
-        if (!on) GTEST_SKIP() << "runs as the headless half of GuiCodeDialog";
-        LiveUiTest::SetUp();
-    }
-    void TearDown() override {
-        if (on) LiveUiTest::TearDown();
-    }
-};
+struct CodeDlgHeadless : gui::HeadlessHalf<kEnv> {};
 
 TEST_F(CodeDlgHeadless, Render) {
     const char* png = getenv(kEnv);

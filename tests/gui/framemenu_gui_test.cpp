@@ -71,16 +71,7 @@ void expect_bar(EDITFRAME* f) {
 }
 
 // Runs only in the child that the GTK test starts.
-struct FrameMenuHeadless : uitest::LiveUiTest {
-    const bool on = getenv(kEnv) != nullptr;
-    void SetUp() override {
-        if (!on) GTEST_SKIP() << "runs as the headless half of GuiFrameMenu";
-        LiveUiTest::SetUp();
-    }
-    void TearDown() override {
-        if (on) LiveUiTest::TearDown();
-    }
-};
+struct FrameMenuHeadless : gui::HeadlessHalf<kEnv> {};
 
 TEST_F(FrameMenuHeadless, Render) {
     HTEXT prefs = text_new();

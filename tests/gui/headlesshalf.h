@@ -6,13 +6,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ui/livefixture.h"
+
 extern char** environ;
 
 namespace gui {
+
+// The fixture of a headless half: it runs only in the child, where the variable named Env holds
+// the picture's path.
+template <const char* Env> struct HeadlessHalf : uitest::LiveUiTest {
+    const bool on = getenv(Env) != nullptr;
+    void SetUp() override {
+        if (!on) GTEST_SKIP() << "runs as the headless half of its GTK test";
+        LiveUiTest::SetUp();
+    }
+    void TearDown() override {
+        if (on) LiveUiTest::TearDown();
+    }
+};
 
 // The child's exit status, or -1 when it could not run.
 inline int run_headless_half(const char* test, const char* env_name, const std::string& png) {

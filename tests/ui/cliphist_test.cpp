@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/base/tmphome.h"
 #include "base/fileutil.h"
 #include "base/path.h"
 #include "edit/caret.h"
@@ -29,14 +30,8 @@ protected:
     fs::path root, cfgdir;
     void SetUp() override {
         EditTest::SetUp();
-        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-cliphist-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        root = tmpl;
-        fs::create_directories(root / "home");
-        h().setHome((root / "home").string());
-        h().setSupport((root / "support").string());
-        path_cleanup();
-        cfg_cleanup();
+        root = testhome::make("cliphist");
+        ASSERT_FALSE(root.empty());
         cfgdir = root / "support" / "vorevovo.config";
         fs::create_directories(cfgdir);
     }
