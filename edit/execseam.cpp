@@ -6,8 +6,6 @@
 
 #include "base/recfield.h"
 
-int frame_command(HVIEW, uint32_t) { return 0; }
-
 int64_t outline_viewop(HVIEW, uint32_t, int64_t) { return 0; }
 int outline_list_command(HVIEW, uint32_t) { return 0; }
 int ovw_fold_key(HVIEW, int) { return 0; }

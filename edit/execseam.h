@@ -14,10 +14,6 @@ typedef tagDIZARO* HVIEW;
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// ---- Frames ----
-// A frame command run for the view; no frames take commands yet: 0.
-int frame_command(HVIEW v, uint32_t id);
-
 // ---- Outline, overview and folding ----
 int64_t outline_viewop(HVIEW v, uint32_t op, int64_t arg);
 int outline_list_command(HVIEW v, uint32_t id);

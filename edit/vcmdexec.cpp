@@ -19,6 +19,7 @@
 #include "edit/vcmdfile.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewinfo.h"
+#include "frame/framecmd.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

@@ -13,6 +13,7 @@
 #include "edit/vstatus.h"
 #include "frame/editframeseam.h"
 #include "frame/framemenu.h"
+#include "frame/framewnd.h"
 #include "frame/frameseam.h"
 #include "host/focus.h"
 #include "host/geom.h"
@@ -110,16 +111,6 @@ HWND create_window(uint32_t kind) {
         return w;
     }
     }
-}
-
-void free_record(EDITFRAME* f) {
-    text_free(f->menu_text);
-    text_free(f->menu_states);
-    text_free(f->name_list);
-    text_free(f->owned_windows);
-    text_free(f->owned_windows_aux);
-    std::free(f->resume_path);
-    std::free(f);
 }
 
 bool is_pdf(HTEXT t) { return t && t->dockind == kKindPdf; }
@@ -257,17 +248,6 @@ EDITFRAME* frame_create(uint32_t kind) {
     text_free(settings);
     editframe_link(f);
     return f;
-}
-
-int64_t frame_wndproc(HWND w, uint32_t msg, uint64_t, int64_t, void* data) {
-    auto* f = static_cast<EDITFRAME*>(data);
-    if (msg != WM_DESTROY || !f || f->window != w) return 0;
-    if (!(f->flags & EF_PLACED_ONCE)) frame_kind_placement(f, 1);
-    editframe_unlink(f);
-    if (editframe_last_active == f) editframe_last_active = nullptr;
-    free_record(f);
-    // The window's own teardown runs after the hooks.
-    return 0;
 }
 
 // ---- Tab views ----

@@ -148,6 +148,5 @@ void frame_show_modal_run(HTEXT text, int flags);
 // 1 accepted, 0 cancelled.
 int frame_edit_modal(HTEXT text, HTEXT sizes);
 int64_t frame_modal_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data);
-// The frame hook: until the frame procedure exists it handles WM_DESTROY only (kind placement
-// unless EF_PLACED_ONCE, unlink, release, free) and passes everything on.
-int64_t frame_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data);
+// The frame hook frame_wndproc lives in frame/framewnd.h.
+#include "frame/framewnd.h"

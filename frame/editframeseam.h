@@ -39,3 +39,35 @@ int frame_fit_to_view(EDITFRAME* frame);
 void outline_focus_headlist(HVIEW v);
 // Stores the frame window's rectangle (left, top, right, bottom).
 void frame_rect_save(EDITFRAME* frame, int32_t* rect);
+
+// ---- What the frame procedure calls of later modules ----
+// The command handlers of the frame: 1 (or the handler's answer) when one took the command.
+// Linked views, application commands and tab commands are not built yet: 0, so commands reach
+// the view.
+int frame_linked_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
+int frame_app_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
+int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg);
+// The side-list pane of the tab holding the view; no side panes yet: nothing.
+void frame_outline_pane(EDITFRAME* frame, HVIEW view, uint32_t cmd, int flags);
+// The command that re-creates a side-list pane of a state; the state itself until the panes exist.
+uint32_t outline_state_cmd(uint32_t state);
+// Which side the pane view sits on beside the main view; no side panes: 0.
+uint32_t frame_pane_placement(EDITFRAME* frame, HVIEW main, HVIEW pane);
+// Gives the pane its share of the tab in percent; no side panes: nothing.
+void pane_set_percent(EDITFRAME* frame, HVIEW pane, int32_t percent);
+// The searches over all tabs; not built yet: nothing.
+void frame_search_next_tab(EDITFRAME* frame, uint32_t cmd);
+void frame_mark_other_tabs(EDITFRAME* frame);
+// The frame's title and the bars that follow the current view, and the bars after a change of
+// settings. No titles or bars yet: nothing.
+void frame_title_update(EDITFRAME* frame);
+void frame_bars_rebuild(EDITFRAME* frame);
+// The tab lines of one split pane for the key into the text; no tab lists yet: nothing.
+void frame_list_tabs(HWND frame, int pane_id, HTEXT out, uint32_t key);
+// Deletes the old messages of a special mailbox; no special mailboxes are kept: nothing.
+void mbx_special_cleanup(const char* mbx, uint32_t key);
+// Reloads the view's text from its file with the character code (-1 none) or the open mode
+// (-1 none): with a code text_reload_code(text, code, 3), else 0.
+int view_reload_file(HVIEW view, int64_t code, int64_t mode);
+// Lays the print preview out again for new print settings; no printing yet: nothing.
+void print_preview_refresh(HVIEW view);

@@ -11,6 +11,7 @@
 #include "base/winfile.h"
 #include "edit/vcmdexec.h"
 #include "frame/filerec.h"
+#include "frame/frameauto.h"
 #include "frame/framename.h"
 #include "host/msg.h"
 #include "host/wnd.h"
@@ -125,9 +126,6 @@ bool asked(HTEXT t) { return t && (t->b32 & TEXT_ASKED_ANY); }
 bool unsafe_path(const char* p) { return p && std::strpbrk(p, "\t\r\n") != nullptr; }
 
 bool same_path(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-
-// The tab auto-save notice of the frame; there is no per-tab auto-save record yet.
-void tab_notify(EDITFRAME*, HVIEW, uint32_t) {}
 
 }  // namespace
 
@@ -334,7 +332,7 @@ int64_t frame_close_tab(EDITFRAME* f, HWND frame, HWND tab, int flags) {
     } else if (asked(t)) {
         answer = 7;
     } else {
-        tab_notify(f, v, kVcmdSave);
+        tab_autosave(f, tab, kVcmdSave);
         const char* name = frame_text_name(t);
         if (flags & FCLOSE_DISCARD) {
             // "%s\n変更されています。\n編集内容を破棄しますか？"
@@ -362,7 +360,7 @@ int64_t frame_close_tab(EDITFRAME* f, HWND frame, HWND tab, int flags) {
     filerec_state(v, FRS_SAVE | FRS_MODIFIED, f);
     if (v->subtext) app_broadcast(kBroadcastSidePane, 0, 0);
     ime_text_detach(t);
-    tab_notify(f, v, WALK_CLOSE);
+    tab_autosave(f, tab, WALK_CLOSE);
     (void)frame;
     if (flags & FCLOSE_FORCE) return SendMessage(tab, WM_CLOSE, 0, 0);
     return 1;

@@ -37,6 +37,7 @@ constexpr int64_t kKeepBytes = 5000000;
 constexpr int kIndexWaitMs = 30000;
 
 int g_storeoff = 0;
+int g_sizeoption = 0;
 
 std::string bytes_of(HTEXT t) {
     std::string s;
@@ -216,6 +217,14 @@ void autosave_titles(HTEXT doc, char** title, char** display) {
 int autosave_set_storeoff(int off) {
     int old = g_storeoff;
     g_storeoff = off ? 1 : 0;
+    return old;
+}
+
+int autosave_size_option() { return g_sizeoption; }
+
+int autosave_set_size_option(int mb) {
+    int old = g_sizeoption;
+    g_sizeoption = mb;
     return old;
 }
 

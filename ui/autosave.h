@@ -63,3 +63,7 @@ HTEXT autosave_obj_new();
 void autosave_titles(HTEXT doc, char** title, char** display);
 // Switches storing off (the system setting's option) or on again; the previous state.
 int autosave_set_storeoff(int off);
+// The size limit of auto-saved documents in MiB as the system options hold it: 0 the default,
+// a negative value no limit. No settings key feeds it yet: 0 unless set; the previous value.
+int autosave_size_option();
+int autosave_set_size_option(int mb);
