@@ -1,6 +1,10 @@
 // Conversion between the internal code and the outside codes.
 // Every converter reads its input once, front to back, and writes straight into the
-// buffer of a new work text sized at the input's length and grown by half of it.
+// buffer of a new work text reserved at once for the most the input can give, so the
+// buffer never moves while it is written (ISO-2022-JP alone may grow it); what is left
+// over is given back at the end.
+// The hot loops take runs of ASCII a vector at a time and double-byte characters and
+// UTF-16 units by one lookup in tables built on first use, with no call per character.
 #include "base/codeconv.h"
 
 #include <algorithm>
@@ -8,6 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// Vectors of SSE2, there on every x86-64 (VV_NO_SIMD builds the word-at-a-time way).
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(VV_NO_SIMD)
+#define VV_CONV_SSE2 1
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "base/chr.h"
 #include "base/code.h"
@@ -19,31 +33,61 @@ namespace {
 
 constexpr size_t SINK_SLACK = 64;           // more than one character of any writer
 constexpr size_t SINK_MINSTEP = 64 * 1024;  // growth at least, however short the input
+constexpr int64_t BLOCK = 16 * 1024;        // input taken between two checks of the room
+constexpr size_t BLOCK_SLACK = 128;         // characters across a block's end, vector stores
+constexpr size_t HUGE_FROM = 8u << 20;      // buffers from this size ask for large pages
 
 constexpr unsigned char ESC = 0x1B, SO = 0x0E, SI = 0x0F;
 
 inline unsigned char ub(const char* p, int64_t i) { return static_cast<unsigned char>(p[i]); }
 
+// The byte classes of the internal code, constant so no conversion depends on the order
+// of start-up (the same classes chr_class holds).
+enum : uint8_t { C_LEAD = 1, C_TRAIL = 2, C_KANA = 4, C_EXLEAD = 8 };
+constexpr struct ByteClass {
+    uint8_t v[256] = {};
+    constexpr ByteClass() {
+        for (int c = 0x81; c <= 0x9F; c++) v[c] |= C_LEAD;
+        for (int c = 0xE0; c <= 0xFC; c++) v[c] |= C_LEAD;
+        for (int c = 0x40; c <= 0x7E; c++) v[c] |= C_TRAIL;
+        for (int c = 0x80; c <= 0xFC; c++) v[c] |= C_TRAIL;
+        for (int c = 0xA1; c <= 0xDF; c++) v[c] |= C_KANA;
+        v[0x80] |= C_EXLEAD;
+        v[0xA0] |= C_EXLEAD;
+    }
+} byte_class;
+
+inline bool is_lead(unsigned char c) { return byte_class.v[c] & C_LEAD; }
+inline bool is_trail(unsigned char c) { return byte_class.v[c] & C_TRAIL; }
+inline bool is_kana(unsigned char c) { return byte_class.v[c] & C_KANA; }
+inline bool is_exlead(unsigned char c) { return byte_class.v[c] & C_EXLEAD; }
+
 // The output: a new work text whose buffer the converter fills directly, content at the
-// front and the gap behind it, so no byte is copied twice. It starts at the input's size
-// and grows by half of it, through realloc, which moves a large block without copying.
-// When memory runs out the writers go on into a scratch area and the result is null.
+// front and the gap behind it, so no byte is copied twice. The buffer is reserved at once
+// for the most the input can give (pages never written cost nothing), large ones with
+// large pages, and given back down to a small gap at the end; when that much cannot be
+// had, it starts at the input's size and grows by half of it. When memory runs out the
+// writers stop (or go on into a scratch area) and the result is null.
 class Sink {
 public:
-    explicit Sink(int64_t len) {
+    Sink(int64_t len, int64_t most) {
         t_ = text_new();
         if (!t_) {
             fail();
             return;
         }
         uint32_t init = static_cast<uint32_t>(std::clamp<int64_t>(len, 0, 0x7FFFFFF0));
-        text_reset(t_, init, init / 2);
+        text_setsizes(t_, init, init / 2);
         step_ = std::max<size_t>(init / 2, SINK_MINSTEP);
-        if (!t_->buf || t_->buffsize < SINK_SLACK) {
-            if (!resize(std::max<size_t>(t_->buf ? t_->buffsize : 0, 2 * SINK_SLACK))) return;
+        size_t want = std::max<size_t>(static_cast<size_t>(std::max<int64_t>(most, 0)) + BLOCK_SLACK, 2 * SINK_SLACK);
+        size_t least = std::max<size_t>(init, 2 * SINK_SLACK);
+        if (!text_initbuf(t_, want) && !text_initbuf(t_, least)) {
+            fail();
+            return;
         }
         buf_ = t_->buf;
         cap_ = t_->buffsize;
+        advise_large_pages(buf_, cap_);
     }
     ~Sink() {
         if (t_) text_free(t_);
@@ -58,16 +102,18 @@ public:
     }
     char* ptr() { return buf_ + n_; }
     void advance(size_t k) { n_ += k; }
-    // Writing through a cursor of one's own: full() while fewer than SINK_SLACK bytes
-    // are left at o, refill() then takes the bytes up to o and gives a cursor with room,
-    // room() is what is left at o, done() takes the bytes up to o.
-    bool full(const char* o) const { return o + SINK_SLACK > buf_ + cap_; }
-    char* refill(char* o) {
+    // Writing through a cursor of one's own: ensure() gives a cursor with at least k
+    // bytes of room at it, the bytes up to o kept (null when memory ran out: the writer
+    // stops), done() takes the bytes up to o.
+    char* ensure(char* o, size_t k) {
+        if (static_cast<size_t>(buf_ + cap_ - o) >= k) return o;
         done(o);
-        grow(SINK_SLACK);
-        return ptr();
+        if (!ok_ || !resize(n_ + std::max(k, step_))) {
+            fail();
+            return nullptr;
+        }
+        return buf_ + n_;
     }
-    size_t room(const char* o) const { return static_cast<size_t>(buf_ + cap_ - o); }
     void done(char* o) { n_ = static_cast<size_t>(o - buf_); }
     void put(unsigned char c) {
         reserve();
@@ -87,6 +133,13 @@ public:
     // The finished text, or null when memory ran out.
     HTEXT finish() {
         if (!ok_) return nullptr;
+        // What the reservation left unused goes back but for a gap to type into.
+        if (cap_ > n_ + SINK_MINSTEP) {
+            if (auto* b = static_cast<char*>(realloc(t_->buf, n_ + SINK_MINSTEP + 2))) {
+                t_->buf = buf_ = b;
+                cap_ = n_ + SINK_MINSTEP;
+            }
+        }
         HTEXT t = t_;
         t_ = nullptr;
         t->buf[n_] = 0;
@@ -102,6 +155,21 @@ public:
     }
 
 private:
+    // Large pages for a large buffer: a fault per 2 MB instead of per 4 KB, which is most
+    // of the time a long conversion would otherwise take. Only a hint; nothing changes
+    // where the system does not take it.
+    static void advise_large_pages(char* b, size_t k) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (k < HUGE_FROM) return;
+        static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        uintptr_t from = (reinterpret_cast<uintptr_t>(b) + page - 1) & ~(page - 1);
+        uintptr_t to = (reinterpret_cast<uintptr_t>(b) + k) & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+        (void)b;
+        (void)k;
+#endif
+    }
     void grow(size_t k) {
         if (ok_ && resize(n_ + std::max(k, step_))) return;
         n_ = 0;  // the scratch area takes what comes until the end
@@ -133,15 +201,14 @@ private:
     char scratch_[4 * SINK_SLACK];
 };
 
+// The room a writer needs for k input bytes it turns into at most f bytes each: with
+// the reservation the code's most, the room is always there and the buffer never grows.
+constexpr size_t room_for(double f, int64_t k) { return static_cast<size_t>(f * static_cast<double>(k)) + BLOCK_SLACK; }
+
 int64_t length_of(const void* bytes, int64_t len) {
     if (!bytes) return 0;
     return len < 0 ? static_cast<int64_t>(strlen(static_cast<const char*>(bytes))) : len;
 }
-
-inline bool is_lead(unsigned char c) { return chr_class[c] & CHR_SJISLEAD; }
-inline bool is_trail(unsigned char c) { return chr_class[c] & CHR_SJISTRAIL; }
-inline bool is_kana(unsigned char c) { return chr_class[c] & CHR_KANA; }
-inline bool is_exlead(unsigned char c) { return chr_class[c] & CHR_EXLEAD; }
 
 // A whole three-byte form at p[i], as chr_seqlen reads it.
 inline bool ex_char(const char* p, int64_t i, int64_t n) {
@@ -157,6 +224,190 @@ inline uint16_t ex_unit(const char* p) {
     uint32_t v = (ub(p, 1) - 0x40u) * 188u + (ub(p, 2) - 0x40u);
     return static_cast<uint16_t>(ub(p, 0) == 0xA0 ? v + 0x8000u : v);
 }
+inline uint16_t ex_unit(const unsigned char* p) { return ex_unit(reinterpret_cast<const char*>(p)); }
+
+static_assert(std::endian::native == std::endian::little, "the tables are stored for little-endian writes");
+
+inline void store4(char* o, uint32_t v) { memcpy(o, &v, 4); }
+inline void store2(char* o, uint16_t v) { memcpy(o, &v, 2); }
+inline uint16_t load2(const unsigned char* q) {
+    uint16_t v;
+    memcpy(&v, q, 2);
+    return v;
+}
+
+// ---- Tables built on first use ----
+
+// The internal-code bytes of every UTF-16 unit, as code_wtomb1 writes them: the bytes
+// in the low three bytes, their count in the top one.
+const uint32_t* unit_bytes() {
+    static const uint32_t* table = [] {
+        static uint32_t t[65536];
+        for (uint32_t u = 0; u < 65536; u++) {
+            unsigned char b[4] = {};
+            int k;
+            uint16_t e = u < 0x80 ? 0 : cp932_fromwide(static_cast<uint16_t>(u));
+            if (u < 0x80) {
+                b[0] = static_cast<unsigned char>(u);
+                k = 1;
+            } else if (e & CP932_DOUBLE) {
+                b[0] = static_cast<unsigned char>(e >> 8);
+                b[1] = static_cast<unsigned char>(e);
+                k = 2;
+            } else if (e && is_kana(static_cast<unsigned char>(e))) {
+                b[0] = static_cast<unsigned char>(e);
+                k = 1;
+            } else {
+                unsigned v = u & 0x7FFFu;
+                b[0] = u < 0x8000 ? 0x80 : 0xA0;
+                b[1] = static_cast<unsigned char>(0x40 + v / 188);
+                b[2] = static_cast<unsigned char>(0x40 + v % 188);
+                k = 3;
+            }
+            t[u] = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16 | k << 24);
+        }
+        return t;
+    }();
+    return table;
+}
+
+inline uint32_t utf8_of(uint32_t u) {  // u below 0x10000: the bytes, their count on top
+    if (u < 0x80) return u | 1u << 24;
+    if (u < 0x800) return (0xC0 | u >> 6) | (0x80 | (u & 0x3F)) << 8 | 2u << 24;
+    return (0xE0 | u >> 12) | (0x80 | ((u >> 6) & 0x3F)) << 8 | (0x80 | (u & 0x3F)) << 16 | 3u << 24;
+}
+
+// The double-byte characters by lead and second byte (lead << 8 | byte), as UTF-16 units
+// and as UTF-8 bytes (the bytes in the low three bytes, their count in the top one); 0
+// where the second byte is no trail byte (the lead is then dropped alone) and for every
+// index whose first byte is no lead. The kana bytes as UTF-8 by the same rule.
+struct PairTables {
+    uint16_t unit[65536];
+    uint32_t utf8[65536];
+    uint32_t kana_utf8[256];
+};
+
+const PairTables& pair_tables() {
+    static const PairTables* table = [] {
+        static PairTables t;
+        for (unsigned c = 0; c < 256; c++) {
+            if (is_kana(static_cast<unsigned char>(c))) t.kana_utf8[c] = utf8_of(0xFF61u + (c - 0xA1u));
+            if (!is_lead(static_cast<unsigned char>(c))) continue;
+            for (unsigned b = 0; b < 256; b++) {
+                uint32_t u = is_trail(static_cast<unsigned char>(b)) ? cp932_towide(c, b) : 0;
+                t.unit[c << 8 | b] = static_cast<uint16_t>(u);
+                t.utf8[c << 8 | b] = u ? utf8_of(u) : 0;
+            }
+        }
+        return &t;
+    }();
+    return *table;
+}
+
+// ---- Runs of ASCII ----
+
+enum class Utf { U8, U16LE, U16BE };
+
+// Copies the ASCII bytes from q on, up to end; may write up to 16 bytes beyond the
+// bytes it copies.
+inline void copy_ascii(const unsigned char*& q, const unsigned char* end, char*& o) {
+#if defined(VV_CONV_SSE2)
+    while (end - q >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        unsigned m = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (m) {
+            unsigned k = static_cast<unsigned>(std::countr_zero(m));
+            q += k;
+            o += k;
+            return;
+        }
+        q += 16;
+        o += 16;
+    }
+#else
+    while (end - q >= 8) {
+        uint64_t v;
+        memcpy(&v, q, 8);
+        memcpy(o, &v, 8);
+        if (uint64_t m = v & 0x8080808080808080ull) {
+            unsigned k = static_cast<unsigned>(std::countr_zero(m)) / 8;
+            q += k;
+            o += k;
+            return;
+        }
+        q += 8;
+        o += 8;
+    }
+#endif
+    while (q < end && *q < 0x80) *o++ = static_cast<char>(*q++);
+}
+
+// The same into UTF-16 units of the byte order, where there are no vectors.
+template <bool BIG>
+inline void widen_ascii(const unsigned char*& q, const unsigned char* end, char*& o) {
+    while (q < end && *q < 0x80) {
+        o[BIG ? 1 : 0] = static_cast<char>(*q++);
+        o[BIG ? 0 : 1] = 0;
+        o += 2;
+    }
+}
+
+// An ASCII run at q, where at least 16 bytes are left before the input's end: vectors
+// until one holds a byte that is not ASCII, while q is before be. Writes up to 32 bytes
+// beyond and may read and take up to 15 bytes beyond be.
+template <Utf F>
+inline void ascii_block(const unsigned char*& q, const unsigned char* be, char*& o) {
+    constexpr bool WIDE = F != Utf::U8, BIG = F == Utf::U16BE;
+#if defined(VV_CONV_SSE2)
+    const __m128i zero = _mm_setzero_si128();
+    do {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        if (WIDE) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), BIG ? _mm_unpacklo_epi8(zero, v) : _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), BIG ? _mm_unpackhi_epi8(zero, v) : _mm_unpackhi_epi8(v, zero));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        }
+        if (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(v))) {
+            unsigned k = static_cast<unsigned>(std::countr_zero(m));
+            q += k;
+            o += WIDE ? 2 * k : k;
+            return;
+        }
+        q += 16;
+        o += WIDE ? 32 : 16;
+    } while (q < be);
+#else
+    if (WIDE)
+        widen_ascii<BIG>(q, be, o);
+    else
+        copy_ascii(q, be, o);
+#endif
+}
+
+#if defined(VV_CONV_SSE2)
+// The lead bytes among the 16 of v, as a mask: 0x81-0x9F and 0xE0-0xFC lie together
+// once bit 5 is flipped, at 0xA1-0xDC.
+inline uint32_t lead_mask(__m128i v) {
+    __m128i x = _mm_sub_epi8(_mm_xor_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0xA1)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x3B)), x)));
+}
+#endif
+
+// Of 16 bytes from a character start whose lead bytes are the mask b: the bytes that are
+// not leads yet the second byte of a pair (those after a run of leads of odd length, as
+// the leads of a run pair up from its start), and bit 16 when the last byte is a lead
+// whose second byte lies beyond. A run starting at an even bit ends at an odd one when
+// its length is odd, and the other way round; the sum carries each run's start to the
+// bit after it.
+constexpr uint32_t second_bytes(uint32_t b) {
+    uint32_t starts = b & ~(b << 1);
+    uint32_t after_even = (b + (starts & 0x5555u)) & ~b, after_odd = (b + (starts & 0xAAAAu)) & ~b;
+    return (after_even & 0xAAAAu) | (after_odd & 0x15555u);
+}
+static_assert(second_bytes(0) == 0 && second_bytes(1) == 2 && second_bytes(3) == 0 && second_bytes(0x8000) == 0x10000 &&
+              second_bytes(0xFFFF) == 0 && second_bytes(0x7FFF) == 0x8000 && second_bytes(0x0E) == 0x10);
 
 // ---- Decoders ----
 
@@ -167,29 +418,52 @@ void copy_ascii_run(Sink& s, const char* p, int64_t& i, int64_t n) {
     i = j;
 }
 
+// EUC-JP: the double-byte characters by their seven-bit code (row << 8 | cell) as
+// Shift-JIS codes in the order of their bytes. At most one byte for one.
 void decode_euc(Sink& s, const char* p, int64_t n) {
-    for (int64_t i = 0; i < n;) {
-        unsigned char c = ub(p, i);
-        if (c < 0x80) {
-            copy_ascii_run(s, p, i, n);
-            continue;
+    static const uint16_t* sjis_of = [] {
+        static uint16_t t[0x8000];
+        for (unsigned j = 0; j < 0x8000; j++) {
+            uint16_t sj = code_jistosjis(static_cast<uint16_t>(j));
+            t[j] = static_cast<uint16_t>(sj >> 8 | sj << 8);
         }
-        if (i + 1 >= n) break;  // a first byte without its second ends the conversion
-        if (c == 0x8E) {
-            s.put(ub(p, i + 1));  // half-width katakana
-            i += 2;
-        } else if (c == 0x8F) {
-            // A JIS X 0212 character: three bytes, none of whose characters the internal
-            // code has a table for. Read as a pair, it would shift every pair after it.
-            if (i + 2 >= n) break;
-            s.put2(0x81, 0x45);  // U+30FB, as for an undefined code
-            i += 3;
-        } else {
-            uint16_t sj = code_jistosjis(static_cast<uint16_t>(((c & 0x7F) << 8) | (ub(p, i + 1) & 0x7F)));
-            s.put2(sj >> 8, sj & 0xFF);
-            i += 2;
+        return t;
+    }();
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = q + n;
+    char* o = s.ptr();
+    while (q < end) {
+        const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
+        if (!(o = s.ensure(o, room_for(1, be - q)))) return;
+        while (q < be) {
+            unsigned char c = *q;
+            if (c < 0x80) {
+                copy_ascii(q, be, o);
+                continue;
+            }
+            if (q + 1 >= end) goto out;  // a first byte without its second ends the conversion
+            if (c == 0x8E) {
+                *o++ = static_cast<char>(q[1]);  // half-width katakana
+                q += 2;
+            } else if (q[1] < 0x80 || (c == 0x8F && q + 2 < end && q[2] < 0x80)) {
+                q++;  // an ASCII byte is no second byte: the first is dropped, a line end stays
+            } else if (c == 0x8F) {
+                // A JIS X 0212 character: three bytes, none of whose characters the internal
+                // code has a table for. Read as a pair, it would shift every pair after it.
+                if (q + 2 >= end) goto out;
+                o[0] = static_cast<char>(0x81);  // U+30FB, as for an undefined code
+                o[1] = 0x45;
+                o += 2;
+                q += 3;
+            } else {
+                store2(o, sjis_of[(c & 0x7Fu) << 8 | (q[1] & 0x7Fu)]);
+                o += 2;
+                q += 2;
+            }
         }
     }
+out:
+    s.done(o);
 }
 
 // False when a double-byte pair is cut off by the end.
@@ -221,6 +495,11 @@ bool decode_jis(Sink& s, const char* p, int64_t n) {
             i++;
         } else if (dbl) {
             if (i + 1 >= n) return false;
+            unsigned char t = ub(p, i + 1);
+            if (t == ESC || t == '\r' || t == '\n' || t == SO || t == SI) {
+                i++;  // a byte the reader acts on is no second byte: the first is dropped
+                continue;
+            }
             uint16_t sj = code_jistosjis(static_cast<uint16_t>((c << 8) | ub(p, i + 1)));
             s.put2(sj >> 8, sj & 0xFF);
             i += 2;
@@ -234,116 +513,222 @@ bool decode_jis(Sink& s, const char* p, int64_t n) {
 
 // Shift-JIS: the bytes are the internal code's but for the four single bytes above.
 // Every byte is read as the Shift-JIS writer will read the result, so an unchanged save
-// gives back the same bytes, whatever they are.
+// gives back the same bytes, whatever they are. At most three bytes for one.
 void decode_sjis(Sink& s, const char* p, int64_t n) {
-    for (int64_t i = 0; i < n;) {
-        unsigned char c = ub(p, i);
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = q + n;
+    const uint32_t* ub3 = unit_bytes();
+    char* o = s.ptr();
+    // One character at q; an ASCII run up to lim.
+    auto one = [&](const unsigned char* lim) {
+        unsigned char c = *q;
         if (c < 0x80) {
-            copy_ascii_run(s, p, i, n);
+            copy_ascii(q, lim, o);
         } else if (is_lead(c)) {
             // The byte after a lead goes with it, whatever it is, as the writer takes it.
-            if (i + 1 < n) {
-                s.put2(c, ub(p, i + 1));
-                i += 2;
+            if (q + 1 < end) {
+                memcpy(o, q, 2);
+                o += 2;
+                q += 2;
             } else {
-                s.put(c);
-                i++;
+                *o++ = static_cast<char>(c);
+                q++;
             }
         } else if (is_sjis_single(c)) {
-            s.reserve();
-            s.advance(static_cast<size_t>(code_wtomb1(sjis_single_unit(c), s.ptr())));
-            i++;
+            uint32_t e = ub3[sjis_single_unit(c)];
+            store4(o, e);
+            o += e >> 24;
+            q++;
         } else if (is_exlead(c)) {
             // 0x80 with a tail reads as a three-byte form, and its tail goes with it; a
             // single byte after it stays as it is, or its form would become that tail.
-            int k = ex_char(p, i, n) ? 3 : i + 1 < n && is_sjis_single(ub(p, i + 1)) ? 2 : 1;
-            s.bytes(p + i, static_cast<size_t>(k));
-            i += k;
+            int64_t left = end - q;
+            int k = left > 2 && q[1] >= 0x40 && q[2] >= 0x40 ? 3 : left > 1 && is_sjis_single(q[1]) ? 2 : 1;
+            memcpy(o, q, static_cast<size_t>(k));
+            o += k;
+            q += k;
         } else {
-            s.put(c);
-            i++;
+            *o++ = static_cast<char>(c);
+            q++;
         }
-    }
-}
-
-void decode_utf16(Sink& s, const char* p, int64_t n, bool big) {
-    int64_t i = 0;
-    if (n >= 2 && ub(p, 0) == (big ? 0xFE : 0xFF) && ub(p, 1) == (big ? 0xFF : 0xFE)) i = 2;
-    const int hi = big ? 0 : 1;
-    char* o = s.ptr();
-    for (; i + 1 < n; i += 2) {
-        if (s.full(o)) o = s.refill(o);
-        o += code_wtomb1(static_cast<uint16_t>(ub(p, i + hi) << 8 | ub(p, i + 1 - hi)), o);
+    };
+    while (q < end) {
+        const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
+        if (!(o = s.ensure(o, room_for(3, be - q)))) return;
+        while (q < be) {
+#if defined(VV_CONV_SSE2)
+            if (end - q >= 16) {
+                // Sixteen bytes copied whole unless 0x80, 0xA0 or 0xFD-0xFF starts a
+                // character among them.
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                __m128i sp = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x80))),
+                                                       _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))),
+                                          _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xFD))), v));
+                uint32_t sec = second_bytes(lead_mask(v));
+                if (!(static_cast<uint32_t>(_mm_movemask_epi8(sp)) & ~sec)) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+                    unsigned k = 16 - (sec >> 16);  // a lead at the end waits for its pair
+                    q += k;
+                    o += k;
+                    continue;
+                }
+                for (const unsigned char* stop = q + 16; q < stop;) one(stop);
+                continue;
+            }
+#endif
+            one(be);
+        }
     }
     s.done(o);
 }
 
-// Copies the ASCII bytes from p[i] on, as many as fit; returns the new cursor.
-inline char* ascii_run(Sink& s, char* o, const char* p, int64_t& i, int64_t n) {
-    int64_t j = i, end = i + static_cast<int64_t>(std::min<size_t>(s.room(o), static_cast<size_t>(n - i)));
-    // Eight bytes at a time while none has its high bit set.
-    while (j + 8 <= end) {
-        uint64_t v;
-        memcpy(&v, p + j, 8);
-        if (v & 0x8080808080808080ull) break;
-        memcpy(o, &v, 8);
-        o += 8;
-        j += 8;
+// UTF-16: eight units at a time while they are ASCII, else each by one lookup. At most
+// three bytes for two.
+template <bool BIG>
+void decode_utf16(Sink& s, const char* p, int64_t n) {
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    if (n >= 2 && q[0] == (BIG ? 0xFE : 0xFF) && q[1] == (BIG ? 0xFF : 0xFE)) q += 2;
+    const auto* end = q + ((reinterpret_cast<const unsigned char*>(p) + n - q) & ~int64_t{1});
+    const uint32_t* ub3 = unit_bytes();
+    char* o = s.ptr();
+    while (q < end) {
+        const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
+        if (!(o = s.ensure(o, room_for(1.5, be - q)))) return;
+        while (q < be) {
+            auto put = [&](uint16_t u) {
+                uint32_t e = ub3[u];
+                store4(o, e);
+                o += e >> 24;
+            };
+#if defined(VV_CONV_SSE2)
+            // Eight units read at once before any is written: a read never waits on a
+            // write to an address that looks the same in its low bits.
+            if (be - q >= 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                if (BIG) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+                q += 16;
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                      _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+                    o += 8;
+                    continue;
+                }
+                auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+                auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+                for (int k = 0; k < 64; k += 16) put(static_cast<uint16_t>(lo >> k));
+                for (int k = 0; k < 64; k += 16) put(static_cast<uint16_t>(hi >> k));
+                continue;
+            }
+#endif
+            uint16_t u = load2(q);
+            put(BIG ? static_cast<uint16_t>(u >> 8 | u << 8) : u);
+            q += 2;
+        }
     }
-    while (j < end && ub(p, j) < 0x80) *o++ = p[j++];
-    i = j;
-    return o;
+    s.done(o);
 }
 
+// UTF-8: ASCII runs a vector at a time, each other character by one lookup of its unit.
+// At most three bytes for two.
 void decode_utf8(Sink& s, const char* p, int64_t n) {
-    int64_t i = 0;
-    if (n >= 3 && ub(p, 0) == 0xEF && ub(p, 1) == 0xBB && ub(p, 2) == 0xBF) i = 3;
-    char* o = s.ptr();
-    while (i < n) {
-        if (s.full(o)) o = s.refill(o);
-        unsigned char c = ub(p, i);
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = q + n;
+    if (n >= 3 && q[0] == 0xEF && q[1] == 0xBB && q[2] == 0xBF) q += 3;
+    const uint32_t* ub3 = unit_bytes();
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    auto put = [&](char*& o, uint32_t u) {
+        uint32_t e = ub3[u];
+        store4(o, e);
+        o += e >> 24;
+    };
+    // One character at q, whatever it is, within the end.
+    auto one = [&](char*& o) {
+        unsigned char c = *q;
+        int64_t left = end - q;
         if (c < 0x80) {
-            o = ascii_run(s, o, p, i, n);
-            continue;
+            *o++ = static_cast<char>(c);
+            q++;
+            return;
         }
         // A lead takes only continuation bytes: one without them (a stray byte, or a
         // sequence the end cuts off) is dropped alone, and the bytes after it stay.
-        auto cont = [&](int64_t k) { return (ub(p, k) & 0xC0) == 0x80; };
-        if (c >= 0xE0 && c < 0xF0 && i + 2 < n && cont(i + 1) && cont(i + 2)) {
-            o += code_wtomb1(static_cast<uint16_t>((c & 0x0F) << 12 | (ub(p, i + 1) & 0x3F) << 6 | (ub(p, i + 2) & 0x3F)), o);
-            i += 3;
-        } else if (c >= 0xC0 && c < 0xE0 && i + 1 < n && cont(i + 1)) {
-            o += code_wtomb1(static_cast<uint16_t>((c & 0x1F) << 6 | (ub(p, i + 1) & 0x3F)), o);
-            i += 2;
-        } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            uint32_t cp = (c & 0x07u) << 18 | (ub(p, i + 1) & 0x3Fu) << 12 | (ub(p, i + 2) & 0x3Fu) << 6 |
-                          (ub(p, i + 3) & 0x3Fu);
+        if (c >= 0xE0 && c < 0xF0) {
+            if (left > 2 && cont(q[1]) && cont(q[2])) {
+                put(o, (c & 0x0Fu) << 12 | (q[1] & 0x3Fu) << 6 | (q[2] & 0x3Fu));
+                q += 3;
+                return;
+            }
+        } else if (c >= 0xC0 && c < 0xE0) {
+            if (left > 1 && cont(q[1])) {
+                put(o, (c & 0x1Fu) << 6 | (q[1] & 0x3Fu));
+                q += 2;
+                return;
+            }
+        } else if (c >= 0xF0 && c < 0xF8 && left > 3 && cont(q[1]) && cont(q[2]) && cont(q[3])) {
+            uint32_t cp = (c & 0x07u) << 18 | (q[1] & 0x3Fu) << 12 | (q[2] & 0x3Fu) << 6 | (q[3] & 0x3Fu);
             if (cp >= 0x10000) {
                 cp -= 0x10000;
-                o += code_wtomb1(static_cast<uint16_t>(0xD800 + (cp >> 10)), o);
-                o += code_wtomb1(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)), o);
+                put(o, (0xD800 + (cp >> 10)) & 0xFFFF);
+                put(o, 0xDC00 + (cp & 0x3FF));
             } else {
-                o += code_wtomb1(static_cast<uint16_t>(cp), o);
+                put(o, cp);
             }
-            i += 4;
-        } else {
-            i++;  // a lone continuation byte, 0xF8-0xFF, or a lead without its continuations
+            q += 4;
+            return;
+        }
+        q++;  // a lone continuation byte, 0xF8-0xFF, or a lead without its continuations
+    };
+    char* o = s.ptr();
+    // Up to 16 bytes before the end a character's bytes and a vector can be read whole.
+    const unsigned char* fast_end = n > 16 ? end - 16 : q;
+    while (q < fast_end) {
+        const unsigned char* be = q + std::min<int64_t>(BLOCK, fast_end - q);
+        if (!(o = s.ensure(o, room_for(1.5, be - q)))) return;
+        while (q < be) {
+            uint64_t w;
+            memcpy(&w, q, 8);
+            auto unit3 = [](uint64_t x) {
+                return static_cast<uint32_t>((x & 0x0Fu) << 12 | (x & 0x3F00u) >> 2 | (x & 0x3F0000u) >> 16);
+            };
+            if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {  // two of 1110xxxx 10xxxxxx 10xxxxxx
+                put(o, unit3(w));
+                put(o, unit3(w >> 24));
+                q += 6;
+            } else if ((w & 0xC0C0F0u) == 0x8080E0u) {
+                put(o, unit3(w));
+                q += 3;
+            } else if (!(w & 0x80)) {
+                ascii_block<Utf::U8>(q, be, o);
+            } else {
+                one(o);
+            }
         }
     }
+    if (!(o = s.ensure(o, room_for(1.5, end - q)))) return;
+    while (q < end) one(o);
     s.done(o);
 }
 
+// 8-bit Latin: the bytes 0x80-0xFF are the units U+0080-U+00FF. At most three bytes for one.
 void decode_latin(Sink& s, const char* p, int64_t n) {
-    for (int64_t i = 0; i < n;) {
-        unsigned char c = ub(p, i);
-        if (c < 0x80) {
-            copy_ascii_run(s, p, i, n);
-            continue;
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = q + n;
+    const uint32_t* ub3 = unit_bytes();
+    char* o = s.ptr();
+    while (q < end) {
+        const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
+        if (!(o = s.ensure(o, room_for(3, be - q)))) return;
+        while (q < be) {
+            if (*q < 0x80) {
+                copy_ascii(q, be, o);
+                continue;
+            }
+            uint32_t e = ub3[*q++];
+            store4(o, e);
+            o += e >> 24;
         }
-        s.reserve();
-        s.advance(static_cast<size_t>(code_wtomb1(c, s.ptr())));
-        i++;
     }
+    s.done(o);
 }
 
 // ---- Encoders ----
@@ -352,37 +737,74 @@ void decode_latin(Sink& s, const char* p, int64_t n) {
 // three-byte form; 0 for any other unit.
 unsigned char sjis_single(uint16_t u) {
     uint16_t e = cp932_fromwide(u);
-    return (e && !(e & CP932_DOUBLE) && !(chr_class[e] & CHR_KANA)) ? static_cast<unsigned char>(e) : 0;
+    return (e && !(e & CP932_DOUBLE) && !is_kana(static_cast<unsigned char>(e))) ? static_cast<unsigned char>(e) : 0;
 }
 
-// False when the input ends with a lone lead byte, unless asis.
+// False when the input ends with a lone lead byte, unless asis. At most one byte for one.
 bool encode_sjis(Sink& s, const char* p, int64_t n, bool asis) {
-    for (int64_t i = 0; i < n;) {
-        unsigned char c = ub(p, i);
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = q + n;
+    char* o = s.ptr();
+    // One character at q, an ASCII run up to lim; false for a lone lead at the end,
+    // unless asis.
+    auto one = [&](const unsigned char* lim) {
+        unsigned char c = *q;
         if (c < 0x80) {
-            copy_ascii_run(s, p, i, n);
+            copy_ascii(q, lim, o);
         } else if (is_lead(c)) {
-            if (i + 1 >= n) {
+            if (q + 1 >= end) {
                 if (!asis) return false;
-                s.put(c);
-                break;
+                *o++ = static_cast<char>(c);
+                q++;
+                return true;
             }
-            s.put2(c, ub(p, i + 1));
-            i += 2;
-        } else if (ex_char(p, i, n)) {
-            unsigned char b = sjis_single(ex_unit(p + i));
-            if (b)
-                s.put(b);
-            else if (asis)
-                s.bytes(p + i, 3);
-            else
-                s.put('?');
-            i += 3;
+            memcpy(o, q, 2);
+            o += 2;
+            q += 2;
+        } else if (is_exlead(c) && end - q > 2 && q[1] >= 0x40 && q[2] >= 0x40) {
+            unsigned char b = sjis_single(ex_unit(q));
+            if (b) {
+                *o++ = static_cast<char>(b);
+            } else if (asis) {
+                memcpy(o, q, 3);
+                o += 3;
+            } else {
+                *o++ = '?';
+            }
+            q += 3;
         } else {
-            s.put(c);
-            i++;
+            *o++ = static_cast<char>(c);
+            q++;
+        }
+        return true;
+    };
+    while (q < end) {
+        const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
+        if (!(o = s.ensure(o, room_for(1, be - q)))) return true;
+        while (q < be) {
+#if defined(VV_CONV_SSE2)
+            if (end - q >= 16) {
+                // Sixteen bytes copied whole unless a three-byte form starts among them.
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                __m128i sp = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x80))),
+                                          _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))));
+                uint32_t sec = second_bytes(lead_mask(v));
+                if (!(static_cast<uint32_t>(_mm_movemask_epi8(sp)) & ~sec)) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+                    unsigned k = 16 - (sec >> 16);  // a lead at the end waits for its pair
+                    q += k;
+                    o += k;
+                    continue;
+                }
+                for (const unsigned char* stop = q + 16; q < stop;)
+                    if (!one(stop)) return false;
+                continue;
+            }
+#endif
+            if (!one(be)) return false;
         }
     }
+    s.done(o);
     return true;
 }
 
@@ -418,35 +840,56 @@ uint16_t jis_code(unsigned char lead, unsigned char trail) {
     return code_sjistojis(static_cast<uint16_t>(lead << 8 | trail));
 }
 
-// False when the input ends with a lone lead byte.
+// False when the input ends with a lone lead byte. At most two bytes for one.
 bool encode_euc(Sink& s, const char* p, int64_t n) {
-    for (int64_t i = 0; i < n;) {
-        unsigned char c = ub(p, i);
-        if (c < 0x80) {
-            copy_ascii_run(s, p, i, n);
-        } else if (is_lead(c)) {
-            if (i + 1 >= n) return false;
-            unsigned char t = ub(p, i + 1);
-            if (!is_trail(t)) {
-                i++;  // a lead without its trail is dropped
-                continue;
+    // The EUC-JP bytes of every lead and trail in the order of their bytes; 0 for "?".
+    static const uint16_t* euc_of = [] {
+        static uint16_t t[65536];
+        for (unsigned c = 0; c < 256; c++)
+            for (unsigned b = 0; b < 256; b++)
+                if (is_lead(static_cast<unsigned char>(c)) && is_trail(static_cast<unsigned char>(b)))
+                    if (uint16_t j = jis_code(static_cast<unsigned char>(c), static_cast<unsigned char>(b)))
+                        t[c << 8 | b] = static_cast<uint16_t>(((j >> 8) | 0x80) | ((j & 0xFF) | 0x80) << 8);
+        return t;
+    }();
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = q + n;
+    char* o = s.ptr();
+    while (q < end) {
+        const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
+        if (!(o = s.ensure(o, room_for(2, be - q)))) return true;
+        while (q < be) {
+            unsigned char c = *q;
+            if (c < 0x80) {
+                copy_ascii(q, be, o);
+            } else if (is_lead(c)) {
+                if (q + 1 >= end) return false;
+                unsigned char t = q[1];
+                if (!is_trail(t)) {
+                    q++;  // a lead without its trail is dropped
+                    continue;
+                }
+                if (uint16_t e = euc_of[c << 8 | t]) {
+                    store2(o, e);
+                    o += 2;
+                } else {
+                    *o++ = '?';
+                }
+                q += 2;
+            } else if (is_kana(c)) {
+                o[0] = static_cast<char>(0x8E);
+                o[1] = static_cast<char>(c);
+                o += 2;
+                q++;
+            } else if (is_exlead(c) && end - q > 2 && q[1] >= 0x40 && q[2] >= 0x40) {
+                *o++ = '?';
+                q += 3;
+            } else {
+                q++;  // starts no character
             }
-            uint16_t j = jis_code(c, t);
-            if (j)
-                s.put2((j >> 8) | 0x80, (j & 0xFF) | 0x80);
-            else
-                s.put('?');
-            i += 2;
-        } else if (is_kana(c)) {
-            s.put2(0x8E, c);
-            i++;
-        } else if (ex_char(p, i, n)) {
-            s.put('?');
-            i += 3;
-        } else {
-            i++;  // starts no character
         }
     }
+    s.done(o);
     return true;
 }
 
@@ -544,122 +987,144 @@ inline char* put_utf8(char* o, uint32_t cp) {
     return o;
 }
 
-enum class Utf { U8, U16LE, U16BE };
-
-// The double-byte characters by lead row and second byte, as UTF-16 units and as UTF-8
-// bytes (the bytes in the low three bytes, their count in the top one); 0 where the
-// second byte is no trail byte and both bytes are dropped. Built once from the code page
-// tables, so the hot loops need no call per character.
-static_assert(std::endian::native == std::endian::little, "the UTF-8 table is stored for little-endian writes");
-
-struct DoubleByte {
-    int8_t row[256];  // -1: no lead byte
-    uint16_t unit[60][256];
-    uint32_t utf8[60][256];
-};
-
-const DoubleByte& double_byte() {
-    static const DoubleByte* d = [] {
-        static DoubleByte t;
-        int r = 0;
-        for (int c = 0; c < 256; c++) t.row[c] = (chr_class[c] & CHR_SJISLEAD) && r < 60 ? static_cast<int8_t>(r++) : -1;
-        for (int c = 0; c < 256; c++) {
-            if (t.row[c] < 0) continue;
-            for (int b = 0; b < 256; b++) {
-                uint32_t u = (chr_class[b] & CHR_SJISTRAIL) ? cp932_towide(static_cast<unsigned>(c), static_cast<unsigned>(b)) : 0;
-                t.unit[t.row[c]][b] = static_cast<uint16_t>(u);
-                char e[4] = {};
-                int k = 0;
-                if (u >= 0x800) {
-                    e[0] = static_cast<char>(0xE0 | u >> 12);
-                    e[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                    e[2] = static_cast<char>(0x80 | (u & 0x3F));
-                    k = 3;
-                } else if (u) {
-                    e[0] = static_cast<char>(u < 0x80 ? u : 0xC0 | u >> 6);
-                    e[1] = static_cast<char>(0x80 | (u & 0x3F));
-                    k = u < 0x80 ? 1 : 2;
-                }
-                t.utf8[t.row[c]][b] = static_cast<uint32_t>(static_cast<unsigned char>(e[0]) |
-                                                            static_cast<unsigned char>(e[1]) << 8 |
-                                                            static_cast<unsigned char>(e[2]) << 16 | k << 24);
-            }
+// One character at q read by the rules of code_mbtow and written in the form; for UTF-8
+// a high surrogate waits in high for its low one. False when the end cuts the character
+// off, which ends the conversion.
+template <Utf F>
+inline bool utf_char(const unsigned char*& q, const unsigned char* end, char*& o, int32_t& high) {
+    unsigned char c = *q;
+    uint32_t u;
+    if (c < 0x80) {
+        u = c;
+        q++;
+    } else if (is_lead(c)) {
+        if (q + 1 >= end) return false;  // a lead byte the end cuts off
+        if (!is_trail(q[1])) {
+            q++;  // a lead without its trail starts no character: the next byte stays
+            return true;
         }
-        return &t;
-    }();
-    return *d;
+        u = pair_tables().unit[c << 8 | q[1]];
+        q += 2;
+    } else if (is_kana(c)) {
+        u = 0xFF61u + (c - 0xA1u);
+        q++;
+    } else if (is_exlead(c)) {
+        if (!code_extail(reinterpret_cast<const char*>(q), end - q)) {
+            q++;  // no tail: it starts no character
+            return true;
+        }
+        if (q + 2 >= end) return false;
+        u = ex_unit(q);
+        q += 3;
+    } else {
+        q++;  // 0xFD-0xFF start no character
+        return true;
+    }
+    if (F == Utf::U16LE) {
+        *o++ = static_cast<char>(u & 0xFF);
+        *o++ = static_cast<char>(u >> 8);
+    } else if (F == Utf::U16BE) {
+        *o++ = static_cast<char>(u >> 8);
+        *o++ = static_cast<char>(u & 0xFF);
+    } else {
+        if (high >= 0) {
+            if (u >= 0xDC00 && u <= 0xDFFF) {
+                o = put_utf8(o, 0x10000 + ((static_cast<uint32_t>(high) & 0x3FF) << 10) + (u & 0x3FF));
+                high = -1;
+                return true;
+            }
+            o = put_utf8(o, static_cast<uint32_t>(high));
+            high = -1;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF)
+            high = static_cast<int32_t>(u);
+        else
+            o = put_utf8(o, u);
+    }
+    return true;
 }
 
 // Internal code to UTF-8 or UTF-16 in one pass, reading the characters by the rules of
 // code_mbtow. In UTF-8 a high surrogate waits for its low one; one that finds none is
-// written on its own, as a lone low surrogate is, so no unit is lost.
+// written on its own, as a lone low surrogate is, so no unit is lost. ASCII runs go a
+// vector at a time and double-byte characters by one lookup while no surrogate waits;
+// everything else one character at a time. At most three bytes for one in UTF-8, two
+// in UTF-16.
 template <Utf F>
 void encode_utf(Sink& s, const char* p, int64_t n) {
-    const DoubleByte& db = double_byte();
+    const PairTables& tb = pair_tables();
+    const auto* q = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = q + n;
     int32_t high = -1;
     char* o = s.ptr();
-    int64_t i = 0;
-    while (i < n) {
-        if (s.full(o)) o = s.refill(o);
-        unsigned char c = ub(p, i);
-        uint32_t u;
-        if (c < 0x80) {
-            if (F == Utf::U8 && high < 0) {
-                o = ascii_run(s, o, p, i, n);
-                continue;
-            }
-            u = c;
-            i++;
-        } else if (int r = db.row[c]; r >= 0) {
-            if (i + 1 >= n) break;  // a lead byte the end cuts off
-            unsigned char t = ub(p, i + 1);
-            i += 2;
-            if (F == Utf::U8 && high < 0) {
-                uint32_t e = db.utf8[r][t];
-                memcpy(o, &e, 4);  // little-endian: the bytes in order, the count last
-                o += e >> 24;
-                continue;
-            }
-            u = db.unit[r][t];
-            if (!u) continue;  // no trail byte: both bytes are dropped
-        } else if (chr_class[c] & CHR_KANA) {
-            u = 0xFF61u + (c - 0xA1u);
-            i++;
-        } else if (chr_class[c] & CHR_EXLEAD) {
-            if (!code_extail(p + i, n - i)) {
-                i++;  // no tail: it starts no character
-                continue;
-            }
-            if (i + 2 >= n) break;
-            u = ex_unit(p + i);
-            i += 3;
-        } else {
-            i++;  // 0xFD-0xFF start no character
-            continue;
-        }
-        if (F == Utf::U16LE) {
-            *o++ = static_cast<char>(u & 0xFF);
-            *o++ = static_cast<char>(u >> 8);
-        } else if (F == Utf::U16BE) {
-            *o++ = static_cast<char>(u >> 8);
-            *o++ = static_cast<char>(u & 0xFF);
-        } else {
-            if (high >= 0) {
-                if (u >= 0xDC00 && u <= 0xDFFF) {
-                    o = put_utf8(o, 0x10000 + ((static_cast<uint32_t>(high) & 0x3FF) << 10) + (u & 0x3FF));
-                    high = -1;
+    // Up to 16 bytes before the end every character has its bytes and a vector can be
+    // read whole; the last ones go one at a time.
+    const unsigned char* fast_end = n > 16 ? end - 16 : q;
+    while (q < fast_end) {
+        const unsigned char* be = q + std::min<int64_t>(BLOCK, fast_end - q);
+        if (!(o = s.ensure(o, room_for(F == Utf::U8 ? 3 : 2, be - q)))) return;
+        while (q < be) {
+            unsigned char c = *q;
+            if (F != Utf::U8 || high < 0) {
+                // A lead and a trail: the table's entry, and 0 for every other pair. A run
+                // of pairs usually goes on: the next three are looked up ahead, each once
+                // the one before it has proved a pair, and taken while the run lasts.
+                auto look = [&tb](const unsigned char* at) {
+                    unsigned k = static_cast<uint16_t>(load2(at) << 8 | load2(at) >> 8);
+                    if constexpr (F == Utf::U8)
+                        return tb.utf8[k];
+                    else
+                        return tb.unit[k];
+                };
+                auto put = [&o](auto e) {
+                    if constexpr (F == Utf::U8) {
+                        store4(o, e);  // the bytes in order, the count last
+                        o += e >> 24;
+                    } else {
+                        store2(o, F == Utf::U16LE ? e : static_cast<uint16_t>(e >> 8 | e << 8));
+                        o += 2;
+                    }
+                };
+                if (auto e = look(q)) {
+                    auto e2 = look(q + 2);
+                    put(e);
+                    q += 2;
+                    if (e2) {
+                        auto e3 = look(q + 2);
+                        put(e2);
+                        q += 2;
+                        if (e3) {
+                            auto e4 = look(q + 2);
+                            put(e3);
+                            q += 2;
+                            if (e4) {
+                                put(e4);
+                                q += 2;
+                            }
+                        }
+                    }
                     continue;
                 }
-                o = put_utf8(o, static_cast<uint32_t>(high));
-                high = -1;
+                if (c < 0x80) {
+                    ascii_block<F>(q, be, o);
+                    continue;
+                }
+                if (F == Utf::U8 && is_kana(c)) {
+                    uint32_t e = tb.kana_utf8[c];
+                    store4(o, e);
+                    o += 3;
+                    q++;
+                    continue;
+                }
             }
-            if (u >= 0xD800 && u <= 0xDBFF)
-                high = static_cast<int32_t>(u);
-            else
-                o = put_utf8(o, u);
+            if (!utf_char<F>(q, end, o, high)) goto out;
         }
     }
-    if (high >= 0) o = put_utf8(o, static_cast<uint32_t>(high));
+    if (!(o = s.ensure(o, room_for(F == Utf::U8 ? 3 : 2, end - q)))) return;
+    while (q < end)
+        if (!utf_char<F>(q, end, o, high)) break;
+out:
+    if (F == Utf::U8 && high >= 0) o = put_utf8(o, static_cast<uint32_t>(high));
     s.done(o);
 }
 
@@ -732,7 +1197,16 @@ bool any_piece(HTEXT t, F f) {
 
 bool holds_sjis_single_byte(HTEXT t) {
     return any_piece(t, [](const char* p, int64_t n, int64_t) {
-        for (int64_t i = 0; i < n; i++)
+        int64_t i = 0;
+#if defined(VV_CONV_SSE2)
+        for (; i + 16 <= n; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))),
+                                       _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xFD))), v));
+            if (_mm_movemask_epi8(hit)) return true;
+        }
+#endif
+        for (; i < n; i++)
             if (is_sjis_single(ub(p, i))) return true;
         return false;
     });
@@ -743,7 +1217,19 @@ bool holds_sjis_single_byte(HTEXT t) {
 HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
     auto* p = static_cast<const char*>(bytes);
     int64_t n = length_of(bytes, len);
-    Sink s(n);
+    // The most each reader can give from n bytes.
+    int64_t most = n;
+    switch (code) {
+    case CODE_UNI:
+    case CODE_UNIB:
+    case CODE_UNIBE:
+    case CODE_UTF:
+    case CODE_UTFB: most = n + n / 2; break;
+    case CODE_EURO:
+    case CODE_SJIS: most = 3 * n; break;
+    default: break;
+    }
+    Sink s(n, most);
     if (!s.ok()) return nullptr;
     switch (code) {
     case CODE_EUC: decode_euc(s, p, n); break;
@@ -751,8 +1237,8 @@ HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
         if (!decode_jis(s, p, n)) return nullptr;
         break;
     case CODE_UNI:
-    case CODE_UNIB: decode_utf16(s, p, n, false); break;
-    case CODE_UNIBE: decode_utf16(s, p, n, true); break;
+    case CODE_UNIB: decode_utf16<false>(s, p, n); break;
+    case CODE_UNIBE: decode_utf16<true>(s, p, n); break;
     case CODE_UTF:
     case CODE_UTFB: decode_utf8(s, p, n); break;
     case CODE_EURO: decode_latin(s, p, n); break;
@@ -767,7 +1253,20 @@ HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
 HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t options) {
     auto* p = static_cast<const char*>(bytes);
     int64_t n = length_of(bytes, len);
-    Sink s(n);
+    // The most each writer can give from n bytes (ISO-2022-JP grows past twice when it
+    // must, its escapes around single kana taking up to eight bytes for one).
+    int64_t most = n;
+    switch (code) {
+    case CODE_EUC:
+    case CODE_JIS: most = 2 * n; break;
+    case CODE_UNI:
+    case CODE_UNIB:
+    case CODE_UNIBE: most = 2 * n + 2; break;
+    case CODE_UTF:
+    case CODE_UTFB: most = 3 * n + 3; break;
+    default: break;
+    }
+    Sink s(n, most);
     if (!s.ok()) return nullptr;
     bool bom = !(options & CODE_NOBOM);
     switch (code) {
@@ -805,7 +1304,7 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
 HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code) { return code_encode(bytes, len, code, 0); }
 
 bool code_sjissingles(HTEXT t) {
-    char form[3];
+    char form[3] = {};
     code_wtomb1(0xF8F0, form);
     int64_t n = text_len(t), gs = t ? static_cast<int64_t>(t->gapstart) : 0;
     auto at = [&](int64_t log) { return ub(t->buf, log < gs ? log : log + static_cast<int64_t>(t->gapend) - gs); };

@@ -2,9 +2,12 @@
 // Shift-JIS, EUC-JP, ISO-2022-JP, UTF-8, UTF-16 in both byte orders, 8-bit Latin.
 // Conversions never stop on a bad byte: undefined codes become U+30FB, characters a
 // code cannot hold become "?" (or, for 8-bit Latin, are dropped with a trace line),
-// bytes that start no character are dropped. The only failures are an ISO-2022-JP
-// pair cut off by the end on the way in, a lone lead byte at the end on the way out to
-// Shift-JIS, EUC-JP or ISO-2022-JP, and a lack of memory.
+// bytes that start no character are dropped. A lead byte whose next byte cannot follow
+// it (a line end, a space, an EUC-JP first byte before ASCII) starts none: it is dropped
+// alone and the next byte read on its own, so no line end goes with it (the Shift-JIS
+// writer keeps both). The only failures are an ISO-2022-JP pair cut off by the end on
+// the way in, a lone lead byte at the end on the way out to Shift-JIS, EUC-JP or
+// ISO-2022-JP, and a lack of memory.
 #pragma once
 #include <cstdint>
 

@@ -579,6 +579,15 @@ int file_close(HANDLE h) {
     return ok;
 }
 
+void file_mark_failed(HANDLE h) {
+    if (!bad(h)) mark_failed(h);
+}
+
+int file_flush_start(HANDLE h) {
+    int fd = bad(h) ? -1 : fd_of(h);
+    return fd >= 0 && sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+}
+
 // ---- Reading, writing, positions ----
 
 uint32_t file_read(HANDLE h, void* buf, uint32_t n) {

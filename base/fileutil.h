@@ -43,6 +43,12 @@ HANDLE file_create_new(const void* path, uint32_t access, uint32_t share);
 // Closes the handle; for a replacing handle first puts the new file in place. 1, or 0 when
 // anything failed (a replaced file then keeps its old content).
 int file_close(HANDLE h);
+// Marks a replacing handle failed, as a failed write does: its close then leaves the old
+// file as it was and answers 0. Other handles are left alone.
+void file_mark_failed(HANDLE h);
+// Starts putting what was written so far on the disk without waiting for it, so that the
+// flush of the close finds less left to do; 1 when started.
+int file_flush_start(HANDLE h);
 
 // ---- Reading, writing, positions ----
 

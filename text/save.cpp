@@ -23,6 +23,7 @@
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "settings/cfgsys.h"
+#include "host/cloud.h"
 #include "html/zip.h"
 #include "text/bk.h"
 #include "text/linetab.h"
@@ -142,21 +143,38 @@ std::string remade_breaks(HTEXT t, char nl) {
     return out;
 }
 
+// What a text's content needs on its way out: a code conversion, line breaks remade.
+struct Plan {
+    bool recode = false;
+    char nl = 0;  // the one byte every line break becomes, 0 when they stay
+    uint32_t code = 0, opts = 0;
+    bool any() const { return recode || nl; }
+};
+
+Plan plan_of(HTEXT t, uint32_t flags) {
+    Plan p;
+    p.code = t->code;
+    // Shift-JIS is written as it is but for the forms of its single bytes 0xA0, 0xFD-0xFF.
+    p.recode = p.code != 0 && p.code != CODE_SJISEX && (p.code != CODE_SJIS || code_sjissingles(t));
+    p.opts = nobom_option(flags) | (p.code == CODE_SJIS ? static_cast<uint32_t>(CODE_ASIS) : 0u);
+    if (t->newline == 1) p.nl = '\r';
+    else if (t->newline == 2) p.nl = '\n';
+    return p;
+}
+
 // The content as it must be written: 0 when it needs no conversion (*out null), 1 with
-// the copy in *out (or, asked only, none), -1 when the conversion failed.
+// the copy in *out (or, asked only, none), -1 when the conversion failed. The whole
+// content at once: the reference the piece-wise writer below must equal.
 int encode_copy(HTEXT t, uint32_t flags, HTEXT* out) {
     *out = nullptr;
-    uint32_t code = t->code;
-    int nl = static_cast<int>(t->newline);
-    // Shift-JIS is written as it is but for the forms of its single bytes 0xA0, 0xFD-0xFF.
-    bool recode = code != 0 && code != CODE_SJISEX && (code != CODE_SJIS || code_sjissingles(t));
-    uint32_t opts = nobom_option(flags) | (code == CODE_SJIS ? static_cast<uint32_t>(CODE_ASIS) : 0u);
-    bool rebreak = nl == 1 || nl == 2;
-    if (!recode && !rebreak) return 0;
+    Plan plan = plan_of(t, flags);
+    uint32_t code = plan.code, opts = plan.opts;
+    bool recode = plan.recode;
+    if (!plan.any()) return 0;
     if (flags & TEC_ASK) return 1;
     HTEXT c = nullptr;
-    if (rebreak) {
-        std::string s = remade_breaks(t, nl == 1 ? '\r' : '\n');
+    if (plan.nl) {
+        std::string s = remade_breaks(t, plan.nl);
         c = recode ? code_encode(s.data(), static_cast<int64_t>(s.size()), code, opts) : text_of_bytes(s);
     } else {
         // One piece to convert: the gap goes behind the content.
@@ -171,6 +189,155 @@ int encode_copy(HTEXT t, uint32_t flags, HTEXT* out) {
     return 1;
 }
 
+// ---- Writing in pieces ----
+// A large text is converted and written a piece at a time, so that no second whole copy
+// of it exists during a save. A piece ends only where the code writers are at rest: after
+// an ASCII byte that starts a character of its own. Every writer reads such a byte alone
+// and holds no state past it (no ISO-2022-JP double-byte mode, no UTF-8 high surrogate
+// waiting), so the pieces' output joined is the whole text's output, byte for byte.
+
+// Pieces of 4 MiB: the writers' output buffers of that size take large pages, where those
+// of smaller pieces would be faulted in page by page for every piece anew.
+size_t g_piece = size_t{4} << 20;
+
+bool is_lead_byte(unsigned char c) { return chr_class[c] & CHR_SJISLEAD; }
+
+// Converts and writes runs of the bytes to be written, in order; the bytes not yet known
+// to end at a resting place wait in `pend`.
+class PieceWriter {
+public:
+    PieceWriter(HANDLE h, const Plan& plan) : h_(h), plan_(plan) {}
+
+    bool take(const char* p, size_t n) {
+        if (!ok_ || !n) return ok_;
+        if (!plan_.recode) {
+            if (put(p, n)) file_flush_start(h_);
+            return ok_;
+        }
+        size_t P = pend_.size(), N = P + n;
+        auto at = [&](size_t k) -> unsigned char {
+            return static_cast<unsigned char>(k < P ? pend_[k] : p[k - P]);
+        };
+        // A place q ends a piece when the byte before it is a character of its own: one below
+        // 0x40 (never a three-byte form's tail) that no lead byte takes as its second byte, or
+        // one of 0x40-0x7F after two more ASCII bytes. Bytes before pend's start count as
+        // ASCII: pend starts a character. Never inside CR LF, nor after a CR whose next byte
+        // is still to come.
+        auto ends = [&](size_t q) {
+            unsigned char c = at(q - 1);
+            if (c >= 0x80) return false;
+            if (c == '\r' && (q == N || at(q) == '\n')) return false;
+            unsigned char b = q >= 2 ? at(q - 2) : 0;
+            if (c < 0x40) return !is_lead_byte(b);
+            return b < 0x80 && (q < 3 || at(q - 3) < 0x80);
+        };
+        // Places up to pend's end were tried before; only its end may have become one.
+        size_t lo = std::max<size_t>(P, 1), last = 0;
+        for (size_t q = N; q >= lo; q--)
+            if (ends(q)) {
+                last = q;
+                break;
+            }
+        if (!last) {
+            pend_.append(p, n);
+            return ok_;
+        }
+        size_t from = 0;  // in p
+        if (P) {
+            size_t first = lo;
+            while (!ends(first)) first++;
+            pend_.append(p, first - P);
+            if (!encode(pend_.data(), pend_.size())) return false;
+            pend_.clear();
+            from = first - P;
+        }
+        if (last - P > from && !encode(p + from, last - P - from)) return false;
+        pend_.assign(p + (last - P), n - (last - P));
+        return ok_;
+    }
+
+    // The rest, as the end of the content.
+    bool finish() {
+        if (!ok_) return false;
+        if (plan_.recode && (first_ || !pend_.empty())) return encode(pend_.data(), pend_.size());
+        return ok_;
+    }
+
+private:
+    bool put(const char* p, size_t n) {
+        while (ok_ && n > 0) {
+            uint32_t step = static_cast<uint32_t>(std::min<size_t>(n, WRITE_STEP));
+            if (file_write(h_, p, step) != step) ok_ = false;
+            p += step;
+            n -= step;
+        }
+        return ok_;
+    }
+    // One piece through the code writer; the byte-order mark goes with the first only.
+    bool encode(const char* p, size_t n) {
+        uint32_t opts = plan_.opts | (first_ ? 0u : static_cast<uint32_t>(CODE_NOBOM));
+        first_ = false;
+        HTEXT c = code_encode(n ? p : "", static_cast<int64_t>(n), plan_.code, opts);
+        if (!c) return ok_ = false;
+        put(c->buf, static_cast<size_t>(text_len(c)));
+        text_free(c);
+        // The disk takes each piece while the next is converted, so the flush at the close
+        // has little left to wait for.
+        if (ok_) file_flush_start(h_);
+        return ok_;
+    }
+
+    HANDLE h_;
+    Plan plan_;
+    std::string pend_;
+    bool first_ = true, ok_ = true;
+};
+
+// Writes the content converted as the plan says, in pieces; 1 when every byte went out.
+// A failure part-way marks the handle failed, so a replacing handle keeps the old file.
+int write_pieces(HTEXT t, HANDLE h, const Plan& plan) {
+    PieceWriter w(h, plan);
+    int64_t pc[4];
+    int k = text_splitrange(t, 0, text_len(t), pc);
+    std::string remade;
+    bool cr = false;  // a CR waits for the next byte: with an LF it is part of the break
+    bool ok = true;
+    for (int i = 0; i < k && ok; i++) {
+        const char* p = t->buf + pc[2 * i];
+        const char* end = t->buf + pc[2 * i + 1];
+        while (p < end && ok) {
+            size_t n = std::min(static_cast<size_t>(end - p), g_piece);
+            if (!plan.nl) {
+                ok = w.take(p, n);
+                p += n;
+                continue;
+            }
+            // The line breaks remade as the whole-text copy remakes them.
+            remade.clear();
+            const char* stop = p + n;
+            while (p < stop) {
+                auto* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(stop - p)));
+                const char* e = lf ? lf : stop;
+                if (e > p) {
+                    if (cr) remade += '\r';
+                    cr = e[-1] == '\r';
+                    remade.append(p, static_cast<size_t>(e - p) - (cr ? 1 : 0));
+                }
+                if (!lf) break;
+                cr = false;
+                remade += plan.nl;
+                p = lf + 1;
+            }
+            p = stop;
+            ok = w.take(remade.data(), remade.size());
+        }
+    }
+    if (ok && cr) ok = w.take("\r", 1);
+    ok = ok && w.finish();
+    if (!ok) file_mark_failed(h);
+    return ok ? 1 : 0;
+}
+
 // FTP output is queued for upload by the mail subsystem, which is not there yet: such a
 // text is not written at all rather than written with its upload silently left out.
 bool refuses_ftp(HTEXT t) {
@@ -179,11 +346,21 @@ bool refuses_ftp(HTEXT t) {
     return true;
 }
 
+// How the content goes out: as it is, through a whole copy, or converted in pieces.
+struct Prepared {
+    HTEXT copy = nullptr;
+    bool pieces = false;
+    Plan plan;
+};
+
 // What is to be written, made before any file is opened so that a failure here never
-// leaves an emptied file behind (a replacing handle puts whatever it got in place when it
-// closes). False when the text cannot be written.
-bool prepare(HTEXT t, uint32_t flags, HTEXT* copy) {
-    *copy = nullptr;
+// leaves an emptied file behind; a failure of the piece-wise writer later marks its
+// handle failed instead. A protected document, 8-bit Latin (whose lost characters get one
+// trace line for the whole text) and a window, which needs the new length before writing,
+// take the whole copy. False when the text cannot be written.
+bool prepare(HTEXT t, uint32_t flags, Prepared* out, bool pieces_ok = true) {
+    *out = Prepared();
+    HTEXT* copy = &out->copy;
     if (refuses_ftp(t)) return false;
     // A protected document is kept in a code without a byte-order mark or UTF-16 units, with
     // CR LF: any other is switched to UTF-8.
@@ -196,6 +373,11 @@ bool prepare(HTEXT t, uint32_t flags, HTEXT* copy) {
     // The PDF writer is not there: a PDF text is refused rather than written as plain
     // bytes, which would lose its form.
     if (t->pdf) return false;
+    if (pieces_ok && !t->password && t->code != CODE_EURO) {
+        out->plan = plan_of(t, flags);
+        out->pieces = out->plan.any();
+        return true;
+    }
     if (encode_copy(t, flags, copy) < 0) return false;
     if (!t->password || t->partwin) return true;
     // The protected form is made here too: the copy carries the password for it.
@@ -459,14 +641,18 @@ int backup_copy(HTEXT t, std::string* target) {
 
 // ---- Writing ----
 
-int write_prepared(HTEXT t, HTEXT copy, HANDLE h) { return text_writetext(copy ? copy : t, h); }
+int write_prepared(HTEXT t, const Prepared& w, HANDLE h) {
+    if (w.pieces) return write_pieces(t, h, w.plan);
+    return text_writetext(w.copy ? w.copy : t, h);
+}
 
 // A partially loaded text goes back into its window of the file, in place.
 int write_window(HTEXT t) {
     if (!t->filename || !text_checkcodes(t)) return 0;
     PARTWIN* w = t->partwin;
-    HTEXT copy = nullptr;
-    if (!prepare(t, w->offset ? static_cast<uint32_t>(TEC_NOBOM) : 0u, &copy)) return 0;
+    Prepared prep;
+    if (!prepare(t, w->offset ? static_cast<uint32_t>(TEC_NOBOM) : 0u, &prep, false)) return 0;
+    HTEXT copy = prep.copy;
     HANDLE h = file_open(t->filename, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr);
     if (!is_open(h)) {
         text_free(copy);
@@ -547,6 +733,12 @@ HTEXT text_encodedcopy(HTEXT t, uint32_t flags) {
     return r == 1 ? c : nullptr;
 }
 
+size_t text_savepiece(size_t bytes) {
+    size_t old = g_piece;
+    if (bytes) g_piece = bytes;
+    return old;
+}
+
 int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to) {
     if (!t || !is_open(h) || refuses_ftp(t)) return 0;
     int64_t pc[4];
@@ -574,10 +766,13 @@ int text_writeall(HTEXT t, HANDLE h) { return text_writetext(t, h); }
 
 int text_writecoded(HTEXT t, HANDLE h) {
     if (!t || !is_open(h)) return 0;
-    HTEXT copy = nullptr;
-    if (!prepare(t, 0, &copy)) return 0;
-    int ok = write_prepared(t, copy, h);
-    text_free(copy);
+    // The handle may be any kind, one that keeps whatever it got among them: the content is
+    // made whole before anything is written. A failure marks a replacing handle failed, so
+    // its close keeps the old file rather than putting an empty one in its place.
+    Prepared prep;
+    int ok = prepare(t, 0, &prep, false) ? write_prepared(t, prep, h) : 0;
+    text_free(prep.copy);
+    if (!ok) file_mark_failed(h);
     return ok;
 }
 
@@ -589,8 +784,11 @@ int text_savecheck(HTEXT t, const void* pathx) {
     if (!t) return 0;
     std::string path = path_arg(pathx);
     if (path.empty() || !text_checkcodes(t)) return 0;
-    HTEXT copy = nullptr;
-    if (!prepare(t, 0, &copy)) return 0;
+    // A cloud file's handle writes whatever it got when it closes: it gets the whole copy,
+    // made before the file is opened.
+    Prepared prep;
+    if (!prepare(t, 0, &prep, !mac_is_cloud_path(path.c_str()))) return 0;
+    HTEXT copy = prep.copy;
     int kind = file_kind(path.c_str());
     if (kind < 0) {
         text_free(copy);
@@ -602,7 +800,7 @@ int text_savecheck(HTEXT t, const void* pathx) {
     HANDLE h = file_open_ex(path.c_str(), GENERIC_WRITE, 0, nullptr, flag);
     int ok = 0;
     if (is_open(h)) {
-        ok = write_prepared(t, copy, h);
+        ok = write_prepared(t, prep, h);
         if (!file_close(h)) ok = 0;
         // A file this save made and could not fill goes again; an old one was never touched.
         if (!ok && !existed) file_delete(path.c_str());

@@ -5,8 +5,11 @@
 // beside it, flushed and then renamed over the old one with its mode (the file
 // utilities' replacing handles), so a save that fails part-way leaves the old file and
 // its backup as they were and answers 0. Texts loaded through a partial window are the
-// exception: their window is rewritten inside the file.
+// exception: their window is rewritten inside the file. A text that needs a conversion is
+// converted and written a piece at a time, so a save holds no second copy of it; protected
+// documents, 8-bit Latin, windows and cloud files still get a whole converted copy.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct tagTEXT;
@@ -51,11 +54,17 @@ int text_savecheck(HTEXT t, const void* path);
 int text_savecore(HTEXT t);
 // The code check of characters the text's code cannot hold: 1 go on, 0 cancelled.
 int text_checkcodes(HTEXT t);
-// Writes the text to the open file in its code and line break; 1 on success.
+// Writes the text to the open file in its code and line break; 1 on success. On failure
+// a replacing handle is marked failed, so its close keeps the old file.
 int text_writecoded(HTEXT t, HANDLE h);
 // New text holding the content as it must be written, null when it needs no conversion
-// (or when the conversion fails); with TEC_ASK the answer is (HTEXT)1 or null.
+// (or when the conversion fails); with TEC_ASK the answer is (HTEXT)1 or null. The whole
+// content is converted at once; saves convert and write it in pieces instead, to the same
+// bytes.
 HTEXT text_encodedcopy(HTEXT t, uint32_t flags);
+// The size of the pieces of the text a save converts and writes at a time (4 MiB at
+// first); a test sets its own to place their ends. Returns the previous size; 0 keeps it.
+size_t text_savepiece(size_t bytes);
 // The whole text unchanged; text_writeall is the same.
 int text_writetext(HTEXT t, HANDLE h);
 int text_writeall(HTEXT t, HANDLE h);

@@ -1,6 +1,7 @@
 #include "text/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "base/str.h"
 #include "base/strfield.h"
 #include "search/re.h"
+#include "text/searchfold.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -56,20 +58,118 @@ inline bool in_second(HTEXT t, int64_t phys) {
     return t->gapend > t->gapstart && static_cast<uint64_t>(phys) >= t->gapend;
 }
 
+inline bool in_gap(HTEXT t, int64_t phys) {
+    return t->gapend > t->gapstart && static_cast<uint64_t>(phys) >= t->gapstart && static_cast<uint64_t>(phys) < t->gapend;
+}
+
+// chr_seqlen at p with nine bytes readable: one-byte and plain two-byte characters here,
+// the rest (a variant selector may follow a pair) by it.
+inline int len_inplace(const char* p) {
+    unsigned c = ub(p);
+    if (c < 0x80) return (c == '\r' && p[1] == '\n') ? 2 : 1;
+    if ((chr_class[c] & CHR_SJISLEAD) && (chr_class[ub(p + 1)] & CHR_SJISTRAIL) && ub(p + 2) != 0xA0) return 2;
+    return chr_seqlen(p, 0);
+}
+
+// The start of the character that holds c, when the run of lead-range bytes before c
+// tells it; lo is a known character start at or before c, pe the piece's end. The byte
+// before that run ends a character (below 0x40 it always does, but for a CR before LF;
+// above, when no longer character can be around it, it is a single byte or a trail), and
+// each byte of the run is a valid trail, so the run is made of pairs from its start: c
+// starts a character when the run's length is even. -1 when the bytes leave it open (a
+// selector starting at c would join the pair before).
+int64_t start_by_run(const char* buf, int64_t lo, int64_t c, int64_t pe) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(buf);
+    if (c < lo || c >= pe || b[c] == 0xA0) return -1;
+    int64_t j = c - 1;
+    while (j >= lo && (chr_class[b[j]] & CHR_SJISLEAD)) j--;
+    if (j >= lo && b[j] >= 0x40) {
+        // Not an extended-form lead and not inside such a character or a selector.
+        for (int64_t i = std::max(lo, j - 8); i <= j; i++)
+            if (b[i] == 0x80 || b[i] == 0xA0) return -1;
+    }
+    int64_t k = c - (j + 1);
+    if (k == 0 && j >= lo && b[j] == '\r') return -1;  // CR LF, or a selector's end
+    if (k % 2 == 0) return c;
+    // c follows a lead byte: a trail there makes one character of both.
+    return (chr_class[b[c]] & CHR_SJISTRAIL) ? c - 1 : c;
+}
+
+// chr_tohalfwidth from a table made once: the folding matcher asks it for most characters.
+// It reads the class table, so the table waits for chr_init.
+uint16_t half_width(const char* p) {
+    if (!(chr_class[0x81] & CHR_SJISLEAD)) return chr_tohalfwidth(p);
+    static const std::array<uint16_t, 3 * 256> table = [] {
+        std::array<uint16_t, 3 * 256> v{};
+        for (unsigned i = 0; i < v.size(); i++) {
+            char two[3] = {static_cast<char>(0x81 + i / 256), static_cast<char>(i % 256), 0};
+            v[i] = chr_tohalfwidth(two);
+        }
+        return v;
+    }();
+    unsigned lead = ub(p);
+    if (lead < 0x81 || lead > 0x83) return 0;
+    return table[(lead - 0x81) * 256 + ub(p + 1)];
+}
+
+// The start of the character that holds at by start_by_run, the piece's start being a
+// line start; -1 to step instead.
+int64_t start_quick(HTEXT t, int64_t at) {
+    int64_t ps = in_second(t, at) ? static_cast<int64_t>(t->gapend) : 0;
+    // Records start lines anywhere.
+    if (t->recsize || at < ps || in_gap(t, at)) return -1;
+    return start_by_run(t->buf, ps, at, piece_end(t, at));
+}
+
+// Rising positions, in place for the usual lines and on the heap past that: a matcher
+// pass makes one cache for only a few candidates.
+class Marks {
+public:
+    bool empty() const { return n_ == 0; }
+    int64_t front() const { return data()[0]; }
+    int64_t back() const { return data()[n_ - 1]; }
+    const int64_t* begin() const { return data(); }
+    const int64_t* end() const { return data() + n_; }
+    void clear() { n_ = 0; }
+    void reset(int64_t v) {
+        n_ = 0;
+        push_back(v);
+    }
+    void push_back(int64_t v) {
+        if (n_ < INPLACE) {
+            inplace_[n_++] = v;
+            return;
+        }
+        if (n_ == INPLACE) heap_.assign(inplace_, inplace_ + INPLACE);
+        heap_.push_back(v);
+        n_++;
+    }
+
+private:
+    static constexpr size_t INPLACE = 32;
+    const int64_t* data() const { return n_ > INPLACE ? heap_.data() : inplace_; }
+    int64_t inplace_[INPLACE];
+    size_t n_ = 0;
+    std::vector<int64_t> heap_;
+};
+
 // Character starts as text_chrstart finds them, for the candidates of one matcher pass.
 // Stepping from the line start for every candidate is quadratic on a long line; the
 // candidates come in order (rising forward, falling backward), so stepping goes on from
 // the highest start known in the same line, and a falling candidate steps from the
 // nearest of the starts kept every MARK_STEP bytes on the way up. Within a line the
 // steps from its start pass every start found there, so the answers are the same.
+// Most candidates are answered from the bytes just before them (start_by_run) first.
 class StartCache {
 public:
-    explicit StartCache(HTEXT t) : t_(t) {}
+    explicit StartCache(HTEXT t) : t_(t), quick_(!text_foldscanrefon()) {}
 
     int64_t start_of(int64_t at) {
+        int64_t quick = quick_ ? quick_start(at) : -1;
+        if (quick >= 0) return quick;
         if (marks_.empty() || at < marks_.front() || in_second(t_, at) != in_second(t_, marks_.front()) ||
             (at > last_ && break_between(last_, at))) {
-            marks_.assign(1, text_linestart(t_, at));
+            marks_.reset(text_linestart(t_, at));
             last_ = marks_.front();
             if (last_ < 0) {
                 marks_.clear();
@@ -88,6 +188,8 @@ public:
 private:
     static constexpr int64_t MARK_STEP = 16;
 
+    int64_t quick_start(int64_t at) const { return start_quick(t_, at); }
+
     // Whether a byte that may end a line (LF; a CR in CR mode) lies in [a, b): a line
     // start may then lie between.
     bool break_between(int64_t a, int64_t b) const {
@@ -96,10 +198,12 @@ private:
         return (t_->lineflags[0] & TLF0_CRMODE) && memchr(t_->buf + a, '\r', n);
     }
 
-    // The start of the character that holds at, stepping from the start q.
+    // The start of the character that holds at, stepping from the start q. Far from the
+    // piece's end a character's length is read in place; the common kinds directly.
     int64_t step(int64_t q, int64_t at, bool keep) {
+        int64_t pe = piece_end(t_, q);
         while (q < at) {
-            int n = text_chrlenat(t_, q);
+            int n = quick_ && q + 9 <= pe && !in_gap(t_, q) ? len_inplace(t_->buf + q) : text_chrlenat(t_, q);
             if (n <= 0 || q + n > at) break;
             q += n;
             if (keep && q - marks_.back() >= MARK_STEP) marks_.push_back(q);
@@ -108,13 +212,20 @@ private:
     }
 
     HTEXT t_;
-    std::vector<int64_t> marks_;  // rising starts in one line; the first is its line start
-    int64_t last_ = -1;           // the highest start reached in that line
+    bool quick_;         // off for the reference of the differential tests
+    Marks marks_;        // rising starts in one line; the first is its line start
+    int64_t last_ = -1;  // the highest start reached in that line
 };
 
 // The match [at, at + n) ends on a character boundary of the text (a plain backward
 // match may continue past the gap).
 bool char_end(HTEXT t, int64_t at, int64_t n) {
+    // Well inside a piece the characters are read in place.
+    if (!in_gap(t, at) && at + n + 9 <= piece_end(t, at) && !text_foldscanrefon()) {
+        int64_t q = at, e = at + n;
+        while (q < e) q += len_inplace(t->buf + q);
+        return q == e;
+    }
     int64_t q = text_logpos(t, at), e = q + n;
     while (q < e) {
         int k = text_chrlenat(t, text_physpos(t, q));
@@ -429,7 +540,7 @@ int64_t match_otherchr(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     return -1;
 }
 
-int64_t match_exact(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
+int64_t match_exact_ref(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     StartCache sc(t);
     const char* pat = sp->pattern;
     int64_t n = sp->len;
@@ -461,7 +572,109 @@ int64_t match_exact(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     return -1;
 }
 
-int64_t match_case(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
+// Candidates that must start characters (outside byte mode): the scan may leave out
+// sure trail bytes, from where the piece's bytes begin. Records start lines anywhere, so
+// not there.
+int64_t starts_floor(HTEXT t, const SEARCHPAT* sp, int64_t from) {
+    if ((sp->state & SPS_BYTES) || t->recsize) return -1;
+    return in_second(t, from) ? static_cast<int64_t>(t->gapend) : 0;
+}
+
+// A filter of this thread's kept ones, or built here for a matcher that runs inside
+// another's check (a word of an AND list), which must not replace the outer one's.
+class ScanHold {
+public:
+    ScanHold() { depth()++; }
+    ~ScanHold() { depth()--; }
+    const FOLDSCAN* exact(const char* pat, int64_t n, bool nocase) {
+        if (depth() == 1) return foldscan_exactkept(pat, n, nocase);
+        foldscan_exact(&own_, pat, n, nocase);
+        return &own_;
+    }
+    const FOLDSCAN* fold(const SEARCHPAT* sp) {
+        if (depth() == 1) return foldscan_foldkept(sp);
+        foldscan_fold(&own_, sp);
+        return &own_;
+    }
+
+private:
+    static int& depth() {
+        thread_local int d = 0;
+        return d;
+    }
+    FOLDSCAN own_;
+};
+
+// The candidates of a skip scan, rising or falling, through take until it takes one.
+// Should a check move the gap (it looks for the other words of an AND list), the bytes
+// change: the scan then reads them again from the next position, as a comparison at
+// every position would.
+template <typename F>
+int64_t scan_each(HTEXT t, const FOLDSCAN* fs, int64_t lo, int64_t hi, int64_t limit, int64_t floor, bool down,
+                  F& take) {
+    struct Ctx {
+        HTEXT t;
+        F* take;
+        uint64_t gs, ge;
+        char* buf;
+        bool moved;
+    } ctx{t, &take, 0, 0, nullptr, false};
+    FOLDTAKE call = [](void* p, int64_t x) {
+        Ctx* c = static_cast<Ctx*>(p);
+        if ((*c->take)(x)) return true;
+        c->moved = c->t->gapstart != c->gs || c->t->gapend != c->ge || c->t->buf != c->buf;
+        return c->moved;
+    };
+    while (lo < hi) {
+        ctx.gs = t->gapstart;
+        ctx.ge = t->gapend;
+        ctx.buf = t->buf;
+        ctx.moved = false;
+        int64_t c = down ? foldscan_last(fs, t->buf, lo, hi, limit, floor, call, &ctx)
+                         : foldscan_first(fs, t->buf, lo, hi, limit, floor, call, &ctx);
+        if (c < 0 || !ctx.moved) return c;
+        if (down)
+            hi = c;
+        else
+            lo = c + 1;
+    }
+    return -1;
+}
+
+// Exact: candidates from the skip scan over the whole pattern. Backward, a match starting
+// in the last bytes of the range may run on past its end (and past the gap): those few
+// starts are tried first as the reference tries them.
+int64_t match_exact(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
+    // One position at a time the C library's search of the whole pattern is faster.
+    if ((sp->state & SPS_ANCHORED) || text_foldscanrefon() || !foldscan_vectored())
+        return match_exact_ref(t, from, to, sp);
+    const char* pat = sp->pattern;
+    int64_t n = sp->len;
+    ScanHold hold;
+    const FOLDSCAN* scan = hold.exact(pat, n, false);
+    StartCache sc(t);
+    int64_t last = to - n;  // the last start whose match ends within the range
+    bool back = sp->flags & SRCH_BACKWARD;
+    if (back) {
+        int64_t q = to, low = std::max(from, last + 1);
+        while (q > low) {
+            auto* hit = static_cast<const char*>(memrchr(t->buf + low, ub(pat), static_cast<size_t>(q - low)));
+            if (!hit) break;
+            int64_t at = hit - t->buf;
+            if (equal_at(t, at, pat, n) && accept(t, sp, at, n, 1, &sc)) return text_logpos(t, at);
+            q = at;
+        }
+    }
+    auto take = [&](int64_t c) {
+        return memcmp(t->buf + c, pat, static_cast<size_t>(n)) == 0 && accept(t, sp, c, n, 1, &sc);
+    };
+    int64_t r = scan_each(t, scan, from, last + 1, to, starts_floor(t, sp, from), back, take);
+    return r < 0 ? -1 : text_logpos(t, r);
+}
+
+// The case-only and folding matchers as they compare at every position: the reference
+// the skip scans below must agree with.
+int64_t match_case_ref(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     const char* pat = sp->pattern;
     int64_t n = sp->len;
     unsigned c = ub(pat);
@@ -484,7 +697,7 @@ int64_t match_case(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     return -1;
 }
 
-int64_t match_fold(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
+int64_t match_fold_ref(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
     // Forward candidates step by characters from the start, so the start itself must be
     // one: a range may begin on a trail byte.
     bool aligned = (sp->state & SPS_BYTES) || char_start(t, from);
@@ -514,6 +727,77 @@ int64_t match_fold(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
         at += k > 0 ? k : 1;
     }
     return -1;
+}
+
+// The first byte after the last byte below 0x40 (CR aside) in [at, c), or at when there
+// is none. Such a byte is always the last byte of its character (a one-byte character, the
+// LF of CR LF, the end of a variant selector), so stepping by characters from at passes the
+// start after it: stepping may go on from there.
+int64_t sync_after(const char* buf, int64_t at, int64_t c) {
+    for (int64_t y = c - 1; y >= at; y--) {
+        unsigned b = ub(buf + y);
+        if (b < 0x40 && b != '\r') return y + 1;
+    }
+    return at;
+}
+
+int64_t match_case(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
+    if ((sp->state & SPS_ANCHORED) || text_foldscanrefon()) return match_case_ref(t, from, to, sp);
+    const char* pat = sp->pattern;
+    int64_t n = sp->len;
+    int64_t last = to - n;  // the last start whose match ends within the range
+    if (last < from) return -1;
+    ScanHold hold;
+    const FOLDSCAN* scan = hold.exact(pat, n, true);
+    StartCache sc(t);
+    auto take = [&](int64_t c) {
+        bool same = scan->verbatim ? memcmp(t->buf + c, pat, static_cast<size_t>(n)) == 0 : nicmp_chars(t->buf + c, pat, n);
+        return same && accept(t, sp, c, n, 1, &sc);
+    };
+    int64_t r = scan_each(t, scan, from, last + 1, to, starts_floor(t, sp, from), sp->flags & SRCH_BACKWARD, take);
+    return r < 0 ? -1 : text_logpos(t, r);
+}
+
+int64_t match_fold(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
+    if ((sp->state & SPS_ANCHORED) || text_foldscanrefon()) return match_fold_ref(t, from, to, sp);
+    ScanHold hold;
+    const FOLDSCAN* scan = hold.fold(sp);
+    StartCache sc(t);
+    if (sp->flags & SRCH_BACKWARD) {
+        auto take = [&](int64_t c) {
+            int n = text_foldmatch(t->buf + c, sp, t);
+            return n > 0 && accept(t, sp, c, n, 1, &sc);
+        };
+        // Backward candidates must start characters: sure trail bytes are left out.
+        int64_t r = scan_each(t, scan, from, to, to, starts_floor(t, sp, from), true, take);
+        return r < 0 ? -1 : text_logpos(t, r);
+    }
+    // Forward candidates are the character starts met stepping from the first one; at is
+    // the next of them still to be reached.
+    int64_t at = from, known = start_quick(t, from);
+    if (!(sp->state & SPS_BYTES) && !(known >= 0 ? known == from : char_start(t, from))) {
+        int64_t c = text_chrstart(t, from);
+        int k = text_chrlenat(t, c);
+        at = c + (k > 0 ? k : 1);
+    }
+    int64_t pe = piece_end(t, at);
+    auto take = [&](int64_t c) {
+        if (c < at) return false;  // inside a character
+        if (at < c) {
+            int64_t start = start_by_run(t->buf, at, c, pe);
+            at = start >= 0 ? start : sync_after(t->buf, at, c);
+            while (at < c) {
+                int k = at + 9 <= pe ? len_inplace(t->buf + at) : text_chrlenat(t, at);
+                at += k > 0 ? k : 1;
+            }
+            if (at != c) return false;
+        }
+        int n = text_foldmatch(t->buf + c, sp, t);
+        return n > 0 && accept(t, sp, c, n, 0, &sc);
+    };
+    // Stepping from at never lands on a sure trail byte past it: those are left out.
+    int64_t r = at < to ? scan_each(t, scan, at, to, to, at, false, take) : -1;
+    return r < 0 ? -1 : text_logpos(t, r);
 }
 
 }  // namespace
@@ -698,19 +982,25 @@ int text_foldmatch(const char* p, SEARCHPAT* sp, HTEXT t) {
     const char* pend = pat + sp->len;
     const char* q = p;
     bool nocase = sp->flags & SRCH_NOCASE, nowidth = sp->flags & SRCH_NOWIDTH, skip = sp->flags & SRCH_SKIPSYM;
+    // Characters well inside the piece are read in place (not for the reference).
+    int64_t pe = text_foldscanrefon() ? -1 : piece_end(t, p - t->buf);
+    auto len_at = [t, pe](const char* x) {
+        int64_t o = x - t->buf;
+        return o >= 0 && o + 9 <= pe && !in_gap(t, o) ? len_inplace(x) : text_chrlenat(t, o);
+    };
     while (pat < pend) {
         if (q >= end) return 0;
-        int k = text_chrlenat(t, q - t->buf);
+        int k = len_at(q);
         if (skip && pat > sp->pattern) {
             while (q < end && !text_iswordchr(q)) {
                 q += k > 0 ? k : 1;
-                k = text_chrlenat(t, q - t->buf);
+                k = len_at(q);
             }
             if (q >= end) return 0;
         }
         if (k <= 0 || q + k > end || k >= 6) return 0;
         if (k == 2 && nowidth) {
-            if (uint16_t h = chr_tohalfwidth(q)) {
+            if (uint16_t h = half_width(q)) {
                 unsigned c = h & 0xFF;
                 if (nocase) c = upper(c);
                 unsigned pc = ub(pat);
@@ -732,7 +1022,8 @@ int text_foldmatch(const char* p, SEARCHPAT* sp, HTEXT t) {
             q++;
             continue;
         }
-        if (pend - pat < k || memcmp(q, pat, static_cast<size_t>(k)) != 0) return 0;
+        if (pend - pat < k) return 0;
+        if (k == 2 ? (q[0] != pat[0] || q[1] != pat[1]) : memcmp(q, pat, static_cast<size_t>(k)) != 0) return 0;
         pat += k;
         q += k;
     }

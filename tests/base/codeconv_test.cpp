@@ -184,6 +184,11 @@ TEST_F(CodeConv, DecodeCases) {
         {CODE_JIS, "\x0E\x31\x0F\x31", "\xB1" "1"},
         {CODE_JIS, ESCB + "\x24\x22\n\x24\x22", "\x82\xA0\n$\""},  // a line end leaves both modes
         {CODE_JIS, "\x1B(I\x31\r\x31", "\xB1\r1"},
+        // A byte the reader acts on is no pair's second byte: the first is dropped alone.
+        {CODE_JIS, ESCB + "\x24\r\n\x24\x22", "\r\n$\""},
+        {CODE_JIS, ESCB + "\x24\x1B(Bb", "b"},
+        {CODE_JIS, ESCB + "\x24\x0F\x24\x22", "\x82\xA0"},
+        {CODE_JIS, ESCB + "\x24\n", "\n"},
         {CODE_JIS, "a\x1B", "a"},
         {CODE_JIS, "\x1B$", "$"},
         {CODE_JIS, "\x1Bx1", "x1"},
@@ -192,6 +197,12 @@ TEST_F(CodeConv, DecodeCases) {
         {CODE_EUC, "\xAD\xA1\xFC\xF1", "\x87\x40\xEE\xEF"},  // NEC row 13, NEC-selected row 92
         {CODE_EUC, "a\xA4", "a"},
         {CODE_EUC, "\x8E", ""},
+        // An ASCII byte is no second byte: the first byte alone is dropped (as Python's
+        // euc_jp codec with errors='ignore' reads them), the line end stays.
+        {CODE_EUC, "a\xA4\nb", "a\nb"},
+        {CODE_EUC, "a\xA4\r\nb\xA4 ", "a\r\nb "},
+        {CODE_EUC, "a\x8F\nb\x8F\xB0\r\n", "a\nb\r\n"},
+        {CODE_EUC, "\x8E\n", "\n"},
         // A JIS X 0212 character takes its three bytes and keeps the pairs after it whole.
         {CODE_EUC, "\x8F\xB0\xA1\xA4\xA2", "\x81\x45\x82\xA0"},
         {CODE_EUC, "\x8F\xB0", ""},
@@ -251,7 +262,7 @@ TEST_F(CodeConv, EncodeCases) {
         {CODE_UTF, "\xA0\xB8\x62" "A", "\xED\xA1\x82" "A"},
         {CODE_UTF, "\xA0\xB8\x62", "\xED\xA1\x82"},
         {CODE_UTF, "\xA0\xC2\x67", "\xED\xBE\x9F"},
-        {CODE_UTF, "\xFD" "a\x82\x0A", "a"},  // bytes that start no character, a lead without its trail
+        {CODE_UTF, "\xFD" "a\x82\x0A", "a\n"},  // bytes that start no character, a lead without its trail
         // A three-byte lead without its two tail bytes starts no character either.
         {CODE_UTF, "\xA0\r\nb\x80" "A\n", "\r\nbA\n"},
         // ISO-2022-JP.
@@ -290,6 +301,62 @@ TEST_F(CodeConv, EncodeCases) {
     };
     for (const Case& c : cases) EXPECT_EQ(hex(enc(c.in, c.code, c.opt)), hex(c.out)) << c.code << " " << hex(c.in);
     EXPECT_EQ(take(code_encode2("A", -1, CODE_UTFB)), "\xEF\xBB\xBF" "A");
+}
+
+// A lead byte whose next byte is no trail byte (a line end, a space, any byte below 0x40,
+// 0x7F) starts no character: every writer drops it alone and writes the next byte as a
+// character of its own, so a stray lead never takes a line end with it; the Shift-JIS
+// writer keeps both. A lead before a trail byte ("A") stays a two-byte code. The Unicode
+// codes against Python's cp932 codec with errors='ignore' on the same bytes.
+TEST_F(CodeConv, LeadWithoutTrailKeepsTheNextByte) {
+    const char leads[] = {'\x81', '\x9F', '\xE0', '\xFC'};
+    const string lone[] = {"\n", "\r\n", " ", "\t", string(1, '\0'), "?", "\x7F"};
+    const uint32_t unicode[] = {CODE_UTF, CODE_UTFB, CODE_UNI, CODE_UNIB, CODE_UNIBE};
+    string all;
+    for (char lead : leads) {
+        for (const string& f : lone) {
+            const string in = "a" + string(1, lead) + f + "b", kept = "a" + f + "b";
+            all += in;
+            for (uint32_t code : unicode)
+                for (uint32_t opt : {0u, uint32_t(CODE_NOBOM)})
+                    EXPECT_EQ(hex(enc(in, code, opt)), hex(enc(kept, code, opt))) << code << " " << hex(in);
+            for (uint32_t code : {CODE_EUC, CODE_JIS, CODE_EURO})
+                EXPECT_EQ(hex(enc(in, code)), hex(kept)) << code << " " << hex(in);
+            EXPECT_EQ(hex(enc(in, CODE_SJIS)), hex(in));
+            EXPECT_EQ(hex(enc(in, CODE_SJIS, CODE_ASIS)), hex(in));
+        }
+        const string pair = "a" + string(1, lead) + "Ab";  // 0x41 is a trail byte
+        all += pair;
+        EXPECT_EQ(enc(pair, CODE_UTF).size(), 5u) << hex(pair);
+        EXPECT_EQ(enc(pair, CODE_UNIB).size(), 6u) << hex(pair);
+        EXPECT_EQ(hex(enc(pair, CODE_SJIS)), hex(pair));
+        const string euc = enc(pair, CODE_EUC), jis = enc(pair, CODE_JIS);
+        EXPECT_TRUE(euc.size() == 4 && uint8_t(euc[1]) >= 0xA1 && uint8_t(euc[2]) >= 0xA1) << hex(euc);
+        EXPECT_EQ(jis.size(), 10u) << hex(jis);  // a, ESC $ B, the pair, ESC ( J, b
+    }
+    // The literal bytes once, with and without a mark.
+    EXPECT_EQ(hex(enc("a\x82\r\nb", CODE_UTF)), hex("a\r\nb"));
+    EXPECT_EQ(hex(enc("a\x82\nb", CODE_UNI)), hex(string("\xFF\xFE" "a\0\n\0" "b\0", 8)));
+    EXPECT_EQ(hex(enc("a\x82\nb", CODE_UNIBE, CODE_NOBOM)), hex(string("\0a\0\n\0b", 6)));
+    EXPECT_EQ(hex(enc("a\x82\nb", CODE_UTFB)), hex("\xEF\xBB\xBF" "a\nb"));
+    // A lead before a byte that starts no character either: both go; the line end stays.
+    EXPECT_EQ(hex(enc("a\x82\xFD\n", CODE_UTF)), hex("a\n"));
+    EXPECT_EQ(hex(enc("a\x82\xFD\n", CODE_EUC)), hex("a\n"));
+    // A lead at the very end: dropped on the way to Unicode, a failure for the others.
+    EXPECT_EQ(hex(enc("a\n\x82", CODE_UTF)), hex("a\n"));
+    EXPECT_EQ(enc("a\n\x82", CODE_EUC), "(null)");
+    EXPECT_EQ(enc("a\n\x82", CODE_JIS), "(null)");
+    EXPECT_EQ(enc("a\n\x82", CODE_SJIS), "(null)");
+
+    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+    for (const char* form : {"utf-8", "utf-16-le", "utf-16-be"}) {
+        string want = run(string("python3 -c \"import sys; sys.stdout.buffer.write(sys.stdin.buffer.read()"
+                                 ".decode('cp932', 'ignore').encode('") +
+                              form + "'))\"",
+                          all);
+        uint32_t code = form[4] == '8' ? CODE_UTF : form[7] == 'l' ? CODE_UNIB : CODE_UNIBE;
+        EXPECT_SAME(enc(all, code, CODE_NOBOM), want);
+    }
 }
 
 TEST_F(CodeConv, LatinDropsWhatItCannotHoldAndSaysSo) {
@@ -442,6 +509,29 @@ TEST_F(CodeConv, Iso2022JpAgreesWithNkf) {
     EXPECT_SAME(meaning(dec(ours, CODE_JIS)), meaning(run("nkf --ic=CP932 --oc=CP932 -X", internal)));
 }
 
+// The bytes of s with every lead byte whose next byte is no trail byte taken out, read
+// by the unit conversion's rules: for the writers such a lead starts no character and
+// the byte after it stays, where the unit conversion drops both.
+string without_lone_leads(const string& s) {
+    string out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = uint8_t(s[i]);
+        size_t k = 1;
+        if ((chr_class[c] & CHR_SJISLEAD) && i + 1 < s.size()) {
+            if (!(chr_class[uint8_t(s[i + 1])] & CHR_SJISTRAIL)) {
+                i++;
+                continue;
+            }
+            k = 2;
+        } else if ((chr_class[c] & CHR_EXLEAD) && code_extail(s.data() + i, int64_t(s.size() - i))) {
+            k = std::min<size_t>(3, s.size() - i);
+        }
+        out.append(s, i, k);
+        i += k;
+    }
+    return out;
+}
+
 // Random and broken bytes through every converter: no crash, no read beyond the input
 // (the sanitizer watches), and the only failures the documented ones.
 TEST_F(CodeConv, BrokenInputNeverCrashes) {
@@ -463,10 +553,12 @@ TEST_F(CodeConv, BrokenInputNeverCrashes) {
         // Heap copies of the exact length, so a read past the end is caught.
         std::vector<char> in(s.begin(), s.end());
         const char* p = in.empty() ? "" : in.data();
-        // The one-pass writers read characters exactly as the unit conversion does, and
-        // every unit comes back from UTF-8 and UTF-16, lone surrogates included.
-        std::vector<uint16_t> w(in.size() + 1);
-        int64_t k = code_mbtow(p, int64_t(in.size()), w.data(), int64_t(w.size()));
+        // The one-pass writers read characters as the unit conversion does but for a
+        // lead without its trail, and every unit comes back from UTF-8 and UTF-16, lone
+        // surrogates included.
+        string kept = without_lone_leads(s);
+        std::vector<uint16_t> w(kept.size() + 1);
+        int64_t k = code_mbtow(kept.data(), int64_t(kept.size()), w.data(), int64_t(w.size()));
         string le(reinterpret_cast<const char*>(w.data()), size_t(k) * 2);
         ASSERT_EQ(hex(enc(s, CODE_UNIB)), hex(le)) << hex(s);
         string canon(size_t(3 * k), '\0');
