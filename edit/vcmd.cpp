@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/datetime.h"
 #include "edit/caret.h"
@@ -35,6 +36,42 @@ void notify_parent(HVIEW v, uint32_t id, bool send) {
         SendMessage(parent, WM_CHILDNOTIFY, id, int64_t(intptr_t(v->hwnd)));
     else
         PostMessage(parent, WM_CHILDNOTIFY, id, int64_t(intptr_t(v->hwnd)));
+}
+
+// One entry per open bracket, the innermost last: the view and its window at the open, and for
+// an outer open the text whose undo group it began. A command may end its own view (a tab closed
+// from inside its save prompt); the record is freed with the window, so the close must learn
+// that from the window alone.
+struct OpenBracket {
+    HVIEW view;
+    HWND window;
+    HTEXT text;
+};
+std::vector<OpenBracket> g_open;
+// Brackets a macro opens and never closes must not grow the list without end; a bracket past
+// this depth is closed without the check.
+constexpr size_t kMaxOpen = 4096;
+
+// Takes the innermost open entry of the view off the list into *e; false when there is none (a
+// close without its open).
+bool take_entry(HVIEW v, OpenBracket* e) {
+    for (size_t i = g_open.size(); i-- > 0;) {
+        if (g_open[i].view != v) continue;
+        *e = g_open[i];
+        g_open.erase(g_open.begin() + std::ptrdiff_t(i));
+        return true;
+    }
+    return false;
+}
+
+// Whether the view still lives in the window it had (a view without a window cannot be closed).
+bool still_alive(HVIEW v, HWND w) { return !w || (IsWindow(w) && w->view == v); }
+
+// A view that died inside its bracket leaves the undo group open; a text that outlived it (shown
+// in another view) gets it closed. Pool slots are never returned to the system, so a freed text
+// is read safely.
+void close_orphan_group(HTEXT t) {
+    if (t && text_ishandle(t) && t->inuse) undo_group(t, 1);
 }
 
 bool g_today_fixed = false;
@@ -120,6 +157,8 @@ const char* vcmd_find_datestamp(HTEXT t, int64_t phys) {
 void vcmd_begin(HVIEW v) {
     if (!v) return;
     CMDBRACKET& b = v->cb;
+    const bool outer = b.nest == 0;
+    if (g_open.size() < kMaxOpen) g_open.push_back({v, v->hwnd, outer ? v->text : nullptr});
     if (b.nest++ != 0) return;
     caret_to_text(v);
     if (b.hllen && !(b.flags & CB_HLKEEP)) {
@@ -142,24 +181,44 @@ void vcmd_begin(HVIEW v) {
 }
 
 void vcmd_end(HVIEW v, int32_t id) {
-    if (!v || !v->cb.nest) return;
+    if (!v) return;
+    OpenBracket e{};
+    if (take_entry(v, &e) && !still_alive(v, e.window)) {
+        close_orphan_group(e.text);
+        return;
+    }
+    if (!v->cb.nest) return;
     CMDBRACKET& b = v->cb;
     if (--b.nest != 0 || !v->text) return;
     HTEXT t = v->text;
+    // The events below reach hooks, which may close the view as well.
+    HWND w = v->hwnd;
+    auto died = [&] {
+        if (still_alive(v, w)) return false;
+        close_orphan_group(t);
+        return true;
+    };
     int64_t old = b.offset, now = caret_offset(v);
     if (v->ownlines) {
-        if (uint32_t(v->caretdisp) != b.line) vcmd_send_event(v, VEV_LINE_CHANGED, b.line);
+        if (uint32_t(v->caretdisp) != b.line) {
+            vcmd_send_event(v, VEV_LINE_CHANGED, b.line);
+            if (died()) return;
+        }
     } else if (now != old || uint32_t(v->caretdisp) != b.line || (b.flags & CB_FORCE)) {
         int64_t c = old >= 0 ? view_line_of_pos(v, old) : 0;
         if (uint32_t(v->kind) == VIEWKIND_OUTLINE && id == VCMD_BS && vcmd_can_type_here(v) &&
             uint32_t(v->caretdisp) == b.line && c != v->caretdisp)
             c = v->caretdisp;
         vcmd_send_event(v, VEV_CARET_MOVED, old);
+        if (died()) return;
         if (c != v->caretdisp || (b.flags & CB_FORCE)) {
             int64_t lo = old >= 0 ? text_linenum(t, old) : 0, ln = now >= 0 ? text_linenum(t, now) : 0;
             vcmd_send_event(v, VEV_LINE_CHANGED, c);
-            if (lo != ln || uint32_t(v->kind) == VIEWKIND_DIARY || (b.flags & CB_FORCE))
+            if (died()) return;
+            if (lo != ln || uint32_t(v->kind) == VIEWKIND_DIARY || (b.flags & CB_FORCE)) {
                 vcmd_send_event(v, VEV_PARA_CHANGED, lo);
+                if (died()) return;
+            }
             if (v->hwnd) PostMessage(v->hwnd, WM_ASYNCNOTIFY, VEV_COLUMN_ALIGN, 2147483647);
         }
         if (uint32_t(v->kind) == VIEWKIND_PROPLIST) {
@@ -169,6 +228,7 @@ void vcmd_end(HVIEW v, int32_t id) {
             view_caret_enable(v, 0);
         }
         vcmd_send_event(v, VEV_STATE_CHANGED, 0);
+        if (died()) return;
         caret_follow_views(v, now, 0);
     }
     caret_track_end(v);
@@ -180,8 +240,14 @@ void vcmd_end(HVIEW v, int32_t id) {
         b.flags &= uint16_t(~CB_FREEZE);
         view_lock_redraw(v, id ? VLR_END : VLR_END | VLR_NOREDRAW);
     }
-    if ((t->modified ? 1 : 0) != (b.flags & CB_MODIFIED)) vcmd_send_event(v, VEV_MODIFIED_CHANGED, 0);
-    if (uint32_t(t->modcount) != b.changes) vcmd_send_event(v, VEV_TEXT_CHANGED, 0);
+    if ((t->modified ? 1 : 0) != (b.flags & CB_MODIFIED)) {
+        vcmd_send_event(v, VEV_MODIFIED_CHANGED, 0);
+        if (died()) return;
+    }
+    if (uint32_t(t->modcount) != b.changes) {
+        vcmd_send_event(v, VEV_TEXT_CHANGED, 0);
+        if (died()) return;
+    }
     undo_group(t, 1);
     if (id != 0 && id != int32_t(MODE_FORM2) && id != int32_t(MODE_FORM3)) {
         b.lastcmd = id;

@@ -256,7 +256,8 @@ FRAMEWALK frame_tabs_walk(EDITFRAME* f, uint32_t op, HWND except_tab, int flags)
                 if (!t || !asked(t)) w.result++;
                 break;
             case WALK_LIST_PATHS:
-                if (t && t->filename && f->name_list) {
+                // An untitled text carries a default name too, but no file of its own.
+                if (t && t->hasfile && t->filename && f->name_list) {
                     text_gotoend(f->name_list);
                     text_addstr(f->name_list, t->filename);
                     text_addnl(f->name_list);

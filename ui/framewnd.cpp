@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "base/rec.h"
 #include "base/recfield.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
@@ -225,6 +226,21 @@ uint16_t* copy_wide(const COPYDATA* cd) {
     return out;
 }
 
+// A path (or for 801389419 a record id) asked about by another window. The block may come from
+// another process: it is read only within its byte count, and the path the frame reads ends at
+// a NUL of the copy's own.
+int64_t copy_query(HWND w, const COPYDATA* cd) {
+    if (!cd->data) return SendMessage(w, WM_GETVAL, cd->id, 0);
+    if (cd->id == 801389419 && cd->size < sizeof(RECID)) return 1;
+    auto* copy = static_cast<char*>(std::malloc(size_t(cd->size) + 1));
+    if (!copy) return 1;
+    if (cd->size) std::memcpy(copy, cd->data, cd->size);
+    copy[cd->size] = 0;
+    int64_t answer = SendMessage(w, WM_GETVAL, cd->id, reinterpret_cast<int64_t>(copy));
+    std::free(copy);
+    return answer;
+}
+
 int64_t copy_data(HWND w, const COPYDATA* cd) {
     if (!cd) return 1;
     switch (cd->id) {
@@ -239,7 +255,7 @@ int64_t copy_data(HWND w, const COPYDATA* cd) {
     case 16024402:
     case 546595970:
     case 576829058:
-    case 801389419: return SendMessage(w, WM_GETVAL, cd->id, reinterpret_cast<int64_t>(cd->data));
+    case 801389419: return copy_query(w, cd);
     case 576829420: {
         HTEXT t = text_new();
         if (!t) return 0;

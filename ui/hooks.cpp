@@ -114,6 +114,10 @@ int64_t win_hooks_call(uint64_t fn, HWND w, uint32_t msg, uint64_t wparam, int64
 
 int win_hooks_run(HOOKLIST* list, HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int64_t* result) {
     if (!list || !list->first) return 0;
+    // A hook may send a message to its own window: the run inside must neither see nor leave
+    // behind the forced result of the run around it.
+    const uint8_t outer_flag = list->flags & HL_FORCED;
+    const int64_t outer_value = list->forced;
     list->flags &= uint8_t(~HL_FORCED);
     list->running++;
     int handled = 0;
@@ -132,6 +136,8 @@ int win_hooks_run(HOOKLIST* list, HWND w, uint32_t msg, uint64_t wparam, int64_t
         }
         h = next;
     }
+    list->flags = uint8_t((list->flags & ~HL_FORCED) | outer_flag);
+    list->forced = outer_value;
     if (--list->running == 0) free_gone(list);
     return handled;
 }

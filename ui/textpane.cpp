@@ -162,7 +162,8 @@ int64_t win_textpane_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam,
 
 void pane_route_cmd(HWND w, uint32_t msg, uint32_t cmd, HWND child) {
     if (frame_bars_cmd(w, cmd, reinterpret_cast<intptr_t>(child)).handled) return;
-    if (msg == WM_CHILDCMD && child) SendMessage(child, WM_DOCOMMAND, cmd, 0);
+    // The child comes in lParam from whoever sent the message: only a live window gets it back.
+    if (msg == WM_CHILDCMD && child && IsWindow(child)) SendMessage(child, WM_DOCOMMAND, cmd, 0);
 }
 
 int strchunk_add_word(HTEXT t, uint64_t value) {

@@ -248,7 +248,7 @@ int64_t view_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int)
     // hook may consume it, but never the teardown.
     int64_t r = 0;
     bool taken = v->hooks && win_hooks_run(v->hooks, w, msg, wparam, lparam, &r);
-    if (!taken && uint32_t(v->kind) != VIEW_KIND_NOHOOKS && w->view == v)
+    if (!taken && w->view == v && uint32_t(v->kind) != VIEW_KIND_NOHOOKS)
         taken = win_hooks_run(win_hooks_process(), w, msg, wparam, lparam, &r);
     if (msg == WM_DESTROY) {
         if (w->view) on_destroy(w, w->view);

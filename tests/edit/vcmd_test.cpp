@@ -1,9 +1,15 @@
 // The command bracket: the view events a window hook sees at the outer close, the redraw of the
-// old and new caret lines, one undo step per bracket, and the heading date stamps.
+// old and new caret lines, one undo step per bracket, the heading date stamps, and views closed
+// inside their own bracket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/datetime.h"
+#include "edit/vcmdexec.h"
+#include "edit/vcmdfile.h"
 #include "host/AppDelegate.h"
+#include "platform/headless.h"
 #include "tests/edit/editfixture.h"
 #include "text/undo.h"
 #include "host/focus.h"
@@ -288,4 +294,67 @@ TEST_F(VcmdTest, TheBracketFreezeEndsWithARedrawOnlyForACommand) {
     EXPECT_EQ(v->redrawlock, 0);
     vcmd_bracket_freeze(v);  // no open bracket: nothing
     EXPECT_EQ(v->redrawlock, 0);
+}
+
+namespace {
+
+// Closes the view's window when the text-changed notice reaches it, and takes the notice.
+int64_t close_on_text_changed(HWND w, uint32_t msg, uint64_t wp, int64_t, void*) {
+    if (msg != WM_VIEWOP || wp != VEV_TEXT_CHANGED) return 0;
+    DestroyWindow(w);
+    return 1;
+}
+
+}  // namespace
+
+// A view closed while its own command runs (a tab closed from inside its prompt) is not touched
+// by the close of the bracket; the text, still shown in a second view, gets its undo group
+// closed, so that the next edit there is a step of its own.
+TEST_F(VcmdTest, AViewClosedInsideItsBracketIsNotTouchedAgain) {
+    enum How { INSIDE, FROM_PROMPT, AT_NOTICE };
+    for (How how : {INSIDE, FROM_PROMPT, AT_NOTICE}) {
+        SCOPED_TRACE(how);
+        HVIEW v = edit_view("abc\n");
+        v->ctrlid = 0;
+        HTEXT t = v->text;
+        ASSERT_TRUE(undo_new(t));
+        HVIEW other = view_create(t, frame, 0, 2, 0);
+        ASSERT_NE(other, nullptr);
+        windows.push_back(other->hwnd);
+        HWND w = v->hwnd;
+        windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end());
+        switch (how) {
+        case INSIDE:
+            vcmd_begin(v);
+            vcmd_begin(v);
+            put(t, 0, "x");
+            DestroyWindow(w);
+            vcmd_end(v, 3);
+            vcmd_end(v, 7);
+            break;
+        case FROM_PROMPT:
+            // Reloading a changed text asks first; the window goes while the box is up.
+            vcmd_begin(other);
+            put(t, 0, "x");
+            vcmd_end(other, 1);
+            ASSERT_TRUE(t->modified);
+            pf::headless()->modalStep([w] { DestroyWindow(w); }, 20);
+            EXPECT_EQ(vcmd_exec(v, VCMD_RELOAD), VCMD_RELOAD);
+            break;
+        case AT_NOTICE:
+            ASSERT_EQ(win_hook_add(w, close_on_text_changed, nullptr), 1);
+            vcmd_begin(v);
+            put(t, 0, "x");
+            vcmd_end(v, 7);
+            break;
+        }
+        EXPECT_FALSE(IsWindow(w));
+        ASSERT_EQ(other->text, t);
+        vcmd_begin(other);
+        put(t, 3, "y");
+        vcmd_end(other, 1);
+        EXPECT_EQ(text_of(t), "xabyc\n");
+        ASSERT_EQ(undo_steptext(t, nullptr, 0), 1);
+        EXPECT_EQ(text_of(t), "xabc\n");
+    }
 }

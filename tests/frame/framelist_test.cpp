@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,6 +108,11 @@ TEST_F(FrameList, WalkOperations) {
     win_hook_add(tool, close_hook, nullptr);
     change(a);
     text_of(b)->b32 |= TEXT_ASKED;
+    // The untitled text has its default name, which is no file: the path list leaves it out.
+    HTEXT ut = text_of(u);
+    ASSERT_FALSE(ut->hasfile);
+    std::free(ut->filename);
+    ut->filename = strdup((dir + "/home/Documents/noname").c_str());
     win_framerec_of(tool)->flags3 |= FI3_CLOSING;
     struct Case {
         uint32_t op;

@@ -1,8 +1,11 @@
 // The frame window: creation and the quit rule, state requests, splitter drags, data handed
-// over with WM_COPYDATA, and the smaller messages of its table.
+// over with WM_COPYDATA (read only inside its block), and the smaller messages of its table.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/cfgsys.h"
@@ -165,6 +168,52 @@ TEST_F(FrameWnd, DataHandedOver) {
     EXPECT_EQ(copy(210508, nullptr, 0), 1);  // no frame takes documents yet
     EXPECT_EQ(copy(4711, "x", 1), 1);
     EXPECT_EQ(SendMessage(f, WM_COPYDATA, 0, 0), 1);
+}
+
+// What the frame was asked for a path or record id: the key and the bytes up to the NUL (the
+// record id: its sixteen bytes); "<null>" for no data.
+std::vector<std::pair<uint64_t, std::string>> g_asked;
+int64_t path_hook(HWND, uint32_t msg, uint64_t wp, int64_t lp, void*) {
+    if (msg != WM_GETVAL) return 0;
+    const char* p = reinterpret_cast<const char*>(lp);
+    if (!p) g_asked.push_back({wp, "<null>"});
+    else if (wp == 801389419) g_asked.push_back({wp, std::string(p, 16)});
+    else g_asked.push_back({wp, std::string(p)});  // reads to the NUL, as the frame does
+    return 2;
+}
+
+TEST_F(FrameWnd, PathsAndRecordIdsAreReadOnlyInsideTheirBlock) {
+    HWND f = frame();
+    win_hook_add(f, path_hook, nullptr);
+    const std::string id16 = "0123456789abcdef";
+    struct Case {
+        uint32_t id;
+        std::string bytes;  // the block, exactly this long on the heap
+        bool null;
+        int64_t want;
+        std::string asked;  // "-": not asked
+    } cases[] = {
+        {576829058, "/a/path", false, 2, "/a/path"},      // no NUL in the block
+        {546595970, std::string("/b\0tail", 7), false, 2, "/b"},
+        {16024402, "", false, 2, ""},                      // an empty block: an empty path
+        {576829058, "", true, 2, "<null>"},
+        {801389419, id16, false, 2, id16},
+        {801389419, id16.substr(0, 15), false, 1, "-"},   // shorter than a record id: no
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_asked.clear();
+        auto block = std::make_unique<char[]>(c.bytes.size() + (c.bytes.empty() ? 1 : 0));
+        std::memcpy(block.get(), c.bytes.data(), c.bytes.size());
+        COPYDATA cd{c.id, uint32_t(c.bytes.size()), c.null ? nullptr : block.get()};
+        EXPECT_EQ(SendMessage(f, WM_COPYDATA, 0, reinterpret_cast<int64_t>(&cd)), c.want);
+        if (c.asked == "-") {
+            EXPECT_TRUE(g_asked.empty());
+        } else {
+            ASSERT_EQ(g_asked.size(), 1u);
+            EXPECT_EQ(g_asked[0], (std::pair<uint64_t, std::string>{c.id, c.asked}));
+        }
+    }
 }
 
 TEST_F(FrameWnd, SmallerMessages) {

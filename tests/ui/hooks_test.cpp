@@ -1,6 +1,6 @@
-// Message hooks: the chain messages, the runs and their forced results, hooks that take
-// themselves or others out while the chain runs (clean under ASan), id ranges, and chains
-// of destroyed windows.
+// Message hooks: the chain messages, the runs and their forced results (also of a run inside a
+// run), hooks that take themselves or others out while the chain runs (clean under ASan), id
+// ranges, and chains of destroyed windows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +48,28 @@ int64_t force(HWND w, uint32_t msg, uint64_t, int64_t, void* data) {
     if (msg != WM_USER) return 0;
     SendMessage(w, WM_HOOKSETFLAG, 0, reinterpret_cast<int64_t>(data));
     return 1;
+}
+
+// A run inside a run of the same chain: on WM_USER the outer hook may force its answer, then
+// runs the chain for WM_USER + 1, where the inner hook may force another.
+struct Nested {
+    int64_t outer_force;  // 0: none
+    int64_t inner_force;  // 0: none
+    int64_t inner_got;    // the inner run's answer
+};
+int64_t nest_outer(HWND, uint32_t msg, uint64_t, int64_t, void* data) {
+    if (msg != WM_USER) return 0;
+    auto* n = static_cast<Nested*>(data);
+    if (n->outer_force) win_hooks_msg(g_list, WM_HOOKSETFLAG, 0, n->outer_force);
+    n->inner_got = -1;
+    win_hooks_run(g_list, nullptr, WM_USER + 1, 0, 0, &n->inner_got);
+    return 7;
+}
+int64_t nest_inner(HWND, uint32_t msg, uint64_t, int64_t, void* data) {
+    if (msg != WM_USER + 1) return 0;
+    auto* n = static_cast<Nested*>(data);
+    if (n->inner_force) win_hooks_msg(g_list, WM_HOOKSETFLAG, 0, n->inner_force);
+    return 5;
 }
 
 int64_t add(HOOKLIST* l, uint32_t msg, WINHOOKPROC p, uint64_t data = 0) {
@@ -128,6 +150,28 @@ TEST_F(Hooks, ForcedResultLastsOneRun) {
     EXPECT_EQ(win_hook_find(f, answer), 0);
     EXPECT_EQ(win_alloc_id(f), 31000);
     EXPECT_EQ(win_alloc_id2(f), 6096);
+}
+
+TEST_F(Hooks, ANestedRunKeepsTheForcedResultOfTheRunAroundIt) {
+    struct Case {
+        int64_t outer_force, inner_force, want_outer, want_inner;
+    } cases[] = {
+        {0, 0, 7, 5},
+        {0, 0x1234, 7, 0x1234},         // the inner mark does not outlive its run
+        {0x4321, 0, 0x4321, 5},         // the outer mark survives the inner run's clearing
+        {0x4321, 0x1234, 0x4321, 0x1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outer_force + c.inner_force);
+        hooks_free_chain(g_list);
+        g_list = win_hooks_new();
+        Nested n{c.outer_force, c.inner_force, 0};
+        add(g_list, WM_HOOKAPPEND, nest_outer, reinterpret_cast<uint64_t>(&n));
+        add(g_list, WM_HOOKAPPEND, nest_inner, reinterpret_cast<uint64_t>(&n));
+        EXPECT_EQ(run(), c.want_outer);
+        EXPECT_EQ(n.inner_got, c.want_inner);
+        EXPECT_EQ(run(WM_USER + 1), c.inner_force ? c.inner_force : 5);
+    }
 }
 
 TEST_F(Hooks, HooksTakenOutWhileTheChainRuns) {

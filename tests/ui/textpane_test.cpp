@@ -2,6 +2,7 @@
 // and floating a pane as a frame.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,15 @@ TEST_F(TextPane, MessagesAndRoutes) {
     SendMessage(p, WM_CHILDCMD, 4712, reinterpret_cast<int64_t>(c));
     EXPECT_TRUE(g_seen.empty());  // routed from the pane on the top-level window, not sent to it
     EXPECT_EQ(wndtest::log().count(WM_DOCOMMAND, c), 2);
+    // A child argument that is no window gets nothing back, by either route (the plain pane's
+    // parent frame, the tool-body pane's top-level window).
+    auto junk = std::make_unique<char[]>(2);
+    for (uint32_t kind : {1888u, 0u}) {
+        frame_set(p, 626117, kind);
+        SendMessage(p, WM_CHILDCMD, 4713, reinterpret_cast<int64_t>(junk.get()));
+    }
+    EXPECT_EQ(wndtest::log().count(WM_DOCOMMAND, c), 2);
+    frame_set(p, 626117, 1888);
     // Notifications stop at a tool-body pane.
     EXPECT_EQ(SendMessage(p, WM_CHILDNOTIFY, 4711, 0), 1);
     // Command 793202995 closes the pane later.
