@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -153,6 +156,33 @@ void rebuild_list(MBX* b) {
     text_rewind(b->list);
 }
 
+// The process id in a hidden work file a writer leaves in the folder while it writes: a new
+// message (".mbxnew-<pid>-XXXXXX") or a fresh copy replacing an own file ("." own name "."
+// <pid> "-" n "~"); 0 for any other name.
+long writer_of(const std::string& n) {
+    auto digits = [&](size_t at, char end) -> long {
+        size_t e = at;
+        while (e < n.size() && isdigit(static_cast<unsigned char>(n[e]))) e++;
+        if (e == at || e >= n.size() || n[e] != end || e - at > 9) return 0;
+        return atol(n.c_str() + at);
+    };
+    if (n.compare(0, 8, ".mbxnew-") == 0) return digits(8, '-');
+    if (n.size() > 13 && n[0] == '.' && is_own_name(n.substr(1, 11)) && n[12] == '.' && n.back() == '~') {
+        long pid = digits(13, '-');
+        size_t dash = n.find('-', 13);
+        return pid && dash != std::string::npos && digits(dash + 1, '~') ? pid : 0;
+    }
+    return 0;
+}
+
+// A writer killed part-way leaves its work file behind; it goes when the mailbox opens. A
+// file of a writer that still runs (or of another user) stays.
+void drop_leftover(const std::string& folder, const std::string& n) {
+    long pid = writer_of(n);
+    if (pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        ::unlink((folder + "/" + n).c_str());
+}
+
 void scan(MBX* b) {
     b->files.clear();
     DIR* d = opendir(b->native.c_str());
@@ -160,7 +190,8 @@ void scan(MBX* b) {
         while (dirent* e = readdir(d)) {
             std::string n = e->d_name;
             MSGFILE m;
-            if (is_own_name(n) && read_file(b->native, n, &m)) b->files.push_back(m);
+            if (n[0] == '.') drop_leftover(b->native, n);
+            else if (is_own_name(n) && read_file(b->native, n, &m)) b->files.push_back(m);
         }
         closedir(d);
     }
@@ -368,7 +399,8 @@ int mbx_add_message(HTEXT mbx, HTEXT msg, uint32_t) {
     if (!b || !b->open || !msg) return 0;
     std::string bytes = tstr(msg);
     // The whole message goes to a hidden file first, so no partial own file ever exists.
-    std::string tmp = b->native + "/.mbxnew-XXXXXX";
+    // Named with the writer's process id, so that the next opening knows a dead writer's file.
+    std::string tmp = b->native + "/.mbxnew-" + std::to_string(getpid()) + "-XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) return 0;
     bool ok = write_all(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
