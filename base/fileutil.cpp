@@ -1,7 +1,10 @@
 // File utilities over the Windows-style file layer.
 #include "base/fileutil.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,12 +130,56 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name in the folder (with its separator) that nothing else uses; hidden, so a leftover
-// stays out of sight.
-std::string unused_name(const std::string& dir, const std::string& target) {
+// The part of a work file's name that comes from the file it is for.
+std::string work_base(const std::string& target) {
     std::string base = base_name(target);
     if (base.size() > 200) base.resize(200);
-    return dir + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(++g_temp_serial) + "~";
+    return base;
+}
+
+// A name in the folder (with its separator) that nothing else uses; hidden, so a leftover
+// stays out of sight. It carries the writer's process id, so a leftover of a writer that
+// was killed can be told from the work of one that still runs.
+std::string unused_name(const std::string& dir, const std::string& target) {
+    return dir + "." + work_base(target) + "." + std::to_string(getpid()) + "-" + std::to_string(++g_temp_serial) +
+           "~";
+}
+
+// The writer's process id of a work file for base ("." base "." pid "-" serial "~"), or 0.
+long work_writer(const std::string& n, const std::string& base) {
+    size_t at = base.size() + 2;
+    if (n.size() < at + 4 || n[0] != '.' || n.compare(1, base.size(), base) != 0 || n[at - 1] != '.' ||
+        n.back() != '~')
+        return 0;
+    auto digits = [&](size_t from, char end, size_t* stop) -> bool {
+        size_t e = from;
+        while (e < n.size() && n[e] >= '0' && n[e] <= '9') e++;
+        *stop = e;
+        return e > from && e - from <= 9 && e < n.size() && n[e] == end;
+    };
+    size_t dash = 0, tilde = 0;
+    if (!digits(at, '-', &dash) || !digits(dash + 1, '~', &tilde) || tilde + 1 != n.size()) return 0;
+    return atol(n.c_str() + at);
+}
+
+// Removes the work files for base in the folder (with its separator) whose writer no longer
+// runs and that belong to this user; the count removed.
+int drop_dead_work(const std::string& dir, const std::string& base) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    int n = 0;
+    while (dirent* e = readdir(d)) {
+        long pid = work_writer(e->d_name, base);
+        if (pid <= 0 || pid == long(getpid())) continue;
+        std::string path = dir + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+        // Only a writer that is gone: a pid that now names another process keeps the file.
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        if (unlink(path.c_str()) == 0) n++;
+    }
+    closedir(d);
+    return n;
 }
 
 std::string sibling_name(const std::string& target) {
@@ -779,6 +826,52 @@ int file_same(const void* a, const void* b) {
     return x.w && y.w ? file_same_native(x.w, y.w) : 0;
 }
 
+namespace {
+
+// A copy onto a free name: into a hidden work file beside it, flushed, then linked under the
+// name (or renamed onto it, when an existing one may be replaced), so that a copy cut short
+// never leaves part of one under the name. 1 done, 0 failed, -1 no work file could be made.
+int copy_through_work(const Native& f, const std::string& tu, bool noreplace) {
+    std::string fu = f.utf8();
+    std::string work = unused_name(tu.substr(0, tu.size() - base_name(tu).size()), fu);
+    Native wn(work);
+    if (!wn.w) return -1;
+    HANDLE in = CreateFile(f.w, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING);
+    if (in == INVALID_HANDLE_VALUE) return 0;
+    HANDLE out = CreateFile(wn.w, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW);
+    if (out == INVALID_HANDLE_VALUE) {
+        CloseHandle(in);
+        return -1;
+    }
+    fchmod(fd_of(out), 0600);
+    int ok = copy_over(fd_of(in), fd_of(out)) ? 1 : 0;
+    CloseHandle(in);
+    if (!CloseHandle(out)) ok = 0;
+    if (ok) file_copy_stamp(f.w, wn.w);
+    if (ok && !noreplace) {
+        ok = rename(work.c_str(), tu.c_str()) == 0;
+    } else if (ok) {
+        // A name taken meanwhile is never overwritten.
+        if (link(work.c_str(), tu.c_str()) != 0) {
+            ok = 0;
+            // A file system without hard links: renamed when the name is still free.
+            struct stat st;
+            if (errno != EEXIST) {
+                if (renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, tu.c_str(), RENAME_NOREPLACE) == 0)
+                    ok = 1;
+                else if ((errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) && lstat(tu.c_str(), &st) != 0 &&
+                         errno == ENOENT)
+                    ok = rename(work.c_str(), tu.c_str()) == 0;
+            }
+        }
+    }
+    unlink(work.c_str());
+    if (ok) sync_folder(tu);
+    return ok;
+}
+
+}  // namespace
+
 int file_copy(const void* from, const void* to, int failIfExists) {
     Native f(from), t(to);
     if (!f.w || !t.w) return 0;
@@ -786,8 +879,13 @@ int file_copy(const void* from, const void* to, int failIfExists) {
     if (file_same_native(f.w, t.w)) return 1;
     std::string tu = t.utf8();
     struct stat st;
-    if (mac_is_cloud_path(tu.c_str()) || stat(tu.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return CopyFile(f.w, t.w, failIfExists);
+    bool cloud = mac_is_cloud_path(tu.c_str()) || mac_is_cloud_path(f.utf8().c_str());
+    if (!cloud && !tu.empty() && lstat(tu.c_str(), &st) != 0 && errno == ENOENT) {
+        int r = copy_through_work(f, tu, failIfExists != 0);
+        if (r >= 0) return r;
+        // No work file could be made beside it: copied straight into the name, as before.
+    }
+    if (cloud || stat(tu.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return CopyFile(f.w, t.w, failIfExists);
     // An existing destination changes only once the whole copy is there. Its lock and write
     // permission are asked as an in-place copy would.
     HANDLE h = open_replacing(tu, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
@@ -803,6 +901,22 @@ int file_copy(const void* from, const void* to, int failIfExists) {
     // Copied in, the destination keeps its inode: the stamp of the copy is given to it.
     if (ok && p.inplace) file_copy_stamp(f.w, t.w);
     return ok;
+}
+
+int file_drop_leftovers(const void* path) {
+    Native n(path);
+    if (!n.w) return 0;
+    std::string u = n.utf8();
+    if (u.empty() || u.back() == '/' || mac_is_cloud_path(u.c_str())) return 0;
+    std::string base = work_base(u);
+    int count = drop_dead_work(u.substr(0, u.size() - base_name(u).size()), base);
+    // A replacing handle works beside the file a symbolic link names, under that one's name.
+    if (char* real = realpath(u.c_str(), nullptr)) {
+        std::string r = real;
+        free(real);
+        if (r != u) count += drop_dead_work(r.substr(0, r.size() - base_name(r).size()), work_base(r));
+    }
+    return count;
 }
 
 int file_move(const void* from, const void* to) {

@@ -85,9 +85,17 @@ int file_mkdir_all(const void* path);
 // A folder with all its contents; 0 for anything that is no folder and for the root.
 int file_remove_folder(const void* path);
 int file_delete(const void* path);
-// Copies content, times and mode; an existing destination is replaced atomically. Onto the
-// same file (file_same) nothing is done: 1.
+// Copies content, times and mode; an existing destination is replaced atomically. A new
+// destination appears only whole: the copy goes to a hidden work file beside it, named as a
+// replacing handle's fresh file but after the source (".<source name>.<pid>-<n>~"), is
+// flushed and then linked under the name. With failIfExists a name that was taken meanwhile
+// is never overwritten (0). Onto the same file (file_same) nothing is done: 1.
 int file_copy(const void* from, const void* to, int failIfExists);
+// Removes the fresh files of the path's name in its folder (and in the folder of the file a
+// symbolic link names) that a killed writer left: ".<name>.<pid>-<n>~" regular files of
+// this user whose writer process is gone. A live writer's files stay. The path itself need
+// not exist. Returns the count removed.
+int file_drop_leftovers(const void* path);
 // 1 when the two paths name one file (file_same_native on their native paths).
 int file_same(const void* a, const void* b);
 int file_move(const void* from, const void* to);  // 0 when to exists

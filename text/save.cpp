@@ -636,7 +636,20 @@ int backup_copy(HTEXT t, std::string* target) {
         return ok;
     }
     if (file_kind(t->filename) != 1) return 0;
-    return file_copy(t->filename, target->c_str(), 0) ? 1 : 0;
+    // Work files of earlier backups whose writer was killed go first.
+    file_drop_leftovers((folder_of(*target) + path_filename(t->filename)).c_str());
+    if (mode != 5) {
+        file_drop_leftovers(target->c_str());
+        return file_copy(t->filename, target->c_str(), 0) ? 1 : 0;
+    }
+    // A dated backup never overwrites one: a name taken during the copy gets the next one.
+    for (int tries = 0; tries < 3; tries++) {
+        if (file_copy(t->filename, target->c_str(), 1)) return 1;
+        if (!file_stat(target->c_str(), nullptr)) return 0;
+        *target = backup_target(t, mode);
+        if (target->empty()) return 0;
+    }
+    return 0;
 }
 
 // ---- Writing ----
@@ -822,6 +835,8 @@ int text_savecore(HTEXT t) {
     if (msgs && showresult) statmsg_printf(MSG_SAVING);
     int ok = 0;
     if (t->hasname) {
+        // Fresh files that saves killed part-way left beside the document go first.
+        if (t->filename && *t->filename) file_drop_leftovers(t->filename);
         int reopen = 0;
         if (t->hfile) {
             reopen = static_cast<int>(t->openmode);

@@ -4,7 +4,8 @@
 // A save never writes over the old file in place: the new content goes to a fresh file
 // beside it, flushed and then renamed over the old one with its mode (the file
 // utilities' replacing handles), so a save that fails part-way leaves the old file and
-// its backup as they were and answers 0. Texts loaded through a partial window are the
+// its backup as they were and answers 0; the fresh file a killed save leaves is removed by
+// the next save of the document. A new backup appears under its name only whole. Texts loaded through a partial window are the
 // exception: their window is rewritten inside the file. A text that needs a conversion is
 // converted and written a piece at a time, so a save holds no second copy of it; protected
 // documents, 8-bit Latin, windows and cloud files still get a whole converted copy.

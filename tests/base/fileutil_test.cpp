@@ -316,6 +316,11 @@ TEST_F(FileUtilTest, AFailedWriteDiscardsTheNewContent) {
             // A copy that fails part-way keeps the old destination.
             if (file_copy(P("huge.bin").c_str(), P("doc.txt").c_str(), 0) != 0) return 18;
             if (slurp(root / "doc.txt") != "old content") return 19;
+            // One onto a new name leaves no part of a copy there, nor its work file.
+            for (int failIfExists : {0, 1})
+                if (file_copy(P("huge.bin").c_str(), P("new.txt").c_str(), failIfExists) != 0 ||
+                    fs::exists(root / "new.txt"))
+                    return 20;
             return file_copy(P("big.bin").c_str(), P("doc.txt").c_str(), 0) == 1 ? 0 : 16;  // 3,000 bytes fit
         });
         EXPECT_EQ(r, 0);
@@ -431,6 +436,59 @@ TEST_F(FileUtilTest, CopyMoveDelete) {
     EXPECT_EQ(file_delete(P("d.txt").c_str()), 0);
     EXPECT_EQ(file_set_attributes(P("a.txt").c_str(), FILE_ATTRIBUTE_READONLY), 0);
     EXPECT_EQ(entries(), (std::set<std::string>{"a.txt", "alias", "b.txt", "home"}));
+}
+
+// The fresh files a killed writer left go; a live writer's, another name's and whatever only
+// looks like one stay.
+TEST_F(FileUtilTest, LeftoversOfDeadWritersGo) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string d = std::to_string(gone);
+    struct Case {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {".doc.txt." + d + "-1~", false},
+        {".doc.txt." + d + "-27~", false},
+        {".doc.txt." + std::to_string(getppid()) + "-1~", true},  // a writer that runs
+        {".doc.txt." + std::to_string(getpid()) + "-1~", true},   // this process
+        {".other.txt." + d + "-1~", true},                         // another file's
+        {".doc.txt." + d + "-1", true},
+        {".doc.txt." + d + "~", true},
+        {".doc.txt.x" + d + "-1~", true},
+        {".doc.txt.." + d + "-1~", true},
+        {"doc.txt." + d + "-1~", true},
+    };
+    put("doc.txt", "doc");
+    for (const auto& c : cases) put(c.name, "left");
+    fs::create_directory(root / (".doc.txt." + d + "-2~"));  // a folder is no fresh file
+    EXPECT_EQ(file_drop_leftovers(P("doc.txt").c_str()), 2);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(root / c.name), c.stays) << c.name;
+    EXPECT_TRUE(fs::is_directory(root / (".doc.txt." + d + "-2~")));
+    EXPECT_EQ(get("doc.txt"), "doc");
+
+    // Through a symbolic link, beside the file it names as well; the path need not exist.
+    fs::create_directories(root / "real");
+    put("real/t.txt", "t");
+    put("real/.t.txt." + d + "-3~", "left");
+    put(".link.txt." + d + "-4~", "left");
+    fs::create_symlink(root / "real" / "t.txt", root / "link.txt");
+    EXPECT_EQ(file_drop_leftovers(P("link.txt").c_str()), 2);
+    EXPECT_EQ(entries("real"), (std::set<std::string>{"t.txt"}));
+    put(".gone.txt." + d + "-5~", "left");
+    EXPECT_EQ(file_drop_leftovers(P("gone.txt").c_str()), 1);
+    EXPECT_EQ(file_drop_leftovers(P("nowhere/doc.txt").c_str()), 0);
+    EXPECT_EQ(file_drop_leftovers(nullptr), 0);
+
+    // Another user's file stays.
+    if (geteuid() == 0) {
+        put(".doc.txt." + d + "-6~", "theirs");
+        ASSERT_EQ(chown(P(".doc.txt." + d + "-6~").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(file_drop_leftovers(P("doc.txt").c_str()), 0);
+        EXPECT_TRUE(fs::exists(root / (".doc.txt." + d + "-6~")));
+    }
 }
 
 TEST_F(FileUtilTest, StatusAndFolders) {

@@ -2,7 +2,8 @@
 // contents in Shift-JIS and UTF-8, with dated backups into a backup folder; it is killed at
 // random moments, most of them inside a save. After every kill the document is byte for byte
 // one of the two contents and every file in the backup folder is a whole copy of one of them.
-// Both tests read one series of kills.
+// The fresh files a killed save leaves (beside the document, and work files in the backup
+// folder) are gone once a later save has run. The tests read one series of kills.
 #include <set>
 
 #include "base/code.h"
@@ -38,12 +39,42 @@ namespace {
     }
 }
 
-// What the runs saw; the kills are run once for both tests below.
+// What the runs saw; the kills are run once for the tests below.
 struct Seen {
     int kills = 0, insave = 0, saves = 0, backups = 0, corrupt = 0, partial = 0, strays = 0, runs = 0;
-    std::string doc_fault, backup_fault;
+    int stale = 0;      // fresh files of an earlier writer still there after a later save ran
+    int remaining = 0;  // ... at the end, while the last saver runs
+    std::string doc_fault, backup_fault, stale_fault;
     bool ok = false;  // every child was killed by the signal
 };
+
+// The writer's pid in a fresh file's name (".<name>.<pid>-<n>~"), or 0.
+long writer_pid(const std::string& n) {
+    if (n.size() < 5 || n[0] != '.' || n.back() != '~') return 0;
+    size_t dash = n.rfind('-'), dot = n.rfind('.', dash);
+    if (dash == std::string::npos || dot == std::string::npos || dot + 1 >= dash) return 0;
+    return atol(n.c_str() + dot + 1);
+}
+
+// Checks the fresh files in the folder against the writer that ran last (pid). Once it has
+// finished a save (saved), nothing of an earlier writer may be left; such a file is counted
+// and removed. Returns the count of the last writer's own.
+int check_fresh(const fs::path& dir, const fs::path& keep, pid_t pid, bool saved, const std::string& when,
+                Seen* s, int* bad) {
+    int own = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (e.path() == keep || n[0] != '.') continue;
+        long w = writer_pid(n);
+        if (w == long(pid)) {
+            own++;
+        } else if (saved) {
+            if ((*bad)++ == 0 && s->stale_fault.empty()) s->stale_fault = when + ": " + n + " left";
+            fs::remove_all(e.path());
+        }
+    }
+    return own;
+}
 
 Seen run_kills() {
     Seen s;
@@ -64,6 +95,7 @@ Seen run_kills() {
     int64_t save_us = 100000;  // a save's duration, measured as the runs go
     for (int run = 0; run < s.runs; run++) {
         Child c = spawn([&](int fd) { saver(r.dir, doc, bk, internal, fd, next); });
+        const int first = next;
         int64_t start = now_us();
         // Mostly inside the first three saves; now and then right at the start.
         int64_t delay = rng() % 8 == 0 ? int64_t(rng() % 2000) : int64_t(rng() % uint64_t(3 * save_us));
@@ -82,9 +114,10 @@ Seen run_kills() {
         std::string now = slurp(doc);
         if (now != expected[0] && now != expected[1] && s.corrupt++ == 0)
             s.doc_fault = "run " + std::to_string(run) + ": document of " + std::to_string(now.size()) + " bytes";
-        // Every backup is checked once, then removed so the folder stays small.
+        // Every backup is checked once, then removed so the folder stays small; hidden work
+        // files are checked below.
         for (const auto& e : fs::directory_iterator(bk)) {
-            if (!e.is_regular_file()) continue;
+            if (!e.is_regular_file() || e.path().filename().string()[0] == '.') continue;
             s.backups++;
             std::string b = slurp(e.path());
             if (b != expected[0] && b != expected[1] && s.partial++ == 0)
@@ -92,17 +125,29 @@ Seen run_kills() {
                                  std::to_string(b.size()) + " bytes";
             fs::remove(e.path());
         }
-        // Fresh files a killed save left beside the document are no document; they are
-        // counted and removed.
-        for (const auto& e : fs::directory_iterator(docs))
-            if (e.path() != doc) {
-                if (s.strays++ == 0) printf("kill save: left beside the document: %s\n", e.path().filename().c_str());
-                fs::remove_all(e.path());
-            }
+        // Fresh files this saver left stay for the next one to remove; once a save of it ran,
+        // none of an earlier saver may remain.
+        std::string when = "run " + std::to_string(run);
+        s.strays += check_fresh(docs, doc, c.pid, c.done > first, when, &s, &s.stale);
+        s.strays += check_fresh(bk, {}, c.pid, c.done > first, when, &s, &s.stale);
     }
+    // A last saver, left running until its first save is done: only its own files may remain.
+    Child c = spawn([&](int fd) { saver(r.dir, doc, bk, internal, fd, next); });
+    int64_t start = now_us();
+    while (c.done <= next && now_us() - start < 60000000)
+        if (!c.pump(10)) break;
+    if (c.done > next) {
+        check_fresh(docs, doc, c.pid, true, "at the end", &s, &s.remaining);
+        check_fresh(bk, {}, c.pid, true, "at the end", &s, &s.remaining);
+    } else {
+        s.remaining = -1;
+    }
+    int status = 0;
+    kill_after(c, 0, &status);
     printf("kill save: %d kills (%d inside a save), %d saves done, %d backups checked, %d documents corrupted, "
-           "%d partial backups, %d fresh files left beside the document\n",
-           s.kills, s.insave, s.saves, s.backups, s.corrupt, s.partial, s.strays);
+           "%d partial backups, %d fresh files left by killed saves, %d of them still there after a later save, "
+           "%d at the end\n",
+           s.kills, s.insave, s.saves, s.backups, s.corrupt, s.partial, s.strays, s.stale, s.remaining);
     s.ok = true;
     return s;
 }
@@ -122,12 +167,19 @@ TEST(KillSave, DocumentStaysWhole) {
     EXPECT_GT(s.insave, s.runs / 2);
 }
 
-// Off for now: a dated backup is copied straight into its new name, so a kill during the copy
-// leaves a cut-off backup behind. It holds once the copy goes through a fresh file that is
-// linked into place (run it with --gtest_also_run_disabled_tests).
-TEST(KillSave, DISABLED_DatedBackupsStayWhole) {
+// A dated backup is copied into a hidden work file and linked into place whole.
+TEST(KillSave, DatedBackupsStayWhole) {
     const Seen& s = seen();
     ASSERT_TRUE(s.ok) << s.doc_fault;
     EXPECT_GT(s.backups, s.runs / 4);
     EXPECT_EQ(s.partial, 0) << s.backup_fault;
+}
+
+// The next save removes what killed saves left; the kills did leave some.
+TEST(KillSave, LeftoversGo) {
+    const Seen& s = seen();
+    ASSERT_TRUE(s.ok) << s.doc_fault;
+    EXPECT_GT(s.strays, 0);
+    EXPECT_EQ(s.stale, 0) << s.stale_fault;
+    EXPECT_EQ(s.remaining, 0) << s.stale_fault;
 }

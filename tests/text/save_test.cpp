@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -392,6 +393,30 @@ TEST_F(BackupTest, SavingMakesTheBackupOfTheOldFile) {
     ASSERT_EQ(text_save(t), 1);
     EXPECT_EQ(slurp(path), "version 3\r\n");
     EXPECT_TRUE(fs::is_directory(root / "a.bak"));
+}
+
+// What saves killed part-way left goes with the next save, once their writer is gone: the
+// fresh file beside the document and a backup's work file in the backup folder.
+TEST_F(BackupTest, ASaveRemovesWhatKilledSavesLeft) {
+    cfg_sys_set_backupmode(5);
+    cfg_sys_set_bkfolder(P("bk").c_str());
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string d = std::to_string(gone), live = std::to_string(getppid());
+    std::string path = old_file("a.txt", "old");
+    put(".a.txt." + d + "-1~", "cut");
+    put(".a.txt." + live + "-1~", "running");
+    put("bk/.a.txt." + d + "-2~", "cut");
+    put("bk/.a.txt." + live + "-2~", "running");
+    open(path);
+    set_content(t, "new");
+    ASSERT_EQ(text_save(t), 1);
+    EXPECT_EQ(slurp(path), "new");
+    EXPECT_EQ(names(root), (std::set<std::string>{".a.txt." + live + "-1~", "a.txt", "bk"}));
+    EXPECT_EQ(names(root / "bk"), (std::set<std::string>{".a.txt." + live + "-2~", "a_20200102_030405.txt"}));
+    EXPECT_EQ(slurp(P("bk/a_20200102_030405.txt")), "old");
 }
 
 // A backup that would be the document itself is refused: copying a file onto itself would
