@@ -179,8 +179,11 @@ long writer_of(const std::string& n) {
 // file of a writer that still runs (or of another user) stays.
 void drop_leftover(const std::string& folder, const std::string& n) {
     long pid = writer_of(n);
-    if (pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-        ::unlink((folder + "/" + n).c_str());
+    if (pid <= 0 || pid == long(getpid())) return;
+    const std::string p = folder + "/" + n;
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return;
+    if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink(p.c_str());
 }
 
 void scan(MBX* b) {
