@@ -8,15 +8,13 @@
 #include "host/AppDelegate.h"
 #include "platform/instance.h"
 #include "platform/platform.h"
-#include "ui/framenew.h"
 
 namespace {
-// Until editor frames open from the launch commands, the first frame is shown here.
+// Command lines handed over while launching wait until the launch's own frames are open.
 class Delegate : public AppDelegate {
 public:
     void didFinishLaunching() override {
         AppDelegate::didFinishLaunching();
-        if (mac_first_frame) frame_show(mac_first_frame, 0);
         app_instance_launched();
     }
 };

@@ -10,6 +10,7 @@
 #include "base/path.h"
 #include "base/str.h"
 #include "frame/app.h"
+#include "frame/frameopen.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "settings/prefs.h"
@@ -371,7 +372,11 @@ HWND app_cmd_run(HTEXT t, int posted) {
                 bracket(reused, 1, posted);
                 got = reused;
             } else {
+                // While a launch opens a file, the active frame's empty untitled tab gives way to it.
+                const int was = frame_open_running();
+                frame_set_open_running(1);
                 got = app_window_of_kind(kind, path.c_str(), show);
+                frame_set_open_running(was);
             }
             if (win) bracket(win, 0, posted);
             if (!got) return nullptr;

@@ -52,7 +52,6 @@ namespace {
 
 constexpr uint64_t kViewOpStartUp = 425525;
 constexpr uint64_t kStartCommand = 1158216340;
-constexpr uint32_t kFirstFrameKind = 4;
 constexpr uint32_t kPopupGraceMs = 500;
 constexpr int kTypeOutsideButton = 14;  // the event types sendEvent remembers
 constexpr int kTypeMouseMoved = 5;
@@ -192,7 +191,9 @@ void AppDelegate::didFinishLaunching() {
         dlg_new_pane(mac_first_frame);
         SIZE empty{};
         win_show_placed(mac_first_frame, &empty);
-        app_frame_started(mac_first_frame, kFirstFrameKind);
+        // Placed at no size the first frame would show nothing; a window system without empty
+        // windows would map it whole, so its start-up commands leave it hidden.
+        app_frame_started(mac_first_frame, APP_SHOW_KEEP);
     }
 
     step("launch done");

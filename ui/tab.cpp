@@ -181,12 +181,14 @@ void rebuild(HWND tb, uint32_t op) {
             view_lock_redraw(lv, VLR_BEGIN);
             text_setstr(lv->text, s.c_str());
             view_layout_reset(lv);
-            list_cursor_to(lv, cur);
             RECT want{}, now{};
             tab_list_rect(tb, &want);
             win_get_rect_in_parent(lv->hwnd, &now);
             if (want.right - want.left != now.right - now.left || want.bottom - want.top != now.bottom - now.top)
                 frame_cmd(win_get_toplevel(tb), kRelayout, 0);
+            // The caret goes to the current tab's line once the list has its new size: in the
+            // old one a new last line would scroll the list and leave its first line unseen.
+            list_cursor_to(lv, cur);
             if (s.empty() && !tab_settings.keep_window && last_tab_gone(tb)) return;
             view_lock_redraw(lv, VLR_END);
         } else if (caret_line(lv) != cur) {

@@ -16,6 +16,7 @@
 
 #include "base/path.h"
 #include "base/recfield.h"
+#include "frame/appcmd.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "host/msg.h"
@@ -286,6 +287,23 @@ TEST_F(FrameOpenTest, OpenCommandReplacesTheEmptyTab) {
     EXPECT_EQ(frame_open_text(b.c_str(), 0, nullptr, nullptr), w);
     mac_drain_queue();
     EXPECT_EQ(closed, reinterpret_cast<int64_t>(empty_view));
+}
+
+TEST_F(FrameOpenTest, ALaunchLineOpeningAFileReplacesTheEmptyTab) {
+    const std::string a = file("a.txt", "a\r\n");
+    HWND w = frame_open_text(nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    SetForegroundWindow(w);
+    HWND empty_view = tab_view(reinterpret_cast<HWND>(tab_op(tabbar(w), TABOP_FIRST)))->hwnd;
+    int64_t closed = 0;
+    win_hook_add(w, catch_close, &closed);
+    HTEXT line = text_newstr(("\"" + a + "\"").c_str());
+    ASSERT_EQ(app_run_cmdline(line), 1);
+    text_free(line);
+    EXPECT_EQ(frame_open_running(), 0);  // only while the line ran
+    mac_drain_queue();
+    EXPECT_EQ(closed, reinterpret_cast<int64_t>(empty_view));
+    EXPECT_EQ(frames(), 1);
 }
 
 TEST_F(FrameOpenTest, OneDocumentFrameAndShownTexts) {

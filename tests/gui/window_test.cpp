@@ -165,8 +165,9 @@ TEST(GuiApp, OpensItsWindowAndExitsZeroWhenClosed) {
     }
     unsigned long xid = std::stoul(found);
     std::string info = capture("xwininfo -id " + std::to_string(xid));
-    // The first frame in the default frame size: 60 by 80 percent of the 1280 x 800 screen, at
-    // its left edge and centred in the height.
+    // The editor frame of the start without a file (the first frame stays hidden), in the default
+    // frame size: 60 by 80 percent of the 1280 x 800 screen, at its left edge and centred in the
+    // height.
     EXPECT_EQ(field(info, "Width"), 768);
     EXPECT_EQ(field(info, "Height"), 640);
     EXPECT_EQ(field(info, "Absolute upper-left X"), 0);

@@ -106,8 +106,8 @@ TEST_F(App, StartUpRunsItsStepsInOrder) {
     ASSERT_NE(mac_first_frame, nullptr);
     EXPECT_TRUE(win_is_frame_class(mac_first_frame));
     pf::WindowRecord r = record(mac_first_frame);
-    // Untitled and not shown yet, in the default frame size (60 by 80 percent of the 1440 x 900
-    // screen, centred in the height); the executable's start-up shows it.
+    // Untitled and never shown, in the default frame size (60 by 80 percent of the 1440 x 900
+    // screen, centred in the height): editor frames open from the launch commands.
     EXPECT_EQ(r.title, "");
     EXPECT_FALSE(r.visible);
     EXPECT_EQ(r.frame, (pf::Rect{0, 90, 864, 720}));
@@ -118,6 +118,7 @@ TEST_F(App, StartUpRunsItsStepsInOrder) {
     ASSERT_EQ(log().count(WM_VIEWOP, mtimer), 1);
     EXPECT_EQ(log().all[log().index(WM_VIEWOP, mtimer)].wp, 425525u);
     EXPECT_EQ(mac_msg_count(nullptr), 0);
+    EXPECT_FALSE(record(mac_first_frame).visible);  // its start-up commands ran without a show
     EXPECT_EQ(h().timerCount(), 1u);
 }
 

@@ -1,0 +1,579 @@
+// The built editor on the X server, driven as a user would: opened with a Shift-JIS file, typed
+// into and saved with a dated backup; later launches hand their files over to it; its close
+// button ends it. Also a start without a file that saves through the save panel, and a crash
+// whose auto-saved copy is restored by the next start. Each launch gets its own HOME,
+// XDG_CONFIG_HOME and XDG_RUNTIME_DIR, with the system settings written first.
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/shell.h"
+#include "x11.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string sh(const std::string& cmd) { return testshell::output(cmd); }
+bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+void pause(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        pause(0.05);
+    }
+    return true;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put(const fs::path& p, const std::string& data) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << data;
+}
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// What iconv makes of UTF-8 text in the code (an independent converter).
+std::string iconv(const std::string& utf8, const char* code) {
+    const fs::path tmp = fs::path(::testing::TempDir()) / ("vv-iconv-" + std::to_string(getpid()));
+    put(tmp, utf8);
+    std::string out = sh("iconv -f UTF-8 -t " + std::string(code) + " " + quote(tmp.string()));
+    fs::remove(tmp);
+    return out;
+}
+
+std::string hex(unsigned long xid) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", xid);
+    return id;
+}
+
+// The xdotool key that the built-in key file binds to the command ("^S" -> "ctrl+s").
+std::string keyOf(const char* command) {
+    std::istringstream in(slurp(VV_SOURCE_DIR "/resources/win.key"));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.substr(tab + 1) != command) continue;
+        std::string key, spec = line.substr(0, tab);
+        std::size_t i = 0;
+        for (; i < spec.size() && std::strchr("^+%", spec[i]); i++)
+            key += spec[i] == '^' ? "ctrl+" : spec[i] == '+' ? "shift+" : "alt+";
+        std::string rest = spec.substr(i);
+        if (rest.size() == 1) return key + char(std::tolower(static_cast<unsigned char>(rest[0])));
+        if (rest.size() > 2 && rest.front() == '{' && rest.back() == '}') return key + rest.substr(1, rest.size() - 2);
+    }
+    return {};
+}
+
+// ---- Pictures read back from the X server ----
+
+struct Picture {
+    cairo_surface_t* s = nullptr;
+    explicit Picture(const std::string& path) : s(cairo_image_surface_create_from_png(path.c_str())) {}
+    Picture(const Picture&) = delete;
+    ~Picture() { cairo_surface_destroy(s); }
+    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+    int w() const { return ok() ? cairo_image_surface_get_width(s) : 0; }
+    int h() const { return ok() ? cairo_image_surface_get_height(s) : 0; }
+    std::uint32_t rgb(int x, int y) const {
+        auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+    bool dark(int x, int y) const { return ((rgb(x, y) >> 8) & 0xFF) < 0x80; }
+    // Dark pixels (text) in the rectangle.
+    int ink(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < std::min(y1, h()); y++)
+            for (int x = x0; x < std::min(x1, w()); x++) n += dark(x, y);
+        return n;
+    }
+};
+
+// Pixels of a rectangle of a that differ from b's rectangle of the same size dy rows lower.
+int differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int dy = 0) {
+    if (a.w() != b.w() || a.h() != b.h()) return -1;
+    int n = 0;
+    for (int y = y0; y < std::min(y1, a.h()); y++)
+        for (int x = x0; x < std::min(x1, a.w()); x++)
+            n += y + dy < 0 || y + dy >= b.h() || a.rgb(x, y) != b.rgb(x, y + dy);
+    return n;
+}
+
+// The frame in its default size: the menu line at the top, the tab bar below it with one line
+// per tab, then the view inside a dark border line.
+constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
+
+// The row of the view's top border: the first long dark line below the menu line.
+int viewBorder(const Picture& p) {
+    for (int y = kMenuBottom; y < std::min(p.h(), 300); y++) {
+        int n = 0;
+        for (int x = 0; x < std::min(p.w(), kViewRight); x++) n += p.dark(x, y);
+        if (n > kViewRight * 3 / 4) return y;
+    }
+    return -1;
+}
+// Lines of the tab bar.
+int tabLines(const Picture& p) {
+    int b = viewBorder(p);
+    return b < 0 ? -1 : (b - kMenuBottom + kTabLine / 2) / kTabLine;
+}
+
+std::string screenshot(unsigned long xid, const std::string& name) {
+    const std::string png = std::string(VV_BINARY_DIR) + "/milestone-" + name + ".png";
+    std::remove(png.c_str());
+    if (!run("xwd -silent -id " + hex(xid) + " | convert xwd:- png:" + quote(png))) return {};
+    std::printf("screenshot: %s\n", png.c_str());
+    return png;
+}
+
+// ---- The editor's processes ----
+
+// One test's folders: home, configuration base, runtime folder, documents, another folder to
+// start from, and the backup folder; the system settings written before the first launch.
+struct Place {
+    fs::path root, home, config, runtime, docs, other, backups;
+
+    bool make(const char* tag) {
+        std::string tmpl = (fs::path(::testing::TempDir()) / (std::string("vv-milestone-") + tag + "-XXXXXX")).string();
+        if (!mkdtemp(tmpl.data())) return false;
+        root = tmpl;
+        home = root / "home";
+        config = root / "config";
+        runtime = root / "run";
+        docs = root / "docs";
+        other = root / "other";
+        backups = root / "backups";
+        for (const fs::path& p : {home, config / "vorevovo.config", runtime, docs, other / "sub", backups})
+            fs::create_directories(p);
+        fs::permissions(runtime, fs::perms::owner_all);
+        // Backups with dated names into the test folder, quit with the last frame, auto-save
+        // after one interval.
+        put(config / "vorevovo.config" / "idSYSTEM.sys",
+            "\r\nBACKUP: 5\r\nBAKDIR: " + backups.string() + "\r\nQUITLF: 1\r\nASAVE: 1\r\n");
+        return true;
+    }
+    fs::path configFolder() const { return config / "vorevovo.config"; }
+    ~Place() {
+        if (root.empty() || ::testing::Test::HasFailure()) return;  // kept to look at
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+// Starts the built editor in the folder with the arguments; its output goes to a log in the
+// test's root. The process id, -1 when it could not be started.
+pid_t launch(const Place& p, const fs::path& cwd, const std::vector<std::string>& args) {
+    const std::string exe = VV_BINARY_DIR "/vorevovo";
+    const std::string log = (p.root / "editor.log").string();
+    // Everything the child needs is made before the fork: it only changes folder and executes.
+    std::vector<std::string> env{"HOME=" + p.home.string(), "XDG_CONFIG_HOME=" + p.config.string(),
+                                 "XDG_RUNTIME_DIR=" + p.runtime.string()};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "HOME=", 5) && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16))
+            env.push_back(*e);
+    std::vector<char*> envp, argv{const_cast<char*>(exe.c_str())};
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        if (chdir(cwd.c_str()) == 0) execve(exe.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (fd >= 0) close(fd);
+    return pid;
+}
+
+// The exit status once the process ended; -1 after the timeout (the process is then killed).
+int waitExit(pid_t pid, double seconds) {
+    int status = 0;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pause(0.02);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// The process's visible top-level windows.
+std::vector<unsigned long> windowsOf(pid_t pid) {
+    std::vector<unsigned long> ids;
+    std::istringstream in(sh("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '' 2>/dev/null"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) ids.push_back(std::stoul(line));
+    return ids;
+}
+
+// Top-level windows that the X server shows (children of the root that are viewable).
+int viewableTopLevels() {
+    int n = 0;
+    bool listed = false;  // the children follow the line that counts them
+    std::istringstream in(sh("xwininfo -root -children 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("child") != std::string::npos) {
+            listed = true;
+            continue;
+        }
+        std::size_t at = line.find("0x");
+        if (!listed || at == std::string::npos) continue;
+        const std::string id = line.substr(at, line.find(' ', at) - at);
+        if (sh("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos) n++;
+    }
+    return n;
+}
+
+// A running editor with its first window.
+struct Editor {
+    pid_t pid = -1;
+    unsigned long xid = 0;
+
+    // Waits for exactly one visible window of the process.
+    bool start(const Place& p, const fs::path& cwd, const std::vector<std::string>& args) {
+        pid = launch(p, cwd, args);
+        if (pid <= 0) return false;
+        if (!waitFor([&] { return windowsOf(pid).size() == 1; }, 30)) return false;
+        pause(1.0);  // the first paints reach the X server
+        std::vector<unsigned long> w = windowsOf(pid);
+        if (w.size() != 1) return false;
+        xid = w[0];
+        return true;
+    }
+    // The pointer over the window (without a window manager the focus follows it) and the
+    // keyboard focus on it.
+    bool focus() {
+        if (!run("xdotool mousemove --window " + std::to_string(xid) + " 300 300")) return false;
+        pause(0.2);
+        bool ok = run("xdotool windowfocus --sync " + std::to_string(xid));
+        pause(0.3);
+        return ok;
+    }
+    void keys(const std::string& args) {
+        ASSERT_TRUE(run("xdotool " + args));
+        pause(0.3);
+    }
+    std::string shot(const std::string& name) {
+        pause(0.5);
+        return screenshot(xid, name);
+    }
+    void kill9() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            int st;
+            waitpid(pid, &st, 0);
+        }
+        pid = -1;
+    }
+    ~Editor() {
+        if (pid > 0) kill9();
+    }
+};
+
+struct GuiMilestone : ::testing::Test {
+    Place place;
+    std::string saveKey;
+
+    void SetUp() override {
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display: run under xvfb-run";
+        for (const char* tool : {"xdotool", "xwd", "convert", "iconv", "xwininfo"})
+            if (!run(std::string("command -v ") + tool + " >/dev/null 2>&1")) GTEST_SKIP() << tool << " missing";
+        ASSERT_TRUE(place.make(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        saveKey = keyOf("SAVE");
+        ASSERT_FALSE(saveKey.empty()) << "no key for SAVE in the built-in key file";
+    }
+    // A Shift-JIS CR LF fixture from the UTF-8 lines, dated as given.
+    fs::path fixture(const fs::path& p, const std::string& utf8, const char* date) {
+        put(p, iconv(utf8, "CP932"));
+        EXPECT_TRUE(run("touch -d " + quote(date) + " " + quote(p.string())));
+        return p;
+    }
+};
+
+// The dated backup name of the file's old time: name_YYYYMMDD_HHMMSS.ext in the folder.
+fs::path datedBackup(const fs::path& folder, const fs::path& file, std::time_t when) {
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "_%Y%m%d_%H%M%S", &tm);
+    return folder / (file.stem().string() + stamp + file.extension().string());
+}
+
+std::time_t mtimeOf(const fs::path& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+const char kFirstText[] = "こんにちは世界\r\n二行目です\r\n";
+const char kSecondText[] = "二つ目のファイル\r\nsecond\r\n";
+
+}  // namespace
+
+TEST_F(GuiMilestone, OpenEditSaveHandOverAndClose) {
+    const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
+    fixture(place.other / "sub" / "second.txt", kSecondText, "2024-03-06 07:08:09");
+    const std::string oldBytes = slurp(first);
+    const std::time_t oldTime = mtimeOf(first);
+    ASSERT_EQ(oldBytes.substr(0, 4), "\x82\xB1\x82\xF1");  // "こん" in Shift-JIS
+
+    // 1. One frame with one tab, the view painting the file.
+    Editor ed;
+    ASSERT_TRUE(ed.start(place, place.docs, {first.string()})) << slurp(place.root / "editor.log");
+    EXPECT_EQ(viewableTopLevels(), 1);
+    const std::string opened = ed.shot("1-opened");
+    {
+        Picture pic(opened);
+        ASSERT_TRUE(pic.ok());
+        const int top = viewBorder(pic) + 2;
+        EXPECT_EQ(tabLines(pic), 1);
+        EXPECT_GT(pic.ink(0, kMenuBottom, 200, top), 30) << "the tab's caption";
+        EXPECT_GT(pic.ink(kViewLeft, top, kViewRight, top + 40), 150) << "the file's two lines";
+        EXPECT_EQ(pic.ink(kViewLeft, top + 60, kViewRight, kViewBottom), 0) << "nothing below them";
+    }
+
+    // 2. Right across line 1, "abc", Return, SAVE.
+    ASSERT_TRUE(ed.focus());
+    ed.keys("key --delay 60 Right Right Right Right Right Right Right");
+    ed.keys("type --delay 60 abc");
+    ed.keys("key Return");
+    ed.keys("key " + saveKey);
+    const std::string want = iconv("こんにちは世界abc\r\n\r\n二行目です\r\n", "CP932");
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(waitFor([&] { return slurp(first) == want; }, 10)) << slurp(first);
+    const fs::path backup = datedBackup(place.backups, first, oldTime);
+    EXPECT_TRUE(fs::exists(backup)) << backup;
+    EXPECT_EQ(slurp(backup), oldBytes);
+    const std::string saved = ed.shot("2-saved");
+
+    // 3. A second process in another folder with a relative path adds a tab and ends.
+    ASSERT_EQ(waitExit(launch(place, place.other, {"sub/second.txt"}), 30), 0) << slurp(place.root / "editor.log");
+    const Picture before(saved);
+    const int savedTop = viewBorder(before) + 2;
+    std::string second;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            second = ed.shot("3-second");
+            Picture pic(second);
+            const int top = viewBorder(pic) + 2;
+            return tabLines(pic) == 2 &&
+                   differing(pic, before, kViewLeft, top, kViewRight, top + 40, savedTop - top) > 300;
+        },
+        15))
+        << "no second tab showing the second file";
+    {
+        Picture pic(second);
+        for (int line = 0; line < 2; line++)  // each tab's caption is seen
+            EXPECT_GT(pic.ink(0, kMenuBottom + line * kTabLine, 200, kMenuBottom + (line + 1) * kTabLine), 30) << line;
+    }
+
+    // A third with the first path makes the first tab current again: its text is shown.
+    ASSERT_EQ(waitExit(launch(place, place.root, {first.string()}), 30), 0) << slurp(place.root / "editor.log");
+    std::string third;
+    int offFirst = -1;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            third = ed.shot("3-third");
+            Picture pic(third);
+            const int top = viewBorder(pic) + 2;
+            offFirst = differing(pic, before, kViewLeft, top, kViewRight, kViewBottom - 20, savedTop - top);
+            return offFirst >= 0 && offFirst < 100;  // the caret may blink
+        },
+        15))
+        << offFirst << " pixels differ from the first text";
+    EXPECT_EQ(tabLines(Picture(third)), 2) << "still two tabs";
+    EXPECT_EQ(slurp(first), want);  // a file that is already open is not loaded again
+    EXPECT_EQ(windowsOf(ed.pid).size(), 1u);
+    EXPECT_EQ(viewableTopLevels(), 1);
+
+    // 4. The close button: no question, exit 0.
+    ASSERT_TRUE(sendDeleteWindow(ed.xid));
+    int status = -1;
+    bool asked = false;
+    const pid_t pid = ed.pid;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid) {
+            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            ed.pid = -1;
+            break;
+        }
+        if (windowsOf(pid).size() > 1) asked = true;
+        pause(0.1);
+    }
+    EXPECT_FALSE(asked) << "a question appeared";
+    EXPECT_EQ(status, 0) << slurp(place.root / "editor.log");
+}
+
+TEST_F(GuiMilestone, WithoutAFileTheSavePanelNamesTheText) {
+    Editor ed;
+    ASSERT_TRUE(ed.start(place, place.root, {})) << slurp(place.root / "editor.log");
+    EXPECT_EQ(viewableTopLevels(), 1);
+    {
+        Picture pic(ed.shot("4-empty"));
+        ASSERT_TRUE(pic.ok());
+        EXPECT_EQ(pic.ink(kViewLeft, viewBorder(pic) + 2, kViewRight, kViewBottom), 0) << "an empty text";
+        EXPECT_EQ(tabLines(pic), 0) << "a lone untitled tab lists nothing";
+    }
+    ASSERT_TRUE(ed.focus());
+    ed.keys("type --delay 60 hello");
+    ed.keys("key Return");
+    ed.keys("type --delay 60 world");
+    // "あ" composed by code point through the input method, so that the code shows in the file.
+    ed.keys("key ctrl+shift+u");
+    ed.keys("type --delay 60 3042");
+    ed.keys("key space");
+    ed.keys("key " + saveKey);
+    std::vector<unsigned long> panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = windowsOf(ed.pid)).size() == 2; }, 15)) << "no save panel";
+    pause(1.0);
+    const unsigned long panelId = panel[0] == ed.xid ? panel[1] : panel[0];
+    screenshot(panelId, "4-panel");
+    const fs::path name = place.docs / "fresh";
+    ASSERT_TRUE(run("xdotool mousemove --window " + std::to_string(panelId) + " 20 20"));
+    ASSERT_TRUE(run("xdotool windowfocus --sync " + std::to_string(panelId)));
+    pause(0.3);
+    ed.keys("key ctrl+a");
+    ed.keys("type --delay 40 " + quote(name.string()));
+    ed.keys("key Return");
+    const fs::path file = place.docs / "fresh.txt";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(file); }, 15)) << "no " << file;
+    EXPECT_FALSE(fs::exists(name));
+    ASSERT_TRUE(waitFor([&] { return windowsOf(ed.pid).size() == 1; }, 10));
+    // The recorded code and line ends of a new text: UTF-8 with CR LF.
+    EXPECT_TRUE(waitFor([&] { return slurp(file) == "hello\r\nworld\xE3\x81\x82"; }, 5)) << slurp(file);
+
+    // More typing and SAVE write the same file, with no panel.
+    ASSERT_TRUE(ed.focus());
+    ed.keys("type --delay 60 '!'");
+    ed.keys("key " + saveKey);
+    EXPECT_TRUE(waitFor([&] { return slurp(file) == "hello\r\nworld\xE3\x81\x82!"; }, 10)) << slurp(file);
+    pause(0.5);
+    EXPECT_EQ(windowsOf(ed.pid).size(), 1u);
+    ed.shot("4-saved");
+
+    ASSERT_TRUE(sendDeleteWindow(ed.xid));
+    EXPECT_EQ(waitExit(ed.pid, 20), 0) << slurp(place.root / "editor.log");
+    ed.pid = -1;
+}
+
+// Enable once the frame closes its current tab on 793202995 (a stand-in answers 0 today).
+TEST_F(GuiMilestone, DISABLED_AFileHandedOverTakesThePlaceOfTheEmptyTab) {
+    const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
+    Editor ed;
+    ASSERT_TRUE(ed.start(place, place.root, {})) << slurp(place.root / "editor.log");
+    ASSERT_EQ(tabLines(Picture(ed.shot("6-empty"))), 0);  // a lone untitled tab lists nothing
+    ASSERT_EQ(waitExit(launch(place, place.docs, {"first.txt"}), 30), 0) << slurp(place.root / "editor.log");
+    std::string shot;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            Picture pic(shot = ed.shot("6-replaced"));
+            return tabLines(pic) == 1 && pic.ink(kViewLeft, viewBorder(pic) + 2, kViewRight, kViewBottom) > 150;
+        },
+        15))
+        << "the file is not the only tab";
+    pause(1.0);
+    EXPECT_EQ(tabLines(Picture(ed.shot("6-replaced"))), 1);
+    EXPECT_EQ(windowsOf(ed.pid).size(), 1u);
+    ASSERT_TRUE(sendDeleteWindow(ed.xid));
+    EXPECT_EQ(waitExit(ed.pid, 20), 0) << slurp(place.root / "editor.log");
+    ed.pid = -1;
+}
+
+TEST_F(GuiMilestone, AfterACrashTheAutoSavedCopyIsRestored) {
+    const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
+    const std::string onDisk = slurp(first);
+    const fs::path mbx = place.configFolder() / "autosave.mbx";
+    // One of the mailbox's message files holds the bytes (a fresh file still to be renamed
+    // into place does not count: a crash before the rename leaves the older copy).
+    auto holds = [&](const std::string& bytes) {
+        std::error_code ec;
+        if (!fs::is_directory(mbx, ec)) return false;
+        for (const auto& e : fs::directory_iterator(mbx, ec))
+            if (e.is_regular_file() && e.path().extension() == ".mbf" && slurp(e.path()).find(bytes) != std::string::npos)
+                return true;
+        return false;
+    };
+
+    std::string beforeEdit;
+    {
+        Editor ed;
+        ASSERT_TRUE(ed.start(place, place.docs, {first.string()})) << slurp(place.root / "editor.log");
+        beforeEdit = ed.shot("5-opened");
+        ASSERT_TRUE(ed.focus());
+        ed.keys("type --delay 60 zz1");
+        EXPECT_TRUE(waitFor([&] { return holds("zz1\x82\xB1"); }, 40)) << "no auto-saved copy of the edit";
+        ed.keys("type --delay 60 zz2");
+        EXPECT_TRUE(waitFor([&] { return holds("zz1zz2\x82\xB1"); }, 40)) << "no second copy";
+        ed.kill9();
+    }
+    EXPECT_EQ(slurp(first), onDisk);
+    EXPECT_TRUE(fs::exists(place.runtime / "vorevovo" / "instance")) << "the killed process's socket";
+
+    // The next start takes over the stale socket (the hand-over below reaches it) and shows the
+    // file as it is on disk.
+    Editor ed;
+    ASSERT_TRUE(ed.start(place, place.docs, {first.string()})) << slurp(place.root / "editor.log");
+    {
+        Picture now(ed.shot("5-restarted")), then(beforeEdit);
+        const int top = viewBorder(now) + 2;
+        EXPECT_LT(differing(now, then, kViewLeft, top, kViewRight, kViewBottom, viewBorder(then) + 2 - top), 100);
+    }
+    // The restore command, handed over by a launch: the chooser with the copy preselected.
+    ASSERT_EQ(waitExit(launch(place, place.root, {first.string(), "-BACKUP"}), 30), 0)
+        << slurp(place.root / "editor.log");
+    std::vector<unsigned long> wins;
+    ASSERT_TRUE(waitFor([&] { return (wins = windowsOf(ed.pid)).size() == 2; }, 15)) << "no chooser";
+    pause(1.0);
+    const unsigned long chooser = wins[0] == ed.xid ? wins[1] : wins[0];
+    screenshot(chooser, "5-chooser");
+    ASSERT_TRUE(run("xdotool mousemove --window " + std::to_string(chooser) + " 20 20"));
+    ASSERT_TRUE(run("xdotool windowfocus --sync " + std::to_string(chooser)));
+    pause(0.3);
+    ed.keys("key Return");
+    ASSERT_TRUE(waitFor([&] { return windowsOf(ed.pid).size() == 1; }, 10)) << "the chooser stays";
+    ed.shot("5-restored");
+    ASSERT_TRUE(ed.focus());
+    ed.keys("key " + saveKey);
+    const std::string want = iconv("zz1zz2こんにちは世界\r\n二行目です\r\n", "CP932");
+    EXPECT_TRUE(waitFor([&] { return slurp(first) == want; }, 10)) << slurp(first);
+
+    ASSERT_TRUE(sendDeleteWindow(ed.xid));
+    EXPECT_EQ(waitExit(ed.pid, 20), 0) << slurp(place.root / "editor.log");
+    ed.pid = -1;
+}
