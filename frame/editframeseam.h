@@ -42,8 +42,9 @@ void frame_rect_save(EDITFRAME* frame, int32_t* rect);
 
 // ---- What the frame procedure calls of later modules ----
 // The command handlers of the frame: 1 (or the handler's answer) when one took the command.
-// Linked views, application commands and tab commands are not built yet: 0, so commands reach
-// the view.
+// Linked views and application commands are not built yet: 0, so commands reach the view. Of
+// the tab commands only closing the current tab (793202995, 793204183 without keeping changes)
+// is taken: 1 (2 for the argument 22540080); with no tab left the frame is closed.
 int frame_linked_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
 int frame_app_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
 int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg);

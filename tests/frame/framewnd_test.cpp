@@ -1,6 +1,7 @@
 // The frame procedure on real frames: the close modes with scripted answers to the save
-// questions (asking only leaves every tab as it was; a frame gone during its question), the
-// close and save chain over two frames through real saves, the tab counts and untitled numbers,
+// questions (asking only leaves every tab as it was; a frame gone during its question), closing
+// the current tab (also for a file handed over to a frame with only an empty tab), the close
+// and save chain over two frames through real saves, the tab counts and untitled numbers,
 // whole 64-bit handles (also asked inside another message), the file queries as app_find_window
 // asks them (and 1 while a resume file replaces the frame), the position notice, divider drags,
 // the OK command, storing the settings into the document, the name list, arguments of the wrong
@@ -187,6 +188,77 @@ TEST_F(FrameWndTest, CloseModes) {
         mac_drain_queue();
         EXPECT_EQ(editframe_list, nullptr);
     }
+}
+
+// 793202995 closes the current tab and the next one becomes current; the last unmodified tab
+// takes its frame along; a cancelled question keeps tab and frame; 793204183 asks whether to
+// discard and keeps the file as it is.
+TEST_F(FrameWndTest, ClosingTheCurrentTab) {
+    const std::string pa = file("a.txt", "a\r\n"), pb = file("b.txt", "b\r\n");
+    HWND w = open(pa);
+    open(pb, w);
+    HWND tb = GetDlgItem(w, ID_TABPANE);
+    HWND tb_tab = frame_viewwnd(rec(w));
+    ASSERT_NE(tb_tab, nullptr);
+    ASSERT_STREQ(text(w)->filename, pb.c_str());
+    EXPECT_EQ(SendMessage(w, WM_DOCOMMAND, 793202995, 0), 1);
+    mac_drain_queue();
+    EXPECT_FALSE(IsWindow(tb_tab));
+    ASSERT_TRUE(IsWindow(w));
+    ASSERT_NE(text(w), nullptr);
+    EXPECT_STREQ(text(w)->filename, pa.c_str());
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(tb, WM_DOCOMMAND, TB_CURRENT, 0)), frame_viewwnd(rec(w)));
+    EXPECT_EQ(tab_id_at(tb, 2), 0u);  // one tab left
+    EXPECT_EQ(SendMessage(w, WM_DOCOMMAND, 793202995, 0), 1);
+    mac_drain_queue();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(editframe_list, nullptr);
+
+    // A cancelled question: the tab and its frame stay (22540080 answers 1 at once).
+    w = open(pa);
+    change(w);
+    HWND tab = frame_viewwnd(rec(w));
+    std::string asked;
+    note_message(&asked);
+    EXPECT_EQ(SendMessage(w, WM_DOCOMMAND, 793202995, 22540080), 1);
+    mac_drain_queue();
+    EXPECT_NE(asked.find("a.txt"), std::string::npos) << asked;
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_TRUE(IsWindow(tab));
+    EXPECT_EQ(frame_viewwnd(rec(w)), tab);
+
+    // Discarding: asked, closed with its frame, the file untouched.
+    asked.clear();
+    note_message(&asked);
+    answer_yes();
+    EXPECT_EQ(SendMessage(w, WM_DOCOMMAND, 793204183, 22540080), 2);
+    mac_drain_queue();
+    EXPECT_NE(asked.find("a.txt"), std::string::npos) << asked;
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(read(pa), "a\r\n");
+}
+
+// A file opened by a launch while the active frame holds only an empty untitled tab takes that
+// tab's place.
+TEST_F(FrameWndTest, AHandedOverFileReplacesTheEmptyTab) {
+    const std::string pa = file("a.txt", "a\r\n");
+    HWND w = frame_open_text(nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    mac_drain_queue();
+    SetForegroundWindow(w);
+    HWND empty = frame_viewwnd(rec(w));
+    frame_set_open_running(1);
+    EXPECT_EQ(frame_open_text(pa.c_str(), 0, nullptr, nullptr), w);
+    frame_set_open_running(0);
+    mac_drain_queue();
+    mac_drain_queue();  // the close request, then the tab's own WM_CLOSE
+    EXPECT_FALSE(IsWindow(empty));
+    ASSERT_TRUE(IsWindow(w));
+    HWND tb = GetDlgItem(w, ID_TABPANE);
+    EXPECT_NE(tab_id_at(tb, 1), 0u);
+    EXPECT_EQ(tab_id_at(tb, 2), 0u);
+    ASSERT_NE(text(w), nullptr);
+    EXPECT_STREQ(text(w)->filename, pa.c_str());
 }
 
 // Only asking closes no tab halfway: each keeps its auto-save copy, the current tab is asked

@@ -492,8 +492,7 @@ TEST_F(GuiMilestone, WithoutAFileTheSavePanelNamesTheText) {
     ed.pid = -1;
 }
 
-// Enable once the frame closes its current tab on 793202995 (a stand-in answers 0 today).
-TEST_F(GuiMilestone, DISABLED_AFileHandedOverTakesThePlaceOfTheEmptyTab) {
+TEST_F(GuiMilestone, AFileHandedOverTakesThePlaceOfTheEmptyTab) {
     const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
     Editor ed;
     ASSERT_TRUE(ed.start(place, place.root, {})) << slurp(place.root / "editor.log");

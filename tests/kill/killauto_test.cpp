@@ -70,6 +70,10 @@ TEST(KillAutosave, MessagesStayWhole) {
             stores += c.done - next;
             store_us = std::max<int64_t>(20000, (now_us() - start) / std::max(1, c.done - next + 1));
             next = c.done;
+        } else if (delay >= store_us) {
+            // No store ended in the time one should take: stores are slower here, so the
+            // kills move later.
+            store_us = std::min<int64_t>(store_us * 3 / 2, 20000000);
         }
         // The next start opens the mailbox, which removes the work files a killed writer left.
         pid_t opener = fork();

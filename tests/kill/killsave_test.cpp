@@ -110,6 +110,10 @@ Seen run_kills() {
             s.saves += c.done - next;
             save_us = std::max<int64_t>(20000, (now_us() - start) / std::max(1, c.done - next + 1));
             next = c.done;
+        } else if (delay >= save_us) {
+            // No save ended in the time one should take: saves are slower here (a loaded
+            // machine, a sanitizer build), so the kills move later.
+            save_us = std::min<int64_t>(save_us * 3 / 2, 20000000);
         }
         std::string now = slurp(doc);
         if (now != expected[0] && now != expected[1] && s.corrupt++ == 0)
