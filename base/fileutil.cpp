@@ -564,6 +564,15 @@ int folderlist_list(HTEXT rec, intptr_t what) {
 
 }  // namespace
 
+std::string file_native_utf8(const void* path) {
+    uint16_t* w = path ? path_to_native(path) : nullptr;
+    char* u = w ? file_wide_to_utf8(w, -1) : nullptr;
+    std::string s = u ? u : "";
+    mem_free(u);
+    mem_free(w);
+    return s;
+}
+
 // ---- Open and close ----
 
 HANDLE file_open(const void* path, uint32_t access, uint32_t share, void*) {

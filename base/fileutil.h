@@ -22,6 +22,7 @@
 // answer 0.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/winfile.h"
 
@@ -30,6 +31,10 @@ typedef tagTEXT* HTEXT;
 
 // The switch the handle functions ask first; it is never on.
 inline int file_layer_off() { return 0; }
+
+// The native UTF-8 form of a path in the internal code, as the system opens it; "" when the
+// path does not resolve.
+std::string file_native_utf8(const void* path);
 
 // ---- Open and close (access and share as for CreateFile) ----
 

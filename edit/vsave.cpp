@@ -96,16 +96,6 @@ constexpr uint32_t kReload = 1097510018;
 constexpr int64_t kAnsOk = 551, kAnsIgnore = 556626173, kAnsCancel = 183735408;
 constexpr uint32_t kOptRecordFormat = 1u << 25, kOptIgnoreChanged = 1u << 29;
 
-// The native UTF-8 form of a path in the internal code.
-std::string native_of(const void* path) {
-    uint16_t* w = path_to_native(path);
-    char* u = w ? file_wide_to_utf8(w, -1) : nullptr;
-    std::string s = u ? u : "";
-    mem_free(u);
-    mem_free(w);
-    return s;
-}
-
 std::string field_of(HTEXT t) {
     if (!t) return {};
     std::string s(text_cstr(t), size_t(text_len(t)));
@@ -188,15 +178,7 @@ int64_t ask_file_date(HVIEW v) {
     HTEXT msg = text_newf(kDateMessage, t->filename ? t->filename : "");
     HVIEW mv = msg ? view_create(msg, pane, 0x1000007, 30201, 0) : nullptr;
     if (msg) text_free(msg);
-    if (mv) {
-        SIZE s{};
-        view_fit_content(mv, &s, 0);
-        PANELAYOUT pl{};
-        pl.side = int32_t(SIDE_TOP);
-        pl.width = std::max<int32_t>(s.cx + 4 * view_line_height(mv), buttons ? buttons->pane.layout.min_width : 0);
-        pl.height = s.cy + view_line_height(mv);
-        view_set_layout(mv, &pl);
-    }
+    msgbox_fit_message(mv, buttons);
     v->dateprompt = 1;
     dlg_show(box);
     int64_t r = kAnsCancel;
@@ -216,7 +198,7 @@ int64_t ask_file_date(HVIEW v) {
 
 // Saves with the file's read-only mode lifted for the write; the mode is put back.
 int save_lifting_mode(HTEXT t) {
-    std::string n = native_of(t->filename);
+    std::string n = file_native_utf8(t->filename);
     struct stat st {};
     if (n.empty() || stat(n.c_str(), &st) != 0) return 0;
     if (chmod(n.c_str(), st.st_mode | S_IWUSR) != 0) return 0;
@@ -254,7 +236,7 @@ int vsave_write_protected(HTEXT t) { return get_flag(t, wprot_key()); }
 void vsave_set_write_protected(HTEXT t, int on) { set_flag(t, wprot_key(), on); }
 
 int vsave_file_readonly(const void* path) {
-    std::string n = path ? native_of(path) : std::string();
+    std::string n = path ? file_native_utf8(path) : std::string();
     struct stat st {};
     if (n.empty() || stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return (st.st_mode & S_IWUSR) ? 0 : 1;

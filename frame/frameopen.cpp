@@ -235,6 +235,23 @@ bool restore_image(HTEXT t, HVIEW v, const void* block) {
     return true;
 }
 
+// A new frame of the kind with one pane showing the text in a view: the opened view, or null
+// (no frame is left then).
+HVIEW one_view_frame(uint32_t kind, uint32_t flags, HTEXT text, EDITFRAME** frame) {
+    EDITFRAME* f = frame_create(kind);
+    if (!f || !f->window) return nullptr;
+    f->flags |= flags;
+    HWND pane = dlg_new_pane(f->window);
+    HVIEW v = pane ? frame_new_view(text, pane, f, 0) : nullptr;
+    if (!v) {
+        dlg_close(f->window);
+        return nullptr;
+    }
+    frame_view_opened(v);
+    *frame = f;
+    return v;
+}
+
 }  // namespace
 
 // ---- Paths and the Open command ----
@@ -475,18 +492,10 @@ HWND frame_show_text(HTEXT text, HWND frame, uint32_t flags, HTEXT state) {
 }
 
 HWND frame_open_viewer(HTEXT text) {
-    if (!text) return nullptr;
-    EDITFRAME* f = frame_create(FK_VIEWER);
-    if (!f || !f->window) return nullptr;
-    f->flags |= EF_VIEWER_NO_START;
+    EDITFRAME* f = nullptr;
+    HVIEW v = text ? one_view_frame(FK_VIEWER, EF_VIEWER_NO_START, text, &f) : nullptr;
+    if (!v) return nullptr;
     HWND w = f->window;
-    HWND pane = dlg_new_pane(w);
-    HVIEW v = pane ? frame_new_view(text, pane, f, 0) : nullptr;
-    if (!v) {
-        dlg_close(w);
-        return nullptr;
-    }
-    frame_view_opened(v);
     filerec_state(v, 0, f);
     frame_view_ready(v, f);
     app_frame_started(w, 1);
@@ -495,17 +504,10 @@ HWND frame_open_viewer(HTEXT text) {
 
 HWND frame_open_window(HTEXT text, HVIEW* view) {
     if (view) *view = nullptr;
-    if (!text) return nullptr;
-    EDITFRAME* f = frame_create(FK_SECONDARY);
-    if (!f || !f->window) return nullptr;
+    EDITFRAME* f = nullptr;
+    HVIEW v = text ? one_view_frame(FK_SECONDARY, 0, text, &f) : nullptr;
+    if (!v) return nullptr;
     HWND w = f->window;
-    HWND pane = dlg_new_pane(w);
-    HVIEW v = pane ? frame_new_view(text, pane, f, 0) : nullptr;
-    if (!v) {
-        dlg_close(w);
-        return nullptr;
-    }
-    frame_view_opened(v);
     frame_view_ready(v, f);
     caret_center(v);
     dlg_show(w);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/code.h"
+#include "base/fileutil.h"
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/recfield.h"
@@ -33,22 +34,12 @@ std::string name_of(HTEXT t) {
     return n ? n : "";
 }
 
-// A path in the internal code as the native UTF-8 path the platform opens.
-std::string native(const void* path) {
-    uint16_t* w = path_to_native(path);
-    char* u = w ? file_wide_to_utf8(w, -1) : nullptr;
-    std::string s = u ? u : "";
-    mem_free(u);
-    mem_free(w);
-    return s;
-}
-
 // The folder of a file name, native.
 std::string folder_of(const std::string& name) {
     HTEXT t = text_newstr(name.c_str());
     if (!t) return {};
     path_join(t, nullptr);
-    std::string f = native(t);
+    std::string f = file_native_utf8(t);
     text_free(t);
     return f;
 }

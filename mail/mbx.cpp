@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/datetime.h"
+#include "base/fileutil.h"
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/winfile.h"
@@ -50,16 +51,6 @@ struct MBX {
 intptr_t mbx_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam);
 
 MBX* mbx_of(HTEXT t) { return t && t->proc == mbx_proc && t->procdata ? static_cast<MBX*>(t->procdata) : nullptr; }
-
-std::string native_of(const void* path) {
-    uint16_t* w = path_to_native(path);
-    if (!w) return {};
-    char* u = file_wide_to_utf8(w, -1);
-    std::string s = u ? u : "";
-    mem_free(u);
-    mem_free(w);
-    return s;
-}
 
 std::string tstr(HTEXT t) {
     if (!t) return {};
@@ -268,7 +259,7 @@ HTEXT mbx_new() {
 
 HTEXT mbx_asave_create() {
     HTEXT p = path_resolve(MBX_ASAVE_PATH);
-    std::string folder = native_of(p);
+    std::string folder = file_native_utf8(p);
     text_free(p);
     if (folder.empty()) return nullptr;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
@@ -287,7 +278,7 @@ int mbx_open(HTEXT mbx, const void* path) {
     std::string f = tstr(r);
     text_free(r);
     while (f.size() > 1 && f.back() == '/') f.pop_back();
-    std::string n = native_of(f.c_str());
+    std::string n = file_native_utf8(f.c_str());
     struct stat st;
     if (f.empty() || n.empty() || stat(n.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
     b->folder = f;
@@ -374,7 +365,7 @@ HTEXT mbx_filename(HTEXT mbx, int year, int month, int seq, int type) {
 }
 
 int mbx_file_delete(const void* path) {
-    std::string n = native_of(path);
+    std::string n = file_native_utf8(path);
     if (n.empty()) return 0;
     for (int i = 0; i < 4; i++) {
         if (::unlink(n.c_str()) == 0) return 1;
@@ -413,7 +404,7 @@ int mbx_add_message(HTEXT mbx, HTEXT msg, uint32_t) {
     std::string placed;
     for (int seq = 0; ok && seq < 46656; seq++) {
         HTEXT name = mbx_filename(mbx, now.wYear, now.wMonth, seq, 1);
-        std::string n = native_of(name);
+        std::string n = file_native_utf8(name);
         text_free(name);
         if (n.empty()) break;
         // link fails on an existing name: a taken sequence number is never overwritten.

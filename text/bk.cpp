@@ -116,15 +116,7 @@ std::string gen_prefix(HTEXT t) {
 }
 
 // The UTF-8 path the system uses for an internal-code path.
-std::string native(const std::string& path) {
-    uint16_t* w = path_to_native(path.c_str());
-    if (!w) return std::string();
-    char* u = file_wide_to_utf8(w, -1);
-    mem_free(w);
-    std::string s = u ? u : "";
-    mem_free(u);
-    return s;
-}
+std::string native(const std::string& path) { return file_native_utf8(path.c_str()); }
 
 bool qualifies(HTEXT t) {
     return t && t->undo && t->undo->log && (t->savemsgs || (t->undo->state & UNDO_FORCEBK)) && !t->archive && !t->pdf;

@@ -31,16 +31,6 @@ inline bool word_byte(unsigned c) { return c < 0x80 && (chr_class[c] & CHR_IDENT
 
 inline unsigned upper(unsigned c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
-// Length of the pattern character at p, never past end.
-int pat_chrlen(const char* p, const char* end) {
-    if (p >= end) return 0;
-    char tmp[10] = {};
-    size_t left = static_cast<size_t>(end - p);
-    memcpy(tmp, p, std::min<size_t>(left, 9));
-    int n = chr_seqlen(tmp, 0);
-    return static_cast<int>(std::min<size_t>(n > 0 ? n : 1, left));
-}
-
 // Where the buffer piece that holds phys ends: no character or comparison crosses it.
 int64_t piece_end(HTEXT t, int64_t phys) {
     bool gap = t->gapend > t->gapstart;
@@ -266,7 +256,7 @@ int byte_log(HTEXT t, int64_t log) {
 bool nicmp_chars(const char* text, const char* pat, int64_t n) {
     const char* end = pat + n;
     while (pat < end) {
-        int k = pat_chrlen(pat, end);
+        int k = search_pat_chrlen(pat, end);
         if (k == 1) {
             if (upper(ub(text)) != upper(ub(pat))) return false;
         } else if (memcmp(text, pat, static_cast<size_t>(k)) != 0) {
@@ -290,7 +280,7 @@ std::string decode_escapes(const std::string& s) {
     size_t i = 0, n = s.size();
     while (i < n) {
         if (s[i] != '\\') {
-            int k = pat_chrlen(s.data() + i, s.data() + n);
+            int k = search_pat_chrlen(s.data() + i, s.data() + n);
             out.append(s, i, static_cast<size_t>(k));
             i += static_cast<size_t>(k);
             continue;
@@ -332,7 +322,7 @@ std::string decode_escapes(const std::string& s) {
                 i += 2;
             }
         } else {
-            int k = pat_chrlen(s.data() + i + 1, s.data() + n);
+            int k = search_pat_chrlen(s.data() + i + 1, s.data() + n);
             out.append(s, i + 1, static_cast<size_t>(k));
             i += 1 + static_cast<size_t>(k);
         }
@@ -345,7 +335,7 @@ std::string fold_width(const std::string& s, bool nocase) {
     const char* p = s.data();
     const char* end = p + s.size();
     while (p < end) {
-        int k = pat_chrlen(p, end);
+        int k = search_pat_chrlen(p, end);
         if (k == 2) {
             uint16_t h = chr_tohalfwidth(p);
             if (h) {
@@ -370,7 +360,7 @@ std::string keep_words(const std::string& s, bool nocase) {
     const char* p = s.data();
     const char* end = p + s.size();
     while (p < end) {
-        int k = pat_chrlen(p, end);
+        int k = search_pat_chrlen(p, end);
         if (text_iswordchr(p)) {
             if (k == 1 && nocase)
                 out += static_cast<char>(upper(ub(p)));
@@ -407,7 +397,7 @@ std::vector<std::string> split_words(const std::string& s) {
             i += bl;
             continue;
         }
-        int k = pat_chrlen(s.data() + i, s.data() + s.size());
+        int k = search_pat_chrlen(s.data() + i, s.data() + s.size());
         cur.append(s, i, static_cast<size_t>(k));
         i += static_cast<size_t>(k);
     }
@@ -904,7 +894,7 @@ int text_patcompile(SEARCHPAT* sp, HTEXT ctx, const void* pattern, uint32_t flag
         const char* last = p;
         while (p < end) {
             last = p;
-            p += pat_chrlen(p, end);
+            p += search_pat_chrlen(p, end);
         }
         if (word_byte(ub(last))) sp->state |= SPS_WORDLAST;
     }

@@ -15,6 +15,16 @@
 #define VV_FOLDSCAN_AVX2 1
 #endif
 
+// Length of the pattern character at p, never past end (as the matcher steps the pattern).
+int search_pat_chrlen(const char* p, const char* end) {
+    if (p >= end) return 0;
+    char tmp[10] = {};
+    size_t left = static_cast<size_t>(end - p);
+    memcpy(tmp, p, std::min<size_t>(left, 9));
+    int n = chr_seqlen(tmp, 0);
+    return static_cast<int>(std::min<size_t>(n > 0 ? n : 1, left));
+}
+
 namespace {
 
 std::atomic<int> g_reference{0};
@@ -28,16 +38,6 @@ inline void addbit(uint8_t* set, unsigned b) { set[b >> 3] = static_cast<uint8_t
 inline bool hasbit(const uint8_t* set, unsigned b) { return set[b >> 3] & (1u << (b & 7)); }
 inline void add(FOLDSCAN* fs, int pos, unsigned b) { addbit(fs->set[pos], b); }
 inline bool has(const FOLDSCAN* fs, int pos, unsigned b) { return hasbit(fs->set[pos], b); }
-
-// Length of the pattern character at p, never past end (as the matcher steps the pattern).
-int pat_chrlen(const char* p, const char* end) {
-    if (p >= end) return 0;
-    char tmp[10] = {};
-    size_t left = static_cast<size_t>(end - p);
-    memcpy(tmp, p, std::min<size_t>(left, 9));
-    int n = chr_seqlen(tmp, 0);
-    return static_cast<int>(std::min<size_t>(n > 0 ? n : 1, left));
-}
 
 // A guess at how often a byte occurs in Japanese prose mixed with ASCII: lead bytes of
 // kana and common kanji first, then lower-case letters, blanks and line ends.
@@ -307,7 +307,7 @@ void foldscan_exact(FOLDSCAN* fs, const char* pat, int64_t n, bool nocase) {
     int best[2] = {-1, -1}, bw[2] = {0, 0};
     const char* end = pat + n;
     for (const char* p = pat; p < end;) {
-        int k = pat_chrlen(p, end);
+        int k = search_pat_chrlen(p, end);
         for (int j = 0; j < k; j++) {
             unsigned c = ub(p + j);
             int w = byte_weight(c);
@@ -327,7 +327,7 @@ void foldscan_exact(FOLDSCAN* fs, const char* pat, int64_t n, bool nocase) {
     }
     fs->verbatim = true;
     for (const char* p = pat; p < end;) {
-        int k = pat_chrlen(p, end);
+        int k = search_pat_chrlen(p, end);
         if (k == 1 && nocase && letter(ub(p))) fs->verbatim = false;
         p += k;
     }
@@ -339,7 +339,7 @@ void foldscan_exact(FOLDSCAN* fs, const char* pat, int64_t n, bool nocase) {
         const char* p = pat;
         int k = 1;
         while (p < end) {
-            k = pat_chrlen(p, end);
+            k = search_pat_chrlen(p, end);
             if (p + k > pat + off) break;
             p += k;
         }

@@ -28,6 +28,9 @@ struct FOLDSCAN {
     uint8_t p0, p1;
 };
 
+// Length of the pattern character at p, never past end (as the matcher steps the pattern).
+int search_pat_chrlen(const char* p, const char* end);
+
 // Filters for the case-only and exact matchers: a match start at must have the pattern's
 // bytes at every offset, a single-byte pattern character in either ASCII case when
 // nocase is set. Two offsets of bytes thought rare are checked.

@@ -83,14 +83,7 @@ int run_box(HTEXT msg, uint32_t flags) {
     text_insnl(msg);
     HVIEW mv = view_create(msg, pane, 262190, ID_FIELD_FIRST + 1, 0);
     if (mv) {
-        SIZE s{};
-        view_fit_content(mv, &s, 0);
-        PANELAYOUT pl{};
-        pl.side = int32_t(SIDE_TOP);
-        // At least as wide as the row of buttons under it, so that it spans the box.
-        pl.width = std::max<int32_t>(s.cx + 4 * view_line_height(mv), buttons ? buttons->pane.layout.min_width : 0);
-        pl.height = s.cy + view_line_height(mv);
-        view_set_layout(mv, &pl);
+        msgbox_fit_message(mv, buttons);
         view_set_prop(mv, 846328, 1);
         view_event(mv, 32665727, 1740);
     }
@@ -121,6 +114,18 @@ int run_box(HTEXT msg, uint32_t flags) {
     return result;
 }
 }  // namespace
+
+void msgbox_fit_message(HVIEW mv, HVIEW buttons) {
+    if (!mv) return;
+    SIZE s{};
+    view_fit_content(mv, &s, 0);
+    PANELAYOUT pl{};
+    pl.side = int32_t(SIDE_TOP);
+    // At least as wide as the row of buttons under it, so that it spans the box.
+    pl.width = std::max<int32_t>(s.cx + 4 * view_line_height(mv), buttons ? buttons->pane.layout.min_width : 0);
+    pl.height = s.cy + view_line_height(mv);
+    view_set_layout(mv, &pl);
+}
 
 int msgbox_va(const char* fmt, va_list ap, uint32_t flags) {
     HTEXT t = (flags & 0x400) ? text_vformat(fmt, va_arg(ap, const uint64_t*), 0) : text_vformatf(fmt, ap);

@@ -6,6 +6,11 @@
 
 #include <cstdarg>
 
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+// Sizes a box's message view to its text, at least as wide as the row of buttons under it.
+void msgbox_fit_message(HVIEW message, HVIEW buttons);
+
 // The one engine: formats (flag 0x400: the arguments are one pointer to 64-bit slots), shows the
 // box built from dialog parts (button row 30200, message 30201, check box 30202) and answers.
 int msgbox_va(const char* fmt, va_list ap, uint32_t flags);
