@@ -206,16 +206,6 @@ int appendline(HTEXT rec, const std::string& name, const std::string& val, uint3
     return addnl(rec) ? 1 : 0;
 }
 
-bool isslot(const void* p) {
-    for (TEXTPOOL* c = text_poolhead(); c; c = c->next) {
-        auto* b = reinterpret_cast<const char*>(c->slots);
-        auto* q = static_cast<const char*>(p);
-        if (q >= b && q < reinterpret_cast<const char*>(c->end))
-            return (q - b) % sizeof(tagTEXT) == 0 && static_cast<const tagTEXT*>(p)->inuse;
-    }
-    return false;
-}
-
 bool delbytes(HTEXT t, int64_t at, int64_t n) {
     if (n <= 0) return true;
     return text_setcur(t, at) && text_delete(t, n) == n;
@@ -388,7 +378,7 @@ int rec_set(HTEXT rec, uintptr_t key, uint32_t flags, intptr_t value) {
         }
         case REC_LP: val = "lp:" + std::to_string(static_cast<uint64_t>(value)); break;
         case REC_HTEXT: {
-            if (value && !isslot(reinterpret_cast<const void*>(value))) return 0;
+            if (value && !text_islive(reinterpret_cast<const void*>(value))) return 0;
             if ((flags & REC_KEEP) && rec_hasfield(rec, key, flags & ~REC_FORMAT)) return 0;
             // Held across the swap: the old text may be the new one.
             Hold hold(reinterpret_cast<HTEXT>(value));
@@ -595,7 +585,7 @@ HTEXT rec_parsehtext(const char* p) {
     for (p += 6; *p >= '0' && *p <= '9'; p++) x = x * 10 + static_cast<uint64_t>(*p - '0');
     // The value may come from a file: only a live text is a handle.
     auto* h = reinterpret_cast<HTEXT>(static_cast<uintptr_t>(x));
-    return x && isslot(h) ? h : nullptr;
+    return x && text_islive(h) ? h : nullptr;
 }
 
 int64_t rec_sethtextraw(HTEXT t, HTEXT h) {

@@ -87,16 +87,7 @@ bool new_file(HTEXT t) { return has_file_name(t) && t->newfile && !t->hasname; }
 
 // The text at p when it is the start of a pool slot in use: a freed or misplaced handle is none.
 HTEXT live_text(const void* p) {
-    if (!p || !text_ishandle(p)) return nullptr;
-    const auto* b = static_cast<const char*>(p);
-    for (TEXTPOOL* c = text_poolhead(); c; c = c->next) {
-        const auto* base = reinterpret_cast<const char*>(c->slots);
-        if (b < base || b >= reinterpret_cast<const char*>(c->end)) continue;
-        if (size_t(b - base) % sizeof(tagTEXT) != 0) return nullptr;
-        HTEXT t = static_cast<HTEXT>(const_cast<void*>(p));
-        return t->inuse ? t : nullptr;
-    }
-    return nullptr;
+    return text_islive(p) ? static_cast<HTEXT>(const_cast<void*>(p)) : nullptr;
 }
 
 // The argument as a string: a live text's bytes, else the C string.

@@ -231,6 +231,8 @@ void text_poolinit();
 void text_module_init();
 HTEXT text_alloc();
 bool text_ishandle(const void* p);
+// True only for the start of a pool slot in use: a freed or misplaced handle is no text.
+bool text_islive(const void* p);
 HTEXT text_addref(HTEXT t);
 int text_free(HTEXT t);
 TEXTPOOL* text_poolhead();

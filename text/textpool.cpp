@@ -113,6 +113,8 @@ HTEXT text_alloc() {
 
 bool text_ishandle(const void* p) { return p && pool_chunkof(p); }
 
+bool text_islive(const void* p) { return p && pool_isslot(static_cast<HTEXT>(const_cast<void*>(p))); }
+
 TEXTPOOL* text_poolhead() { return pool_head.load(std::memory_order_acquire); }
 
 bool text_newmutex(HTEXT t) {
