@@ -262,6 +262,11 @@ int app_instance_line(const char* utf8) {
     return 1;
 }
 
+int app_instance_accepts(const char* utf8) {
+    std::u16string line;
+    return utf8 && utf8_to_utf16(utf8, line) ? 1 : 0;
+}
+
 void app_instance_launched() {
     g_launched = true;
     std::vector<std::u16string> lines;

@@ -71,6 +71,8 @@ void app_frame_started(HWND frame, uint32_t show);
 // none it is run here once launching is done (app_instance_launched). 0 for a line that is
 // not in the internal code's reach (the caller traces it).
 int app_instance_line(const char* utf8);
+// 1 when app_instance_line would take the line, asked before the launch is told so.
+int app_instance_accepts(const char* utf8);
 // Launching is done: the lines that arrived before run now, in order of arrival.
 void app_instance_launched();
 // A refused hand-over: one trace line with the reason.
