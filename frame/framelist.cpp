@@ -321,6 +321,8 @@ int64_t frame_close_tab(EDITFRAME* f, HWND frame, HWND tab, int flags) {
         return 1;
     }
     HTEXT t = v->text;
+    // A question or a save panel runs a loop: the tab, its view or its text may go meanwhile.
+    auto gone = [&] { return !IsWindow(tab) || view_of_tab(tab) != v || !text_islive(t) || v->text != t; };
     int answer;
     if (!t->modified) {
         answer = 7;  // no print image is kept, so none is stale
@@ -351,12 +353,13 @@ int64_t frame_close_tab(EDITFRAME* f, HWND frame, HWND tab, int flags) {
                                  name);
             answer = r == 556626173 ? 6 : r;
         }
+        if (gone()) return 0;
     }
     t->b32 |= TEXT_ASKED;
     if (answer == 2) return 0;
     if (answer == 6 && t->modified) {
         vcmd_exec(v, kVcmdSave);
-        if (t->modified) return 0;  // the save failed or was cancelled: the frame stays
+        if (gone() || t->modified) return 0;  // the save failed or was cancelled: the frame stays
     }
     filerec_state(v, FRS_SAVE | FRS_MODIFIED, f);
     if (v->subtext) app_broadcast(kBroadcastSidePane, 0, 0);
