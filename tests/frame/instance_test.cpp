@@ -144,6 +144,8 @@ protected:
             if (serve) pf::instancePoll();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        // A launch ends right after its commit: the instance reads it on its next look.
+        if (serve) pf::instancePoll();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
