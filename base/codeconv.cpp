@@ -583,7 +583,7 @@ void decode_sjis(Sink& s, const char* p, int64_t n) {
 }
 
 // UTF-16: eight units at a time while they are ASCII, else each by one lookup. At most
-// three bytes for two.
+// three bytes for two (and for an odd last byte).
 template <bool BIG>
 void decode_utf16(Sink& s, const char* p, int64_t n) {
     const auto* q = reinterpret_cast<const unsigned char*>(p);
@@ -624,6 +624,14 @@ void decode_utf16(Sink& s, const char* p, int64_t n) {
             put(BIG ? static_cast<uint16_t>(u >> 8 | u << 8) : u);
             q += 2;
         }
+    }
+    // An odd last byte is kept, read as a unit whose missing byte is 0, so that a save
+    // writes it back instead of losing it.
+    if (q < reinterpret_cast<const unsigned char*>(p) + n) {
+        if (!(o = s.ensure(o, 8))) return;
+        uint32_t e = ub3[BIG ? uint16_t(*q << 8) : uint16_t(*q)];
+        store4(o, e);
+        o += e >> 24;
     }
     s.done(o);
 }
@@ -1222,7 +1230,7 @@ HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
     switch (code) {
     case CODE_UNI:
     case CODE_UNIB:
-    case CODE_UNIBE:
+    case CODE_UNIBE: most = n + n / 2 + 2; break;  // an odd last byte gives up to three
     case CODE_UTF:
     case CODE_UTFB: most = n + n / 2; break;
     case CODE_EURO:

@@ -50,10 +50,13 @@ bool code_nulafterlf(HTEXT t, int64_t start, int64_t end) {
 uint32_t code_detectutf16(HTEXT t) {
     if (!t || !t->buf) return 0;
     int64_t n = text_len(t);
-    if (n < 2 || n % 2) return 0;
+    if (n < 2) return 0;
+    // A byte-order mark decides whatever the length: a file cut short by one byte is still
+    // UTF-16, its odd last byte kept by the reader.
     int b0 = byte_at(t, 0), b1 = byte_at(t, 1);
     if (b0 == 0xFF && b1 == 0xFE) return CODE_UNI;
     if (b0 == 0xFE && b1 == 0xFF) return CODE_UNIBE;
+    if (n % 2) return 0;
     if (code_nulafterlf(t, 0, static_cast<int64_t>(t->gapstart)) ||
         code_nulafterlf(t, static_cast<int64_t>(t->gapend), static_cast<int64_t>(t->buffsize)))
         return CODE_UNIB;

@@ -2,10 +2,12 @@
 // painted its first lines (frame_open_text with the headless window system: the frame, its tab,
 // the load, the view and its layout, then the paint), against loading the same file into a
 // document text alone (frame_load_file) in the same run. Prints the usual table, then the ratio
-// of the whole open to the load.
+// of the whole open to the load. VV_FRAMEOPEN_BYTES sets another size (1073741823 for the
+// largest file one buffer holds).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,7 +35,12 @@
 
 namespace {
 
-constexpr size_t FILE_BYTES = 100u << 20;
+size_t file_bytes() {
+    const char* e = std::getenv("VV_FRAMEOPEN_BYTES");
+    size_t n = e ? size_t(std::strtoull(e, nullptr, 10)) : 0;
+    return n ? n : size_t(100) << 20;
+}
+const size_t FILE_BYTES = file_bytes();
 
 struct Fixture {
     std::filesystem::path root, file;
@@ -61,6 +68,7 @@ struct Fixture {
         std::string bytes;
         bytes.reserve(FILE_BYTES + line.size());
         while (bytes.size() < FILE_BYTES) bytes += line;
+        if (std::getenv("VV_FRAMEOPEN_BYTES")) bytes.resize(FILE_BYTES);  // the exact size asked
         size = bytes.size();
         file = root / "novel.txt";
         std::ofstream(file, std::ios::binary) << bytes;

@@ -560,7 +560,7 @@ int caret_scrollbar(HVIEW v, uint64_t request, int64_t, int count) {
             t = caret_nth_visible(v, k, std::max<int64_t>(1, first));
         } else {
             HTEXT tx = v->text;
-            int64_t L = std::max<int64_t>(1, text_linecount(tx));
+            int64_t L = std::max<int64_t>(1, view_text_lines(v));
             if (p > 96 && !v->linelimit) {
                 text_setcur(tx, text_len(tx));
                 caret_sync(v);

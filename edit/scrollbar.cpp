@@ -117,6 +117,31 @@ void view_hscroll_info(HVIEW v, SCROLLREC* out) {
     out->pos = int32_t(-int64_t(v->scrollx) * scale / w);
 }
 
+int64_t view_text_lines(HVIEW v) {
+    if (!v || !v->text) return 0;
+    HTEXT t = v->text;
+    // A restricted text counts its visible range, which moves without an edit.
+    if (!text_lines_by_lf(t) || t->restricted) return text_linecount(t);
+    if (!v->sblinesok || v->sblen != text_len(t)) {
+        v->sblines = text_linecount(t);
+        v->sblen = text_len(t);
+        v->sblinesok = 1;
+    }
+    return v->sblines;
+}
+
+void view_text_lines_edited(HVIEW v, int64_t pos, int64_t len, int inserted) {
+    if (!v || !v->sblinesok || len <= 0) return;
+    HTEXT t = v->text;
+    if (!t || !text_lines_by_lf(t)) {
+        v->sblinesok = 0;
+        return;
+    }
+    int64_t lfs = text_countlf(t, pos, len);
+    v->sblines += inserted ? lfs : -lfs;
+    v->sblen += inserted ? len : -len;
+}
+
 void view_update_scrollbars(HVIEW v, int norepaint) {
     if (!v || !v->text || (v->scrollopts & 0x20)) return;
     HTEXT t = v->text;
@@ -165,7 +190,7 @@ void view_update_scrollbars(HVIEW v, int norepaint) {
                 pos = !own && endbit ? 101 - sz : above * scale / e;
             placed = true;
         } else {
-            int64_t e = std::max<int64_t>(1, text_linecount(t));
+            int64_t e = std::max<int64_t>(1, view_text_lines(v));
             f = draw_paint(v, PAINT_COUNT_FULL);
             size = f * scale / e;
             end = v->pinend && !v->pagelayout && f >= e;
@@ -174,7 +199,7 @@ void view_update_scrollbars(HVIEW v, int norepaint) {
         if (placed) {
             rec.pos = int32_t(pos);
         } else if (text_len(t) < SB_BYTE_ESTIMATE || t->restricted) {
-            int64_t n = std::max<int64_t>(1, v->hexbytes ? view_line_total(v) : text_linecount(t));
+            int64_t n = std::max<int64_t>(1, v->hexbytes ? view_line_total(v) : view_text_lines(v));
             int64_t b = visible_before(v, std::max(1, v->toprow));
             if (v->vertical) rec.pos = int32_t((n - b - f) * scale / n);
             else rec.pos = !own && endbit ? 101 - rec.thumb : int32_t(b * scale / n);

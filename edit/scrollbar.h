@@ -40,6 +40,12 @@ int32_t view_bar_scale(HVIEW v, int cross);
 uint32_t view_scrollbar_style(HVIEW v);
 void view_set_scrollbar(HVIEW v, int kind, const SCROLLREC* rec);
 void view_update_scrollbars(HVIEW v, int norepaint);
+// The view's text's line count (text_linecount), counted once and then kept up to date by
+// view_text_lines_edited, so that idle bar updates of a large text walk no lines.
+int64_t view_text_lines(HVIEW v);
+// Adjusts the kept count for an edit at logical pos of len bytes: called after an insertion
+// (inserted 1) and before a deletion (inserted 0), while the bytes are in the text.
+void view_text_lines_edited(HVIEW v, int64_t pos, int64_t len, int inserted);
 void view_hscroll_info(HVIEW v, SCROLLREC* out);
 // x units.
 int64_t view_content_width(HVIEW v);

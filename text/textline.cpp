@@ -651,6 +651,32 @@ int text_gotoline(HTEXT t, int64_t n) {
 
 // ---- Line numbers ----
 
+std::atomic<uint64_t> text_linecount_scans{0};
+
+int64_t text_countlf(HTEXT t, int64_t log, int64_t n) {
+    if (!t || !t->buf || log < 0 || n <= 0) return 0;
+    int64_t len = text_len(t);
+    if (log >= len) return 0;
+    n = std::min(n, len - log);
+    int64_t count = 0;
+    auto piece = [&](int64_t phys, int64_t k) {
+        for (const char *p = t->buf + phys, *e = p + k; (p = static_cast<const char*>(memchr(p, '\n', size_t(e - p))));
+             p++)
+            count++;
+    };
+    int64_t gs = int64_t(t->gapstart), gap = int64_t(t->gapend - t->gapstart);
+    if (log < gs) {
+        int64_t k = std::min(n, gs - log);
+        piece(log, k);
+        log += k;
+        n -= k;
+    }
+    if (n > 0) piece(log + gap, n);
+    return count;
+}
+
+bool text_lines_by_lf(HTEXT t) { return t && !t->recsize && !crmode(t); }
+
 int64_t text_linecount(HTEXT t) {
     if (!t) return 0;
     if (t->recsize) return text_len(t) / t->recsize;
@@ -660,6 +686,7 @@ int64_t text_linecount(HTEXT t) {
     }
     int64_t p = text_topphys(t);
     if (p < 0) return 1;
+    text_linecount_scans.fetch_add(1, std::memory_order_relaxed);
     int64_t count = 1;
     while ((p = text_nextlinepos(t, p)) >= 0) count++;
     return count;

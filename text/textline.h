@@ -6,6 +6,7 @@
 // The usual loop over lines: text_rewind, work on the cursor's line, text_linedown
 // until it returns 0.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 struct tagTEXT;
@@ -84,6 +85,14 @@ int text_gotoline(HTEXT t, int64_t n);
 
 // Line numbers, 1-based.
 int64_t text_linecount(HTEXT t);
+// Number of times text_linecount walked a text line by line (texts without records or a
+// usable line table): what a caller that must not rescan on every call can watch.
+extern std::atomic<uint64_t> text_linecount_scans;
+// LF bytes among the n logical bytes from log (the gap skipped); 0 outside the content.
+int64_t text_countlf(HTEXT t, int64_t log, int64_t n);
+// Whether a text's lines are LF-delimited only (no lone CR ends a line, no records), so that
+// a count of lines moves with the LFs inserted and deleted.
+bool text_lines_by_lf(HTEXT t);
 int64_t text_linenum(HTEXT t, int64_t log);
 int64_t text_curline(HTEXT t);
 int64_t text_lineoffset(HTEXT t, int64_t n);

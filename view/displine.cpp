@@ -225,6 +225,7 @@ void view_layout_reset(HVIEW v) {
     layout_drop_lines(v, 0);
     text_rewind(v->text);
     v->layoutstate = 0;
+    v->sblinesok = 0;  // the text may have been replaced under the view
     if (!keep) v->layout.shownrows = 0;
     v->layout.shownlines = 0;
     v->layout.alignrow = 0;

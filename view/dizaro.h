@@ -475,6 +475,11 @@ struct tagDIZARO {
     uint32_t barflags;         // SBF_ bits: own bars (14, 15), fixed-width bars (11, 12)
     uint8_t scrollopts;        // bit 5: no scroll bars
     uint32_t sbdelay;          // tick after which the bars may be recomputed, 0 none
+    // The text's line count for the bars, kept across edits by their LFs (view_text_lines):
+    // valid while sblinesok and the text's length is still sblen.
+    int64_t sblines;
+    int64_t sblen;
+    uint8_t sblinesok;
     int32_t fixedwidth;        // px: the content width of a fixed-width view, 0 none
     uint32_t sbguard : 1;      // the bar style is being changed
     uint32_t sbbusy : 1;       // the bars are being recomputed

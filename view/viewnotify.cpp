@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "edit/caret.h"
+#include "edit/scrollbar.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -90,6 +91,7 @@ int64_t shifted(int64_t p, int64_t pos, int64_t delta) {
 
 void tell_view(HTEXT t, HVIEW v, int64_t pos, int64_t len, int phase) {
     v->changing = (v->changing + 1) & 3;
+    if (phase == VTC_INSERTED || phase == VTC_DELETING) view_text_lines_edited(v, pos, len, phase == VTC_INSERTED);
     if (phase == VTC_INSERTED || phase == VTC_DELETED) {
         int64_t delta = phase == VTC_INSERTED ? len : -len;
         if (v->keepcaret) v->keptoffset = shifted(v->keptoffset, pos, delta);

@@ -283,6 +283,11 @@ void decode_utf16(Sink& s, const char* p, int64_t n, bool big) {
         if (s.full(o)) o = s.refill(o);
         o += code_wtomb1(static_cast<uint16_t>(ub(p, i + hi) << 8 | ub(p, i + 1 - hi)), o);
     }
+    // An odd last byte: the unit with its missing byte 0.
+    if (i < n) {
+        if (s.full(o)) o = s.refill(o);
+        o += code_wtomb1(static_cast<uint16_t>(big ? ub(p, i) << 8 : ub(p, i)), o);
+    }
     s.done(o);
 }
 

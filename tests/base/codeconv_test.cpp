@@ -221,7 +221,10 @@ TEST_F(CodeConv, DecodeCases) {
         {CODE_UTF, "caf\xE9\r\nx", "caf\r\nx"},
         {CODE_UTF, "\xC3" "a\xF0\x9F\x98" "b\xE3\x81\x82", "ab\x82\xA0"},
         // UTF-16.
-        {CODE_UNI, "\xFF\xFE\x42\x30" "A", "\x82\xA0"},  // an odd last byte is ignored
+        // An odd last byte is kept as a unit whose missing byte is 0.
+        {CODE_UNI, "\xFF\xFE\x42\x30" "A", "\x82\xA0" "A"},
+        {CODE_UNIB, "\x42\x30\x42", "\x82\xA0" "B"},
+        {CODE_UNIBE, string("\xFE\xFF\x00\x41\x30", 5), "A\x81\x40"},  // U+3000
         {CODE_UNIB, string("\x42\x30\x41\x00", 4), "\x82\xA0" "A"},
         {CODE_UNIB, string("\xFF\xFE\x41\x00", 4), "A"},
         {CODE_UNIBE, "\xFE\xFF\x30\x42\xD8\x42\xDF\x9F", "\x82\xA0\xA0\xB8\x62\xA0\xC2\x67"},

@@ -82,7 +82,11 @@ TEST_F(CodeDetect, Fixtures) {
         {"utf16le mark", string("\xFF\xFE" "A\0", 4), CODE_UNI},
         {"utf16le no mark", string("A\0\n\0B\0", 6), CODE_UNIB},
         {"utf16be mark", string("\xFE\xFF\0A", 4), CODE_UNIBE},
-        {"utf16 odd length", "\xFF\xFE" "A", CODE_EUC},  // no UTF-16; 0xFE reads as EUC-JP
+        // The mark decides whatever the length.
+        {"utf16le mark, odd length", "\xFF\xFE" "A", CODE_UNI},
+        {"utf16le mark alone", "\xFF\xFE", CODE_UNI},
+        {"utf16be mark, odd length", string("\xFE\xFF\0A\0", 5), CODE_UNIBE},
+        {"no mark, odd length", string("A\0\n\0B", 5), CODE_ASCII},  // the NUL test wants whole units
         {"utf8 mark", "\xEF\xBB\xBF" "A", CODE_UTFB},
         {"utf8 mark alone", "\xEF\xBB\xBF", CODE_UTFB},
         {"utf16le long", enc(sjis, CODE_UNI), CODE_UNI},

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "draw/drawpaint.h"
 #include "edit/scrollbar.h"
 #include "edit/selseam.h"
 #include "base/recfield.h"
 #include "host/wnd.h"
+#include "text/textline.h"
 #include "view/view.h"
 #include "tests/edit/editfixture.h"
 
@@ -205,5 +207,44 @@ TEST_F(ScrollBarTest, BarsFromTheDisplaySettings) {
         EXPECT_EQ(view_scrollbar_from_settings(v), 0);  // nothing changes the second time
         v->setoverride = nullptr;
         text_free(o);
+    }
+}
+
+// The bars walk the text's lines once: later updates (each idle tick makes one) take the kept
+// count, which every insertion and deletion moves by its line ends.
+TEST_F(ScrollBarTest, TheLineCountIsKeptAcrossUpdatesAndEdits) {
+    HVIEW v = lines(100);
+    HTEXT t = v->text;
+    view_update_scrollbars(v, 1);
+    uint64_t scans = text_linecount_scans.load();
+    for (int i = 0; i < 5; i++) view_update_scrollbars(v, 1);
+    EXPECT_EQ(text_linecount_scans.load(), scans);
+
+    struct Edit {
+        const char* name;
+        int64_t at;            // logical position
+        const char* insert;    // null: delete
+        int64_t count;         // bytes to delete
+    };
+    const Edit edits[] = {
+        {"two lines inserted inside", 40, "a\nb\n", 0},
+        {"a CR LF pair at the start", 0, "\r\n", 0},
+        {"no line end", 8, "yyy", 0},
+        {"three line ends deleted", 20, nullptr, 12},
+        {"lines added at the end", -1, "\nz\nz", 0},
+        {"a deletion across many lines", 4, nullptr, 200},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        text_setcur(t, e.at < 0 ? text_len(t) : e.at);
+        if (e.insert) text_insert(t, e.insert, TI_BYTES | uint32_t(strlen(e.insert)));
+        else text_delete(t, e.count);
+        view_update_scrollbars(v, 1);
+        uint64_t before = text_linecount_scans.load();
+        int64_t n = text_linecount(t);
+        ASSERT_EQ(text_linecount_scans.load(), before + 1);  // the fresh count is a real walk
+        EXPECT_EQ(view_text_lines(v), n);
+        int64_t f = draw_paint(v, PAINT_COUNT_FULL);
+        if (f < n) EXPECT_EQ(bar(v, 1).thumb, std::max<int64_t>(1, f * 100 / n));
     }
 }

@@ -322,3 +322,66 @@ TEST_F(DocRoadTest, AWindowOfALargerFileLoadsThePartAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Python's codecs as the oracle: the UTF-16 bytes (an odd last byte completed by a 0) decoded
+// by their mark, the lines made CR LF, in the code page the internal code is built on.
+std::string python_internal(const std::string& bytes) {
+    std::string hex;
+    for (unsigned char c : bytes) {
+        char b[3];
+        snprintf(b, sizeof b, "%02x", c);
+        hex += b;
+    }
+    std::string cmd = "python3 -c \"import sys; b = bytes.fromhex(sys.argv[1]); b += bytes(len(b) % 2); "
+                      "print(b.decode('utf-16').replace(chr(10), chr(13) + chr(10)).encode('cp932').hex(), end='')\" " +
+                      hex;
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    std::string r;
+    for (size_t i = 0; i + 1 < out.size(); i += 2) r += char(std::stoi(out.substr(i, 2), nullptr, 16));
+    return r;
+}
+
+}  // namespace
+
+// A byte-order mark makes a file UTF-16 whatever its length: an odd last byte is kept (as a
+// unit whose missing byte is 0), and the save writes the mark and that unit back.
+TEST_F(DocRoadTest, AByteOrderMarkDecidesUtf16WhateverTheLength) {
+    const std::string le = std::string("\xFF\xFE\xE5\x65\x2C\x67\x9E\x8A\x0A\x00\x41\x00", 12);  // 日本語 LF A
+    const std::string be = std::string("\xFE\xFF\x65\xE5\x67\x2C\x8A\x9E\x00\x0A\x00\x41", 12);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t code;
+    } cases[] = {
+        {"little-endian, even", le, CODE_UNI},
+        {"little-endian, odd", le + "B", CODE_UNI},
+        {"little-endian, the mark and one byte", "\xFF\xFE" "A", CODE_UNI},
+        {"big-endian, even", be, CODE_UNIBE},
+        {"big-endian, odd", be + "\x30", CODE_UNIBE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = (root / "u16.txt").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        HTEXT t = text_newbigdoc();
+        ASSERT_EQ(text_loadfile(t, path.c_str(), 0), 1);
+        EXPECT_EQ(code_detect(t), c.code);
+        settle(t, 0);
+        EXPECT_EQ(t->code, c.code);
+        std::string want = python_internal(c.bytes);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(tcontent(t), want);
+        std::string out = (root / "u16_out.txt").string();
+        ASSERT_EQ(text_saveas(t, out.c_str()), 1);
+        std::string saved = c.bytes.size() % 2 ? c.bytes + std::string(1, '\0') : c.bytes;
+        EXPECT_EQ(slurp(out), saved);
+        text_free(t);
+    }
+}
