@@ -159,9 +159,7 @@ void AppDelegate::didFinishLaunching() {
     mtimer_start();
 
     step("tick timer");
-    pf::App& app = MyApplication::shared();
-    if (mac_tick_timer) app.removeTimer(mac_tick_timer);
-    mac_tick_timer = app.addRepeatingTimer(0.01, [this] { timerPostMessage(); });
+    mac_tick_start([this] { timerPostMessage(); });
 
     step("command line");
     if (HTEXT cmd = mac_command_line()) {
@@ -200,7 +198,7 @@ void AppDelegate::didFinishLaunching() {
     mac_launch_done = 1;
 }
 
-void AppDelegate::timerPostMessage() { mac_post_tick(); }
+void AppDelegate::timerPostMessage() { mac_tick_fired(); }
 
 HTEXT mac_command_line() {
     std::vector<pf::Utf8> args = MyApplication::shared().arguments();
@@ -316,6 +314,7 @@ bool MyApplication::sendEvent(const pf::AppEvent& e) {
         mac_drain_queue();
         return true;
     }
+    mac_tick_hurry();  // what input starts may need the tick soon
     bool consumed = false;
     int type = kTypeOther;
     if (e.kind == pf::AppEvent::OutsideMouseButton) {

@@ -1,10 +1,13 @@
 #include "host/timer.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 
 #include "edit/caret.h"
 #include "edit/qin.h"
 #include "edit/vcmd.h"
+#include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "host/msg.h"
@@ -86,12 +89,74 @@ int SetTimer(HWND w, int32_t id, int32_t interval) {
     n->next = mac_timer_list;
     if (mac_timer_list) mac_timer_list->previous = n;
     mac_timer_list = n;
+    mac_tick_hurry();
     return 1;
 }
 
 void mac_repaint_later(HWND w) { SetTimer(w, kRepaintTimer, 1000); }
 
+// A tick with nothing due would only cost the idle editor a second pass of the run loop.
+int mac_tick_wanted(uint32_t now) {
+    if (qin_popup || now - mac_caret_time > kCaretBlinkMs) return 1;
+    thr_lock(&mac_msg_lock);
+    const bool queued = mac_msg_queue != nullptr;
+    thr_unlock(&mac_msg_lock);
+    if (queued) return 1;
+    for (TIMERNODE* n = mac_timer_list; n; n = n->next)
+        if (is_due(now, n->due)) return 1;
+    return 0;
+}
+
 void mac_post_tick() { PostMessage(nullptr, WM_TICK, 0, 0); }
+
+namespace {
+
+// The 10 ms timer runs while anything is due. A firing with nothing to do gives way to one
+// firing at the next due time (a timer, the caret phase), so an idle editor wakes a few times a
+// second instead of a hundred; an input event or a new timer brings the 10 ms timer back.
+constexpr uint32_t kLongestSleepMs = 1000;
+std::function<void()> g_tick_fire;
+bool g_tick_sleeping = false;
+
+void arm_tick(double seconds) {
+    pf::App& app = pf::App::shared();
+    if (mac_tick_timer) app.removeTimer(mac_tick_timer);
+    mac_tick_timer = app.addRepeatingTimer(seconds, [] {
+        if (g_tick_sleeping) {
+            g_tick_sleeping = false;
+            arm_tick(0.01);
+        }
+        if (g_tick_fire) g_tick_fire();
+    });
+}
+
+void sleep_tick(uint32_t now) {
+    uint32_t wait = kCaretBlinkMs + 1 - std::min<uint32_t>(now - mac_caret_time, kCaretBlinkMs);
+    for (TIMERNODE* n = mac_timer_list; n; n = n->next) wait = std::min(wait, n->due - now);
+    if (wait <= 10) return;
+    g_tick_sleeping = true;
+    arm_tick(std::min(wait, kLongestSleepMs) / 1000.0);
+}
+
+}  // namespace
+
+void mac_tick_start(std::function<void()> fire) {
+    g_tick_fire = std::move(fire);
+    g_tick_sleeping = false;
+    arm_tick(0.01);
+}
+
+void mac_tick_hurry() {
+    if (!g_tick_sleeping) return;
+    g_tick_sleeping = false;
+    arm_tick(0.01);
+}
+
+void mac_tick_fired() {
+    const uint32_t now = GetTickCount();
+    if (mac_tick_wanted(now)) mac_post_tick();
+    else if (g_tick_fire) sleep_tick(now);
+}
 
 void mac_tick() {
     uint32_t now = GetTickCount();

@@ -6,6 +6,7 @@
 // late, its next due time is a full interval after that tick.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 struct tagWND;
 typedef tagWND* HWND;
@@ -33,6 +34,16 @@ int KillTimer(HWND w, int32_t id);
 // One repaint of the whole window 1,000 ms after the last call.
 void mac_repaint_later(HWND w);
 void mac_tick();
+// 1 when a tick now would have something to do: a queued message, the candidate popup to keep
+// in front, the caret phase, a due timer.
+int mac_tick_wanted(uint32_t now);
 void mac_post_tick();
+// The periodic tick's platform timer: started once at launch with the function each firing
+// calls (the delegate's, which calls mac_tick_fired); mac_tick_fired posts the tick when it has
+// something to do, else lets the timer sleep until the next due time; mac_tick_hurry brings back
+// the 10 ms period (an input event, a new timer).
+void mac_tick_start(std::function<void()> fire);
+void mac_tick_fired();
+void mac_tick_hurry();
 // Number of timers (of the window, or all with null).
 int mac_timer_count(HWND w);

@@ -256,3 +256,64 @@ TEST_F(Timers, TheCandidatePopupIsKeptInFront) {
     EXPECT_EQ(record(frame).order, 0);
     mac_focus_window = nullptr;
 }
+
+namespace {
+
+// The tick as the start-up makes it: the platform timer sleeps while nothing is due.
+class IdleTick : public queuetest::QueueTest {
+protected:
+    void SetUp() override {
+        QueueTest::SetUp();
+        mac_tick_start([this] {
+            firings++;
+            mac_tick_fired();
+        });
+    }
+    void TearDown() override {
+        pf::App::shared().removeTimer(mac_tick_timer);
+        mac_tick_timer = 0;
+        mac_tick_start(nullptr);
+        pf::App::shared().removeTimer(mac_tick_timer);
+        mac_tick_timer = 0;
+        QueueTest::TearDown();
+    }
+    int fired(HWND w, int id) const {
+        int n = 0;
+        for (const auto& r : log().all) n += r.w == w && r.msg == WM_TIMER && r.wp == uint64_t(id);
+        return n;
+    }
+    int firings = 0;
+};
+
+}  // namespace
+
+TEST_F(IdleTick, SleepsBetweenDueTimesAndKeepsTheSchedule) {
+    // Nothing but the caret phase: a few firings a second, not a hundred; the caret still blinks.
+    uint8_t phase = mac_caret_phase;
+    int flips = 0;
+    for (int i = 0; i < 200; i++) {
+        h().advance(10);
+        if (mac_caret_phase != phase) flips++, phase = mac_caret_phase;
+    }
+    EXPECT_LE(firings, 12);
+    EXPECT_EQ(flips, 3);
+    // A new timer brings the tick back and fires on its schedule, as the 10 ms tick does.
+    HWND w = top();
+    ASSERT_EQ(SetTimer(w, 7, 100), 1);
+    ASSERT_EQ(SetTimer(w, 8, 250), 1);
+    firings = 0;
+    h().advance(1000);
+    EXPECT_EQ(fired(w, 7), 10);
+    EXPECT_EQ(fired(w, 8), 4);
+    EXPECT_LE(firings, 40);
+    // An input event wakes it within one period.
+    KillTimer(w, 0);
+    h().advance(1000);
+    h().advance(10);
+    firings = 0;
+    pf::AppEvent e;
+    e.kind = pf::AppEvent::MouseMoved;
+    MyApplication::shared().sendEvent(e);
+    h().advance(10);
+    EXPECT_EQ(firings, 1);
+}
