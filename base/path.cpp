@@ -2,8 +2,10 @@
 #include "base/path.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -264,6 +266,30 @@ string join_str(const string& cur, const string* add) {
         res = cur.substr(0, fname_off(cur)) + (add ? *add : string());
     }
     return normalize_str(res);
+}
+
+// normalize_str for a path that names one file or folder: repeated separators after the
+// root go, and a last "." or ".." step is resolved as well.
+string full_str(string s) {
+    const size_t r = root_len(s);
+    for (size_t i = r; i < s.size(); i += clen(s, i))
+        while (sep_at(s, i) && sep_at(s, i + 1)) s.erase(i + 1, 1);
+    const size_t f = fname_off(s);
+    const string last = s.substr(f);
+    const bool dots = f >= r && (last == "." || last == "..");
+    if (dots) s += '/';
+    s = normalize_str(s);
+    if (dots && s.size() > root_len(s) && sep_at(s, last_char(s))) s.erase(last_char(s));
+    return s;
+}
+
+// A native UTF-16 string (freed here) in the internal code.
+string internal_of(uint16_t* w) {
+    const int64_t n = lstrlenW(w);
+    string s(static_cast<size_t>(3 * n + 3), '\0');
+    s.resize(static_cast<size_t>(code_wtomb(w, n, s.data(), static_cast<int64_t>(s.size()))));
+    mem_free(w);
+    return s;
 }
 
 string with_sep(string s) {
@@ -644,12 +670,19 @@ uint16_t* path_to_native(const void* p) {
 
 HTEXT path_resolve(const void* p) {
     uint16_t* w = path_to_native(p);
-    if (!w) return nullptr;
-    int64_t n = lstrlenW(w);
-    string s(static_cast<size_t>(3 * n + 3), '\0');
-    s.resize(static_cast<size_t>(code_wtomb(w, n, s.data(), static_cast<int64_t>(s.size()))));
-    mem_free(w);
-    return text_of(s);
+    return w ? text_of(internal_of(w)) : nullptr;
+}
+
+HTEXT path_full(const void* p) {
+    if (!p) return nullptr;
+    string s = field_str(p);
+    if (!s.empty() && abs_of(s) == 0) {
+        char cwd[PATH_MAX];
+        uint16_t* w = getcwd(cwd, sizeof cwd) && cwd[0] == '/' ? file_utf8_to_wide(cwd, -1) : nullptr;
+        if (!w) return text_of(s);
+        s = with_sep(internal_of(w)) + s;
+    }
+    return text_of(abs_of(s) == 1 ? full_str(s) : s);
 }
 
 uint16_t* path_to_native_room(const void* p, int extra) {

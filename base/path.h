@@ -112,6 +112,11 @@ HTEXT path_relative(const void* from, const void* to);
 // Native UTF-16 path (mem_free) with the schemes resolved; null for null.
 uint16_t* path_to_native(const void* p);
 HTEXT path_resolve(const void* p);
+// The full form of a native path: a relative one is joined onto the process's current
+// folder, "." and ".." steps (the last one too) and repeated separators go. A path with a
+// scheme, an empty one, or a relative one when the current folder is unknown comes back as
+// it is. Null for null.
+HTEXT path_full(const void* p);
 uint16_t* path_to_native_room(const void* p, int extra);
 
 // ---- Places ----

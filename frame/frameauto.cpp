@@ -26,6 +26,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
+#include "text/undo.h"
 #include "ui/autosave.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
@@ -54,6 +55,10 @@ constexpr char kRestored[] = "\x93\xC7\x8D\x9E\x82\xDD\x82\xDC\x82\xB5\x82\xBD";
 constexpr char kNoCopies[] =
     "\x8E\xA9\x93\xAE\x95\xDB\x91\xB6\x82\xB3\x82\xEA\x82\xBD\x83\x52\x83\x73\x81\x5B\x82\xCD\x82\xA0\x82\xE8\x82\xDC"
     "\x82\xB9\x82\xF1";
+// このファイルの自動保存のバックアップはありません
+constexpr char kNoOwnCopy[] =
+    "\x82\xB1\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCC\x8E\xA9\x93\xAE\x95\xDB\x91\xB6\x82\xCC\x83\x6F"
+    "\x83\x62\x83\x4E\x83\x41\x83\x62\x83\x76\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 
 HVIEW tab_main_view(HWND tab) {
     HWND w = tab ? GetDlgItem(tab, ID_MAINVIEW) : nullptr;
@@ -126,22 +131,24 @@ std::vector<COPY> stored_copies() {
     return out;
 }
 
-// The line of the document's own copy: the message its record stored into, else the newest
-// copy with the document's title (a copy from before a crash), else the first.
-size_t preselected(const std::vector<COPY>& copies, HVIEW v) {
+// The copies of this document only, newest first: the message its record stores into (the
+// one chosen at first, *pre), and the copies stored under its title (a copy from before a
+// crash). Another document's copy is never offered: taking it would put that document's
+// text into this one.
+std::vector<COPY> own_copies(std::vector<COPY> copies, HVIEW v, size_t* pre) {
     TABVIEWDATA* d = tabview_get_data(v);
-    std::string own = d ? field_of(d->autosave, ASF_PATH) : std::string();
-    if (!own.empty())
-        for (size_t i = 0; i < copies.size(); i++)
-            if (copies[i].path == own) return i;
+    const std::string own = d ? field_of(d->autosave, ASF_PATH) : std::string();
     char* title = nullptr;
     autosave_titles(v->text, &title, nullptr);
-    std::string t = title ? title : "";
+    const std::string t = title ? title : "";
     std::free(title);
-    if (!t.empty())
-        for (size_t i = 0; i < copies.size(); i++)
-            if (copies[i].title == t) return i;
-    return 0;
+    std::erase_if(copies, [&](const COPY& c) {
+        return !(!own.empty() && c.path == own) && !(!t.empty() && c.title == t);
+    });
+    *pre = 0;
+    for (size_t i = 0; i < copies.size(); i++)
+        if (!own.empty() && copies[i].path == own) *pre = i;
+    return copies;
 }
 
 // The chooser: the index of the chosen copy, or -1 when cancelled.
@@ -273,20 +280,24 @@ int frame_restore_autosave(HVIEW view) {
     // Nothing is offered where the copy could not go: a read-only view, or a window onto part
     // of a file, whose save would write the whole copy into that part.
     if (t->partwin || !vcmd_can_edit_view(view)) return 0;
-    std::vector<COPY> copies = stored_copies();
+    std::vector<COPY> all = stored_copies();
+    size_t pre = 0;
+    std::vector<COPY> copies = own_copies(all, view, &pre);
     if (copies.empty()) {
-        statmsg_printf("%s", kNoCopies);
+        statmsg_printf("%s", all.empty() ? kNoCopies : kNoOwnCopy);
         return 0;
     }
     // The view may go while the chooser runs; its text is held until the copy is in.
     text_addref(t);
-    int64_t chosen = choose_copy(copies, preselected(copies, view));
+    int64_t chosen = choose_copy(copies, pre);
     int done = 0;
     HTEXT body = chosen >= 0 && IsWindow(vw) && vw->view == view && view->text == t
                      ? copy_body(copies[size_t(chosen)].path)
                      : nullptr;
     if (body) {
         // The copy goes in behind the old content first, so a failed insert loses nothing.
+        // One undo step brings the old content back.
+        undo_group(t, 0);
         const int64_t old = text_len(t), add = text_len(body);
         if (add > 0) {
             text_setcur(t, old);
@@ -297,6 +308,7 @@ int frame_restore_autosave(HVIEW view) {
             text_delete(t, old);
             done = 1;
         }
+        undo_group(t, 1);
         text_free(body);
         text_setcur(t, 0);
         caret_sync(view);

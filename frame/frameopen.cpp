@@ -376,6 +376,8 @@ HWND frame_open_text(const void* path, uint32_t flags, HWND frame_window, const 
         text_free(np);
         return nullptr;
     }
+    // A document in an editor frame keeps an undo log from its first edit on.
+    undo_new(t);
 
     HVIEW v = frame_new_view(t, tab, f, 0);
     if (!v) {
@@ -435,6 +437,7 @@ HWND frame_open_single(const void* path, uint32_t kind) {
         dlg_close(w);
         return nullptr;
     }
+    undo_new(t);
     HWND pane = dlg_new_pane(w);
     HVIEW v = pane ? frame_new_view(t, pane, f, 0) : nullptr;
     if (!v) {

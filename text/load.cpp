@@ -194,6 +194,17 @@ char* text_nativepath(const void* path) {
     if (!w) return static_cast<char*>(calloc(1, 1));
     char* s = code_wtombdup(w);
     mem_free(w);
+    // One file has one name: every opener and every comparison takes the full form.
+    HTEXT full = s ? path_full(s) : nullptr;
+    if (!full) return s;
+    char* f = static_cast<char*>(malloc(size_t(text_len(full)) + 1));
+    if (f) {
+        memcpy(f, text_cstr(full), size_t(text_len(full)));
+        f[text_len(full)] = 0;
+        free(s);
+        s = f;
+    }
+    text_free(full);
     return s;
 }
 

@@ -63,7 +63,8 @@ int text_statfiletime(HTEXT t, uint32_t* ft);
 // With `trackfiletime`: `filetime` from the file, 1; cleared and 0 when the file is
 // gone. Without it: 0.
 int text_updfiletime(HTEXT t);
-// New string (free): the native form of the path in the internal code; null for null.
+// New string (free): the native full path (schemes resolved, then path_full) in the internal
+// code; null for null.
 char* text_nativepath(const void* path);
 // Reads the file (or its window) into a fresh buffer of its size + reserve bytes, the
 // reserve being the gap, in front of the content or behind it. 1 on success; 0 leaves the

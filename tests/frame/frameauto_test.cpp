@@ -31,6 +31,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/load.h"
+#include "text/undo.h"
 #include "ui/autosave.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
@@ -91,11 +92,6 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
         return p.string();
     }
-    static EDITFRAME* open(const std::string& path, HWND into = nullptr) {
-        HWND w = frame_open_text(path.c_str(), 0, into, nullptr);
-        EXPECT_NE(w, nullptr) << path;
-        return w ? frame_find(w) : nullptr;
-    }
     // The current tab of a document frame.
     static HWND tab_of(EDITFRAME* f) {
         HWND bar = f ? GetDlgItem(f->window, ID_TABPANE) : nullptr;
@@ -104,6 +100,15 @@ protected:
     static HVIEW view_of(HWND tab) {
         HWND w = tab ? GetDlgItem(tab, ID_MAINVIEW) : nullptr;
         return w ? view_of_window(w) : nullptr;
+    }
+    // The document goes without its undo log unless asked: without one it keeps no backup
+    // generations, so its copies go to the auto-save mailbox these tests look at.
+    static EDITFRAME* open(const std::string& path, HWND into = nullptr, bool undo = false) {
+        HWND w = frame_open_text(path.c_str(), 0, into, nullptr);
+        EXPECT_NE(w, nullptr) << path;
+        EDITFRAME* f = w ? frame_find(w) : nullptr;
+        if (HVIEW v = f ? view_of(tab_of(f)) : nullptr; v && !undo) undo_disable(v->text);
+        return f;
     }
     static TABVIEWDATA* data_of(HWND tab) { return tabview_get_data(view_of(tab)); }
     static std::string content(HTEXT t) {
@@ -193,6 +198,7 @@ TEST_F(FrameAutoTest, StepReachesEveryTab) {
     ASSERT_NE(s, f);
     HWND pane = GetDlgItem(s->window, ID_TEXTPANE);
     ASSERT_NE(pane, nullptr);
+    undo_disable(view_of(pane)->text);
     type(s, pane, "3");
     store(s);
     ASSERT_EQ(messages().size(), 3u);
@@ -324,7 +330,7 @@ TEST_F(FrameAutoTest, RestoreChooser) {
     DestroyWindow(f->window);
     ASSERT_EQ(messages().size(), 2u);
 
-    EDITFRAME* g = open(pa);
+    EDITFRAME* g = open(pa, nullptr, true);
     ASSERT_NE(g, nullptr);
     HVIEW va = view_of(tab_of(g));
     h().advance(100);  // the opened tab takes the focus first
@@ -333,7 +339,7 @@ TEST_F(FrameAutoTest, RestoreChooser) {
     EXPECT_EQ(frame_command(va, 12345), 0);
     EXPECT_EQ(frame_command(nullptr, FCMD_RESTORE_AUTOSAVE), 0);
 
-    // The chooser lists the newest first with this document's copy chosen; Return takes it.
+    // The chooser lists this document's copy only; Return takes it.
     std::string title, list;
     int64_t caret = -1;
     HWND focus = nullptr;
@@ -351,7 +357,7 @@ TEST_F(FrameAutoTest, RestoreChooser) {
         // The list shows its lines and has the keys.
         RECT r{};
         GetClientRect(lw, &r);
-        EXPECT_GE(r.bottom - r.top, 2 * view_line_height(lw->view));
+        EXPECT_GE(r.bottom - r.top, view_line_height(lw->view));
         EXPECT_GE(r.right - r.left, 20 * view_line_height(lw->view));
         focus = lw;
     };
@@ -362,16 +368,19 @@ TEST_F(FrameAutoTest, RestoreChooser) {
     frame_send_view_cmd(g, va, FCMD_RESTORE_AUTOSAVE, 0);
     EXPECT_EQ(h().modalStepsLeft(), 0u);
     EXPECT_EQ(title, testcp932::from_utf8("バックアップ"));
-    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
-    EXPECT_LT(list.find("b.txt"), list.find("a.txt")) << list;
-    // Each line: when the copy was stored, TAB, the document's name.
-    EXPECT_TRUE(std::regex_search(list, std::regex("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\t[^\n]*b\\.txt\n"
-                                                   "[0-9/: ]{19}\t[^\n]*a\\.txt\n$")))
+    // The line: when the copy was stored, TAB, the document's name.
+    EXPECT_TRUE(std::regex_search(list, std::regex("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\t[^\n]*a\\.txt\n$")))
         << list;
-    EXPECT_EQ(caret, 2);  // the second line: a.txt's copy
+    EXPECT_EQ(caret, 1);
     EXPECT_EQ(content(va->text), "line one\r\nabc");
     EXPECT_TRUE(va->text->modified);
     EXPECT_EQ(dlg_modal_owner(), nullptr);
+    // One undo step brings the document's own content back, one redo the copy again.
+    ASSERT_NE(va->text->undo, nullptr);
+    EXPECT_EQ(undo_step(va, nullptr, 0), 1);
+    EXPECT_EQ(content(va->text), "line one\r\n");
+    EXPECT_EQ(undo_redo(va, nullptr, 0), 1);
+    EXPECT_EQ(content(va->text), "line one\r\nabc");
 
     // Cancel changes nothing.
     ASSERT_EQ(open(pb, g->window), g);
@@ -386,11 +395,38 @@ TEST_F(FrameAutoTest, RestoreChooser) {
     EXPECT_EQ(frame_restore_autosave(vb), 0);
     EXPECT_EQ(content(vb->text), "bee\r\n");
 
-    // Down moves the choice from b.txt's own copy to the next one.
-    h().modalStep([] { EXPECT_TRUE(pf::headless()->key("Down")); }, 20);
+    // b.txt is offered its own copy.
     h().modalStep([] { EXPECT_TRUE(pf::headless()->key("Return")); }, 20);
     EXPECT_EQ(frame_restore_autosave(vb), 1);
-    EXPECT_EQ(content(vb->text), "line one\r\nabc");
+    EXPECT_EQ(content(vb->text), "bee\r\nxyz");
+}
+
+// Copies of other documents only: nothing is offered and nothing changes; the status says
+// that this file has none.
+TEST_F(FrameAutoTest, RestoreOffersNoOtherDocumentsCopy) {
+    const std::string pa = file("a.txt", "a\r\n"), pb = file("b.txt", "b\r\n");
+    EDITFRAME* f = open(pb);
+    ASSERT_NE(f, nullptr);
+    type(f, tab_of(f), "from b");
+    store(f);
+    ASSERT_EQ(messages().size(), 1u);
+    HVIEW vb = view_of(tab_of(f));
+    ASSERT_EQ(open(pa, f->window), f);
+    HVIEW va = view_of(tab_of(f));
+    h().advance(100);
+    // The step answers the first chooser that opens: it must be b.txt's, not a.txt's.
+    int choosers = 0;
+    h().modalStep([&] {
+        if (dlg_modal_owner()) choosers++;
+        pf::headless()->key("Return");
+    }, 20);
+    EXPECT_EQ(frame_restore_autosave(va), 0);
+    EXPECT_EQ(choosers, 0) << "a.txt was offered b.txt's copy";
+    EXPECT_EQ(content(va->text), "a\r\n");
+    EXPECT_FALSE(va->text->modified);
+    EXPECT_EQ(frame_restore_autosave(vb), 1);
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(content(vb->text), "b\r\nfrom b");
 }
 
 // With no copy in the store no chooser opens.

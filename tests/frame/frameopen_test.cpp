@@ -16,6 +16,7 @@
 
 #include "base/path.h"
 #include "base/recfield.h"
+#include "edit/vcmdfile.h"
 #include "frame/appcmd.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
@@ -27,6 +28,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
+#include "text/undo.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"
 #include "ui/livefixture.h"
@@ -228,6 +230,47 @@ TEST_F(FrameOpenTest, RestoreFromImages) {
     for (const Bad& c : bad) {
         EXPECT_EQ(frame_open_text(nullptr, 0, w, c.img.data()), nullptr) << c.what;
         EXPECT_EQ(tabs(w), 2) << c.what;
+    }
+}
+
+// Every road into an editor frame gives the document an undo log: an edit is undone and redone
+// by the view's commands, for a file in a tab, a file in a one-document frame, a new untitled
+// text and a text restored from an auto-save image.
+TEST_F(FrameOpenTest, OpenedDocumentsCanBeUndone) {
+    const std::string a = file("a.txt", "a\r\n"), b = file("b.txt", "b\r\n");
+    HWND w = frame_open_text(a.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    HVIEW in_tab = tab_view(reinterpret_cast<HWND>(tab_op(tabbar(w), TABOP_FIRST)));
+    HVIEW single = main_view(frame_open_single(b.c_str(), 0));
+    ASSERT_EQ(frame_open_text(nullptr, 0, w, nullptr), w);
+    HVIEW untitled = tab_view(reinterpret_cast<HWND>(tab_op(tabbar(w), TABOP_FIRST)));
+    const std::string img = image(header(100), "kept\r\n");
+    ASSERT_EQ(frame_open_text(nullptr, 0, w, img.data()), w);
+    HVIEW restored = tab_view(reinterpret_cast<HWND>(tab_op(tabbar(w), TABOP_FIRST)));
+    struct Case {
+        const char* what;
+        HVIEW v;
+        std::string before;
+    } cases[] = {{"a file in a tab", in_tab, "a\r\n"},
+                 {"a one-document frame", single, "b\r\n"},
+                 {"an untitled text", untitled, ""},
+                 {"an auto-save image", restored, "kept\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.v, nullptr);
+        HTEXT t = c.v->text;
+        ASSERT_NE(t->undo, nullptr);
+        EXPECT_EQ(content(t), c.before);
+        // The image's own content is where the document starts: it is no step to undo.
+        EXPECT_EQ(undo_can(t, 0), 0);
+        undo_group(t, 0);
+        text_setcur(t, text_len(t));
+        text_insert(t, "XY", TI_BYTES | 2);
+        undo_group(t, 1);
+        SendMessage(c.v->hwnd, WM_DOCOMMAND, VCMD_UNDO, 0);
+        EXPECT_EQ(content(t), c.before);
+        SendMessage(c.v->hwnd, WM_DOCOMMAND, VCMD_REDO, 0);
+        EXPECT_EQ(content(t), c.before + "XY");
     }
 }
 

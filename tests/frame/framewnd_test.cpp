@@ -9,6 +9,7 @@
 #include "frame/framewnd.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "frame/app.h"
+#include "frame/appcmd.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framelookup.h"
@@ -568,6 +571,69 @@ TEST_F(FrameWndTest, FileQueriesFromAppFindWindow) {
     rec(w)->resume_path = strdup((root / "s.tpj").c_str());
     EXPECT_EQ(app_find_window(APPK_TEXT_ANY, (root / "s.tpj").c_str(), AFW_SESSION), w);
     EXPECT_EQ(app_find_window(APPK_TEXT_ANY, (root / "S.tpj").c_str(), AFW_SESSION), nullptr);
+}
+
+// A file opens once, whatever form its name takes: the first launch's relative name, then the
+// names handed over from another folder (absolute, with "." and ".." steps) bring its tab to the
+// front and keep its changes. The text, the recent files and the auto-save title hold the full
+// path.
+TEST_F(FrameWndTest, AFileOpensOnceUnderEveryFormOfItsName) {
+    fs::create_directories(root / "docs");
+    fs::create_directories(root / "other");
+    file("docs/a.txt", "a\r\n");
+    file("docs/b.txt", "b\r\n");
+    // The current folder is the physical one.
+    const fs::path top = fs::canonical(root);
+    const std::string pa = (top / "docs/a.txt").string(), pb = (top / "docs/b.txt").string();
+    char was[4096];
+    ASSERT_NE(getcwd(was, sizeof was), nullptr);
+    struct Back {
+        const char* to;
+        ~Back() { EXPECT_EQ(chdir(to), 0); }
+    } back{was};
+    ASSERT_EQ(chdir((root / "docs").c_str()), 0);
+    // The first launch: names as typed in the launch folder.
+    const std::u16string first = u"a.txt b.txt";
+    app_run_process_cmdline(reinterpret_cast<const uint16_t*>(first.c_str()), 1, 1);
+    mac_drain_queue();
+    HWND w = app_first_window();
+    ASSERT_NE(w, nullptr);
+    HWND tb = GetDlgItem(w, ID_TABPANE);
+    ASSERT_EQ(tab_op(tb, TABOP_COUNT), 2);
+    HTEXT a = nullptr, b = nullptr;
+    ASSERT_EQ(frame_tab_walk(w, FTW_TEXT, pa.c_str(), &a), 1);
+    ASSERT_EQ(frame_tab_walk(w, FTW_TEXT, pb.c_str(), &b), 1);
+    EXPECT_STREQ(a->filename, pa.c_str());
+    text_gotoend(a);
+    text_insert(a, "typed", TI_BYTES | 5);
+    a->modified = 1;
+    char* title = nullptr;
+    autosave_titles(a, &title, nullptr);
+    EXPECT_STREQ(title, pa.c_str());
+    std::free(title);
+    HTEXT recent = hist_open(HIST_RECENTFILES, 0);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_GE(hist_find(recent, pa.c_str(), 1), 0);
+    EXPECT_EQ(hist_find(recent, "a.txt", 1), -1);
+    text_free(recent);
+
+    // Hand-overs from another folder: the program, then the name.
+    ASSERT_EQ(chdir((root / "other").c_str()), 0);
+    app_instance_launched();
+    const std::string other = (top / "other").string();
+    for (const std::string& name : {pa, other + "/../docs/a.txt", (top / "docs/./a.txt").string(), other + "/../docs/b.txt",
+                                    other + "/../docs//b.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(app_instance_line(("/usr/bin/vorevovo " + name).c_str()), 1);
+        mac_drain_queue();
+        EXPECT_EQ(tab_op(tb, TABOP_COUNT), 2);
+    }
+    app_instance_reset();
+    HTEXT again = nullptr;
+    ASSERT_EQ(frame_tab_walk(w, FTW_TEXT, pa.c_str(), &again), 1);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(std::string(text_cstr(a), size_t(text_len(a))), "a\r\ntyped");
+    EXPECT_EQ(text(w), b);  // the last one handed over is in front
 }
 
 TEST_F(FrameWndTest, PositionNotice) {

@@ -110,6 +110,44 @@ TEST_F(LoadTest, GapLayoutAndState) {
     EXPECT_EQ(tcontent(t), "x" + data);
 }
 
+// The native path is the full one: relative names join the current folder, "." and ".."
+// steps and doubled separators go; a scheme path is left to its scheme. A loaded text keeps
+// the full name.
+TEST_F(LoadTest, NativePathsAreFull) {
+    fs::create_directories(root / "docs");
+    const std::string r = fs::canonical(root).string();
+    char was[4096];
+    ASSERT_NE(getcwd(was, sizeof was), nullptr);
+    ASSERT_EQ(chdir((root / "docs").c_str()), 0);
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"a.txt", r + "/docs/a.txt"},
+        {"./a.txt", r + "/docs/a.txt"},
+        {"../docs/a.txt", r + "/docs/a.txt"},
+        {"sub/../a.txt", r + "/docs/a.txt"},
+        {"..", r},
+        {".", r + "/docs"},
+        {"/x/./y/../z.txt", "/x/z.txt"},
+        {"/x//y.txt", "/x/y.txt"},
+        {"/x/y/..", "/x"},
+        {"/x/y/.", "/x/y"},
+        {"/..", "/"},
+        {"/", "/"},
+        {"null://x/../y", "null://x/../y"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char* n = text_nativepath(c.in.c_str());
+        EXPECT_STREQ(n, c.out.c_str()) << c.in;
+        std::free(n);
+    }
+    std::ofstream(root / "docs/a.txt", std::ios::binary) << "a";
+    EXPECT_EQ(text_load(t, "../docs/a.txt"), 1);
+    EXPECT_STREQ(t->filename, (r + "/docs/a.txt").c_str());
+    EXPECT_EQ(chdir(was), 0);
+}
+
 TEST_F(LoadTest, KindFlags) {
     std::string path = put("a.txt", "x");
     ASSERT_EQ(text_loadfile(t, path.c_str(), TL_PLAIN | TL_WORK), 1);
