@@ -122,7 +122,7 @@ int bar_lines(HVIEW v, int width) {
 int view_fit_content(HVIEW v, SIZE* size, int flag) {
     if (!v || !size) return 0;
     if (flag && !v->vertical && uint32_t(v->kind) == VIEWKIND_LIST) {
-        size->cy = bar_lines(v, int(size->cx)) * row_pitch(v);
+        size->cy = bar_lines(v, int(size->cx)) * view_line_height(v);
         return 1;
     }
     int widest = 0;
