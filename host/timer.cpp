@@ -54,8 +54,10 @@ void blink_caret(HWND f) {
         view_invalidate_lines(v, v->caretdisp, v->caretdisp);
     } else if (f->nsview) {
         double y;
+        // The rectangle the paint draws the caret in: a sixth of the line more would leave a
+        // strip of a vertical caret on the screen through the hidden half.
         if (f->bits2 & WND2_VERTICAL)
-            y = f->carety + f->caretextent / 6 + v->caretshift * f->caretextent / 6;
+            y = f->carety + v->caretshift * f->caretextent / 6;
         else
             y = f->height - f->carety - f->careth;
         static_cast<pf::View*>(f->nsview)->setNeedsDisplayInRect({double(f->caretx), y, double(f->caretw), double(f->careth)});

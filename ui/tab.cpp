@@ -7,6 +7,7 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "edit/caret.h"
+#include "edit/caretscroll.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -113,6 +114,7 @@ void list_cursor_to(HVIEW lv, int line) {
     if (!lv || !lv->text || line < 0) return;
     text_setcur(lv->text, line_offset(text_cstr(lv->text), text_len(lv->text), line));
     caret_sync(lv);
+    tab_list_show_all(lv);
 }
 
 // Ids become contiguous from the first free one on, keeping their order.
@@ -353,6 +355,18 @@ int tab_list_rect(HWND tb, RECT* out) {
         *out = far ? RECT{c.left, c.bottom - h, c.right, c.bottom} : RECT{c.left, c.top, c.right, c.top + h};
     }
     return 1;
+}
+
+// A caret put on a new last line while the list was still a line short scrolled the list, and
+// the list keeps that scroll when it grows; the first tab would stay out of view.
+void tab_list_show_all(HVIEW lv) {
+    if (!lv || !lv->hwnd || !lv->text || lv->toprow <= 1) return;
+    RECT c{};
+    GetClientRect(lv->hwnd, &c);
+    const bool vertical = (lv->tablistside & TLS_VERTICAL) != 0;
+    SIZE need{vertical ? 0 : c.right - c.left, vertical ? c.bottom - c.top : 0};
+    view_fit_content(lv, &need, vertical ? 0 : 1);
+    if (vertical ? c.right - c.left >= need.cx : c.bottom - c.top >= need.cy) caret_set_top(lv, 1);
 }
 
 void tab_list_orient(HVIEW lv) {

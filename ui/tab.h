@@ -54,6 +54,8 @@ void tab_activate(HWND tabbar, HWND tab, HWND previous);
 void tab_activate_id(HWND tabbar, uint32_t id);
 // The rectangle the tab list takes in the tab bar's client area: 1, or 0 without a list.
 int tab_list_rect(HWND tabbar, RECT* out);
+// A list with room for every tab line shows them from the first.
+void tab_list_show_all(HVIEW list);
 // Sets the list's orientation bits and its close-button caption from the settings.
 void tab_list_orient(HVIEW list);
 // The hook on the tab list view: nonzero when it handled the message.

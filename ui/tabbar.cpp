@@ -187,6 +187,7 @@ void tabbar_layout(HWND w) {
             }
         }
         SetWindowPos(list, nullptr, l.left, l.top, l.right - l.left, l.bottom - l.top, SWP_NOZORDER);
+        tab_list_show_all(lv);
         if (vertical) {
             if (far) c.left += l.right - l.left;
             else c.right -= l.right - l.left;

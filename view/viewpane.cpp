@@ -96,6 +96,10 @@ int view_line_height(HVIEW v) {
 }
 
 namespace {
+// Rows stand one pitch apart; a list sized by the font's line height alone comes out short and
+// scrolls its last row into view.
+int row_pitch(HVIEW v) { return v->linepitch > 0 ? v->linepitch : view_line_height(v); }
+
 // A horizontal bar of menu rows (list kind) flows its shown entries side by side: the lines it
 // needs at the given width, at least one.
 int bar_lines(HVIEW v, int width) {
@@ -123,7 +127,7 @@ int view_fit_content(HVIEW v, SIZE* size, int flag) {
     }
     int widest = 0;
     int rows = for_each_row(v, [&](const char* s, int64_t n) { widest = std::max(widest, text_width(v, s, n)); });
-    int extent = rows * view_line_height(v);
+    int extent = rows * row_pitch(v);
     if (v->vertical) {
         size->cx = extent;
         if (!flag) size->cy = widest;

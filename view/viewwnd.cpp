@@ -5,6 +5,8 @@
 #include "base/keytab.h"
 #include "base/mem.h"
 #include "edit/filter.h"
+#include "edit/sel.h"
+#include "edit/viewscroll.h"
 #include "edit/viewstr.h"
 #include "host/gdi.h"
 #include "host/hostseam.h"
@@ -26,6 +28,7 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewapply.h"
+#include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
@@ -166,6 +169,20 @@ int64_t on_scroll(HVIEW v, uint32_t msg, uint64_t wparam, int64_t lparam) {
     return across ? caret_scrollbar(v, wparam, lparam, 0) : caret_hscroll(v, wparam, lparam);
 }
 
+// The focused view owns the system caret; views whose clicks pick whole items show none.
+void take_caret(HVIEW v) {
+    if (v->nocaret || v->measureonly || view_picks_items(v)) return;
+    view_caret_enable(v, 1);
+    view_caret_visible(v, !(v->readonly && v->rohidecaret));
+}
+
+void give_up_caret(HVIEW v) {
+    if (!v->caretvisible) return;
+    view_caret_visible(v, 0);
+    if (v->sel.flags & SELF_EXTEND) v->sel.flags = uint16_t((v->sel.flags & ~SELF_EXTEND) | 2);
+    view_invalidate_line(v, v->caretdisp);  // the caret drawn there goes
+}
+
 int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lparam) {
     switch (msg) {
     case WM_PAINT: return on_paint(w, v);
@@ -173,8 +190,12 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_SETFOCUS:
         v->focusmark = 1;
         view_pane_activated(v);
+        take_caret(v);
         return 0;
-    case WM_KILLFOCUS: v->focusmark = 0; return 0;
+    case WM_KILLFOCUS:
+        v->focusmark = 0;
+        give_up_caret(v);
+        return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         vcmd_update_status(v);

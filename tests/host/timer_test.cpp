@@ -202,8 +202,8 @@ TEST_F(Timers, TheBlinkRedrawsTheFocusViewsCaret) {
         pf::Rect expect;
     } cases[] = {
         {false, 0, {10, 100 - 20 - 15, 2, 15}},   // y from the bottom of the logical height
-        {true, 0, {10, 20 + 5, 2, 15}},           // y + extent / 6
-        {true, 3, {10, 20 + 5 + 15, 2, 15}},      // + shift * extent / 6
+        {true, 0, {10, 20, 2, 15}},               // where the paint draws it
+        {true, 3, {10, 20 + 15, 2, 15}},          // + shift * extent / 6
     };
     for (const Case& c : cases) {
         if (c.vertical) v->bits2 |= WND2_VERTICAL;

@@ -18,6 +18,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"
+#include "view/viewpane.h"
 
 namespace {
 
@@ -546,3 +547,35 @@ TEST_F(Tabs, BarsMenuDockingWithoutTabbedWindow) {
 }
 
 }  // namespace
+
+// The list is sized to hold a line per tab: with the caret on the last tab's line it must not
+// scroll, or the first tab leaves the view. A modified first tab stays in view too.
+TEST_F(Tabs, TheListShowsEveryTabTheFirstIncluded) {
+    tab_settings.mark_modified = 1;
+    const char16_t* titles[] = {u"a.txt", u"b.txt", u"c.txt", u"d.txt"};
+    std::vector<HWND> tabs;
+    for (int n = 0; n < 4; n++) {
+        tabs.push_back(add(40000 + n, titles[n]));
+        // Rows a pixel further apart than the font's line height, as the editor's list has them.
+        list()->linepitch = view_line_height(list()) + 1;
+        SendMessage(tb, WM_SIZE, 0, 0);
+        h().pump();
+        if (n < 2) continue;
+        SCOPED_TRACE(testing::Message() << n + 1 << " tabs");
+        HVIEW v = list();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->toprow, 1);
+        EXPECT_EQ(v->caretdisp, n + 1);  // the caret stays on the current, last tab
+        RECT r{};
+        GetClientRect(v->hwnd, &r);
+        EXPECT_GE(r.bottom - r.top, (n + 1) * v->linepitch);
+    }
+    HVIEW doc = views.add(tabs[0], ID_TEXTPANE, {}, "x");
+    doc->text->modified = 1;
+    tab_op(tb, TABOP_REFRESH);
+    SendMessage(tb, WM_SIZE, 0, 0);
+    h().pump();
+    EXPECT_EQ(list_text(), "a.txt\tb\nb.txt\nc.txt\nd.txt");
+    EXPECT_EQ(list()->toprow, 1);
+    tab_settings.mark_modified = 0;
+}
