@@ -72,6 +72,14 @@ protected:
         text_setcur(v->text, pos);
         caret_sync(v);
     }
+    // A box from the anchor's x on its row to the caret's x on its row.
+    static void box(HVIEW v, int64_t anchor, int64_t caret) {
+        go(v, anchor);
+        sel_begin(v, SELMODE_BOX);
+        go(v, caret);
+        sel_follow_caret(v, 1);
+        sel_normalise(v);
+    }
     // Another program's copy: a plain string only.
     void foreign(const std::string& utf8) { pf::headless()->setPasteboard({{kPlain, utf8}}); }
 };
@@ -393,11 +401,7 @@ TEST_F(ClipTest, BoxOperations) {
 
 TEST_F(ClipTest, BoxEndingAtTheTextEndKeepsItsLastRow) {
     HVIEW v = edit_view("abcd\r\nABCD");
-    go(v, 0);
-    sel_begin(v, SELMODE_BOX);
-    go(v, 8);
-    sel_follow_caret(v, 1);
-    sel_normalise(v);
+    box(v, 0, 8);
     BOXRANGES r{};
     ASSERT_EQ(sel_box_op(v, BOX_RANGES, nullptr, &r), 1);
     // The end at the text end of a last row with text: that row belongs to the box.
@@ -434,11 +438,7 @@ TEST_F(ClipTest, BoxTakesWholeCharactersOverThreeBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HVIEW v = edit_view(sjis(c.before));
-        go(v, c.anchor);
-        sel_begin(v, SELMODE_BOX);
-        go(v, c.caret);
-        sel_follow_caret(v, 1);
-        sel_normalise(v);
+        box(v, c.anchor, c.caret);
         ASSERT_NE(sel_box_op(v, BOX_COPY, nullptr, nullptr), 0);
         EXPECT_EQ(board()[kPlain], c.copied);
         ASSERT_EQ(sel_box_op(v, BOX_DELETE, nullptr, nullptr), 1);
@@ -460,11 +460,7 @@ TEST_F(ClipTest, BoxDeleteKeepsTheCaretOnItsFirstRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HVIEW v = edit_view("ab\r\ncdefgh\r\nijklmn\r\nopqrst");
-        go(v, c.anchor);
-        sel_begin(v, SELMODE_BOX);
-        go(v, c.caret);
-        sel_follow_caret(v, 1);
-        sel_normalise(v);
+        box(v, c.anchor, c.caret);
         sel_box_op(v, BOX_DELETE_GO, nullptr, nullptr);
         EXPECT_EQ(text_of(v->text), c.after);
         EXPECT_EQ(caret_offset(v), c.cursor);
