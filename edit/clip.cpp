@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/chr.h"
 #include "base/hist.h"
 #include "draw/draw.h"
 #include "draw/drawline.h"
@@ -22,6 +21,7 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textchr.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
@@ -317,6 +317,8 @@ int64_t sel_box_op(HVIEW v, int op, HANDLE file, BOXRANGES* out) {
     const int64_t sc = v->unitscale > 0 ? v->unitscale : 1;
     draw_get_dc(v);
     const int64_t savedx = v->hitx;
+    // Where the box starts on its first row, also when that row ends left of the box.
+    int64_t firstat = a;
     for (int64_t n = first; n <= last; n++) {
         const DISPLINE* r = view_line(v, n, 0);
         if (!r) continue;
@@ -331,12 +333,15 @@ int64_t sel_box_op(HVIEW v, int op, HANDLE file, BOXRANGES* out) {
         }
         v->hitx = int64_t(lo) * sc + (sc > 1 ? sc : 0);
         int64_t s = draw_line(v, q, P, DRAWOP_HIT, n, r, 0);
+        if (n == first && s >= 0) firstat = int64_t(r->pos) + std::min<int64_t>(s, int64_t(r->len));
         v->hitx = int64_t(hi - 1) * sc;
         int64_t e = draw_line(v, q, P, DRAWOP_FIRST_AT_X, n, r, 0);
         if (e >= 0 && hi > lo) {
-            // The character holding the box's last pixel belongs to the box.
-            const char* p = text_posptr(t, int64_t(r->pos) + e);
-            int k = p ? code_charlen(p) : 1;
+            // The character holding the box's last pixel belongs to the box, whole: a surrogate
+            // pair or a variation sequence is never cut.
+            const int64_t at = int64_t(r->pos) + e;
+            const char* p = text_posptr(t, at);
+            int k = p ? text_chrlenat(t, text_physpos(t, at)) : 1;
             if (p && (*p == '\r' || *p == '\n')) k = 0;
             e = std::min<int64_t>(e + std::max(k, 0), int64_t(r->len));
         } else {
@@ -356,7 +361,7 @@ int64_t sel_box_op(HVIEW v, int op, HANDLE file, BOXRANGES* out) {
             text_delete(t, int64_t(pc[i].len));
             shift += pc[i].len;
         }
-        if (op == BOX_DELETE_GO) text_setcur(t, int64_t(pc[0].pos));
+        if (op == BOX_DELETE_GO) text_setcur(t, firstat);
         caret_sync(v);
         result = 1;
     } else if (op == BOX_RANGES) {

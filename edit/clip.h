@@ -33,7 +33,7 @@ enum : uint32_t {
 enum : int {
     BOX_COPY = 0,
     BOX_DELETE = 1,
-    BOX_DELETE_GO = 2,  // and the cursor goes to the first row's piece
+    BOX_DELETE_GO = 2,  // and the cursor goes to where the box starts on its first row
     BOX_WRITE = 3,
     BOX_RANGES = 4,
 };

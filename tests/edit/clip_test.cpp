@@ -72,6 +72,14 @@ protected:
         text_setcur(v->text, pos);
         caret_sync(v);
     }
+    // A box from the anchor's x on its row to the caret's x on its row.
+    static void box(HVIEW v, int64_t anchor, int64_t caret) {
+        go(v, anchor);
+        sel_begin(v, SELMODE_BOX);
+        go(v, caret);
+        sel_follow_caret(v, 1);
+        sel_normalise(v);
+    }
     // Another program's copy: a plain string only.
     void foreign(const std::string& utf8) { pf::headless()->setPasteboard({{kPlain, utf8}}); }
 };
@@ -393,11 +401,7 @@ TEST_F(ClipTest, BoxOperations) {
 
 TEST_F(ClipTest, BoxEndingAtTheTextEndKeepsItsLastRow) {
     HVIEW v = edit_view("abcd\r\nABCD");
-    go(v, 0);
-    sel_begin(v, SELMODE_BOX);
-    go(v, 8);
-    sel_follow_caret(v, 1);
-    sel_normalise(v);
+    box(v, 0, 8);
     BOXRANGES r{};
     ASSERT_EQ(sel_box_op(v, BOX_RANGES, nullptr, &r), 1);
     // The end at the text end of a last row with text: that row belongs to the box.
@@ -408,4 +412,84 @@ TEST_F(ClipTest, BoxEndingAtTheTextEndKeepsItsLastRow) {
     // A box over no row.
     sel_clear(v);
     EXPECT_EQ(sel_box_op(nullptr, BOX_COPY, nullptr, nullptr), 0);
+}
+
+
+TEST_F(ClipTest, BoxTakesWholeCharactersOverThreeBytes) {
+    // The emoji is a surrogate pair (6 bytes, x 8 to 19); the kanji carries a variation selector
+    // (8 bytes, x 8 to 24). Anchor and caret are byte offsets; the box runs between their x.
+    struct Case {
+        const char* name;
+        const char* before;
+        int64_t anchor, caret;
+        const char* copied;  // the pasteboard's plain string
+        const char* after;
+    } cases[] = {
+        {"pair at the right edge", "a😀b\r\nc😀d", 1, 10 + 7, "😀\n😀\n", "ab\r\ncd"},
+        {"selector at the right edge", "a葛󠄀b\r\nc葛󠄀d", 1, 12 + 9, "葛󠄀\n葛󠄀\n", "ab\r\ncd"},
+        {"pair at the left edge", "a😀b\r\nc😀d", 1, 10 + 8, "😀b\n😀d\n", "a\r\nc"},
+        // The box's last pixel falls inside the wide character: all of it belongs to the box.
+        {"right edge inside the pair", "a😀b\r\nabcd", 1, 10 + 2, "😀\nb\n", "ab\r\nacd"},
+        {"right edge inside the selector's kanji", "a葛󠄀b\r\nabcd", 1, 12 + 2, "葛󠄀\nb\n", "ab\r\nacd"},
+        // The left edge inside it: so does the character holding the box's first pixel.
+        {"left edge inside the pair", "abcd\r\na😀b", 2, 6 + 8, "cd\n😀b\n", "ab\r\na"},
+        {"left edge inside the selector's kanji", "abcd\r\na葛󠄀b", 2, 6 + 10, "cd\n葛󠄀b\n", "ab\r\na"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = edit_view(sjis(c.before));
+        box(v, c.anchor, c.caret);
+        ASSERT_NE(sel_box_op(v, BOX_COPY, nullptr, nullptr), 0);
+        EXPECT_EQ(board()[kPlain], c.copied);
+        ASSERT_EQ(sel_box_op(v, BOX_DELETE, nullptr, nullptr), 1);
+        EXPECT_EQ(text_of(v->text), sjis(c.after));
+    }
+}
+
+TEST_F(ClipTest, BoxDeleteKeepsTheCaretOnItsFirstRow) {
+    struct Case {
+        const char* name;
+        int64_t anchor, caret;
+        const char* after;
+        int64_t cursor;
+    } cases[] = {
+        // The first row ends left of the box: it keeps its text and the caret stays at its end.
+        {"short first row", 2, 26, "ab\r\ncd\r\nij\r\nop", 2},
+        {"first row with a piece", 1, 26, "a\r\nc\r\ni\r\no", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = edit_view("ab\r\ncdefgh\r\nijklmn\r\nopqrst");
+        box(v, c.anchor, c.caret);
+        sel_box_op(v, BOX_DELETE_GO, nullptr, nullptr);
+        EXPECT_EQ(text_of(v->text), c.after);
+        EXPECT_EQ(caret_offset(v), c.cursor);
+        EXPECT_EQ(v->caretdisp, 1);
+    }
+}
+
+TEST_F(ClipTest, BoxPasteStepsOverCharactersOverThreeBytes) {
+    struct Case {
+        const char* name;
+        const char* before;
+        int64_t at;
+        const char* box;
+        const char* after;
+    } cases[] = {
+        // Each row's piece goes after the emoji, at the caret's x (19); the last row gets a
+        // line break.
+        {"rows with pairs", "a😀b\r\nc😀d", 7, "X\nY", "a😀Xb\r\nc😀Yd\r\n"},
+        // Pieces that hold a pair and a variation sequence go in whole.
+        {"pieces with them", "ab\r\ncd", 1, "😀\n葛󠄀", "a😀b\r\nc葛󠄀d\r\n"},
+        // The second row's x falls mid-kanji: the piece goes before it, never before its selector.
+        {"x inside the selector's kanji", "abc\r\n葛󠄀d", 1, "X\nY", "aXbc\r\nY葛󠄀d\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = edit_view(sjis(c.before));
+        go(v, c.at);
+        const std::string box = sjis(c.box);
+        EXPECT_EQ(vcmd_paste_text(v, box.data(), int64_t(box.size()), SELMODE_BOX, 0), 1);
+        EXPECT_EQ(text_of(v->text), sjis(c.after));
+    }
 }

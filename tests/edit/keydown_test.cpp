@@ -355,7 +355,7 @@ TEST_F(KeyTest, EditingCases) {
             else if (k == "autoindent") v->text->autoindent = uint32_t(val) & 7;
             else if (k == "freeset") v->freecaretset = uint32_t(val) & 3;
             else if (k == "spacewidth") v->spacewidth = int32_t(val);
-            else if (k == "desiredx") continue;  // once the caret is placed
+            else if (k == "desiredx" || k == "selmode") continue;  // once the caret is placed
             else ADD_FAILURE() << "unknown option " << k;
         }
         for (const auto& [id, val] : c.info) EXPECT_EQ(view_set_info(v, id, val), 1) << id;
@@ -363,7 +363,10 @@ TEST_F(KeyTest, EditingCases) {
         if (before.selstart >= 0) {
             text_setcur(v->text, before.selstart);
             caret_sync(v);
-            sel_begin(v, SELMODE_CHAR);
+            uint32_t mode = SELMODE_CHAR;
+            for (const auto& [k, val] : c.opts)
+                if (k == "selmode") mode = uint32_t(val);
+            sel_begin(v, mode);
         }
         text_setcur(v->text, std::max<int64_t>(0, before.caret));
         caret_sync(v);
