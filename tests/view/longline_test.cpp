@@ -10,12 +10,6 @@ namespace {
 
 class LongLine : public ViewWndTest {
 protected:
-    HVIEW wrapped(HTEXT t, int chars) {
-        HVIEW v = make(t);
-        rec_setint(v->stylechoice, VSET_WRAPMODE, 1);
-        own(v, VSET_WRAPCHARS, chars);
-        return v;
-    }
     // One line of about n bytes: words of eight letters, a space after each.
     static std::string long_line(size_t n) {
         std::string s;
