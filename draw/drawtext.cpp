@@ -80,13 +80,15 @@ int64_t next_line(HVIEW v, const DISPLINE* rec, bool eol) {
 
 // One row drawn through the host's text batch: pieces of adjacent characters of one look go out
 // as one TextOut each, and a gap (a TAB, a cell, a reading wider than its base) flushes the batch,
-// so that the next piece starts a platform line of its own at its own x.
+// so that the next piece starts a platform line of its own at its own x. The host lays a line out
+// at the font's own advances, so under letter spacing every character is a piece of its own.
 struct Painter {
     HVIEW v;
     HDC dc;
     int32_t top;   // y of the text's top (px)
     int64_t base;  // x units where the row's text begins
     bool second;   // the overdraw pass: bold pieces again, one pixel on
+    bool spaced;   // letter spacing: no two characters share a host line
     std::vector<uint16_t> piece;
     int64_t piecex = 0, nextx = -1;
     Look look{};
@@ -131,7 +133,7 @@ struct Painter {
         any = false;
     }
     void add(const uint16_t* u, int64_t n, int64_t x, int64_t w, const Look& l) {
-        if (x != nextx) gap();
+        if (x != nextx || spaced) gap();
         if (!piece.empty() && !(l == look)) send();
         if (piece.empty()) piecex = x;
         look = l;
@@ -189,7 +191,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         return 0;
     }
     const int32_t height = v->drawheight ? v->drawheight : rec->height ? rec->height : pitch_of(v);
-    Painter pt{v, dc, v->drawtop + v->rd.textofs + rec->topgap, int64_t(arg), op == DRAWOP_OVERDRAW, {}};
+    Painter pt{v, dc, v->drawtop + v->rd.textofs + rec->topgap, int64_t(arg), op == DRAWOP_OVERDRAW, ms.spacing != 0, {}};
     Runs runs = row_runs(v, row, rec);
     const bool eol = (rec->flags & DLF_EOL) != 0;
 

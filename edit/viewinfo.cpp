@@ -42,6 +42,14 @@
 
 namespace {
 
+// a + b held at the ends of int64_t: values from outside come in at any size.
+int64_t add_sat(int64_t a, int64_t b) {
+    int64_t r;
+    return __builtin_add_overflow(a, b, &r) ? (b > 0 ? INT64_MAX : INT64_MIN) : r;
+}
+
+int32_t to_int32(int64_t x) { return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); }
+
 // ---- Rows that only store a bit field or an integer ----
 
 enum : uint8_t { R = 1, W = 2, INV = 4 };
@@ -400,7 +408,7 @@ int set_search_hit(HVIEW v, uint32_t id, int64_t value) {
     int64_t cur = v->text ? text_getcur(v->text) : 0;
     v->cb.hlpos = cur;
     v->cb.hllen = uint16_t(std::min<int64_t>(value - 1, UINT16_MAX));
-    if (id == 1154281573 && v->text) text_setcur(v->text, cur + value - 1);
+    if (id == 1154281573 && v->text) text_setcur(v->text, add_sat(cur, value - 1));
     return 1;
 }
 
@@ -534,7 +542,7 @@ int64_t view_get_info(HVIEW v, uint32_t id) {
     case 6175778: return v->vi.size[2];
     case 6222434: return v->vi.size[3];
     case 841829: return v->vi.size[4];
-    case 1091010822: return v->kind == 438 ? std::max(0, *size_slot(v, dock_size(v)) - 4352) : 0;
+    case 1091010822: return v->kind == 438 ? std::max<int64_t>(0, int64_t(*size_slot(v, dock_size(v))) - 4352) : 0;
     case 27435137: return v->pane.layout.side;
     // Counters and state
     case 1871617: return int64_t(intptr_t(v->vi.marked));
@@ -584,7 +592,7 @@ int view_set_info(HVIEW v, uint32_t id, int64_t value) {
         return 1;
     case VI_TOP: caret_set_top(v, value); return 1;
     case 1124406:
-        v->vc.desiredx = int32_t(value - v->scrollx);
+        v->vc.desiredx = to_int32(add_sat(value, -int64_t(v->scrollx)));
         caret_hit_desired_x(v, v->caretdisp, 0);
         caret_refresh(v);
         return 1;
@@ -696,7 +704,7 @@ int view_set_info(HVIEW v, uint32_t id, int64_t value) {
         return set_margins(v, id, value);
     case 1091010822: {
         int i = dock_size(v);
-        *size_slot(v, i) = int32_t(std::clamp<int64_t>(value + 4352, INT32_MIN, INT32_MAX));
+        *size_slot(v, i) = to_int32(add_sat(value, 4352));
         v->vi.sizeset |= uint8_t(1u << i);
         return 1;
     }

@@ -43,6 +43,26 @@ inline uint64_t log_of(HTEXT t, uint64_t phys) { return phys < t->gapend ? phys 
 
 inline unsigned char byte_at(HTEXT t, uint64_t log) { return static_cast<unsigned char>(t->buf[phys_of(t, log)]); }
 
+// The logical position where the gap splits a text line, or -1 when it stands at a line start
+// (as text_linestart sees it: after an LF, or in CR mode after a CR without an LF behind the gap).
+int64_t split_at(HTEXT t) {
+    if (t->recsize || !t->buf || t->gapend <= t->gapstart || t->gapstart == 0 || t->gapend >= t->buffsize) return -1;
+    char c = t->buf[t->gapstart - 1];
+    if (c == '\n' || (c == '\r' && (t->lineflags[0] & TLF0_CRMODE) && t->buf[t->gapend] != '\n')) return -1;
+    return static_cast<int64_t>(t->gapstart);
+}
+
+// The views laid the split line out in two; once the gap has left the split they lay it out
+// whole again, told as for a split.
+void split_closed(HTEXT t, int64_t was, uint64_t curlog) {
+    if (was < 0 || was == split_at(t) || !t->view) return;
+    t->gapnest++;
+    view_text_changed(t, static_cast<int64_t>(phys_of(t, static_cast<uint64_t>(was))), 0, 0);
+    t->cur = phys_of(t, curlog);
+    caret_sync(t->view);
+    t->gapnest--;
+}
+
 // Moves the gap to start at a logical position; the bytes in between change sides.
 void gap_moveto(HTEXT t, uint64_t log) {
     if (log < t->gapstart) {
@@ -369,10 +389,12 @@ int text_movegap(HTEXT t, int64_t phys) {
     TextLocked lk(t);
     uint64_t curlog = log_of(t, t->cur);
     uint64_t len = len_of(t);
+    const int64_t was = split_at(t);
     if (phys == -1) {
         gap_moveto(t, len);
         t->buf[t->gapstart] = 0;
         t->cur = phys_of(t, curlog);
+        split_closed(t, was, curlog);
         return 1;
     }
     if (t->recsize || phys < 0) return 0;
@@ -394,6 +416,7 @@ int text_movegap(HTEXT t, int64_t phys) {
     gap_moveto(t, blog);
     if (gap_size(t)) t->buf[t->gapstart] = 0;
     t->cur = phys_of(t, curlog);
+    split_closed(t, was, curlog);
     if (split && t->view) {
         t->gapnest++;
         view_text_changed(t, static_cast<int64_t>(phys_of(t, blog)), 0, 0);

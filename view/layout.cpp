@@ -60,10 +60,16 @@ bool plain_document_view(HVIEW v) {
     return true;
 }
 
+// Whether the gap stands inside a text line, a long line split there, rather than at a line start.
+bool gap_splits(HTEXT t) {
+    if (t->gapend <= t->gapstart || t->gapstart == 0 || t->gapend >= t->buffsize) return false;
+    return text_linestart(t, int64_t(t->gapstart)) != int64_t(t->gapstart);
+}
+
 struct Build {
     HVIEW v;
     HTEXT t;
-    int64_t p, ls;  // physical position and the start of its text line
+    int64_t p, ls = -1;  // physical position and the start of its text line
     int64_t next;   // next row number
     int64_t left, lines;
     bool lognum;    // logical-line mode
@@ -83,13 +89,15 @@ struct Build {
                     (v->headstyles && !v->noheadstyles);
         skip_gap();
         ls = text_linestart(t, p);
+        // A line split by the gap goes on across it: its rows after the gap are no line heads.
+        if (ls == int64_t(t->gapend) && gap_splits(t)) ls = text_linestart(t, int64_t(t->gapstart));
     }
     int64_t gap_start() const { return int64_t(t->gapstart); }
-    // The gap's end counts as a line start; at the gap itself the row walk jumps over it.
+    // At the gap the row walk jumps over it; its end starts a line only when the walk stood at one.
     bool skip_gap() {
         if (t->gapend > t->gapstart && uint64_t(p) >= t->gapstart && uint64_t(p) < t->gapend) {
+            if (ls == int64_t(t->gapstart)) ls = int64_t(t->gapend);
             p = int64_t(t->gapend);
-            ls = p;
             return true;
         }
         return false;

@@ -1,5 +1,6 @@
 // Drawing rows on the headless host: what DRAW, OVERDRAW, PREPASS and the capture text make of a
 // row with colour runs, a search-match highlight, TABs, hidden tags and ruled-table frames.
+#include "draw/draw.h"
 #include "host/textout.h"
 #include "host/wnd.h"
 #include "markup/rtable.h"
@@ -114,6 +115,47 @@ TEST_F(DrawTest, VerticalRowsDrawTheSameClientCoordinatesTurned) {
         EXPECT_EQ(recs[0].text, u"縦書き、「かな」。");
         EXPECT_EQ(recs[0].mode, vertical ? pf::TextMode::VerticalUpright : pf::TextMode::Horizontal);
         EXPECT_EQ(recs[0].position.x, 2 + v->hwnd->insetl);
+    }
+}
+
+// Where each character is painted, read from the host's text lines (a line's origin plus the
+// host's own width of the characters before it in that line), against where the row measures it:
+// in both writing directions, at three zooms, with and without letter spacing.
+TEST_F(DrawTest, EveryPaintedCharacterStandsWhereTheRowMeasuresIt) {
+    const std::string line = sjis("Spacing 漢字かなカナ ok, AVATAR「括弧」。");
+    for (bool vertical : {false, true}) {
+        for (uint8_t zoom : {50, 0, 200}) {
+            for (int32_t spacing : {0, 3}) {
+                SCOPED_TRACE(testing::Message() << (vertical ? "vertical" : "horizontal") << " zoom " << int(zoom)
+                                                << " spacing " << spacing);
+                HVIEW v = doc(line + "\n", 0, vertical, zoom);
+                v->charspacing = spacing;
+                view_layout_reset(v);
+                ASSERT_EQ(rows(v), 2);
+                const int32_t x0 = 3000;
+                const double zf = zoom ? zoom / 100.0 : 1.0, u = v->unitscale;
+                auto recs = texts(draw_rows(v, 1, 1, x0));
+                ASSERT_FALSE(recs.empty());
+                std::string pad = line + std::string(4, '\0');
+                int64_t off = 0;
+                int checked = 0;
+                draw_get_dc(v);
+                for (const auto& r : recs) {
+                    for (size_t i = 0; i < r.text.size(); i++, checked++) {
+                        ASSERT_LT(off, int64_t(line.size()));
+                        double along = i ? draw_wtext_width(v, nullptr, reinterpret_cast<const uint16_t*>(r.text.data()),
+                                                             int(i), nullptr, 0) / u : 0;
+                        double painted = r.position.x - v->hwnd->insetl + along * zf;
+                        double measured = (x0 / u + double(op(v, 1, DRAWOP_OFFSET_X, off))) * zf;
+                        // The measure answers whole pixels, cut towards the row's start.
+                        ASSERT_NEAR(painted, measured + zf / 2, zf / 2 + 0.35) << "character " << checked << " at byte " << off;
+                        off += text_chrlen(pad.data() + off);
+                    }
+                }
+                draw_release_dc(v);
+                EXPECT_EQ(off, int64_t(line.size())) << "every character was painted once";
+            }
+        }
     }
 }
 

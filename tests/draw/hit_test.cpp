@@ -1,5 +1,5 @@
-// Hit testing a row by x: HIT undoes OFFSET_X at every boundary, in both writing directions and
-// under zoom; FIRST_AT_X finds the character whose right edge reaches an x.
+// Hit testing a row by x: HIT answers the character under every pixel of it, in both writing
+// directions; FIRST_AT_X finds the character whose right edge reaches an x.
 #include "tests/draw/drawfixture.h"
 
 using namespace drawtest;
@@ -11,29 +11,43 @@ const std::string kMixed = sjis("ab漢字ｶﾅ") + "\x1F" "b" "\x1E" + sjis("x\
 
 }  // namespace
 
-TEST_F(DrawTest, HitAndOffsetXAreInversesAtEveryBoundary) {
+// HIT answers the character under every pixel of it: at its boundary and at the last pixel
+// before the next one. The zoom never reaches the measure (the painting scales it, and
+// EveryPaintedCharacterStandsWhereTheRowMeasuresIt checks that), so one zoom is enough here; the
+// vertical pass measures with the turned face.
+TEST_F(DrawTest, HitFindsTheCharacterUnderEveryPixelOfIt) {
     for (bool vertical : {false, true}) {
-        for (uint8_t zoom : {50, 200}) {
-            for (int32_t wrap : {0, 90}) {
-                SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + " zoom " + std::to_string(zoom) +
-                             " wrap " + std::to_string(wrap));
-                HVIEW v = doc(kMixed, wrap, vertical, zoom);
-                int tested = 0;
-                for (int64_t n = 1, total = rows(v); n <= total; n++) {
-                    const DISPLINE* r = view_line(v, n, 0);
-                    std::string s = kMixed.substr(size_t(r->pos), size_t(r->len)) + std::string(4, '\0');
-                    for (int64_t k = 0; k < int64_t(r->len); k += std::max(1, text_chrlen(s.data() + k))) {
-                        if (s[size_t(k)] == '\n') break;
-                        int64_t x = op(v, n, DRAWOP_OFFSET_X, k);
-                        if (v->measurew == 0) continue;  // inside or at a hidden tag
-                        v->hitx = x * v->unitscale;
-                        ASSERT_EQ(op(v, n, DRAWOP_HIT), k) << "row " << n << " offset " << k << " x " << x;
-                        EXPECT_EQ(v->hitx / v->unitscale, x);
-                        tested++;
-                    }
+        for (int32_t wrap : {0, 90}) {
+            SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + " wrap " + std::to_string(wrap));
+            HVIEW v = doc(kMixed, wrap, vertical);
+            ASSERT_EQ(v->measurefont->face[0] == '@', vertical);
+            int tested = 0, inside = 0;
+            for (int64_t n = 1, total = rows(v); n <= total; n++) {
+                const DISPLINE* r = view_line(v, n, 0);
+                std::string s = kMixed.substr(size_t(r->pos), size_t(r->len)) + std::string(4, '\0');
+                std::vector<std::pair<int64_t, int64_t>> starts;  // offset, x of the characters that take room
+                for (int64_t k = 0; k < int64_t(r->len); k += std::max(1, text_chrlen(s.data() + k))) {
+                    if (s[size_t(k)] == '\n') break;
+                    int64_t x = op(v, n, DRAWOP_OFFSET_X, k);
+                    if (v->measurew == 0) continue;  // inside or at a hidden tag
+                    starts.push_back({k, x});
                 }
-                EXPECT_GT(tested, 20);
+                for (size_t i = 0; i < starts.size(); i++) {
+                    auto [k, x] = starts[i];
+                    v->hitx = x * v->unitscale;
+                    ASSERT_EQ(op(v, n, DRAWOP_HIT), k) << "row " << n << " offset " << k << " x " << x;
+                    EXPECT_EQ(v->hitx / v->unitscale, x);
+                    tested++;
+                    // The last x unit before the next character's pixel still hits this one.
+                    int64_t next = i + 1 < starts.size() ? starts[i + 1].second : op(v, n, DRAWOP_LAYOUT_X);
+                    if (next <= x) continue;
+                    v->hitx = next * v->unitscale - 1;
+                    ASSERT_EQ(op(v, n, DRAWOP_HIT), k) << "row " << n << " offset " << k << " just before x " << next;
+                    inside++;
+                }
             }
+            EXPECT_GT(tested, 20);
+            EXPECT_GT(inside, 15);
         }
     }
 }

@@ -203,6 +203,34 @@ TEST_F(ViewInfoTest, SetThenGetOverEveryRow) {
     }
 }
 
+// The extremes of a property value on every row, in a plain view and a docked one: each row
+// saturates or refuses, and the sanitizer build stops on any overflow on the way.
+TEST_F(ViewInfoTest, ExtremeValuesOnEveryRow) {
+    for (int32_t kind : {0, 438}) {
+        for (int64_t value : {INT64_MAX, INT64_MIN, INT64_MAX - 1, int64_t(INT32_MAX) + 1}) {
+            for (uint32_t id : kAllIds) {
+                SCOPED_TRACE(testing::Message() << id << " = " << value << " kind " << kind);
+                HVIEW v = edit_view("abc\r\ndef\r\n");
+                v->kind = kind;
+                text_setcur(v->text, 3);
+                view_set_info(v, id, value);
+                view_get_info(v, id);
+                EXPECT_GE(text_getcur(v->text), 0);
+                EXPECT_LE(text_getcur(v->text), text_len(v->text));
+                DestroyWindow(v->hwnd);
+                windows.pop_back();
+            }
+        }
+    }
+    // The docked view's split position saturates at both ends.
+    HVIEW v = edit_view("abc\r\n");
+    v->kind = 438;
+    view_set_info(v, 1091010822, INT64_MAX);
+    EXPECT_EQ(view_get_info(v, 1091010822), int64_t(INT32_MAX) - 4352);
+    view_set_info(v, 1091010822, INT64_MIN);
+    EXPECT_EQ(view_get_info(v, 1091010822), 0);
+}
+
 // Rows without a read: where the value went.
 TEST_F(ViewInfoTest, WriteOnlyRowsStoreTheirFields) {
     struct Case {

@@ -16,13 +16,6 @@ namespace {
 
 class Notices : public ViewWndTest {
 protected:
-    // A view wrapping at chars half-width characters.
-    HVIEW wrapped(HTEXT t, int chars) {
-        HVIEW v = make(t);
-        rec_setint(v->stylechoice, VSET_WRAPMODE, 1);
-        own(v, VSET_WRAPCHARS, chars);
-        return v;
-    }
     static void insert(HTEXT t, int64_t at, const std::string& s) {
         text_setcur(t, at);
         text_insert(t, s.data(), TI_BYTES | uint32_t(s.size()));

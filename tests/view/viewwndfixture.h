@@ -105,6 +105,13 @@ protected:
         rec_setint(v->stylechoice, key, value);
         view_reload(v);
     }
+    // A view wrapping at chars half-width characters.
+    HVIEW wrapped(HTEXT t, int chars) {
+        HVIEW v = make(t);
+        rec_setint(v->stylechoice, VSET_WRAPMODE, 1);
+        own(v, VSET_WRAPCHARS, chars);
+        return v;
+    }
 };
 
 }  // namespace viewwndtest
