@@ -1,0 +1,570 @@
+// The user-level cases: each file of tests/gui/user/cases is one test that starts the built editor
+// on a document in private folders (no window manager, XDG_RUNTIME_DIR removed), drives it with
+// xdotool as a person would, and checks the saved bytes and what the window shows. The format of a
+// case is in tests/gui/user/README.md. A failed case keeps its folder and its last screenshot.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cmath>
+#include <map>
+
+#include "userkit.h"
+
+namespace {
+
+using namespace userkit;
+
+constexpr std::time_t kOldTime = 978307200;  // 2001-01-01: a save shows as a new time
+
+struct Doc {
+    fs::path rel;                    // inside the case's folder
+    std::string bytes;               // as written before the start
+    std::vector<std::string> lines;  // UTF-8, for finding characters on the screen
+};
+
+struct Step {
+    int line = 0;  // in the case file, for messages
+    std::vector<std::string> words;
+    std::string rest;                // the text after the verb, as written
+    std::vector<std::string> block;  // the lines of a "saved text" block
+};
+
+struct Case {
+    std::vector<Doc> docs;
+    std::vector<Step> steps;
+    bool privateRuntime = false;
+};
+
+std::vector<std::string> split(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> w;
+    for (std::string x; in >> x;) w.push_back(x);
+    return w;
+}
+
+// Block lines with "@lines A B TEMPLATE" expanded: lines A to B, %d standing for the number.
+std::vector<std::string> expand(const std::vector<std::string>& block) {
+    std::vector<std::string> out;
+    for (const std::string& l : block) {
+        std::vector<std::string> w = split(l);
+        if (w.size() >= 3 && w[0] == "@lines") {
+            const std::size_t after = l.find(w[2], l.find(w[1]) + w[1].size()) + w[2].size();
+            const std::string tmpl = l.substr(std::min(l.size(), after + 1));
+            for (int n = std::stoi(w[1]); n <= std::stoi(w[2]); n++) {
+                std::string t = tmpl;
+                for (std::size_t at; (at = t.find("%d")) != std::string::npos;) t.replace(at, 2, std::to_string(n));
+                out.push_back(t);
+            }
+        } else {
+            out.push_back(l);
+        }
+    }
+    return out;
+}
+
+// The lines in the code (CP932, EUC-JP, UTF-8, UTF-16LE-BOM, ISO-2022-JP, ...) with the line
+// ends (CRLF, LF, CR), converted by iconv. Empty with a message when iconv refuses.
+std::string encode(const std::vector<std::string>& lines, const std::string& code, const std::string& eol, bool lastEol,
+                   std::string* err) {
+    const std::string end = eol == "CRLF" ? "\r\n" : eol == "LF" ? "\n" : eol == "CR" ? "\r" : "";
+    if (end.empty()) {
+        *err = "unknown line end " + eol;
+        return {};
+    }
+    std::string utf8;
+    for (std::size_t i = 0; i < lines.size(); i++) utf8 += lines[i] + (i + 1 < lines.size() || lastEol ? end : "");
+    if (code == "UTF-8") return utf8;
+    // ISO-2022-JP-J: ends each double-byte run with ESC ( J (JIS X 0201 Roman), as the editor
+    // writes it; the same bytes as ASCII but for backslash and tilde.
+    const bool roman = code == "ISO-2022-JP-J";
+    const bool bom = code == "UTF-16LE-BOM";
+    const fs::path tmp = fs::path(::testing::TempDir()) / ("vv-user-iconv-" + std::to_string(getpid()));
+    put(tmp, utf8);
+    std::string out = sh("iconv -f UTF-8 -t " + quote(bom ? "UTF-16LE" : roman ? "ISO-2022-JP" : code) + " " +
+                         quote(tmp.string()));
+    for (std::size_t at = 0; roman && (at = out.find("\x1B(B", at)) != std::string::npos;) out[at + 2] = 'J';
+    fs::remove(tmp);
+    if (out.empty() && !utf8.empty()) *err = "iconv cannot write " + code;
+    return bom ? "\xFF\xFE" + out : out;
+}
+
+std::string fromHex(const std::vector<std::string>& words, std::size_t from, std::string* err) {
+    std::string out;
+    for (std::size_t i = from; i < words.size(); i++) {
+        const std::string& w = words[i];
+        for (std::size_t j = 0; j + 1 < w.size() + 1; j += 2) {
+            if (j + 2 > w.size() || !std::isxdigit(static_cast<unsigned char>(w[j])) ||
+                !std::isxdigit(static_cast<unsigned char>(w[j + 1]))) {
+                *err = "not hex: " + w;
+                return {};
+            }
+            out += char(std::stoi(w.substr(j, 2), nullptr, 16));
+        }
+    }
+    return out;
+}
+
+std::string showBytes(const std::string& b, std::size_t from = 0, std::size_t n = 48) {
+    std::string s;
+    char x[4];
+    for (std::size_t i = from; i < b.size() && i < from + n; i++) {
+        std::snprintf(x, sizeof x, "%02X ", static_cast<unsigned char>(b[i]));
+        s += x;
+    }
+    return s + (b.size() > from + n ? "..." : "");
+}
+
+// Where two byte strings part, shown in hex.
+std::string compareBytes(const std::string& got, const std::string& want) {
+    std::size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) i++;
+    const std::size_t from = i < 8 ? 0 : i - 8;
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) + ", first difference at " +
+           std::to_string(i) + "\n  saved:    " + showBytes(got, from) + "\n  expected: " + showBytes(want, from);
+}
+
+// Character cells of UTF-8 text: two for wide characters, one for the rest.
+std::vector<int> cellsOf(const std::string& s) {
+    std::vector<int> cells;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        std::uint32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+        for (int k = 1; k < len && i + k < s.size(); k++) cp = (cp << 6) | (s[i + k] & 0x3F);
+        cells.push_back(cp >= 0x1100 && !(cp >= 0xFF61 && cp <= 0xFF9F) ? 2 : 1);
+        i += len;
+    }
+    return cells;
+}
+
+// Where the document's characters are on the screen, measured on the first picture: the left
+// edge of the text, the width of a cell, the ink top of line 1 below the view's border and the
+// line pitch.
+struct Geometry {
+    bool ok = false;
+    double left = 0, cell = 0, top = 0, pitch = 0;
+    std::vector<std::string> lines;
+
+    std::string measure(const Picture& p, const std::vector<std::string>& docLines) {
+        lines = docLines;
+        const int border = viewBorder(p);
+        if (border < 0) return "no view border on the screen";
+        std::vector<std::pair<int, int>> bands;  // rows with ink, relative to the border
+        for (int y = border + 2; y < std::min(p.h(), kViewBottom); y++) {
+            const bool inked = p.ink(kViewLeft + 1, y, kViewRight - 4, y + 1) > 0;
+            if (inked && (bands.empty() || bands.back().second != y - border - 1)) bands.push_back({y - border, y - border});
+            else if (inked) bands.back().second = y - border;
+        }
+        std::vector<int> full;  // the lines that show ink
+        for (std::size_t i = 0; i < lines.size() && full.size() < bands.size() && i < 20; i++)
+            if (!lines[i].empty()) full.push_back(int(i));
+        if (full.size() < 2 || bands.size() < 2) return "the first screen shows fewer than two lines of text";
+        const std::size_t last = full.size() - 1;  // the farthest apart, for the least error
+        pitch = double(bands[last].first - bands[0].first) / (full[last] - full[0]);
+        top = bands[0].first - full[0] * pitch;
+        // The widest of the shown lines gives the cell.
+        int best = full[0];
+        for (std::size_t k = 0; k < full.size(); k++) {
+            int c = 0, b = 0;
+            for (int x : cellsOf(lines[full[k]])) c += x;
+            for (int x : cellsOf(lines[best])) b += x;
+            if (c > b) best = full[k];
+        }
+        const std::size_t k = std::find(full.begin(), full.end(), best) - full.begin();
+        int lo = 1 << 30, hi = -1;
+        for (int y = border + bands[k].first; y <= border + bands[k].second; y++)
+            for (int x = kViewLeft + 1; x < kViewRight - 4; x++)
+                if (p.dark(x, y)) lo = std::min(lo, x), hi = std::max(hi, x);
+        int cells = 0;
+        for (int x : cellsOf(lines[best])) cells += x;
+        if (hi < lo || cells == 0) return "no text to measure";
+        cell = double(hi - lo + 2) / cells;
+        left = lo - 1;
+        ok = pitch > 4 && cell > 2;
+        return ok ? "" : "the text's lines or cells are too small to measure";
+    }
+    // The x of the place before character col (0-based) of line (1-based).
+    double xOf(int line, int col) const {
+        double cells = 0;
+        std::vector<int> c = line - 1 < int(lines.size()) ? cellsOf(lines[line - 1]) : std::vector<int>{};
+        for (int i = 0; i < col; i++) cells += i < int(c.size()) ? c[i] : 1;
+        return left + cells * cell;
+    }
+    // The row range of the line, relative to the view's border.
+    double yTop(int line) const { return top + (line - 1) * pitch - pitch * 0.3; }
+    double yBottom(int line) const { return top + line * pitch - pitch * 0.3; }
+};
+
+std::vector<std::string> caseFiles() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(VV_SOURCE_DIR "/tests/gui/user/cases", ec))
+        if (e.path().extension() == ".case") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct UserCase : ::testing::TestWithParam<std::string> {
+    std::string name;
+    fs::path root;
+    Case c;
+    std::string saveKey;
+    pid_t pid = -1;
+    unsigned long xid = 0;
+    std::map<std::string, std::string> shots;  // name -> png
+    Geometry geo;
+    int shotCount = 0;
+
+    void TearDown() override {
+        if (pid > 0) waitExit(pid, 0);  // killed
+        if (!root.empty() && !HasFailure()) {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        }
+    }
+
+    fs::path log() const { return root / "editor.log"; }
+
+    std::vector<std::string> env() const {
+        std::vector<std::string> e{"HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                   "TMPDIR=" + (root / "tmp").string()};
+        e.push_back(c.privateRuntime ? "XDG_RUNTIME_DIR=" + (root / "run").string() : "XDG_RUNTIME_DIR");
+        return e;
+    }
+
+    std::string parse(const std::string& path) {
+        std::istringstream in(slurp(path));
+        std::vector<std::string> all;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            all.push_back(l);
+        }
+        Doc* doc = nullptr;
+        auto current = [&]() -> Doc& {
+            if (!doc) {
+                c.docs.push_back({"docs/doc.txt", {}, {}});
+                doc = &c.docs.back();
+            }
+            return *doc;
+        };
+        for (std::size_t i = 0; i < all.size(); i++) {
+            std::vector<std::string> w = split(all[i]);
+            if (w.empty() || w[0][0] == '#') continue;
+            const std::string where = path + ":" + std::to_string(i + 1) + ": ";
+            auto block = [&] {
+                std::vector<std::string> b;
+                while (++i < all.size() && all[i] != "end") b.push_back(all[i]);
+                return expand(b);
+            };
+            std::string err;
+            if (w[0] == "file" && w.size() == 2) {
+                c.docs.push_back({w[1], {}, {}});
+                doc = &c.docs.back();
+            } else if (w[0] == "text" && w.size() >= 3) {
+                std::vector<std::string> lines = block();
+                current().lines = lines;
+                current().bytes = encode(lines, w[1], w[2], !(w.size() > 3 && w[3] == "noeol"), &err);
+            } else if (w[0] == "hex") {
+                current().bytes += fromHex(w, 1, &err);
+            } else if (w[0] == "big" && w.size() == 2) {
+                // Megabytes of short LF lines; the first lines are what the screen shows.
+                current().bytes = "big:" + w[1];
+                current().lines.assign(20, "0123456789 abcdefghij ABCDEFGHIJ");
+            } else if (w[0] == "runtime" && w.size() == 2 && w[1] == "private") {
+                c.privateRuntime = true;
+            } else {
+                Step s;
+                s.line = int(i + 1);
+                s.words = w;
+                const std::size_t at = all[i].find(w[0]) + w[0].size();
+                s.rest = at < all[i].size() ? all[i].substr(at + 1) : "";
+                if (w[0] == "saved" && w.size() >= 4 && w[1] == "text") s.block = block();
+                c.steps.push_back(s);
+            }
+            if (!err.empty()) return where + err;
+        }
+        if (c.docs.empty()) return path + ": no document";
+        return {};
+    }
+
+    // Writes the documents and the settings, in a fresh folder per case.
+    std::string prepare() {
+        std::string tmpl = (fs::path(::testing::TempDir()) / ("vv-user-" + name + "-XXXXXX")).string();
+        if (!mkdtemp(tmpl.data())) return "no temporary folder";
+        root = tmpl;
+        for (const char* d : {"home", "config/vorevovo.config", "tmp", "run", "docs", "other"}) fs::create_directories(root / d);
+        fs::permissions(root / "run", fs::perms::owner_all);
+        fs::permissions(root / "tmp", fs::perms::owner_all);
+        put(root / "config/vorevovo.config/idSYSTEM.sys", "\r\nQUITLF: 1\r\n");
+        for (const Doc& d : c.docs) {
+            const fs::path p = root / d.rel;
+            if (d.bytes.rfind("big:", 0) == 0) {
+                const std::string line = d.lines[0] + "\n";
+                std::string mb;
+                while (mb.size() + line.size() <= (1u << 20)) mb += line;
+                fs::create_directories(p.parent_path());
+                std::ofstream out(p, std::ios::binary);
+                for (int n = std::stoi(d.bytes.substr(4)); n > 0; n--) out << mb;
+            } else {
+                put(p, d.bytes);
+            }
+            struct utimbuf t{kOldTime, kOldTime};
+            utime(p.c_str(), &t);
+        }
+        return {};
+    }
+
+    std::string shoot(const std::string& tag) {
+        const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-" + tag + ".png")).string();
+        return screenshot(xid, png) ? png : std::string();
+    }
+
+    bool focus() {
+        if (!run("xdotool mousemove --window " + std::to_string(xid) + " 300 300")) return false;
+        pause(0.2);
+        bool ok = run("xdotool windowfocus --sync " + std::to_string(xid) + " 2>/dev/null");
+        pause(0.3);
+        return ok;
+    }
+
+    std::string xdo(const std::string& args) {
+        if (!run("xdotool " + args)) return "xdotool " + args + " failed";
+        pause(0.3);
+        return {};
+    }
+
+    std::string start(const std::vector<std::string>& w, double within) {
+        fs::path cwd = root / "docs";
+        std::vector<std::string> args{(root / c.docs[0].rel).string()};
+        if (w.size() >= 2) {
+            cwd = root / w[1];
+            args.assign(w.begin() + 2, w.end());
+        }
+        pid = launch(cwd, args, env(), log());
+        if (pid <= 0) return "the editor did not start";
+        if (!waitFor([&] { return windowsOf(pid).size() == 1; }, within, 0.1))
+            return "no window of the editor within " + std::to_string(int(within)) + " s";
+        pause(1.0);  // the first paints reach the X server
+        std::vector<unsigned long> wins = windowsOf(pid);
+        if (wins.size() != 1) return "not one window";
+        xid = wins[0];
+        if (!focus()) return "cannot focus the window";
+        shots["start"] = shoot("start");
+        return {};
+    }
+
+    std::string needGeometry() {
+        if (geo.ok) return {};
+        Picture p(shots["start"]);
+        if (!p.ok()) return "no first picture";
+        std::string err = geo.measure(p, c.docs[0].lines);
+        return err.empty() ? err : "cannot find the characters on the screen: " + err;
+    }
+
+    int lineOf(const std::string& s) { return std::stoi(s); }
+
+    // A point at the place before the character (as an xdotool window position).
+    std::string point(int line, int col) {
+        Picture p(shots["start"]);
+        const int border = viewBorder(p);
+        const int x = int(std::lround(geo.xOf(line, col)));
+        const int y = int(std::lround(border + (geo.yTop(line) + geo.yBottom(line)) / 2));
+        return std::to_string(x) + " " + std::to_string(y);
+    }
+
+    // A screen condition, checked on fresh pictures until it holds or the time is up.
+    std::string screen(const Step& s, double within) {
+        const std::vector<std::string>& w = s.words;
+        const std::string what = w.size() > 1 ? w[1] : "";
+        std::function<std::string(const Picture&)> test;  // empty when it holds
+        auto shotOf = [&](const std::string& n) { return shots.count(n) ? shots[n] : std::string(); };
+        if ((what == "changes" && w.size() == 6) || (what == "band" && w.size() == 5)) {
+            if (std::string e = needGeometry(); !e.empty()) return e;
+            const int line = lineOf(w[what == "changes" ? 3 : 2]);
+            const int c0 = std::stoi(w[what == "changes" ? 4 : 3]), c1 = std::stoi(w[what == "changes" ? 5 : 4]);
+            const bool band = what == "band";
+            const std::string then = band ? std::string() : shotOf(w[2]);
+            if (!band && then.empty()) return "no picture named " + w[2];
+            test = [=, this](const Picture& now) -> std::string {
+                const int border = viewBorder(now);
+                const double pad = band ? 0 : geo.cell * 0.6;
+                const int x0 = int(geo.xOf(line, c0) - pad), x1 = int(geo.xOf(line, c1) + pad);
+                const int y0 = border + int(geo.yTop(line)), y1 = border + int(geo.yBottom(line));
+                if (band) {
+                    // Nearly all of the selected cells differ from the view's paper (a blank corner): text alone
+                    // covers about half.
+                    const std::uint32_t paper = now.rgb(kViewRight - 10, kViewBottom - 10);
+                    const int n = now.other(paper, x0 + 1, y0 + 2, x1 - 1, y1 - 2), area = (x1 - x0 - 2) * (y1 - y0 - 4);
+                    return n * 20 > area * 17 ? "" : std::to_string(n) + " of " + std::to_string(area) +
+                                                   " pixels of the selected cells differ from the paper";
+                }
+                Picture before(then);
+                const int d = differing(now, before, x0, y0, x1, y1, viewBorder(before) - border);
+                return d >= 4 ? "" : std::to_string(d) + " pixels changed at line " + std::to_string(line) + " between places " +
+                                         std::to_string(c0) + " and " + std::to_string(c1);
+            };
+        } else if (what == "moved" && w.size() == 3) {
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            test = [=](const Picture& now) -> std::string {
+                Picture before(then);
+                const int top = viewBorder(now) + 2;
+                const int d = differing(now, before, kViewLeft, top, kViewRight, kViewBottom - 20, viewBorder(before) + 2 - top);
+                return d > 60 ? "" : "the view changed in " + std::to_string(d) + " pixels only";
+            };
+        } else if (what == "text" && w.size() == 2) {
+            test = [](const Picture& now) -> std::string {
+                const int top = viewBorder(now) + 2;
+                const int n = top < 2 ? 0 : now.ink(kViewLeft, top, kViewRight, top + 60);
+                return n > 150 ? "" : "the view's first lines show " + std::to_string(n) + " pixels of ink";
+            };
+        } else if (what == "tabs" && w.size() == 3) {
+            const int want = std::stoi(w[2]);
+            test = [=](const Picture& now) -> std::string {
+                const int n = tabLines(now);
+                if (n != want) return "the tab bar has " + std::to_string(n) + " lines";
+                for (int i = 0; i < n; i++)
+                    if (now.ink(0, kMenuBottom + i * kTabLine, 200, kMenuBottom + (i + 1) * kTabLine) < 30)
+                        return "tab line " + std::to_string(i + 1) + " is blank";
+                return "";
+            };
+        } else if (what == "caption" && w.size() == 3) {
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            test = [=](const Picture& now) -> std::string {
+                Picture before(then);
+                if (tabLines(before) < 1) return "the picture " + w[2] + " shows no tab";
+                for (int i = 0; i < tabLines(now); i++)
+                    if (differing(now, before, 0, kMenuBottom + i * kTabLine, 200, kMenuBottom + (i + 1) * kTabLine,
+                                  -i * kTabLine) <= 10)
+                        return "";
+                return "the caption of the first tab of " + w[2] + " is not in the tab bar";
+            };
+        } else {
+            return "unknown screen condition: " + s.rest;
+        }
+        std::string why;
+        waitFor(
+            [&] {
+                Picture now(shoot("screen"));
+                why = now.ok() ? test(now) : "no screenshot";
+                return why.empty();
+            },
+            within, 0.3);
+        return why;
+    }
+
+    std::string saved(const Step& s, double within) {
+        const std::vector<std::string>& w = s.words;
+        const Doc& d = c.docs[0];
+        std::string want, err;
+        if (w.size() >= 2 && w[1] == "unchanged") want = d.bytes;
+        else if (w.size() >= 4 && w[1] == "text") want = encode(s.block, w[2], w[3], !(w.size() > 4 && w[4] == "noeol"), &err);
+        else if (w.size() >= 2 && w[1] == "hex") want = fromHex(w, 2, &err);
+        else return "unknown expectation: " + s.rest;
+        if (!err.empty()) return err;
+        const fs::path p = root / d.rel;
+        auto written = [&] {
+            struct stat st{};
+            return stat(p.c_str(), &st) == 0 && st.st_mtime != kOldTime;
+        };
+        if (!waitFor(written, within, 0.1)) return "the document was not saved";
+        std::string got;
+        if (waitFor([&] { return (got = slurp(p)) == want; }, 3, 0.1)) return {};
+        return "saved bytes differ: " + compareBytes(got, want);
+    }
+
+    std::string step(const Step& s) {
+        std::vector<std::string> w = s.words;
+        double within = -1;
+        if (w.size() >= 3 && w[w.size() - 2] == "within") {
+            within = std::stod(w.back());
+            w.resize(w.size() - 2);
+        }
+        Step t = s;
+        t.words = w;
+        const std::string& v = w[0];
+        if (v == "start") return start(w, within < 0 ? 30 : within);
+        if (pid <= 0)
+            if (std::string e = start({"start"}, 30); !e.empty()) return e;
+        if (v == "keys") return xdo("key --delay 80 " + s.rest);
+        if (v == "type") return xdo("type --delay 80 " + quote(s.rest));
+        if (v == "commit") {
+            // Each character committed by the input method: Control+Shift+U, its code point, space.
+            for (std::size_t i = 0; i < s.rest.size();) {
+                unsigned char b = s.rest[i];
+                const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                std::uint32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+                for (int k = 1; k < len && i + k < s.rest.size(); k++) cp = (cp << 6) | (s.rest[i + k] & 0x3F);
+                i += len;
+                char code[16];
+                std::snprintf(code, sizeof code, "%x", unsigned(cp));
+                if (std::string e = xdo("key ctrl+shift+u"); !e.empty()) return e;
+                if (std::string e = xdo(std::string("type --delay 60 ") + code); !e.empty()) return e;
+                if (std::string e = xdo("key space"); !e.empty()) return e;
+            }
+            return "";
+        }
+        if (v == "wait" && w.size() == 2) return pause(std::stod(w[1])), "";
+        if (v == "shot" && w.size() == 2) return (shots[w[1]] = shoot(w[1])).empty() ? "no screenshot" : "";
+        if (v == "save") return xdo("key " + saveKey);
+        if ((v == "click" && w.size() == 3) || (v == "drag" && w.size() == 5)) {
+            if (std::string e = needGeometry(); !e.empty()) return e;
+            const std::string at = point(std::stoi(w[1]), std::stoi(w[2])), win = "--window " + std::to_string(xid) + " ";
+            if (v == "click") return xdo("mousemove " + win + at + " click 1");
+            const std::string to = point(std::stoi(w[3]), std::stoi(w[4]));
+            return xdo("mousemove " + win + at + " mousedown 1 sleep 0.2 mousemove " + win + to + " sleep 0.2 mouseup 1");
+        }
+        if (v == "launch" && w.size() >= 2) {
+            std::vector<std::string> args(w.begin() + 2, w.end());
+            const int status = waitExit(launch(root / w[1], args, env(), log()), within < 0 ? 10 : within);
+            if (status != 0)
+                return status < 0 ? "the second launch did not end (killed)" : "the second launch ended with " + std::to_string(status);
+            pause(0.3);
+            return "";
+        }
+        if (v == "screen") return screen(t, within < 0 ? 6 : within);
+        if (v == "saved") return saved(t, within < 0 ? 15 : within);
+        return "unknown step";
+    }
+};
+
+TEST_P(UserCase, Run) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display: run under xvfb-run";
+    for (const char* tool : {"xdotool", "xwd", "convert", "iconv"})
+        if (!run(std::string("command -v ") + tool + " >/dev/null 2>&1")) GTEST_SKIP() << tool << " missing";
+    name = fs::path(GetParam()).stem().string();
+    saveKey = keyOf("SAVE");
+    ASSERT_FALSE(saveKey.empty()) << "no key for SAVE in the built-in key file";
+    std::string err = parse(GetParam());
+    ASSERT_TRUE(err.empty()) << err;
+    err = prepare();
+    ASSERT_TRUE(err.empty()) << err;
+    for (const Step& s : c.steps) {
+        err = step(s);
+        if (err.empty()) continue;
+        std::string last;
+        if (xid) {
+            last = std::string(VV_BINARY_DIR) + "/user-" + name + "-failed.png";
+            if (!screenshot(xid, last)) last = "(none)";
+        }
+        std::printf("screenshot: %s\nfolder: %s\n", last.c_str(), root.c_str());
+        if (geo.ok) std::printf("text at x %.1f, cell %.2f, line 1 at %.1f, pitch %.2f\n", geo.left, geo.cell, geo.top, geo.pitch);
+        FAIL() << GetParam() << ":" << s.line << ": " << s.rest.substr(0, 60) << (s.rest.empty() ? "" : " ") << "(" << s.words[0]
+               << "): " << err << "\n" << slurp(log()).substr(0, 2000);
+    }
+    if (pid <= 0) FAIL() << "the case has no steps";
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string n = fs::path(info.param).stem().string();
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UserCase, ::testing::ValuesIn(caseFiles()), caseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UserCase);
+
+}  // namespace

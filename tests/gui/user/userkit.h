@@ -1,0 +1,216 @@
+// What the user-level cases need of the X server and of the editor's processes: screenshots read
+// back as pictures, the view's place in the frame, starting the built editor in private folders
+// and waiting for its windows.
+#pragma once
+#include <cairo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/shell.h"
+
+extern char** environ;
+
+namespace userkit {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+inline std::string sh(const std::string& cmd) { return testshell::output(cmd); }
+inline bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+inline void pause(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+inline bool waitFor(const std::function<bool()>& done, double seconds, double step = 0.05) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        pause(step);
+    }
+    return true;
+}
+
+inline std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void put(const fs::path& p, const std::string& data) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << data;
+}
+
+// A word for the shell, whatever it holds.
+inline std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The xdotool key that the built-in key file binds to the command ("^S" -> "ctrl+s").
+inline std::string keyOf(const char* command) {
+    std::istringstream in(slurp(VV_SOURCE_DIR "/resources/win.key"));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.substr(tab + 1) != command) continue;
+        std::string key, spec = line.substr(0, tab);
+        std::size_t i = 0;
+        for (; i < spec.size() && std::strchr("^+%", spec[i]); i++)
+            key += spec[i] == '^' ? "ctrl+" : spec[i] == '+' ? "shift+" : "alt+";
+        std::string rest = spec.substr(i);
+        if (rest.size() == 1) return key + char(std::tolower(static_cast<unsigned char>(rest[0])));
+        if (rest.size() > 2 && rest.front() == '{' && rest.back() == '}') return key + rest.substr(1, rest.size() - 2);
+    }
+    return {};
+}
+
+// ---- Pictures read back from the X server ----
+
+struct Picture {
+    cairo_surface_t* s = nullptr;
+    explicit Picture(const std::string& path) : s(cairo_image_surface_create_from_png(path.c_str())) {}
+    Picture(const Picture&) = delete;
+    ~Picture() { cairo_surface_destroy(s); }
+    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+    int w() const { return ok() ? cairo_image_surface_get_width(s) : 0; }
+    int h() const { return ok() ? cairo_image_surface_get_height(s) : 0; }
+    std::uint32_t rgb(int x, int y) const {
+        auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+    bool dark(int x, int y) const { return ((rgb(x, y) >> 8) & 0xFF) < 0x80; }
+    // Dark pixels (text) in the rectangle.
+    int ink(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(y1, h()); y++)
+            for (int x = std::max(0, x0); x < std::min(x1, w()); x++) n += dark(x, y);
+        return n;
+    }
+    // Pixels of the rectangle that are not of the colour c.
+    int other(std::uint32_t c, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(y1, h()); y++)
+            for (int x = std::max(0, x0); x < std::min(x1, w()); x++) n += rgb(x, y) != c;
+        return n;
+    }
+};
+
+// Pixels of a rectangle of a that differ from b's rectangle of the same size dy rows lower.
+inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int dy = 0) {
+    if (a.w() != b.w() || a.h() != b.h()) return -1;
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(y1, a.h()); y++)
+        for (int x = std::max(0, x0); x < std::min(x1, a.w()); x++)
+            n += y + dy < 0 || y + dy >= b.h() || a.rgb(x, y) != b.rgb(x, y + dy);
+    return n;
+}
+
+// The frame in its default size: the menu line at the top, the tab bar below it with one line
+// per tab, then the view inside a dark border line.
+constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
+
+// The row of the view's top border: the first long dark line below the menu line.
+inline int viewBorder(const Picture& p) {
+    for (int y = kMenuBottom; y < std::min(p.h(), 300); y++) {
+        int n = 0;
+        for (int x = 0; x < std::min(p.w(), kViewRight); x++) n += p.dark(x, y);
+        if (n > kViewRight * 3 / 4) return y;
+    }
+    return -1;
+}
+// Lines of the tab bar.
+inline int tabLines(const Picture& p) {
+    int b = viewBorder(p);
+    return b < 0 ? -1 : (b - kMenuBottom + kTabLine / 2) / kTabLine;
+}
+
+inline std::string hex(unsigned long xid) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", xid);
+    return id;
+}
+
+inline bool screenshot(unsigned long xid, const std::string& png) {
+    std::remove(png.c_str());
+    return run("xwd -silent -id " + hex(xid) + " | convert xwd:- png:" + quote(png) + " 2>/dev/null");
+}
+
+// ---- The editor's processes ----
+
+// Starts the built editor in the folder with the arguments and the environment's changes (NAME=
+// value sets, a bare NAME removes); its output goes to the log. The process id, -1 when it could
+// not be started.
+inline pid_t launch(const fs::path& cwd, const std::vector<std::string>& args, const std::vector<std::string>& change,
+                    const fs::path& log) {
+    const std::string exe = VV_BINARY_DIR "/vorevovo";
+    // Everything the child needs is made before the fork: it only changes folder and executes.
+    std::vector<std::string> env;
+    for (const std::string& c : change)
+        if (c.find('=') != std::string::npos) env.push_back(c);
+    for (char** e = environ; *e; ++e) {
+        bool keep = true;
+        for (const std::string& c : change) {
+            const std::string name = c.substr(0, c.find('=')) + "=";
+            keep = keep && std::strncmp(*e, name.c_str(), name.size()) != 0;
+        }
+        if (keep) env.push_back(*e);
+    }
+    std::vector<char*> envp, argv{const_cast<char*>(exe.c_str())};
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        if (chdir(cwd.c_str()) == 0) execve(exe.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (fd >= 0) close(fd);
+    return pid;
+}
+
+// The exit status once the process ended; -1 after the timeout (the process is then killed).
+inline int waitExit(pid_t pid, double seconds) {
+    int status = 0;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pause(0.02);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// The process's visible top-level windows.
+inline std::vector<unsigned long> windowsOf(pid_t pid) {
+    std::vector<unsigned long> ids;
+    std::istringstream in(sh("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '' 2>/dev/null"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) ids.push_back(std::stoul(line));
+    return ids;
+}
+
+}  // namespace userkit
