@@ -186,7 +186,16 @@ void backspace(HVIEW v) {
         return;
     }
     caret_to_text(v);
+    HTEXT t = v->text;
+    // A backward deletion: BS after BS merges into one undo record, and undoing it puts
+    // the caret after the bytes again.
+    const uint64_t undostate = t->undostate;
+    if (undostate < 3) t->undostate = undostate + 1;
     vcmd_delete_bytes(v, unit_at_cursor(v));
+    t->undostate = undostate;
+    // The bytes either side may now be one character (a lone CR before an LF): the caret
+    // goes to its start.
+    text_chralignc(t);
     caret_sync(v);
     caret_to_text(v);
     if (vcmd_heading_mark_skip(v, 0)) caret_sync(v);

@@ -286,8 +286,10 @@ private:
 };
 
 // After undo or redo, new edits start a step of their own: their group bit differs
-// from the record before the log cursor.
+// from the record before the log cursor. A group open around the undo (the view's
+// command) has recorded nothing by moving the cursor: its end must not flip the bit back.
 void fresh_group(UNDO* u) {
+    if (u->group & UNDO_NESTMASK) u->groupstart = text_getcur(u->log);
     int k = undo_peekkind(u->log);
     if (k < 0) return;
     u->group = (u->group & ~UNDO_GROUPCUR) | ((k & UNDO_GROUPBIT) ^ UNDO_GROUPCUR);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "base/keytab.h"
@@ -234,9 +236,11 @@ TEST_F(KeyTest, MenuViewRunsItsKeysAtOnce) {
 //
 // A case file: "#" comments; "keys:" the keys typed, as the headless backend names them; "opt:"
 // and "info:" settings (name=value, id=value); "board:" the pasteboard's string beforehand;
-// "undo:" that many undo steps bring the text back to what it was; "> " lines the text before,
-// "= " lines the text after, joined by line breaks. "|" marks the caret, "[" and "]" a
-// selection (before: started by a mode id; after: the selection's start and end).
+// "eol:" the line break joining the lines ("lf", the default, or "crlf"); "undo:" that many
+// undo steps bring the text back to what it was; "> " lines the text before, "= " lines the
+// text after, "uN> " lines the text after undo step N (from 1). "|" marks the caret, "[" and
+// "]" a selection (before: started by a mode id; after: the selection's start and end);
+// "\r", "\n" and "\\" in a line are CR, LF and a backslash. Texts compare byte for byte.
 
 namespace {
 
@@ -252,7 +256,13 @@ Marked unmark(const std::string& utf8) {
         if (!piece.empty()) m.bytes += sjis(piece.c_str());
         piece.clear();
     };
-    for (char c : utf8) {
+    for (size_t i = 0; i < utf8.size(); i++) {
+        char c = utf8[i];
+        if (c == '\\' && i + 1 < utf8.size()) {
+            char e = utf8[++i];
+            piece += e == 'r' ? '\r' : e == 'n' ? '\n' : e;
+            continue;
+        }
         if (c != '|' && c != '[' && c != ']') {
             piece += c;
             continue;
@@ -269,6 +279,7 @@ Marked unmark(const std::string& utf8) {
 
 struct EditCase {
     std::string name, keys, board, before, after;
+    std::vector<std::optional<std::string>> undone;  // the text after each undo step, where given
     std::vector<std::pair<std::string, int64_t>> opts;
     std::vector<std::pair<uint32_t, int64_t>> info;
     int undo = -1;
@@ -278,7 +289,7 @@ EditCase read_case(const std::filesystem::path& p) {
     EditCase c;
     c.name = p.stem().string();
     std::ifstream in(p);
-    std::string line;
+    std::string line, eol = "\n";
     bool firstb = true, firsta = true;
     auto pairs = [](const std::string& s, auto add) {
         std::istringstream is(s);
@@ -292,39 +303,34 @@ EditCase read_case(const std::filesystem::path& p) {
         if (line.rfind("keys: ", 0) == 0) c.keys = line.substr(6);
         else if (line.rfind("board: ", 0) == 0) c.board = line.substr(7);
         else if (line.rfind("undo: ", 0) == 0) c.undo = std::stoi(line.substr(6));
+        else if (line.rfind("eol: ", 0) == 0) eol = line.substr(5) == "crlf" ? "\r\n" : "\n";
         else if (line.rfind("opt: ", 0) == 0)
             pairs(line.substr(5), [&](const std::string& k, int64_t v) { c.opts.emplace_back(k, v); });
         else if (line.rfind("info: ", 0) == 0)
             pairs(line.substr(6),
                   [&](const std::string& k, int64_t v) { c.info.emplace_back(uint32_t(std::stoul(k)), v); });
         else if (line.rfind(">", 0) == 0) {
-            c.before += (firstb ? "" : "\n") + (line.size() > 2 ? line.substr(2) : "");
+            c.before += (firstb ? "" : eol) + (line.size() > 2 ? line.substr(2) : "");
             firstb = false;
         } else if (line.rfind("=", 0) == 0) {
-            c.after += (firsta ? "" : "\n") + (line.size() > 2 ? line.substr(2) : "");
+            c.after += (firsta ? "" : eol) + (line.size() > 2 ? line.substr(2) : "");
             firsta = false;
+        } else if (line.size() > 2 && line[0] == 'u' && isdigit(static_cast<unsigned char>(line[1]))) {
+            size_t gt = line.find('>');
+            size_t n = gt == std::string::npos ? 0 : size_t(std::stoi(line.substr(1, gt - 1)));
+            if (n == 0) continue;
+            if (c.undone.size() < n) c.undone.resize(n);
+            std::optional<std::string>& u = c.undone[n - 1];
+            u = (u ? *u + eol : "") + (line.size() > gt + 2 ? line.substr(gt + 2) : "");
         }
     }
     return c;
 }
 
-// The text with CR LF read as LF, and an offset in it.
-std::string lf_only(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); i++)
-        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
-    return out;
-}
-int64_t lf_offset(const std::string& s, int64_t at) {
-    int64_t n = at;
-    for (int64_t i = 0; i + 1 < int64_t(s.size()) && i < at; i++)
-        if (s[size_t(i)] == '\r' && s[size_t(i) + 1] == '\n') n--;
-    return n;
-}
-
 const char kCaseKeys[] =
     "{Left}\tLEFT\n{Right}\tRIGHT\n{Up}\tUP\n{Down}\tDOWN\n+{Left}\tLEFTS\n+{Right}\tRIGHTS\n+{Up}\tUPS\n"
-    "+{Down}\tDOWNS\n{Enter}\tENTER\n{BS}\tBS\n{Delete}\tDELETE\n^C\tCOPY\n^X\tCUT\n^V\tPASTE\n";
+    "+{Down}\tDOWNS\n{Enter}\tENTER\n{BS}\tBS\n{Delete}\tDELETE\n^C\tCOPY\n^X\tCUT\n^V\tPASTE\n"
+    "^Z\tUNDO\n^Y\tREDO\n";
 
 }  // namespace
 
@@ -379,22 +385,33 @@ TEST_F(KeyTest, EditingCases) {
             EXPECT_TRUE(h().key(k)) << k;
             h().pump();
         }
-        std::string got = text_of(v->text);
-        EXPECT_EQ(lf_only(got), lf_only(after.bytes));
+        EXPECT_EQ(text_of(v->text), after.bytes);
         if (after.caret >= 0) {
-            EXPECT_EQ(lf_offset(got, caret_offset(v)), lf_offset(after.bytes, after.caret));
+            EXPECT_EQ(caret_offset(v), after.caret);
         }
         if (after.selstart >= 0) {
             ASSERT_NE(v->selmode, 0u);
-            EXPECT_EQ(lf_offset(got, sel_start(v)), lf_offset(after.bytes, after.selstart));
-            EXPECT_EQ(lf_offset(got, sel_end(v)), lf_offset(after.bytes, after.selend));
+            EXPECT_EQ(sel_start(v), after.selstart);
+            EXPECT_EQ(sel_end(v), after.selend);
         } else {
             EXPECT_TRUE(v->selmode == 0 || sel_start(v) == sel_end(v));
         }
         if (c.undo >= 0) {
-            for (int i = 0; i < c.undo; i++) EXPECT_EQ(undo_steptext(v->text, nullptr, 0), 1) << "step " << i;
+            for (int i = 0; i < c.undo; i++) {
+                if (!undo_can(v->text, 0)) {
+                    ADD_FAILURE() << "only " << i << " undo steps, not " << c.undo;
+                    break;
+                }
+                EXPECT_EQ(undo_steptext(v->text, nullptr, 0), 1) << "step " << i + 1;
+                if (size_t(i) >= c.undone.size() || !c.undone[size_t(i)]) continue;
+                Marked want = unmark(*c.undone[size_t(i)]);
+                EXPECT_EQ(text_of(v->text), want.bytes) << "after undo step " << i + 1;
+                if (want.caret >= 0) {
+                    EXPECT_EQ(caret_offset(v), want.caret) << "after undo step " << i + 1;
+                }
+            }
             EXPECT_EQ(text_of(v->text), before.bytes);
-            EXPECT_EQ(undo_can(v->text, 0), 0) << "more undo steps than commands";
+            EXPECT_EQ(undo_can(v->text, 0), 0) << "more undo steps than " << c.undo;
         }
         typed_opts = {};
         vcmd_exec_opts = {};

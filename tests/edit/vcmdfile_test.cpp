@@ -98,36 +98,38 @@ TEST_F(FileCmdTest, UndoAndRedoAfterTypedEditsRestoreTheTextByteForByte) {
     HVIEW v = doc(line1 + rest);
     ASSERT_TRUE(undo_new(v->text));
     go(v, int64_t(line1.size()));
-    std::vector<std::string> states{text_of(v->text)};
-    for (const std::string& s : {std::string("ab"), sjis("かな"), sjis("ｶﾅ"), std::string("z")}) {
-        type(v, s);
-        states.push_back(text_of(v->text));
-    }
-    ASSERT_EQ(states.back(), line1 + "ab" + sjis("かなｶﾅ") + "z" + rest);
-    // Typing may merge neighbouring insertions into one step: every undo goes back to an
-    // earlier state, and the undos end at the text before any typing.
-    size_t at = states.size() - 1;
-    for (int guard = 0; at > 0 && guard < 10; guard++) {
+    auto with = [&](const std::string& mid) { return line1 + sjis(mid) + rest; };
+    // Each insertion of more than one character is a record of its own; the single "z" joins
+    // the insertion it follows.
+    for (const char* s : {"ab", "かな", "ｶﾅ", "z"}) type(v, sjis(s));
+    const std::vector<std::string> steps{with("abかなｶﾅz"), with("abかな"), with("ab"), with("")};
+    ASSERT_EQ(text_of(v->text), steps[0]);
+    for (size_t i = 1; i < steps.size(); i++) {
         EXPECT_EQ(vcmd_exec(v, VCMD_UNDO), VCMD_UNDO);
-        size_t found = at;
-        for (size_t i = 0; i < at; i++)
-            if (text_of(v->text) == states[i]) found = i;
-        ASSERT_LT(found, at) << "undo gave no earlier state";
-        at = found;
+        EXPECT_EQ(text_of(v->text), steps[i]) << "undo " << i;
     }
-    EXPECT_EQ(text_of(v->text), states[0]);
-    for (int guard = 0; at < states.size() - 1 && guard < 10; guard++) {
+    for (size_t i = steps.size() - 1; i-- > 0;) {
         EXPECT_EQ(vcmd_exec(v, VCMD_REDO), VCMD_REDO);
-        size_t found = at;
-        for (size_t i = at + 1; i < states.size(); i++)
-            if (text_of(v->text) == states[i]) found = i;
-        ASSERT_GT(found, at) << "redo gave no later state";
-        at = found;
+        EXPECT_EQ(text_of(v->text), steps[i]) << "redo to state " << i;
     }
-    EXPECT_EQ(text_of(v->text), states.back());
     // Nothing left to redo: the text stays.
     vcmd_exec(v, VCMD_REDO);
-    EXPECT_EQ(text_of(v->text), states.back());
+    EXPECT_EQ(text_of(v->text), steps[0]);
+
+    // An edit after an undo is a step of its own, and so is an edit after a redo.
+    vcmd_exec(v, VCMD_UNDO);
+    type(v, "x");
+    ASSERT_EQ(text_of(v->text), with("abかなx"));
+    vcmd_exec(v, VCMD_UNDO);
+    EXPECT_EQ(text_of(v->text), with("abかな"));
+    vcmd_exec(v, VCMD_REDO);
+    ASSERT_EQ(text_of(v->text), with("abかなx"));
+    type(v, "y");
+    ASSERT_EQ(text_of(v->text), with("abかなxy"));
+    vcmd_exec(v, VCMD_UNDO);
+    EXPECT_EQ(text_of(v->text), with("abかなx"));
+    vcmd_exec(v, VCMD_UNDO);
+    EXPECT_EQ(text_of(v->text), with("abかな"));
 }
 
 TEST_F(FileCmdTest, UndoWhileAPopupMenuIsOpenOnlyEndsTheMenu) {

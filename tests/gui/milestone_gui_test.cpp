@@ -576,3 +576,30 @@ TEST_F(GuiMilestone, AfterACrashTheAutoSavedCopyIsRestored) {
     EXPECT_EQ(waitExit(ed.pid, 20), 0) << slurp(place.root / "editor.log");
     ed.pid = -1;
 }
+
+// Undo and redo by their keys, each followed by typing: every typed word after an undo or a
+// redo is a step of its own, so the last undo takes only it.
+TEST_F(GuiMilestone, TypingAfterUndoOrRedoIsAStepOfItsOwn) {
+    const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
+    const std::string undoKey = keyOf("UNDO"), redoKey = keyOf("REDO");
+    ASSERT_FALSE(undoKey.empty());
+    ASSERT_FALSE(redoKey.empty());
+    Editor ed;
+    ASSERT_TRUE(ed.start(place, place.docs, {first.string()})) << slurp(place.root / "editor.log");
+    ASSERT_TRUE(ed.focus());
+    ed.keys("type --delay 60 'abc def'");
+    ed.keys("key --delay 60 " + undoKey);  // "abc "
+    ed.keys("type --delay 60 g");
+    ed.keys("key --delay 60 " + undoKey);  // "abc " again, not "abc"
+    ed.keys("key --delay 60 " + undoKey + " " + undoKey + " " + redoKey);  // "abc"
+    ed.keys("type --delay 60 Z");
+    ed.keys("key --delay 60 " + undoKey);  // "abc" again, not ""
+    ed.keys("key " + saveKey);
+    const std::string want = iconv("abcこんにちは世界\r\n二行目です\r\n", "CP932");
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(waitFor([&] { return slurp(first) == want; }, 10)) << slurp(first);
+    ed.shot("7-undone");
+    ASSERT_TRUE(sendDeleteWindow(ed.xid));
+    EXPECT_EQ(waitExit(ed.pid, 20), 0) << slurp(place.root / "editor.log");
+    ed.pid = -1;
+}

@@ -332,6 +332,33 @@ TEST_F(UndoTest, NewEditClearsRedo) {
     EXPECT_EQ(tcontent(doc), "");
 }
 
+// An undo or redo run as a command sits in the command's group, which records nothing:
+// closing it keeps the fresh group bit, so the next edit starts a step of its own.
+TEST_F(UndoTest, AnUndoOrRedoInsideAGroupLeavesTheNextEditAStepOfItsOwn) {
+    auto as_command = [&](int (*step)(HTEXT)) {
+        undo_group(doc, 0);
+        EXPECT_NE(step(doc), 0);
+        EXPECT_EQ(undo_group(doc, 1), 0);
+    };
+    type_each(doc, "abc def");
+    as_command(undo);
+    EXPECT_EQ(tcontent(doc), "abc ");
+    type(doc, "g");
+    as_command(undo);
+    EXPECT_EQ(tcontent(doc), "abc ");
+
+    type_each(doc, "x y");
+    as_command(undo);
+    as_command(undo);
+    as_command(redo);
+    EXPECT_EQ(tcontent(doc), "abc x ");
+    type(doc, "Z");
+    as_command(undo);
+    EXPECT_EQ(tcontent(doc), "abc x ");
+    as_command(undo);
+    EXPECT_EQ(tcontent(doc), "abc x");
+}
+
 // An empty insert is a record of its own; undoing it only moves the cursor.
 TEST_F(UndoTest, MarkedPositionMovesTheCursor) {
     preset("hello world");
