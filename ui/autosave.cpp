@@ -105,11 +105,10 @@ int rewrite_copy(const std::string& path, HTEXT doc) {
 
 // The store event's steps after the counters are set.
 int store_copy(HTEXT rec, HTEXT doc) {
-    // Step 3: documents with an open backup generation keep their copy there.
-    if (has_backup(doc)) {
-        bk_autosave(doc);
-        return 1;
-    }
+    // Step 3: documents with an open backup generation keep their copy there. Until the
+    // history dialog can be shown, the store keeps a copy too, so that a crash leaves one
+    // that the restore command can reach.
+    if (has_backup(doc)) bk_autosave(doc);
     char *title = nullptr, *display = nullptr;
     autosave_titles(doc, &title, &display);
     std::string t = title ? title : "", d = display ? display : "";
@@ -140,7 +139,6 @@ int store_copy(HTEXT rec, HTEXT doc) {
 }
 
 void drop_copy(HTEXT rec, HTEXT doc) {
-    if (doc->undo && has_backup(doc)) return;
     std::string path = field(rec, ASF_PATH);
     if (path.empty()) return;
     mbx_file_delete(path.c_str());
