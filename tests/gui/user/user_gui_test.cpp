@@ -413,6 +413,17 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int d = differing(now, before, kViewLeft, top, kViewRight, kViewBottom - 20, viewBorder(before) + 2 - top);
                 return d > 60 ? "" : "the view changed in " + std::to_string(d) + " pixels only";
             };
+        } else if (what == "caret" && w.size() == 3) {
+            // A caret's worth of change anywhere in the view (either writing direction): the bar
+            // drawn at its new place, or taken from its old one.
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            test = [=](const Picture& now) -> std::string {
+                Picture before(then);
+                const int top = viewBorder(now) + 2;
+                const int d = differing(now, before, kViewLeft, top, kViewRight, kViewBottom - 20, viewBorder(before) + 2 - top);
+                return d >= 4 && d <= 400 ? "" : "the view changed in " + std::to_string(d) + " pixels, not a caret's worth";
+            };
         } else if (what == "text" && w.size() == 2) {
             test = [](const Picture& now) -> std::string {
                 const int top = viewBorder(now) + 2;
