@@ -1,0 +1,215 @@
+// The marks of every view of a text follow each edit: carets, selections, saved positions and
+// the top line shift with insertions and go to a deletion's start when they stood inside it, in
+// the editing view and in a second view of the same text; a hook that closes the view in the
+// middle of typed input or a scroll-bar jump leaves nothing touching the freed view; overwriting
+// takes whole character sequences; an edit marks the aligned rows around it as waiting.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "edit/caretmove.h"
+#include "edit/sel.h"
+#include "edit/typed.h"
+#include "edit/vcmd.h"
+#include "edit/vcmdexec.h"
+#include "host/wnd.h"
+#include "platform/platform.h"
+#include "tests/edit/editfixture.h"
+#include "text/undo.h"
+#include "view/align.h"
+#include "view/viewseam.h"
+
+using namespace edittest;
+
+namespace {
+
+class MarksTest : public EditTest {
+protected:
+    void TearDown() override {
+        caret_move_opts = {};
+        typed_opts = {};
+        EditTest::TearDown();
+    }
+    // A second view of a's text, laid out as edit_view lays out the first.
+    HVIEW second(HVIEW a) {
+        HWND box = placed(frame, 0, 0, 300, 200);
+        HVIEW b = view_create(a->text, box, 0, 2, 0);
+        EXPECT_NE(b, nullptr);
+        windows.push_back(b->hwnd);
+        b->measurefont = &grid.f;
+        b->lineheight = b->linepitch = layouttest::kPitch;
+        b->ascent = 15;
+        b->fullwidth = layouttest::kFull;
+        view_layout_reset(b);
+        while (layout_extend(b, 0) > 0) {
+        }
+        b->toprow = b->caretdisp = 1;
+        return b;
+    }
+    static void at(HVIEW v, int64_t off) {
+        text_setcur(v->text, off);
+        caret_sync(v);
+    }
+    // Selects [anchor, caret) by a selecting move in v.
+    static void select(HVIEW v, int64_t anchor, int64_t caret) { sel_set_range(v, caret, anchor); }
+    static std::string numbered(int n) {
+        std::string s;
+        for (int i = 1; i <= n; i++) s += "line" + std::to_string(i) + "\r\n";
+        return s;
+    }
+};
+
+TEST_F(MarksTest, TypingInOneViewMovesTheSelectionOfTheOther) {
+    HVIEW a = edit_view(numbered(4) + "line5 word tail\r\n" + numbered(2));
+    HVIEW b = second(a);
+    const int64_t w = int64_t(text_of(a->text).find("word"));
+    select(b, w, w + 4);
+    at(a, 0);
+    vcmd_insert_typed(a, "NEW", 0);
+    vcmd_insert_typed(a, "\r\n", 0);
+    EXPECT_EQ(sel_start(b), w + 5);
+    EXPECT_EQ(caret_offset(b), w + 9);
+    vcmd_exec(b, VCMD_CUT);
+    EXPECT_EQ(text_of(a->text), "NEW\r\n" + numbered(4) + "line5  tail\r\n" + numbered(2));
+    EXPECT_EQ(caret_offset(b), w + 5);
+}
+
+TEST_F(MarksTest, DeletingTheLowerHalfBringsTheOtherViewBackIntoTheText) {
+    HVIEW a = edit_view(numbered(60));
+    HVIEW b = second(a);
+    const std::string all = text_of(a->text);
+    const int64_t half = int64_t(all.find("line31"));
+    at(b, int64_t(all.find("line50")) + 2);
+    b->toprow = b->caretdisp - 5;
+    b->vc.saved[0] = int64_t(all.find("line40"));
+    b->vc.saved[1] = 3;
+    select(a, half, text_len(a->text));
+    sel_delete(a);
+    ASSERT_EQ(text_len(a->text), half);
+    EXPECT_EQ(caret_offset(b), half);
+    EXPECT_GE(b->toprow, 1);
+    EXPECT_LE(b->toprow, view_line_total(b));
+    EXPECT_LE(b->caretdisp, view_line_total(b));
+    EXPECT_EQ(b->vc.saved[0], half);
+    EXPECT_EQ(b->vc.saved[1], 3);
+    vcmd_insert_typed(b, "Q", 0);
+    EXPECT_EQ(text_of(a->text), all.substr(0, size_t(half)) + "Q");
+}
+
+TEST_F(MarksTest, AnUndoneMultiLineInputLeavesTheSelectionOnItsLines) {
+    std::string six;
+    for (int i = 0; i < 6; i++) six += "abcd\r\n";
+    HVIEW v = edit_view(six);
+    ASSERT_TRUE(undo_new(v->text));
+    select(v, 0, 5 * 6);
+    v->mlinput = 1;
+    at(v, 2);
+    vcmd_insert_typed(v, "xy", 0);
+    ASSERT_EQ(sel_end(v), 5 * 8);
+    ASSERT_EQ(undo_steptext(v->text, nullptr, 0), 1);
+    ASSERT_EQ(text_of(v->text), six);
+    EXPECT_EQ(sel_start(v), 0);
+    EXPECT_EQ(sel_end(v), 5 * 6);
+    at(v, 3);
+    ASSERT_EQ(vcmd_multi_begin(v, VCMD_BS), 1);
+    vcmd_multi_apply(v, VCMD_BS, nullptr);
+    std::string want;
+    for (int i = 0; i < 5; i++) want += "abd\r\n";
+    EXPECT_EQ(text_of(v->text), want + "abcd\r\n");
+}
+
+// ---- A hook that closes the view while its command closes ----
+
+HWND g_close = nullptr;
+uint32_t g_closeon = 0;
+int64_t close_on(HWND, uint32_t msg, uint64_t wp, int64_t, void*) {
+    if (msg == WM_VIEWOP && wp == g_closeon && g_close) {
+        HWND w = g_close;
+        g_close = nullptr;
+        DestroyWindow(w);
+    }
+    return 0;
+}
+
+TEST_F(MarksTest, AHookClosingTheViewDuringTypedInputEndsTheInput) {
+    for (uint32_t ev : {uint32_t(VEV_TEXT_CHANGED), uint32_t(VEV_CARET_MOVED), uint32_t(VEV_MODIFIED_CHANGED),
+                        uint32_t(VEV_STATE_CHANGED), uint32_t(VEV_LINE_CHANGED)}) {
+        SCOPED_TRACE(ev);
+        HVIEW v = edit_view("abc\r\ndef");
+        HVIEW keep = second(v);  // the text outlives the view
+        HTEXT t = v->text;
+        at(v, 1);
+        g_close = v->hwnd;
+        g_closeon = ev;
+        view_set_hook(v, close_on, nullptr);
+        vcmd_insert_typed(v, "\r\n", 1);
+        EXPECT_EQ(g_close, nullptr);
+        EXPECT_EQ(text_of(t), "a\r\nbc\r\ndef");
+        EXPECT_EQ(t->view, keep);
+        DestroyWindow(keep->hwnd);
+        text_free(t);
+        windows.clear();
+    }
+}
+
+TEST_F(MarksTest, AHookClosingTheViewDuringAThumbJumpEndsTheJump) {
+    caret_move_opts.barmoves = 1;
+    HVIEW v = edit_view(numbered(200));
+    HVIEW keep = second(v);
+    HTEXT t = v->text;
+    g_close = v->hwnd;
+    g_closeon = VEV_CARET_MOVED;
+    view_set_hook(v, close_on, nullptr);
+    EXPECT_EQ(caret_scrollbar(v, SBR_THUMB | (50u << 16), 0, 1), 1);
+    EXPECT_EQ(g_close, nullptr);
+    EXPECT_EQ(t->view, keep);
+    DestroyWindow(keep->hwnd);
+    text_free(t);
+    windows.clear();
+}
+
+// ---- Overwriting whole sequences ----
+
+TEST_F(MarksTest, OverwritingTakesAVariationSequenceAsOneCharacter) {
+    const std::string kuzu = sjis("葛󠄀");
+    HVIEW v = edit_view("abcd");
+    v->spacewidth = layouttest::kHalf;
+    v->overwrite = 1;
+    at(v, 1);
+    vcmd_insert_typed(v, kuzu.c_str(), 0);
+    // One full-width character takes two half-width ones.
+    EXPECT_EQ(text_of(v->text), "a" + kuzu + "d");
+    EXPECT_EQ(caret_offset(v), int64_t(1 + kuzu.size()));
+}
+
+// ---- Column alignment after an edit ----
+
+TEST_F(MarksTest, TypingIntoACellMarksItsBlockWaiting) {
+    HVIEW v = edit_view("a\tb\tc\r\nccc\td\te\r\nx\ty\tz\r\n");
+    v->alignmode = 1;
+    view_layout_reset(v);
+    while (layout_extend(v, 0) > 0) {
+    }
+    view_align_columns(v);
+    auto state = [&](int64_t n) {
+        const DISPLINE* r = view_line(v, n, 0);
+        return r ? (r->flags & DLF_CELLS) >> DLF_CELLS_SHIFT : 99u;
+    };
+    ASSERT_EQ(state(2), 1u);
+    at(v, 1);
+    vcmd_insert_typed(v, std::string(12, 'W').c_str(), 0);
+    // The rebuilt row and its neighbour wait; the block's alignment takes the rest.
+    EXPECT_EQ(state(1), 2u);
+    EXPECT_EQ(state(2), 2u);
+    view_align_tick(v);
+    for (int64_t n = 1; n <= 3; n++) EXPECT_EQ(state(n), 1u) << "row " << n;
+    auto widths = [&](int64_t n) {
+        const DISPLINE* r = view_line(v, n, 0);
+        auto* e = reinterpret_cast<const int32_t*>(uintptr_t(r->extra));
+        return std::vector<int32_t>(e + 1, e + 1 + e[0]);
+    };
+    EXPECT_EQ(widths(2), widths(1));
+    EXPECT_EQ(widths(3), widths(1));
+}
+
+}  // namespace
