@@ -213,3 +213,106 @@ TEST_F(MarksTest, TypingIntoACellMarksItsBlockWaiting) {
 }
 
 }  // namespace
+
+// ---- A random walk with two views ----
+
+namespace walk {
+
+// The model: the text, A's caret, B's caret and B's selection ends (-1: no selection).
+struct Model {
+    std::string text;
+    int64_t a = 0, b = 0, anchor = -1, moving = -1;
+    static int64_t shift(int64_t p, int64_t pos, int64_t delta) {
+        if (p < 0) return p;
+        if (delta >= 0) return p >= pos ? p + delta : p;
+        return p >= pos - delta ? p + delta : p > pos ? pos : p;
+    }
+    void edit(int64_t pos, int64_t oldlen, const std::string& add) {
+        text.replace(size_t(pos), size_t(oldlen), add);
+        for (int64_t* p : {&a, &b, &anchor, &moving}) {
+            if (oldlen) *p = shift(*p, pos, -oldlen);
+            if (!add.empty()) *p = shift(*p, pos, int64_t(add.size()));
+        }
+    }
+    // Character starts: a CR LF is one character.
+    std::vector<int64_t> starts() const {
+        std::vector<int64_t> s;
+        for (size_t i = 0; i <= text.size(); i++)
+            if (i == 0 || text[i - 1] != '\r' || i == text.size() || text[i] != '\n') s.push_back(int64_t(i));
+        return s;
+    }
+    int64_t before(int64_t p) const { return p >= 2 && text.compare(size_t(p - 2), 2, "\r\n") == 0 ? 2 : 1; }
+};
+
+}  // namespace walk
+
+TEST_F(MarksTest, RandomEditsInOneViewKeepTheOtherViewsCaretAndSelection) {
+    walk::Model m;
+    m.text = numbered(12);
+    HVIEW a = edit_view(m.text);
+    HVIEW b = second(a);
+    b->wrapwidth = 10 * layouttest::kHalf;  // B wraps, so edits move its rows apart from A's
+    view_layout_reset(b);
+    while (layout_extend(b, 0) > 0) {
+    }
+    b->toprow = b->caretdisp = 1;
+    std::mt19937 rng(48);
+    auto pick = [&](const std::vector<int64_t>& v) { return v[rng() % v.size()]; };
+    const int kSteps = 20000;
+    for (int step = 0; step < kSteps; step++) {
+        int op = int(rng() % 100);
+        std::vector<int64_t> st = m.starts();
+        bool big = m.text.size() > 600;
+        if (op < 30 && !big) {
+            std::string s = rng() % 5 ? std::string(1, char('a' + rng() % 26)) : std::string("\r\n");
+            vcmd_insert_typed(a, s.c_str(), 0);
+            int64_t at = m.a;
+            m.edit(at, 0, s);
+            m.a = at + int64_t(s.size());
+        } else if (op < 45) {
+            vcmd_exec(a, VCMD_BS);
+            if (m.a > 0) {
+                int64_t n = m.before(m.a), at = m.a - n;
+                m.edit(at, n, "");
+                m.a = at;
+            }
+        } else if (op < 55) {
+            int64_t p = pick(st);
+            at(a, p);
+            m.a = p;
+        } else if (op < 62 || (big && op < 75)) {
+            int64_t x = pick(st), y = pick(st), lo = std::min(x, y), hi = std::max(x, y);
+            select(a, x, y);
+            sel_delete(a);
+            m.edit(lo, hi - lo, "");
+            m.a = lo;
+            sel_clear(a);
+        } else if (op < 90) {
+            int64_t x = pick(st), y = pick(st);
+            select(b, x, y);
+            m.anchor = x;
+            m.moving = m.b = y;
+        } else if (m.anchor >= 0 && m.anchor != m.moving) {
+            vcmd_exec(b, VCMD_CUT);
+            int64_t lo = std::min(m.anchor, m.moving), hi = std::max(m.anchor, m.moving);
+            m.anchor = m.moving = -1;
+            m.edit(lo, hi - lo, "");
+            m.b = lo;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+        ASSERT_EQ(text_of(a->text), m.text);
+        ASSERT_EQ(caret_offset(a), m.a);
+        ASSERT_EQ(caret_offset(b), m.b);
+        if (m.anchor >= 0) {
+            ASSERT_NE(b->selmode, 0u);
+            ASSERT_EQ(sel_start(b), std::min(m.anchor, m.moving));
+            ASSERT_EQ(sel_end(b), std::max(m.anchor, m.moving));
+        } else {
+            ASSERT_TRUE(b->selmode == 0 || sel_start(b) == sel_end(b));
+        }
+        for (HVIEW v : {a, b}) {
+            ASSERT_GE(v->toprow, 1);
+            ASSERT_LE(v->toprow, std::max<int64_t>(view_line_total(v), 1));
+        }
+    }
+}
