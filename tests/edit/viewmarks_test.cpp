@@ -30,22 +30,6 @@ protected:
         typed_opts = {};
         EditTest::TearDown();
     }
-    // A second view of a's text, laid out as edit_view lays out the first.
-    HVIEW second(HVIEW a) {
-        HWND box = placed(frame, 0, 0, 300, 200);
-        HVIEW b = view_create(a->text, box, 0, 2, 0);
-        EXPECT_NE(b, nullptr);
-        windows.push_back(b->hwnd);
-        b->measurefont = &grid.f;
-        b->lineheight = b->linepitch = layouttest::kPitch;
-        b->ascent = 15;
-        b->fullwidth = layouttest::kFull;
-        view_layout_reset(b);
-        while (layout_extend(b, 0) > 0) {
-        }
-        b->toprow = b->caretdisp = 1;
-        return b;
-    }
     static void at(HVIEW v, int64_t off) {
         text_setcur(v->text, off);
         caret_sync(v);
@@ -61,7 +45,7 @@ protected:
 
 TEST_F(MarksTest, TypingInOneViewMovesTheSelectionOfTheOther) {
     HVIEW a = edit_view(numbered(4) + "line5 word tail\r\n" + numbered(2));
-    HVIEW b = second(a);
+    HVIEW b = second_view(a);
     const int64_t w = int64_t(text_of(a->text).find("word"));
     select(b, w, w + 4);
     at(a, 0);
@@ -76,7 +60,7 @@ TEST_F(MarksTest, TypingInOneViewMovesTheSelectionOfTheOther) {
 
 TEST_F(MarksTest, DeletingTheLowerHalfBringsTheOtherViewBackIntoTheText) {
     HVIEW a = edit_view(numbered(60));
-    HVIEW b = second(a);
+    HVIEW b = second_view(a);
     const std::string all = text_of(a->text);
     const int64_t half = int64_t(all.find("line31"));
     at(b, int64_t(all.find("line50")) + 2);
@@ -136,7 +120,7 @@ TEST_F(MarksTest, AHookClosingTheViewDuringTypedInputEndsTheInput) {
                         uint32_t(VEV_STATE_CHANGED), uint32_t(VEV_LINE_CHANGED)}) {
         SCOPED_TRACE(ev);
         HVIEW v = edit_view("abc\r\ndef");
-        HVIEW keep = second(v);  // the text outlives the view
+        HVIEW keep = second_view(v);  // the text outlives the view
         HTEXT t = v->text;
         at(v, 1);
         g_close = v->hwnd;
@@ -155,7 +139,7 @@ TEST_F(MarksTest, AHookClosingTheViewDuringTypedInputEndsTheInput) {
 TEST_F(MarksTest, AHookClosingTheViewDuringAThumbJumpEndsTheJump) {
     caret_move_opts.barmoves = 1;
     HVIEW v = edit_view(numbered(200));
-    HVIEW keep = second(v);
+    HVIEW keep = second_view(v);
     HTEXT t = v->text;
     g_close = v->hwnd;
     g_closeon = VEV_CARET_MOVED;
@@ -250,12 +234,7 @@ TEST_F(MarksTest, RandomEditsInOneViewKeepTheOtherViewsCaretAndSelection) {
     walk::Model m;
     m.text = numbered(12);
     HVIEW a = edit_view(m.text);
-    HVIEW b = second(a);
-    b->wrapwidth = 10 * layouttest::kHalf;  // B wraps, so edits move its rows apart from A's
-    view_layout_reset(b);
-    while (layout_extend(b, 0) > 0) {
-    }
-    b->toprow = b->caretdisp = 1;
+    HVIEW b = second_view(a, 10 * layouttest::kHalf);  // B wraps, so edits move its rows apart from A's
     std::mt19937 rng(48);
     auto pick = [&](const std::vector<int64_t>& v) { return v[rng() % v.size()]; };
     const int kSteps = 20000;
