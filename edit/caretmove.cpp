@@ -5,6 +5,7 @@
 
 #include "draw/drawpaint.h"
 #include "edit/caret.h"
+#include "edit/typed.h"
 #include "edit/caretdate.h"
 #include "edit/carethit.h"
 #include "edit/caretscroll.h"
@@ -619,7 +620,10 @@ int caret_scrollbar(HVIEW v, uint64_t request, int64_t, int count) {
                 }
             }
             caret_show(v);
+            HWND w = v->hwnd;
             vcmd_end(v, 0);
+            // A hook may have closed the view on the caret's move: its freeze went with it.
+            if (!vcmd_view_lives(v, w)) return 1;
             view_lock_redraw(v, VLR_END);
         } else {
             scroll_to_top(v, old);

@@ -55,15 +55,18 @@ enum : uint32_t {
 };
 
 // Freezes taken by one call, all ended when it goes out of scope.
+// A hook that closed the view has freed it: its freezes went with it.
 struct Freezes {
     HVIEW v;
+    HWND w;
     int n = 0;
-    explicit Freezes(HVIEW v) : v(v) {}
+    explicit Freezes(HVIEW v) : v(v), w(v->hwnd) {}
     void take() {
         view_lock_redraw(v, VLR_BEGIN);
         n++;
     }
     ~Freezes() {
+        if (!vcmd_view_lives(v, w)) return;
         while (n-- > 0) view_lock_redraw(v, VLR_END);
     }
 };
@@ -114,12 +117,15 @@ uint32_t code_at(HTEXT t, int64_t pos, int* len) {
         *len = 2;
         return '\r';
     }
-    int n = code_charlen(p);
-    if (n <= 0) n = 1;
-    if (pos + n > text_len(t)) n = int(text_len(t) - pos);
+    // A surrogate pair or a variation sequence is one character: read it whole, never across the
+    // gap of the text.
+    char seq[17] = {};
+    int m = int(std::min<int64_t>(16, text_len(t) - pos));
+    for (int i = 0; i < m; i++) seq[i] = *text_posptr(t, pos + i);
+    int n = std::clamp(chr_seqlen(seq, 0), 1, m);
     *len = n;
     uint32_t c = 0;
-    for (int i = 0; i < n; i++) c = (c << 8) | uint8_t(p[i]);
+    for (int i = 0; i < n; i++) c = (c << 8) | uint8_t(seq[i]);
     return c;
 }
 
@@ -364,9 +370,9 @@ void vcmd_multi_apply(HVIEW v, uint32_t op, const char* s) {
     Freezes fz(v);
     fz.take();
     int64_t q = cursor(v), r = sel_start(v), e = sel_end(v);
+    // The selection moved with the input at the caret; input at its start stays inside it.
     int64_t grown = text_len(t) - int64_t(v->mltextlen);
-    if (r >= q) r += grown;
-    if (e >= q) e += grown;
+    if (grown > 0 && r == q) r -= grown;
     if (q >= r && q < e) {
         text_setcur(t, text_bol(t, r));
         caret_sync(v);
@@ -427,7 +433,7 @@ void vcmd_overwrite_str(HVIEW v, const char* s) {
     view_keep_line(v, 1);
     const int32_t sw = std::max(v->spacewidth, 1);
     for (const char* p = s; *p;) {
-        int n = code_charlen(p);
+        int n = chr_seqlen(p, 0);
         if (n <= 0) n = 1;
         for (int i = 1; i < n; i++)
             if (!p[i]) n = i;
@@ -618,5 +624,7 @@ void vcmd_insert_typed(HVIEW v, const char* s, int flags) {
     // A bracket freeze ends at an id-0 close without a redraw: our own freeze brings it.
     if (v->cb.flags & (CB_FREEZE | CB_SCROLL)) fz.take();
     vcmd_end(v, 0);
-    v->typedmark = 1;
+    if (vcmd_view_lives(v, fz.w)) v->typedmark = 1;
 }
+
+int vcmd_view_lives(HVIEW v, HWND w) { return v && (!w || (IsWindow(w) && w->view == v)) ? 1 : 0; }

@@ -12,6 +12,8 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct tagWND;
+typedef tagWND* HWND;
 
 // Bits of the view's input flags (tagDIZARO::inputflags). Overwrite mode is the view's overwrite
 // bit, multi-line input mode its mlinput bit.
@@ -66,6 +68,9 @@ int sel_replaces_on_input(HVIEW v);
 // Deletes the selection through the CLEAR command; the text cursor returns to its start. Nothing
 // without a selection.
 void sel_delete(HVIEW v);
+// 1 while the view still lives in the window w it had when a command began: the events a
+// command sends reach hooks, which may close the view. A view without a window is never closed.
+int vcmd_view_lives(HVIEW v, HWND w);
 // The other plain views of the text in the same frame follow the caret (flag 1: only end their
 // selections, and whatever the option says).
 void caret_follow_views(HVIEW v, int64_t offset, int flags);

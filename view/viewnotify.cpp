@@ -15,6 +15,7 @@
 #include "text/textline.h"
 #include "ui/outline.h"
 #include "ui/window.h"
+#include "view/align.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/layoutseam.h"
@@ -72,6 +73,8 @@ int64_t relayout(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen) {
     int64_t before = view_line_total(v);
     int64_t built = layout_replace_lines(v, pos, oldlen, newlen);
     first = line_head(v, std::max<int64_t>(1, view_line_find(v, pos, 0)));
+    // Aligned rows rebuilt here and the rows of their block wait for the alignment again.
+    view_mark_align(v, first, first + std::max<int64_t>(built, 1) - 1);
     v->relayoutrows += built;
     v->relayoutfirst = int32_t(std::min<int64_t>(first, INT32_MAX));
     // Rows from here on are coloured again.
@@ -89,16 +92,64 @@ int64_t shifted(int64_t p, int64_t pos, int64_t delta) {
     return p >= pos - delta ? p + delta : p > pos ? pos : p;
 }
 
+void shift_u(uint64_t& p, int64_t pos, int64_t delta) { p = uint64_t(std::max<int64_t>(0, shifted(int64_t(p), pos, delta))); }
+
+// The text offset at the start of row n, or at column col in it; -1 when the row is not built.
+int64_t row_offset(HVIEW v, int64_t n, uint64_t col) {
+    const DISPLINE* r = n > 0 ? view_line(v, n, 0) : nullptr;
+    return r ? int64_t(r->pos + std::min<uint64_t>(col, r->len)) : -1;
+}
+
+// The row that holds the offset, extending the layout to it; 0 when there is none.
+int64_t row_holding(HVIEW v, int64_t p) {
+    return std::max<int64_t>(view_line_of_pos(v, std::clamp<int64_t>(p, 0, text_len(v->text))), 0);
+}
+
+// Views whose rows map onto the text's offsets carry a caret and a top line by offset.
+bool rows_by_offset(HVIEW v) { return v->displines && !v->hexbytes && !v->listsrc && !v->ownlines; }
+
+// The offset marks of the view that do not live in its rows.
+void shift_offsets(HVIEW v, int64_t pos, int64_t delta) {
+    if (v->keepcaret) v->keptoffset = shifted(v->keptoffset, pos, delta);
+    if (v->keepingline) v->keepoffset = shifted(v->keepoffset, pos, delta);
+    if (v->listsrc || v->ownlines) return;
+    VIEWSEL& s = v->sel;
+    for (uint64_t* p : {&s.anchor, &s.moving, &s.start, &s.end, &s.drawnstart, &s.drawnend}) shift_u(*p, pos, delta);
+    // A docked view keeps a screen position in its first slot.
+    for (size_t i = v->kind == 438 ? 1 : 0; i < std::size(v->vc.saved); i++)
+        if (v->vc.saved[i] >= 0) v->vc.saved[i] = shifted(v->vc.saved[i], pos, delta);
+}
+
 void tell_view(HTEXT t, HVIEW v, int64_t pos, int64_t len, int phase) {
     v->changing = (v->changing + 1) & 3;
     if (phase == VTC_INSERTED || phase == VTC_DELETING) view_text_lines_edited(v, pos, len, phase == VTC_INSERTED);
     if (phase == VTC_INSERTED || phase == VTC_DELETED) {
         int64_t delta = phase == VTC_INSERTED ? len : -len;
-        if (v->keepcaret) v->keptoffset = shifted(v->keptoffset, pos, delta);
-        if (v->keepingline) v->keepoffset = shifted(v->keepoffset, pos, delta);
+        shift_offsets(v, pos, delta);
         if (v == t->view) v->lastedit = pos;
-        // A bulk change lays the views out once, at its end.
-        if (!t->bulk) relayout(v, pos, phase == VTC_DELETED ? len : 0, phase == VTC_INSERTED ? len : 0);
+        // A bulk change lays the views out once, at its end (and puts caret and top line back).
+        if (!t->bulk) {
+            // The rows still describe the text before the edit: the caret and the top line are
+            // taken as offsets from them, and put back on the rows the relayout leaves.
+            bool byoff = rows_by_offset(v);
+            int64_t caret = byoff ? row_offset(v, v->caretdisp, v->vc.column) : -1;
+            int64_t top = byoff ? row_offset(v, v->toprow, 0) : -1;
+            relayout(v, pos, phase == VTC_DELETED ? len : 0, phase == VTC_INSERTED ? len : 0);
+            if (caret >= 0) {
+                int64_t at = shifted(caret, pos, delta);
+                if (int64_t n = row_holding(v, at)) {
+                    v->caretdisp = int32_t(n);
+                    v->vc.column = uint64_t(at - row_offset(v, n, 0));
+                }
+            }
+            if (top >= 0) {
+                int64_t at = shifted(top, pos, delta);
+                if (int64_t n = row_holding(v, at)) {
+                    if (row_offset(v, n, 0) != at) v->vc.toppx = 0;
+                    v->toprow = int32_t(n);
+                }
+            }
+        }
     }
     v->changing = (v->changing + 3) & 3;
 }

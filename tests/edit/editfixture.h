@@ -99,6 +99,22 @@ protected:
             v->text = t;
             t->view = v;
         }
+        grid_layout(v, wrap);
+        if (hooked) view_set_hook(v, record, &events);
+        return v;
+    }
+    // A second view of a's text in a window of its own, laid out as edit_view lays out the first.
+    HVIEW second_view(HVIEW a, int32_t wrap = 0) {
+        HWND box = placed(frame, 0, 0, 300, 200);
+        HVIEW b = view_create(a->text, box, 0, 2, 0);
+        EXPECT_NE(b, nullptr);
+        if (!b) return nullptr;
+        windows.push_back(b->hwnd);
+        grid_layout(b, wrap);
+        return b;
+    }
+    // The grid font, rows wrapped at wrap px (0: none), all laid out, caret and top on row 1.
+    void grid_layout(HVIEW v, int32_t wrap) {
         v->measurefont = &grid.f;
         v->lineheight = v->linepitch = layouttest::kPitch;
         v->ascent = 15;
@@ -108,8 +124,6 @@ protected:
         while (layout_extend(v, 0) > 0) {
         }
         v->toprow = v->caretdisp = 1;
-        if (hooked) view_set_hook(v, record, &events);
-        return v;
     }
     // The bytes of row n.
     static std::string row(HVIEW v, int64_t n) {

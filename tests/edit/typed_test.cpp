@@ -525,17 +525,8 @@ TEST_F(TypedTest, DeletingTheSelectionLeavesTheCursorAtItsStart) {
 TEST_F(TypedTest, OtherViewsOfTheTextFollowTheCaret) {
     HVIEW a = typing_view("abc\r\ndef\r\n", true);
     // A second view of the same text under another parent of the same frame.
-    HWND box = placed(frame, 0, 0, 300, 200);
-    HVIEW b = view_create(a->text, box, 0, 2, 0);
+    HVIEW b = second_view(a);
     ASSERT_NE(b, nullptr);
-    windows.push_back(b->hwnd);
-    b->measurefont = &grid.f;
-    b->lineheight = b->linepitch = layouttest::kPitch;
-    b->fullwidth = layouttest::kFull;
-    view_layout_reset(b);
-    while (layout_extend(b, 0) > 0) {
-    }
-    b->toprow = b->caretdisp = 1;
     select(b, 0, 2, true);
     at(a, 1);
     // Flag 1 only ends the other selections, whatever the option says.
