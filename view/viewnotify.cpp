@@ -122,8 +122,8 @@ int view_text_bulk(HTEXT t, int on) {
     int before = t->bulk;
     int now = text_linetab_bulk(t, on);
     if (on && now > before) {
-        // The brackets open now tell their line and paragraph events at their close: the rows
-        // they compare against are laid out again after the change.
+        // Lines move under every view: the brackets open now send their line and paragraph
+        // events at their close, whatever they compare.
         for (HVIEW v = t->view; v; v = v->nextview) v->cb.flags |= CB_FORCE;
         for (HVIEW v : views_of(t))
             if (still_linked(t, v) && v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, VEV_BULK_BEGIN, 1);
