@@ -114,6 +114,12 @@ bool escape(HVIEW v) {
     return ovw_block_command(v, CMD_ESCAPE_BLOCK) == 1;
 }
 
+// Vertical writing of the view, or of its window alone: the arrows turn a quarter.
+bool turned(HVIEW v) { return v->vertical || (v->hwnd && mac_get_window_option(v->hwnd, VERT_OPTION)); }
+
+// Whether the view still lives in the window it had when the key came (a command may close it).
+bool still_alive(HVIEW v, HWND w) { return !w || (IsWindow(w) && w->view == v); }
+
 // Step 7: a bare arrow ends a selection made by Shift at its own end. 1 returns 0 at once.
 bool collapse(HVIEW v, int key, bool alt) {
     bool selecting = (v->sel.flags & (SELF_EXTEND | SELF_MOVED)) != 0;
@@ -122,7 +128,7 @@ bool collapse(HVIEW v, int key, bool alt) {
     bool back = key == KD_LEFT || key == KD_UP;
     if (!back && key != KD_RIGHT && key != KD_DOWN) return false;
     bool prop = uint32_t(v->kind) == VIEWKIND_PROPLIST;
-    bool vert = v->vertical;
+    bool vert = turned(v);
     vcmd_begin(v);
     if (!(prop && key == (back ? KD_UP : KD_DOWN))) {
         int64_t a = sel_start(v), b = sel_end(v);
@@ -165,8 +171,7 @@ int vcmd_keydown(HVIEW v, uint32_t msg, uint64_t wparam, int64_t) {
         if (key == KD_LEFT) key = KD_UP;
         else if (key == KD_RIGHT) key = KD_DOWN;
     }
-    bool vert = v->vertical || (v->hwnd && mac_get_window_option(v->hwnd, VERT_OPTION));
-    if (vert && !v->fieldmode) {
+    if (turned(v) && !v->fieldmode) {
         switch (key) {
         case KD_LEFT: key = KD_DOWN; break;
         case KD_UP: key = KD_LEFT; break;
@@ -177,9 +182,14 @@ int vcmd_keydown(HVIEW v, uint32_t msg, uint64_t wparam, int64_t) {
     }
     bool atonce = uint32_t(v->kind) == VIEWKIND_MENU && (v->listbits & 0x10);
     KEYSTATE* st = view_keymap(v);
-    uint32_t r = id_keyevent(st, v->hwnd, msg, uint64_t(key), atonce ? uint32_t(KEY_QUERY) : 0u);
+    HWND w = v->hwnd;
+    uint32_t r = id_keyevent(st, w, msg, uint64_t(key), atonce ? uint32_t(KEY_QUERY) : 0u);
     if (!r) return 0;
-    if (atonce) vcmd_send(v, r);
+    if (!still_alive(v, w)) return 1;
+    if (atonce) {
+        vcmd_send(v, r);
+        if (!still_alive(v, w)) return 1;
+    }
     vcmd_send_event(v, VEV_STATE_CHANGED, 0);
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "base/keytab.h"
+#include "draw/drawprim.h"
 #include "edit/caret.h"
 #include "host/geom.h"
 #include "host/winview.h"
@@ -127,14 +128,20 @@ int32_t view_setting_int(HVIEW v, uint32_t key) {
 int32_t view_wrap_width(HVIEW v) {
     if (!v) return 0;
     switch (v->wrapmode) {
-    case 1: return v->wrapchars * std::max(1, v->halfwidth);
+    case 1: return int32_t(std::min<int64_t>(int64_t(v->wrapchars) * std::max(1, v->halfwidth), INT32_MAX));
     case 2: {
         RECT r{};
         if (!v->hwnd || !GetClientRect(v->hwnd, &r)) return 0;
-        return std::max(1, v->vertical ? r.bottom - r.top : r.right - r.left);
+        return view_edge_wrap_width(v, r.right - r.left);
     }
     default: return 0;
     }
+}
+
+int32_t view_edge_wrap_width(HVIEW v, int32_t clientw) {
+    // The host has turned the client for vertical writing: its width runs down the column. The
+    // layout measures unzoomed, so the zoom shrinks or stretches the room it has.
+    return std::max(1, draw_unzoom(v, clientw));
 }
 
 void view_apply_settings(HVIEW v, int) {

@@ -40,8 +40,11 @@ int view_reload_count(HVIEW v);
 void view_reload_clear();
 
 // The wrap width (px) the view's wrap mode gives: the characters per line in half-width
-// characters, or the window's client width; 0 for no wrapping.
+// characters (at most 2^31 - 1), or the window's client width; 0 for no wrapping.
 int32_t view_wrap_width(HVIEW v);
+// The wrap width at the window edge for a client width (px, the host's turned width in vertical
+// writing): that width unzoomed, at least 1.
+int32_t view_edge_wrap_width(HVIEW v, int32_t clientw);
 // A display setting as the view sees it: its own value in the style-choice record, else the
 // view style's, else its text type's.
 int32_t view_setting_int(HVIEW v, uint32_t key);

@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "edit/filter.h"
 #include "edit/sel.h"
+#include "edit/vcmd.h"
 #include "edit/viewscroll.h"
 #include "edit/viewstr.h"
 #include "host/gdi.h"
@@ -111,14 +112,10 @@ void on_destroy(HWND w, HVIEW v) {
 }
 
 void on_size(HVIEW v, int64_t lparam) {
-    // WM_SIZE from the creation carries the size; later ones find it in the window.
-    int32_t clientw = -1;
-    if (lparam) {
-        uint32_t s = uint32_t(lparam);
-        clientw = v->vertical ? int32_t(s >> 16) : int32_t(s & 0xFFFF);
-    }
+    // WM_SIZE from the creation carries the window's logical size, the same width the client
+    // rectangle gives later (turned by the host in vertical writing); later ones find it there.
     if (v->wrapmode == 2) {
-        int32_t w = clientw >= 0 ? std::max(clientw, 1) : view_wrap_width(v);
+        int32_t w = lparam ? view_edge_wrap_width(v, int32_t(uint32_t(lparam) & 0xFFFF)) : view_wrap_width(v);
         if (w != v->wrapwidth) {
             v->wrapwidth = w;
             view_layout_reset(v);
@@ -131,7 +128,11 @@ void on_size(HVIEW v, int64_t lparam) {
 
 int64_t on_char(HWND w, HVIEW v, uint64_t code) {
     caret_to_text(v);
-    if (id_keyevent(view_keymap(v), w, WM_CHAR, code, 0)) return 1;
+    if (id_keyevent(view_keymap(v), w, WM_CHAR, code, 0)) {
+        // A bound key reports the state as on key-down, unless its command closed the view.
+        if (IsWindow(w) && w->view == v) vcmd_send_event(v, VEV_STATE_CHANGED, 0);
+        return 1;
+    }
     // Typed characters go in as their internal-code bytes; control codes and single bytes above
     // ASCII insert nothing.
     char b[3];

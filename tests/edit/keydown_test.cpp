@@ -361,6 +361,7 @@ TEST_F(KeyTest, EditingCases) {
             else if (k == "autoindent") v->text->autoindent = uint32_t(val) & 7;
             else if (k == "freeset") v->freecaretset = uint32_t(val) & 3;
             else if (k == "spacewidth") v->spacewidth = int32_t(val);
+            else if (k == "vertopt") mac_set_window_option(v->hwnd, 1033580, val);
             else if (k == "desiredx" || k == "selmode") continue;  // once the caret is placed
             else ADD_FAILURE() << "unknown option " << k;
         }
@@ -429,4 +430,49 @@ TEST_F(KeyTest, PropertyListAltDownNotTakenGoesOnToTheKeyMap) {
     mac_set_key_state(0, 0);
     EXPECT_EQ(ran(), std::vector<int64_t>{int64_t(VCMD_RIGHT)});
     v->kind = 0;
+}
+
+namespace {
+
+constexpr uint32_t kCloseCmd = 5618849;  // "CLOSE"
+
+// Destroys the view's window when the key map hands it the close command, as a frame does.
+int64_t close_on_command(HWND w, uint32_t msg, uint64_t wp, int64_t lp, void*) {
+    if (msg != WM_VIEWOP || wp != KEY_VIEWOP_RUNCMD || uint32_t(lp) != kCloseCmd) return 0;
+    DestroyWindow(w);
+    return 1;
+}
+
+}  // namespace
+
+// A key binding whose command closes the view ends the key there, by key-down and by character
+// alike; a binding that fires on the character reports the state as key-down does.
+TEST_F(KeyTest, AKeyWhoseCommandClosesTheViewTouchesItNoMore) {
+    const char* keys = "{F12}\tCLOSE\n^W\tCLOSE\n^B\tRIGHT\n";
+    for (bool bychar : {false, true}) {
+        SCOPED_TRACE(bychar ? "WM_CHAR" : "WM_KEYDOWN");
+        HVIEW v = doc("abc", keys);
+        HWND w = v->hwnd;
+        windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end());
+        ASSERT_EQ(win_hook_add(w, close_on_command, nullptr), 1);
+        if (bychar) {
+            mac_set_key_state(pf::kControl, 0);
+            EXPECT_EQ(SendMessage(w, WM_CHAR, 23, 0), 1);
+        } else {
+            EXPECT_EQ(SendMessage(w, WM_KEYDOWN, 171, 0), 1);
+        }
+        mac_set_key_state(0, 0);
+        h().pump();
+        EXPECT_FALSE(IsWindow(w));
+    }
+    // The state goes out with the key, before the posted command runs.
+    HVIEW v = doc("abc", keys);
+    go(v, 0);
+    events.clear();
+    mac_set_key_state(pf::kControl, 0);
+    EXPECT_EQ(SendMessage(v->hwnd, WM_CHAR, 2, 0), 1);
+    mac_set_key_state(0, 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), Event{VEV_STATE_CHANGED, 0}), 1);
+    h().pump();
+    EXPECT_EQ(caret_offset(v), 1);
 }
