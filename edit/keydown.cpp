@@ -118,7 +118,6 @@ bool escape(HVIEW v) {
 bool turned(HVIEW v) { return v->vertical || (v->hwnd && mac_get_window_option(v->hwnd, VERT_OPTION)); }
 
 // Whether the view still lives in the window it had when the key came (a command may close it).
-bool still_alive(HVIEW v, HWND w) { return !w || (IsWindow(w) && w->view == v); }
 
 // Step 7: a bare arrow ends a selection made by Shift at its own end. 1 returns 0 at once.
 bool collapse(HVIEW v, int key, bool alt) {
@@ -185,10 +184,10 @@ int vcmd_keydown(HVIEW v, uint32_t msg, uint64_t wparam, int64_t) {
     HWND w = v->hwnd;
     uint32_t r = id_keyevent(st, w, msg, uint64_t(key), atonce ? uint32_t(KEY_QUERY) : 0u);
     if (!r) return 0;
-    if (!still_alive(v, w)) return 1;
+    if (!vcmd_view_lives(v, w)) return 1;
     if (atonce) {
         vcmd_send(v, r);
-        if (!still_alive(v, w)) return 1;
+        if (!vcmd_view_lives(v, w)) return 1;
     }
     vcmd_send_event(v, VEV_STATE_CHANGED, 0);
     return 1;

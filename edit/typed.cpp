@@ -627,4 +627,3 @@ void vcmd_insert_typed(HVIEW v, const char* s, int flags) {
     if (vcmd_view_lives(v, fz.w)) v->typedmark = 1;
 }
 
-int vcmd_view_lives(HVIEW v, HWND w) { return v && (!w || (IsWindow(w) && w->view == v)) ? 1 : 0; }

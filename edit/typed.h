@@ -68,9 +68,6 @@ int sel_replaces_on_input(HVIEW v);
 // Deletes the selection through the CLEAR command; the text cursor returns to its start. Nothing
 // without a selection.
 void sel_delete(HVIEW v);
-// 1 while the view still lives in the window w it had when a command began: the events a
-// command sends reach hooks, which may close the view. A view without a window is never closed.
-int vcmd_view_lives(HVIEW v, HWND w);
 // The other plain views of the text in the same frame follow the caret (flag 1: only end their
 // selections, and whatever the option says).
 void caret_follow_views(HVIEW v, int64_t offset, int flags);

@@ -65,7 +65,6 @@ bool take_entry(HVIEW v, OpenBracket* e) {
 }
 
 // Whether the view still lives in the window it had (a view without a window cannot be closed).
-bool still_alive(HVIEW v, HWND w) { return !w || (IsWindow(w) && w->view == v); }
 
 // A view that died inside its bracket leaves the undo group open; a text that outlived it (shown
 // in another view) gets it closed. Pool slots are never returned to the system, so a freed text
@@ -183,7 +182,7 @@ void vcmd_begin(HVIEW v) {
 void vcmd_end(HVIEW v, int32_t id) {
     if (!v) return;
     OpenBracket e{};
-    if (take_entry(v, &e) && !still_alive(v, e.window)) {
+    if (take_entry(v, &e) && !vcmd_view_lives(v, e.window)) {
         close_orphan_group(e.text);
         return;
     }
@@ -194,7 +193,7 @@ void vcmd_end(HVIEW v, int32_t id) {
     // The events below reach hooks, which may close the view as well.
     HWND w = v->hwnd;
     auto died = [&] {
-        if (still_alive(v, w)) return false;
+        if (vcmd_view_lives(v, w)) return false;
         close_orphan_group(t);
         return true;
     };
@@ -320,3 +319,5 @@ int vcmd_is_fold_view(HVIEW v, int* level) {
 }
 
 void vcmd_status_refresh(HVIEW, int) {}
+
+int vcmd_view_lives(HVIEW v, HWND w) { return v && (!w || (IsWindow(w) && w->view == v)) ? 1 : 0; }

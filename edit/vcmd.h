@@ -7,6 +7,8 @@
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct SYSTEMTIME;
+struct tagWND;
+typedef tagWND* HWND;
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
@@ -65,3 +67,6 @@ void vcmd_set_today(const SYSTEMTIME* st);
 // Refreshes the status line of the view's frame when the view asks for it or when force is
 // 1. No status line exists yet.
 void vcmd_status_refresh(HVIEW v, int force);
+// 1 while the view still lives in the window w it had when a command began: the events a
+// command sends reach hooks, which may close the view. A view without a window is never closed.
+int vcmd_view_lives(HVIEW v, HWND w);

@@ -130,7 +130,7 @@ int64_t on_char(HWND w, HVIEW v, uint64_t code) {
     caret_to_text(v);
     if (id_keyevent(view_keymap(v), w, WM_CHAR, code, 0)) {
         // A bound key reports the state as on key-down, unless its command closed the view.
-        if (IsWindow(w) && w->view == v) vcmd_send_event(v, VEV_STATE_CHANGED, 0);
+        if (vcmd_view_lives(v, w)) vcmd_send_event(v, VEV_STATE_CHANGED, 0);
         return 1;
     }
     // Typed characters go in as their internal-code bytes; control codes and single bytes above
