@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/shell.h"
+#include "user/userkit.h"
 #include "x11.h"
 
 extern char** environ;
@@ -34,32 +35,26 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string sh(const std::string& cmd) { return testshell::output(cmd); }
-bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
-void pause(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
-
-bool waitFor(const std::function<bool()>& done, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        pause(0.05);
-    }
-    return true;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(const fs::path& p, const std::string& data) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << data;
-}
-
-std::string quote(const std::string& s) { return "'" + s + "'"; }
+using userkit::differing;
+using userkit::hex;
+using userkit::kMenuBottom;
+using userkit::kTabLine;
+using userkit::kViewBottom;
+using userkit::kViewLeft;
+using userkit::kViewRight;
+using userkit::keyOf;
+using userkit::pause;
+using userkit::Picture;
+using userkit::put;
+using userkit::quote;
+using userkit::run;
+using userkit::sh;
+using userkit::slurp;
+using userkit::tabLines;
+using userkit::viewBorder;
+using userkit::waitExit;
+using userkit::waitFor;
+using userkit::windowsOf;
 
 // What iconv makes of UTF-8 text in the code (an independent converter).
 std::string iconv(const std::string& utf8, const char* code) {
@@ -68,83 +63,6 @@ std::string iconv(const std::string& utf8, const char* code) {
     std::string out = sh("iconv -f UTF-8 -t " + std::string(code) + " " + quote(tmp.string()));
     fs::remove(tmp);
     return out;
-}
-
-std::string hex(unsigned long xid) {
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", xid);
-    return id;
-}
-
-// The xdotool key that the built-in key file binds to the command ("^S" -> "ctrl+s").
-std::string keyOf(const char* command) {
-    std::istringstream in(slurp(VV_SOURCE_DIR "/resources/win.key"));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t tab = line.find('\t');
-        if (tab == std::string::npos || line.substr(tab + 1) != command) continue;
-        std::string key, spec = line.substr(0, tab);
-        std::size_t i = 0;
-        for (; i < spec.size() && std::strchr("^+%", spec[i]); i++)
-            key += spec[i] == '^' ? "ctrl+" : spec[i] == '+' ? "shift+" : "alt+";
-        std::string rest = spec.substr(i);
-        if (rest.size() == 1) return key + char(std::tolower(static_cast<unsigned char>(rest[0])));
-        if (rest.size() > 2 && rest.front() == '{' && rest.back() == '}') return key + rest.substr(1, rest.size() - 2);
-    }
-    return {};
-}
-
-// ---- Pictures read back from the X server ----
-
-struct Picture {
-    cairo_surface_t* s = nullptr;
-    explicit Picture(const std::string& path) : s(cairo_image_surface_create_from_png(path.c_str())) {}
-    Picture(const Picture&) = delete;
-    ~Picture() { cairo_surface_destroy(s); }
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    int w() const { return ok() ? cairo_image_surface_get_width(s) : 0; }
-    int h() const { return ok() ? cairo_image_surface_get_height(s) : 0; }
-    std::uint32_t rgb(int x, int y) const {
-        auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
-    }
-    bool dark(int x, int y) const { return ((rgb(x, y) >> 8) & 0xFF) < 0x80; }
-    // Dark pixels (text) in the rectangle.
-    int ink(int x0, int y0, int x1, int y1) const {
-        int n = 0;
-        for (int y = y0; y < std::min(y1, h()); y++)
-            for (int x = x0; x < std::min(x1, w()); x++) n += dark(x, y);
-        return n;
-    }
-};
-
-// Pixels of a rectangle of a that differ from b's rectangle of the same size dy rows lower.
-int differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int dy = 0) {
-    if (a.w() != b.w() || a.h() != b.h()) return -1;
-    int n = 0;
-    for (int y = y0; y < std::min(y1, a.h()); y++)
-        for (int x = x0; x < std::min(x1, a.w()); x++)
-            n += y + dy < 0 || y + dy >= b.h() || a.rgb(x, y) != b.rgb(x, y + dy);
-    return n;
-}
-
-// The frame in its default size: the menu line at the top, the tab bar below it with one line
-// per tab, then the view inside a dark border line.
-constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
-
-// The row of the view's top border: the first long dark line below the menu line.
-int viewBorder(const Picture& p) {
-    for (int y = kMenuBottom; y < std::min(p.h(), 300); y++) {
-        int n = 0;
-        for (int x = 0; x < std::min(p.w(), kViewRight); x++) n += p.dark(x, y);
-        if (n > kViewRight * 3 / 4) return y;
-    }
-    return -1;
-}
-// Lines of the tab bar.
-int tabLines(const Picture& p) {
-    int b = viewBorder(p);
-    return b < 0 ? -1 : (b - kMenuBottom + kTabLine / 2) / kTabLine;
 }
 
 std::string screenshot(unsigned long xid, const std::string& name) {
@@ -217,28 +135,6 @@ pid_t launch(const Place& p, const fs::path& cwd, const std::vector<std::string>
     }
     if (fd >= 0) close(fd);
     return pid;
-}
-
-// The exit status once the process ended; -1 after the timeout (the process is then killed).
-int waitExit(pid_t pid, double seconds) {
-    int status = 0;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        pause(0.02);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
-// The process's visible top-level windows.
-std::vector<unsigned long> windowsOf(pid_t pid) {
-    std::vector<unsigned long> ids;
-    std::istringstream in(sh("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '' 2>/dev/null"));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) ids.push_back(std::stoul(line));
-    return ids;
 }
 
 // Top-level windows that the X server shows (children of the root that are viewable).

@@ -373,6 +373,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         return std::to_string(x) + " " + std::to_string(y);
     }
 
+    // Pixels of the view (without its bottom bar) that differ from the picture then's.
+    static int viewChange(const Picture& now, const std::string& then) {
+        Picture before(then);
+        const int top = viewBorder(now) + 2;
+        return differing(now, before, kViewLeft, top, kViewRight, kViewBottom - 20, viewBorder(before) + 2 - top);
+    }
+
     // A screen condition, checked on fresh pictures until it holds or the time is up.
     std::string screen(const Step& s, double within) {
         const std::vector<std::string>& w = s.words;
@@ -408,9 +415,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             const std::string then = shotOf(w[2]);
             if (then.empty()) return "no picture named " + w[2];
             test = [=](const Picture& now) -> std::string {
-                Picture before(then);
-                const int top = viewBorder(now) + 2;
-                const int d = differing(now, before, kViewLeft, top, kViewRight, kViewBottom - 20, viewBorder(before) + 2 - top);
+                const int d = viewChange(now, then);
                 return d > 60 ? "" : "the view changed in " + std::to_string(d) + " pixels only";
             };
         } else if (what == "caret" && w.size() == 3) {
@@ -419,9 +424,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             const std::string then = shotOf(w[2]);
             if (then.empty()) return "no picture named " + w[2];
             test = [=](const Picture& now) -> std::string {
-                Picture before(then);
-                const int top = viewBorder(now) + 2;
-                const int d = differing(now, before, kViewLeft, top, kViewRight, kViewBottom - 20, viewBorder(before) + 2 - top);
+                const int d = viewChange(now, then);
                 return d >= 4 && d <= 400 ? "" : "the view changed in " + std::to_string(d) + " pixels, not a caret's worth";
             };
         } else if (what == "text" && w.size() == 2) {
