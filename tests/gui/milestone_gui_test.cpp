@@ -110,31 +110,10 @@ struct Place {
 // Starts the built editor in the folder with the arguments; its output goes to a log in the
 // test's root. The process id, -1 when it could not be started.
 pid_t launch(const Place& p, const fs::path& cwd, const std::vector<std::string>& args) {
-    const std::string exe = VV_BINARY_DIR "/vorevovo";
-    const std::string log = (p.root / "editor.log").string();
-    // Everything the child needs is made before the fork: it only changes folder and executes.
-    std::vector<std::string> env{"HOME=" + p.home.string(), "XDG_CONFIG_HOME=" + p.config.string(),
-                                 "XDG_RUNTIME_DIR=" + p.runtime.string()};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "HOME=", 5) && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16))
-            env.push_back(*e);
-    std::vector<char*> envp, argv{const_cast<char*>(exe.c_str())};
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        if (chdir(cwd.c_str()) == 0) execve(exe.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    if (fd >= 0) close(fd);
-    return pid;
+    return userkit::launch(cwd, args,
+                           {"HOME=" + p.home.string(), "XDG_CONFIG_HOME=" + p.config.string(),
+                            "XDG_RUNTIME_DIR=" + p.runtime.string()},
+                           p.root / "editor.log");
 }
 
 // Top-level windows that the X server shows (children of the root that are viewable).
