@@ -46,6 +46,8 @@ const char MSG_NOENTRY[] =
 
 constexpr uint16_t kVersion = 20;
 constexpr uint16_t FL_DESCRIPTOR = 0x0008;  // sizes and CRC follow the data
+constexpr int64_t kUnknownRatio = 256;      // inflated bytes per archive byte, size unknown
+constexpr int64_t kUnknownMax = int64_t{1} << 30;
 constexpr uint16_t FL_UTF8 = 0x0800;        // the name is UTF-8
 constexpr uint16_t kHostNtfs = 11;
 constexpr uint32_t kSelfHeldKey = 257827664;  // property record: the text holds its archive's bytes
@@ -564,7 +566,11 @@ int zip_extract(HTEXT zip, HTEXT out, int flags) {
     text_clear(out);
     if (e.method == 8) {
         HTEXT defl = deflater_of(d);
-        int64_t limit = e.usize ? int64_t{e.usize} : -1;
+        // A stated size binds, 0 too (an empty entry). A size no header knows is bounded
+        // by what a sane ratio to the archive gives, so a bomb stops instead of filling memory.
+        int64_t limit = e.usize;
+        if (!e.usize && (e.flags & FL_DESCRIPTOR))
+            limit = std::min(static_cast<int64_t>(b.n) * kUnknownRatio, kUnknownMax);
         HTEXT r = defl ? inflate_bytes(defl, data, static_cast<int64_t>(len), limit) : nullptr;
         int64_t got = r ? text_len(r) : 0;
         bool ok = r && (got == 0 || text_insert(out, r, TI_WHOLE) == got);

@@ -17,6 +17,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "html/lz.h"
+#include "html/zip.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -184,19 +185,6 @@ int hdrparse_at(HTEXT t, int64_t at, int64_t n) {
     return tobj_hdrparse(bytes(t, at, at + std::min(n, VERSIONSCAN)).c_str());
 }
 
-// The integer item of one header line, read as a one-line record.
-int32_t line_item(const std::string& line, uint32_t id) {
-    HTEXT r = text_new();
-    if (!r) return 0;
-    int32_t v = 0;
-    if (text_addbytes(r, line.data(), static_cast<int64_t>(line.size())) == static_cast<int64_t>(line.size())) {
-        text_rewind(r);
-        v = static_cast<int32_t>(rec_get(r, id, ONELINE_INT, nullptr));
-    }
-    text_free(r);
-    return v;
-}
-
 // The right password gives a text with an empty line near its start: CR LF CR LF in the
 // first TOBJ_CHECKSPAN bytes of the header bytes followed by the body.
 bool passes_check(std::string_view head, const char* body, int64_t n) {
@@ -206,6 +194,72 @@ bool passes_check(std::string_view head, const char* body, int64_t n) {
     bool found = probe.find("\r\n\r\n") != std::string::npos;
     explicit_bzero(probe.data(), probe.size());
     return found;
+}
+
+// One header line as a one-line record of its own.
+struct Line {
+    HTEXT r = text_new();
+    explicit Line(const std::string& line) {
+        auto n = static_cast<int64_t>(line.size());
+        if (r && text_addbytes(r, line.data(), n) != n) {
+            text_free(r);
+            r = nullptr;
+        }
+        if (r) text_rewind(r);
+    }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+    ~Line() { text_free(r); }
+    bool has(uint32_t id) const { return r && rec_hasfield(r, id, REC_ONELINE | REC_IDKEY); }
+    int32_t get(uint32_t id) const { return r ? static_cast<int32_t>(rec_get(r, id, ONELINE_INT, nullptr)) : 0; }
+    bool set(uint32_t id, int32_t v) {
+        text_rewind(r);
+        return r && rec_set(r, id, ONELINE_INT, v);
+    }
+    bool drop(uint32_t id) {
+        text_rewind(r);
+        return r && rec_deletefield(r, id, REC_ONELINE | REC_IDKEY);
+    }
+    std::string str() const { return r ? bytes(r, 0, text_len(r)) : std::string(); }
+};
+
+// The integer item of one header line, read as a one-line record.
+int32_t line_item(const std::string& line, uint32_t id) { return Line(line).get(id); }
+
+uint32_t body_crc(const char* p, int64_t n) { return crc32_update(p, n, 0xFFFFFFFFu); }
+
+// The header line a protected form stores: marked protected whatever the text's item says
+// (the loader unlocks only a marked header), with the check value of the plain body.
+// Empty on failure.
+std::string stored_header(const std::string& head, const char* body, int64_t n) {
+    Line l(head);
+    if (!l.r) return {};
+    if (!l.get(TOBJ_PASSWD) && !l.set(TOBJ_PASSWD, 1)) return {};
+    if (!l.set(TOBJ_PWCRC, static_cast<int32_t>(body_crc(body, n)))) return {};
+    return l.str();
+}
+
+// Whether the decoded body is the one stored: by the check value when the header holds
+// one, else by the empty line of older forms. The header without the check item goes to
+// *plainhead.
+bool right_body(const std::string& head, const char* plain, int64_t got, std::string* plainhead) {
+    Line l(head);
+    if (!l.r) return false;
+    if (!l.has(TOBJ_PWCRC)) {
+        *plainhead = head;
+        return passes_check(head, plain, got);
+    }
+    if (static_cast<uint32_t>(l.get(TOBJ_PWCRC)) != body_crc(plain, got)) return false;
+    // The item as the encoder appends it goes whole, its TAB too.
+    size_t item = head.find("\tPWCRC:");
+    if (item != std::string::npos) {
+        size_t end = head.find_first_of("\t\r\n", item + 1);
+        *plainhead = head.substr(0, item) + head.substr(end == std::string::npos ? head.size() : end);
+    } else {
+        if (!l.drop(TOBJ_PWCRC)) return false;
+        *plainhead = l.str();
+    }
+    return true;
 }
 
 // A new work text of the head bytes and n more, the cursor at the top; null on failure.
@@ -323,16 +377,37 @@ HTEXT tobj_decode(HTEXT t, const void* password, int mode) {
         plain = lz_unpack(body.p, body.n, &got, k.w);
     }
     if (!plain) return nullptr;
-    std::string head = bytes(t, at, from);
+    std::string head = bytes(t, at, from), plainhead;
     HTEXT result = nullptr;
-    if (passes_check(head, plain, got)) {
+    if (right_body(head, plain, got, &plainhead)) {
         if (mode == TDC_NEWTEXT) {
-            result = joined(head, plain, got);
+            result = joined(plainhead, plain, got);
         } else {
             // The decoded body goes in before the packed one goes, so that a failure midway
-            // leaves the text as it was.
+            // leaves the text as it was; then the header loses its check item.
             text_setcur(t, to);
             int64_t added = text_addbytes(t, plain, got);
+            auto hn = static_cast<int64_t>(plainhead.size());
+            if (added == got && plainhead != head) {
+                text_setcur(t, from);
+                int64_t put = text_addbytes(t, plainhead.data(), hn);
+                if (put == hn) {
+                    from += hn;
+                    to += hn;
+                    text_setcur(t, at);
+                    text_delete(t, static_cast<int64_t>(head.size()));
+                    from -= static_cast<int64_t>(head.size());
+                    to -= static_cast<int64_t>(head.size());
+                } else {
+                    text_setcur(t, to + std::max<int64_t>(put, 0));
+                    text_delete(t, added);
+                    if (put > 0) {
+                        text_setcur(t, from);
+                        text_delete(t, put);
+                    }
+                    added = -1;
+                }
+            }
             if (added == got) {
                 text_setcur(t, from);
                 text_delete(t, to - from);
@@ -370,6 +445,8 @@ HTEXT tobj_encode(HTEXT t, HANDLE h) {
         // A form that no password would open again is never made: besides the header line
         // it needs an empty line near its start.
         if (!passes_check(head, body.p, body.n)) return nullptr;
+        head = stored_header(head, body.p, body.n);
+        if (head.empty()) return nullptr;
         block = lz_pack(body.p, body.n, &blocklen, k.w);
     }
     if (!block) return nullptr;

@@ -3,8 +3,10 @@
 // document, stored with that first line in plain and the rest packed and scrambled with the
 // key of the password the text keeps in `password` (memory only, never written in plain).
 //
-// A correct decoding always holds CR LF CR LF near its start (the header block ends with an
-// empty line); that is how a wrong password is told from the right one.
+// The stored header line also carries PWCRC, the CRC-32 of the plain body, by which a wrong
+// password is told from the right one; the text in memory never holds it. Forms written
+// without it are told by the CR LF CR LF a correct decoding holds near its start (the
+// header block ends with an empty line).
 #pragma once
 #include <cstdint>
 
@@ -14,6 +16,7 @@ typedef void* HANDLE;
 
 enum : uint32_t {
     TOBJ_PASSWD = 970050352,     // the protection item; also the password field of the dialogs
+    TOBJ_PWCRC = 27951483,       // the stored form's check item: the CRC-32 of the plain body
     TOBJ_FNAME = 10732649,       // the file-name field of the open dialog
     TOBJ_CANCELLED = 183735408,  // tobj_askpassword: the dialog was cancelled
 };
@@ -49,12 +52,13 @@ int tobj_lineprotected(HTEXT t);
 // 1 when CR LF CR LF occurs in the text's first TOBJ_CHECKSPAN bytes.
 int tobj_decodecheck(HTEXT t);
 // Decodes the body after the first line with the password (a string's first field or a
-// text's field at its cursor). TDC_NEWTEXT: a new work text of the first line and the
+// text's field at its cursor); the body must match the check item, when there is one, which
+// the first line then loses. TDC_NEWTEXT: a new work text of the first line and the
 // decoded body; TDC_INPLACE: the text's own body is replaced and (HTEXT)1 answers. Either
 // way the text given keeps a copy of the password. Null on any failure, the text unchanged.
 HTEXT tobj_decode(HTEXT t, const void* password, int mode);
-// The protected form of the text by its `password`: the header line as it is, then the
-// packed block of the rest. With a file handle it is written there and (HTEXT)1 answers;
+// The protected form of the text by its `password`: the header line with PASSWD set and
+// the check item, then the packed block of the rest. With a file handle it is written there and (HTEXT)1 answers;
 // without, a new work text holds it. Null on failure, and for a text that could never be
 // opened again (no header line, or no empty line in the bytes the check looks at).
 HTEXT tobj_encode(HTEXT t, HANDLE h);

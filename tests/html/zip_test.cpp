@@ -85,6 +85,34 @@ std::string decoded(const std::string& raw) {
     return s;
 }
 
+// An archive of one deflated entry "z.bin" of the bytes and no directory, its local header
+// stating an uncompressed size of 0: with the descriptor flag the sizes are unknown, without
+// it the entry claims to be empty. Of many zeros, a deflate bomb.
+std::string deflate_bomb(std::string in, bool descriptor) {
+    size_t n = in.size();
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string data(deflateBound(&z, static_cast<uLong>(n)), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(n);
+    z.next_out = reinterpret_cast<Bytef*>(data.data());
+    z.avail_out = static_cast<uInt>(data.size());
+    deflate(&z, Z_FINISH);
+    data.resize(z.total_out);
+    deflateEnd(&z);
+    std::string h(ZIP_LOCALSIZE, '\0');
+    put_u32_le(&h[0], ZIP_LOCALSIG);
+    put_u16_le(&h[4], 20);
+    put_u16_le(&h[6], descriptor ? 8 : 0);
+    put_u16_le(&h[8], 8);
+    if (!descriptor) {
+        put_u32_le(&h[14], static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(in.data()), uInt(n))));
+        put_u32_le(&h[18], static_cast<uint32_t>(data.size()));
+    }
+    put_u16_le(&h[26], 5);
+    return h + "z.bin" + data;
+}
+
 class ZipTest : public TempDirTest {
 protected:
     std::vector<std::string> boxes;
@@ -719,6 +747,36 @@ TEST_F(ZipTest, DamagedEntriesAreRefused) {
     EXPECT_EQ(content(out), "stored bytes");
     text_free(out);
     text_free(z2);
+    text_free(z);
+}
+
+TEST_F(ZipTest, DeflateBombsStopAtABound) {
+    const char* inflate_error = "zip-flate\x93W\x8AJ\x82\xCC\x83G\x83\x89\x81[\n";
+    const size_t zeros = size_t{32} << 20;
+    for (bool descriptor : {false, true}) {
+        SCOPED_TRACE(descriptor ? "sizes unknown" : "stated empty");
+        std::string bomb = deflate_bomb(std::string(zeros, '\0'), descriptor);
+        ASSERT_LT(bomb.size(), zeros / 500);
+        HTEXT z = open_bytes(bomb);
+        boxes.clear();
+        win_trace_clear();
+        ASSERT_TRUE(allocwatch::alloc_watch_begin());
+        EXPECT_EQ(extract(z, "z.bin"), "<failed>");
+        size_t largest = allocwatch::alloc_watch_end();
+        EXPECT_EQ(win_trace_contents(), inflate_error);
+        EXPECT_EQ(boxes.size(), 1u);
+        // Stopped at 256 times the archive's size at most, far short of the 32 MiB.
+        EXPECT_LT(largest, bomb.size() * 256 * 2);
+        text_free(z);
+    }
+    // A stated size of 0 holding an empty stream is an empty entry; an unknown size below
+    // the bound inflates whole.
+    HTEXT z = open_bytes(deflate_bomb("", false));
+    EXPECT_EQ(extract(z, "z.bin"), "");
+    text_free(z);
+    std::string text = std::string(20000, 'a') + random_bytes(300, 4);
+    z = open_bytes(deflate_bomb(text, true));
+    EXPECT_TRUE(extract(z, "z.bin") == text);
     text_free(z);
 }
 

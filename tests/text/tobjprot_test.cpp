@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,17 @@ const std::string TITLE_CONFIRM = sj("確認のためもう一度入力してく
 const std::string TITLE_OPEN = sj("文書のパスワード");
 
 const std::string HEADER = "text-header: 1.00\tPASSWD: 1\r\n";
+
+// The header line a protected form stores for a text's header line and plain body: the
+// check item (the body's CRC-32, by zlib) appended.
+std::string stored(const std::string& header, const std::string& body) {
+    auto crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+    size_t eol = header.find_first_of("\r\n");
+    return header.substr(0, eol) + "\tPWCRC: " + std::to_string(static_cast<int32_t>(crc)) + header.substr(eol);
+}
+
+// The length of a stored form's first line with its break.
+size_t headlen(const std::string& form) { return form.find('\n') + 1; }
 
 class ProtTest : public TextTest {
 protected:
@@ -221,8 +234,9 @@ TEST_F(ProtTest, EncodeAndDecode) {
     HTEXT packed = keep(tobj_encode(t, nullptr));
     ASSERT_NE(packed, nullptr);
     std::string form = tcontent(packed);
-    ASSERT_EQ(form.compare(0, HEADER.size(), HEADER), 0);
-    EXPECT_EQ(get_u16_le(form.data() + HEADER.size()), LZ_MAGIC);
+    const std::string head = stored(HEADER, plain.substr(HEADER.size()));
+    ASSERT_EQ(form.compare(0, head.size(), head), 0);
+    EXPECT_EQ(get_u16_le(form.data() + head.size()), LZ_MAGIC);
     EXPECT_EQ(form.find(sj("本文")), std::string::npos);
 
     // Mode 1 gives a new text and leaves the packed one; the password lands on the text given.
@@ -264,7 +278,7 @@ TEST_F(ProtTest, EncodeAndDecode) {
 }
 
 // A wrong password can unpack without error (literals are only scrambled, never moved):
-// only the empty-line check tells it, and the packed body stays for the next try.
+// only the check item tells it, and the packed body stays for the next try.
 TEST_F(ProtTest, AWrongPasswordThatUnpacksStillFails) {
     std::string plain = HEADER + "\r\nabcdefghijklmnopqrstuvwxyz";
     HTEXT t = with(plain);
@@ -275,7 +289,7 @@ TEST_F(ProtTest, AWrongPasswordThatUnpacksStillFails) {
     uint32_t keys[2];
     ASSERT_NE(lz_password_words("wrongpw", keys), nullptr);
     int64_t n = 0;
-    char* garbage = lz_unpack(form.data() + HEADER.size(), static_cast<int64_t>(form.size() - HEADER.size()), &n, keys);
+    char* garbage = lz_unpack(form.data() + headlen(form), static_cast<int64_t>(form.size() - headlen(form)), &n, keys);
     ASSERT_NE(garbage, nullptr);  // the precondition of this case
     EXPECT_NE(std::string(garbage, static_cast<size_t>(n)), plain.substr(HEADER.size()));
     free(garbage);
@@ -311,12 +325,13 @@ TEST_F(ProtTest, EndToEndOnFiles) {
 
     // On disk: the header line byte for byte, then the block's head.
     std::string disk = slurp(path);
-    ASSERT_GT(disk.size(), HEADER.size() + 10);
-    EXPECT_EQ(disk.compare(0, HEADER.size(), HEADER), 0);
-    const char* block = disk.data() + HEADER.size();
+    const std::string head = stored(HEADER, protected_text.substr(HEADER.size()));
+    ASSERT_GT(disk.size(), head.size() + 10);
+    EXPECT_EQ(disk.compare(0, head.size(), head), 0);
+    const char* block = disk.data() + head.size();
     EXPECT_EQ(static_cast<unsigned char>(block[0]), 0x0D);
     EXPECT_EQ(static_cast<unsigned char>(block[1]), 0x3F);
-    EXPECT_EQ(get_u32_le(block + 2), disk.size() - HEADER.size() + 1);  // the block's length plus 1
+    EXPECT_EQ(get_u32_le(block + 2), disk.size() - head.size() + 1);  // the block's length plus 1
     EXPECT_EQ(get_u32_le(block + 6), protected_text.size() - HEADER.size());
     EXPECT_EQ(disk.find(sj("日本語")), std::string::npos);
     EXPECT_EQ(disk.find("secret1"), std::string::npos);
@@ -504,7 +519,7 @@ TEST_F(ProtTest, TheSavePathSwitchesCodeAndLineEnds) {
     EXPECT_EQ(t->code, CODE_UTF);
     EXPECT_EQ(t->newline, 0u);
     std::string disk = slurp(P("u.txt"));
-    EXPECT_EQ(disk.compare(0, HEADER.size(), HEADER), 0);
+    EXPECT_EQ(disk.compare(0, headlen(disk), stored(HEADER, "\r\n\xE6\xBC\xA2\xE5\xAD\x97\r\n")), 0);
     prop_dialog_queue(1, TOBJ_PASSWD, "secret1");
     EXPECT_EQ(tcontent(open(P("u.txt"))), HEADER + "\r\n\xE6\xBC\xA2\xE5\xAD\x97\r\n");  // UTF-8
 
@@ -518,6 +533,116 @@ TEST_F(ProtTest, TheSavePathSwitchesCodeAndLineEnds) {
     HTEXT form = keep(tobj_encode(s, nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(slurp(P("w.txt")), tcontent(form));
+}
+
+// Passwords one character off the right one (changed anywhere, added, removed) fold to keys
+// that often unpack without error: none of them may give a text, the tab list's passwords
+// neither. Forms written before the check item still open with the right password only.
+TEST_F(ProtTest, NearMissPasswordsNeverOpen) {
+    std::mt19937 rng(5020);
+    auto printable = [&] { return static_cast<char>(0x21 + rng() % 94); };
+    // Many small documents, a few large ones.
+    const struct {
+        size_t size;
+        int tries;
+    } docs[] = {{100, 400}, {1000, 300}, {10000, 200}, {100000, 80}, {1000000, 20}};
+    int unpacked = 0, tried = 0;
+    for (const auto& d : docs) {
+        SCOPED_TRACE(d.size);
+        std::string body = "\r\n";
+        while (body.size() < d.size) body += sj("本文の行です、") + std::to_string(rng() % 100000) + "\r\n";
+        std::string right;
+        for (size_t n = 5 + rng() % 6; right.size() < n;) right += printable();
+        HTEXT t = with(HEADER + body);
+        t->password = strdup(right.c_str());
+        HTEXT packed = keep(tobj_encode(t, nullptr));
+        ASSERT_NE(packed, nullptr);
+        std::string form = tcontent(packed);
+        for (int i = 0; i < d.tries; i++) {
+            std::string pw = right;
+            size_t at = rng() % (pw.size() + 1);
+            switch (rng() % 3) {
+            case 0:
+                at %= pw.size();
+                for (char c = pw[at]; c == pw[at];) pw[at] = printable();
+                break;
+            case 1: pw.insert(pw.begin() + static_cast<ptrdiff_t>(at), printable()); break;
+            default: pw.erase(at % pw.size(), 1); break;
+            }
+            uint32_t keys[2];
+            if (lz_password_words(pw.c_str(), keys)) {
+                int64_t n = 0;
+                char* p = lz_unpack(form.data() + headlen(form), static_cast<int64_t>(form.size() - headlen(form)), &n, keys);
+                unpacked += p != nullptr;
+                free(p);
+            }
+            tried++;
+            HTEXT wrong = tobj_decode(packed, pw.c_str(), TDC_NEWTEXT);
+            EXPECT_EQ(wrong, nullptr) << right << " opened with " << pw;
+            if (wrong) text_free(wrong);
+        }
+        EXPECT_EQ(tcontent(packed), form);
+        HTEXT back = keep(tobj_decode(packed, right.c_str(), TDC_NEWTEXT));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(tcontent(back) == HEADER + body);
+    }
+    EXPECT_EQ(tried, 1000);
+    EXPECT_GT(unpacked, 10);  // the keys do unpack: the check item is what refuses them
+
+    // Open in a tab with "report1", "report2.txt" asks for its own password.
+    std::string doc = HEADER + "\r\n" + sj("報告書です。\r\n") + std::string(2000, 'r') + "\r\n";
+    HTEXT r2 = with(doc);
+    r2->password = strdup("report2");
+    HTEXT form2 = keep(tobj_encode(r2, nullptr));
+    ASSERT_NE(form2, nullptr);
+    std::string path = put("report2.txt", tcontent(form2));
+    frame_setpasswords("report1\r\n");
+    prop_dialog_queue(1, TOBJ_PASSWD, "report2");
+    HTEXT opened = open(path);
+    EXPECT_TRUE(tcontent(opened) == doc);
+    EXPECT_EQ(prop_dialog_titles(), std::vector<std::string>{TITLE_OPEN});
+    ASSERT_NE(opened->password, nullptr);
+    EXPECT_STREQ(opened->password, "report2");
+
+    // A form without the check item: the empty line still tells the right password.
+    uint32_t keys[2];
+    ASSERT_NE(lz_password_words("secret2", keys), nullptr);
+    std::string old_body = "\r\n" + std::string(2400, 'o') + "\r\n";
+    int64_t n = 0;
+    char* block = lz_pack(old_body.data(), static_cast<int64_t>(old_body.size()), &n, keys);
+    ASSERT_NE(block, nullptr);
+    HTEXT old = with(HEADER + std::string(block, static_cast<size_t>(n)));
+    free(block);
+    EXPECT_EQ(tobj_decode(old, "nosuchpw", TDC_NEWTEXT), nullptr);
+    HTEXT plain = keep(tobj_decode(old, "secret2", TDC_NEWTEXT));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(tcontent(plain) == HEADER + old_body);
+}
+
+// A header that lost its protection item, or holds it as 0, while the text keeps its
+// password, is still stored in a form the loader unlocks.
+TEST_F(ProtTest, AHeaderWithoutTheItemIsStoredMarked) {
+    const std::string body = "\r\n" + sj("中身です。\r\n") + std::string(500, 'm') + "\r\n";
+    for (const char* first : {"text-header: 1.00\r\n", "text-header: 1.00\tPASSWD: 0\r\n"}) {
+        SCOPED_TRACE(first);
+        reset_scripts();
+        std::string path = put("m.txt", "start\r\n");
+        protect_and_save(path, "secret3");
+        reset_scripts();
+        prop_dialog_queue(1, TOBJ_PASSWD, "secret3");
+        HTEXT t = open(path);
+        ASSERT_STREQ(t->password, "secret3");
+        text_clear(t);
+        text_addbytes(t, first, static_cast<int64_t>(strlen(first)));
+        text_addbytes(t, body.data(), static_cast<int64_t>(body.size()));
+        ASSERT_EQ(text_save(t), 1);
+        EXPECT_EQ(slurp(path).find(sj("中身")), std::string::npos);
+        reset_scripts();
+        prop_dialog_queue(1, TOBJ_PASSWD, "secret3");
+        HTEXT back = open(path);
+        EXPECT_EQ(prop_dialog_titles(), std::vector<std::string>{TITLE_OPEN});
+        EXPECT_TRUE(tcontent(back) == HEADER + body) << tcontent(back).substr(0, 40);
+    }
 }
 
 }  // namespace
