@@ -128,7 +128,7 @@ protected:
             ASSERT_TRUE(!layout_is_opening(lastcls) || onlyopen) << "row " << n << " ends with an opening character";
         }
         std::vector<bool> starts = char_starts(text);
-        for (const std::string& tok : {std::string("3.14%"), sjis("――")}) {
+        for (const std::string& tok : {std::string("3.14%"), sjis("――"), sjis("……")}) {
             for (size_t at = text.find(tok); at != std::string::npos; at = text.find(tok, at + 1)) {
                 if (!starts[at]) continue;
                 int64_t n = rowof[at];
@@ -140,14 +140,17 @@ protected:
 };
 
 TEST_F(EngineTest, JapaneseProseWrapsByTheRules) {
-    std::string text = sjis(read_fixture("jtext.txt"));
+    // The last line puts "い。」" at a wrap of 20 full-width characters.
+    std::string text = sjis(read_fixture("jtext.txt") +
+                            "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ「何でも薄暗い。」じめじめした所で\n");
     ASSERT_GT(text.size(), 700u);
     HVIEW v = view(text, 20 * kFull);
     japanese_sets(v, true);
     line_rules(v);
     check_rows(v, text);
     check_rules(v, text);
-    std::string nostart = sjis(kNoStart) + std::string(10, '\0');
+    // The configured set before stripping, with the hanging punctuation: none of it starts a row.
+    std::string nostart = sjis(kNoStart) + sjis(kHanging) + std::string(10, '\0');
     uint32_t open = text_chrcode(sjis("「").c_str());
     int wrapped = 0;
     for (int64_t n = 1; n <= view_line_total(v); n++) {
@@ -166,6 +169,66 @@ TEST_F(EngineTest, JapaneseProseWrapsByTheRules) {
     }
     EXPECT_GT(wrapped, 10);
 
+}
+
+// Punctuation in front of a closing bracket that is pushed to the next row goes down with it,
+// together with the character before it.
+TEST_F(EngineTest, PunctuationBeforeAPushedClosingMovesDownWithIt) {
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {"吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ「何でも薄暗い。」じめじめした所で", 20,
+         {"吾輩は猫である。名前はまだ無い。どこで生", "れたかとんと見当がつかぬ「何でも薄暗", "い。」じめじめした所で"}},
+        {"あああ、」いう", 4, {"ああ", "あ、」い", "う"}},
+        {"あああ？）いう", 4, {"ああ", "あ？）い", "う"}},
+        {"あああ。”いう", 4, {"ああ", "あ。”い", "う"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HVIEW v = view(sjis(c.text), c.width * kFull);
+        japanese_sets(v, true);
+        line_rules(v);
+        std::vector<std::string> want;
+        for (const char* r : c.rows) want.push_back(sjis(r));
+        EXPECT_EQ(rows(v), want);
+    }
+}
+
+// Kinsoku over narrow rows: no wrapped row starts with a character the view's sets keep from a
+// line start (its configured line-start set and its hanging punctuation), and no run is cut.
+TEST_F(EngineTest, NoRowStartsWithAProhibitedCharacter) {
+    const char* cases[] = {
+        "あいう。」えお", "あいう、」えお", "あいう？）えお", "あいう！」えお", "あいう。”えお",
+        "あいう．）えお", "あいう，」えお", "あいう・えお", "あいう：えお", "あいう。』えお",
+        "あいう」。えお", "あいう）、えお", "あいう……えお", "あいう――えお", "あ……。」いう",
+        "ああ――」いう", "あいう3.14%です", "あいう100%です", "あいう$1,000です", "あいう12kgです",
+        "あいう、、えお", "あいう。。。えお", "あいう？！えお", "あいう！？」えお", "「あいう」「えお」",
+        "あ「い」。う「え」、お", "あいうえ。お", "あいうえお、かきくけこ。", "ああ……」いう", "あいう――――えお",
+        "あいう：」えお", "あいう・」えお", "ああ（いう）。えお", "ああ『いう』、えお", "ああ【いう】。えお",
+        "ああ〈いう〉？えお", "ああ“いう”。えお", "あいう。）」えお", "あいう、”』えお", "あい12.5%。うえ",
+    };
+    static_assert(std::size(cases) == 40);
+    std::string nostart = sjis(kNoStart) + sjis(kHanging) + std::string(10, '\0');
+    for (const char* c : cases) {
+        for (int width : {3, 4, 5, 7}) {
+            SCOPED_TRACE(std::string(c) + " at " + std::to_string(width));
+            std::string text = sjis(c);
+            HVIEW v = view(text, width * kFull);
+            japanese_sets(v, true);
+            line_rules(v);
+            check_rows(v, text);
+            check_rules(v, text);
+            std::string got;
+            for (int64_t n = 2; n <= view_line_total(v); n++) {
+                std::string s = row(v, n) + std::string(10, '\0');
+                if (view_line(v, n, 0)->len) got += "|", got += row(v, n);
+                EXPECT_FALSE(layout_in_set(nostart.c_str(), text_chrcode(s.data()))) << "row " << n << got;
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
 }
 
 TEST_F(EngineTest, RowInvariantsHoldAtEveryWrapWidth) {
