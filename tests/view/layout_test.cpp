@@ -324,6 +324,28 @@ TEST_F(EngineTest, HangingModesOfTheSimpleBreak) {
     }
 }
 
+// A Latin word in front of a character that may not start a line goes down whole.
+TEST_F(EngineTest, TheSimpleBreakMovesAWholeWord) {
+    struct Case {
+        const char* text;
+        int mode;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {"This is a sentence. More text, here.", 1, {"This is a ", "sentence. More tex", "t, here."}},
+        {"aaaa bbbb cccc ddd) e", 1, {"aaaa bbbb cccc ", "ddd) e"}},
+        {"aaaa bbbb cccc d2d) e", 1, {"aaaa bbbb cccc ", "d2d) e"}},
+        {"This is a sentence. More text, here.", 2, {"This is a ", "sentence. More tex", "t, here."}},
+        {"Averyveryverylongword.", 1, {"Averyveryverylongw", "ord."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(c.mode));
+        HVIEW v = view(c.text, 18 * kHalf);
+        japanese_sets(v, false);
+        v->hangmode = uint8_t(c.mode);
+        EXPECT_EQ(rows(v), std::vector<std::string>(c.rows.begin(), c.rows.end()));
+    }
+}
+
 TEST_F(EngineTest, RelayoutAfterEditsMatchesAFreshLayout) {
     layout_set_tag_proc(test_tags);
     const std::vector<std::string> pieces = {
