@@ -352,12 +352,14 @@ TEST_F(EngineTest, RelayoutAfterEditsMatchesAFreshLayout) {
         "a", "xyz ", "\n", "\r\n", "\r", sjis("あい"), sjis("「"), sjis("」"), sjis("。"), sjis("、"),
         "3.14%", sjis("――"), "<b>bold</b>", "<s5>five</s>", sjis("長い日本語の文章が続きます。"), "\n\n", "\t",
     };
-    std::string seed = sjis(read_fixture("jtext.txt")) + "plain <b>bold text that wraps</b> line\n<s3>abc</s>\n";
+    std::string prose = sjis(read_fixture("jtext.txt"));
+    std::string seed = prose + prose + prose + "plain <b>bold text that wraps</b> line\n<s3>abc</s>\n";
+    for (const Rules& rules : kRules)
     for (bool tagged : {false, true}) {
-        SCOPED_TRACE(tagged ? "tagged" : "plain");
+        SCOPED_TRACE(std::string(rules.what) + (tagged ? " tagged" : " plain"));
         std::mt19937 rng(tagged ? 7 : 11);
         HVIEW v = view(seed, 12 * kFull);
-        apply(v, kRules[0]);
+        apply(v, rules);
         if (tagged) styled(v), v->markup = 1;
         all(v);
         for (int step = 0; step < 1500; step++) {
@@ -369,7 +371,8 @@ TEST_F(EngineTest, RelayoutAfterEditsMatchesAFreshLayout) {
                 if (st[i]) at.push_back(int64_t(i));
             int64_t pos = at[rng() % at.size()];
             int64_t del = 0;
-            if (rng() % 3) {
+            // Deletions wait while the text is below a few kilobytes, so that edits meet long rows.
+            if (rng() % 3 && now.size() > 3000) {
                 size_t k = size_t(std::lower_bound(at.begin(), at.end(), pos) - at.begin());
                 size_t j = std::min(at.size() - 1, k + rng() % 12);
                 del = at[j] - pos;
@@ -389,7 +392,7 @@ TEST_F(EngineTest, RelayoutAfterEditsMatchesAFreshLayout) {
             HVIEW fresh = view("", 12 * kFull);
             text_free(fresh->text);
             fresh->text = text_addref(t);
-            apply(fresh, kRules[0]);
+            apply(fresh, rules);
             fresh->markup = v->markup;
             view_layout_reset(fresh);
             int64_t total = all(fresh);
