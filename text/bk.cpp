@@ -416,7 +416,8 @@ void bk_on_save(HTEXT t) {
         } else {
             bk_checklast(t, BKC_DROP);
             write_range(t, "flow", 1, done_end(u));
-            if (text_len(zip) > BK_GENSIZE) bk_newgen(t);
+            // The new generation starts from the content as saved, so that later saves have a base.
+            if (text_len(zip) > BK_GENSIZE && bk_newgen(t)) bk_open(t, 1);
         }
     }
     u->savefloor = text_getcur(u->log);

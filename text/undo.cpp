@@ -146,7 +146,8 @@ bool cut_tail(HTEXT t, UNDO* u) {
     HTEXT log = u->log;
     int64_t c = text_getcur(log), e = text_len(log);
     if (c < e) {
-        if (bk_open(t, 1)) bk_write(t, "leaf", 0);
+        // Without a save floor the records lead from no recorded state: no leaf then.
+        if (!(u->state & UNDO_NOFLOOR) && bk_open(t, 1)) bk_write(t, "leaf", 0);
         if (!log_cut(log, c)) return false;
         // The saved content lay in the discarded part: no state of the log is it now.
         if (u->savefloor > c) {

@@ -489,14 +489,24 @@ int64_t layout_simple_break(HVIEW v, int64_t pos, int64_t len) {
     HTEXT t = v->text;
     const int64_t a = pos, r = pos + len, end = layout_piece_end(t, pos);
     if (r >= end) return len;
-    // Unit starts from the row's start: characters, and whole tags where the view interprets them.
+    // Unit starts from the row's start: Latin words, other characters one by one, and whole tags
+    // where the view interprets them.
     std::vector<int64_t> units;
     bool tags = v->markup && layout_text_styled(t);
+    auto latin = [&](int64_t q) {
+        uint32_t c = layout_char_class(code_at(t, q, end));
+        return c == LBC_WORD || c == LBC_DIGIT;
+    };
     for (int64_t q = a; q < r;) {
         units.push_back(q);
         int64_t tl = 0;
-        if (tags && layout_tag_at(t, t->buf + q, &tl, nullptr) && tl > 0) q += tl;
-        else q += chrlen_at(t, q, end);
+        if (tags && layout_tag_at(t, t->buf + q, &tl, nullptr) && tl > 0) {
+            q += tl;
+        } else if (latin(q)) {
+            while (q < end && latin(q)) q += chrlen_at(t, q, end);
+        } else {
+            q += chrlen_at(t, q, end);
+        }
     }
     if (units.empty()) return len;
     size_t bi = units.size() - 1;

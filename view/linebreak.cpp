@@ -272,14 +272,24 @@ int64_t layout_break_adjust(HVIEW v, int64_t base, int64_t start, int64_t fit, i
         }
     }
 
-    // Closing characters and the one before them start the next line together.
+    // Closing characters, the punctuation before them and the character before that start the
+    // next line together: none of the closing or punctuation characters can begin a line.
+    auto no_start = [&](int64_t at) {
+        uint32_t c = L.cls(at);
+        return layout_is_closing(c) || is_hangable(c);
+    };
     auto closing_check = [&](int64_t at) {
-        if (!layout_is_closing(L.cls(at))) return at;
+        if (!no_start(at)) return at;
         for (int64_t q = L.prev(at); q > 0; q = L.prev(q))
-            if (!layout_is_closing(L.cls(q))) return q;
+            if (!no_start(q)) return q;
         return at;
     };
     auto joinable = [&](uint32_t c) { return (layout_is_punct_class(c) || c == LBC_HANGING) && !layout_is_opening(c); };
+    // The closing and punctuation run from at joins the line, when nothing before it can go down.
+    auto join_run = [&](int64_t at) {
+        while (at < L.n && joinable(L.cls(at))) at += L.len(at);
+        return at;
+    };
 
     if (!tested && P < L.n) {
         uint32_t c = L.code(P), d = L.cls(P);
@@ -301,7 +311,10 @@ int64_t layout_break_adjust(HVIEW v, int64_t base, int64_t start, int64_t fit, i
                 int64_t next = P + L.len(P);
                 if (next < L.n && joinable(L.cls(next))) {
                     // It would take the next line's first character with it: both move down.
-                    if (!extra && ws->prevbreak > 0) P = closing_check(ws->prevbreak);
+                    if (!extra && ws->prevbreak > 0) {
+                        int64_t q = closing_check(ws->prevbreak);
+                        P = no_start(q) ? join_run(P) : q;
+                    }
                 } else {
                     P = next;
                 }
@@ -315,12 +328,13 @@ int64_t layout_break_adjust(HVIEW v, int64_t base, int64_t start, int64_t fit, i
             }
             if (push) {
                 int64_t np = extra ? fit : ws->prevbreak > 0 ? ws->prevbreak : -1;
-                if (np > 0) P = closing_check(np);
-            } else {
-                P += L.len(P);
-                while (P < L.n && joinable(L.cls(P))) P += L.len(P);
-                P = closing_check(P);
+                if (np > 0) {
+                    int64_t q = closing_check(np);
+                    if (no_start(q)) push = false;
+                    else P = q;
+                }
             }
+            if (!push) P = closing_check(join_run(P));
         }
         while (P < L.n && L.b[P] == ' ') P++;
         if (P < L.n && L.b[P] == '\r') {

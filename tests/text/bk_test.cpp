@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "base/cfgfixture.h"
@@ -321,6 +322,57 @@ TEST_F(BkTest, HistoryDialogSave) {
     HTEXT plain = text_newdoc();
     EXPECT_EQ(bk_history(plain, nullptr, 0), 0);
     text_free(plain);
+}
+
+// With undo past the save: a new edit after undoing below the saved state writes no "leaf"
+// line, since its records would replay onto a state they never followed.
+TEST_F(BkTest, NoLeafLineFromAStateTheLogLeft) {
+    std::ofstream(file, std::ios::binary) << "first";
+    open();
+    doc->b48 = 1;
+    type(0, "X");
+    save();
+    type(0, "Y");
+    ASSERT_EQ(undo_steptext(doc, nullptr, 0), 1);
+    ASSERT_EQ(undo_steptext(doc, nullptr, 0), 1);
+    ASSERT_EQ(tcontent(doc), "first");
+    type(0, "Z");
+    ASSERT_EQ(undo_steptext(doc, nullptr, 0), 1);
+    type(0, "W");
+    ASSERT_EQ(tcontent(doc), "Wfirst");
+    BKHIST h;
+    ASSERT_EQ(bk_history_begin(&h, doc, nullptr, 0), 1);
+    ASSERT_EQ(bk_history_show(&h, 1), 1);
+    std::string list = tcontent(h.list);
+    std::vector<std::string> lines;  // shown from line 1
+    for (size_t i = 0, e; (e = list.find("\r\n", i)) != std::string::npos; i = e + 2) lines.push_back(list.substr(i, e - i));
+    const std::set<std::string> states = {"first", "Xfirst", "YXfirst", "Zfirst", "Wfirst"};
+    for (size_t n = 1; n + 1 < lines.size(); n++) {
+        if (lines[n].rfind("leaf", 0) != 0) continue;
+        ASSERT_EQ(bk_history_show(&h, int(n) + 1), 1);
+        EXPECT_TRUE(states.count(tcontent(h.preview))) << lines[n] << " shows " << tcontent(h.preview);
+    }
+    bk_history_end(&h);
+}
+
+// Saves go on being recorded after the archive rolls over to a new generation.
+TEST_F(BkTest, SavesAfterARolloverAreRecorded) {
+    open();
+    std::string block(1'500'000, 'a');
+    uint32_t seed = 1;
+    for (int i = 0; i < 10; i++) {
+        for (char& c : block) c = char('a' + (seed = seed * 1103515245u + 12345u) % 26);
+        text_setcur(doc, 0);
+        text_delete(doc, text_len(doc));
+        text_insert(doc, block.data(), TI_BYTES | uint32_t(block.size()));
+        save();
+    }
+    ASSERT_TRUE(fs::exists(folder() / "memo.txt.1.bk"));
+    std::vector<Walked> w = walk(archive());
+    ASSERT_FALSE(w.empty()) << "the archive after the rollover holds nothing";
+    EXPECT_EQ(w[0].name, "file:memo.txt");
+    EXPECT_GE(w.size(), 2u);
+    for (const Walked& m : w) EXPECT_TRUE(m.crc_ok) << m.name;
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ protected:
             ASSERT_TRUE(!layout_is_opening(lastcls) || onlyopen) << "row " << n << " ends with an opening character";
         }
         std::vector<bool> starts = char_starts(text);
-        for (const std::string& tok : {std::string("3.14%"), sjis("――")}) {
+        for (const std::string& tok : {std::string("3.14%"), sjis("――"), sjis("……")}) {
             for (size_t at = text.find(tok); at != std::string::npos; at = text.find(tok, at + 1)) {
                 if (!starts[at]) continue;
                 int64_t n = rowof[at];
@@ -140,14 +140,17 @@ protected:
 };
 
 TEST_F(EngineTest, JapaneseProseWrapsByTheRules) {
-    std::string text = sjis(read_fixture("jtext.txt"));
+    // The last line puts "い。」" at a wrap of 20 full-width characters.
+    std::string text = sjis(read_fixture("jtext.txt") +
+                            "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ「何でも薄暗い。」じめじめした所で\n");
     ASSERT_GT(text.size(), 700u);
     HVIEW v = view(text, 20 * kFull);
     japanese_sets(v, true);
     line_rules(v);
     check_rows(v, text);
     check_rules(v, text);
-    std::string nostart = sjis(kNoStart) + std::string(10, '\0');
+    // The configured set before stripping, with the hanging punctuation: none of it starts a row.
+    std::string nostart = sjis(kNoStart) + sjis(kHanging) + std::string(10, '\0');
     uint32_t open = text_chrcode(sjis("「").c_str());
     int wrapped = 0;
     for (int64_t n = 1; n <= view_line_total(v); n++) {
@@ -166,6 +169,66 @@ TEST_F(EngineTest, JapaneseProseWrapsByTheRules) {
     }
     EXPECT_GT(wrapped, 10);
 
+}
+
+// Punctuation in front of a closing bracket that is pushed to the next row goes down with it,
+// together with the character before it.
+TEST_F(EngineTest, PunctuationBeforeAPushedClosingMovesDownWithIt) {
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {"吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ「何でも薄暗い。」じめじめした所で", 20,
+         {"吾輩は猫である。名前はまだ無い。どこで生", "れたかとんと見当がつかぬ「何でも薄暗", "い。」じめじめした所で"}},
+        {"あああ、」いう", 4, {"ああ", "あ、」い", "う"}},
+        {"あああ？）いう", 4, {"ああ", "あ？）い", "う"}},
+        {"あああ。”いう", 4, {"ああ", "あ。”い", "う"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HVIEW v = view(sjis(c.text), c.width * kFull);
+        japanese_sets(v, true);
+        line_rules(v);
+        std::vector<std::string> want;
+        for (const char* r : c.rows) want.push_back(sjis(r));
+        EXPECT_EQ(rows(v), want);
+    }
+}
+
+// Kinsoku over narrow rows: no wrapped row starts with a character the view's sets keep from a
+// line start (its configured line-start set and its hanging punctuation), and no run is cut.
+TEST_F(EngineTest, NoRowStartsWithAProhibitedCharacter) {
+    const char* cases[] = {
+        "あいう。」えお", "あいう、」えお", "あいう？）えお", "あいう！」えお", "あいう。”えお",
+        "あいう．）えお", "あいう，」えお", "あいう・えお", "あいう：えお", "あいう。』えお",
+        "あいう」。えお", "あいう）、えお", "あいう……えお", "あいう――えお", "あ……。」いう",
+        "ああ――」いう", "あいう3.14%です", "あいう100%です", "あいう$1,000です", "あいう12kgです",
+        "あいう、、えお", "あいう。。。えお", "あいう？！えお", "あいう！？」えお", "「あいう」「えお」",
+        "あ「い」。う「え」、お", "あいうえ。お", "あいうえお、かきくけこ。", "ああ……」いう", "ああ――、いう",
+        "あいう：」えお", "あいう・」えお", "ああ（いう）。えお", "ああ『いう』、えお", "ああ【いう】。えお",
+        "ああ〈いう〉？えお", "ああ“いう”。えお", "あいう。）」えお", "あいう、”』えお", "あい12.5%。うえ",
+    };
+    static_assert(std::size(cases) == 40);
+    std::string nostart = sjis(kNoStart) + sjis(kHanging) + std::string(10, '\0');
+    for (const char* c : cases) {
+        for (int width : {3, 4, 5, 7}) {
+            SCOPED_TRACE(std::string(c) + " at " + std::to_string(width));
+            std::string text = sjis(c);
+            HVIEW v = view(text, width * kFull);
+            japanese_sets(v, true);
+            line_rules(v);
+            check_rows(v, text);
+            check_rules(v, text);
+            std::string got;
+            for (int64_t n = 2; n <= view_line_total(v); n++) {
+                std::string s = row(v, n) + std::string(10, '\0');
+                if (view_line(v, n, 0)->len) got += "|", got += row(v, n);
+                EXPECT_FALSE(layout_in_set(nostart.c_str(), text_chrcode(s.data()))) << "row " << n << got;
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
 }
 
 TEST_F(EngineTest, RowInvariantsHoldAtEveryWrapWidth) {
@@ -261,18 +324,42 @@ TEST_F(EngineTest, HangingModesOfTheSimpleBreak) {
     }
 }
 
+// A Latin word in front of a character that may not start a line goes down whole.
+TEST_F(EngineTest, TheSimpleBreakMovesAWholeWord) {
+    struct Case {
+        const char* text;
+        int mode;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {"This is a sentence. More text, here.", 1, {"This is a ", "sentence. More tex", "t, here."}},
+        {"aaaa bbbb cccc ddd) e", 1, {"aaaa bbbb cccc ", "ddd) e"}},
+        {"aaaa bbbb cccc d2d) e", 1, {"aaaa bbbb cccc ", "d2d) e"}},
+        {"This is a sentence. More text, here.", 2, {"This is a ", "sentence. More tex", "t, here."}},
+        {"Averyveryverylongword.", 1, {"Averyveryverylongw", "ord."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(c.mode));
+        HVIEW v = view(c.text, 18 * kHalf);
+        japanese_sets(v, false);
+        v->hangmode = uint8_t(c.mode);
+        EXPECT_EQ(rows(v), std::vector<std::string>(c.rows.begin(), c.rows.end()));
+    }
+}
+
 TEST_F(EngineTest, RelayoutAfterEditsMatchesAFreshLayout) {
     layout_set_tag_proc(test_tags);
     const std::vector<std::string> pieces = {
         "a", "xyz ", "\n", "\r\n", "\r", sjis("あい"), sjis("「"), sjis("」"), sjis("。"), sjis("、"),
         "3.14%", sjis("――"), "<b>bold</b>", "<s5>five</s>", sjis("長い日本語の文章が続きます。"), "\n\n", "\t",
     };
-    std::string seed = sjis(read_fixture("jtext.txt")) + "plain <b>bold text that wraps</b> line\n<s3>abc</s>\n";
+    std::string prose = sjis(read_fixture("jtext.txt"));
+    std::string seed = prose + prose + prose + "plain <b>bold text that wraps</b> line\n<s3>abc</s>\n";
+    for (const Rules& rules : kRules)
     for (bool tagged : {false, true}) {
-        SCOPED_TRACE(tagged ? "tagged" : "plain");
+        SCOPED_TRACE(std::string(rules.what) + (tagged ? " tagged" : " plain"));
         std::mt19937 rng(tagged ? 7 : 11);
         HVIEW v = view(seed, 12 * kFull);
-        apply(v, kRules[0]);
+        apply(v, rules);
         if (tagged) styled(v), v->markup = 1;
         all(v);
         for (int step = 0; step < 1500; step++) {
@@ -284,7 +371,8 @@ TEST_F(EngineTest, RelayoutAfterEditsMatchesAFreshLayout) {
                 if (st[i]) at.push_back(int64_t(i));
             int64_t pos = at[rng() % at.size()];
             int64_t del = 0;
-            if (rng() % 3) {
+            // Deletions wait while the text is below a few kilobytes, so that edits meet long rows.
+            if (rng() % 3 && now.size() > 3000) {
                 size_t k = size_t(std::lower_bound(at.begin(), at.end(), pos) - at.begin());
                 size_t j = std::min(at.size() - 1, k + rng() % 12);
                 del = at[j] - pos;
@@ -304,7 +392,7 @@ TEST_F(EngineTest, RelayoutAfterEditsMatchesAFreshLayout) {
             HVIEW fresh = view("", 12 * kFull);
             text_free(fresh->text);
             fresh->text = text_addref(t);
-            apply(fresh, kRules[0]);
+            apply(fresh, rules);
             fresh->markup = v->markup;
             view_layout_reset(fresh);
             int64_t total = all(fresh);
