@@ -166,6 +166,44 @@ TEST_F(DialogTest, BuilderPartsByKey) {
     win_set_owner(nullptr);
 }
 
+std::string g_hook_calls;
+int64_t front_hook(HWND, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg == WM_USER + 7) g_hook_calls += "f";
+    return 0;
+}
+int64_t back_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg != WM_USER + 7) return 0;
+    g_hook_calls += "b";
+    dlg_set(w, DLG_HOOK_FORCE, 4242);
+    return 1;
+}
+
+TEST_F(DialogTest, HookKeysAddHooksAndForceTheAnswer) {
+    HWND d = dlg_new();
+    ASSERT_NE(d, nullptr);
+    g_hook_calls.clear();
+    EXPECT_EQ(dlg_set(d, DLG_HOOK_BACK, reinterpret_cast<intptr_t>(back_hook)), 1);
+    EXPECT_EQ(dlg_set(d, DLG_HOOK_FRONT, reinterpret_cast<intptr_t>(front_hook)), 1);
+    EXPECT_EQ(SendMessage(d, WM_USER + 7, 0, 0), 4242);
+    EXPECT_EQ(g_hook_calls, "fb");
+    DestroyWindow(d);
+}
+
+TEST_F(DialogTest, SettingAPartToItsOwnTextKeepsIt) {
+    HWND d = dlg_new();
+    ASSERT_NE(dlg_new_pane(d), nullptr);
+    for (uint32_t key : {uint32_t(DLG_KEY_LIST), uint32_t(DLG_ROW_TOOL)}) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(dlg_set(d, key, reinterpret_cast<intptr_t>("A\tone\nB\ttwo\n")), 1);
+        HTEXT t = dlg_get_text(d, key);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(dlg_set(d, key, reinterpret_cast<intptr_t>(t)), 1);
+        EXPECT_EQ(dlg_get_text(d, key), t);
+        EXPECT_EQ(text_of(t), "A\tone\nB\ttwo\n");
+    }
+    DestroyWindow(d);
+}
+
 TEST_F(DialogTest, InputDialogKeepsWhatWasTyped) {
     HTEXT t = text_new();
     dlganswer::type("hello world");
