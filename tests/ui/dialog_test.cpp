@@ -310,6 +310,76 @@ TEST_F(DialogTest, TabMovesBetweenFieldsAndEndingAnOuterDialogIsRefused) {
     text_free(b);
 }
 
+int64_t close_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg == WM_USER + 8) dlg_close(w);
+    return 0;
+}
+
+TEST_F(DialogTest, ADialogClosedByItsHookEndsItsRun) {
+    HTEXT a = text_new();
+    HWND d = dlg_new_input("title", "name", a);
+    ASSERT_EQ(dlg_set(d, DLG_HOOK_BACK, reinterpret_cast<intptr_t>(close_hook)), 1);
+    bool later = false;
+    dlganswer::step([&] { SendMessage(d, WM_USER + 8, 0, 0); });
+    dlganswer::step([&] { later = true; });
+    EXPECT_EQ(dlg_run(d), 0);
+    EXPECT_FALSE(IsWindow(d));
+    EXPECT_FALSE(later);  // left for no loop
+    EXPECT_EQ(h().modalStepsLeft(), 1u);
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    EXPECT_EQ(dlg_any_open(), 0);
+    text_free(a);
+}
+
+TEST_F(DialogTest, AnOuterDialogClosedFromAnInnerOneEndsBoth) {
+    // The inner dialog is owned by the active outer one and goes with it.
+    HTEXT a = text_new(), b = text_new();
+    HWND d = dlg_new_input("outer", "name", a);
+    int inner_result = -5;
+    bool later = false, inner_owned = false;
+    HWND owner_after_inner = nullptr;
+    dlganswer::step([&] {
+        HWND inner = dlg_new_input("inner", "name", b);
+        inner_owned = GetWindow(inner, GW_OWNER) == d;
+        dlganswer::step([&] { dlg_close(d); });
+        dlganswer::step([&] { later = true; });
+        inner_result = dlg_run(inner);
+        owner_after_inner = dlg_modal_owner();
+    });
+    EXPECT_EQ(dlg_run(d), 0);
+    EXPECT_TRUE(inner_owned);
+    EXPECT_EQ(inner_result, 0);
+    EXPECT_EQ(owner_after_inner, d);  // the outer loop ends once control is back in it
+    EXPECT_FALSE(later);
+    EXPECT_FALSE(IsWindow(d));
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    EXPECT_EQ(dlg_any_open(), 0);
+    text_free(a);
+    text_free(b);
+}
+
+TEST_F(DialogTest, ACloseClickOnTheOuterDialogLeavesTheInnerRunning) {
+    HTEXT a = text_new(), b = text_new();
+    HWND d = dlg_new_input("outer", "name", a);
+    int inner_result = -5;
+    dlganswer::step([&] {
+        HWND inner = dlg_new_input("inner", "name", b);
+        dlganswer::step([&] { h().closeButton(*d->nswindow); });
+        dlganswer::step([inner] { EXPECT_EQ(dlg_modal_owner(), inner); });
+        dlganswer::button(DLG_CANCEL);
+        dlganswer::button(DLG_OK);  // the outer's own
+        inner_result = dlg_run(inner);
+        dlg_close(inner);
+    });
+    EXPECT_EQ(dlg_run(d), 1);
+    EXPECT_EQ(inner_result, 0);
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_EQ(h().modalStepsLeft(), 0u);
+    dlg_close(d);
+    text_free(a);
+    text_free(b);
+}
+
 TEST_F(DialogTest, RetiredLoopEntryTracesAndCancels) {
     EXPECT_EQ(dlg_loop_do(nullptr, 1, 2), 0);
     EXPECT_NE(win_trace_contents().find("dialogloopdo"), std::string::npos);
