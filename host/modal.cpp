@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "base/code.h"
 #include "base/id.h"
@@ -40,14 +41,47 @@ uint32_t list_line_command(HWND list) {
     return id;
 }
 
+// The windows whose loops run, innermost last. A window torn down while a loop inside its own runs
+// is marked gone; its loop is stopped as soon as it is the innermost again. Only compared, never
+// read: the record may be freed meanwhile.
+struct Loop {
+    HWND w;
+    bool gone;
+};
+std::vector<Loop> g_loops;
+
+void stop_cancelled() {
+    mac_modal_cancelled++;
+    pf::App::shared().stopModal(int(MODAL_CANCEL));
+}
+
 }  // namespace
+
+HWND mac_modal_innermost() { return g_loops.empty() ? nullptr : g_loops.back().w; }
+
+void mac_modal_torn_down(HWND w) {
+    if (!w || !(w->caretbits & WNDC_INMODAL)) return;
+    w->caretbits &= uint8_t(~WNDC_INMODAL);
+    for (auto it = g_loops.rbegin(); it != g_loops.rend(); ++it) {
+        if (it->w != w || it->gone) continue;
+        if (it == g_loops.rbegin()) stop_cancelled();
+        else it->gone = true;
+        return;
+    }
+}
 
 int64_t mac_run_modal(HWND w) {
     if (!w || !w->nswindow || (w->bits2 & WND2_DESTROYED)) return MODAL_CANCEL;
     w->caretbits |= WNDC_INMODAL | WNDC_MODAL;
     mac_modal_started++;
+    g_loops.push_back({w, false});
     // The popup menu's loop leaves the other windows their input: an outside click ends it.
     int r = pf::App::shared().runModal(*w->nswindow, w != win_popup);
+    g_loops.pop_back();
+    if (!g_loops.empty() && g_loops.back().gone) {
+        g_loops.back().gone = false;
+        stop_cancelled();
+    }
     // Codes are 32-bit identifiers and may lie above INT32_MAX; only the script's end stays -1.
     int64_t code = r == pf::App::kModalScriptEnded ? int64_t(r) : int64_t(uint32_t(r));
     // A window torn down inside a long loop may have had its record freed by the tick meanwhile.
@@ -75,10 +109,7 @@ int mac_end_modal(HWND w, int64_t code) {
     return 1;
 }
 
-void mac_cancel_modal() {
-    mac_modal_cancelled++;
-    pf::App::shared().stopModal(int(MODAL_CANCEL));
-}
+void mac_cancel_modal() { stop_cancelled(); }
 
 int EndDialog(HWND dialog, HWND list, int64_t code) {
     if (code == MODAL_OK)

@@ -18,6 +18,11 @@ enum : int64_t { MODAL_OK = 551, MODAL_CANCEL = 183735408, MODAL_CLOSED = 561884
 int64_t mac_run_modal(HWND w);
 // 1 when the window was in its modal loop and the loop was asked to stop with the code, else 0.
 int mac_end_modal(HWND w, int64_t code);
+// The window whose loop is the innermost now; null when no loop runs.
+HWND mac_modal_innermost();
+// A window being torn down inside its loop: the loop ends as cancelled, at once when it is the
+// innermost, else as soon as the loops inside it have ended.
+void mac_modal_torn_down(HWND w);
 // Counts a cancel and stops whatever modal loop runs, with MODAL_CANCEL.
 void mac_cancel_modal();
 // Ends the modal loop of the open popup, else of the dialog. MODAL_OK on an enabled line of the

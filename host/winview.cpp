@@ -199,6 +199,8 @@ void mac_update_cursor_rects(HWND w) {
 bool Dialogwork::windowShouldClose(pf::Window&) {
     if (gone(hwnd)) return false;
     if (hwnd->caretbits & WNDC_INMODAL) {
+        // A window below the innermost loop takes no close click: the stop would end that loop.
+        if (mac_modal_innermost() != hwnd) return false;
         hwnd->caretbits &= uint8_t(~WNDC_INMODAL);
         mac_modal_cancelled++;
         pf::App::shared().stopModal(int(MODAL_CLOSED));

@@ -11,6 +11,7 @@
 #include "base/wstr.h"
 #include "host/focus.h"
 #include "host/geom.h"
+#include "host/modal.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winview.h"
@@ -309,6 +310,7 @@ void mac_window_teardown(HWND w) {
     BusyMark mark(teardownBusy(), w);
     if (win_hover_window == w) win_hover_window = nullptr;
     SendMessage(w, WM_DESTROY, 0, 0);
+    mac_modal_torn_down(w);
     if (w->nswindow) w->nswindow->close();
     if (mac_focus_window == w) mac_focus_window = nullptr;
     // Deleted later when a paint runs: the platform may be drawing this view or walking its tree.

@@ -474,10 +474,10 @@ int dlg_set(HWND dialog, uint32_t key, intptr_t value) {
         frame_sync_title(dialog);
         return 1;
     }
-    case DLG_HOOK_FRONT:
-        return int(SendMessage(dialog, WM_HOOKPREPEND, uint64_t(value), 0));
-    case DLG_HOOK_FORCE: return int(SendMessage(dialog, WM_HOOKSETFLAG, uint64_t(value), 0));
-    case DLG_HOOK_BACK: return int(SendMessage(dialog, WM_HOOKAPPEND, uint64_t(value), 0));
+    // The procedure (or the forced answer) goes in lParam; wParam is the hook's user data.
+    case DLG_HOOK_FRONT: return int(SendMessage(dialog, WM_HOOKPREPEND, 0, value));
+    case DLG_HOOK_FORCE: return int(SendMessage(dialog, WM_HOOKSETFLAG, 0, value));
+    case DLG_HOOK_BACK: return int(SendMessage(dialog, WM_HOOKAPPEND, 0, value));
     case DLG_KEY_LIST:
     case DLG_KEY_LIST2:
     case DLG_ROW_UP:
@@ -494,8 +494,11 @@ int dlg_set(HWND dialog, uint32_t key, intptr_t value) {
         HTEXT own = t == x ? nullptr : t;
         HVIEW v = part ? part->view : nullptr;
         if (v && v->text) {
-            text_clear(v->text);
-            text_addtext(v->text, t);
+            // The part's own text is already in place: clearing it first would empty it.
+            if (t != v->text) {
+                text_clear(v->text);
+                text_addtext(v->text, t);
+            }
             if (!list) view_reload(v);
         } else if (list) {
             v = view_create(t, dialog, 2071, id, 0);

@@ -85,6 +85,7 @@ int64_t win_textpane_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam,
     FRAMEINFO* r = win_framerec_of(w);
     int64_t result = 0;
     if (r && r->hooks && win_hooks_run(r->hooks, w, msg, wparam, lparam, &result)) return result;
+    r = win_framerec_of(w);  // a hook may have destroyed the pane
     switch (msg) {
     case WM_CREATE:
         if (auto* rec = static_cast<FRAMEINFO*>(std::calloc(1, sizeof(FRAMEINFO)))) win_set_framerec(w, rec);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -117,6 +118,79 @@ TEST_F(GuiDialog, AboutDialogShownAndCancelled) {
     EXPECT_EQ(dlg_about(), int64_t(DLG_CANCEL));
     EXPECT_EQ(std::system(("test -s " + png).c_str()), 0);
     std::printf("screenshot: %s\n", png.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the action once, the seconds from now, inside whichever loop runs then.
+void after(double seconds, std::function<void()> action) {
+    auto* id = new pf::TimerId(0);
+    *id = pf::App::shared().addRepeatingTimer(seconds, [id, action] {
+        pf::App::shared().removeTimer(*id);
+        delete id;
+        action();
+    });
+}
+
+// A loop still running after 5 s is stopped, so a fault fails the test instead of hanging it.
+struct Guard {
+    bool fired = false;
+    pf::TimerId timer = 0;
+    Guard() {
+        timer = pf::App::shared().addRepeatingTimer(5, [this] {
+            fired = true;
+            pf::App::shared().stopModal(int(DLG_CANCEL));
+        });
+    }
+    ~Guard() { pf::App::shared().removeTimer(timer); }
+};
+
+TEST_F(GuiDialog, DialogsClosedInsideTheirRunsEndTheirLoops) {
+    Guard g;
+    HTEXT a = text_new(), b = text_new();
+    HWND d = dlg_new_input("title", "name", a);
+    after(0.3, [d] { dlg_close(d); });
+    EXPECT_EQ(dlg_run(d), 0);
+    EXPECT_FALSE(IsWindow(d));
+    // The outer one closed while an inner one runs: both end.
+    d = dlg_new_input("outer", "name", a);
+    int inner_result = -5;
+    after(0.3, [&] {
+        HWND inner = dlg_new_input("inner", "name", b);
+        after(0.3, [d] { dlg_close(d); });
+        inner_result = dlg_run(inner);
+    });
+    EXPECT_EQ(dlg_run(d), 0);
+    EXPECT_EQ(inner_result, 0);
+    EXPECT_FALSE(g.fired);
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    EXPECT_EQ(dlg_any_open(), 0);
+    text_free(a);
+    text_free(b);
+}
+
+TEST_F(GuiDialog, ACloseOfTheOuterDialogLeavesTheInnerRunning) {
+    Guard g;
+    HTEXT a = text_new(), b = text_new();
+    HWND d = dlg_new_input("outer", "name", a);
+    int inner_result = -5;
+    after(0.3, [&] {
+        HWND inner = dlg_new_input("inner", "name", b);
+        // What the close button's delete event does.
+        after(0.3, [d] { d->nswindow->performClose(); });
+        after(0.6, [inner] { EXPECT_EQ(dlg_modal_owner(), inner); dlg_end_modal(inner, DLG_CANCEL); });
+        after(0.9, [d] { dlg_end_modal(d, DLG_OK); });
+        inner_result = dlg_run(inner);
+        if (IsWindow(inner)) dlg_close(inner);
+    });
+    EXPECT_EQ(dlg_run(d), 1);
+    EXPECT_EQ(inner_result, 0);
+    EXPECT_FALSE(g.fired);
+    if (IsWindow(d)) dlg_close(d);
+    text_free(a);
+    text_free(b);
 }
 
 }  // namespace

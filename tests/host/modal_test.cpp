@@ -160,20 +160,77 @@ TEST_F(ModalTest, ExhaustedScriptEndsTheLoopAndClearsTheWindowsBits) {
     EXPECT_EQ(log().count(WM_CLOSE, dialog), 1);
 }
 
-TEST_F(ModalTest, ADialogTornDownInsideItsLoopCanStillEndIt) {
+TEST_F(ModalTest, ADialogTornDownInsideItsLoopEndsItAsCancelled) {
+    bool later = false;
     h().modalStep([this] { DestroyWindow(dialog); });
-    h().modalStep([this] { EXPECT_EQ(EndDialog(dialog, nullptr, 5), 1); });
+    h().modalStep([&] { later = true; });
     runFromTimer();
-    EXPECT_EQ(result, 5);
+    EXPECT_EQ(result, MODAL_CANCEL);
+    EXPECT_FALSE(later);  // no further step ran inside the gone window's loop
+    EXPECT_EQ(h().modalStepsLeft(), 1u);
     EXPECT_EQ(pf::App::shared().modalDepth(), 0);
-    EXPECT_EQ(mac_modal_ended, 1);
+    EXPECT_EQ(mac_modal_cancelled, 1);
+    EXPECT_EQ(EndDialog(dialog, nullptr, 5), 0);  // nothing left to end
+}
+
+TEST_F(ModalTest, AnOuterDialogTornDownInsideAnInnerLoopEndsWhenTheInnerDoes) {
+    // The inner window apart (no owner), and one owned by the outer that goes with it.
+    for (bool owned : {false, true}) {
+        SCOPED_TRACE(owned);
+        h().reset();
+        startTick();
+        result = 0;
+        dialog = top(0, u"dialog");
+        HWND inner = CreateWindowEx(0, W(u"Probe"), W(u"inner"), WND_STYLE_TOPLEVEL, 0, 0, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, owned ? dialog : nullptr, 0, nullptr, nullptr);
+        ASSERT_EQ(inner->owner == dialog, owned);
+        int64_t innerResult = 0;
+        bool later = false;
+        h().modalStep([&] {
+            h().modalStep([&] { DestroyWindow(dialog); });
+            h().modalStep([&] { EndDialog(inner, nullptr, 7); });
+            h().modalStep([&] { later = true; });
+            innerResult = mac_run_modal(inner);
+        });
+        runFromTimer();
+        EXPECT_EQ(innerResult, owned ? MODAL_CANCEL : 7);
+        EXPECT_EQ(result, MODAL_CANCEL);
+        EXPECT_EQ(later, false);
+        EXPECT_EQ(pf::App::shared().modalDepth(), 0);
+        if (!owned) DestroyWindow(inner);
+    }
+}
+
+TEST_F(ModalTest, ACloseClickBelowTheInnermostLoopEndsNoLoop) {
+    HWND inner = top(0, u"inner");
+    inner->bits2 |= WND2_CLOSEOK;
+    int64_t innerResult = 0;
+    h().modalStep([&] {
+        h().modalStep([&] { h().closeButton(*dialog->nswindow); });
+        h().modalStep([&] {
+            EXPECT_EQ(pf::App::shared().modalDepth(), 2);  // the inner loop still runs
+            EndDialog(inner, nullptr, 7);
+        });
+        h().modalStep([&] { EXPECT_EQ(EndDialog(dialog, nullptr, 43), 1); });
+        innerResult = mac_run_modal(inner);
+    });
+    runFromTimer();
+    EXPECT_EQ(innerResult, 7);
+    EXPECT_EQ(result, 43);  // the outer's own end still ends its loop
+    EXPECT_EQ(log().count(WM_CLOSE, dialog), 0);
+    EXPECT_EQ(h().modalStepsLeft(), 0u);
 }
 
 TEST_F(ModalTest, ARecordFreedDuringTheLoopIsNotTouchedAfterIt) {
-    h().modalStep([this] { DestroyWindow(dialog); }, 51000);  // the tick frees the record meanwhile
-    h().modalStep([] { pf::App::shared().stopModal(9); });
+    // Torn down while an inner loop runs, so its own loop goes on until that one ends.
+    HWND inner = top(0, u"inner");
+    h().modalStep([&] {
+        h().modalStep([this] { DestroyWindow(dialog); }, 51000);  // the tick frees the record meanwhile
+        h().modalStep([] { pf::App::shared().stopModal(9); });
+        mac_run_modal(inner);
+    });
     runFromTimer();
-    EXPECT_EQ(result, 9);  // under the address sanitizer: no use after free
+    EXPECT_EQ(result, MODAL_CANCEL);  // under the address sanitizer: no use after free
     EXPECT_FALSE(mac_is_destroyed_record(dialog));  // it really was freed
 }
 

@@ -166,6 +166,44 @@ TEST_F(DialogTest, BuilderPartsByKey) {
     win_set_owner(nullptr);
 }
 
+std::string g_hook_calls;
+int64_t front_hook(HWND, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg == WM_USER + 7) g_hook_calls += "f";
+    return 0;
+}
+int64_t back_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg != WM_USER + 7) return 0;
+    g_hook_calls += "b";
+    dlg_set(w, DLG_HOOK_FORCE, 4242);
+    return 1;
+}
+
+TEST_F(DialogTest, HookKeysAddHooksAndForceTheAnswer) {
+    HWND d = dlg_new();
+    ASSERT_NE(d, nullptr);
+    g_hook_calls.clear();
+    EXPECT_EQ(dlg_set(d, DLG_HOOK_BACK, reinterpret_cast<intptr_t>(back_hook)), 1);
+    EXPECT_EQ(dlg_set(d, DLG_HOOK_FRONT, reinterpret_cast<intptr_t>(front_hook)), 1);
+    EXPECT_EQ(SendMessage(d, WM_USER + 7, 0, 0), 4242);
+    EXPECT_EQ(g_hook_calls, "fb");
+    DestroyWindow(d);
+}
+
+TEST_F(DialogTest, SettingAPartToItsOwnTextKeepsIt) {
+    HWND d = dlg_new();
+    ASSERT_NE(dlg_new_pane(d), nullptr);
+    for (uint32_t key : {uint32_t(DLG_KEY_LIST), uint32_t(DLG_ROW_TOOL)}) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(dlg_set(d, key, reinterpret_cast<intptr_t>("A\tone\nB\ttwo\n")), 1);
+        HTEXT t = dlg_get_text(d, key);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(dlg_set(d, key, reinterpret_cast<intptr_t>(t)), 1);
+        EXPECT_EQ(dlg_get_text(d, key), t);
+        EXPECT_EQ(text_of(t), "A\tone\nB\ttwo\n");
+    }
+    DestroyWindow(d);
+}
+
 TEST_F(DialogTest, InputDialogKeepsWhatWasTyped) {
     HTEXT t = text_new();
     dlganswer::type("hello world");
@@ -267,6 +305,76 @@ TEST_F(DialogTest, TabMovesBetweenFieldsAndEndingAnOuterDialogIsRefused) {
     EXPECT_EQ(inner_result, 0);
     // "ダイアログは、最後に開いた順から閉じてください"
     EXPECT_NE(win_trace_contents().find("\x83_\x83" "C\x83" "A\x83\x8D\x83O\x82\xCD"), std::string::npos);
+    dlg_close(d);
+    text_free(a);
+    text_free(b);
+}
+
+int64_t close_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg == WM_USER + 8) dlg_close(w);
+    return 0;
+}
+
+TEST_F(DialogTest, ADialogClosedByItsHookEndsItsRun) {
+    HTEXT a = text_new();
+    HWND d = dlg_new_input("title", "name", a);
+    ASSERT_EQ(dlg_set(d, DLG_HOOK_BACK, reinterpret_cast<intptr_t>(close_hook)), 1);
+    bool later = false;
+    dlganswer::step([&] { SendMessage(d, WM_USER + 8, 0, 0); });
+    dlganswer::step([&] { later = true; });
+    EXPECT_EQ(dlg_run(d), 0);
+    EXPECT_FALSE(IsWindow(d));
+    EXPECT_FALSE(later);  // left for no loop
+    EXPECT_EQ(h().modalStepsLeft(), 1u);
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    EXPECT_EQ(dlg_any_open(), 0);
+    text_free(a);
+}
+
+TEST_F(DialogTest, AnOuterDialogClosedFromAnInnerOneEndsBoth) {
+    // The inner dialog is owned by the active outer one and goes with it.
+    HTEXT a = text_new(), b = text_new();
+    HWND d = dlg_new_input("outer", "name", a);
+    int inner_result = -5;
+    bool later = false, inner_owned = false;
+    HWND owner_after_inner = nullptr;
+    dlganswer::step([&] {
+        HWND inner = dlg_new_input("inner", "name", b);
+        inner_owned = GetWindow(inner, GW_OWNER) == d;
+        dlganswer::step([&] { dlg_close(d); });
+        dlganswer::step([&] { later = true; });
+        inner_result = dlg_run(inner);
+        owner_after_inner = dlg_modal_owner();
+    });
+    EXPECT_EQ(dlg_run(d), 0);
+    EXPECT_TRUE(inner_owned);
+    EXPECT_EQ(inner_result, 0);
+    EXPECT_EQ(owner_after_inner, d);  // the outer loop ends once control is back in it
+    EXPECT_FALSE(later);
+    EXPECT_FALSE(IsWindow(d));
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    EXPECT_EQ(dlg_any_open(), 0);
+    text_free(a);
+    text_free(b);
+}
+
+TEST_F(DialogTest, ACloseClickOnTheOuterDialogLeavesTheInnerRunning) {
+    HTEXT a = text_new(), b = text_new();
+    HWND d = dlg_new_input("outer", "name", a);
+    int inner_result = -5;
+    dlganswer::step([&] {
+        HWND inner = dlg_new_input("inner", "name", b);
+        dlganswer::step([&] { h().closeButton(*d->nswindow); });
+        dlganswer::step([inner] { EXPECT_EQ(dlg_modal_owner(), inner); });
+        dlganswer::button(DLG_CANCEL);
+        dlganswer::button(DLG_OK);  // the outer's own
+        inner_result = dlg_run(inner);
+        dlg_close(inner);
+    });
+    EXPECT_EQ(dlg_run(d), 1);
+    EXPECT_EQ(inner_result, 0);
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_EQ(h().modalStepsLeft(), 0u);
     dlg_close(d);
     text_free(a);
     text_free(b);

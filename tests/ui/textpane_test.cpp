@@ -122,6 +122,30 @@ TEST_F(TextPane, MessagesAndRoutes) {
     mac_msg_reset();
 }
 
+uint32_t g_destroy_on = 0;
+int64_t destroy_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg == g_destroy_on) DestroyWindow(w);
+    return 0;
+}
+
+TEST_F(TextPane, HookThatDestroysThePane) {
+    // The hook passes the message on after taking the pane down: the pane's own handling must not
+    // reach the record freed with it.
+    for (uint32_t msg : {uint32_t(WM_GETVAL), uint32_t(WM_DOCOMMAND)}) {
+        SCOPED_TRACE(msg);
+        HWND f = frame();
+        HWND p = win_create_child("textpane", f, 0, 30000);
+        frame_set(p, 626117, 1888);
+        win_get_panerec(p)->flags3 |= FI3_LOCKED;
+        win_hook_add(p, destroy_hook, nullptr);
+        g_destroy_on = msg;
+        EXPECT_EQ(SendMessage(p, msg, msg == WM_GETVAL ? 579431 : 4711, 0), 0);
+        g_destroy_on = 0;
+        EXPECT_FALSE(IsWindow(p));
+        DestroyWindow(f);
+    }
+}
+
 TEST_F(TextPane, FloatingAPane) {
     HWND f = frame();
     HWND bar = win_create_child("texttabpane", f, 0x1010000, 30001);
