@@ -9,6 +9,7 @@
 
 #include "host/thr.h"
 #include "frame/frameseam.h"
+#include "edit/caret.h"
 #include "host/focus.h"
 #include "host/timer.h"
 #include "platform/platform.h"
@@ -179,6 +180,15 @@ TEST_F(TraceTest, ATraceLineMakesTheCollapsedPanelAndShowOpensIt) {
     h().advance(100);
     EXPECT_FALSE(win_get_framerec(f)->flags & FI_PANEL_HIDDEN);
     EXPECT_EQ(GetDlgItem(f, ID_PANEL), panel);
+    // The caret follows each appended line to the end of the trace.
+    HVIEW v = panel->view;
+    ASSERT_EQ(win_trace_text->view, v);
+    text_setcur(win_trace_text, 0);
+    caret_sync(v);
+    ASSERT_EQ(caret_offset(v), 0);
+    win_trace("%s", "more\n");
+    EXPECT_EQ(text_getcur(win_trace_text), text_len(win_trace_text));
+    EXPECT_EQ(caret_offset(v), text_len(win_trace_text));
 }
 
 std::vector<std::string> g_opened;
