@@ -13,6 +13,7 @@
 #include "host/thr.h"
 #include "text/textadd.h"
 #include "base/id.h"
+#include "base/recfield.h"
 #include "host/clip.h"
 #include "host/wnd.h"
 #include "ui/dlg.h"
@@ -109,12 +110,23 @@ TEST_F(DialogTest, MessageBoxesAnswerKeysWithTheirButtons) {
         EXPECT_EQ(dlg_modal_owner(), nullptr);
         EXPECT_EQ(h().modalStepsLeft(), 0u);
     }
-    // A message that ends its line gets no second line break.
+    // A message that ends its line gets no second line break; the message view's own settings
+    // are 540909 = 1 and 770262 = 0, and nothing goes to the trace.
     std::string message;
-    dlganswer::step([&] { message = part_text(30201); });
+    HTEXT own = nullptr;
+    dlganswer::step([&] {
+        message = part_text(30201);
+        HWND v = GetDlgItem(GetDlgItem(dlg_modal_owner(), ID_TEXTPANE), 30201);
+        if (v && v->view && v->view->stylechoice) own = text_dup(v->view->stylechoice);
+    });
     dlganswer::keys({"Return"});
     msgbox_ok("%s", "done\n");
     EXPECT_EQ(message, "\ndone\n");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(rec_has(own, 540909) && rec_getint(own, 540909) == 1);
+    EXPECT_TRUE(rec_has(own, 770262) && rec_getint(own, 770262) == 0);
+    text_free(own);
+    EXPECT_EQ(win_trace_contents(), "");
 }
 
 TEST_F(DialogTest, BuilderPartsByKey) {
