@@ -192,7 +192,8 @@ TEST_F(DialogTest, InputDialogKeepsWhatWasTyped) {
 }
 
 TEST_F(DialogTest, InputDialogLabelAndFieldWidth) {
-    HTEXT t = text_newstr(std::string(30, 'm').c_str());
+    // Forty letters are far wider than the 20 characters the field starts with.
+    HTEXT t = text_newstr(std::string(40, 'm').c_str());
     HWND d = dlg_new_input("title", "name", t);
     HWND pane = GetDlgItem(d, ID_TEXTPANE);
     HWND label = GetDlgItem(pane, 30199), field = GetDlgItem(pane, 30200);
@@ -201,9 +202,8 @@ TEST_F(DialogTest, InputDialogLabelAndFieldWidth) {
     SIZE fit{};
     view_fit_content(field->view, &fit, 0);
     int c = view_line_height(field->view) / 2;
-    if (20 * c < fit.cx) {
-        EXPECT_EQ(field->view->pane.layout.width, fit.cx + 3 * c);
-    }
+    ASSERT_LT(20 * c + 4 * c, fit.cx);  // the case the check is for, with room to spare
+    EXPECT_EQ(field->view->pane.layout.width, fit.cx + 3 * c);
     DestroyWindow(d);
     text_free(t);
     HTEXT s = text_newstr("mm");
