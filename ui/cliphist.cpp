@@ -1,5 +1,11 @@
 #include "ui/cliphist.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -18,6 +24,41 @@ namespace {
 constexpr int64_t kTrailerBlock = 100;
 // Longer lengths are damage: no entry is written that long, and reads stay in 32 bits.
 constexpr int64_t kLengthMax = 0x7FFFFFFF;
+
+// Another editor of the same user may change the history at the same moment: every change
+// holds an exclusive lock on a file beside it across the read, the change and the replace
+// (the replace renames a new file over the old one, so the history file itself cannot carry
+// the lock). A busy lock is retried for a few seconds before the change gives up.
+class HistoryLock {
+public:
+    HistoryLock() {
+        const std::string path = file_native_utf8(CLIPHIST_PATH);
+        if (path.empty()) return;
+        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        timespec pause{0, 1000000};
+        for (int waited = 0; waited < 3000; waited++) {  // about three seconds
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            nanosleep(&pause, nullptr);
+        }
+        close(fd_);
+        fd_ = -1;
+    }
+    ~HistoryLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    HistoryLock(const HistoryLock&) = delete;
+    HistoryLock& operator=(const HistoryLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 struct Entry {
     char kind;        // 'R', 'C', 'B' or 0
@@ -154,6 +195,8 @@ int clip_hist_add(HTEXT text, HVIEW view, int64_t first, int64_t last, uint32_t 
             kind = 'C';
         }
     }
+    HistoryLock lock;
+    if (!lock.held()) return 0;
     std::string file;
     if (!read_history(&file)) return 0;
     const int64_t size = int64_t(file.size());
@@ -211,7 +254,10 @@ HANDLE clip_hist_open() {
     return file_open(CLIPHIST_PATH, GENERIC_READ | GENERIC_WRITE, 0, nullptr);
 }
 
-void clip_hist_clear() { file_delete(CLIPHIST_PATH); }
+void clip_hist_clear() {
+    HistoryLock lock;
+    file_delete(CLIPHIST_PATH);
+}
 
 intptr_t clip_hist_api(HTEXT text, uint32_t operation) {
     switch (operation) {
@@ -222,6 +268,8 @@ intptr_t clip_hist_api(HTEXT text, uint32_t operation) {
     case CHAPI_POP:
     case CHAPI_PEEK: {
         if (!text) return 0;
+        HistoryLock lock;
+        if (!lock.held()) return 0;
         HANDLE h = clip_hist_open();
         if (h == INVALID_HANDLE_VALUE) return 0;
         int r = clip_hist_get(text, nullptr, h, operation == CHAPI_POP ? uint32_t(CHG_POP) : 0u);

@@ -3,7 +3,8 @@
 // content does not end with a line break), then a trailer line: an optional kind letter, the
 // decimal length of content plus separator, CR LF. The trailer is read from the end backwards;
 // a trailer that does not describe an entry lying wholly inside the file is damage, and then
-// nothing is read or changed. UI thread only.
+// nothing is read or changed. UI thread only; each change holds a lock on "clip.ts.lock" beside
+// the file, so that several editors of one user can copy at once.
 #pragma once
 #include <cstdint>
 

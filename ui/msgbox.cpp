@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "base/recfield.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/focus.h"
@@ -20,6 +21,7 @@
 #include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/viewapply.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
 
@@ -83,6 +85,11 @@ int run_box(HTEXT msg, uint32_t flags) {
     text_insnl(msg);
     HVIEW mv = view_create(msg, pane, 262190, ID_FIELD_FIRST + 1, 0);
     if (mv) {
+        if (mv->stylechoice) {
+            rec_setint(mv->stylechoice, 540909, 1);
+            rec_setint(mv->stylechoice, 770262, 0);
+            view_reload(mv);
+        }
         msgbox_fit_message(mv, buttons);
         view_set_prop(mv, 846328, 1);
         view_event(mv, 32665727, 1740);
@@ -131,8 +138,7 @@ int msgbox_va(const char* fmt, va_list ap, uint32_t flags) {
     HTEXT t = (flags & 0x400) ? text_vformat(fmt, va_arg(ap, const uint64_t*), 0) : text_vformatf(fmt, ap);
     if (!t) return IDCANCEL;
     int r;
-    // Every message also goes to the trace; with no windows to be had the box counts as cancelled.
-    if (!g_capture) win_trace("%s\n", text_cstr(t));
+    // With no windows to be had the box counts as cancelled.
     if (!g_capture && !mac_platform_running()) {
         text_free(t);
         return IDCANCEL;

@@ -25,6 +25,7 @@
 #include "ui/framerec.h"
 #include "ui/framewnd.h"
 #include "ui/hooks.h"
+#include "ui/prefilter.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
 #include "ui/uimetrics.h"
@@ -40,6 +41,7 @@
 HOVERSTATE win_hover{-1, 0, 0, {0, 0}};
 SYSTEMTIME mtimer_now{};
 HTEXT mtimer_help_text = nullptr;
+uint8_t mtimer_tab_handover = 0;
 
 namespace {
 
@@ -126,6 +128,28 @@ void help_run(uint32_t choice) {
     }
 }
 
+// Walking a tab list: once Control is up the selected tab becomes current and the one current
+// at the first move goes behind it.
+void tab_switch_step(HWND w, uint32_t id) {
+    if (!frame_tablist_moving) {
+        KillTimer(w, int32_t(id));
+        return;
+    }
+    if (GetKeyState(17) < 0) {
+        SetTimer(w, int32_t(id), 50);
+        return;
+    }
+    KillTimer(w, int32_t(id));
+    HWND focus = GetFocus();
+    HWND parent = focus ? GetParent(focus) : nullptr;
+    if (frame_tablist_from && parent)
+        if (HWND now = reinterpret_cast<HWND>(SendMessage(parent, WM_DOCOMMAND, 432615724, 0)))
+            frame_cmd(frame_tablist_from, 1985670, reinterpret_cast<intptr_t>(now));
+    frame_tablist_from = nullptr;
+    if (parent) SetFocus(parent);
+    frame_tablist_moving = 0;
+}
+
 int64_t on_timer(HWND w, uint32_t id) {
     switch (id) {
     case MT_CLOCK:
@@ -165,6 +189,15 @@ int64_t on_timer(HWND w, uint32_t id) {
         KillTimer(w, int32_t(id));
         tip_build_pending();
         break;
+    case MT_TABHAND:
+        KillTimer(w, int32_t(id));
+        mtimer_tab_handover = 0;
+        break;
+    case MT_TABSWITCH: tab_switch_step(w, id); break;
+    case MT_MENUBAR:
+        KillTimer(w, int32_t(id));
+        if (HVIEW bar = mac_menu_view(GetFocus())) menubar_toggle(bar);
+        break;
     default: break;
     }
     return 0;
@@ -197,6 +230,8 @@ int mtimer_set(uint32_t id, uint32_t ms) {
     if (!win_mtimer_window) return 0;
     return ms ? SetTimer(win_mtimer_window, int32_t(id), int32_t(ms)) : KillTimer(win_mtimer_window, int32_t(id));
 }
+
+void mtimer_arm89() { mtimer_set(MT_TABHAND, 300); }
 
 void mtimer_open_later(const void* path, const char* option) {
     HTEXT rec = rec_new();

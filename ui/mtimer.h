@@ -52,6 +52,10 @@ void mtimer_start();
 HWND win_new_hidden();
 // Sets timer id (ms above 0) or kills it (0). Before mtimer_start nothing happens: 0.
 int mtimer_set(uint32_t id, uint32_t ms);
+// Set while a view hands a tab to another frame's tab list; timer 89 (mtimer_arm89, 300 ms)
+// clears it.
+extern uint8_t mtimer_tab_handover;
+void mtimer_arm89();
 // Opens the path with the option string a little later, out of the queue.
 void mtimer_open_later(const void* path, const char* option);
 // What opens the file (app_open_file); tests hand their own. Null restores it; the old one

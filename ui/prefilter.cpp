@@ -291,7 +291,7 @@ int win_prefilter(MSG* msg) {
         tip_drop_pending();
         if (f) {
             HVIEW bar = view_of(GetDlgItem(win_key_target(f), PF_ID_MENUBAR));
-            if (bar && !bar->submenuwnd && keymode(bar)) menu_close_sub(bar);
+            if (bar && !bar->submenuwnd) menu_close_sub(bar);
         }
     }
 
@@ -381,7 +381,8 @@ int win_prefilter(MSG* msg) {
         win_hover_tip_shown = 0;
         win_prefilter_keyinput = 1;
         if (win_prefilter_keys(f, 0, msg)) return 1;
-        if (m == SYSKEYDOWN && win_alt_accel_fields(f, int(msg->wParam))) return 1;
+        // A key the platform input method processed is no letter.
+        if (m == SYSKEYDOWN && win_alt_accel_fields(f, msg->wParam == K_IME ? 0 : int(msg->wParam))) return 1;
     }
 
     // The dialog part.

@@ -202,8 +202,9 @@ int64_t parse_reference(HTEXT t, const char* line, const char* end, HTEXT record
     path = resolve_path(t, path);
     // A one-character path counts only as a root: a lone letter naming nothing is no file.
     const bool root = path.size() == 1 && (path[0] == '/' || path[0] == '\\');
+    // A "*" makes a pattern, which would open a file list: never a reference, quoted or not.
     const bool accepted =
-        (path.find('*') == std::string::npos && exists(path)) || root || path == "icloud://" || quoted;
+        path.find('*') == std::string::npos && (exists(path) || root || path == "icloud://" || quoted);
     if (!accepted) return 0;
     if (record) rec_settext(record, TJ_PATH, path.c_str());
     return parse_place(p, end, record) - line;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "edit/caret.h"
 #include "host/thr.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -94,6 +95,8 @@ void win_trace_append(const char* line) {
         text_gotoend(t);
         if (!early.empty()) text_addtext(t, early.c_str());
         if (*line) text_addtext(t, line);
+        // A view of the trace keeps its caret on the newest line.
+        caret_sync(t->view);
     }
     // The output comes into view a moment later, out of whatever wrote the line.
     mtimer_set(MT_TRACE_SHOW, 100);

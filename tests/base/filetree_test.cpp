@@ -14,10 +14,14 @@
 #include "base/recfield.h"
 #include "cfgfixture.h"
 #include "host/shell.h"
+#include "platform/headless.h"
 #include "settings/cfgsys.h"
+#include "text/text.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
+#include "ui/framerec.h"
 #include "ui/window.h"
+#include "view/dizaro.h"
 
 namespace {
 
@@ -234,15 +238,25 @@ TEST_F(FileTree, EscAbortsAfterTheCurrentFileAndKeepsTheRest) {
     EXPECT_EQ(key_esc_check(0), 0);
     g_keyCalls = 0;
     key_set_state_proc(escOnce);
-    // 中止しますか？ yes, from inside the box's modal loop; every message goes to the trace.
-    pf::headless()->modalStep([] { win_alt_accel(dlg_modal_owner(), 'Y'); });
+    // 中止しますか？ yes, from inside the box's modal loop, its message read there; 中止しました
+    // goes to the trace.
+    std::string asked;
+    auto answer = [&asked](int key) {
+        HWND d = dlg_modal_owner();
+        HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+        HWND m = pane ? GetDlgItem(pane, ID_FIELD_FIRST + 1) : nullptr;
+        if (m && m->view && m->view->text) asked.append(text_cstr(m->view->text), size_t(text_len(m->view->text)));
+        win_alt_accel(d, key);
+    };
+    pf::headless()->modalStep([&answer] { answer('Y'); });
     fs::path dst = root / "dst";
     EXPECT_EQ(copy(src, dst), 1);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(rec_getint(ctx, FT_CANCELLED), 1);
     EXPECT_EQ(h_alerts().size(), 0u);
-    EXPECT_NE(win_trace_contents().find("\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H"), std::string::npos);
+    EXPECT_NE(asked.find("\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H"), std::string::npos);
     EXPECT_NE(win_trace_contents().find("\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n"), std::string::npos);
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
 
     // An aborted delete keeps the folder with what it did not delete.
     g_keyCalls = 0;

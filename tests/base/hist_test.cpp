@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/chr.h"
 #include "base/code.h"
@@ -27,6 +28,7 @@
 #include "text/textline.h"
 #include "ui/listdlg.h"
 #include "ui/dlg.h"
+#include "ui/framerec.h"
 #include "ui/msgbox.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -45,14 +47,20 @@ std::string numbered(int n) {
 
 // The configuration folder lives in a temporary folder of the test.
 // Answers the next message box with the button of the access key (Y yes, N no) from inside its
-// modal loop, and counts the boxes asked from the trace, where every message goes.
+// modal loop, and counts the messages of the boxes it answered.
+std::vector<std::string> g_asked;
 void answer_box(int key) {
-    pf::headless()->modalStep([key] { win_alt_accel(dlg_modal_owner(), key); });
+    pf::headless()->modalStep([key] {
+        HWND d = dlg_modal_owner();
+        HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+        HWND m = pane ? GetDlgItem(pane, ID_FIELD_FIRST + 1) : nullptr;
+        if (m && m->view && m->view->text) g_asked.emplace_back(text_cstr(m->view->text), size_t(text_len(m->view->text)));
+        win_alt_accel(d, key);
+    });
 }
-size_t traced(const std::string& message) {
-    std::string all = win_trace_contents();
+size_t asked(const std::string& message) {
     size_t n = 0;
-    for (size_t at = all.find(message); at != std::string::npos; at = all.find(message, at + 1)) n++;
+    for (const std::string& s : g_asked) n += s.find(message) != std::string::npos;
     return n;
 }
 // 履歴を消去しますか？ and 履歴を消去しますか?
@@ -446,7 +454,7 @@ TEST_F(HistDialog, ShowStaysOpenClearAsksAndOnlyOneDialogAtATime) {
     EXPECT_EQ(listdlg_seen().size(), 1u);
 
     // CLEAR: "no" keeps the list, "yes" empties it; the dialog closes either way.
-    win_trace_clear();
+    g_asked.clear();
     answer_box('N');
     listdlg_queue(HB_CLEAR, 1);
     listdlg_queue(MODAL_OK, 1);
@@ -458,7 +466,7 @@ TEST_F(HistDialog, ShowStaysOpenClearAsksAndOnlyOneDialogAtATime) {
     answer_box('Y');
     EXPECT_EQ(hist_dialog_opts(77, "t", HD_CLEAR), nullptr);
     EXPECT_EQ(slurp(file_of(77)), "");
-    EXPECT_EQ(traced(kAskClear), 2u);
+    EXPECT_EQ(asked(kAskClear), 2u);
 }
 
 // GC keeps the lines of the files that exist, in their order, and saves the list.
@@ -554,18 +562,18 @@ TEST_F(HistDialog, ClearRequestWaitsForPopupsAndAsksOnce) {
     hist_clear_tick();
     win_popup = nullptr;
     EXPECT_EQ(hist_clear_pending(), 55u);
-    win_trace_clear();
+    g_asked.clear();
     answer_box('Y');
     hist_clear_tick();
     EXPECT_EQ(hist_clear_pending(), 0u);
     EXPECT_EQ(slurp(file_of(55)), "");
-    EXPECT_EQ(traced(kAskClearLater), 1u);
+    EXPECT_EQ(asked(kAskClearLater), 1u);
     // "No" forgets the request too; a tick with none pending asks nothing.
     EXPECT_EQ(hist_clear_request(66), 1);
     answer_box('N');
     hist_clear_tick();
     hist_clear_tick();
-    EXPECT_EQ(traced(kAskClearLater), 2u);
+    EXPECT_EQ(asked(kAskClearLater), 2u);
     EXPECT_EQ(slurp(file_of(66)), "c\r\n");
     // Exit drops a pending request.
     EXPECT_EQ(hist_clear_request(66), 1);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/code.h"
 #include "settings/cfgsys.h"
@@ -21,6 +22,7 @@
 #include "text/tobj.h"
 #include "text/undo.h"
 #include "textutil.h"
+#include "ui/msgbox.h"
 #include "ui/window.h"
 
 namespace fs = std::filesystem;
@@ -225,10 +227,14 @@ TEST_F(LoadTest, LocksAndTheUnlockedFallback) {
     EXPECT_EQ(b->openmode, 0u);
     EXPECT_EQ(tcontent(b), "shared\r\n");
     // Without a keep-open mode there is no fallback: the locked file does not open.
+    std::vector<std::string> shown;
+    std::vector<std::string>* was = msgbox_capture(&shown);
     EXPECT_EQ(text_loadfile(c, path.c_str(), TL_MSGBOX), 0);
+    msgbox_capture(was);
     EXPECT_FALSE(c->newfile);
     // "ファイルを開けません" in the internal code.
-    EXPECT_NE(win_trace_contents().find("\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1"),
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1"),
               std::string::npos);
 
     text_free(a);  // the lock goes with the text

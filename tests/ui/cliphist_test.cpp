@@ -3,6 +3,7 @@
 // into a view in its selection mode.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/base/tmphome.h"
 #include "base/fileutil.h"
@@ -300,6 +302,82 @@ TEST_F(ClipHistTest, ABoxCopyRoundTrips) {
     EXPECT_EQ(text_of(w->text), "xbcdy\r\nxby\r\nxBCDy\r\n");
     // No box without a view.
     EXPECT_EQ(clip_hist_add(nullptr, nullptr, 0, 0, CHA_BOX), 0);
+}
+
+// Two processes of one user copying at once: every copy that reported success is in the file,
+// and the file walks back entry by entry to its start.
+TEST_F(ClipHistTest, TwoWritersLoseNothing) {
+    constexpr int kAdds = 1000;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    struct Child {
+        pid_t pid;
+        int out;
+    };
+    std::vector<Child> kids;
+    for (int c = 0; c < 2; c++) {
+        int res[2];
+        ASSERT_EQ(pipe(res), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(go[1]);
+            close(res[0]);
+            char b;
+            if (read(go[0], &b, 1) != 0) _exit(2);  // starts when the parent closes its end
+            std::string ok;
+            for (int i = 0; i < kAdds; i++) ok += add("P" + std::to_string(c) + "-" + std::to_string(i)) ? '1' : '0';
+            _exit(write(res[1], ok.data(), ok.size()) == ssize_t(ok.size()) ? 0 : 3);
+        }
+        close(res[1]);
+        kids.push_back({pid, res[0]});
+    }
+    close(go[0]);
+    close(go[1]);
+    std::vector<std::string> ok(2);
+    for (int c = 0; c < 2; c++) {
+        char buf[4096];
+        for (ssize_t n; (n = read(kids[c].out, buf, sizeof buf)) > 0;) ok[c].append(buf, size_t(n));
+        close(kids[c].out);
+        int status = 0;
+        ASSERT_EQ(waitpid(kids[c].pid, &status, 0), kids[c].pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_EQ(ok[c].size(), size_t(kAdds));
+    }
+    // The file as entries, oldest first: "P<c>-<i>" CR LF, then "R<length>" CR LF.
+    const std::string all = bytes();
+    std::vector<std::vector<int>> seen(2, std::vector<int>(kAdds, 0));
+    int entries = 0;
+    for (size_t at = 0; at < all.size(); entries++) {
+        size_t e1 = all.find("\r\n", at);
+        ASSERT_NE(e1, std::string::npos);
+        size_t e2 = all.find("\r\n", e1 + 2);
+        ASSERT_NE(e2, std::string::npos);
+        const std::string content = all.substr(at, e1 - at), trailer = all.substr(e1 + 2, e2 - e1 - 2);
+        ASSERT_EQ(trailer, "R" + std::to_string(content.size() + 2)) << "at " << at;
+        int c = -1, i = -1;
+        ASSERT_EQ(sscanf(content.c_str(), "P%d-%d", &c, &i), 2) << content;
+        ASSERT_TRUE(c >= 0 && c < 2 && i >= 0 && i < kAdds) << content;
+        seen[c][i]++;
+        at = e2 + 2;
+    }
+    int reported = 0;
+    for (int c = 0; c < 2; c++)
+        for (int i = 0; i < kAdds; i++) {
+            reported += ok[c][i] == '1';
+            EXPECT_EQ(seen[c][i], ok[c][i] == '1' ? 1 : 0) << "P" << c << "-" << i;
+        }
+    EXPECT_EQ(entries, reported);
+    // A brief wait for the other writer is no failure.
+    EXPECT_EQ(reported, 2 * kAdds);
+    HANDLE h = clip_hist_open();
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(file_seek_end64(h), int64_t(all.size()));
+    int steps = 0;
+    while (clip_hist_get(nullptr, nullptr, h, CHG_STEP)) steps++;
+    EXPECT_EQ(file_tell64(h), 0);
+    file_close(h);
+    EXPECT_EQ(steps, entries);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "host/thr.h"
 #include "text/textadd.h"
 #include "base/id.h"
+#include "base/recfield.h"
 #include "host/clip.h"
 #include "host/wnd.h"
 #include "ui/dlg.h"
@@ -109,12 +110,23 @@ TEST_F(DialogTest, MessageBoxesAnswerKeysWithTheirButtons) {
         EXPECT_EQ(dlg_modal_owner(), nullptr);
         EXPECT_EQ(h().modalStepsLeft(), 0u);
     }
-    // A message that ends its line gets no second line break.
+    // A message that ends its line gets no second line break; the message view's own settings
+    // are 540909 = 1 and 770262 = 0, and nothing goes to the trace.
     std::string message;
-    dlganswer::step([&] { message = part_text(30201); });
+    HTEXT own = nullptr;
+    dlganswer::step([&] {
+        message = part_text(30201);
+        HWND v = GetDlgItem(GetDlgItem(dlg_modal_owner(), ID_TEXTPANE), 30201);
+        if (v && v->view && v->view->stylechoice) own = text_dup(v->view->stylechoice);
+    });
     dlganswer::keys({"Return"});
     msgbox_ok("%s", "done\n");
     EXPECT_EQ(message, "\ndone\n");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(rec_has(own, 540909) && rec_getint(own, 540909) == 1);
+    EXPECT_TRUE(rec_has(own, 770262) && rec_getint(own, 770262) == 0);
+    text_free(own);
+    EXPECT_EQ(win_trace_contents(), "");
 }
 
 TEST_F(DialogTest, BuilderPartsByKey) {
@@ -218,7 +230,8 @@ TEST_F(DialogTest, InputDialogKeepsWhatWasTyped) {
 }
 
 TEST_F(DialogTest, InputDialogLabelAndFieldWidth) {
-    HTEXT t = text_newstr(std::string(30, 'm').c_str());
+    // Forty letters are far wider than the 20 characters the field starts with.
+    HTEXT t = text_newstr(std::string(40, 'm').c_str());
     HWND d = dlg_new_input("title", "name", t);
     HWND pane = GetDlgItem(d, ID_TEXTPANE);
     HWND label = GetDlgItem(pane, 30199), field = GetDlgItem(pane, 30200);
@@ -227,9 +240,8 @@ TEST_F(DialogTest, InputDialogLabelAndFieldWidth) {
     SIZE fit{};
     view_fit_content(field->view, &fit, 0);
     int c = view_line_height(field->view) / 2;
-    if (20 * c < fit.cx) {
-        EXPECT_EQ(field->view->pane.layout.width, fit.cx + 3 * c);
-    }
+    ASSERT_LT(20 * c + 4 * c, fit.cx);  // the case the check is for, with room to spare
+    EXPECT_EQ(field->view->pane.layout.width, fit.cx + 3 * c);
     DestroyWindow(d);
     text_free(t);
     HTEXT s = text_newstr("mm");

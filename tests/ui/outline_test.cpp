@@ -2,6 +2,7 @@
 // lazily and kept in step with edits (against a fresh scan by a model of the heading rule), the
 // section filter and line matches, folds, the line filter, the caret sync on the headless clock
 // and the multi-document outline of a frame's panes and tabs.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <tuple>
@@ -204,35 +205,53 @@ TEST_F(Outline, EditsReplaceAndShiftEntries) {
 }
 
 // After every random edit the entries below the scan position equal the model's; now and then
-// the scan goes on a step, and now and then it starts again from the top.
+// the scan goes on a step, and now and then it starts again from the top. The document is
+// several scan steps long, so that many edits land near or beyond a scan position that has not
+// reached the end.
 TEST_F(Outline, RandomEditsMatchAFreshScan) {
     std::mt19937 rng(20261228);
     std::string s;
-    for (int i = 0; i < 4000; i++)
+    for (int i = 0; i < 24000; i++)
         s += (rng() % 4 == 0 ? std::string(rng() % 3 + 1, '.') : "") + "line" + std::to_string(i) + "\r\n";
+    ASSERT_GT(s.size(), size_t(3 * OUTLINE_STEP));
     HTEXT t = doc(s);
     HVIEW v = list(t);
     ASSERT_TRUE(v);
     view_line(v, 1, 1);
+    ASSERT_LT(v->olscanpos, text_len(t));
     static const char* pieces[] = {".", "..", "\r\n", "\n", "ab", " ", "...x\r\n", "\r\n.", "z"};
+    int partial = 0, near_scan = 0;
     for (int step = 0; step < 3000; step++) {
         int64_t len = text_len(t);
+        const int64_t scan = v->olscanpos;
+        int64_t at = 0;
         if (rng() % 2 || len < 10) {
             std::string ins;
             for (int k = int(rng() % 4) + 1; k > 0; k--) ins += pieces[rng() % 9];
-            insert(t, int64_t(rng() % uint32_t(len + 1)), ins);
+            // Half of the edits go around the scan position.
+            at = rng() % 2 ? std::clamp<int64_t>(scan + int64_t(rng() % 400) - 200, 0, len)
+                           : int64_t(rng() % uint32_t(len + 1));
+            insert(t, at, ins);
         } else {
-            int64_t at = int64_t(rng() % uint32_t(len));
+            at = rng() % 2 ? std::clamp<int64_t>(scan + int64_t(rng() % 400) - 200, 0, len - 1)
+                           : int64_t(rng() % uint32_t(len));
             int64_t n = std::min<int64_t>(int64_t(rng() % (rng() % 8 == 0 ? 3000 : 12)) + 1, len - at);
             erase(t, at, n);
         }
-        if (rng() % 16 == 0) view_line(v, view_line_total(v) + 1, 1);
-        if (rng() % 200 == 0) outline_drop_doc(v, t);
+        if (scan < len) {
+            partial++;
+            if (at >= scan - 200 && at <= scan + 200) near_scan++;
+        }
+        if (rng() % 64 == 0) view_line(v, view_line_total(v) + 1, 1);
+        if (rng() % 300 == 0) outline_drop_doc(v, t);
         std::string now = content(t);
         ASSERT_EQ(entries(v, false), model_scan(now, size_t(v->olscanpos))) << "step " << step;
         ASSERT_LE(v->olscanpos, text_len(t));
         ASSERT_EQ(v->olcount, view_line_total(v));
     }
+    // The case the test is for: edits while the scan had not reached the end, many beside it.
+    EXPECT_GT(partial, 1000);
+    EXPECT_GT(near_scan, 500);
     EXPECT_EQ(entries(v), model_scan(content(t)));
     DestroyWindow(v->hwnd);
     text_free(t);

@@ -343,6 +343,26 @@ TEST_F(PrefilterTest, ImeProcessedKeyIsKeyZero) {
     EXPECT_EQ(run(doc, KD, 'K', 0, &out), 0);
     EXPECT_EQ(out.wParam, uint64_t('K'));
     bar->submenuwnd = nullptr;
+    // Nor does an Option-letter of the fields see the code.
+    mac_set_key_state(0, 0);
+    g_claims[fields[0]] = 229;
+    log().all.clear();
+    EXPECT_EQ(run(doc, SKD, 229), 0);
+    EXPECT_FALSE(got(fields[0], PF_FIELDACCEL, 229));
+    EXPECT_NE(GetFocus(), fields[0]);
+}
+
+// A click anywhere takes the highlight off the menu bar when no submenu is open, in keyboard
+// menu mode or not.
+TEST_F(PrefilterTest, AClickEndsTheMenuBarHighlight) {
+    for (bool keymode_on : {false, true}) {
+        SCOPED_TRACE(keymode_on ? "keyboard mode" : "highlight only");
+        bar->menuactive = 1;
+        if (keymode_on) bar->menuflags |= MENUF_KEYMODE;
+        EXPECT_EQ(run(doc, LDOWN, 0), 0);
+        EXPECT_EQ(bar->menuactive, 0);
+        EXPECT_FALSE(bar->menuflags & MENUF_KEYMODE);
+    }
 }
 
 TEST_F(PrefilterTest, AltLetterClaimedByTwoFieldsCycles) {

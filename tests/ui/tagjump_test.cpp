@@ -124,6 +124,8 @@ TEST_F(TagJumpTest, LinesIntoRecordsAndOptionStrings) {
         {"x.c(a1024)", 10, "x.c", 0, 0, 1024, nullptr, 0, sw(TJSW_ADDRESS, 1024)},
         {"x.c", 3, "x.c", 0, 0, 0, nullptr, 0, ""},
         {"src/*.c(3)", 0, nullptr, 0, 0, 0, nullptr, 0, ""},
+        {"\"src/*.c\"(3)", 0, nullptr, 0, 0, 0, nullptr, 0, ""},  // a pattern, quoted or not
+        {"*", 0, nullptr, 0, 0, 0, nullptr, 0, ""},
         {"missing.c(3)", 0, nullptr, 0, 0, 0, nullptr, 0, ""},
         {"\"missing file.c\"(3)", 19, "missing file.c", 3, 0, 0, nullptr, 0, sw(TJSW_LINE, 3)},
         {"\"\"(3)", 0, nullptr, 0, 0, 0, nullptr, 0, ""},

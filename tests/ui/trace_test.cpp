@@ -9,7 +9,15 @@
 
 #include "host/thr.h"
 #include "frame/frameseam.h"
+#include "edit/caret.h"
+#include "host/focus.h"
 #include "host/timer.h"
+#include "platform/platform.h"
+#include "ui/dlgseam.h"
+#include "ui/framecmd.h"
+#include "ui/framelayout.h"
+#include "ui/hooks.h"
+#include "ui/menu.h"
 #include "text/textadd.h"
 #include "ui/mtimer.h"
 #include "ui/statmsg.h"
@@ -154,6 +162,18 @@ TEST_F(TraceTest, MovingTheFrameClosesThePopupWithin150ms) {
     EXPECT_NE(statmsg_popup(), nullptr);
     h().advance(300);
     EXPECT_EQ(statmsg_popup(), nullptr);
+    // While the user-interface state holds 0x20 or 0x40 it does not time out.
+    const uint16_t saved = app_ui_state;
+    for (uint16_t bit : {uint16_t(0x20), uint16_t(0x40)}) {
+        SCOPED_TRACE(bit);
+        app_ui_state = uint16_t(saved | bit);
+        statmsg_printf("%s", "held");
+        h().advance(6500);
+        EXPECT_NE(statmsg_popup(), nullptr);
+        app_ui_state = saved;
+        h().advance(3100);
+        EXPECT_EQ(statmsg_popup(), nullptr);
+    }
 }
 
 TEST_F(TraceTest, ATraceLineMakesTheCollapsedPanelAndShowOpensIt) {
@@ -173,6 +193,15 @@ TEST_F(TraceTest, ATraceLineMakesTheCollapsedPanelAndShowOpensIt) {
     h().advance(100);
     EXPECT_FALSE(win_get_framerec(f)->flags & FI_PANEL_HIDDEN);
     EXPECT_EQ(GetDlgItem(f, ID_PANEL), panel);
+    // The caret follows each appended line to the end of the trace.
+    HVIEW v = panel->view;
+    ASSERT_EQ(win_trace_text->view, v);
+    text_setcur(win_trace_text, 0);
+    caret_sync(v);
+    ASSERT_EQ(caret_offset(v), 0);
+    win_trace("%s", "more\n");
+    EXPECT_EQ(text_getcur(win_trace_text), text_len(win_trace_text));
+    EXPECT_EQ(caret_offset(v), text_len(win_trace_text));
 }
 
 std::vector<std::string> g_opened;
@@ -226,6 +255,64 @@ TEST_F(TraceTest, HelpMenuChoosingNothingOpensNothingAndReleasesTheText) {
     frame_seam_clear();
     help_menu_run(1);
     EXPECT_STREQ(frame_seam_calls(), "");
+}
+
+int g_bar_focused = 0;
+int64_t current_tab_hook(HWND, uint32_t msg, uint64_t wp, int64_t, void* data) {
+    if (msg == WM_SETFOCUS) g_bar_focused++;
+    return msg == WM_DOCOMMAND && wp == 432615724 ? reinterpret_cast<int64_t>(data) : 0;
+}
+
+// Timers 89, 90 and 91 do their work once and stop: the tab hand-over bit clears, a walk in a
+// tab list waits for Control and then puts the first tab behind the chosen one and gives the
+// focus back to the tab bar, and the menu bar of the focus window's frame toggles its keyboard
+// mode.
+TEST_F(TraceTest, TabAndMenuBarTimersWorkOnceAndStop) {
+    mtimer_tab_handover = 1;
+    mtimer_arm89();
+    h().advance(300);
+    EXPECT_EQ(mtimer_tab_handover, 0);
+    mtimer_tab_handover = 1;
+    h().advance(600);
+    EXPECT_EQ(mtimer_tab_handover, 1);  // stopped
+    mtimer_tab_handover = 0;
+
+    HWND f = frame();
+    HWND bar = views.add(f, ID_MENUBAR)->hwnd;
+    HWND p = pane(f, 0, 0, 300, 200);
+    HWND first = views.add(p, 30201)->hwnd, chosen = views.add(p, 30202)->hwnd;
+    HWND list = views.add(p, ID_TABLIST, {}, nullptr, 16, WND_STYLE_FOCUSVIEW)->hwnd;
+    win_hook_add(p, current_tab_hook, chosen);
+    ASSERT_NE(GetWindow(chosen, GW_HWNDNEXT), first);
+    SetFocus(list);
+    frame_tablist_moving = 1;
+    frame_tablist_from = first;
+    mac_set_key_state(pf::kControl, 0);
+    mtimer_set(MT_TABSWITCH, 50);
+    h().advance(300);
+    EXPECT_EQ(frame_tablist_moving, 1);  // waits while Control is held
+    EXPECT_EQ(GetFocus(), list);
+    g_bar_focused = 0;
+    mac_set_key_state(0, 0);
+    h().advance(50);
+    EXPECT_EQ(frame_tablist_moving, 0);
+    EXPECT_EQ(frame_tablist_from, nullptr);
+    EXPECT_EQ(g_bar_focused, 1);  // the tab bar had the focus back
+    EXPECT_EQ(GetWindow(chosen, GW_HWNDNEXT), first);
+    frame_tablist_moving = 1;
+    h().advance(300);
+    EXPECT_EQ(frame_tablist_moving, 1);  // stopped
+    frame_tablist_moving = 0;
+
+    SetFocus(list);
+    ASSERT_EQ(frame_bars_cmd(f, 810557334, 0).handled, 1);
+    h().advance(200);
+    EXPECT_TRUE(bar->view->menuflags & MENUF_KEYMODE);
+    h().advance(600);
+    EXPECT_TRUE(bar->view->menuflags & MENUF_KEYMODE);  // once
+    mtimer_set(MT_MENUBAR, 200);
+    h().advance(200);
+    EXPECT_FALSE(bar->view->menuflags & MENUF_KEYMODE);
 }
 
 }  // namespace
