@@ -10,6 +10,7 @@
 #include "base/recfield.h"
 #include "markup/syndef.h"
 #include "settings/cfg.h"
+#include "settings/cfgbak.h"
 #include "settings/cfgitem.h"
 #include "settings/cfgres.h"
 #include "settings/cfgseam.h"
@@ -329,21 +330,29 @@ HTEXT cfg_set_records(HTEXT set, int flags) {
 
     std::string notice;
     const int version = static_cast<int>(tobj_getint(set, CFGSET_VERSION));
-    if (ok && version && text_len(list) > 0 && rec_gethdrint(list, CFGSET_VERSION) < version) {
+    // Junk above the header (a byte-order mark, empty lines) would hide the whole header.
+    if (ok) cfg_trim_top(list);
+    // A header without its version field is damage to repair, not an older version.
+    const bool lost_version = ok && version && text_len(list) > 0 && !rec_hashdr(list, CFGSET_VERSION);
+    if (ok && version && text_len(list) > 0 && !lost_version && rec_gethdrint(list, CFGSET_VERSION) < version) {
+        // The user's records go: the file is copied aside first.
+        const std::string copy = cfg_copy_aside(text_cstr(path));
         text_clear(list);
         const char* title = tobj_getstr(set, CFGSET_TITLE);
-        notice = std::string(title ? title : "", title ? strcspn(title, "\t\r\n") : 0) + strings().notice;
+        notice = std::string(title ? title : "", title ? strcspn(title, "\t\r\n") : 0) + strings().notice +
+                 cfg_copy_notice(copy);
     }
     if (ok && !(flags & CFGREC_NOFILL)) {
         const bool empty = text_len(list) == 0;
         // Whole-file kinds have no standard record to lose.
         RECID std;
-        const bool damaged =
-            !empty && !tobj_getint(set, CFGSET_WHOLE) && !has_record(list, cfg_std_recid_kind(kind, &std));
+        const bool damaged = !empty && (lost_version || (!tobj_getint(set, CFGSET_WHOLE) &&
+                                                         !has_record(list, cfg_std_recid_kind(kind, &std))));
         if (empty || damaged) {
             ok = text_loadfile(list, path, LOAD_REFILL);
             if (ok) {
                 keep = 1;
+                if (!empty) cfg_trim_top(list);
                 refill(set, list, kind, empty);
                 ok = text_save(list);
             }

@@ -623,3 +623,93 @@ TEST_F(CfgSetTest, TheStartupCacheSharesSetsUntilItIsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files named "<name>.bak-YYYYMMDD-HHMMSS" beside the settings file.
+std::vector<fs::path> copies_of(const fs::path& file) {
+    std::vector<fs::path> v;
+    const std::string stem = file.filename().string() + ".bak-";
+    for (const auto& e : fs::directory_iterator(file.parent_path())) {
+        std::string n = e.path().filename().string();
+        if (n.rfind(stem, 0) == 0 && n.size() >= stem.size() + 15 && n[stem.size() + 8] == '-') v.push_back(e.path());
+    }
+    return v;
+}
+
+// A versioned file whose header was damaged keeps the user's records; it is not taken for
+// an older version and cleared.
+TEST_F(CfgSetTest, ADamagedHeaderKeepsTheUsersRecords) {
+    cfg_cache_off();
+    const RECID mine[3] = {{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 2, 3, 6}};
+    std::vector<std::string> recs;
+    for (const RECID& id : mine) recs.push_back(record(id, "Subject: mine\r\n", "WIDTH: 80\r\n"));
+    const std::string good = settings_file(CFGKIND_VIEW, 100, recs);
+    const size_t body = good.find(REC_MARKER);
+    ASSERT_NE(body, std::string::npos);
+    std::string versionless = good;
+    versionless.replace(versionless.find("Cfgver:"), 7, "Cfgvxr:");
+    struct Case {
+        const char* what;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"an empty line on top", "\r\n" + good},
+        {"two empty lines on top", "\r\n\n" + good},
+        {"a byte-order mark", "\xEF\xBB\xBF" + good},
+        {"NUL bytes in the header", std::string("\0\0\0\0", 4) + good},
+        {"a damaged version field name", versionless},
+        {"a lost header block", good.substr(body)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win_trace_clear();
+        put(cfg / "idVIEW.cfg", c.data);
+        HTEXT set = cfg_set_open(CFGKIND_VIEW);
+        HTEXT list = cfg_set_records(set, 0);
+        ASSERT_TRUE(list);
+        for (const RECID& id : mine) {
+            HTEXT r = cfg_rec_get(set, &id, CFGGET_NOSTD);
+            EXPECT_EQ(subject(r), "mine") << recid(id);
+            text_free(r);
+        }
+        EXPECT_EQ(u8(win_trace_contents()).find("初期化"), std::string::npos) << u8(win_trace_contents());
+        text_free(set);
+        // Read afresh from the disk the records are still there.
+        set = cfg_set_open(CFGKIND_VIEW);
+        HTEXT r = cfg_rec_get(set, &mine[2], CFGGET_NOSTD);
+        EXPECT_EQ(subject(r), "mine");
+        text_free(r);
+        text_free(set);
+        EXPECT_TRUE(copies_of(cfg / "idVIEW.cfg").empty());
+    }
+}
+
+// A file that is cleared for its older version is copied aside first, and the notice says where.
+TEST_F(CfgSetTest, AClearedFileIsCopiedAsideFirst) {
+    cfg_cache_off();
+    RECID mine{1, 2, 3, 4};
+    for (uint32_t kind : {uint32_t(CFGKIND_VIEW), uint32_t(CFGKIND_FILE), uint32_t(CFGKIND_PARA), uint32_t(CFGKIND_COLOR)}) {
+        const KIND* k = nullptr;
+        for (const KIND& x : kinds())
+            if (x.kind == kind) k = &x;
+        ASSERT_TRUE(k);
+        SCOPED_TRACE(k->file);
+        win_trace_clear();
+        const fs::path file = cfg / k->file;
+        const std::string old = settings_file(kind, 99, {record(mine, "Subject: mine\r\n", "WIDTH: 80\r\n")});
+        put(file, old);
+        HTEXT set = cfg_set_open(kind);
+        ASSERT_TRUE(cfg_set_records(set, 0));
+        text_free(set);
+        std::vector<fs::path> copies = copies_of(file);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(slurp(copies[0]), old);
+        std::string trace = u8(win_trace_contents());
+        EXPECT_NE(trace.find(k->title + std::string("設定を初期化しました。")), std::string::npos) << trace;
+        EXPECT_NE(trace.find(copies[0].filename().string()), std::string::npos) << trace;
+        fs::remove(copies[0]);
+    }
+}
+
+}  // namespace
