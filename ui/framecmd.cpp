@@ -340,10 +340,10 @@ void frame_place_rows(HWND frame, RECT* rect) {
 int frame_set_rect(HWND w, const RECT* r) {
     if (!w || !r) return 0;
     if (FRAMEINFO* f = win_get_framerec(w)) f->flags |= FI_PLACED;
-    // A stored rectangle may span the whole int range: sizes in 64 bits, no larger than the
-    // work area, and a frame wholly off it is brought back onto it.
+    // A stored rectangle may span the whole int range: sizes in 64 bits, and a top-level
+    // frame no larger than the work area, one wholly off it brought back onto it.
     RECT a{};
-    win_get_workarea(&a);
+    if (!GetParent(w)) win_get_workarea(&a);
     const int64_t aw = int64_t(a.right) - a.left, ah = int64_t(a.bottom) - a.top;
     const bool area = aw > 0 && ah > 0;
     int64_t x = r->left, y = r->top;
