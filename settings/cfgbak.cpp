@@ -34,24 +34,26 @@ std::string cfg_copy_notice(const std::string& copy) {
     return before + copy + after;
 }
 
-int cfg_trim_top(HTEXT t) {
-    if (!t) return 0;
-    int64_t len = text_len(t);
+int64_t cfg_top_junk(HTEXT t) {
+    const int64_t len = t ? text_len(t) : 0;
     const char* p = len > 0 ? text_contigat(t, 0) : nullptr;
     if (!p) return 0;
-    int64_t i = 0;
-    auto at = [&](int64_t k) { return k < len ? unsigned(static_cast<unsigned char>(p[k])) : 0x100u; };
-    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) i = 3;
-    while (i < len && (at(i) == 0 || at(i) == '\r' || at(i) == '\n')) i++;
-    const int64_t cur = text_getcur(t);
+    int64_t i = len >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (i < len && (p[i] == 0 || p[i] == '\r' || p[i] == '\n')) i++;
+    return i;
+}
+
+int cfg_trim_top(HTEXT t) {
+    if (!t) return 0;
+    const int64_t i = cfg_top_junk(t), cur = text_getcur(t);
     if (i) {
         text_setcur(t, 0);
         text_delete(t, i);
-        len -= i;
-        p = len > 0 ? text_contigat(t, 0) : nullptr;
     }
     // A text that starts with a record lost its header: an empty one goes before it, or the
     // first record would be taken for the header.
+    const int64_t len = text_len(t);
+    const char* p = len > 0 ? text_contigat(t, 0) : nullptr;
     const bool headless = p && len >= REC_MARKERTEST && std::memcmp(p, REC_MARKER, REC_MARKERTEST) == 0;
     if (headless) {
         text_setcur(t, 0);

@@ -33,13 +33,9 @@ void index_fields(HTEXT t) {
 // The record's fields follow one empty line. A byte-order mark, NUL bytes and more empty
 // lines before them hide every field: they are cut, so the next save writes the proper form.
 void repair_top(HTEXT t) {
-    const int64_t len = text_len(t);
-    const char* p = len > 0 ? text_contigat(t, 0) : nullptr;
-    if (!p) return;
-    int64_t i = 0;
-    if (len >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) i = 3;
-    while (i < len && (p[i] == 0 || p[i] == '\r' || p[i] == '\n')) i++;
-    if (i == len || (i == 2 && p[0] == '\r' && p[1] == '\n') || (i == 1 && p[0] == '\n')) return;
+    const int64_t i = cfg_top_junk(t);
+    const char* p = text_len(t) > 0 ? text_contigat(t, 0) : nullptr;
+    if (!p || i == text_len(t) || (i == 2 && p[0] == '\r' && p[1] == '\n') || (i == 1 && p[0] == '\n')) return;
     text_setcur(t, 0);
     text_delete(t, i);
     text_insbytes(t, "\r\n", 2);
