@@ -252,10 +252,34 @@ std::optional<pf::Font> mac_nsfont_for_face(const uint16_t* face, double size, u
         else
             name = "Andale Mono";
     }
-    for (const char* n : {name.c_str(), "HiraKakuProN-W6", "Times-Roman", "Helvetica-BoldOblique"})
+    // An unknown face takes the face views use by default, vertical when it asked so.
+    const char* fallback = !name.empty() && name[0] == '@' ? "@ＭＳ ゴシック" : "ＭＳ ゴシック";
+    for (const char* n : {name.c_str(), fallback, "HiraKakuProN-W6", "Times-Roman", "Helvetica-BoldOblique"})
         if (std::optional<pf::Font> f = pf::Font::named(n, size)) return f;
     return std::nullopt;
 }
+
+namespace {
+
+bool boldOf(const tagHFONT* f) { return f->reserved[3] >= 600; }  // lfWeight
+bool italicOf(const tagHFONT* f) { return f->bytes[0] != 0; }     // lfItalic
+bool verticalOf(const tagHFONT* f) { return f->reserved[1] == 2700 || f->reserved[1] == 900; }  // lfEscapement
+
+// The platform font of the record at a size, with its weight and slant.
+std::optional<pf::Font> platformFont(const tagHFONT* f, double size, uint32_t flags) {
+    std::optional<pf::Font> nf = mac_nsfont_for_face(f->face, size, flags | (verticalOf(f) ? 0x10 : 0));
+    if (nf && (boldOf(f) || italicOf(f))) nf = nf->withTraits(boldOf(f), italicOf(f));
+    return nf;
+}
+
+// Every field of a request that changes the font it gives.
+bool sameRequest(const tagHFONT* f, const LOGFONT* rq) {
+    return faceEq(f->keyface, rq->lfFaceName) && f->height == rq->lfHeight &&
+           std::memcmp(f->reserved, &rq->lfWidth, sizeof f->reserved) == 0 &&
+           std::memcmp(f->bytes, &rq->lfItalic, 3) == 0 && f->flags == (rq->lfFlags & LF_SUBSTITUTE);
+}
+
+}  // namespace
 
 int32_t mac_font_height(const pf::Font& font) {
     return int32_t(font.measure(u"\u25A1gM", 0).h + 1);
@@ -264,7 +288,7 @@ int32_t mac_font_height(const pf::Font& font) {
 HFONT CreateFontIndirect(const LOGFONT* rq) {
     if (!rq) return nullptr;
     for (tagHFONT* f = mac_font_list; f; f = f->next)
-        if (faceEq(f->keyface, rq->lfFaceName) && f->height == rq->lfHeight) return f;
+        if (sameRequest(f, rq)) return f;
     auto* f = static_cast<tagHFONT*>(mem_zalloc(sizeof(tagHFONT)));
     if (!f) return nullptr;
     f->bytewidths = static_cast<int32_t*>(std::calloc(256, sizeof(int32_t)));
@@ -279,7 +303,9 @@ HFONT CreateFontIndirect(const LOGFONT* rq) {
     f->tag = GDI_FONT;
     f->height = rq->lfHeight;
     f->flags = rq->lfFlags & LF_SUBSTITUTE;
-    if (std::optional<pf::Font> nf = mac_nsfont_for_face(f->face, f->height, (f->flags & LF_SUBSTITUTE) ? 1 : 0))
+    std::memcpy(f->reserved, &rq->lfWidth, sizeof f->reserved);
+    std::memcpy(f->bytes, &rq->lfItalic, sizeof f->bytes);
+    if (std::optional<pf::Font> nf = platformFont(f, f->height, (f->flags & LF_SUBSTITUTE) ? 1 : 0))
         f->font = new pf::Font(*nf);
     faceCopy(f->keyface, f->face);
     f->lineheight = 0;
@@ -320,7 +346,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ o) {
         dc->zoomedlineheight = 0;
         if (dc->zoom) {
             uint32_t flags = ((f->flags & LF_SUBSTITUTE) ? 1 : 0) | ((dc->bits2 & WND2_VERTICAL) ? 0x10 : 0);
-            if (std::optional<pf::Font> z = mac_nsfont_for_face(f->face, double(int64_t(f->height) * dc->zoom / 1000), flags)) {
+            if (std::optional<pf::Font> z = platformFont(f, double(int64_t(f->height) * dc->zoom / 1000), flags)) {
                 dc->zoomedfont = new pf::Font(*z);
                 dc->zoomedlineheight = mac_font_height(*z);
             }

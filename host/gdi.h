@@ -52,8 +52,8 @@ struct tagHFONT {
     // Begins like the request.
     uint32_t tag;  // GDI_FONT
     int32_t height;
-    int32_t reserved[4];
-    uint8_t bytes[8];
+    int32_t reserved[4];  // width, escapement, orientation and weight of the request
+    uint8_t bytes[8];     // italic, underline, strike-out and the rest of the request
     uint8_t flags;  // LF_SUBSTITUTE copied from the request
     uint16_t face[32];
     uint16_t keyface[32];  // the cache key
@@ -66,6 +66,8 @@ struct tagHFONT {
     tagHFONT* next;
 };
 static_assert(offsetof(tagHFONT, height) == offsetof(LOGFONT, lfHeight) &&
+              offsetof(tagHFONT, reserved) == offsetof(LOGFONT, lfWidth) &&
+              offsetof(tagHFONT, bytes) == offsetof(LOGFONT, lfItalic) &&
               offsetof(tagHFONT, flags) == offsetof(LOGFONT, lfFlags) &&
               offsetof(tagHFONT, face) == offsetof(LOGFONT, lfFaceName));
 typedef tagHFONT* HFONT;

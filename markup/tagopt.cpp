@@ -1,5 +1,6 @@
 #include "markup/tagopt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -90,9 +91,18 @@ void read_option(const char* w, const char* we, HTEXT rec) {
         if (!ve) ve = we;
         if (esc) rec_setraw(rec, id, decoded(q, ve - q).c_str());
         else rec_setf(rec, id, "%ns", q, static_cast<int>(ve - q));
-    } else if (q < we && (digit(q) || *q == '-')) {
-        std::string num(q, static_cast<size_t>(we - q));
-        rec_setint(rec, id, static_cast<int32_t>(str_atoi(num.c_str())));
+    } else if (q < we && (digit(q) || (*q == '-' && q + 1 < we && digit(q + 1)))) {
+        // Long digit strings saturate rather than wrap.
+        bool neg = *q == '-';
+        int64_t v = 0;
+        for (const char* d = q + (neg ? 1 : 0); d < we && digit(d); d++) v = std::min<int64_t>(v * 10 + (*d - '0'), INT64_C(1) << 32);
+        if (neg) v = -v;
+        rec_setint(rec, id, static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
+    } else if (q < we && *q == '-') {
+        // A lone "-" is no number: it reads back as written.
+        const char* ve = find_in(q, we, ')');
+        if (!ve) ve = we;
+        rec_setf(rec, id, "%ns", q, static_cast<int>(ve - q));
     } else {
         rec_setidval(rec, id, packn(q, we - q));
     }

@@ -269,6 +269,15 @@ Font Font::boldSystem(double size) {
     return detail::makeFont("system-bold", family, PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL, size);
 }
 
+Font Font::withTraits(bool bold, bool italic) const {
+    const Impl& i = impl ? *impl : detail::defaultFont();
+    PangoWeight weight = bold && i.weight < PANGO_WEIGHT_BOLD ? PANGO_WEIGHT_BOLD : i.weight;
+    PangoStyle style = italic && i.style == PANGO_STYLE_NORMAL ? PANGO_STYLE_ITALIC : i.style;
+    if (weight == i.weight && style == i.style) return *this;
+    std::lock_guard lock(detail::pangoLock());
+    return detail::makeFont(i.face, i.family, weight, style, i.size);
+}
+
 double Font::systemFontSize() { return detail::kSystemFontSize; }
 
 std::vector<Utf8> Font::families() {

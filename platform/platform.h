@@ -256,6 +256,8 @@ public:
     Utf8 faceName() const;                // the name it was asked by
     Utf8 family() const;                  // the installed family it stands for
     double pointSize() const;
+    // The same face made bold and/or italic; what it already has stays.
+    Font withTraits(bool bold, bool italic) const;
     // Fractional width and ascent + descent; kern is extra space between characters.
     Size measure(const Utf16& text, double kern = 0) const;
     bool valid() const { return impl != nullptr; }  // a default Font draws and measures as boldSystem(13)

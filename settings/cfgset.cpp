@@ -2,14 +2,21 @@
 // with its version check and factory fill, and the lookups of one record.
 #include "settings/cfgset.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "base/fileutil.h"
 #include "base/recfield.h"
 #include "markup/syndef.h"
 #include "settings/cfg.h"
+#include "settings/cfgbak.h"
 #include "settings/cfgitem.h"
 #include "settings/cfgres.h"
 #include "settings/cfgseam.h"
@@ -39,9 +46,13 @@ constexpr uint32_t STD_B = 623793920u, STD_C = 484910015u;
 constexpr uint32_t HDR_B = 739298944u, HDR_C = 484981562u;
 
 constexpr uint32_t ADDRESS_COLUMNS = 33843036;  // header field of the address book
-// Load flags of the list: a missing file is an empty list bound to the path.
+// Load flags of the list: a missing file is an empty list bound to the path. A list never
+// keeps its file open: a shared lock held by one reader would refuse every other set's save.
 constexpr uint32_t LOAD_LIST = 0x1100;
-constexpr uint32_t LOAD_REFILL = 0x101;
+constexpr uint32_t LOAD_REFILL = 0x100;
+// How long an add waits for another writer of the kind's folder, and for a busy file.
+constexpr int LOCK_TRIES = 400, SAVE_TRIES = 40;
+constexpr int LOCK_WAIT_MS = 10, SAVE_WAIT_MS = 25;
 
 enum Items : uint8_t { NO_ITEMS, ITEM_DEFS, THEME_ITEMS };
 
@@ -95,7 +106,8 @@ const char* const HOLIDAYS[] = {
 // Strings of the internal code, converted once.
 struct STRINGS {
     std::string titles[sizeof KINDS / sizeof KINDS[0]];
-    std::string sort_dialog, search_dialog, notice, std_name, auto_name, none_name, embedded_name, disp_heading;
+    std::string sort_dialog, search_dialog, notice, unsaved, std_name, auto_name, none_name, embedded_name,
+        disp_heading;
     STRINGS() {
         for (size_t i = 0; i < sizeof KINDS / sizeof KINDS[0]; i++) titles[i] = cfg_u8(KINDS[i].title);
         sort_dialog = cfg_u8(
@@ -119,6 +131,7 @@ struct STRINGS {
         none_name = cfg_u8("なし");
         embedded_name = cfg_u8("専用設定");
         disp_heading = cfg_u8("表示");
+        unsaved = cfg_u8("設定を保存できませんでした。\n");  // after the display name
     }
 };
 
@@ -325,25 +338,33 @@ HTEXT cfg_set_records(HTEXT set, int flags) {
     const uint32_t kind = kind_of(set);
     HTEXT path = tobj_getstr(set, CFGSET_PATH) ? cfg_base_file(set, kind) : cfg_file_path(kind, CFGFILE_CFG);
     int keep = flags & CFGREC_KEEPOPEN;
-    int ok = path && text_loadfile(list, path, LOAD_LIST | static_cast<uint32_t>(keep));
+    int ok = path && text_loadfile(list, path, LOAD_LIST);
 
     std::string notice;
     const int version = static_cast<int>(tobj_getint(set, CFGSET_VERSION));
-    if (ok && version && text_len(list) > 0 && rec_gethdrint(list, CFGSET_VERSION) < version) {
+    // Junk above the header (a byte-order mark, empty lines) would hide the whole header.
+    if (ok) cfg_trim_top(list);
+    // A header without its version field is damage to repair, not an older version.
+    const bool lost_version = ok && version && text_len(list) > 0 && !rec_hashdr(list, CFGSET_VERSION);
+    if (ok && version && text_len(list) > 0 && !lost_version && rec_gethdrint(list, CFGSET_VERSION) < version) {
+        // The user's records go: the file is copied aside first.
+        const std::string copy = cfg_copy_aside(text_cstr(path));
         text_clear(list);
         const char* title = tobj_getstr(set, CFGSET_TITLE);
-        notice = std::string(title ? title : "", title ? strcspn(title, "\t\r\n") : 0) + strings().notice;
+        notice = std::string(title ? title : "", title ? strcspn(title, "\t\r\n") : 0) + strings().notice +
+                 cfg_copy_notice(copy);
     }
     if (ok && !(flags & CFGREC_NOFILL)) {
         const bool empty = text_len(list) == 0;
         // Whole-file kinds have no standard record to lose.
         RECID std;
-        const bool damaged =
-            !empty && !tobj_getint(set, CFGSET_WHOLE) && !has_record(list, cfg_std_recid_kind(kind, &std));
+        const bool damaged = !empty && (lost_version || (!tobj_getint(set, CFGSET_WHOLE) &&
+                                                         !has_record(list, cfg_std_recid_kind(kind, &std))));
         if (empty || damaged) {
             ok = text_loadfile(list, path, LOAD_REFILL);
             if (ok) {
                 keep = 1;
+                if (!empty) cfg_trim_top(list);
                 refill(set, list, kind, empty);
                 ok = text_save(list);
             }
@@ -482,10 +503,67 @@ HTEXT cfg_folder_rec_kind(const void* path, uint32_t key, uint32_t kind, int fla
     return rec;
 }
 
+namespace {
+
+// An exclusive lock on the folder of a settings file, held while one writer reads the file
+// afresh, adds to it and saves it; other writers wait for it briefly.
+class FolderLock {
+public:
+    explicit FolderLock(HTEXT path) {
+        std::string native = path ? file_native_utf8(text_cstr(path)) : std::string();
+        size_t slash = native.rfind('/');
+        if (slash == std::string::npos) return;
+        fd_ = open(slash ? native.substr(0, slash).c_str() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; fd_ >= 0 && i < LOCK_TRIES; i++) {
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            usleep(LOCK_WAIT_MS * 1000);
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);  // closing lets the lock go
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+void report_unsaved(HTEXT set) {
+    const char* title = tobj_getstr(set, CFGSET_TITLE);
+    std::string name(title ? title : "", title ? strcspn(title, "\t\r\n") : 0);
+    win_trace_show("%s%s", name.c_str(), strings().unsaved.c_str());
+}
+
+}  // namespace
+
+// Another editor may have added to the file since this set read it: the list is read again
+// under the folder's lock, so the save writes both its records and this one.
 int cfg_set_add_record(HTEXT set, HTEXT record) {
-    HTEXT list = cfg_set_records(set, CFGREC_KEEPOPEN);
-    if (!list || !record || !rec_append(list, record)) return 0;
-    return text_save(list);
+    if (!set || !record) return 0;
+    const uint32_t kind = kind_of(set);
+    HTEXT path = tobj_getstr(set, CFGSET_PATH) ? cfg_base_file(set, kind) : cfg_file_path(kind, CFGFILE_CFG);
+    int ok = 0;
+    {
+        FolderLock lock(path);
+        HTEXT list = lock.held() ? cfg_set_records(set, CFGREC_KEEPOPEN | CFGREC_RELOAD) : nullptr;
+        if (list && rec_append(list, record)) {
+            // A reader of the file (an older editor keeps it open) makes it busy for a moment.
+            for (int i = 0; i < SAVE_TRIES && !(ok = text_save(list)); i++) usleep(SAVE_WAIT_MS * 1000);
+            // The list stays the file's: a record that could not be saved goes again.
+            RECID id;
+            if (!ok && rec_getmsgid(record, nullptr, &id)) rec_removebyid(list, &id);
+        }
+    }
+    text_free(path);
+    if (!ok) report_unsaved(set);
+    return ok;
 }
 
 // ---- The set's messages ----

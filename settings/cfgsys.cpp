@@ -2,16 +2,22 @@
 
 #include <atomic>
 #include <mutex>
+#include <cstring>
+#include <string>
 
 #include "base/fileutil.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "settings/cfg.h"
+#include "settings/cfgbak.h"
+#include "settings/cfgres.h"
 #include "text/linetab.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textstr.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -24,6 +30,31 @@ void index_fields(HTEXT t) {
     text_linetabinit(t);
 }
 
+// The record's fields follow one empty line. A byte-order mark, NUL bytes and more empty
+// lines before them hide every field: they are cut, so the next save writes the proper form.
+void repair_top(HTEXT t) {
+    const int64_t i = cfg_top_junk(t);
+    const char* p = text_len(t) > 0 ? text_contigat(t, 0) : nullptr;
+    if (!p || i == text_len(t) || (i == 2 && p[0] == '\r' && p[1] == '\n') || (i == 1 && p[0] == '\n')) return;
+    text_setcur(t, 0);
+    text_delete(t, i);
+    text_insbytes(t, "\r\n", 2);
+    text_setcur(t, 0);
+}
+
+// The first line after the empty one is a field "NAME: value".
+bool readable(HTEXT t) {
+    const int64_t len = text_len(t);
+    const char* p = len > 0 ? text_contigat(t, 0) : nullptr;
+    if (!p) return true;
+    int64_t i = 0;
+    while (i < len && (p[i] == '\r' || p[i] == '\n')) i++;
+    if (i == len) return true;
+    int64_t name = i;
+    while (i < len && p[i] > ' ' && p[i] < 0x7F && p[i] != ':') i++;
+    return i > name && i < len && p[i] == ':';
+}
+
 }  // namespace
 
 HTEXT cfg_sys_record() {
@@ -32,7 +63,15 @@ HTEXT cfg_sys_record() {
     HTEXT t = text_new();
     if (!t) return nullptr;
     if (HTEXT path = cfg_file_path(CFGFILE_SYS, CFGFILE_SYS)) {
-        text_loadfile(t, path, 0x3000);
+        if (text_loadfile(t, path, 0x3000) && text_len(t) > 0) {
+            repair_top(t);
+            if (!readable(t)) {
+                // Not a record at all: kept aside, and the record starts anew.
+                const std::string copy = cfg_copy_aside(text_cstr(path));
+                text_clear(t);
+                win_trace_show("%s", (cfg_u8("システム設定を読めませんでした。") + "\n" + cfg_copy_notice(copy)).c_str());
+            }
+        }
         text_free(path);
     }
     index_fields(t);

@@ -35,14 +35,15 @@ constexpr uint32_t BODYKEY = REC_IDKEY | REC_BODY;
 void fit(RECT* r) {
     RECT a{};
     mac_work_area(&a);
-    int32_t w = std::min(r->right - r->left, a.right - a.left);
-    int32_t h = std::min(r->bottom - r->top, a.bottom - a.top);
-    int32_t x = r->left, y = r->top;
+    // Stored values span the whole int range: their differences need 64 bits.
+    int64_t w = std::min<int64_t>(int64_t(r->right) - r->left, int64_t(a.right) - a.left);
+    int64_t h = std::min<int64_t>(int64_t(r->bottom) - r->top, int64_t(a.bottom) - a.top);
+    int64_t x = r->left, y = r->top;
     if (x < a.left) x = a.left;
     if (x + w > a.right) x = a.right - w;
     if (y < a.top) y = a.top;
     if (y + h > a.bottom) y = a.bottom - h;
-    *r = {x, y, x + w, y + h};
+    *r = {int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h)};
 }
 
 // Up to five comma-separated integers of the stored value; how many were present, -1
@@ -56,7 +57,8 @@ int parse(HTEXT record, uint32_t key, int32_t v[5]) {
     size_t i = 0;
     int k = 0;
     while (k < 5) {
-        v[k++] = int32_t(str_atoi(str_skipblanks(s.c_str() + i)));
+        int64_t n = str_atoi(str_skipblanks(s.c_str() + i));
+        v[k++] = int32_t(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
         size_t comma = s.find(',', i);
         if (comma == std::string::npos) break;
         i = comma + 1;

@@ -1,5 +1,6 @@
 #include "ui/framecmd.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/histseam.h"
@@ -339,7 +340,18 @@ void frame_place_rows(HWND frame, RECT* rect) {
 int frame_set_rect(HWND w, const RECT* r) {
     if (!w || !r) return 0;
     if (FRAMEINFO* f = win_get_framerec(w)) f->flags |= FI_PLACED;
-    return SetWindowPos(w, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top, 20);
+    // A stored rectangle may span the whole int range: sizes in 64 bits, and a top-level
+    // frame no larger than the work area, one wholly off it brought back onto it.
+    RECT a{};
+    if (!GetParent(w)) win_get_workarea(&a);
+    const int64_t aw = int64_t(a.right) - a.left, ah = int64_t(a.bottom) - a.top;
+    const bool area = aw > 0 && ah > 0;
+    int64_t x = r->left, y = r->top;
+    int64_t cx = std::clamp<int64_t>(int64_t(r->right) - r->left, 0, area ? aw : INT32_MAX);
+    int64_t cy = std::clamp<int64_t>(int64_t(r->bottom) - r->top, 0, area ? ah : INT32_MAX);
+    if (area && (x + cx <= a.left || x >= a.right)) x = std::clamp<int64_t>(x, a.left, a.right - cx);
+    if (area && (y + cy <= a.top || y >= a.bottom)) y = std::clamp<int64_t>(y, a.top, a.bottom - cy);
+    return SetWindowPos(w, nullptr, int(x), int(y), int(cx), int(cy), 20);
 }
 
 int frame_place(HWND w, const RECT* r) { return frame_set_rect(w, r); }

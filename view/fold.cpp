@@ -180,6 +180,23 @@ HTEXT view_folds_list(HVIEW v, int64_t first, int64_t limit, int64_t offset) {
 
 HTEXT view_folds_save(HVIEW v) { return view_folds_list(v, 1, -1, 0); }
 
+namespace {
+
+// The decimal number at p, p moved past its digits; one above `limit` sets *bad.
+int64_t fold_number(const char*& p, int64_t limit, bool* bad) {
+    int64_t n = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        n = n * 10 + (*p - '0');
+        if (n > limit) {
+            *bad = true;
+            n = limit;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 void view_folds_apply(HVIEW v, const void* list, int keepcaret, int64_t offset) {
     if (!v || !v->text || !list) return;
     int64_t n = 0;
@@ -191,16 +208,16 @@ void view_folds_apply(HVIEW v, const void* list, int keepcaret, int64_t offset) 
     int64_t cursor = text_getcur(t);
     view_lock_redraw(v, VLR_BEGIN);
     for (const char* p = s; *p >= '0' && *p <= '9';) {
-        int64_t line = 0;
-        while (*p >= '0' && *p <= '9') line = line * 10 + (*p++ - '0');
+        bool bad = false;
+        int64_t line = fold_number(p, INT32_MAX, &bad);
         int flags = 1;
         if (*p == ':') {
             p++;
-            flags = 0;
-            while (*p >= '0' && *p <= '9') flags = flags * 10 + (*p++ - '0');
+            flags = int(fold_number(p, INT32_MAX, &bad));
         }
         if (*p == ',') p++;
-        if (!text_gotoline(t, line + offset)) continue;
+        // An over-long number is no line of this text: the item is refused.
+        if (bad || !text_gotoline(t, line + offset)) continue;
         int64_t row = line + offset == 1 ? 1 : view_line_of_pos(v, text_getcur(t));
         DISPLINE* r = row ? view_line(v, row, !v->freeze) : nullptr;
         if (r && (r->flags & DLF_HIDDEN)) row = view_next_unhidden(v, row, !v->freeze);

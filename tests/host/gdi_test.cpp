@@ -46,8 +46,9 @@ TEST_F(GdiTest, FaceSubstitutionAndFallback) {
         {u"MS Mincho", 1, "YuMincho"},
         {u"Gothic", 0x11, "YuGothic"},         // vertical writing
         {u"Gothic", 1, "Andale Mono"},
-        {u"No Such Face Anywhere", 0, "HiraKakuProN-W6"},  // first fallback
-        {u"", 0, "HiraKakuProN-W6"},
+        {u"No Such Face Anywhere", 0, "ＭＳ ゴシック"},  // the views' default face
+        {u"@No Such Face", 0, "@ＭＳ ゴシック"},
+        {u"", 0, "ＭＳ ゴシック"},
     };
     for (const Case& c : cases) {
         std::optional<pf::Font> f = mac_nsfont_for_face(W(c.face), 10, c.flags);
@@ -60,6 +61,42 @@ TEST_F(GdiTest, FaceSubstitutionAndFallback) {
     // The line height is the sample's height plus one, whole pixels.
     pf::Font f = *pf::Font::named("YuGothic", 12);
     EXPECT_EQ(mac_font_height(f), int32_t(f.measure(u"\u25A1gM").h + 1));
+}
+
+// Weight, slant and escapement each give a font of their own, and the font has them.
+TEST_F(GdiTest, BoldItalicAndVerticalRequestsGiveTheirOwnFonts) {
+    LOGFONT plain = request(u"YuGothic", 14), bold = plain, italic = plain, both = plain;
+    bold.lfWeight = 700;
+    italic.lfItalic = 1;
+    both.lfWeight = 700;
+    both.lfItalic = 1;
+    HFONT fp = CreateFontIndirect(&plain), fb = CreateFontIndirect(&bold), fi = CreateFontIndirect(&italic),
+          fbi = CreateFontIndirect(&both);
+    ASSERT_TRUE(fp && fb && fi && fbi && fp->font && fb->font && fi->font && fbi->font);
+    EXPECT_NE(fb, fp);
+    EXPECT_NE(fi, fp);
+    EXPECT_NE(fbi, fb);
+    EXPECT_EQ(CreateFontIndirect(&bold), fb);
+    EXPECT_EQ(fp->font->displayName(), "Noto Sans CJK JP");
+    EXPECT_EQ(fb->font->displayName(), "Noto Sans CJK JP Bold");
+    EXPECT_EQ(fi->font->displayName(), "Noto Sans CJK JP Italic");
+    EXPECT_EQ(fbi->font->displayName(), "Noto Sans CJK JP Bold Italic");
+    EXPECT_GT(fb->font->measure(u"MMMM").w, fp->font->measure(u"MMMM").w);
+
+    // A vertical request with a substitute face takes the vertical substitute.
+    LOGFONT sub = request(u"Gothic", 12, LF_SUBSTITUTE), vert = sub;
+    vert.lfEscapement = 2700;
+    HFONT fs = CreateFontIndirect(&sub), fv = CreateFontIndirect(&vert);
+    ASSERT_TRUE(fs && fv && fs->font && fv->font);
+    EXPECT_NE(fs, fv);
+    EXPECT_EQ(fs->font->faceName(), "Andale Mono");
+    EXPECT_EQ(fv->font->faceName(), "YuGothic");
+
+    // An unknown face is the views' default face, not a bold one.
+    LOGFONT unknown = request(u"NoSuchFace", 12);
+    HFONT fu = CreateFontIndirect(&unknown);
+    ASSERT_TRUE(fu && fu->font);
+    EXPECT_EQ(fu->font->displayName(), "Noto Sans Mono CJK JP");
 }
 
 TEST_F(GdiTest, SelectingIntoAZoomedVerticalWindowMakesTheZoomedFont) {

@@ -90,6 +90,38 @@ TEST_F(TagOptTest, OptionWordsGoIntoTheRecord) {
     }
 }
 
+// A lone "-" is kept as written, and digit strings past the 32-bit range saturate.
+TEST_F(TagOptTest, DashAndLongNumbersReadBackSoundly) {
+    const uint32_t W = id_pack("w");
+    const std::pair<const char*, const char*> cases[] = {
+        {"-w(-) a.png", "-"},
+        {"-w(2147483647) a.png", "2147483647"},
+        {"-w(2147483648) a.png", "2147483647"},
+        {"-w(99999999999999999999999) a.png", "2147483647"},
+        {"-w(-2147483648) a.png", "-2147483648"},
+        {"-w(-99999999999999999999999) a.png", "-2147483648"},
+        {"-w(4294967297) a.png", "2147483647"},
+    };
+    for (const auto& [in, want] : cases) {
+        SCOPED_TRACE(in);
+        HTEXT rec = text_new();
+        texts.push_back(rec);
+        tag_options_read(in, nullptr, rec);
+        EXPECT_EQ(field(rec, W), want);
+    }
+    // Written back and read again, "-" stays "-".
+    HTEXT rec = text_new();
+    texts.push_back(rec);
+    rec_setraw(rec, W, "-");
+    HTEXT out = text_new();
+    texts.push_back(out);
+    tag_options_write(out, rec);
+    HTEXT back = text_new();
+    texts.push_back(back);
+    tag_options_read(text_cstr(out), text_cstr(out) + text_len(out), back);
+    EXPECT_EQ(field(back, W), "-") << text_cstr(out);
+}
+
 TEST_F(TagOptTest, FormOfAValue) {
     struct CASE {
         const char* v;

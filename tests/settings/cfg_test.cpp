@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/cfgfixture.h"
 #include "base/id.h"
@@ -19,6 +20,7 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "ui/window.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +137,55 @@ TEST_F(CfgTest, AnUnreadableSystemRecordIsNotWrittenOver) {
     cfg_cache_flush();
     EXPECT_EQ(fs::file_size(sysfile()), uintmax_t(3) << 30);
     fs::remove(sysfile());
+}
+
+// Junk before the fields of the system record is read past and cut at the next save; a record
+// that still cannot be read is copied aside, with a notice, before it starts anew.
+TEST_F(CfgTest, ADamagedSystemRecordKeepsTheUsersValuesOrACopy) {
+    cfg_cache_off();
+    const std::string fields = "BACKUP: 5\r\nCLHIST: 3\r\n";
+    const std::pair<const char*, std::string> readable[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF\r\n" + fields},
+        {"an empty line more", "\r\n\r\n" + fields},
+        {"a mark and empty lines", "\xEF\xBB\xBF\r\n\n\r\n" + fields},
+        {"NUL bytes", std::string("\0\0\r\n", 4) + fields},
+        {"no empty line", fields},
+    };
+    for (const auto& [what, data] : readable) {
+        SCOPED_TRACE(what);
+        win_trace_clear();
+        put(sysfile(), data);
+        HTEXT rec = cfg_sys_record();
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec_getint(rec, CFG_SYS_BACKUP), 5);
+        rec_setint(rec, 201939536, 4);
+        EXPECT_EQ(text_save(rec), 1);
+        text_free(rec);
+        EXPECT_EQ(slurp(sysfile()), "\r\nBACKUP: 5\r\nCLHIST: 4\r\n");
+        EXPECT_EQ(win_trace_contents(), "");
+    }
+    // The proper form is left as it is.
+    put(sysfile(), "\r\n" + fields);
+    HTEXT rec = cfg_sys_record();
+    EXPECT_EQ(rec->modified, 0u);
+    text_free(rec);
+
+    win_trace_clear();
+    const std::string junk = "\x01\x02 not a record\r\nat all\r\n";
+    put(sysfile(), junk);
+    rec = cfg_sys_record();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(text_len(rec), 0);
+    rec_setint(rec, 201939536, 3);
+    EXPECT_EQ(text_save(rec), 1);
+    text_free(rec);
+    EXPECT_EQ(slurp(sysfile()), "\r\nCLHIST: 3\r\n");
+    std::vector<fs::path> copies;
+    for (const auto& e : fs::directory_iterator(cfg))
+        if (e.path().filename().string().rfind("idSYSTEM.sys.bak-", 0) == 0) copies.push_back(e.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(slurp(copies[0]), junk);
+    EXPECT_NE(win_trace_contents().find(copies[0].filename().string()), std::string::npos) << win_trace_contents();
 }
 
 TEST_F(CfgTest, TheCacheSharesUntilStartUpEndsThenEveryReaderLoadsAfresh) {

@@ -1,6 +1,8 @@
 // Settings sets: fresh files of every kind, the version check and the repair of a file,
 // record lookups, the set's messages, templates of mail folders and the start-up cache.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -79,6 +81,10 @@ bool fill_pending(uint32_t kind) {
 std::string recid(const RECID& id) {
     char buf[REC_IDFORMLEN];
     return rec_idformat(&id, buf);
+}
+
+bool has_record_in(HTEXT list, const RECID& id) {
+    return rec_findfield(list, "Message-Id:", &id, REC_FINDID, nullptr) >= 0;
 }
 
 RECID std_id(uint32_t kind) {
@@ -619,6 +625,199 @@ TEST_F(CfgSetTest, TheStartupCacheSharesSetsUntilItIsOff) {
     text_free(rec);
     text_free(c);
     text_free(b);
+    text_free(a);
+}
+
+}  // namespace
+
+namespace {
+
+// The files named "<name>.bak-YYYYMMDD-HHMMSS" beside the settings file.
+std::vector<fs::path> copies_of(const fs::path& file) {
+    std::vector<fs::path> v;
+    const std::string stem = file.filename().string() + ".bak-";
+    for (const auto& e : fs::directory_iterator(file.parent_path())) {
+        std::string n = e.path().filename().string();
+        if (n.rfind(stem, 0) == 0 && n.size() >= stem.size() + 15 && n[stem.size() + 8] == '-') v.push_back(e.path());
+    }
+    return v;
+}
+
+// A versioned file whose header was damaged keeps the user's records; it is not taken for
+// an older version and cleared.
+TEST_F(CfgSetTest, ADamagedHeaderKeepsTheUsersRecords) {
+    cfg_cache_off();
+    const RECID mine[3] = {{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 2, 3, 6}};
+    std::vector<std::string> recs;
+    for (const RECID& id : mine) recs.push_back(record(id, "Subject: mine\r\n", "WIDTH: 80\r\n"));
+    const std::string good = settings_file(CFGKIND_VIEW, 100, recs);
+    const size_t body = good.find(REC_MARKER);
+    ASSERT_NE(body, std::string::npos);
+    std::string versionless = good;
+    versionless.replace(versionless.find("Cfgver:"), 7, "Cfgvxr:");
+    struct Case {
+        const char* what;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"an empty line on top", "\r\n" + good},
+        {"two empty lines on top", "\r\n\n" + good},
+        {"a byte-order mark", "\xEF\xBB\xBF" + good},
+        {"NUL bytes in the header", std::string("\0\0\0\0", 4) + good},
+        {"a damaged version field name", versionless},
+        {"a lost header block", good.substr(body)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win_trace_clear();
+        put(cfg / "idVIEW.cfg", c.data);
+        HTEXT set = cfg_set_open(CFGKIND_VIEW);
+        HTEXT list = cfg_set_records(set, 0);
+        ASSERT_TRUE(list);
+        for (const RECID& id : mine) {
+            HTEXT r = cfg_rec_get(set, &id, CFGGET_NOSTD);
+            EXPECT_EQ(subject(r), "mine") << recid(id);
+            text_free(r);
+        }
+        EXPECT_EQ(u8(win_trace_contents()).find("初期化"), std::string::npos) << u8(win_trace_contents());
+        text_free(set);
+        // Read afresh from the disk the records are still there.
+        set = cfg_set_open(CFGKIND_VIEW);
+        HTEXT r = cfg_rec_get(set, &mine[2], CFGGET_NOSTD);
+        EXPECT_EQ(subject(r), "mine");
+        text_free(r);
+        text_free(set);
+        EXPECT_TRUE(copies_of(cfg / "idVIEW.cfg").empty());
+    }
+}
+
+// A file that is cleared for its older version is copied aside first, and the notice says where.
+TEST_F(CfgSetTest, AClearedFileIsCopiedAsideFirst) {
+    cfg_cache_off();
+    RECID mine{1, 2, 3, 4};
+    for (uint32_t kind : {uint32_t(CFGKIND_VIEW), uint32_t(CFGKIND_FILE), uint32_t(CFGKIND_PARA), uint32_t(CFGKIND_COLOR)}) {
+        const KIND* k = nullptr;
+        for (const KIND& x : kinds())
+            if (x.kind == kind) k = &x;
+        ASSERT_TRUE(k);
+        SCOPED_TRACE(k->file);
+        win_trace_clear();
+        const fs::path file = cfg / k->file;
+        const std::string old = settings_file(kind, 99, {record(mine, "Subject: mine\r\n", "WIDTH: 80\r\n")});
+        put(file, old);
+        HTEXT set = cfg_set_open(kind);
+        ASSERT_TRUE(cfg_set_records(set, 0));
+        text_free(set);
+        std::vector<fs::path> copies = copies_of(file);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(slurp(copies[0]), old);
+        std::string trace = u8(win_trace_contents());
+        EXPECT_NE(trace.find(k->title + std::string("設定を初期化しました。")), std::string::npos) << trace;
+        EXPECT_NE(trace.find(copies[0].filename().string()), std::string::npos) << trace;
+        fs::remove(copies[0]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two editor processes add records to one kind at once: every add that answered 1 is in the
+// file afterwards, and an add that could not be saved says so.
+TEST_F(CfgSetTest, TwoProcessesAddingToOneKindLoseNothing) {
+    cfg_cache_off();
+    HTEXT first = cfg_set_open(CFGKIND_SIGN);
+    ASSERT_TRUE(cfg_set_records(first, 0));  // the file with its standard record
+    text_free(first);
+    constexpr int ADDS = 1000;
+    struct Child {
+        pid_t pid;
+        int fd;
+    };
+    std::vector<Child> children;
+    for (uint32_t who = 1; who <= 2; who++) {
+        int p[2];
+        ASSERT_EQ(pipe(p), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(p[0]);
+            // Each add on a set of its own, as two editors would; one byte per add: its answer.
+            std::string answers;
+            for (int i = 0; i < ADDS; i++) {
+                HTEXT set = cfg_set_open(CFGKIND_SIGN);
+                RECID id{7, who, uint32_t(i), CFGKIND_SIGN};
+                HTEXT rec = cfg_rec_make(&id, "x");
+                answers += char('0' + cfg_set_add_record(set, rec));
+                text_free(rec);
+                text_free(set);
+            }
+            ssize_t n = write(p[1], answers.data(), answers.size());
+            _exit(n == ssize_t(answers.size()) ? 0 : 1);
+        }
+        close(p[1]);
+        children.push_back({pid, p[0]});
+    }
+    std::vector<std::string> answers;
+    for (const Child& c : children) {
+        std::string a;
+        char buf[4096];
+        for (ssize_t n; (n = read(c.fd, buf, sizeof buf)) > 0;) a.append(buf, size_t(n));
+        close(c.fd);
+        int status = 0;
+        ASSERT_EQ(waitpid(c.pid, &status, 0), c.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(a.size(), size_t(ADDS));
+        answers.push_back(a);
+    }
+    HTEXT set = cfg_set_open(CFGKIND_SIGN);
+    HTEXT list = cfg_set_records(set, 0);
+    ASSERT_TRUE(list);
+    int saved = 0, lost = 0;
+    for (uint32_t who = 1; who <= 2; who++)
+        for (int i = 0; i < ADDS; i++) {
+            if (answers[who - 1][size_t(i)] != '1') continue;
+            saved++;
+            RECID id{7, who, uint32_t(i), CFGKIND_SIGN};
+            if (!has_record_in(list, id)) lost++;
+        }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(saved, 2 * ADDS) << "adds that answered 0";
+    text_free(set);
+}
+
+// Two sets of one kind in one process: neither one's list blocks the other's saves, and each
+// add keeps what the other added.
+TEST_F(CfgSetTest, TwoSetsOfOneKindSaveInTurn) {
+    cfg_cache_off();
+    HTEXT a = cfg_set_open(CFGKIND_SIGN), b = cfg_set_open(CFGKIND_SIGN);
+    ASSERT_TRUE(cfg_set_records(a, CFGREC_KEEPOPEN));
+    ASSERT_TRUE(cfg_set_records(b, CFGREC_KEEPOPEN));
+    std::vector<RECID> ids;
+    for (uint32_t i = 0; i < 6; i++) {
+        RECID id{8, i, 0, CFGKIND_SIGN};
+        ids.push_back(id);
+        HTEXT rec = cfg_rec_make(&id, "x");
+        EXPECT_EQ(cfg_set_add_record(i % 2 ? b : a, rec), 1) << i;
+        text_free(rec);
+    }
+    EXPECT_EQ(win_trace_contents(), "");
+    HTEXT list = cfg_set_records(a, CFGREC_RELOAD);
+    ASSERT_TRUE(list);
+    for (const RECID& id : ids) EXPECT_TRUE(has_record_in(list, id)) << recid(id);
+    text_free(a);
+    text_free(b);
+
+    // A save that fails says so and answers 0.
+    fs::remove(cfg / "idSIG.cfg");
+    fs::create_directories(cfg / "idSIG.cfg");
+    a = cfg_set_open(CFGKIND_SIGN);
+    RECID id{9, 9, 9, CFGKIND_SIGN};
+    HTEXT rec = cfg_rec_make(&id, "x");
+    EXPECT_EQ(cfg_set_add_record(a, rec), 0);
+    EXPECT_NE(u8(win_trace_contents()).find("署名設定を保存できませんでした。"), std::string::npos)
+        << u8(win_trace_contents());
+    text_free(rec);
     text_free(a);
 }
 

@@ -273,3 +273,28 @@ TEST_F(WinposTest, SavedPlacementRestoresAnotherFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values at the ends of the int range are placed on the screen, neither wrapped nor empty.
+TEST_F(WinposTest, ExtremeValuesLandOnTheScreen) {
+    pf::headless()->setScreen({{0, 0, 1440, 900}, {0, 75, 1440, 800}, 1});
+    const char* values[] = {"-2000000000,-2000000000,2000000000,2000000000,0",
+                            "-2147483648,-2147483648,2147483647,2147483647,0",
+                            "99999999999,5,99999999999999,600,0", "2000000000,2000000000,2000000100,2000000100,0"};
+    for (const char* v : values)
+        for (int flags : {0, int(WINPOS_FIT)}) {
+            SCOPED_TRACE(std::string(v) + " flags " + std::to_string(flags));
+            store(v);
+            cfg_apply_winpos(rec, KEY, frame, flags);
+            RECT r = rect(frame);
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            EXPECT_LE(r.right, 1440);
+            EXPECT_LE(r.bottom, 900);
+            EXPECT_GT(r.right - r.left, 0) << str(r);
+            EXPECT_GT(r.bottom - r.top, 0) << str(r);
+        }
+}
+
+}  // namespace

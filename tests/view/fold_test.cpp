@@ -117,6 +117,21 @@ TEST_F(FoldTest, FoldListsAreWrittenAndApplied) {
     EXPECT_EQ(fold_list(w), "20,10:0,3:0");
 }
 
+// Numbers too long for a line or a flag refuse their item; the items after them still apply.
+TEST_F(FoldTest, OverLongNumbersInAFoldListAreRefused) {
+    std::string text;
+    for (int line = 1; line <= 22; line++) text += line == 3 ? "# one\n" : line == 20 ? "# three\n" : "text\n";
+    HVIEW v = outline(text);
+    const char* lists[] = {"99999999999999999999999,20", "1:99999999999,20", "20,3:99999999999999999999999",
+                           "18446744073709551636,20"};
+    for (const char* l : lists) {
+        SCOPED_TRACE(l);
+        view_folds_restore(v, "20:0,3:0", 0);
+        view_folds_restore(v, l, 0);
+        EXPECT_EQ(fold_list(v), "20,3:0");
+    }
+}
+
 TEST_F(FoldTest, AHeadingHasChildrenWhenTheNextHeadingIsDeeper) {
     HVIEW v = view("# A\nbody\n## B\nx\n# C\nend\n");
     HTEXT t = v->text;
