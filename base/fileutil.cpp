@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1146,4 +1147,14 @@ intptr_t tobj_folderlist_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t l
         break;
     }
     return tobj_defproc(t, msg, wparam, lparam);
+}
+
+int file_lock_wait(int fd, int wait_ms, int step_ms) {
+    if (fd < 0) return 0;
+    const int step = std::max(1, step_ms);
+    for (int waited = 0;; waited += step) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 1;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= wait_ms) return 0;
+        usleep(static_cast<useconds_t>(step) * 1000);
+    }
 }

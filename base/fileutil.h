@@ -103,6 +103,9 @@ int file_copy(const void* from, const void* to, int failIfExists);
 int file_drop_leftovers(const void* path);
 // 1 when the two paths name one file (file_same_native on their native paths).
 int file_same(const void* a, const void* b);
+// An exclusive flock on an open descriptor, retried every step_ms while another process holds
+// it, for about wait_ms in all. 1 when held; 0 on timeout or any other failure.
+int file_lock_wait(int fd, int wait_ms, int step_ms);
 int file_move(const void* from, const void* to);  // 0 when to exists
 int file_set_attributes(const void* path, uint32_t attributes);  // does nothing here: 0
 // The first min(n, size) bytes, read under an exclusive lock; 0 when the file cannot be

@@ -514,14 +514,7 @@ public:
         size_t slash = native.rfind('/');
         if (slash == std::string::npos) return;
         fd_ = open(slash ? native.substr(0, slash).c_str() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int i = 0; fd_ >= 0 && i < LOCK_TRIES; i++) {
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                held_ = true;
-                return;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) break;
-            usleep(LOCK_WAIT_MS * 1000);
-        }
+        held_ = file_lock_wait(fd_, LOCK_TRIES * LOCK_WAIT_MS, LOCK_WAIT_MS) != 0;
     }
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);  // closing lets the lock go

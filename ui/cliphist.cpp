@@ -36,15 +36,8 @@ public:
         if (path.empty()) return;
         fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) return;
-        timespec pause{0, 1000000};
-        for (int waited = 0; waited < 3000; waited++) {  // about three seconds
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                held_ = true;
-                return;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) break;
-            nanosleep(&pause, nullptr);
-        }
+        held_ = file_lock_wait(fd_, 3000, 1) != 0;  // about three seconds
+        if (held_) return;
         close(fd_);
         fd_ = -1;
     }
