@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -285,9 +286,9 @@ string full_str(string s) {
 
 // A native UTF-16 string (freed here) in the internal code.
 string internal_of(uint16_t* w) {
-    const int64_t n = lstrlenW(w);
-    string s(static_cast<size_t>(3 * n + 3), '\0');
-    s.resize(static_cast<size_t>(code_wtomb(w, n, s.data(), static_cast<int64_t>(s.size()))));
+    char* mb = code_wtombdup(w);
+    string s = mb ? mb : "";
+    free(mb);
     mem_free(w);
     return s;
 }

@@ -197,10 +197,7 @@ char* text_nativepath(const void* path) {
     // One file has one name: every opener and every comparison takes the full form.
     HTEXT full = s ? path_full(s) : nullptr;
     if (!full) return s;
-    char* f = static_cast<char*>(malloc(size_t(text_len(full)) + 1));
-    if (f) {
-        memcpy(f, text_cstr(full), size_t(text_len(full)));
-        f[text_len(full)] = 0;
+    if (char* f = text_dupbytes(full)) {
         free(s);
         s = f;
     }

@@ -175,7 +175,7 @@ int view_text_bulk(HTEXT t, int on) {
     if (on && now > before) {
         // Lines move under every view: the brackets open now send their line and paragraph
         // events at their close, whatever they compare.
-        for (HVIEW v = t->view; v; v = v->nextview) v->cb.flags |= CB_FORCE;
+        for (HVIEW v : views_of(t)) v->cb.flags |= CB_FORCE;
         for (HVIEW v : views_of(t))
             if (still_linked(t, v) && v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, VEV_BULK_BEGIN, 1);
     } else if (!on && before && !now) {
