@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -1151,10 +1152,12 @@ intptr_t tobj_folderlist_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t l
 
 int file_lock_wait(int fd, int wait_ms, int step_ms) {
     if (fd < 0) return 0;
+    // Measured on the clock, not in steps: on a loaded machine each sleep runs long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, wait_ms));
     const int step = std::max(1, step_ms);
-    for (int waited = 0;; waited += step) {
+    for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 1;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= wait_ms) return 0;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return 0;
         usleep(static_cast<useconds_t>(step) * 1000);
     }
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,8 +52,9 @@ constexpr uint32_t ADDRESS_COLUMNS = 33843036;  // header field of the address b
 constexpr uint32_t LOAD_LIST = 0x1100;
 constexpr uint32_t LOAD_REFILL = 0x100;
 // How long an add waits for another writer of the kind's folder, and for a busy file.
-constexpr int LOCK_TRIES = 400, SAVE_TRIES = 40;
-constexpr int LOCK_WAIT_MS = 10, SAVE_WAIT_MS = 25;
+// Generous: on a loaded machine another editor's add can keep both busy for seconds.
+constexpr int LOCK_WAIT_MS = 15000, SAVE_WAIT_MS = 10000;
+constexpr int LOCK_STEP_MS = 5, SAVE_STEP_MS = 10;
 
 enum Items : uint8_t { NO_ITEMS, ITEM_DEFS, THEME_ITEMS };
 
@@ -514,7 +516,7 @@ public:
         size_t slash = native.rfind('/');
         if (slash == std::string::npos) return;
         fd_ = open(slash ? native.substr(0, slash).c_str() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        held_ = file_lock_wait(fd_, LOCK_TRIES * LOCK_WAIT_MS, LOCK_WAIT_MS) != 0;
+        held_ = file_lock_wait(fd_, LOCK_WAIT_MS, LOCK_STEP_MS) != 0;
     }
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);  // closing lets the lock go
@@ -548,7 +550,9 @@ int cfg_set_add_record(HTEXT set, HTEXT record) {
         HTEXT list = lock.held() ? cfg_set_records(set, CFGREC_KEEPOPEN | CFGREC_RELOAD) : nullptr;
         if (list && rec_append(list, record)) {
             // A reader of the file (an older editor keeps it open) makes it busy for a moment.
-            for (int i = 0; i < SAVE_TRIES && !(ok = text_save(list)); i++) usleep(SAVE_WAIT_MS * 1000);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SAVE_WAIT_MS);
+            while (!(ok = text_save(list)) && std::chrono::steady_clock::now() < deadline)
+                usleep(SAVE_STEP_MS * 1000);
             // The list stays the file's: a record that could not be saved goes again.
             RECID id;
             if (!ok && rec_getmsgid(record, nullptr, &id)) rec_removebyid(list, &id);

@@ -36,7 +36,7 @@ public:
         if (path.empty()) return;
         fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) return;
-        held_ = file_lock_wait(fd_, 3000, 1) != 0;  // about three seconds
+        held_ = file_lock_wait(fd_, 10000, 1) != 0;
         if (held_) return;
         close(fd_);
         fd_ = -1;
