@@ -16,7 +16,10 @@
 #include "edit/selseam.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "edit/vcmdedit.h"
 #include "edit/vcmdfile.h"
+#include "edit/vcmdmove.h"
+#include "edit/vcmdsel.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewinfo.h"
 #include "frame/framecmd.h"
@@ -99,233 +102,15 @@ bool selecting(HVIEW v) { return (v->sel.flags & (SELF_EXTEND | SELF_MOVED)) != 
 
 bool has_sel(HVIEW v) { return v->selmode != 0; }
 
-// A command to the view itself: through its window when it has one, so that hooks see it.
-uint32_t send(HVIEW v, uint32_t id) {
-    if (v->hwnd) return uint32_t(vcmd_send(v, id));
-    return vcmd_exec(v, id, 0);
-}
+uint32_t send(HVIEW v, uint32_t id) { return vcmd_exec_send(v, id); }
 
 bool writes_vertically(HVIEW v) { return v->vertical || (v->hwnd && mac_get_window_option(v->hwnd, VI_VERT)); }
 
-// The editing unit at the text cursor.
-int64_t unit_at_cursor(HVIEW v) {
-    const char* p = text_posptr(v->text, text_getcur(v->text));
-    return p ? vcmd_unit_len(v, p, 0) : 0;
-}
-
-void after_horizontal(HVIEW v, uint32_t key) {
-    view_list_command(v, key);
-    v->sel.flags &= uint16_t(~SELF_WHOLE);
-    v->vc.desiredx = v->vc.caretx;
-}
-
-// One step left (forward 0) or right by the view's kind.
-void move_side(HVIEW v, bool forward) {
-    uint32_t kind = uint32_t(v->kind);
-    int dir = forward ? 1 : -1;
-    if (kind == KIND_TABBAR || v->tabstrip) {
-        caret_move_lines(v, dir, 0);
-    } else if (kind == VIEWKIND_MENU && !view_is_pick_list(v)) {
-        vcmd_separator_step(v, forward);
-    } else if (vcmd_moves_by_item(v)) {
-    } else if (kind == VIEWKIND_LIST) {
-        vcmd_line_step(v, forward ? VCMD_DOWN : VCMD_UP, forward ? LS_DOWN : 0);
-    } else if (kind == VIEWKIND_DIARY) {
-        caret_move_lines(v, dir, CML_DAY);
-    } else if (vcmd_is_list_kind(v)) {
-        send(v, forward ? 1103845410 : 20397186);
-    } else if (!forward && caret_past_eol(v)) {
-        // A free caret beyond the line end scrolls back first.
-        vcmd_hscroll_left(v);
-        if (v->selmode == SELMODE_BOX) sel_follow_caret(v, 0);
-    } else {
-        if (forward) caret_step_right(v, 0);
-        else caret_step_left(v, 0);
-        if (v->selmode == SELMODE_BOX) sel_follow_caret(v, 0);
-    }
-    after_horizontal(v, forward ? VCMD_RIGHT : VCMD_LEFT);
-}
-
-void page_move(HVIEW v, uint32_t id, bool down) {
-    if (view_top_line_tall(v)) {
-        if (v->hwnd) PostMessage(v->hwnd, WM_VSCROLL, down ? SBR_PAGEDOWN : SBR_PAGEUP, 0);
-        return;
-    }
-    int64_t n = 1;
-    if (id == 1001096 || id == 268150760) n = 2;
-    else if (id == VCMD_UPPG || id == VCMD_DOWNPG) n = vcmd_exec_opts.pagehalf ? 2 : 1;
-    int64_t moved = caret_move_lines(v, down ? n : -n, CML_PAGE);
-    if (id == VCMD_DOWNPG && !moved && v->pagelayout) {
-        text_setcur(v->text, text_len(v->text));
-        caret_sync(v);
-    }
-}
-
-void newline(HVIEW v, uint32_t id) {
-    if (rtable_command(v, id) || layout_auto_indent(v, id)) return;
-    uint32_t kind = uint32_t(v->kind);
-    if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) outline_list_command(v, id);
-    else vcmd_newline(v, id);
-}
-
-void backspace(HVIEW v) {
-    if (vcmd_filter_typing(v)) {
-        vcmd_filter_backspace(v);  // the condition being typed loses its last character
-        return;
-    }
-    if (rtable_command(v, VCMD_BS_ID) || !vcmd_can_edit_view(v)) return;
-    if (vcmd_multi_begin(v, VCMD_BS_ID)) {
-        vcmd_multi_apply(v, VCMD_BS_ID, nullptr);
-        return;
-    }
-    caret_to_text(v);
-    if (vcmd_heading_mark_skip(v, 1)) caret_sync(v);
-    if (!caret_step_left(v, 0)) return;
-    if (!caret_line_typable(v)) {
-        caret_step_right(v, 0);
-        return;
-    }
-    caret_to_text(v);
-    HTEXT t = v->text;
-    // A backward deletion: BS after BS merges into one undo record, and undoing it puts
-    // the caret after the bytes again.
-    const uint64_t undostate = t->undostate;
-    if (undostate < 3) t->undostate = undostate + 1;
-    vcmd_delete_bytes(v, unit_at_cursor(v));
-    t->undostate = undostate;
-    // The bytes either side may now be one character (a lone CR before an LF): the caret
-    // goes to its start.
-    text_chralignc(t);
-    caret_sync(v);
-    caret_to_text(v);
-    if (vcmd_heading_mark_skip(v, 0)) caret_sync(v);
-    ime_on_command(v, CMD_IME_BS_DONE);
-}
-
-void delete_forward(HVIEW v) {
-    if (rtable_command(v, VCMD_DELETE) || !vcmd_can_edit_view(v)) return;
-    if (vcmd_multi_begin(v, VCMD_DELETE)) {
-        vcmd_multi_apply(v, VCMD_DELETE, nullptr);
-        return;
-    }
-    caret_to_text(v);
-    vcmd_delete_bytes(v, unit_at_cursor(v));
-    caret_sync(v);
-}
-
-// COPY, CUT, CLEAR and the copy CDOWNP becomes.
-void copy_cut(HVIEW v, uint32_t id) {
-    HTEXT t = v->text;
-    bool copying = id == VCMD_COPY || id == VCMD_COPY2;
-    if (!copying) vcmd_bracket_freeze(v);
-    sel_normalise(v);
-    bool sel = has_sel(v) && sel_start(v) < sel_end(v);
-    if (!sel && v->role == ROLE_FIELD_CLEARS) {
-        if (!vcmd_can_edit_view(v)) return;
-        text_setcur(t, 0);
-        text_delete(t, text_len(t));
-        caret_sync(v);
-        return;
-    }
-    if (sel) {
-        if (v->selmode == SELMODE_BOX) {
-            if (id != VCMD_CLEAR) sel_box_op(v, BOX_COPY, nullptr, nullptr);
-            if (id == VCMD_CUT) sel_box_op(v, BOX_DELETE, nullptr, nullptr);
-            if (id == VCMD_CLEAR) sel_box_op(v, BOX_DELETE_GO, nullptr, nullptr);
-        } else {
-            if (id != VCMD_CLEAR) clip_copy_selection(v, nullptr, nullptr);
-            if (!copying) sel_delete_range(v);
-        }
-        if (!(copying && (v->sel.flags & SELF_EXTEND))) sel_begin(v, 0);
-        caret_sync(v);
-        return;
-    }
-    if (vcmd_exec_opts.copyline) {
-        caret_to_text(v);
-        int64_t cur = text_getcur(t), a = std::max<int64_t>(0, text_bol(t, cur)), e = text_eolpos(t, cur);
-        int64_t b = e < 0 ? text_len(t) : e;
-        const char* p = text_posptr(t, b);
-        if (p && *p == '\r') b++, p++;
-        if (p && *p == '\n') b++;
-        int64_t lo = 0, hi = text_len(t);
-        view_edit_range(v, &lo, &hi);
-        a = std::max(a, lo);
-        b = std::min(b, std::max(a, hi + 1));
-        if (b <= a) return;
-        if (id != VCMD_CLEAR) clip_copy(t, a, b, SELMODE_PARA, CC_RECORD);
-        if (!copying && vcmd_can_edit_view(v)) {
-            text_setcur(t, a);
-            vcmd_delete_bytes(v, b - a);
-            caret_sync(v);
-        }
-    }
-}
-
-// COPY and CUT while the copy-and-cut alternative is on: the range is added to what the
-// clipboard holds.
-void copy_append(HVIEW v, uint32_t id) {
-    HTEXT t = v->text;
-    sel_normalise(v);
-    int64_t a = -1, b = -1;
-    bool sel = has_sel(v) && sel_start(v) < sel_end(v);
-    if (sel) {
-        a = sel_start(v);
-        b = sel_end(v);
-    } else if (vcmd_exec_opts.copyline) {
-        caret_to_text(v);
-        int64_t cur = text_getcur(t), e = text_eolpos(t, cur);
-        a = std::max<int64_t>(0, text_bol(t, cur));
-        b = e < 0 ? text_len(t) : e;
-        const char* p = text_posptr(t, b);
-        if (p && *p == '\r') b++, p++;
-        if (p && *p == '\n') b++;
-    }
-    if (a >= 0 && b > a) {
-        HTEXT w = text_new();
-        if (w) {
-            clip_get_text(w);
-            text_gotoend(w);
-            text_insert(w, text_posptr(t, a), TI_BYTES | uint32_t(b - a));
-            clip_copy(w, 0, text_len(w), v->selmode ? v->selmode : SELMODE_CHAR, CC_RECORD);
-            text_free(w);
-        }
-        if (id == VCMD_CUT_APPEND && vcmd_can_edit_view(v)) {
-            if (sel) {
-                sel_delete_range(v);
-            } else {
-                text_setcur(t, a);
-                vcmd_delete_bytes(v, b - a);
-            }
-            caret_sync(v);
-        }
-    }
-    if (has_sel(v)) sel_begin(v, 0);
-}
-
-void paste(HVIEW v, uint32_t id) {
-    if (vcmd_multi_begin(v, id)) {
-        HTEXT w = text_new();
-        if (!w) return;
-        clip_get_text(w);
-        vcmd_multi_apply(v, CMD_INSERT, text_cstr(w));
-        text_free(w);
-        return;
-    }
-    vcmd_can_type_here(v);
-    if (sel_replaces_on_input(v)) sel_delete(v);
-    uint32_t flags = vcmd_exec_opts.pastebefore ? uint32_t(CP_BEFORE) : 0u;
-    if (id == VCMD_PASTE_BEFORE) flags |= 0x4;
-    if (id == VCMD_PASTE_CHARS) flags |= CP_CHARS;
-    if (id == VCMD_PASTE_SELECT) flags |= CP_SELECT;
-    clip_paste(v, nullptr, flags);
-}
-
-void enter(HVIEW v) {
-    if (vcmd_can_type_here(v)) send(v, VCMD_LF);
-}
-
 // ---- The command groups that have modules of their own, asked in turn ----
 bool group_entry(HVIEW v, uint32_t id) {
+    if (vcmd_move_command(v, id)) return true;  // caret movement and scrolling
+    if (vcmd_edit_command(v, id)) return true;  // changes at the caret
+    if (vcmd_sel_command(v, id)) return true;   // selections and the clipboard
     if (vcmd_file_command(v, id)) return true;  // file, window, undo, compare and output
     return false;
 }
@@ -335,54 +120,6 @@ bool run_entry(HVIEW v, uint32_t& id) {
     switch (id) {
     case 1: return true;
     case VCMD_NOTHING: id = 0; return true;
-    case VCMD_UP:
-    case VCMD_UPS:
-    case 27820:
-    case 1000963:
-    case VCMD_UP_BOX:
-    case 36030569:
-        if (uint32_t(v->kind) != VIEWKIND_LIST && uint32_t(v->kind) != KIND_TABBAR) vcmd_line_step(v, id, 0);
-        return true;
-    case VCMD_DOWN:
-    case 7383785:
-    case VCMD_DOWNS:
-    case 7448644:
-    case 268150627:
-    case VCMD_DOWN_BOX:
-        if (uint32_t(v->kind) != VIEWKIND_LIST && uint32_t(v->kind) != KIND_TABBAR) vcmd_line_step(v, id, LS_DOWN);
-        return true;
-    case VCMD_UPPG:
-    case 1001096:
-    case VCMD_UP_PAGEMODE:
-    case 36039439: page_move(v, id, false); return true;
-    case VCMD_DOWNPG:
-    case 268150760:
-    case VCMD_DOWN_PAGEMODE:
-    case 268150771: page_move(v, id, true); return true;
-    case VCMD_LEFT:
-    case 20397169:
-    case VCMD_LEFTS:
-    case VCMD_LEFT_BOX: move_side(v, false); return true;
-    case VCMD_RIGHT:
-    case VCMD_RIGHT_BOX:
-    case 1103845393:
-    case VCMD_RIGHTS: move_side(v, true); return true;
-    case VCMD_LF:
-    case VCMD_LF2:
-    case VCMD_LFF: newline(v, id); return true;
-    case VCMD_BS_ID: backspace(v); return true;
-    case VCMD_DELETE: delete_forward(v); return true;
-    case VCMD_COPY:
-    case VCMD_CUT:
-    case VCMD_CLEAR:
-    case VCMD_COPY2: copy_cut(v, id); return true;
-    case VCMD_COPY_APPEND:
-    case VCMD_CUT_APPEND: copy_append(v, id); return true;
-    case VCMD_PASTE:
-    case VCMD_PASTE_CHARS:
-    case VCMD_PASTE_BEFORE:
-    case VCMD_PASTE_SELECT: paste(v, id); return true;
-    case VCMD_ENTER: enter(v); return true;
     default: return group_entry(v, id);
     }
 }
@@ -516,6 +253,11 @@ bool hand_off(HVIEW v, uint32_t& id) {
 }
 
 }  // namespace
+
+uint32_t vcmd_exec_send(HVIEW v, uint32_t id) {
+    if (v->hwnd) return uint32_t(vcmd_send(v, id));
+    return vcmd_exec(v, id, 0);
+}
 
 uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t) {
     if (!v) return 0;

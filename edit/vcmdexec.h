@@ -70,3 +70,5 @@ void vcmd_exec_opts_load();
 // Runs one command on the view: the final id (the remapped one, 1 and so on) when it was handled,
 // 0 when nothing took it. value is what WM_DOCOMMAND carried; no command here reads it.
 uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t value = 0);
+// A command to the view itself: through its window when it has one, so that hooks see it.
+uint32_t vcmd_exec_send(HVIEW v, uint32_t id);

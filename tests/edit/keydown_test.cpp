@@ -279,6 +279,7 @@ Marked unmark(const std::string& utf8) {
 
 struct EditCase {
     std::string name, keys, board, before, after;
+    std::string binds;  // further key lines "KEY\tCOMMAND\n" beside the editor's own key file
     std::vector<std::optional<std::string>> undone;  // the text after each undo step, where given
     std::vector<std::pair<std::string, int64_t>> opts;
     std::vector<std::pair<uint32_t, int64_t>> info;
@@ -302,6 +303,11 @@ EditCase read_case(const std::filesystem::path& p) {
     while (std::getline(in, line)) {
         if (line.rfind("keys: ", 0) == 0) c.keys = line.substr(6);
         else if (line.rfind("board: ", 0) == 0) c.board = line.substr(7);
+        else if (line.rfind("bind: ", 0) == 0) {
+            std::string b = line.substr(6);
+            size_t sp = b.find(' ');
+            if (sp != std::string::npos) c.binds += b.substr(0, sp) + "\t" + b.substr(sp + 1) + "\n";
+        }
         else if (line.rfind("undo: ", 0) == 0) c.undo = std::stoi(line.substr(6));
         else if (line.rfind("eol: ", 0) == 0) eol = line.substr(5) == "crlf" ? "\r\n" : "\n";
         else if (line.rfind("opt: ", 0) == 0)
@@ -327,10 +333,16 @@ EditCase read_case(const std::filesystem::path& p) {
     return c;
 }
 
-const char kCaseKeys[] =
-    "{Left}\tLEFT\n{Right}\tRIGHT\n{Up}\tUP\n{Down}\tDOWN\n+{Left}\tLEFTS\n+{Right}\tRIGHTS\n+{Up}\tUPS\n"
-    "+{Down}\tDOWNS\n{Enter}\tENTER\n{BS}\tBS\n{Delete}\tDELETE\n^C\tCOPY\n^X\tCUT\n^V\tPASTE\n"
-    "^Z\tUNDO\n^Y\tREDO\n";
+// The key file the editor starts with: the cases press the keys a user presses.
+std::string editor_keys() {
+    std::ifstream in(std::filesystem::path(VV_TEST_DATA).parent_path().parent_path() / "resources" / "win.key",
+                     std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string out;
+    for (char ch : s)
+        if (ch != '\r') out += ch;
+    return out;
+}
 
 }  // namespace
 
@@ -342,12 +354,14 @@ TEST_F(KeyTest, EditingCases) {
         if (e.path().extension() == ".case") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
+    const std::string keyfile = editor_keys();
+    ASSERT_NE(keyfile.find("COPY"), std::string::npos);
     h().activate(*frame->nswindow);
     for (const fs::path& f : files) {
         EditCase c = read_case(f);
         SCOPED_TRACE(c.name);
         Marked before = unmark(c.before), after = unmark(c.after);
-        HVIEW v = doc(before.bytes, kCaseKeys);
+        HVIEW v = doc(before.bytes, (keyfile + c.binds).c_str());
         ASSERT_TRUE(undo_new(v->text));
         typed_opts = {};
         vcmd_exec_opts = {};
