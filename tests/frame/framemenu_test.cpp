@@ -149,7 +149,7 @@ TEST_F(FrameMenuTest, StandardBarIsNamedStdWithItsSectionsAndLetters) {
     ASSERT_NE(f->menu_text, nullptr);
     EXPECT_STREQ(tobj_getstr(f->menu_text, TP_DATA), "std");
     EXPECT_EQ(m.rfind(".ze10\n", 0), 0u) << m.substr(0, 40);
-    for (const char* line : {"\nSAVE\t", "\nSAVEAS\t", "\nFHIST\t", "\nCLOSE\t", "\nUNDO\t", "\nREDO\t", "\nALL\t",
+    for (const char* line : {"\nSAVE\t", "\nSAVEAS\t", "\nFHIST\t", "\nCLOSE\t", "\nUNDO\t", "\nREDO\t", "\nSELALL\t",
                              "\nWLIST\t"})
         EXPECT_NE(m.find(line), std::string::npos) << line;
     // File, Edit, Search (the patched title), View, Settings, Window, Help.
