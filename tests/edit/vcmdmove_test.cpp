@@ -1,0 +1,258 @@
+// Caret movement and scrolling commands: every id answers itself with one command-done event;
+// line scrolls and their wrap-around, sideways scrolling by five characters and by half the text
+// width, word, line-end, paragraph and text moves, rows and centring, saved positions.
+#include <gtest/gtest.h>
+
+#include "edit/caretmove.h"
+#include "edit/filter.h"
+#include "edit/sel.h"
+#include "edit/typed.h"
+#include "edit/vcmdexec.h"
+#include "edit/vcmdmove.h"
+#include "host/AppDelegate.h"
+#include "host/focus.h"
+#include "platform/platform.h"
+#include "view/geom.h"
+#include "tests/edit/editfixture.h"
+
+using namespace edittest;
+
+namespace {
+
+class MoveTest : public EditTest {
+protected:
+    AppDelegate delegate;
+    void SetUp() override {
+        EditTest::SetUp();
+        pf::App::shared().setDelegate(&delegate);
+        vcmd_exec_opts = {};
+        vcmd_move_opts = {};
+    }
+    void TearDown() override {
+        vcmd_exec_opts = {};
+        vcmd_move_opts = {};
+        EditTest::TearDown();
+        pf::App::shared().setDelegate(nullptr);
+    }
+    HVIEW doc(const std::string& bytes, int32_t wrap = 0) {
+        HVIEW v = edit_view(bytes, wrap);
+        v->ctrlid = 0;
+        return v;
+    }
+    static void go(HVIEW v, int64_t pos) {
+        text_setcur(v->text, pos);
+        caret_sync(v);
+    }
+    std::vector<int64_t> done() const {
+        std::vector<int64_t> out;
+        for (const Event& e : events)
+            if (e.id == VEV_COMMAND_DONE) out.push_back(e.value);
+        return out;
+    }
+    int repaints(HVIEW v) {
+        h().pump();
+        int n = 0;
+        for (const auto& c : h().calls())
+            if (c.name == "setNeedsDisplayInRect" && c.view == v->hwnd->nsview) n++;
+        h().clearRecords();
+        return n;
+    }
+};
+
+const std::string kLines = "ab\ncd\nef\ngh\nij\nkl\n";  // rows 1 to 7, offsets 0, 3, 6, ... 18
+
+}  // namespace
+
+TEST_F(MoveTest, EveryIdAnswersItselfOnce) {
+    struct Case {
+        const char* name;
+        uint32_t id;
+        std::string text;
+        int64_t at;
+        int64_t caret;
+        bool selection;
+    } cases[] = {
+        {"UPR", VCMD_UPR, kLines, 9, 6, false},
+        {"UP4", VCMD_UP4, kLines, 15, 3, false},
+        {"UPH", VCMD_UPH, kLines, 9, 3, false},
+        {"DOWNR", VCMD_DOWNR, kLines, 0, 3, false},
+        {"DOWN4", VCMD_DOWN4, kLines, 0, 12, false},
+        {"DOWNH", VCMD_DOWNH, kLines, 0, 6, false},
+        {"scroll left", VCMD_SCROLL_LEFT, "abc", 1, 1, false},
+        {"scroll right", VCMD_SCROLL_RIGHT, "abc", 1, 1, false},
+        {"page left", VCMD_LEFT_PAGEMODE, "abc", 1, 1, false},
+        {"page right", VCMD_RIGHT_PAGEMODE, "abc", 1, 3, false},
+        {"WLEFT", VCMD_WLEFT, "abc def", 6, 4, false},
+        {"RLEFT", VCMD_WLEFT_BLANKS, "abc def", 6, 4, false},
+        {"WLEFTS", VCMD_WLEFTS, "abc def", 6, 4, true},
+        {"WRIGHT", VCMD_WRIGHT, "abc def", 0, 3, false},
+        {"RRIGHT", VCMD_WRIGHT_BLANKS, "abc def", 0, 4, false},
+        {"WRIGHS", VCMD_WRIGHS, "abc def", 0, 3, true},
+        {"LTOP", VCMD_LTOP, "ab\ncde", 5, 3, false},
+        {"LTOPS", VCMD_LTOPS, "ab\ncde", 5, 3, true},
+        {"LEND", VCMD_LEND, "abc\nde", 1, 3, false},
+        {"LENDS", VCMD_LENDS, "abc\nde", 1, 3, true},
+        {"PARTOP", VCMD_PARTOP, "ab\ncde", 5, 3, false},
+        {"PAREND", VCMD_PAREND, "ab\ncde\n", 4, 6, false},
+        {"UPPAR", VCMD_UPPAR, kLines, 7, 3, false},
+        {"DNPAR", VCMD_DNPAR, kLines, 7, 9, false},
+        {"TOP", VCMD_TOP, kLines, 10, 0, false},
+        {"HOME", VCMD_HOME, kLines, 10, 0, false},
+        {"TOPS", VCMD_TOPS, kLines, 10, 0, true},
+        {"END", VCMD_END, kLines, 4, 18, false},
+        {"ENDS", VCMD_ENDS, kLines, 4, 18, true},
+        {"row top", VCMD_ROW_TOP, kLines, 10, 1, false},
+        {"row end", VCMD_ROW_END, kLines, 1, 18, false},
+        {"CENTER", VCMD_CENTER, kLines, 4, 4, false},
+        {"scroll option", VCMD_SCROLL_OPTION, kLines, 4, 4, false},
+        {"row cycle", VCMD_ROW_CYCLE, kLines, 4, 4, false},
+        {"jump to the saved place", VCMD_JUMP_SAVE, kLines, 4, 0, false},
+        {"jump back", VCMD_JUMP_BACK, kLines, 4, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = doc(c.text);
+        go(v, c.at);
+        events.clear();
+        EXPECT_EQ(vcmd_exec(v, c.id), c.id);
+        EXPECT_EQ(caret_offset(v), c.caret);
+        EXPECT_EQ(text_getcur(v->text), c.caret);
+        EXPECT_EQ(v->selmode && sel_start(v) != sel_end(v), c.selection);
+        EXPECT_EQ(done(), std::vector<int64_t>{int64_t(c.id)});
+        EXPECT_EQ(v->cb.nest, 0);
+        EXPECT_EQ(v->movebyte, 0);
+        EXPECT_EQ(v->onelinelock, 0u);
+    }
+}
+
+
+TEST_F(MoveTest, SidewaysScrollsFiveCharactersOrHalfTheTextWidth) {
+    HVIEW v = doc(std::string(100, 'a') + "\nb\n");
+    v->halfwidth = 8;
+    go(v, 0);
+    repaints(v);
+    RECT area{};
+    view_text_area(v, &area);
+    const int32_t half = (area.right - area.left) / 2;
+    ASSERT_GT(half, 0);
+    vcmd_exec(v, VCMD_SCROLL_RIGHT);
+    EXPECT_EQ(v->scrollx, -40);  // five characters of 8 px
+    EXPECT_EQ(caret_offset(v), 0);
+    EXPECT_GT(repaints(v), 0);
+    vcmd_exec(v, VCMD_SCROLL_LEFT);
+    EXPECT_EQ(v->scrollx, 0);
+    EXPECT_GT(repaints(v), 0);
+    // At offset 0 there is no further to go: nothing changes and nothing is drawn.
+    vcmd_exec(v, VCMD_SCROLL_LEFT);
+    EXPECT_EQ(v->scrollx, 0);
+    EXPECT_EQ(repaints(v), 0);
+    // A page keeps the caret where it stands in the window: it moves on by the page in the text.
+    go(v, 2);
+    vcmd_exec(v, VCMD_RIGHT_PAGEMODE);
+    EXPECT_EQ(v->scrollx, -half);
+    EXPECT_EQ(caret_offset(v), 2 + half / 8);
+    EXPECT_EQ(v->onelinelock, 0u);
+    const int64_t x = v->vc.caretx;
+    vcmd_exec(v, VCMD_LEFT_PAGEMODE);
+    EXPECT_EQ(v->scrollx, 0);
+    EXPECT_EQ(caret_offset(v), (x - half) / 8);
+    repaints(v);
+    // The page move towards the start at offset 0 leaves the caret and the window alone.
+    go(v, 2);
+    repaints(v);
+    vcmd_exec(v, VCMD_LEFT_PAGEMODE);
+    EXPECT_EQ(caret_offset(v), 2);
+    EXPECT_EQ(repaints(v), 0);
+}
+
+TEST_F(MoveTest, LineEndStopsBeforeTheBreakOrAtTheWrapPoint) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t wrap;  // px, 8 a character
+        uint8_t kind;  // the text's format byte
+        uint16_t hex;
+        int64_t at, end, row;
+    } cases[] = {
+        {"before CR LF", "abc\r\nde", 0, 0, 0, 1, 3, 1},
+        {"before LF", "abc\nde", 0, 0, 0, 0, 3, 1},
+        {"before a lone CR", "ab\rcd", 0, 0, 0, 0, 2, 1},
+        {"the last line", "ab\ncd", 0, 0, 0, 3, 5, 2},
+        {"an empty last line", "ab\n", 0, 0, 0, 3, 3, 2},
+        {"at the wrap point, still on the row", "abcdefghij\nk", 40, 0, 0, 1, 5, 1},
+        {"the second part of a wrapped line", "abcdefghij\nk", 40, 0, 0, 6, 10, 2},
+        {"before a Markdown hard break", "ab  \ncd", 0, 14, 0, 0, 2, 1},
+        {"two blanks in plain text stay", "ab  \ncd", 0, 0, 0, 0, 4, 1},
+        {"a hex row: its last byte", "0123456789abcdefXYZ", 0, 0, 16, 2, 15, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = doc(c.text, c.wrap);
+        v->text->dockind = c.kind;
+        if (c.hex) {
+            v->hexbytes = c.hex;
+            grid_layout(v, 0);
+        }
+        go(v, c.at);
+        v->hexhalf = c.hex ? 1 : 0;
+        EXPECT_EQ(vcmd_exec(v, VCMD_LEND), VCMD_LEND);
+        EXPECT_EQ(text_getcur(v->text), c.end);
+        EXPECT_EQ(v->caretdisp, c.row);
+        EXPECT_EQ(v->hexhalf, 0u);
+    }
+}
+
+TEST_F(MoveTest, LineTopAndParagraphEnds) {
+    // A wrapped line: LTOP and LEND keep to the row, PARTOP and PAREND take the whole line.
+    HVIEW v = doc("abcdefghij\nk", 40);
+    go(v, 7);
+    ASSERT_EQ(v->caretdisp, 2);
+    vcmd_exec(v, VCMD_LTOP);
+    EXPECT_EQ(text_getcur(v->text), 5);
+    EXPECT_EQ(v->caretdisp, 2);
+    vcmd_exec(v, VCMD_PARTOP);
+    EXPECT_EQ(text_getcur(v->text), 0);
+    vcmd_exec(v, VCMD_PAREND);
+    EXPECT_EQ(text_getcur(v->text), 10);
+    EXPECT_EQ(v->caretdisp, 2);
+    HVIEW w = doc("ab\r\ncd\r\n");
+    go(w, 0);
+    vcmd_exec(w, VCMD_PAREND);
+    EXPECT_EQ(text_getcur(w->text), 2);
+}
+
+TEST_F(MoveTest, ParagraphStepsPassHiddenLines) {
+    HVIEW v = doc("abcdefghij\nk\nl\nm\n", 40);
+    v->hidelines = 1;
+    // Rows: 1-2 the wrapped line, 3 "k", 4 "l", 5 "m", 6 the empty end.
+    view_line(v, 4, 0)->flags |= DLF_HIDDEN;
+    go(v, 7);
+    vcmd_exec(v, VCMD_DNPAR);
+    EXPECT_EQ(text_getcur(v->text), 11);
+    vcmd_exec(v, VCMD_DNPAR);
+    EXPECT_EQ(text_getcur(v->text), 15);  // over the hidden "l"
+    vcmd_exec(v, VCMD_UPPAR);
+    EXPECT_EQ(text_getcur(v->text), 11);
+    vcmd_exec(v, VCMD_UPPAR);
+    EXPECT_EQ(text_getcur(v->text), 0);
+    vcmd_exec(v, VCMD_UPPAR);
+    EXPECT_EQ(text_getcur(v->text), 0);
+}
+
+TEST_F(MoveTest, WordMovesStayInTheEditRange) {
+    HVIEW v = doc("abc def\nghi");
+    v->linelimit = 1;
+    go(v, 4);
+    vcmd_exec(v, VCMD_WRIGHT);
+    EXPECT_EQ(text_getcur(v->text), 7);
+    vcmd_exec(v, VCMD_WRIGHT);
+    EXPECT_EQ(text_getcur(v->text), 7);
+    // With 16 and 32 a run of blanks and symbols belongs to the word before it.
+    HVIEW w = doc("ab, cd");
+    go(w, 0);
+    vcmd_exec(w, VCMD_WRIGHT);
+    EXPECT_EQ(text_getcur(w->text), 2);
+    go(w, 0);
+    vcmd_exec(w, VCMD_WRIGHT_BLANKS);
+    EXPECT_EQ(text_getcur(w->text), 4);
+}
