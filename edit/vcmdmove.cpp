@@ -322,6 +322,8 @@ bool heading_step(HVIEW v, bool down) {
         count++;
         if (draw_fold_level(v, r)) {
             caret_move_lines(v, down ? count : -count, 0);
+            // Downwards the paging form's own steps end before a heading: the caret goes onto it.
+            if (v->caretdisp != k) caret_goto_line(v, k);
             return true;
         }
     }

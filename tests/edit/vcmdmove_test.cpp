@@ -13,6 +13,10 @@
 #include "host/focus.h"
 #include "platform/platform.h"
 #include "view/geom.h"
+#include "draw/pagegeom.h"
+#include "edit/caretscroll.h"
+#include "edit/caretstop.h"
+#include "view/displine.h"
 #include "tests/edit/editfixture.h"
 
 using namespace edittest;
@@ -255,4 +259,161 @@ TEST_F(MoveTest, WordMovesStayInTheEditRange) {
     go(w, 0);
     vcmd_exec(w, VCMD_WRIGHT_BLANKS);
     EXPECT_EQ(text_getcur(w->text), 4);
+}
+
+TEST_F(MoveTest, OneLineScrollsWrapAroundWhenTheViewDoes) {
+    struct Case {
+        const char* name;
+        uint32_t id;
+        bool wrap;
+        int64_t at, caret;
+    } cases[] = {
+        {"up at the first line runs END", VCMD_UPR, true, 0, 11},
+        {"down at the last line runs TOP", VCMD_DOWNR, true, 9, 0},
+        {"no wrap-around flag: stays", VCMD_UPR, false, 0, 0},
+        {"four lines do not wrap", VCMD_UP4, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = doc("ab\ncd\nef\ngh");
+        v->wraplist = c.wrap;
+        go(v, c.at);
+        EXPECT_EQ(vcmd_exec(v, c.id), c.id);
+        EXPECT_EQ(caret_offset(v), c.caret);
+    }
+}
+
+TEST_F(MoveTest, HomeClearsTheFilterTopDoesNot) {
+    HVIEW v = doc("apple\nberry\napricot\n");
+    for (uint32_t id : {uint32_t(VCMD_TOP), uint32_t(VCMD_HOME)}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(vcmd_set_filter(v, "ap", VFF_NOCASE), 1);
+        ASSERT_NE(vcmd_filter(v), nullptr);
+        go(v, 12);
+        EXPECT_EQ(vcmd_exec(v, id), id);
+        EXPECT_EQ(text_getcur(v->text), 0);
+        EXPECT_EQ(vcmd_filter(v) != nullptr, id == VCMD_TOP);
+    }
+}
+
+TEST_F(MoveTest, TextStartAndEndSaveThePlaceAndTellTheFrame) {
+    HVIEW v = doc(kLines);
+    go(v, 7);
+    events.clear();
+    vcmd_exec(v, VCMD_END);
+    EXPECT_EQ(v->vc.saved[0], 7);
+    EXPECT_NE(std::find(events.begin(), events.end(), Event{VEV_JUMP_PUSH, 0}), events.end());
+    EXPECT_EQ(caret_offset(v), 18);
+    vcmd_exec(v, VCMD_TOP);
+    EXPECT_EQ(v->vc.saved[0], 18);
+    // The saved place and back again.
+    vcmd_exec(v, VCMD_JUMP_SAVE);
+    EXPECT_EQ(caret_offset(v), 18);
+    EXPECT_EQ(v->vc.saved[0], 0);
+    vcmd_exec(v, VCMD_JUMP_BACK);
+    EXPECT_EQ(caret_offset(v), 0);
+    EXPECT_EQ(v->vc.saved[0], 18);
+}
+
+TEST_F(MoveTest, FixedTopViewsGoToTheFirstAndLastVisibleLine) {
+    HVIEW v = doc(kLines);
+    v->fixedtop = 1;
+    go(v, 7);
+    vcmd_exec(v, VCMD_END);
+    EXPECT_EQ(v->caretdisp, 7);
+    EXPECT_EQ(v->vc.saved[0], 0);  // no place is saved in a view that never scrolls
+    vcmd_exec(v, VCMD_TOP);
+    EXPECT_EQ(v->caretdisp, 1);
+    EXPECT_EQ(v->toprow, 1);
+    EXPECT_EQ(text_getcur(v->text), 0);
+}
+
+TEST_F(MoveTest, TheOutlinePagingFormStepsToHeadings) {
+    layout_set_heading_proc(heading_marks);
+    HVIEW v = doc("# A\nx\ny\n# B\nz\n");
+    v->foldlevel = 1;
+    v->outlinedisp = 1;
+    v->outlinepaging = 1;
+    view_line(v, 1, 0)->level = 1;
+    view_line(v, 4, 0)->level = 1;
+    ASSERT_EQ(caret_outline_paging(v), 1);
+    struct Case {
+        uint32_t id;
+        int64_t from, to;
+    } cases[] = {
+        {VCMD_TOP, 3, 1},   // up to the heading above
+        {VCMD_TOP, 5, 4},
+        {VCMD_TOP, 4, 4},   // a heading itself stays
+        {VCMD_HOME, 5, 1},  // HOME always goes to the text start
+        {VCMD_END, 2, 4},   // down to the next heading
+        {VCMD_END, 4, 6},   // none after it: the text end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " from " << c.from);
+        caret_goto_line(v, c.from);
+        ASSERT_EQ(v->caretdisp, c.from);
+        vcmd_exec(v, c.id);
+        EXPECT_EQ(v->caretdisp, c.to);
+    }
+}
+
+TEST_F(MoveTest, RowMovesAndTheirRepeat) {
+    std::string text;
+    for (int i = 0; i < 30; i++) text += "line\n";
+    HVIEW v = doc(text);
+    static std::vector<std::pair<uint64_t, int64_t>> posted;
+    posted.clear();
+    view_set_hook(
+        v,
+        [](HWND, uint32_t msg, uint64_t wp, int64_t lp, void*) -> int64_t {
+            if (msg == WM_DOCOMMAND && wp == VCMD_AUTOREAD) posted.emplace_back(wp, lp);
+            return 0;
+        },
+        nullptr);
+    const int64_t fit = view_page_lines(v);
+    ASSERT_GT(fit, 2);
+    caret_goto_line(v, 3);
+    vcmd_exec(v, VCMD_ROW_END);
+    EXPECT_EQ(v->caretdisp, fit);
+    vcmd_exec(v, VCMD_ROW_TOP);
+    EXPECT_EQ(v->caretdisp, 1);
+    h().pump();
+    EXPECT_TRUE(posted.empty());
+    // Repeated with the option on, the next or previous page is asked for.
+    vcmd_move_opts.repeatpages = 1;
+    vcmd_exec(v, VCMD_ROW_TOP);
+    vcmd_exec(v, VCMD_ROW_END);
+    vcmd_exec(v, VCMD_ROW_END);
+    h().pump();
+    EXPECT_EQ(posted, (std::vector<std::pair<uint64_t, int64_t>>{{VCMD_AUTOREAD, VCMD_PREV}, {VCMD_AUTOREAD, VCMD_NEXT}}));
+}
+
+TEST_F(MoveTest, TheRowCycleGoesTopCentreBottom) {
+    std::string text;
+    for (int i = 0; i < 40; i++) text += "line\n";
+    HVIEW v = doc(text);
+    caret_goto_line(v, 20);
+    caret_set_top(v, 12);
+    vcmd_exec(v, VCMD_ROW_CYCLE);
+    EXPECT_EQ(caret_row(v), 1);
+    EXPECT_EQ(v->toprow, 19);
+    vcmd_exec(v, VCMD_ROW_CYCLE);
+    const int64_t centred = v->toprow;
+    EXPECT_LT(centred, 19);
+    EXPECT_EQ(centred, caret_top_for_offset(v, 20, view_text_extent(v) / 2));
+    vcmd_exec(v, VCMD_ROW_CYCLE);
+    EXPECT_LT(v->toprow, centred);  // the caret line at the bottom
+    vcmd_exec(v, VCMD_ROW_CYCLE);
+    EXPECT_EQ(v->toprow, 19);
+    EXPECT_EQ(v->caretdisp, 20);
+}
+
+TEST_F(MoveTest, AnOverviewWithBlocksTakesTheArrows) {
+    HVIEW v = doc("ab\ncd\n");
+    v->ovwblock = 1;
+    go(v, 4);
+    for (uint32_t id : {uint32_t(VCMD_UP), uint32_t(VCMD_DOWN), uint32_t(VCMD_LEFT), uint32_t(VCMD_RIGHT)}) {
+        EXPECT_EQ(vcmd_exec(v, id), id);
+        EXPECT_EQ(caret_offset(v), 4);  // the overview has no blocks to step between yet
+    }
 }
