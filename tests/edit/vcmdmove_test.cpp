@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "edit/caretmove.h"
+#include "edit/caretrect.h"
 #include "edit/filter.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
@@ -416,4 +417,30 @@ TEST_F(MoveTest, AnOverviewWithBlocksTakesTheArrows) {
         EXPECT_EQ(vcmd_exec(v, id), id);
         EXPECT_EQ(caret_offset(v), 4);  // the overview has no blocks to step between yet
     }
+}
+
+TEST_F(MoveTest, LeftBeyondTheLineEndInTheSecondScrollMode) {
+    HVIEW v = doc("abcdefghijklmnopqrst\ncd\n");
+    v->halfwidth = 8;
+    v->freecaretset = 1;
+    v->hscrollmode = 2;
+    go(v, 20);
+    ASSERT_EQ(caret_past_eol(v), 1);
+    v->scrollx = v->rd.hshift = -80;
+    EXPECT_EQ(vcmd_exec(v, VCMD_LEFT), VCMD_LEFT);
+    EXPECT_EQ(v->scrollx, 0);  // back to the start of the lines at once
+    EXPECT_EQ(caret_offset(v), 19);
+    EXPECT_EQ(v->vc.desiredx, v->vc.caretx);
+}
+
+TEST_F(MoveTest, LeftBeyondTheLineEndScrollsBackOneCharacter) {
+    HVIEW v = doc("abcdefghijklmnopqrst\ncd\n");
+    v->halfwidth = 8;
+    v->freecaretset = 1;
+    go(v, 20);
+    ASSERT_EQ(caret_past_eol(v), 1);
+    v->scrollx = v->rd.hshift = -80;
+    EXPECT_EQ(vcmd_exec(v, VCMD_LEFT), VCMD_LEFT);
+    EXPECT_EQ(v->scrollx, -72);  // one character towards the start, never above 0
+    EXPECT_EQ(caret_offset(v), 19);
 }
