@@ -18,6 +18,7 @@
 #include "edit/caretscroll.h"
 #include "edit/caretstop.h"
 #include "view/displine.h"
+#include "view/viewkind.h"
 #include "tests/edit/editfixture.h"
 
 using namespace edittest;
@@ -443,4 +444,15 @@ TEST_F(MoveTest, LeftBeyondTheLineEndScrollsBackOneCharacter) {
     EXPECT_EQ(vcmd_exec(v, VCMD_LEFT), VCMD_LEFT);
     EXPECT_EQ(v->scrollx, -72);  // one character towards the start, never above 0
     EXPECT_EQ(caret_offset(v), 19);
+}
+
+TEST_F(MoveTest, TextEndsStepOffLinesThatHoldNoCaret) {
+    HVIEW v = doc("-\nA\nB\n-");
+    v->kind = int32_t(VIEWKIND_MENU);
+    caret_goto_line(v, 3);
+    vcmd_exec(v, VCMD_TOP);
+    EXPECT_EQ(v->caretdisp, 2);  // past the separator at the top
+    vcmd_exec(v, VCMD_END);
+    EXPECT_EQ(v->caretdisp, 3);  // and the one at the end
+    v->kind = 0;
 }
