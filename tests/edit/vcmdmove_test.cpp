@@ -420,30 +420,28 @@ TEST_F(MoveTest, AnOverviewWithBlocksTakesTheArrows) {
     }
 }
 
-TEST_F(MoveTest, LeftBeyondTheLineEndInTheSecondScrollMode) {
-    HVIEW v = doc("abcdefghijklmnopqrst\ncd\n");
-    v->halfwidth = 8;
-    v->freecaretset = 1;
-    v->hscrollmode = 2;
-    go(v, 20);
-    ASSERT_EQ(caret_past_eol(v), 1);
-    v->scrollx = v->rd.hshift = -80;
-    EXPECT_EQ(vcmd_exec(v, VCMD_LEFT), VCMD_LEFT);
-    EXPECT_EQ(v->scrollx, 0);  // back to the start of the lines at once
-    EXPECT_EQ(caret_offset(v), 19);
-    EXPECT_EQ(v->vc.desiredx, v->vc.caretx);
-}
-
-TEST_F(MoveTest, LeftBeyondTheLineEndScrollsBackOneCharacter) {
-    HVIEW v = doc("abcdefghijklmnopqrst\ncd\n");
-    v->halfwidth = 8;
-    v->freecaretset = 1;
-    go(v, 20);
-    ASSERT_EQ(caret_past_eol(v), 1);
-    v->scrollx = v->rd.hshift = -80;
-    EXPECT_EQ(vcmd_exec(v, VCMD_LEFT), VCMD_LEFT);
-    EXPECT_EQ(v->scrollx, -72);  // one character towards the start, never above 0
-    EXPECT_EQ(caret_offset(v), 19);
+TEST_F(MoveTest, LeftBeyondTheLineEndScrollsBack) {
+    struct Case {
+        uint8_t mode;  // horizontal-scroll mode
+        int32_t scrollx;
+    } cases[] = {
+        {0, -72},  // one character towards the start, never above 0
+        {2, 0},    // back to the start of the lines at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        HVIEW v = doc("abcdefghijklmnopqrst\ncd\n");
+        v->halfwidth = 8;
+        v->freecaretset = 1;
+        v->hscrollmode = c.mode;
+        go(v, 20);
+        ASSERT_EQ(caret_past_eol(v), 1);
+        v->scrollx = v->rd.hshift = -80;
+        EXPECT_EQ(vcmd_exec(v, VCMD_LEFT), VCMD_LEFT);
+        EXPECT_EQ(v->scrollx, c.scrollx);
+        EXPECT_EQ(caret_offset(v), 19);
+        EXPECT_EQ(v->vc.desiredx, v->vc.caretx);
+    }
 }
 
 TEST_F(MoveTest, TextEndsStepOffLinesThatHoldNoCaret) {
