@@ -251,3 +251,8 @@ int draw_size_step(HVIEW v, int step) {
     if (size < 0) size = v->basesize / 10;
     return draw_apply_markup(v, 5370, &size);
 }
+
+int draw_fold_level(HVIEW v, const DISPLINE* r) {
+    if (!v || !r || !r->level || !(r->flags & DLF_HEAD) || !(v->foldlevel || v->outlinemode)) return 0;
+    return !v->foldlevel || r->level <= v->foldlevel ? int(r->level) : 0;
+}

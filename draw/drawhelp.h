@@ -72,3 +72,6 @@ HDC draw_line_buffer_create(HVIEW v, HDC dc, int w, int h);
 // Sets the font size of the drawing to the view's base size plus step points (a negative sum
 // takes a tenth of the base size); 1 when the font changed.
 int draw_size_step(HVIEW v, int step);
+// The outline level of a text line's first row that the outline or fold display keeps visible
+// as a heading; 0 for any other row.
+int draw_fold_level(HVIEW v, const DISPLINE* rec);

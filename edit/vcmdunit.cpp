@@ -337,12 +337,14 @@ int vcmd_heading_mark_skip(HVIEW v, int to_line_start) {
 void vcmd_hscroll_left(HVIEW v) {
     if (!v || v->halfwidth <= 0) return;
     int32_t old = v->scrollx;
-    v->scrollx = std::max(0, v->scrollx - v->halfwidth);
+    // The offset is 0 or negative (the text shifted left): towards the start it grows to 0.
+    v->scrollx = std::min(0, v->scrollx + v->halfwidth);
+    v->rd.hshift = v->scrollx;
     if (v->scrollx != old) view_redraw(v);
     caret_show(v);
     caret_measure_x(v);
     // The caret keeps its place on the screen: it goes one unit left with the text.
-    if (v->scrollx < v->vc.caretx) caret_step_left(v, 0);
+    if (-v->scrollx < v->vc.caretx) caret_step_left(v, 0);
 }
 
 void vcmd_hscroll_right(HVIEW v) {

@@ -564,6 +564,11 @@ struct tagDIZARO {
     int32_t steprunline;       // top line when a run of repeated steps started
     uint32_t wraplist : 1;     // line steps wrap around (bit 31 of the option word)
     uint32_t pixnest : 3;      // nesting of pixel steps
+    // ---- Caret movement and scrolling commands (edit/vcmdmove.h) ----
+    uint8_t movebyte;          // 1 during the small line moves, 2 during the page moves of editor views
+    uint32_t onelinelock : 3;  // raised around moves after which the caret keeps its row
+    uint32_t ovwblock : 1;     // an overview with blocks is shown: the arrows go to it
+    uint32_t hscrollmode : 2;  // horizontal-scroll mode of the layout word
     // ---- View properties by id and ruler column marks (edit/viewinfo.h, edit/ruler.h) ----
     VIEWINFO vi;               // what only the property rows keep; view_info_free releases it
     // ---- Command executor, view operations and key-down (edit/vcmdexec.h, edit/viewop.h, edit/keydown.h) ----

@@ -376,6 +376,7 @@ TEST_F(KeyTest, EditingCases) {
             else if (k == "freeset") v->freecaretset = uint32_t(val) & 3;
             else if (k == "spacewidth") v->spacewidth = int32_t(val);
             else if (k == "vertopt") mac_set_window_option(v->hwnd, 1033580, val);
+            else if (k == "wrap") grid_layout(v, int32_t(val));  // rows wrapped at val px, 8 a character
             else if (k == "desiredx" || k == "selmode") continue;  // once the caret is placed
             else ADD_FAILURE() << "unknown option " << k;
         }

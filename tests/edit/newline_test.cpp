@@ -185,14 +185,18 @@ TEST_F(NewlineTest, LineStepsWrapInListsUnlessTold) {
     EXPECT_TRUE(sent.empty());
     vcmd_line_step(v, 206906, LS_DOWN);
     EXPECT_EQ(sent, std::vector<uint64_t>{26476});  // TOP
+    EXPECT_EQ(v->caretdisp, 1);                     // which took the caret round to the first line
     EXPECT_EQ(v->singlestep, 0);
-    // An ordinary step moves and sends nothing; at the first line END is sent.
+    // At the first line END is sent, and the caret goes round to the last.
+    sent.clear();
+    vcmd_line_step(v, 772, 0);
+    EXPECT_EQ(sent, std::vector<uint64_t>{6988});
+    EXPECT_EQ(v->caretdisp, 3);
+    // An ordinary step moves and sends nothing.
     sent.clear();
     vcmd_line_step(v, 772, 0);
     EXPECT_EQ(v->caretdisp, 2);
-    vcmd_line_step(v, 772, 0);
-    vcmd_line_step(v, 772, 0);
-    EXPECT_EQ(sent, std::vector<uint64_t>{6988});
+    EXPECT_TRUE(sent.empty());
     // Without the wrap bit a plain view does not wrap.
     v->wraplist = 0;
     sent.clear();

@@ -156,7 +156,7 @@ TEST_F(ExecTest, PageModeAndVerticalRemaps) {
     } cases[] = {
         {"page mode UP", true, false, false, false, 0, VCMD_UP, VCMD_UP_PAGEMODE},
         {"page mode DOWN", true, false, false, false, 0, VCMD_DOWN, VCMD_DOWN_PAGEMODE},
-        {"page mode LEFT", true, false, false, false, 0, VCMD_LEFT, 0},  // 734298631: no entry yet
+        {"page mode LEFT", true, false, false, false, 0, VCMD_LEFT, VCMD_LEFT_PAGEMODE},
         {"page mode LEFT in the calendar", true, false, false, false, int32_t(VIEWKIND_DIARY), VCMD_LEFT, VCMD_LEFT},
         {"vertical Control+UP", false, true, true, false, 0, VCMD_UP, VCMD_LEFT},
         {"vertical Control+LEFT", false, true, true, false, 0, VCMD_LEFT, VCMD_DOWN},
