@@ -161,6 +161,16 @@ TEST_F(SelPaintTest, ABoxPaintsItsPieceOfEachRow) {
         }
         EXPECT_EQ(selected_text(recs), u"cdeklmstu");
 
+        // Made from the other corner: the same box.
+        select(v, SELMODE_BOX, 18 + 5, 2);
+        v->sel.boxx = 5 * kHalf;
+        v->vc.caretx = 2 * kHalf;
+        paint_all(v);
+        for (int n = 1; n <= 3; n++) EXPECT_EQ(runs(v, n), (Runs{{2 * kHalf, 5 * kHalf}})) << "line " << n;
+        EXPECT_EQ(runs(v, 4), Runs{});
+        v->sel.boxx = 2 * kHalf;
+        v->vc.caretx = 5 * kHalf;
+
         // Down to line 4: 字 (16-32) and か (32-48) meet the box's columns 16-40.
         select(v, SELMODE_BOX, 2, 27 + 4);
         paint_all(v);
