@@ -156,10 +156,10 @@ struct RowSel {
 
 // The selection's part of the record's row (row: its display line): the normalised range of a
 // stream, the box's piece of the row, or the whole row of a marked line. Nothing when the
-// selection is hidden, and nothing on paper.
+// selection is hidden, and nothing on paper or its preview.
 RowSel row_selection(HVIEW v, int64_t row, const DISPLINE* rec) {
     RowSel rs;
-    if (!v->selmode || v->selhidden || v->printdc || v->pdfdc || v->printjob) return rs;
+    if (!v->selmode || v->selhidden || v->printdc || v->pdfdc || v->printjob || v->rd.printpreview) return rs;
     const int64_t start = int64_t(rec->pos), end = start + int64_t(rec->len);
     int64_t a = 0, b = 0;
     if (v->selmode == SELMODE_MARKED) {
