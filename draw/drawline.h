@@ -24,9 +24,13 @@
 // client coordinates: the painter has added the column x, margin, number column, indent and
 // horizontal scroll). Vertical writing draws the same client coordinates: the window's vertical
 // mode turns them (client x down the column, client y leftwards). DRAW fills no band background
-// (the painter does); it draws the text in the view's text colour (textfg, draw_setup_colors) with
-// the colour runs of the row (colouring rows that have none yet), the search-match highlight over
-// the view's highlight background, and the frames of ruled-table rows through rtable_draw_cell. The
+// (the painter does) but the selection's: the row's part of the view's selection (the normalised
+// range, a box's piece of the row, a marked line whole; none while it is hidden or on paper) is
+// filled over the band in colour state 1 and its characters take the selection's text colour,
+// a character with any byte selected whole, a selected line break one space wide. Elsewhere it
+// draws the text in the view's text colour (textfg, draw_setup_colors) with the colour runs of the
+// row (colouring rows that have none yet), the search-match highlight over the view's highlight
+// background, and the frames of ruled-table rows through rtable_draw_cell. The
 // row's pen x is left in v->drawcurx (x units, its end). With v->rd.capture set, DRAW writes the
 // row into that text instead (hidden tags left out, cells separated by a TAB) and draws nothing.
 // In vertical writing a run of one or two half-width digits, "!" or "?" (draw_tcy_length) stands

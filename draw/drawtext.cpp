@@ -8,7 +8,10 @@
 #include "base/mem.h"
 #include "draw/drawline.h"
 #include "draw/drawprim.h"
+#include "draw/drawrule.h"
 #include "draw/drawwalk.h"
+#include "edit/clip.h"
+#include "edit/sel.h"
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "host/wnd.h"
@@ -142,6 +145,84 @@ struct Painter {
     }
 };
 
+// The part of a row drawn selected: offsets [from, to) from the row's start.
+struct RowSel {
+    int64_t from = 0, to = 0;
+    bool any() const { return to > from; }
+    // A unit at off of len bytes is drawn selected when any of its bytes is: a character is
+    // never drawn half selected.
+    bool has(int64_t off, int64_t len) const { return off < to && off + std::max<int64_t>(len, 1) > from; }
+};
+
+// The selection's part of the record's row (row: its display line): the normalised range of a
+// stream, the box's piece of the row, or the whole row of a marked line. Nothing when the
+// selection is hidden, and nothing on paper or its preview.
+RowSel row_selection(HVIEW v, int64_t row, const DISPLINE* rec) {
+    RowSel rs;
+    if (!v->selmode || v->selhidden || v->printdc || v->pdfdc || v->printjob || v->rd.printpreview) return rs;
+    const int64_t start = int64_t(rec->pos), end = start + int64_t(rec->len);
+    int64_t a = 0, b = 0;
+    if (v->selmode == SELMODE_MARKED) {
+        if (!(rec->flags & DLF_MARKED)) return rs;
+        a = start;
+        b = end;
+    } else if (v->selmode == SELMODE_BOX) {
+        sel_normalise(v);
+        // The box's measuring runs its own style pass: the row's pass stays the row's.
+        HTEXT keep = v->styleruns;
+        v->styleruns = nullptr;
+        BOXPIECE pc{0, 0};
+        const int in = sel_box_piece(v, row, &pc);
+        if (v->styleruns) text_free(v->styleruns);
+        v->styleruns = keep;
+        if (!in || !pc.len) return rs;
+        a = int64_t(pc.pos);
+        b = int64_t(pc.pos + pc.len);
+    } else {
+        a = sel_start(v);
+        b = sel_end(v);
+    }
+    a = std::max(a, start);
+    b = std::min(b, end);
+    if (a < b) rs = {a - start, b - start};
+    return rs;
+}
+
+// Fills the band of the row's selected units in colour state 1: from the first selected unit to
+// the end of the last, and a space's width after the text for a selected line break.
+void fill_selection(HVIEW v, HDC dc, const Meter& ms, int64_t p, int64_t ls, const DISPLINE* rec, int64_t to,
+                    const RowSel& sel, int64_t arg, int32_t top, int32_t height) {
+    Walk w(ms, p, ls, record_widths(v, rec), false);
+    int64_t x = 0, x0 = -1, x1 = -1;
+    for (int64_t q = p; q < to;) {
+        Unit u = w.at(q, x);
+        if (u.kind == U_BREAK) {
+            if (sel.has(q - p, u.len)) {
+                if (x0 < 0) x0 = x;
+                x1 = std::min(x + ms.minadv, kMaxX);
+            }
+            break;
+        }
+        if (u.w > 0 && sel.has(q - p, u.len)) {
+            if (x0 < 0) x0 = x;
+            x1 = std::min(x + u.w, kMaxX);
+        }
+        w.take(u, x);
+        x = std::min(x + u.w, kMaxX);
+        q += u.len;
+    }
+    if (x0 < 0 || x1 <= x0) return;
+    const int prev = v->rd.colorstate;
+    draw_set_color_state(v, CS_SELECTED);
+    HBRUSH b = CreateSolidBrush(GetBkColor(dc));
+    HGDIOBJ old = SelectObject(v->hwnd, b);
+    auto at = [&](int64_t ux) { return int32_t(std::clamp<int64_t>(arg + ux, INT32_MIN, INT32_MAX)); };
+    draw_view_rect(v, at(x0), top, at(x1), top + height, 0);
+    draw_unselect(v->hwnd, old, b);
+    DeleteObject(b);
+    draw_set_color_state(v, prev);
+}
+
 // The row written into the view's capture text: its characters without hidden tags, cells
 // separated by a TAB, and the line break when the row holds one.
 void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE* rec, int64_t to) {
@@ -174,6 +255,9 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
 
 int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISPLINE* rec, intptr_t arg) {
     if (!rec) return 0;
+    // Finding the selection's rows may move the table: the row is drawn from a copy.
+    const DISPLINE own = *rec;
+    rec = &own;
     // Marks of the paragraph's segments: drawn by the segment decoration over each character
     // and after the last; no segment kind draws one yet.
     if (op == DRAWOP_MARKS) return 0;
@@ -212,6 +296,12 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         v->drawheight = height;
         back = CreateSolidBrush(v->textbg);
         oldbrush = SelectObject(v->hwnd, back);
+    }
+    // The selection's band goes under the text, before the batch draws it.
+    RowSel sel;
+    if (op == DRAWOP_DRAW) {
+        sel = row_selection(v, row, rec);
+        if (sel.any()) fill_selection(v, dc, ms, p, ls, rec, to, sel, arg, v->drawtop, height);
     }
     // Line numbers are drawn in the margin by the numbering decoration before the text; none is
     // drawn here yet.
@@ -263,7 +353,10 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             if (uint8_t(ms.buf[q]) < 0x20) break;
             const SYNRUN* r = runs.at(q - p);
             Look l{v->textfg, v->textbg, false, false};
-            if (r) {
+            if (sel.any() && sel.has(q - p, u.len)) {
+                l.fg = v->selfg;
+                l.bold = r && (r->attr & 1) != 0;
+            } else if (r) {
                 if (runs.highlight(r)) {
                     l.opaque = true;
                     l.bg = v->hlbg;

@@ -298,58 +298,97 @@ void sel_delete_range(HVIEW v) {
     v->sel.flags = uint16_t((v->sel.flags & ~SELF_EXTEND) | ext);
 }
 
+namespace {
+
+// The rows of the box (display lines first to last) and its columns [lo, hi) in px.
+struct BoxRows {
+    int64_t first, last;
+    int32_t lo, hi;
+};
+
+bool box_rows(HVIEW v, BoxRows* b) {
+    HTEXT t = v->text;
+    const int64_t a = int64_t(v->sel.start), e = int64_t(v->sel.end);
+    b->first = view_line_of_pos(v, a);
+    b->last = view_line_of_pos(v, e);
+    if (b->first <= 0 || b->last <= 0) return false;
+    // The end stands at the start of the row after the box, except on a last row with text.
+    const DISPLINE* lr = view_line(v, b->last, 0);
+    bool tail = e >= text_len(t) && lr && int64_t(lr->pos) < e;
+    if (!tail) b->last--;
+    b->lo = std::min(v->sel.boxx, v->vc.caretx);
+    b->hi = std::max(v->sel.boxx, v->vc.caretx);
+    return b->last >= b->first;
+}
+
+// The piece of the box on display line n (len 0 where the box does not reach), and in *at (may
+// be null) where the box starts on that row. The caller holds the context and keeps the hit x.
+BOXPIECE box_row_piece(HVIEW v, const BoxRows& b, int64_t n, int64_t* at) {
+    BOXPIECE piece{0, 0};
+    HTEXT t = v->text;
+    const DISPLINE* r = view_line(v, n, 0);
+    if (!r) return piece;
+    const DISPLINE row = *r;  // measuring may move the table
+    const int64_t sc = v->unitscale > 0 ? v->unitscale : 1;
+    const int64_t q = text_physpos(t, int64_t(row.pos));
+    const int64_t P = text_linestart(t, q);
+    if (v->rd.stylepass) {
+        draw_line(v, q, P, DRAWOP_PREPASS, n, &row, 0);
+        if (v->styleruns) {
+            text_free(v->styleruns);
+            v->styleruns = nullptr;
+        }
+    }
+    v->hitx = int64_t(b.lo) * sc + (sc > 1 ? sc : 0);
+    int64_t s = draw_line(v, q, P, DRAWOP_HIT, n, &row, 0);
+    if (at && s >= 0) *at = int64_t(row.pos) + std::min<int64_t>(s, int64_t(row.len));
+    v->hitx = int64_t(b.hi - 1) * sc;
+    int64_t e = draw_line(v, q, P, DRAWOP_FIRST_AT_X, n, &row, 0);
+    if (e >= 0 && b.hi > b.lo) {
+        // The character holding the box's last pixel belongs to the box, whole: a surrogate
+        // pair or a variation sequence is never cut.
+        const int64_t end = int64_t(row.pos) + e;
+        const char* p = text_posptr(t, end);
+        int k = p ? text_chrlenat(t, text_physpos(t, end)) : 1;
+        if (p && (*p == '\r' || *p == '\n')) k = 0;
+        e = std::min<int64_t>(e + std::max(k, 0), int64_t(row.len));
+    } else {
+        v->hitx = int64_t(b.hi - 1) * sc;
+        e = draw_line(v, q, P, DRAWOP_HIT, n, &row, 0);
+    }
+    if (s < e) piece = {uint64_t(int64_t(row.pos) + s), uint64_t(e - s)};
+    return piece;
+}
+
+}  // namespace
+
+int sel_box_piece(HVIEW v, int64_t n, BOXPIECE* out) {
+    if (out) *out = {0, 0};
+    if (!v || !v->text || !out) return 0;
+    BoxRows b;
+    if (!box_rows(v, &b) || n < b.first || n > b.last) return 0;
+    draw_get_dc(v);
+    const int64_t savedx = v->hitx;
+    *out = box_row_piece(v, b, n, nullptr);
+    v->hitx = savedx;
+    draw_release_dc(v);
+    return 1;
+}
+
 int64_t sel_box_op(HVIEW v, int op, HANDLE file, BOXRANGES* out) {
     if (!v || !v->text || op < BOX_COPY || op > BOX_RANGES) return 0;
     HTEXT t = v->text;
-    const int64_t a = int64_t(v->sel.start), b = int64_t(v->sel.end);
-    const int64_t first = view_line_of_pos(v, a);
-    int64_t last = view_line_of_pos(v, b);
-    if (first <= 0 || last <= 0) return 0;
-    // The end stands at the start of the row after the box, except on a last row with text.
-    const DISPLINE* lr = view_line(v, last, 0);
-    bool tail = b >= text_len(t) && lr && int64_t(lr->pos) < b;
-    if (!tail) last--;
-    if (last < first) return 0;
-    const int32_t lo = std::min(v->sel.boxx, v->vc.caretx), hi = std::max(v->sel.boxx, v->vc.caretx);
+    BoxRows b;
+    if (!box_rows(v, &b)) return 0;
+    const int64_t first = b.first, last = b.last;
     const int64_t rows = last - first + 1;
     BOXPIECE* pc = static_cast<BOXPIECE*>(std::calloc(size_t(rows), sizeof(BOXPIECE)));
     if (!pc) return 0;
-    const int64_t sc = v->unitscale > 0 ? v->unitscale : 1;
     draw_get_dc(v);
     const int64_t savedx = v->hitx;
     // Where the box starts on its first row, also when that row ends left of the box.
-    int64_t firstat = a;
-    for (int64_t n = first; n <= last; n++) {
-        const DISPLINE* r = view_line(v, n, 0);
-        if (!r) continue;
-        const int64_t q = text_physpos(t, int64_t(r->pos));
-        const int64_t P = text_linestart(t, q);
-        if (v->rd.stylepass) {
-            draw_line(v, q, P, DRAWOP_PREPASS, n, r, 0);
-            if (v->styleruns) {
-                text_free(v->styleruns);
-                v->styleruns = nullptr;
-            }
-        }
-        v->hitx = int64_t(lo) * sc + (sc > 1 ? sc : 0);
-        int64_t s = draw_line(v, q, P, DRAWOP_HIT, n, r, 0);
-        if (n == first && s >= 0) firstat = int64_t(r->pos) + std::min<int64_t>(s, int64_t(r->len));
-        v->hitx = int64_t(hi - 1) * sc;
-        int64_t e = draw_line(v, q, P, DRAWOP_FIRST_AT_X, n, r, 0);
-        if (e >= 0 && hi > lo) {
-            // The character holding the box's last pixel belongs to the box, whole: a surrogate
-            // pair or a variation sequence is never cut.
-            const int64_t at = int64_t(r->pos) + e;
-            const char* p = text_posptr(t, at);
-            int k = p ? text_chrlenat(t, text_physpos(t, at)) : 1;
-            if (p && (*p == '\r' || *p == '\n')) k = 0;
-            e = std::min<int64_t>(e + std::max(k, 0), int64_t(r->len));
-        } else {
-            v->hitx = int64_t(hi - 1) * sc;
-            e = draw_line(v, q, P, DRAWOP_HIT, n, r, 0);
-        }
-        if (s < e) pc[n - first] = {uint64_t(int64_t(r->pos) + s), uint64_t(e - s)};
-    }
+    int64_t firstat = int64_t(v->sel.start);
+    for (int64_t n = first; n <= last; n++) pc[n - first] = box_row_piece(v, b, n, n == first ? &firstat : nullptr);
     v->hitx = savedx;
     draw_release_dc(v);
     int64_t result = 0;

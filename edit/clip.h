@@ -80,6 +80,9 @@ void sel_delete_range(HVIEW v);
 // BOX_WRITE the bytes written to file (0 on failure), BOX_RANGES 1 with the pieces in out.
 // 0 when the box covers no row.
 int64_t sel_box_op(HVIEW v, int op, HANDLE file, BOXRANGES* out);
+// The piece of the box selection on display line n without copying anything: 1 when the line is
+// one of the box's rows (*out then holds its piece, len 0 where the box does not reach), else 0.
+int sel_box_piece(HVIEW v, int64_t n, BOXPIECE* out);
 // New text: the selection's text, or the caret's display line without a selection.
 HTEXT sel_text_or_line(HVIEW v);
 // New text: the selection of the text's first view, or the whole shown text.
