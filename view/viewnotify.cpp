@@ -239,7 +239,9 @@ void view_invalidate_lines(HVIEW v, int64_t first, int64_t last) {
     if (y1 < 0) return;
     // A range that reaches past the rows built also repaints what lies below them.
     if (!view_line(v, last, 0)) y2 = client.bottom;
-    RECT r{client.left, y1, client.right, std::min(y2, client.bottom)};
+    // Fills and the caret reach a pixel or two past their row: a little more keeps no stale row.
+    constexpr int32_t kPad = 2;
+    RECT r{client.left, std::max(client.top, y1 - kPad), client.right, std::min(y2 + kPad, client.bottom)};
     if (r.bottom > r.top) InvalidateRect(v->hwnd, &r);
 }
 
