@@ -411,18 +411,26 @@ void put_converted(HVIEW v, int64_t a, int64_t b, const std::string& s, bool sel
     caret_sync(v);
 }
 
+// The selection, or the word from the caret up to the edge text_wordedge finds with flags;
+// true for a selection.
+bool conversion_range(HVIEW v, uint32_t flags, int64_t* a, int64_t* b, int64_t* cur) {
+    HTEXT t = v->text;
+    *cur = cursor_at_caret(v);
+    if (selected_range(v, a, b)) return true;
+    int64_t edge = text_wordedge(t, text_curphys(t), flags);
+    *a = *cur;
+    *b = edge < 0 ? *cur : text_logpos(t, edge);
+    return false;
+}
+
 void toggle_case(HVIEW v) {
     if (!vcmd_can_edit_view(v)) return;
     HTEXT t = v->text;
-    int64_t a = 0, b = 0;
-    int64_t cur = cursor_at_caret(v);
-    bool sel = selected_range(v, &a, &b);
+    int64_t a = 0, b = 0, cur = 0;
+    bool sel = conversion_range(v, WE_SEGPART | segment_flags(t), &a, &b, &cur);
     if (!sel) {
         const char* p = text_posptr(t, cur);
         if (!p || cur >= text_len(t) || text_chrlen(p) != 1 || !ascii_letter(uint8_t(*p))) return;
-        int64_t edge = text_wordedge(t, text_curphys(t), WE_SEGPART | segment_flags(t));
-        a = cur;
-        b = edge < 0 ? cur : text_logpos(t, edge);
         if (b <= a) b = a + 1;
     }
     if (!inside_edit_range(v, a, b)) return;
@@ -445,14 +453,8 @@ void toggle_case(HVIEW v) {
 void convert_width(HVIEW v) {
     if (!vcmd_can_edit_view(v)) return;
     HTEXT t = v->text;
-    int64_t a = 0, b = 0;
-    int64_t cur = cursor_at_caret(v);
-    bool sel = selected_range(v, &a, &b);
-    if (!sel) {
-        int64_t edge = text_wordedge(t, text_curphys(t), WE_SELF);
-        a = cur;
-        b = edge < 0 ? cur : text_logpos(t, edge);
-    }
+    int64_t a = 0, b = 0, cur = 0;
+    bool sel = conversion_range(v, WE_SELF, &a, &b, &cur);
     if (b <= a || !inside_edit_range(v, a, b)) return;
     const char* p = text_posptr(t, a);
     bool widen = p && text_chrlen(p) == 1;
