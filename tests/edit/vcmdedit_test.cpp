@@ -268,10 +268,23 @@ TEST_F(EditCmdTest, EnterAndTabByTheKindOfView) {
     EXPECT_EQ(caret_offset(o), 13);
     EXPECT_EQ(text_of(o->text), "abcdefghijk\r\nxyz");
 
-    // Enter in a read-only view on plain text does nothing.
-    HVIEW r = doc("ab");
+    // Enter in a read-only view: on plain text nothing, on a link the link opens.
+    HVIEW r = doc("ab http://a.example/x");
     r->readonly = 1;
     go(r, 1);
+    const size_t opened = pf::headless()->opened().size();
     vcmd_exec(r, 9077382);
-    EXPECT_EQ(text_of(r->text), "ab");
+    EXPECT_EQ(pf::headless()->opened().size(), opened);
+    go(r, 6);
+    vcmd_exec(r, 9077382);
+    EXPECT_EQ(pf::headless()->opened().size(), opened + 1);
+    EXPECT_EQ(text_of(r->text), "ab http://a.example/x");
+
+    // Multi-line input: TAB goes in on every selected line at the caret's column.
+    HVIEW m = doc("ab\ncd\nef\n");
+    select(m, 0, 8);
+    m->mlinput = 1;
+    go(m, 1);
+    vcmd_exec(m, 25958);
+    EXPECT_EQ(text_of(m->text), "a\tb\nc\td\ne\tf\n");
 }
