@@ -588,7 +588,7 @@ void outline_pane_enter(HVIEW v) {
     if (!vcmd_can_edit_view(doc)) return;
     vcmd_begin(doc);
     text_setcur(t, next);
-    text_insnl(t);
+    text_addnl(t);
     caret_sync(doc);
     vcmd_end(doc, 0);
 }
