@@ -83,6 +83,10 @@ void frame_title_refresh(HVIEW v);
 HTEXT frame_view_title(HVIEW v, int flags);
 // Inserts the input method's pending text; none is pending yet: 0.
 int ime_shift_enter(HVIEW v);
+// An input-method command on the view's conversion; no conversion exists yet: 0.
+int ime_command(HVIEW v, uint32_t id);
+// 1 while smart input is active (the first flag of its global state); no smart input yet: 0.
+int smart_input_on();
 // Puts the caret on the first text part of a mail message; no mail parts yet: nothing.
 void mail_goto_textpart(HVIEW v);
 // One of the view's colours chosen by flag bits; none yet: 0.

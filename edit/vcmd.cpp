@@ -140,6 +140,10 @@ void vcmd_set_today(const SYSTEMTIME* st) {
     if (st) g_today = *st;
 }
 
+void vcmd_today(SYSTEMTIME* st) {
+    if (st) today(st);
+}
+
 const char* vcmd_find_datestamp(HTEXT t, int64_t phys) {
     if (!t || !t->buf || phys < 0) return nullptr;
     const char* p = text_posptr(t, text_logpos(t, phys));

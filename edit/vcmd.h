@@ -63,6 +63,8 @@ int vcmd_is_fold_view(HVIEW v, int* level);
 const char* vcmd_find_datestamp(HTEXT t, int64_t phys);
 // Today as the heading stamps write it: the date given here (null: the clock's local date).
 void vcmd_set_today(const SYSTEMTIME* st);
+// Today's local date, or the date vcmd_set_today gave.
+void vcmd_today(SYSTEMTIME* st);
 
 // Refreshes the status line of the view's frame when the view asks for it or when force is
 // 1. No status line exists yet.

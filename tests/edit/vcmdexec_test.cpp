@@ -221,18 +221,19 @@ TEST_F(ExecTest, EnterAndTabReplaceASelectionInOneLine) {
     EXPECT_EQ(v->selmode, 0u);
     EXPECT_EQ(done(), std::vector<int64_t>{VCMD_ENTER});
 
-    // A selection over two lines stays for TAB; within one line it is deleted first.
+    // A selection over two lines stays for TAB, which indents them; within one line it is
+    // replaced by the TAB.
     HVIEW w = doc("ab\ncd\n");
     go(w, 1);
     vcmd_exec(w, VCMD_DOWNS);
     vcmd_exec(w, VCMD_TAB);
-    EXPECT_EQ(text_of(w->text), "ab\ncd\n");
+    EXPECT_EQ(text_of(w->text), "\tab\n\tcd\n");
     EXPECT_NE(w->selmode, 0u);
     HVIEW x = doc("abcd\n");
     go(x, 1);
     vcmd_exec(x, VCMD_RIGHTS);
     vcmd_exec(x, VCMD_TAB);
-    EXPECT_EQ(text_of(x->text), "acd\n");
+    EXPECT_EQ(text_of(x->text), "a\tcd\n");
 }
 
 TEST_F(ExecTest, PasteOverASelectionPastesAtTheCaret) {
