@@ -56,7 +56,9 @@ int vcmd_history_popup(HVIEW v, HTEXT list, uint32_t id) {
     if (id == VHP_WIDE_A || id == VHP_WIDE_B) flags |= 0x10000;
     const int64_t chosen = menu_list_popup(list, v->hwnd, flags);
     int result = 0;
-    if (chosen > 0 && text_gotoline(list, chosen)) {
+    // Only the list's own entries count (not the separator or the clearing item after them).
+    const int64_t at = chosen > 0 ? text_lineoffset(list, chosen) : -1;
+    if (at >= 0 && at < text_len(list) && text_gotoline(list, chosen)) {
         std::string entry = line_of(list, chosen), second;
         if (tabbed) {
             size_t tab = entry.find('\t');

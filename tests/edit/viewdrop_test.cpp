@@ -376,6 +376,11 @@ TEST_F(ViewDropTest, ASearchBoxEntryRefillsTheFieldAndSendsItsFlags) {
     answer_popup(&shown, [] { menu_end(0); });
     EXPECT_EQ(vcmd_history_popup(w, hist_open(HIST_SEARCH, 0), VIEWOP_HISTORY), 0);
     EXPECT_EQ(text_of(w->text), "alpha\t256");
+    // The lines the popup adds after the entries are no entries.
+    answer_popup(&shown, [] { menu_end(3); });  // the separator
+    EXPECT_EQ(vcmd_history_popup(w, hist_open(HIST_SEARCH, 0), VIEWOP_HISTORY), 0);
+    EXPECT_EQ(text_of(w->text), "alpha\t256");
+    EXPECT_EQ(shown.lines.rfind("alpha\t256\r\nbeta\t0\r\n--\n", 0), 0u) << shown.lines;
 }
 
 TEST_F(ViewDropTest, AnEmptyHistoryGivesOnlyTheTip) {
