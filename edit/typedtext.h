@@ -13,7 +13,7 @@ enum : uint32_t {
     DROP_COPYTO = 207372399,          // the choices of a drop into a file mailbox
     DROP_MOVETO = 812288175,
     DROP_FNAME = 10732649,            // the choices of a drop into an editor view
-    DROP_TEXT = 432621236,
+    DROP_TEXT = 940484,
     MBX_HOLDS = 2034,                 // the mailbox property that says what it holds
     MBX_HOLDS_FILES = 388556550,
     FILEOP_TEXT = 5888,               // the file-operation object's mailbox text

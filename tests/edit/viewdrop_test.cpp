@@ -171,6 +171,10 @@ TEST_F(ViewDropTest, TypedTextIntoANarrowingList) {
 }
 
 TEST_F(ViewDropTest, ChoiceInAnEditorViewPutsTheNameOrTheContentOnALineOfItsOwn) {
+    // The menus' command words are the choices the drop looks for.
+    for (auto [word, id] : {std::pair{"FNAME", DROP_FNAME}, {"TEXT", DROP_TEXT}, {"COPYTO", DROP_COPYTO},
+                            {"MOVETO", DROP_MOVETO}})
+        EXPECT_EQ(id_pack(word), uint32_t(id)) << word;
     const std::string note = file("note.txt", sjis("一行目\r\n二行目\r\n"));
     const std::string missing = (root / "gone.txt").string();
     struct Case {
