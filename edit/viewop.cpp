@@ -189,6 +189,10 @@ int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
     case VIEWOP_RUN_COMMAND: run_command(v, uint32_t(arg)); return 1;
     case VIEWOP_INSERT_IME:
     case VIEWOP_INSERT_TYPED: return vcmd_viewop_typed(v, op, reinterpret_cast<const char*>(intptr_t(arg)));
+    case VIEWOP_DROP_OPEN:
+    case VIEWOP_DROP_CHOICE: return vcmd_viewop_drop(v, op, reinterpret_cast<const char*>(intptr_t(arg)));
+    case VIEWOP_HISTORY: return vcmd_viewop_history(v, uint32_t(arg));
+    case VIEWOP_DROPDOWN: return vcmd_viewop_dropdown(v);
     case VIEWOP_PICK: pick(v, uint32_t(arg)); return 0;
     case VEV_MODIFIED_CHANGED:
         if (v->hwnd)

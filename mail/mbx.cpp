@@ -257,6 +257,8 @@ HTEXT mbx_new() {
     return t;
 }
 
+int mbx_is_mailbox(HTEXT t) { return t && t->proc == mbx_proc ? 1 : 0; }
+
 HTEXT mbx_asave_create() {
     HTEXT p = path_resolve(MBX_ASAVE_PATH);
     std::string folder = file_native_utf8(p);

@@ -31,6 +31,8 @@ constexpr char MBX_ASAVE_PATH[] = "qkcfg://autosave.mbx";
 
 // New mailbox object with one reference; not yet open.
 HTEXT mbx_new();
+// 1 when the text's message procedure is the mailbox object's.
+int mbx_is_mailbox(HTEXT t);
 // The auto-save mailbox, its folder made when missing; null on failure.
 HTEXT mbx_asave_create();
 // Opens the mailbox on a folder (a text or string path with schemes) and lists its own

@@ -49,3 +49,5 @@ HTEXT tobj_create(uint32_t kind) {
         if (k.kind == kind) return k.make();
     return nullptr;
 }
+
+int tobj_is_mailbox(HTEXT t) { return mbx_is_mailbox(t); }

@@ -401,6 +401,11 @@ HWND menu_show(HVIEW parent, const RECT* at, int64_t value, uint32_t flags, HTEX
     if (scroll) frame_cmd(v->hwnd, LIST_CMD_REFRESH, 0);
 
     text_setcur(menu, cursor);
+    // A list opens on its current line; a history list's copy holds the same lines.
+    if ((flags & MENU_LIST) && cursor > 0) {
+        text_setcur(v->text, std::min(cursor, text_len(v->text)));
+        caret_sync(v);
+    }
 
     // Show.
     if (flags & MENU_LIST) {

@@ -506,6 +506,7 @@ struct tagDIZARO {
     uint32_t outlineinput : 1; // outline display: the caret line takes typing while this is set
     uint32_t inputmodebits : 2; // typed text into a narrowing list runs the FILTER search
     uint8_t propitem;          // a property-list view edits its items: typed text goes to the item
+    uint32_t popupnest : 2;    // raised while a drop-down list of the view is open
     // ---- Line and page moves, scroll requests (edit/caretmove.h) ----
     uint8_t scrollunit;        // 1: the view scrolls smoothly, by pixels
     uint8_t bigjump;           // 0 none, 1 a small scroll, 2 a jump of five lines or more

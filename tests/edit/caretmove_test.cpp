@@ -12,6 +12,7 @@
 #include "edit/caretmove.h"
 #include "edit/caretstop.h"
 #include "edit/scrollbar.h"
+#include "edit/typedtext.h"
 #include "edit/viewutil.h"
 #include "host/msg.h"
 #include "host/wnd.h"
@@ -140,11 +141,14 @@ TEST_F(CaretMoveTest, FieldsWithAListOpenItInsteadOfMoving) {
     EXPECT_EQ(v->caretdisp, 1);
     EXPECT_EQ(mac_msg_count(v->hwnd), 2) << "posted, not sent";
     mac_drain_queue();
-    ASSERT_EQ(sent.size(), 2u);
+    // The drop-down opens on the view's own lines; nothing answers it, so it tells "none chosen".
+    ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].id, VIEWOP_HISTORY);
     EXPECT_EQ(sent[0].value, 42);
     EXPECT_EQ(sent[1].id, VIEWOP_DROPDOWN);
     EXPECT_EQ(sent[1].value, 0);
+    EXPECT_EQ(sent[2].id, VEV_DROPDOWN_CHOSEN);
+    EXPECT_EQ(sent[2].value, 0);
     EXPECT_EQ(vcmd_send(v, 1234), 77);
     EXPECT_EQ(vcmd_send(nullptr, 1234), 0);
 }
