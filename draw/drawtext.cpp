@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "draw/drawline.h"
 #include "draw/drawprim.h"
+#include "draw/drawtag.h"
 #include "draw/drawwalk.h"
 #include "host/gdi.h"
 #include "host/textout.h"
@@ -142,6 +143,40 @@ struct Painter {
     }
 };
 
+// The inline tags of a row as they act on its text: their bold and colour, drawn nowhere (a
+// tag takes no room in a row), and the renderer's state put back when the row is done.
+struct Tags {
+    HVIEW v;
+    HDC dc;
+    const Meter& ms;
+    int64_t base;
+    int64_t fg = -1;  // the colour a "c" tag set, -1 none
+    uint32_t bold = v->rd.bold, drawing = v->rd.drawing, hide = v->hidedraw;
+    int32_t pen = v->drawcurx;
+
+    void apply(int64_t q, int64_t len, int64_t x) {
+        v->rd.drawing = 1;
+        v->hidedraw = 1;
+        v->drawcurx = int32_t(std::clamp<int64_t>(base + x, INT32_MIN, INT32_MAX));
+        const uint32_t before = fg >= 0 ? uint32_t(fg) : v->textfg;
+        SetTextColor(dc, before);
+        draw_inline_tag(v, ms.buf + q + 1, v->rd.colorstate == CS_SELECTED, v->rd.colorstate, 1, ms.buf + q + len);
+        const uint32_t after = GetTextColor(dc);
+        if (after != before) fg = after == v->textfg ? -1 : int64_t(after);
+        v->hidedraw = hide;
+    }
+    void look(Look& l) const {
+        if (fg >= 0 && !l.opaque) l.fg = uint32_t(fg);
+        l.bold = l.bold || v->rd.bold;
+    }
+    void done() {
+        v->rd.bold = bold;
+        v->rd.drawing = drawing;
+        v->hidedraw = hide;
+        v->drawcurx = pen;
+    }
+};
+
 // The row written into the view's capture text: its characters without hidden tags, cells
 // separated by a TAB, and the line break when the row holds one.
 void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE* rec, int64_t to) {
@@ -220,6 +255,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
 
     Walk w(ms, p, ls, record_widths(v, rec), false);
     int64_t x = 0, q = p;
+    Tags tags{v, dc, ms, int64_t(arg)};
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
     while (q < to) {
@@ -230,8 +266,9 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         switch (u.kind) {
         case U_STYLE:
         case U_TAG:
-            // Inline-tag decorations and ruby readings have their call points here: the tag and
-            // reading decorations draw them; none draws anything yet.
+            // Ruby readings have their call point here (none drawn yet). An inline tag takes no
+            // room in the row: only its bold and colour act on the text after it.
+            if (ms.buf[q] == 0x1F) tags.apply(q, u.len, x);
             break;
         case U_CELL:
             // A TAB cell: its decorations come from the cell decoration (none yet).
@@ -272,6 +309,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 }
                 l.bold = (r->attr & 1) != 0;
             }
+            tags.look(l);
             if (pt.second && !l.bold) break;
             if (int64_t k = v->vertical ? draw_tcy_length(v, ms.t, ms.buf + q, ms.buf + to, head) : 0) {
                 // The run's characters are single bytes: take them as one unit.
@@ -318,6 +356,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             v->hwnd->selbrush = nullptr;
         DeleteObject(back);
     }
+    tags.done();
     v->drawcurx = int32_t(std::clamp<int64_t>(arg + x, INT32_MIN, INT32_MAX));
     draw_release_dc(v);
     return 0;
