@@ -1,6 +1,7 @@
 // The drawing side of draw_line: DRAW, OVERDRAW, MARKS and PREPASS over the units of one row.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -331,7 +332,9 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 break;
             }
             uint16_t wc[2];
-            int64_t k = code_mbtow(c, u.len, wc, 2);
+            char g[8];
+            int64_t k = ms.hidden && draw_gaiji_at(ms.t, ms.buf + q, ms.buf + ms.end, g) ? code_mbtow(g, int64_t(strlen(g)), wc, 2)
+                                                                                      : code_mbtow(c, u.len, wc, 2);
             if (k > 0) pt.add(wc, k, x, u.w, l);
             break;
         }
