@@ -69,6 +69,9 @@ void hline(HVIEW v, int32_t x1, int32_t x2, int32_t y, int style) {
     for (int32_t px = x1 / s; px < x2 / s; px += period) draw_view_segment(v, px * s, y, std::min(px + on, x2 / s) * s, y);
 }
 
+// Two points in device dots: the screen has 72 of them to the inch.
+int32_t two_points(HVIEW v) { return v->printdc || v->pdfdc ? std::max(1, draw_pt_to_dev(v, 2, nullptr)) : 2; }
+
 // The tag's value drawn underlined (underline kind 1).
 void underlined(HVIEW v, const char* s, int64_t n) {
     const uint32_t keep = v->rd.underl;
@@ -262,12 +265,12 @@ void draw_run_rules(HVIEW v, int32_t x1, int32_t x2) {
     if (v->vertical) {
         const int32_t y = v->drawtop + (v->rd.textofs > 0 ? v->rd.textofs - 1 : 0);
         hline(v, x1, x2, y, style);
-        if (st == 2 || st == 4) hline(v, x1, x2, y - (v->pagelayout ? 2 : std::max(1, draw_pt_to_dev(v, 2, nullptr))), style);
+        if (st == 2 || st == 4) hline(v, x1, x2, y - (v->pagelayout ? 2 : two_points(v)), style);
         return;
     }
     const int32_t y = draw_underline_y(v);
     hline(v, x1, x2, y, style);
-    if (st == 2 || st == 4) hline(v, x1, x2, v->pagelayout ? y - 2 : y + std::max(1, draw_pt_to_dev(v, 2, nullptr)), style);
+    if (st == 2 || st == 4) hline(v, x1, x2, v->pagelayout ? y - 2 : y + two_points(v), style);
 }
 
 int32_t draw_icon(HVIEW v, ICONENTRY* e, int32_t width, int32_t height, int kind, uint32_t flags, int index) {
