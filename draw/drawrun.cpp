@@ -45,17 +45,6 @@ void append_capture(HVIEW v, const char* s) {
     text_gotoend(v->rd.capture);
 }
 
-// A one-pixel solid pen of the colour, selected while it lives.
-struct Pen {
-    HDC dc;
-    HPEN pen;
-    HGDIOBJ old;
-    Pen(HVIEW v, uint32_t color) : dc(dc_of(v)), pen(CreatePen(0, 1, color)), old(dc && pen ? SelectObject(dc, pen) : nullptr) {}
-    ~Pen() {
-        if (dc && pen) draw_unselect(dc, old, pen);
-        if (pen) DeleteObject(pen);
-    }
-};
 
 // A line between two pixels (px) of any slope, pixel by pixel.
 void line_px(HVIEW v, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -75,7 +64,7 @@ int32_t bracket_bottom(HVIEW v) {
 
 void box_rows(HVIEW v, int32_t x1, int32_t x2) {
     if (x2 <= x1) return;
-    Pen pen(v, v->rd.markcolor);
+    DRAWPEN pen(v, v->rd.markcolor);
     draw_view_segment(v, x1, bracket_top(v), x2, bracket_top(v));
     draw_view_segment(v, x1, bracket_bottom(v), x2, bracket_bottom(v));
 }
@@ -83,7 +72,7 @@ void box_rows(HVIEW v, int32_t x1, int32_t x2) {
 // 86 to 89: a square or diamond with or without its check mark.
 void figure(HVIEW v, int32_t x, int64_t code) {
     HDC dc = dc_of(v);
-    Pen pen(v, dc ? GetTextColor(dc) : 0);
+    DRAWPEN pen(v, dc ? GetTextColor(dc) : 0);
     const bool diamond = code == CELL_DIAMOND || code == CELL_DIAMOND_CHECKED;
     int32_t s = base_height(v) - 2;
     if (diamond) s += s & 1;
@@ -112,7 +101,7 @@ void figure(HVIEW v, int32_t x, int64_t code) {
 
 // 90: three dots where text was cut.
 void ellipsis(HVIEW v, int32_t x) {
-    Pen pen(v, v->rd.markcolor);
+    DRAWPEN pen(v, v->rd.markcolor);
     const int32_t y = text_top(v) + (2 * v->drawheight - 2 * v->drawgap) / 3;
     const int32_t s = scale_of(v);
     HBRUSH br = CreateSolidBrush(v->rd.markcolor);
@@ -125,7 +114,7 @@ void ellipsis(HVIEW v, int32_t x) {
 
 // 91 and 92: the brackets of a field box.
 void bracket(HVIEW v, int32_t x, int32_t r, bool close) {
-    Pen pen(v, v->rd.markcolor);
+    DRAWPEN pen(v, v->rd.markcolor);
     const int32_t s = scale_of(v), X = x / s, R = r / s, top = bracket_top(v), bottom = bracket_bottom(v);
     if (close) {
         draw_view_segment(v, X * s, top, (R - 2) * s, top);
@@ -218,7 +207,7 @@ int32_t text_run(HVIEW v, int32_t x, const char* text, int64_t code, int64_t len
         }
         draw_fill_around_text(v, pen, pen + tw);
         if ((v->rd.underl || v->rd.link) && !v->printdc && !v->rd.capture) {
-            Pen p(v, v->rd.boxlines ? v->rd.markcolor : dc ? GetTextColor(dc) : 0);
+            DRAWPEN p(v, v->rd.boxlines ? v->rd.markcolor : dc ? GetTextColor(dc) : 0);
             const bool listy = v->kind == int32_t(VIEWKIND_MENU) || v->kind == int32_t(VIEWKIND_LIST);
             const int32_t uy = listy ? y + v->rd.ascent + 1 : draw_underline_y(v);
             int32_t uw = tw;
@@ -238,7 +227,8 @@ int32_t eof_mark(HVIEW v) {
     int32_t x = v->drawcurx;
     if ((v->kind != 0 && v->kind != kEofKind) || !v->rd.eofmode || v->rd.capture) return x;
     if (v->rd.eofmode == 1) {
-        const int32_t w = draw_zoom(v, v->rd.eofsymbolw);
+        // The renderer measures unzoomed; draw_icon zooms the symbol as it goes out.
+        const int32_t w = std::max(0, v->rd.eofsymbolw);
         draw_icon(v, nullptr, w, base_height(v), ICONKIND_EOF, 0);
         return v->drawcurx = x + w * scale_of(v);
     }

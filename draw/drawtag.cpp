@@ -46,17 +46,6 @@ int64_t decimal(const char* s, int64_t n) {
     return i ? r : -1;
 }
 
-// A one-pixel pen of the colour selected into the view's context for as long as it lives.
-struct Pen {
-    HDC dc;
-    HPEN pen;
-    HGDIOBJ old;
-    Pen(HVIEW v, uint32_t color) : dc(dc_of(v)), pen(CreatePen(0, 1, color)), old(dc && pen ? SelectObject(dc, pen) : nullptr) {}
-    ~Pen() {
-        if (dc && pen) draw_unselect(dc, old, pen);
-        if (pen) DeleteObject(pen);
-    }
-};
 
 // A horizontal line [x1, x2) (x units) at y in the pen style: 0 solid, 1 dashed, 2 dotted.
 void hline(HVIEW v, int32_t x1, int32_t x2, int32_t y, int style) {
@@ -92,6 +81,18 @@ void icon(HVIEW v, int32_t strip, int64_t index) {
 }
 
 }  // namespace
+
+DRAWPEN::DRAWPEN(HVIEW v, uint32_t color) : dc(v ? dc_of(v) : nullptr), pen(nullptr), old(nullptr) {
+    if (!dc) return;
+    pen = CreatePen(0, 1, color);
+    if (pen) old = SelectObject(dc, pen);
+}
+
+DRAWPEN::~DRAWPEN() {
+    if (!pen) return;
+    draw_unselect(dc, old, pen);
+    DeleteObject(pen);
+}
 
 MARKFONT::MARKFONT(HVIEW view, int pct) : v(view) {
     VIEWFONT* cur = v ? (v->measurefont ? v->measurefont : v->curfont) : nullptr;
@@ -175,7 +176,7 @@ const char* draw_inline_tag(HVIEW v, const char* p, int selstate, int colorstate
         const int32_t x = v->drawcurx, x2 = draw_run(v, x, nullptr, CELL_QUARTER);
         if (drawing) {
             HDC dc = dc_of(v);
-            Pen pen(v, dc ? GetTextColor(dc) : 0);
+            DRAWPEN pen(v, dc ? GetTextColor(dc) : 0);
             draw_view_segment(v, x + (x2 - x) / 2, v->drawtop, x + (x2 - x) / 2, v->drawtop + v->drawheight);
         }
         v->drawcurx = x2;
@@ -241,7 +242,7 @@ void draw_run_rules(HVIEW v, int32_t x1, int32_t x2) {
             style = (v->rd.hlsolid >> (second ? 1 : 0)) & 1 ? 0 : 2;
         }
         if (hl || under) {
-            Pen pen(v, color);
+            DRAWPEN pen(v, color);
             int32_t y = draw_underline_y(v);
             if (hl && v->rd.topunder) {
                 y = v->drawtop;
@@ -252,7 +253,7 @@ void draw_run_rules(HVIEW v, int32_t x1, int32_t x2) {
             hline(v, x1, x2, y, style);
         }
         if (box) {
-            Pen pen(v, v->rd.markcolor);
+            DRAWPEN pen(v, v->rd.markcolor);
             hline(v, x1, x2, draw_box_row_y(v, 0), 0);
             hline(v, x1, x2, draw_box_row_y(v, 1), 0);
         }
@@ -261,7 +262,7 @@ void draw_run_rules(HVIEW v, int32_t x1, int32_t x2) {
     const uint32_t st = v->rd.ulstyle;
     if (!st) return;
     const int style = st == 3 ? 1 : (st == 4 || st == 5) ? 2 : 0;
-    Pen pen(v, GetTextColor(dc));
+    DRAWPEN pen(v, GetTextColor(dc));
     if (v->vertical) {
         const int32_t y = v->drawtop + (v->rd.textofs > 0 ? v->rd.textofs - 1 : 0);
         hline(v, x1, x2, y, style);

@@ -12,6 +12,7 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct VIEWFONT;
 struct ICONENTRY;
+struct tagWND;
 
 // Identifiers of the tags.
 enum : uint32_t {
@@ -62,6 +63,18 @@ int32_t draw_icon(HVIEW v, ICONENTRY* e, int32_t width, int32_t height, int kind
 int32_t draw_box_row_y(HVIEW v, int bottom);
 // The view's base font size setting.
 int32_t draw_base_size(HVIEW v);
+
+// A one-pixel solid pen of the colour selected into the view's context while it lives; the
+// previous pen selected back and the new one deleted after.
+struct DRAWPEN {
+    tagWND* dc;
+    void* pen;
+    void* old;
+    DRAWPEN(HVIEW v, uint32_t color);
+    ~DRAWPEN();
+    DRAWPEN(const DRAWPEN&) = delete;
+    DRAWPEN& operator=(const DRAWPEN&) = delete;
+};
 
 // A font of pct percent of the current font's size selected for the length of a mark, and the
 // previous one selected back; the heights (px) of both.
