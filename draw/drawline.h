@@ -34,7 +34,9 @@
 // row's pen x is left in v->drawcurx (x units, its end). With v->rd.capture set, DRAW writes the
 // row into that text instead (hidden tags left out, cells separated by a TAB) and draws nothing.
 // In vertical writing a run of one or two half-width digits, "!" or "?" (draw_tcy_length) stands
-// upright, centred in the cell it measured. Ruby readings, inline-tag decorations, line numbers,
+// upright, centred in the cell it measured. An inline tag takes no room: its bold and colour act
+// on the text after it (draw_inline_tag, escapes only), nothing of it is drawn. A "※" before a
+// gaiji note measures and draws as the character the note names. Ruby readings, line numbers,
 // segment marks and TAB cells have their call points in the drawing; none of them draws yet.
 //
 // OVERDRAW draws the second pass the view's overdraw request (rd.overdraw) asks for (bold runs once

@@ -6,6 +6,7 @@
 
 #include "base/code.h"
 #include "draw/draw.h"
+#include "draw/drawtag.h"
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/textout.h"
@@ -185,7 +186,7 @@ int32_t draw_flush_run(HVIEW v, int32_t x, int64_t off, int mode) {
         int32_t w = 0;
         draw_textout(v, nullptr, v->runx, v->drawtop + v->rd.textofs, u.data(), count, &w, 1);
         x = v->runx + w;
-        // The run's rules (underlines of inline tags) get their call point here; none exist yet.
+        draw_run_rules(v, v->runx, x);
     }
     v->runstart = off;
     v->runx = x;

@@ -169,6 +169,29 @@ struct VIEWDRAW {
     uint32_t followfocus : 1; // a menu that follows the focus view
     uint32_t markcaret : 1;   // a menu that marks the caret line (bit 30 of its line states)
 
+    // ---- Text runs, marks and inline tags (draw/drawrun.h, draw/drawtag.h) ----
+    uint32_t boldlock : 1;    // inline tags leave the bold attribute alone
+    uint32_t hiddenrun : 1;   // the run is hidden: draw_wtext draws nothing
+    uint32_t ulstyle : 3;     // underline style of the run, 1-7 (0 none)
+    uint32_t hlunder : 1;     // the run carries the highlight underline
+    uint32_t hlunderoff : 1;  // the view draws no highlight underline
+    uint32_t hlsolid : 2;     // bit 0: the first highlight underline is solid, bit 1: the second
+    uint32_t hlsecond : 1;    // the view's highlight mode asks for the second highlight colours
+    uint32_t topunder : 1;    // the highlight underline runs along the display line's top
+    uint32_t underplace : 1;  // the highlight underline keeps below the ascent
+    uint32_t breakreq : 2;    // break request of the line's tags (1-3)
+    uint32_t eofmode : 2;     // end-of-file mark: 0 none, 1 the symbol, 2 and 3 "[EOF]"
+    uint32_t eofcolored : 1;  // page layout: the mark takes the end-of-file colour all the same
+    uint32_t noshift : 1;     // a smaller font keeps its own top instead of the line's baseline
+    uint32_t mixedfonts : 1;  // the view mixes fonts on a line
+    uint32_t narrowvariant : 1;  // print layout: the font has a narrow-run variant
+    uint32_t markcolor;       // brackets, box lines and ellipsis dots
+    uint32_t foldcolor;       // fold marks and the drop-down mark
+    uint32_t eofcolor;        // the end-of-file mark
+    uint32_t auxcolor;        // parentheses of inline tags
+    uint32_t hlcolor[2];      // the highlight underline: first colours, and while composing
+    int32_t eofsymbolw;       // px: width of the end-of-file symbol
+
     // ---- Painting: kept between walks ----
     uint32_t pflags;          // PF_ bits
     uint8_t hitbits;          // PH_ bits

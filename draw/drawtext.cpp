@@ -1,6 +1,7 @@
 // The drawing side of draw_line: DRAW, OVERDRAW, MARKS and PREPASS over the units of one row.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "draw/drawline.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
+#include "draw/drawtag.h"
 #include "draw/drawwalk.h"
 #include "edit/clip.h"
 #include "edit/sel.h"
@@ -223,6 +225,41 @@ void fill_selection(HVIEW v, HDC dc, const Meter& ms, int64_t p, int64_t ls, con
     draw_set_color_state(v, prev);
 }
 
+// The inline tags of a row as they act on its text: their bold and colour, drawn nowhere (a
+// tag takes no room in a row), and the renderer's state put back when the row is done.
+struct Tags {
+    HVIEW v;
+    HDC dc;
+    const Meter& ms;
+    int64_t base;
+    int64_t fg = -1;  // the colour a "c" tag set, -1 none
+    uint32_t bold = v->rd.bold, drawing = v->rd.drawing, hide = v->hidedraw;
+    int32_t pen = v->drawcurx;
+
+    void apply(int64_t q, int64_t len, int64_t x) {
+        v->rd.drawing = 1;
+        v->hidedraw = 1;
+        v->drawcurx = int32_t(std::clamp<int64_t>(base + x, INT32_MIN, INT32_MAX));
+        const uint32_t before = fg >= 0 ? uint32_t(fg) : v->textfg;
+        SetTextColor(dc, before);
+        draw_inline_tag(v, ms.buf + q + 1, v->rd.colorstate == CS_SELECTED, v->rd.colorstate, 1, ms.buf + q + len);
+        const uint32_t after = GetTextColor(dc);
+        if (after != before) fg = after == v->textfg ? -1 : int64_t(after);
+        v->hidedraw = hide;
+    }
+    // A selected character keeps the selection's colour.
+    void look(Look& l, bool selected) const {
+        if (fg >= 0 && !l.opaque && !selected) l.fg = uint32_t(fg);
+        l.bold = l.bold || v->rd.bold;
+    }
+    void done() {
+        v->rd.bold = bold;
+        v->rd.drawing = drawing;
+        v->hidedraw = hide;
+        v->drawcurx = pen;
+    }
+};
+
 // The row written into the view's capture text: its characters without hidden tags, cells
 // separated by a TAB, and the line break when the row holds one.
 void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE* rec, int64_t to) {
@@ -310,6 +347,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
 
     Walk w(ms, p, ls, record_widths(v, rec), false);
     int64_t x = 0, q = p;
+    Tags tags{v, dc, ms, int64_t(arg)};
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
     while (q < to) {
@@ -320,8 +358,9 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         switch (u.kind) {
         case U_STYLE:
         case U_TAG:
-            // Inline-tag decorations and ruby readings have their call points here: the tag and
-            // reading decorations draw them; none draws anything yet.
+            // Ruby readings have their call point here (none drawn yet). An inline tag takes no
+            // room in the row: only its bold and colour act on the text after it.
+            if (ms.buf[q] == 0x1F) tags.apply(q, u.len, x);
             break;
         case U_CELL:
             // A TAB cell: its decorations come from the cell decoration (none yet).
@@ -353,7 +392,8 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             if (uint8_t(ms.buf[q]) < 0x20) break;
             const SYNRUN* r = runs.at(q - p);
             Look l{v->textfg, v->textbg, false, false};
-            if (sel.any() && sel.has(q - p, u.len)) {
+            const bool selected = sel.any() && sel.has(q - p, u.len);
+            if (selected) {
                 l.fg = v->selfg;
                 l.bold = r && (r->attr & 1) != 0;
             } else if (r) {
@@ -365,6 +405,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 }
                 l.bold = (r->attr & 1) != 0;
             }
+            tags.look(l, selected);
             if (pt.second && !l.bold) break;
             if (int64_t k = v->vertical ? draw_tcy_length(v, ms.t, ms.buf + q, ms.buf + to, head) : 0) {
                 // The run's characters are single bytes: take them as one unit.
@@ -386,7 +427,9 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 break;
             }
             uint16_t wc[2];
-            int64_t k = code_mbtow(c, u.len, wc, 2);
+            char g[8];
+            int64_t k = ms.hidden && draw_gaiji_at(ms.t, ms.buf + q, ms.buf + ms.end, g) ? code_mbtow(g, int64_t(strlen(g)), wc, 2)
+                                                                                      : code_mbtow(c, u.len, wc, 2);
             if (k > 0) pt.add(wc, k, x, u.w, l);
             break;
         }
@@ -411,6 +454,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             v->hwnd->selbrush = nullptr;
         DeleteObject(back);
     }
+    tags.done();
     v->drawcurx = int32_t(std::clamp<int64_t>(arg + x, INT32_MIN, INT32_MAX));
     draw_release_dc(v);
     return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "draw/drawchar.h"
 #include "draw/drawline.h"
 #include "draw/drawstate.h"
 #include "text/text.h"
@@ -265,6 +266,10 @@ struct Walk {
         const char* c = ms.bytes(q, tmp);
         u.len = std::clamp<int64_t>(text_chrlen(c), 1, ms.end - q);
         u.w = chr_width(c, ms.m, ms.dc, ms.handle) + ms.spacing;
+        // "※" before a gaiji note is as wide as the character the note names.
+        char g[8];
+        if (ms.hidden && c[0] == '\x81' && c[1] == '\xA6' && draw_gaiji_at(ms.t, ms.buf + q, ms.buf + ms.end, g))
+            u.w = chr_width(g, ms.m, ms.dc, ms.handle) + ms.spacing;
         return u;
     }
     // Walks the group answered last in its parts (a group wider than a whole row).

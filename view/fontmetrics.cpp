@@ -200,47 +200,70 @@ void font_metrics_pdf(FONTMETRICS* m, uint32_t fontid, int32_t size) {
 
 namespace {
 
-// Every case of the width lookup; chr_width answers the cached ones before it comes here.
+// A three-byte internal-code character at p: its UTF-16 unit, or -1 when p starts none.
+int32_t ex_code(const unsigned char* p) {
+    if (!(chr_class[p[0]] & CHR_EXLEAD) || p[1] < 0x40 || p[2] < 0x40) return -1;
+    return int32_t(((p[0] & 0x20u) << 10) | (p[1] * 188u + p[2] - 12096u));
+}
+
+// Every case of the width lookup; font_metrics_char_width answers the cached ones before it
+// comes here.
 __attribute__((noinline)) int32_t widthOf(const char* s, FONTMETRICS* m, HDC dc, HFONT handle) {
     if (m->fixedpitch && m->allhalf) return m->fullwidth / 2;
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     if (m->fixedmetrics) return pdf_width(p, m);
-    unsigned b = p[0];
-    uint32_t cls = chr_class[b];
-    int idx;
-    int n = 1;
-    if ((cls & CHR_SJISLEAD) && (chr_class[p[1]] & CHR_SJISTRAIL)) {
-        // Kanji above the table take the full width: they are never measured.
-        if (b > 0x87 || m->fixedpitch) return m->fullwidth;
-        idx = FM_SJIS + int(((b << 8) | p[1]) - 0x8100);
-        n = 2;
-    } else if (b >= 0x20 && b < 0x80) {
-        idx = FM_BYTES + int(b - 0x20);
-    } else if (cls & CHR_KANA) {
-        idx = FM_KANA + int(b - 0xA1);
-    } else if (cls & CHR_EXLEAD) {
-        int len = chr_seqlen(s, 1);
-        if (!len) return m->fixedpitch ? m->fullwidth / 2 : m->defwidth;
-        if (m->fixedpitch) return m->fullwidth;
-        // Any character of the rest of Unicode: measured each time, never cached. A surrogate
-        // pair is measured as one character; a variation selector adds nothing.
-        int32_t w = measure(dc, handle, s, len == 6 ? 6 : 3);
-        return w ? w : m->fullwidth;
-    } else {
-        return m->fixedpitch ? m->fullwidth / 2 : m->defwidth;
+    const unsigned b = p[0];
+    const uint32_t cls = chr_class[b];
+    auto cached = [&](int idx, int n, int32_t fail) {
+        if (int32_t w = m->widths[idx]) return w;
+        int32_t w = measure(dc, handle, s, n);
+        if (!w) return fail;  // a failed measure is tried again next time
+        m->widths[idx] = w;
+        return w;
+    };
+    if (b < 0x80) {
+        if (m->presetbytes && b > 0x1F) return m->widths[b - 0x20];
+        if (m->fixedpitch) return m->fullwidth / 2;
+        if (b > 0x1F) return cached(FM_BYTES + int(b - 0x20), 1, m->defwidth);
+        return m->defwidth;
     }
-    if (int32_t w = m->widths[idx]) return w;
-    int32_t w = measure(dc, handle, s, n);
-    if (!w) return n == 2 ? m->fullwidth : m->defwidth;  // a failed measure is tried again next time
-    m->widths[idx] = w;
-    return w;
+    const int32_t code = ex_code(p);
+    if (m->fixedpitch) {
+        if (code >= 0) return font_code_width(m, uint32_t(code));
+        return (cls & CHR_KANA) ? m->fullwidth / 2 : m->fullwidth;
+    }
+    if (code >= 0) {
+        // Measured each time, never cached: a surrogate pair as its six bytes.
+        int n = 3;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            int32_t low = ex_code(p + 3);
+            if (low >= 0xDC00 && low <= 0xDFFF) n = 6;
+        }
+        int32_t w = measure(dc, handle, s, n);
+        return w ? w : m->fullwidth;
+    }
+    if ((cls & CHR_SJISLEAD) && (chr_class[p[1]] & CHR_SJISTRAIL)) {
+        // Kanji and kana above the table take the full width: they are never measured.
+        const unsigned c = (b << 8) | p[1];
+        if (c < 0x8100 || c > 0x87FF) return m->fullwidth;
+        return cached(FM_SJIS + int(c - 0x8100), 2, m->fullwidth);
+    }
+    if (cls & CHR_KANA) return cached(FM_KANA + int(b - 0xA1), 1, m->defwidth);
+    return m->defwidth;
 }
 
 }  // namespace
 
+int32_t font_code_width(const FONTMETRICS* m, uint32_t code) {
+    if (!m) return 8;
+    if (code < 128) return m->presetbytes && code >= 32 ? m->widths[code - 32] : m->fullwidth / 2;
+    if ((code >= 768 && code <= 879) || (code >= 0xFF61 && code <= 0xFF9F)) return m->fullwidth / 2;
+    return m->fullwidth;
+}
+
 // The layout's inner loop: kanji and cached entries of a measured font are answered here, with
 // nothing to save; everything else goes the long way.
-int32_t chr_width(const char* s, FONTMETRICS* m, HDC dc, HFONT handle) {
+int32_t font_metrics_char_width(const char* s, FONTMETRICS* m, HDC dc, HFONT handle) {
     if (!m) return 8;
     if (!m->fixedpitch && !m->fixedmetrics) {
         const auto* p = reinterpret_cast<const unsigned char*>(s);

@@ -84,7 +84,16 @@ enum : uint32_t {
 };
 
 // Width in view units of the character at p (internal code): cached entries, measured on first
-// use with handle selected into dc when given; 8 for null metrics.
-int32_t chr_width(const char* p, FONTMETRICS* m, HDC dc, HFONT handle);
+// use with handle selected into dc when given; 8 for null metrics. A fixed-pitch font measures
+// nothing: half the full width below 0x80 and for half-width katakana, font_code_width for the
+// three-byte form, the full width for the rest.
+int32_t font_metrics_char_width(const char* p, FONTMETRICS* m, HDC dc, HFONT handle);
+inline int32_t chr_width(const char* p, FONTMETRICS* m, HDC dc, HFONT handle) {
+    return font_metrics_char_width(p, m, dc, handle);
+}
+// The width of a UTF-16 code without measuring: the single-byte entry below 128 when the
+// single-byte entries are complete, half the full width for other codes below 128, combining
+// marks 768-879 and half-width forms 0xFF61-0xFF9F, the full width for the rest.
+int32_t font_code_width(const FONTMETRICS* m, uint32_t code);
 // Width of "亜" measured on dc, 0 when it cannot be measured.
 int32_t font_full_width(HDC dc, HVIEW v);

@@ -81,8 +81,10 @@ TEST_F(DrawTest, ARowGoesOutAsOneLinePerStretchWithItsColourRunsAndHighlight) {
     rec.flags |= DLF_RUNS;
     v->rd.overdraw = 1;
     auto bold = texts(draw_rows(v, 1, 1, x0, DRAWOP_OVERDRAW, &rec));
-    ASSERT_EQ(bold.size(), 1u);
-    EXPECT_EQ(bold[0].text, u"漢字");
+    // The bold run, and what follows the row's bold tag (it has no close).
+    ASSERT_EQ(bold.size(), 2u);
+    EXPECT_EQ(bold[0].text, u"漢字かな");
+    EXPECT_EQ(bold[1].text, u"end");
     EXPECT_NEAR(bold[0].position.x, recs[0].position.x + 1 + (op(v, 1, DRAWOP_OFFSET_X, 2)), 1.0);
 
     // PREPASS collects the runs as style records.
