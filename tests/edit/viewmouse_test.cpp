@@ -345,3 +345,32 @@ TEST_F(ViewMouse, TheWheelScrollsTheLines) {
     }
     EXPECT_EQ(v->toprow, 21);
 }
+
+// The auto-scroll the drag arms moves nothing while the pointer stays over the text, also with
+// the line-number margin shown.
+TEST_F(ViewMouse, AutoScrollLeavesADragInsideTheWindowAlone) {
+    for (int numbers : {0, 1}) {
+        SCOPED_TRACE(numbers);
+        HVIEW v = doc("abcdef\nghijkl\nmnopqr\n");
+        v->numbers = uint8_t(numbers);
+        v->numdigits = 2;
+        view_layout_reset(v);
+        while (layout_extend(v, 0) > 0) {
+        }
+        // Right of the margin (15 px: the numbers are not drawn before the text yet).
+        down(v, place(v, 1, 3));
+        move(v, place(v, 2, 4));
+        ASSERT_EQ(selected(v), "def\nghij");
+        // The pointer rests where the drag left it.
+        POINT p = place(v, 2, 4), s = p;
+        ClientToScreen(v->hwnd, &s);
+        int sw = 0, sh = 0;
+        mac_screen_size(&sw, &sh);
+        mac_cursor_x = s.x;
+        mac_cursor_y = sh - s.y;
+        ASSERT_EQ(mac_left_button_down, 1);
+        for (int i = 0; i < 3; i++) SendMessage(v->hwnd, WM_TIMER, VT_AUTOSCROLL, 0);
+        EXPECT_EQ(selected(v), "def\nghij");
+        up(v, p);
+    }
+}
