@@ -313,26 +313,35 @@ TEST_F(ViewMouse, TheWheelScrollsTheLines) {
         const char* name;
         bool vertical;
         double dx, dy;
-        int64_t top;  // the top line after, from 20
-        int64_t scrollx;
+        int64_t top;      // the top line after, from 20; -1 another one
+        int64_t scrollx;  // -1: the offset along the lines changes, 1: it may
     } cases[] = {
         {"a step down", false, 0, -1, 23, 0},
         {"a step up", false, 0, 1, 17, 0},
         {"two steps down", false, 0, -2, 26, 0},
         {"a third of a step: one line", false, 0, -0.34, 21, 0},
         {"sideways in horizontal writing", false, -1, 0, 20, -1},
+        // In vertical writing the wheels are exchanged: the sideways one crosses the lines.
+        {"vertical writing, sideways", true, -1, 0, -1, 0},
+        {"vertical writing, the vertical wheel", true, 0, -1, 20, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HVIEW v = doc(s);
         v->toprow = 20;
+        v->vertical = c.vertical;
         int32_t x0 = v->scrollx;
         h().scroll(*v->hwnd->nsview, c.dx, c.dy);
         h().pump();
-        EXPECT_EQ(v->toprow, c.top);
+        if (c.top < 0) {
+            EXPECT_NE(v->toprow, 20);  // moved across the lines, whichever way the view turns it
+        } else {
+            EXPECT_EQ(v->toprow, c.top);
+        }
+        v->vertical = 0;
         if (c.scrollx < 0) {
             EXPECT_NE(v->scrollx, x0);
-        } else {
+        } else if (c.scrollx == 0) {
             EXPECT_EQ(v->scrollx, x0);
         }
     }
