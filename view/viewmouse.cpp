@@ -48,6 +48,14 @@ Hit hit_of(HVIEW v, POINT pt, bool round = true) {
     Hit h;
     POINT in{};
     int64_t n = view_hittest(v, &pt, &in, 0);
+    if (n <= 0 && pt.y > 0) {
+        // Below the text: its last line, as the pointer's x gives it.
+        int64_t last = view_line_total(v);
+        if (last >= v->toprow) {
+            POINT q{pt.x, view_line_y(v, last - v->toprow) + 1};
+            n = view_hittest(v, &q, &in, 0);
+        }
+    }
     if (n <= 0) return h;
     int64_t phys = caret_hit_x(v, n, in.x, round ? CHX_ROUND : 0);
     if (phys < 0) return h;

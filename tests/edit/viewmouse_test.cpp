@@ -88,6 +88,12 @@ TEST_F(ViewMouse, PressesAndDragsPlaceTheCaretAndSelect) {
              t.click(v, POINT{250, p.y});
          },
          6, "<none>", 0},
+        {"below the last line",
+         [](ViewMouse& t, HVIEW v) {
+             POINT p = place(v, 4, 5);
+             t.click(v, POINT{p.x, 150});
+         },
+         26, "<none>", 0},
         {"a drag over two lines selects a stream",
          [](ViewMouse& t, HVIEW v) { t.drag(v, place(v, 1, 1), place(v, 2, 2)); }, 9, "bcdef\ngh", SELMODE_CHAR},
         {"a drag backwards", [](ViewMouse& t, HVIEW v) { t.drag(v, place(v, 3, 2), place(v, 2, 4)); }, 11,
