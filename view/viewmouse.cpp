@@ -147,8 +147,9 @@ int64_t press(HWND w, HVIEW v, int64_t lparam, bool dbl) {
         if (dbl && !send(w, v, VEV_DBLCLK, event_point(lparam))) return 0;
     }
     SetCapture(w);
+    // A press whose release went elsewhere holds the counter only once.
+    if (!(v->hostflags & VHF_DRAG)) hold_highlight(v, true);
     v->hostflags = (v->hostflags & ~VHF_DRAG) | VHF_DRAG_TEXT;
-    hold_highlight(v, true);
     view_autoscroll_start(v);
     return 0;
 }

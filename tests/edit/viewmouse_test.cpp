@@ -193,6 +193,12 @@ TEST_F(ViewMouse, TheDragHoldsItsStateUntilTheRelease) {
     EXPECT_EQ(v->hostflags & VHF_DRAG, 0u);
     EXPECT_EQ(v->cb.flags & CB_HLKEEP, CB_HLKEEP1);
     EXPECT_EQ(selected(v), "ine 1\nli");
+    // A second press without a release between holds the counter once.
+    down(v, place(v, 1, 0));
+    down(v, place(v, 1, 1));
+    up(v, place(v, 1, 1));
+    EXPECT_EQ(v->cb.flags & CB_HLKEEP, CB_HLKEEP1);
+    drag(v, place(v, 2, 1), place(v, 3, 2));
     // A move with the button after the release changes nothing.
     POINT later = place(v, 5, 0);
     PostMessage(v->hwnd, WM_MOUSEMOVE, 4, mac_mouse_lparam(later.x, later.y));
