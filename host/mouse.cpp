@@ -7,6 +7,7 @@
 #include "edit/vcmd.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
+#include "host/key.h"
 #include "host/msg.h"
 #include "host/nonclient.h"
 #include "host/winmsg.h"
@@ -126,6 +127,8 @@ void WinView::mouseDown(const pf::MouseEvent& e) {
     HWND w = hwnd;
     if (gone(w)) return;
     tip_printf(nullptr);
+    // A click while Option is down (a box drag) makes its release no lone tap of Option.
+    mac_option_time = 0;
     bool control = (mac_modifier_flags | e.modifierFlags) & pf::kControl;
     mac_mouse_event(w->view, w, &e, control ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, 0, POINT{0, 0});
 }

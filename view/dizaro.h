@@ -577,6 +577,9 @@ struct tagDIZARO {
     uint8_t listbits;          // list option bits: 0-1 list mode (2 single click), 2-3 Enter leaves a list, 4 a menu runs its keys at once
     uint8_t pressedline;       // single-click lists: display line of the pressed item
     uint8_t pressedbit;        // and whether it is pressed
+    int64_t dragfrom;          // the mouse: text position and display line of the left press (-1: none)
+    int32_t dragline;
+    int32_t wheelrest;         // hundredths of a wheel line not scrolled yet
     uint8_t previewbyte;       // a print or PDF preview view
     int64_t hoverpos;          // text offset + 1 under the resting pointer, 0 none
     uint32_t ctlfield;         // the record header field a dialog item edits

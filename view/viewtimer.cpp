@@ -168,7 +168,8 @@ void auto_scroll(HVIEW v) {
         caret_move_lines(v, -step, 0);
     } else if (p.y > across) {
         caret_move_lines(v, step, 0);
-    } else if ((v->numbers && p.x < draw_number_width(v)) || p.x < 0) {
+    } else if ((v->numbers && int64_t(p.x) * std::max(v->unitscale, 1) < draw_number_width(v)) || p.x < 0) {
+        // The margin's width is in x units, the pointer in pixels.
         caret_step_left(v, CSTEP_INLINE);
         caret_step_left(v, CSTEP_INLINE);
     } else if (p.x > along) {

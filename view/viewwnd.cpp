@@ -31,6 +31,7 @@
 #include "view/viewapply.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
+#include "view/viewmouse.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
 #include "view/viewtimer.h"
@@ -214,6 +215,14 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_VSCROLL:
     case WM_HSCROLL: return on_scroll(v, msg, wparam, lparam);
     case WM_GETLAYOUT: return view_get_layout(v, reinterpret_cast<PANELAYOUT*>(lparam));
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_VWHEEL:
+    case WM_HWHEEL:
+    case WM_DROPPATHS: return view_mouse(v, msg, wparam, lparam);
     default: return DefWindowProc(w, msg, wparam, lparam);
     }
 }

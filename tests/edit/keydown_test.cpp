@@ -23,7 +23,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "platform/platform.h"
-#include "tests/edit/editfixture.h"
+#include "tests/edit/mousefixture.h"
 #include "text/undo.h"
 #include "view/keymap.h"
 #include "view/viewkind.h"
@@ -34,16 +34,16 @@ namespace {
 
 constexpr uint32_t kByteField = 30200;
 
-class KeyTest : public EditTest {
+class KeyTest : public MouseTest {
 protected:
     AppDelegate delegate;
     void SetUp() override {
-        EditTest::SetUp();
+        MouseTest::SetUp();
         pf::App::shared().setDelegate(&delegate);
     }
     void TearDown() override {
         mac_set_key_state(0, 0);
-        EditTest::TearDown();
+        MouseTest::TearDown();
         pf::App::shared().setDelegate(nullptr);
     }
     // A document view whose key commands run in it, with the given key table.
@@ -234,7 +234,8 @@ TEST_F(KeyTest, MenuViewRunsItsKeysAtOnce) {
 
 // ---- Editing cases as data (tests/edit/cases/*.case) ----
 //
-// A case file: "#" comments; "keys:" the keys typed, as the headless backend names them; "opt:"
+// A case file: "#" comments; "keys:" the keys typed, as the headless backend names them, and
+// "click:", "drag:" and "dblclick:" the mouse, in the order of the file; "opt:"
 // and "info:" settings (name=value, id=value); "board:" the pasteboard's string beforehand;
 // "eol:" the line break joining the lines ("lf", the default, or "crlf"); "undo:" that many
 // undo steps bring the text back to what it was; "> " lines the text before, "= " lines the
@@ -277,8 +278,19 @@ Marked unmark(const std::string& utf8) {
     return m;
 }
 
+// What the user does, in order: keys, or the mouse at places (display line from 1, characters
+// from its start) with the modifiers held at the press.
+struct Step {
+    std::string kind;  // "keys", "click", "drag", "dblclick"
+    std::string keys;
+    int line = 0, col = 0, line2 = 0, col2 = 0;
+    uint32_t mods = 0;
+};
+
 struct EditCase {
-    std::string name, keys, board, before, after;
+    std::string name, board, before, after;
+    std::vector<Step> steps;
+    std::string error;  // a malformed line
     std::string binds;  // further key lines "KEY\tCOMMAND\n" beside the editor's own key file
     std::vector<std::optional<std::string>> undone;  // the text after each undo step, where given
     std::vector<std::pair<std::string, int64_t>> opts;
@@ -301,7 +313,20 @@ EditCase read_case(const std::filesystem::path& p) {
         }
     };
     while (std::getline(in, line)) {
-        if (line.rfind("keys: ", 0) == 0) c.keys = line.substr(6);
+        if (line.rfind("keys: ", 0) == 0) c.steps.push_back({"keys", line.substr(6)});
+        else if (line.rfind("click: ", 0) == 0 || line.rfind("drag: ", 0) == 0 || line.rfind("dblclick: ", 0) == 0) {
+            Step st;
+            st.kind = line.substr(0, line.find(':'));
+            std::istringstream is(line.substr(st.kind.size() + 1));
+            bool ok = st.kind == "drag" ? bool(is >> st.line >> st.col >> st.line2 >> st.col2) : bool(is >> st.line >> st.col);
+            for (std::string m; is >> m;) {
+                if (m == "shift") st.mods |= pf::kShift;
+                else if (m == "alt") st.mods |= pf::kOption;
+                else ok = false;
+            }
+            if (!ok) c.error += "malformed: " + line + "\n";
+            c.steps.push_back(st);
+        }
         else if (line.rfind("board: ", 0) == 0) c.board = line.substr(7);
         else if (line.rfind("bind: ", 0) == 0) {
             std::string b = line.substr(6);
@@ -396,10 +421,21 @@ TEST_F(KeyTest, EditingCases) {
             if (k == "desiredx") v->vc.desiredx = int32_t(val);  // a free caret beyond the line end
         SetFocus(v->hwnd);
         h().pump();
-        std::istringstream ks(c.keys);
-        for (std::string k; ks >> k;) {
-            EXPECT_TRUE(h().key(k)) << k;
-            h().pump();
+        EXPECT_EQ(c.error, "");
+        for (const Step& st : c.steps) {
+            if (st.kind == "keys") {
+                std::istringstream ks(st.keys);
+                for (std::string k; ks >> k;) {
+                    EXPECT_TRUE(h().key(k)) << k;
+                    h().pump();
+                }
+            } else if (st.kind == "click") {
+                click(v, place(v, st.line, st.col), st.mods);
+            } else if (st.kind == "dblclick") {
+                dblclick(v, place(v, st.line, st.col));
+            } else {
+                drag(v, place(v, st.line, st.col), place(v, st.line2, st.col2), st.mods);
+            }
         }
         EXPECT_EQ(text_of(v->text), after.bytes);
         if (after.caret >= 0) {

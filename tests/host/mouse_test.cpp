@@ -141,3 +141,20 @@ TEST_F(MouseTest, PinchAndTouchesPostNoMouseMessages) {
 }
 
 }  // namespace
+
+// A click while Option is down (the start of a box drag) makes its release no lone tap of Option,
+// which would open the frame's menu and take the next key.
+TEST_F(MouseTest, AClickEndsTheLoneTapOfOption) {
+    HWND w = docView(0, 0, 200, 100);
+    h().activate(win());
+    win().makeFirstResponder(w->nsview);  // the keys go to the view
+    h().advance(30);
+    pf::KeyEvent opt;
+    opt.isModifierChange = true;
+    opt.modifierFlags = pf::kOption;
+    h().key(opt);
+    ASSERT_NE(mac_option_time, 0u);
+    h().mouseDown(win(), device(w, 10, 10));
+    h().mouseUp(win(), device(w, 10, 10));
+    EXPECT_EQ(mac_option_time, 0u);
+}

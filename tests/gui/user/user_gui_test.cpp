@@ -530,6 +530,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             const std::string to = point(std::stoi(w[3]), std::stoi(w[4]));
             return xdo("mousemove " + win + at + " mousedown 1 sleep 0.2 mousemove " + win + to + " sleep 0.2 mouseup 1");
         }
+        if (v == "wheel" && w.size() == 3 && (w[1] == "up" || w[1] == "down")) {
+            // Steps of the wheel with the pointer over the view's first line (buttons 4 and 5).
+            if (std::string e = needGeometry(); !e.empty()) return e;
+            const std::string win = "--window " + std::to_string(xid) + " ";
+            return xdo("mousemove " + win + point(1, 0) + " click --repeat " + std::to_string(std::stoi(w[2])) +
+                       " --delay 150 " + (w[1] == "down" ? "5" : "4"));
+        }
         if (v == "launch" && w.size() >= 2) {
             std::vector<std::string> args(w.begin() + 2, w.end());
             const int status = waitExit(launch(root / w[1], args, env(), log()), within < 0 ? 10 : within);
