@@ -408,8 +408,23 @@ bool instanceCommandLine(const std::vector<Utf8>& args, const Utf8& cwd, Utf8& l
     return true;
 }
 
+// One editor per user and display: an editor on another X server is one the user cannot see.
+Utf8 instanceSocketName() {
+    Utf8 name = "instance";
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) return name;
+    if (*d == ':') d++;
+    name += '-';
+    for (; *d; d++) {
+        const char c = *d;
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        name += plain ? c : '_';
+    }
+    return name;
+}
+
 Utf8 instanceSocketPath() {
-    const Utf8 path = joined(socketFolder(), "instance");
+    const Utf8 path = joined(socketFolder(), instanceSocketName());
     sockaddr_un a;
     return socketAddress(path, a) ? path : Utf8();
 }

@@ -47,6 +47,8 @@ struct InstanceHandlers {
 bool instanceCommandLine(const std::vector<Utf8>& args, const Utf8& cwd, Utf8& line, Utf8* bad = nullptr);
 // The socket's path; empty when its folder cannot be named or the path is too long for a socket.
 Utf8 instanceSocketPath();
+// The socket's name in that folder: "instance", with the display the editor runs on.
+Utf8 instanceSocketName();
 
 // Hands the line to a running instance, or becomes the instance. Call once before the run loop.
 InstanceRole instanceStart(const Utf8& line);

@@ -279,10 +279,11 @@ struct Drop {
     bool operator==(const Drop&) const = default;
 };
 std::vector<Drop> g_drops;
+// Takes the drops, so that none opens a window of its own.
 int64_t record_drops(HWND, uint32_t msg, uint64_t wp, int64_t lp, void*) {
-    if (msg == WM_VIEWOP && (wp == VIEWOP_DROP_OPEN || wp == VIEWOP_DROP_CHOICE))
-        g_drops.push_back({uint32_t(wp), reinterpret_cast<const char*>(intptr_t(lp))});
-    return 0;
+    if (msg != WM_VIEWOP || (wp != VIEWOP_DROP_OPEN && wp != VIEWOP_DROP_CHOICE)) return 0;
+    g_drops.push_back({uint32_t(wp), reinterpret_cast<const char*>(intptr_t(lp))});
+    return 1;
 }
 
 }  // namespace

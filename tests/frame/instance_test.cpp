@@ -220,7 +220,7 @@ TEST_F(Instance, ASecondLaunchHandsOverItsLineAndEnds) {
 }
 
 TEST_F(Instance, AStaleSocketIsTakenOver) {
-    const fs::path sock = run / "vorevovo" / "instance";
+    const fs::path sock = run / "vorevovo" / pf::instanceSocketName();
     fs::create_directories(sock.parent_path());
     chmod(sock.parent_path().c_str(), 0700);
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -248,7 +248,7 @@ TEST_F(Instance, WithoutARuntimeFolderTheTemporaryFolderServes) {
             setenv("XDG_RUNTIME_DIR", xdg, 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
-        EXPECT_EQ(pf::instanceSocketPath(), (folder / "instance").string());
+        EXPECT_EQ(pf::instanceSocketPath(), (folder / pf::instanceSocketName()).string());
         ASSERT_EQ(pf::instanceStart("first"), pf::InstanceRole::Primary);
         struct stat st{};
         ASSERT_EQ(lstat(folder.c_str(), &st), 0);
@@ -261,7 +261,25 @@ TEST_F(Instance, WithoutARuntimeFolderTheTemporaryFolderServes) {
     }
     // A relative temporary folder is none: the system's own serves.
     setenv("TMPDIR", "rel/tmp", 1);
-    EXPECT_EQ(pf::instanceSocketPath(), "/tmp/vorevovo-" + std::to_string(getuid()) + "/instance");
+    EXPECT_EQ(pf::instanceSocketPath(), "/tmp/vorevovo-" + std::to_string(getuid()) + "/" + pf::instanceSocketName());
+}
+
+// Two X servers of one user run two editors: a launch on one never hands its file to the other.
+TEST(InstanceName, OnePerDisplay) {
+    const char* was = std::getenv("DISPLAY");
+    const std::string keep = was ? was : "";
+    struct Case {
+        const char* display;
+        const char* name;
+    } cases[] = {{nullptr, "instance"}, {"", "instance"}, {":0", "instance-0"}, {":99.1", "instance-99.1"},
+                 {"host/unix:7", "instance-host_unix_7"}};
+    for (const Case& c : cases) {
+        if (c.display) setenv("DISPLAY", c.display, 1);
+        else unsetenv("DISPLAY");
+        EXPECT_EQ(pf::instanceSocketName(), c.name) << (c.display ? c.display : "(none)");
+    }
+    if (was) setenv("DISPLAY", keep.c_str(), 1);
+    else unsetenv("DISPLAY");
 }
 
 // Anyone may make names in a shared temporary folder first: only a private folder of this user
@@ -301,7 +319,7 @@ TEST_F(Instance, AnUnsafeTemporaryFolderIsRefused) {
         EXPECT_EQ(pf::instanceStart("first"), pf::InstanceRole::Alone);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("instance folder " + folder.string() + " refused (" + c.why), std::string::npos) << err;
-        EXPECT_FALSE(fs::exists(folder / "instance"));
+        EXPECT_FALSE(fs::exists(folder / pf::instanceSocketName()));
         EXPECT_EQ(launch({"rel.txt"}, elsewhere), 2);
         EXPECT_TRUE(got.lines.empty());
     }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/instance.h"
 #include "tests/shell.h"
 #include "user/userkit.h"
 #include "x11.h"
@@ -417,7 +418,7 @@ TEST_F(GuiMilestone, AfterACrashTheAutoSavedCopyIsRestored) {
         ed.kill9();
     }
     EXPECT_EQ(slurp(first), onDisk);
-    EXPECT_TRUE(fs::exists(place.runtime / "vorevovo" / "instance")) << "the killed process's socket";
+    EXPECT_TRUE(fs::exists(place.runtime / "vorevovo" / pf::instanceSocketName())) << "the killed process's socket";
 
     // The next start takes over the stale socket (the hand-over below reaches it) and shows the
     // file as it is on disk.
