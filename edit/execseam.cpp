@@ -82,6 +82,7 @@ void app_set_option_word(uint32_t w) { g_app_options = w; }
 void frame_title_refresh(HVIEW) {}
 HTEXT frame_view_title(HVIEW, int) { return nullptr; }
 int ime_shift_enter(HVIEW) { return 0; }
+int pdf_copy_figure(HVIEW) { return 0; }
 void mail_goto_textpart(HVIEW) {}
 uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }
 int search_list_start(HVIEW, HTEXT, HTEXT, int) { return 0; }

@@ -83,6 +83,8 @@ void frame_title_refresh(HVIEW v);
 HTEXT frame_view_title(HVIEW v, int flags);
 // Inserts the input method's pending text; none is pending yet: 0.
 int ime_shift_enter(HVIEW v);
+// Copies the embedded figure at the caret of a PDF document as an image; no PDF figures yet: 0.
+int pdf_copy_figure(HVIEW v);
 // Puts the caret on the first text part of a mail message; no mail parts yet: nothing.
 void mail_goto_textpart(HVIEW v);
 // One of the view's colours chosen by flag bits; none yet: 0.
