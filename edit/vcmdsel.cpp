@@ -122,6 +122,13 @@ bool list_like(HVIEW v) {
     return (v->listbits & 3) || view_is_list_mode(v) || uint32_t(v->kind) == VIEWKIND_INDEX;
 }
 
+// The range lies in the part of the text the caret may edit, so that it can be replaced whole.
+bool in_edit_range(HVIEW v, int64_t a, int64_t b) {
+    int64_t lo = 0, hi = text_len(v->text);
+    view_edit_range(v, &lo, &hi);
+    return a >= lo && b <= std::min(hi + 1, text_len(v->text));
+}
+
 void delete_bytes(HVIEW v, int64_t a, int64_t b) {
     if (b <= a || !vcmd_can_edit_view(v)) return;
     text_setcur(v->text, a);
@@ -232,8 +239,8 @@ void copy_append(HVIEW v, uint32_t id) {
         b = sel_end(v);
     } else if (vcmd_exec_opts.copyline) {
         caret_text_line(v, &a, &b);
-    } else if (v->wholelines && !caret_row(v, &a, &b)) {
-        a = b = -1;
+    } else if (v->wholelines) {
+        caret_row(v, &a, &b);
     }
     if (a >= 0 && b > a) {
         HTEXT w = text_new();
@@ -328,7 +335,7 @@ void as_shown(HVIEW v, uint32_t id) {
     }
     if (!wrap) {
         clip_copy_text(w);
-    } else if (from >= 0 && to >= from && vcmd_can_edit_view(v)) {
+    } else if (from >= 0 && to >= from && vcmd_can_edit_view(v) && in_edit_range(v, from, to)) {
         vcmd_bracket_freeze(v);
         text_setcur(t, from);
         vcmd_delete_bytes(v, to - from);
