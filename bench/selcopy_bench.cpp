@@ -10,17 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "base/code.h"
-#include "base/codeconv.h"
-#include "base/mem.h"
 #include "bench/bench_grid.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_sjis.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/vcmdexec.h"
@@ -40,13 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t FILE_BYTES = 100u << 20;
 
-std::string read(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 struct Fixture {
     fs::path root, file, iconv_out;
     size_t bytes = 0;
@@ -55,27 +44,11 @@ struct Fixture {
     Fixture() {
         root = bench_temp_home("selcopy");
         cfg_sys_reset();
-        // The vim tutor in Shift-JIS when it is there (mostly Japanese, LF), else the code
-        // page's characters; repeated to the size.
-        std::string piece = read("/usr/share/vim/vim90/tutor/tutor.ja.sjis");
-        if (piece.empty()) {
-            std::string utf8 = read(fs::path(VV_SOURCE_DIR) / "tests/data/code/cp932.txt");
-            HTEXT t = code_decode(utf8.data(), static_cast<int64_t>(utf8.size()), CODE_UTF);
-            piece.assign(text_cstr(t), static_cast<size_t>(text_len(t)));
-            text_free(t);
-        }
         file = root / "doc.txt";
         iconv_out = root / "iconv.txt";
-        std::ofstream f(file, std::ios::binary);
-        for (bytes = 0; bytes < FILE_BYTES; bytes += piece.size()) f.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        f.close();
+        bytes = bench_sjis_file(file, FILE_BYTES);
 
-        static BenchGrid grid;
-        v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
-        v->unitscale = 1000;
-        v->measurefont = &grid.f;
-        v->linepitch = v->lineheight = 20;
-        v->wrapwidth = 80 * 8;
+        v = bench_grid_view();
         v->text = text_newbigdoc();
         if (text_loadfile(v->text, file.c_str(), 0) != 1) {
             text_free(v->text);
@@ -120,16 +93,7 @@ void copy_all(benchmark::State& st) {
     st.SetBytesProcessed(int64_t(st.iterations() * fx().bytes));
 }
 
-std::string iconv_cmd() {
-    return "iconv -f CP932 -t UTF-8 '" + fx().file.string() + "' > '" + fx().iconv_out.string() + "'";
-}
-
-void iconv_alone(benchmark::State& st) {
-    std::string cmd = iconv_cmd();
-    for (auto _ : st)
-        if (std::system(cmd.c_str()) != 0) st.SkipWithError("iconv failed");
-    st.SetBytesProcessed(int64_t(st.iterations() * fx().bytes));
-}
+void iconv_alone(benchmark::State& st) { bench_iconv_alone(st, fx().file, fx().iconv_out, fx().bytes); }
 
 }  // namespace
 
@@ -145,30 +109,21 @@ int main(int argc, char** argv) {
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     const int ROUNDS = 5;
-    auto timed = [](auto f) {
-        auto a = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-    };
-    std::string cmd = iconv_cmd();
+    std::string cmd = bench_iconv_cmd(fx().file, fx().iconv_out);
     std::vector<double> ours, theirs, ratio;
     bool failed = !fx().v || !fx().v->text;
     for (int r = 0; r < ROUNDS && !failed; r++) {
-        ours.push_back(timed([&] { failed |= !select_and_copy(); }));
-        theirs.push_back(timed([&] { failed |= std::system(cmd.c_str()) != 0; }));
+        ours.push_back(bench_seconds([&] { failed |= !select_and_copy(); }));
+        theirs.push_back(bench_seconds([&] { failed |= std::system(cmd.c_str()) != 0; }));
         ratio.push_back(ours.back() / theirs.back());
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
     if (failed) {
         std::printf("\nthe rounds failed: the document did not load or the pasteboard missed the copy\n");
     } else {
         std::printf("\n%-22s %12s %12s %10s   (medians of %d rounds in turn)\n", "SJIS -> pasteboard", "ours (ms)",
                     "iconv (ms)", "ours/iconv", ROUNDS);
-        std::printf("%-22s %12.1f %12.1f %9.2fx\n", "SELALL+COPY", median(ours) * 1e3, median(theirs) * 1e3,
-                    median(ratio));
+        std::printf("%-22s %12.1f %12.1f %9.2fx\n", "SELALL+COPY", bench_median(ours) * 1e3, bench_median(theirs) * 1e3,
+                    bench_median(ratio));
     }
     benchmark::Shutdown();
     return 0;

@@ -56,12 +56,6 @@ protected:
         return it == b.end() ? "<none>" : it->second;
     }
     static void set_board(const std::string& s) { pf::headless()->setPasteboard({{pf::Pasteboard::kString, s}}); }
-    std::vector<int64_t> done() const {
-        std::vector<int64_t> out;
-        for (const Event& e : events)
-            if (e.id == VEV_COMMAND_DONE) out.push_back(e.value);
-        return out;
-    }
 };
 
 }  // namespace
@@ -121,7 +115,7 @@ TEST_F(SelCmdTest, EachCommandAnswersItsIdAndReportsOnce) {
         for (uint32_t id : c.before) vcmd_exec(v, id);
         events.clear();
         EXPECT_EQ(vcmd_exec(v, c.id), c.id);
-        EXPECT_EQ(done(), std::vector<int64_t>{int64_t(c.id)});
+        EXPECT_EQ(event_values(VEV_COMMAND_DONE), std::vector<int64_t>{int64_t(c.id)});
         EXPECT_EQ(v->selmode, c.mode);
         EXPECT_EQ(board(), c.board);
         EXPECT_EQ(text_of(v->text), c.after);
