@@ -279,7 +279,7 @@ TEST_F(SelCmdTest, PasteInTheIndexViewFilters) {
 }
 
 TEST_F(SelCmdTest, PropertyListsCopyTheValueAndPasteColours) {
-    HVIEW v = doc("str\tNAME\tName\tAlice\t\r\nrgb\tCOL\tColour\t0\t\r\n");
+    HVIEW v = doc("str\tNAME\tName\tAlice\t\r\nrgb\tCOL\tColour\t0\t\r\npasswd\tPW\tWord\tsecret\t\r\n");
     v->kind = int32_t(VIEWKIND_PROPLIST);
     go(v, 3);
     EXPECT_EQ(vcmd_exec(v, VCMD_COPY), VCMD_COPY);
@@ -294,5 +294,11 @@ TEST_F(SelCmdTest, PropertyListsCopyTheValueAndPasteColours) {
     std::string s = text_of(v->text);
     EXPECT_NE(s.find("rgb\tCOL\tColour\t16711680\t\r\n"), std::string::npos) << s;
     EXPECT_EQ(v->pastenest, 0);
+
+    // A secret item's value never reaches the clipboard.
+    set_board("keep");
+    go(v, int64_t(s.find("passwd")) + 2);
+    vcmd_exec(v, VCMD_COPY);
+    EXPECT_EQ(board(), "keep");
     v->kind = 0;
 }
