@@ -54,12 +54,7 @@ struct Doc {
     HVIEW v;
     size_t bytes;
     explicit Doc(const std::string& s) : bytes(s.size()) {
-        static BenchGrid grid;
-        v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
-        v->unitscale = 1000;
-        v->measurefont = &grid.f;
-        v->linepitch = v->lineheight = 20;
-        v->wrapwidth = 80 * 8;
+        v = bench_grid_view();
         v->linerules = 1;
         v->breakopts = LBO_HANGCLOSE | LBO_KEEPOPEN | LBO_PUNCTIN | LBO_KEEPRUNS;
         v->text = text_newbigdoc();

@@ -25,6 +25,7 @@
 #include "base/codeconv.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
+#include "bench/bench_sjis.h"
 #include "frame/frameload.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
@@ -37,13 +38,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t FILE_BYTES = 100u << 20;
 
-std::string read(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 struct Fixture {
     fs::path root, file, out, iconv_out;
     size_t bytes = 0;
@@ -51,21 +45,10 @@ struct Fixture {
     Fixture() {
         root = bench_temp_home("save");
         cfg_sys_reset();
-        // The vim tutor in Shift-JIS when it is there (mostly Japanese, LF), else the code
-        // page's characters; repeated to the size and written without keeping the content.
-        std::string piece = read("/usr/share/vim/vim90/tutor/tutor.ja.sjis");
-        if (piece.empty()) {
-            std::string utf8 = read(fs::path(VV_SOURCE_DIR) / "tests/data/code/cp932.txt");
-            HTEXT t = code_decode(utf8.data(), static_cast<int64_t>(utf8.size()), CODE_UTF);
-            piece.assign(text_cstr(t), static_cast<size_t>(text_len(t)));
-            text_free(t);
-        }
         file = root / "tutor.txt";
         out = root / "saved.txt";
         iconv_out = root / "iconv.txt";
-        std::ofstream f(file, std::ios::binary);
-        for (bytes = 0; bytes < FILE_BYTES; bytes += piece.size()) f.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        f.close();
+        bytes = bench_sjis_file(file, FILE_BYTES);
         // The save replaces an existing file, as saving a document does.
         std::ofstream(out, std::ios::binary) << "old";
     }
@@ -111,12 +94,7 @@ void save_only(benchmark::State& st) {
     st.SetBytesProcessed(int64_t(st.iterations() * fx().bytes));
 }
 
-void iconv_alone(benchmark::State& st) {
-    std::string cmd = "iconv -f CP932 -t UTF-8 '" + fx().file.string() + "' > '" + fx().iconv_out.string() + "'";
-    for (auto _ : st)
-        if (std::system(cmd.c_str()) != 0) st.SkipWithError("iconv failed");
-    st.SetBytesProcessed(int64_t(st.iterations() * fx().bytes));
-}
+void iconv_alone(benchmark::State& st) { bench_iconv_alone(st, fx().file, fx().iconv_out, fx().bytes); }
 
 // A field of /proc/self/status in bytes, 0 when missing.
 size_t status_bytes(const char* key) {
@@ -173,29 +151,20 @@ int main(int argc, char** argv) {
     // The ratios from rounds that take ours and iconv's in turn, so that the load of a busy
     // machine falls on both alike: the median of each round's ratio.
     const int ROUNDS = 5;
-    auto timed = [](auto f) {
-        auto a = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-    };
-    std::string cmd = "iconv -f CP932 -t UTF-8 '" + fx().file.string() + "' > '" + fx().iconv_out.string() + "'";
+    std::string cmd = bench_iconv_cmd(fx().file, fx().iconv_out);
     std::vector<double> ms[3], ratio[2];
     bool failed = false;
     for (int r = 0; r < ROUNDS && !failed; r++) {
         for (int k = 0; k < 2; k++) {
-            ms[k].push_back(timed([&] {
+            ms[k].push_back(bench_seconds([&] {
                 HTEXT t = load(k == 1);
                 failed |= !t || text_saveas(t, fx().out.c_str()) != 1;
                 text_free(t);
             }));
         }
-        ms[2].push_back(timed([&] { failed |= std::system(cmd.c_str()) != 0; }));
+        ms[2].push_back(bench_seconds([&] { failed |= std::system(cmd.c_str()) != 0; }));
         for (int k = 0; k < 2; k++) ratio[k].push_back(ms[k].back() / ms[2].back());
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
     if (failed) {
         std::printf("\nthe rounds failed: the file did not load, save or convert\n");
     } else {
@@ -203,8 +172,8 @@ int main(int argc, char** argv) {
                     "iconv (ms)", "ours/iconv", ROUNDS);
         const char* rows[] = {"text-load+save", "frame-load+save"};
         for (int k = 0; k < 2; k++)
-            std::printf("%-22s %12.1f %12.1f %9.2fx\n", rows[k], median(ms[k]) * 1e3, median(ms[2]) * 1e3,
-                        median(ratio[k]));
+            std::printf("%-22s %12.1f %12.1f %9.2fx\n", rows[k], bench_median(ms[k]) * 1e3, bench_median(ms[2]) * 1e3,
+                        bench_median(ratio[k]));
     }
 
     double size = static_cast<double>(fx().bytes);

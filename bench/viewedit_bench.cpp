@@ -27,12 +27,7 @@ constexpr size_t kChunk = size_t(1) << 26;
 struct Doc {
     HVIEW v;
     explicit Doc(size_t bytes) {
-        static BenchGrid grid;
-        v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
-        v->unitscale = 1000;
-        v->measurefont = &grid.f;
-        v->linepitch = v->lineheight = 20;
-        v->wrapwidth = 80 * 8;
+        v = bench_grid_view();
         v->text = text_newbigdoc();
         std::string s = make_text(bytes);
         // One insert takes at most TI_LENMASK bytes.

@@ -87,6 +87,8 @@ int ime_shift_enter(HVIEW v);
 int ime_command(HVIEW v, uint32_t id);
 // 1 while smart input is active (the first flag of its global state); no smart input yet: 0.
 int smart_input_on();
+// Copies the embedded figure at the caret of a PDF document as an image; no PDF figures yet: 0.
+int pdf_copy_figure(HVIEW v);
 // Puts the caret on the first text part of a mail message; no mail parts yet: nothing.
 void mail_goto_textpart(HVIEW v);
 // One of the view's colours chosen by flag bits; none yet: 0.

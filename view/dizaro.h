@@ -553,6 +553,8 @@ struct tagDIZARO {
     uint32_t headerrefresh : 1; // the header band shows line-dependent content
     // ---- Copy and paste, new line and line steps (edit/clip.h, edit/newline.h) ----
     uint8_t boxpasting;        // nesting of box pastes
+    uint8_t pastenest;         // nesting of pastes into a work text
+    uint32_t wholelines : 2;   // list-like views: copy, cut and delete take the caret's display line
     uint8_t numbering;         // list numbering: 0 none, 1 and 2 on (2 also reads numbers after bullets)
     const char* bullets;       // the view's bullet characters, or null
     uint8_t listindent;        // list-indent record's first byte: bits 0-1 and bit 2

@@ -133,6 +133,13 @@ protected:
         for (uint64_t i = 0; i < r->len; i++) s += *text_posptr(v->text, int64_t(r->pos + i));
         return s;
     }
+    // The values of the recorded view events of the id, in order.
+    std::vector<int64_t> event_values(uint32_t id) const {
+        std::vector<int64_t> out;
+        for (const Event& e : events)
+            if (e.id == id) out.push_back(e.value);
+        return out;
+    }
     static std::string text_of(HTEXT t) { return std::string(text_cstr(t), size_t(text_len(t))); }
     static void put(HTEXT t, int64_t at, const std::string& s) {
         text_setcur(t, at);
