@@ -156,10 +156,15 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
             broke = true;
             break;
         }
-        if (u.kind == U_CELL)
-            s += '\t';
-        else if (u.kind == U_CHAR)
+        if (u.kind == U_CELL || (u.kind == U_CHAR && ms.buf[q] == '\t')) {
+            // The boundary writes its own gap: a TAB, spaces or one space.
+            text_gotoend(out);
+            if (!s.empty()) text_insert(out, s.data(), TI_BYTES | uint32_t(s.size()));
+            s.clear();
+            w.cells.draw(x, rec);
+        } else if (u.kind == U_CHAR) {
             s.append(ms.buf + q, size_t(u.len));
+        }
         w.take(u, x);
         x += u.w;
         q += u.len;
@@ -219,6 +224,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     if (opened) mac_textout_batch(dc, TOB_OPEN);
 
     Walk w(ms, p, ls, record_widths(v, rec), false);
+    w.cells.begin(arg);
     int64_t x = 0, q = p;
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
@@ -234,7 +240,8 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             // reading decorations draw them; none draws anything yet.
             break;
         case U_CELL:
-            // A TAB cell: its decorations come from the cell decoration (none yet).
+            pt.send();  // under the clip of the cell it ends
+            w.cells.draw(x, rec);
             if (table && framed) {
                 v->drawcurx = int32_t(arg + x + u.w);
                 rtable_draw_cell(v, &ds, RTD_CELL);
@@ -254,6 +261,8 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 }
             }
             if (ms.buf[q] == '\t') {
+                pt.send();
+                w.cells.draw(x, rec);
                 if (table && framed) {
                     v->drawcurx = int32_t(arg + x + u.w);
                     rtable_draw_cell(v, &ds, RTD_CELL);
@@ -305,6 +314,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         q += u.len;
     }
     pt.send();
+    w.cells.end();
     if (opened)
         mac_textout_batch(dc, TOB_END);
     else
