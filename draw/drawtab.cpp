@@ -343,6 +343,30 @@ void RowCells::begin(int64_t origin) {
     }
 }
 
+int64_t RowCells::list_cell(const char* buf, int64_t end, int64_t q, bool first, int64_t* x) {
+    const int64_t after = first ? q : q + 1;
+    const VIEWCOLUMNS* c = v->columnlayout;
+    if (!has_columns(v) || (!effects && !v->rd.capture)) return after;
+    bool ids = false, kinds = false;
+    for (int i = 0; i < c->count; i++) {
+        ids = ids || c->col[i].id;
+        kinds = kinds || c->col[i].kind;
+    }
+    if (first ? !(c->col[0].kind || ids) : !kinds) return after;
+    const int64_t line = ls >= 0 ? ls : p;
+    int64_t e = q;
+    while (e < end && buf[e] != '\n' && buf[e] != '\r') e++;
+    if (first)
+        ds.pass_bits &= uint8_t(~0x4);
+    else
+        ds.pass_bits |= 0x4;
+    v->drawcurx = clamp32(*x + shift);
+    int64_t r = draw_list_cell(v, &ds, buf + line, q - line, e - line, 0, v->rd.colorstate);
+    if (effects) *x = int64_t(v->drawcurx) - shift;
+    ds.pass_bits |= 0x4;
+    return std::clamp<int64_t>(line + r, after, std::max(after, e));
+}
+
 void RowCells::end() {
     if (effects) v->rd.cellclip = CELLCLIP_NONE;
 }

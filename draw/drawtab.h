@@ -118,6 +118,10 @@ struct RowCells {
     // cell clip state the row left.
     void begin(int64_t origin);
     void end();
+    // The list cell that starts at q (the row's start, or the boundary just taken) drawn by its
+    // column's kind with the pen at x (from the row's text start); the physical offset where the
+    // row goes on (q + 1 after a boundary when the cell consumed nothing), the pen x into *x.
+    int64_t list_cell(const char* buf, int64_t end, int64_t q, bool first, int64_t* x);
 };
 
 }  // namespace drawtab

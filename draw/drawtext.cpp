@@ -150,7 +150,7 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
     bool broke = false;
     Walk w(ms, p, ls, record_widths(v, rec), false);
     int64_t x = 0;
-    for (int64_t q = p; q < to;) {
+    for (int64_t q = ls < 0 || p == ls ? w.cells.list_cell(ms.buf, to, p, true, &x) : p; q < to;) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) {
             broke = true;
@@ -168,6 +168,7 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
         w.take(u, x);
         x += u.w;
         q += u.len;
+        if (u.kind == U_CELL) q = w.cells.list_cell(ms.buf, to, q - u.len, false, &x);
     }
     if (broke) s += "\r\n";
     text_gotoend(out);
@@ -228,6 +229,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     int64_t x = 0, q = p;
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
+    if (cellstart) q = w.cells.list_cell(ms.buf, to, q, true, &x);
     while (q < to) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) break;
@@ -312,6 +314,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         w.take(u, x);
         x = std::min(x + u.w, kMaxX);
         q += u.len;
+        if (u.kind == U_CELL) q = w.cells.list_cell(ms.buf, to, q - u.len, false, &x);
     }
     pt.send();
     w.cells.end();
