@@ -225,6 +225,8 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     if (opened) mac_textout_batch(dc, TOB_OPEN);
 
     Walk w(ms, p, ls, record_widths(v, rec), false);
+    const uint32_t wasdrawing = v->rd.drawing;
+    v->rd.drawing = 1;  // the cell routines draw, not only measure
     w.cells.begin(arg);
     int64_t x = 0, q = p;
     bool framed = false;     // a frame character is pending for the cell it opens
@@ -318,6 +320,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     }
     pt.send();
     w.cells.end();
+    v->rd.drawing = wasdrawing;
     if (opened)
         mac_textout_batch(dc, TOB_END);
     else
