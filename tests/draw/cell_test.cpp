@@ -40,21 +40,25 @@ protected:
         fs::remove_all(root);
         DrawTest::TearDown();
     }
-    // A list of eight columns whose sixth is `digits` digits wide.
-    HVIEW list(const std::string& bytes, int digits, const std::string& kinds = "date") {
+    // A list view of the bytes with the column definition (6 px digits and characters).
+    HVIEW columns(const std::string& bytes, const std::string& def, int count) {
         HVIEW v = doc(bytes);
         v->markup = 0;
         v->digitwidth = 6;
         v->halfwidth = 6;
+        EXPECT_EQ(vcmd_set_columns(v, def.c_str()), count);
+        view_layout_reset(v);
+        return v;
+    }
+    // A list of eight columns whose sixth is `digits` digits wide.
+    HVIEW list(const std::string& bytes, int digits, const std::string& kinds = "date") {
         std::string def;
         for (int i = 1; i <= 8; i++) {
             if (i > 1) def += ",";
             def += i == 6 ? "w=p" + std::to_string(digits * 6) : "w=8";
             if (i == 1) def += " k=" + kinds;
         }
-        EXPECT_EQ(vcmd_set_columns(v, def.c_str()), 8);
-        view_layout_reset(v);
-        return v;
+        return columns(bytes, def, 8);
     }
     static std::string form(HVIEW v, uint32_t kind, const std::string& field, int64_t* used = nullptr) {
         char out[64];
@@ -126,12 +130,7 @@ TEST_F(CellTest, PlaceNamesStandForWellKnownFolders) {
 // Columns clip their text one digit before their right edge; a column of width 0 is hidden, yet
 // the line's measure goes on through it.
 TEST_F(CellTest, ColumnsClipAndHide) {
-    HVIEW v = doc("aaaaaaaaaaaaaaaaaaaa\tbb\tcc\n");
-    v->markup = 0;
-    v->digitwidth = 6;
-    v->halfwidth = 6;
-    ASSERT_EQ(vcmd_set_columns(v, "w=p40,w=0,w=p50"), 3);
-    view_layout_reset(v);
+    HVIEW v = columns("aaaaaaaaaaaaaaaaaaaa\tbb\tcc\n", "w=p40,w=0,w=p50", 3);
     ASSERT_EQ(rows(v), 2);
     // The second column starts at 40 px (the first column's right edge), the third there too.
     EXPECT_EQ(op(v, 1, DRAWOP_OFFSET_X, 21), 40);
@@ -170,13 +169,8 @@ int64_t owner_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int po
 }
 
 TEST_F(CellTest, OwnerDrawnCellsAskTheViewsWindow) {
-    HVIEW v = doc("name\tvalue\n");
-    v->markup = 0;
-    v->digitwidth = 6;
-    v->halfwidth = 6;
-    ASSERT_EQ(vcmd_set_columns(v, "w=p60,w=p60"), 2);
+    HVIEW v = columns("name\tvalue\n", "w=p60,w=p60", 2);
     v->columnlayout->col[1].kind = COLKIND_OWNERDRAW;
-    view_layout_reset(v);
     ASSERT_EQ(rows(v), 2);
     v->hwnd->proc = owner_proc;
     g_owner_text = "drawn";
