@@ -367,6 +367,18 @@ int64_t RowCells::list_cell(const char* buf, int64_t end, int64_t q, bool first,
     return std::clamp<int64_t>(line + r, after, std::max(after, e));
 }
 
+int64_t RowCells::dropdown(const char* buf, int64_t end, int64_t q, int64_t x) {
+    if (!(ds.pass_bits & 0x2) || buf[q] != '|') return q;
+    ds.pass_bits &= uint8_t(~0x2);
+    if (effects) {
+        int32_t px = draw_run(v, clamp32(x + shift), nullptr, CELL_HALF);
+        draw_run(v, px, nullptr, CELL_DROPDOWN);
+    }
+    int64_t e = q;
+    while (e < end && buf[e] != '\t' && buf[e] != '\n' && buf[e] != '\r') e++;
+    return e;
+}
+
 void RowCells::end() {
     if (effects) v->rd.cellclip = CELLCLIP_NONE;
 }

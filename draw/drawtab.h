@@ -122,6 +122,9 @@ struct RowCells {
     // column's kind with the pen at x (from the row's text start); the physical offset where the
     // row goes on (q + 1 after a boundary when the cell consumed nothing), the pen x into *x.
     int64_t list_cell(const char* buf, int64_t end, int64_t q, bool first, int64_t* x);
+    // At the '|' of a drop-down cell (q, reached at x): its mark is drawn and the rest of the cell
+    // skipped; the physical offset where the row goes on (the cell's end), or q elsewhere.
+    int64_t dropdown(const char* buf, int64_t end, int64_t q, int64_t x);
 };
 
 }  // namespace drawtab

@@ -162,6 +162,10 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
             if (!s.empty()) text_insert(out, s.data(), TI_BYTES | uint32_t(s.size()));
             s.clear();
             w.cells.draw(x, rec);
+        } else if (int64_t e = ms.buf[q] == '|' ? w.cells.dropdown(ms.buf, to, q, x) : q; e > q) {
+            w.take(u, x);
+            q = e;
+            continue;
         } else if (u.kind == U_CHAR) {
             s.append(ms.buf + q, size_t(u.len));
         }
@@ -232,6 +236,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
     if (cellstart) q = w.cells.list_cell(ms.buf, to, q, true, &x);
+    int64_t skip = 0;
     while (q < to) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) break;
@@ -263,6 +268,10 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                     framed = true;
                     break;
                 }
+            }
+            if (int64_t e = ms.buf[q] == '|' ? w.cells.dropdown(ms.buf, to, q, x) : q; e > q) {
+                skip = e;  // a drop-down cell's mark stands for the rest of the cell
+                break;
             }
             if (ms.buf[q] == '\t') {
                 pt.send();
@@ -317,6 +326,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         x = std::min(x + u.w, kMaxX);
         q += u.len;
         if (u.kind == U_CELL) q = w.cells.list_cell(ms.buf, to, q - u.len, false, &x);
+        if (skip > q) q = skip;
     }
     pt.send();
     w.cells.end();

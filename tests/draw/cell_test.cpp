@@ -154,6 +154,18 @@ TEST_F(CellTest, ColumnsClipAndHide) {
     v->rd.cellclip = 0;
 }
 
+// A drop-down cell shows its text up to '|' and hides the rest; cells past the last column are
+// hidden.
+TEST_F(CellTest, DropDownCellsAndCellsPastTheLastColumn) {
+    HVIEW v = columns("a\tsel|rest\tz\tover\n", "w=p30,w=p60,w=p40", 3);
+    v->columnlayout->col[1].kind = COLKIND_DROPDOWN;
+    ASSERT_EQ(rows(v), 2);
+    std::u16string shown;
+    for (const auto& r : texts(draw_rows(v, 1, 1, 0))) shown += r.text + u"|";
+    EXPECT_EQ(shown, u"a|sel|z|");
+    EXPECT_EQ(v->rd.cellclip, uint32_t(CELLCLIP_NONE));
+}
+
 const char* g_owner_text = nullptr;
 int g_owner_cell = 0;
 std::string g_owner_field;
