@@ -303,11 +303,16 @@ void RowCells::start(HVIEW view, const char* buf, int64_t end, int64_t rowstart,
 }
 
 int64_t RowCells::stop(int64_t q, int64_t x, uint32_t flags) {
-    next = ds;
+    const Counters was{ds.tab_count, ds.cell_index, ds.line_bits, ds.cell_bits};
     const int32_t keep = v->tabs.origin;
     v->tabs.origin = 0;
-    last = next_stop(v, p, ls, widths, q - p, clamp32(x), &next, flags & ~NC_MARK);
+    last = next_stop(v, p, ls, widths, q - p, clamp32(x), &ds, flags & ~NC_MARK);
     v->tabs.origin = keep;
+    next = {ds.tab_count, ds.cell_index, ds.line_bits, ds.cell_bits};
+    ds.tab_count = was.tab_count;
+    ds.cell_index = was.cell_index;
+    ds.line_bits = was.line_bits;
+    ds.cell_bits = was.cell_bits;
     lastflags = flags & ~NC_MARK;
     lastq = q;
     pending = true;
@@ -317,13 +322,20 @@ int64_t RowCells::stop(int64_t q, int64_t x, uint32_t flags) {
 void RowCells::take() {
     if (!pending) return;
     pending = false;
-    ds = next;
+    ds.tab_count = next.tab_count;
+    ds.cell_index = next.cell_index;
+    ds.line_bits = next.line_bits;
+    ds.cell_bits = next.cell_bits;
     close(v, p, lastq - p, INT32_MAX, last, &ds, lastflags, shift, effects);
 }
 
 void RowCells::draw(int64_t x, const DISPLINE* rec) {
     if (!pending) return;
-    DRAWSTATE d = next;
+    DRAWSTATE d = ds;
+    d.tab_count = next.tab_count;
+    d.cell_index = next.cell_index;
+    d.line_bits = next.line_bits;
+    d.cell_bits = next.cell_bits;
     d.cellx = clamp32(d.cellx + shift);
     d.textx = clamp32(d.textx + shift);
     Stop s = last;

@@ -85,8 +85,8 @@ bool has_columns(HVIEW v);
 constexpr uint32_t NC_MARK = 0x80000000u;  // a boundary byte (with the NC_ flags of its kind)
 
 // The boundaries of one row as the measuring walk meets them, x from the row's text start: each
-// stop comes from next_stop on a copy of the row's state, which the walk commits when it takes
-// the unit (it may ask for a unit again before it takes it).
+// stop comes from next_stop, whose counters the walk commits when it takes the unit (it may ask
+// for a unit again before it takes it).
 struct RowCells {
     HVIEW v = nullptr;
     int64_t p = 0, ls = -1;
@@ -94,7 +94,13 @@ struct RowCells {
     char sep = 0;           // the row's separator byte besides TAB ('|' or ','), 0 none
     uint32_t sepflags = 0;
     DRAWSTATE ds{};
-    DRAWSTATE next{};
+    // The counters next_stop moves (the rest of ds it only reads): as they stand after the
+    // boundary asked for last, committed by take().
+    struct Counters {
+        int32_t tab_count, cell_index;
+        uint16_t line_bits;
+        uint8_t cell_bits;
+    } next{};
     Stop last;
     uint32_t lastflags = 0;
     int64_t lastq = -1;
