@@ -32,7 +32,8 @@
 // row (colouring rows that have none yet), the search-match highlight over the view's highlight
 // background, and the frames of ruled-table rows through rtable_draw_cell. The
 // row's pen x is left in v->drawcurx (x units, its end). With v->rd.capture set, DRAW writes the
-// row into that text instead (hidden tags left out, cells separated by a TAB) and draws nothing.
+// row into that text instead (hidden tags left out; a cell boundary as a TAB with capplain, one
+// space with capsingle, else the spaces that fill its gap) and draws nothing.
 // In vertical writing a run of one or two half-width digits, "!" or "?" (draw_tcy_length) stands
 // upright, centred in the cell it measured. An inline tag takes no room: its bold and colour act
 // on the text after it (draw_inline_tag, escapes only), nothing of it is drawn. A "※" before a

@@ -268,19 +268,29 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
     bool broke = false;
     Walk w(ms, p, ls, record_widths(v, rec), false);
     int64_t x = 0;
-    for (int64_t q = p; q < to;) {
+    for (int64_t q = ls < 0 || p == ls ? w.cells.list_cell(ms.buf, to, p, true, &x) : p; q < to;) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) {
             broke = true;
             break;
         }
-        if (u.kind == U_CELL)
-            s += '\t';
-        else if (u.kind == U_CHAR)
+        if (u.kind == U_CELL || (u.kind == U_CHAR && ms.buf[q] == '\t')) {
+            // The boundary writes its own gap: a TAB, spaces or one space.
+            text_gotoend(out);
+            if (!s.empty()) text_insert(out, s.data(), TI_BYTES | uint32_t(s.size()));
+            s.clear();
+            w.cells.draw(x, rec);
+        } else if (int64_t e = ms.buf[q] == '|' ? w.cells.dropdown(ms.buf, to, q, x) : q; e > q) {
+            w.take(u, x);
+            q = e;
+            continue;
+        } else if (u.kind == U_CHAR) {
             s.append(ms.buf + q, size_t(u.len));
+        }
         w.take(u, x);
         x += u.w;
         q += u.len;
+        if (u.kind == U_CELL) q = w.cells.list_cell(ms.buf, to, q - u.len, false, &x);
     }
     if (broke) s += "\r\n";
     text_gotoend(out);
@@ -346,10 +356,15 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     if (opened) mac_textout_batch(dc, TOB_OPEN);
 
     Walk w(ms, p, ls, record_widths(v, rec), false);
+    const uint32_t wasdrawing = v->rd.drawing;
+    v->rd.drawing = 1;  // the cell routines draw, not only measure
+    w.cells.begin(arg);
     int64_t x = 0, q = p;
     Tags tags{v, dc, ms, int64_t(arg)};
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
+    if (cellstart) q = w.cells.list_cell(ms.buf, to, q, true, &x);
+    int64_t skip = 0;
     while (q < to) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) break;
@@ -363,7 +378,8 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             if (ms.buf[q] == 0x1F) tags.apply(q, u.len, x);
             break;
         case U_CELL:
-            // A TAB cell: its decorations come from the cell decoration (none yet).
+            pt.send();  // under the clip of the cell it ends
+            w.cells.draw(x, rec);
             if (table && framed) {
                 v->drawcurx = int32_t(arg + x + u.w);
                 rtable_draw_cell(v, &ds, RTD_CELL);
@@ -382,7 +398,13 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                     break;
                 }
             }
+            if (int64_t e = ms.buf[q] == '|' ? w.cells.dropdown(ms.buf, to, q, x) : q; e > q) {
+                skip = e;  // a drop-down cell's mark stands for the rest of the cell
+                break;
+            }
             if (ms.buf[q] == '\t') {
+                pt.send();
+                w.cells.draw(x, rec);
                 if (table && framed) {
                     v->drawcurx = int32_t(arg + x + u.w);
                     rtable_draw_cell(v, &ds, RTD_CELL);
@@ -439,8 +461,12 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         w.take(u, x);
         x = std::min(x + u.w, kMaxX);
         q += u.len;
+        if (u.kind == U_CELL) q = w.cells.list_cell(ms.buf, to, q - u.len, false, &x);
+        if (skip > q) q = skip;
     }
     pt.send();
+    w.cells.end();
+    v->rd.drawing = wasdrawing;
     if (opened)
         mac_textout_batch(dc, TOB_END);
     else

@@ -11,6 +11,7 @@
 #include "draw/drawchar.h"
 #include "draw/drawline.h"
 #include "draw/drawstate.h"
+#include "draw/drawtab.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"
@@ -151,11 +152,9 @@ struct Unit {
 struct Walk {
     const Meter& ms;
     int64_t from;
-    bool aligned;           // cell marks are column cells of an aligned row
     const int32_t* widths;  // applied column widths: count, then widths; or null
     bool atomic;            // a ruby group is one unit (wrapping); else its parts one by one
-    int64_t cellx = 0;
-    int ci = 0;
+    drawtab::RowCells cells;  // the row's tab stops and cells
     int64_t runstart = -1, runend = -1;  // the kanji run looked at last
     Group g;                 // the group being walked in parts
     Group found;             // the group answered last as one unit
@@ -163,13 +162,7 @@ struct Walk {
 
     Walk(const Meter& m, int64_t p, int64_t ls, const int32_t* w, bool atom)
         : ms(m), from(p), widths(w), atomic(atom) {
-        HVIEW v = m.v;
-        aligned = v->alignmode && (ls < 0 || p == ls || v->alignall);
-    }
-
-    bool cellmark(int64_t q) const {
-        char c = ms.buf[q];
-        return ms.v->alignmode == 4 ? c == '|' : c == '\t';
+        cells.start(m.v, m.buf, m.end, p, ls, w, m.minadv - m.spacing);
     }
 
     // The ruby group whose base starts at q, when there is one.
@@ -227,6 +220,7 @@ struct Walk {
     // The unit at q when the row has reached x.
     Unit at(int64_t q, int64_t x) {
         Unit u{U_CHAR, 0, 0, 0, {0, 0}};
+        cells.pending = false;
         if (int64_t lb = ms.linebreak(q)) return u.kind = U_BREAK, u.len = lb, u;
         if (g.start >= 0 && q >= g.end) g = Group{};
         uint32_t kind = 0;
@@ -253,14 +247,11 @@ struct Walk {
             return u;
         }
         if (g.start >= 0 && q >= g.read && q < g.close) return u.kind = U_TAG, u.len = ms.clen(q), u;
-        if (cellmark(q) && aligned) {
-            int64_t stop = x + ms.minadv;
-            if (widths && ci < widths[0]) stop = std::max(stop, cellx + widths[1 + ci]);
-            return u.kind = U_CELL, u.len = 1, u.w = stop - x, u;
-        }
-        if (ms.buf[q] == '\t') {
-            int64_t stop = (x / ms.tabw + 1) * ms.tabw;
-            return u.len = 1, u.w = stop - x, u;
+        if (uint32_t f = cells.boundary(ms.buf[q])) {
+            u.len = 1;
+            u.w = cells.stop(q, x, f) - x;
+            if (cells.last.aligned) u.kind = U_CELL;
+            return u;
         }
         char tmp[10];
         const char* c = ms.bytes(q, tmp);
@@ -274,12 +265,7 @@ struct Walk {
     }
     // Walks the group answered last in its parts (a group wider than a whole row).
     void split_group() { g = found; }
-    void take(const Unit& u, int64_t x) {
-        if (u.kind == U_CELL) {
-            ci++;
-            cellx = x + u.w;
-        }
-    }
+    void take(const Unit&, int64_t) { cells.take(); }
 };
 
 inline int64_t row_limit(HVIEW v, const Meter& ms) {

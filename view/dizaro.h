@@ -8,6 +8,7 @@
 
 #include "base/rec.h"
 #include "draw/drawstate.h"
+#include "draw/drawtab.h"
 #include "edit/viewinfo.h"
 #include "view/viewpane.h"
 
@@ -394,6 +395,7 @@ struct tagDIZARO {
     uint8_t readings;     // reading display bits: 2-3 the reading size (1 75 %, 2 35 %, else 50 %; 3 no ruby)
     uint8_t gapmode;      // gap before the text column: 0 none, 1 half a character, 2 gapwidth
     int32_t gapwidth;     // px
+    VIEWTABS tabs;        // tab stops, tab marks and column tables of the tab cells (draw/drawtab.h)
 
     // ---- Column alignment (view/align.h) ----
     uint32_t caretshown : 1;  // the caret is shown; cleared while rows are laid out again

@@ -104,9 +104,17 @@ TEST_F(DrawTest, ACaptureTextTakesTheRowAsTextAndNothingIsDrawn) {
     HVIEW v = doc(sjis("a") + "\x1F" "b" "\x1E" + sjis("字\tz\nnext"));
     ASSERT_EQ(rows(v), 2);
     v->rd.capture = text_new();
+    v->capplain = 1;  // a TAB for the gap
     auto recs = draw_rows(v, 1, 2);
     EXPECT_TRUE(texts(recs).empty());
     EXPECT_EQ(std::string(text_cstr(v->rd.capture), size_t(text_len(v->rd.capture))), sjis("a字\tz\r\nnext"));
+    // Without the TAB flag the gap becomes as many whole spaces as fill it.
+    v->capplain = 0;
+    text_clear(v->rd.capture);
+    draw_rows(v, 1, 1);
+    const int64_t gap = op(v, 1, DRAWOP_OFFSET_X, 7) - op(v, 1, DRAWOP_OFFSET_X, 6);
+    EXPECT_EQ(std::string(text_cstr(v->rd.capture), size_t(text_len(v->rd.capture))),
+              sjis("a字") + std::string(size_t(gap / v->spacewidth), ' ') + "z\r\n");
 }
 
 TEST_F(DrawTest, VerticalRowsDrawTheSameClientCoordinatesTurned) {

@@ -267,16 +267,18 @@ TEST_F(ViewStrTest, MacroPropertiesReachTheView) {
 }
 
 TEST_F(ViewStrTest, CaretCellsOfAMailIndexComeInItsOrder) {
-    HVIEW v = edit_view("f1\tf2\tf3\tf4\tf5\tf6\tf7\tf8\tf9\tf10\nx\n");
+    HVIEW v = edit_view("f1\tf2\tf3\tf4\tf5\tf6\tf7\tf8\tf9\tf10\nx\ty\n");
     ASSERT_EQ(vcmd_set_columns(v, "w=2 k=idxstt,w=4,w=-1"), 3);
     HTEXT t = text_new();
     v->caretdisp = 1;
     EXPECT_EQ(vcmd_info_text(v, VINFO_CARETCELLS, t), 1);
-    EXPECT_EQ(std::string(text_cstr(t), size_t(text_len(t))), "f8\tf1\tf2\tf3\tf4\tf5\tf6\tf7\tf9");
+    // The status column shows the mail store's status text in place of its field: none without a
+    // mail store.
+    EXPECT_EQ(std::string(text_cstr(t), size_t(text_len(t))), "f8\t\tf2\tf3\tf4\tf5\tf6\tf7\tf9");
     // Missing fields stay empty.
     v->caretdisp = 2;
     EXPECT_EQ(vcmd_info_text(v, VINFO_CARETCELLS, t), 1);
-    EXPECT_EQ(std::string(text_cstr(t), size_t(text_len(t))), "\tx\t\t\t\t\t\t\t");
+    EXPECT_EQ(std::string(text_cstr(t), size_t(text_len(t))), "\t\ty\t\t\t\t\t\t");
     text_free(t);
 }
 

@@ -49,12 +49,15 @@ void useTemporaryConfig() {
 int renderHeadlessRows(const char* path);
 // The ruled-paper scene rendered headless (rules_gui_test.cpp).
 int renderHeadlessRules(const char* path);
+// The tab-cell scene rendered headless (tab_gui_test.cpp).
+int renderHeadlessTabs(const char* path);
 
 int main(int argc, char** argv) {
     useTemporaryConfig();
     if (argc == 3 && std::strcmp(argv[1], "--headless-scene") == 0) return renderHeadless(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-render") == 0) return renderHeadlessRows(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-rules") == 0) return renderHeadlessRules(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--headless-tabs") == 0) return renderHeadlessTabs(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,461 @@
+#include "draw/drawtab.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "draw/draw.h"
+#include "draw/drawcell.h"
+#include "draw/drawline.h"
+#include "draw/drawprim.h"
+#include "draw/drawrun.h"
+#include "draw/drawstate.h"
+#include "edit/viewstr.h"
+#include "host/gdi.h"
+#include "host/geom.h"
+#include "host/textout.h"
+#include "host/wnd.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "view/dizaro.h"
+#include "view/displine.h"
+#include "view/layoutseam.h"
+#include "view/viewkind.h"
+
+namespace {
+
+constexpr int32_t kKindOutline = 943213586, kKindMenu = 613533, kKindStatusBar = 912440, kKindOneCell = 741623592;
+
+int64_t scale_of(HVIEW v) { return v->unitscale > 0 ? v->unitscale : 1; }
+int32_t clamp32(int64_t x) { return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); }
+
+// The text area's width (px): the column's, else the window's client width after the margin.
+int64_t text_width_px(HVIEW v) {
+    int64_t w = view_column_width(v);
+    if (w > 0) return w;
+    if (!v->hwnd) return 0;
+    RECT r{};
+    GetClientRect(v->hwnd, &r);
+    w = int64_t(r.right) - r.left - v->rd.leftmargin - draw_left_gap(v) - draw_number_width(v) / scale_of(v);
+    return std::max<int64_t>(w, 0);
+}
+
+// A list column's own width (px): pixels or half-width characters; -1 for one that takes the rest.
+int64_t column_px(HVIEW v, int32_t column) {
+    const VIEWCOLUMNS* c = v->columnlayout;
+    if (!c || column < 1 || column > c->count) return 0;
+    const VIEWCOLUMN& col = c->col[column - 1];
+    if (col.width < 0) return -1;
+    return (col.flags & VCOL_PIXELS) ? col.width : int64_t(col.width) * (v->halfwidth > 0 ? v->halfwidth : 8);
+}
+
+// Whether the bytes of the display line after the boundary hold another TAB (within the piece).
+bool more_tabs(HVIEW v, int64_t at) {
+    HTEXT t = v->text;
+    if (!t || !t->buf) return false;
+    const int64_t end = layout_piece_end(t, at);
+    for (int64_t q = at + 1; q < end; q++) {
+        char c = t->buf[q];
+        if (c == '\t') return true;
+        if (c == '\n' || c == '\r' || !c) break;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace drawtab {
+
+bool has_columns(HVIEW v) { return v && v->columnlayout && v->columnlayout->count > 0; }
+
+Stop next_stop(HVIEW v, int64_t dlstart, int64_t lstart, const int32_t* widths, int64_t index, int32_t x, DRAWSTATE* ds,
+               uint32_t flags) {
+    Stop s;
+    const int64_t scale = scale_of(v);
+    const int64_t at = dlstart + index;
+    const int64_t fromline = lstart >= 0 ? at - lstart : index;
+    const int64_t spacing = int64_t(v->charspacing) * scale;
+    const int64_t textx = ds->textx;
+
+    // Preparation.
+    bool row = false;
+    if (!(flags & NC_CSV) && (v->tabs.tablerows || v->markdown))
+        row = v->markdown ? uint64_t(std::max<int64_t>(fromline, 0)) < ds->row_prefix : ds->starts_with_tab != 0;
+    const int64_t minadv = (ds->tab_bits & 0x10) && !row ? 0 : ds->space_width + spacing;
+    const int64_t minend = x + minadv;
+    if (fromline >= 65536) ds->line_bits |= 0x2;
+    bool eligible = !(ds->line_bits & 0x2) && !(ds->align_bits & 0x1);
+    if (eligible) {
+        if (v->markdown)
+            eligible = !row;
+        else
+            eligible = lstart < 0 || dlstart == lstart || v->alignall || v->kind == kKindOutline || v->kind == kKindMenu;
+    }
+    bool aligned = (v->alignmode || has_columns(v)) && !row && eligible;
+    if (aligned) {
+        const uint32_t kinds = flags & (NC_CSV | NC_USERSEP | NC_BAR);
+        switch (v->alignmode) {
+        case 2: aligned = (flags & NC_CSV) != 0; break;
+        case 3: aligned = (flags & NC_USERSEP) != 0; break;
+        case 4: aligned = (flags & NC_BAR) != 0; break;
+        default: aligned = kinds == 0; break;
+        }
+    }
+    ds->tab_count++;
+
+    // The next stop: the first rule that matches.
+    const int64_t cw = v->halfwidth > 0 ? int64_t(v->halfwidth) * scale : std::max<int64_t>(ds->space_width, 1);
+    const uint8_t kind = v->text ? v->text->dockind : 0;
+    int64_t stop = minend;
+    bool rule8 = false;
+    if (kind == 7) {
+        ds->cell_index++;
+        stop = std::max<int64_t>(textx + 17 * cw + (ds->cell_index > 1 ? 20 * cw : 0), minend);
+    } else if (kind == 103) {
+        const bool first = ds->cell_index == 0;
+        ds->cell_index++;
+        stop = std::max<int64_t>(first ? textx + 26 * cw : x, minend);
+    } else if (ds->line_bits & 0x100) {
+        stop = minend;
+    } else if (row && (ds->cell_bits & 0x3)) {
+        stop = x;
+    } else if (ds->tab_limit == -1) {
+        int32_t w[2] = {0, 0};
+        if (ds->tab_text) draw_text_width(v, ds->tab_text, int64_t(strlen(ds->tab_text)), w);
+        stop = x + w[0];
+    } else if (v->tabs.spread && ds->line_tab_count) {
+        ds->cell_index++;
+        stop = textx + ds->cell_index * (text_width_px(v) * scale / (ds->line_tab_count + 1));
+    } else if ((!aligned && !(flags & NC_VIRTUAL)) || (v->tabs.alignfirst && ds->tab_count > v->tabs.alignfirst)) {
+        const int64_t rel = x - textx;
+        int64_t w = minadv;
+        if (!(row && (ds->align_bits & 0xE))) {
+            w = v->tabs.onespace ? minadv : int64_t(v->tabwidth ? v->tabwidth : 8) * minadv;
+            if (v->pagelayout && ds->full_tab_end && v->text && v->text->buf + at < ds->full_tab_end) w = minadv;
+        }
+        if (w <= 0) w = 8;
+        int64_t st = (rel / w + 1) * w;
+        const int64_t sym = int64_t(v->tabs.symbolwidth) * scale;
+        const int64_t gap = st - rel;
+        if (gap < sym && (v->printdc || gap * 10 < sym * 9)) st += w;
+        stop = st + textx;
+        if (ds->tab_limit > 0) {
+            const int64_t three = 3 * int64_t(ds->space_width);
+            stop = std::min<int64_t>(stop, textx + ds->tab_limit - (ds->tab_limit > three ? three : 0));
+        }
+    } else {
+        rule8 = true;
+        stop = minend;
+        if (eligible) {
+            const int32_t* table = v->tabs.colx ? v->tabs.colx : widths;
+            if (table) {
+                if (ds->cell_index < table[0]) stop = std::max<int64_t>(minend, int64_t(ds->cellx) + table[1 + ds->cell_index]);
+                if (!v->tabs.colx && ds->cell_index == 0 && !(ds->pass_bits & 0x1) && ds->tab_limit && stop < minend) {
+                    stop = minend;
+                    ds->cell_bits |= 0x20;
+                }
+            } else if (has_columns(v) && ds->cell_index < v->columnlayout->count) {
+                stop = draw_list_column_right(v, ds->cellx, ds->cell_index + 1, 0);
+                if (v->kind == kKindMenu && stop < x) stop = x + ds->space_width / 2;
+            }
+        }
+    }
+    s.stop = clamp32(stop);
+    s.minend = clamp32(minend);
+    s.aligned = rule8 && eligible;
+    s.eligible = eligible;
+    s.row = row;
+    return s;
+}
+
+void draw_gap(HVIEW v, int64_t, const DISPLINE* rec, int32_t x, const Stop& s, DRAWSTATE* ds, uint32_t flags) {
+    const int64_t scale = scale_of(v);
+    const int64_t spacing = int64_t(v->charspacing) * scale;
+    const bool minimum = !((ds->tab_bits & 0x10) && !s.row) && ds->space_width + spacing > 0;
+    v->drawcurx = x;
+    if (has_columns(v) && !v->rd.capture) {
+        const int32_t next = ds->cell_index + 1;
+        if (next <= v->columnlayout->count && (v->columnlayout->col[next - 1].flags & VCOL_DROPDOWN)) {
+            int32_t px = draw_run(v, v->drawcurx, nullptr, CELL_HALF);
+            draw_run(v, px, nullptr, CELL_DROPDOWN);
+        }
+    }
+    if (!(flags & NC_VIRTUAL)) {
+        // While capturing, the gap's text below stands for the boundary.
+        if (ds->tab_limit == -1 && ds->tab_text) {
+            if (!v->rd.capture) draw_text(v, v->drawcurx, ds->tab_text, -1);
+        } else if (flags & NC_CSV) {
+            if (!v->rd.capture) draw_text(v, v->drawcurx, ",", 1);
+        } else if (!(flags & (NC_USERSEP | NC_BAR)) && v->tabs.markmode == 1 && minimum && !v->rd.capture &&
+                   (!s.row || !((ds->align_bits & 0xE) || (ds->cell_bits & 0x3)))) {
+            // The tab symbol, as wide as the symbol width, over the base line height.
+            HDC dc = v->paintdc ? v->paintdc : v->hwnd;
+            const int32_t w = v->tabs.symbolwidth;
+            if (dc && !v->hidedraw && v->rd.cellclip != CELLCLIP_HIDDEN)
+                mac_draw_symbol(v, dc, TAB_SYMBOL, int(v->drawcurx / scale), v->drawtop + v->rd.textofs, w,
+                                v->lineheight ? v->lineheight : 16, v->tabs.linecolor ? v->tabs.linecolor : 0x808080);
+            v->drawcurx = clamp32(v->drawcurx + int64_t(w) * scale);
+        }
+    }
+    if (v->rd.capture) {
+        if (!(flags & NC_USERSEP)) {
+            HTEXT out = v->rd.capture;
+            text_gotoend(out);
+            if (flags & NC_CSV) {
+                text_insert(out, ",", TI_BYTES | 1);
+            } else if (!v->capsingle) {
+                if (v->capplain)
+                    text_insert(out, "\t", TI_BYTES | 1);
+                else
+                    draw_capture_spaces(v, x, s.stop);
+            } else {
+                int64_t n = text_len(out);
+                if (n == 0 || text_cstr(out)[n - 1] != ' ') text_insert(out, " ", TI_BYTES | 1);
+            }
+            text_gotoend(out);
+        }
+    } else if (v->tabs.markmode == 2 && minimum) {
+        draw_tab_line(v, s.stop);
+    }
+    v->drawcurx = s.stop;
+
+    // Borders of table cells.
+    if ((ds->border_bits & 0x2) && ((flags & (NC_LEFT | NC_BOTTOM)) || (ds->border_bits & 0x4)) && !v->rd.capture) {
+        HDC dc = v->paintdc ? v->paintdc : v->hwnd;
+        if (!dc) return;
+        HPEN pen = CreatePen(0, 1, v->rulecolor);
+        HGDIOBJ old = SelectObject(dc, pen);
+        const int32_t half = int32_t(int64_t(v->tabs.symbolwidth) * scale / 2);
+        const int32_t bx = v->drawcurx - half;
+        const int32_t top = v->drawtop, bottom = v->drawtop + v->drawheight;
+        const int32_t mid = top - v->drawgap / 2;
+        const bool first = !rec || (rec->flags & DLF_HEAD);
+        if (flags & NC_LEFT) draw_view_segment(v, bx, (ds->border_bits & 0x4) && ds->cell_index ? mid : top, bx, bottom);
+        if (first && (ds->border_bits & 0x10)) draw_view_segment(v, ds->cellx - half, bottom - 1, bx, bottom - 1);
+        if (first && (ds->border_bits & 0x4) && ds->cell_index) draw_view_segment(v, ds->cellx - half, mid, bx, mid);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        if ((ds->border_bits & 0x4) && !ds->cell_index && first) {
+            HPEN accent = CreatePen(0, 1, v->hlbg);
+            HGDIOBJ o2 = SelectObject(dc, accent);
+            draw_view_segment(v, draw_number_width(v), mid, bx, mid);
+            SelectObject(dc, o2);
+            DeleteObject(accent);
+        }
+    }
+}
+
+void close(HVIEW v, int64_t dlstart, int64_t index, int32_t limit, const Stop& s, DRAWSTATE* ds, uint32_t flags,
+           int64_t shift, bool effects) {
+    if (s.stop < limit || (s.row && (ds->cell_bits & 0x3))) {
+        if (s.aligned) {
+            ds->cell_index++;
+            if (ds->cell_widths) {
+                int32_t w = s.minend - ds->cellx;
+                text_gotoend(ds->cell_widths);
+                text_insert(ds->cell_widths, reinterpret_cast<const char*>(&w), TI_BYTES | 4);
+                text_gotoend(ds->cell_widths);
+            }
+            ds->cellx = s.stop;
+        }
+        if (v->tabs.borderask) ds->border_bits = uint8_t((ds->border_bits & ~0x10) | ((flags & NC_BOTTOM) ? 0x10 : 0));
+        if (effects && has_columns(v) && v->kind != kKindStatusBar) {
+            v->rd.cellclip = CELLCLIP_NONE;
+            const bool lone = v->kind == kKindOneCell && ds->cell_index == 1 && !more_tabs(v, dlstart + index);
+            if (!lone) {
+                if (ds->cell_index < v->columnlayout->count) {
+                    const int32_t keep = v->tabs.origin;
+                    v->tabs.origin = clamp32(ds->textx + shift);
+                    draw_column_begin(v, clamp32(ds->cellx + shift), ds->cell_index + 1);
+                    v->tabs.origin = keep;
+                } else {
+                    v->rd.cellclip = CELLCLIP_HIDDEN;
+                }
+            }
+        }
+    } else {
+        ds->overflow = 1;
+        ds->overflow_index = int32_t(std::min<int64_t>(index + 1, INT32_MAX));
+    }
+}
+
+void RowCells::start(HVIEW view, const char* buf, int64_t end, int64_t rowstart, int64_t linestart, const int32_t* w,
+                     int64_t space) {
+    v = view;
+    p = rowstart;
+    ls = linestart;
+    widths = w;
+    ds = DRAWSTATE{};
+    ds.space_width = clamp32(space);
+    ds.starts_with_tab = rowstart < end && buf[rowstart] == '\t';
+    if (v->tabs.spread) {
+        int64_t n = 0;
+        for (int64_t q = linestart >= 0 ? linestart : rowstart; q < end && buf[q] != '\n' && buf[q] != '\r'; q++)
+            n += buf[q] == '\t';
+        ds.line_tab_count = int32_t(std::min<int64_t>(n, INT32_MAX));
+    }
+    // '|' and ',' are boundaries where the row aligns them.
+    const bool eligible = ls < 0 || p == ls || v->alignall || v->kind == kKindOutline || v->kind == kKindMenu;
+    sep = 0;
+    if (eligible && v->alignmode == 4) sep = '|', sepflags = NC_MARK | NC_BAR;
+    if (eligible && v->alignmode == 2) sep = ',', sepflags = NC_MARK | NC_CSV;
+}
+
+int64_t RowCells::stop(int64_t q, int64_t x, uint32_t flags) {
+    const Counters was{ds.tab_count, ds.cell_index, ds.line_bits, ds.cell_bits};
+    const int32_t keep = v->tabs.origin;
+    v->tabs.origin = 0;
+    last = next_stop(v, p, ls, widths, q - p, clamp32(x), &ds, flags & ~NC_MARK);
+    v->tabs.origin = keep;
+    next = {ds.tab_count, ds.cell_index, ds.line_bits, ds.cell_bits};
+    ds.tab_count = was.tab_count;
+    ds.cell_index = was.cell_index;
+    ds.line_bits = was.line_bits;
+    ds.cell_bits = was.cell_bits;
+    lastflags = flags & ~NC_MARK;
+    lastq = q;
+    pending = true;
+    return last.stop;
+}
+
+void RowCells::take() {
+    if (!pending) return;
+    pending = false;
+    ds.tab_count = next.tab_count;
+    ds.cell_index = next.cell_index;
+    ds.line_bits = next.line_bits;
+    ds.cell_bits = next.cell_bits;
+    close(v, p, lastq - p, INT32_MAX, last, &ds, lastflags, shift, effects);
+}
+
+void RowCells::draw(int64_t x, const DISPLINE* rec) {
+    if (!pending) return;
+    DRAWSTATE d = ds;
+    d.tab_count = next.tab_count;
+    d.cell_index = next.cell_index;
+    d.line_bits = next.line_bits;
+    d.cell_bits = next.cell_bits;
+    d.cellx = clamp32(d.cellx + shift);
+    d.textx = clamp32(d.textx + shift);
+    Stop s = last;
+    s.stop = clamp32(s.stop + shift);
+    s.minend = clamp32(s.minend + shift);
+    draw_gap(v, ls, rec, clamp32(x + shift), s, &d, lastflags);
+}
+
+void RowCells::begin(int64_t origin) {
+    effects = true;
+    shift = origin;
+    if (has_columns(v) && (ls < 0 || p == ls) && !v->rd.capture) {
+        const int32_t keep = v->tabs.origin;
+        v->tabs.origin = clamp32(origin);
+        draw_column_begin(v, clamp32(origin), 1);
+        v->tabs.origin = keep;
+    }
+}
+
+int64_t RowCells::list_cell(const char* buf, int64_t end, int64_t q, bool first, int64_t* x) {
+    const int64_t after = first ? q : q + 1;
+    const VIEWCOLUMNS* c = v->columnlayout;
+    if (!has_columns(v) || (!effects && !v->rd.capture)) return after;
+    bool ids = false, kinds = false;
+    for (int i = 0; i < c->count; i++) {
+        ids = ids || c->col[i].id;
+        kinds = kinds || c->col[i].kind;
+    }
+    if (first ? !(c->col[0].kind || ids) : !kinds) return after;
+    const int64_t line = ls >= 0 ? ls : p;
+    int64_t e = q;
+    while (e < end && buf[e] != '\n' && buf[e] != '\r') e++;
+    if (first)
+        ds.pass_bits &= uint8_t(~0x4);
+    else
+        ds.pass_bits |= 0x4;
+    v->drawcurx = clamp32(*x + shift);
+    int64_t r = draw_list_cell(v, &ds, buf + line, q - line, e - line, 0, v->rd.colorstate);
+    if (effects) *x = int64_t(v->drawcurx) - shift;
+    ds.pass_bits |= 0x4;
+    return std::clamp<int64_t>(line + r, after, std::max(after, e));
+}
+
+int64_t RowCells::dropdown(const char* buf, int64_t end, int64_t q, int64_t x) {
+    if (!(ds.pass_bits & 0x2) || buf[q] != '|') return q;
+    ds.pass_bits &= uint8_t(~0x2);
+    if (effects) {
+        int32_t px = draw_run(v, clamp32(x + shift), nullptr, CELL_HALF);
+        draw_run(v, px, nullptr, CELL_DROPDOWN);
+    }
+    int64_t e = q;
+    while (e < end && buf[e] != '\t' && buf[e] != '\n' && buf[e] != '\r') e++;
+    return e;
+}
+
+void RowCells::end() {
+    if (effects) v->rd.cellclip = CELLCLIP_NONE;
+}
+
+}  // namespace drawtab
+
+int32_t draw_next_column(HVIEW v, int64_t dlstart, int64_t lstart, const DISPLINE* rec, int64_t index, int32_t x,
+                         int32_t limit, DRAWSTATE* ds, uint32_t flags) {
+    if (!v || !ds) return x;
+    const int32_t* widths = nullptr;
+    if (rec && !v->largedoc && ((rec->flags & DLF_CELLS) >> DLF_CELLS_SHIFT) == 1)
+        widths = reinterpret_cast<const int32_t*>(rec->extra);
+    if (v->curwidths) widths = v->curwidths;
+    const int32_t keep = v->tabs.origin;
+    v->tabs.origin = ds->textx;
+    drawtab::Stop s = drawtab::next_stop(v, dlstart, lstart, widths, index, x, ds, flags);
+    if (v->rd.drawing || v->rd.capture) {
+        if (!v->rd.capture) {
+            if (drawtab::has_columns(v)) draw_flush_run(v, x, dlstart + index, ds->cellx < s.stop ? 1 : 0);
+            const int32_t from = v->drawcurx > x ? v->drawcurx : x;
+            if (s.stop > from) draw_view_rect(v, from, v->drawtop, s.stop, v->drawtop + v->drawheight, 0);
+        }
+        drawtab::draw_gap(v, lstart, rec, x, s, ds, flags);
+    }
+    drawtab::close(v, dlstart, index, limit, s, ds, flags, 0, true);
+    v->tabs.origin = keep;
+    v->drawcurx = s.stop;
+    return s.stop;
+}
+
+void draw_capture_spaces(HVIEW v, int32_t from, int32_t to) {
+    if (!v || !v->rd.capture || to <= from) return;
+    int64_t sw = int64_t(v->spacewidth) * scale_of(v);
+    if (sw <= 0) return;
+    int64_t n = std::min<int64_t>((int64_t(to) - from) / sw, 4096);
+    if (n <= 0) return;
+    std::string sp(size_t(n), ' ');
+    HTEXT out = v->rd.capture;
+    text_gotoend(out);
+    text_insert(out, sp.data(), TI_BYTES | uint32_t(n));
+    text_gotoend(out);
+}
+
+void draw_tab_line(HVIEW v, int32_t x) {
+    if (!v || v->rd.capture) return;
+    HDC dc = v->paintdc ? v->paintdc : v->hwnd;
+    if (!dc) return;
+    HPEN pen = CreatePen(0, 1, v->tabs.linecolor ? v->tabs.linecolor : 0xC0C0C0);
+    HGDIOBJ old = SelectObject(dc, pen);
+    const int32_t lx = clamp32(int64_t(x) - int64_t(v->tabs.symbolwidth) * scale_of(v) / 2);
+    const int32_t h = v->drawheight ? v->drawheight : v->lineheight;
+    draw_view_segment(v, lx, v->drawtop, lx, v->drawtop + h);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+int32_t draw_list_column_right(HVIEW v, int32_t x, int32_t column, uint32_t flags) {
+    if (!v) return x;
+    const int64_t scale = scale_of(v);
+    const int64_t end = int64_t(v->tabs.origin) + text_width_px(v) * scale;
+    if (flags & 1) return clamp32(end);
+    const VIEWCOLUMNS* c = v->columnlayout;
+    if (!c || column < 1 || column > c->count) return clamp32(end);
+    int64_t w = column_px(v, column);
+    if (w == 0) return x;
+    if (w < 0 || column == c->count) return clamp32(std::max<int64_t>(end, x));
+    return clamp32(int64_t(x) + (w + v->columngap) * scale);
+}
