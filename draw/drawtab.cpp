@@ -11,6 +11,7 @@
 #include "draw/drawprim.h"
 #include "draw/drawrun.h"
 #include "draw/drawstate.h"
+#include "draw/drawtag.h"
 #include "edit/viewstr.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -191,11 +192,10 @@ void draw_gap(HVIEW v, int64_t, const DISPLINE* rec, int32_t x, const Stop& s, D
                    (!s.row || !((ds->align_bits & 0xE) || (ds->cell_bits & 0x3)))) {
             // The tab symbol, as wide as the symbol width, over the base line height.
             HDC dc = v->paintdc ? v->paintdc : v->hwnd;
-            const int32_t w = v->tabs.symbolwidth;
-            if (dc && !v->hidedraw && v->rd.cellclip != CELLCLIP_HIDDEN)
-                mac_draw_symbol(v, dc, TAB_SYMBOL, int(v->drawcurx / scale), v->drawtop + v->rd.textofs, w,
-                                v->lineheight ? v->lineheight : 16, v->tabs.linecolor ? v->tabs.linecolor : 0x808080);
-            v->drawcurx = clamp32(v->drawcurx + int64_t(w) * scale);
+            const uint32_t fg = dc ? GetTextColor(dc) : 0;
+            if (dc) SetTextColor(dc, v->tabs.linecolor ? v->tabs.linecolor : 0x808080);
+            draw_icon(v, nullptr, v->tabs.symbolwidth, v->lineheight ? v->lineheight : 16, ICONKIND_TAB, 0);
+            if (dc) SetTextColor(dc, fg);
         }
     }
     if (v->rd.capture) {

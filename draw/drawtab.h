@@ -39,8 +39,6 @@ enum : uint32_t {
     NC_BAR = 0x20,      // a '|' of a bar table
 };
 
-// Symbol id of the tab mark among the host's symbols.
-enum : int32_t { TAB_SYMBOL = 25958 };
 
 // The x where the next cell starts (x units), left in the pen x. dlstart and lstart are the
 // physical offsets of the display line's and the logical line's starts, index the boundary's byte

@@ -2,6 +2,7 @@
 // hidden columns and owner-drawn cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -160,9 +161,13 @@ TEST_F(CellTest, DropDownCellsAndCellsPastTheLastColumn) {
     HVIEW v = columns("a\tsel|rest\tz\tover\n", "w=p30,w=p60,w=p40", 3);
     v->columnlayout->col[1].kind = COLKIND_DROPDOWN;
     ASSERT_EQ(rows(v), 2);
-    std::u16string shown;
-    for (const auto& r : texts(draw_rows(v, 1, 1, 0))) shown += r.text + u"|";
-    EXPECT_EQ(shown, u"a|sel|z|");
+    // The runs, blanks left out, in the order drawn (the batched text goes out after the mark).
+    std::vector<std::u16string> shown;
+    for (const auto& r : texts(draw_rows(v, 1, 1, 0)))
+        if (r.text.find_first_not_of(u' ') != std::u16string::npos) shown.push_back(r.text);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"a", u"sel", u"z", u"\u25BC"}))
+        << "the cell's text up to '|' with its mark; nothing past the last column";
     EXPECT_EQ(v->rd.cellclip, uint32_t(CELLCLIP_NONE));
 }
 

@@ -186,10 +186,9 @@ TEST_F(GuiMouse, AltDragCopiesABoxThatPastesOnFourNewLinesAndUndoes) {
     xdo("keyup alt");
     ASSERT_EQ(v->selmode, SELMODE_BOX);
     EXPECT_EQ(copied(), "cde\nmno\nwxy\nGHI\n");
-    // The mode entry names the box mode; its second line is the copy's flag.
-    std::string mode = xclipOut(kModeType);
-    EXPECT_EQ(mode.substr(0, 5), "box\r\n") << mode;
-    std::printf("mode entry: %s\n", mode.c_str());
+    // The mode entry names the box mode; its second line is the copy's flag, which a box copy
+    // does not set.
+    EXPECT_EQ(xclipOut(kModeType), "box\r\n0");
     control("End");
     control("v");
     EXPECT_EQ(bytes(v->text), original + "cde\r\nmno\r\nwxy\r\nGHI\r\n");
