@@ -67,11 +67,6 @@ protected:
         HTEXT log = clip_copy_log();
         return log ? tobj_log_list(log, 0) : -1;
     }
-    // The caret to the logical position.
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
     // A box from the anchor's x on its row to the caret's x on its row.
     static void box(HVIEW v, int64_t anchor, int64_t caret) {
         go(v, anchor);

@@ -133,6 +133,13 @@ protected:
         for (uint64_t i = 0; i < r->len; i++) s += *text_posptr(v->text, int64_t(r->pos + i));
         return s;
     }
+    // The text cursor to pos, and the caret after it.
+    static void go(HVIEW v, int64_t pos) {
+        text_setcur(v->text, pos);
+        caret_sync(v);
+    }
+    // The command-done events recorded, in order.
+    std::vector<int64_t> done() const { return event_values(VEV_COMMAND_DONE); }
     // The values of the recorded view events of the id, in order.
     std::vector<int64_t> event_values(uint32_t id) const {
         std::vector<int64_t> out;

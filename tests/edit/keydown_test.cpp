@@ -57,10 +57,6 @@ protected:
         text_rewind(v->keys->table);
         return v;
     }
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
     // Key-down as the window procedure gets it, then the posted commands run.
     int key(HVIEW v, int vk, uint32_t mods = 0) {
         mac_set_key_state(mods, 0);

@@ -15,7 +15,7 @@
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "platform/platform.h"
-#include "tests/edit/editfixture.h"
+#include "tests/edit/cmdfixture.h"
 #include "text/undo.h"
 #include "view/viewkind.h"
 
@@ -23,41 +23,13 @@ using namespace edittest;
 
 namespace {
 
-class EditCmdTest : public EditTest {
+class EditCmdTest : public CommandTest {
 protected:
-    AppDelegate delegate;
-    void SetUp() override {
-        EditTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        vcmd_exec_opts = {};
-        typed_opts = {};
-    }
-    void TearDown() override {
-        vcmd_exec_opts = {};
-        typed_opts = {};
-        EditTest::TearDown();
-        pf::App::shared().setDelegate(nullptr);
-    }
-    HVIEW doc(const std::string& bytes) {
-        HVIEW v = edit_view(bytes);
-        v->ctrlid = 0;
-        return v;
-    }
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
     // A character selection started at a by its mode command, the caret at b.
     static void select(HVIEW v, int64_t a, int64_t b) {
         go(v, a);
         sel_begin(v, SELMODE_CHAR);
         go(v, b);
-    }
-    std::vector<int64_t> done() const {
-        std::vector<int64_t> out;
-        for (const Event& e : events)
-            if (e.id == VEV_COMMAND_DONE) out.push_back(e.value);
-        return out;
     }
 };
 

@@ -13,7 +13,7 @@
 #include "host/focus.h"
 #include "host/geom.h"
 #include "platform/platform.h"
-#include "tests/edit/editfixture.h"
+#include "tests/edit/cmdfixture.h"
 #include "text/undo.h"
 #include "view/viewkind.h"
 
@@ -23,42 +23,7 @@ namespace {
 
 constexpr uint32_t BS = VCMD_BS_ID, CLEAR = VCMD_CLEAR, DEL = VCMD_DELETE;
 
-class ExecTest : public EditTest {
-protected:
-    AppDelegate delegate;
-    void SetUp() override {
-        EditTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        vcmd_exec_opts = {};
-        typed_opts = {};
-        pf::headless()->setPasteboard({});
-    }
-    void TearDown() override {
-        mac_set_key_state(0, 0);
-        vcmd_exec_opts = {};
-        typed_opts = {};
-        clip_copy_log_free();
-        EditTest::TearDown();
-        pf::App::shared().setDelegate(nullptr);
-    }
-    // A document view: no control id, so line moves move the caret.
-    HVIEW doc(const std::string& bytes) {
-        HVIEW v = edit_view(bytes);
-        v->ctrlid = 0;
-        return v;
-    }
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
-    // The command-done events since the last clear.
-    std::vector<int64_t> done() const {
-        std::vector<int64_t> out;
-        for (const Event& e : events)
-            if (e.id == VEV_COMMAND_DONE) out.push_back(e.value);
-        return out;
-    }
-};
+class ExecTest : public CommandTest {};
 
 }  // namespace
 

@@ -71,10 +71,6 @@ protected:
         text_updfiletime(v->text);  // the file as it was loaded: no date question
         return path;
     }
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
     // Typing as the view window's character input does: one bracket per insertion.
     static void type(HVIEW v, const std::string& s) {
         vcmd_begin(v);

@@ -19,42 +19,14 @@
 #include "edit/caretstop.h"
 #include "view/displine.h"
 #include "view/viewkind.h"
-#include "tests/edit/editfixture.h"
+#include "tests/edit/cmdfixture.h"
 
 using namespace edittest;
 
 namespace {
 
-class MoveTest : public EditTest {
+class MoveTest : public CommandTest {
 protected:
-    AppDelegate delegate;
-    void SetUp() override {
-        EditTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        vcmd_exec_opts = {};
-        vcmd_move_opts = {};
-    }
-    void TearDown() override {
-        vcmd_exec_opts = {};
-        vcmd_move_opts = {};
-        EditTest::TearDown();
-        pf::App::shared().setDelegate(nullptr);
-    }
-    HVIEW doc(const std::string& bytes, int32_t wrap = 0) {
-        HVIEW v = edit_view(bytes, wrap);
-        v->ctrlid = 0;
-        return v;
-    }
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
-    std::vector<int64_t> done() const {
-        std::vector<int64_t> out;
-        for (const Event& e : events)
-            if (e.id == VEV_COMMAND_DONE) out.push_back(e.value);
-        return out;
-    }
     int repaints(HVIEW v) {
         h().pump();
         int n = 0;

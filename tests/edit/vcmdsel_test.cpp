@@ -13,7 +13,7 @@
 #include "host/AppDelegate.h"
 #include "host/clip.h"
 #include "platform/platform.h"
-#include "tests/edit/editfixture.h"
+#include "tests/edit/cmdfixture.h"
 #include "text/textstr.h"
 #include "ui/tip.h"
 #include "view/viewkind.h"
@@ -24,32 +24,8 @@ namespace {
 
 constexpr uint32_t CLEAR = VCMD_CLEAR;
 
-class SelCmdTest : public EditTest {
+class SelCmdTest : public CommandTest {
 protected:
-    AppDelegate delegate;
-    void SetUp() override {
-        EditTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        vcmd_exec_opts = {};
-        typed_opts = {};
-        pf::headless()->setPasteboard({});
-    }
-    void TearDown() override {
-        vcmd_exec_opts = {};
-        typed_opts = {};
-        clip_copy_log_free();
-        EditTest::TearDown();
-        pf::App::shared().setDelegate(nullptr);
-    }
-    HVIEW doc(const std::string& bytes, int32_t wrap = 0) {
-        HVIEW v = edit_view(bytes, wrap);
-        v->ctrlid = 0;
-        return v;
-    }
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
     static std::string board() {
         auto b = pf::headless()->pasteboard();
         auto it = b.find(pf::Pasteboard::kString);

@@ -103,10 +103,6 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
         return p.string();
     }
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
     static int64_t drop(HVIEW v, uint32_t op, const std::string& path) {
         return vcmd_viewop(v, op, int64_t(intptr_t(path.c_str())));
     }

@@ -50,10 +50,6 @@ protected:
         }
         return v;
     }
-    static void go(HVIEW v, int64_t pos) {
-        text_setcur(v->text, pos);
-        caret_sync(v);
-    }
     // The interval of the window's timer, 0 when it has none.
     static int32_t timer_of(HWND w, int32_t id) {
         for (TIMERNODE* n = mac_timer_list; n; n = n->next)
