@@ -175,7 +175,8 @@ TEST_F(CellTest, DropDownCellsAndCellsPastTheLastColumn) {
 }
 
 // A list row drawn with no brush selected: centred and right-aligned cells stand in their own
-// columns and fill their pads and the band under their text with the background, never black.
+// columns, fill their pads and the band under their text with the background, never black, and
+// are drawn once.
 TEST_F(CellTest, AlignedCellsFillWithTheBackgroundInTheirOwnColumns) {
     HVIEW v = columns("readme.txt\tsg\t1234567\tz\n", "w=p80,w=p60,w=p80,w=p40", 4);
     v->columnlayout->col[1].kind = COLKIND_FILESIZE;
@@ -196,9 +197,16 @@ TEST_F(CellTest, AlignedCellsFillWithTheBackgroundInTheirOwnColumns) {
         v->drawtop = 0;
         v->drawheight = v->linepitch;
         op(v, 1, DRAWOP_DRAW, 0);
+        // The second pass draws the row's bold text again, never its cells.
+        v->rd.overdraw = 1;
+        op(v, 1, DRAWOP_OVERDRAW, 0);
+        v->rd.overdraw = 0;
         v->paintdc = nullptr;
     }));
-    for (const auto& r : recs) at[r.text] = r.position.x - v->hwnd->insetl;
+    std::map<std::u16string, int> times;
+    for (const auto& r : recs) at[r.text] = r.position.x - v->hwnd->insetl, times[r.text]++;
+    EXPECT_EQ(times[u"1024b"], 1);
+    EXPECT_EQ(times[u"1,234,567"], 1);
     ASSERT_TRUE(at.count(u"1024b") && at.count(u"1,234,567") && at.count(u"readme.txt"));
     // The size centred between its column's x and its clip right x (one digit before its edge),
     // the count right-aligned against its own.
