@@ -97,11 +97,9 @@ DRAWPEN::~DRAWPEN() {
     DeleteObject(pen);
 }
 
-DRAWBRUSH::DRAWBRUSH(HVIEW v) : DRAWBRUSH(v, v && dc_of(v) ? GetBkColor(dc_of(v)) : 0xFFFFFF) {}
-
-DRAWBRUSH::DRAWBRUSH(HVIEW v, uint32_t color) : dc(v ? dc_of(v) : nullptr), brush(nullptr), old(nullptr) {
+DRAWBRUSH::DRAWBRUSH(HVIEW v) : dc(v ? dc_of(v) : nullptr), brush(nullptr), old(nullptr) {
     if (!dc) return;
-    brush = CreateSolidBrush(color);
+    brush = CreateSolidBrush(GetBkColor(dc));
     if (brush) old = SelectObject(dc, brush);
 }
 

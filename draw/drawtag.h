@@ -76,16 +76,14 @@ struct DRAWPEN {
     DRAWPEN& operator=(const DRAWPEN&) = delete;
 };
 
-// A solid brush selected into the view's context while it lives, of the colour given or, by
-// default, of the context's background colour (the colour state's): what the fills of cells and
-// gaps paint with, whatever brush the caller left selected. The previous brush selected back and
-// the new one deleted after.
+// A solid brush of the context's background colour (the colour state's) selected into the
+// view's context while it lives: what the fills of cells and gaps paint with, whatever brush the
+// caller left selected. The previous brush selected back and the new one deleted after.
 struct DRAWBRUSH {
     tagWND* dc;
     void* brush;
     void* old;
     explicit DRAWBRUSH(HVIEW v);
-    DRAWBRUSH(HVIEW v, uint32_t color);
     ~DRAWBRUSH();
     DRAWBRUSH(const DRAWBRUSH&) = delete;
     DRAWBRUSH& operator=(const DRAWBRUSH&) = delete;
