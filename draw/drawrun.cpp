@@ -29,11 +29,21 @@ int32_t char_width(HVIEW v) { return (v->halfwidth > 0 ? v->halfwidth : 8) * sca
 int32_t top_of(HVIEW v) { return v->drawtop; }
 int32_t text_top(HVIEW v) { return v->drawtop + v->rd.textofs; }
 
-// Fills [x1, x2) over the line band with the selected brush.
+// Fills [x1, x2) over the line band with the background.
 void fill(HVIEW v, int32_t x1, int32_t x2) {
-    if (x2 > x1) draw_view_rect(v, x1, top_of(v), x2, top_of(v) + v->drawheight, DVR_INCLUSIVE);
+    if (x2 <= x1) return;
+    DRAWBRUSH back(v);
+    draw_view_rect(v, x1, top_of(v), x2, top_of(v) + v->drawheight, DVR_INCLUSIVE);
 }
 
+// The band above and below the text over [x1, x2) in the background.
+void fill_around(HVIEW v, int32_t x1, int32_t x2) {
+    DRAWBRUSH back(v);
+    draw_fill_around_text(v, x1, x2);
+}
+
+// Draws the pending text of the batch: what a cell writes next starts a line of its own at its
+// own x instead of running on from the row's text before it.
 void flush(HVIEW v) {
     if (HDC dc = dc_of(v))
         if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);
@@ -142,6 +152,7 @@ int32_t dropdown(HVIEW v, int32_t x) {
     const int32_t w = base_height(v) * scale_of(v);
     if (v->rd.capture) append_capture(v, "\x81\xA5");  // ▼
     if (v->rd.drawing && !v->rd.capture) {
+        flush(v);
         const uint32_t oldcolor = draw_set_text_color(v, v->rd.foldcolor);
         {
             MARKFONT mf(v, 80);
@@ -187,6 +198,7 @@ int32_t text_run(HVIEW v, int32_t x, const char* text, int64_t code, int64_t len
             fill(v, x, pen);
         }
         v->drawcurx = pen;
+        flush(v);
         const int32_t y = text_top(v);
         if (!clipped || v->rd.clipright - pen >= tw) {
             draw_wtext(v, pen, y, w, n, nullptr);
@@ -205,7 +217,7 @@ int32_t text_run(HVIEW v, int32_t x, const char* text, int64_t code, int64_t len
             draw_wtext_clipped(v, dc, pen, y, w, n, nullptr, v->rd.bold ? 3 : 1);
             tw = std::max(0, v->rd.clipright - pen);
         }
-        draw_fill_around_text(v, pen, pen + tw);
+        fill_around(v, pen, pen + tw);
         if ((v->rd.underl || v->rd.link) && !v->printdc && !v->rd.capture) {
             DRAWPEN p(v, v->rd.boxlines ? v->rd.markcolor : dc ? GetTextColor(dc) : 0);
             const bool listy = v->kind == int32_t(VIEWKIND_MENU) || v->kind == int32_t(VIEWKIND_LIST);
@@ -239,10 +251,11 @@ int32_t eof_mark(HVIEW v) {
         const bool colour = !v->pagelayout || v->rd.eofcolored;
         const uint32_t old = colour ? draw_set_text_color(v, v->rd.eofcolor) : 0;
         const uint16_t u[] = {'[', 'E', 'O', 'F', ']'};
+        flush(v);
         draw_wtext(v, x, text_top(v), u, 5, nullptr);
         flush(v);
         if (colour) draw_set_text_color(v, old);
-        draw_fill_around_text(v, x, x + ext[0]);
+        fill_around(v, x, x + ext[0]);
     }
     return v->drawcurx = x + ext[0];
 }

@@ -411,7 +411,10 @@ int32_t draw_next_column(HVIEW v, int64_t dlstart, int64_t lstart, const DISPLIN
         if (!v->rd.capture) {
             if (drawtab::has_columns(v)) draw_flush_run(v, x, dlstart + index, ds->cellx < s.stop ? 1 : 0);
             const int32_t from = v->drawcurx > x ? v->drawcurx : x;
-            if (s.stop > from) draw_view_rect(v, from, v->drawtop, s.stop, v->drawtop + v->drawheight, 0);
+            if (s.stop > from) {
+                DRAWBRUSH back(v);
+                draw_view_rect(v, from, v->drawtop, s.stop, v->drawtop + v->drawheight, 0);
+            }
         }
         drawtab::draw_gap(v, lstart, rec, x, s, ds, flags);
     }

@@ -74,7 +74,10 @@ void icon(HVIEW v, int32_t strip, int64_t index) {
     const int32_t nx = x + size * scale_of(v);
     if (v->rd.drawing && index > 0) {
         ICONENTRY* e = icon_cache_get(v, strip);
-        if (e && e->bitmap && !v->rd.capture) draw_view_rect(v, x, v->drawtop, nx, v->drawtop + v->drawheight, DVR_INCLUSIVE);
+        if (e && e->bitmap && !v->rd.capture) {
+            DRAWBRUSH back(v);
+            draw_view_rect(v, x, v->drawtop, nx, v->drawtop + v->drawheight, DVR_INCLUSIVE);
+        }
         draw_icon(v, e, size, size, 0, 16, int(index));
     }
     v->drawcurx = nx;
@@ -92,6 +95,18 @@ DRAWPEN::~DRAWPEN() {
     if (!pen) return;
     draw_unselect(dc, old, pen);
     DeleteObject(pen);
+}
+
+DRAWBRUSH::DRAWBRUSH(HVIEW v) : dc(v ? dc_of(v) : nullptr), brush(nullptr), old(nullptr) {
+    if (!dc) return;
+    brush = CreateSolidBrush(GetBkColor(dc));
+    if (brush) old = SelectObject(dc, brush);
+}
+
+DRAWBRUSH::~DRAWBRUSH() {
+    if (!brush) return;
+    draw_unselect(dc, old, brush);
+    DeleteObject(brush);
 }
 
 MARKFONT::MARKFONT(HVIEW view, int pct) : v(view) {

@@ -76,6 +76,19 @@ struct DRAWPEN {
     DRAWPEN& operator=(const DRAWPEN&) = delete;
 };
 
+// A solid brush of the context's background colour (the colour state's) selected into the
+// view's context while it lives: what the fills of cells and gaps paint with, whatever brush the
+// caller left selected. The previous brush selected back and the new one deleted after.
+struct DRAWBRUSH {
+    tagWND* dc;
+    void* brush;
+    void* old;
+    explicit DRAWBRUSH(HVIEW v);
+    ~DRAWBRUSH();
+    DRAWBRUSH(const DRAWBRUSH&) = delete;
+    DRAWBRUSH& operator=(const DRAWBRUSH&) = delete;
+};
+
 // A font of pct percent of the current font's size selected for the length of a mark, and the
 // previous one selected back; the heights (px) of both.
 struct MARKFONT {

@@ -260,6 +260,17 @@ struct Tags {
     }
 };
 
+// The cells of a row drawn once: in the second pass their routines run for the row's x and
+// offsets with output suppressed (a text cell draws its own bold in the first).
+struct Quiet {
+    HVIEW v;
+    uint32_t keep;
+    Quiet(HVIEW view, bool on) : v(view), keep(view->hidedraw) {
+        if (on) v->hidedraw = 1;
+    }
+    ~Quiet() { v->hidedraw = keep; }
+};
+
 // The row written into the view's capture text: its characters without hidden tags, cells
 // separated by a TAB, and the line break when the row holds one.
 void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE* rec, int64_t to) {
@@ -363,7 +374,10 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     Tags tags{v, dc, ms, int64_t(arg)};
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
-    if (cellstart) q = w.cells.list_cell(ms.buf, to, q, true, &x);
+    if (cellstart) {
+        Quiet quiet(v, pt.second);
+        q = w.cells.list_cell(ms.buf, to, q, true, &x);
+    }
     int64_t skip = 0;
     while (q < to) {
         Unit u = w.at(q, x);
@@ -377,14 +391,16 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             // room in the row: only its bold and colour act on the text after it.
             if (ms.buf[q] == 0x1F) tags.apply(q, u.len, x);
             break;
-        case U_CELL:
+        case U_CELL: {
             pt.send();  // under the clip of the cell it ends
+            Quiet quiet(v, pt.second);
             w.cells.draw(x, rec);
             if (table && framed) {
                 v->drawcurx = int32_t(arg + x + u.w);
                 rtable_draw_cell(v, &ds, RTD_CELL);
             }
             break;
+        }
         case U_CHAR: {
             char tmp[10];
             const char* c = ms.bytes(q, tmp);
@@ -398,12 +414,18 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                     break;
                 }
             }
-            if (int64_t e = ms.buf[q] == '|' ? w.cells.dropdown(ms.buf, to, q, x) : q; e > q) {
+            int64_t e = q;
+            if (ms.buf[q] == '|') {
+                Quiet quiet(v, pt.second);
+                e = w.cells.dropdown(ms.buf, to, q, x);
+            }
+            if (e > q) {
                 skip = e;  // a drop-down cell's mark stands for the rest of the cell
                 break;
             }
             if (ms.buf[q] == '\t') {
                 pt.send();
+                Quiet quiet(v, pt.second);
                 w.cells.draw(x, rec);
                 if (table && framed) {
                     v->drawcurx = int32_t(arg + x + u.w);
@@ -461,7 +483,10 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         w.take(u, x);
         x = std::min(x + u.w, kMaxX);
         q += u.len;
-        if (u.kind == U_CELL) q = w.cells.list_cell(ms.buf, to, q - u.len, false, &x);
+        if (u.kind == U_CELL) {
+            Quiet quiet(v, pt.second);
+            q = w.cells.list_cell(ms.buf, to, q - u.len, false, &x);
+        }
         if (skip > q) q = skip;
     }
     pt.send();

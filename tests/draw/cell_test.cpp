@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "base/datetime.h"
 #include "base/path.h"
 #include "draw/draw.h"
 #include "draw/drawcell.h"
+#include "draw/drawrule.h"
 #include "draw/drawrun.h"
 #include "draw/drawtab.h"
 #include "edit/viewstr.h"
@@ -169,6 +172,56 @@ TEST_F(CellTest, DropDownCellsAndCellsPastTheLastColumn) {
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"a", u"sel", u"z", u"\u25BC"}))
         << "the cell's text up to '|' with its mark; nothing past the last column";
     EXPECT_EQ(v->rd.cellclip, uint32_t(CELLCLIP_NONE));
+}
+
+// A list row drawn with no brush selected: centred and right-aligned cells stand in their own
+// columns, fill their pads and the band under their text with the background, never black, and
+// are drawn once.
+TEST_F(CellTest, AlignedCellsFillWithTheBackgroundInTheirOwnColumns) {
+    HVIEW v = columns("readme.txt\tsg\t1234567\tz\n", "w=p80,w=p60,w=p80,w=p40", 4);
+    v->columnlayout->col[1].kind = COLKIND_FILESIZE;
+    v->columnlayout->col[2].kind = COLKIND_NUMBER;
+    v->linepitch = v->lineheight + 6;  // a band below the text
+    ASSERT_EQ(rows(v), 2);
+    const int S = v->unitscale;
+    auto width = [&](const char* s) {
+        int32_t w[2] = {0, 0};
+        draw_text_width(v, s, int64_t(strlen(s)), w);
+        return double(w[0]) / S;
+    };
+    std::map<std::u16string, double> at;
+    win = v->hwnd;
+    const auto recs = texts(paintWith([&](HWND dc) {
+        v->paintdc = dc;
+        draw_set_color_state(v, CS_NORMAL);  // as a paint begins: white behind black text
+        v->drawtop = 0;
+        v->drawheight = v->linepitch;
+        op(v, 1, DRAWOP_DRAW, 0);
+        // The second pass draws the row's bold text again, never its cells.
+        v->rd.overdraw = 1;
+        op(v, 1, DRAWOP_OVERDRAW, 0);
+        v->rd.overdraw = 0;
+        v->paintdc = nullptr;
+    }));
+    std::map<std::u16string, int> times;
+    for (const auto& r : recs) at[r.text] = r.position.x - v->hwnd->insetl, times[r.text]++;
+    EXPECT_EQ(times[u"1024b"], 1);
+    EXPECT_EQ(times[u"1,234,567"], 1);
+    ASSERT_TRUE(at.count(u"1024b") && at.count(u"1,234,567") && at.count(u"readme.txt"));
+    // The size centred between its column's x and its clip right x (one digit before its edge),
+    // the count right-aligned against its own.
+    EXPECT_NEAR(at[u"1024b"], 80 + (60 - 6 - width("1024b")) / 2, 1.0);
+    EXPECT_NEAR(at[u"1,234,567"] + width("1,234,567"), 140 + 80 - 6, 1.0);
+    // No black over the pads and under the text of the two cells.
+    auto px = [&](int x, int y) { return pf::headless()->pixel(*v->hwnd->nsview, x + v->hwnd->insetl, y + v->hwnd->insett); };
+    int black = 0;
+    for (int y = 0; y < v->linepitch; y++)
+        for (int x = 80; x < 220; x++) {
+            const bool pad = x < at[u"1024b"] - 1 || (x > at[u"1024b"] + width("1024b") + 1 && x < 140) ||
+                             (x >= 140 && x < at[u"1,234,567"] - 1) || y >= v->lineheight;
+            black += pad && px(x, y) == 0xFF000000u;
+        }
+    EXPECT_EQ(black, 0) << "black pixels in the cells' pads";
 }
 
 const char* g_owner_text = nullptr;

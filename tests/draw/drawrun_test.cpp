@@ -60,6 +60,7 @@ protected:
             SelectObject(dc, white);
             Rectangle(dc, -5, -5, 400, 300);
             SetTextColor(dc, 0);
+            SetBkColor(dc, 0xFFFFFF);
             v->rd.drawing = 1;
             fn();
             v->rd.drawing = 0;
@@ -249,6 +250,33 @@ TEST_F(RunTest, TextRunsAlignInTheRestOfTheColumnAndAreCutUnderClipOne) {
     EXPECT_TRUE(ink((x + tw) / S - 1, uy));
     EXPECT_FALSE(ink((x + tw) / S + 1, uy));
     v->kind = 0;
+}
+
+// The fills of the cells paint the context's background, whatever brush the caller left selected.
+TEST_F(RunTest, CellsFillWithTheBackgroundWhateverBrushIsSelected) {
+    HBRUSH black = CreateSolidBrush(0);
+    const int32_t x = 20 * S;
+    int32_t open = 0, skip = 0, fold = 0;
+    draw([&] {
+        SelectObject(v->paintdc, black);
+        SetBkColor(v->paintdc, 0xFFFFFF);
+        open = draw_run(v, x, nullptr, CELL_OPEN);
+        const int32_t text = draw_text(v, open, "ab", 2);
+        const int32_t close = draw_run(v, text, nullptr, CELL_CLOSE, 0);
+        skip = draw_run(v, close, nullptr, CELL_SKIP, close + 30 * S);
+        fold = draw_run(v, skip, nullptr, CELL_FOLD);
+        SelectObject(v->paintdc, white);
+    });
+    DeleteObject(black);
+    const int top = v->drawtop, bottom = v->drawtop + v->drawheight;
+    int blacks = 0;
+    for (int y = top; y < bottom; y++) {
+        blacks += pixel(x / S, y) == kBlack;                   // left of the opening stem
+        for (int px = (skip - 30 * S) / S; px < skip / S; px++) blacks += pixel(px, y) == kBlack;
+        blacks += pixel(skip / S, y) == kBlack;                // the fold cell's left edge
+    }
+    EXPECT_EQ(blacks, 0);
+    EXPECT_GT(fold, skip);
 }
 
 TEST_F(RunTest, TheEndOfFileMarkOnlyInItsTwoKindsAndNeverCaptured) {

@@ -47,6 +47,15 @@ TEST(GuiTabs, TabCellsOnTheXServerEqualTheHeadlessRendering) {
     std::printf("tabs: %s vs %s, %d of %d pixels differ\n", x11.c_str(), headless.c_str(), differing, a.w() * a.h());
     EXPECT_EQ(differing, 0);
 
+    // Cells fill with the background: no black bar anywhere (text strokes are short).
+    int bars = 0;
+    for (int y = 0; y < a.h(); y++)
+        for (int x = 0, run = 0; x < a.w(); x++) {
+            run = a.at(x, y) == 0 ? run + 1 : 0;
+            bars += run == 12;
+        }
+    EXPECT_EQ(bars, 0) << "black runs of 12 pixels";
+
     // Mode 2: a red line at every stop of the second document, half a symbol left of the stop.
     HVIEW v = s.mark2;
     const int y0 = tabscene::kListH + tabscene::kDocH;

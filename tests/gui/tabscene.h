@@ -21,6 +21,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/wnd.h"
+#include "markup/textstyle.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "view/dizaro.h"
@@ -111,10 +112,18 @@ struct Scene {
         // name, size (base 36 bytes), count, status, type (drop-down), date.
         std::string rows;
         rows += "readme.txt\tsg\t1234567\t\x1F" "b\x1E" "new\x1F/b\x1E ok\ttext|plain\t2024/05/06 07:08\n";
-        rows += "photo.jpg\txpmo\t42\t\x1F" "c=ff\x1E" "red\x1F/c\x1E\timage|jpeg\t2026/12/28 09:30\n";
+        // The colour's value is its unnamed attribute: 0x1D '=' base-36 (73 is 255, red).
+        rows += "photo.jpg\txpmo\t42\t\x1F" "c\x1D=73\x1E" "red\x1F/c\x1E\timage|jpeg\t2026/12/28 09:30\n";
         rows += "archive.zip\t2ln6yo\t987654321\tdone\tzip|deflate\t2025/01/02 23:59\n";
         rows += "tiny\t-1\t0\t-\tnone|none\t2020/02/29 12:00\n";
         list = view(0, kListH, rows);
+        // A list text carries tags the drawing hides: a text type of the control-tag syntax, a view
+        // that interprets markup, and bold runs drawn once more.
+        TEXTSTYLE tags{};
+        tags.flags = 3u << STYLEF_SYNTAX_SHIFT;
+        list->text->style = style_copy(&tags);
+        list->markup = 1;
+        list->rd.overdraw = 1;
         if (!vcmd_set_columns(list, "w=14,w=8,w=12,w=14,w=12,w=15")) return false;
         list->columnlayout->col[1].kind = COLKIND_FILESIZE;
         list->columnlayout->col[2].kind = COLKIND_NUMBER;
