@@ -103,9 +103,12 @@ struct Painter {
         if (piece.empty()) return;
         SetTextColor(dc, look.fg);
         SetBkMode(dc, look.opaque ? kOpaque : kTransparent);
+        // A highlighted piece's background is its own: the cell fills after it take the row's.
+        const uint32_t rowbg = GetBkColor(dc);
         if (look.opaque) SetBkColor(dc, look.bg);
         int64_t x = base + piecex + (second ? v->unitscale : 0);
         draw_textout(v, dc, int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), top, piece.data(), int(piece.size()), nullptr, 0);
+        if (look.opaque) SetBkColor(dc, rowbg);
         SetBkMode(dc, kTransparent);
         piece.clear();
         any = true;
