@@ -121,23 +121,6 @@ int64_t cursor_at_caret(HVIEW v) {
     return text_getcur(v->text);
 }
 
-// The logical end of the line holding pos, before its line break.
-int64_t line_end(HTEXT t, int64_t pos) {
-    int64_t e = text_eolpos(t, pos);
-    return e < 0 ? text_len(t) : e;
-}
-
-// Bytes of the line break at pos: CR LF is one character of two.
-int64_t break_len(HTEXT t, int64_t pos) {
-    const char* p = text_posptr(t, pos);
-    if (!p || pos >= text_len(t)) return 0;
-    if (p[0] == '\r') {
-        const char* q = pos + 1 < text_len(t) ? text_posptr(t, pos + 1) : nullptr;
-        return q && *q == '\n' ? 2 : 1;
-    }
-    return p[0] == '\n' ? 1 : 0;
-}
-
 // The logical bytes [a, b) of the text.
 std::string range_bytes(HTEXT t, int64_t a, int64_t b) {
     std::string s;
@@ -295,8 +278,8 @@ void delete_line(HVIEW v) {
     int64_t cur = cursor_at_caret(v);
     const int32_t x = v->vc.caretx;
     int64_t ls = std::max(text_bol(t, cur), edit_start(v));
-    int64_t le = line_end(t, cur);
-    delete_span(v, ls, le + break_len(t, le), cur);
+    int64_t le = vcmd_line_end(t, cur);
+    delete_span(v, ls, le + vcmd_break_len(t, le), cur);
     caret_sync(v);
     // The caret stays under the same x; the horizontal offset is kept.
     v->vc.desiredx = x;
@@ -319,9 +302,9 @@ void delete_to_line_end(HVIEW v, uint32_t id) {
     if (!vcmd_can_edit_view(v)) return;
     HTEXT t = v->text;
     int64_t cur = cursor_at_caret(v);
-    int64_t le = line_end(t, cur);
+    int64_t le = vcmd_line_end(t, cur);
     if (cur < le) delete_span(v, cur, le, cur);
-    else if (id == CMD_DEL_TO_EOL_JOIN) delete_span(v, cur, cur + break_len(t, cur), cur);
+    else if (id == CMD_DEL_TO_EOL_JOIN) delete_span(v, cur, cur + vcmd_break_len(t, cur), cur);
     horizontal_offset_zero(v);
     caret_sync(v);
 }
@@ -478,7 +461,7 @@ void step_number(HVIEW v, int64_t tenths) {
     if (!vcmd_can_edit_view(v)) return;
     HTEXT t = v->text;
     int64_t cur = cursor_at_caret(v);
-    int64_t ls = text_bol(t, cur), le = line_end(t, cur);
+    int64_t ls = text_bol(t, cur), le = vcmd_line_end(t, cur);
     std::string line = range_bytes(t, ls, le);
     int64_t c = cur - ls;
     int64_t s = c;
@@ -551,10 +534,10 @@ void duplicate(HVIEW v) {
         return;
     }
     int64_t cur = cursor_at_caret(v);
-    int64_t ls = text_bol(t, cur), le = line_end(t, cur);
+    int64_t ls = text_bol(t, cur), le = vcmd_line_end(t, cur);
     if (!inside_edit_range(v, ls, ls)) return;
     std::string line = range_bytes(t, ls, le);
-    std::string brk = range_bytes(t, le, le + break_len(t, le));
+    std::string brk = range_bytes(t, le, le + vcmd_break_len(t, le));
     text_setcur(t, ls);
     text_addbytes(t, line.data(), int64_t(line.size()));
     if (brk.empty()) text_addnl(t);

@@ -90,13 +90,9 @@ void select_by(HVIEW v, const ModeCmd& m) {
 void caret_text_line(HVIEW v, int64_t* a, int64_t* b) {
     HTEXT t = v->text;
     caret_to_text(v);
-    int64_t cur = text_getcur(t), e = text_eolpos(t, cur);
+    const int64_t cur = text_getcur(t), end = vcmd_line_end(t, cur);
     *a = std::max<int64_t>(0, text_bol(t, cur));
-    int64_t end = e < 0 ? text_len(t) : e;
-    const char* p = text_posptr(t, end);
-    if (p && *p == '\r') end++, p = text_posptr(t, end);
-    if (p && *p == '\n') end++;
-    *b = std::min(end, text_len(t));
+    *b = std::min(end + vcmd_break_len(t, end), text_len(t));
 }
 
 // The caret's display line: [a, b), false when there is none.

@@ -573,3 +573,18 @@ int64_t caret_char_width(HVIEW v) {
     draw_release_dc(v);
     return x;
 }
+
+int64_t vcmd_line_end(HTEXT t, int64_t pos) {
+    int64_t e = text_eolpos(t, pos);
+    return e < 0 ? text_len(t) : e;
+}
+
+int64_t vcmd_break_len(HTEXT t, int64_t pos) {
+    const char* p = text_posptr(t, pos);
+    if (!p || pos >= text_len(t)) return 0;
+    if (p[0] == '\r') {
+        const char* q = pos + 1 < text_len(t) ? text_posptr(t, pos + 1) : nullptr;
+        return q && *q == '\n' ? 2 : 1;
+    }
+    return p[0] == '\n' ? 1 : 0;
+}

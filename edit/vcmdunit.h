@@ -46,6 +46,10 @@ int vcmd_del_replaces_sel(HVIEW v);
 // Byte length of the editing unit at p (a pointer into the view's text); 0 at the text end, and
 // for a lenient call at a "<" that would start a grouped run.
 int64_t vcmd_unit_len(HVIEW v, const char* p, int flags);
+// The logical end of the line holding pos, before its line break.
+int64_t vcmd_line_end(HTEXT t, int64_t pos);
+// Bytes of the line break at pos: CR LF is one character of two; 0 when no break stands there.
+int64_t vcmd_break_len(HTEXT t, int64_t pos);
 // Deletes n bytes at the text cursor, cut to the end of the editable range; the bytes deleted.
 int64_t vcmd_delete_bytes(HVIEW v, int64_t n);
 // Deletes from the cursor to a word boundary; 1 when something was deleted.
