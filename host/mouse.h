@@ -20,3 +20,7 @@ int mac_mouse_event(HVIEW view, HWND w, const void* event, uint32_t msg, int fla
 int mac_unzoom_point(HWND w, double* point);
 // The mouse message's lParam of a client point.
 inline int64_t mac_mouse_lparam(int32_t x, int32_t y) { return int64_t(uint32_t(x)) | (int64_t(y) << 32); }
+// The client point a mouse message's lParam carries.
+inline POINT mac_mouse_point(int64_t lparam) {
+    return POINT{int32_t(uint32_t(uint64_t(lparam))), int32_t(uint64_t(lparam) >> 32)};
+}

@@ -7,6 +7,7 @@
 #include "edit/carethit.h"
 #include "host/focus.h"
 #include "host/geom.h"
+#include "host/mouse.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -91,8 +92,6 @@ void close_tip() {
     if (tip_window) SendMessage(tip_window, WM_CLOSE, 0, 0);
 }
 
-POINT lparam_point(int64_t l) { return POINT{int32_t(uint32_t(uint64_t(l))), int32_t(uint64_t(l) >> 32)}; }
-
 // W lies in one of the submenu windows of the chain S belongs to.
 bool in_open_submenu(HVIEW s, HWND w) {
     int guard = 0;
@@ -103,7 +102,7 @@ bool in_open_submenu(HVIEW s, HWND w) {
 
 // The hover record after a move to the window's client point.
 void hover_note(HWND w, HVIEW v, int64_t l) {
-    POINT pt = lparam_point(l);
+    POINT pt = mac_mouse_point(l);
     int64_t pos = v && v->text ? view_pos_from_point(v, &pt) : -1;
     if (w == win_hover_window && pos == win_hover.pos && !cursor_moved_far(win_hover.rest)) return;
     hover_end(w != win_hover_window ? 1 : 0);
@@ -278,7 +277,7 @@ int win_prefilter(MSG* msg) {
         if (field && w == field && v) {
             if (m == LUP || m == RUP) {
                 if (tip_state.choice) {
-                    POINT pt = lparam_point(msg->lParam);
+                    POINT pt = mac_mouse_point(msg->lParam);
                     int64_t pos = v->text ? view_pos_from_point(v, &pt) : -1;
                     if (pos >= 0) text_setcurphys(v->text, text_physpos(v->text, pos));
                     caret_sync(v);
@@ -310,7 +309,7 @@ int win_prefilter(MSG* msg) {
             HWND box = win_popup ? win_popup : menu_window_of(w);
             bool inside = in_window(w, box);
             if (!inside && win_popup && w) {
-                POINT pt = lparam_point(msg->lParam);
+                POINT pt = mac_mouse_point(msg->lParam);
                 RECT r{};
                 ClientToScreen(w, &pt);
                 GetWindowRect(win_popup, &r);

@@ -13,6 +13,7 @@
 #include "edit/vcmd.h"
 #include "edit/viewop.h"
 #include "host/focus.h"
+#include "host/mouse.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
@@ -28,10 +29,8 @@ namespace {
 
 bool held(int vk) { return GetKeyState(vk) < 0; }
 
-POINT point_of(int64_t lparam) { return POINT{int32_t(uint32_t(lparam)), int32_t(lparam >> 32)}; }
-
 int64_t event_point(int64_t lparam) {
-    POINT p = point_of(lparam);
+    POINT p = mac_mouse_point(lparam);
     return view_event_point(p.x, p.y);
 }
 
@@ -103,7 +102,7 @@ int64_t press(HWND w, HVIEW v, int64_t lparam, bool dbl) {
     const bool shift = held(16), alt = held(18);
     SetFocus(w);
     if (!v->text || w->view != v) return 0;
-    POINT pt = point_of(lparam);
+    POINT pt = mac_mouse_point(lparam);
     // A double click picks the word of the character under the pointer.
     Hit h = hit_of(v, pt, !dbl);
     v->sel.flags &= uint16_t(~SELF_WHOLE);
@@ -155,7 +154,7 @@ int64_t press(HWND w, HVIEW v, int64_t lparam, bool dbl) {
 }
 
 int64_t drag(HVIEW v, int64_t lparam) {
-    Hit h = hit_of(v, point_of(lparam));
+    Hit h = hit_of(v, mac_mouse_point(lparam));
     if (h.pos < 0) return 0;
     if (!v->selmode && h.pos == v->dragfrom && h.line == v->dragline) return 0;  // still on the pressed place
     vcmd_begin(v);
@@ -183,7 +182,7 @@ int64_t release(HWND w, HVIEW v, int64_t lparam) {
         hold_highlight(v, false);
     }
     int64_t p = event_point(lparam);
-    Hit h = dragging ? hit_of(v, point_of(lparam)) : Hit{};
+    Hit h = dragging ? hit_of(v, mac_mouse_point(lparam)) : Hit{};
     bool click = dragging && h.pos == v->dragfrom && h.line == v->dragline;
     if (send(w, v, VEV_MOUSE_UP, p) && click) send(w, v, VEV_MOUSE_CLICK, p);
     return 0;
