@@ -1,10 +1,5 @@
 #include "markup/colorseam.h"
 
-const char* re_get_tag(REGEX*, int, int64_t* len, int) {
-    if (len) *len = 0;
-    return nullptr;
-}
-
 HTEXT search_get_cond() { return nullptr; }
 
 uint32_t outline_line_block_kind(HTEXT, int64_t, uint32_t* out) {

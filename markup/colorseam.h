@@ -6,13 +6,6 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-struct REGEX;
-
-// ---- Regular expressions (search) ----
-// The start of group `group` (from 0) of the expression's last match and its length; null
-// when the group took no part. No expression compiles yet: null.
-const char* re_get_tag(REGEX* re, int group, int64_t* len, int option);
-
 // ---- Search conditions (search) ----
 // The global search-conditions record (fields 292108 search text, 10369804 search flags,
 // 373312952 highlighting off), owned by the search module; null while there is none.

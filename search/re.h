@@ -1,32 +1,69 @@
-// Regular expressions.
+// Regular expressions: the system's own engine. Patterns are NUL-terminated strings in
+// the internal code; subjects are plain byte ranges. One REGEX serves one thread at a time:
+// it keeps the state of its last search (tags, flags, numbering).
 #pragma once
 #include <cstdint>
 
 struct REGEX;
 
-// Frees a compiled expression; null is ignored.
-void re_free(REGEX* re);
+// Option word of re_new / re_compile / re_update.
+constexpr uint32_t RE_NOCASE = 0x100;  // ASCII letters match without case
+// Flags word of re_new / re_compile / re_update.
+constexpr uint32_t RE_BYTES = 0x40;  // every byte is one character
+// Extra word of re_new.
+constexpr uint32_t RE_SMALL = 0x1;  // the small step budget (100,000 steps an attempt)
 
-// ---- Compiling and running (the engine is not built yet: nothing compiles) ----
-
-// Option bits of re_search.
+// Flags of re_search.
 enum : uint32_t {
     RE_NOTBOL = 0x1,       // the start is not a line start
     RE_WORDBEFORE = 0x2,   // the character before the start is a word character
     RE_NOTEOL = 0x4,       // the end is not a line end
-    RE_WORDAFTER = 0x8,    // the character after the end is a word character
-    RE_BACKWARD = 0x100,   // the match that starts last
-    RE_ANCHORED = 0x400,   // the match must begin at the start
+    RE_WORDAFTER = 0x8,    // the character after the end is a word character (kept, unused)
+    RE_BACKWARD = 0x100,   // the match nearest the end
+    RE_ANCHORED = 0x400,   // only the first start position (forward)
 };
-// Option of re_new and re_reuse: byte mode.
-constexpr uint32_t RE_BYTES = 0x40;
 
-// A new expression compiled from the NUL-terminated pattern; null when it cannot be
-// compiled or memory runs out. Of the search flags only 0x100 (no case) is read.
-REGEX* re_new(const char* pattern, uint32_t flags, uint32_t options, uint32_t options2);
-// 1 when re now holds the pattern (kept or recompiled in place); 0 for null or failure.
-int re_reuse(REGEX* re, const char* pattern, uint32_t flags, uint32_t options);
-// A new expression compiled from re's own pattern and options; null for null.
-REGEX* re_copy(const REGEX* re, uint32_t flags);
+// Tag number of re_get_tag meaning the last tag.
+constexpr int RE_LASTTAG = 65537;
+
+// A new expression compiled from the pattern; null when it cannot be compiled or memory
+// runs out (a half-built program is never handed out).
+REGEX* re_new(const char* pattern, uint32_t options, uint32_t flags, uint32_t extra);
+// Recompiles re in place; 1 on success. The numbering state is kept.
+int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags);
+// 1 when re now holds the pattern: same bytes, case and byte-mode bits keep the program and
+// take only the new flags word; else re_compile. 0 for null or a failed compilation, after
+// which re matches nothing until it compiles again.
+int re_update(REGEX* re, const char* pattern, uint32_t options, uint32_t flags);
+// A new expression from re's pattern, options and flags; small budget when small is non-zero
+// or re has it. Null for null.
+REGEX* re_copy(const REGEX* re, int small);
+// Frees a compiled expression; null is ignored.
+void re_free(REGEX* re);
+
 // First byte of the match in [start, start + len), its length in *mlen; null for none.
-const char* re_search(REGEX* re, const char* start, int64_t len, uint32_t options, int64_t* mlen);
+const char* re_search(REGEX* re, const char* start, int64_t len, uint32_t flags, int64_t* mlen);
+
+// Tag n (0 the first group, RE_LASTTAG the last) of the last match: with option bit 0 its
+// start in the subject, else a NUL-terminated copy owned by re. Null when it took no part.
+const char* re_get_tag(REGEX* re, int n, int64_t* len, int option);
+int re_tag_count(const REGEX* re);
+// 1 when the last match began with a successful "^".
+int re_anchored(const REGEX* re);
+
+// Replacement numbering: "{I=n,D=n,%fmt}".
+void re_number_reset(REGEX* re);
+int re_number_next(REGEX* re, const char* spec);
+const char* re_number_format(const REGEX* re);
+
+// Character stepping over a subject, as the matcher reads it.
+int re_char_len(const char* p, const char* end, uint32_t flags);
+const char* re_prev_char(const char* p, const char* lower, const char* end, uint32_t flags);
+
+// What the last re_search of re cost, for tests and benchmarks: steps over all attempts,
+// the most steps one attempt took, and whether a guard (depth or budget) refused a step.
+uint64_t re_last_steps(const REGEX* re);
+uint64_t re_last_max_attempt(const REGEX* re);
+int re_last_guarded(const REGEX* re);
+// Guard refusals of all expressions since the process started.
+uint64_t re_guard_fires();
