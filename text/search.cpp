@@ -468,22 +468,33 @@ bool accept(HTEXT t, SEARCHPAT* sp, int64_t at, int64_t n, int checkstart, Start
     return check(t, at, sp, checkstart, sc) == 1;
 }
 
+// The context of a range is read by logical position: where the gap lies must not change
+// what "^", "$" and the word assertions see at the range's ends.
+bool regex_linestart(HTEXT t, int64_t phys) {
+    if (t->recsize) return is_lb(t, phys);
+    int64_t log = text_logpos(t, phys);
+    if (log <= 0) return true;
+    int c = byte_log(t, log - 1);
+    if (c == '\n') return true;
+    return c == '\r' && (t->lineflags[0] & TLF0_CRMODE) && byte_log(t, log) != '\n';
+}
+
 int64_t match_regex(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp, int mode) {
     uint32_t opt = 0;
     if (sp->flags & SRCH_BACKWARD) opt |= RE_BACKWARD;
     if (sp->state & SPS_ANCHORED) opt |= RE_ANCHORED;
     if (mode != 3) {
-        if (!is_lb(t, from) || mode == 2) {
+        if (mode == 2 || !regex_linestart(t, from)) {
             opt |= RE_NOTBOL;
-            int64_t p = prev_start(t, from);
+            int64_t log = text_logpos(t, from);
+            // In byte mode the character before is the byte before.
+            int64_t p = log <= 0 ? -1 : (sp->state & SPS_BYTES) ? phys_of(t, log - 1) : prev_start(t, from);
             if (p >= 0 && word_byte(ub(t->buf + p))) opt |= RE_WORDBEFORE;
         }
-        if (static_cast<uint64_t>(to) != t->gapstart && to != static_cast<int64_t>(t->buffsize)) {
-            unsigned c = ub(t->buf + to);
-            if (c != '\r' && c != '\n') {
-                opt |= RE_NOTEOL;
-                if (word_byte(c)) opt |= RE_WORDAFTER;
-            }
+        int c = byte_log(t, text_logpos(t, to));
+        if (c >= 0 && c != '\r' && c != '\n') {
+            opt |= RE_NOTEOL;
+            if (word_byte(static_cast<unsigned>(c))) opt |= RE_WORDAFTER;
         }
     }
     int64_t ml = 0;
@@ -853,9 +864,20 @@ int text_patcompile(SEARCHPAT* sp, HTEXT ctx, const void* pattern, uint32_t flag
     if (regex) {
         flags &= ~(SRCH_NOWIDTH | SRCH_SKIPSYM | SRCH_AND | SRCH_NEAREST);
         if (!(flags & SRCH_REGEXOBJ)) {
-            uint32_t opt = (flags & SRCH_BYTES) ? RE_BYTES : 0;
-            sp->re = re_new(w.c_str(), flags, opt, 0);
-            if (sp->re) sp->state |= SPS_OWNRE;
+            uint32_t opts = flags & SRCH_NOCASE, bytes = (flags & SRCH_BYTES) ? RE_BYTES : 0;
+            if (ctx && (ctx->b32 & TEXT_REGEXCACHE)) {
+                // The text's last expression: kept as it is for the same pattern, else
+                // recompiled in place; the text owns it.
+                if (ctx->regex && !re_update(ctx->regex, w.c_str(), opts, bytes)) {
+                    re_free(ctx->regex);
+                    ctx->regex = nullptr;
+                }
+                if (!ctx->regex) ctx->regex = re_new(w.c_str(), opts, bytes, 0);
+                sp->re = ctx->regex;
+            } else {
+                sp->re = re_new(w.c_str(), opts, bytes, 0);
+                if (sp->re) sp->state |= SPS_OWNRE;
+            }
         }
     }
     sp->flags = (flags & SRCH_NEAREST) ? (flags & ~SRCH_AND) : flags;

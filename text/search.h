@@ -54,6 +54,11 @@ enum : uint16_t {
     SPS_INORDER = 0x800,
 };
 
+// A bit of tagTEXT::b32: patterns compiled for the text with SRCH_REGEX use the
+// expression kept in tagTEXT::regex, which the text owns. The search commands raise it
+// around their own searches; a pattern that outlives them must not hold the text's one.
+constexpr uint64_t TEXT_REGEXCACHE = 0x20;
+
 // Options of text_patopt.
 enum : uint32_t {
     SPO_ANDRANGE = 64967,   // AND words searched in the whole range

@@ -1,5 +1,6 @@
 // Search patterns: plain kinds against a naive model over mixed Japanese and ASCII,
 // and the conditions, lists and escapes of compiled patterns.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -488,13 +489,205 @@ TEST_F(SearchTest, CellsFieldsAndTags) {
     text_free(t);
 }
 
-TEST_F(SearchTest, RegularExpressionsWaitForTheEngine) {
-    // Nothing compiles yet: no match, never a fake one.
-    HTEXT t = text_of("abc");
-    EXPECT_EQ(text_find(t, 0, 3, "a.c", SRCH_REGEX | SRCH_ATSTART, nullptr), -1);
+TEST_F(SearchTest, RegularExpressionsAndTheirContext) {
+    // "ab" ends its line, then "ab" and "c" without one; "$" and "^" read the bytes
+    // around the range, "<" the character before it.
+    HTEXT t = text_of("ab\r\nabc_abc");
+    struct Case {
+        const char* name;
+        const char* pattern;
+        uint32_t flags;
+        int64_t from, to;
+        int64_t want, len;
+    } cases[] = {
+        {"any character", "a.c", SRCH_ATSTART, 0, 11, 4, 3},
+        {"longest at the first start", "b|bc", SRCH_ATSTART, 4, 11, 5, 2},
+        {"without case", "A.C", SRCH_NOCASE | SRCH_ATSTART, 0, 11, 4, 3},
+        {"the range start is a line start", "^a", SRCH_ATSTART, 4, 11, 4, 1},
+        {"the range start is no line start", "^b", SRCH_ATSTART, 5, 11, -1, 0},
+        {"a line end before the CR", "b$", SRCH_ATSTART, 0, 2, 1, 1},
+        {"no line end before a letter", "b$", SRCH_ATSTART, 4, 6, -1, 0},
+        {"the text's end is a line end", "c$", SRCH_ATSTART, 8, 11, 10, 1},
+        {"a word character before the range", "<b", SRCH_ATSTART, 5, 11, -1, 0},
+        {"no word character before the range", "<a", SRCH_ATSTART, 4, 11, 4, 1},
+        // The engine never looks past the range end for a word character.
+        {"a word character after the range", "c>", SRCH_ATSTART, 4, 7, 6, 1},
+        {"from one character on without at-start", "a", 0, 4, 11, 8, 1},
+        {"backward: nearest the end", "ab", SRCH_BACKWARD, 0, 11, 8, 2},
+        {"backward: the leftmost start of that end", "_?a+b", SRCH_BACKWARD, 0, 11, 7, 3},
+        {"line break", "b\\na", SRCH_ATSTART, 0, 11, 1, 4},
+        {"does not compile", "a**", SRCH_ATSTART, 0, 11, -1, 0},
+        {"the brackets are no literal", "[", SRCH_ATSTART, 0, 11, -1, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t ml = -1;
+        EXPECT_EQ(text_find(t, c.from, c.to, c.pattern, SRCH_REGEX | c.flags, &ml), c.want) << c.name;
+        if (c.want >= 0) EXPECT_EQ(ml, c.len) << c.name;
+    }
+    // The flags a regular expression has no use for are dropped; a pattern that does not
+    // compile has no expression and finds nothing.
     SEARCHPAT* sp = text_patnew(t, "a.c", SRCH_REGEX | SRCH_NOWIDTH | SRCH_AND);
-    EXPECT_EQ(text_patregex(sp), nullptr);
+    ASSERT_NE(text_patregex(sp), nullptr);
     EXPECT_EQ(text_patflags(sp) & (SRCH_NOWIDTH | SRCH_AND), 0u);
+    EXPECT_EQ(text_find(t, 0, 11, sp, SRCH_COMPILED | SRCH_ATSTART, nullptr), 4);
+    text_patfree(sp);
+    sp = text_patnew(t, "*a", SRCH_REGEX);
+    EXPECT_EQ(text_patregex(sp), nullptr);
+    EXPECT_EQ(text_find(t, 0, 11, sp, SRCH_COMPILED | SRCH_ATSTART, nullptr), -1);
+    text_patfree(sp);
+    text_free(t);
+}
+
+// Regular expressions forward, from the start and backward over random texts with the gap
+// moved about: the answer is that of the same text with its gap at the end. The gap moves to
+// line starts, and inside a line of more than 64 KB to a byte before the position, so some
+// texts hold such a line and ranges far into it.
+TEST_F(SearchTest, RegularExpressionsAgreeWhereverTheGapIs) {
+    const char* const patterns[] = {
+        "a+", "^a", "b$", "<a", "a>", "\\bb", "\\Bb", "[^a]b", "a.b", "(a|b)+", ".", "\\w+", "\\s", "[\x83\x41-\x83\x93]+",
+        "\x83\x41", "a*b", "^[ \t]*[a-z]", "\\n", "b\\na", "(?=b)a", "(?<=a)b", "(a)\\1", "\\d", "[^ ]+$", "^$",
+    };
+    const uint32_t kinds[] = {0, SRCH_NOCASE, SRCH_BYTES};
+    std::mt19937 rng(20261229);
+    int found = 0;
+    for (int round = 0; round < 48; round++) {
+        const bool longline = round % 8 == 7;
+        std::string corpus = random_run(rng, longline ? 56000 : 20 + int(rng() % 80));
+        for (size_t at = 0; longline && (at = corpus.find("\r\n", at)) != std::string::npos;) corpus.replace(at, 2, "  ");
+        if (rng() % 2) corpus += "\na\rb\n";  // lone line feeds and a lone CR
+        const int64_t len = int64_t(corpus.size());
+        ASSERT_TRUE(!longline || len > 70000);
+        HTEXT flat = text_of(corpus), t = text_of(corpus);
+        text_movegap(flat, -1);
+        std::vector<int64_t> starts;
+        auto bd = boundaries(corpus);
+        for (int64_t i = 0; i <= len; i++)
+            if (bd[size_t(i)]) starts.push_back(i);
+        // In a long line: character starts far into it, and ranges of a few hundred bytes.
+        const size_t deep = size_t(std::lower_bound(starts.begin(), starts.end(), int64_t(66000)) - starts.begin());
+        auto any_start = [&] {
+            return longline ? starts[deep + rng() % (starts.size() - deep)] : starts[rng() % starts.size()];
+        };
+        // The gap goes where moving it from the text's end puts it for the position.
+        auto place = [&](int64_t at) {
+            text_movegap(t, -1);
+            text_movegap(t, text_physpos(t, at));
+            return int64_t(t->gapstart);
+        };
+        for (int q = 0; q < 12; q++) {
+            const int64_t site = any_start(), landed = place(site);
+            int64_t a = any_start(), b = any_start();
+            if (a > b) std::swap(a, b);
+            if (longline) b = *std::lower_bound(starts.begin(), starts.end(), std::min(b, a + int64_t(rng() % 400)));
+            // Ranges that start or end exactly at the gap.
+            if (q % 3 == 1) a = landed, b = std::max(a, b);
+            if (q % 3 == 2) b = landed, a = std::min(a, b);
+            // A range at the gap gets a pattern that reads the range's context there.
+            const char* const at_start[] = {"^.", "^[ \t]*[a-z]", "<.", "\\b\\w", "\\B."};
+            const char* const at_end[] = {".$", "b$", "[^ ]+$", "\\w>"};
+            const char* pat = q % 3 == 1 ? at_start[rng() % std::size(at_start)]
+                              : q % 3 == 2 ? at_end[rng() % std::size(at_end)]
+                                           : patterns[rng() % std::size(patterns)];
+            const int64_t sites[] = {site, a, b, any_start()};
+            for (uint32_t kind : kinds) {
+                for (uint32_t dir : {uint32_t(0), uint32_t(SRCH_ATSTART), uint32_t(SRCH_BACKWARD)}) {
+                    const uint32_t f = SRCH_REGEX | kind | dir;
+                    text_movegap(flat, -1);
+                    int64_t wl = 0, want = text_find(flat, a, b, pat, f, &wl);
+                    found += want >= 0;
+                    for (int64_t at : sites) {
+                        const int64_t gs = place(at);
+                        int64_t ml = 0, got = text_find(t, a, b, pat, f, &ml);
+                        ASSERT_EQ(got, want) << "pattern " << pat << " flags " << std::hex << f << std::dec << " range "
+                                             << a << "-" << b << " gap " << gs << " around "
+                                             << hex(corpus.substr(size_t(std::max<int64_t>(0, a - 4)), size_t(b - a + 8)))
+                                             << " round " << round;
+                        if (want >= 0) ASSERT_EQ(ml, wl) << pat << " at " << want << " gap " << gs;
+                        ASSERT_EQ(tcontent(t), corpus);
+                        ASSERT_TRUE(gap_sound(t));
+                    }
+                }
+            }
+        }
+        text_free(flat);
+        text_free(t);
+    }
+    EXPECT_GT(found, 300);  // the runs found things to compare
+}
+
+// A text whose expression cache is on keeps one expression: the same pattern reuses it,
+// another pattern recompiles it in place, one that does not compile leaves none.
+TEST_F(SearchTest, TheTextKeepsItsLastExpression) {
+    HTEXT t = text_of("aaa bbb AAA");
+    t->b32 |= TEXT_REGEXCACHE;
+    SEARCHPAT* sp = text_patnew(t, "a+", SRCH_REGEX);
+    REGEX* kept = t->regex;
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(text_patregex(sp), kept);
+    EXPECT_FALSE(sp->state & SPS_OWNRE);
+    text_patfree(sp);  // the text's expression stays
+    struct Step {
+        const char* pattern;
+        uint32_t flags;
+        int64_t want, len;
+    } steps[] = {
+        {"a+", SRCH_ATSTART, 0, 3},
+        {"a+", SRCH_BACKWARD, 0, 3},             // only the search flags differ
+        {"b+", SRCH_ATSTART, 4, 3},              // recompiled in place
+        {"a+", SRCH_NOCASE | SRCH_ATSTART, 0, 3},
+        {"a+", SRCH_NOCASE | SRCH_BACKWARD, 8, 3},  // the case bit took effect
+        {"A", SRCH_BYTES | SRCH_BACKWARD, 10, 1},
+    };
+    for (const Step& s : steps) {
+        int64_t ml = 0;
+        EXPECT_EQ(text_find(t, 0, 11, s.pattern, SRCH_REGEX | s.flags, &ml), s.want) << s.pattern;
+        EXPECT_EQ(ml, s.len) << s.pattern;
+        EXPECT_EQ(t->regex, kept) << s.pattern;
+    }
+    // A failed recompilation frees it; the next pattern is compiled anew and kept.
+    EXPECT_EQ(text_find(t, 0, 11, "a**", SRCH_REGEX | SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(t->regex, nullptr);
+    EXPECT_EQ(text_find(t, 0, 11, "b", SRCH_REGEX | SRCH_ATSTART, nullptr), 4);
+    EXPECT_NE(t->regex, nullptr);
+    // Without the flag a pattern owns an expression of its own.
+    t->b32 &= ~TEXT_REGEXCACHE;
+    kept = t->regex;
+    sp = text_patnew(t, "b", SRCH_REGEX);
+    EXPECT_TRUE(sp->state & SPS_OWNRE);
+    EXPECT_NE(text_patregex(sp), kept);
+    EXPECT_EQ(t->regex, kept);
+    text_patfree(sp);
+    text_free(t);  // frees the kept expression (the leak check sees it)
+}
+
+// Byte mode: every byte is a character for the engine, so a match may start on a trail
+// byte and run across a character; case is never folded.
+TEST_F(SearchTest, RegularExpressionsInByteMode) {
+    HTEXT t = text_of("x\x83\x41y A");  // "xアy A": the trail byte of "ア" is "A"
+    struct Case {
+        const char* pattern;
+        uint32_t flags;
+        int64_t want, len;
+    } cases[] = {
+        {"A", 0, 5, 1},
+        {"A", SRCH_BYTES, 2, 1},
+        {"x.A", 0, -1, 0},
+        {"x.A", SRCH_BYTES, 0, 3},
+        {"x.y", 0, 0, 4},
+        {"x.y", SRCH_BYTES, -1, 0},
+        {"A", SRCH_BYTES | SRCH_BACKWARD, 5, 1},
+        {"a", SRCH_NOCASE, 5, 1},
+        {"a", SRCH_NOCASE | SRCH_BYTES, -1, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t ml = 0;
+        EXPECT_EQ(text_find(t, 0, 6, c.pattern, SRCH_REGEX | SRCH_ATSTART | c.flags, &ml), c.want)
+            << c.pattern << " " << std::hex << c.flags;
+        if (c.want >= 0) EXPECT_EQ(ml, c.len) << c.pattern;
+    }
+    SEARCHPAT* sp = text_patnew(t, "A", SRCH_REGEX | SRCH_BYTES | SRCH_NOCASE);
+    EXPECT_TRUE(sp->state & SPS_BYTES);
+    EXPECT_FALSE(text_patflags(sp) & SRCH_NOCASE);
     text_patfree(sp);
     text_free(t);
 }
