@@ -121,7 +121,13 @@ void find_from_start(EDITFRAME* f, HVIEW v, uint64_t cmd, const std::string& s) 
     if (cmd == STRCMD_FIND_WORD || cmd == STRCMD_FIND_WORD_NOCASE) flags |= SRCH_WORD;
     if (cmd == STRCMD_FIND_NOCASE || cmd == STRCMD_FIND_WORD_NOCASE) flags |= SRCH_NOCASE;
     if (cmd == STRCMD_FIND_REGEX) flags = SRCH_REGEX | SRCH_WHOLETEXT;
-    if (text_search(v->text, s.c_str(), flags) <= 0) return;  // no message for plain searches
+    // The document keeps its last expression for the next search; only this search uses
+    // it, so no pattern of the view's holds an expression that is recompiled under it.
+    const uint64_t cached = v->text->b32 & TEXT_REGEXCACHE;
+    v->text->b32 |= TEXT_REGEXCACHE;
+    const int64_t found = text_search(v->text, s.c_str(), flags);
+    if (!cached) v->text->b32 &= ~TEXT_REGEXCACHE;
+    if (found <= 0) return;  // no message for plain searches
     caret_sync(v);
     SetTimer(f->window, cmd == STRCMD_FIND_TOP ? FRAME_TIMER_CARET_TOP : FRAME_TIMER_CARET_CENTER, 10);
 }

@@ -25,6 +25,7 @@
 #include "tests/frame/framelistfixture.h"
 #include "search/re.h"
 #include "text/save.h"
+#include "text/search.h"
 #include "text/textadd.h"
 #include "ui/framerec.h"
 #include "ui/msgbox.h"
@@ -145,9 +146,6 @@ TEST_F(FrameStrCmd, SearchesFromTheStartWithTheirFlags) {
     //                  0         1         2
     //                  0123456789012 345678 90123
     const char* text = "xx Betamax\r\nbeta\r\nBETA b\r\n";
-    REGEX* probe = re_new("a", 0, 0, 0);
-    const bool engine = probe != nullptr;
-    re_free(probe);
     struct Case {
         uint64_t cmd;
         const char* pattern;
@@ -159,9 +157,10 @@ TEST_F(FrameStrCmd, SearchesFromTheStartWithTheirFlags) {
         {STRCMD_FIND_NOCASE, "BETA", 3, FRAME_TIMER_CARET_CENTER},
         {STRCMD_FIND_WORD, "BETA", 18, FRAME_TIMER_CARET_CENTER},
         {STRCMD_FIND_WORD_NOCASE, "BETA", 12, FRAME_TIMER_CARET_CENTER},  // "Betamax" is no word match
-        // Found once the expression engine compiles patterns; until then no match, never a
-        // literal one.
-        {STRCMD_FIND_REGEX, "B[a-z]+x", engine ? 3 : -1, engine ? FRAME_TIMER_CARET_CENTER : 0},
+        {STRCMD_FIND_REGEX, "B[a-z]+x", 3, FRAME_TIMER_CARET_CENTER},
+        {STRCMD_FIND_REGEX, "^b", 12, FRAME_TIMER_CARET_CENTER},
+        {STRCMD_FIND_REGEX, "B[A-Z]+ ", 18, FRAME_TIMER_CARET_CENTER},
+        {STRCMD_FIND_REGEX, "B**", -1, 0},  // does not compile: nothing, never a literal match
         {STRCMD_FIND, "B[a-z]+x", -1, 0},  // plain search: the brackets are literal
         {STRCMD_FIND_TOP, "beta", 12, FRAME_TIMER_CARET_TOP},
         {STRCMD_FIND, "zzz", -1, 0},
@@ -188,6 +187,15 @@ TEST_F(FrameStrCmd, SearchesFromTheStartWithTheirFlags) {
         EXPECT_FALSE(has_timer(f->window, c.timer == FRAME_TIMER_CARET_TOP ? FRAME_TIMER_CARET_CENTER
                                                                            : FRAME_TIMER_CARET_TOP));
     }
+    // The document keeps its last expression for the next search, which recompiles it in
+    // place; the cache is on only while the command searches.
+    EXPECT_EQ(str(f, STRCMD_FIND_REGEX, "a+"), 0);
+    REGEX* kept = v->text->regex;
+    EXPECT_NE(kept, nullptr);
+    EXPECT_FALSE(v->text->b32 & TEXT_REGEXCACHE);
+    EXPECT_EQ(str(f, STRCMD_FIND_REGEX, "m.x$"), 0);
+    EXPECT_EQ(text_getcur(v->text), 7);
+    EXPECT_EQ(v->text->regex, kept);
     KillTimer(f->window, 0);
 }
 
