@@ -19,6 +19,7 @@
 #include "base/mem.h"
 #include "base/winfile.h"
 #include "host/shell.h"
+#include "search/re.h"
 #include "settings/cfg.h"
 #include "text/text.h"
 #include "text/textstr.h"
@@ -867,8 +868,15 @@ int path_wildmatch_list(const void* name, const void* list) {
 int path_match(const void* name, const void* pattern) {
     if (!name || !pattern) return 0;
     Field f = field_of(pattern);
-    // Regular expressions come with the search subsystem; until then such a pattern
-    // matches nothing.
-    if (f.n > 0 && f.p[0] == '(') return 0;
+    if (f.n > 0 && f.p[0] == '(') {
+        // An expression, without case, found anywhere in the name.
+        REGEX* re = re_new(f.str().c_str(), RE_NOCASE, 0, 0);
+        if (!re) return 0;
+        Field n = field_of(name);
+        int64_t ml = 0;
+        const bool hit = n.n > 0 && re_search(re, n.p, n.n, 0, &ml) != nullptr;
+        re_free(re);
+        return hit ? 1 : 0;
+    }
     return path_wildmatch_list(name, pattern);
 }

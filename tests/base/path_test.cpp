@@ -430,6 +430,22 @@ TEST_F(PathTest, Wildcards) {
     EXPECT_EQ(path_match("a.txt", "*.md;*.txt"), 1);
     EXPECT_EQ(path_match(nullptr, "*"), 0);
     EXPECT_EQ(path_match("a", nullptr), 0);
+    // In parentheses: an expression without case, anywhere in the name.
+    struct Expr {
+        std::string name, pattern;
+        int match;
+    } exprs[] = {
+        {"Report.TXT", "(\\.txt$)", 1},
+        {"report.txt.bak", "(\\.txt$)", 0},
+        {"notes-2024.md", "([0-9]+)", 1},
+        {"notes.md", "(^n.*s\\.)", 1},
+        {"a_notes.md", "(^n)", 0},
+        {NIHON + ".txt", "(" + NIHON + ")", 1},
+        {"a.txt", "(a**)", 0},  // does not compile: no match, and no wildcard reading either
+        {"(a)", "(a)", 1},
+        {"x.c", "(*.c)", 0},
+    };
+    for (const auto& c : exprs) EXPECT_EQ(path_match(c.name.c_str(), c.pattern.c_str()), c.match) << c.name << " ~ " << c.pattern;
 }
 
 TEST_F(PathTest, ComparisonsAndVirtualPaths) {
