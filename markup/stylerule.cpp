@@ -193,7 +193,7 @@ uint32_t tag_marker_at(HVIEW view, const char* pos, int64_t* len) {
 int tag_goto_marker(HVIEW view, uint32_t flags) {
     HTEXT t = view ? view->text : nullptr;
     if (!t || !t->buf) return 0;
-    const TEXTSTYLE* s = t->style;
+    TEXTSTYLE* s = t->style;
     const bool back = flags & GOTO_BACKWARD;
     caret_to_text(view);
     const int64_t start = text_getcur(t);
@@ -204,7 +204,12 @@ int tag_goto_marker(HVIEW view, uint32_t flags) {
         uint32_t kind = 0;
         if (here < end && s) {
             const char* p = text_curptr(t);
+            // Expression rules search as far as the scan limit: here the end of the run,
+            // so that no match reaches into the gap.
+            const char* keep = s->scanlimit;
+            s->scanlimit = run_end(t, p);
             kind = style_rule_at(s, p, &len);
+            s->scanlimit = keep;
             if (kind && p + len > run_end(t, p)) kind = 0, len = 0;  // would reach into the gap
         }
         if (!first && (kind || (text_isbol(t) && outline_view_heading(view, here, nullptr)))) {

@@ -105,6 +105,10 @@ int claim(LINE& c, int64_t s, int64_t len, int mode) {
 
 // ---- Searching ----
 
+// Where group g of a rule (numbered from 1; 0 is the whole match) lies in the last match,
+// null when it took no part.
+const char* rule_group(REGEX* re, uint8_t g, int64_t* len) { return g ? re_get_tag(re, g - 1, len, 1) : nullptr; }
+
 // The next match of the pattern in [from, to) of the line (to -1: the line end); atstart
 // lets it match at from itself. Offset or -1, the length into *ml.
 int64_t find(LINE& c, SEARCHPAT* sp, int64_t from, bool atstart, int64_t* ml, int64_t to = -1) {
@@ -280,7 +284,7 @@ void match_regex(LINE& c) {
         int64_t s = m, len = ml;
         if (r->startgroup) {
             int64_t gl = 0;
-            const char* g = re_get_tag(r->startre, r->startgroup, &gl, 1);
+            const char* g = rule_group(r->startre, r->startgroup, &gl);
             s = g ? g - c.p : -1;
             len = gl;
         }
@@ -441,7 +445,7 @@ int64_t region_end(LINE& c, COLORRULE* r, int64_t from, int64_t* endlen) {
     if (m < 0) return -1;
     if (r->endgroup) {
         int64_t gl = 0;
-        const char* g = re_get_tag(r->endre, r->endgroup, &gl, 1);
+        const char* g = rule_group(r->endre, r->endgroup, &gl);
         if (g) {
             // The end is the group's end; searching goes on after the whole match.
             *endlen = g + gl - (c.p + m);
@@ -463,7 +467,7 @@ void match_region(LINE& c) {
         int64_t s = m, slen = ml;
         if (r->startgroup) {
             int64_t gl = 0;
-            const char* g = re_get_tag(r->startre, r->startgroup, &gl, 1);
+            const char* g = rule_group(r->startre, r->startgroup, &gl);
             if (g) s = g - c.p, slen = gl;
         }
         int64_t after = std::max(m + ml, at + 1);
@@ -940,7 +944,7 @@ HTEXT syn_region_line(HVIEW v, int64_t linestart, COLORRULE* rule, int* endstate
                 at = r - log, len = ml;
                 if (rule->endgroup) {
                     int64_t gl = 0;
-                    if (const char* g = re_get_tag(rule->endre, rule->endgroup, &gl, 1)) len = g + gl - (p + at);
+                    if (const char* g = rule_group(rule->endre, rule->endgroup, &gl)) len = g + gl - (p + at);
                 }
             }
         }

@@ -69,7 +69,7 @@ TEST_F(StyleRuleTest, LiteralRulesAtAPosition) {
         {"open of a closed rule", ITALIC, "<i>", "</i>", 0, "<i>", 0, -1, ITALIC, 3},
         {"open of a closed rule is exact", ITALIC, "<i>", "</i>", STYLEM_NOCASE, "<I>", 0, -1, 0, 0},
         {"equal strings answer the close", UNDERLINE, "__", "__", 0, "__", 0, -1, UNDERLINE + CLOSE_OF, 2},
-        {"an expression that does not compile is literal", BOLD, "(ab)", "", 0, "(ab)", 0, -1, 98, 4},
+        {"an expression that does not compile is literal", BOLD, "(a**)", "", 0, "(a**)", 0, -1, 98, 5},
         {"no expression without the closing parenthesis", BOLD, "(ab", "", 0, "(ab", 0, -1, 98, 3},
         {"no match", BOLD, "ab", "", 0, "ba", 0, -1, 0, 0},
     };
@@ -88,6 +88,65 @@ TEST_F(StyleRuleTest, LiteralRulesAtAPosition) {
         EXPECT_EQ(len, c.len);
         style_free(s);
     }
+}
+
+// A rule written in parentheses is an expression: anchored at the position and searched
+// up to the scan limit, or anywhere up to a given limit (the markers).
+TEST_F(StyleRuleTest, ExpressionRules) {
+    struct CASE {
+        const char* name;
+        std::string open;
+        uint32_t match;
+        std::string text;
+        int at;
+        bool limit;  // the scan limit is set (at the text's end)
+        uint32_t kind;
+        int64_t len;
+    };
+    const CASE cases[] = {
+        {"the longest match at the position", "(a+b|a)", 0, "aab c", 0, true, 98, 3},
+        {"anchored at the position", "(a+b)", 0, "xaab", 0, true, 0, 0},
+        {"no scan limit, nothing to search", "(a+b)", 0, "aab", 0, false, 0, 0},
+        {"not the literal text", "(a+b)", 0, "(a+b)", 0, true, 0, 0},
+        {"without case", "(A+B)", STYLEM_NOCASE, "aab", 0, true, 98, 3},
+        {"with case", "(A+B)", 0, "aab", 0, true, 0, 0},
+        {"a group and a class", sj("(【[^】]*】)"), 0, sj("【見出し】本文"), 0, true, 98, 10},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEXTSTYLE* s = compile({{BOLD, c.open}}, c.match);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->nrules, 1u);
+        EXPECT_TRUE(s->flags & STYLEF_REGEXRULE);
+        std::string text = c.text;
+        s->scanlimit = c.limit ? text.c_str() + text.size() : nullptr;
+        int64_t len = -1;
+        EXPECT_EQ(style_rule_at(s, text.c_str() + c.at, &len), c.kind);
+        EXPECT_EQ(len, c.len);
+        // A copy compiles its own expression and matches alike.
+        TEXTSTYLE* k = style_copy(s);
+        ASSERT_TRUE(k);
+        EXPECT_NE(k->rules[0].regex, s->rules[0].regex);
+        style_free(s);
+        k->scanlimit = c.limit ? text.c_str() + text.size() : nullptr;
+        EXPECT_EQ(style_rule_at(k, text.c_str() + c.at, &len), c.kind);
+        style_free(k);
+    }
+    // An expression marker stands anywhere in the rest of the line and answers no length;
+    // the jump finds it.
+    HTEXT t = text_newstr("a ## b\r\nx ### c");
+    t->style = compile({{STYLE_MARKER_A, "(#+ )"}});
+    HVIEW v = view(t);
+    int64_t len = -1;
+    EXPECT_EQ(tag_marker_at(v, t->buf + t->gapend, &len), STYLE_MARKER_A);
+    EXPECT_EQ(len, 0);
+    EXPECT_EQ(tag_marker_at(v, t->buf + t->gapend + 5, &len), 0u);  // not on this line's rest
+    text_setcur(t, 0);
+    EXPECT_EQ(tag_goto_marker(v, 0), 1);
+    EXPECT_EQ(text_getcur(t), 2);
+    EXPECT_EQ(tag_goto_marker(v, 0), 1);
+    EXPECT_EQ(text_getcur(t), 10);
+    EXPECT_EQ(t->style->scanlimit, nullptr);
 }
 
 TEST_F(StyleRuleTest, RulesCompileInTableOrderWithTheirIndexes) {

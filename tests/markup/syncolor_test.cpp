@@ -20,6 +20,7 @@
 #include "markup/synfixture.h"
 #include "markup/synhl.h"
 #include "markup/textstyle.h"
+#include "settings/cfgres.h"
 #include "host/queuefixture.h"
 
 using namespace syntest;
@@ -151,6 +152,48 @@ TEST_F(SynColorTest, HighlightByRuleOrder) {
         for (int64_t n = 1; n <= c.cv.rows(); n++) syn_color_row(c.cv.v, n);
         EXPECT_EQ(c.mask(RULE_HIGHLIGHT), Lines{"...........xxxx"});
         EXPECT_EQ(c.mask(RULE_C_COMMENT), Lines{"xxxxxxxxxx....."});
+    }
+}
+
+// The factory rules written as expressions: numbers and directive lines of C, the quote
+// lines of mail, Perl's POD blocks and variables, a block comment opened by its group.
+TEST_F(SynColorTest, FactoryExpressionRules) {
+    constexpr uint32_t LANG_CSS = 4591, LANG_MAIL = 18344, LANG_PERL = 753636, LANG_VERILOG = 1339509859;
+    {
+        SCOPED_TRACE("C: numbers, not inside a word; directive lines to their end");
+        Colored c("#include <stdio.h>\nint a = 10 + 0x1F;\n  #define N 3\nx = a1;\n", LANG_C);
+        EXPECT_EQ(c.mask(RULE_TO_EOL), (Lines{"xxxxxxxxxxxxxxxxxx", "..................", "xxxxxxxxxxxxx", "......."}));
+        EXPECT_EQ(c.mask(RULE_REGEX, 0), (Lines{"..................", ".............xxxx.", ".............", "......."}));
+        EXPECT_EQ(c.mask(RULE_REGEX, 1), (Lines{"..................", "........xx........", ".............", "......."}));
+    }
+    {
+        SCOPED_TRACE("Verilog directive lines");
+        Colored c("  'define W 8\nwire [7:0] w;\n", LANG_VERILOG);
+        EXPECT_EQ(c.mask(RULE_TO_EOL), (Lines{"xxxxxxxxxxxxx", "............."}));
+    }
+    {
+        SCOPED_TRACE("mail: quotes and notes at the line start only");
+        Colored c(cfg_u8("> quoted\nplain > no\n＞ full\n# note\n"), LANG_MAIL);
+        EXPECT_EQ(c.mask(RULE_TO_EOL, 0), (Lines{"xxxxxxxx", "..........", "xxxxxxx", "......"}));
+        EXPECT_EQ(c.mask(RULE_TO_EOL, 1), (Lines{"........", "..........", ".......", "xxxxxx"}));
+    }
+    {
+        SCOPED_TRACE("Perl: a POD block over lines, variables outside it");
+        Colored c("my $x = 1;\n=comment\nsome pod\n=cut\nprint $x;\n", LANG_PERL);
+        EXPECT_EQ(c.mask(RULE_REGION), (Lines{"..........", "xxxxxxxx", "xxxxxxxx", "xxxx", "........."}));
+        EXPECT_EQ(c.mask(RULE_REGEX), (Lines{"...xx.....", "........", "........", "....", "......xx."}));
+        int region = 0;
+        for (COLORRULE* r = c.cv.v->rules; r && !region; r = r->next)
+            if (r->kind == RULE_REGION) region = r->region;
+        ASSERT_GT(region, 0);
+        // Open after its first line, closed by the line that ends it.
+        EXPECT_EQ(end_states(c.cv), (std::vector<int>{0, region, 0, 0, 0}));
+        EXPECT_EQ(start_states(c.cv), (std::vector<int>{0, 0, region, 0, 0}));
+    }
+    {
+        SCOPED_TRACE("CSS: the comment starts at its group, not at the byte before it");
+        Colored c("a { } /* c */\n/* d\ne */ b\n", LANG_CSS);
+        EXPECT_EQ(c.mask(RULE_REGION), (Lines{"......xxxxxxx", "xxxx", "xxxx.."}));
     }
 }
 

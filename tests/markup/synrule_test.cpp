@@ -167,7 +167,7 @@ TEST_F(SynRuleTest, ReadsKindsAndNeeds) {
                          "USE=\"1\" OP=\"h\" S1=\"-> =\" \r\n"
                          "USE=\"1\" OP=\"rear\" S1=\"unclosed \r\n");
     std::vector<COLORRULE*> v = list(r);
-    ASSERT_EQ(v.size(), 5u);
+    ASSERT_EQ(v.size(), 6u);
     EXPECT_EQ(v[0]->kind, RULE_KEYWORDS);
     EXPECT_EQ(v[0]->icase, 0);
     EXPECT_EQ(v[0]->attr, 13u);  // italic, bold and coloured
@@ -179,10 +179,39 @@ TEST_F(SynRuleTest, ReadsKindsAndNeeds) {
     EXPECT_EQ(v[0]->entries[1].code, syn_keyword_code("else", 4, 0));
     EXPECT_EQ(v[1]->kind, RULE_KEYWORDS);
     EXPECT_EQ(v[1]->icase, 1);
-    EXPECT_EQ(v[2]->kind, RULE_SYMBOLS);  // the old number 8 ("h")
-    EXPECT_EQ(v[3]->kind, RULE_TO_EOL);
-    EXPECT_STREQ(v[3]->s1, "unclosed ");
-    EXPECT_EQ(v[4]->kind, RULE_HIGHLIGHT);
+    EXPECT_EQ(v[2]->kind, RULE_REGEX);
+    EXPECT_TRUE(v[2]->startre);
+    EXPECT_EQ(v[3]->kind, RULE_SYMBOLS);  // the old number 8 ("h")
+    EXPECT_EQ(v[4]->kind, RULE_TO_EOL);
+    EXPECT_STREQ(v[4]->s1, "unclosed ");
+    EXPECT_EQ(v[5]->kind, RULE_HIGHLIGHT);
+    syn_rules_free(r);
+
+    // Expression rules: only what compiles, a region only when both ends do; the groups of
+    // ATR; the expression to the line end reads as a rule to the line end.
+    HTEXT rec = text_of("Subject: x\r\n\r\n");
+    text_gotoend(rec);
+    syn_write_rule(rec, 0, 1, RULE_REGEX, "a**", nullptr, 0, 0);
+    syn_write_rule(rec, 0, 2, RULE_REGEX, "(a)(b)", nullptr, 0x201, 0);
+    syn_write_rule(rec, 0, 3, RULE_REGION_REGEX, "x", "*y", 0, 0);
+    syn_write_rule(rec, 0, 4, RULE_REGION_REGEX, "<!--", "(-)(->)", 0x2100, 0);
+    syn_write_rule(rec, 0, 5, RULE_REGEX_TO_EOL, "^#", nullptr, 0, SYNW_ICASE);
+    r = syn_parse_rules(nullptr, rec);
+    text_free(rec);
+    v = list(r);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0]->kind, RULE_REGEX);
+    EXPECT_EQ(v[0]->startgroup, 2);
+    EXPECT_EQ(v[0]->attr, 9u);
+    EXPECT_EQ(v[1]->kind, RULE_REGION);
+    EXPECT_EQ(v[1]->region, 1);
+    EXPECT_TRUE(v[1]->startre && v[1]->endre);
+    EXPECT_EQ(v[1]->startgroup, 1);
+    EXPECT_EQ(v[1]->endgroup, 2);
+    EXPECT_EQ(v[2]->kind, RULE_TO_EOL);
+    EXPECT_TRUE(v[2]->startre);
+    EXPECT_EQ(v[2]->srchflags, 0x100u);
+    EXPECT_EQ(v[3]->kind, RULE_HIGHLIGHT);
     syn_rules_free(r);
 }
 
@@ -344,7 +373,7 @@ TEST_F(SynFactoryTest, WritesTheFactoryRecords) {
     syn_rules_free(r);
     text_free(std);
     // Twenty-nine records after the file header, each read back without a failing line
-    // except the expression rules and the second preprocessor rule of C.
+    // except the second preprocessor rule of C: every expression compiles.
     int records = 0;
     text_rewind(list);
     HTEXT rec;
@@ -353,15 +382,14 @@ TEST_F(SynFactoryTest, WritesTheFactoryRecords) {
         if (rec_getmsgid(rec, nullptr, &id) && cfg_file_header_kind(&id) == 0) {
             records++;
             std::string body = bytes_of(rec);
-            int lines = 0, regex = 0, pp = 0;
+            int lines = 0, pp = 0;
             for (size_t at = body.find("USE="); at != std::string::npos; at = body.find("USE=", at + 1)) {
                 lines++;
                 std::string op = body.substr(body.find("OP=\"", at) + 4, 8);
-                if (op.rfind("re\"", 0) == 0 || op.rfind("rearre\"", 0) == 0 || op.rfind("areare\"", 0) == 0) regex++;
                 if (op.rfind("pp\"", 0) == 0) pp++;
             }
             COLORRULE* rr = syn_parse_rules(nullptr, rec);
-            EXPECT_EQ(int(kinds(rr).size()), lines - regex - (pp > 1 ? pp - 1 : 0)) << title(rec);
+            EXPECT_EQ(int(kinds(rr).size()), lines - (pp > 1 ? pp - 1 : 0)) << title(rec);
             syn_rules_free(rr);
         }
         text_free(rec);
@@ -379,16 +407,16 @@ TEST_F(SynFactoryTest, KeywordListFromAFile) {
     syn_rules_free(r);
 }
 
-// The compiled factory sets of three languages, regular expressions left out (they do not
-// compile yet).
+// The compiled factory sets of three languages; C's directive lines and numbers are
+// expression rules.
 TEST_F(SynFactoryTest, CompiledSets) {
     struct CASE {
         uint32_t language;
         std::vector<uint32_t> kinds;
     };
     const CASE cases[] = {
-        {3, {RULE_HIGHLIGHT, RULE_URL, RULE_QUOTED, RULE_QUOTED, RULE_C_COMMENT, RULE_PREPROC, RULE_SYMBOLS, RULE_SYMBOLS,
-             RULE_SYMBOLS, RULE_KEYWORDS, RULE_KEYWORDS}},
+        {3, {RULE_HIGHLIGHT, RULE_URL, RULE_QUOTED, RULE_QUOTED, RULE_C_COMMENT, RULE_PREPROC, RULE_TO_EOL, RULE_SYMBOLS,
+             RULE_SYMBOLS, RULE_SYMBOLS, RULE_TO_EOL, RULE_KEYWORDS, RULE_KEYWORDS, RULE_REGEX, RULE_REGEX}},
         {1010393258, {RULE_HIGHLIGHT, RULE_TRIPLE_QUOTE, RULE_QUOTED, RULE_QUOTED, RULE_TO_EOL, RULE_KEYWORDS}},
         {2648, {RULE_HIGHLIGHT, RULE_QUOTED, RULE_QUOTED, RULE_TO_EOL, RULE_TO_EOL, RULE_SYMBOLS, RULE_SYMBOLS,
                 RULE_KEYWORDS, RULE_SYMBOLS}},

@@ -194,7 +194,7 @@ TEST_F(SynSetTest, FixedRulesOfListAndPrintViews) {
     cfg_prefs.rsvf = 0x200;
     syn_build_rules(v);
     EXPECT_EQ(kinds(v->rules), (std::vector<uint32_t>{RULE_QUOTED, RULE_KEYWORDS, RULE_TEX, RULE_HTML_TAG,
-                                                       RULE_HTML_ATTR, RULE_HIGHLIGHT}));
+                                                       RULE_HTML_ATTR, RULE_REGEX, RULE_REGEX, RULE_HIGHLIGHT}));
     // Print layout: the rules come from the display settings, not from the text's set.
     v->kind = 0;
     v->listflags = 0;
@@ -207,16 +207,19 @@ TEST_F(SynSetTest, FixedRulesOfListAndPrintViews) {
     rec_settext(disp, 32870009, "a-b c");
     v->dispset = disp;
     syn_build_rules(v);
-    EXPECT_EQ(kinds(v->rules), (std::vector<uint32_t>{RULE_HIGHLIGHT, RULE_MARKUP, RULE_URL, RULE_QUOTED, RULE_KEYWORDS,
-                                                       RULE_SYMBOLS}));
+    // The quote lines by the fixed expression of mode 1 colour to the line end.
+    EXPECT_EQ(kinds(v->rules), (std::vector<uint32_t>{RULE_HIGHLIGHT, RULE_MARKUP, RULE_URL, RULE_TO_EOL, RULE_QUOTED,
+                                                       RULE_KEYWORDS, RULE_SYMBOLS}));
     std::vector<COLORRULE*> r;
     for (COLORRULE* x = v->rules; x; x = x->next) r.push_back(x);
     EXPECT_EQ(r[1]->colour, 0x112233u);
-    EXPECT_EQ(std::string(r[3]->s1), cfg_u8("「"));
-    EXPECT_EQ(std::string(r[3]->s2), cfg_u8("」"));
-    ASSERT_EQ(r[4]->count, 3);
-    EXPECT_STREQ(r[4]->entries[1].word, "bar_1");
-    EXPECT_EQ(r[5]->count, 2);
+    ASSERT_TRUE(r[3]->startre);
+    EXPECT_EQ(std::string(r[3]->s1), cfg_u8("^[>＞]"));
+    EXPECT_EQ(std::string(r[4]->s1), cfg_u8("「"));
+    EXPECT_EQ(std::string(r[4]->s2), cfg_u8("」"));
+    ASSERT_EQ(r[5]->count, 3);
+    EXPECT_STREQ(r[5]->entries[1].word, "bar_1");
+    EXPECT_EQ(r[6]->count, 2);
     drop(cv);
 }
 
@@ -291,6 +294,38 @@ TEST_F(SynHighlightTest, ModesAndChanges) {
     EXPECT_EQ(syn_set_highlight(v, "find", 0), 1);
     syn_update_highlight(v, 1);
     EXPECT_EQ(mode(v), 0);
+}
+
+// Expression mode: every match of the expression on a line is highlighted, with or without
+// case; an expression that does not compile highlights nothing, never its literal text.
+TEST_F(SynHighlightTest, ExpressionMode) {
+    ColorView cv("a find fond F[o]ND\r\nfnd\r\n");
+    HVIEW v = cv.v;
+    struct CASE {
+        const char* pattern;
+        uint32_t flags;
+        std::vector<std::pair<int64_t, int64_t>> line1, line2;  // (start, length)
+    };
+    const CASE cases[] = {
+        {"f[io]nd", SYNHL_REGEX, {{2, 4}, {7, 4}}, {}},
+        {"f[io]?nd", SYNHL_REGEX, {{2, 4}, {7, 4}}, {{0, 3}}},
+        {"F\\[?O\\]?ND", SYNHL_REGEX | SYNHL_NOCASE, {{7, 4}, {12, 6}}, {}},
+        {"^f", SYNHL_REGEX, {}, {{0, 1}}},
+        {"f[o", SYNHL_REGEX, {{2, 1}, {7, 1}}, {{0, 1}}},  // cut before the "[" without "]"
+        {"f**", SYNHL_REGEX, {}, {}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        ASSERT_EQ(syn_set_highlight(v, c.pattern, c.flags), 1);
+        EXPECT_EQ(mode(v), 1);
+        for (int row = 1; row <= 2; row++) {
+            syn_color_row(v, row);
+            std::vector<std::pair<int64_t, int64_t>> got;
+            for (const RUN& r : runs_of(cv.row(row))) got.push_back({r.start, r.len});
+            EXPECT_EQ(got, row == 1 ? c.line1 : c.line2) << "row " << row;
+        }
+    }
+    syn_set_highlight(v, nullptr, 0);
 }
 
 }  // namespace
