@@ -38,6 +38,7 @@ struct REMATCH {
     uint32_t run;
     const char* ts[kTags];  // tags of the current path
     const char* te[kTags];
+    int body;  // nesting of lookaround bodies being run
     uint8_t done, first, anchored, lazy, guarded, said_budget, said_stack, small;
 };
 
@@ -111,7 +112,7 @@ const char* prev_cached(REGEX* re, const char* p, const char* lo, const char* en
     }
 }
 
-int test_class(const REGEX* re, const char* s, uint32_t c) {
+__attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_t c) {
     bool eol = line_end(c), neg = false;
     if (*s == '^') {
         neg = true;
@@ -211,7 +212,7 @@ int test_atom(const REGEX* re, int64_t v, uint32_t c) {
 int guard(REMATCH* m, const char* p, int st);
 uint32_t new_run(REGEX* re);
 
-bool assertion(REMATCH* m, const char* p, int64_t v, uint32_t c) {
+__attribute__((noinline)) bool assertion(REMATCH* m, const char* p, int64_t v, uint32_t c) {
     REGEX* re = m->re;
     if (v == V_BOL) return re->line_start;
     if (v == V_EOL)
@@ -278,6 +279,7 @@ __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC&
     uint8_t first = m->first, anchored = m->anchored;
     m->limit = m->end;
     m->first = 1;
+    m->body++;
     bool proof = false;
     if (kind == 2 || kind == 4) {
         m->lb_target = nullptr;
@@ -297,6 +299,7 @@ __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC&
             if (m->la_end && m->la_end < p) break;
         }
     }
+    m->body--;
     m->limit = limit;
     m->lb_target = target;
     m->la_end = la_end;
@@ -313,6 +316,8 @@ int step(REMATCH* m, const char* p, int st) {
     if (m->done) return 1;
     REGEX* re = m->re;
     if (st == 1) {
+        // A body left through a quantifier on its own group is no match.
+        if (m->body) return 0;
         if (m->lazy) m->done = 1;
         if (!m->match_end || p > m->match_end) {
             // The first path to reach a further end gives the match its tags.
@@ -333,6 +338,7 @@ int step(REMATCH* m, const char* p, int st) {
         uint8_t mark = 0;
         if (v == V_EMPTY) {
         } else if (v == V_LAEND) {
+            if (!m->body) continue;  // reached by repeating a body outside it: a dead end
             if (!m->la_end || p > m->la_end) m->la_end = p;
             if (!m->lb_target || p == m->lb_target) {
                 ok = 1;
@@ -340,7 +346,13 @@ int step(REMATCH* m, const char* p, int st) {
             }
             continue;
         } else if (v <= V_LAENTRY && v > V_LAENTRY - kTags) {
-            return lookaround(m, p, a);
+            // A failed lookaround leaves the state's later transitions to be tried.
+            if (lookaround(m, p, a)) {
+                ok = 1;
+                if (m->done || m->first) break;
+            }
+            if (m->guarded) return 0;
+            continue;
         } else if (v >= V_BACKREF && v < V_BACKREF + kTags) {
             int64_t n = backref(m, p, int(v - V_BACKREF));
             if (n < 0) continue;
@@ -449,7 +461,7 @@ const char* attempt(const Search& S, const char* s, REMATCH& m) {
     m.small = (re->opt & OPT_SMALL) ? 1 : 0;
     m.budget = m.small ? kSmallBudget : kBudget;
     int ok = guard(&m, s, 0);
-    if (m.guarded || !ok || !m.match_end) return nullptr;
+    if (m.guarded || !ok || !m.match_end || m.match_end < s) return nullptr;
     return m.match_end;
 }
 
