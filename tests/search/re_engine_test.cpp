@@ -278,6 +278,7 @@ TEST_F(ReEngine, BackwardOverOneLongLine) {
 }
 
 struct ThreadRun {
+    const char* pattern;
     std::string subject;
     Found found;
     int guarded = 0;
@@ -285,7 +286,7 @@ struct ThreadRun {
 
 void* run_deep(void* arg) {
     auto* t = static_cast<ThreadRun*>(arg);
-    REGEX* re = re_new("x*", 0, 0, 0);
+    REGEX* re = re_new(t->pattern, 0, 0, 0);
     if (!re) return nullptr;
     t->found = find(re, t->subject);
     t->guarded = re_last_guarded(re);
@@ -297,6 +298,7 @@ void* run_deep(void* arg) {
 // message, the first match is where at most 1,499 remain, and the thread's stack holds.
 TEST_F(ReEngine, DeepNestingOnAThread) {
     ThreadRun t;
+    t.pattern = "x*";
     t.subject.assign(2000, 'x');
     uint64_t fires = re_guard_fires();
     HTHREAD h = thr_create(run_deep, &t);
@@ -308,6 +310,19 @@ TEST_F(ReEngine, DeepNestingOnAThread) {
     EXPECT_GT(re_guard_fires(), fires);
     ASSERT_FALSE(g_msgs.empty());
     for (const std::string& m : g_msgs) EXPECT_EQ(m, retest_message("stack"));
+
+    // The rarer transitions nest frames of their own: tag marks, lookaround, back-references.
+    for (const char* pat : {"(x)*", "((?=x)x)*", "(x)(?<=x)(\\1)*"}) {
+        SCOPED_TRACE(pat);
+        ThreadRun u;
+        u.pattern = pat;
+        u.subject.assign(3000, 'x');
+        HTHREAD k = thr_create(run_deep, &u);
+        ASSERT_TRUE(k);
+        pthread_join(k, nullptr);
+        EXPECT_GT(u.found.at, 0);
+        EXPECT_TRUE(u.guarded);
+    }
 
     // With the small budget the same refusal is silent.
     g_msgs.clear();
