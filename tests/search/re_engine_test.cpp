@@ -246,7 +246,7 @@ TEST_F(ReEngine, BackwardAgreesWithForwardStarts) {
             const char* want_end = nullptr;
             for (size_t i = starts.size(); i-- > 0;) {
                 int64_t ml = 0;
-                const char* m = re_search(re, starts[i], end - starts[i], RE_ANCHORED | (starts[i] == lo ? 0 : RE_NOTBOL), &ml);
+                const char* m = re_search(re, starts[i], end - starts[i], uint32_t(RE_ANCHORED) | (starts[i] == lo ? 0u : uint32_t(RE_NOTBOL)), &ml);
                 if (!m || ml == 0) continue;
                 if (want_end && m + ml != want_end) break;
                 want_end = m + ml;
@@ -386,7 +386,9 @@ TEST_F(ReEngine, PathologicalPatternsStayBounded) {
             uint64_t steps = re_last_steps(re);
             EXPECT_LE(re_last_max_attempt(re), 100001u);
             uint64_t line = uint64_t(n + 1) * 100000u;
-            if (prev && n == 400 && steps > line / 4) EXPECT_LE(steps, prev * 2 + prev / 4);
+            if (prev && n == 400 && steps > line / 4) {
+                EXPECT_LE(steps, prev * 2 + prev / 4);
+            }
             prev = steps;
             re_free(re);
         }
