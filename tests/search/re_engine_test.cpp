@@ -40,6 +40,7 @@ Found find(REGEX* re, const std::string& s, uint32_t flags = 0) {
 
 TEST_F(ReEngine, LifeOfAnExpression) {
     EXPECT_EQ(re_new("a**", 0, 0, 0), nullptr);
+    EXPECT_EQ(re_new(nullptr, 0, 0, 0), nullptr);
     EXPECT_EQ(re_copy(nullptr, 0), nullptr);
     EXPECT_EQ(re_update(nullptr, "a", 0, 0), 0);
     re_free(nullptr);
@@ -60,6 +61,9 @@ TEST_F(ReEngine, LifeOfAnExpression) {
     EXPECT_EQ(g_msgs.size(), 1u);
     EXPECT_EQ(find(re, "(?:x)x").at, -1);
     EXPECT_EQ(re_update(re, "(?:x)", 0, 0), 0);
+    EXPECT_EQ(find(re, "x").at, -1);
+    EXPECT_EQ(re_update(re, "x+", 0, 0), 1);
+    EXPECT_EQ(re_update(re, nullptr, 0, 0), 0);
     EXPECT_EQ(find(re, "x").at, -1);
     EXPECT_EQ(re_update(re, "x+", 0, 0), 1);
     EXPECT_EQ(find(re, "axx").len, 2);
