@@ -523,7 +523,7 @@ bool re_gen(REGEX* re, RENODE* n, int from, int to) {
         if (s2 < 0) return false;
         if (!add_arc(re, from, s1, V_EMPTY)) return false;
         if (n->kind == N_LAZY && !add_arc(re, s1, to, V_EMPTY)) return false;
-        if (!re_gen(re, n->left, s1, s2) || !add_arc(re, s2, s1, V_EMPTY)) return false;
+        if (!re_gen(re, n->left, s1, s2) || !add_arc(re, s2, s1, V_LOOP - to)) return false;
         return n->kind == N_LAZY || add_arc(re, s1, to, V_EMPTY);
     }
     default: return false;
