@@ -1,6 +1,5 @@
-// Inside the expression engine: the compiled object, its program and the attempt record,
-// shared by the compiler (re.cpp) and the matcher (rematch.cpp). Nothing outside search/
-// includes this.
+// Inside the expression engine: the compiled object and its program, shared by the
+// compiler (re.cpp) and the matcher (rematch.cpp). Nothing outside search/ includes this.
 #pragma once
 #include <cstdint>
 #include <vector>
