@@ -648,6 +648,8 @@ Pattern random_pattern(std::mt19937& rng) {
         p.nocase = g.chance(50);
         p.caret = g.chance(15);
         p.root = g.alt(0);
+        // "^" before alternatives would stand in the first one only.
+        if (p.root.k == Node::Alt) p.caret = false;
         std::string text = p.ours();
         if (text.empty() || weight(p.root) > 700) continue;
         p.alphabet = g.letters;
@@ -899,7 +901,7 @@ bool parse_pattern(const std::string& ours, bool nocase, Pattern& out, std::stri
     out.text = ours;
     Reader r{ours, out, 0, 0, 0, {}};
     if (!ours.empty() && ours[0] == '^') out.caret = true, r.i = 1;
-    if (!r.alt(out.root) || !r.at_end()) {
+    if (!r.alt(out.root) || !r.at_end() || (out.caret && out.root.k == Node::Alt)) {
         why = r.why.empty() ? "stops at " + std::to_string(r.i) : r.why;
         return false;
     }
@@ -1070,7 +1072,8 @@ void walk(Case& c, const Twin& t, const std::map<int, Answer>& at) {
         if (have_end >= 0 && e != have_end) break;
         have_end = e;
         c.want_bwd = to_found(t, c.pat, s, it->second);
-        if (anchor) break;
+        // A match that began with a successful "^" ends the walk.
+        if (c.pat.caret) break;
     }
 }
 
