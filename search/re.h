@@ -2,6 +2,7 @@
 // the internal code; subjects are plain byte ranges. One REGEX serves one thread at a time:
 // it keeps the state of its last search (tags, flags, numbering).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct REGEX;
@@ -55,6 +56,8 @@ int re_anchored(const REGEX* re);
 void re_number_reset(REGEX* re);
 int re_number_next(REGEX* re, const char* spec);
 const char* re_number_format(const REGEX* re);
+// The number n in re's format (always one "%d" conversion) into out, as snprintf does.
+int re_number_print(const REGEX* re, int n, char* out, size_t size);
 
 // Character stepping over a subject, as the matcher reads it.
 int re_char_len(const char* p, const char* end, uint32_t flags);
@@ -67,3 +70,5 @@ uint64_t re_last_max_attempt(const REGEX* re);
 int re_last_guarded(const REGEX* re);
 // Guard refusals of all expressions since the process started.
 uint64_t re_guard_fires();
+// Test hook: while set, the engine's messages go to sink instead of the status popup.
+void re_set_message_sink(void (*sink)(const char* text));

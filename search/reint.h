@@ -1,0 +1,107 @@
+// Inside the expression engine: the compiled object, its program and the attempt record,
+// shared by the compiler (re.cpp) and the matcher (rematch.cpp). Nothing outside search/
+// includes this.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "search/re.h"
+
+namespace reint {
+
+constexpr int kStates = 1024;
+constexpr int kTags = 9;  // tables of 9; at most 8 groups exist
+constexpr int kMaxGroups = 8;
+constexpr int kDepth = 3000;
+constexpr uint64_t kBudget = 1000000, kSmallBudget = 100000;
+
+// Values of tree atoms and transitions.
+enum : int64_t {
+    V_ANY = 0x100001,
+    V_NL = 0x100002,
+    V_SPACE = 0x100003,
+    V_DIGIT = 0x100004,
+    V_FWDIGIT = 0x100007,
+    V_WORD = 0x10000A,
+    V_NWORD = 0x10000B,
+    V_NSPACE = 0x10000C,
+    V_NDIGIT = 0x10000D,
+    V_WBEG = 0x10000E,
+    V_WEND = 0x10000F,
+    V_WB = 0x100010,
+    V_NWB = 0x100011,
+    V_BOL = 0x100012,
+    V_EOL = 0x100013,
+    V_OPEN = 0x101000,
+    V_CLOSE = 0x101100,
+    V_BACKREF = 0x101200,
+    V_EMPTY = -1,
+    V_LAEND = -2,
+    V_LAENTRY = -100,
+};
+constexpr uint64_t kClassBit = uint64_t(1) << 63;
+
+// Option bits.
+enum : uint8_t { OPT_SMALL = 0x1, OPT_LAZY = 0x4, OPT_RENUMBER = 0x8 };
+
+struct REARC {
+    int next;  // next transition of the same state, -1 at the end
+    int target;
+    int64_t value;
+};
+
+// Known character starts of one line, so stepping back over a long line stays linear.
+struct PrevCache {
+    const char* lo = nullptr;
+    const char* end = nullptr;
+    int bytes = 0;
+    const char* line = nullptr;    // line start the checkpoints were stepped from
+    const char* clear = nullptr;   // [line, clear) holds no LF
+    std::vector<const char*> cps;  // increasing character starts, the first is line
+};
+
+}  // namespace reint
+
+struct REGEX {
+    char* pattern = nullptr;
+    int pattern_len = 0;
+    int nocase = 0;
+    int bytes = 0;
+    uint32_t flags = 0;
+    int word_before = 0;
+    int line_start = 0;
+    int tag_count = 0;
+    int tag_open[reint::kTags] = {};
+    int tag_close[reint::kTags] = {};
+    int look[reint::kTags] = {};  // 0 group, 2 "(?!", 4 "(?=", 3 "(?<!", 5 "(?<="
+    int after[reint::kTags] = {};
+    const char* tag_start[reint::kTags] = {};
+    const char* tag_end[reint::kTags] = {};
+    char* tag_copy[reint::kTags] = {};
+    const char* tag_pos[reint::kTags] = {};
+    int64_t tag_len[reint::kTags] = {};
+    uint32_t options = 0;
+    std::vector<reint::REARC> arcs;
+    int head[reint::kStates] = {};
+    int tail[reint::kStates] = {};
+    int state_count = 0;
+    int has_anchor = 0;
+    uint8_t opt = 0;
+    int number = 0, step = 0;
+    char number_format[20] = {};
+    std::vector<char*> classes;
+    int anchored_match = 0;
+    int compiled = 0;  // the program is whole; a search of anything else finds nothing
+    // Cost of the last search.
+    uint64_t last_steps = 0, last_max = 0;
+    int last_guarded = 0;
+    reint::PrevCache pc;
+};
+
+namespace reint {
+void message(const char* text);
+// One character of the subject: value in the low 32 bits, byte length above.
+uint64_t subject_char(const REGEX* re, const char* p, const char* end);
+uint32_t ex_value(const unsigned char* p);
+void tags_clear(REGEX* re);
+}  // namespace reint

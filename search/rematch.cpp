@@ -1,0 +1,612 @@
+// The matcher: a recursive backtracking walk over the program's states. A search explores
+// every path and keeps the furthest end (the first path that ends, with a lazy quantifier);
+// every step passes a guard bounding the nesting, the work of one start position and loops
+// of empty steps, so any pattern ends on any text. Frames stay small: the rare transitions
+// (lookaround, back-references, recording runs) live in functions of their own.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "base/chr.h"
+#include "search/reint.h"
+
+using namespace reint;
+
+namespace {
+
+const char kMsgStack[] = "\x83X\x83^\x83" "b\x83N\x83I\x81[\x83o\x81[\x89\xF1\x94\xF0\x82\xCC\x82\xBD\x82\xDF\x90\xB3\x8BK\x95\x5C\x8C\xBB\x8C\x9F\x8D\xF5\x82\xF0\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB5\x82\xBD";  // スタックオーバー回避のため正規表現検索を中止しました
+const char kMsgBudget[] = "\x90\xB3\x8BK\x95\x5C\x8C\xBB\x82\xF0\x95\xCF\x8DX\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";  // 正規表現を変更してください
+
+std::atomic<uint64_t> g_fires{0};
+
+struct REMATCH {
+    const char* begin;
+    const char* end;     // what characters and assertions read up to
+    const char* limit;   // how far a transition may consume (a recording run: the match end)
+    const char* behind;  // lowest position a look-behind reaches
+    REGEX* re;
+    uint64_t steps, budget;
+    const char* match_end;
+    const char* la_end;
+    const char* lb_target;  // a look-behind body proves only by ending here
+    const char* ring_pos[4];
+    int ring_state[4];
+    int ring_idx, ring_count;
+    int depth;
+    uint8_t done, longest, record, first, anchored, lazy, guarded, said_budget, said_stack, small;
+};
+
+inline unsigned char ub(const char* p) { return static_cast<unsigned char>(*p); }
+inline bool word_byte(unsigned char b) { return chr_class[b] & CHR_IDENT; }
+inline bool word_char(uint32_t c) { return c && c < 0x100 && (chr_class[c] & CHR_IDENT); }
+inline bool line_end(uint32_t c) { return c == 0x0A || c == 0x0D0A || c == 0x1A; }
+
+int char_len(const char* p, const char* end, int bytes) {
+    if (bytes) return 1;
+    ptrdiff_t left = end - p;
+    unsigned char b = ub(p);
+    if (b == '\r' && left >= 2 && p[1] == '\n') return 2;
+    if ((chr_class[b] & CHR_SJISLEAD) && left >= 2) return 2;
+    if ((chr_class[b] & CHR_EXLEAD) && left >= 3) return 3;
+    return 1;
+}
+
+// The line start for the byte before p, as a scan back for LF finds it.
+const char* line_of(const char* p, const char* lo) {
+    const char* q = p - 1;
+    if (*q == '\n' && q > lo) q--;
+    while (q >= lo && *q != '\n') q--;
+    return q + 1 < lo ? lo : q + 1;
+}
+
+const char* prev_plain(const char* p, const char* lo, const char* end, int bytes) {
+    if (!p || !lo || p <= lo) return nullptr;
+    const char* x = line_of(p, lo);
+    for (;;) {
+        int n = char_len(x, end, bytes);
+        if (x + n >= p) return x;
+        x += n;
+    }
+}
+
+// The same answer as prev_plain, from checkpoints kept for the line: a backward walk over one
+// long line steps at most a stretch between checkpoints per call.
+const char* prev_cached(REGEX* re, const char* p, const char* lo, const char* end) {
+    if (!p || p <= lo) return nullptr;
+    PrevCache& c = re->pc;
+    const char* q = p - 1;
+    if (*q == '\n' && q > lo) q--;
+    bool valid = c.lo == lo && c.end == end && c.bytes == re->bytes && c.line && q >= c.line;
+    if (valid && q >= c.clear) {
+        const char* x = c.clear;
+        while (x <= q && *x != '\n') x++;
+        if (x <= q) valid = false;
+        else c.clear = q + 1;
+    }
+    if (!valid) {
+        c.lo = lo;
+        c.end = end;
+        c.bytes = re->bytes;
+        c.line = line_of(p, lo);
+        c.clear = q + 1;
+        c.cps.clear();
+        c.cps.push_back(c.line);
+    }
+    auto it = std::lower_bound(c.cps.begin(), c.cps.end(), p);
+    bool extend = it == c.cps.end();
+    const char* x = *(it - 1);
+    for (;;) {
+        int n = char_len(x, end, re->bytes);
+        if (x + n >= p) return x;
+        x += n;
+        if (extend && x - c.cps.back() >= 256) c.cps.push_back(x);
+    }
+}
+
+int test_class(const REGEX* re, const char* s, uint32_t c) {
+    bool eol = line_end(c), neg = false;
+    if (*s == '^') {
+        neg = true;
+        s++;
+        if (eol) return 0;
+    }
+    auto getc = [re](const char*& x) -> uint32_t {
+        if (!re->bytes) {
+            if ((chr_class[ub(x)] & CHR_SJISLEAD) && x[1]) {
+                uint32_t v = (uint32_t(ub(x)) << 8) | ub(x + 1);
+                x += 2;
+                return v;
+            }
+            if ((chr_class[ub(x)] & CHR_EXLEAD) && x[1] && x[2]) {
+                uint32_t v = ex_value(reinterpret_cast<const unsigned char*>(x));
+                x += 3;
+                return v;
+            }
+        }
+        return ub(x++);
+    };
+    auto hex = [](unsigned char h) -> uint32_t {
+        if (h >= 'a' && h <= 'z') h = static_cast<unsigned char>(h - 32);
+        return h >= 'A' ? h - 'A' + 10u : h - uint32_t('0');
+    };
+    auto lower = [](uint32_t v) { return v >= 'A' && v <= 'Z' ? v + 32 : v; };
+    bool digit = c >= '0' && c <= '9', space = c == 9 || c == ' ' || c == 0x8140 || eol;
+    while (*s) {
+        bool hit;
+        if (*s == '\\' && s[1]) {
+            s++;
+            switch (*s) {
+            case 'd': hit = digit, s++; break;
+            case 'D': hit = !digit, s++; break;
+            case 's': hit = space, s++; break;
+            case 'S': hit = !space, s++; break;
+            case 'w': hit = word_char(c), s++; break;
+            case 'W': hit = !word_char(c), s++; break;
+            case 'n': hit = eol, s++; break;
+            case 't': hit = c == 9, s++; break;
+            case 'x':
+                if (s[1] && s[2]) {
+                    uint32_t lo = hex(ub(s + 1)) * 16 + hex(ub(s + 2)), hi = lo;
+                    s += 3;
+                    if (s[0] == '-' && s[1] == '\\' && (s[2] == 'x' || s[2] == 'X') && s[3] && s[4]) {
+                        hi = hex(ub(s + 3)) * 16 + hex(ub(s + 4));
+                        s += 5;
+                    }
+                    hit = c >= lo && c <= hi;
+                    break;
+                }
+                [[fallthrough]];
+            default: {
+                uint32_t v = getc(s);
+                hit = re->nocase ? lower(c) == lower(v) : c == v;
+            }
+            }
+        } else {
+            uint32_t a = getc(s);
+            if (*s == '-' && s[1]) {
+                s++;
+                uint32_t b = getc(s);
+                hit = c >= a && c <= b;
+            } else {
+                hit = c == a;
+            }
+        }
+        if (hit) return !neg;
+    }
+    return neg;
+}
+
+// 0 no match, 1 a character, 2 an assertion still to decide.
+int test_atom(const REGEX* re, int64_t v, uint32_t c) {
+    if (uint64_t(v) & kClassBit)
+        return test_class(re, reinterpret_cast<const char*>(uintptr_t(uint64_t(v) & ~kClassBit)), c);
+    switch (v) {
+    case V_ANY: return c != 0x0A && c != 0x0D0A && c != 0x1A;
+    case V_NL: return c == 0x0A || c == 0x0D0A;
+    case V_SPACE: return c == 9 || c == ' ' || c == 0x8140 || c == 0x0A || c == 0x0D0A;
+    case V_NSPACE: return !(c == 9 || c == ' ' || c == 0x8140 || c == 0x0A || c == 0x0D0A);
+    case V_DIGIT: return c >= '0' && c <= '9';
+    case V_NDIGIT: return !(c >= '0' && c <= '9');
+    case V_FWDIGIT: return c >= 0x824F && c <= 0x8258;
+    case V_WORD: return word_char(c);
+    case V_NWORD: return !word_char(c);
+    case V_WBEG:
+    case V_WEND:
+    case V_WB:
+    case V_NWB:
+    case V_BOL:
+    case V_EOL: return 2;
+    default: return int64_t(c) == v;
+    }
+}
+
+int guard(REMATCH* m, const char* p, int st);
+
+bool assertion(REMATCH* m, const char* p, int64_t v, uint32_t c) {
+    REGEX* re = m->re;
+    if (v == V_BOL) return re->line_start;
+    if (v == V_EOL)
+        return c == 0x0D0A || c == 0x0D || c == 0x0A || c == 0x1A || (p >= m->end && !(re->flags & RE_NOTEOL));
+    bool prev;
+    if (p == m->begin) {
+        prev = re->word_before;
+    } else {
+        const char* q = prev_cached(re, p, m->behind, m->end);
+        prev = q && word_byte(ub(q));
+    }
+    bool cur = word_char(c);
+    switch (v) {
+    case V_WBEG: return !prev;
+    case V_WEND: return !cur;
+    case V_WB: return !(prev && cur);
+    default: return prev && cur;
+    }
+}
+
+void tag_mark(REGEX* re, int target, const char* from, const char* to) {
+    for (int t = 0; t < re->tag_count; t++) {
+        if (re->tag_open[t] == target) re->tag_start[t] = from;
+        if (re->tag_close[t] == target && (!re->tag_end[t] || to > re->tag_end[t])) re->tag_end[t] = to;
+    }
+}
+
+// A run from begin that must reach the final state exactly at upto, marking the tags of the
+// first such path. It reads the subject as the search does and counts in the attempt that
+// started it (parent), so it costs no budget or nesting of its own.
+__attribute__((noinline)) int tags_record(REGEX* re, REMATCH* parent, const char* begin, const char* upto,
+                                          int record) {
+    for (int t = 0; t < kTags; t++) re->tag_start[t] = re->tag_end[t] = nullptr;
+    REMATCH r{};
+    r.re = re;
+    r.begin = begin;
+    r.end = parent->end;
+    r.limit = upto;
+    r.behind = parent->behind;
+    r.budget = parent->budget;
+    r.small = parent->small;
+    r.record = uint8_t(record);
+    r.steps = parent->steps;
+    r.depth = parent->depth;
+    r.said_budget = parent->said_budget;
+    r.said_stack = parent->said_stack;
+    int ok = guard(&r, begin, 0);
+    parent->steps = r.steps;
+    parent->said_budget = r.said_budget;
+    parent->said_stack = r.said_stack;
+    if (r.guarded) parent->guarded = 1;
+    return ok && !r.guarded;
+}
+
+// Bytes a back-reference consumes at p, or -1.
+__attribute__((noinline)) int64_t backref(REMATCH* m, const char* p, int n, int target) {
+    REGEX* re = m->re;
+    if (m->record) {
+        tag_mark(re, target, p, p);
+        return -1;
+    }
+    if (n >= re->tag_count) return -1;
+    tags_record(re, m, m->begin, p, 1);
+    const char* s = re->tag_start[n];
+    const char* e = re->tag_end[n];
+    if (!s || !e || m->guarded) return -1;
+    if (e < s) std::swap(s, e);
+    int64_t len = e - s;
+    if (len > m->limit - p || memcmp(s, p, size_t(len)) != 0) return -1;
+    const char* x = p;
+    while (x < p + len) x += subject_char(re, x, m->end) >> 32;
+    return x == p + len ? len : -1;
+}
+
+__attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC& a) {
+    REGEX* re = m->re;
+    int n = int(V_LAENTRY - a.value);
+    int kind = re->look[n], after = re->after[n];
+    if (after < 0) return 0;  // never closed
+    const char* limit = m->limit;
+    const char* target = m->lb_target;
+    const char* la_end = m->la_end;
+    uint8_t first = m->first, anchored = m->anchored;
+    m->limit = m->end;
+    m->first = 1;
+    bool proof = false;
+    if (kind == 2 || kind == 4) {
+        m->lb_target = nullptr;
+        m->la_end = nullptr;
+        proof = guard(m, p, a.target);
+    } else {
+        // Candidate starts from the nearest character back; a body proves when one of its
+        // paths ends exactly at p, and one that stops short ends the search.
+        m->lb_target = p;
+        for (const char* q = prev_cached(re, p, m->behind, m->end); q && !m->guarded;
+             q = prev_cached(re, q, m->behind, m->end)) {
+            m->la_end = nullptr;
+            if (guard(m, q, a.target)) {
+                proof = true;
+                break;
+            }
+            if (m->la_end && m->la_end < p) break;
+        }
+    }
+    m->limit = limit;
+    m->lb_target = target;
+    m->la_end = la_end;
+    m->first = first;
+    m->anchored = anchored;
+    if (m->guarded) return 0;
+    if (proof != (kind == 4 || kind == 5)) return 0;
+    int r = guard(m, p, after);
+    if (r && m->longest) m->anchored = 0;
+    return r;
+}
+
+int step(REMATCH* m, const char* p, int st) {
+    if (m->done) return 1;
+    REGEX* re = m->re;
+    if (st == 1) {
+        if (m->longest) {
+            if (m->lazy) m->done = 1;
+            if (!m->match_end || p > m->match_end) m->match_end = p;
+            return 1;
+        }
+        if (p != m->limit) return 0;
+        m->done = 1;
+        m->match_end = p;
+        return 1;
+    }
+    uint64_t rc = subject_char(re, p, m->end);
+    uint32_t c = uint32_t(rc);
+    const char* np = p + (rc >> 32);
+    int ok = 0;
+    for (int i = re->head[st]; i >= 0; i = re->arcs[size_t(i)].next) {
+        const REARC& a = re->arcs[size_t(i)];
+        int64_t v = a.value;
+        const char* tp = p;
+        uint8_t mark = 0;
+        if (v == V_EMPTY) {
+        } else if (v == V_LAEND) {
+            if (!m->la_end || p > m->la_end) m->la_end = p;
+            if (!m->lb_target || p == m->lb_target) {
+                ok = 1;
+                if (m->first || !m->longest) return 1;
+            }
+            continue;
+        } else if (v <= V_LAENTRY && v > V_LAENTRY - kTags) {
+            return lookaround(m, p, a);
+        } else if (v >= V_BACKREF && v < V_BACKREF + kTags) {
+            int64_t n = backref(m, p, int(v - V_BACKREF), a.target);
+            if (m->guarded) return 0;
+            if (n < 0) continue;
+            tp = p + n;
+        } else {
+            int t = test_atom(re, v, c);
+            if (!t) continue;
+            if (t == 1) {
+                tp = np;
+            } else {
+                if (!assertion(m, p, v, c)) continue;
+                mark = v == V_BOL;
+            }
+        }
+        if (tp > m->limit) continue;
+        if (m->record) tag_mark(re, a.target, p, tp);
+        if (guard(m, tp, a.target)) {
+            if (!m->longest) {
+                tag_mark(re, a.target, p, tp);
+                return 1;
+            }
+            m->anchored = mark;
+            ok = 1;
+            if (m->done || m->first) break;
+        }
+        if (m->guarded) return 0;  // a refused step abandons the attempt
+    }
+    return ok;
+}
+
+void refuse(REMATCH* m, bool stack) {
+    m->guarded = 1;
+    g_fires.fetch_add(1, std::memory_order_relaxed);
+    if (stack && !m->small && !m->said_stack) {
+        m->said_stack = 1;
+        message(kMsgStack);
+    }
+}
+
+int guard(REMATCH* m, const char* p, int st) {
+    if (m->depth++ > kDepth) {
+        refuse(m, true);
+        return 0;
+    }
+    if (m->ring_count >= 4 && m->ring_pos[0] == p && m->ring_pos[1] == p && m->ring_pos[2] == p &&
+        m->ring_pos[3] == p &&
+        (m->ring_state[0] == st || m->ring_state[1] == st || m->ring_state[2] == st || m->ring_state[3] == st)) {
+        m->ring_idx = m->ring_count = 0;
+        m->depth--;
+        return 0;
+    }
+    m->ring_pos[m->ring_idx] = p;
+    m->ring_state[m->ring_idx] = st;
+    m->ring_idx = (m->ring_idx + 1) & 3;
+    if (m->ring_count < 4) m->ring_count++;
+    if (m->steps >= m->budget) {
+        if (m->steps == m->budget) {
+            m->steps++;
+            if (!m->said_budget) {
+                m->said_budget = 1;
+                message(kMsgBudget);
+            }
+        }
+        refuse(m, false);
+        return 0;
+    }
+    m->steps++;
+    int r = step(m, p, st);
+    m->depth--;
+    return r;
+}
+
+struct Search {
+    REGEX* re;
+    const char* start;
+    const char* end;
+};
+
+// One attempt at s: the match end, or null.
+const char* attempt(const Search& S, const char* s, REMATCH& m) {
+    REGEX* re = S.re;
+    m = REMATCH{};
+    m.re = re;
+    m.begin = s;
+    m.end = m.limit = S.end;
+    m.behind = S.start;
+    m.longest = 1;
+    m.lazy = (re->opt & OPT_LAZY) ? 1 : 0;
+    m.small = (re->opt & OPT_SMALL) ? 1 : 0;
+    m.budget = m.small ? kSmallBudget : kBudget;
+    int ok = guard(&m, s, 0);
+    if (m.guarded || !ok || !m.match_end) return nullptr;
+    re->anchored_match = m.anchored;
+    return m.match_end;
+}
+
+void account(REGEX* re, const REMATCH& m) {
+    re->last_steps += m.steps;
+    if (m.steps > re->last_max) re->last_max = m.steps;
+    if (m.guarded) re->last_guarded = 1;
+}
+
+void set_start(const Search& S, const char* s, int word) {
+    REGEX* re = S.re;
+    re->word_before = word;
+    re->line_start = (s == S.start && !(re->flags & RE_NOTBOL)) || (s > S.start && s[-1] == '\n');
+}
+
+// Tags of the accepted match at s: recorded by a run that ends at the match end.
+void record(const Search& S, REMATCH& m, const char* s, const char* me) {
+    REGEX* re = S.re;
+    if (!re->tag_count) return;
+    m.guarded = 0;
+    m.done = 0;
+    if (!tags_record(re, &m, s, me, 0))
+        for (int t = 0; t < kTags; t++) re->tag_start[t] = re->tag_end[t] = nullptr;
+}
+
+void tags_copy(REGEX* re) {
+    for (int t = 0; t < re->tag_count; t++) {
+        const char* s = re->tag_start[t];
+        const char* e = re->tag_end[t];
+        if (!s || !e) continue;
+        if (e < s) std::swap(s, e);
+        re->tag_pos[t] = s;
+        re->tag_len[t] = e - s;
+        size_t n = size_t(e - s);
+        char* c = static_cast<char*>(malloc(n + 1));
+        if (c) {
+            memcpy(c, s, n);
+            c[n] = 0;
+        }
+        re->tag_copy[t] = c;
+    }
+}
+
+void tags_forget(REGEX* re) {
+    for (int t = 0; t < kTags; t++) re->tag_start[t] = re->tag_end[t] = nullptr;
+}
+
+const char* search_forward(const Search& S, uint32_t flags, int64_t* mlen) {
+    REGEX* re = S.re;
+    int word = (flags & RE_WORDBEFORE) ? 1 : 0;
+    const char* result = nullptr;
+    for (const char* s = S.start; s < S.end;) {
+        tags_forget(re);
+        set_start(S, s, word);
+        REMATCH m;
+        const char* me = attempt(S, s, m);
+        if (me && (me != s || re->has_anchor)) {
+            if (mlen) *mlen = me - s;
+            record(S, m, s, me);
+            account(re, m);
+            result = s;
+            break;
+        }
+        account(re, m);
+        if (flags & RE_ANCHORED) break;
+        word = word_byte(ub(s));
+        s += char_len(s, S.end, re->bytes);
+    }
+    if (result) tags_copy(re);
+    return result;
+}
+
+const char* search_backward(const Search& S, int64_t* mlen) {
+    REGEX* re = S.re;
+    const char* last_end = nullptr;
+    const char* result = nullptr;
+    int anchored = 0;
+    const char* saved_start[kTags] = {};
+    const char* saved_end[kTags] = {};
+    // No match can start at the range end: its end would be the range end itself.
+    const char* s = prev_cached(re, S.end, S.start, S.end);
+    while (s) {
+        tags_forget(re);
+        const char* p = s == S.start ? nullptr : prev_cached(re, s, S.start, S.end);
+        set_start(S, s, p ? word_byte(ub(p)) : (re->flags & RE_WORDBEFORE) ? 1 : 0);
+        REMATCH m;
+        const char* me = attempt(S, s, m);
+        if (me && me <= S.end && (me != s || (re->has_anchor && me != S.end))) {
+            if (last_end && last_end != me) {
+                account(re, m);
+                break;
+            }
+            if (mlen) *mlen = me - s;
+            last_end = me;
+            result = s;
+            anchored = re->anchored_match;
+            record(S, m, s, me);
+            memcpy(saved_start, re->tag_start, sizeof saved_start);
+            memcpy(saved_end, re->tag_end, sizeof saved_end);
+            account(re, m);
+            if (anchored) break;
+        } else {
+            account(re, m);
+        }
+        s = p;
+    }
+    re->anchored_match = anchored;
+    if (result) {
+        memcpy(re->tag_start, saved_start, sizeof saved_start);
+        memcpy(re->tag_end, saved_end, sizeof saved_end);
+        tags_copy(re);
+    }
+    return result;
+}
+
+}  // namespace
+
+namespace reint {
+
+uint64_t subject_char(const REGEX* re, const char* p, const char* end) {
+    auto pack = [](uint32_t c, uint64_t n) { return uint64_t(c) | (n << 32); };
+    if (p >= end) return 0;
+    unsigned char b = ub(p);
+    if (b == '\r') return end - p >= 2 && p[1] == '\n' ? pack(0x0D0A, 2) : pack('\r', 1);
+    if (!re->bytes) {
+        uint32_t cl = chr_class[b];
+        if (cl & CHR_SJISLEAD) return end - p >= 2 ? pack((uint32_t(b) << 8) | ub(p + 1), 2) : pack(0, 1);
+        if (cl & CHR_EXLEAD)
+            return end - p >= 3 ? pack(ex_value(reinterpret_cast<const unsigned char*>(p)), 3) : pack(0, 1);
+    }
+    if (re->nocase && b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+    return pack(b, 1);
+}
+
+}  // namespace reint
+
+const char* re_search(REGEX* re, const char* start, int64_t len, uint32_t flags, int64_t* mlen) {
+    if (mlen) *mlen = 0;
+    if (!re) return nullptr;
+    re->last_steps = re->last_max = 0;
+    re->last_guarded = 0;
+    re->anchored_match = 0;
+    tags_clear(re);
+    re->flags = (re->flags & ~uint32_t(0x40F)) | (flags & 0x40F);
+    if (!start || len <= 0 || !re->compiled) return nullptr;
+    // The subject may have changed since the last search: no character start is known.
+    re->pc.lo = nullptr;
+    re->pc.cps.clear();
+    Search S{re, start, start + len};
+    const char* r = (flags & RE_BACKWARD) ? search_backward(S, mlen) : search_forward(S, flags, mlen);
+    if (!r && mlen) *mlen = 0;
+    return r;
+}
+
+int re_char_len(const char* p, const char* end, uint32_t flags) {
+    if (!p) return 0;
+    return char_len(p, end, (flags & RE_BYTES) ? 1 : 0);
+}
+
+const char* re_prev_char(const char* p, const char* lower, const char* end, uint32_t flags) {
+    return prev_plain(p, lower, end, (flags & RE_BYTES) ? 1 : 0);
+}
+
+uint64_t re_guard_fires() { return g_fires.load(std::memory_order_relaxed); }
