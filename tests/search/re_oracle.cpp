@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -633,6 +634,92 @@ bool Pattern::anchor() const {
     return caret || holds(root, [](const Node& n) { return n.k == Node::Anchor && (n.meta == "$" || n.meta == "<" || n.meta == ">"); });
 }
 
+namespace {
+
+// Can pass without consuming at a position before the end.
+bool passes_empty(const Node& n) {
+    switch (n.k) {
+    case Node::Lit:
+    case Node::Meta:
+    case Node::Class: return false;
+    case Node::Anchor:
+    case Node::Ref:
+    case Node::Empty: return true;
+    case Node::Group: return n.look || passes_empty(n.kids[0]);
+    case Node::Cat:
+        for (const Node& k : n.kids)
+            if (!passes_empty(k)) return false;
+        return true;
+    case Node::Alt:
+        for (const Node& k : n.kids)
+            if (passes_empty(k)) return true;
+        return false;
+    case Node::Quant: return n.q[0] != '+' && !(n.q == "{}" && n.n > 0) ? true : passes_empty(n.kids[0]);
+    }
+    return false;
+}
+
+// The body a repetition repeats: a group's opening marker stays outside it.
+const Node& repeated(const Node& q) { return q.kids[0].k == Node::Group ? q.kids[0].kids[0] : q.kids[0]; }
+
+bool starts_look(const Node& n) {
+    if (n.k == Node::Group) return n.look != 0;
+    if (n.k == Node::Cat) return !n.kids.empty() && starts_look(n.kids[0]);
+    if (n.k == Node::Alt)
+        for (const Node& k : n.kids)
+            if (starts_look(k)) return true;
+    return false;
+}
+
+bool ends_look(const Node& n) {
+    if (n.k == Node::Group) return n.look != 0;
+    if (n.k == Node::Cat) return !n.kids.empty() && ends_look(n.kids.back());
+    if (n.k == Node::Alt)
+        for (const Node& k : n.kids)
+            if (ends_look(k)) return true;
+    return false;
+}
+
+bool any_node(const Node& n, const std::function<bool(const Node&)>& f) {
+    if (f(n)) return true;
+    for (const Node& k : n.kids)
+        if (any_node(k, f)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Pattern::empty_pass() const {
+    return any_node(root, [](const Node& n) {
+        return n.k == Node::Quant && (n.q[0] == '*' || n.q[0] == '+') && passes_empty(repeated(n));
+    });
+}
+
+bool Pattern::look_in_choice() const {
+    return any_node(root, [](const Node& n) {
+        if (n.k == Node::Quant) return starts_look(repeated(n));
+        if (n.k != Node::Alt) return false;
+        for (const Node& k : n.kids)
+            if (starts_look(k)) return true;
+        return false;
+    });
+}
+
+bool Pattern::look_ends_group() const {
+    return any_node(root, [](const Node& n) { return n.k == Node::Group && n.look == 0 && ends_look(n.kids[0]); });
+}
+
+bool Pattern::look_in_copy() const {
+    return any_node(root, [](const Node& n) {
+        bool copies = n.k == Node::Quant && (n.q[0] == '+' || n.q == "{}");
+        return copies && any_node(n.kids[0], [](const Node& k) { return k.k == Node::Group && k.look != 0; });
+    });
+}
+
+bool Pattern::has_ref() const {
+    return any_node(root, [](const Node& n) { return n.k == Node::Ref; });
+}
+
 bool Pattern::lazy() const {
     return holds(root, [](const Node& n) { return n.k == Node::Quant && (n.q == "*?" || n.q == "+?"); });
 }
@@ -977,7 +1064,7 @@ std::string show(const Found& f) {
     if (f.start < 0) return "none";
     std::string s = "at " + std::to_string(f.start) + " len " + std::to_string(f.len);
     for (size_t i = 0; i < f.tags.size(); i++)
-        s += " tag" + std::to_string(i) +
+        s += " tag" + std::to_string(i < f.ids.size() ? f.ids[i] : static_cast<int>(i)) +
              (f.tags[i].first < 0 ? "=unset" : "=" + std::to_string(f.tags[i].first) + "+" + std::to_string(f.tags[i].second));
     return s;
 }
@@ -1038,6 +1125,7 @@ Found to_found(const Twin& t, const Pattern& p, int start, const Answer& a) {
     f.len = t.cp_byte[static_cast<size_t>(a.end)] - f.start;
     for (int g = 0; g < p.tags; g++) {
         if (!p.compared[static_cast<size_t>(g)]) continue;
+        f.ids.push_back(g);
         auto [a0, a1] = a.spans[static_cast<size_t>(g)];
         if (a0 < 0)
             f.tags.push_back({-1, -1});

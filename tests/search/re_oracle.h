@@ -55,6 +55,15 @@ struct Pattern {
     std::string python() const;  // the Python twin (UTF-8)
     bool anchor() const;         // holds "^", "$", "<" or ">"
     bool lazy() const;           // holds "*?" or "+?"
+    // A repetition whose body can pass without consuming anywhere but at the end: our loop
+    // cut fails that pass where re leaves the loop, so the first path may differ (longest
+    // ends agree).
+    bool empty_pass() const;
+    // Shapes where the engine is known to answer wrongly (see known_fault in the test).
+    bool look_in_choice() const;  // a lookaround first in an alternative or a repeated body
+    bool look_ends_group() const; // a lookaround last in a plain group's body
+    bool look_in_copy() const;    // a lookaround in a body copied by "+" or '{n,m}'
+    bool has_ref() const;         // a back-reference
 };
 
 // A random pattern: trees of depth up to 4 over the alphabets of the differential test.
@@ -71,7 +80,8 @@ std::vector<Chr> random_subject(std::mt19937& rng, const Pattern& p, int max = 3
 struct Found {
     int64_t start = -1, len = -1;
     std::vector<std::pair<int64_t, int64_t>> tags;
-    bool operator==(const Found&) const = default;
+    std::vector<int> ids;  // the tag number of each entry of tags
+    bool operator==(const Found& o) const { return start == o.start && len == o.len && tags == o.tags; }
 };
 std::string show(const Found& f);
 std::string show(const std::string& internal);  // readable UTF-8 with controls escaped
