@@ -655,6 +655,22 @@ int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags)
         free_program(re);
         return 0;
     }
+    try {
+        re->act_pos.assign(size_t(re->state_count), nullptr);
+        re->act_run.assign(size_t(re->state_count), 0);
+        re->mark_open.assign(size_t(re->state_count), 0);
+        re->mark_close.assign(size_t(re->state_count), 0);
+        // Lookaround groups keep no tag: their bodies are entered and left by their own steps.
+        for (int t = 0; t < re->tag_count; t++) {
+            if (re->look[t]) continue;
+            if (re->tag_open[t] >= 0) re->mark_open[size_t(re->tag_open[t])] |= uint16_t(1u << t);
+            if (re->tag_close[t] >= 0) re->mark_close[size_t(re->tag_close[t])] |= uint16_t(1u << t);
+        }
+    } catch (...) {
+        free_program(re);
+        return 0;
+    }
+    re->runs = 0;
     re->compiled = 1;
     return 1;
 }

@@ -96,6 +96,14 @@ struct REGEX {
     uint64_t last_steps = 0, last_max = 0;
     int last_guarded = 0;
     reint::PrevCache pc;
+    // Per state, the position and run where the current path of a run entered it, so a
+    // path that comes back to a state without moving is cut however long its loop.
+    std::vector<const char*> act_pos;
+    // Per state, the tags (bit t for tag t) whose opening marker enters it and whose body
+    // ends in it.
+    std::vector<uint16_t> mark_open, mark_close;
+    std::vector<uint32_t> act_run;
+    uint32_t runs = 0;
 };
 
 namespace reint {

@@ -1,8 +1,10 @@
 // The matcher: a recursive backtracking walk over the program's states. A search explores
 // every path and keeps the furthest end (the first path that ends, with a lazy quantifier);
 // every step passes a guard bounding the nesting, the work of one start position and loops
-// of empty steps, so any pattern ends on any text. Frames stay small: the rare transitions
-// (lookaround, back-references, recording runs) live in functions of their own.
+// of empty steps, so any pattern ends on any text. The tags are those of the walk's own path:
+// a back-reference compares what its path captured, and a match takes the tags of the first
+// path that reached its end. Frames stay small: the rare transitions (lookaround, tag
+// marks, back-references) live in functions of their own.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -22,7 +24,7 @@ std::atomic<uint64_t> g_fires{0};
 struct REMATCH {
     const char* begin;
     const char* end;     // what characters and assertions read up to
-    const char* limit;   // how far a transition may consume (a recording run: the match end)
+    const char* limit;   // how far a transition may consume
     const char* behind;  // lowest position a look-behind reaches
     REGEX* re;
     uint64_t steps, budget;
@@ -33,7 +35,10 @@ struct REMATCH {
     int ring_state[4];
     int ring_idx, ring_count;
     int depth;
-    uint8_t done, longest, record, first, anchored, lazy, guarded, said_budget, said_stack, small;
+    uint32_t run;
+    const char* ts[kTags];  // tags of the current path
+    const char* te[kTags];
+    uint8_t done, first, anchored, lazy, guarded, said_budget, said_stack, small;
 };
 
 inline unsigned char ub(const char* p) { return static_cast<unsigned char>(*p); }
@@ -52,15 +57,17 @@ int char_len(const char* p, const char* end, int bytes) {
 }
 
 // The line start for the byte before p, as a scan back for LF finds it.
+// The caller has p > lo + 1.
 const char* line_of(const char* p, const char* lo) {
     const char* q = p - 1;
-    if (*q == '\n' && q > lo) q--;
+    if (*q == '\n') q--;
     while (q >= lo && *q != '\n') q--;
-    return q + 1 < lo ? lo : q + 1;
+    return q + 1;
 }
 
 const char* prev_plain(const char* p, const char* lo, const char* end, int bytes) {
     if (!p || !lo || p <= lo) return nullptr;
+    if (p - 1 == lo) return lo;
     const char* x = line_of(p, lo);
     for (;;) {
         int n = char_len(x, end, bytes);
@@ -73,9 +80,10 @@ const char* prev_plain(const char* p, const char* lo, const char* end, int bytes
 // long line steps at most a stretch between checkpoints per call.
 const char* prev_cached(REGEX* re, const char* p, const char* lo, const char* end) {
     if (!p || p <= lo) return nullptr;
+    if (p - 1 == lo) return lo;
     PrevCache& c = re->pc;
     const char* q = p - 1;
-    if (*q == '\n' && q > lo) q--;
+    if (*q == '\n') q--;
     bool valid = c.lo == lo && c.end == end && c.bytes == re->bytes && c.line && q >= c.line;
     if (valid && q >= c.clear) {
         const char* x = c.clear;
@@ -201,6 +209,7 @@ int test_atom(const REGEX* re, int64_t v, uint32_t c) {
 }
 
 int guard(REMATCH* m, const char* p, int st);
+uint32_t new_run(REGEX* re);
 
 bool assertion(REMATCH* m, const char* p, int64_t v, uint32_t c) {
     REGEX* re = m->re;
@@ -223,52 +232,33 @@ bool assertion(REMATCH* m, const char* p, int64_t v, uint32_t c) {
     }
 }
 
-void tag_mark(REGEX* re, int target, const char* from, const char* to) {
-    for (int t = 0; t < re->tag_count; t++) {
-        if (re->tag_open[t] == target) re->tag_start[t] = from;
-        if (re->tag_close[t] == target && (!re->tag_end[t] || to > re->tag_end[t])) re->tag_end[t] = to;
-    }
-}
-
-// A run from begin that must reach the final state exactly at upto, marking the tags of the
-// first such path. It reads the subject as the search does and counts in the attempt that
-// started it (parent), so it costs no budget or nesting of its own.
-__attribute__((noinline)) int tags_record(REGEX* re, REMATCH* parent, const char* begin, const char* upto,
-                                          int record) {
-    for (int t = 0; t < kTags; t++) re->tag_start[t] = re->tag_end[t] = nullptr;
-    REMATCH r{};
-    r.re = re;
-    r.begin = begin;
-    r.end = parent->end;
-    r.limit = upto;
-    r.behind = parent->behind;
-    r.budget = parent->budget;
-    r.small = parent->small;
-    r.record = uint8_t(record);
-    r.steps = parent->steps;
-    r.depth = parent->depth;
-    r.said_budget = parent->said_budget;
-    r.said_stack = parent->said_stack;
-    int ok = guard(&r, begin, 0);
-    parent->steps = r.steps;
-    parent->said_budget = r.said_budget;
-    parent->said_stack = r.said_stack;
-    if (r.guarded) parent->guarded = 1;
-    return ok && !r.guarded;
-}
-
-// Bytes a back-reference consumes at p, or -1.
-__attribute__((noinline)) int64_t backref(REMATCH* m, const char* p, int n, int target) {
+// Follows a transition into a state where tags open or close, marking them for the path
+// below and putting them back after it.
+__attribute__((noinline)) int follow_marked(REMATCH* m, const char* from, const char* to, int st) {
     REGEX* re = m->re;
-    if (m->record) {
-        tag_mark(re, target, p, p);
-        return -1;
+    unsigned open = re->mark_open[size_t(st)], close = re->mark_close[size_t(st)];
+    const char* ts[kTags];
+    const char* te[kTags];
+    memcpy(ts, m->ts, sizeof ts);
+    memcpy(te, m->te, sizeof te);
+    for (int t = 0; t < re->tag_count; t++) {
+        if (open & (1u << t)) m->ts[t] = from;
+        if ((close & (1u << t)) && (!m->te[t] || to > m->te[t])) m->te[t] = to;
     }
+    int r = guard(m, to, st);
+    memcpy(m->ts, ts, sizeof ts);
+    memcpy(m->te, te, sizeof te);
+    return r;
+}
+
+// Bytes a back-reference to tag n consumes at p, or -1: the tag as this path captured it,
+// byte for byte (also without case), ending on a character boundary.
+__attribute__((noinline)) int64_t backref(REMATCH* m, const char* p, int n) {
+    REGEX* re = m->re;
     if (n >= re->tag_count) return -1;
-    tags_record(re, m, m->begin, p, 1);
-    const char* s = re->tag_start[n];
-    const char* e = re->tag_end[n];
-    if (!s || !e || m->guarded) return -1;
+    const char* s = m->ts[n];
+    const char* e = m->te[n];
+    if (!s || !e) return -1;
     if (e < s) std::swap(s, e);
     int64_t len = e - s;
     if (len > m->limit - p || memcmp(s, p, size_t(len)) != 0) return -1;
@@ -315,7 +305,7 @@ __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC&
     if (m->guarded) return 0;
     if (proof != (kind == 4 || kind == 5)) return 0;
     int r = guard(m, p, after);
-    if (r && m->longest) m->anchored = 0;
+    if (r) m->anchored = 0;
     return r;
 }
 
@@ -323,14 +313,13 @@ int step(REMATCH* m, const char* p, int st) {
     if (m->done) return 1;
     REGEX* re = m->re;
     if (st == 1) {
-        if (m->longest) {
-            if (m->lazy) m->done = 1;
-            if (!m->match_end || p > m->match_end) m->match_end = p;
-            return 1;
+        if (m->lazy) m->done = 1;
+        if (!m->match_end || p > m->match_end) {
+            // The first path to reach a further end gives the match its tags.
+            m->match_end = p;
+            memcpy(re->tag_start, m->ts, sizeof m->ts);
+            memcpy(re->tag_end, m->te, sizeof m->te);
         }
-        if (p != m->limit) return 0;
-        m->done = 1;
-        m->match_end = p;
         return 1;
     }
     uint64_t rc = subject_char(re, p, m->end);
@@ -347,14 +336,13 @@ int step(REMATCH* m, const char* p, int st) {
             if (!m->la_end || p > m->la_end) m->la_end = p;
             if (!m->lb_target || p == m->lb_target) {
                 ok = 1;
-                if (m->first || !m->longest) return 1;
+                if (m->first) return 1;
             }
             continue;
         } else if (v <= V_LAENTRY && v > V_LAENTRY - kTags) {
             return lookaround(m, p, a);
         } else if (v >= V_BACKREF && v < V_BACKREF + kTags) {
-            int64_t n = backref(m, p, int(v - V_BACKREF), a.target);
-            if (m->guarded) return 0;
+            int64_t n = backref(m, p, int(v - V_BACKREF));
             if (n < 0) continue;
             tp = p + n;
         } else {
@@ -368,12 +356,9 @@ int step(REMATCH* m, const char* p, int st) {
             }
         }
         if (tp > m->limit) continue;
-        if (m->record) tag_mark(re, a.target, p, tp);
-        if (guard(m, tp, a.target)) {
-            if (!m->longest) {
-                tag_mark(re, a.target, p, tp);
-                return 1;
-            }
+        if (re->mark_open[size_t(a.target)] | re->mark_close[size_t(a.target)]
+                ? follow_marked(m, p, tp, a.target)
+                : guard(m, tp, a.target)) {
             m->anchored = mark;
             ok = 1;
             if (m->done || m->first) break;
@@ -419,10 +404,30 @@ int guard(REMATCH* m, const char* p, int st) {
         refuse(m, false);
         return 0;
     }
+    REGEX* re = m->re;
+    const char* was_pos = re->act_pos[size_t(st)];
+    uint32_t was_run = re->act_run[size_t(st)];
+    if (was_run == m->run && was_pos == p) {
+        // Back in a state of this path without having moved: the loop adds nothing.
+        m->depth--;
+        return 0;
+    }
+    re->act_pos[size_t(st)] = p;
+    re->act_run[size_t(st)] = m->run;
     m->steps++;
     int r = step(m, p, st);
+    re->act_pos[size_t(st)] = was_pos;
+    re->act_run[size_t(st)] = was_run;
     m->depth--;
     return r;
+}
+
+uint32_t new_run(REGEX* re) {
+    if (++re->runs == 0) {
+        std::fill(re->act_run.begin(), re->act_run.end(), 0u);
+        re->runs = 1;
+    }
+    return re->runs;
 }
 
 struct Search {
@@ -436,16 +441,15 @@ const char* attempt(const Search& S, const char* s, REMATCH& m) {
     REGEX* re = S.re;
     m = REMATCH{};
     m.re = re;
+    m.run = new_run(re);
     m.begin = s;
     m.end = m.limit = S.end;
     m.behind = S.start;
-    m.longest = 1;
     m.lazy = (re->opt & OPT_LAZY) ? 1 : 0;
     m.small = (re->opt & OPT_SMALL) ? 1 : 0;
     m.budget = m.small ? kSmallBudget : kBudget;
     int ok = guard(&m, s, 0);
     if (m.guarded || !ok || !m.match_end) return nullptr;
-    re->anchored_match = m.anchored;
     return m.match_end;
 }
 
@@ -459,16 +463,6 @@ void set_start(const Search& S, const char* s, int word) {
     REGEX* re = S.re;
     re->word_before = word;
     re->line_start = (s == S.start && !(re->flags & RE_NOTBOL)) || (s > S.start && s[-1] == '\n');
-}
-
-// Tags of the accepted match at s: recorded by a run that ends at the match end.
-void record(const Search& S, REMATCH& m, const char* s, const char* me) {
-    REGEX* re = S.re;
-    if (!re->tag_count) return;
-    m.guarded = 0;
-    m.done = 0;
-    if (!tags_record(re, &m, s, me, 0))
-        for (int t = 0; t < kTags; t++) re->tag_start[t] = re->tag_end[t] = nullptr;
 }
 
 void tags_copy(REGEX* re) {
@@ -504,7 +498,7 @@ const char* search_forward(const Search& S, uint32_t flags, int64_t* mlen) {
         const char* me = attempt(S, s, m);
         if (me && (me != s || re->has_anchor)) {
             if (mlen) *mlen = me - s;
-            record(S, m, s, me);
+            re->anchored_match = m.anchored;
             account(re, m);
             result = s;
             break;
@@ -541,8 +535,7 @@ const char* search_backward(const Search& S, int64_t* mlen) {
             if (mlen) *mlen = me - s;
             last_end = me;
             result = s;
-            anchored = re->anchored_match;
-            record(S, m, s, me);
+            anchored = m.anchored;
             memcpy(saved_start, re->tag_start, sizeof saved_start);
             memcpy(saved_end, re->tag_end, sizeof saved_end);
             account(re, m);

@@ -1,0 +1,381 @@
+// The expression engine's object life, tags, numbering and character stepping, and its
+// guards: nesting on a thread's stack, the step budget, the loop cut, and the cost of
+// pathological patterns counted in steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/chr.h"
+#include "host/thr.h"
+#include "search/re.h"
+#include "search/retest.h"
+
+namespace {
+
+std::vector<std::string> g_msgs;
+void sink(const char* t) { g_msgs.emplace_back(t); }
+
+class ReEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chr_init();
+        g_msgs.clear();
+        re_set_message_sink(sink);
+    }
+    void TearDown() override { re_set_message_sink(nullptr); }
+};
+
+struct Found {
+    int64_t at = -1, len = 0;
+};
+Found find(REGEX* re, const std::string& s, uint32_t flags = 0) {
+    Found f;
+    const char* m = re_search(re, s.data(), int64_t(s.size()), flags, &f.len);
+    if (m) f.at = m - s.data();
+    return f;
+}
+
+TEST_F(ReEngine, LifeOfAnExpression) {
+    EXPECT_EQ(re_new("a**", 0, 0, 0), nullptr);
+    EXPECT_EQ(re_copy(nullptr, 0), nullptr);
+    EXPECT_EQ(re_update(nullptr, "a", 0, 0), 0);
+    re_free(nullptr);
+
+    REGEX* re = re_new("ab", 0, 0, 0);
+    ASSERT_NE(re, nullptr);
+    EXPECT_EQ(find(re, "xab").at, 1);
+    // Same bytes and bits: the flags word changes, the program stays.
+    EXPECT_EQ(re_update(re, "ab", 0, 0x2000), 1);
+    EXPECT_EQ(find(re, "xab").at, 1);
+    // Case folding is part of the program.
+    EXPECT_EQ(find(re, "AB").at, -1);
+    EXPECT_EQ(re_update(re, "ab", RE_NOCASE, 0), 1);
+    EXPECT_EQ(find(re, "AB").at, 0);
+    // A failed recompilation matches nothing until the next good one, also when asked again.
+    g_msgs.clear();
+    EXPECT_EQ(re_update(re, "(?:x)", 0, 0), 0);
+    EXPECT_EQ(g_msgs.size(), 1u);
+    EXPECT_EQ(find(re, "(?:x)x").at, -1);
+    EXPECT_EQ(re_update(re, "(?:x)", 0, 0), 0);
+    EXPECT_EQ(find(re, "x").at, -1);
+    EXPECT_EQ(re_update(re, "x+", 0, 0), 1);
+    EXPECT_EQ(find(re, "axx").len, 2);
+
+    REGEX* c = re_copy(re, 1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(find(c, "axx").len, 2);
+    re_free(c);
+    re_free(re);
+
+    // Byte mode: a lead byte stands alone.
+    re = re_new("\x82", 0, RE_BYTES, 0);
+    EXPECT_EQ(find(re, "\x82\xA0").at, 0);
+    re_free(re);
+}
+
+TEST_F(ReEngine, ThreeByteCharacters) {
+    // U+00E9 in the internal code: a three-byte form whose tail bytes are "Am".
+    const std::string e = "\x80\x41\x6D";
+    REGEX* re = re_new(e.c_str(), 0, 0, 0);
+    ASSERT_NE(re, nullptr);
+    EXPECT_EQ(find(re, "x" + e).at, 1);
+    EXPECT_EQ(find(re, "x" + e).len, 3);
+    re_free(re);
+    re = re_new("Am", RE_NOCASE, 0, 0);
+    EXPECT_EQ(find(re, e).at, -1);  // tail bytes are no characters of their own
+    EXPECT_EQ(find(re, e + "am").at, 3);
+    re_free(re);
+    re = re_new(".", 0, 0, 0);
+    EXPECT_EQ(find(re, e).len, 3);
+    EXPECT_EQ(find(re, "\x80\x41", RE_BACKWARD).at, 1);  // a form cut by the range end reads as bytes
+    re_free(re);
+    re = re_new(("[" + e + "]").c_str(), 0, 0, 0);
+    EXPECT_EQ(find(re, "Am" + e).at, 2);
+    re_free(re);
+}
+
+TEST_F(ReEngine, TagsAndAnchors) {
+    REGEX* re = re_new("(a+)(b)?c", 0, 0, 0);
+    ASSERT_NE(re, nullptr);
+    EXPECT_EQ(re_tag_count(re), 2);
+    std::string s = "xaac";
+    EXPECT_EQ(find(re, s).at, 1);
+    int64_t len = 0;
+    EXPECT_STREQ(re_get_tag(re, 0, &len, 0), "aa");
+    EXPECT_EQ(len, 2);
+    EXPECT_EQ(re_get_tag(re, 0, &len, 1), s.data() + 1);
+    EXPECT_EQ(re_get_tag(re, 1, &len, 0), nullptr);
+    EXPECT_EQ(re_get_tag(re, RE_LASTTAG, &len, 0), nullptr);
+    EXPECT_EQ(re_get_tag(re, 2, &len, 0), nullptr);
+    EXPECT_EQ(find(re, "aabc").at, 0);
+    EXPECT_STREQ(re_get_tag(re, RE_LASTTAG, &len, 0), "b");
+    EXPECT_EQ(re_anchored(re), 0);
+    EXPECT_EQ(find(re, "zzz").at, -1);
+    EXPECT_EQ(re_get_tag(re, 0, &len, 0), nullptr);  // a failed search leaves no tags
+    re_free(re);
+
+    re = re_new("^a", 0, 0, 0);
+    EXPECT_EQ(find(re, "b\na").at, 2);
+    EXPECT_EQ(re_anchored(re), 1);
+    EXPECT_EQ(re_tag_count(re), 0);
+    EXPECT_EQ(re_get_tag(re, RE_LASTTAG, &len, 0), nullptr);
+    re_free(re);
+    EXPECT_EQ(re_tag_count(nullptr), 0);
+    EXPECT_EQ(re_anchored(nullptr), 0);
+}
+
+TEST_F(ReEngine, Numbering) {
+    REGEX* re = re_new("a", 0, 0, 0);
+    ASSERT_NE(re, nullptr);
+    re_number_reset(re);
+    EXPECT_EQ(re_number_next(re, "{I=10,D=5,%03d}"), 10);
+    EXPECT_STREQ(re_number_format(re), "%03d");
+    EXPECT_EQ(re_number_next(re, "{I=99}"), 15);  // no restart: the spec is not read again
+    EXPECT_EQ(re_number_next(re, nullptr), 20);
+    char buf[32];
+    re_number_print(re, 20, buf, sizeof buf);
+    EXPECT_STREQ(buf, "020");
+    // Recompiling keeps the count.
+    EXPECT_EQ(re_update(re, "b", 0, 0), 1);
+    EXPECT_EQ(re_number_next(re, nullptr), 25);
+
+    struct Case {
+        const char* spec;
+        int first, second;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"", 1, 2, "%d"},
+        {"{i=-3,d=-2}", -3, -5, "%d"},
+        {"{D=0}", 1, 1, "%d"},
+        {"{%5d,I=7}", 7, 8, "%5d"},
+        {"{%-+ 0#2.2d}", 1, 2, "%-+ 0#2.2d"},
+        {"{%%%d}", 1, 2, "%%%d"},
+        // Letters other than "d" are blanked; what is then no single sound conversion is "%d".
+        {"{%x}", 1, 2, "%d"},
+        {"{%d No}", 1, 2, "%d   "},
+        {"{%*d}", 1, 2, "%d"},
+        {"{%d%d}", 1, 2, "%d"},
+        {"{%.99d}", 1, 2, "%.99d"},
+        {"{%.999d}", 1, 2, "%d"},
+        {"{%123d}", 1, 2, "%d"},
+        {"{%%}", 1, 2, "%d"},
+        {"{%n}", 1, 2, "%d"},
+        {"{I=5;D=9}", 5, 6, "%d"},  // reading stops where neither "," nor "}" follows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        re_number_reset(re);
+        EXPECT_EQ(re_number_next(re, c.spec), c.first);
+        EXPECT_EQ(re_number_next(re, c.spec), c.second);
+        EXPECT_STREQ(re_number_format(re), c.format);
+        EXPECT_GT(re_number_print(re, 42, buf, sizeof buf), 0);
+    }
+    re_free(re);
+    EXPECT_EQ(re_number_next(nullptr, "{I=3}"), 0);
+    EXPECT_EQ(re_number_format(nullptr), nullptr);
+}
+
+// The character before p by stepping from the range start, the plain model.
+const char* model_prev(const char* p, const char* lo, const char* end) {
+    if (p <= lo) return nullptr;
+    const char* line = lo;
+    const char* q = p - 1;
+    if (*q == '\n') q--;
+    for (const char* i = q; i >= lo && q >= lo; i--)
+        if (*i == '\n') {
+            line = i + 1;
+            break;
+        }
+    const char* x = line;
+    for (;;) {
+        int n = re_char_len(x, end, 0);
+        if (x + n >= p) return x;
+        x += n;
+    }
+}
+
+std::string hex(const std::string& s) {
+    std::string h;
+    char b[4];
+    for (unsigned char c : s) snprintf(b, sizeof b, "%02X ", c), h += b;
+    return h;
+}
+
+std::string random_text(std::mt19937& rng, size_t n) {
+    static const char* const pieces[] = {"a", "b", "\n", "\r\n", "\r", "\x82\xA0", "\x8C\xEA", "\x80\x41\x6D",
+                                         "\x81", "\xB1", "\x1a", " ", "\x81\n", "\x93\xFA"};
+    std::string s;
+    while (s.size() < n) s += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+    return s;
+}
+
+TEST_F(ReEngine, StepsBackOverBrokenText) {
+    std::mt19937 rng(54);
+    for (int round = 0; round < 200; round++) {
+        std::string s = random_text(rng, 40);
+        const char* lo = s.data();
+        const char* end = lo + s.size();
+        for (const char* p = lo; p <= end; p++) ASSERT_EQ(re_prev_char(p, lo, end, 0), model_prev(p, lo, end));
+    }
+}
+
+// Backward search finds the match nearest the end and then its leftmost start: the model
+// tries each start of the walk back alone.
+TEST_F(ReEngine, BackwardAgreesWithForwardStarts) {
+    std::mt19937 rng(7);
+    const char* const pats[] = {"a+", "b", "\x8C\xEA", "a|b\x82\xA0", ".", "\\n", "[^a]b", "(a)\\1"};
+    for (const char* pat : pats) {
+        REGEX* re = re_new(pat, 0, 0, 0);
+        ASSERT_NE(re, nullptr);
+        for (int round = 0; round < 100; round++) {
+            std::string s = random_text(rng, 1 + rng() % 60);
+            SCOPED_TRACE(hex(pat) + "over " + hex(s));
+            const char* lo = s.data();
+            const char* end = lo + s.size();
+            // The starts the walk back visits: each the character before the last, found
+            // from its line start (broken text may step otherwise forward).
+            std::vector<const char*> starts;
+            for (const char* p = re_prev_char(end, lo, end, 0); p; p = re_prev_char(p, lo, end, 0))
+                starts.insert(starts.begin(), p);
+            // Walking back as the search does: from each start, the match anchored there.
+            int64_t want_at = -1, want_len = 0;
+            const char* want_end = nullptr;
+            for (size_t i = starts.size(); i-- > 0;) {
+                int64_t ml = 0;
+                const char* m = re_search(re, starts[i], end - starts[i], RE_ANCHORED | (starts[i] == lo ? 0 : RE_NOTBOL), &ml);
+                if (!m || ml == 0) continue;
+                if (want_end && m + ml != want_end) break;
+                want_end = m + ml;
+                want_at = m - lo;
+                want_len = ml;
+            }
+            Found f = find(re, s, RE_BACKWARD);
+            EXPECT_EQ(f.at, want_at);
+            EXPECT_EQ(f.len, want_len);
+        }
+        re_free(re);
+    }
+}
+
+// Backward over one long line stays linear: the character before each start is found from
+// kept character starts (the same answers as stepping from the line start).
+TEST_F(ReEngine, BackwardOverOneLongLine) {
+    std::string s;
+    for (int i = 0; i < 200000; i++) s += (i % 3) ? "\x82\xA0" : "a";
+    s += "a\x82\xA0\x82\xA0\x8C\xEA";
+    REGEX* re = re_new("a\x82\xA0\x82\xA0\x8C\xEA", 0, 0, 0);
+    ASSERT_NE(re, nullptr);
+    Found f = find(re, s, RE_BACKWARD);
+    EXPECT_EQ(f.at, int64_t(s.size()) - 7);
+    re_free(re);
+    re = re_new("x", 0, 0, 0);
+    EXPECT_EQ(find(re, s, RE_BACKWARD).at, -1);
+    re_free(re);
+}
+
+struct ThreadRun {
+    std::string subject;
+    Found found;
+    int guarded = 0;
+};
+
+void* run_deep(void* arg) {
+    auto* t = static_cast<ThreadRun*>(arg);
+    REGEX* re = re_new("x*", 0, 0, 0);
+    if (!re) return nullptr;
+    t->found = find(re, t->subject);
+    t->guarded = re_last_guarded(re);
+    re_free(re);
+    return nullptr;
+}
+
+// Each "x" nests two steps: the first starts give up at the depth guard with the stack
+// message, the first match is where at most 1,499 remain, and the thread's stack holds.
+TEST_F(ReEngine, DeepNestingOnAThread) {
+    ThreadRun t;
+    t.subject.assign(2000, 'x');
+    uint64_t fires = re_guard_fires();
+    HTHREAD h = thr_create(run_deep, &t);
+    ASSERT_TRUE(h);
+    pthread_join(h, nullptr);
+    EXPECT_EQ(t.found.at, 501);
+    EXPECT_EQ(t.found.len, 1499);
+    EXPECT_TRUE(t.guarded);
+    EXPECT_GT(re_guard_fires(), fires);
+    ASSERT_FALSE(g_msgs.empty());
+    for (const std::string& m : g_msgs) EXPECT_EQ(m, retest_message("stack"));
+
+    // With the small budget the same refusal is silent.
+    g_msgs.clear();
+    REGEX* re = re_new("x*", 0, 0, RE_SMALL);
+    EXPECT_EQ(find(re, t.subject).at, 501);
+    EXPECT_TRUE(g_msgs.empty());
+    re_free(re);
+}
+
+TEST_F(ReEngine, LoopOfEmptyStepsIsCut) {
+    for (const char* pat : {"(a*)*", "(a*)*b", "((a?)*)*", "(|a)*x", "(a*|b*)*c"}) {
+        SCOPED_TRACE(pat);
+        REGEX* re = re_new(pat, 0, 0, 0);
+        ASSERT_NE(re, nullptr);
+        find(re, "b");
+        EXPECT_FALSE(re_last_guarded(re));
+        EXPECT_LT(re_last_steps(re), 1000u);
+        re_free(re);
+    }
+}
+
+TEST_F(ReEngine, BudgetGivesUpOneStartWithOneMessage) {
+    REGEX* re = re_new("(a|a)*b", 0, 0, 0);
+    ASSERT_NE(re, nullptr);
+    std::string s(40, 'a');
+    s += "!";
+    EXPECT_EQ(find(re, s).at, -1);
+    EXPECT_TRUE(re_last_guarded(re));
+    EXPECT_LE(re_last_max_attempt(re), 1000001u);
+    // Once per start that ran out, never more.
+    EXPECT_FALSE(g_msgs.empty());
+    for (const std::string& m : g_msgs) EXPECT_EQ(m, retest_message("budget"));
+    size_t full = g_msgs.size();
+    EXPECT_LE(full, s.size());
+    re_free(re);
+
+    g_msgs.clear();
+    re = re_new("(a|a)*b", 0, 0, RE_SMALL);
+    EXPECT_EQ(find(re, s).at, -1);
+    EXPECT_LE(re_last_max_attempt(re), 100001u);
+    EXPECT_GE(g_msgs.size(), full);
+    re_free(re);
+}
+
+// Pathological patterns over runs of letters ending in "!": no start costs more than one
+// budget, and doubling the subject at most about doubles the steps once starts run into the
+// budget. Where the cut of loops without progress leaves a start far below its budget, the
+// cost may grow with the square of the run but stays under a quarter of that line.
+TEST_F(ReEngine, PathologicalPatternsStayBounded) {
+    const char* const pats[] = {"(a*)*b", "(a|a)*b", "(a|aa)*c", "(x+x+)+y", "(\\w+\\s?)*$", "(a*)*\\1"};
+    for (const char* pat : pats) {
+        uint64_t prev = 0;
+        for (int n : {30, 200, 400}) {
+            SCOPED_TRACE(std::string(pat) + " over " + std::to_string(n));
+            char letter = strchr(pat, 'x') ? 'x' : 'a';
+            std::string s(size_t(n), letter);
+            s += "!";
+            REGEX* re = re_new(pat, 0, 0, RE_SMALL);
+            ASSERT_NE(re, nullptr);
+            find(re, s);
+            uint64_t steps = re_last_steps(re);
+            EXPECT_LE(re_last_max_attempt(re), 100001u);
+            uint64_t line = uint64_t(n + 1) * 100000u;
+            if (prev && n == 400 && steps > line / 4) EXPECT_LE(steps, prev * 2 + prev / 4);
+            prev = steps;
+            re_free(re);
+        }
+    }
+}
+
+}  // namespace
