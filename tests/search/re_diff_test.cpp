@@ -74,11 +74,8 @@ bool search_ours(REGEX* re, Case& c) {
 // Shapes the engine answers wrongly for now (each with a minimal case in the hand-back): a
 // lookaround that shares its state with other choices cuts them off; a lookaround last in a
 // group leaves the group's tag unset; a lookaround in a copied body goes on after the last
-// copy; a back-reference's own tag run takes another path's tags and ignores look-behinds.
-// RE_DIFF_STRICT=1 fails them like any other difference.
-bool known_fault(const reo::Pattern& p) {
-    return p.look_in_choice() || p.look_ends_group() || p.look_in_copy() || p.has_ref();
-}
+// copy. RE_DIFF_STRICT=1 fails them like any other difference.
+bool known_fault(const reo::Pattern& p) { return p.look_in_choice() || p.look_ends_group() || p.look_in_copy(); }
 
 std::string describe(const Case& c) {
     return c.where + (c.pat.nocase ? " (ignore case)" : "") + "\n  pattern " + reo::show(c.pat.ours()) + "\n  python  " +
