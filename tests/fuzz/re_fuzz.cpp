@@ -1,8 +1,9 @@
 // Regular expressions as a user types them: the input is a pattern, a NUL and a subject. The
 // pattern is compiled with and without ignore case and byte mode, under both step budgets,
-// and searched forward and backward over the subject (a short one under the large budget, so
-// that one input stays well inside the timeout); then the tags, a recompilation in place, a
-// copy and the replacement numbering (the subject as its spec) are read.
+// and searched forward and backward over the subject; then the tags, a recompilation in
+// place, a copy and the replacement numbering (the subject as its spec) are read. Every start
+// may cost a whole budget: the subject is cut to 16 bytes under the small one and to 2 under
+// the large one (for one of the four compilations), so one input stays inside the timeout.
 #include <cstring>
 #include <string>
 
@@ -49,17 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t nul = all.find('\0');
     std::string pattern = all.substr(0, nul);
     std::string subj = nul == std::string::npos ? std::string() : all.substr(nul + 1);
+    int large = static_cast<int>(pattern.size() % 4);
     for (uint32_t nocase : {0u, uint32_t{RE_NOCASE}}) {
         for (uint32_t bytes : {0u, uint32_t{RE_BYTES}}) {
+            int combo = (nocase ? 2 : 0) + (bytes ? 1 : 0);
             for (uint32_t small : {uint32_t{RE_SMALL}, 0u}) {
+                if (!small && combo != large) continue;
                 REGEX* re = re_new(pattern.c_str(), nocase, bytes, small);
                 if (!re) continue;
-                search_both(re, subj, small ? 256 : 24);
+                search_both(re, subj, small ? 16 : 2);
                 // The same pattern takes only the new flags; a copy keeps the small budget.
                 re_update(re, pattern.c_str(), nocase, bytes ^ RE_NOTEOL);
-                REGEX* copy = re_copy(re, 1);
-                if (copy) search_both(copy, subj, 64);
-                re_free(copy);
+                if (small && combo == large) {
+                    REGEX* copy = re_copy(re, 1);
+                    if (copy) search_both(copy, subj, 16);
+                    re_free(copy);
+                }
                 re_number_reset(re);
                 for (int i = 0; i < 3; i++) re_number_next(re, subj.c_str());
                 if (const char* fmt = re_number_format(re)) (void)strlen(fmt);
