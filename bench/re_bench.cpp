@@ -1,11 +1,12 @@
 // The expression engine over 100 MB of Japanese text and over one 10 MB line, against
 // Oniguruma's onig_search with its Shift-JIS encoding over the same bytes in the same run.
 // Each case counts every match with one search after another, forward from the start or
-// backward from the end; the line holds one match near its start, so one backward search
-// walks the whole line (our step back keeps the last character start: linear, not a rescan
+// backward from the end; the line holds "日本語" once, near its start, and no other "語", so
+// one backward search walks the whole line (our step back keeps the last character start: linear, not a rescan
 // from the line start at every step). Our backward search takes the match nearest the end and
 // Oniguruma's the rightmost start: the counts are printed, only the times are compared.
-// Prints the usual benchmark table, then one ratio per case (ours over Oniguruma's).
+// Prints the usual benchmark table, then the counts and one ratio per case (ours over
+// Oniguruma's). Each case runs once: our backward walk over 100 MB alone takes seconds.
 #include <benchmark/benchmark.h>
 #include <oniguruma.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,7 +108,7 @@ int64_t count_ours(const std::string& s, const char* pattern, bool backward) {
         for (const char* to = base + s.size(), *at; (at = re_search(re, base, to - base, RE_BACKWARD, &len)); to = at) n++;
     } else {
         const char* end = base + s.size();
-        for (const char* from = base, *at; from < end && (at = re_search(re, from, end - from, from == base ? 0 : RE_NOTBOL, &len));
+        for (const char* from = base, *at; from < end && (at = re_search(re, from, end - from, from == base ? 0u : uint32_t{RE_NOTBOL}, &len));
              from = at + std::max<int64_t>(len, 1))
             n++;
     }
@@ -144,6 +146,12 @@ int64_t count_onig(const std::string& s, const char* pattern, bool backward) {
     return n;
 }
 
+// The count of the last run of each benchmark, for the table.
+std::map<std::string, int64_t>& counts() {
+    static std::map<std::string, int64_t> m;
+    return m;
+}
+
 std::string case_name(const Corpus& c, const Pattern& p, bool backward) {
     return std::string(c.name) + "/" + p.name + "/" + (backward ? "backward" : "forward");
 }
@@ -161,33 +169,30 @@ int main(int argc, char** argv) {
             for (bool backward : {false, true}) {
                 if (!backward && !c.forward) continue;
                 std::string name = case_name(c, p, backward);
-                std::printf("%s: %zu bytes; ours counts %lld, onig %lld\n", name.c_str(), c.bytes.size(),
-                            static_cast<long long>(count_ours(c.bytes, p.text, backward)),
-                            static_cast<long long>(count_onig(c.bytes, p.text, backward)));
                 cases.push_back(name);
-                for (bool onig : {false, true})
-                    benchmark::RegisterBenchmark((name + (onig ? "/onig" : "/ours")).c_str(),
-                                                 [i, p, backward, onig](benchmark::State& st) {
-                                                     const std::string& s = fx().corpora[i].bytes;
-                                                     for (auto _ : st)
-                                                         benchmark::DoNotOptimize(onig ? count_onig(s, p.text, backward)
-                                                                                       : count_ours(s, p.text, backward));
-                                                     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * s.size()));
-                                                 })
-                        ->Unit(benchmark::kMillisecond)
-                        ->UseRealTime()
-                        ->Iterations(2);
+                for (bool onig : {false, true}) {
+                    std::string full = name + (onig ? "/onig" : "/ours");
+                    benchmark::RegisterBenchmark(full.c_str(), [i, p, backward, onig, full](benchmark::State& st) {
+                        const std::string& s = fx().corpora[i].bytes;
+                        int64_t n = 0;
+                        for (auto _ : st) n = onig ? count_onig(s, p.text, backward) : count_ours(s, p.text, backward);
+                        counts()[full] = n;
+                        st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * s.size()));
+                    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+                }
             }
         }
     }
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    std::printf("\n%-40s %12s %12s %10s\n", "text/pattern/direction", "ours (ms)", "onig (ms)", "ours/onig");
+    std::printf("\n%-40s %9s %9s %12s %12s %10s\n", "text/pattern/direction", "ours n", "onig n", "ours (ms)", "onig (ms)",
+                "ours/onig");
     for (const std::string& name : cases) {
         auto o = rep.seconds.find(name + "/ours");
         auto g = rep.seconds.find(name + "/onig");
         if (o == rep.seconds.end() || g == rep.seconds.end()) continue;
-        std::printf("%-40s %12.3f %12.3f %10.2f\n", name.c_str(), o->second * 1e3, g->second * 1e3, o->second / g->second);
+        std::printf("%-40s %9lld %9lld %12.3f %12.3f %10.2f\n", name.c_str(), static_cast<long long>(counts()[name + "/ours"]),
+                    static_cast<long long>(counts()[name + "/onig"]), o->second * 1e3, g->second * 1e3, o->second / g->second);
     }
     benchmark::Shutdown();
     return 0;
