@@ -671,6 +671,7 @@ int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags)
         return 0;
     }
     re->runs = 0;
+    first_atoms(re);
     re->compiled = 1;
     return 1;
 }

@@ -40,6 +40,8 @@ enum : int64_t {
     V_LAENTRY = -100,
 };
 constexpr uint64_t kClassBit = uint64_t(1) << 63;
+// A class value is a pointer with bit 63 set: far below the few negative codes.
+inline bool is_class(int64_t v) { return v < -0x10000; }
 
 // Option bits.
 enum : uint8_t { OPT_SMALL = 0x1, OPT_LAZY = 0x4, OPT_RENUMBER = 0x8 };
@@ -58,6 +60,8 @@ struct PrevCache {
     const char* line = nullptr;    // line start the checkpoints were stepped from
     const char* clear = nullptr;   // [line, clear) holds no LF
     std::vector<const char*> cps;  // increasing character starts, the first is line
+    std::vector<const char*> win;  // every character start of the stretch stepped last
+    const char* win_end = nullptr; // the last of them ends here
 };
 
 }  // namespace reint
@@ -104,6 +108,10 @@ struct REGEX {
     std::vector<uint16_t> mark_open, mark_close;
     std::vector<uint32_t> act_run;
     uint32_t runs = 0;
+    // The atoms one of which must take the first character of any match (first_n 0: no
+    // such list), so starts that cannot match are passed over without an attempt.
+    int first_n = 0;
+    int64_t first_v[16] = {};
 };
 
 namespace reint {
@@ -112,4 +120,5 @@ void message(const char* text);
 uint64_t subject_char(const REGEX* re, const char* p, const char* end);
 uint32_t ex_value(const unsigned char* p);
 void tags_clear(REGEX* re);
+void first_atoms(REGEX* re);
 }  // namespace reint

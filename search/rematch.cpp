@@ -38,6 +38,7 @@ struct REMATCH {
     uint32_t run;
     const char* ts[kTags];  // tags of the current path
     const char* te[kTags];
+    int body;  // nesting of lookaround bodies being run
     uint8_t done, first, anchored, lazy, guarded, said_budget, said_stack, small;
 };
 
@@ -100,18 +101,28 @@ const char* prev_cached(REGEX* re, const char* p, const char* lo, const char* en
         c.cps.clear();
         c.cps.push_back(c.line);
     }
+    if (!valid) {
+        c.win.clear();
+    } else if (!c.win.empty() && c.win.front() < p && p <= c.win_end) {
+        return *(std::lower_bound(c.win.begin(), c.win.end(), p) - 1);
+    }
     auto it = std::lower_bound(c.cps.begin(), c.cps.end(), p);
     bool extend = it == c.cps.end();
     const char* x = *(it - 1);
+    c.win.clear();
     for (;;) {
+        c.win.push_back(x);
         int n = char_len(x, end, re->bytes);
-        if (x + n >= p) return x;
+        if (x + n >= p) {
+            c.win_end = x + n;
+            return x;
+        }
         x += n;
         if (extend && x - c.cps.back() >= 256) c.cps.push_back(x);
     }
 }
 
-int test_class(const REGEX* re, const char* s, uint32_t c) {
+__attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_t c) {
     bool eol = line_end(c), neg = false;
     if (*s == '^') {
         neg = true;
@@ -186,7 +197,7 @@ int test_class(const REGEX* re, const char* s, uint32_t c) {
 
 // 0 no match, 1 a character, 2 an assertion still to decide.
 int test_atom(const REGEX* re, int64_t v, uint32_t c) {
-    if (uint64_t(v) & kClassBit)
+    if (is_class(v))
         return test_class(re, reinterpret_cast<const char*>(uintptr_t(uint64_t(v) & ~kClassBit)), c);
     switch (v) {
     case V_ANY: return c != 0x0A && c != 0x0D0A && c != 0x1A;
@@ -211,7 +222,7 @@ int test_atom(const REGEX* re, int64_t v, uint32_t c) {
 int guard(REMATCH* m, const char* p, int st);
 uint32_t new_run(REGEX* re);
 
-bool assertion(REMATCH* m, const char* p, int64_t v, uint32_t c) {
+__attribute__((noinline)) bool assertion(REMATCH* m, const char* p, int64_t v, uint32_t c) {
     REGEX* re = m->re;
     if (v == V_BOL) return re->line_start;
     if (v == V_EOL)
@@ -278,6 +289,7 @@ __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC&
     uint8_t first = m->first, anchored = m->anchored;
     m->limit = m->end;
     m->first = 1;
+    m->body++;
     bool proof = false;
     if (kind == 2 || kind == 4) {
         m->lb_target = nullptr;
@@ -297,6 +309,7 @@ __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC&
             if (m->la_end && m->la_end < p) break;
         }
     }
+    m->body--;
     m->limit = limit;
     m->lb_target = target;
     m->la_end = la_end;
@@ -313,6 +326,8 @@ int step(REMATCH* m, const char* p, int st) {
     if (m->done) return 1;
     REGEX* re = m->re;
     if (st == 1) {
+        // A body left through a quantifier on its own group is no match.
+        if (m->body) return 0;
         if (m->lazy) m->done = 1;
         if (!m->match_end || p > m->match_end) {
             // The first path to reach a further end gives the match its tags.
@@ -333,6 +348,7 @@ int step(REMATCH* m, const char* p, int st) {
         uint8_t mark = 0;
         if (v == V_EMPTY) {
         } else if (v == V_LAEND) {
+            if (!m->body) continue;  // reached by repeating a body outside it: a dead end
             if (!m->la_end || p > m->la_end) m->la_end = p;
             if (!m->lb_target || p == m->lb_target) {
                 ok = 1;
@@ -340,7 +356,13 @@ int step(REMATCH* m, const char* p, int st) {
             }
             continue;
         } else if (v <= V_LAENTRY && v > V_LAENTRY - kTags) {
-            return lookaround(m, p, a);
+            // A failed lookaround leaves the state's later transitions to be tried.
+            if (lookaround(m, p, a)) {
+                ok = 1;
+                if (m->done || m->first) break;
+            }
+            if (m->guarded) return 0;
+            continue;
         } else if (v >= V_BACKREF && v < V_BACKREF + kTags) {
             int64_t n = backref(m, p, int(v - V_BACKREF));
             if (n < 0) continue;
@@ -430,6 +452,13 @@ uint32_t new_run(REGEX* re) {
     return re->runs;
 }
 
+// Whether a start whose character is c may begin a match.
+inline bool may_start(const REGEX* re, uint32_t c) {
+    for (int i = 0; i < re->first_n; i++)
+        if (test_atom(re, re->first_v[i], c) == 1) return true;
+    return false;
+}
+
 struct Search {
     REGEX* re;
     const char* start;
@@ -449,7 +478,7 @@ const char* attempt(const Search& S, const char* s, REMATCH& m) {
     m.small = (re->opt & OPT_SMALL) ? 1 : 0;
     m.budget = m.small ? kSmallBudget : kBudget;
     int ok = guard(&m, s, 0);
-    if (m.guarded || !ok || !m.match_end) return nullptr;
+    if (m.guarded || !ok || !m.match_end || m.match_end < s) return nullptr;
     return m.match_end;
 }
 
@@ -492,6 +521,12 @@ const char* search_forward(const Search& S, uint32_t flags, int64_t* mlen) {
     int word = (flags & RE_WORDBEFORE) ? 1 : 0;
     const char* result = nullptr;
     for (const char* s = S.start; s < S.end;) {
+        if (re->first_n && !may_start(re, uint32_t(subject_char(re, s, S.end)))) {
+            if (flags & RE_ANCHORED) break;
+            word = word_byte(ub(s));
+            s += char_len(s, S.end, re->bytes);
+            continue;
+        }
         tags_forget(re);
         set_start(S, s, word);
         REMATCH m;
@@ -522,8 +557,12 @@ const char* search_backward(const Search& S, int64_t* mlen) {
     // No match can start at the range end: its end would be the range end itself.
     const char* s = prev_cached(re, S.end, S.start, S.end);
     while (s) {
-        tags_forget(re);
         const char* p = s == S.start ? nullptr : prev_cached(re, s, S.start, S.end);
+        if (re->first_n && !may_start(re, uint32_t(subject_char(re, s, S.end)))) {
+            s = p;
+            continue;
+        }
+        tags_forget(re);
         set_start(S, s, p ? word_byte(ub(p)) : (re->flags & RE_WORDBEFORE) ? 1 : 0);
         REMATCH m;
         const char* me = attempt(S, s, m);
@@ -558,6 +597,34 @@ const char* search_backward(const Search& S, int64_t* mlen) {
 
 namespace reint {
 
+void first_atoms(REGEX* re) {
+    re->first_n = 0;
+    std::vector<char> seen(size_t(re->state_count), 0);
+    std::vector<int> todo{0};
+    seen[0] = 1;
+    int n = 0;
+    while (!todo.empty()) {
+        int st = todo.back();
+        todo.pop_back();
+        if (st == 1) return;  // an empty match
+        for (int i = re->head[st]; i >= 0; i = re->arcs[size_t(i)].next) {
+            const REARC& a = re->arcs[size_t(i)];
+            int64_t v = a.value;
+            if (v == V_EMPTY) {
+                if (!seen[size_t(a.target)]) seen[size_t(a.target)] = 1, todo.push_back(a.target);
+                continue;
+            }
+            bool consumes = is_class(v) || (v >= 0 && v < V_ANY) ||
+                            (v >= V_ANY && v <= V_NDIGIT && v != V_WBEG && v != V_WEND);
+            if (!consumes || n == 16) return;  // assertions, lookaround, back-references
+            bool have = false;
+            for (int k = 0; k < n; k++) have = have || re->first_v[k] == v;
+            if (!have) re->first_v[n++] = v;
+        }
+    }
+    re->first_n = n;
+}
+
 uint64_t subject_char(const REGEX* re, const char* p, const char* end) {
     auto pack = [](uint32_t c, uint64_t n) { return uint64_t(c) | (n << 32); };
     if (p >= end) return 0;
@@ -587,6 +654,7 @@ const char* re_search(REGEX* re, const char* start, int64_t len, uint32_t flags,
     // The subject may have changed since the last search: no character start is known.
     re->pc.lo = nullptr;
     re->pc.cps.clear();
+    re->pc.win.clear();
     Search S{re, start, start + len};
     const char* r = (flags & RE_BACKWARD) ? search_backward(S, mlen) : search_forward(S, flags, mlen);
     if (!r && mlen) *mlen = 0;

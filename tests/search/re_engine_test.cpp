@@ -278,6 +278,7 @@ TEST_F(ReEngine, BackwardOverOneLongLine) {
 }
 
 struct ThreadRun {
+    const char* pattern;
     std::string subject;
     Found found;
     int guarded = 0;
@@ -285,7 +286,7 @@ struct ThreadRun {
 
 void* run_deep(void* arg) {
     auto* t = static_cast<ThreadRun*>(arg);
-    REGEX* re = re_new("x*", 0, 0, 0);
+    REGEX* re = re_new(t->pattern, 0, 0, 0);
     if (!re) return nullptr;
     t->found = find(re, t->subject);
     t->guarded = re_last_guarded(re);
@@ -297,6 +298,7 @@ void* run_deep(void* arg) {
 // message, the first match is where at most 1,499 remain, and the thread's stack holds.
 TEST_F(ReEngine, DeepNestingOnAThread) {
     ThreadRun t;
+    t.pattern = "x*";
     t.subject.assign(2000, 'x');
     uint64_t fires = re_guard_fires();
     HTHREAD h = thr_create(run_deep, &t);
@@ -308,6 +310,19 @@ TEST_F(ReEngine, DeepNestingOnAThread) {
     EXPECT_GT(re_guard_fires(), fires);
     ASSERT_FALSE(g_msgs.empty());
     for (const std::string& m : g_msgs) EXPECT_EQ(m, retest_message("stack"));
+
+    // The rarer transitions nest frames of their own: tag marks, lookaround, back-references.
+    for (const char* pat : {"(x)*", "((?=x)x)*", "(x)(?<=x)(\\1)*"}) {
+        SCOPED_TRACE(pat);
+        ThreadRun u;
+        u.pattern = pat;
+        u.subject.assign(3000, 'x');
+        HTHREAD k = thr_create(run_deep, &u);
+        ASSERT_TRUE(k);
+        pthread_join(k, nullptr);
+        EXPECT_GT(u.found.at, 0);
+        EXPECT_TRUE(u.guarded);
+    }
 
     // With the small budget the same refusal is silent.
     g_msgs.clear();
@@ -376,6 +391,49 @@ TEST_F(ReEngine, PathologicalPatternsStayBounded) {
             re_free(re);
         }
     }
+}
+
+// Random patterns of the language's pieces over random text, in every mode: whatever
+// compiles searches without fault, and what it reports lies inside the range.
+TEST_F(ReEngine, RandomPatternsNeverFault) {
+    static const char* const atoms[] = {"a", "b", ".", "\\w", "\\s", "\\d", "\\n", "\\b", "\\B", "^", "$", "<", ">",
+                                        "[a-c]", "[^a]", "[\\d\\x41-\\x43]", "\x82\xA0", "\x80\x41\x6D", "(", ")",
+                                        "(?=", "(?!", "(?<=", "(?<!", "|", "*", "+", "?", "*?", "+?", "{1,3}",
+                                        "{2}", "\\1", "$2", "\\x4", "[", "\\", "{", "\\101"};
+    std::mt19937 rng(5454);
+    size_t compiled = 0;
+    for (int round = 0; round < 3000; round++) {
+        std::string pat;
+        int n = 1 + int(rng() % 10);
+        for (int i = 0; i < n; i++) pat += atoms[rng() % (sizeof atoms / sizeof *atoms)];
+        uint32_t opt = (rng() & 1) ? RE_NOCASE : 0, cf = (rng() % 4 == 0) ? RE_BYTES : 0;
+        REGEX* re = re_new(pat.c_str(), opt, cf, rng() & 1);
+        if (!re) continue;
+        compiled++;
+        std::string s = random_text(rng, rng() % 30);
+        for (uint32_t flags : {0u, 0x100u, 0x1u | 0x4u, 0x2u | 0x400u}) {
+            SCOPED_TRACE(hex(pat) + "over " + hex(s));
+            int64_t ml = -1;
+            const char* m = re_search(re, s.data(), int64_t(s.size()), flags, &ml);
+            if (!m) {
+                EXPECT_EQ(ml, 0);
+                continue;
+            }
+            ASSERT_GE(m, s.data());
+            ASSERT_LE(m + ml, s.data() + s.size());
+            ASSERT_GE(ml, 0);
+            for (int t = 0; t < re_tag_count(re); t++) {
+                int64_t tl = 0;
+                const char* at = re_get_tag(re, t, &tl, 1);
+                if (!at) continue;
+                EXPECT_GE(at, s.data());
+                EXPECT_LE(at + tl, s.data() + s.size());
+                EXPECT_EQ(std::string(re_get_tag(re, t, nullptr, 0)), std::string(at, size_t(tl)));
+            }
+        }
+        re_free(re);
+    }
+    EXPECT_GT(compiled, 500u);
 }
 
 }  // namespace

@@ -150,6 +150,14 @@ const Row kRows[] = {
     {"(a)(?=b)", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"(a)\\B", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"(a)$", 0, 0, "ab", 0, NONE, 0, "", nullptr},
+    // A quantifier repeats a lookaround's body as plain steps; a body never ends the match.
+    {"b(?<=\\s[a-c])*?<", 0, 0, "x b", 0, NONE, 0, "", nullptr},
+    {"(?<=\\s)*?<|\\s", 0, 0, "a b", 0, 1, 1, "", nullptr},
+    {"(?=a)*b", 0, 0, "ab", 0, NONE, 0, "", nullptr},
+    // A lookaround that fails leaves the other alternatives.
+    {"(?=a)b|c", 0, 0, "xc", 0, 1, 1, "", nullptr},
+    {"(?<=a)b|c", 0, 0, "bc", 0, 1, 1, "", nullptr},
+    {"x(?!a)|xa", 0, 0, "xa", 0, 0, 2, "", nullptr},
     // Backward.
     {"a+", 0, 0, "aaa", RE_BACKWARD, 0, 3, "", nullptr},
     {"ab", 0, 0, "abab", RE_BACKWARD, 2, 2, "", nullptr},
