@@ -4,7 +4,8 @@
 // backward from the end; the line holds "日本語" once, near its start, and no other "語", so
 // one backward search walks the whole line (our step back keeps the last character start:
 // linear, not a rescan from the line start at every step). Our backward search takes the
-// match nearest the end and Oniguruma's the rightmost start: the counts are printed, only the times are compared.
+// match nearest the end and Oniguruma's the rightmost start: the counts are printed, only
+// the times are compared.
 // Prints the usual benchmark table, then the counts and one ratio per case (ours over
 // Oniguruma's). Each case runs once: our backward walk over 100 MB alone takes seconds.
 #include <benchmark/benchmark.h>
