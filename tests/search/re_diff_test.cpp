@@ -71,11 +71,11 @@ bool search_ours(REGEX* re, Case& c) {
     return !guarded;
 }
 
-// Shapes the engine answers wrongly for now (each with a minimal case in the hand-back): a
-// lookaround that shares its state with other choices cuts them off; a lookaround last in a
-// group leaves the group's tag unset; a lookaround in a copied body goes on after the last
-// copy. RE_DIFF_STRICT=1 fails them like any other difference.
-bool known_fault(const reo::Pattern& p) { return p.look_in_choice() || p.look_ends_group() || p.look_in_copy(); }
+// Shapes the engine answers wrongly for now: a lookaround last in a group leaves the group's
+// tag unset ('(a(?=b))' over "ab"); a lookaround in a body copied by "+" or '{n,m}' goes on
+// after the last copy ('b((?=a)a){2}c' finds nothing in "baac"). RE_DIFF_STRICT=1 fails them
+// like any other difference.
+bool known_fault(const reo::Pattern& p) { return p.look_ends_group() || p.look_in_copy(); }
 
 std::string describe(const Case& c) {
     return c.where + (c.pat.nocase ? " (ignore case)" : "") + "\n  pattern " + reo::show(c.pat.ours()) + "\n  python  " +

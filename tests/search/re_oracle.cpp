@@ -662,15 +662,6 @@ bool passes_empty(const Node& n) {
 // The body a repetition repeats: a group's opening marker stays outside it.
 const Node& repeated(const Node& q) { return q.kids[0].k == Node::Group ? q.kids[0].kids[0] : q.kids[0]; }
 
-bool starts_look(const Node& n) {
-    if (n.k == Node::Group) return n.look != 0;
-    if (n.k == Node::Cat) return !n.kids.empty() && starts_look(n.kids[0]);
-    if (n.k == Node::Alt)
-        for (const Node& k : n.kids)
-            if (starts_look(k)) return true;
-    return false;
-}
-
 bool ends_look(const Node& n) {
     if (n.k == Node::Group) return n.look != 0;
     if (n.k == Node::Cat) return !n.kids.empty() && ends_look(n.kids.back());
@@ -692,16 +683,6 @@ bool any_node(const Node& n, const std::function<bool(const Node&)>& f) {
 bool Pattern::empty_pass() const {
     return any_node(root, [](const Node& n) {
         return n.k == Node::Quant && (n.q[0] == '*' || n.q[0] == '+') && passes_empty(repeated(n));
-    });
-}
-
-bool Pattern::look_in_choice() const {
-    return any_node(root, [](const Node& n) {
-        if (n.k == Node::Quant) return starts_look(repeated(n));
-        if (n.k != Node::Alt) return false;
-        for (const Node& k : n.kids)
-            if (starts_look(k)) return true;
-        return false;
     });
 }
 

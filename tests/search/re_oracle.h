@@ -60,7 +60,6 @@ struct Pattern {
     // ends agree).
     bool empty_pass() const;
     // Shapes where the engine is known to answer wrongly (see known_fault in the test).
-    bool look_in_choice() const;  // a lookaround first in an alternative or a repeated body
     bool look_ends_group() const; // a lookaround last in a plain group's body
     bool look_in_copy() const;    // a lookaround in a body copied by "+" or '{n,m}'
     bool has_ref() const;         // a back-reference

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The oracle of the expression engine's differential test.
+"""The oracle of the expression engine's differential test: re_oracle.py --twin|--native IN OUT.
 
-Reads JSON lines {"id", "p" (the Python twin), "i" (ignore case), "lazy", "g" (groups), "s" (the
+--twin reads JSON lines {"id", "p" (the Python twin), "i" (ignore case), "lazy", "g" (groups), "s" (the
 subject's UTF-8 twin), "b" (code point indices of the character starts, then the end)} and
 writes, per line, "id|" and one answer per character start separated by "|": "-" for no match,
 else the end and the span of every group (-1 -1 when unset). "id|!reason" when the twin does
@@ -11,6 +11,9 @@ Our matcher takes at a start the furthest end any path reaches, and sets the tag
 path in priority order that ends there: the ends are tried from the furthest down, each forced
 by a lookahead over the rest of the subject. With a lazy quantifier the first path wins, which
 is re's own match.
+
+--native reads {"id", "p", "i", "s"} and writes "id|" and what re.search says of the pattern as
+written, with re's own defaults, for the table of rules printed beside ours.
 """
 import json
 import re

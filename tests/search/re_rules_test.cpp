@@ -75,17 +75,34 @@ struct Core {
     }
 };
 
+// "at S len L", then " tagN=S+L" or " tagN=unset" when the row looks at a tag.
+std::string answer(int64_t start, int64_t len, int tag, bool tag_set, int64_t tag_start, int64_t tag_len) {
+    std::string s = "at ";
+    s += std::to_string(start);
+    s += " len ";
+    s += std::to_string(len);
+    if (tag < 0) return s;
+    s += " tag";
+    s += std::to_string(tag);
+    if (!tag_set) return s += "=unset";
+    s += "=";
+    s += std::to_string(tag_start);
+    s += "+";
+    s += std::to_string(tag_len);
+    return s;
+}
+
 std::string ours_of(const Row& r) {
     REGEX* re = re_new(r.pattern, r.nocase ? RE_NOCASE : 0, 0, 0);
     if (!re) return "does not compile";
     std::string subj = r.subject;
     int64_t len = 0;
     const char* at = re_search(re, subj.data(), static_cast<int64_t>(subj.size()), 0, &len);
-    std::string s = at ? "at " + std::to_string(at - subj.data()) + " len " + std::to_string(len) : "no match";
-    if (at && r.tag_start != NOTAG) {
+    std::string s = "no match";
+    if (at) {
         int64_t tl = 0;
-        const char* tp = re_get_tag(re, r.tag, &tl, 1);
-        s += " tag" + std::to_string(r.tag) + (tp ? "=" + std::to_string(tp - subj.data()) + "+" + std::to_string(tl) : "=unset");
+        const char* tp = r.tag_start != NOTAG ? re_get_tag(re, r.tag, &tl, 1) : nullptr;
+        s = answer(at - subj.data(), len, r.tag_start != NOTAG ? r.tag : -1, tp != nullptr, tp ? tp - subj.data() : 0, tl);
     }
     re_free(re);
     return s;
@@ -94,11 +111,7 @@ std::string ours_of(const Row& r) {
 std::string want_of(const Row& r) {
     if (r.start == NOCOMP) return "does not compile";
     if (r.start == NONE) return "no match";
-    std::string s = "at " + std::to_string(r.start) + " len " + std::to_string(r.len);
-    if (r.tag_start != NOTAG)
-        s += " tag" + std::to_string(r.tag) +
-             (r.tag_start == NONE ? "=unset" : "=" + std::to_string(r.tag_start) + "+" + std::to_string(r.tag_len));
-    return s;
+    return answer(r.start, r.len, r.tag_start != NOTAG ? r.tag : -1, r.tag_start != NONE, r.tag_start, r.tag_len);
 }
 
 TEST(ReRules, OtherwiseThanPythonRe) {
