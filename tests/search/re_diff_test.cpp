@@ -135,36 +135,34 @@ TEST(ReDiff, AgainstPythonRe) {
     std::string why;
     ASSERT_TRUE(reo::run_oracle(cases, why)) << why;
     const bool strict = getenv("RE_DIFF_STRICT") != nullptr;
-    size_t differ = 0, cut = 0;
-    std::vector<std::string> known;
+    size_t differ = 0;
+    std::vector<std::string> known, cut;
     for (Case& c : cases) {
         if (!c.oracle_error.empty()) {
             failures.push_back(describe(c) + "\n  oracle: " + c.oracle_error);
             continue;
         }
-        // Our loop cut fails an empty pass where re leaves the loop: with a lazy quantifier the
-        // first path then differs; otherwise only the tags may.
-        if (c.pat.empty_pass()) {
-            if (c.pat.lazy()) {
-                cut++;
-                continue;
-            }
-            for (Found* f : {&c.ours_fwd, &c.ours_bwd, &c.want_fwd, &c.want_bwd}) f->tags.clear();
-        }
         if (c.ours_fwd == c.want_fwd && c.ours_bwd == c.want_bwd) continue;
         differ++;
         std::string text = describe(c) + "\n  forward  ours " + reo::show(c.ours_fwd) + ", re " + reo::show(c.want_fwd) +
                            "\n  backward ours " + reo::show(c.ours_bwd) + ", re " + reo::show(c.want_bwd);
+        // Our loop cut fails an empty pass of a repetition where re leaves the loop: the first
+        // path, and with it a lazy match or the tags, may differ (a row of the rules table).
+        bool same_ends = c.ours_fwd.start == c.want_fwd.start && c.ours_fwd.len == c.want_fwd.len &&
+                         c.ours_bwd.start == c.want_bwd.start && c.ours_bwd.len == c.want_bwd.len;
         if (!strict && known_fault(c.pat))
             known.push_back(text);
+        else if (c.pat.empty_pass() && (c.pat.lazy() || same_ends))
+            cut.push_back(text);
         else
             failures.push_back(text);
     }
-    std::printf("re_diff: %zu cases compared, %zu differ (%zu of a known engine fault), %zu listed where a guard fired, "
-                "%zu lazy with an empty pass not compared\n",
-                cases.size() - cut, differ, known.size(), guarded.size(), cut);
+    std::printf("re_diff: %zu cases compared, %zu differ (%zu by the loop cut's empty pass, %zu of a known engine fault), "
+                "%zu listed where a guard fired\n",
+                cases.size(), differ, cut.size(), known.size(), guarded.size());
     const size_t shown = static_cast<size_t>(env_int("RE_DIFF_SHOW", 10));
     for (size_t i = 0; i < guarded.size() && i < shown; i++) std::printf("guarded: %s\n", guarded[i].c_str());
+    for (size_t i = 0; i < cut.size() && i < shown; i++) std::printf("empty pass cut: %s\n", cut[i].c_str());
     for (size_t i = 0; i < known.size() && i < shown; i++) std::printf("known engine fault: %s\n", known[i].c_str());
     for (size_t i = 0; i < failures.size() && i < 3 * shown; i++) ADD_FAILURE() << failures[i];
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures";
