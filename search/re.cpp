@@ -628,7 +628,11 @@ int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags)
     re->pattern_len = 0;
     re->opt &= uint8_t(~OPT_LAZY);
     re->anchored_match = 0;
-    if (!pattern) pattern = "";
+    if (!pattern) {  // nothing to compile: matches nothing
+        free(re->pattern);
+        re->pattern = nullptr;
+        return 0;
+    }
     size_t n = strlen(pattern);
     char* copy = static_cast<char*>(malloc(n + 1));
     if (!copy) return 0;

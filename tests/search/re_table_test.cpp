@@ -224,7 +224,9 @@ TEST_F(ReTable, EveryEdgeCase) {
                     EXPECT_EQ(t, nullptr);
                 } else {
                     EXPECT_NE(t, nullptr);
-                    if (t) EXPECT_EQ(std::string(t), r.tag0);
+                    if (t) {
+                        EXPECT_EQ(std::string(t), r.tag0);
+                    }
                 }
             }
         }
