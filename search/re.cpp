@@ -523,7 +523,7 @@ bool re_gen(REGEX* re, RENODE* n, int from, int to) {
         if (s2 < 0) return false;
         if (!add_arc(re, from, s1, V_EMPTY)) return false;
         if (n->kind == N_LAZY && !add_arc(re, s1, to, V_EMPTY)) return false;
-        if (!re_gen(re, n->left, s1, s2) || !add_arc(re, s2, s1, V_EMPTY)) return false;
+        if (!re_gen(re, n->left, s1, s2) || !add_arc(re, s2, s1, V_LOOP - to)) return false;
         return n->kind == N_LAZY || add_arc(re, s1, to, V_EMPTY);
     }
     default: return false;
@@ -628,7 +628,11 @@ int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags)
     re->pattern_len = 0;
     re->opt &= uint8_t(~OPT_LAZY);
     re->anchored_match = 0;
-    if (!pattern) pattern = "";
+    if (!pattern) {  // nothing to compile: matches nothing
+        free(re->pattern);
+        re->pattern = nullptr;
+        return 0;
+    }
     size_t n = strlen(pattern);
     char* copy = static_cast<char*>(malloc(n + 1));
     if (!copy) return 0;

@@ -1,6 +1,5 @@
-// Inside the expression engine: the compiled object, its program and the attempt record,
-// shared by the compiler (re.cpp) and the matcher (rematch.cpp). Nothing outside search/
-// includes this.
+// Inside the expression engine: the compiled object and its program, shared by the
+// compiler (re.cpp) and the matcher (rematch.cpp). Nothing outside search/ includes this.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -40,6 +39,10 @@ enum : int64_t {
     V_LAENTRY = -100,
 };
 constexpr uint64_t kClassBit = uint64_t(1) << 63;
+// The step back to a repetition's head: V_LOOP - exit, where exit is the state after the
+// repetition, taken instead when the body came back without consuming.
+constexpr int64_t V_LOOP = -1000;
+inline bool is_loop(int64_t v) { return v <= V_LOOP && v > V_LOOP - kStates; }
 // A class value is a pointer with bit 63 set: far below the few negative codes.
 inline bool is_class(int64_t v) { return v < -0x10000; }
 

@@ -317,7 +317,8 @@ __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC&
     m->anchored = anchored;
     if (m->guarded) return 0;
     if (proof != (kind == 4 || kind == 5)) return 0;
-    int r = guard(m, p, after);
+    int r = re->mark_open[size_t(after)] | re->mark_close[size_t(after)] ? follow_marked(m, p, p, after)
+                                                                          : guard(m, p, after);
     if (r) m->anchored = 0;
     return r;
 }
@@ -346,7 +347,12 @@ int step(REMATCH* m, const char* p, int st) {
         int64_t v = a.value;
         const char* tp = p;
         uint8_t mark = 0;
+        int to = a.target;
         if (v == V_EMPTY) {
+        } else if (is_loop(v)) {
+            // A body that consumed nothing ends its repetition, as one more round would
+            // only come back here.
+            if (re->act_run[size_t(to)] == m->run && re->act_pos[size_t(to)] == p) to = int(V_LOOP - v);
         } else if (v == V_LAEND) {
             if (!m->body) continue;  // reached by repeating a body outside it: a dead end
             if (!m->la_end || p > m->la_end) m->la_end = p;
@@ -378,9 +384,8 @@ int step(REMATCH* m, const char* p, int st) {
             }
         }
         if (tp > m->limit) continue;
-        if (re->mark_open[size_t(a.target)] | re->mark_close[size_t(a.target)]
-                ? follow_marked(m, p, tp, a.target)
-                : guard(m, tp, a.target)) {
+        if (re->mark_open[size_t(to)] | re->mark_close[size_t(to)] ? follow_marked(m, p, tp, to)
+                                                                    : guard(m, tp, to)) {
             m->anchored = mark;
             ok = 1;
             if (m->done || m->first) break;
@@ -610,7 +615,7 @@ void first_atoms(REGEX* re) {
         for (int i = re->head[st]; i >= 0; i = re->arcs[size_t(i)].next) {
             const REARC& a = re->arcs[size_t(i)];
             int64_t v = a.value;
-            if (v == V_EMPTY) {
+            if (v == V_EMPTY || is_loop(v)) {
                 if (!seen[size_t(a.target)]) seen[size_t(a.target)] = 1, todo.push_back(a.target);
                 continue;
             }

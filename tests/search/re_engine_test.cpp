@@ -40,6 +40,7 @@ Found find(REGEX* re, const std::string& s, uint32_t flags = 0) {
 
 TEST_F(ReEngine, LifeOfAnExpression) {
     EXPECT_EQ(re_new("a**", 0, 0, 0), nullptr);
+    EXPECT_EQ(re_new(nullptr, 0, 0, 0), nullptr);
     EXPECT_EQ(re_copy(nullptr, 0), nullptr);
     EXPECT_EQ(re_update(nullptr, "a", 0, 0), 0);
     re_free(nullptr);
@@ -60,6 +61,9 @@ TEST_F(ReEngine, LifeOfAnExpression) {
     EXPECT_EQ(g_msgs.size(), 1u);
     EXPECT_EQ(find(re, "(?:x)x").at, -1);
     EXPECT_EQ(re_update(re, "(?:x)", 0, 0), 0);
+    EXPECT_EQ(find(re, "x").at, -1);
+    EXPECT_EQ(re_update(re, "x+", 0, 0), 1);
+    EXPECT_EQ(re_update(re, nullptr, 0, 0), 0);
     EXPECT_EQ(find(re, "x").at, -1);
     EXPECT_EQ(re_update(re, "x+", 0, 0), 1);
     EXPECT_EQ(find(re, "axx").len, 2);
@@ -246,7 +250,7 @@ TEST_F(ReEngine, BackwardAgreesWithForwardStarts) {
             const char* want_end = nullptr;
             for (size_t i = starts.size(); i-- > 0;) {
                 int64_t ml = 0;
-                const char* m = re_search(re, starts[i], end - starts[i], RE_ANCHORED | (starts[i] == lo ? 0 : RE_NOTBOL), &ml);
+                const char* m = re_search(re, starts[i], end - starts[i], uint32_t(RE_ANCHORED) | (starts[i] == lo ? 0u : uint32_t(RE_NOTBOL)), &ml);
                 if (!m || ml == 0) continue;
                 if (want_end && m + ml != want_end) break;
                 want_end = m + ml;
@@ -386,7 +390,9 @@ TEST_F(ReEngine, PathologicalPatternsStayBounded) {
             uint64_t steps = re_last_steps(re);
             EXPECT_LE(re_last_max_attempt(re), 100001u);
             uint64_t line = uint64_t(n + 1) * 100000u;
-            if (prev && n == 400 && steps > line / 4) EXPECT_LE(steps, prev * 2 + prev / 4);
+            if (prev && n == 400 && steps > line / 4) {
+                EXPECT_LE(steps, prev * 2 + prev / 4);
+            }
             prev = steps;
             re_free(re);
         }

@@ -56,6 +56,10 @@ const Row kRows[] = {
     {"a|ab", 0, 0, "ab", 0, 0, 2, "", nullptr},
     {"a|abc*?", 0, 0, "abc", 0, 0, 1, "", nullptr},
     {"(a|ab)(c|bcd)", 0, 0, "abcd", 0, 0, 4, "", nullptr},
+    // A round of a repetition that consumes nothing ends it (the first path stops empty).
+    {"(\\d|(a)*?)+", 0, 0, "_ab1", 0, 3, 1, "", nullptr},
+    {"(b*?)+", 0, 0, "1b", 0, NONE, 0, "", nullptr},
+    {"(a|)*?b", 0, 0, "aab", 0, 0, 3, "", nullptr},
     // Syntax messages that leave a pattern.
     {"a)b", 0, 0, "ab", 0, 0, 1, "tree", nullptr},
     {"ab[c", 0, 0, "xabc", 0, 1, 2, "bracket", nullptr},
@@ -149,6 +153,7 @@ const Row kRows[] = {
     {"(?<=b)c", 0, 0, "xbc", 0, 2, 1, "", nullptr},
     {"(a)(?=b)", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"(a)\\B", 0, 0, "ab", 0, 0, 1, "", "a"},
+    {"x((?=y))", 0, 0, "xy", 0, 0, 1, "", ""},  // a group around a lookaround ends where it stood
     {"(a)$", 0, 0, "ab", 0, NONE, 0, "", nullptr},
     // A quantifier repeats a lookaround's body as plain steps; a body never ends the match.
     {"b(?<=\\s[a-c])*?<", 0, 0, "x b", 0, NONE, 0, "", nullptr},
@@ -224,7 +229,9 @@ TEST_F(ReTable, EveryEdgeCase) {
                     EXPECT_EQ(t, nullptr);
                 } else {
                     EXPECT_NE(t, nullptr);
-                    if (t) EXPECT_EQ(std::string(t), r.tag0);
+                    if (t) {
+                        EXPECT_EQ(std::string(t), r.tag0);
+                    }
                 }
             }
         }
