@@ -154,6 +154,16 @@ const Row kRows[] = {
     {"(a)(?=b)", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"(a)\\B", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"x((?=y))", 0, 0, "xy", 0, 0, 1, "", ""},  // a group around a lookaround ends where it stood
+    // A lookaround last in a group: the group ends where the lookaround stood.
+    {"(a(?=b))", 0, 0, "ab", 0, 0, 1, "", "a"},
+    {"(b(?!x))", 0, 0, "b", 0, 0, 1, "", "b"},
+    {"(b(?<=b))", 0, 0, "b", 0, 0, 1, "", "b"},
+    // Each copy of a repeated lookaround goes on after itself.
+    {"b((?=a)a){2}c", 0, 0, "baac", 0, 0, 4, "", "aa"},
+    {"(a(?=a)){2}", 0, 0, "aaa", 0, 0, 2, "", "aa"},
+    {"((?=a)a)+c", 0, 0, "aac", 0, 0, 3, "", "aa"},
+    {"(b(?<=b)){2}c", 0, 0, "abbc", 0, 1, 3, "", "bb"},
+    {"(?=a){2}a", 0, 0, "a", 0, 0, 1, "", nullptr},  // one entry, so the last end goes on
     {"(a)$", 0, 0, "ab", 0, NONE, 0, "", nullptr},
     // A quantifier repeats a lookaround's body as plain steps; a body never ends the match.
     {"b(?<=\\s[a-c])*?<", 0, 0, "x b", 0, NONE, 0, "", nullptr},
