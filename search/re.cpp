@@ -766,7 +766,7 @@ int re_number_next(REGEX* re, const char* spec) {
                 f[n] = 0;
                 for (char* x = f; *x; x++)
                     if (((*x >= 'a' && *x <= 'z') || (*x >= 'A' && *x <= 'Z')) && *x != 'd') *x = ' ';
-                strcpy(re->number_format, format_sound(f) ? f : "%d");
+                strcpy(re->number_format, f);  // kept as written; printing checks it
                 p = q;
             }
             if (*p != ',') break;
