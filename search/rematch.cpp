@@ -172,6 +172,8 @@ __attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_
                         s += 5;
                     }
                     hit = c >= lo && c <= hi;
+                    // The subject's letters come upper-cased; the codes may name either case.
+                    if (!hit && re->nocase && c >= 'A' && c <= 'Z') hit = c + 32 >= lo && c + 32 <= hi;
                     break;
                 }
                 [[fallthrough]];
