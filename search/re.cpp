@@ -456,7 +456,7 @@ int new_state(REGEX* re) {
 
 bool add_arc(REGEX* re, int from, int to, int64_t v) {
     try {
-        re->arcs.push_back(REARC{-1, to, v});
+        re->arcs.push_back(REARC{-1, to, v, -1});
     } catch (...) {
         return false;
     }
@@ -476,13 +476,16 @@ bool re_gen(REGEX* re, RENODE* n, int from, int to) {
         if (v >= V_OPEN && v < V_OPEN + kTags) {
             int t = int(v - V_OPEN);
             re->tag_open[t] = to;
-            return add_arc(re, from, to, re->look[t] ? V_LAENTRY - t : V_EMPTY);
+            if (!re->look[t]) return add_arc(re, from, to, V_EMPTY);
+            // A quantifier copies the group: each copy's entry goes on after its own end.
+            re->la_arc[t] = int(re->arcs.size());
+            return add_arc(re, from, to, V_LAENTRY - t);
         }
         if (v >= V_CLOSE && v < V_CLOSE + kTags) {
             int t = int(v - V_CLOSE);
             re->tag_close[t] = from;
             if (!re->look[t]) return add_arc(re, from, to, V_EMPTY);
-            re->after[t] = to;
+            if (re->la_arc[t] >= 0) re->arcs[size_t(re->la_arc[t])].after = to;
             return add_arc(re, from, to, V_LAEND);
         }
         return add_arc(re, from, to, v);
@@ -645,7 +648,7 @@ int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags)
     re->flags = flags;
     re->options = options;
     re->tag_count = 0;
-    for (int i = 0; i < kTags; i++) re->tag_open[i] = re->tag_close[i] = re->after[i] = -1, re->look[i] = 0;
+    for (int i = 0; i < kTags; i++) re->tag_open[i] = re->tag_close[i] = re->la_arc[i] = -1, re->look[i] = 0;
     bool ok;
     try {
         Compiler k{};
@@ -763,7 +766,7 @@ int re_number_next(REGEX* re, const char* spec) {
                 f[n] = 0;
                 for (char* x = f; *x; x++)
                     if (((*x >= 'a' && *x <= 'z') || (*x >= 'A' && *x <= 'Z')) && *x != 'd') *x = ' ';
-                strcpy(re->number_format, format_sound(f) ? f : "%d");
+                strcpy(re->number_format, f);  // kept as written; printing checks it
                 p = q;
             }
             if (*p != ',') break;

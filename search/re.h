@@ -56,7 +56,8 @@ int re_anchored(const REGEX* re);
 void re_number_reset(REGEX* re);
 int re_number_next(REGEX* re, const char* spec);
 const char* re_number_format(const REGEX* re);
-// The number n in re's format (always one "%d" conversion) into out, as snprintf does.
+// The number n in re's format into out, as snprintf does; "%d" when the format is not one
+// sound "%d" conversion (at most two width and two precision digits, "%%" literal).
 int re_number_print(const REGEX* re, int n, char* out, size_t size);
 
 // Character stepping over a subject, as the matcher reads it.

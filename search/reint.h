@@ -53,6 +53,7 @@ struct REARC {
     int next;  // next transition of the same state, -1 at the end
     int target;
     int64_t value;
+    int after;  // a lookaround's entry: where its copy goes on once it holds, -1 never closed
 };
 
 // Known character starts of one line, so stepping back over a long line stays linear.
@@ -81,7 +82,7 @@ struct REGEX {
     int tag_open[reint::kTags] = {};
     int tag_close[reint::kTags] = {};
     int look[reint::kTags] = {};  // 0 group, 2 "(?!", 4 "(?=", 3 "(?<!", 5 "(?<="
-    int after[reint::kTags] = {};
+    int la_arc[reint::kTags] = {};  // while building: the entry of each lookaround's copy last built
     const char* tag_start[reint::kTags] = {};
     const char* tag_end[reint::kTags] = {};
     char* tag_copy[reint::kTags] = {};

@@ -172,6 +172,8 @@ __attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_
                         s += 5;
                     }
                     hit = c >= lo && c <= hi;
+                    // The subject's letters come upper-cased; the codes may name either case.
+                    if (!hit && re->nocase && c >= 'A' && c <= 'Z') hit = c + 32 >= lo && c + 32 <= hi;
                     break;
                 }
                 [[fallthrough]];
@@ -281,7 +283,7 @@ __attribute__((noinline)) int64_t backref(REMATCH* m, const char* p, int n) {
 __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC& a) {
     REGEX* re = m->re;
     int n = int(V_LAENTRY - a.value);
-    int kind = re->look[n], after = re->after[n];
+    int kind = re->look[n], after = a.after;
     if (after < 0) return 0;  // never closed
     const char* limit = m->limit;
     const char* target = m->lb_target;

@@ -150,33 +150,38 @@ TEST_F(ReEngine, Numbering) {
         const char* spec;
         int first, second;
         const char* format;
+        std::string printed;  // 42 in that format
     };
     const Case cases[] = {
-        {"", 1, 2, "%d"},
-        {"{i=-3,d=-2}", -3, -5, "%d"},
-        {"{D=0}", 1, 1, "%d"},
-        {"{%5d,I=7}", 7, 8, "%5d"},
-        {"{%-+ 0#2.2d}", 1, 2, "%-+ 0#2.2d"},
-        {"{%%%d}", 1, 2, "%%%d"},
-        // Letters other than "d" are blanked; what is then no single sound conversion is "%d".
-        {"{%x}", 1, 2, "%d"},
-        {"{%d No}", 1, 2, "%d   "},
-        {"{%*d}", 1, 2, "%d"},
-        {"{%d%d}", 1, 2, "%d"},
-        {"{%.99d}", 1, 2, "%.99d"},
-        {"{%.999d}", 1, 2, "%d"},
-        {"{%123d}", 1, 2, "%d"},
-        {"{%%}", 1, 2, "%d"},
-        {"{%n}", 1, 2, "%d"},
-        {"{I=5;D=9}", 5, 6, "%d"},  // reading stops where neither "," nor "}" follows
+        {"", 1, 2, "%d", "42"},
+        {"{i=-3,d=-2}", -3, -5, "%d", "42"},
+        {"{D=0}", 1, 1, "%d", "42"},
+        {"{%5d,I=7}", 7, 8, "%5d", "   42"},
+        {"{%-+ 0#2.2d}", 1, 2, "%-+ 0#2.2d", "+42"},
+        {"{%%%d}", 1, 2, "%%%d", "%42"},
+        {"{%.99d}", 1, 2, "%.99d", std::string(97, '0') + "42"},
+        // Letters other than "d" are blanked and the format kept as it stands; printing takes
+        // "%d" for what is no single sound conversion.
+        {"{%x}", 1, 2, "% ", "42"},
+        {"{%d No}", 1, 2, "%d   ", "42   "},
+        {"{%*d}", 1, 2, "%*d", "42"},
+        {"{%d%d}", 1, 2, "%d%d", "42"},
+        {"{%.999d}", 1, 2, "%.999d", "42"},
+        {"{%123d}", 1, 2, "%123d", "42"},
+        {"{%%}", 1, 2, "%%", "42"},
+        {"{%n}", 1, 2, "% ", "42"},
+        {"{%s%s%s%s%s%s%s%s%s%s}", 1, 2, "% % % % % % % % % %", "42"},  // cut at 19 bytes
+        {"{I=5;D=9}", 5, 6, "%d", "42"},  // reading stops where neither "," nor "}" follows
     };
+    char out[128];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spec);
         re_number_reset(re);
         EXPECT_EQ(re_number_next(re, c.spec), c.first);
         EXPECT_EQ(re_number_next(re, c.spec), c.second);
         EXPECT_STREQ(re_number_format(re), c.format);
-        EXPECT_GT(re_number_print(re, 42, buf, sizeof buf), 0);
+        EXPECT_EQ(re_number_print(re, 42, out, sizeof out), int(c.printed.size()));
+        EXPECT_EQ(std::string(out), c.printed);
     }
     re_free(re);
     EXPECT_EQ(re_number_next(nullptr, "{I=3}"), 0);

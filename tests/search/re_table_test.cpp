@@ -81,6 +81,14 @@ const Row kRows[] = {
     {"[\\D]", RE_NOCASE, 0, "5", 0, NONE, 0, "", nullptr},
     {"[a-c]", RE_NOCASE, 0, "B", 0, 0, 1, "", nullptr},
     {"[\\q]", RE_NOCASE, 0, "Q", 0, 0, 1, "", nullptr},
+    // Under ignore case a class's hex codes and ranges take a letter in either case.
+    {"[\\x61]", RE_NOCASE, 0, "xA", 0, 1, 1, "", nullptr},
+    {"[\\x61]", RE_NOCASE, 0, "xa", 0, 1, 1, "", nullptr},
+    {"[\\x41]", RE_NOCASE, 0, "xa", 0, 1, 1, "", nullptr},
+    {"[\\x61-\\x63]+", RE_NOCASE, 0, "xaBcd", 0, 1, 3, "", nullptr},
+    {"[\\x5b-\\x60]+", RE_NOCASE, 0, "a_^b", 0, 1, 2, "", nullptr},  // no letter between
+    {"[^\\x61]", RE_NOCASE, 0, "Ab", 0, 1, 1, "", nullptr},
+    {"[\\x61]", 0, 0, "Aa", 0, 1, 1, "", nullptr},
     {"[\x82\xA0-\x82\xF1]+", 0, 0, "x\x82\xA0\x82\xA2\x8C\xEA", 0, 1, 4, "", nullptr},  // [ぁ-ん]+ over あい語
     // Escapes.
     {"\\101", 0, 0, "A", 0, 0, 1, "", nullptr},
@@ -154,6 +162,15 @@ const Row kRows[] = {
     {"(a)(?=b)", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"(a)\\B", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"x((?=y))", 0, 0, "xy", 0, 0, 1, "", ""},  // a group around a lookaround ends where it stood
+    // A lookaround last in a group: the group ends where the lookaround stood.
+    {"(a(?=b))", 0, 0, "ab", 0, 0, 1, "", "a"},
+    {"(b(?!x))", 0, 0, "b", 0, 0, 1, "", "b"},
+    {"(b(?<=b))", 0, 0, "b", 0, 0, 1, "", "b"},
+    // Each copy of a repeated lookaround goes on after itself.
+    {"b((?=a)a){2}c", 0, 0, "baac", 0, 0, 4, "", "aa"},
+    {"(a(?=a)){2}", 0, 0, "aaa", 0, 0, 2, "", "aa"},
+    {"(b(?<=b)){2}c", 0, 0, "abbc", 0, 1, 3, "", "bb"},
+    {"(?=a){2}a", 0, 0, "a", 0, 0, 1, "", nullptr},  // one entry, so the last end goes on
     {"(a)$", 0, 0, "ab", 0, NONE, 0, "", nullptr},
     // A quantifier repeats a lookaround's body as plain steps; a body never ends the match.
     {"b(?<=\\s[a-c])*?<", 0, 0, "x b", 0, NONE, 0, "", nullptr},
