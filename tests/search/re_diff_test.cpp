@@ -2,7 +2,7 @@
 // hand-written patterns and seeded random trees, each searched forward and backward over
 // random subjects. Environment: RE_DIFF_TREES (3,000) and RE_DIFF_SEED (1) set the trees of a
 // run, RE_DIFF_SHOW how many cases are printed, RE_DIFF_TRACE prints every pattern and subject
-// before it runs, RE_DIFF_STRICT fails the known engine faults too.
+// before it runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,12 +71,6 @@ bool search_ours(REGEX* re, Case& c) {
     return !guarded;
 }
 
-// Shapes the engine answers wrongly for now: a lookaround last in a group leaves the group's
-// tag unset ('(a(?=b))' over "ab"); a lookaround in a body copied by "+" or '{n,m}' goes on
-// after the last copy ('b((?=a)a){2}c' finds nothing in "baac"). RE_DIFF_STRICT=1 fails them
-// like any other difference.
-bool known_fault(const reo::Pattern& p) { return p.look_ends_group() || p.look_in_copy(); }
-
 std::string describe(const Case& c) {
     return c.where + (c.pat.nocase ? " (ignore case)" : "") + "\n  pattern " + reo::show(c.pat.ours()) + "\n  python  " +
            c.pat.python() + "\n  subject \"" + reo::show(reo::bytes_of(c.subject)) + "\"";
@@ -134,9 +128,7 @@ TEST(ReDiff, AgainstPythonRe) {
 
     std::string why;
     ASSERT_TRUE(reo::run_oracle(cases, why)) << why;
-    const bool strict = getenv("RE_DIFF_STRICT") != nullptr;
     size_t differ = 0;
-    std::vector<std::string> known, cut;
     for (Case& c : cases) {
         if (!c.oracle_error.empty()) {
             failures.push_back(describe(c) + "\n  oracle: " + c.oracle_error);
@@ -144,26 +136,13 @@ TEST(ReDiff, AgainstPythonRe) {
         }
         if (c.ours_fwd == c.want_fwd && c.ours_bwd == c.want_bwd) continue;
         differ++;
-        std::string text = describe(c) + "\n  forward  ours " + reo::show(c.ours_fwd) + ", re " + reo::show(c.want_fwd) +
-                           "\n  backward ours " + reo::show(c.ours_bwd) + ", re " + reo::show(c.want_bwd);
-        // Our loop cut fails an empty pass of a repetition where re leaves the loop: the first
-        // path, and with it a lazy match or the tags, may differ (a row of the rules table).
-        bool same_ends = c.ours_fwd.start == c.want_fwd.start && c.ours_fwd.len == c.want_fwd.len &&
-                         c.ours_bwd.start == c.want_bwd.start && c.ours_bwd.len == c.want_bwd.len;
-        if (!strict && known_fault(c.pat))
-            known.push_back(text);
-        else if (c.pat.empty_pass() && (c.pat.lazy() || same_ends))
-            cut.push_back(text);
-        else
-            failures.push_back(text);
+        failures.push_back(describe(c) + "\n  forward  ours " + reo::show(c.ours_fwd) + ", re " + reo::show(c.want_fwd) +
+                           "\n  backward ours " + reo::show(c.ours_bwd) + ", re " + reo::show(c.want_bwd));
     }
-    std::printf("re_diff: %zu cases compared, %zu differ (%zu by the loop cut's empty pass, %zu of a known engine fault), "
-                "%zu listed where a guard fired\n",
-                cases.size(), differ, cut.size(), known.size(), guarded.size());
+    std::printf("re_diff: %zu cases compared, %zu differ, %zu listed where a guard fired\n", cases.size(), differ,
+                guarded.size());
     const size_t shown = static_cast<size_t>(env_int("RE_DIFF_SHOW", 10));
     for (size_t i = 0; i < guarded.size() && i < shown; i++) std::printf("guarded: %s\n", guarded[i].c_str());
-    for (size_t i = 0; i < cut.size() && i < shown; i++) std::printf("empty pass cut: %s\n", cut[i].c_str());
-    for (size_t i = 0; i < known.size() && i < shown; i++) std::printf("known engine fault: %s\n", known[i].c_str());
     for (size_t i = 0; i < failures.size() && i < 3 * shown; i++) ADD_FAILURE() << failures[i];
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures";
 }

@@ -636,41 +636,6 @@ bool Pattern::anchor() const {
 
 namespace {
 
-// Can pass without consuming at a position before the end.
-bool passes_empty(const Node& n) {
-    switch (n.k) {
-    case Node::Lit:
-    case Node::Meta:
-    case Node::Class: return false;
-    case Node::Anchor:
-    case Node::Ref:
-    case Node::Empty: return true;
-    case Node::Group: return n.look || passes_empty(n.kids[0]);
-    case Node::Cat:
-        for (const Node& k : n.kids)
-            if (!passes_empty(k)) return false;
-        return true;
-    case Node::Alt:
-        for (const Node& k : n.kids)
-            if (passes_empty(k)) return true;
-        return false;
-    case Node::Quant: return n.q[0] != '+' && !(n.q == "{}" && n.n > 0) ? true : passes_empty(n.kids[0]);
-    }
-    return false;
-}
-
-// The body a repetition repeats: a group's opening marker stays outside it.
-const Node& repeated(const Node& q) { return q.kids[0].k == Node::Group ? q.kids[0].kids[0] : q.kids[0]; }
-
-bool ends_look(const Node& n) {
-    if (n.k == Node::Group) return n.look != 0;
-    if (n.k == Node::Cat) return !n.kids.empty() && ends_look(n.kids.back());
-    if (n.k == Node::Alt)
-        for (const Node& k : n.kids)
-            if (ends_look(k)) return true;
-    return false;
-}
-
 bool any_node(const Node& n, const std::function<bool(const Node&)>& f) {
     if (f(n)) return true;
     for (const Node& k : n.kids)
@@ -679,23 +644,6 @@ bool any_node(const Node& n, const std::function<bool(const Node&)>& f) {
 }
 
 }  // namespace
-
-bool Pattern::empty_pass() const {
-    return any_node(root, [](const Node& n) {
-        return n.k == Node::Quant && (n.q[0] == '*' || n.q[0] == '+') && passes_empty(repeated(n));
-    });
-}
-
-bool Pattern::look_ends_group() const {
-    return any_node(root, [](const Node& n) { return n.k == Node::Group && n.look == 0 && ends_look(n.kids[0]); });
-}
-
-bool Pattern::look_in_copy() const {
-    return any_node(root, [](const Node& n) {
-        bool copies = n.k == Node::Quant && (n.q[0] == '+' || n.q == "{}");
-        return copies && any_node(n.kids[0], [](const Node& k) { return k.k == Node::Group && k.look != 0; });
-    });
-}
 
 bool Pattern::has_ref() const {
     return any_node(root, [](const Node& n) { return n.k == Node::Ref; });

@@ -55,13 +55,6 @@ struct Pattern {
     std::string python() const;  // the Python twin (UTF-8)
     bool anchor() const;         // holds "^", "$", "<" or ">"
     bool lazy() const;           // holds "*?" or "+?"
-    // A repetition whose body can pass without consuming anywhere but at the end: our loop
-    // cut fails that pass where re leaves the loop, so the first path may differ (the longest
-    // end does not).
-    bool empty_pass() const;
-    // Shapes where the engine is known to answer wrongly (see known_fault in the test).
-    bool look_ends_group() const; // a lookaround last in a plain group's body
-    bool look_in_copy() const;    // a lookaround in a body copied by "+" or '{n,m}'
     bool has_ref() const;         // a back-reference
 };
 

@@ -62,7 +62,6 @@ const Row ROWS[] = {
     {"back-references compare exact bytes", "(a)\\1", "aA", true, NONE, 0, NOTAG, 0},
     {"a look-behind of any length", "(?<=a.*)x", "abcx", false, 3, 1, NOTAG, 0},
     {"'{n,m}' tries one more copy before none", "(a{0,2})a*", "aaa", true, 0, 3, 0, 1},
-    {"a repetition's empty pass is cut, not left", "c(0*?)+", "c0", false, 0, 2, 1, 1},
     {"a double-byte character is never folded", "\x82\x60", "\x82\x81", true, NONE, 0, NOTAG, 0},
 };
 
