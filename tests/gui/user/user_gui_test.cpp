@@ -411,6 +411,21 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 return d >= 4 ? "" : std::to_string(d) + " pixels changed at line " + std::to_string(line) + " between places " +
                                          std::to_string(c0) + " and " + std::to_string(c1);
             };
+        } else if ((what == "coloured" || what == "plain") && w.size() == 5) {
+            // The text of those places is drawn in a colour of its own (a colour rule), or in the
+            // plain text colour only.
+            if (std::string e = needGeometry(); !e.empty()) return e;
+            const int line = lineOf(w[2]), c0 = std::stoi(w[3]), c1 = std::stoi(w[4]);
+            const bool want = what == "coloured";
+            test = [=, this](const Picture& now) -> std::string {
+                const int border = viewBorder(now);
+                const int x0 = int(geo.xOf(line, c0)), x1 = int(geo.xOf(line, c1));
+                const int y0 = border + int(geo.yTop(line)), y1 = border + int(geo.yBottom(line));
+                const int n = now.tinted(x0, y0, x1, y1);
+                if (want ? n >= 8 : n == 0) return "";
+                return std::to_string(n) + " coloured pixels at line " + std::to_string(line) + " between places " +
+                       std::to_string(c0) + " and " + std::to_string(c1);
+            };
         } else if (what == "moved" && w.size() == 3) {
             const std::string then = shotOf(w[2]);
             if (then.empty()) return "no picture named " + w[2];

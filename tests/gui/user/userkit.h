@@ -103,6 +103,17 @@ struct Picture {
             for (int x = std::max(0, x0); x < std::min(x1, w()); x++) n += dark(x, y);
         return n;
     }
+    // Pixels of the rectangle in a clear colour: neither grey, black nor white (coloured text).
+    int tinted(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(y1, h()); y++)
+            for (int x = std::max(0, x0); x < std::min(x1, w()); x++) {
+                const std::uint32_t c = rgb(x, y);
+                const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+            }
+        return n;
+    }
     // Pixels of the rectangle that are not of the colour c.
     int other(std::uint32_t c, int x0, int y0, int x1, int y1) const {
         int n = 0;
