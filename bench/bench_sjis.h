@@ -20,9 +20,9 @@ inline std::string bench_read_file(const std::filesystem::path& path) {
     return ss.str();
 }
 
-// Writes the vim tutor in Shift-JIS when it is there (mostly Japanese, LF), else the code page's
-// characters, repeated to at least `bytes` without keeping the content; the bytes written.
-inline size_t bench_sjis_file(const std::filesystem::path& file, size_t bytes) {
+// The vim tutor in Shift-JIS when it is there (mostly Japanese, LF), else the code page's
+// characters.
+inline std::string bench_sjis_piece() {
     std::string piece = bench_read_file("/usr/share/vim/vim90/tutor/tutor.ja.sjis");
     if (piece.empty()) {
         std::string utf8 = bench_read_file(std::filesystem::path(VV_SOURCE_DIR) / "tests/data/code/cp932.txt");
@@ -30,6 +30,12 @@ inline size_t bench_sjis_file(const std::filesystem::path& file, size_t bytes) {
         piece.assign(text_cstr(t), static_cast<size_t>(text_len(t)));
         text_free(t);
     }
+    return piece;
+}
+
+// That piece repeated to at least `bytes` without keeping the content; the bytes written.
+inline size_t bench_sjis_file(const std::filesystem::path& file, size_t bytes) {
+    const std::string piece = bench_sjis_piece();
     std::ofstream f(file, std::ios::binary);
     size_t n = 0;
     for (; n < bytes; n += piece.size()) f.write(piece.data(), static_cast<std::streamsize>(piece.size()));

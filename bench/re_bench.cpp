@@ -39,16 +39,7 @@ struct Pattern {
 };
 const Pattern PATTERNS[] = {{"nihongo", NIHONGO}, {"hiragana_go", HIRAGANA_GO}};
 
-std::string tutor() {
-    std::string piece = bench_read_file("/usr/share/vim/vim90/tutor/tutor.ja.sjis");
-    if (piece.empty()) {
-        std::string utf8 = bench_read_file(std::filesystem::path(VV_SOURCE_DIR) / "tests/data/code/cp932.txt");
-        HTEXT t = code_decode(utf8.data(), static_cast<int64_t>(utf8.size()), CODE_UTF);
-        piece.assign(text_cstr(t), static_cast<size_t>(text_len(t)));
-        text_free(t);
-    }
-    return piece;
-}
+std::string tutor() { return bench_sjis_piece(); }
 
 std::string japanese(const std::string& piece, size_t bytes) {
     std::string s;

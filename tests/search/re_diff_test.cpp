@@ -33,15 +33,6 @@ const char* const HAND[] = {
     "(\\w+)\\s(\\w+)", "(\x83\x5c)\x95\x5c", "[\x83\x5c\\]]", "(<\\w*>)", "$\\0610",
 };
 
-struct Core {
-    Core() {
-        chr_init();
-        text_poolinit();
-        pf::init(pf::Backend::Headless);
-        pf::headless()->reset();
-    }
-};
-
 int env_int(const char* name, int fallback) {
     const char* v = getenv(name);
     return v && *v ? atoi(v) : fallback;
@@ -77,7 +68,7 @@ std::string describe(const Case& c) {
 }
 
 TEST(ReDiff, AgainstPythonRe) {
-    static Core core;
+    reo::init_core();
     if (std::system("python3 -c 'import re, json' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is missing";
     const int trees = env_int("RE_DIFF_TREES", 3000);
     const unsigned seed0 = static_cast<unsigned>(env_int("RE_DIFF_SEED", 1));
@@ -149,7 +140,7 @@ TEST(ReDiff, AgainstPythonRe) {
 
 // The translation itself, on rows whose twin is known: a fault here is the oracle's.
 TEST(ReDiff, TwinsOfTheTable) {
-    static Core core;
+    reo::init_core();
     struct Row {
         const char* ours;
         const char* python;

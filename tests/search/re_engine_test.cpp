@@ -15,18 +15,7 @@
 
 namespace {
 
-std::vector<std::string> g_msgs;
-void sink(const char* t) { g_msgs.emplace_back(t); }
-
-class ReEngine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        chr_init();
-        g_msgs.clear();
-        re_set_message_sink(sink);
-    }
-    void TearDown() override { re_set_message_sink(nullptr); }
-};
+class ReEngine : public ReMessages {};
 
 struct Found {
     int64_t at = -1, len = 0;
@@ -56,9 +45,9 @@ TEST_F(ReEngine, LifeOfAnExpression) {
     EXPECT_EQ(re_update(re, "ab", RE_NOCASE, 0), 1);
     EXPECT_EQ(find(re, "AB").at, 0);
     // A failed recompilation matches nothing until the next good one, also when asked again.
-    g_msgs.clear();
+    msgs.clear();
     EXPECT_EQ(re_update(re, "(?:x)", 0, 0), 0);
-    EXPECT_EQ(g_msgs.size(), 1u);
+    EXPECT_EQ(msgs.size(), 1u);
     EXPECT_EQ(find(re, "(?:x)x").at, -1);
     EXPECT_EQ(re_update(re, "(?:x)", 0, 0), 0);
     EXPECT_EQ(find(re, "x").at, -1);
@@ -317,8 +306,8 @@ TEST_F(ReEngine, DeepNestingOnAThread) {
     EXPECT_EQ(t.found.len, 1499);
     EXPECT_TRUE(t.guarded);
     EXPECT_GT(re_guard_fires(), fires);
-    ASSERT_FALSE(g_msgs.empty());
-    for (const std::string& m : g_msgs) EXPECT_EQ(m, retest_message("stack"));
+    ASSERT_FALSE(msgs.empty());
+    for (const std::string& m : msgs) EXPECT_EQ(m, retest_message("stack"));
 
     // The rarer transitions nest frames of their own: tag marks, lookaround, back-references.
     for (const char* pat : {"(x)*", "((?=x)x)*", "(x)(?<=x)(\\1)*"}) {
@@ -334,10 +323,10 @@ TEST_F(ReEngine, DeepNestingOnAThread) {
     }
 
     // With the small budget the same refusal is silent.
-    g_msgs.clear();
+    msgs.clear();
     REGEX* re = re_new("x*", 0, 0, RE_SMALL);
     EXPECT_EQ(find(re, t.subject).at, 501);
-    EXPECT_TRUE(g_msgs.empty());
+    EXPECT_TRUE(msgs.empty());
     re_free(re);
 }
 
@@ -362,17 +351,17 @@ TEST_F(ReEngine, BudgetGivesUpOneStartWithOneMessage) {
     EXPECT_TRUE(re_last_guarded(re));
     EXPECT_LE(re_last_max_attempt(re), 1000001u);
     // Once per start that ran out, never more.
-    EXPECT_FALSE(g_msgs.empty());
-    for (const std::string& m : g_msgs) EXPECT_EQ(m, retest_message("budget"));
-    size_t full = g_msgs.size();
+    EXPECT_FALSE(msgs.empty());
+    for (const std::string& m : msgs) EXPECT_EQ(m, retest_message("budget"));
+    size_t full = msgs.size();
     EXPECT_LE(full, s.size());
     re_free(re);
 
-    g_msgs.clear();
+    msgs.clear();
     re = re_new("(a|a)*b", 0, 0, RE_SMALL);
     EXPECT_EQ(find(re, s).at, -1);
     EXPECT_LE(re_last_max_attempt(re), 100001u);
-    EXPECT_GE(g_msgs.size(), full);
+    EXPECT_GE(msgs.size(), full);
     re_free(re);
 }
 

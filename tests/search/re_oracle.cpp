@@ -16,6 +16,9 @@
 
 #include "base/chr.h"
 #include "base/code.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "text/text.h"
 
 namespace reo {
 
@@ -1210,3 +1213,14 @@ bool run_oracle(std::vector<Case>& cases, std::string& why) {
 }
 
 }  // namespace reo
+
+void reo::init_core() {
+    static const bool done = [] {
+        chr_init();
+        text_poolinit();
+        pf::init(pf::Backend::Headless);
+        pf::headless()->reset();
+        return true;
+    }();
+    (void)done;
+}

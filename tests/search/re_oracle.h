@@ -13,6 +13,9 @@
 
 namespace reo {
 
+// The library and the headless platform, set up once for the oracle tests.
+void init_core();
+
 // One character of the internal code, as its bytes ("\r\n" is one character).
 struct Chr {
     std::string mb;

@@ -65,15 +65,6 @@ const Row ROWS[] = {
     {"a double-byte character is never folded", "\x82\x60", "\x82\x81", true, NONE, 0, NOTAG, 0},
 };
 
-struct Core {
-    Core() {
-        chr_init();
-        text_poolinit();
-        pf::init(pf::Backend::Headless);
-        pf::headless()->reset();
-    }
-};
-
 // "at S len L", then " tagN=S+L" or " tagN=unset" when the row looks at a tag.
 std::string answer(int64_t start, int64_t len, int tag, bool tag_set, int64_t tag_start, int64_t tag_len) {
     std::string s = "at ";
@@ -114,7 +105,7 @@ std::string want_of(const Row& r) {
 }
 
 TEST(ReRules, OtherwiseThanPythonRe) {
-    static Core core;
+    reo::init_core();
     std::vector<reo::Native> native;
     for (const Row& r : ROWS) native.push_back({r.pattern, r.subject, r.nocase, ""});
     std::string why;

@@ -197,33 +197,22 @@ const Row kRows[] = {
 };
 // clang-format on
 
-std::vector<std::string> g_msgs;
-void sink(const char* t) { g_msgs.emplace_back(t); }
-
 std::string show(const Row& r) {
     return std::string("/") + r.pat + "/ over \"" + r.subj + "\" flags " + std::to_string(r.sflags);
 }
 
-class ReTable : public ::testing::Test {
-protected:
-    void SetUp() override {
-        chr_init();
-        g_msgs.clear();
-        re_set_message_sink(sink);
-    }
-    void TearDown() override { re_set_message_sink(nullptr); }
-};
+class ReTable : public ReMessages {};
 
 TEST_F(ReTable, EveryEdgeCase) {
     for (const Row& r : kRows) {
         SCOPED_TRACE(show(r));
-        g_msgs.clear();
+        msgs.clear();
         REGEX* re = re_new(r.pat, r.opt, r.cflags, 0);
         std::string want = retest_message(r.msg);
         if (want.empty()) {
-            EXPECT_TRUE(g_msgs.empty()) << g_msgs.front();
+            EXPECT_TRUE(msgs.empty()) << msgs.front();
         } else {
-            EXPECT_EQ(g_msgs, std::vector<std::string>{want});
+            EXPECT_EQ(msgs, std::vector<std::string>{want});
         }
         if (r.start == NOCOMP) {
             EXPECT_EQ(re, nullptr);

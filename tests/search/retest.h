@@ -1,7 +1,13 @@
 // Messages the expression engine raises, by short key, for its tests.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "base/chr.h"
+#include "search/re.h"
 
 inline std::string retest_message(const char* key) {
     struct M {
@@ -24,3 +30,16 @@ inline std::string retest_message(const char* key) {
         if (!strcmp(m.key, key)) return m.text;
     return std::string("?") + key;
 }
+
+// A test whose engine messages are caught in `msgs` instead of the popup.
+class ReMessages : public ::testing::Test {
+protected:
+    static inline std::vector<std::string> msgs;
+    static void sink(const char* t) { msgs.emplace_back(t); }
+    void SetUp() override {
+        chr_init();
+        msgs.clear();
+        re_set_message_sink(sink);
+    }
+    void TearDown() override { re_set_message_sink(nullptr); }
+};
