@@ -7,6 +7,7 @@
 
 #include "base/mem.h"
 #include "draw/draw.h"
+#include "draw/drawlist.h"
 #include "draw/drawstate.h"
 #include "draw/drawwalk.h"
 #include "text/text.h"
@@ -275,6 +276,11 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
     case DRAWOP_DRAW:
     case DRAWOP_OVERDRAW:
     case DRAWOP_MARKS:
+        // Menu rows and side-by-side list items have a look of their own.
+        if (draw_is_menu_view(v) || draw_list_side_by_side(v)) {
+            if (op != DRAWOP_DRAW) return 0;
+            if (draw_list_row(v, phys, row, rec, arg)) return 0;
+        }
         return draw_row(v, phys, linestart, op, row, rec, arg);
     case DRAWOP_PREPASS:
         return prepass_row(v, row, rec);

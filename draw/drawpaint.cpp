@@ -4,6 +4,7 @@
 
 #include "draw/draw.h"
 #include "draw/drawline.h"
+#include "draw/drawlist.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "draw/pagegeom.h"
@@ -127,7 +128,7 @@ void next_column(Walk& w) {
     v->rd.colindex++;
     draw_column_enter(v, painting(w.code));
     w.y = v->drawtop;
-    w.offs = view_column_y(v, v->rd.colindex);
+    w.offs = v->rd.listpaging ? w.y : view_column_y(v, v->rd.colindex);
     w.colfirst = w.n;
     v->rd.pflags |= PF_COLTOP;
 }
@@ -141,6 +142,7 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
     int c = v->rd.colindex;
     int32_t h = rec->height;
     int32_t cx = draw_column_x(v, c), nx = draw_column_x(v, c + 1);
+    view_column_span(v, &cx, &nx);
     if (w.code == PAINT_RECT) {
         int32_t x0 = cx, x1 = nx;
         view_column_span(v, &x0, &x1);
@@ -196,17 +198,21 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
 bool hit_line(Walk& w, const DISPLINE* rec) {
     HVIEW v = w.v;
     int c = v->rd.colindex;
-    int32_t x0 = draw_column_x(v, c), x1 = draw_column_x(v, c + 1);
+    const int32_t vx = draw_column_x(v, c);
+    int32_t x0 = vx, x1 = draw_column_x(v, c + 1);
     view_column_span(v, &x0, &x1);
+    const int32_t right = draw_column_right(v, c) - (vx - x0);
     x0 = view_dev_to_screen(v, x0);
     x1 = view_dev_to_screen(v, x1);
     if ((c != 0 && w.hx < x0) || w.hx >= x1) return false;
     if (w.hy >= w.y + rec->height) return false;
+    // Items side by side: a band lower holds none of the points above it.
+    if (v->rd.listpaging && w.hy < w.y) return false;
     auto* out = static_cast<POINT*>(w.p);
     if (out) {
         out->x = w.hx - x0;
         out->y = w.hy - w.y;
-        if (w.hx > view_dev_to_screen(v, draw_column_right(v, c))) out->y = -1;
+        if (w.hx > view_dev_to_screen(v, right)) out->y = -1;
     }
     w.result = w.n;
     w.found = true;
@@ -326,7 +332,7 @@ void line_loop(Walk& w, bool lastrow) {
             else own->kindbits &= ~DLK_COLTOP;
         }
         int32_t h = rec->height;
-        bool cutcheck = pagemode || (v->rd.keepwhole && (h <= 3 * pitch(v) || w.count >= 2) && !caret_pixel_scroll_on(v));
+        bool cutcheck = !v->rd.listpaging && (pagemode || (v->rd.keepwhole && (h <= 3 * pitch(v) || w.count >= 2) && !caret_pixel_scroll_on(v)));
         if (cutcheck && w.y != 0 && ((v->kind != kDiaryKind && int64_t(w.y) + h > w.limit()) ||
                                      (own && (own->kindbits & DLK_COLTOP) && v->kind == kDiaryKind))) {
             if (!column_break(w, lastrow)) return;
@@ -357,6 +363,20 @@ void line_loop(Walk& w, bool lastrow) {
         w.y += h;
         w.offs += h;
         if (w.code == PAINT_COUNT_FULL && h && w.y <= w.limit()) w.fullcount++;
+        if (v->rd.listpaging) {
+            // Every item has a column of its own; the last one ends the walk.
+            w.n++;
+            if (!w.last_column()) {
+                next_column(w);
+                if (w.y < w.limit()) continue;
+                return;  // the next band lies below the window
+            }
+            w.endreached = true;
+            v->rd.pflags |= PF_EOT;
+            v->rd.endshown = 1;
+            if (w.fills) draw_column_frames(v);
+            return;
+        }
         if (pagemode && ((own && (own->kindbits & DLK_PAGEBREAK)) || forced)) {
             w.endreached = true;
             w.n++;
@@ -416,9 +436,12 @@ int64_t walk(HVIEW v, HDC dc, int code, intptr_t a, intptr_t b, void* p) {
     w.p = p;
     if (code == PAINT_RECT && a) w.rect = *reinterpret_cast<const RECT*>(a);
     w.fills = painting(code) && !v->printjob;
+    v->rd.listpaging = draw_list_side_by_side(v) ? 1 : 0;
+    if (v->rd.listpaging) draw_list_hold(v, 1);
     w.top = std::max<int64_t>(v->toprow, 1);
     w.n = w.top;
-    w.count = view_column_count(v);
+    // A list side by side has a column per item.
+    w.count = v->rd.listpaging ? std::max(draw_list_item_x(v, INT32_MAX, 4), 1) : view_column_count(v);
     w.colfirst = w.n;
     v->rd.spreadlines = 0;
     view_diary_weeks(v, code == PAINT_COUNT_DIARY);
@@ -462,6 +485,7 @@ int64_t walk(HVIEW v, HDC dc, int code, intptr_t a, intptr_t b, void* p) {
             // that the rules a line draws on its last row stay when the next line is drawn.
             if (w.fills && full_paint(code)) {
                 int32_t x0 = 0, y0 = 0, x1 = draw_column_x(v, w.count), y1 = std::max(w.B, w.H);
+                if (v->rd.listpaging) x1 = draw_list_band_width(v);  // the bands' x are virtual
                 if (code == PAINT_RECT) {
                     x0 = std::max(x0, w.rl), x1 = std::min(x1, w.rr);
                     y0 = std::max(y0, w.rt), y1 = std::min(y1, w.rb);
@@ -531,6 +555,7 @@ int64_t walk(HVIEW v, HDC dc, int code, intptr_t a, intptr_t b, void* p) {
         draw_unselect(w.dc, old, pen);
         DeleteObject(pen);
     }
+    if (v->rd.listpaging) draw_list_hold(v, 0);
     return w.result;
 }
 
@@ -580,6 +605,7 @@ int64_t draw_paint(HVIEW v, int code, intptr_t a, intptr_t b, void* p) {
         if (v->rd.hovermode == 2) hover(v);
     }
     int64_t r = walk(v, dc, code, a, b, p);
+    if (painting(code)) draw_list_frame(v);
     draw_release_dc(v);
     v->rd.depth--;
     if (caret) ShowCaret(v->hwnd);

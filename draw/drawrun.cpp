@@ -220,7 +220,7 @@ int32_t text_run(HVIEW v, int32_t x, const char* text, int64_t code, int64_t len
         fill_around(v, pen, pen + tw);
         if ((v->rd.underl || v->rd.link) && !v->printdc && !v->rd.capture) {
             DRAWPEN p(v, v->rd.boxlines ? v->rd.markcolor : dc ? GetTextColor(dc) : 0);
-            const bool listy = v->kind == int32_t(VIEWKIND_MENU) || v->kind == int32_t(VIEWKIND_LIST);
+            const bool listy = v->kind == int32_t(VIEWKIND_MENU) || v->kind == int32_t(VIEWKIND_MENUBAR);
             const int32_t uy = listy ? y + v->rd.ascent + 1 : draw_underline_y(v);
             int32_t uw = tw;
             if (v->rd.underl == 2 && n > 0) uw = std::min(tw, draw_wtext_width(v, dc, w, (w[0] >= 0xD800 && w[0] < 0xDC00 && n > 1) ? 2 : 1, nullptr, 0));

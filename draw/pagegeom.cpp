@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "draw/draw.h"
+#include "draw/drawlist.h"
 #include "draw/drawrule.h"
 #include "draw/drawprim.h"
 #include "host/gdi.h"
@@ -60,6 +61,7 @@ int32_t view_usable_extent(HVIEW v) {
 
 int32_t draw_column_x(HVIEW v, int c) {
     if (!v || c <= 0) return 0;
+    if (draw_list_side_by_side(v)) return draw_list_item_x(v, c, 0);
     int count = view_column_count(v);
     if (c >= count) {
         if (v->printjob && v->rd.paperw) return v->rd.paperw - v->rd.printright;
@@ -72,6 +74,7 @@ int32_t draw_column_x(HVIEW v, int c) {
 
 int32_t draw_column_right(HVIEW v, int c) {
     if (!v) return 0;
+    if (draw_list_side_by_side(v)) return draw_list_item_right(v, c);
     int count = view_column_count(v);
     if (c >= count) return draw_column_x(v, count);
     return draw_column_x(v, c) + column_width(v, count);
@@ -83,10 +86,9 @@ void draw_column_enter(HVIEW v, int fill) {
     if (view_is_mirror_page(v) && !v->vertical) v->drawcolx += v->rd.printright - v->rd.printleft;
     v->drawtop = 0;
     if (v->rd.listpaging) {
-        int32_t w = column_width(v, view_column_count(v)) + v->columngap;
         int32_t pitch = v->linepitch ? v->linepitch : v->lineheight;
-        int32_t span = std::max(along_extent(v), 1);
-        int32_t band = w > 0 ? v->drawcolx / span : 0;
+        int32_t span = draw_list_band_width(v);
+        int32_t band = draw_list_item_band(v, v->rd.colindex);
         v->drawtop = band * pitch - (v->rd.listbands ? v->rd.bandofs : 0);
         v->drawcolx %= span;
         if (fill && v->drawcolx == 0)
@@ -127,7 +129,7 @@ int32_t view_lineheight_n(HVIEW v, int k) {
 
 int view_column_span(HVIEW v, int32_t* x0, int32_t* x1) {
     if (!v || !v->rd.listpaging || !x0 || !x1) return 0;
-    int32_t span = along_extent(v);
+    int32_t span = draw_list_band_width(v);
     if (span <= 0) return 0;
     int32_t w = *x1 - *x0;
     *x0 %= span;

@@ -398,7 +398,7 @@ void caret_update(HVIEW v, int flags) {
     if (g_opts.centre && !v->pagelayout && cols(v) == 1 && !(v->sel.flags & SELF_EXTEND) && !v->fixedtop &&
         !v->bands && GetKeyState(kLButton) >= 0 && GetKeyState(kRButton) >= 0) {
         uint32_t k = uint32_t(v->kind);
-        if (k != VIEWKIND_MENU && k != VIEWKIND_LIST && k != VIEWKIND_FIELD) {
+        if (k != VIEWKIND_MENU && k != VIEWKIND_MENUBAR && k != VIEWKIND_FIELD) {
             caret_center(v);
             return;
         }

@@ -44,7 +44,7 @@ int caret_line_is_stop(HVIEW v, const DISPLINE* r, int lenient) {
     HTEXT t = v->text;
     if (r->height == 0 || caret_outside_bounds(t, int64_t(r->pos))) return 0;
     uint32_t kind = uint32_t(v->kind);
-    if (kind == VIEWKIND_MENU || kind == VIEWKIND_LIST) {
+    if (kind == VIEWKIND_MENU || kind == VIEWKIND_MENUBAR) {
         if (first_byte(v, r) == '-' || (menu_line_state(t, int64_t(r->pos)) & MS_GREYED)) return 0;
     } else if (kind != VIEWKIND_PROPLIST) {
         if (v->ownlines || !v->formdisp || lenient) return 1;

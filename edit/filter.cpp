@@ -362,7 +362,7 @@ int vcmd_filter_typing(HVIEW v) {
     if (!v || view_is_pick_list(v)) return 0;
     if (v->vi.w[VIW_MISC] & VIM_ONEBIT) return 0;
     uint32_t kind = uint32_t(v->kind);
-    if (kind == kKindList1 || kind == kKindList2 || kind == VIEWKIND_TABBAR) return 1;
+    if (kind == kKindList1 || kind == kKindList2 || kind == VIEWKIND_LIST) return 1;
     return v->propitem ? 1 : 0;
 }
 

@@ -82,7 +82,7 @@ bool kind_keys(HVIEW v, int key, bool alt, bool altdown) {
     }
     if (is_form(v) && altdown) return dlgctl_command(v, CMD_DOWN) == 1;
     if (is_form(v) && key == KD_SPACE) return dlgctl_command(v, CMD_SPACE) == 1;
-    if (key == KD_ENTER && kind == VIEWKIND_LIST && (v->listbits & 0xC)) {
+    if (key == KD_ENTER && kind == VIEWKIND_MENUBAR && (v->listbits & 0xC)) {
         view_list_key(v, 13, 0);
         if (v->hwnd) SetFocus(GetParent(v->hwnd));
         return true;

@@ -282,7 +282,7 @@ int vcmd_step_accel(HVIEW v, uint32_t command) {
 
 void vcmd_menu_autopick(HVIEW v) {
     if (!v || !v->text) return;
-    if (uint32_t(v->kind) != VIEWKIND_MENU && uint32_t(v->kind) != VIEWKIND_LIST) return;
+    if (uint32_t(v->kind) != VIEWKIND_MENU && uint32_t(v->kind) != VIEWKIND_MENUBAR) return;
     if (!(menu_line_state(v->text, text_getcur(v->text)) & kChoiceItem) || !view_is_pick_list(v)) return;
     view_list_command(v, kMouseClick);
 }
@@ -385,7 +385,7 @@ void vcmd_line_step(HVIEW v, uint32_t command, int flags) {
     }
     int64_t moved = caret_move_lines(v, n, mode);
     if (!moved && !(flags & LS_NOWRAP) &&
-        (v->kind == VIEWKIND_MENU || v->kind == VIEWKIND_LIST || view_is_list_mode(v) || v->wraplist))
+        (v->kind == VIEWKIND_MENU || v->kind == VIEWKIND_MENUBAR || view_is_list_mode(v) || v->wraplist))
         vcmd_send(v, down ? VCMD_TOP : VCMD_END);
     vcmd_menu_autopick(v);
     if (!moved) vcmd_partial_shift(v, down ? PS_FORWARD : 0);

@@ -657,7 +657,7 @@ void tab(HVIEW v, uint32_t id) {
         if (!outline_list_command(v, id)) focus_view(outline_find_docview(v));
         return;
     }
-    if (v->tabstrip || kind == VIEWKIND_TABBAR) {
+    if (v->tabstrip || kind == VIEWKIND_LIST) {
         vcmd_line_step(v, back ? VCMD_UP : VCMD_DOWN, back ? 0 : LS_DOWN);
         return;
     }

@@ -120,7 +120,7 @@ void move_side(HVIEW v, bool forward) {
     } else if (kind == VIEWKIND_MENU && !view_is_pick_list(v)) {
         vcmd_separator_step(v, forward);
     } else if (vcmd_moves_by_item(v)) {
-    } else if (kind == VIEWKIND_LIST) {
+    } else if (kind == VIEWKIND_MENUBAR) {
         vcmd_line_step(v, forward ? VCMD_DOWN : VCMD_UP, forward ? LS_DOWN : 0);
     } else if (kind == VIEWKIND_DIARY) {
         caret_move_lines(v, dir, CML_DAY);
@@ -144,7 +144,7 @@ void line_move(HVIEW v, uint32_t id, bool down) {
         return;
     }
     uint32_t kind = uint32_t(v->kind);
-    if (kind != VIEWKIND_LIST && kind != KIND_TABBAR) vcmd_line_step(v, id, down ? LS_DOWN : 0);
+    if (kind != VIEWKIND_MENUBAR && kind != KIND_TABBAR) vcmd_line_step(v, id, down ? LS_DOWN : 0);
 }
 
 // 27810, 27823, 27800 and their downward forms: a line scroll over a tall top line, else a move

@@ -182,7 +182,7 @@ int vcmd_is_list_kind(HVIEW v) {
 }
 
 int vcmd_is_list_or_tabbar(HVIEW v) {
-    return v && (uint32_t(v->kind) == VIEWKIND_LIST || uint32_t(v->kind) == VIEWKIND_TABBAR) ? 1 : 0;
+    return v && (uint32_t(v->kind) == VIEWKIND_MENUBAR || uint32_t(v->kind) == VIEWKIND_LIST) ? 1 : 0;
 }
 
 int vcmd_moves_by_item(HVIEW v) {

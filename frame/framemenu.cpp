@@ -381,6 +381,7 @@ void frame_menu_build(EDITFRAME* f) {
         // layout turns a frame's menu kind into the horizontal bar kind).
         if (HWND bar = GetDlgItem(f->window, ID_MENUBAR)) {
             if (bar->view && bar->view->kind != DLG_KIND_BAR) bar->view->kind = int32_t(VIEWKIND_MENU);
+            if (bar->view) bar->view->role = 23;  // the menu-bar role: its titles, side by side
             ShowWindow(bar, SW_SHOWNORMAL);
         }
         frame_cmd(f->window, kRelayout, 0);

@@ -34,6 +34,7 @@
 #include "view/keymap.h"
 #include "view/menu.h"
 #include "view/viewkind.h"
+#include "draw/drawlist.h"
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewwnd.h"
@@ -378,6 +379,8 @@ HWND menu_show(HVIEW parent, const RECT* at, int64_t value, uint32_t flags, HTEX
         pl.owner_width = o.right - o.left;
     }
     pl.submenu = (parent && parent->parentmenu) || parent || win_popup;
+    // A menu bar's menu hangs below its entry, not beside the bar.
+    if (parent && draw_list_side_by_side(parent) && !win_popup) pl.submenu = false;
     pl.parent_is_menu = parent && uint32_t(parent->kind) == VIEWKIND_MENU;
     if (parent && parent->hwnd) GetWindowRect(GetParent(parent->hwnd), &pl.parent);
     bool scroll = false;

@@ -44,6 +44,9 @@ void on_create(HWND w) {
     SetWindowLongPtr(w, kRecordLong, reinterpret_cast<int64_t>(bi));
     HVIEW lv = view_create(nullptr, w, kListStyle | (w->style & 1), ID_TABLIST, 0);
     if (!lv) return;
+    // A list view of the tabs' captions (each line's first field), side by side when horizontal.
+    lv->kind = int32_t(kTabListKind);
+    lv->listcolumn = 1;
     win_hook_add(lv->hwnd, tab_list_hook, nullptr);
     if (!frame_by_kind(win_get_toplevel(w))) {
         tab_list_orient(lv);

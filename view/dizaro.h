@@ -437,6 +437,7 @@ struct tagDIZARO {
     int32_t menufirst;      // text line (from 1) of the parent entry of a submenu view; 0 the whole text
     int32_t submenuitem;    // row of the entry whose submenu is open, 0 none
     uint32_t menupick : 1;  // the menu is in pick mode (separators a quarter pitch high)
+    uint32_t menucheckcol : 1;  // a shown entry carries a check or radio mark: every entry keeps the column
     // ---- Caret, command bracket and page state (edit/) ----
     VIEWCARET vc;
     CMDBRACKET cb;

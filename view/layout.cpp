@@ -353,12 +353,13 @@ void Build::loop() {
         // views, part lists, lists, diaries, menus, whole-line columns, HTML text files) make
         // them here once their builders exist; until then they get the rows of a document.
         const bool linepat = layout_linepat_on(v) && p == ls;
-        if (!linepat && (uint32_t(v->kind) == VIEWKIND_MENU || uint32_t(v->kind) == VIEWKIND_LIST) && p == ls && !filtered) {
-            // Menu views make up to three rows of a text line at once (view/viewlist.h).
+        const bool menu = uint32_t(v->kind) == VIEWKIND_MENU || uint32_t(v->kind) == VIEWKIND_MENUBAR;
+        if (!linepat && (menu || uint32_t(v->kind) == VIEWKIND_LIST) && p == ls && !filtered) {
+            // Menu and list views make up to three rows of a text line at once (view/viewlist.h).
             DISPLINE rows[3];
             int64_t whole = whole_line();
             if (whole <= 0) break;
-            int n = layout_menu_rows(v, p, whole, rows);
+            int n = menu ? layout_menu_rows(v, p, whole, rows) : layout_list_rows(v, p, whole, rows);
             bool eol = false;
             for (int i = 0; i < n; i++) {
                 if (view_line_append(v, &rows[i], logpos(p))) next++;

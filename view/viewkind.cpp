@@ -31,7 +31,7 @@ int view_picks_items(HVIEW v) {
     if (!v) return 0;
     for (uint32_t u : {890575u, 4111u, 890824u, 32917302u})
         if (v->hostkind == u || v->formkind == u) return 1;
-    if (kind_in(v, {VIEWKIND_MENU, VIEWKIND_LIST, VIEWKIND_TABBAR, VIEWKIND_DIARY, VIEWKIND_STATUSBAR, 572240, 20600648}))
+    if (kind_in(v, {VIEWKIND_MENU, VIEWKIND_MENUBAR, VIEWKIND_LIST, VIEWKIND_DIARY, VIEWKIND_STATUSBAR, 572240, 20600648}))
         return 1;
     if (uint32_t(v->kind) == VIEWKIND_PROPLIST || view_is_outline_kind(v)) return v->itemmode ? 0 : 1;
     return 0;
@@ -70,7 +70,7 @@ int view_is_hover_list(HVIEW v) {
 int view_is_pick_list(HVIEW v) {
     if (!v) return 0;
     if (uint32_t(v->kind) == VIEWKIND_MENU) return v->menunopick ? 0 : 1;
-    return uint32_t(v->kind) == VIEWKIND_LIST && v->role != 23 ? 1 : 0;
+    return uint32_t(v->kind) == VIEWKIND_MENUBAR && v->role != 23 ? 1 : 0;
 }
 
 int view_platform_feature() { return 0; }

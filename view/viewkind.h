@@ -12,8 +12,8 @@ typedef tagTEXT* HTEXT;
 enum : uint32_t {
     VIEWKIND_PLAIN = 0,
     VIEWKIND_MENU = 613533,
-    VIEWKIND_LIST = 22087196,
-    VIEWKIND_TABBAR = 25958,
+    VIEWKIND_MENUBAR = 22087196,  // menus laid out side by side: the menu bar, palettes, pick lists
+    VIEWKIND_LIST = 25958,        // lists of entries, the tab list among them
     VIEWKIND_PROPLIST = 32292632,
     VIEWKIND_DIARY = 5101250,
     VIEWKIND_STATUSBAR = 912440,

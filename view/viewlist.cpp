@@ -24,6 +24,9 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewkind.h"
+#include "draw/drawlist.h"
+#include "draw/drawline.h"
+#include "draw/draw.h"
 #include "view/viewnotify.h"
 
 namespace {
@@ -167,6 +170,9 @@ int open_sub(HVIEW v, int64_t row) {
     RECT client{};
     GetClientRect(v->hwnd, &client);
     POINT a{0, top < 0 ? 0 : top}, b{client.right, (top < 0 ? 0 : top) + (r ? r->height : 0)};
+    // A bar entry opens its menu below its cell.
+    int32_t l = 0, t = 0, rr = 0, bt = 0;
+    if (draw_list_item_rect(v, row, &l, &t, &rr, &bt)) a = b = POINT{l, bt};
     ClientToScreen(v->hwnd, &a);
     ClientToScreen(v->hwnd, &b);
     RECT at{a.x, a.y, b.x, b.y};
@@ -180,7 +186,7 @@ int open_sub(HVIEW v, int64_t row) {
 }  // namespace
 
 int view_is_list_mode(HVIEW v) {
-    return v && (uint32_t(v->kind) == VIEWKIND_MENU || uint32_t(v->kind) == VIEWKIND_LIST) ? 1 : 0;
+    return v && (uint32_t(v->kind) == VIEWKIND_MENU || uint32_t(v->kind) == VIEWKIND_MENUBAR) ? 1 : 0;
 }
 
 int list_pick(HVIEW v, uint32_t id, int) {
@@ -303,15 +309,45 @@ bool read_mline(HTEXT t, int64_t log, MLINE* m) {
     return true;
 }
 
-// The menu level walk: which lines the view shows.
+// The menu level walk: which lines the view shows. A submenu view (and any menu that is no menu
+// bar) shows the group under its parent entry; a menu bar shows the titles of one level from its
+// first shown entry on, which for a menu file headed by a one-dot line is the line after it.
 struct MWALK {
     int64_t first;  // text line (from 1) of the parent entry, 0 the whole text
     int64_t line = 0;
     int group = 0;
     bool run = false, stopped = false;
-    explicit MWALK(HVIEW v) : first(v->menufirst > 0 ? v->menufirst : 0) {}
+    bool bar = false;  // the top-level rule
+    MWALK(HVIEW v) : first(v->menufirst > 0 ? v->menufirst : 0) {
+        bar = v->role == 23 && !v->submenu;
+        if (bar && !first) first = heading_skip(v->text);
+    }
+    // 2 when the text opens with a heading line (one dot) whose next line is dotted deeper, else 1.
+    static int64_t heading_skip(HTEXT t) {
+        MLINE a, b;
+        if (!t || !read_mline(t, 0, &a) || a.dots != 1 || !read_mline(t, a.next, &b)) return 1;
+        return b.dots > 1 ? 2 : 1;
+    }
+    bool shown_bar(const MLINE& m, int64_t i) {
+        if (i < first - 1 || stopped) return false;
+        const int k = m.dots;
+        if (i == first - 1) group = k;
+        else if (k > 0 && k < group) {
+            stopped = true;
+            return false;
+        } else if (k > 0 && group == 0 && first == 1) {
+            group = k;
+        }
+        if (m.n == 0 || k != group) return false;
+        if (m.end) {
+            group = 0;
+            return false;
+        }
+        return true;
+    }
     bool shown(const MLINE& m) {
         int64_t i = line++;
+        if (bar) return shown_bar(m, i);
         if (first > 0) {
             if (i < first - 1) return false;
             if (i == first - 1) {
@@ -344,12 +380,18 @@ int32_t pitch_of(HVIEW v) {
     return h > 0 ? h : 16;
 }
 
-int32_t width_of(HVIEW v, const char* p, int64_t n) {
-    if (n <= 0) return 0;
-    SIZE sz{};
-    font_range_width(v, nullptr, p, n, &sz);
-    int32_t scale = v->unitscale > 0 ? v->unitscale : 1;
-    return int32_t(sz.cx / scale);
+// The width of a caption's row: as drawn, without its access marks; a bar entry (kind 22087196)
+// adds a character height (nine tenths in role 33) as room around it, capped at the client width.
+int32_t caption_tabx(HVIEW v, const MLINE& m, int64_t off, int64_t len, bool separator) {
+    if (uint32_t(v->kind) != VIEWKIND_MENUBAR) return separator ? 0 : draw_menu_caption_width(v, m.p + off, len);
+    const int32_t ch = v->lineheight > 0 ? v->lineheight : pitch_of(v);
+    int32_t w = draw_menu_caption_width(v, m.p + off, len) + (v->role == 33 ? ch * 9 / 10 : ch);
+    if (v->hwnd) {
+        RECT r{};
+        GetClientRect(v->hwnd, &r);
+        if (r.right - r.left > 1) w = std::min<int32_t>(w, r.right - r.left - 1);
+    }
+    return std::max(w, 1);
 }
 
 // The caption of a shown line: its offset and length in the line; false when it shows nothing.
@@ -411,6 +453,7 @@ int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
         }
         if (m.next <= l) break;
     }
+    if (log == 0) v->menucheckcol = 0;  // a build from the top finds the marks again
     const char* base = t->buf + phys;
     const bool lf = len > 0 && base[len - 1] == '\n';
     int64_t off = 0, clen = 0;
@@ -436,7 +479,8 @@ int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
     if (separator) pitch = v->menupick ? std::max(1, pitch / 4) : std::max(1, pitch / 2);
     c.height = uint16_t(std::clamp(pitch, 1, 0xFFFF));
     c.ascent = uint16_t(std::clamp(v->rowascent > 0 ? v->rowascent : pitch * 4 / 5, 0, 0xFFFF));
-    c.tabx = uint16_t(std::clamp(separator ? 0 : width_of(v, at.p + off, clen), 0, 0xFFFF));
+    c.tabx = uint16_t(std::clamp(caption_tabx(v, at, off, clen, separator), 0, 0xFFFF));
+    if (!separator && (menu_line_state(t, at.log) & (MS_CHECKED | MS_BOUND | MS_RADIO))) v->menucheckcol = 1;
     if (off + clen < len) {
         DISPLINE& r = rows[n++];
         r = DISPLINE{};
@@ -444,6 +488,70 @@ int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
         r.len = uint64_t(len - off - clen);
     } else if (lf) {
         c.flags |= DLF_EOL;
+    }
+    return n;
+}
+
+int layout_list_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
+    HTEXT t = v->text;
+    const char* base = t->buf + phys;
+    int64_t end = len;
+    while (end > 0 && (base[end - 1] == '\n' || base[end - 1] == '\r')) end--;
+    // The shown field: the list column's (from 1), the whole line without one.
+    int64_t a = 0, e = end;
+    if (v->listcolumn > 0) {
+        for (int f = 1; f < v->listcolumn && a <= end; f++) {
+            const void* tab = a < end ? memchr(base + a, '\t', size_t(end - a)) : nullptr;
+            a = tab ? static_cast<const char*>(tab) - base + 1 : end + 1;
+        }
+        a = std::min(a, end);
+        const void* tab = memchr(base + a, '\t', size_t(end - a));
+        e = tab ? static_cast<const char*>(tab) - base : end;
+    }
+    int n = 0;
+    if (a > 0) {
+        rows[n] = DISPLINE{};
+        rows[n].flags = DLF_HEAD | DLF_HIDDEN;
+        rows[n].len = uint64_t(a);
+        n++;
+    }
+    DISPLINE& c = rows[n++];
+    c = DISPLINE{};
+    c.flags = a == 0 ? uint32_t(DLF_HEAD) : 0u;
+    c.len = uint64_t(e - a);
+    const int32_t pitch = pitch_of(v);
+    c.height = uint16_t(std::clamp(pitch, 1, 0xFFFF));
+    c.ascent = uint16_t(std::clamp(v->rowascent > 0 ? v->rowascent : pitch * 4 / 5, 0, 0xFFFF));
+    const int32_t cw = v->halfwidth > 0 ? v->halfwidth : 8;
+    // The field's width, with a character's room on either side of the caption.
+    int64_t x = e > a ? draw_line(v, phys + a, phys, DRAWOP_OFFSET_X, 0, nullptr, e - a) + 2 * cw : 0;
+    if (v->iconmode == 2) x += v->iconsize * 2 / 3;
+    RECT r{};
+    if (v->hwnd) GetClientRect(v->hwnd, &r);
+    const int32_t room = (v->vertical ? r.bottom - r.top : r.right - r.left) - draw_left_gap(v) - 1;
+    if (room > 0) x = std::min<int64_t>(x, room);
+    if (v->iconmode) x = std::min<int64_t>(x, 25 * cw);
+    c.tabx = uint16_t(std::clamp<int64_t>(x, 1, 0xFFFF));
+    const bool lf = len > 0 && base[len - 1] == '\n';
+    // A field that ends its line keeps the line break: one row for the line.
+    if (e == end && e > a) {
+        c.len = uint64_t(len - a);
+        e = len;
+    }
+    if (e < len) {
+        DISPLINE& h = rows[n++];
+        h = DISPLINE{};
+        h.flags = DLF_HIDDEN | (lf ? uint32_t(DLF_EOL) : 0u);
+        h.len = uint64_t(len - e);
+    } else if (lf) {
+        c.flags |= DLF_EOL;
+    }
+    if (c.len == 0 && n > 1) {
+        // An empty field shows nothing: the line is one hidden row.
+        rows[0] = DISPLINE{};
+        rows[0].flags = DLF_HEAD | DLF_HIDDEN | (lf ? uint32_t(DLF_EOL) : 0u);
+        rows[0].len = uint64_t(len);
+        return 1;
     }
     return n;
 }
@@ -575,6 +683,7 @@ void menu_content_size(HVIEW v, int32_t* width, int32_t* height) {
             h += r->height;
             w = std::max<int32_t>(w, r->tabx);
         }
+        w += draw_menu_check_width(v);
     }
     if (width) *width = w;
     if (height) *height = h;

@@ -95,6 +95,11 @@ struct DISPLINE;
 // the caption (hidden), the caption (one line pitch, a separator half of it or a quarter in pick
 // mode) and the rest (hidden). Answers the number of rows written (1 to 3).
 int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]);
+// The rows of a text line of a list view (kind 25958): the bytes before the list column's field
+// (hidden), the field (one line pitch, tabx its width with a character either side, capped
+// at the client width) and the rest (hidden; a field that ends its line keeps the line break).
+// Answers the number of rows written (1 to 3).
+int layout_list_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]);
 // Whether the text line (from 0) is shown in the view's menu level.
 int menu_line_shown(HVIEW v, int64_t line);
 // The visible row of the text line at the logical position; 0 when it has none.

@@ -22,6 +22,7 @@
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
+#include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewtimer.h"
 
@@ -105,6 +106,14 @@ int64_t press(HWND w, HVIEW v, int64_t lparam, bool dbl) {
     POINT pt = mac_mouse_point(lparam);
     // A double click picks the word of the character under the pointer.
     Hit h = hit_of(v, pt, !dbl);
+    if (v->role == 23 && view_is_list_mode(v)) {
+        // A menu bar's title opens its menu at the press.
+        if (h.line > 0) {
+            view_list_set_row(v, h.line);
+            view_list_command(v, LIST_CMD_CLICK);
+        }
+        return 0;
+    }
     v->sel.flags &= uint16_t(~SELF_WHOLE);
     v->dragfrom = h.pos;
     v->dragline = int32_t(h.line);

@@ -13,6 +13,7 @@
 #include "view/displine.h"
 #include "view/geom.h"
 #include "view/viewkind.h"
+#include "draw/drawlist.h"
 
 namespace {
 
@@ -100,29 +101,15 @@ namespace {
 // scrolls its last row into view.
 int row_pitch(HVIEW v) { return v->linepitch > 0 ? v->linepitch : view_line_height(v); }
 
-// A horizontal bar of menu rows (list kind) flows its shown entries side by side: the lines it
-// needs at the given width, at least one.
-int bar_lines(HVIEW v, int width) {
-    const int64_t n = view_line_count(v);
-    int lines = 1, x = 0;
-    for (int64_t i = 1; i <= n; i++) {
-        const DISPLINE* r = view_line(v, i, 1);
-        if (!r || (r->flags & DLF_HIDDEN) || !r->len) continue;
-        const int w = std::max<int>(r->tabx, 1);
-        if (x > 0 && width > 0 && x + w > width) {
-            lines++;
-            x = 0;
-        }
-        x += w;
-    }
-    return lines;
-}
 }  // namespace
 
 int view_fit_content(HVIEW v, SIZE* size, int flag) {
     if (!v || !size) return 0;
-    if (flag && !v->vertical && uint32_t(v->kind) == VIEWKIND_LIST) {
-        size->cy = bar_lines(v, int(size->cx)) * view_line_height(v);
+    // Items side by side flow into the bands they need at the given width.
+    if (flag && draw_list_side_by_side(v)) {
+        // The menu bar is as high as its font's lines; other lists a row pitch a band.
+        const int h = uint32_t(v->kind) == VIEWKIND_MENUBAR ? view_line_height(v) : row_pitch(v);
+        size->cy = draw_list_bands(v, int32_t(size->cx) - v->rd.leftmargin) * h;
         return 1;
     }
     int widest = 0;

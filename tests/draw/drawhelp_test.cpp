@@ -227,7 +227,7 @@ TEST(PickList, MenusAndListsByKindAndRole) {
         int role, nopick, want;
     } cases[] = {
         {int32_t(VIEWKIND_MENU), 0, 0, 1}, {int32_t(VIEWKIND_MENU), 23, 0, 1}, {int32_t(VIEWKIND_MENU), 0, 1, 0},
-        {int32_t(VIEWKIND_LIST), 0, 0, 1}, {int32_t(VIEWKIND_LIST), 23, 0, 0}, {0, 0, 0, 0},
+        {int32_t(VIEWKIND_MENUBAR), 0, 0, 1}, {int32_t(VIEWKIND_MENUBAR), 23, 0, 0}, {0, 0, 0, 0},
     };
     for (auto& c : cases) {
         tagDIZARO v{};

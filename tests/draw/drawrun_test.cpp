@@ -240,7 +240,7 @@ TEST_F(RunTest, TextRunsAlignInTheRestOfTheColumnAndAreCutUnderClipOne) {
               }),
               "abcd");
     // Underlined in a list view: a line at the text's top + ascent + 1 under the whole run.
-    v->kind = VIEWKIND_LIST;
+    v->kind = VIEWKIND_MENUBAR;
     v->rd.ascent = 12;
     v->rd.underl = 1;
     draw([&] { draw_run(v, x, "abcd", CELL_TEXT); });
@@ -286,7 +286,7 @@ TEST_F(RunTest, TheEndOfFileMarkOnlyInItsTwoKindsAndNeverCaptured) {
     struct Case {
         int32_t kind;
         bool shown;
-    } cases[] = {{0, true}, {257044003, true}, {VIEWKIND_MENU, false}, {VIEWKIND_LIST, false}, {VIEWKIND_FIELD, false}};
+    } cases[] = {{0, true}, {257044003, true}, {VIEWKIND_MENU, false}, {VIEWKIND_MENUBAR, false}, {VIEWKIND_FIELD, false}};
     for (const Case& c : cases) {
         v->kind = c.kind;
         v->drawcurx = 30 * S;
@@ -398,7 +398,7 @@ TEST_F(RunTest, TaggedStringsAsTheyDraw) {
 }
 
 TEST_F(RunTest, AFoldTagInAListCellDrawsAClosedFoldMark) {
-    v->kind = VIEWKIND_LIST;
+    v->kind = VIEWKIND_MENUBAR;
     const int32_t x = 20 * S;
     int32_t pen = 0, nw[2];
     draw_text_width(v, "name", 4, nw);

@@ -118,9 +118,10 @@ TEST_F(CaretMoveTest, LineMovesTestOnlyAndListPages) {
     EXPECT_EQ(v->caretdisp, 4);
     EXPECT_EQ(caret_move_lines(v, -10, 0), 3);
     EXPECT_EQ(v->caretdisp, 1);
-    // A list view without the line-crossing bar pages by four lines.
+    // A list view without the line-crossing bar pages by four lines (a list of rows: one of
+    // items side by side shows them all at once).
     HVIEW l = lines_view(20);
-    l->kind = int32_t(VIEWKIND_LIST);
+    l->kind = 572240;
     ASSERT_EQ(view_has_line_scrollbar(l), 0);
     EXPECT_EQ(caret_move_lines(l, 1, CML_PAGE), 4);
     EXPECT_EQ(l->caretdisp, 5);

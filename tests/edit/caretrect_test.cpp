@@ -106,7 +106,7 @@ TEST_F(CaretRectTest, HorizontalScrollKeepsTheCaretInTheColumn) {
     EXPECT_EQ(v->scrollx, 0);
     // A list keeps three characters beyond the caret, but never scrolls the row's start past
     // the left edge; back at the start it scrolls to 0.
-    v->kind = int32_t(VIEWKIND_LIST);
+    v->kind = int32_t(VIEWKIND_MENUBAR);
     v->halfwidth = 8;
     v->scrollx = 0;
     put_caret(v, 1, 99);

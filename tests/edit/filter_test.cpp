@@ -314,8 +314,8 @@ TEST_F(FilterTest, KindsOfConditionAndViewsWithoutFilters) {
     struct Case {
         int32_t kind;
         bool typing;
-    } cases[] = {{572240, true}, {741623592, true}, {int32_t(VIEWKIND_TABBAR), true}, {0, false},
-                 {int32_t(VIEWKIND_LIST), false}};
+    } cases[] = {{572240, true}, {741623592, true}, {int32_t(VIEWKIND_LIST), true}, {0, false},
+                 {int32_t(VIEWKIND_MENUBAR), false}};
     for (const Case& c : cases) {
         v->kind = c.kind;
         EXPECT_EQ(vcmd_filter_typing(v), c.typing ? 1 : 0) << c.kind;

@@ -175,7 +175,7 @@ TEST_F(TypedTest, SelectionKeptInMultiLineModeAndOutsideEditorViews) {
     EXPECT_EQ(sel_replaces_on_input(v), 0);
     v->mlinput = 0;
     // A view that is no editor view follows the selecting move only.
-    v->kind = int32_t(VIEWKIND_LIST);
+    v->kind = int32_t(VIEWKIND_MENUBAR);
     EXPECT_EQ(sel_replaces_on_input(v), 1);
     v->sel.flags = 0;
     EXPECT_EQ(sel_replaces_on_input(v), 0);
@@ -541,7 +541,7 @@ TEST_F(TypedTest, OtherViewsOfTheTextFollowTheCaret) {
     EXPECT_EQ(b->caretdisp, 2);
     EXPECT_EQ(b->redrawlock, 0);
     // Views of another kind neither lead nor follow.
-    b->kind = int32_t(VIEWKIND_LIST);
+    b->kind = int32_t(VIEWKIND_MENUBAR);
     caret_follow_views(a, 0, 0);
     EXPECT_EQ(caret_offset(b), 5);
     b->kind = 0;

@@ -272,8 +272,8 @@ TEST_F(VcmdUnitTest, KindsAndTheFoldEnd) {
         int list, listtab, items;
     };
     const Case cases[] = {
-        {0, 0, 0, 0}, {572240, 1, 0, 1}, {741623592, 1, 0, 1}, {VIEWKIND_LIST, 0, 1, 0},
-        {VIEWKIND_TABBAR, 0, 1, 0}, {VIEWKIND_MENU, 0, 0, 1}, {33648600, 0, 0, 1},
+        {0, 0, 0, 0}, {572240, 1, 0, 1}, {741623592, 1, 0, 1}, {VIEWKIND_MENUBAR, 0, 1, 0},
+        {VIEWKIND_LIST, 0, 1, 0}, {VIEWKIND_MENU, 0, 0, 1}, {33648600, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

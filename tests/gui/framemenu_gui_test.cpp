@@ -1,6 +1,7 @@
 // An editor frame with its menu bar and two tabs as a real window under Xvfb, and the same frame
 // drawn by the headless backend in a child process of this binary (one backend per process):
-// both pictures are written under /tmp/vv_framemenu_gui for a look, and must be of one size.
+// both pictures are written under /tmp/vv_framemenu_gui for a look, and must be pixel for pixel
+// the same.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,13 +37,16 @@ namespace {
 const std::string kDir = "/tmp/vv_framemenu_gui";
 const char kEnv[] = "VV_FRAMEMENU_HEADLESS";  // set in the child: the picture to write
 
-// The frame: 640 x 400 at (50, 50), its menu bar, and two tabs (the second one current).
+// The frame: 640 x 400 at (50, 50), its menu bar, and two named tabs (the second one current).
 EDITFRAME* build_frame() {
     EDITFRAME* f = frame_create(FK_DOCUMENT);
     if (!f || !f->window) return nullptr;
     SetWindowPos(f->window, nullptr, 50, 50, 640, 400, SWP_NOZORDER);
+    const char16_t* titles[] = {u"first.txt", u"second.txt"};
+    int k = 0;
     for (const char* body : {"first tab\nline two\n", "second tab: the current one\n"}) {
         HWND tab = tab_new(f->window);
+        if (tab) SetWindowText(tab, reinterpret_cast<const uint16_t*>(titles[k++]));
         HTEXT t = text_newdoc();
         text_setstr(t, cfg_u8(body).c_str());
         HVIEW v = tab ? frame_new_view(t, tab, f, 0) : nullptr;
@@ -51,6 +55,7 @@ EDITFRAME* build_frame() {
         frame_view_opened(v);
         frame_view_ready(v, f);
     }
+    tab_op(GetDlgItem(f->window, ID_TABPANE), TABOP_REFRESH);
     ShowWindow(f->window, SW_SHOWNORMAL);
     return f;
 }
@@ -115,8 +120,13 @@ TEST_F(GuiFrameMenu, GtkAgainstHeadless) {
     selfrender::Png a(gtk), b(headless);
     ASSERT_TRUE(a.ok()) << gtk;
     ASSERT_TRUE(b.ok()) << headless;
-    EXPECT_EQ(a.w(), b.w());
-    EXPECT_EQ(a.h(), b.h());
+    ASSERT_EQ(a.w(), b.w());
+    ASSERT_EQ(a.h(), b.h());
+    // The bar's titles and the tabs side by side: the same pixels in both backends.
+    int differing = 0;
+    for (int y = 0; y < a.h(); y++)
+        for (int x = 0; x < a.w(); x++) differing += a.at(x, y) != b.at(x, y);
+    EXPECT_EQ(differing, 0);
     std::printf("screenshots: %s %s\n", gtk.c_str(), headless.c_str());
 }
 

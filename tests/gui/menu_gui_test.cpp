@@ -1,8 +1,8 @@
 // Popup menus as real windows under Xvfb: a frame with a document view opens a test menu (five
-// items, a separator, a disabled item and a group of three) at the mouse after a click and at the
-// caret after a key; xdotool clicks an item, walks into the submenu with the keys, and clicks
-// outside the menu right after it opened and again later. Screenshots of the open menu and
-// submenu are left in /tmp/vv_menu_gui.
+// items, a separator, a disabled item, a checked item, a radio pair and a group of three) at the
+// mouse after a click and at the caret after a key; xdotool clicks an item, walks into the
+// submenu with the keys, and clicks outside the menu right after it opened and again later.
+// Screenshots of the open menu and submenu are left in /tmp/vv_menu_gui.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,7 +49,10 @@ const char* kMenu =
     "THREE\tThree(&3)\n"
     "--\n"
     "DIS(2)\tDisabled(&D)\n"
-    "FOUR\tFour(&4)\n";
+    "FOUR\tFour(&4)\n"
+    "CHK(1)\tChecked(&K)\n"
+    "RX(33)\tRadio X(&X)\n"
+    "RY(32)\tRadio Y(&Y)\n";
 
 HVIEW list_of(HWND w) {
     HWND l = w && IsWindow(w) ? GetDlgItem(w, int(MENU_LIST_ID)) : nullptr;
@@ -167,6 +170,9 @@ TEST_F(GuiMenu, OpenedAfterAClickStandsAtTheMouseAndTakesAClick) {
     RECT at{};
     OnOpen o([&](HWND p) {
         GetWindowRect(p, &at);
+        // The checked item and the radio pair give every item the check column.
+        HVIEW lv = list_of(p);
+        EXPECT_TRUE(lv && lv->menucheckcol);
         int x = 0, y = 0;
         // The third item of the menu: "Two".
         if (!row_point(p, nth_shown(p, 3), &x, &y)) {

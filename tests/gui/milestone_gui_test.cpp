@@ -51,6 +51,7 @@ using userkit::quote;
 using userkit::run;
 using userkit::sh;
 using userkit::slurp;
+using userkit::tabCells;
 using userkit::tabLines;
 using userkit::viewBorder;
 using userkit::waitExit;
@@ -273,8 +274,9 @@ TEST_F(GuiMilestone, OpenEditSaveHandOverAndClose) {
         << "no second tab showing the second file";
     {
         Picture pic(second);
-        for (int line = 0; line < 2; line++)  // each tab's caption is seen
-            EXPECT_GT(pic.ink(0, kMenuBottom + line * kTabLine, 200, kMenuBottom + (line + 1) * kTabLine), 30) << line;
+        const auto cells = userkit::tabCells(pic);
+        for (const auto& c : cells)  // each tab's caption is seen
+            EXPECT_GT(pic.ink(c.first, kMenuBottom, c.second, kMenuBottom + kTabLine), 30) << c.first;
     }
 
     // A third with the first path makes the first tab current again: its text is shown.
@@ -388,6 +390,131 @@ TEST_F(GuiMilestone, AFileHandedOverTakesThePlaceOfTheEmptyTab) {
     ASSERT_TRUE(sendDeleteWindow(ed.xid));
     EXPECT_EQ(waitExit(ed.pid, 20), 0) << slurp(place.root / "editor.log");
     ed.pid = -1;
+}
+
+// The x ranges of the menu line's titles: runs of ink parted by gaps of 10 px or more.
+std::vector<std::pair<int, int>> menuTitles(const Picture& p) {
+    std::vector<std::pair<int, int>> out;
+    int gap = 100;
+    for (int x = 0; x < std::min(p.w(), kViewRight); x++) {
+        if (p.ink(x, 0, x + 1, kMenuBottom - 1) == 0) {
+            gap++;
+            continue;
+        }
+        if (gap >= 10) out.push_back({x, x + 1});
+        else out.back().second = x + 1;
+        gap = 0;
+    }
+    return out;
+}
+
+// Whether the rows y0..y1 of [x0, x1) hold a dark horizontal run at least n px long.
+bool darkRun(const Picture& p, int x0, int x1, int y0, int y1, int n) {
+    for (int y = y0; y < y1; y++) {
+        int run = 0;
+        for (int x = x0; x < x1; x++) {
+            run = p.dark(x, y) ? run + 1 : 0;
+            if (run >= n) return true;
+        }
+    }
+    return false;
+}
+
+// The absolute position of a window.
+struct At {
+    int x, y;
+};
+At windowAt(unsigned long xid) {
+    At pt{-1, -1};
+    std::istringstream in(sh("xwininfo -id " + hex(xid) + " 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Absolute upper-left X:") != std::string::npos) pt.x = std::stoi(line.substr(line.find(':') + 1));
+        if (line.find("Absolute upper-left Y:") != std::string::npos) pt.y = std::stoi(line.substr(line.find(':') + 1));
+    }
+    return pt;
+}
+
+std::string rootShot(const std::string& name) {
+    const std::string png = std::string(VV_BINARY_DIR) + "/milestone-" + name + ".png";
+    std::remove(png.c_str());
+    if (!run("import -window root " + quote(png) + " 2>/dev/null")) return {};
+    std::printf("screenshot: %s\n", png.c_str());
+    return png;
+}
+
+// Two files: the seven titles on the menu line with their access letters underlined, the two
+// tabs side by side with the current one marked; a click on a title opens its menu right below
+// it, the entry under the pointer highlighted; a click on the other tab makes it current.
+TEST_F(GuiMilestone, TheMenuBarAndTheTabBar) {
+    const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
+    fixture(place.docs / "second.txt", kSecondText, "2024-03-06 07:08:09");
+    Editor ed;
+    ASSERT_TRUE(ed.start(place, place.docs, {first.string()})) << slurp(place.root / "editor.log");
+    ASSERT_EQ(waitExit(launch(place, place.docs, {"second.txt"}), 30), 0) << slurp(place.root / "editor.log");
+    std::string one;
+    EXPECT_TRUE(waitFor([&] { return tabLines(Picture(one = ed.shot("7-bar"))) == 2; }, 15)) << "no two tabs";
+    const Picture pic(one);
+    const auto titles = menuTitles(pic);
+    ASSERT_EQ(titles.size(), 7u) << "titles on the menu line";
+    for (const auto& t : titles)  // each title underlines its access letter (all but 検索 have one)
+        if (&t != &titles[2]) EXPECT_TRUE(darkRun(pic, t.first, t.second, kMenuBottom - 5, kMenuBottom, 5)) << t.first;
+    const auto tabs = tabCells(pic);
+    ASSERT_EQ(tabs.size(), 2u);
+    const std::uint32_t bg0 = pic.rgb(tabs[0].first + 1, kMenuBottom + 2), bg1 = pic.rgb(tabs[1].first + 1, kMenuBottom + 2);
+    EXPECT_NE(bg0, bg1) << "the current tab is marked";
+    EXPECT_NE(bg1, 0xFFFFFFu) << "the second tab, opened last, is current";
+
+    // A click on 編集(E): its menu opens right below the title.
+    const At win = windowAt(ed.xid);
+    ASSERT_GE(win.x, 0);
+    const int editx = (titles[1].first + titles[1].second) / 2;
+    ASSERT_TRUE(run("xdotool mousemove --window " + std::to_string(ed.xid) + " " + std::to_string(editx) + " 8 click 1"));
+    unsigned long popup = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (unsigned long w : windowsOf(ed.pid))
+                if (w != ed.xid) popup = w;
+            return popup != 0;
+        },
+        5))
+        << "no menu opened";
+    ASSERT_NE(popup, 0u);
+    pause(0.5);
+    const At at = windowAt(popup);
+    EXPECT_NEAR(at.y, win.y + kMenuBottom, 3) << "the menu's top at the bar's bottom";
+    EXPECT_LE(at.x, win.x + titles[1].first);
+    EXPECT_GE(at.x, win.x + titles[0].second);
+    // The pointer on its second entry highlights it.
+    ASSERT_TRUE(run("xdotool mousemove " + std::to_string(at.x + 30) + " " + std::to_string(at.y + kTabLine * 3 / 2)));
+    pause(0.6);
+    const Picture menu(rootShot("7-menu"));
+    ASSERT_TRUE(menu.ok());
+    int lit = 0, plain = 0;
+    for (int x = at.x + 2; x < at.x + 60; x++) {
+        lit += menu.rgb(x, at.y + kTabLine + 2) == bg1;
+        plain += menu.rgb(x, at.y + 2) == bg1;
+    }
+    EXPECT_GT(lit, 40) << "the entry under the pointer is highlighted";
+    EXPECT_EQ(plain, 0) << "the first entry is not";
+    // The separator below the second entry is a line across the menu, not a "-".
+    EXPECT_TRUE(darkRun(menu, at.x + 2, at.x + 60, at.y + 2 * kTabLine, at.y + 3 * kTabLine, 50)) << "no separator line";
+
+    // Escape closes it; a click on the first tab makes it current.
+    ASSERT_TRUE(run("xdotool key Escape"));
+    pause(0.5);
+    ASSERT_TRUE(run("xdotool mousemove --window " + std::to_string(ed.xid) + " " +
+                    std::to_string((tabs[0].first + tabs[0].second) / 2) + " " + std::to_string(kMenuBottom + kTabLine / 2) +
+                    " click 1"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            Picture now(ed.shot("7-first"));
+            const auto cells = tabCells(now);
+            return cells.size() == 2 && now.rgb(cells[0].first + 1, kMenuBottom + 2) == bg1 &&
+                   now.rgb(cells[1].first + 1, kMenuBottom + 2) == bg0;
+        },
+        10))
+        << "the first tab did not become current";
+    ed.kill9();
 }
 
 TEST_F(GuiMilestone, AfterACrashTheAutoSavedCopyIsRestored) {

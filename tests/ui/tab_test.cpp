@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/drawlist.h"
 #include "edit/caret.h"
 #include "host/focus.h"
 #include "host/msg.h"
@@ -548,8 +549,9 @@ TEST_F(Tabs, BarsMenuDockingWithoutTabbedWindow) {
 
 }  // namespace
 
-// The list is sized to hold a line per tab: with the caret on the last tab's line it must not
-// scroll, or the first tab leaves the view. A modified first tab stays in view too.
+// The list is sized to hold its tabs (side by side, in the bands they need): with the caret on the
+// last tab it must not scroll, or the first tab leaves the view. A modified first tab stays in
+// view too.
 TEST_F(Tabs, TheListShowsEveryTabTheFirstIncluded) {
     tab_settings.mark_modified = 1;
     const char16_t* titles[] = {u"a.txt", u"b.txt", u"c.txt", u"d.txt"};
@@ -568,7 +570,8 @@ TEST_F(Tabs, TheListShowsEveryTabTheFirstIncluded) {
         EXPECT_EQ(v->caretdisp, n + 1);  // the caret stays on the current, last tab
         RECT r{};
         GetClientRect(v->hwnd, &r);
-        EXPECT_GE(r.bottom - r.top, (n + 1) * v->linepitch);
+        EXPECT_GE(r.bottom - r.top, draw_list_bands(v, r.right - r.left) * v->linepitch);
+        EXPECT_TRUE(draw_list_side_by_side(v));
     }
     HVIEW doc = views.add(tabs[0], ID_TEXTPANE, {}, "x");
     doc->text->modified = 1;

@@ -451,11 +451,12 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         } else if (what == "tabs" && w.size() == 3) {
             const int want = std::stoi(w[2]);
             test = [=](const Picture& now) -> std::string {
-                const int n = tabLines(now);
-                if (n != want) return "the tab bar has " + std::to_string(n) + " lines";
+                const auto cells = tabCells(now);
+                const int n = int(cells.size());
+                if (n != want) return "the tab bar has " + std::to_string(n) + " tabs";
                 for (int i = 0; i < n; i++)
-                    if (now.ink(0, kMenuBottom + i * kTabLine, 200, kMenuBottom + (i + 1) * kTabLine) < 30)
-                        return "tab line " + std::to_string(i + 1) + " is blank";
+                    if (now.ink(cells[size_t(i)].first, kMenuBottom, cells[size_t(i)].second, kMenuBottom + kTabLine) < 30)
+                        return "tab " + std::to_string(i + 1) + " is blank";
                 return "";
             };
         } else if (what == "caption" && w.size() == 3) {
@@ -463,11 +464,28 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             if (then.empty()) return "no picture named " + w[2];
             test = [=](const Picture& now) -> std::string {
                 Picture before(then);
-                if (tabLines(before) < 1) return "the picture " + w[2] + " shows no tab";
-                for (int i = 0; i < tabLines(now); i++)
-                    if (differing(now, before, 0, kMenuBottom + i * kTabLine, 200, kMenuBottom + (i + 1) * kTabLine,
-                                  -i * kTabLine) <= 10)
-                        return "";
+                const auto was = tabCells(before);
+                if (was.empty()) return "the picture " + w[2] + " shows no tab";
+                // The first tab's caption, current then or not: its glyphs against each cell's own
+                // background.
+                const int width = was[0].second - was[0].first;
+                auto glyphs = [](const Picture& p, int x0) {
+                    std::vector<bool> m;
+                    const std::uint32_t bg = p.rgb(x0 + 1, kMenuBottom + 2);
+                    for (int y = kMenuBottom + 2; y < kMenuBottom + kTabLine - 2; y++)
+                        for (int x = x0 + 2; x < x0 + 200 && x < p.w(); x++) m.push_back(p.rgb(x, y) != bg);
+                    return m;
+                };
+                for (const auto& c : tabCells(now)) {
+                    if (c.second - c.first != width) continue;
+                    auto a = glyphs(now, c.first), b = glyphs(before, was[0].first);
+                    int off = 0;
+                    for (size_t i = 0, n = std::min(a.size(), b.size()); i < n; i++) {
+                        const int x = int(i % 198) + 2;
+                        if (x < width - 2) off += a[i] != b[i];
+                    }
+                    if (off <= 10) return "";
+                }
                 return "the caption of the first tab of " + w[2] + " is not in the tab bar";
             };
         } else {

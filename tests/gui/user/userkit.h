@@ -133,8 +133,8 @@ inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1,
     return n;
 }
 
-// The frame in its default size: the menu line at the top, the tab bar below it with one line
-// per tab, then the view inside a dark border line.
+// The frame in its default size: the menu line at the top, the tab bar below it with the tabs
+// side by side in one line, then the view inside a dark border line.
 constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
 
 // The row of the view's top border: the first long dark line below the menu line.
@@ -146,11 +146,25 @@ inline int viewBorder(const Picture& p) {
     }
     return -1;
 }
-// Lines of the tab bar.
-inline int tabLines(const Picture& p) {
-    int b = viewBorder(p);
-    return b < 0 ? -1 : (b - kMenuBottom + kTabLine / 2) / kTabLine;
+// The tabs of the tab bar's first line as [x0, x1) ranges: each tab ends at the grey line that
+// parts it from the next, a column of the tree-line grey through the middle of the line.
+inline std::vector<std::pair<int, int>> tabCells(const Picture& p) {
+    std::vector<std::pair<int, int>> out;
+    const int b = viewBorder(p);
+    if (b < kMenuBottom + 6) return out;
+    const int y0 = kMenuBottom + 4, y1 = std::min(b, kMenuBottom + kTabLine) - 4;
+    int from = 0;
+    for (int x = 0; x < std::min(p.w(), kViewRight); x++) {
+        bool line = y1 > y0;
+        for (int y = y0; y < y1 && line; y++) line = p.rgb(x, y) == 0x3C3C3C || p.rgb(x, y) == 0xC8C8C8;
+        if (!line) continue;
+        out.push_back({from, x});
+        from = x + 1;
+    }
+    return out;
 }
+// Tabs in the tab bar.
+inline int tabLines(const Picture& p) { return int(tabCells(p).size()); }
 
 inline std::string hex(unsigned long xid) {
     char id[32];
