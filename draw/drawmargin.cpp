@@ -21,6 +21,7 @@
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"
@@ -148,9 +149,9 @@ int draw_margin_text(HVIEW v, int64_t n, const DISPLINE* rec, const DRAWSTATE* d
         if (marks) *marks = m;
         return at;
     }
-    int64_t L = text_linenumof(t, int64_t(rec->pos));
+    int64_t L = text_linenum(t, int64_t(rec->pos));
     if (L == 0) {
-        int64_t last = text_linenumof(t, text_len(t));
+        int64_t last = text_linenum(t, text_len(t));
         L = last ? last + 1 : int64_t(v->mg.logbase) + 1;
     }
     if (L && !ghost)
@@ -228,11 +229,13 @@ void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAW
     if (v->rd.capture && v->mg.capture) {
         char buf[20];
         int len = draw_margin_text(v, n, rec, ds, buf, nullptr);
-        int pad = std::max(0, int(v->mg.diary ? 0 : v->numdigits) - len);
+        const int pad = std::max(0, int(v->mg.diary ? 0 : v->numdigits) - len);
+        char line[64];
+        std::memset(line, ' ', size_t(pad));
+        std::memcpy(line + pad, buf, size_t(len));
+        line[pad + len] = ' ';
         text_gotoend(v->rd.capture);
-        for (int i = 0; i < pad; i++) text_insert(v->rd.capture, " ", TI_BYTES | 1);
-        if (len) text_insert(v->rd.capture, buf, TI_BYTES | uint32_t(len));
-        text_insert(v->rd.capture, " ", TI_BYTES | 1);
+        text_insert(v->rd.capture, line, TI_BYTES | uint32_t(pad + len + 1));
         text_gotoend(v->rd.capture);
         if (fold_shown(v, rec)) draw_fold_mark_of_line(v, x0 / u + draw_fold_column_width(v), n, rec, 0);
         v->drawcurx = x2;
