@@ -98,14 +98,10 @@ void draw_outline_tree(HVIEW v, int64_t n, const DISPLINE* rec, int drawing) {
         v->drawcurx = e * u;
         return;
     }
+    // The painter has cleared the row's band: the fold columns need no fill of their own.
     HDC dc = v->paintdc ? v->paintdc : v->hwnd;
-    if (HBRUSH b = CreateSolidBrush(v->textbg)) {
-        HGDIOBJ old = SelectObject(v->hwnd, b);
-        draw_view_rect(v, a * u, v->drawtop, e * u, v->drawtop + v->drawheight, 0);
-        SelectObject(v->hwnd, old);
-        DeleteObject(b);
-    }
-    const int32_t top = v->drawtop, bottom = v->drawtop + v->drawheight - 1;
+    // Stems reach one row past the band, which the next row paints over: no gaps between rows.
+    const int32_t top = v->drawtop, bottom = v->drawtop + v->drawheight;
     const int32_t mid = top + v->drawheight / 2;
     const int32_t size = draw_fold_box_size(v), fcw = draw_fold_column_width(v);
     auto xat = [&](int i) {

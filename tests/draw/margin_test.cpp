@@ -257,3 +257,96 @@ TEST_F(MarginTest, DrawnMarginAndTheTextAfterIt) {
     EXPECT_EQ(bytes(out), "ab");
     text_free(out);
 }
+
+// Fold marks and tree lines of four outline rows: a heading with two children, then a heading
+// without any. Character width 10: an 11 px mark in a 15 px column; level i's stem at
+// i x 10 + 5, rounded up to even, its fold column ending at 15 + i x 10.
+TEST_F(MarginTest, FoldMarksAndTreeLines) {
+    HVIEW v = doc("A\na1\na2\nB\n");
+    ASSERT_GE(rows(v), 4);
+    v->halfwidth = 10;
+    EXPECT_EQ(draw_fold_box_size(v), 11);
+    EXPECT_EQ(draw_fold_column_width(v), 15);
+    EXPECT_EQ(draw_tree_level_x(v, 2), 0) << "the tree is off";
+    v->tr.on = 1;
+    EXPECT_EQ(draw_tree_level_x(v, 2), 35);
+    const int levels[] = {1, 2, 2, 1};
+    for (int n = 1; n <= 4; n++) {
+        DISPLINE* r = view_line(v, n, 0);
+        r->level = uint32_t(levels[n - 1]);
+        r->flags |= DLF_HEAD;
+    }
+    EXPECT_EQ(draw_next_sibling(v, 2, 2), 3);
+    EXPECT_EQ(draw_next_sibling(v, 3, 2), 0) << "a shallower row comes first";
+    EXPECT_EQ(draw_next_sibling(v, 2, 1), 4);
+    v->rd.foldcolor = 0x008000;
+    const int H = 20;
+    win = v->hwnd;
+    paintWith([&](HWND dc) {
+        v->paintdc = dc;
+        HBRUSH white = CreateSolidBrush(0xFFFFFF);
+        HGDIOBJ old = SelectObject(dc, white);
+        Rectangle(dc, -5, -5, 600, 400);
+        SelectObject(dc, old);
+        DeleteObject(white);
+        v->textbg = 0xFFFFFF;
+        v->rd.drawing = 1;
+        for (int n = 1; n <= 4; n++) {
+            v->drawtop = (n - 1) * H;
+            v->drawheight = H;
+            v->drawcurx = 0;
+            draw_outline_tree(v, n, view_line(v, n, 0), 1);
+            EXPECT_EQ(v->drawcurx, (15 + 10 * levels[n - 1]) * v->unitscale) << n;
+        }
+        v->rd.drawing = 0;
+        v->paintdc = nullptr;
+    });
+    auto inked = [&](int x, int y) { return pixel(v, x, y) != kWhite; };
+    auto green = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) {
+                uint32_t c = pixel(v, x, y);
+                if (((c >> 8) & 0xFF) > ((c >> 16) & 0xFF) + 40) return true;
+            }
+        return false;
+    };
+    const int mid = H / 2;
+    struct Case {
+        const char* name;
+        int row, x, y;  // y within the row
+        bool ink;
+    } cases[] = {
+        {"a first heading's stem starts at its middle", 1, 16, mid + 2, true},
+        {"...and not above it", 1, 16, 1, false},
+        {"a child with a later sibling: its stem runs through", 2, 26, H - 1, true},
+        {"...and its arm to its fold column", 2, 33, mid, true},
+        {"...past its parent's stem, which runs on", 2, 16, 1, true},
+        {"the last child: an elbow, no stem below the middle", 3, 26, mid + 3, false},
+        {"...the stem down to the middle", 3, 26, 2, true},
+        {"...the ancestor's stem through the row", 3, 16, H - 2, true},
+        {"the last heading: an elbow", 4, 16, 2, true},
+        {"...nothing below it", 4, 16, mid + 3, false},
+        {"...its arm", 4, 22, mid, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inked(c.x, (c.row - 1) * H + c.y), c.ink) << c.name;
+    EXPECT_TRUE(green(11, 0, 23, H)) << "the heading with children has its mark";
+    EXPECT_FALSE(green(11, 3 * H, 23, 4 * H)) << "no children, no mark";
+    EXPECT_FALSE(green(21, H, 33, 3 * H)) << "childless children have none";
+
+    // Captured, a mark only leaves its state: 2 folded, 1 open.
+    HTEXT cap = text_new();
+    v->rd.capture = cap;
+    for (uint32_t folded : {1u, 0u}) {
+        v->capsign = 0;
+        EXPECT_EQ(draw_fold_mark(v, 25, folded), 22);
+        EXPECT_EQ(v->capsign, folded ? 2u : 1u);
+    }
+    v->rd.capture = nullptr;
+    EXPECT_EQ(text_len(cap), 0);
+    text_free(cap);
+    // The folded state of a row comes from the row after it.
+    view_line(v, 2, 0)->flags |= DLF_INFOLD;
+    EXPECT_EQ(draw_next_line_hidden(v, 1), 1);
+    EXPECT_EQ(draw_next_line_hidden(v, 2), 0);
+    view_line(v, 2, 0)->flags &= ~DLF_INFOLD;
+}
