@@ -108,15 +108,11 @@ int32_t draw_number_area_width(HVIEW v) {
 
 VIEWFONT* draw_number_font(HVIEW v) {
     if (!v) return nullptr;
-    if (v->mg.font) return v->mg.font;
+    // Asked for each time: the view's list keeps the font, and a font change frees the list.
     VIEWFONT* base = v->measurefont ? v->measurefont : v->curfont;
-    if (v->printlayout) {
-        if (!base) return nullptr;
-        v->mg.font = font_select(v, base->face, std::max<int32_t>(base->size * 9 / 10, 10), 0, base->flags & 0xFFFF00);
-    } else {
-        v->mg.font = font_select(v, font_ui_face(), v->vertical ? 120 : 80, 0, 0);
-    }
-    return v->mg.font;
+    if (v->printlayout)
+        return base ? font_select(v, base->face, std::max<int32_t>(base->size * 9 / 10, 10), 0, base->flags & 0xFFFF00) : nullptr;
+    return font_select(v, font_ui_face(), v->vertical ? 120 : 80, 0, 0);
 }
 
 void draw_end_shift(HVIEW v) {
@@ -264,7 +260,8 @@ void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAW
 
     HBRUSH back = CreateSolidBrush(numbg), mark = bg == numbg ? nullptr : CreateSolidBrush(bg);
     HGDIOBJ oldbrush = SelectObject(v->hwnd, back);
-    VIEWFONT* prevfont = own ? view_use_font(v, v->mg.font) : nullptr;
+    VIEWFONT* numfont = own ? draw_number_font(v) : nullptr;
+    VIEWFONT* prevfont = own ? view_use_font(v, numfont) : nullptr;
 
     uint16_t w[24];
     int wn = len ? int(std::clamp<int64_t>(code_mbtow(buf, len, w, 24), 0, 24)) : 0;
@@ -289,7 +286,7 @@ void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAW
     const uint32_t oldbg = SetBkColor(dc, bg);
     int32_t y = top + v->rd.textofs + rec->topgap;
     if (own) {
-        VIEWFONT* f = v->mg.font;
+        VIEWFONT* f = numfont;
         if (v->rd.ascent > f->ascent) y += v->rd.ascent - f->ascent;
         v->rd.marginnest++;
     }

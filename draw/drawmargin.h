@@ -38,7 +38,6 @@ struct VIEWMARGIN {
     uint32_t accent;          // text of a marked line (its background takes the number colour)
     uint32_t flagbg;          // background of a flagged line in flag mode 1
     uint32_t diarybg, diaryfg;
-    VIEWFONT* font;           // the number font, chosen on first use (the view's font list owns it)
 };
 
 // Bits of the marks draw_margin_text reports.
