@@ -254,7 +254,8 @@ void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAW
     const uint32_t numbg = v->mg.hascolors ? v->mg.numbg : v->textbg;
     const bool marked = marks & MGM_MARKED, flagged = marks & MGM_FLAGGED;
     uint32_t fg = numcolor, bg = numbg;
-    if (marked) bg = numcolor, fg = v->mg.accent;
+    // Inverse: without an accent colour of its own the text takes the margin's background.
+    if (marked) bg = numcolor, fg = v->mg.accent ? v->mg.accent : numbg;
     else if (flagged && v->mg.flagmode == 1) bg = v->mg.flagbg;
     if (v->mg.diary) bg = v->mg.diarybg, fg = v->mg.diaryfg;
 

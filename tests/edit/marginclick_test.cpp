@@ -73,6 +73,7 @@ TEST_F(MarginClick, AClickAtThePaintedXOfACharacterPutsTheCaretBeforeIt) {
         v->linepitch = v->lineheight + 4;
         v->numbers = 1;
         v->numdigits = 3;
+        v->vc.saved[1] = 1;  // a saved position on the first line: its number in inverse
         view_layout_reset(v);
         while (layout_extend(v, 0) > 0) {
         }
