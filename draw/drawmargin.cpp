@@ -185,7 +185,9 @@ int draw_margin_text(HVIEW v, int64_t n, const DISPLINE* rec, const DRAWSTATE* d
         } else if (v->mg.pagemode && lpp > 0 && v->mg.numbering != 2) {
             int64_t page, line;
             page_of_line(n, lpp, &page, &line);
-            if (line == 1) std::snprintf(num, sizeof num, "P%lld", static_cast<long long>(v->rd.firstpage + page - 1 + v->rd.pageoffset));
+            // A first page number of 0 is one not set: pages count from 1.
+            const int64_t first = v->rd.firstpage > 0 ? v->rd.firstpage : 1;
+            if (line == 1) std::snprintf(num, sizeof num, "P%lld", static_cast<long long>(first + page - 1 + v->rd.pageoffset));
             else std::snprintf(num, sizeof num, "%lld", static_cast<long long>(line));
             at = put(out, at, num);
         } else if (v->printlayout || lpp <= 0 || v->mg.numbering != 1) {

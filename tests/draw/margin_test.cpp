@@ -152,6 +152,39 @@ TEST_F(MarginTest, ContinuationRowsInBothNumberings) {
     EXPECT_EQ(number(v, n - 1), "1");
 }
 
+TEST_F(MarginTest, PageMarkersAndHeadingNumbers) {
+    HVIEW v = numbered(lines(8), 4);
+    v->rd.linesperpage = 3;
+    struct Case {
+        const char* name;
+        uint8_t numbering;
+        bool pagemode;
+        const char* want;  // rows 1 to 7, '|' between
+    } cases[] = {
+        {"paged text: the page on its first line, then the line in the page", 0, true, "P1|2|3|P2|2|3|P3"},
+        {"...which numbering mode 2 leaves out", 2, true, "1|2|3|4|5|6|7"},
+        {"page markers of display numbering", 1, false, "P1|2|3|P2|2|3|P3"},
+        {"logical numbers ignore the page length", 0, false, "1|2|3|4|5|6|7"},
+    };
+    for (const Case& c : cases) {
+        v->mg.numbering = c.numbering;
+        v->mg.pagemode = c.pagemode;
+        std::string got;
+        for (int n = 1; n <= 7; n++) got += (n > 1 ? "|" : "") + number(v, n);
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+    v->rd.linesperpage = 0;
+    v->mg.pagemode = 0;
+    v->mg.numbering = 0;
+    DRAWSTATE ds{};
+    ds.heading_number = 2;
+    char buf[20];
+    v->mg.headnumbers = 1;
+    EXPECT_EQ(std::string(buf, size_t(draw_margin_text(v, 4, view_line(v, 4, 0), &ds, buf, nullptr))), "H2");
+    v->mg.headnumbers = 0;
+    EXPECT_EQ(std::string(buf, size_t(draw_margin_text(v, 4, view_line(v, 4, 0), &ds, buf, nullptr))), "4");
+}
+
 TEST_F(MarginTest, DumpOffsetsAsXxdPrintsThemAndRecordNumbers) {
     std::string bin(1024, '\0');
     std::mt19937 rng(53);
