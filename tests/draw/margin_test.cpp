@@ -284,6 +284,15 @@ TEST_F(MarginTest, DrawnMarginAndTheTextAfterIt) {
     EXPECT_EQ(op(v, 1, DRAWOP_HIT), 1);
     v->hitx = (margin / 2) * S;
     EXPECT_EQ(op(v, 1, DRAWOP_HIT), 0) << "in the margin";
+    // Numbers in their own font (8 points here) measure with its digits.
+    v->mg.ownfont = 1;
+    VIEWFONT* nf = draw_number_font(v);
+    ASSERT_NE(nf, nullptr);
+    EXPECT_EQ(nf->size, 80);
+    EXPECT_EQ(draw_number_digit_width(v), nf->digitwidth);
+    EXPECT_EQ(draw_number_width(v), 5 * nf->digitwidth * S);
+    EXPECT_EQ(op(v, 1, DRAWOP_OFFSET_X, 0), 5 * nf->digitwidth);
+    v->mg.ownfont = 0;
     // The capture without the margin flag is the row alone.
     HTEXT out = text_new();
     draw_line_as_text(v, 1, nullptr, out, 0);
