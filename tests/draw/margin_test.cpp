@@ -312,6 +312,9 @@ TEST_F(MarginTest, FoldMarksAndTreeLines) {
     EXPECT_EQ(draw_tree_level_x(v, 2), 0) << "the tree is off";
     v->tr.on = 1;
     EXPECT_EQ(draw_tree_level_x(v, 2), 35);
+    v->role = 53;
+    EXPECT_EQ(draw_tree_level_x(v, 2), 15) << "outline editing leaves the level step out";
+    v->role = 0;
     const int levels[] = {1, 2, 2, 1};
     for (int n = 1; n <= 4; n++) {
         DISPLINE* r = view_line(v, n, 0);
