@@ -284,7 +284,8 @@ void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAW
         x += pad;
     }
     if (mark) SelectObject(v->hwnd, mark);
-    if (bg != numbg || own || v->rd.spaceabove || v->rd.spacebelow) draw_fill_sparing_underline(v, x, top, x1, bottom, under, 0);
+    // Under the number itself wherever its background is not the row's.
+    if (bg != v->textbg || own || v->rd.spaceabove || v->rd.spacebelow) draw_fill_sparing_underline(v, x, top, x1, bottom, under, 0);
     const uint32_t oldfg = draw_set_text_color(v, fg);
     const uint32_t oldbg = SetBkColor(dc, bg);
     int32_t y = top + v->rd.textofs + rec->topgap;
@@ -306,7 +307,7 @@ void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAW
     if (own) v->rd.marginnest--;
     draw_set_text_color(v, oldfg);
     SetBkColor(dc, oldbg);
-    if (!own) view_fill_text_band(v, x + tw, x1);
+    if (!own) view_fill_text_band(v, x, x1);
     if (own) view_use_font(v, prevfont);
     if (marks & MGM_FOLD) draw_fold_mark_of_line(v, x0 / u + draw_fold_column_width(v), n, rec, 0);
 
