@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "draw/draw.h"
@@ -394,4 +395,70 @@ TEST_F(MarginTest, FoldMarksAndTreeLines) {
     EXPECT_EQ(draw_next_line_hidden(v, 1), 1);
     EXPECT_EQ(draw_next_line_hidden(v, 2), 0);
     view_line(v, 2, 0)->flags &= ~DLF_INFOLD;
+}
+
+// Every look of the margin drawn once: each leaves ink in the number area and the text after the
+// margin where OFFSET_X puts it.
+TEST_F(MarginTest, EachLookOfTheMarginDraws) {
+    struct Case {
+        const char* name;
+        std::function<void(HVIEW, DISPLINE*)> set;
+    } cases[] = {
+        {"flagged, bold", [](HVIEW v, DISPLINE*) { text_linerec(v->text, 1, 1)->lenmark |= LINEREC_MARK; }},
+        {"flagged, on its background",
+         [](HVIEW v, DISPLINE*) {
+             text_linerec(v->text, 1, 1)->lenmark |= LINEREC_MARK;
+             v->mg.flagmode = 1;
+             v->mg.flagbg = 0x00FFFF;
+         }},
+        {"marked", [](HVIEW v, DISPLINE* r) { r->flags |= DLF_MARKED; }},
+        {"a diary month",
+         [](HVIEW v, DISPLINE*) {
+             v->mg.diary = 1;
+             v->mg.diarywidth = 30 * v->unitscale;
+             v->mg.diarybg = 0xE0E0E0;
+         }},
+        {"its own font", [](HVIEW v, DISPLINE*) { v->mg.ownfont = 1; }},
+        {"a block start and the caret's underline",
+         [](HVIEW v, DISPLINE* r) {
+             r->kindbits |= DLK_BLOCKSTART;
+             v->rd.caretunder = 1;
+             v->caretdisp = 1;
+         }},
+        {"a fold mark",
+         [](HVIEW v, DISPLINE* r) {
+             v->mg.foldmarks = 1;
+             r->kindbits |= DLK_FOLDMARK | DLK_FOLDCHECKED;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = numbered("head\nbody\n", 4);
+        ASSERT_TRUE(text_linetabinit(v->text));
+        DISPLINE* r = view_line(v, 1, 0);
+        c.set(v, r);
+        win = v->hwnd;
+        paintWith([&](HWND dc) {
+            v->paintdc = dc;
+            HBRUSH white = CreateSolidBrush(0xFFFFFF);
+            HGDIOBJ old = SelectObject(dc, white);
+            Rectangle(dc, -5, -5, 600, 400);
+            SelectObject(dc, old);
+            DeleteObject(white);
+            v->textbg = 0xFFFFFF;
+            v->textfg = 0;
+            v->colorsok = 1;
+            v->drawtop = 0;
+            v->drawheight = v->linepitch;
+            v->rd.underline = v->linepitch - 1;
+            int64_t p = text_physpos(v->text, int64_t(r->pos));
+            draw_line(v, p, text_linestart(v->text, p), DRAWOP_DRAW, 1, r, 0);
+            v->paintdc = nullptr;
+        });
+        const int area = draw_number_area_width(v) / v->unitscale, margin = int(op(v, 1, DRAWOP_OFFSET_X, 0));
+        EXPECT_FALSE(ink_columns(v, 0, area, 0, v->linepitch - 1).empty());
+        std::vector<int> text = ink_columns(v, margin, margin + 40, 0, v->linepitch - 2);
+        ASSERT_FALSE(text.empty());
+        EXPECT_GE(text.front(), margin);
+    }
 }
