@@ -56,7 +56,7 @@ int draw_has_dropdown(HVIEW v) {
 }
 
 int draw_number_width(HVIEW v) {
-    if (!v || !v->numbers) return 0;
+    if (!draw_shows_numbers(v)) return 0;
     // The number area and the gap after it: one digit, 2 px in diary layout.
     int64_t gap = v->mg.diary ? 2 : draw_number_digit_width(v);
     return int(std::min<int64_t>(int64_t(draw_number_area_width(v)) + gap * scale_of(v), INT_MAX));

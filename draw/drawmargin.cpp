@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int32_t kNoMarginKind = 943213586;
+constexpr int32_t kNoMarginKind = 943213586, kMenuKind = 613533;
 constexpr uint8_t kOutlineRole = 53;
 constexpr int kOpaque = 2, kTransparent = 1;
 
@@ -99,8 +99,13 @@ int32_t draw_number_digit_width(HVIEW v) {
     return v->digitwidth > 0 ? v->digitwidth : 8;
 }
 
+int draw_shows_numbers(HVIEW v) {
+    // Lists, menus and fields have rows of their own, never a margin.
+    return v && v->numbers && !view_is_list_kind(v) && v->kind != kMenuKind && !view_is_field_kind(v) ? 1 : 0;
+}
+
 int32_t draw_number_area_width(HVIEW v) {
-    if (!v || !v->numbers) return 0;
+    if (!draw_shows_numbers(v)) return 0;
     if (v->mg.diary) return std::max(v->mg.diarywidth, 0);
     int64_t w = int64_t(v->numdigits) * draw_number_digit_width(v) * scale_of(v);
     return int32_t(std::min<int64_t>(w, INT32_MAX / 2));
@@ -218,7 +223,7 @@ int draw_margin_text(HVIEW v, int64_t n, const DISPLINE* rec, const DRAWSTATE* d
 }
 
 void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAWSTATE* ds) {
-    if (!v || !rec || !v->numbers) return;
+    if (!v || !rec || !draw_shows_numbers(v)) return;
     const int32_t u = scale_of(v);
     const int32_t x0 = v->drawcurx;
     const int32_t x1 = x0 + draw_number_area_width(v);
@@ -348,14 +353,14 @@ int32_t draw_row_lead(HVIEW v, const DISPLINE* rec) {
 }
 
 int64_t draw_row_start(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t n, const DISPLINE* rec, int64_t x) {
-    if (!v || !rec || (!v->numbers && !(v->tr.on && view_is_outline_kind(v)))) return x;
+    if (!v || !rec || (!draw_shows_numbers(v) && !(v->tr.on && view_is_outline_kind(v)))) return x;
     if (op != DRAWOP_DRAW) return x + draw_row_lead(v, rec);
     if (!v->colorsok) draw_setup_colors(v);
     draw_get_dc(v);
     const uint32_t wasdrawing = v->rd.drawing;
     v->rd.drawing = 1;
     v->drawcurx = int32_t(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2));
-    if (v->numbers) draw_margin(v, phys, linestart, n, rec, nullptr);
+    if (draw_shows_numbers(v)) draw_margin(v, phys, linestart, n, rec, nullptr);
     if (v->tr.on && view_is_outline_kind(v)) draw_outline_tree(v, n, rec, 1);
     v->rd.drawing = wasdrawing;
     draw_release_dc(v);

@@ -56,6 +56,8 @@ int draw_margin_text(HVIEW v, int64_t n, const DISPLINE* rec, const DRAWSTATE* d
 // pen at its end; while measuring (rd.drawing clear) or with the keep flag only the pen moves. With
 // a capture text and the capture bit the margin's text goes into the capture instead.
 void draw_margin(HVIEW v, int64_t phys, int64_t linestart, int64_t n, const DISPLINE* rec, DRAWSTATE* ds);
+// 1 when the view shows the margin: its numbers are on and it is no list, menu or field.
+int draw_shows_numbers(HVIEW v);
 // The width of the number area alone (x units), 0 when the view shows no numbers.
 int32_t draw_number_area_width(HVIEW v);
 // The digit width (px) the margin measures with: the number font's, else the view's (8 when 0).

@@ -24,6 +24,7 @@
 #include "view/font.h"
 #include "view/linebreak.h"
 #include "view/redraw.h"
+#include "view/viewkind.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -77,7 +78,8 @@ void apply_display(HVIEW v) {
 // and the margin's colours when the settings give them.
 void apply_margin(HVIEW v) {
     static const uint32_t kNumbers = id_pack("PRHEAD"), kNumFg = id_pack("COLSEL"), kNumBg = id_pack("COLBKS");
-    const int32_t mode = view_setting_int(v, kNumbers) & 0xF;
+    // Document views number their lines; lists, menus, bars and fields never do.
+    const int32_t mode = view_is_plain_kind(v) && !view_is_field_kind(v) ? view_setting_int(v, kNumbers) & 0xF : 0;
     v->numbers = (mode & 3) ? 1 : 0;
     if (!v->numbers) return;
     v->mg.numbering = (mode & 1) ? 2 : 0;
