@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "draw/drawmargin.h"
 #include "draw/drawprim.h"
 #include "draw/drawstate.h"
 #include "host/gdi.h"
@@ -55,9 +56,10 @@ int draw_has_dropdown(HVIEW v) {
 }
 
 int draw_number_width(HVIEW v) {
-    if (!v || !v->numbers) return 0;
-    int64_t w = int64_t(v->numdigits + 1) * (v->digitwidth > 0 ? v->digitwidth : 8) * scale_of(v);
-    return int(std::min<int64_t>(w, INT_MAX));
+    if (!draw_shows_numbers(v)) return 0;
+    // The number area and the gap after it: one digit, 2 px in diary layout.
+    int64_t gap = v->mg.diary ? 2 : draw_number_digit_width(v);
+    return int(std::min<int64_t>(int64_t(draw_number_area_width(v)) + gap * scale_of(v), INT_MAX));
 }
 
 int draw_left_gap(HVIEW v) {

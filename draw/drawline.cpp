@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "draw/draw.h"
 #include "draw/drawlist.h"
+#include "draw/drawmargin.h"
 #include "draw/drawstate.h"
 #include "draw/drawwalk.h"
 #include "text/text.h"
@@ -257,7 +258,7 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
         int64_t w = 0;
         int64_t x = offset_x(v, phys, linestart, rec, arg, &w);
         v->measurew = int32_t(w / scale_of(v));
-        return x / scale_of(v);
+        return (x + draw_row_lead(v, rec)) / scale_of(v);
     }
     case DRAWOP_CELLS:
         return row_cells(v, phys, linestart, rec, reinterpret_cast<HTEXT>(arg));
@@ -270,9 +271,14 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
         set_metrics(v);
         return 1;
     case DRAWOP_HIT:
-        return hit(v, phys, linestart, rec, false);
-    case DRAWOP_FIRST_AT_X:
-        return hit(v, phys, linestart, rec, true);
+    case DRAWOP_FIRST_AT_X: {
+        // Hit x counts from the margin's start, as OFFSET_X answers.
+        const int64_t lead = draw_row_lead(v, rec);
+        v->hitx -= lead;
+        int64_t r = hit(v, phys, linestart, rec, op == DRAWOP_FIRST_AT_X);
+        v->hitx += lead;
+        return r;
+    }
     case DRAWOP_DRAW:
     case DRAWOP_OVERDRAW:
     case DRAWOP_MARKS:
@@ -281,7 +287,7 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             if (op != DRAWOP_DRAW) return 0;
             if (draw_list_row(v, phys, row, rec, arg)) return 0;
         }
-        return draw_row(v, phys, linestart, op, row, rec, arg);
+        return draw_row(v, phys, linestart, op, row, rec, draw_row_start(v, phys, linestart, op, row, rec, arg));
     case DRAWOP_PREPASS:
         return prepass_row(v, row, rec);
     default:

@@ -6,9 +6,10 @@
 // line-break rules of views with the line-rules bit and the justification of page layouts.
 //
 // Units: inside a row x counts in view units from the start of the row's text (after margin,
-// number column and indent). OFFSET_X and LAYOUT_X answer pixels on screen (device units when
-// printing): x / unit scale, which is what the layout stores in its 16-bit fields; the caret
-// adds the text start and goes through view_dev_to_screen.
+// number column and indent); OFFSET_X, HIT and FIRST_AT_X count from the start of the
+// line-number margin, which stands before the text. OFFSET_X and LAYOUT_X answer pixels on
+// screen (device units when printing): x / unit scale, which is what the layout stores in its
+// 16-bit fields; the caret adds the text start and goes through view_dev_to_screen.
 // Every scan stays within the bytes of the row's piece of text (never across the text's gap or
 // past the buffer), whatever the line holds.
 //
@@ -37,8 +38,10 @@
 // In vertical writing a run of one or two half-width digits, "!" or "?" (draw_tcy_length) stands
 // upright, centred in the cell it measured. An inline tag takes no room: its bold and colour act
 // on the text after it (draw_inline_tag, escapes only), nothing of it is drawn. A "※" before a
-// gaiji note measures and draws as the character the note names. Ruby readings, line numbers,
-// segment marks and TAB cells have their call points in the drawing; none of them draws yet.
+// gaiji note measures and draws as the character the note names. Ruby readings, segment marks
+// and TAB cells have their call points in the drawing; none of them draws yet. A view that shows
+// numbers begins every row with its margin (draw/drawmargin.h): DRAW draws it at arg and the text
+// after it, and OFFSET_X, HIT and FIRST_AT_X count x from the margin's start.
 //
 // OVERDRAW draws the second pass the view's overdraw request (rd.overdraw) asks for (bold runs once
 // more, one pixel on: simulated bold); MARKS draws the marks of the paragraph's segments (none

@@ -324,7 +324,9 @@ int draw_view_rect(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint
     return rect_out(v, draw_zoom(v, l), draw_zoom(v, t), draw_zoom(v, r), draw_zoom(v, b));
 }
 
-int draw_fill_around_text(HVIEW v, int32_t x1, int32_t x2) {
+int draw_fill_around_text(HVIEW v, int32_t x1, int32_t x2) { return view_fill_text_band(v, x1, x2); }
+
+int view_fill_text_band(HVIEW v, int32_t x1, int32_t x2) {
     if (!v || x2 <= x1 || suppressed(v)) return 0;
     VIEWFONT* f = font_of(v);
     const int32_t top = v->drawtop, bottom = v->drawtop + v->drawheight;

@@ -102,7 +102,9 @@ int draw_view_rect(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint
 // Fills, with the selected brush, the parts of the line's band (drawtop, drawheight) above and
 // below its text over [x1, x2) (x units): the text offset and heading space above the text, the
 // rest of the band below the font's line height. 1 when something was filled, 0 when the text
-// covers the band, with a capture text or in a hidden cell.
+// covers the band, with a capture text or in a hidden cell. draw_fill_around_text is the same
+// routine under the name the text runs use.
+int view_fill_text_band(HVIEW v, int32_t x1, int32_t x2);
 int draw_fill_around_text(HVIEW v, int32_t x1, int32_t x2);
 // A straight line with the selected pen (window coordinates, px).
 int draw_segment(HWND w, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

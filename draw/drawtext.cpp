@@ -364,8 +364,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         sel = row_selection(v, row, rec);
         if (sel.any()) fill_selection(v, dc, ms, p, ls, rec, to, sel, arg, v->drawtop, height);
     }
-    // Line numbers are drawn in the margin by the numbering decoration before the text; none is
-    // drawn here yet.
+    // The margin before the text was drawn by draw_line: arg is where the text begins.
     bool opened = !(dc->bits2 & WND2_BATCH);
     if (opened) mac_textout_batch(dc, TOB_OPEN);
 

@@ -91,7 +91,7 @@ int32_t hscroll_for(HVIEW v, const DISPLINE* r) {
     } else {
         int32_t cw = view_dev_to_screen(v, v->caretw);
         if (o + X + std::min(cw, q) > W) o = W - (X + std::max(cw, q));
-        else if (o + X <= draw_number_width(v)) o = std::min(q - X, 0);
+        else if (o + X <= draw_number_width(v) / std::max(v->unitscale, 1)) o = std::min(q - X, 0);  // px, as X
     }
     return view_screen_to_dev(v, o);
 }

@@ -80,6 +80,9 @@ enum : uint32_t {
     DLK_REMEASURED = 1u << 19,
     DLK_OWNCOLS = 3u << 20, // the row's own column count (DLK_OWNCOLS_SHIFT)
     DLK_OWNCOLS_SHIFT = 20,
+    DLK_BLOCKSTART = 1u << 13,  // the row starts a block: the margin's tick
+    DLK_FOLDMARK = 1u << 14,    // the row's heading can fold: the margin's fold mark
+    DLK_FOLDCHECKED = 1u << 17, // DLK_FOLDMARK has been worked out for the row
 };
 
 // Bits of the view's layout-state word.

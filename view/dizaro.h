@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "base/rec.h"
+#include "draw/drawfold.h"
+#include "draw/drawmargin.h"
 #include "draw/drawstate.h"
 #include "draw/drawtab.h"
 #include "edit/viewinfo.h"
@@ -391,6 +393,8 @@ struct tagDIZARO {
     int32_t measurew;     // px: width of the character at the offset the last OFFSET_X measured
     uint8_t numbers;      // line numbers shown in a margin
     uint8_t numdigits;    // width of the number area in digits
+    VIEWMARGIN mg;        // the margin's numbering, marks and colours (draw/drawmargin.h)
+    VIEWTREE tr;          // fold marks and tree lines of outline rows (draw/drawfold.h)
     uint8_t tabwidth;     // tab stops every so many spaces, 0: 8
     uint8_t readings;     // reading display bits: 2-3 the reading size (1 75 %, 2 35 %, else 50 %; 3 no ruby)
     uint8_t gapmode;      // gap before the text column: 0 none, 1 half a character, 2 gapwidth

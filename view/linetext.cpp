@@ -111,9 +111,12 @@ int draw_line_as_text(HVIEW v, int64_t n, const DISPLINE* line, HTEXT out, int f
     v->capbreak = (flags & DLT_BREAK) ? 1 : 0;
     v->capraw = v->capplain ? 0 : 1;
     v->capresult = 0;
+    const uint32_t margin = v->mg.capture;
+    v->mg.capture = (flags & DLT_MARGIN) ? 1 : 0;
     draw_get_dc(v);
     draw_line(v, q, ls, DRAWOP_DRAW, n, line, 0);
     v->rd.capture = keep;
+    v->mg.capture = margin;
     // Shape what the renderer appended.
     int64_t added = text_len(out) - start;
     if (added > 0) {

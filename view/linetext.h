@@ -17,6 +17,7 @@ enum : int {
     DLT_BREAK = 2,   // the line's break written as CR LF
     DLT_SIGN = 4,    // an expand/collapse mark appended as " プラス" or " マイナス"
     DLT_SINGLE = 8,  // plain, cells separated by one space (none after a space)
+    DLT_MARGIN = 16, // the line-number margin first: its number right-aligned, then a blank
 };
 
 // Sign marks a capture leaves in the view (capsign): 0 none, 2 plus, 1 or 3 minus.

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "base/id.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "base/keytab.h"
+#include "draw/draw.h"
 #include "draw/drawprim.h"
 #include "edit/caret.h"
 #include "host/geom.h"
@@ -22,6 +24,7 @@
 #include "view/font.h"
 #include "view/linebreak.h"
 #include "view/redraw.h"
+#include "view/viewkind.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -69,6 +72,25 @@ void apply_display(HVIEW v) {
     v->tabwidth = uint8_t(std::clamp(view_setting_int(v, VSET_TAB), 0, 255));
     v->largedoc = v->text && text_len(v->text) > VIEW_LARGEDOC_BYTES ? 1 : 0;
     v->coloring = 1;
+}
+
+// The line-number margin: the numbers setting (0 none, 1 display lines, 2 text lines, 4 the ruler)
+// and the margin's colours when the settings give them.
+void apply_margin(HVIEW v) {
+    static const uint32_t kNumbers = id_pack("PRHEAD"), kNumFg = id_pack("COLSEL"), kNumBg = id_pack("COLBKS");
+    // Document views number their lines; lists, menus, bars and fields never do.
+    const int32_t mode = view_is_plain_kind(v) && !view_is_field_kind(v) ? view_setting_int(v, kNumbers) & 0xF : 0;
+    v->numbers = (mode & 3) ? 1 : 0;
+    if (!v->numbers) return;
+    v->mg.numbering = (mode & 1) ? 2 : 0;
+    if (!v->numdigits) v->numdigits = v->hexbytes == 1 ? 8 : 5;
+    HTEXT s = style_view_settings(v);
+    auto has = [&](uint32_t key) { return (v->stylechoice && rec_has(v->stylechoice, key)) || (s && rec_has(s, key)); };
+    v->mg.hascolors = has(kNumFg) && has(kNumBg) ? 1 : 0;
+    if (v->mg.hascolors) {
+        v->mg.numcolor = uint32_t(view_setting_int(v, kNumFg)) & 0xFFFFFF;
+        v->mg.numbg = uint32_t(view_setting_int(v, kNumBg)) & 0xFFFFFF;
+    }
 }
 
 void apply_fonts(HVIEW v) {
@@ -140,8 +162,10 @@ int32_t view_wrap_width(HVIEW v) {
 
 int32_t view_edge_wrap_width(HVIEW v, int32_t clientw) {
     // The host has turned the client for vertical writing: its width runs down the column. The
-    // layout measures unzoomed, so the zoom shrinks or stretches the room it has.
-    return std::max(1, draw_unzoom(v, clientw));
+    // layout measures unzoomed, so the zoom shrinks or stretches the room it has. The margin
+    // before every row is not the text's.
+    const int32_t margin = draw_number_width(v) / std::max(v->unitscale, 1);
+    return std::max(1, draw_unzoom(v, clientw) - margin);
 }
 
 void view_apply_settings(HVIEW v, int) {
@@ -150,6 +174,7 @@ void view_apply_settings(HVIEW v, int) {
     // The text's type first: the view style of an editor view falls back to it.
     if (v->text && style_view_uses_type(v)) style_text_type(v->text);
     apply_display(v);
+    apply_margin(v);
     apply_fonts(v);
     // Heading paragraph styles, character and paragraph styles, the footnote settings, the
     // column layout and the style sheet are built here once their modules exist; the text's
