@@ -23,6 +23,17 @@ using namespace drawtest;
 
 namespace {
 
+// The view draws into dc over white paper.
+void white_paper(HVIEW v, HWND dc) {
+    v->paintdc = dc;
+    HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    HGDIOBJ old = SelectObject(dc, white);
+    Rectangle(dc, -5, -5, 600, 400);
+    SelectObject(dc, old);
+    DeleteObject(white);
+    v->textbg = 0xFFFFFF;
+}
+
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 class MarginTest : public DrawTest {
@@ -63,13 +74,7 @@ protected:
     void paint(HVIEW v, int64_t first, int64_t last) {
         win = v->hwnd;
         paintWith([&](HWND dc) {
-            v->paintdc = dc;
-            HBRUSH white = CreateSolidBrush(0xFFFFFF);
-            HGDIOBJ old = SelectObject(dc, white);
-            Rectangle(dc, -5, -5, 600, 400);
-            SelectObject(dc, old);
-            DeleteObject(white);
-            v->textbg = 0xFFFFFF;
+            white_paper(v, dc);
             v->textfg = 0;
             v->colorsok = 1;
             int32_t y = 0;
@@ -329,13 +334,7 @@ TEST_F(MarginTest, FoldMarksAndTreeLines) {
     const int H = 20;
     win = v->hwnd;
     paintWith([&](HWND dc) {
-        v->paintdc = dc;
-        HBRUSH white = CreateSolidBrush(0xFFFFFF);
-        HGDIOBJ old = SelectObject(dc, white);
-        Rectangle(dc, -5, -5, 600, 400);
-        SelectObject(dc, old);
-        DeleteObject(white);
-        v->textbg = 0xFFFFFF;
+        white_paper(v, dc);
         v->rd.drawing = 1;
         for (int n = 1; n <= 4; n++) {
             v->drawtop = (n - 1) * H;
@@ -439,13 +438,7 @@ TEST_F(MarginTest, EachLookOfTheMarginDraws) {
         c.set(v, r);
         win = v->hwnd;
         paintWith([&](HWND dc) {
-            v->paintdc = dc;
-            HBRUSH white = CreateSolidBrush(0xFFFFFF);
-            HGDIOBJ old = SelectObject(dc, white);
-            Rectangle(dc, -5, -5, 600, 400);
-            SelectObject(dc, old);
-            DeleteObject(white);
-            v->textbg = 0xFFFFFF;
+            white_paper(v, dc);
             v->textfg = 0;
             v->colorsok = 1;
             v->drawtop = 0;

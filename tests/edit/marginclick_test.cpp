@@ -22,19 +22,8 @@ using viewtest::sjis;
 
 namespace {
 
-class MarginClick : public MouseTest {
+class MarginClick : public DelegateMouseTest {
 protected:
-    AppDelegate delegate;
-    void SetUp() override {
-        MouseTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        h().activate(*frame->nswindow);
-    }
-    void TearDown() override {
-        mac_set_key_state(0, 0);
-        MouseTest::TearDown();
-        pf::App::shared().setDelegate(nullptr);
-    }
     // A window point for a client point: a vertical view's client coordinates are its flipped
     // view's own (x down the column).
     static pf::Point base(HVIEW v, POINT p, bool vertical) {

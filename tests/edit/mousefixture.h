@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "draw/drawpaint.h"
+#include "host/AppDelegate.h"
 #include "host/focus.h"
+#include "host/mouse.h"
 #include "host/winview.h"
 #include "platform/headless.h"
 #include "tests/edit/editfixture.h"
@@ -67,6 +69,23 @@ public:  // table cases drive the mouse through the fixture
         move(v, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2});
         move(v, b);
         up(v, b);
+    }
+};
+
+// The mouse with the application's delegate in place and the frame's window active, as the
+// real editor runs; no key is held at the end.
+class DelegateMouseTest : public MouseTest {
+protected:
+    AppDelegate delegate;
+    void SetUp() override {
+        MouseTest::SetUp();
+        pf::App::shared().setDelegate(&delegate);
+        h().activate(*frame->nswindow);
+    }
+    void TearDown() override {
+        mac_set_key_state(0, 0);
+        MouseTest::TearDown();
+        pf::App::shared().setDelegate(nullptr);
     }
 };
 

@@ -22,19 +22,8 @@ using namespace edittest;
 
 namespace {
 
-class ViewMouse : public MouseTest {
+class ViewMouse : public DelegateMouseTest {
 protected:
-    AppDelegate delegate;
-    void SetUp() override {
-        MouseTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        h().activate(*frame->nswindow);
-    }
-    void TearDown() override {
-        mac_set_key_state(0, 0);
-        MouseTest::TearDown();
-        pf::App::shared().setDelegate(nullptr);
-    }
     HVIEW doc(const std::string& bytes) {
         HVIEW v = edit_view(bytes);
         v->hostflags |= VHF_OWNCMDS;
