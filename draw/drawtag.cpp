@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/id.h"
+#include "draw/drawimage.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "draw/drawrun.h"
@@ -304,22 +305,20 @@ int32_t draw_icon(HVIEW v, ICONENTRY* e, int32_t width, int32_t height, int kind
     }
     if (!e || !e->bitmap || !e->bitmap->image) return v->drawcurx;
     tagBITMAP* b = e->bitmap;
-    int32_t sx = 0, w = width, h = height;
-    const bool strip = e->flags & ICF_STRIP;
-    if (strip) {
+    const int32_t keep = v->drawcurx;
+    v->drawcurx = x;
+    if (e->flags & ICF_STRIP) {
         // Icons of a strip are squares of the strip's height, side by side, copied at their size.
         const int32_t side = b->height;
-        if (side <= 0 || index < 0 || int64_t(index) * side + side > b->width) return v->drawcurx;
-        sx = index * side;
-        w = h = std::min(side, width);
+        if (side > 0 && index >= 0 && int64_t(index) * side + side <= b->width)
+            draw_image_blit(v, b, side, side, IMGBLIT_STRIP | IMGBLIT_CENTRE | (flags & IMGBLIT_GREYED), 1, 0, 0,
+                            index + 1);
+    } else if (flags & 16) {
+        draw_image_blit(v, b, width, height, IMGBLIT_CENTRE, 1, b->width, b->height);
+    } else {
+        draw_image_blit(v, b, width, height, IMGBLIT_CENTRE, 1, 0, 0);
     }
-    HGDIOBJ old = SelectObject(dc, b);
-    int32_t y = top + std::max(0, (v->drawheight - v->rd.textofs - h) / 2);
-    if ((flags & 16) && !strip)
-        mac_draw_bitmap_alpha(dc, draw_zoom(v, x / s), draw_zoom(v, y), draw_zoom(v, w), draw_zoom(v, h), dc, sx, 0, 0, 0, 1);
-    else
-        BitBlt(dc, draw_zoom(v, x / s), draw_zoom(v, y), w, h, dc, sx, 0, 0);
-    draw_unselect(dc, old, b);
+    v->drawcurx = keep;
     return v->drawcurx;
 }
 

@@ -56,7 +56,8 @@ void draw_run_rules(HVIEW v, int32_t x1, int32_t x2);
 // width; a strip entry draws its icon index (icons height px wide, side by side), nothing for an
 // index outside the strip. Kinds ICONKIND_TAB and ICONKIND_EOF are host symbols and take no
 // entry. Nothing drawn without a bitmap, with a capture text or while measuring: the pen still
-// advances. flags 16: the icon is drawn at its size both ways. The pen x.
+// advances. flags 16: the icon is drawn at its size both ways; IMGBLIT_GREYED: a strip icon of a
+// greyed item at 30 %. The pen x.
 int32_t draw_icon(HVIEW v, ICONENTRY* e, int32_t width, int32_t height, int kind, uint32_t flags, int index = 0);
 // y of the top (bottom 0) or bottom (bottom 1) row of a box inside the line band, from the line
 // gap and the heading spacing.

@@ -15,8 +15,8 @@ struct tagPOINT;
 typedef tagPOINT POINT;
 
 // ---- Caret moves and scrolling ----
-// The height of the top line when it is a single image line taller than the window; 0 (no image
-// rows yet).
+// The height of the top line when it is an image row taller than the client area across the
+// lines, else 0.
 int32_t view_top_line_tall(HVIEW v);
 
 // ---- Later subsystems ----
