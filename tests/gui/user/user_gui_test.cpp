@@ -459,6 +459,20 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                         return "tab " + std::to_string(i + 1) + " is blank";
                 return "";
             };
+        } else if (what == "current-tab" && w.size() == 3) {
+            // The Nth tab alone is marked: its background differs from the paper and from every
+            // other tab's.
+            const int want = std::stoi(w[2]);
+            test = [=](const Picture& now) -> std::string {
+                const auto cells = tabCells(now);
+                if (want < 1 || want > int(cells.size())) return "the tab bar has " + std::to_string(cells.size()) + " tabs";
+                auto bg = [&](size_t i) { return now.rgb(cells[i].first + 1, kMenuBottom + 2); };
+                const std::uint32_t mine = bg(size_t(want - 1));
+                if (mine == 0xFFFFFF) return "tab " + std::to_string(want) + " is not marked";
+                for (size_t i = 0; i < cells.size(); i++)
+                    if (int(i) != want - 1 && bg(i) == mine) return "tab " + std::to_string(i + 1) + " is marked too";
+                return "";
+            };
         } else if (what == "caption" && w.size() == 3) {
             const std::string then = shotOf(w[2]);
             if (then.empty()) return "no picture named " + w[2];
@@ -562,6 +576,18 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             if (v == "click") return xdo("mousemove " + win + at + " click 1");
             const std::string to = point(std::stoi(w[3]), std::stoi(w[4]));
             return xdo("mousemove " + win + at + " mousedown 1 sleep 0.2 mousemove " + win + to + " sleep 0.2 mouseup 1");
+        }
+        if (v == "tab" && w.size() == 2) {
+            // A click in the middle of the tab bar's Nth tab.
+            const std::string png = shoot("tab");
+            if (png.empty()) return "no screenshot";
+            Picture now(png);
+            const auto cells = tabCells(now);
+            const int n = std::stoi(w[1]);
+            if (n < 1 || n > int(cells.size())) return "the tab bar has " + std::to_string(cells.size()) + " tabs";
+            const auto& c = cells[size_t(n - 1)];
+            return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string((c.first + c.second) / 2) + " " +
+                       std::to_string(kMenuBottom + kTabLine / 2) + " click 1");
         }
         if (v == "wheel" && w.size() == 3 && (w[1] == "up" || w[1] == "down")) {
             // Steps of the wheel with the pointer over the view's first line (buttons 4 and 5).
