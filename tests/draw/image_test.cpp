@@ -72,6 +72,11 @@ protected:
         DRAWSTATE local{};
         if (!st) st = &local;
         v->drawcurx = x * S;
+        on_white([&] { draw_image_record(v, st, rec); });
+        return v->drawcurx / S;
+    }
+    // Runs what draws inside a paint of the view on white paper.
+    template <class F> void on_white(F&& what) {
         win = v->hwnd;
         paintWith([&](HWND dc) {
             v->paintdc = dc;
@@ -79,11 +84,10 @@ protected:
             Rectangle(dc, -5, -5, 1000, 800);
             SetBkColor(dc, 0xFFFFFF);
             v->rd.drawing = 1;
-            draw_image_record(v, st, rec);
+            what();
             v->rd.drawing = 0;
             v->paintdc = nullptr;
         });
-        return v->drawcurx / S;
     }
     uint32_t pixel(int x, int y) { return pf::headless()->pixel(*v->hwnd->nsview, x + v->hwnd->insetl, y + v->hwnd->insett); }
     struct Box {
@@ -266,17 +270,7 @@ TEST_F(ImageTest, GreyedStripIconsShowFaint) {
     band(16);
     for (bool greyed : {false, true}) {
         v->drawcurx = 10 * S;
-        win = v->hwnd;
-        paintWith([&](HWND dc) {
-            v->paintdc = dc;
-            SelectObject(dc, white);
-            Rectangle(dc, -5, -5, 1000, 800);
-            SetBkColor(dc, 0xFFFFFF);
-            v->rd.drawing = 1;
-            draw_icon(v, &e, 16, 16, 0, greyed ? uint32_t(IMGBLIT_GREYED) : 0u, 1);
-            v->rd.drawing = 0;
-            v->paintdc = nullptr;
-        });
+        on_white([&] { draw_icon(v, &e, 16, 16, 0, greyed ? uint32_t(IMGBLIT_GREYED) : 0u, 1); });
         EXPECT_EQ(v->drawcurx, 26 * S);
         const uint32_t p = pixel(18, 8);
         if (greyed) {
