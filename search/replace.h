@@ -1,0 +1,47 @@
+// Replace and replace all, the replace confirmation, dialogs beside the caret; the expansion of
+// replacement texts and replacement scripts.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct tagWND;
+typedef tagWND* HWND;
+
+// Call flags of search_replace.
+enum : uint32_t { REPLCALL_CMD = 1, REPLCALL_NEXTTAB = 2, REPLCALL_SINGLE = 0x100 };
+
+// Answers of search_confirm.
+enum : uint32_t {
+    CONFIRM_OK = 551,
+    CONFIRM_NO = 519,
+    CONFIRM_CANCEL = 183735408,
+    CONFIRM_CONF = 159918,
+    CONFIRM_END = 6988,
+    CONFIRM_ALL = 1740,
+};
+
+int search_replace(HTEXT t, const char* pattern, char* replacement, uint32_t flags, uint32_t options,
+                   uint32_t call);
+int search_replace_cmd(HVIEW v, uint32_t call);
+uint32_t search_confirm(HTEXT t, uint32_t type);
+void search_place_dialog(HWND dialog, HTEXT t, uint32_t mode, uint32_t widthkey);
+// The sum of all tabs' counts of an all-tabs replace.
+extern int search_replace_total;
+
+// Match sources of search_expand_replace.
+enum : int { EXPAND_REGEX = 0, EXPAND_PATTERN = 1, EXPAND_GROUPS = 2 };
+// A macro match's groups (mode 2): count, then start and length of each.
+struct SEARCHGROUPS {
+    int32_t count;
+    const int64_t* start;
+    const int64_t* len;
+};
+int64_t search_expand_replace(HTEXT target, HTEXT source, const void* match, const char* replacement,
+                              int64_t pos, int64_t len, int mode);
+int search_replace_pair(HTEXT t, const char* find, const char* replacement, uint32_t flags);
+HTEXT search_script_new();
+constexpr uint32_t SCRIPT_FIELD = 5511;
+constexpr uint32_t SCRIPT_EXEC = 264567;
