@@ -44,11 +44,14 @@ std::string content(HTEXT t) {
     return p ? std::string(p, size_t(text_len(t))) : std::string();
 }
 
-// The records in place; the matcher's bytes are contiguous from its compilation on.
+// The records in place: the matcher's bytes are made contiguous when it is compiled (and again
+// should anything have moved its gap).
 const MATCHREC* records(HTEXT m, int64_t* n) {
     *n = 0;
     if (!m || !m->buf || m->recsize != sizeof(MATCHREC)) return nullptr;
-    *n = text_len(m) / int64_t(sizeof(MATCHREC));
+    const int64_t len = text_len(m);
+    if (m->gapstart != uint64_t(len)) text_movegap(m, -1);
+    *n = len / int64_t(sizeof(MATCHREC));
     return reinterpret_cast<const MATCHREC*>(m->buf);
 }
 
@@ -108,7 +111,7 @@ intptr_t matcher_proc(HTEXT m, uint32_t msg, uint64_t wparam, intptr_t lparam) {
             HTEXT t = reinterpret_cast<HTEXT>(lparam);
             if (!t || !text_islive(t)) return 0;
             // One paragraph from 0 to the length: gathered, so the physical range is that.
-            text_movegap(t, t->buffsize);
+            text_movegap(t, -1);
             return search_match_para(m, t, text_physpos(t, 0), text_physpos(t, text_len(t)));
         }
         return 0;
@@ -201,7 +204,7 @@ HTEXT search_compile_patterns(HTEXT list) {
         if (text_insbytes(m, &r, sizeof r) != int64_t(sizeof r)) text_patfree(r.pat);
     }
     data->summary = strdup(summary.c_str());
-    text_movegap(m, m->buffsize);
+    text_movegap(m, -1);
     return m;
 }
 
@@ -222,8 +225,12 @@ int64_t search_match_next(HTEXT matcher, HTEXT t, uint32_t flags, int64_t limit)
         int64_t e = text_nextlinelog(t, s);
         return e <= s ? len : e;
     };
+    // The header end once for the walk, not once a paragraph.
+    int64_t n = 0;
+    const MATCHREC* r = records(matcher, &n);
+    const int64_t he = r && any_header_pattern(r, n) ? header_end(t) : 0;
     auto test = [&](int64_t s, int64_t e) {
-        return search_match_para(matcher, t, text_physpos(t, s), text_physpos(t, e)) != 0;
+        return search_match_para(matcher, t, text_physpos(t, s), text_physpos(t, e), &he) != 0;
     };
     int64_t s = text_bol(t, text_getcur(t));
     if (s < 0) return 0;

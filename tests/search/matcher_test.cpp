@@ -337,7 +337,12 @@ TEST_F(Matcher, ParagraphsOfAJapaneseDocumentAgreeWithTheModel) {
     };
     HTEXT t = text_newstr(doc.c_str());
     // The gap in the middle: the walk takes logical positions, the paragraph test physical ones.
+    text_setcur(t, st[st.size() / 2]);
+    text_insbytes(t, "x", 1);
+    text_delete(t, 1);
     text_movegap(t, text_physpos(t, st[st.size() / 2]));
+    ASSERT_EQ(t->gapstart, uint64_t(st[st.size() / 2]));
+    ASSERT_GT(t->gapend, t->gapstart);
     for (size_t k = 0; k < lists.size(); k++) {
         SCOPED_TRACE(k);
         HTEXT m = matcher_of(lists[k]);
