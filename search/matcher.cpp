@@ -38,12 +38,6 @@ constexpr int kMaxDepth = 256;
 constexpr uint32_t kCallBits = SRCH_COMPILED | SRCH_BACKWARD | SRCH_ATSTART | SRCH_WHOLETEXT | SRCH_SETCUR |
                                SRCH_REGEXOBJ | SRCH_COUNTED | SRCH_PHYS;
 
-std::string content(HTEXT t) {
-    if (!t) return std::string();
-    const char* p = text_cstr(t);
-    return p ? std::string(p, size_t(text_len(t))) : std::string();
-}
-
 // The records in place: the matcher's bytes are made contiguous when it is compiled (and again
 // should anything have moved its gap).
 const MATCHREC* records(HTEXT m, int64_t* n) {
