@@ -44,7 +44,9 @@ enum : uint32_t { REPL_CONFIRM = 1, REPL_FROMSTART = 2, REPL_INSEL = 4 };
 HTEXT search_get_cond();
 void search_load_cond();
 void search_cond_reload();
-void search_save_cond(int mode);  // 1 save, 0 save and release (once), 2 save and reduce
+// 1 save, 0 save and release (once a process), 2 save and reduce the file to FFINDM and FFIND.
+// Without a global record modes 0 and 1 write nothing; mode 2 still reduces the file.
+void search_save_cond(int mode);
 void search_cond_forget();
 void search_cond_free();
 uint32_t search_cond_flags(HTEXT cond);
@@ -65,6 +67,7 @@ enum : uint32_t {
     MATCHER_QUERY = 21907700,   // TM_QUERY: does the whole text match
     MATCHER_SUMMARY = 34038581, // TM_GETSTR: the summary
 };
+// A list stored without brackets (the one-line form of a single line) is that one line.
 HTEXT search_pattern_list(HTEXT cond);
 HTEXT search_new_matcher(HTEXT cond);
 HTEXT search_compile_patterns(HTEXT list);
