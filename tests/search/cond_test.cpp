@@ -10,10 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "base/hist.h"
 #include "base/recfield.h"
 #include "host/winmsg.h"
 #include "search/cond.h"
 #include "settings/cfgset.h"
+#include "settings/cfgsys.h"
 #include "tests/base/tmphome.h"
 #include "tests/ui/uifixture.h"
 #include "text/text.h"
@@ -166,7 +168,23 @@ TEST_F(Cond, WhatReachesTheFileAndWhatItKeeps) {
     rec_settext(c, SCF_FIND, "secret");
     search_save_cond(2);
     EXPECT_EQ(slurp(file), "\r\nFFINDM: 3430839\r\nFFIND: 268438784\r\n");
-    // And so does erasing the histories at exit, with no record loaded.
+    // So does erasing the histories at exit (when the setting asks for it), after writing what
+    // the record holds.
+    rec_settext(c, SCF_FIND, "secret");
+    rec_setint(c, SCF_FFINDM, 3);
+    put("\r\nFIND: old\r\nFTO: 1\r\n");
+    HTEXT sys = cfg_sys_record();
+    ASSERT_NE(sys, nullptr);
+    rec_setint(sys, 201939536, 0);
+    text_free(sys);
+    hist_erase_all();
+    EXPECT_EQ(slurp(file), "\r\nFIND: old\r\nFTO: 1\r\n");  // the setting is off
+    sys = cfg_sys_record();
+    rec_setint(sys, 201939536, 1);
+    text_free(sys);
+    hist_erase_all();
+    EXPECT_EQ(slurp(file), "\r\nFFINDM: 3\r\nFFIND: 268438784\r\n");
+    // And with no record loaded.
     search_cond_free();
     put("\r\nFIND: secret\r\nFFIND: 4096\r\nFTO: 1\r\nFFINDM: 2\r\n");
     search_cond_forget();
