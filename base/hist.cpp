@@ -15,6 +15,7 @@
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "search/cond.h"
 #include "html/webseam.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
@@ -37,16 +38,6 @@ uint32_t g_clear_pending = 0;  // the list a clear request waits for; main threa
 
 std::string content(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
-// A file of the configuration folder; "" when there is no folder.
-std::string cfg_path(const std::string& file) {
-    HTEXT cfg = cfg_folder_current();
-    std::string p = content(cfg);
-    text_free(cfg);
-    if (p.empty()) return p;
-    if (p.back() != '/') p += '/';
-    return p + file;
-}
-
 // The configuration file of the identifier and kind; "" when there is no folder.
 std::string list_path(uint32_t id, uint32_t kind = CFGFILE_HST) {
     HTEXT p = cfg_file_path(id, kind);
@@ -57,33 +48,6 @@ std::string list_path(uint32_t id, uint32_t kind = CFGFILE_HST) {
 
 void delete_if_there(const std::string& p) {
     if (!p.empty() && file_stat(p.c_str(), nullptr)) file_delete(p.c_str());
-}
-
-// The saved search conditions keep their mode and flags; the strings searched for, which
-// are stored with them, go with the histories.
-void forget_search_history() {
-    std::string path = cfg_path("idsearch.cfg");
-    if (path.empty() || !file_stat(path.c_str(), nullptr)) return;
-    HTEXT t = text_new();
-    if (!t) return;
-    if (text_loadfile(t, path.c_str(), TL_PLAIN | TL_WORK)) {
-        std::string before(text_cstr(t), size_t(text_len(t)));
-        static const uint32_t kept[] = {HIST_COND_MODE, HIST_COND_FLAGS};
-        std::string value[2];
-        bool has[2] = {};
-        for (int i = 0; i < 2; i++) {
-            int64_t n = 0;
-            if (const char* v = rec_getraw(t, kept[i], &n)) {
-                value[i].assign(v, size_t(n));
-                has[i] = true;
-            }
-        }
-        text_clear(t);
-        for (int i = 0; i < 2; i++)
-            if (has[i]) rec_setraw(t, kept[i], value[i].c_str());
-        if (std::string_view(text_cstr(t), size_t(text_len(t))) != before) text_save(t);
-    }
-    text_free(t);
 }
 
 // The entry's line: a text's current line, a string up to its first line break.
@@ -298,7 +262,9 @@ void hist_erase_all() {
                                      998399856,  627245903,    95297,            21886215};
     for (uint32_t id : lists) delete_if_there(list_path(id));
     delete_if_there(list_path(HIST_CLIPLOG, CFGFILE_LOG));
-    forget_search_history();
+    // The saved search conditions keep their mode and flags; the strings searched for, which
+    // are stored with them, go with the histories.
+    search_save_cond(2);
 }
 
 int hist_is_string_list(HTEXT list) {

@@ -1,7 +1,5 @@
 #include "markup/colorseam.h"
 
-HTEXT search_get_cond() { return nullptr; }
-
 uint32_t outline_line_block_kind(HTEXT, int64_t, uint32_t* out) {
     if (out) *out = 0;
     return 0;

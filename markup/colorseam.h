@@ -6,10 +6,7 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-// ---- Search conditions (search) ----
-// The global search-conditions record (fields 292108 search text, 10369804 search flags,
-// 373312952 highlighting off), owned by the search module; null while there is none.
-HTEXT search_get_cond();
+#include "search/cond.h"  // search_get_cond
 
 // ---- Outline (search) ----
 // The kind of the block the line at the physical position belongs to, 0 when none. No block

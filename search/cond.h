@@ -55,8 +55,10 @@ void search_show_count(int before, int after);
 extern bool search_count_pane_opened;
 HTEXT search_join_lines(const char* p, int64_t len);
 HTEXT search_split_lines(const char* p, int64_t len);
-// The record callback of the advanced-search settings set.
-int64_t search_cond_record_cb(HTEXT rec, uint32_t event, int64_t arg);
+// The record callback of the advanced-search settings set (a PROPCONVERTPROC): before a
+// record is stored (SEARCH_RECORD_STORE) its flags are normalised.
+constexpr uint32_t SEARCH_RECORD_STORE = 747911;
+intptr_t search_cond_record_cb(HTEXT set, uint32_t msg, HTEXT record);
 
 // Advanced search.
 enum : uint32_t {

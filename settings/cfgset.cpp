@@ -33,6 +33,7 @@
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
+#include "search/cond.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
@@ -212,6 +213,7 @@ HTEXT set_new(uint32_t kind) {
             tobj_setint(set, CFGSET_SECTIONS, 2);
             tobj_setstr(set, CFGSET_COLUMNS, "<ANDOR><FIND>");
             tobj_setptr(set, CFGSET_DIALOG, strings().search_dialog.c_str());
+            tobj_setptr(set, CFGSET_RECPROC, reinterpret_cast<const void*>(&search_cond_record_cb));
             break;
         default: break;
         }

@@ -32,6 +32,7 @@
 #include "ui/uimetrics.h"
 #include "ui/uiseam.h"
 #include "ui/window.h"
+#include "search/cond.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/view.h"
@@ -406,7 +407,7 @@ int64_t win_frame_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, in
     case 5080:
     case 5085:
     case 5086: view_broadcast_settings(w, msg, wparam, lparam); break;
-    case WM_SEARCHCOND: search_reload_cond(); break;
+    case WM_SEARCHCOND: search_cond_reload(); break;
     default:
         if (is_hook_msg(msg)) {
             if (!r->hooks) r->hooks = win_hooks_new();

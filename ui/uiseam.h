@@ -42,5 +42,3 @@ void shell_seam_clear();
 // Passes a settings-change notice (5080, 5085, 5086) to every view below the window.
 // No view applies settings yet: nothing.
 void view_broadcast_settings(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam);
-// Reloads the search conditions when they are loaded; none are: nothing.
-void search_reload_cond();
