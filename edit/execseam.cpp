@@ -17,8 +17,6 @@ int snip_tab_expand(HVIEW) { return 0; }
 int md_command(HVIEW, uint32_t) { return 0; }
 
 void ovw_end(HVIEW, int) {}
-HTEXT search_new_matcher(HTEXT) { return nullptr; }
-int search_match_para(HTEXT, HTEXT, int64_t, int64_t) { return 0; }
 
 int prop_edit_item(HVIEW, uint32_t) { return 0; }
 int prop_item_keeps_right(HVIEW) { return 0; }

@@ -27,11 +27,9 @@ int snip_tab_expand(HVIEW v);
 int md_command(HVIEW v, uint32_t id);
 
 // ---- Filters and narrowing (edit/filter.h); what they ask of later subsystems ----
-// Overview states, multi-pattern matchers from search conditions: none exist yet. A view in no
-// overview state has nothing to end; no matcher is built (null), so none is asked.
+// Overview states: none exist yet. A view in no overview state has nothing to end.
 void ovw_end(HVIEW v, int flags);
-HTEXT search_new_matcher(HTEXT conds);
-int search_match_para(HTEXT matcher, HTEXT t, int64_t from, int64_t to);
+#include "search/cond.h"  // search_new_matcher, search_match_para
 
 // ---- Property lists, status panes, hover tips ----
 int prop_edit_item(HVIEW v, uint32_t cmd);

@@ -68,5 +68,8 @@ enum : uint32_t {
 HTEXT search_pattern_list(HTEXT cond);
 HTEXT search_new_matcher(HTEXT cond);
 HTEXT search_compile_patterns(HTEXT list);
+// from and to are physical positions, as the layout holds a paragraph (which never crosses the
+// gap); hdrend is logical. The walk of search_match_next takes the text's cursor and limit as
+// logical positions.
 int search_match_para(HTEXT matcher, HTEXT t, int64_t from, int64_t to, const int64_t* hdrend = nullptr);
 int64_t search_match_next(HTEXT matcher, HTEXT t, uint32_t flags, int64_t limit);

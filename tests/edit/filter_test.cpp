@@ -291,10 +291,14 @@ TEST_F(FilterTest, KindsOfConditionAndViewsWithoutFilters) {
     EXPECT_EQ(id_pack("FILTER"), uint32_t(VPROP_FILTER));
     EXPECT_EQ(id_pack("CLOSE"), 5618849u);
 
-    // Search conditions build no matcher yet: their plain search text filters as a text.
+    // Search conditions filter by their advanced pattern list (FINDH, one pattern "m3"); without
+    // a list nothing matches.
     HTEXT conds = text_new();
     rec_settext(conds, 292108, "m3");
     rec_setint(conds, 10369804, 0);
+    EXPECT_EQ(vcmd_filter_by_search(v, conds), 0);
+    EXPECT_EQ(visible(v), (std::set<int64_t>{}));
+    rec_setraw(conds, 10515896, "[8c]FIND=m3  ");
     EXPECT_EQ(vcmd_filter_by_search(v, conds), 1);
     EXPECT_EQ(visible(v), (std::set<int64_t>{3}));
     text_free(conds);
