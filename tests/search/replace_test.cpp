@@ -506,6 +506,34 @@ TEST_F(ReplaceTest, ScriptObjectRunsItsDirectivesAndPairs) {
     text_free(obj);
 }
 
+TEST_F(ReplaceTest, RandomScriptsNeverBreakTheRun) {
+    // Malformed directives, patterns and escapes, broken bytes: every script runs to its end.
+    const char* tokens[] = {"#SEARCH_RE", "#SEARCH_WORD|SEARCH_NOESC", "#SEARCH_PARATOP", "#SEARCH_NOSYMBOL", "#", "//x",
+                            "\t", "\\", "(", ")", "*", "+", "?", "[", "]", "^", "$", "$1", "$&", "\\1", "\\i{",
+                            "\\xx4", "\\x", "a", "b", " ", "\x93\xFA", "\x96{", "\x81", "\r\n", "\n"};
+    std::mt19937 rng(55);
+    for (int round = 0; round < 300; round++) {
+        std::string sc;
+        int n = 1 + int(rng() % 30);
+        for (int i = 0; i < n; i++) {
+            if (rng() % 9 == 0)
+                sc += char(rng() % 256);
+            else
+                sc += tokens[rng() % (sizeof tokens / sizeof *tokens)];
+        }
+        HTEXT obj = tobj_create(TK_SEARCHCOND);
+        HTEXT script = bytes_text(sc);
+        tobj_send(obj, TM_SETTEXT, SCRIPT_FIELD, intptr_t(script));
+        text_free(script);
+        HTEXT t = bytes_text(sjis("ab 日本語\r\n^a(b)$ \\1\r\n\r\n"));
+        EXPECT_EQ(tobj_send(obj, TM_QUERY, SCRIPT_EXEC, intptr_t(t)), 1);
+        EXPECT_EQ(t->bulk, 0u);
+        EXPECT_LE(text_len(t), 1 << 20);
+        text_free(t);
+        text_free(obj);
+    }
+}
+
 // A Japanese document of n lines, CR LF, from a fixed word list.
 std::string japanese_doc(int lines, unsigned seed) {
     static const char* words[] = {"日本語", "日本", "本語", "の", "文章", "2024年", "12年", "abc", "ABC",
