@@ -49,6 +49,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/viewlist.h"
+#include "view/viewseam.h"
 
 namespace {
 
@@ -346,11 +347,14 @@ TEST_F(ReplaceTest, BulkChangeStartsPastTheThreshold) {
         if (c.options & REPL_CONFIRM)
             for (int i = 0; i < c.matches; i++) answer(CONFIRM_OK);
         BulkWatch w;
+        events.clear();
         TEXTHOOK* h = text_addhook(t, BulkWatch::hook, &w);
         EXPECT_EQ(replace(t, "a", "bb", 0, c.options | REPL_FROMSTART, REPLCALL_CMD), c.matches);
         text_delhook(h);
         EXPECT_EQ(w.deletions, c.matches);
         EXPECT_EQ(w.first_bulk, c.first_bulk) << c.typed << " " << c.matches;
+        // One bulk change: its views are told once, and laid out once at its end.
+        EXPECT_EQ(event_values(VEV_BULK_BEGIN).size(), c.first_bulk ? 1u : 0u) << c.matches;
         EXPECT_EQ(t->bulk, 0u);
         EXPECT_EQ(t->freeze, 0u);
         free(t->style);
