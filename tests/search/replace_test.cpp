@@ -409,6 +409,17 @@ TEST_F(ReplaceTest, TheCommandRunsTheGlobalConditions) {
     EXPECT_EQ(search_replace_cmd(v, 0), 1);
     EXPECT_EQ(contents(v->text), sjis("見出し\r\n[本]です。\r\n"));
     EXPECT_NE(shown_text().find(sjis("1個置換しました")), std::string::npos) << shown_text();
+    // A dialog beside the caret takes the width the user gave it.
+    rec_setint(c, SCF_REPLWIDTH, 333);
+    win_prefilter_keyinput = 1;
+    HWND d = dlg_new();
+    dlg_new_pane(d);
+    search_place_dialog(d, v->text, 74607, SCF_REPLWIDTH);
+    RECT wr{};
+    GetWindowRect(d, &wr);
+    EXPECT_EQ(wr.right - wr.left, 333);
+    DestroyWindow(d);
+    win_prefilter_keyinput = 0;
     // The conditions' own replacement is left as it was.
     int64_t n = 0;
     const char* r = rec_getraw(c, SCF_REPLACE, &n);
