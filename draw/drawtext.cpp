@@ -193,6 +193,16 @@ RowSel row_selection(HVIEW v, int64_t row, const DISPLINE* rec) {
     return rs;
 }
 
+// The found range of the last search (the highlight style) in the record's row; nothing on paper.
+RowSel row_found(HVIEW v, const DISPLINE* rec) {
+    RowSel rs;
+    if (!v->cb.hllen || v->printdc || v->pdfdc || v->printjob || v->rd.printpreview) return rs;
+    const int64_t start = int64_t(rec->pos), end = start + int64_t(rec->len);
+    const int64_t a = std::max(v->cb.hlpos, start), b = std::min(v->cb.hlpos + int64_t(v->cb.hllen), end);
+    if (a < b) rs = {a - start, b - start};
+    return rs;
+}
+
 // Fills the band of the row's selected units in colour state 1: from the first selected unit to
 // the end of the last, and a space's width after the text for a selected line break.
 void fill_selection(HVIEW v, HDC dc, const Meter& ms, int64_t p, int64_t ls, const DISPLINE* rec, int64_t to,
@@ -359,8 +369,9 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         oldbrush = SelectObject(v->hwnd, back);
     }
     // The selection's band goes under the text, before the batch draws it.
-    RowSel sel;
+    RowSel sel, found;
     if (op == DRAWOP_DRAW) {
+        found = row_found(v, rec);
         sel = row_selection(v, row, rec);
         if (sel.any()) fill_selection(v, dc, ms, p, ls, rec, to, sel, arg, v->drawtop, height);
     }
@@ -441,6 +452,10 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             const bool selected = sel.any() && sel.has(q - p, u.len);
             if (selected) {
                 l.fg = v->selfg;
+                l.bold = r && (r->attr & 1) != 0;
+            } else if (found.any() && found.has(q - p, u.len)) {
+                l.opaque = true;
+                l.bg = v->hlbg;
                 l.bold = r && (r->attr & 1) != 0;
             } else if (r) {
                 if (runs.highlight(r)) {

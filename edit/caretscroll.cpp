@@ -21,6 +21,7 @@
 #include "host/geom.h"
 #include "host/imeseam.h"
 #include "host/timer.h"
+#include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/displine.h"
@@ -211,6 +212,13 @@ int caret_set_row(HVIEW v, int32_t n) {
         redraw(v);
     }
     return 1;
+}
+
+void caret_row_by_pref(HVIEW v) {
+    int n = int(cfg_prefs.scrjmp & 7);
+    if (!v || n == 0) return;
+    if (n == 1) n = 2;  // the top row would hide the lines above the match
+    caret_set_row(v, int32_t(view_page_lines(v) / n));
 }
 
 void caret_center(HVIEW v) {

@@ -27,6 +27,9 @@ void caret_show_update(HVIEW v, int norepaint);
 void caret_set_top(HVIEW v, int64_t line);
 int64_t caret_top_line(HVIEW v);
 int caret_set_row(HVIEW v, int32_t n);
+// Puts the caret line at 1/n of the window's height, n the found-line preference (a stored 1
+// counts as 2); nothing when n is 0.
+void caret_row_by_pref(HVIEW v);
 void caret_center(HVIEW v);
 int caret_place_row(HVIEW v, int32_t pixels, int redraw);
 void caret_to_bottom(HVIEW v);

@@ -96,8 +96,6 @@ void frame_outline_pane(EDITFRAME*, HVIEW, uint32_t, int) {}
 uint32_t outline_state_cmd(uint32_t state) { return state; }
 uint32_t frame_pane_placement(EDITFRAME*, HVIEW, HVIEW) { return 0; }
 void pane_set_percent(EDITFRAME*, HVIEW, int32_t) {}
-void frame_search_next_tab(EDITFRAME*, uint32_t) {}
-void frame_mark_other_tabs(EDITFRAME*) {}
 void frame_title_update(EDITFRAME*) {}
 void frame_bars_rebuild(EDITFRAME*) {}
 void frame_list_tabs(HWND, int, HTEXT, uint32_t) {}

@@ -56,9 +56,6 @@ uint32_t outline_state_cmd(uint32_t state);
 uint32_t frame_pane_placement(EDITFRAME* frame, HVIEW main, HVIEW pane);
 // Gives the pane its share of the tab in percent; no side panes: nothing.
 void pane_set_percent(EDITFRAME* frame, HVIEW pane, int32_t percent);
-// The searches over all tabs; not built yet: nothing.
-void frame_search_next_tab(EDITFRAME* frame, uint32_t cmd);
-void frame_mark_other_tabs(EDITFRAME* frame);
 // The frame's title and the bars that follow the current view, and the bars after a change of
 // settings. No titles or bars yet: nothing.
 void frame_title_update(EDITFRAME* frame);

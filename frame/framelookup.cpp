@@ -70,6 +70,16 @@ bool has_file(HTEXT t) { return t->hasfile || t->hasname || (t->filename && *t->
 
 }  // namespace
 
+int frame_search_tabs(EDITFRAME* f, HWND* out, int max) {
+    const std::vector<HWND> tabs = search_tabs(f);
+    for (size_t i = 0; out && i < tabs.size() && int(i) < max; i++) out[i] = tabs[i];
+    return int(tabs.size());
+}
+
+HWND frame_active_tab(EDITFRAME* f) { return active_tab(f); }
+
+HTEXT frame_tab_text(HWND tab) { return tab_text(tab); }
+
 void frames_clear_close_flag() {
     // Sent synchronously in this process: no window can hang the sender.
     for (HWND w = app_first_window(); w; w = app_next_window(w)) SendMessage(w, WM_ASYNCNOTIFY, FRAME_CLEAR_CLOSE, 0);

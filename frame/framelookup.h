@@ -23,6 +23,13 @@ void frames_clear_close_flag();
 // A tab window of the frame's split panes 30020 to 30025 whose main view's text is marked,
 // by mode; null for no match or another mode.
 HWND frame_find_marked_tab(EDITFRAME* f, uint32_t mode);
+// The frame's tabs in search order (split panes 30020 to 30025, tab ids 40000 to 49999) into
+// out, at most max of them; how many there are.
+int frame_search_tabs(EDITFRAME* f, HWND* out, int max);
+// The frame's active tab: the current tab of its active split pane; null when none.
+HWND frame_active_tab(EDITFRAME* f);
+// The text of the tab's main view, or null.
+HTEXT frame_tab_text(HWND tab);
 // The text of the frame's tab that shows the file of the path (a text or a string); null for
 // an empty path or when no tab shows it. Names are compared byte for byte after normalising.
 HTEXT frame_find_path_text(EDITFRAME* f, const void* path);

@@ -23,6 +23,7 @@
 #include "frame/framename.h"
 #include "frame/frameopen.h"
 #include "frame/framequit.h"
+#include "frame/framesearch.h"
 #include "frame/framestrcmd.h"
 #include "host/focus.h"
 #include "host/geom.h"
@@ -33,6 +34,7 @@
 #include "base/rec.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
+#include "search/find.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "view/viewkind.h"
@@ -598,10 +600,10 @@ int64_t child_command(HWND w, EDITFRAME* f, uint32_t cmd, int64_t lparam) {
     case 25760758:
     case 927995062:
     case 928082722: frame_outline_pane(f, sv, outline_state_cmd(cmd), 1); return 1;
-    case 32063564:
-    case 1154288320:
-    case 1154288322: frame_search_next_tab(f, cmd); return 1;
-    case 1154288331: frame_mark_other_tabs(f); return 1;
+    case FRAMECMD_NEXT_TAB:
+    case FRAMECMD_PREV_TAB: frame_search_next_tab(f, cmd); return 1;
+    case FRAMECMD_REPLACED_TAB: return 1;
+    case FRAMECMD_ALLTABS_START: frame_mark_other_tabs(f); return 1;
     case 24777:
     case 793202995:
         if (sv) {
