@@ -353,6 +353,19 @@ TEST_F(FindTest, MarkedRegionAndBadPatterns) {
     EXPECT_EQ(search_find(v, 0, 0), 1);
     EXPECT_EQ(shown(v).start, 6);
 
+    // In a hex view the search goes by bytes without case folding, and the select style takes
+    // one byte less.
+    t->markstart = t->markend = 0;
+    text_setcur(t, 0);
+    text_insert(t, "AB ", TI_BYTES | 3);
+    cond("ab", kEscapes | SRCH_NOCASE);
+    sel_begin(v, 0);
+    text_setcur(t, 0);
+    v->hexbytes = 1;
+    EXPECT_EQ(search_find(v, 0, FINDOPT_ATCUR), 1);
+    v->hexbytes = 0;
+    EXPECT_EQ(shown(v), (Shown{3, 3, 1}));
+
     // A malformed expression: the engine says what is wrong; the search neither crashes nor
     // shows more than the text holds.
     static std::vector<std::string> said;
