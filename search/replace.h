@@ -41,7 +41,15 @@ struct SEARCHGROUPS {
 };
 int64_t search_expand_replace(HTEXT target, HTEXT source, const void* match, const char* replacement,
                               int64_t pos, int64_t len, int mode);
-int search_replace_pair(HTEXT t, const char* find, const char* replacement, uint32_t flags);
+// find and replacement: each a text (its current line) or a string; null is empty.
+int search_replace_pair(HTEXT t, const void* find, const void* replacement, uint32_t flags);
 HTEXT search_script_new();
 constexpr uint32_t SCRIPT_FIELD = 5511;
 constexpr uint32_t SCRIPT_EXEC = 264567;
+
+// The view's search-in-progress counter (raised for each run of search_replace over its text).
+int search_replace_busy(HVIEW v);
+// The view marked as having a replace question open; null while none is.
+HVIEW search_question_view();
+// The preference for tracing replacements: each count also goes to the trace.
+extern bool search_trace_replace;

@@ -4,6 +4,7 @@
 #include "html/zip.h"
 #include "macro/prog.h"
 #include "mail/mbx.h"
+#include "search/replace.h"
 #include "settings/cfgset.h"
 #include "text/tobj.h"
 #include "text/tobjlog.h"
@@ -38,7 +39,7 @@ constexpr KINDROW kKinds[] = {
     {TK_MIME, mime_new},
     {TK_LOG, [] { return tobj_newlog(LOG_CLIPBOARD); }},
     {TK_MAILBOX1, [] { return mbx_new_opt(1); }},
-    {TK_SEARCHCOND, search_cond_new},
+    {TK_SEARCHCOND, search_script_new},
     {TK_PROOF, proof_spell_new},
 };
 

@@ -26,6 +26,7 @@
 #include "text/textadd.h"
 #include "text/textstr.h"
 #include "text/undo.h"
+#include "search/replace.h"
 #include "ui/dlgseam.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
@@ -550,7 +551,7 @@ int dlg_show(HWND dialog) {
     int result;
     if (r && r->place_cmd) {
         HWND f = GetFocus();
-        dlg_place_at_caret(dialog, r->place_cmd, f && f->view ? f->view->text : nullptr);
+        search_place_dialog(dialog, f && f->view ? f->view->text : nullptr, r->place_cmd, 0);
         ShowWindow(dialog, SW_SHOWNORMAL);
         result = 1;
     } else {

@@ -22,26 +22,6 @@ const char APP_NAME[] = "vorevovo";
 const char APP_VERSION[] = "0.1.0";
 const char APP_BUILD_DATE[] = __DATE__;
 
-void dlg_place_at_caret(HWND dialog, uint32_t cmd, HTEXT text) {
-    if (!dialog) return;
-    POINT at{};
-    HVIEW v = text ? text->view : nullptr;
-    if (cmd == 74607 && win_prefilter_keyinput && v && v->hwnd) {
-        RECT r{};
-        GetWindowRect(v->hwnd, &r);
-        at = {r.left + 20, r.top + 20};
-    } else {
-        GetCursorPos(&at);
-    }
-    // The size the content asks for, at that point, inside the work area.
-    RECT rc{};
-    frame_calc_rect(dialog, &rc, 0);
-    RECT n{at.x, at.y, at.x + (rc.right - rc.left), at.y + (rc.bottom - rc.top)};
-    win_clamp_rect(dialog, &n, 0);
-    SetWindowPos(dialog, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top, SWP_NOZORDER);
-    frame_cmd(dialog, 899069, 0);
-}
-
 namespace {
 int64_t typing_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
     HVIEW v = w->view;

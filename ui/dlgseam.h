@@ -9,11 +9,6 @@ typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// Placement commands of dialogs: 74607 beside the caret of the text's view after key input,
-// else at the mouse pointer; 22562753 at the mouse pointer; 765 at the mouse pointer after
-// mouse input. Until search places dialogs, the dialog's top left goes to that point.
-void dlg_place_at_caret(HWND dialog, uint32_t cmd, HTEXT text);
-
 // SEAM (typed input into fields): until the editing view inserts typed characters itself, a
 // view hook on the dialog's field puts the bytes of typed characters (WM_VIEWOP 15791240 and
 // printable WM_CHAR) at its text's cursor. Replace with the view's own typed input.

@@ -175,8 +175,13 @@ TEST_F(TobjTest, FactoryByKind) {
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
     for (uint32_t k : {TK_COMPARE, TK_PDF, TK_HTML, TK_GREP, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
-                       TK_FILER2, TK_TRASH, TK_MIME, TK_MAILBOX1, TK_SEARCHCOND, TK_PROOF})
+                       TK_FILER2, TK_TRASH, TK_MIME, TK_MAILBOX1, TK_PROOF})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
+    // The replacement script object of search.
+    HTEXT sc = tobj_create(TK_SEARCHCOND);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_EQ(sc->objkind, 1u);
+    text_free(sc);
 }
 
 TEST_F(TobjTest, LastReleaseDestroysOnce) {
