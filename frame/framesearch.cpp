@@ -8,6 +8,7 @@
 #include "frame/framelist.h"
 #include "frame/framelookup.h"
 #include "search/find.h"
+#include "search/replace.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "ui/framecmd.h"
@@ -19,8 +20,9 @@ namespace {
 
 constexpr uint32_t kActivateTab = 27595204;
 constexpr uint32_t kCmdFindNext = 1154288468, kCmdFindPrev = 1154290829;
-// "見つかりません"
+// "見つかりません", "%d個置換しました"
 const char kNotFound[] = "\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+const char kReplaced[] = "%d\x8C\xC2\x92u\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 
 std::vector<HWND> tabs_of(EDITFRAME* f) {
     std::vector<HWND> tabs(size_t(frame_search_tabs(f, nullptr, 0)));
@@ -49,7 +51,8 @@ int frame_search_next_tab(EDITFRAME* frame, uint32_t cmd) {
     HWND tab = frame_find_marked_tab(frame, back ? MARKED_BEFORE_ACTIVE : MARKED_FROM_ACTIVE);
     if (!tab) tab = frame_find_marked_tab(frame, back ? MARKED_LAST : MARKED_FIRST);
     if (!tab) {
-        statmsg_printf("%s", kNotFound);
+        if (cmd == FRAMECMD_REPLACED_TAB) msgbox_ok(kReplaced, search_replace_total);
+        else statmsg_printf("%s", kNotFound);
         return 0;
     }
     frame_cmd(tab, kActivateTab, 0);
@@ -60,7 +63,9 @@ int frame_search_next_tab(EDITFRAME* frame, uint32_t cmd) {
     vcmd_begin(v);
     text_setcur(t, back ? text_len(t) : 0);
     caret_sync(v);
-    search_find(v, back ? uint32_t(SRCH_BACKWARD) : 0u, FINDOPT_HILITE | FINDOPT_ATCUR);
+    // A replace-all posts 1154288322 again when it is done in this tab.
+    if (cmd == FRAMECMD_REPLACED_TAB) search_replace_cmd(v, REPLCALL_NEXTTAB);
+    else search_find(v, back ? uint32_t(SRCH_BACKWARD) : 0u, FINDOPT_HILITE | FINDOPT_ATCUR);
     vcmd_end(v, int32_t(back ? kCmdFindPrev : kCmdFindNext));
     return 1;
 }

@@ -601,8 +601,8 @@ int64_t child_command(HWND w, EDITFRAME* f, uint32_t cmd, int64_t lparam) {
     case 927995062:
     case 928082722: frame_outline_pane(f, sv, outline_state_cmd(cmd), 1); return 1;
     case FRAMECMD_NEXT_TAB:
-    case FRAMECMD_PREV_TAB: frame_search_next_tab(f, cmd); return 1;
-    case FRAMECMD_REPLACED_TAB: return 1;
+    case FRAMECMD_PREV_TAB:
+    case FRAMECMD_REPLACED_TAB: frame_search_next_tab(f, cmd); return 1;
     case FRAMECMD_ALLTABS_START: frame_mark_other_tabs(f); return 1;
     case 24777:
     case 793202995:

@@ -1,7 +1,6 @@
 #include "search/find.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "base/hist.h"
@@ -61,8 +60,8 @@ void tell_frame(HVIEW v, uint32_t cmd, bool post) {
     else SendMessage(frame, WM_CHILDCMD, cmd, lp);
 }
 
-// Step 2: a selection on one line that is no found match becomes the search text and heads the
-// history with its flags.
+// A selection on one line that is no found match becomes the search text and heads the history
+// with its flags.
 void pick_up_selection(HVIEW v, HTEXT cond) {
     if (!cfg_prefs.schget || !v->selmode || !sel_nonempty(v) || found_match(v)) return;
     const int64_t a = sel_start(v), b = sel_end(v);
@@ -84,7 +83,7 @@ void pick_up_selection(HVIEW v, HTEXT cond) {
 int64_t section_start(HTEXT t, int64_t cur) {
     const int64_t lo = text_rangestart(t);
     int64_t p = text_bol(t, cur);
-    for (int64_t guard = 0; p >= 0 && guard < INT64_MAX; guard++) {
+    while (p >= 0) {
         if (outline_heading_level(t, p, nullptr) > 0) return p;
         if (p <= lo) break;
         const int64_t q = text_bol(t, p - 1);
@@ -143,7 +142,7 @@ int64_t find_plain(HVIEW v, HTEXT t, HTEXT cond, uint32_t flags, bool atcur, int
     return r;
 }
 
-// Step 8: the next or previous part of a partially loaded file, after the question.
+// The next or previous part of a partially loaded file, after the question.
 bool move_part(HVIEW v, bool back) { return vcmd_partial_shift(v, (back ? 0 : PS_FORWARD) | PS_ASK) != 0; }
 
 int find_in(HVIEW v, HTEXT t, HTEXT cond, uint32_t flags, uint32_t options) {

@@ -109,10 +109,21 @@ struct Scene {
     }
 };
 
-// A configuration folder of the test's own, so that no conditions file of the user is read.
+// A configuration folder of the test's own, so that no conditions file of the user is read;
+// the folder before comes back with the empty name.
 void private_config(const std::string& dir) {
-    fs::create_directories(dir + "/config");
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    static std::string before;
+    static bool had = false;
+    if (dir.empty()) {
+        if (had) setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+    } else {
+        const char* now = getenv("XDG_CONFIG_HOME");
+        had = now != nullptr;
+        before = now ? now : "";
+        fs::create_directories(dir + "/config");
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    }
     path_cleanup();
     cfg_cleanup();
 }
@@ -137,7 +148,10 @@ struct GuiFind : GuiLayer {
         DestroyWindow(main);
         main = nullptr;
     }
-    void TearDown() override { layer_down(); }
+    void TearDown() override {
+        layer_down();
+        private_config("");
+    }
 };
 
 // Pixels of the colour inside the square of side n at the point.

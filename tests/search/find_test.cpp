@@ -31,6 +31,7 @@
 #include "platform/headless.h"
 #include "search/cond.h"
 #include "search/re.h"
+#include "search/replace.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"
 #include "tests/base/tmphome.h"
@@ -353,6 +354,19 @@ TEST_F(FindTest, MarkedRegionAndBadPatterns) {
     EXPECT_EQ(search_find(v, 0, 0), 1);
     EXPECT_EQ(shown(v).start, 6);
 
+    // In a hex view the search goes by bytes without case folding, and the select style takes
+    // one byte less.
+    t->markstart = t->markend = 0;
+    text_setcur(t, 0);
+    text_insert(t, "AB ", TI_BYTES | 3);
+    cond("ab", kEscapes | SRCH_NOCASE);
+    sel_begin(v, 0);
+    text_setcur(t, 0);
+    v->hexbytes = 1;
+    EXPECT_EQ(search_find(v, 0, FINDOPT_ATCUR), 1);
+    v->hexbytes = 0;
+    EXPECT_EQ(shown(v), (Shown{3, 3, 1}));
+
     // A malformed expression: the engine says what is wrong; the search neither crashes nor
     // shows more than the text holds.
     static std::vector<std::string> said;
@@ -558,7 +572,8 @@ protected:
     int find(uint32_t flags, uint32_t options) {
         HVIEW v = tab_view(active_tab(frame));
         const int r = search_find(v, flags, options);
-        mac_drain_queue();
+        // A tab without a match posts the notice for the next one.
+        for (size_t i = 0; i <= tabs.size(); i++) mac_drain_queue();
         return r;
     }
 };
@@ -614,6 +629,26 @@ TEST_F(AllTabs, ATabOpenedLaterIsNotVisited) {
     EXPECT_EQ(index_of_active(), 0);
     EXPECT_EQ(text_getcur(late), 0);
     EXPECT_EQ(status(), "見つかりません");
+}
+
+TEST_F(AllTabs, AReplaceAllEndsWithTheSumInOneBox) {
+    open_tabs({"a x x\r\n", "b\r\n", "c x x x\r\n"});
+    cond("x", kEscapes | SRCH_ALLTABS);
+    HTEXT c = search_get_cond();
+    rec_setraw(c, SCF_REPLACE, "y");
+    rec_setint(c, SCF_FTO, int32_t(REPL_FROMSTART));
+    activate(0);
+    std::vector<std::string> boxes;
+    msgbox_capture(&boxes);
+    EXPECT_EQ(search_replace_cmd(tab_view(tabs[0]), 0), 2);
+    // Each tab posts the notice for the next one.
+    for (int i = 0; i < 5; i++) mac_drain_queue();
+    msgbox_capture(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(to_utf8(boxes[0]), "5個置換しました");
+    const char* want[] = {"a y y\r\n", "b\r\n", "c y y y\r\n"};
+    for (size_t i = 0; i < tabs.size(); i++) EXPECT_EQ(bytes(tab_view(tabs[i])->text), want[i]) << i;
+    EXPECT_EQ(index_of_active(), 2);
 }
 
 TEST_F(AllTabs, MarkingLeavesTheActiveTabAlone) {
