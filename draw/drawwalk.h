@@ -174,6 +174,29 @@ struct Walk {
     Walk(const Meter& m, int64_t p, int64_t ls, const int32_t* w, bool atom)
         : ms(m), from(p), widths(w), atomic(atom) {
         cells.start(m.v, m.buf, m.end, p, ls, w, m.minadv - m.spacing);
+        if (ms.images && !ms.hidden && ls >= 0 && ls < p && p - ls <= kMaxBase && layout_piece_end(ms.t, ls) == ms.end)
+            shown_tag_before(ls, p);
+    }
+
+    // A row that starts inside a shown image tag (the row before it broke in the tag's text) still
+    // shows the tag's picture after its last character.
+    void shown_tag_before(int64_t ls, int64_t p) {
+        for (int64_t q = ls; q < p;) {
+            uint32_t kind = 0;
+            uint8_t pr[2];
+            const int64_t tl = ms.tag(q, &kind, pr);
+            if (tl && kind == IMG_LINK_KIND && q + tl > p) {
+                int32_t along = 0, across = 0;
+                if (draw_image_extent(ms.v, ms.buf + q, &along, &across)) {
+                    imgtag = q;
+                    imgend = q + tl;
+                    imgw = std::min<int64_t>(int64_t(along) * ms.scale, kMaxX);
+                    imgacross = std::max(across, 1);
+                }
+                return;
+            }
+            q += tl ? tl : ms.clen(q);
+        }
     }
 
     // The ruby group whose base starts at q, when there is one.

@@ -123,6 +123,27 @@ TEST_F(ImageLineTest, ThePictureTakesItsRoomInTheRowAndIsDrawnThere) {
     }
 }
 
+TEST_F(ImageLineTest, AShownTagBrokenAcrossRowsKeepsItsPictureAfterItsEnd) {
+    HVIEW v = linked("\"" + png + "\"\n", false);
+    v->wrapwidth = 60;
+    view_layout_reset(v);
+    const int64_t n = rows(v);
+    ASSERT_GT(n, 2);
+    const int64_t close = int64_t(png.size()) + 1;  // offset of the closing quote
+    int64_t tall = 0;
+    for (int64_t k = 1; k <= n; k++) {
+        const DISPLINE* r = view_line(v, k, 0);
+        if (r->height > view_line(v, n, 0)->height) {
+            EXPECT_EQ(tall, 0) << "one row holds the picture";
+            tall = k;
+            EXPECT_LE(int64_t(r->pos), close);
+            EXPECT_GT(int64_t(r->pos + r->len), close) << "the row of the closing quote";
+            EXPECT_EQ(r->ascent, 30);
+        }
+    }
+    EXPECT_GT(tall, 1);
+}
+
 TEST_F(ImageLineTest, ALinkThatLoadsNoPictureIsPlainText) {
     const std::string broken = dir + "/broken.png";
     FILE* f = std::fopen(broken.c_str(), "w");
