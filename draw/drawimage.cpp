@@ -4,6 +4,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "base/recfield.h"
 #include "draw/drawprim.h"
@@ -65,7 +70,130 @@ bool greyed_strip(HVIEW v, uint32_t flags, int copyflag) {
     return flags & IMGBLIT_GREYED;
 }
 
+// The box (px) an image of W x H px takes by the view's rules and the record's attributes (which
+// may get the percentage stored); own: no rule sized it, it is drawn at its own size. live: the
+// drawing pass, where a thumbnail makes the pen a link.
+void image_box(HVIEW v, const DRAWSTATE* st, HTEXT rec, int32_t W, int32_t H, int32_t* iw, int32_t* ih, bool* outown,
+               bool live) {
+    const bool prt = printing(v), screenrule = (!v->printlayout && !prt) || v->pagelayout;
+    const int32_t colw = column_px(v, st);
+    int64_t w = W, h = H;
+    bool own = false;
+    if (v->rd.pagedesc || v->pdfout) {
+        int32_t p = rec_getint(rec, IMGATTR_PERCENT);
+        if (p <= 0) rec_setint(rec, IMGATTR_PERCENT, p = prt ? 33 : 100);
+        const int64_t k = v->pagelayout ? 120 : 1;
+        w = int64_t(W) * p * k / 100;
+        h = int64_t(H) * p * k / 100;
+    } else {
+        int64_t p = 0;
+        if (screenrule) {
+            const int32_t dpi = rec_getint(rec, IMGATTR_DPI);
+            if (dpi > 0) {
+                p = prt ? int64_t(view_dpi(v)) * 100 / dpi : rec_getint(rec, IMGATTR_PERCENT);
+            } else {
+                p = rec_getint(rec, IMGATTR_PERCENT);
+                if (p <= 0 && rec_getint(rec, IMGATTR_THUMB)) {
+                    p = 50;
+                    if (live) v->rd.link = 1;
+                }
+                if (prt && colw >= 800) p = int64_t(colw) * 100 / 800;
+                if (p <= 0 && view_is_outline_kind(v) && v->lineheight < H) p = int64_t(v->lineheight) * 100 / H;
+                if (p <= 0 && prt) {
+                    if (v->pagelayout) {
+                        p = int64_t(view_dpi(v)) * 100 / screen_dpi(v);
+                    } else {
+                        const int64_t k = std::max(1, view_dpi(v) / screen_dpi(v));
+                        p = k * 100;
+                        if (W * k > colw) {
+                            p = 0;
+                            for (int64_t r = k - 1; r >= 1 && !p; r--)
+                                if (W * r <= colw) p = r * 100;
+                            if (!p) p = W / 2 <= colw ? 50 : int64_t(colw) * 100 / W;
+                        }
+                    }
+                }
+            }
+            if (p > 0) {
+                w = W * p / 100;
+                h = H * p / 100;
+            } else {
+                const int64_t aw = attr_px(rec, IMGATTR_W, colw), ah = attr_px(rec, IMGATTR_H, v->lineheight);
+                if (aw >= 0 && ah >= 0) w = aw, h = ah;
+                else if (aw >= 0) w = aw, h = aw * H / W;
+                else if (ah >= 0) h = ah, w = ah * W / H;
+                else own = true;
+            }
+        } else {
+            p = rec_getint(rec, IMGATTR_PERCENT);
+            if (p <= 0) rec_setint(rec, IMGATTR_PERCENT, int32_t(p = 100));
+            w = W * p * view_dpi(v) / 100 / screen_dpi(v);
+            h = H * p * view_dpi(v) / 100 / screen_dpi(v);
+        }
+    }
+    *iw = clamp_px(w);
+    *ih = clamp_px(h);
+    *outown = own;
+}
+
+// Sizes of the image files lines have measured, by path, with the file's time and length they
+// were read at: measuring a row must not decode its pictures every time.
+struct KnownSize {
+    int64_t mtime, bytes;
+    int32_t w, h;
+};
+std::mutex g_sizemu;
+std::map<std::string, KnownSize> g_sizes;
+constexpr size_t kMaxKnownSizes = 512;
+
+bool bitmap_size(const char* file, int32_t* w, int32_t* h) {
+    struct stat sb {};
+    const bool stated = stat(file, &sb) == 0;
+    const int64_t mtime = stated ? int64_t(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec : 0;
+    if (stated) {
+        std::lock_guard<std::mutex> lock(g_sizemu);
+        auto it = g_sizes.find(file);
+        if (it != g_sizes.end() && it->second.mtime == mtime && it->second.bytes == int64_t(sb.st_size)) {
+            *w = it->second.w;
+            *h = it->second.h;
+            return *w > 0 && *h > 0;
+        }
+    }
+    tagBITMAP* b = mac_load_image_file(file);
+    *w = b && b->image ? b->width : 0;
+    *h = b && b->image ? b->height : 0;
+    if (b) DeleteObject(b);
+    if (stated) {
+        std::lock_guard<std::mutex> lock(g_sizemu);
+        if (g_sizes.size() >= kMaxKnownSizes) g_sizes.clear();
+        g_sizes[file] = KnownSize{mtime, int64_t(sb.st_size), *w, *h};
+    }
+    return *w > 0 && *h > 0;
+}
+
 }  // namespace
+
+int draw_image_extent(HVIEW v, const char* tag, int32_t* along, int32_t* across) {
+    if (along) *along = 0;
+    if (across) *across = 0;
+    if (!v || !tag || !along || !across || v->showspdf || v->pdftext) return 0;
+    HTEXT rec = tag_link_text(v, tag);
+    if (!rec) return 0;
+    int32_t W = 0, H = 0;
+    char* file = rec_getdup(rec, IMGATTR_FILE);
+    const bool ok = file && *file && !draw_image_is_url(file) && bitmap_size(file, &W, &H);
+    free(file);
+    if (ok) {
+        draw_image_default_percent(v, rec);
+        bool own = false;
+        int32_t iw = 0, ih = 0;
+        image_box(v, nullptr, rec, W, H, &iw, &ih, &own, false);
+        *along = v->vertical ? ih : iw;
+        *across = v->vertical ? iw : ih;
+    }
+    text_free(rec);
+    return ok && *along > 0 ? 1 : 0;
+}
 
 int draw_image_scaling(HVIEW v) { return v && (v->imagezoom || (v->zoom >= 1 && v->zoom <= 99)); }
 
@@ -184,63 +312,9 @@ void draw_image_record(HVIEW v, DRAWSTATE* st, HTEXT rec) {
     const int32_t W = b && b->image ? b->width : 0, H = b && b->image ? b->height : 0;
     const int32_t s = scale_of(v);
     if (W > 0 && H > 0) {
-        const bool prt = printing(v), screenrule = (!v->printlayout && !prt) || v->pagelayout;
-        const int32_t colw = column_px(v, st);
-        int64_t w = W, h = H;
         bool own = false;
-        if (v->rd.pagedesc || v->pdfout) {
-            int32_t p = rec_getint(rec, IMGATTR_PERCENT);
-            if (p <= 0) rec_setint(rec, IMGATTR_PERCENT, p = prt ? 33 : 100);
-            const int64_t k = v->pagelayout ? 120 : 1;
-            w = int64_t(W) * p * k / 100;
-            h = int64_t(H) * p * k / 100;
-        } else {
-            int64_t p = 0;
-            if (screenrule) {
-                const int32_t dpi = rec_getint(rec, IMGATTR_DPI);
-                if (dpi > 0) {
-                    p = prt ? int64_t(view_dpi(v)) * 100 / dpi : rec_getint(rec, IMGATTR_PERCENT);
-                } else {
-                    p = rec_getint(rec, IMGATTR_PERCENT);
-                    if (p <= 0 && rec_getint(rec, IMGATTR_THUMB)) {
-                        p = 50;
-                        v->rd.link = 1;
-                    }
-                    if (prt && colw >= 800) p = int64_t(colw) * 100 / 800;
-                    if (p <= 0 && view_is_outline_kind(v) && v->lineheight < H) p = int64_t(v->lineheight) * 100 / H;
-                    if (p <= 0 && prt) {
-                        if (v->pagelayout) {
-                            p = int64_t(view_dpi(v)) * 100 / screen_dpi(v);
-                        } else {
-                            const int64_t k = std::max(1, view_dpi(v) / screen_dpi(v));
-                            p = k * 100;
-                            if (W * k > colw) {
-                                p = 0;
-                                for (int64_t r = k - 1; r >= 1 && !p; r--)
-                                    if (W * r <= colw) p = r * 100;
-                                if (!p) p = W / 2 <= colw ? 50 : int64_t(colw) * 100 / W;
-                            }
-                        }
-                    }
-                }
-                if (p > 0) {
-                    w = W * p / 100;
-                    h = H * p / 100;
-                } else {
-                    const int64_t aw = attr_px(rec, IMGATTR_W, colw), ah = attr_px(rec, IMGATTR_H, v->lineheight);
-                    if (aw >= 0 && ah >= 0) w = aw, h = ah;
-                    else if (aw >= 0) w = aw, h = aw * H / W;
-                    else if (ah >= 0) h = ah, w = ah * W / H;
-                    else own = true;
-                }
-            } else {
-                p = rec_getint(rec, IMGATTR_PERCENT);
-                if (p <= 0) rec_setint(rec, IMGATTR_PERCENT, int32_t(p = 100));
-                w = W * p * view_dpi(v) / 100 / screen_dpi(v);
-                h = H * p * view_dpi(v) / 100 / screen_dpi(v);
-            }
-        }
-        const int32_t iw = clamp_px(w), ih = clamp_px(h);
+        int32_t iw = 0, ih = 0;
+        image_box(v, st, rec, W, H, &iw, &ih, &own, true);
         const int32_t along = v->vertical ? ih : iw, across = v->vertical ? iw : ih;
         if (v->rd.drawing) {
             const uint32_t flags = (v->vertical ? uint32_t(IMGBLIT_VERTICAL) : 0u) | (st->image_name ? uint32_t(IMGBLIT_NAMED) : 0u);

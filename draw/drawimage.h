@@ -42,6 +42,9 @@ constexpr uint32_t IMG_LINK_KIND = 566086526;
 // pen x and advances the pen x by its width; in measuring passes the line's ascent and height grow
 // to hold it. A bitmap that does not load leaves the pen. Clears image_tag and image_at.
 void draw_image(HVIEW v, DRAWSTATE* st);
+// The box of the picture of the image tag at tag (a file link in the view's text) as a line shows
+// it: its advance along the line and its extent across (px). 0 when no picture loads.
+int draw_image_extent(HVIEW v, const char* tag, int32_t* along, int32_t* across);
 // draw_image with the attribute record given (freed here).
 void draw_image_record(HVIEW v, DRAWSTATE* st, HTEXT rec);
 // Draws the bitmap at the pen x in a box of w x h px (IMGBLIT_ flags). With sw and sh the bitmap

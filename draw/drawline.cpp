@@ -7,6 +7,7 @@
 
 #include "base/mem.h"
 #include "draw/draw.h"
+#include "draw/drawframe.h"
 #include "draw/drawlist.h"
 #include "draw/drawmargin.h"
 #include "draw/drawstate.h"
@@ -29,6 +30,27 @@ using namespace drawwalk;
 namespace {
 
 
+// A row that shows pictures is tall enough to hold them: the tallest becomes its ascent, the
+// descent and the line gap stay below it. A row of pictures alone is an image row.
+void row_images(HVIEW v, const Meter& ms, int64_t p, int64_t ls, int64_t to) {
+    int32_t tallest = 0;
+    bool text = false;
+    walk_row(ms, p, ls, v->curwidths, to, [&](int64_t, const Unit& u, int64_t) {
+        tallest = std::max(tallest, u.image);
+        if (!u.image && u.kind != U_TAG && u.kind != U_STYLE && u.w > 0) text = true;
+    });
+    if (!tallest) return;
+    if (tallest > v->rowascent) {
+        // The text keeps its baseline with the pictures' bottom: the growth goes above it.
+        const int64_t below = std::max(0, v->rowheight - v->rowascent);
+        const int32_t grown = std::min(tallest, int32_t(UINT16_MAX - below)) - v->rowascent;
+        v->rowheight = int32_t(std::min<int64_t>(int64_t(v->rowascent) + grown + below, UINT16_MAX));
+        v->rowascent += grown;
+        v->rowtopgap = int32_t(std::min<int64_t>(int64_t(v->rowtopgap) + grown, UINT16_MAX));
+    }
+    if (!text) v->rstate |= RS_IMAGEROW;
+}
+
 int64_t wrap(HVIEW v, int64_t p, int64_t ls, HTEXT cells) {
     v->rstate &= RS_CARRY;
     v->pendingtag = 0;
@@ -40,7 +62,7 @@ int64_t wrap(HVIEW v, int64_t p, int64_t ls, HTEXT cells) {
     Walk w(ms, p, ls, v->curwidths, true);
     std::vector<std::pair<int64_t, int64_t>> cellat;  // end of a cell mark, x there
     int64_t x = 0, q = p, last = p, shown = p;
-    bool overflow = false;
+    bool overflow = false, images = false;
     while (q < ms.end) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) {
@@ -76,6 +98,7 @@ int64_t wrap(HVIEW v, int64_t p, int64_t ls, HTEXT cells) {
         }
         w.take(u, x);
         x += u.w;
+        images = images || u.image;
         last = q;
         q += u.len;
         shown = q;
@@ -102,6 +125,7 @@ int64_t wrap(HVIEW v, int64_t p, int64_t ls, HTEXT cells) {
         }
     }
     len = std::clamp<int64_t>(len, 1, std::min(ms.end - p, kMaxRowBytes));
+    if (images) row_images(v, ms, p, ls, p + len);
     if (cells) {
         layout_cell_push(cells, 0);
         for (auto& c : cellat)
@@ -287,7 +311,12 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             if (op != DRAWOP_DRAW) return 0;
             if (draw_list_row(v, phys, row, rec, arg)) return 0;
         }
-        return draw_row(v, phys, linestart, op, row, rec, draw_row_start(v, phys, linestart, op, row, rec, arg));
+        {
+            const int64_t textx = draw_row_start(v, phys, linestart, op, row, rec, arg);
+            const int64_t r = draw_row(v, phys, linestart, op, row, rec, textx);
+            if (op == DRAWOP_DRAW) draw_line_surroundings(v, row, rec, arg, textx);
+            return r;
+        }
     case DRAWOP_PREPASS:
         return prepass_row(v, row, rec);
     default:

@@ -91,6 +91,7 @@ enum : uint32_t {
     RS_ROWBIT = 0x200,      // copied into the row's kind bits
     RS_CARRY = 0x1C00,      // inline carry: bits 10-11 take the style2 bits, bit 12 goes with them
     RS_CARRY_SHIFT = 10,
+    RS_IMAGEROW = 0x2000,   // the row shows nothing but pictures
 };
 
 // One record of a style-run text (PREPASS): a stretch of the row with its colour-run style.

@@ -10,6 +10,7 @@
 #include "draw/draw.h"
 #include "draw/drawchar.h"
 #include "draw/drawfold.h"
+#include "draw/drawframe.h"
 #include "draw/drawhelp.h"
 #include "draw/drawline.h"
 #include "draw/drawpaint.h"
@@ -211,8 +212,9 @@ int draw_margin_text(HVIEW v, int64_t n, const DISPLINE* rec, const DRAWSTATE* d
             }
             at = put(out, at, num);
         } else {
-            int64_t page, line;
-            page_of_line(n, lpp, &page, &line);
+            // Forced page breaks start pages of their own.
+            int64_t line = 0;
+            const int64_t page = view_page_of_line(v, n, &line);
             if (line == 1) std::snprintf(num, sizeof num, "P%lld", static_cast<long long>(page));
             else std::snprintf(num, sizeof num, "%lld", static_cast<long long>(line));
             at = put(out, at, num);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/draw.h"
+#include "draw/drawframe.h"
 #include "draw/drawline.h"
 #include "draw/drawlist.h"
 #include "draw/drawprim.h"
@@ -177,6 +178,7 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
     draw_rule_lines(v, cx, -1, -1, -1);
     if (v->rd.caretunder && w.n == v->caretdisp)
         draw_caret_underline(v, draw_column_right(v, c) * unit(v), -1, -1, v->rd.underline);
+    draw_column_frame_clip(v, CFC_CLIPRIGHT);
     if (v->rd.stylepass) draw_line(v, q, P, DRAWOP_PREPASS, w.n, rec, arg);
     if (!v->rd.nolinetext) {
         if (g_hook) g_hook(v, w.n, c, w.y);
@@ -191,6 +193,7 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
         text_free(v->styleruns);
         v->styleruns = nullptr;
     }
+    draw_column_frame_clip(v, CFC_CLEAR);
     v->rd.daystyle = 0;
 }
 

@@ -94,8 +94,12 @@ int draw_textout(HVIEW v, HDC dc, int32_t x, int32_t y, const uint16_t* s, int c
     int32_t w = draw_wtext_width(v, dc, s, count, nullptr, 0);
     if (out) *out = w;
     if (!dc || suppressed(v)) return 0;
-    if (v->rd.cellclip == CELLCLIP_TEXT && int64_t(x) + w > v->rd.clipright) {
-        count = draw_wtext_fit(v, dc, s, count, v->rd.clipright - x);
+    // The cell's clip, and the column frame's edge the painter keeps text inside.
+    int64_t limit = v->rd.cellclip == CELLCLIP_TEXT ? v->rd.clipright : INT64_MAX;
+    if (v->rd.clipx) limit = std::min<int64_t>(limit, int64_t(v->rd.frameclipx) * scale_of(v));
+    if (v->rd.clipy && y < v->rd.frameclipy) return 0;
+    if (int64_t(x) + w > limit) {
+        count = draw_wtext_fit(v, dc, s, count, int32_t(std::clamp<int64_t>(limit - x, INT32_MIN, INT32_MAX)));
         if (out) *out = draw_wtext_width(v, dc, s, count, nullptr, 0);
         if (count <= 0) return 0;
     }

@@ -259,6 +259,15 @@ struct VIEWDRAW {
     int32_t markcount;
     uint32_t guidecolor;
     int32_t cellinset;
+
+    // ---- Paragraph frames, column frames and line-end rules (draw/drawframe.h) ----
+    uint32_t wrapguide : 1;     // a guide line at the wrap column
+    uint32_t framecolored : 1;  // column frames in framecolor, else in the text colour
+    uint32_t noframes : 1;      // paragraph frames are not drawn
+    uint32_t clipx : 1;         // text stops at frameclipx
+    uint32_t clipy : 1;         // text stops at frameclipy
+    uint32_t framecolor;
+    int32_t frameclipx, frameclipy;  // px: the column frame's edge the painter keeps text inside
 };
 
 // Bits of VIEWDRAW::pflags.

@@ -7,6 +7,7 @@
 
 #include "base/code.h"
 #include "base/mem.h"
+#include "draw/drawimage.h"
 #include "draw/drawline.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
@@ -496,6 +497,18 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         }
         default:
             break;
+        }
+        if (u.image && !pt.second) {
+            // The picture of an image tag, in the tag's place or after its shown text.
+            pt.gap();
+            const int32_t keeph = v->drawheight;
+            v->drawheight = height;
+            v->drawcurx = int32_t(std::clamp<int64_t>(arg + x + u.imagex, INT32_MIN, INT32_MAX));
+            DRAWSTATE st{};
+            st.image_tag = ms.buf + u.imagetag;
+            st.image_at = ms.buf + q + u.len;
+            draw_image(v, &st);
+            v->drawheight = keeph;
         }
         w.take(u, x);
         x = std::min(x + u.w, kMaxX);

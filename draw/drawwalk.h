@@ -9,6 +9,7 @@
 
 #include "draw/draw.h"
 #include "draw/drawchar.h"
+#include "draw/drawimage.h"
 #include "draw/drawline.h"
 #include "draw/drawstate.h"
 #include "draw/drawtab.h"
@@ -21,6 +22,7 @@
 #include "view/layout.h"
 #include "view/layoutseam.h"
 #include "view/linebreak.h"
+#include "view/viewkind.h"
 
 namespace drawwalk {
 
@@ -62,6 +64,7 @@ struct Meter {
     int64_t scale, spacing, minadv, tabw;
     bool tags;    // the text's inline tags are looked at
     bool hidden;  // and take no room (the view interprets markup)
+    bool images;  // an image tag shows its picture: in its place, or after it when tags show
     int rubypct;
 
     Meter(HVIEW view, int64_t phys) : v(view), t(view->text) {
@@ -79,6 +82,7 @@ struct Meter {
         spacing = int64_t(v->charspacing) * scale;
         tags = layout_text_styled(t) && !v->largedoc;
         hidden = tags && v->markup;
+        images = tags && view_is_plain_kind(v) && !v->hexbytes;
         rubypct = ruby_percent(v);
         char sp[10] = " ";
         minadv = std::max<int64_t>(chr_width(sp, m, dc, handle) + spacing, 1);
@@ -145,6 +149,10 @@ struct Unit {
     int64_t len, w;
     uint32_t tagkind;
     uint8_t params[2];
+    // The picture of an image tag: px across the line (0 none), where its tag starts and how far
+    // into the unit it begins (x units: after the character that ends a shown tag).
+    int32_t image = 0;
+    int64_t imagetag = 0, imagex = 0;
 };
 
 // Walks the units of one row from its start: characters, TAB stops and cells, hidden tags, ruby
@@ -159,10 +167,36 @@ struct Walk {
     Group g;                 // the group being walked in parts
     Group found;             // the group answered last as one unit
     std::vector<WRAPSEG> segs;
+    // A shown image tag whose picture follows its last character.
+    int64_t imgtag = -1, imgend = -1, imgw = 0;
+    int32_t imgacross = 0;
 
     Walk(const Meter& m, int64_t p, int64_t ls, const int32_t* w, bool atom)
         : ms(m), from(p), widths(w), atomic(atom) {
         cells.start(m.v, m.buf, m.end, p, ls, w, m.minadv - m.spacing);
+        if (ms.images && !ms.hidden && ls >= 0 && ls < p && p - ls <= kMaxBase && layout_piece_end(ms.t, ls) == ms.end)
+            shown_tag_before(ls, p);
+    }
+
+    // A row that starts inside a shown image tag (the row before it broke in the tag's text) still
+    // shows the tag's picture after its last character.
+    void shown_tag_before(int64_t ls, int64_t p) {
+        for (int64_t q = ls; q < p;) {
+            uint32_t kind = 0;
+            uint8_t pr[2];
+            const int64_t tl = ms.tag(q, &kind, pr);
+            if (tl && kind == IMG_LINK_KIND && q + tl > p) {
+                int32_t along = 0, across = 0;
+                if (draw_image_extent(ms.v, ms.buf + q, &along, &across)) {
+                    imgtag = q;
+                    imgend = q + tl;
+                    imgw = std::min<int64_t>(int64_t(along) * ms.scale, kMaxX);
+                    imgacross = std::max(across, 1);
+                }
+                return;
+            }
+            q += tl ? tl : ms.clen(q);
+        }
     }
 
     // The ruby group whose base starts at q, when there is one.
@@ -243,8 +277,26 @@ struct Walk {
         if (tl && ms.hidden) {
             // The reading tag carries what a reading wider than its base adds.
             u.kind = U_TAG, u.len = tl;
-            if (q == g.rtag) u.w = g.wider;
+            if (g.start >= 0 && q == g.rtag) {
+                u.w = g.wider;
+            } else if (kind == IMG_LINK_KIND && ms.images) {
+                int32_t along = 0, across = 0;
+                if (draw_image_extent(ms.v, ms.buf + q, &along, &across)) {
+                    u.w = std::min<int64_t>(int64_t(along) * ms.scale, kMaxX);
+                    u.image = std::max(across, 1);
+                    u.imagetag = q;
+                }
+            }
             return u;
+        }
+        if (tl && kind == IMG_LINK_KIND && ms.images && q >= imgend) {
+            int32_t along = 0, across = 0;
+            if (draw_image_extent(ms.v, ms.buf + q, &along, &across)) {
+                imgtag = q;
+                imgend = q + tl;
+                imgw = std::min<int64_t>(int64_t(along) * ms.scale, kMaxX);
+                imgacross = std::max(across, 1);
+            }
         }
         if (g.start >= 0 && q >= g.read && q < g.close) return u.kind = U_TAG, u.len = ms.clen(q), u;
         if (uint32_t f = cells.boundary(ms.buf[q])) {
@@ -261,6 +313,13 @@ struct Walk {
         char g[8];
         if (ms.hidden && c[0] == '\x81' && c[1] == '\xA6' && draw_gaiji_at(ms.t, ms.buf + q, ms.buf + ms.end, g))
             u.w = chr_width(g, ms.m, ms.dc, ms.handle) + ms.spacing;
+        if (q + u.len == imgend) {
+            // The picture of a shown image tag follows the tag's last character.
+            u.image = imgacross;
+            u.imagetag = imgtag;
+            u.imagex = u.w;
+            u.w = std::min<int64_t>(u.w + imgw, kMaxX);
+        }
         return u;
     }
     // Walks the group answered last in its parts (a group wider than a whole row).

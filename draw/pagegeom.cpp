@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "draw/draw.h"
+#include "draw/drawframe.h"
 #include "draw/drawlist.h"
 #include "draw/drawrule.h"
 #include "draw/drawprim.h"
@@ -169,37 +170,18 @@ int draw_fill_columns(HVIEW v, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
     return draw_fill_frames(v, x0, y0, x1, y1, flags);
 }
 
-namespace {
-// One frame box around column c: a character width beside the text, half a line above and below.
-void frame_box(HVIEW v, int c) {
-    HDC dc = v->paintdc ? v->paintdc : v->hwnd;
-    if (!dc || v->printjob) return;
-    int32_t cw = v->fullwidth > 0 ? v->fullwidth : 16;
-    int32_t lh = v->lineheight > 0 ? v->lineheight : 16;
-    int32_t l = draw_column_x(v, c) - cw, r = draw_column_right(v, c) + cw;
-    int32_t t = -(lh / 2 + 3), b = view_column_y(v, 1) + lh / 2 + 3;
-    HPEN pen = CreatePen(0, 1, v->rulecolor);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, l, t, nullptr);
-    LineTo(dc, r, t);
-    MoveToEx(dc, l, b, nullptr);
-    LineTo(dc, r, b);
-    MoveToEx(dc, l, t, nullptr);
-    LineTo(dc, l, b);
-    MoveToEx(dc, r, t, nullptr);
-    LineTo(dc, r, b + 1);
-    draw_unselect(dc, old, pen);
-    DeleteObject(pen);
-}
-}  // namespace
-
 void draw_column_frame(HVIEW v) {
-    if (v && v->rd.colframes) frame_box(v, v->rd.colindex);
+    if (v && v->rd.colframes) draw_column_frame_clip(v, CFC_FRAME);
 }
 
 void draw_column_frames(HVIEW v) {
     if (!v || !v->rd.colframes) return;
-    for (int c = 0, n = view_column_count(v); c < n; c++) frame_box(v, c);
+    const int keep = v->rd.colindex;
+    for (int c = 0, n = view_column_count(v); c < n; c++) {
+        v->rd.colindex = c;
+        draw_column_frame_clip(v, CFC_FRAME);
+    }
+    v->rd.colindex = keep;
 }
 
 void draw_top_area(HVIEW v) {

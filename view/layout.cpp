@@ -266,6 +266,7 @@ void Build::ordinary_row(DISPLINE& r, HTEXT& cells) {
         }
     }
     if (v->rstate & RS_STATE4) r.flags |= DLF_RSTATE;
+    if ((v->rstate & RS_IMAGEROW) && !(r.kindbits & DLK_SPECIAL)) r.kindbits |= 1u << DLK_SPECIAL_SHIFT;
 
     if (styled && !view_is_mail_message(v, 0) && v->pendingtag) {
         r.markup |= 1;
