@@ -511,6 +511,7 @@ HEADROWFONT::HEADROWFONT(HVIEW view, int64_t phys, int64_t linestart, const DISP
     if (draw) {
         int32_t above = 0, below = 0;
         draw_head_spacing(hs, &above, &below);
+        spaced = true;
         keepabove = v->rd.spaceabove;
         keepbelow = v->rd.spacebelow;
         v->rd.spaceabove = rec && (rec->flags & DLF_HEAD) ? above : 0;
@@ -524,7 +525,7 @@ HEADROWFONT::HEADROWFONT(HVIEW view, int64_t phys, int64_t linestart, const DISP
 
 HEADROWFONT::~HEADROWFONT() {
     if (!v) return;
-    if (draw && v->headstyles) {
+    if (spaced) {
         v->rd.spaceabove = keepabove;
         v->rd.spacebelow = keepbelow;
     }
@@ -551,7 +552,7 @@ void draw_head_row_bands(HVIEW v, int64_t phys, int64_t linestart, const DISPLIN
     const int64_t ls = linestart >= 0 ? linestart : text_linestart(v->text, phys);
     const int level = draw_head_level(v, ls);
     HEADSTYLE* hs = const_cast<HEADSTYLE*>(level ? draw_head_style(v, level) : nullptr);
-    if (!hs || !hs->nitems) return;
+    if (!hs || !hs->nitems || (hs->flags & HSF_NOFRAME)) return;
     DRAWSTATE ds{};
     draw_head_spacing(hs, &ds.space_above, &ds.space_below);
     if (!(rec->flags & DLF_HEAD)) ds.space_above = 0;

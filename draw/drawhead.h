@@ -95,7 +95,7 @@ struct HEADROWFONT {
     HVIEW v = nullptr;
     VIEWFONT* font = nullptr;
     VIEWFONT* prev = nullptr;
-    bool draw = false;
+    bool draw = false, spaced = false;
     int32_t keepabove = 0, keepbelow = 0;
     HEADROWFONT(HVIEW view, int64_t phys, int64_t linestart, const DISPLINE* rec, bool draw);
     ~HEADROWFONT();
@@ -106,5 +106,6 @@ struct HEADROWFONT {
     void metrics() const;
 };
 // The left decoration items of a heading row in page layout (draw_head_bands), the paragraph's
-// left edge at x (x units, where its text begins); nothing for other rows and views.
+// left edge at x (x units, where its text begins); nothing for other rows and views, nor for a
+// style with HSF_NOFRAME.
 void draw_head_row_bands(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* rec, int64_t x);

@@ -11,6 +11,7 @@
 
 #include "draw/drawhead.h"
 #include "draw/drawhelp.h"
+#include "draw/drawline.h"
 #include "draw/drawprim.h"
 #include "draw/drawlist.h"
 #include "draw/headstyle.h"
@@ -19,6 +20,7 @@
 #include "platform/headless.h"
 #include "tests/draw/paintfixture.h"
 #include "text/textadd.h"
+#include "view/font.h"
 #include "view/viewkind.h"
 
 using namespace painttest;
@@ -214,6 +216,54 @@ TEST_F(HeadDraw, CornerJoinsOnlyWhereTheParagraphHasSpace) {
         on_white(v, [&] { draw_head_bands(v, &hs, 1, 100 * S, HISIDE_LEFT, &ds); });
         EXPECT_TRUE(mask(kBluePx) == c.want);
         EXPECT_GT(ones(mask(kRedPx)), 100);  // the band itself
+    }
+}
+
+// Hand-set styles on a page-layout view: the renderer draws a heading row's left items beside
+// its text on the first row; a style with the no-frame flag draws none and reserves no space.
+TEST_F(HeadDraw, TheRendererDrawsAHeadingRowsLeftItems) {
+    HEADSTYLE styles[2]{};
+    for (HEADSTYLE& s : styles) {
+        s.nitems = 1;
+        s.items[0] = item(HISIDE_LEFT, HIS_BULLET, -12, 6, kRed);
+        s.side[HSIDE_TOP].margin = 10;
+    }
+    styles[1].flags = HSF_NOFRAME;
+    const HEADSTYLE* table[6] = {&styles[0], &styles[1], nullptr, nullptr, nullptr, nullptr};
+    struct Case {
+        const char* what;
+        int level;
+        bool drawn;
+    } cases[] = {{"level 1: bullet", 0, true}, {"level 2: no frame", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW w = make(c.level ? "..H\nb\n" : ".H\nb\n");
+        w->headstyles = table;
+        w->printlayout = 1;
+        w->curfont = font_select(w, "MS UI Gothic", 120, 0, 0);  // the base a heading font sizes from
+        VIEWFONT* f = draw_head_font(w, 1, &styles[c.level]);
+        ASSERT_TRUE(f);
+        view_layout_reset(w);
+        while (layout_extend(w, 0) > 0) {
+        }
+        const DISPLINE* r = view_line(w, 1, 0);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->topgap, c.drawn ? 10 : 0);
+        EXPECT_EQ(r->height, f->lineheight + (c.drawn ? 10 : 0));
+        EXPECT_EQ(r->ascent, f->ascent + (c.drawn ? 10 : 0));
+        v = w;  // pixel() reads this view
+        on_white(w, [&] {
+            w->drawheight = r->height;
+            w->rd.ascent = r->ascent;
+            const int64_t q = text_physpos(w->text, int64_t(r->pos));
+            draw_line(w, q, q, DRAWOP_DRAW, 1, r, 40 * S);
+        });
+        // The bullet: left of the text by 12 px, its bottom 3 px above the row's baseline.
+        const int bottom = r->ascent - 3;
+        const std::vector<bool> got = mask(kRedPx);
+        const std::vector<bool> want = c.drawn ? filled(w, kRed, {{28, bottom - 6, 34, bottom}}) : std::vector<bool>(got.size(), false);
+        EXPECT_TRUE(got == want) << ones(got) << " vs " << ones(want);
+        w->headstyles = nullptr;
     }
 }
 
