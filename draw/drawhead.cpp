@@ -168,7 +168,8 @@ VIEWFONT* draw_head_font(HVIEW v, int, const HEADSTYLE* hs) {
 }
 
 int draw_head_level(HVIEW v, int64_t linestart) {
-    if (!v || !v->text || !v->headstyles || v->noheadstyles || linestart < 0) return 0;
+    // A hex dump's rows are no text lines.
+    if (!v || !v->text || !v->headstyles || v->noheadstyles || v->hexbytes || linestart < 0) return 0;
     const int level = layout_heading_level(v->text, text_logpos(v->text, linestart));
     return level > 0 && draw_head_style(v, level) ? level : 0;
 }
@@ -502,7 +503,7 @@ int draw_menu_icon(HVIEW v, const char* line, int64_t len, uint32_t state, int32
 }
 
 HEADROWFONT::HEADROWFONT(HVIEW view, int64_t phys, int64_t linestart, const DISPLINE* rec, bool drawing) : v(view), draw(drawing) {
-    if (!v || !v->text || !v->headstyles || v->noheadstyles) return;
+    if (!v || !v->text || !v->headstyles || v->noheadstyles || v->hexbytes) return;
     const int64_t ls = linestart >= 0 ? linestart : text_linestart(v->text, phys);
     const int level = draw_head_level(v, ls);
     if (!level) return;

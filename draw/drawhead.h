@@ -42,7 +42,7 @@ enum : int { CHECK_MARK = 0, CHECK_RADIO = 4, CHECK_BOX = 1 };
 // the size is not scaled by it.
 VIEWFONT* draw_head_font(HVIEW v, int level, const HEADSTYLE* hs);
 // The heading level of the text line at physical position linestart when the view has a style
-// for it (0 otherwise: no heading, no styles, or styles turned off).
+// for it (0 otherwise: no heading, no styles, styles turned off, or a hex view).
 int draw_head_level(HVIEW v, int64_t linestart);
 // What the layout adds to a heading line for its style: above (px) on its first row, below (px)
 // on its last: the space, band and frame of the top and of the bottom side. 0 without a style or

@@ -51,5 +51,5 @@ int layout_heading_level(HTEXT t, int64_t pos) {
 }
 
 int layout_head_spacing(HVIEW v, int level, int32_t* above, int32_t* below) {
-    return draw_head_spacing(draw_head_style(v, level), above, below);
+    return draw_head_spacing(v && !v->hexbytes ? draw_head_style(v, level) : nullptr, above, below);
 }

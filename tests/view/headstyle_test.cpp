@@ -101,6 +101,12 @@ TEST_F(HeadStyle, SettingsMakeTheSixStyles) {
     ASSERT_TRUE(f1);
     EXPECT_EQ(f1->size, 2 * v->curfont->size);
     EXPECT_TRUE(f1->flags & VF_BOLD);
+    // The ".a" line is a heading of level 1, but no row of a hex dump is.
+    EXPECT_EQ(draw_head_level(v, text_physpos(v->text, 0)), 1);
+    EXPECT_EQ(draw_head_level(v, text_physpos(v->text, 3)), 0);
+    v->hexbytes = 1;
+    EXPECT_EQ(draw_head_level(v, text_physpos(v->text, 0)), 0);
+    v->hexbytes = 0;
     // Levels above 6 take the sixth style; the view's switch turns them all off.
     EXPECT_EQ(draw_head_style(v, 9), draw_head_style(v, 6));
     v->noheadstyles = 1;
