@@ -305,13 +305,13 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             if (op != DRAWOP_DRAW) return 0;
             if (draw_list_row(v, phys, row, rec, arg)) return 0;
         }
-    {
-        const int64_t x = draw_row_start(v, phys, linestart, op, row, rec, arg);
-        HEADROWFONT head(v, phys, linestart, rec, true);
-        draw_row(v, phys, linestart, op, row, rec, x);
-        if (op == DRAWOP_DRAW) draw_head_row_bands(v, phys, linestart, rec, x);
-        return 0;
-    }
+        {
+            const int64_t x = draw_row_start(v, phys, linestart, op, row, rec, arg);
+            HEADROWFONT head(v, phys, linestart, rec, true);
+            draw_row(v, phys, linestart, op, row, rec, x);
+            if (op == DRAWOP_DRAW) draw_head_row_bands(v, phys, linestart, rec, x);
+            return 0;
+        }
     case DRAWOP_PREPASS:
         return prepass_row(v, row, rec);
     default:
