@@ -6,7 +6,7 @@
 #include "draw/drawhelp.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
-#include "draw/headseam.h"
+#include "draw/drawhead.h"
 #include "draw/headstyle.h"
 #include "draw/pagegeom.h"
 #include "edit/viewutil.h"
@@ -208,7 +208,7 @@ void draw_paragraph_frame(HVIEW v, HEADSTYLE* hs, DRAWSTATE* ds, int32_t x1, int
         uend = R - rm;
     }
     draw_head_brush(v, hs, 0);
-    if (!keepwidth) draw_head_bands(v, hs, first, x2, HEADSIDE_RIGHT, ds);
+    if (!keepwidth) draw_head_bands(v, hs, first, x2, HISIDE_RIGHT, ds);
 
     // Bands in the band colour.
     draw_head_brush(v, hs, 1);
@@ -216,9 +216,9 @@ void draw_paragraph_frame(HVIEW v, HEADSTYLE* hs, DRAWSTATE* ds, int32_t x1, int
         draw_fill_sparing_underline(v, clamp32(int64_t(uend) - int64_t(right.band) * u), y0, uend, y1, under, kBand);
     if (ds->space_above && above.band) draw_view_rect(v, L, y0, uend, clamp32(int64_t(y0) + above.band), kBand);
     if (v->role == kOutlineRole) x1 = clamp32(int64_t(ds->head_x) - u);
-    if (ds->space_above) draw_head_bands(v, hs, x1, R, HEADSIDE_TOP, ds);
-    if (ds->space_below) draw_head_bands(v, hs, x1, R, HEADSIDE_BOTTOM, ds);
-    draw_head_bands(v, hs, x1, R, HEADSIDE_RULE, ds);
+    if (ds->space_above) draw_head_bands(v, hs, x1, R, HISIDE_TOP, ds);
+    if (ds->space_below) draw_head_bands(v, hs, x1, R, HISIDE_BOTTOM, ds);
+    draw_head_bands(v, hs, x1, R, HISIDE_RULE, ds);
     if (ds->space_below && below.band) draw_view_rect(v, L, clamp32(int64_t(y1) - below.band), uend, y1, kBand);
     draw_head_brush(v, hs, 0);
     if (v->rd.printpreview && hs->paint[0]) draw_head_paint(v, hs);

@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "draw/draw.h"
 #include "draw/drawframe.h"
+#include "draw/drawhead.h"
 #include "draw/drawlist.h"
 #include "draw/drawmargin.h"
 #include "draw/drawstate.h"
@@ -276,30 +277,47 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
     if (!v || !v->text || !v->text->buf || phys < 0 || uint64_t(phys) > v->text->buffsize) return 0;
     if (linestart > phys) linestart = -1;
     switch (op) {
-    case DRAWOP_WRAP:
-        return wrap(v, phys, linestart, reinterpret_cast<HTEXT>(arg));
+    case DRAWOP_WRAP: {
+        HEADROWFONT head(v, phys, linestart, rec, false);
+        int64_t n = wrap(v, phys, linestart, reinterpret_cast<HTEXT>(arg));
+        head.metrics();
+        return n;
+    }
     case DRAWOP_OFFSET_X: {
-        int64_t w = 0;
-        int64_t x = offset_x(v, phys, linestart, rec, arg, &w);
+        int64_t w = 0, x = 0;
+        {
+            HEADROWFONT head(v, phys, linestart, rec, false);
+            x = offset_x(v, phys, linestart, rec, arg, &w);
+        }
         v->measurew = int32_t(w / scale_of(v));
         return (x + draw_row_lead(v, rec)) / scale_of(v);
     }
-    case DRAWOP_CELLS:
+    case DRAWOP_CELLS: {
+        HEADROWFONT head(v, phys, linestart, rec, false);
         return row_cells(v, phys, linestart, rec, reinterpret_cast<HTEXT>(arg));
+    }
     case DRAWOP_LAYOUT_X: {
         if (!rec) return 0;
         int64_t w = 0;
+        HEADROWFONT head(v, phys, linestart, rec, false);
         return offset_x(v, phys, linestart, rec, int64_t(std::min<uint64_t>(rec->len, kMaxRowBytes)), &w) / scale_of(v);
     }
-    case DRAWOP_LINEINFO:
+    case DRAWOP_LINEINFO: {
         set_metrics(v);
+        HEADROWFONT head(v, phys, linestart, rec, false);
+        head.metrics();
         return 1;
+    }
     case DRAWOP_HIT:
     case DRAWOP_FIRST_AT_X: {
         // Hit x counts from the margin's start, as OFFSET_X answers.
         const int64_t lead = draw_row_lead(v, rec);
         v->hitx -= lead;
-        int64_t r = hit(v, phys, linestart, rec, op == DRAWOP_FIRST_AT_X);
+        int64_t r = 0;
+        {
+            HEADROWFONT head(v, phys, linestart, rec, false);
+            r = hit(v, phys, linestart, rec, op == DRAWOP_FIRST_AT_X);
+        }
         v->hitx += lead;
         return r;
     }
@@ -313,8 +331,12 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
         }
         {
             const int64_t textx = draw_row_start(v, phys, linestart, op, row, rec, arg);
+            HEADROWFONT head(v, phys, linestart, rec, true);
             const int64_t r = draw_row(v, phys, linestart, op, row, rec, textx);
-            if (op == DRAWOP_DRAW) draw_line_surroundings(v, row, rec, arg, textx);
+            if (op == DRAWOP_DRAW) {
+                draw_head_row_bands(v, phys, linestart, rec, textx);
+                draw_line_surroundings(v, row, rec, arg, textx);
+            }
             return r;
         }
     case DRAWOP_PREPASS:

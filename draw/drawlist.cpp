@@ -7,6 +7,7 @@
 
 #include "base/code.h"
 #include "draw/draw.h"
+#include "draw/drawhead.h"
 #include "draw/drawhelp.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
@@ -312,6 +313,8 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
                 draw_wtext(v, x0 + std::max<int32_t>(0, checkw * u - mw) / 2, y, &mark, 1, nullptr);
                 if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);  // the caption is a run of its own
             }
+        } else if (checkw && (state & 0x180)) {
+            draw_menu_icon(v, p, n, state, x0, std::min(checkw, v->iconsize > 0 ? v->iconsize : checkw));
         }
         const int32_t tx = x0 + lead * u;
         if (!w.empty()) draw_wtext(v, tx, y, w.data(), int(w.size()), nullptr);

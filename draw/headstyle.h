@@ -24,6 +24,32 @@ enum : uint16_t {
     HSF_ITALIC = 0x4000,
 };
 
+// One decoration item of a heading style in page layout: a band along a side of the paragraph,
+// a corner join, an etched rule, a square bullet or a list number. Widths and offsets in px.
+struct HEADITEM {
+    int32_t offset;      // from the paragraph edge the item belongs to
+    int32_t width;       // across the edge
+    uint32_t style;      // HIS_ value
+    uint32_t color;      // 0xFFFFFF items are not printed
+    uint32_t side;       // HISIDE_ value (0 counts as left)
+    int32_t startinset;  // top and bottom: after the x start; left and right: below the line top (first line)
+    int32_t endinset;    // top and bottom: before the x end; left and right: above the line bottom (space below)
+    int32_t group;       // joins a left or right band with the top and bottom bands of the group
+    uint32_t flags;      // HIF_ bits
+};
+enum : uint32_t { HIS_BAND = 846416, HIS_BULLET = 1947, HIS_NUMBER = 18913 };
+enum : uint32_t {
+    HISIDE_RULE = 306,
+    HISIDE_TOP = 26476,
+    HISIDE_LEFT = 566588,
+    HISIDE_RIGHT = 30662372,
+    HISIDE_BOTTOM = 147086185,
+};
+enum : uint32_t { HIF_PRINT = 0x1, HIF_JOIN = 0x2 };
+constexpr int HEADITEMS_MAX = 16;
+// The side groups of HEADSTYLE::side.
+enum : int { HSIDE_LEFT = 0, HSIDE_RIGHT = 1, HSIDE_TOP = 2, HSIDE_BOTTOM = 3 };
+
 struct HEADSTYLE {
     char face[32];          // empty: the view's face
     int32_t size;
@@ -37,4 +63,5 @@ struct HEADSTYLE {
     int32_t vcenter;        // vertical-centring value
     uint8_t nitems;         // decoration items
     HEADSIDE side[4];       // left, right, top, bottom
+    HEADITEM items[HEADITEMS_MAX];  // the first nitems are used
 };

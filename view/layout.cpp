@@ -300,9 +300,16 @@ void Build::ordinary_row(DISPLINE& r, HTEXT& cells) {
             r.height = uint16_t(std::clamp(v->rowheight, 0, 0xFFFF));
             r.ascent = uint16_t(std::clamp(v->rowascent, 0, 0xFFFF));
             r.topgap = uint16_t(std::clamp(v->rowtopgap, 0, 0xFFFF));
-        } else if (level) {
-            r.height = uint16_t(std::clamp<int64_t>(int64_t(r.height) + layout_head_spacing(v, level), 0, 0xFFFF));
         }
+    }
+    int32_t above = 0, below = 0;
+    if (!v->marginmode && level && !(r.flags & DLF_HIDDEN) && layout_head_spacing(v, level, &above, &below)) {
+        // The space above stands over the line's first row, the space below under its last.
+        if (!(r.flags & DLF_HEAD)) above = 0;
+        if (!(r.flags & DLF_EOL)) below = 0;
+        r.height = uint16_t(std::clamp<int64_t>(int64_t(r.height) + above + below, 0, 0xFFFF));
+        r.topgap = uint16_t(std::clamp<int64_t>(int64_t(r.topgap) + above, 0, 0xFFFF));
+        r.ascent = uint16_t(std::clamp<int64_t>(int64_t(r.ascent) + above, 0, 0xFFFF));
     }
     if (kind == kKindColumns && memchr(t->buf + p, '\t', r.len)) {
         uint32_t n = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "draw/drawhead.h"
+#include "draw/drawhelp.h"
 #include "markup/tagrec.h"
 #include "text/text.h"
 #include "text/tobjseam.h"
@@ -48,5 +50,6 @@ int layout_heading_level(HTEXT t, int64_t pos) {
     return outline_heading_level(t, pos, nullptr);
 }
 
-// No view has heading paragraph styles yet.
-int32_t layout_head_spacing(HVIEW, int) { return 0; }
+int layout_head_spacing(HVIEW v, int level, int32_t* above, int32_t* below) {
+    return draw_head_spacing(v && !v->hexbytes ? draw_head_style(v, level) : nullptr, above, below);
+}

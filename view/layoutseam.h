@@ -35,8 +35,9 @@ int64_t layout_macro_filter(HVIEW v, int64_t linestart);
 typedef int (*LAYOUTHEADPROC)(HTEXT t, int64_t pos);
 void layout_set_heading_proc(LAYOUTHEADPROC proc);
 int layout_heading_level(HTEXT t, int64_t pos);
-// Pixels the heading paragraph style of a level adds to a heading row; 0 without styles.
-int32_t layout_head_spacing(HVIEW v, int level);
+// Pixels the heading paragraph style of a level adds to a heading line: above on its first row,
+// below on its last (draw_head_spacing); 0 without a style or spacing.
+int layout_head_spacing(HVIEW v, int level, int32_t* above, int32_t* below);
 
 // ---- Caret and painting ----
 // caret_row, caret_set_row, caret_offset and caret_show are the editing view's (edit/).

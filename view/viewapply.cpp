@@ -22,6 +22,7 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/font.h"
+#include "view/headstyles.h"
 #include "view/linebreak.h"
 #include "view/redraw.h"
 #include "view/viewkind.h"
@@ -176,7 +177,8 @@ void view_apply_settings(HVIEW v, int) {
     apply_display(v);
     apply_margin(v);
     apply_fonts(v);
-    // Heading paragraph styles, character and paragraph styles, the footnote settings, the
+    view_head_styles_apply(v);  // measured in the base font's lines
+    // Character and paragraph styles, the footnote settings, the
     // column layout and the style sheet are built here once their modules exist; the text's
     // block word, language class and line-record flag likewise, once a text carries them.
     apply_breaking(v);

@@ -24,6 +24,7 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/font.h"
+#include "view/headstyles.h"
 #include "view/keymap.h"
 #include "view/layoutseam.h"
 #include "view/redraw.h"
@@ -85,6 +86,7 @@ void on_destroy(HWND w, HVIEW v) {
     layout_drop_lines(v, 1);
     font_free_all(v);
     style_view_free(v);
+    view_head_styles_free(v);
     syn_reset(v);
     text_free(v->ruleset);
     text_free(v->stylechoice);

@@ -120,6 +120,7 @@ protected:
         v->ascent = 15;
         v->fullwidth = layouttest::kFull;
         v->wrapwidth = wrap;
+        v->noheadstyles = 1;  // every row one pitch: the settings' heading styles would enlarge headings
         view_layout_reset(v);
         while (layout_extend(v, 0) > 0) {
         }
