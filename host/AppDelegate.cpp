@@ -7,6 +7,7 @@
 
 #include "base/chr.h"
 #include "base/code.h"
+#include "base/hist.h"
 #include "base/datetime.h"
 #include "base/mem.h"
 #include "base/winfile.h"
@@ -23,6 +24,7 @@
 #include "host/timer.h"
 #include "ime/ime.h"
 #include "macro/prog.h"
+#include "search/cond.h"
 #include "settings/cfg.h"
 #include "text/text.h"
 #include "text/tobj.h"
@@ -296,7 +298,13 @@ bool AppDelegate::shouldTerminate() {
     return true;
 }
 
-void AppDelegate::willTerminate() { mac_sync_delivery = 1; }
+void AppDelegate::willTerminate() {
+    mac_sync_delivery = 1;
+    // The conditions are written before the histories are erased for privacy, so the erasing
+    // reduces what was just written.
+    search_save_cond(0);
+    hist_exit();
+}
 
 // ---------------- events ----------------
 

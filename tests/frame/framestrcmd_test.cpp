@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "base/mem.h"
 #include "base/recfield.h"
@@ -432,6 +435,11 @@ TEST_F(FrameStrCmd, BadArgumentsToEveryCommand) {
                              5323224, 551952347, 12345};
     const std::string longest(70000, 'a');
     const std::string args[] = {"", "%s%n%d", "/" + longest, longest, "99999999999999999999999", "-1"};
+    // Commands that write a file take a bare argument as a name in the working folder.
+    namespace fs = std::filesystem;
+    const fs::path cwd = fs::current_path(), scratch = fs::temp_directory_path() / ("strcmd" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    fs::current_path(scratch);
     HWND tab = nullptr;
     EDITFRAME* f = untitled_frame(&tab);
     text_of(tab)->modified = 0;
@@ -446,6 +454,8 @@ TEST_F(FrameStrCmd, BadArgumentsToEveryCommand) {
     EXPECT_EQ(frame_strcmd(nullptr, STRCMD_FIND, 0), 0);
     EXPECT_TRUE(IsWindow(f->window));
     EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    fs::current_path(cwd);
+    fs::remove_all(scratch);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // picks the reader, the rest is its input. 0: the bytes are "idsearch.cfg", loaded into the
 // global record, normalised, changed and saved in each mode. 1: the bytes are an advanced
 // pattern list (one pattern line each), compiled and walked over a small document both ways,
-// and read as the one-line form.
+// and read as the one-line form. 2: the bytes are a replacement script, run through a script
+// object over a small document.
 #include <cstdio>
 
 #include "base/recfield.h"
 #include "fuzzcommon.h"
 #include "search/cond.h"
+#include "search/replace.h"
 #include "text/search.h"
 #include "text/tobj.h"
 
@@ -76,13 +78,28 @@ void one_line_form(const uint8_t* data, size_t size) {
     text_free(search_join_lines(p, int64_t(size)));
 }
 
+void replacement_script(const uint8_t* data, size_t size) {
+    HTEXT obj = search_script_new();
+    if (!obj) abort();
+    HTEXT script = text_newstr("");
+    if (size) text_addbytes(script, data, int64_t(size));
+    tobj_send(obj, TM_SETTEXT, SCRIPT_FIELD, intptr_t(script));
+    text_free(script);
+    HTEXT doc = text_newstr("abc ab\r\n\x93\xfa\x96\x7b\x8c\xea a\r\n\r\nxyz abc\r\nlast");
+    text_setcur(doc, 3);
+    if (tobj_send(obj, TM_QUERY, SCRIPT_EXEC, intptr_t(doc)) != 1) abort();
+    text_free(doc);
+    text_free(obj);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start();
     if (size == 0) return 0;
-    switch (data[0] % 2) {
+    switch (data[0] % 3) {
     case 0: conditions_file(data + 1, size - 1); break;
+    case 2: replacement_script(data + 1, size - 1); break;
     default:
         pattern_list(data + 1, size - 1);
         one_line_form(data + 1, size - 1);

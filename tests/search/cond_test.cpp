@@ -10,8 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "base/hist.h"
 #include "base/recfield.h"
+#include "host/AppDelegate.h"
 #include "host/winmsg.h"
 #include "search/cond.h"
 #include "settings/cfgset.h"
@@ -195,6 +198,25 @@ TEST_F(Cond, WhatReachesTheFileAndWhatItKeeps) {
     fs::remove(file);
     search_save_cond(2);
     EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Cond, TheApplicationsEndWritesTheConditionsAndThenErasesTheHistories) {
+    HTEXT c = search_get_cond();
+    rec_settext(c, SCF_FIND, "secret");
+    rec_setint(c, SCF_FFINDM, 2);
+    HTEXT sys = cfg_sys_record();
+    ASSERT_NE(sys, nullptr);
+    rec_setint(sys, 201939536, 1);
+    text_free(sys);
+    // In a child: the termination save runs once per process.
+    EXPECT_EXIT(
+        {
+            AppDelegate app;
+            app.willTerminate();
+            // The mode reached the file, the searched-for string did not survive the erasing.
+            _exit(slurp(file) == "\r\nFFINDM: 2\r\nFFIND: 4096\r\n" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Cond, LoadKeepsWhatTheFileLacksAndTheTerminationSaveRunsOnce) {
