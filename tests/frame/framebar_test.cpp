@@ -24,6 +24,7 @@
 #include "ui/framerec.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
+#include "view/viewnotify.h"
 
 namespace {
 
@@ -166,6 +167,28 @@ TEST_F(FrameBars, AnOpenMenuOfTheBarFollowsThePointerAcrossTheTitles) {
     GetClientRect(bar, &c);
     moveTo(bar, POINT{c.right - 5, all[0].mid.y});
     EXPECT_EQ(bv->submenuwnd, shown);
+}
+
+TEST_F(FrameBars, AnEntryOfTheBarRepaintsItsOwnCell) {
+    HWND bar = GetDlgItem(f->window, kMenuBar);
+    ASSERT_TRUE(bar && bar->view);
+    const std::vector<Title> all = titles(bar->view);
+    ASSERT_EQ(all.size(), 7u);
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(draw_list_item_rect(bar->view, all[3].line, &l, &t, &r, &b));
+    h().pump();
+    h().clearRecords();
+    view_invalidate_line(bar->view, all[3].line);
+    h().pump();
+    std::vector<pf::Rect> got;
+    for (const auto& c : h().calls())
+        if (c.name == "setNeedsDisplayInRect" && c.view == bar->nsview) got.push_back(c.rect);
+    ASSERT_EQ(got.size(), 1u);
+    // Its cell and a pixel or two around it, not a row across the bar.
+    EXPECT_LE(got[0].x, l);
+    EXPECT_GE(got[0].x + got[0].w, r);
+    EXPECT_LE(got[0].w, r - l + 4);
+    EXPECT_GT(got[0].h, 0);
 }
 
 }  // namespace
