@@ -28,6 +28,16 @@ int screenHeight() {
 
 bool contains(const RECT& r, POINT p) { return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom; }
 
+// The place of the window's view among its siblings' views, the last one drawn on top; -1
+// without a view.
+long stacking(HWND w) {
+    pf::View* v = w->nsview;
+    if (!v || !v->superview()) return -1;
+    const std::vector<pf::View*>& subs = v->superview()->subviews();
+    auto at = std::find(subs.begin(), subs.end(), v);
+    return at == subs.end() ? -1 : long(at - subs.begin());
+}
+
 // Windows on the live list in order, for walks whose callbacks may change the list.
 bool onLive(HWND w) { return IsWindow(w) != 0; }
 
@@ -210,14 +220,20 @@ HWND ChildWindowFromPoint(HWND w, POINT p) {
     if (!usable(w)) return nullptr;
     HWND c = GetWindow(w, GW_CHILD);
     if (!c) return w;
+    // Of the children under the point, the one whose view is drawn on top (a frame's backdrop
+    // lies under all the others); among windows without a view the first in sibling order.
+    HWND best = nullptr;
+    long rank = -2;
     for (; c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (c->nsview && c->nsview->isHidden()) continue;
         RECT r{};
         if (!GetWindowRect(c, &r) || !contains(r, p)) continue;
-        HWND deeper = ChildWindowFromPoint(c, p);
-        return deeper ? deeper : c;
+        const long k = stacking(c);
+        if (k > rank) best = c, rank = k;
     }
-    return nullptr;
+    if (!best) return nullptr;
+    HWND deeper = ChildWindowFromPoint(best, p);
+    return deeper ? deeper : best;
 }
 
 HWND WindowFromPoint(POINT p) {

@@ -303,7 +303,10 @@ int win_prefilter(MSG* msg) {
     // An open menu window keeps the mouse and the hover-list keys.
     if (win_popup_menu) {
         HVIEW s = list_of(win_popup_menu);
-        if ((m == MOVE || m == LDOWN || m == LDBL || m == RDOWN) && !in_open_submenu(s, w)) {
+        // Over the menu bar whose menu is open a move goes on to the bar: it switches menus.
+        HVIEW root = menu_chain_root(s);
+        const bool over_bar = m == MOVE && root && root->hwnd == w && menubar_kind(w);
+        if ((m == MOVE || m == LDOWN || m == LDBL || m == RDOWN) && !over_bar && !in_open_submenu(s, w)) {
             // With a modal popup its window rectangle decides; a chain without one (a menu
             // bar's submenus) counts what lies in its menu windows.
             HWND box = win_popup ? win_popup : menu_window_of(w);

@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
+#include "edit/viewop.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -418,6 +419,10 @@ int64_t tab_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
             pick_from_list(w, tb);
         } else if (wparam == kZoomMenu) {
             zoom_menu(w);
+        } else if (wparam == VEV_MOUSE_UP && GetFocus() == w) {
+            // The press took the focus into the list so that its caret could move; a click
+            // picks a tab to work in, so the keys go to that tab's document.
+            if ((bi = tabbar_info(tb)) && bi->current && IsWindow(bi->current)) SetFocus(bi->current);
         }
         return 0;
     }

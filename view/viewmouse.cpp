@@ -5,6 +5,7 @@
 
 #include "base/inert.h"
 #include "draw/draw.h"
+#include "draw/drawlist.h"
 #include "draw/drawpaint.h"
 #include "edit/caret.h"
 #include "edit/carethit.h"
@@ -197,9 +198,26 @@ int64_t release(HWND w, HVIEW v, int64_t lparam) {
     return 0;
 }
 
+// While one of a menu bar's menus is open, the pointer on another title opens that title's menu
+// in its place, as users expect of a menu bar.
+void bar_follow(HVIEW v, POINT pt) {
+    if (v->role != 23 || !view_is_list_mode(v) || !v->submenuwnd || !IsWindow(v->submenuwnd)) return;
+    const Hit h = hit_of(v, pt);
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    if (h.line <= 0 || h.line == v->submenuitem || !view_list_sub_item(v, h.line)) return;
+    if (!draw_list_item_rect(v, h.line, &l, &t, &r, &b) || pt.x < l || pt.x >= r || pt.y < t || pt.y >= b) return;
+    const int64_t open = v->submenuitem;
+    view_list_set_row(v, h.line);
+    // A greyed title opens nothing: the highlight stays with the menu that is open.
+    if (!view_list_command(v, LIST_CMD_CLICK) && v->submenuwnd) view_list_set_row(v, open);
+    view_redraw(v);  // the open entry is marked: the old one and the new one change
+}
+
 int64_t move(HWND w, HVIEW v, uint64_t wparam, int64_t lparam) {
     if ((wparam & 4) && (v->hostflags & VHF_DRAG)) return drag(v, lparam);
     if (v->hostflags & VHF_DRAG) return 0;
+    bar_follow(v, mac_mouse_point(lparam));
+    if (w->view != v) return 0;
     int64_t p = event_point(lparam);
     if (send(w, v, VEV_MOUSE_MOVE, p)) send(w, v, VEV_HOVER, p);
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "draw/drawlist.h"
 #include "edit/caret.h"
 #include "edit/scrollbar.h"
 #include "edit/vcmd.h"
@@ -223,6 +224,20 @@ void view_invalidate_lines(HVIEW v, int64_t first, int64_t last) {
     if (last < top) return;
     if (v->vertical || last - first >= kExactRows) {
         InvalidateRect(v->hwnd, nullptr);
+        return;
+    }
+    if (draw_list_side_by_side(v)) {
+        // Items side by side: the cells of the lines, not rows stacked down the view.
+        RECT u{0, 0, 0, 0};
+        for (int64_t n = std::max(first, top); n <= last; n++) {
+            int32_t l = 0, t = 0, r = 0, b = 0;
+            if (!draw_list_item_rect(v, n, &l, &t, &r, &b) || r <= l || b <= t) continue;
+            if (u.right <= u.left) u = RECT{l, t, r, b};
+            else u = RECT{std::min(u.left, l), std::min(u.top, t), std::max(u.right, r), std::max(u.bottom, b)};
+        }
+        u = RECT{std::max(client.left, u.left - 2), std::max(client.top, u.top - 2), std::min(client.right, u.right + 2),
+                 std::min(client.bottom, u.bottom + 2)};
+        if (u.right > u.left && u.bottom > u.top) InvalidateRect(v->hwnd, &u);
         return;
     }
     int32_t y = client.top, y1 = -1, y2 = -1;

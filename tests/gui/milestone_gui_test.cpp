@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+using userkit::At;
+using userkit::darkRun;
 using userkit::differing;
 using userkit::hex;
 using userkit::kMenuBottom;
@@ -44,6 +47,7 @@ using userkit::kViewBottom;
 using userkit::kViewLeft;
 using userkit::kViewRight;
 using userkit::keyOf;
+using userkit::menuTitles;
 using userkit::pause;
 using userkit::Picture;
 using userkit::put;
@@ -56,6 +60,7 @@ using userkit::tabLines;
 using userkit::viewBorder;
 using userkit::waitExit;
 using userkit::waitFor;
+using userkit::windowAt;
 using userkit::windowsOf;
 
 // What iconv makes of UTF-8 text in the code (an independent converter).
@@ -193,6 +198,24 @@ struct GuiMilestone : ::testing::Test {
         ASSERT_TRUE(place.make(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         saveKey = keyOf("SAVE");
         ASSERT_FALSE(saveKey.empty()) << "no key for SAVE in the built-in key file";
+    }
+    // The factory settings as the first start writes them, then line numbers on (PRHEAD 1: the
+    // display lines numbered) in every view setting.
+    void numbersOn() {
+        Editor first;
+        ASSERT_TRUE(first.start(place, place.root, {})) << slurp(place.root / "editor.log");
+        ASSERT_TRUE(sendDeleteWindow(first.xid));
+        ASSERT_EQ(waitExit(first.pid, 20), 0) << slurp(place.root / "editor.log");
+        first.pid = -1;
+        const fs::path view = place.configFolder() / "idVIEW.cfg";
+        std::string s = slurp(view);
+        int n = 0;
+        for (std::size_t at = 0; (at = s.find("\r\nPRHEAD: ", at)) != std::string::npos; n++) {
+            at += 10;
+            s.replace(at, s.find("\r\n", at) - at, "1");
+        }
+        ASSERT_GT(n, 0) << "no PRHEAD in " << view;
+        put(view, s);
     }
     // A Shift-JIS CR LF fixture from the UTF-8 lines, dated as given.
     fs::path fixture(const fs::path& p, const std::string& utf8, const char* date) {
@@ -392,46 +415,28 @@ TEST_F(GuiMilestone, AFileHandedOverTakesThePlaceOfTheEmptyTab) {
     ed.pid = -1;
 }
 
-// The x ranges of the menu line's titles: runs of ink parted by gaps of 10 px or more.
-std::vector<std::pair<int, int>> menuTitles(const Picture& p) {
-    std::vector<std::pair<int, int>> out;
-    int gap = 100;
-    for (int x = 0; x < std::min(p.w(), kViewRight); x++) {
-        if (p.ink(x, 0, x + 1, kMenuBottom - 1) == 0) {
-            gap++;
-            continue;
-        }
-        if (gap >= 10) out.push_back({x, x + 1});
-        else out.back().second = x + 1;
-        gap = 0;
-    }
-    return out;
-}
-
-// Whether the rows y0..y1 of [x0, x1) hold a dark horizontal run at least n px long.
-bool darkRun(const Picture& p, int x0, int x1, int y0, int y1, int n) {
-    for (int y = y0; y < y1; y++) {
-        int run = 0;
-        for (int x = x0; x < x1; x++) {
-            run = p.dark(x, y) ? run + 1 : 0;
-            if (run >= n) return true;
-        }
-    }
-    return false;
-}
-
-// The absolute position of a window.
-struct At {
-    int x, y;
+// The underline of a title's access letter: the longest dark run on the rows below the glyphs.
+struct Underline {
+    int first = 0, second = 0, row = 0;
 };
-At windowAt(unsigned long xid) {
-    At pt{-1, -1};
-    std::istringstream in(sh("xwininfo -id " + hex(xid) + " 2>/dev/null"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("Absolute upper-left X:") != std::string::npos) pt.x = std::stoi(line.substr(line.find(':') + 1));
-        if (line.find("Absolute upper-left Y:") != std::string::npos) pt.y = std::stoi(line.substr(line.find(':') + 1));
-    }
-    return pt;
+Underline underline(const Picture& p, std::pair<int, int> title) {
+    Underline best;
+    for (int y = kMenuBottom - 5; y < kMenuBottom; y++)
+        for (int x = title.first, run = 0; x < title.second + 1; x++) {
+            run = x < title.second && p.dark(x, y) ? run + 1 : 0;
+            if (run > best.second - best.first) best = {x - run + 1, x + 1, y};
+        }
+    return best;
+}
+
+// The width of the glyph left of column x: the inked columns (above the row) after the gap
+// that parts it from x.
+int glyphLeftOf(const Picture& p, int x, int row) {
+    auto inked = [&](int c) { return c >= 0 && p.ink(c, 0, c + 1, row) > 0; };
+    while (x > 0 && !inked(x - 1)) x--;
+    int w = 0;
+    while (inked(x - 1 - w)) w++;
+    return w;
 }
 
 std::string rootShot(const std::string& name) {
@@ -446,6 +451,7 @@ std::string rootShot(const std::string& name) {
 // tabs side by side with the current one marked; a click on a title opens its menu right below
 // it, the entry under the pointer highlighted; a click on the other tab makes it current.
 TEST_F(GuiMilestone, TheMenuBarAndTheTabBar) {
+    numbersOn();
     const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
     fixture(place.docs / "second.txt", kSecondText, "2024-03-06 07:08:09");
     Editor ed;
@@ -456,8 +462,37 @@ TEST_F(GuiMilestone, TheMenuBarAndTheTabBar) {
     const Picture pic(one);
     const auto titles = menuTitles(pic);
     ASSERT_EQ(titles.size(), 7u) << "titles on the menu line";
-    for (const auto& t : titles)  // each title underlines its access letter (all but 検索 have one)
-        if (&t != &titles[2]) EXPECT_TRUE(darkRun(pic, t.first, t.second, kMenuBottom - 5, kMenuBottom, 5)) << t.first;
+    for (const auto& t : titles) {
+        // Each title underlines its access letter, and the "&" before it is not drawn: the glyph
+        // left of the underlined letter is the narrow "(", not an "&" as wide as a letter.
+        const auto u = underline(pic, t);
+        ASSERT_GE(u.second - u.first, 5) << "no underline in the title at x " << t.first;
+        EXPECT_LE(glyphLeftOf(pic, u.first, u.row), (u.second - u.first) / 2) << "an \"&\" in the title at x " << t.first;
+    }
+    // Numbers in the margin: its own background beside the three lines (the last one empty),
+    // each line's number another glyph, the text after it and nothing below the last line.
+    const int top = viewBorder(pic) + 1;
+    int m0 = top, m1 = top, mx = kViewLeft;
+    while (m0 < top + 10 && !pic.tinted(kViewLeft + 1, m0, kViewLeft + 2, m0 + 1)) m0++;
+    for (int y = m0; y < m0 + 150; y++)  // rows parted by a line of paper
+        if (pic.tinted(kViewLeft + 1, y, kViewLeft + 2, y + 1)) m1 = y + 1;
+    while (mx < 100 && (pic.tinted(mx, m0 + 2, mx + 1, m0 + 3) || pic.dark(mx, m0 + 2))) mx++;
+    const int pitch = (m1 - m0) / 3;
+    EXPECT_GE(pitch, 12) << "no margin beside three lines: rows " << m0 << " to " << m1;
+    EXPECT_LE(pitch, 24);
+    EXPECT_GE(mx, 15) << "the margin's width";
+    EXPECT_LE(mx, 60);
+    std::vector<std::vector<bool>> digits(3);
+    for (int k = 0; k < 3; k++) {
+        for (int y = m0 + k * pitch; y < m0 + (k + 1) * pitch; y++)
+            for (int x = kViewLeft; x < mx; x++) digits[size_t(k)].push_back(pic.dark(x, y));
+        EXPECT_GT(std::count(digits[size_t(k)].begin(), digits[size_t(k)].end(), true), 5) << "no number beside line " << k + 1;
+    }
+    for (int a = 0; a < 3; a++)
+        for (int b = a + 1; b < 3; b++) EXPECT_NE(digits[size_t(a)], digits[size_t(b)]) << "lines " << a + 1 << " and " << b + 1;
+    EXPECT_GT(pic.ink(mx, m0, kViewRight, m0 + pitch), 50) << "the first line's text after the margin";
+    EXPECT_EQ(pic.ink(kViewLeft, m1 + 2, mx, kViewBottom), 0) << "numbers below the last line";
+
     const auto tabs = tabCells(pic);
     ASSERT_EQ(tabs.size(), 2u);
     const std::uint32_t bg0 = pic.rgb(tabs[0].first + 1, kMenuBottom + 2), bg1 = pic.rgb(tabs[1].first + 1, kMenuBottom + 2);
@@ -498,6 +533,25 @@ TEST_F(GuiMilestone, TheMenuBarAndTheTabBar) {
     EXPECT_EQ(plain, 0) << "the first entry is not";
     // The separator below the second entry is a line across the menu, not a "-".
     EXPECT_TRUE(darkRun(menu, at.x + 2, at.x + 60, at.y + 2 * kTabLine, at.y + 3 * kTabLine, 50)) << "no separator line";
+
+    // The pointer on 表示(V) while the menu is open: the menu of 表示 takes its place, below
+    // that title.
+    ASSERT_TRUE(run("xdotool mousemove --window " + std::to_string(ed.xid) + " " +
+                    std::to_string((titles[3].first + titles[3].second) / 2) + " 8"));
+    At shown{-1, -1};
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto menus = userkit::menusOf(ed.pid, ed.xid);
+            if (menus.size() != 1 || menus[0] == popup) return false;
+            shown = windowAt(menus[0]);
+            return true;
+        },
+        5))
+        << "the menu of 編集 stays open";
+    EXPECT_NEAR(shown.y, win.y + kMenuBottom, 3);
+    EXPECT_GT(shown.x, win.x + titles[2].second);
+    EXPECT_LE(shown.x, win.x + titles[3].first);
+    rootShot("7-other-menu");
 
     // Escape closes it; a click on the first tab makes it current.
     ASSERT_TRUE(run("xdotool key Escape"));

@@ -258,6 +258,7 @@ TEST_F(WndTest, WindowFromPointFindsTheTopmostWindow) {
     SetWindowPos(frame, HWND_TOP, 100, 100, 600, 400, 0);
     HWND hidden = placed(frame, 0, 0, 600, 400);  // first in sibling order, over everything
     ShowWindow(hidden, SW_HIDE);
+    HWND back = placed(frame, 0, 0, 520, 400);  // made before the others: drawn under them
     HWND left = placed(frame, 0, 0, 300, 400);
     HWND inner = placed(left, 150, 150, 100, 100);  // the screen's (250, 250) to (350, 350)
     HWND right = placed(frame, 300, 0, 200, 400);
@@ -276,6 +277,7 @@ TEST_F(WndTest, WindowFromPointFindsTheTopmostWindow) {
         {{149, 149}, left},   // just outside the popup
         {{250, 150}, left},   // the popup's right edge (150 + 100) is outside it
         {{450, 300}, right},
+        {{610, 300}, back},   // the backdrop where no other child covers it
         {{650, 300}, frame},  // inside the frame, on no child: the frame covers what is below
         {{800, 300}, below},
         {{99, 99}, below},

@@ -502,6 +502,29 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 }
                 return "the caption of the first tab of " + w[2] + " is not in the tab bar";
             };
+        } else if (what == "menu" && w.size() == 3) {
+            // One menu is open, right below the menu bar's Nth title: its top at the bar's bottom,
+            // its left edge past the title before and not right of the title's text.
+            const auto titles = menuTitles(Picture(shotOf("start")));
+            const int n = std::stoi(w[2]);
+            if (n < 1 || n > int(titles.size())) return "the menu bar has " + std::to_string(titles.size()) + " titles";
+            const int from = n > 1 ? titles[size_t(n - 2)].second : 0, to = titles[size_t(n - 1)].first;
+            test = [=, this](const Picture&) -> std::string {
+                const auto menus = menusOf(pid, xid);
+                if (menus.size() != 1) return std::to_string(menus.size()) + " menus are open";
+                const At win = windowAt(xid), at = windowAt(menus[0]);
+                if (std::abs(at.y - (win.y + kMenuBottom)) > 3)
+                    return "the menu's top is " + std::to_string(at.y - win.y) + " px below the window's";
+                if (at.x - win.x < from || at.x - win.x > to)
+                    return "the menu's left edge is at x " + std::to_string(at.x - win.x) + ", not between " +
+                           std::to_string(from) + " and " + std::to_string(to);
+                return "";
+            };
+        } else if (what == "no-menu" && w.size() == 2) {
+            test = [this](const Picture&) -> std::string {
+                const std::size_t n = menusOf(pid, xid).size();
+                return n == 0 ? "" : std::to_string(n) + " menus are open";
+            };
         } else {
             return "unknown screen condition: " + s.rest;
         }
@@ -588,6 +611,31 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             const auto& c = cells[size_t(n - 1)];
             return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string((c.first + c.second) / 2) + " " +
                        std::to_string(kMenuBottom + kTabLine / 2) + " click 1");
+        }
+        if (v == "menu" && (w.size() == 2 || (w.size() == 3 && w[2] == "hover"))) {
+            // A click on the menu bar's Nth title, or with hover the pointer moved onto it; the
+            // titles as the first picture shows them.
+            Picture first(shots["start"]);
+            const auto titles = menuTitles(first);
+            const int n = std::stoi(w[1]);
+            if (n < 1 || n > int(titles.size())) return "the menu bar has " + std::to_string(titles.size()) + " titles";
+            const auto& t = titles[size_t(n - 1)];
+            return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string((t.first + t.second) / 2) + " " +
+                       std::to_string(kMenuBottom / 2) + (w.size() == 3 ? "" : " click 1"));
+        }
+        if (v == "item" && w.size() == 2) {
+            // A click on the Nth entry of the open menu, separators not counted.
+            const auto menus = menusOf(pid, xid);
+            if (menus.size() != 1) return std::to_string(menus.size()) + " menus are open";
+            const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-menu.png")).string();
+            if (!screenshot(menus[0], png)) return "no screenshot of the menu";
+            Picture m(png);
+            const auto entries = menuEntries(m);
+            const int n = std::stoi(w[1]);
+            if (n < 1 || n > int(entries.size())) return "the menu has " + std::to_string(entries.size()) + " entries";
+            const auto& e = entries[size_t(n - 1)];
+            return xdo("mousemove --window " + std::to_string(menus[0]) + " " + std::to_string(m.w() / 3) + " " +
+                       std::to_string((e.first + e.second) / 2) + " click 1");
         }
         if (v == "wheel" && w.size() == 3 && (w[1] == "up" || w[1] == "down")) {
             // Steps of the wheel with the pointer over the view's first line (buttons 4 and 5).

@@ -166,6 +166,50 @@ inline std::vector<std::pair<int, int>> tabCells(const Picture& p) {
 // Tabs in the tab bar.
 inline int tabLines(const Picture& p) { return int(tabCells(p).size()); }
 
+// The x ranges of the menu line's titles: runs of ink parted by gaps of 10 px or more. Read on a
+// picture without an open menu: the open one's title is marked across its cell.
+inline std::vector<std::pair<int, int>> menuTitles(const Picture& p) {
+    std::vector<std::pair<int, int>> out;
+    int gap = 100;
+    for (int x = 0; x < std::min(p.w(), kViewRight); x++) {
+        if (p.ink(x, 0, x + 1, kMenuBottom - 1) == 0) {
+            gap++;
+            continue;
+        }
+        if (gap >= 10) out.push_back({x, x + 1});
+        else out.back().second = x + 1;
+        gap = 0;
+    }
+    return out;
+}
+
+// Whether the rows y0..y1 of [x0, x1) hold a dark horizontal run at least n px long.
+inline bool darkRun(const Picture& p, int x0, int x1, int y0, int y1, int n) {
+    for (int y = y0; y < y1; y++) {
+        int run = 0;
+        for (int x = x0; x < x1; x++) {
+            run = p.dark(x, y) ? run + 1 : 0;
+            if (run >= n) return true;
+        }
+    }
+    return false;
+}
+
+// The rows of a menu window's entries as [y0, y1) bands of ink (the marked entry's background
+// counts as ink), without the separators: lone dark lines across the menu.
+inline std::vector<std::pair<int, int>> menuEntries(const Picture& p) {
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 1; y < p.h() - 1; y++) {
+        if (p.ink(2, y, p.w() - 2, y + 1) == 0) continue;
+        if (!bands.empty() && bands.back().second == y) bands.back().second = y + 1;
+        else bands.push_back({y, y + 1});
+    }
+    std::vector<std::pair<int, int>> out;
+    for (const auto& b : bands)
+        if (b.second - b.first > 2 || !darkRun(p, 2, p.w() - 2, b.first, b.second, (p.w() - 4) * 3 / 4)) out.push_back(b);
+    return out;
+}
+
 inline std::string hex(unsigned long xid) {
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", xid);
@@ -175,6 +219,20 @@ inline std::string hex(unsigned long xid) {
 inline bool screenshot(unsigned long xid, const std::string& png) {
     std::remove(png.c_str());
     return run("xwd -silent -id " + hex(xid) + " | convert xwd:- png:" + quote(png) + " 2>/dev/null");
+}
+
+// The absolute position of a window.
+struct At {
+    int x, y;
+};
+inline At windowAt(unsigned long xid) {
+    At pt{-1, -1};
+    std::istringstream in(sh("xwininfo -id " + hex(xid) + " 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Absolute upper-left X:") != std::string::npos) pt.x = std::stoi(line.substr(line.find(':') + 1));
+        if (line.find("Absolute upper-left Y:") != std::string::npos) pt.y = std::stoi(line.substr(line.find(':') + 1));
+    }
+    return pt;
 }
 
 // ---- The editor's processes ----
@@ -236,6 +294,14 @@ inline std::vector<unsigned long> windowsOf(pid_t pid) {
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) ids.push_back(std::stoul(line));
     return ids;
+}
+
+// The process's visible windows besides the frame: its open menus.
+inline std::vector<unsigned long> menusOf(pid_t pid, unsigned long frame) {
+    std::vector<unsigned long> out;
+    for (unsigned long w : windowsOf(pid))
+        if (w != frame) out.push_back(w);
+    return out;
 }
 
 }  // namespace userkit
