@@ -480,29 +480,56 @@ bool regex_linestart(HTEXT t, int64_t phys) {
 }
 
 int64_t match_regex(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp, int mode) {
-    uint32_t opt = 0;
-    if (sp->flags & SRCH_BACKWARD) opt |= RE_BACKWARD;
-    if (sp->state & SPS_ANCHORED) opt |= RE_ANCHORED;
+    uint32_t base = 0;
+    if (sp->flags & SRCH_BACKWARD) base |= RE_BACKWARD;
+    if (sp->state & SPS_ANCHORED) base |= RE_ANCHORED;
+    uint32_t tail = 0;
     if (mode != 3) {
-        if (mode == 2 || !regex_linestart(t, from)) {
-            opt |= RE_NOTBOL;
-            int64_t log = text_logpos(t, from);
-            // In byte mode the character before is the byte before.
-            int64_t p = log <= 0 ? -1 : (sp->state & SPS_BYTES) ? phys_of(t, log - 1) : prev_start(t, from);
-            if (p >= 0 && word_byte(ub(t->buf + p))) opt |= RE_WORDBEFORE;
-        }
         int c = byte_log(t, text_logpos(t, to));
         if (c >= 0 && c != '\r' && c != '\n') {
-            opt |= RE_NOTEOL;
-            if (word_byte(static_cast<unsigned>(c))) opt |= RE_WORDAFTER;
+            tail |= RE_NOTEOL;
+            if (word_byte(static_cast<unsigned>(c))) tail |= RE_WORDAFTER;
         }
     }
-    int64_t ml = 0;
-    const char* m = re_search(sp->re, t->buf + from, to - from, opt, &ml);
-    if (!m) return -1;
-    int64_t at = m - t->buf;
-    if (!accept(t, sp, at, ml, 0)) return -1;
-    return text_logpos(t, at);
+    // What "^" and the word assertions see before a range that starts at lo.
+    auto head = [&](int64_t lo) -> uint32_t {
+        if (mode == 3 || !(mode == 2 || !regex_linestart(t, lo))) return 0;
+        uint32_t o = RE_NOTBOL;
+        int64_t log = text_logpos(t, lo);
+        // In byte mode the character before is the byte before.
+        int64_t p = log <= 0 ? -1 : (sp->state & SPS_BYTES) ? phys_of(t, log - 1) : prev_start(t, lo);
+        if (p >= 0 && word_byte(ub(t->buf + p))) o |= RE_WORDBEFORE;
+        return o;
+    };
+    // A candidate the checks refuse (a whole-word test, a field) is passed by: the search
+    // goes on one character beyond its start (backward: it must end before that one's end).
+    const bool back = base & RE_BACKWARD;
+    int64_t lo = from, hi = to;
+    uint32_t opt = base | tail | head(lo);
+    while (lo < hi) {
+        int64_t ml = 0;
+        const char* m = re_search(sp->re, t->buf + lo, hi - lo, opt, &ml);
+        if (!m) return -1;
+        int64_t at = m - t->buf;
+        if (accept(t, sp, at, ml, 0)) return text_logpos(t, at);
+        if (back) {
+            const int64_t e = at + std::max<int64_t>(ml, 1) - 1;
+            if (e >= hi || e <= lo) return -1;
+            hi = e;
+            // The range now ends inside the text it had after it.
+            opt = base | head(lo);
+            if (mode != 3) {
+                const int c = ub(t->buf + hi);
+                if (c != '\r' && c != '\n') opt |= RE_NOTEOL | (word_byte(unsigned(c)) ? RE_WORDAFTER : 0u);
+            }
+        } else {
+            const int64_t next = at + std::max<int64_t>(text_chrlenat(t, at), 1);
+            if (next <= lo) return -1;
+            lo = next;
+            opt = base | tail | head(lo);
+        }
+    }
+    return -1;
 }
 
 // Object search of a word: the word itself, its UTF-16 big-endian form in hexadecimal
@@ -1059,11 +1086,19 @@ int check(HTEXT t, int64_t at, SEARCHPAT* sp, int checkstart, StartCache* sc) {
     if ((sp->state & SPS_ANCHORED) && static_cast<uint64_t>(log) != sp->searchstart) return 0;
     uint32_t f = sp->flags;
     if (f & SRCH_WORD) {
-        if (sp->state & SPS_WORDLAST) {
+        bool first = sp->state & SPS_WORDFIRST, last = sp->state & SPS_WORDLAST;
+        // An expression's own first and last bytes say nothing of what it matched: the
+        // match's own characters decide.
+        if ((f & (SRCH_REGEX | SRCH_REGEXOBJ)) && n > 0) {
+            first = word_byte(ub(t->buf + at));
+            const int64_t lastc = prev_start(t, phys_of(t, end), sc);
+            last = lastc >= 0 && word_byte(ub(t->buf + lastc));
+        }
+        if (last) {
             int c = byte_log(t, end);
             if (c >= 0 && word_byte(static_cast<unsigned>(c))) return 0;
         }
-        if (sp->state & SPS_WORDFIRST) {
+        if (first) {
             int64_t p = prev_start(t, at, sc);
             if (p >= 0 && word_byte(ub(t->buf + p))) return 0;
         }

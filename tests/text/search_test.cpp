@@ -451,6 +451,34 @@ TEST_F(SearchTest, WordBoundaries) {
     text_free(t);
 }
 
+// Whole words with an expression: a refused candidate is passed by, and the match's own first
+// and last characters decide the checks (an expression ending in ")" too).
+TEST_F(SearchTest, WholeWordExpressions) {
+    HTEXT t = text_of("<ab> abc ab\r\nxab (ab) ab");
+    const int64_t len = text_len(t);
+    struct Case {
+        const char* pat;
+        int64_t from;
+        uint32_t flags;
+        int64_t want;
+    } cases[] = {
+        {"ab", 2, 0, 9},                 // "abc" refused on the way
+        {"(ab)", 2, 0, 9},               // the same, though the expression ends in ")"
+        {"a(b)", 0, 0, 1},
+        {"ab", 10, 0, 18},                // "xab" refused
+        {"ab", len, SRCH_BACKWARD, 22},   // the last "ab" stands alone
+        {"ab", 17, SRCH_BACKWARD, 9},     // "xab" refused on the way back
+        {"a.c", 0, 0, 5},
+        {"b", 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const uint32_t f = SRCH_REGEX | SRCH_WORD | SRCH_ATSTART | c.flags;
+        const int64_t from = c.flags & SRCH_BACKWARD ? 0 : c.from, to = c.flags & SRCH_BACKWARD ? c.from : len;
+        EXPECT_EQ(text_find(t, from, to, c.pat, f, nullptr), c.want) << c.pat << " from " << c.from;
+    }
+    text_free(t);
+}
+
 TEST_F(SearchTest, WordLists) {
     HTEXT t = text_of("red fish\r\nblue red\r\nred only\r\nfish red");
     // AND: the first word only in lines that also hold the second, either order.
