@@ -14,7 +14,7 @@
 #include "search/re.h"
 #include "text/text.h"
 #include "text/textline.h"
-#include "text/tobjseam.h"
+#include "search/heading.h"
 #include "ui/window.h"
 
 namespace {
@@ -53,7 +53,7 @@ int fill(HEADRANGE* r, int64_t start, int64_t len, uint8_t kind) {
         *r = HEADRANGE{};
         r->start = start;
         r->len = len;
-        r->kind[1] = kind;
+        r->kind = kind;
     }
     return 1;
 }
@@ -115,17 +115,6 @@ void compile_one(HEADRULE* h, const char* s) {
     }
 }
 
-// Scenario marks: ideographic spaces, then one of "○●◎□■△▲" (kinds 51 to 57).
-int scenario(const char* p, int64_t n, HEADRANGE* r) {
-    int64_t i = 0;
-    while (i + 1 < n && uint8_t(p[i]) == 0x81 && uint8_t(p[i + 1]) == 0x40) i += 2;
-    if (i + 1 >= n || uint8_t(p[i]) != 0x81) return 0;
-    static const uint8_t kMarks[] = {0x9B, 0x9C, 0x9D, 0xA0, 0xA1, 0xA2, 0xA3};
-    for (int k = 0; k < 7; k++)
-        if (uint8_t(p[i + 1]) == kMarks[k]) return fill(r, i + 2, n - i - 2, uint8_t(51 + k));
-    return 0;
-}
-
 // "-", "(", the return type and ")", then the selector.
 int objc_method(const char* p, int64_t n, HEADRANGE* r) {
     int64_t i = 0;
@@ -184,7 +173,8 @@ int named(const HEADRULE& h, HTEXT t, int64_t phys, const char* p, int64_t n, HE
     if ((f & HR_JS) && outline_js_heading(t, phys, r)) return 1;
     if ((f & HR_JAVACLASS) && outline_java_class(t, phys, r)) return 1;
     if ((f & HR_JAVAFUNC) && outline_c_heading(t, phys, r, 1)) return 1;
-    if ((f & HR_SCENARIO) && scenario(p, n, r)) return 1;
+    uint8_t mark[2] = {};
+    if ((f & HR_SCENARIO) && outline_scenario_mark(t, phys, mark)) return fill(r, mark[0] + 2, n - mark[0] - 2, mark[1]);
     if ((f & HR_MSGHDR) && marker(p, n, r)) return 1;
     return 0;
 }

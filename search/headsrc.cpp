@@ -5,7 +5,7 @@
 #include "base/chr.h"
 #include "base/id.h"
 #include "text/textline.h"
-#include "text/tobjseam.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int fill(HEADRANGE* r, int64_t start, int64_t len, uint8_t kind) {
         *r = HEADRANGE{};
         r->start = start;
         r->len = len;
-        r->kind[1] = kind;
+        r->kind = kind;
     }
     return 1;
 }

@@ -14,7 +14,7 @@
 #include "tests/cp932.h"
 #include "base/chr.h"
 #include "text/text.h"
-#include "text/tobjseam.h"
+#include "search/heading.h"
 #include "tests/macro/vmfixture.h"
 
 using testcp932::from_utf8;
@@ -100,14 +100,14 @@ TEST_F(HeadRule, MatchingInLevelOrder) {
         std::string line = from_utf8(c.line);
         SCOPED_TRACE(c.line.size() > 40 ? c.line.substr(0, 40) + "..." : c.line);
         HTEXT t = typed(c.rules, line);
-        HEADRANGE r{-7, -7, {9, 9}};
+        HEADRANGE r{77, 77, 9, 9};
         ASSERT_EQ(outline_rule_level(t, 0, &r), c.level);
         if (c.level) {
             EXPECT_EQ(line.substr(size_t(r.start), size_t(r.len)), from_utf8(c.title));
-            EXPECT_EQ(int(r.kind[1]), c.kind);
+            EXPECT_EQ(int(r.kind), c.kind);
             EXPECT_EQ(outline_rule_level(t, 0, nullptr), c.level);
         } else {
-            EXPECT_EQ(r.start, -7) << "no heading leaves the range alone";
+            EXPECT_EQ(r.start, 77u) << "no heading leaves the range alone";
         }
         text_free(t);
     }
@@ -136,7 +136,7 @@ TEST_F(HeadRule, CompiledOnceFreedWithTheType) {
     EXPECT_FALSE(t->headpatok);
     EXPECT_FALSE(t->headpatmode);
     EXPECT_EQ(outline_rule_level(t, 0, &r), 6);
-    EXPECT_EQ(r.start, 2);
+    EXPECT_EQ(r.start, 2u);
     EXPECT_EQ(outline_rule_level(t, -1, &r), 0);
     text_free(t);  // frees the rules again through the type's release
 }
@@ -156,6 +156,7 @@ namespace {
 // head: a heading when the paragraph starts with "@"; the range it writes runs past the line.
 // far: always a heading, with a title start past the line. two: two parameters only.
 const char* const kProgram =
+    "func pad 1\nentry 0 8\nk16 0\n;\nretc\n"  // no function is found at offset 0
     "func head 3\nentry 0 8\n"
     "base 32\n8[*]\nk16 2\n8=\n;\n"
     "base 32\n8[*]\nk16 8\n+\nk16 100\n8=\n;\n"
@@ -201,14 +202,14 @@ TEST_F(HeadRuleMacro, AFunctionOfThreeArgumentsDecides) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         HTEXT t = typed(c.rules, c.line);
-        HEADRANGE r{-7, -7, {9, 9}};
+        HEADRANGE r{77, 77, 9, 9};
         ASSERT_EQ(outline_rule_level(t, 0, &r), c.level);
         if (c.level) {
-            EXPECT_EQ(r.start, c.start);
-            EXPECT_EQ(r.len, c.len);
-            EXPECT_EQ(r.kind[1], c.kind) << "the function writes its own kind";
+            EXPECT_EQ(r.start, uint64_t(c.start));
+            EXPECT_EQ(r.len, uint64_t(c.len));
+            EXPECT_EQ(int(r.kind), c.kind) << "the function writes its own kind";
         } else {
-            EXPECT_EQ(r.start, -7);
+            EXPECT_EQ(r.start, 77u);
         }
         text_free(t);
     }

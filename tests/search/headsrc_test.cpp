@@ -9,7 +9,7 @@
 
 #include "base/chr.h"
 #include "text/text.h"
-#include "text/tobjseam.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string title_of(const char* line, const HEADRANGE& r) { return std::string(
 template <typename F>
 void check(const Case& c, F f, uint8_t kind) {
     SCOPED_TRACE(std::string(c.line) + " mode " + std::to_string(c.mode));
-    HEADRANGE r{-1, -1, {9, 9}};
+    HEADRANGE r{77, 77, 9, 9};
     int got = f(c.line, int64_t(strlen(c.line)), &r, c.mode);
     if (!c.title) {
         EXPECT_EQ(got, 0);
@@ -32,8 +32,8 @@ void check(const Case& c, F f, uint8_t kind) {
     }
     ASSERT_EQ(got, 1);
     EXPECT_EQ(title_of(c.line, r), c.title);
-    EXPECT_EQ(r.kind[1], kind);
-    EXPECT_EQ(r.kind[0], 0);
+    EXPECT_EQ(r.kind, kind);
+    EXPECT_EQ(r.flags, 0);
     EXPECT_EQ(f(c.line, int64_t(strlen(c.line)), nullptr, c.mode), 1) << "no range wanted";
 }
 
@@ -103,7 +103,7 @@ TEST_F(HeadSrc, CFunctionDefinitions) {
     for (const Case& c : cases) check(c, outline_c_heading_at, 6);
     HEADRANGE r{};
     ASSERT_EQ(outline_c_heading_at("static int (foo) {", 18, &r, 0), 1);
-    EXPECT_EQ(r.start, 11) << "an empty title at the parenthesis";
+    EXPECT_EQ(r.start, 11u) << "an empty title at the parenthesis";
 }
 
 TEST_F(HeadSrc, KeywordLines) {
@@ -166,8 +166,8 @@ TEST_F(HeadSrc, ReadTheLineOfAText) {
     HTEXT t = text_newstr("int main(void) {\r\nfoo(x);\r\n");
     HEADRANGE r{};
     EXPECT_EQ(outline_c_heading(t, 0, &r, 0), 1);
-    EXPECT_EQ(r.start, 4);
-    EXPECT_EQ(r.len, 4);
+    EXPECT_EQ(r.start, 4u);
+    EXPECT_EQ(r.len, 4u);
     EXPECT_EQ(outline_c_heading(t, 18, &r, 0), 0);
     EXPECT_EQ(outline_c_heading(t, -1, &r, 0), 0);
     EXPECT_EQ(outline_keyword_heading(nullptr, 0, &r, 0), 0);
