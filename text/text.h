@@ -91,7 +91,8 @@ struct tagTEXT {
     uint64_t openmode : 2;
     uint64_t hasfile : 1;
     uint64_t objkind : 2;
-    uint64_t headpatok : 1;
+    uint64_t headpatok : 1;   // the heading rules (headpat) are compiled
+    uint64_t linerules : 2;   // line-style rules (headpat2): 0 not looked at, 1 none, 2 compiled
     uint64_t newfile : 1;
     uint64_t hasname : 1;
     uint64_t nomemory : 1;
@@ -175,6 +176,13 @@ struct tagTEXT {
     // whether the text's type stamps headings with their dates.
     int64_t boundstart, boundend;
     uint32_t headdate : 1;
+
+    // What heading detection reads besides the type: the PDF mode (1 while an own-dialect PDF
+    // state is attached), the language class of heading keywords and whether line records
+    // may give outline levels (both set by the view's settings).
+    uint32_t pdfmode : 2;
+    uint32_t langclass : 3;
+    uint32_t linerecs : 1;
 
     // ---- Frame marks (frame/editframe.h) ----
     uint32_t inview : 1;      // shown in an editor view: the line table keeps layout data

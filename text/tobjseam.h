@@ -26,14 +26,6 @@ HTEXT html_obj_new();              // HTML conversion object (html)
 HTEXT proof_spell_new();           // spelling dictionary of the proofreader (ime)
 
 // ---- Headings (search) ----
-struct HEADRANGE {
-    int64_t start;    // logical position of the title
-    int64_t len;      // its length
-    uint8_t kind[2];  // flags (bit 1: the level counts leading dots), then how the title was found
-};
-// The heading level of the paragraph at the logical position (0: no heading); the title
-// range into range (may be null).
-int outline_heading_level(HTEXT t, int64_t pos, HEADRANGE* range);
 // Gives the paragraph of the cursor the heading mark of the level (0 removes the mark); the
 // cursor keeps its place in the title. 1 when the text changed.
 int outline_set_level(HTEXT t, int level);
