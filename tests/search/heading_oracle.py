@@ -18,7 +18,7 @@ GT_FULL = b"\x81\x84"  # the full-width ">" in the internal code
 
 def packs(word, name):
     """The packed identifier of a word equals that of name: letters and digits, any case."""
-    return word.isalnum() and word.isascii() and word.upper() == name
+    return word.isalnum() and word.isascii() and word.upper() == name.encode()
 
 
 def is_lead(c):
