@@ -10,13 +10,10 @@
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
+#include "search/headrule.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
-
-// The type's heading rules decide; until they are compiled, no rule matches.
-int outline_rule_level(HTEXT t, int64_t phys, HEADRANGE* r);
-__attribute__((weak)) int outline_rule_level(HTEXT, int64_t, HEADRANGE*) { return 0; }
 
 namespace {
 

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "base/mem.h"
 #include "html/htmltag.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
 #include "search/heading.h"
 #include "text/text.h"
 #include "text/textline.h"
+#include "view/dizaro.h"
 
 namespace {
 
@@ -266,6 +268,20 @@ TEST_F(Heading, CursorLineAndMenuViews) {
     EXPECT_EQ(outline_uses_rules(d.t), 1);
     d.t->notypeauto = 1;
     EXPECT_EQ(outline_uses_rules(d.t), 0);
+    // A text first shown in a menu-like view is marked as having no type, and is read as such.
+    for (uint32_t kind : {32292632u, 613533u, 22087196u, 0u}) {
+        auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+        v->kind = int32_t(kind);
+        if (!kind) v->role = 46;
+        Doc m(".x");
+        m.t->notypeauto = 0;
+        m.t->headpatmode = 1;
+        m.t->view = v;
+        EXPECT_EQ(outline_heading_level(m.t, m.line(0), nullptr), 1) << kind;
+        EXPECT_EQ(m.t->notypeauto, 1u) << kind;
+        m.t->view = nullptr;
+        mem_free(v);
+    }
 }
 
 TEST_F(Heading, SmallReaders) {
