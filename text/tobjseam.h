@@ -34,9 +34,6 @@ struct HEADRANGE {
 // The heading level of the paragraph at the logical position (0: no heading); the title
 // range into range (may be null).
 int outline_heading_level(HTEXT t, int64_t pos, HEADRANGE* range);
-// Gives the paragraph of the cursor the heading mark of the level (0 removes the mark); the
-// cursor keeps its place in the title. 1 when the text changed.
-int outline_set_level(HTEXT t, int level);
 
 // ---- PDF documents (pdf) ----
 // Attaches a PDF state to a text holding a PDF of the system's dialect; nonzero on success.
