@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -246,3 +247,184 @@ TEST_P(HeadBlockModel, RandomOperationsKeepTheTextEqualToTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Conventions, HeadBlockModel, ::testing::Values(DOTS, HASH, TEX, HTML),
                          [](const auto& info) { return std::string(info.param == HASH ? "hash" : kConvName[info.param]); });
+
+namespace {
+
+struct Edge : ::testing::Test {
+    static void SetUpTestSuite() { text_poolinit(); }
+};
+
+HTEXT doc(const char* s, uint8_t kind = 0) {
+    HTEXT t = text_newstr(s);
+    t->dockind = kind;
+    return t;
+}
+
+}  // namespace
+
+// Moves at the ends of the text fail and change nothing; a last line without a break trades it
+// with the line before, so that down and up again give the bytes back.
+TEST_F(Edge, BlockMovesAtTheEnds) {
+    struct Case {
+        const char* text;
+        size_t line;
+        int flags;
+        const char* want;  // null: refused
+    } cases[] = {
+        {".A\nx\n.B\n", 0, OMB_UP, nullptr},
+        {".A\nx\n.B\n", 2, 0, nullptr},
+        {".A\nx\n.B\ny\n", 0, 0, ".B\ny\n.A\nx\n"},
+        {".A\n.B", 0, 0, ".B\n.A"},
+        {".A\n.B", 1, OMB_UP, ".B\n.A"},
+        {".A\r\n.B", 1, OMB_UP, ".B\r\n.A"},
+        {"intro\n..A\n.B\n..C\n", 3, OMB_UP, "intro\n..A\n..C\n.B\n"},
+        {"intro\n..A\n.B\n..C\n", 3, OMB_UP | OMB_SAMELEVEL, nullptr},  // a higher heading between
+        {"..A\n.B\n..C\n", 0, OMB_SAMELEVEL, nullptr},
+        {"..A\n.B\n..C\n", 0, 0, ".B\n..A\n..C\n"},
+        {"body\n", 0, 0, nullptr},
+        {"", 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        HTEXT t = doc(c.text);
+        SCOPED_TRACE(::testing::Message() << c.text << " line " << c.line << " flags " << c.flags);
+        const char* p = text_len(t) ? line_ptr(t, c.line) : t->buf;
+        EXPECT_EQ(outline_move_block(t, p, c.flags | OMB_TEST), c.want ? 1 : 0);
+        EXPECT_EQ(contents(t), c.text);
+        EXPECT_EQ(outline_move_block(t, p, c.flags), c.want ? 1 : 0);
+        EXPECT_EQ(contents(t), c.want ? c.want : c.text);
+        text_free(t);
+    }
+    EXPECT_EQ(outline_move_block(nullptr, nullptr, 0), 0);
+}
+
+TEST_F(Edge, FindingAtTheEndsAndInRecordTexts) {
+    HTEXT t = doc(".A\nx\n..B\ny\n");
+    const int64_t len = text_len(t);
+    EXPECT_EQ(outline_find_next(t, 0, 1, 0), len);  // nothing after: the end of the text
+    EXPECT_EQ(outline_find_next(t, 0, 1, 1), -1);
+    EXPECT_EQ(outline_find_next(t, 0, 0, 0), -1);
+    EXPECT_EQ(outline_find_next(t, len, 6, 0), -1);
+    EXPECT_EQ(outline_find_next(t, -1, 6, 0), -1);
+    EXPECT_EQ(outline_find_next(t, 0, 2, 0), 5);
+    EXPECT_EQ(outline_find_next(t, 4, 2, 0), 5);  // from inside a line
+    EXPECT_EQ(outline_find_prev(t, 5, 2, 0), 0);
+    EXPECT_EQ(outline_find_prev(t, 0, 2, 0), -1);
+    EXPECT_EQ(outline_find_prev(t, 5, 1, 4), 0);  // the heading has sub-headings
+    EXPECT_EQ(outline_find_prev(t, 5, 2, 4), -1);  // a higher heading ends the search
+    text_free(t);
+    // A message: the search stops at the body.
+    HTEXT m = doc(".Subject\nFrom: x\n\n.Body\ntext\n");
+    m->recform = 1;
+    int64_t body = text_physpos(m, int64_t(strlen(".Subject\nFrom: x\n\n")));
+    EXPECT_EQ(outline_find_prev(m, text_physpos(m, text_len(m) - 1), 6, 0), body);
+    EXPECT_EQ(outline_find_prev(m, body, 6, 0), -1);
+    text_free(m);
+}
+
+// Shifting: a dot heading goes past 6, a test changes nothing, a block with a level-1 heading
+// cannot be raised, and the last section of an HTML text has no end.
+TEST_F(Edge, ShiftLimits) {
+    HTEXT t = doc(".A\n......six\nx\n.B\n");
+    EXPECT_EQ(outline_shift_block(t, line_ptr(t, 0), OSB_TEST), 1);
+    EXPECT_EQ(contents(t), ".A\n......six\nx\n.B\n");
+    EXPECT_EQ(outline_shift_block(t, line_ptr(t, 0), 0), 1);
+    EXPECT_EQ(contents(t), "..A\n.......six\nx\n.B\n");
+    EXPECT_EQ(text_getcur(t), 0);
+    EXPECT_EQ(outline_shift_block(t, line_ptr(t, 3), OSB_RAISE | OSB_TEST), 0);
+    EXPECT_EQ(outline_shift_block(t, line_ptr(t, 2), 0), 0);  // a body line has no block
+    text_free(t);
+}
+
+// Level changes in the dot convention: tabs before the dots only under the type's option, and a
+// change of more than 256 marks at once is refused.
+TEST_F(Edge, DotLevels) {
+    struct Case {
+        const char* text;
+        int headopt, level;
+        const char* want;
+    } cases[] = {
+        {"title\n", 0, 3, "...title\n"},
+        {"...title\n", 0, 1, ".title\n"},
+        {"...title\n", 0, 0, "title\n"},
+        {"\t..t\n", 1, 4, "\t....t\n"},
+        {"\tt\n", 0, 2, "..\tt\n"},
+        {"t\n", 0, 257, nullptr},
+        {"t\n", 0, 256, nullptr},  // written below
+    };
+    for (const Case& c : cases) {
+        HTEXT t = doc(c.text);
+        t->headopt = c.headopt;
+        std::string want = c.want ? c.want : c.level == 256 ? std::string(256, '.') + "t\n" : c.text;
+        EXPECT_EQ(outline_set_level_at(t, t->buf, c.level), c.want || c.level == 256 ? 1 : 0) << c.text << c.level;
+        EXPECT_EQ(contents(t), want) << c.text << c.level;
+        text_free(t);
+    }
+    // Three hundred dots: the count of the line, not a capped level, is what changes.
+    std::string many = std::string(300, '.') + "t\n";
+    HTEXT t = doc(many.c_str());
+    EXPECT_EQ(outline_set_level_at(t, t->buf, 2), 1);
+    EXPECT_EQ(contents(t), "..t\n");
+    text_free(t);
+}
+
+// The cursor keeps its place in the title; one inside the old mark goes to the title's start.
+TEST_F(Edge, SetLevelKeepsTheCursorInTheTitle) {
+    HTEXT t = doc("x\n..title\n");
+    text_setcur(t, 6);  // "ti|tle"
+    EXPECT_EQ(outline_set_level(t, 4), 1);
+    EXPECT_EQ(contents(t), "x\n....title\n");
+    EXPECT_EQ(text_getcur(t), 8);
+    text_setcur(t, 3);  // inside the mark
+    EXPECT_EQ(outline_set_level(t, 0), 1);
+    EXPECT_EQ(contents(t), "x\ntitle\n");
+    EXPECT_EQ(text_getcur(t), 2);
+    text_free(t);
+}
+
+// The conventions of the other kinds, each from the table of its Part.
+TEST_F(Edge, MarksOfEachKind) {
+    struct Case {
+        uint8_t kind;
+        const char* text;
+        int level;
+        const char* want;  // null: refused, unchanged
+    } cases[] = {
+        {1, "<h2>Title</h2>\n", 0, "Title\n"},
+        {1, "<H2 class=a>Title</H2>\n", 3, "<h3>Title</h3>\n"},
+        {1, "Title\n", 1, "<h1>Title</h1>\n"},
+        {1, "<h2>Title</h2>\n", 7, nullptr},
+        {5, "plain\n", 3, "\\chapter{plain}\n"},
+        {5, "  plain\n", 6, "  \\subsubsection{plain}\n"},
+        {5, "\\section{Title}\n", 0, "Title\n"},
+        {5, "\\section{Title} more\n", 2, "\\part{Title} more\n"},
+        {5, "\\end{document}\n", 2, nullptr},
+        {5, "plain\n", 7, nullptr},
+        {14, "#### Title\n", 2, "## Title\n"},
+        {14, "## Title\n", 5, "##### Title\n"},
+        {14, "## Title\n", 0, "Title\n"},
+        {14, "Title\n", 2, "## Title\n"},
+        {14, "> ## Title\n", 1, "> # Title\n"},
+        {22, "plain\n", 1, "# plain\n"},
+    };
+    for (const Case& c : cases) {
+        HTEXT probe = doc(c.kind == 1 ? "<h2>x</h2>\n" : c.kind == 5 ? "\\part{x}\n" : "## x\n", c.kind);
+        bool detected = outline_heading_level(probe, 0, nullptr) == 2;
+        text_free(probe);
+        if (!detected) continue;  // the kind's detection is not in this build
+        HTEXT t = doc(c.text, c.kind);
+        EXPECT_EQ(outline_set_level_at(t, t->buf, c.level), c.want ? 1 : 0) << c.text << " " << c.level;
+        EXPECT_EQ(contents(t), c.want ? c.want : c.text) << int(c.kind) << " " << c.level;
+        text_free(t);
+    }
+}
+
+TEST_F(Edge, TexCommandWords) {
+    HTEXT t = doc("");
+    for (int level = 0; level <= 7; level++) {
+        text_setcur(t, text_len(t));
+        EXPECT_EQ(outline_tex_command(t, level), level >= 1 && level <= 6 ? 1 : 0);
+    }
+    EXPECT_EQ(contents(t), "titlepartchaptersectionsubsectionsubsubsection");
+    text_free(t);
+    EXPECT_EQ(outline_view_block_mode(nullptr), 0);
+}
