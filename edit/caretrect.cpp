@@ -28,6 +28,7 @@
 #include "view/font.h"
 #include "view/viewkind.h"
 #include "view/viewnotify.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -266,7 +267,8 @@ int caret_place(HVIEW v, POINT* out) {
     int32_t h = v->careth;
     if (h > 2 * p) {
         const DISPLINE* r = caret_rec(v);
-        bool heading = r && outline_heading_level(v->text, int64_t(r->pos), nullptr) > 0;
+        HTEXT t = v->text;
+        bool heading = r && outline_heading_level(t, text_physpos(t, text_bol(t, int64_t(r->pos))), nullptr) > 0;
         h = heading ? 2 * p : p;
     }
     bool own = v->caretvisible && v->hwnd;

@@ -31,6 +31,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
+#include "search/heading.h"
 
 LINESTEPOPTS vcmd_step_opts;
 
@@ -164,7 +165,8 @@ int64_t caret_skip_line_marks(HVIEW v, int64_t pos) {
     HTEXT t = v->text;
     if (v->headmarks && text_bol(t, pos) == pos) {
         HEADRANGE r{};
-        if (outline_heading_level(t, pos, &r) > 0 && r.kind[1] == 1 && r.start > pos) pos = r.start;
+        if (outline_heading_level(t, text_physpos(t, pos), &r) > 0 && r.kind == HEADK_MARK && r.start > 0)
+            pos += int64_t(r.start);
     }
     if (v->inlinetags && (v->dispword & 0x40) && t->style) {
         bool all = (v->dispword & 0x400) != 0;

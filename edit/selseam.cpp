@@ -14,8 +14,6 @@
 
 void vcmd_search_range_forget(HVIEW) {}
 
-int html_tag_is(const char*, const char*) { return 0; }
-
 namespace {
 std::map<std::pair<HWND, int>, std::pair<int32_t[4], int>>& mark_rects() {
     static std::map<std::pair<HWND, int>, std::pair<int32_t[4], int>> m;

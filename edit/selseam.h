@@ -6,14 +6,13 @@
 
 #include "edit/filter.h"    // vcmd_set_filter, vcmd_filter_reapply
 #include "edit/vcmdunit.h"  // sel_fold_end_before, vcmd_unit_len
+#include "html/htmltag.h"   // html_tag_is
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
 // Forgets the range of the last search from the caret; no such search exists yet.
 void vcmd_search_range_forget(HVIEW v);
-// 1 when the tag at p is an opening tag of that name; no tag is known yet: 0.
-int html_tag_is(const char* p, const char* name);
 
 // ---- Window layer ----
 struct tagWND;

@@ -54,6 +54,7 @@
 #include "view/viewlist.h"
 #include "view/viewseam.h"
 #include "view/viewwnd.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -551,7 +552,7 @@ void remove_heading_mark(HVIEW v) {
     if (!vcmd_can_edit_view(v)) return;
     HTEXT t = v->text;
     int64_t cur = cursor_at_caret(v);
-    if (outline_heading_level(t, cur, nullptr) <= 0) return;
+    if (outline_heading_level(t, text_physpos(t, text_bol(t, cur)), nullptr) <= 0) return;
     if (!inside_edit_range(v, text_bol(t, cur), cur)) return;
     outline_set_level(t, 0);
     caret_sync(v);
@@ -568,7 +569,9 @@ void outline_pane_enter(HVIEW v) {
     int64_t cur = text_getcur(t);
     int64_t next = text_nextlinelog(t, cur);
     if (next <= cur || next >= text_len(t)) return;
-    if (outline_heading_level(t, cur, nullptr) <= 0 || outline_heading_level(t, next, nullptr) <= 0) return;
+    if (outline_heading_level(t, text_physpos(t, text_bol(t, cur)), nullptr) <= 0 ||
+        outline_heading_level(t, text_physpos(t, next), nullptr) <= 0)
+        return;
     if (!vcmd_can_edit_view(doc)) return;
     vcmd_begin(doc);
     text_setcur(t, next);

@@ -47,6 +47,7 @@
 #include "view/fold.h"
 #include "view/redraw.h"
 #include "view/viewkind.h"
+#include "search/heading.h"
 
 VCMDUNITOPTS vcmd_unit_opts{};
 
@@ -327,9 +328,10 @@ int vcmd_heading_mark_skip(HVIEW v, int to_line_start) {
     HTEXT t = v->text;
     int64_t cur = text_getcur(t), ls = text_bol(t, cur);
     HEADRANGE r{};
-    if (outline_heading_level(t, ls, &r) <= 0 || r.kind[1] != 1) return 0;
-    if (cur <= ls || cur >= r.start) return 0;
-    text_setcur(t, to_line_start ? ls : r.start);
+    if (outline_heading_level(t, text_physpos(t, ls), &r) <= 0 || r.kind != HEADK_MARK) return 0;
+    const int64_t title = ls + int64_t(r.start);
+    if (cur <= ls || cur >= title) return 0;
+    text_setcur(t, to_line_start ? ls : title);
     caret_sync(v);
     return 1;
 }

@@ -47,6 +47,7 @@
 #include "view/viewapply.h"
 #include "view/viewkind.h"
 #include "view/viewwnd.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -139,13 +140,13 @@ void heading_jump(EDITFRAME* f, HVIEW v, const std::string& s) {
         const int64_t n = int64_t(s.size()), len = text_len(t);
         for (int64_t pos = 0; pos <= len;) {
             HEADRANGE r{};
-            // Titles of kind 6 match, and those found by a plain mark (kind 1), the only kind
-            // the heading detector gives today.
-            if (outline_heading_level(t, pos, &r) > 0 &&
-                (r.kind[1] == kTitleKindHeading || r.kind[1] == kTitleKindPlainMark) && r.len == n &&
-                r.start >= 0 && r.start + n <= len) {
+            // Titles of kind 6 match, and those found by a plain mark (kind 1).
+            if (outline_heading_level(t, text_physpos(t, pos), &r) > 0 &&
+                (r.kind == kTitleKindHeading || r.kind == kTitleKindPlainMark) && r.len == uint64_t(n) &&
+                r.start <= uint64_t(len - pos) && pos + int64_t(r.start) + n <= len) {
+                const int64_t title = pos + int64_t(r.start);
                 int64_t i = 0;
-                while (i < n && byte_at(t, r.start + i) == static_cast<uint8_t>(s[size_t(i)])) i++;
+                while (i < n && byte_at(t, title + i) == static_cast<uint8_t>(s[size_t(i)])) i++;
                 if (i == n) {
                     text_setcur(t, pos);
                     caret_sync(v);

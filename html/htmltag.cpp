@@ -45,3 +45,22 @@ const char* html_tagged_attr(const char* p, const char* name, int64_t* len) {
     }
     return nullptr;
 }
+
+int html_tag_is(const char* p, const char* name, int* namelen) {
+    if (!p || !name) return 0;
+    if (*p == '<') p++;
+    int kind = 1;
+    if (*p == '/') kind = 2, p++;
+    size_t n = strlen(name);
+    if (!n || strncmp(p, name, n) != 0) return 0;
+    const unsigned char after = static_cast<unsigned char>(p[n]);
+    if (after && str_identlen(p + n)) return 0;
+    if (namelen) *namelen = int(n);
+    return kind;
+}
+
+const char* html_tag_end(const char* p) {
+    if (!p) return nullptr;
+    while (*p && !line_end(p) && *p != 0x1E) p++;
+    return *p == 0x1E ? p + 1 : p;
+}

@@ -14,3 +14,8 @@ HTEXT html_tag_record(const char* p, uint32_t flags);
 // The value of the attribute name (ASCII case ignored; null: the unnamed one, 0x1D "=") of the
 // control-byte tag that p points into, its length into *len; null when it has none.
 const char* html_tagged_attr(const char* p, const char* name, int64_t* len);
+// At "<" or after it: 1 when the tag opens with name, 2 when it closes it (case kept, and no
+// letter, digit, "_" or "$" may follow the name), else 0; the name's length into *namelen.
+int html_tag_is(const char* p, const char* name, int* namelen = nullptr);
+// Just after the next 0x1E byte of the line, or the line's end when it has none.
+const char* html_tag_end(const char* p);

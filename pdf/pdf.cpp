@@ -1,6 +1,7 @@
 #include "pdf/pdf.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "text/text.h"
@@ -89,4 +90,24 @@ int64_t pdf_putwstr(HTEXT t, const uint16_t* w, int64_t count, int flags) {
     int64_t n = text_insert(t, out.data(), TI_BYTES | static_cast<uint32_t>(out.size()));
     text_skip(t, n);
     return n;
+}
+
+int pdf_match_obj(const char* p, const char* end) {
+    if (!p || !end) return 0;
+    const char* q = p;
+    auto digits = [&] {
+        const char* s = q;
+        while (q < end && *q >= '0' && *q <= '9') q++;
+        return q > s;
+    };
+    auto blanks = [&] {
+        const char* s = q;
+        while (q < end && *q == ' ') q++;
+        return q > s;
+    };
+    if (!digits() || !blanks() || !digits() || !blanks()) return 0;
+    if (end - q < 3 || memcmp(q, "obj", 3) != 0) return 0;
+    q += 3;
+    if (q < end && ((*q >= '0' && *q <= '9') || (*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z'))) return 0;
+    return int(q - p);
 }

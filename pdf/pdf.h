@@ -26,3 +26,7 @@ enum : int {
 // Writes count units (-1: up to the 0 unit) of a UTF-16 string at t's cursor as a PDF
 // string and moves the cursor past it; returns the bytes written, 0 for a null string.
 int64_t pdf_putwstr(HTEXT t, const uint16_t* w, int64_t count, int flags);
+
+// At an object head ("12 0 obj": digits, spaces, digits, spaces, "obj" followed by no letter
+// or digit) before end: its length through "obj", else 0.
+int pdf_match_obj(const char* p, const char* end);

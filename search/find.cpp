@@ -26,6 +26,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ int64_t section_start(HTEXT t, int64_t cur) {
     const int64_t lo = text_rangestart(t);
     int64_t p = text_bol(t, cur);
     while (p >= 0) {
-        if (outline_heading_level(t, p, nullptr) > 0) return p;
+        if (outline_heading_level(t, text_physpos(t, p), nullptr) > 0) return p;
         if (p <= lo) break;
         const int64_t q = text_bol(t, p - 1);
         if (q < 0 || q >= p) break;
@@ -99,7 +100,7 @@ int64_t section_end(HTEXT t, int64_t cur) {
     while (p >= 0 && p < hi) {
         const int64_t q = text_nextlinelog(t, p);
         if (q <= p || q >= hi) break;
-        if (outline_heading_level(t, q, nullptr) > 0) return q;
+        if (outline_heading_level(t, text_physpos(t, q), nullptr) > 0) return q;
         p = q;
     }
     return hi;

@@ -176,6 +176,13 @@ struct tagTEXT {
     int64_t boundstart, boundend;
     uint32_t headdate : 1;
 
+    // What heading detection reads besides the type: the PDF mode (1 while an own-dialect PDF
+    // state is attached), the language class of heading keywords and whether line records
+    // may give outline levels (both set by the view's settings).
+    uint32_t pdfmode : 2;
+    uint32_t langclass : 3;
+    uint32_t linerecs : 1;
+
     // ---- Frame marks (frame/editframe.h) ----
     uint32_t inview : 1;      // shown in an editor view: the line table keeps layout data
     uint32_t inframe : 1;     // shown in a frame's tab

@@ -1,5 +1,6 @@
 #include "text/tobj.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/codeconv.h"
@@ -25,6 +26,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -117,19 +119,19 @@ intptr_t query(HTEXT t, uint32_t q, intptr_t arg) {
     HTEXT rec = reinterpret_cast<HTEXT>(arg);
     switch (q) {
     case TQ_HEADING: {
-        int64_t line = text_logpos(t, text_linestart(t, int64_t(t->cur)));
+        int64_t line = text_bol(t, text_getcur(t));
         HEADRANGE r{};
-        int level = outline_heading_level(t, line, &r);
+        int level = outline_heading_level(t, text_physpos(t, line), &r);
         if (level <= 0 || !rec) return 0;
-        int64_t len = text_len(t);
-        if (r.start < 0 || r.start > len) r.start = len;
-        if (r.len < 0 || r.len > len - r.start) r.len = len - r.start;
-        rec_settext(rec, 379768, bytes_at(t, r.start, r.len).c_str());
+        const int64_t len = text_len(t);
+        const int64_t start = std::min<int64_t>(line + int64_t(std::min<uint64_t>(r.start, uint64_t(len))), len);
+        const int64_t n = std::min<int64_t>(int64_t(std::min<uint64_t>(r.len, uint64_t(len))), len - start);
+        rec_settext(rec, 379768, bytes_at(t, start, n).c_str());
         rec_setint(rec, 20417376, level);
-        rec_setint(rec, 15746, int32_t(r.len));
-        rec_setint(rec, 525388, r.kind[1]);
-        rec_setint(rec, 206803, (r.kind[0] >> 1) & 1);
-        rec_setint(rec, 917375096, int32_t(r.start - line));
+        rec_setint(rec, 15746, int32_t(n));
+        rec_setint(rec, 525388, r.kind);
+        rec_setint(rec, 206803, (r.flags >> 1) & 1);
+        rec_setint(rec, 917375096, int32_t(start - line));
         return 1;
     }
     case TQ_LINK: {

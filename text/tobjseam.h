@@ -25,16 +25,6 @@ HTEXT pdf_dc_new();                // PDF output device (pdf)
 HTEXT html_obj_new();              // HTML conversion object (html)
 HTEXT proof_spell_new();           // spelling dictionary of the proofreader (ime)
 
-// ---- Headings (search) ----
-struct HEADRANGE {
-    int64_t start;    // logical position of the title
-    int64_t len;      // its length
-    uint8_t kind[2];  // flags (bit 1: the level counts leading dots), then how the title was found
-};
-// The heading level of the paragraph at the logical position (0: no heading); the title
-// range into range (may be null).
-int outline_heading_level(HTEXT t, int64_t pos, HEADRANGE* range);
-
 // ---- PDF documents (pdf) ----
 // Attaches a PDF state to a text holding a PDF of the system's dialect; nonzero on success.
 int pdf_attach(HTEXT t, int flags);

@@ -22,6 +22,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -192,13 +193,19 @@ bool under_fold(HVIEW v, int64_t row) {
     return false;
 }
 
-int heading(HTEXT t, int64_t ls, HEADRANGE* r) {
-    *r = HEADRANGE{};
-    int level = outline_heading_level(t, ls, r);
+// A heading's title as logical positions.
+struct TITLE {
+    int64_t start, len;
+};
+
+int heading(HTEXT t, int64_t ls, TITLE* r) {
+    *r = TITLE{};
+    HEADRANGE h{};
+    int level = outline_heading_level(t, text_physpos(t, ls), &h);
     if (level <= 0) return 0;
-    int64_t len = text_len(t);
-    r->start = std::clamp<int64_t>(r->start, ls, len);
-    r->len = std::clamp<int64_t>(r->len, 0, len - r->start);
+    const int64_t len = text_len(t);
+    r->start = ls + int64_t(std::min<uint64_t>(h.start, uint64_t(len - ls)));
+    r->len = int64_t(std::min<uint64_t>(h.len, uint64_t(len - r->start)));
     return level;
 }
 
@@ -213,7 +220,7 @@ int64_t scan_lines(HVIEW v, HTEXT doc, int64_t from, int64_t end, int64_t at, in
     while (q < end) {
         int64_t nl = next_line(doc, q);
         if (nl <= q) break;
-        HEADRANGE r;
+        TITLE r;
         if (uint32_t(v->kind) == kKindIndex) {
             // The index view's terms come from the index module; none yet.
             q = nl;
@@ -227,7 +234,7 @@ int64_t scan_lines(HVIEW v, HTEXT doc, int64_t from, int64_t end, int64_t at, in
             }
             int64_t secend = len, after = -1;
             for (int64_t p = nl; p < len; p = next_line(doc, p)) {
-                HEADRANGE r2;
+                TITLE r2;
                 int l2 = heading(doc, p, &r2);
                 if (!l2) continue;
                 if (after < 0) after = p;

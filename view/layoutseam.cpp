@@ -8,6 +8,8 @@
 #include "text/text.h"
 #include "text/tobjseam.h"
 #include "view/dizaro.h"
+#include "search/heading.h"
+#include "text/textline.h"
 
 namespace {
 LAYOUTTAGPROC g_tagproc = nullptr;
@@ -47,7 +49,7 @@ void layout_set_heading_proc(LAYOUTHEADPROC proc) { g_headproc = proc; }
 int layout_heading_level(HTEXT t, int64_t pos) {
     if (!t || pos < 0) return 0;
     if (g_headproc) return g_headproc(t, pos);
-    return outline_heading_level(t, pos, nullptr);
+    return outline_heading_level(t, text_physpos(t, text_bol(t, pos)), nullptr);
 }
 
 int layout_head_spacing(HVIEW v, int level, int32_t* above, int32_t* below) {

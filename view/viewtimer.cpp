@@ -37,6 +37,7 @@
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewseam.h"
+#include "search/heading.h"
 
 VIEWTIMERAPP view_timer_app = {};
 
@@ -104,7 +105,7 @@ void thin_caret_line(HVIEW v) {
     int64_t next = text_nextlinelog(t, int64_t(r->pos));
     if (next < 0) return;
     text_setcur(t, next);
-    if (!outline_heading_level(t, next, nullptr)) caret_sync(v);
+    if (!outline_heading_level(t, text_physpos(t, next), nullptr)) caret_sync(v);
 }
 
 void idle_tick(HVIEW v) {

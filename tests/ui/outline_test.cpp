@@ -81,44 +81,6 @@ protected:
     }
 };
 
-TEST_F(Outline, DotHeadingSeam) {
-    struct Case {
-        const char* line;
-        int level;
-        const char* title;
-    } cases[] = {
-        {".Title\r\nnext", 1, "Title"},
-        {"....four", 4, "four"},
-        {"..........ten\n", 10, "ten"},
-        {"plain . dots", 0, nullptr},
-        {"", 0, nullptr},
-        {".", 1, ""},
-        {".with stamp:261228:093000\r\n", 1, "with stamp"},
-        {".short:2612:0930", 1, "short:2612:0930"},
-    };
-    for (const Case& c : cases) {
-        HTEXT t = doc(c.line);
-        HEADRANGE r{};
-        EXPECT_EQ(outline_heading_level(t, 0, &r), c.level) << c.line;
-        if (c.title) {
-            EXPECT_EQ(std::string(text_cstr(t) + r.start, size_t(r.len)), c.title) << c.line;
-            EXPECT_EQ(r.kind[0], 2) << "dot-count flag";
-            EXPECT_EQ(r.kind[1], 1) << "plain mark";
-        }
-        text_free(t);
-    }
-    // Tabs before the dots count only under the text type's option; a position mid-line asks
-    // about its line; bad positions give 0.
-    HTEXT t = doc("x\n\t..tabbed\n");
-    EXPECT_EQ(outline_heading_level(t, 4, nullptr), 0);
-    t->headopt = 1;
-    EXPECT_EQ(outline_heading_level(t, 4, nullptr), 2);
-    EXPECT_EQ(outline_heading_level(t, -1, nullptr), 0);
-    EXPECT_EQ(outline_heading_level(t, 1000, nullptr), 0);
-    EXPECT_EQ(outline_heading_level(nullptr, 0, nullptr), 0);
-    text_free(t);
-}
-
 TEST_F(Outline, CollectsEntriesWithTheirFields) {
     HTEXT t = doc("intro\r\n.One\r\ntext\r\n..Two a\r\n...Three\r\n");
     HVIEW d = make(t);
