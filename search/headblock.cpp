@@ -5,16 +5,16 @@
 #include <string>
 
 #include "base/rec.h"
+#include "markup/textstyle.h"
+#include "search/heading.h"
 #include "text/text.h"
 #include "text/textline.h"
-#include "text/tobjseam.h"
 #include "view/dizaro.h"
 #include "view/fold.h"
 #include "view/viewkind.h"
 
 namespace {
 
-constexpr uint8_t kHtmlKind = 1, kTexKind = 5, kHashKind = 14, kHashKind2 = 22;
 constexpr int kMaxMarks = 256;  // marks written at once
 constexpr uint32_t kBlockSelMode = 26943879;
 
@@ -29,15 +29,15 @@ struct Head {
 Head head_at(HTEXT t, int64_t ls) {
     Head h;
     HEADRANGE r{};
-    h.level = outline_heading_level(t, ls, &r);
+    h.level = outline_heading_level(t, text_physpos(t, ls), &r);
     if (h.level <= 0) return Head{};
-    h.tstart = r.start - ls;
-    h.tlen = r.len;
-    h.flags = r.kind[0];
-    h.kind = r.kind[1];
+    h.tstart = int64_t(r.start);
+    h.tlen = int64_t(r.len);
+    h.flags = r.flags;
+    h.kind = r.kind;
     return h;
 }
-int level_at(HTEXT t, int64_t ls) { return outline_heading_level(t, ls, nullptr); }
+int level_at(HTEXT t, int64_t ls) { return outline_heading_level(t, text_physpos(t, ls), nullptr); }
 bool has_children(HTEXT t, int64_t ls, int level) {
     return outline_has_children(t, text_physpos(t, ls), level) != 0;
 }
@@ -98,7 +98,7 @@ int64_t next_heading(HTEXT t, int64_t pos, int limit, int flags) {
     if (!t || !t->buf || limit <= 0 || pos < 0) return -1;
     int64_t len = text_len(t);
     if (pos >= len) return -1;
-    bool html = t->dockind == kHtmlKind;
+    bool html = t->dockind == TEXTK_HTML;
     bool pdf = t->pdf != nullptr;
     int64_t vend = pdf ? text_viewend(t) : len;
     for (int64_t q = next_line(t, text_bol(t, pos)); q >= 0 && q < len; q = next_line(t, q)) {
@@ -172,8 +172,8 @@ int64_t skip_quotes(HTEXT t, int64_t at, int64_t end) {
 
 const char* const kTexWords[6] = {"title", "part", "chapter", "section", "subsection", "subsubsection"};
 
-// The inline heading tags of a compiled type (heading-tag mode 3); no type writes them yet.
-bool inline_tags(HTEXT) { return false; }
+// Headings written as inline heading tags: the compiled type's tag mode 3.
+bool inline_tags(HTEXT t) { return t->style && ((t->style->flags & STYLEF_SYNTAX) >> STYLEF_SYNTAX_SHIFT) == 3; }
 
 int set_html(HTEXT t, int64_t ls, int c, int level) {
     if (level > 6) return 0;
@@ -185,14 +185,14 @@ int set_html(HTEXT t, int64_t ls, int c, int level) {
 
 int set_tex(HTEXT t, int64_t ls, const Head& h, int level) {
     // The end-of-document line has no word of its level; levels beyond 6 have none at all.
-    if (h.kind == 99 || level > 6 || h.level > 6) return 0;
+    if (h.kind == HEADK_TEXEND || level > 6 || h.level > 6) return 0;
     if (h.level) {
         int64_t w = int64_t(strlen(kTexWords[h.level - 1]));
         int64_t tstart = ls + h.tstart;
-        if (tstart - w - 1 < ls) return 0;
+        if (tstart - w - 2 < ls) return 0;
         if (level) {
-            if (!cut(t, tstart - w, w)) return 0;
-            text_setcur(t, tstart - w);
+            if (!cut(t, tstart - w - 1, w)) return 0;
+            text_setcur(t, tstart - w - 1);
             return outline_tex_command(t, level);
         }
         int64_t tend = tstart + h.tlen;
@@ -256,10 +256,10 @@ int set_level_line(HTEXT t, int64_t ls, int level) {
     if (!t || !t->buf || ls < 0 || level < 0) return 0;
     text_setcur(t, ls);
     Head h = head_at(t, ls);
-    if (t->dockind == kHtmlKind) return set_html(t, ls, h.level, level);
-    if (t->dockind == kTexKind) return set_tex(t, ls, h, level);
+    if (t->dockind == TEXTK_HTML) return set_html(t, ls, h.level, level);
+    if (t->dockind == TEXTK_TEX) return set_tex(t, ls, h, level);
     if (inline_tags(t)) return set_tags(t, ls, h, level);
-    if (h.level ? h.kind == 14 : t->dockind == kHashKind || t->dockind == kHashKind2) return set_hash(t, ls, h, level);
+    if (h.level ? h.kind == HEADK_HASH : t->dockind == TEXTK_MARKDOWN || t->dockind == TEXTK_MARKDOWN2) return set_hash(t, ls, h, level);
     return set_dots(t, ls, level);
 }
 
@@ -341,7 +341,7 @@ int outline_shift_block(HTEXT t, const char* ptr, int flags) {
         Head h = head_at(t, ls);
         if (h.level) {
             int nl = flags & OSB_RAISE ? h.level - 1 : h.level + 1;
-            if (nl <= 0 || (nl > 6 && !(h.flags & 2))) {
+            if (nl <= 0 || (nl > 6 && !(h.flags & HEADF_DOTS))) {
                 ok = 0;
                 break;
             }

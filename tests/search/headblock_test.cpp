@@ -14,7 +14,8 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
+#include "markup/textstyle.h"
+#include "search/heading.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ std::string contents(HTEXT t) {
 HTEXT make(const std::string& s, Conv c) {
     HTEXT t = text_newstr(s.c_str());
     static const uint8_t kinds[] = {0, 14, 5, 1};
+    t->notypeauto = 1;  // the kind set here decides
     t->dockind = kinds[c];
     return t;
 }
@@ -256,6 +258,7 @@ struct Edge : ::testing::Test {
 
 HTEXT doc(const char* s, uint8_t kind = 0) {
     HTEXT t = text_newstr(s);
+    t->notypeauto = 1;
     t->dockind = kind;
     return t;
 }
@@ -403,7 +406,8 @@ TEST_F(Edge, MarksOfEachKind) {
         {14, "## Title\n", 5, "##### Title\n"},
         {14, "## Title\n", 0, "Title\n"},
         {14, "Title\n", 2, "## Title\n"},
-        {14, "> ## Title\n", 1, "> # Title\n"},
+        {14, ">## Title\n", 1, "># Title\n"},
+        {14, "> ## Title\n", 1, "# > ## Title\n"},  // a blank after the quote: no heading
         {22, "plain\n", 1, "# plain\n"},
     };
     for (const Case& c : cases) {
@@ -414,6 +418,30 @@ TEST_F(Edge, MarksOfEachKind) {
         HTEXT t = doc(c.text, c.kind);
         EXPECT_EQ(outline_set_level_at(t, t->buf, c.level), c.want ? 1 : 0) << c.text << " " << c.level;
         EXPECT_EQ(contents(t), c.want ? c.want : c.text) << int(c.kind) << " " << c.level;
+        text_free(t);
+    }
+}
+
+// Inline heading tags: the tags before the title go, the level's tag comes in.
+TEST_F(Edge, InlineTagMarks) {
+    TEXTSTYLE tags{};
+    tags.flags = 3u << STYLEF_SYNTAX_SHIFT;
+    struct Case {
+        const char* text;
+        int level;
+        const char* want;
+    } cases[] = {
+        {"\x1F#!H\x1D=2\x1ETitle\n", 4, "\x1F#!H\x1D=4\x1ETitle\n"},
+        {"\x1FH\x1D=1\x1ETitle\n", 0, "Title\n"},
+        {"Title\n", 3, "\x1F#!H\x1D=3\x1ETitle\n"},
+    };
+    for (const Case& c : cases) {
+        HTEXT t = doc(c.text);
+        t->style = &tags;
+        EXPECT_EQ(outline_set_level_at(t, t->buf, c.level), 1) << c.level;
+        EXPECT_EQ(contents(t), c.want) << c.level;
+        EXPECT_EQ(outline_heading_level(t, text_physpos(t, 0), nullptr), c.level);
+        t->style = nullptr;
         text_free(t);
     }
 }
