@@ -37,6 +37,7 @@
 #include "markup/rtcell.h"
 #include "markup/synlink.h"
 #include "markup/tagnote.h"
+#include "search/headblock.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"

@@ -25,11 +25,6 @@ HTEXT pdf_dc_new();                // PDF output device (pdf)
 HTEXT html_obj_new();              // HTML conversion object (html)
 HTEXT proof_spell_new();           // spelling dictionary of the proofreader (ime)
 
-// ---- Headings (search) ----
-// Gives the paragraph of the cursor the heading mark of the level (0 removes the mark); the
-// cursor keeps its place in the title. 1 when the text changed.
-int outline_set_level(HTEXT t, int level);
-
 // ---- PDF documents (pdf) ----
 // Attaches a PDF state to a text holding a PDF of the system's dialect; nonzero on success.
 int pdf_attach(HTEXT t, int flags);

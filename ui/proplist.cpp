@@ -1,6 +1,7 @@
 #include "ui/proplist.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "html/colorname.h"
+#include "search/headblock.h"
 #include "settings/cfgset.h"
 #include "settings/scramble.h"
 #include "text/text.h"
@@ -412,6 +414,16 @@ void send_event(HVIEW v, uint32_t event) {
     if (v && v->hwnd && !v->propattached) SendMessage(v->hwnd, WM_PROPCMD, event, 0);
 }
 
+// The copy with its heading (its first line) at the level; unchanged when the level cannot be written.
+std::string with_level(const std::string& copy, int level) {
+    HTEXT h = text_newstr(copy.c_str());
+    if (!h) return copy;
+    text_setcur(h, 0);
+    std::string out = outline_set_level(h, level) ? contents(h) : copy;
+    text_free(h);
+    return out;
+}
+
 // Record-list mode, first load: one loaded copy of the template per body line of the set's
 // current record.
 void load_record_list(HVIEW v, HTEXT t, HTEXT set) {
@@ -444,7 +456,7 @@ void load_record_list(HVIEW v, HTEXT t, HTEXT set) {
         if (conv) conv(set, PROP_CONVERT_LOAD, r);
         std::string c = copy(r);
         int level = mode == 2 ? rec_getint(r, PROP_REC_LEVEL) : 0;
-        if (level > 0 && level < 32) c.insert(0, std::string(size_t(level), '.'));
+        if (level > 0 && level < INT32_MAX) c = with_level(c, level + 1);
         list += c;
         text_free(r);
         replace_all(t, list);

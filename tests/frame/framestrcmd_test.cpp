@@ -231,6 +231,32 @@ TEST_F(FrameStrCmd, HeadingJumpAndItsStatusMessage) {
     EXPECT_EQ(bytes_of(field->view->text), testcp932::from_utf8("見つかりません: Tw"));
 }
 
+// Titles of other kinds: an HTML heading's title is found by its tag (kind 1); a "#" heading's
+// title (kind 14) and a TeX section's (kind 10) are passed over.
+TEST_F(FrameStrCmd, HeadingJumpTakesTitlesFoundByAMark) {
+    struct Case {
+        uint8_t kind;
+        const char* text;
+        int64_t want;  // -1: not found, the cursor stays at 0
+    } cases[] = {
+        {1, "Two\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n", 19},
+        {14, "x\r\n# Two\r\n", -1},
+        {5, "x\r\n\\section{Two}\r\n", -1},
+    };
+    for (const Case& c : cases) {
+        HWND tab = nullptr;
+        EDITFRAME* f = file_frame(&tab, c.text);
+        HVIEW v = tab_view(tab);
+        ASSERT_NE(v, nullptr);
+        v->text->notypeauto = 1;
+        v->text->dockind = c.kind;
+        text_setcur(v->text, 0);
+        str(f, STRCMD_HEADING, "Two");
+        EXPECT_EQ(text_getcur(v->text), c.want < 0 ? 0 : c.want) << c.text;
+        KillTimer(f->window, 0);
+    }
+}
+
 TEST_F(FrameStrCmd, ShowTextByHandleIgnoresDeadHandles) {
     HWND tab = nullptr;
     EDITFRAME* f = file_frame(&tab, "old\r\n");

@@ -380,6 +380,38 @@ TEST_F(PropList, RecordListKeepsItsBytesAndRewritesOnlyChangedGroups) {
     EXPECT_NE(after.find("25"), std::string::npos) << after;
 }
 
+// Heading sections: each record's heading takes one level more than its level field; a level
+// beyond what a heading mark can carry leaves the heading at level 1.
+TEST_F(PropList, RecordListHeadingsTakeTheRecordsLevel) {
+    tobj_setint(set, PROP_SET_SECTIONS, 2);
+    const uint32_t NAME = id_pack("NAME");
+    std::string body;
+    for (auto [name, level] : {std::pair{"top", 0}, std::pair{"deep", 2}, std::pair{"huge", 100000}}) {
+        HTEXT r = rec_new();
+        rec_settext(r, NAME, name);
+        if (level) rec_setint(r, PROP_REC_LEVEL, level);
+        HTEXT a = rec_toattrs(r, REC_BODY);
+        std::string line = str(a);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        body += line + "\r\n";
+        text_free(a);
+        text_free(r);
+    }
+    rec_setbody(cur, body.c_str());
+    List l("NAME\tName\tstr\r\n", set);
+    prop_load(l.v);
+    const std::string list = str(l.v->text);
+    std::vector<std::string> heads;
+    for (size_t at = 0; at < list.size();) {
+        size_t e = list.find("\r\n", at);
+        std::string line = list.substr(at, e == std::string::npos ? std::string::npos : e - at);
+        if (!line.empty() && line[0] == '.') heads.push_back(line.substr(0, line.find_first_not_of('.')));
+        if (e == std::string::npos) break;
+        at = e + 2;
+    }
+    EXPECT_EQ(heads, (std::vector<std::string>{".", "...", "."})) << list;
+}
+
 class PropListEvents : public uitest::UiTest {};
 
 TEST_F(PropListEvents, PostedToTheListUnlessAnItemTextIsAttached) {

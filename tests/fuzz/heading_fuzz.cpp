@@ -1,0 +1,84 @@
+// Headings of every text kind: the bytes as a document of each kind, every line's heading level
+// and title kept inside its line, then the heading steps and block operations over the result.
+#include "fuzzcommon.h"
+#include "markup/textstyle.h"
+#include "search/headblock.h"
+#include "text/textline.h"
+#include "search/heading.h"
+
+namespace {
+
+const uint8_t kKinds[] = {0, 1, 2, 5, 14, 15, 16, 22, 100, 101};
+
+void walk(HTEXT t) {
+    int64_t len = text_len(t);
+    int lines = 0;
+    for (int64_t ls = 0; ls >= 0 && ls < len && lines < 4000; ls = text_nextlinelog(t, ls), lines++) {
+        HEADRANGE r{};
+        int64_t phys = text_physpos(t, ls);
+        int level = outline_heading_level(t, phys, &r);
+        if (level < 0) abort();
+        if (level > 0) {
+            int64_t e = text_eolpos(t, ls);
+            // The title lies in the text (an RSS title may take the line's break with it).
+            if (r.start > uint64_t(len) || r.len > uint64_t(len) || ls + int64_t(r.start + r.len) > len ||
+                (e >= 0 && ls + int64_t(r.start) > e))
+                abort();
+        }
+        for (int limit : {1, 3, 6, 255}) {
+            int64_t n = outline_find_next(t, phys, limit, lines & 9);
+            if (n >= 0 && text_logpos(t, n) <= ls && text_logpos(t, n) != len) abort();
+            int64_t p = outline_find_prev(t, phys, limit, lines & 4);
+            if (p >= 0 && text_logpos(t, p) >= ls) abort();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::start();
+    if (size > 1 << 16) return 0;
+    for (uint8_t kind : kKinds) {
+        HTEXT t = fuzz::text_of(data, size);
+        // The attributes that steer detection come from the first two bytes.
+        uint8_t a = size ? data[0] : 0, b = size > 1 ? data[1] : 0;
+        t->notypeauto = 1;
+        t->dockind = kind;
+        t->headopt = a & 1;
+        t->mddialect = (a >> 1) & 3;
+        t->mdvariant = (a >> 3) & 1;
+        t->langclass = (a >> 4) & 7;
+        t->pdfmode = b & 3;
+        TEXTSTYLE tags{};
+        if (b & 4) {
+            tags.flags = 3u << STYLEF_SYNTAX_SHIFT;  // inline heading tags
+            t->style = &tags;
+        }
+        walk(t);
+        // Block operations on the first few headings: a test, then the change it allowed.
+        int64_t len = text_len(t);
+        int done = 0;
+        for (int64_t ls = 0; ls >= 0 && ls < text_len(t) && done < 8; ls = text_nextlinelog(t, ls)) {
+            int level = outline_heading_level(t, text_physpos(t, ls), nullptr);
+            if (level <= 0) continue;
+            const char* p = text_physptr(t, text_physpos(t, ls));
+            int flags = done & 1 ? OSB_RAISE : 0;
+            if (outline_shift_block(t, p, flags | OSB_TEST)) outline_shift_block(t, text_physptr(t, text_physpos(t, ls)), flags);
+            int64_t before = text_len(t);
+            int mflags = done & (OMB_UP | OMB_SAMELEVEL);
+            int can = outline_move_block(t, text_physptr(t, text_physpos(t, ls)), mflags | OMB_TEST);
+            int moved = outline_move_block(t, text_physptr(t, text_physpos(t, ls)), mflags);
+            if (moved && !can) abort();
+            // A move keeps every byte (a last line may trade its break with the one before it).
+            if (text_len(t) != before) abort();
+            if (ls < text_len(t)) outline_set_level_at(t, text_physptr(t, text_physpos(t, ls)), done % 8);
+            done++;
+        }
+        (void)len;
+        walk(t);
+        t->style = nullptr;
+        text_free(t);
+    }
+    return 0;
+}
