@@ -6,9 +6,9 @@
 #include "base/chr.h"
 #include "base/id.h"
 #include "base/rec.h"
+#include "base/recfield.h"
 #include "macro/mpexec.h"
 #include "macro/prog.h"
-#include "markup/styletype.h"
 #include "search/headsrc.h"
 #include "search/linerule.h"
 #include "search/re.h"
@@ -214,7 +214,9 @@ int outline_compile_rules(HTEXT t) {
     free_rules(t);  // a reload clears headpatok alone
     auto* rules = static_cast<HEADRULE*>(calloc(6, sizeof(HEADRULE)));
     for (uint32_t k = 0; rules && k < 6; k++) {
-        char* s = style_type_str(t, HEADRULE_KEY1 + k);
+        // The type as assigned by the caller: assigning one here would free the style the
+        // caller may be scanning with.
+        char* s = t->texttype ? rec_getdup(t->texttype, HEADRULE_KEY1 + k) : nullptr;
         if (s && *s) compile_one(&rules[k], s);
         free(s);
     }

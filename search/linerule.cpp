@@ -5,6 +5,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
+#include "base/recfield.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
 #include "search/re.h"
@@ -83,7 +84,8 @@ int outline_compile_line_rules(HTEXT t) {
     auto* rules = static_cast<LINERULE*>(calloc(6, sizeof(LINERULE)));
     if (!rules) return LRS_NONE;
     for (uint32_t k = 0; k < 6; k++) {
-        char* s = style_type_str(t, LINERULE_KEY1 + k);
+        // The type as it stands: assigning one here would free the style a caller may hold.
+        char* s = t->texttype ? rec_getdup(t->texttype, LINERULE_KEY1 + k) : nullptr;
         if (s && *s) {
             compile_one(&rules[k], s);
             if (rules[k].text) t->linerules = LRS_COMPILED;
@@ -119,7 +121,7 @@ int outline_line_rules_ready(HVIEW v) {
             t->linerules = LRS_NONE;
             return 0;
         }
-        style_text_type(t);
+        if (!t->style) style_text_type(t);  // a text with a compiled style keeps what it has
         outline_compile_line_rules(t);
     }
     // The state belongs to the text; a menu shown on a text with rules still has none.
