@@ -18,6 +18,7 @@
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "markup/styletype.h"
+#include "markup/textstyle.h"
 #include "search/heading.h"
 #include "settings/cfgset.h"
 #include "text/text.h"
