@@ -9,9 +9,7 @@ typedef tagTEXT* HTEXT;
 #include "search/cond.h"  // search_get_cond
 
 // ---- Outline (search) ----
-// The kind of the block the line at the physical position belongs to, 0 when none. No block
-// analysis exists yet: 0.
-uint32_t outline_line_block_kind(HTEXT t, int64_t phys, uint32_t* out);
+#include "search/linerule.h"  // outline_fence_rule: the block kind of a kind-21 line
 
 // ---- Markdown (markdown) ----
 // The Markdown block attributes of the line (from 1), or null; none exist yet.

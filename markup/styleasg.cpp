@@ -14,7 +14,7 @@
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
-#include "search/outline.h"
+#include "search/headrule.h"
 #include "search/re.h"
 #include "settings/cfg.h"
 #include "settings/cfgres.h"

@@ -212,7 +212,7 @@ int tag_goto_marker(HVIEW view, uint32_t flags) {
             s->scanlimit = keep;
             if (kind && p + len > run_end(t, p)) kind = 0, len = 0;  // would reach into the gap
         }
-        if (!first && (kind || (text_isbol(t) && outline_view_heading(view, here, nullptr)))) {
+        if (!first && (kind || (text_isbol(t) && outline_view_heading(view, text_physpos(t, here), nullptr)))) {
             caret_sync(view);
             return 1;
         }
@@ -239,7 +239,7 @@ const char* style_dialogue_split(HVIEW view, const char* pos, const char** end, 
     if (end) *end = nullptr;
     HTEXT t = view ? view->text : nullptr;
     if (!t || !pos) return nullptr;
-    uint32_t form = hm ? (hm->kind >> 1) & 3 : t->style ? (t->style->flags & STYLEF_DIALOGUE) >> STYLEF_DIALOGUE_SHIFT : 0;
+    uint32_t form = hm ? hm->form : t->style ? (t->style->flags & STYLEF_DIALOGUE) >> STYLEF_DIALOGUE_SHIFT : 0;
     if (form != 1 && form != 2) return nullptr;
     const char* e = line_end(t, pos);
     // "「", "」" and the full-width space.

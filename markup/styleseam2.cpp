@@ -2,10 +2,6 @@
 
 #include "text/text.h"
 
-int outline_view_heading(HVIEW, int64_t, HEADMATCH* match) {
-    if (match) *match = HEADMATCH{};
-    return 0;
-}
 int ovw_expand_all(HVIEW) { return 0; }
 
 void ime_text_reset(HTEXT t) {

@@ -1,5 +1,5 @@
 // What text-type assignment and the tag rules call in modules that are not built yet: the
-// outline's view heading rules, the input method's analysis state, web pages of the
+// outline's folds, the input method's analysis state, web pages of the
 // download cache, and launch commands. Each function has the name its own module
 // gives it and answers what is true today; its module replaces it.
 #pragma once
@@ -11,15 +11,7 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
 // ---- Outline (search) ----
-// A match of a view's own heading rule.
-struct HEADMATCH {
-    uint64_t start;
-    uint64_t len;
-    uint8_t kind;  // bits 1 and 2: the dialogue form
-};
-// The index plus 1 of the view's heading rule that matches the paragraph at the logical
-// position, 0 for none. No view has heading rules yet: 0.
-int outline_view_heading(HVIEW view, int64_t pos, HEADMATCH* match);
+#include "search/linerule.h"  // HEADMATCH, outline_view_heading
 // Opens every folded display line of the view; 1 when anything changed. Nothing folds yet.
 int ovw_expand_all(HVIEW view);
 

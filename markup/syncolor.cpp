@@ -375,7 +375,7 @@ void match_markup(LINE& c) {
         int64_t ml = 0;
         if (tag_marker_at(v, p, &ml) && ml > 0) claim(c, 0, ml, 0);
     }
-    if (t->dockind == 21 && outline_line_block_kind(t, c.phys, nullptr) == 21389) return;
+    if (t->dockind == 21 && outline_fence_rule(t, c.phys, nullptr) == 21389) return;
     bool markdown = t->dockind == 14;
     tag_scan_to(t, p);
     for (int64_t i = 0; i < n;) {

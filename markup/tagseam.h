@@ -36,9 +36,7 @@ HTEXT web_cache_file(const char* address);
 int html_link_at_op(HVIEW v, uint32_t op, int64_t phys, HTEXT out);
 
 // ---- Outline (search) ----
-// The written form of entry n (0 to 5) of the text's heading-rule table when its state is
-// 2, else null. No table is built yet: null.
-const char* outline_headrule_form(HTEXT t, int n);
+#include "search/headrule.h"  // outline_headrule_form
 
 // ---- Input method (ime) ----
 // One entry of a paragraph's inline-tag segment table; offsets from the paragraph start.

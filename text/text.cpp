@@ -13,7 +13,7 @@
 #include "edit/vcmd.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
-#include "search/outline.h"
+#include "search/headrule.h"
 #include "text/linetab.h"
 #include "text/undo.h"
 #include "view/view.h"
@@ -307,7 +307,7 @@ void text_empty(HTEXT t, int flags) {
         if (!(flags & 1)) text_linetabinit(t);
     }
     if (t->undo) undo_disable(t);
-    if (t->headpat || t->headpat2 || t->headpatok) outline_free_patterns(t);
+    if (t->headpat || t->headpat2 || t->headpatok || t->linerules) outline_free_patterns(t);
     if (t->texttype || t->style) style_detach(t);
     if (t->pdf) pdf_detach(t);
     free(t->style);

@@ -91,7 +91,8 @@ struct tagTEXT {
     uint64_t openmode : 2;
     uint64_t hasfile : 1;
     uint64_t objkind : 2;
-    uint64_t headpatok : 1;
+    uint64_t headpatok : 1;   // the heading rules (headpat) are compiled
+    uint64_t linerules : 2;   // line-style rules (headpat2): 0 not looked at, 1 none, 2 compiled
     uint64_t newfile : 1;
     uint64_t hasname : 1;
     uint64_t nomemory : 1;

@@ -21,6 +21,7 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/lineindentseam.h"
+#include "search/linerule.h"
 #include "view/redraw.h"
 #include "search/heading.h"
 
@@ -219,7 +220,7 @@ void layout_line_head_command(HVIEW v, uint32_t cmd, HTEXT work) {
     if (bol < 0) return;
     text_setcur(t, bol);
     if (cmd >= LHC_HEADING1 && cmd <= LHC_HEADING1 + 5) {
-        if (outline_heading_level(t, text_physpos(t, bol), nullptr) || !outline_head_patterns(v)) return;
+        if (outline_heading_level(t, text_physpos(t, bol), nullptr) || !outline_line_rules_ready(v)) return;
         char* pat = style_type_str(t, kHeadPattern1 + (cmd - LHC_HEADING1));
         if (pat && *pat) text_addbytes(t, pat, int64_t(strlen(pat)));
         free(pat);

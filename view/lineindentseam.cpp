@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kKindJText = 21, kKindNonText = 3;
-constexpr uint32_t kHeadPattern1 = 2434888;
 FENCEKINDPROC g_fenceproc = nullptr;
 
 int64_t next_line(HTEXT t, int64_t pos) {
@@ -29,20 +27,6 @@ int64_t next_line(HTEXT t, int64_t pos) {
 void md_set_fence_proc(FENCEKINDPROC proc) { g_fenceproc = proc; }
 
 uint32_t md_fence_kind(HTEXT t, const LINEREC* r) { return g_fenceproc && t && r ? g_fenceproc(t, r) : 0; }
-
-int outline_head_patterns(HVIEW v) {
-    if (!v || !v->text || view_is_list_kind(v)) return 0;
-    HTEXT t = v->text;
-    if (t->dockind == kKindJText) return 1;
-    if (t->dockind == kKindNonText) return 0;
-    for (uint32_t k = 0; k < 6; k++) {
-        char* p = style_type_str(t, kHeadPattern1 + k);
-        bool any = p && *p;
-        free(p);
-        if (any) return 1;
-    }
-    return 0;
-}
 
 int64_t sel_first_line_pos(HVIEW v) {
     if (!v || !v->text) return 0;

@@ -21,10 +21,6 @@ typedef uint32_t (*FENCEKINDPROC)(HTEXT t, const LINEREC* r);
 void md_set_fence_proc(FENCEKINDPROC proc);
 uint32_t md_fence_kind(HTEXT t, const LINEREC* r);
 
-// ---- Outline ----
-// 1 when the view's text has paragraph-head patterns (keys 2434888 to 2434893 of its type) or
-// is a J-text document; 0 for lists, menus and texts that are not documents.
-int outline_head_patterns(HVIEW v);
 
 // ---- Selection ----
 // sel_covers_line, sel_set_range (caret, then anchor), sel_start and sel_end are the

@@ -226,13 +226,13 @@ TEST_F(StyleRuleTest, DialogueSplitNeedsAForm) {
     const char* p = t->buf + t->gapend;
     const char* end = nullptr;
     EXPECT_EQ(style_dialogue_split(v, p, &end, nullptr), nullptr);  // the style's own form is 0
-    HEADMATCH form1{0, 0, 1 << 1};
+    HEADMATCH form1{0, 0, 0, 1};
     EXPECT_EQ(style_dialogue_split(v, p, &end, &form1), p + 4);
     EXPECT_EQ(end, p + 14);
     const std::string spoken = sj("太郎　おはよう");
     HTEXT t2 = text_newstr(spoken.c_str());
     HVIEW v2 = view(t2);
-    HEADMATCH form2{0, 0, 2 << 1};
+    HEADMATCH form2{0, 0, 0, 2};
     const char* p2 = t2->buf + t2->gapend;
     EXPECT_EQ(style_dialogue_split(v2, p2, &end, &form2), p2 + 4);
     EXPECT_EQ(end, p2 + spoken.size());
