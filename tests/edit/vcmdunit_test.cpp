@@ -107,6 +107,32 @@ TEST_F(VcmdUnitTest, TheCaretStepsOverAHeadingsMark) {
     }
 }
 
+// Marks of other kinds: an HTML heading's opening tag is a mark before its title; the "#"
+// marks of a Markdown heading are part of what the caret walks over.
+TEST_F(VcmdUnitTest, HeadingMarksOfOtherKinds) {
+    struct Case {
+        uint8_t kind;
+        const char* text;
+        int64_t skipped;  // where the line start's marks end
+    } cases[] = {
+        {1, "<h2>Title</h2>\nbody\n", 4},
+        {1, "plain <b>x</b>\n", 0},
+        {14, "## Title\nbody\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HVIEW v = edit_view(c.text, 0, false);
+        v->text->notypeauto = 1;
+        v->text->dockind = c.kind;
+        v->headmarks = 1;
+        EXPECT_EQ(caret_skip_line_marks(v, 0), c.skipped);
+        text_setcur(v->text, 1);
+        EXPECT_EQ(vcmd_heading_mark_skip(v, 0), c.skipped > 1 ? 1 : 0);
+        EXPECT_EQ(text_getcur(v->text), c.skipped > 1 ? c.skipped : 1);
+        v->headmarks = 0;
+    }
+}
+
 TEST_F(VcmdUnitTest, DeletionStopsAtTheEndOfTheEditableRange) {
     // A field view edits its caret line only, without the line break.
     HVIEW v = edit_view("abcd\nefgh\n", 0, true);
