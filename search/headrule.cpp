@@ -17,6 +17,30 @@
 #include "search/heading.h"
 #include "ui/window.h"
 
+int headrange_fill(HEADRANGE* r, int64_t start, int64_t len, uint8_t kind) {
+    if (r) {
+        *r = HEADRANGE{};
+        r->start = start;
+        r->len = len;
+        r->kind = kind;
+    }
+    return 1;
+}
+
+int64_t headrule_charlen(const char* p, int64_t i, int64_t n) {
+    if (!(chr_class[static_cast<unsigned char>(p[i])] & (CHR_SJISLEAD | CHR_EXLEAD))) return 1;
+    int64_t k = code_charlen(p + i);
+    if (k < 1) k = 1;
+    return i + k > n ? n - i : k;
+}
+
+// Characters of [p, p + n), a tab counting as one.
+int64_t headrule_chars(const char* p, int64_t n) {
+    int64_t c = 0;
+    for (int64_t i = 0; i < n; i += headrule_charlen(p, i, n)) c++;
+    return c;
+}
+
 namespace {
 
 constexpr uint32_t kFunc = 307659;
@@ -48,31 +72,9 @@ const char kMacroMissing[] =
     "%s\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE7\x82\xC8\x82\xA2\x82\xA9\x81\x41\x88\xF8\x90\x94\x82\xCC\x8C\xC2"
     "\x90\x94\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\x81\x42\n";
 
-int fill(HEADRANGE* r, int64_t start, int64_t len, uint8_t kind) {
-    if (r) {
-        *r = HEADRANGE{};
-        r->start = start;
-        r->len = len;
-        r->kind = kind;
-    }
-    return 1;
-}
 
 bool blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
-int64_t charlen(const char* p, int64_t i, int64_t n) {
-    if (!(chr_class[static_cast<unsigned char>(p[i])] & (CHR_SJISLEAD | CHR_EXLEAD))) return 1;
-    int64_t k = code_charlen(p + i);
-    if (k < 1) k = 1;
-    return i + k > n ? n - i : k;
-}
-
-// Characters of [p, p + n), a tab counting as one.
-int64_t chars(const char* p, int64_t n) {
-    int64_t c = 0;
-    for (int64_t i = 0; i < n; i += charlen(p, i, n)) c++;
-    return c;
-}
 
 void compile_one(HEADRULE* h, const char* s) {
     h->len = strlen(s);
@@ -129,12 +131,12 @@ int objc_method(const char* p, int64_t n, HEADRANGE* r) {
     if (const void* colon = memchr(p + i, ':', size_t(n - i))) {
         int64_t e = static_cast<const char*>(colon) - p;
         while (e > i && blank(p[e - 1])) e--;
-        return fill(r, i, e - i, 6);
+        return headrange_fill(r, i, e - i, 6);
     }
     if (i >= n || !(chr_class[uint8_t(p[i])] & CHR_ALPHA)) return 0;
     int64_t e = i;
     while (e < n && (chr_class[uint8_t(p[e])] & CHR_ALNUM)) e++;
-    return fill(r, i, e - i, 6);
+    return headrange_fill(r, i, e - i, 6);
 }
 
 // "func", the name, "(".
@@ -151,14 +153,14 @@ int swift_func(const char* p, int64_t n, HEADRANGE* r) {
     if (!paren) return 0;
     e = static_cast<const char*>(paren) - p;
     while (e > i && blank(p[e - 1])) e--;
-    return fill(r, i, e - i, 6);
+    return headrange_fill(r, i, e - i, 6);
 }
 
 int marker(const char* p, int64_t n, HEADRANGE* r) {
     char head[8] = {};
     memcpy(head, p, size_t(n < 7 ? n : 7));
     int k = rec_ismarker(head);
-    return k > 0 ? fill(r, 0, k, 7) : 0;
+    return k > 0 ? headrange_fill(r, 0, k, 7) : 0;
 }
 
 int named(const HEADRULE& h, HTEXT t, int64_t phys, const char* p, int64_t n, HEADRANGE* r) {
@@ -174,7 +176,7 @@ int named(const HEADRULE& h, HTEXT t, int64_t phys, const char* p, int64_t n, HE
     if ((f & HR_JAVACLASS) && outline_java_class(t, phys, r)) return 1;
     if ((f & HR_JAVAFUNC) && outline_c_heading(t, phys, r, 1)) return 1;
     uint8_t mark[2] = {};
-    if ((f & HR_SCENARIO) && outline_scenario_mark(t, phys, mark)) return fill(r, mark[0] + 2, n - mark[0] - 2, mark[1]);
+    if ((f & HR_SCENARIO) && outline_scenario_mark(t, phys, mark)) return headrange_fill(r, mark[0] + 2, n - mark[0] - 2, mark[1]);
     if ((f & HR_MSGHDR) && marker(p, n, r)) return 1;
     return 0;
 }
@@ -269,8 +271,8 @@ int outline_rule_level(HTEXT t, int64_t phys, HEADRANGE* r) {
                 if (re_search(h.regex, p, n, 0, &mlen)) {
                     int64_t tl = 0;
                     const char* tag = re_tag_count(h.regex) > 0 ? re_get_tag(h.regex, 0, &tl, 1) : nullptr;
-                    if (tag) fill(r, tag - p, tl, 4);
-                    else fill(r, 0, n, 3);
+                    if (tag) headrange_fill(r, tag - p, tl, 4);
+                    else headrange_fill(r, 0, n, 3);
                     return k + 1;
                 }
             }
@@ -280,7 +282,7 @@ int outline_rule_level(HTEXT t, int64_t phys, HEADRANGE* r) {
             break;
         default:
             if (uint64_t(n - tabs) >= h.len && memcmp(p + tabs, h.text, h.len) == 0) {
-                int64_t c = chars(h.text, int64_t(h.len));
+                int64_t c = headrule_chars(h.text, int64_t(h.len));
                 if (chosen < 0 || c > chosenend) {
                     chosen = k;
                     chosenend = tabs + c;
@@ -293,12 +295,12 @@ int outline_rule_level(HTEXT t, int64_t phys, HEADRANGE* r) {
     const HEADRULE& h = rules[chosen];
     int64_t s = tabs + int64_t(h.len), end = n;
     if (h.closing)
-        for (int64_t i = s; i < n; i += charlen(p, i, n))
+        for (int64_t i = s; i < n; i += headrule_charlen(p, i, n))
             if (uint8_t(p[i]) == h.closing) {
                 end = i;
                 break;
             }
-    fill(r, s, end - s, 1);
+    headrange_fill(r, s, end - s, 1);
     return chosen + 1;
 }
 

@@ -59,3 +59,9 @@ const HEADRULE* outline_head_rules(HTEXT t);
 int outline_rule_level(HTEXT t, int64_t phys, HEADRANGE* r);
 // The text of rule n (0 to 5) when the rules are compiled, else null.
 const char* outline_headrule_form(HTEXT t, int n);
+// Shared by the rule readers: fills r (when given) with a title; 1.
+int headrange_fill(HEADRANGE* r, int64_t start, int64_t len, uint8_t kind);
+// The length of the character at p[i] within n bytes, and the characters of [p, p + n), a tab
+// counting as one.
+int64_t headrule_charlen(const char* p, int64_t i, int64_t n);
+int64_t headrule_chars(const char* p, int64_t n);

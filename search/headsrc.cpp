@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "search/headrule.h"
 #include "base/chr.h"
 #include "base/id.h"
 #include "text/textline.h"
@@ -68,15 +69,6 @@ struct Line {
     }
 };
 
-int fill(HEADRANGE* r, int64_t start, int64_t len, uint8_t kind) {
-    if (r) {
-        *r = HEADRANGE{};
-        r->start = start;
-        r->len = len;
-        r->kind = kind;
-    }
-    return 1;
-}
 
 bool ascii_symbol(unsigned char c) { return c > ' ' && c < 0x7F && !(chr_class[c] & CHR_IDENT) && c != '('; }
 
@@ -104,7 +96,7 @@ int c_block_line(const Line& l, HEADRANGE* r) {
     if (l.is(0, e, "pretext")) return 0;
     uint32_t id = l.pack(0, e);
     if (id == kTry || id == kEnum || id == kStruct) return 0;
-    return fill(r, 0, e, 6);
+    return headrange_fill(r, 0, e, 6);
 }
 
 enum class After { Accept, Reject, Resume };
@@ -168,8 +160,8 @@ After c_params(const Line& l, int64_t open, int mode, int64_t* resume) {
 int c_accept(const Line& l, int64_t ws, int64_t we, int64_t open, HEADRANGE* r) {
     uint32_t id = l.pack(ws, we);
     if (id == kDo || id == kIf || id == kFor || id == kWhile || id == kReturn || id == kSwitch) return 0;
-    if (l.is(ws, we, "int")) return fill(r, open, 0, 6);
-    return fill(r, ws, we - ws, 6);
+    if (l.is(ws, we, "int")) return headrange_fill(r, open, 0, 6);
+    return headrange_fill(r, ws, we - ws, 6);
 }
 
 }  // namespace
@@ -267,7 +259,7 @@ int outline_keyword_heading_at(const char* p, int64_t n, HEADRANGE* r, int mode)
             continue;
         }
         if (name >= 0) {  // mode 0: "(" must follow the name
-            if (c == '(') return fill(r, name, nameend - name, 6);
+            if (c == '(') return headrange_fill(r, name, nameend - name, 6);
             return 0;
         }
         if (!l.word(i)) {
@@ -280,7 +272,7 @@ int outline_keyword_heading_at(const char* p, int64_t n, HEADRANGE* r, int mode)
             keyword = mode == 0 ? l.is(i, e, "function") : l.is(i, e, "class") || (mode == 2 && l.is(i, e, "struct"));
             if (!keyword) return 0;
         } else {
-            if (mode != 0) return fill(r, i, e - i, 6);
+            if (mode != 0) return headrange_fill(r, i, e - i, 6);
             name = i;
             nameend = e;
         }
@@ -321,8 +313,8 @@ int outline_js_heading_at(const char* p, int64_t n, HEADRANGE* r) {
         if ((c == '=' || c == ':') && ws >= 0 && state == Nothing) {
             state = Assigned;
         } else if (c == '(' && state == Keyword) {
-            if (ws >= 0) return fill(r, ws, we - ws, 6);
-            return fill(r, kw, 8, 6);
+            if (ws >= 0) return headrange_fill(r, ws, we - ws, 6);
+            return headrange_fill(r, kw, 8, 6);
         } else if (c != '(' && c != '.') {
             return 0;
         }
@@ -348,7 +340,7 @@ int outline_java_class_at(const char* p, int64_t n, HEADRANGE* r) {
         if (!l.word(i)) break;
         int64_t e = l.wordend(i);
         if (c == 'c' && l.pack(i, e) == kClass) keyword = true;
-        else if (keyword) return fill(r, i, e - i, 1);
+        else if (keyword) return headrange_fill(r, i, e - i, 1);
         i = e;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "base/recfield.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
+#include "search/headrule.h"
 #include "search/re.h"
 #include "text/linetab.h"
 #include "text/text.h"
@@ -24,18 +25,6 @@ constexpr uint32_t kFenceRule1 = 604, kFenceRule6 = 609;
 constexpr int64_t kRegexLine = 4095;
 constexpr uint8_t kKindJText = 21;
 
-int64_t charlen(const char* p, int64_t i, int64_t n) {
-    if (!(chr_class[static_cast<unsigned char>(p[i])] & (CHR_SJISLEAD | CHR_EXLEAD))) return 1;
-    int64_t k = code_charlen(p + i);
-    if (k < 1) k = 1;
-    return i + k > n ? n - i : k;
-}
-
-int64_t chars(const char* p, int64_t n) {
-    int64_t c = 0;
-    for (int64_t i = 0; i < n; i += charlen(p, i, n)) c++;
-    return c;
-}
 
 void set(HEADMATCH* m, uint64_t start, uint64_t len, uint8_t kind, uint8_t form = 0) {
     if (m) *m = HEADMATCH{start, len, kind, form};
@@ -200,7 +189,7 @@ int outline_view_heading(HVIEW v, int64_t phys, HEADMATCH* m) {
         }
         if (r.text[0] == '^' || (r.flags & LR_WHOLE)) continue;  // an expression that did not compile
         if (uint64_t(n - tabs) >= r.len && memcmp(p + tabs, r.text, r.len) == 0) {
-            int64_t c = chars(r.text, int64_t(r.len));
+            int64_t c = headrule_chars(r.text, int64_t(r.len));
             if (chosen < 0 || c > chosenend) {
                 chosen = k;
                 chosenend = tabs + c;
