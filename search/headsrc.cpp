@@ -28,12 +28,7 @@ struct Line {
     bool blank(int64_t i) const { return at(i) == ' ' || at(i) == '\t'; }
     bool lead(int64_t i) const { return i < n && (chr_class[at(i)] & (CHR_SJISLEAD | CHR_EXLEAD)); }
     // Length of the character at i, never reaching past the line.
-    int64_t step(int64_t i) const {
-        if (!lead(i)) return 1;
-        int64_t k = code_charlen(p + i);
-        if (k < 1) k = 1;
-        return i + k > n ? n - i : k;
-    }
+    int64_t step(int64_t i) const { return headrule_charlen(p, i, n); }
     int64_t wordend(int64_t i) const {
         while (word(i)) i++;
         return i;
@@ -67,6 +62,16 @@ struct Line {
             if (at(i) == '*' && at(i + 1) == '/') return i + 2;
         return n;
     }
+    // From i past blanks and block comments to the next character that counts.
+    int64_t skip(int64_t i) const {
+        while (!ends(i)) {
+            if (blank(i)) i++;
+            else if (at(i) == '/' && at(i + 1) == '*') i = skipcomment(i);
+            else break;
+        }
+        return i;
+    }
+    bool linecomment(int64_t i) const { return at(i) == '/' && at(i + 1) == '/'; }
 };
 
 
@@ -247,17 +252,9 @@ int outline_keyword_heading_at(const char* p, int64_t n, HEADRANGE* r, int mode)
     int64_t name = -1, nameend = -1;
     bool keyword = false;
     for (int64_t i = 0;;) {
-        if (l.ends(i)) return 0;
+        i = l.skip(i);
+        if (l.ends(i) || l.linecomment(i)) return 0;
         unsigned char c = l.at(i);
-        if (c == '/' && l.at(i + 1) == '/') return 0;
-        if (c == '/' && l.at(i + 1) == '*') {
-            i = l.skipcomment(i);
-            continue;
-        }
-        if (l.blank(i)) {
-            i++;
-            continue;
-        }
         if (name >= 0) {  // mode 0: "(" must follow the name
             if (c == '(') return headrange_fill(r, name, nameend - name, 6);
             return 0;
@@ -286,17 +283,9 @@ int outline_js_heading_at(const char* p, int64_t n, HEADRANGE* r) {
     enum { Nothing, Keyword, Assigned } state = Nothing;
     int64_t ws = -1, we = -1, kw = -1;
     for (int64_t i = 0;;) {
-        if (l.ends(i)) return 0;
+        i = l.skip(i);
+        if (l.ends(i) || l.linecomment(i)) return 0;
         unsigned char c = l.at(i);
-        if (c == '/' && l.at(i + 1) == '/') return 0;
-        if (c == '/' && l.at(i + 1) == '*') {
-            i = l.skipcomment(i);
-            continue;
-        }
-        if (l.blank(i)) {
-            i++;
-            continue;
-        }
         if (l.word(i)) {
             int64_t e = l.wordend(i);
             if (l.is(i, e, "function")) {
@@ -326,17 +315,8 @@ int outline_java_class_at(const char* p, int64_t n, HEADRANGE* r) {
     if (!p || n < 0) return 0;
     Line l{p, n};
     bool keyword = false;
-    for (int64_t i = 0; !l.ends(i);) {
+    for (int64_t i = l.skip(0); !l.ends(i) && !l.linecomment(i); i = l.skip(i)) {
         unsigned char c = l.at(i);
-        if (c == '/' && l.at(i + 1) == '/') break;
-        if (c == '/' && l.at(i + 1) == '*') {
-            i = l.skipcomment(i);
-            continue;
-        }
-        if (l.blank(i)) {
-            i++;
-            continue;
-        }
         if (!l.word(i)) break;
         int64_t e = l.wordend(i);
         if (c == 'c' && l.pack(i, e) == kClass) keyword = true;
