@@ -37,13 +37,18 @@ struct Look {
     bool operator==(const Look&) const = default;
 };
 
-// The colour runs of a row (offsets from the row's start), looked up in order.
+// The colour runs of a row (offsets from the row's start), looked up in order. A row of a line
+// that an open region (a comment carried from an earlier line) runs into starts in the region
+// rule's style, over the line's own runs of that rule and of the rules after it, up to `inregion`.
 struct Runs {
     const SYNRUN* first = nullptr;
     int64_t n = 0, i = 0;
     HVIEW v = nullptr;
+    SYNRUN region{};
+    int64_t inregion = 0;
 
     const SYNRUN* at(int64_t off) {
+        if (off < inregion) return &region;
         while (i < n && int64_t(first[i].start + first[i].len) <= off) i++;
         if (i < n && int64_t(first[i].start) <= off) return &first[i];
         return nullptr;
@@ -54,6 +59,37 @@ struct Runs {
         return false;
     }
 };
+
+// Where a run of a rule listed before the region's ends the region's reach on a row: its start,
+// or -1 when none does.
+int64_t region_stop(const SYNRUN& style, const DISPLINE* d) {
+    const SYNRUN* first = nullptr;
+    const int64_t n = syn_row_runs(d, &first);
+    for (int64_t k = 0; k < n; k++)
+        if (first[k].index < style.index) return int64_t(first[k].start);
+    return -1;
+}
+
+// The reach of a region carried into the row's text line: from the row's start to the returned
+// offset (0 none, INT64_MAX the whole row).
+int64_t region_reach(HVIEW v, int64_t row, const DISPLINE* d, SYNRUN* style) {
+    std::vector<const DISPLINE*> before;  // rows of the text line above this one
+    const DISPLINE* head = d;
+    for (int64_t h = row; head && !(head->flags & DLF_HEAD) && h > 1 && before.size() < 4096;) {
+        head = view_line(v, --h, 0);
+        if (head) before.push_back(head);
+    }
+    if (!head) return 0;
+    const int st = syn_start_state(head);
+    if (st < 1 || st > SYN_MAXREGION) return 0;
+    syn_rule_style(v, st, style);
+    if (!(style->attr & 8)) return 0;  // no rule owns the region
+    if (style->flags & SYNSTYLE_OVER) return INT64_MAX;
+    for (const DISPLINE* b : before)
+        if (region_stop(*style, b) >= 0) return 0;
+    const int64_t stop = region_stop(*style, d);
+    return stop < 0 ? INT64_MAX : stop;
+}
 
 // The runs of the record's row, colouring the row first when it has none yet.
 Runs row_runs(HVIEW v, int64_t row, const DISPLINE* rec) {
@@ -66,6 +102,7 @@ Runs row_runs(HVIEW v, int64_t row, const DISPLINE* rec) {
         if (live && live->pos == rec->pos) d = live;
     }
     r.n = syn_row_runs(d, &r.first);
+    if (v->rules && row > 0) r.inregion = region_reach(v, row, d, &r.region);
     return r;
 }
 
@@ -545,8 +582,20 @@ int64_t prepass_row(HVIEW v, int64_t row, const DISPLINE* rec) {
     if (!rec) return 0;
     if (!v->styleruns && !(v->styleruns = draw_style_runs_new())) return 0;
     Runs runs = row_runs(v, row, rec);
+    auto put = [&](uint64_t start, uint64_t len, const SYNRUN& r) {
+        STYLERUN s{uint32_t(start), uint32_t(len), (r.colour & 0xFFFFFF) | (uint32_t(r.attr) << 24)};
+        text_gotoend(v->styleruns);
+        text_insert(v->styleruns, reinterpret_cast<const char*>(&s), TI_BYTES | uint32_t(sizeof s));
+    };
+    const int64_t reach = std::min<int64_t>(runs.inregion, int64_t(rec->len));
+    if (reach > 0) put(0, uint64_t(reach), runs.region);
     for (int64_t i = 0; i < runs.n; i++) {
         const SYNRUN& r = runs.first[i];
+        if (int64_t(r.start + r.len) <= reach) continue;
+        if (int64_t(r.start) < reach) {
+            put(uint64_t(reach), r.start + r.len - uint64_t(reach), r);
+            continue;
+        }
         STYLERUN s{uint32_t(r.start), uint32_t(r.len), (r.colour & 0xFFFFFF) | (uint32_t(r.attr) << 24)};
         text_gotoend(v->styleruns);
         text_insert(v->styleruns, reinterpret_cast<const char*>(&s), TI_BYTES | uint32_t(sizeof s));

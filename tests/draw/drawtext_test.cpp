@@ -4,9 +4,12 @@
 #include "host/textout.h"
 #include "host/wnd.h"
 #include "markup/rtable.h"
+#include "markup/syncolor.h"
+#include "markup/syndef.h"
 #include "markup/synhl.h"
 #include "markup/synrule.h"
 #include "markup/synset.h"
+#include "settings/cfgset.h"
 #include "tests/draw/drawfixture.h"
 
 using namespace drawtest;
@@ -258,4 +261,50 @@ TEST_F(DrawTest, UprightRunsAreCentredInTheirCellOfTheColumn) {
     EXPECT_EQ(draw_tcy_length(v, v->text, "123", "123" + 3, 0), 0);
     v->vertical = 0;
     EXPECT_EQ(draw_tcy_length(v, v->text, "12", "12" + 2, 0), 0);
+}
+
+// A C comment over several lines: the rows it runs into take the comment's colour over their
+// own runs (the number, the operator) up to where it ends; what follows keeps its colours.
+TEST_F(DrawTest, RowsInsideAnOpenCommentAreDrawnInTheCommentsColour) {
+    HVIEW v = doc("/* a\n 42 * b\n c */ 7\n");
+    ASSERT_GE(rows(v), 3);
+    SYNTHEME theme{};
+    syn_view_colours(v, nullptr, &theme);
+    constexpr uint32_t kLangC = 3;  // the factory set of C
+    RECID id{1, 2, 3, kLangC};
+    HTEXT rec = cfg_rec_make(&id, "set");
+    syn_builtin_def(rec, kLangC, 0);
+    v->coloring = 1;
+    v->rules = v->currules = syn_parse_rules(v, rec);
+    ASSERT_NE(v->rules, nullptr);
+    while (syn_color_lines(v)) {
+    }
+    draw_setup_colors(v);
+    // The colour of each character of a drawn row.
+    auto colours = [&](int64_t row) {
+        auto recs = texts(draw_rows(v, row, row));
+        std::vector<pf::Color> out;
+        for (const auto& r : recs) {
+            std::vector<pf::Color> c(r.text.size(), r.color);
+            for (const auto& run : r.foregroundRuns)
+                for (size_t i = run.start; i < run.start + run.length && i < c.size(); i++) c[i] = run.color;
+            out.insert(out.end(), c.begin(), c.end());
+        }
+        return out;
+    };
+    auto same = [](const pf::Color& a, const pf::Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    };
+    const auto first = colours(1);
+    ASSERT_FALSE(first.empty());
+    const pf::Color comment = first[0];
+    const auto inside = colours(2);
+    ASSERT_FALSE(inside.empty());
+    for (size_t i = 0; i < inside.size(); i++) EXPECT_TRUE(same(inside[i], comment)) << "row 2, character " << i;
+    const auto last = colours(3);
+    ASSERT_FALSE(last.empty());
+    EXPECT_TRUE(same(last[0], comment)) << "the comment's end";
+    EXPECT_FALSE(same(last.back(), comment)) << "the number after it";
+    syn_reset(v);
+    text_free(rec);
 }
