@@ -12,8 +12,6 @@
 #include "view/displine.h"
 #include "view/fold.h"
 
-void vcmd_search_range_forget(HVIEW) {}
-
 namespace {
 std::map<std::pair<HWND, int>, std::pair<int32_t[4], int>>& mark_rects() {
     static std::map<std::pair<HWND, int>, std::pair<int32_t[4], int>> m;

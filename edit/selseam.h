@@ -1,9 +1,10 @@
-// What the selection and the caret stops ask of the executor routines, the search from the
-// caret and the HTML layer before those exist. Each function has the name its own module gives
+// What the selection and the caret stops ask of the executor routines and the HTML layer
+// before those exist. Each function has the name its own module gives
 // it and does the least that is true today; when that module defines it, the function here goes.
 #pragma once
 #include <cstdint>
 
+#include "edit/caretsearch.h"  // vcmd_search_range_forget
 #include "edit/filter.h"    // vcmd_set_filter, vcmd_filter_reapply
 #include "edit/vcmdunit.h"  // sel_fold_end_before, vcmd_unit_len
 #include "html/htmltag.h"   // html_tag_is
@@ -11,8 +12,6 @@
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// Forgets the range of the last search from the caret; no such search exists yet.
-void vcmd_search_range_forget(HVIEW v);
 
 // ---- Window layer ----
 struct tagWND;

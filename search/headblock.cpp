@@ -7,6 +7,7 @@
 #include "base/rec.h"
 #include "markup/textstyle.h"
 #include "search/heading.h"
+#include "search/headrule.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
@@ -216,6 +217,39 @@ int set_tags(HTEXT t, int64_t ls, const Head& h, int level) {
     return put(t, ls, buf, size_t(n)) ? 1 : 0;
 }
 
+// The rule of the new level writes its own mark; an expression, a macro or a recogniser that
+// reads no mark of its own cannot, and nothing changes then.
+int set_rule(HTEXT t, int64_t ls, const Head& h, int level) {
+    const HEADRULE* rules = outline_head_rules(t);
+    const HEADRULE* r = nullptr;
+    if (level) {
+        if (level > 6 || !rules) return 0;
+        r = &rules[level - 1];
+        if (!r->text || !r->len || r->sort == HRS_REGEX || r->sort == HRS_MACRO) return 0;
+        if (r->sort == HRS_NAMED && !(r->flags & (HR_MSGHDR | HR_C | HR_SCENARIO))) return 0;
+    }
+    if (h.level) {
+        // A marker line's title is the marker itself: what follows it is kept instead.
+        int64_t from = ls + h.tstart, to = from + h.tlen;
+        if (h.kind == HEADK_RECORD) from = to, to = line_end(t, ls);
+        std::string title = bytes(t, from, to);
+        if (!cut(t, ls, line_end(t, ls) - ls) || !put(t, ls, title)) return 0;
+    }
+    if (!r) return 1;
+    if (r->sort != HRS_NAMED) return put(t, ls, r->text, size_t(r->len)) ? 1 : 0;
+    if (r->flags & HR_MSGHDR) {
+        static const char kMarker[] = "\x08<mh>";
+        return put(t, ls, kMarker, sizeof kMarker - 1) ? 1 : 0;
+    }
+    if (r->flags & HR_C) {
+        static const char kType[] = "static int ", kArgs[] = "(void)";
+        if (!put(t, ls, kType, sizeof kType - 1)) return 0;
+        return put(t, line_end(t, ls), kArgs, sizeof kArgs - 1) ? 1 : 0;
+    }
+    static const char kScene[] = "\x81\x9B";  // "○"
+    return put(t, ls, kScene, 2) ? 1 : 0;
+}
+
 int set_hash(HTEXT t, int64_t ls, const Head& h, int level) {
     if (level > kMaxMarks) return 0;
     int64_t end = line_end(t, ls);
@@ -259,6 +293,7 @@ int set_level_line(HTEXT t, int64_t ls, int level) {
     if (t->dockind == TEXTK_HTML) return set_html(t, ls, h.level, level);
     if (t->dockind == TEXTK_TEX) return set_tex(t, ls, h, level);
     if (inline_tags(t)) return set_tags(t, ls, h, level);
+    if (outline_uses_rules(t)) return set_rule(t, ls, h, level);
     if (h.level ? h.kind == HEADK_HASH : t->dockind == TEXTK_MARKDOWN || t->dockind == TEXTK_MARKDOWN2) return set_hash(t, ls, h, level);
     return set_dots(t, ls, level);
 }

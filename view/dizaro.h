@@ -698,5 +698,7 @@ struct tagDIZARO {
     uint32_t dispmode : 2;     // two-bit display mode: 2 the viewer look
     uint32_t viewerdisp : 1;   // viewer display flag
     uint32_t kindflag : 1;     // bit 0 of the flag word for texts of kinds 14 and 21
+    // ---- Search from the caret (edit/caretsearch.h) ----
+    int64_t searchrange[2];    // logical start and end of the last text taken; equal: none
 };
 typedef tagDIZARO* HVIEW;

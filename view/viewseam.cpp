@@ -60,6 +60,4 @@ VT_SEAM void outline_follow_caret(HVIEW) {}
 
 VT_SEAM int ovw_mark_highlight(HVIEW) { return 0; }
 
-VT_SEAM int vcmd_search_from_caret(tagTEXT*, HVIEW, uint32_t) { return 0; }
-
 VT_SEAM void vcmd_fkey_bar(HVIEW, int) {}

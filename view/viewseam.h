@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "edit/caretmove.h"  // caret_scrollbar, caret_hscroll
+#include "edit/caretsearch.h"  // vcmd_search_from_caret
 #include "edit/keydown.h"    // vcmd_keydown
 #include "edit/vcmddo.h"     // vcmd_exec_value
 #include "edit/vcmdexec.h"   // vcmd_exec
@@ -69,7 +70,5 @@ int qin_build(HVIEW v, int mode);
 void outline_follow_caret(HVIEW v);
 // The overview (filter) state of the view marks its highlight done; 1 when the view has one.
 int ovw_mark_highlight(HVIEW v);
-// The search conditions at the text's cursor into the text t; 1 when found. Not yet: 0.
-int vcmd_search_from_caret(tagTEXT* t, HVIEW v, uint32_t id);
 // The function-key bar of the view's frame; nothing yet.
 void vcmd_fkey_bar(HVIEW v, int flags);

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/chr.h"
+#include "base/rec.h"
+#include "base/recfield.h"
+#include "search/headrule.h"
+#include "tests/cp932.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
@@ -174,7 +179,10 @@ bool detects(Conv c) {
 
 class HeadBlockModel : public ::testing::TestWithParam<Conv> {
 protected:
-    static void SetUpTestSuite() { text_poolinit(); }
+    static void SetUpTestSuite() {
+        text_poolinit();
+        chr_init();  // the source recognisers read the character classes
+    }
 };
 
 TEST_P(HeadBlockModel, RandomOperationsKeepTheTextEqualToTheModel) {
@@ -253,7 +261,10 @@ INSTANTIATE_TEST_SUITE_P(Conventions, HeadBlockModel, ::testing::Values(DOTS, HA
 namespace {
 
 struct Edge : ::testing::Test {
-    static void SetUpTestSuite() { text_poolinit(); }
+    static void SetUpTestSuite() {
+        text_poolinit();
+        chr_init();  // the source recognisers read the character classes
+    }
 };
 
 HTEXT doc(const char* s, uint8_t kind = 0) {
@@ -455,4 +466,58 @@ TEST_F(Edge, TexCommandWords) {
     EXPECT_EQ(contents(t), "titlepartchaptersectionsubsectionsubsubsection");
     text_free(t);
     EXPECT_EQ(outline_view_block_mode(nullptr), 0);
+}
+
+// Heading rules: the rule of the new level writes its own mark after the line is cut to its
+// title; a rule that reads no mark of its own (an expression, a recogniser without one, an
+// empty rule) refuses and leaves the line alone.
+TEST_F(Edge, RuleMarks) {
+    using testcp932::from_utf8;
+    const char* const rules[] = {"◆", "^C関数定義", "^シナリオ", "^msghdr", "^def[ ]+([a-z]+)", "^JS関数定義"};
+    auto typed = [&](const std::string& text, bool sixth = true) {
+        HTEXT t = text_newstr(from_utf8(text).c_str());
+        t->texttype = rec_new();
+        for (uint32_t k = 0; k < 6; k++)
+            if (sixth || k != 5) rec_settext(t->texttype, HEADRULE_KEY1 + k, from_utf8(rules[k]).c_str());
+        t->headpatmode = 1;  // with a type of its own the text reads its headings by the rules
+        return t;
+    };
+    struct Case {
+        const char* text;  // UTF-8
+        int level;
+        const char* want;  // null: refused, unchanged
+        bool sixth = true;
+    } cases[] = {
+        {"Title\n", 1, "◆Title\n"},
+        {"◆Title\n", 2, "static int Title(void)\n"},
+        {"static int foo(void)\n", 1, "◆foo\n"},
+        {"static int foo(void)\n", 0, "foo\n"},
+        {"◆Title\n", 3, "○Title\n"},
+        {"○場面\n", 1, "◆場面\n"},
+        {"Title\n", 4, "\x08<mh>Title\n"},
+        {"\x08<mh>\n", 1, "◆\n"},  // a marker line's title is the marker, which goes
+        {"\x08<mh>\n", 4, "\x08<mh>\n"},
+        {"def run(x):\n", 1, "◆run\n"},
+        {"◆Title\n", 0, "Title\n"},
+        {"◆Title\n", 5, nullptr},  // an expression
+        {"◆Title\n", 6, nullptr},  // a recogniser with no mark of its own
+        {"◆Title\n", 6, nullptr, false},  // no rule
+        {"◆Title\n", 7, nullptr},
+    };
+    for (const Case& c : cases) {
+        HTEXT t = typed(c.text, c.sixth);
+        ASSERT_TRUE(outline_uses_rules(t));
+        const std::string want = from_utf8(c.want ? c.want : c.text);
+        EXPECT_EQ(outline_set_level_at(t, t->buf, c.level), c.want ? 1 : 0) << c.text << " " << c.level;
+        EXPECT_EQ(contents(t), want) << c.text << " " << c.level;
+        if (c.want && c.level && c.level <= 6)
+            EXPECT_EQ(outline_heading_level(t, text_physpos(t, 0), nullptr), c.level) << "read back: " << c.want;
+        text_free(t);
+    }
+    // A block lowered through the rules: each heading takes the mark of the level below.
+    HTEXT t = typed("◆A\nbody\nstatic int b(void)\n◆C\n");
+    ASSERT_EQ(outline_shift_block(t, t->buf, OSB_TEST), 1);
+    ASSERT_EQ(outline_shift_block(t, t->buf, 0), 1);
+    EXPECT_EQ(contents(t), from_utf8("static int A(void)\nbody\n○b\n◆C\n"));
+    text_free(t);
 }
