@@ -5,16 +5,26 @@
 #include <vector>
 
 #include "base/recfield.h"
+#include "edit/selseam.h"
 
 int64_t outline_viewop(HVIEW, uint32_t, int64_t) { return 0; }
-int outline_list_command(HVIEW, uint32_t) { return 0; }
+int outline_list_command(HVIEW, uint32_t id) {
+    link_seam_note("outline_list_command", std::to_string(id).c_str());
+    return 0;
+}
 int ovw_fold_key(HVIEW, int) { return 0; }
-int ovw_block_command(HVIEW, uint32_t) { return 0; }
+int ovw_block_command(HVIEW, uint32_t id) {
+    link_seam_note("ovw_block_command", std::to_string(id).c_str());
+    return 0;
+}
 
 int64_t html_form_op(HVIEW, uint32_t, int64_t) { return 0; }
 int html_form_key(HVIEW, uint32_t, int) { return 0; }
 int snip_tab_expand(HVIEW) { return 0; }
-int md_command(HVIEW, uint32_t) { return 0; }
+int md_command(HVIEW, uint32_t id) {
+    link_seam_note("md_command", std::to_string(id).c_str());
+    return 0;
+}
 
 void ovw_end(HVIEW, int) {}
 
@@ -85,7 +95,10 @@ int smart_input_on() { return 0; }
 int pdf_copy_figure(HVIEW) { return 0; }
 void mail_goto_textpart(HVIEW) {}
 uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }
-int search_list_start(HVIEW, HTEXT, HTEXT, int) { return 0; }
+int search_list_start(HVIEW, HTEXT, HTEXT, int flags) {
+    link_seam_note("search_list_start", std::to_string(flags).c_str());
+    return 0;
+}
 void print_settings_apply(HVIEW, const RECID*) {}
 int vcmd_button_set(HVIEW, uint32_t, const void*, int) { return 0; }
 void vcmd_file_preview(HVIEW, const void*) {}

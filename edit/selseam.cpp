@@ -39,7 +39,6 @@ int search_match_edit(HVIEW, const char*, int64_t) { return 0; }
 int md_typed_text(HVIEW, const char*) { return 0; }
 uint16_t text_input_conv_word(HTEXT) { return 0; }
 void text_conv_input(HTEXT, void*, uint16_t) {}
-int search_cmd(HVIEW, uint32_t, HTEXT) { return 0; }
 
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
 namespace {
@@ -57,10 +56,17 @@ int md_parse_color(HTEXT, int64_t, int64_t*, int64_t*, int*, int*, int*) { retur
 int color_choose(HVIEW, uint32_t*) { return 0; }
 
 void link_seam_note(const char* name, const char* arg) {
+    // Seams on busy paths record too: a log nobody reads must not grow without end.
+    if (link_log().size() > 65536) link_log().clear();
     link_log() += std::string(name ? name : "") + ":" + (arg ? arg : "") + "\n";
 }
 const char* link_seam_calls() { return link_log().c_str(); }
 void link_seam_clear() { link_log().clear(); }
+
+int search_cmd(HVIEW, uint32_t cmd, HTEXT) {
+    link_seam_note("search_cmd", std::to_string(cmd).c_str());
+    return 0;
+}
 
 int vcmd_parent_command(HVIEW, uint32_t id) {
     link_seam_note("parent", std::to_string(id).c_str());

@@ -19,6 +19,7 @@
 #include "edit/vcmdedit.h"
 #include "edit/vcmdfile.h"
 #include "edit/vcmdmove.h"
+#include "edit/vcmdsearch.h"
 #include "edit/vcmdsel.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewinfo.h"
@@ -112,6 +113,7 @@ bool group_entry(HVIEW v, uint32_t id) {
     if (vcmd_edit_command(v, id)) return true;  // changes at the caret
     if (vcmd_sel_command(v, id)) return true;   // selections and the clipboard
     if (vcmd_file_command(v, id)) return true;  // file, window, undo, compare and output
+    if (vcmd_search_command(v, id)) return true;  // search, filter, outline and fold
     return false;
 }
 

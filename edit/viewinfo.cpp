@@ -16,10 +16,13 @@
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"
 #include "edit/caretseam.h"
+#include "edit/filter.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "edit/vcmdsearch.h"
 #include "edit/vcmdunit.h"
+#include "edit/vstatus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/timer.h"
@@ -550,9 +553,12 @@ int64_t view_get_info(HVIEW v, uint32_t id) {
     case 1293503308: return v->redrawlock;
     case VI_PRINTV: return v->previewbits & 1;
     case 378499868: return int64_t(intptr_t(v->boundobj));
+    case VCMD_JUMPMODE: return vcmd_jump_mode(v);
+    case VI_FILTER: return int64_t(intptr_t(vcmd_filter(v)));
+    case 378499840: return v->filtercond ? view_line_count(v) : 0;
     }
-    // Rows that answer 0 today (no frame record, filter, page layout or overview yet): 969472322,
-    // 566276056, 969471552, 741370396, 378499590, 378499840, 128689115.
+    // Rows that answer 0 today (no page layout or overview yet): 566276056, 969471552, 741370396,
+    // 128689115.
     return 0;
 }
 
@@ -718,10 +724,19 @@ int view_set_info(HVIEW v, uint32_t id, int64_t value) {
         mem_free(v->vi.marked);
         v->vi.marked = nullptr;
         return 1;
-    case VI_FILTER: return value == 0;  // no filter is ever active yet
+    case VI_FILTER:
+        if (value) return 0;
+        vcmd_clear_filter(v);
+        return 1;
+    case 378499868:
+        vcmd_set_filter(v, reinterpret_cast<const void*>(intptr_t(value)), VFF_LISTMARK);
+        return 1;
+    case VCMD_JUMPMODE:
+        if (!vcmd_set_jump_mode(v, uint32_t(value))) return 0;
+        vcmd_update_status(v);
+        return 1;
     }
-    // Rows that cannot run today: 969472322 (no frame record), 20903441 (no page layout) and
-    // 378499868 (no filters).
+    // Rows that cannot run today: 20903441 (no page layout).
     return 0;
 }
 

@@ -690,6 +690,10 @@ struct tagDIZARO {
     uint8_t ollowlevel;        // lowest level present, 0 none
     uint32_t olmulti : 1;      // multi-document outline
     uint32_t olmarktext : 1;   // the marker is of the search-text kind: line matches
+    // ---- Search and history commands (edit/vcmdsearch.h) ----
+    uint32_t linesearch : 1;   // find next starts behind the caret's display line (one match a line)
+    uint32_t nohistory : 1;    // the caret line is never added to the history list
+    uint32_t searchhist : 1;   // history entries carry the search flags ("\t%u")
     // ---- Tab views of frames (frame/editframe.h) ----
     uint32_t viewerbit : 1;    // a viewer frame's view
     uint32_t notready1 : 2;    // two not-ready counters: raised by frame_new_view, lowered by

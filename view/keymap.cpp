@@ -21,7 +21,7 @@ constexpr uint32_t kDefaultKeySet = 30146;  // "win.key"
 const char kBuiltinKeys[] =
     "^N\tNEW\n^O\tOPEN\n^S\tSAVE\n^P\tPRINT\n^W\tCLOSE\n^Q\tQUIT\n"
     "^Z\tUNDO\n^Y\tREDO\n^X\tCUT\n^C\tCOPY\n^V\tPASTE\n^A\tALL\n"
-    "^F\tFIND\n{F3}\tFINDN\n+{F3}\tFINDP\n^H\tREPL\n"
+    "^F\tFIND\n{F3}\tSCHNXT\n+{F3}\tSCHPRE\n^H\tREPL\n"
     "{Left}\tLEFT\n{Right}\tRIGHT\n{Up}\tUP\n{Down}\tDOWN\n+{Left}\tLEFTS\n+{Right}\tRIGHTS\n+{Up}\tUPS\n+{Down}\tDOWNS\n"
     "{PageUp}\tUPPG\n{PageDown}\tDOWNPG\n{Enter}\tENTER\n{BS}\tBS\n{Delete}\tDELETE\n";
 

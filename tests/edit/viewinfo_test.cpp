@@ -187,7 +187,7 @@ TEST_F(ViewInfoTest, SetThenGetOverEveryRow) {
         {998130694, 1, 0, 0},
         {378499590, 0, 1, 0},          // nothing to remove
         {378499590, 5, 0, 0},
-        {378499868, 5, 0, 0},          // no filters yet
+        {378499868, 5, 1, 0},          // a list-mark filter; the bound object reads back
         {378499840, 1, 0, 0},
         {128689115, 1, 0, 0},
         {5602046, 1, 0, 0},            // no view buttons yet
