@@ -313,6 +313,8 @@ const char* draw_html_tag(HVIEW v, const char* line, const char* tag, int64_t ta
             if (f == kFeedLink) html_tag_apply(v, "<a>", selstate);
             break;
         }
+        // The feed's link ends with its element.
+        if (tag[1] == '/' && html_meta_field(tag + 2) == kFeedLink) html_tag_apply(v, "</a>", selstate);
     }
     // 3. The element by its identifier.
     const uint32_t open = html_tag_id(tag, 0), close = html_tag_id(tag, 1);
@@ -402,6 +404,8 @@ int64_t draw_html_unit(HVIEW v, const char* line, const char* tag, const char* e
     }
     v->rd.link = link && *link;
     v->drawcurx = clamp32(x);
+    // Values and words start in the colour of the text around them, not in a run's colour left over.
+    if (draw && drawing(v)) draw_set_text_color(v, selstate ? v->selfg : v->rd.link ? v->colors[0] : v->textfg);
     const char* next = draw_html_tag(v, line, tag, n, selstate);
     *w = std::max<int64_t>(0, int64_t(v->drawcurx) - clamp32(x));
     if (link) *link = v->rd.link;

@@ -183,6 +183,20 @@ TEST_F(HtmlDrawTest, FeedFieldsAreLabelledAndDatesShownInTheLocalZone) {
                    true, true);
     const char* const shown[] = {"分類:News", "著者:Ann", "概要:Sum", "link:http://x/", "日付:soon", "日付:7 pm"};
     for (int i = 0; i < 6; i++) EXPECT_EQ(capture(v, i + 1), sjis(shown[i])) << i;
+    // The feed's link takes the link colour up to its end.
+    v->colors[0] = 0xFF0000;
+    draw_setup_colors(v);
+    auto recs = texts(draw_rows(v, 4, 4, 1000));
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs.back().text, u"http://x/");
+    EXPECT_EQ(recs.back().foregroundRuns[0].color, gditest::rgb(0xFF0000));
+    HVIEW after = html("<link>u</link>tail\n", true, true);
+    after->colors[0] = 0xFF0000;
+    draw_setup_colors(after);
+    recs = texts(draw_rows(after, 1, 1, 1000));
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs.back().text, u"tail");
+    EXPECT_EQ(recs.back().foregroundRuns[0].color, gditest::rgb(after->textfg));
     // Not a news feed: the same tags vanish.
     HVIEW plain = html("<dc:subject>News</dc:subject>\n");
     EXPECT_EQ(capture(plain, 1), "News");
