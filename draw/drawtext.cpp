@@ -7,6 +7,7 @@
 
 #include "base/code.h"
 #include "base/mem.h"
+#include "draw/drawhtml.h"
 #include "draw/drawimage.h"
 #include "draw/drawline.h"
 #include "draw/drawprim.h"
@@ -348,6 +349,14 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
             continue;
         } else if (u.kind == U_CHAR) {
             s.append(ms.buf + q, size_t(u.len));
+        } else if (u.kind == U_HTML) {
+            // What an HTML element shows goes into the capture as it is drawn.
+            text_gotoend(out);
+            if (!s.empty()) text_insert(out, s.data(), TI_BYTES | uint32_t(s.size()));
+            s.clear();
+            uint8_t link = w.htmllink;
+            int64_t hw = 0;
+            draw_html_unit(v, ms.buf + p, ms.buf + q, ms.buf + ms.end, x, 1, &link, &hw, 0);
         }
         w.take(u, x);
         x += u.w;
@@ -442,6 +451,15 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             // room in the row: only its bold and colour act on the text after it.
             if (ms.buf[q] == 0x1F) tags.apply(q, u.len, x);
             break;
+        case U_HTML:
+            if (!pt.second) {
+                pt.gap();
+                uint8_t link = w.htmllink;
+                int64_t hw = 0;
+                draw_html_unit(v, ms.buf + p, ms.buf + q, ms.buf + ms.end, int64_t(arg) + x, 1, &link, &hw,
+                               sel.any() && sel.has(q - p, u.len));
+            }
+            break;
         case U_CELL: {
             pt.send();  // under the clip of the cell it ends
             Quiet quiet(v, pt.second);
@@ -505,6 +523,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 l.bold = (r->attr & 1) != 0;
             }
             tags.look(l, selected);
+            if (w.htmllink && !selected && !l.opaque && !r) l.fg = v->colors[0];  // a link's text
             if (pt.second && !l.bold) break;
             if (int64_t k = v->vertical ? draw_tcy_length(v, ms.t, ms.buf + q, ms.buf + to, head) : 0) {
                 // The run's characters are single bytes: take them as one unit.

@@ -9,6 +9,7 @@
 
 #include "draw/draw.h"
 #include "draw/drawchar.h"
+#include "draw/drawhtml.h"
 #include "draw/drawimage.h"
 #include "draw/drawline.h"
 #include "draw/drawstate.h"
@@ -65,6 +66,7 @@ struct Meter {
     bool tags;    // the text's inline tags are looked at
     bool hidden;  // and take no room (the view interprets markup)
     bool images;  // an image tag shows its picture: in its place, or after it when tags show
+    bool html;    // HTML tags are elements of the row (draw/drawhtml.h)
     int rubypct;
 
     Meter(HVIEW view, int64_t phys) : v(view), t(view->text) {
@@ -84,6 +86,7 @@ struct Meter {
         hidden = tags && v->markup;
         images = tags && view_is_plain_kind(v) && !v->hexbytes;
         rubypct = ruby_percent(v);
+        html = draw_html_row(v, phys) != 0;
         char sp[10] = " ";
         minadv = std::max<int64_t>(chr_width(sp, m, dc, handle) + spacing, 1);
         tabw = int64_t(v->tabwidth ? v->tabwidth : 8) * minadv;
@@ -142,7 +145,7 @@ struct Group {
     int64_t basew = 0, wider = 0;
 };
 
-enum UnitKind : uint8_t { U_BREAK, U_STYLE, U_TAG, U_GROUP, U_CELL, U_CHAR };
+enum UnitKind : uint8_t { U_BREAK, U_STYLE, U_TAG, U_GROUP, U_CELL, U_CHAR, U_HTML };
 
 struct Unit {
     UnitKind kind;
@@ -153,6 +156,7 @@ struct Unit {
     // into the unit it begins (x units: after the character that ends a shown tag).
     int32_t image = 0;
     int64_t imagetag = 0, imagex = 0;
+    uint8_t linkout = 0;  // an HTML tag: the link state after it
 };
 
 // Walks the units of one row from its start: characters, TAB stops and cells, hidden tags, ruby
@@ -170,12 +174,17 @@ struct Walk {
     // A shown image tag whose picture follows its last character.
     int64_t imgtag = -1, imgend = -1, imgw = 0;
     int32_t imgacross = 0;
+    uint8_t htmllink = 0;    // HTML rows: inside a link at the unit being walked
 
     Walk(const Meter& m, int64_t p, int64_t ls, const int32_t* w, bool atom)
         : ms(m), from(p), widths(w), atomic(atom) {
         cells.start(m.v, m.buf, m.end, p, ls, w, m.minadv - m.spacing);
         if (ms.images && !ms.hidden && ls >= 0 && ls < p && p - ls <= kMaxBase && layout_piece_end(ms.t, ls) == ms.end)
             shown_tag_before(ls, p);
+        if (ms.html) {
+            const bool line = ls >= 0 && ls < p && layout_piece_end(ms.t, ls) == ms.end;
+            htmllink = uint8_t(draw_html_link_at(ms.buf + (line ? ls : p), ms.buf + p));
+        }
     }
 
     // A row that starts inside a shown image tag (the row before it broke in the tag's text) still
@@ -256,6 +265,15 @@ struct Walk {
         Unit u{U_CHAR, 0, 0, 0, {0, 0}};
         cells.pending = false;
         if (int64_t lb = ms.linebreak(q)) return u.kind = U_BREAK, u.len = lb, u;
+        if (ms.html && ms.buf[q] == '<') {
+            // An HTML tag is one unit, as wide as what it draws.
+            uint8_t link = htmllink;
+            int64_t hw = 0;
+            if (int64_t n = draw_html_unit(ms.v, ms.buf + from, ms.buf + q, ms.buf + ms.end, x, 0, &link, &hw, 0)) {
+                u.kind = U_HTML, u.len = n, u.w = std::min(hw, kMaxX), u.linkout = link;
+                return u;
+            }
+        }
         if (g.start >= 0 && q >= g.end) g = Group{};
         uint32_t kind = 0;
         int64_t tl = ms.tag(q, &kind, u.params);
@@ -324,7 +342,10 @@ struct Walk {
     }
     // Walks the group answered last in its parts (a group wider than a whole row).
     void split_group() { g = found; }
-    void take(const Unit&, int64_t) { cells.take(); }
+    void take(const Unit& u, int64_t) {
+        if (u.kind == U_HTML) htmllink = u.linkout;
+        cells.take();
+    }
 };
 
 inline int64_t row_limit(HVIEW v, const Meter& ms) {

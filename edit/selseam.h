@@ -44,7 +44,6 @@ int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
 // Later subsystems answer "none" here, so an editing unit is one character, no colour value is
 // found and no link opens; the link targets record their calls ("name:argument" lines).
-int html_input_kind(const char* p);
 int tag_tex_cmdlen(const char* p);
 int64_t pdf_string_at(HTEXT t, const char* p);
 int64_t tag_unit_len(HVIEW v, const char* p);

@@ -28,6 +28,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "html/html.h"
+#include "html/htmlview.h"
 #include "markup/colorseam.h"
 #include "markup/styleseam2.h"
 #include "markup/synlink.h"

@@ -64,3 +64,17 @@ const char* html_tag_end(const char* p) {
     while (*p && !line_end(p) && *p != 0x1E) p++;
     return *p == 0x1E ? p + 1 : p;
 }
+
+uint32_t html_meta_field(const char* p) {
+    if (!p) return 0;
+    static const struct {
+        const char* name;
+        uint32_t id;
+    } fields[] = {{"dc:subject", 34038581}, {"dc:date", 188645}, {"dc:creator", 303817},
+                  {"description", 159932},  {"link", 572051}};
+    for (const auto& f : fields) {
+        const size_t n = strlen(f.name);
+        if (strncmp(p, f.name, n) == 0 && !str_identlen(p + n)) return f.id;
+    }
+    return 0;
+}

@@ -19,3 +19,7 @@ const char* html_tagged_attr(const char* p, const char* name, int64_t* len);
 int html_tag_is(const char* p, const char* name, int* namelen = nullptr);
 // Just after the next 0x1E byte of the line, or the line's end when it has none.
 const char* html_tag_end(const char* p);
+// The record field id of the meta or Dublin-Core name at p: "dc:subject" 34038581, "dc:date"
+// 188645, "dc:creator" 303817, "description" 159932, "link" 572051; 0 for any other (case kept,
+// and no letter, digit, "_" or "$" may follow the name).
+uint32_t html_meta_field(const char* p);

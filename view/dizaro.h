@@ -354,6 +354,15 @@ struct tagDIZARO {
     int32_t marklen;
     SEARCHPAT* markpat;
 
+    // ---- HTML elements in lines (draw/drawhtml.h); the tag-display flag is tagdisp ----
+    uint32_t htmlrender : 1;   // tags are interpreted and hidden; off: every tag shows as a tag mark
+    uint32_t htmlurls : 1;     // links and images show their address instead of a short word
+    uint32_t htmlfeed : 1;     // the text type is a news feed
+    uint32_t htmlbodyok : 1;   // htmlbody holds the body's start for the text's change count htmlbodymod
+    int64_t htmlbody;          // logical offset after the first "<body" tag, 0 without one
+    int32_t htmlbodymod;
+    HTEXT htmlbodytext;        // the text it was found in (compared, never owned)
+
     // ---- Colouring steps (markup/syncolor): the conditional stack above is the one before
     // row condrow, for the text's change count condmod, so a step need not rebuild it ----
     int32_t condrow;

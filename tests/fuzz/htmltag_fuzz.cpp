@@ -1,10 +1,12 @@
 // Tags of web pages and tagged texts as the markup layers read them: at every "<" and
 // control-byte tag of the bytes, the tag's length and identifier, its attributes as a record,
-// named attributes of control-byte tags, character entities and colour names.
+// named attributes of control-byte tags, character entities and colour names; what HTML views
+// read of input, select and option tags.
 #include "fuzzcommon.h"
 #include "html/colorname.h"
 #include "html/html.h"
 #include "html/htmltag.h"
+#include "html/htmlview.h"
 
 #include <cctype>
 
@@ -23,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             html_tag_id(p + i, 0);
             html_tag_id(p + i, 1);
             text_free(html_tag_record(p + i, 0));
+            int64_t n = 0;
+            html_attr_value(p + i, "value", &n);
+            html_input_kind(p + i);
+            html_select_value(p + i, &n, 0);
+            html_select_value(p + i, &n, 1);
+            html_next_option(p + i, 3);
+            html_meta_field(p + i + 1);
         } else if (c == 0x1F || c == 0x1D) {
             tags++;
             int64_t len = 0;
