@@ -180,6 +180,8 @@ const char* text_reading_at(HTEXT t, int64_t pos, int64_t* len) {
     if (!lr) return nullptr;
     SEGRECORD r{};
     if (!draw_segment_source(nullptr, para, lr->start, &r)) return nullptr;
+    r.start = lr->start;
+    r.len = std::min<int64_t>(r.len > 0 ? r.len : linerec_len(lr), linerec_len(lr));
     return seg_reading_at(t, &r, pos, len);
 }
 

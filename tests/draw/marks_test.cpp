@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/code.h"
 #include "draw/drawmarks.h"
 #include "host/ime.h"
 #include "ime/ime.h"
@@ -144,4 +145,218 @@ TEST_F(MarksTest, WhichEntriesQualifyForClauseMarks) {
         // The clause at 4 ends at 6 inside the row: no mark there.
         EXPECT_EQ(xs, c.xs);
     }
+}
+
+namespace {
+double mid(const pf::DrawRecord& r) { return r.device.x + r.device.w / 2; }
+}  // namespace
+
+TEST_F(MarksTest, EmphasisMarksStandCentredAboveTheirCharacters) {
+    struct Case {
+        uint32_t kind;
+        std::u16string mark;  // empty: lines
+        int lines;
+    } cases[] = {
+        {EMPH_DOT, u"●", 0},        {EMPH_CIRCLE, u"○", 0},          {EMPH_DOUBLECIRCLE, u"◎", 0},
+        {EMPH_TRIANGLE, u"▲", 0},   {EMPH_WHITETRIANGLE, u"△", 0},   {12345, u"・", 0},
+        {EMPH_LINE, u"", 1},        {EMPH_DOUBLELINE, u"", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HVIEW v = marked(sjis("あいう"));
+        src.marks = {seg(2, 0, SEGK_EMPHASIS, 0, c.kind)};  // over い: x 22 to 34
+        auto recs = marks(v);
+        auto t = texts(recs);
+        if (c.mark.empty()) {
+            EXPECT_TRUE(t.empty());
+            auto f = fills(recs);
+            ASSERT_EQ(f.size(), size_t(c.lines));
+            for (const auto& r : f) {
+                EXPECT_EQ(r.device.x, 22);
+                EXPECT_EQ(r.device.w, 12);
+                EXPECT_EQ(r.device.h, 1);
+                EXPECT_LT(r.device.y, 40);
+            }
+            if (c.lines == 2) EXPECT_NE(f[0].device.y, f[1].device.y);
+            continue;
+        }
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0].text, c.mark);
+        EXPECT_NEAR(t[0].size, 12 * 0.35, 0.6);
+        EXPECT_NEAR(mid(t[0]), 28, 1);
+        EXPECT_LT(t[0].device.y + t[0].device.h, 41);  // above the text's top
+    }
+}
+
+TEST_F(MarksTest, TheDotInTheCircleIsCentredInIt) {
+    HVIEW v = marked(sjis("あいう"));
+    src.marks = {seg(0, 0, SEGK_EMPHASIS, 0, EMPH_DOTCIRCLE), seg(4, 0, SEGK_EMPHASIS, 0, EMPH_SESAME)};
+    auto t = texts(marks(v));
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].text, u"○");
+    EXPECT_EQ(t[1].text, u"●");
+    EXPECT_LT(t[1].size, t[0].size / 2);
+    EXPECT_NEAR(mid(t[1]), mid(t[0]), 1);
+    EXPECT_NEAR(t[1].device.y + t[1].device.h / 2, t[0].device.y + t[0].device.h / 2, 1.5);
+    // The three-byte mark, by its bytes, larger and raised.
+    uint16_t u[2] = {};
+    ASSERT_EQ(code_mbtow("\xA0\x81\x45", 3, u, 2), 1);
+    EXPECT_EQ(t[2].text, std::u16string(1, char16_t(u[0])));
+    EXPECT_NEAR(t[2].size, 12 * 0.7, 0.6);
+}
+
+TEST_F(MarksTest, RubySpreadTable) {
+    struct Case {
+        int64_t s;
+        int n;
+        int ok;
+        int64_t start;
+        std::vector<int64_t> gaps;
+    } cases[] = {
+        {-12, 3, 1, 2, {4, 4}},  // 12 units narrower: 2 in, gaps of 4
+        {-13, 3, 1, 2, {5, 4}},  // the rest's remainder widens the first gaps
+        {-14, 4, 1, 1, {4, 4, 4}},
+        {-10, 1, 1, 5, {}},
+        {-7, 2, 1, 1, {5}},
+        {0, 3, 0, 0, {}},        // as wide as its base: not spread
+        {6, 3, 0, 0, {}},
+        {-6, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.s * 10 + c.n);
+        int64_t a = -1;
+        std::vector<int64_t> g(size_t(std::max(c.n - 1, 0)), -1);
+        EXPECT_EQ(draw_ruby_spread(c.s, c.n, &a, g.data()), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(a, c.start);
+        EXPECT_EQ(g, c.gaps);
+    }
+}
+
+TEST_F(MarksTest, RubyReadingsOverTheirBase) {
+    // 漢字 (x 10 to 34) with its reading かんじ at 50 %: 18 px over 24.
+    const std::string text = sjis("漢字かんじ");
+    for (bool spread : {false, true}) {
+        SCOPED_TRACE(spread);
+        HVIEW v = marked(text);
+        v->mk.linerules = spread;
+        v->mk.rubyspread = spread;
+        src.marks = {seg(0, SEGF_READING, SEGK_WORD, 6, 4, 4)};
+        auto t = texts(marks(v));
+        if (!spread) {
+            ASSERT_EQ(t.size(), 1u);
+            EXPECT_EQ(t[0].text, u"かんじ");
+            EXPECT_EQ(t[0].device.x, 10);
+            EXPECT_NEAR(t[0].size, 6, 0.3);
+            EXPECT_LT(t[0].device.y + t[0].device.h, 41);
+            continue;
+        }
+        ASSERT_EQ(t.size(), 3u);
+        EXPECT_EQ(t[0].text, u"か");
+        EXPECT_EQ(t[2].text, u"じ");
+        // Spread over the base with equal room at both ends and between the characters.
+        const double left = t[0].device.x - 10, right = 34 - (t[2].device.x + t[2].device.w);
+        EXPECT_NEAR(left, right, 1);
+        EXPECT_GT(left, 0);
+        const double g1 = t[1].device.x - (t[0].device.x + t[0].device.w), g2 = t[2].device.x - (t[1].device.x + t[1].device.w);
+        EXPECT_NEAR(g1, 2 * left, 1);
+        EXPECT_NEAR(g1, g2, 1);
+    }
+}
+
+TEST_F(MarksTest, ReadingSizeThreeHidesRubyButKeepsEmphasis) {
+    const std::string text = sjis("漢字かんじ");
+    for (int size : {0, 1, 2, 3}) {
+        SCOPED_TRACE(size);
+        HVIEW v = marked(text);
+        v->readings = uint8_t(size << 2);
+        src.marks = {seg(0, SEGF_READING, SEGK_WORD, 6, 4, 4), seg(4, 0, SEGK_EMPHASIS, 0, EMPH_DOT)};
+        auto t = texts(marks(v));
+        const double pct[] = {50, 75, 35};
+        ASSERT_EQ(t.size(), size == 3 ? 1u : 2u);
+        EXPECT_EQ(t.back().text, u"●");
+        if (size != 3) EXPECT_NEAR(t[0].size, 12 * pct[size] / 100, 0.6);
+    }
+}
+
+TEST_F(MarksTest, WordReadingsFromThePoolWithAStarForMarkedWords) {
+    const std::string text = sjis("今日は");
+    // Offset 0 means no reading: the pool's first one starts after a NUL.
+    src.pool = std::string("\0", 1) + sjis("きょう") + '\0';
+    struct Case {
+        uint16_t flags;
+        uint8_t kind;
+        std::u16string shown;
+        bool red;
+    } cases[] = {
+        {SEGF_READING, SEGK_WORD, u"きょう", false},
+        {SEGF_READING | SEGF_MARKED, SEGK_WORD, u"＊きょう", true},
+        {SEGF_READING | SEGF_MARKED, SEGK_CLAUSE, u"きょう", true},  // a clause gets no star
+        {SEGF_MARKED, SEGK_WORD, u"＊", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags * 10 + c.kind);
+        HVIEW v = marked(text);
+        v->readings = 3;
+        src.words = {seg(0, c.flags, c.kind, 6, 4, 1)};
+        auto t = texts(marks(v));
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0].text, c.shown);
+        EXPECT_EQ(t[0].device.x, 10);
+        EXPECT_EQ(t[0].color.r == 1.0 && t[0].color.g == 0.0, c.red);
+    }
+}
+
+TEST_F(MarksTest, BrokenEntriesAreSkipped) {
+    const std::string text = sjis("あいう");  // 6 bytes
+    src.pool = std::string("\0", 1) + sjis("あ") + '\0';
+    struct Case {
+        const char* what;
+        std::vector<WORDSEG> words, marks;
+    } cases[] = {
+        {"start past the paragraph", {seg(40, 0, SEGK_WORD, 0, 2)}, {seg(40, 0, SEGK_EMPHASIS, 0, EMPH_DOT)}},
+        {"longer than the paragraph", {seg(0, 0, SEGK_WORD, 0, 200)}, {}},
+        {"reading outside the pool", {seg(0, SEGF_READING, SEGK_CLAUSE, 9, 2, 30)}, {}},
+        {"ruby reading outside the paragraph", {}, {seg(0, SEGF_READING, SEGK_WORD, 6, 2, 5)}},
+        {"ruby reading of length 0", {}, {seg(0, SEGF_READING, SEGK_WORD, 0, 2, 4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = marked(text);
+        v->readings = 3;
+        src.words = c.words;
+        src.marks = c.marks;
+        EXPECT_TRUE(marks(v).empty());
+    }
+}
+
+TEST_F(MarksTest, NoSegmentRecordDrawsNothing) {
+    HVIEW v = marked(sjis("あいう"));
+    v->readings = 3;
+    draw_segment_source = keep;
+    EXPECT_TRUE(marks(v).empty());
+}
+
+TEST_F(MarksTest, TheReadingAtAPosition) {
+    HVIEW v = marked(sjis("漢字かんじと"));
+    src.marks = {seg(0, SEGF_READING, SEGK_WORD, 6, 4, 4), seg(10, 0, SEGK_EMPHASIS, 0, EMPH_DOT)};
+    for (int64_t pos : {0, 2, 3}) {
+        int64_t len = -1;
+        const char* r = text_reading_at(v->text, pos, &len);
+        ASSERT_NE(r, nullptr) << pos;
+        EXPECT_EQ(std::string(r, size_t(len)), sjis("かんじ"));
+    }
+    int64_t len = -1;
+    for (int64_t pos : {4, 10, 12}) EXPECT_EQ(text_reading_at(v->text, pos, &len), nullptr) << pos;
+    EXPECT_EQ(len, 0);
+}
+
+TEST_F(MarksTest, VerticalReadingsStandBesideTheirBase) {
+    HVIEW v = marked(sjis("漢字かんじ"), true);
+    src.marks = {seg(0, SEGF_READING, SEGK_WORD, 6, 4, 4)};
+    auto all = marks(v);
+    auto t = texts(all);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].text, u"かんじ");
+    EXPECT_EQ(t[0].mode, pf::TextMode::VerticalUpright);
 }
