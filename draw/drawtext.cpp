@@ -10,6 +10,7 @@
 #include "draw/drawhtml.h"
 #include "draw/drawimage.h"
 #include "draw/drawline.h"
+#include "draw/drawmarks.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "draw/drawtag.h"
@@ -376,9 +377,8 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     // Finding the selection's rows may move the table: the row is drawn from a copy.
     const DISPLINE own = *rec;
     rec = &own;
-    // Marks of the paragraph's segments: drawn by the segment decoration over each character
-    // and after the last; no segment kind draws one yet.
-    if (op == DRAWOP_MARKS) return 0;
+    // Marks of the paragraph's segments: drawn over each character and after the last.
+    if (op == DRAWOP_MARKS) return draw_marks_row(v, p, ls, rec, arg);
     if (op == DRAWOP_OVERDRAW && !v->rd.overdraw) return 0;
     Meter ms(v, p);
     const int64_t to = std::min(ms.end, p + int64_t(std::min<uint64_t>(rec->len, kMaxRowBytes)));

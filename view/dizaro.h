@@ -9,6 +9,7 @@
 #include "base/rec.h"
 #include "draw/drawfold.h"
 #include "draw/drawmargin.h"
+#include "draw/drawmarks.h"
 #include "draw/drawstate.h"
 #include "draw/drawtab.h"
 #include "edit/viewinfo.h"
@@ -405,7 +406,8 @@ struct tagDIZARO {
     VIEWMARGIN mg;        // the margin's numbering, marks and colours (draw/drawmargin.h)
     VIEWTREE tr;          // fold marks and tree lines of outline rows (draw/drawfold.h)
     uint8_t tabwidth;     // tab stops every so many spaces, 0: 8
-    uint8_t readings;     // reading display bits: 2-3 the reading size (1 75 %, 2 35 %, else 50 %; 3 no ruby)
+    uint8_t readings;     // reading display bits: bit 0 every word, bit 1 readings shown; 2-3 the reading size (1 75 %, 2 35 %, else 50 %; 3 no ruby)
+    VIEWMARKS mk;         // clause marks and readings over the text (draw/drawmarks.h)
     uint8_t gapmode;      // gap before the text column: 0 none, 1 half a character, 2 gapwidth
     int32_t gapwidth;     // px
     VIEWTABS tabs;        // tab stops, tab marks and column tables of the tab cells (draw/drawtab.h)

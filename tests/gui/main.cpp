@@ -53,6 +53,8 @@ int renderHeadlessRules(const char* path);
 int renderHeadlessTabs(const char* path);
 // The HTML form scene rendered headless (html_gui_test.cpp).
 int renderHeadlessHtml(const char* path);
+// The readings-and-marks scene rendered headless (marks_gui_test.cpp).
+int renderHeadlessMarks(const char* path);
 
 int main(int argc, char** argv) {
     useTemporaryConfig();
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--headless-rules") == 0) return renderHeadlessRules(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-tabs") == 0) return renderHeadlessTabs(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-html") == 0) return renderHeadlessHtml(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--headless-marks") == 0) return renderHeadlessMarks(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,3 @@
+#include "pdf/pdftextseam.h"
+
+void pdf_begin_text(HVIEW) {}
