@@ -7,6 +7,7 @@
 #include "edit/filter.h"    // vcmd_set_filter, vcmd_filter_reapply
 #include "edit/vcmdunit.h"  // sel_fold_end_before, vcmd_unit_len
 #include "html/htmltag.h"   // html_tag_is
+#include "markup/textex.h"  // tag_tex_cmdlen
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
@@ -46,7 +47,6 @@ int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
 // Later subsystems answer "none" here, so an editing unit is one character, no colour value is
 // found and no link opens; the link targets record their calls ("name:argument" lines).
 int html_input_kind(const char* p);
-int tag_tex_cmdlen(const char* p);
 int64_t pdf_string_at(HTEXT t, const char* p);
 int64_t tag_unit_len(HVIEW v, const char* p);
 // A colour value at the logical position: its range and the components; 0 when none.
