@@ -48,9 +48,7 @@ std::string& link_log() {
 }
 }  // namespace
 
-int tag_tex_cmdlen(const char*) { return 0; }
 int64_t pdf_string_at(HTEXT, const char*) { return 0; }
-int64_t tag_unit_len(HVIEW, const char*) { return 0; }
 int md_parse_color(HTEXT, int64_t, int64_t*, int64_t*, int*, int*, int*) { return 0; }
 int color_choose(HVIEW, uint32_t*) { return 0; }
 

@@ -8,6 +8,8 @@
 #include "edit/filter.h"    // vcmd_set_filter, vcmd_filter_reapply
 #include "edit/vcmdunit.h"  // sel_fold_end_before, vcmd_unit_len
 #include "html/htmltag.h"   // html_tag_is
+#include "markup/tagunit.h"  // tag_unit_length
+#include "markup/textex.h"  // tag_tex_cmdlen
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
@@ -44,9 +46,7 @@ int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
 // Later subsystems answer "none" here, so an editing unit is one character, no colour value is
 // found and no link opens; the link targets record their calls ("name:argument" lines).
-int tag_tex_cmdlen(const char* p);
 int64_t pdf_string_at(HTEXT t, const char* p);
-int64_t tag_unit_len(HVIEW v, const char* p);
 // A colour value at the logical position: its range and the components; 0 when none.
 int md_parse_color(HTEXT t, int64_t pos, int64_t* start, int64_t* end, int* r, int* g, int* b);
 // Opens the colour chooser on rgb (0x00BBGGRR); 1 when confirmed. Nothing opens: 0.

@@ -261,7 +261,7 @@ int64_t vcmd_unit_len(HVIEW v, const char* p, int flags) {
     // The markup units of the text type.
     if (!mail) {
         if (opts & MKU_GROUP) {
-            int64_t n = tag_unit_len(v, p);
+            int64_t n = tag_unit_length(v, p, 1);
             if (n > 0) return n;
         }
         if ((opts & MKU_TAG) && t->style) {

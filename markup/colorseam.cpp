@@ -4,5 +4,3 @@ HTEXT md_line_attrs(HTEXT, int64_t) { return nullptr; }
 
 uint32_t md_code_lang(HTEXT, HTEXT) { return 0; }
 
-int tag_tex_command(const char*, char*) { return 0; }
-

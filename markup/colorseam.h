@@ -19,7 +19,4 @@ HTEXT md_line_attrs(HTEXT t, int64_t line);
 uint32_t md_code_lang(HTEXT t, HTEXT lineattrs);
 
 // ---- TeX commands (markup) ----
-// The length of the backslash command at the position that the TeX notation renders as a
-// character, its replacement into buf (7 bytes) when given; 0 when none. No command table
-// exists yet: 0.
-int tag_tex_command(const char* pos, char* buf);
+#include "markup/textex.h"  // tag_tex_command

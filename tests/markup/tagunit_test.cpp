@@ -1,0 +1,114 @@
+// Tag units under the bracket markup and the JIS pair notation, the ruby-base test of the pair
+// notation, and full-width numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/mem.h"
+#include "markup/tagbytes.h"
+#include "markup/tagrec.h"
+#include "markup/tagunit.h"
+#include "tests/markup/tagfixture.h"
+#include "text/textadd.h"
+#include "view/dizaro.h"
+
+using namespace tagtest;
+
+namespace {
+
+struct UnitCase {
+    std::string text;
+    int64_t at;
+    int64_t len;
+};
+
+class TagUnitTest : public TagTest {
+protected:
+    std::vector<HVIEW> views;
+    void TearDown() override {
+        for (HVIEW v : views) mem_free(v);
+        TagTest::TearDown();
+    }
+    HVIEW view_of(HTEXT t) {
+        HVIEW v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+        v->text = t;
+        views.push_back(v);
+        return v;
+    }
+    void check_units(const NOTE& n, const std::vector<UnitCase>& cases) {
+        for (const UnitCase& c : cases) {
+            HVIEW v = view_of(text(c.text + "\r\n", n));
+            const char* p = text_cstr(v->text) + c.at;
+            EXPECT_EQ(tag_unit_length(v, p, 1), c.len) << n.name << " at " << c.at << ": " << c.text;
+        }
+    }
+};
+
+TEST_F(TagUnitTest, BracketMarkup) {
+    const std::string base = sj("｜漢字");
+    const std::string reading = sj("《かんじ》");
+    check_units(note("bracket"), {
+        {base + reading, 0, 2},              // the bar is a unit of its own
+        {base + reading, 6, 10},             // a reading up to and including its close
+        {sj("漢字") + reading, 4, 10},
+        {sj("《かんじ"), 0, 8},              // hidden content without a close: to the line end
+        {sj("［＃改ページ］"), 0, 0},        // a line kind
+        {sj("あ") + reading, 0, 0},
+        {"", 0, 0},
+    });
+}
+
+TEST_F(TagUnitTest, JisPairNotation) {
+    const std::string ruby = sj("＿＾漢字（かんじ）＾＿");
+    check_units(note("jis"), {
+        {ruby, 0, 4},                          // the base start alone
+        {ruby, 8, 10},                         // a reading inside a base
+        {sj("（かっこ）"), 0, 0},              // outside a base parentheses are no reading
+        {sj("＿＾漢（かん＾＿"), 6, 6},        // the base's close ends an open reading
+        {sj("＿∥abc∥＿"), 0, 11},             // content up to the close
+        {sj("＿∥") + ".menu.open.x", 0, 15},  // the menu form and one more "."
+        {sj("＿∥") + ".menu.open", 0, 14},
+        {sj("＿∥") + ".mens.open.", 0, 15},    // no menu form: content to the line end
+    });
+}
+
+TEST_F(TagUnitTest, RubyBaseOnlyInThePairNotation) {
+    const std::string s = sj("＿＾漢字＾＿字");
+    HVIEW v = view_of(text(s + "\r\n", note("jis")));
+    const char* p = text_cstr(v->text);
+    struct {
+        int64_t at;
+        int want;
+    } cases[] = {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 0}, {12, 0}, {14, 0}};
+    for (auto c : cases) EXPECT_EQ(style_in_ruby_base(v, p + c.at), c.want) << c.at;
+    // The renderer's switch turns the look-up off.
+    v->pairing = 1;
+    EXPECT_EQ(style_in_ruby_base(v, p + 4), 0);
+    HVIEW b = view_of(text(sj("｜漢字《かんじ》\r\n"), note("bracket")));
+    EXPECT_EQ(style_in_ruby_base(b, text_cstr(b->text) + 2), 0);
+    EXPECT_EQ(style_in_ruby_base(nullptr, p), 0);
+}
+
+TEST_F(TagUnitTest, MenuWordIsItsPackedIdentifier) { EXPECT_EQ(tagb::packn("menu", 4), 613533u); }
+
+TEST(TagFwNumberTest, FullWidthDigits) {
+    struct {
+        int64_t n;
+        int pad;
+        const char* want;
+    } cases[] = {
+        {7, 1, "０７"}, {12, 1, "１２"}, {7, 0, "７"}, {0, 1, "００"}, {0, 0, "０"}, {105, 1, "１０５"}, {10, 1, "１０"},
+    };
+    for (auto c : cases) {
+        HTEXT t = text_new();
+        text_addbytes(t, "x", 1);
+        int64_t n = tag_put_fw_number(t, c.n, c.pad);
+        std::string got(text_cstr(t), size_t(text_len(t)));
+        EXPECT_EQ(got, "x" + sj(c.want)) << c.n;
+        EXPECT_EQ(n, int64_t(sj(c.want).size()));
+        text_free(t);
+    }
+}
+
+}  // namespace
