@@ -321,8 +321,8 @@ void draw_segment_marks(HVIEW v, int32_t x, int64_t parastart, int64_t pos, DRAW
     v->drawtop = keeptop + v->mk.yshift;
     const bool red = (flags & SEGF_MARKED) != 0;
     const uint32_t oldcolor = red ? draw_set_text_color(v, kRed) : 0;
-    const int pct = which == EMPH ? em.pct : reading_percent(v);
     const bool pdf = v->pdfdc != nullptr;
+    const int pct = which != EMPH ? reading_percent(v) : pdf && seg_emphasis(e) == EMPH_SESAME ? 35 : em.pct;
     if (pdf) pdf_begin_text(v);
     VIEWFONT* f = small_font(v, base, pct, 10);
     if (pdf) pdf_begin_text(v);
