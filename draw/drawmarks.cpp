@@ -9,6 +9,7 @@
 #include "draw/draw.h"
 #include "draw/drawline.h"
 #include "draw/drawprim.h"
+#include "draw/drawrun.h"
 #include "draw/drawstate.h"
 #include "draw/drawtag.h"
 #include "draw/drawwalk.h"
@@ -156,33 +157,62 @@ int draw_ruby_spread(int64_t s, int n, int64_t* start, int64_t* gaps) {
     return 1;
 }
 
+namespace {
+
+// The ruby reading covering logical position pos: its logical start and length in the text.
+bool reading_span(HTEXT t, const SEGRECORD& r, int64_t pos, int64_t* at, int64_t* len) {
+    if (!t || !r.marks || !t->buf) return false;
+    const int64_t off = pos - r.start;
+    for (int32_t i = 0; i < r.nmarks; i++) {
+        const WORDSEG* e = &r.marks[i];
+        if (!(seg_flags(e) & SEGF_READING) || !seg_reading_offset(e) || !seg_valid(r, e, true)) continue;
+        if (off < seg_start(e) || off >= seg_start(e) + seg_len(e)) continue;
+        *at = r.start + seg_reading_offset(e);
+        *len = seg_readlen(e);
+        return true;
+    }
+    return false;
+}
+
+// The segment record of the paragraph holding logical position pos.
+bool record_at(HVIEW v, HTEXT t, int64_t pos, SEGRECORD* r) {
+    if (!t || pos < 0 || !draw_segment_source) return false;
+    const int64_t para = text_linenumof(t, pos);
+    LINEREC* lr = para ? text_linerec(t, para, 1) : nullptr;
+    if (!lr) return false;
+    *r = SEGRECORD{};
+    if (!draw_segment_source(v, para, lr->start, r)) return false;
+    r->start = lr->start;
+    r->len = std::min<int64_t>(r->len > 0 ? r->len : linerec_len(lr), linerec_len(lr));
+    return true;
+}
+
+}  // namespace
+
 const char* seg_reading_at(HTEXT t, const SEGRECORD* r, int64_t pos, int64_t* len) {
     if (len) *len = 0;
-    if (!t || !r || !r->marks || !t->buf) return nullptr;
-    const int64_t off = pos - r->start;
-    for (int32_t i = 0; i < r->nmarks; i++) {
-        const WORDSEG* e = &r->marks[i];
-        if (!(seg_flags(e) & SEGF_READING) || !seg_reading_offset(e) || !seg_valid(*r, e, true)) continue;
-        if (off < seg_start(e) || off >= seg_start(e) + seg_len(e)) continue;
-        const char* p = text_posptr(t, r->start + seg_reading_offset(e));
-        if (!p) return nullptr;
-        if (len) *len = seg_readlen(e);
-        return p;
-    }
-    return nullptr;
+    int64_t at = 0, n = 0;
+    if (!r || !reading_span(t, *r, pos, &at, &n)) return nullptr;
+    const char* p = text_posptr(t, at);
+    if (p && len) *len = n;
+    return p;
 }
 
 const char* text_reading_at(HTEXT t, int64_t pos, int64_t* len) {
     if (len) *len = 0;
-    if (!t || pos < 0 || !draw_segment_source) return nullptr;
-    const int64_t para = text_linenumof(t, pos);
-    LINEREC* lr = para ? text_linerec(t, para, 1) : nullptr;
-    if (!lr) return nullptr;
     SEGRECORD r{};
-    if (!draw_segment_source(nullptr, para, lr->start, &r)) return nullptr;
-    r.start = lr->start;
-    r.len = std::min<int64_t>(r.len > 0 ? r.len : linerec_len(lr), linerec_len(lr));
-    return seg_reading_at(t, &r, pos, len);
+    return record_at(nullptr, t, pos, &r) ? seg_reading_at(t, &r, pos, len) : nullptr;
+}
+
+int32_t draw_reading_suffix(HVIEW v, int32_t x, int64_t pos) {
+    SEGRECORD r{};
+    int64_t at = 0, len = 0;
+    if (!v || !record_at(v, v->text, pos, &r) || !reading_span(v->text, r, pos, &at, &len) || len <= 0) return x;
+    const std::string s = "(" + text_bytes(v->text, at, len) + ")";
+    const uint32_t old = v->rd.drawing ? draw_set_text_color(v, v->rd.auxcolor) : 0;
+    const int32_t end = draw_text(v, x, s.data(), int64_t(s.size()));
+    if (v->rd.drawing) draw_set_text_color(v, old);
+    return end;
 }
 
 void draw_segment_marks(HVIEW v, int32_t x, int64_t parastart, int64_t pos, DRAWSTATE* ds, int atend, const HEADSTYLE* hs) {
@@ -291,13 +321,14 @@ void draw_segment_marks(HVIEW v, int32_t x, int64_t parastart, int64_t pos, DRAW
     v->drawtop = keeptop + v->mk.yshift;
     const bool red = (flags & SEGF_MARKED) != 0;
     const uint32_t oldcolor = red ? draw_set_text_color(v, kRed) : 0;
-    const int pct = which == EMPH ? em.pct : reading_percent(v);
     const bool pdf = v->pdfdc != nullptr;
+    const int pct = which != EMPH ? reading_percent(v) : pdf && seg_emphasis(e) == EMPH_SESAME ? 35 : em.pct;
     if (pdf) pdf_begin_text(v);
     VIEWFONT* f = small_font(v, base, pct, 10);
     if (pdf) pdf_begin_text(v);
     const uint32_t keepdrawing = v->rd.drawing, keepnest = v->rd.marginnest;
     v->rd.drawing = 1;
+    const int keepmode = GetBkMode(dc);
     SetBkMode(dc, kTransparent);
     VIEWFONT* prev = nullptr;
     int32_t fh = 0;
@@ -385,7 +416,7 @@ void draw_segment_marks(HVIEW v, int32_t x, int64_t parastart, int64_t pos, DRAW
                 text_insert(out, rd.data(), TI_BYTES | uint32_t(rd.size()));
             } else {
                 if ((flags & SEGF_MARKED) && seg_kind(e) != SEGK_CLAUSE) text_insert(out, "\x81\x96", TI_BYTES | 2);
-                if ((rb & 2) && (flags & SEGF_READING) && seg_readlen(e))
+                if ((rb & 2) && (flags & SEGF_READING) && seg_readlen(e) && seg_reading_offset(e) && r.pool)
                     ime_widen_kana(out, r.pool + seg_reading_offset(e), seg_readlen(e), 2);
             }
             const int64_t n = text_len(out);
@@ -399,7 +430,8 @@ void draw_segment_marks(HVIEW v, int32_t x, int64_t parastart, int64_t pos, DRAW
     v->rd.marginnest = keepnest;
     if (f) view_use_font(v, prev);
     if (red) draw_set_text_color(v, oldcolor);
-    SetBkMode(dc, kOpaque);
+    // The mode the row was drawn in, which the marks may not change for what follows.
+    SetBkMode(dc, keepmode);
     v->rd.drawing = keepdrawing;
     v->drawtop = keeptop;
     finish();
@@ -409,15 +441,9 @@ int64_t draw_marks_row(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, intp
     using namespace drawwalk;
     if (!v || !rec || !v->text || !v->text->buf || v->rd.capture || !draw_segment_source) return 0;
     HTEXT t = v->text;
-    const int64_t lp = text_logpos(t, p);
-    const int64_t para = text_linenumof(t, lp);
-    LINEREC* lr = para ? text_linerec(t, para, 1) : nullptr;
-    if (!lr) return 0;
-    const int64_t parastart = lr->start;
     SEGRECORD sr{};
-    if (!draw_segment_source(v, para, parastart, &sr)) return 0;
-    sr.start = parastart;
-    sr.len = std::min<int64_t>(sr.len > 0 ? sr.len : linerec_len(lr), linerec_len(lr));
+    if (!record_at(v, t, text_logpos(t, p), &sr)) return 0;
+    const int64_t parastart = sr.start;
     HDC dc = draw_get_dc(v);
     if (!dc) {
         draw_release_dc(v);

@@ -83,6 +83,11 @@ const char* text_reading_at(HTEXT t, int64_t pos, int64_t* len);
 // The same over a record already at hand (pos logical).
 const char* seg_reading_at(HTEXT t, const SEGRECORD* r, int64_t pos, int64_t* len);
 
+// After the text of a line that shows its reading (lists of readings): "(", the reading of the
+// ruby entry covering logical position pos, ")" in the auxiliary colour from x; the x reached (x
+// itself when pos has no reading).
+int32_t draw_reading_suffix(HVIEW v, int32_t x, int64_t pos);
+
 // Where the n characters of a ruby reading narrower than its base by -s (s < 0) stand: the start
 // a from the base's x, then gap[i] after character i (n - 1 gaps; the first r - g(n - 1) one unit
 // wider). 0 when the reading is not spread (s >= 0 or n < 1).

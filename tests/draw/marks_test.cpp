@@ -307,6 +307,15 @@ TEST_F(MarksTest, WordReadingsFromThePoolWithAStarForMarkedWords) {
     }
 }
 
+TEST_F(MarksTest, AReadingFlagWithoutAReadingShowsNoText) {
+    HVIEW v = marked(sjis("今日は"));
+    v->readings = 3;
+    src.words = {seg(0, SEGF_READING, SEGK_WORD, 9, 4, 0)};  // no pool at all
+    auto recs = marks(v);
+    EXPECT_TRUE(texts(recs).empty());
+    EXPECT_FALSE(fills(recs).empty());  // the word's separator all the same
+}
+
 TEST_F(MarksTest, BrokenEntriesAreSkipped) {
     const std::string text = sjis("あいう");  // 6 bytes
     src.pool = std::string("\0", 1) + sjis("あ") + '\0';
@@ -359,4 +368,26 @@ TEST_F(MarksTest, VerticalReadingsStandBesideTheirBase) {
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].text, u"かんじ");
     EXPECT_EQ(t[0].mode, pf::TextMode::VerticalUpright);
+}
+
+TEST_F(MarksTest, TheReadingInParenthesesAfterALine) {
+    HVIEW v = marked(sjis("漢字かんじ"));
+    src.marks = {seg(0, SEGF_READING, SEGK_WORD, 6, 4, 4)};
+    v->rd.auxcolor = 0x0000FF;
+    int32_t end = 0;
+    win = v->hwnd;
+    auto recs = texts(paintWith([&](HWND dc) {
+        v->paintdc = dc;
+        v->drawtop = 40;
+        v->drawheight = v->linepitch;
+        v->rd.drawing = 1;
+        end = draw_reading_suffix(v, 70000, 2);
+        EXPECT_EQ(draw_reading_suffix(v, 90000, 4), 90000);  // no reading there
+        v->paintdc = nullptr;
+    }));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].text, u"(かんじ)");
+    EXPECT_EQ(recs[0].device.x, 70);
+    EXPECT_EQ(recs[0].color.r, 1.0);
+    EXPECT_GT(end, 70000 + 36000);
 }
