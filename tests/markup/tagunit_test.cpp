@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "edit/vcmdunit.h"
 #include "markup/tagbytes.h"
 #include "markup/tagrec.h"
 #include "markup/tagunit.h"
@@ -88,6 +89,17 @@ TEST_F(TagUnitTest, RubyBaseOnlyInThePairNotation) {
     HVIEW b = view_of(text(sj("｜漢字《かんじ》\r\n"), note("bracket")));
     EXPECT_EQ(style_in_ruby_base(b, text_cstr(b->text) + 2), 0);
     EXPECT_EQ(style_in_ruby_base(nullptr, p), 0);
+}
+
+// The caret's editing unit takes a whole reading where the view groups markup.
+TEST_F(TagUnitTest, CaretUnitsUseThem) {
+    HVIEW v = view_of(text(sj("漢字《かんじ》です\r\n"), note("bracket")));
+    const char* p = text_cstr(v->text);
+    v->markupopts = MKU_GROUP;
+    EXPECT_EQ(vcmd_unit_len(v, p + 4, 0), 10);
+    EXPECT_EQ(vcmd_unit_len(v, p, 0), 2);
+    v->markupopts = 0;
+    EXPECT_EQ(vcmd_unit_len(v, p + 4, 0), 2);
 }
 
 TEST_F(TagUnitTest, MenuWordIsItsPackedIdentifier) { EXPECT_EQ(tagb::packn("menu", 4), 613533u); }
