@@ -102,6 +102,27 @@ TEST_F(TagUnitTest, CaretUnitsUseThem) {
     EXPECT_EQ(vcmd_unit_len(v, p + 4, 0), 2);
 }
 
+// Random lines of the notations' marks: from every character a unit ends inside its line.
+TEST_F(TagUnitTest, RandomLinesEndInsideTheLine) {
+    const std::vector<std::string> parts = {sj("｜"), sj("《"), sj("》"), sj("＿＾"), sj("＾＿"), sj("（"), sj("）"),
+                                            sj("＿∥"), sj("∥＿"), sj("［＃改ページ］"), sj("漢"), "a", ".menu.x."};
+    uint32_t seed = 7;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (const char* name : {"bracket", "jis"}) {
+        for (int i = 0; i < 300; i++) {
+            std::string line;
+            for (uint32_t n = rnd(12); n; n--) line += parts[rnd(uint32_t(parts.size()))];
+            HVIEW v = view_of(text(line + "\r\n", note(name)));
+            const char* p = text_cstr(v->text);
+            for (size_t at = 0; at < line.size(); at += size_t(tagb::step(p + at)))
+                EXPECT_LE(size_t(at + size_t(tag_unit_length(v, p + at, 1))), line.size()) << name << " " << at;
+        }
+    }
+}
+
 TEST_F(TagUnitTest, MenuWordIsItsPackedIdentifier) { EXPECT_EQ(tagb::packn("menu", 4), 613533u); }
 
 TEST(TagFwNumberTest, FullWidthDigits) {
