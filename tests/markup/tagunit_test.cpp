@@ -2,6 +2,7 @@
 // notation, and full-width numbers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,33 @@ TEST_F(TagUnitTest, RubyBaseOnlyInThePairNotation) {
     HVIEW b = view_of(text(sj("｜漢字《かんじ》\r\n"), note("bracket")));
     EXPECT_EQ(style_in_ruby_base(b, text_cstr(b->text) + 2), 0);
     EXPECT_EQ(style_in_ruby_base(nullptr, p), 0);
+}
+
+// Rule tags of a type: a link mark runs over its options to its close, a tag that hides its
+// content over the content.
+TEST_F(TagUnitTest, RuleTagsWithOptionsAndHiddenContent) {
+    auto ruled = [&](const std::string& line) {
+        HTEXT t = text(line + "\r\n", 0, F11);
+        TEXTSTYLE* s = t->style;
+        s->rules[0] = STYLERULE{TAG_LINKMARK, tag_close(TAG_LINKMARK), nullptr, strdup("[["), strdup("]]"), 2, 2, 0};
+        s->rules[1] = STYLERULE{13, tag_close(13), nullptr, strdup("<<"), strdup(">>"), 2, 2, 0};
+        s->nrules = 2;
+        return view_of(t);
+    };
+    struct {
+        const char* line;
+        int64_t at, len;
+    } cases[] = {
+        {"[[-w(3) name]]x", 0, 14},
+        {"[[-w(3) name", 0, 2},  // no close in the line: the mark alone
+        {"<<hidden>>x", 0, 10},
+        {"<<hidden", 0, 8},
+        {"a<<b>>", 0, 0},
+    };
+    for (auto c : cases) {
+        HVIEW v = ruled(c.line);
+        EXPECT_EQ(tag_unit_length(v, text_cstr(v->text) + c.at, 1), c.len) << c.line;
+    }
 }
 
 // The caret's editing unit takes a whole reading where the view groups markup.
