@@ -3,6 +3,7 @@
 // and bracket matching: the bracket lists of a line and the search over lines in a view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,7 @@ std::string list_of(const std::string& line, uint32_t b, uint32_t p, int brace, 
 }
 
 TEST(SynBracketListTest, CommentsLiteralsAndEscapes) {
+    chr_init();
     struct Case {
         std::string line;
         int brace;
@@ -166,6 +168,39 @@ TEST(SynBracketListTest, CommentsLiteralsAndEscapes) {
     for (int i = 0; i < 999; i++) wide += kanji;
     EXPECT_EQ(list_of(wide + "{", '{', '}', 0), "{\t1998\n");
     EXPECT_EQ(list_of(wide + kanji + "{", '{', '}', 0), "");
+}
+
+// Random lines: every listed bracket stands at its position, in order, and brace mode only
+// leaves brackets out.
+TEST(SynBracketListTest, RandomLinesListWhatStandsThere) {
+    chr_init();
+    const std::string kanji = testcp932::from_utf8("漢");
+    const std::vector<std::string> parts = {"{", "}", "\"", "'", "/", "*", "\\", "a", " ", kanji, "\x83\x7D"};
+    uint32_t seed = 99;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto entries = [](const std::string& list) {
+        std::vector<std::pair<char, int64_t>> out;
+        std::istringstream in(list);
+        for (std::string l; std::getline(in, l);) out.emplace_back(l[0], std::stoll(l.substr(2)));
+        return out;
+    };
+    for (int i = 0; i < 3000; i++) {
+        std::string line;
+        for (uint32_t n = rnd(30); n; n--) line += parts[rnd(uint32_t(parts.size()))];
+        const auto all = entries(list_of(line, '{', '}', 0));
+        const auto braced = entries(list_of(line, '{', '}', 1));
+        int64_t last = -1;
+        for (auto [c, at] : all) {
+            ASSERT_LT(size_t(at), line.size()) << line;
+            EXPECT_EQ(line[size_t(at)], c) << line;
+            EXPECT_GT(at, last) << line;
+            last = at;
+        }
+        for (auto e : braced) EXPECT_NE(std::find(all.begin(), all.end(), e), all.end()) << line;
+    }
 }
 
 // ---- Matching in a view ----

@@ -2,10 +2,12 @@
 // notation, and full-width numbers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/mem.h"
+#include "edit/vcmdunit.h"
 #include "markup/tagbytes.h"
 #include "markup/tagrec.h"
 #include "markup/tagunit.h"
@@ -88,6 +90,65 @@ TEST_F(TagUnitTest, RubyBaseOnlyInThePairNotation) {
     HVIEW b = view_of(text(sj("｜漢字《かんじ》\r\n"), note("bracket")));
     EXPECT_EQ(style_in_ruby_base(b, text_cstr(b->text) + 2), 0);
     EXPECT_EQ(style_in_ruby_base(nullptr, p), 0);
+}
+
+// Rule tags of a type: a link mark runs over its options to its close, a tag that hides its
+// content over the content.
+TEST_F(TagUnitTest, RuleTagsWithOptionsAndHiddenContent) {
+    auto ruled = [&](const std::string& line) {
+        HTEXT t = text(line + "\r\n", 0, F11);
+        TEXTSTYLE* s = t->style;
+        s->rules[0] = STYLERULE{TAG_LINKMARK, tag_close(TAG_LINKMARK), nullptr, strdup("[["), strdup("]]"), 2, 2, 0};
+        s->rules[1] = STYLERULE{13, tag_close(13), nullptr, strdup("<<"), strdup(">>"), 2, 2, 0};
+        s->nrules = 2;
+        return view_of(t);
+    };
+    struct {
+        const char* line;
+        int64_t at, len;
+    } cases[] = {
+        {"[[-w(3) name]]x", 0, 14},
+        {"[[-w(3) name", 0, 2},  // no close in the line: the mark alone
+        {"<<hidden>>x", 0, 10},
+        {"<<hidden", 0, 8},
+        {"a<<b>>", 0, 0},
+    };
+    for (auto c : cases) {
+        HVIEW v = ruled(c.line);
+        EXPECT_EQ(tag_unit_length(v, text_cstr(v->text) + c.at, 1), c.len) << c.line;
+    }
+}
+
+// The caret's editing unit takes a whole reading where the view groups markup.
+TEST_F(TagUnitTest, CaretUnitsUseThem) {
+    HVIEW v = view_of(text(sj("漢字《かんじ》です\r\n"), note("bracket")));
+    const char* p = text_cstr(v->text);
+    v->markupopts = MKU_GROUP;
+    EXPECT_EQ(vcmd_unit_len(v, p + 4, 0), 10);
+    EXPECT_EQ(vcmd_unit_len(v, p, 0), 2);
+    v->markupopts = 0;
+    EXPECT_EQ(vcmd_unit_len(v, p + 4, 0), 2);
+}
+
+// Random lines of the notations' marks: from every character a unit ends inside its line.
+TEST_F(TagUnitTest, RandomLinesEndInsideTheLine) {
+    const std::vector<std::string> parts = {sj("｜"), sj("《"), sj("》"), sj("＿＾"), sj("＾＿"), sj("（"), sj("）"),
+                                            sj("＿∥"), sj("∥＿"), sj("［＃改ページ］"), sj("漢"), "a", ".menu.x."};
+    uint32_t seed = 7;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (const char* name : {"bracket", "jis"}) {
+        for (int i = 0; i < 300; i++) {
+            std::string line;
+            for (uint32_t n = rnd(12); n; n--) line += parts[rnd(uint32_t(parts.size()))];
+            HVIEW v = view_of(text(line + "\r\n", note(name)));
+            const char* p = text_cstr(v->text);
+            for (size_t at = 0; at < line.size(); at += size_t(tagb::step(p + at)))
+                EXPECT_LE(size_t(at + size_t(tag_unit_length(v, p + at, 1))), line.size()) << name << " " << at;
+        }
+    }
 }
 
 TEST_F(TagUnitTest, MenuWordIsItsPackedIdentifier) { EXPECT_EQ(tagb::packn("menu", 4), 613533u); }

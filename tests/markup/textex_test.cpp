@@ -3,7 +3,9 @@
 // replacements that the code page holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -138,6 +140,39 @@ TEST(TexCommandTest, CommandLengthsAndBracedGroups) {
         {"{abc}", 5}, {"{a{b}c}", 5}, {"{ab\r\n}", 0}, {"{ab", 0}, {"{" + ma + "}", 4}, {"}", 1}, {"", 0},
     };
     for (const Brace& b : braces) EXPECT_EQ(tag_brace_len(b.text.c_str()), b.len) << b.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Random lines of the bytes the scanners look at: every length stays inside the line, and
+// nothing reads past the terminating NUL (the sanitizer build watches the exact-size copy).
+TEST(TexCommandTest, RandomLinesStayInsideTheirLine) {
+    chr_init();
+    const char alphabet[] = {'\\', '\\', '{', '}', ' ', '\t', 'a', 'l', 'p', 'h', 'b', 'e', 'g', 'i', 'n',
+                             's', 'c', '%', '\r', '\n', '\x82', '\xA0', '\x80', '\x7D', '\x40'};
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < 20000; i++) {
+        std::string s;
+        for (uint32_t n = rnd(24); n; n--) s += alphabet[rnd(sizeof alphabet)];
+        if (rnd(4) == 0) s = "\\" + std::string(rnd(2) ? "hspace" : "begin") + s;
+        std::unique_ptr<char[]> buf(new char[s.size() + 1]);
+        memcpy(buf.get(), s.c_str(), s.size() + 1);
+        const char* p = buf.get();
+        size_t line = 0;
+        while (p[line] && p[line] != '\r' && p[line] != '\n') line++;
+        char out[TEX_BUFSIZE];
+        const int a = tag_tex_command(p, out), b = tag_tex_cmdlen(p), c = tag_brace_len(p);
+        EXPECT_LE(size_t(a), line) << s;
+        EXPECT_LE(size_t(b), std::max<size_t>(line, 1)) << s;
+        EXPECT_LE(size_t(c), line) << s;
+        if (a) EXPECT_LE(strlen(out), size_t(TEX_MAXREPL));
+    }
 }
 
 }  // namespace
