@@ -507,6 +507,36 @@ TEST_F(SearchCommandTest, RubyAndTagRebuildFollowTheModel) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(SearchCommandTest, TagSearchStepsFromTagToTag) {
+    const std::string body = sjis("前｜漢字《かんじ》と\r\n東京《とうきょう》\r\n終わり");
+    HVIEW v = doc(body);
+    TEXTSTYLE s{};
+    s.notation = NOTATION_BRACKET;
+    s.flags = STYLEF_RUBY;
+    v->text->style = style_copy(&s);
+    const int64_t bar = int64_t(sjis("前").size()), open1 = int64_t(sjis("前｜漢字").size()),
+                  close1 = int64_t(sjis("前｜漢字《かんじ").size()), line2 = int64_t(sjis("前｜漢字《かんじ》と\r\n").size()),
+                  open2 = line2 + int64_t(sjis("東京").size());
+    struct Case {
+        int64_t from;
+        uint32_t id;
+        int64_t to;
+    } cases[] = {
+        {0, VCMD_TAG_NEXT, bar},      {bar, VCMD_TAG_NEXT, open1}, {open1, VCMD_TAG_NEXT, close1},
+        {close1, VCMD_TAG_NEXT, open2}, {open2, VCMD_TAG_PREV, close1}, {bar, VCMD_TAG_PREV, bar},
+    };
+    for (const Case& c : cases) {
+        go(v, c.from);
+        run(v, c.id);
+        EXPECT_EQ(text_getcur(v->text), c.to) << c.from << " " << c.id;
+    }
+    // Past the last tag nothing moves.
+    const int64_t end = text_len(v->text);
+    go(v, end);
+    run(v, VCMD_TAG_NEXT);
+    EXPECT_EQ(text_getcur(v->text), end);
+}
+
 // ---- The outline dialog ----
 
 TEST_F(SearchCommandTest, OutlineDialogMovesByTopEndAndOk) {
