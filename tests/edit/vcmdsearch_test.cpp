@@ -507,6 +507,35 @@ TEST_F(SearchCommandTest, RubyAndTagRebuildFollowTheModel) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(SearchCommandTest, RebuildTakesBrokenBytes) {
+    // Pieces of tags, lone lead bytes and line ends in random order: the rebuild never grows
+    // the text and never reads past it.
+    const std::string pieces[] = {sjis("｜"), sjis("《"), sjis("》"), sjis("［＃"), sjis("］"), sjis("字"), "\x81", "\x82",
+                                  "\r", "\n", "\t", "a"};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 200; round++) {
+        std::string body;
+        for (int i = int(next() % 24); i > 0; i--) body += pieces[next() % std::size(pieces)];
+        HVIEW v = doc(body);
+        TEXTSTYLE s{};
+        s.notation = round % 2 ? NOTATION_BRACKET : NOTATION_JIS;
+        s.flags = STYLEF_ANNOTTAGS | STYLEF_RUBY;
+        v->text->style = style_copy(&s);
+        for (uint32_t id : {VCMD_DELRBY, VCMD_DELTAGS}) {
+            HTEXT r = vcmd_strip_tags(v, id);
+            ASSERT_NE(r, nullptr);
+            EXPECT_LE(text_len(r), text_len(v->text)) << round;
+            text_free(r);
+        }
+        run(v, VCMD_TAG_NEXT);
+        run(v, VCMD_TAG_PREV);
+        EXPECT_LE(text_getcur(v->text), text_len(v->text));
+        DestroyWindow(v->hwnd);
+        windows.pop_back();
+    }
+}
+
 TEST_F(SearchCommandTest, TagSearchStepsFromTagToTag) {
     const std::string body = sjis("前｜漢字《かんじ》と\r\n東京《とうきょう》\r\n終わり");
     HVIEW v = doc(body);
