@@ -61,6 +61,7 @@
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
 #include "view/viewseam.h"
+#include "view/viewtimer.h"
 #include "view/viewwnd.h"
 
 VCMDSEARCHOPTS vcmd_search_opts{};
@@ -78,7 +79,6 @@ constexpr uint32_t STR_INDEX = 15775116;
 constexpr uint32_t KIND_OUTLINE_FIELD = 21233667;
 constexpr uint32_t KIND_TAGSTYLE_JIS = 854;
 constexpr uint32_t FIND_ALL = 9;  // highlight and take the selection, from the top
-constexpr int TIMER_PANE_SEARCH = 158;
 constexpr uint32_t HIST_SEARCH = 1157325524;
 constexpr uint32_t HIST_URL = 27876;
 constexpr uint32_t FIELD_FNAME = 10732649;
@@ -181,7 +181,7 @@ bool search_entry(HVIEW v, uint32_t id) {
         } else {
             // The frame opens the pane; the timer asks again once it is there.
             vcmd_send_event(v, VIEWOP_RUN_COMMAND, CMD_OPEN_OUTLINE);
-            if (v->hwnd) SetTimer(v->hwnd, TIMER_PANE_SEARCH, 100);
+            if (v->hwnd && !v->notimers) SetTimer(v->hwnd, VT_RUNNARROW, 100);
         }
         return true;
     case VCMD_SCHREF: qin_build(v, 2609); return true;

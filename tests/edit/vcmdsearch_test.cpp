@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/hist.h"
+#include "base/path.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
@@ -26,6 +28,9 @@
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
 #include "platform/headless.h"
+#include "settings/cfg.h"
+#include "view/viewseam.h"
+#include "host/focus.h"
 #include "search/cond.h"
 #include "search/find.h"
 #include "tests/base/tmphome.h"
@@ -57,6 +62,13 @@ std::string shown_text() {
     return s;
 }
 
+// A button of the dialog that runs next, chosen by script.
+void choose(uint32_t id) {
+    pf::headless()->modalStep([id] { dlg_end_modal(dlg_modal_owner(), id); }, 20);
+}
+
+constexpr uint32_t HIST_SEARCH_LIST = 1157325524;
+
 class SearchCommandTest : public CommandTest {
 protected:
     void SetUp() override {
@@ -81,7 +93,7 @@ protected:
 };
 
 TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
-    enum Setup { PLAIN, READONLY, MARKDOWN, JTEXT, BLOCKS, LISTS };
+    enum Setup { PLAIN, READONLY, MARKDOWN, JTEXT, BLOCKS, LISTS, SOURCE, PROPLIST };
     struct Case {
         uint32_t id;
         Setup setup;
@@ -109,6 +121,11 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         {1154288468, LISTS, "search_list_start:1\n"},
         {1154290829, LISTS, "search_list_start:1\n"},
         {1154288468, PLAIN, ""},
+        {1191457416, SOURCE, "ana_analyse_file:\n"},  // the symbols of a program source
+        {1191457416, PLAIN, ""},                       // only a message for other texts
+        {67394689, PLAIN, "ime_para_analysis:0,3\nime_para_analysis:5,8\n"},  // paragraph by paragraph
+        {2447305, PROPLIST, "prop_item_history:\n"},
+        {2447305, PLAIN, ""},  // no history list
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " setup " + std::to_string(c.setup));
@@ -117,11 +134,90 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         if (c.setup == MARKDOWN) v->text->dockind = 14;
         if (c.setup == JTEXT) v->text->dockind = 21;
         if (c.setup == BLOCKS) v->ovwblock = 1;
+        if (c.setup == SOURCE) v->text->dockind = 13;
+        if (c.setup == PROPLIST) v->kind = int32_t(VIEWKIND_PROPLIST);
         vcmd_search_opts.lists = c.setup == LISTS;
         link_seam_clear();
         EXPECT_NE(run(v, c.id), 0u);
         EXPECT_EQ(std::string(link_seam_calls()), c.calls);
+        v->kind = 0;
     }
+}
+
+TEST_F(SearchCommandTest, SearchTextToTheOutlinePaneAsksForThePane) {
+    HVIEW v = doc("abc\r\n");
+    for (uint32_t id : {VCMD_PANE_SEARCH, VCMD_PANE_SEARCH_ON}) {
+        events.clear();
+        run(v, id);
+        // Without a pane the frame is asked to open one.
+        EXPECT_EQ(event_values(VIEWOP_RUN_COMMAND), std::vector<int64_t>{943213586}) << id;
+    }
+}
+
+TEST_F(SearchCommandTest, CaretLineGoesToTheHistoryList) {
+    std::filesystem::path root = testhome::make("hist");
+    ASSERT_FALSE(root.empty());
+    HTEXT c = search_get_cond();
+    rec_setint(c, SCF_FFIND, int32_t(0x100 | SRCH_BACKWARD));
+    struct Case {
+        const char* what;
+        int64_t caret;
+        bool searchhist, nohistory;
+        std::string top;  // the list's first line afterwards
+    } cases[] = {
+        {"the caret line without its break", 7, false, false, "second line"},
+        {"with the search flags, backwards cleared", 0, true, false, "first\t256"},
+        {"the no-history bit", 7, false, true, "first\t256"},
+        {"an empty line is not added", 20, false, false, "first\t256"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HVIEW v = doc("first\r\nsecond line\r\n\r\nlast");
+        v->historyid = int32_t(HIST_SEARCH_LIST);
+        v->searchhist = k.searchhist;
+        v->nohistory = k.nohistory;
+        go(v, k.caret);
+        run(v, VCMD_LINE_TO_HISTORY);
+        HTEXT list = hist_open(HIST_SEARCH_LIST, 0);
+        ASSERT_NE(list, nullptr);
+        std::string all = bytes_of(list);
+        text_free(list);
+        EXPECT_EQ(all.substr(0, all.find_first_of("\r\n")), k.top);
+    }
+    search_cond_free();
+    path_cleanup();
+    cfg_cleanup();
+    std::filesystem::remove_all(root);
+}
+
+TEST_F(SearchCommandTest, WebDialogsHandTheirTextOn) {
+    HVIEW v = doc("abc\r\n");
+    auto type_and_ok = [](const char* s) {
+        pf::headless()->modalStep(
+            [s] {
+                HWND f = GetFocus();
+                ASSERT_TRUE(f && f->view && f->view->text);
+                text_addtext(f->view->text, s);
+                dlg_end_modal(dlg_modal_owner(), DLG_OK);
+            },
+            20);
+    };
+    type_and_ok("words here");
+    run(v, VCMD_WEB_SEARCH);
+    EXPECT_EQ(std::string(link_seam_calls()), "web_search:words here\n");
+    link_seam_clear();
+    type_and_ok("http://example.com/page#part");
+    run(v, VCMD_TEXT_BROWSE);
+    EXPECT_EQ(std::string(link_seam_calls()), "web_cache_path:http://example.com/page\n");  // the fragment cut
+    link_seam_clear();
+    choose(DLG_CANCEL);
+    run(v, VCMD_WEB_SEARCH);
+    EXPECT_EQ(std::string(link_seam_calls()), "");
+    // With the web commands off no dialog opens.
+    vcmd_search_opts.weboff = 1;
+    run(v, VCMD_WEB_SEARCH);
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
 }
 
 TEST_F(SearchCommandTest, FindNextAndPreviousAddFourWhenRepeated) {
@@ -411,11 +507,66 @@ TEST_F(SearchCommandTest, RubyAndTagRebuildFollowTheModel) {
     std::filesystem::remove_all(dir);
 }
 
-// ---- The outline dialog ----
-
-void choose(uint32_t id) {
-    pf::headless()->modalStep([id] { dlg_end_modal(dlg_modal_owner(), id); }, 20);
+TEST_F(SearchCommandTest, RebuildTakesBrokenBytes) {
+    // Pieces of tags, lone lead bytes and line ends in random order: the rebuild never grows
+    // the text and never reads past it.
+    const std::string pieces[] = {sjis("｜"), sjis("《"), sjis("》"), sjis("［＃"), sjis("］"), sjis("字"), "\x81", "\x82",
+                                  "\r", "\n", "\t", "a"};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 200; round++) {
+        std::string body;
+        for (int i = int(next() % 24); i > 0; i--) body += pieces[next() % std::size(pieces)];
+        HVIEW v = doc(body);
+        TEXTSTYLE s{};
+        s.notation = round % 2 ? NOTATION_BRACKET : NOTATION_JIS;
+        s.flags = STYLEF_ANNOTTAGS | STYLEF_RUBY;
+        v->text->style = style_copy(&s);
+        for (uint32_t id : {VCMD_DELRBY, VCMD_DELTAGS}) {
+            HTEXT r = vcmd_strip_tags(v, id);
+            ASSERT_NE(r, nullptr);
+            EXPECT_LE(text_len(r), text_len(v->text)) << round;
+            text_free(r);
+        }
+        run(v, VCMD_TAG_NEXT);
+        run(v, VCMD_TAG_PREV);
+        EXPECT_LE(text_getcur(v->text), text_len(v->text));
+        DestroyWindow(v->hwnd);
+        windows.pop_back();
+    }
 }
+
+TEST_F(SearchCommandTest, TagSearchStepsFromTagToTag) {
+    const std::string body = sjis("前｜漢字《かんじ》と\r\n東京《とうきょう》\r\n終わり");
+    HVIEW v = doc(body);
+    TEXTSTYLE s{};
+    s.notation = NOTATION_BRACKET;
+    s.flags = STYLEF_RUBY;
+    v->text->style = style_copy(&s);
+    const int64_t bar = int64_t(sjis("前").size()), open1 = int64_t(sjis("前｜漢字").size()),
+                  close1 = int64_t(sjis("前｜漢字《かんじ").size()), line2 = int64_t(sjis("前｜漢字《かんじ》と\r\n").size()),
+                  open2 = line2 + int64_t(sjis("東京").size());
+    struct Case {
+        int64_t from;
+        uint32_t id;
+        int64_t to;
+    } cases[] = {
+        {0, VCMD_TAG_NEXT, bar},      {bar, VCMD_TAG_NEXT, open1}, {open1, VCMD_TAG_NEXT, close1},
+        {close1, VCMD_TAG_NEXT, open2}, {open2, VCMD_TAG_PREV, close1}, {bar, VCMD_TAG_PREV, bar},
+    };
+    for (const Case& c : cases) {
+        go(v, c.from);
+        run(v, c.id);
+        EXPECT_EQ(text_getcur(v->text), c.to) << c.from << " " << c.id;
+    }
+    // Past the last tag nothing moves.
+    const int64_t end = text_len(v->text);
+    go(v, end);
+    run(v, VCMD_TAG_NEXT);
+    EXPECT_EQ(text_getcur(v->text), end);
+}
+
+// ---- The outline dialog ----
 
 TEST_F(SearchCommandTest, OutlineDialogMovesByTopEndAndOk) {
     const std::string body = ".A\r\nx\r\n.B\r\ny\r\n";

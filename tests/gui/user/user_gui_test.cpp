@@ -34,6 +34,7 @@ struct Case {
     std::vector<Doc> docs;
     std::vector<Step> steps;
     bool privateRuntime = false;
+    bool vertical = false;  // the first document is written in columns, right to left
 };
 
 std::vector<std::string> split(const std::string& s) {
@@ -143,8 +144,61 @@ std::vector<int> cellsOf(const std::string& s) {
 // line pitch.
 struct Geometry {
     bool ok = false;
+    bool vertical = false;  // lines are columns from the right; left is the x of line 1's centre
     double left = 0, cell = 0, top = 0, pitch = 0;
     std::vector<std::string> lines;
+
+    // Vertical writing: the columns with ink give the pitch (from the right), the longest
+    // column's ink top and length the cell.
+    std::string measureVertical(const Picture& p, const std::vector<std::string>& docLines) {
+        vertical = true;
+        lines = docLines;
+        const int border = viewBorder(p);
+        if (border < 0) return "no view border on the screen";
+        const int y0 = border + 2, y1 = std::min(p.h(), kViewBottom) - 20;
+        std::vector<std::pair<int, int>> bands;  // columns with ink, from the right: right edge first
+        for (int x = p.w() - 18; x > kViewLeft; x--) {  // line 1 stands right of kViewRight, by the scroll bar
+            const bool inked = p.ink(x, y0, x + 1, y1) > 0;
+            if (inked && (bands.empty() || bands.back().second != x + 1)) bands.push_back({x, x});
+            else if (inked) bands.back().second = x;
+        }
+        std::vector<int> full;
+        for (std::size_t i = 0; i < lines.size() && full.size() < bands.size() && i < 20; i++)
+            if (!lines[i].empty()) full.push_back(int(i));
+        if (full.size() < 2 || bands.size() < 2) return "the first screen shows fewer than two columns of text";
+        const std::size_t last = full.size() - 1;
+        auto centre = [&](std::size_t k) { return (bands[k].first + bands[k].second) / 2.0; };
+        pitch = (centre(0) - centre(last)) / (full[last] - full[0]);
+        left = centre(0) + full[0] * pitch;
+        int best = 0;
+        for (std::size_t k = 0; k < full.size(); k++)
+            if (cellsOf(lines[full[k]]).size() > cellsOf(lines[full[best]]).size()) best = int(k);
+        int lo = 1 << 30, hi = -1;
+        for (int x = bands[best].second; x <= bands[best].first; x++)
+            for (int y = y0; y < y1; y++)
+                if (p.dark(x, y)) lo = std::min(lo, y), hi = std::max(hi, y);
+        const std::size_t chars = cellsOf(lines[full[best]]).size();
+        if (hi < lo || chars == 0) return "no text to measure";
+        cell = double(hi - lo + 2) / double(chars);
+        top = lo - 1 - border;
+        ok = pitch > 4 && cell > 2;
+        return ok ? "" : "the text's columns or cells are too small to measure";
+    }
+    // The cells of places c0 to c1 of the line: x0, y0 (relative to the view's border), x1, y1.
+    void cells(int line, int c0, int c1, double pad, double* x0, double* y0, double* x1, double* y1) const {
+        if (!vertical) {
+            *x0 = xOf(line, c0) - pad;
+            *x1 = xOf(line, c1) + pad;
+            *y0 = yTop(line);
+            *y1 = yBottom(line);
+            return;
+        }
+        const double c = left - (line - 1) * pitch;
+        *x0 = c - pitch * 0.4;
+        *x1 = c + pitch * 0.4;
+        *y0 = top + c0 * cell - pad;
+        *y1 = top + c1 * cell + pad;
+    }
 
     std::string measure(const Picture& p, const std::vector<std::string>& docLines) {
         lines = docLines;
@@ -273,6 +327,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 current().lines.assign(20, "0123456789 abcdefghij ABCDEFGHIJ");
             } else if (w[0] == "runtime" && w.size() == 2 && w[1] == "private") {
                 c.privateRuntime = true;
+            } else if (w[0] == "layout" && w.size() == 2 && w[1] == "vertical") {
+                c.vertical = true;
             } else {
                 Step s;
                 s.line = int(i + 1);
@@ -358,7 +414,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         if (geo.ok) return {};
         Picture p(shots["start"]);
         if (!p.ok()) return "no first picture";
-        std::string err = geo.measure(p, c.docs[0].lines);
+        std::string err = c.vertical ? geo.measureVertical(p, c.docs[0].lines) : geo.measure(p, c.docs[0].lines);
         return err.empty() ? err : "cannot find the characters on the screen: " + err;
     }
 
@@ -396,8 +452,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             test = [=, this](const Picture& now) -> std::string {
                 const int border = viewBorder(now);
                 const double pad = band ? 0 : geo.cell * 0.6;
-                const int x0 = int(geo.xOf(line, c0) - pad), x1 = int(geo.xOf(line, c1) + pad);
-                const int y0 = border + int(geo.yTop(line)), y1 = border + int(geo.yBottom(line));
+                double fx0, fy0, fx1, fy1;
+                geo.cells(line, c0, c1, pad, &fx0, &fy0, &fx1, &fy1);
+                const int x0 = int(fx0), x1 = int(fx1), y0 = border + int(fy0), y1 = border + int(fy1);
                 if (band) {
                     // Nearly all of the selected cells differ from the view's paper (a blank corner): text alone
                     // covers about half.
@@ -419,8 +476,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             const bool want = what == "coloured";
             test = [=, this](const Picture& now) -> std::string {
                 const int border = viewBorder(now);
-                const int x0 = int(geo.xOf(line, c0)), x1 = int(geo.xOf(line, c1));
-                const int y0 = border + int(geo.yTop(line)), y1 = border + int(geo.yBottom(line));
+                double fx0, fy0, fx1, fy1;
+                geo.cells(line, c0, c1, 0, &fx0, &fy0, &fx1, &fy1);
+                const int x0 = int(fx0), x1 = int(fx1), y0 = border + int(fy0), y1 = border + int(fy1);
                 const int n = now.tinted(x0, y0, x1, y1);
                 if (want ? n >= 8 : n == 0) return "";
                 return std::to_string(n) + " coloured pixels at line " + std::to_string(line) + " between places " +
