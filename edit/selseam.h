@@ -1,6 +1,6 @@
-// What the selection and the caret stops ask of the executor routines and the HTML layer
-// before those exist. Each function has the name its own module gives
-// it and does the least that is true today; when that module defines it, the function here goes.
+// What the selection and the caret stops ask of the executor routines and the HTML layer before
+// those exist. Each function has the name its own module gives it and does the least that is
+// true today; when that module defines it, the function here goes.
 #pragma once
 #include <cstdint>
 
@@ -13,7 +13,6 @@
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-
 
 // ---- Window layer ----
 struct tagWND;

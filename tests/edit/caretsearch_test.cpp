@@ -153,7 +153,7 @@ TEST_F(CaretSearchTest, EachIdWritesItsModeFlagsAndRange) {
     struct Case {
         uint32_t id;
         int dockind;
-        int advanced, mode, flags;  // -1: left as it was (7)
+        int advanced, mode, flags;  // 7: left as it was
         bool rangefields;
     } cases[] = {
         {0, 0, 7, 7, 7, false},
