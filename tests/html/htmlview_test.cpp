@@ -95,6 +95,7 @@ TEST(HtmlView, OptionBoundariesOnTheSelectsLine) {
 }
 
 TEST(HtmlView, MetaFieldNames) {
+    chr_init();
     const struct {
         const char* name;
         uint32_t id;
