@@ -87,6 +87,5 @@ void mail_goto_textpart(HVIEW) {}
 uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }
 int search_list_start(HVIEW, HTEXT, HTEXT, int) { return 0; }
 void print_settings_apply(HVIEW, const RECID*) {}
-int vcmd_button_set(HVIEW, uint32_t, const void*, int) { return 0; }
 void vcmd_file_preview(HVIEW, const void*) {}
 void vcmd_status_position(HVIEW, HTEXT, int) {}
