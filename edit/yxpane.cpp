@@ -275,9 +275,11 @@ int32_t vcmd_button_paint(HVIEW v, VIEWBUTTON* b, HDC dc, int flags) {
         v->vertical = 0;
         const int32_t icon = s - 2;
         const uint16_t sym = vcmd_button_symbol(b->id);
+        // The symbol's baseline lands at the bottom of its box: lifted by about the descent, the
+        // ink stands in the middle of the button.
         if (sym)
-            mac_draw_symbol(v, dc, int32_t(0xFFFF0000u | sym), (bc.right - icon) / 2, (bc.bottom - icon) / 2, icon, icon,
-                            v->textfg);
+            mac_draw_symbol(v, dc, int32_t(0xFFFF0000u | sym), (bc.right - icon) / 2, (bc.bottom - icon) / 2 - icon / 4,
+                            icon, icon, v->textfg);
         v->vertical = vertical;
         icon_cache_get(v, kBitmapButton);
         int f3d = (flags & VBP_PRESSED) ? F3D_BUTTON | F3D_SUNKEN : (flags & VBP_HOVER) ? F3D_BUTTON : F3D_SOFT;
@@ -496,11 +498,10 @@ int vcmd_edge_drag_end(HVIEW v, int vertical) {
 void vcmd_edge_bar_paint(HVIEW v, HWND bar, HDC dc, int vertical) {
     if (!v || !bar || !dc) return;
     const RECT r = client_of(bar);
-    // A bar dragged across y lies along x: its lines run across it, one per pixel column.
     if (vertical) {
-        for (int32_t x = r.left; x < r.right; x++) draw_grey_segment(dc, x, r.top, x, r.bottom);
-    } else {
         for (int32_t y = r.top; y < r.bottom; y++) draw_grey_segment(dc, r.left, y, r.right, y);
+    } else {
+        for (int32_t x = r.left; x < r.right; x++) draw_grey_segment(dc, x, r.top, x, r.bottom);
     }
 }
 
