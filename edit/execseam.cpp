@@ -100,6 +100,5 @@ int search_list_start(HVIEW, HTEXT, HTEXT, int flags) {
     return 0;
 }
 void print_settings_apply(HVIEW, const RECID*) {}
-int vcmd_button_set(HVIEW, uint32_t, const void*, int) { return 0; }
 void vcmd_file_preview(HVIEW, const void*) {}
 void vcmd_status_position(HVIEW, HTEXT, int) {}

@@ -7,6 +7,7 @@
 
 #include "edit/filter.h"   // vcmd_filter, vcmd_filter_typing, ovw_clear_filter
 #include "edit/vstatus.h"  // vcmd_statusbar_click
+#include "edit/yxpane.h"   // vcmd_button_set
 #include "ui/outline.h"    // ovw_expand_cursor
 
 struct tagDIZARO;
@@ -95,8 +96,6 @@ uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
 int search_list_start(HVIEW v, HTEXT conds, HTEXT unused, int flags);
 // Applies a print-settings record to the view; nothing prints yet.
 void print_settings_apply(HVIEW v, const RECID* id);
-// Adds, updates or removes a view button; no view buttons yet: 0.
-int vcmd_button_set(HVIEW v, uint32_t id, const void* tip, int usetip);
 // Shows a file preview of the path; no previews yet: nothing.
 void vcmd_file_preview(HVIEW v, const void* path);
 // Writes the caret position as the status bar shows it; no status fields yet: nothing.

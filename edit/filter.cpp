@@ -17,6 +17,7 @@
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
 #include "edit/viewop.h"
+#include "edit/yxpane.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -143,31 +144,6 @@ int place_caret(HVIEW v, int64_t offset) {
     }
     return 1;
 }
-
-int64_t bar_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int) {
-    HVIEW v = w ? win_get_view(w) : nullptr;
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(w, &ps);
-        if (v && v->filterbar == w) filterbar_paint(v, dc, 0);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_RBUTTONUP:
-        if (v && v->filterbar == w) filterbar_menu(v);
-        return 0;
-    case WM_DESTROY:
-        if (v && v->filterbar == w) v->filterbar = nullptr;
-        win_set_view(w, nullptr);
-        return 0;
-    default: break;
-    }
-    return DefWindowProc(w, msg, wparam, lparam);
-}
-
-// Total width (px) of the view buttons beside the bar; none exist yet.
-int32_t view_buttons_width(HVIEW) { return 0; }
 
 }  // namespace
 
@@ -401,15 +377,6 @@ int ovw_clear_filter(HTEXT t, int flags) {
 
 // ---- The filter bar ----
 
-int filterbar_register() {
-    if (mac_find_class(kBarClass)) return 1;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = bar_proc;
-    wc.cbWndExtra = 16;
-    wc.lpszClassName = kBarClass;
-    return RegisterClass(&wc) ? 1 : 0;
-}
-
 HWND filterbar_window(HVIEW v) { return v ? v->filterbar : nullptr; }
 
 int filterbar_text(HVIEW v, char* out, int size) {
@@ -489,11 +456,11 @@ int32_t filterbar_paint(HVIEW v, HDC dc, int measure) {
 
 void filterbar_update(HVIEW v, int force) {
     if (!v || !v->hwnd || v->nofilterbar || !v->filtercond) return;
-    if (!filterbar_register()) return;
+    if (!yxpane_register()) return;
     RECT cr{};
     GetClientRect(v->hwnd, &cr);
     const int32_t lh = std::max(1, v->lineheight ? v->lineheight : view_line_height(v));
-    const int32_t buttons = view_buttons_width(v);
+    const int32_t buttons = vcmd_buttons_width(v);
     bool created = false;
     if (!v->filterbar) {
         v->filterbar =

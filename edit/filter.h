@@ -120,7 +120,5 @@ uint32_t filterbar_menu(HVIEW v);
 void filterbar_destroy(HVIEW v);
 // The bar window of the view, or null.
 HWND filterbar_window(HVIEW v);
-// Registers the "YXPANE" class once; 1 when it is registered.
-int filterbar_register();
 // The description the bar shows after its "-" (internal code).
 int filterbar_text(HVIEW v, char* out, int size);

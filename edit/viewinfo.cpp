@@ -23,6 +23,7 @@
 #include "edit/vcmdsearch.h"
 #include "edit/vcmdunit.h"
 #include "edit/vstatus.h"
+#include "edit/yxpane.h"
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/timer.h"
@@ -425,7 +426,7 @@ int64_t view_get_info(HVIEW v, uint32_t id) {
         if (edge_row(id, &rec, &end)) return get_edge(v, id);
     }
     if (id == VI_PANEACTIVE) return view_pane_get_info(v, id);
-    if (is_button(id)) return 0;  // no view holds buttons yet
+    if (is_button(id)) return vcmd_button_of(v, id) ? 1 : 0;
     HTEXT t = v->text;
     DISPLINE* rec;
     switch (id) {
@@ -578,7 +579,7 @@ int view_set_info(HVIEW v, uint32_t id, int64_t value) {
         view_redraw(v);
         return 1;
     }
-    if (is_button(id)) return 0;  // no view buttons yet
+    if (is_button(id)) return vcmd_button_set(v, id, reinterpret_cast<const void*>(intptr_t(value)), 0);
     DISPLINE* rec;
     switch (id) {
     // Window, kind and role

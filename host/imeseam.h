@@ -14,12 +14,7 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
 // ---- split bars and the drop-down strip ----
-// Stores the pointer's screen coordinate at the end of a split-bar drag.
-void vcmd_split_drag_pos(int32_t pos);
-int32_t vcmd_split_drag_position();
-// Applies a finished split-bar drag of bar 0 (vertical) or 1 (horizontal): 1, or 0 when the
-// view has no such bar. No frame lays its panes out by it yet.
-int vcmd_split_drag_end(HVIEW v, int bar);
+// The end of a split-bar drag is the edge drag's (edit/yxpane.h).
 // Draws the character-scale ruler of one text column into the client rectangle; nothing yet.
 void ruler_draw_column(HVIEW v, HWND w, int column, const RECT* r);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/draw.h"
+#include "edit/yxpane.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/gdi.h"
@@ -239,8 +240,8 @@ int splitBars(HWND w, const Geometry& g, uint32_t op, double x, double y) {
         if (op == NC_UP && mac_nc_drag_kind(w) == kind) {
             POINT c{};
             GetCursorPos(&c);
-            vcmd_split_drag_pos(i == 0 ? c.x : c.y);
-            vcmd_split_drag_end(v, i);
+            vcmd_edge_drag_pos(i == 0 ? c.x : c.y);
+            vcmd_edge_drag_end(v, i);
             mac_split_state = 0;
             statmsg_printf(nullptr);
             continue;

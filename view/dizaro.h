@@ -32,6 +32,7 @@ struct DISPLINE;
 struct HOOKLIST;
 struct KEYSTATE;
 struct SYNTHEME;
+struct VIEWBUTTON;
 
 // One edge (split) bar of a view.
 struct VIEWBAR {
@@ -715,5 +716,22 @@ struct tagDIZARO {
     uint32_t kindflag : 1;     // bit 0 of the flag word for texts of kinds 14 and 21
     // ---- Search from the caret (edit/caretsearch.h) ----
     int64_t searchrange[2];    // logical start and end of the last text taken; equal: none
+    // ---- View buttons, edge bars and side margins (edit/yxpane.h) ----
+    VIEWBUTTON* buttons;       // the view buttons in creation order (owned), null none
+    HWND edgebar[2];           // the edge-bar windows: [0] 30012 dragged across x, [1] 30013 across y
+    uint8_t iconscale;         // icon size in 13-pixel steps, 0 taken as 1
+    uint32_t buttonsleft : 1;  // the buttons run from the left edge
+    uint32_t tipsinstatus : 1; // button tips go to the status popup, not a guide tip
+    uint32_t buttondraw : 1;   // set while a button paints
+    uint32_t centring : 1;     // side margins centre the text area of a plain view
+    uint32_t vcentring : 1;    // and vertically
+    uint32_t nohcentring : 1;  // but never horizontally
+    uint32_t columnmodes : 2;  // two column-mode bits: no horizontal centring on screen
+    uint32_t nomargins : 1;    // no side margins at all
+    uint32_t printframe : 1;   // paints for a printed page
+    uint32_t centreactive : 2; // CA_ bits of edit/yxpane.h: the margins view_reload takes
+    int32_t centremargin[4];   // the computed margins: top, bottom, left, right (px)
+    int32_t panesw, panesh;    // the client size they were computed for
+    int32_t picturew, pictureh;  // the background picture's size (px), 0 none
 };
 typedef tagDIZARO* HVIEW;

@@ -11,6 +11,7 @@
 #include "draw/draw.h"
 #include "draw/drawprim.h"
 #include "edit/caret.h"
+#include "edit/yxpane.h"
 #include "host/geom.h"
 #include "host/winview.h"
 #include "host/wnd.h"
@@ -176,6 +177,9 @@ void view_apply_settings(HVIEW v, int) {
     if (v->text && style_view_uses_type(v)) style_text_type(v->text);
     apply_display(v);
     apply_margin(v);
+    // While the side margins centre the text, their computed margins stand in for the settings'.
+    if (v->centreactive & CA_VERTICAL) v->rd.topmargin = v->centremargin[0];
+    if (v->centreactive & CA_HORIZONTAL) v->rd.leftmargin = v->centremargin[2];
     apply_fonts(v);
     view_head_styles_apply(v);  // measured in the base font's lines
     // Character and paragraph styles, the footnote settings, the
@@ -201,6 +205,8 @@ void view_reload(HVIEW v) {
     caret_sync(v);
     v->toprow = std::max(1, top);
     view_redraw(v);
+    // A reload the side margins asked for does not ask them again.
+    if (!v->panesreload) view_panes_timer(v, 0);
 }
 
 int view_reload_count(HVIEW v) {

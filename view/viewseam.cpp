@@ -33,15 +33,6 @@ VT_SEAM tagWND* win_get_capture() { return nullptr; }
 
 VT_SEAM void win_release_capture() {}
 
-VT_SEAM int view_point_in_client(HVIEW v, const tagPOINT* pt) {
-    if (!v || !v->hwnd || !pt) return 0;
-    RECT r{};
-    GetClientRect(v->hwnd, &r);
-    return pt->x >= r.left && pt->x < r.right && pt->y >= r.top && pt->y < r.bottom ? 1 : 0;
-}
-
-VT_SEAM int view_panes_changed(HVIEW, int) { return 0; }
-
 VT_SEAM int text_lock_option(tagTEXT*) { return 0; }
 
 VT_SEAM int text_lock_file(tagTEXT*, int) { return 0; }

@@ -11,6 +11,7 @@
 #include "edit/vcmdexec.h"   // vcmd_exec
 #include "edit/viewop.h"     // vcmd_viewop
 #include "edit/vstatus.h"    // vcmd_update_status
+#include "edit/yxpane.h"     // view_point_in_client, view_panes_changed
 #include "view/redraw.h"
 #include "view/viewapply.h"
 
@@ -51,10 +52,6 @@ void frame_refresh_status(HVIEW v);
 // The window that holds the mouse capture of the window layer, null none; no capture yet.
 tagWND* win_get_capture();
 void win_release_capture();
-// 1 when the window point lies in the view's client area.
-int view_point_in_client(HVIEW v, const tagPOINT* pt);
-// 1 when the side panes want the view reloaded; no side panes yet: 0.
-int view_panes_changed(HVIEW v, int first);
 // The text's file is to be locked while open; no file-lock option yet: 0. text_lock_file locks
 // it in a share mode (1 or 2); 0.
 int text_lock_option(tagTEXT* t);

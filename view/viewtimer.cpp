@@ -197,7 +197,7 @@ void tip_check(HVIEW v) {
     v->tippending = 0;
     if (!v->tipwnd) return;
     POINT p = pointer_in(v);
-    if (!view_point_in_client(v, &p)) return;
+    if (!view_point_in_client(v->hwnd, int64_t(uint32_t(p.x)) | (int64_t(p.y) << 32))) return;
     if (view_hittest(v, &p, nullptr, 0) != v->caretdisp) {
         DestroyWindow(v->tipwnd);
         v->tipwnd = nullptr;

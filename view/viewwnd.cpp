@@ -9,6 +9,7 @@
 #include "edit/vcmd.h"
 #include "edit/viewscroll.h"
 #include "edit/viewstr.h"
+#include "edit/yxpane.h"
 #include "host/gdi.h"
 #include "host/hostseam.h"
 #include "host/msg.h"
@@ -104,6 +105,7 @@ void on_destroy(HWND w, HVIEW v) {
     view_info_free(v);
     view_str_free(v);
     vcmd_filter_free(v);
+    vcmd_buttons_free(v);
     id_keystate_free(v->keys);
     win_hooks_free(v->hooks);
     outline_docs_release(v);
@@ -125,8 +127,9 @@ void on_size(HVIEW v, int64_t lparam) {
             view_redraw(v);
         }
     }
-    // The frame's status-bar layout and the side panes' timer follow every size change once
-    // the frame and the side panes exist.
+    vcmd_buttons_layout(v);
+    view_panes_timer(v, 0);
+    // The frame's status-bar layout follows every size change once the frame has one.
 }
 
 int64_t on_char(HWND w, HVIEW v, uint64_t code) {

@@ -190,8 +190,8 @@ TEST_F(ViewInfoTest, SetThenGetOverEveryRow) {
         {378499868, 5, 1, 0},          // a list-mark filter; the bound object reads back
         {378499840, 1, 0, 0},
         {128689115, 1, 0, 0},
-        {5602046, 1, 0, 0},            // no view buttons yet
-        {1103837630, 1, 0, 0},
+        {5602046, 1, 1, 1},            // a view button with its default tip
+        {1103837630, 1, 1, 1},
     };
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " = " << c.value);

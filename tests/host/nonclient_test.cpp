@@ -3,6 +3,7 @@
 #include "docfixture.h"
 #include "draw/draw.h"
 #include "host/geom.h"
+#include "edit/yxpane.h"
 #include "host/imeseam.h"
 
 namespace {
@@ -257,9 +258,12 @@ TEST_F(NonClientTest, SplitBarHintDragAndRelease) {
     h().drag(win(), device(w, 30, 50));
     EXPECT_EQ(got(w, {WM_MOUSEMOVE, WM_LBUTTONDOWN}), std::vector<Msg>{});
     EXPECT_EQ(mac_split_state, 2);
+    got(frame, {});
     h().mouseUp(win(), device(w, 30, 50));
     EXPECT_EQ(mac_split_state, 0);
-    EXPECT_EQ(vcmd_split_drag_position(), pr.left + 30);  // where the pointer was let go
+    // The view is no pane of a frame: its parent is told where the pointer was let go.
+    EXPECT_EQ(got(frame, {4984}), (std::vector<Msg>{{4984, uint64_t(pr.left + 30), int64_t(intptr_t(w))}}));
+    EXPECT_FALSE(vcmd_edge_drag_active());
 }
 
 TEST_F(NonClientTest, TheDropDownStripNotifiesTheOwner) {
