@@ -640,6 +640,7 @@ int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_
     // The painter filled the band: text goes over it without a background of its own.
     HDC dc = drawing(v) ? dc_of(v) : nullptr;
     const int keepmode = dc ? SetBkMode(dc, 1) : 0;
+    const uint32_t keepbk = dc ? SetBkColor(dc, v->textbg) : 0;  // the cells fill around text with it
 
     // Field 1 and 2 are hidden; the kind's TAB leaves a gap.
     note(field_start(3) - 1);
@@ -705,6 +706,9 @@ int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_
     v->rd.link = 0;
     v->rd.bold = 0;
     if (drawing(v)) draw_set_text_color(v, keepcolour);
-    if (dc) SetBkMode(dc, keepmode);
+    if (dc) {
+        SetBkMode(dc, keepmode);
+        SetBkColor(dc, keepbk);
+    }
     return x;
 }

@@ -51,6 +51,8 @@ int renderHeadlessRows(const char* path);
 int renderHeadlessRules(const char* path);
 // The tab-cell scene rendered headless (tab_gui_test.cpp).
 int renderHeadlessTabs(const char* path);
+// The property-list scene rendered headless (prop_gui_test.cpp).
+int renderHeadlessProps(const char* path);
 
 int main(int argc, char** argv) {
     useTemporaryConfig();
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--headless-render") == 0) return renderHeadlessRows(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-rules") == 0) return renderHeadlessRules(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-tabs") == 0) return renderHeadlessTabs(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--headless-props") == 0) return renderHeadlessProps(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
