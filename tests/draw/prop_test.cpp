@@ -370,3 +370,32 @@ TEST_F(PropTest, AReferenceBindsAnItemOfTheDialogsSet) {
     text_free(items);
     text_free(dialog);
 }
+
+// The caret's measures follow the controls: OFFSET_X and HIT agree at every character of the
+// label and the value, the value stands after the box's opening, and a property line stays one
+// row in a narrow wrapping view.
+TEST_F(PropTest, MeasuringFollowsTheControls) {
+    const std::string line = "str\tA\tName\tab\x82\xA0" "c\tunit";
+    HVIEW v = props(line + "\n");
+    const int64_t f3 = 6, f4 = 11, vend = f4 + 5;
+    const int64_t S = v->unitscale;
+    EXPECT_EQ(op(v, 1, DRAWOP_OFFSET_X, 0), op(v, 1, DRAWOP_OFFSET_X, 5)) << "the kind and identifier take no room but the gap";
+    EXPECT_GT(op(v, 1, DRAWOP_OFFSET_X, f4), op(v, 1, DRAWOP_OFFSET_X, f4 - 1));
+    for (int64_t off : {f3, f3 + 1, f3 + 3, f4, f4 + 1, f4 + 2, f4 + 4, vend + 1}) {
+        SCOPED_TRACE(off);
+        const int64_t x = op(v, 1, DRAWOP_OFFSET_X, off);
+        v->hitx = x * S;
+        EXPECT_EQ(op(v, 1, DRAWOP_HIT), off);
+    }
+    // Inside the double-byte character: its start.
+    EXPECT_EQ(op(v, 1, DRAWOP_OFFSET_X, f4 + 3), op(v, 1, DRAWOP_OFFSET_X, f4 + 2));
+    // Right of the line: its end.
+    v->hitx = 5000 * S;
+    EXPECT_EQ(op(v, 1, DRAWOP_HIT), int64_t(line.size()));
+    // A box wider than the view still makes one row.
+    HVIEW narrow = doc("str\tA\tName\tvalue\t\t" + opt(PROPOPT_WIDTH, "80") + "\nx\n", 60);
+    narrow->markup = 0;
+    narrow->kind = int32_t(VIEWKIND_PROPLIST);
+    view_layout_reset(narrow);
+    EXPECT_EQ(rows(narrow), 3);
+}
