@@ -528,6 +528,38 @@ int64_t find_item_line(HTEXT t, uint32_t item, int32_t bit, std::string* line) {
     return -1;
 }
 
+// The value of the item whose line is item, drawn where another line names it: the display
+// form without a choice's box, or the value in its box.
+int32_t draw_prop_reference(HVIEW v, const PROPLINE* from, const std::string& item, int32_t x) {
+    const PROPLINE pl{from->prop, item.c_str(), -1};
+    DRAWSTATE ds{};
+    ds.control_kind = draw_prop_line_kind(item.c_str(), int64_t(item.size()));
+    const char* value = item.c_str();
+    for (int i = 0; i < 3 && value; i++)
+        if ((value = std::strchr(value, '\t'))) value++;
+    if (!value) value = item.c_str() + item.size();
+    const uint32_t kind = ds.control_kind;
+    const uint32_t keepbox = v->rd.boxlines, keepunder = v->rd.underl;
+    if (display_kind(kind) || kind == PROPKIND_CHECK || kind == PROPKIND_CHKINV) {
+        x = draw_prop_value(v, x, kind, value, &pl, 1);
+        x = draw_prop_value_end(v, &pl, nullptr, x, &ds, 1);
+    } else {
+        x = draw_prop_value_begin(v, &pl, value, x, &ds, 0, 0, -1, -1);
+        if (v->rd.password) {
+            // Never in the clear, here neither.
+            for (const char* q = value; field_byte(*q); q += std::max<int64_t>(1, text_chrlen(q))) x = draw_text(v, x, "*", 1);
+            x = draw_prop_value_end(v, &pl, nullptr, x, &ds, 0);
+        } else if (!v->rd.boxlines) {
+            x = text(v, x, field(value));  // a kind without a control: its value as it stands
+        } else {
+            x = draw_prop_value_end(v, &pl, nullptr, x, &ds, 1);
+        }
+    }
+    v->rd.boxlines = keepbox;
+    v->rd.underl = keepunder;
+    return x;
+}
+
 }  // namespace
 
 int prop_bind_reference(HVIEW v, const char* ref, HTEXT record, int flag, int64_t* second) {
@@ -635,6 +667,24 @@ int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_
             q += cl;
         }
     };
+    // Text that may name another item of the list as "<ID>": the item's value is shown there.
+    auto referring = [&](int64_t a, int64_t b) {
+        int64_t from = a;
+        for (int64_t q = a; q < b; q += std::clamp<int64_t>(text_chrlen(s + q), 1, b - q)) {
+            if (s[q] != '<') continue;
+            int64_t k = 0;
+            const uint32_t id = pack_word(s + q + 1, b - q - 1, &k);
+            if (!id || q + 1 + k >= b || s[q + 1 + k] != '>') continue;
+            std::string item;
+            if (find_item_line(pl.prop, id, -1, &item) < 0) continue;
+            plain(from, q);
+            note(q);
+            x = draw_prop_reference(v, &pl, item, x);
+            from = q + k + 2;
+            note(from - 1);
+        }
+        plain(from, b);
+    };
     const uint32_t keepcolour = drawing(v) ? draw_set_text_color(v, v->textfg) : 0;
     const int colorstate = v->rd.colorstate;
     // The painter filled the band: text goes over it without a background of its own.
@@ -650,7 +700,7 @@ int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_
     if (nt >= 2) {
         note(f3);
         x = draw_prop_label(v, &pl, f4, value, x, &ds);
-        plain(f3, field_end(3));
+        referring(f3, field_end(3));
         note(field_end(3));
         v->rd.underl = 0;
         v->rd.bold = 0;
@@ -692,7 +742,7 @@ int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_
         // The unit after the value, then the button; a line without them still gets its mark.
         note(field_start(5));
         x = draw_prop_after_value(v, &pl, x, &ds);
-        if (nt >= 4) plain(field_start(5), field_end(5));
+        if (nt >= 4) referring(field_start(5), field_end(5));
         note(field_start(6));
         x = draw_prop_button(v, &pl, field_start(6), x, colorstate, &ds);
     } else if (nt == 2) {

@@ -8,6 +8,7 @@
 // While measuring (drawing clear, no capture) the same calls only advance x, so the layout
 // sees the controls that are drawn. A capture text gets what the controls show: check states
 // in words, references by name, a password as asterisks, "グレイアウト" before a disabled label.
+// A label or unit may name another item of the list as "<ID>": that item's value is shown there.
 #pragma once
 #include <cstdint>
 
