@@ -446,13 +446,15 @@ int draw_color_swatch(HVIEW v, int32_t right, uint32_t colour) {
         const int64_t keep = mac_get_window_option(v->hwnd, HEAD_DRAW_OPTION);
         mac_set_window_option(v->hwnd, HEAD_DRAW_OPTION, 1);
         draw_view_rect(v, left, top, right, bottom, 0);
-        {
-            DRAWPEN pen(v, dc ? GetTextColor(dc) : 0);
-            draw_view_segment(v, left, top, right, top);
-            draw_view_segment(v, left, bottom - 1, right, bottom - 1);
-            draw_view_segment(v, left, top, left + s, bottom);
-            draw_view_segment(v, right - s, top, right, bottom);
-        }
+        // The frame in the text colour, as fills of the same rectangle's edges.
+        HBRUSH edge = CreateSolidBrush(dc ? GetTextColor(dc) : 0);
+        SelectObject(v->hwnd, edge);
+        draw_view_rect(v, left, top, right, top + 1, 0);
+        draw_view_rect(v, left, bottom - 1, right, bottom, 0);
+        draw_view_rect(v, left, top, left + s, bottom, 0);
+        draw_view_rect(v, right - s, top, right, bottom, 0);
+        SelectObject(v->hwnd, b);
+        DeleteObject(edge);
         mac_set_window_option(v->hwnd, HEAD_DRAW_OPTION, keep);
         draw_unselect(v->hwnd, old, b);
         DeleteObject(b);
