@@ -11,6 +11,7 @@
 #include "draw/drawhead.h"
 #include "draw/drawlist.h"
 #include "draw/drawmargin.h"
+#include "draw/drawprop.h"
 #include "draw/drawstate.h"
 #include "draw/drawwalk.h"
 #include "text/text.h"
@@ -271,11 +272,96 @@ int64_t row_cells(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, HTEXT cel
     return 1;
 }
 
+// A property line measures as its controls draw: the x (view units from the row's text start)
+// of every byte offset of the line up to its break, measured with drawing off. A property line
+// is one row whatever its width.
+struct PropRow {
+    std::vector<int32_t> xs;
+    std::vector<int64_t> starts;  // character boundaries, the line's end last
+    int64_t len = 0, brk = 0;     // bytes before the line break, and the break's own
+};
+PropRow prop_row(HVIEW v, int64_t p, int64_t row) {
+    PropRow r;
+    Meter ms(v, p);
+    while (p + r.len < ms.end && !ms.linebreak(p + r.len)) r.len++;
+    if (p + r.len < ms.end) r.brk = ms.linebreak(p + r.len);
+    r.xs.assign(size_t(r.len + 1), 0);
+    const uint32_t drawing = v->rd.drawing;
+    HTEXT capture = v->rd.capture;
+    v->rd.drawing = 0;
+    v->rd.capture = nullptr;
+    draw_prop_row(v, text_logpos(v->text, p), ms.buf + p, r.len, 0, row, r.xs.data());
+    v->rd.drawing = drawing;
+    v->rd.capture = capture;
+    for (int64_t q = 0; q < r.len; q += ms.clen(p + q)) r.starts.push_back(q);
+    r.starts.push_back(r.len);
+    return r;
+}
+
+int64_t prop_wrap(HVIEW v, int64_t p, HTEXT cells) {
+    v->rstate &= RS_CARRY;
+    v->pendingtag = 0;
+    v->pendingp = v->pendingq = 0;
+    set_metrics(v);
+    PropRow r = prop_row(v, p, -1);
+    if (r.brk) v->rstate |= RS_BREAK;
+    if (cells) {
+        layout_cell_push(cells, 0);
+        layout_cell_push(cells, clamp32(r.xs.back()));
+    }
+    return std::max<int64_t>(r.len + r.brk, 1);
+}
+
+// HIT (first false) and FIRST_AT_X (first true) over a property line's boundaries.
+int64_t prop_hit(HVIEW v, int64_t p, int64_t row, bool first) {
+    PropRow r = prop_row(v, p, row);
+    const int64_t hx = v->hitx, scale = scale_of(v);
+    auto right = [&](size_t i) { return i + 1 < r.starts.size() ? r.xs[size_t(r.starts[i + 1])] : r.xs.back(); };
+    if (first) {
+        for (size_t i = 0; i + 1 < r.starts.size(); i++)
+            if (right(i) > r.xs[size_t(r.starts[i])] && right(i) >= hx) return r.starts[i];
+        return -1;
+    }
+    size_t at = 0;
+    for (size_t i = 0; i < r.starts.size(); i++)
+        if (hx >= 0 && r.xs[size_t(r.starts[i])] / scale <= hx / scale) at = i;
+    v->hitx = r.xs[size_t(r.starts[at])];
+    v->measurew = int32_t((right(at) - r.xs[size_t(r.starts[at])]) / scale);
+    return r.starts[at];
+}
+
 }  // namespace
 
 int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row, const DISPLINE* rec, intptr_t arg) {
     if (!v || !v->text || !v->text->buf || phys < 0 || uint64_t(phys) > v->text->buffsize) return 0;
     if (linestart > phys) linestart = -1;
+    const bool prop = op != DRAWOP_DRAW && op != DRAWOP_OVERDRAW && op != DRAWOP_MARKS && op != DRAWOP_PREPASS &&
+                      draw_prop_row_applies(v, phys, linestart);
+    if (prop) {
+        switch (op) {
+        case DRAWOP_WRAP: return prop_wrap(v, phys, reinterpret_cast<HTEXT>(arg));
+        case DRAWOP_OFFSET_X: {
+            PropRow r = prop_row(v, phys, row);
+            const int64_t off = std::clamp<int64_t>(arg, 0, r.len);
+            size_t i = 0;
+            while (i + 1 < r.starts.size() && r.starts[i + 1] <= off) i++;
+            const int64_t x = r.xs[size_t(r.starts[i])];
+            const int64_t next = i + 1 < r.starts.size() ? r.xs[size_t(r.starts[i + 1])] : x;
+            v->measurew = int32_t((next - x) / scale_of(v));
+            return (x + draw_row_lead(v, rec)) / scale_of(v);
+        }
+        case DRAWOP_LAYOUT_X: return rec ? prop_row(v, phys, row).xs.back() / scale_of(v) : 0;
+        case DRAWOP_HIT:
+        case DRAWOP_FIRST_AT_X: {
+            const int64_t lead = draw_row_lead(v, rec);
+            v->hitx -= lead;
+            const int64_t r = prop_hit(v, phys, row, op == DRAWOP_FIRST_AT_X);
+            v->hitx += lead;
+            return r;
+        }
+        default: break;
+        }
+    }
     switch (op) {
     case DRAWOP_WRAP: {
         HEADROWFONT head(v, phys, linestart, rec, false);

@@ -110,6 +110,9 @@ struct DRAWSTATE {
     uint32_t md_bits;         // bit 0: the line keeps its width
     const void* segments;     // the paragraph's segment record
     uint32_t control_kind, control_bits;
+    int64_t control_resume;   // property lines: byte offset where the line goes on after a value in display form
+    int32_t hit_x;            // px: where a measuring pass found its offset inside a value
+    int32_t saved_selection;  // selection state kept across a button, -1 after it
 
     // ---- Markup and style-sheet lines ----
     uint8_t indent_depth;     // leading TABs
@@ -121,7 +124,7 @@ struct DRAWSTATE {
     int64_t term_end;
     int64_t md_pos[2];
 
-    uint8_t reserved[232];     // the drawing side's own fields, within the record's size
+    uint8_t reserved[216];     // the drawing side's own fields, within the record's size
 };
 static_assert(sizeof(DRAWSTATE) == 616, "one draw state record is 616 bytes");
 
@@ -150,6 +153,13 @@ struct VIEWDRAW {
     uint32_t bold : 1, underl : 2, link : 1, italic : 1;
     uint32_t boxlines : 2;
     uint32_t marginnest : 2;
+    // Property-line controls (draw/drawprop.h).
+    uint32_t grey : 1;        // the item is disabled: text in greycolor
+    uint32_t password : 1;    // the value is drawn as one "*" per character
+    uint32_t hoverctl : 1;    // the check box or arrow being drawn is under the pointer
+    int32_t fieldright;       // x units: right end of the edit box being drawn
+    uint32_t greycolor, linkcolor;  // 0: the renderer's defaults
+    tagTEXT* propfield;       // the view's bound field record (owned, prop_bind_reference), or null
 
     // ---- Ruled lines and the caret-line underline ----
     uint32_t hrule : 2;      // 0 none, 1 dotted, 2-3 solid

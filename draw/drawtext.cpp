@@ -11,6 +11,7 @@
 #include "draw/drawimage.h"
 #include "draw/drawline.h"
 #include "draw/drawmarks.h"
+#include "draw/drawprop.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "draw/drawtag.h"
@@ -382,8 +383,23 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     if (op == DRAWOP_OVERDRAW && !v->rd.overdraw) return 0;
     Meter ms(v, p);
     const int64_t to = std::min(ms.end, p + int64_t(std::min<uint64_t>(rec->len, kMaxRowBytes)));
+    // A property line is drawn as its control, in one pass.
+    const bool propline = draw_prop_row_applies(v, p, ls);
+    if (propline && op != DRAWOP_DRAW) return 0;
     if (v->rd.capture) {
-        if (op == DRAWOP_DRAW) capture_row(v, ms, p, ls, rec, to);
+        if (op == DRAWOP_DRAW && propline) {
+            const uint32_t was = v->rd.drawing;
+            v->rd.drawing = 0;
+            draw_prop_row(v, int64_t(rec->pos), ms.buf + p, to - p, int32_t(arg), row, nullptr);
+            v->rd.drawing = was;
+            if (rec->flags & DLF_EOL) {
+                text_gotoend(v->rd.capture);
+                text_insert(v->rd.capture, "\r\n", TI_BYTES | 2);
+                text_gotoend(v->rd.capture);
+            }
+        } else if (op == DRAWOP_DRAW) {
+            capture_row(v, ms, p, ls, rec, to);
+        }
         return 0;
     }
     if (!v->colorsok) draw_setup_colors(v);
@@ -400,7 +416,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     // Ruled tables: the frame characters are not drawn as text; their arms become rules.
     DRAWSTATE ds{};
     const int64_t head = ls >= 0 ? ls : p;
-    const bool table = op == DRAWOP_DRAW && frame_row(v, Meter(v, head), head);
+    const bool table = !propline && op == DRAWOP_DRAW && frame_row(v, Meter(v, head), head);
     HBRUSH back = nullptr;
     HGDIOBJ oldbrush = nullptr;
     if (table) {
@@ -419,12 +435,22 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     RowSel sel, found;
     if (op == DRAWOP_DRAW) {
         found = row_found(v, rec);
-        sel = row_selection(v, row, rec);
+        if (!propline) sel = row_selection(v, row, rec);
         if (sel.any()) fill_selection(v, dc, ms, p, ls, rec, to, sel, arg, v->drawtop, height);
     }
     // The margin before the text was drawn by draw_line: arg is where the text begins.
     bool opened = !(dc->bits2 & WND2_BATCH);
     if (opened) mac_textout_batch(dc, TOB_OPEN);
+    if (propline) {
+        const uint32_t was = v->rd.drawing;
+        v->rd.drawing = 1;
+        const int32_t end = draw_prop_row(v, int64_t(rec->pos), ms.buf + p, to - p, int32_t(arg), row, nullptr);
+        v->rd.drawing = was;
+        mac_textout_batch(dc, opened ? TOB_END : TOB_FLUSH);
+        v->drawcurx = end;
+        draw_release_dc(v);
+        return 0;
+    }
 
     Walk w(ms, p, ls, record_widths(v, rec), false);
     const uint32_t wasdrawing = v->rd.drawing;

@@ -102,6 +102,8 @@ void on_destroy(HWND w, HVIEW v) {
     mem_free(v->listgeom);
     mem_free(v->owntheme);
     if (v->rd.fieldbrush) DeleteObject(v->rd.fieldbrush);
+    text_free(v->rd.propfield);
+    v->rd.propfield = nullptr;
     view_info_free(v);
     view_str_free(v);
     vcmd_filter_free(v);

@@ -55,6 +55,8 @@ int renderHeadlessTabs(const char* path);
 int renderHeadlessHtml(const char* path);
 // The readings-and-marks scene rendered headless (marks_gui_test.cpp).
 int renderHeadlessMarks(const char* path);
+// The property-list scene rendered headless (prop_gui_test.cpp).
+int renderHeadlessProps(const char* path);
 
 int main(int argc, char** argv) {
     useTemporaryConfig();
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--headless-tabs") == 0) return renderHeadlessTabs(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-html") == 0) return renderHeadlessHtml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-marks") == 0) return renderHeadlessMarks(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--headless-props") == 0) return renderHeadlessProps(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
