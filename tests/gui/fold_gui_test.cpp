@@ -23,6 +23,7 @@
 #include "headlesshalf.h"
 #include "host/msg.h"
 #include "host/wnd.h"
+#include "markup/syncolor.h"
 #include "platform/gtk/gtk.h"
 #include "platform/headless.h"
 #include "selfrender.h"
@@ -71,6 +72,9 @@ struct Scene {
         if (heads.size() < 2) return why = "fewer than two level-3 headings", false;
         for (auto it = heads.rbegin(); it != heads.rend(); ++it) view_fold(v, *it, FOLD_ON);
         view_fold(v, heads[1], 0);
+        // Colour the whole text as the view's timer does, so both halves draw the comments' states.
+        while (syn_color_lines(v)) {
+        }
         // The same size in both backends, the first definition a few rows from the top.
         HWND top = frame;
         while (top && !top->nswindow && GetParent(top)) top = GetParent(top);
