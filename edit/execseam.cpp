@@ -89,4 +89,3 @@ int search_list_start(HVIEW, HTEXT, HTEXT, int) { return 0; }
 void print_settings_apply(HVIEW, const RECID*) {}
 int vcmd_button_set(HVIEW, uint32_t, const void*, int) { return 0; }
 void vcmd_file_preview(HVIEW, const void*) {}
-void vcmd_status_position(HVIEW, HTEXT, int) {}

@@ -550,9 +550,10 @@ int64_t view_get_info(HVIEW v, uint32_t id) {
     case 1293503308: return v->redrawlock;
     case VI_PRINTV: return v->previewbits & 1;
     case 378499868: return int64_t(intptr_t(v->boundobj));
+    case 741370396: return v->mg.dispbase;  // the first numbered display line
     }
     // Rows that answer 0 today (no frame record, filter, page layout or overview yet): 969472322,
-    // 566276056, 969471552, 741370396, 378499590, 378499840, 128689115.
+    // 566276056, 969471552, 378499590, 378499840, 128689115.
     return 0;
 }
 
