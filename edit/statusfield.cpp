@@ -83,10 +83,12 @@ void put(HTEXT out, const std::string& s) {
     if (out && !s.empty()) text_addbytes(out, s.data(), int64_t(s.size()));
 }
 
-std::string id_upper(uint32_t id) {
+// The name of a packed identifier, in upper or lower case.
+std::string id_name(uint32_t id, bool upper) {
     HTEXT t = text_new();
     if (!t) return {};
-    text_addidu(t, id);
+    if (upper) text_addidu(t, id);
+    else text_addid(t, id);
     std::string s(text_cstr(t) ? text_cstr(t) : "", size_t(text_len(t)));
     text_free(t);
     return s;
@@ -159,8 +161,10 @@ const char* charset_name(uint32_t code) {
     }
 }
 
-// The text line (from 1) of a logical position. A text without a line table counts its breaks.
+// The text line (from 1) of a logical position. A document gets its line table, as a loaded one
+// has; another text without one counts its breaks.
 int64_t line_of(HTEXT t, int64_t pos) {
+    if (!t->linetab && t->kind == 0 && !t->bulk) text_linetabinit(t);
     if (int64_t n = text_linenumof(t, pos)) return n;
     int64_t n = 1;
     for (int64_t p = 0; p < pos; p++) {
@@ -284,7 +288,7 @@ std::string position_plain_kind(HVIEW v, int flags) {
         }
     }
     if (v->colalign && !plain)
-        if (uint32_t id = line_kind(v, std::max<int64_t>(caretpos, 0))) s += id_upper(id);
+        if (uint32_t id = line_kind(v, std::max<int64_t>(caretpos, 0))) s += id_name(id, true);
     return s;
 }
 
@@ -347,7 +351,7 @@ void vcmd_status_fill(HTEXT out, HVIEW v, int) {
     line += "\t";
     if (uint32_t(v->kind) == VIEWKIND_PROPLIST) {
         put(out, line + "\t\t");
-        put(out, id_upper(uint32_t(prop_cur_int(v, PROPKEY_ID))) + "\t");
+        put(out, id_name(uint32_t(prop_cur_int(v, PROPKEY_ID)), true) + "\t");
     } else {
         // A read-only view counts as one that may not be edited also between commands.
         const bool editable = vcmd_can_edit_view(v) != 0 && view_edit_permit(v, 1) != 0;
@@ -394,7 +398,7 @@ void vcmd_status_charcode(HVIEW v, HTEXT out) {
         if (*p == '\\') return put(out, "\\...");
     } else if (layout_text_styled(t) && !view_is_mail_message(v, 0) && (v->dispword & 0x60)) {
         int64_t len = 0;
-        if (uint32_t kind = tag_at(t, p, &len)) put(out, "<" + id_upper(kind) + ">");
+        if (uint32_t kind = tag_at(t, p, &len)) put(out, "<" + id_name(kind, false) + ">");
         return;
     }
     if (code < 0x80) return put(out, fmt("%02x", code));

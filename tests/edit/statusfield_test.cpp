@@ -14,6 +14,7 @@
 #include "base/datetime.h"
 #include "edit/statusfield.h"
 #include "edit/viewinfo.h"
+#include "text/textadd.h"
 #include "frame/framestrip.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -127,6 +128,23 @@ TEST_F(StatusField, PositionPastTheLineEndAndOtherKinds) {
     go(v, 4);
     v->kind = int32_t(VIEWKIND_LIST);
     EXPECT_EQ(position(v), J("2行"));
+}
+
+// With the column-alignment bit the position ends with the kind of the caret's line.
+TEST_F(StatusField, LineKindAfterThePosition) {
+    auto name = [](uint32_t id) {
+        HTEXT t = text_new();
+        text_addidu(t, id);
+        return take(t);
+    };
+    HVIEW v = edit_view("plain\n|a|b|\nz\n");
+    v->colalign = 1;
+    go(v, 0);
+    EXPECT_EQ(position(v), J(" 1桁1行"));
+    go(v, 7);
+    v->alignmode = 4;  // cells by "|": the line is a table row
+    EXPECT_EQ(position(v), J(" 2桁2行") + name(5370));
+    EXPECT_EQ(position(v, SPOS_PLAIN), "22");  // plain numbers carry no kind
 }
 
 // The whole line for the Part's cases: every field keeps its TAB, the edit state, the typing
