@@ -323,18 +323,25 @@ bool date_key(const char* p, const char* end) {
 
 }  // namespace
 
-HTEXT win_status_bar_text() {
-    HWND f = win_first_frame();
+namespace {
+HTEXT bar_text_of(HWND f) {
     f = f ? win_get_toplevel(f) : nullptr;
     if (!f || GetDlgItem(f, int(ID_SMART_STRIP))) return nullptr;
     HWND s = GetDlgItem(f, ID_STATUS);
     HVIEW sv = s ? view_of_window(s) : nullptr;
     return sv ? sv->text : nullptr;
 }
+}  // namespace
+
+HTEXT win_status_bar_text() { return bar_text_of(win_first_frame()); }
 
 void vcmd_status_refresh(HVIEW v, int force) {
     if (!v || (!v->paneview && !force)) return;
-    if (HTEXT out = win_status_bar_text()) vcmd_status_fill(out, v, 0);
+    // A view in a frame with a status bar reports there, active or not: the bar never shows
+    // another frame's caret.
+    HTEXT out = v->hwnd ? bar_text_of(v->hwnd) : nullptr;
+    if (!out) out = win_status_bar_text();
+    if (out) vcmd_status_fill(out, v, 0);
 }
 
 void vcmd_status_fill(HTEXT out, HVIEW v, int) {
