@@ -16,6 +16,4 @@ int32_t view_top_line_tall(HVIEW v) {
     return r->height > client ? r->height : 0;
 }
 
-int32_t vcmd_page_number(HVIEW) { return 0; }
-
 int mail_part_at_caret(HVIEW, int64_t*, uint32_t) { return 0; }

@@ -6,6 +6,7 @@
 
 #include "edit/caretrect.h"  // caret_measure_x and caret_client_point
 #include "edit/caretscroll.h"  // the scroll decision and the post-move work
+#include "edit/statusfield.h"  // vcmd_page_number
 #include "edit/sel.h"  // sel_set_by_id and sel_begin, which the caret moves call
 #include "edit/typed.h"  // the editability tests and caret_follow_views
 
@@ -20,8 +21,6 @@ typedef tagPOINT POINT;
 int32_t view_top_line_tall(HVIEW v);
 
 // ---- Later subsystems ----
-// Page number of the top line for the status line; no status panes: nothing.
-int32_t vcmd_page_number(HVIEW v);
 // The MIME part under the caret (its kind op) into range[0..3] (header start, body start, end,
 // flags); 0: no mail parts yet.
 int mail_part_at_caret(HVIEW v, int64_t* range, uint32_t op);

@@ -101,4 +101,3 @@ int search_list_start(HVIEW, HTEXT, HTEXT, int flags) {
 }
 void print_settings_apply(HVIEW, const RECID*) {}
 void vcmd_file_preview(HVIEW, const void*) {}
-void vcmd_status_position(HVIEW, HTEXT, int) {}

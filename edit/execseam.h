@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "edit/filter.h"   // vcmd_filter, vcmd_filter_typing, ovw_clear_filter
+#include "edit/statusfield.h"  // vcmd_status_position
 #include "edit/vstatus.h"  // vcmd_statusbar_click
 #include "edit/yxpane.h"   // vcmd_button_set
 #include "ui/outline.h"    // ovw_expand_cursor
@@ -98,5 +99,3 @@ int search_list_start(HVIEW v, HTEXT conds, HTEXT unused, int flags);
 void print_settings_apply(HVIEW v, const RECID* id);
 // Shows a file preview of the path; no previews yet: nothing.
 void vcmd_file_preview(HVIEW v, const void* path);
-// Writes the caret position as the status bar shows it; no status fields yet: nothing.
-void vcmd_status_position(HVIEW v, HTEXT out, int flags);

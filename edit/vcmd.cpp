@@ -322,6 +322,4 @@ int vcmd_is_fold_view(HVIEW v, int* level) {
     return v && (v->foldlevel || v->outlinemode) ? 1 : 0;
 }
 
-void vcmd_status_refresh(HVIEW, int) {}
-
 int vcmd_view_lives(HVIEW v, HWND w) { return v && (!w || (IsWindow(w) && w->view == v)) ? 1 : 0; }

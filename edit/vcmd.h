@@ -66,9 +66,7 @@ void vcmd_set_today(const SYSTEMTIME* st);
 // Today's local date, or the date vcmd_set_today gave.
 void vcmd_today(SYSTEMTIME* st);
 
-// Refreshes the status line of the view's frame when the view asks for it or when force is
-// 1. No status line exists yet.
-void vcmd_status_refresh(HVIEW v, int force);
+// vcmd_status_refresh is the status line's (edit/statusfield.h).
 // 1 while the view still lives in the window w it had when a command began: the events a
 // command sends reach hooks, which may close the view. A view without a window is never closed.
 int vcmd_view_lives(HVIEW v, HWND w);

@@ -557,9 +557,9 @@ int64_t view_get_info(HVIEW v, uint32_t id) {
     case VCMD_JUMPMODE: return vcmd_jump_mode(v);
     case VI_FILTER: return int64_t(intptr_t(vcmd_filter(v)));
     case 378499840: return v->filtercond ? view_line_count(v) : 0;
+    case 741370396: return v->mg.dispbase;  // the first numbered display line
     }
-    // Rows that answer 0 today (no page layout or overview yet): 566276056, 969471552, 741370396,
-    // 128689115.
+    // Rows that answer 0 today (no page layout or overview yet): 566276056, 969471552, 128689115.
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
 #include "edit/execseam.h"
+#include "edit/statusfield.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdfile.h"
 #include "edit/viewinfo.h"
@@ -126,6 +127,7 @@ int32_t vcmd_status_field_period(uint32_t usage) {
 void vcmd_update_status(HVIEW v) {
     if (!v || !v->paneview) return;
     frame_refresh_status(v);
+    vcmd_status_refresh(v, 0);
     HWND frame = v->hwnd ? win_get_frame(v->hwnd) : nullptr;
     if (!frame) return;
     for (uint32_t id : {STATUS_BAR_ID, STATUS_BAR2_ID, STATUS_BAR3_ID})

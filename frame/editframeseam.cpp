@@ -20,8 +20,6 @@ void frame_menubar_flag(EDITFRAME*) {}
 
 int frame_border_style(EDITFRAME* frame, int) { return frame && (frame->flags & EF_BORDERLESS) ? 1 : 0; }
 
-void frame_status_strip(HWND) {}
-
 void frame_startup_hook(HWND) {}
 
 int frame_toolbar_update(EDITFRAME*, HTEXT, int) { return 0; }

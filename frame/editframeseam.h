@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/framestrip.h"
+
 struct EDITFRAME;
 struct tagWND;
 typedef tagWND* HWND;
@@ -22,8 +24,7 @@ int frame_kind_placement(EDITFRAME* frame, int save);
 void frame_menubar_flag(EDITFRAME* frame);
 // The border style of the frame window; the frame's BORDERLESS bit. Nothing is changed yet.
 int frame_border_style(EDITFRAME* frame, int on);
-// The frame's bottom status strip. None is made yet.
-void frame_status_strip(HWND frame);
+// frame_status_strip is the frame's status strip (frame/framestrip.h).
 // The frame's start-up hook: an empty operation.
 void frame_startup_hook(HWND frame);
 // Builds the frame's toolbar from the settings record: 1 when it changed. No toolbar yet: 0.

@@ -6,6 +6,7 @@
 
 #include "edit/caret.h"
 #include "edit/qin.h"
+#include "edit/statusfield.h"
 #include "edit/vcmd.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"

@@ -622,6 +622,21 @@ struct tagDIZARO {
     uint16_t imepending;       // the line showing the input method's inline text waits to be redrawn
     int64_t imependpos;        // and its text position
     uint32_t rohidecaret : 1;  // display bit: no system caret while the view is read-only
+    // ---- The status bar's line and the page number (edit/statusfield.h) ----
+    uint32_t imeownmark : 1;   // the input method marks its own text while composing
+    uint32_t editorinput : 1;  // typed input goes through the editor's own handling
+    uint32_t hexentry : 3;     // hex entry in progress: the status line is left alone
+    uint32_t pageframes : 1;   // lines are counted in page frames of framelines lines
+    uint32_t colalign : 1;     // the position field ends with the line's kind
+    uint32_t statusdate : 1;   // header date lines show their date in the status bar
+    uint32_t fixedhead : 2;    // leading fixed lines the filter count leaves out
+    uint32_t nofiltercount : 1;  // a filtered view shows no paragraph count
+    int32_t framelines;        // lines per page frame, 0 none
+    int16_t pagenumofs;        // added to the page number the position field shows
+    uint8_t caretpageofs;      // page layout: the caret's page after the top line's
+    uint8_t caretpageline;     // and its line within that page
+    int32_t pagestamp;         // page cache: the text's change count of pagetop and pagenum
+    int32_t pagerun;           // lines counted in the page of pagetop, minus one
     // ---- View timers and idle work, a line as displayed text (view/viewtimer.h, view/linetext.h) ----
     tagDIZARO* partnerview;    // the view told whether this view's text is empty, null none
     HWND tipwnd;               // the tip window of a line, null none

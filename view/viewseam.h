@@ -7,6 +7,7 @@
 #include "edit/caretmove.h"  // caret_scrollbar, caret_hscroll
 #include "edit/caretsearch.h"  // vcmd_search_from_caret
 #include "edit/keydown.h"    // vcmd_keydown
+#include "edit/statusfield.h"  // vcmd_input_immediate
 #include "edit/vcmddo.h"     // vcmd_exec_value
 #include "edit/vcmdexec.h"   // vcmd_exec
 #include "edit/viewop.h"     // vcmd_viewop
@@ -56,8 +57,6 @@ void win_release_capture();
 // it in a share mode (1 or 2); 0.
 int text_lock_option(tagTEXT* t);
 int text_lock_file(tagTEXT* t, int mode);
-// 1 when typed input is processed at once (set: nonzero sets the bit); not yet: 0.
-int vcmd_input_immediate(HVIEW v, int query);
 // Own input method and smart input: nothing yet.
 void ime_pre_analyse(HVIEW v);
 void ime_post_held(HVIEW v);

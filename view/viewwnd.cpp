@@ -64,6 +64,11 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
     v->toprow = v->caretdisp = 1;
     v->minheading = 6;
     v->createstyle = cs ? cs->style : 0;
+    if (v->createstyle == STATUS_VIEW_STYLE) {
+        // A status bar shows the line of the view that has the caret and never takes it.
+        v->kind = int32_t(VIEWKIND_STATUSBAR);
+        v->nofocus = v->nocaret = 1;
+    }
     outline_view_init(v, v->createstyle);
     v->ctrlid = w->id;
     v->userdata = g_create_value;

@@ -500,6 +500,19 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int d = viewChange(now, then);
                 return d >= 4 && d <= 400 ? "" : "the view changed in " + std::to_string(d) + " pixels, not a caret's worth";
             };
+        } else if (what == "status" && w.size() == 3) {
+            // The status bar along the window's bottom shows text, and that text changed since
+            // the picture (the caret's position is one of its fields).
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            test = [=](const Picture& now) -> std::string {
+                Picture before(then);
+                const int y0 = now.h() - kStatusBand, y1 = now.h();
+                const int n = now.ink(0, y0, now.w(), y1);
+                if (n < 40) return "the window's bottom band shows " + std::to_string(n) + " pixels of ink";
+                if (before.w() != now.w() || before.h() != now.h()) return "the picture changed its size";
+                return differing(now, before, 0, y0, now.w(), y1) > 0 ? "" : "the window's bottom band did not change";
+            };
         } else if (what == "text" && w.size() == 2) {
             test = [](const Picture& now) -> std::string {
                 const int top = viewBorder(now) + 2;

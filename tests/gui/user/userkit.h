@@ -135,6 +135,7 @@ inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1,
 
 // The frame in its default size: the menu line at the top, the tab bar below it with the tabs
 // side by side in one line, then the view inside a dark border line.
+constexpr int kStatusBand = 20;  // px of the window's bottom the status bar shows in
 constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
 
 // The row of the view's top border: the first long dark line below the menu line.
