@@ -209,9 +209,9 @@ std::string field_last(HVIEW v) {
                    paragraphs_to_caret(v) - fixed, paragraph_total(v->text) - fixed);
     }
     switch (jump_mode(v)) {
-    case JUMP_HEADING: return kJumpHead;
+    case JUMP_HEADINGS: return kJumpHead;
     case JUMP_SEARCH: search_get_cond(); return kJumpFind;
-    case JUMP_PAGE: return kJumpPage;
+    case JUMP_PAGES: return kJumpPage;
     default: return {};
     }
 }

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/framerec.h"  // the jump targets
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct tagTEXT;
@@ -16,9 +18,6 @@ typedef tagWND* HWND;
 
 enum : uint32_t {
     VIEWOP_STATUS_WRITTEN = 1182544420,  // to the status text's first view, the text in lParam
-    JUMP_HEADING = 379768,               // jump modes (the frame record's hilite_mode)
-    JUMP_SEARCH = 1157325524,
-    JUMP_PAGE = 748049,
     STATUS_VIEW_STYLE = 32772,           // creation style of a plain status bar view
 };
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/framerec.h"  // the jump targets
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct tagTEXT;
@@ -43,14 +45,6 @@ enum : uint32_t {
     VCMD_MD_BLOCK = 207206300,
     VCMD_TAG_NEXT = 788272148,
     VCMD_TAG_PREV = 788274509,
-};
-
-// The frame's jump targets (its record's hilite_mode).
-enum : uint32_t {
-    JUMP_NONE = 0,
-    JUMP_HEADINGS = 379768,
-    JUMP_PAGES = 748049,
-    JUMP_SEARCH = 1157325524,
 };
 
 // Program preferences of these entries (tests set them directly).

@@ -11,6 +11,14 @@
 #include "host/gdi.h"
 #include "host/wnd.h"
 
+// The frame's jump targets (its record's hilite_mode): what its previous/next commands follow.
+enum : uint32_t {
+    JUMP_NONE = 0,
+    JUMP_HEADINGS = 379768,
+    JUMP_PAGES = 748049,
+    JUMP_SEARCH = 1157325524,
+};
+
 struct HOOKLIST;
 
 struct FRAMEINFO {
@@ -29,7 +37,7 @@ struct FRAMEINFO {
     int32_t sep_menu_y, sep_status_y;  // separator lines painted by the frame, 0 = none
     uint32_t tool_kind;
     uint32_t frame_id;
-    uint32_t hilite_mode;
+    uint32_t hilite_mode;  // the frame's jump target: JUMP_*
     int32_t panel_pct;  // height share of the output pane 30002, 0 = the dragged default
     uint32_t place_cmd;
     uint32_t created_tick, activated_tick;

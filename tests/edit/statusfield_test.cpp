@@ -342,7 +342,7 @@ TEST_F(StatusField, JumpModeOfTheFrame) {
     ASSERT_NE(v, nullptr);
     grid_layout(v, 0);
     const std::pair<uint32_t, std::string> modes[] = {
-        {JUMP_HEADING, J("[見出]")}, {JUMP_SEARCH, J("[検索]")}, {JUMP_PAGE, J("[ページ]")}, {12, ""}, {0, ""}};
+        {JUMP_HEADINGS, J("[見出]")}, {JUMP_SEARCH, J("[検索]")}, {JUMP_PAGES, J("[ページ]")}, {12, ""}, {0, ""}};
     for (const auto& [mode, want] : modes) {
         win_get_framerec(f)->hilite_mode = mode;
         EXPECT_EQ(fields(line_of(v))[8], want) << mode;
