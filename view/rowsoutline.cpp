@@ -136,7 +136,9 @@ bool first_line_of_document(HVIEW v, int64_t p) {
 void rows_set_heading_proc(ROWSHEADPROC proc) { g_headproc = proc; }
 
 int rows_heading(HTEXT t, int64_t phys, HEADRANGE* range) {
-    if (range) *range = HEADRANGE{};
+    HEADRANGE local{};
+    if (!range) range = &local;
+    *range = HEADRANGE{};
     if (!t || phys < 0) return 0;
     return g_headproc ? g_headproc(t, phys, range) : outline_heading_level(t, phys, range);
 }
@@ -293,8 +295,8 @@ int64_t layout_title_rows(HVIEW v) {
     layout_truncate_rows(v, 1);
     const int64_t n = text_len(t);
     int64_t made = 0;
-    auto put = [&](int64_t from, int64_t len, uint32_t flags, uint16_t height) {
-        if (len <= 0 && from < n) return;
+    auto put = [&](int64_t from, int64_t len, uint32_t flags, uint16_t height, bool last = false) {
+        if (len <= 0 && !last) return;
         DISPLINE r{};
         r.pos = uint64_t(from);
         r.len = uint64_t(len);
@@ -334,7 +336,7 @@ int64_t layout_title_rows(HVIEW v) {
         put(e, le - e, DLF_HIDDEN, 0);
         put(le, n - le, DLF_HEAD | DLF_HIDDEN, 0);
     }
-    put(n, 0, DLF_HIDDEN, 0);
+    put(n, 0, DLF_HIDDEN, 0, true);
     v->layout.shownrows = 1;
     v->layoutstate |= LS_END;
     return made;

@@ -1,0 +1,167 @@
+// Rows of outline, paragraph and title views as data: text, view kind and options, the rows.
+#include <functional>
+
+#include "search/heading.h"
+#include "tests/view/rowsfixture.h"
+#include "text/search.h"
+#include "view/rowsoutline.h"
+#include "view/viewkind.h"
+
+using layouttest::LayoutTest;
+using rowstest::described;
+using rowstest::expect_partition;
+
+namespace {
+
+// Headings of the fixtures: "." marks (one per level) before the title, "!" a record line (its
+// mark a one-byte opening row), "<item" an item whose description lines follow.
+int dots(HTEXT t, int64_t phys, HEADRANGE* range) {
+    const char* p = t->buf + phys;
+    int64_t left = int64_t(t->buffsize) - phys, n = 0, eol = 0;
+    while (eol < left && p[eol] != '\n') eol++;
+    if (left >= 5 && strncmp(p, "<item", 5) == 0) {
+        *range = HEADRANGE{0, uint64_t(eol), 0, HEADK_RSSDESC};
+        return 1;
+    }
+    if (left && *p == '!') {
+        *range = HEADRANGE{0, uint64_t(eol), 0, HEADK_RECORD};
+        return 1;
+    }
+    while (n < left && p[n] == '.') n++;
+    if (!n) return 0;
+    *range = HEADRANGE{uint64_t(n), uint64_t(eol - n), 0, HEADK_MARK};
+    return int(n);
+}
+
+struct Case {
+    const char* name;
+    uint32_t kind;
+    const char* text;
+    std::function<void(HVIEW)> setup;
+    std::vector<std::string> rows;
+};
+
+class OutlineRows : public LayoutTest {
+protected:
+    void SetUp() override { rows_set_heading_proc(dots); }
+    void TearDown() override {
+        rows_set_heading_proc(nullptr);
+        for (HVIEW v : views) text_patfree(v->olpattern), text_patfree(v->filterpat);
+        LayoutTest::TearDown();
+    }
+    void run(const Case& c) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = view(c.text);
+        v->kind = int32_t(c.kind);
+        v->minheading = 6;
+        if (c.setup) c.setup(v);
+        EXPECT_EQ(described(v), c.rows);
+        expect_partition(v);
+    }
+};
+
+auto pattern(const char* s, int keep, int level, int seven) {
+    return [=](HVIEW v) {
+        v->olpattern = text_patnew(v->text, s, 0);
+        v->olkeep = uint32_t(keep);
+        v->ollevel = uint32_t(level);
+        v->ol7 = uint32_t(seven);
+    };
+}
+
+TEST_F(OutlineRows, OutlineViewRows) {
+    const Case cases[] = {
+        {"no headings: hidden rows only", VIEWKIND_OUTLINE, "a\nb\n", nullptr,
+         {"'a\\n' L0 EX h0", "'b\\n' L0 EX h0", "'' L0 HX h20"}},
+        {"the title row comes first", VIEWKIND_OUTLINE, "a\n", [](HVIEW v) { v->titlerow = 1; },
+         {"'' L1  K4 h20", "'a\\n' L0 EX h0", "'' L0 HX h20"}},
+        {"a marker is a hidden prefix before the title", VIEWKIND_OUTLINE, ".a\n..b\nc",
+         nullptr,
+         {"'.' L0 XP h0", "'a' L1 H h20", "'\\n' L0 EX h0", "'..' L0 XP h0", "'b' L2 H h20", "'\\n' L0 EX h0",
+          "'c' L0 X h0"}},
+        {"depth 2 hides level 3", VIEWKIND_OUTLINE, "..a\n...b\n", [](HVIEW v) { v->maxoutline = 2; },
+         {"'..' L0 XP h0", "'a' L2 H h20", "'\\n' L0 EX h0", "'...b\\n' L0 EX h0", "'' L0 HX h20"}},
+        {"whole-line headings keep the marker", VIEWKIND_OUTLINE, ".a\n", [](HVIEW v) { v->wholeheads = 1; },
+         {"'.a\\n' L1 HE h20", "'' L0 HX h20"}},
+        {"numbered paragraphs: one below the heading before, or after", VIEWKIND_OUTLINE, "pre\n..a\nbody\n",
+         [](HVIEW v) { v->numberpars = 1; },
+         {"'pre\\n' L3 HE h20", "'..' L0 XP h0", "'a' L2 H h20", "'\\n' L0 EX h0", "'body\\n' L3 HE h20", "'' L0 HX h20"}},
+        {"numbered paragraphs without any heading", VIEWKIND_OUTLINE, "x\ny\n", [](HVIEW v) { v->numberpars = 1; },
+         {"'x\\n' L1 HE h20", "'y\\n' L1 HE h20", "'' L0 HX h20"}},
+        {"a record mark is a one-byte opening row", VIEWKIND_OUTLINE, "!rec\n", nullptr,
+         {"'!' L1 HO h20", "'rec\\n' L0 EX h0", "'' L0 HX h20"}},
+        {"a description block ends at its closing tag", VIEWKIND_OUTLINE,
+         "<item\nline\nend</description>\nafter\n", nullptr,
+         {"'<item' L1 H h20", "'\\n' L0 EX h0", "'line\\n' L4 HE h20", "'end</description>\\n' L4 HE h20", "'after\\n' L0 EX h0",
+          "'' L0 HX h20"}},
+        {"keep-matching sections drops the others", VIEWKIND_OUTLINE, ".a\nzz\n.b\nno\n", pattern("zz", 1, 0, 0),
+         {"'.' L0 XP h0", "'a' L1 H h20", "'\\n' L0 EX h0", "'zz\\n' L0 EX h0", "'.b\\n' L0 EX h0", "'no\\n' L0 EX h0",
+          "'' L0 HX h20"}},
+        {"pattern headings under the heading before", VIEWKIND_OUTLINE, ".a\nfoo zz\n", pattern("zz", 0, 1, 0),
+         {"'.' L0 XP h0", "'a' L1 H h20", "'\\n' L0 EX h0", "'foo ' L0 XP h0", "'zz' L2 H B h20", "'\\n' L0 EX h0",
+          "'' L0 HX h20"}},
+        {"level-7 pattern headings, every match of the line", VIEWKIND_OUTLINE, "xzzyzz\n", pattern("zz", 0, 0, 1),
+         {"'x' L0 XP h0", "'zz' L7 H p1 h20", "'y' L0 XP h0", "'zz' L7 H p1 h20", "'\\n' L0 EX h0",
+          "'' L0 HX h20"}},
+        {"a filtered heading is a hidden row", VIEWKIND_OUTLINE, ".a\n", [](HVIEW v) {
+             v->filterpat = text_patnew(v->text, "nomatch", 0);
+         },
+         {"'.' L0 XP h0", "'a' L1 X h0", "'\\n' L0 EX h0", "'' L0 HX h20"}},
+    };
+    for (const Case& c : cases) run(c);
+}
+
+TEST_F(OutlineRows, ParagraphViewRows) {
+    const Case cases[] = {
+        {"three paragraphs", 30492840, "a\nb\n\nc\n\r\n\nd", nullptr,
+         {"'a\\n' L1 HE h20", "'b\\n' L0 EX h0", "'\\n' L0 EX h0", "'c\\n' L1 HE h20", "'\r\\n' L0 EX h0",
+          "'\\n' L0 EX h0", "'d' L1 H h20"}},
+        {"an empty first line starts nothing", 30492840, "\nx\n", nullptr,
+         {"'\\n' L0 EX h0", "'x\\n' L0 EX h0", "'' L0 HX h20"}},
+    };
+    for (const Case& c : cases) run(c);
+}
+
+TEST_F(OutlineRows, TitleViewRows) {
+    const Case cases[] = {
+        {"the date stamp is no part of the title", 0, ".Title:261229:261230\nbody\nmore\n",
+         [](HVIEW v) { v->role = 40; },
+         {"'.Title' L0 H h20", "':261229:261230\\n' L0 EX h0", "'body\\nmore\\n' L0 HEX h0", "'' L0 X h0"}},
+        {"the marker is hidden with the title-marker option", 0, ".Title\nbody\n",
+         [](HVIEW v) {
+             v->role = 40;
+             v->titlemark = 1;
+         },
+         {"'.' L0 HX h0", "'Title\\n' L0 E h20", "'body\\n' L0 HEX h0", "'' L0 X h0"}},
+        {"a start offset hides what is before it", 0, "skip\nTitle\n",
+         [](HVIEW v) {
+             v->role = 40;
+             v->startoff = 5;
+         },
+         {"'skip\\n' L0 HEX h0", "'Title\\n' L0 HE h20", "'' L0 X h0"}},
+    };
+    for (const Case& c : cases) run(c);
+}
+
+TEST_F(OutlineRows, TitleViewCountsOneShownRowAndRebuildsWhole) {
+    HVIEW v = view("T\nbody\n");
+    v->role = 40;
+    EXPECT_EQ(described(v).size(), 3u);
+    EXPECT_EQ(v->layout.shownrows, 1);
+    view_layout_reset(v);
+    EXPECT_EQ(described(v).size(), 3u);
+    expect_partition(v);
+}
+
+// An outline whose text is split by the gap in the middle of a line still covers every byte.
+TEST_F(OutlineRows, OutlineOverAGapKeepsThePartition) {
+    HVIEW v = view(".a\nbody\n..b\n");
+    v->kind = int32_t(VIEWKIND_OUTLINE);
+    text_setcur(v->text, 5);
+    text_insert(v->text, "X", TI_BYTES | 1);
+    view_layout_reset(v);
+    described(v);
+    expect_partition(v);
+}
+
+}  // namespace
