@@ -83,12 +83,23 @@ struct Rows {
 };
 
 // Numbered paragraphs: the level of a body line is one below the nearest heading before it.
+// A build going on line by line knows that heading from the lines it passed.
 int numbered_level(HVIEW v, OUTLINESTATE* st, int64_t ls) {
     HTEXT t = v->text;
-    for (int64_t q = ls; q > 0;) {
-        if (ls - q > kLookBack) return 2;
-        q = text_bol(t, q - 1);
-        if (int l = rows_heading(t, text_physpos(t, q), nullptr)) return std::min(l + 1, 255);
+    if (st->expect == ls && st->prevhead >= 0)
+        return ls - st->prevhead > kLookBack ? 2 : std::min(st->prevlevel + 1, 255);
+    if (st->expect != ls || !st->nohead) {
+        st->nohead = 0;
+        for (int64_t q = ls; q > 0;) {
+            q = text_bol(t, q - 1);
+            if (ls - q > kLookBack) return 2;
+            if (int l = rows_heading(t, text_physpos(t, q), nullptr)) {
+                st->prevhead = q;
+                st->prevlevel = l;
+                return std::min(l + 1, 255);
+            }
+        }
+        st->nohead = 1;
     }
     // Nothing before it: the nearest heading after it, found once per build.
     if (st->nexthead < 0 || st->nexthead < ls) {
@@ -148,6 +159,10 @@ void outline_state_init(OUTLINESTATE* st) {
     st->desc = 0;
     st->nexthead = -1;
     st->nextlevel = 0;
+    st->expect = 0;
+    st->prevhead = -1;
+    st->prevlevel = 0;
+    st->nohead = 1;  // nothing lies before the text's start
 }
 
 ROWSTEP layout_outline_line(HVIEW v, OUTLINESTATE* st, int64_t p, int64_t whole, int hidden) {
@@ -169,16 +184,25 @@ ROWSTEP layout_outline_line(HVIEW v, OUTLINESTATE* st, int64_t p, int64_t whole,
     uint8_t kind = 0;
     uint32_t kindbits = 0;
     bool desc = st->desc != 0;
+    struct Expect {
+        OUTLINESTATE* st;
+        int64_t next;
+        ~Expect() { st->expect = next; }
+    } expect{st, ls + whole};
     if (desc) {
         level = 4;
         tlen = whole;
+        if (v->numberpars)
+            if (int l = rows_heading(t, p, nullptr)) st->prevhead = ls, st->prevlevel = l;
         int64_t n = whole;
         while (n > 0 && (t->buf[p + n - 1] == '\n' || t->buf[p + n - 1] == '\r')) n--;
-        if (n > kDescTagLen - 1 && n >= kDescTagLen && html_tag_is(t->buf + p + n - kDescTagLen, "description") == 2) st->desc = 0;
+        if (n >= kDescTagLen && html_tag_is(t->buf + p + n - kDescTagLen, "description") == 2) st->desc = 0;
     } else {
         HEADRANGE hr{};
         level = rows_heading(t, p, &hr);
         if (level) {
+            st->prevhead = ls;
+            st->prevlevel = level;
             toff = int64_t(hr.start);
             tlen = int64_t(hr.len);
             kind = hr.kind;

@@ -29,6 +29,10 @@ struct OUTLINESTATE {
     int desc;             // inside a description block
     int64_t nexthead;     // numbered paragraphs: logical position of the next heading, -1 unknown
     int nextlevel;        // its level; 0 when no heading follows
+    // The nearest heading before the line expected next (the build goes on line by line):
+    // its logical position (-1 none known) and level; nohead: none lies before it.
+    int64_t expect, prevhead;
+    int prevlevel, nohead;
 };
 void outline_state_init(OUTLINESTATE* st);
 

@@ -164,4 +164,72 @@ TEST_F(OutlineRows, OutlineOverAGapKeepsThePartition) {
     expect_partition(v);
 }
 
+// Numbered paragraphs against a model: one below the nearest heading at most 65,535 bytes back
+// (else 2), one below the first heading after when none is before, else 1; laid out in one go and
+// again from rows in the middle.
+TEST_F(OutlineRows, NumberedParagraphLevelsFollowTheNearestHeading) {
+    std::string text = "x\ny\n..a\nb\n";
+    for (int i = 0; i < 3000; i++) text += "body line number " + std::to_string(i) + " ....\n";  // past 65,535
+    text += "...c\nd\n.e\n";
+    std::vector<int> want;
+    {
+        std::vector<std::pair<int64_t, int>> heads;  // line start, level
+        std::vector<int64_t> starts;
+        for (size_t q = 0; q < text.size(); q = text.find('\n', q) + 1) {
+            starts.push_back(int64_t(q));
+            size_t n = 0;
+            while (text[q + n] == '.') n++;
+            heads.push_back({int64_t(q), int(n)});
+        }
+        for (size_t i = 0; i < starts.size(); i++) {
+            if (heads[i].second) {
+                want.push_back(heads[i].second);
+                continue;
+            }
+            int level = 0;
+            bool before = false;
+            for (size_t j = i; j-- > 0;) {
+                if (starts[i] - starts[j] > 65535) {
+                    level = 2;
+                    before = true;
+                    break;
+                }
+                if (heads[j].second) {
+                    level = heads[j].second + 1;
+                    before = true;
+                    break;
+                }
+            }
+            if (!before) {
+                level = 1;
+                for (size_t j = i + 1; j < starts.size(); j++)
+                    if (heads[j].second) {
+                        level = heads[j].second + 1;
+                        break;
+                    }
+            }
+            want.push_back(level);
+        }
+    }
+    auto levels = [](HVIEW v) {
+        while (layout_extend(v, 0) > 0) {
+        }
+        std::vector<int> out;
+        for (int64_t n = 1, total = view_line_total(v); n <= total; n++)
+            if (DISPLINE* r = view_line(v, n, 0); !(r->flags & DLF_HIDDEN)) out.push_back(int(r->level));
+        return out;
+    };
+    ASSERT_NE(std::count(want.begin(), want.end(), 2), 0);
+    HVIEW v = view(text);
+    v->kind = int32_t(VIEWKIND_OUTLINE);
+    v->numberpars = 1;
+    EXPECT_EQ(levels(v), want);
+    expect_partition(v);
+    for (int64_t cut : {3, 9, 1500, 2600, 3005}) {
+        layout_truncate_rows(v, cut);
+        EXPECT_EQ(levels(v), want) << cut;
+        expect_partition(v);
+    }
+}
+
 }  // namespace
