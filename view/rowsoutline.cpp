@@ -263,7 +263,8 @@ ROWSTEP layout_outline_line(HVIEW v, OUTLINESTATE* st, int64_t p, int64_t whole,
         if (v->titlewidth) {
             r.tabx = uint16_t(std::clamp<int64_t>(
                 draw_line(v, b.p, ph, DRAWOP_OFFSET_X, view_line_total(v) + 1, &r, intptr_t(r.len)), 0, 0xFFFF));
-            r.height = uint16_t(std::clamp(v->rowheight, 0, 0xFFFF));
+            // A visible row never takes a height the measuring left at 0.
+            if (v->rowheight > 0) r.height = uint16_t(std::min(v->rowheight, 0xFFFF));
         }
     }
     b.add(r);

@@ -153,6 +153,22 @@ TEST_F(OutlineRows, TitleViewCountsOneShownRowAndRebuildsWhole) {
     expect_partition(v);
 }
 
+// The title-width option measures where the title ends: two half-width characters of the grid.
+TEST_F(OutlineRows, TitleWidthIsTheOffsetOfTheTitlesEnd) {
+    HVIEW v = view(".ab\n..\x82\xa0x\n");
+    v->kind = int32_t(VIEWKIND_OUTLINE);
+    v->titlewidth = 1;
+    described(v);
+    DISPLINE* a = view_line(v, 2, 0);
+    DISPLINE* b = view_line(v, 5, 0);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->len, 2u);
+    EXPECT_EQ(a->tabx, 2 * layouttest::kHalf);
+    EXPECT_EQ(a->height, layouttest::kPitch);
+    EXPECT_EQ(b->len, 3u);
+    EXPECT_EQ(b->tabx, layouttest::kFull + layouttest::kHalf);
+}
+
 // An outline whose text is split by the gap in the middle of a line still covers every byte.
 TEST_F(OutlineRows, OutlineOverAGapKeepsThePartition) {
     HVIEW v = view(".a\nbody\n..b\n");
