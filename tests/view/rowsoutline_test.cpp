@@ -248,4 +248,45 @@ TEST_F(OutlineRows, NumberedParagraphLevelsFollowTheNearestHeading) {
     }
 }
 
+// Random texts of the bytes these rows look at, in every kind and option set: every byte lies in
+// exactly one row and nothing reads outside the text (the sanitizer build checks).
+TEST_F(OutlineRows, RandomTextsKeepThePartitionInEveryKind) {
+    const std::string alphabet = std::string("..<>/\\!?{}pbegindscr \n\n\r\x82\xa0\x81\xf7:1") + "<item" + "\\begin{" +
+                                 "</description>" + "<body" + "<meta name=\"generator\" content=\"VoveRedoRuza\"";
+    std::srand(6104);
+    for (int round = 0; round < 300; round++) {
+        std::string text;
+        for (int n = std::rand() % 120; n > 0; n--) {
+            int k = std::rand() % int(alphabet.size() + 4);
+            text += k < int(alphabet.size()) ? std::string(1, alphabet[size_t(k)]) : k % 2 ? "<item\n" : "</body>\n";
+        }
+        for (int mode = 0; mode < 7; mode++) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " mode " << mode);
+            HVIEW v = view(text, mode == 6 ? 40 : 0);
+            v->minheading = 6;
+            switch (mode) {
+            case 0: v->kind = int32_t(VIEWKIND_OUTLINE), v->numberpars = 1, v->titlerow = 1; break;
+            case 1:
+                v->kind = int32_t(VIEWKIND_OUTLINE);
+                v->olpattern = text_patnew(v->text, "b", 0);
+                v->ol7 = 1;
+                break;
+            case 2:
+                v->kind = int32_t(VIEWKIND_OUTLINE);
+                v->olpattern = text_patnew(v->text, "e", 0);
+                v->ollevel = v->olkeep = 1;
+                v->maxoutline = 2;
+                break;
+            case 3: v->kind = 30492840; break;
+            case 4: v->kind = 33648600, v->text->dockind = std::rand() % 2 ? TEXTK_TEX : 0; break;
+            case 5: v->role = 40, v->startoff = int64_t(text.size()) ? std::rand() % int64_t(text.size() + 1) : 0; break;
+            case 6: v->layoutstate |= 0x4, v->markup = v->annotation = 1; break;
+            }
+            described(v);
+            expect_partition(v);
+            if (HasFailure()) return;
+        }
+    }
+}
+
 }  // namespace
