@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/mem.h"
 #include "draw/drawline.h"
 #include "edit/vcmd.h"
 #include "html/htmltag.h"
@@ -312,6 +313,19 @@ ROWSTEP layout_paragraph_line(HVIEW v, int64_t p, int64_t whole, int hidden) {
         b.hidden(whole);
     }
     return b.st;
+}
+
+int layout_set_outline_pattern(HVIEW v, const char* pattern, uint32_t flags) {
+    if (!v) return 0;
+    text_patfree(v->olpattern);
+    mem_free(v->olpatsrc);
+    v->olpattern = nullptr;
+    v->olpatsrc = nullptr;
+    if (!pattern || !*pattern || !v->text) return 1;
+    size_t n = strlen(pattern);
+    v->olpatsrc = static_cast<char*>(mem_dup(pattern, n + 1));
+    v->olpattern = text_patnew(v->text, pattern, flags, int64_t(n));
+    return v->olpattern ? 1 : 0;
 }
 
 int64_t layout_title_rows(HVIEW v) {

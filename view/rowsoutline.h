@@ -41,6 +41,9 @@ void outline_state_init(OUTLINESTATE* st);
 ROWSTEP layout_outline_line(HVIEW v, OUTLINESTATE* st, int64_t p, int64_t whole, int hidden);
 // Paragraph view (kind 30492840): one row of the line at p.
 ROWSTEP layout_paragraph_line(HVIEW v, int64_t p, int64_t whole, int hidden);
+// Sets the outline pattern (null or empty: none) with its search flags; 0 when it does not compile.
+int layout_set_outline_pattern(HVIEW v, const char* pattern, uint32_t flags);
+
 // Title view (role 40): empties the table and lays out the whole text in one pass; answers the
 // rows made.
 int64_t layout_title_rows(HVIEW v);

@@ -46,7 +46,7 @@ protected:
     void SetUp() override { rows_set_heading_proc(dots); }
     void TearDown() override {
         rows_set_heading_proc(nullptr);
-        for (HVIEW v : views) text_patfree(v->olpattern), text_patfree(v->filterpat);
+        for (HVIEW v : views) layout_set_outline_pattern(v, nullptr, 0), text_patfree(v->filterpat);
         LayoutTest::TearDown();
     }
     void run(const Case& c) {
@@ -62,7 +62,7 @@ protected:
 
 auto pattern(const char* s, int keep, int level, int seven) {
     return [=](HVIEW v) {
-        v->olpattern = text_patnew(v->text, s, 0);
+        ASSERT_TRUE(layout_set_outline_pattern(v, s, 0));
         v->olkeep = uint32_t(keep);
         v->ollevel = uint32_t(level);
         v->ol7 = uint32_t(seven);
@@ -268,12 +268,12 @@ TEST_F(OutlineRows, RandomTextsKeepThePartitionInEveryKind) {
             case 0: v->kind = int32_t(VIEWKIND_OUTLINE), v->numberpars = 1, v->titlerow = 1; break;
             case 1:
                 v->kind = int32_t(VIEWKIND_OUTLINE);
-                v->olpattern = text_patnew(v->text, "b", 0);
+                layout_set_outline_pattern(v, "b", 0);
                 v->ol7 = 1;
                 break;
             case 2:
                 v->kind = int32_t(VIEWKIND_OUTLINE);
-                v->olpattern = text_patnew(v->text, "e", 0);
+                layout_set_outline_pattern(v, "e", 0);
                 v->ollevel = v->olkeep = 1;
                 v->maxoutline = 2;
                 break;
