@@ -217,4 +217,35 @@ TEST_F(MarkupRows, TheOptionLineSetsTableLineFeeds) {
     EXPECT_FALSE(plain->layoutstate & LS_HTMLFILE);
 }
 
+// A line holding only a page or column break annotation is hidden where annotations are
+// interpreted; text after the annotation, or another annotation, keeps the line.
+TEST_F(MarkupRows, AnnotationOnlyLinesAreHidden) {
+    const struct {
+        const char* u8;
+        bool hidden;
+    } cases[] = {
+        {"［＃改ページ］\n", true}, {"［＃改丁］\r\n", true}, {"［＃改ページ］x\n", false}, {"［＃太字］\n", false},
+        {"x［＃改ページ］\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.u8);
+        for (int annotation : {1, 0}) {
+            HVIEW v = view("a\n" + layouttest::sjis(c.u8) + "b\n");
+            TEXTSTYLE st{};
+            st.notation = 86893561;  // bracket annotations
+            st.flags = 2 | 4 | 8;
+            v->text->style = style_copy(&st);
+            v->markup = 1;
+            v->annotation = uint32_t(annotation);
+            std::vector<std::string> rows = described(v);
+            style_free(v->text->style);
+            v->text->style = nullptr;
+            ASSERT_GE(rows.size(), 3u);
+            bool hidden = rows[1].find(" K3 h0") != std::string::npos && rows[1].find('X') != std::string::npos;
+            EXPECT_EQ(hidden, c.hidden && annotation) << rows[1];
+            expect_partition(v);
+        }
+    }
+}
+
 }  // namespace
