@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "base/chr.h"
+#include "base/id.h"
 #include "base/recattr.h"
 #include "base/str.h"
+#include "html/html.h"
 #include "text/text.h"
 
 namespace {
@@ -57,6 +59,19 @@ int html_tag_is(const char* p, const char* name, int* namelen) {
     if (after && str_identlen(p + n)) return 0;
     if (namelen) *namelen = int(n);
     return kind;
+}
+
+int html_tag_isempty(HVIEW, const char* p) {
+    if (!p || *p != '<') return 0;
+    int n = html_tag_len(p);
+    if (n >= 3 && p[n - 2] == '/') return 1;
+    const char* name = p + 1;
+    if (strncmp(name, "basefont", 8) == 0 || strncmp(name, "isindex", 7) == 0) return 1;
+    static constexpr uint32_t kEmpty[] = {90, 306, 12139, 70165, 95297, 572051, 613729, 10919273, 15791240, 26943889};
+    uint32_t id = html_tag_id(p, 0);
+    for (uint32_t e : kEmpty)
+        if (id == e) return 1;
+    return 0;
 }
 
 const char* html_tag_end(const char* p) {

@@ -5,6 +5,8 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
 
 // A new record text of the attributes of the tag at p (at "<", "</" or at the name): each
 // becomes a line of its name, ": " and its raw value, a name without "=" takes itself as its
@@ -17,6 +19,10 @@ const char* html_tagged_attr(const char* p, const char* name, int64_t* len);
 // At "<" or after it: 1 when the tag opens with name, 2 when it closes it (case kept, and no
 // letter, digit, "_" or "$" may follow the name), else 0; the name's length into *namelen.
 int html_tag_is(const char* p, const char* name, int* namelen = nullptr);
+// 1 when the tag at p ("<") is an empty element: one closed by "/>", or one of the elements HTML
+// never closes (br, hr, img, area, base, link, meta, frame, input, param, basefont, isindex).
+// A "/>" counts in any text, so that XHTML needs no flag of its own.
+int html_tag_isempty(HVIEW v, const char* p);
 // Just after the next 0x1E byte of the line, or the line's end when it has none.
 const char* html_tag_end(const char* p);
 // The record field id of the meta or Dublin-Core name at p: "dc:subject" 34038581, "dc:date"

@@ -270,6 +270,14 @@ struct tagDIZARO {
     uint32_t menuspacing : 1;
     uint32_t iconmode : 2;
     uint8_t defaultlevel;  // level of the non-heading rows of an outline-editing view (role 53), 0: 7
+    int64_t startoff;      // logical position where the shown document starts (title view), 0 normally
+    uint32_t titlemark : 1;  // title view: a heading's marker is no part of its title
+    uint32_t olkeep : 1;     // outline: keep only the sections where the outline pattern occurs
+    uint32_t ollevel : 1;    // outline: pattern matches are headings under the nearest row's level
+    uint32_t ol7 : 1;        // outline: pattern matches are headings of level 7
+    SEARCHPAT* olpattern;    // the outline pattern (owned), or null
+    char* olpatsrc;          // its source string (owned), or null
+    uint8_t markupreq;       // non-zero: the view asks for markup in an HTML text file
     HTEXT sparekids;       // parked submenu views of a menu list ("%id\t%p\n" lines, owned)
     int32_t contentwidth;  // cached content width, 0 = not measured
     int32_t listextent;    // cached list extent

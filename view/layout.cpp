@@ -23,6 +23,8 @@
 #include "view/layoutseam.h"
 #include "view/linebreak.h"
 #include "view/linefilter.h"
+#include "view/rowsmarkup.h"
+#include "view/rowsoutline.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 
@@ -79,6 +81,7 @@ struct Build {
     bool hiderest = false;  // the rest of the text is one hidden row
     bool styled;
     bool wantlevel;
+    OUTLINESTATE outline;
 
     Build(HVIEW view, int64_t phys, int64_t first, int64_t count) : v(view), t(view->text), p(phys), next(first) {
         lognum = count < 0;
@@ -87,6 +90,7 @@ struct Build {
         styled = layout_text_styled(t) && !v->largedoc;
         wantlevel = v->outlinedisp || v->headrows || v->role == kRole53 || uint32_t(v->kind) == kKindPropList ||
                     (v->headstyles && !v->noheadstyles);
+        outline_state_init(&outline);
         skip_gap();
         ls = text_linestart(t, p);
         // A line split by the gap goes on across it: its rows after the gap are no line heads.
@@ -163,6 +167,7 @@ struct Build {
         carry_style(r);
     }
 
+    bool own_rows(DISPLINE& r, bool& stop);
     void ordinary_row(DISPLINE& r, HTEXT& cells);
     void line_end(DISPLINE& r);
     void loop();
@@ -291,6 +296,7 @@ void Build::ordinary_row(DISPLINE& r, HTEXT& cells) {
     if ((v->rstate & RS_BREAK) || (r.len && (byte(p + int64_t(r.len) - 1) == '\n' || byte(p + int64_t(r.len) - 1) == '\r')))
         r.kindbits |= DLK_BREAK;
     line_end(r);
+    layout_markup_row(v, p, ls, &r);
 
     if ((r.flags & DLF_EOL) && !(r.flags & DLF_HIDDEN)) {
         if (v->marginmode) {
@@ -346,6 +352,40 @@ void Build::line_end(DISPLINE& r) {
     }
 }
 
+// Outline, paragraph and structure views make the rows of a whole text line at once; an HTML text
+// file may hide the line. false: the line is laid out as usual (r may hold its one row).
+bool Build::own_rows(DISPLINE& r, bool& stop) {
+    stop = false;
+    if (p != ls) return false;
+    const int64_t whole = whole_line();
+    ROWSTEP st{};
+    switch (uint32_t(v->kind)) {
+    case VIEWKIND_OUTLINE: st = layout_outline_line(v, &outline, p, whole, filtered); break;
+    case 30492840: st = layout_paragraph_line(v, p, whole, filtered); break;
+    case 33648600: st = layout_structure_line(v, p, whole); break;
+    default: {
+        uint32_t part = 0;
+        int h = layout_htmlfile_line(v, p, whole, &part);
+        if (h == HTF_HIDE) {
+            hidden_row(r);
+            r.kindbits |= part;
+        } else if (h == HTF_SCRIPT) {
+            hidden_row(r);
+            r.flags |= DLF_HEAD;
+        }
+        return false;
+    }
+    }
+    next += st.rows;
+    p += st.taken;
+    if (st.taken > 0 && byte(p - 1) == '\n') {
+        ls = p;
+        if (lognum && --lines <= 0) stop = true;
+    }
+    stop = stop || st.stop || st.taken <= 0;
+    return true;
+}
+
 void Build::loop() {
     for (;;) {
         if (!lognum) {
@@ -381,7 +421,14 @@ void Build::loop() {
             }
             continue;
         }
-        if (linepat) {
+        bool stop = false;
+        if (!linepat && own_rows(r, stop)) {
+            if (stop) break;
+            continue;
+        }
+        if (r.len) {
+            // a line an HTML text file hides
+        } else if (linepat) {
             layout_linepat_row(v, p, whole_line(), filtered, &r);
         } else if (filtered) {
             hidden_row(r);
@@ -483,6 +530,8 @@ int64_t layout_build(HVIEW v, int64_t phys, int64_t first, int64_t count) {
         // A title view makes its rows in one pass of its own; every other view runs the row loop.
         b.loop();
         b.end_of_text();
+    } else if (!b.at_end()) {
+        b.next += layout_title_rows(v);
     }
     draw_release_dc(v);
     v->layingout = 0;

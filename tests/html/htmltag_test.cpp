@@ -66,4 +66,15 @@ TEST_F(HtmlTagTest, AttributeOfAControlByteTag) {
     EXPECT_EQ(html_tagged_attr("\x1F" "a\x1D" "k=v\r\n\x1D" "z=1\x1E", "z", nullptr), nullptr);  // stays on its line
 }
 
+TEST_F(HtmlTagTest, EmptyElements) {
+    const std::pair<const char*, int> cases[] = {
+        {"<br>", 1},       {"<BR>", 1},         {"<hr class=x>", 1}, {"<img src=a>", 1},   {"<meta a=b>", 1},
+        {"<input>", 1},    {"<basefont x>", 1}, {"<isindex>", 1},    {"<div/>", 1},        {"<p />", 1},
+        {"<p>", 0},        {"<brx>", 0},        {"</br>", 0},        {"<div>", 0},         {"<span a=\"/\">", 0},
+        {"<area", 1},      {"x", 0},            {"", 0},
+    };
+    for (auto [tag, want] : cases) EXPECT_EQ(html_tag_isempty(nullptr, tag), want) << tag;
+    EXPECT_EQ(html_tag_isempty(nullptr, nullptr), 0);
+}
+
 }  // namespace
