@@ -14,6 +14,7 @@
 #include "host/geom.h"
 #include "host/winview.h"
 #include "host/wnd.h"
+#include "markup/fnote.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/synrule.h"
@@ -178,7 +179,8 @@ void view_apply_settings(HVIEW v, int) {
     apply_margin(v);
     apply_fonts(v);
     view_head_styles_apply(v);  // measured in the base font's lines
-    // Character and paragraph styles, the footnote settings, the
+    fnote_settings_apply(v);
+    // Character and paragraph styles, the
     // column layout and the style sheet are built here once their modules exist; the text's
     // block word, language class and line-record flag likewise, once a text carries them.
     apply_breaking(v);
