@@ -29,6 +29,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "ime/ime.h"
+#include "markup/fnote.h"
 #include "markup/rtcell.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
@@ -122,6 +123,14 @@ bool run_entry(HVIEW v, uint32_t& id) {
     switch (id) {
     case 1: return true;
     case VCMD_NOTHING: id = 0; return true;
+    case FNCMD_INSERT:
+    case FNCMD_JUMP:
+    case FNCMD_NEXT:
+    case FNCMD_MENU:
+    case FNCMD_PREV:
+    case FNCMD_RENUMBER:
+        if (!fnote_exec(v, id)) id = 0;
+        return true;
     default: return group_entry(v, id);
     }
 }

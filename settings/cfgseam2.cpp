@@ -12,13 +12,9 @@ int pdf_save_settings(HVIEW, HTEXT) { return 0; }
 // ---- Print settings: no view prints ----
 HTEXT print_settings(HVIEW) { return nullptr; }
 void print_settings_reset(HVIEW) {}
-void print_layout_defaults(HTEXT) {}
 
 // ---- Outline pane: none exists ----
 HVIEW outline_find_pane(HVIEW) { return nullptr; }
 
 // ---- Property-list dialogs ----
 int prop_dialog_flags(HTEXT, HWND, const void*, int) { return 0; }
-
-// ---- Factory records of kinds built later ----
-int preset_print_layouts(HTEXT, HTEXT) { return 0; }

@@ -1,8 +1,7 @@
 // What the settings store calls in modules that are not built yet: PDF documents, print
-// settings, the window layer's frames, the outline pane, the dialog defaults of an item
-// description, and the factory records of the kinds whose presets come later. Each function
-// has the name its own module gives it and answers what is true today (nothing of that kind
-// exists: null, 0, nothing done); its module replaces it.
+// settings, the window layer's frames, the outline pane, and the dialog defaults of an item
+// description. Each function has the name its own module gives it and answers what is true
+// today (nothing of that kind exists: null, 0, nothing done); its module replaces it.
 #pragma once
 #include <cstdint>
 
@@ -33,9 +32,6 @@ int pdf_save_settings(HVIEW view, HTEXT t);
 HTEXT print_settings(HVIEW view);
 // Drops the view's cached print settings; nothing is cached yet.
 void print_settings_reset(HVIEW view);
-// Writes the print layouts' base values into the record; the print presets write them, so
-// nothing is written yet.
-void print_layout_defaults(HTEXT record);
 
 // ---- Frames of the window layer: frame_of_thread (ui/framenew.h) ----
 #include "ui/framenew.h"
@@ -48,6 +44,3 @@ HVIEW outline_find_pane(HVIEW view);
 // With flag 4 writes the description's default values into the record without a dialog.
 // Nothing is written yet: 0.
 int prop_dialog_flags(HTEXT rec, HWND owner, const void* items, int flags);
-
-// ---- Factory records of kinds built later: each appends nothing and answers 0 ----
-int preset_print_layouts(HTEXT set, HTEXT list);

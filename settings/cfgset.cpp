@@ -26,6 +26,7 @@
 #include "settings/cfgtheme.h"
 #include "settings/cfgtpl.h"
 #include "settings/presetpara.h"
+#include "settings/presetprint.h"
 #include "settings/presettext.h"
 #include "settings/presetview.h"
 #include "text/format.h"

@@ -21,6 +21,7 @@
 #include "markup/textstyle.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgset.h"
+#include "settings/presetprint.h"
 #include "text/format.h"
 #include "text/linetab.h"
 #include "text/text.h"

@@ -127,6 +127,13 @@ inline void set_len(LINEREC* r, int64_t len) {
     r->lenmark = (r->lenmark & LINEREC_MARK) | (static_cast<uint32_t>(len) & LINEREC_LENMASK);
 }
 
+// A table owns no table of its own, so its dirty-line word keeps the first line whose
+// counters may be missing (0 for line 1).
+inline void lower_countfrom(HTEXT lt, int64_t n) {
+    if (n < 1) n = 1;
+    if (lt->dirtyline > n) lt->dirtyline = static_cast<uint32_t>(n);
+}
+
 // The table a reader may use: none without one or during a bulk change.
 inline HTEXT readable(HTEXT t) { return t && t->linetab && !t->bulk ? t->linetab : nullptr; }
 
@@ -145,6 +152,7 @@ void release_attrs(HTEXT lt, int64_t a, int64_t m) {
 
 void remove_recs(HTEXT lt, int64_t i, int64_t m) {
     if (m <= 0) return;
+    lower_countfrom(lt, i);
     uint32_t rs = rs_of(lt);
     text_cut(lt, text_physpos(lt, (i - 1) * rs), m * rs);
 }
@@ -152,6 +160,7 @@ void remove_recs(HTEXT lt, int64_t i, int64_t m) {
 // Inserts m records before record i (i = count + 1 appends).
 bool insert_recs(HTEXT lt, int64_t i, const char* data, int64_t m) {
     if (m <= 0) return true;
+    lower_countfrom(lt, i);
     uint64_t bytes = static_cast<uint64_t>(m) * rs_of(lt);
     int64_t hole = text_makeroom(lt, text_physpos(lt, (i - 1) * rs_of(lt)), bytes);
     if (hole < 0) return false;
@@ -176,7 +185,10 @@ void rekey(HTEXT t, HTEXT lt, LINEREC* r) {
 // What a change inside a line does to the state other parts keep for it.
 void touch(HTEXT t, HTEXT lt, int64_t n, bool markdown) {
     LINEREC* r = rec_at(lt, n);
-    if (LINECOUNT* c = counts_of(lt, r)) c->counts[0] &= ~LINECOUNT_VALID;
+    if (LINECOUNT* c = counts_of(lt, r)) {
+        c->counts[0] &= ~LINECOUNT_VALID;
+        lower_countfrom(lt, n);
+    }
     if (LINEATTR* a = attr_of(lt, r)) {
         if (a->flags & LINEATTR_KEEPWORDS) {
             free(a->segtab);
@@ -365,6 +377,7 @@ void clear_table(HTEXT t, HTEXT lt) {
     int64_t h = count_of(lt);
     release_attrs(lt, 1, h);
     remove_recs(lt, 1, h);
+    lt->dirtyline = 0;
     lt->lineflags[2] &= ~TLF2_HASFENCES;
     t->dirtyline = 0;
 }
@@ -488,6 +501,22 @@ LINEREC* text_linetaball(HTEXT t, int64_t* len) {
 }
 
 // ---- Optional blocks ----
+
+int64_t text_linetab_countfrom(HTEXT t) {
+    if (!t) return 1;
+    TextLocked lk(t);
+    HTEXT lt = readable(t);
+    return lt && lt->dirtyline ? lt->dirtyline : 1;
+}
+
+void text_linetab_setcountfrom(HTEXT t, int64_t n) {
+    if (!t) return;
+    TextLocked lk(t);
+    HTEXT lt = readable(t);
+    if (!lt) return;
+    n = std::clamp<int64_t>(n, 1, count_of(lt) + 1);
+    lt->dirtyline = static_cast<uint32_t>(std::min<int64_t>(n, UINT32_MAX));
+}
 
 LINEATTR* text_linerec_attr(HTEXT t, LINEREC* r) { return t && t->linetab && r ? attr_of(t->linetab, r) : nullptr; }
 

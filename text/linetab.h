@@ -59,9 +59,22 @@ struct LINEATTR {
     uint8_t pad2[4];
 };
 
-// Count block of character counting.
+// Count block of character counting (text/stylecount.h): eleven counters, indexed by LC_.
 struct LINECOUNT {
     uint16_t counts[11];  // counts[0] bit 0: LINECOUNT_VALID
+};
+enum : int {
+    LC_STATE = 0,  // bit 0 valid; the rest counts tags, 2 per tag
+    LC_MLINES,     // manuscript lines (at least 1)
+    LC_CHARS,      // characters other than line ends
+    LC_VISIBLE,    // characters other than line ends and blanks
+    LC_WORDS,
+    LC_KANJI,
+    LC_HIRA,
+    LC_KATA,
+    LC_HKANA,      // half-width kana
+    LC_EXT,        // characters of three or more bytes
+    LC_WEIGHT,     // weighted length in half characters
 };
 #pragma pack(pop)
 
@@ -93,6 +106,11 @@ LINECOUNT* text_linerec_counts(HTEXT t, LINEREC* r);
 // the table keeps none.
 int32_t text_linerec_headid(HTEXT t, const LINEREC* r);
 void text_linerec_setheadid(HTEXT t, LINEREC* r, int32_t id);
+
+// The first line whose counters may be missing: every record before it has valid counters.
+// Edits, new and removed records lower it; the background count raises it.
+int64_t text_linetab_countfrom(HTEXT t);
+void text_linetab_setcountfrom(HTEXT t, int64_t n);
 
 // Changed marks and analysis blocks.
 void text_linetab_unmark(HTEXT t);

@@ -15,6 +15,7 @@
 #include "host/geom.h"
 #include "host/winview.h"
 #include "host/wnd.h"
+#include "markup/fnote.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/synrule.h"
@@ -182,7 +183,8 @@ void view_apply_settings(HVIEW v, int) {
     if (v->centreactive & CA_HORIZONTAL) v->rd.leftmargin = v->centremargin[2];
     apply_fonts(v);
     view_head_styles_apply(v);  // measured in the base font's lines
-    // Character and paragraph styles, the footnote settings, the
+    fnote_settings_apply(v);
+    // Character and paragraph styles, the
     // column layout and the style sheet are built here once their modules exist; the text's
     // block word, language class and line-record flag likewise, once a text carries them.
     apply_breaking(v);

@@ -15,6 +15,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "markup/fnote.h"
 #include "markup/styleview.h"
 #include "markup/syncolor.h"
 #include "markup/synset.h"
@@ -93,6 +94,7 @@ void on_destroy(HWND w, HVIEW v) {
     font_free_all(v);
     style_view_free(v);
     view_head_styles_free(v);
+    fnote_settings_free(v);
     syn_reset(v);
     text_free(v->ruleset);
     text_free(v->stylechoice);

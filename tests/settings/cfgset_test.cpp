@@ -53,7 +53,9 @@ const std::vector<KIND>& kinds() {
           "ビューアー", "コントロール"}},
         {CFGKIND_THEME, "idTHECOL.cfg", "テーマ", 0, false, {"標準（黒背景）", "ダーク色背景", "白背景"}},
         {CFGKIND_PARA, "idFONHED.cfg", "段落", 101, false, {"標準", "ドキュメント"}},
-        {CFGKIND_PRINT, "idPRINT.cfg", "印刷", 0, false, {}},
+        {CFGKIND_PRINT, "idPRINT.cfg", "印刷", 0, false,
+         {"A4横書き", "A4横書き(2段組)", "A4横書き(雑誌原稿)", "B5横書き", "A4縦書き", "A4縦書き40文字40行",
+          "A4縦書き40文字40行(見開き)", "B5縦書き", "B5縦書き40文字40行", "B5縦書き40文字40行(見開き)"}},
         {CFGKIND_ENV, "idTHEME.cfg", "環境", 0, false, {"標準"}},
         {CFGKIND_COLOR, "idCOLOR.cfg", "色分け", 100, false,
          {"標準", "メール", "HTML", "PHPプログラム", "CSSプログラム", "TEXプログラム", "マークダウンテキスト",
@@ -71,11 +73,6 @@ const std::vector<KIND>& kinds() {
         {CFGKIND_HISTORY, "idHIST.cfg", "履歴", 0, true, {}},
     };
     return k;
-}
-
-// Kinds whose factory fill comes with later work: their files are refilled at every open.
-bool fill_pending(uint32_t kind) {
-    return kind == CFGKIND_PRINT;
 }
 
 std::string recid(const RECID& id) {
@@ -214,7 +211,7 @@ TEST_F(CfgSetTest, AFreshFolderGetsEveryKindsFileWithItsHeaderAndFactoryRecords)
               std::string::npos);
     EXPECT_EQ(python_check(files), 0);
 
-    // Opened afresh, the kinds whose fill is built read the same and leave their files be.
+    // Opened afresh, every kind reads the same and leaves its file be.
     std::vector<FILESTAMP> before;
     for (const KIND& k : kinds()) before.push_back(stamp(cfg / k.file));
     cfg_cache_off();
@@ -225,14 +222,10 @@ TEST_F(CfgSetTest, AFreshFolderGetsEveryKindsFileWithItsHeaderAndFactoryRecords)
         HTEXT list = cfg_set_records(set, 0);
         ASSERT_TRUE(list);
         FILESTAMP after = stamp(cfg / k.file);
-        if (fill_pending(k.kind)) {
-            EXPECT_TRUE(records_of(list).empty());  // refilled with nothing, never doubled
-        } else {
-            EXPECT_EQ(bytes(list), before[i].bytes);
-            EXPECT_EQ(after.bytes, before[i].bytes);
-            EXPECT_EQ(after.ino, before[i].ino);
-            EXPECT_EQ(after.mtime_ns, before[i].mtime_ns);
-        }
+        EXPECT_EQ(bytes(list), before[i].bytes);
+        EXPECT_EQ(after.bytes, before[i].bytes);
+        EXPECT_EQ(after.ino, before[i].ino);
+        EXPECT_EQ(after.mtime_ns, before[i].mtime_ns);
         text_free(set);
     }
 }
