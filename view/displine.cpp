@@ -1,4 +1,5 @@
 #include "view/displine.h"
+#include "view/rowsmail.h"
 
 #include <algorithm>
 #include <cstring>
@@ -225,6 +226,7 @@ void view_layout_reset(HVIEW v) {
     layout_drop_lines(v, 0);
     text_rewind(v->text);
     v->layoutstate = 0;
+    view_bitmap_free(v);
     v->sblinesok = 0;  // the text may have been replaced under the view
     if (!keep) v->layout.shownrows = 0;
     v->layout.shownlines = 0;

@@ -698,5 +698,10 @@ struct tagDIZARO {
     uint32_t dispmode : 2;     // two-bit display mode: 2 the viewer look
     uint32_t viewerdisp : 1;   // viewer display flag
     uint32_t kindflag : 1;     // bit 0 of the flag word for texts of kinds 14 and 21
+    // ---- Mail parts, images and diaries in the layout (view/rowsmail.h, view/rowslist.h) ----
+    void* viewbitmap;          // the decoded image (HBITMAP, owned), null none
+    int32_t bitmapzoom;        // percent the image row was laid out at
+    int64_t partstart, partbody, partend;  // the selected part's range (logical), empty none
+    uint8_t diaryyears;        // low four bits: years the month fill runs ahead
 };
 typedef tagDIZARO* HVIEW;

@@ -23,6 +23,8 @@
 #include "view/layoutseam.h"
 #include "view/linebreak.h"
 #include "view/linefilter.h"
+#include "view/rowslist.h"
+#include "view/rowsmail.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 
@@ -161,6 +163,34 @@ struct Build {
         r.len = uint64_t(whole_line());
         set_eol(r);
         carry_style(r);
+    }
+
+    // The rows of the part, mail, image, diary and whole-line builders (view/rowsmail.h,
+    // view/rowslist.h); false when they leave the line to the others. *stop: the build ends.
+    bool own_rows(bool* stop) {
+        *stop = false;
+        const int64_t whole = whole_line();
+        if (whole <= 0) return false;
+        std::vector<DISPLINE> rows;
+        DISPLINE mail[MAILROWS_MAX];
+        int ended = 0;
+        if (int n = layout_mail_rows(v, p, whole, !lognum, mail, &ended)) rows.assign(mail, mail + n);
+        else if (uint32_t(v->kind) == VIEWKIND_DIARY) layout_diary_rows(v, p, whole, &rows);
+        else if (layout_is_wholeline_kind(v)) rows.push_back(layout_wholeline_row(v, p, whole));
+        if (rows.empty()) return false;
+        bool eol = false;
+        for (DISPLINE& r : rows) {
+            if (view_line_append(v, &r, logpos(p))) next++;
+            else layout_line_release(v, &r);
+            p += int64_t(r.len);
+            if (r.len) eol = (r.flags & DLF_EOL) != 0;
+        }
+        if (eol) {
+            ls = p;
+            if (lognum && --lines <= 0) *stop = true;
+        }
+        *stop = *stop || ended;
+        return true;
     }
 
     void ordinary_row(DISPLINE& r, HTEXT& cells);
@@ -362,6 +392,10 @@ void Build::loop() {
         // them here once their builders exist; until then they get the rows of a document.
         const bool linepat = layout_linepat_on(v) && p == ls;
         const bool menu = uint32_t(v->kind) == VIEWKIND_MENU || uint32_t(v->kind) == VIEWKIND_MENUBAR;
+        if (bool stop = false; !linepat && p == ls && !filtered && own_rows(&stop)) {
+            if (stop) break;
+            continue;
+        }
         if (!linepat && (menu || uint32_t(v->kind) == VIEWKIND_LIST) && p == ls && !filtered) {
             // Menu and list views make up to three rows of a text line at once (view/viewlist.h).
             DISPLINE rows[3];
@@ -419,7 +453,17 @@ void Build::end_of_text() {
     if (!at_end()) return;
     v->layoutstate |= LS_END;
     DISPLINE* last = view_row_before_cursor(v);
-    if (!last || (last->flags & DLF_EOL)) {
+    const bool ended = !last || (last->flags & DLF_EOL);
+    if (uint32_t(v->kind) == VIEWKIND_DIARY) {
+        std::vector<DISPLINE> days;
+        layout_diary_fill(v, &days);
+        for (DISPLINE& r : days) {
+            r.pos = uint64_t(text_len(t));
+            if (view_line_insert(v, &r)) next++;
+        }
+        last = view_row_before_cursor(v);
+    }
+    if (ended) {
         DISPLINE r{};
         r.pos = uint64_t(text_len(t));
         r.flags = DLF_HEAD;
