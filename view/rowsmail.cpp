@@ -414,8 +414,22 @@ int mime_part_boundary(HVIEW v, const char* p, const char* end, int64_t count) {
     for (int64_t row = 1; row < count; row++) {
         DISPLINE* r = view_line(v, row, 0);
         if (!r) break;
-        if ((r->kindbits & DLK_PART) != PART_VALUE || !r->len) continue;
-        std::string value = range_bytes(t, int64_t(r->pos), int64_t(r->pos + r->len));
+        std::string value;
+        if ((r->kindbits & DLK_PART) == PART_FIRST) {
+            // The first line stays one shown row, yet a mail often starts with its
+            // "Content-Type:": its boundary counts as well.
+            std::string line = range_bytes(t, int64_t(r->pos), int64_t(r->pos + r->len));
+            if (!starts_ci(line.data(), int64_t(line.size()), kContentType, kContentTypeLen)) continue;
+            size_t at = line.find("boundary=\"");
+            size_t e = at == std::string::npos ? at : line.find('"', at + 10);
+            if (e == std::string::npos) continue;
+            value = line.substr(at + 10, e - at - 10);
+        } else if ((r->kindbits & DLK_PART) == PART_VALUE && r->len) {
+            value = range_bytes(t, int64_t(r->pos), int64_t(r->pos + r->len));
+        } else {
+            continue;
+        }
+        if (value.empty()) continue;
         const int64_t vn = int64_t(value.size());
         if (sn < vn || memcmp(s, value.data(), size_t(vn)) != 0) continue;
         if (sn == vn) return 1;
