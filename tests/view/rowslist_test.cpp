@@ -1,0 +1,151 @@
+// Rows of diaries against Python's calendar on a fixed clock, the diary's date reading, and the
+// whole-line kinds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "base/datetime.h"
+#include "tests/view/layoutfixture.h"
+#include "view/rowslist.h"
+#include "view/viewkind.h"
+
+using namespace layouttest;
+
+namespace {
+
+// Both clocks stand at Wednesday 2024-03-13.
+int fixed_clock(SYSTEMTIME* st) {
+    *st = SYSTEMTIME{2024, 3, 3, 13, 10, 0, 0, 0};
+    return 1;
+}
+
+class DiaryRows : public LayoutTest {
+protected:
+    void SetUp() override { layout_diary_clock(fixed_clock, fixed_clock); }
+    void TearDown() override {
+        layout_diary_clock(nullptr, nullptr);
+        LayoutTest::TearDown();
+    }
+    HVIEW diary(const std::string& text, uint32_t mode, int years = 0) {
+        HVIEW v = view(text);
+        v->kind = VIEWKIND_DIARY;
+        v->datefield = 1;
+        v->listcolumn = 2;
+        v->diarylayout = mode;
+        v->diaryyears = uint8_t(years);
+        return v;
+    }
+    // Day rows as their packed dates, the rows of a text line's shown field as "L".
+    static std::string tokens(HVIEW v) {
+        std::string s;
+        int64_t at = 0;
+        for (int64_t n = 1, total = all(v); n <= total; n++) {
+            DISPLINE* r = view_line(v, n, 0);
+            EXPECT_EQ(int64_t(r->pos), at) << "row " << n;
+            at += int64_t(r->len);
+            if (r->flags & DLF_DAY) {
+                EXPECT_EQ(r->len, 0u);
+                EXPECT_EQ(r->height, kPitch);
+                EXPECT_TRUE(r->flags & DLF_HEAD);
+                s += (s.empty() ? "" : " ") + std::to_string(r->extra);
+            } else if (r->len && !(r->flags & DLF_HIDDEN)) {
+                s += s.empty() ? "L" : " L";
+            }
+        }
+        EXPECT_EQ(at, text_len(v->text));
+        return s;
+    }
+};
+
+std::string python(const std::string& input) {
+    char name[] = "/tmp/diaryXXXXXX";
+    int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    FILE* f = fdopen(fd, "w");
+    fputs(input.c_str(), f);
+    fclose(f);
+    std::string cmd = std::string("python3 ") + VV_TEST_DATA + "/../view/diary_oracle.py < " + name;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (size_t k; p && (k = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, k);
+    EXPECT_EQ(p ? pclose(p) : -1, 0);
+    std::remove(name);
+    return out;
+}
+
+TEST_F(DiaryRows, DayRowsAndTheFillAgreeWithPythonsCalendar) {
+    if (system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        int years;
+        std::vector<const char*> text;    // the lines' date fields, null: a line without a date
+        std::vector<const char*> oracle;  // the dates as the calendar reads them
+    } cases[] = {
+        {"days between entries, one shared day, no fill", DIARY_NOFILL, 0,
+         {"2024/3/1", "2024/3/4", "2024/3/4"}, {"2024/3/1", "2024/3/4", "2024/3/4"}},
+        {"weeks: from the Sunday before, filled to the next Monday", DIARY_WEEKS, 0,
+         {"2024/3/1", "2024/3/4", "2024/3/4"}, {"2024/3/1", "2024/3/4", "2024/3/4"}},
+        {"the second weeks mode", DIARY_WEEKS2, 0, {"2024/2/29"}, {"2024/2/29"}},
+        {"months: from the Sunday before the previous month's end, to the month's end", DIARY_MONTHS, 0,
+         {"2024/3/1", "2024/3/20"}, {"2024/3/1", "2024/3/20"}},
+        {"months a year ahead", DIARY_MONTHS, 1, {"2024/3/1"}, {"2024/3/1"}},
+        {"a first entry in the future starts at yesterday", DIARY_WEEKS, 0, {"2024/4/20"}, {"2024/4/20"}},
+        {"missing parts are 1; a line without a date has no day row", DIARY_NOFILL, 0,
+         {"2024/3", nullptr, "2024/3/2"}, {"2024/3/1", "-", "2024/3/2"}},
+        {"years below 2000 and above 9999 are 2000/1/1", DIARY_NOFILL, 0,
+         {"2000/1/3", "1999/5/5", "10000/1/1", "2000/1/2"}, {"2000/1/3", "2000/1/1", "2000/1/1", "2000/1/2"}},
+        {"a date that cannot be read is 2000/1/1, even a 31st of February", DIARY_NOFILL, 0,
+         {"2000/1/2", "2001/2/31", "x"}, {"2000/1/2", "2000/1/1", "2000/1/1"}},
+        {"an empty diary fills from today moved back", DIARY_MONTHS, 0, {}, {}},
+    };
+    std::string input;
+    for (const Case& c : cases) {
+        input += std::to_string(c.mode) + " " + std::to_string(c.years) + " 2024/3/13";
+        for (const char* d : c.oracle) input += std::string(" ") + d;
+        input += "\n";
+    }
+    std::istringstream want(python(input));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        int i = 0;
+        for (const char* d : c.text) text += std::string(d ? d : "") + "\tentry " + std::to_string(i++) + "\tmore\n";
+        std::string expected;
+        std::getline(want, expected);
+        HVIEW v = diary(text, c.mode, c.years);
+        EXPECT_EQ(tokens(v), expected);
+    }
+}
+
+TEST(DiaryDates, PackingAndReading) {
+    EXPECT_EQ(diary_pack(2024, 3, 1), 2024u * 65536 + 3 * 256 + 5 * 32 + 1);  // a Friday
+    int y = 0, m = 0, d = 0;
+    EXPECT_EQ(diary_parse("", 0, &y, &m, &d), 0);
+    EXPECT_EQ(diary_parse("2030/12/31", 10, &y, &m, &d), 1);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 20301231);
+    EXPECT_EQ(diary_parse("99999999999999/1/1", 18, &y, &m, &d), 1);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 20000101);
+}
+
+TEST_F(DiaryRows, TheShownFieldOfADiaryLineAndOfAWholeLineKind) {
+    HVIEW v = diary("2024/3/13\tentry\trest\n", DIARY_NOFILL);
+    ASSERT_EQ(rows(v), (std::vector<std::string>{"", "2024/3/13\t", "entry", "\trest\n", ""}));
+    EXPECT_TRUE(view_line(v, 2, 0)->flags & DLF_HIDDEN);
+    EXPECT_EQ(view_line(v, 3, 0)->height, kPitch);
+    EXPECT_TRUE(view_line(v, 4, 0)->flags & DLF_EOL);
+
+    for (uint32_t kind : {572240u, 20600648u}) {
+        HVIEW w = view("a long line that is never wrapped\nb\n", 40);
+        w->kind = int32_t(kind);
+        ASSERT_EQ(rows(w), (std::vector<std::string>{"a long line that is never wrapped\n", "b\n", ""}));
+        DISPLINE* r = view_line(w, 1, 0);
+        EXPECT_EQ(r->flags & (DLF_HEAD | DLF_EOL), DLF_HEAD | DLF_EOL);
+        EXPECT_EQ(r->height, kPitch);
+        EXPECT_EQ(r->tabx, kind == 20600648u ? 33 * kHalf : 0);
+    }
+}
+
+}  // namespace
