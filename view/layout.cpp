@@ -73,6 +73,7 @@ struct Build {
     HTEXT t;
     int64_t p, ls = -1;  // physical position and the start of its text line
     int64_t next;   // next row number
+    int64_t firstrow = next;  // the first row this build makes
     int64_t left, lines;
     bool lognum;    // logical-line mode
     int64_t seen = -1;  // text line of the per-line decisions
@@ -402,6 +403,17 @@ void Build::loop() {
             int64_t whole = whole_line();
             if (whole <= 0) break;
             int n = menu ? layout_menu_rows(v, p, whole, rows) : layout_list_rows(v, p, whole, rows);
+            DISPLINE* prev = menu && n == 1 && next > firstrow ? view_row_before_cursor(v) : nullptr;
+            if (prev && (prev->flags & DLF_HIDDEN) && (prev->flags & DLF_EOL) && (rows[0].flags & DLF_HIDDEN) &&
+                (rows[0].flags & DLF_EOL)) {
+                // A hidden stretch of a menu is one record.
+                prev->len += rows[0].len;
+                p += int64_t(rows[0].len);
+                ls = p;
+                if (!lognum) left++;  // no row was made: the count is not used up
+                if (lognum && --lines <= 0) break;
+                continue;
+            }
             bool eol = false;
             for (int i = 0; i < n; i++) {
                 if (view_line_append(v, &rows[i], logpos(p))) next++;

@@ -149,3 +149,22 @@ TEST_F(DiaryRows, TheShownFieldOfADiaryLineAndOfAWholeLineKind) {
 }
 
 }  // namespace
+
+namespace {
+
+class MenuRows : public LayoutTest {};
+
+TEST_F(MenuRows, HiddenLinesOfAMenuJoinOneHiddenRow) {
+    HVIEW v = view("OPEN\tOpen\nSAVE\tSave\n.Edit\n..Cut\n..Copy\n.View\nQUIT\tQuit\n");
+    v->kind = VIEWKIND_MENU;
+    v->menufirst = 3;  // the group under ".Edit"
+    view_layout_reset(v);
+    // The rest of a caption's line is a hidden row ending with LF: the hidden lines after it join it.
+    EXPECT_EQ(rows(v), (std::vector<std::string>{"OPEN\tOpen\nSAVE\tSave\n.Edit\n", "..", "Cut", "\n", "..", "Copy",
+                                                 "\n.View\nQUIT\tQuit\n", ""}));
+    EXPECT_EQ(view_line(v, 1, 0)->flags & (DLF_HEAD | DLF_HIDDEN | DLF_EOL), DLF_HEAD | DLF_HIDDEN | DLF_EOL);
+    EXPECT_EQ(view_line(v, 7, 0)->flags & (DLF_HEAD | DLF_HIDDEN | DLF_EOL), DLF_HIDDEN | DLF_EOL);
+    EXPECT_FALSE(view_line(v, 3, 0)->flags & DLF_HIDDEN);
+}
+
+}  // namespace
