@@ -1,4 +1,5 @@
 #include "view/displine.h"
+#include "view/rowslist.h"
 #include "view/rowsmail.h"
 
 #include <algorithm>
@@ -301,6 +302,7 @@ void layout_line_release(HVIEW v, DISPLINE* rec) {
     mem_free(rec->runs);
     rec->runs = nullptr;
     if (v->largedoc) return;  // the short record ends before the cell fields
+    menu_child_park(v, rec);
     if (uint32_t(v->kind) != kKindForeignCells && !v->listsrc) mem_free(rec->cellw);
     rec->cellw = nullptr;
     if ((rec->flags & DLF_CELLS) && rec->extra) {

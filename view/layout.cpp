@@ -464,6 +464,7 @@ void Build::end_of_text() {
     skip_gap();
     if (!at_end()) return;
     v->layoutstate |= LS_END;
+    if (uint32_t(v->kind) != 27644236) menu_spare_destroy(v);  // children no row took back
     DISPLINE* last = view_row_before_cursor(v);
     const bool ended = !last || (last->flags & DLF_EOL);
     if (uint32_t(v->kind) == VIEWKIND_DIARY) {

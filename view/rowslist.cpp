@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/datetime.h"
+#include "base/id.h"
+#include "settings/prefs.h"
 #include "draw/drawline.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
+#include "view/viewwnd.h"
+#include "view/rowsseam.h"
 
 namespace {
 
@@ -214,4 +221,97 @@ DISPLINE layout_wholeline_row(HVIEW v, int64_t phys, int64_t len) {
         r.tabx = uint16_t(std::clamp<int64_t>(draw_line(v, phys, phys, DRAWOP_OFFSET_X, 0, nullptr, e), 0, 0xFFFF));
     }
     return r;
+}
+
+// ---- Submenu children ----
+
+namespace {
+
+constexpr uint32_t kSubmenuEntry = 34738324;  // TXTIP
+
+uint32_t word_id(const char* p, const char* end) {
+    char word[16] = {};
+    for (int i = 0; i < 15 && p + i < end && p[i] != '\t' && p[i] != '(' && uint8_t(p[i]) > ' '; i++) word[i] = p[i];
+    return id_pack(word);
+}
+
+// A parked child's line: "<name id>\t<pointer>\n".
+struct SPARE {
+    uint32_t id;
+    HVIEW child;
+    int64_t start, len;
+};
+
+bool read_spare(HTEXT t, int64_t log, SPARE* s) {
+    int64_t next = text_nextlinelog(t, log);
+    if (next <= log) next = text_len(t);
+    std::string line(size_t(next - log), '\0');
+    for (int64_t q = log; q < next; q++) line[size_t(q - log)] = t->buf[text_physpos(t, q)];
+    unsigned long id = 0;
+    void* p = nullptr;
+    if (sscanf(line.c_str(), "%lu\t%p", &id, &p) != 2) return false;
+    *s = SPARE{uint32_t(id), static_cast<HVIEW>(p), log, next - log};
+    return true;
+}
+
+}  // namespace
+
+HVIEW menu_child_for(HVIEW v, const char* line, int64_t n, int dots) {
+    if (!v || !line || n <= dots || !(cfg_prefs.optflags & ENVOPT_SUBMENUS)) return nullptr;
+    const char* end = line + n;
+    if (word_id(line + dots, end) != kSubmenuEntry) return nullptr;
+    const char* tab = static_cast<const char*>(memchr(line, '\t', size_t(n)));
+    if (!tab) return nullptr;
+    const uint32_t name = word_id(tab + 1, end);
+    if (!name) return nullptr;
+    HVIEW child = nullptr;
+    if (HTEXT t = v->sparekids) {
+        SPARE s{};
+        for (int64_t log = 0; log < text_len(t); log += s.len) {
+            if (!read_spare(t, log, &s) || s.len <= 0) break;
+            if (s.id != name) continue;
+            child = s.child;
+            text_setcur(t, s.start);
+            text_delete(t, s.len);
+            break;
+        }
+    }
+    if (!child) child = menu_submenu_view(name, v);
+    if (child) child->submenu = 1;
+    return child;
+}
+
+void menu_child_park(HVIEW v, DISPLINE* rec) {
+    if (!v || !rec || !rec->extra || (rec->flags & DLF_CELLS)) return;
+    const uint32_t k = uint32_t(v->kind);
+    if (k != VIEWKIND_MENU && k != VIEWKIND_MENUBAR) return;
+    HVIEW child = reinterpret_cast<HVIEW>(uintptr_t(rec->extra));
+    rec->extra = 0;
+    if (!v->sparekids) v->sparekids = text_new();
+    if (!v->sparekids) return;
+    // The child's name is its entry's second field.
+    uint32_t name = 0;
+    if (v->text) {
+        int64_t phys = text_physpos(v->text, text_bol(v->text, int64_t(rec->pos)));
+        int64_t end = std::min(text_lineend(v->text, phys), layout_piece_end(v->text, phys));
+        const char* p = v->text->buf + phys;
+        const char* tab = end > phys ? static_cast<const char*>(memchr(p, '\t', size_t(end - phys))) : nullptr;
+        if (tab) name = word_id(tab + 1, v->text->buf + end);
+    }
+    char buf[64];
+    int len = snprintf(buf, sizeof buf, "%u\t%p\n", name, static_cast<void*>(child));
+    text_setcur(v->sparekids, text_len(v->sparekids));
+    text_addbytes(v->sparekids, buf, len);
+}
+
+void menu_spare_destroy(HVIEW v) {
+    if (!v || !v->sparekids) return;
+    HTEXT t = v->sparekids;
+    v->sparekids = nullptr;
+    SPARE s{};
+    for (int64_t log = 0; log < text_len(t); log += s.len) {
+        if (!read_spare(t, log, &s) || s.len <= 0) break;
+        if (s.child) view_destroy(s.child);
+    }
+    text_free(t);
 }

@@ -41,3 +41,14 @@ int layout_is_wholeline_kind(HVIEW v);
 // The row of such a text line: the whole line, the line pitch high; kind 20600648 takes the
 // line's width as tabx.
 DISPLINE layout_wholeline_row(HVIEW v, int64_t phys, int64_t len);
+
+// ---- Submenu children of menu rows ----
+// The child view of a submenu entry (a line whose first name after its dots is TXTIP; the
+// submenu's name is its second field): the one parked under that name in the view's spare
+// children (taken out), else one the menu registry makes; marked as a submenu. Null when
+// neither exists or the line is no submenu entry.
+HVIEW menu_child_for(HVIEW v, const char* line, int64_t n, int dots);
+// Parks the child of a released menu row in the spare children, by its name.
+void menu_child_park(HVIEW v, DISPLINE* rec);
+// Destroys the children still parked and frees the spare-children text.
+void menu_spare_destroy(HVIEW v);

@@ -10,6 +10,7 @@
 #include "base/fileutil.h"
 #include "base/inert.h"
 #include "base/rec.h"
+#include "base/recfield.h"
 #include "base/winfile.h"
 #include "draw/drawline.h"
 #include "host/gdi.h"
@@ -22,6 +23,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
+#include "view/rowsseam.h"
 #include "view/viewutil.h"
 
 namespace {
@@ -32,6 +34,8 @@ constexpr int kContentTypeLen = 13;
 // イメージファイルが読み込めません\n%cs\n
 constexpr char kCannotLoad[] =
     "\x83" "C\x83\x81\x81[\x83W\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n%cs\n";
+
+constexpr uint32_t kPdfImageSetting = 974469355, kPdfImageName = 1047055721, kPdfImageWhole = 343598151;
 
 int image_state(HVIEW v) { return (v->layoutstate & LS_IMAGE) >> LS_IMAGE_SHIFT; }
 int attach_state(HVIEW v) { return (v->layoutstate & LS_ATTACH) >> LS_ATTACH_SHIFT; }
@@ -375,9 +379,12 @@ int layout_mail_rows(HVIEW v, int64_t phys, int64_t whole, int counting, DISPLIN
     if (stop) *stop = 0;
     if (!v || !v->text || !rows || whole <= 0) return 0;
     HTEXT t = v->text;
-    // A PDF text's main section: the PDF reader keeps no section yet, so no text is one.
-    if (pdf_has_main_text(t)) return 0;
-    const bool mail = t->recform && v->role != 28 && v->role != 15;
+    // A PDF text would show only its main section; the PDF reader keeps no section yet.
+    // Field, list and menu views of a record text show their own rows.
+    const uint32_t k = uint32_t(v->kind);
+    const bool own = v->recfield || v->listcolumn || k == 25958 || k == 613533 || k == 22087196 || k == 32292632 ||
+                     k == 5101250;
+    const bool mail = t->recform && v->role != 28 && v->role != 15 && !own;
     if (v->partlist) return part_list_rows(v, phys, whole, rows);
     if (mail) return reading_rows(v, phys, whole, counting, rows);
     if (v->imagefit || v->role == 28 || v->role == 15) {
@@ -501,8 +508,21 @@ int view_load_bitmap(HVIEW v, int64_t partstart, int64_t bodystart, int64_t part
     HTEXT t = v->text;
     if (partstart == -1) {
         set_image_state(v, 1);
-        if (t->recform) v->viewbitmap = layout_text_bitmap(t, rec_bodypos(t), text_len(t));
-        else if (!pdf_has_main_text(t)) v->viewbitmap = layout_text_bitmap(t, 0, text_len(t));
+        if (t->recform) {
+            v->viewbitmap = layout_text_bitmap(t, rec_bodypos(t), text_len(t));
+        } else if (pdf_has_main_text(t)) {
+            // The image the view's settings name, read by the PDF reader.
+            HTEXT request = text_new();
+            if (request) {
+                const char* name = v->dispset ? rec_gethdrtext(v->dispset, kPdfImageSetting) : nullptr;
+                if (name) rec_sethdrtext(request, kPdfImageName, name);
+                rec_setint(request, kPdfImageWhole, 1);
+                v->viewbitmap = pdf_getbitmap(t, request);
+                text_free(request);
+            }
+        } else {
+            v->viewbitmap = layout_text_bitmap(t, 0, text_len(t));
+        }
         if (!v->viewbitmap) {
             std::string msg(kCannotLoad);
             size_t at = msg.find("%cs");

@@ -28,6 +28,7 @@
 #include "draw/drawline.h"
 #include "draw/draw.h"
 #include "view/viewnotify.h"
+#include "view/rowslist.h"
 
 namespace {
 
@@ -480,6 +481,7 @@ int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
     c.height = uint16_t(std::clamp(pitch, 1, 0xFFFF));
     c.ascent = uint16_t(std::clamp(v->rowascent > 0 ? v->rowascent : pitch * 4 / 5, 0, 0xFFFF));
     c.tabx = uint16_t(std::clamp(caption_tabx(v, at, off, clen, separator), 0, 0xFFFF));
+    if (!separator) c.extra = uint64_t(reinterpret_cast<uintptr_t>(menu_child_for(v, at.p, at.n, at.dots)));
     if (!separator && (menu_line_state(t, at.log) & (MS_CHECKED | MS_BOUND | MS_RADIO | 0x180))) v->menucheckcol = 1;
     if (off + clen < len) {
         DISPLINE& r = rows[n++];

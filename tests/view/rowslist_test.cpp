@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "base/datetime.h"
+#include "base/id.h"
+#include "settings/prefs.h"
 #include "tests/view/layoutfixture.h"
 #include "view/rowslist.h"
 #include "view/viewkind.h"
@@ -165,6 +167,62 @@ TEST_F(MenuRows, HiddenLinesOfAMenuJoinOneHiddenRow) {
     EXPECT_EQ(view_line(v, 1, 0)->flags & (DLF_HEAD | DLF_HIDDEN | DLF_EOL), DLF_HEAD | DLF_HIDDEN | DLF_EOL);
     EXPECT_EQ(view_line(v, 7, 0)->flags & (DLF_HEAD | DLF_HIDDEN | DLF_EOL), DLF_HIDDEN | DLF_EOL);
     EXPECT_FALSE(view_line(v, 3, 0)->flags & DLF_HIDDEN);
+}
+
+}  // namespace
+
+namespace {
+
+class SubmenuRows : public LayoutTest {
+protected:
+    uint32_t saved = 0;
+    void SetUp() override {
+        saved = cfg_prefs.optflags;
+        cfg_prefs.optflags |= ENVOPT_SUBMENUS;
+    }
+    void TearDown() override {
+        cfg_prefs.optflags = saved;
+        LayoutTest::TearDown();
+    }
+};
+
+TEST_F(SubmenuRows, ASubmenuEntryKeepsItsChildAcrossARelayout) {
+    HVIEW v = view("OPEN\tOpen\nTXTIP\tRecent\tmore\n");
+    v->kind = VIEWKIND_MENU;
+    auto* child = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+    // Parked under the name "Recent", as a released row leaves it.
+    char line[64];
+    snprintf(line, sizeof line, "%u\t%p\n", id_pack("Recent"), static_cast<void*>(child));
+    v->sparekids = text_new();
+    text_addbytes(v->sparekids, line, int64_t(strlen(line)));
+    view_layout_reset(v);
+    auto child_row = [&]() -> DISPLINE* {
+        for (int64_t n = 1, total = all(v); n <= total; n++)
+            if (view_line(v, n, 0)->extra) return view_line(v, n, 0);
+        return nullptr;
+    };
+    DISPLINE* r = child_row();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->extra, uint64_t(reinterpret_cast<uintptr_t>(child)));
+    EXPECT_EQ(row(v, r - view_line(v, 1, 0) + 1), "Recent");
+    EXPECT_TRUE(child->submenu);
+    EXPECT_EQ(text_len(v->sparekids), 0);  // taken out of the spare children
+
+    view_layout_reset(v);  // the rows go: the child is parked again
+    ASSERT_NE(v->sparekids, nullptr);
+    EXPECT_EQ(std::string(text_cstr(v->sparekids)), line);
+    r = child_row();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->extra, uint64_t(reinterpret_cast<uintptr_t>(child)));
+
+    // Without the submenu option, or with the registry's null answer, an entry has no child.
+    HVIEW w = view("TXTIP\tOther\n");
+    w->kind = VIEWKIND_MENU;
+    view_layout_reset(w);
+    for (int64_t n = 1, total = all(w); n <= total; n++) EXPECT_EQ(view_line(w, n, 0)->extra, 0u);
+
+    r->extra = 0;
+    mem_free(child);
 }
 
 }  // namespace
