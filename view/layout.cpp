@@ -402,8 +402,11 @@ void Build::loop() {
             DISPLINE rows[3];
             int64_t whole = whole_line();
             if (whole <= 0) break;
-            int n = menu ? layout_menu_rows(v, p, whole, rows) : layout_list_rows(v, p, whole, rows);
-            DISPLINE* prev = menu && n == 1 && next > firstrow ? view_row_before_cursor(v) : nullptr;
+            bool outside = false;
+            int n = menu ? layout_menu_rows(v, p, whole, rows, &outside) : layout_list_rows(v, p, whole, rows);
+            // A line outside the menu's level joins the hidden row before it; a list popup's plain
+            // lines, shown without a caption, keep a row each.
+            DISPLINE* prev = menu && outside && n == 1 && next > firstrow ? view_row_before_cursor(v) : nullptr;
             if (prev && (prev->flags & DLF_HIDDEN) && (prev->flags & DLF_EOL) && (rows[0].flags & DLF_HIDDEN) &&
                 (rows[0].flags & DLF_EOL)) {
                 // A hidden stretch of a menu is one record.

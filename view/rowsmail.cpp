@@ -386,8 +386,8 @@ int layout_mail_rows(HVIEW v, int64_t phys, int64_t whole, int counting, DISPLIN
                      k == 5101250;
     const bool mail = t->recform && v->role != 28 && v->role != 15 && !own;
     if (v->partlist) return part_list_rows(v, phys, whole, rows);
-    if (mail) return reading_rows(v, phys, whole, counting, rows);
-    if (v->imagefit || v->role == 28 || v->role == 15) {
+    // An image view of a mail (unless its role shows images) shows the mail's own rows.
+    if (v->imagefit && (!t->recform || v->role == 28 || v->role == 15)) {
         int n = 0;
         if (image_state(v) == 0) {
             view_load_bitmap(v, -1, -1, -1);
@@ -408,6 +408,7 @@ int layout_mail_rows(HVIEW v, int64_t phys, int64_t whole, int counting, DISPLIN
         if (stop) *stop = 1;
         return n;
     }
+    if (mail) return reading_rows(v, phys, whole, counting, rows);
     return 0;
 }
 

@@ -226,3 +226,62 @@ TEST_F(SubmenuRows, ASubmenuEntryKeepsItsChildAcrossARelayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuRows, BarCaptionsAndSeparatorsByKindAndOption) {
+    // A drop-down menu: a separator half a line (a quarter when picking), OK and CANCEL a pixel
+    // higher with the spacing option, "-1" an entry. A bar keeps the full pitch.
+    const std::string text = "OK\tOK\n-\nCANCEL\tCancel\n-1\tMinus\n";
+    struct {
+        uint32_t kind;
+        bool pick, spacing;
+        std::vector<int> heights;  // of the shown rows
+    } cases[] = {
+        {VIEWKIND_MENU, false, false, {kPitch, kPitch / 2, kPitch, kPitch}},
+        {VIEWKIND_MENU, true, false, {kPitch, kPitch / 4, kPitch, kPitch}},
+        {VIEWKIND_MENU, false, true, {kPitch + 1, kPitch / 2, kPitch + 1, kPitch}},
+        {VIEWKIND_MENUBAR, false, true, {kPitch, kPitch, kPitch, kPitch}},
+    };
+    for (auto& c : cases) {
+        HVIEW v = view(text);
+        v->kind = int32_t(c.kind);
+        v->menupick = c.pick;
+        v->menuspacing = c.spacing;
+        v->role = 23;
+        view_layout_reset(v);
+        std::vector<int> got;
+        for (int64_t n = 1, total = all(v); n <= total; n++) {
+            DISPLINE* r = view_line(v, n, 0);
+            if (!(r->flags & DLF_HIDDEN) && r->len) got.push_back(r->height);
+        }
+        EXPECT_EQ(got, c.heights) << c.kind << c.pick << c.spacing;
+    }
+
+    // Bar captions: the caption and a character height; nine tenths in role 33, less two thirds
+    // of that for its tool entries; a palette separator two characters wide; with arrows a dotted
+    // entry a character wider.
+    HVIEW b = view("A\tABC\nSCHBXH\tABC\n-\n");
+    b->kind = VIEWKIND_MENUBAR;
+    b->role = 23;
+    b->halfwidth = kHalf;
+    view_layout_reset(b);
+    auto widths = [](HVIEW v) {
+        std::vector<int> w;
+        for (int64_t n = 1, total = all(v); n <= total; n++) {
+            DISPLINE* r = view_line(v, n, 0);
+            if (!(r->flags & DLF_HIDDEN) && r->len) w.push_back(r->tabx);
+        }
+        return w;
+    };
+    const int cap = 3 * kHalf;
+    EXPECT_EQ(widths(b), (std::vector<int>{cap + kPitch, cap + kPitch, kHalf + kPitch}));
+    b->role = 33;
+    view_layout_reset(b);
+    EXPECT_EQ(widths(b), (std::vector<int>{cap + 18, cap + 18 - 12, kHalf + 18}));
+    b->palette = 1;
+    view_layout_reset(b);
+    EXPECT_EQ(widths(b).back(), 2 * kHalf);
+}
+
+}  // namespace
