@@ -214,6 +214,41 @@ TEST_F(MailRows, EachPartOfAPythonMessageIsShownUnderItsBoundary) {
     }
 }
 
+TEST_F(MailRows, AnAttachmentIsAPlaceholderRow) {
+    // Under a part list: a part of application data without an image name.
+    auto [pl, rd] = mail(
+        "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nhello\n"
+        "--b\nContent-Type: application/zip; name=\"a.zip\"\n\nUEsDBA==\nmore\n--b--\n");
+    int64_t second = 0;
+    for (int64_t n = 1, total = all(pl), seen = 0; n <= total; n++)
+        if ((view_line(pl, n, 0)->kindbits & DLK_PART) == PART_BOUNDARY && ++seen == 2) second = n;
+    ASSERT_GT(second, 0);
+    pl->caretdisp = int32_t(second);
+    covers(rd);
+    std::vector<int> images;
+    EXPECT_EQ(shown(rd, &images), "");
+    EXPECT_TRUE(images.empty());
+    int placeholders = 0;
+    for (int64_t n = 1, total = all(rd); n <= total; n++) {
+        DISPLINE* r = view_line(rd, n, 0);
+        if ((r->kindbits & DLK_SPECIAL) >> DLK_SPECIAL_SHIFT == ROW_ATTACHMENT) {
+            placeholders++;
+            EXPECT_EQ(r->height, kPitch);
+            EXPECT_EQ(r->len, 0u);
+        }
+    }
+    EXPECT_EQ(placeholders, 1);
+
+    // Without a part list, in a view of an HTML-capable kind: the mail's own type decides.
+    HVIEW v = view("Subject: s\nContent-Type: application/octet-stream\n\nAAAA\nBBBB\n");
+    v->text->recform = 1;
+    covers(v);
+    // The header with its blank line hidden, the placeholder, the hidden rest, the final row.
+    EXPECT_EQ(all(v), 6);
+    EXPECT_EQ((view_line(v, 4, 0)->kindbits & DLK_SPECIAL) >> DLK_SPECIAL_SHIFT, ROW_ATTACHMENT);
+    EXPECT_EQ(shown(v), "");
+}
+
 TEST_F(MailRows, AnImageViewShowsOneRowAtItsZoomAndStops) {
     HVIEW v = view("not an image\nsecond line\n");
     v->imagefit = 4;
