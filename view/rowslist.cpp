@@ -165,6 +165,12 @@ void layout_diary_rows(HVIEW v, int64_t phys, int64_t len, std::vector<DISPLINE>
         } else {
             from = move_back(v, std::min(clock_day(false) - 1, day - 1));
         }
+        // A relayout of the line keeps its day rows: only the days missing in front of it are added.
+        for (DISPLINE* q = view_row_before_cursor(v); q && (q->flags & DLF_DAY) && int64_t(q->pos) == log;
+             q = layout_prev_rec(v, q)) {
+            const uint64_t e = q->extra;
+            from = std::max(from, day_number(int64_t(e >> 16), int((e >> 8) & 0xFF), int(e & 31)));
+        }
         for (int64_t z = from + 1; z <= day; z++) rows->push_back(day_row(v, z, 0));
     }
     DISPLINE field[3];

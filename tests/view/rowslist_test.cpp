@@ -122,6 +122,21 @@ TEST_F(DiaryRows, DayRowsAndTheFillAgreeWithPythonsCalendar) {
     }
 }
 
+TEST_F(DiaryRows, AnEditedEntryKeepsOneDayRowPerDay) {
+    const std::string text = "2024/3/1\tfirst\n2024/3/4\tsecond\n2024/3/4\tthird\n";
+    HVIEW v = diary(text, DIARY_NOFILL);
+    const std::string before = tokens(v);
+    for (const char* word : {"second", "third"}) {
+        int64_t at = int64_t(std::string(text_cstr(v->text), size_t(text_len(v->text))).find(word));
+        text_setcur(v->text, at);
+        text_insert(v->text, "x", TI_BYTES | 1u);
+        layout_replace_lines(v, at, 0, 1);
+        EXPECT_EQ(tokens(v), before) << word;
+        HVIEW fresh = diary(std::string(text_cstr(v->text), size_t(text_len(v->text))), DIARY_NOFILL);
+        EXPECT_EQ(rows(v), rows(fresh)) << word;
+    }
+}
+
 TEST(DiaryDates, PackingAndReading) {
     EXPECT_EQ(diary_pack(2024, 3, 1), 2024u * 65536 + 3 * 256 + 5 * 32 + 1);  // a Friday
     int y = 0, m = 0, d = 0;
