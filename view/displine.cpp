@@ -1,6 +1,4 @@
 #include "view/displine.h"
-#include "view/rowslist.h"
-#include "view/rowsmail.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +13,8 @@
 #include "ui/outline.h"
 #include "view/dizaro.h"
 #include "view/layout.h"
+#include "view/rowslist.h"
+#include "view/rowsmail.h"
 #include "view/viewkind.h"
 
 namespace {
