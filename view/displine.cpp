@@ -13,6 +13,8 @@
 #include "ui/outline.h"
 #include "view/dizaro.h"
 #include "view/layout.h"
+#include "view/rowslist.h"
+#include "view/rowsmail.h"
 #include "view/viewkind.h"
 
 namespace {
@@ -225,6 +227,7 @@ void view_layout_reset(HVIEW v) {
     layout_drop_lines(v, 0);
     text_rewind(v->text);
     v->layoutstate = 0;
+    view_bitmap_free(v);
     v->sblinesok = 0;  // the text may have been replaced under the view
     if (!keep) v->layout.shownrows = 0;
     v->layout.shownlines = 0;
@@ -299,6 +302,7 @@ void layout_line_release(HVIEW v, DISPLINE* rec) {
     mem_free(rec->runs);
     rec->runs = nullptr;
     if (v->largedoc) return;  // the short record ends before the cell fields
+    menu_child_park(v, rec);
     if (uint32_t(v->kind) != kKindForeignCells && !v->listsrc) mem_free(rec->cellw);
     rec->cellw = nullptr;
     if ((rec->flags & DLF_CELLS) && rec->extra) {

@@ -756,5 +756,10 @@ struct tagDIZARO {
     int32_t centremargin[4];   // the computed margins: top, bottom, left, right (px)
     int32_t panesw, panesh;    // the client size they were computed for
     int32_t picturew, pictureh;  // the background picture's size (px), 0 none
+    // ---- Mail parts, images and diaries in the layout (view/rowsmail.h, view/rowslist.h) ----
+    void* viewbitmap;          // the decoded image (HBITMAP, owned), null none
+    int32_t bitmapzoom;        // percent the image row was laid out at
+    int64_t partstart, partbody, partend;  // the selected part's range (logical), empty none
+    uint8_t diaryyears;        // low four bits: years the month fill runs ahead
 };
 typedef tagDIZARO* HVIEW;

@@ -25,6 +25,8 @@
 #include "view/linefilter.h"
 #include "view/rowsmarkup.h"
 #include "view/rowsoutline.h"
+#include "view/rowslist.h"
+#include "view/rowsmail.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 
@@ -73,6 +75,7 @@ struct Build {
     HTEXT t;
     int64_t p, ls = -1;  // physical position and the start of its text line
     int64_t next;   // next row number
+    int64_t firstrow = next;  // the first row this build makes
     int64_t left, lines;
     bool lognum;    // logical-line mode
     int64_t seen = -1;  // text line of the per-line decisions
@@ -167,7 +170,38 @@ struct Build {
         carry_style(r);
     }
 
+    // The rows of outline, paragraph and structure views and of HTML text files (view/rowsoutline.h,
+    // view/rowsmarkup.h).
     bool own_rows(DISPLINE& r, bool& stop);
+
+    // The rows of the part, mail, image, diary and whole-line builders (view/rowsmail.h,
+    // view/rowslist.h); false when they leave the line to the others. *stop: the build ends.
+    bool part_rows(bool* stop) {
+        *stop = false;
+        const int64_t whole = whole_line();
+        if (whole <= 0) return false;
+        std::vector<DISPLINE> rows;
+        DISPLINE mail[MAILROWS_MAX];
+        int ended = 0;
+        if (int n = layout_mail_rows(v, p, whole, !lognum, mail, &ended)) rows.assign(mail, mail + n);
+        else if (uint32_t(v->kind) == VIEWKIND_DIARY) layout_diary_rows(v, p, whole, &rows);
+        else if (layout_is_wholeline_kind(v)) rows.push_back(layout_wholeline_row(v, p, whole));
+        if (rows.empty()) return false;
+        bool eol = false;
+        for (DISPLINE& r : rows) {
+            if (view_line_append(v, &r, logpos(p))) next++;
+            else layout_line_release(v, &r);
+            p += int64_t(r.len);
+            if (r.len) eol = (r.flags & DLF_EOL) != 0;
+        }
+        if (eol) {
+            ls = p;
+            if (lognum && --lines <= 0) *stop = true;
+        }
+        *stop = *stop || ended;
+        return true;
+    }
+
     void ordinary_row(DISPLINE& r, HTEXT& cells);
     void line_end(DISPLINE& r);
     void loop();
@@ -402,12 +436,30 @@ void Build::loop() {
         // them here once their builders exist; until then they get the rows of a document.
         const bool linepat = layout_linepat_on(v) && p == ls;
         const bool menu = uint32_t(v->kind) == VIEWKIND_MENU || uint32_t(v->kind) == VIEWKIND_MENUBAR;
+        if (bool stop = false; !linepat && p == ls && !filtered && part_rows(&stop)) {
+            if (stop) break;
+            continue;
+        }
         if (!linepat && (menu || uint32_t(v->kind) == VIEWKIND_LIST) && p == ls && !filtered) {
             // Menu and list views make up to three rows of a text line at once (view/viewlist.h).
             DISPLINE rows[3];
             int64_t whole = whole_line();
             if (whole <= 0) break;
-            int n = menu ? layout_menu_rows(v, p, whole, rows) : layout_list_rows(v, p, whole, rows);
+            bool outside = false;
+            int n = menu ? layout_menu_rows(v, p, whole, rows, &outside) : layout_list_rows(v, p, whole, rows);
+            // A line outside the menu's level joins the hidden row before it; a list popup's plain
+            // lines, shown without a caption, keep a row each.
+            DISPLINE* prev = menu && outside && n == 1 && next > firstrow ? view_row_before_cursor(v) : nullptr;
+            if (prev && (prev->flags & DLF_HIDDEN) && (prev->flags & DLF_EOL) && (rows[0].flags & DLF_HIDDEN) &&
+                (rows[0].flags & DLF_EOL)) {
+                // A hidden stretch of a menu is one record.
+                prev->len += rows[0].len;
+                p += int64_t(rows[0].len);
+                ls = p;
+                if (!lognum) left++;  // no row was made: the count is not used up
+                if (lognum && --lines <= 0) break;
+                continue;
+            }
             bool eol = false;
             for (int i = 0; i < n; i++) {
                 if (view_line_append(v, &rows[i], logpos(p))) next++;
@@ -465,8 +517,19 @@ void Build::end_of_text() {
     skip_gap();
     if (!at_end()) return;
     v->layoutstate |= LS_END;
+    if (uint32_t(v->kind) != 27644236) menu_spare_destroy(v);  // children no row took back
     DISPLINE* last = view_row_before_cursor(v);
-    if (!last || (last->flags & DLF_EOL)) {
+    const bool ended = !last || (last->flags & DLF_EOL);
+    if (uint32_t(v->kind) == VIEWKIND_DIARY) {
+        std::vector<DISPLINE> days;
+        layout_diary_fill(v, &days);
+        for (DISPLINE& r : days) {
+            r.pos = uint64_t(text_len(t));
+            if (view_line_insert(v, &r)) next++;
+        }
+        last = view_row_before_cursor(v);
+    }
+    if (ended) {
         DISPLINE r{};
         r.pos = uint64_t(text_len(t));
         r.flags = DLF_HEAD;

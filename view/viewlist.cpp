@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 
 #include "base/id.h"
@@ -28,6 +29,7 @@
 #include "draw/drawline.h"
 #include "draw/draw.h"
 #include "view/viewnotify.h"
+#include "view/rowslist.h"
 
 namespace {
 
@@ -380,17 +382,50 @@ int32_t pitch_of(HVIEW v) {
     return h > 0 ? h : 16;
 }
 
-// The width of a caption's row: as drawn, without its access marks; a bar entry (kind 22087196)
-// adds a character height (nine tenths in role 33) as room around it, capped at the client width.
-int32_t caption_tabx(HVIEW v, const MLINE& m, int64_t off, int64_t len, bool separator) {
+// The first name of a menu line after its dots.
+uint32_t first_name(const MLINE& m) {
+    char word[16] = {};
+    for (int i = 0; i < 15 && m.dots + i < m.n; i++) {
+        char c = m.p[m.dots + i];
+        if (c == '\t' || c == '(' || uint8_t(c) <= ' ') break;
+        word[i] = c;
+    }
+    return id_pack(word);
+}
+
+// The width of a caption's row: as drawn, without its access marks. A bar entry (kind 22087196)
+// adds a character height (nine tenths in role 33) as room around it, a palette cell is a
+// twelfth (a fifteenth when wide) of the client width, and the whole is capped at the client
+// width.
+int32_t caption_tabx(HVIEW v, HTEXT t, const MLINE& m, int64_t off, int64_t len, bool separator) {
     if (uint32_t(v->kind) != VIEWKIND_MENUBAR) return separator ? 0 : draw_menu_caption_width(v, m.p + off, len);
     const int32_t ch = v->lineheight > 0 ? v->lineheight : pitch_of(v);
-    int32_t w = draw_menu_caption_width(v, m.p + off, len) + (v->role == 33 ? ch * 9 / 10 : ch);
-    if (v->hwnd) {
-        RECT r{};
-        GetClientRect(v->hwnd, &r);
-        if (r.right - r.left > 1) w = std::min<int32_t>(w, r.right - r.left - 1);
+    const int32_t cw = v->halfwidth > 0 ? v->halfwidth : 8;
+    RECT r{};
+    if (v->hwnd) GetClientRect(v->hwnd, &r);
+    const int32_t client = r.right - r.left;
+    int32_t w;
+    if (v->palette) {
+        w = separator ? 2 * cw : (client - 4 * cw) / (v->widemenu ? 15 : 12);
+    } else {
+        w = draw_menu_caption_width(v, m.p + off, len) + (v->role == 33 ? ch * 9 / 10 : ch);
+        // The six tool entries of role 33 stand closer.
+        static const uint32_t kNarrow[] = {1154272904, 1154272910, 1154272912, 1243806494, 1243806496, 1243812939};
+        if (v->role == 33 && std::find(std::begin(kNarrow), std::end(kNarrow), first_name(m)) != std::end(kNarrow))
+            w -= ch * 9 / 10 * 2 / 3;
+        if (v->subarrow) {
+            if (m.dots > 0) w += cw;
+            MLINE nx;
+            if (read_mline(t, m.next, &nx) && nx.dots > 0 && nx.dots + 2 <= nx.n && nx.p[nx.dots] == '&' &&
+                nx.p[nx.dots + 1] == '(') {
+                char word[16] = {};
+                for (int i = 0; i < 15 && nx.dots + 2 + i < nx.n && std::isalnum(uint8_t(nx.p[nx.dots + 2 + i])); i++)
+                    word[i] = nx.p[nx.dots + 2 + i];
+                if (id_pack(word) == 680844) w = std::max<int32_t>(w - ch * 9 / 10, v->arrowbyte + 8);
+            }
+        }
     }
+    if (client > 1) w = std::min<int32_t>(w, client - draw_left_gap(v) - 1);
     return std::max(w, 1);
 }
 
@@ -437,7 +472,7 @@ int menu_line_shown(HVIEW v, int64_t line) {
     return 0;
 }
 
-int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
+int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3], bool* outside) {
     HTEXT t = v->text;
     int64_t log = text_logpos(t, phys);
     MWALK walk(v);
@@ -454,6 +489,7 @@ int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
         if (m.next <= l) break;
     }
     if (log == 0) v->menucheckcol = 0;  // a build from the top finds the marks again
+    if (outside) *outside = !found || !shown;
     const char* base = t->buf + phys;
     const bool lf = len > 0 && base[len - 1] == '\n';
     int64_t off = 0, clen = 0;
@@ -476,10 +512,14 @@ int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
     c.flags = off == 0 ? DLF_HEAD : 0;
     c.len = uint64_t(clen);
     int32_t pitch = pitch_of(v);
-    if (separator) pitch = v->menupick ? std::max(1, pitch / 4) : std::max(1, pitch / 2);
+    const bool dropdown = uint32_t(v->kind) == VIEWKIND_MENU;
+    if (separator && dropdown) pitch = v->menupick ? std::max(1, pitch / 4) : std::max(1, pitch / 2);
+    // OK and CANCEL stand a pixel apart with the spacing option.
+    if (!separator && dropdown && v->menuspacing && (first_name(at) == 551 || first_name(at) == 183735408)) pitch++;
     c.height = uint16_t(std::clamp(pitch, 1, 0xFFFF));
     c.ascent = uint16_t(std::clamp(v->rowascent > 0 ? v->rowascent : pitch * 4 / 5, 0, 0xFFFF));
-    c.tabx = uint16_t(std::clamp(caption_tabx(v, at, off, clen, separator), 0, 0xFFFF));
+    c.tabx = uint16_t(std::clamp(caption_tabx(v, t, at, off, clen, separator), 0, 0xFFFF));
+    if (!separator) c.extra = uint64_t(reinterpret_cast<uintptr_t>(menu_child_for(v, at.p, at.n, at.dots)));
     if (!separator && (menu_line_state(t, at.log) & (MS_CHECKED | MS_BOUND | MS_RADIO | 0x180))) v->menucheckcol = 1;
     if (off + clen < len) {
         DISPLINE& r = rows[n++];

@@ -93,8 +93,9 @@ struct DISPLINE;
 // The rows of the text line at the physical position (len bytes, its line break included):
 // hidden when the line does not belong to the menu level the view shows, else the bytes before
 // the caption (hidden), the caption (one line pitch, a separator half of it or a quarter in pick
-// mode) and the rest (hidden). Answers the number of rows written (1 to 3).
-int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]);
+// mode) and the rest (hidden). Answers the number of rows written (1 to 3); *outside (when given)
+// says whether the line lies outside the level, as against a shown line without a caption.
+int layout_menu_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3], bool* outside = nullptr);
 // The rows of a text line of a list view (kind 25958): the bytes before the list column's field
 // (hidden), the field (one line pitch, tabx its width with a character either side, capped
 // at the client width) and the rest (hidden; a field that ends its line keeps the line break).

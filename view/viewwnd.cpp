@@ -30,6 +30,7 @@
 #include "view/keymap.h"
 #include "view/layoutseam.h"
 #include "view/redraw.h"
+#include "view/rowsmail.h"
 #include "view/view.h"
 #include "view/viewapply.h"
 #include "view/viewkind.h"
@@ -101,6 +102,7 @@ void on_destroy(HWND w, HVIEW v) {
     text_free(v->previewset);
     text_free(v->subtext);
     text_free(v->sparekids);
+    view_bitmap_free(v);
     text_free(v->datarec);
     mem_free(v->nostart);
     mem_free(v->noend);

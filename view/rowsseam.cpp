@@ -1,0 +1,5 @@
+#include "view/rowsseam.h"
+
+HVIEW menu_submenu_view(uint32_t, HVIEW) { return nullptr; }
+
+void* pdf_getbitmap(HTEXT, HTEXT) { return nullptr; }
