@@ -86,7 +86,17 @@ enum : uint32_t {
 };
 
 // Bits of the view's layout-state word.
-enum : uint16_t { LS_END = 0x1 };
+enum : uint16_t {
+    LS_END = 0x1,
+    LS_HTMLFILE = 0x2,        // an HTML text file has been recognised
+    LS_HTMLPART = 0x4,        // the shown part is HTML text
+    LS_IMAGE = 0x18,          // image state: 1 decoded and its row pending, 2 row made
+    LS_IMAGE_SHIFT = 3,
+    LS_ATTACH = 0x60,         // attachment state: 1 row pending, 2 row made
+    LS_ATTACH_SHIFT = 5,
+    LS_IMAGEROW = 0x180,      // image-row kind: 1 image of a part, 2 image of the whole text
+    LS_IMAGEROW_SHIFT = 7,
+};
 
 // Row n (from 1), or null (n 0, beyond the rows). A missing row is built first when extend is set
 // (one layout_extend). The pointer is valid until the table changes; a hex row's until four more

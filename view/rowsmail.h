@@ -6,23 +6,13 @@
 #pragma once
 #include <cstdint>
 
+#include "view/displine.h"  // the layout-state bits
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct DISPLINE;
-
-// Bits of the view's layout-state word beside LS_END (view/displine.h).
-enum : uint16_t {
-    LS_HTMLFILE = 0x2,        // an HTML text file
-    LS_HTMLPART = 0x4,        // the shown part is HTML text
-    LS_IMAGE = 0x18,          // image state: 1 decoded and its row pending, 2 row made
-    LS_IMAGE_SHIFT = 3,
-    LS_ATTACH = 0x60,         // attachment state: 1 row pending, 2 row made
-    LS_ATTACH_SHIFT = 5,
-    LS_IMAGEROW = 0x180,      // image-row kind: 1 image of a part, 2 image of the whole text
-    LS_IMAGEROW_SHIFT = 7,
-};
 
 // Part kinds of rows (DLK_PART).
 enum : uint32_t {

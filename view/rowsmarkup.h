@@ -4,17 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "view/displine.h"  // the layout-state bits
 #include "view/rowsoutline.h"
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct DISPLINE;
-
-// Bits of the view's layout-state word read here.
-enum : uint16_t {
-    LS_HTMLFILE = 0x2,  // an HTML text file has been recognised
-    LS_HTMLPART = 0x4,  // the text shown is an HTML part
-};
 
 // Markup structure view (kind 33648600): the rows of the text line at physical position p,
 // whole bytes long with its line break.
