@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "base/strfield.h"
 #include "draw/draw.h"
 #include "draw/drawline.h"
 #include "host/geom.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr uint32_t kRole53 = 53, kRoleTitle = 40;
 constexpr uint32_t kKindPropList = 32292632, kKindColumns = 741623592;
+constexpr uint32_t kHostTagged = 43122281;  // host kind whose column rows take their level from a tagged word
 constexpr uint32_t kKindHostForms[] = {890575, 890824, 32917302};
 constexpr uint32_t kRubyReading = 668, kRubyBase = 650, kRubyBaseClose = 2238976766u, kRubyReadingClose = 2238976784u;
 constexpr uint32_t kAnnotation = 1862;
@@ -353,11 +355,20 @@ void Build::ordinary_row(DISPLINE& r, HTEXT& cells) {
     }
     if (kind == kKindColumns && memchr(t->buf + p, '\t', r.len)) {
         uint32_t n = 0;
-        for (int64_t q = p; q < p + int64_t(r.len); q++) {
-            char c = byte(q);
-            int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? (c | 0x20) - 'a' + 10 : -1;
-            if (d < 0) break;
-            n = n * 36 + uint32_t(d);
+        if (v->hostkind == kHostTagged) {
+            // The level is the line's tagged word 8, read in the tag layout of the text's kind.
+            const int64_t cur = text_getcur(t);
+            text_setcur(t, logpos(p));
+            n = str_tagid(t, 8);
+            text_setcur(t, cur);
+            if (!n) n = 1;
+        } else {
+            for (int64_t q = p; q < p + int64_t(r.len); q++) {
+                char c = byte(q);
+                int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? (c | 0x20) - 'a' + 10 : -1;
+                if (d < 0) break;
+                n = n * 36 + uint32_t(d);
+            }
         }
         r.level = cap(n, 255);
         v->minheading = std::min(v->minheading, int32_t(r.level));

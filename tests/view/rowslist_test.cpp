@@ -300,3 +300,25 @@ TEST_F(MenuRows, BarCaptionsAndSeparatorsByKindAndOption) {
 }
 
 }  // namespace
+
+namespace {
+
+// Column rows take their level from the line: under the tagged host kind the packed value of the
+// line's word "H" (1 without one), else the base-36 number the line starts with.
+TEST_F(LayoutTest, ColumnRowsTakeTheirLevelFromTheLine) {
+    const std::string text = "2z\tH:c\nb\tx\nno tab\n";
+    for (uint32_t host : {0u, 43122281u}) {
+        HVIEW v = view(text);
+        v->kind = 741623592;
+        v->hostkind = host;
+        text_setcur(v->text, 3);
+        rows(v);
+        std::vector<uint32_t> levels;
+        for (int64_t n = 1; n <= 3; n++) levels.push_back(view_line(v, n, 0)->level);
+        if (host) EXPECT_EQ(levels, (std::vector<uint32_t>{id_pack("c"), 1, 0}));
+        else EXPECT_EQ(levels, (std::vector<uint32_t>{2 * 36 + 35, 11, 0}));
+        EXPECT_EQ(text_getcur(v->text), 3) << "the cursor stays";
+    }
+}
+
+}  // namespace
