@@ -11,6 +11,7 @@
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/textout.h"
+#include "host/wnd.h"
 #include "view/dizaro.h"
 
 namespace {
@@ -19,11 +20,14 @@ constexpr int32_t kDiaryKind = 5101250;
 int32_t unit(HVIEW v) { return v->unitscale > 0 ? v->unitscale : 1; }
 
 // Client width and height of the view's window, 0 without one.
+// The client's width and height on the screen. A vertical window answers its client rectangle in
+// its turned frame (x down the column), so its two sides are swapped back here.
 void client(HVIEW v, int32_t* w, int32_t* h) {
     RECT r{};
     if (v->hwnd) GetClientRect(v->hwnd, &r);
     *w = r.right - r.left;
     *h = r.bottom - r.top;
+    if (v->hwnd && (v->hwnd->bits2 & WND2_VERTICAL)) std::swap(*w, *h);
 }
 
 // Extent of the window along the lines (client width, or height in vertical writing).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/pagegeom.h"
+#include "host/geom.h"
 #include "platform/headless.h"
 #include "tests/draw/paintfixture.h"
 
@@ -71,4 +72,30 @@ TEST_F(PaintTest, PaintAllFillsBelowTheText) {
     EXPECT_EQ(handed().size(), 2u);
     EXPECT_EQ(v->drawcolx, 0);  // column x and index are 0 between walks
     EXPECT_EQ(v->rd.colindex, 0);
+}
+
+// A vertical window answers its client rectangle in its turned frame: the extent across the
+// lines is still the screen width, along them the screen height, and a paint of the whole client
+// fills up to the far (left) edge, also where no column stands.
+TEST_F(PaintTest, AVerticalWindowsExtentsAreItsScreenSides) {
+    HVIEW v = make("a\nb", 100, 100);
+    mac_set_window_option(v->hwnd, 1033580, 1);
+    SetWindowPos(v->hwnd, HWND_TOP, 0, 0, 230, 100, SWP_NOZORDER);
+    v->vertical = 1;
+    view_layout_reset(v);
+    while (layout_extend(v, 0) > 0) {
+    }
+    EXPECT_EQ(view_text_extent(v), 230);
+    EXPECT_EQ(draw_column_x(v, 1), 100);
+    v->textbg = 0xFFFFFF;
+    v->colorsok = 1;
+    win = v->hwnd;
+    RECT all{};
+    GetClientRect(v->hwnd, &all);
+    paintWith([&](HWND w) {
+        paint_color(w, -5, -5, 235, 235, 0x0000FF);
+        draw_paint(v, PAINT_RECT, reinterpret_cast<intptr_t>(&all));
+    });
+    auto* h = pf::headless();
+    for (int x : {2, 20, 100, 180}) EXPECT_EQ(h->pixel(*v->hwnd->nsview, x, 90), 0xFFFFFFFFu) << x;
 }
