@@ -761,5 +761,16 @@ struct tagDIZARO {
     int32_t bitmapzoom;        // percent the image row was laid out at
     int64_t partstart, partbody, partend;  // the selected part's range (logical), empty none
     uint8_t diaryyears;        // low four bits: years the month fill runs ahead
+    // ---- Menu item states (edit/vmenu.h) ----
+    uint16_t optword;          // view option word: bit 11 greys 492324808, bits 6-7 check 1979653
+    uint16_t optword2;         // second option word: bit 10 checks 217535454
+    uint16_t headopts;         // header-option word: bit 1 enables the header items
+    uint8_t redrawbyte;        // redraw byte: bit 5 checks 974477432
+    uint8_t indentbits;        // indent byte: bits 2-3 pick the indent-style item
+    uint16_t hlword;           // highlight word: bits 3-4
+    uint16_t typingword;       // typing word: bits 4 and 7
+    uint8_t extradisp;         // extra display byte: bits 4 and 5
+    uint32_t layoutword;       // VLW_ bits
+    uint32_t secondpane : 1;   // the view has a second pane record
 };
 typedef tagDIZARO* HVIEW;

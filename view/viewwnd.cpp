@@ -9,6 +9,7 @@
 #include "edit/vcmd.h"
 #include "edit/viewscroll.h"
 #include "edit/viewstr.h"
+#include "edit/vmenu.h"
 #include "edit/yxpane.h"
 #include "host/gdi.h"
 #include "host/hostseam.h"
@@ -231,6 +232,8 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_VSCROLL:
     case WM_HSCROLL: return on_scroll(v, msg, wparam, lparam);
     case WM_GETLAYOUT: return view_get_layout(v, reinterpret_cast<PANELAYOUT*>(lparam));
+    case WM_INITMENUTEXT:
+    case WM_INITMENUVIEW: vcmd_output_menu(v, reinterpret_cast<HTEXT>(lparam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
