@@ -761,5 +761,11 @@ struct tagDIZARO {
     int32_t bitmapzoom;        // percent the image row was laid out at
     int64_t partstart, partbody, partend;  // the selected part's range (logical), empty none
     uint8_t diaryyears;        // low four bits: years the month fill runs ahead
+    // ---- Display modes (edit/vcmdmode.cpp) ----
+    uint8_t modeword;          // display switches without menu text: bits 3, 4 and 5
+    uint32_t dispsetting : 2;  // 0 or 2, switched by 517944406
+    uint32_t stepfield : 2;    // stepped by 105628
+    uint32_t cmdfield : 2;     // the command flag word's two-bit field (1979653, 71261114)
+    uint32_t zoomview : 1;     // the view's zoom flag (VIEWZM)
 };
 typedef tagDIZARO* HVIEW;
