@@ -101,3 +101,6 @@ int search_list_start(HVIEW, HTEXT, HTEXT, int flags) {
 }
 void print_settings_apply(HVIEW, const RECID*) {}
 void vcmd_file_preview(HVIEW, const void*) {}
+
+// Gives way to the zoom steps' own definition when that is linked in.
+__attribute__((weak)) void vcmd_store_zoom(HVIEW) {}

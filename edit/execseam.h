@@ -99,3 +99,6 @@ int search_list_start(HVIEW v, HTEXT conds, HTEXT unused, int flags);
 void print_settings_apply(HVIEW v, const RECID* id);
 // Shows a file preview of the path; no previews yet: nothing.
 void vcmd_file_preview(HVIEW v, const void* path);
+// Records the zoom the executor set in the view's zoom byte (the zoom steps' own module defines
+// it; until then nothing is recorded beyond the view's settings).
+void vcmd_store_zoom(HVIEW v);

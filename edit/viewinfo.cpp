@@ -16,6 +16,7 @@
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"
 #include "edit/caretseam.h"
+#include "edit/execseam.h"  // vcmd_store_zoom
 #include "edit/filter.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
@@ -297,6 +298,7 @@ int set_zoom(HVIEW v, int64_t value) {
     if (value < 0 || value > 255) return 0;
     if ((v->dispword >> 9) & 1) {
         v->zoom = uint8_t(value);  // temporary settings: 0 stands for 100 as well
+        vcmd_store_zoom(v);
         return 1;
     }
     v->zoom = uint8_t(value == 100 ? 0 : value);

@@ -772,5 +772,11 @@ struct tagDIZARO {
     uint8_t extradisp;         // extra display byte: bits 4 and 5
     uint32_t layoutword;       // VLW_ bits
     uint32_t secondpane : 1;   // the view has a second pane record
+    // ---- Display modes (edit/vcmdmode.cpp) ----
+    uint8_t modeword;          // display switches without menu text: bits 3, 4 and 5
+    uint32_t dispsetting : 2;  // 0 or 2, switched by 517944406
+    uint32_t stepfield : 2;    // stepped by 105628
+    uint32_t cmdfield : 2;     // the command flag word's two-bit field (1979653, 71261114)
+    uint32_t zoomview : 1;     // the view's zoom flag (VIEWZM)
 };
 typedef tagDIZARO* HVIEW;
