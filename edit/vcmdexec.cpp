@@ -18,6 +18,7 @@
 #include "edit/vcmd.h"
 #include "edit/vcmdedit.h"
 #include "edit/vcmdfile.h"
+#include "edit/vcmdinfo.h"
 #include "edit/vcmdmove.h"
 #include "edit/vcmdsearch.h"
 #include "edit/vcmdsel.h"
@@ -115,6 +116,7 @@ bool group_entry(HVIEW v, uint32_t id) {
     if (vcmd_sel_command(v, id)) return true;   // selections and the clipboard
     if (vcmd_file_command(v, id)) return true;  // file, window, undo, compare and output
     if (vcmd_search_command(v, id)) return true;  // search, filter, outline and fold
+    if (vcmd_info_command(v, id)) return true;    // the remaining entries (edit/vcmdinfo.cpp)
     return false;
 }
 
