@@ -35,7 +35,9 @@ std::string g_calls;
 
 int note(const char* name, int64_t arg) {
     g_calls += name;
-    g_calls += ":" + std::to_string(arg) + "\n";
+    g_calls += ":";
+    g_calls += std::to_string(arg);
+    g_calls += "\n";
     return 0;
 }
 
@@ -319,8 +321,12 @@ int qin_word_dialog(HVIEW) { return note("qin_word_dialog", 0); }
 int src_block_command(HVIEW, uint32_t id) { return note("src_block_command", id); }
 int prop_settings_list(HVIEW, const std::vector<std::pair<uint32_t, int64_t>>& record) {
     g_calls += "prop_settings_list:";
-    for (size_t i = 0; i < record.size(); i++)
-        g_calls += (i ? "," : "") + std::to_string(record[i].first) + "=" + std::to_string(record[i].second);
+    for (size_t i = 0; i < record.size(); i++) {
+        if (i) g_calls += ",";
+        g_calls += std::to_string(record[i].first);
+        g_calls += "=";
+        g_calls += std::to_string(record[i].second);
+    }
     g_calls += "\n";
     return 0;
 }
