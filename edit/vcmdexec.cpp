@@ -19,6 +19,7 @@
 #include "edit/vcmdedit.h"
 #include "edit/vcmdfile.h"
 #include "edit/vcmdmode.h"
+#include "edit/vcmdinfo.h"
 #include "edit/vcmdmove.h"
 #include "edit/vcmdsearch.h"
 #include "edit/vcmdsel.h"
@@ -117,6 +118,7 @@ bool group_entry(HVIEW v, uint32_t id) {
     if (vcmd_file_command(v, id)) return true;  // file, window, undo, compare and output
     if (vcmd_search_command(v, id)) return true;  // search, filter, outline and fold
     if (vcmd_mode_command(v, id)) return true;    // display modes and view settings
+    if (vcmd_info_command(v, id)) return true;    // the remaining entries (edit/vcmdinfo.cpp)
     return false;
 }
 

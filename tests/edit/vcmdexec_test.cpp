@@ -58,7 +58,7 @@ TEST_F(ExecTest, CommandsAnswerTheirIdAndReportOnce) {
         {"CDOWN without a selection moves down", "ab\ncd\n", 0, {}, VCMD_CDOWN, VCMD_DOWN, "ab\ncd\n", 3, false},
         {"CDOWN with a selection cuts", "ab\ncd\n", 0, {VCMD_RIGHTS}, VCMD_CDOWN, VCMD_CUT, "b\ncd\n", 0, false},
         {"an unknown id", "abc", 1, {}, 12345, 0, "abc", 1, false},
-        {"4111 runs as 893684, which has no entry", "abc", 1, {}, VCMD_SETTINGS_OLD, 0, "abc", 1, false},
+        {"4111 runs as 893684, the settings list", "abc", 1, {}, VCMD_SETTINGS_OLD, VCMD_SETTINGS, "abc", 1, false},
         {"680844 does nothing and answers 0", "abc", 1, {}, VCMD_NOTHING, 0, "abc", 1, false},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,43 @@
+// The remaining command-table entries: input method and smart input, the settings and style
+// dialogs, Markdown, HTML snippets, character and position information, popup menus, moving
+// text or tabs one unit, and the ids that do nothing here. Each entry only picks the operation
+// of another module; the modules not built yet are the recording functions below.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// Runs the entry of the id; false when the id is not one of them.
+bool vcmd_info_command(HVIEW v, uint32_t id);
+
+// The settings item for a tag kind at the caret (category 4), 0 when the kind has none.
+uint32_t vcmd_prop_tag_item(uint32_t kind);
+
+// ---- Operations of modules not built yet: each records "name:argument" and answers 0 ----
+int ime_word_list(HVIEW v, uint32_t id);
+int ime_reconvert(HVIEW v);
+int ime_open_file(HVIEW v, uint32_t id);
+int qin_word_dialog(HVIEW v);
+int src_block_command(HVIEW v, uint32_t id);
+// The settings list opened with a work record of (key, value) pairs.
+int prop_settings_list(HVIEW v, const std::vector<std::pair<uint32_t, int64_t>>& record);
+int style_view_settings_dialog(HVIEW v, int options);
+int style_file_dialog(HVIEW v, int options);
+int style_file_list_dialog(HVIEW v);
+int style_convert_notation(HVIEW v);
+int syn_colour_dialog(HVIEW v, int which);
+int snip_expand(HVIEW v);
+int snip_tag_command(HVIEW v, uint32_t id);
+int html_edit_command(HVIEW v, uint32_t id);
+int tag_footnote_input(HVIEW v);
+int tag_footnote_command(HVIEW v, uint32_t id);
+// The input method's name of the character code; none yet: empty.
+std::string ime_symbol_name(uint32_t code);
+
+// The recorded calls and shown lines since the last clear, one "name:argument\n" each.
+const std::string& vcmd_info_calls();
+void vcmd_info_calls_clear();
