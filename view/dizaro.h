@@ -761,5 +761,7 @@ struct tagDIZARO {
     int32_t bitmapzoom;        // percent the image row was laid out at
     int64_t partstart, partbody, partend;  // the selected part's range (logical), empty none
     uint8_t diaryyears;        // low four bits: years the month fill runs ahead
+    // ---- Zoom steps (edit/vpage.h) ----
+    uint32_t globalzoom : 1;   // the view's role keeps one zoom for every view of its kind
 };
 typedef tagDIZARO* HVIEW;
