@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/id.h"
+#include "base/recfield.h"
+#include "markup/styleview.h"
 #include "edit/viewinfo.h"
 #include "platform/headless.h"
 #include "tests/edit/cmdfixture.h"
@@ -120,6 +122,26 @@ TEST_F(PageMenuTest, StoreZoomByViewState) {
     vcmd_store_zoom(v);
     EXPECT_EQ(vcmd_default_zoom(), 150);
     vcmd_set_default_zoom(0);
+}
+
+}  // namespace
+
+namespace {
+
+class DisplayKeyTest : public edittest::CommandTest {};
+
+TEST_F(DisplayKeyTest, TogglingTwiceRestoresTheStyle) {
+    HVIEW v = doc("abc\n");
+    HTEXT rec = style_view_settings(v);
+    ASSERT_NE(rec, nullptr);
+    const uint32_t key = 25958;
+    for (int32_t start : {0, 1, 3}) {
+        rec_setint(style_view_settings(v), key, start);
+        vcmd_toggle_display_key(v, key);
+        EXPECT_EQ(rec_getint(style_view_settings(v), key), start == 0 ? 1 : 0) << start;
+        vcmd_toggle_display_key(v, key);
+        EXPECT_EQ(rec_getint(style_view_settings(v), key), start == 0 ? 0 : 1) << start;
+    }
 }
 
 }  // namespace

@@ -141,3 +141,28 @@ TEST_F(PreviewTest, ZipListsTheNamesUnzipGives) {
 }
 
 }  // namespace
+
+namespace {
+
+class LinkLinesTest : public edittest::CommandTest {};
+
+TEST_F(LinkLinesTest, LinkCommandsGoInFrontOnlyOnALink) {
+    const std::string base = "COPY\tコピー(&C)\n";
+    const std::string own = "COPYW\tURLのコピー(&C)\nOPENIE\tブラウザで開く(&R)\n--\n";
+    struct Case { const char* text; int64_t cur; bool link; } cases[] = {
+        {"see http://a.jp/x end\n", 6, true},
+        {"see http://a.jp/x end\n", 0, false},
+        {"plain words\n", 3, false},
+    };
+    for (const auto& c : cases) {
+        HVIEW v = doc(c.text);
+        text_setcur(v->text, c.cur);
+        HTEXT m = text_newstr(base.c_str());
+        vcmd_link_menu_lines(m, v, 1);
+        std::string got(text_cstr(m), size_t(text_len(m)));
+        EXPECT_EQ(got, c.link ? own + base : base) << c.text << " at " << c.cur;
+        text_free(m);
+    }
+}
+
+}  // namespace
