@@ -34,10 +34,12 @@ protected:
         path_cleanup();
         cfg_cleanup();
         ASSERT_TRUE(style_ext_lists_set(".exe", ".png"));
+        style_ext_caches_expire();
     }
     void TearDown() override {
         path_cleanup();
         cfg_cleanup();
+        style_ext_caches_expire();
         std::error_code ec;
         fs::remove_all(dir, ec);
         CommandTest::TearDown();
