@@ -42,7 +42,6 @@ void print_page_command(HVIEW, uint32_t) {}
 void filer_open_text_box(HVIEW) {}
 void filer_open_at(HTEXT) {}
 int cmp_similar_line(HVIEW, int) { return 0; }
-int vcmd_jump_menu(HVIEW, int) { return 0; }
 
 // ---- Loading into an open text and saving ----
 
@@ -100,7 +99,3 @@ int search_list_start(HVIEW, HTEXT, HTEXT, int flags) {
     return 0;
 }
 void print_settings_apply(HVIEW, const RECID*) {}
-void vcmd_file_preview(HVIEW, const void*) {}
-
-// Gives way to the zoom steps' own definition when that is linked in.
-__attribute__((weak)) void vcmd_store_zoom(HVIEW) {}

@@ -54,8 +54,7 @@ void filer_open_at(HTEXT t);
 // Moves the neighbour's cursor to the line that matches the caret line of the comparison; no
 // comparison object exists yet: 0.
 int cmp_similar_line(HVIEW v, int flags);
-// The page-mode menu of the view (status field 5); no such menu yet: 0.
-int vcmd_jump_menu(HVIEW v, int flags);
+#include "edit/vpage.h"  // vcmd_jump_menu
 
 // ---- Loading into an open text and saving (edit/vload.h, edit/vsave.h) ----
 // Re-reads the file attributes of the view's text: a file with the read-only attribute sets the
@@ -97,8 +96,4 @@ uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
 int search_list_start(HVIEW v, HTEXT conds, HTEXT unused, int flags);
 // Applies a print-settings record to the view; nothing prints yet.
 void print_settings_apply(HVIEW v, const RECID* id);
-// Shows a file preview of the path; no previews yet: nothing.
-void vcmd_file_preview(HVIEW v, const void* path);
-// Records the zoom the executor set in the view's zoom byte (the zoom steps' own module defines
-// it; until then nothing is recorded beyond the view's settings).
-void vcmd_store_zoom(HVIEW v);
+#include "edit/vpreview.h"  // vcmd_file_preview

@@ -439,3 +439,5 @@ int app_run_file_cmdline(const void* path, const void* args) {
     text_free(line);
     return r;
 }
+
+int app_run_path(const void* path, const void* arg) { return app_run_file_cmdline(path, arg); }

@@ -55,6 +55,8 @@ int app_winmain(const void* module, const uint16_t* cmdline);
 int app_run_cmdline(const void* cmdline);
 // "\"<path>\" <args>" run through app_run_cmdline; 0 for a path no word can carry.
 int app_run_file_cmdline(const void* path, const void* args);
+// The launcher's name for it: runs the path with the argument.
+int app_run_path(const void* path, const void* arg);
 // The path (a text's field at its cursor, a string's first field) as one quoted file word of
 // a launch line; a relative path that would read as a switch or kind word gets "./" before it.
 // 0 for a path holding a double quote: it would end the word and let the rest read as words.

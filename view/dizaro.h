@@ -778,5 +778,7 @@ struct tagDIZARO {
     uint32_t stepfield : 2;    // stepped by 105628
     uint32_t cmdfield : 2;     // the command flag word's two-bit field (1979653, 71261114)
     uint32_t zoomview : 1;     // the view's zoom flag (VIEWZM)
+    // ---- Zoom steps (edit/vpage.h) ----
+    uint32_t globalzoom : 1;   // the view's role keeps one zoom for every view of its kind
 };
 typedef tagDIZARO* HVIEW;

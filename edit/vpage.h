@@ -1,0 +1,34 @@
+// The page and caret popup menu, the recently edited headings, a yes/no display-setting toggle,
+// the zoom steps, a document's own copy of its text type, and menu references in help texts.
+#pragma once
+#include <cstdint>
+
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// The menu text vcmd_jump_menu shows (a new text): type 0 the status bar's page menu, 1 the
+// executor's, 2 and 3 the caret menus (3 with the page-mode line).
+HTEXT vcmd_jump_menu_text(HVIEW v, int type);
+// Pops the menu up at the view and posts the chosen command to the view's window as
+// WM_DOCOMMAND; the chosen identifier, 0 when cancelled.
+int vcmd_jump_menu(HVIEW v, int type);
+
+// Moves the text's cursor to the first heading whose title equals the list's current line; 1
+// when found (the cursor at that line's start), else 0.
+int vcmd_find_heading(HTEXT text, HTEXT list);
+
+// The zoom percentage the executor stored in the view's zoom byte is recorded: in the view's
+// own settings, or as the run-time default of views that keep one zoom.
+void vcmd_store_zoom(HVIEW v);
+// The run-time default zoom (percent, 0 none set).
+int vcmd_default_zoom();
+void vcmd_set_default_zoom(int percent);
+
+// Flips the yes/no field key of the view's display settings (0 becomes 1, anything else 0),
+// applies or saves the record, and reloads the view.
+void vcmd_toggle_display_key(HVIEW v, uint32_t key);
+// The text type record of the view's text, first made the document's own embedded copy when
+// it is a shared one; null when the text has none.
+HTEXT vcmd_own_text_type(HVIEW v);

@@ -1,0 +1,170 @@
+#include "edit/vpreview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "base/path.h"
+#include "markup/styletype.h"
+#include "platform/headless.h"
+#include "settings/cfg.h"
+#include "tests/edit/cmdfixture.h"
+#include "text/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using edittest::CommandTest;
+
+class PreviewTest : public CommandTest {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        CommandTest::SetUp();
+        dir = fs::temp_directory_path() / ("vvpreview-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        // The image extensions live in the configuration: a private one in the folder.
+        pf::headless()->setHome(dir.string());
+        pf::headless()->setSupport((dir / "support").string());
+        path_cleanup();
+        cfg_cleanup();
+        ASSERT_TRUE(style_ext_lists_set(".exe", ".png"));
+        style_ext_caches_expire();
+    }
+    void TearDown() override {
+        path_cleanup();
+        cfg_cleanup();
+        style_ext_caches_expire();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        CommandTest::TearDown();
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    static std::string shown(HVIEW v) { return std::string(text_cstr(v->text), size_t(text_len(v->text))); }
+};
+
+// Lines of 16 bytes, cut to the size.
+std::string lines_of(size_t size) {
+    std::string s;
+    while (s.size() < size) s += "0123456789abcde\n";
+    s.resize(size);
+    return s;
+}
+
+TEST_F(PreviewTest, TextFileWholeUpToTheLimitCutAfter) {
+    HVIEW v = doc("old\n");
+    // The last line ends exactly at the limit.
+    const size_t max = size_t(PREVIEW_TEXT_MAX);
+    const std::string whole = lines_of(max - 5) + "abcd\n";
+    vcmd_file_preview(v, write("whole.txt", whole).c_str());
+    std::string got = shown(v);
+    EXPECT_EQ(got.size(), whole.size());
+    EXPECT_TRUE(got == whole) << got.substr(got.size() - 40);
+
+    // One byte more, without the line break at the limit: the last line read is partial and
+    // gives way to the note.
+    const std::string more = whole.substr(0, max - 1) + "xy\n";
+    vcmd_file_preview(v, write("more.txt", more).c_str());
+    std::string want = whole.substr(0, whole.size() - 16) + "(以降省略)\n";
+    got = shown(v);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << got.substr(got.size() - 40);
+}
+
+TEST_F(PreviewTest, MissingFileLeavesTextEmpty) {
+    HVIEW v = doc("old\n");
+    vcmd_file_preview(v, (dir / "none.txt").string().c_str());
+    EXPECT_EQ(shown(v), "");
+}
+
+TEST_F(PreviewTest, HeaderLineSetsHeaderFlag) {
+    HVIEW v = doc("old\n");
+    vcmd_file_preview(v, write("h.txt", "text-header:1\nbody\n").c_str());
+    EXPECT_EQ(v->text->textheader, 1u);
+    vcmd_file_preview(v, write("p.txt", "plain\n").c_str());
+    EXPECT_EQ(v->text->textheader, 0u);
+}
+
+TEST_F(PreviewTest, LargeImageGivesTheNote) {
+    HVIEW v = doc("old\n");
+    fs::path p = dir / "big.png";
+    { std::ofstream(p, std::ios::binary) << ""; }
+    fs::resize_file(p, uint64_t(PREVIEW_IMAGE_MAX));  // sparse
+    vcmd_file_preview(v, p.string().c_str());
+    EXPECT_EQ(shown(v), ".（イメージファイル）\n");
+    // A missing image: the note too.
+    vcmd_file_preview(v, (dir / "none.png").string().c_str());
+    EXPECT_EQ(shown(v), ".（イメージファイル）\n");
+}
+
+TEST_F(PreviewTest, NotesByKind) {
+    HVIEW v = doc("old\n");
+    vcmd_file_preview(v, write("a.pdf", "%PDF-1.4\n").c_str());
+    EXPECT_EQ(shown(v), ".（Pdfファイル）\n");
+}
+
+TEST_F(PreviewTest, ZipListsTheNamesUnzipGives) {
+    HVIEW v = doc("old\n");
+    write("one.txt", "1\n");
+    fs::create_directories(dir / "sub");
+    write("sub/two.txt", "22\n");
+    std::string zipcmd = "cd '" + dir.string() + "' && zip -q -r a.zip one.txt sub";
+    ASSERT_EQ(std::system(zipcmd.c_str()), 0);
+    std::string list;
+    {
+        FILE* f = popen(("unzip -Z1 '" + (dir / "a.zip").string() + "'").c_str(), "r");
+        ASSERT_TRUE(f);
+        char buf[256];
+        while (fgets(buf, sizeof buf, f)) list += buf;
+        pclose(f);
+    }
+    vcmd_file_preview(v, (dir / "a.zip").string().c_str());
+    std::string s = shown(v);
+    std::string note = ".（Zipファイル）\n";
+    ASSERT_EQ(s.substr(0, note.size()), note);
+    // The entry list's first fields are the names.
+    std::string names;
+    for (size_t at = note.size(); at < s.size();) {
+        size_t nl = s.find('\n', at);
+        std::string line = s.substr(at, nl - at);
+        names += line.substr(0, line.find('\t')) + "\n";
+        at = nl == std::string::npos ? s.size() : nl + 1;
+    }
+    EXPECT_EQ(names, list);
+}
+
+}  // namespace
+
+namespace {
+
+class LinkLinesTest : public edittest::CommandTest {};
+
+TEST_F(LinkLinesTest, LinkCommandsGoInFrontOnlyOnALink) {
+    const std::string base = "COPY\tコピー(&C)\n";
+    const std::string own = "COPYW\tURLのコピー(&C)\nOPENIE\tブラウザで開く(&R)\n--\n";
+    struct Case { const char* text; int64_t cur; bool link; } cases[] = {
+        {"see http://a.jp/x end\n", 6, true},
+        {"see http://a.jp/x end\n", 0, false},
+        {"plain words\n", 3, false},
+    };
+    for (const auto& c : cases) {
+        HVIEW v = doc(c.text);
+        text_setcur(v->text, c.cur);
+        HTEXT m = text_newstr(base.c_str());
+        vcmd_link_menu_lines(m, v, 1);
+        std::string got(text_cstr(m), size_t(text_len(m)));
+        EXPECT_EQ(got, c.link ? own + base : base) << c.text << " at " << c.cur;
+        text_free(m);
+    }
+}
+
+}  // namespace
