@@ -49,8 +49,6 @@ std::string& link_log() {
 }  // namespace
 
 int64_t pdf_string_at(HTEXT, const char*) { return 0; }
-int md_parse_color(HTEXT, int64_t, int64_t*, int64_t*, int*, int*, int*) { return 0; }
-int color_choose(HVIEW, uint32_t*) { return 0; }
 
 void link_seam_note(const char* name, const char* arg) {
     // Seams on busy paths record too: a log nobody reads must not grow without end.

@@ -44,12 +44,8 @@ int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
 
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
 // Later subsystems answer "none" here, so an editing unit is one character, no colour value is
-// found and no link opens; the link targets record their calls ("name:argument" lines).
+// and no link opens; the link targets record their calls ("name:argument" lines).
 int64_t pdf_string_at(HTEXT t, const char* p);
-// A colour value at the logical position: its range and the components; 0 when none.
-int md_parse_color(HTEXT t, int64_t pos, int64_t* start, int64_t* end, int* r, int* g, int* b);
-// Opens the colour chooser on rgb (0x00BBGGRR); 1 when confirmed. Nothing opens: 0.
-int color_choose(HVIEW v, uint32_t* rgb);
 int vcmd_parent_command(HVIEW v, uint32_t id);
 int vcmd_run_spec(HVIEW v, const char* spec);
 int link_open_url(const char* url);

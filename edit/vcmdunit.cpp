@@ -20,6 +20,7 @@
 #include "edit/sel.h"
 #include "edit/selseam.h"
 #include "edit/vcmd.h"
+#include "edit/vcolor.h"
 #include "edit/viewscroll.h"
 #include "frame/apptarget.h"
 #include "host/focus.h"
@@ -529,20 +530,26 @@ int vcmd_colour_text(char* out, int fnword, int upper, int r, int g, int b) {
 int vcmd_edit_colour(HVIEW v) {
     if (!v || !v->text || !v->colorvalues) return 0;
     HTEXT t = v->text;
-    int64_t cur = text_getcur(t), start = cur, end = cur;
-    int r = 0, g = 0, b = 0;
-    if (!md_parse_color(t, cur, &start, &end, &r, &g, &b) || end <= cur || start > cur) return 0;
-    uint32_t rgb = uint32_t(r & 255) | uint32_t(g & 255) << 8 | uint32_t(b & 255) << 16;
-    if (!color_choose(v, &rgb)) return 1;
-    std::string old(text_posptr(t, start), size_t(end - start));
+    const int64_t start = text_getcur(t);
+    // A colour value is short; a NUL-ended copy keeps the reader inside the text.
+    const int64_t n = std::min<int64_t>(64, text_len(t) - start);
+    const char* at = n > 0 ? text_contigat(t, start) : nullptr;
+    if (!at) return 0;
+    std::string head(at, size_t(n));
+    const char* p = head.c_str();
+    uint32_t rgb = md_parse_color(&p, v);
+    if (p == head.c_str()) return 0;
+    const int64_t len = p - head.c_str();
+    if (!color_choose(v->hwnd, &rgb, nullptr, 1)) return 1;
+    std::string old = head.substr(0, size_t(len));
     uint32_t w = word_id(old);
     bool fn = w == kWordRgb;
     char buf[40];
-    int n = vcmd_colour_text(buf, fn, fn && old[0] >= 'A' && old[0] <= 'Z', int(rgb & 255), int(rgb >> 8 & 255),
+    int k = vcmd_colour_text(buf, fn, fn && old[0] >= 'A' && old[0] <= 'Z', int(rgb & 255), int(rgb >> 8 & 255),
                              int(rgb >> 16 & 255));
     text_setcur(t, start);
-    text_delete(t, end - start);
-    text_insert(t, buf, TI_BYTES | uint32_t(n));
+    text_delete(t, len);
+    text_insert(t, buf, TI_BYTES | uint32_t(k));
     caret_sync(v);
     return 1;
 }

@@ -278,9 +278,10 @@ TEST_F(VcmdUnitTest, ColourValuesAndControls) {
     EXPECT_STREQ(buf, "RGB(1,2,3)");
     vcmd_colour_text(buf, 1, 0, 300, -5, 10);
     EXPECT_STREQ(buf, "rgb(255,0,10)");
-    // No colour value is found yet: 0, the text unchanged.
+    // Not at a colour value: 0, the text unchanged.
     HVIEW v = edit_view("#ff0000\n", 0, false);
     v->colorvalues = 1;
+    text_setcur(v->text, 1);
     EXPECT_EQ(vcmd_edit_colour(v), 0);
     EXPECT_EQ(text_of(v->text), "#ff0000\n");
     vcmd_set_control(v, int32_t(VCTL_FOLLOW_LINKS), 3);
