@@ -7,6 +7,7 @@
 #include "edit/caretsearch.h"  // vcmd_search_range_forget
 #include "edit/filter.h"    // vcmd_set_filter, vcmd_filter_reapply
 #include "edit/vcmdunit.h"  // sel_fold_end_before, vcmd_unit_len
+#include "edit/vctx.h"      // vcmd_run_spec
 #include "html/htmltag.h"   // html_tag_is
 #include "markup/tagunit.h"  // tag_unit_length
 #include "markup/textex.h"  // tag_tex_cmdlen
@@ -51,7 +52,6 @@ int md_parse_color(HTEXT t, int64_t pos, int64_t* start, int64_t* end, int* r, i
 // Opens the colour chooser on rgb (0x00BBGGRR); 1 when confirmed. Nothing opens: 0.
 int color_choose(HVIEW v, uint32_t* rgb);
 int vcmd_parent_command(HVIEW v, uint32_t id);
-int vcmd_run_spec(HVIEW v, const char* spec);
 int link_open_url(const char* url);
 void link_seam_note(const char* name, const char* arg);
 const char* link_seam_calls();

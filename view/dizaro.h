@@ -761,5 +761,8 @@ struct tagDIZARO {
     int32_t bitmapzoom;        // percent the image row was laid out at
     int64_t partstart, partbody, partend;  // the selected part's range (logical), empty none
     uint8_t diaryyears;        // low four bits: years the month fill runs ahead
+    // ---- Function-key bar (edit/vctx.h) ----
+    uint8_t fkeystate;         // bits 0-1 the set shown (1 Shift, 2 Control, 3 both), bit 2 fifteen keys
+    uint32_t fkeyoneline : 1;  // the bar is one line of labels, not a list
 };
 typedef tagDIZARO* HVIEW;
