@@ -11,15 +11,19 @@
 #include "base/id.h"
 #include "base/keytab.h"
 #include "edit/caret.h"
+#include "edit/keydown.h"
+#include "edit/sel.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
+#include "ui/menudef.h"
 #include "ui/uimetrics.h"
 #include "view/dizaro.h"
 #include "view/keymap.h"
+#include "view/viewkind.h"
 
 namespace {
 
@@ -198,4 +202,64 @@ int64_t vcmd_line_range(HVIEW v, int64_t* range, int64_t pos) {
         range[1] = e;
     }
     return e;
+}
+
+namespace {
+
+std::string text_string(HTEXT t) {
+    if (!t) return {};
+    const char* p = text_cstr(t);
+    return p ? std::string(p, size_t(std::max<int64_t>(0, text_len(t)))) : std::string();
+}
+
+// Removes the lines whose command field is the name.
+void drop_command(std::string& m, const char* name) {
+    std::string out;
+    size_t p = 0;
+    while (p < m.size()) {
+        size_t e = m.find('\n', p);
+        e = e == std::string::npos ? m.size() : e + 1;
+        std::string line = m.substr(p, e - p);
+        if (line.substr(0, line.find_first_of("\t\r\n")) != name) out += line;
+        p = e;
+    }
+    m = out;
+}
+
+}  // namespace
+
+HTEXT vcmd_context_menu(HVIEW v) {
+    if (!v) return nullptr;
+    uint32_t kind = uint32_t(v->kind);
+    if (kind == VIEWKIND_MENU || kind == VIEWKIND_LIST) return nullptr;
+    std::string m;
+    if (!v->paneview) {
+        if (v->ctrlid == int32_t(CTLID_BYTE) || v->ctrlid == int32_t(CTLID_ALPHA)) return nullptr;
+        if (sel_mode(v)) m = "COPY\t\x83\x52\x83\x73\x81\x5B" "(&C)\nCLEAR\t\x83\x4E\x83\x8A\x83\x41" "(&A)\n";
+        else m = "SELALL\t\x91\x53\x91\x49\x91\xF0" "(&A)\nDIALOG\t\x83\x47\x83\x66\x83\x42\x83\x5E\x82\xC5\x8A\x4A\x82\xAD" "(&E)\n";
+        m += "PASTE\t\x93\x5C\x82\xE8\x95\x74\x82\xAF" "(&P)\n";
+    } else {
+        HTEXT std_menu = menu_get_std(sel_mode(v) ? 5670192 : 121);
+        m = text_string(std_menu);
+        if (std_menu) text_free(std_menu);
+    }
+    return text_newstr(m.c_str());
+}
+
+HTEXT vcmd_kind_menu(HVIEW v) {
+    HTEXT base = vcmd_context_menu(v);
+    if (!base) return nullptr;
+    std::string m = text_string(base);
+    text_free(base);
+    if (!v->paneview) {
+        drop_command(m, "TOBRD");
+    }
+    if (v->text && view_text_kind(v->text) == 5) m += "META\tTeX\x90\xEA\x97\x70\x83\x81\x83\x6A\x83\x85\x81\x5B" "(&B)...\n";
+    while (!m.empty() && m[0] == '-') {
+        size_t e = m.find('\n');
+        m.erase(0, e == std::string::npos ? m.size() : e + 1);
+    }
+    HTEXT t = text_newstr(m.c_str());
+    if (t) text_rewind(t);
+    return t;
 }

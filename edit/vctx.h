@@ -19,3 +19,10 @@ int vcmd_run_spec(HVIEW v, const char* spec);
 // The text line (with its line break) that holds the logical position, clipped to the view's
 // edit range, into range[0] and range[1]; answers the end. A null view or text gives 0, 0.
 int64_t vcmd_line_range(HVIEW v, int64_t* range, int64_t pos);
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+// The context menu text of the view (the caller frees it), null when the view has none.
+HTEXT vcmd_kind_menu(HVIEW v);
+// Its base menu, before the view kind's additions.
+HTEXT vcmd_context_menu(HVIEW v);

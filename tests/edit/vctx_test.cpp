@@ -6,6 +6,7 @@
 
 #include "base/id.h"
 #include "base/keytab.h"
+#include "edit/keydown.h"
 #include "edit/vctx.h"
 #include "host/focus.h"
 #include "host/winmsg.h"
@@ -14,6 +15,7 @@
 #include "text/textadd.h"
 #include "view/dizaro.h"
 #include "view/keymap.h"
+#include "view/viewkind.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -177,6 +179,31 @@ TEST_F(CtxTest, LineRangeHoldsTheBreakAndClips) {
         EXPECT_EQ(r[1], c.end) << c.pos;
     }
     EXPECT_EQ(vcmd_line_range(nullptr, r, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CtxTest, ContextMenuOfAPlainView) {
+    HVIEW v = doc("ab");
+    HTEXT m = vcmd_kind_menu(v);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(std::string(text_cstr(m), size_t(text_len(m))),
+              "SELALL\t\x91\x53\x91\x49\x91\xF0(&A)\nDIALOG\t\x83\x47\x83\x66\x83\x42\x83\x5E\x82\xC5\x8A\x4A\x82\xAD"
+              "(&E)\nPASTE\t\x93\x5C\x82\xE8\x95\x74\x82\xAF(&P)\n");
+    text_free(m);
+    // Byte and alpha dialog items, menus and lists have none.
+    for (int32_t id : {int32_t(CTLID_BYTE), int32_t(CTLID_ALPHA)}) {
+        v->ctrlid = id;
+        EXPECT_EQ(vcmd_kind_menu(v), nullptr) << id;
+    }
+    v->ctrlid = 0;
+    for (int32_t kind : {int32_t(VIEWKIND_MENU), int32_t(VIEWKIND_LIST)}) {
+        v->kind = kind;
+        EXPECT_EQ(vcmd_kind_menu(v), nullptr) << kind;
+    }
+    v->kind = 0;
 }
 
 }  // namespace
