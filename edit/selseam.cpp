@@ -67,10 +67,6 @@ int vcmd_parent_command(HVIEW, uint32_t id) {
     link_seam_note("parent", std::to_string(id).c_str());
     return 0;
 }
-int vcmd_run_spec(HVIEW, const char* spec) {
-    link_seam_note("spec", spec);
-    return 0;
-}
 int link_open_url(const char* url) {
     link_seam_note("browser", url);
     return 0;

@@ -7,6 +7,7 @@
 #include "edit/caretsearch.h"  // vcmd_search_range_forget
 #include "edit/filter.h"    // vcmd_set_filter, vcmd_filter_reapply
 #include "edit/vcmdunit.h"  // sel_fold_end_before, vcmd_unit_len
+#include "edit/vctx.h"      // vcmd_run_spec
 #include "html/htmltag.h"   // html_tag_is
 #include "markup/tagunit.h"  // tag_unit_length
 #include "markup/textex.h"  // tag_tex_cmdlen
@@ -47,7 +48,6 @@ int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
 // and no link opens; the link targets record their calls ("name:argument" lines).
 int64_t pdf_string_at(HTEXT t, const char* p);
 int vcmd_parent_command(HVIEW v, uint32_t id);
-int vcmd_run_spec(HVIEW v, const char* spec);
 int link_open_url(const char* url);
 void link_seam_note(const char* name, const char* arg);
 const char* link_seam_calls();

@@ -780,5 +780,8 @@ struct tagDIZARO {
     uint32_t zoomview : 1;     // the view's zoom flag (VIEWZM)
     // ---- Zoom steps (edit/vpage.h) ----
     uint32_t globalzoom : 1;   // the view's role keeps one zoom for every view of its kind
+    // ---- Function-key bar (edit/vctx.h) ----
+    uint8_t fkeystate;         // bits 0-1 the set shown (1 Shift, 2 Control, 3 both), bit 2 fifteen keys
+    uint32_t fkeyoneline : 1;  // the bar is one line of labels, not a list
 };
 typedef tagDIZARO* HVIEW;

@@ -49,4 +49,3 @@ VT_SEAM void outline_follow_caret(HVIEW) {}
 
 VT_SEAM int ovw_mark_highlight(HVIEW) { return 0; }
 
-VT_SEAM void vcmd_fkey_bar(HVIEW, int) {}

@@ -8,6 +8,7 @@
 #include "edit/caretsearch.h"  // vcmd_search_from_caret
 #include "edit/keydown.h"    // vcmd_keydown
 #include "edit/statusfield.h"  // vcmd_input_immediate
+#include "edit/vctx.h"       // vcmd_fkey_bar
 #include "edit/vcmddo.h"     // vcmd_exec_value
 #include "edit/vcmdexec.h"   // vcmd_exec
 #include "edit/viewop.h"     // vcmd_viewop
@@ -66,5 +67,3 @@ int qin_build(HVIEW v, int mode);
 void outline_follow_caret(HVIEW v);
 // The overview (filter) state of the view marks its highlight done; 1 when the view has one.
 int ovw_mark_highlight(HVIEW v);
-// The function-key bar of the view's frame; nothing yet.
-void vcmd_fkey_bar(HVIEW v, int flags);

@@ -202,6 +202,8 @@ void give_up_caret(HVIEW v) {
     view_invalidate_line(v, v->caretdisp);  // the caret drawn there goes
 }
 
+constexpr uint64_t kRunCmdWithValue = 627245067;
+
 int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lparam) {
     switch (msg) {
     case WM_PAINT: return on_paint(w, v);
@@ -228,6 +230,12 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_VIEWOP:
         if (wparam == WM_VIEWOP_MOVE) return view_pane_move(v);
         return vcmd_viewop(v, uint32_t(wparam), lparam);
+    case WM_RUNCMD_VAL:
+    case WM_RUNCMD_STR:
+        // Command runs from specifications; the one command that takes its value goes on as a
+        // command with that value.
+        if (msg == WM_RUNCMD_VAL && wparam == kRunCmdWithValue) return SendMessage(w, WM_DOCOMMAND, wparam, lparam);
+        return vcmd_viewop(v, VIEWOP_RUN_COMMAND, int64_t(wparam));
     case WM_TIMER: view_timer(v, int32_t(wparam)); return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: return on_scroll(v, msg, wparam, lparam);
