@@ -162,9 +162,8 @@ int delete_part(HVIEW v, const int64_t* range) {
     for (int64_t n = 1;; n++) {
         DISPLINE* r = view_line(v, n, 1);
         if (!r) break;
-        if (r->flags & DLF_HEAD) {
-            if (++heads == 2) second = n;
-        }
+        // Shown rows with bytes: the message's own and one per part (the empty last row aside).
+        if (!(r->flags & DLF_HIDDEN) && r->len > 0 && ++heads == 2) second = n;
     }
     int64_t part[4] = {0, 0, 0, 0};
     if (heads != 2 || !mail_part_at_line(v, part, MAILOP_OPEN, second) || part_type(v, second) != MIME_PLAIN)
@@ -324,17 +323,19 @@ HTEXT mail_part_filename(HTEXT t, int64_t log) {
 HTEXT mail_temp_path(const char* name) {
     HTEXT path = path_temp_folder();
     if (!path) return nullptr;
-    path_join(path, "mbtemp");
-    if (!file_is_dir(text_cstr(path))) file_mkdir_all(text_cstr(path));
-    if (!name) return path;
+    std::string folder(text_cstr(path), size_t(text_len(path)));
+    text_free(path);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += "mbtemp";
+    if (!file_is_dir(folder.c_str())) file_mkdir_all(folder.c_str());
+    if (!name) return text_newstr(folder.c_str());
     // The name comes from the message: only its last component, never a way out of the folder.
     std::string s(name);
     size_t cut = s.find_last_of("/\\");
     if (cut != std::string::npos) s = s.substr(cut + 1);
     if (s == "." || s == "..") s.clear();
     if (s.empty() || s[0] == '.') s = "noname" + s;
-    path_join(path, s.c_str());
-    return path;
+    return text_newstr((folder + "/" + s).c_str());
 }
 
 int mail_part_command(HVIEW v, uint32_t op, int check, HTEXT) {
