@@ -15,5 +15,3 @@ int32_t view_top_line_tall(HVIEW v) {
     const int32_t client = v->vertical ? c.right - c.left : c.bottom - c.top;
     return r->height > client ? r->height : 0;
 }
-
-int mail_part_at_caret(HVIEW, int64_t*, uint32_t) { return 0; }

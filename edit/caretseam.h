@@ -9,6 +9,7 @@
 #include "edit/statusfield.h"  // vcmd_page_number
 #include "edit/sel.h"  // sel_set_by_id and sel_begin, which the caret moves call
 #include "edit/typed.h"  // the editability tests and caret_follow_views
+#include "edit/vmail.h"  // mail_part_at_caret
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
@@ -19,8 +20,3 @@ typedef tagPOINT POINT;
 // The height of the top line when it is an image row taller than the client area across the
 // lines, else 0.
 int32_t view_top_line_tall(HVIEW v);
-
-// ---- Later subsystems ----
-// The MIME part under the caret (its kind op) into range[0..3] (header start, body start, end,
-// flags); 0: no mail parts yet.
-int mail_part_at_caret(HVIEW v, int64_t* range, uint32_t op);

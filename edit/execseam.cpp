@@ -92,7 +92,6 @@ int ime_shift_enter(HVIEW) { return 0; }
 int ime_command(HVIEW, uint32_t) { return 0; }
 int smart_input_on() { return 0; }
 int pdf_copy_figure(HVIEW) { return 0; }
-void mail_goto_textpart(HVIEW) {}
 uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }
 int search_list_start(HVIEW, HTEXT, HTEXT, int flags) {
     link_seam_note("search_list_start", std::to_string(flags).c_str());

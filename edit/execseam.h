@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "edit/vmail.h"    // mail_goto_textpart
 #include "edit/filter.h"   // vcmd_filter, vcmd_filter_typing, ovw_clear_filter
 #include "edit/statusfield.h"  // vcmd_status_position
 #include "edit/vstatus.h"  // vcmd_statusbar_click
@@ -88,8 +89,6 @@ int ime_command(HVIEW v, uint32_t id);
 int smart_input_on();
 // Copies the embedded figure at the caret of a PDF document as an image; no PDF figures yet: 0.
 int pdf_copy_figure(HVIEW v);
-// Puts the caret on the first text part of a mail message; no mail parts yet: nothing.
-void mail_goto_textpart(HVIEW v);
 // One of the view's colours chosen by flag bits; none yet: 0.
 uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
 // Starts the all-matches list; no lists yet: 0.

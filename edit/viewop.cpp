@@ -13,6 +13,7 @@
 #include "edit/typedtext.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
+#include "edit/vmail.h"
 #include "frame/apptarget.h"
 #include "host/focus.h"
 #include "host/key.h"
@@ -187,6 +188,7 @@ int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
     case VEV_SAVED: bk_on_save(v->text); return 0;
     case VEV_STATE_CHANGED: vcmd_status_refresh(v, 0); return 0;
     case VIEWOP_RUN_COMMAND: run_command(v, uint32_t(arg)); return 1;
+    case VIEWOP_ATTACHMENT: return mail_part_command(v, uint32_t(arg), 0, nullptr);
     case VIEWOP_INSERT_IME:
     case VIEWOP_INSERT_TYPED: return vcmd_viewop_typed(v, op, reinterpret_cast<const char*>(intptr_t(arg)));
     case VIEWOP_DROP_OPEN:
