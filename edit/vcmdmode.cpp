@@ -81,11 +81,7 @@ bool vertical_now(HVIEW v) { return v->vertical || (v->hwnd && mac_get_window_op
 
 void set_zoom(HVIEW v, uint8_t percent) {
     v->zoom = percent;
-    if (temporary(v)) {
-        set_own(v, VKEY_ZOOM, percent);
-        mark_own(v);
-    }
-    vcmd_store_zoom(v);
+    vcmd_store_zoom(v);  // records it in the view's own settings under temporary settings
     view_reload(v);
 }
 

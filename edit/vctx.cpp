@@ -263,3 +263,9 @@ HTEXT vcmd_kind_menu(HVIEW v) {
     if (t) text_rewind(t);
     return t;
 }
+
+HTEXT vcmd_style_record(HVIEW v) {
+    if (!v) return nullptr;
+    if (!v->stylechoice) v->stylechoice = text_new();
+    return v->stylechoice;
+}

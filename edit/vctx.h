@@ -26,3 +26,6 @@ typedef tagTEXT* HTEXT;
 HTEXT vcmd_kind_menu(HVIEW v);
 // Its base menu, before the view kind's additions.
 HTEXT vcmd_context_menu(HVIEW v);
+
+// The view's style-choice record (the view owns it); null for a null view.
+HTEXT vcmd_style_record(HVIEW v);

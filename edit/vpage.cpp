@@ -6,6 +6,7 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/execseam.h"
+#include "edit/vctx.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/styletype.h"
@@ -89,6 +90,7 @@ void vcmd_store_zoom(HVIEW v) {
     v->vi.w[VIW_OPTS] &= ~(1u << 14);
     if ((v->dispword >> 9) & 1) {
         // The view's own settings carry the zoom: the title shows they are the document's.
+        if (HTEXT rec = vcmd_style_record(v)) rec_setint(rec, 1233049, v->zoom ? v->zoom : 100);
         frame_title_refresh(v);
     } else if (v->globalzoom) {
         default_zoom = v->zoom ? v->zoom : 100;

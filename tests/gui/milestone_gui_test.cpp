@@ -103,7 +103,8 @@ struct Place {
         // Backups with dated names into the test folder, quit with the last frame, auto-save
         // after one interval.
         put(config / "vorevovo.config" / "idSYSTEM.sys",
-            "\r\nBACKUP: 5\r\nBAKDIR: " + backups.string() + "\r\nQUITLF: 1\r\nASAVE: 1\r\n");
+            "\r\nBACKUP: 5\r\nBAKDIR: " + backups.string() + "\r\nQUITLF: 1\r\nASAVE: 1\r\n" +
+                userkit::setupDoneLine());
         return true;
     }
     fs::path configFolder() const { return config / "vorevovo.config"; }

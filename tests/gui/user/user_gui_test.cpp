@@ -352,7 +352,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         for (const char* d : {"home", "config/vorevovo.config", "tmp", "run", "docs", "other"}) fs::create_directories(root / d);
         fs::permissions(root / "run", fs::perms::owner_all);
         fs::permissions(root / "tmp", fs::perms::owner_all);
-        put(root / "config/vorevovo.config/idSYSTEM.sys", "\r\nQUITLF: 1\r\n");
+        put(root / "config/vorevovo.config/idSYSTEM.sys", "\r\nQUITLF: 1\r\n" + userkit::setupDoneLine());
         for (const Doc& d : c.docs) {
             const fs::path p = root / d.rel;
             if (d.bytes.rfind("big:", 0) == 0) {
@@ -368,6 +368,10 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             struct utimbuf t{kOldTime, kOldTime};
             utime(p.c_str(), &t);
         }
+        // A case's own system record is a later start's unless it names the set-up level itself.
+        const fs::path sys = root / "config/vorevovo.config/idSYSTEM.sys";
+        std::string rec = slurp(sys);
+        if (rec.find("VERMAC:") == std::string::npos) put(sys, rec + userkit::setupDoneLine());
         return {};
     }
 

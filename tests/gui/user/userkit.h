@@ -22,11 +22,16 @@
 #include <thread>
 #include <vector>
 
+#include "frame/setup.h"
 #include "tests/shell.h"
 
 extern char** environ;
 
 namespace userkit {
+
+// The system record's line saying the first-run set-up already ran at this version: without it
+// every start is a first run, whose message box would stand in front of the editor.
+inline std::string setupDoneLine() { return "VERMAC: " + std::to_string(APP_SETUP_LEVEL) + "\r\n"; }
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
