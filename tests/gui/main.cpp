@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "frame/setup.h"
 #include "platform/headless.h"
 #include "scene.h"
 
@@ -36,6 +38,10 @@ void useTemporaryConfig() {
     std::string dir = (std::filesystem::temp_directory_path() / "vv-gui-config-XXXXXX").string();
     if (!mkdtemp(dir.data())) return;
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    // A later start's system record: a first run stands its message box before the editor.
+    std::filesystem::create_directories(dir + "/vorevovo.config");
+    std::ofstream(dir + "/vorevovo.config/idSYSTEM.sys", std::ios::binary)
+        << "\r\nVERMAC: " << APP_SETUP_LEVEL << "\r\n";
     static std::string keep = dir;
     std::atexit([] {
         std::error_code ec;
