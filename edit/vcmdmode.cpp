@@ -3,28 +3,36 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/execseam.h"
+#include "edit/vmenu.h"
+#include "edit/vpage.h"
 #include "edit/vcmd.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "frame/setup.h"
 #include "host/geom.h"
 #include "host/key.h"
+#include "markup/styletype.h"
 #include "markup/styleview.h"
+#include "markup/textstyle.h"
 #include "settings/cfgres.h"
+#include "settings/cfgset.h"
+#include "settings/cfgstyle.h"
 #include "settings/cfgstate.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/save.h"
+#include "text/text.h"
 #include "ui/framerec.h"
 #include "ui/statmsg.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "view/redraw.h"
 #include "view/viewapply.h"
 #include "view/viewnotify.h"
 #include "view/viewwnd.h"
 
-VCMDMODEOPTS vcmd_mode_opts{};
+uint8_t vcmd_ime_state = 0;
 
 namespace {
 
@@ -34,6 +42,11 @@ constexpr uint32_t NOTE_TAGS = 33648718;
 constexpr uint32_t KEY_VIEWOPTS = 821917634;
 constexpr uint32_t KEY_FRAME_IME = 15730106;
 constexpr uint32_t KEY_TEMPSET_BIT = 0x200;  // dispword: the view runs on temporary settings
+constexpr uint32_t KEY_PRINTSET = 13671654;   // display settings: bit 0 shown as display bit 0x08
+constexpr uint32_t KEY_EXTRA5 = 207155796;
+constexpr uint32_t FILE_SET = 934687;        // the settings set that keeps a document's text type
+constexpr uint16_t DISP_PRINTSET = 0x08, DISP_TEX = 0x10, DISP_TAGS = 0x20, DISP_MARKS = 0x40;
+constexpr uint8_t EXTRA_BIT5 = 0x20;
 
 struct ZoomStep {
     uint32_t id;
@@ -50,6 +63,9 @@ struct ColumnRule {
 };
 const ColumnRule kColumns[] = {{566394471, 0}, {15733323, 1}, {437031, 2}, {15733254, 3}, {15733220, 4}};
 
+// The keys of the text type that the type switches flip.
+const uint32_t kTypeSwitches[] = {87645926, 87622753, 87621915, 1211577968, 214159469};
+
 void state_changed(HVIEW v) { vcmd_send_event(v, VEV_STATE_CHANGED, 0); }
 
 // Makes the changed settings the document's own.
@@ -65,6 +81,21 @@ void set_own(HVIEW v, uint32_t key, int32_t value) {
 void flip_setting_bit(HVIEW v, uint32_t key, int32_t bit) { set_own(v, key, view_setting_int(v, key) ^ bit); }
 
 void flip_setting(HVIEW v, uint32_t key) { set_own(v, key, view_setting_int(v, key) ? 0 : 1); }
+
+template <typename W>
+void set_bits(W& w, uint32_t mask, bool on) {
+    w = W(on ? w | mask : w & ~mask);
+}
+
+template <typename W>
+uint32_t get_field(W w, int shift) { return (uint32_t(w) >> shift) & 3; }
+
+template <typename W>
+void set_field(W& w, int shift, uint32_t value) {
+    w = W((uint32_t(w) & ~(3u << shift)) | ((value & 3) << shift));
+}
+
+int32_t with_bit(int32_t word, uint32_t bit, bool on) { return int32_t(on ? uint32_t(word) | bit : uint32_t(word) & ~bit); }
 
 void save_sys() {
     if (HTEXT r = cfg_sys_record()) text_saveifdirty(r);
@@ -85,12 +116,36 @@ void set_zoom(HVIEW v, uint8_t percent) {
     view_reload(v);
 }
 
+// The tag display the notation property names, in the display bits the menu and the
+// renderer read.
+void show_notation(HVIEW v, uint32_t value) {
+    uint16_t bits = value == NOTE_DOC ? DISP_MARKS : value == NOTE_TAGS ? DISP_TAGS : 0;
+    v->dispword = uint16_t((v->dispword & ~(DISP_TAGS | DISP_MARKS)) | bits);
+}
+
 void set_notation(HVIEW v, uint32_t value) {
     if (view_set_info(v, VI_NOTATION, value)) {
+        show_notation(v, value);
         mark_own(v);
         view_reload(v);
     }
 }
+
+// The text type's key flipped in the document's own copy of the type, which is then stored with
+// the document and compiled again for every view of the text.
+void flip_type_key(HVIEW v, uint32_t key) {
+    HTEXT type = vcmd_own_text_type(v);
+    if (!type) return;
+    rec_setint(type, key, style_type_int(v->text, key) ? 0 : 1);
+    if (HTEXT set = cfg_set_open_view(FILE_SET, v)) {
+        cfg_embed_save(set, type);
+        text_free(set);
+    }
+    style_reapply(v->text);
+    view_reload(v);
+}
+
+bool html_text(HVIEW v) { return (v->layoutstate & LS_HTMLFILE) != 0; }
 
 bool view_flag(HVIEW v, uint32_t id) {
     switch (id) {
@@ -104,43 +159,48 @@ bool view_flag(HVIEW v, uint32_t id) {
         state_changed(v);
         return true;
     case VCMD_VIEWZM:
-        v->zoomview ^= 1;
+        v->vi.w[VIW_OPTS] ^= VMODE_VIEWZOOM;
         state_changed(v);
         view_reload(v);
         return true;
     case 1053059:
-        v->modeword = uint8_t((v->modeword | 0x20) ^ 0x10);
+        v->options1 = (v->options1 | 0x20) ^ 0x10;
         view_reload(v);
         return true;
     case 15732851:
-        v->modeword ^= 0x08;
+        v->options1 ^= 0x08;
         view_reload(v);
         return true;
     case 517944406:
-        v->dispsetting = v->dispsetting == 0 ? 2 : 0;
+        set_field(v->listbits, VMODE_LIST_SHIFT, get_field(v->listbits, VMODE_LIST_SHIFT) == 0 ? 2 : 0);
         view_reload(v);
         return true;
     case 105628:
-        v->stepfield = (v->stepfield + 1) & 3;
+        set_field(v->hostflags, VMODE_STEP_SHIFT, get_field(v->hostflags, VMODE_STEP_SHIFT) + 1);
         view_reload(v);
+        return true;
+    case VCMD_HEADDATE:
+        // Only an HTML text file shows the date line bit; other texts leave it as it is.
+        if (html_text(v)) {
+            v->statusdate ^= 1;
+            view_reload(v);
+        }
         return true;
     case VCMD_CURSOR:
         v->rohidecaret ^= 1;
         view_redraw(v);
         return true;
     case VCMD_MOVEUNIT: {
-        uint32_t& w = v->vi.w[VIW_BYTES];
-        bool para = ((w >> 24) & 0xFF) == 255;
-        w = (w & 0x00FFFFFFu) | (para ? 0u : 0xFF000000u);
+        v->typingword ^= VMODE_BYPARA;
         // The name of the unit now in force.
-        statmsg_printf("%s", cfg_u8(para ? "表示行単位" : "段落単位").c_str());
+        statmsg_printf("%s", cfg_u8(v->typingword & VMODE_BYPARA ? "段落単位" : "表示行単位").c_str());
         return true;
     }
     case 1979653:
-        v->cmdfield ^= 1;
+        set_field(v->optword, VMODE_CMD_SHIFT, get_field(v->optword, VMODE_CMD_SHIFT) ^ 1);
         return true;
     case 71261114:
-        v->cmdfield = 1;
+        set_field(v->optword, VMODE_CMD_SHIFT, 1);
         return true;
     case 201617848: case 201617849: case 201617850: case 201617851:
         view_redraw(v);
@@ -156,6 +216,12 @@ bool view_flag(HVIEW v, uint32_t id) {
     case VCMD_CRPER:
         flip_setting_bit(v, VKEY_WRAPRULE, 2);
         view_reload(v);
+        return true;
+    case VCMD_SBHORZ:
+        vcmd_toggle_display_key(v, VKEY_HSCROLL);
+        return true;
+    case VCMD_SBVERT:
+        vcmd_toggle_display_key(v, VKEY_VSCROLL);
         return true;
     default: break;
     }
@@ -176,7 +242,11 @@ bool view_flag(HVIEW v, uint32_t id) {
 bool style_setting(HVIEW v, uint32_t id) {
     switch (id) {
     case 10795920: flip_setting_bit(v, 10796406, 0x200); break;
-    case 27729733: case 207155796: flip_setting(v, id); break;
+    case 27729733: flip_setting(v, id); break;
+    case KEY_EXTRA5:
+        flip_setting(v, id);
+        set_bits(v->extradisp, EXTRA_BIT5, view_setting_int(v, id) != 0);
+        break;
     case 540909:
         set_own(v, id, v->stylechoice && rec_getint(v->stylechoice, id) ? 0 : 1);
         mark_own(v);
@@ -195,32 +265,58 @@ bool style_setting(HVIEW v, uint32_t id) {
         set_notation(v, id);
         return true;
     case 492324808:
-        if (HTEXT d = style_view_settings(v)) rec_setint(d, 13671654, rec_getint(d, 13671654) ^ 1);
+        if (HTEXT d = style_view_settings(v)) {
+            const int32_t now = rec_getint(d, KEY_PRINTSET) ^ 1;
+            rec_setint(d, KEY_PRINTSET, now);
+            set_bits(v->dispword, DISP_PRINTSET, now & 1);
+        }
         break;
-    case VCMD_CHARRV:
-        view_set_info(v, VCMD_CHARRV, view_get_info(v, VCMD_CHARRV) ? 0 : 1);
+    case VCMD_CHARRV: {
+        const bool on = !view_get_info(v, VCMD_CHARRV);
+        view_set_info(v, VCMD_CHARRV, on);
+        set_bits(v->dispword, DISP_TEX, on);  // what the property reads back
         mark_own(v);
         break;
-    default: return false;
+    }
+    default:
+        for (uint32_t key : kTypeSwitches)
+            if (key == id) {
+                // The second switch belongs to the shared settings: a view on temporary ones
+                // leaves it alone.
+                if (!(id == 87622753 && temporary(v))) flip_type_key(v, id);
+                return true;
+            }
+        return false;
     }
     view_reload(v);
     return true;
 }
 
+// The program's view option word keeps the two switches of system key 504648669 where the
+// menu reads them.
+void show_sysflags(int32_t flags) {
+    set_bits(app_view_options, 0x20, flags & 1);
+    set_bits(app_view_options, 0x40, flags & 256);
+}
+
 bool preference(uint32_t id) {
     switch (id) {
     case VKEY_SYSFLAGS:
-    case 1225197376:
-        set_sys(VKEY_SYSFLAGS, cfg_sys_int(VKEY_SYSFLAGS) ^ (id == VKEY_SYSFLAGS ? 1 : 256));
+    case 1225197376: {
+        const int32_t flags = cfg_sys_int(VKEY_SYSFLAGS) ^ (id == VKEY_SYSFLAGS ? 1 : 256);
+        set_sys(VKEY_SYSFLAGS, flags);
+        show_sysflags(flags);
         app_apply_settings();
         return true;
+    }
+    // The stored words keep their other bits: the program's copies are not loaded from them.
     case KEY_VIEWOPTS:
-        vcmd_mode_opts.viewopts ^= 1u << 9;
-        set_sys(KEY_VIEWOPTS, int32_t(vcmd_mode_opts.viewopts));
+        app_view_options ^= 1u << 9;
+        set_sys(KEY_VIEWOPTS, with_bit(cfg_sys_int(KEY_VIEWOPTS), 1u << 9, app_view_options & (1u << 9)));
         return true;
     case 1154281272:
-        vcmd_mode_opts.searchopts ^= 0x80;
-        set_sys(VKEY_SEARCHOPTS, vcmd_mode_opts.searchopts);
+        app_flag_byte ^= 0x80;
+        set_sys(VKEY_SEARCHOPTS, with_bit(cfg_sys_int(VKEY_SEARCHOPTS), 0x80, app_flag_byte & 0x80));
         return true;
     case 33986971:
         cfg_set_state(33986971);
@@ -240,9 +336,10 @@ HWND frame_window(HVIEW v) { return v->hwnd ? win_get_frame(v->hwnd) : nullptr; 
 bool input_method(HVIEW v, uint32_t id) {
     HWND f = frame_window(v);
     switch (id) {
-    case 29078825:
+    case VCMD_QKIME:
         frame_set(f, KEY_FRAME_IME, 0);
         caret_flush(v, conversion(v) ? 0 : 1);
+        vcmd_ime_state &= uint8_t(~1u);
         return true;
     case 15730259:
         if (conversion(v)) {

@@ -18,6 +18,10 @@ enum : uint32_t {
     VCMD_CRCOM = 5883097,
     VCMD_CRPER = 5899590,
     VCMD_CHARRV = 194906110,
+    VCMD_SBHORZ = 1152609938,
+    VCMD_SBVERT = 1153250156,
+    VCMD_HEADDATE = 491305219,
+    VCMD_QKIME = 29078825,
 };
 
 // Settings keys these commands write.
@@ -28,16 +32,24 @@ enum : uint32_t {
     VKEY_ZOOM = 1233049,
     VKEY_SYSFLAGS = 504648669,
     VKEY_SEARCHOPTS = 890646,
+    VKEY_HSCROLL = 27738368,  // display settings: the horizontal scroll bar
+    VKEY_VSCROLL = 27738382,  // display settings: the vertical scroll bar
 };
 
 // Runs the command when it is one of this group's: 1 when it was, 0 when the id is none of
 // them. The executor's table calls it inside the command bracket.
 int vcmd_mode_command(HVIEW v, uint32_t id);
 
-// The program-wide switches some of these commands flip (kept for the run; system keys hold them
-// across runs).
-struct VCMDMODEOPTS {
-    uint32_t viewopts;   // bit 9 flipped by 821917634
-    uint8_t searchopts;  // bit 7 flipped by 1154281272
+// Display switches of the view these commands flip: they live in the words the menu states
+// read (edit/vmenu.cpp), so an item's check mark follows its command.
+enum : uint32_t {
+    VMODE_OPT_BITS = 0x38,        // tagDIZARO::options1: bits 3, 4 and 5 (15732851, 1053059)
+    VMODE_CMD_SHIFT = 6,          // tagDIZARO::optword: the two-bit field at bits 6-7 (1979653, 71261114)
+    VMODE_LIST_SHIFT = 2,         // tagDIZARO::listbits: the two-bit setting at bits 2-3 (517944406)
+    VMODE_STEP_SHIFT = 14,        // tagDIZARO::hostflags: the two-bit field at bits 14-15 (105628)
+    VMODE_BYPARA = 0x80,          // tagDIZARO::typingword: moves go by paragraphs (823637957)
+    VMODE_VIEWZOOM = 1u << 14,    // VIEWINFO word VIW_OPTS: the zoom flag (VIEWZM)
 };
-extern VCMDMODEOPTS vcmd_mode_opts;
+
+// The built-in input method's program-wide state byte: bit 0 the method is on. QKIME clears it.
+extern uint8_t vcmd_ime_state;

@@ -1,5 +1,6 @@
 #include "edit/vmenu.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "base/recfield.h"
@@ -7,6 +8,7 @@
 #include "edit/filter.h"
 #include "edit/viewinfo.h"
 #include "host/clip.h"
+#include "host/geom.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/tagnote.h"
@@ -28,6 +30,7 @@ constexpr uint32_t KIND_FIELD = 943219208;  // the output kind, and the output i
 constexpr uint32_t K_FTP = 943206208, K_HTML = 943208797, K_EPUB = 943219190, K_PDF = 943218582;
 constexpr uint32_t K_HTMLFTP[3] = {943208281, 943208301, 943208308};
 constexpr uint32_t PREVIEW_ITEM = 26200534;
+constexpr uint32_t HEAD_NAME1 = 2434888;  // the text type's heading names, levels 1 to 6
 
 bool is_htmlftp(uint32_t k) { return k == K_HTMLFTP[0] || k == K_HTMLFTP[1] || k == K_HTMLFTP[2]; }
 
@@ -98,7 +101,7 @@ void vcmd_output_menu(HVIEW v, HTEXT m) {
     C(m, 504648669, app_view_options & 0x20);
     C(m, 1225197376, app_view_options & 0x40);
     C(m, 970004344, vcmd_menu_check(v, 970004344) == 2);
-    C(m, 217535454, v->optword2 & 0x400);
+    C(m, 217535454, v->rohidecaret);
 
     // 3: the header and column items
     if (view_get_info(v, 788594126)) {
@@ -185,11 +188,12 @@ void vcmd_output_menu(HVIEW v, HTEXT m) {
     C(m, indentitems[(v->indentbits >> 2) & 3], true);
 
     // 14: display settings
-    C(m, 540909, style_view_int(v, 540909) & 1);
-    C(m, 37208888, style_view_int(v, 37208888) != 0);
-    C(m, 1033580, v->vertical);
-    C(m, 770262, style_view_int(v, 770262) != 0);
-    C(m, 27720690, style_view_int(v, 27720690) != 0);
+    // The commands write these to the view's own record first, so it is read first.
+    C(m, 540909, choice_int(v, 540909) & 1);
+    C(m, 37208888, choice_int(v, 37208888) != 0);
+    C(m, 1033580, v->vertical || (v->hwnd && mac_get_window_option(v->hwnd, 1033580)));
+    C(m, 770262, choice_int(v, 770262) != 0);
+    C(m, 27720690, choice_int(v, 27720690) != 0);
 
     // 15-16: heading marks
     const int32_t marks = choice_int(v, 25958);
@@ -252,7 +256,11 @@ void vcmd_output_menu(HVIEW v, HTEXT m) {
         const char* close = tag_notation_of(v, id + 2238976116u);
         bel_caption(m, id, std::string(open ? open : "") + " " + (close ? close : ""));
     }
-    for (uint32_t id = 20800; id <= 20805 && menu_find(m, id); id++) bel_caption(m, id, "");
+    for (uint32_t id = 20800; id <= 20805 && menu_find(m, id); id++) {
+        char* name = t ? style_type_str(t, HEAD_NAME1 + (id - 20800)) : nullptr;
+        bel_caption(m, id, name ? name : "");
+        free(name);
+    }
 
     // 23
     HVIEW pane = outline_find_pane(v);

@@ -762,22 +762,19 @@ struct tagDIZARO {
     int64_t partstart, partbody, partend;  // the selected part's range (logical), empty none
     uint8_t diaryyears;        // low four bits: years the month fill runs ahead
     // ---- Menu item states (edit/vmenu.h) ----
-    uint16_t optword;          // view option word: bit 11 greys 492324808, bits 6-7 check 1979653
-    uint16_t optword2;         // second option word: bit 10 checks 217535454
+    // The display-mode commands (edit/vcmdmode.h) switch these words and options1, listbits,
+    // hostflags and statusdate, so the menu's check marks follow them.
+    uint16_t optword;          // view option word: bit 11 greys 492324808, bits 6-7 a two-bit field
+                               // (1979653 flips its low bit, 71261114 sets it to 1)
     uint16_t headopts;         // header-option word: bit 1 enables the header items
     uint8_t redrawbyte;        // redraw byte: bit 5 checks 974477432
     uint8_t indentbits;        // indent byte: bits 2-3 pick the indent-style item
     uint16_t hlword;           // highlight word: bits 3-4
-    uint16_t typingword;       // typing word: bits 4 and 7
-    uint8_t extradisp;         // extra display byte: bits 4 and 5
+    uint16_t typingword;       // typing word: bit 4 checks 969377240; bit 7 the caret and text moves
+                               // go by paragraphs, not display lines (823637957)
+    uint8_t extradisp;         // extra display byte: bit 4; bit 5 follows setting 207155796
     uint32_t layoutword;       // VLW_ bits
     uint32_t secondpane : 1;   // the view has a second pane record
-    // ---- Display modes (edit/vcmdmode.cpp) ----
-    uint8_t modeword;          // display switches without menu text: bits 3, 4 and 5
-    uint32_t dispsetting : 2;  // 0 or 2, switched by 517944406
-    uint32_t stepfield : 2;    // stepped by 105628
-    uint32_t cmdfield : 2;     // the command flag word's two-bit field (1979653, 71261114)
-    uint32_t zoomview : 1;     // the view's zoom flag (VIEWZM)
     // ---- Zoom steps (edit/vpage.h) ----
     uint32_t globalzoom : 1;   // the view's role keeps one zoom for every view of its kind
     // ---- Function-key bar (edit/vctx.h) ----

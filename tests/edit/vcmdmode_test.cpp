@@ -1,17 +1,21 @@
 // The display-mode and view-setting commands: a table of toggles with the state each leaves
-// after one and two runs and whether it reloads, the wrap-rule bits, the zoom steps, the
-// notation cycles, the movement unit's popup and the program preferences in the system record.
+// after one and two runs and whether it reloads, the check mark each leaves on its menu item,
+// the wrap-rule bits, the zoom steps, the notation cycles, the text-type switches, the scroll
+// bars, the movement unit's popup and the program preferences in the system record.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "base/id.h"
 #include "base/recfield.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdmode.h"
+#include "edit/vmenu.h"
 #include "edit/viewinfo.h"
 #include "frame/setup.h"
+#include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
@@ -24,6 +28,8 @@
 #include "ui/statmsg.h"
 #include "ui/tip.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
+#include "view/menu.h"
 #include "view/viewapply.h"
 
 namespace {
@@ -53,13 +59,18 @@ class ModeCommandTest : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        vcmd_mode_opts = {};
+        reset_globals();
         view_reload_clear();
     }
     void TearDown() override {
         close_messages();
-        vcmd_mode_opts = {};
+        reset_globals();
         CommandTest::TearDown();
+    }
+    static void reset_globals() {
+        app_view_options = 0;
+        app_flag_byte = 0;
+        vcmd_ime_state = 0;
     }
     int state_events() {
         int n = 0;
@@ -80,14 +91,15 @@ TEST_F(ModeCommandTest, TogglesLeaveTheirStateAndReloadOrNot) {
     const Toggle cases[] = {
         {"PAGEM", VCMD_PAGEM, [](HVIEW v) { return v->vi.w[VIW_OPTS] & 1; }, 1, 0, false, true},
         {"delay", VCMD_DELAYMODE, [](HVIEW v) { return view_get_info(v, VI_IMMEDIATE) != 0; }, 1, 0, false, true},
-        {"VIEWZM", VCMD_VIEWZM, [](HVIEW v) { return int64_t(v->zoomview); }, 1, 0, true, true},
-        {"1053059", 1053059, [](HVIEW v) { return int64_t(v->modeword); }, 0x30, 0x20, true, false},
-        {"15732851", 15732851, [](HVIEW v) { return int64_t(v->modeword); }, 0x08, 0, true, false},
-        {"517944406", 517944406, [](HVIEW v) { return int64_t(v->dispsetting); }, 2, 0, true, false},
-        {"105628", 105628, [](HVIEW v) { return int64_t(v->stepfield); }, 1, 2, true, false},
+        {"VIEWZM", VCMD_VIEWZM, [](HVIEW v) { return int64_t(v->vi.w[VIW_OPTS] >> 14 & 1); }, 1, 0, true, true},
+        {"1053059", 1053059, [](HVIEW v) { return int64_t(v->options1 & 0x38); }, 0x30, 0x20, true, false},
+        {"15732851", 15732851, [](HVIEW v) { return int64_t(v->options1 & 0x38); }, 0x08, 0, true, false},
+        {"517944406", 517944406, [](HVIEW v) { return int64_t(v->listbits >> 2 & 3); }, 2, 0, true, false},
+        {"105628", 105628, [](HVIEW v) { return int64_t(v->hostflags >> 14 & 3); }, 1, 2, true, false},
         {"CURSOR", VCMD_CURSOR, [](HVIEW v) { return int64_t(v->rohidecaret); }, 1, 0, false, false},
-        {"1979653", 1979653, [](HVIEW v) { return int64_t(v->cmdfield); }, 1, 0, false, false},
-        {"71261114", 71261114, [](HVIEW v) { return int64_t(v->cmdfield); }, 1, 1, false, false},
+        {"MOVEUNIT", VCMD_MOVEUNIT, [](HVIEW v) { return int64_t(v->typingword & 0x80); }, 0x80, 0, false, false},
+        {"1979653", 1979653, [](HVIEW v) { return int64_t(v->optword >> 6 & 3); }, 1, 0, false, false},
+        {"71261114", 71261114, [](HVIEW v) { return int64_t(v->optword >> 6 & 3); }, 1, 1, false, false},
         {"CRCOM", VCMD_CRCOM, [](HVIEW v) { return int64_t(rec_getint(v->stylechoice, VKEY_WRAPRULE)); }, 1, 0,
          true, false},
         {"CRPER", VCMD_CRPER, [](HVIEW v) { return int64_t(rec_getint(v->stylechoice, VKEY_WRAPRULE)); }, 2, 0,
@@ -114,10 +126,93 @@ TEST_F(ModeCommandTest, TogglesLeaveTheirStateAndReloadOrNot) {
     }
 }
 
+bool menu_checked(HVIEW v, uint32_t item) {
+    char name[16];
+    const std::string lines = std::string(".m\n..M(&M)\n") + id_name(item, name) + "\tx\n";
+    HTEXT m = text_newstr(lines.c_str());
+    vcmd_output_menu(v, m);
+    const bool on = menu_state(m, item) & MS_CHECKED;
+    text_free(m);
+    return on;
+}
+
+// Each command's menu item shows what the command left: a toggle turns the mark over and back,
+// a setting command leaves it on.
+TEST_F(ModeCommandTest, CheckMarksFollowTheirCommands) {
+    struct Case {
+        uint32_t cmd, item;
+        bool sets;
+    };
+    const Case cases[] = {
+        {1053059, 1053059, false},     {517944406, 517944406, false}, {105628, 105628, false},
+        {VCMD_CURSOR, 217535454, false}, {VCMD_MOVEUNIT, 823637957, false}, {1979653, 1979653, false},
+        {71261114, 1979653, true},     {VCMD_VERT, 1033580, false},   {VCMD_CRCOM, 5883097, false},
+        {VCMD_CRPER, 5899590, false},  {10795920, 10795920, false},   {207155796, 207155796, false},
+        {540909, 540909, false},       {37208888, 37208888, false},   {934690, 934690, false},
+        {33648718, 33648718, true},    {1211348640, 1211348640, true}, {VCMD_CHARRV, 194906110, false},
+        {492324808, 492324808, false}, {VCMD_DELAYMODE, 43122281, false}, {1154281272, 1154281272, false},
+        {1231083, 1231083, true},      {87621915, 87621915, false},   {1211577968, 1211577968, false},
+        {214159469, 214159469, false}, {87645926, 87645926, false},   {87622753, 87622753, false},
+    };
+    for (const Case& c : cases) {
+        HVIEW v = doc("abc\n");
+        const bool before = menu_checked(v, c.item);
+        vcmd_exec(v, c.cmd);
+        EXPECT_EQ(menu_checked(v, c.item), c.sets ? true : !before) << c.cmd << " once";
+        vcmd_exec(v, c.cmd);
+        EXPECT_EQ(menu_checked(v, c.item), c.sets ? true : before) << c.cmd << " twice";
+        reset_globals();
+    }
+}
+
+// The text type's switches change the document's own copy of the type; under temporary settings
+// the second one stays.
+TEST_F(ModeCommandTest, TextTypeSwitches) {
+    for (uint32_t key : {87645926u, 87622753u, 87621915u, 1211577968u, 214159469u}) {
+        HVIEW v = doc("abc\n");
+        ASSERT_NE(style_text_type(v->text), nullptr);
+        const bool before = style_type_int(v->text, key) != 0;
+        view_reload_clear();
+        EXPECT_EQ(vcmd_exec(v, key), key);
+        EXPECT_EQ(style_type_int(v->text, key) != 0, !before) << key;
+        EXPECT_GE(view_reload_count(v), 1) << key;
+    }
+    HVIEW v = doc("abc\n");
+    v->dispword |= 0x200;
+    const int32_t before = style_type_int(v->text, 87622753);
+    EXPECT_EQ(vcmd_exec(v, 87622753), 87622753u);
+    EXPECT_EQ(style_type_int(v->text, 87622753), before);
+}
+
+TEST_F(ModeCommandTest, ScrollBarsAndTheHeaderDateLine) {
+    for (auto [cmd, key] : {std::pair{VCMD_SBHORZ, VKEY_HSCROLL}, std::pair{VCMD_SBVERT, VKEY_VSCROLL}}) {
+        HVIEW v = doc("abc\n");
+        const int32_t before = style_view_int(v, key);
+        view_reload_clear();
+        EXPECT_EQ(vcmd_exec(v, cmd), cmd);
+        EXPECT_EQ(style_view_int(v, key), before ? 0 : 1) << cmd;
+        EXPECT_GE(view_reload_count(v), 1) << cmd;
+    }
+    // The date line bit switches only in an HTML text file.
+    HVIEW v = doc("abc\n");
+    EXPECT_EQ(vcmd_exec(v, VCMD_HEADDATE), VCMD_HEADDATE);
+    EXPECT_EQ(v->statusdate, 0u);
+    for (uint32_t want : {1u, 0u}) {
+        v->layoutstate |= LS_HTMLFILE;
+        vcmd_exec(v, VCMD_HEADDATE);
+        EXPECT_EQ(v->statusdate, want);
+        EXPECT_EQ(menu_checked(v, VCMD_HEADDATE), want == 1);
+    }
+}
+
 TEST_F(ModeCommandTest, StepFieldWrapsAndWrapRuleBitsAreIndependent) {
     HVIEW v = doc("abc\n");
+    v->hostflags |= 1u << 13;  // the bits beside the field stay
     for (int i = 0; i < 4; i++) vcmd_exec(v, 105628);
-    EXPECT_EQ(v->stepfield, 0u);
+    EXPECT_EQ(v->hostflags, 1u << 13);
+    v->optword = 0xC0;
+    vcmd_exec(v, 71261114);  // sets the field, not a bit
+    EXPECT_EQ(v->optword, 0x40);
     vcmd_exec(v, VCMD_CRCOM);
     vcmd_exec(v, VCMD_CRPER);
     EXPECT_EQ(rec_getint(v->stylechoice, VKEY_WRAPRULE), 3);
@@ -161,7 +256,8 @@ TEST_F(ModeCommandTest, ColumnRulesAndZoomStepsAlwaysStoreAndReload) {
     EXPECT_EQ(rec_getint(v->stylechoice, VKEY_ZOOM), 50);
 }
 
-// The notation is read as the view shows it and written to the view's style value.
+// The notation is read as the view shows it and written to the view's style value and to the
+// display bits, so the property reads back what was set.
 TEST_F(ModeCommandTest, NotationCyclesAndCharacterDisplay) {
     HVIEW v = doc("abc\n");
     struct Case {
@@ -187,13 +283,16 @@ TEST_F(ModeCommandTest, NotationCyclesAndCharacterDisplay) {
         view_reload_clear();
         vcmd_exec(v, c.cmd);
         EXPECT_EQ(written(), c.to) << c.cmd << " from " << c.from;
+        EXPECT_EQ(view_get_info(v, VI_NOTATION), c.to) << c.cmd << " from " << c.from;
         EXPECT_EQ(view_reload_count(v), 1) << c.cmd;
     }
-    for (int on = 0; on < 2; on++) {
-        v->dispword = uint16_t(on ? v->dispword | 0x10 : v->dispword & ~0x10u);
+    v->dispword &= uint16_t(~0x10u);
+    for (int run = 0; run < 2; run++) {
         view_reload_clear();
         vcmd_exec(v, VCMD_CHARRV);
-        EXPECT_EQ((v->vi.styleval & 0x100) != 0, !on) << on;
+        const bool on = run == 0;
+        EXPECT_EQ((v->vi.styleval & 0x100) != 0, on) << run;
+        EXPECT_EQ(view_get_info(v, VI_CHARRV), on ? 1 : 0) << run;
         EXPECT_EQ(view_reload_count(v), 1);
     }
 }
@@ -208,11 +307,11 @@ TEST_F(ModeCommandTest, MovementUnitShowsTheNewUnit) {
     ASSERT_NE(v, nullptr);
     view_reload_clear();
     vcmd_exec(v, VCMD_MOVEUNIT);
-    EXPECT_EQ(view_get_info(v, 207158596), int64_t(VI_PARA));
+    EXPECT_EQ(v->typingword & VMODE_BYPARA, VMODE_BYPARA);
     EXPECT_NE(popup_text().find(sjis("段落単位")), std::string::npos) << popup_text();
     close_messages();
     vcmd_exec(v, VCMD_MOVEUNIT);
-    EXPECT_EQ(view_get_info(v, 207158596), 0);
+    EXPECT_EQ(v->typingword & VMODE_BYPARA, 0);
     EXPECT_NE(popup_text().find(sjis("表示行単位")), std::string::npos) << popup_text();
     EXPECT_EQ(view_reload_count(v), 0);
     close_messages();
@@ -229,8 +328,11 @@ TEST_F(ModeCommandTest, PreferencesGoToTheSystemRecord) {
     EXPECT_EQ(cfg_sys_int(VKEY_SYSFLAGS), 1);
     vcmd_exec(v, 1225197376);
     EXPECT_EQ(cfg_sys_int(VKEY_SYSFLAGS), 257);
+    EXPECT_TRUE(menu_checked(v, 504648669));
+    EXPECT_TRUE(menu_checked(v, 1225197376));
     vcmd_exec(v, 504648669);
     EXPECT_EQ(cfg_sys_int(VKEY_SYSFLAGS), 256);
+    EXPECT_FALSE(menu_checked(v, 504648669));
     EXPECT_EQ(app_apply_settings_count(), 3);
     vcmd_exec(v, 821917634);
     EXPECT_EQ(cfg_sys_int(821917634), 512);
@@ -253,7 +355,9 @@ TEST_F(ModeCommandTest, InputMethodSwitchesTheConversionState) {
     vcmd_exec(v, 15730175);
     vcmd_exec(v, 15729913);
     EXPECT_EQ(conv(), 0u);
+    vcmd_ime_state = 3;
     EXPECT_EQ(vcmd_exec(v, 29078825), 29078825u);
+    EXPECT_EQ(vcmd_ime_state, 2);  // the method is off; the other bits stay
     EXPECT_EQ(vcmd_exec(v, 566283534), 566283534u);
 }
 

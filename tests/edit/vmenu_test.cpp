@@ -5,22 +5,32 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/id.h"
 #include "base/recfield.h"
 #include "base/strfield.h"
+#include "edit/typed.h"
+#include "edit/vcmd.h"
+#include "edit/vcmdfile.h"
 #include "edit/vmenu.h"
+#include "host/geom.h"
 #include "host/winmsg.h"
+#include "markup/styletype.h"
 #include "markup/tagnote.h"
 #include "tests/edit/cmdfixture.h"
 #include "text/text.h"
+#include "text/undo.h"
 #include "ui/framewnd.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "view/viewseam.h"
 
 namespace {
 
 using edittest::CommandTest;
+using layouttest::sjis;
 
 std::string name_of(uint32_t id) {
     char buf[16];
@@ -90,47 +100,92 @@ TEST_F(MenuState, CheckRules) {
     }
 }
 
-// The shipped menus, updated through the view window as a menu over it would be.
-TEST_F(MenuState, ShippedMenuStates) {
-    std::ifstream in(std::string(VV_SOURCE_DIR) + "/resources/ze10s.mnu", std::ios::binary);
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    ASSERT_FALSE(ss.str().empty());
+    return ss.str();
+}
+
+// The sections of a shipped menu file: each ".NAME" line with the lines up to the next one.
+std::vector<std::pair<std::string, std::string>> sections_of(const std::string& file) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::istringstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 1 && line[0] == '.' && line[1] != '.') out.push_back({line.substr(1), ".m\n..M(&M)\n"});
+        else if (!out.empty()) out.back().second += line + "\n";
+    }
+    return out;
+}
+
+// Every section of the shipped menus, updated through the view window as a menu over it would
+// be, under a table of view states: what each item with a rule shows, and the items without
+// one left as they were.
+TEST_F(MenuState, ShippedMenuSectionsUnderViewStates) {
     const uint32_t UNDO = id_pack("UNDO"), REDO = id_pack("REDO"), PASTE = id_pack("PASTE"),
-                   PRINTV = id_pack("PRINTV");
+                   PRINTV = id_pack("PRINTV"), OUTLN = id_pack("OUTLN");
     ASSERT_EQ(UNDO, 998079u);
     ASSERT_EQ(REDO, 846447u);
     ASSERT_EQ(PASTE, 26945861u);
     ASSERT_EQ(PRINTV, 998130694u);
-    struct Case {
+    struct State {
         const char* what;
         const char* board;  // null: empty pasteboard
         uint8_t preview;
-        bool paste, printv;
+        int edits, undos;   // typed edits, then undone steps
+        bool undo, redo, paste, printv;
     };
-    const Case cases[] = {
-        {"empty pasteboard", nullptr, 0, false, false},
-        {"a plain string", "abc", 0, true, false},
-        {"print preview", nullptr, 1, false, true},
+    const State states[] = {
+        {"fresh, empty pasteboard", nullptr, 0, 0, 0, false, false, false, false},
+        {"a plain string", "abc", 0, 0, 0, false, false, true, false},
+        {"print preview", nullptr, 1, 0, 0, false, false, false, true},
+        {"after an edit", nullptr, 0, 1, 0, true, false, false, false},
+        {"after its undo", "x", 0, 1, 1, false, true, true, false},
     };
-    for (const Case& c : cases) {
-        pf::headless()->setPasteboard({});
-        if (c.board) pf::headless()->setPasteboard({{pf::Pasteboard::kString, c.board}});
-        HVIEW v = doc("abc\n");
-        v->previewbyte = c.preview;
-        HTEXT m = text_newstr(ss.str().c_str());
-        SendMessage(v->hwnd, WM_INITMENUTEXT, 0, reinterpret_cast<int64_t>(m));
-        EXPECT_TRUE(greyed(m, UNDO)) << c.what;
-        EXPECT_TRUE(greyed(m, REDO)) << c.what;
-        EXPECT_EQ(!greyed(m, PASTE), c.paste) << c.what;
-        EXPECT_EQ(checked(m, PRINTV), c.printv) << c.what;
-        EXPECT_EQ(checked(m, id_pack("OUTLN")), false) << c.what;  // no rule here: left as it was
-        text_free(m);
+    int sections = 0, rules = 0;
+    for (const char* file : {"ze10s.mnu", "ze10.mnu", "ze10hm.mnu", "board.mnu", "ime9.mnu"}) {
+        const std::string bytes = read_file(std::string(VV_SOURCE_DIR) + "/resources/" + file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        for (const auto& [name, lines] : sections_of(bytes)) {
+            sections++;
+            for (const State& c : states) {
+                pf::headless()->setPasteboard({});
+                if (c.board) pf::headless()->setPasteboard({{pf::Pasteboard::kString, c.board}});
+                HVIEW v = doc("abc\n");
+                ASSERT_TRUE(undo_new(v->text));
+                for (int i = 0; i < c.edits; i++) {
+                    vcmd_begin(v);
+                    vcmd_insert_typed(v, "zz", 0);
+                    vcmd_end(v, int32_t(VIEWOP_INSERT_TYPED));
+                }
+                for (int i = 0; i < c.undos; i++) vcmd_exec(v, VCMD_UNDO);
+                v->previewbyte = c.preview;
+                HTEXT m = text_newstr(lines.c_str());
+                menu_check(m, OUTLN, 1);  // no rule: stays as it was
+                SendMessage(v->hwnd, WM_INITMENUTEXT, 0, reinterpret_cast<int64_t>(m));
+                const std::string at = std::string(file) + " ." + name + ": " + c.what;
+                auto expect = [&](uint32_t id, bool got, bool want) {
+                    if (!menu_find(m, id)) return;
+                    rules++;
+                    EXPECT_EQ(got, want) << at << " " << name_of(id);
+                };
+                expect(UNDO, !greyed(m, UNDO), c.undo);
+                expect(REDO, !greyed(m, REDO), c.redo);
+                expect(PASTE, !greyed(m, PASTE), c.paste);
+                expect(PRINTV, checked(m, PRINTV), c.printv);
+                if (menu_find(m, OUTLN)) EXPECT_TRUE(checked(m, OUTLN)) << at;
+                text_free(m);
+            }
+        }
     }
+    EXPECT_GT(sections, 30);
+    EXPECT_GT(rules, 0);
     // 4976 does the same as the menu-update message.
     HVIEW v = doc("abc\n");
     v->previewbyte = 1;
-    HTEXT m = text_newstr(ss.str().c_str());
+    HTEXT m = menu_of({PRINTV});
     SendMessage(v->hwnd, WM_INITMENUVIEW, 0, reinterpret_cast<int64_t>(m));
     EXPECT_TRUE(checked(m, PRINTV));
     text_free(m);
@@ -208,6 +263,10 @@ TEST_F(MenuState, ZoomItems) {
 
 TEST_F(MenuState, TagNotationCaptions) {
     HVIEW v = doc("abc\n");
+    HTEXT type = style_text_type(v->text);
+    ASSERT_NE(type, nullptr);
+    rec_settext(type, 2434888, sjis("■").c_str());
+    rec_settext(type, 2434889, "");
     auto notation = [&](uint32_t id) {
         const char* o = tag_notation_of(v, id);
         const char* c = tag_notation_of(v, id + 2238976116u);
@@ -220,7 +279,8 @@ TEST_F(MenuState, TagNotationCaptions) {
     vcmd_output_menu(v, m);
     EXPECT_EQ(caption(m, 136), "Bold" + notation(136));
     EXPECT_EQ(caption(m, 138), "Italic");
-    EXPECT_EQ(caption(m, 20800), "H1\x07");
+    // The heading items name the text type's headings of their level.
+    EXPECT_EQ(caption(m, 20800), "H1\x07" + sjis("■"));
     EXPECT_EQ(caption(m, 20801), "H2\x07");
     EXPECT_EQ(caption(m, 20803), "H4");
     // Running twice gives the same captions.
@@ -254,6 +314,11 @@ TEST_F(MenuState, SwitchItems) {
         {"CR bits, bit 0 clear", [](HVIEW v) {
              rec_setint(choice(v), 4542, 2);
          }, 5883097, false},
+        {"vertical by the window option", [](HVIEW v) { mac_set_window_option(v->hwnd, 1033580, 1); }, 1033580, true},
+        {"horizontal", [](HVIEW) {}, 1033580, false},
+        {"the view's own record first", [](HVIEW v) { rec_setint(choice(v), 37208888, 3); }, 37208888, true},
+        {"the view's own bit 0", [](HVIEW v) { rec_setint(choice(v), 540909, 2); }, 540909, false},
+        {"cursor line hidden", [](HVIEW v) { v->rohidecaret = 1; }, 217535454, true},
         {"tab mode from the style choice", [](HVIEW v) {
              rec_setint(choice(v), 437010, 3);
          }, 15733254, true},
