@@ -42,10 +42,10 @@ constexpr uint32_t NOTE_TAGS = 33648718;
 constexpr uint32_t KEY_VIEWOPTS = 821917634;
 constexpr uint32_t KEY_FRAME_IME = 15730106;
 constexpr uint32_t KEY_TEMPSET_BIT = 0x200;  // dispword: the view runs on temporary settings
-constexpr uint32_t KEY_PRINTSET = 13671654;   // display settings: bit 0 shown as display bit 0x08
+constexpr uint32_t KEY_DISP08 = 13671654;   // display settings: bit 0 shown as display bit 0x08
 constexpr uint32_t KEY_EXTRA5 = 207155796;
 constexpr uint32_t FILE_SET = 934687;        // the settings set that keeps a document's text type
-constexpr uint16_t DISP_PRINTSET = 0x08, DISP_TEX = 0x10, DISP_TAGS = 0x20, DISP_MARKS = 0x40;
+constexpr uint16_t DISP_08 = 0x08, DISP_TEX = 0x10, DISP_TAGS = 0x20, DISP_MARKS = 0x40;
 constexpr uint8_t EXTRA_BIT5 = 0x20;
 
 struct ZoomStep {
@@ -266,9 +266,9 @@ bool style_setting(HVIEW v, uint32_t id) {
         return true;
     case 492324808:
         if (HTEXT d = style_view_settings(v)) {
-            const int32_t now = rec_getint(d, KEY_PRINTSET) ^ 1;
-            rec_setint(d, KEY_PRINTSET, now);
-            set_bits(v->dispword, DISP_PRINTSET, now & 1);
+            const int32_t now = rec_getint(d, KEY_DISP08) ^ 1;
+            rec_setint(d, KEY_DISP08, now);
+            set_bits(v->dispword, DISP_08, now & 1);
         }
         break;
     case VCMD_CHARRV: {

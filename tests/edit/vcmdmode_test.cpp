@@ -254,6 +254,9 @@ TEST_F(ModeCommandTest, ColumnRulesAndZoomStepsAlwaysStoreAndReload) {
     v->dispword |= 0x200;
     vcmd_exec(v, 1231083);
     EXPECT_EQ(rec_getint(v->stylechoice, VKEY_ZOOM), 50);
+    rec_setint(v->stylechoice, VKEY_ZOOM, 77);
+    vcmd_exec(v, 1231083);  // the zoom it has already is stored again
+    EXPECT_EQ(rec_getint(v->stylechoice, VKEY_ZOOM), 50);
 }
 
 // The notation is read as the view shows it and written to the view's style value and to the
