@@ -13,6 +13,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/vcmdmode.h"
 #include "edit/vmenu.h"
+#include "edit/vpage.h"
 #include "edit/viewinfo.h"
 #include "frame/setup.h"
 #include "markup/styletype.h"
@@ -163,6 +164,26 @@ TEST_F(ModeCommandTest, CheckMarksFollowTheirCommands) {
         EXPECT_EQ(menu_checked(v, c.item), c.sets ? true : before) << c.cmd << " twice";
         reset_globals();
     }
+}
+
+// The caret menu shows the page mode and the zoom flag the commands leave.
+TEST_F(ModeCommandTest, CaretMenuFollowsPageModeAndZoomFlag) {
+    HVIEW v = doc("abc\n");
+    auto on = [v](const char* name) {
+        HTEXT m = vcmd_jump_menu_text(v, 3);
+        const bool c = menu_state(m, id_pack(name)) & MS_CHECKED;
+        text_free(m);
+        return c;
+    };
+    for (bool want : {true, false}) {
+        vcmd_exec(v, VCMD_PAGEM);
+        vcmd_exec(v, VCMD_VIEWZM);
+        EXPECT_EQ(on("PAGEM"), want);
+        EXPECT_EQ(on("VIEWZM"), want);
+    }
+    vcmd_exec(v, VCMD_VIEWZM);
+    vcmd_exec(v, 44313831);  // a zoom step ends the zoom flag
+    EXPECT_FALSE(on("VIEWZM"));
 }
 
 // The text type's switches change the document's own copy of the type; under temporary settings
