@@ -26,6 +26,7 @@
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textline.h"
+#include "text/textstr.h"
 #include "text/tobj.h"
 #include "text/tobjwin.h"
 #include "ui/dlg.h"
@@ -123,6 +124,8 @@ int vcmd_find_heading(HTEXT text, HTEXT list) {
     int64_t want = 0;
     const char* title = text_line(list, &want);
     if (!title) return 0;
+    // An empty line names no heading.
+    if (want <= 0) return 0;
     const std::string name(title, size_t(want));
     const int64_t was = text_getcur(text);
     text_rewind(text);
@@ -165,6 +168,19 @@ void vcmd_note_heading(HTEXT text, const char* title, int64_t len) {
     text_empty(list, 0);
     text_addbytes(list, all.data(), int64_t(all.size()));
     text_rewind(list);
+}
+
+int vcmd_note_heading_at(HTEXT text, int64_t pos) {
+    if (!text) return 0;
+    const char* at = text_posptr(text, std::clamp<int64_t>(pos, 0, text_len(text)));
+    for (const char* p = at ? text_bolptr(text, at) : nullptr; p; p = text_prevlineptr(text, p)) {
+        HEADRANGE r{};
+        if (outline_heading_at(text, p, &r) && r.len > 0) {
+            vcmd_note_heading(text, p + r.start, int64_t(r.len));
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void vcmd_recent_headings(HVIEW v) {

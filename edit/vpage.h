@@ -26,6 +26,9 @@ HTEXT vcmd_heading_list(HTEXT text);
 // VCMD_HEADINGS_MAX lines. A title is cut at its first line break; an empty one is ignored.
 constexpr int VCMD_HEADINGS_MAX = 30;
 void vcmd_note_heading(HTEXT text, const char* title, int64_t len);
+// Notes the heading of the line at the logical position, or the nearest heading above it;
+// 1 when one was noted. What an edit calls for the line it changed.
+int vcmd_note_heading_at(HTEXT text, int64_t pos);
 // The dialog of the recent headings: OK goes to the chosen heading (a stale one is reported
 // and the dialog stays), DELETE drops the chosen line, GC drops every line whose heading is gone.
 enum : uint32_t { VCMD_HEADINGS_DELETE = 250829861, VCMD_HEADINGS_GC = 255 };

@@ -166,6 +166,20 @@ TEST_F(PageMenuTest, NotedHeadingsNewestFirstWithoutRepeats) {
     EXPECT_EQ(bytes(list).substr(0, newest.size()), newest);
 }
 
+TEST_F(PageMenuTest, NotingFromAPositionTakesTheHeadingAtOrAbove) {
+    HVIEW v = doc("before\n.one\nbody\n..two:261229:261229\nmore\n");
+    struct Case { int64_t pos; int noted; const char* list; } cases[] = {
+        {0, 0, "(null)"},          // no heading above the first line
+        {9, 1, "one\n"},           // inside a heading line
+        {14, 1, "one\n"},          // a body line under it
+        {200, 1, "two\none\n"},    // past the end: the last heading
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vcmd_note_heading_at(v->text, c.pos), c.noted) << c.pos;
+        EXPECT_EQ(bytes(vcmd_heading_list(v->text)), c.list) << c.pos;
+    }
+}
+
 // The recent-headings dialog, answered by script; message boxes are captured.
 class HeadingsDialogTest : public CommandTest {
 protected:
