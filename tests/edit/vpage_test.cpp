@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "host/wnd.h"
+#include "markup/styletype.h"
 #include "markup/textstyle.h"
+#include "settings/cfgstyle.h"
 #include "markup/styleview.h"
 #include "edit/viewinfo.h"
 #include "platform/headless.h"
@@ -339,6 +342,24 @@ TEST_F(DisplayKeyTest, TogglingTwiceRestoresTheStyle) {
         vcmd_toggle_display_key(v, key);
         EXPECT_EQ(rec_getint(style_view_settings(v), key), start == 0 ? 0 : 1) << start;
     }
+}
+
+TEST_F(DisplayKeyTest, OwnTextTypeBecomesTheDocumentsCopyOnce) {
+    HVIEW v = doc("abc\n");
+    HTEXT type = style_text_type(v->text);
+    ASSERT_NE(type, nullptr);
+    RECID id{};
+    auto embedded = [&](HTEXT rec) { return rec_getmsgid(rec, nullptr, &id) && cfg_embedded_index(&id) != 0; };
+    ASSERT_FALSE(embedded(type));  // a shared type to begin with
+    HTEXT own = vcmd_own_text_type(v);
+    ASSERT_EQ(own, type);
+    EXPECT_TRUE(embedded(own));
+    const RECID first = id;
+    // The second call finds the copy and leaves it as it is.
+    EXPECT_EQ(vcmd_own_text_type(v), own);
+    EXPECT_TRUE(embedded(own));
+    EXPECT_EQ(std::memcmp(&id, &first, sizeof id), 0);
+    EXPECT_EQ(vcmd_own_text_type(nullptr), nullptr);
 }
 
 }  // namespace
