@@ -51,12 +51,8 @@ int64_t file_size(const void* path) {
 }
 
 void add_entries(HTEXT t, HTEXT zip) {
-    if (!zip) return;
-    HTEXT list = tobj_gettext(zip, ZM_LIST);
-    if (list) {
-        text_addtext(t, list);
-        text_free(list);
-    }
+    // The list belongs to the archive: no reference is taken or released here.
+    if (HTEXT list = zip ? tobj_gettext(zip, ZM_LIST) : nullptr) text_addtext(t, list);
 }
 
 // The first bytes of a text file, converted to the internal code; the partial last line of a
