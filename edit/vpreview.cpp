@@ -12,6 +12,7 @@
 #include "html/zip.h"
 #include "markup/synlink.h"
 #include "markup/textstyle.h"
+#include "settings/cfgres.h"
 #include "text/linetab.h"
 #include "text/load.h"
 #include "text/text.h"
@@ -35,7 +36,10 @@ enum : uint32_t {
 
 enum : int { kBinary = 3, kImage = 4, kPdf = 9, kZip = 10, kEpub = 11, kBackup = 12 };
 
-constexpr const char kCut[] = "(以降省略)\n";
+std::string g_seam_calls;
+
+// A note line in the internal code.
+void add_note(HTEXT t, const char* utf8) { text_addtext(t, cfg_u8(utf8).c_str()); }
 
 // The file's size, -1 when it cannot be opened.
 int64_t file_size(const void* path) {
@@ -47,12 +51,8 @@ int64_t file_size(const void* path) {
 }
 
 void add_entries(HTEXT t, HTEXT zip) {
-    if (!zip) return;
-    HTEXT list = tobj_gettext(zip, ZM_LIST);
-    if (list) {
-        text_addtext(t, list);
-        text_free(list);
-    }
+    // The list belongs to the archive: no reference is taken or released here.
+    if (HTEXT list = zip ? tobj_gettext(zip, ZM_LIST) : nullptr) text_addtext(t, list);
 }
 
 // The first bytes of a text file, converted to the internal code; the partial last line of a
@@ -75,7 +75,7 @@ void add_text_file(HVIEW v, HTEXT t, const void* path) {
     if (size > int64_t(got)) {
         size_t nl = s.rfind('\n');
         s.resize(nl == std::string::npos ? 0 : nl + 1);
-        s += kCut;
+        s += cfg_u8("(以降省略)\n");
     }
     text_addbytes(t, s.data(), int64_t(s.size()));
     text_rewind(t);
@@ -98,25 +98,33 @@ void vcmd_file_preview(HVIEW v, const void* path) {
     tobj_setstr(t, kFilePath, path);
     style_reapply(t);
     switch (view_text_kind(t)) {
-    case kBinary: text_addtext(t, ".（バイナリファイル）\n"); break;
+    case kBinary: add_note(t, ".（バイナリファイル）\n"); break;
     case kImage: {
         int64_t n = file_size(path);
         if (n >= 0 && n < PREVIEW_IMAGE_MAX && text_loadfile(t, path, 0x200)) {
             view_set_info(v, kImageDisplay, 1);
         } else {
-            text_addtext(t, ".（イメージファイル）\n");
+            add_note(t, ".（イメージファイル）\n");
         }
         break;
     }
-    case kPdf: text_addtext(t, ".（Pdfファイル）\n"); break;
+    case kPdf: add_note(t, ".（Pdfファイル）\n"); break;
     case kZip:
     case kEpub:
     case kBackup: {
         int kind = view_text_kind(t);
-        text_addtext(t, kind == kZip ? ".（Zipファイル）\n" : kind == kEpub ? ".（Epubファイル）\n" : ".（パーフェクトバックアップファイル）\n");
+        add_note(t, kind == kZip ? ".（Zipファイル）\n" : kind == kEpub ? ".（Epubファイル）\n" : ".（パーフェクトバックアップファイル）\n");
         HTEXT zip = kind == kBackup ? zip_open_backup(path) : zip_open_file(path);
         add_entries(t, zip);
-        // No EPUB reader finds the first content document yet: the body note stays out.
+        if (zip && kind == kEpub && epub_open_first(zip)) {
+            if (HTEXT body = text_new()) {
+                tobj_query(zip, ZM_EXTRACT, reinterpret_cast<intptr_t>(body));
+                add_note(t, ".（本文）\n");
+                text_gotoend(t);
+                text_addtext(t, body);
+                text_free(body);
+            }
+        }
         if (zip) text_free(zip);
         break;
     }
@@ -132,7 +140,7 @@ void vcmd_link_menu_lines(HTEXT menu, HVIEW v, int own) {
     uint32_t kind = 0;
     int64_t phys = text_physpos(v->text, text_getcur(v->text));
     if (!syn_find_link(v->text, phys, &len, &kind, 0)) return;
-    HTEXT lines = own ? text_newstr("COPYW\tURLのコピー(&C)\nOPENIE\tブラウザで開く(&R)\n") : menu_get_std(kLinkSection);
+    HTEXT lines = own ? text_newstr(cfg_u8("COPYW\tURLのコピー(&C)\nOPENIE\tブラウザで開く(&R)\n").c_str()) : menu_get_std(kLinkSection);
     if (!lines) return;
     // Inserted in front in reverse order: the lines, then the separator, then the menu.
     text_rewind(menu);
@@ -142,3 +150,13 @@ void vcmd_link_menu_lines(HTEXT menu, HVIEW v, int own) {
     text_rewind(menu);
     text_free(lines);
 }
+
+// The EPUB reader is a later module's: until it lands no package has a first document.
+int epub_open_first(HTEXT zip) {
+    g_seam_calls += "epub_open_first\n";
+    (void)zip;
+    return 0;
+}
+
+const char* vcmd_preview_seam_calls() { return g_seam_calls.c_str(); }
+void vcmd_preview_seam_clear() { g_seam_calls.clear(); }

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include "base/path.h"
+#include "edit/viewinfo.h"
 #include "markup/styletype.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"
@@ -20,6 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using edittest::CommandTest;
+
+// CP932 bytes of UTF-8 through iconv, an oracle apart from our own converter.
+std::string sj(const std::string& u8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    std::string out(u8.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(u8.data());
+    size_t inleft = u8.size(), outleft = out.size();
+    char* o = out.data();
+    size_t r = iconv(cd, &in, &inleft, &o, &outleft);
+    iconv_close(cd);
+    EXPECT_NE(r, size_t(-1)) << u8;
+    out.resize(out.size() - outleft);
+    return out;
+}
 
 class PreviewTest : public CommandTest {
 protected:
@@ -65,19 +81,27 @@ TEST_F(PreviewTest, TextFileWholeUpToTheLimitCutAfter) {
     // The last line ends exactly at the limit.
     const size_t max = size_t(PREVIEW_TEXT_MAX);
     const std::string whole = lines_of(max - 5) + "abcd\n";
-    vcmd_file_preview(v, write("whole.txt", whole).c_str());
-    std::string got = shown(v);
-    EXPECT_EQ(got.size(), whole.size());
-    EXPECT_TRUE(got == whole) << got.substr(got.size() - 40);
+    ASSERT_EQ(whole.size(), max);
+    const std::string cut = sj("(以降省略)\n");
+    struct Case { const char* what; std::string bytes, want; } cases[] = {
+        {"exactly the limit", whole, whole},
+        // One byte more starts a line that was not read: the lines read stay whole.
+        {"one byte more", whole + "x", whole + cut},
+        // The last line read is partial and gives way to the note.
+        {"a partial line", whole.substr(0, max - 1) + "xy\n", whole.substr(0, max - 16) + cut},
+    };
+    for (const auto& c : cases) {
+        vcmd_file_preview(v, write("t.txt", c.bytes).c_str());
+        std::string got = shown(v);
+        EXPECT_EQ(got.size(), c.want.size()) << c.what;
+        EXPECT_TRUE(got == c.want) << c.what << ": " << got.substr(got.size() - std::min<size_t>(got.size(), 40));
+    }
+}
 
-    // One byte more, without the line break at the limit: the last line read is partial and
-    // gives way to the note.
-    const std::string more = whole.substr(0, max - 1) + "xy\n";
-    vcmd_file_preview(v, write("more.txt", more).c_str());
-    std::string want = whole.substr(0, whole.size() - 16) + "(以降省略)\n";
-    got = shown(v);
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_TRUE(got == want) << got.substr(got.size() - 40);
+TEST_F(PreviewTest, TextFileInTheInternalCode) {
+    HVIEW v = doc("old\n");
+    vcmd_file_preview(v, write("u.txt", "日本語のテキスト\n二行目\n").c_str());
+    EXPECT_EQ(shown(v), sj("日本語のテキスト\n二行目\n"));
 }
 
 TEST_F(PreviewTest, MissingFileLeavesTextEmpty) {
@@ -94,22 +118,60 @@ TEST_F(PreviewTest, HeaderLineSetsHeaderFlag) {
     EXPECT_EQ(v->text->textheader, 0u);
 }
 
-TEST_F(PreviewTest, LargeImageGivesTheNote) {
+TEST_F(PreviewTest, ImageShownBelowTheLimitNoteFromIt) {
     HVIEW v = doc("old\n");
+    constexpr uint32_t kImageDisplay = 15724625;
+    // A 1 x 1 PNG.
+    const std::string png(
+        "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
+        "\x08\x02\x00\x00\x00\x90\x77\x53\xDE\x00\x00\x00\x0C\x49\x44\x41\x54\x78\x9C\x63\xF8\xCF\xC0\x00"
+        "\x00\x03\x01\x01\x00\xC9\xFE\x92\xEF\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+        69);
+    vcmd_file_preview(v, write("small.png", png).c_str());
+    EXPECT_EQ(view_get_info(v, kImageDisplay), 1);
+    EXPECT_EQ(shown(v).find(sj(".（イメージファイル）")), std::string::npos);
     fs::path p = dir / "big.png";
     { std::ofstream(p, std::ios::binary) << ""; }
     fs::resize_file(p, uint64_t(PREVIEW_IMAGE_MAX));  // sparse
     vcmd_file_preview(v, p.string().c_str());
-    EXPECT_EQ(shown(v), ".（イメージファイル）\n");
+    EXPECT_EQ(shown(v), sj(".（イメージファイル）\n"));
+    EXPECT_EQ(view_get_info(v, kImageDisplay), 0);
     // A missing image: the note too.
     vcmd_file_preview(v, (dir / "none.png").string().c_str());
-    EXPECT_EQ(shown(v), ".（イメージファイル）\n");
+    EXPECT_EQ(shown(v), sj(".（イメージファイル）\n"));
 }
 
 TEST_F(PreviewTest, NotesByKind) {
     HVIEW v = doc("old\n");
-    vcmd_file_preview(v, write("a.pdf", "%PDF-1.4\n").c_str());
-    EXPECT_EQ(shown(v), ".（Pdfファイル）\n");
+    vcmd_preview_seam_clear();
+    struct Case { const char* name; const char* bytes; const char* note; } cases[] = {
+        {"a.pdf", "%PDF-1.4\n", ".（Pdfファイル）\n"},
+        {"a.exe", "MZ\x90", ".（バイナリファイル）\n"},
+        // Not an archive: the note alone, and the EPUB reader is asked for nothing.
+        {"a.zip", "not a zip", ".（Zipファイル）\n"},
+        {"a.bk", "", ".（パーフェクトバックアップファイル）\n"},
+    };
+    for (const auto& c : cases) {
+        vcmd_file_preview(v, write(c.name, c.bytes).c_str());
+        EXPECT_EQ(shown(v), sj(c.note)) << c.name;
+    }
+    EXPECT_STREQ(vcmd_preview_seam_calls(), "");
+}
+
+TEST_F(PreviewTest, EpubListsEntriesAndAsksForTheFirstDocument) {
+    HVIEW v = doc("old\n");
+    vcmd_preview_seam_clear();
+    write("mimetype", "application/epub+zip");
+    std::string zipcmd = "cd '" + dir.string() + "' && zip -q -X b.epub mimetype";
+    ASSERT_EQ(std::system(zipcmd.c_str()), 0);
+    vcmd_file_preview(v, (dir / "b.epub").string().c_str());
+    std::string s = shown(v);
+    const std::string note = sj(".（Epubファイル）\n");
+    ASSERT_EQ(s.substr(0, note.size()), note);
+    EXPECT_EQ(s.substr(note.size(), 9), "mimetype\t");
+    // Until the reader lands there is no first document, so no body note.
+    EXPECT_EQ(s.find(sj(".（本文）")), std::string::npos);
+    EXPECT_STREQ(vcmd_preview_seam_calls(), "epub_open_first\n");
 }
 
 TEST_F(PreviewTest, ZipListsTheNamesUnzipGives) {
@@ -129,7 +191,7 @@ TEST_F(PreviewTest, ZipListsTheNamesUnzipGives) {
     }
     vcmd_file_preview(v, (dir / "a.zip").string().c_str());
     std::string s = shown(v);
-    std::string note = ".（Zipファイル）\n";
+    std::string note = sj(".（Zipファイル）\n");
     ASSERT_EQ(s.substr(0, note.size()), note);
     // The entry list's first fields are the names.
     std::string names;
@@ -149,8 +211,8 @@ namespace {
 class LinkLinesTest : public edittest::CommandTest {};
 
 TEST_F(LinkLinesTest, LinkCommandsGoInFrontOnlyOnALink) {
-    const std::string base = "COPY\tコピー(&C)\n";
-    const std::string own = "COPYW\tURLのコピー(&C)\nOPENIE\tブラウザで開く(&R)\n--\n";
+    const std::string base = sj("COPY\tコピー(&C)\n");
+    const std::string own = sj("COPYW\tURLのコピー(&C)\nOPENIE\tブラウザで開く(&R)\n--\n");
     struct Case { const char* text; int64_t cur; bool link; } cases[] = {
         {"see http://a.jp/x end\n", 6, true},
         {"see http://a.jp/x end\n", 0, false},
