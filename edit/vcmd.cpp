@@ -1,4 +1,5 @@
 #include "edit/vcmd.h"
+#include "edit/vpage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -270,7 +271,11 @@ int64_t vcmd_send_event(HVIEW v, uint32_t id, int64_t value) {
     switch (id) {
     case VEV_TEXT_CHANGED:
         notify_parent(v, VEV_TEXT_CHANGED, false);
-        if (uint32_t(v->kind) == VIEWKIND_PLAIN && v->text && v->text->headdate) stamp_heading(v);
+        if (uint32_t(v->kind) == VIEWKIND_PLAIN && v->text && v->text->headdate) {
+            stamp_heading(v);
+            // The heading just stamped is the one edited last.
+            vcmd_note_heading_at(v->text, text_getcur(v->text));
+        }
         break;
     case VEV_CARET_MOVED:
         if (v->paneview) vcmd_update_status(v);
