@@ -665,8 +665,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-popup.png")).string();
                 if (!screenshot(menus[0], png)) return "no screenshot of the popup";
                 shots["popup"] = png;
-                const std::size_t n = menuEntries(Picture(png)).size();
-                return n > 0 ? "" : "the popup shows no entries";
+                Picture p(png);
+                if (!painted(p)) return "the popup is not painted yet";
+                return menuEntries(p).empty() ? "the popup shows no entries" : "";
             };
         } else if (what == "window" && w.size() >= 3) {
             // A window of the process besides the frame with this title, painted.
@@ -685,6 +686,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                     shots["window"] = png;
                     Picture p(png);
                     const int ink = p.ink(0, 0, p.w(), p.h());
+                    if (!painted(p)) return "the window is not painted yet";
                     return ink > 50 ? "" : "the window shows " + std::to_string(ink) + " pixels of ink";
                 }
                 return "no window \"" + title + "\" besides the frame" + (seen.empty() ? "" : "; there are" + seen);

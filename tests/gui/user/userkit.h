@@ -128,6 +128,9 @@ struct Picture {
     }
 };
 
+// A window painted with its paper: a window not painted yet shows black.
+inline bool painted(const Picture& p) { return p.ok() && p.ink(0, 0, p.w(), p.h()) * 2 < p.w() * p.h(); }
+
 // Pixels of a rectangle of a that differ from b's rectangle of the same size dy rows lower.
 inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int dy = 0) {
     if (a.w() != b.w() || a.h() != b.h()) return -1;
