@@ -27,7 +27,7 @@ struct Step {
     int line = 0;  // in the case file, for messages
     std::vector<std::string> words;
     std::string rest;                // the text after the verb, as written
-    std::vector<std::string> block;  // the lines of a "saved text" block
+    std::vector<std::string> block;  // the lines of a "saved text", "clipboard text" or "xclip text" block
 };
 
 struct Case {
@@ -269,9 +269,11 @@ struct UserCase : ::testing::TestWithParam<std::string> {
     std::map<std::string, std::string> shots;  // name -> png
     Geometry geo;
     int shotCount = 0;
+    pid_t clipServer = -1;  // the xclip that serves the clipboard of an "xclip" step
 
     void TearDown() override {
         if (pid > 0) waitExit(pid, 0);  // killed
+        stopClipServer();
         if (!root.empty() && !HasFailure()) {
             std::error_code ec;
             fs::remove_all(root, ec);
@@ -335,7 +337,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 s.words = w;
                 const std::size_t at = all[i].find(w[0]) + w[0].size();
                 s.rest = at < all[i].size() ? all[i].substr(at + 1) : "";
-                if (w[0] == "saved" && w.size() >= 4 && w[1] == "text") s.block = block();
+                if ((w[0] == "saved" || w[0] == "clipboard" || w[0] == "xclip") && w.size() >= 4 && w[1] == "text")
+                    s.block = block();
                 c.steps.push_back(s);
             }
             if (!err.empty()) return where + err;
@@ -394,6 +397,50 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         return {};
     }
 
+    void stopClipServer() {
+        if (clipServer > 0) waitExit(clipServer, 0);  // killed, or already gone
+        clipServer = -1;
+    }
+
+    // The bytes of a one-line TEXT or of a "text CODE EOL [noeol]" block, for the clipboard.
+    static std::string clipBytes(const Step& s, const std::vector<std::string>& w, std::string* err) {
+        if (w.size() >= 4 && w[1] == "text") return encode(s.block, w[2], w[3], !(w.size() > 4 && w[4] == "noeol"), err);
+        return s.rest;
+    }
+
+    // Another client owns the clipboard with the text, as another program's copy would.
+    std::string xclip(const Step& s, const std::vector<std::string>& w) {
+        std::string err;
+        const std::string bytes = clipBytes(s, w, &err);
+        if (!err.empty()) return err;
+        stopClipServer();
+        clipServer = serveClipboard(bytes, root / "tmp" / "xclip-in");
+        if (clipServer <= 0) return "xclip did not start";
+        if (!waitFor([&] { return clipboardText() == bytes; }, 5, 0.1)) return "xclip does not serve the text";
+        return "";
+    }
+
+    // What the clipboard holds, read by another client.
+    std::string clipboard(const Step& s, const std::vector<std::string>& w, double within) {
+        std::string err;
+        const std::string want = clipBytes(s, w, &err);
+        if (!err.empty()) return err;
+        std::string got;
+        if (waitFor([&] { return (got = clipboardText()) == want; }, within, 0.2)) return "";
+        return "the clipboard holds other bytes: " + compareBytes(got, want);
+    }
+
+    // Keys to the newest window of the process besides the frame (a dialog or a message box),
+    // focused first: no window manager gives it the focus.
+    std::string dialogKeys(const std::string& keys) {
+        const auto others = menusOf(pid, xid);
+        if (others.empty()) return "no window of the editor besides the frame";
+        const unsigned long d = *std::max_element(others.begin(), others.end());
+        if (!run("xdotool windowfocus --sync " + std::to_string(d) + " 2>/dev/null")) return "cannot focus the dialog";
+        pause(0.3);
+        return xdo("key --delay 80 " + keys);
+    }
+
     std::string start(const std::vector<std::string>& w, double within) {
         fs::path cwd = root / "docs";
         std::vector<std::string> args{(root / c.docs[0].rel).string()};
@@ -403,12 +450,16 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         }
         pid = launch(cwd, args, env(), log());
         if (pid <= 0) return "the editor did not start";
-        if (!waitFor([&] { return windowsOf(pid).size() == 1; }, within, 0.1))
+        if (!waitFor([&] { return !windowsOf(pid).empty(); }, within, 0.1))
             return "no window of the editor within " + std::to_string(int(within)) + " s";
         pause(1.0);  // the first paints reach the X server
-        std::vector<unsigned long> wins = windowsOf(pid);
-        if (wins.size() != 1) return "not one window";
-        xid = wins[0];
+        // The frame is the largest window: a message box of the start may stand beside it.
+        long area = 0;
+        for (unsigned long w : windowsOf(pid)) {
+            const At sz = windowSize(w);
+            if (long(sz.x) * sz.y > area) area = long(sz.x) * sz.y, xid = w;
+        }
+        if (!xid) return "no window of the editor";
         if (!focus()) return "cannot focus the window";
         shots["start"] = shoot("start");
         return {};
@@ -595,6 +646,51 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                            std::to_string(from) + " and " + std::to_string(to);
                 return "";
             };
+        } else if (what == "popup" && w.size() == 2) {
+            // One popup menu is open by the pointer: a corner of it within a few pixels of the
+            // pointer (it opens down and right of it, or flipped where the screen ends), and
+            // entries in it.
+            test = [this](const Picture&) -> std::string {
+                const At ptr = pointer();
+                const auto menus = menusOf(pid, xid);
+                if (menus.size() != 1) return std::to_string(menus.size()) + " popups are open";
+                const At at = windowAt(menus[0]), size = windowSize(menus[0]);
+                int best = 1 << 30;
+                for (int cx : {at.x, at.x + size.x})
+                    for (int cy : {at.y, at.y + size.y}) best = std::min(best, std::max(std::abs(cx - ptr.x), std::abs(cy - ptr.y)));
+                if (best > 24)
+                    return "the popup at " + std::to_string(at.x) + "," + std::to_string(at.y) + " (" + std::to_string(size.x) +
+                           "x" + std::to_string(size.y) + ") has no corner by the pointer at " + std::to_string(ptr.x) + "," +
+                           std::to_string(ptr.y);
+                const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-popup.png")).string();
+                if (!screenshot(menus[0], png)) return "no screenshot of the popup";
+                shots["popup"] = png;
+                Picture p(png);
+                if (!painted(p)) return "the popup is not painted yet";
+                return menuEntries(p).empty() ? "the popup shows no entries" : "";
+            };
+        } else if (what == "window" && w.size() >= 3) {
+            // A window of the process besides the frame with this title, painted.
+            std::string title;
+            for (std::size_t i = 2; i < w.size(); i++) title += (i > 2 ? " " : "") + w[i];
+            test = [=, this](const Picture&) -> std::string {
+                std::string seen;
+                for (unsigned long o : menusOf(pid, xid)) {
+                    const std::string n = windowName(o);
+                    if (n != title) {
+                        seen += " \"" + n + "\"";
+                        continue;
+                    }
+                    const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-window.png")).string();
+                    if (!screenshot(o, png)) return "no screenshot of the window";
+                    shots["window"] = png;
+                    Picture p(png);
+                    const int ink = p.ink(0, 0, p.w(), p.h());
+                    if (!painted(p)) return "the window is not painted yet";
+                    return ink > 50 ? "" : "the window shows " + std::to_string(ink) + " pixels of ink";
+                }
+                return "no window \"" + title + "\" besides the frame" + (seen.empty() ? "" : "; there are" + seen);
+            };
         } else if (what == "no-menu" && w.size() == 2) {
             test = [this](const Picture&) -> std::string {
                 const std::size_t n = menusOf(pid, xid).size();
@@ -643,6 +739,10 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         }
         Step t = s;
         t.words = w;
+        if (within >= 0) {
+            t.rest = t.rest.substr(0, t.rest.rfind("within"));
+            while (!t.rest.empty() && t.rest.back() == ' ') t.rest.pop_back();
+        }
         const std::string& v = w[0];
         if (v == "start") return start(w, within < 0 ? 30 : within);
         if (pid <= 0)
@@ -668,12 +768,21 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         if (v == "wait" && w.size() == 2) return pause(std::stod(w[1])), "";
         if (v == "shot" && w.size() == 2) return (shots[w[1]] = shoot(w[1])).empty() ? "no screenshot" : "";
         if (v == "save") return xdo("key " + saveKey);
-        if ((v == "click" && w.size() == 3) || (v == "drag" && w.size() == 5)) {
+        if ((v == "click" && w.size() == 3) || (v == "rclick" && w.size() == 3) || (v == "drag" && w.size() == 5)) {
             if (std::string e = needGeometry(); !e.empty()) return e;
             const std::string at = point(std::stoi(w[1]), std::stoi(w[2])), win = "--window " + std::to_string(xid) + " ";
             if (v == "click") return xdo("mousemove " + win + at + " click 1");
+            if (v == "rclick") return xdo("mousemove " + win + at + " click 3");
             const std::string to = point(std::stoi(w[3]), std::stoi(w[4]));
             return xdo("mousemove " + win + at + " mousedown 1 sleep 0.2 mousemove " + win + to + " sleep 0.2 mouseup 1");
+        }
+        if (v == "click" && w.size() == 4 && w[1] == "at") {
+            // A pixel of the frame; negative numbers count from its right and bottom edges.
+            const At size = windowSize(xid);
+            int x = std::stoi(w[2]), y = std::stoi(w[3]);
+            if (x < 0) x += size.x;
+            if (y < 0) y += size.y;
+            return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
         }
         if (v == "tab" && w.size() == 2) {
             // A click in the middle of the tab bar's Nth tab.
@@ -726,6 +835,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 return status < 0 ? "the second launch did not end (killed)" : "the second launch ended with " + std::to_string(status);
             pause(0.3);
             return "";
+        }
+        if (v == "xclip" && w.size() >= 2) return xclip(t, w);
+        if (v == "clipboard" && w.size() >= 2) return clipboard(t, w, within < 0 ? 6 : within);
+        if (v == "dialog" && w.size() >= 3 && w[1] == "keys") {
+            std::string keys;
+            for (std::size_t i = 2; i < w.size(); i++) keys += (i > 2 ? " " : "") + w[i];
+            return dialogKeys(keys);
         }
         if (v == "screen") return screen(t, within < 0 ? 6 : within);
         if (v == "saved") return saved(t, within < 0 ? 15 : within);

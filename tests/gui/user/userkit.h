@@ -128,6 +128,9 @@ struct Picture {
     }
 };
 
+// A window painted with its paper: a window not painted yet shows black.
+inline bool painted(const Picture& p) { return p.ok() && p.ink(0, 0, p.w(), p.h()) * 2 < p.w() * p.h(); }
+
 // Pixels of a rectangle of a that differ from b's rectangle of the same size dy rows lower.
 inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1, int dy = 0) {
     if (a.w() != b.w() || a.h() != b.h()) return -1;
@@ -302,12 +305,70 @@ inline std::vector<unsigned long> windowsOf(pid_t pid) {
     return ids;
 }
 
-// The process's visible windows besides the frame: its open menus.
+// The process's visible windows besides the frame: its open menus, popups and dialogs.
 inline std::vector<unsigned long> menusOf(pid_t pid, unsigned long frame) {
     std::vector<unsigned long> out;
     for (unsigned long w : windowsOf(pid))
         if (w != frame) out.push_back(w);
     return out;
+}
+
+// The window's size.
+inline At windowSize(unsigned long xid) {
+    At sz{-1, -1};
+    std::istringstream in(sh("xwininfo -id " + hex(xid) + " 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("  Width:") != std::string::npos) sz.x = std::stoi(line.substr(line.find(':') + 1));
+        if (line.find("  Height:") != std::string::npos) sz.y = std::stoi(line.substr(line.find(':') + 1));
+    }
+    return sz;
+}
+
+// The window's title as UTF-8, without the line end xdotool adds.
+inline std::string windowName(unsigned long xid) {
+    std::string n = sh("xdotool getwindowname " + std::to_string(xid) + " 2>/dev/null");
+    while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) n.pop_back();
+    return n;
+}
+
+// The pointer's place on the screen.
+inline At pointer() {
+    At pt{-1, -1};
+    std::istringstream in(sh("xdotool getmouselocation --shell 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("X=", 0) == 0) pt.x = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) pt.y = std::stoi(line.substr(2));
+    }
+    return pt;
+}
+
+// What another client reads from the clipboard (xclip's default target, UTF-8); empty when
+// nobody serves it.
+inline std::string clipboardText() { return sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"); }
+
+// An xclip that owns the clipboard with the bytes and serves them from the foreground until
+// another client takes the clipboard or it is killed; its process id, -1 when it did not start.
+inline pid_t serveClipboard(const std::string& bytes, const fs::path& scratch) {
+    put(scratch, bytes);
+    const int in = open(scratch.c_str(), O_RDONLY | O_CLOEXEC);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (in < 0 || null < 0) {
+        if (in >= 0) close(in);
+        if (null >= 0) close(null);
+        return -1;
+    }
+    const char* argv[] = {"xclip", "-quiet", "-i", "-selection", "clipboard", nullptr};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp(argv[0], const_cast<char**>(argv));
+        _exit(127);
+    }
+    close(in);
+    close(null);
+    return pid;
 }
 
 }  // namespace userkit
