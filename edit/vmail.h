@@ -1,5 +1,6 @@
 // The parts of a mail message view: the part under the caret, an attachment's file name from its
-// header lines, and the attachment operations (delete, save, open).
+// header lines, and the attachment operations (move, delete, properties, save, open, extract) with
+// their popup menu. Part ranges are logical offsets; every operation runs in a command bracket.
 #pragma once
 #include <cstdint>
 

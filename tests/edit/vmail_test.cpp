@@ -350,6 +350,10 @@ TEST_F(MailWindow, OpenSavesTheDecodedBodyInsideTheWorkFolder) {
     EXPECT_EQ(opened_by_type().size(), 1u);
     EXPECT_NE(std::string(frame_seam_calls()).find(dir + "/x"), std::string::npos) << frame_seam_calls();
     EXPECT_TRUE(boxes.empty());
+    // The work folder itself goes to the launcher.
+    frame_seam_clear();
+    mail_temp_open();
+    EXPECT_NE(std::string(frame_seam_calls()).find(dir), std::string::npos) << frame_seam_calls();
 }
 
 TEST_F(MailWindow, OpenOnAnAttachedMessageRunsTheMailer) {
