@@ -9,12 +9,18 @@
 #include "base/codeb64.h"
 #include "base/codeconv.h"
 #include "base/fileutil.h"
+#include "base/id.h"
+#include "base/mem.h"
 #include "base/path.h"
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/execseam.h"
+#include "edit/selseam.h"
 #include "edit/vcmd.h"
+#include "edit/vcmdunit.h"
 #include "frame/appcmd.h"
+#include "frame/apptarget.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -22,7 +28,13 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
+#include "text/textstr.h"
+#include "settings/cfgseam2.h"
+#include "ui/menu.h"
 #include "ui/msgbox.h"
+#include "view/menu.h"
+#include "view/viewkind.h"
+#include "view/viewnotify.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/rowsmail.h"
@@ -33,7 +45,22 @@ constexpr uint32_t kCodeJis = 13303;
 constexpr uint32_t kHdrReduce = 6004949;
 constexpr uint32_t kCharsetReduce = 1166098236;
 constexpr uint32_t kOpenByType = 934118612;
+constexpr uint32_t kMailerLoad = 579352;
 constexpr uint32_t kEncQp = 628, kEncB64 = 95297;
+constexpr uint32_t kFieldFname = 10732649, kFieldSize = 899069, kFieldFile = 292037, kFieldBody = 940484;
+const uint32_t kFieldName = id_pack("NAME"), kFieldType = id_pack("TYPE"), kFieldTitle = id_pack("TITLE");
+// "NAME\t名前\tstr\nFNAME\tファイル名\tstr\nTYPE\tMIMEタイプ\tstr\nSIZE\tサイズ\tint\tバイト\n"
+constexpr char kPropItems[] =
+    "NAME\t\x96\xBC\x91\x4F\tstr\nFNAME\t\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\tstr\n"
+    "TYPE\tMIME\x83\x5E\x83\x43\x83\x76\tstr\nSIZE\t\x83\x54\x83\x43\x83\x59\tint\t\x83\x6F\x83\x43\x83\x67\n";
+constexpr char kPropTitle[] = "\x93\x59\x95\x74\x82\xCC\x83\x76\x83\x8D\x83\x70\x83\x65\x83\x42";  // 添付のプロパティ
+// "PROP\tプロパティ(&R)\nDELETE\t削除(&X)\nSAVEAS\t名前を付けて保存(&A)...\nOPEN\t開く(&O)\n"
+// "OPENED\tQKで開く(&E)\n--\nUP\t上へ(&U)\nDOWN\t下へ(&D)\n"
+constexpr char kMenu[] =
+    "PROP\t\x83\x76\x83\x8D\x83\x70\x83\x65\x83\x42(&R)\nDELETE\t\x8D\xED\x8F\x9C(&X)\n"
+    "SAVEAS\t\x96\xBC\x91\x4F\x82\xF0\x95\x74\x82\xAF\x82\xC4\x95\xDB\x91\xB6(&A)...\nOPEN\t\x8A\x4A\x82\xAD(&O)\n"
+    "OPENED\tQK\x82\xC5\x8A\x4A\x82\xAD(&E)\n--\nUP\t\x8F\xE3\x82\xD6(&U)\nDOWN\t\x89\xBA\x82\xD6(&D)\n";
+constexpr char kCantSave[] = "%s\n\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";  // 保存できません
 
 std::string bytes(HTEXT t, int64_t from, int64_t to) {
     std::string s;
@@ -139,17 +166,12 @@ struct Bracket {
 int can_edit(HVIEW v) { return text_editable(v->text) && vcmd_can_edit_view(v) && vcmd_can_edit_all(v); }
 
 uint32_t part_type(HVIEW v, int64_t n) {
-    for (int64_t m = n + 1;; m++) {
-        DISPLINE* r = view_line(v, m, 1);
-        if (!r) break;
-        uint32_t k = r->kindbits & DLK_PART;
-        if (k == PART_BOUNDARY) return 0;
-        if (k == PART_TYPE) return code_mimetypeid(bytes(v->text, int64_t(r->pos), int64_t(r->pos + r->len)).c_str());
-    }
     DISPLINE* r = view_line(v, n, 0);
     if (!r) return 0;
-    std::string ty = header_value(v->text, line_after(v->text, int64_t(r->pos)), "Content-Type:");
-    return ty.empty() ? 0 : code_mimetypeid(ty.c_str());
+    HTEXT ty = mail_part_type_line(v, n, line_after(v->text, int64_t(r->pos)));
+    uint32_t id = ty && text_len(ty) > 0 ? code_mimetypeid(text_cstr(ty)) : 0;
+    text_free(ty);
+    return id;
 }
 
 int delete_part(HVIEW v, const int64_t* range) {
@@ -176,45 +198,140 @@ int delete_part(HVIEW v, const int64_t* range) {
     return 1;
 }
 
-int save_open(HVIEW v, uint32_t op, const int64_t* range) {
-    HTEXT t = v->text;
-    if (op == MAILOP_SAVEAS || op == MAILOP_EXTRACT) return 0;  // no save dialog, no zip handling yet
-    HTEXT name = mail_part_filename(t, range[0]);
-    HTEXT path = mail_temp_path(name ? text_cstr(name) : "");
-    text_free(name);
-    if (!path) return 0;
-    const char* p = text_cstr(path);
-    int res = 0;
-    if (op == MAILOP_OPEN) {
-        // The part without its boundary line: header lines, then the attached message.
-        HTEXT part = text_new();
-        std::string whole = bytes(t, line_after(t, range[0]), range[2]);
-        text_addbytes(part, whole.data(), int64_t(whole.size()));
-        res = mail_open_part(part, p);
-        text_free(part);
-        if (res) {
-            text_free(path);
-            return 1;
-        }
+// The part without its boundary line (header lines, then an attached message) to the mail
+// program; 1 when it holds a message.
+int open_message(HTEXT t, const int64_t* range, const std::string& path) {
+    HTEXT part = text_new();
+    if (!part) return 0;
+    std::string whole = bytes(t, line_after(t, range[0]), range[2]);
+    text_addbytes(part, whole.data(), int64_t(whole.size()));
+    int res = mail_open_part(part, path.c_str());
+    text_free(part);
+    return res;
+}
+
+// The part's name and type as a record; its field 292037 is the name to save it under.
+HTEXT part_record(HTEXT t, const int64_t* range) {
+    HTEXT rec = text_new();
+    if (!rec) return nullptr;
+    std::string hdr = bytes(t, line_after(t, range[0]), range[1]);
+    text_addbytes(rec, hdr.data(), int64_t(hdr.size()));
+    if (!mime_part_attachment(rec, rec, 0)) {
+        // Without part records the name comes from the header lines as they stand.
+        HTEXT name = mail_part_filename(t, range[0]);
+        if (name) rec_settext(rec, kFieldFile, text_cstr(name));
+        text_free(name);
     }
+    return rec;
+}
+
+int save_open(HVIEW v, uint32_t op, const int64_t* range, HTEXT out) {
+    HTEXT t = v->text;
+    HTEXT part = part_record(t, range);
+    if (!part) return 0;
+    char* fname = rec_getdup(part, kFieldFile);
+    text_free(part);
+    HTEXT req = rec_new();
+    if (req) rec_settext(req, kFieldFname, fname ? fname : "");
+    HTEXT path = !req ? nullptr : op == MAILOP_SAVEAS ? file_saveas_dialog(req) : mail_temp_path(fname ? fname : "");
+    mem_free(fname);
+    text_free(req);
+    if (!path) return 0;
+    // The path's field: a dialog's answer may carry more lines.
+    int64_t plen = 0;
+    const char* pp = text_fieldptr(text_cstr(path), &plen);
+    const std::string p = pp ? std::string(pp, size_t(plen)) : std::string();
+    text_free(path);
+    if (p.empty()) return 0;
     std::string enc = header_value(t, line_after(t, range[0]), "Content-Transfer-Encoding:");
     HTEXT body = text_new();
+    if (!body) return 0;
     std::string b = bytes(t, range[1], range[2]);
     text_addbytes(body, b.data(), int64_t(b.size()));
     uint32_t e = enc.empty() ? 0 : code_transferencid(enc.c_str());
     int ok = 1;
     if (e == kEncQp) ok = code_qpdecodetext(body);
     else if (e == kEncB64) ok = code_base64decodetext(body);
+    int res = 0;
     if (!ok) {
         res = 0;
-    } else if (text_saveas(body, p)) {
-        if (op == MAILOP_OPEN && v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, kOpenByType, int64_t(intptr_t(p)));
+    } else if (op == MAILOP_EXTRACT) {
+        if (out && path_ext_is(p.c_str(), ".zip")) {
+            rec_settext(out, kFieldFname, p.c_str());
+            res = rec_sethtext(out, kFieldBody, body) ? 1 : 0;
+        }
+    } else if (op == MAILOP_OPEN && open_message(t, range, p)) {
+        res = 1;
+    } else if (text_saveas(body, p.c_str())) {
+        if (op == MAILOP_OPENED) app_open_file(p.c_str(), nullptr);
+        else if (op == MAILOP_OPEN && v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, kOpenByType, int64_t(intptr_t(p.c_str())));
         res = 1;
     } else {
-        msgbox_ok("%s\n保存できません", p);
+        msgbox_ok(kCantSave, p.c_str());
     }
     text_free(body);
-    text_free(path);
+    return res;
+}
+
+// Moves the part before the previous one or after the next one.
+int move_part(HVIEW v, uint32_t op, int check, const int64_t* range) {
+    HTEXT t = v->text;
+    if (!can_edit(v)) return 0;
+    const int64_t kept = text_getcur(t);
+    text_setcur(t, range[0]);
+    if (!mime_part_step(t, nullptr, op == MAILOP_UP ? 136 : 132)) {
+        text_setcur(t, kept);
+        return 0;
+    }
+    int64_t to = text_getcur(t);
+    if (check) {
+        text_setcur(t, kept);
+        return 1;
+    }
+    const std::string part = bytes(t, range[0], range[2]);
+    const int64_t n = int64_t(part.size());
+    text_setcur(t, range[0]);
+    text_delete(t, n);
+    if (op == MAILOP_DOWN) to -= n;
+    text_setcur(t, std::clamp<int64_t>(to, 0, text_len(t)));
+    text_insert(t, part.data(), TI_BYTES | uint32_t(n));
+    vcmd_send_event(v, VEV_PARA_CHANGED, 0);
+    return 1;
+}
+
+int edit_properties(HVIEW v, int check, const int64_t* range) {
+    HTEXT t = v->text;
+    if (!text_editable(t)) return 0;
+    if (check) return 1;
+    const int64_t from = line_after(t, range[0]);
+    HTEXT rec = part_record(t, range);
+    if (!rec) return 0;
+    HTEXT name = mail_part_name(t, range[0], 0);
+    HTEXT file = mail_part_name(t, range[0], 1);
+    HTEXT type = mail_part_type_line(v, v->caretdisp, from);
+    if (name) rec_settext(rec, kFieldName, text_cstr(name));
+    if (file) rec_settext(rec, kFieldFname, text_cstr(file));
+    if (type) rec_settext(rec, kFieldType, text_cstr(type));
+    text_free(name);
+    text_free(file);
+    text_free(type);
+    rec_setint(rec, kFieldSize, int32_t(std::min<int64_t>(range[2] - range[1], INT32_MAX)));
+    rec_settext(rec, kFieldTitle, kPropTitle);
+    int res = 0;
+    if (prop_dialog_flags(rec, v->hwnd, kPropItems, 0) && mime_part_attachment(rec, rec, 1)) {
+        for (uint32_t f : {kFieldName, kFieldFname, kFieldType, kFieldSize, kFieldTitle, kFieldFile})
+            rec_deletefield(rec, f, 0);
+        std::string hdr = bytes(rec, 0, rec_bodypos(rec));
+        if (hdr.empty() || !is_break(hdr.back())) hdr += "\r\n";
+        text_setcur(t, from);
+        text_delete(t, range[1] - from);
+        text_insert(t, hdr.data(), TI_BYTES | uint32_t(hdr.size()));
+        if (uint32_t(v->kind) == VIEWKIND_LIST)
+            layout_after_edit(v, text_physpos(t, from), text_physpos(t, from + int64_t(hdr.size())), 0);
+        vcmd_send_event(v, VEV_PARA_CHANGED, 0);
+        res = 1;
+    }
+    text_free(rec);
     return res;
 }
 
@@ -334,11 +451,27 @@ HTEXT mail_temp_path(const char* name) {
     size_t cut = s.find_last_of("/\\");
     if (cut != std::string::npos) s = s.substr(cut + 1);
     if (s == "." || s == "..") s.clear();
+    // A path string ends at a TAB or line break: none may stay inside the name.
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20) c = '_';
     if (s.empty() || s[0] == '.') s = "noname" + s;
     return text_newstr((folder + "/" + s).c_str());
 }
 
-int mail_part_command(HVIEW v, uint32_t op, int check, HTEXT) {
+HTEXT mail_part_type_line(HVIEW v, int64_t n, int64_t pos) {
+    if (!v || !v->text) return nullptr;
+    for (int64_t m = n + 1;; m++) {
+        DISPLINE* r = view_line(v, m, 1);
+        if (!r) break;
+        uint32_t k = r->kindbits & DLK_PART;
+        if (k == PART_BOUNDARY) return nullptr;
+        if (k == PART_TYPE) return text_newstr(bytes(v->text, int64_t(r->pos), int64_t(r->pos + r->len)).c_str());
+    }
+    std::string ty = header_value(v->text, pos, "Content-Type:");
+    return ty.empty() ? nullptr : text_newstr(ty.c_str());
+}
+
+int mail_part_command(HVIEW v, uint32_t op, int check, HTEXT out) {
     int64_t range[4] = {0, 0, 0, 0};
     if (!v || !v->text || op == 0 || !mail_part_at_caret(v, range, op)) return 0;
     vcmd_begin(v);
@@ -346,7 +479,7 @@ int mail_part_command(HVIEW v, uint32_t op, int check, HTEXT) {
     switch (op) {
     case MAILOP_UP:
     case MAILOP_DOWN:
-        return 0;  // no neighbouring part can be found yet
+        return move_part(v, op, check, range);
     case MAILOP_DELETE:
         if (!can_edit(v)) return 0;
         return check ? 1 : delete_part(v, range);
@@ -354,12 +487,55 @@ int mail_part_command(HVIEW v, uint32_t op, int check, HTEXT) {
     case MAILOP_OPENED:
     case MAILOP_SAVEAS:
     case MAILOP_EXTRACT:
-        return check ? 1 : save_open(v, op, range);
+        return check ? 1 : save_open(v, op, range, out);
     case MAILOP_PROP:
-        return check ? (text_editable(v->text) ? 1 : 0) : 0;  // no part record to edit yet
+        return edit_properties(v, check, range);
     default:
         return 0;
     }
+}
+
+void mail_menu_enable(HTEXT menu, HVIEW v, uint32_t op) { menu_enable(menu, op, mail_part_command(v, op, 1, nullptr)); }
+
+int mail_attachment_menu(HVIEW v) {
+    if (!v) return 0;
+    HTEXT menu = text_newstr(kMenu);
+    if (!menu) return 0;
+    for (uint32_t op : {MAILOP_DELETE, MAILOP_PROP, MAILOP_SAVEAS, MAILOP_OPEN, MAILOP_OPENED, MAILOP_UP, MAILOP_DOWN})
+        mail_menu_enable(menu, v, op);
+    const int64_t chosen = menu_popup(menu, GetFocus(), 0);
+    text_free(menu);
+    return chosen ? mail_part_command(v, uint32_t(chosen), 0, nullptr) : 0;
+}
+
+int mail_delete_attachments(HVIEW v) {
+    if (!v || !v->text) return 0;
+    int deleted = 0;
+    for (int64_t n = 1;; n++) {
+        DISPLINE* r = view_line(v, n, 1);
+        if (!r) break;
+        if ((r->kindbits & DLK_PART) != PART_BOUNDARY) continue;
+        // A part without a type is text; one of a type the code table does not know is not.
+        HTEXT type = mail_part_type_line(v, n, line_after(v->text, int64_t(r->pos)));
+        const uint32_t ty = type ? code_mimetypeid(text_cstr(type)) : MIME_PLAIN;
+        text_free(type);
+        if (ty == MIME_HTML || ty == MIME_PLAIN) continue;
+        const int64_t before = text_len(v->text);
+        caret_goto_line(v, n);
+        mail_part_command(v, MAILOP_DELETE, 0, nullptr);
+        if (text_len(v->text) < before) {
+            deleted = 1;
+            n--;  // the next part moved up to this line
+        }
+    }
+    return deleted;
+}
+
+void mail_temp_open() {
+    HTEXT folder = mail_temp_path(nullptr);
+    if (!folder) return;
+    app_run_path(text_cstr(folder), "");
+    text_free(folder);
 }
 
 void mail_goto_textpart(HVIEW v) {
@@ -402,20 +578,21 @@ int mail_open_part(HTEXT part, const char* path) {
         return !typed;
     });
     if (!typed) return 0;
+    // The path goes into a quoted launch argument: one that could end it runs nothing.
+    if (!vcmd_mail_address_safe(path, int64_t(std::strlen(path)))) return 0;
     HTEXT msg = text_new();
+    if (!msg) return 0;
     std::string m = s.substr(size_t(body));
     text_addbytes(msg, m.data(), int64_t(m.size()));
     int saved = text_saveas(msg, path);
     text_free(msg);
     if (!saved) return 0;
-    HTEXT line = text_new();
-    text_addstr(line, "@mailer -");
-    text_addid(line, 579352);
-    text_addstr(line, "(\"");
-    text_addstr(line, path);
-    text_addstr(line, "\")");
-    app_run_cmdline(text_cstr(line));
-    text_free(line);
+    char name[16];
+    std::string id = id_name(kMailerLoad, name);
+    for (char& c : id) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string line = "@mailer -" + id + "(\"" + path + "\")";
+    link_seam_note("cmdline", line.c_str());
+    app_run_cmdline(line.c_str());
     return 1;
 }
 
@@ -423,3 +600,6 @@ int mail_boundary_kind(HVIEW v, const char* line, int64_t count) {
     if (!v || !line) return 0;
     return mime_part_boundary(v, line, line + std::strlen(line), count);
 }
+
+int mime_part_step(HTEXT, HTEXT, uint32_t) { return 0; }
+int mime_part_attachment(HTEXT, HTEXT, int) { return 0; }

@@ -1,5 +1,6 @@
 // The parts of a mail message view: the part under the caret, an attachment's file name from its
-// header lines, and the attachment operations (delete, save, open).
+// header lines, and the attachment operations (move, delete, properties, save, open, extract) with
+// their popup menu. Part ranges are logical offsets; every operation runs in a command bracket.
 #pragma once
 #include <cstdint>
 
@@ -34,9 +35,22 @@ HTEXT mail_part_filename(HTEXT t, int64_t log);
 // New path in the attachment work folder: the folder itself for a null name, else the folder and
 // the name's last path component ("noname" when that is empty, "." or ".." or only an extension).
 HTEXT mail_temp_path(const char* name);
+// New text with the type of the part that begins at display line n: the first following line of
+// kind 6 (null when a part line comes first), else the "Content-Type:" value of the header lines
+// from the logical position pos.
+HTEXT mail_part_type_line(HVIEW v, int64_t n, int64_t pos);
 // 1 when the operation succeeded (with check: would be possible), else 0. out, when given, gets
-// the path and decoded body of an extracted zip part.
+// the path (FNAME) and the decoded body (an owned text, field 940484) of an extracted zip part.
 int mail_part_command(HVIEW v, uint32_t op, int check, HTEXT out);
+// The attachment menu with what is not possible greyed, as a popup for the focus window; runs the
+// chosen operation. Its result, 0 when cancelled.
+int mail_attachment_menu(HVIEW v);
+// Enables or greys the operation's line by whether it is possible now.
+void mail_menu_enable(HTEXT menu, HVIEW v, uint32_t op);
+// Deletes every part that is not of a text type; 1 when one was deleted.
+int mail_delete_attachments(HVIEW v);
+// Opens the attachment work folder through the launcher.
+void mail_temp_open();
 // Puts the caret on the first part of a text type.
 void mail_goto_textpart(HVIEW v);
 // 1 when the part text holds a message and was handed to the mail program.
@@ -44,3 +58,11 @@ int mail_open_part(HTEXT part, const char* path);
 // 2 for "--" boundary "--", 1 for "--" boundary, else 0, against the boundaries of rows 1 to
 // count - 1.
 int mail_boundary_kind(HVIEW v, const char* line, int64_t count);
+
+// ---- The MIME part navigator (not there yet) ----
+// Moves the text's cursor to the previous (flags 136) or next (132) part; 1 when there is one.
+// No navigator yet: 0.
+int mime_part_step(HTEXT t, HTEXT work, uint32_t flags);
+// Mode 0 reads the part's name, file name and type from the header lines into the record, mode 1
+// writes them back into the header lines. No part records yet: 0, nothing changed.
+int mime_part_attachment(HTEXT header, HTEXT rec, int mode);

@@ -215,6 +215,10 @@ TEST_F(PathTest, Joining) {
         {"", "x", "x"},
         {"/a/" + HYO + "/", "x", "/a/" + HYO + "/x"},
         {"/a/" + HYO, "x", "/a/x"},
+        {"/a/b/c/d", "e/f", "/a/b/c/e/f"},  // a folder path needs its separator to keep d
+        {"/a/b/", "c/../d", "/a/b/d"},
+        {"/a/" + HYO + "/b/", "c", "/a/" + HYO + "/b/c"},
+        {"C:\\a\\b\\", "c\\d", "C:\\a\\b\\c\\d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base + " + " + (c.add ? c.add : "null"));
@@ -223,6 +227,16 @@ TEST_F(PathTest, Joining) {
         EXPECT_EQ(content(t), c.joined);
         EXPECT_EQ(text_getcur(t), 0);
         text_free(t);
+    }
+    // Names joined one after another onto a folder path, the cursor at the end each time.
+    {
+        HTEXT f = T("/a/b/");
+        for (const char* add : {"c/", "d/", "e.txt"}) {
+            text_gotoend(f);
+            EXPECT_EQ(path_join(f, add), 1);
+        }
+        EXPECT_EQ(content(f), "/a/b/c/d/e.txt");
+        text_free(f);
     }
     HTEXT t = T("/d/");
     EXPECT_EQ(path_join_copy(t, reinterpret_cast<const uint16_t*>(u"日本.txt")), 1);

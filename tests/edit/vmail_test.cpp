@@ -1,14 +1,32 @@
 // Mail parts: an attachment's name against Python's email package, the work-folder path of an
-// outside name, and deleting the only attachment of a laid-out two-part message.
+// outside name, deleting the only attachment of a laid-out two-part message, and in a view window
+// the attachment menu, saving, opening and extracting a part, with the popups answered by script.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/fileutil.h"
+#include "base/recfield.h"
+#include "base/mem.h"
+#include "edit/selseam.h"
 #include "edit/vmail.h"
+#include "frame/frameseam.h"
+#include "host/AppDelegate.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/base/tmphome.h"
+#include "tests/edit/editfixture.h"
 #include "tests/view/layoutfixture.h"
+#include "ui/menu.h"
+#include "ui/msgbox.h"
+#include "view/menu.h"
 #include "view/rowsmail.h"
 
 using namespace layouttest;
@@ -140,7 +158,8 @@ TEST_F(MailParts, TempPathKeepsOutsideNamesInTheFolder) {
         const char* name;
         const char* want;
     } cases[] = {{"../../x", "x"},      {"a\\b\\c.pdf", "c.pdf"}, {".", "noname"},  {"..", "noname"},
-                 {"", "noname"},        {"dir/", "noname"},       {".txt", "noname.txt"}, {"r.txt", "r.txt"}};
+                 {"", "noname"},        {"dir/", "noname"},       {".txt", "noname.txt"}, {"r.txt", "r.txt"},
+                 {"a\tb\r\n", "a_b__"}};
     for (const Case& c : cases) {
         HTEXT p = mail_temp_path(c.name);
         std::string s = str(p);
@@ -173,6 +192,261 @@ TEST_F(MailParts, DeletingTheOnlyAttachmentLeavesOneTextPart) {
                          "m.get_payload().strip())\" " + path + " 2>/dev/null");
     std::remove(path.c_str());
     if (py.empty()) GTEST_SKIP() << "no python3";
+    EXPECT_EQ(py, "False text/plain True hello\n") << after;
+}
+
+// A message with a text part, a Base64 part whose name points outside, an attached message and
+// a zip file.
+const char kParts[] =
+    "From: a@example.com\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"XX\"\r\n"
+    "\r\n"
+    "--XX\r\n"
+    "Content-Type: text/plain; charset=\"us-ascii\"\r\n"
+    "\r\n"
+    "hello\r\n"
+    "--XX\r\n"
+    "Content-Type: application/octet-stream; name=\"../../x\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "aGVsbG8gd29ybGQ=\r\n"
+    "--XX\r\n"
+    "Content-Type: message/rfc822; name=\"fwd.eml\"\r\n"
+    "\r\n"
+    "From: b@example.com\r\n"
+    "Content-Type: text/plain\r\n"
+    "\r\n"
+    "inner body\r\n"
+    "--XX\r\n"
+    "Content-Type: application/zip; name=\"p.zip\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==\r\n"
+    "--XX--\r\n";
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(none)");
+}
+
+class MailWindow : public edittest::EditTest {
+protected:
+    AppDelegate delegate;
+    std::filesystem::path root;
+    std::vector<std::string> boxes;
+
+    void SetUp() override {
+        EditTest::SetUp();
+        pf::App::shared().setDelegate(&delegate);
+        root = testhome::make("vmail");
+        frame_seam_refuse(1);  // open requests are only recorded
+        frame_seam_clear();
+        msgbox_capture(&boxes);
+    }
+    void TearDown() override {
+        msgbox_capture(nullptr);
+        frame_seam_refuse(0);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        EditTest::TearDown();
+        pf::App::shared().setDelegate(nullptr);
+        path_cleanup();
+        cfg_cleanup();
+        std::filesystem::remove_all(root);
+    }
+    HVIEW mail(const std::string& bytes) {
+        HVIEW v = edit_view(bytes);
+        v->ctrlid = 0;
+        v->partlist = 1;
+        v->text->recform = 1;
+        grid_layout(v, 0);
+        return v;
+    }
+    // Puts the caret on the part line that begins with head; false when there is none.
+    static bool at(HVIEW v, const std::string& head) {
+        const std::string all(text_cstr(v->text), size_t(text_len(v->text)));
+        for (int64_t n = 1; n <= view_line_total(v); n++) {
+            DISPLINE* r = view_line(v, n, 0);
+            if ((r->kindbits & DLK_PART) == PART_BOUNDARY && all.compare(size_t(r->pos), head.size(), head) == 0) {
+                v->caretdisp = int32_t(n);
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::string folder() {
+        HTEXT f = mail_temp_path(nullptr);
+        std::string s = str(f);
+        text_free(f);
+        return s;
+    }
+    std::vector<int64_t> opened_by_type() const {
+        std::vector<int64_t> out;
+        for (const auto& e : events)
+            if (e.id == 934118612) out.push_back(e.value);
+        return out;
+    }
+};
+
+TEST_F(MailWindow, MenuGreysWhatCannotBeDoneAndRunsTheChoice) {
+    HVIEW v = mail(kParts);
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: application/octet"));
+    std::string lines;
+    std::vector<int> enabled;
+    pf::headless()->modalStep(
+        [&] {
+            HWND w = menu_popup_window();
+            HWND l = w ? GetDlgItem(w, int(MENU_LIST_ID)) : nullptr;
+            HTEXT t = l && l->view ? l->view->text : nullptr;
+            if (t) {
+                lines = str(t);
+                for (uint32_t op : {MAILOP_PROP, MAILOP_DELETE, MAILOP_SAVEAS, MAILOP_OPEN, MAILOP_OPENED, MAILOP_UP,
+                                    MAILOP_DOWN})
+                    enabled.push_back(menu_enabled(t, op));
+            }
+            menu_end(MAILOP_DELETE);
+        },
+        20);
+    EXPECT_EQ(mail_attachment_menu(v), 1);
+    for (const char* cap : {"プロパティ(&R)", "削除(&X)", "名前を付けて保存(&A)...", "開く(&O)", "QKで開く(&E)", "上へ(&U)",
+                            "下へ(&D)"})
+        EXPECT_NE(lines.find(sjis(cap)), std::string::npos) << cap;
+    // Without a part navigator there is no neighbour to move past.
+    EXPECT_EQ(enabled, (std::vector<int>{1, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(str(v->text).find("../../x"), std::string::npos);
+    EXPECT_NE(str(v->text).find("fwd.eml"), std::string::npos);
+
+    // Read-only: deleting and the properties are greyed, saving is not; a cancelled menu runs nothing.
+    v->text->rdonly = 1;
+    HTEXT menu = text_newstr("DELETE\td\nPROP\tp\nSAVEAS\ts\n");
+    for (uint32_t op : {MAILOP_DELETE, MAILOP_PROP, MAILOP_SAVEAS}) mail_menu_enable(menu, v, op);
+    EXPECT_EQ(menu_enabled(menu, MAILOP_DELETE), 0);
+    EXPECT_EQ(menu_enabled(menu, MAILOP_PROP), 0);
+    EXPECT_EQ(menu_enabled(menu, MAILOP_SAVEAS), 1);
+    text_free(menu);
+    v->text->rdonly = 0;
+    const std::string before = str(v->text);
+    pf::headless()->modalStep([] { menu_end(0); }, 20);
+    EXPECT_EQ(mail_attachment_menu(v), 0);
+    EXPECT_EQ(str(v->text), before);
+    // Off a part line nothing is possible.
+    v->caretdisp = 1;
+    EXPECT_EQ(mail_part_command(v, MAILOP_SAVEAS, 1, nullptr), 0);
+}
+
+TEST_F(MailWindow, OpenSavesTheDecodedBodyInsideTheWorkFolder) {
+    HVIEW v = mail(kParts);
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: application/octet"));
+    ASSERT_EQ(mail_part_command(v, MAILOP_OPEN, 0, nullptr), 1);
+    const std::string dir = folder();
+    EXPECT_EQ(file_bytes(dir + "/x"), "hello world");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir).parent_path().parent_path() / "x"));
+    // The view's window is asked to open it by its type.
+    ASSERT_EQ(opened_by_type().size(), 1u);
+    // OPENED opens it in the editor instead.
+    std::filesystem::remove(dir + "/x");
+    ASSERT_EQ(mail_part_command(v, MAILOP_OPENED, 0, nullptr), 1);
+    EXPECT_EQ(file_bytes(dir + "/x"), "hello world");
+    EXPECT_EQ(opened_by_type().size(), 1u);
+    EXPECT_NE(std::string(frame_seam_calls()).find(dir + "/x"), std::string::npos) << frame_seam_calls();
+    EXPECT_TRUE(boxes.empty());
+    // The work folder itself goes to the launcher.
+    frame_seam_clear();
+    mail_temp_open();
+    EXPECT_NE(std::string(frame_seam_calls()).find(dir), std::string::npos) << frame_seam_calls();
+}
+
+TEST_F(MailWindow, OpenOnAnAttachedMessageRunsTheMailer) {
+    HVIEW v = mail(kParts);
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: message/rfc822"));
+    link_seam_clear();
+    ASSERT_EQ(mail_part_command(v, MAILOP_OPEN, 0, nullptr), 1);
+    const std::string path = folder() + "/fwd.eml";
+    EXPECT_EQ(file_bytes(path), "From: b@example.com\r\nContent-Type: text/plain\r\n\r\ninner body\r\n");
+    EXPECT_TRUE(opened_by_type().empty());
+    EXPECT_EQ(std::string(link_seam_calls()), "cmdline:@mailer -load(\"" + path + "\")\n");
+    // A name that would end the quoted argument is opened by its type instead.
+    const std::string msg = kParts;
+    HVIEW q = mail(msg.substr(0, msg.find("fwd.eml")) + "f(1).eml" + msg.substr(msg.find("fwd.eml") + 7));
+    ASSERT_TRUE(at(q, "--XX\r\nContent-Type: message/rfc822"));
+    link_seam_clear();
+    events.clear();
+    ASSERT_EQ(mail_part_command(q, MAILOP_OPEN, 0, nullptr), 1);
+    EXPECT_STREQ(link_seam_calls(), "");
+    EXPECT_EQ(opened_by_type().size(), 1u);
+}
+
+TEST_F(MailWindow, SaveAsTakesTheChosenPathAndSaysWhenItCannot) {
+    HVIEW v = mail(kParts);
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: application/octet"));
+    const std::string chosen = (root / "chosen.bin").string();
+    pf::headless()->queueSavePanel(chosen);
+    ASSERT_EQ(mail_part_command(v, MAILOP_SAVEAS, 0, nullptr), 1);
+    EXPECT_EQ(file_bytes(chosen), "hello world");
+    // Cancelled: nothing, no message.
+    pf::headless()->queueSavePanel(std::nullopt);
+    EXPECT_EQ(mail_part_command(v, MAILOP_SAVEAS, 0, nullptr), 0);
+    EXPECT_TRUE(boxes.empty());
+    // A folder that does not exist: the message with the path.
+    const std::string bad = (root / "no" / "such" / "f.bin").string();
+    pf::headless()->queueSavePanel(bad);
+    EXPECT_EQ(mail_part_command(v, MAILOP_SAVEAS, 0, nullptr), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], bad + "\r\n" + sjis("保存できません"));
+    EXPECT_EQ(pf::headless()->unscriptedPanels(), 0);
+}
+
+TEST_F(MailWindow, ExtractHandsOverOnlyZipParts) {
+    HVIEW v = mail(kParts);
+    HTEXT out = rec_new();
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: application/zip"));
+    ASSERT_EQ(mail_part_command(v, MAILOP_EXTRACT, 0, out), 1);
+    char* fname = rec_getdup(out, 10732649);
+    EXPECT_STREQ(fname, (folder() + "/p.zip").c_str());
+    mem_free(fname);
+    HTEXT body = rec_gethtext(out, 940484);
+    EXPECT_EQ(str(body), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    text_free(out);
+    out = rec_new();
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: application/octet"));
+    EXPECT_EQ(mail_part_command(v, MAILOP_EXTRACT, 0, out), 0);
+    EXPECT_EQ(rec_gethtext(out, 940484), nullptr);
+    text_free(out);
+}
+
+TEST_F(MailWindow, PropertiesAndMovesChangeNothingWithoutTheirParts) {
+    HVIEW v = mail(kParts);
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: application/zip"));
+    const std::string before = str(v->text);
+    EXPECT_EQ(mail_part_command(v, MAILOP_PROP, 1, nullptr), 1);
+    // The property dialog is not there yet: unconfirmed, the header lines stay.
+    EXPECT_EQ(mail_part_command(v, MAILOP_PROP, 0, nullptr), 0);
+    EXPECT_EQ(mail_part_command(v, MAILOP_UP, 0, nullptr), 0);
+    EXPECT_EQ(mail_part_command(v, MAILOP_DOWN, 0, nullptr), 0);
+    EXPECT_EQ(str(v->text), before);
+}
+
+TEST_F(MailWindow, DeletingAttachmentsKeepsTheTextPart) {
+    HVIEW v = mail(kParts);
+    const int64_t hdr = int64_t(str(v->text).find("Content-Type: message"));
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: message/rfc822"));
+    HTEXT ty = mail_part_type_line(v, v->caretdisp, hdr);
+    EXPECT_EQ(str(ty), "message/rfc822");
+    text_free(ty);
+    // Past the last display line the header lines from the position tell.
+    ty = mail_part_type_line(v, view_line_total(v), hdr);
+    EXPECT_EQ(str(ty), "message/rfc822; name=\"fwd.eml\"");
+    text_free(ty);
+    ASSERT_EQ(mail_delete_attachments(v), 1);
+    EXPECT_EQ(mail_delete_attachments(v), 0);
+    const std::string after = str(v->text);
+    std::string path = (root / "after.eml").string();
+    std::ofstream(path, std::ios::binary) << after;
+    std::string py = run("python3 -c \"import email,sys;"
+                         "m=email.message_from_binary_file(open(sys.argv[1],'rb'));"
+                         "print(m.is_multipart(), m.get_content_type(), m.get_param('charset') is not None, "
+                         "m.get_payload().strip())\" " + path + " 2>/dev/null");
+    if (py.empty()) GTEST_SKIP() << "no python3: " << after;
     EXPECT_EQ(py, "False text/plain True hello\n") << after;
 }
 
