@@ -1,4 +1,5 @@
 #include "ui/menu.h"
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -342,7 +343,18 @@ HWND menu_show(HVIEW parent, const RECT* at, int64_t value, uint32_t flags, HTEX
         HWND to = nullptr;
         if (parent) {
             HVIEW root = menu_root_view();
-            to = win_popup ? GetParent(win_popup) : root && root->hwnd ? GetParent(GetParent(root->hwnd)) : nullptr;
+            // The first drop-down of a menu bar opens before any menu window exists: the chain
+            // starts at its parent.
+            HVIEW up = parent;
+            for (int guard = 0; !root && up && guard < 64; guard++, up = up->parentmenu)
+                if (!up->parentmenu || up->parentmenu == up) root = up;
+            if (win_popup) {
+                to = GetParent(win_popup);
+            } else if (root && root->hwnd) {
+                // A menu window's list sits in its popup; a bar sits in its frame itself.
+                to = GetParent(GetParent(root->hwnd));
+                if (!to) to = GetParent(root->hwnd);
+            }
         } else if (!(flags & (MENU_COMBO | MENU_NONOTICE8))) {
             to = owner;
         }
