@@ -1,19 +1,31 @@
 // The remaining entries of the command table: which id runs which operation, the character
-// information, moving the selected text one unit, and the ids that do nothing.
+// information, moving the selected text one unit, what PROP opens, the settings switches, and
+// the ids that do nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "base/recfield.h"
 #include "edit/sel.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdinfo.h"
-#include "base/recfield.h"
+#include "edit/vcolor.h"
+#include "frame/setup.h"
+#include "host/wnd.h"
 #include "markup/textstyle.h"
+#include "platform/headless.h"
 #include "search/linerule.h"
+#include "settings/cfgsys.h"
+#include "tests/base/tmphome.h"
+#include "tests/edit/cmdfixture.h"
+#include "text/save.h"
+#include "text/textadd.h"
+#include "ui/dlg.h"
 #include "view/dizaro.h"
 #include "view/layoutseam.h"
-#include "tests/edit/cmdfixture.h"
+#include "view/viewapply.h"
 
 using namespace edittest;
 
@@ -250,4 +262,85 @@ TEST_F(InfoTest, TagKindsGiveTheirSettingsItem) {
         {782, 21}, {2, 2}, {9, 9}, {21, 21}, {145, 0}, {4858, 0},
     };
     for (auto [kind, item] : cases) EXPECT_EQ(vcmd_prop_tag_item(kind), item) << kind;
+}
+
+namespace {
+
+// Commands that read and write the settings: a configuration folder of the test's own.
+class InfoSettingsTest : public InfoTest {
+protected:
+    std::filesystem::path root;
+    void SetUp() override {
+        InfoTest::SetUp();
+        root = testhome::make("info");
+        app_apply_settings_clear();
+        view_reload_clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        InfoTest::TearDown();
+        if (!root.empty()) std::filesystem::remove_all(root);
+    }
+    // The colour picker's field gets the number, then the button ends the dialog.
+    static void answer_picker(int field, const char* value, uint32_t button) {
+        pf::headless()->modalStep(
+            [field, value, button] {
+                HWND d = dlg_modal_owner();
+                HVIEW f = nullptr;
+                for (HWND w = mac_window_list; w && d; w = w->next)
+                    if (w->id == field && mac_root_window(w) == d && w->view) f = w->view;
+                ASSERT_NE(f, nullptr);
+                text_clear(f->text);
+                text_addtext(f->text, value);
+                dlg_end_modal(d, button);
+            },
+            20);
+    }
+};
+
+}  // namespace
+
+TEST_F(InfoSettingsTest, PropOnAColourValueOpensThePicker) {
+    HVIEW v = doc("#336699\n");
+    v->colorvalues = 1;
+    go(v, 0);
+    answer_picker(COLOR_ID_RED, "255", DLG_OK);
+    EXPECT_EQ(vcmd_exec(v, 770380, 0), 770380u);
+    EXPECT_EQ(text_of(v->text), "#FF6699\n");
+    EXPECT_EQ(vcmd_info_calls(), "");  // no settings list besides
+    // Without the option the value is plain text: no picker, no setting.
+    HVIEW plain = doc("#336699\n");
+    go(plain, 0);
+    EXPECT_EQ(vcmd_exec(plain, 770380, 0), 770380u);
+    EXPECT_EQ(text_of(plain->text), "#336699\n");
+    EXPECT_EQ(vcmd_info_calls(), "");
+}
+
+TEST_F(InfoSettingsTest, MenuSwitchFlipsItsBitSavesAndAppliesTheSettings) {
+    if (HTEXT sys = cfg_sys_record()) {
+        rec_setint(sys, 1085262, 0x808);
+        text_saveifdirty(sys);
+        text_free(sys);
+    }
+    HVIEW v = doc("a");
+    EXPECT_EQ(vcmd_exec(v, 795139391, 0), 795139391u);
+    EXPECT_EQ(cfg_sys_int(1085262), 0x809);  // the key's other option bits stay
+    EXPECT_EQ(app_apply_settings_count(), 1);
+    EXPECT_EQ(vcmd_exec(v, 795139391, 0), 795139391u);
+    EXPECT_EQ(cfg_sys_int(1085262), 0x808);
+    EXPECT_EQ(app_apply_settings_count(), 2);
+}
+
+TEST_F(InfoSettingsTest, CancelledStyleAndThemeListsChangeNothing) {
+    // The list dialogs cannot be shown yet and answer cancel.
+    HVIEW v = doc("a\n");
+    for (uint32_t id : {26941955u, 1222998168u}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(vcmd_exec(v, id, 0), id);
+        EXPECT_EQ(view_reload_count(v), 0);
+        EXPECT_EQ(app_apply_settings_count(), 0);
+        EXPECT_EQ(text_of(v->text), "a\n");
+    }
+    EXPECT_EQ(vcmd_exec(v, 490686779, 0), 490686779u);  // recent headings
+    EXPECT_EQ(text_of(v->text), "a\n");
 }
