@@ -117,8 +117,10 @@ bool moves_forward(uint32_t id) {
     }
 }
 
-// MOVEU and MOVED follow the view's movement unit (823637957): display lines when its bit is set.
-bool moves_by_display_line(HVIEW v) { return (v->typingword & 0x80) != 0; }
+// MOVEU and MOVED follow the view's movement unit (823637957): bit 7 of the typing word set
+// moves by paragraphs, else by display lines.
+constexpr uint16_t TYPING_BYPARA = 0x80;
+bool moves_by_display_line(HVIEW v) { return !(v->typingword & TYPING_BYPARA); }
 
 bool is_sentence_end(uint32_t c) {
     switch (c) {

@@ -131,7 +131,7 @@ TEST_F(InfoTest, MovesTheSelectionOneUnit) {
         const char* result;
         int64_t sa, sb;  // the selection afterwards
         int32_t wrap = 0;          // px, 8 a character
-        bool displaylines = false; // the view's movement unit is the display line
+        bool bypara = false;       // the view's movement unit is the paragraph, not the display line
     } cases[] = {
         {MOVEU, "a\nb\nc\n", 0, 2, "a\nb\nc\n", 0, 2},  // MOVEU on the first line
         {MOVEU, "a\nb\nc\n", 2, 4, "b\na\nc\n", 0, 2},
@@ -145,10 +145,11 @@ TEST_F(InfoTest, MovesTheSelectionOneUnit) {
         {195462761, "abc\nd", 0, 1, "bca\nd", 2, 3},    // to the line end
         {195462776, "abc\nd", 2, 3, "cab\nd", 0, 1},    // to the line start
         // Rows of five characters: "abcde", "fghij", "klmno\n".
-        {MOVED, "abcdefghijklmno\n", 0, 5, "fghijklmno\nabcde", 11, 16, 40},         // by text line
-        {MOVED, "abcdefghijklmno\n", 0, 5, "fghijabcdeklmno\n", 5, 10, 40, true},    // by display line
-        {MOVEU, "abcdefghijklmno\n", 5, 10, "fghijabcdeklmno\n", 0, 5, 40, true},
-        {MOVEU, "abcdefghijklmno\n", 0, 5, "abcdefghijklmno\n", 0, 5, 40, true},     // the first row
+        {MOVED, "abcdefghijklmno\n", 0, 5, "fghijklmno\nabcde", 11, 16, 40, true},  // by paragraph
+        {MOVED, "abcdefghijklmno\n", 0, 5, "fghijabcdeklmno\n", 5, 10, 40},         // by display line
+        {MOVEU, "abcdefghijklmno\n", 5, 10, "fghijabcdeklmno\n", 0, 5, 40},
+        {MOVEU, "abcdefghijklmno\n", 5, 10, "fghijabcdeklmno\n", 0, 5, 40, true},  // by paragraph: its start
+        {MOVEU, "abcdefghijklmno\n", 0, 5, "abcdefghijklmno\n", 0, 5, 40},          // the first row
         {741380846, "abcdefghijklmno\n", 5, 10, "abcdeklmno\nfghij", 11, 16, 40},   // LINMDN
         {741381460, "abcdefghijklmno\n", 12, 14, "abcdefghijmnklo\n", 10, 12, 40},  // LINMUP inside a row
         // Heading blocks (dot headings).
@@ -166,10 +167,10 @@ TEST_F(InfoTest, MovesTheSelectionOneUnit) {
         {1416538554, "X\nA\x81\x42" "B", 5, 6, "X\nBA\x81\x42", 2, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.id) + " " + c.text + (c.displaylines ? " (rows)" : ""));
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text + (c.bypara ? " (paragraphs)" : ""));
         HVIEW v = doc(c.text, c.wrap);
         v->text->notypeauto = 1;
-        if (c.displaylines) v->typingword |= 0x80;
+        if (c.bypara) v->typingword |= 0x80;
         select(v, c.a, c.b);
         EXPECT_EQ(vcmd_exec(v, c.id, 0), c.id);
         EXPECT_EQ(text_of(v->text), c.result);
