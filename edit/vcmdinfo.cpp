@@ -48,6 +48,9 @@
 #include "draw/drawstate.h"
 #include "view/viewkind.h"
 
+// The dialog of the recently edited headings, the page menu module's.
+void vcmd_recent_headings(HVIEW v);
+
 namespace {
 
 std::string g_calls;

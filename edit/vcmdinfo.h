@@ -40,10 +40,6 @@ uint32_t tag_nearest_marker(HVIEW v);
 // The input method's name of the character code; none yet: empty.
 std::string ime_symbol_name(uint32_t code);
 
-// The dialog of the recently edited headings (the page menu's module); declared here for the
-// command table.
-void vcmd_recent_headings(HVIEW v);
-
 // The recorded calls and shown lines since the last clear, one "name:argument\n" each.
 const std::string& vcmd_info_calls();
 void vcmd_info_calls_clear();
