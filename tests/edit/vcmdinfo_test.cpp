@@ -271,8 +271,11 @@ namespace {
 class InfoSettingsTest : public InfoTest {
 protected:
     std::filesystem::path root;
+    std::string home, support;  // the folders before, given back afterwards for later tests
     void SetUp() override {
         InfoTest::SetUp();
+        home = pf::paths::home();
+        support = pf::paths::userSupport();
         root = testhome::make("info");
         app_apply_settings_clear();
         view_reload_clear();
@@ -280,6 +283,10 @@ protected:
     void TearDown() override {
         EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
         InfoTest::TearDown();
+        pf::headless()->setHome(home);
+        pf::headless()->setSupport(support);
+        path_cleanup();
+        cfg_cleanup();
         if (!root.empty()) std::filesystem::remove_all(root);
     }
     // The colour picker's field gets the number, then the button ends the dialog.
