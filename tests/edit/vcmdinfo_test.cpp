@@ -165,6 +165,7 @@ TEST_F(InfoTest, MovesTheSelectionOneUnit) {
         {1416546475, "AB\nC", 0, 1, "BA\nC", 1, 2},        // no end: to the line end
         {1416546475, "AB\nC", 1, 2, "AB\nC", 1, 2},        // at the line end
         {1416538554, "X\nA\x81\x42" "B", 5, 6, "X\nBA\x81\x42", 2, 3},
+        {1416546475, "A\x81", 0, 1, "\x81" "A", 1, 2},  // a lead byte alone at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + c.text + (c.bypara ? " (paragraphs)" : ""));
@@ -223,6 +224,7 @@ TEST_F(InfoTest, PropOpensTheSettingOfWhatStandsAtTheCaret) {
         {"<.b>x<./b>yz\n", 11, TAGS, list(4, 2)},          // a wrapping tag stops the scan
         {"##<.b>a\n", 7, TAGS, list(4, 2)},                // the tag before the heading
         {"xyz\n", 2, TAGS, ""},                            // no tag, no line kind
+        {"x<.b\x81", 4, TAGS, ""},                         // a broken tag and a lone lead byte
         {"##a\n", 3, MARKERS, "tag_nearest_marker:0\n" + list(6, 388670717)},  // markers shown
         {"\xA8x\n", 1, RULES, list(5, 567917633)},         // line-style rule 2
         {"y\n", 1, RULES, ""},
