@@ -1,5 +1,7 @@
 #include "edit/vcmdinfo.h"
 
+#include <algorithm>
+
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
@@ -18,9 +20,26 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
+#include "text/save.h"
 #include "text/textline.h"
+#include "text/textstr.h"
 #include "text/word.h"
+#include "frame/setup.h"
+#include "markup/rtcell.h"
+#include "markup/styleseam.h"
 #include "markup/styleview.h"
+#include "markup/tagrec.h"
+#include "search/headblock.h"
+#include "search/heading.h"
+#include "search/linerule.h"
+#include "settings/cfgset.h"
+#include "settings/cfgstate.h"
+#include "settings/cfgstyle.h"
+#include "settings/cfgsys.h"
+#include "settings/cfgtheme.h"
+#include "base/recfield.h"
+#include "view/displine.h"
+#include "view/viewapply.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
 #include "view/dizaro.h"
@@ -28,6 +47,9 @@
 #include "view/lineindent.h"
 #include "draw/drawstate.h"
 #include "view/viewkind.h"
+
+// The dialog of the recently edited headings, the page menu module's.
+void vcmd_recent_headings(HVIEW v);
 
 namespace {
 
@@ -86,31 +108,117 @@ void show_char_name(HVIEW v) {
 }
 
 // ---- Moving the selected text one unit ----
-enum class Unit { Line, Char, LineEdge };
+enum class Unit { Line, DisplayLine, Char, LineEdge, HeadingBlock, Sentence };
+
+constexpr uint32_t CMD_HEADBLOCK_DOWN = 969755486, CMD_HEADBLOCK_UP = 969756100;
 
 bool moves_forward(uint32_t id) {
     switch (id) {
-    case 22563544: case 969995246: case 969755486: case 741380846: case 195462761: case 195465643:
+    case 22563544: case 969995246: case CMD_HEADBLOCK_DOWN: case 741380846: case 195462761: case 195465643:
     case 1416546475: return true;
     default: return false;
     }
 }
 
+// MOVEU and MOVED follow the view's movement unit (823637957): bit 7 of the typing word set
+// moves by paragraphs, else by display lines.
+constexpr uint16_t TYPING_BYPARA = 0x80;
+bool moves_by_display_line(HVIEW v) { return !(v->typingword & TYPING_BYPARA); }
+
+bool is_sentence_end(uint32_t c) {
+    switch (c) {
+    case 0x8142: case 0x8144: case '.':  // 。 ． .
+    case 0x8148: case 0x8149: case '?': case '!':  // ？ ！
+        return true;
+    default: return false;
+    }
+}
+
+int char_len(uint32_t c) { return c > 0xFFFF ? 4 : c > 0xFF ? 2 : 1; }
+
+// The logical end of the line at pos without its break.
+int64_t line_text_end(HTEXT t, int64_t pos) {
+    int64_t e = text_eolpos(t, pos);
+    return e < 0 ? text_len(t) : e;
+}
+
+// A sentence ends after a character of the sentence-end list; a line start or end bounds it.
+int64_t sentence_after(HTEXT t, int64_t b) {
+    const int64_t e = line_text_end(t, b);
+    for (int64_t q = b; q < e;) {
+        text_setcur(t, q);
+        uint32_t c = text_chrcode(text_curptr(t));
+        q += char_len(c);
+        if (is_sentence_end(c)) return std::min(q, e);
+    }
+    return e > b ? e : -1;
+}
+
+int64_t sentence_before(HTEXT t, int64_t a) {
+    const int64_t s = text_bol(t, a);
+    int64_t best = s;
+    for (int64_t q = s; q < a;) {
+        text_setcur(t, q);
+        uint32_t c = text_chrcode(text_curptr(t));
+        q += char_len(c);
+        if (is_sentence_end(c) && q < a) best = q;
+    }
+    return best < a ? best : -1;
+}
+
+// The next or previous heading from the line at pos, at most as deep as that line's heading
+// (any heading from a body line); -1 when there is none.
+int64_t heading_step(HTEXT t, int64_t pos, bool fwd) {
+    const int64_t line = text_physpos(t, text_bol(t, pos));
+    int level = outline_heading_level(t, line, nullptr);
+    int limit = level > 0 ? level : 255;
+    int64_t p = fwd ? outline_find_next(t, line, limit, 0) : outline_find_prev(t, line, limit, 0);
+    if (p < 0) return fwd ? -1 : text_rangestart(t);
+    return text_logpos(t, p);
+}
+
+// The row that holds pos, or 0.
+const DISPLINE* row_of(HVIEW v, int64_t pos, int64_t* n) {
+    *n = view_line_of_pos(v, pos);
+    return *n > 0 ? view_line(v, *n, 0) : nullptr;
+}
+
 // The place the text [a, b) goes to, in the text as it is before the cut; -1 when it stays.
-int64_t destination(HTEXT t, int64_t a, int64_t b, Unit unit, bool fwd) {
+int64_t destination(HVIEW v, int64_t a, int64_t b, Unit unit, bool fwd) {
+    HTEXT t = v->text;
     const int64_t lo = text_rangestart(t), hi = text_rangeend(t) > 0 ? text_rangeend(t) : text_len(t);
     int64_t d = -1;
     switch (unit) {
     case Unit::Line:
         if (fwd) {
-            int64_t n = text_nextlinelog(t, b);
-            // The last line without a line end would glue the moved text to it.
-            if (n > b && !(n >= text_len(t) && !text_nlbefore(t, n))) d = n;
+            d = text_nextlinelog(t, b);
         } else {
             int64_t s = text_bol(t, a);
             d = s < a ? s : (a > lo ? text_prevlinelog(t, a) : -1);
         }
         break;
+    case Unit::DisplayLine: {
+        int64_t n = 0;
+        if (fwd) {
+            // The row that holds b; when b ends a row that is the next one.
+            const DISPLINE* r = row_of(v, b, &n);
+            if (r) d = int64_t(r->pos + r->len);
+        } else {
+            const DISPLINE* r = row_of(v, a, &n);
+            if (r && int64_t(r->pos) < a) {
+                d = int64_t(r->pos);
+            } else if (r) {
+                for (int64_t k = n - 1; k >= 1; k--) {
+                    const DISPLINE* p = view_line(v, k, 0);
+                    if (p && p->height) {
+                        d = int64_t(p->pos);
+                        break;
+                    }
+                }
+            }
+        }
+        break;
+    }
     case Unit::LineEdge:
         if (fwd) {
             int64_t e = text_eolpos(t, b);
@@ -124,17 +232,19 @@ int64_t destination(HTEXT t, int64_t a, int64_t b, Unit unit, bool fwd) {
         if (fwd) {
             if (b >= hi) break;
             text_setcur(t, b);
-            uint32_t c = text_chrcode(text_curptr(t));
-            d = b + (c > 0xFF ? 2 : 1);
+            d = b + char_len(text_chrcode(text_curptr(t)));
         } else {
             if (a <= lo) break;
             text_setcur(t, a);
-            uint32_t c = text_prevchrcode(t);
-            d = a - (c > 0xFF ? 2 : 1);
+            d = a - char_len(text_prevchrcode(t));
         }
         break;
+    case Unit::HeadingBlock: d = heading_step(t, fwd ? b : a, fwd); break;
+    case Unit::Sentence: d = fwd ? sentence_after(t, b) : sentence_before(t, a); break;
     }
-    if (d < lo || d > hi || d == a) return -1;
+    if (d < lo || d > hi || d == a || (fwd && d <= b)) return -1;
+    // Moved lines put after a last line without a line end would be glued to it.
+    if (fwd && d >= text_len(t) && !text_nlbefore(t, d) && text_nlbefore(t, b)) return -1;
     return d;
 }
 
@@ -143,8 +253,10 @@ void move_selection(HVIEW v, uint32_t id, Unit unit) {
     if (!v->selmode || v->selmode == SELMODE_BOX || !vcmd_can_edit_view(v)) return;
     int64_t a = sel_start(v), b = sel_end(v);
     if (a >= b) return;
+    const int64_t cur = text_getcur(t);
     bool fwd = moves_forward(id);
-    int64_t d = destination(t, a, b, unit, fwd);
+    int64_t d = destination(v, a, b, unit, fwd);
+    text_setcur(t, cur);
     if (d < 0 || (d > a && d < b)) return;
     std::string bytes;
     for (int64_t i = a; i < b; i++) {
@@ -186,18 +298,55 @@ bool move_unit(HVIEW v, uint32_t id) {
     case 22563544:  // MOVED
     case 22563561:  // MOVEU
         if (move_tab(v, id == 22563544)) return true;
-        move_selection(v, id, Unit::Line);
+        move_selection(v, id, moves_by_display_line(v) ? Unit::DisplayLine : Unit::Line);
         return true;
-    case 969995246: case 969995860: case 741380846: case 741381460:
-        move_selection(v, id, Unit::Line);
-        return true;
+    case 969995246: case 969995860: move_selection(v, id, Unit::Line); return true;
+    case 741380846: case 741381460: move_selection(v, id, Unit::DisplayLine); return true;
     case 195462761: case 195462776: move_selection(v, id, Unit::LineEdge); return true;
     case 195465643: case 195457722: move_selection(v, id, Unit::Char); return true;
-    case 969755486: case 969756100:  // heading blocks: no outline walk yet
-    case 1416546475: case 1416538554:  // sentences: no sentence-end list yet
+    case CMD_HEADBLOCK_DOWN: case CMD_HEADBLOCK_UP: {
+        // A run of block moves keeps the place it started from.
+        const int32_t last = v->cb.lastcmd;
+        if (last != int32_t(CMD_HEADBLOCK_DOWN) && last != int32_t(CMD_HEADBLOCK_UP)) caret_save_pos(v);
+        move_selection(v, id, Unit::HeadingBlock);
         return true;
+    }
+    case 1416546475: case 1416538554: move_selection(v, id, Unit::Sentence); return true;
     default: return false;
     }
+}
+
+// Kinds that wrap text: the scan for PROP stops at them even when they end before the caret.
+bool wraps_text(uint32_t kind) {
+    return (kind >= TAG_REGION1 && kind <= TAG_REGION9) || kind == TAG_BOLD || kind == TAG_ITALIC ||
+           kind == TAG_UNDERLINE;
+}
+
+// The inline tag at or before the caret on its line, scanned from the line start; 0 none.
+uint32_t tag_before_caret(HTEXT t, int64_t bol, int64_t cur) {
+    if (!t->style) return 0;
+    text_cstr(t);  // the gap at the end: pointers of the line stay valid while scanning
+    const char* line = text_posptr(t, bol);
+    const int64_t end = line_text_end(t, bol);
+    if (!line) return 0;
+    uint32_t found = 0;
+    tag_scan_to(t, line);
+    for (int64_t q = bol; q <= cur && q < end;) {
+        int64_t len = 0;
+        const char* p = text_posptr(t, q);
+        uint32_t k = tag_scan(t, p, &len);
+        if (k && len > 0) {
+            if (q + len >= cur || wraps_text(k)) {
+                found = k;
+                break;
+            }
+            q += len;
+            continue;
+        }
+        q += char_len(text_chrcode(p));
+    }
+    tag_scan_to(t, nullptr);
+    return found;
 }
 
 // What PROP edits at the caret.
@@ -207,26 +356,84 @@ void prop(HVIEW v) {
         return;
     }
     if (vcmd_edit_colour(v)) return;
+    if (rtable_command(v, RTC_PROP)) return;
     HTEXT t = v->text;
-    const int64_t bol = text_bol(t, text_getcur(t));
+    const int64_t cur = text_getcur(t);
+    const int64_t bol = text_bol(t, cur);
     uint32_t category = 0, item = 0;
-    if (int level = layout_heading_level(t, bol)) {
+    uint32_t kind = tag_before_caret(t, bol, cur);
+    if (!kind && v->inlinetags && (v->dispword & 0x40)) kind = tag_nearest_marker(v);
+    text_setcur(t, cur);
+    if (kind) item = vcmd_prop_tag_item(kind);
+    if (item) {
+        category = 4;
+    } else if (int level = layout_heading_level(t, bol)) {
         category = 6;
         item = uint32_t(level) + 388670715;
     } else {
         DRAWSTATE ds{};
-        const int64_t cur = text_getcur(t);
-        text_setcur(t, bol);
-        const char* p = text_curptr(t);
+        const char* p = text_posptr(t, bol);
         int table = p ? layout_line_indent(v, p, &ds) : 0;
-        text_setcur(t, cur);
         if (table) item = 567902475;
-        else if (ds.indent_depth) item = 567922851;
-        else if (ds.list_level) item = 567898803;
-        if (item) category = 3;
+        else if (ds.headlen) item = 567922851;  // leading TABs
+        else if (ds.listhead) item = 567898803;
+        if (item) {
+            category = 3;
+        } else if (int rule = outline_view_heading(v, text_physpos(t, bol), nullptr); rule > 0) {
+            category = 5;
+            item = uint32_t(rule) + 567917631;
+        }
     }
+    text_setcur(t, cur);
     if (!category) return;
     prop_settings_list(v, {{748049, category}, {595, 0}, {494260, 1}, {21400, 1038299}, {4662, item}});
+}
+
+// ---- Paragraph styles, colour themes and the menu switch ----
+
+// The paragraph-style list of the view; the chosen style becomes the view's.
+void choose_paragraph_style(HVIEW v) {
+    HTEXT set = cfg_set_open_view(CFGKIND_PARA, v);
+    if (!set) return;
+    RECID id{};
+    cfg_style_id(v, CFGKIND_PARA, &id);
+    intptr_t r = cfg_list_dialog(set, &id, 0);
+    text_free(set);
+    if (!r) return;
+    cfg_style_set(v, CFGKIND_PARA, &id);
+    view_reload(v);
+}
+
+constexpr intptr_t LIST_CHOSE_ALL = 1740;  // SELMODE_ALL: the choice applies to every style
+
+// The colour-theme list, starting on the theme last applied; the choice goes to the view style
+// (or to all of them) and to every window.
+void choose_theme(HVIEW v) {
+    RECID id{};
+    if (HTEXT sys = cfg_sys_record()) {
+        rec_getrecid(sys, CFG_SYS_THEME, &id);
+        text_free(sys);
+    }
+    HTEXT themes = cfg_set_open_view(CFGKIND_THEME, v);
+    if (!themes) return;
+    intptr_t r = cfg_list_dialog(themes, &id, 0);
+    text_free(themes);
+    if (!r) return;
+    cfg_view_theme_apply(v, &id, r == LIST_CHOSE_ALL ? 1 : 0);
+    app_apply_settings();
+}
+
+constexpr uint32_t KEY_WINF = 1085262;
+constexpr uint32_t STATE_SETTINGS_CHANGED = 191806999;
+
+// The switch's bit of the system key; the key's other bits are options of their own.
+void flip_menu_switch() {
+    if (HTEXT sys = cfg_sys_record()) {
+        rec_setint(sys, KEY_WINF, rec_getint(sys, KEY_WINF) ^ 1);
+        text_saveifdirty(sys);
+        text_free(sys);
+    }
+    cfg_set_state(STATE_SETTINGS_CHANGED);
 }
 
 }  // namespace
@@ -280,6 +487,10 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 33648755: style_file_dialog(v, 0); return true;
     case 1211351128: style_file_list_dialog(v); return true;
     case 33648178: style_convert_notation(v); return true;
+    case 26941955: choose_paragraph_style(v); return true;
+    case 1222998168: choose_theme(v); return true;
+    case 795139391: flip_menu_switch(); return true;
+    case 490686779: vcmd_recent_headings(v); return true;
     case 5754798: syn_colour_dialog(v, 0); return true;
     case 5754947: syn_colour_dialog(v, 1); return true;
     // Markdown
@@ -340,7 +551,15 @@ int snip_tag_command(HVIEW, uint32_t id) { return note("snip_tag_command", id); 
 int html_edit_command(HVIEW, uint32_t id) { return note("html_edit_command", id); }
 int tag_footnote_input(HVIEW) { return note("tag_footnote_input", 0); }
 int tag_footnote_command(HVIEW, uint32_t id) { return note("tag_footnote_command", id); }
+uint32_t tag_nearest_marker(HVIEW) {
+    note("tag_nearest_marker", 0);
+    return 0;
+}
 std::string ime_symbol_name(uint32_t) { return {}; }
+
+// Until the recent-headings dialog is linked in beside the page menu, this stand-in records the
+// call; the real definition replaces it at link time.
+__attribute__((weak)) void vcmd_recent_headings(HVIEW) { note("vcmd_recent_headings", 0); }
 
 const std::string& vcmd_info_calls() { return g_calls; }
 void vcmd_info_calls_clear() { g_calls.clear(); }

@@ -1,15 +1,31 @@
 // The remaining entries of the command table: which id runs which operation, the character
-// information, moving the selected text one unit, and the ids that do nothing.
+// information, moving the selected text one unit, what PROP opens, the settings switches, and
+// the ids that do nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "base/recfield.h"
 #include "edit/sel.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdinfo.h"
-#include "view/layoutseam.h"
+#include "edit/vcolor.h"
+#include "frame/setup.h"
+#include "host/wnd.h"
+#include "markup/textstyle.h"
+#include "platform/headless.h"
+#include "search/linerule.h"
+#include "settings/cfgsys.h"
+#include "tests/base/tmphome.h"
 #include "tests/edit/cmdfixture.h"
+#include "text/save.h"
+#include "text/textadd.h"
+#include "ui/dlg.h"
+#include "view/dizaro.h"
+#include "view/layoutseam.h"
+#include "view/viewapply.h"
 
 using namespace edittest;
 
@@ -107,34 +123,75 @@ TEST_F(InfoTest, CharacterNameTip) {
 }
 
 TEST_F(InfoTest, MovesTheSelectionOneUnit) {
+    constexpr uint32_t MOVED = 22563544, MOVEU = 22563561;
     struct Case {
         uint32_t id;
         const char* text;
         int64_t a, b;
         const char* result;
         int64_t sa, sb;  // the selection afterwards
+        int32_t wrap = 0;          // px, 8 a character
+        bool bypara = false;       // the view's movement unit is the paragraph, not the display line
     } cases[] = {
-        {22563561, "a\nb\nc\n", 0, 2, "a\nb\nc\n", 0, 2},  // MOVEU on the first line
-        {22563561, "a\nb\nc\n", 2, 4, "b\na\nc\n", 0, 2},
-        {22563544, "a\nb\nc\n", 0, 2, "b\na\nc\n", 2, 4},  // MOVED
-        {22563544, "a\nb\nc\n", 4, 6, "a\nb\nc\n", 4, 6},  // the last line
-        {22563544, "a\nb", 0, 2, "a\nb", 0, 2},            // would join the last line
-        {969995860, "a\nb\n", 2, 4, "b\na\n", 0, 2},       // PARMUP
-        {195465643, "abc", 0, 1, "bac", 1, 2},             // one character on
+        {MOVEU, "a\nb\nc\n", 0, 2, "a\nb\nc\n", 0, 2},  // MOVEU on the first line
+        {MOVEU, "a\nb\nc\n", 2, 4, "b\na\nc\n", 0, 2},
+        {MOVED, "a\nb\nc\n", 0, 2, "b\na\nc\n", 2, 4},
+        {MOVED, "a\nb\nc\n", 4, 6, "a\nb\nc\n", 4, 6},  // the last line
+        {MOVED, "a\nb", 0, 2, "a\nb", 0, 2},            // would join the last line
+        {969995860, "a\nb\n", 2, 4, "b\na\n", 0, 2},    // PARMUP
+        {195465643, "abc", 0, 1, "bac", 1, 2},          // one character on
         {195457722, "a\x82\xA0x", 3, 4, "ax\x82\xA0", 1, 2},  // one full-width character back
         {195457722, "abc", 0, 1, "abc", 0, 1},
-        {195462761, "abc\nd", 0, 1, "bca\nd", 2, 3},       // to the line end
-        {195462776, "abc\nd", 2, 3, "cab\nd", 0, 1},       // to the line start
+        {195462761, "abc\nd", 0, 1, "bca\nd", 2, 3},    // to the line end
+        {195462776, "abc\nd", 2, 3, "cab\nd", 0, 1},    // to the line start
+        // Rows of five characters: "abcde", "fghij", "klmno\n".
+        {MOVED, "abcdefghijklmno\n", 0, 5, "fghijklmno\nabcde", 11, 16, 40, true},  // by paragraph
+        {MOVED, "abcdefghijklmno\n", 0, 5, "fghijabcdeklmno\n", 5, 10, 40},         // by display line
+        {MOVEU, "abcdefghijklmno\n", 5, 10, "fghijabcdeklmno\n", 0, 5, 40},
+        {MOVEU, "abcdefghijklmno\n", 5, 10, "fghijabcdeklmno\n", 0, 5, 40, true},  // by paragraph: its start
+        {MOVEU, "abcdefghijklmno\n", 0, 5, "abcdefghijklmno\n", 0, 5, 40},          // the first row
+        {741380846, "abcdefghijklmno\n", 5, 10, "abcdeklmno\nfghij", 11, 16, 40},   // LINMDN
+        {741381460, "abcdefghijklmno\n", 12, 14, "abcdefghijmnklo\n", 10, 12, 40},  // LINMUP inside a row
+        // Heading blocks (dot headings).
+        {969755486, ".A\nx\n.B\ny\n", 0, 5, ".B\ny\n.A\nx\n", 5, 10},
+        {969756100, ".A\nx\n.B\ny\n", 5, 10, ".B\ny\n.A\nx\n", 0, 5},
+        {969756100, "intro\n.A\nx\n", 6, 11, ".A\nx\nintro\n", 0, 5},  // no heading before: the start
+        {969755486, ".A\nx\n..B\ny\n.C\n", 0, 5, "..B\ny\n.A\nx\n.C\n", 6, 11},  // over a deeper block only
+        {969755486, ".A\nx\n.B", 0, 5, ".A\nx\n.B", 0, 5},  // would join the last line
+        // Sentences (。 ends one; a line bounds them).
+        {1416546475, "A\x81\x42" "B\x81\x42\n", 0, 3, "B\x81\x42" "A\x81\x42\n", 3, 6},
+        {1416538554, "A\x81\x42" "B\x81\x42\n", 3, 6, "B\x81\x42" "A\x81\x42\n", 0, 3},
+        {1416546475, "AB.C\n", 0, 1, "B.AC\n", 2, 3},
+        {1416546475, "AB\nC", 0, 1, "BA\nC", 1, 2},        // no end: to the line end
+        {1416546475, "AB\nC", 1, 2, "AB\nC", 1, 2},        // at the line end
+        {1416538554, "X\nA\x81\x42" "B", 5, 6, "X\nBA\x81\x42", 2, 3},
+        {1416546475, "A\x81", 0, 1, "\x81" "A", 1, 2},  // a lead byte alone at the end
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
-        HVIEW v = doc(c.text);
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text + (c.bypara ? " (paragraphs)" : ""));
+        HVIEW v = doc(c.text, c.wrap);
+        v->text->notypeauto = 1;
+        if (c.bypara) v->typingword |= 0x80;
         select(v, c.a, c.b);
         EXPECT_EQ(vcmd_exec(v, c.id, 0), c.id);
         EXPECT_EQ(text_of(v->text), c.result);
         EXPECT_EQ(sel_start(v), c.sa);
         EXPECT_EQ(sel_end(v), c.sb);
     }
+}
+
+TEST_F(InfoTest, HeadingBlockMovesSaveThePlaceOnceARun) {
+    HVIEW v = doc(".A\nx\n.B\ny\n.C\n");
+    v->text->notypeauto = 1;
+    select(v, 0, 5);
+    v->vc.saved[0] = -7;
+    vcmd_exec(v, 969755486, 0);
+    EXPECT_GE(v->vc.saved[0], 0);  // the caret's offset, moved along with the text
+    EXPECT_EQ(text_of(v->text), ".B\ny\n.A\nx\n.C\n");
+    v->vc.saved[0] = -7;
+    vcmd_exec(v, 969756100, 0);  // the run goes on
+    EXPECT_EQ(v->vc.saved[0], -7);
+    EXPECT_EQ(text_of(v->text), ".A\nx\n.B\ny\n.C\n");
 }
 
 TEST_F(InfoTest, MoveWithoutSelectionChangesNothing) {
@@ -144,19 +201,55 @@ TEST_F(InfoTest, MoveWithoutSelectionChangesNothing) {
     EXPECT_EQ(text_of(v->text), "a\nb\n");
 }
 
-TEST_F(InfoTest, PropOpensTheSettingOfTheCaretLine) {
+TEST_F(InfoTest, PropOpensTheSettingOfWhatStandsAtTheCaret) {
     layout_set_heading_proc(heading_marks);
+    const std::string rec = "prop_settings_list:748049=";
+    auto list = [&](int category, uint32_t item) {
+        return rec + std::to_string(category) + ",595=0,494260=1,21400=1038299,4662=" + std::to_string(item) + "\n";
+    };
+    enum Setup { PLAIN, BULLETS, TAGS, MARKERS, RULES };
     struct Case {
         const char* text;
         int64_t at;
-        const char* calls;
+        Setup setup;
+        std::string calls;
     } cases[] = {
-        {"##ab\n", 3, "prop_settings_list:748049=6,595=0,494260=1,21400=1038299,4662=388670717\n"},
-        {"ab\n", 1, ""},  // plain line: no setting governs it
+        {"##ab\n", 3, PLAIN, list(6, 388670717)},         // heading level 2
+        {"ab\n", 1, PLAIN, ""},                            // plain line: no setting governs it
+        {"\tab\n", 2, PLAIN, list(3, 567922851)},          // indented line
+        {"a\tb\n", 1, PLAIN, list(3, 567902475)},          // table row
+        {"\x81\x45 x\n", 3, BULLETS, list(3, 567898803)}, // bulleted line
+        {"x<.b>yz\n", 6, TAGS, list(4, 2)},                // inside a bold tag's text
+        {"x<.b>yz\n", 2, TAGS, list(4, 2)},                // on the tag itself
+        {"<.b>x<./b>yz\n", 11, TAGS, list(4, 2)},          // a wrapping tag stops the scan
+        {"##<.b>a\n", 7, TAGS, list(4, 2)},                // the tag before the heading
+        {"xyz\n", 2, TAGS, ""},                            // no tag, no line kind
+        {"x<.b\x81", 4, TAGS, ""},                         // a broken tag and a lone lead byte
+        {"##a\n", 3, MARKERS, "tag_nearest_marker:0\n" + list(6, 388670717)},  // markers shown
+        {"\xA8x\n", 1, RULES, list(5, 567917633)},         // line-style rule 2
+        {"y\n", 1, RULES, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         HVIEW v = doc(c.text);
+        HTEXT t = v->text;
+        t->notypeauto = 1;
+        if (c.setup == TAGS || c.setup == MARKERS) {
+            TEXTSTYLE s{};
+            s.notation = 2;
+            s.flags = 2u << STYLEF_SYNTAX_SHIFT;  // "<.b>" tags
+            t->style = style_copy(&s);
+        }
+        if (c.setup == BULLETS) v->listheadrec = 1;
+        if (c.setup == MARKERS) {
+            v->inlinetags = 1;
+            v->dispword |= 0x40;
+        }
+        if (c.setup == RULES) {
+            t->texttype = rec_new();
+            rec_settext(t->texttype, LINERULE_KEY1 + 1, "\xA8");
+            t->linerules = LRS_UNSEEN;
+        }
         go(v, c.at);
         vcmd_info_calls_clear();
         EXPECT_EQ(vcmd_exec(v, 770380, 0), 770380u);
@@ -172,4 +265,92 @@ TEST_F(InfoTest, TagKindsGiveTheirSettingsItem) {
         {782, 21}, {2, 2}, {9, 9}, {21, 21}, {145, 0}, {4858, 0},
     };
     for (auto [kind, item] : cases) EXPECT_EQ(vcmd_prop_tag_item(kind), item) << kind;
+}
+
+namespace {
+
+// Commands that read and write the settings: a configuration folder of the test's own.
+class InfoSettingsTest : public InfoTest {
+protected:
+    std::filesystem::path root;
+    std::string home, support;  // the folders before, given back afterwards for later tests
+    void SetUp() override {
+        InfoTest::SetUp();
+        home = pf::paths::home();
+        support = pf::paths::userSupport();
+        root = testhome::make("info");
+        app_apply_settings_clear();
+        view_reload_clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        InfoTest::TearDown();
+        pf::headless()->setHome(home);
+        pf::headless()->setSupport(support);
+        path_cleanup();
+        cfg_cleanup();
+        if (!root.empty()) std::filesystem::remove_all(root);
+    }
+    // The colour picker's field gets the number, then the button ends the dialog.
+    static void answer_picker(int field, const char* value, uint32_t button) {
+        pf::headless()->modalStep(
+            [field, value, button] {
+                HWND d = dlg_modal_owner();
+                HVIEW f = nullptr;
+                for (HWND w = mac_window_list; w && d; w = w->next)
+                    if (w->id == field && mac_root_window(w) == d && w->view) f = w->view;
+                ASSERT_NE(f, nullptr);
+                text_clear(f->text);
+                text_addtext(f->text, value);
+                dlg_end_modal(d, button);
+            },
+            20);
+    }
+};
+
+}  // namespace
+
+TEST_F(InfoSettingsTest, PropOnAColourValueOpensThePicker) {
+    HVIEW v = doc("#336699\n");
+    v->colorvalues = 1;
+    go(v, 0);
+    answer_picker(COLOR_ID_RED, "255", DLG_OK);
+    EXPECT_EQ(vcmd_exec(v, 770380, 0), 770380u);
+    EXPECT_EQ(text_of(v->text), "#FF6699\n");
+    EXPECT_EQ(vcmd_info_calls(), "");  // no settings list besides
+    // Without the option the value is plain text: no picker, no setting.
+    HVIEW plain = doc("#336699\n");
+    go(plain, 0);
+    EXPECT_EQ(vcmd_exec(plain, 770380, 0), 770380u);
+    EXPECT_EQ(text_of(plain->text), "#336699\n");
+    EXPECT_EQ(vcmd_info_calls(), "");
+}
+
+TEST_F(InfoSettingsTest, MenuSwitchFlipsItsBitSavesAndAppliesTheSettings) {
+    if (HTEXT sys = cfg_sys_record()) {
+        rec_setint(sys, 1085262, 0x808);
+        text_saveifdirty(sys);
+        text_free(sys);
+    }
+    HVIEW v = doc("a");
+    EXPECT_EQ(vcmd_exec(v, 795139391, 0), 795139391u);
+    EXPECT_EQ(cfg_sys_int(1085262), 0x809);  // the key's other option bits stay
+    EXPECT_EQ(app_apply_settings_count(), 1);
+    EXPECT_EQ(vcmd_exec(v, 795139391, 0), 795139391u);
+    EXPECT_EQ(cfg_sys_int(1085262), 0x808);
+    EXPECT_EQ(app_apply_settings_count(), 2);
+}
+
+TEST_F(InfoSettingsTest, CancelledStyleAndThemeListsChangeNothing) {
+    // The list dialogs cannot be shown yet and answer cancel.
+    HVIEW v = doc("a\n");
+    for (uint32_t id : {26941955u, 1222998168u}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(vcmd_exec(v, id, 0), id);
+        EXPECT_EQ(view_reload_count(v), 0);
+        EXPECT_EQ(app_apply_settings_count(), 0);
+        EXPECT_EQ(text_of(v->text), "a\n");
+    }
+    EXPECT_EQ(vcmd_exec(v, 490686779, 0), 490686779u);  // recent headings
+    EXPECT_EQ(text_of(v->text), "a\n");
 }
