@@ -11,7 +11,9 @@
 #include "edit/statusfield.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
+#include "edit/vcmdmode.h"
 #include "edit/vcmdunit.h"
+#include "edit/vpage.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/panel.h"
@@ -48,8 +50,6 @@
 #include "draw/drawstate.h"
 #include "view/viewkind.h"
 
-// The dialog of the recently edited headings, the page menu module's.
-void vcmd_recent_headings(HVIEW v);
 
 namespace {
 
@@ -122,8 +122,7 @@ bool moves_forward(uint32_t id) {
 
 // MOVEU and MOVED follow the view's movement unit (823637957): bit 7 of the typing word set
 // moves by paragraphs, else by display lines.
-constexpr uint16_t TYPING_BYPARA = 0x80;
-bool moves_by_display_line(HVIEW v) { return !(v->typingword & TYPING_BYPARA); }
+bool moves_by_display_line(HVIEW v) { return !(v->typingword & VMODE_BYPARA); }
 
 bool is_sentence_end(uint32_t c) {
     switch (c) {
@@ -491,6 +490,7 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 1222998168: choose_theme(v); return true;
     case 795139391: flip_menu_switch(); return true;
     case 490686779: vcmd_recent_headings(v); return true;
+    case 613533: vcmd_refresh_menu_names(v); return true;  // MENU
     case 5754798: syn_colour_dialog(v, 0); return true;
     case 5754947: syn_colour_dialog(v, 1); return true;
     // Markdown
@@ -517,7 +517,7 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
         return true;
     case 795139086: case 795139085: case 22087196: {
         int type = id == 795139086 ? 3 : id == 795139085 ? 2 : 1;
-        if (int cmd = vcmd_jump_menu(v, type); cmd && v->hwnd) PostMessage(v->hwnd, WM_DOCOMMAND, uint64_t(cmd), 0);
+        vcmd_jump_menu(v, type);  // posts the chosen command itself
         return true;
     }
     case 748441: vcmd_newline(v, 748441); return true;
@@ -557,9 +557,6 @@ uint32_t tag_nearest_marker(HVIEW) {
 }
 std::string ime_symbol_name(uint32_t) { return {}; }
 
-// Until the recent-headings dialog is linked in beside the page menu, this stand-in records the
-// call; the real definition replaces it at link time.
-__attribute__((weak)) void vcmd_recent_headings(HVIEW) { note("vcmd_recent_headings", 0); }
 
 const std::string& vcmd_info_calls() { return g_calls; }
 void vcmd_info_calls_clear() { g_calls.clear(); }

@@ -12,6 +12,7 @@
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/tagnote.h"
+#include "settings/cfgres.h"
 #include "search/cond.h"
 #include "settings/cfgseam2.h"
 #include "text/text.h"
@@ -135,9 +136,9 @@ void vcmd_output_menu(HVIEW v, HTEXT m) {
     C(m, PREVIEW_ITEM, preview || (kind == K_HTML && (v->listbits & 0x0C)));
     E(m, PREVIEW_ITEM, kind != K_EPUB);
     const std::string label = vcmd_output_label(kind);
-    menu_set_caption(m, KIND_FIELD, ("[" + label + "] 出力(&P)...").c_str());
-    menu_set_caption(m, 943201807, ("[" + label + "] 出力の設定(&U)...").c_str());
-    menu_set_caption(m, PREVIEW_ITEM, ("[" + label + "] 出力のプレビュー(&V)").c_str());
+    menu_set_caption(m, KIND_FIELD, ("[" + label + "] " + cfg_u8("出力(&P)...")).c_str());
+    menu_set_caption(m, 943201807, ("[" + label + "] " + cfg_u8("出力の設定(&U)...")).c_str());
+    menu_set_caption(m, PREVIEW_ITEM, ("[" + label + "] " + cfg_u8("出力のプレビュー(&V)")).c_str());
 
     // 9: tab mode
     const int32_t tab = choice_int(v, 437010);

@@ -11,6 +11,7 @@
 #include "base/id.h"
 #include "base/recfield.h"
 #include "base/strfield.h"
+#include "tests/cp932.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdfile.h"
@@ -218,9 +219,9 @@ TEST_F(MenuState, OutputKindCaptions) {
                            943206208, 943219190, 943218582});
         vcmd_output_menu(v, m);
         const std::string l = c.label;
-        EXPECT_EQ(caption(m, 943219208), "[" + l + "] 出力(&P)...") << c.what;
-        EXPECT_EQ(caption(m, 943201807), "[" + l + "] 出力の設定(&U)...") << c.what;
-        EXPECT_EQ(caption(m, 26200534), "[" + l + "] 出力のプレビュー(&V)") << c.what;
+        EXPECT_EQ(caption(m, 943219208), "[" + l + "] " + testcp932::from_utf8("出力(&P)...")) << c.what;
+        EXPECT_EQ(caption(m, 943201807), "[" + l + "] " + testcp932::from_utf8("出力の設定(&U)...")) << c.what;
+        EXPECT_EQ(caption(m, 26200534), "[" + l + "] " + testcp932::from_utf8("出力のプレビュー(&V)")) << c.what;
         for (uint32_t k : kinds) EXPECT_EQ(checked(m, k), k == c.checkedid) << c.what << " " << k;
         EXPECT_EQ(!greyed(m, 26200534), c.previewon) << c.what;
         text_free(m);
