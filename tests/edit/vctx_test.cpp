@@ -1,18 +1,28 @@
 // The function-key bar, command specifications and the clipped line range.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/id.h"
 #include "base/keytab.h"
+#include "base/recfield.h"
 #include "edit/keydown.h"
+#include "edit/sel.h"
 #include "edit/vctx.h"
 #include "host/focus.h"
 #include "host/winmsg.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
+#include "settings/cfgset.h"
 #include "tests/edit/cmdfixture.h"
 #include "text/textadd.h"
+#include "text/tobj.h"
+#include "ui/proplist.h"
+#include "ui/tip.h"
+#include "view/menu.h"
 #include "view/dizaro.h"
 #include "view/keymap.h"
 #include "view/viewkind.h"
@@ -185,7 +195,99 @@ TEST_F(CtxTest, LineRangeHoldsTheBreakAndClips) {
 
 namespace {
 
-TEST_F(CtxTest, ContextMenuOfAPlainView) {
+// The command names of a menu text, "-" for a separator, a title line as it stands.
+std::vector<std::string> names(HTEXT m) {
+    std::vector<std::string> out;
+    std::string s(text_cstr(m), size_t(text_len(m)));
+    for (size_t p = 0; p < s.size();) {
+        size_t e = s.find('\n', p);
+        std::string line = s.substr(p, e == std::string::npos ? std::string::npos : e - p);
+        p = e == std::string::npos ? s.size() : e + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line[0] == '-') out.push_back("-");
+        else if (line[0] == '.') out.push_back(line);
+        else out.push_back(line.substr(0, line.find_first_of("(\t")));
+    }
+    return out;
+}
+
+using Names = std::vector<std::string>;
+
+class CtxMenuTest : public CtxTest {
+protected:
+    void SetUp() override {
+        CtxTest::SetUp();
+        pf::headless()->setResources(std::string(VV_SOURCE_DIR) + "/resources");
+    }
+    // The context menu's command names; {"<null>"} for no menu.
+    static Names menu_of(HVIEW v) {
+        HTEXT m = vcmd_kind_menu(v);
+        if (!m) return {"<null>"};
+        Names n = names(m);
+        text_free(m);
+        return n;
+    }
+};
+
+const Names kStdCM = {"UNDO", "REDO", "-", "CUT", "COPY", "PASTE", "-", "SELALL", ".\x8C\x9F\x8D\xF5(&S)",
+                      "FIND", "SCHNXT", "SCHPRE", "REPL", ".END", "-", "VIEWS"};
+
+Names with(Names n, std::initializer_list<const char*> more) {
+    for (const char* s : more) n.push_back(s);
+    return n;
+}
+
+Names without(Names n, std::initializer_list<const char*> gone) {
+    for (const char* g : gone) std::erase(n, std::string(g));
+    return n;
+}
+
+TEST_F(CtxMenuTest, BaseMenuByViewKindAndState) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::function<void(HVIEW)> set;
+        Names want;
+    } cases[] = {
+        {"dialog item", "ab", [](HVIEW) {}, {"SELALL", "DIALOG", "PASTE"}},
+        {"dialog item with a selection", "ab", [](HVIEW v) { sel_set_range(v, 2, 0); }, {"COPY", "CLEAR", "PASTE"}},
+        {"byte item", "ab", [](HVIEW v) { v->ctrlid = int32_t(CTLID_BYTE); }, {"<null>"}},
+        {"alpha item", "ab", [](HVIEW v) { v->ctrlid = int32_t(CTLID_ALPHA); }, {"<null>"}},
+        {"menu", "ab", [](HVIEW v) { v->kind = int32_t(VIEWKIND_MENU); }, {"<null>"}},
+        {"list", "ab", [](HVIEW v) { v->kind = int32_t(VIEWKIND_LIST); }, {"<null>"}},
+        {"input view", "ab", [](HVIEW v) { v->inputopts = 4; }, {"CUT", "COPY", "PASTE", "-", "UNDO"}},
+        {"input view over a menu kind", "ab",
+         [](HVIEW v) { v->inputopts = 1, v->kind = int32_t(VIEWKIND_MENU); }, {"CUT", "COPY", "PASTE", "-", "UNDO"}},
+        {"pane view", "ab", [](HVIEW v) { v->paneview = 1; }, kStdCM},
+        {"pane view with a selection", "ab", [](HVIEW v) { v->paneview = 1, sel_set_range(v, 2, 0); },
+         {"CUT", "COPY", "PASTE", "-", "FIND", "REPL", "-", "SELALL"}},
+        {"print preview", "ab", [](HVIEW v) { v->paneview = 1, v->previewbyte = 1; },
+         {"LPEXP", "LPRDU", "LPFUL", "-", "LPUD", "LPLR", "-", "PRINT"}},
+        {"filtered", "ab", [](HVIEW v) { v->paneview = 1, v->filtercond = text_newstr("a"), v->filtersaved = 1; },
+         with(kStdCM, {"FILTEX", "FILTES"})},
+        {"role 13", "ab", [](HVIEW v) { v->paneview = 1, v->role = 13; }, with(kStdCM, {"clear"})},
+        {"TeX text", "ab", [](HVIEW v) { v->paneview = 1, v->text->dockind = 5; }, with(kStdCM, {"META"})},
+        {"TeX dialog item", "ab", [](HVIEW v) { v->text->dockind = 5; }, {"SELALL", "DIALOG", "PASTE", "META"}},
+        // Views that pick whole items lose the selecting and pasting lines.
+        {"diary", "ab", [](HVIEW v) { v->paneview = 1, v->kind = int32_t(VIEWKIND_DIARY); },
+         with(without(kStdCM, {"SELALL", "PASTE"}), {"SELLU", "DIALOG"})},
+        {"diary without line selection", "ab",
+         [](HVIEW v) { v->paneview = 1, v->kind = int32_t(VIEWKIND_DIARY), v->nofiltercount = 1; },
+         without(kStdCM, {"SELALL", "PASTE"})},
+        {"form usage", "ab", [](HVIEW v) { v->paneview = 1, v->hostkind = 890575; },
+         with(without(kStdCM, {"SELALL", "PASTE"}), {"SELLU", "DIALOG"})},
+        {"property list", "str\tZOOM\tz\t1\n", [](HVIEW v) { v->kind = int32_t(VIEWKIND_PROPLIST); },
+         {"COPY", "CLEAR", "PASTE"}},
+    };
+    for (const Case& c : cases) {
+        HVIEW v = doc(c.body);
+        c.set(v);
+        EXPECT_EQ(menu_of(v), c.want) << c.name;
+    }
+}
+
+TEST_F(CtxMenuTest, CaptionsAreTheSystemsOwn) {
     HVIEW v = doc("ab");
     HTEXT m = vcmd_kind_menu(v);
     ASSERT_NE(m, nullptr);
@@ -193,17 +295,60 @@ TEST_F(CtxTest, ContextMenuOfAPlainView) {
               "SELALL\t\x91\x53\x91\x49\x91\xF0(&A)\nDIALOG\t\x83\x47\x83\x66\x83\x42\x83\x5E\x82\xC5\x8A\x4A\x82\xAD"
               "(&E)\nPASTE\t\x93\x5C\x82\xE8\x95\x74\x82\xAF(&P)\n");
     text_free(m);
-    // Byte and alpha dialog items, menus and lists have none.
-    for (int32_t id : {int32_t(CTLID_BYTE), int32_t(CTLID_ALPHA)}) {
-        v->ctrlid = id;
-        EXPECT_EQ(vcmd_kind_menu(v), nullptr) << id;
+    v->paneview = 1;
+    v->text->dockind = 5;
+    m = vcmd_kind_menu(v);
+    ASSERT_NE(m, nullptr);
+    std::string s(text_cstr(m), size_t(text_len(m)));
+    const std::string meta = "META\tTeX\x90\xEA\x97\x70\x83\x81\x83\x6A\x83\x85\x81\x5B(&B)...\n";
+    ASSERT_GE(s.size(), meta.size());
+    EXPECT_EQ(s.substr(s.size() - meta.size()), meta);
+    text_free(m);
+}
+
+TEST_F(CtxMenuTest, ListsShowTheGuideOfTheCaretLine) {
+    struct Case {
+        const char* body;
+        int tips;
+    } cases[] = {{"ITEM\tcaption\tthe guide\n", 1}, {"ITEM\tcaption\n", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        HVIEW v = doc(c.body);
+        v->kind = int32_t(VIEWKIND_LIST);
+        const int before = tip_printf_calls();
+        EXPECT_EQ(vcmd_kind_menu(v), nullptr) << c.body;
+        EXPECT_EQ(tip_printf_calls() - before, c.tips) << c.body;
     }
-    v->ctrlid = 0;
-    for (int32_t kind : {int32_t(VIEWKIND_MENU), int32_t(VIEWKIND_LIST)}) {
-        v->kind = kind;
-        EXPECT_EQ(vcmd_kind_menu(v), nullptr) << kind;
-    }
-    v->kind = 0;
+}
+
+TEST_F(CtxMenuTest, StyleItemsOfAPropertyList) {
+    // A text-type record whose per-file record holds the item: its scope entries, the last checked.
+    HTEXT owner = rec_new();
+    HTEXT perfile = rec_new();
+    rec_setint(perfile, id_pack("ZOOM"), 3);
+    tobj_setint(owner, CFGSET_KIND, CFGKIND_FILE);
+    rec_sethtext(owner, PROP_SET_PERFILE, perfile);
+    char line[128];
+    std::snprintf(line, sizeof line, "str\tZOOM\tz\t1\tprp:%p\n", static_cast<void*>(owner));
+    HVIEW v = doc(line);
+    v->kind = int32_t(VIEWKIND_PROPLIST);
+    HTEXT m = vcmd_kind_menu(v);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(names(m), (Names{"COPY", "CLEAR", "PASTE", "-", "CFG1", "CFG4"}));
+    EXPECT_EQ(menu_state(m, id_pack("CFG4")) & MS_CHECKED, MS_CHECKED);
+    EXPECT_EQ(menu_state(m, id_pack("CFG1")) & MS_CHECKED, 0u);
+    text_free(m);
+    // A print-layout item that is not per file offers to make it so.
+    rec_delete(perfile, id_pack("ZOOM"));
+    tobj_setint(owner, CFGSET_KIND, CFGKIND_PRINT);
+    m = vcmd_kind_menu(v);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(names(m), (Names{"COPY", "CLEAR", "PASTE", "-", "CFG1", "CFG4"}));
+    text_free(m);
+    // Another kind adds nothing.
+    tobj_setint(owner, CFGSET_KIND, CFGKIND_VIEW);
+    EXPECT_EQ(menu_of(v), (Names{"COPY", "CLEAR", "PASTE"}));
+    text_free(owner);
+    text_free(perfile);
 }
 
 }  // namespace
