@@ -314,10 +314,8 @@ HTEXT proplist_menu(HVIEW v) {
     HTEXT rec = static_cast<HTEXT>(const_cast<void*>(prop_cur_text(v, PROPK_RECORD)));
     const uint32_t kind = rec && text_islive(rec) ? uint32_t(tobj_getint(rec, CFGSET_KIND)) : 0;
     if (kind == CFGKIND_PRINT || kind == CFGKIND_FILE) {
-        HTEXT t = v->text;
         caret_to_text(v);
-        text_setcur(t, text_bol(t, text_getcur(t)));
-        if (outline_heading_at(t, text_curptr(t), nullptr)) {
+        if (outline_heading_cur(v->text)) {
             text_free(m);
             return nullptr;
         }

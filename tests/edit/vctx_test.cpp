@@ -9,6 +9,7 @@
 #include "base/id.h"
 #include "base/keytab.h"
 #include "base/recfield.h"
+#include "edit/caret.h"
 #include "edit/keydown.h"
 #include "edit/sel.h"
 #include "edit/vctx.h"
@@ -22,7 +23,9 @@
 #include "text/tobj.h"
 #include "ui/proplist.h"
 #include "ui/tip.h"
+#include "ui/menu.h"
 #include "view/menu.h"
+#include "view/viewmouse.h"
 #include "view/dizaro.h"
 #include "view/keymap.h"
 #include "view/viewkind.h"
@@ -347,8 +350,52 @@ TEST_F(CtxMenuTest, StyleItemsOfAPropertyList) {
     // Another kind adds nothing.
     tobj_setint(owner, CFGSET_KIND, CFGKIND_VIEW);
     EXPECT_EQ(menu_of(v), (Names{"COPY", "CLEAR", "PASTE"}));
+    // On a heading line of a list whose items all edit a text type there is no menu.
+    tobj_setint(owner, CFGSET_KIND, CFGKIND_FILE);
+    tobj_setstr(owner, CFGSET_PATH, "/doc");
+    HVIEW h = doc(".Heading\nstr\tZOOM\tz\t1\n");
+    h->kind = int32_t(VIEWKIND_PROPLIST);
+    h->datarec = text_addref(owner);
+    EXPECT_EQ(menu_of(h), (Names{"<null>"}));
+    text_setcur(h->text, 10);
+    caret_sync(h);
+    EXPECT_EQ(menu_of(h), (Names{"COPY", "CLEAR", "PASTE", "-", "CFG1", "CFG4"}));
     text_free(owner);
     text_free(perfile);
+}
+
+}  // namespace
+
+namespace {
+
+// The view window pops the menu up on the request and runs the line chosen in it.
+TEST_F(CtxMenuTest, TheRequestPopsUpTheMenuAndRunsTheChoice) {
+    HVIEW v = doc("abc\ndef\n");
+    Names shown;
+    pf::headless()->modalStep(
+        [&] {
+            HWND p = menu_popup_window();
+            HWND l = p ? GetDlgItem(p, int(MENU_LIST_ID)) : nullptr;
+            if (l && l->view && l->view->text) shown = names(l->view->text);
+            menu_end(int64_t(id_pack("SELALL")));
+        },
+        20);
+    PostMessage(v->hwnd, WM_ASYNCNOTIFY, VIEW_CMENU, 0);
+    pf::headless()->pump();
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    EXPECT_EQ(shown, (Names{"SELALL", "DIALOG", "PASTE"}));
+    ASSERT_NE(sel_mode(v), 0u);
+    EXPECT_EQ(sel_start(v), 0);
+    EXPECT_EQ(sel_end(v), 8);
+    EXPECT_EQ(menu_popup_window(), nullptr);
+    // A list shows its line's guide instead.
+    HVIEW l = doc("ITEM\tcaption\tguide\n");
+    l->kind = int32_t(VIEWKIND_LIST);
+    const int tips = tip_printf_calls();
+    PostMessage(l->hwnd, WM_ASYNCNOTIFY, VIEW_CMENU, 0);
+    pf::headless()->pump();
+    EXPECT_EQ(tip_printf_calls() - tips, 1);
+    EXPECT_EQ(menu_popup_window(), nullptr);
 }
 
 }  // namespace
