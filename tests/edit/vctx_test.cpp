@@ -282,6 +282,17 @@ TEST_F(CtxMenuTest, BaseMenuByViewKindAndState) {
          with(without(kStdCM, {"SELALL", "PASTE"}), {"SELLU", "DIALOG"})},
         {"property list", "str\tZOOM\tz\t1\n", [](HVIEW v) { v->kind = int32_t(VIEWKIND_PROPLIST); },
          {"COPY", "CLEAR", "PASTE"}},
+        // On a link: its own two lines in an editor view, the standard link section in a pane.
+        {"link in an editor view", "see http://example.com/ x", [](HVIEW v) { text_setcur(v->text, 8); },
+         {"COPYW", "OPENIE", "-", "SELALL", "DIALOG", "PASTE"}},
+        {"link in a field", "see http://example.com/ x",
+         [](HVIEW v) { text_setcur(v->text, 8), v->kind = int32_t(VIEWKIND_FIELD); }, {"SELALL", "DIALOG", "PASTE"}},
+        {"link in a pane view", "see http://example.com/ x", [](HVIEW v) { text_setcur(v->text, 8), v->paneview = 1; },
+         [] {
+             Names n{"OPEN", "COPY", "-"};
+             n.insert(n.end(), kStdCM.begin(), kStdCM.end());
+             return n;
+         }()},
     };
     for (const Case& c : cases) {
         HVIEW v = doc(c.body);
