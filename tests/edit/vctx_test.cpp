@@ -19,6 +19,8 @@
 #include "platform/platform.h"
 #include "settings/cfgset.h"
 #include "tests/edit/cmdfixture.h"
+#include "tests/settings/stylefixture.h"
+#include "view/viewapply.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
 #include "ui/proplist.h"
@@ -407,6 +409,34 @@ TEST_F(CtxMenuTest, TheRequestPopsUpTheMenuAndRunsTheChoice) {
     pf::headless()->pump();
     EXPECT_EQ(tip_printf_calls() - tips, 1);
     EXPECT_EQ(menu_popup_window(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class CtxEmbedTest : public styletest::StyleTest {};
+
+// A text type that is the document's own goes into the view's style choice; any other does not.
+// Both are applied again and the view reloaded.
+TEST_F(CtxEmbedTest, EmbedSaveStoresOnlyTheDocumentsOwnType) {
+    RECID emb;
+    cfg_embedded_id(&emb, CFGKIND_FILE);
+    HVIEW own = view(typed_text([&](HTEXT r) {
+        rec_setmsgid(r, nullptr, &emb);
+        rec_setint(r, id_pack("TABW"), 3);
+    }));
+    HVIEW other = view(typed_text([](HTEXT r) { rec_setint(r, id_pack("TABW"), 5); }));
+    const std::string before(text_cstr(other->stylechoice), size_t(text_len(other->stylechoice)));
+    view_reload_clear();
+    vcmd_style_embed_save(own);
+    vcmd_style_embed_save(other);
+    const std::string stored(text_cstr(own->stylechoice), size_t(text_len(own->stylechoice)));
+    EXPECT_NE(stored.find("TABW"), std::string::npos) << stored;
+    EXPECT_EQ(std::string(text_cstr(other->stylechoice), size_t(text_len(other->stylechoice))), before);
+    EXPECT_EQ(view_reload_count(own), 1);
+    EXPECT_EQ(view_reload_count(other), 1);
+    vcmd_style_embed_save(nullptr);
 }
 
 }  // namespace
