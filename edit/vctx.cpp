@@ -5,24 +5,45 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/id.h"
 #include "base/keytab.h"
+#include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/filter.h"
 #include "edit/keydown.h"
 #include "edit/sel.h"
+#include "edit/vpreview.h"
+#include "frame/framelist.h"
+#include "frame/framemenu.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "markup/styletype.h"
+#include "markup/textstyle.h"
+#include "search/heading.h"
+#include "settings/cfgres.h"
+#include "settings/cfgseam2.h"
+#include "settings/cfgset.h"
+#include "settings/cfgstate.h"
+#include "settings/cfgstyle.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textchr.h"
 #include "text/textline.h"
+#include "text/tobj.h"
 #include "ui/menudef.h"
+#include "ui/proplist.h"
+#include "ui/tip.h"
 #include "ui/uimetrics.h"
+#include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/keymap.h"
+#include "view/menu.h"
+#include "view/viewapply.h"
 #include "view/viewkind.h"
 
 namespace {
@@ -206,66 +227,182 @@ int64_t vcmd_line_range(HVIEW v, int64_t* range, int64_t pos) {
 
 namespace {
 
-std::string text_string(HTEXT t) {
-    if (!t) return {};
-    const char* p = text_cstr(t);
-    return p ? std::string(p, size_t(std::max<int64_t>(0, text_len(t)))) : std::string();
+// Standard menu sections of the context menus.
+constexpr uint32_t kSecInput = 204431377;    // input views
+constexpr uint32_t kSecPropList = 157411;    // property lists (its lines are replaced)
+constexpr uint32_t kSecPreview = 157414;     // print and PDF previews
+constexpr uint32_t kSecPlain = 121;          // pane views
+constexpr uint32_t kSecSelection = 5670192;  // pane views with a selection
+// Commands the menus drop or check.
+constexpr uint32_t kCmdToBoard = 34295404;   // TOBRD
+constexpr uint32_t kCmdJumpTag = 627269227;
+constexpr uint32_t kCmdSelLines = 32161971;  // SELLC
+constexpr uint32_t kCmdSelWord = 893399;
+constexpr uint32_t kCmdSelAll = 1157817036;  // SELALL
+constexpr uint32_t kCmdPaste = 26945861;     // PASTE
+constexpr uint32_t kCmdProp = 770380;        // PROP
+constexpr uint32_t kCmdMaximise = 1089996;
+constexpr uint32_t kStatePairs = 33986971;   // a program state shown as a check
+constexpr uint32_t kKindTabs = 25958;
+constexpr uint8_t kRoleClear = 13;
+// Scope commands of a style item (the first of five consecutive ids).
+constexpr uint32_t kScopeFirst = 148024;
+
+void add(HTEXT m, const char* utf8) {
+    text_gotoend(m);
+    std::string s = cfg_u8(utf8);
+    text_addbytes(m, s.data(), int64_t(s.size()));
 }
 
-// Removes the lines whose command field is the name.
-void drop_command(std::string& m, const char* name) {
-    std::string out;
-    size_t p = 0;
-    while (p < m.size()) {
-        size_t e = m.find('\n', p);
-        e = e == std::string::npos ? m.size() : e + 1;
-        std::string line = m.substr(p, e - p);
-        if (line.substr(0, line.find_first_of("\t\r\n")) != name) out += line;
-        p = e;
+// Removes every line of the command.
+void drop(HTEXT m, uint32_t id) {
+    while (menu_find(m, id)) text_delline(m);
+}
+
+// A menu or list view shows the guide of the caret's line (its third TAB field) instead of a menu.
+void caret_line_guide(HVIEW v) {
+    if (!v->text || !caret_to_text(v)) return;
+    HTEXT t = v->text;
+    int64_t n = 0;
+    text_setcur(t, text_bol(t, text_getcur(t)));
+    const char* p = text_line(t, &n);
+    if (!p) return;
+    std::string_view line(p, size_t(std::max<int64_t>(0, n)));
+    line = line.substr(0, line.find_first_of("\r\n"));
+    size_t a = line.find('\t');
+    size_t b = a == std::string_view::npos ? a : line.find('\t', a + 1);
+    if (b == std::string_view::npos) return;
+    tip_printf("%cs", std::string(line.substr(b + 1)).c_str());
+}
+
+// The scope entries of a style item (the per-file, per-style and common commands), the last
+// one checked.
+void style_item_lines(HVIEW v, HTEXT m, HTEXT rec) {
+    const uint32_t id = uint32_t(prop_cur_int(v, PROPK_ID));
+    if (!id) return;
+    HTEXT perfile = rec_gethtext(rec, PROP_SET_PERFILE);
+    HTEXT current = rec_gethtext(rec, PROP_SET_CURRENT);
+    std::vector<std::pair<uint32_t, const char*>> lines;
+    if (perfile && rec_has(perfile, id)) {
+        lines.push_back({kScopeFirst, "ファイル別"});
+        if (current) {
+            lines.push_back({kScopeFirst + 1, "スタイル別にする"});
+            lines.push_back({kScopeFirst + 2, "スタイル別に戻す"});
+        }
+    } else if (perfile) {
+        lines.push_back({kScopeFirst, "ファイル別にする"});
     }
-    m = out;
+    HVIEW owner = static_cast<HVIEW>(tobj_getptr(rec, CFGSET_VIEW));
+    if (owner && pdf_has_main_text(owner->text)) lines.push_back({kScopeFirst + 4, "項目を表紙～奥付で共通化..."});
+    else lines.push_back({kScopeFirst + 3, "項目設定の共通化..."});
+    for (auto& [cmd, label] : lines) {
+        char name[16];
+        text_gotoend(m);
+        text_addtext(m, id_name(cmd, name));
+        add(m, (std::string("\t") + label + "\n").c_str());
+    }
+    menu_check(m, lines.back().first, 1);
+}
+
+// A property list: copy, clear and paste, and for an item of a text-type or print-layout
+// record its scope entries; a heading line has no menu.
+HTEXT proplist_menu(HVIEW v) {
+    HTEXT m = menu_get_std(kSecPropList);
+    if (!m) return nullptr;
+    text_clear(m);
+    add(m, "COPY\tコピー(&C)\nCLEAR\tクリア(&A)\nPASTE\t貼り付け(&P)\n");
+    HTEXT rec = static_cast<HTEXT>(const_cast<void*>(prop_cur_text(v, PROPK_RECORD)));
+    const uint32_t kind = rec && text_islive(rec) ? uint32_t(tobj_getint(rec, CFGSET_KIND)) : 0;
+    if (kind == CFGKIND_PRINT || kind == CFGKIND_FILE) {
+        caret_to_text(v);
+        if (outline_heading_cur(v->text)) {
+            text_free(m);
+            return nullptr;
+        }
+        add(m, "--\n");
+        style_item_lines(v, m, rec);
+    }
+    menu_check(m, kStatePairs, cfg_get_state(kStatePairs) != 0);
+    return m;
+}
+
+// A view outside a pane (a dialog item, an input field): the editing commands by hand.
+HTEXT plain_menu(HVIEW v) {
+    if (v->ctrlid == int32_t(CTLID_BYTE) || v->ctrlid == int32_t(CTLID_ALPHA)) return nullptr;
+    HTEXT m = text_new();
+    if (!m) return nullptr;
+    if (sel_mode(v)) add(m, "COPY\tコピー(&C)\nCLEAR\tクリア(&A)\n");
+    else add(m, "SELALL\t全選択(&A)\nDIALOG\tエディタで開く(&E)\n");
+    add(m, "PASTE\t貼り付け(&P)\n");
+    if (view_is_editor_view(v)) vcmd_link_menu_lines(m, v, 1);
+    return m;
+}
+
+// A pane view without a selection: the standard section and the view's own lines.
+HTEXT pane_menu(HVIEW v) {
+    HTEXT m = menu_get_std(v->previewbyte ? kSecPreview : kSecPlain);
+    if (!m) return nullptr;
+    if (vcmd_filter(v)) add(m, "FILTEX\t絞り込みの解除(&Z)\n");
+    if (vcmd_filter_saved_offset(v) >= 0) add(m, "FILTES\t絞り込み前位置に戻る(&X)\n");
+    if (view_picks_items(v)) {
+        for (uint32_t id : {kCmdSelLines, kCmdSelWord, kCmdSelAll, kCmdPaste, kCmdProp}) drop(m, id);
+        const uint32_t kind = uint32_t(v->kind);
+        if (kind != VIEWKIND_MENU && kind != VIEWKIND_LIST && kind != kKindTabs && !v->nofiltercount)
+            add(m, "SELLU\t行選択(&S)\nDIALOG\tエディタで開く(&E)\n");
+    }
+    vcmd_link_menu_lines(m, v, 0);
+    if (v->role == kRoleClear) add(m, "clear\tクリア(&C)\n");
+    if (v->hwnd)
+        if (EDITFRAME* f = frame_find(win_get_frame(v->hwnd))) frame_menu_states(f, m);
+    drop(m, kCmdMaximise);
+    text_rewind(m);
+    return m;
 }
 
 }  // namespace
 
 HTEXT vcmd_context_menu(HVIEW v) {
     if (!v) return nullptr;
-    uint32_t kind = uint32_t(v->kind);
-    if (kind == VIEWKIND_MENU || kind == VIEWKIND_LIST) return nullptr;
-    std::string m;
-    if (!v->paneview) {
-        if (v->ctrlid == int32_t(CTLID_BYTE) || v->ctrlid == int32_t(CTLID_ALPHA)) return nullptr;
-        if (sel_mode(v)) m = "COPY\t\x83\x52\x83\x73\x81\x5B" "(&C)\nCLEAR\t\x83\x4E\x83\x8A\x83\x41" "(&A)\n";
-        else m = "SELALL\t\x91\x53\x91\x49\x91\xF0" "(&A)\nDIALOG\t\x83\x47\x83\x66\x83\x42\x83\x5E\x82\xC5\x8A\x4A\x82\xAD" "(&E)\n";
-        m += "PASTE\t\x93\x5C\x82\xE8\x95\x74\x82\xAF" "(&P)\n";
-    } else {
-        HTEXT std_menu = menu_get_std(sel_mode(v) ? 5670192 : 121);
-        m = text_string(std_menu);
-        if (std_menu) text_free(std_menu);
+    const uint32_t kind = uint32_t(v->kind);
+    if (v->inputopts & 0xF) return menu_get_std(kSecInput);
+    if (kind == VIEWKIND_MENU || kind == VIEWKIND_LIST) {
+        caret_line_guide(v);
+        return nullptr;
     }
-    return text_newstr(m.c_str());
+    if (kind == VIEWKIND_PROPLIST) return proplist_menu(v);
+    if (!v->paneview) return plain_menu(v);
+    if (sel_mode(v)) return menu_get_std(kSecSelection);
+    return pane_menu(v);
 }
 
 HTEXT vcmd_kind_menu(HVIEW v) {
-    HTEXT base = vcmd_context_menu(v);
-    if (!base) return nullptr;
-    std::string m = text_string(base);
-    text_free(base);
-    if (!v->paneview) {
-        drop_command(m, "TOBRD");
+    HTEXT m = vcmd_context_menu(v);
+    if (!m) return nullptr;
+    if (v->paneview) {
+        frame_menu_context(v, m);
+    } else {
+        drop(m, kCmdToBoard);
+        drop(m, kCmdJumpTag);
     }
-    if (v->text && view_text_kind(v->text) == 5) m += "META\tTeX\x90\xEA\x97\x70\x83\x81\x83\x6A\x83\x85\x81\x5B" "(&B)...\n";
-    while (!m.empty() && m[0] == '-') {
-        size_t e = m.find('\n');
-        m.erase(0, e == std::string::npos ? m.size() : e + 1);
-    }
-    HTEXT t = text_newstr(m.c_str());
-    if (t) text_rewind(t);
-    return t;
+    if (v->text && view_text_kind(v->text) == 5) add(m, "META\tTeX専用メニュー(&B)...\n");
+    text_rewind(m);
+    while (text_len(m) > 0 && text_curptr(m) && *text_curptr(m) == '-') text_delline(m);
+    text_rewind(m);
+    return m;
 }
 
 HTEXT vcmd_style_record(HVIEW v) {
     if (!v) return nullptr;
     if (!v->stylechoice) v->stylechoice = text_new();
     return v->stylechoice;
+}
+
+void vcmd_style_embed_save(HVIEW v) {
+    if (!v || !v->text) return;
+    if (HTEXT set = cfg_set_open_view(CFGKIND_FILE, v)) {
+        cfg_embed_save(set, style_text_type(v->text));
+        text_free(set);
+    }
+    style_reapply(v->text);
+    view_reload(v);
 }

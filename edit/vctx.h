@@ -1,5 +1,6 @@
-// The function-key bar, view command specifications and small executor helpers: the clipped
-// range of a text line.
+// The context menu of a view, the function-key bar, view command specifications and small
+// executor helpers: the clipped range of a text line, the style-choice record and the saving of
+// a document-embedded style.
 #pragma once
 #include <cstdint>
 
@@ -22,10 +23,14 @@ int64_t vcmd_line_range(HVIEW v, int64_t* range, int64_t pos);
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-// The context menu text of the view (the caller frees it), null when the view has none.
+// The context menu text of the view (the caller frees it), null when the view has none. A menu
+// or list view has none and shows the guide of the caret's line instead.
 HTEXT vcmd_kind_menu(HVIEW v);
 // Its base menu, before the view kind's additions.
 HTEXT vcmd_context_menu(HVIEW v);
 
 // The view's style-choice record (the view owns it); null for a null view.
 HTEXT vcmd_style_record(HVIEW v);
+// Lets the view's text-type set store the text type into the document when the document embeds
+// its style, then applies the text type again and reloads the view.
+void vcmd_style_embed_save(HVIEW v);

@@ -780,5 +780,6 @@ struct tagDIZARO {
     // ---- Function-key bar (edit/vctx.h) ----
     uint8_t fkeystate;         // bits 0-1 the set shown (1 Shift, 2 Control, 3 both), bit 2 fifteen keys
     uint32_t fkeyoneline : 1;  // the bar is one line of labels, not a list
+    uint8_t inputopts;         // input option word bits 0-3: any set gives the input section's context menu
 };
 typedef tagDIZARO* HVIEW;

@@ -7,6 +7,7 @@
 #include "edit/filter.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
+#include "edit/vctx.h"
 #include "edit/viewscroll.h"
 #include "edit/viewstr.h"
 #include "edit/vmenu.h"
@@ -22,6 +23,7 @@
 #include "markup/synset.h"
 #include "text/text.h"
 #include "text/textstr.h"
+#include "ui/menu.h"
 #include "ui/outline.h"
 #include "view/align.h"
 #include "view/dizaro.h"
@@ -204,6 +206,16 @@ void give_up_caret(HVIEW v) {
 
 constexpr uint64_t kRunCmdWithValue = 627245067;
 
+// The context menu pops up at the pointer (at the caret after a key) and its choice runs as a
+// command of the view.
+void context_menu(HWND w, HVIEW v) {
+    HTEXT m = vcmd_kind_menu(v);
+    if (!m) return;
+    const uint32_t id = uint32_t(menu_popup(m, w, 0));
+    text_free(m);
+    if (id && IsWindow(w)) SendMessage(w, WM_DOCOMMAND, id, 0);
+}
+
 int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lparam) {
     switch (msg) {
     case WM_PAINT: return on_paint(w, v);
@@ -242,6 +254,10 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_GETLAYOUT: return view_get_layout(v, reinterpret_cast<PANELAYOUT*>(lparam));
     case WM_INITMENUTEXT:
     case WM_INITMENUVIEW: vcmd_output_menu(v, reinterpret_cast<HTEXT>(lparam)); return 0;
+    case WM_ASYNCNOTIFY:
+        if (wparam != VIEW_CMENU) return DefWindowProc(w, msg, wparam, lparam);
+        context_menu(w, v);
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
