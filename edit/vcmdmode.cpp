@@ -1,4 +1,5 @@
 #include "edit/vcmdmode.h"
+#include "edit/vctx.h"
 
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -44,7 +45,6 @@ constexpr uint32_t KEY_FRAME_IME = 15730106;
 constexpr uint32_t KEY_TEMPSET_BIT = 0x200;  // dispword: the view runs on temporary settings
 constexpr uint32_t KEY_DISP08 = 13671654;   // display settings: bit 0 shown as display bit 0x08
 constexpr uint32_t KEY_EXTRA5 = 207155796;
-constexpr uint32_t FILE_SET = 934687;        // the settings set that keeps a document's text type
 constexpr uint16_t DISP_08 = 0x08, DISP_TEX = 0x10, DISP_TAGS = 0x20, DISP_MARKS = 0x40;
 constexpr uint8_t EXTRA_BIT5 = 0x20;
 
@@ -137,12 +137,7 @@ void flip_type_key(HVIEW v, uint32_t key) {
     HTEXT type = vcmd_own_text_type(v);
     if (!type) return;
     rec_setint(type, key, style_type_int(v->text, key) ? 0 : 1);
-    if (HTEXT set = cfg_set_open_view(FILE_SET, v)) {
-        cfg_embed_save(set, type);
-        text_free(set);
-    }
-    style_reapply(v->text);
-    view_reload(v);
+    vcmd_style_embed_save(v);
 }
 
 bool html_text(HVIEW v) { return (v->layoutstate & LS_HTMLFILE) != 0; }
