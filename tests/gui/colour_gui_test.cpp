@@ -198,8 +198,7 @@ TEST_F(GuiColour, PropOnAColourValueOpensThePickerAndOkWritesTheChoice) {
     const std::string wi = read_all(info);
     EXPECT_NE(wi.find("\"色の選択\""), std::string::npos) << wi;
     EXPECT_NE(wi.find("IsViewable"), std::string::npos) << wi;
-    EXPECT_NE(seen.record.find(testcp932::from_utf8("\r\n\r\nA あ 漢\nA あ 漢\n")), std::string::npos)
-        << testcp932::to_utf8(seen.record);
+    EXPECT_EQ(seen.record, testcp932::from_utf8("A あ 漢\nA あ 漢\n")) << testcp932::to_utf8(seen.record);
     EXPECT_EQ(seen.labels, testcp932::from_utf8("1\t赤(&R):\n2\t緑(&G):\n3\t青(&B):\n"));
     EXPECT_EQ(seen.fields, 3) << "red, green and blue; no transparency field";
     EXPECT_EQ(buttons_of(seen.buttons), 5) << testcp932::to_utf8(seen.buttons);
@@ -208,10 +207,8 @@ TEST_F(GuiColour, PropOnAColourValueOpensThePickerAndOkWritesTheChoice) {
     EXPECT_EQ(dlg_modal_owner(), nullptr);
 }
 
-// What the user sees: the controls inside the dialog and the sample lines in the sample. Not
-// yet: the dialog comes up at 315 by 95 pixels, the labels and fields one pixel high, the sample
-// showing the record's header lines from its first row and the last two buttons cut off.
-TEST_F(GuiColour, DISABLED_ThePickerShowsItsControlsAndTheSampleLines) {
+// What the user sees: the controls inside the dialog and the sample lines in the sample.
+TEST_F(GuiColour, ThePickerShowsItsControlsAndTheSampleLines) {
     Seen seen = pick(kDir + "/picker-layout.png", kDir + "/picker-layout.txt");
     ASSERT_TRUE(seen.open) << "no dialog";
     std::string hidden;
