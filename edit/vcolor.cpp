@@ -183,7 +183,6 @@ void fields_from_colour(Picker& pk, uint32_t c, bool with_alpha) {
     if (pk.sample) view_redraw(pk.sample);
 }
 
-
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(HTEXT t) {
     std::vector<std::string> out;
@@ -367,7 +366,7 @@ int vcmd_color_pick(COLORREQ* req) {
     const uint32_t factor = ((req ? req->flags & 0xFF : 0) >> 6) | 5;
     if (HTEXT st = text_newstr(cfg_u8("A あ 漢\nA あ 漢\n").c_str())) {
         pk.sample = view_create(st, pane, kSampleStyle, COLOR_ID_SAMPLE, 0);
-        text_free(st);  // the view holds its own reference
+        text_free(st);
     }
     if (pk.sample) {
         if (pk.alpha) pk.sample->hostflags |= kAlphaBit;
@@ -392,7 +391,7 @@ int vcmd_color_pick(COLORREQ* req) {
     HVIEW label = nullptr;
     if (HTEXT lt = text_newstr(cfg_u8(labels.c_str()).c_str())) {
         label = view_create(lt, pane, 42, 0, 0);
-        text_free(lt);
+        text_free(lt);  // the view holds its own reference
     }
     for (int i = 0; i < (pk.alpha ? 4 : 3); ++i) {
         char buf[8];
