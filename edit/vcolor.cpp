@@ -5,15 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/code.h"
 #include "base/hist.h"
 #include "base/id.h"
+#include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/keydown.h"
 #include "edit/vcmdunit.h"
+#include "draw/drawprim.h"
 #include "edit/viewinfo.h"
 #include "host/focus.h"
+#include "host/gdi.h"
+#include "host/geom.h"
 #include "host/panel.h"
+#include "host/textout.h"
+#include "host/winmsg.h"
 #include "host/wnd.h"
 #include "html/colorname.h"
 #include "settings/cfgres.h"
@@ -29,6 +37,7 @@
 #include "view/dizaro.h"
 #include "view/redraw.h"
 #include "view/viewpane.h"
+#include "view/viewwnd.h"
 
 namespace {
 
@@ -130,6 +139,8 @@ constexpr uint32_t kSampleStyle = 0x40038, kFieldStyle = 0x114001C;
 constexpr uint32_t kSampleHeight1 = 171120, kSampleHeight2 = 172416, kSampleSide = 27435137,
                    kSideRight = 30662372;
 constexpr uint32_t kAlphaBit = 1u << 15;  // the view's transparency flag
+constexpr uint32_t kBackColour = 207155279;  // window option: the colour a paint starts from
+constexpr uint32_t kDialogGrey = 0xF0F0F0;
 
 struct Picker {
     HTEXT rec = nullptr;
@@ -172,15 +183,166 @@ void fields_from_colour(Picker& pk, uint32_t c, bool with_alpha) {
     if (pk.sample) view_redraw(pk.sample);
 }
 
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(HTEXT t) {
+    std::vector<std::string> out;
+    if (!t) return out;
+    const std::string all(text_cstr(t), size_t(text_len(t)));
+    for (size_t at = 0; at < all.size();) {
+        size_t e = all.find('\n', at);
+        if (e == std::string::npos) e = all.size();
+        std::string line = all.substr(at, e - at);
+        at = e + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// What a button or label line shows: the part after its TAB, without the access key's "&".
+std::string caption_of(const std::string& line) {
+    const size_t tab = line.find('\t');
+    std::string cap;
+    for (char c : tab == std::string::npos ? line : line.substr(tab + 1))
+        if (c != '&') cap += c;
+    return cap;
+}
+
+// The row was sized for OK and Cancel; the three buttons added after need their room too.
+void fit_button_row(HVIEW row) {
+    if (!row->hwnd || !row->text) return;
+    const int lh = view_line_height(row), pitch = lh * 3 / 2 + 2;
+    const int scale = row->hwnd->posscale > 0 ? row->hwnd->posscale : 1;
+    HDC dc = GetDC(row->hwnd);
+    if (!dc) return;
+    int wide = 0, down = 4;
+    for (const std::string& line : lines_of(row->text)) {
+        if (line.empty()) continue;
+        if (line == "--") {
+            down += lh / 3;
+            continue;
+        }
+        const std::string cap = caption_of(line);
+        SIZE sz{};
+        GetTextExtentPoint(dc, cap.data(), int(cap.size()), &sz);
+        wide = std::max(wide, int((sz.cx + scale - 1) / scale) + 2 * lh);
+        down += pitch;
+    }
+    ReleaseDC(row->hwnd, dc);
+    PANELAYOUT pl = row->pane.layout;
+    pl.width = std::max(pl.width, wide + 4);
+    pl.min_height = std::max(pl.min_height, down);
+    view_set_layout(row, &pl);
+}
+
+// Until the renderer draws label lines, the label column paints its captions itself, each
+// level with the text of its field and close to it.
+int64_t label_paint(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
+    HVIEW v = w->view;
+    if (msg != WM_PAINT || !v || !v->text) return 0;
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(w, &ps);
+    RECT cr{};
+    GetClientRect(w, &cr);
+    const int scale = w->posscale > 0 ? w->posscale : 1, lh = view_line_height(v);
+    const std::vector<std::string> lines = lines_of(v->text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string cap = caption_of(lines[i]);
+        int y = 2 + int(i) * lh;
+        if (HWND f = GetDlgItem(GetParent(w), COLOR_ID_RED + int(i))) {
+            RECT fr{};
+            GetWindowRect(f, &fr);
+            POINT at{fr.left, fr.top};
+            ScreenToClient(w, &at);
+            y = at.y + std::max(0, (fr.bottom - fr.top - lh) / 2);
+        }
+        SIZE sz{};
+        GetTextExtentPoint(dc, cap.data(), int(cap.size()), &sz);
+        const int x = std::max(0, int(cr.right) - int((sz.cx + scale - 1) / scale) - lh / 2);
+        if (uint16_t* wide = code_mbtowdupn(cap.data(), int64_t(cap.size()))) {
+            int n = 0;
+            while (wide[n]) n++;
+            mac_textout_batch(dc, TOB_OPEN);
+            TextOut(dc, x * scale, y, 0, nullptr, wide, n);
+            mac_textout_batch(dc, TOB_END);
+            mem_free(wide);
+        }
+    }
+    EndPaint(w, &ps);
+    return 1;
+}
+
+// The sample shows the colour the fields make as its background, its lines in black or white,
+// whichever reads better on it. Runs whenever a field paints, so typing is followed too.
+void sample_follow_fields(HWND pane) {
+    HWND s = GetDlgItem(pane, COLOR_ID_SAMPLE);
+    HVIEW v = s ? s->view : nullptr;
+    if (!v) return;
+    uint32_t c = 0;
+    for (int i = 0; i < 3; ++i) {
+        HWND f = GetDlgItem(pane, COLOR_ID_RED + i);
+        if (f && f->view) c |= uint32_t(field_value(f->view->text)) << (8 * i);
+    }
+    if (!v->colorsok) draw_setup_colors(v);
+    if (v->textbg == c && s->bkcolor == c) return;
+    mac_set_window_option(s, kBackColour, c);
+    v->textbg = c;
+    const int luma = 299 * int(c & 255) + 587 * int(c >> 8 & 255) + 114 * int(c >> 16 & 255);
+    v->textfg = luma < 128 * 1000 ? 0xFFFFFF : 0x000000;
+    InvalidateRect(s, nullptr);
+}
+
+int64_t field_paint(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
+    if (msg == WM_PAINT) sample_follow_fields(GetParent(w));
+    return 0;
+}
+
+// The labels stand in a column at the left, each beside its field; the fields stack to the
+// right of it, one row each.
+void lay_out_rows(HVIEW label, HVIEW* field, int n, int gap) {
+    const int lh = view_line_height(field[0] ? field[0] : label);
+    const int fh = lh + 6;
+    if (label && label->hwnd) {
+        int wide = 0;
+        const int scale = label->hwnd->posscale > 0 ? label->hwnd->posscale : 1;
+        if (HDC dc = GetDC(label->hwnd)) {
+            for (const std::string& line : lines_of(label->text)) {
+                const std::string cap = caption_of(line);
+                SIZE sz{};
+                GetTextExtentPoint(dc, cap.data(), int(cap.size()), &sz);
+                wide = std::max(wide, int((sz.cx + scale - 1) / scale));
+            }
+            ReleaseDC(label->hwnd, dc);
+        }
+        PANELAYOUT pl{};
+        pl.side = int32_t(SIDE_LEFT);
+        pl.width = wide + lh;
+        view_set_layout(label, &pl);
+        view_set_insets(label, gap, 0, 0, 0);
+        view_set_hook(label, label_paint, nullptr);
+        mac_set_window_option(label->hwnd, kBackColour, kDialogGrey);  // what a paint starts from
+    }
+    for (int i = 0; i < n; ++i) {
+        HVIEW f = field[i];
+        if (!f) continue;
+        PANELAYOUT pl{};
+        pl.side = int32_t(SIDE_LEFT);
+        pl.width = 4 * lh;
+        pl.height = fh;
+        view_set_layout(f, &pl);
+        view_set_insets(f, 0, gap / 2, 0, i == n - 1 ? gap / 2 : 0);
+    }
+}
+
 }  // namespace
 
 int vcmd_color_pick(COLORREQ* req) {
     Picker pk;
     pk.alpha = req && (req->flags & COLORREQ_ALPHA);
-    pk.rec = rec_new();
+    // The components live in a record of their own: a view would show its field lines.
+    pk.rec = text_newstr("\r\n");
     if (!pk.rec) return 0;
-    text_gotoend(pk.rec);
-    text_addtext(pk.rec, cfg_u8("A あ 漢\nA あ 漢\n").c_str());
+    pk.rec->recform = 1;
     uint32_t start = req ? req->color : 0;
     for (int i = 0; i < (pk.alpha ? 4 : 3); ++i) rec_setint(pk.rec, kFieldKey[i], int(start >> (8 * i) & 255));
 
@@ -199,9 +361,13 @@ int vcmd_color_pick(COLORREQ* req) {
         text_addtext(row->text, cfg_u8("HIST\t履歴(&I)...\nWRITE\tカラーパネルへ >> (&S)\n"
                                        "READ\t<< カラーパネルから読込(&L)\n").c_str());
         text_rewind(row->text);
+        fit_button_row(row);
     }
     const uint32_t factor = ((req ? req->flags & 0xFF : 0) >> 6) | 5;
-    pk.sample = view_create(pk.rec, pane, kSampleStyle, COLOR_ID_SAMPLE, 0);
+    if (HTEXT st = text_newstr(cfg_u8("A あ 漢\nA あ 漢\n").c_str())) {
+        pk.sample = view_create(st, pane, kSampleStyle, COLOR_ID_SAMPLE, 0);
+        text_free(st);
+    }
     if (pk.sample) {
         if (pk.alpha) pk.sample->hostflags |= kAlphaBit;
         else pk.sample->hostflags &= ~kAlphaBit;
@@ -210,11 +376,21 @@ int vcmd_color_pick(COLORREQ* req) {
         view_set_info(pk.sample, kSampleHeight2, h);
         view_set_info(pk.sample, kSampleSide, kSideRight);
     }
-    view_create(nullptr, pane, 27, 0, uint64_t(win_ui_size_pt()));
+    const int gap = win_ui_size_pt();
+    if (HVIEW spacer = view_create(nullptr, pane, 27, 0, uint64_t(gap))) {
+        // A column break: what follows starts again at the top, left of the sample.
+        PANELAYOUT pl{};
+        pl.marker = int32_t(SIDE_RIGHT);
+        pl.width = gap;
+        view_set_layout(spacer, &pl);
+        // A marker is never placed: it would stay a dot in the corner.
+        if (spacer->hwnd) SetWindowPos(spacer->hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+    }
     std::string labels = "1\t赤(&R):\n2\t緑(&G):\n3\t青(&B):\n";
     if (pk.alpha) labels += "4\t透明度(&A):\n";
+    HVIEW label = nullptr;
     if (HTEXT lt = text_newstr(cfg_u8(labels.c_str()).c_str())) {
-        view_create(lt, pane, 42, 0, 0);
+        label = view_create(lt, pane, 42, 0, 0);
         text_free(lt);  // the view holds its own reference
     }
     for (int i = 0; i < (pk.alpha ? 4 : 3); ++i) {
@@ -225,8 +401,10 @@ int vcmd_color_pick(COLORREQ* req) {
         if (HVIEW f = pk.field[i]) {
             f->updownnotify = 1;
             vcmd_set_control(f, int32_t(i < 3 ? CTLID_BYTE : CTLID_ALPHA), 1);
+            view_set_hook(f, field_paint, nullptr);
         }
     }
+    lay_out_rows(label, pk.field, pk.alpha ? 4 : 3, gap);
     dlg_show(d);
     if (pk.field[0] && pk.field[0]->hwnd) SetFocus(pk.field[0]->hwnd);
     if (pk.sample) view_redraw(pk.sample);

@@ -14,7 +14,9 @@
 #include "host/panel.h"
 #include "host/wnd.h"
 #include "html/colorname.h"
+#include "host/geom.h"
 #include "platform/headless.h"
+#include "tests/cp932.h"
 #include "tests/base/tmphome.h"
 #include "tests/edit/cmdfixture.h"
 #include "text/text.h"
@@ -162,6 +164,13 @@ TEST_F(ColourPickerTest, TransparencyField) {
             EXPECT_EQ(uint32_t(a->ctrlid), CTLID_ALPHA);
             EXPECT_EQ(bytes_of(a->text), "128");
             EXPECT_NE(dialog_item(COLOR_ID_SAMPLE)->hostflags & (1u << 15), 0u);
+            // Its row comes under the blue one.
+            RECT ar{}, br{};
+            GetWindowRect(a->hwnd, &ar);
+            GetWindowRect(dialog_item(COLOR_ID_BLUE)->hwnd, &br);
+            EXPECT_GE(ar.top, br.bottom);
+            EXPECT_EQ(ar.left, br.left);
+            EXPECT_GT(ar.bottom - ar.top, 8);
         },
         20);
     type(COLOR_ID_ALPHA, "200", DLG_OK);
@@ -177,6 +186,33 @@ TEST_F(ColourPickerTest, HistoryEntryFillsTheFieldsWithFullAlpha) {
     press(DLG_OK);
     EXPECT_EQ(vcmd_color_pick(&req), 1);
     EXPECT_EQ(req.color, 0xFF030201u);
+}
+
+TEST_F(ColourPickerTest, TheSampleShowsItsTwoLinesOnTheColour) {
+    // Only the two lines: no field of the components shows. The fields' colour fills the sample
+    // once they paint; a history entry changes both.
+    ASSERT_EQ(hist_add_by_id(COLOR_HIST, "RGB(1,2,3)"), 1);
+    COLORREQ req{0x00336699, 1};
+    auto sample_pixel = [] {
+        HVIEW s = dialog_item(COLOR_ID_SAMPLE);
+        RECT cr{};
+        GetClientRect(s->hwnd, &cr);
+        return pf::headless()->pixel(*s->hwnd->nsview, cr.right - 4, cr.bottom / 2 + 2);
+    };
+    pf::headless()->modalStep(
+        [&] {
+            HVIEW s = dialog_item(COLOR_ID_SAMPLE);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(bytes_of(s->text), testcp932::from_utf8("A あ 漢\nA あ 漢\n"));
+            EXPECT_EQ(sample_pixel(), 0xFF996633u);
+        },
+        20);
+    press(COLORBTN_HIST);
+    listdlg_queue(MODAL_OK, 1);
+    pf::headless()->modalStep([&] { EXPECT_EQ(sample_pixel(), 0xFF010203u); }, 20);
+    press(DLG_OK);
+    EXPECT_EQ(vcmd_color_pick(&req), 1);
+    EXPECT_EQ(req.color, 0x00030201u);
 }
 
 TEST_F(ColourPickerTest, ColourPanelButtons) {

@@ -79,6 +79,8 @@ struct Seen {
     std::string record, labels, buttons, red_typed, first_sample_row;
     int fields = 0;
     std::vector<std::string> hidden;  // the controls that do not stand, whole and shown, in the dialog
+    std::vector<std::string> misplaced;  // controls over each other, fields not one row each
+    POINT sample_inside{-1, -1};         // a point inside the sample, in the dialog's picture
 };
 
 // The layout of the dialog on the screen: every control shown inside the dialog, the button
@@ -102,6 +104,36 @@ void look(Seen& seen) {
     for (HVIEW v : dialog_views())
         if (bytes_of(v->text).find(testcp932::from_utf8("赤(&R)")) != std::string::npos) labels = v;
     check(labels, "labels");
+    // No control covers another; the labels stand left of the fields, level with them; the
+    // fields stack one under the other.
+    struct Part {
+        const char* what;
+        RECT r;
+    };
+    std::vector<Part> parts;
+    auto rect_of = [](HVIEW v) {
+        RECT r{};
+        if (v && v->hwnd) GetWindowRect(v->hwnd, &r);
+        return r;
+    };
+    parts.push_back({"labels", rect_of(labels)});
+    parts.push_back({"sample", rect_of(dialog_item(COLOR_ID_SAMPLE))});
+    parts.push_back({"red", rect_of(dialog_item(COLOR_ID_RED))});
+    parts.push_back({"green", rect_of(dialog_item(COLOR_ID_GREEN))});
+    parts.push_back({"blue", rect_of(dialog_item(COLOR_ID_BLUE))});
+    parts.push_back({"buttons", rect_of(dialog_item(DLG_ID_OKROW))});
+    for (size_t i = 0; i < parts.size(); i++)
+        for (size_t j = i + 1; j < parts.size(); j++) {
+            const RECT &a = parts[i].r, &b = parts[j].r;
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                seen.misplaced.push_back(std::string(parts[i].what) + " over " + parts[j].what);
+        }
+    const RECT &lr = parts[0].r, &red = parts[2].r, &green = parts[3].r, &blue = parts[4].r;
+    if (lr.right > red.left || lr.top > red.top || lr.bottom < blue.bottom) seen.misplaced.push_back("labels not beside the fields");
+    if (green.top < red.bottom || blue.top < green.bottom || green.left != red.left || blue.left != red.left)
+        seen.misplaced.push_back("fields not one row each");
+    const RECT& sr = parts[1].r;
+    seen.sample_inside = {sr.right - 4 - dr.left, sr.bottom - 4 - dr.top};
     check(dialog_item(COLOR_ID_SAMPLE), "sample");
     check(dialog_item(COLOR_ID_RED), "red");
     check(dialog_item(COLOR_ID_GREEN), "green");
@@ -198,8 +230,7 @@ TEST_F(GuiColour, PropOnAColourValueOpensThePickerAndOkWritesTheChoice) {
     const std::string wi = read_all(info);
     EXPECT_NE(wi.find("\"色の選択\""), std::string::npos) << wi;
     EXPECT_NE(wi.find("IsViewable"), std::string::npos) << wi;
-    EXPECT_NE(seen.record.find(testcp932::from_utf8("\r\n\r\nA あ 漢\nA あ 漢\n")), std::string::npos)
-        << testcp932::to_utf8(seen.record);
+    EXPECT_EQ(seen.record, testcp932::from_utf8("A あ 漢\nA あ 漢\n")) << testcp932::to_utf8(seen.record);
     EXPECT_EQ(seen.labels, testcp932::from_utf8("1\t赤(&R):\n2\t緑(&G):\n3\t青(&B):\n"));
     EXPECT_EQ(seen.fields, 3) << "red, green and blue; no transparency field";
     EXPECT_EQ(buttons_of(seen.buttons), 5) << testcp932::to_utf8(seen.buttons);
@@ -208,15 +239,27 @@ TEST_F(GuiColour, PropOnAColourValueOpensThePickerAndOkWritesTheChoice) {
     EXPECT_EQ(dlg_modal_owner(), nullptr);
 }
 
-// What the user sees: the controls inside the dialog and the sample lines in the sample. Not
-// yet: the dialog comes up at 315 by 95 pixels, the labels and fields one pixel high, the sample
-// showing the record's header lines from its first row and the last two buttons cut off.
-TEST_F(GuiColour, DISABLED_ThePickerShowsItsControlsAndTheSampleLines) {
+// What the user sees: the controls inside the dialog and the sample lines in the sample.
+TEST_F(GuiColour, ThePickerShowsItsControlsAndTheSampleLines) {
     Seen seen = pick(kDir + "/picker-layout.png", kDir + "/picker-layout.txt");
     ASSERT_TRUE(seen.open) << "no dialog";
     std::string hidden;
     for (const std::string& h : seen.hidden) hidden += " " + h;
     EXPECT_TRUE(seen.hidden.empty()) << "not shown whole:" << hidden;
+    for (const std::string& m : seen.misplaced) ADD_FAILURE() << m;
+    // The sample shows the colour the fields make, 255 typed into red: on the screen, ImageMagick
+    // reads it out of the picture.
+    ASSERT_GE(seen.sample_inside.x, 0);
+    char cmd[256];
+    std::snprintf(cmd, sizeof cmd, "convert %s/picker-layout.png -crop 1x1+%d+%d txt:- 2>/dev/null", kDir.c_str(),
+                  seen.sample_inside.x, seen.sample_inside.y);
+    std::string pixel;
+    if (FILE* f = popen(cmd, "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f)) pixel += buf;
+        pclose(f);
+    }
+    EXPECT_NE(pixel.find("#FF6699"), std::string::npos) << pixel;
     EXPECT_EQ(seen.first_sample_row, testcp932::from_utf8("A あ 漢\n")) << testcp932::to_utf8(seen.first_sample_row);
     EXPECT_EQ(bytes_of(doc->text), "#FF6699\nsecond line\n");
 }
