@@ -293,6 +293,7 @@ void outline_dialog(HVIEW v) {
         text_gotoend(row->text);
         text_addtext(row->text, cfg_u8("TOP\t先頭\nEND\t末尾\n").c_str());
         text_rewind(row->text);
+        dlg_fit_buttons(row);
     }
     HVIEW f = view_create(t, pane, 0, ID_FIELD_FIRST, 0);
     if (!f) {

@@ -208,33 +208,6 @@ std::string caption_of(const std::string& line) {
     return cap;
 }
 
-// The row was sized for OK and Cancel; the three buttons added after need their room too.
-void fit_button_row(HVIEW row) {
-    if (!row->hwnd || !row->text) return;
-    const int lh = view_line_height(row), pitch = lh * 3 / 2 + 2;
-    const int scale = row->hwnd->posscale > 0 ? row->hwnd->posscale : 1;
-    HDC dc = GetDC(row->hwnd);
-    if (!dc) return;
-    int wide = 0, down = 4;
-    for (const std::string& line : lines_of(row->text)) {
-        if (line.empty()) continue;
-        if (line == "--") {
-            down += lh / 3;
-            continue;
-        }
-        const std::string cap = caption_of(line);
-        SIZE sz{};
-        GetTextExtentPoint(dc, cap.data(), int(cap.size()), &sz);
-        wide = std::max(wide, int((sz.cx + scale - 1) / scale) + 2 * lh);
-        down += pitch;
-    }
-    ReleaseDC(row->hwnd, dc);
-    PANELAYOUT pl = row->pane.layout;
-    pl.width = std::max(pl.width, wide + 4);
-    pl.min_height = std::max(pl.min_height, down);
-    view_set_layout(row, &pl);
-}
-
 // Until the renderer draws label lines, the label column paints its captions itself, each
 // level with the text of its field and close to it.
 int64_t label_paint(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
@@ -361,7 +334,7 @@ int vcmd_color_pick(COLORREQ* req) {
         text_addtext(row->text, cfg_u8("HIST\t履歴(&I)...\nWRITE\tカラーパネルへ >> (&S)\n"
                                        "READ\t<< カラーパネルから読込(&L)\n").c_str());
         text_rewind(row->text);
-        fit_button_row(row);
+        dlg_fit_buttons(row);  // the three buttons added after OK and Cancel
     }
     const uint32_t factor = ((req ? req->flags & 0xFF : 0) >> 6) | 5;
     if (HTEXT st = text_newstr(cfg_u8("A あ 漢\nA あ 漢\n").c_str())) {

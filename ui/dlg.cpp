@@ -409,6 +409,10 @@ HWND find_part(HWND dialog, int id) {
 
 }  // namespace
 
+void dlg_fit_buttons(HVIEW row) {
+    if (row && row->hwnd && row->text) size_buttons(row);
+}
+
 // ---- The builder ----
 
 HWND dlg_new() { return g_dlgnew ? g_dlgnew() : frame_new(KIND_DIALOG); }

@@ -55,6 +55,8 @@ HVIEW dlg_add_okcancel(HWND pane);
 HVIEW dlg_add_okcancel_wide(HWND pane);
 // A button-row view of the text (taken as it is) in the pane, the caret on line 0.
 HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t side);
+// Sizes a button row again for the buttons its text holds now (after lines were added).
+void dlg_fit_buttons(HVIEW row);
 // Dialog properties by packed key (title, hooks, lists, rows); 1 when the key is known.
 // value: a text (stays the caller's), a string (copied) or null (destroys a list or row).
 int dlg_set(HWND dialog, uint32_t key, intptr_t value);

@@ -1,5 +1,4 @@
 #include "ui/menu.h"
-#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
