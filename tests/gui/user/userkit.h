@@ -209,7 +209,10 @@ inline bool darkRun(const Picture& p, int x0, int x1, int y0, int y1, int n) {
 inline std::vector<std::pair<int, int>> menuEntries(const Picture& p) {
     std::vector<std::pair<int, int>> bands;
     for (int y = 1; y < p.h() - 1; y++) {
-        if (p.ink(2, y, p.w() - 2, y + 1) == 0) continue;
+        // Greyed entries count too: their text is lighter than ink but still off the paper.
+        bool marked = false;
+        for (int x = 2; x < p.w() - 2 && !marked; x++) marked = ((p.rgb(x, y) >> 8) & 0xFF) < 0xC8;
+        if (!marked) continue;
         if (!bands.empty() && bands.back().second == y) bands.back().second = y + 1;
         else bands.push_back({y, y + 1});
     }
