@@ -183,21 +183,6 @@ void fields_from_colour(Picker& pk, uint32_t c, bool with_alpha) {
     if (pk.sample) view_redraw(pk.sample);
 }
 
-// The lines of a text, without their line ends.
-std::vector<std::string> lines_of(HTEXT t) {
-    std::vector<std::string> out;
-    if (!t) return out;
-    const std::string all(text_cstr(t), size_t(text_len(t)));
-    for (size_t at = 0; at < all.size();) {
-        size_t e = all.find('\n', at);
-        if (e == std::string::npos) e = all.size();
-        std::string line = all.substr(at, e - at);
-        at = e + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 // What a button or label line shows: the part after its TAB, without the access key's "&".
 std::string caption_of(const std::string& line) {
@@ -218,7 +203,7 @@ int64_t label_paint(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
     RECT cr{};
     GetClientRect(w, &cr);
     const int scale = w->posscale > 0 ? w->posscale : 1, lh = view_line_height(v);
-    const std::vector<std::string> lines = lines_of(v->text);
+    const std::vector<std::string> lines = dlg_text_lines(v->text);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string cap = caption_of(lines[i]);
         int y = 2 + int(i) * lh;
@@ -279,7 +264,7 @@ void lay_out_rows(HVIEW label, HVIEW* field, int n, int gap) {
         int wide = 0;
         const int scale = label->hwnd->posscale > 0 ? label->hwnd->posscale : 1;
         if (HDC dc = GetDC(label->hwnd)) {
-            for (const std::string& line : lines_of(label->text)) {
+            for (const std::string& line : dlg_text_lines(label->text)) {
                 const std::string cap = caption_of(line);
                 SIZE sz{};
                 GetTextExtentPoint(dc, cap.data(), int(cap.size()), &sz);

@@ -51,6 +51,21 @@
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
 
+std::vector<std::string> dlg_text_lines(HTEXT t) {
+    std::vector<std::string> out;
+    if (!t) return out;
+    std::string all(text_cstr(t), size_t(text_len(t)));
+    for (size_t at = 0; at < all.size();) {
+        size_t e = all.find('\n', at);
+        if (e == std::string::npos) e = all.size();
+        std::string line = all.substr(at, e - at);
+        at = e + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
 namespace {
 
 DLGNEWPROC g_dlgnew = nullptr;
@@ -75,24 +90,10 @@ struct BUTTON {
 };
 
 // The text's lines without their line ends.
-std::vector<std::string> lines_of(HTEXT t) {
-    std::vector<std::string> out;
-    if (!t) return out;
-    std::string all(text_cstr(t), size_t(text_len(t)));
-    for (size_t at = 0; at < all.size();) {
-        size_t e = all.find('\n', at);
-        if (e == std::string::npos) e = all.size();
-        std::string line = all.substr(at, e - at);
-        at = e + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 std::vector<BUTTON> read_buttons(HTEXT t) {
     std::vector<BUTTON> out;
-    for (const std::string& line : lines_of(t)) {
+    for (const std::string& line : dlg_text_lines(t)) {
         BUTTON b;
         if (line == "--") {
             b.gap = true;
@@ -268,7 +269,7 @@ void paint_label(HWND w, HVIEW v) {
     GetClientRect(w, &cr);
     fill(dc, 0xF0F0F0, 0, 0, cr.right, cr.bottom);
     int y = 2;
-    for (const std::string& line : lines_of(v->text)) {
+    for (const std::string& line : dlg_text_lines(v->text)) {
         size_t tab = line.find('\t');
         text_at(w, dc, 2, y, caption(tab == std::string::npos ? line : line.substr(tab + 1)));
         y += view_line_height(v);

@@ -8,6 +8,8 @@
 // traced. UI thread only.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct tagWND;
 typedef tagWND* HWND;
@@ -57,6 +59,8 @@ HVIEW dlg_add_okcancel_wide(HWND pane);
 HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t side);
 // Sizes a button row again for the buttons its text holds now (after lines were added).
 void dlg_fit_buttons(HVIEW row);
+// The lines of a text (button rows, label lists), without their line ends.
+std::vector<std::string> dlg_text_lines(HTEXT t);
 // Dialog properties by packed key (title, hooks, lists, rows); 1 when the key is known.
 // value: a text (stays the caller's), a string (copied) or null (destroys a list or row).
 int dlg_set(HWND dialog, uint32_t key, intptr_t value);
