@@ -18,6 +18,8 @@
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
 #include "ui/propchoice.h"
 #include "ui/propdlg.h"
 #include "ui/proplist.h"
@@ -250,9 +252,17 @@ TEST_F(PropChoiceLive, APickFromThePopupIsStored) {
     dlganswer::step([] { menu_end(0); });  // cancelled
     edit_at("FRAME", PCMD_DOWN);
     dlganswer::step([] { menu_end(2); });  // "n:1\t1px" as a whole line
+    // Backspace with an empty filter ends the popup with nothing picked.
+    edit_at("SIZE", PCMD_LIST);
+    dlganswer::step([] {
+        HWND m = menu_popup_window();
+        HWND lv = m ? GetDlgItem(m, int(MENU_LIST_ID)) : nullptr;
+        ASSERT_NE(lv, nullptr);
+        SendMessage(lv, WM_KEYDOWN, 8, 0);
+    });
     dlganswer::keys({"Return"});
     EXPECT_EQ(prop_dialog(rec, "T", desc, nullptr), 1);
-    EXPECT_EQ(answers, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(answers, (std::vector<int>{1, 1, 1, 1, 1}));
     auto field = [&](const char* name) {
         const char* p = rec_gettext(rec, id_pack(name));
         return p ? std::string(p, std::strcspn(p, "\r\n")) : std::string("<none>");

@@ -17,7 +17,9 @@
 #include "ui/dlg.h"
 #include "ui/mtimer.h"
 #include "ui/propdlg.h"
+#include "ui/propchoice.h"
 #include "ui/proplist.h"
+#include "platform/headless.h"
 #include "view/dizaro.h"
 
 namespace {
@@ -180,6 +182,35 @@ TEST_F(PropDlgTest, ADialogOfTheSameIdentifierAnswersZero) {
     EXPECT_EQ(str(other), untouched);
     text_free(opts);
     text_free(other);
+    text_free(rec);
+}
+
+// The colour editor opens the shared panel and follows the item: the pane's timer writes the
+// user's colour into the value while the caret stays there; the panel closes with the dialog.
+TEST_F(PropDlgTest, ThePanelFollowerWritesTheChosenColour) {
+    HTEXT rec = rec_new();
+    const uint32_t COL = id_pack("COL");
+    int edited = -1;
+    uint32_t followed = 0;
+    bool shown = false;
+    dlganswer::step([&] {
+        HVIEW v = list_view();
+        text_setcur(v->text, prop_find_item(v, COL));
+        caret_sync(v);
+        edited = prop_edit_item(v, PCMD_SPACE);
+        followed = prop_panel_followed();
+        shown = pf::headless()->colorPanel().visible;
+        pf::headless()->userPicksColor(pf::Color{0, 0, 1, 1});
+    });
+    dlganswer::step([] { pf::headless()->advance(150); });
+    dlganswer::keys({"Return"});
+    EXPECT_EQ(prop_dialog(rec, "T", "NAME\tName\tstr\r\nCOL\tColour\trgb\r\n", nullptr), 1);
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(followed, COL);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(field(rec, COL), "16711680");  // 0x00BBGGRR
+    EXPECT_FALSE(pf::headless()->colorPanel().visible);
+    EXPECT_EQ(prop_panel_followed(), 0u);
     text_free(rec);
 }
 
