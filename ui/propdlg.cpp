@@ -31,6 +31,7 @@
 #include "ui/hooks.h"
 #include "ui/mtimer.h"
 #include "ui/prop.h"
+#include "ui/propchoice.h"
 #include "ui/proplist.h"
 #include "ui/uimetrics.h"
 #include "ui/window.h"
@@ -79,12 +80,17 @@ std::string opt_text(HTEXT opts, uint32_t key) {
 }
 int32_t opt_int(HTEXT opts, uint32_t key) { return opts ? rec_getint(opts, key) : 0; }
 
-// The list answers the commit command by storing its values and histories.
+// The list answers the commit command by storing its values and histories. Before a key, the
+// list is put in item mode unless the item under the caret is typed in place, so that a blank
+// opens a check box or a choice and text goes into a typed value.
 int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
-    if (msg == WM_DOCOMMAND && uint32_t(wparam) == DLG_COMMIT && w->view) {
-        prop_commit(w->view);
+    HVIEW v = w->view;
+    if (!v) return 0;
+    if (msg == WM_DOCOMMAND && uint32_t(wparam) == DLG_COMMIT) {
+        prop_commit(v);
         return 1;
     }
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR) v->propitem = prop_is_typed(v, nullptr) ? 0 : 1;
     return 0;
 }
 

@@ -185,6 +185,30 @@ TEST_F(PropDlgTest, ADialogOfTheSameIdentifierAnswersZero) {
     text_free(rec);
 }
 
+// Keys on the item under the caret: a blank toggles a check box, letters go into a typed value.
+TEST_F(PropDlgTest, ABlankTogglesACheckBoxAndLettersAreTyped) {
+    HTEXT rec = rec_new();
+    rec_settext(rec, NAME, "old");
+    dlganswer::step([] {
+        HVIEW v = list_view();
+        text_setcur(v->text, prop_find_item(v, FLAG));
+        caret_sync(v);
+    });
+    dlganswer::type(" ");
+    dlganswer::step([] {
+        // At the end of the value ("str", TAB, "NAME", TAB, "Name", TAB, "old").
+        HVIEW v = list_view();
+        text_setcur(v->text, prop_find_item(v, NAME) + 17);
+        caret_sync(v);
+    });
+    dlganswer::type(" ab");
+    dlganswer::keys({"Return"});
+    EXPECT_EQ(prop_dialog(rec, "T", kDesc, nullptr), 1);
+    EXPECT_EQ(field(rec, FLAG), "1");
+    EXPECT_EQ(field(rec, NAME), "old ab");
+    text_free(rec);
+}
+
 // The colour editor opens the shared panel and follows the item: the pane's timer writes the
 // user's colour into the value while the caret stays there; the panel closes with the dialog.
 TEST_F(PropDlgTest, ThePanelFollowerWritesTheChosenColour) {
