@@ -68,7 +68,6 @@ constexpr uint32_t T_PASSWD = 970050352, T_MSGSEL = 818324400, T_RGB = 23582, T_
                    T_FACE = 10796427, T_RECORD = 17539, TAG_PERCENT = 20934, TAG_PRP = 5328184;
 constexpr uint32_t kSearchHistory = 1157325524, kNoChoices = 394784367, kColourAlpha = 207157230;
 constexpr uint32_t kCustomColours = 30563313, kListViewEvent = 32161660, kViewOpPopupMenu = 801833342;
-constexpr uint32_t kSetEntryMode = 1231112, kSetColourList = 23582;
 // "(指定なし)", "ヒストリは空です", "ファイルの選択" and the other chooser titles.
 constexpr char kUnset[] = "(\x8Ew\x92\xE8\x82\xC8\x82\xB5)";
 constexpr char kEmptyHistory[] = "\x83q\x83X\x83g\x83\x8A\x82\xCD\x8B\xF3\x82\xC5\x82\xB7";
@@ -696,10 +695,8 @@ int prop_popup_list(HTEXT list, HVIEW v, int flags) {
     }
     HWND lw = GetDlgItem(w, int(MENU_LIST_ID));
     if (HVIEW lv = lw ? lw->view : nullptr) {
-        // The entry mode (2 for choices) and the colour display bit are view settings the
-        // list view does not keep yet.
-        if (flags & PPL_CHOICE) view_set_setting(lv, kSetEntryMode, 2);
-        if (flags & PPL_COLOUR) view_set_setting(lv, kSetColourList, 1);
+        // Flags 1 and 2 (the colour display bit, entry mode 2) are view settings that the
+        // menu's list view does not keep yet.
         view_set_hook(lv, prop_popup_key_hook, nullptr);
         // The list opens on the entry that matches the value.
         text_setcur(lv->text, std::min(cur, text_len(lv->text)));
