@@ -36,6 +36,7 @@
 #include "text/textchr.h"
 #include "text/tobj.h"
 #include "ui/proplist.h"
+#include "ui/propchoice.h"
 #include "ui/propseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -404,7 +405,7 @@ int32_t draw_prop_value(HVIEW v, int32_t x, uint32_t kind, const char* value, co
         if (empty) {
             x = text(v, x, field(empty));
         } else if (HTEXT list = prop_choice_list(v, pl->line)) {
-            if (prop_choice_current(v, list, pl->line))
+            if (prop_list_select(v, list, pl->line))
                 if (const char* e = str_field(list, 2)) x = text(v, x, field(e));
             text_free(list);
         }

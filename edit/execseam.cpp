@@ -28,8 +28,6 @@ int md_command(HVIEW, uint32_t id) {
 
 void ovw_end(HVIEW, int) {}
 
-int prop_edit_item(HVIEW, uint32_t) { return 0; }
-int prop_item_keeps_right(HVIEW) { return 0; }
 void view_hover_tip(HVIEW) {}
 
 // ---- File commands, saved positions and the status bar ----

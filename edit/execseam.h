@@ -34,9 +34,8 @@ int md_command(HVIEW v, uint32_t id);
 void ovw_end(HVIEW v, int flags);
 #include "search/cond.h"  // search_new_matcher, search_match_para
 
-// ---- Property lists, status panes, hover tips ----
-int prop_edit_item(HVIEW v, uint32_t cmd);
-int prop_item_keeps_right(HVIEW v);
+// ---- Property lists (ui/propchoice.h), status panes, hover tips ----
+#include "ui/propchoice.h"
 // Shows the hover tip of the pointer position; no tips yet: nothing.
 void view_hover_tip(HVIEW v);
 

@@ -77,7 +77,7 @@ bool kind_keys(HVIEW v, int key, bool alt, bool altdown) {
     uint32_t kind = uint32_t(v->kind);
     if (kind == VIEWKIND_PROPLIST && altdown) return prop_edit_item(v, CMD_DOWN) == 1;
     if (kind == VIEWKIND_PROPLIST && key == KD_RIGHT) {
-        if (alt || !prop_item_keeps_right(v)) return prop_edit_item(v, CMD_PROP_RIGHT) == 1;
+        if (alt || !prop_is_typed(v, nullptr)) return prop_edit_item(v, CMD_PROP_RIGHT) == 1;
         return false;
     }
     if (is_form(v) && altdown) return dlgctl_command(v, CMD_DOWN) == 1;

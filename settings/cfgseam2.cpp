@@ -15,6 +15,3 @@ void print_settings_reset(HVIEW) {}
 
 // ---- Outline pane: none exists ----
 HVIEW outline_find_pane(HVIEW) { return nullptr; }
-
-// ---- Property-list dialogs ----
-int prop_dialog_flags(HTEXT, HWND, const void*, int) { return 0; }

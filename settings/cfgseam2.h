@@ -1,6 +1,6 @@
 // What the settings store calls in modules that are not built yet: PDF documents, print
-// settings, the window layer's frames, the outline pane, and the dialog defaults of an item
-// description. Each function has the name its own module gives it and answers what is true
+// settings, the window layer's frames and the outline pane, and where the property dialogs
+// are. Each function has the name its own module gives it and answers what is true
 // today (nothing of that kind exists: null, 0, nothing done); its module replaces it.
 #pragma once
 #include <cstdint>
@@ -40,7 +40,5 @@ void print_settings_reset(HVIEW view);
 // The outline pane view that belongs to the view; null (no outline pane exists).
 HVIEW outline_find_pane(HVIEW view);
 
-// ---- Property-list dialogs (window layer) ----
-// With flag 4 writes the description's default values into the record without a dialog.
-// Nothing is written yet: 0.
-int prop_dialog_flags(HTEXT rec, HWND owner, const void* items, int flags);
+// ---- Property-list dialogs (window layer): prop_dialog_flags ----
+#include "ui/propdlg.h"

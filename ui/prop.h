@@ -1,31 +1,12 @@
-// Property-list dialogs: a modal dialog over the fields of a record text.
+// Property item descriptions and the dialogs made of them.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// Runs a property-list dialog over the record's fields. Each line of the item description
-// is a caption (beginning with ".") or an item "NAME", TAB, label, TAB, input kind ("strpw"
-// a masked password entry); an item's value is read from and stored into the record's field
-// whose packed id is its name. Option 4662 names the field the dialog opens on. 1 when
-// confirmed with OK (the record holds the values), 0 when cancelled.
-// The dialogs of the window layer are not built: a dialog with no answer queued is
-// cancelled.
-int prop_dialog(HTEXT rec, const void* title, const void* items, HTEXT opts);
-
-// ---- Tests ----
-// Queues an answer for the next prop_dialog: confirmed (ok 1) with the value stored into the
-// field (field 0: nothing stored), or cancelled (ok 0). Answers are taken oldest first.
-void prop_dialog_queue(int ok, uint32_t field, const char* value);
-// Answers queued and not taken yet.
-int prop_dialog_pending();
-// The titles of the dialogs run since the last prop_dialog_clear, oldest first.
-const std::vector<std::string>& prop_dialog_titles();
-// Drops the queued answers (their values are wiped) and the titles.
-void prop_dialog_clear();
+// The dialogs over item descriptions: prop_dialog, prop_dialog_flags, prop_run.
+#include "ui/propdlg.h"
 
 // ---- Property item descriptions ----
 // Normalises a description (a text or a string; the caller's is never changed) into item lines:

@@ -1,7 +1,8 @@
-// What the property-line controls ask of the property dialogs: an item's choices, its
-// settings set, the loading of a value from a settings level, and the editor a dialog edits.
-// Until the dialogs keep choice lists and settings sets of their own, the choices and the set
-// are missing and a level loads nothing; prop_target_view follows the dialog's data record.
+// What the property lists ask of modules that are not built yet: an item's settings set and
+// its record list, the loading of a value from a settings level, the scope menu, the style
+// picker, the search dialog, the filer's choosers, and the editor a dialog edits. Until those
+// modules exist the set and its records are missing, a level loads nothing, the menus and the
+// search dialog are cancelled, and the filer's choosers are the host's open and folder panels.
 #pragma once
 #include <cstdint>
 
@@ -9,16 +10,49 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
+struct RECID;
 
-// The list text of the choices of the item at line position pos (its line's start), or null.
-HTEXT prop_choice_list(HVIEW v, const char* pos);
-// Positions the list on the choice matching the item's value; 1 when one matches.
-int prop_choice_current(HVIEW v, HTEXT list, const char* pos);
-// The settings set of the item (a text the caller frees), or null.
+// The settings set of the item at line position pos (its line's start), a text the caller
+// frees, or null.
 HTEXT prop_item_settings(HVIEW v, const char* pos);
+// The record list of the item's settings set (tagged form), or null.
+HTEXT prop_item_records(HVIEW v, const char* pos);
+// The "Message-Id" of the current record of the line's "prp:" object, or null.
+const char* prop_item_msgid(HVIEW v, const char* pos);
+// The scope menu of the item under the caret: nothing chosen, 0.
+int prop_scope_popup(HVIEW v);
+// Pops up the record list of a msgsel item and applies the pick: nothing picked, 0.
+int prop_style_pick(HVIEW v);
 // Loads the item's current value from the target record, noting the level it is set at; 1 when
 // a value was loaded.
 int prop_apply_level(HTEXT item, HTEXT target, HTEXT settext, int flags);
 // The editor view a dialog view edits: the view its data record was opened for (pointer
 // property 1038299), or null.
 HVIEW prop_target_view(HVIEW dialog);
+
+// The search dialog in a mode on a record holding the condition: its result as a new text,
+// or null when cancelled (it is not built yet: cancelled).
+HTEXT search_dialog(HTEXT record, uint32_t mode);
+
+// The filer's choosers on a request record; non-zero on OK with the chosen path in
+// FILER_PATH. Until the filer exists: the host's open panel (starting at the initial name or
+// the start path) and its folder panel (at the start path).
+enum : uint32_t {
+    FILER_MODE = 328,          // 9272 a file, 95297 a base folder, 388556550 a folder
+    FILER_TITLE = 34038581,
+    FILER_NAME = 10732649,     // the initial file name
+    FILER_START = 494260,      // the start path
+    FILER_MASK = 608519,       // ";"-separated patterns
+    FILER_FLAG = 136704049,
+    FILER_BASE = 388556550,    // the base folder
+    FILER_MAILBOX = 16944,
+    FILER_PATH = 9272,         // the answer
+};
+int filer_open_dialog(HTEXT request);
+int filer_folder_dialog(HTEXT request);
+// The record identifier a mail folder's "mbx.cfg" gives; no folder has one yet: 0.
+int filer_folder_id(const char* folder, RECID* out);
+// Tests: a procedure that answers the choosers instead (folder 1 for the folder chooser);
+// null restores the panels. The old one is returned.
+typedef int (*FILERPROC)(HTEXT request, int folder);
+FILERPROC filer_set_dialog(FILERPROC proc);

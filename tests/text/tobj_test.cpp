@@ -20,7 +20,6 @@
 #include "text/tobjprop.h"
 #include "textutil.h"
 #include "ui/msgbox.h"
-#include "ui/prop.h"
 #include "view/dizaro.h"
 
 namespace {
@@ -141,8 +140,6 @@ TEST_F(TobjTest, BuiltInCommandsGoToTheDefaultProcedure) {
     EXPECT_EQ(tobj_command(obj, TC_LINETABCLEAR), 1);
     EXPECT_EQ(seen(TM_COMMAND), 1);
     EXPECT_EQ(tobj_command(obj, ORD), 0);  // no one handles it
-    // The password command is the protected documents' and does nothing without a dialog.
-    EXPECT_EQ(tobj_command(obj, TC_PASSWORD), 0);
     text_free(obj);
 }
 
@@ -498,21 +495,8 @@ TEST_F(TobjTest, ChangedMarkOfTheCursorLine) {
     text_free(t);
 }
 
-// The dialogs the protected documents ask through answer from a script in tests.
+// The message boxes the protected documents show are captured in tests.
 TEST_F(TobjTest, ScriptedDialogs) {
-    HTEXT rec = rec_new();
-    prop_dialog_clear();
-    EXPECT_EQ(prop_dialog(rec, "first", ".x\n", nullptr), 0);  // nothing queued: cancelled
-    prop_dialog_queue(1, 970050352, "abcde");
-    prop_dialog_queue(0, 0, nullptr);
-    EXPECT_EQ(prop_dialog_pending(), 2);
-    EXPECT_EQ(prop_dialog(rec, "second", ".x\n", nullptr), 1);
-    EXPECT_EQ(line_of(rec_gettext(rec, 970050352)), "abcde");
-    EXPECT_EQ(prop_dialog(rec, "third", ".x\n", nullptr), 0);
-    EXPECT_EQ(prop_dialog_titles(), (std::vector<std::string>{"first", "second", "third"}));
-    prop_dialog_clear();
-    text_free(rec);
-
     std::vector<std::string> shown;
     msgbox_capture(&shown);
     msgbox_ok("%s %d", "message", 3);

@@ -24,7 +24,14 @@
 #include "text/tobj.h"
 #include "textutil.h"
 #include "ui/msgbox.h"
-#include "ui/prop.h"
+#include "edit/caret.h"
+#include "platform/headless.h"
+#include "ui/dlg.h"
+#include "ui/livefixture.h"
+#include "ui/mtimer.h"
+#include "ui/propdlg.h"
+#include "ui/proplist.h"
+#include "view/dizaro.h"
 
 namespace fs = std::filesystem;
 
@@ -79,29 +86,84 @@ std::string stored(const std::string& header, const std::string& body) {
 // The length of a stored form's first line with its break.
 size_t headlen(const std::string& form) { return form.find('\n') + 1; }
 
-class ProtTest : public TextTest {
+// The password dialogs run for real on the headless window layer; each answer is a run of
+// scripted steps: the dialog's title is noted, the password item emptied, the password typed
+// (or, with bytes no key gives, written into the item) and Return pressed.
+class ProtTest : public uitest::LiveUiTest {
 protected:
     fs::path root;
     std::vector<std::string> shown;
     std::vector<HTEXT> texts;
+    std::vector<std::string> titles;  // of the dialogs answered since the last reset_scripts
+    int queued = 0;
 
     void SetUp() override {
-        TextTest::SetUp();
+        LiveUiTest::SetUp();
+        HWND main = frame();
+        SetWindowPos(main, nullptr, 0, 0, 600, 400, SWP_NOZORDER);
+        ShowWindow(main, 5);
         std::string tmpl = (fs::path(::testing::TempDir()) / "vv-prot-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         root = tmpl;
-        prop_dialog_clear();
         frame_setpasswords(nullptr);
         msgbox_capture(&shown);
     }
     void TearDown() override {
         msgbox_capture(nullptr);
-        EXPECT_EQ(prop_dialog_pending(), 0) << "answers left over";
-        prop_dialog_clear();
+        EXPECT_EQ(pending(), 0) << "answers left over";
         frame_setpasswords(nullptr);
         for (HTEXT t : texts) text_free(t);
+        texts.clear();
         fs::remove_all(root);
+        win_mtimer_window = nullptr;
+        LiveUiTest::TearDown();
     }
+    // The property list of the dialog that runs now.
+    static HVIEW dialog_list() {
+        HWND d = dlg_modal_owner();
+        HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+        HWND l = pane ? GetDlgItem(pane, PROPDLG_ID_LIST) : nullptr;
+        return l ? l->view : nullptr;
+    }
+    void note_title() {
+        for (const pf::WindowRecord& w : pf::headless()->windows())
+            if (w.visible && w.order == 0) {
+                titles.push_back(sj(w.title));
+                return;
+            }
+        titles.push_back("<none>");
+    }
+    // Confirms the password dialog with the password.
+    void answer(const std::string& pw) {
+        queued++;
+        const bool typed = !pw.empty() && pw.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos;
+        pf::headless()->modalStep(
+            [this, pw, typed] {
+                note_title();
+                HVIEW v = dialog_list();
+                ASSERT_NE(v, nullptr);
+                ASSERT_EQ(prop_set_text(v, TOBJ_PASSWD, typed ? "" : pw.c_str()), 1);
+                // The caret at the emptied value, where the keys go.
+                int64_t at = prop_find_item(v, TOBJ_PASSWD);
+                const std::string line(text_cstr(v->text) + at);
+                size_t p = 0;
+                for (int tabs = 0; tabs < 3 && p < line.size(); p++)
+                    if (line[p] == '\t') tabs++;
+                text_setcur(v->text, at + int64_t(p));
+                caret_sync(v);
+            },
+            20);
+        if (typed)
+            for (char c : pw) pf::headless()->modalStep([c] { EXPECT_TRUE(pf::headless()->key(std::string(1, c))); }, 20);
+        pf::headless()->modalStep([] { EXPECT_TRUE(pf::headless()->key("Return")); }, 20);
+    }
+    void cancel() {
+        queued++;
+        pf::headless()->modalStep([this] { note_title(); }, 20);
+        pf::headless()->modalStep([] { EXPECT_TRUE(pf::headless()->key("Escape")); }, 20);
+    }
+    // Answers queued that no dialog took.
+    int pending() const { return queued - int(titles.size()); }
     std::string P(const std::string& name) const { return (root / name).string(); }
     std::string put(const std::string& name, const std::string& data) {
         std::ofstream(root / name, std::ios::binary) << data;
@@ -126,9 +188,9 @@ protected:
         return t;
     }
     // Answers the set dialog and its confirmation with the same password.
-    static void answer_twice(const char* pw) {
-        prop_dialog_queue(1, TOBJ_PASSWD, pw);
-        prop_dialog_queue(1, TOBJ_PASSWD, pw);
+    void answer_twice(const char* pw) {
+        answer(pw);
+        answer(pw);
     }
     // A document saved protected with the password; its content in memory is returned.
     std::string protect_and_save(const std::string& path, const char* pw) {
@@ -139,8 +201,10 @@ protected:
         return tcontent(t);
     }
     void reset_scripts() {
+        EXPECT_EQ(pending(), 0) << "answers left over";
         shown.clear();
-        prop_dialog_clear();
+        titles.clear();
+        queued = 0;
     }
 };
 
@@ -295,8 +359,8 @@ TEST_F(ProtTest, AWrongPasswordThatUnpacksStillFails) {
     free(garbage);
 
     std::string path = put("w.txt", form);
-    prop_dialog_queue(1, TOBJ_PASSWD, "wrongpw");
-    prop_dialog_queue(1, TOBJ_PASSWD, "rightpw");
+    answer("wrongpw");
+    answer("rightpw");
     int r = 0;
     HTEXT d = open(path, &r);
     EXPECT_EQ(r, 1);
@@ -314,7 +378,7 @@ TEST_F(ProtTest, EndToEndOnFiles) {
     answer_twice("secret1");
     EXPECT_EQ(tobj_command(t, TC_PASSWORD), 1);
     EXPECT_EQ(shown, std::vector<std::string>{MSG_SET});
-    EXPECT_EQ(prop_dialog_titles(), (std::vector<std::string>{TITLE_SET, TITLE_CONFIRM}));
+    EXPECT_EQ(titles, (std::vector<std::string>{TITLE_SET, TITLE_CONFIRM}));
     ASSERT_NE(t->password, nullptr);
     EXPECT_STREQ(t->password, "secret1");
     EXPECT_TRUE(t->modified);
@@ -339,7 +403,7 @@ TEST_F(ProtTest, EndToEndOnFiles) {
 
     // Opened again with the password asked.
     reset_scripts();
-    prop_dialog_queue(1, TOBJ_PASSWD, "secret1");
+    answer("secret1");
     int r = 0;
     HTEXT back = open(path, &r);
     EXPECT_EQ(r, 1);
@@ -350,11 +414,11 @@ TEST_F(ProtTest, EndToEndOnFiles) {
     EXPECT_EQ(back->modcount, 0);
     ASSERT_NE(back->password, nullptr);
     EXPECT_STREQ(back->password, "secret1");
-    EXPECT_EQ(prop_dialog_titles(), std::vector<std::string>{TITLE_OPEN});
+    EXPECT_EQ(titles, std::vector<std::string>{TITLE_OPEN});
     EXPECT_TRUE(shown.empty());
     // Saved again unchanged, it opens again.
     ASSERT_EQ(text_save(back), 1);
-    prop_dialog_queue(1, TOBJ_PASSWD, "secret1");
+    answer("secret1");
     EXPECT_EQ(tcontent(open(path)), protected_text);
 
     // A second document with the same password opens from the tab list, without a dialog.
@@ -365,13 +429,13 @@ TEST_F(ProtTest, EndToEndOnFiles) {
     EXPECT_EQ(r, 1);
     EXPECT_EQ(tcontent(b), second);
     EXPECT_STREQ(b->password, "secret1");
-    EXPECT_TRUE(prop_dialog_titles().empty());
+    EXPECT_TRUE(titles.empty());
     EXPECT_TRUE(shown.empty());
     frame_setpasswords(nullptr);
 
     // Three wrong answers: three messages and an empty text that cannot be saved over it.
     const std::string ondisk = slurp(path);
-    for (int i = 0; i < 3; i++) prop_dialog_queue(1, TOBJ_PASSWD, "wrong12");
+    for (int i = 0; i < 3; i++) answer("wrong12");
     HTEXT w = open(path, &r);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(shown, (std::vector<std::string>{MSG_WRONG, MSG_WRONG, MSG_WRONG}));
@@ -383,19 +447,19 @@ TEST_F(ProtTest, EndToEndOnFiles) {
     EXPECT_EQ(slurp(path), ondisk);
     // A cancel gives none, at once.
     reset_scripts();
-    prop_dialog_queue(0, 0, nullptr);
+    cancel();
     HTEXT c = open(path, &r);
     EXPECT_EQ(r, 0);
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(prop_dialog_titles().size(), 1u);
+    EXPECT_EQ(titles.size(), 1u);
     EXPECT_EQ(text_len(c), 0);
 
     // Removing the password: one message, no confirmation, and the next save is plain.
     reset_scripts();
-    prop_dialog_queue(1, TOBJ_PASSWD, "");
+    answer("");
     EXPECT_EQ(tobj_setpassword(back), 1);
     EXPECT_EQ(shown, std::vector<std::string>{MSG_REMOVED});
-    EXPECT_EQ(prop_dialog_titles(), std::vector<std::string>{TITLE_SET});
+    EXPECT_EQ(titles, std::vector<std::string>{TITLE_SET});
     EXPECT_EQ(back->password, nullptr);
     EXPECT_EQ(tcontent(back), "text-header: 1.00\tPASSWD: 0\r\n\r\n" + content);
     ASSERT_EQ(text_save(back), 1);
@@ -413,13 +477,14 @@ TEST_F(ProtTest, DocumentsThatCannotBeProtected) {
     answer_twice("secret1");
     EXPECT_EQ(tobj_setpassword(t), 0);
     EXPECT_EQ(shown, std::vector<std::string>{MSG_LIMITS});
-    EXPECT_TRUE(prop_dialog_titles().empty());
+    EXPECT_TRUE(titles.empty());
     EXPECT_EQ(tcontent(t), lf);
     EXPECT_EQ(t->password, nullptr);
     EXPECT_FALSE(t->modified);
     ASSERT_EQ(text_save(t), 1);
     EXPECT_EQ(slurp(path), lf);
-    prop_dialog_clear();
+    EXPECT_EQ(pending(), 2);  // no dialog took them
+    queued = 0;
 
     // Partially loaded: the same notice.
     reset_scripts();
@@ -454,13 +519,13 @@ TEST_F(ProtTest, PasswordRules) {
         SCOPED_TRACE(c.what);
         reset_scripts();
         for (const std::string& a : c.answers) {
-            if (a == "-") prop_dialog_queue(0, 0, nullptr);
-            else prop_dialog_queue(1, TOBJ_PASSWD, a.c_str());
+            if (a == "-") cancel();
+            else answer(a.c_str());
         }
         HTEXT t = with("body\r\n");
         EXPECT_EQ(tobj_setpassword(t), c.result);
         EXPECT_EQ(shown, c.messages);
-        EXPECT_EQ(static_cast<int>(prop_dialog_titles().size()), c.dialogs);
+        EXPECT_EQ(static_cast<int>(titles.size()), c.dialogs);
         EXPECT_EQ(t->modified, c.result ? 1u : 0u);
         bool set = c.result && !c.answers[0].empty();
         EXPECT_EQ(t->password != nullptr, set);
@@ -468,7 +533,7 @@ TEST_F(ProtTest, PasswordRules) {
             EXPECT_EQ(t->password, c.answers[0]);
         }
         EXPECT_EQ(tcontent(t), set ? HEADER + "\r\nbody\r\n" : "body\r\n");
-        EXPECT_EQ(prop_dialog_pending(), 0);
+        EXPECT_EQ(pending(), 0);
     }
     // A changed password replaces the old one; the dialog opens on it.
     HTEXT t = with("body\r\n");
@@ -491,7 +556,7 @@ TEST_F(ProtTest, TheHeaderBlockIsAlwaysClosed) {
         ASSERT_EQ(tobj_setpassword(t), 1);
         EXPECT_EQ(tobj_decodecheck(t), 1);
         ASSERT_EQ(text_save(t), 1);
-        prop_dialog_queue(1, TOBJ_PASSWD, "secret1");
+        answer("secret1");
         EXPECT_EQ(tcontent(open(path)), tcontent(t));
         reset_scripts();
     }
@@ -520,7 +585,7 @@ TEST_F(ProtTest, TheSavePathSwitchesCodeAndLineEnds) {
     EXPECT_EQ(t->newline, 0u);
     std::string disk = slurp(P("u.txt"));
     EXPECT_EQ(disk.compare(0, headlen(disk), stored(HEADER, "\r\n\xE6\xBC\xA2\xE5\xAD\x97\r\n")), 0);
-    prop_dialog_queue(1, TOBJ_PASSWD, "secret1");
+    answer("secret1");
     EXPECT_EQ(tcontent(open(P("u.txt"))), HEADER + "\r\n\xE6\xBC\xA2\xE5\xAD\x97\r\n");  // UTF-8
 
     // The writer of whole texts writes the protected form through a handle.
@@ -597,10 +662,10 @@ TEST_F(ProtTest, NearMissPasswordsNeverOpen) {
     ASSERT_NE(form2, nullptr);
     std::string path = put("report2.txt", tcontent(form2));
     frame_setpasswords("report1\r\n");
-    prop_dialog_queue(1, TOBJ_PASSWD, "report2");
+    answer("report2");
     HTEXT opened = open(path);
     EXPECT_TRUE(tcontent(opened) == doc);
-    EXPECT_EQ(prop_dialog_titles(), std::vector<std::string>{TITLE_OPEN});
+    EXPECT_EQ(titles, std::vector<std::string>{TITLE_OPEN});
     ASSERT_NE(opened->password, nullptr);
     EXPECT_STREQ(opened->password, "report2");
 
@@ -629,7 +694,7 @@ TEST_F(ProtTest, AHeaderWithoutTheItemIsStoredMarked) {
         std::string path = put("m.txt", "start\r\n");
         protect_and_save(path, "secret3");
         reset_scripts();
-        prop_dialog_queue(1, TOBJ_PASSWD, "secret3");
+        answer("secret3");
         HTEXT t = open(path);
         ASSERT_STREQ(t->password, "secret3");
         text_clear(t);
@@ -638,9 +703,9 @@ TEST_F(ProtTest, AHeaderWithoutTheItemIsStoredMarked) {
         ASSERT_EQ(text_save(t), 1);
         EXPECT_EQ(slurp(path).find(sj("中身")), std::string::npos);
         reset_scripts();
-        prop_dialog_queue(1, TOBJ_PASSWD, "secret3");
+        answer("secret3");
         HTEXT back = open(path);
-        EXPECT_EQ(prop_dialog_titles(), std::vector<std::string>{TITLE_OPEN});
+        EXPECT_EQ(titles, std::vector<std::string>{TITLE_OPEN});
         EXPECT_TRUE(tcontent(back) == HEADER + body) << tcontent(back).substr(0, 40);
     }
 }
