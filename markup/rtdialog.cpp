@@ -186,7 +186,7 @@ void rtable_dialog_reset() {
 void rtable_write_table(HVIEW v, int style, int cols, int rows) {
     if (!v || !v->text || cols < 1 || rows < 1) return;
     HTEXT t = v->text;
-    style = std::clamp(style, 1, 10);
+    style = std::max(style, 1);  // past 10 drawn like 8
     view_lock_redraw(v, 1);
     undo_group(t, 0);
     caret_to_text(v);
@@ -314,14 +314,15 @@ int rtable_insert_dialog(HVIEW v) {
     int64_t r = DLG_CANCEL;
     for (;;) {
         r = IsWindow(d) ? dlg_run_once(d) : int64_t(DLG_CANCEL);
-        if (!IsWindow(d) && r != DLG_OK) r = DLG_CANCEL;
+        // A loop that ended without a code (a script out of answers) is a cancel.
+        if (r == -1 || (!IsWindow(d) && r != DLG_OK)) r = DLG_CANCEL;
         if (r == DLG_OK || r == DLG_CANCEL) break;
     }
     int style = kNoStrip;
     if (r == DLG_OK && IsWindow(d)) {
         if (pictures) {
             caret_to_text(pictures);
-            style = int(std::clamp<int64_t>(text_curline(pictures->text), 1, 10));
+            style = int(std::max<int64_t>(text_curline(pictures->text), 1));
         }
         g_columns = chosen_number(cols, 2, kMaxColumns, g_columns);
         g_rows = chosen_number(rows, 2, kMaxRows, g_rows);
