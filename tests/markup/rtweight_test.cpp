@@ -47,6 +47,8 @@ TEST_F(RtableWeight, RewriteCases) {
         // No vertical: │ holds the cell's place as ╳; the run's top and bottom lose the arm too.
         {"┌→┬→┐\n│@a→│b→│\n│c→│d→│\n└→┴→┘\n", VERT, 1, RTW_VNONE, RTW_RUN, "─→┬→┐\n╳@a→│b→│\n╳c→│d→│\n─→┴→┘\n"},
         {"┌→┬→┐\n│a→│@b→│\n└→┴→┘\n", VERT, 2, RTW_VNONE, RTW_RUN, "┌→─→┐\n│a→╳@b→│\n└→─→┘\n"},
+        // One cell of a heavy table loses its right vertical: the tee above it keeps no down arm.
+        {"┏→┳→┓\n┣→╋→┫@\n┃a→┃b→┃\n┗→┻→┛\n", VERT, 3, RTW_VNONE, RTW_CELL, "┏→┳→┓\n┣→╋→┛@\n┃a→┃b→╳\n┗→┻→━\n"},
         // Tables of horizontals only (styles 7 to 10) get corners and tees by line and column.
         {"━@→━→━\n─→─→─\n━→━→━\n", VERT, 1, RTW_VHEAVY, RTW_RUN, "┏@→━→━\n┠→─→─\n┗→━→━\n"},
         {"━→━@→━\n─→─→─\n━→━→━\n", VERT, 2, RTW_VLIGHT, RTW_RUN, "━→┯@→━\n─→┼→─\n━→┷→━\n"},
