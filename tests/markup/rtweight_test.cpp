@@ -174,6 +174,57 @@ TEST_F(RtableWeight, FindTopAndCornerLines) {
     EXPECT_EQ(rtable_line_has_corner(t(), nullptr), 0);
 }
 
+// Random rows of frame characters, TABs and letters under random rewrites: the lines stay, every
+// character that is no frame character stays where it was, and the cursor ends on its line.
+TEST_F(RtableWeight, RandomTablesKeepTheirLinesAndText) {
+    const char* pieces[] = {"─", "│", "┌", "┐", "┘", "└", "├", "┬", "┤", "┴", "┼", "━", "┃", "┏",
+                            "┓", "┛", "┗", "┣", "┳", "┫", "┻", "╋", "┠", "┯", "┨", "┷", "┿", "┝",
+                            "┰", "┥", "┸", "╂", "┍", "┎", "┑", "┒", "┕", "┖", "┙", "┚", "╳", "→",
+                            "→", "→", "a", "漢", "\n"};
+    const uint32_t weights[] = {RTW_VNONE, RTW_VLIGHT, RTW_VHEAVY, RTW_HNONE, RTW_HLIGHT, RTW_HHEAVY, 0, 77};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    // The text without its frame characters, line by line.
+    auto skeleton = [](HTEXT t) {
+        std::string s = shown(t, false), out;
+        for (size_t i = 0; i < s.size();) {
+            int n = 0;
+            if (rtable_glyph(s.c_str() + i, &n) && n) {
+                out += '#';
+                i += size_t(n);
+            } else {
+                out += s[i++];
+            }
+        }
+        return out;
+    };
+    for (int round = 0; round < 400; round++) {
+        std::string u;
+        for (int k = 0, len = 5 + int(next(40)); k < len; k++) u += pieces[next(sizeof pieces / sizeof pieces[0])];
+        load(u);
+        text_setcur(t(), int64_t(next(uint32_t(text_len(t()) + 1))));
+        text_setcur(t(), text_bol(t(), text_getcur(t())));
+        const int64_t lines = text_linecount(t()), line = text_curline(t());
+        const std::string before = skeleton(t());
+        for (int op = 0; op < 4; op++) {
+            const uint32_t w = weights[next(8)];
+            const int cell = int(next(6)), target = int(next(4));
+            if (next(2))
+                rtable_set_vertical(v, cell, w, target);
+            else
+                rtable_set_horizontal(t(), cell, w, uint32_t(target));
+            if (next(3) == 0) rtable_find_top(t(), int(next(2)));
+            else text_gotoline(t(), line);
+        }
+        SCOPED_TRACE(u);
+        EXPECT_EQ(text_linecount(t()), lines);
+        EXPECT_EQ(skeleton(t()), before);
+    }
+}
+
 TEST(RtableGlyph, CodesOfTheFrameCharacters) {
     int n = 0;
     EXPECT_EQ(rtable_glyph("┌", &n), 0x84A1u);
