@@ -1,7 +1,8 @@
-// Ruled tables on the X server: the insert-table dialog as a real window confirmed with Return,
-// the cells filled with xdotool's letters and Tab keys through the view's key map, heavy
-// verticals set column by column through the cell-property dialog, and four undos back to the
-// light frame. The pictures (the dialog, the heavy table) stay under /tmp/vv_rtable_gui.
+// Ruled tables on the X server: the insert-table dialog as a real window, its style chosen with
+// the Up key and confirmed with Return, the cells filled with xdotool's letters and Tab keys
+// through the view's key map, heavy verticals set column by column through the cell-property
+// dialog, and four undos back to the light frame. The pictures (the dialog, the heavy table)
+// stay under /tmp/vv_rtable_gui.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,6 +89,19 @@ struct Script {
     }
 };
 
+// A loop still running after 15 s is stopped, so a lost key fails the test instead of hanging it.
+struct Guard {
+    bool fired = false;
+    pf::TimerId timer = 0;
+    Guard() {
+        timer = pf::App::shared().addRepeatingTimer(15, [this] {
+            fired = true;
+            pf::App::shared().stopModal(int(DLG_CANCEL));
+        });
+    }
+    ~Guard() { pf::App::shared().removeTimer(timer); }
+};
+
 struct GuiRtable : GuiLayer {
     HWND top = nullptr;
     HVIEW v = nullptr;
@@ -169,18 +183,21 @@ TEST_F(GuiRtable, InsertFillAndMakeTheVerticalsHeavy) {
     std::remove(dialog_png.c_str());
     std::remove(table_png.c_str());
 
-    // Style 1, three columns, two rows, confirmed with Return on the X server.
+    // Style 1 by two Up keys from the list's style 3; three columns and two rows put into the
+    // count lists; Return on the X server.
+    Guard guard;
     Script s;
     s.arm(
         [] {
             HVIEW pics = dialog_item(RTD_ID_STYLES), c = dialog_item(RTD_ID_COLUMNS), r = dialog_item(RTD_ID_ROWS);
-            if (pics) text_gotoline(pics->text, 1), caret_sync(pics);
+            (void)pics;
             if (c) list_find_number(c->text, 3), caret_sync(c);
             if (r) list_find_number(r->text, 2), caret_sync(r);
         },
-        "xdotool windowfocus --sync ID; sleep 0.5; import -window ID " + dialog_png + "; xdotool key Return");
+        "xdotool windowfocus --sync ID; sleep 0.5; xdotool key Up; sleep 0.3; xdotool key Up; sleep 0.3; import -window ID " + dialog_png + "; xdotool key Return");
     EXPECT_EQ(rtable_command(v, RTC_INSERT), 1);
     EXPECT_EQ(dlg_modal_owner(), nullptr);
+    ASSERT_FALSE(guard.fired);
     const std::string empty = bytes(v->text);
     EXPECT_EQ(empty, sjis("\r\n┌\t┬\t┬\t┐\r\n├\t┼\t┼\t┤\r\n└\t┴\t┴\t┘\r\n\r\n\r\n"));
     EXPECT_EQ(text_getcur(v->text), 4);  // cell 1, past its frame
