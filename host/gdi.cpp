@@ -420,6 +420,8 @@ HBITMAP LoadBitmap(HINSTANCE, int id) {
         path = pf::paths::resource("icon", "png");
     else if (id == 30012)
         path = pf::paths::resource("ptnhtml", "bmp");
+    else if (id == 30015)
+        path = pf::paths::resource("tables", "png");
     if (!path) return nullptr;
     HBITMAP b = mac_load_image_file(path->c_str());
     if (b && !b->image) {

@@ -1,5 +1,5 @@
-// What ruled tables and their commands call in modules that are not built yet: the PDF writer,
-// the table dialogs and the view's record of its latest edit. Each function has the name its
+// What ruled tables and their commands call in modules that are not built yet: the PDF writer
+// and the view's record of its latest edit. Each function has the name its
 // own module gives it and answers what is true today; its module replaces it.
 #pragma once
 #include <cstdint>
@@ -19,14 +19,6 @@ struct PDFLINE {
 // Tests: the lines recorded since the last clear.
 const std::vector<PDFLINE>& pdf_seam_lines();
 void pdf_seam_clear();
-
-// ---- Table dialogs (markup) ----
-// The insert-table and cell-property dialogs. No dialog can be shown yet: they only count.
-int rtable_insert_dialog(HVIEW v);
-int rtable_cell_dialog(HVIEW v);
-// Tests: how often each dialog was asked for since the last clear.
-int rtable_seam_dialogs(int which);  // 0 insert, 1 cell
-void rtable_seam_clear();
 
 // ---- Views (view) ----
 // The logical position of the latest insert or delete in the view's text. Until views record

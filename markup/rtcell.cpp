@@ -8,6 +8,7 @@
 #include "edit/caret.h"
 #include "host/hostseam.h"
 #include "markup/rtable.h"
+#include "markup/rtdialog.h"
 #include "markup/rtableseam.h"
 #include "text/text.h"
 #include "text/textadd.h"

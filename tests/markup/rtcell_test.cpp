@@ -56,7 +56,6 @@ protected:
         v->unitscale = 1000;
         v->ruledtable = 1;
         v->boxframe = 1;
-        rtable_seam_clear();
     }
     void TearDown() override {
         if (v->text) text_free(v->text);
@@ -216,9 +215,9 @@ TEST_F(RtableCommand, ActsOnlyInTableModeWithoutSelection) {
     v->boxframe = 1;
     EXPECT_EQ(rtable_command(v, RTC_INSERT), 1);
     EXPECT_EQ(rtable_command(v, RTC_PROP), 1);
-    EXPECT_EQ(shown(v->text), want("@┌a→┬→┐\n└→┴→┘\n"));  // on the cell's frame character
-    EXPECT_EQ(rtable_seam_dialogs(0), 1);
-    EXPECT_EQ(rtable_seam_dialogs(1), 1);
+    // Both dialogs ran unanswered (no window for the first, a cancelled second): nothing
+    // changed but the cursor, which stands on the cell's frame character.
+    EXPECT_EQ(shown(v->text), want("@┌a→┬→┐\n└→┴→┘\n"));
 }
 
 TEST_F(RtableCommand, CellRoutines) {

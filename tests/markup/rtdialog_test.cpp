@@ -1,0 +1,245 @@
+// The table dialogs: the tables the insert dialog writes, the column and row insertion, the cell
+// dialog's weights and its remembered target, and the insert dialog answered by script.
+#include "markup/rtdialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/id.h"
+#include "host/wnd.h"
+#include "markup/rtcell.h"
+#include "markup/rtweight.h"
+#include "platform/headless.h"
+#include "rtfixture.h"
+#include "settings/cfgres.h"
+#include "tests/edit/cmdfixture.h"
+#include "text/textadd.h"
+#include "text/undo.h"
+#include "ui/dlg.h"
+#include "ui/prop.h"
+
+namespace {
+
+using rtfix::normal;
+using rtfix::shown;
+
+// The text shown with CR LF as LF.
+std::string lf(std::string s) {
+    for (size_t i; (i = s.find('\r')) != std::string::npos;) s.erase(i, 1);
+    return s;
+}
+
+class RtableDialog : public rtfix::TableView {
+protected:
+    void SetUp() override {
+        TableView::SetUp();
+        rtable_dialog_reset();
+        prop_dialog_clear();
+    }
+    void TearDown() override {
+        prop_dialog_clear();
+        TableView::TearDown();
+    }
+};
+
+TEST_F(RtableDialog, TablesOfEveryStyle) {
+    struct {
+        int style, cols, rows;
+        const char* table;  // the lines of the table
+    } cases[] = {
+        {1, 3, 2, "┌→┬→┬→┐\n├→┼→┼→┤\n└→┴→┴→┘\n"},
+        {1, 2, 3, "┌→┬→┐\n├→┼→┤\n├→┼→┤\n└→┴→┘\n"},
+        {2, 2, 3, "┏→┯→┓\n┠→┼→┨\n┠→┼→┨\n┗→┷→┛\n"},
+        {3, 2, 3, "┏→┯→┓\n┣→┿→┫\n┠→┼→┨\n┗→┷→┛\n"},
+        {4, 2, 3, "┏→┳→┓\n┠→╂→┨\n┠→╂→┨\n┗→┻→┛\n"},
+        {5, 2, 3, "┏→┳→┓\n┣→╋→┫\n┠→╂→┨\n┗→┻→┛\n"},
+        {6, 2, 3, "┏→┳→┓\n┣→╋→┫\n┣→╋→┫\n┗→┻→┛\n"},
+        {6, 3, 2, "┏→┳→┳→┓\n┣→╋→╋→┫\n┗→┻→┻→┛\n"},
+        {7, 2, 3, "─→─→─\n─→─→─\n─→─→─\n─→─→─\n"},
+        {8, 2, 3, "━→━→━\n─→─→─\n─→─→─\n━→━→━\n"},
+        {9, 2, 3, "━→━→━\n━→━→━\n─→─→─\n━→━→━\n"},
+        {10, 2, 3, "━→━→━\n━→━→━\n━→━→━\n━→━→━\n"},
+        {11, 2, 2, "━→━→━\n─→─→─\n━→━→━\n"},  // past 10 as 8
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", " << c.cols << " x " << c.rows);
+        load("");
+        rtable_write_table(v, c.style, c.cols, c.rows);
+        // One empty line before, two after; the cursor in cell 1, past its frame.
+        std::string want = normal("\n" + std::string(c.table) + "\n\n");
+        const size_t at = want.find('\n') + 1;
+        want.insert(at + 3, "@");  // past the first frame character
+        EXPECT_EQ(lf(shown(t())), want);
+    }
+    // Above the caret's line, which moves down by the table and its empty lines.
+    load("abc\nd@ef\n");
+    rtable_write_table(v, 1, 2, 2);
+    EXPECT_EQ(lf(shown(t())), normal("abc\n\n┌@→┬→┐\n├→┼→┤\n└→┴→┘\n\n\ndef\n"));
+}
+
+TEST_F(RtableDialog, ColumnAndRowInsertion) {
+    struct {
+        const char* before;
+        int op;  // 0 column, else a row of weight op - 1
+        const char* after;
+    } cases[] = {
+        // In cell 1 of an unindented table: a new first column on every line; the line above the
+        // table stays.
+        {"x\n┌a→┬b→┐\n│@c→│d→│\n└→┴→┘\n", 0, "x\n┌→┬a→┬b→┐\n│@→│c→│d→│\n└→┴→┴→┘\n"},
+        {"┌a→┬b→┐\n│c→│@d→│\n└→┴→┘\n", 0, "┌a→┬→┬b→┐\n│c→│@→│d→│\n└→┴→┴→┘\n"},
+        {"┌a→┬b→┐\n│c→│d→│@\n└→┴→┘\n", 0, "┌a→┬b→┬→┐\n│c→│d→│@→│\n└→┴→┴→┘\n"},
+        {"┏a→┯b→┓\n┠c→┼@d→┨\n┗→┷→┛\n\n┌→┐\n", 0, "┏a→┯→┯b→┓\n┠c→┼@→┼d→┨\n┗→┷→┷→┛\n\n┌→┐\n"},
+        {"→┌a→┐\n→│@b→│\n→└→┘\n", 0, "→┌→┬a→┐\n→│@→│b→│\n→└→┴→┘\n"},
+        // A row above a middle rule: without a weight it has no top rule.
+        {"┌→┬→┬→┐\n├a→┼@b→┼c→┤\n└→┴→┴→┘\n", 1, "┌→┬→┬→┐\n│→│@→│→│\n├a→┼b→┼c→┤\n└→┴→┴→┘\n"},
+        {"┌→┬→┐\n│@a→│b→│\n└→┴→┘\n", 2, "┌→┬→┐\n┼@→┼→┤\n│a→│b→│\n└→┴→┘\n"},
+        {"┌→┬→┐\n│a→│@b→│\n└→┴→┘\n", 3, "┌→┬→┐\n┿→┿@→┥\n│a→│b→│\n└→┴→┘\n"},
+        {"┏→┓\n┃a→┃@\n┗→┛\n", 2, "┏→┓\n╂→┨@\n┃a→┃\n┗→┛\n"},
+        {"→┌→┐\n→┝@a→┥\n→└→┘\n", 1, "→┌→┐\n→│@→│\n→┝a→┥\n→└→┘\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        load(c.before);
+        if (c.op == 0)
+            rtable_insert_column(v);
+        else
+            rtable_insert_row(v, c.op - 1);
+        EXPECT_EQ(shown(t()), normal(c.after));
+    }
+}
+
+const uint32_t kVert = id_pack("VERT"), kSingle = id_pack("SINGLE");
+
+TEST_F(RtableDialog, CellDialogSetsTheWeightsAndRemembersTheTarget) {
+    // Not on a frame character: no dialog.
+    load("┌a@b→┐\n└→┘\n");
+    EXPECT_EQ(rtable_cell_dialog(v), 0);
+    EXPECT_TRUE(prop_dialog_titles().empty());
+
+    // Heavy verticals from the second line, one undo step that gives the table back.
+    const char kTable[] = "┌a→┬b→┐\n@├d→┼e→┤\n└→┴→┘\n";
+    load(kTable);
+    ASSERT_EQ(undo_new(t()), 1);
+    prop_dialog_queue(1, kVert, "2");
+    EXPECT_EQ(rtable_cell_dialog(v), 1);
+    EXPECT_EQ(shown(t()), normal("┎a→┬b→┐\n┠@d→┼e→┤\n┖→┴→┘\n"));
+    ASSERT_EQ(prop_dialog_titles().size(), 1u);
+    EXPECT_EQ(prop_dialog_titles()[0], cfg_u8("表のセルのプロパティ"));
+    EXPECT_EQ(undo_steptext(t(), nullptr, 0), 1);
+    EXPECT_EQ(shown(t(), false), normal("┌a→┬b→┐\n├d→┼e→┤\n└→┴→┘\n"));
+    EXPECT_FALSE(t()->restricted);
+
+    // The target is read back and remembered; the unchanged weights rewrite nothing.
+    load(kTable);
+    prop_dialog_queue(1, kSingle, "1");
+    EXPECT_EQ(rtable_cell_dialog(v), 1);
+    EXPECT_EQ(rtable_dialog_target(), RTW_CELL);
+    EXPECT_EQ(shown(t()), normal("┌a→┬b→┐\n├@d→┼e→┤\n└→┴→┘\n"));
+
+    // Cancelled: nothing changes, not even the remembered target.
+    prop_dialog_queue(0, 0, nullptr);
+    load(kTable);
+    EXPECT_EQ(rtable_cell_dialog(v), 1);
+    EXPECT_EQ(shown(t()), normal(kTable));
+    EXPECT_EQ(rtable_dialog_target(), RTW_CELL);
+    EXPECT_EQ(prop_dialog_pending(), 0);
+}
+
+// The insert dialog on the headless platform, answered inside its modal loop.
+class RtableInsertDialog : public edittest::CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        rtable_dialog_reset();
+    }
+    void TearDown() override {
+        EXPECT_EQ(dlg_modal_owner(), nullptr);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        CommandTest::TearDown();
+    }
+    static HVIEW item(int id) {
+        HWND d = dlg_modal_owner();
+        for (HWND w = mac_window_list; w && d; w = w->next)
+            if (w->id == id && mac_root_window(w) == d && w->view) return w->view;
+        return nullptr;
+    }
+    static std::string line_of(HVIEW f) {
+        int64_t n = 0;
+        const char* p = text_line(f->text, &n);
+        return std::string(p, size_t(n));
+    }
+    // Chooses the style and the counts (0 leaves one) and ends the loop with the button.
+    static void answer(int style, int cols, int rows, uint32_t button) {
+        pf::headless()->modalStep(
+            [=] {
+                HVIEW pics = item(RTD_ID_STYLES), c = item(RTD_ID_COLUMNS), r = item(RTD_ID_ROWS);
+                ASSERT_TRUE(pics && c && r);
+                if (style) text_gotoline(pics->text, style), caret_sync(pics);
+                if (cols) list_find_number(c->text, cols), caret_sync(c);
+                if (rows) list_find_number(r->text, rows), caret_sync(r);
+                dlg_end_modal(dlg_modal_owner(), button);
+            },
+            20);
+    }
+};
+
+TEST_F(RtableInsertDialog, OffersTheStylesAndTheRememberedCounts) {
+    HVIEW v = doc("x\r\n");
+    pf::headless()->modalStep(
+        [] {
+            HWND d = dlg_modal_owner();
+            ASSERT_NE(d, nullptr);
+            HVIEW pics = item(RTD_ID_STYLES), c = item(RTD_ID_COLUMNS), r = item(RTD_ID_ROWS);
+            ASSERT_TRUE(pics && c && r);
+            // One picture a line (the strip is ten pictures wide), then the empty last line.
+            EXPECT_EQ(text_linecount(pics->text), 11);
+            EXPECT_EQ(text_curline(pics->text), 3);
+            EXPECT_EQ(line_of(pics), "ICON(icon)\ti=3 f=tables");
+            text_gotoline(pics->text, 10);
+            EXPECT_EQ(line_of(pics), "ICON(icon)\ti=10 f=tables");
+            text_gotoline(pics->text, 3);
+            EXPECT_EQ(line_of(c), "5");
+            EXPECT_EQ(line_of(r), "10");
+            text_gotoline(c->text, 1);
+            EXPECT_EQ(line_of(c), "2");
+            text_gotoend(c->text);
+            text_lineup(c->text);
+            EXPECT_EQ(line_of(c), "30");
+            text_gotoend(r->text);
+            text_lineup(r->text);
+            EXPECT_EQ(line_of(r), "100");
+            dlg_end_modal(d, DLG_CANCEL);
+        },
+        20);
+    EXPECT_EQ(rtable_insert_dialog(v), 0);
+    EXPECT_EQ(lf(std::string(text_cstr(v->text), size_t(text_len(v->text)))), "x\n");
+}
+
+TEST_F(RtableInsertDialog, OkWritesTheTableAndRemembersTheCounts) {
+    HVIEW v = doc("");
+    v->ruledtable = v->boxframe = 1;
+    answer(1, 3, 2, DLG_OK);
+    EXPECT_EQ(rtable_command(v, RTC_INSERT), 1);
+    EXPECT_EQ(lf(shown(v->text)), normal("\n┌@→┬→┬→┐\n├→┼→┼→┤\n└→┴→┴→┘\n\n\n"));
+    EXPECT_EQ(rtable_dialog_columns(), 3);
+    EXPECT_EQ(rtable_dialog_rows(), 2);
+
+    // The next dialog opens on them; a cancelled one keeps them and writes nothing.
+    pf::headless()->modalStep(
+        [] {
+            HVIEW c = item(RTD_ID_COLUMNS), r = item(RTD_ID_ROWS);
+            ASSERT_TRUE(c && r);
+            EXPECT_EQ(line_of(c), "3");
+            EXPECT_EQ(line_of(r), "2");
+            list_find_number(c->text, 7), caret_sync(c);
+            dlg_end_modal(dlg_modal_owner(), DLG_CANCEL);
+        },
+        20);
+    const std::string before = shown(v->text);
+    EXPECT_EQ(rtable_insert_dialog(v), 0);
+    EXPECT_EQ(shown(v->text), before);
+    EXPECT_EQ(rtable_dialog_columns(), 3);
+}
+
+}  // namespace
