@@ -303,12 +303,7 @@ TEST_F(LoadTest, TextHeaders) {
     ASSERT_EQ(text_loadfile(t, path.c_str(), 0), 1);
     EXPECT_FALSE(t->lineflags[0] & 0x0800);
 
-    // A protected body whose password dialog is cancelled (nothing answers it here).
-    std::string prot = put("p.txt", std::string("text-header: 1.00\tPASSWD: 1\r\n") + "\x0D\x3F\x10\x00scrambled");
-    EXPECT_EQ(text_loadfile(t, prot.c_str(), TL_HEADER), 0);
-    EXPECT_EQ(text_len(t), 0);
-    EXPECT_FALSE(t->hasfile);
-    EXPECT_FALSE(t->hasname);  // nothing may be saved over it
+    // A protected body whose password dialog is cancelled: tobjprot_test.cpp, which answers it.
     std::string open = put("o.txt", "text-header: 1.00\tPASSWD: 0\r\n\r\nplain");
     ASSERT_EQ(text_loadfile(t, open.c_str(), TL_HEADER), 1);
     EXPECT_TRUE(t->textheader);

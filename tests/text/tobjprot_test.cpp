@@ -711,3 +711,13 @@ TEST_F(ProtTest, AHeaderWithoutTheItemIsStoredMarked) {
 }
 
 }  // namespace
+
+TEST_F(ProtTest, ACancelledPasswordLoadsNothing) {
+    std::string prot = put("p.txt", std::string("text-header: 1.00\tPASSWD: 1\r\n") + "\x0D\x3F\x10\x00scrambled");
+    HTEXT t = keep(text_newbigdoc());
+    cancel();
+    EXPECT_EQ(text_loadfile(t, prot.c_str(), TL_HEADER), 0);
+    EXPECT_EQ(text_len(t), 0);
+    EXPECT_FALSE(t->hasfile);
+    EXPECT_FALSE(t->hasname);  // nothing may be saved over it
+}
