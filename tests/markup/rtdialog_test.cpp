@@ -189,8 +189,16 @@ protected:
     static void key(const char* k) {
         pf::headless()->modalStep([k] { EXPECT_TRUE(pf::headless()->key(k)) << k; }, 20);
     }
+    // Chooses the button with the id in the dialog's button row.
     static void button(uint32_t id) {
-        pf::headless()->modalStep([id] { SendMessage(GetDlgItem(GetDlgItem(dlg_modal_owner(), ID_TEXTPANE), DLG_ID_OKROW), WM_VIEWOP, LIST_OP_PICK, int64_t(id)); }, 20);
+        pf::headless()->modalStep(
+            [id] {
+                HWND pane = GetDlgItem(dlg_modal_owner(), ID_TEXTPANE);
+                HWND row = pane ? GetDlgItem(pane, DLG_ID_OKROW) : nullptr;
+                ASSERT_NE(row, nullptr);
+                SendMessage(row, WM_VIEWOP, LIST_OP_PICK, int64_t(id));
+            },
+            20);
     }
 };
 
