@@ -1,13 +1,14 @@
 // Ruled tables on the X server: the insert-table dialog as a real window, its style chosen with
 // the Up key and confirmed with Return, the cells filled with xdotool's letters and Tab keys
 // through the view's key map, heavy verticals set column by column through the cell-property
-// dialog, and four undos back to the light frame. The pictures (the dialog, the heavy table)
-// stay under /tmp/vv_rtable_gui.
+// dialog driven by keys, and four undos back to the light frame. The pictures (both dialogs,
+// the heavy table) stay under /tmp/vv_rtable_gui.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/chr.h"
 #include "base/code.h"
@@ -31,6 +32,7 @@
 #include "text/undo.h"
 #include "ui/dlg.h"
 #include "ui/prop.h"
+#include "ui/proplist.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/font.h"
@@ -113,10 +115,8 @@ struct GuiRtable : GuiLayer {
         if (HasFatalFailure()) return;
         chr_init();
         rtable_dialog_reset();
-        prop_dialog_clear();
     }
     void TearDown() override {
-        prop_dialog_clear();
         if (v) {
             layout_drop_lines(v, 1);
             DestroyWindow(v->hwnd);
@@ -180,6 +180,8 @@ struct GuiRtable : GuiLayer {
 TEST_F(GuiRtable, InsertFillAndMakeTheVerticalsHeavy) {
     ASSERT_TRUE(open());
     const std::string dialog_png = kDir + "/insert_dialog.png", table_png = kDir + "/heavy_table.png";
+    const std::string cell_png = kDir + "/cell_dialog.png";
+    std::remove(cell_png.c_str());
     std::remove(dialog_png.c_str());
     std::remove(table_png.c_str());
 
@@ -209,23 +211,46 @@ TEST_F(GuiRtable, InsertFillAndMakeTheVerticalsHeavy) {
     const std::string filled = sjis("\r\n┌a\t┬b\t┬c\t┐\r\n├d\t┼e\t┼f\t┤\r\n└\t┴\t┴\t┘\r\n\r\n\r\n");
     EXPECT_EQ(bytes(v->text), filled);
 
-    // Each column, from its cell of the second table line: 縦線 太線, confirmed.
+    // Each column, from its cell of the second table line: on 縦線, Space pops its choices up
+    // on the current 細線, Down to 太線 and Return pick it, Return confirms. The first dialog is
+    // pictured before the keys.
+    std::vector<std::u16string> titles;
     for (int col = 1; col <= 4; col++) {
         SCOPED_TRACE(col);
         text_gotoline(v->text, 3);
         text_setcur(v->text, rtable_cell_pos(v->text, text_getcur(v->text), col));
         rtable_skip_frame(v->text);
         caret_sync(v);
-        prop_dialog_queue(1, id_pack("VERT"), "2");
+        Script cell;
+        cell.arm(
+            [&titles] {
+                HWND d = dlg_modal_owner();
+                uint16_t buf[64] = {};
+                GetWindowText(d, buf, 64);
+                titles.emplace_back(reinterpret_cast<const char16_t*>(buf));
+                HWND pane = GetDlgItem(d, ID_TEXTPANE);
+                HWND l = pane ? GetDlgItem(pane, PROPDLG_ID_LIST) : nullptr;
+                if (HVIEW lv = l ? l->view : nullptr) {
+                    text_setcur(lv->text, prop_find_item(lv, id_pack("VERT")));
+                    caret_sync(lv);
+                    InvalidateRect(l, nullptr);
+                }
+            },
+            "xdotool windowfocus --sync ID; sleep 0.5; " + std::string(col == 1 ? "import -window ID " + cell_png + "; " : "") +
+                "xdotool key space; sleep 0.5; xdotool key Down; sleep 0.3; xdotool key Return; sleep 0.5; xdotool key Return");
         EXPECT_EQ(rtable_command(v, RTC_PROP), 1);
+        EXPECT_EQ(dlg_modal_owner(), nullptr);
+        ASSERT_FALSE(guard.fired);
     }
     const std::string heavy = sjis("\r\n┎a\t┰b\t┰c\t┒\r\n┠d\t╂e\t╂f\t┨\r\n┖\t┸\t┸\t┚\r\n\r\n\r\n");
     EXPECT_EQ(bytes(v->text), heavy);
-    ASSERT_EQ(prop_dialog_titles().size(), 4u);
-    EXPECT_EQ(prop_dialog_titles()[0], sjis("表のセルのプロパティ"));
+    ASSERT_EQ(titles.size(), 4u);
+    for (const std::u16string& title : titles) EXPECT_TRUE(title == u"表のセルのプロパティ");
     ASSERT_TRUE(shot(xid, table_png));
     EXPECT_EQ(std::system(("test -s " + dialog_png).c_str()), 0);
     std::printf("screenshot: %s\n", dialog_png.c_str());
+    EXPECT_EQ(std::system(("test -s " + cell_png).c_str()), 0);
+    std::printf("screenshot: %s\n", cell_png.c_str());
 
     // Four undos: the light frame with the letters.
     for (int i = 0; i < 4; i++) rtable_command(v, RTC_UNDO);

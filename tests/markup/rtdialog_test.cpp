@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/id.h"
+#include "base/mem.h"
+#include "edit/caret.h"
 #include "host/wnd.h"
 #include "markup/rtcell.h"
 #include "markup/rtweight.h"
@@ -17,7 +20,12 @@
 #include "text/textadd.h"
 #include "text/undo.h"
 #include "ui/dlg.h"
+#include "ui/livefixture.h"
+#include "ui/menu.h"
+#include "ui/mtimer.h"
 #include "ui/prop.h"
+#include "ui/proplist.h"
+#include "view/viewlist.h"
 
 namespace {
 
@@ -35,11 +43,6 @@ protected:
     void SetUp() override {
         TableView::SetUp();
         rtable_dialog_reset();
-        prop_dialog_clear();
-    }
-    void TearDown() override {
-        prop_dialog_clear();
-        TableView::TearDown();
     }
 };
 
@@ -97,6 +100,7 @@ TEST_F(RtableDialog, ColumnAndRowInsertion) {
         {"┌→┬→┐\n│a→│@b→│\n└→┴→┘\n", 3, "┌→┬→┐\n┿→┿@→┥\n│a→│b→│\n└→┴→┘\n"},
         {"┏→┓\n┃a→┃@\n┗→┛\n", 2, "┏→┓\n╂→┨@\n┃a→┃\n┗→┛\n"},
         {"→┌→┐\n→┝@a→┥\n→└→┘\n", 1, "→┌→┐\n→│@→│\n→┝a→┥\n→└→┘\n"},
+        {"┌→┬→┐\n@├a→┼b→┤\n└→┴→┘\n", 1, "┌→┬→┐\n│@→│→│\n├a→┼b→┤\n└→┴→┘\n"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.before);
@@ -109,41 +113,161 @@ TEST_F(RtableDialog, ColumnAndRowInsertion) {
     }
 }
 
-const uint32_t kVert = id_pack("VERT"), kSingle = id_pack("SINGLE");
+const uint32_t kVert = id_pack("VERT"), kH = id_pack("H"), kSingle = id_pack("SINGLE");
 
-TEST_F(RtableDialog, CellDialogSetsTheWeightsAndRemembersTheTarget) {
+// The cell dialog runs for real on the headless window layer, answered by scripted steps in its
+// loop: the caret put on an item, Space to pop its choices up, the entry picked in the popup's
+// own loop, then Return, Escape or an extra button.
+class RtableCellDialog : public uitest::LiveUiTest {
+protected:
+    HVIEW v = nullptr;
+    std::vector<std::string> titles;  // of the dialogs that ran
+    std::string items;                // the property list of the last one, as shown
+
+    void SetUp() override {
+        LiveUiTest::SetUp();
+        HWND main = frame();
+        SetWindowPos(main, nullptr, 0, 0, 600, 400, SWP_NOZORDER);
+        ShowWindow(main, 5);
+        rtable_dialog_reset();
+        v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+        v->unitscale = 1000;
+        v->ruledtable = 1;
+        v->boxframe = 1;
+    }
+    void TearDown() override {
+        EXPECT_EQ(dlg_modal_owner(), nullptr);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u) << "answers left over";
+        if (v->text) text_free(v->text);
+        mem_free(v);
+        win_mtimer_window = nullptr;
+        LiveUiTest::TearDown();
+    }
+    void load(const std::string& u8) {
+        if (v->text) text_free(v->text);
+        int64_t at = 0;
+        std::string b = rtfix::internal(u8, &at);
+        v->text = text_newstr(b.c_str());
+        text_setcur(v->text, at);
+    }
+    HTEXT t() const { return v->text; }
+    static HVIEW list() {
+        HWND d = dlg_modal_owner();
+        HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+        HWND l = pane ? GetDlgItem(pane, PROPDLG_ID_LIST) : nullptr;
+        return l ? l->view : nullptr;
+    }
+    // Notes the dialog's title and its list.
+    void look() {
+        pf::headless()->modalStep(
+            [this] {
+                std::string title = "<none>";
+                for (const pf::WindowRecord& w : pf::headless()->windows())
+                    if (w.visible && w.order == 0) title = w.title;
+                titles.push_back(title);
+                HVIEW l = list();
+                ASSERT_NE(l, nullptr);
+                items.assign(text_cstr(l->text), size_t(text_len(l->text)));
+            },
+            20);
+    }
+    // Picks entry n (from 0) of the item's choices.
+    static void pick(uint32_t id, int n) {
+        pf::headless()->modalStep(
+            [id] {
+                HVIEW l = list();
+                ASSERT_NE(l, nullptr);
+                const int64_t at = prop_find_item(l, id);
+                ASSERT_GE(at, 0);
+                text_setcur(l->text, at);
+                caret_sync(l);
+                EXPECT_TRUE(pf::headless()->key("space"));
+            },
+            20);
+        pf::headless()->modalStep([n] { menu_end(n + 1); }, 20);
+    }
+    static void key(const char* k) {
+        pf::headless()->modalStep([k] { EXPECT_TRUE(pf::headless()->key(k)) << k; }, 20);
+    }
+    // Chooses the button with the id in the dialog's button row.
+    static void button(uint32_t id) {
+        pf::headless()->modalStep(
+            [id] {
+                HWND pane = GetDlgItem(dlg_modal_owner(), ID_TEXTPANE);
+                HWND row = pane ? GetDlgItem(pane, DLG_ID_OKROW) : nullptr;
+                ASSERT_NE(row, nullptr);
+                SendMessage(row, WM_VIEWOP, LIST_OP_PICK, int64_t(id));
+            },
+            20);
+    }
+};
+
+TEST_F(RtableCellDialog, SetsTheWeightsAndRemembersTheTarget) {
     // Not on a frame character: no dialog.
     load("┌a@b→┐\n└→┘\n");
     EXPECT_EQ(rtable_cell_dialog(v), 0);
-    EXPECT_TRUE(prop_dialog_titles().empty());
 
     // Heavy verticals from the second line, one undo step that gives the table back.
     const char kTable[] = "┌a→┬b→┐\n@├d→┼e→┤\n└→┴→┘\n";
     load(kTable);
     ASSERT_EQ(undo_new(t()), 1);
-    prop_dialog_queue(1, kVert, "2");
+    look();
+    pick(kVert, 2);
+    key("Return");
     EXPECT_EQ(rtable_cell_dialog(v), 1);
     EXPECT_EQ(shown(t()), normal("┎a→┬b→┐\n┠@d→┼e→┤\n┖→┴→┘\n"));
-    ASSERT_EQ(prop_dialog_titles().size(), 1u);
-    EXPECT_EQ(prop_dialog_titles()[0], cfg_u8("表のセルのプロパティ"));
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], "表のセルのプロパティ");
     EXPECT_EQ(undo_steptext(t(), nullptr, 0), 1);
     EXPECT_EQ(shown(t(), false), normal("┌a→┬b→┐\n├d→┼e→┤\n└→┴→┘\n"));
     EXPECT_FALSE(t()->restricted);
 
+    // No horizontal along the run: the rule line loses its arms.
+    load("┌→┬→┐\n@├a→┼b→┤\n└→┴→┘\n");
+    pick(kH, 0);
+    key("Return");
+    EXPECT_EQ(rtable_cell_dialog(v), 1);
+    EXPECT_EQ(shown(t()), normal("┌→┬→┐\n│@a→│b→│\n└→┴→┘\n"));
+
     // The target is read back and remembered; the unchanged weights rewrite nothing.
     load(kTable);
-    prop_dialog_queue(1, kSingle, "1");
+    pick(kSingle, 1);
+    key("Return");
     EXPECT_EQ(rtable_cell_dialog(v), 1);
     EXPECT_EQ(rtable_dialog_target(), RTW_CELL);
     EXPECT_EQ(shown(t()), normal("┌a→┬b→┐\n├@d→┼e→┤\n└→┴→┘\n"));
 
-    // Cancelled: nothing changes, not even the remembered target.
-    prop_dialog_queue(0, 0, nullptr);
+    // Cancelled after a pick: nothing changes, not even the remembered target.
     load(kTable);
+    pick(kSingle, 2);
+    pick(kVert, 0);
+    key("Escape");
     EXPECT_EQ(rtable_cell_dialog(v), 1);
     EXPECT_EQ(shown(t()), normal(kTable));
     EXPECT_EQ(rtable_dialog_target(), RTW_CELL);
-    EXPECT_EQ(prop_dialog_pending(), 0);
+}
+
+TEST_F(RtableCellDialog, ShowsTwoGroupsAndInsertsCells) {
+    // INSV in cell 1 of an unindented table: a new first column.
+    load("x\n┌a→┬b→┐\n@│c→│d→│\n└→┴→┘\n");
+    look();
+    button(RTD_INSV);
+    EXPECT_EQ(rtable_cell_dialog(v), 1);
+    EXPECT_EQ(shown(t()), normal("x\n┌→┬a→┬b→┐\n│@→│c→│d→│\n└→┴→┴→┘\n"));
+    // The items under their two headings, on the weights of │ (light down, none right) and the
+    // initial target.
+    EXPECT_EQ(items, cfg_u8(".プロパティ\r\n"
+                            "choice\tVERT\t縦線(&V)\t1\t\tlist:なし,細線,太線\r\n"
+                            "choice\tH\t横線(&H)\t0\t\tlist:なし,細線,太線\r\n"
+                            ".プロパティの操作対象\r\n"
+                            "choice\tSINGLE\t対象セル(&G)\t0\t\tlist:連続セル,単独セル,段落\r\n"));
+
+    // INSH above ├┼┤ with the horizontal weight none: a row without a rule.
+    load("┌→┬→┬→┐\n@├a→┼b→┼c→┤\n└→┴→┴→┘\n");
+    pick(kH, 0);
+    button(RTD_INSH);
+    EXPECT_EQ(rtable_cell_dialog(v), 1);
+    EXPECT_EQ(shown(t()), normal("┌→┬→┬→┐\n│@→│→│→│\n├a→┼b→┼c→┤\n└→┴→┴→┘\n"));
 }
 
 // The insert dialog on the headless platform, answered inside its modal loop.
