@@ -214,10 +214,9 @@ TEST_F(RtableCommand, ActsOnlyInTableModeWithoutSelection) {
 
     v->boxframe = 1;
     EXPECT_EQ(rtable_command(v, RTC_INSERT), 1);
-    EXPECT_EQ(rtable_command(v, RTC_PROP), 1);
-    // Both dialogs ran unanswered (no window for the first, a cancelled second): nothing
-    // changed but the cursor, which stands on the cell's frame character.
-    EXPECT_EQ(shown(v->text), want("@┌a→┬→┐\n└→┴→┘\n"));
+    // The insert dialog does not run for a view without a window: nothing changed. (PROP runs
+    // the cell dialog, which rtdialog_test.cpp answers on the live window layer.)
+    EXPECT_EQ(shown(v->text), want("┌@a→┬→┐\n└→┴→┘\n"));
 }
 
 TEST_F(RtableCommand, CellRoutines) {
