@@ -36,38 +36,9 @@ std::string bytes_of(HTEXT t, int64_t a, int64_t b) {
     return s;
 }
 
-// One text line as the cell routines see it.
-struct Row {
-    int64_t start = -1;  // logical line start
-    int64_t n = 0;       // bytes before the line break
-    int64_t lead = 0;    // leading TABs
-    std::string b;       // the bytes, then NULs so that stepping a character never leaves them
-};
-
-bool row_at(HTEXT t, int64_t pos, Row* r) {
-    if (!t || !t->buf || pos < 0 || pos > text_len(t)) return false;
-    r->start = text_bol(t, pos);
-    int64_t e = text_eolpos(t, r->start);
-    if (r->start < 0 || e < r->start) return false;
-    r->b = bytes_of(t, r->start, e);
-    r->n = int64_t(r->b.size());
-    r->b.append(10, '\0');
-    r->lead = 0;
-    while (r->lead < r->n && r->b[size_t(r->lead)] == '\t') r->lead++;
-    return true;
-}
-
-// Offset of cell n in the row, or -1.
-int64_t cell_off(const Row& r, int n) {
-    if (n < 1) return -1;
-    int k = 1;
-    for (int64_t i = r.lead; i < r.n; i++) {
-        if (r.b[size_t(i)] != '\t') continue;
-        if (n == 1) return r.lead;
-        if (++k == n) return i + 1;
-    }
-    return -1;
-}
+using Row = RTROW;
+bool row_at(HTEXT t, int64_t pos, Row* r) { return rtable_row_at(t, pos, r); }
+int64_t cell_off(const Row& r, int n) { return rtable_row_cell(r, n); }
 
 int column_in(const Row& r, int64_t off) {
     if (off < r.lead) return 0;
@@ -421,6 +392,30 @@ int table_undo(HVIEW v, int col) {
 bool table_mode(HVIEW v) { return v->ruledtable && v->boxframe; }
 
 }  // namespace
+
+bool rtable_row_at(HTEXT t, int64_t pos, RTROW* r) {
+    if (!t || !t->buf || pos < 0 || pos > text_len(t)) return false;
+    r->start = text_bol(t, pos);
+    int64_t e = text_eolpos(t, r->start);
+    if (r->start < 0 || e < r->start) return false;
+    r->b = bytes_of(t, r->start, e);
+    r->n = int64_t(r->b.size());
+    r->b.append(10, '\0');
+    r->lead = 0;
+    while (r->lead < r->n && r->b[size_t(r->lead)] == '\t') r->lead++;
+    return true;
+}
+
+int64_t rtable_row_cell(const RTROW& r, int n) {
+    if (n < 1) return -1;
+    int k = 1;
+    for (int64_t i = r.lead; i < r.n; i++) {
+        if (r.b[size_t(i)] != '\t') continue;
+        if (n == 1) return r.lead;
+        if (++k == n) return i + 1;
+    }
+    return -1;
+}
 
 int rtable_column_of(HTEXT t, const char* p) {
     int64_t pos = text_ptrlog(t, p);

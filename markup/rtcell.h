@@ -5,6 +5,7 @@
 // nothing but TABs and frame characters.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -59,3 +60,15 @@ int rtable_command(HVIEW v, uint32_t cmd);
 int list_find_number(HTEXT list, int64_t value);
 // The leading decimal number of the cursor's line (0 when there is none).
 int64_t list_line_number(HTEXT t);
+
+// One text line as the table routines read it.
+struct RTROW {
+    int64_t start = -1;  // logical line start
+    int64_t n = 0;       // bytes before the line break
+    int64_t lead = 0;    // leading TABs
+    std::string b;       // the bytes, then NULs so that stepping a character never leaves them
+};
+// The line that holds the logical position; false outside the text.
+bool rtable_row_at(HTEXT t, int64_t pos, RTROW* r);
+// Offset of cell n (from 1) in the row, or -1.
+int64_t rtable_row_cell(const RTROW& r, int n);

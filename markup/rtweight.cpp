@@ -42,39 +42,9 @@ bool one_of(uint32_t code, const char* list) {
 
 const char kCorners[] = "┌┐┘└┏┓┛┗┍┎┑┒┕┖┙┚";
 
-// One text line: its bytes, NUL-padded so that a character never reads past them.
-struct Line {
-    int64_t start = -1, n = 0, lead = 0;
-    std::string b;
-};
-
-bool line_at(HTEXT t, int64_t pos, Line* r) {
-    if (!t || !t->buf || pos < 0 || pos > text_len(t)) return false;
-    r->start = text_bol(t, pos);
-    int64_t e = text_eolpos(t, r->start);
-    if (r->start < 0 || e < r->start) return false;
-    r->b.clear();
-    int64_t pc[4];
-    for (int i = 0, k = text_splitrange(t, r->start, e, pc); i < k; i++)
-        r->b.append(t->buf + pc[2 * i], size_t(pc[2 * i + 1] - pc[2 * i]));
-    r->n = int64_t(r->b.size());
-    r->b.append(8, '\0');
-    r->lead = 0;
-    while (r->lead < r->n && r->b[size_t(r->lead)] == '\t') r->lead++;
-    return true;
-}
-
-// Offset of cell n in the line, or -1: a line is a row only with a TAB after its leading TABs.
-int64_t cell_off(const Line& r, int n) {
-    if (n < 1) return -1;
-    int k = 1;
-    for (int64_t i = r.lead; i < r.n; i++) {
-        if (r.b[size_t(i)] != '\t') continue;
-        if (n == 1) return r.lead;
-        if (++k == n) return i + 1;
-    }
-    return -1;
-}
+using Line = RTROW;
+bool line_at(HTEXT t, int64_t pos, Line* r) { return rtable_row_at(t, pos, r); }
+int64_t cell_off(const Line& r, int n) { return rtable_row_cell(r, n); }
 
 uint32_t frame_in(const Line& r, int64_t off, int* len) {
     if (len) *len = 0;
