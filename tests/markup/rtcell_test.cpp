@@ -11,6 +11,7 @@
 #include "markup/rtable.h"
 #include "markup/rtableseam.h"
 #include "markup/rtcell.h"
+#include "rtfixture.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/undo.h"
@@ -18,56 +19,11 @@
 
 namespace {
 
-// Internal code of UTF-8 with "→" as TAB; the cursor marker is dropped and its offset returned.
-std::string internal(std::string u, int64_t* cursor = nullptr) {
-    for (size_t i; (i = u.find("\u2192")) != std::string::npos;) u.replace(i, 3, "\t");
-    size_t at = u.find('@');
-    if (at != std::string::npos) u.erase(at, 1);
-    HTEXT t = code_decode(u.c_str(), int64_t(u.size()), CODE_UTF);
-    std::string s(text_cstr(t), size_t(text_len(t)));
-    if (cursor) {
-        HTEXT head = code_decode(u.c_str(), int64_t(at == std::string::npos ? 0 : at), CODE_UTF);
-        *cursor = at == std::string::npos ? 0 : text_len(head);
-        text_free(head);
-    }
-    text_free(t);
-    return s;
-}
+using rtfix::internal;
+using rtfix::shown;
 
-// UTF-8 of the text with "→" and "@" written back in, for readable failures.
-std::string shown(HTEXT t) {
-    std::string b(text_cstr(t), size_t(text_len(t)));
-    b.insert(size_t(text_getcur(t)), "@");
-    HTEXT u = code_encode(b.data(), int64_t(b.size()), CODE_UTF, CODE_NOBOM);
-    std::string s(text_cstr(u), size_t(text_len(u)));
-    text_free(u);
-    for (size_t i; (i = s.find('\t')) != std::string::npos;) s.replace(i, 1, "\u2192");
-    return s;
-}
-
-class RtableCommand : public ::testing::Test {
+class RtableCommand : public rtfix::TableView {
 protected:
-    HVIEW v = nullptr;
-
-    void SetUp() override {
-        chr_init();
-        text_poolinit();
-        v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
-        v->unitscale = 1000;
-        v->ruledtable = 1;
-        v->boxframe = 1;
-    }
-    void TearDown() override {
-        if (v->text) text_free(v->text);
-        mem_free(v);
-    }
-    void load(const std::string& u8) {
-        if (v->text) text_free(v->text);
-        int64_t at = 0;
-        std::string b = internal(u8, &at);
-        v->text = text_newstr(b.c_str());
-        text_setcur(v->text, at);
-    }
     std::string want(const std::string& u8) {
         HTEXT t = text_new();
         int64_t at = 0;
