@@ -19,6 +19,7 @@
 #include "markup/styleview.h"
 #include "edit/viewinfo.h"
 #include "platform/headless.h"
+#include "tests/cp932.h"
 #include "tests/edit/cmdfixture.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -34,18 +35,7 @@ namespace {
 using edittest::CommandTest;
 
 // CP932 bytes of UTF-8 through iconv, an oracle apart from our own converter.
-std::string sj(const std::string& u8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    std::string out(u8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(u8.data());
-    size_t inleft = u8.size(), outleft = out.size();
-    char* o = out.data();
-    size_t r = iconv(cd, &in, &inleft, &o, &outleft);
-    iconv_close(cd);
-    EXPECT_NE(r, size_t(-1)) << u8;
-    out.resize(out.size() - outleft);
-    return out;
-}
+std::string sj(const std::string& u8) { return testcp932::from_utf8(u8); }
 
 std::string bytes(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : "(null)"; }
 
