@@ -336,6 +336,15 @@ public:
     View* keyView() override { return gtkkeys::keyView(); }
 
     // ---- modal loops and alerts ----
+    static GtkWidget* focusedToplevel() {
+        GList* all = gtk_window_list_toplevels();
+        GtkWidget* found = nullptr;
+        for (GList* l = all; l && !found; l = l->next)
+            if (gtk_window_has_toplevel_focus(GTK_WINDOW(l->data))) found = GTK_WIDGET(l->data);
+        g_list_free(all);
+        return found;
+    }
+
     // One nested GMainLoop per session on the default context, so timers and wake-ups keep running.
     int runModal(Window& w, bool exclusive) override {
         auto* peer = dynamic_cast<GtkWindowPeer*>(w.impl->peer.get());
@@ -344,6 +353,10 @@ public:
             g_object_ref(gw);  // the window may be torn down inside its own loop
             gtk_window_set_modal(gw, TRUE);
         }
+        // The window that had the keys gets them back when the loop ends: without a window
+        // manager nobody else would, and the keys would go to the root window.
+        GtkWidget* before = focusedToplevel();
+        if (before) g_object_add_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer*>(&before));
         w.makeKeyAndOrderFront();
         Session s;
         s.loop = g_main_loop_new(nullptr, FALSE);
@@ -354,6 +367,13 @@ public:
         if (gw) {
             gtk_window_set_modal(gw, FALSE);
             g_object_unref(gw);
+        }
+        if (before) {
+            g_object_remove_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer*>(&before));
+            GtkWidget* now = focusedToplevel();
+            if (before != now && gtk_widget_get_visible(before) &&
+                (!now || (peer && now == peer->widget())))
+                gtk_window_present(GTK_WINDOW(before));
         }
         return s.code;
     }
