@@ -151,6 +151,17 @@ HWND find_child(HWND root, int id) {
     return nullptr;
 }
 
+// The property list of a settings dialog: control 30200 of a pane 30000 (a filter bar has that id
+// too, so the first pane is not always the one).
+HWND find_list(HWND root) {
+    for (HWND c = root ? GetWindow(root, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c->id == CFGR_PANE_ID)
+            if (HWND l = GetDlgItem(c, CFGR_LIST_ID); l && l->view && l->view->text) return l;
+        if (HWND l = find_list(c)) return l;
+    }
+    return nullptr;
+}
+
 // The dialog's preview view and the list show the values just set.
 void redraw_preview(HWND w, HVIEW v) {
     if (HWND p = find_child(win_get_toplevel(w), CFGR_PREVIEW_ID); p && p->view) view_redraw(p->view);
@@ -397,8 +408,7 @@ int64_t cfg_filter_hook(HWND, uint32_t msg, uint64_t wparam, int64_t lparam, voi
 }
 
 int64_t cfg_filter_dialog(HWND window) {
-    HWND pane = find_child(window, CFGR_PANE_ID);
-    HWND lw = pane ? GetDlgItem(pane, CFGR_LIST_ID) : nullptr;
+    HWND lw = find_list(window);
     HVIEW list = lw ? lw->view : nullptr;
     if (!list) return 0;
     HTEXT cond = text_new();
