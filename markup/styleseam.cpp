@@ -3,27 +3,13 @@
 #include "base/recfield.h"
 #include "view/dizaro.h"
 
-namespace {
-constexpr uint32_t ITEM_KEY = 328;
-uint32_t g_current = 0;
-std::vector<std::pair<uint32_t, int>>& able() {
-    static std::vector<std::pair<uint32_t, int>> v;
-    return v;
-}
-}  // namespace
-
 int cfg_edit_dialog(HTEXT, HTEXT, int) { return 0; }
 intptr_t cfg_list_dialog(HTEXT, RECID*, int) { return 0; }
 
-int32_t prop_get_int(HTEXT dialog, uint32_t key) { return dialog ? rec_getint(dialog, key) : 0; }
-int32_t prop_cur_int(HTEXT, uint32_t field) { return field == ITEM_KEY ? int32_t(g_current) : 0; }
-void prop_set_able(HTEXT, uint32_t key, int enabled) { able().emplace_back(key, enabled ? 1 : 0); }
-void prop_seam_set_current(uint32_t key) { g_current = key; }
-const std::vector<std::pair<uint32_t, int>>& prop_seam_able() { return able(); }
-void prop_seam_clear() {
-    able().clear();
-    g_current = 0;
-}
+int64_t cfg_env_item_hook(HWND, uint32_t, uint64_t, int64_t, void*) { return 0; }
+int cfg_env_edit_text(uint32_t, HWND, HVIEW) { return 0; }
+
+int frame_index_dialog(FRAMEINFO*, HVIEW, HTEXT) { return 0; }
 
 void view_clear_overrides(HVIEW view) {
     static const uint32_t KEYS[] = {1033580,  33648846, 1406051430, 1233049, 1406051425, 39056984,

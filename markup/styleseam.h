@@ -1,11 +1,9 @@
-// What the text types and view display settings call in modules that are not built yet:
-// the settings dialogs, the item functions of property lists and the window layer's
-// clearing of a view's own display values. Each function has the name its own module gives
-// it and answers what is true today; its module replaces it.
+// What the text types, view display settings and settings dialogs call in modules that are
+// not built yet: the settings dialogs, the preferences list's hook, the index dialog and the
+// window layer's clearing of a view's own display values. Each function has the name its own
+// module gives it and answers what is true today; its module replaces it.
 #pragma once
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "base/rec.h"
 
@@ -13,6 +11,9 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
+struct tagWND;
+typedef tagWND* HWND;
+struct FRAMEINFO;
 
 // ---- Settings dialogs (settings) ----
 // The record dialog on the set's record: the command that closed it, 0 when cancelled. No
@@ -22,18 +23,18 @@ int cfg_edit_dialog(HTEXT set, HTEXT record, int flags);
 // written back), 0 when cancelled. No dialog can be shown yet: cancelled.
 intptr_t cfg_list_dialog(HTEXT set, RECID* id, int flags);
 
-// ---- Property lists (window layer) ----
-// Until property lists exist, a dialog is a record text of its items' values: an item's
-// value is the record's field under the item's key, the current item is the one a test
-// named, and the enabled states set are recorded.
-int32_t prop_get_int(HTEXT dialog, uint32_t key);
-// A field of the current item: its key with 328.
-int32_t prop_cur_int(HTEXT dialog, uint32_t field);
-void prop_set_able(HTEXT dialog, uint32_t key, int enabled);
-// Tests: the current item's key, and the enabled states set since the last clear, in order.
-void prop_seam_set_current(uint32_t key);
-const std::vector<std::pair<uint32_t, int>>& prop_seam_able();
-void prop_seam_clear();
+// ---- The preferences dialog (settings) ----
+// The hook of the preferences list, also the class callback of the environment kind: 1 for the
+// notices it handles. Not built yet: it handles nothing.
+int64_t cfg_env_item_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* record);
+// Edits a long text preference through the frame layer (list: the property list whose current
+// item holds it, or null); 1 when the text changed. Not built yet: unchanged.
+int cfg_env_edit_text(uint32_t key, HWND window, HVIEW list);
+
+// ---- Frame layer ----
+// The index dialog: 1 when the user chose an entry, whose text is then the request's 292108.
+// Not built yet: cancelled.
+int frame_index_dialog(FRAMEINFO* info, HVIEW view, HTEXT request);
 
 // ---- Views (window layer) ----
 // Removes the view's own values of twelve display keys from its style-choice record, so that

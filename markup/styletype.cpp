@@ -15,13 +15,14 @@
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/winmsg.h"
-#include "markup/styleseam.h"
 #include "markup/textstyle.h"
 #include "settings/cfgsys.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/tobjseam.h"
+#include "ui/proplist.h"
+#include "view/dizaro.h"
 
 const RECID style_binary_list_id{0x781B7224u, 0x20430E00u, 0x827E5222u, 0x85FE57C2u};
 const RECID style_image_list_id{0x781B7224u, 0x20430E01u, 0x827E537Au, 0x85FE57C2u};
@@ -274,27 +275,27 @@ void style_ext_caches_expire() {
 
 // ---- The text-type settings dialog ----
 
-int style_type_dlg_proc(HTEXT dialog, uint32_t msg, uint64_t command) {
-    constexpr uint32_t ITEM_CHANGED = 238808, ALL_ITEMS = 438392, ITEM_KEY = 328;
-    if (msg != WM_PROPCMD || (command != ITEM_CHANGED && command != ALL_ITEMS)) return 0;
-    const bool all = command == ALL_ITEMS;
-    const uint32_t changed = all ? 0 : uint32_t(prop_cur_int(dialog, ITEM_KEY));
+int64_t style_type_dlg_proc(HWND list, uint32_t msg, uint64_t command, int64_t, void*) {
+    HVIEW v = list ? list->view : nullptr;
+    if (!v || msg != WM_PROPCMD || (command != PROPEV_CHANGED && command != PROPEV_LOADED)) return 0;
+    const bool all = command == PROPEV_LOADED;
+    const uint32_t changed = all ? 0 : uint32_t(prop_cur_int(v, PROPK_ID));
     auto rule = [&](uint32_t key) { return all || changed == key; };
-    if (rule(TYPE_NOTATION)) prop_set_able(dialog, TYPE_QUOTEDLINKS, prop_get_int(dialog, TYPE_NOTATION) != 854);
+    if (rule(TYPE_NOTATION)) prop_set_able(v, TYPE_QUOTEDLINKS, prop_get_int(v, TYPE_NOTATION) != 854);
     if (rule(TYPE_HEADMODE)) {
-        int on = prop_get_int(dialog, TYPE_HEADMODE) == 1;
-        for (uint32_t k = TYPE_HEADPAT1; k < TYPE_HEADPAT1 + 6; k++) prop_set_able(dialog, k, on);
+        int on = prop_get_int(v, TYPE_HEADMODE) == 1;
+        for (uint32_t k = TYPE_HEADPAT1; k < TYPE_HEADPAT1 + 6; k++) prop_set_able(v, k, on);
     }
-    if (rule(TYPE_DISPMODE)) prop_set_able(dialog, TYPE_DISPVALUE, prop_get_int(dialog, TYPE_DISPMODE) == 8124);
+    if (rule(TYPE_DISPMODE)) prop_set_able(v, TYPE_DISPVALUE, prop_get_int(v, TYPE_DISPMODE) == 8124);
     if (rule(TYPE_TAGRULES2)) {
-        int on = prop_get_int(dialog, TYPE_TAGRULES2) != 0;
-        prop_set_able(dialog, 5291018, on);
-        prop_set_able(dialog, 1103845418, on);
+        int on = prop_get_int(v, TYPE_TAGRULES2) != 0;
+        prop_set_able(v, 5291018, on);
+        prop_set_able(v, 1103845418, on);
     }
     if (rule(TYPE_OPTIONS2)) {
-        int on = prop_get_int(dialog, TYPE_OPTIONS2) != 0;
-        prop_set_able(dialog, 6162769, on);
-        prop_set_able(dialog, 248048118, on);
+        int on = prop_get_int(v, TYPE_OPTIONS2) != 0;
+        prop_set_able(v, 6162769, on);
+        prop_set_able(v, 248048118, on);
     }
     return 1;
 }

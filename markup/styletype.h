@@ -13,6 +13,8 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct tagWND;
+typedef tagWND* HWND;
 
 // Keys of a text type that these functions name.
 enum : uint32_t {
@@ -84,7 +86,7 @@ void style_ext_caches_expire();
 
 // ---- The text-type settings dialog ----
 
-// Class callback of the text-type settings dialog: on WM_PROPCMD with 238808 (the current
-// item changed) or 438392 (all items) it enables the items that depend on the changed one;
-// 1 for those, else 0.
-int style_type_dlg_proc(HTEXT dialog, uint32_t msg, uint64_t command);
+// Class callback of the text-type settings dialog, a hook on its property list (user data: the
+// set): on WM_PROPCMD with 238808 (the current item changed) or 438392 (all items) it enables
+// the items that depend on the changed one; 1 for those, else 0.
+int64_t style_type_dlg_proc(HWND list, uint32_t msg, uint64_t command, int64_t lparam, void* set);

@@ -524,7 +524,7 @@ COLORRULE* syn_parse_rules(HVIEW view, HTEXT record) {
     return head;
 }
 
-int syn_rule_record_cb(HTEXT record, uint32_t direction) {
+intptr_t syn_rule_record_cb(HTEXT, uint32_t direction, HTEXT record) {
     if (!record) return 0;
     if (direction == SYNCB_JOIN) {
         int32_t atr = (rec_getint(record, SYNK_BOLD) ? 1 : 0) | (rec_getint(record, SYNK_UNDER) ? 2 : 0) |

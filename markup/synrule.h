@@ -185,10 +185,11 @@ void syn_rule_free(COLORRULE* rule);
 // Frees a list from its first rule on.
 void syn_rules_free(COLORRULE* first);
 
-// The settings dialog's record callback of the colouring kind: direction SYNCB_JOIN joins
-// the five dialog fields into ATR, any other splits ATR into them. 1.
+// The settings dialog's record callback of the colouring kind (the set's 159934, called with
+// each rule record): direction SYNCB_JOIN joins the five dialog fields into ATR, any other
+// splits ATR into them. 1; 0 without a record.
 constexpr uint32_t SYNCB_JOIN = 747911;
-int syn_rule_record_cb(HTEXT record, uint32_t direction);
+intptr_t syn_rule_record_cb(HTEXT set, uint32_t direction, HTEXT record);
 
 // Keys of a rule's attributes (packed names) and of the dialog fields ATR is split into.
 enum : uint32_t {

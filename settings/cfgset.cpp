@@ -12,14 +12,19 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/fileutil.h"
 #include "base/recfield.h"
+#include "markup/styleseam.h"
+#include "markup/styletype.h"
 #include "markup/syndef.h"
+#include "markup/synrule.h"
 #include "settings/cfg.h"
 #include "settings/cfgbak.h"
 #include "settings/cfgitem.h"
 #include "settings/cfgres.h"
+#include "settings/cfgrules.h"
 #include "settings/cfgseam.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgstyle.h"
@@ -39,6 +44,8 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
+#include "ui/hooks.h"
+#include "ui/proplist.h"
 #include "ui/window.h"
 
 namespace {
@@ -179,6 +186,24 @@ void cut_display_section(HTEXT items) {
     text_rewind(items);
 }
 
+// The record callbacks are called as the property list's converters.
+static_assert(std::is_same_v<decltype(&syn_rule_record_cb), PROPCONVERTPROC>);
+static_assert(std::is_same_v<decltype(&search_cond_record_cb), PROPCONVERTPROC>);
+
+// The settings dialog's class callback of a kind; the print layout's comes with the print layer.
+WINHOOKPROC class_proc(uint32_t kind) {
+    switch (kind) {
+    case CFGKIND_FILE: return style_type_dlg_proc;
+    case CFGKIND_VIEW: return cfg_view_dlg_proc;
+    case CFGKIND_PARA: return cfg_para_dlg_proc;
+    case CFGKIND_ENV: return cfg_env_item_hook;
+    case CFGKIND_COLOR: return cfg_color_dlg_proc;
+    case CFGKIND_SEARCH: return cfg_search_dlg_proc;
+    case CFGKIND_SORT: return cfg_sort_dlg_proc;
+    default: return nullptr;
+    }
+}
+
 // A new set of the kind: its properties, not cached.
 HTEXT set_new(uint32_t kind) {
     HTEXT set = text_new();
@@ -202,6 +227,7 @@ HTEXT set_new(uint32_t kind) {
             tobj_setint(set, CFGSET_AUTO, 1);
             tobj_setint(set, CFGSET_SECTIONS, 1);
             tobj_setstr(set, CFGSET_COLUMNS, "<USE><COL><OP>");
+            tobj_setptr(set, CFGSET_RECPROC, reinterpret_cast<const void*>(&syn_rule_record_cb));
             break;
         case CFGKIND_SORT:
             tobj_setint(set, CFGSET_NONE, 1);
@@ -218,7 +244,7 @@ HTEXT set_new(uint32_t kind) {
             break;
         default: break;
         }
-        // The class and record callbacks of the settings dialog come with the dialog.
+        if (WINHOOKPROC proc = class_proc(kind)) tobj_setptr(set, CFGSET_CLASSPROC, reinterpret_cast<const void*>(proc));
         tobj_setstr(set, CFGSET_TITLE, title_of(d));
         if (d->whole) tobj_setint(set, CFGSET_WHOLE, 1);
     }

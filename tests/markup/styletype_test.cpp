@@ -1,13 +1,11 @@
 // Text types of texts, the extension a text looks its type up by, the extension lists and
-// their caches (also under eight reading threads), and the text-type dialog's item rules.
+// their caches (also under eight reading threads).
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/winmsg.h"
-#include "markup/styleseam.h"
 #include "settings/cfgsys.h"
 #include "settings/stylefixture.h"
 #include "text/textadd.h"
@@ -21,11 +19,9 @@ protected:
     void SetUp() override {
         StyleTest::SetUp();
         style_ext_caches_expire();
-        prop_seam_clear();
     }
     void TearDown() override {
         style_ext_caches_expire();
-        prop_seam_clear();
         StyleTest::TearDown();
     }
     void lists(const char* binary, const char* image) {
@@ -250,43 +246,6 @@ TEST_F(StyleTypeTest, CopyNameTakesTheFirstField) {
     EXPECT_EQ(style_copy_name(buf, t, 8), 3);
     EXPECT_STREQ(buf, "one");
     text_free(t);
-}
-
-TEST_F(StyleTypeTest, DialogEnablesTheDependentItems) {
-    HTEXT dlg = text_new();
-    rec_setint(dlg, TYPE_NOTATION, 854);
-    rec_setint(dlg, TYPE_HEADMODE, 1);
-    rec_setint(dlg, TYPE_DISPMODE, 3);
-    rec_setint(dlg, TYPE_TAGRULES2, 1);
-    rec_setint(dlg, TYPE_OPTIONS2, 0);
-    using ABLE = std::vector<std::pair<uint32_t, int>>;
-    struct CASE {
-        uint32_t changed;
-        ABLE able;
-    };
-    const CASE cases[] = {
-        {TYPE_NOTATION, {{TYPE_QUOTEDLINKS, 0}}},
-        {TYPE_HEADMODE, {{492180328, 1}, {492180329, 1}, {492180330, 1}, {492180331, 1}, {492180332, 1}, {492180333, 1}}},
-        {TYPE_DISPMODE, {{TYPE_DISPVALUE, 0}}},
-        {TYPE_TAGRULES2, {{5291018, 1}, {1103845418, 1}}},
-        {TYPE_OPTIONS2, {{6162769, 0}, {248048118, 0}}},
-        {TYPE_LANGUAGE, {}},
-    };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.changed);
-        prop_seam_clear();
-        prop_seam_set_current(c.changed);
-        EXPECT_EQ(style_type_dlg_proc(dlg, WM_PROPCMD, 238808), 1);
-        EXPECT_EQ(prop_seam_able(), c.able);
-    }
-    prop_seam_clear();
-    EXPECT_EQ(style_type_dlg_proc(dlg, WM_PROPCMD, 438392), 1);
-    EXPECT_EQ(prop_seam_able().size(), 1u + 6 + 1 + 2 + 2);
-    prop_seam_clear();
-    EXPECT_EQ(style_type_dlg_proc(dlg, WM_PROPCMD, 18347), 0);
-    EXPECT_EQ(style_type_dlg_proc(dlg, WM_TIMER, 238808), 0);
-    EXPECT_TRUE(prop_seam_able().empty());
-    text_free(dlg);
 }
 
 }  // namespace

@@ -314,7 +314,7 @@ TEST_F(SynRuleTest, RoleColours) {
 TEST_F(SynRuleTest, RecordCallbackJoinsAndSplitsAtr) {
     HTEXT rec = text_of("Subject: r\r\n\r\n");
     rec_setint(rec, SYNK_ATR, 0x5305);
-    syn_rule_record_cb(rec, 0);
+    syn_rule_record_cb(nullptr, 0, rec);
     EXPECT_FALSE(rec_has(rec, SYNK_ATR));
     EXPECT_EQ(rec_getint(rec, SYNK_BOLD), 1);
     EXPECT_EQ(rec_getint(rec, SYNK_UNDER), 0);
@@ -322,7 +322,7 @@ TEST_F(SynRuleTest, RecordCallbackJoinsAndSplitsAtr) {
     EXPECT_EQ(rec_getint(rec, SYNK_GROUP1), 3);
     EXPECT_EQ(rec_getint(rec, SYNK_GROUP2), 5);
     rec_setint(rec, SYNK_UNDER, 1);
-    syn_rule_record_cb(rec, SYNCB_JOIN);
+    syn_rule_record_cb(nullptr, SYNCB_JOIN, rec);
     EXPECT_EQ(rec_getint(rec, SYNK_ATR), 0x5307);
     for (uint32_t k : {SYNK_BOLD, SYNK_UNDER, SYNK_ITALIC, SYNK_GROUP1, SYNK_GROUP2}) EXPECT_FALSE(rec_has(rec, k));
     text_free(rec);
