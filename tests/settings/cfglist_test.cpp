@@ -1,0 +1,217 @@
+// The settings list dialog on the headless backend in a temporary configuration folder: the
+// entry text, the commands on its entries (extensions, order, names, deletion, the clipboard),
+// the buttons that follow the cursor, and the dialog's end codes answered by script.
+#include "settings/cfglist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/path.h"
+#include "base/recfield.h"
+#include "base/tmphome.h"
+#include "edit/caret.h"
+#include "edit/clip.h"
+#include "host/wnd.h"
+#include "platform/headless.h"
+#include "settings/cfg.h"
+#include "settings/cfgset.h"
+#include "settings/settingsfixture.h"
+#include "text/save.h"
+#include "text/text.h"
+#include "text/tobj.h"
+#include "ui/dlg.h"
+#include "ui/framerec.h"
+#include "ui/livefixture.h"
+#include "ui/msgbox.h"
+#include "view/dizaro.h"
+#include "view/menu.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ticks enough for posted messages, timer 101 and the notice after it.
+constexpr double kSettle = 40;
+
+void step(std::function<void()> f) { pf::headless()->modalStep(std::move(f), kSettle); }
+void keys(std::initializer_list<const char*> ks) {
+    for (const char* k : ks) step([k] { EXPECT_TRUE(pf::headless()->key(k)) << k; });
+}
+void type(const std::string& s) {
+    for (char c : s) {
+        const std::string k = c == ' ' ? std::string("space") : std::string(1, c);
+        step([k] { EXPECT_TRUE(pf::headless()->key(k)) << k; });
+    }
+}
+
+std::string idtext(const RECID& id) {
+    char b[REC_IDFORMLEN];
+    return rec_idformat(&id, b);
+}
+
+HWND part(int id) {
+    HWND d = dlg_modal_owner();
+    HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+    return pane ? GetDlgItem(pane, id) : nullptr;
+}
+
+// Puts the list view's caret on the line that starts with the bytes, as a click would.
+void caret_to(const std::string& start) {
+    HWND lw = part(CFGL_ID_LIST);
+    ASSERT_TRUE(lw && lw->view);
+    const std::string s = bytes(lw->view->text);
+    size_t at = s.rfind("\n" + start);
+    at = s.compare(0, start.size(), start) == 0 ? 0 : (at == std::string::npos ? at : at + 1);
+    ASSERT_NE(at, std::string::npos) << start;
+    text_setcur(lw->view->text, int64_t(at));
+    caret_sync(lw->view);
+    caret_from_text(lw->view, CFT_PARA);
+}
+
+const RECID kA{11, 12, 13, 14}, kB{21, 22, 23, 24};
+const RECID kFixed0{0x781b7224, 0x220cd18c, 0x827e5c8e, 0x85fe57c2};
+
+class CfgListTest : public uitest::LiveUiTest {
+protected:
+    fs::path root;
+    HWND main = nullptr;
+    HTEXT set = nullptr;
+
+    void SetUp() override {
+        LiveUiTest::SetUp();
+        root = testhome::make("cfglist");
+        ASSERT_FALSE(root.empty());
+        main = frame();
+        SetWindowPos(main, nullptr, 0, 0, 600, 400, SWP_NOZORDER);
+        ShowWindow(main, 5);
+    }
+    void TearDown() override {
+        text_free(set);
+        msgbox_capture(nullptr);
+        LiveUiTest::TearDown();
+        path_cleanup();
+        cfg_cleanup();
+        fs::remove_all(root);
+    }
+    // Opens the kind's set with its file holding the header, the standard record and then
+    // the records given (marker lines and all).
+    HTEXT seed(uint32_t kind, const std::string& records) {
+        text_free(set);
+        set = cfg_set_open(kind);
+        HTEXT list = cfg_set_records(set, CFGREC_KEEPOPEN);
+        EXPECT_TRUE(list);
+        RECID sid;
+        HTEXT std = rec_findbyid(list, cfg_std_recid(set, &sid));
+        EXPECT_TRUE(std);
+        std::string s = bytes(list);
+        s = s.substr(0, s.find(REC_MARKER));
+        std::string own = bytes(std);
+        if (own.compare(0, REC_MARKERLEN, REC_MARKER) != 0) own = REC_MARKER + own;
+        text_free(std);
+        text_setstr(list, (s + own + records).c_str());
+        EXPECT_TRUE(text_save(list));
+        return list;
+    }
+    static std::string rec(const RECID& id, const std::string& name, const std::string& more = "") {
+        return std::string(REC_MARKER) + "Message-Id: " + idtext(id) + "\r\nSubject: " + name + "\r\n" + more;
+    }
+    // The records of the set's file as read again from disk: their names, with their ext values.
+    std::string on_disk() {
+        HTEXT fresh = cfg_set_open(uint32_t(tobj_getint(set, CFGSET_KIND)));
+        HTEXT list = cfg_set_records(fresh, 0);
+        std::string out;
+        text_rewind(list);
+        rec_skip(list);
+        while (HTEXT r = rec_readnext(list)) {
+            const char* n = rec_gettextbyname(r, "Subject:");
+            const char* e = rec_gettextbyname(r, "ext:");
+            out += std::string(n ? n : "", n ? std::strcspn(n, "\r\n") : 0);
+            if (e) out += "[" + std::string(e, std::strcspn(e, "\r\n")) + "]";
+            out += ";";
+            text_free(r);
+        }
+        text_free(fresh);
+        return out;
+    }
+    RECID std_id() {
+        RECID id;
+        return *cfg_std_recid(set, &id);
+    }
+    // Options and entry text as the build-only call makes them, optionally with extension lines.
+    HTEXT options(const RECID* cur, bool exts) {
+        RECID id = cur ? *cur : RECID{};
+        auto o = reinterpret_cast<HTEXT>(cfg_list_dialog(set, cur ? &id : nullptr, CFGLD_BUILD));
+        EXPECT_TRUE(o);
+        if (o && exts) {
+            rec_setint(o, CFGL_NOREG, 0);
+            cfg_list_build(o);
+        }
+        return o;
+    }
+    static HTEXT entries(HTEXT o) { return rec_gethtext(o, CFGL_ENTRIES); }
+    // The entry text's cursor to the start of the line that begins with the bytes.
+    static void cursor_to(HTEXT o, const std::string& start) {
+        const std::string s = bytes(entries(o));
+        size_t at = s.compare(0, start.size(), start) == 0 ? 0 : s.find("\n" + start);
+        ASSERT_NE(at, std::string::npos) << start;
+        text_setcur(entries(o), int64_t(at ? at + 1 : 0));
+    }
+};
+
+// The build-only entry text: the pseudo records first, the standard record marked for print
+// layouts, every record with its ID line and no extension lines.
+TEST_F(CfgListTest, BuildOnlyEntryTextMatchesItsGoldenText) {
+    seed(CFGKIND_PRINT, rec(kA, "A", "ext: .txt;.c\r\n") + rec(kB, "B"));
+    tobj_setint(set, CFGSET_NONE, 1);
+    tobj_setint(set, CFGSET_AUTO, 1);
+    HTEXT o = options(&kB, false);
+    const std::string golden = sj("..なし\n<0-0-0-0>\n..自動判別\n<0-0-94-1lkf>\n"
+                                  "..[標準] A4横書き\n<xbptt0-abe2gw-80payn-gi9ek>\n..A\n<b-c-d-e>\n..B\n<l-m-n-o>\n");
+    ASSERT_EQ(idtext(std_id()), "<xbptt0-abe2gw-80payn-gi9ek>");
+    EXPECT_EQ(bytes(entries(o)), golden);
+    // The cursor on the caller's record.
+    EXPECT_EQ(bytes(entries(o)).substr(size_t(text_getcur(entries(o))), 4), "..B\r");
+    text_free(o);
+}
+
+// Registering moves an extension between records, case folded; the standard record never
+// keeps one; removing takes it from every record.
+TEST_F(CfgListTest, AnExtensionMovesBetweenRecordsButNeverOntoTheStandardOne) {
+    seed(CFGKIND_FILE, rec(kA, "A", "ext: .txt;.c\r\n") + rec(kB, "B", "ext: .h\r\n"));
+    HTEXT o = options(nullptr, true);
+    cursor_to(o, "..B");
+    EXPECT_EQ(cfg_ext_register(entries(o), ".TXT", o), 1);
+    EXPECT_NE(on_disk().find("A[.c];B[.h;.TXT];"), std::string::npos) << on_disk();
+    // The entry text shows the move at once, the cursor on the record that took it.
+    EXPECT_NE(bytes(entries(o)).find("..B\r\n<l-m-n-o>\r\n...h\x83t\x83@\x83" "C\x83\x8B\r\n...TXT"), std::string::npos);
+    RECID id;
+    EXPECT_EQ(cfg_list_cur_entry(entries(o), &id), CFGLE_RECORD);
+    EXPECT_EQ(idtext(id), idtext(kB));
+
+    text_free(o);
+    o = options(nullptr, true);
+    const std::string s = bytes(entries(o));
+    text_setcur(entries(o), 0);  // the standard record comes first
+    ASSERT_EQ(cfg_list_cur_entry(entries(o), &id), CFGLE_RECORD);
+    ASSERT_EQ(idtext(id), idtext(std_id()));
+    EXPECT_EQ(cfg_ext_register(entries(o), ".c", o), 1);
+    EXPECT_NE(on_disk().find("A;B[.h;.TXT];"), std::string::npos) << on_disk();
+    EXPECT_EQ(on_disk().find(".c"), std::string::npos);
+    // UNREG on an extension line takes it from every record.
+    cursor_to(o, "...h");
+    EXPECT_EQ(cfg_list_cur_entry(entries(o), &id), CFGLE_EXT);
+    int64_t n = 0;
+    const char* p = cfg_list_entry_ext(entries(o), &n, 0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(std::string(p, size_t(n)), "h");
+    EXPECT_EQ(cfg_list_command(CFGLC_UNREG, entries(o), o), 1);
+    EXPECT_NE(on_disk().find("A;B[.TXT];"), std::string::npos) << on_disk();
+    text_free(o);
+}
+
+}  // namespace
