@@ -69,7 +69,6 @@ void caret_to(const std::string& start) {
     at = s.compare(0, start.size(), start) == 0 ? 0 : (at == std::string::npos ? at : at + 1);
     ASSERT_NE(at, std::string::npos) << start;
     text_setcur(lw->view->text, int64_t(at));
-    caret_sync(lw->view);
     caret_from_text(lw->view, CFT_PARA);
 }
 
@@ -120,7 +119,7 @@ protected:
     static std::string rec(const RECID& id, const std::string& name, const std::string& more = "") {
         return std::string(REC_MARKER) + "Message-Id: " + idtext(id) + "\r\nSubject: " + name + "\r\n" + more;
     }
-    // The records of the set's file as read again from disk: their names, with their ext values.
+    // The records of the set's file as read again from disk: their names with their ext values.
     std::string on_disk() {
         HTEXT fresh = cfg_set_open(uint32_t(tobj_getint(set, CFGSET_KIND)));
         HTEXT list = cfg_set_records(fresh, 0);
@@ -130,7 +129,10 @@ protected:
         while (HTEXT r = rec_readnext(list)) {
             const char* n = rec_gettextbyname(r, "Subject:");
             const char* e = rec_gettextbyname(r, "ext:");
-            out += std::string(n ? n : "", n ? std::strcspn(n, "\r\n") : 0);
+            RECID id{};
+            rec_getmsgid(r, nullptr, &id);
+            // The standard record stands as "S".
+            out += idtext(id) == idtext(std_id()) ? "S" : std::string(n ? n : "", n ? std::strcspn(n, "\r\n") : 0);
             if (e) out += "[" + std::string(e, std::strcspn(e, "\r\n")) + "]";
             out += ";";
             text_free(r);
@@ -186,7 +188,7 @@ TEST_F(CfgListTest, AnExtensionMovesBetweenRecordsButNeverOntoTheStandardOne) {
     HTEXT o = options(nullptr, true);
     cursor_to(o, "..B");
     EXPECT_EQ(cfg_ext_register(entries(o), ".TXT", o), 1);
-    EXPECT_NE(on_disk().find("A[.c];B[.h;.TXT];"), std::string::npos) << on_disk();
+    EXPECT_EQ(on_disk(), "S;A[.c];B[.h;.TXT];");
     // The entry text shows the move at once, the cursor on the record that took it.
     EXPECT_NE(bytes(entries(o)).find("..B\r\n<l-m-n-o>\r\n...h\x83t\x83@\x83" "C\x83\x8B\r\n...TXT"), std::string::npos);
     RECID id;
@@ -195,13 +197,11 @@ TEST_F(CfgListTest, AnExtensionMovesBetweenRecordsButNeverOntoTheStandardOne) {
 
     text_free(o);
     o = options(nullptr, true);
-    const std::string s = bytes(entries(o));
     text_setcur(entries(o), 0);  // the standard record comes first
     ASSERT_EQ(cfg_list_cur_entry(entries(o), &id), CFGLE_RECORD);
     ASSERT_EQ(idtext(id), idtext(std_id()));
     EXPECT_EQ(cfg_ext_register(entries(o), ".c", o), 1);
-    EXPECT_NE(on_disk().find("A;B[.h;.TXT];"), std::string::npos) << on_disk();
-    EXPECT_EQ(on_disk().find(".c"), std::string::npos);
+    EXPECT_EQ(on_disk(), "S;A;B[.h;.TXT];");
     // UNREG on an extension line takes it from every record.
     cursor_to(o, "...h");
     EXPECT_EQ(cfg_list_cur_entry(entries(o), &id), CFGLE_EXT);
@@ -210,8 +210,85 @@ TEST_F(CfgListTest, AnExtensionMovesBetweenRecordsButNeverOntoTheStandardOne) {
     ASSERT_TRUE(p);
     EXPECT_EQ(std::string(p, size_t(n)), "h");
     EXPECT_EQ(cfg_list_command(CFGLC_UNREG, entries(o), o), 1);
-    EXPECT_NE(on_disk().find("A;B[.TXT];"), std::string::npos) << on_disk();
+    EXPECT_EQ(on_disk(), "S;A;B[.TXT];");
     text_free(o);
+}
+
+// UP and DOWN: a record moves one place in the file, never past the ends or above the file
+// header; on an extension line the record's extensions are reordered and the cursor follows.
+TEST_F(CfgListTest, UpAndDownAtTheEndsAndOnExtensionLines) {
+    const std::string records = rec(kA, "A", "ext: .a;.b;.c\r\n") + rec(kB, "B");
+    struct Case {
+        const char* line;  // the list line the cursor is on
+        uint32_t cmd;
+        const char* disk;   // the records in the file afterwards (the standard one first: "S")
+        const char* after;  // the line the cursor is on afterwards ("" when unchanged)
+    } cases[] = {
+        {"", CFGLC_UP, "S;A[.a;.b;.c];B;", ""},  // the first record stays below the header
+        {"..A", CFGLC_UP, "A[.a;.b;.c];S;B;", "..A"},
+        {"..B", CFGLC_DOWN, "S;A[.a;.b;.c];B;", ""},  // the last one stays
+        {"..A", CFGLC_DOWN, "S;B;A[.a;.b;.c];", "..A"},
+        {"...a", CFGLC_UP, "S;A[.a;.b;.c];B;", ""},
+        {"...c", CFGLC_DOWN, "S;A[.a;.b;.c];B;", ""},
+        {"...b", CFGLC_UP, "S;A[.b;.a;.c];B;", "...b"},
+        {"...b", CFGLC_DOWN, "S;A[.a;.c;.b];B;", "...b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.cmd == CFGLC_UP ? " UP" : " DOWN"));
+        seed(CFGKIND_FILE, records);
+        HTEXT o = options(nullptr, true);
+        cursor_to(o, c.line);
+        const int r = cfg_list_command(c.cmd, entries(o), o);
+        EXPECT_EQ(on_disk(), c.disk);
+        EXPECT_EQ(r, *c.after ? 1 : 0);
+        if (*c.after) {
+            const std::string t = bytes(entries(o));
+            const size_t cur = size_t(text_getcur(entries(o)));
+            EXPECT_EQ(t.compare(cur, std::strlen(c.after), c.after), 0) << t.substr(cur, 8);
+        }
+        text_free(o);
+    }
+}
+
+// The buttons follow the entry under the cursor (one update after a burst of moves): no
+// renaming or deleting of the standard and the pseudo records, no editing of the pseudo
+// records, registration on record entries, removal on extension lines.
+TEST_F(CfgListTest, TheButtonsFollowTheEntryUnderTheCursor) {
+    seed(CFGKIND_FILE, rec(kA, "A", "ext: .txt\r\n"));
+    tobj_setint(set, CFGSET_NONE, 1);
+    tobj_setint(set, CFGSET_AUTO, 1);
+    tobj_setstr(set, 7364, ".txt");
+    const std::string none = sj("..なし"), autodetect = sj("..自動判別"), txt = sj("...txtファイル");
+    struct Case {
+        std::string line;
+        std::string states;  // NAME DELETE CONFIG REGF REG UNREG
+    } cases[] = {
+        {none, "000110"}, {autodetect, "000110"}, {idtext(std_id()), "001110"},  // the standard record's ID line
+        {"..A", "111110"}, {txt, "000001"},
+    };
+    std::string wide;
+    for (const Case& c : cases) {
+        step([&] { caret_to(c.line); });
+        step([&, c] {
+            HWND ok = part(DLG_ID_OKROW), reg = part(DLG_ID_OKROW_WIDE);
+            ASSERT_TRUE(ok && reg);
+            std::string got;
+            for (uint32_t id : {CFGLC_NAME, CFGLC_DELETE, CFGLC_CONFIG})
+                got += char('0' + menu_enabled(ok->view->text, id));
+            for (uint32_t id : {CFGLC_REGF, CFGLC_REG, CFGLC_UNREG}) got += char('0' + menu_enabled(reg->view->text, id));
+            EXPECT_EQ(got, c.states) << u8(c.line);
+            wide = bytes(reg->view->text);
+        });
+    }
+    keys({"Escape"});
+    RECID id = kA;
+    EXPECT_EQ(cfg_list_dialog(set, &id, 0), 0);
+    EXPECT_EQ(idtext(id), idtext(kA));
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    // The offered extension without its period, in both places.
+    const std::string regf = *convert("REGF\ttxtﾌｧｲﾙを登録(&R)\ttxtファイルを一覧のカーソル位置の設定に登録します\n", "CP932", "UTF-8");
+    if (wide.compare(0, 5, "REGF(") == 0) wide.erase(4, wide.find(')') - 3);  // the state the notice wrote
+    EXPECT_EQ(wide.substr(0, regf.size()), regf);
 }
 
 }  // namespace
