@@ -250,6 +250,30 @@ void copy_values(HTEXT dst, HTEXT src) {
     if (body >= 0 && body < text_len(src)) rec_copybody(dst, src);
 }
 
+// The record's lines without its marker line, its ID and its name: its values and body.
+std::string values_text(HTEXT rec) {
+    const std::string s = all(rec);
+    std::string out;
+    bool header = true, skipping = false;
+    for (size_t i = 0; i < s.size();) {
+        Span l = line_at(s, i);
+        i = l.next;
+        if (l.a == 0 && rec_ismarker(s.c_str())) continue;
+        if (header) {
+            if (l.e == l.a) header = false;
+            else if (s[l.a] == ' ' || s[l.a] == '\t') {  // a continuation line
+                if (skipping) continue;
+            } else {
+                skipping = strncasecmp(s.c_str() + l.a, "Message-Id:", 11) == 0 ||
+                           strncasecmp(s.c_str() + l.a, "Subject:", 8) == 0;
+                if (skipping) continue;
+            }
+        }
+        out += s.substr(l.a, l.next - l.a);
+    }
+    return out;
+}
+
 // The name prompt: refuses names that begin with a period and asks again.
 int ask_name(HTEXT rec) {
     const char* old = rec_gethdrtext(rec, REC_HDR_SUBJECT);
@@ -640,21 +664,10 @@ int cfg_list_command(uint32_t cmd, HTEXT entries, HTEXT o) {
     case CFGLC_COPY: {
         HTEXT rec = k ? record_of(o, id) : nullptr;
         if (!rec) return 0;
-        HTEXT values = rec_new();
-        copy_values(values, rec);
         std::string out;
         if (const char* name = rec_gethdrtext(rec, REC_HDR_SUBJECT); name && *name)
             out = std::string("Subject: ") + std::string(name, std::strcspn(name, "\r\n")) + "\r\n";
-        // The fresh record's own ID and date stay behind.
-        const std::string v = all(values);
-        for (size_t i = 0; i < v.size();) {
-            Span l = line_at(v, i);
-            i = l.next;
-            if (strncasecmp(v.c_str() + l.a, "Message-Id:", 11) == 0 || strncasecmp(v.c_str() + l.a, "Date:", 5) == 0)
-                continue;
-            out += v.substr(l.a, l.next - l.a);
-        }
-        text_free(values);
+        out += values_text(rec);
         text_free(rec);
         HTEXT t = text_newstr(out.c_str());
         const int r = t ? clip_copy_text(t) : 0;

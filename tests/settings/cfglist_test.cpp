@@ -291,4 +291,116 @@ TEST_F(CfgListTest, TheButtonsFollowTheEntryUnderTheCursor) {
     EXPECT_EQ(wide.substr(0, regf.size()), regf);
 }
 
+// DELETE refuses the factory standard records and the set's standard record with the message,
+// keeps the record unless the question is answered yes.
+TEST_F(CfgListTest, DeleteRefusesFixedIdsAndAsksFirst) {
+    seed(CFGKIND_FILE, rec(kFixed0, "F") + rec(kA, "A"));
+    HTEXT o = options(nullptr, false);
+    std::vector<std::string> shown;
+    msgbox_capture(&shown);
+    const std::string refused = sj("標準のスタイルは削除できません"), ask = sj("削除しますか？");
+    cursor_to(o, "..F");
+    EXPECT_EQ(cfg_list_command(CFGLC_DELETE, entries(o), o), 0);
+    cursor_to(o, "");  // the set's own standard record
+    EXPECT_EQ(cfg_list_command(CFGLC_DELETE, entries(o), o), 0);
+    cursor_to(o, "..A");
+    EXPECT_EQ(cfg_list_command(CFGLC_DELETE, entries(o), o), 0);  // a captured question is no yes
+    EXPECT_EQ(shown, (std::vector<std::string>{refused, refused, ask}));
+    EXPECT_EQ(on_disk(), "S;F;A;");
+    msgbox_capture(nullptr);
+    keys({"Return"});
+    EXPECT_EQ(cfg_list_command(CFGLC_DELETE, entries(o), o), 1);
+    EXPECT_EQ(on_disk(), "S;F;");
+    EXPECT_EQ(bytes(entries(o)).find("..A"), std::string::npos);
+    text_free(o);
+}
+
+// COPY puts the name and the values on the clipboard; PASTE makes one new record of them
+// under a new ID. Pasted text without "Subject" is named 貼り付け, and neither a marker line
+// nor an ID line of the clipboard reaches the file.
+TEST_F(CfgListTest, CopyAndPasteMakeOneRecordAndNeverWriteAMarker) {
+    seed(CFGKIND_FILE, rec(kA, "A", "ext: .a\r\nfoo: 1\r\n"));
+    HTEXT o = options(nullptr, false);
+    cursor_to(o, "..A");
+    EXPECT_EQ(cfg_list_command(CFGLC_COPY, entries(o), o), 1);
+    HTEXT clip = text_new();
+    clip_get_text(clip);
+    EXPECT_EQ(bytes(clip), "Subject: A\r\next: .a\r\nfoo: 1\r\n");
+    text_free(clip);
+    EXPECT_EQ(cfg_list_command(CFGLC_PASTE, entries(o), o), 1);
+    EXPECT_EQ(on_disk(), "S;A[.a];A[.a];");
+    RECID made{};
+    rec_getrecid(o, CFGL_CURID, &made);
+    EXPECT_NE(idtext(made), idtext(kA));
+
+    HTEXT t = text_newstr("foo: 2\r\n\x08<mh>\r\nMessage-Id: <1-2-3-4>\r\nbar: 3\r\n");
+    ASSERT_EQ(clip_copy_text(t), 1);
+    text_free(t);
+    EXPECT_EQ(cfg_list_command(CFGLC_PASTE, entries(o), o), 1);
+    EXPECT_EQ(on_disk(), "S;A[.a];A[.a];" + sj("貼り付け") + ";");
+    rec_getrecid(o, CFGL_CURID, &made);
+    HTEXT list = cfg_set_records(set, 0);
+    HTEXT pasted = rec_findbyid(list, &made);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(rec_getintbyname(pasted, "foo:"), 2);
+    EXPECT_EQ(rec_getintbyname(pasted, "bar:"), 3);
+    text_free(pasted);
+    const RECID stray{1, 2, 3, 4};
+    EXPECT_EQ(rec_findbyid(list, &stray), nullptr);
+    // The cursor on the new entry.
+    RECID cur{};
+    EXPECT_EQ(cfg_list_cur_entry(entries(o), &cur), CFGLE_RECORD);
+    EXPECT_EQ(idtext(cur), idtext(made));
+    text_free(o);
+}
+
+// NEW asks the name: one that begins with a period is refused with the message and asked
+// again; a cancelled prompt adds nothing.
+TEST_F(CfgListTest, NewAsksANameWithoutALeadingPeriod) {
+    seed(CFGKIND_FILE, rec(kA, "A"));
+    HTEXT o = options(nullptr, false);
+    std::vector<std::string> shown;
+    msgbox_capture(&shown);
+    type(".x");
+    keys({"Return", "Escape"});
+    EXPECT_EQ(cfg_list_command(CFGLC_NEW, entries(o), o), 0);
+    EXPECT_EQ(shown, std::vector<std::string>{sj("ピリオドで始まる名前は指定できないので、変更してください。")});
+    EXPECT_EQ(on_disk(), "S;A;");
+    type("N");
+    keys({"Return"});
+    EXPECT_EQ(cfg_list_command(CFGLC_NEW, entries(o), o), 1);
+    EXPECT_EQ(on_disk(), "S;A;N;");
+    EXPECT_EQ(bytes(entries(o)).substr(size_t(text_getcur(entries(o))), 4), "..N\r");
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    text_free(o);
+}
+
+// CONFIG hands the entry's record to the edit callback; after a save-as there the set's 707
+// names the record the cursor goes to, and is taken away.
+TEST_F(CfgListTest, ConfigFollowsASaveAsOfTheRecordDialog) {
+    seed(CFGKIND_FILE, rec(kA, "A") + rec(kB, "B"));
+    HTEXT o = options(nullptr, false);
+    static std::string edited;
+    static HTEXT the_set;
+    the_set = set;
+    auto cb = +[](HTEXT, HTEXT record, HTEXT) -> intptr_t {
+        const char* n = rec_gethdrtext(record, REC_HDR_SUBJECT);
+        edited = n ? std::string(n, std::strcspn(n, "\r\n")) : "<none>";
+        tobj_setstr(the_set, 707, idtext(kB).c_str());
+        return 1;
+    };
+    rec_setptr(o, CFGL_EDITPROC, reinterpret_cast<const void*>(cb));
+    cursor_to(o, "..A");
+    EXPECT_EQ(cfg_list_command(CFGLC_CONFIG, entries(o), o), 1);
+    EXPECT_EQ(edited, "A");
+    EXPECT_EQ(tobj_getstr(set, 707), nullptr);
+    EXPECT_EQ(bytes(entries(o)).substr(size_t(text_getcur(entries(o))), 4), "..B\r");
+    // A cancelled record dialog (a script without answers cancels it) moves nothing.
+    rec_setptr(o, CFGL_EDITPROC, reinterpret_cast<const void*>(&cfg_list_config_cb));
+    cursor_to(o, "..A");
+    EXPECT_EQ(cfg_list_command(CFGLC_CONFIG, entries(o), o), 0);
+    EXPECT_EQ(bytes(entries(o)).substr(size_t(text_getcur(entries(o))), 4), "..A\r");
+    text_free(o);
+}
+
 }  // namespace
