@@ -718,6 +718,13 @@ int cfg_list_command(uint32_t cmd, HTEXT entries, HTEXT o) {
 int64_t cfg_list_hook(HWND frame, uint32_t msg, uint64_t wparam, int64_t lparam, void* data) {
     HTEXT o = static_cast<HTEXT>(data);
     if (!frame || !o) return 0;
+    // The window layer takes CLOSE for closing the frame, and a modal loop ends closed only as
+    // OK or cancel: the loop ends as OK with the options saying it was CLOSE.
+    if ((msg == WM_DOCOMMAND || msg == WM_CHILDCMD) && uint32_t(wparam) == CFGLC_CLOSE) {
+        rec_setint(o, CFGLC_CLOSE, 1);
+        dlg_end_modal(frame, DLG_OK);
+        return 1;
+    }
     if (msg == WM_CHILDNOTIFY && uint32_t(wparam) == VEV_PARA_CHANGED) {
         HWND lw = part(frame, CFGL_ID_LIST);
         if (lw && lparam == int64_t(intptr_t(lw))) SetTimer(frame, CFGL_TIMER, 10);
@@ -797,8 +804,10 @@ intptr_t cfg_list_run(const char* title, HTEXT o) {
         }
     }
     dlg_set(dialog, DLG_TITLE, reinterpret_cast<intptr_t>(caption.c_str()));
+    const int64_t cur = text_getcur(t);
     HVIEW lv = view_create(t, pane, kListStyle, CFGL_ID_LIST, 0);
     if (lv) {
+        text_setcur(t, cur);
         view_set_info(lv, kListInfo, 1);
         if (newtype) view_set_info_str(lv, kHelp, "hed:uinew:list");
         if (newtype || !ext.empty()) ovw_expand_all(lv);
@@ -814,9 +823,10 @@ intptr_t cfg_list_run(const char* title, HTEXT o) {
 
     intptr_t result = 0;
     for (;;) {
-        const int64_t r = dlg_run_once(dialog);
+        int64_t r = dlg_run_once(dialog);
         // A script out of answers is a cancel too.
         if (!IsWindow(dialog) || r == -1 || r == DLG_CANCEL) break;
+        if (r == DLG_OK && rec_getint(o, CFGLC_CLOSE)) r = CFGLC_CLOSE;
         if (lv && IsWindow(lv->hwnd)) caret_to_text(lv);
         if (r == DLG_OK || r == CFGLC_CLOSE || r == CFGLC_THEMEOK) {
             RECID id{};
@@ -842,6 +852,7 @@ intptr_t cfg_list_run(const char* title, HTEXT o) {
             }
         }
     }
+    rec_delete(o, CFGLC_CLOSE);
     if (IsWindow(dialog)) {
         KillTimer(dialog, CFGL_TIMER);
         dlg_close(dialog);

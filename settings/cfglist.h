@@ -84,7 +84,8 @@ intptr_t cfg_list_run(const char* title, HTEXT options);
 HTEXT cfg_list_build(HTEXT options);
 // Carries out one command on the entry at the entry text's cursor.
 int cfg_list_command(uint32_t command, HTEXT entries, HTEXT options);
-// The dialog frame's hook (the options record as its data); always 0.
+// The dialog frame's hook (the options record as its data); 1 for CLOSE, which it turns
+// into the loop's end, else 0.
 int64_t cfg_list_hook(HWND frame, uint32_t msg, uint64_t wparam, int64_t lparam, void* options);
 // The entry kind at the cursor or at a position, with the record's ID in *id (may be null).
 int cfg_list_cur_entry(HTEXT entries, RECID* id);

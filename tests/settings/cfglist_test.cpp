@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,8 @@
 #include "base/tmphome.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
 #include "host/wnd.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"
@@ -401,6 +404,133 @@ TEST_F(CfgListTest, ConfigFollowsASaveAsOfTheRecordDialog) {
     EXPECT_EQ(cfg_list_command(CFGLC_CONFIG, entries(o), o), 0);
     EXPECT_EQ(bytes(entries(o)).substr(size_t(text_getcur(entries(o))), 4), "..A\r");
     text_free(o);
+}
+
+// The title of the frontmost visible window (UTF-8).
+std::string front_title() {
+    for (const pf::WindowRecord& w : pf::headless()->windows())
+        if (w.visible && w.order == 0) return w.title;
+    return "<none>";
+}
+
+void post(uint32_t cmd) {
+    step([cmd] { PostMessage(dlg_modal_owner(), WM_DOCOMMAND, cmd, 0); });
+}
+
+// What ends the dialog and what it answers: OK with the entry under the cursor (1740 in the
+// theme list), cancel with 0 and the caller's ID kept, the run row's CLOSE; the titles of
+// the modes.
+TEST_F(CfgListTest, TheDialogAnswersItsEndCommandAndTheChosenRecord) {
+    seed(CFGKIND_VIEW, rec(kA, "A") + rec(kB, "B"));
+    std::string title, row;
+    step([&] {
+        title = front_title();
+        caret_to("..A");
+    });
+    keys({"Return"});
+    RECID id = kB;
+    EXPECT_EQ(cfg_list_dialog(set, &id, 0), DLG_OK);
+    EXPECT_EQ(idtext(id), idtext(kA));
+    const std::string suffix = "設定の一覧";
+    EXPECT_EQ(title.size() > suffix.size() ? title.substr(title.size() - suffix.size()) : title, suffix);
+
+    step([] { caret_to("..A"); });
+    keys({"Escape"});
+    id = kB;
+    EXPECT_EQ(cfg_list_dialog(set, &id, 0), 0);
+    EXPECT_EQ(idtext(id), idtext(kB));
+
+    step([&] {
+        title = front_title();
+        row = bytes(part(DLG_ID_OKROW)->view->text);
+    });
+    post(CFGLC_CLOSE);
+    EXPECT_EQ(cfg_list_dialog(set, &id, 2), CFGLC_CLOSE);
+    EXPECT_EQ(u8(row.substr(0, row.find("CONFIG"))), "OK(b)\t実行\nCLOSE\t閉じる(&C)\nCANCEL\tキャンセル\n");
+    // OPEN and INIT are offered for view styles, not in the conversion chooser.
+    EXPECT_NE(row.find("\nINIT\t"), std::string::npos);
+
+    step([&] {
+        title = front_title();
+        row = bytes(part(DLG_ID_OKROW)->view->text);
+    });
+    keys({"Escape"});
+    EXPECT_EQ(cfg_list_dialog(set, &id, CFGLD_CONVERT), 0);
+    EXPECT_EQ(title, "文書スタイルの変換");
+    EXPECT_EQ(row.find("\nINIT\t"), std::string::npos);
+    EXPECT_EQ(part(DLG_ID_OKROW_WIDE), nullptr);
+
+    text_free(set);
+    set = cfg_set_open(CFGKIND_THEME);
+    keys({"Return"});
+    id = std_id();
+    EXPECT_EQ(cfg_list_dialog(set, &id, 0), CFGLC_THEMEOK);
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+}
+
+// The new-text-type mode answers its options: the chosen record and the typed extension with
+// its period put in front.
+TEST_F(CfgListTest, NewTextTypeModeAnswersTheRecordAndTheExtension) {
+    seed(CFGKIND_FILE, rec(kA, "A", "ext: .a\r\n"));
+    tobj_setstr(set, 7364, ".txt");
+    std::string title, shown;
+    step([&] {
+        title = front_title();
+        caret_to("..A");
+    });
+    step([&] {
+        HWND f = part(CFGL_ID_EXT);
+        ASSERT_TRUE(f && f->view);
+        shown = bytes(f->view->text);  // the extension after the record entry
+        text_setstr(f->view->text, "md");
+    });
+    keys({"Return"});
+    RECID id = std_id();
+    auto o = reinterpret_cast<HTEXT>(cfg_list_dialog(set, &id, CFGLD_NEWTYPE));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(title, "新規作成");
+    EXPECT_EQ(shown, "a");
+    RECID chosen{};
+    rec_getrecid(o, CFGL_CURID, &chosen);
+    EXPECT_EQ(idtext(chosen), idtext(kA));
+    const char* ext = rec_gettext(o, CFGL_EXT);
+    EXPECT_EQ(ext ? std::string(ext, std::strcspn(ext, "\r\n")) : "<none>", ".md");
+    text_free(o);
+}
+
+// INIT asks first; only yes empties the file and brings the factory records back.
+TEST_F(CfgListTest, InitAsksThenRefillsTheFactoryRecords) {
+    seed(CFGKIND_VIEW, rec(kA, "A"));
+    const std::string before = on_disk();
+    ASSERT_NE(before.find(";A;"), std::string::npos);
+    RECID id = kA;
+    post(CFGLC_INIT);
+    keys({"Escape"});
+    EXPECT_EQ(cfg_list_dialog(set, &id, 0), CFGLC_INIT);
+    EXPECT_EQ(on_disk(), before);
+    post(CFGLC_INIT);
+    keys({"Return"});
+    EXPECT_EQ(cfg_list_dialog(set, &id, 0), CFGLC_INIT);
+    const std::string after = on_disk();
+    EXPECT_EQ(after.find(";A;"), std::string::npos) << after;
+    EXPECT_EQ(after.substr(0, 2), "S;");
+    EXPECT_GT(std::count(after.begin(), after.end(), ';'), 1);  // the factory styles besides the standard one
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+}
+
+// The save-as start mode runs SAVEAS at once and ends after it with the new record chosen.
+TEST_F(CfgListTest, SaveAsStartModeEndsWithTheNewRecord) {
+    seed(CFGKIND_FILE, rec(kA, "A", "foo: 7\r\n"));
+    type("2");  // typed in front of the source's name
+    keys({"Return"});
+    RECID id = kA;
+    EXPECT_EQ(cfg_list_dialog(set, &id, CFGLD_SAVEAS), CFGL_SAVEAS);
+    EXPECT_EQ(on_disk(), "S;A;2A;");
+    HTEXT copy = rec_findbyid(cfg_set_records(set, 0), &id);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(rec_getintbyname(copy, "foo:"), 7);
+    text_free(copy);
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
 }
 
 }  // namespace
