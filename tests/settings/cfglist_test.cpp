@@ -533,4 +533,28 @@ TEST_F(CfgListTest, SaveAsStartModeEndsWithTheNewRecord) {
     EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
 }
 
+// REG asks the extension in "ファイル拡張子の登録", preset with the offered one; text without
+// its leading period is ignored without a message.
+TEST_F(CfgListTest, RegisterTakesOnlyAnExtensionWithItsPeriod) {
+    seed(CFGKIND_FILE, rec(kA, "A") + rec(kB, "B", "ext: .txt\r\n"));
+    tobj_setstr(set, 7364, ".txt");
+    HTEXT o = options(nullptr, true);
+    std::vector<std::string> shown;
+    msgbox_capture(&shown);
+    cursor_to(o, "..A");
+    std::string title;
+    step([&] { title = front_title(); });
+    type("x");  // in front of ".txt"
+    keys({"Return"});
+    EXPECT_EQ(cfg_list_command(CFGLC_REG, entries(o), o), 0);
+    EXPECT_EQ(title, "ファイル拡張子の登録");
+    EXPECT_EQ(on_disk(), "S;A;B[.txt];");
+    keys({"Return"});
+    EXPECT_EQ(cfg_list_command(CFGLC_REG, entries(o), o), 1);
+    EXPECT_EQ(on_disk(), "S;A[.txt];B;");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    text_free(o);
+}
+
 }  // namespace
