@@ -31,6 +31,7 @@
 #include "ui/framerec.h"
 #include "ui/livefixture.h"
 #include "ui/msgbox.h"
+#include "ui/prefilter.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
 
@@ -95,6 +96,7 @@ protected:
     void TearDown() override {
         text_free(set);
         msgbox_capture(nullptr);
+        win_prefilter_keyinput = 0;  // the scripted keys leave the last input a key
         LiveUiTest::TearDown();
         path_cleanup();
         cfg_cleanup();
