@@ -229,7 +229,7 @@ int save(HTEXT o) {
 
 HTEXT entries_of(HTEXT o) { return o ? rec_gethtext(o, CFGL_ENTRIES) : nullptr; }
 
-// The field values of src other than its name and ID, and its body, into dst.
+// The field values of src other than its name, ID and extensions, and its body, into dst.
 void copy_values(HTEXT dst, HTEXT src) {
     const std::string s = all(src);
     std::vector<std::string> names;
@@ -242,7 +242,10 @@ void copy_values(HTEXT dst, HTEXT src) {
         const int n = rec_fieldnamelen(line.c_str());
         if (n <= 0) continue;
         const std::string name = line.substr(0, size_t(n));
-        if (strcasecmp(name.c_str(), "Message-Id:") == 0 || strcasecmp(name.c_str(), "Subject:") == 0) continue;
+        // An extension belongs to one record only: a copy does not take it along.
+        if (strcasecmp(name.c_str(), "Message-Id:") == 0 || strcasecmp(name.c_str(), "Subject:") == 0 ||
+            strcasecmp(name.c_str(), "ext:") == 0)
+            continue;
         names.push_back(name);
     }
     for (const std::string& name : names) rec_copyfield(dst, reinterpret_cast<uintptr_t>(name.c_str()), src, 0);

@@ -321,7 +321,7 @@ TEST_F(CfgListTest, DeleteRefusesFixedIdsAndAsksFirst) {
 }
 
 // COPY puts the name and the values on the clipboard; PASTE makes one new record of them
-// under a new ID. Pasted text without "Subject" is named 貼り付け, and neither a marker line
+// under a new ID, without the extensions, which stay with their record. Pasted text without "Subject" is named 貼り付け, and neither a marker line
 // nor an ID line of the clipboard reaches the file.
 TEST_F(CfgListTest, CopyAndPasteMakeOneRecordAndNeverWriteAMarker) {
     seed(CFGKIND_FILE, rec(kA, "A", "ext: .a\r\nfoo: 1\r\n"));
@@ -333,7 +333,7 @@ TEST_F(CfgListTest, CopyAndPasteMakeOneRecordAndNeverWriteAMarker) {
     EXPECT_EQ(bytes(clip), "Subject: A\r\next: .a\r\nfoo: 1\r\n");
     text_free(clip);
     EXPECT_EQ(cfg_list_command(CFGLC_PASTE, entries(o), o), 1);
-    EXPECT_EQ(on_disk(), "S;A[.a];A[.a];");
+    EXPECT_EQ(on_disk(), "S;A[.a];A;");  // the extension stays with its record
     RECID made{};
     rec_getrecid(o, CFGL_CURID, &made);
     EXPECT_NE(idtext(made), idtext(kA));
@@ -342,7 +342,7 @@ TEST_F(CfgListTest, CopyAndPasteMakeOneRecordAndNeverWriteAMarker) {
     ASSERT_EQ(clip_copy_text(t), 1);
     text_free(t);
     EXPECT_EQ(cfg_list_command(CFGLC_PASTE, entries(o), o), 1);
-    EXPECT_EQ(on_disk(), "S;A[.a];A[.a];" + sj("貼り付け") + ";");
+    EXPECT_EQ(on_disk(), "S;A[.a];A;" + sj("貼り付け") + ";");
     rec_getrecid(o, CFGL_CURID, &made);
     HTEXT list = cfg_set_records(set, 0);
     HTEXT pasted = rec_findbyid(list, &made);
