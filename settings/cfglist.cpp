@@ -359,7 +359,7 @@ int add_record(uint32_t cmd, HTEXT entries, HTEXT o) {
                 const size_t t1 = line.find('\t');
                 if (t1 == std::string::npos) continue;
                 const std::string key = line.substr(t1 + 1, line.find('\t', t1 + 1) - t1 - 1);
-                if (const uint32_t k = key.empty() ? 0 : id_pack(key.c_str())) rec_copy(src, k, shown);
+                if (const uint32_t k = key.empty() ? 0 : id_ofstr(key.c_str())) rec_copy(src, k, shown);
             }
         }
     }
@@ -472,12 +472,12 @@ void update_buttons(HWND frame, HTEXT o) {
     const int k = cfg_list_cur_entry(entries, &id);
     if (!k) return;
     rec_getrecid(o, CFGL_STDID, &stdid);
-    const bool spec = rec_idisnull(&id) || same(id, *rec_idspecial(&special, CFGSET_AUTO));
+    const bool pseudo = rec_idisnull(&id) || same(id, *rec_idspecial(&special, CFGSET_AUTO));
     const bool rec = k == CFGLE_RECORD;
     HWND ok = part(frame, DLG_ID_OKROW), reg = part(frame, DLG_ID_OKROW_WIDE);
-    enable(ok, CFGLC_NAME, rec && !spec && !same(id, stdid));
-    enable(ok, CFGLC_DELETE, rec && !spec && !same(id, stdid));
-    enable(ok, CFGLC_CONFIG, rec && !spec);
+    enable(ok, CFGLC_NAME, rec && !pseudo && !same(id, stdid));
+    enable(ok, CFGLC_DELETE, rec && !pseudo && !same(id, stdid));
+    enable(ok, CFGLC_CONFIG, rec && !pseudo);
     const char* ext = rec_gettext(o, CFGL_EXT);
     enable(reg, CFGLC_REGF, rec && ext && *ext);
     enable(reg, CFGLC_REG, rec);
