@@ -359,8 +359,8 @@ TEST_F(CfgListTest, CopyAndPasteMakeOneRecordAndNeverWriteAMarker) {
     text_free(o);
 }
 
-// NEW asks the name: one that begins with a period is refused with the message and asked
-// again; a cancelled prompt adds nothing.
+// NEW and NAME ask the name: one that begins with a period is refused with the message and
+// asked again; a cancelled prompt adds nothing.
 TEST_F(CfgListTest, NewAsksANameWithoutALeadingPeriod) {
     seed(CFGKIND_FILE, rec(kA, "A"));
     HTEXT o = options(nullptr, false);
@@ -376,6 +376,13 @@ TEST_F(CfgListTest, NewAsksANameWithoutALeadingPeriod) {
     EXPECT_EQ(cfg_list_command(CFGLC_NEW, entries(o), o), 1);
     EXPECT_EQ(on_disk(), "S;A;N;");
     EXPECT_EQ(bytes(entries(o)).substr(size_t(text_getcur(entries(o))), 4), "..N\r");
+    // NAME renames the record under the cursor in place; the cursor stays on it.
+    cursor_to(o, "..A");
+    type("Z");  // in front of the old name
+    keys({"Return"});
+    EXPECT_EQ(cfg_list_command(CFGLC_NAME, entries(o), o), 1);
+    EXPECT_EQ(on_disk(), "S;ZA;N;");
+    EXPECT_EQ(bytes(entries(o)).substr(size_t(text_getcur(entries(o))), 5), "..ZA\r");
     EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
     text_free(o);
 }
