@@ -34,6 +34,7 @@
 #include "search/headblock.h"
 #include "search/heading.h"
 #include "search/linerule.h"
+#include "settings/cfglist.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstate.h"
 #include "settings/cfgstyle.h"

@@ -4,7 +4,6 @@
 #include "view/dizaro.h"
 
 int cfg_edit_dialog(HTEXT, HTEXT, int) { return 0; }
-intptr_t cfg_list_dialog(HTEXT, RECID*, int) { return 0; }
 
 int64_t cfg_env_item_hook(HWND, uint32_t, uint64_t, int64_t, void*) { return 0; }
 int cfg_env_edit_text(uint32_t, HWND, HVIEW) { return 0; }

@@ -16,6 +16,7 @@
 #include "markup/styletype.h"
 #include "settings/cfgres.h"
 #include "settings/cfgseam2.h"
+#include "settings/cfglist.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgtheme.h"

@@ -16,6 +16,7 @@
 #include "markup/styleseam.h"
 #include "markup/styleview.h"
 #include "settings/cfgres.h"
+#include "settings/cfglist.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "settings/prefs.h"

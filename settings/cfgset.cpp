@@ -23,6 +23,7 @@
 #include "settings/cfg.h"
 #include "settings/cfgbak.h"
 #include "settings/cfgitem.h"
+#include "settings/cfglist.h"
 #include "settings/cfgres.h"
 #include "settings/cfgrules.h"
 #include "settings/cfgseam.h"
@@ -623,19 +624,7 @@ intptr_t cfg_set_proc(HTEXT set, uint32_t msg, uint64_t wparam, intptr_t lparam)
         break;
     case TM_QUERY:
         switch (id) {
-        case CFGQ_FOLDERREC: {
-            if (!arg) return 0;
-            const char* bound = tobj_getstr(set, CFGSET_PATH);
-            std::string path = bound ? bound : "";
-            auto key = static_cast<uint32_t>(rec_getint(arg, CFGSET_KIND));
-            auto kind = static_cast<uint32_t>(rec_getint(arg, CFGQ_KINDOVERRIDE));
-            int whole = rec_getint(arg, CFGSET_WHOLE);
-            const char* p = bound ? path.c_str() : nullptr;
-            HTEXT rec = kind ? cfg_folder_rec_kind(p, key, kind, whole) : cfg_folder_rec(p, key, whole);
-            answer(arg, rec);
-            text_free(rec);
-            return rec ? 1 : 0;
-        }
+        case CFGQ_FOLDERREC: return arg ? cfg_folder_record(set, arg) : 0;
         case CFGQ_REGISTER: {
             HTEXT* reg = registry_of(set);
             if (!reg || !arg) return 0;
