@@ -21,6 +21,7 @@
 #include "markup/styleseam.h"
 #include "markup/styleseam2.h"
 #include "markup/styleview.h"
+#include "settings/cfgrules.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "text/save.h"
@@ -64,9 +65,6 @@ constexpr char kRegTitle[] = "\x83t\x83@\x83" "C\x83\x8B\x8Ag\x92\xA3\x8Eq\x82\x
 constexpr char kPasteName[] = "\x93\\\x82\xE8\x95t\x82\xAF";  // 貼り付け
 constexpr char kInitA[] = "\x82\xB7\x82\xD7\x82\xC4\x82\xCC";  // すべての
 constexpr char kInitB[] = "\x90\xDD\x92\xE8\x82\xF0\x8F\x89\x8A\xFA\x89\xBB\x82\xB5\x82\xDC\x82\xB7\x81" "B\n\x83J\x83X\x83^\x83}\x83" "C\x83Y\x82\xB5\x82\xBD\x93\xE0\x97" "e\x82\xCD\x82\xB7\x82\xD7\x82\xC4\x8E\xB8\x82\xED\x82\xEA\x82\xDC\x82\xB7\x81" "B\n\x8F\x89\x8A\xFA\x89\xBB\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";  // 設定を初期化します。\nカスタマイズした内容はすべて失われます。\n初期化しますか？
-constexpr char kNameTitle[] = "\x96\xBC\x91O";  // 名前
-constexpr char kNameLabel[] = "\x96\xBC\x91O";  // 名前
-constexpr char kNoPeriod[] = "\x83s\x83\x8A\x83I\x83h\x82\xC5\x8En\x82\xDC\x82\xE9\x96\xBC\x91O\x82\xCD\x8Ew\x92\xE8\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x95\xCF\x8DX\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";  // ピリオドで始まる名前は指定できないので、変更してください。
 
 constexpr uint32_t kSetExt = 7364, kSetObjText = 202457923, kSetSavedId = 707;
 constexpr uint32_t kListStyle = 23396355, kListInfo = 25712715, kHelp = 2239356292;
@@ -277,26 +275,6 @@ std::string values_text(HTEXT rec) {
     return out;
 }
 
-// The name prompt: refuses names that begin with a period and asks again.
-int ask_name(HTEXT rec) {
-    const char* old = rec_gethdrtext(rec, REC_HDR_SUBJECT);
-    std::string name = old ? std::string(old, std::strcspn(old, "\r\n")) : std::string();
-    for (;;) {
-        HTEXT t = text_newstr(name.c_str());
-        if (!t) return 0;
-        const int ok = dlg_input(kNameTitle, kNameLabel, t);
-        name = all(t);
-        text_free(t);
-        name.resize(std::strcspn(name.c_str(), "\r\n"));
-        if (!ok) return 0;
-        if (!name.empty() && name[0] == '.') {
-            msgbox_ok("%s", kNoPeriod);
-            continue;
-        }
-        rec_sethdrtext(rec, REC_HDR_SUBJECT, name.c_str());
-        return 1;
-    }
-}
 
 // The clipboard text as a record: a marker line would add records to the settings file and
 // an ID would double one, so neither is taken.
@@ -367,7 +345,7 @@ int add_record(uint32_t cmd, HTEXT entries, HTEXT o) {
         std::string name = kPasteName;
         src = pasted_record(&name);
         rec_sethdrtext(rec, REC_HDR_SUBJECT, name.c_str());
-    } else if (!ask_name(rec)) {
+    } else if (!cfg_name_dialog(rec)) {
         text_free(src);
         text_free(rec);
         return 0;
@@ -640,7 +618,7 @@ int cfg_list_command(uint32_t cmd, HTEXT entries, HTEXT o) {
     case CFGLC_NAME: {
         HTEXT rec = k ? rec_findbyid(list, &id) : nullptr;
         if (!rec) return 0;
-        int done = ask_name(rec) && rec_store(list, rec);
+        int done = cfg_name_dialog(rec) && rec_store(list, rec);
         text_free(rec);
         if (!done) return 0;
         save(o);
