@@ -446,7 +446,7 @@ void load_record_list(HVIEW v, HTEXT t, HTEXT set) {
         }
         return out;
     };
-    std::string list;
+    bool any = false;
     HTEXT body = cur ? rec_getbody(cur) : nullptr;
     for (const std::string& raw : raw_lines(contents(body))) {
         std::string line = strip_eol(raw);
@@ -457,13 +457,22 @@ void load_record_list(HVIEW v, HTEXT t, HTEXT set) {
         std::string c = copy(r);
         int level = mode == 2 ? rec_getint(r, PROP_REC_LEVEL) : 0;
         if (level > 0 && level < INT32_MAX) c = with_level(c, level + 1);
-        list += c;
         text_free(r);
-        replace_all(t, list);
+        // Each group is added after the ones before it: what the hooks wrote into those at
+        // their notice stays.
+        if (!any) {
+            replace_all(t, c);
+        } else {
+            const int64_t at = text_getcur(t);
+            text_setcur(t, text_len(t));
+            text_insbytes(t, c.data(), int64_t(c.size()));
+            text_setcur(t, at);
+        }
+        any = true;
         send_event(v, PROPEV_LOADED);
     }
     text_free(body);
-    if (list.empty()) {
+    if (!any) {
         replace_all(t, copy(nullptr));
         send_event(v, PROPEV_LOADED);
     }
