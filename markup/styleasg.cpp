@@ -17,6 +17,7 @@
 #include "search/headrule.h"
 #include "search/re.h"
 #include "settings/cfg.h"
+#include "settings/cfgedit.h"
 #include "settings/cfgres.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgset.h"

@@ -12,7 +12,6 @@ std::vector<std::pair<uint32_t, int>>& able() {
 }
 }  // namespace
 
-int cfg_edit_dialog(HTEXT, HTEXT, int) { return 0; }
 intptr_t cfg_list_dialog(HTEXT, RECID*, int) { return 0; }
 
 int32_t prop_get_int(HTEXT dialog, uint32_t key) { return dialog ? rec_getint(dialog, key) : 0; }

@@ -15,9 +15,6 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
 // ---- Settings dialogs (settings) ----
-// The record dialog on the set's record: the command that closed it, 0 when cancelled. No
-// dialog can be shown yet: cancelled.
-int cfg_edit_dialog(HTEXT set, HTEXT record, int flags);
 // The list dialog of the set starting on *id: the command that ended it (the chosen ID
 // written back), 0 when cancelled. No dialog can be shown yet: cancelled.
 intptr_t cfg_list_dialog(HTEXT set, RECID* id, int flags);

@@ -40,6 +40,7 @@
 #include "text/save.h"
 #include "view/displine.h"
 #include "edit/viewstr.h"
+#include "settings/cfgedit.h"
 #include "settings/cfgset.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
