@@ -236,12 +236,8 @@ int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
     return 0;
 }
 
-int32_t caret_line_of(HVIEW v) {
-    caret_to_text(v);
-    const std::string s = contents(v->text);
-    const int64_t cur = std::min<int64_t>(text_getcur(v->text), int64_t(s.size()));
-    return int32_t(std::count(s.begin(), s.begin() + cur, '\n'));
-}
+// The caret's display line, the unit caret_goto_line takes back.
+int32_t caret_line_of(HVIEW v) { return v->caretdisp; }
 
 // The "system" program settings with the frame's placement under the key: restored or saved.
 void placement(HWND frame, uint32_t key, bool save) {
