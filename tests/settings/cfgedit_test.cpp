@@ -26,6 +26,7 @@
 #include "settings/cfgstyle.h"
 #include "settings/settingsfixture.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -114,6 +115,7 @@ protected:
     }
     void TearDown() override {
         msgbox_capture(nullptr);
+        cfg_flush_changes();  // nothing queued survives the test
         LiveUiTest::TearDown();
         path_cleanup();
         cfg_cleanup();
@@ -166,7 +168,7 @@ TEST_F(CfgEditTest, OkStoresTheViewStyleAndCancelLeavesEverything) {
     caret_to(TAB);
     key("Escape");
     EXPECT_EQ(cfg_edit_dialog(set, rec, 0), 0);
-    EXPECT_EQ(file("idVIEW.cfg"), file_before);
+    EXPECT_TRUE(file("idVIEW.cfg") == file_before);
     EXPECT_EQ(*cfg_dialog_caret_memory(CFGKIND_VIEW), 0);
     EXPECT_STREQ(cfg_pending_changes(), "");
     EXPECT_EQ(prog_settings(), "<none>");
@@ -198,6 +200,199 @@ TEST_F(CfgEditTest, OkStoresTheViewStyleAndCancelLeavesEverything) {
     EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
     text_free(rec);
     text_free(set);
+}
+
+}  // namespace
+
+namespace {
+
+// Replaces the text of the focused view (the name prompt's field).
+void type_over(const std::string& s) {
+    step([s] {
+        HWND f = GetFocus();
+        ASSERT_TRUE(f && f->view && f->view->text);
+        HTEXT t = f->view->text;
+        text_setcur(t, 0);
+        text_delete(t, text_len(t));
+        text_insbytes(t, s.data(), int64_t(s.size()));
+    });
+}
+
+bool has_line(const std::string& row, const char* name) {
+    const std::string n = std::string("\n") + name + "\t";
+    return ("\n" + row).find(n) != std::string::npos;
+}
+
+// Moving on to the list keeps what was edited: the list dialog shows the record as it is now.
+TEST_F(CfgEditTest, MainteEndsTheDialogWithItsCommandKeepingTheEdit) {
+    HTEXT set = cfg_set_open(CFGKIND_VIEW);
+    HTEXT rec = cfg_rec_get(set, nullptr, 0);
+    const RECID id = msgid(rec);
+    step([] { prop_set_int(list_view(), TAB, 2); });
+    button("MAINTE");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, 0), CFGCMD_MAINTE);
+    EXPECT_EQ(uint32_t(CFGCMD_MAINTE), id_pack("MAINTE"));
+    HTEXT now = stored(CFGKIND_VIEW, id);
+    EXPECT_EQ(rec_getint(now, TAB), 2);
+    text_free(now);
+    text_free(rec);
+    text_free(set);
+}
+
+TEST_F(CfgEditTest, SaveAsRefusesAPeriodNameThenAppendsTheRecord) {
+    HTEXT set = cfg_set_open(CFGKIND_VIEW);
+    HTEXT rec = cfg_rec_get(set, nullptr, 0);
+    const RECID std = msgid(rec);
+    step([] { prop_set_int(list_view(), TAB, 2); });
+    button("saveas");
+    type_over(".x");
+    key("Return");
+    type_over("Mine");
+    key("Return");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, 0), CFGCMD_SAVEAS);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], sj("ピリオドで始まる名前は指定できないので、変更してください。"));
+    // The new record carries the edited value under a new ID; the standard one is untouched.
+    const char* picked = tobj_getstr(set, CFGEDIT_PICKED);
+    ASSERT_TRUE(picked);
+    RECID id{};
+    ASSERT_TRUE(rec_idparse(&id, picked));
+    EXPECT_NE(rec_idcmp(&id, &std), 0);
+    HTEXT made = stored(CFGKIND_VIEW, id);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(std::string(rec_gethdrtext(made, REC_HDR_SUBJECT)).substr(0, 4), "Mine");
+    EXPECT_EQ(rec_getint(made, TAB), 2);
+    HTEXT orig = stored(CFGKIND_VIEW, std);
+    EXPECT_EQ(rec_getint(orig, TAB), 8);
+    text_free(orig);
+    text_free(made);
+
+    // A cancelled prompt leaves the dialog open and adds nothing.
+    const std::string before = file("idVIEW.cfg");
+    button("saveas");
+    key("Escape");
+    key("Escape");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, 0), 0);
+    EXPECT_TRUE(file("idVIEW.cfg") == before);
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    text_free(rec);
+    text_free(set);
+}
+
+TEST_F(CfgEditTest, ASearchSetOffersFilterLinesOnlyAndFilterEndsIt) {
+    HTEXT set = cfg_set_open(CFGKIND_SEARCH);
+    RECID id;
+    HTEXT rec = cfg_rec_make(rec_idnew(&id), "cond");
+    std::string row, title;
+    step([&] {
+        row = u8(button_text(dlg_modal_owner()));
+        title = front_title();
+    });
+    button("FILTER");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, 0), CFGCMD_FILTER);
+    EXPECT_EQ(title, "高度な検索指定");
+    for (const char* absent : {"saveas", "MAINTE", "OPEN", "INIT", "NEW", "NEWCPY", "HELP"})
+        EXPECT_FALSE(has_line(row, absent)) << absent << "\n" << row;
+    // Condition sections: AND and OR, then delete, move and the level moves.
+    EXPECT_NE(row.find("FILTER\t絞り込み(&F)\t指定条件で絞り込みを実行します\n"
+                       "FILTEX\t絞込の解除(&0)\t絞り込みを解除します\n"
+                       "STD\t通常検索(&S) >>\t標準の検索ダイアログへ移行します\n--\n"
+                       "NEWAND\tAND条件を追加(&A)\nNEWOR\tOR条件を追加(&W)\n"
+                       "DELETE\t削除(&X)\t見出しを削除します\n"
+                       "--\nMOVEU\t↑上へ (&1)\t見出しの順番を１つ上げます\n"
+                       "MOVED\t↓下へ (&2)\t見出しの順番を１つ下げます\n"
+                       "MOVEL\t←左へ (&3)\t見出しレベルを１つ上げます\n"
+                       "MOVER\t→右へ (&4)\t見出しレベルを１つ下げます\n"),
+              std::string::npos)
+        << row;
+    text_free(rec);
+    text_free(set);
+}
+
+TEST_F(CfgEditTest, PrintTitleMarksOnlyTheStandardRecord) {
+    HTEXT set = cfg_set_open(CFGKIND_PRINT);
+    HTEXT stdrec = cfg_rec_get(set, nullptr, 0);
+    ASSERT_TRUE(stdrec);
+    RECID id;
+    HTEXT other = cfg_rec_make(rec_idnew(&id), "Mine");
+    ASSERT_TRUE(cfg_set_add_record(set, other));
+    std::string t1, t2;
+    step([&] { t1 = front_title(); });
+    key("Escape");
+    EXPECT_EQ(cfg_edit_dialog(set, stdrec, 0), 0);
+    step([&] { t2 = front_title(); });
+    key("Escape");
+    EXPECT_EQ(cfg_edit_dialog(set, other, 0), 0);
+    EXPECT_EQ(t1, "印刷 - [標準] " + u8(cfg_rec_title(stdrec)).substr(0, u8(cfg_rec_title(stdrec)).find_first_of("\r\n")));
+    EXPECT_EQ(t2, "印刷 - Mine");
+    text_free(other);
+    text_free(stdrec);
+    text_free(set);
+}
+
+TEST_F(CfgEditTest, EmbeddedUseSavesNothingButCommits) {
+    HTEXT set = cfg_set_open(CFGKIND_VIEW);
+    HTEXT rec = cfg_rec_get(set, nullptr, 0);
+    const std::string before = file("idVIEW.cfg");
+    std::string row;
+    step([&] {
+        row = button_text(dlg_modal_owner());
+        prop_set_int(list_view(), TAB, 4);
+    });
+    key("Return");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, CFGEDIT_EMBEDDED), CFGCMD_OK);
+    for (const char* absent : {"saveas", "MAINTE", "OPEN", "INIT"}) EXPECT_FALSE(has_line(row, absent)) << absent;
+    EXPECT_TRUE(file("idVIEW.cfg") == before);
+    EXPECT_STREQ(cfg_pending_changes(), "");
+    EXPECT_EQ(*cfg_dialog_caret_memory(CFGKIND_VIEW), 0);
+    // The commit stored the value into the record the caller holds.
+    EXPECT_EQ(rec_getint(rec, TAB), 4);
+    text_free(rec);
+    text_free(set);
+}
+
+// The ID and value of the first check box item of the list.
+std::pair<uint32_t, std::string> first_check(HVIEW v) {
+    const std::string s = str(v->text);
+    for (size_t at = 0; at < s.size();) {
+        size_t e = s.find('\n', at);
+        std::string line = s.substr(at, (e == std::string::npos ? s.size() : e) - at);
+        at = e == std::string::npos ? s.size() : e + 1;
+        if (line.rfind("check\t", 0) != 0) continue;
+        const size_t a = line.find('\t') + 1, b = line.find('\t', a), c = line.find('\t', b + 1);
+        const size_t d = line.find_first_of("\t\r", c + 1);
+        return {id_ofstr(line.substr(a, b - a).c_str()), line.substr(c + 1, d - c - 1)};
+    }
+    return {0, ""};
+}
+
+TEST_F(CfgEditTest, EnvironmentIsAppliedUnlessKept) {
+    for (int keep : {1, 0}) {
+        SCOPED_TRACE(keep);
+        app_apply_settings_clear();
+        HTEXT set = cfg_set_open(CFGKIND_ENV);
+        HTEXT rec = cfg_rec_get(set, nullptr, 0);
+        ASSERT_TRUE(rec);
+        const RECID id = msgid(rec);
+        uint32_t item = 0;
+        int32_t flipped = 0;
+        step([&] {
+            auto [i, v] = first_check(list_view());
+            item = i;
+            flipped = v == "1" ? 0 : 1;
+            prop_set_int(list_view(), item, flipped);
+        });
+        key("Return");
+        EXPECT_EQ(cfg_edit_dialog(set, rec, keep ? CFGEDIT_KEEP : 0), CFGCMD_OK);
+        ASSERT_NE(item, 0u);
+        HTEXT now = stored(CFGKIND_ENV, id);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(rec_getint(now, item), flipped);
+        EXPECT_EQ(app_apply_settings_count(), keep ? 0 : 1);
+        text_free(now);
+        text_free(rec);
+        text_free(set);
+    }
 }
 
 }  // namespace
