@@ -311,7 +311,7 @@ void section_command(HTEXT set, HVIEW list, uint32_t cmd) {
         case CFGCMD_NEWAND:
         case CFGCMD_NEWOR:
             insert_at(t, end, empty);
-            if (cmd != CFGCMD_NEW) set_level_at(t, end, cmd == CFGCMD_NEWAND ? level : level + 1);
+            if (cmd != CFGCMD_NEW) set_level_at(t, end, cmd == CFGCMD_NEWOR ? level : level + 1);
             text_setcur(t, end);
             prop_post_cmd(list, CFGCMD_NEW);
             break;

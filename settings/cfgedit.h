@@ -47,8 +47,8 @@ enum : uint32_t {
     CFGCMD_MOVED = 22563544,
     CFGCMD_MOVEL = 22563552,
     CFGCMD_MOVER = 22563558,
-    CFGCMD_NEWAND = 23778270,
-    CFGCMD_NEWOR = 855999436,
+    CFGCMD_NEWAND = 855999436,  // a condition one level below the caret's
+    CFGCMD_NEWOR = 23778270,    // a condition at the caret's level
     CFGCMD_COMMIT = 2447305,     // to every view of the frame
     CFGEV_STYLE = 5651084,       // view event to the bound view after some results
 };

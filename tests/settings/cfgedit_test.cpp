@@ -32,6 +32,8 @@
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/msgbox.h"
+#include "ui/mtimer.h"
+#include "ui/prefilter.h"
 #include "ui/proplist.h"
 #include "ui/livefixture.h"
 #include "view/dizaro.h"
@@ -116,6 +118,8 @@ protected:
     void TearDown() override {
         msgbox_capture(nullptr);
         cfg_flush_changes();  // nothing queued survives the test
+        win_mtimer_window = nullptr;  // the saved file started the main timer window
+        win_prefilter_keyinput = 0;   // the scripted keys were the last input
         LiveUiTest::TearDown();
         path_cleanup();
         cfg_cleanup();
@@ -160,7 +164,6 @@ TEST_F(CfgEditTest, OkStoresTheViewStyleAndCancelLeavesEverything) {
     HTEXT rec = cfg_rec_get(set, nullptr, 0);
     const RECID id = msgid(rec);
     const std::string file_before = file("idVIEW.cfg");
-    for (auto& e : std::filesystem::recursive_directory_iterator(root)) printf("F %s\n", e.path().c_str());
     ASSERT_FALSE(file_before.empty());
 
     // Cancel after a change: nothing saved, no line remembered, no placement written.
@@ -393,6 +396,168 @@ TEST_F(CfgEditTest, EnvironmentIsAppliedUnlessKept) {
         text_free(rec);
         text_free(set);
     }
+}
+
+}  // namespace
+namespace {
+
+// A set of sectioned records of one string item, each section a heading "." + "<S1>".
+constexpr char kSectionItems[] = "str\tS1\tName\r\n";
+const uint32_t S1 = id_pack("S1");
+
+HTEXT section_set(int mode) {
+    HTEXT set = cfg_set_open(0);
+    tobj_setptr(set, CFGSET_ITEMS, kSectionItems);
+    tobj_setint(set, CFGSET_SECTIONS, mode);
+    tobj_setstr(set, CFGSET_COLUMNS, "<S1>");
+    return set;
+}
+
+// The sections of the list as "level value" words, e.g. "1a 2b".
+std::string sections(HVIEW v) {
+    const std::string s = str(v->text);
+    std::string out;
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t e = s.find('\n', at);
+        std::string line = s.substr(at, (e == std::string::npos ? s.size() : e) - at);
+        at = e == std::string::npos ? s.size() : e + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '.') {
+            out += (out.empty() ? "" : " ") + std::to_string(line.find_first_not_of('.'));
+        } else if (line.rfind("str\tS1\t", 0) == 0) {
+            // An inserted section holds the item lines as the set describes them, no value yet.
+            const size_t v0 = line.find('\t', 7);
+            if (out.empty()) out = "-";  // an item outside any section
+            if (v0 != std::string::npos) out += line.substr(v0 + 1, line.find('\t', v0 + 1) - v0 - 1);
+        }
+    }
+    return out;
+}
+
+// The caret to the item of section n (from 0).
+void caret_to_section(HVIEW v, int n) {
+    const std::string s = str(v->text);
+    size_t at = 0;
+    for (int seen = -1; at < s.size(); at = s.find('\n', at) + 1) {
+        if (s[at] == '.' && ++seen == n) break;
+        if (s.find('\n', at) == std::string::npos) return;
+    }
+    at = s.find('\n', at) + 1;
+    text_setcur(v->text, int64_t(at));
+    caret_sync(v);
+}
+
+// The value of the item under the caret ("" for an item without a value field yet).
+std::string cur_value(HVIEW v) {
+    if (uint32_t(prop_cur_int(v, PROPK_ID)) != S1) return "<none>";
+    const char* p = static_cast<const char*>(prop_cur_text(v, PROPK_VALUE));
+    return p ? std::string(p, std::strcspn(p, "\t\r\n")) : "";
+}
+
+TEST_F(CfgEditTest, SectionCommandsMoveCopyDeleteAndRelevelHeadings) {
+    struct Case {
+        int mode;
+        int section;      // the caret's section; -1: a list without headings
+        const char* cmd;
+        const char* after;
+        const char* caret;  // the value of the item the caret ends on
+    };
+    const Case cases[] = {
+        {1, 1, "MOVEU", "1b 1a 1c", "b"},
+        {1, 0, "MOVEU", "1a 1b 1c", "a"},  // the first stays
+        {1, 0, "MOVED", "1b 1a 1c", "a"},
+        {1, 1, "MOVED", "1a 1c 1b", "b"},
+        {1, 2, "MOVED", "1a 1b 1c", "c"},  // the last stays
+        {1, 1, "DELETE", "1a 1c", "c"},
+        {1, 1, "NEWCPY", "1a 1b 1b 1c", "b"},
+        {1, 0, "NEW", "1a 1 1b 1c", ""},
+        {2, 1, "MOVER", "1a 2b 1c", "b"},
+        {2, 1, "MOVEL", "1a 1b 1c", "b"},  // level 1 stays
+        {2, 0, "NEWOR", "1a 1 1b 1c", ""},   // an alternative beside the condition
+        {2, 0, "NEWAND", "1a 2 1b 1c", ""},  // a further condition under it
+        {1, -1, "NEW", "-a 1", ""},
+        {2, -1, "NEWOR", "-a 1", ""},
+        {1, -1, "DELETE", "-a", "a"},
+        {1, -1, "MOVED", "-a", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cmd) + " on " + std::to_string(c.section) + " mode " + std::to_string(c.mode));
+        HTEXT set = section_set(c.mode);
+        RECID id;
+        HTEXT rec = cfg_rec_make(rec_idnew(&id), "rules");
+        rec_setbody(rec, "S1=\"a\" \r\nS1=\"b\" \r\nS1=\"c\" \r\n");
+        std::string before, after, caret;
+        step([&] {
+            HVIEW v = list_view();
+            if (c.section < 0) {
+                // Only an item, no heading above it.
+                text_setcur(v->text, 0);
+                text_delete(v->text, text_len(v->text));
+                const std::string line = "str\tS1\tName\ta\t\r\n";
+                text_insbytes(v->text, line.data(), int64_t(line.size()));
+                text_setcur(v->text, 0);
+                caret_sync(v);
+            } else {
+                caret_to_section(v, c.section);
+            }
+            before = sections(v);
+        });
+        button(c.cmd);
+        step([&] {
+            after = sections(list_view());
+            caret = cur_value(list_view());
+        });
+        key("Escape");
+        EXPECT_EQ(cfg_edit_dialog(set, rec, 0), 0);
+        EXPECT_EQ(before, c.section < 0 ? "-a" : "1a 1b 1c");
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(caret, c.caret);
+        text_free(rec);
+        text_free(set);
+    }
+}
+
+// A heading at the deepest level stays there; the insert table of heading steps.
+TEST_F(CfgEditTest, SectionStepFindsHeadingsAndStopsAtTheEnds) {
+    HTEXT t = text_newstr(".a\r\nx\r\n..b\r\ny\r\n.c\r\n");
+    text_setcur(t, 4);  // on "x"
+    EXPECT_EQ(cfg_section_step(t, 0), 1);
+    EXPECT_EQ(text_getcur(t), 7);
+    EXPECT_EQ(cfg_section_step(t, 0), 1);
+    EXPECT_EQ(text_getcur(t), 15);
+    EXPECT_EQ(cfg_section_step(t, 0), 0);
+    EXPECT_EQ(text_getcur(t), text_len(t));
+    EXPECT_EQ(cfg_section_step(t, 1), 1);
+    EXPECT_EQ(text_getcur(t), 15);
+    text_setcur(t, 7);
+    EXPECT_EQ(cfg_section_step(t, 1), 1);
+    EXPECT_EQ(text_getcur(t), 0);
+    EXPECT_EQ(cfg_section_step(t, 1), 0);
+    EXPECT_EQ(text_getcur(t), 0);
+    text_free(t);
+
+    HTEXT set = section_set(2);
+    RECID id;
+    HTEXT rec = cfg_rec_make(rec_idnew(&id), "rules");
+    rec_setbody(rec, "S1=\"a\" \r\n");
+    std::string after;
+    step([&] {
+        HVIEW v = list_view();
+        const std::string deep = std::string(99, '.') + "<S1>";
+        text_setcur(v->text, 0);
+        const int64_t eol = int64_t(str(v->text).find('\r'));
+        text_delete(v->text, eol);
+        text_insbytes(v->text, deep.data(), int64_t(deep.size()));
+        caret_to_section(v, 0);
+    });
+    button("MOVER");
+    step([&] { after = sections(list_view()); });
+    key("Escape");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, 0), 0);
+    EXPECT_EQ(after, "99a");
+    text_free(rec);
+    text_free(set);
 }
 
 }  // namespace
