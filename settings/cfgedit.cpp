@@ -896,7 +896,12 @@ int cfg_text_dialog(HTEXT set, HTEXT record) {
         }
         default: break;
         }
-        if (!ins.empty()) text_insbytes(edit, ins.data(), int64_t(ins.size()));
+        if (!ins.empty()) {
+            // As typed: the cursor ends after what went in.
+            const int64_t at = text_getcur(edit);
+            text_insbytes(edit, ins.data(), int64_t(ins.size()));
+            text_setcur(edit, at + int64_t(ins.size()));
+        }
         caret_sync(v);
     }
     if (result) rec_setbody(record, edit);

@@ -15,6 +15,7 @@
 #include "base/mem.h"
 #include "base/rec.h"
 #include "base/recfield.h"
+#include "base/str.h"
 #include "edit/caret.h"
 #include "frame/setup.h"
 #include "host/msg.h"
@@ -556,6 +557,145 @@ TEST_F(CfgEditTest, SectionStepFindsHeadingsAndStopsAtTheEnds) {
     key("Escape");
     EXPECT_EQ(cfg_edit_dialog(set, rec, 0), 0);
     EXPECT_EQ(after, "99a");
+    text_free(rec);
+    text_free(set);
+}
+
+}  // namespace
+
+namespace {
+
+void post_command(uint32_t id) {
+    step([id] { PostMessage(dlg_modal_owner(), WM_DOCOMMAND, id, 0); });
+}
+
+// A kind without item lines is edited as text; a template's menu inserts its placeholders at
+// the cursor and OK replaces the body.
+TEST_F(CfgEditTest, TemplateTextDialogInsertsPlaceholders) {
+    HTEXT set = cfg_set_open(CFGKIND_TEMPLATE);
+    RECID id;
+    HTEXT rec = cfg_rec_make(rec_idnew(&id), "tpl");
+    rec_setbody(rec, "Hi");
+    std::string row, title;
+    step([&] {
+        row = u8(button_text(dlg_modal_owner()));
+        title = front_title();
+    });
+    for (const char* cmd : {"DATE", "FROM", "NAME2", "QUOTE", "BODY", "LF"}) post_command(id_pack(cmd));
+    key("Return");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, 0), CFGCMD_OK);
+    EXPECT_EQ(title, "テンプレート");
+    EXPECT_NE(row.find("LF\t改行(&M)\n.挿入(&I)\nDATE\t日付(&U)\n"), std::string::npos) << row;
+    EXPECT_NE(row.find("QUOTE\t本文の引用(&Q)\nBODY\t本文(&B)\n--\nFROM\tFROM(&F)\nMID\tメッセージID(&M)\n.END\n"),
+              std::string::npos)
+        << row;
+    HTEXT body = rec_getbody(rec);
+    char text[16];
+    const std::string t = std::string("<") + static_cast<char*>(str_lower(id_name(940484, text))) + ">";
+    EXPECT_EQ(str(body), "<date><org from><org name><quote>" + t + "</quote>" + t + "\r\nHi\r\n");
+    text_free(body);
+
+    // Cancel keeps the body.
+    post_command(id_pack("CURSOR"));
+    key("Escape");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, 0), 0);
+    body = rec_getbody(rec);
+    EXPECT_EQ(str(body).substr(0, 6), "<date>");
+    text_free(body);
+    text_free(rec);
+    text_free(set);
+}
+
+class CfgEditModelessTest : public CfgEditTest {
+protected:
+    HVIEW bound = nullptr, other = nullptr;
+    void SetUp() override {
+        CfgEditTest::SetUp();
+        bound = fake_view();
+        other = fake_view();
+    }
+    void TearDown() override {
+        for (HVIEW v : {bound, other}) {
+            text_free(v->stylechoice);
+            text_free(v->previewset);
+            mem_free(v);
+        }
+        CfgEditTest::TearDown();
+    }
+    static HVIEW fake_view() {
+        auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+        v->unitscale = 1000;
+        v->stylechoice = text_new();
+        return v;
+    }
+    void settle() {
+        for (int i = 0; i < 5; i++) {
+            mac_drain_queue();
+            pf::headless()->advance(20);
+        }
+    }
+};
+
+TEST_F(CfgEditModelessTest, StaysOpenBesideTheViewAndAppliesWhenClosedWithOk) {
+    HTEXT set = cfg_set_open_view(CFGKIND_VIEW, bound);
+    HTEXT rec = cfg_rec_get(set, nullptr, 0);
+    const RECID id = msgid(rec);
+    HWND frame = reinterpret_cast<HWND>(cfg_edit_dialog(set, rec, CFGEDIT_MODELESS));
+    ASSERT_TRUE(frame && IsWindow(frame));
+    EXPECT_TRUE(bound->viewflags & 0x10);
+    EXPECT_FALSE(other->viewflags & 0x10);
+
+    // The guards against a second dialog: the messages, the dialog stays as it is.
+    SendMessage(frame, WM_ASYNCNOTIFY, 572240, 0);
+    SendMessage(frame, WM_ASYNCNOTIFY, 720770, reinterpret_cast<int64_t>(other));
+    SendMessage(frame, WM_ASYNCNOTIFY, 720770, reinterpret_cast<int64_t>(bound));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], sj("設定ダイアログがオープン中です。\n閉じてから再実行してください。"));
+    EXPECT_EQ(boxes[1], sj("他文書の設定ダイアログがオープン中です。\n閉じてから再実行してください。"));
+    EXPECT_TRUE(IsWindow(frame));
+
+    HVIEW list = list_in(frame);
+    ASSERT_TRUE(list);
+    prop_set_int(list, TAB, 2);
+    PostMessage(frame, WM_DOCOMMAND, CFGCMD_OK, 0);
+    settle();
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(bound->viewflags & 0x10);
+    HTEXT now = stored(CFGKIND_VIEW, id);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(rec_getint(now, TAB), 2);
+    text_free(now);
+    text_free(rec);
+    text_free(set);
+}
+
+TEST_F(CfgEditModelessTest, ClosingTheWindowCancelsAndClosingTheViewClosesTheDialog) {
+    HTEXT set = cfg_set_open_view(CFGKIND_VIEW, bound);
+    HTEXT rec = cfg_rec_get(set, nullptr, 0);
+    const std::string before = file("idVIEW.cfg");
+
+    HWND frame = reinterpret_cast<HWND>(cfg_edit_dialog(set, rec, CFGEDIT_MODELESS));
+    ASSERT_TRUE(frame);
+    prop_set_int(list_in(frame), TAB, 2);
+    PostMessage(frame, WM_CLOSE, 0, 0);  // the window's close button
+    settle();
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(bound->viewflags & 0x10);
+    EXPECT_TRUE(file("idVIEW.cfg") == before);
+
+    frame = reinterpret_cast<HWND>(cfg_edit_dialog(set, rec, CFGEDIT_MODELESS));
+    ASSERT_TRUE(frame);
+    bound->previewset = text_newstr("preview");
+    SendMessage(frame, WM_ASYNCNOTIFY, 5618849, reinterpret_cast<int64_t>(other));  // another view closing
+    settle();
+    EXPECT_TRUE(IsWindow(frame));
+    SendMessage(frame, WM_ASYNCNOTIFY, 5618849, reinterpret_cast<int64_t>(bound));
+    settle();
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(bound->viewflags & 0x10);
+    EXPECT_EQ(bound->previewset, nullptr);
+    EXPECT_EQ(tobj_getptr(set, CFGSET_VIEW), nullptr);
+    EXPECT_TRUE(file("idVIEW.cfg") == before);
     text_free(rec);
     text_free(set);
 }
