@@ -68,10 +68,10 @@ constexpr uint8_t kViewDialogOpen = 0x10, kViewPreviewApplied = 0x08;
 constexpr char kAuthorSystem[] = "system";
 constexpr char kSep[] = " - ";
 constexpr char kStdMark[] = "[\x95W\x8F\x80] ";  // [標準]
-constexpr char kSaveLine[] = "%id\t\x95\xDB\x91\xB6...\n--\n";  // 保存...
+constexpr char kSaveLabel[] = "\t\x95\xDB\x91\xB6...\n--\n";  // 保存...
 // 設定の一覧ダイアログへ移行します / 設定の一覧へ(&Y) >>
-constexpr char kMainteLine[] =
-    "--\nMAINTE\t%s\t\x90\xDD\x92\xE8\x82\xCC\x88\xEA\x97\x97\x83_\x83" "C\x83" "A\x83\x8D\x83O\x82\xD6\x88\xDA\x8Ds"
+constexpr char kMainteTip[] =
+    "\t\x90\xDD\x92\xE8\x82\xCC\x88\xEA\x97\x97\x83_\x83" "C\x83" "A\x83\x8D\x83O\x82\xD6\x88\xDA\x8Ds"
     "\x82\xB5\x82\xDC\x82\xB7\n";
 constexpr char kMainteLabel[] = "\x90\xDD\x92\xE8\x82\xCC\x88\xEA\x97\x97\x82\xD6(&Y) >>";
 constexpr char kSearchLines[] =
@@ -92,8 +92,8 @@ constexpr char kCondLines[] =
 constexpr char kNewLine[] =
     "NEW\t\x92\xC7\x89\xC1(&A)\t\x90V\x8BK\x82\xCC\x8C\xA9\x8Fo\x82\xB5\x82\xF0\x92\xC7\x89\xC1\x82\xB5\x82\xDC\x82\xB7\n";
 // 内容をコピーして新規の見出しを追加します / コピーして追加(&W)
-constexpr char kNewCopyLine[] =
-    "NEWCPY\t%s\t\x93\xE0\x97" "e\x82\xF0\x83R\x83s\x81[\x82\xB5\x82\xC4\x90V\x8BK\x82\xCC\x8C\xA9\x8Fo\x82\xB5\x82\xF0\x92"
+constexpr char kNewCopyTip[] =
+    "\t\x93\xE0\x97" "e\x82\xF0\x83R\x83s\x81[\x82\xB5\x82\xC4\x90V\x8BK\x82\xCC\x8C\xA9\x8Fo\x82\xB5\x82\xF0\x92"
     "\xC7\x89\xC1\x82\xB5\x82\xDC\x82\xB7\n";
 constexpr char kNewCopyLabel[] = "\x83R\x83s\x81[\x82\xB5\x82\xC4\x92\xC7\x89\xC1(&W)";
 constexpr char kSectionLines[] =
@@ -196,12 +196,6 @@ std::string id_name_of(uint32_t id) {
     return s;
 }
 
-std::string formatted(const char* fmt, const char* arg) {
-    HTEXT t = text_newf(fmt, arg);
-    std::string s = contents(t);
-    text_free(t);
-    return s;
-}
 
 // The pane may sit inside a split pane: the control anywhere below the frame.
 HWND find_child(HWND w, int id) {
@@ -455,18 +449,14 @@ std::string title_of(HTEXT set, HTEXT record, uint32_t kind) {
 std::string button_lines(uint32_t kind, int flags, int sections) {
     std::string s;
     const bool embedded = flags & CFGEDIT_EMBEDDED;
-    if (kind != CFGKIND_SEARCH && !embedded) {
-        HTEXT t = text_newf(kSaveLine, CFGCMD_SAVEAS);
-        s += contents(t);
-        text_free(t);
-    }
-    if (!embedded && has_mainte(kind)) s += formatted(kMainteLine, kMainteLabel);
+    if (kind != CFGKIND_SEARCH && !embedded) s += id_name_of(CFGCMD_SAVEAS) + kSaveLabel;
+    if (!embedded && has_mainte(kind)) s += std::string("--\nMAINTE\t") + kMainteLabel + kMainteTip;
     if (kind == CFGKIND_SEARCH) s += kSearchLines;
     if (sections == 2) {
         s += kCondLines;
     } else if (sections) {
         s += kNewLine;
-        s += formatted(kNewCopyLine, kNewCopyLabel);
+        s += std::string("NEWCPY\t") + kNewCopyLabel + kNewCopyTip;
     }
     if (sections) {
         s += kSectionLines;
@@ -835,7 +825,7 @@ int cfg_text_dialog(HTEXT set, HTEXT record) {
     if (!set || !record) return 0;
     const uint32_t kind = kind_of(set);
     std::string title = line_of(tobj_getstr(set, CFGSET_TITLE));
-    if (const char* h = rec_gethdrtext(record, kTitleHeader)) title += formatted("(%cs)", line_of(h).c_str());
+    if (const char* h = rec_gethdrtext(record, kTitleHeader)) title += "(" + line_of(h) + ")";
     if (title.empty()) title = kEditTitle;
 
     HWND d = dlg_new();

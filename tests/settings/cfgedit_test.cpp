@@ -701,3 +701,78 @@ TEST_F(CfgEditModelessTest, ClosingTheWindowCancelsAndClosingTheViewClosesTheDia
 }
 
 }  // namespace
+
+namespace {
+
+// Which extra lines each kind's dialog offers.
+TEST_F(CfgEditTest, EachKindOffersItsLines) {
+    struct Case {
+        uint32_t kind;
+        bool save, mainte, openinit, help;
+    };
+    const Case cases[] = {
+        {CFGKIND_FILE, true, true, true, false},  {CFGKIND_VIEW, true, true, true, false},
+        {CFGKIND_COLOR, true, true, true, true},  {CFGKIND_PRINT, true, true, true, false},
+        {CFGKIND_ENV, true, true, false, false},  {CFGKIND_PARA, true, true, true, false},
+        {CFGKIND_SEARCH, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HTEXT set = cfg_set_open(c.kind);
+        RECID id;
+        HTEXT rec = cfg_rec_make(rec_idnew(&id), "r");
+        std::string row;
+        bool preview = false;
+        step([&] {
+            row = u8(button_text(dlg_modal_owner()));
+            preview = find_id(dlg_modal_owner(), CFGEDIT_ID_PREVIEW) && find_id(dlg_modal_owner(), CFGEDIT_ID_PAGE);
+        });
+        key("Escape");
+        EXPECT_EQ(cfg_edit_dialog(set, rec, 0), 0);
+        EXPECT_EQ(row.rfind("OK(b)\tOK\n--\nCANCEL\tキャンセル\n--\n", 0), 0u) << row;
+        EXPECT_EQ(has_line(row, "saveas"), c.save) << row;
+        EXPECT_EQ(row.find("--\nMAINTE\t設定の一覧へ(&Y) >>\t設定の一覧ダイアログへ移行します\n") != std::string::npos,
+                  c.mainte)
+            << row;
+        EXPECT_EQ(row.find("OPEN\t開く\nINIT\t初期化\n") != std::string::npos, c.openinit) << row;
+        EXPECT_EQ(row.find("--\nHELP\tヘルプ\n") != std::string::npos, c.help) << row;
+        // Only a print layout shows its page beside the list.
+        EXPECT_EQ(preview, c.kind == CFGKIND_PRINT);
+        text_free(rec);
+        text_free(set);
+    }
+}
+
+// Copy puts the list's values on the pasteboard; a paste shows them in another record's
+// dialog, and OK stores them into that record, under its own ID.
+TEST_F(CfgEditTest, CopyAndPasteCarryValuesBetweenRecords) {
+    HTEXT set = cfg_set_open(CFGKIND_VIEW);
+    HTEXT std = cfg_rec_get(set, nullptr, 0);
+    RECID id;
+    HTEXT other = cfg_rec_make(rec_idnew(&id), "Other");
+    ASSERT_TRUE(cfg_set_add_record(set, other));
+    step([] { prop_set_int(list_view(), TAB, 3); });
+    post_command(CFGCMD_COPY);
+    key("Escape");
+    EXPECT_EQ(cfg_edit_dialog(set, std, 0), 0);
+
+    int32_t shown = 0;
+    post_command(CFGCMD_PASTE);
+    step([&] { shown = prop_get_int(list_view(), TAB); });
+    key("Return");
+    EXPECT_EQ(cfg_edit_dialog(set, other, 0), CFGCMD_OK);
+    EXPECT_EQ(shown, 3);
+    HTEXT now = stored(CFGKIND_VIEW, id);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(rec_getint(now, TAB), 3);
+    EXPECT_EQ(std::string(rec_gethdrtext(now, REC_HDR_SUBJECT)).substr(0, 5), "Other");
+    text_free(now);
+    now = stored(CFGKIND_VIEW, msgid(std));
+    EXPECT_EQ(rec_getint(now, TAB), 8);
+    text_free(now);
+    text_free(other);
+    text_free(std);
+    text_free(set);
+}
+
+}  // namespace
