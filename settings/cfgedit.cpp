@@ -19,6 +19,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/panel.h"
+#include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "macro/prog.h"
@@ -44,6 +45,7 @@
 #include "ui/hooks.h"
 #include "ui/msgbox.h"
 #include "ui/prop.h"
+#include "ui/propdlg.h"
 #include "ui/propchoice.h"
 #include "ui/proplist.h"
 #include "view/align.h"
@@ -159,19 +161,11 @@ std::map<HTEXT, int32_t>& spare() {
 void spare_take(HTEXT t) {
     if (t) spare()[t] = t->modcount;
 }
+void spare_drop(HTEXT t) { spare().erase(t); }
 bool changed_since_open(HTEXT t) {
     if (!t) return false;
     auto it = spare().find(t);
     return it == spare().end() || t->modcount > it->second;
-}
-
-// What a modeless dialog needs of its opening when it closes.
-struct OPENED {
-    int flags = 0;
-};
-std::map<HTEXT, OPENED>& opened() {
-    static std::map<HTEXT, OPENED> m;
-    return m;
 }
 
 int32_t g_lines[5];  // remembered list lines of FILE, VIEW, PRINT, ENV and PARA
@@ -232,6 +226,13 @@ int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
 
 // The caret's display line, the unit caret_goto_line takes back.
 int32_t caret_line_of(HVIEW v) { return v->caretdisp; }
+
+// The pane's timer runs the colour and font panel follower on the list.
+int64_t pane_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
+    if (msg != WM_TIMER || int32_t(wparam) != PROPDLG_TIMER_FOLLOW) return 0;
+    if (HWND l = GetDlgItem(w, CFGEDIT_ID_LIST); l && l->view) prop_panel_follow(l->view);
+    return 1;
+}
 
 // The "system" program settings with the frame's placement under the key: restored or saved.
 void placement(HWND frame, uint32_t key, bool save) {
@@ -565,6 +566,8 @@ intptr_t cfg_edit_dialog(HTEXT set, HTEXT record, int flags) {
         text_free(items);
         return 0;
     }
+    win_hook_add(pane, pane_hook, nullptr);
+    SetTimer(pane, PROPDLG_TIMER_FOLLOW, 100);
     const int sections = int(tobj_getint(set, CFGSET_SECTIONS));
     const std::string title = title_of(set, record, kind);
     dlg_set(frame, DLG_TITLE, reinterpret_cast<intptr_t>(title.c_str()));
@@ -608,7 +611,6 @@ intptr_t cfg_edit_dialog(HTEXT set, HTEXT record, int flags) {
 
     if (modeless) {
         if (HVIEW v = bound_view(set)) v->viewflags |= kViewDialogOpen;
-        opened()[set].flags = flags;
         text_addref(set);  // released when the frame goes
         win_hook_add(frame, cfg_edit_dialog_hook, set);
         SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
@@ -623,8 +625,11 @@ intptr_t cfg_edit_dialog(HTEXT set, HTEXT record, int flags) {
         if (result) break;
     }
     if (IsWindow(frame)) {
+        KillTimer(pane, PROPDLG_TIMER_FOLLOW);
         if (flags & CFGEDIT_EMBEDDED) {
             if (result) frame_cmd_views(frame);
+            spare_drop(record);
+            spare_drop(secondary);
         } else {
             cfg_edit_finish(set, frame, result, flags & CFGEDIT_KEEP);
         }
@@ -740,12 +745,13 @@ void cfg_edit_apply(HTEXT set, intptr_t result, int keep) {
     HTEXT list = cfg_set_records(set, CFGREC_KEEPOPEN);
     if (list) {
         HTEXT secondary = rec_gethtext(set, CFGEDIT_SECONDARY);
-        const bool before = list->modified;
         bool stored = false;
         if (secondary && changed_since_open(secondary)) stored |= cfg_rec_store_notify(set, list, secondary) != 0;
         if (record && changed_since_open(record)) stored |= cfg_rec_store_notify(set, list, record) != 0;
-        if (stored || (list->modified && !before)) cfg_records_save(list);
+        if (stored || list->modified) cfg_records_save(list);
     }
+    spare_drop(record);
+    spare_drop(rec_gethtext(set, CFGEDIT_SECONDARY));
     if (!keep && kind == CFGKIND_ENV) env_commit();
 }
 
@@ -810,7 +816,6 @@ int64_t cfg_edit_dialog_hook(HWND frame, uint32_t msg, uint64_t wparam, int64_t 
         }
         if (set) {
             rec_sethtext(set, CFGEDIT_CURRENT, nullptr);
-            opened().erase(set);
             text_free(set);
         }
         win_hook_remove(frame, cfg_edit_dialog_hook, data);

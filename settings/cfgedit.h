@@ -67,7 +67,8 @@ enum : uint32_t {
 enum : int { CFGEDIT_ID_LIST = 30200, CFGEDIT_ID_TEXT = 30208, CFGEDIT_ID_PREVIEW = 30207, CFGEDIT_ID_PAGE = 30205 };
 
 // Modal: the command that closed the dialog (551 for OK, 0 when cancelled); modeless: the
-// frame; without item lines the text dialog's answer. A null record gives 0 at once.
+// frame, which holds a reference to the set until it goes; without item lines the text
+// dialog's answer. A null record gives 0 at once.
 intptr_t cfg_edit_dialog(HTEXT set, HTEXT record, int flags);
 // One command of the dialog: 0 while it stays open, else the code it closes with.
 intptr_t cfg_edit_command(HTEXT set, HWND frame, uint32_t command);
