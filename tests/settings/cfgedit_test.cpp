@@ -776,3 +776,25 @@ TEST_F(CfgEditTest, CopyAndPasteCarryValuesBetweenRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outside a search set FILTER filters the list and the dialog stays; the set's start line
+// wins over the kind's remembered one.
+TEST_F(CfgEditTest, FilterStaysOpenOutsideSearchAndTheSetsStartLineWins) {
+    HTEXT set = cfg_set_open_view(CFGKIND_VIEW, nullptr);
+    HTEXT rec = cfg_rec_get(set, nullptr, 0);
+    *cfg_dialog_caret_memory(CFGKIND_VIEW) = 3;
+    tobj_setint(set, CFGEDIT_STARTLINE, 6);
+    int32_t line = -1;
+    step([&] { line = list_view()->caretdisp; });
+    button("FILTER");
+    key("Escape");
+    EXPECT_EQ(cfg_edit_dialog(set, rec, 0), 0);
+    EXPECT_EQ(line, 6);
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    text_free(rec);
+    text_free(set);
+}
+
+}  // namespace
