@@ -227,6 +227,14 @@ int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
 // The caret's display line, the unit caret_goto_line takes back.
 int32_t caret_line_of(HVIEW v) { return v->caretdisp; }
 
+// A placeholder: the opening, the identifier spelled and ">".
+std::string tag(const char* open, uint32_t id) {
+    std::string s(open);
+    s.append(id_name_of(id));
+    s.push_back('>');
+    return s;
+}
+
 // The pane's timer runs the colour and font panel follower on the list.
 int64_t pane_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
     if (msg != WM_TIMER || int32_t(wparam) != PROPDLG_TIMER_FOLLOW) return 0;
@@ -830,7 +838,7 @@ int cfg_text_dialog(HTEXT set, HTEXT record) {
     if (!set || !record) return 0;
     const uint32_t kind = kind_of(set);
     std::string title = line_of(tobj_getstr(set, CFGSET_TITLE));
-    if (const char* h = rec_gethdrtext(record, kTitleHeader)) title += "(" + line_of(h) + ")";
+    if (const char* h = rec_gethdrtext(record, kTitleHeader)) title.append("(").append(line_of(h)).append(")");
     if (title.empty()) title = kEditTitle;
 
     HWND d = dlg_new();
@@ -876,19 +884,15 @@ int cfg_text_dialog(HTEXT set, HTEXT record) {
         case 188645:
         case 654953:
         case 9006240:
-        case 217535454: ins = "<" + id_name_of(c) + ">"; break;
-        case 112921: ins = "<" + id_name_of(kind == kMailTemplateKind ? 112921 : kItemText) + ">"; break;
+        case 217535454: ins = tag("<", c); break;
+        case 112921: ins = tag("<", kind == kMailTemplateKind ? 112921 : kItemText); break;
         case 17176:
         case 303817:
-        case 34038581: ins = "<org " + id_name_of(c) + ">"; break;
-        case 6791249: ins = "<org " + id_name_of(188645) + ">"; break;
-        case 23578337: ins = "<org " + id_name_of(654953) + ">"; break;
-        case 324224669: ins = "<org " + id_name_of(9006240) + ">"; break;
-        case 29553413: {
-            const std::string a = id_name_of(c);
-            ins = "<" + a + "><" + id_name_of(kItemText) + "></" + a + ">";
-            break;
-        }
+        case 34038581: ins = tag("<org ", c); break;
+        case 6791249: ins = tag("<org ", 188645); break;
+        case 23578337: ins = tag("<org ", 654953); break;
+        case 324224669: ins = tag("<org ", 9006240); break;
+        case 29553413: ins = tag("<", c) + tag("<", kItemText) + tag("</", c); break;
         default: break;
         }
         if (!ins.empty()) {
