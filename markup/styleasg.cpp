@@ -18,6 +18,7 @@
 #include "search/re.h"
 #include "settings/cfg.h"
 #include "settings/cfglist.h"
+#include "settings/cfgedit.h"
 #include "settings/cfgres.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgset.h"

@@ -1,5 +1,5 @@
 // What the text types, view display settings and settings dialogs call in modules that are
-// not built yet: the settings dialogs, the preferences list's hook, the index dialog and the
+// not built yet: the preferences list's hook, the index dialog and the
 // window layer's clearing of a view's own display values. Each function has the name its own
 // module gives it and answers what is true today; its module replaces it.
 #pragma once
@@ -14,11 +14,6 @@ typedef tagDIZARO* HVIEW;
 struct tagWND;
 typedef tagWND* HWND;
 struct FRAMEINFO;
-
-// ---- Settings dialogs (settings) ----
-// The record dialog on the set's record: the command that closed it, 0 when cancelled. No
-// dialog can be shown yet: cancelled.
-int cfg_edit_dialog(HTEXT set, HTEXT record, int flags);
 
 // ---- The preferences dialog (settings) ----
 // The hook of the preferences list, also the class callback of the environment kind: 1 for the

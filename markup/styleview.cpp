@@ -14,6 +14,7 @@
 #include "host/winmsg.h"
 #include "markup/styleseam.h"
 #include "markup/styletype.h"
+#include "settings/cfgedit.h"
 #include "settings/cfgres.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfglist.h"

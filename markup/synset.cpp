@@ -15,6 +15,7 @@
 #include "markup/syntype.h"
 #include "markup/styleseam.h"
 #include "markup/styleview.h"
+#include "settings/cfgedit.h"
 #include "settings/cfgres.h"
 #include "settings/cfglist.h"
 #include "settings/cfgset.h"

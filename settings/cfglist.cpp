@@ -21,6 +21,7 @@
 #include "markup/styleseam.h"
 #include "markup/styleseam2.h"
 #include "markup/styleview.h"
+#include "settings/cfgedit.h"
 #include "settings/cfgrules.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
@@ -218,12 +219,7 @@ HTEXT record_of(HTEXT o, const RECID& id) {
     return rec_findbyid(list_of(o), &id);
 }
 
-int save(HTEXT o) {
-    HTEXT list = list_of(o);
-    if (!list) return 0;
-    rec_touch(list);
-    return text_save(list);
-}
+int save(HTEXT o) { return cfg_records_save(list_of(o)); }
 
 HTEXT entries_of(HTEXT o) { return o ? rec_gethtext(o, CFGL_ENTRIES) : nullptr; }
 

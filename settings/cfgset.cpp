@@ -22,6 +22,7 @@
 #include "markup/synrule.h"
 #include "settings/cfg.h"
 #include "settings/cfgbak.h"
+#include "settings/cfgedit.h"
 #include "settings/cfgitem.h"
 #include "settings/cfglist.h"
 #include "settings/cfgres.h"
@@ -581,7 +582,7 @@ int cfg_set_add_record(HTEXT set, HTEXT record) {
         if (list && rec_append(list, record)) {
             // A reader of the file (an older editor keeps it open) makes it busy for a moment.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SAVE_WAIT_MS);
-            while (!(ok = text_save(list)) && std::chrono::steady_clock::now() < deadline)
+            while (!(ok = cfg_records_save(list)) && std::chrono::steady_clock::now() < deadline)
                 usleep(SAVE_STEP_MS * 1000);
             // The list stays the file's: a record that could not be saved goes again.
             RECID id;

@@ -41,6 +41,7 @@
 #include "view/displine.h"
 #include "edit/viewstr.h"
 #include "settings/cfglist.h"
+#include "settings/cfgedit.h"
 #include "settings/cfgset.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"

@@ -429,7 +429,8 @@ std::string with_level(const std::string& copy, int level) {
 void load_record_list(HVIEW v, HTEXT t, HTEXT set) {
     HTEXT cur = rec_gethtext(set, PROP_SET_CURRENT);
     const char* cols = tobj_getstr(set, PROP_SET_COLUMNS);
-    const std::string heading = std::string(".") + (cols ? cols : "") + "\r\n";
+    // The set's property runs on past its line's end.
+    const std::string heading = std::string(".") + (cols ? std::string(cols, std::strcspn(cols, "\r\n")) : "") + "\r\n";
     const std::vector<std::string> items = raw_lines(contents(t));
     HTEXT tt = text_newstr((heading + contents(t)).c_str());
     if (tt) {
