@@ -13,6 +13,7 @@
 #include "host/winmsg.h"
 #include "ui/statmsg.h"
 #include "view/dizaro.h"
+#include "view/ruler.h"
 
 int mac_split_state = 0;
 int32_t mac_thumb_grab[2] = {0, 0};
@@ -191,7 +192,7 @@ void drawAll(HWND w, const Geometry& g) {
         }
         r.bottom = r.top + 12 - 2;
         w->bits1 |= WND1_BANDDRAW;
-        for (int c = 0; c < std::max(1, v->columns); c++) ruler_draw_column(v, w, c, &r);
+        for (int c = 0; c < std::max(1, v->columns); c++) ruler_draw(v, w, c, &r);
         w->bits1 &= ~WND1_BANDDRAW;
     }
     for (const Bar& b : g.bar) {
