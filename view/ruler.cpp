@@ -15,19 +15,17 @@ namespace {
 
 constexpr uint32_t kWideDigits = 1033580;
 
-void tick(HDC dc, bool vertical, int32_t at, int32_t from, int32_t to) {
-    if (vertical) {
-        MoveToEx(dc, from, at, nullptr);
-        LineTo(dc, to, at);
-    } else {
-        MoveToEx(dc, at, from, nullptr);
-        LineTo(dc, at, to);
-    }
+// x runs along the line and y across it in both directions: a vertical window turns the
+// strokes at the device, so that vertical writing gets horizontal ticks.
+void tick(HDC dc, int32_t at, int32_t from, int32_t to) {
+    MoveToEx(dc, at, from, nullptr);
+    LineTo(dc, at, to);
 }
 
 int32_t along_extent(HDC dc, bool vertical) {
     RECT r{};
     if (!GetClientRect(dc, &r)) return 0;
+    // The client rectangle of a vertical window is in the device's terms.
     return vertical ? r.bottom - r.top : r.right - r.left;
 }
 
@@ -42,7 +40,9 @@ void ruler_draw(HVIEW v, HDC dc, int column, const RECT* band) {
     if (!v || !dc || !band) return;
     const int32_t settings = style_view_int(v, RULER_STYLE);
     const int interval = settings & RULER_INTERVAL;
-    const int32_t unit = (v->fullwidth + 2 * v->charspacing) / 2;
+    // Positions are thousandths of a pixel, so that half a character width does not round.
+    const int32_t scale = v->unitscale > 0 ? v->unitscale : 1000;
+    const int64_t unit = int64_t(v->fullwidth + 2 * v->charspacing) * scale / 2;
     if (!v->fullwidth || !interval || unit <= 0) return;
     const bool minor = (settings & RULER_MINOR) != 0;
     const bool zero = minor || (settings & RULER_TICK0);
@@ -50,11 +50,9 @@ void ruler_draw(HVIEW v, HDC dc, int column, const RECT* band) {
     // 2.
     const int32_t width = along_extent(dc, vertical);
     // Without a line length in characters the scale runs to the view's edge.
-    const int64_t length = v->wrapchars > 0 ? int64_t(v->wrapchars) * unit : int64_t(width) + unit;
-    const int32_t scale = v->unitscale > 0 ? v->unitscale : 1000;
+    const int64_t length = v->wrapchars > 0 ? int64_t(v->wrapchars) * unit : int64_t(width + 1) * scale;
     const int32_t start = draw_column_x(v, column) + v->rd.leftmargin + draw_number_width(v) / scale + v->scrollx;
-    const int32_t near = vertical ? band->left : band->top;
-    const int32_t from = vertical ? band->left : band->top, to = vertical ? band->right : band->bottom;
+    const int32_t from = band->top, to = band->bottom;
     const int digit_step = !vertical && mac_get_window_option(dc, kWideDigits) ? 8 : 5;
     // 3.
     const int pages = !vertical && v->spread ? 2 : 1;
@@ -63,7 +61,7 @@ void ruler_draw(HVIEW v, HDC dc, int column, const RECT* band) {
         for (int pass = 0; pass < 2; pass++) {
             for (int64_t p = 0; p <= length; p += unit) {
                 const int64_t n = p / unit;
-                const int64_t at = p + start + offset;
+                const int64_t at = p / scale + start + offset;
                 if (at <= 2) continue;
                 if (at > width) break;
                 // 4.
@@ -72,8 +70,8 @@ void ruler_draw(HVIEW v, HDC dc, int column, const RECT* band) {
                 const int32_t x = int32_t(at);
                 if (pass == 0) {
                     // 5.
-                    if (major) tick(dc, vertical, x, from, to);
-                    else if (minor) tick(dc, vertical, x, near, near + RULER_MINOR_LEN);
+                    if (major) tick(dc, x, from, to);
+                    else if (minor) tick(dc, x, from, from + RULER_MINOR_LEN);
                     continue;
                 }
                 // 6.
@@ -83,15 +81,15 @@ void ruler_draw(HVIEW v, HDC dc, int column, const RECT* band) {
                 for (int i = 0; i < count; i++) {
                     const int32_t symbol = RULER_DIGIT0 + (digits[i] - '0');
                     if (vertical) {
-                        const int dx = band->left + (count == 1 ? 3 : 0) + i * 5;
-                        ruler_digit(v, dc, symbol, dx, x + 5);
+                        // Across the band the device runs against y: the first digit goes furthest.
+                        ruler_digit(v, dc, symbol, x + 5, band->top + (count - 1 - i) * 5 + (count == 1 ? 2 : 0));
                     } else {
                         const int dx = x + 5 + i * digit_step;
                         if (dx + RULER_DIGIT_W > width) break;
                         ruler_digit(v, dc, symbol, dx, band->top + 1);
                     }
                 }
-                tick(dc, vertical, x, from, to);
+                tick(dc, x, from, to);
             }
         }
     }
