@@ -167,8 +167,9 @@ void pane_set_percent(EDITFRAME*, HVIEW pane, int32_t percent) {
     PANELAYOUT pl{};
     view_get_layout(pane, &pl);
     pl.flags |= PL_PERCENT;
-    if (side_placement(uint32_t(pl.side))) pl.width = percent, pl.height = 100;
-    else pl.height = percent, pl.width = 100;
+    // Only the share along the side's axis: with both the pane would be a docked corner.
+    if (side_placement(uint32_t(pl.side))) pl.width = percent, pl.height = 0;
+    else pl.height = percent, pl.width = 0;
     view_set_layout(pane, &pl);
 }
 
