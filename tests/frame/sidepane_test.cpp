@@ -241,4 +241,32 @@ TEST_F(SidePaneTest, WithoutTheGrowOptionTheRectanglesAreRemembered) {
     EXPECT_EQ(frame_rect_restore(f, empty), 0);
 }
 
+TEST_F(SidePaneTest, ThePaneReturnsWhenTheFileIsOpenedAgain) {
+    const std::string path = file("a.txt", headed());
+    EDITFRAME* f = open(path);
+    HVIEW v = main_of(f);
+    ASSERT_NE(v, nullptr);
+    frame_outline_pane(f, v, SP_OUTLINE_EDIT, 0);
+    ASSERT_NE(pane_of(f), nullptr);
+    pane_set_percent(f, pane_of(f), 40);
+    ASSERT_EQ(frame_close(f, 0).result, 1);
+    DestroyWindow(f->window);
+    h().pump();
+    ASSERT_EQ(editframe_list, nullptr);
+
+    f = open(path);
+    h().pump();
+    HVIEW p = pane_of(f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(outline_pane_state(p), 25760758u);  // the editable variant again
+    // And without a pane the next opening shows none.
+    frame_outline_pane(f, main_of(f), SP_CLOSE, 0);
+    ASSERT_EQ(frame_close(f, 0).result, 1);
+    DestroyWindow(f->window);
+    h().pump();
+    f = open(path);
+    h().pump();
+    EXPECT_EQ(pane_of(f), nullptr);
+}
+
 }  // namespace
