@@ -33,6 +33,7 @@ public:
     struct Band {
         std::vector<Tick> ticks;
         std::vector<Digit> digits;
+        int outside = 0;  // strokes and digits that begin off the band's far side
     };
 
 protected:
@@ -63,9 +64,9 @@ protected:
         for (const auto& r : h.drawCalls()) {
             if (r.view != v->hwnd->nsview) continue;
             const pf::Rect& d = r.device;
-            // The host moves the band's strokes out by the band's depth: whatever lies beyond the
-            // band's inner edge is the ruler's.
-            if (vert ? d.x < band.left : d.y + d.h > band.bottom) continue;
+            // What begins in the band is the ruler's (a glyph's box may stick out a little).
+            if (vert ? d.x < band.left - 2 : d.y >= band.bottom) continue;
+            if (vert ? d.x >= band.right : d.y < band.top - 1) out.outside++;
             if (r.kind == pf::DrawRecord::FillRect) {
                 if (!vert && d.w == 1) out.ticks.push_back({int(d.x), int(d.h)});
                 if (vert && d.h == 1) out.ticks.push_back({int(d.y), int(d.w)});
@@ -94,6 +95,7 @@ TEST_F(RulerTest, TicksFallOnTheCharacterEdgesAndTheIntervalIsNumbered) {
     HVIEW v = ruled(10 | RULER_MINOR);
     ASSERT_NE(v, nullptr);
     const Band b = paint(v);
+    EXPECT_EQ(b.outside, 0);
     // Every character edge of the line under the band is a tick. (The row itself wraps a few
     // characters early: its wrap width counts whole-pixel half widths.)
     std::vector<int> edges, majors;
@@ -178,6 +180,7 @@ TEST_F(RulerTest, VerticalNumbersRunAcrossTheBand) {
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(v->vertical);
     const Band b = paint(v);
+    EXPECT_EQ(b.outside, 0);
     // Ticks across the band (horizontal strokes) every 5 characters down the line.
     std::vector<int> ticks = at(b.ticks, 10);
     ASSERT_GE(ticks.size(), 3u);
