@@ -82,10 +82,16 @@ TEST_F(SidePaneTest, TheSameCommandTogglesAndAnotherReplaces) {
     EXPECT_EQ(outline_pane_state(p), 927918399u);
     EXPECT_EQ(view_get_info(p, 27435137), SPP_LEFT);
 
-    // A refresh keeps the variant; the same command again closes.
+    // A refresh keeps the variant, also the one after a change of settings; the same command
+    // again closes.
     frame_outline_refresh(f);
     EXPECT_EQ(pane_of(f), p);
     EXPECT_EQ(outline_pane_state(p), 927918399u);
+    tabview_get_data(v)->pane_percent = 44;
+    op(v, 1038299, 238808);
+    EXPECT_EQ(pane_of(f), p);
+    EXPECT_EQ(outline_pane_state(p), 927918399u);
+    EXPECT_EQ(tabview_get_data(v)->pane_percent, 0);
     frame_outline_pane(f, v, SP_OUTLINE_HEADS_FIRST, 0);
     EXPECT_EQ(pane_of(f), nullptr);
     EXPECT_EQ(view_in(tab_of(f), ID_HEADLIST), nullptr);

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/recfield.h"
 #include "edit/viewinfo.h"
+#include "host/geom.h"
+#include "markup/styleview.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "tests/frame/tabviewfixture.h"
@@ -271,6 +274,37 @@ TEST_F(TabViewTest, TheSwitchWalksTheTextWindowsInActivationOrder) {
     EXPECT_EQ(SendMessage(vs[2]->hwnd, WM_DOCOMMAND, TV_SWITCH_DOWN, 0), 1);
     h().pump();
     EXPECT_EQ(focused(), 1);
+}
+
+TEST_F(TabViewTest, AFrameWithoutTabsTakesTheSizeItsStyleFixes) {
+    struct Case {
+        int32_t columns, lines;
+        int fitted;
+    } cases[] = {{0, 0, 0}, {40, 0, 1}, {0, 12, 1}, {50, 20, 1}};
+    for (const Case& c : cases) {
+        EDITFRAME* f = open(file("a.txt", "text\n"), nullptr, FOT_OWN_WINDOW);
+        ASSERT_NE(f, nullptr);
+        HVIEW v = main_of(f);
+        ASSERT_NE(v, nullptr);
+        HTEXT st = style_view_settings(v);
+        rec_setint(st, 1406507460, c.columns);
+        rec_setint(st, 1406507461, c.lines);
+        RECT before{}, after{};
+        GetWindowRect(f->window, &before);
+        f->flags &= ~EF_SIZED_TO_TEXT;
+        EXPECT_EQ(frame_fit_to_view(f), c.fitted) << c.columns << "x" << c.lines;
+        GetWindowRect(f->window, &after);
+        EXPECT_EQ(after.right - after.left, c.columns ? v->halfwidth * c.columns : before.right - before.left);
+        EXPECT_EQ(after.bottom - after.top, c.lines ? view_line_height(v) * c.lines : before.bottom - before.top);
+        EXPECT_EQ((f->flags & EF_SIZED_TO_TEXT) != 0, c.fitted == 1);
+        DestroyWindow(f->window);
+    }
+    // A frame that takes tabs keeps its size.
+    EDITFRAME* g = open(file("b.txt", "text\n"), nullptr, 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->flags & EF_DOCUMENT);
+    rec_setint(style_view_settings(main_of(g)), 1406507460, 40);
+    EXPECT_EQ(frame_fit_to_view(g), 0);
 }
 
 TEST_F(TabViewTest, ASwitchWithOneWindowStaysThere) {
