@@ -31,15 +31,10 @@ void frame_startup_hook(HWND frame);
 int frame_toolbar_update(EDITFRAME* frame, HTEXT record, int flags);
 
 // ---- Tab views ----
-// The tab view hook; its data is the view's TABVIEWDATA. Until the tab views' module exists it
-// only frees the record with the view (WM_DESTROY) and passes everything on.
-int64_t tabview_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data);
-// Resizes a frame to its text's style size: 1 when resized. Not yet: 0.
-int frame_fit_to_view(EDITFRAME* frame);
-// Lets the heading list follow the caret. No side panes yet: nothing.
-void outline_focus_headlist(HVIEW v);
-// Stores the frame window's rectangle (left, top, right, bottom).
-void frame_rect_save(EDITFRAME* frame, int32_t* rect);
+// tabview_hook, frame_fit_to_view and the tab lists are the tab views' (frame/tabview.h);
+// outline_focus_headlist and frame_rect_save the side pane's (frame/sidepane.h).
+#include "frame/sidepane.h"
+#include "frame/tabview.h"
 
 // ---- What the frame procedure calls of later modules ----
 // The command handlers of the frame: 1 (or the handler's answer) when one took the command.
@@ -49,20 +44,10 @@ void frame_rect_save(EDITFRAME* frame, int32_t* rect);
 int frame_linked_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
 int frame_app_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
 int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg);
-// The side-list pane of the tab holding the view; no side panes yet: nothing.
-void frame_outline_pane(EDITFRAME* frame, HVIEW view, uint32_t cmd, int flags);
-// The command that re-creates a side-list pane of a state; the state itself until the panes exist.
-uint32_t outline_state_cmd(uint32_t state);
-// Which side the pane view sits on beside the main view; no side panes: 0.
-uint32_t frame_pane_placement(EDITFRAME* frame, HVIEW main, HVIEW pane);
-// Gives the pane its share of the tab in percent; no side panes: nothing.
-void pane_set_percent(EDITFRAME* frame, HVIEW pane, int32_t percent);
 // The frame's title and the bars that follow the current view, and the bars after a change of
 // settings. No titles or bars yet: nothing.
 void frame_title_update(EDITFRAME* frame);
 void frame_bars_rebuild(EDITFRAME* frame);
-// The tab lines of one split pane for the key into the text; no tab lists yet: nothing.
-void frame_list_tabs(HWND frame, int pane_id, HTEXT out, uint32_t key);
 // Deletes the old messages of a special mailbox; no special mailboxes are kept: nothing.
 void mbx_special_cleanup(const char* mbx, uint32_t key);
 // Reloads the view's text from its file with the character code (-1 none) or the open mode

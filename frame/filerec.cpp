@@ -21,6 +21,7 @@
 #include "edit/viewinfo.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
+#include "frame/sidepane.h"
 #include "frame/textcode.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -39,6 +40,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/viewapply.h"
+#include "view/view.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -133,10 +135,15 @@ void move_top(HTEXT list) {
 
 bool frame_tabbed(EDITFRAME* f) { return frame_is_tabbed(f) != 0; }
 
-// Board mode and the outline side pane arrive with their own modules; until then no view is
-// in board mode and none has an outline pane.
+// Board mode arrives with its own module; until then no view is in board mode.
 bool view_in_board(HVIEW) { return false; }
-bool view_has_outline(HVIEW) { return false; }
+// The side pane of the view's tab, or null.
+HVIEW tab_side_pane(HVIEW v) {
+    HWND tab = v && v->hwnd ? GetParent(v->hwnd) : nullptr;
+    HWND w = tab ? GetDlgItem(tab, ID_SIDEPANE) : nullptr;
+    return w ? view_of_window(w) : nullptr;
+}
+bool view_has_outline(HVIEW v) { return tab_side_pane(v) != nullptr; }
 
 uint32_t list_for(const EDITFRAME* f, uint32_t options) {
     if (f && (f->flags & EF_VIEWER)) return FRL_NOMENU;
@@ -376,7 +383,10 @@ void tabstate_write(HTEXT rec, HVIEW v, EDITFRAME* f, uint32_t) {
         rec_setint(rec, TS_RATIO, std::min(ps->pane_percent, 100));
         if (ps->explorer_entry && *ps->explorer_entry && !has_line_breakers(ps->explorer_entry))
             rec_setraw(rec, TS_SELLINE, ps->explorer_entry);
-        rec_setint(rec, TS_WIDTH, ps->pane_width);
+        HVIEW side = tab_side_pane(v);
+        rec_setint(rec, TS_WIDTH, side ? int32_t(view_get_info(side, 841829)) : ps->pane_width);
+        if (const uint32_t state = side && !view_in_board(v) ? outline_pane_state(side) : 0)
+            rec_setint(rec, TS_SIDEKIND, int32_t(state));
     }
     // The view's own style choices; a ".text" document keeps them in its own header instead.
     if (t->formatmode != 1) cfg_embed_styles(v, rec, CFGEMB_TORECORD);
@@ -505,6 +515,11 @@ void tabstate_read(HTEXT rec, HVIEW v, EDITFRAME* f, uint32_t options) {
     }
     if (v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, TS_VIEWOP_READ, reinterpret_cast<int64_t>(rec));
     vcmd_end(v, 0);
+    // The side pane comes back through the frame once the view is ready; a help frame has none.
+    const uint32_t side = rec && !(options & TSR_UNNAMED) ? uint32_t(rec_getint(rec, TS_SIDEKIND)) : 0;
+    if (side && outline_state_cmd(side) && f && f->window && f->kind != FK_HELP && !(f->flags & EF_SESSION_BOUND) &&
+        v->hwnd && !tab_side_pane(v))
+        PostMessage(f->window, WM_CHILDCMD, side, reinterpret_cast<int64_t>(v->hwnd));
     if (f) f->flags &= ~EF_KEEP_SIZE;
 }
 

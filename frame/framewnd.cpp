@@ -573,7 +573,7 @@ int64_t get_value(HWND w, EDITFRAME* f, uint64_t key, int64_t lparam) {
     case 1406497523: {
         HTEXT t = text_new();
         if (!t) return 2;
-        for (int id = ID_SPLIT0; id <= ID_SPLIT0 + 5; id++) frame_list_tabs(w, id, t, uint32_t(key));
+        for (int id = ID_SPLIT0; id <= ID_SPLIT0 + 5; id++) pane_tab_list(w, id, t, uint32_t(key));
         send_block(w, reinterpret_cast<HWND>(lparam), uint32_t(key), text_cstr(t), uint32_t(text_len(t)));
         text_free(t);
         return 2;

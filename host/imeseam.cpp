@@ -8,6 +8,4 @@
 #include "view/layoutseam.h"
 #include "view/lineindentseam.h"
 
-void ruler_draw_column(HVIEW, HWND, int, const RECT*) {}
-
 int ime_typing_span(HVIEW, int) { return 0; }

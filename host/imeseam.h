@@ -15,8 +15,7 @@ typedef tagDIZARO* HVIEW;
 
 // ---- split bars and the drop-down strip ----
 // The end of a split-bar drag is the edge drag's (edit/yxpane.h).
-// Draws the character-scale ruler of one text column into the client rectangle; nothing yet.
-void ruler_draw_column(HVIEW v, HWND w, int column, const RECT* r);
+// The ruler of a text column is the view's (view/ruler.h).
 
 // ---- Own input method, as typed input asks it (edit/typed.cpp) ----
 // on 1: the view's own input method enters its typing state; 0: leaves it. The own input method

@@ -13,6 +13,7 @@
 #include "host/winmsg.h"
 #include "ui/statmsg.h"
 #include "view/dizaro.h"
+#include "view/ruler.h"
 
 int mac_split_state = 0;
 int32_t mac_thumb_grab[2] = {0, 0};
@@ -189,9 +190,12 @@ void drawAll(HWND w, const Geometry& g) {
             r.top = g.ruler.y - w->insett;
             r.right = g.ruler.x + g.ruler.w - w->insetl;
         }
+        // While the band is drawn every y is taken 12 less (MoveToEx, LineTo and the symbols),
+        // so the band is handed over as if it lay where the client begins.
+        r.top += 12;
         r.bottom = r.top + 12 - 2;
         w->bits1 |= WND1_BANDDRAW;
-        for (int c = 0; c < std::max(1, v->columns); c++) ruler_draw_column(v, w, c, &r);
+        for (int c = 0; c < std::max(1, v->columns); c++) ruler_draw(v, w, c, &r);
         w->bits1 &= ~WND1_BANDDRAW;
     }
     for (const Bar& b : g.bar) {

@@ -12,6 +12,3 @@ int pdf_save_settings(HVIEW, HTEXT) { return 0; }
 // ---- Print settings: no view prints ----
 HTEXT print_settings(HVIEW) { return nullptr; }
 void print_settings_reset(HVIEW) {}
-
-// ---- Outline pane: none exists ----
-HVIEW outline_find_pane(HVIEW) { return nullptr; }

@@ -1,5 +1,5 @@
 // What the settings store calls in modules that are not built yet: PDF documents, print
-// settings, the window layer's frames and the outline pane, and where the property dialogs
+// settings, and where the window layer's frames, the outline pane and the property dialogs
 // are. Each function has the name its own module gives it and answers what is true
 // today (nothing of that kind exists: null, 0, nothing done); its module replaces it.
 #pragma once
@@ -36,9 +36,8 @@ void print_settings_reset(HVIEW view);
 // ---- Frames of the window layer: frame_of_thread (ui/framenew.h) ----
 #include "ui/framenew.h"
 
-// ---- Outline pane (search) ----
-// The outline pane view that belongs to the view; null (no outline pane exists).
-HVIEW outline_find_pane(HVIEW view);
+// ---- Outline pane: outline_find_pane (frame/sidepane.h) ----
+#include "frame/sidepane.h"
 
 // ---- Property-list dialogs (window layer): prop_dialog_flags ----
 #include "ui/propdlg.h"
