@@ -1,5 +1,6 @@
 #include "settings/cfgprefsdlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,7 +10,9 @@
 #include "base/str.h"
 #include "host/key.h"
 #include "text/textstr.h"
+#include "ui/framecmd.h"
 #include "ui/framerec.h"
+#include "ui/uimetrics.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/viewinfo.h"
@@ -339,7 +342,7 @@ int cfg_prefs_dialog(uint32_t item) {
         return 0;
     }
     dlg_set(dialog, DLG_TITLE, reinterpret_cast<intptr_t>(kTitle));
-    view_create(nullptr, pane, kHeaderStyle, PREFS_ID_HEADER, 0);
+    (void)kHeaderStyle;
 
     if (HVIEW row = dlg_add_okcancel(pane); row && row->text) {
         text_gotoend(row->text);
@@ -349,13 +352,11 @@ int cfg_prefs_dialog(uint32_t item) {
         dlg_fit_buttons(row);
     }
     if (HVIEW wide = dlg_add_okcancel_wide(pane); wide && wide->text) {
-        view_set_info(wide, kSide, SIDE_TOP);
         text_erase(wide->text);
         text_insert(wide->text, kWideRow, TI_BYTES | uint32_t(strlen(kWideRow)));
         text_rewind(wide->text);
         dlg_fit_buttons(wide);
     }
-    if (HVIEW spacer = view_create(nullptr, pane, 24, 0, 4)) (void)spacer;
 
     HTEXT heads = headings_of(items);
     HVIEW toc = heads ? view_create(heads, pane, kTocStyle, PREFS_ID_TOC, 0) : nullptr;
@@ -369,7 +370,6 @@ int cfg_prefs_dialog(uint32_t item) {
         PANELAYOUT pl{};
         pl.side = SIDE_LEFT;
         pl.width = sz.cx + view_line_height(toc) * 2;
-        pl.height = sz.cy;
         view_set_layout(toc, &pl);
     }
 
@@ -387,6 +387,15 @@ int cfg_prefs_dialog(uint32_t item) {
     }
     if (toc) view_set_hook(toc, toc_hook, &tocdata);
 
+    // Until a placement is stored the dialog opens at a size that shows the list beside its
+    // contents, centred on the work area.
+    if (RECT a{}; win_get_workarea(&a) && a.right > a.left && a.bottom > a.top) {
+        const int w = std::min<int>(a.right - a.left, 720), h = std::min<int>(a.bottom - a.top, 520);
+        RECT r{a.left + (a.right - a.left - w) / 2, a.top + (a.bottom - a.top - h) / 2, 0, 0};
+        r.right = r.left + w;
+        r.bottom = r.top + h;
+        frame_set_rect(dialog, &r);
+    }
     dlg_show(dialog);
     if (list) {
         if (item) prop_goto_item(list, item);
