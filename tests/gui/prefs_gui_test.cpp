@@ -67,7 +67,7 @@ struct GuiPrefs : GuiLayer {
     std::string xid;
 
     void SetUp() override {
-        for (const char* tool : {"xdotool", "xwd", "convert"})
+        for (const char* tool : {"xdotool", "xwd", "convert", "xprop"})
             if (!run(std::string("command -v ") + tool + " >/dev/null 2>&1")) GTEST_SKIP() << tool << " missing";
         layer_up(kDir);
         if (HasFatalFailure()) return;
@@ -133,7 +133,9 @@ struct GuiPrefs : GuiLayer {
             if (!id) return;
             started = true;
             const std::string w = std::to_string(id);
-            std::string shot = png.empty() ? std::string() : "xwd -silent -id " + w + " | convert xwd:- png:" + png + "; ";
+            std::string shot = png.empty() ? std::string()
+                                           : "xwd -silent -id " + w + " | convert xwd:- png:" + png + "; xprop -id " + w +
+                                                 " _NET_WM_NAME WM_NAME > " + kDir + "/title.txt; ";
             std::system(("(sleep 0.5; xdotool windowfocus --sync " + w + "; sleep 0.3; xdotool key space; sleep 0.5; "
                          "xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; xdotool key Return; sleep 0.5; " +
                          shot + "xdotool windowfocus --sync " + w + "; xdotool key " + last + ") >/dev/null 2>&1 &")
@@ -164,6 +166,7 @@ TEST_F(GuiPrefs, EmacsPickedInTheDialogReachesTheFileAndTheView) {
 
     const std::string png = kDir + "/prefs_gtk.png";
     std::remove(png.c_str());
+    std::remove((kDir + "/title.txt").c_str());
     EXPECT_EQ(dialog("Return", png), 1);
     HTEXT saved = text_new();
     ASSERT_TRUE(text_load(saved, file.c_str()));
@@ -172,6 +175,7 @@ TEST_F(GuiPrefs, EmacsPickedInTheDialogReachesTheFileAndTheView) {
     EXPECT_EQ(cfg_prefs.key, 9006031u);
     std::printf("screenshot: %s\n", png.c_str());
     EXPECT_TRUE(fs::exists(png));
+    EXPECT_NE(slurp_file(kDir + "/title.txt").find("環境設定"), std::string::npos) << slurp_file(kDir + "/title.txt");
 
     mac_drain_queue();
     pf::App::shared().runUntil(0.3);
