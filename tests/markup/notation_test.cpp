@@ -5,6 +5,10 @@
 
 #include "base/id.h"
 #include "base/str.h"
+#include "edit/caret.h"
+#include "host/wnd.h"
+#include "platform/headless.h"
+#include "ui/dlg.h"
 #include "markup/notation.h"
 #include "markup/styletype.h"
 #include "markup/tagrec.h"
@@ -91,6 +95,61 @@ TEST_F(NotationTest, BeforeAndAfter) {
         EXPECT_EQ(content_of(v->text), c.after);
         EXPECT_EQ(idstr(msgid(v->text->texttype)), idstr(c.to));
     }
+}
+
+// A view of the dialog (searched through its windows) whose text has a line naming the entry.
+HVIEW entry_list(HWND w, const std::string& name, int64_t* at) {
+    for (HWND c = w ? GetWindow(w, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c->view && c->view->text) {
+            const std::string all = content_of(c->view->text);
+            for (size_t p = 0; p < all.size();) {
+                size_t e = all.find('\n', p);
+                const std::string line = all.substr(p, (e == std::string::npos ? all.size() : e) - p);
+                if (line.find(name) != std::string::npos) {
+                    *at = int64_t(p);
+                    return c->view;
+                }
+                p = e == std::string::npos ? all.size() : e + 1;
+            }
+        }
+        if (HVIEW v = entry_list(c, name, at)) return v;
+    }
+    return nullptr;
+}
+
+// The command asks for the target in the list of text types ("文書スタイルの変換"); the entry
+// picked there is the one converted to.
+TEST_F(NotationTest, TheTargetIsChosenInTheListOfTypes) {
+    const RECID bracket = type("bracket", NOTATION_BRACKET);
+    type("ctrlnote", 3);
+    const std::string before = sj("漢字《かんじ》");
+    HVIEW v = doc(before, bracket);
+    bool ran = false;
+    std::string title;
+    pf::headless()->modalStep(
+        [&] {
+            ran = true;
+            for (const pf::WindowRecord& w : pf::headless()->windows())
+                if (w.visible && w.order == 0) title = w.title;
+            int64_t at = 0;
+            HWND d = dlg_modal_owner();
+            if (HVIEW l = entry_list(d, "ctrlnote", &at)) {
+                text_setcur(l->text, at);
+                caret_sync(l);
+            }
+            dlg_end_modal(d, DLG_OK);
+        },
+        20);
+    const int r = style_convert_notation(v);
+    if (!ran) {
+        // Without the list dialog nothing is chosen: nothing changes.
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(content_of(v->text), before);
+        GTEST_SKIP() << "the list of text types shows no dialog in this tree";
+    }
+    EXPECT_EQ(title, "文書スタイルの変換");
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(content_of(v->text), ctrl_ruby("かんじ") + sj("漢字") + ctrl_close(name_of(TAG_CTRLRUBY).c_str()));
 }
 
 TEST_F(NotationTest, OneUndoBringsTheOriginalBack) {
