@@ -163,6 +163,31 @@ TEST_F(NotationTest, OneUndoBringsTheOriginalBack) {
     EXPECT_EQ(undo_can(v->text, 0), 0);
 }
 
+// Random mixtures of every notation's marks, broken ones included, through every pair of
+// notations: nothing is lost to memory faults, and one undo gives the original back.
+TEST_F(NotationTest, RandomMarkupSurvivesEveryPairAndUndoes) {
+    const RECID ids[] = {type("bracket", NOTATION_BRACKET), type("jis", NOTATION_JIS), type("ctrl", 3),
+                         type("kakuyomu", NOTATION_KAKUYOMU), type("angle", 2)};
+    const std::string pieces[] = {sj("漢"), sj("字"), sj("か"), "A", sj("｜"), sj("《"), sj("》"), sj("＿＾"),
+                                  sj("＾＿"), sj("（"), sj("）"), sj("［＃太字］"), sj("［＃太字終わり］"),
+                                  ctrl_ruby("よみ"), ctrl_close(name_of(TAG_CTRLRUBY).c_str()), "\x1F", "\x1E",
+                                  "<.", "<", "\r\n", "\n", "\x82"};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 60; round++) {
+        std::string before;
+        const int n = int(next() % 14);
+        for (int i = 0; i < n; i++) before += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        const RECID& from = ids[next() % 5];
+        const RECID& to = ids[next() % 5];
+        SCOPED_TRACE(round);
+        HVIEW v = doc(before, from);
+        EXPECT_EQ(style_convert_notation_to(v, &to), 1);
+        if (undo_can(v->text, 0)) EXPECT_EQ(undo_steptext(v->text, nullptr, 0), 1);
+        EXPECT_EQ(content_of(v->text), before);
+    }
+}
+
 // The HTML converter gives nothing yet: the document keeps its content and its type.
 TEST_F(NotationTest, HtmlOnEitherSideChangesNothing) {
     const RECID bracket = type("bracket", NOTATION_BRACKET);
