@@ -32,6 +32,7 @@
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"
+#include "ui/msgbox.h"
 #include "ui/prefilter.h"
 #include "ui/livefixture.h"
 #include "ui/propdlg.h"
@@ -180,6 +181,26 @@ TEST_F(PrefsDialogTest, OkSavesTheCopyAndAppliesEvenUnchanged) {
     EXPECT_EQ(app_apply_settings_count(), 2);
     EXPECT_EQ(cfg_sys_int(14461), 9006031);
     EXPECT_FALSE(before.empty());
+}
+
+// A changed speech switch is saved at once and told to take effect after every window closes.
+TEST_F(PrefsDialogTest, ChangedSpeechIsSavedAndExplained) {
+    std::vector<std::string> shown;
+    msgbox_capture(&shown);
+    step([] {
+        HVIEW l = list();
+        ASSERT_TRUE(l);
+        ASSERT_TRUE(prop_set_int(l, PREFS_SPEECH, 1));
+    });
+    button(DLG_OK);
+    EXPECT_EQ(cfg_prefs_dialog(0), 1);
+    button(DLG_OK);  // unchanged now: no message
+    EXPECT_EQ(cfg_prefs_dialog(0), 1);
+    msgbox_capture(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("\x89\xB9\x90\xBA\x89\xBB\x82\xCC", 0), 0u);  // 音声化の...
+    // The speech program is not registered: every opening starts from 0 again.
+    EXPECT_EQ(cfg_sys_int(PREFS_SPEECH), 0);
 }
 
 // "開く" confirms, saves, then opens the saved file.
