@@ -21,7 +21,10 @@
 #include "frame/setup.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "host/focus.h"
+#include "host/key.h"
 #include "host/wnd.h"
+#include "text/textline.h"
 #include "platform/headless.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -181,6 +184,26 @@ TEST_F(PrefsDialogTest, OkSavesTheCopyAndAppliesEvenUnchanged) {
     EXPECT_EQ(app_apply_settings_count(), 2);
     EXPECT_EQ(cfg_sys_int(14461), 9006031);
     EXPECT_FALSE(before.empty());
+}
+
+// Return on a heading of the contents moves the list to that heading's first item.
+TEST_F(PrefsDialogTest, TheContentsMoveTheList) {
+    uint32_t current = 0;
+    bool focused = false;
+    step([&] {
+        HWND t = part(PREFS_ID_TOC);
+        ASSERT_TRUE(t && t->view);
+        text_rewind(t->view->text);
+        text_linedown(t->view->text);  // the second heading: ".カーソルとスクロール"
+        caret_sync(t->view);
+        SendMessage(t, WM_KEYDOWN, VK_RETURN, 0);
+        current = uint32_t(prop_cur_int(list(), PROPK_ID));
+        focused = GetFocus() == list()->hwnd;
+    });
+    key("Escape");
+    EXPECT_EQ(cfg_prefs_dialog(14461), 0);
+    EXPECT_EQ(current, id_pack("SCRLOW"));
+    EXPECT_TRUE(focused);
 }
 
 // A changed speech switch is saved at once and told to take effect after every window closes.
