@@ -72,9 +72,9 @@ constexpr char kSpeechNote[] =
     "\x82\xCD\x81" "A\x82\xB7\x82\xD7\x82\xC4\x82\xCCQK\x82\xF0\x95\xC2\x82\xB6\x82\xE9\x95K\x97v\x82\xAA\x82\xA0\x82\xE8"
     "\x82\xDC\x82\xB7\x81" "B";
 
-constexpr uint32_t kListStyle = 0x164002F, kTocStyle = 23330819, kHeaderStyle = 32772;
+constexpr uint32_t kListStyle = 0x164002F, kTocStyle = 23330819;
 constexpr uint32_t kSide = 27435137, kBackground = 207155279, kTocCommand = 25762347;
-constexpr uint32_t kFilterCmd = 378499590, kTocFocus = 525388;
+constexpr uint32_t kTocFocus = 525388;  // "KIND"; "FILTER" is 378499590
 
 // Keys of the hook's rules.
 enum : uint32_t {
@@ -222,19 +222,18 @@ void toc_follow(HVIEW toc, HVIEW list) {
     }
 }
 
-struct TOCDATA {
-    HVIEW list;
-};
-
-int64_t toc_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void* data) {
-    auto* d = static_cast<TOCDATA*>(data);
-    if (!w->view || !d) return 0;
+// The contents' hook; the list is its sibling in the pane, found each time, so that a message
+// arriving while the dialog closes finds nothing stale.
+int64_t toc_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
+    HWND l = w->view ? GetDlgItem(GetParent(w), PROPDLG_ID_LIST) : nullptr;
+    HVIEW list = l ? l->view : nullptr;
+    if (!list) return 0;
     if (msg == WM_KEYDOWN && wparam == VK_RETURN) {
-        toc_follow(w->view, d->list);
-        if (d->list && d->list->hwnd) SetFocus(d->list->hwnd);
+        toc_follow(w->view, list);
+        SetFocus(l);
         return 1;
     }
-    if (msg == WM_LBUTTONUP || (msg == WM_KEYUP && (wparam == VK_UP || wparam == VK_DOWN))) toc_follow(w->view, d->list);
+    if (msg == WM_LBUTTONUP || (msg == WM_KEYUP && (wparam == VK_UP || wparam == VK_DOWN))) toc_follow(w->view, list);
     return 0;
 }
 
@@ -327,7 +326,8 @@ int cfg_prefs_dialog(uint32_t item) {
     text_gotoend(items);
     if (!win_internet_blocked()) text_addtext(items, kDialup);
     text_addtext(items, kSpeech);
-    rec_setint(sys, PREFS_SPEECH, prog_speech_enabled() ? 1 : 0);
+    // Written only when it differs, so that a cancelled dialog leaves the record clean.
+    if (const int32_t on = prog_speech_enabled() ? 1 : 0; rec_getint(sys, PREFS_SPEECH) != on) rec_setint(sys, PREFS_SPEECH, on);
     HTEXT copy = text_dup(sys);
     const int32_t speech = rec_getint(sys, PREFS_SPEECH);
 
@@ -342,7 +342,6 @@ int cfg_prefs_dialog(uint32_t item) {
         return 0;
     }
     dlg_set(dialog, DLG_TITLE, reinterpret_cast<intptr_t>(kTitle));
-    (void)kHeaderStyle;
 
     if (HVIEW row = dlg_add_okcancel(pane); row && row->text) {
         text_gotoend(row->text);
@@ -375,7 +374,6 @@ int cfg_prefs_dialog(uint32_t item) {
 
     rec_sethtext(set, PROP_SET_CURRENT, copy);
     HVIEW list = view_create(items, pane, kListStyle, PROPDLG_ID_LIST, uint64_t(reinterpret_cast<uintptr_t>(set)));
-    TOCDATA tocdata{list};
     if (list) {
         list->kind = int32_t(VIEWKIND_PROPLIST);
         list->datarec = text_addref(set);
@@ -385,7 +383,7 @@ int cfg_prefs_dialog(uint32_t item) {
         text_rewind(list->text);
         caret_sync(list);
     }
-    if (toc) view_set_hook(toc, toc_hook, &tocdata);
+    if (toc) view_set_hook(toc, toc_hook, nullptr);
 
     // Until a placement is stored the dialog opens at a size that shows the list beside its
     // contents, centred on the work area.
@@ -413,9 +411,8 @@ int cfg_prefs_dialog(uint32_t item) {
             break;
         }
         if (code == kTocFocus && toc) SetFocus(toc->hwnd);
-        // The filter over the list belongs to the settings dialogs' rules; without it the
-        // button does nothing.
-        (void)kFilterCmd;
+        // "FILTER": the filter over the list belongs to the settings dialogs' rules; until
+        // they are here the button leaves the loop running.
     }
     std::string path = sys->filename ? sys->filename : "";
     if (result && IsWindow(dialog)) {
