@@ -84,6 +84,11 @@ TEST_F(NotationTest, BeforeAndAfter) {
         {"JIS mark outside a base", jis, bracket, sj("あ（い）う\n"), sj("あ（い）う\n")},
         {"bold to control", bracket, ctrl, sj("［＃太字］強［＃太字終わり］\n"),
          ctrl_open(name_of(TAG_BOLD).c_str()) + sj("強") + ctrl_close(name_of(TAG_BOLD).c_str()) + "\n"},
+        // A heading keeps its level in the target's heading form; only its title is converted.
+        {"heading to control", bracket, ctrl, sj("..［＃太字］題［＃太字終わり］\r\n本文\r\n"),
+         "\x1F#!H\x1D=2\x1E" + ctrl_open(name_of(TAG_BOLD).c_str()) + sj("題") + ctrl_close(name_of(TAG_BOLD).c_str()) + "\r\n" +
+             sj("本文\r\n")},
+        {"heading to bracket", ctrl, bracket, "\x1F#!H\x1D=2\x1E" + sj("題\r\n"), sj("..題\r\n")},
         // A target that cannot write a reading drops it with its text.
         {"reading dropped", bracket, type("plain", 1), sj("漢字《かんじ》です"), sj("漢字です")},
         {"empty text", bracket, ctrl, "", ""},
