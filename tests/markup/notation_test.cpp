@@ -188,7 +188,9 @@ TEST_F(NotationTest, RandomMarkupSurvivesEveryPairAndUndoes) {
         SCOPED_TRACE(round);
         HVIEW v = doc(before, from);
         EXPECT_EQ(style_convert_notation_to(v, &to), 1);
-        if (undo_can(v->text, 0)) EXPECT_EQ(undo_steptext(v->text, nullptr, 0), 1);
+        if (undo_can(v->text, 0)) {
+            EXPECT_EQ(undo_steptext(v->text, nullptr, 0), 1);
+        }
         EXPECT_EQ(content_of(v->text), before);
     }
 }
