@@ -29,6 +29,7 @@
 #include "frame/setup.h"
 #include "markup/rtcell.h"
 #include "markup/styleseam.h"
+#include "markup/notation.h"
 #include "markup/styleview.h"
 #include "markup/tagrec.h"
 #include "search/headblock.h"
@@ -545,7 +546,6 @@ int prop_settings_list(HVIEW, const std::vector<std::pair<uint32_t, int64_t>>& r
 int style_view_settings_dialog(HVIEW, int options) { return note("style_view_settings_dialog", options); }
 int style_file_dialog(HVIEW, int options) { return note("style_file_dialog", options); }
 int style_file_list_dialog(HVIEW) { return note("style_file_list_dialog", 0); }
-int style_convert_notation(HVIEW) { return note("style_convert_notation", 0); }
 int syn_colour_dialog(HVIEW, int which) { return note("syn_colour_dialog", which); }
 int snip_expand(HVIEW) { return note("snip_expand", 0); }
 int snip_tag_command(HVIEW, uint32_t id) { return note("snip_tag_command", id); }

@@ -28,7 +28,6 @@ int prop_settings_list(HVIEW v, const std::vector<std::pair<uint32_t, int64_t>>&
 int style_view_settings_dialog(HVIEW v, int options);
 int style_file_dialog(HVIEW v, int options);
 int style_file_list_dialog(HVIEW v);
-int style_convert_notation(HVIEW v);
 int syn_colour_dialog(HVIEW v, int which);
 int snip_expand(HVIEW v);
 int snip_tag_command(HVIEW v, uint32_t id);

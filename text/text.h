@@ -80,7 +80,8 @@ struct tagTEXT {
     uint32_t formatmode : 2;  // document format: 1 the system's own ".text" document
     uint32_t a25 : 1;
     uint32_t rangefromsaved : 1;
-    uint32_t a27 : 5;
+    uint32_t reloadflag : 1;  // the text's file is to be read again before it is used
+    uint32_t a28 : 4;
 
     uint64_t rangestart;
     uint64_t markstart;

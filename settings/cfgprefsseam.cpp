@@ -1,0 +1,3 @@
+#include "settings/cfgprefsseam.h"
+
+int prog_speech_enabled() { return 0; }
