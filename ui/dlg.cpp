@@ -435,6 +435,30 @@ HWND dlg_new_pane(HWND dialog) {
     return pane;
 }
 
+HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side) {
+    if (!pane || !lines) return nullptr;
+    HTEXT lt = text_newstr(lines);
+    if (!lt) return nullptr;
+    HVIEW v = make_view(lt, pane, DLG_STYLE_LABEL, id, side, 0, 0);
+    text_free(lt);
+    if (!v) return nullptr;
+    view_set_hook(v, label_hook, nullptr);
+    // As wide as its longest caption and a little room, one line high per caption.
+    HDC dc = GetDC(v->hwnd);
+    int wide = 0, n = 0;
+    for (const std::string& line : dlg_text_lines(v->text)) {
+        size_t tab = line.find('\t');
+        wide = std::max(wide, width_of(v->hwnd, dc, caption(tab == std::string::npos ? line : line.substr(tab + 1))));
+        n++;
+    }
+    ReleaseDC(v->hwnd, dc);
+    PANELAYOUT pl = v->pane.layout;
+    pl.width = wide + 6;
+    pl.height = std::max(1, n) * view_line_height(v) + 4;
+    view_set_layout(v, &pl);
+    return v;
+}
+
 HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t side) {
     if (!pane || !buttons) return nullptr;
     HVIEW v = make_view(buttons, pane, style, id, side, 0, 0);
