@@ -186,7 +186,16 @@ void paint_pictures(HWND w, HVIEW v) {
     HGDIOBJ was = SelectObject(dc, white);
     Rectangle(dc, 0, 0, cr.right, cr.bottom);
     const int64_t cur = text_curline(v->text), n = picture_count(v);
-    int x = pictures_left(v, int(cr.right)) + kPad;
+    const int left = pictures_left(v, int(cr.right));
+    int x = left + kPad;
+    // The scroll bar tells how much of the strip is in view and where.
+    const int content = 2 * kPad + int(n) * (kPicture + kGap) - kGap;
+    SCROLLSTATE bar{16, 7, 99, 0};
+    if (content > cr.right && cr.right > 0) {
+        bar.page = std::clamp(int(int64_t(cr.right) * 100 / content), 1, 99);
+        bar.pos = std::clamp(int(int64_t(-left) * 100 / (content - cr.right)), 0, 100);
+    }
+    mac_set_scroll_state(w, 2, &bar, 1);
     for (int64_t line = 1; line <= n; line++, x += kPicture + kGap) {
         uint32_t set = 0;
         const int index = picture_of(v, line, &set);
