@@ -48,7 +48,7 @@ int g_columns = 5, g_rows = 10, g_target = RTW_RUN;
 
 constexpr int kMaxColumns = 30, kMaxRows = 100;
 constexpr int64_t kPlaceInsert = 74607;  // the insert dialog's placement key
-constexpr uint32_t kStylePictures = 18939940, kCountList = 17043458, kCountValue = 292108, kLabel = 42;
+constexpr uint32_t kStylePictures = 18939940, kCountList = 17043458, kCountValue = 292108;
 constexpr uint32_t kItemHeight = 223539318, kWidth = 171120, kIconTag = 424346;
 constexpr uint16_t kKeepDisplayMode = 0x2000;
 constexpr int kPicture = 32;   // width of one style picture in the strip
@@ -149,10 +149,12 @@ constexpr int kPad = 4, kGap = 6;  // around the pictures and between them
 // The picture a line names: its index in the strip (0 none) and the strip.
 int picture_of(HVIEW v, int64_t line, uint32_t* strip) {
     *strip = 0;
-    const char* p = text_lineptrn(v->text, line);
-    if (!p) return 0;
+    const char* all = text_cstr(v->text);  // the gap out of the way
+    const char* end = all ? all + text_len(v->text) : nullptr;
+    const char* p = all ? text_lineptrn(v->text, line) : nullptr;
+    if (!p || p < all || p > end) return 0;
     const char* e = p;
-    while (*e && *e != '\n' && *e != '\r') e++;
+    while (e < end && *e != '\n' && *e != '\r') e++;
     std::string s(p, size_t(e - p));
     const size_t tab = s.find('\t');
     if (tab == std::string::npos) return 0;
