@@ -381,6 +381,11 @@ TEST_F(RtableInsertDialog, ControlsShowTheirCaptionsCountsAndPictures) {
                 GetClientRect(f->hwnd, &cr);
                 EXPECT_GE(cr.right, 3 * view_line_height(f)) << "room for the number beside the strip";
             }
+            // A label's access key focuses the count list after it.
+            EXPECT_EQ(win_alt_accel(d, 'Y'), 1);
+            EXPECT_EQ(GetFocus(), r->hwnd);
+            EXPECT_EQ(win_alt_accel(d, 'x'), 1);
+            EXPECT_EQ(GetFocus(), c->hwnd);
             EXPECT_TRUE(shows_text(painted(c->hwnd), u"5"));
             EXPECT_TRUE(shows_text(painted(r->hwnd), u"10"));
 
