@@ -5,11 +5,18 @@
 
 #include "base/id.h"
 #include "base/recfield.h"
+#include "draw/drawhead.h"
 #include "draw/drawstate.h"
+#include "draw/drawtag.h"
 #include "edit/caret.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
+#include "edit/viewutil.h"
+#include "host/focus.h"
 #include "host/gdi.h"
+#include "host/geom.h"
+#include "host/key.h"
+#include "host/textout.h"
 #include "host/wnd.h"
 #include "markup/rtable.h"
 #include "markup/rtcell.h"
@@ -24,15 +31,6 @@
 #include "text/undo.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
-#include "view/viewpane.h"
-#include "view/viewwnd.h"
-#include "edit/viewutil.h"
-#include "draw/drawhead.h"
-#include "draw/drawtag.h"
-#include "host/focus.h"
-#include "host/geom.h"
-#include "host/textout.h"
-#include "host/key.h"
 #include "ui/prop.h"
 #include "view/dizaro.h"
 #include "view/linetext.h"
@@ -210,9 +208,10 @@ void paint_pictures(HWND w, HVIEW v) {
         }
         ICONENTRY* e = index > 0 ? icon_cache_get(v, int32_t(set)) : nullptr;
         tagBITMAP* b = e ? e->bitmap : nullptr;
-        if (!b || !b->image || b->height <= 0 || index * b->height > b->width) continue;
+        if (!b || !b->image || b->height <= 0 || index * kPicture > b->width) continue;
+        const int h = std::min(b->height, kPicture);
         HGDIOBJ old = SelectObject(dc, b);
-        BitBlt(dc, x, kPad + (kPicture - b->height) / 2, b->height, b->height, dc, (index - 1) * b->height, 0, 0);
+        BitBlt(dc, x, kPad + (kPicture - h) / 2, kPicture, h, dc, (index - 1) * kPicture, 0, 0);
         SelectObject(dc, old);
     }
     SelectObject(dc, was);
