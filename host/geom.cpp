@@ -359,7 +359,9 @@ void mac_update_client_area(HWND w, int) {
         else
             y += s, ch -= s;
     }
-    if (w->view && draw_has_dropdown(w->view)) cw -= w->view->basesize;
+    // The drop-down strip is as wide as the non-client painter draws it: a line height (the base
+    // size is a font size in tenths of a point, no width).
+    if (w->view && draw_has_dropdown(w->view)) cw -= w->view->lineheight;
     if (bandKind(w)) {
         if (vert)
             x += 12, cw -= 12;

@@ -71,7 +71,11 @@ int rtable_box_len(HTEXT, const char* p, DRAWSTATE* ds) {
 int32_t rtable_rule_thickness(HVIEW v, int heavy) {
     // n in tenths of a point: print jobs draw heavy rules thinner than the screen's preview does.
     int32_t n = heavy ? (v && v->printjob ? 10 : 20) : 3;
-    return view_points_to_dots(v, n, nullptr) / 10;
+    int32_t t = view_points_to_dots(v, n, nullptr) / 10;
+    // A screen has no resolution: a light rule is its one pixel, a heavy one gets a second so
+    // that the weights can be told apart.
+    if (heavy && t == 0 && view_points_to_dots(v, 72, nullptr) == 0) t = 1;
+    return t;
 }
 
 void rtable_draw_rule(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int heavy) {
@@ -100,9 +104,9 @@ void rtable_draw_cell(HVIEW v, DRAWSTATE* s, int mode) {
     if (!v || !s || !v->frameline) return;
     const int32_t X = s->cellx, W = s->cellw, T = v->drawtop, Ht = v->drawheight, G = v->drawgap;
     const int32_t u = v->unitscale;
+    const int32_t ytop = (s->lastrow ? T : T - G / 2) + s->topinset;
     if (s->right || s->down) {
         int32_t xm = X + W / 2;
-        int32_t ytop = (s->lastrow ? T : T - G / 2) + s->topinset;
         int32_t yb = T + Ht - s->bottominset;
         if (mode == RTD_WRAPEND) {
             int32_t c = s->colwidth ? s->colwidth : view_column_width(v);
@@ -138,17 +142,19 @@ void rtable_draw_cell(HVIEW v, DRAWSTATE* s, int mode) {
         }
     }
     if (mode == RTD_CELL || !s->tablerow) return;
-    int heavy;
+    int up;
     switch (s->framecode) {
     case BOX_UL:
-    case BOX_ULLH: heavy = 0; break;
+    case BOX_ULLH: up = 0; break;
     case BOX_UHL:
-    case BOX_UHLL: heavy = 1; break;
+    case BOX_UHLL: up = 1; break;
     default: return;
     }
-    // A row closed by an up-and-left corner gets a joint where its top rule meets the rule
-    // coming down from the row above.
-    int32_t x = X + W / 2;
-    fill(v, X, T, X + W, T + Ht);
-    rtable_draw_rule(v, x, T, x + rtable_rule_thickness(v, heavy) * u, T, heavy);
+    // A row closed by an up-and-left corner: the rule from the left ends at the corner's centre
+    // and the rule from above at the row's top. The cell is cleared without the rule's end, and
+    // the joint, in the left rule's weight, runs on the rules' line over the width of the rule
+    // from above.
+    const int32_t x = X + W / 2;
+    fill(v, s->savedright ? x : X, T, X + W, T + Ht);
+    rtable_draw_rule(v, x, ytop, x + rtable_rule_thickness(v, up) * u, ytop, s->left == ARM_HEAVY);
 }

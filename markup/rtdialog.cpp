@@ -5,11 +5,18 @@
 
 #include "base/id.h"
 #include "base/recfield.h"
+#include "draw/drawhead.h"
 #include "draw/drawstate.h"
+#include "draw/drawtag.h"
 #include "edit/caret.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
+#include "edit/viewutil.h"
+#include "host/focus.h"
 #include "host/gdi.h"
+#include "host/geom.h"
+#include "host/key.h"
+#include "host/textout.h"
 #include "host/wnd.h"
 #include "markup/rtable.h"
 #include "markup/rtcell.h"
@@ -39,7 +46,7 @@ int g_columns = 5, g_rows = 10, g_target = RTW_RUN;
 
 constexpr int kMaxColumns = 30, kMaxRows = 100;
 constexpr int64_t kPlaceInsert = 74607;  // the insert dialog's placement key
-constexpr uint32_t kStylePictures = 18939940, kCountList = 17043458, kCountValue = 292108, kLabel = 42;
+constexpr uint32_t kStylePictures = 18939940, kCountList = 17043458, kCountValue = 292108;
 constexpr uint32_t kItemHeight = 223539318, kWidth = 171120, kIconTag = 424346;
 constexpr uint16_t kKeepDisplayMode = 0x2000;
 constexpr int kPicture = 32;   // width of one style picture in the strip
@@ -118,6 +125,10 @@ HVIEW count_list(HWND pane, int id, int from, int to, int value) {
     f->dropdown = 1;
     list_find_number(f->text, value);
     caret_sync(f);
+    PANELAYOUT pl = f->pane.layout;
+    pl.side = SIDE_LEFT;
+    pl.height = view_line_height(f) + 6;
+    view_set_layout(f, &pl);
     view_set_info(f, kWidth, 10 * std::max(1, view_line_height(f) / 2));
     return f;
 }
@@ -129,12 +140,125 @@ int chosen_number(HVIEW f, int lo, int hi, int fallback) {
     return n >= lo && n <= hi ? int(n) : fallback;
 }
 
-void label(HWND pane, const char* utf8) {
-    if (HTEXT lt = text_newstr(cfg_u8(utf8).c_str())) {
-        view_create(lt, pane, kLabel, 0, 0);
-        text_free(lt);
+// ---- The picture list: its lines "name(icon) TAB i=n f=strip" shown as their pictures ----
+
+constexpr int kPad = 4, kGap = 6;  // around the pictures and between them
+
+// The picture a line names: its index in the strip (0 none) and the strip.
+int picture_of(HVIEW v, int64_t line, uint32_t* strip) {
+    *strip = 0;
+    const char* all = text_cstr(v->text);  // the gap out of the way
+    const char* end = all ? all + text_len(v->text) : nullptr;
+    const char* p = all ? text_lineptrn(v->text, line) : nullptr;
+    if (!p || p < all || p > end) return 0;
+    const char* e = p;
+    while (e < end && *e != '\n' && *e != '\r') e++;
+    std::string s(p, size_t(e - p));
+    const size_t tab = s.find('\t');
+    if (tab == std::string::npos) return 0;
+    uint32_t set = ICONSTRIP_FIRST;
+    const int32_t index = draw_parse_bullet(s.c_str() + tab + 1, &set);
+    *strip = set;
+    return index;
+}
+
+int64_t picture_count(HVIEW v) {
+    int64_t n = text_linecount(v->text);
+    uint32_t set = 0;
+    while (n > 0 && !picture_of(v, n, &set)) n--;  // the empty line after the last break
+    return n;
+}
+
+// The x of the first picture, scrolled so that the current one is in view.
+int pictures_left(HVIEW v, int width) {
+    const int64_t cur = std::max<int64_t>(text_curline(v->text), 1);
+    const int pitch = kPicture + kGap;
+    const int right = kPad + int(cur) * pitch - kGap + kPad;
+    return right > width ? width - right : 0;
+}
+
+void paint_pictures(HWND w, HVIEW v) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(w, &ps);
+    RECT cr{};
+    GetClientRect(w, &cr);
+    HBRUSH white = CreateSolidBrush(0xFFFFFF), mark = CreateSolidBrush(0xD77800);
+    HGDIOBJ was = SelectObject(dc, white);
+    Rectangle(dc, 0, 0, cr.right, cr.bottom);
+    const int64_t cur = text_curline(v->text), n = picture_count(v);
+    const int left = pictures_left(v, int(cr.right));
+    int x = left + kPad;
+    // The scroll bar tells how much of the strip is in view and where.
+    const int content = 2 * kPad + int(n) * (kPicture + kGap) - kGap;
+    SCROLLSTATE bar{16, 7, 99, 0};
+    if (content > cr.right && cr.right > 0) {
+        bar.page = std::clamp(int(int64_t(cr.right) * 100 / content), 1, 99);
+        bar.pos = std::clamp(int(int64_t(-left) * 100 / (content - cr.right)), 0, 100);
+    }
+    mac_set_scroll_state(w, 2, &bar, 1);
+    for (int64_t line = 1; line <= n; line++, x += kPicture + kGap) {
+        uint32_t set = 0;
+        const int index = picture_of(v, line, &set);
+        if (line == cur) {
+            // The chosen picture stands in a frame of the selection colour.
+            SelectObject(dc, mark);
+            Rectangle(dc, x - 3, kPad - 3, x + kPicture + 3, kPad + kPicture + 3);
+            SelectObject(dc, white);
+            Rectangle(dc, x - 1, kPad - 1, x + kPicture + 1, kPad + kPicture + 1);
+        }
+        ICONENTRY* e = index > 0 ? icon_cache_get(v, int32_t(set)) : nullptr;
+        tagBITMAP* b = e ? e->bitmap : nullptr;
+        if (!b || !b->image || b->height <= 0 || index * kPicture > b->width) continue;
+        const int h = std::min(b->height, kPicture);
+        HGDIOBJ old = SelectObject(dc, b);
+        BitBlt(dc, x, kPad + (kPicture - h) / 2, kPicture, h, dc, (index - 1) * kPicture, 0, 0);
+        SelectObject(dc, old);
+    }
+    SelectObject(dc, was);
+    DeleteObject(white);
+    DeleteObject(mark);
+    EndPaint(w, &ps);
+}
+
+void choose_picture(HVIEW v, int64_t line) {
+    const int64_t n = picture_count(v);
+    if (n < 1) return;
+    text_gotoline(v->text, std::clamp<int64_t>(line, 1, n));
+    caret_sync(v);
+    InvalidateRect(v->hwnd, nullptr);
+}
+
+// The list's painting, its arrow keys (either pair steps through the pictures) and clicks.
+int64_t pictures_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
+    HVIEW v = w->view;
+    if (!v || !v->text) return 0;
+    switch (msg) {
+    case WM_PAINT: paint_pictures(w, v); return 1;
+    case WM_KEYDOWN: {
+        const int64_t cur = text_curline(v->text);
+        switch (wparam) {
+        case VK_LEFT:
+        case VK_UP: choose_picture(v, cur - 1); return 1;
+        case VK_RIGHT:
+        case VK_DOWN: choose_picture(v, cur + 1); return 1;
+        case VK_HOME: choose_picture(v, 1); return 1;
+        case VK_END: choose_picture(v, picture_count(v)); return 1;
+        default: return 0;
+        }
+    }
+    case WM_LBUTTONDOWN: {
+        RECT cr{};
+        GetClientRect(w, &cr);
+        const int x = int(int16_t(lparam & 0xFFFF)) - pictures_left(v, int(cr.right)) - kPad + kGap / 2;
+        if (x >= 0) choose_picture(v, x / (kPicture + kGap) + 1);
+        SetFocus(w);
+        return 1;
+    }
+    default: return 0;
     }
 }
+
+void label(HWND pane, const char* utf8) { dlg_add_label(pane, cfg_u8(utf8).c_str(), 0, SIDE_LEFT); }
 
 // F → F' and the frame N of a column inserted before a cell; other characters stay and repeat.
 const char* const kInsertColumn[] = {
@@ -304,6 +428,14 @@ int rtable_insert_dialog(HVIEW v) {
             view_reload(pictures);
             text_gotoline(pictures->text, kNoStrip);
             caret_sync(pictures);
+            view_set_hook(pictures, pictures_hook, nullptr);
+            // A strip across the dialog: every picture side by side, its scroll bar below.
+            PANELAYOUT pl = pictures->pane.layout;
+            pl.side = SIDE_TOP;
+            pl.width = 0;  // across the pane, at least as wide as the pictures
+            pl.min_width = 2 * kPad + int(picture_count(pictures)) * (kPicture + kGap) - kGap;
+            pl.height = 2 * kPad + kPicture + GetSystemMetrics(3) /* the horizontal scroll bar */ + 2;
+            view_set_layout(pictures, &pl);
         }
     }
     label(pane, "1\t桁数(&X):\n");

@@ -337,6 +337,7 @@ int64_t label_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
 }
 
 bool is_button_view(HVIEW v) { return v && view_hook_userdata(v, button_hook) == 1; }
+bool is_label_view(HVIEW v) { return v && view_hook_userdata(v, label_hook) == 1; }
 
 // The size a button row wants: a column of its buttons on the right, a line of them at the
 // bottom.
@@ -433,6 +434,30 @@ HWND dlg_new_pane(HWND dialog) {
     HWND pane = win_create_child("textpane", parent, 0x1010000, ID_TEXTPANE);
     if (r) frame_focus_pane0(parent);
     return pane;
+}
+
+HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side) {
+    if (!pane || !lines) return nullptr;
+    HTEXT lt = text_newstr(lines);
+    if (!lt) return nullptr;
+    HVIEW v = make_view(lt, pane, DLG_STYLE_LABEL, id, side, 0, 0);
+    text_free(lt);
+    if (!v) return nullptr;
+    view_set_hook(v, label_hook, reinterpret_cast<void*>(1));
+    // As wide as its longest caption and a little room, one line high per caption.
+    HDC dc = GetDC(v->hwnd);
+    int wide = 0, n = 0;
+    for (const std::string& line : dlg_text_lines(v->text)) {
+        size_t tab = line.find('\t');
+        wide = std::max(wide, width_of(v->hwnd, dc, caption(tab == std::string::npos ? line : line.substr(tab + 1))));
+        n++;
+    }
+    ReleaseDC(v->hwnd, dc);
+    PANELAYOUT pl = v->pane.layout;
+    pl.width = wide + 6;
+    pl.height = std::max(1, n) * view_line_height(v) + 4;
+    view_set_layout(v, &pl);
+    return v;
 }
 
 HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t side) {
@@ -734,7 +759,7 @@ HWND dlg_new_input(const void* title, const void* label, HTEXT text) {
         PANELAYOUT pl = lv->pane.layout;
         pl.height = view_line_height(lv) + 4;
         view_set_layout(lv, &pl);
-        view_set_hook(lv, label_hook, nullptr);
+        view_set_hook(lv, label_hook, reinterpret_cast<void*>(1));
     }
     text_free(lt);
     HVIEW fv = make_view(text, pane, 18087937, ID_FIELD_FIRST, SIDE_TOP, 0, 0);
@@ -907,13 +932,14 @@ int dlg_key_char(const MSG* key, uint32_t ch) {
 int win_alt_accel(HWND frame, int key) {
     if (!frame || !key) return 0;
     int up = key >= 'a' && key <= 'z' ? key - 32 : key;
-    std::vector<HWND> rows;
+    std::vector<HWND> rows, labels;
     std::vector<HWND> stack{frame};
     while (!stack.empty()) {
         HWND w = stack.back();
         stack.pop_back();
         for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
             if (c->view && is_button_view(c->view)) rows.push_back(c);
+            else if (c->view && is_label_view(c->view)) labels.push_back(c);
             else stack.push_back(c);
         }
     }
@@ -923,6 +949,17 @@ int win_alt_accel(HWND frame, int key) {
                 choose(row, b);
                 return 1;
             }
+    // A label's access key goes to the control made after it.
+    for (HWND label : labels)
+        for (const std::string& line : dlg_text_lines(label->view->text)) {
+            size_t tab = line.find('\t');
+            if (access_key(tab == std::string::npos ? line : line.substr(tab + 1)) != up) continue;
+            for (HWND c = GetWindow(label, GW_HWNDNEXT); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (c->view && !is_label_view(c->view) && !(c->view->pane.bits & VP_HIDDEN)) {
+                    SetFocus(c);
+                    return 1;
+                }
+        }
     return 0;
 }
 

@@ -42,6 +42,8 @@ enum : uint32_t {
 enum : int { DLG_ID_OKROW = 30290, DLG_ID_OKROW_WIDE = 30291, DLG_ID_LABEL = 30199 };
 // The view kind of bars (button rows).
 constexpr int32_t DLG_KIND_BAR = 22087196;
+// The view style of labels.
+constexpr uint32_t DLG_STYLE_LABEL = 42;
 
 // A new dialog frame (kind 626117, owned by win_first_frame), not shown. A test may hand out
 // its own windows through dlg_setnew.
@@ -57,6 +59,9 @@ HVIEW dlg_add_okcancel(HWND pane);
 HVIEW dlg_add_okcancel_wide(HWND pane);
 // A button-row view of the text (taken as it is) in the pane, the caret on line 0.
 HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t side);
+// A label (view style 42) of the text's lines ("key TAB caption", "&" marking the access
+// character), docked at the side and sized to its captions; the view.
+HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side);
 // Sizes a button row again for the buttons its text holds now (after lines were added).
 void dlg_fit_buttons(HVIEW row);
 // The lines of a text (button rows, label lists), without their line ends.

@@ -104,6 +104,31 @@ struct Guard {
     ~Guard() { pf::App::shared().removeTimer(timer); }
 };
 
+// The dark pixels of a screenshot (the rules and the letters are black on white).
+struct Ink {
+    int w = 0, h = 0;
+    std::vector<bool> dark;
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && dark[size_t(y) * w + x]; }
+};
+Ink ink_of(const std::string& png) {
+    Ink k;
+    const std::string pgm = png + ".pgm";
+    if (!run("convert " + png + " -strip -colorspace Gray -depth 8 pgm:" + pgm)) return k;
+    FILE* f = std::fopen(pgm.c_str(), "rb");
+    int max = 0;
+    if (!f || std::fscanf(f, "P5 %d %d %d", &k.w, &k.h, &max) != 3 || std::fgetc(f) == EOF) {
+        if (f) std::fclose(f);
+        return Ink{};
+    }
+    std::vector<unsigned char> g(size_t(k.w) * k.h);
+    if (std::fread(g.data(), 1, g.size(), f) != g.size()) g.clear();
+    std::fclose(f);
+    std::remove(pgm.c_str());
+    for (unsigned char c : g) k.dark.push_back(c < 96);
+    if (k.dark.size() != g.size() || g.empty()) return Ink{};
+    return k;
+}
+
 struct GuiRtable : GuiLayer {
     HWND top = nullptr;
     HVIEW v = nullptr;
@@ -247,6 +272,39 @@ TEST_F(GuiRtable, InsertFillAndMakeTheVerticalsHeavy) {
     ASSERT_EQ(titles.size(), 4u);
     for (const std::u16string& title : titles) EXPECT_TRUE(title == u"表のセルのプロパティ");
     ASSERT_TRUE(shot(xid, table_png));
+    // The frame's lines on the screen: rows with a long dark run are the three rules, each one
+    // pixel high; between the top and the bottom rule, columns dark all the way down are the
+    // four verticals, each two pixels wide; every rule runs out to the outer verticals' far edge.
+    const Ink ink = ink_of(table_png);
+    ASSERT_GT(ink.w, 0);
+    std::vector<int> rules;  // rows
+    int left = -1, right = -1;
+    for (int y = 0; y < ink.h; y++) {
+        int best = 0, from = 0, run = 0, x0 = 0;
+        for (int x = 0; x < ink.w; x++) {
+            run = ink.at(x, y) ? run + 1 : 0;
+            if (run == 1) x0 = x;
+            if (run > best) best = run, from = x0;
+        }
+        if (best < 100) continue;
+        rules.push_back(y);
+        if (left < 0) left = from, right = from + best - 1;
+        EXPECT_EQ(from, left) << "rule at y " << y;
+        EXPECT_EQ(from + best - 1, right) << "rule at y " << y;
+    }
+    ASSERT_EQ(rules.size(), 3u) << "three light rules";
+    EXPECT_GT(rules[1], rules[0] + 1);
+    EXPECT_GT(rules[2], rules[1] + 1);
+    std::vector<int> verticals;  // columns
+    for (int x = 0; x < ink.w; x++) {
+        bool full = true;
+        for (int y = rules[0]; y <= rules[2] && full; y++) full = ink.at(x, y);
+        if (full) verticals.push_back(x);
+    }
+    ASSERT_EQ(verticals.size(), 8u) << "four heavy verticals";
+    for (size_t i = 0; i < 8; i += 2) EXPECT_EQ(verticals[i + 1], verticals[i] + 1) << "vertical at x " << verticals[i];
+    EXPECT_EQ(verticals.front(), left);
+    EXPECT_EQ(verticals.back(), right);
     EXPECT_EQ(std::system(("test -s " + dialog_png).c_str()), 0);
     std::printf("screenshot: %s\n", dialog_png.c_str());
     EXPECT_EQ(std::system(("test -s " + cell_png).c_str()), 0);

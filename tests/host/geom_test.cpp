@@ -174,7 +174,7 @@ TEST_F(WndTest, ClientAreaInsetsOfViewWindows) {
          {0, 0, 0, 2}, 100, 60},
         {"second bar placed", 0, false, 0, [](tagDIZARO& v) { v.bars[1] = {1, 1, 0, 0, 0}; }, {0, 5, 0, 0}, 100, 60},
         {"vertical near bar", 0, true, 0, [](tagDIZARO& v) { v.bars[0] = {1, 1, 0, 0, 0}; }, {5, 0, 0, 0}, 60, 100},
-        {"drop-down", WND_STYLE_BORDER, false, 0, [](tagDIZARO& v) { v.dropdown = 1, v.basesize = 10; },
+        {"drop-down", WND_STYLE_BORDER, false, 0, [](tagDIZARO& v) { v.dropdown = 1, v.basesize = 110, v.lineheight = 10; },
          {1, 1, 11, 1}, 100, 60},
     };
     for (const Case& k : cases) {

@@ -135,7 +135,7 @@ protected:
     }
 };
 
-TEST_F(RtableDraw, ScreenRulesAreOnePixelWhateverTheirWeight) {
+TEST_F(RtableDraw, ScreenRulesAreOnePixelAndHeavyOnesTwo) {
     for (int heavy : {0, 1}) {
         SCOPED_TRACE(heavy);
         // A window without a brush has none after a rule, not the freed one.
@@ -151,9 +151,9 @@ TEST_F(RtableDraw, ScreenRulesAreOnePixelWhateverTheirWeight) {
         EXPECT_EQ(recs[0].color, rgb(rule));
         EXPECT_EQ(recs[0].rect.x, 10);
         EXPECT_EQ(recs[0].rect.w, 41);  // x1..x2 inclusive
-        EXPECT_EQ(recs[0].rect.h, 1);
+        EXPECT_EQ(recs[0].rect.h, 1 + heavy);
         EXPECT_EQ(recs[1].rect.x, 20);
-        EXPECT_EQ(recs[1].rect.w, 1);
+        EXPECT_EQ(recs[1].rect.w, 1 + heavy);
         EXPECT_EQ(recs[1].rect.h, 26);
     }
 }
@@ -177,7 +177,8 @@ TEST_F(RtableDraw, PrinterRulesFollowTheResolution) {
     EXPECT_EQ(rtable_rule_thickness(v, 1), 16);
     v->printdc = nullptr;
     v->hasprinter = 0;
-    EXPECT_EQ(rtable_rule_thickness(v, 1), 0);
+    EXPECT_EQ(rtable_rule_thickness(v, 1), 1);
+    EXPECT_EQ(rtable_rule_thickness(v, 0), 0);
 }
 
 TEST_F(RtableDraw, PdfOutputGetsTheLineAndNoFill) {
@@ -238,21 +239,45 @@ TEST_F(RtableDraw, TheCrossTakesACellAndDrawsNothing) {
     }).empty());
 }
 
+// The last row's closing corner at 30: the bottom rule from the left (a saved right arm) keeps
+// its end, and the joint covers the width of the rule from above in the bottom rule's weight.
 TEST_F(RtableDraw, ARowClosedByAnUpAndLeftCornerGetsTheJoint) {
     struct Case {
         const char* closer;
         bool joint;
-    } cases[] = {{"\x84\xae", true}, {"\x84\xa3", true}, {"\x80\x72\xa2", true}, {"\x84\xa7", false}};  // ┛ ┘ ┚ ┤
+        double w, h;
+    } cases[] = {
+        {"\x84\xae", true, 2, 2},      // ┛
+        {"\x84\xa3", true, 1, 1},      // ┘
+        {"\x80\x72\xa2", true, 2, 1},  // ┚ up heavy, left light
+        {"\x80\x72\xa1", true, 1, 2},  // ┙ up light, left heavy
+        {"\x84\xa7", false, 0, 0},     // ┤
+    };
     for (const Case& c : cases) {
-        DRAWSTATE ds{};
-        ds.tablerow = 1;
-        ds.lastrow = 1;
-        ds.cellx = 24000;
-        ds.cellw = 12000;
-        ASSERT_GT(rtable_box_len(nullptr, c.closer, &ds), 0);
-        auto recs = drawn([&] { rtable_draw_cell(v, &ds, RTD_LINEEND); });
-        bool joint = !recs.empty() && recs.back().rect.w == 1 && recs.back().rect.h == 1 && recs.back().rect.x == 30;
-        EXPECT_EQ(joint, c.joint) << std::hex << ds.framecode;
+        for (int saved : {ARM_NONE, ARM_LIGHT}) {
+            SCOPED_TRACE(saved);
+            DRAWSTATE ds{};
+            ds.tablerow = 1;
+            ds.lastrow = 1;
+            ds.cellx = 24000;
+            ds.cellw = 12000;
+            ds.savedright = uint8_t(saved);
+            ASSERT_GT(rtable_box_len(nullptr, c.closer, &ds), 0);
+            auto recs = drawn([&] { rtable_draw_cell(v, &ds, RTD_LINEEND); });
+            if (!c.joint) {  // its down arm only
+                ASSERT_FALSE(recs.empty());
+                EXPECT_GT(recs.back().rect.h, 2);
+                continue;
+            }
+            ASSERT_EQ(recs.size(), 2u) << std::hex << ds.framecode;
+            EXPECT_EQ(recs[0].color, rgb(back));
+            EXPECT_EQ(recs[0].rect.x, saved ? 30 : 24);  // the cell, but the end of a rule into it
+            EXPECT_EQ(recs[1].color, rgb(rule));
+            EXPECT_EQ(std::make_tuple(recs[1].rect.x, recs[1].rect.w, recs[1].rect.h), std::make_tuple(30.0, c.w, c.h))
+                << std::hex << ds.framecode;
+            EXPECT_EQ(recs[1].rect.y + recs[1].rect.h, recs[0].rect.y + recs[0].rect.h);  // on the row's top
+
+        }
     }
 }
 

@@ -10,6 +10,9 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "edit/caret.h"
+#include "host/focus.h"
+#include "host/key.h"
+#include "host/msg.h"
 #include "host/wnd.h"
 #include "markup/rtcell.h"
 #include "markup/rtweight.h"
@@ -338,6 +341,89 @@ TEST_F(RtableInsertDialog, OffersTheStylesAndTheRememberedCounts) {
         20);
     EXPECT_EQ(rtable_insert_dialog(v), 0);
     EXPECT_EQ(lf(std::string(text_cstr(v->text), size_t(text_len(v->text)))), "x\n");
+}
+
+// What a control of the running dialog draws when it is painted now.
+std::vector<pf::DrawRecord> painted(HWND w) {
+    pf::headless()->clearRecords();
+    InvalidateRect(w, nullptr);
+    pf::headless()->pump();
+    std::vector<pf::DrawRecord> out;
+    for (const pf::DrawRecord& r : pf::headless()->drawCalls())
+        if (r.view == w->nsview) out.push_back(r);
+    return out;
+}
+
+bool shows_text(const std::vector<pf::DrawRecord>& recs, const std::u16string& want) {
+    for (const pf::DrawRecord& r : recs)
+        if (r.kind == pf::DrawRecord::TextLine && r.text.find(want) != std::u16string::npos) return true;
+    return false;
+}
+
+// The controls as they show: the labels' captions, the counts in their fields, the ten pictures
+// with the chosen one framed, chosen by keys and clicks.
+TEST_F(RtableInsertDialog, ControlsShowTheirCaptionsCountsAndPictures) {
+    HVIEW v = doc("x\r\n");
+    pf::headless()->modalStep(
+        [] {
+            HWND d = dlg_modal_owner();
+            ASSERT_NE(d, nullptr);
+            HVIEW pics = item(RTD_ID_STYLES), c = item(RTD_ID_COLUMNS), r = item(RTD_ID_ROWS);
+            ASSERT_TRUE(pics && c && r);
+            std::vector<HVIEW> labels;
+            for (HWND w = mac_window_list; w; w = w->next)
+                if (mac_root_window(w) == d && w->view && w->style == DLG_STYLE_LABEL) labels.push_back(w->view);
+            ASSERT_EQ(labels.size(), 2u);
+            EXPECT_TRUE(shows_text(painted(labels[0]->hwnd), u"桁数(X):"));
+            EXPECT_TRUE(shows_text(painted(labels[1]->hwnd), u"行数(Y):"));
+            for (HVIEW f : {c, r}) {
+                RECT cr{};
+                GetClientRect(f->hwnd, &cr);
+                EXPECT_GE(cr.right, 3 * view_line_height(f)) << "room for the number beside the strip";
+            }
+            // A label's access key focuses the count list after it.
+            EXPECT_EQ(win_alt_accel(d, 'Y'), 1);
+            EXPECT_EQ(GetFocus(), r->hwnd);
+            EXPECT_EQ(win_alt_accel(d, 'x'), 1);
+            EXPECT_EQ(GetFocus(), c->hwnd);
+            EXPECT_TRUE(shows_text(painted(c->hwnd), u"5"));
+            EXPECT_TRUE(shows_text(painted(r->hwnd), u"10"));
+
+            auto images = [&] {
+                std::vector<pf::Rect> at;
+                for (const pf::DrawRecord& rec : painted(pics->hwnd))
+                    if (rec.kind == pf::DrawRecord::DrawImage) at.push_back(rec.rect);
+                return at;
+            };
+            const std::vector<pf::Rect> shown = images();
+            ASSERT_EQ(shown.size(), 10u);
+            for (size_t i = 1; i < shown.size(); i++) {
+                EXPECT_EQ(shown[i].w, 32);
+                EXPECT_GT(shown[i].x, shown[i - 1].x + 32);  // side by side, apart
+            }
+            RECT pr{};
+            GetClientRect(pics->hwnd, &pr);
+            EXPECT_GE(pr.bottom, 32);
+            // Right and Left step through the pictures, End goes to the last; a click chooses.
+            struct {
+                uint32_t key;
+                int64_t line;
+            } keys[] = {{VK_RIGHT, 4}, {VK_DOWN, 5}, {VK_LEFT, 4}, {VK_UP, 3}, {VK_END, 10}, {VK_RIGHT, 10}, {VK_HOME, 1}, {VK_LEFT, 1}};
+            for (auto& k : keys) {
+                SendMessage(pics->hwnd, WM_KEYDOWN, k.key, 0);
+                EXPECT_EQ(text_curline(pics->text), k.line) << k.key;
+            }
+            const int x = int(shown[6].x) + 10;
+            SendMessage(pics->hwnd, WM_LBUTTONDOWN, 0, int64_t(uint32_t(x) | (10u << 16)));
+            EXPECT_EQ(text_curline(pics->text), 7);
+            EXPECT_EQ(images().size(), 10u);
+            dlg_end_modal(d, DLG_OK);
+        },
+        20);
+    v->ruledtable = v->boxframe = 1;
+    EXPECT_EQ(rtable_insert_dialog(v), 1);
+    // Style 7: rules without verticals.
+    EXPECT_NE(lf(shown(v->text)).find(normal("─→─→─→─→─→─\n")), std::string::npos) << shown(v->text);
 }
 
 TEST_F(RtableInsertDialog, OkWritesTheTableAndRemembersTheCounts) {
