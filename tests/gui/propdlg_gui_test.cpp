@@ -22,6 +22,7 @@
 #include "ui/dlg.h"
 #include "ui/prop.h"
 #include "ui/propdlg.h"
+#include "ui/uimetrics.h"
 #include "ui/framerec.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
@@ -47,7 +48,7 @@ HWND child(HWND parent, int id) { return parent ? GetDlgItem(parent, id) : nullp
 // What the running dialog shows, read inside its loop.
 struct Seen {
     bool ran = false;
-    RECT list{}, buttons{}, client{};
+    RECT list{}, buttons{}, client{}, dialog{};
     int64_t rows = 0, shown = 0;    // display rows of the list, rows that fit its window
     int32_t headh = 0, itemh = 0;   // the tallest heading row and item row
     int64_t toprow = 0;
@@ -90,6 +91,7 @@ struct Look {
         GetWindowRect(l, &seen.list);
         GetWindowRect(b, &seen.buttons);
         GetClientRect(l, &seen.client);
+        GetWindowRect(d, &seen.dialog);
         HVIEW v = l->view;
         seen.toprow = v->toprow;
         int32_t total = 0;
@@ -155,6 +157,24 @@ TEST_F(GuiPropDialog, TwoGroupsAndExtraButtonsAllInSight) {
     EXPECT_FALSE(look.fired);
     expect_whole(look.seen);
     EXPECT_EQ(look.seen.rows, 5);
+}
+
+// A list longer than the screen: the dialog stops at the work area and the list scrolls.
+TEST_F(GuiPropDialog, AListTallerThanTheScreenScrolls) {
+    std::string items = ".group\n";
+    for (int i = 1; i <= 80; i++) items += "N" + std::to_string(i) + "\titem " + std::to_string(i) + "\tstr\n";
+    HTEXT rec = rec_new();
+    Look look(kDir + "/long.png");
+    EXPECT_EQ(prop_dialog(rec, "long", items.c_str(), nullptr), 0);
+    text_free(rec);
+    EXPECT_FALSE(look.fired);
+    ASSERT_TRUE(look.seen.ran);
+    RECT area{};
+    win_get_workarea(&area);
+    EXPECT_LE(look.seen.dialog.bottom - look.seen.dialog.top, area.bottom - area.top);
+    EXPECT_EQ(look.seen.rows, 81);
+    EXPECT_GT(look.seen.shown, 20);
+    EXPECT_LT(look.seen.shown, 81);
 }
 
 }  // namespace
