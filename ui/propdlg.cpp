@@ -203,33 +203,35 @@ int silent_run(HTEXT data, const void* items) {
 // beside the buttons; a longer list scrolls.
 void fit_list(HVIEW v, HVIEW row) {
     if (!v || !v->hwnd) return;
+    RECT area{};
+    win_get_workarea(&area);
+    const int pt = win_ui_size_pt(), lh = view_line_height(v);
+    const int buttons = row ? row->pane.layout.width + pt : 0;
+    const int64_t widest = std::max(0, int(area.right - area.left) * 9 / 10 - buttons);
+    const int64_t tallest = std::max(0, int(area.bottom - area.top) * 9 / 10 - 8 * pt);
+    // Measured on the widest window it may get, so that no row wraps for want of room; borders
+    // and bars show only on a window of some size.
+    SetWindowPos(v->hwnd, nullptr, 0, 0, int32_t(std::max<int64_t>(widest, 100)), int32_t(std::max<int64_t>(tallest, 100)),
+                 SWP_NOZORDER);
+    RECT outer{}, inner{};
+    GetWindowRect(v->hwnd, &outer);
+    GetClientRect(v->hwnd, &inner);
+    // Borders, the left text margin and a line's slack, so the last row is not on the edge.
+    const int64_t xw = (outer.right - outer.left) - (inner.right - inner.left) + 2 * pt + lh;
+    const int64_t xh = (outer.bottom - outer.top) - (inner.bottom - inner.top) + lh / 2;
     view_layout_reset(v);
     int64_t height = 0, width = 0;
-    for (int64_t n = 1; n <= 4096; n++) {
+    for (int64_t n = 1; height + xh <= tallest; n++) {
         const DISPLINE* r = view_line(v, n, 1);
         if (!r || !r->len) break;
         DISPLINE copy = *r;
         const int64_t phys = text_physpos(v->text, int64_t(copy.pos));
-        height += copy.height ? copy.height : view_line_height(v);
+        height += copy.height ? copy.height : lh;
         width = std::max(width, draw_line(v, phys, text_linestart(v->text, phys), DRAWOP_LAYOUT_X, n, &copy, 0));
     }
-    // Borders and bars are measured on a window of some size; a new one has none yet.
-    RECT outer{}, inner{};
-    GetWindowRect(v->hwnd, &outer);
-    if (outer.right - outer.left < 100 || outer.bottom - outer.top < 100)
-        SetWindowPos(v->hwnd, nullptr, 0, 0, 400, 300, SWP_NOZORDER);
-    GetWindowRect(v->hwnd, &outer);
-    GetClientRect(v->hwnd, &inner);
-    const int pt = win_ui_size_pt(), lh = view_line_height(v);
-    // Borders, the left text margin and a line's slack, so the last row is not on the edge.
-    const int64_t xw = (outer.right - outer.left) - (inner.right - inner.left) + 2 * pt + lh;
-    const int64_t xh = (outer.bottom - outer.top) - (inner.bottom - inner.top) + lh / 2;
-    RECT area{};
-    win_get_workarea(&area);
-    const int buttons = row ? row->pane.layout.width + win_ui_size_pt() : 0;
     PANELAYOUT pl = v->pane.layout;
-    pl.min_width = int32_t(std::clamp<int64_t>(width + xw, 0, std::max(0, int(area.right - area.left) * 9 / 10 - buttons)));
-    pl.min_height = int32_t(std::clamp<int64_t>(height + xh, 0, std::max(0, int(area.bottom - area.top) * 9 / 10 - 8 * pt)));
+    pl.min_width = int32_t(std::clamp<int64_t>(width + xw, 0, widest));
+    pl.min_height = int32_t(std::clamp<int64_t>(height + xh, 0, tallest));
     view_set_layout(v, &pl);
 }
 
