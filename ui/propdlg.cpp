@@ -111,7 +111,7 @@ struct GroupStyles {
     }
 };
 const void* group_styles() {
-    static const GroupStyles g;
+    static GroupStyles g;  // not const: the renderer keeps its brushes in a style
     return g.table;
 }
 
