@@ -35,7 +35,12 @@
 #include "ui/proplist.h"
 #include "ui/uimetrics.h"
 #include "ui/window.h"
+#include "draw/drawline.h"
+#include "draw/headstyle.h"
+#include "host/geom.h"
+#include "view/displine.h"
 #include "view/dizaro.h"
+#include "view/headstyles.h"
 #include "view/view.h"
 #include "view/viewkind.h"
 #include "view/viewpane.h"
@@ -94,10 +99,30 @@ int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
     return 0;
 }
 
+// A group line heads the items below it: bold in the list's own font and size, no frame or
+// spacing, whatever the heading styles of documents are.
+struct GroupStyles {
+    HEADSTYLE style{};
+    const HEADSTYLE* table[6];
+    GroupStyles() {
+        style.size = 100;
+        style.flags = HSF_BOLD | HSF_PERCENT | HSF_NOFRAME;
+        for (const HEADSTYLE*& p : table) p = &style;
+    }
+};
+const void* group_styles() {
+    static GroupStyles g;  // not const: the renderer keeps its brushes in a style
+    return g.table;
+}
+
 HVIEW make_list(HTEXT items, HWND parent, uint32_t style, HTEXT data) {
     HVIEW v = view_create(items, parent, style, PROPDLG_ID_LIST, uint64_t(reinterpret_cast<uintptr_t>(data)));
     if (!v) return nullptr;
     v->kind = int32_t(VIEWKIND_PROPLIST);
+    // The view was made as a document and took a document's heading styles.
+    view_head_styles_free(v);
+    v->headstyles = group_styles();
+    v->noheadstyles = 0;
     v->datarec = data ? text_addref(data) : nullptr;
     view_set_hook(v, list_hook, nullptr);
     return v;
@@ -172,6 +197,42 @@ int silent_run(HTEXT data, const void* items) {
     }
     if (hidden) dlg_close(hidden);
     return 1;
+}
+
+// The list asks the pane for room to show every row at once, up to what the work area leaves
+// beside the buttons; a longer list scrolls.
+void fit_list(HVIEW v, HVIEW row) {
+    if (!v || !v->hwnd) return;
+    RECT area{};
+    win_get_workarea(&area);
+    const int pt = win_ui_size_pt(), lh = view_line_height(v);
+    const int buttons = row ? row->pane.layout.width + pt : 0;
+    const int64_t widest = std::max(0, int(area.right - area.left) * 9 / 10 - buttons);
+    const int64_t tallest = std::max(0, int(area.bottom - area.top) * 9 / 10 - 8 * pt);
+    // Measured on the widest window it may get, so that no row wraps for want of room; borders
+    // and bars show only on a window of some size.
+    SetWindowPos(v->hwnd, nullptr, 0, 0, int32_t(std::max<int64_t>(widest, 100)), int32_t(std::max<int64_t>(tallest, 100)),
+                 SWP_NOZORDER);
+    RECT outer{}, inner{};
+    GetWindowRect(v->hwnd, &outer);
+    GetClientRect(v->hwnd, &inner);
+    // Borders, the left text margin and a line's slack, so the last row is not on the edge.
+    const int64_t xw = (outer.right - outer.left) - (inner.right - inner.left) + 2 * pt + lh;
+    const int64_t xh = (outer.bottom - outer.top) - (inner.bottom - inner.top) + lh / 2;
+    view_layout_reset(v);
+    int64_t height = 0, width = 0;
+    for (int64_t n = 1; height + xh <= tallest; n++) {
+        const DISPLINE* r = view_line(v, n, 1);
+        if (!r || !r->len) break;
+        DISPLINE copy = *r;
+        const int64_t phys = text_physpos(v->text, int64_t(copy.pos));
+        height += copy.height ? copy.height : lh;
+        width = std::max(width, draw_line(v, phys, text_linestart(v->text, phys), DRAWOP_LAYOUT_X, n, &copy, 0));
+    }
+    PANELAYOUT pl = v->pane.layout;
+    pl.min_width = int32_t(std::clamp<int64_t>(width + xw, 0, widest));
+    pl.min_height = int32_t(std::clamp<int64_t>(height + xh, 0, tallest));
+    view_set_layout(v, &pl);
 }
 
 // The caret to the end of the value of the item it stands on, where typing edits it; a line
@@ -303,6 +364,7 @@ int prop_run(HTEXT data, const void* options, const void* items) {
         }
         text_rewind(list->text);
         caret_sync(list);
+        fit_list(list, row);
     }
 
     if (present(opts, PDO_PLACE)) cfg_load_winpos(opts, PDO_PLACE, dialog);

@@ -20,6 +20,8 @@
 #include "ui/propchoice.h"
 #include "ui/proplist.h"
 #include "platform/headless.h"
+#include "draw/drawline.h"
+#include "view/displine.h"
 #include "view/dizaro.h"
 
 namespace {
@@ -236,6 +238,59 @@ TEST_F(PropDlgTest, ThePanelFollowerWritesTheChosenColour) {
     EXPECT_FALSE(pf::headless()->colorPanel().visible);
     EXPECT_EQ(prop_panel_followed(), 0u);
     text_free(rec);
+}
+
+// The dialog is as large as its list needs: every row in sight at once, the buttons beside the
+// list, a group line no taller than an item line, however many groups and however long a line.
+TEST_F(PropDlgTest, TheDialogShowsItsWholeList) {
+    const std::string wide(70, 'w');
+    const struct {
+        const char* name;
+        std::string desc;
+    } cases[] = {
+        {"groups", ".One\r\nNAME\tName\tstr\r\nSIZE\tSize\tint\r\n.Two\r\nFLAG\tFlag\tcheck\r\n"},
+        {"headings", ".Caption\r\nNAME\tName\tstr\r\n.first note\r\n.second note\r\n.third note\r\n"},
+        {"wide", ".A\r\nNAME\t" + wide + "\tstr\r\n." + wide + "\r\n"},
+        {"nested", ".A\r\n..B\r\nNAME\tName\tstr\r\n...C\r\nSIZE\tSize\tint\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t rows = 0, total = 0, inside = -1, across = -1, widest = 0, headh = 0, itemh = 0;
+        RECT list{}, buttons{};
+        dlganswer::step([&] {
+            HVIEW v = list_view();
+            HWND pane = GetDlgItem(dlg_modal_owner(), ID_TEXTPANE);
+            HWND b = pane ? GetDlgItem(pane, DLG_ID_OKROW) : nullptr;
+            if (!v || !b) return;
+            GetWindowRect(v->hwnd, &list);
+            GetWindowRect(b, &buttons);
+            RECT client{};
+            GetClientRect(v->hwnd, &client);
+            inside = client.bottom - client.top;
+            across = client.right - client.left;
+            for (int64_t n = 1;; n++) {
+                const DISPLINE* r = view_line(v, n, 1);
+                if (!r || !r->len) break;
+                DISPLINE copy = *r;
+                const int64_t phys = text_physpos(v->text, int64_t(copy.pos));
+                widest = std::max(widest, draw_line(v, phys, text_linestart(v->text, phys), DRAWOP_LAYOUT_X, n, &copy, 0));
+                rows++;
+                total += r->height;
+                int64_t& tallest = r->level ? headh : itemh;
+                tallest = std::max<int64_t>(tallest, r->height);
+            }
+        });
+        dlganswer::keys({"Escape"});
+        HTEXT rec = rec_new();
+        EXPECT_EQ(prop_dialog(rec, "T", c.desc.c_str(), nullptr), 0);
+        text_free(rec);
+        EXPECT_GT(rows, 0);
+        EXPECT_LE(total, inside) << "rows out of sight";
+        EXPECT_LE(widest, across) << "a row runs past the list's edge";
+        EXPECT_LE(list.right, buttons.left);
+        EXPECT_GT(itemh, 0);
+        EXPECT_LE(headh, itemh);
+    }
 }
 
 }  // namespace
