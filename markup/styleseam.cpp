@@ -3,9 +3,6 @@
 #include "base/recfield.h"
 #include "view/dizaro.h"
 
-int64_t cfg_env_item_hook(HWND, uint32_t, uint64_t, int64_t, void*) { return 0; }
-int cfg_env_edit_text(uint32_t, HWND, HVIEW) { return 0; }
-
 int frame_index_dialog(FRAMEINFO*, HVIEW, HTEXT) { return 0; }
 
 void view_clear_overrides(HVIEW view) {

@@ -14,6 +14,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/styleseam.h"
+#include "settings/cfgprefsdlg.h"
 #include "markup/styleview.h"
 #include "markup/synrule.h"
 #include "settings/cfgset.h"

@@ -17,6 +17,7 @@
 #include "base/fileutil.h"
 #include "base/recfield.h"
 #include "markup/styleseam.h"
+#include "settings/cfgprefsdlg.h"
 #include "markup/styletype.h"
 #include "markup/syndef.h"
 #include "markup/synrule.h"

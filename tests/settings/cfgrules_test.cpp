@@ -27,6 +27,7 @@
 #include "markup/styletype.h"
 #include "markup/synrule.h"
 #include "search/cond.h"
+#include "settings/cfgprefsdlg.h"
 #include "settings/cfgrules.h"
 #include "settings/cfgset.h"
 #include "settings/settingsfixture.h"
