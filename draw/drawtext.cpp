@@ -464,6 +464,9 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         Quiet quiet(v, pt.second);
         q = w.cells.list_cell(ms.buf, to, q, true, &x);
     }
+    // A group line of a property list: its dots mark the level and are not shown.
+    if (uint32_t(v->kind) == VIEWKIND_PROPLIST && p == (ls >= 0 ? ls : p) && rec->level)
+        while (q < to && ms.buf[q] == '.') q++;
     int64_t skip = 0;
     while (q < to) {
         Unit u = w.at(q, x);

@@ -71,11 +71,7 @@ int rtable_box_len(HTEXT, const char* p, DRAWSTATE* ds) {
 int32_t rtable_rule_thickness(HVIEW v, int heavy) {
     // n in tenths of a point: print jobs draw heavy rules thinner than the screen's preview does.
     int32_t n = heavy ? (v && v->printjob ? 10 : 20) : 3;
-    int32_t t = view_points_to_dots(v, n, nullptr) / 10;
-    // A screen has no resolution: a light rule is its one pixel, a heavy one gets a second so
-    // that the weights can be told apart.
-    if (heavy && t == 0 && view_points_to_dots(v, 72, nullptr) == 0) t = 1;
-    return t;
+    return view_points_to_dots(v, n, nullptr) / 10;
 }
 
 void rtable_draw_rule(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int heavy) {

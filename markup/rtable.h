@@ -39,6 +39,5 @@ void rtable_draw_rule(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
 // boundary, RTD_LINEEND at the end of a table line, RTD_WRAPEND at the end of a display line of
 // a wrapped or block-mode row.
 void rtable_draw_cell(HVIEW v, DRAWSTATE* ds, int mode);
-// Thickness in device dots of a rule of that weight, drawn one dot wider: on screen 0 for a
-// light rule and 1 for a heavy one.
+// Thickness in device dots of a rule of that weight: 0 on screen (one pixel is drawn).
 int32_t rtable_rule_thickness(HVIEW v, int heavy);

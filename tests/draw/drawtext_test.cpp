@@ -204,9 +204,8 @@ TEST_F(DrawTest, RuledTableRowsDrawRulesInsteadOfFrameCharacters) {
     int horizontal = 0, vertical = 0;
     for (const auto& r : recs) {
         if (r.kind != pf::DrawRecord::FillRect || r.color != gditest::rgb(0x0000FF)) continue;
-        // Heavy rules: two pixels on screen.
-        horizontal += r.rect.h == 2 && r.rect.w > 3;
-        vertical += r.rect.w == 2 && r.rect.h > 3;
+        horizontal += r.rect.h == 1 && r.rect.w > 3;
+        vertical += r.rect.w == 1 && r.rect.h > 3;
     }
     EXPECT_EQ(horizontal, 6);  // the top rules of the three rows' two cells
     EXPECT_EQ(vertical, 6);    // the down arms of the first two rows' three cells

@@ -135,7 +135,7 @@ protected:
     }
 };
 
-TEST_F(RtableDraw, ScreenRulesAreOnePixelAndHeavyOnesTwo) {
+TEST_F(RtableDraw, ScreenRulesAreOnePixelWhateverTheirWeight) {
     for (int heavy : {0, 1}) {
         SCOPED_TRACE(heavy);
         // A window without a brush has none after a rule, not the freed one.
@@ -151,9 +151,9 @@ TEST_F(RtableDraw, ScreenRulesAreOnePixelAndHeavyOnesTwo) {
         EXPECT_EQ(recs[0].color, rgb(rule));
         EXPECT_EQ(recs[0].rect.x, 10);
         EXPECT_EQ(recs[0].rect.w, 41);  // x1..x2 inclusive
-        EXPECT_EQ(recs[0].rect.h, 1 + heavy);
+        EXPECT_EQ(recs[0].rect.h, 1);
         EXPECT_EQ(recs[1].rect.x, 20);
-        EXPECT_EQ(recs[1].rect.w, 1 + heavy);
+        EXPECT_EQ(recs[1].rect.w, 1);
         EXPECT_EQ(recs[1].rect.h, 26);
     }
 }
@@ -177,7 +177,7 @@ TEST_F(RtableDraw, PrinterRulesFollowTheResolution) {
     EXPECT_EQ(rtable_rule_thickness(v, 1), 16);
     v->printdc = nullptr;
     v->hasprinter = 0;
-    EXPECT_EQ(rtable_rule_thickness(v, 1), 1);
+    EXPECT_EQ(rtable_rule_thickness(v, 1), 0);
     EXPECT_EQ(rtable_rule_thickness(v, 0), 0);
 }
 
@@ -247,10 +247,10 @@ TEST_F(RtableDraw, ARowClosedByAnUpAndLeftCornerGetsTheJoint) {
         bool joint;
         double w, h;
     } cases[] = {
-        {"\x84\xae", true, 2, 2},      // ┛
+        {"\x84\xae", true, 1, 1},      // ┛
         {"\x84\xa3", true, 1, 1},      // ┘
-        {"\x80\x72\xa2", true, 2, 1},  // ┚ up heavy, left light
-        {"\x80\x72\xa1", true, 1, 2},  // ┙ up light, left heavy
+        {"\x80\x72\xa2", true, 1, 1},  // ┚ up heavy, left light
+        {"\x80\x72\xa1", true, 1, 1},  // ┙ up light, left heavy
         {"\x84\xa7", false, 0, 0},     // ┤
     };
     for (const Case& c : cases) {
