@@ -212,18 +212,6 @@ bool has_mainte(uint32_t kind) {
 }
 bool has_open_init(uint32_t kind) { return has_mainte(kind) && kind != CFGKIND_ENV; }
 
-// The list answers the commit command by storing its values; before a key the list goes to
-// item mode unless the caret's item is typed in place.
-int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
-    HVIEW v = w->view;
-    if (!v) return 0;
-    if (msg == WM_DOCOMMAND && uint32_t(wparam) == DLG_COMMIT) {
-        prop_commit(v);
-        return 1;
-    }
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR) v->propitem = prop_is_typed(v, nullptr) ? 0 : 1;
-    return 0;
-}
 
 // The caret's display line, the unit caret_goto_line takes back.
 int32_t caret_line_of(HVIEW v) { return v->caretdisp; }
@@ -596,7 +584,7 @@ intptr_t cfg_edit_dialog(HTEXT set, HTEXT record, int flags) {
     if (list) {
         list->kind = int32_t(VIEWKIND_PROPLIST);
         list->datarec = text_addref(set);
-        view_set_hook(list, list_hook, nullptr);
+        view_set_hook(list, prop_dialog_list_hook, nullptr);
         if (auto proc = reinterpret_cast<WINHOOKPROC>(tobj_getptr(set, CFGSET_CLASSPROC))) view_set_hook(list, proc, set);
         prop_load(list);
         text_rewind(list->text);

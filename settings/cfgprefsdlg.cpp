@@ -171,18 +171,6 @@ void route_editor(HWND w, HVIEW v) {
         if (k == t) cfg_env_edit_text(k, w, v);
 }
 
-// The list's own duties: the commit of OK stores the values into the edited record, and a key
-// puts the list in item mode unless the item under the caret is typed in place.
-int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
-    HVIEW v = w->view;
-    if (!v) return 0;
-    if (msg == WM_DOCOMMAND && uint32_t(wparam) == DLG_COMMIT) {
-        prop_commit(v);
-        return 1;
-    }
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR) v->propitem = prop_is_typed(v, nullptr) ? 0 : 1;
-    return 0;
-}
 
 // The headings of the item text, one a line, for the table of contents.
 HTEXT headings_of(HTEXT items) {
@@ -377,7 +365,7 @@ int cfg_prefs_dialog(uint32_t item) {
     if (list) {
         list->kind = int32_t(VIEWKIND_PROPLIST);
         list->datarec = text_addref(set);
-        view_set_hook(list, list_hook, nullptr);
+        view_set_hook(list, prop_dialog_list_hook, nullptr);
         view_set_hook(list, cfg_env_item_hook, copy);
         prop_load(list);
         text_rewind(list->text);

@@ -85,20 +85,6 @@ std::string opt_text(HTEXT opts, uint32_t key) {
 }
 int32_t opt_int(HTEXT opts, uint32_t key) { return opts ? rec_getint(opts, key) : 0; }
 
-// The list answers the commit command by storing its values and histories. Before a key, the
-// list is put in item mode unless the item under the caret is typed in place, so that a blank
-// opens a check box or a choice and text goes into a typed value.
-int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
-    HVIEW v = w->view;
-    if (!v) return 0;
-    if (msg == WM_DOCOMMAND && uint32_t(wparam) == DLG_COMMIT) {
-        prop_commit(v);
-        return 1;
-    }
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR) v->propitem = prop_is_typed(v, nullptr) ? 0 : 1;
-    return 0;
-}
-
 // A group line heads the items below it: bold in the list's own font and size, no frame or
 // spacing, whatever the heading styles of documents are.
 struct GroupStyles {
@@ -124,7 +110,7 @@ HVIEW make_list(HTEXT items, HWND parent, uint32_t style, HTEXT data) {
     v->headstyles = group_styles();
     v->noheadstyles = 0;
     v->datarec = data ? text_addref(data) : nullptr;
-    view_set_hook(v, list_hook, nullptr);
+    view_set_hook(v, prop_dialog_list_hook, nullptr);
     return v;
 }
 
@@ -274,6 +260,17 @@ void caret_to_line(HVIEW v, int32_t n) {
 }
 
 }  // namespace
+
+int64_t prop_dialog_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
+    HVIEW v = w ? w->view : nullptr;
+    if (!v) return 0;
+    if (msg == WM_DOCOMMAND && uint32_t(wparam) == DLG_COMMIT) {
+        prop_commit(v);
+        return 1;
+    }
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_CHAR) v->propitem = prop_is_typed(v, nullptr) ? 0 : 1;
+    return 0;
+}
 
 int prop_dialog_flags(HTEXT data, const void* title, const void* description, int flags) {
     return prop_dialog_ex(data, title, description, flags, nullptr);

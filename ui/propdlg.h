@@ -64,6 +64,11 @@ int prop_dialog_ex(HTEXT data, const void* title, const void* description, int f
 // items: normalised item lines (a text or a string), copied. 1 on OK, an extra button's id,
 // 0 on cancel or when the identified dialog is already open; 1 in silent mode.
 int prop_run(HTEXT data, const void* options, const void* items);
+// The hook every dialog's property list carries: the commit of OK stores the values (and
+// histories) into the edited record, and a key puts the list in item mode unless the item
+// under the caret is typed in place, so that a blank opens a check box or a choice and text
+// goes into a typed value.
+int64_t prop_dialog_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data);
 
 // The colour and font panel follower on a property list view: while an item is followed and
 // the caret stays on it, the shared panel's choice goes into the item's value.
