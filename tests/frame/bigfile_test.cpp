@@ -258,3 +258,103 @@ TEST_F(BigFileTest, AMissingFileAsksOnlyWhenTheSettingSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string lf_only(std::string s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); i++)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+
+// A 3 MiB Shift-JIS file of 51-byte lines: 20 two-byte characters, ten digits and LF, so that
+// the MiB boundaries fall on character starts inside lines.
+class BigFileWindow : public BigFileTest {
+protected:
+    std::string path;
+    void SetUp() override {
+        BigFileTest::SetUp();
+        cfg_prefs.chkbig = 2;
+        const std::string kanji = testcp932::from_utf8("日本語の長い文章を部分読み込みで開くテストです。");
+        std::string line = kanji.substr(0, 40) + "0123456789\n";
+        ASSERT_EQ(line.size(), 51u);
+        std::string all;
+        while (all.size() < 3 * MB) all += line;
+        all.resize(3 * MB);
+        path = (root / "sjis3.txt").string();
+        std::ofstream(path, std::ios::binary) << all;
+    }
+    // Opens the file with the window answered; the loaded text as UTF-8 with LF line ends.
+    std::string open_window(int32_t offset, int32_t split, int32_t lf, HWND* frame_out = nullptr) {
+        script({{{{BIG_OFFSET, offset}, {BIG_SPLIT, split}, {BIG_LF, lf}}, 1}});
+        HWND w = frame_open_text(path.c_str(), 0, frame->window, nullptr);
+        EXPECT_EQ(w, frame->window);
+        HWND tab = reinterpret_cast<HWND>(tab_op(GetDlgItem(frame->window, ID_TABPANE), TABOP_FIRST));
+        HVIEW v = tab ? tab_view(tab) : nullptr;
+        if (!v) return "<no view>";
+        if (frame_out) *frame_out = tab;
+        return lf_only(testcp932::to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text)))));
+    }
+};
+
+TEST_F(BigFileWindow, OneMegabyteAtOneEqualsDdThroughIconv) {
+    const std::string got = open_window(1, 1, 0);
+    const std::string want = run("dd if='" + path + "' bs=1M skip=1 count=1 2>/dev/null | iconv -f CP932 -t UTF-8");
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << got.substr(0, 120);
+}
+
+TEST_F(BigFileWindow, CutAtLineEndsAsTheModelCuts) {
+    HWND tab = nullptr;
+    const std::string got = open_window(1, 1, 1, &tab);
+    // The model: both edges go back to the start of the line that holds them.
+    const std::string model =
+        "import sys\n"
+        "d = open(sys.argv[1], 'rb').read()\n"
+        "M = 1 << 20\n"
+        "def back(p):\n"
+        "    i = d.rfind(b'\\n', max(0, p - 8192), p)\n"
+        "    return p if i < 0 else i + 1\n"
+        "s, e = back(M), back(2 * M)\n"
+        "sys.stdout.write(d[s:e].decode('cp932'))\n";
+    const fs::path script_path = root / "cut.py";
+    std::ofstream(script_path) << model;
+    const std::string want = run("python3 '" + script_path.string() + "' '" + path + "'");
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << got.substr(0, 120);
+    EXPECT_EQ(got.back(), '\n');
+
+    // The per-file record keeps the window; the next open proposes it.
+    HVIEW v = tab_view(tab);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(filerec_state(v, FRS_SAVE, frame), 1);
+    shown.clear();
+    script({{{}, 0}});
+    LOADOPTS o{};
+    EXPECT_EQ(frame_check_big_file(frame, path.c_str(), &o), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    // The window began at the line start before 1 MiB (1,048,576 = 51 x 20,560 + 16), so its
+    // start in whole MiB is 0; its exact edges come back as the previous window.
+    EXPECT_TRUE(has(shown[0], "(&O)\t0\tMB")) << shown[0];
+    EXPECT_TRUE(has(shown[0], "(&S)\t1\tMB")) << shown[0];
+    EXPECT_EQ(o.cont_flags & 1, 1);
+    EXPECT_EQ(o.prev_start, 1048560u);
+    EXPECT_EQ(o.prev_size, 2097120u - 1048560u);
+}
+
+}  // namespace
