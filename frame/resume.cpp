@@ -107,11 +107,11 @@ HWND pane_showing(HWND frame, const std::string& path, HTEXT* text) {
     return nullptr;
 }
 
-void start_tool(EDITFRAME* f, uint32_t kind) {
+void start_tool(uint32_t kind) {
     switch (kind) {
     case kToolOpenText:
     case kToolFiler: filer_open_kind(kind, nullptr); break;
-    case kToolTrace: frame_cmd(f->window, kToolTrace, 0); break;
+    case kToolTrace: break;  // the print tool pane has no starter yet
     default: prog_app_exec(kind, nullptr, 0); break;
     }
 }
@@ -289,13 +289,13 @@ HWND resume_read(const void* path, int flags) {
                 if (fi) fi->active_pane = uint8_t(n);
             }
         } else if (key == tool_key()) {
-            start_tool(f, word_id(value));
+            start_tool(word_id(value));
         } else if (key == RK_PANE_TAB) {
             if (pane) frame_tab_walk(pane, FTW_ACTIVATE, value.c_str(), nullptr);
         } else if (key == RK_LAYOUT) {
             if (!layout_only) PostMessage(w, WM_DOCOMMAND, word_id(value), 0);
         } else if (key == RK_EXPLORER || key == RK_EXPLORER_HEAD) {
-            SendMessage(w, WM_DOCOMMAND, key, 1);
+            PostMessage(w, WM_DOCOMMAND, key, 1);  // for the frame's commands once they take it
         } else if (key == RK_ACTIVE_TAB || key == RK_PREV_TAB) {
             activate.push_back(value);
         }
