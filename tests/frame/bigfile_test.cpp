@@ -243,6 +243,27 @@ TEST_F(BigFileTest, TheDialogOfAThreeMegabyteFile) {
     EXPECT_TRUE(IsWindowVisible(frame->window));  // the dialog has its owner on screen
 }
 
+// The dialog of a 6 MiB file as the headless window system paints it (looked at by eye).
+TEST_F(BigFileTest, TheDialogOfASixMegabyteFilePaints) {
+    const std::string p = file("six.txt", 6 * MB);
+    const std::string png = std::string(VV_BINARY_DIR) + "/bigfile-dialog-headless.png";
+    bool painted = false;
+    pf::headless()->modalStep([] {}, 300);  // the list lays itself out and paints
+    pf::headless()->modalStep(
+        [&] {
+            HWND d = dlg_modal_owner();
+            ASSERT_NE(d, nullptr);
+            ASSERT_NE(d->nswindow, nullptr);
+            painted = pf::headless()->screenshot(*d->nswindow, png);
+        },
+        50);
+    pf::headless()->modalStep([] { pf::headless()->key("Escape"); }, 20);
+    LOADOPTS o{};
+    EXPECT_EQ(frame_check_big_file(frame, p.c_str(), &o), 0);
+    EXPECT_TRUE(painted);
+    std::printf("screenshot: %s\n", png.c_str());
+}
+
 TEST_F(BigFileTest, AMissingFileAsksOnlyWhenTheSettingSaysSo) {
     const std::string p = (root / "missing.txt").string();
     LOADOPTS o{};
