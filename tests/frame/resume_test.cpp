@@ -237,3 +237,44 @@ TEST_F(ResumeTest, KindPlacementIsKeptPerKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the limit at 3, a pane of 8 tabs writes 3 tab lines and the current tab; each tab line
+// carries its view state on the same line.
+TEST_F(ResumeTest, TheTabLimitKeepsTheCurrentTab) {
+    cfg_prefs.resmax = 3;
+    std::vector<std::string> paths;
+    HWND w = nullptr;
+    for (int i = 0; i < 8; i++) {
+        paths.push_back(file("t" + std::to_string(i) + ".txt", lines(3)));
+        HWND got = frame_open_text(paths.back().c_str(), 0, w, nullptr);
+        ASSERT_NE(got, nullptr);
+        w = got;
+    }
+    ASSERT_TRUE(frame_tab_walk(w, FTW_ACTIVATE, paths[5].c_str(), nullptr));
+    mac_drain_queue();
+    HTEXT out = text_new();
+    ASSERT_GT(resume_write_frame(out, frame_find(w), RESUME_LIMIT), 0);
+    const std::string s(text_cstr(out), size_t(text_len(out)));
+    text_free(out);
+    std::vector<std::string> written;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("file\t", 0) != 0) continue;
+        const size_t t2 = line.find('\t', 5);
+        written.push_back(fs::path(line.substr(5, t2 - 5)).filename().string());
+        EXPECT_NE(line.find(word(TS_CARET) + ": "), std::string::npos) << line;
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"t0.txt", "t1.txt", "t5.txt"})) << s;
+    // Without the flag every tab is written.
+    out = text_new();
+    resume_write_frame(out, frame_find(w), 0);
+    const std::string all(text_cstr(out), size_t(text_len(out)));
+    text_free(out);
+    size_t n = 0;
+    for (size_t at = 0; (at = all.find("\nfile\t", at)) != std::string::npos; at++) n++;
+    EXPECT_EQ(n, 8u) << all;
+}
+
+}  // namespace
