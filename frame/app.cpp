@@ -7,6 +7,7 @@
 
 #include "base/mem.h"
 #include "frame/frameseam.h"
+#include "frame/resume.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
@@ -171,11 +172,14 @@ HWND app_new_window(uint32_t kind, const void* path) {
             frame_cmd(w, kFront, 0);
             return w;
         }
-        if (HWND w = resume_open(nullptr, 2)) return w;
+        if (HWND w = resume_read(nullptr, RESUME_PLACE)) return w;
         return frame_open_kind(path, 0);
-    case APPK_RESTORE:
-        if (HWND w = resume_open(nullptr, cfg_sys_int(kRestoreSetting) == 2 ? 3 : 2)) return w;
+    case APPK_RESTORE: {
+        // The factory setting 2 restores the layout only.
+        const int layout = cfg_sys_int(kRestoreSetting) == 2 ? RESUME_LAYOUT_ONLY : 0;
+        if (HWND w = resume_read(nullptr, RESUME_PLACE | layout)) return w;
         return frame_open_kind(path, 0);
+    }
     default: return prog_app_exec(kind, path, 0);
     }
 }

@@ -14,7 +14,6 @@
 #include "ui/tabbar.h"
 #include "view/dizaro.h"
 
-int frame_kind_placement(EDITFRAME*, int) { return 0; }
 
 void frame_menubar_flag(EDITFRAME*) {}
 

@@ -15,9 +15,8 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
 // ---- Placement by kind ----
-// Saves (save 1) or restores (0) the frame's placement in the list of its kind: 1 when an entry
-// was used or written. Nothing is stored yet: 0, and frames take the default new-frame placement.
-int frame_kind_placement(EDITFRAME* frame, int save);
+// frame_kind_placement.
+#include "frame/resume.h"
 
 // ---- Bars ----
 // The compact-menu-bar flag by the frame's borderless state. Nothing yet.

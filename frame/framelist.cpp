@@ -468,6 +468,7 @@ int add_text_tab(HTEXT out, EDITFRAME* f, HWND tab) {
     text_printf(out, "%id\t%s\t", SK_FILE, t->filename);
     HTEXT rec = text_new();
     if (rec) {
+        rec->b24 = 1;  // the items as tagged words of one line
         tabstate_write(rec, v, f, 0);
         std::string s(text_cstr(rec) ? text_cstr(rec) : "", size_t(text_len(rec)));
         text_free(rec);

@@ -15,6 +15,7 @@
 #include "edit/caretscroll.h"
 #include "edit/viewinfo.h"
 #include "frame/app.h"
+#include "frame/bigfile.h"
 #include "frame/board.h"
 #include "frame/editframe.h"
 #include "frame/filerec.h"
@@ -50,7 +51,6 @@ constexpr uint32_t kPropOpenMode = 136704049;
 constexpr uint32_t kLoadAlways = 0x40000000u, kLoadRaw = 0x80000000u, kLoadNameOnly = 0x8;
 constexpr int kTimerRecheck = 119;
 constexpr uint64_t kTextMoving = 0x2;  // second flag word: being moved between frames
-constexpr uint64_t kBigFile = uint64_t(1) << 30;
 constexpr int kTabFirst = 40000, kTabLast = 49999;
 
 // Keys of the auto-save image header.
@@ -69,11 +69,6 @@ enum : uint32_t {
     IMG_UNDOMODE = 3532487153u,
 };
 constexpr int32_t kImageFormat = 100;
-
-// "1GBを超えるファイルは、部分読み込みをご使用ください"
-const char kTooBig[] =
-    "1GB\x82\xF0\x92\xB4\x82\xA6\x82\xE9\x83t\x83@\x83\x43\x83\x8B\x82\xCD\x81\x41\x95\x94\x95\xAA\x93\xC7\x82\xDD"
-    "\x8D\x9E\x82\xDD\x82\xF0\x82\xB2\x8Eg\x97p\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
 
 int g_open_running = 0;
 
@@ -288,21 +283,6 @@ int frame_image_fits(const void* block, uint64_t size) {
     if (!block || size < sizeof len) return 0;
     std::memcpy(&len, block, sizeof len);
     return len <= size - sizeof len ? 1 : 0;
-}
-
-int frame_check_big_file(EDITFRAME*, const void* path, LOADOPTS* opts) {
-    const std::string p = str_of(path);
-    if (p.empty() || !opts) return 1;
-    FINDDATA fd{};
-    if (!file_stat(p.c_str(), &fd)) return 1;  // the loader reports a missing file
-    opts->size_low = fd.nFileSizeLow;
-    opts->size_high = fd.nFileSizeHigh;
-    const uint64_t size = (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-    if (size >= kBigFile) {
-        msgbox_ok("%s", kTooBig);
-        return 0;
-    }
-    return 1;
 }
 
 // ---- Opening into frames ----

@@ -81,7 +81,3 @@ void frame_tab_restored(HVIEW view, EDITFRAME* frame);
 // Moves the active text of the frame into a new tab of the target frame and closes the first
 // frame: 1 when moved.
 int frame_merge_into(HWND frame_window, HWND target_window);
-
-// The size check before a load, until big files are handled: the size goes into opts, the file
-// loads whole as text; 1 GB or more is refused with a message. 1 to load, 0 refused.
-int frame_check_big_file(EDITFRAME* frame, const void* path, LOADOPTS* opts);

@@ -24,7 +24,6 @@ HWND note(const char* name, const void* path, uint32_t n) {
 HWND help_open(const void* path, uint32_t kind) { return note("help_open", path, kind), nullptr; }
 HWND mail_msg_open(const void* path, uint32_t kind) { return note("mail_msg_open", path, kind), nullptr; }
 HWND filer_open_kind(uint32_t kind, const void* path) { return note("filer_open_kind", path, kind), nullptr; }
-HWND resume_open(const void* path, int mode) { return note("resume_open", path, uint32_t(mode)), nullptr; }
 HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_exec", arg, kind), nullptr; }
 void prog_plugin_event(const void*, uint32_t) {}
 void prog_speech_setup(int) {}

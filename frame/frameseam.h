@@ -20,9 +20,6 @@ HWND help_open(const void* path, uint32_t kind);
 HWND mail_msg_open(const void* path, uint32_t kind);
 // A filer window of a kind for the path. No filer yet: null.
 HWND filer_open_kind(uint32_t kind, const void* path);
-// Restores the last session (mode 2, or 3 for the start-up restore setting 2); the first
-// restored frame, or null. There is no session file reader yet: nothing is restored.
-HWND resume_open(const void* path, int mode);
 
 // ---- Macro machine ----
 // Runs the registered application program of a kind; its result, null when none. No

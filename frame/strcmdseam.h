@@ -9,10 +9,8 @@ typedef tagWND* HWND;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// Reads the resume file into a new frame; its window, or null. No resume reader yet: null.
-HWND resume_read(const void* path, int flags);
-// Opens the resume file's frames; the first window, or null. No resume reader yet: null.
-HWND resume_open_file(const void* path);
+// resume_read and resume_open_file.
+#include "frame/resume.h"
 // Moves the caret to the section (and "#" anchor) the string names: 1 when moved. No Markdown
 // sections yet: 0.
 int md_jump(HVIEW view, const void* place);

@@ -5,6 +5,7 @@
 #include "base/keytab.h"
 #include "base/mem.h"
 #include "edit/filter.h"
+#include "edit/paramode.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/vctx.h"
@@ -330,6 +331,8 @@ int64_t view_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int)
     }
     // A hook may have destroyed the window.
     if (taken || !(v = w->view)) return r;
+    // In paragraph mode the edits go through the paragraph's copy.
+    if ((msg == WM_DOCOMMAND || msg == WM_VIEWOP) && para_mode_active(v) && para_view_hook(w, msg, wparam, lparam)) return 1;
     return own_handling(w, v, msg, wparam, lparam);
 }
 

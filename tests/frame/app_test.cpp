@@ -216,8 +216,8 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         {788175559, "prog_app_exec:p,788175558\nfiler_open_kind:p,788175558\n"},
         {1234567, "prog_app_exec:p,1234567\n"},
         // No session to restore: a text frame.
-        {998165072, "resume_open:,2\nframe_open_kind:p,0\n"},
-        {1097703401, "resume_open:,2\nframe_open_kind:p,0\n"},
+        {998165072, "frame_open_kind:p,0\n"},
+        {1097703401, "frame_open_kind:p,0\n"},
     };
     // Frame openers answer a window of the test's instead of opening a real frame.
     HWND opened = frame();

@@ -221,7 +221,10 @@ TEST_F(FrameAutoTest, SizeLimitAndPartialWindows) {
     line += "\r\n";
     std::string six;
     while (six.size() < 6u * 1048576) six += line;
+    const int32_t threshold = cfg_prefs.chkbig;
+    cfg_prefs.chkbig = 8;  // loads whole, without the partial-load dialog
     EDITFRAME* f = open(file("big.txt", six));
+    cfg_prefs.chkbig = threshold;
     ASSERT_NE(f, nullptr);
     HWND tab = tab_of(f);
     ASSERT_NE(data_of(tab), nullptr);

@@ -179,13 +179,14 @@ TEST_F(FrameOpenTest, FailedLoadDestroysTheTabKeepsTheFrame) {
     EXPECT_EQ(frames(), before + 1);
     EXPECT_TRUE(IsWindow(editframe_list->window));
     EXPECT_EQ(tabs(editframe_list->window), 0);
-    // 1 GB or more is refused by the size check, with its message, before anything is read.
+    // 1 GB or more goes through the partial-load dialog before anything is read; a dialog
+    // left unanswered cancels the opening.
     const std::string huge = (root / "huge.txt").string();
     std::ofstream(huge).close();
     fs::resize_file(huge, uintmax_t(1) << 30);
     boxes.clear();
     EXPECT_EQ(frame_open_text(huge.c_str(), 0, w, nullptr), nullptr);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(tabs(w), 1);
     // Without the check the name is only attached: nothing is read.
     EXPECT_EQ(frame_open_text(huge.c_str(), FOT_NOCHECK, w, nullptr), w);

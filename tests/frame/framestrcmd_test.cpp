@@ -6,6 +6,7 @@
 // modified, adding to the board, and bad arguments to every command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -479,6 +480,15 @@ TEST_F(FrameStrCmd, BadArgumentsToEveryCommand) {
     }
     EXPECT_EQ(frame_strcmd(nullptr, STRCMD_FIND, 0), 0);
     EXPECT_TRUE(IsWindow(f->window));
+    // The resume commands of the second round read the files the first one wrote: the frames
+    // they made go before the fixture's own.
+    for (int i = 0; i < 100; i++) {
+        EDITFRAME* e = editframe_list;
+        while (e && std::find(made.begin(), made.end(), e) != made.end()) e = e->next;
+        if (!e) break;
+        DestroyWindow(e->window);
+    }
+    mac_drain_queue();
     EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
     fs::current_path(cwd);
     fs::remove_all(scratch);

@@ -1,0 +1,184 @@
+// Opening a 1 GB Shift-JIS file of lines with a partial window of 1 MiB at 0 (the partial-load
+// dialog answered by script) until the frame's view has painted its first line, against
+// `head -c 1048576 FILE | iconv -f CP932 -t UTF-8` in the same run; then the same for a 10 MB
+// file. The two ratios should be about the same: the open must not grow with the file.
+// VV_BIGFILE_BYTES sets the size of the big file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_home.h"
+#include "bench/bench_ratio.h"
+#include "frame/bigfile.h"
+#include "frame/editframe.h"
+#include "frame/frameopen.h"
+#include "host/AppDelegate.h"
+#include "host/geom.h"
+#include "host/msg.h"
+#include "host/thr.h"
+#include "host/timer.h"
+#include "host/winview.h"
+#include "host/wnd.h"
+#include "platform/headless.h"
+#include "settings/cfgsys.h"
+#include "settings/prefs.h"
+#include "text/text.h"
+#include "ui/dlg.h"
+#include "ui/framerec.h"
+#include "ui/propdlg.h"
+#include "ui/proplist.h"
+#include "ui/window.h"
+#include "view/dizaro.h"
+#include "view/view.h"
+
+namespace {
+
+size_t big_bytes() {
+    const char* e = std::getenv("VV_BIGFILE_BYTES");
+    const size_t n = e ? size_t(std::strtoull(e, nullptr, 10)) : 0;
+    return n ? n : size_t(1) << 30;
+}
+
+struct Fixture {
+    std::filesystem::path root, big, small;
+    AppDelegate delegate;
+
+    static void make(const std::filesystem::path& p, size_t size) {
+        // 日本語の行です。 and a number, in Shift-JIS.
+        const std::string kanji = "\x93\xFA\x96{\x8C\xEA\x82\xCC\x8Ds\x82\xC5\x82\xB7\x81\x42";
+        std::ofstream out(p, std::ios::binary);
+        std::string chunk;
+        size_t written = 0;
+        for (int i = 0; written < size; i++) {
+            chunk += kanji + " " + std::to_string(i) + "\r\n";
+            if (chunk.size() >= (1u << 20) || written + chunk.size() >= size) {
+                if (written + chunk.size() > size) chunk.resize(size - written);
+                out << chunk;
+                written += chunk.size();
+                chunk.clear();
+            }
+        }
+    }
+    Fixture() {
+        root = bench_temp_home("bigfile");
+        cfg_sys_reset();
+        mac_msg_init();
+        mac_ui_thread = thr_self();
+        view_register_class();
+        win_register_classes();
+        HTEXT prefs = text_new();
+        cfg_prefs_load(prefs);
+        text_free(prefs);
+        pf::App::shared().setDelegate(&delegate);
+        pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+        big = root / "big.txt";
+        small = root / "small.txt";
+        make(big, big_bytes());
+        make(small, size_t(10) << 20);
+    }
+    ~Fixture() {
+        pf::App::shared().setDelegate(nullptr);
+        std::filesystem::remove_all(root);
+    }
+};
+
+Fixture& fx() {
+    static Fixture f;
+    return f;
+}
+
+HVIEW main_view(HWND w) {
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (HVIEW v = view_of_window(c); v && v->ctrlid == ID_MAINVIEW) return v;
+        if (HVIEW v = main_view(c)) return v;
+    }
+    return nullptr;
+}
+
+bool painted(HVIEW v) {
+    if (!v || !v->hwnd || !v->hwnd->nsview) return false;
+    const pf::View* nv = v->hwnd->nsview;
+    for (const pf::DrawRecord& d : pf::headless()->drawCalls())
+        if (d.kind == pf::DrawRecord::TextLine && d.view == nv) return true;
+    return false;
+}
+
+// The dialog's answer: SPLIT 1 at OFFSET 0, cut at line ends, OK.
+void answer_window() {
+    pf::headless()->modalStep(
+        [] {
+            HWND d = dlg_modal_owner();
+            HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+            HWND l = pane ? GetDlgItem(pane, PROPDLG_ID_LIST) : nullptr;
+            if (l && l->view) {
+                prop_set_int(l->view, BIG_SPLIT, 1);
+                prop_set_int(l->view, BIG_OFFSET, 0);
+            }
+        },
+        20);
+    pf::headless()->modalStep([] { pf::headless()->key("Return"); }, 20);
+}
+
+void open_window(benchmark::State& st, const std::filesystem::path& file) {
+    for (auto _ : st) {
+        pf::headless()->clearRecords();
+        answer_window();
+        HWND w = frame_open_text(file.c_str(), 0, nullptr, nullptr);
+        if (!w) {
+            st.SkipWithError("the file did not open");
+            break;
+        }
+        if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
+        HVIEW v = nullptr;
+        for (int i = 0; i < 1000 && !painted(v); i++) {
+            pf::headless()->advance(10);
+            if (!v) v = main_view(w);
+        }
+        if (!painted(v) || !v->text || text_len(v->text) > int64_t(2) << 20) {
+            st.SkipWithError("the view did not paint a window of the file");
+            break;
+        }
+        st.PauseTiming();
+        DestroyWindow(w);
+        pf::headless()->advance(50);
+        st.ResumeTiming();
+    }
+}
+
+void head_iconv(benchmark::State& st, const std::filesystem::path& file) {
+    const std::string cmd = "head -c 1048576 '" + file.string() + "' | iconv -f CP932 -t UTF-8 >/dev/null";
+    for (auto _ : st)
+        if (std::system(cmd.c_str()) != 0) st.SkipWithError("iconv failed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("bigfile/open_1gb", [](benchmark::State& s) { open_window(s, fx().big); })
+        ->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("bigfile/iconv_1gb", [](benchmark::State& s) { head_iconv(s, fx().big); })
+        ->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("bigfile/open_10mb", [](benchmark::State& s) { open_window(s, fx().small); })
+        ->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("bigfile/iconv_10mb", [](benchmark::State& s) { head_iconv(s, fx().small); })
+        ->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("Shift-JIS files: %zu and %d bytes\n", big_bytes(), 10 << 20);
+    RatioReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    auto ratio = [&](const char* a, const char* b) {
+        auto x = rep.seconds.find(a), y = rep.seconds.find(b);
+        return x != rep.seconds.end() && y != rep.seconds.end() && y->second > 0 ? x->second / y->second : 0.0;
+    };
+    std::printf("\n%-10s %12s\n%-10s %11.2fx\n%-10s %11.2fx\n", "file", "open/iconv", "1 GB", ratio("bigfile/open_1gb", "bigfile/iconv_1gb"),
+                "10 MB", ratio("bigfile/open_10mb", "bigfile/iconv_10mb"));
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
