@@ -322,6 +322,9 @@ int bk_open(HTEXT t, int flag) {
     UNDO* u = t->undo;
     if (!u->archive) {
         if (text_len(t) > UNDO_FITSIZE) return 0;
+        // A window of a larger file: the archive's first member would be the whole file,
+        // read at every open, and the window's records would not replay onto it.
+        if (t->partwin) return 0;
         if (has_file(t)) {
             std::string path = archive_path(t);
             if (path.empty()) return 0;

@@ -154,6 +154,24 @@ TEST_F(BkTest, SavesAppendFlowMembers) {
     EXPECT_EQ(w[0].size, 25);
 }
 
+// A window of a file opened in part keeps no archive: its first member would be the whole file.
+TEST_F(BkTest, APartialWindowKeepsNoArchive) {
+    doc = text_newbigdoc();
+    auto* w = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
+    ASSERT_TRUE(w);
+    w->len = 5;
+    doc->partwin = w;
+    ASSERT_EQ(text_loadfile(doc, file.c_str(), TL_TRACKTIME), 1);
+    ASSERT_TRUE(doc->partwin);
+    doc->modified = 0;
+    ASSERT_TRUE(undo_new(doc));
+    doc->savemsgs = 1;
+    bk_beginspan(doc);
+    EXPECT_EQ(bk_start(doc), 0);
+    type(0, "ab");
+    EXPECT_FALSE(fs::exists(archive()));
+}
+
 // Auto-saves replace each other, at most once per 100 ms; the next save replaces the last.
 TEST_F(BkTest, AutoSaveReplacedBySave) {
     open();
