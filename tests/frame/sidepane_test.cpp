@@ -2,6 +2,7 @@
 // it, the question before a huge outline, its placement and share, and the frame growing and
 // shrinking around it.
 #include "frame/sidepane.h"
+#include "settings/prefs.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,10 @@ TEST_F(SidePaneTest, AHugeTextAsksFirst) {
         std::string body(size_t(c.bytes), 'a');
         for (size_t i = 99; i < body.size(); i += 100) body[i - 1] = '\r', body[i] = '\n';
         body.replace(0, 4, ".top");
+        const int32_t threshold = cfg_prefs.chkbig;
+        cfg_prefs.chkbig = 100;  // loads whole, without the partial-load dialog
         EDITFRAME* f = open(file("big.txt", body));
+        cfg_prefs.chkbig = threshold;
         body.clear();
         body.shrink_to_fit();
         HVIEW v = main_of(f);
