@@ -632,7 +632,10 @@ int draw_prop_row_applies(HVIEW v, int64_t p, int64_t linestart) {
     if (linestart >= 0 && linestart != p) return 0;
     if (p < 0 || uint64_t(p) >= v->text->buffsize) return 0;
     const int64_t end = std::min<int64_t>(int64_t(v->text->buffsize), p + 64);
-    return draw_prop_line_kind(v->text->buf + p, end - p) ? 1 : 0;
+    const char* s = v->text->buf + p;
+    if (draw_prop_line_kind(s, end - p)) return 1;
+    // An item without a type: its ID is hidden as well, its label and value shown as text.
+    return end - p > 1 && s[0] == '\t' && draw_prop_line_kind(s + 1, end - p - 1) ? 1 : 0;
 }
 
 int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_t x0, int64_t row, int32_t* xs) {

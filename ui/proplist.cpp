@@ -307,7 +307,9 @@ bool skipped_type(uint32_t type) {
 // records around it in name mode 0); the line as it is afterwards.
 std::string load_item(HVIEW v, const std::string& line, HTEXT r, HTEXT p, bool loaded) {
     Fields f = split(line);
-    if (!is_item(f) || tag_index(f, TAG_LEAVE) >= 0 || skipped_type(type_of(f))) return line;
+    // An item without a type shows its value as text: it is loaded like any other.
+    const uint32_t type = type_of(f);
+    if (!is_item(f) || tag_index(f, TAG_LEAVE) >= 0 || (type && skipped_type(type))) return line;
     Key k;
     if (!key_of(v, f, &k)) return line;
     HTEXT src = nullptr;

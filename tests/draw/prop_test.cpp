@@ -177,6 +177,8 @@ TEST_F(PropTest, EachKindCapturesWhatItShows) {
         {"mbx\tA\tFolder\t", {kUnset}, {}},
         {"mbx\tA\tFolder\t<0-0-0-0>", {kUnset}, {}},
         {"other\tA\tLabel\tplain", {"Label", "plain"}, {}},
+        // No type: the label and the value as text, the ID hidden.
+        {"\tNAME\tFile name\t/x/y.txt\t\t", {"File name", "/x/y.txt"}, {"NAME"}},
         // Another item named in a label shows its value there, a password as asterisks.
         {"str\tA\tSee <B> and <PW>\tv\nstr\tB\tItem B\tvalueB\nstrpw\tPW\tKey\tsecret", {"See valueB and ******"}, {"<B>", "secret"}},
         {"str\tA\tSee <C> and <NONE>\tv\nchkinv\tC\tItem C\t0", {"See  " + kChecked + "  and <NONE>"}, {"<C>"}},

@@ -137,6 +137,15 @@ TEST_F(PropList, LoadInsertsValuesAndCommitStoresDefaults) {
     text_free(h);
 }
 
+// An item without a type (a shown file name, a size) is loaded like any other.
+TEST_F(PropList, AnItemWithoutATypeGetsItsValue) {
+    const uint32_t NAME = id_pack("NAME");
+    rec_settext(cur, NAME, "/x/y.txt");
+    List l("NAME\tName\t\r\n", set);
+    prop_load(l.v);
+    EXPECT_EQ(l.line_of(NAME), "\tNAME\tName\t/x/y.txt\t\t");
+}
+
 TEST_F(PropList, StoreTargetsPerFileRecordAndInheritsFromCommon) {
     HTEXT perfile = rec_new(), common = rec_new();
     rec_sethtext(set, PROP_SET_PERFILE, perfile);
