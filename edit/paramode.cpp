@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/rec.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/softpara.h"
@@ -25,6 +26,10 @@
 #include "text/textline.h"
 
 namespace {
+
+// The built-in input method's view operation and its argument that ends an input.
+constexpr uint64_t kImeOp = 29078825;
+constexpr int64_t kImeCommit = 250414565;
 
 // Quote characters: / > # ＃ | ＞ ｜ 》
 bool quote_at(const unsigned char* p, int* len) {
@@ -219,8 +224,24 @@ int para_reflow(HVIEW v, uint32_t command, const char* string) {
 int64_t para_view_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam) {
     HVIEW v = w ? w->view : nullptr;
     if (!v || !v->text || !para_mode_active(v) || !vcmd_can_edit_view(v)) return 0;
-    if (msg == WM_VIEWOP && (wparam == SP_TYPE || wparam == SP_INSERT)) {
-        const char* s = reinterpret_cast<const char*>(lparam);
+    // The header of a ".text" document is not a paragraph.
+    if (v->text->formatmode == 1) {
+        const int64_t body = rec_bodypos(v->text);
+        if (body > 0 && text_getcur(v->text) < body) return 0;
+    }
+    bool insert = msg == WM_VIEWOP && (wparam == SP_TYPE || wparam == SP_INSERT);
+    const char* s = insert ? reinterpret_cast<const char*>(lparam) : nullptr;
+    // While the built-in input method is on, its insertions go to the view as they are; its
+    // end-of-input operation re-breaks the paragraph as an empty insertion.
+    if (v->imemode) {
+        if (insert) return 0;
+        if (msg == WM_VIEWOP && wparam == kImeOp && lparam == kImeCommit) {
+            insert = true;
+            wparam = SP_INSERT;
+            s = "";
+        }
+    }
+    if (insert) {
         if (!s) return 0;
         HTEXT t = v->text;
         const int64_t cur = text_getcur(t);

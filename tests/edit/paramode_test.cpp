@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct Step {
     uint32_t msg;  // WM_DOCOMMAND or WM_VIEWOP
     uint32_t cmd;
     std::string str;
+    uint32_t arg = 0;  // a number argument of a view operation without a string
 };
 
 class ParaMode : public edittest::EditTest {
@@ -42,16 +44,22 @@ protected:
         EditTest::TearDown();
     }
     // The view of the text ("|" the caret) in the mode, the steps sent; the text with the caret.
-    std::string run(const std::string& before, int mode, const std::vector<Step>& steps, HVIEW* out = nullptr) {
+    std::string run(const std::string& before, int mode, const std::vector<Step>& steps, HVIEW* out = nullptr,
+                    const std::function<void(HVIEW)>& prep = {}) {
         std::string s = before;
         const size_t at = s.find('|');
         s.erase(at, 1);
         HVIEW v = edit_view(s);
         undo_new(v->text);
         view_set_info(v, PARA_MODE, mode);
+        if (prep) prep(v);
         go(v, int64_t(at));
-        for (const Step& st : steps)
-            SendMessage(v->hwnd, st.msg, st.cmd, st.msg == WM_VIEWOP ? reinterpret_cast<int64_t>(st.str.c_str()) : 0);
+        for (const Step& st : steps) {
+            const int64_t arg = st.msg != WM_VIEWOP ? 0
+                                : st.str.empty() ? int64_t(st.arg)
+                                                 : reinterpret_cast<int64_t>(st.str.c_str());
+            SendMessage(v->hwnd, st.msg, st.cmd, arg);
+        }
         std::string after = bytes(v->text);
         after.insert(size_t(text_getcur(v->text)), "|");
         if (out) *out = v;
@@ -109,6 +117,27 @@ TEST_F(ParaMode, OneUndoStepPerEdit) {
     EXPECT_EQ(undo_steptext(v->text, nullptr, 0), 1);
     EXPECT_EQ(bytes(v->text), "1. one\r\n");
     EXPECT_EQ(undo_can(v->text, 0), 0);  // the reflow was one step
+}
+
+// A ".text" document's header is edited plainly, its body as paragraphs; while the built-in
+// input method is on, its insertions are plain and its end-of-input operation re-breaks.
+TEST_F(ParaMode, HeaderAndInputMethodAreLeftToTheView) {
+    cfg_prefs.aform = 0;
+    const Step enter{WM_DOCOMMAND, SP_NEW_ITEM, ""};
+    auto record = [](HVIEW v) { v->text->formatmode = 1; };
+    EXPECT_EQ(run("1. one|\r\n\r\n1. two\r\n", 2, {enter}, nullptr, record), "1. one\r\n|\r\n\r\n1. two\r\n");
+    EXPECT_EQ(run("1. one\r\n\r\n1. two|\r\n", 2, {enter}, nullptr, record), "1. one\r\n\r\n1. two\r\n2. |\r\n");
+
+    const std::string bullet = sjis("・");
+    const std::string line = bullet + " " + std::string(55, 'a');  // 58 columns
+    auto ime = [](HVIEW v) { v->imemode = 1; };
+    const std::string plain = run(line + "|\r\n", 2, {{WM_VIEWOP, SP_TYPE, "bbbbbbbbbb"}}, nullptr, ime);
+    EXPECT_EQ(plain, line + "bbbbbbbbbb|\r\n");
+    const std::string rebroken =
+        run(line + "bbbbbbbbbb|\r\n", 2, {{WM_VIEWOP, 29078825, "", 250414565}}, nullptr, ime);
+    EXPECT_EQ(rebroken, bullet + " " + std::string(55, 'a') + "bb \r\n" + "   bbbbbbbb|\r\n");
+    // Without the input method that operation is not a paragraph edit.
+    EXPECT_EQ(run(line + "bbbbbbbbbb|\r\n", 2, {{WM_VIEWOP, 29078825, "", 250414565}}), line + "bbbbbbbbbb|\r\n");
 }
 
 }  // namespace
