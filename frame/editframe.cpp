@@ -14,6 +14,7 @@
 #include "frame/editframeseam.h"
 #include "frame/framemenu.h"
 #include "frame/framewnd.h"
+#include "frame/sidepane.h"
 #include "frame/frameseam.h"
 #include "host/focus.h"
 #include "host/geom.h"
@@ -36,6 +37,7 @@
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/redraw.h"
+#include "view/view.h"
 #include "view/viewapply.h"
 #include "view/viewwnd.h"
 
@@ -294,13 +296,24 @@ void frame_view_ready(HVIEW v, EDITFRAME* frame) {
     int64_t pos = text_getcur(t);
     TABVIEWDATA* d = tabview_get_data(v);
     const bool pdf = is_pdf(t);
-    if (pdf) view_lock_redraw(v, VLR_BEGIN);
+    // The outline pane beside the view is frozen with it; its window is kept so that the end
+    // of the freeze does not touch a pane that went away meanwhile.
+    HVIEW pane = outline_find_pane(v);
+    if (pane == v) pane = nullptr;
+    HWND panewnd = pane ? pane->hwnd : nullptr;
+    if (pdf) {
+        view_lock_redraw(v, VLR_BEGIN);
+        view_lock_redraw(pane, VLR_BEGIN);
+    }
 
     if (t->dockind == 14 || t->dockind == 21) v->kindflag = 1;
     count_down(v);
     if (frame && (frame->kind == FK_HELP || (frame->flags & EF_VIEWER))) {
-        v->dispmode = 2;
-        v->viewerdisp = 1;
+        for (HVIEW w : {v, pane}) {
+            if (!w) continue;
+            w->dispmode = 2;
+            w->viewerdisp = 1;
+        }
     }
     view_apply_settings(v, 0);
     if (frame && !(frame->flags & EF_SIZED_TO_TEXT)) {
@@ -338,7 +351,10 @@ void frame_view_ready(HVIEW v, EDITFRAME* frame) {
     SetFocus(v->hwnd);
     outline_focus_headlist(v);
     PostMessage(v->hwnd, WM_VIEWOP, kOpReady, 0);
-    if (pdf) view_lock_redraw(v, VLR_END);
+    if (pdf) {
+        view_lock_redraw(v, VLR_END);
+        if (panewnd && IsWindow(panewnd) && view_of_window(panewnd) == pane) view_lock_redraw(pane, VLR_END);
+    }
     vcmd_update_status(v);
 }
 

@@ -15,6 +15,7 @@
 #include "markup/styleview.h"
 #include "settings/cfgsys.h"
 #include "text/save.h"
+#include "ui/hooks.h"
 #include "ui/framecmd.h"
 #include "view/geom.h"
 #include "tests/frame/tabviewfixture.h"
@@ -277,6 +278,77 @@ TEST_F(SidePaneTest, ThePaneReturnsWhenTheFileIsOpenedAgain) {
     f = open(path);
     h().pump();
     EXPECT_EQ(pane_of(f), nullptr);
+}
+
+// Finishing a view freezes the pane beside it with a document of pages, and gives it the viewer
+// look in a help frame; a pane closed meanwhile is not touched again.
+class ViewReadyPaneTest : public SidePaneTest {
+protected:
+    struct Seen {
+        HVIEW pane = nullptr;
+        int32_t lock = -1;
+        bool close = false;
+        EDITFRAME* frame = nullptr;
+        HVIEW view = nullptr;
+    };
+    static int64_t watch(HWND, uint32_t msg, uint64_t wp, int64_t, void* data) {
+        auto* s = static_cast<Seen*>(data);
+        if (msg == WM_FRAMECMD && wp == 899069 && s->pane) {
+            s->lock = s->pane->redrawlock;
+            if (s->close) frame_outline_pane(s->frame, s->view, SP_CLOSE, 0);
+        }
+        return 0;
+    }
+};
+
+TEST_F(ViewReadyPaneTest, PaneFrozenWithAPagedDocumentAndLookOfAHelpFrame) {
+    constexpr int kPaged = 9;
+    struct Case {
+        int dockind;
+        uint32_t kind;
+        bool close;
+        int32_t lock;  // the pane's lock while the frame is refreshed
+        bool viewer;
+    };
+    const Case cases[] = {
+        {0, FK_DOCUMENT, false, 0, false},
+        {kPaged, FK_DOCUMENT, false, 1, false},
+        {kPaged, FK_DOCUMENT, true, 1, false},  // the pane went away inside the freeze
+        {0, FK_HELP, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dockind) + " " + std::to_string(c.kind) + (c.close ? " close" : ""));
+        EDITFRAME* f = open(file("a.txt", headed()));
+        HVIEW v = main_of(f);
+        ASSERT_NE(v, nullptr);
+        frame_outline_pane(f, v, SP_OUTLINE, 0);
+        HVIEW p = pane_of(f);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->redrawlock, 0);
+        Seen seen{p, -1, c.close, f, v};
+        win_hook_add(f->window, watch, &seen);
+        const int dockind = v->text->dockind;
+        const uint32_t kind = f->kind;
+        v->text->dockind = c.dockind;
+        f->kind = c.kind;
+        f->flags &= ~uint32_t(EF_FIRST_VIEW_DONE);
+        frame_view_ready(v, f);
+        v->text->dockind = dockind;
+        f->kind = kind;
+        EXPECT_EQ(seen.lock, c.lock);
+        EXPECT_EQ(v->redrawlock, 0);
+        if (c.close) {
+            EXPECT_EQ(pane_of(f), nullptr);
+        } else {
+            ASSERT_EQ(pane_of(f), p);
+            EXPECT_EQ(p->redrawlock, 0);
+            EXPECT_EQ(p->dispmode == 2 && p->viewerdisp, c.viewer);
+        }
+        win_hook_remove(f->window, watch, &seen);
+        ASSERT_EQ(frame_close(f, 0).result, 1);
+        DestroyWindow(f->window);
+        h().pump();
+    }
 }
 
 }  // namespace
