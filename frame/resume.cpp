@@ -229,7 +229,7 @@ HWND resume_read(const void* path, int flags) {
     resume_add_history(p.c_str());
     std::free(f->resume_path);
     f->resume_path = strdup(p.c_str());
-    f->flags |= EF_SESSION_BOUND | EF_RESTORING;
+    f->flags |= EF_RESTORING;
     FRAMEINFO* fi = win_get_framerec(w);
     resume_restoring++;
     if (fi) fi->flags |= FI_RESTORING;
@@ -317,6 +317,9 @@ HWND resume_read(const void* path, int flags) {
     if (cfg_prefs.winf & 0x2) PostMessage(w, WM_DOCOMMAND, kToTopCmd, 0);
     if (fi) fi->flags &= ~uint32_t(FI_RESTORING);
     f->flags &= ~uint32_t(EF_RESTORING);
+    // Bound to its file only now: a tab state refuses side panes to a bound frame, and the
+    // tabs read above bring theirs back.
+    f->flags |= EF_SESSION_BOUND;
     resume_restoring--;
     return w;
 }

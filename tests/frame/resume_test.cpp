@@ -20,6 +20,7 @@
 #include "frame/editframe.h"
 #include "frame/filerec.h"
 #include "frame/frameopen.h"
+#include "frame/sidepane.h"
 #include "frame/framelist.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -275,6 +276,45 @@ TEST_F(ResumeTest, TheTabLimitKeepsTheCurrentTab) {
     size_t n = 0;
     for (size_t at = 0; (at = all.find("\nfile\t", at)) != std::string::npos; at++) n++;
     EXPECT_EQ(n, 8u) << all;
+}
+
+// The side pane comes back from the resume file's tab line alone: the per-file record was
+// written without a pane.
+TEST_F(ResumeTest, TheSidePaneComesBackFromTheTabLine) {
+    std::string headed;
+    for (int i = 1; i <= 4; i++) headed += ".Chapter " + std::to_string(i) + "\ntext\n";
+    const std::string a = file("a.txt", headed);
+    HWND w = frame_open_text(a.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    mac_drain_queue();
+    EDITFRAME* f = frame_find(w);
+    ASSERT_NE(f, nullptr);
+    HVIEW v = tab_view(reinterpret_cast<HWND>(tab_op(GetDlgItem(w, ID_TABPANE), TABOP_FIRST)));
+    ASSERT_NE(v, nullptr);
+    frame_outline_pane(f, v, SP_OUTLINE_EDIT, 0);
+    ASSERT_NE(outline_find_pane(v), nullptr);
+    HTEXT out = text_new();
+    ASSERT_GT(resume_write_frame(out, f, RESUME_LIMIT), 0);
+    const std::string written(text_cstr(out), size_t(text_len(out)));
+    text_free(out);
+    EXPECT_NE(written.find(word(943213586)), std::string::npos) << written;
+    const std::string res = file("s.tpj", written);
+    frame_outline_pane(f, v, SP_CLOSE, 0);
+    ASSERT_EQ(outline_find_pane(v), nullptr);
+    ASSERT_EQ(frame_close(f, FCLOSE_NOSESSION).result, 1);
+    DestroyWindow(w);
+    mac_drain_queue();
+    ASSERT_EQ(frames(), 0);
+
+    HWND r = resume_read(res.c_str(), 0);
+    ASSERT_NE(r, nullptr);
+    mac_drain_queue();
+    HWND tab = reinterpret_cast<HWND>(tab_op(GetDlgItem(r, ID_TABPANE), TABOP_FIRST));
+    HVIEW rv = tab ? tab_view(tab) : nullptr;
+    ASSERT_NE(rv, nullptr);
+    HVIEW pane = outline_find_pane(rv);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(outline_pane_state(pane), 25760758u);  // the editable variant
 }
 
 }  // namespace
