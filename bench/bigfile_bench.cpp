@@ -124,7 +124,28 @@ void answer_window() {
     pf::headless()->modalStep([] { pf::headless()->key("Return"); }, 20);
 }
 
+// One open until the first painted line; false when it did not show a window of the file.
+bool open_once(const std::filesystem::path& file) {
+    pf::headless()->clearRecords();
+    answer_window();
+    HWND w = frame_open_text(file.c_str(), 0, nullptr, nullptr);
+    if (!w) return false;
+    if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
+    HVIEW v = nullptr;
+    for (int i = 0; i < 1000 && !painted(v); i++) {
+        pf::headless()->advance(10);
+        if (!v) v = main_view(w);
+    }
+    const bool ok = painted(v) && v->text && text_len(v->text) <= int64_t(2) << 20;
+    DestroyWindow(w);
+    pf::headless()->advance(50);
+    return ok;
+}
+
 void open_window(benchmark::State& st, const std::filesystem::path& file) {
+    // The first open of the process loads the fonts and the settings: not part of either file.
+    static bool warm = open_once(fx().small);
+    if (!warm) st.SkipWithError("the warm-up open failed");
     for (auto _ : st) {
         pf::headless()->clearRecords();
         answer_window();
@@ -176,8 +197,9 @@ int main(int argc, char** argv) {
         auto x = rep.seconds.find(a), y = rep.seconds.find(b);
         return x != rep.seconds.end() && y != rep.seconds.end() && y->second > 0 ? x->second / y->second : 0.0;
     };
-    std::printf("\n%-10s %12s\n%-10s %11.2fx\n%-10s %11.2fx\n", "file", "open/iconv", "1 GB", ratio("bigfile/open_1gb", "bigfile/iconv_1gb"),
-                "10 MB", ratio("bigfile/open_10mb", "bigfile/iconv_10mb"));
+    const std::string big = std::to_string(big_bytes() >> 20) + " MiB";
+    std::printf("\n%-10s %12s\n%-10s %11.2fx\n%-10s %11.2fx\n", "file", "open/iconv", big.c_str(),
+                ratio("bigfile/open_1gb", "bigfile/iconv_1gb"), "10 MiB", ratio("bigfile/open_10mb", "bigfile/iconv_10mb"));
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
