@@ -115,6 +115,7 @@ int32_t mac_post_message(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, 
     node->wParam = wparam;
     node->lParam = lparam;
     node->input = input ? 1 : 0;
+    node->mods = input ? mac_modifier_flags : 0;  // input is posted on the UI thread
 
     thr_lock(&mac_msg_lock);
     if (!mac_msg_queue) {
@@ -240,14 +241,20 @@ void mac_dispatch_message(MSGNODE* n) {
         if (win_popup) EndDialog(win_popup, win_popup, kPopupCancel);
         return;
     }
-    if (qin_filter(n)) return;
-    MSG m{};
-    m.hwnd = w;
-    m.message = msg;
-    m.wParam = n->wParam;
-    m.lParam = n->lParam;
-    if (win_prefilter(&m) & 0xFF) return;
-    CallWindowProc(m.hwnd, m.message, m.wParam, m.lParam, 1);
+    // Keys are read with the modifiers held when they were typed, as the key state of the
+    // message being handled; the platform may already have seen the release (a fast Control+A
+    // is taken from the queue after Control went up). A modifier event during the call wins.
+    const uint32_t live = mac_modifier_flags;
+    mac_modifier_flags = n->mods;
+    if (!qin_filter(n)) {
+        MSG m{};
+        m.hwnd = w;
+        m.message = msg;
+        m.wParam = n->wParam;
+        m.lParam = n->lParam;
+        if (!(win_prefilter(&m) & 0xFF)) CallWindowProc(m.hwnd, m.message, m.wParam, m.lParam, 1);
+    }
+    if (mac_modifier_flags == n->mods) mac_modifier_flags = live;
 }
 
 void mac_msg_remove_window(HWND w) {

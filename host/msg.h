@@ -22,6 +22,7 @@ struct MSGNODE {
     uint64_t wParam;
     int64_t lParam;
     uint8_t input : 1;  // posted by an input bridge: takes the input branch of dispatch
+    uint32_t mods;      // input: the modifier flags held when it was posted
     MSGNODE* previous;
     MSGNODE* next;
 };

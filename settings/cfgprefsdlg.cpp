@@ -21,14 +21,17 @@
 #include "frame/frameseam.h"
 #include "frame/setup.h"
 #include "host/focus.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "macro/prog.h"
 #include "markup/styleview.h"
 #include "settings/cfgitem.h"
 #include "settings/cfgprefsseam.h"
 #include "settings/cfgset.h"
 #include "settings/cfgsys.h"
+#include "settings/winpos.h"
 #include "text/reload.h"
 #include "text/save.h"
 #include "text/text.h"
@@ -36,6 +39,7 @@
 #include "text/textline.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
+#include "ui/framenew.h"
 #include "ui/hooks.h"
 #include "ui/msgbox.h"
 #include "ui/propchoice.h"
@@ -75,6 +79,8 @@ constexpr char kSpeechNote[] =
 constexpr uint32_t kListStyle = 0x164002F, kTocStyle = 23330819;
 constexpr uint32_t kSide = 27435137, kBackground = 207155279, kTocCommand = 25762347;
 constexpr uint32_t kTocFocus = 525388;  // "KIND"; "FILTER" is 378499590
+constexpr uint32_t kProgSettings = 770380;  // the settings text of the program "system"
+constexpr char kAuthorSystem[] = "system";
 
 // Keys of the hook's rules.
 enum : uint32_t {
@@ -223,6 +229,22 @@ int64_t toc_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
     }
     if (msg == WM_LBUTTONUP || (msg == WM_KEYUP && (wparam == VK_UP || wparam == VK_DOWN))) toc_follow(w->view, list);
     return 0;
+}
+
+// The dialog's placement in the "system" program settings: restored (1 when one was stored)
+// or saved.
+int placement(HWND dialog, bool save) {
+    HTEXT cfg = prog_load_cfg(kProgSettings, kAuthorSystem);
+    if (!cfg) return 0;
+    int r = 1;
+    if (save) {
+        cfg_save_winpos(cfg, PREFS_PLACE, dialog);
+        if (cfg->modified) text_save(cfg);
+    } else {
+        r = cfg_load_winpos(cfg, PREFS_PLACE, dialog);
+    }
+    text_free(cfg);
+    return r;
 }
 
 // The record's text into the system record, whose file then gets it.
@@ -382,7 +404,9 @@ int cfg_prefs_dialog(uint32_t item) {
         r.bottom = r.top + h;
         frame_set_rect(dialog, &r);
     }
-    dlg_show(dialog);
+    frame_show(dialog, 1);
+    placement(dialog, false);
+    ShowWindow(dialog, SW_SHOWNORMAL);
     if (list) {
         if (item) prop_goto_item(list, item);
         SetFocus(list->hwnd);
@@ -407,6 +431,7 @@ int cfg_prefs_dialog(uint32_t item) {
         text_reload_flagged(copy);
         frame_cmd_views(dialog);
         save_into_system(copy, sys);
+        placement(dialog, true);
         if (code == PREFS_OPEN && !path.empty()) app_open_file(path.c_str(), nullptr);
     }
     if (IsWindow(dialog)) dlg_close(dialog);

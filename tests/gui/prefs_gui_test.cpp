@@ -1,8 +1,9 @@
 // The preferences dialog "環境設定" on the X server over an editor frame of a CR LF document
 // "abc": opened on "キー割り当て", Space pops up its choices, Emacs is picked, Return. The system
-// file then holds the packed "emacs" and the open view takes the Emacs keys (its key table shows
-// them). The same steps ended with Escape leave the file byte for byte. The picture of the dialog
-// stays under /tmp/vv_prefs_gui for a look.
+// file then holds the packed "emacs" and the open view takes the Emacs keys typed on the X server:
+// Control+A goes to the line start, where the Windows keys selected all. The same steps ended
+// with Escape leave the file byte for byte. The picture of the dialog stays under
+// /tmp/vv_prefs_gui for a look.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/sel.h"
 #include "edit/typed.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
@@ -159,19 +161,24 @@ TEST_F(GuiPrefs, EmacsPickedInTheDialogReachesTheFileAndTheView) {
     const std::string file = sys_path();
     ASSERT_FALSE(file.empty());
 
-    // Escape: nothing is written.
+    // Escape: nothing is written, and the view keeps the Windows keys: Control+A selects all.
     const std::string before = slurp_file(file);
     EXPECT_EQ(dialog("Escape", ""), 0);
     EXPECT_EQ(slurp_file(file), before);
+    mac_drain_queue();
+    keys_to_view("ctrl+a");
+    EXPECT_EQ(sel_start(v), 0);
+    EXPECT_EQ(sel_end(v), 3);
+    sel_set_by_id(v, SEL_CMD_CLEAR);
+    caret_set_textpos(v, 3);
 
     const std::string png = kDir + "/prefs_gtk.png";
     std::remove(png.c_str());
     std::remove((kDir + "/title.txt").c_str());
     EXPECT_EQ(dialog("Return", png), 1);
-    HTEXT saved = text_new();
-    ASSERT_TRUE(text_load(saved, file.c_str()));
-    EXPECT_EQ(rec_getint(saved, 14461), 9006031);  // the packed "emacs"
-    text_free(saved);
+    const std::string after = slurp_file(file);
+    EXPECT_NE(after.find("\r\nKEY: 9006031\r\n"), std::string::npos) << after;  // the packed "emacs"
+    EXPECT_EQ(after.find("KEY: 30146"), std::string::npos) << after;
     EXPECT_EQ(cfg_prefs.key, 9006031u);
     std::printf("screenshot: %s\n", png.c_str());
     EXPECT_TRUE(fs::exists(png));
@@ -179,12 +186,11 @@ TEST_F(GuiPrefs, EmacsPickedInTheDialogReachesTheFileAndTheView) {
 
     mac_drain_queue();
     pf::App::shared().runUntil(0.3);
-    // The open view takes the Emacs set: its key table is built again at its next command key.
-    keys_to_view("ctrl+b");
-    ASSERT_TRUE(v->keys);
-    const std::string table(text_cstr(v->keys->table), size_t(text_len(v->keys->table)));
-    EXPECT_NE(table.find("^B\tLEFT\n"), std::string::npos) << table;
-    EXPECT_EQ(table.find("SELALL"), std::string::npos) << table;
+    // The open view takes the Emacs set: Control+A goes to the line start.
+    keys_to_view("ctrl+a");
+    keys_to_view("X");
+    ASSERT_TRUE(text_save(v->text));
+    EXPECT_EQ(slurp_file(kDir + "/doc/prefs.txt"), "Xabc");
 
 }
 

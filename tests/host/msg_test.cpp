@@ -225,6 +225,40 @@ TEST_F(Queue, TheSwallowBitEatsOneCharacter) {
     EXPECT_FALSE(w->bits2 & WND2_SWALLOWCHAR);
 }
 
+TEST_F(Queue, InputIsHandledWithTheModifiersHeldWhenItWasPosted) {
+    HWND w = top();
+    std::vector<uint32_t> seen;  // the modifiers each character was handled with
+    log().hook = [&](HWND, uint32_t msg, uint64_t wp, int64_t) {
+        if (msg != WM_CHAR) return;
+        seen.push_back(mac_modifier_flags);
+        if (wp == 'c') mac_modifier_flags = pf::kOption;  // a modifier event while it runs
+    };
+    struct Case {
+        const char* what;
+        uint32_t atPost, atDrain;
+        int input;
+        char ch;
+        uint32_t handled, after;
+    } cases[] = {
+        {"Control went up before the drain", pf::kControl, 0, 1, 1, pf::kControl, 0},
+        {"Shift went down before the drain", 0, pf::kShift, 1, 'a', 0, pf::kShift},
+        {"not input: the state now", pf::kControl, 0, 0, 'b', 0, 0},
+        {"a change while it runs stays", pf::kControl, 0, 1, 'c', pf::kControl, pf::kOption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        mac_modifier_flags = c.atPost;
+        mac_post_message(w, WM_CHAR, uint64_t(c.ch), 0, c.input);
+        mac_modifier_flags = c.atDrain;
+        h().pump();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], c.handled);
+        EXPECT_EQ(mac_modifier_flags, c.after);
+    }
+    mac_modifier_flags = 0;
+}
+
 TEST_F(Queue, FocusMessagesFollowTheFocusAtDispatchTime) {
     HWND a = top(), b = top();
     mac_focus_window = a;

@@ -33,6 +33,7 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "ui/dlg.h"
+#include "ui/framecmd.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"
 #include "ui/msgbox.h"
@@ -113,6 +114,12 @@ protected:
         return p;
     }
     // The system record with a field set and saved, as a previous session left it.
+    // The "system" program settings, where dialogs keep their placement.
+    std::string prog_settings() {
+        for (auto& e : fs::recursive_directory_iterator(root))
+            if (e.path().filename() == "idprop.cfg") return slurp(e.path());
+        return "<none>";
+    }
     void preset(uint32_t key, int32_t value) {
         HTEXT sys = cfg_sys_record();
         rec_setint(sys, key, value);
@@ -184,6 +191,43 @@ TEST_F(PrefsDialogTest, OkSavesTheCopyAndAppliesEvenUnchanged) {
     EXPECT_EQ(app_apply_settings_count(), 2);
     EXPECT_EQ(cfg_sys_int(14461), 9006031);
     EXPECT_FALSE(before.empty());
+}
+
+// The dialog keeps its place in the "system" program settings once confirmed, and comes back
+// there; cancelled, it stores none.
+TEST_F(PrefsDialogTest, ThePlacementIsKeptAfterOk) {
+    auto rect_now = [](RECT* r) {
+        step([r] { ASSERT_TRUE(GetWindowRect(dlg_modal_owner(), r)); });
+    };
+    RECT first{}, moved{}, again{};
+    rect_now(&first);
+    step([] {
+        RECT to{40, 30, 640, 450};
+        frame_set_rect(dlg_modal_owner(), &to);
+    });
+    key("Escape");
+    EXPECT_EQ(cfg_prefs_dialog(0), 0);
+    EXPECT_EQ(prog_settings(), "<none>");
+
+    step([] {
+        RECT to{40, 30, 640, 450};
+        frame_set_rect(dlg_modal_owner(), &to);
+    });
+    rect_now(&moved);
+    button(DLG_OK);
+    EXPECT_EQ(cfg_prefs_dialog(0), 1);
+    char name[16];
+    EXPECT_NE(prog_settings().find(std::string(id_name(PREFS_PLACE, name)) + ": "), std::string::npos)
+        << prog_settings();
+
+    rect_now(&again);
+    key("Escape");
+    EXPECT_EQ(cfg_prefs_dialog(0), 0);
+    EXPECT_NE(first.left, moved.left);  // the move was a real one
+    EXPECT_EQ(again.left, moved.left);
+    EXPECT_EQ(again.top, moved.top);
+    EXPECT_EQ(again.right, moved.right);
+    EXPECT_EQ(again.bottom, moved.bottom);
 }
 
 // Return on a heading of the contents moves the list to that heading's first item.
