@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_frame.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "frame/bigfile.h"
@@ -66,16 +67,7 @@ struct Fixture {
     }
     Fixture() {
         root = bench_temp_home("bigfile");
-        cfg_sys_reset();
-        mac_msg_init();
-        mac_ui_thread = thr_self();
-        view_register_class();
-        win_register_classes();
-        HTEXT prefs = text_new();
-        cfg_prefs_load(prefs);
-        text_free(prefs);
-        pf::App::shared().setDelegate(&delegate);
-        pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+        bench_frame_setup(delegate);
         big = root / "big.txt";
         small = root / "small.txt";
         make(big, big_bytes());
@@ -92,21 +84,6 @@ Fixture& fx() {
     return f;
 }
 
-HVIEW main_view(HWND w) {
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (HVIEW v = view_of_window(c); v && v->ctrlid == ID_MAINVIEW) return v;
-        if (HVIEW v = main_view(c)) return v;
-    }
-    return nullptr;
-}
-
-bool painted(HVIEW v) {
-    if (!v || !v->hwnd || !v->hwnd->nsview) return false;
-    const pf::View* nv = v->hwnd->nsview;
-    for (const pf::DrawRecord& d : pf::headless()->drawCalls())
-        if (d.kind == pf::DrawRecord::TextLine && d.view == nv) return true;
-    return false;
-}
 
 // The dialog's answer: SPLIT 1 at OFFSET 0, cut at line ends, OK.
 void answer_window() {
@@ -132,11 +109,11 @@ bool open_once(const std::filesystem::path& file) {
     if (!w) return false;
     if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
     HVIEW v = nullptr;
-    for (int i = 0; i < 1000 && !painted(v); i++) {
+    for (int i = 0; i < 1000 && !bench_painted(v); i++) {
         pf::headless()->advance(10);
-        if (!v) v = main_view(w);
+        if (!v) v = bench_main_view(w);
     }
-    const bool ok = painted(v) && v->text && text_len(v->text) <= int64_t(2) << 20;
+    const bool ok = bench_painted(v) && v->text && text_len(v->text) <= int64_t(2) << 20;
     DestroyWindow(w);
     pf::headless()->advance(50);
     return ok;
@@ -156,11 +133,11 @@ void open_window(benchmark::State& st, const std::filesystem::path& file) {
         }
         if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
         HVIEW v = nullptr;
-        for (int i = 0; i < 1000 && !painted(v); i++) {
+        for (int i = 0; i < 1000 && !bench_painted(v); i++) {
             pf::headless()->advance(10);
-            if (!v) v = main_view(w);
+            if (!v) v = bench_main_view(w);
         }
-        if (!painted(v) || !v->text || text_len(v->text) > int64_t(2) << 20) {
+        if (!bench_painted(v) || !v->text || text_len(v->text) > int64_t(2) << 20) {
             st.SkipWithError("the view did not paint a window of the file");
             break;
         }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/code.h"
+#include "bench/bench_frame.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "frame/editframe.h"
@@ -49,17 +50,7 @@ struct Fixture {
 
     Fixture() {
         root = bench_temp_home("frameopen");
-        cfg_sys_reset();
-        // The window layer with posted messages draining on the headless loop, as at start-up.
-        mac_msg_init();
-        mac_ui_thread = thr_self();
-        view_register_class();
-        win_register_classes();
-        HTEXT prefs = text_new();
-        cfg_prefs_load(prefs);
-        text_free(prefs);
-        pf::App::shared().setDelegate(&delegate);
-        pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+        bench_frame_setup(delegate);
         // Japanese prose with some ASCII, as a novel or a note file holds it.
         const std::string line =
             "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"
@@ -84,22 +75,6 @@ Fixture& fx() {
     return f;
 }
 
-HVIEW main_view(HWND w) {
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (HVIEW v = view_of_window(c); v && v->ctrlid == ID_MAINVIEW) return v;
-        if (HVIEW v = main_view(c)) return v;
-    }
-    return nullptr;
-}
-
-// Whether a text line was drawn into the view since the records were cleared.
-bool painted(HVIEW v) {
-    if (!v || !v->hwnd || !v->hwnd->nsview) return false;
-    const pf::View* nv = v->hwnd->nsview;
-    for (const pf::DrawRecord& d : pf::headless()->drawCalls())
-        if (d.kind == pf::DrawRecord::TextLine && d.view == nv) return true;
-    return false;
-}
 
 void open_until_painted(benchmark::State& st) {
     for (auto _ : st) {
@@ -111,11 +86,11 @@ void open_until_painted(benchmark::State& st) {
         }
         if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
         HVIEW v = nullptr;
-        for (int i = 0; i < 1000 && !painted(v); i++) {
+        for (int i = 0; i < 1000 && !bench_painted(v); i++) {
             pf::headless()->advance(10);
-            if (!v) v = main_view(w);
+            if (!v) v = bench_main_view(w);
         }
-        if (!painted(v)) {
+        if (!bench_painted(v)) {
             st.SkipWithError("the view never painted");
             break;
         }
