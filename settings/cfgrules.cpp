@@ -86,10 +86,9 @@ void every_group(HVIEW v, HTEXT set, RULES rules) {
 }
 
 // Runs the rules for a notice: a change in the caret's group; a fill on the whole list. A
-// sectioned record is laid out one group at a time, with a fill notice after each, and each
-// layout step writes the groups laid out before anew: the newest group is checked at once and
-// all of them once the layout is done (CFGR_FILL_TIMER).
-void run(HWND w, HVIEW v, uint64_t notice, HTEXT set, RULES rules) {
+// sectioned record is laid out one group at a time, each added after the others with a fill
+// notice of its own: that notice checks the newest group.
+void run(HVIEW v, uint64_t notice, HTEXT set, RULES rules) {
     if (notice == PROPEV_CHANGED) {
         const uint32_t key = uint32_t(prop_cur_int(v, PROPK_ID));  // the text cursor follows the caret
         rules(v, set, Pass{false, key});
@@ -100,20 +99,15 @@ void run(HWND w, HVIEW v, uint64_t notice, HTEXT set, RULES rules) {
         rules(v, set, Pass{});
         return;
     }
+    if (!(set && tobj_getint(set, PROP_SET_SECTIONS))) {
+        every_group(v, set, rules);
+        return;
+    }
     HTEXT t = v->text;
     const int64_t cur = text_getcur(t);
     text_setcur(t, at.back());
     rules(v, set, Pass{});
     text_setcur(t, std::min(cur, text_len(t)));
-    SetTimer(w, CFGR_FILL_TIMER, 1);
-}
-
-// The timer that checks every group after a sectioned fill; 1 when it was that timer.
-bool fill_timer(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, HTEXT set, RULES rules) {
-    if (msg != WM_TIMER || wparam != CFGR_FILL_TIMER) return false;
-    KillTimer(w, CFGR_FILL_TIMER);
-    every_group(v, set, rules);
-    return true;
 }
 
 bool item_notice(uint32_t msg, uint64_t wparam) {
@@ -321,7 +315,6 @@ int64_t cfg_view_dlg_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t, void* 
     HVIEW v = list_of(w);
     if (!v) return 0;
     HTEXT set = static_cast<HTEXT>(data);
-    if (fill_timer(w, v, msg, wparam, set, view_rules)) return 1;
     if (msg == WM_TIMER && wparam == CFGR_TIMER) {
         KillTimer(w, CFGR_TIMER);
         return 1;
@@ -332,7 +325,7 @@ int64_t cfg_view_dlg_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t, void* 
         return 0;
     }
     if (!item_notice(msg, wparam)) return 0;
-    run(w, v, wparam, set, view_rules);
+    run(v, wparam, set, view_rules);
     arm_timer(w, v);
     return 1;
 }
@@ -341,16 +334,12 @@ int64_t cfg_color_dlg_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*
     HVIEW v = list_of(w);
     if (!v) return 0;
     HTEXT set = static_cast<HTEXT>(data);
-    if (fill_timer(w, v, msg, wparam, set, colour_rules)) {
-        redraw_preview(w, v);
-        return 1;
-    }
     if (msg == WM_PROPCMD && wparam == CFGR_NEWRECORD) {
         new_section(v);
         return 0;
     }
     if (!item_notice(msg, wparam)) return 0;
-    run(w, v, wparam, set, colour_rules);
+    run(v, wparam, set, colour_rules);
     redraw_preview(w, v);
     return 1;
 }
@@ -366,13 +355,12 @@ int64_t cfg_sort_dlg_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t, void* 
     HVIEW v = list_of(w);
     if (!v) return 0;
     HTEXT set = static_cast<HTEXT>(data);
-    if (fill_timer(w, v, msg, wparam, set, sort_rules)) return 1;
     if (msg == WM_PROPCMD && wparam == CFGR_NEWRECORD) {
         new_section(v);
         return 0;
     }
     if (!item_notice(msg, wparam)) return 0;
-    run(w, v, wparam, set, sort_rules);
+    run(v, wparam, set, sort_rules);
     return 1;
 }
 
@@ -380,7 +368,6 @@ int64_t cfg_para_dlg_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t, void* 
     HVIEW v = list_of(w);
     if (!v) return 0;
     HTEXT set = static_cast<HTEXT>(data);
-    if (fill_timer(w, v, msg, wparam, set, para_rules)) return 1;
     if (msg == WM_TIMER && wparam == CFGR_TIMER) {
         KillTimer(w, CFGR_TIMER);
         return 1;
@@ -390,7 +377,7 @@ int64_t cfg_para_dlg_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t, void* 
         return 0;
     }
     if (!item_notice(msg, wparam)) return 0;
-    run(w, v, wparam, set, para_rules);
+    run(v, wparam, set, para_rules);
     arm_timer(w, v);
     return 1;
 }

@@ -21,7 +21,6 @@ enum : uint32_t {
     CFGR_NEWRECORD = 18347,       // WM_PROPCMD: a new section was added
     CFGR_TIMER = 99,              // the preview timer of the view and paragraph kinds
     CFGR_TIMER_MS = 300,
-    CFGR_FILL_TIMER = 98,         // checks every group once a sectioned record is laid out
     CFGR_PREVIEW_ID = 30199,      // the dialog's preview view
     CFGR_LIST_ID = 30200,         // the property list (and the filter's field)
     CFGR_PANE_ID = 30000,
