@@ -363,7 +363,8 @@ TEST_F(DicTest, ProtectedDictionariesDecodeWithTheKey) {
 TEST_F(DicTest, BuiltMainDictionaryAgainstTheIndependentReader) {
     fs::path dic1a = fs::path(VV_BINARY_DIR) / "resources" / "dic1a.ime";
     ASSERT_TRUE(fs::exists(dic1a)) << "the build makes it (target vv_dics)";
-    IMEDIC* d = dic_new(dic1a.c_str());
+    // Found as a resource: the build's own resources come after the bundled ones.
+    IMEDIC* d = dic_new("qk://dic1a.ime");
     ASSERT_NE(d, nullptr);
     EXPECT_GE(d->byreading_end - d->byreading, 90000);
     EXPECT_NE(find(d, from_utf8("見"), 0x0B06), nullptr);
