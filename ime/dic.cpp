@@ -163,27 +163,19 @@ bool parse_line(char* s, char* end, DICENTRY* e, bool* note) {
     return true;
 }
 
-bool write_all(HANDLE h, const void* p, uint64_t n) {
-    auto b = static_cast<const char*>(p);
-    while (n) {
-        uint32_t step = n > (1u << 30) ? (1u << 30) : static_cast<uint32_t>(n);
-        if (file_write(h, b, step) != step) return false;
-        b += step;
-        n -= step;
-    }
-    return true;
-}
-
-bool read_all(HANDLE h, void* p, uint64_t n) {
+// Reads or writes all n bytes, in steps the file layer's 32-bit counts can carry.
+bool transfer(HANDLE h, void* p, uint64_t n, bool write) {
     auto b = static_cast<char*>(p);
     while (n) {
         uint32_t step = n > (1u << 30) ? (1u << 30) : static_cast<uint32_t>(n);
-        if (file_read(h, b, step) != step) return false;
+        if ((write ? file_write(h, b, step) : file_read(h, b, step)) != step) return false;
         b += step;
         n -= step;
     }
     return true;
 }
+bool write_all(HANDLE h, const void* p, uint64_t n) { return transfer(h, const_cast<void*>(p), n, true); }
+bool read_all(HANDLE h, void* p, uint64_t n) { return transfer(h, p, n, false); }
 
 // Frees the contents, keeping the record's fields as they are apart from the pointers.
 void release(IMEDIC* d) {
@@ -202,26 +194,34 @@ void release(IMEDIC* d) {
 
 // Offsets plus 1 of the file record into pointers; false when a string lies outside the
 // text or a length has no string.
-bool resolve(DICENTRY* e, TextView v) {
-    auto off = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
-    uintptr_t r = off(e->reading), w = off(e->word);
-    auto inside = [&](uintptr_t o, uint8_t len) {
-        if (!o) return len == 0;
-        return o - 1 <= static_cast<uint64_t>(v.n) && static_cast<uint64_t>(v.n) - (o - 1) >= len;
-    };
-    if (!inside(r, e->readlen) || !inside(w, e->wordlen)) return false;
-    e->reading = r ? v.p + (r - 1) : nullptr;
-    e->word = w ? v.p + (w - 1) : nullptr;
+inline bool resolve_one(const char*& p, uint8_t len, TextView v) {
+    uint64_t o = reinterpret_cast<uintptr_t>(p);
+    if (!o) return len == 0;
+    if (o - 1 > static_cast<uint64_t>(v.n) || static_cast<uint64_t>(v.n) - (o - 1) < len) return false;
+    p = v.p + (o - 1);
     return true;
 }
 
-// Bucket slots of the file (1-based record numbers) into pointers; false for a number past
-// the array.
-bool resolve_slots(const std::vector<uint64_t>& slots, DICENTRY** out, DICENTRY* arr, uint32_t n) {
-    for (size_t i = 0; i < slots.size(); i++) {
-        uint64_t s = slots[i];
+// Reads n records into arr a block at a time, resolving each block while it is fresh.
+bool read_records(HANDLE f, DICENTRY* arr, uint32_t n, TextView v) {
+    constexpr uint32_t kBlock = 8192;
+    for (uint32_t at = 0; at < n; at += kBlock) {
+        uint32_t k = std::min(kBlock, n - at);
+        if (!read_all(f, arr + at, uint64_t(k) * sizeof(DICENTRY))) return false;
+        for (DICENTRY *e = arr + at, *end = e + k; e < end; e++)
+            if (!resolve_one(e->reading, e->readlen, v) || !resolve_one(e->word, e->wordlen, v)) return false;
+    }
+    return true;
+}
+
+// Bucket slots as read from the file (1-based record numbers) into pointers, in place; false
+// for a number past the array.
+bool resolve_slots(DICENTRY** slots, size_t count, DICENTRY* arr, uint32_t n) {
+    for (size_t i = 0; i < count; i++) {
+        uint64_t s;
+        std::memcpy(&s, &slots[i], sizeof s);
         if (s > n) return false;
-        out[i] = s ? arr + (s - 1) : nullptr;
+        slots[i] = s ? arr + (s - 1) : nullptr;
     }
     return true;
 }
@@ -438,23 +438,20 @@ int dic_read_cache(IMEDIC* d, const void* path, void* file) {
         h.readlast >= DIC_READBUCKETS || h.wordlast >= DIC_WORDBUCKETS)
         return 0;
     release(d);
-    std::vector<uint64_t> rslots(DIC_READBUCKETS), wslots(DIC_WORDBUCKETS);
     uint32_t bytes = static_cast<uint32_t>(arrays);
     d->byreading = static_cast<DICENTRY*>(mem_new(bytes ? bytes : 1));
     d->byword = static_cast<DICENTRY*>(mem_new(bytes ? bytes : 1));
-    d->readbucket = static_cast<DICENTRY**>(mem_zalloc(DIC_READBUCKETS * sizeof(DICENTRY*)));
-    d->wordbucket = static_cast<DICENTRY**>(mem_zalloc(DIC_WORDBUCKETS * sizeof(DICENTRY*)));
+    d->readbucket = static_cast<DICENTRY**>(mem_new(DIC_READBUCKETS * sizeof(DICENTRY*)));
+    d->wordbucket = static_cast<DICENTRY**>(mem_new(DIC_WORDBUCKETS * sizeof(DICENTRY*)));
     if (!d->byreading || !d->byword || !d->readbucket || !d->wordbucket) return fail();
-    if (!read_all(f, rslots.data(), rslots.size() * 8) || !read_all(f, wslots.data(), wslots.size() * 8) ||
-        !read_all(f, d->byreading, arrays) || !read_all(f, d->byword, arrays))
+    if (!read_all(f, d->readbucket, DIC_READBUCKETS * 8) || !read_all(f, d->wordbucket, DIC_WORDBUCKETS * 8))
         return fail();
     d->text = text_new();
     if (!d->text || !dic_load_text(d->text, path)) return fail();
     TextView v = view_of(d->text);
-    for (uint32_t i = 0; i < h.n; i++)
-        if (!resolve(&d->byreading[i], v) || !resolve(&d->byword[i], v)) return fail();
-    if (!resolve_slots(rslots, d->readbucket, d->byreading, h.n) ||
-        !resolve_slots(wslots, d->wordbucket, d->byword, h.n))
+    if (!read_records(f, d->byreading, h.n, v) || !read_records(f, d->byword, h.n, v)) return fail();
+    if (!resolve_slots(d->readbucket, DIC_READBUCKETS, d->byreading, h.n) ||
+        !resolve_slots(d->wordbucket, DIC_WORDBUCKETS, d->byword, h.n))
         return fail();
     d->byreading_end = d->byreading + h.n;
     d->byword_end = d->byword + h.n;
