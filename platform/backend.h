@@ -104,6 +104,9 @@ public:
     virtual Utf8 documents();
     virtual Utf8 desktop();
     virtual Utf8 resourceFolder();
+    // Resources made by the build (the system dictionaries), searched after resourceFolder();
+    // empty when there are none.
+    virtual Utf8 generatedResourceFolder();
 
     // Pasteboard, workspace and identifiers (clipboard and shell services). The defaults keep the
     // pasteboard as a map of type to string in this process, open nothing and make random UUIDs.

@@ -22,6 +22,8 @@ Utf8 specialDir(GUserDirectory which, const char* fallback) {
     return home + "/" + fallback;
 }
 
+bool inBuildTree(const Utf8& exe) { return g_file_test((exe + "/CMakeCache.txt").c_str(), G_FILE_TEST_EXISTS); }
+
 detail::BackendImpl* running() { return detail::current(); }
 
 // The generic defaults, for calls before pf::init.
@@ -66,13 +68,19 @@ Utf8 BackendImpl::resourceFolder() {
         free(real);
         return r;
     }
-    if (isDir(exe + "/resources")) return exe + "/resources";
 #ifdef VV_SOURCE_DIR
-    // Run from a build tree: the executable sits beside CMakeCache.txt.
-    if (g_file_test((exe + "/CMakeCache.txt").c_str(), G_FILE_TEST_EXISTS) && isDir(VV_SOURCE_DIR "/resources"))
-        return VV_SOURCE_DIR "/resources";
+    // Run from a build tree: the executable sits beside CMakeCache.txt. Its own resources/
+    // holds only what the build made.
+    if (inBuildTree(exe) && isDir(VV_SOURCE_DIR "/resources")) return VV_SOURCE_DIR "/resources";
 #endif
+    if (isDir(exe + "/resources")) return exe + "/resources";
     return {};
+}
+
+Utf8 BackendImpl::generatedResourceFolder() {
+    Utf8 exe = paths::executableFolder();
+    if (exe.empty() || !inBuildTree(exe) || !isDir(exe + "/resources")) return {};
+    return exe + "/resources";
 }
 
 }  // namespace detail
@@ -91,11 +99,12 @@ std::optional<Utf8> resource(const Utf8& name, const Utf8& type) {
     Utf8 parts = "/" + name + "/";
     if (parts.find("/../") != Utf8::npos || parts.find("/./") != Utf8::npos || parts.find("//") != Utf8::npos)
         return std::nullopt;
-    Utf8 folder = resourceFolder();
-    if (folder.empty()) return std::nullopt;
-    Utf8 path = folder + "/" + name + (type.empty() ? "" : "." + type);
-    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return std::nullopt;
-    return path;
+    for (const Utf8& folder : {resourceFolder(), folders().generatedResourceFolder()}) {
+        if (folder.empty()) continue;
+        Utf8 path = folder + "/" + name + (type.empty() ? "" : "." + type);
+        if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return path;
+    }
+    return std::nullopt;
 }
 
 Utf8 executableFolder() {

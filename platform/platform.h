@@ -460,7 +460,8 @@ Utf8 documents();
 Utf8 desktop();
 // "<resources>/<name>.<type>" (no dot when type is empty) when that file exists; a name may hold
 // subfolders but never "..". The resources folder
-// is <exe>/../share/vorevovo, else <exe>/resources, else the source tree's when run from a build tree.
+// is <exe>/../share/vorevovo, else the source tree's when run from a build tree, else <exe>/resources;
+// run from a build tree, the files the build made in <exe>/resources are found after it.
 std::optional<Utf8> resource(const Utf8& name, const Utf8& type);
 Utf8 resourceFolder();     // empty when there is none
 Utf8 executableFolder();

@@ -145,6 +145,10 @@ public:
     Utf8 documents() override { return home() + "/Documents"; }
     Utf8 desktop() override { return home() + "/Desktop"; }
     Utf8 resourceFolder() override { return resourcesSet_ ? resources_ : BackendImpl::resourceFolder(); }
+    // A test's own resource folder stands alone.
+    Utf8 generatedResourceFolder() override {
+        return resourcesSet_ ? Utf8() : BackendImpl::generatedResourceFolder();
+    }
 
     // ---- what Headless hands out ----
     void reset() {
