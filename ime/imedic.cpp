@@ -1,8 +1,8 @@
 #include "ime/imedic.h"
 
+#include <pthread.h>
+
 #include <algorithm>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,7 +36,25 @@ constexpr const char kTooMany[] =
     "\x92\xC7\x89\xC1\x8D\x91\x8C\xEA\x8E\xAB\x8F\x91\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\n";
 constexpr int kMaxAdditional = 255;  // the 256th slot of the table stays the end mark
 
-std::shared_mutex g_rw;
+// Writers first, so that a stream of lookups cannot keep a reload waiting; a thread that
+// already holds it shared takes it again only in its count, as a writer waiting in between
+// would otherwise stop it.
+pthread_rwlock_t g_rw;
+pthread_once_t g_rwonce = PTHREAD_ONCE_INIT;
+thread_local int t_readdepth = 0;
+
+void rw_init() {
+    pthread_rwlockattr_t a;
+    pthread_rwlockattr_init(&a);
+    pthread_rwlockattr_setkind_np(&a, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&g_rw, &a);
+    pthread_rwlockattr_destroy(&a);
+}
+
+pthread_rwlock_t* rw() {
+    pthread_once(&g_rwonce, rw_init);
+    return &g_rw;
+}
 
 struct SystemDic {
     IMEDIC* dic = nullptr;
@@ -156,16 +174,20 @@ void widen_katakana(std::string& out, const char* s, size_t n) {
 
 }  // namespace
 
-ImeDicRead::ImeDicRead() { g_rw.lock_shared(); }
-ImeDicRead::~ImeDicRead() { g_rw.unlock_shared(); }
+ImeDicRead::ImeDicRead() {
+    if (t_readdepth++ == 0) pthread_rwlock_rdlock(rw());
+}
+ImeDicRead::~ImeDicRead() {
+    if (--t_readdepth == 0) pthread_rwlock_unlock(rw());
+}
 ImeDicWrite::ImeDicWrite() {
-    g_rw.lock();
+    pthread_rwlock_wrlock(rw());
     ime_module_init();
     thr_lock(&ime_mutex);
 }
 ImeDicWrite::~ImeDicWrite() {
     thr_unlock(&ime_mutex);
-    g_rw.unlock();
+    pthread_rwlock_unlock(rw());
 }
 
 IMETEXTSTATE* ime_text_state(HTEXT t, int create) {

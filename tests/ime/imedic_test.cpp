@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/chr.h"
 #include "base/id.h"
@@ -34,6 +38,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Moves the file's write time on, as a later save would.
+void filetest_shift_mtime(const fs::path& p, int seconds) {
+    fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(seconds));
+}
+
 using testcp932::from_utf8;
 using testcp932::to_utf8;
 
@@ -146,6 +156,22 @@ TEST_F(ImeDicTest, TimerRefreshLoadsTheUserDictionary) {
     EXPECT_EQ(c[1], ime_userdic());
     DestroyWindow(win_mtimer_window);
     win_mtimer_window = nullptr;
+}
+
+TEST_F(ImeDicTest, NoRefreshWhileTheFocusViewComposes) {
+    HWND f = frame();
+    HVIEW v = views.add(f, 30000);
+    ASSERT_NE(v, nullptr);
+    SetFocus(v->hwnd);
+    ASSERT_EQ(win_focus_view(), v);
+    v->imemode = 1;
+    v->imestate = 1;
+    write_dic(cfg / "qk~dic.ime", "ﾜﾀｼ\t私\t0\n");
+    ime_dic_refresh();
+    EXPECT_EQ(ime_userdic(), nullptr);
+    v->imestate = 0;  // the composition ended: the next refresh loads it
+    ime_dic_refresh();
+    EXPECT_NE(ime_userdic(), nullptr);
 }
 
 TEST_F(ImeDicTest, MissingPlacesAreLeftOutAndTheProperNounsAreRetried) {
@@ -288,6 +314,41 @@ TEST_F(ImeDicTest, WordReadingsLongestFirst) {
     text_free(r);
     std::string none = from_utf8("日曜");
     EXPECT_EQ(ime_word_readings(t, none.c_str()), nullptr);
+}
+
+// Lookups on other threads walk the main dictionary while the refresh reloads it in place: the
+// old contents stay until no lookup is inside them (the sanitizer sees any use after free).
+TEST_F(ImeDicTest, ReloadWaitsForLookupsOnOtherThreads) {
+    std::string lines;
+    for (int i = 0; i < 200; i++) lines += "ﾆﾎﾝ\t日本\t0\nﾆﾎﾝｺﾞ\t日本語\t0\n";
+    write_dic(res / "dic1a.ime", lines);
+    HTEXT t = text_with();
+    ASSERT_NE(ime_dic_main(), nullptr);
+    std::string at = from_utf8("日本語が");
+    std::atomic<bool> stop{false};
+    std::atomic<int> found{0};
+    std::vector<std::thread> readers;
+    for (int k = 0; k < 3; k++)
+        readers.emplace_back([&] {
+            while (!stop) {
+                HTEXT r = ime_word_readings(t, at.c_str());
+                if (r) found++;
+                text_free(r);
+            }
+        });
+    for (int round = 0; round < 6; round++) {
+        lines += "ﾆﾎﾝ\t日本\t0\n";  // a new size, so the file counts as changed
+        write_dic(res / "dic1a.ime", lines);
+        filetest_shift_mtime(res / "dic1a.ime", round + 1);
+        ime_dic_refresh();
+    }
+    stop = true;
+    for (std::thread& r : readers) r.join();
+    HTEXT r = ime_word_readings(t, at.c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(to_utf8(std::string(text_cstr(r), 20)), "6\t日本語\tニホンゴ\n");
+    text_free(r);
+    ASSERT_NE(ime_dic_main()->kanjiindex, nullptr);  // rebuilt with the reload
 }
 
 TEST_F(ImeDicTest, SymbolCountOfTheCaretParagraph) {
