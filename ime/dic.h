@@ -97,8 +97,8 @@ struct IMEDIC {
     DICENTRY** wordbucket;      // DIC_WORDBUCKETS slots
     uint32_t wordlast;          // highest word bucket used
     HTEXT text;                 // the dictionary text (owned)
-    HTEXT kanjitext;            // main dictionary: the text sorted by word
-    uint32_t* kanjiindex;       // main dictionary: DIC_KANJISLOTS positions in kanjitext
+    HTEXT kanjitext;            // main dictionary: the text sorted by word (owned, text_free)
+    uint32_t* kanjiindex;       // main dictionary: DIC_KANJISLOTS positions in kanjitext (mem_free)
     TDICENTRY* revlist;         // DD_TEXT: ruby entries by word key, linked through next
     uint8_t dflags;
 };
@@ -129,8 +129,9 @@ int dic_build_cache(const void* path, const void* cachepath);
 HTEXT dic_cache_path(const void* path);
 // Loads a dictionary file into the text, decoding a protected one; 1 when the file was read.
 int dic_load_text(HTEXT t, const void* path);
-// Frees both arrays, the bucket tables, the text, the sorted copy and the kanji index; the
-// record is zeroed unless keep is 1. Null is accepted.
+// Frees both arrays, the bucket tables (mem_free), the text, the sorted copy and the kanji
+// index; the record is zeroed unless keep is 1. Null is accepted. The entries of a text's
+// learned-word dictionary are not its to free.
 void dic_free(IMEDIC* d, int keep);
 void dic_delete(IMEDIC* d);
 // Reloads a dictionary whose file changed on disk since it was loaded: 1 when reloaded.

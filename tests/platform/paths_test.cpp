@@ -66,4 +66,14 @@ TEST_F(PlatformPaths, BuildTreeRunsUseTheSourceResources) {
     std::string expected = fs::is_directory(VV_SOURCE_DIR "/resources") ? VV_SOURCE_DIR "/resources" : "";
     EXPECT_EQ(pf::paths::resourceFolder(), expected);
     EXPECT_TRUE(fs::exists(pf::paths::executableFolder() + "/test_platform"));
+    // What the build made lies in the build tree's resources/, found after the source tree's.
+    EXPECT_EQ(pf::paths::resource("dic1a", "ime"), pf::paths::executableFolder() + "/resources/dic1a.ime");
+    EXPECT_EQ(pf::paths::resource("dic9z", "ime"), std::nullopt);
+    // A test's own resource folder stands alone.
+    fs::path dir = fs::path(::testing::TempDir()) / "pf-own-resources";
+    fs::create_directories(dir);
+    h().setResources(dir.string());
+    EXPECT_FALSE(pf::paths::resource("dic1a", "ime"));
+    h().setResources("");
+    fs::remove_all(dir);
 }
