@@ -309,8 +309,11 @@ TEST_F(ImeDicTest, WordReadingsLongestFirst) {
     std::string at = from_utf8("日本語が");
     HTEXT r = ime_word_readings(t, at.c_str());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(to_utf8(std::string(text_cstr(r), size_t(text_len(r)))),
-              "6\t日本語\tニホンゴ\n4\t日本\tニホン\n4\t日本\tニッポン\n");
+    std::string got = to_utf8(std::string(text_cstr(r), size_t(text_len(r))));
+    // Equal words have no fixed order in the word array: the two readings of 日本 either way.
+    EXPECT_TRUE(got == "6\t日本語\tニホンゴ\n4\t日本\tニホン\n4\t日本\tニッポン\n" ||
+                got == "6\t日本語\tニホンゴ\n4\t日本\tニッポン\n4\t日本\tニホン\n")
+        << got;
     text_free(r);
     std::string none = from_utf8("日曜");
     EXPECT_EQ(ime_word_readings(t, none.c_str()), nullptr);
@@ -346,8 +349,10 @@ TEST_F(ImeDicTest, ReloadWaitsForLookupsOnOtherThreads) {
     for (std::thread& r : readers) r.join();
     HTEXT r = ime_word_readings(t, at.c_str());
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(to_utf8(std::string(text_cstr(r), 20)), "6\t日本語\tニホンゴ\n");
+    std::string got = to_utf8(std::string(text_cstr(r), size_t(text_len(r))));
+    EXPECT_EQ(got.substr(0, got.find('\n') + 1), "6\t日本語\tニホンゴ\n");
     text_free(r);
+    EXPECT_EQ(size_t(text_len(ime_dic_main()->text)), from_utf8(lines).size());  // the last file's
     ASSERT_NE(ime_dic_main()->kanjiindex, nullptr);  // rebuilt with the reload
 }
 
