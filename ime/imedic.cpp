@@ -156,7 +156,7 @@ void widen_katakana(std::string& out, const char* s, size_t n) {
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     for (size_t i = 0; i < n; i++) {
         unsigned b = p[i];
-        if (b < 0xA0 || b > 0xDF) {
+        if (b < 0xA1 || b > 0xDF) {
             out += char(b);
             continue;
         }

@@ -22,7 +22,8 @@ struct IMETEXTSTATE {
     IMEDIC* tdic;        // the text's learned words (DD_TEXT), made on first use
 };
 
-// The text's state; made zeroed when create is 1. Null without a text or memory.
+// The text's state (ime_mutex held); made zeroed when create is 1. Null without a text or
+// memory.
 IMETEXTSTATE* ime_text_state(HTEXT t, int create);
 
 // Lookups hold this for as long as they walk a dictionary's entries.
@@ -32,7 +33,8 @@ struct ImeDicRead {
     ImeDicRead(const ImeDicRead&) = delete;
     ImeDicRead& operator=(const ImeDicRead&) = delete;
 };
-// A reload in place: the lookup lock exclusively, then ime_mutex.
+// A reload in place: the lookup lock exclusively, then ime_mutex. Never taken by a thread that
+// holds ImeDicRead or ime_mutex.
 struct ImeDicWrite {
     ImeDicWrite();
     ~ImeDicWrite();
@@ -66,7 +68,8 @@ void ime_dic_refresh();
 // The number of bytes at p that spell the entry's word, or 0. p is NUL-terminated. A marker
 // byte 1 of the engine's working copy continues in the source text of ctx (0 without one).
 int dic_match_word(const char* p, const DICENTRY* e, const ANACTX* ctx);
-// The source position of the first piece of ctx at or after the working-copy pointer, or null.
+// The source position of the first entry of ctx's position maps at or after the working-copy
+// pointer, or null.
 const char* ana_source_pos(const ANACTX* ctx, const char* p);
 // A new work text of the dictionary words that begin at p (a NUL-terminated copy of the
 // text's bytes): "length TAB word TAB reading" lines, the longest first; null when none.
