@@ -10,6 +10,7 @@
 #include "frame/apptarget.h"
 #include "frame/frameseam.h"
 #include "host/key.h"
+#include "ime/imedic.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "macro/prog.h"
@@ -77,6 +78,7 @@ void fresh_record(HTEXT rec) {
 }
 
 void compile_and_trace(HTEXT rec) {
+    ime_dic_preload();
     win_trace("\n");
     if (app_compile_stdlib(rec))
         win_trace("Setup OK.\n");
@@ -126,6 +128,7 @@ int app_setup(int flags) {
         rec_delete(rec, SETUP_FIRSTOPTS);
         if (app_delete_session) file_delete("qkcfg://resume.tpj");
         rec_setint(rec, SETUP_FIRSTDONE, 1);
+        ime_dic_preload();
         win_trace_show("\n");
         app_compile_stdlib(rec);
         ran = 1;

@@ -1,5 +1,7 @@
 #include "ime/ime.h"
 
+#include "base/mem.h"
+#include "ime/tdic.h"
 #include "text/linetab.h"
 #include "text/text.h"
 
@@ -9,8 +11,15 @@ namespace {
 bool g_ready = false;
 }
 
-// The input method keeps no analysis state for texts yet.
-void ime_text_detach(HTEXT) {}
+void ime_text_detach(HTEXT t) {
+    if (!t || !t->imestate) return;
+    tdic_free(t);
+    ime_module_init();
+    thr_lock(&ime_mutex);
+    mem_free(t->imestate);
+    t->imestate = nullptr;
+    thr_unlock(&ime_mutex);
+}
 
 void ime_module_init() {
     if (g_ready) return;

@@ -9,6 +9,7 @@
 #include "base/recfield.h"
 #include "base/str.h"
 #include "edit/caret.h"
+#include "ime/imedic.h"
 #include "markup/styleseam.h"
 #include "markup/styleseam2.h"
 #include "markup/styletype.h"
@@ -466,7 +467,8 @@ int style_compile_text(HTEXT t) {
     }
     style_free(t->style);
     t->style = style_compile(t, type);
-    ime_text_reset(t);
+    t->imevalid = 0;
+    ime_dic_chain_reset(t);
     t->headpatmode = h == H_PATTERNS;
     copy_options(t, type);
     set_dialect(t->style, t->mddialect);

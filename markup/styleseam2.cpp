@@ -4,10 +4,6 @@
 
 int ovw_expand_all(HVIEW) { return 0; }
 
-void ime_text_reset(HTEXT t) {
-    if (t) t->imevalid = 0;
-}
-
 int html_view_is_web(HTEXT, int) { return 0; }
 
 int app_run_cmdline(const char*) { return 0; }

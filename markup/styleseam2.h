@@ -15,10 +15,6 @@ typedef tagDIZARO* HVIEW;
 // Opens every folded display line of the view; 1 when anything changed. Nothing folds yet.
 int ovw_expand_all(HVIEW view);
 
-// ---- Input method (ime) ----
-// Clears the text's analysis state under the input method's lock: its valid flag here.
-void ime_text_reset(HTEXT t);
-
 // ---- Web pages (html) ----
 // 1 when the text is a web page of the download cache; no cache exists yet: 0.
 int html_view_is_web(HTEXT t, int flag);

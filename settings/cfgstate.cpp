@@ -2,6 +2,7 @@
 
 #include "base/recfield.h"
 #include "host/clip.h"
+#include "ime/imedic.h"
 #include "settings/cfgstateseam.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -56,7 +57,7 @@ int cfg_set_state(uint32_t key) {
         return 1;
     }
     case 191806999: app_apply_settings(); return 1;
-    case 566272088: ime_dict_refresh(); return 1;
+    case 566272088: ime_dic_refresh(); return 1;
     default: return 0;
     }
 }

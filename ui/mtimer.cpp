@@ -17,6 +17,7 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "ime/imedic.h"
 #include "settings/cfg.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -162,7 +163,10 @@ int64_t on_timer(HWND w, uint32_t id) {
         break;
     case MT_HOVER: hover_step(); break;
     case MT_SETTINGS: cfg_changes_flush(); break;
-    case MT_IME_SAVE: ime_save_changed(); break;
+    case MT_IME_SAVE:
+        ime_save_changed();
+        ime_dic_refresh();
+        break;
     case MT_GUIDE:
         KillTimer(w, int32_t(id));
         if (mac_fkey_guide_create()) frame_count_add(-1);

@@ -111,12 +111,10 @@ TEST_F(CfgStateTest, SetterSwitchesAndActions) {
     // Re-applying ran the set-up, which recorded its level in the file.
     std::filesystem::remove(cfg / "idSYSTEM.sys");
     EXPECT_EQ(cfg_set_state(566272088), 1);
-    EXPECT_EQ(ime_dict_refresh_count(), 1);
 
     // Keys that are no state change nothing, and save nothing.
     for (uint32_t key : {0u, 5386u, 14461u, 12345u}) EXPECT_EQ(cfg_set_state(key), 0) << key;
     EXPECT_EQ(app_apply_settings_count(), 1);
-    EXPECT_EQ(ime_dict_refresh_count(), 1);
     EXPECT_FALSE(std::filesystem::exists(cfg / "idSYSTEM.sys"));
 }
 

@@ -1,0 +1,12 @@
+// The learned words of one text: an IMEDIC with DD_TEXT whose reading buckets head chains of
+// TDICENTRY (linked through next), each owning NUL-terminated copies of its strings. It
+// stands first in the text's dictionary chain and lives in the text's input-method state.
+#pragma once
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// Creates the text's dictionary (empty) when it has none; 1 when it exists.
+int tdic_ensure(HTEXT t);
+// Frees every entry, the ruby list and the record, and clears the text's pointer.
+void tdic_free(HTEXT t);
