@@ -202,6 +202,9 @@ int32_t cycle_layouts(HWND w, uint32_t a) {
             if (int32_t id = int32_t(SendMessage(tb1, WM_GETVAL, kFreeTabId, 0))) {
                 SetParent(l, tb1);
                 SetWindowLong(l, GWL_ID, id);
+                // The bar shows the tab it was given, or switching back would find none to return.
+                SendMessage(tb1, WM_DOCOMMAND, kSelect, id);
+                SendMessage(ta, WM_DOCOMMAND, kRebuildList, 0);
             }
             return 1;
         }
