@@ -93,9 +93,6 @@ const char kPlainZoomed[] =
     "\x83v\x83\x8C\x81[\x83\x93\x83\x82\x81[\x83h\x82\xF0ON\x82\xC9\x82\xB5\x82\xC4\x82\xA9\x82\xE7\x8D\xC5\x91\xE5\x89\xBB"
     "\x82\xB7\x82\xE9\x82\xB1\x82\xC6\x82\xC5\x81" "A\x83v\x83\x8C\x81[\x83\x93\x83\x82\x81[\x83h\x82\xCC\x8D\xC5\x91\xE5\x89"
     "\xBB\x95\x5C\x8E\xA6\x82\xC9\x91\xCE\x89\x9E\x82\xB5\x82\xDC\x82\xB7\x81" "B";
-// "分割ビューの状態で使用してください"
-const char kUseSplit[] =
-    "\x95\xAA\x8A\x84\x83r\x83\x85\x81[\x82\xCC\x8F\xF3\x91\xD4\x82\xC5\x8Eg\x97p\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
 // "修正テキストを再読み込みします。…" is the code module's; the reload asks this.
 // "編集内容は失われます。\n再読み込みしますか？"
 const char kAskReload[] =
@@ -247,6 +244,8 @@ void toggle_plain(EDITFRAME* f) {
     }
     frame_menubar_flag(f);
     if (!cfg_prefs.prstb2) frame_status_strip(w);
+    // A row laid out while the frame was bare shows no titles: the bar is made anew.
+    if (HWND bar = GetDlgItem(w, ID_MENUBAR)) DestroyWindow(bar);
     frame_menu_build(f);
     frame_toolbar_update(f, nullptr, 0);
     if (FRAMEINFO* fi = win_get_framerec(w)) frame_layout_hold(fi, -1);
@@ -264,31 +263,6 @@ void tab_to_other_pane(EDITFRAME* f) {
     if (!current_tab(from)) return;
     HWND other = active == w ? GetDlgItem(w, ID_SPLIT0 + 1) : w;
     tab_move(list_of(from), list_of(tabbar_of(other)), 0);
-}
-
-// 9548332: the current tabs of the first two split panes change places.
-void swap_tabs(EDITFRAME* f) {
-    HWND w = f->window;
-    HWND second = GetDlgItem(w, ID_SPLIT0 + 1);
-    if (!second) {
-        statmsg_printf("%s", kUseSplit);
-        return;
-    }
-    HWND ta = tabbar_of(w), tb = tabbar_of(second);
-    HWND a = current_tab(ta), b = current_tab(tb);
-    if (!a || !b) return;
-    HWND focus = GetFocus();
-    const int32_t ida = int32_t(GetWindowLong(a, GWL_ID)), idb = int32_t(GetWindowLong(b, GWL_ID));
-    SetParent(a, tb);
-    SetParent(b, ta);
-    SetWindowLong(a, GWL_ID, idb);
-    SetWindowLong(b, GWL_ID, ida);
-    // Each bar shows the tab it was given.
-    SendMessage(ta, WM_DOCOMMAND, TB_SELECT, ida);
-    SendMessage(tb, WM_DOCOMMAND, TB_SELECT, idb);
-    SendMessage(ta, WM_DOCOMMAND, kRefreshTabs, 0);
-    SendMessage(tb, WM_DOCOMMAND, kRefreshTabs, 0);
-    if (focus && IsWindow(focus)) SetFocus(focus);
 }
 
 void open_file(EDITFRAME* f) {
@@ -368,7 +342,7 @@ int frame_app_cmd(EDITFRAME* f, uint32_t cmd, int64_t arg) {
         return 1;
     case 795393336: frame_explorer_toggle(f, arg); return 1;
     case FAPP_TAB_OTHER_PANE: tab_to_other_pane(f); return 1;
-    case FAPP_SWAP_TABS: swap_tabs(f); return 1;
+    case FAPP_SWAP_TABS: frame_cmd(w, FAPP_SWAP_TABS, 0); return 1;
     case FAPP_OPEN:
         if (frame_takes_tabs(f)) {
             open_file(f);
@@ -400,26 +374,8 @@ int frame_app_cmd(EDITFRAME* f, uint32_t cmd, int64_t arg) {
 }
 
 void frame_set_split_layout(EDITFRAME* f, uint32_t layout) {
-    if (!f || !f->window) return;
-    HWND w = f->window;
-    FRAMEINFO* fi = win_get_framerec(w);
-    if (!fi) return;
-    int n = fi->active_pane;
-    frame_set(w, 32675096, layout);
-    for (int id = ID_SPLIT0 + 1; id <= ID_SPLIT0 + 5; id++) {
-        HWND p = GetDlgItem(w, id);
-        // An empty tab bar, so that the pane can take tabs.
-        if (p && !GetDlgItem(p, ID_TEXTPANE) && !tabbar_of(p))
-            if (HWND tab = tab_new(p)) DestroyWindow(tab);
-    }
-    if (layout == SPLIT_SINGLE) n = 0;
-    else if (layout == SPLIT_SIDE || layout == SPLIT_STACKED) n = n > 1 ? 1 : n;
-    else if (layout == SPLIT_FOUR) n = n > 3 ? 3 : n;
-    if (HWND pane = frame_split_pane(w, ID_SPLIT0 + n)) frame_focus_pane(pane, 1);
-    if (HWND vw = frame_get_viewwnd(w)) SetFocus(vw);
-    if (!(fi = win_get_framerec(w))) return;
-    if (!(fi->flags & FI_RESTORING)) fi->flags &= ~uint32_t(FI_SPLIT_RESTORED);
-    frame_cmd(w, kRelayout, 0);
+    // The window layer's layout commands take exactly these steps.
+    if (f && f->window) frame_cmd(f->window, layout, 0);
 }
 
 int frame_merge_target(EDITFRAME* f, HWND tab) {

@@ -136,6 +136,9 @@ void swap_tabs(HWND w) {
     SetParent(b, ta);
     SetWindowLong(a, GWL_ID, idb);
     SetWindowLong(b, GWL_ID, ida);
+    // Each bar shows the tab it was given.
+    SendMessage(ta, WM_DOCOMMAND, kSelect, ida);
+    SendMessage(tb, WM_DOCOMMAND, kSelect, idb);
     SendMessage(ta, WM_DOCOMMAND, kRebuildList, 0);
     SendMessage(tb, WM_DOCOMMAND, kRebuildList, 0);
     if (focus && IsWindow(focus)) SetFocus(focus);

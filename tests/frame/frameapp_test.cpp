@@ -413,3 +413,30 @@ TEST_F(FrameAppTest, SeamsRecordTheirCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameAppTest, ReloadReadsTheFileAgainUnlessEditsWouldBeLost) {
+    EDITFRAME* f = frame_with({"a.txt"});
+    ASSERT_NE(f, nullptr);
+    HVIEW v = tab_view(frame_viewwnd(f));
+    ASSERT_TRUE(v && v->text);
+    auto content = [v] { return std::string(text_cstr(v->text), size_t(text_len(v->text))); };
+    std::ofstream(root / "a.txt", std::ios::binary) << "changed\r\n";
+    EXPECT_EQ(view_reload_file(v, -1, -1), 1);
+    EXPECT_EQ(content(), "changed\r\n");
+
+    // Edits are kept unless the user agrees to lose them.
+    text_setstr(v->text, "edited\n");
+    v->text->modified = 1;
+    answer("n");
+    EXPECT_EQ(view_reload_file(v, -1, -1), 0);
+    EXPECT_EQ(content(), "edited\n");
+    answer("y");
+    EXPECT_EQ(view_reload_file(v, -1, -1), 1);
+    EXPECT_EQ(content(), "changed\r\n");
+    EXPECT_FALSE(v->text->modified);
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+}
+
+}  // namespace
