@@ -140,6 +140,9 @@ TEST_F(FrameAppTest, SwitchingPanesTwiceComesBack) {
     EXPECT_EQ(frame_app_cmd(f, FAPP_SPLIT_SWITCH, 0), 1);
     EXPECT_EQ(frame_get(w, 32675096), SPLIT_SINGLE);
     EXPECT_EQ(tabs(w), 2);
+    // A frame that takes tabs opens into itself.
+    EXPECT_EQ(frame_app_cmd(f, FAPP_OPEN, 0), 1);
+    EXPECT_EQ(tabs(w), 3);
 
     // A single-document frame leaves both commands to the next handler.
     HWND s = frame_open_single(file("s.txt").c_str(), 0);
