@@ -63,7 +63,8 @@ void plain_strip(HWND frame, FRAMEINFO* r) {
 void frame_status_strip(HWND frame) {
     if (!frame) return;
     FRAMEINFO* r = win_get_framerec(frame);
-    // 27739010: 0 the standard (smart) strip, 1 the fast plain one, 2 none.
-    if (!cfg_prefs.prstb1 && !cfg_prefs.prstb2) smart_strip(frame, r);
+    // 27739010: 0 the standard (smart) strip, 1 the fast plain one, 2 none. Until the options
+    // are loaded (the load sets the reference resolution) its default holds: the plain one.
+    if (cfg_prefs.dpi && !cfg_prefs.prstb1 && !cfg_prefs.prstb2) smart_strip(frame, r);
     else plain_strip(frame, r);
 }

@@ -16,7 +16,6 @@
 #include "edit/viewinfo.h"
 #include "text/textadd.h"
 #include "frame/framestrip.h"
-#include "settings/prefs.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "tests/cp932.h"
@@ -437,8 +436,6 @@ TEST_F(StatusField, FrameStripShowsTheLine) {
     win_register_classes();
     HWND f = win_create("Vu64ZO10", nullptr, 0, 0x24020000, 0, nullptr, nullptr);
     ASSERT_NE(f, nullptr);
-    const uint8_t fast = cfg_prefs.prstb1;
-    cfg_prefs.prstb1 = 1;  // the fast status strip: the plain one
     frame_status_strip(f);
     HWND s = GetDlgItem(f, ID_STATUS);
     ASSERT_NE(s, nullptr);
@@ -476,7 +473,6 @@ TEST_F(StatusField, FrameStripShowsTheLine) {
 
     win_get_framerec(f)->flags |= FI_BARE;
     frame_status_strip(f);
-    cfg_prefs.prstb1 = fast;
     EXPECT_EQ(GetDlgItem(f, ID_STATUS), nullptr);
     win_set_owner(nullptr);
     DestroyWindow(f);

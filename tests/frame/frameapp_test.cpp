@@ -279,6 +279,7 @@ TEST_F(FrameAppTest, StatusStripKindAndToggle) {
         uint8_t fast;
         int present, absent;
     } cases[] = {{1, ID_STATUS, ID_BAND2}, {0, ID_BAND2, ID_STATUS}};
+    cfg_prefs.dpi = ENVOPTS_DPI;  // the options are loaded
     for (const Case& c : cases) {
         cfg_prefs.prstb1 = c.fast;
         for (int id : {ID_STATUS, ID_BAND2})
@@ -298,6 +299,12 @@ TEST_F(FrameAppTest, StatusStripKindAndToggle) {
     frame_status_strip(w);
     EXPECT_EQ(GetDlgItem(w, ID_BAND2), nullptr);
     rec(f)->flags &= ~0x200000u;
+    // Options not loaded yet: their default, the plain strip.
+    cfg_prefs = saved;
+    cfg_prefs.dpi = 0, cfg_prefs.prstb1 = 0;
+    frame_status_strip(w);
+    EXPECT_NE(GetDlgItem(w, ID_STATUS), nullptr);
+    EXPECT_EQ(GetDlgItem(w, ID_BAND2), nullptr);
     cfg_prefs = saved;
 }
 
