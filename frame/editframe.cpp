@@ -12,6 +12,7 @@
 #include "edit/viewinfo.h"
 #include "edit/vstatus.h"
 #include "frame/editframeseam.h"
+#include "frame/framebars.h"
 #include "frame/framemenu.h"
 #include "frame/framewnd.h"
 #include "frame/sidepane.h"
@@ -73,12 +74,6 @@ RECT g_pending_rect{};
 void set_style_bits(HWND w, uint32_t bits, bool on) {
     const uint32_t s = uint32_t(GetWindowLong(w, GWL_STYLE));
     SetWindowLong(w, GWL_STYLE, int32_t(on ? s | bits : s & ~bits));
-}
-
-void layout_hold(FRAMEINFO* fi, int delta) {
-    int n = (fi->flags2 & FI2_LAYOUT_HOLD) >> 3;
-    n = delta > 0 ? (n < 3 ? n + 1 : 3) : (n > 0 ? n - 1 : 0);
-    fi->flags2 = uint8_t((fi->flags2 & ~FI2_LAYOUT_HOLD) | (n << 3));
 }
 
 void count_up(HVIEW v) {
@@ -179,6 +174,13 @@ int frame_take_pending_placement(HWND w) {
     return 1;
 }
 
+void frame_layout_hold(FRAMEINFO* fi, int delta) {
+    if (!fi) return;
+    int n = (fi->flags2 & FI2_LAYOUT_HOLD) >> 3;
+    n = delta > 0 ? (n < 3 ? n + 1 : 3) : (n > 0 ? n - 1 : 0);
+    fi->flags2 = uint8_t((fi->flags2 & ~FI2_LAYOUT_HOLD) | (n << 3));
+}
+
 TABVIEWDATA* tabview_get_data(HVIEW v) {
     return reinterpret_cast<TABVIEWDATA*>(view_hook_userdata(v, tabview_hook));
 }
@@ -212,12 +214,12 @@ EDITFRAME* frame_create(uint32_t kind) {
     if (fi && (cfg_prefs.winf & 0x800)) {
         fi->flags |= FI_BARE;
         f->flags |= EF_BORDERLESS;
-        layout_hold(fi, 1);
+        frame_layout_hold(fi, 1);
         frame_menubar_flag(f);
         frame_menu_build(f);
         frame_toolbar_update(f, settings, 0);
         frame_border_style(f, 0);
-        layout_hold(fi, -1);
+        frame_layout_hold(fi, -1);
     } else {
         frame_menu_build(f);
         frame_toolbar_update(f, settings, 0);

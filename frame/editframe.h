@@ -125,6 +125,9 @@ extern EDITFRAME* editframe_last_active;
 struct tagRECT;
 void frame_set_pending_placement(const tagRECT* r);
 int frame_take_pending_placement(HWND w);
+// Raises (delta > 0) or lowers the two-bit layout-suspend count of a frame record.
+struct FRAMEINFO;
+void frame_layout_hold(FRAMEINFO* fi, int delta);
 // The TABVIEWDATA of a tab view (the data of its view hook), or null.
 TABVIEWDATA* tabview_get_data(HVIEW v);
 

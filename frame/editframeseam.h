@@ -19,13 +19,7 @@ typedef tagDIZARO* HVIEW;
 #include "frame/resume.h"
 
 // ---- Bars ----
-// The compact-menu-bar flag by the frame's borderless state. Nothing yet.
-void frame_menubar_flag(EDITFRAME* frame);
-// The border style of the frame window; the frame's BORDERLESS bit. Nothing is changed yet.
-int frame_border_style(EDITFRAME* frame, int on);
 // frame_status_strip is the frame's status strip (frame/framestrip.h).
-// The frame's start-up hook: an empty operation.
-void frame_startup_hook(HWND frame);
 // Builds the frame's toolbar from the settings record: 1 when it changed. No toolbar yet: 0.
 int frame_toolbar_update(EDITFRAME* frame, HTEXT record, int flags);
 
@@ -37,11 +31,8 @@ int frame_toolbar_update(EDITFRAME* frame, HTEXT record, int flags);
 
 // ---- What the frame procedure calls of later modules ----
 // The command handlers of the frame: 1 (or the handler's answer) when one took the command.
-// Linked views and application commands are not built yet: 0, so commands reach the view. Of
-// the tab commands only closing the current tab (793202995, 793204183 without keeping changes)
-// is taken: 1 (2 for the argument 22540080); with no tab left the frame is closed.
-int frame_linked_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
-int frame_app_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
+// Of the tab commands only closing the current tab (793202995, 793204183 without keeping
+// changes) is taken: 1 (2 for the argument 22540080); with no tab left the frame is closed.
 int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg);
 // The frame's title and the bars that follow the current view, and the bars after a change of
 // settings. No titles or bars yet: nothing.
@@ -49,8 +40,5 @@ void frame_title_update(EDITFRAME* frame);
 void frame_bars_rebuild(EDITFRAME* frame);
 // Deletes the old messages of a special mailbox; no special mailboxes are kept: nothing.
 void mbx_special_cleanup(const char* mbx, uint32_t key);
-// Reloads the view's text from its file with the character code (-1 none) or the open mode
-// (-1 none): with a code text_reload_code(text, code, 3), else 0.
-int view_reload_file(HVIEW view, int64_t code, int64_t mode);
 // Lays the print preview out again for new print settings; no printing yet: nothing.
 void print_preview_refresh(HVIEW view);

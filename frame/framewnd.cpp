@@ -16,6 +16,8 @@
 #include "frame/apptarget.h"
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
+#include "frame/frameapp.h"
+#include "frame/framebars.h"
 #include "frame/frameauto.h"
 #include "frame/framelist.h"
 #include "frame/framelookup.h"

@@ -136,6 +136,9 @@ void swap_tabs(HWND w) {
     SetParent(b, ta);
     SetWindowLong(a, GWL_ID, idb);
     SetWindowLong(b, GWL_ID, ida);
+    // Each bar shows the tab it was given.
+    SendMessage(ta, WM_DOCOMMAND, kSelect, ida);
+    SendMessage(tb, WM_DOCOMMAND, kSelect, idb);
     SendMessage(ta, WM_DOCOMMAND, kRebuildList, 0);
     SendMessage(tb, WM_DOCOMMAND, kRebuildList, 0);
     if (focus && IsWindow(focus)) SetFocus(focus);
@@ -202,6 +205,9 @@ int32_t cycle_layouts(HWND w, uint32_t a) {
             if (int32_t id = int32_t(SendMessage(tb1, WM_GETVAL, kFreeTabId, 0))) {
                 SetParent(l, tb1);
                 SetWindowLong(l, GWL_ID, id);
+                // The bar shows the tab it was given, or switching back would find none to return.
+                SendMessage(tb1, WM_DOCOMMAND, kSelect, id);
+                SendMessage(ta, WM_DOCOMMAND, kRebuildList, 0);
             }
             return 1;
         }

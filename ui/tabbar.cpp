@@ -61,6 +61,9 @@ int64_t pass_on(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam) {
     FRAMEINFO* pr = win_get_panerec(f);
     HWND to = pr && pr->body_kind ? frame_get_viewwnd(f) : nullptr;
     if (!to || to == w || IsChild(w, to)) to = GetParent(w);  // never back into the tab bar
+    // A split pane is a bare view that keeps what it is given: commands go on to its frame.
+    if (msg == WM_CHILDCMD && to && to->id > ID_SPLIT0 && to->id <= ID_SPLIT0 + 5 && win_get_framerec(GetParent(to)))
+        to = GetParent(to);
     if (to) SendMessage(to, msg, wparam, lparam);
     return 0;
 }

@@ -126,7 +126,7 @@ std::vector<std::pair<std::string, std::string>> sections_of(const std::string& 
 // one left as they were.
 TEST_F(MenuState, ShippedMenuSectionsUnderViewStates) {
     const uint32_t UNDO = id_pack("UNDO"), REDO = id_pack("REDO"), PASTE = id_pack("PASTE"),
-                   PRINTV = id_pack("PRINTV"), OUTLN = id_pack("OUTLN");
+                   PRINTV = id_pack("PRINTV"), OUTLIN = id_pack("OUTLIN");
     ASSERT_EQ(UNDO, 998079u);
     ASSERT_EQ(REDO, 846447u);
     ASSERT_EQ(PASTE, 26945861u);
@@ -164,7 +164,7 @@ TEST_F(MenuState, ShippedMenuSectionsUnderViewStates) {
                 for (int i = 0; i < c.undos; i++) vcmd_exec(v, VCMD_UNDO);
                 v->previewbyte = c.preview;
                 HTEXT m = text_newstr(lines.c_str());
-                menu_check(m, OUTLN, 1);  // no rule: stays as it was
+                menu_check(m, OUTLIN, 1);  // no rule: stays as it was
                 SendMessage(v->hwnd, WM_INITMENUTEXT, 0, reinterpret_cast<int64_t>(m));
                 const std::string at = std::string(file) + " ." + name + ": " + c.what;
                 auto expect = [&](uint32_t id, bool got, bool want) {
@@ -176,7 +176,7 @@ TEST_F(MenuState, ShippedMenuSectionsUnderViewStates) {
                 expect(REDO, !greyed(m, REDO), c.redo);
                 expect(PASTE, !greyed(m, PASTE), c.paste);
                 expect(PRINTV, checked(m, PRINTV), c.printv);
-                if (menu_find(m, OUTLN)) EXPECT_TRUE(checked(m, OUTLN)) << at;
+                if (menu_find(m, OUTLIN)) EXPECT_TRUE(checked(m, OUTLIN)) << at;
                 text_free(m);
             }
         }

@@ -1,0 +1,31 @@
+#include "frame/frameappseam.h"
+
+#include "frame/frameseam.h"
+#include "settings/cfg.h"
+#include "text/load.h"
+#include "text/text.h"
+
+HWND help_open_link(const char* link) {
+    frame_seam_note("help_open_link", link, 0);
+    return nullptr;
+}
+
+uint32_t cmd_chooser_open(EDITFRAME*, uint32_t kind, uint32_t) {
+    frame_seam_note("cmd_chooser_open", nullptr, kind);
+    return 0;
+}
+
+void frame_explorer_toggle(EDITFRAME*, int64_t flags) { frame_seam_note("frame_explorer_toggle", nullptr, uint32_t(flags)); }
+
+int prefs_edit_list(uint32_t, HWND, HVIEW) { return 0; }
+
+void dlg_pane_detach(HWND) { frame_seam_note("dlg_pane_detach", nullptr, 0); }
+
+// temporary: built by frame/toolbar.cpp
+HTEXT toolbar_cfg_load() {
+    HTEXT path = cfg_file_path(309495726, CFGFILE_CFG);
+    HTEXT t = path ? text_new() : nullptr;
+    if (t) text_load(t, path);
+    text_free(path);
+    return t;
+}

@@ -1,0 +1,33 @@
+// What the application commands call of modules that are not built yet. Each function has the
+// name its own module gives it and does the least that is true today; the openers record their
+// calls through frame_seam_note (frame/frameseam.h) so that tests see where a command arrived.
+#pragma once
+#include <cstdint>
+
+struct EDITFRAME;
+struct tagWND;
+typedef tagWND* HWND;
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// Shows the help topic of the link; no help lookup yet: records "help_open_link:link,0", null.
+HWND help_open_link(const char* link);
+// The command chooser of the kind for the frame; not built yet: records
+// "cmd_chooser_open:,kind", 0.
+uint32_t cmd_chooser_open(EDITFRAME* frame, uint32_t kind, uint32_t command);
+// Opens, focuses or closes the frame Explorer; not built yet: records
+// "frame_explorer_toggle:,flags".
+void frame_explorer_toggle(EDITFRAME* frame, int64_t flags);
+// Lets the user edit the program list under the system key: 1 when changed. No list editor
+// yet: 0.
+int prefs_edit_list(uint32_t key, HWND window, HVIEW view);
+// Tears a dialog pane off its tab into a window of its own; not built yet: records
+// "dlg_pane_detach:,0".
+void dlg_pane_detach(HWND pane);
+
+// temporary: built by frame/toolbar.cpp
+// The toolbar settings record (the ".cfg" settings file of kind 309495726), a new text the
+// caller frees; null when it cannot be loaded.
+HTEXT toolbar_cfg_load();
