@@ -313,17 +313,17 @@ bool shows_book(HTEXT set) {
     return v && v->text && pdf_has_main_text(v->text);
 }
 
-std::string display_name(HTEXT set) {
-    const char* s = set ? tobj_getstr(set, CFGSET_TITLE) : nullptr;
-    return s ? s : "";
+// A string property reads as the rest of the set's fields: its first line is the value.
+std::string first_line(const char* s) {
+    std::string v = s ? s : "";
+    if (size_t e = v.find_first_of("\r\n"); e != std::string::npos) v.resize(e);
+    return v;
 }
 
+std::string display_name(HTEXT set) { return first_line(set ? tobj_getstr(set, CFGSET_TITLE) : nullptr); }
+
 std::string record_name(HTEXT rec) {
-    const char* s = rec ? cfg_rec_title(rec) : nullptr;
-    if (!s) return {};
-    std::string n = s;
-    if (size_t e = n.find_first_of("\r\n"); e != std::string::npos) n.resize(e);
-    return n;
+    return first_line(rec ? cfg_rec_title(rec) : nullptr);
 }
 
 }  // namespace

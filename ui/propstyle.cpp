@@ -162,8 +162,8 @@ std::string plain_label(std::string s) {
 }
 
 std::string set_name(HTEXT set) {
-    const char* s = set ? tobj_getstr(set, CFGSET_TITLE) : nullptr;
-    return s ? s : "";
+    // A string property reads as the rest of the set's fields: its first line is the value.
+    return line_from(set ? tobj_getstr(set, CFGSET_TITLE) : nullptr);
 }
 
 void common_to_set(HVIEW v, const Item& it) {
@@ -187,7 +187,6 @@ void common_to_set(HVIEW v, const Item& it) {
         rec_store(list, r);
         text_free(r);
     }
-    if (HTEXT cur = prop_current_record(set)) put_value(cur, it);
     if (!cfg_records_save(list)) win_trace("%s", u8("文書スタイルが保存できません\n").c_str());
 }
 
@@ -233,7 +232,7 @@ HTEXT prop_item_cfgset(HVIEW view, const char* line) {
     HTEXT prop = record_of_line(view, l);
     HTEXT set = cfg_set_open_view(kind, view_of(prop));
     if (!set || !prop) return set;
-    if (const char* path = tobj_getstr(prop, CFGSET_PATH)) cfg_set_path(set, path);
+    if (const char* path = tobj_getstr(prop, CFGSET_PATH)) cfg_set_path(set, line_from(path).c_str());
     if (kind == kSortKind) tobj_setptr(set, kSortMessage, tobj_getptr(prop, kSortMessage));
     if (HTEXT array = rec_gethtext(prop, kRecordArray)) {
         text_rewind(array);
@@ -245,7 +244,8 @@ HTEXT prop_item_cfgset(HVIEW view, const char* line) {
                     tobj_setptr(set, CFGSET_ITEMS, text_cstr(body));
                     text_free(body);
                 }
-                if (const char* title = rec_gettext(r, CFGSET_TITLE)) tobj_setstr(set, CFGSET_TITLE, title);
+                // Its "Subject:" (34038581) names the set.
+                if (const char* title = rec_gethdrtext(r, REC_HDR_SUBJECT)) tobj_setstr(set, CFGSET_TITLE, line_from(title).c_str());
                 text_free(r);
                 break;
             }

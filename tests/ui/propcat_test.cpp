@@ -15,12 +15,15 @@
 #include "settings/cfgset.h"
 #include "tests/base/cfgfixture.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/tobj.h"
 #include "ui/propcat.h"
 #include "ui/proplist.h"
 #include "view/dizaro.h"
 
 namespace {
+
+class PropCat : public TempConfigTest {};
 
 std::string str(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : "<null>"; }
 
@@ -70,9 +73,7 @@ std::string filtered(HTEXT set, uint32_t category, int flags) {
     return s;
 }
 
-class PropCat : public TempConfigTest {};
-
-TEST(PropCategory, TablesInTheirOrder) {
+TEST_F(PropCat, TablesInTheirOrder) {
     struct Case {
         uint32_t kind, id, expected;
         const char* why;
@@ -108,7 +109,7 @@ TEST(PropCategory, TablesInTheirOrder) {
         EXPECT_EQ(prop_category_of(c.kind, c.id), c.expected) << c.kind << " " << c.id << " " << c.why;
 }
 
-TEST(PropCategory, BasicMappingCountsAMissingBitAsMinusOne) {
+TEST_F(PropCat, BasicMappingCountsAMissingBitAsMinusOne) {
     struct Case {
         uint32_t kind, id;
         const char* line;
@@ -158,13 +159,14 @@ TEST_F(PropCat, FilterMovesItemsAndHeadsTheirSections) {
         std::string expected;
     } cases[] = {
         {5754798, 4, "...A\r\nrgb\tZZQQ\tunmapped colour" + t + "\r\n"},
-        {0, 4, "...A\r\ncheck\tZZQR\tunmapped" + t + "\r\n"},
+        // Another bit of the font item is left where the tables put it (nowhere for a view style).
+        {0, 4, "...A\r\ncheck\tZZQR\tunmapped" + t + "\r\n...C\r\ncheck\t" + n(1046708427) + "\tfont bit 9\t\tbit:9" + t + "\r\n"},
         {943213586, 4, "...A\r\ncheck\t" + n(1211340280) + "\theading bit 8\t\tbit:8" + t + "\r\n"},
         {13675986, 4, "...A\r\ncheck\t" + n(1211340280) + "\theading" + t + "\r\n"},
         {300037, 4, "...B\r\ncheck\t" + n(73227) + "\tstyle" + t + "\r\n"},
-        // The section title of the deeper heading; another bit stays where the table puts it.
+        // The section title of the deeper heading.
         {198988, 4, "...C\r\ncheck\t" + n(1046708427) + "\tfont bit 10\t\tbit:10" + t + "\r\n"},
-        {0, 4 | 2, "check\tZZQR\tunmapped" + t + "\r\n"},
+        {0, 4 | 2, "check\tZZQR\tunmapped" + t + "\r\ncheck\t" + n(1046708427) + "\tfont bit 9\t\tbit:9" + t + "\r\n"},
         {0, 0, ""},
         {608483, 4, ""},
     };
