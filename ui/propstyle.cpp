@@ -262,13 +262,9 @@ HTEXT prop_list_records(HTEXT set, HTEXT prop_record) {
     HTEXT t = text_new();
     if (!t) return nullptr;
     t->dockind = PROP_CHOICE_FORM;
+    // The set is bound to the view whose document may carry its own copy of the style.
     RECID id{};
-    HVIEW v = view_of(prop_record);
-    if (!v) v = view_of(set);
-    if (cfg_embedded_id_set(set, &id) && v && v->stylechoice) {
-        const uint32_t key = cfg_style_key_view(v, uint32_t(tobj_getint(set, CFGSET_KIND)), 1);
-        if (key && rec_has(v->stylechoice, key)) add_line(t, recid_word(&id) + "\t" + u8("専用設定"));
-    }
+    if (cfg_embedded_id_set(set, &id)) add_line(t, recid_word(&id) + "\t" + u8("専用設定"));
     if (tobj_getint(set, CFGSET_NONE)) {
         const RECID none{};
         add_line(t, recid_word(&none) + "\t" + u8("なし"));

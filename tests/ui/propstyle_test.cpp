@@ -19,6 +19,8 @@
 #include "settings/cfg.h"
 #include "settings/cfgres.h"
 #include "settings/cfgset.h"
+#include "settings/cfgstyle.h"
+#include "text/format.h"
 #include "tests/base/cfgfixture.h"
 #include "text/text.h"
 #include "text/tobj.h"
@@ -171,6 +173,20 @@ TEST_F(PropStyle, RecordListAndPick) {
     tobj_setint(set, CFGSET_NONE, 0);
     text_free(list);
     EXPECT_EQ(prop_list_records(nullptr, nullptr), nullptr);
+    // A set bound to a view offers the document's own style first.
+    auto* doc = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+    doc->text = text_new();
+    HTEXT bound = cfg_set_open_view(CFGKIND_VIEW, doc);
+    list = prop_list_records(bound, bound);
+    RECID own{};
+    ASSERT_NE(cfg_embedded_id_set(bound, &own), nullptr);
+    HTEXT ownword = text_newf("%m", &own);
+    EXPECT_EQ(str(list).rfind(str(ownword) + "\t" + u8("専用設定") + "\r\n" + want, 0), 0u) << str(list);
+    text_free(ownword);
+    text_free(list);
+    text_free(bound);
+    text_free(doc->text);
+    mem_free(doc);
 
     // A pick without a view replaces the property record's current record.
     HTEXT cur = rec_new();
