@@ -9,6 +9,7 @@
 
 #include "base/id.h"
 #include "base/recfield.h"
+#include "base/strfield.h"
 #include "settings/cfgres.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgset.h"
@@ -235,26 +236,13 @@ std::vector<std::string> lines_of(std::string_view s) {
     return out;
 }
 
+// Field n of the line (1-based), empty when it has none.
 std::string field_of(const std::string& line, int n) {
-    size_t at = 0;
-    for (int i = 1; i < n; i++) {
-        at = line.find('\t', at);
-        if (at == std::string::npos) return {};
-        at++;
-    }
-    size_t e = line.find('\t', at);
-    return line.substr(at, e == std::string::npos ? std::string::npos : e - at);
+    const char* p = str_field(line.c_str(), n);
+    return p ? std::string(p, size_t(str_fieldend(p) - p)) : std::string();
 }
 
-bool has_field(const std::string& line, int n) {
-    size_t at = 0;
-    for (int i = 1; i < n; i++) {
-        at = line.find('\t', at);
-        if (at == std::string::npos) return false;
-        at++;
-    }
-    return true;
-}
+bool has_field(const std::string& line, int n) { return str_field(line.c_str(), n) != nullptr; }
 
 uint32_t pack_word(std::string_view s) {
     size_t e = 0;
@@ -437,7 +425,8 @@ void prop_settings_build_pages(HVIEW view, HTEXT style_set, HTEXT type_set, HTEX
             add(style_set, 0, f);
             add(type_set, 0, f);
             if (!layout) add(env_set, 0, f);
-            else if (view->stylechoice && uint32_t(rec_getint(view->stylechoice, kOutputKey)) == kOutputPdf)
+            else if (view->stylechoice && (uint32_t(rec_getint(view->stylechoice, kOutputKey)) == kOutputPdf ||
+                                           rec_getidval(view->stylechoice, kOutputKey) == kOutputPdf))
                 add(env_set, 20886, f);
             break;
         case PCAT_FONT:

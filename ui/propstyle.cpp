@@ -11,6 +11,7 @@
 #include "base/mem.h"
 #include "base/rec.h"
 #include "base/recfield.h"
+#include "base/strfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgres.h"
@@ -55,15 +56,10 @@ std::string line_from(const char* p) {
     return std::string(p, size_t(e - p));
 }
 
+// Field n of the line (1-based), empty when it has none.
 std::string field_of(const std::string& line, int n) {
-    size_t at = 0;
-    for (int i = 1; i < n; i++) {
-        at = line.find('\t', at);
-        if (at == std::string::npos) return {};
-        at++;
-    }
-    size_t e = line.find('\t', at);
-    return line.substr(at, e == std::string::npos ? std::string::npos : e - at);
+    const char* p = str_field(line.c_str(), n);
+    return p ? std::string(p, size_t(str_fieldend(p) - p)) : std::string();
 }
 
 uint32_t pack_of(const std::string& s) {

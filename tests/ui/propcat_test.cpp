@@ -299,6 +299,20 @@ TEST_F(PropCat, PageLayoutAndBasicTables) {
                                              "見出スタイル(&5)", "アウトライン(&6)"};
     ASSERT_EQ(order.size(), titles.size());
     for (size_t i = 0; i < titles.size(); i++) EXPECT_EQ(order[i], u8(titles[i].c_str()));
+    // In page layout the basic page takes the PDF output items only when the view writes PDF.
+    char idbuf[16];
+    const std::string pdfitem = std::string("check\t") + id_name(300822, idbuf) + "\tpdf";
+    FakeSet pe(CFGKIND_ENV, pdfitem + "\r\ncheck\tZZQR\tother\r\n");
+    auto basic_page = [&] {
+        std::vector<std::string> o;
+        return pages_of(build(doc.v, nullptr, nullptr, pe.set, nullptr, 4), &o)[u8("基本(&1)")];
+    };
+    EXPECT_TRUE(basic_page().empty());
+    doc.v->stylechoice = rec_new();
+    rec_setint(doc.v->stylechoice, 943219208, int32_t(943218582));
+    EXPECT_EQ(basic_page(), std::vector<std::string>{pdfitem + pe.tag()});
+    text_free(doc.v->stylechoice);
+    doc.v->stylechoice = nullptr;
     // The basic mode: one page of the environment items its table names.
     FakeSet e(CFGKIND_ENV, ".E\r\ncheck\tKEY\tkeys\r\ncheck\tZZQR\tother\r\ncheck\tWINDOW\tw\r\n");
     std::vector<std::string> b;
