@@ -309,7 +309,8 @@ int prop_style_pick(HVIEW view, HTEXT set, HTEXT prop_record, HTEXT list) {
             rec_setmsgid(rec, nullptr, &embedded);
     }
     if (view) {
-        prop_settings_apply_record(view, rec, set);
+        // The set opened for the pick only reads the records; the list edits the property record.
+        prop_settings_apply_record(view, rec, prop_record ? prop_record : set);
     } else if (HTEXT cur = prop_current_record(prop_record)) {
         text_clear(cur);
         text_addbytes(cur, text_cstr(rec), text_len(rec));

@@ -23,6 +23,7 @@
 #include "text/format.h"
 #include "tests/base/cfgfixture.h"
 #include "text/text.h"
+#include "text/textline.h"
 #include "text/tobj.h"
 #include "host/winmsg.h"
 #include "ui/dlg.h"
@@ -210,6 +211,30 @@ TEST_F(PropStyle, RecordListAndPick) {
     text_free(list);
     text_free(cur);
     text_free(set);
+}
+
+// A msgsel item of a list: the space key pops the records of its kind up and the pick becomes
+// the current record of the set its "prp:" names.
+TEST_F(PropStyle, AMsgselItemPicksARecordForItsPropertyRecord) {
+    HTEXT prop = cfg_set_open(CFGKIND_VIEW);
+    HTEXT cur = rec_new();
+    rec_sethtext(prop, PROP_SET_CURRENT, cur);
+    List l("msgsel\tview\tStyle\tprp:" + ptr(prop) + "\r\n", nullptr);
+    HTEXT records = prop_list_records(prop, nullptr);
+    text_rewind(records);
+    text_linedown(records);
+    const std::string second = std::string(text_cstr(records) + text_getcur(records));
+    const std::string subject = second.substr(second.find('\t') + 1, second.find('\r') - second.find('\t') - 1);
+    text_free(records);
+    dlganswer::step([] { menu_end(2); });
+    EXPECT_EQ(prop_edit_item(l.v, PCMD_SPACE), 1);
+    HTEXT now = prop_current_record(prop);
+    char* s = now ? rec_gethdrdup(now, REC_HDR_SUBJECT) : nullptr;
+    EXPECT_EQ(std::string(s ? s : "<none>"), subject);
+    mem_free(s);
+    EXPECT_EQ(rec_getint(prop, 818324400), 1);
+    text_free(cur);
+    text_free(prop);
 }
 
 TEST_F(PropStyle, ScopeMenuAndPerFileCommands) {
