@@ -38,6 +38,7 @@
 #include "ui/proplist.h"
 #include "ui/propchoice.h"
 #include "ui/propseam.h"
+#include "ui/propstyle.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
@@ -352,7 +353,7 @@ int32_t draw_prop_value(HVIEW v, int32_t x, uint32_t kind, const char* value, co
         v->rd.boxlines = 2;
         x = draw_run(v, x, nullptr, CELL_OPEN);
         v->rd.underl = 1;
-        if (HTEXT set = prop_item_settings(v, pl->line)) {
+        if (HTEXT set = prop_item_cfgset(v, pl->line)) {
             RECID id{};
             rec_idparse(&id, val.c_str());
             if (HTEXT r = cfg_rec_get(set, &id, 0)) {

@@ -34,6 +34,7 @@
 #include "ui/propdlg.h"
 #include "ui/proplist.h"
 #include "ui/propseam.h"
+#include "ui/propstyle.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
 #include "ui/uiseam.h"
@@ -561,7 +562,14 @@ HTEXT prop_choice_list(HVIEW v, const char* line) {
         if (copy) copy->dockind = src->dockind;
         return finish(copy);
     }
-    if (type == T_MSGSEL) return prop_item_records(v, line);
+    if (type == T_MSGSEL) {
+        HTEXT set = prop_item_cfgset(v, line);
+        HTEXT t = v ? work(v) : nullptr;
+        const bool inside = t && line >= text_cstr(t) && line <= text_cstr(t) + text_len(t);
+        HTEXT records = prop_list_records(set, inside ? prop_item_record(v, int64_t(line - text_cstr(t))) : nullptr);
+        text_free(set);
+        return records;
+    }
     if (std::optional<std::string> l = tag(f, k.list)) return list_entries(*l, type);
     if (std::optional<std::string> h = tag(f, k.histid)) {
         const uint32_t id = id_ofstr(h->c_str());
@@ -847,7 +855,14 @@ int prop_edit_item(HVIEW v, uint32_t cmd) {
         return 1;
     }
     if (type == T_MSGSEL) {
-        prop_style_pick(v);
+        HTEXT set = prop_item_cfgset(v, line.c_str());
+        HTEXT record = prop_item_record(v, at);
+        if (HTEXT list = prop_list_records(set, record)) {
+            prop_list_select(v, list, line.c_str());
+            prop_style_pick(v, set, record, list);
+            text_free(list);
+        }
+        text_free(set);
         return 1;
     }
     return 0;
@@ -857,7 +872,7 @@ int prop_edit_record(HVIEW v, uint32_t cmd) {
     const int64_t at = caret_item(v);
     if (at < 0) return 1;
     const std::string line = item_line(v, at);
-    HTEXT set = prop_item_settings(v, line.c_str());
+    HTEXT set = prop_item_cfgset(v, line.c_str());
     if (!set) return 1;
     RECID id{};
     const std::string value = value_of(split(line));

@@ -28,12 +28,9 @@ std::string first_line(HTEXT t) {
 }
 }  // namespace
 
-HTEXT prop_item_settings(HVIEW, const char*) { return nullptr; }
-HTEXT prop_item_records(HVIEW, const char*) { return nullptr; }
 const char* prop_item_msgid(HVIEW, const char*) { return nullptr; }
-int prop_scope_popup(HVIEW) { return 0; }
-int prop_style_pick(HVIEW) { return 0; }
 int prop_apply_level(HTEXT, HTEXT, HTEXT, int) { return 0; }
+HTEXT cfg_section_record(HTEXT, uint32_t, int) { return nullptr; }
 
 HVIEW prop_target_view(HVIEW dialog) {
     if (!dialog || !dialog->datarec || !text_islive(dialog->datarec)) return nullptr;

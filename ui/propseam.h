@@ -1,8 +1,8 @@
-// What the property lists ask of modules that are not built yet: an item's settings set and
-// its record list, the loading of a value from a settings level, the scope menu, the style
-// picker, the search dialog, the filer's choosers, and the editor a dialog edits. Until those
-// modules exist the set and its records are missing, a level loads nothing, the menus and the
-// search dialog are cancelled, and the filer's choosers are the host's open and folder panels.
+// What the property lists ask of modules that are not built yet: the current record's ID of an
+// item, the loading of a value from a settings level, a book section's style record, the search
+// dialog, the filer's choosers, and the editor a dialog edits. Until those modules exist the ID
+// is missing, a level loads nothing, no section has a record, the search dialog is cancelled,
+// and the filer's choosers are the host's open and folder panels.
 #pragma once
 #include <cstdint>
 
@@ -12,20 +12,14 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct RECID;
 
-// The settings set of the item at line position pos (its line's start), a text the caller
-// frees, or null.
-HTEXT prop_item_settings(HVIEW v, const char* pos);
-// The record list of the item's settings set (tagged form), or null.
-HTEXT prop_item_records(HVIEW v, const char* pos);
 // The "Message-Id" of the current record of the line's "prp:" object, or null.
 const char* prop_item_msgid(HVIEW v, const char* pos);
-// The scope menu of the item under the caret: nothing chosen, 0.
-int prop_scope_popup(HVIEW v);
-// Pops up the record list of a msgsel item and applies the pick: nothing picked, 0.
-int prop_style_pick(HVIEW v);
 // Loads the item's current value from the target record, noting the level it is set at; 1 when
 // a value was loaded.
 int prop_apply_level(HTEXT item, HTEXT target, HTEXT settext, int flags);
+// The style record a book section of a PDF document stores under key (a new text), or null: no
+// PDF document carries the main text yet.
+HTEXT cfg_section_record(HTEXT set, uint32_t key, int flags);
 // The editor view a dialog view edits: the view its data record was opened for (pointer
 // property 1038299), or null.
 HVIEW prop_target_view(HVIEW dialog);
