@@ -14,6 +14,22 @@ typedef tagDIZARO* HVIEW;
 struct tagWND;
 typedef tagWND* HWND;
 
+// The clear-style commands (packed names). A command ending in "0" clears six levels; its
+// companions (its id + 1 to + 6) clear one level each.
+enum : uint32_t {
+    PROP_CLHA0 = 5609151,
+    PROP_CLHAA = 5609125,
+    PROP_CLPA0 = 5619519,
+    PROP_CLPAA = 5619493,
+    PROP_CLCH0 = 5602923,
+    PROP_CLCHA = 5602897,
+    PROP_CLTEXT = 202494404,
+    PROP_CLTAB = 5624678,
+    PROP_CLDEF = 5604090,
+    PROP_CLARC = 5600667,
+    PROP_CLLINK = 202125971,
+};
+
 // Runs a command line of the settings list for the set of the line under the text cursor.
 void prop_settings_cmd(HVIEW list, uint32_t cmd);
 // Asks a record's name ("Subject"); 1 on OK, else 0.
