@@ -529,6 +529,7 @@ void prop_settings_embed_all(HVIEW view, HTEXT type_set, HTEXT type_rec, HTEXT v
 void prop_settings_make_own(HWND dialog, HVIEW view, HTEXT type_set, HTEXT view_set, HTEXT print_set,
                             HTEXT type_rec, HTEXT view_rec, HTEXT print_rec) {
     if (!view) return;
+    const bool print = view->printset;  // choosing the view style clears it
     auto own = [](HTEXT set, HTEXT rec, RECID* emb) {
         if (!set || !rec || !cfg_embedded_id_set(set, emb)) return false;
         rec_setmsgid(rec, nullptr, emb);
@@ -540,7 +541,6 @@ void prop_settings_make_own(HWND dialog, HVIEW view, HTEXT type_set, HTEXT view_
     if (own(print_set, print_rec, &emb)) print_settings_apply(view, &emb);
     if (own(view_set, view_rec, &emb)) style_view_setx(view, &emb, 1);
     if (!dialog) return;
-    const bool print = view->printset;
     prop_settings_title(dialog, view, type_set, print ? print_set : view_set, print ? view_set : nullptr);
 }
 
