@@ -18,6 +18,7 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "dlganswer.h"
+#include "host/winmsg.h"
 #include "host/wnd.h"
 #include "livefixture.h"
 #include "markup/styleview.h"
@@ -30,6 +31,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
+#include "text/tobjprot.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/msgbox.h"
@@ -582,6 +584,77 @@ TEST_F(PropMaintTest, TheListsSetsAreFoundCopiedAndReloadedByKind) {
     view_destroy(list);
     list = nullptr;
     text_free(pset);
+}
+
+// ---- Header documents and the class callbacks ----
+
+TEST_F(PropMaintTest, AHeaderDocumentLoadedWholeTakesItsStylesIntoItsHeader) {
+    HVIEW doc = views.add(dpane, 30300, {}, "body\r\n");
+    doc->stylechoice = text_new();
+    HTEXT vset = cfg_set_open_view(CFGKIND_VIEW, doc);
+    HTEXT rec = cfg_rec_get(vset, nullptr, 0);
+    rec_settext(rec, FONT, "Header");
+    HTEXT sys = rec_new();
+    rec_setint(sys, 1046708427, 0x100);
+    const uint32_t key = cfg_style_key_view(doc, CFGKIND_VIEW, 1);
+    ASSERT_NE(key, 0u);
+
+    // Another format is left alone.
+    prop_settings_embed_all(doc, nullptr, nullptr, vset, rec, nullptr, nullptr, sys);
+    EXPECT_EQ(str(doc->text), "body\r\n");
+    EXPECT_FALSE(rec_has(rec, 388670567));
+
+    doc->text->formatmode = 1;
+    prop_settings_embed_all(doc, nullptr, nullptr, vset, rec, nullptr, nullptr, sys);
+    EXPECT_GT(tobj_headerver(doc->text), 0) << str(doc->text);
+    EXPECT_EQ(rec_getint(rec, 388670567), 2);
+    HTEXT back = cfg_embedded_build(vset, key, CFGKIND_VIEW);
+    EXPECT_EQ(field(back, FONT), "Header");
+    EXPECT_EQ(rec_getint(back, 388670567), 2);
+    for (HTEXT t : {back, sys, rec, vset}) text_free(t);
+    text_free(doc->stylechoice);
+    doc->stylechoice = nullptr;
+}
+
+struct Seen {
+    HTEXT set = nullptr, current = nullptr;
+    uint64_t event = 0;
+    int calls = 0;
+};
+Seen g_seen;
+
+int64_t record_call(HWND w, uint32_t, uint64_t wparam, int64_t, void* data) {
+    g_seen.calls++;
+    g_seen.set = static_cast<HTEXT>(data);
+    g_seen.current = w && w->view ? w->view->propcurrec : nullptr;
+    g_seen.event = wparam;
+    return 5;
+}
+
+TEST_F(PropMaintTest, EventsGoToTheClassCallbackOfTheSetUnderTheCaret) {
+    HTEXT other = cfg_set_open(CFGKIND_PRINT);
+    tobj_setptr(set, CFGSET_CLASSPROC, reinterpret_cast<const void*>(&record_call));
+    tobj_setptr(other, CFGSET_CLASSPROC, nullptr);
+    use_record(set, nullptr);
+    rec_sethtext(other, PROP_SET_CURRENT, prop_current_record(set));
+    open_list("cmd\tA\ta\t\tprp:%p\r\ncmd\tB\tb\t\tprp:%p\r\nnull\tC\tc\t\r\n", {set, other, other});
+    g_seen = {};
+    caret_to(id_pack("A"));
+    EXPECT_EQ(prop_settings_dispatch(list->hwnd, WM_PROPCMD, PROPEV_CHANGED, 0), 5);
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.set, set);
+    EXPECT_EQ(g_seen.current, set);  // the list's property record during the call
+    EXPECT_EQ(g_seen.event, uint64_t(PROPEV_CHANGED));
+    EXPECT_EQ(list->propcurrec, nullptr);
+    // No callback, or no set: nothing.
+    for (uint32_t id : {id_pack("B"), id_pack("C")}) {
+        caret_to(id);
+        EXPECT_EQ(prop_settings_dispatch(list->hwnd, WM_PROPCMD, PROPEV_CHANGED, 0), 0);
+    }
+    EXPECT_EQ(g_seen.calls, 1);
+    view_destroy(list);
+    list = nullptr;
+    text_free(other);
 }
 
 }  // namespace
