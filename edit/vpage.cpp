@@ -33,6 +33,8 @@
 #include "ui/framerec.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
+#include "ui/propmaint.h"
+#include "ui/proplist.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/redraw.h"
@@ -271,8 +273,13 @@ void vcmd_toggle_display_key(HVIEW v, uint32_t key) {
     if (rec) {
         rec_setint(rec, key, rec_getint(rec, key) == 0 ? 1 : 0);
         if (!embedded(rec)) {
-            // A shared style: the view leaves its own settings and takes the changed record.
+            // A shared style: the view leaves its own settings and the changed record is
+            // written back to its set.
             v->dispword &= uint16_t(~(1u << 9));
+            if (set) {
+                rec_sethtext(set, PROP_SET_CURRENT, rec);
+                prop_settings_save_set(set, nullptr);
+            }
             view_apply_settings(v, 0);
         } else {
             cfg_embed_save(set, rec);
@@ -289,8 +296,10 @@ HTEXT vcmd_own_text_type(HVIEW v) {
     HTEXT set = cfg_set_open_view(kFileSet, v);
     RECID id{};
     if (set && cfg_embedded_id_set(set, &id)) {
-        rec_setmsgid(type, nullptr, &id);
+        // The type is given again as the document's copy: the record changes.
+        prop_settings_make_own(nullptr, v, set, nullptr, nullptr, type, nullptr, nullptr);
         cfg_style_set(v, kFileSet, &id);
+        type = style_text_type(v->text);
     }
     if (set) text_free(set);
     return type;

@@ -1,7 +1,6 @@
 // What the text types, view display settings and settings dialogs call in modules that are
-// not built yet: the index dialog and the window layer's clearing of a view's own display
-// values. Each function has the name its own
-// module gives it and answers what is true today; its module replaces it.
+// not built yet: the index dialog. Each function has the name its own module gives it and
+// answers what is true today; its module replaces it.
 #pragma once
 #include <cstdint>
 
@@ -19,8 +18,3 @@ struct FRAMEINFO;
 // The index dialog: 1 when the user chose an entry, whose text is then the request's 292108.
 // Not built yet: cancelled.
 int frame_index_dialog(FRAMEINFO* info, HVIEW view, HTEXT request);
-
-// ---- Views (window layer) ----
-// Removes the view's own values of twelve display keys from its style-choice record, so that
-// the values of its view style apply.
-void view_clear_overrides(HVIEW view);

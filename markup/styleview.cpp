@@ -26,6 +26,7 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "text/tobjprot.h"
+#include "ui/propmaint.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
 #include "view/viewseam.h"
@@ -344,7 +345,7 @@ intptr_t style_view_list_dialog(HVIEW v, int flags) {
     if (!r) return 0;
     if (flags & 0x100) return r;
     if (flags & 4) return 0;
-    view_clear_overrides(v);
+    style_choice_clear(v);
     style_view_set(v, &id);
     return 1;
 }

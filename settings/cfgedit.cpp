@@ -50,6 +50,7 @@
 #include "ui/propchoice.h"
 #include "ui/proplist.h"
 #include "view/align.h"
+#include "settings/cfgprefsdlg.h"
 #include "view/dizaro.h"
 #include "view/view.h"
 #include "view/viewkind.h"
@@ -412,13 +413,6 @@ intptr_t save_as(HTEXT set, HVIEW list, uint32_t cmd) {
     return r;
 }
 
-void env_commit() {
-    HTEXT sys = cfg_sys_record();
-    if (sys && sys->modified) text_save(sys);
-    text_free(sys);
-    app_apply_settings();
-}
-
 void release_preview(HVIEW v) {
     if (!v) return;
     text_free(v->previewset);
@@ -749,7 +743,7 @@ void cfg_edit_apply(HTEXT set, intptr_t result, int keep) {
     }
     spare_drop(record);
     spare_drop(rec_gethtext(set, CFGEDIT_SECONDARY));
-    if (!keep && kind == CFGKIND_ENV) env_commit();
+    if (!keep && kind == CFGKIND_ENV) prop_settings_save_system(nullptr);
 }
 
 int64_t cfg_edit_dialog_hook(HWND frame, uint32_t msg, uint64_t wparam, int64_t lparam, void* data) {

@@ -315,13 +315,6 @@ int cfg_env_edit_text(uint32_t key, HWND window, HVIEW list) {
     return changed;
 }
 
-void prop_settings_save_system(HTEXT) {
-    HTEXT sys = cfg_sys_record();
-    if (sys) text_saveifdirty(sys);
-    text_free(sys);
-    app_apply_settings();
-}
-
 int cfg_prefs_dialog(uint32_t item) {
     HTEXT set = cfg_set_open(CFGKIND_ENV);
     HTEXT items = cfg_item_defs(CFGKIND_ENV);

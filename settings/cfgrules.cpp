@@ -210,10 +210,6 @@ constexpr char kFilterTitle[] = "\x8Di\x82\xE8\x8D\x9E\x82\xDD";                
 constexpr char kFilterButtons[] = "OK(b)\tOK\nINDEX\t\x8D\xF5\x88\xF8(&I)>>\n";            // 索引(&I)>>
 constexpr char kFilterLabel[] = "1\t\x8Di\x82\xE8\x8D\x9E\x82\xDD(&F):\n";                 // 絞り込み(&F):
 constexpr char kNameTitle[] = "\x96\xBC\x91O";                                              // 名前
-// ピリオドで始まる名前は指定できないので、変更してください。
-constexpr char kNoPeriod[] =
-    "\x83s\x83\x8A\x83I\x83h\x82\xC5\x8En\x82\xDC\x82\xE9\x96\xBC\x91O\x82\xCD\x8Ew\x92\xE8\x82\xC5\x82\xAB"
-    "\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x95\xCF\x8DX\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
 // --, LAP 項目メニュー(&X)... 「項目設定の共通化」を実行すると、カーソル項目の内容を全設定に適用します。
 constexpr char kMenuItems[] =
     "--\nLAP\t\x8D\x80\x96\xDA\x83\x81\x83j\x83\x85\x81[(&X)...\t\x81u\x8D\x80\x96\xDA\x90\xDD\x92\xE8\x82\xCC"
@@ -235,6 +231,11 @@ std::string subject_of(HTEXT rec) {
 }
 
 }  // namespace
+
+// ピリオドで始まる名前は指定できないので、変更してください。
+extern const char cfg_name_noperiod[] =
+    "\x83s\x83\x8A\x83I\x83h\x82\xC5\x8En\x82\xDC\x82\xE9\x96\xBC\x91O\x82\xCD\x8Ew\x92\xE8\x82\xC5\x82\xAB"
+    "\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81" "A\x95\xCF\x8DX\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
 
 // ---- Class callbacks ----
 
@@ -492,7 +493,7 @@ int cfg_name_dialog(HTEXT record) {
         if (!dlg_input(kNameTitle, kNameTitle, name)) break;
         const std::string s = contents(name);
         if (!s.empty() && s[0] == '.') {
-            msgbox_ok("%s", kNoPeriod);
+            msgbox_ok("%s", cfg_name_noperiod);
             continue;
         }
         const std::string one = s.substr(0, s.find_first_of("\r\n"));

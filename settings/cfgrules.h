@@ -50,6 +50,8 @@ int64_t cfg_filter_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, v
 // Asks for the record's name ("Subject:") until it does not begin with a period; 1 when a name
 // was confirmed (and written), 0 when cancelled (the record unchanged).
 int cfg_name_dialog(HTEXT record);
+// The message that refuses such a name.
+extern const char cfg_name_noperiod[];
 // A white background (0xFFFFFF) in the view's display settings becomes 0xF8F8F8 and the view is
 // reloaded; anything else is left alone.
 void cfg_dialog_bg_fix(HVIEW view);

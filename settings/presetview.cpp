@@ -10,6 +10,7 @@
 #include "settings/cfgres.h"
 #include "settings/cfgset.h"
 #include "text/text.h"
+#include "ui/propmaint.h"
 #include "view/dizaro.h"
 
 const RECID preset_view_plain_id{0x787E7B3Du, 0x03752A00u, 0x467BFE54u, 0x02ADBE94u};
@@ -195,10 +196,7 @@ int preset_view_styles(HTEXT, HTEXT list) { return list && factory(list) ? 1 : 0
 
 HTEXT preset_view_plain() {
     HTEXT r = fresh(preset_view_plain_id, "プレーン");
-    if (!r) return nullptr;
-    for (uint32_t base : {10796428u, 388670716u, 741371032u, 721324u, 142012u, 2636380u, 207178876u, 207155548u,
-                          207161092u, 1176684364u, 1175844700u, 1176297796u, 1176582952u})
-        for (uint32_t level = 0; level < 6; level++) rec_delete(r, base + level);
+    if (r) prop_clear_styles(r, PROP_CLHA0, nullptr);
     return r;
 }
 

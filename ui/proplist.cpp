@@ -843,6 +843,27 @@ int prop_store(HVIEW v, HTEXT record) {
 
 int prop_store_all(HVIEW v) { return prop_store(v, nullptr); }
 
+int prop_load_item(HVIEW v, int64_t pos) {
+    HTEXT t = work(v);
+    if (!t) return 0;
+    const std::string s = contents(t);
+    const Line l = line_at(s, pos);
+    const std::string line = s.substr(size_t(l.start), size_t(l.end - l.start));
+    HTEXT p = pointer_tag(split(line), id_pack("prp"));
+    if (!p) return 0;
+    const std::string now = load_item(v, line, rec_gethtext(p, PROP_SET_CURRENT), p, (v->listmode & PLF_LOADED) != 0);
+    if (now != line) replace(t, l.start, l.end - l.start, now);
+    return 1;
+}
+
+int prop_store_item(HVIEW v, int64_t pos, HTEXT record) {
+    HTEXT t = work(v);
+    if (!t || !record) return 0;
+    const std::string s = contents(t);
+    const Line l = line_at(s, pos);
+    return store_item(v, split(s.substr(size_t(l.start), size_t(l.end - l.start))), record, nullptr, nullptr, 1) ? 1 : 0;
+}
+
 int prop_commit(HVIEW v) {
     HTEXT t = work(v);
     if (!t) return 0;

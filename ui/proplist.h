@@ -110,6 +110,11 @@ int prop_load(HVIEW v);
 // Stores a loaded list into the data record (or into `record` when given); 1 when stored.
 int prop_store(HVIEW v, HTEXT record);
 int prop_store_all(HVIEW v);
+// One item line at pos (any position in it): loaded again from the current record of its
+// "prp:" set (with that set's per-file and common records), or stored into `record` alone.
+// 1 when the line was loaded or a field written.
+int prop_load_item(HVIEW v, int64_t pos);
+int prop_store_item(HVIEW v, int64_t pos, HTEXT record);
 // Stores everything, then puts each "histid:" item's value on top of its history list.
 int prop_commit(HVIEW v);
 // A colour given as text into the current item of type `type` (rgb or rgbhtm); 1 when written.

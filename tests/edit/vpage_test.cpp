@@ -342,7 +342,7 @@ TEST_F(DisplayKeyTest, OwnTextTypeBecomesTheDocumentsCopyOnce) {
     auto embedded = [&](HTEXT rec) { return rec_getmsgid(rec, nullptr, &id) && cfg_embedded_index(&id) != 0; };
     ASSERT_FALSE(embedded(type));  // a shared type to begin with
     HTEXT own = vcmd_own_text_type(v);
-    ASSERT_EQ(own, type);
+    ASSERT_EQ(own, style_text_type(v->text));  // the type given again as the document's copy
     EXPECT_TRUE(embedded(own));
     const RECID first = id;
     // The second call finds the copy and leaves it as it is.

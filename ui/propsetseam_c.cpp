@@ -1,0 +1,7 @@
+#include "ui/propsetseam_c.h"
+
+// temporary: built by ui/propsettings.cpp
+void prop_settings_title(HWND, HVIEW, HTEXT, HTEXT, HTEXT) {}
+
+// temporary: built by ui/propstyle.cpp
+void prop_scope_cmd(HVIEW, uint32_t) {}
