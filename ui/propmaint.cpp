@@ -37,6 +37,7 @@
 #include "ui/msgbox.h"
 #include "ui/proplist.h"
 #include "ui/propsetseam_c.h"
+#include "ui/propstyle.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/viewpane.h"

@@ -2,6 +2,3 @@
 
 // temporary: built by ui/propsettings.cpp
 void prop_settings_title(HWND, HVIEW, HTEXT, HTEXT, HTEXT) {}
-
-// temporary: built by ui/propstyle.cpp
-void prop_scope_cmd(HVIEW, uint32_t) {}

@@ -1,6 +1,5 @@
 // What the settings-list maintenance asks of modules other work builds now: the settings
-// dialog's title and the scope commands of a style record. Until they exist the title stays
-// and a scope command does nothing.
+// dialog's title. Until it exists the title stays.
 #pragma once
 #include <cstdint>
 
@@ -13,5 +12,3 @@ typedef tagWND* HWND;
 
 // temporary: built by ui/propsettings.cpp
 void prop_settings_title(HWND dialog, HVIEW view, HTEXT type_set, HTEXT style_set, HTEXT extra_set);
-// temporary: built by ui/propstyle.cpp
-void prop_scope_cmd(HVIEW view, uint32_t cmd);

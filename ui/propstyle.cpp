@@ -28,7 +28,7 @@
 #include "ui/propchoice.h"
 #include "ui/proplist.h"
 #include "ui/propseam.h"
-#include "ui/propsetseam_a.h"
+#include "ui/propmaint.h"
 #include "ui/tip.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
