@@ -63,6 +63,7 @@ int frame_give_back_tab(HWND frame, int force) {
     HWND tb1 = tabbar_of(frame_split_pane(frame, ID_SPLIT0 + 1));
     if (!tb1) return 0;
     HWND moved = current_of(tb1);
+    if (moved && GetParent(moved) != tb1) moved = nullptr;  // moved away before its list followed
     if (!force) {
         HWND back = reinterpret_cast<HWND>(SendMessage(tb1, WM_DOCOMMAND, TB_CURRENT, 1));
         if (back && back != moved) return 0;
@@ -80,9 +81,9 @@ int frame_give_back_tab(HWND frame, int force) {
     SetParent(moved, tb0);
     SetWindowLong(moved, GWL_ID, int32_t(id));
     SetWindowPos(moved, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
-    // Both lists follow the move.
-    SendMessage(tb0, WM_CHILDNOTIFY, TB_CHANGED, 0);
-    SendMessage(tb1, WM_CHILDNOTIFY, TB_CHANGED, 0);
+    // Both lists follow the move at once: the second pane's current tab is gone from it.
+    SendMessage(tb0, WM_DOCOMMAND, TABOP_REBUILD, 0);
+    if (IsWindow(tb1)) SendMessage(tb1, WM_DOCOMMAND, TABOP_REBUILD, 0);
     FRAMEINFO* fi = win_get_framerec(frame);
     if (fi && fi->active_pane != 1 && main_cur && IsWindow(main_cur)) {
         ShowWindow(moved, SW_HIDE);
