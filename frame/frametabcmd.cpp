@@ -21,6 +21,7 @@
 #include "frame/framelookup.h"
 #include "frame/frameopen.h"
 #include "frame/framequit.h"
+#include "frame/frameseam.h"
 #include "frame/frametabseam_e.h"
 #include "frame/framewnd.h"
 #include "frame/sidepane.h"
@@ -410,6 +411,14 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
         if (cmd == SP_OUTLINE_EDIT)
             if (HWND tab = cur_tab(f)) focus_view(view_of(GetDlgItem(tab, ID_SIDELIST)));
         return 1;
+    case 111:
+    case 735:
+    case 4025:
+    case 25382:
+    case 26489:
+    case 1889651: mail_header_focus(cur_tab(f), cmd); return 1;
+    case 15775116: tab_explorer_toggle(f, v, 0); return 1;
+    case 567904182: index_search_dialog(f, v, nullptr); return 1;
     case kFocusSide: focus_side(f, v, arg); return 1;
     case 388159192:
     case 388159193:
