@@ -222,7 +222,7 @@ TEST_F(TabCmdTest, QuitQuestions) {
         uint32_t command;
         bool modified;
         std::vector<int> answers;
-        std::vector<std::string> asked;  // a part of each question, in order
+        std::vector<std::string> asked;  // some words of each question, in order
         bool closes;
         bool saved;
         bool timer;  // timer 107 waits for the save
@@ -298,6 +298,43 @@ TEST_F(TabCmdTest, QuitNowWritesTheSessionFirst) {
     EXPECT_NE(session.find("a.txt"), std::string::npos) << session;
     EXPECT_NE(session.find("b.txt"), std::string::npos) << session;
     EXPECT_EQ(read(pb), "b\r\n");
+}
+
+// ---- Frame rows and the jump-back stack ----
+
+TEST_F(TabCmdTest, CloseRowsCloseTheFrame) {
+    for (uint32_t c : {5618849u, 25710782u, 264728u, 202278583u, 155568u}) {
+        SCOPED_TRACE(c);
+        HWND w = open(file("r.txt"));
+        std::vector<std::string> captured;
+        msgbox_capture(&captured);
+        EXPECT_EQ(cmd(w, c), 1);
+        for (int i = 0; i < 3; i++) mac_drain_queue();
+        msgbox_capture(nullptr);
+        EXPECT_TRUE(captured.empty());
+        EXPECT_FALSE(IsWindow(w));
+    }
+}
+
+TEST_F(TabCmdTest, JumpBackAndWorkingFlag) {
+    HWND w = open(file("j.txt", "0123456789\r\nabcdefghij\r\n"));
+    EDITFRAME* f = editframe_of(w);
+    HVIEW v = view(w);
+    f->back_stack[0] = 3;
+    f->back_stack[1] = 14;
+    f->back_count = 2;
+    EXPECT_EQ(cmd(w, 94727), 1);
+    EXPECT_EQ(f->back_count, 1);
+    EXPECT_EQ(text_getcur(v->text), 14);
+    EXPECT_EQ(cmd(w, 94727), 1);
+    EXPECT_EQ(text_getcur(v->text), 3);
+    EXPECT_EQ(cmd(w, 94727), 1);  // an empty stack: nothing moves
+    EXPECT_EQ(f->back_count, 0);
+    EXPECT_EQ(text_getcur(v->text), 3);
+    EXPECT_EQ(cmd(w, 32847788, 1), 1);
+    EXPECT_TRUE(f->flags & EF_NO_EMPTY_TAB);
+    EXPECT_EQ(cmd(w, 32847788, 0), 1);
+    EXPECT_FALSE(f->flags & EF_NO_EMPTY_TAB);
 }
 
 // ---- A lone untitled tab ----
