@@ -19,7 +19,8 @@
 
 namespace {
 
-enum : int { kFirstTab = 40000, kLastTab = 49999, kLastStepPane = ID_SPLIT0 + 3 };
+enum : int { kFirstTab = 40000, kLastTab = 49999 };
+constexpr int kLastStepPane = int(ID_SPLIT0) + 3;
 constexpr uint32_t kActivate = 27595204;
 
 HWND tabbar_of(HWND pane) { return pane ? GetDlgItem(pane, ID_TABBAR) : nullptr; }
