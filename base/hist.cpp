@@ -15,6 +15,7 @@
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "mail/opendlg.h"
 #include "search/cond.h"
 #include "html/webseam.h"
 #include "settings/cfg.h"

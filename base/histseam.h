@@ -8,11 +8,6 @@
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// ---- Mail and filer ----
-// Runs the filer's open command of the mode (720770: open a file) with its open dialog.
-// There is no filer yet: 0.
-int filer_open_command(HVIEW v, uint32_t mode);
-
 // ---- Frame ----
 // Opens a project file (a saved set of frames, tabs and panes). There are no projects yet: 0.
 int proj_open(const void* path);

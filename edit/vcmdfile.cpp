@@ -34,6 +34,7 @@
 #include "host/winmsg.h"
 #include "html/zipseam.h"
 #include "ime/ime.h"
+#include "mail/opendlg.h"
 #include "markup/rtcell.h"
 #include "markup/styleseam2.h"
 #include "settings/cfgstyle.h"
@@ -103,9 +104,9 @@ const char* const kMetaTip =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x97\x70\x88\xD3\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7"
     "\x81\x42";
 
-HWND default_new(const char* line, int) {
-    if (!line) return app_open_file(nullptr, nullptr);
-    return app_open_line(line, nullptr, 1);
+HWND default_new(const char* line, int special) {
+    // The launch line carries the new document's settings, not a path: the document is untitled.
+    return app_open_line(nullptr, line, special);
 }
 VCMDNEWPROC g_new_opener = default_new;
 

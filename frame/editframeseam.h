@@ -30,10 +30,6 @@ int frame_toolbar_update(EDITFRAME* frame, HTEXT record, int flags);
 #include "frame/tabview.h"
 
 // ---- What the frame procedure calls of later modules ----
-// The command handlers of the frame: 1 (or the handler's answer) when one took the command.
-// Of the tab commands only closing the current tab (793202995, 793204183 without keeping
-// changes) is taken: 1 (2 for the argument 22540080); with no tab left the frame is closed.
-int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg);
 // The frame's title and the bars that follow the current view, and the bars after a change of
 // settings. No titles or bars yet: nothing.
 void frame_title_update(EDITFRAME* frame);

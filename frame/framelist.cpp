@@ -370,18 +370,9 @@ int64_t frame_close_tab(EDITFRAME* f, HWND frame, HWND tab, int flags) {
     return 1;
 }
 
-FRAMEWALK frame_close(EDITFRAME* f, int flags) {
-    FRAMEWALK out{0, 0};
-    if (!f || !f->window) return out;
-    const bool tabbed = f->flags & EF_DOCUMENT;
-    frame_tabs_walk(f, WALK_CLEAR_ASKED, nullptr, 0);
-    if (!tabbed) {
-        HWND tab = single_tab(f);
-        if (frame_doc_shown_elsewhere(f, tab))
-            if (HTEXT t = text_of_tab(tab)) t->b32 |= TEXT_ASKED;
-    }
-    // The session file.
-    if (tabbed && f->kind == FK_DOCUMENT && !(flags & FCLOSE_FORCE)) {
+void frame_close_session(EDITFRAME* f, int flags) {
+    if (!f || !f->window) return;
+    if ((f->flags & EF_DOCUMENT) && f->kind == FK_DOCUMENT) {
         const int wflags = (flags & FCLOSE_NOSESSION) ? FSESS_NOTHING | FSESS_LIMIT : FSESS_CLEAR | FSESS_LIMIT;
         const int restore = int(cfg_prefs.resume);
         auto enough = [&]() { return restore != 1 || frame_tabs_walk(f, WALK_COUNT_UNASKED, nullptr, 0).result >= 2; };
@@ -396,6 +387,19 @@ FRAMEWALK frame_close(EDITFRAME* f, int flags) {
             frame_write_session(f, nullptr, wflags);
         }
     }
+}
+
+FRAMEWALK frame_close(EDITFRAME* f, int flags) {
+    FRAMEWALK out{0, 0};
+    if (!f || !f->window) return out;
+    const bool tabbed = f->flags & EF_DOCUMENT;
+    frame_tabs_walk(f, WALK_CLEAR_ASKED, nullptr, 0);
+    if (!tabbed) {
+        HWND tab = single_tab(f);
+        if (frame_doc_shown_elsewhere(f, tab))
+            if (HTEXT t = text_of_tab(tab)) t->b32 |= TEXT_ASKED;
+    }
+    if (!(flags & FCLOSE_FORCE)) frame_close_session(f, flags & FCLOSE_NOSESSION);
     // The documents.
     const int pass = flags & (FCLOSE_DISCARD | FCLOSE_FORCE);
     if (tabbed) {

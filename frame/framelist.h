@@ -71,6 +71,9 @@ FRAMEWALK frame_tabs_walk(EDITFRAME* f, uint32_t op, HWND except_tab, int flags)
 FRAMEWALK frame_close(EDITFRAME* f, int flags);
 // The save prompt of one tab and its close: 0 stops the close.
 int64_t frame_close_tab(EDITFRAME* f, HWND frame, HWND tab, int flags);
+// The session file as closing the frame writes it (flag FCLOSE_NOSESSION: cleared), with no
+// question; the frame's tabs stay. Closing runs it before its save questions.
+void frame_close_session(EDITFRAME* f, int flags);
 // The application's quit: frame_close with no flag; 0 when refused (and for null).
 int frame_query_close(EDITFRAME* f, int flags);
 // Writes the session file (null: "qkcfg://resume.tpj"); 0 when it stayed locked for 10 tries.

@@ -27,6 +27,7 @@
 #include "frame/framequit.h"
 #include "frame/framesearch.h"
 #include "frame/framestrcmd.h"
+#include "frame/frametabcmd.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -115,8 +116,6 @@ enum : uint32_t {
 };
 
 constexpr char kDefaultResume[] = "qkcfg://resume.tpj";
-// "エディタを終了しますか？"
-const char kAskQuit[] = "\x83G\x83\x66\x83\x42\x83^\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";
 
 HVIEW view_of(HWND w) { return w ? view_of_window(w) : nullptr; }
 
@@ -322,7 +321,7 @@ void on_timer(HWND w, EDITFRAME* f, uint64_t id) {
     }
     case 107:
         KillTimer(w, 107);
-        if (!app_any_modified() && msgbox_yesno("%s", kAskQuit) == 6) PostMessage(w, WM_DOCOMMAND, kQuitAsk, FCM_SILENT);
+        if (!app_any_modified() && msgbox_yesno("%s", FRAME_ASK_QUIT) == 6) PostMessage(w, WM_DOCOMMAND, kQuitAsk, FCM_SILENT);
         break;
     case 110:
         KillTimer(w, 110);

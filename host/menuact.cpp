@@ -13,6 +13,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/winview.h"
+#include "mail/opendlg.h"
 #include "text/text.h"
 #include "ui/tip.h"
 #include "ui/window.h"

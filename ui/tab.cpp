@@ -1,4 +1,5 @@
 #include "ui/tab.h"
+#include "ui/tabnav.h"
 
 #include <algorithm>
 #include <string>
@@ -482,5 +483,3 @@ int frame_by_kind(HWND frame) {
     FRAMEINFO* r = win_get_framerec(frame);
     return r && (r->flags & FI_BY_KIND) ? 1 : 0;
 }
-
-int frame_give_back_tab(HWND, int) { return 0; }

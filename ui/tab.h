@@ -76,6 +76,4 @@ int frame_activate_tab(HWND frame, HWND tab);
 int view_in_editor_frame(HVIEW v);
 // The frame's FI_BY_KIND bit as 1 or 0; 0 for other windows.
 int frame_by_kind(HWND frame);
-// Hands a tab of a split pane back to the frame's own pane: 1 when one was handed back. The
-// pane navigation is not built yet: 0.
-int frame_give_back_tab(HWND frame, int flags);
+// frame_give_back_tab is the pane navigation's (ui/tabnav.h).

@@ -855,8 +855,6 @@ TEST_F(FrameWndTest, ExplorerTimers) {
 
 TEST_F(FrameWndTest, QuitQuestionOnlyWithoutModifiedTexts) {
     HWND w = open(file("q.txt"));
-    Seen seen;
-    ASSERT_TRUE(view_set_hook(view(w), record_hook, &seen));
     change(w);
     std::vector<std::string> captured;
     msgbox_capture(&captured);
@@ -872,8 +870,9 @@ TEST_F(FrameWndTest, QuitQuestionOnlyWithoutModifiedTexts) {
     SendMessage(w, WM_TIMER, 107, 0);
     mac_drain_queue();
     EXPECT_NE(asked.find("\x8F\x49\x97\xB9"), std::string::npos) << asked;  // "終了"
-    ASSERT_FALSE(seen.cmds.empty());
-    EXPECT_EQ(seen.cmds.back(), (std::pair<uint64_t, int64_t>{155568, 6988}));
+    // Yes starts the close chain, which finds nothing to ask about.
+    for (int i = 0; i < 3; i++) mac_drain_queue();
+    EXPECT_FALSE(IsWindow(w));
 }
 
 }  // namespace

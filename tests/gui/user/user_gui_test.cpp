@@ -270,11 +270,12 @@ struct UserCase : ::testing::TestWithParam<std::string> {
     Geometry geo;
     int shotCount = 0;
     pid_t clipServer = -1;  // the xclip that serves the clipboard of an "xclip" step
+    bool ended = false;     // an "exits" step saw the editor end
 
     void TearDown() override {
         if (pid > 0) waitExit(pid, 0);  // killed
         stopClipServer();
-        if (!root.empty() && !HasFailure()) {
+        if (!root.empty() && !HasFailure() && !getenv("VV_USER_KEEP")) {
             std::error_code ec;
             fs::remove_all(root, ec);
         }
@@ -439,6 +440,29 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         if (!run("xdotool windowfocus --sync " + std::to_string(d) + " 2>/dev/null")) return "cannot focus the dialog";
         pause(0.3);
         return xdo("key --delay 80 " + keys);
+    }
+
+    // Text typed into the newest window besides the frame (a panel's name field: a leading "/"
+    // opens the location field of the platform's open panel), "%ROOT%" standing for the case's
+    // folder.
+    std::string dialogType(std::string text) {
+        for (std::size_t at; (at = text.find("%ROOT%")) != std::string::npos;) text.replace(at, 6, root.string());
+        const auto others = menusOf(pid, xid);
+        if (others.empty()) return "no window of the editor besides the frame";
+        const unsigned long d = *std::max_element(others.begin(), others.end());
+        if (!run("xdotool windowfocus --sync " + std::to_string(d) + " 2>/dev/null")) return "cannot focus the dialog";
+        pause(0.3);
+        return xdo("type --delay 60 " + quote(text));
+    }
+
+    // The editor ends by itself with the status; a later start runs it again.
+    std::string exits(int want, double within) {
+        const int status = waitExit(pid, within);
+        pid = -1;
+        xid = 0;
+        ended = true;
+        if (status == want) return "";
+        return status < 0 ? "the editor did not end (killed)" : "the editor ended with " + std::to_string(status);
     }
 
     std::string start(const std::vector<std::string>& w, double within) {
@@ -843,6 +867,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             for (std::size_t i = 2; i < w.size(); i++) keys += (i > 2 ? " " : "") + w[i];
             return dialogKeys(keys);
         }
+        if (v == "dialog" && w.size() >= 3 && w[1] == "type") return dialogType(t.rest.substr(t.rest.find("type") + 5));
+        if (v == "exits" && w.size() == 2) return exits(std::stoi(w[1]), within < 0 ? 10 : within);
         if (v == "screen") return screen(t, within < 0 ? 6 : within);
         if (v == "saved") return saved(t, within < 0 ? 15 : within);
         return "unknown step";
@@ -873,7 +899,7 @@ TEST_P(UserCase, Run) {
         FAIL() << GetParam() << ":" << s.line << ": " << s.rest.substr(0, 60) << (s.rest.empty() ? "" : " ") << "(" << s.words[0]
                << "): " << err << "\n" << slurp(log()).substr(0, 2000);
     }
-    if (pid <= 0) FAIL() << "the case has no steps";
+    if (pid <= 0 && !ended) FAIL() << "the case has no steps";
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::string>& info) {

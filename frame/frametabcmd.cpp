@@ -1,0 +1,486 @@
+#include "frame/frametabcmd.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/histseam.h"
+#include "base/id.h"
+#include "base/path.h"
+#include "edit/caret.h"
+#include "edit/caretmove.h"
+#include "edit/vcmd.h"
+#include "edit/vcmdexec.h"
+#include "edit/viewinfo.h"
+#include "frame/app.h"
+#include "frame/apptarget.h"
+#include "frame/board.h"
+#include "frame/editframe.h"
+#include "frame/framelist.h"
+#include "frame/framelookup.h"
+#include "frame/frameopen.h"
+#include "frame/framequit.h"
+#include "frame/frameseam.h"
+#include "frame/frametabseam_e.h"
+#include "frame/framewnd.h"
+#include "frame/sidepane.h"
+#include "frame/tabview.h"
+#include "host/focus.h"
+#include "host/geom.h"
+#include "host/msg.h"
+#include "host/timer.h"
+#include "host/winmsg.h"
+#include "host/wnd.h"
+#include "macro/prog.h"
+#include "mail/opendlg.h"
+#include "settings/cfgsys.h"
+#include "text/format.h"
+#include "text/text.h"
+#include "text/tobjprot.h"
+#include "ui/framecmd.h"
+#include "ui/framerec.h"
+#include "ui/msgbox.h"
+#include "ui/tab.h"
+#include "ui/tabbar.h"
+#include "ui/window.h"
+#include "view/dizaro.h"
+#include "view/redraw.h"
+#include "view/view.h"
+#include "view/viewapply.h"
+#include "view/viewseam.h"
+
+const char FRAME_ASK_QUIT[] = "\x83G\x83\x66\x83\x42\x83^\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";
+
+namespace {
+
+enum : uint32_t {
+    kActivateTab = 27595204,
+    kValKind = 432596320,
+    kEditorKind = 309495726,
+    kMoveToNewFrame = 891985,
+    kCloseKeep = 202279986,
+    kCloseFrame = 5618849,
+    kSave = 888557,
+    kCompanionTask = 1154289340,
+    kFocusList = 388159180,
+    kSearchNext = 1157325524,
+    kSearchWord = 34738324,
+    kSearchBoxA = 1154272596,
+    kSearchBoxB = 1162407910,
+    kWorking = 32847788,
+    kShowCmd = 897395,
+    kFreezeEnd = 32306248,
+    kOtherPane = 821922604,
+    kNewFrameText = 22831065,
+    kTextFrom = 12017219,
+    kJumpBack = 94727,
+    kWholeFile = 1097510018,
+    kNote = 856000876,
+    kFilerClose = 934118040,
+    kFilerView = 934118572,
+    kFocusTabs = 1411322716,
+    kCloseByList = 1411322717,
+    kHeader = 491305219,
+    kFocusSide = 716099,
+    kCompile = 33857427,
+    kTakeNumber = 5617632,
+    kTimerHistory = 10463312,
+    kOpenDocument = 1098317,
+    kBoardMode = 4061020,
+};
+
+enum : int { ID_COMPANION = 30199, ID_SIDELIST = 30202, ID_MAILBODY = 30223 };
+
+// "終了しますか?"
+const char kAskEnd[] = "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
+// "修正テキストを破棄しますか？"
+const char kAskDiscard[] = "\x8F\x43\x90\xB3\x83\x65\x83\x4C\x83\x58\x83\x67\x82\xF0\x94\x6A\x8A\xFC\x82\xB5\x82\xDC\x82"
+                           "\xB7\x82\xA9\x81\x48";
+// "修正テキストを保存しますか？"
+const char kAskSave[] = "\x8F\x43\x90\xB3\x83\x65\x83\x4C\x83\x58\x83\x67\x82\xF0\x95\xDB\x91\xB6\x82\xB5\x82\xDC\x82"
+                        "\xB7\x82\xA9\x81\x48";
+// "テキストヘッダを作成しますか？"
+const char kAskHeader[] = "\x83\x65\x83\x4C\x83\x58\x83\x67\x83\x77\x83\x62\x83\x5F\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82"
+                          "\xDC\x82\xB7\x82\xA9\x81\x48";
+
+// Set while a tab is closed to be opened again as a whole file: its frame must not go.
+bool g_moving_tab = false;
+
+HVIEW view_of(HWND w) { return w ? view_of_window(w) : nullptr; }
+
+// While set, a tab bar whose last tab goes leaves its frame: what follows decides.
+class HoldWindow {
+public:
+    explicit HoldWindow(bool on) : on_(on), old_(tab_settings.keep_window) {
+        if (on_) tab_settings.keep_window = 1;
+    }
+    ~HoldWindow() {
+        if (on_) tab_settings.keep_window = old_;
+    }
+    HoldWindow(const HoldWindow&) = delete;
+    HoldWindow& operator=(const HoldWindow&) = delete;
+
+private:
+    bool on_;
+    uint8_t old_;
+};
+
+int last_tab_option() { return cfg_sys_int(FTC_LAST_TAB_KEY) & 3; }
+
+// The frame lost its last tab.
+void last_tab_closed(EDITFRAME* f, int option) {
+    HWND frame = f->window;
+    bool close = option == LASTTAB_CLOSE || !(f->flags & EF_DOCUMENT);
+    if (option == LASTTAB_ASK || option == LASTTAB_ASK2) close = msgbox_yesno("%s", kAskEnd) == 6;
+    if (close) PostMessage(frame, WM_CLOSE, 0, 0);
+    else app_open_file(nullptr, nullptr);
+}
+
+int close_current_tab(EDITFRAME* f, int discard, int64_t arg) {
+    HWND frame = f->window;
+    const int done = arg == FTC_CLOSE_ASKED ? 2 : 1;
+    HWND tb = GetDlgItem(frame_active_pane(frame, 0), ID_TABPANE);
+    if (!tb) {
+        PostMessage(frame, WM_CLOSE, 0, 0);
+        return done;
+    }
+    HWND next = reinterpret_cast<HWND>(SendMessage(tb, WM_DOCOMMAND, TB_CURRENT, 1));
+    HWND cur = reinterpret_cast<HWND>(SendMessage(tb, WM_DOCOMMAND, TB_CURRENT, 0));
+    if (!cur) return done;
+    if (FRAMEINFO* pr = win_get_panerec(cur); pr && (pr->flags3 & FI3_LOCKED)) return 1;
+    frame_tabs_walk(f, WALK_CLEAR_ASKED, nullptr, 0);
+    HVIEW v = tab_view(cur);
+    HTEXT t = v ? v->text : nullptr;
+    // A text another tab still shows is closed here without a question.
+    const bool shared = t && frame_doc_shown_elsewhere(f, cur);
+    if (shared) t->b32 |= TEXT_ASKED;
+    const int option = last_tab_option();
+    // The frame stays while what follows its last tab is decided; a question runs a modal loop
+    // in which the closed tab goes.
+    HoldWindow hold(option != LASTTAB_CLOSE && (f->flags & EF_DOCUMENT) && !g_moving_tab);
+    const bool closed = frame_close_tab(f, frame, cur, discard ? FCLOSE_DISCARD : 0) != 0;
+    // The mark must not hide the tabs that still show the text from the count below.
+    if (shared) t->b32 &= ~uint64_t(TEXT_ASKED);
+    if (!closed) return 1;
+    if (frame_find(frame) != f) return done;  // the question's modal loop closed the frame
+    if (next && next != cur) SendMessage(tb, WM_DOCOMMAND, kActivateTab, GetWindowLong(next, GWL_ID));
+    SetWindowLong(cur, GWL_ID, 0);
+    PostMessage(cur, WM_CLOSE, 0, 0);
+    SendMessage(tb, WM_DOCOMMAND, TABOP_REBUILD, 0);
+    const int64_t left = frame_tabs_walk(f, WALK_COUNT_UNASKED, cur, 0).result +
+                         frame_tabs_walk(f, WALK_COUNT_TOOLS, cur, 0).result;
+    if (left == 0 && !g_moving_tab) last_tab_closed(f, option);
+    return done;
+}
+
+// ---- Quitting ----
+
+bool is_editor(HWND w) { return SendMessage(w, WM_GETVAL, kValKind, 0) == kEditorKind; }
+
+void quit(HWND frame, uint32_t cmd) {
+    if (app_any_modified()) {
+        if (cmd == FTC_QUIT_SAVE) {
+            const int r = msgbox(1, "%s", kAskSave);
+            if (r == 6) {
+                PostMessage(frame, WM_DOCOMMAND, FCHAIN_SAVE, 0);
+                SetTimer(frame, 107, 1500);
+                return;
+            }
+            if (r != 7) return;
+        } else if (msgbox_yesno("%s", kAskDiscard) != 6) {
+            return;
+        }
+    }
+    if (msgbox_yesno("%s", FRAME_ASK_QUIT) == 6) PostMessage(frame, WM_DOCOMMAND, FTC_QUIT_NOW, 0);
+}
+
+// Every editor frame closes without questions, each writing its session file first so that the
+// next start brings its tabs back.
+void quit_now(HWND frame) {
+    std::vector<HWND> frames;
+    for (HWND w = app_first_window(); w; w = app_next_window(w))
+        if (w == frame || is_editor(w)) frames.push_back(w);
+    for (HWND w : frames) {
+        if (!IsWindow(w)) continue;
+        if (EDITFRAME* f = frame_find(w)) {
+            frame_tabs_walk(f, WALK_CLEAR_ASKED, nullptr, 0);
+            frame_close_session(f, 0);
+        }
+        PostMessage(w, WM_CLOSE, 0, FCM_SILENT);
+    }
+}
+
+void close_all_keep_current(EDITFRAME* f) {
+    HWND frame = f->window;
+    frames_clear_close_flag();
+    f->flags |= EF_CLOSE_REQUESTED;
+    if (frame_is_tabbed(f)) {
+        SendMessage(frame, WM_DOCOMMAND, kMoveToNewFrame, kCloseKeep);
+        PostMessage(frame, WM_DOCOMMAND, kCloseFrame, 0);
+    }
+    for (HWND w = app_first_window(); w; w = app_next_window(w)) {
+        if (w == frame || SendMessage(w, WM_GETVAL, FRAME_CLEAR_CLOSE, 0) != 1) continue;
+        PostMessage(w, WM_ASYNCNOTIFY, FCHAIN_CLOSE, 0);
+        break;
+    }
+}
+
+// ---- Inside a tab ----
+
+HWND cur_tab(EDITFRAME* f) { return frame_viewwnd(f); }
+
+void focus_view(HVIEW v) {
+    if (v && v->hwnd) SetFocus(v->hwnd);
+}
+
+void focus_side(EDITFRAME* f, HVIEW v, int64_t arg) {
+    HWND tab = cur_tab(f);
+    HVIEW pane = tab ? view_of(GetDlgItem(tab, ID_SIDELIST)) : nullptr;
+    if (pane) {
+        if (arg == 1) focus_view(v);
+        else if (arg == 2) focus_view(pane);
+        else focus_view(win_focus_view() == v ? pane : v);
+        return;
+    }
+    frame_outline_pane(f, v, SP_OUTLINE, 0);
+    tab = cur_tab(f);
+    pane = tab ? view_of(GetDlgItem(tab, ID_SIDELIST)) : nullptr;
+    focus_view(arg == 1 || !pane ? v : pane);
+}
+
+void jump_back(EDITFRAME* f, HVIEW v) {
+    if (f->back_count <= 0 || !v->text) return;
+    f->back_count--;
+    const int64_t at = int64_t(f->back_stack[f->back_count]);
+    text_setcur(v->text, std::clamp<int64_t>(at, 0, text_len(v->text)));
+    caret_sync(v);
+    frame_update_jump_menu(f, nullptr);
+}
+
+// The view's text in the other split pane of a document frame.
+void show_in_other_pane(EDITFRAME* f, HVIEW v) {
+    HWND frame = f->window;
+    FRAMEINFO* fi = win_get_framerec(frame);
+    if (!fi || !v->text) return;
+    int pane = 1;
+    if (fi->split_mode == 0) SendMessage(frame, WM_DOCOMMAND, kOpenDocument, 0);
+    else pane = fi->active_pane == 0 ? 1 : 0;
+    HWND target = pane == 0 ? frame : frame_split_pane(frame, ID_SPLIT0 + pane);
+    if (!target) return;
+    frame_focus_pane0(target);
+    frame_show_text(v->text, frame, 0, nullptr);
+    frame_cmd(frame, 899069, 0);
+}
+
+void new_frame_text(EDITFRAME* f, HVIEW v, int64_t arg) {
+    if (arg == 1) {
+        if (!(f->flags & EF_DOCUMENT)) return;
+        HWND tb = GetDlgItem(frame_active_pane(f->window, 0), ID_TABPANE);
+        HWND tab = tb ? reinterpret_cast<HWND>(SendMessage(tb, WM_DOCOMMAND, kTextFrom, 0)) : nullptr;
+        HVIEW tv = tab && IsWindow(tab) ? tab_view(tab) : nullptr;
+        if (tv && tv->text) frame_show_text(tv->text, nullptr, 0, nullptr);
+        return;
+    }
+    if (v->text) frame_show_text(v->text, nullptr, view_get_info(v, kBoardMode) ? 1024 : 0, nullptr);
+}
+
+// The search box of the toolbar takes the focus; without one the search command runs.
+void focus_search_box(EDITFRAME* f) {
+    HWND bar = GetDlgItem(f->window, 30006);
+    HVIEW tv = view_of(bar);
+    HTEXT t = tv ? tv->text : nullptr;
+    if (t) {
+        const int64_t len = text_len(t);
+        for (int64_t at = 0; at < len;) {
+            text_setcur(t, at);
+            const char* p = text_cstr(t) + at;
+            const char* e = static_cast<const char*>(std::memchr(p, '\n', size_t(len - at)));
+            const int64_t end = e ? e - text_cstr(t) : len;
+            const char* tab = static_cast<const char*>(std::memchr(p, '\t', size_t(end - at)));
+            if (id_oftext(p) == kSearchWord && tab) {
+                const uint32_t second = id_ofstr(tab + 1);
+                if (second == kSearchBoxA || second == kSearchBoxB) {
+                    if (HVIEW box = toolbar_item_view(t)) {
+                        SetFocus(box->hwnd);
+                        return;
+                    }
+                    break;
+                }
+            }
+            at = end + 1;
+        }
+    }
+    PostMessage(f->window, WM_DOCOMMAND, kSearchNext, 0);
+}
+
+// A lone untitled tab beside the view's own gives the view's text its number and closes.
+int take_untitled_number(EDITFRAME* f, HVIEW v) {
+    HWND pane = frame_split_pane(f->window, ID_SPLIT0);
+    HWND bar = pane ? GetDlgItem(pane, ID_TABBAR) : nullptr;
+    HWND own = cur_tab(f);
+    std::vector<HWND> others;
+    for (HWND t = bar ? GetWindow(bar, GW_CHILD) : nullptr; t; t = GetWindow(t, GW_HWNDNEXT)) {
+        const int id = int(GetWindowLong(t, GWL_ID));
+        if (id >= 40000 && id <= 49999 && t != own) others.push_back(t);
+    }
+    if (others.size() != 1 || !v->text) return 1;
+    HVIEW ov = view_of(GetDlgItem(others[0], ID_MAINVIEW));
+    HTEXT ot = ov ? ov->text : nullptr;
+    if (!ot || ot == v->text || ot->modified || ot->untitled <= 0) return 1;
+    v->text->untitled = ot->untitled;
+    PostMessage(ov->hwnd, WM_VIEWOP, VIEWOP_RUN_COMMAND, FTC_CLOSE_TAB);
+    return 1;
+}
+
+int reopen_whole(HVIEW v) {
+    HTEXT t = v->text;
+    if (!t || !t->partwin || t->modified || !t->filename) return 0;
+    const std::string name = t->filename;
+    g_moving_tab = true;
+    if (HWND parent = GetParent(v->hwnd))
+        SendMessage(parent, WM_CHILDCMD, FTC_CLOSE_TAB, reinterpret_cast<int64_t>(v->hwnd));
+    g_moving_tab = false;
+    app_open_file(name.c_str(), nullptr);
+    return 1;
+}
+
+void open_note(HVIEW v) {
+    HTEXT t = v->text;
+    if (!t || !t->filename) return;
+    HTEXT name = text_newf("%s", t->filename);
+    if (!name) return;
+    if (path_set_ext(name, ".mem"))
+        if (HWND w = frame_open_kind(name, 28)) ShowWindow(w, 1);
+    text_free(name);
+}
+
+int make_header(HVIEW v) {
+    HTEXT t = v->text;
+    if (!t || t->textheader) return 0;
+    if (t->partwin) return 1;
+    if (msgbox_yesno("%s", kAskHeader) != 6) return 1;
+    tobj_addheader(t);
+    if (tobj_headerver(t)) {
+        t->textheader = 1;
+        view_apply_settings(v, 0);
+    }
+    return 1;
+}
+
+// The commands inside the view's command bracket: 1 when taken.
+int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
+    HWND frame = f->window;
+    switch (cmd) {
+    case FCHAIN_CLOSE:
+    case FCHAIN_CLOSE_NOSESSION:
+    case FCHAIN_SAVE_CLOSE:
+    case FCHAIN_SAVE:
+        frames_clear_close_flag();
+        PostMessage(frame, WM_ASYNCNOTIFY, cmd, 0);
+        return 1;
+    case FTC_QUIT_DISCARD:
+    case FTC_QUIT_SAVE: quit(frame, cmd); return 1;
+    case FTC_QUIT_NOW: quit_now(frame); return 1;
+    case 202278583:
+        if (frame_is_tabbed(f)) PostMessage(frame, WM_CLOSE, 0, 1);
+        else PostMessage(frame, WM_DOCOMMAND, FCHAIN_CLOSE, 0);
+        return 1;
+    case kCloseKeep: close_all_keep_current(f); return 1;
+    case FCM_NO_SESSION: PostMessage(frame, WM_CLOSE, 0, FCM_NO_SESSION); return 1;
+    case kCloseFrame:
+    case 25710782: PostMessage(frame, WM_CLOSE, 0, 1); return 1;
+    case kOtherPane:
+        if (f->flags & EF_DOCUMENT) show_in_other_pane(f, v);
+        return 1;
+    case kNewFrameText: new_frame_text(f, v, arg); return 1;
+    case SP_FOCUS:
+        if (HVIEW pane = outline_find_pane(v)) {
+            focus_view(pane);
+            return 1;
+        }
+        [[fallthrough]];
+    case SP_CLOSE:
+    case SP_OUTLINE_HEADS:
+    case SP_LIST_B:
+    case SP_LIST_A:
+    case SP_OUTLINE_EDIT:
+    case SP_OUTLINE_HEADS_FIRST:
+    case SP_OUTLINE:
+        frame_outline_pane(f, v, cmd, arg == 1 ? SPF_RECREATE : 0);
+        if (cmd == SP_OUTLINE_EDIT)
+            if (HWND tab = cur_tab(f)) focus_view(view_of(GetDlgItem(tab, ID_SIDELIST)));
+        return 1;
+    case 111:
+    case 735:
+    case 4025:
+    case 25382:
+    case 26489:
+    case 1889651: mail_header_focus(cur_tab(f), cmd); return 1;
+    case 15775116: tab_explorer_toggle(f, v, 0); return 1;
+    case 567904182: index_search_dialog(f, v, nullptr); return 1;
+    case kFocusSide: focus_side(f, v, arg); return 1;
+    case 388159192:
+    case 388159193:
+    case 388159194: {
+        static constexpr int ids[] = {ID_SIDELIST, ID_COMPANION, ID_MAINVIEW};
+        if (HWND tab = cur_tab(f)) focus_view(view_of(GetDlgItem(tab, ids[cmd - 388159192])));
+        return 1;
+    }
+    case kJumpBack: jump_back(f, v); return 1;
+    case kFreezeEnd: view_lock_redraw(v, 0); return 1;
+    case kWorking:
+        if (arg == 0)
+            if (HWND tab = cur_tab(f); tab && GetDlgItem(tab, ID_MAILBODY)) caret_sync(v);
+        if (arg) f->flags |= EF_NO_EMPTY_TAB;
+        else f->flags &= ~EF_NO_EMPTY_TAB;
+        return 1;
+    case 34316900: focus_search_box(f); return 1;
+    case 393161:
+    case 715876:
+    case 715909:
+    case 25759488: vcmd_send(v, cmd); return 1;
+    case 32063307:
+        vcmd_send(v, cmd);
+        if (f->flags & EF_VIEWER) vcmd_send(v, kCompanionTask);
+        return 1;
+    case kTimerHistory:
+        if (arg == 0) KillTimer(v->hwnd, 120);
+        return 1;
+    case kHeader: return make_header(v);
+    case kTakeNumber: return take_untitled_number(f, v);
+    case kWholeFile: return reopen_whole(v);
+    case kNote: open_note(v); return 1;
+    case kFilerClose:
+        frame_tabs_walk(f, WALK_CLEAR_ASKED, nullptr, 0);
+        filer_open_command(v, cmd);
+        return 1;
+    case kFilerView: filer_open_command(v, cmd); return 1;
+    case kFocusTabs:
+        if (f->flags & EF_DOCUMENT)
+            if (HWND tb = GetDlgItem(frame, ID_TABPANE)) SendMessage(tb, WM_DOCOMMAND, kFocusList, 0);
+        return 1;
+    case kCloseByList:
+        if (f->flags & EF_DOCUMENT) PostMessage(frame, WM_DOCOMMAND, FTC_CLOSE_TAB, 0);
+        return 1;
+    case kCompile:
+        if (v->text) prog_compile_cmd(v->text);
+        return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg) {
+    if (!frame || !frame->window || !view) return 0;
+    if (cmd == FTC_CLOSE_TAB || cmd == FTC_CLOSE_TAB_DISCARD)
+        return close_current_tab(frame, cmd == FTC_CLOSE_TAB_DISCARD, arg);
+    HWND vw = view->hwnd;
+    vcmd_begin(view);
+    const int r = bracketed(frame, view, cmd, arg);
+    // A question's modal loop may close the view's tab: the bracket ends only on a view that
+    // is still there.
+    if (vw && IsWindow(vw) && view_of_window(vw) == view) vcmd_end(view, r ? int32_t(cmd) : 0);
+    return r;
+}

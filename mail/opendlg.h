@@ -1,0 +1,32 @@
+// The open dialog: the platform's open and save panels for an open or file-name request, and the
+// open command of the views and frames. A request is a record: its kind (field 328), the owner
+// text (940484), the owner window (1392705481), the title (34038581), save mode (1151569927),
+// the proposed path (10732649) with its extension (EXT) and, as the answer, the chosen path
+// (9272). UI thread only.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+enum : uint32_t {
+    OPENDLG_KIND = 328,
+    OPENDLG_OWNER_TEXT = 940484,
+    OPENDLG_OWNER_WINDOW = 1392705481,
+    OPENDLG_TITLE = 34038581,
+    OPENDLG_SAVE = 1151569927,
+    OPENDLG_PROPOSED = 10732649,
+    OPENDLG_CHOSEN = 9272,   // also the kind "choose a file name"
+    OPENDLG_OPEN = 720770,   // the kind "open a file"
+};
+
+// For the kinds 9272 and 720770 (else 0): the save panel (save mode, starting at the proposed
+// path) or the open panel in the folder of the owner text; the chosen path goes to field 9272
+// and for 720770 the file opens (a new tab of a frame that takes tabs). 1 when a path was chosen.
+int opendlg_platform(HTEXT request);
+// The open command of the kind for the view's text (the view may be null): the open kinds
+// 720770, 25943892, 25960406, 25967540 and 934831443 show the open panel; the filer's other kinds
+// answer 0 until the filer exists.
+int filer_open_command(HVIEW v, uint32_t kind);
