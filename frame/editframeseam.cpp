@@ -21,8 +21,6 @@ int frame_border_style(EDITFRAME* frame, int) { return frame && (frame->flags & 
 
 void frame_startup_hook(HWND) {}
 
-int frame_toolbar_update(EDITFRAME*, HTEXT, int) { return 0; }
-
 int frame_linked_cmd(EDITFRAME*, uint32_t, int64_t) { return 0; }
 int frame_app_cmd(EDITFRAME*, uint32_t, int64_t) { return 0; }
 
@@ -68,8 +66,6 @@ int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg) {
     if (cmd == kCloseTab || cmd == kCloseTabDiscard) return close_current_tab(frame, cmd == kCloseTabDiscard, arg);
     return 0;
 }
-void frame_title_update(EDITFRAME*) {}
-void frame_bars_rebuild(EDITFRAME*) {}
 void mbx_special_cleanup(const char*, uint32_t) {}
 
 int view_reload_file(HVIEW view, int64_t code, int64_t) {

@@ -26,8 +26,6 @@ int frame_border_style(EDITFRAME* frame, int on);
 // frame_status_strip is the frame's status strip (frame/framestrip.h).
 // The frame's start-up hook: an empty operation.
 void frame_startup_hook(HWND frame);
-// Builds the frame's toolbar from the settings record: 1 when it changed. No toolbar yet: 0.
-int frame_toolbar_update(EDITFRAME* frame, HTEXT record, int flags);
 
 // ---- Tab views ----
 // tabview_hook, frame_fit_to_view and the tab lists are the tab views' (frame/tabview.h);
@@ -43,10 +41,6 @@ int frame_toolbar_update(EDITFRAME* frame, HTEXT record, int flags);
 int frame_linked_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
 int frame_app_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
 int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg);
-// The frame's title and the bars that follow the current view, and the bars after a change of
-// settings. No titles or bars yet: nothing.
-void frame_title_update(EDITFRAME* frame);
-void frame_bars_rebuild(EDITFRAME* frame);
 // Deletes the old messages of a special mailbox; no special mailboxes are kept: nothing.
 void mbx_special_cleanup(const char* mbx, uint32_t key);
 // Reloads the view's text from its file with the character code (-1 none) or the open mode

@@ -16,6 +16,7 @@
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
 #include "frame/framelist.h"
+#include "frame/toolbar.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -386,7 +387,7 @@ void frame_menu_build(EDITFRAME* f) {
         }
         frame_cmd(f->window, kRelayout, 0);
     }
-    frame_menu_keys(f);
+    frame_menu_keys(f, nullptr);
     if (menu) text_free(menu);
 }
 
@@ -562,8 +563,6 @@ void win_internet_switch() {
 int win_internet_blocked() { return g_internet == 1; }
 
 void win_internet_reset(int blocked) { g_internet = blocked < 0 ? -1 : blocked ? 1 : 0; }
-
-void frame_menu_keys(EDITFRAME*) {}
 
 void prog_menu_list(HTEXT, const char* list) {
     g_prog_calls += list ? list : "";

@@ -61,8 +61,6 @@ int win_internet_blocked();
 void win_internet_reset(int blocked);
 
 // ---- Stand-ins of services built later ----
-// The frame's key names beside its menu items (from its view's key map). Nothing yet.
-void frame_menu_keys(EDITFRAME* f);
 // Appends the program list's commands as menu lines. No program manager yet: it only records
 // the list it was given (frame_menu_prog_calls) and adds nothing.
 void prog_menu_list(HTEXT menu, const char* list);

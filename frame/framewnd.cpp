@@ -25,6 +25,8 @@
 #include "frame/framequit.h"
 #include "frame/framesearch.h"
 #include "frame/framestrcmd.h"
+#include "frame/frametitle.h"
+#include "frame/toolbar.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -324,7 +326,7 @@ void on_timer(HWND w, EDITFRAME* f, uint64_t id) {
         break;
     case 110:
         KillTimer(w, 110);
-        frame_menu_keys(f);
+        frame_menu_keys(f, nullptr);
         break;
     default: break;
     }
