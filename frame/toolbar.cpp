@@ -1,5 +1,6 @@
 #include "frame/toolbar.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -221,5 +222,11 @@ void frame_menu_keys(EDITFRAME* f, HVIEW v) {
         SetTimer(f->window, kMenuTimer, 300);
         return;
     }
-    if (HTEXT menu = dlg_get_text(f->window, FMENU_STD)) id_keylist_append(menu, view_keymap(v), 0);
+    HTEXT menu = dlg_get_text(f->window, FMENU_STD);
+    HTEXT keyed = menu ? text_dup(menu) : nullptr;
+    if (!keyed) return;
+    id_keylist_append(keyed, view_keymap(v), 0);
+    // The bar takes the new lines as it takes a new menu: laid out again from its first line.
+    if (bytes_of(keyed) != bytes_of(menu)) dlg_set(f->window, FMENU_STD, reinterpret_cast<intptr_t>(keyed));
+    text_free(keyed);
 }

@@ -492,6 +492,15 @@ struct UserCase : ::testing::TestWithParam<std::string> {
     }
 
     // A screen condition, checked on fresh pictures until it holds or the time is up.
+    // `screen title TEXT`: the frame window's own title (the window manager's name) is TEXT.
+    std::function<std::string(const Picture&)> titleTest(std::string title) {
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        return [=, this](const Picture&) -> std::string {
+            const std::string n = windowName(xid);
+            return n == title ? "" : "the title is \"" + n + "\"";
+        };
+    }
+
     std::string screen(const Step& s, double within) {
         const std::vector<std::string>& w = s.words;
         const std::string what = w.size() > 1 ? w[1] : "";
@@ -691,6 +700,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 }
                 return "no window \"" + title + "\" besides the frame" + (seen.empty() ? "" : "; there are" + seen);
             };
+        } else if (what == "title" && w.size() >= 3) {
+            test = titleTest(s.rest.substr(s.rest.find("title") + 6));
         } else if (what == "no-menu" && w.size() == 2) {
             test = [this](const Picture&) -> std::string {
                 const std::size_t n = menusOf(pid, xid).size();
