@@ -28,6 +28,8 @@ enum : uint32_t {
 // Bits of the menu setting 27731018 (ENVOPTS::prmnb).
 enum : uint32_t { FMS_ENGLISH = 0x1, FMS_USERFILE = 0x4, FMS_ALTBAR = 0x100 };
 
+// A section of a menu set (ui/menudef.h) as a new menu text; null when it is missing or empty.
+HTEXT frame_menu_section(int set, uint32_t section);
 // Chooses, adapts and installs the frame's menu bar; the frame keeps one reference to it in
 // menu_text (none for a frame without menu), and its top-level access letters in menu_letters.
 void frame_menu_build(EDITFRAME* f);

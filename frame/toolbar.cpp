@@ -85,16 +85,6 @@ HVIEW active_view(EDITFRAME* f) {
 
 bool in_preview(HVIEW v) { return v->previewbyte != 0 || (v->previewbits & 1) != 0; }
 
-// A section as a set; an empty cut is no set at all.
-HTEXT section_set(int set, uint32_t section) {
-    HTEXT t = menu_get_def(set, section);
-    if (t && text_len(t) <= 0) {
-        text_free(t);
-        return nullptr;
-    }
-    return t;
-}
-
 // The user's own set: a missing or unreadable file is a row without buttons.
 HTEXT user_set() {
     HTEXT t = text_new();
@@ -139,11 +129,11 @@ HTEXT ordinary_set(EDITFRAME* f, HVIEW v, HTEXT rec) {
 }
 
 HTEXT choose_set(EDITFRAME* f, HVIEW v, bool preview, HTEXT rec) {
-    if (f->kind == FK_HELP) return section_set(MENUSET_STD, FK_HELP);
-    if (preview) return (toolbar_flags() & TBF_PREVIEW) ? section_set(MENUSET_STD, kPreviewSection) : nullptr;
-    if (f->flags & EF_VIEWER) return section_set(MENUSET_STD, kViewerSection);
+    if (f->kind == FK_HELP) return frame_menu_section(MENUSET_STD, FK_HELP);
+    if (preview) return (toolbar_flags() & TBF_PREVIEW) ? frame_menu_section(MENUSET_STD, kPreviewSection) : nullptr;
+    if (f->flags & EF_VIEWER) return frame_menu_section(MENUSET_STD, kViewerSection);
     if (v && view_get_info(v, kBoardMode))
-        return (toolbar_flags() & TBF_BOARD) ? section_set(MENUSET_BOARD, kBoardSection) : nullptr;
+        return (toolbar_flags() & TBF_BOARD) ? frame_menu_section(MENUSET_BOARD, kBoardSection) : nullptr;
     return ordinary_set(f, v, rec);
 }
 
