@@ -590,7 +590,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int n = int(cells.size());
                 if (n != want) return "the tab bar has " + std::to_string(n) + " tabs";
                 for (int i = 0; i < n; i++)
-                    if (now.ink(cells[size_t(i)].first, kMenuBottom, cells[size_t(i)].second, kMenuBottom + kTabLine) < 30)
+                    if (now.ink(cells[size_t(i)].first, tabTop(now), cells[size_t(i)].second, tabTop(now) + kTabLine) < 30)
                         return "tab " + std::to_string(i + 1) + " is blank";
                 return "";
             };
@@ -601,7 +601,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             test = [=](const Picture& now) -> std::string {
                 const auto cells = tabCells(now);
                 if (want < 1 || want > int(cells.size())) return "the tab bar has " + std::to_string(cells.size()) + " tabs";
-                auto bg = [&](size_t i) { return now.rgb(cells[i].first + 1, kMenuBottom + 2); };
+                auto bg = [&](size_t i) { return now.rgb(cells[i].first + 1, tabTop(now) + 2); };
                 const std::uint32_t mine = bg(size_t(want - 1));
                 if (mine == 0xFFFFFF) return "tab " + std::to_string(want) + " is not marked";
                 for (size_t i = 0; i < cells.size(); i++)
@@ -620,8 +620,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int width = was[0].second - was[0].first;
                 auto glyphs = [](const Picture& p, int x0) {
                     std::vector<bool> m;
-                    const std::uint32_t bg = p.rgb(x0 + 1, kMenuBottom + 2);
-                    for (int y = kMenuBottom + 2; y < kMenuBottom + kTabLine - 2; y++)
+                    const int top = tabTop(p);
+                    const std::uint32_t bg = p.rgb(x0 + 1, top + 2);
+                    for (int y = top + 2; y < top + kTabLine - 2; y++)
                         for (int x = x0 + 2; x < x0 + 200 && x < p.w(); x++) m.push_back(p.rgb(x, y) != bg);
                     return m;
                 };
@@ -805,7 +806,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             if (n < 1 || n > int(cells.size())) return "the tab bar has " + std::to_string(cells.size()) + " tabs";
             const auto& c = cells[size_t(n - 1)];
             return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string((c.first + c.second) / 2) + " " +
-                       std::to_string(kMenuBottom + kTabLine / 2) + " click 1");
+                       std::to_string(tabTop(now) + kTabLine / 2) + " click 1");
         }
         if (v == "menu" && (w.size() == 2 || (w.size() == 3 && w[2] == "hover"))) {
             // A click on the menu bar's Nth title, or with hover the pointer moved onto it; the

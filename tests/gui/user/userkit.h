@@ -141,8 +141,8 @@ inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1,
     return n;
 }
 
-// The frame in its default size: the menu line at the top, the tab bar below it with the tabs
-// side by side in one line, then the view inside a dark border line.
+// The frame in its default size: the menu line at the top, the toolbar row under it, the tab bar
+// with the tabs side by side in one line, then the view inside a dark border line.
 constexpr int kStatusBand = 20;  // px of the window's bottom the status bar shows in
 constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
 
@@ -155,13 +155,16 @@ inline int viewBorder(const Picture& p) {
     }
     return -1;
 }
+// The top row of the tab bar's line.
+inline int tabTop(const Picture& p) { return std::max(kMenuBottom, viewBorder(p) - kTabLine); }
 // The tabs of the tab bar's first line as [x0, x1) ranges: each tab ends at the grey line that
 // parts it from the next, a column of the tree-line grey through the middle of the line.
 inline std::vector<std::pair<int, int>> tabCells(const Picture& p) {
     std::vector<std::pair<int, int>> out;
+    // The line stands right above the view's border, below the toolbar row when there is one.
     const int b = viewBorder(p);
     if (b < kMenuBottom + 6) return out;
-    const int y0 = kMenuBottom + 4, y1 = std::min(b, kMenuBottom + kTabLine) - 4;
+    const int y0 = tabTop(p) + 4, y1 = b - 4;
     int from = 0;
     for (int x = 0; x < std::min(p.w(), kViewRight); x++) {
         bool line = y1 > y0;
