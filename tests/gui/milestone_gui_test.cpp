@@ -350,7 +350,7 @@ TEST_F(GuiMilestone, WithoutAFileTheSavePanelNamesTheText) {
         Picture pic(ed.shot("4-empty"));
         ASSERT_TRUE(pic.ok());
         EXPECT_EQ(pic.ink(kViewLeft, viewBorder(pic) + 2, kViewRight, kViewBottom), 0) << "an empty text";
-        EXPECT_EQ(tabLines(pic), 0) << "a lone untitled tab lists nothing";
+        EXPECT_EQ(tabLines(pic), 1) << "a lone untitled tab shows its name";
     }
     ASSERT_TRUE(ed.focus());
     ed.keys("type --delay 60 hello");
@@ -398,7 +398,7 @@ TEST_F(GuiMilestone, AFileHandedOverTakesThePlaceOfTheEmptyTab) {
     const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
     Editor ed;
     ASSERT_TRUE(ed.start(place, place.root, {})) << slurp(place.root / "editor.log");
-    ASSERT_EQ(tabLines(Picture(ed.shot("6-empty"))), 0);  // a lone untitled tab lists nothing
+    ASSERT_EQ(tabLines(Picture(ed.shot("6-empty"))), 1);  // a lone untitled tab shows its name
     ASSERT_EQ(waitExit(launch(place, place.docs, {"first.txt"}), 30), 0) << slurp(place.root / "editor.log");
     std::string shot;
     EXPECT_TRUE(waitFor(
