@@ -76,10 +76,7 @@ void app_set_option_word(uint32_t w);
 
 // ---- String properties and view operations (edit/viewstr.cpp, edit/vcmddo.cpp) ----
 struct RECID;
-// Rebuilds the title of the view's frame; no frame titles yet: nothing.
-void frame_title_refresh(HVIEW v);
-// The title of the view's window as its frame shows it (a new text), or null; none yet.
-HTEXT frame_view_title(HVIEW v, int flags);
+#include "frame/frametitle.h"  // frame_title_refresh, frame_view_title
 // Inserts the input method's pending text; none is pending yet: 0.
 int ime_shift_enter(HVIEW v);
 // An input-method command on the view's conversion; no conversion exists yet: 0.

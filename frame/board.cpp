@@ -20,6 +20,7 @@
 #include "frame/frameseam.h"
 #include "frame/editframeseam.h"
 #include "frame/textcode.h"
+#include "frame/toolbar.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
 #include "text/save.h"

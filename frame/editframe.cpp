@@ -17,6 +17,7 @@
 #include "frame/framewnd.h"
 #include "frame/sidepane.h"
 #include "frame/frameseam.h"
+#include "frame/toolbar.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

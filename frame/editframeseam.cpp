@@ -14,10 +14,6 @@
 #include "ui/tabbar.h"
 #include "view/dizaro.h"
 
-int frame_toolbar_update(EDITFRAME*, HTEXT, int) { return 0; }
-
-void frame_title_update(EDITFRAME*) {}
-void frame_bars_rebuild(EDITFRAME*) {}
 void mbx_special_cleanup(const char*, uint32_t) {}
 
 void print_preview_refresh(HVIEW) {}

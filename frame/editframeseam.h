@@ -20,8 +20,6 @@ typedef tagDIZARO* HVIEW;
 
 // ---- Bars ----
 // frame_status_strip is the frame's status strip (frame/framestrip.h).
-// Builds the frame's toolbar from the settings record: 1 when it changed. No toolbar yet: 0.
-int frame_toolbar_update(EDITFRAME* frame, HTEXT record, int flags);
 
 // ---- Tab views ----
 // tabview_hook, frame_fit_to_view and the tab lists are the tab views' (frame/tabview.h);
@@ -30,10 +28,6 @@ int frame_toolbar_update(EDITFRAME* frame, HTEXT record, int flags);
 #include "frame/tabview.h"
 
 // ---- What the frame procedure calls of later modules ----
-// The frame's title and the bars that follow the current view, and the bars after a change of
-// settings. No titles or bars yet: nothing.
-void frame_title_update(EDITFRAME* frame);
-void frame_bars_rebuild(EDITFRAME* frame);
 // Deletes the old messages of a special mailbox; no special mailboxes are kept: nothing.
 void mbx_special_cleanup(const char* mbx, uint32_t key);
 // Lays the print preview out again for new print settings; no printing yet: nothing.

@@ -16,6 +16,7 @@
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
 #include "frame/framelist.h"
+#include "frame/toolbar.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -232,16 +233,6 @@ HTEXT menu_resource(uint32_t id) {
     return t;
 }
 
-// A section of a menu set; an empty cut counts as missing.
-HTEXT menu_section(int set, uint32_t section) {
-    HTEXT t = menu_get_def(set, section);
-    if (t && text_len(t) <= 0) {
-        text_free(t);
-        return nullptr;
-    }
-    return t;
-}
-
 HVIEW current_view(EDITFRAME* f) {
     HWND pane = f ? frame_viewwnd(f) : nullptr;
     return pane ? tab_view(pane) : nullptr;
@@ -283,7 +274,7 @@ HTEXT choose_menu(EDITFRAME* f) {
     const uint32_t mode = (f->flags & EF_MENU_SET) >> EF_MENU_SET_SHIFT;
     if (f->kind == FK_HELP) return menu_file("qk://helpw.mnu");
     if (f->flags & EF_VIEWER) return nullptr;  // a frame without menu
-    if (mode) return menu_section(MENUSET_STD, mode == 2 ? FMENU_REPLACE : FMENU_SEARCH);
+    if (mode) return frame_menu_section(MENUSET_STD, mode == 2 ? FMENU_REPLACE : FMENU_SEARCH);
     if (f->kind == FK_MAIL || f->kind == FK_MAIL2) {
         HTEXT t = menu_file("qk://msgedit.mnu");
         remove_from(t, kMailRemoved);
@@ -292,7 +283,7 @@ HTEXT choose_menu(EDITFRAME* f) {
     HVIEW v = current_view(f);
     if (v && view_get_info(v, kBoardMode)) {
         f->flags |= EF_OWN_MENU;
-        return menu_section(MENUSET_BOARD, FMENU_STD);
+        return frame_menu_section(MENUSET_BOARD, FMENU_STD);
     }
     f->flags &= ~uint32_t(EF_OWN_MENU);
     return standard_bar();
@@ -364,6 +355,16 @@ const char* frame_menu_english(const char* line, char* buf, int size) {
     return buf;
 }
 
+HTEXT frame_menu_section(int set, uint32_t section) {
+    HTEXT t = menu_get_def(set, section);
+    // An empty cut counts as missing.
+    if (t && text_len(t) <= 0) {
+        text_free(t);
+        return nullptr;
+    }
+    return t;
+}
+
 void frame_menu_build(EDITFRAME* f) {
     if (!f) return;
     HTEXT menu = choose_menu(f);
@@ -386,7 +387,7 @@ void frame_menu_build(EDITFRAME* f) {
         }
         frame_cmd(f->window, kRelayout, 0);
     }
-    frame_menu_keys(f);
+    frame_menu_keys(f, nullptr);
     if (menu) text_free(menu);
 }
 
@@ -562,8 +563,6 @@ void win_internet_switch() {
 int win_internet_blocked() { return g_internet == 1; }
 
 void win_internet_reset(int blocked) { g_internet = blocked < 0 ? -1 : blocked ? 1 : 0; }
-
-void frame_menu_keys(EDITFRAME*) {}
 
 void prog_menu_list(HTEXT, const char* list) {
     g_prog_calls += list ? list : "";

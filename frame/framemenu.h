@@ -28,6 +28,8 @@ enum : uint32_t {
 // Bits of the menu setting 27731018 (ENVOPTS::prmnb).
 enum : uint32_t { FMS_ENGLISH = 0x1, FMS_USERFILE = 0x4, FMS_ALTBAR = 0x100 };
 
+// A section of a menu set (ui/menudef.h) as a new menu text; null when it is missing or empty.
+HTEXT frame_menu_section(int set, uint32_t section);
 // Chooses, adapts and installs the frame's menu bar; the frame keeps one reference to it in
 // menu_text (none for a frame without menu), and its top-level access letters in menu_letters.
 void frame_menu_build(EDITFRAME* f);
@@ -61,8 +63,6 @@ int win_internet_blocked();
 void win_internet_reset(int blocked);
 
 // ---- Stand-ins of services built later ----
-// The frame's key names beside its menu items (from its view's key map). Nothing yet.
-void frame_menu_keys(EDITFRAME* f);
 // Appends the program list's commands as menu lines. No program manager yet: it only records
 // the list it was given (frame_menu_prog_calls) and adds nothing.
 void prog_menu_list(HTEXT menu, const char* list);

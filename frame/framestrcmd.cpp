@@ -209,7 +209,10 @@ void second_copy(HVIEW v, const std::string& path) {
     if (IsWindow(vw) && view_of_window(vw) == v && v->text == t) {
         if (!loaded) style_assign(t, nullptr, v);  // a failed load leaves it without a type
         view_reload(v);
-        if (loaded) view_set_info(v, kBrowse, 1);
+        if (loaded) {
+            v->dupmark = 1;
+            view_set_info(v, kBrowse, 1);
+        }
     }
     text_free(t);
 }

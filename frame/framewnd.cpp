@@ -28,6 +28,8 @@
 #include "frame/framesearch.h"
 #include "frame/framestrcmd.h"
 #include "frame/frametabcmd.h"
+#include "frame/frametitle.h"
+#include "frame/toolbar.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -325,7 +327,7 @@ void on_timer(HWND w, EDITFRAME* f, uint64_t id) {
         break;
     case 110:
         KillTimer(w, 110);
-        frame_menu_keys(f);
+        frame_menu_keys(f, nullptr);
         break;
     default: break;
     }

@@ -144,10 +144,14 @@ int access_key(const std::string& label) {
     return 0;
 }
 
-// The label as shown: "&" removed.
+// The label as shown: "&" removed, and an icon prefix "&(icon n)", which the stand-in below
+// does not draw.
 std::string caption(const std::string& label) {
     std::string s;
-    for (size_t i = 0; i < label.size(); i++) {
+    size_t from = 0;
+    if (label.rfind("&(icon ", 0) == 0)
+        if (size_t close = label.find(')'); close != std::string::npos) from = close + 1;
+    for (size_t i = from; i < label.size(); i++) {
         unsigned char c = static_cast<unsigned char>(label[i]);
         if (c >= 0x81 && c <= 0xFC && !(c >= 0xA0 && c <= 0xDF) && i + 1 < label.size()) {
             s += label[i];
@@ -184,6 +188,13 @@ void choose(HWND row, const BUTTON& b) {
 }
 
 int pitch_of(HVIEW v) { return view_line_height(v) * 3 / 2 + 2; }
+
+// A row at the bottom of a pane, or one the frame's bar layout places (it has no side of its
+// own: the toolbar and the rows above and below the text), has its buttons side by side.
+bool across_of(HVIEW v) {
+    const int32_t side = v->pane.layout.side;
+    return side == int32_t(SIDE_BOTTOM) || side == 0;
+}
 
 // ---- Drawing stand-ins until the renderer draws bars as buttons and label lines ----
 
@@ -233,8 +244,10 @@ void paint_buttons(HWND w, HVIEW v) {
     GetClientRect(w, &cr);
     fill(dc, 0xF0F0F0, 0, 0, cr.right, cr.bottom);
     const int lh = view_line_height(v), pitch = pitch_of(v);
-    const bool across = v->pane.layout.side == int32_t(SIDE_BOTTOM);
+    const bool across = across_of(v);
     int x = 2, y = 2;
+    // A bar as high as a line keeps its buttons inside it.
+    const int bh = across ? std::max(4, std::min(pitch - 2, int(cr.bottom) - 2 * y)) : pitch - 2;
     const std::set<uint32_t>& ticked = g_checked[w];
     for (const BUTTON& b : read_buttons(v->text)) {
         if (b.gap) {
@@ -253,8 +266,8 @@ void paint_buttons(HWND w, HVIEW v) {
             tw += lh + 4;
             bw = across ? tw + lh : bw;
         } else {
-            box(dc, x, y, x + bw, y + pitch - 2, b.isdefault ? 2 : 1);
-            text_at(w, dc, x + (bw - tw) / 2, y + (pitch - 2 - lh) / 2, cap);
+            box(dc, x, y, x + bw, y + bh, b.isdefault ? 2 : 1);
+            text_at(w, dc, x + (bw - tw) / 2, y + (bh - lh) / 2, cap);
         }
         if (across) x += bw + 4;
         else y += pitch;
@@ -298,7 +311,7 @@ int64_t button_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*
     case WM_CHAR: return wparam == ' ' ? dlg_button_choose(v) : 0;
     case WM_LBUTTONDOWN: {
         int x = int(int16_t(lparam & 0xFFFF)), y = int(int16_t((lparam >> 16) & 0xFFFF));
-        const bool across = v->pane.layout.side == int32_t(SIDE_BOTTOM);
+        const bool across = across_of(v);
         HDC dc = GetDC(w);
         int pos = 2, lh = view_line_height(v);
         for (const BUTTON& b : read_buttons(v->text)) {
@@ -529,6 +542,10 @@ int dlg_set(HWND dialog, uint32_t key, intptr_t value) {
             if (t != v->text) {
                 text_clear(v->text);
                 text_addtext(v->text, t);
+                // The lines came in before the old top row's place, which moved the top to the
+                // end: the part shows its new lines from the first.
+                v->toprow = 1;
+                v->vc.toppx = 0;
             }
             if (!list) view_reload(v);
         } else if (list) {

@@ -48,11 +48,12 @@ struct FRAMEINFO {
     uint16_t flags3;     // FI3_ bits
     SIZE placed_size;    // last size given to win_show_placed
     uint32_t move_mark;  // changed when the frame's own handling of a move places it again
-    uint8_t reserved[48];
+    void* job;           // the mail job running for the frame, null none
+    uint8_t reserved[40];
 };
 static_assert(offsetof(FRAMEINFO, split_mode) == 40 && offsetof(FRAMEINFO, owner_frame) == 80 &&
               offsetof(FRAMEINFO, flags3) == 112 && offsetof(FRAMEINFO, placed_size) == 116 &&
-              sizeof(FRAMEINFO) == 176);
+              offsetof(FRAMEINFO, job) == 128 && sizeof(FRAMEINFO) == 176);
 
 enum : uint32_t {
     FI_PANEL_HIDDEN = 0x1,

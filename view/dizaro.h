@@ -781,5 +781,12 @@ struct tagDIZARO {
     uint8_t fkeystate;         // bits 0-1 the set shown (1 Shift, 2 Control, 3 both), bit 2 fifteen keys
     uint32_t fkeyoneline : 1;  // the bar is one line of labels, not a list
     uint8_t inputopts;         // input option word bits 0-3: any set gives the input section's context menu
+    // ---- Marks the frame title and toolbar read (frame/frametitle.h, frame/toolbar.h) ----
+    uint32_t dupmark : 1;      // a second copy of a file shown by the frame's string command
+    uint32_t summarymode : 1;  // summary mode
+    uint32_t searchrun : 1;    // a search is running in the view
+    uint32_t multiview : 1;    // one of several views kept on the text (multi-view)
+    uint32_t pdfpreview : 1;   // the preview shown is of the PDF kind
+    uint32_t buttonstyle : 2;  // button rows: the style of their buttons (2 the viewer's)
 };
 typedef tagDIZARO* HVIEW;

@@ -448,7 +448,11 @@ TEST_F(FrameMenuTest, BarIsInstalledAsListViewAndRebuiltByMode) {
     frame_menu_mode(v, 0);
     EXPECT_EQ((f->flags & EF_MENU_SET) >> EF_MENU_SET_SHIFT, 1u);
     EXPECT_EQ(content(f->menu_text).rfind("FIND\t", 0), 0u);
-    EXPECT_EQ(content(GetDlgItem(f->window, 30005)->view->text), content(f->menu_text));
+    // The bar's lines carry the view's key names after a BEL as well.
+    std::string shown = content(GetDlgItem(f->window, 30005)->view->text);
+    for (size_t at; (at = shown.find('\a')) != std::string::npos;) shown.erase(at, shown.find_first_of("\t\r\n", at) - at);
+    EXPECT_EQ(shown, content(f->menu_text));
+    EXPECT_NE(content(GetDlgItem(f->window, 30005)->view->text).find("\aF3\r\n"), std::string::npos);
     frame_menu_mode(nullptr, 1);
 
     // Back to no mode; a board view then takes the board menu and the board flag.

@@ -27,6 +27,7 @@
 #include "text/text.h"
 #include "ui/framewnd.h"
 #include "ui/livefixture.h"
+#include "frame/frameload.h"
 #include "ui/tab.h"
 #include "view/dizaro.h"
 
@@ -49,6 +50,9 @@ EDITFRAME* build_frame() {
         if (tab) SetWindowText(tab, reinterpret_cast<const uint16_t*>(titles[k++]));
         HTEXT t = text_newdoc();
         text_setstr(t, cfg_u8(body).c_str());
+        // Named as its tab: the caption follows the text's name when the frame's title is refreshed.
+        const std::string name = kDir + "/" + (k == 1 ? "first.txt" : "second.txt");
+        frame_load_file(t, name.c_str(), FL_NAMEONLY | FL_KEEPCONTENT, nullptr);
         HVIEW v = tab ? frame_new_view(t, tab, f, 0) : nullptr;
         text_free(t);
         if (!v) return nullptr;

@@ -262,7 +262,7 @@ TEST_F(GuiMilestone, OpenEditSaveHandOverAndClose) {
         ASSERT_TRUE(pic.ok());
         const int top = viewBorder(pic) + 2;
         EXPECT_EQ(tabLines(pic), 1);
-        EXPECT_GT(pic.ink(0, kMenuBottom, 200, top), 30) << "the tab's caption";
+        EXPECT_GT(pic.ink(0, userkit::tabTop(pic), 200, top), 30) << "the tab's caption";
         EXPECT_GT(pic.ink(kViewLeft, top, kViewRight, top + 40), 150) << "the file's two lines";
         EXPECT_EQ(pic.ink(kViewLeft, top + 60, kViewRight, kViewBottom), 0) << "nothing below them";
     }
@@ -300,7 +300,7 @@ TEST_F(GuiMilestone, OpenEditSaveHandOverAndClose) {
         Picture pic(second);
         const auto cells = userkit::tabCells(pic);
         for (const auto& c : cells)  // each tab's caption is seen
-            EXPECT_GT(pic.ink(c.first, kMenuBottom, c.second, kMenuBottom + kTabLine), 30) << c.first;
+            EXPECT_GT(pic.ink(c.first, userkit::tabTop(pic), c.second, userkit::tabTop(pic) + kTabLine), 30) << c.first;
     }
 
     // A third with the first path makes the first tab current again: its text is shown.
@@ -350,7 +350,7 @@ TEST_F(GuiMilestone, WithoutAFileTheSavePanelNamesTheText) {
         Picture pic(ed.shot("4-empty"));
         ASSERT_TRUE(pic.ok());
         EXPECT_EQ(pic.ink(kViewLeft, viewBorder(pic) + 2, kViewRight, kViewBottom), 0) << "an empty text";
-        EXPECT_EQ(tabLines(pic), 0) << "a lone untitled tab lists nothing";
+        EXPECT_EQ(tabLines(pic), 1) << "a lone untitled tab shows its name";
     }
     ASSERT_TRUE(ed.focus());
     ed.keys("type --delay 60 hello");
@@ -398,7 +398,7 @@ TEST_F(GuiMilestone, AFileHandedOverTakesThePlaceOfTheEmptyTab) {
     const fs::path first = fixture(place.docs / "first.txt", kFirstText, "2024-03-05 06:07:08");
     Editor ed;
     ASSERT_TRUE(ed.start(place, place.root, {})) << slurp(place.root / "editor.log");
-    ASSERT_EQ(tabLines(Picture(ed.shot("6-empty"))), 0);  // a lone untitled tab lists nothing
+    ASSERT_EQ(tabLines(Picture(ed.shot("6-empty"))), 1);  // a lone untitled tab shows its name
     ASSERT_EQ(waitExit(launch(place, place.docs, {"first.txt"}), 30), 0) << slurp(place.root / "editor.log");
     std::string shot;
     EXPECT_TRUE(waitFor(
@@ -496,7 +496,8 @@ TEST_F(GuiMilestone, TheMenuBarAndTheTabBar) {
 
     const auto tabs = tabCells(pic);
     ASSERT_EQ(tabs.size(), 2u);
-    const std::uint32_t bg0 = pic.rgb(tabs[0].first + 1, kMenuBottom + 2), bg1 = pic.rgb(tabs[1].first + 1, kMenuBottom + 2);
+    const int tabsTop = userkit::tabTop(pic);
+    const std::uint32_t bg0 = pic.rgb(tabs[0].first + 1, tabsTop + 2), bg1 = pic.rgb(tabs[1].first + 1, tabsTop + 2);
     EXPECT_NE(bg0, bg1) << "the current tab is marked";
     EXPECT_NE(bg1, 0xFFFFFFu) << "the second tab, opened last, is current";
 
@@ -558,14 +559,14 @@ TEST_F(GuiMilestone, TheMenuBarAndTheTabBar) {
     ASSERT_TRUE(run("xdotool key Escape"));
     pause(0.5);
     ASSERT_TRUE(run("xdotool mousemove --window " + std::to_string(ed.xid) + " " +
-                    std::to_string((tabs[0].first + tabs[0].second) / 2) + " " + std::to_string(kMenuBottom + kTabLine / 2) +
+                    std::to_string((tabs[0].first + tabs[0].second) / 2) + " " + std::to_string(tabsTop + kTabLine / 2) +
                     " click 1"));
     EXPECT_TRUE(waitFor(
         [&] {
             Picture now(ed.shot("7-first"));
             const auto cells = tabCells(now);
-            return cells.size() == 2 && now.rgb(cells[0].first + 1, kMenuBottom + 2) == bg1 &&
-                   now.rgb(cells[1].first + 1, kMenuBottom + 2) == bg0;
+            return cells.size() == 2 && now.rgb(cells[0].first + 1, tabsTop + 2) == bg1 &&
+                   now.rgb(cells[1].first + 1, tabsTop + 2) == bg0;
         },
         10))
         << "the first tab did not become current";

@@ -141,6 +141,10 @@ TEST_F(DialogTest, BuilderPartsByKey) {
     ASSERT_NE(lt, nullptr);
     EXPECT_EQ(text_of(lt), "a\nb\n");
     EXPECT_STREQ(list, "a\nb\n");
+    // A list filled again shows its new lines from the first (the menu bar rebuilt).
+    EXPECT_EQ(dlg_set(d, DLG_KEY_LIST, reinterpret_cast<intptr_t>("c\nd\ne\n")), 1);
+    EXPECT_EQ(dlg_get_text(d, DLG_KEY_LIST), lt);
+    EXPECT_EQ(view_of_window(GetDlgItem(d, ID_MENUBAR))->toprow, 1);
     // The list 30011 is set with one key and read with another.
     EXPECT_EQ(dlg_set(d, DLG_KEY_LIST2, reinterpret_cast<intptr_t>("x\n")), 1);
     EXPECT_EQ(dlg_get_text(d, DLG_KEY_LIST2), nullptr);

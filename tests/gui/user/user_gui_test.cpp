@@ -516,6 +516,15 @@ struct UserCase : ::testing::TestWithParam<std::string> {
     }
 
     // A screen condition, checked on fresh pictures until it holds or the time is up.
+    // `screen title TEXT`: the frame window's own title (the window manager's name) is TEXT.
+    std::function<std::string(const Picture&)> titleTest(std::string title) {
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        return [=, this](const Picture&) -> std::string {
+            const std::string n = windowName(xid);
+            return n == title ? "" : "the title is \"" + n + "\"";
+        };
+    }
+
     std::string screen(const Step& s, double within) {
         const std::vector<std::string>& w = s.words;
         const std::string what = w.size() > 1 ? w[1] : "";
@@ -605,7 +614,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int n = int(cells.size());
                 if (n != want) return "the tab bar has " + std::to_string(n) + " tabs";
                 for (int i = 0; i < n; i++)
-                    if (now.ink(cells[size_t(i)].first, kMenuBottom, cells[size_t(i)].second, kMenuBottom + kTabLine) < 30)
+                    if (now.ink(cells[size_t(i)].first, tabTop(now), cells[size_t(i)].second, tabTop(now) + kTabLine) < 30)
                         return "tab " + std::to_string(i + 1) + " is blank";
                 return "";
             };
@@ -616,7 +625,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             test = [=](const Picture& now) -> std::string {
                 const auto cells = tabCells(now);
                 if (want < 1 || want > int(cells.size())) return "the tab bar has " + std::to_string(cells.size()) + " tabs";
-                auto bg = [&](size_t i) { return now.rgb(cells[i].first + 1, kMenuBottom + 2); };
+                auto bg = [&](size_t i) { return now.rgb(cells[i].first + 1, tabTop(now) + 2); };
                 const std::uint32_t mine = bg(size_t(want - 1));
                 if (mine == 0xFFFFFF) return "tab " + std::to_string(want) + " is not marked";
                 for (size_t i = 0; i < cells.size(); i++)
@@ -635,8 +644,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int width = was[0].second - was[0].first;
                 auto glyphs = [](const Picture& p, int x0) {
                     std::vector<bool> m;
-                    const std::uint32_t bg = p.rgb(x0 + 1, kMenuBottom + 2);
-                    for (int y = kMenuBottom + 2; y < kMenuBottom + kTabLine - 2; y++)
+                    const int top = tabTop(p);
+                    const std::uint32_t bg = p.rgb(x0 + 1, top + 2);
+                    for (int y = top + 2; y < top + kTabLine - 2; y++)
                         for (int x = x0 + 2; x < x0 + 200 && x < p.w(); x++) m.push_back(p.rgb(x, y) != bg);
                     return m;
                 };
@@ -715,6 +725,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 }
                 return "no window \"" + title + "\" besides the frame" + (seen.empty() ? "" : "; there are" + seen);
             };
+        } else if (what == "title" && w.size() >= 3) {
+            test = titleTest(s.rest.substr(s.rest.find("title") + 6));
         } else if (what == "no-menu" && w.size() == 2) {
             test = [this](const Picture&) -> std::string {
                 const std::size_t n = menusOf(pid, xid).size();
@@ -818,7 +830,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             if (n < 1 || n > int(cells.size())) return "the tab bar has " + std::to_string(cells.size()) + " tabs";
             const auto& c = cells[size_t(n - 1)];
             return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string((c.first + c.second) / 2) + " " +
-                       std::to_string(kMenuBottom + kTabLine / 2) + " click 1");
+                       std::to_string(tabTop(now) + kTabLine / 2) + " click 1");
         }
         if (v == "menu" && (w.size() == 2 || (w.size() == 3 && w[2] == "hover"))) {
             // A click on the menu bar's Nth title, or with hover the pointer moved onto it; the

@@ -141,14 +141,25 @@ inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1,
     return n;
 }
 
-// The frame in its default size: the menu line at the top, the tab bar below it with the tabs
-// side by side in one line, then the view inside a dark border line.
+// The frame in its default size: the menu line at the top, the toolbar row under it, the tab bar
+// with the tabs side by side in one line, then the view inside a dark border line.
 constexpr int kStatusBand = 20;  // px of the window's bottom the status bar shows in
 constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
 
-// The row of the view's top border: the first long dark line below the menu line.
+// The toolbar row under the menu line, when the picture has one: its buttons' grey frames along
+// its second row.
+constexpr int kToolRow = 16;
+inline bool hasToolbar(const Picture& p) {
+    int n = 0;
+    for (int x = 0; x < std::min(p.w(), kViewRight); x++) n += p.rgb(x, kMenuBottom + 2) == 0x808080;
+    return n > 100;
+}
+// The top row of the tab bar: under the toolbar row when there is one.
+inline int tabTop(const Picture& p) { return kMenuBottom + (hasToolbar(p) ? kToolRow : 0); }
+
+// The row of the view's top border: the first long dark line below the menu line and toolbar.
 inline int viewBorder(const Picture& p) {
-    for (int y = kMenuBottom; y < std::min(p.h(), 300); y++) {
+    for (int y = tabTop(p); y < std::min(p.h(), 300); y++) {
         int n = 0;
         for (int x = 0; x < std::min(p.w(), kViewRight); x++) n += p.dark(x, y);
         if (n > kViewRight * 3 / 4) return y;
@@ -159,9 +170,9 @@ inline int viewBorder(const Picture& p) {
 // parts it from the next, a column of the tree-line grey through the middle of the line.
 inline std::vector<std::pair<int, int>> tabCells(const Picture& p) {
     std::vector<std::pair<int, int>> out;
-    const int b = viewBorder(p);
-    if (b < kMenuBottom + 6) return out;
-    const int y0 = kMenuBottom + 4, y1 = std::min(b, kMenuBottom + kTabLine) - 4;
+    const int b = viewBorder(p), top = tabTop(p);
+    if (b < top + 6) return out;
+    const int y0 = top + 4, y1 = std::min(b, top + kTabLine) - 4;
     int from = 0;
     for (int x = 0; x < std::min(p.w(), kViewRight); x++) {
         bool line = y1 > y0;
