@@ -24,8 +24,9 @@ HTEXT g_target = nullptr;
 
 std::string contents(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
-// The set's normalised item lines with its "prp:" tag on every item line.
-std::string tagged_items(HTEXT set) {
+// The set's normalised item lines with its "prp:" tag on every item line; its headings at the
+// level given by `dots`.
+std::string tagged_items(HTEXT set, const char* dots) {
     const char* defs = set ? static_cast<const char*>(tobj_getptr(set, CFGSET_ITEMS)) : nullptr;
     HTEXT items = defs ? prop_normalise(defs, 0) : nullptr;
     const std::string all = contents(items);
@@ -39,7 +40,7 @@ std::string tagged_items(HTEXT set) {
         at = e == std::string::npos ? all.size() : e + 1;
         while (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        if (line[0] == '.') out += "." + line + "\n";
+        if (line[0] == '.') out += dots + line.substr(line.find_first_not_of('.')) + "\n";
         else out += line + tag + "\n";
     }
     return out;
@@ -80,9 +81,9 @@ void prop_settings_build_pages(HVIEW, HTEXT style_set, HTEXT type_set, HTEXT env
         std::string s = std::string("..") + kMain[i] + "\n";
         if (i == 0) {
             if (flags & 8) {
-                s += tagged_items(env_set);
+                s += tagged_items(env_set, "...");
             } else {
-                for (HTEXT set : {extra_set ? extra_set : style_set, type_set, env_set}) s += tagged_items(set);
+                for (HTEXT set : {extra_set ? extra_set : style_set, type_set, env_set}) s += tagged_items(set, "...");
             }
         }
         append(g_target, s);
@@ -98,7 +99,7 @@ void prop_settings_build_list(HTEXT list, HTEXT work) {
         char sel[96];
         std::snprintf(sel, sizeof sel, "msgsel\t%u\t\x83X\x83^\x83" "C\x83\x8B(&L)\tprp:%p\n",
                       unsigned(tobj_getint(set, CFGSET_KIND)), static_cast<void*>(set));
-        append(list, std::string(".") + (name ? name : "") + "\n" + sel + tagged_items(set));
+        append(list, std::string(".") + (name ? name : "") + "\n" + sel + tagged_items(set, ".."));
     }
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/code.h"
 #include "base/id.h"
+#include "base/mem.h"
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -113,6 +115,14 @@ constexpr char kPrefsEnd[] = " (Preferences)";
 constexpr char kListTitle[] = "\x90\xDD\x92\xE8";                             // 設定
 constexpr char kMenuOrder[] = "\x81^\x83\x81\x83j\x83\x85\x81[\x8F\x87";      // ／メニュー順
 constexpr char kCategoryOrder[] = "\x81^\x83J\x83" "e\x83S\x83\x8A\x8F\x87";  // ／カテゴリ順
+
+// The frame's title as it stands: dlg_set would keep only its first field.
+void set_title(HWND frame, const std::string& t) {
+    uint16_t* w = code_mbtowdupn(t.data(), int64_t(t.size()));
+    SetWindowText(frame, w);
+    mem_free(w);
+    frame_sync_title(frame);
+}
 
 std::string contents(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
@@ -546,7 +556,7 @@ void prop_settings_title(HWND dialog, HVIEW view, HTEXT type_set, HTEXT style_se
     }
     FRAMEINFO* fr = win_get_framerec(dialog);
     if (fr && (fr->flags & PS_FRAME_PREFS)) t += kPrefsEnd;
-    dlg_set(dialog, DLG_TITLE, reinterpret_cast<intptr_t>(t.c_str()));
+    set_title(dialog, t);
 }
 
 void prop_settings_list_title(HWND dialog, HVIEW, HTEXT work) {
@@ -555,7 +565,7 @@ void prop_settings_list_title(HWND dialog, HVIEW, HTEXT work) {
     std::string t = std::string(kListTitle) + (rec_getint(work, PSW_ORDER) ? kMenuOrder : kCategoryOrder);
     FRAMEINFO* fr = win_get_framerec(dialog);
     if (fr && (fr->flags & PS_FRAME_PREFS)) t += kPrefsEnd;
-    dlg_set(dialog, DLG_TITLE, reinterpret_cast<intptr_t>(t.c_str()));
+    set_title(dialog, t);
 }
 
 int prop_settings_list(HVIEW view, HTEXT options) {
