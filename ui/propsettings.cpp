@@ -38,6 +38,7 @@
 #include "text/textline.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
+#include "ui/framecmd.h"
 #include "ui/framenew.h"
 #include "ui/framerec.h"
 #include "ui/menu.h"
@@ -646,6 +647,8 @@ int prop_settings_list(HVIEW view, HTEXT options) {
         fit_index(d.index);
     }
 
+    // Until a placement is stored the dialog opens where a page shows a screenful of items.
+    frame_set_centred(d.frame, 640, 600);
     frame_show(d.frame, 1);
     placement(d.frame, false);
     ShowWindow(d.frame, 1);
