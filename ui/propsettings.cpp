@@ -131,9 +131,9 @@ bool has(HTEXT rec, uint32_t key) { return rec && rec_gettext(rec, key) != nullp
 int32_t opt(HTEXT rec, uint32_t key) { return rec ? rec_getint(rec, key) : 0; }
 
 uint32_t kind_of(HTEXT set) { return set ? uint32_t(tobj_getint(set, CFGSET_KIND)) : 0; }
-const char* name_of(HTEXT set) {
+std::string name_of(HTEXT set) {
     const char* s = set ? tobj_getstr(set, CFGSET_TITLE) : nullptr;
-    return s ? s : "";
+    return s ? std::string(s, strcspn(s, "\r\n")) : std::string();
 }
 std::string record_title(HTEXT rec) {
     const char* s = rec ? cfg_rec_title(rec) : nullptr;
@@ -547,11 +547,11 @@ void prop_settings_title(HWND dialog, HVIEW view, HTEXT type_set, HTEXT style_se
         RECID id = id_of(rec), std{};
         cfg_std_recid(style_set, &std);
         const bool standard = rec && std::memcmp(&id, &std, sizeof id) == 0 && view && view->pagelayout;
-        t = std::string(name_of(style_set)) + kOpen + (standard ? kStandard : "") + record_title(rec) + kClose;
+        t = name_of(style_set) + kOpen + (standard ? kStandard : "") + record_title(rec) + kClose;
         if (extra_set)
-            t += std::string(kSlash) + name_of(extra_set) + kOpen + record_title(prop_current_record(extra_set)) + kClose;
+            t += kSlash + name_of(extra_set) + kOpen + record_title(prop_current_record(extra_set)) + kClose;
         if (HTEXT r = prop_current_record(type_set))
-            t += std::string(kSlash) + name_of(type_set) + kOpen + record_title(r) + kClose;
+            t += kSlash + name_of(type_set) + kOpen + record_title(r) + kClose;
         t += kEnvPart;
         t += view && view->pagelayout ? kPageLayoutEnd : kSettingsEnd;
     }

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "base/recfield.h"
@@ -32,6 +31,7 @@
 #include "settings/cfgstyle.h"
 #include "text/text.h"
 #include "text/textstr.h"
+#include "tests/base/cfgfixture.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/proplist.h"
@@ -49,13 +49,6 @@ constexpr uint32_t kFontSize = 10796408;
 
 bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 
-std::string slurp_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string xid_of(HWND w) {
     return w && w->nswindow ? std::to_string(pf::gtk::xWindowId(*w->nswindow)) : std::string();
 }
@@ -66,9 +59,7 @@ void shot(HWND w, const std::string& png) {
 
 // The number of pixels that differ between two pictures of one size.
 long differing(const std::string& a, const std::string& b) {
-    const std::string out = kDir + "/ae.txt";
-    std::system(("compare -metric AE " + a + " " + b + " null: 2> " + out).c_str());
-    return std::atol(slurp_file(out).c_str());
+    return std::atol(gui::capture("compare -metric AE " + a + " " + b + " null: 2>&1").c_str());
 }
 
 // The list view of the page on show.
@@ -147,7 +138,7 @@ struct GuiSettings : GuiLayer {
     struct Run {
         std::string dialog_png, preview_png, file_during;
         int32_t typed = 0;
-        bool previewed = false;
+        bool previewed = false, asked = false;
     };
 
     // Opens the dialog on the font page; once it shows: its picture, the caret to the view
@@ -181,14 +172,11 @@ struct GuiSettings : GuiLayer {
                 const char* f = value ? text_fieldptr(value, &n) : nullptr;
                 const std::string old = f ? std::string(f, size_t(n)) : std::string();
                 r->typed = std::atoi(old.c_str()) + 10;
-                // The caret to the value's end, where typing edits it.
-                text_setcur(l->text, text_getcur(l->text) + int64_t((f ? f - value : 0) + n));
-                caret_sync(l);
+                // The new size goes in as the size list stores a pick, then the caret moves on.
                 SetFocus(l->hwnd);
-                std::string keys;
-                for (size_t i = 0; i < old.size(); i++) keys += " BackSpace";
-                run("(xdotool windowfocus --sync " + xid_of(d) + "; sleep 0.2; xdotool key" + keys + "; xdotool type " +
-                    std::to_string(r->typed) + "; xdotool key Down) >/dev/null 2>&1 &");
+                prop_cur_set(l, PROPK_VALUE, reinterpret_cast<intptr_t>(std::to_string(r->typed).c_str()));
+                prop_post_cmd(l, PROPEV_CHANGED);
+                run("(xdotool windowfocus --sync " + xid_of(d) + "; sleep 0.2; xdotool key Down) >/dev/null 2>&1 &");
                 stage = 2;
                 at = 0;
             } else if (stage == 2 && at >= 1.5) {
@@ -196,15 +184,19 @@ struct GuiSettings : GuiLayer {
                 r->preview_png = kDir + "/" + tag + "_preview.png";
                 shot(top, r->preview_png);
                 r->previewed = differing(before, r->preview_png) > 200;
-                r->file_during = slurp_file(style_file);
+                r->file_during = slurp(style_file);
                 stage = 3;
             } else if (stage == 3 || stage == 9) {
-                // A question about updating the style is answered with its first button.
-                if (end == DLG_OK)
-                    run("(sleep 1.5; w=$(xdotool search --name '^vorevovo$' | head -1); [ -n \"$w\" ] && "
-                        "xdotool windowfocus --sync $w key Return) >/dev/null 2>&1 &");
                 dlg_end_modal(d, end);
                 stage = 10;
+            } else if (stage == 10) {
+                // A question about updating the style is answered "更新する(&Y)".
+                HWND q = dlg_modal_owner();
+                if (!q || q == d || !q->nswindow || xid_of(q) == "0") return;
+                r->asked = true;
+                run("(xdotool windowfocus --sync " + xid_of(q) + "; sleep 0.3; import -window " + xid_of(q) + " " + kDir +
+                    "/question.png; xdotool key y) >/dev/null 2>&1 &");
+                stage = 11;
             }
         });
         HTEXT o = rec_new();
@@ -219,7 +211,7 @@ struct GuiSettings : GuiLayer {
 };
 
 TEST_F(GuiSettings, FontSizePreviewedCancelRestoresOkKeeps) {
-    const std::string file_before = slurp_file(style_file);
+    const std::string file_before = slurp(style_file);
     const int32_t size_before = style_view_int(v, kFontSize);
     const std::string start = kDir + "/start.png";
     shot(top, start);
@@ -233,7 +225,7 @@ TEST_F(GuiSettings, FontSizePreviewedCancelRestoresOkKeeps) {
     const std::string after_cancel = kDir + "/cancel_after.png";
     shot(top, after_cancel);
     EXPECT_LT(differing(start, after_cancel), 50) << after_cancel;
-    EXPECT_EQ(slurp_file(style_file), file_before);
+    EXPECT_EQ(slurp(style_file), file_before);
     EXPECT_EQ(style_view_int(v, kFontSize), size_before);
 
     Run ok;
@@ -242,7 +234,7 @@ TEST_F(GuiSettings, FontSizePreviewedCancelRestoresOkKeeps) {
     EXPECT_EQ(ok.file_during, file_before);
     const std::string after_ok = kDir + "/ok_after.png";
     shot(top, after_ok);
-    std::printf("screenshot: %s\n", after_ok.c_str());
+    std::printf("screenshot: %s (asked: %d)\n", after_ok.c_str(), int(ok.asked));
     EXPECT_GT(differing(start, after_ok), 200) << after_ok;
     EXPECT_EQ(style_view_int(v, kFontSize), size_before + 10);
     // The style's record in its file holds the new size.
@@ -251,7 +243,7 @@ TEST_F(GuiSettings, FontSizePreviewedCancelRestoresOkKeeps) {
     HTEXT rec = list ? rec_findbyid(list, &style) : nullptr;
     EXPECT_NE(rec, nullptr);
     if (rec) EXPECT_EQ(rec_getint(rec, kFontSize), size_before + 10);
-    EXPECT_NE(slurp_file(style_file), file_before);
+    EXPECT_NE(slurp(style_file), file_before);
 
     // A second view of the style shows it.
     HVIEW v2 = nullptr;

@@ -161,6 +161,8 @@ TEST_F(PropSettingsTest, OneDialogAtATimeWithItsTwelvePages) {
     EXPECT_NE(first, nullptr);
     // Twelve pages, titled without their "&", the keys "1" to "9", "0", "A", "B".
     EXPECT_EQ(captions, "(1)|(2)|(3)|(4)|(5)|(6)|(7)|(8)|(9)|(0)|(A)|(B)|");
+    // One line: each set's display name without the rest of its record.
+    EXPECT_EQ(title.find('\n'), std::string::npos) << title;
     EXPECT_NE(title.find("／環境設定 - 設定"), std::string::npos) << title;
     EXPECT_EQ(frame_find_by_id(PS_FRAME_ID), nullptr);  // closed
 }
