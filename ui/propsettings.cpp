@@ -153,6 +153,7 @@ HTEXT open_set(uint32_t kind, HVIEW view) {
     RECID id{};
     cfg_style_id(view, kind, &id);
     if (HTEXT rec = cfg_rec_get(set, &id, 0)) {
+        rec->modified = 0;  // a fresh copy: only the dialog's edits make it one to save
         rec_sethtext(set, PROP_SET_CURRENT, rec);
         text_free(rec);
     }

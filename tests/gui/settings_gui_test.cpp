@@ -138,7 +138,8 @@ struct GuiSettings : GuiLayer {
     struct Run {
         std::string dialog_png, preview_png, file_during;
         int32_t typed = 0;
-        bool previewed = false, asked = false;
+        bool previewed = false;
+        int questions = 0;
     };
 
     // Opens the dialog on the font page; once it shows: its picture, the caret to the view
@@ -149,7 +150,7 @@ struct GuiSettings : GuiLayer {
         shot(top, before);
         int stage = 0;
         double at = 0;
-        HWND d = nullptr;
+        HWND d = nullptr, asked = nullptr;
         pf::TimerId timer = pf::App::shared().addRepeatingTimer(0.1, [&] {
             at += 0.1;
             if (stage == 0) {
@@ -192,11 +193,11 @@ struct GuiSettings : GuiLayer {
             } else if (stage == 10) {
                 // A question about updating the style is answered "更新する(&Y)".
                 HWND q = dlg_modal_owner();
-                if (!q || q == d || !q->nswindow || xid_of(q) == "0") return;
-                r->asked = true;
+                if (!q || q == d || q == asked || !q->nswindow || xid_of(q) == "0") return;
+                asked = q;
+                r->questions++;
                 run("(xdotool windowfocus --sync " + xid_of(q) + "; sleep 0.3; import -window " + xid_of(q) + " " + kDir +
-                    "/question.png; xdotool key y) >/dev/null 2>&1 &");
-                stage = 11;
+                    "/question" + std::to_string(r->questions) + ".png; xdotool key y) >/dev/null 2>&1 &");
             }
         });
         HTEXT o = rec_new();
@@ -234,7 +235,7 @@ TEST_F(GuiSettings, FontSizePreviewedCancelRestoresOkKeeps) {
     EXPECT_EQ(ok.file_during, file_before);
     const std::string after_ok = kDir + "/ok_after.png";
     shot(top, after_ok);
-    std::printf("screenshot: %s (asked: %d)\n", after_ok.c_str(), int(ok.asked));
+    std::printf("screenshot: %s (questions: %d)\n", after_ok.c_str(), ok.questions);
     EXPECT_GT(differing(start, after_ok), 200) << after_ok;
     EXPECT_EQ(style_view_int(v, kFontSize), size_before + 10);
     // The style's record in its file holds the new size.
