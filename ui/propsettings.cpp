@@ -41,6 +41,7 @@
 #include "ui/framecmd.h"
 #include "ui/framenew.h"
 #include "ui/framerec.h"
+#include "ui/hooks.h"
 #include "ui/menu.h"
 #include "ui/propchoice.h"
 #include "ui/propdlg.h"
@@ -692,8 +693,15 @@ int prop_settings_list(HVIEW view, HTEXT options) {
     if (result == 1 && IsWindow(d.frame)) apply_ok(d, sys);
     else restore_view(d);
     if (IsWindow(d.frame)) {
-        for (HVIEW v : d.lists)
-            if (v && v->hwnd) KillTimer(v->hwnd, PS_TIMER_FOLLOW);
+        // The frame may go only when its close is handled: nothing of it may reach the work
+        // record after this.
+        for (HVIEW v : d.lists) {
+            if (!v || !v->hwnd || !IsWindow(v->hwnd)) continue;
+            for (int32_t t : {PS_TIMER_FOLLOW, PS_TIMER_POSITION, PS_TIMER_PREVIEW}) KillTimer(v->hwnd, t);
+            win_hook_remove(v->hwnd, prop_settings_proc, d.work);
+        }
+        if (d.index && d.index->hwnd && IsWindow(d.index->hwnd))
+            win_hook_remove(d.index->hwnd, prop_settings_index_hook, d.work);
         dlg_close(d.frame);
     }
     release(d);
