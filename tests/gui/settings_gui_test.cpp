@@ -128,6 +128,7 @@ struct GuiSettings : GuiLayer {
         *prop_settings_memory() = {};
     }
     void TearDown() override {
+        win_uiset.quitlast = 0;  // the applied settings would end the process with the last frame
         if (frame) {
             win_set_owner(nullptr);
             DestroyWindow(frame);
@@ -214,8 +215,6 @@ struct GuiSettings : GuiLayer {
 TEST_F(GuiSettings, FontSizePreviewedCancelRestoresOkKeeps) {
     const std::string file_before = slurp(style_file);
     const int32_t size_before = style_view_int(v, kFontSize);
-    const std::string start = kDir + "/start.png";
-    shot(top, start);
 
     Run cancel;
     EXPECT_EQ(dialog("cancel", DLG_CANCEL, &cancel), 0);
@@ -223,6 +222,8 @@ TEST_F(GuiSettings, FontSizePreviewedCancelRestoresOkKeeps) {
     EXPECT_EQ(cancel.typed, size_before + 10);
     EXPECT_TRUE(cancel.previewed) << "the document behind the dialog was not drawn anew";
     EXPECT_EQ(cancel.file_during, file_before);
+    // The frame as the first opening found it.
+    const std::string start = kDir + "/cancel_before.png";
     const std::string after_cancel = kDir + "/cancel_after.png";
     shot(top, after_cancel);
     EXPECT_LT(differing(start, after_cancel), 50) << after_cancel;
