@@ -19,6 +19,8 @@
 #include "edit/execseam.h"
 #include "edit/newline.h"
 #include "edit/vcmd.h"
+#include "edit/vcmdinfo.h"
+#include "edit/vmenu.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewscroll.h"
 #include "edit/vload.h"
@@ -298,6 +300,18 @@ void output_kind(HVIEW v, uint32_t id) {
     }
 }
 
+// The output settings: the PDF output's or the transfer's item of the settings dialog; the
+// HTML and EPUB outputs keep their own preview.
+void output_settings(HVIEW v) {
+    const uint32_t k = v->stylechoice ? uint32_t(rec_getint(v->stylechoice, KEY_OUTPUT_KIND)) : 0;
+    const std::string label = vcmd_output_label(k);
+    if (label == "HTML" || label == "EPUB") {
+        print_page_command(v, 943201807);
+        return;
+    }
+    vcmd_settings_open(v, {{748049, 9}, {4662, label == "PDF" ? 517944858 : 8512}}, 1);
+}
+
 void focus_move(HVIEW v, uint32_t id) {
     HWND frame = v->hwnd ? win_get_frame(v->hwnd) : nullptr;
     HWND target = frame ? win_key_target(frame) : nullptr;
@@ -426,8 +440,8 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 943208797:
     case 943218582:
     case 943219190: output_kind(v, id); return 1;
+    case 943201807: output_settings(v); return 1;
     case 26200534:
-    case 943201807:
     case 943219208:
     case 974477432: print_page_command(v, id); return 1;
     case 613729: tip_printf("%s", kMetaTip); return 1;

@@ -44,6 +44,7 @@
 #include "base/recfield.h"
 #include "view/displine.h"
 #include "view/viewapply.h"
+#include "ui/propsettings.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
 #include "view/dizaro.h"
@@ -69,6 +70,7 @@ constexpr uint32_t TEXT_MARKDOWN = 14;
 constexpr uint32_t CMD_CMENU = 5652381;
 constexpr uint32_t CMD_BASE_SETTINGS = 191805463;
 constexpr uint32_t KEY_BASE = 95297;
+constexpr uint32_t CMD_VIEWS = 37378783;  // "VIEWS", the menus' display settings
 constexpr uint32_t CMD_FRAME_ACTIVE_TAB = 432615724;
 constexpr uint32_t CMD_FRAME_TABS_MOVED = 10665476;
 
@@ -387,7 +389,7 @@ void prop(HVIEW v) {
     }
     text_setcur(t, cur);
     if (!category) return;
-    prop_settings_list(v, {{748049, category}, {595, 0}, {494260, 1}, {21400, 1038299}, {4662, item}});
+    vcmd_settings_open(v, {{748049, int32_t(category)}, {595, 0}, {494260, 1}, {21400, 1038299}, {4662, int32_t(item)}}, 0);
 }
 
 // ---- Paragraph styles, colour themes and the menu switch ----
@@ -439,6 +441,30 @@ void flip_menu_switch() {
 
 }  // namespace
 
+namespace {
+
+int default_settings(HVIEW v, HTEXT options, int entry) {
+    return entry ? prop_settings_dialog(v, options) : prop_settings_list(v, options);
+}
+VCMDSETTINGSPROC g_settings = default_settings;
+
+}  // namespace
+
+VCMDSETTINGSPROC vcmd_set_settings_proc(VCMDSETTINGSPROC proc) {
+    VCMDSETTINGSPROC old = g_settings;
+    g_settings = proc ? proc : default_settings;
+    return old;
+}
+
+int vcmd_settings_open(HVIEW v, std::initializer_list<std::pair<uint32_t, int32_t>> options, int entry) {
+    HTEXT o = rec_new();
+    if (!o) return 0;
+    for (const auto& [key, value] : options) rec_setint(o, key, value);
+    const int r = g_settings(v, o, entry);
+    text_free(o);
+    return r;
+}
+
 uint32_t vcmd_prop_tag_item(uint32_t kind) {
     if (kind >= 136 && kind <= 144) return kind + 388648548;
     if (kind >= 4852 && kind <= 4857) return kind + 388643832;
@@ -472,8 +498,9 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
         return true;
     }
     // Settings and style dialogs
-    case 893684: case 5328450: prop_settings_list(v, {{5328450, 1}}); return true;
-    case CMD_BASE_SETTINGS: prop_settings_list(v, {{KEY_BASE, 1}}); return true;
+    case 893684: case 5328450: vcmd_settings_open(v, {{5328450, 1}}, 0); return true;
+    case CMD_BASE_SETTINGS: vcmd_settings_open(v, {{KEY_BASE, 1}}, 0); return true;
+    case CMD_VIEWS: vcmd_settings_open(v, {}, 0); return true;
     case 1158216340:
         mac_message_box("\x83\x5A\x83\x62\x83\x67\x83\x41\x83\x62\x83\x76\x81\x69\x8D\x58\x90\x56\x81\x6A"
                         "\x82\xF0\x8A\xAE\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n"
@@ -532,17 +559,6 @@ int ime_reconvert(HVIEW) { return note("ime_reconvert", 0); }
 int ime_open_file(HVIEW, uint32_t id) { return note("ime_open_file", id); }
 int qin_word_dialog(HVIEW) { return note("qin_word_dialog", 0); }
 int src_block_command(HVIEW, uint32_t id) { return note("src_block_command", id); }
-int prop_settings_list(HVIEW, const std::vector<std::pair<uint32_t, int64_t>>& record) {
-    g_calls += "prop_settings_list:";
-    for (size_t i = 0; i < record.size(); i++) {
-        if (i) g_calls += ",";
-        g_calls += std::to_string(record[i].first);
-        g_calls += "=";
-        g_calls += std::to_string(record[i].second);
-    }
-    g_calls += "\n";
-    return 0;
-}
 int style_view_settings_dialog(HVIEW, int options) { return note("style_view_settings_dialog", options); }
 int style_file_dialog(HVIEW, int options) { return note("style_file_dialog", options); }
 int style_file_list_dialog(HVIEW) { return note("style_file_list_dialog", 0); }

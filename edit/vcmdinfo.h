@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <initializer_list>
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
@@ -17,14 +18,22 @@ bool vcmd_info_command(HVIEW v, uint32_t id);
 // The settings item for a tag kind at the caret (category 4), 0 when the kind has none.
 uint32_t vcmd_prop_tag_item(uint32_t kind);
 
+// The settings dialog's entries (ui/propsettings.h) as the commands open them: entry 0
+// prop_settings_list, 1 prop_settings_dialog, with an options record. A test may put its own
+// procedure in their place; null restores them. The previous one is returned.
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+typedef int (*VCMDSETTINGSPROC)(HVIEW v, HTEXT options, int entry);
+VCMDSETTINGSPROC vcmd_set_settings_proc(VCMDSETTINGSPROC proc);
+// Opens the settings dialog's entry with the options given as (key, value) pairs.
+int vcmd_settings_open(HVIEW v, std::initializer_list<std::pair<uint32_t, int32_t>> options, int entry);
+
 // ---- Operations of modules not built yet: each records "name:argument" and answers 0 ----
 int ime_word_list(HVIEW v, uint32_t id);
 int ime_reconvert(HVIEW v);
 int ime_open_file(HVIEW v, uint32_t id);
 int qin_word_dialog(HVIEW v);
 int src_block_command(HVIEW v, uint32_t id);
-// The settings list opened with a work record of (key, value) pairs.
-int prop_settings_list(HVIEW v, const std::vector<std::pair<uint32_t, int64_t>>& record);
 int style_view_settings_dialog(HVIEW v, int options);
 int style_file_dialog(HVIEW v, int options);
 int style_file_list_dialog(HVIEW v);

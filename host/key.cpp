@@ -25,6 +25,9 @@ int64_t mac_ime_last_start = 0, mac_ime_last_length = 0;
 
 namespace {
 
+constexpr uint32_t kKindPropList = 32292632;
+constexpr uint32_t kOptionPageKey = 259;  // the Option character offered to a paged property list
+
 std::string g_typed;  // letters that reached the view since the last other key
 std::string g_kana;   // characters typed in kana mode
 
@@ -210,6 +213,12 @@ void WinView::keyDown(const pf::KeyEvent& e) {
     bool keyish = letter || digit || isPunctKey(ch);
     bool remember = false;  // for the typed letters
     HWND root = mac_modal_root(w);
+
+    // A property list that shows a range of its lines (a page of a tabbed dialog) is offered
+    // the Option characters first: they pick its pages.
+    if (option && !control && !command && view && uint32_t(view->kind) == kKindPropList && view->firstentry &&
+        (letter || digit || ch == 9 || ch == 25) && SendMessage(w, kOptionPageKey, ch, 0) == 2)
+        return;
 
     if (keyish && !control && view && view_get_info(view, VIEWINFO_KEYS_ARE_COMMANDS)) {
         if (letter || digit)

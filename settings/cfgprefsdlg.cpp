@@ -390,13 +390,7 @@ int cfg_prefs_dialog(uint32_t item) {
 
     // Until a placement is stored the dialog opens at a size that shows the list beside its
     // contents, centred on the work area.
-    if (RECT a{}; win_get_workarea(&a) && a.right > a.left && a.bottom > a.top) {
-        const int w = std::min<int>(a.right - a.left, 720), h = std::min<int>(a.bottom - a.top, 520);
-        RECT r{a.left + (a.right - a.left - w) / 2, a.top + (a.bottom - a.top - h) / 2, 0, 0};
-        r.right = r.left + w;
-        r.bottom = r.top + h;
-        frame_set_rect(dialog, &r);
-    }
+    frame_set_centred(dialog, 720, 520);
     frame_show(dialog, 1);
     placement(dialog, false);
     ShowWindow(dialog, SW_SHOWNORMAL);

@@ -362,6 +362,16 @@ int frame_set_rect(HWND w, const RECT* r) {
 
 int frame_place(HWND w, const RECT* r) { return frame_set_rect(w, r); }
 
+int frame_set_centred(HWND w, int width, int height) {
+    RECT a{};
+    if (!win_get_workarea(&a) || a.right <= a.left || a.bottom <= a.top) return 0;
+    const int cx = std::min<int>(a.right - a.left, width), cy = std::min<int>(a.bottom - a.top, height);
+    RECT r{a.left + (a.right - a.left - cx) / 2, a.top + (a.bottom - a.top - cy) / 2, 0, 0};
+    r.right = r.left + cx;
+    r.bottom = r.top + cy;
+    return frame_set_rect(w, &r);
+}
+
 int frame_place_default(HWND w, const RECT* r) {
     if (r) return frame_place(w, r);
     return frame_cmd(w, kRelayout, 0);

@@ -27,6 +27,8 @@ void frame_refresh_tablist(HWND w);
 void frame_place_rows(HWND frame, RECT* rect);
 // Places the window (a frame is marked placed): SetWindowPos to the rectangle.
 int frame_set_rect(HWND w, const RECT* r);
+// The frame at that size (at most the work area's), centred on the work area; 0 without one.
+int frame_set_centred(HWND w, int width, int height);
 int frame_place(HWND w, const RECT* r);
 // frame_place, or a relayout without a rectangle.
 int frame_place_default(HWND w, const RECT* r);

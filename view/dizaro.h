@@ -129,6 +129,9 @@ struct tagDIZARO {
 
     // ---- Settings ----
     HTEXT setoverride;    // settings override record, or null
+    HTEXT paraoverride;   // paragraph-style override record while the settings dialog previews, or null
+    HTEXT pageparaoverride;  // the same for the page layout
+    HTEXT printoverride;  // print-layout override record while the settings dialog previews, or null
     HTEXT dispset;        // cached display settings: the view-style record, owned, loaded on first use
     HTEXT stylechoice;    // style-choice record, owned; empty when the view is made
     RECID viewstyleid;    // chosen view style, all zero when none
@@ -139,6 +142,8 @@ struct tagDIZARO {
     uint32_t options1;    // first option word: 0x4000 fixed styles, top bit see role 53
     uint8_t viewflags;    // 0x10 modeless settings dialog open, 0x08 print-preview settings applied
     uint32_t overrideon : 1;
+    uint32_t previewmark : 1;       // the settings dialog previewed into the view: reload it when cancelled
+    uint32_t printpreviewmark : 1;  // the same for the print layout
     uint32_t stylesrc : 2;  // 2: a built-in style given by the preset
 
     // ---- Print and device ----

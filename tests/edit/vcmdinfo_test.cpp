@@ -31,11 +31,35 @@ using namespace edittest;
 
 namespace {
 
+// The settings dialog's openings, recorded as "entry:key=value,..." after the other calls.
+std::string g_opened;
+int record_settings(HVIEW, HTEXT options, int entry) {
+    g_opened += entry ? "prop_settings_dialog:" : "prop_settings_list:";
+    const char* sep = "";
+    for (uint32_t key : {748049u, 595u, 494260u, 21400u, 4662u, 5328450u, 95297u}) {
+        if (!rec_gettext(options, key)) continue;
+        g_opened += sep + std::to_string(key) + "=" + std::to_string(rec_getint(options, key));
+        sep = ",";
+    }
+    g_opened += "\n";
+    return 0;
+}
+std::string calls() { return vcmd_info_calls() + g_opened; }
+void calls_clear() {
+    vcmd_info_calls_clear();
+    g_opened.clear();
+}
+
 class InfoTest : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        vcmd_info_calls_clear();
+        vcmd_set_settings_proc(record_settings);
+        calls_clear();
+    }
+    void TearDown() override {
+        vcmd_set_settings_proc(nullptr);
+        CommandTest::TearDown();
     }
     static void select(HVIEW v, int64_t a, int64_t b) {
         go(v, a);
@@ -60,6 +84,7 @@ TEST_F(InfoTest, EachIdRunsItsOperation) {
         {893684, "prop_settings_list:5328450=1\n"},
         {4111, "prop_settings_list:5328450=1\n"},  // the old settings id, answering the new one
         {191805463, "prop_settings_list:95297=1\n"},
+        {37378783, "prop_settings_list:\n"},  // the menus' VIEWS
         {1345635559, "style_view_settings_dialog:8\n"},
         {1345636211, "style_view_settings_dialog:0\n"},
         {33648103, "style_file_dialog:8\n"},
@@ -78,9 +103,9 @@ TEST_F(InfoTest, EachIdRunsItsOperation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         HVIEW v = doc("ab\ncd\n");
-        vcmd_info_calls_clear();
+        calls_clear();
         EXPECT_EQ(vcmd_exec(v, c.id, 0), c.id == 4111 ? 893684u : c.id);
-        EXPECT_EQ(vcmd_info_calls(), c.calls);
+        EXPECT_EQ(calls(), c.calls);
         EXPECT_EQ(text_of(v->text), "ab\ncd\n");
     }
 }
@@ -98,7 +123,7 @@ TEST_F(InfoTest, CurShowsCodeAndOffsetThenWaitsHalfASecond) {
     EXPECT_EQ(vcmd_exec(v, 4662, 0), 4662u);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(ms, 500);
-    EXPECT_EQ(vcmd_info_calls(), "status:82a0 2\n");
+    EXPECT_EQ(calls(), "status:82a0 2\n");
 }
 
 TEST_F(InfoTest, CharacterNameTip) {
@@ -116,9 +141,9 @@ TEST_F(InfoTest, CharacterNameTip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         HVIEW v = doc(c.text);
-        vcmd_info_calls_clear();
+        calls_clear();
         EXPECT_EQ(vcmd_exec(v, 6042068, 0), 6042068u);
-        EXPECT_EQ(vcmd_info_calls(), c.shown);
+        EXPECT_EQ(calls(), c.shown);
     }
 }
 
@@ -201,6 +226,31 @@ TEST_F(InfoTest, MoveWithoutSelectionChangesNothing) {
     EXPECT_EQ(text_of(v->text), "a\nb\n");
 }
 
+// The output settings open the settings dialog on the output kind's item; the HTML and EPUB
+// outputs keep their own preview.
+TEST_F(InfoTest, OutputSettingsOpenTheItemOfTheOutputKind) {
+    struct Case {
+        uint32_t kind;
+        const char* calls;
+    } cases[] = {
+        {0, "prop_settings_dialog:748049=9,4662=517944858\n"},
+        {943218582, "prop_settings_dialog:748049=9,4662=517944858\n"},
+        {943206208, "prop_settings_dialog:748049=9,4662=8512\n"},
+        {943208301, "prop_settings_dialog:748049=9,4662=8512\n"},
+        {943208797, ""},
+        {943219190, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HVIEW v = doc("ab\n");
+        if (!v->stylechoice) v->stylechoice = rec_new();
+        rec_setint(v->stylechoice, 943219208, int32_t(c.kind));
+        calls_clear();
+        vcmd_exec(v, 943201807, 0);
+        EXPECT_EQ(calls(), c.calls);
+    }
+}
+
 TEST_F(InfoTest, PropOpensTheSettingOfWhatStandsAtTheCaret) {
     layout_set_heading_proc(heading_marks);
     const std::string rec = "prop_settings_list:748049=";
@@ -251,9 +301,9 @@ TEST_F(InfoTest, PropOpensTheSettingOfWhatStandsAtTheCaret) {
             t->linerules = LRS_UNSEEN;
         }
         go(v, c.at);
-        vcmd_info_calls_clear();
+        calls_clear();
         EXPECT_EQ(vcmd_exec(v, 770380, 0), 770380u);
-        EXPECT_EQ(vcmd_info_calls(), c.calls);
+        EXPECT_EQ(calls(), c.calls);
         EXPECT_EQ(text_getcur(v->text), c.at);
     }
 }
@@ -317,13 +367,13 @@ TEST_F(InfoSettingsTest, PropOnAColourValueOpensThePicker) {
     answer_picker(COLOR_ID_RED, "255", DLG_OK);
     EXPECT_EQ(vcmd_exec(v, 770380, 0), 770380u);
     EXPECT_EQ(text_of(v->text), "#FF6699\n");
-    EXPECT_EQ(vcmd_info_calls(), "");  // no settings list besides
+    EXPECT_EQ(calls(), "");  // no settings list besides
     // Without the option the value is plain text: no picker, no setting.
     HVIEW plain = doc("#336699\n");
     go(plain, 0);
     EXPECT_EQ(vcmd_exec(plain, 770380, 0), 770380u);
     EXPECT_EQ(text_of(plain->text), "#336699\n");
-    EXPECT_EQ(vcmd_info_calls(), "");
+    EXPECT_EQ(calls(), "");
 }
 
 TEST_F(InfoSettingsTest, MenuSwitchFlipsItsBitSavesAndAppliesTheSettings) {
