@@ -12,6 +12,7 @@
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
 #include "frame/frameappseam.h"
+#include "frame/toolbar.h"
 #include "frame/framebars.h"
 #include "frame/framelist.h"
 #include "frame/frameload.h"
@@ -337,7 +338,7 @@ int frame_app_cmd(EDITFRAME* f, uint32_t cmd, int64_t arg) {
         return 1;
     case 207254059:
         if (HVIEW v = current_view(f))
-            prop_settings_list(v, {{494260, 1}, {21400, 33972521}, {4662, 14461}, {572045, 5}});
+            vcmd_settings_open(v, {{494260, 1}, {21400, 33972521}, {4662, 14461}, {572045, 5}}, 0);
         return 1;
     case 795393336: frame_explorer_toggle(f, arg); return 1;
     case FAPP_TAB_OTHER_PANE: tab_to_other_pane(f); return 1;

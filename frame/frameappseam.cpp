@@ -21,11 +21,3 @@ int prefs_edit_list(uint32_t, HWND, HVIEW) { return 0; }
 
 void dlg_pane_detach(HWND) { frame_seam_note("dlg_pane_detach", nullptr, 0); }
 
-// temporary: built by frame/toolbar.cpp
-HTEXT toolbar_cfg_load() {
-    HTEXT path = cfg_file_path(309495726, CFGFILE_CFG);
-    HTEXT t = path ? text_new() : nullptr;
-    if (t) text_load(t, path);
-    text_free(path);
-    return t;
-}

@@ -27,7 +27,3 @@ int prefs_edit_list(uint32_t key, HWND window, HVIEW view);
 // "dlg_pane_detach:,0".
 void dlg_pane_detach(HWND pane);
 
-// temporary: built by frame/toolbar.cpp
-// The toolbar settings record (the ".cfg" settings file of kind 309495726), a new text the
-// caller frees; null when it cannot be loaded.
-HTEXT toolbar_cfg_load();

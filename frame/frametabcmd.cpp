@@ -22,7 +22,7 @@
 #include "frame/frameopen.h"
 #include "frame/framequit.h"
 #include "frame/frameseam.h"
-#include "frame/frametabseam_e.h"
+#include "frame/toolbar.h"
 #include "frame/framewnd.h"
 #include "frame/sidepane.h"
 #include "frame/tabview.h"

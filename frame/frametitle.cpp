@@ -10,6 +10,7 @@
 #include "edit/vstatus.h"
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
+#include "frame/framebars.h"
 #include "frame/framelist.h"
 #include "frame/framemenu.h"
 #include "frame/framename.h"

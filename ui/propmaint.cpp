@@ -36,7 +36,7 @@
 #include "ui/hooks.h"
 #include "ui/msgbox.h"
 #include "ui/proplist.h"
-#include "ui/propsetseam_c.h"
+#include "ui/propsettings.h"
 #include "ui/propstyle.h"
 #include "ui/window.h"
 #include "view/dizaro.h"

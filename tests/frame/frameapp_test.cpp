@@ -16,6 +16,7 @@
 #include "base/recfield.h"
 #include "frame/editframe.h"
 #include "frame/frameappseam.h"
+#include "frame/toolbar.h"
 #include "frame/framebars.h"
 #include "frame/framelist.h"
 #include "frame/frameopen.h"

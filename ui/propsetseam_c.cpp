@@ -1,4 +1,0 @@
-#include "ui/propsetseam_c.h"
-
-// temporary: built by ui/propsettings.cpp
-void prop_settings_title(HWND, HVIEW, HTEXT, HTEXT, HTEXT) {}
