@@ -246,15 +246,15 @@ TEST_F(FrameAppTest, ToolbarToggleByMode) {
     EDITFRAME* f = frame_with({"a.txt"});
     ASSERT_NE(f, nullptr);
     HWND w = f->window;
-    // Outside any mode only the frame's flags change.
-    EXPECT_EQ(frame_app_cmd(f, FAPP_TOOLBAR, 0), 1);
-    EXPECT_EQ(f->flags & (EF_TOOLBAR_HIDDEN | EF_TOOLBAR_SHOWN), uint32_t(EF_TOOLBAR_SHOWN));
-    HTEXT row = text_newstr("SAVE\tsave\n");
-    dlg_set(w, 157163882, reinterpret_cast<intptr_t>(row));
-    text_free(row);
+    // Outside any mode only the frame's flags change: the row a new frame shows goes, then comes back.
     ASSERT_NE(GetDlgItem(w, ID_TOOLBAR), nullptr);
     EXPECT_EQ(frame_app_cmd(f, FAPP_TOOLBAR, 0), 1);
     EXPECT_EQ(f->flags & (EF_TOOLBAR_HIDDEN | EF_TOOLBAR_SHOWN), uint32_t(EF_TOOLBAR_HIDDEN));
+    EXPECT_EQ(GetDlgItem(w, ID_TOOLBAR), nullptr);
+    EXPECT_EQ(frame_app_cmd(f, FAPP_TOOLBAR, 0), 1);
+    EXPECT_EQ(f->flags & (EF_TOOLBAR_HIDDEN | EF_TOOLBAR_SHOWN), uint32_t(EF_TOOLBAR_SHOWN));
+    ASSERT_NE(GetDlgItem(w, ID_TOOLBAR), nullptr);
+    EXPECT_EQ(frame_app_cmd(f, FAPP_TOOLBAR, 0), 1);
     EXPECT_EQ(GetDlgItem(w, ID_TOOLBAR), nullptr);
 
     // In a preview only the toolbar record changes: its bit 1 set while there is no row.

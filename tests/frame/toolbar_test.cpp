@@ -224,7 +224,7 @@ TEST_F(ToolbarTest, SetsByModeAndKind) {
     HVIEW row = view_of_window(GetDlgItem(f->window, ID_TOOLBAR));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->buttonstyle, 2u);
-    EXPECT_EQ(words(f), "VIEWS WIDTH(cb) OUTLN(cb)");
+    EXPECT_EQ(words(f), "VIEWS WIDTH(cb) OUTLIN(cb)");
     f->flags &= ~uint32_t(EF_VIEWER);
     f->kind = FK_HELP;
     frame_toolbar_update(f, nullptr, 0);

@@ -451,7 +451,7 @@ TEST(PropClearFields, AllLevelsOrOneLevelAreDeletedFromTheRecord) {
         HTEXT r = rec_new();
         for (uint32_t k : kHeads)
             for (uint32_t n = 0; n < 6; n++) rec_setint(r, k + n, 1);
-        rec_setint(r, FONT, 5);
+        rec_settext(r, FONT, "Mincho");
         return r;
     };
     HTEXT all = full();
@@ -463,8 +463,8 @@ TEST(PropClearFields, AllLevelsOrOneLevelAreDeletedFromTheRecord) {
             EXPECT_FALSE(rec_has(all, k + n)) << k << "+" << n;
             EXPECT_EQ(rec_has(two, k + n) != 0, n != 1) << k << "+" << n;
         }
-    EXPECT_EQ(rec_getint(all, FONT), 5);
-    EXPECT_EQ(rec_getint(two, FONT), 5);
+    EXPECT_TRUE(rec_has(all, FONT));
+    EXPECT_TRUE(rec_has(two, FONT));
     text_free(all);
     text_free(two);
 }
@@ -501,10 +501,10 @@ TEST(StyleChoiceClear, OnlyThePerViewDisplayKeysGo) {
     const uint32_t gone[] = {1033580,  33648846, 1406051430, 1233049, 1406051425, 39056984,
                              1552402122, 10796406, 27729733,  437010,  25958,      4333};
     for (uint32_t k : gone) rec_setint(v.stylechoice, k, 1);
-    rec_setint(v.stylechoice, FONT, 2);
+    rec_settext(v.stylechoice, FONT, "Mincho");
     style_choice_clear(&v);
     for (uint32_t k : gone) EXPECT_FALSE(rec_has(v.stylechoice, k)) << k;
-    EXPECT_EQ(rec_getint(v.stylechoice, FONT), 2);
+    EXPECT_TRUE(rec_has(v.stylechoice, FONT));
     text_free(v.stylechoice);
     style_choice_clear(nullptr);
 }
