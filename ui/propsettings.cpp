@@ -641,7 +641,12 @@ int prop_settings_list(HVIEW view, HTEXT options) {
         const int show = has(options, PSO_LASTPAGE) ? 11 : (g_mem.page >= 0 && g_mem.page < count ? g_mem.page : 0);
         if (show < count) {
             d.current = d.lists[size_t(show)];
-            if (d.current) prop_load(d.current);
+            if (d.current) {
+                prop_load(d.current);
+                // The load rewrote the text the pages share under rows already laid out.
+                for (HVIEW x : d.lists)
+                    if (x) view_layout_reset(x);
+            }
             frame_activate_tab(d.frame, d.pages[size_t(show)]);
             g_mem.page = show;
         }

@@ -3,6 +3,7 @@
 // line it comes back on, the list layout's order switch and its titles, what LIST ends with,
 // the basic-settings mode and the Option-key page keys.
 #include "ui/propsettings.h"
+#include "view/displine.h"
 
 #include <gtest/gtest.h>
 
@@ -168,11 +169,11 @@ TEST_F(PropSettingsTest, OneDialogAtATimeWithItsTwelvePages) {
 }
 
 TEST_F(PropSettingsTest, ThePageAndLineComeBackAtTheNextOpening) {
-    int32_t shown = -1;  // the display line of text line 12 in the page's own range
+    int32_t shown = -1;  // an item's display line (a heading's caret goes on to its first item)
     step([&] {
         HVIEW l = shown_list();
         ASSERT_TRUE(l);
-        ASSERT_TRUE(caret_goto_line(l, 12));
+        ASSERT_TRUE(caret_goto_line(l, 14));
         shown = l->caretdisp;
     });
     button(DLG_CANCEL);
@@ -190,7 +191,7 @@ TEST_F(PropSettingsTest, ThePageAndLineComeBackAtTheNextOpening) {
     button(DLG_CANCEL);
     EXPECT_EQ(prop_settings_list(doc, nullptr), 0);
     EXPECT_EQ(tab, 40000u);
-    EXPECT_GE(line, 0);
+    EXPECT_EQ(line, shown);
     EXPECT_EQ(prop_settings_memory()->page, 2);
 
     step([&] { tab = shown_tab(); });
@@ -287,3 +288,23 @@ TEST_F(PropSettingsTest, PreferencesEndTheTitle) {
 }
 
 }  // namespace
+
+// The values are loaded into the text the pages share after the pages were laid out: every row of
+// the page on show must still start at the start of a line.
+TEST_F(PropSettingsTest, TheFirstPageRowsStartAtTheirLinesAfterTheLoad) {
+    int rows = 0;
+    step([&] {
+        HVIEW l = shown_list();
+        ASSERT_TRUE(l);
+        const char* s = text_cstr(l->text);
+        for (int n = 1; n <= 40; n++) {
+            DISPLINE* r = view_line(l, n, 1);
+            if (!r) break;
+            rows++;
+            EXPECT_TRUE(r->pos == 0 || s[r->pos - 1] == '\n') << "row " << n << " at " << r->pos;
+        }
+    });
+    button(DLG_CANCEL);
+    EXPECT_EQ(prop_settings_list(doc, nullptr), 0);
+    EXPECT_GT(rows, 20);
+}
