@@ -470,3 +470,8 @@ void str_joinsemi(HTEXT t) {
         pos = eol + 1;
     }
 }
+
+std::string str_fieldstr(const std::string& line, int n) {
+    const char* p = str_field(line.c_str(), n);
+    return p ? std::string(p, size_t(str_fieldend(p) - p)) : std::string();
+}

@@ -17,6 +17,7 @@
 // insert, with undo and change hooks.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -40,6 +41,8 @@ int64_t str_wordlen(const char* s);
 const char* str_nextword(const char* s);
 // The NUL, TAB, CR or LF that ends the field at p; null for null.
 const char* str_fieldend(const char* p);
+// Field n of a line as a string (empty when the line has no such field).
+std::string str_fieldstr(const std::string& line, int n);
 // A string's first field length; for a text the bytes from its cursor to the end of the
 // field there. 0 for null.
 int64_t str_fieldlen(const void* x);

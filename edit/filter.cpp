@@ -76,12 +76,6 @@ bool usage_top(HVIEW v) { return v->hostkind == VIEWUSAGE_TOPFILTER || v->formki
 // Diary views, views in field mode and print or PDF previews keep no condition.
 bool can_filter(HVIEW v) { return !v->fieldmode && uint32_t(v->kind) != VIEWKIND_DIARY && !v->previewbyte; }
 
-std::string text_string(HTEXT t) {
-    if (!t || text_len(t) <= 0) return std::string();
-    const char* s = text_cstr(t);
-    return s ? std::string(s, size_t(text_len(t))) : std::string();
-}
-
 // The first field of a text (its current line) or of a string.
 std::string first_field(const void* x) {
     if (!x) return std::string();

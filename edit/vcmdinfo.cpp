@@ -76,11 +76,6 @@ constexpr uint32_t CMD_FRAME_TABS_MOVED = 10665476;
 
 bool markdown(HVIEW v) { return v->text && v->text->dockind == TEXT_MARKDOWN; }
 
-std::string text_string(HTEXT t) {
-    if (!t) return {};
-    return std::string(text_cstr(t), size_t(text_len(t)));
-}
-
 // "%s %d": the character code at the caret and the cursor offset; the caller is then held
 // for half a second so that the line can be read before the next key repaints the bar.
 void show_charcode(HVIEW v) {

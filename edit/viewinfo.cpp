@@ -420,6 +420,8 @@ int set_search_hit(HVIEW v, uint32_t id, int64_t value) {
 
 }  // namespace
 
+int view_in_preview(HVIEW v) { return v && (v->previewbyte != 0 || (v->previewbits & 1) != 0) ? 1 : 0; }
+
 int64_t view_get_info(HVIEW v, uint32_t id) {
     if (!v) return 0;
     if (const FieldRow* f = field_row(id)) return (f->rw & R) ? field_get(v, *f) : 0;

@@ -119,6 +119,8 @@ enum : uint32_t {
 
 // One property; 0 for a null view or an id without a row.
 int64_t view_get_info(HVIEW v, uint32_t id);
+// 1 when the view shows a preview (print or page preview).
+int view_in_preview(HVIEW v);
 // Changes one property: 1 when the row ran, 0 for a null view, an id without a row or a refused
 // change.
 int view_set_info(HVIEW v, uint32_t id, int64_t value);

@@ -209,7 +209,7 @@ void toggle_toolbar(EDITFRAME* f) {
     HWND w = f->window;
     HWND bar = GetDlgItem(w, ID_TOOLBAR);
     HVIEW v = current_view(f);
-    const int mode = v && ((v->previewbits & 1) || v->previewbyte) ? 1 : v && view_get_info(v, kBoardMode) ? 2 : 0;
+    const int mode = view_in_preview(v) ? 1 : v && view_get_info(v, kBoardMode) ? 2 : 0;
     if (mode) {
         if (HTEXT rec = toolbar_cfg_load()) {
             const int32_t bits = rec_getint(rec, FAPP_TOOLBAR);

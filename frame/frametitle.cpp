@@ -28,6 +28,7 @@
 #include "settings/prefs.h"
 #include "text/load.h"
 #include "text/text.h"
+#include "text/textstr.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/window.h"
@@ -50,11 +51,6 @@ constexpr uint32_t kNoTabBorder = 0x2, kFullPath = 0x4;
 
 std::string u8(const char* s) { return cfg_u8(s); }
 
-std::string text_string(HTEXT t) {
-    const char* s = t ? text_cstr(t) : nullptr;
-    const int64_t n = s ? text_len(t) : 0;
-    return n > 0 ? std::string(s, size_t(n)) : std::string();
-}
 
 // The file-name part after the last "/" (a Shift-JIS trail byte may equal a backslash).
 std::string file_part(const std::string& path) {
@@ -73,7 +69,6 @@ bool ends_with_nocase(const char* s, const char* end) {
     return true;
 }
 
-bool in_preview(HVIEW v) { return v->previewbyte != 0 || (v->previewbits & 1) != 0; }
 
 // The name part; *n gets the number of parent folders the name keeps.
 std::string name_part(EDITFRAME* f, HTEXT t, int* n) {
@@ -118,7 +113,7 @@ std::string mode_tags(HVIEW v) {
     if (v->summarymode) s += u8("(要約)");
     if (v->searchrun) s += u8("(検索中)");
     s += frame_title_overview(view_overview_state(v));
-    if (in_preview(v)) s += v->pdfpreview ? u8("(PDFプレビュー)") : u8("(印刷プレビュー)");
+    if (view_in_preview(v)) s += v->pdfpreview ? u8("(PDFプレビュー)") : u8("(印刷プレビュー)");
     return s;
 }
 

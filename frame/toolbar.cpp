@@ -83,7 +83,6 @@ HVIEW active_view(EDITFRAME* f) {
     return view_of_window(tab);
 }
 
-bool in_preview(HVIEW v) { return v->previewbyte != 0 || (v->previewbits & 1) != 0; }
 
 // The user's own set: a missing or unreadable file is a row without buttons.
 HTEXT user_set() {
@@ -144,7 +143,7 @@ int frame_toolbar_update(EDITFRAME* f, HTEXT record, int flags) {
     HWND w = f->window;
     HTEXT loaded = record ? nullptr : cfg_sys_record();
     HVIEW v = active_view(f);
-    const bool preview = !(flags & TBU_ANY_MODE) && v && in_preview(v);
+    const bool preview = !(flags & TBU_ANY_MODE) && v && view_in_preview(v);
     HTEXT set = choose_set(f, v, preview, record ? record : loaded);
     text_free(loaded);
 

@@ -658,3 +658,5 @@ intptr_t cfg_set_proc(HTEXT set, uint32_t msg, uint64_t wparam, intptr_t lparam)
     }
     return tobj_defproc(set, msg, wparam, lparam);
 }
+
+uint32_t cfg_set_kind(HTEXT set) { return set ? uint32_t(tobj_getint(set, CFGSET_KIND)) : 0; }

@@ -89,6 +89,8 @@ enum : uint32_t {
 // The settings set of a kind, from the start-up cache, else a new one (text_free it).
 // Kind 0 (the object factory's) gives an unbound set that is never cached.
 HTEXT cfg_set_open(uint32_t kind);
+// The set's kind (field 328); 0 for a null set.
+uint32_t cfg_set_kind(HTEXT set);
 // A set opened for a view. A view-bound set is the caller's own, never the shared one of
 // the start-up cache; a null view gives cfg_set_open.
 HTEXT cfg_set_open_view(uint32_t kind, HVIEW view);

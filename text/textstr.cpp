@@ -372,3 +372,9 @@ int text_freeptrs(HTEXT a) {
     for (int64_t k = ptr_count(a); k-- > 0;) text_free(static_cast<HTEXT>(ptr_at(a, k)));
     return 1;
 }
+
+std::string text_string(HTEXT t) {
+    const char* s = t ? text_cstr(t) : nullptr;
+    const int64_t n = s ? text_len(t) : 0;
+    return n > 0 ? std::string(s, size_t(n)) : std::string();
+}

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -22,6 +23,8 @@ const char* text_lineptr_cur(const void* x);
 const char* text_fieldptr(const void* x, int64_t* len);
 // The field that holds a physical position; null and 0 without a buffer.
 const char* text_fieldat(HTEXT t, int64_t phys, int64_t* len);
+// The whole text as bytes; empty for a null text.
+std::string text_string(HTEXT t);
 // New NUL-terminated copies (mem_free); null when the form is null.
 char* text_linedup(const void* x);
 char* text_fielddup(const void* x);

@@ -14,6 +14,7 @@
 #include "settings/cfgseam2.h"
 #include "settings/cfgset.h"
 #include "text/text.h"
+#include "text/textstr.h"
 #include "text/format.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
@@ -220,7 +221,6 @@ const std::vector<Page>& basic_pages() {
 
 // ---- Lines ----
 
-std::string contents(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
 // The lines of a string, each without its line end.
 std::vector<std::string> lines_of(std::string_view s) {
@@ -237,10 +237,6 @@ std::vector<std::string> lines_of(std::string_view s) {
 }
 
 // Field n of the line (1-based), empty when it has none.
-std::string field_of(const std::string& line, int n) {
-    const char* p = str_field(line.c_str(), n);
-    return p ? std::string(p, size_t(str_fieldend(p) - p)) : std::string();
-}
 
 bool has_field(const std::string& line, int n) { return str_field(line.c_str(), n) != nullptr; }
 
@@ -277,7 +273,6 @@ void append(HTEXT t, const std::string& s) {
     text_addbytes(t, s.data(), int64_t(s.size()));
 }
 
-uint32_t kind_of(HTEXT set) { return set ? uint32_t(tobj_getint(set, CFGSET_KIND)) : 0; }
 
 // The set's item text: its item lines, or the normalised description when allowed.
 std::string items_of(HTEXT set, bool description) {
@@ -287,7 +282,7 @@ std::string items_of(HTEXT set, bool description) {
     const void* desc = tobj_getptr(set, CFGSET_DIALOG);
     if (!desc) return {};
     HTEXT n = prop_normalise(desc, 0);
-    std::string s = contents(n);
+    std::string s = text_string(n);
     text_free(n);
     return s;
 }
@@ -366,7 +361,7 @@ uint32_t prop_category_basic(uint32_t kind, uint32_t id, const char* line) {
 
 void prop_settings_add_category(HTEXT set, uint32_t category, int flags) {
     if (!set) return;
-    const uint32_t kind = kind_of(set);
+    const uint32_t kind = cfg_set_kind(set);
     const std::vector<std::string> lines = lines_of(items_of(set, false));
     const uint32_t kRgb = id_pack("rgb");
     std::string pending, out;
@@ -380,7 +375,7 @@ void prop_settings_add_category(HTEXT set, uint32_t category, int flags) {
             }
             continue;
         }
-        const uint32_t id = pack_word(field_of(line, 2));
+        const uint32_t id = pack_word(str_fieldstr(line, 2));
         if (!id) continue;
         uint32_t c = (flags & PSC_BASIC) ? prop_category_basic(kind, id, line.c_str()) : prop_category_of(kind, id);
         if (!c && first == kRgb) c = PCAT_COLOUR;
@@ -529,7 +524,7 @@ void prop_settings_build_list(HTEXT list, HTEXT work) {
 
 void prop_settings_add_set(HTEXT list, HTEXT set, HTEXT work) {
     if (!list || !set) return;
-    const uint32_t kind = kind_of(set);
+    const uint32_t kind = cfg_set_kind(set);
     HTEXT current = prop_current_record(set);
     if (current) current->modified = 0;
     const std::string tag = prp_tag(set);
@@ -547,7 +542,7 @@ void prop_settings_add_set(HTEXT list, HTEXT set, HTEXT work) {
         std::string out;
         if (!(work && rec_getint(work, kKeyTabbed))) {
             HTEXT idt = text_newf("%id", int(kind));
-            const std::string id = contents(idt);
+            const std::string id = text_string(idt);
             text_free(idt);
             out += "." + name + "<msgsel>\r\n";
             if (kind == CFGKIND_ENV) {
@@ -603,7 +598,7 @@ void prop_settings_add_set(HTEXT list, HTEXT set, HTEXT work) {
     }
     for (const Section& s : sections) {
         if (s.head.empty()) continue;
-        const std::string all = contents(list);
+        const std::string all = text_string(list);
         size_t where = all.size();
         bool found = false;
         for (size_t at = 0; at < all.size();) {

@@ -121,9 +121,7 @@ const uint32_t kViewOverrides[] = {1033580,  33648846, 1406051430, 1233049, 1406
 
 // ---- Small helpers ----
 
-std::string contents(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
-uint32_t kind_of(HTEXT set) { return set ? uint32_t(tobj_getint(set, CFGSET_KIND)) : 0; }
 
 bool is_set(HTEXT t) { return t && text_ishandle(t) && t->proc == cfg_set_proc; }
 
@@ -146,7 +144,7 @@ bool is_standard(HTEXT set, HTEXT rec) {
 }
 
 bool is_control(HTEXT set, HTEXT rec) {
-    return rec && kind_of(set) == CFGKIND_VIEW && same_id(id_of(rec), style_view_control_id);
+    return rec && cfg_set_kind(set) == CFGKIND_VIEW && same_id(id_of(rec), style_view_control_id);
 }
 
 // The settings set the list line at pos names in its "prp:" tag, or null.
@@ -158,7 +156,7 @@ HTEXT set_at(HVIEW list, int64_t pos) {
 // The start of every line of the list text.
 std::vector<int64_t> line_starts(HTEXT t) {
     std::vector<int64_t> out;
-    const std::string s = contents(t);
+    const std::string s = text_string(t);
     for (size_t at = 0; at < s.size();) {
         out.push_back(int64_t(at));
         size_t e = s.find('\n', at);
@@ -217,7 +215,7 @@ void new_record(HVIEW list, HTEXT set, HTEXT cur, uint32_t cmd) {
     if (!records) return;
     HTEXT rec = rec_new();
     if (!rec) return;
-    const bool view = kind_of(set) == CFGKIND_VIEW;
+    const bool view = cfg_set_kind(set) == CFGKIND_VIEW;
     if (cmd == CMD_NEW) {
         if (view) style_view_defaults(rec);
     } else {
@@ -281,7 +279,7 @@ void remove_record(HVIEW list, HTEXT set, HTEXT cur) {
 void reset_set(HVIEW list, HTEXT set, HTEXT cur) {
     const RECID id = id_of(cur);
     if (!cfg_set_maint(set, CMD_INIT)) return;
-    if (kind_of(set) == CFGKIND_ENV) {
+    if (cfg_set_kind(set) == CFGKIND_ENV) {
         if (HTEXT sys = cfg_sys_record()) {
             cfg_prefs_load(sys);
             text_save(sys);
@@ -335,7 +333,7 @@ bool ask_name(const std::string& start, std::string* out) {
         text_gotoend(name);
     }
     const bool ok = field && dlg_run(d);
-    if (ok) *out = contents(name);
+    if (ok) *out = text_string(name);
     dlg_close(d);
     text_free(name);
     return ok;
@@ -379,7 +377,7 @@ void prop_settings_cmd(HVIEW list, uint32_t cmd) {
         return;
     case CMD_INIT: reset_set(list, set, cur); return;
     case CMD_LIST:
-        if (kind_of(set) == CFGKIND_PARA) {
+        if (cfg_set_kind(set) == CFGKIND_PARA) {
             RECID id = id_of(cur);
             if (cfg_list_dialog(set, &id, 0)) redraw(list);
         } else if (HWND top = top_of(list)) {
@@ -409,13 +407,13 @@ void prop_settings_apply_record(HVIEW list, HTEXT record, HTEXT set) {
     if (!list || !list->text) return;
     prop_cur_text(list, PROPK_RECORD);  // the text cursor to the caret
     if (!set) return;
-    const uint32_t kind = kind_of(set);
+    const uint32_t kind = cfg_set_kind(set);
     HTEXT t = list->text;
     bool first = true;
     int64_t pos = 0;
     while (pos < text_len(t)) {
         HTEXT s = set_at(list, pos);
-        if (s && kind_of(s) == kind) {
+        if (s && cfg_set_kind(s) == kind) {
             if (first && record) replace_record(s, record);
             first = false;
             prop_load_item(list, pos);
@@ -434,7 +432,7 @@ void prop_settings_reload_set(HVIEW list, HTEXT record) {
 HTEXT prop_settings_find_set(HVIEW list, uint32_t kind) {
     if (!list || !list->text) return nullptr;
     for (int64_t pos : line_starts(list->text))
-        if (HTEXT s = set_at(list, pos); s && kind_of(s) == kind) return s;
+        if (HTEXT s = set_at(list, pos); s && cfg_set_kind(s) == kind) return s;
     return nullptr;
 }
 
@@ -448,7 +446,7 @@ int64_t prop_settings_dispatch(HWND w, uint32_t msg, uint64_t wparam, int64_t lp
     list->propcurrec = set;
     const int64_t r = proc(w, msg, wparam, lparam, set);
     if (IsWindow(w) && w->view == list) list->propcurrec = saved;
-    if (msg == WM_PROPCMD && uint32_t(wparam) == PROPEV_CHANGED) start_preview(w, kind_of(set));
+    if (msg == WM_PROPCMD && uint32_t(wparam) == PROPEV_CHANGED) start_preview(w, cfg_set_kind(set));
     return r;
 }
 
@@ -501,7 +499,7 @@ int prop_settings_save_set(HTEXT set, HTEXT work) {
         }
         save_if_modified(records);
     }
-    if (kind_of(set) == CFGKIND_ENV) {
+    if (cfg_set_kind(set) == CFGKIND_ENV) {
         text_save(cur);
         cur->modified = 1;
     }
@@ -572,7 +570,7 @@ void prop_clear_styles(HTEXT record, uint32_t cmd, HVIEW list) {
     if (!fields) return;
     if (list) prop_store_all(list);
     if (record) {
-        const std::string s = contents(fields);
+        const std::string s = text_string(fields);
         for (size_t at = 0; at < s.size();) {
             size_t e = s.find('\n', at);
             if (e == std::string::npos) e = s.size();
@@ -621,7 +619,7 @@ HTEXT cfg_rec_diff(HTEXT record, HTEXT ref, HTEXT ref2, int mode) {
         text_instext(out, body);
         text_free(body);
         std::vector<uint32_t> equal;
-        const std::string s = contents(out);
+        const std::string s = text_string(out);
         for (size_t at = 2; at < s.size();) {
             size_t e = s.find('\n', at);
             if (e == std::string::npos) e = s.size();

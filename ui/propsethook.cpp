@@ -19,6 +19,7 @@
 #include "host/wnd.h"
 #include "settings/cfgset.h"
 #include "text/text.h"
+#include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/framerec.h"
 #include "ui/propdlg.h"
@@ -40,9 +41,8 @@ constexpr uint32_t kCurrentTab = 432615724, kIndexTop = 25762347, kPositioned = 
 constexpr int kMaxSets = 9;
 constexpr int32_t kFirstTab = 40000, kLastTab = 40011;
 
-std::string contents(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
-uint32_t kind_of(HTEXT set) { return set && text_islive(set) ? uint32_t(tobj_getint(set, CFGSET_KIND)) : 0; }
+uint32_t kind_of(HTEXT set) { return set && text_islive(set) ? cfg_set_kind(set) : 0; }
 
 HTEXT item_set(HVIEW v) { return HTEXT(const_cast<void*>(prop_cur_text(v, PROPK_RECORD))); }
 
@@ -101,7 +101,7 @@ void loaded(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lparam) {
     if (!t) return;
     v->listmode |= kBroadcast;
     const int64_t cur = text_getcur(t);
-    const std::string all = contents(t);
+    const std::string all = text_string(t);
     std::vector<HTEXT> seen;
     for (size_t at = 0; at < all.size() && int(seen.size()) < kMaxSets;) {
         size_t e = all.find('\n', at);

@@ -34,6 +34,7 @@
 #include "settings/cfgsys.h"
 #include "settings/winpos.h"
 #include "text/text.h"
+#include "text/textstr.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
@@ -127,12 +128,10 @@ void set_title(HWND frame, const std::string& t) {
     frame_sync_title(frame);
 }
 
-std::string contents(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
 bool has(HTEXT rec, uint32_t key) { return rec && rec_gettext(rec, key) != nullptr; }
 int32_t opt(HTEXT rec, uint32_t key) { return rec ? rec_getint(rec, key) : 0; }
 
-uint32_t kind_of(HTEXT set) { return set ? uint32_t(tobj_getint(set, CFGSET_KIND)) : 0; }
 std::string name_of(HTEXT set) {
     const char* s = set ? tobj_getstr(set, CFGSET_TITLE) : nullptr;
     return s ? std::string(s, strcspn(s, "\r\n")) : std::string();
@@ -203,7 +202,7 @@ void page_buttons(DIALOG& d, HWND page) {
 // The list text cut into pages at its level-2 headings: each page ends in an empty line, its
 // heading keeps the text before "(&"; the pages get their tabs, rows and list views.
 void build_pages(DIALOG& d) {
-    const std::string all = contents(d.list);
+    const std::string all = text_string(d.list);
     std::vector<std::string> lines;
     for (size_t at = 0; at < all.size();) {
         size_t e = all.find('\n', at);
@@ -344,7 +343,7 @@ void jump_to_selector(DIALOG& d, uint32_t which) {
     HVIEW v = d.current;
     if (!v || !v->text) return;
     const uint32_t kind = which == PSR_TAGSW ? CFGKIND_FILE : which == PSR_ENV ? CFGKIND_ENV : CFGKIND_VIEW;
-    const std::string all = contents(v->text);
+    const std::string all = text_string(v->text);
     for (size_t at = 0; at < all.size();) {
         size_t e = all.find('\n', at);
         const std::string line = all.substr(at, (e == std::string::npos ? all.size() : e) - at);
@@ -381,7 +380,7 @@ void switch_order(DIALOG& d) {
     if (!v) return;
     prop_commit(v);
     HTEXT set = HTEXT(const_cast<void*>(prop_cur_text(v, PROPK_RECORD)));
-    rec_setint(d.work, PSW_KIND, int32_t(kind_of(set && text_islive(set) ? set : nullptr)));
+    rec_setint(d.work, PSW_KIND, int32_t(cfg_set_kind(set && text_islive(set) ? set : nullptr)));
     rec_setint(d.work, PSW_ITEM, prop_cur_int(v, PROPK_ID));
     rec_setint(d.work, PSW_LINE, v->caretdisp);
     rec_setint(d.work, PSW_ORDER, rec_getint(d.work, PSW_ORDER) ? 0 : 1);
@@ -401,7 +400,7 @@ void switch_order(DIALOG& d) {
 
 uint32_t list_result(HVIEW v) {
     HTEXT set = v ? HTEXT(const_cast<void*>(prop_cur_text(v, PROPK_RECORD))) : nullptr;
-    switch (set && text_islive(set) ? kind_of(set) : 0) {
+    switch (set && text_islive(set) ? cfg_set_kind(set) : 0) {
     case CFGKIND_FILE: return PSR_TAGSW;
     case CFGKIND_VIEW: return PSR_VIEW_LIST;
     case CFGKIND_COLOR: return PSR_COLOR_LIST;
@@ -454,7 +453,7 @@ void remember(DIALOG& d) {
     HVIEW v = d.current;
     if (!v || !v->hwnd || !IsWindow(v->hwnd)) return;
     HTEXT set = HTEXT(const_cast<void*>(prop_cur_text(v, PROPK_RECORD)));
-    g_mem.kind = set && text_islive(set) ? kind_of(set) : 0;
+    g_mem.kind = set && text_islive(set) ? cfg_set_kind(set) : 0;
     g_mem.item = uint32_t(prop_cur_int(v, PROPK_ID));
     g_mem.line = v->caretdisp;
     g_mem.bit = 0;

@@ -20,6 +20,7 @@
 #include "settings/cfgstyle.h"
 #include "text/format.h"
 #include "text/text.h"
+#include "text/textstr.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
@@ -47,7 +48,6 @@ constexpr uint32_t kField = REC_IDKEY | REC_BODY;
 // The book sections of a PDF document that carries the main text, in their order.
 constexpr uint32_t kSections[] = {34038581, 492179526, 943213586, 608162, 15775116, 388717254};
 
-std::string contents(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
 std::string line_from(const char* p) {
     if (!p) return {};
@@ -57,10 +57,6 @@ std::string line_from(const char* p) {
 }
 
 // Field n of the line (1-based), empty when it has none.
-std::string field_of(const std::string& line, int n) {
-    const char* p = str_field(line.c_str(), n);
-    return p ? std::string(p, size_t(str_fieldend(p) - p)) : std::string();
-}
 
 uint32_t pack_of(const std::string& s) {
     size_t e = 0;
@@ -97,7 +93,7 @@ void add_line(HTEXT t, const std::string& s) {
 
 std::string recid_word(const RECID* id) {
     HTEXT m = text_newf("%m", id);
-    std::string s = contents(m);
+    std::string s = text_string(m);
     text_free(m);
     return s;
 }
@@ -127,11 +123,11 @@ bool caret_item(HVIEW v, Item* it) {
     it->id = uint32_t(prop_cur_int(v, PROPK_ID));
     const char* rec = static_cast<const char*>(prop_cur_text(v, PROPK_RECORD));
     it->record = const_cast<HTEXT>(reinterpret_cast<const tagTEXT*>(rec));
-    if (const char* val = static_cast<const char*>(prop_cur_text(v, PROPK_VALUE))) it->value = field_of(line_from(val), 1);
+    if (const char* val = static_cast<const char*>(prop_cur_text(v, PROPK_VALUE))) it->value = str_fieldstr(line_from(val), 1);
     // The accessors above leave the text cursor on the caret's line.
     HTEXT t = v->propattached ? v->propattached : v->text;
     const std::string line = line_from(text_cstr(t) + text_bol(t, text_getcur(t)));
-    it->label = field_of(line, 3);
+    it->label = str_fieldstr(line, 3);
     if (const char* b = prop_line_option(line.c_str(), id_pack("bit"))) {
         it->bit = int(std::strtol(b, nullptr, 10));
         if (const char* c = std::strchr(b, ',')) it->width = int(std::strtol(c + 1, nullptr, 10));
@@ -224,7 +220,7 @@ HTEXT prop_item_cfgset(HVIEW view, const char* line) {
     const std::string l = line_from(line);
     uint32_t kind = 0;
     if (const char* k = prop_line_option(l.c_str(), kTagKind)) kind = pack_of(k);
-    if (!kind) kind = pack_of(field_of(l, 2));
+    if (!kind) kind = pack_of(str_fieldstr(l, 2));
     HTEXT prop = record_of_line(view, l);
     HTEXT set = cfg_set_open_view(kind, view_of(prop));
     if (!set || !prop) return set;
@@ -291,7 +287,7 @@ int prop_style_pick(HVIEW view, HTEXT set, HTEXT prop_record, HTEXT list) {
     const int64_t at = text_getcur(list);
     const std::string picked = line_from(text_cstr(list) + at);
     RECID id{};
-    rec_idparse(&id, field_of(picked, 1).c_str());
+    rec_idparse(&id, str_fieldstr(picked, 1).c_str());
     HTEXT rec = nullptr;
     RECID embedded{};
     const bool is_embedded = set && cfg_embedded_id_set(set, &embedded) && rec_idcmp(&id, &embedded) == 0;
@@ -350,7 +346,7 @@ void prop_scope_menu(HVIEW view, HTEXT menu, int numbered) {
             l = "n:" + std::to_string(n) + "\t" + label;
         } else {
             HTEXT w = text_newf("%id", int(PSCOPE_FILE + uint32_t(n) - 1));
-            l = contents(w) + "\t" + label;
+            l = text_string(w) + "\t" + label;
             text_free(w);
         }
         add_line(menu, l);

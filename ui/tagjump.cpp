@@ -78,11 +78,6 @@ int32_t number(const char*& p, const char* end) {
 
 bool exists(const std::string& path) { return file_is_file(path.c_str()) || file_is_dir(path.c_str()); }
 
-std::string text_string(HTEXT t) {
-    const char* p = t ? text_cstr(t) : nullptr;
-    return p ? std::string(p, size_t(text_len(t))) : std::string();
-}
-
 // A relative path joined onto the text's file (the document folder for a search result list),
 // then normalised.
 std::string resolve_path(HTEXT t, const std::string& path) {
