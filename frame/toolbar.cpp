@@ -212,10 +212,13 @@ void frame_menu_keys(EDITFRAME* f, HVIEW v) {
         return;
     }
     HTEXT menu = dlg_get_text(f->window, FMENU_STD);
-    HTEXT keyed = menu ? text_dup(menu) : nullptr;
+    // A copy of the bytes only: a duplicate would keep the resource file's name, and the labelled
+    // bar would be written back over the shipped menu.
+    const std::string bar(bytes_of(menu));
+    HTEXT keyed = menu ? text_newstr(bar.c_str()) : nullptr;
     if (!keyed) return;
     id_keylist_append(keyed, view_keymap(v), 0);
     // The bar takes the new lines as it takes a new menu: laid out again from its first line.
-    if (bytes_of(keyed) != bytes_of(menu)) dlg_set(f->window, FMENU_STD, reinterpret_cast<intptr_t>(keyed));
+    if (bytes_of(keyed) != bar) dlg_set(f->window, FMENU_STD, reinterpret_cast<intptr_t>(keyed));
     text_free(keyed);
 }
