@@ -34,8 +34,8 @@ void ime_on_command(HVIEW, uint32_t) {}
 LINEREC* ime_para_analysis(HTEXT t, int64_t para) {
     if (!t || !t->ltattr || para <= 0) return nullptr;
     LINEREC* r = text_linerec(t, para, 1);
-    LINEATTR* a = r ? text_linerec_attr(t, r) : nullptr;
-    return a && a->words && a->nseg ? r : nullptr;
+    LINEANA* a = r ? text_linerec_attr(t, r) : nullptr;
+    return a && a->segs && a->nsegs ? r : nullptr;
 }
 
 WORDSEG* ime_segment_at(HTEXT t, int64_t pos, LINEREC** rec) {
@@ -44,10 +44,10 @@ WORDSEG* ime_segment_at(HTEXT t, int64_t pos, LINEREC** rec) {
     int64_t n = text_linenumof(t, pos);
     LINEREC* r = n ? ime_para_analysis(t, n) : nullptr;
     if (!r) return nullptr;
-    LINEATTR* a = text_linerec_attr(t, r);
+    LINEANA* a = text_linerec_attr(t, r);
     int64_t d = pos - r->start;
-    for (int i = 0; i < a->nseg; i++) {
-        WORDSEG* w = &a->words[i];
+    for (int i = 0; i < a->nsegs; i++) {
+        WORDSEG* w = &a->segs[i];
         if (w->offset > d) break;
         if (d < w->offset + w->len) {
             if (rec) *rec = r;

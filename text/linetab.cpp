@@ -114,8 +114,8 @@ inline LINEREC* rec_at(HTEXT lt, int64_t i) {
 inline uint32_t count_off(HTEXT lt) { return LINEREC_BASE + (lt->ltattr ? LINEREC_ATTR : 0); }
 inline uint32_t headid_off(HTEXT lt) { return count_off(lt) + (lt->ltext ? LINEREC_EXT : 0); }
 
-inline LINEATTR* attr_of(HTEXT lt, LINEREC* r) {
-    return lt->ltattr ? reinterpret_cast<LINEATTR*>(reinterpret_cast<char*>(r) + LINEREC_BASE) : nullptr;
+inline LINEANA* attr_of(HTEXT lt, LINEREC* r) {
+    return lt->ltattr ? reinterpret_cast<LINEANA*>(reinterpret_cast<char*>(r) + LINEREC_BASE) : nullptr;
 }
 inline LINECOUNT* counts_of(HTEXT lt, LINEREC* r) {
     return lt->ltext ? reinterpret_cast<LINECOUNT*>(reinterpret_cast<char*>(r) + count_off(lt)) : nullptr;
@@ -189,11 +189,11 @@ void touch(HTEXT t, HTEXT lt, int64_t n, bool markdown) {
         c->counts[0] &= ~LINECOUNT_VALID;
         lower_countfrom(lt, n);
     }
-    if (LINEATTR* a = attr_of(lt, r)) {
-        if (a->flags & LINEATTR_KEEPWORDS) {
-            free(a->segtab);
-            a->segtab = nullptr;
-            a->segword = 0;
+    if (LINEANA* a = attr_of(lt, r)) {
+        if (a->state & LINEANA_NESTING) {
+            free(a->marks);
+            a->marks = nullptr;
+            a->nmarks = 0;
         } else {
             text_linerec_freeattr(a);
         }
@@ -518,7 +518,7 @@ void text_linetab_setcountfrom(HTEXT t, int64_t n) {
     lt->dirtyline = static_cast<uint32_t>(std::min<int64_t>(n, UINT32_MAX));
 }
 
-LINEATTR* text_linerec_attr(HTEXT t, LINEREC* r) { return t && t->linetab && r ? attr_of(t->linetab, r) : nullptr; }
+LINEANA* text_linerec_attr(HTEXT t, LINEREC* r) { return t && t->linetab && r ? attr_of(t->linetab, r) : nullptr; }
 
 LINECOUNT* text_linerec_counts(HTEXT t, LINEREC* r) {
     return t && t->linetab && r ? counts_of(t->linetab, r) : nullptr;
@@ -555,21 +555,21 @@ void text_linetab_freeattrs(HTEXT t, int64_t a, int64_t m) {
     release_attrs(t->linetab, a, m);
 }
 
-void text_linerec_freeattr(LINEATTR* a) {
+void text_linerec_freeattr(LINEANA* a) {
     if (!a) return;
-    free(a->words);
-    free(a->segtab);
-    free(a->ptr1);
-    free(a->ptr2);
-    a->words = nullptr;
-    a->segtab = nullptr;
-    a->ptr1 = nullptr;
-    a->ptr2 = nullptr;
-    a->nseg = 0;
-    a->segword = 0;
-    a->word1 = 0;
-    a->word2 = 0;
-    a->flags &= ~LINEATTR_ANALYSED;
+    free(a->segs);
+    free(a->marks);
+    free(a->stats);
+    free(a->pool);
+    a->segs = nullptr;
+    a->marks = nullptr;
+    a->stats = nullptr;
+    a->pool = nullptr;
+    a->nsegs = 0;
+    a->nmarks = 0;
+    a->poolused = 0;
+    a->poolsize = 0;
+    a->state &= ~LINEANA_STATE;
 }
 
 // ---- Keeping up with edits ----

@@ -27,8 +27,8 @@ constexpr uint32_t LINEREC_LENMASK = 0x7FFFFFFFu;  // length of the line, line b
 constexpr uint32_t LINEREC_MARK = 0x80000000u;     // changed since the last save
 
 constexpr uint8_t LINEREC_FENCE = 0x01;       // fence: the line is a code fence
-constexpr uint8_t LINEATTR_ANALYSED = 0x03;   // flags of the analysis block
-constexpr uint8_t LINEATTR_KEEPWORDS = 0x0C;  // an edit inside the line frees only the markup segments
+constexpr uint8_t LINEANA_STATE = 0x03;    // 0 not analysed, 1 segmented, 2 words learned
+constexpr uint8_t LINEANA_NESTING = 0x0C;  // segment replacements in progress: an edit inside the line frees only `marks`
 constexpr uint16_t LINECOUNT_VALID = 0x0001;  // bit 0 of counts[0]
 
 #pragma pack(push, 1)
@@ -43,19 +43,19 @@ struct LINEREC {
     uint8_t reserved[6];
 };
 
-// Analysis block of the input method.
-struct LINEATTR {
-    WORDSEG* words;  // the paragraph's word segments
-    void* segtab;    // the paragraph's markup segment table
-    uint8_t flags;   // LINEATTR_ANALYSED, LINEATTR_KEEPWORDS
-    uint8_t aux1;
-    uint16_t nseg;  // segment count
-    uint16_t segword;
+// Analysis block of the input method. Every pointer is owned by the block.
+struct LINEANA {
+    WORDSEG* segs;      // nsegs segments and a terminator (len, kind and flags 0); null: none
+    WORDSEG* marks;     // the markup segment table; null until built
+    uint8_t state;      // LINEANA_STATE, LINEANA_NESTING
+    uint8_t spare;
+    uint16_t nsegs;
+    uint16_t nmarks;
     uint8_t pad1[2];
-    void* ptr1;
-    void* ptr2;
-    uint16_t word1;
-    uint16_t word2;
+    void* stats;        // the paragraph's symbol statistics
+    char* pool;         // NUL-separated strings; offset 0 is the empty string
+    uint16_t poolused;  // 1 after the first allocation
+    uint16_t poolsize;
     uint8_t pad2[4];
 };
 
@@ -79,7 +79,7 @@ enum : int {
 #pragma pack(pop)
 
 static_assert(sizeof(LINEREC) == LINEREC_BASE, "line record base is 32 bytes");
-static_assert(sizeof(LINEATTR) == LINEREC_ATTR, "analysis block is 48 bytes");
+static_assert(sizeof(LINEANA) == LINEREC_ATTR, "analysis block is 48 bytes");
 static_assert(sizeof(LINECOUNT) == LINEREC_EXT, "count block is 22 bytes");
 
 inline uint32_t linerec_len(const LINEREC* r) { return r->lenmark & LINEREC_LENMASK; }
@@ -100,7 +100,7 @@ int64_t text_linetabcount(HTEXT t);
 LINEREC* text_linetaball(HTEXT t, int64_t* len);
 
 // Optional blocks of a record of t's table; null when the table has no such block.
-LINEATTR* text_linerec_attr(HTEXT t, LINEREC* r);
+LINEANA* text_linerec_attr(HTEXT t, LINEREC* r);
 LINECOUNT* text_linerec_counts(HTEXT t, LINEREC* r);
 // The heading-id word (-1 empty line, the packed id of the leading word, or 0); 0 when
 // the table keeps none.
@@ -115,7 +115,7 @@ void text_linetab_setcountfrom(HTEXT t, int64_t n);
 // Changed marks and analysis blocks.
 void text_linetab_unmark(HTEXT t);
 void text_linetab_freeattrs(HTEXT t, int64_t a, int64_t m);
-void text_linerec_freeattr(LINEATTR* a);
+void text_linerec_freeattr(LINEANA* a);
 
 // The line-table step of text_notify: phase 0 after an insertion (bytes in place), 1
 // before a deletion (bytes still there; *line is set to the record to finish, or 0),

@@ -49,19 +49,19 @@ int64_t line_start(HTEXT t, int64_t log) { return text_logpos(t, text_linestart(
 int64_t segment_edge(HTEXT t, int64_t log, uint32_t f) {
     int64_t n = text_linenumof(t, log);
     LINEREC* r = n ? ime_para_analysis(t, n) : nullptr;
-    LINEATTR* a = r ? text_linerec_attr(t, r) : nullptr;
+    LINEANA* a = r ? text_linerec_attr(t, r) : nullptr;
     if (!a) return -1;
     int64_t d = log - r->start;
-    for (int i = 0; i < a->nseg; i++) {
-        const WORDSEG& w = a->words[i];
+    for (int i = 0; i < a->nsegs; i++) {
+        const WORDSEG& w = a->segs[i];
         int64_t s = w.offset, e = w.offset + w.len;
         if (s > d) break;
-        bool twoparts = w.readlen && w.readlen < w.len;
+        bool twoparts = w.wordlen && w.wordlen < w.len;
         if (!(f & WE_BACK)) {
             if (d >= e) continue;
-            if ((f & WE_NOSYMS) && !(f & (WE_SELF | WE_SEGPART)) && i + 1 < a->nseg) return r->start + a->words[i + 1].offset;
+            if ((f & WE_NOSYMS) && !(f & (WE_SELF | WE_SEGPART)) && i + 1 < a->nsegs) return r->start + a->segs[i + 1].offset;
             if (f & (WE_SELF | WE_SEGPART)) {
-                int64_t part = (twoparts && d < s + w.readlen) ? w.readlen : w.len;
+                int64_t part = (twoparts && d < s + w.wordlen) ? w.wordlen : w.len;
                 return r->start + s + text_tagtrim(t, r->start + s, part);
             }
             return r->start + e;
@@ -69,13 +69,13 @@ int64_t segment_edge(HTEXT t, int64_t log, uint32_t f) {
         if (e < d) continue;
         if (d > s) {
             if ((f & WE_SELF) && d == e) return log;
-            int64_t second = s + w.readlen;
-            if ((f & (WE_SELF | WE_SEGPART)) && w.readlen < w.len && (d > second || ((f & WE_SELF) && d == second)))
+            int64_t second = s + w.wordlen;
+            if ((f & (WE_SELF | WE_SEGPART)) && w.wordlen < w.len && (d > second || ((f & WE_SELF) && d == second)))
                 return r->start + second;
             return r->start + s;
         }
         if (f & WE_SELF) return log;
-        if (i > 0 && (f & WE_NOSYMS)) return r->start + a->words[i - 1].offset;
+        if (i > 0 && (f & WE_NOSYMS)) return r->start + a->segs[i - 1].offset;
         return -1;
     }
     return -1;
@@ -161,11 +161,11 @@ intptr_t text_getwordx(HTEXT t, uint32_t flags) {
         if (!w) return 0;
         a = r->start + w->offset;
         b = a + w->len;
-        if (w->readlen && w->readlen < w->len) {
-            if (cur < a + w->readlen)
-                b = a + w->readlen;
+        if (w->wordlen && w->wordlen < w->len) {
+            if (cur < a + w->wordlen)
+                b = a + w->wordlen;
             else
-                a += w->readlen;
+                a += w->wordlen;
         }
     } else {
         int64_t at = cur;

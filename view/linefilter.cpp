@@ -135,16 +135,16 @@ bool word_in_paragraph(HVIEW v, HTEXT t, int64_t ls) {
     const FILTERWORD* w = v->filterword;
     LINEREC* rec = ime_para_analysis(t, text_linenumof(t, text_logpos(t, ls)));
     if (!rec) return false;
-    LINEATTR* a = text_linerec_attr(t, rec);
-    if (!a || !a->words || w->len == 0) return false;
+    LINEANA* a = text_linerec_attr(t, rec);
+    if (!a || !a->segs || w->len == 0) return false;
     std::string word;
     for (int i = 0; i < w->len; i++) {
         const char* c = text_posptr(t, w->pos + i);
         if (!c) return false;
         word += *c;
     }
-    for (int i = 0; i < a->nseg; i++) {
-        const WORDSEG& s = a->words[i];
+    for (int i = 0; i < a->nsegs; i++) {
+        const WORDSEG& s = a->segs[i];
         if (s.len != w->len) continue;
         bool same = true;
         for (int k = 0; k < s.len && same; k++) {

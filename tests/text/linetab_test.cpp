@@ -569,13 +569,13 @@ TEST_F(LineTab, EditsResetThePerLineState) {
         r->statea = r->stateb = r->statec = 7;
         r->lenmark |= LINEREC_MARK;
         text_linerec_counts(t, r)->counts[0] = 0x0F;
-        LINEATTR* a = text_linerec_attr(t, r);
-        a->words = static_cast<WORDSEG*>(malloc(16));
-        a->segtab = malloc(16);
-        a->ptr1 = malloc(8);
-        a->flags = LINEATTR_ANALYSED | (i == 3 ? LINEATTR_KEEPWORDS : 0);
-        a->nseg = 3;
-        a->segword = 4;
+        LINEANA* a = text_linerec_attr(t, r);
+        a->segs = static_cast<WORDSEG*>(malloc(16));
+        a->marks = static_cast<WORDSEG*>(malloc(16));
+        a->stats = malloc(8);
+        a->state = LINEANA_STATE | (i == 3 ? LINEANA_NESTING : 0);
+        a->nsegs = 3;
+        a->nmarks = 4;
     }
     t->dirtyline = 0;
     ins_at(t, 5, "w");  // inside line 2
@@ -586,26 +586,26 @@ TEST_F(LineTab, EditsResetThePerLineState) {
     EXPECT_EQ(v(r2->statec), 7u);
     EXPECT_TRUE(r2->lenmark & LINEREC_MARK);  // the views mark; an edit keeps the mark
     EXPECT_EQ(v(text_linerec_counts(t, r2)->counts[0]), 0x0E);
-    EXPECT_EQ(v(text_linerec_attr(t, r2)->words), nullptr);
-    EXPECT_EQ(v(text_linerec_attr(t, r2)->nseg), 0);
-    EXPECT_EQ(v(text_linerec_attr(t, r2)->flags) & LINEATTR_ANALYSED, 0);
+    EXPECT_EQ(v(text_linerec_attr(t, r2)->segs), nullptr);
+    EXPECT_EQ(v(text_linerec_attr(t, r2)->nsegs), 0);
+    EXPECT_EQ(v(text_linerec_attr(t, r2)->state) & LINEANA_STATE, 0);
     EXPECT_EQ(v(text_linerec(t, 3, 0)->statea), 7u);  // later lines keep their classes...
     EXPECT_EQ(v(text_linerec(t, 3, 0)->stateb), 0u);  // ...but not the Markdown state B
     EXPECT_EQ(t->dirtyline, 2u);
     // A line whose words are kept loses only its markup segments.
     ins_at(t, 10, "z");
-    LINEATTR* a3 = text_linerec_attr(t, text_linerec(t, 3, 0));
-    EXPECT_NE(v(a3->words), nullptr);
-    EXPECT_EQ(v(a3->segtab), nullptr);
-    EXPECT_EQ(v(a3->segword), 0);
-    EXPECT_EQ(v(a3->nseg), 3);
+    LINEANA* a3 = text_linerec_attr(t, text_linerec(t, 3, 0));
+    EXPECT_NE(v(a3->segs), nullptr);
+    EXPECT_EQ(v(a3->marks), nullptr);
+    EXPECT_EQ(v(a3->nmarks), 0);
+    EXPECT_EQ(v(a3->nsegs), 3);
     EXPECT_EQ(t->dirtyline, 2u);
     // A line split by an LF: its first piece is reset like any changed line, the rest is new.
     text_linerec(t, 4, 0)->statea = 7;
     ins_at(t, 16, "\n");
     LINEREC* r4 = text_linerec(t, 4, 0);
     EXPECT_EQ(v(r4->statea), 0u);
-    EXPECT_EQ(v(text_linerec_attr(t, r4)->words), nullptr);
+    EXPECT_EQ(v(text_linerec_attr(t, r4)->segs), nullptr);
     EXPECT_EQ(v(text_linerec_counts(t, r4)->counts[0]), 0x0E);
     EXPECT_EQ(v(text_linerec_counts(t, text_linerec(t, 5, 0))->counts[0]), 0);
     EXPECT_EQ(text_linetabcount(t), 5);

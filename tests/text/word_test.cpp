@@ -115,13 +115,13 @@ protected:
         text_insert(t, "abcdefg", 0);
         text_linetabinit(t);
         LINEREC* r = text_linerec(t, 1, 1);
-        LINEATTR* a = text_linerec_attr(t, r);
+        LINEANA* a = text_linerec_attr(t, r);
         auto* w = static_cast<WORDSEG*>(calloc(3, sizeof(WORDSEG)));
         w[0].offset = 0, w[0].len = 2;
-        w[1].offset = 2, w[1].len = 4, w[1].readlen = 2;
+        w[1].offset = 2, w[1].len = 4, w[1].wordlen = 2;
         w[2].offset = 6, w[2].len = 1;
-        a->words = w;
-        a->nseg = 3;
+        a->segs = w;
+        a->nsegs = 3;
     }
     void TearDown() override { text_free(t); }
 };

@@ -241,15 +241,15 @@ TEST_F(LineFilterTest, WordFilterComparesTheSegmentsBytes) {
         {{0, 2}, {2, 1}, {3, 2}}, {}, {{0, 2}, {2, 2}}, {{0, 2}}};
     for (size_t i = 0; i < segs.size(); i++) {
         if (segs[i].empty()) continue;
-        LINEATTR* a = text_linerec_attr(t, text_linerec(t, int64_t(i + 1), 1));
+        LINEANA* a = text_linerec_attr(t, text_linerec(t, int64_t(i + 1), 1));
         ASSERT_TRUE(a);
         auto* w = static_cast<WORDSEG*>(calloc(segs[i].size(), sizeof(WORDSEG)));
         for (size_t k = 0; k < segs[i].size(); k++) {
             w[k].offset = uint16_t(segs[i][k].first);
             w[k].len = uint8_t(segs[i][k].second);
         }
-        a->words = w;
-        a->nseg = uint16_t(segs[i].size());
+        a->segs = w;
+        a->nsegs = uint16_t(segs[i].size());
     }
     condition(v, "");
     v->filterword = static_cast<FILTERWORD*>(mem_zalloc(sizeof(FILTERWORD)));
