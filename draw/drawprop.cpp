@@ -19,6 +19,7 @@
 #include "draw/drawstate.h"
 #include "draw/drawtab.h"
 #include "draw/drawtag.h"
+#include "edit/sel.h"
 #include "edit/viewutil.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -639,6 +640,21 @@ int draw_prop_row_applies(HVIEW v, int64_t p, int64_t linestart) {
     return end - p > 1 && s[0] == '\t' && draw_prop_line_kind(s + 1, end - p - 1) ? 1 : 0;
 }
 
+namespace {
+
+// The selection's part of the value [a, b) of the view's own line, as offsets in the line;
+// false when nothing of it is selected or nothing is drawn.
+bool sel_in_value(HVIEW v, const PROPLINE& pl, int64_t a, int64_t b, int64_t* sa, int64_t* sb) {
+    if (!drawing(v) || !v->selmode || v->selhidden || pl.pos < 0 || pl.prop != v->text || v->selmode == SELMODE_BOX)
+        return false;
+    const int64_t s0 = sel_start(v) - pl.pos, s1 = sel_end(v) - pl.pos;
+    *sa = std::max(a, s0);
+    *sb = std::min(b, s1);
+    return *sa < *sb;
+}
+
+}  // namespace
+
 int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_t x0, int64_t row, int32_t* xs) {
     if (!v || !bytes || n < 0) return x0;
     int64_t len = 0;
@@ -731,6 +747,7 @@ int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_
         for (int64_t q = 0; q < f4; q += std::max<int64_t>(1, text_chrlen(s + q))) column++;
         x = draw_prop_value_begin(v, &pl, value, x, &ds, column, 0, -1, row);
         const int64_t vend = field_end(4);
+        int64_t sa = 0, sb = 0;
         if (ds.control_resume == f4) {
             // The value as text: a password shows one "*" per character.
             if (v->rd.password) {
@@ -739,6 +756,24 @@ int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_
                     x = draw_text(v, x, "*", 1);
                     q += std::clamp<int64_t>(text_chrlen(s + q), 1, vend - q);
                 }
+            } else if (sel_in_value(v, pl, f4, vend, &sa, &sb)) {
+                // A value typed in place shows its selection: arriving on an item selects it.
+                plain(f4, sa);
+                const uint32_t was = v->rd.drawing;
+                v->rd.drawing = 0;
+                const int32_t xe = draw_text(v, x, s + sa, sb - sa);
+                v->rd.drawing = was;
+                const int prev = v->rd.colorstate;
+                draw_set_color_state(v, CS_SELECTED);
+                HBRUSH br = CreateSolidBrush(GetBkColor(dc));
+                HGDIOBJ old = SelectObject(v->hwnd, br);
+                draw_view_rect(v, x, v->drawtop, xe, v->drawtop + v->drawheight, 0);
+                draw_unselect(v->hwnd, old, br);
+                DeleteObject(br);
+                x = draw_text(v, x, s + sa, sb - sa);
+                draw_set_color_state(v, prev);
+                draw_set_text_color(v, item_colour(v));
+                plain(sb, vend);
             } else {
                 plain(f4, vend);
             }

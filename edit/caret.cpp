@@ -12,6 +12,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
+#include "ui/propchoice.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/fold.h"
@@ -27,6 +28,7 @@ namespace {
 enum : uint32_t { KIND_OWNOBJECTS = 795393336 };
 
 DISPLINE* line_at(HVIEW v, int64_t n) { return n > 0 ? view_line(v, n, !v->freeze) : nullptr; }
+
 
 // The logical start of the character before the logical position, -1 when none.
 int64_t prev_char(HTEXT t, int64_t log) {
@@ -183,7 +185,7 @@ void caret_from_text(HVIEW v, int flags) {
                     r = line_at(v, n);
                 }
                 if (r) {
-                    if (v->role == 37 || v->role == 53 || (!v->rdonlymark && v->freecaret))
+                    if (v->role == 37 || v->role == 53 || (!v->readonly && v->freecaret))
                         a = std::clamp<int64_t>(a, int64_t(r->pos), int64_t(r->pos + r->len));
                     else
                         a = int64_t(r->pos);
@@ -336,7 +338,12 @@ int64_t view_edit_range(HVIEW v, int64_t* start, int64_t* end) {
             s = std::clamp<int64_t>(rec_bodyptr2(t), 0, len);
             e = len;
         }
-        if (uint32_t(v->kind) == VIEWKIND_PROPLIST) s = e = 0;  // no property line is an item yet
+        if (uint32_t(v->kind) == VIEWKIND_PROPLIST) {
+            // Only the value of an item typed in place is editable.
+            int64_t ls = cl && !(cl->flags & DLF_HIDDEN) ? text_bol(t, int64_t(cl->pos)) : -1;
+            s = e = 0;
+            if (ls >= 0 && prop_item_keeps_right(v, ls)) caret_line_field(t, ls, 4, &s, &e);
+        }
         if (v->linelimit) {
             int64_t ls = text_lineoffset(t, v->linelimit);
             if (ls < 0 || int64_t(v->linelimit) > text_linecount(t)) {
@@ -356,17 +363,7 @@ int64_t view_edit_range(HVIEW v, int64_t* start, int64_t* end) {
                     s = e = 0;
                 }
             }
-            if (!(s == 0 && e == 0)) {
-                int64_t keep = text_getcur(t);
-                text_setcur(t, text_bol(t, s));
-                const char* f = str_field(t, int(v->fieldlimit));
-                if (f) {
-                    int64_t fs = text_logpos(t, text_ptrphys(t, f));
-                    s = fs;
-                    e = fs + str_len(f);
-                }
-                text_setcur(t, keep);
-            }
+            if (!(s == 0 && e == 0)) caret_line_field(t, text_bol(t, s), int(v->fieldlimit), &s, &e);
         }
         // No text carries an attached range yet.
         if (bounds_set(t)) {
@@ -377,6 +374,19 @@ int64_t view_edit_range(HVIEW v, int64_t* start, int64_t* end) {
     if (start) *start = s;
     if (end) *end = e;
     return s;
+}
+
+int caret_line_field(HTEXT t, int64_t ls, int k, int64_t* s, int64_t* e) {
+    if (!t || ls < 0) return 0;
+    int64_t keep = text_getcur(t);
+    text_setcur(t, ls);
+    const char* f = str_field(t, k);
+    if (f) {
+        *s = text_logpos(t, text_ptrphys(t, f));
+        *e = *s + str_len(f);
+    }
+    text_setcur(t, keep);
+    return f ? 1 : 0;
 }
 
 void caret_edit_limit_clear(HVIEW v) {

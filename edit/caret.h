@@ -32,6 +32,9 @@ int caret_at_line_end(HVIEW v);
 // The part of the text in which the caret and the selection work, inclusive ends (logical);
 // answers the start.
 int64_t view_edit_range(HVIEW v, int64_t* start, int64_t* end);
+// TAB field k (from 1) of the text line starting at ls into [s, e); 0, and s and e
+// unchanged, when the line has no such field.
+int caret_line_field(HTEXT t, int64_t ls, int k, int64_t* s, int64_t* e);
 // Drops the view's line and field limits.
 void caret_edit_limit_clear(HVIEW v);
 

@@ -66,10 +66,11 @@ bool dialog_item(HVIEW v, int key, bool alt) {
     if (uint32_t(v->ctrlid) == CTLID_BYTE && v->updownnotify && !alt && v->text) {
         int32_t old = rec_gethdrint(v->text, v->ctlfield);
         rec_sethdrint(v->text, v->ctlfield, spin_value(old, key == KD_UP, win_shift_state() == 1));
-    } else {
-        vcmd_notify_control(v);
+        return true;
     }
-    return true;
+    // Every view has its window's id: only one with a drop-down or a history list to offer is a
+    // dialog item here, so that lists and property lists in dialogs keep their arrows.
+    return vcmd_notify_control(v) == 1;
 }
 
 // Step 5: the built-in keys of the view kinds. 1 consumed, 0 go on with Escape.

@@ -2,12 +2,14 @@
 #include "edit/vpage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/datetime.h"
 #include "edit/caret.h"
 #include "edit/caretseam.h"
+#include "edit/viewscroll.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
@@ -16,10 +18,13 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/undo.h"
+#include "ui/propchoice.h"
+#include "ui/proplist.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/layoutseam.h"
 #include "view/redraw.h"
+#include "view/view.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 
@@ -28,6 +33,7 @@ namespace {
 // Editing modes whose caret line holds dialog controls; the last two are also ids of internal
 // work that is no command.
 enum : uint32_t { MODE_FORM1 = 890575, MODE_FORM2 = 890824, MODE_FORM3 = 32917302 };
+constexpr uint32_t kOptEditable = 49685;  // a property line's option: 0 makes it read-only
 
 // Posts or sends a child notice (id, the view's window) to the view window's parent.
 void notify_parent(HVIEW v, uint32_t id, bool send) {
@@ -184,6 +190,47 @@ void vcmd_begin(HVIEW v) {
     caret_track_begin(v, v->caretdisp);
 }
 
+namespace {
+
+// The property line under the caret: only the value of an item typed in place takes the
+// caret; arriving on a new line selects the whole value, so that typing replaces it.
+void proplist_follow(HVIEW v, int64_t c, int64_t now, uint32_t changes) {
+    HTEXT t = v->text;
+    const bool newline = c != v->caretdisp;
+    if (newline && v->selmode) sel_set_by_id(v, 0);
+    if (now >= 0) text_setcur(t, now);
+    const int64_t ls = text_bol(t, text_getcur(t));
+    if (!prop_item_keeps_right(v, ls)) {
+        v->readonly = 1;
+        view_caret_visible(v, 0);
+        return;
+    }
+    if (c > 0) view_invalidate_lines(v, c, c);
+    v->readonly = 0;
+    if (const char* o = prop_line_option(t, kOptEditable); o && atoi(o) == 0) v->readonly = 1;
+    int64_t vs = 0, ve = 0, fs = 0, fe = 0;
+    if (caret_line_field(t, ls, 4, &vs, &ve) && now < vs) {
+        text_setcur(t, vs);
+        caret_sync(v);
+    }
+    const bool fifth = caret_line_field(t, ls, 5, &fs, &fe);
+    // A list picks items and takes no caret of its own when focused: a typed value shows one.
+    if (!fifth || text_getcur(t) < fs) {
+        view_caret_enable(v, 1);
+        view_caret_visible(v, 1);
+    } else {
+        view_caret_visible(v, 0);
+    }
+    if (v->caretdisp > 0) view_invalidate_lines(v, v->caretdisp, v->caretdisp);
+    if (newline) {
+        sel_set_by_id(v, SELMODE_ALL);
+        v->sel.flags = uint16_t((v->sel.flags & ~SELF_EXTEND) | 1);
+    }
+    if (uint32_t(t->modcount) != changes) prop_post_cmd(v, VEV_TEXT_CHANGED);
+}
+
+}  // namespace
+
 void vcmd_end(HVIEW v, int32_t id) {
     if (!v) return;
     OpenBracket e{};
@@ -225,12 +272,7 @@ void vcmd_end(HVIEW v, int32_t id) {
             }
             if (v->hwnd) PostMessage(v->hwnd, WM_ASYNCNOTIFY, VEV_COLUMN_ALIGN, 2147483647);
         }
-        if (uint32_t(v->kind) == VIEWKIND_PROPLIST) {
-            // No property line is an editable item yet: the line is read-only.
-            if (c != v->caretdisp && v->selmode) sel_set_by_id(v, 0);
-            v->rdonlymark = 1;
-            view_caret_enable(v, 0);
-        }
+        if (uint32_t(v->kind) == VIEWKIND_PROPLIST) proplist_follow(v, c, now, b.changes);
         vcmd_send_event(v, VEV_STATE_CHANGED, 0);
         if (died()) return;
         caret_follow_views(v, now, 0);

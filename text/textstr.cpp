@@ -11,6 +11,7 @@
 #include "base/str.h"
 #include "edit/vcmd.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textline.h"
 
 namespace {
@@ -371,6 +372,15 @@ int text_freeptrs(HTEXT a) {
     if (!a) return 0;
     for (int64_t k = ptr_count(a); k-- > 0;) text_free(static_cast<HTEXT>(ptr_at(a, k)));
     return 1;
+}
+
+std::string text_range_string(HTEXT t, int64_t from, int64_t to) {
+    std::string s;
+    int64_t pc[4];
+    if (!t || !t->buf) return s;
+    for (int i = 0, n = text_splitrange(t, from, to, pc); i < n; i++)
+        s.append(t->buf + pc[2 * i], size_t(pc[2 * i + 1] - pc[2 * i]));
+    return s;
 }
 
 std::string text_string(HTEXT t) {

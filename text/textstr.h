@@ -25,6 +25,8 @@ const char* text_fieldptr(const void* x, int64_t* len);
 const char* text_fieldat(HTEXT t, int64_t phys, int64_t* len);
 // The whole text as bytes; empty for a null text.
 std::string text_string(HTEXT t);
+// The logical bytes [from, to) without moving the gap (physical positions others hold stay).
+std::string text_range_string(HTEXT t, int64_t from, int64_t to);
 // New NUL-terminated copies (mem_free); null when the form is null.
 char* text_linedup(const void* x);
 char* text_fielddup(const void* x);

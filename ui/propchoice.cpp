@@ -27,6 +27,7 @@
 #include "settings/cfgsys.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -954,6 +955,14 @@ int prop_is_typed(HVIEW v, const char* line) {
                    type == T_PASSWD
                ? 1
                : 0;
+}
+
+int prop_item_keeps_right(HVIEW v, int64_t linestart) {
+    HTEXT t = v ? v->text : nullptr;
+    if (!t || linestart < 0 || linestart >= text_len(t)) return 0;
+    // Called while the layout holds physical positions: the line is copied, the gap stays.
+    const std::string line = text_range_string(t, linestart, text_eolpos(t, linestart));
+    return prop_is_typed(v, line.c_str());
 }
 
 // ---- The colour chooser with remembered colours ----

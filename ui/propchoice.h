@@ -58,6 +58,9 @@ int prop_edit_record(HVIEW v, uint32_t cmd);
 int prop_field_click(HVIEW v, uint32_t msg, int test, int field);
 // 1 for items whose value is typed in place. line null: the caret's line.
 int prop_is_typed(HVIEW v, const char* line);
+// 1 when the item of the view's line starting at the offset is typed in place: the line
+// then keeps Right as a caret move and the caret may stand in its value.
+int prop_item_keeps_right(HVIEW v, int64_t linestart);
 // The colour picker with the 16 custom colours of the system record; 1 when chosen.
 int prop_choose_colour(HWND owner, uint32_t* colour, uint32_t flags);
 

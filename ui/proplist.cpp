@@ -1,5 +1,6 @@
 #include "ui/proplist.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "settings/scramble.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/prop.h"
@@ -51,7 +53,15 @@ enum : uint32_t {
 
 using Fields = std::vector<std::string>;
 
-std::string contents(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
+// A copy that leaves the gap where it is: the layout reads items while it holds physical
+// positions of the list text.
+std::string contents(HTEXT t) { return t ? text_range_string(t, 0, text_len(t)) : std::string(); }
+
+// The text line that holds the logical position, without its line break.
+std::string line_text(HTEXT t, int64_t pos) {
+    const int64_t ls = text_bol(t, std::clamp<int64_t>(pos, 0, text_len(t)));
+    return text_range_string(t, ls, text_eolpos(t, ls));
+}
 
 std::string lower_name(uint32_t id) {
     char buf[16] = {};
@@ -547,9 +557,7 @@ HTEXT prop_item_record(HVIEW v, int64_t pos) {
     if (v->datarec) return is_set(v->datarec) || has_path(v->datarec) ? v->datarec : nullptr;
     HTEXT t = work(v);
     if (!t) return nullptr;
-    const std::string s = contents(t);
-    Line l = line_at(s, pos);
-    return pointer_tag(split(s.substr(size_t(l.start), size_t(l.end - l.start))), id_pack("prp"));
+    return pointer_tag(split(line_text(t, pos)), id_pack("prp"));
 }
 
 HTEXT prop_current_record(HTEXT set) { return set ? rec_gethtext(set, PROP_SET_CURRENT) : nullptr; }

@@ -475,7 +475,6 @@ struct tagDIZARO {
     uint32_t mainview : 1;   // the text's main view
     uint32_t paneview : 1;   // opened in a frame pane: caret moves refresh the status line
     uint32_t ownlines : 1;   // display lines carry texts of their own: the caret is a line number
-    uint32_t rdonlymark : 1; // the view's read-only mark
     uint32_t freecaret : 1;  // the caret keeps its column in outline views
     uint32_t showheaders : 1;  // a record text's header lines are shown
     uint32_t outlinemode : 1;  // outline mode

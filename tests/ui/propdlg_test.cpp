@@ -211,6 +211,39 @@ TEST_F(PropDlgTest, ABlankTogglesACheckBoxAndLettersAreTyped) {
     text_free(rec);
 }
 
+// Arriving on an item selects its value, so that typing replaces it; editing keys stay
+// inside the value and never reach the line's other fields.
+TEST_F(PropDlgTest, TypingReplacesTheValueAndStaysInsideIt) {
+    HTEXT rec = rec_new();
+    rec_settext(rec, NAME, "old");
+    rec_setint(rec, SIZE, 12);
+    dlganswer::step([] {
+        HVIEW v = list_view();
+        text_setcur(v->text, prop_find_item(v, NAME));
+        caret_sync(v);
+    });
+    dlganswer::keys({"Down"});
+    dlganswer::type("34");
+    dlganswer::keys({"Up", "BackSpace", "BackSpace", "Delete"});
+    dlganswer::type("x");
+    dlganswer::keys({"Down", "End", "Right", "BackSpace"});
+    dlganswer::type("5");
+    HVIEW seen = nullptr;
+    std::string lines;
+    dlganswer::step([&] {
+        seen = list_view();
+        lines = str(seen->text);
+    });
+    dlganswer::keys({"Return"});
+    EXPECT_EQ(prop_dialog(rec, "T", kDesc, nullptr), 1);
+    EXPECT_EQ(field(rec, NAME), "x");
+    EXPECT_EQ(field(rec, SIZE), "35");
+    // Every item line still has its kind, identifier and label.
+    EXPECT_NE(lines.find("str\tNAME\tName\tx"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("int\tSIZE\tSize\t35"), std::string::npos) << lines;
+    text_free(rec);
+}
+
 // The colour editor opens the shared panel and follows the item: the pane's timer writes the
 // user's colour into the value while the caret stays there; the panel closes with the dialog.
 TEST_F(PropDlgTest, ThePanelFollowerWritesTheChosenColour) {

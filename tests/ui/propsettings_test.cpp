@@ -12,7 +12,9 @@
 #include <string>
 
 #include "base/recfield.h"
+#include "base/strfield.h"
 #include "edit/caret.h"
+#include "ui/propchoice.h"
 #include "edit/vcmdinfo.h"
 #include "frame/setup.h"
 #include "host/focus.h"
@@ -307,4 +309,42 @@ TEST_F(PropSettingsTest, TheFirstPageRowsStartAtTheirLinesAfterTheLoad) {
     button(DLG_CANCEL);
     EXPECT_EQ(prop_settings_list(doc, nullptr), 0);
     EXPECT_GT(rows, 20);
+}
+
+// The pages share one list text: typing into a value of the first page keeps the caret in
+// that value while the other pages follow the edit.
+TEST_F(PropSettingsTest, TypingIntoAValueOfAPageKeepsTheCaretThere) {
+    int64_t item = -1;
+    std::string value;
+    step([&] {
+        HVIEW l = shown_list();
+        ASSERT_TRUE(l);
+        const std::string all = str(l->text);
+        // The second typed item the page shows.
+        int seen = 0;
+        for (int n = 1; n <= 200 && item < 0; n++) {
+            DISPLINE* r = view_line(l, n, 1);
+            if (!r) break;
+            if ((r->flags & DLF_HIDDEN) || !prop_item_keeps_right(l, int64_t(r->pos))) continue;
+            if (++seen == 2) item = int64_t(r->pos);
+        }
+        ASSERT_GE(item, 0);
+        text_setcur(l->text, item);
+        caret_sync(l);
+    });
+    key("Up");
+    key("Down");
+    key("1");
+    key("2");
+    step([&] {
+        HVIEW l = shown_list();
+        const std::string all = str(l->text);
+        const size_t e = all.find('\n', size_t(item));
+        value = str_fieldstr(all.substr(size_t(item), e - size_t(item)), 4);
+        EXPECT_GE(caret_offset(l), item);
+        EXPECT_LT(caret_offset(l), int64_t(e));
+    });
+    button(DLG_CANCEL);
+    EXPECT_EQ(prop_settings_list(doc, nullptr), 0);
+    EXPECT_EQ(value, "12");
 }

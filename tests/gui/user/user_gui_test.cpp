@@ -716,7 +716,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                         continue;
                     }
                     const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-window.png")).string();
-                    if (!screenshot(o, png)) return "no screenshot of the window";
+                    if (!screenshotOnScreen(o, png)) return "no screenshot of the window";
                     shots["window"] = png;
                     Picture p(png);
                     const int ink = p.ink(0, 0, p.w(), p.h());

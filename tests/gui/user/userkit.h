@@ -338,6 +338,17 @@ inline At windowSize(unsigned long xid) {
     return sz;
 }
 
+// The window as the screen shows it: its place cut out of the root window. A dialog that
+// another window of the process covered once can read back black through xwd while the
+// screen shows it painted.
+inline bool screenshotOnScreen(unsigned long xid, const std::string& png) {
+    const At at = windowAt(xid), sz = windowSize(xid);
+    if (at.x < 0 || at.y < 0 || sz.x <= 0 || sz.y <= 0) return screenshot(xid, png);
+    std::remove(png.c_str());
+    return run("import -silent -window root -crop " + std::to_string(sz.x) + "x" + std::to_string(sz.y) + "+" +
+               std::to_string(at.x) + "+" + std::to_string(at.y) + " +repage " + quote(png) + " 2>/dev/null");
+}
+
 // The window's title as UTF-8, without the line end xdotool adds.
 inline std::string windowName(unsigned long xid) {
     std::string n = sh("xdotool getwindowname " + std::to_string(xid) + " 2>/dev/null");
