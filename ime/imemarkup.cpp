@@ -250,7 +250,7 @@ void Builder::walk() {
                 if (write) {
                     const char* b = base ? base : run;
                     const char* be = base ? (base_end ? base_end : p) : p;
-                    if (be >= b) ruby(b, be, after, close, quoted ? MARK_RUBY_LINK : MARK_RUBY);
+                    if (be > b) ruby(b, be, after, close, quoted ? MARK_RUBY_LINK : MARK_RUBY);
                 }
                 base = base_end = nullptr;
                 in_base = false;

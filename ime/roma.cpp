@@ -101,10 +101,14 @@ struct RULE {
     std::string_view roma, kana;
 };
 
-// Length of the character at p, never past end.
+// Length of the character at p; reads nothing at or past end.
 int charlen(const char* p, const char* end) {
-    int n = code_charlen(p);
-    return int(std::min<int64_t>(n, end - p));
+    const int64_t room = end - p;
+    if (room < 2) return 1;
+    const uint32_t cl = chr_class[uint8_t(p[0])];
+    if ((cl & CHR_SJISLEAD) && (chr_class[uint8_t(p[1])] & CHR_SJISTRAIL)) return 2;
+    if ((cl & CHR_EXLEAD) && room >= 3 && p[1] && p[2]) return 3;
+    return 1;
 }
 
 void trace_bad(const char* msg, const char* s, int64_t len) {

@@ -88,6 +88,12 @@ TEST_F(ImeMarkupTest, RubyBasesAndEmphasisMarks) {
         {"kakuyomu", "《《強調文》》の", {{5, "強", 0, bouten}, {5, "調", 0, bouten}, {5, "文", 0, bouten}}},
         {"parenruby", "漢字（かんじ）", {{2, "漢字", 0x20, "かんじ"}}},
         {"jtext", "ただの文です。", {}},
+        // A heading's title comes first, ended by its first tag; its kind by the first character.
+        {"jtext", ".漢字《かんじ》", {{2, "漢字", 0, ""}, {2, "漢字", 0x20, "かんじ"}}},
+        {"jtext", ".ひらがな", {{6, "ひらがな", 0, ""}}},
+        {"jtext", ".カナ", {{3, "カナ", 0, ""}}},
+        {"jtext", ".abc", {{1, "abc", 0, ""}}},
+        {"jtext", ".「題」", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.note) + ": " + c.text);

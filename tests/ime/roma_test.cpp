@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "base/recfield.h"
 #include "cp932.h"
 #include "settings/cfgsys.h"
+#include "shell.h"
 #include "settings/prefs.h"
 #include "tests/base/cfgfixture.h"
 #include "text/text.h"
@@ -33,17 +33,6 @@ std::string step_kana(uint32_t s) {
     for (int shift = 16; shift >= 0; shift -= 8)
         if (char c = char(s >> shift)) k += c;
     return k;
-}
-
-std::string shell(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
 }
 
 class RomaTest : public TempConfigTest {
@@ -223,7 +212,7 @@ TEST_F(RomaTest, RulesFromAResourceFile) {
 }
 
 TEST_F(RomaTest, WideningAgainstNkfAndIcu) {
-    if (shell("command -v nkf && command -v uconv").empty()) GTEST_SKIP() << "nkf or uconv missing";
+    if (testshell::output("command -v nkf >/dev/null && command -v uconv").empty()) GTEST_SKIP() << "nkf or uconv missing";
     // Every half-width kana alone and before each mark, one per line.
     std::vector<std::string> in;
     for (int b = 0xA1; b <= 0xDF; b++)
@@ -239,8 +228,8 @@ TEST_F(RomaTest, WideningAgainstNkfAndIcu) {
         for (size_t e; (e = s.find('\n', at)) != std::string::npos; at = e + 1) v.push_back(s.substr(at, e - at));
         return v;
     };
-    std::vector<std::string> kata = lines(shell("nkf -S -s -X '" + f.string() + "'"));
-    std::vector<std::string> hira = lines(shell("nkf -S -w -X '" + f.string() + "' | uconv -x Katakana-Hiragana"));
+    std::vector<std::string> kata = lines(testshell::output("nkf -S -s -X '" + f.string() + "'"));
+    std::vector<std::string> hira = lines(testshell::output("nkf -S -w -X '" + f.string() + "' | uconv -x Katakana-Hiragana"));
     ASSERT_EQ(kata.size(), in.size());
     ASSERT_EQ(hira.size(), in.size());
     const std::string voiced = "\x81\x4A", semi = "\x81\x4B";
