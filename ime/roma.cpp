@@ -118,21 +118,27 @@ void trace_bad(const char* msg, const char* s, int64_t len) {
     win_trace_show("%s", line.c_str());
 }
 
+// Calls f with each line of the text's bytes (without its LF); the views stay valid while
+// the text is not changed.
+template <class F>
+void each_line(HTEXT t, F f) {
+    const char* b = t ? text_cstr(t) : nullptr;
+    std::string_view all(b ? b : "", b ? size_t(text_len(t)) : 0);
+    for (size_t at = 0; at < all.size();) {
+        size_t e = all.find('\n', at);
+        if (e == std::string_view::npos) e = all.size();
+        f(all.substr(at, e - at));
+        at = e + 1;
+    }
+}
+
 // The compiled rule lines of the list.
 std::vector<RULE> rule_lines(HTEXT rules) {
     std::vector<RULE> v;
-    if (!rules) return v;
-    const char* b = text_cstr(rules);
-    std::string_view all(b ? b : "", b ? size_t(text_len(rules)) : 0);
-    size_t at = 0;
-    while (at < all.size()) {
-        size_t e = all.find('\n', at);
-        if (e == std::string_view::npos) e = all.size();
-        std::string_view line = all.substr(at, e - at);
+    each_line(rules, [&](std::string_view line) {
         size_t tab = line.find('\t');
         if (tab != std::string_view::npos) v.push_back({line.substr(0, tab), line.substr(tab + 1)});
-        at = e + 1;
-    }
+    });
     return v;
 }
 
@@ -194,7 +200,6 @@ void compile_line(HTEXT lines, std::string_view line) {
 HTEXT build_rules() {
     HTEXT list = text_new();
     if (!list) return nullptr;
-    std::string src;
     HTEXT sys = cfg_sys_record();
     const char* v = sys ? rec_gettext(sys, id_pack("ROMA")) : nullptr;
     std::string value = v ? std::string(v) : std::string();
@@ -203,17 +208,8 @@ HTEXT build_rules() {
     if (!lines) return list;
     if (!value.empty() && path_has_scheme(value.c_str())) {
         HTEXT f = text_new();
-        if (f && text_loadfile(f, value.c_str(), TL_PLAIN | TL_WORK)) {
-            const char* b = text_cstr(f);
-            std::string_view all(b ? b : "", b ? size_t(text_len(f)) : 0);
-            size_t at = 0;
-            while (at < all.size()) {
-                size_t e = all.find('\n', at);
-                if (e == std::string_view::npos) e = all.size();
-                compile_line(lines, all.substr(at, e - at));
-                at = e + 1;
-            }
-        }
+        if (f && text_loadfile(f, value.c_str(), TL_PLAIN | TL_WORK))
+            each_line(f, [&](std::string_view line) { compile_line(lines, line); });
         text_free(f);
     } else {
         std::string_view first(value);
