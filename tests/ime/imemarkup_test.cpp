@@ -142,6 +142,20 @@ TEST_F(ImeMarkupTest, TableIsBuiltOnceAndOnlyWithTheAnalysisOption) {
     EXPECT_EQ(marks(bare), std::vector<REC>{});
 }
 
+TEST_F(ImeMarkupTest, LongParagraphsKeepWhatFitsTheRecords) {
+    // 10,001 emphasised characters: the work area holds 10,000 records.
+    std::string many;
+    for (int i = 0; i < 10001; i++) many += "あ";
+    HTEXT t = analysed("《《" + many + "》》\n", "kakuyomu");
+    LINEREC* r = ime_para_markup(t, 1);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(text_linerec_attr(t, r)->nmarks, 10000);
+    // Offsets are 16 bits: a ruby beyond 65,535 bytes is left out, one before it kept.
+    std::string lead(70000, 'a');
+    HTEXT far = analysed("漢《かん》" + lead + "字《じ》\n", "jtext");
+    EXPECT_EQ(marks(far), (std::vector<REC>{{2, "漢", 0x20, "かん"}}));
+}
+
 TEST_F(ImeMarkupTest, BackquotedRubyIsALinkAndRubiesReachTheRenderer) {
     HTEXT t = analysed("前｜資料《`doc.txt》後\n", "jtext");
     int64_t len = 0;
