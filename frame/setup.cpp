@@ -11,6 +11,7 @@
 #include "frame/frameseam.h"
 #include "host/key.h"
 #include "ime/imedic.h"
+#include "ime/roma.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "macro/prog.h"
@@ -169,6 +170,7 @@ void app_apply_settings_clear() { g_applies = 0; }
 
 void app_apply_settings() {
     g_applies++;
+    ime_roma_rules_free();  // the user's romaji rules are compiled again from the new settings
     app_settings_changed(0, nullptr);
     mac_fkey_guide_refresh(1);
 }

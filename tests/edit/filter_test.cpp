@@ -177,6 +177,23 @@ TEST_F(FilterTest, NarrowingAgreesWithGrepInShiftJisAndUtf8) {
     }
 }
 
+TEST_F(FilterTest, ReadingMatchReadsTheRomajiAsKana) {
+    HVIEW v = edit_view(sjis("にほんご\nenglish\nニホン\nnihon\nにほ\n"));
+    v->readmatch = 1;
+    vcmd_set_filter(v, "nihon", 0);
+    EXPECT_EQ(visible(v), (std::set<int64_t>{1, 4}));  // にほん, and the letters themselves
+    ASSERT_TRUE(v->filtermatch);
+    EXPECT_EQ(std::string(text_cstr(v->filtermatch), size_t(text_len(v->filtermatch))), sjis("にほん"));
+    // Letters that are no romaji stay as they are.
+    vcmd_set_filter(v, "q1", 0);
+    EXPECT_FALSE(v->filtermatch);
+    v->readmatch = 0;
+    vcmd_set_filter(v, "nihon", 0);
+    EXPECT_FALSE(v->filtermatch);
+    EXPECT_EQ(visible(v), (std::set<int64_t>{4}));
+    vcmd_clear_filter(v);
+}
+
 TEST_F(FilterTest, BackspaceKeepsTheCaretAndEscapeReturnsIt) {
     HVIEW v = edit_view("apple\nbanana\napricot\ncherry\n");
     HTEXT t = v->text;
