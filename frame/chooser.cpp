@@ -91,8 +91,8 @@ const char kSetTagEnd[] = "\x81r";
 
 struct CHOOSER {
     HWND dialog = nullptr;
-    HVIEW list = nullptr;
-    EDITFRAME* frame = nullptr;
+    HWND listwnd = nullptr;  // the list view's window (its record goes with it)
+    HWND framewnd = nullptr;  // the owning frame's window (null for the modal chooser)
     uint32_t kind = 0;
     HWND popup = nullptr;
     std::string pending;  // the text to find once the list is filled again
@@ -128,7 +128,10 @@ const char* title_of(uint32_t kind) {
 
 uint32_t history_of(uint32_t kind) { return kind == CHOOSE_SETTINGS || kind == CHOOSE_WINDOWS ? kind : CHOOSE_SMARTCMD; }
 
-bool live(HVIEW v) { return v && v->hwnd && IsWindow(v->hwnd) && v->hwnd->view == v; }
+// The view of a window that still exists; null once it is gone.
+HVIEW view_if(HWND w) { return w && IsWindow(w) ? view_of_window(w) : nullptr; }
+
+HVIEW list_of(const CHOOSER* c) { return view_if(c->listwnd); }
 
 void drop_popup(CHOOSER* c) {
     if (c->popup && IsWindow(c->popup)) DestroyWindow(c->popup);
@@ -136,7 +139,7 @@ void drop_popup(CHOOSER* c) {
 }
 
 void cursor_to(HVIEW v, int64_t pos) {
-    if (!live(v) || pos < 0) return;
+    if (!v || !v->text || pos < 0) return;
     text_setcur(v->text, pos);
     caret_from_text(v, 0);
 }
@@ -181,7 +184,8 @@ void append_lines(HTEXT t, const std::string& got, const char* prefix, bool firs
 }
 
 void follow_history(CHOOSER* c, HVIEW hv) {
-    if (!live(hv) || !live(c->list) || c->kind == CHOOSE_WINDOWS) return;
+    HVIEW list = list_of(c);
+    if (!hv || !hv->text || !list || c->kind == CHOOSE_WINDOWS) return;
     caret_to_text(hv);
     std::string line = text_lineptr_cur(hv->text) ? std::string(text_lineptr_cur(hv->text)) : std::string();
     line.resize(std::min(line.find('\n'), line.size()));
@@ -190,15 +194,16 @@ void follow_history(CHOOSER* c, HVIEW hv) {
     if (c->kind != CHOOSE_WINDOWS && c->kind != CHOOSE_SETTINGS && c->kind != CHOOSE_SMARTCMD &&
         c->kind != CHOOSE_COMMAND)
         return;
-    if (c->kind != CHOOSE_WINDOWS && c->list->filtercond) vcmd_set_filter(c->list, nullptr, 0);
-    const int64_t at = chooser_find_tag(c->list->text, chooser_history_tag(c->kind, line.substr(0, blank)));
-    if (at >= 0) cursor_to(c->list, at);
+    if (list->filtercond) vcmd_set_filter(list, nullptr, 0);
+    const int64_t at = chooser_find_tag(list->text, chooser_history_tag(c->kind, line.substr(0, blank)));
+    if (at >= 0) cursor_to(list, at);
 }
 
 void history_dialog(CHOOSER* c) {
-    if (!live(c->list)) return;
-    caret_to_text(c->list);
-    const int64_t saved = text_getcur(c->list->text);
+    HVIEW list = list_of(c);
+    if (!list) return;
+    caret_to_text(list);
+    const int64_t saved = text_getcur(list->text);
     HTEXT h = hist_open(history_of(c->kind), 0);
     if (!h) return;
     HWND d = dlg_new();
@@ -212,20 +217,24 @@ void history_dialog(CHOOSER* c) {
     dlg_add_okcancel(pane);
     text_rewind(h);
     HVIEW hv = view_create(h, pane, kHistoryFlags, kListId, 0);
-    if (hv) {
-        win_hook_add(hv->hwnd, chooser_history_hook, c);
-        SetTimer(hv->hwnd, kHistoryTimer, 100);
+    HWND hw = hv ? hv->hwnd : nullptr;
+    if (hw) {
+        win_hook_add(hw, chooser_history_hook, c);
+        SetTimer(hw, kHistoryTimer, 100);
     }
     const int ok = dlg_run(d);
     std::string chosen;
-    if (ok && live(hv)) {
+    hv = view_if(hw);
+    if (ok && hv) {
         caret_to_text(hv);
         if (const char* p = text_lineptr_cur(hv->text)) chosen.assign(p, std::strcspn(p, "\r\n"));
     }
     if (IsWindow(d)) dlg_close(d);
     text_free(h);
+    list = list_of(c);
+    if (!list) return;
     if (!ok) {
-        cursor_to(c->list, saved);
+        cursor_to(list, saved);
         return;
     }
     if (c->kind == CHOOSE_WINDOWS) {
@@ -238,8 +247,8 @@ void history_dialog(CHOOSER* c) {
     }
     const size_t blank = chosen.find(' ');
     if (blank == std::string::npos || blank == 0) return;
-    const int64_t at = chooser_find_tag(c->list->text, chooser_history_tag(c->kind, chosen.substr(0, blank)));
-    if (at >= 0) cursor_to(c->list, at);
+    const int64_t at = chooser_find_tag(list->text, chooser_history_tag(c->kind, chosen.substr(0, blank)));
+    if (at >= 0) cursor_to(list, at);
 }
 
 // Asks for a condition on the list; the condition's first field, empty when none was given.
@@ -290,7 +299,7 @@ std::string chooser_history_tag(uint32_t kind, const std::string& name) {
 }
 
 int cmdlist_run_line(HVIEW target, HVIEW list, uint32_t) {
-    if (!live(list) || !target || !target->hwnd) return 0;
+    if (!list || !list->text || !target || !target->hwnd) return 0;
     caret_to_text(list);
     const char* p = text_lineptr_cur(list->text);
     if (!p) return 0;
@@ -308,7 +317,7 @@ int cmdlist_run_line(HVIEW target, HVIEW list, uint32_t) {
 int64_t chooser_frame_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data) {
     auto* c = static_cast<CHOOSER*>(data);
     if (!c || w != c->dialog) return 0;
-    HVIEW list = live(c->list) ? c->list : nullptr;
+    HVIEW list = list_of(c);
     if (msg == WM_ASYNCNOTIFY && wparam == C_FOLDER && c->kind == CHOOSE_WINDOWS) {
         auto* lines = reinterpret_cast<HTEXT>(lparam);
         if (lines) {
@@ -337,7 +346,7 @@ int64_t chooser_frame_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam
         if (list) SetFocus(list->hwnd);
         return 1;
     case C_OWNER:
-        if (c->frame && c->frame->window && IsWindow(c->frame->window)) frame_cmd(c->frame->window, kActivate, 0);
+        if (c->framewnd && IsWindow(c->framewnd)) frame_cmd(c->framewnd, kActivate, 0);
         return 1;
     case DLG_CANCEL: PostMessage(w, WM_CLOSE, 0, 0); return 1;
     case C_FILTER: {
@@ -376,7 +385,7 @@ int64_t chooser_frame_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam
 int64_t chooser_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data) {
     auto* c = static_cast<CHOOSER*>(data);
     HVIEW v = view_of_window(w);
-    if (!c || !v || v != c->list) return 0;
+    if (!c || !v || w != c->listwnd) return 0;
     const bool windows = c->kind == CHOOSE_WINDOWS;
     switch (msg) {
     case WM_COPYDATA: {
@@ -469,7 +478,7 @@ uint32_t cmd_chooser_open(EDITFRAME* frame, uint32_t kind, uint32_t command) {
     }
     auto* c = new CHOOSER;
     c->dialog = d;
-    c->frame = frame;
+    c->framewnd = frame ? frame->window : nullptr;
     c->kind = kind;
     choosers().push_back(c);
     win_hook_add(d, chooser_frame_hook, c);
@@ -484,9 +493,9 @@ uint32_t cmd_chooser_open(EDITFRAME* frame, uint32_t kind, uint32_t command) {
         prune();
         return 0;
     }
-    c->list = lv;
+    c->listwnd = lv->hwnd;
     if (HTEXT rec = sidelist_record_new(lv)) {
-        rec_setptr(rec, SLR_FRAME, frame);
+        rec_setptr(rec, SLR_FRAME, frame ? frame->window : nullptr);
         rec_setptr(rec, SLR_WINDOW, d);
     }
     if (windows) frame_set(d, kInputSource, 1);
@@ -523,9 +532,9 @@ uint32_t cmd_chooser_open(EDITFRAME* frame, uint32_t kind, uint32_t command) {
         const int64_t r = dlg_run_once(d);
         if (!IsWindow(d) || r == -1 || r == DLG_CANCEL) break;
         if (r == DLG_OK || r == C_EXEC) {
-            if (live(lv)) {
-                caret_to_text(lv);
-                result = chooser_entry_command(lv->text, text_getcur(lv->text));
+            if (HVIEW v = list_of(c)) {
+                caret_to_text(v);
+                result = chooser_entry_command(v->text, text_getcur(v->text));
             }
             break;
         }

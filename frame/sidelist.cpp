@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,6 @@
 #include "host/wnd.h"
 #include "markup/styletype.h"
 #include "settings/cfgset.h"
-#include "text/sort.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
@@ -42,7 +42,6 @@ namespace {
 
 constexpr uint32_t kRecentFiles = 10463312;
 constexpr uint32_t kTextFrameQuery = 16004896, kTextFrame = 309495726, kTabLines = 912422;
-constexpr uint32_t kFolderSort = 67371778;
 constexpr int kHistoryMax = 100;
 
 // "01\t0\t最近開いたファイル\tnull://\n"
@@ -74,7 +73,8 @@ std::string ext_of(const std::string& name) {
 
 EDITFRAME* frame_of_list(HVIEW list) {
     HTEXT rec = sidelist_record(list);
-    return rec ? static_cast<EDITFRAME*>(rec_getptr(rec, SLR_FRAME)) : nullptr;
+    auto* w = rec ? static_cast<HWND>(rec_getptr(rec, SLR_FRAME)) : nullptr;
+    return w && IsWindow(w) ? frame_find(w) : nullptr;
 }
 
 }  // namespace
@@ -133,20 +133,20 @@ HTEXT sidelist_folder_files(const SIDEFOLDERREQ* request) {
     FINDDATA fd{};
     HANDLE h = file_find_first((folder + "*.*").c_str(), &fd);
     bool stopped = false;
+    struct Entry {
+        std::string path;
+        uint32_t high, low;
+    };
+    std::vector<Entry> found;
     if (h != INVALID_HANDLE_VALUE) {
-        std::string lines;
         for (bool more = fd.cFileName[0] != 0; more; more = file_find_next(h, &fd) != 0) {
             if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !file_find_dots(&fd)) {
                 if (HTEXT path = file_find_path(&fd, folder.c_str())) {
-                    const std::string p = text_string(path);
+                    std::string p = text_string(path);
                     text_free(path);
                     const std::string ext = ext_of(p.substr(folder.size()));
-                    if (ext.empty() || (!style_is_binary_ext(ext.c_str()) && !style_is_image_ext(ext.c_str()))) {
-                        char times[32];
-                        std::snprintf(times, sizeof times, "\t%u\t%u\n", fd.ftLastWriteTime.dwHighDateTime,
-                                      fd.ftLastWriteTime.dwLowDateTime);
-                        lines += p + times;
-                    }
+                    if (ext.empty() || (!style_is_binary_ext(ext.c_str()) && !style_is_image_ext(ext.c_str())))
+                        found.push_back({std::move(p), fd.ftLastWriteTime.dwHighDateTime, fd.ftLastWriteTime.dwLowDateTime});
                 }
             }
             if (g_stop.load()) {
@@ -155,9 +155,18 @@ HTEXT sidelist_folder_files(const SIDEFOLDERREQ* request) {
             }
         }
         file_find_close(h);
-        text_addtext(out, lines.c_str());
     }
-    if (!stopped && text_len(out)) text_sortall(out, kFolderSort);
+    // The line order of sort flags 67371778: the second field (the high half) as a number,
+    // greatest first, equal ones in listing order.
+    if (!stopped)
+        std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.high > b.high; });
+    std::string lines;
+    for (const Entry& e : found) {
+        char times[32];
+        std::snprintf(times, sizeof times, "\t%u\t%u\n", e.high, e.low);
+        lines += e.path + times;
+    }
+    text_addtext(out, lines.c_str());
     text_rewind(out);
     return out;
 }

@@ -17,7 +17,7 @@ struct EDITFRAME;
 
 // Keys of a side-list record.
 enum : uint32_t {
-    SLR_FRAME = 309495726,   // pointer: the EDITFRAME the list belongs to
+    SLR_FRAME = 309495726,   // pointer: the window of the frame the list belongs to (its record by frame_find)
     SLR_WINDOW = 829,        // pointer: the window that receives the folder thread's results
     SLR_FOCUSLINE = 748441,  // the list line (from 1) of the frame that holds the focus
     SLR_ITEM = 4662,         // the selected item

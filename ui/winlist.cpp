@@ -389,6 +389,7 @@ int win_list_dialog() {
     dlg_show(d);
     if (lv) SetFocus(lv->hwnd);
 
+    HWND lw = lv ? lv->hwnd : nullptr;
     int64_t r = DLG_CANCEL;
     for (;;) {
         r = dlg_run_once(d);
@@ -397,7 +398,7 @@ int win_list_dialog() {
             break;
         }
         if (r == DLG_OK || r == kClose || r == kSaveAll || r == kOpen || r == kOther) {
-            if (lv && IsWindow(lv->hwnd)) caret_to_text(lv);
+            if (HVIEW v = lw && IsWindow(lw) ? view_of_window(lw) : nullptr) caret_to_text(v);
             break;
         }
     }
