@@ -98,9 +98,10 @@ struct CHOOSER {
     std::string pending;  // the text to find once the list is filled again
 };
 
+// Never destroyed: the records of choosers still open stay reachable to the end.
 std::vector<CHOOSER*>& choosers() {
-    static std::vector<CHOOSER*> v;
-    return v;
+    static auto* v = new std::vector<CHOOSER*>;
+    return *v;
 }
 
 // Records of choosers whose windows are gone.
@@ -470,7 +471,11 @@ uint32_t cmd_chooser_open(EDITFRAME* frame, uint32_t kind, uint32_t command) {
         if (d && !frame) DestroyWindow(d);
         return 0;
     }
-    if (!frame) frame_set(d, kModalProp, kModalValue);
+    if (!frame) {
+        frame_set(d, kModalProp, kModalValue);
+        // The list has no size of its own to ask the layout for: room for a screenful of lines.
+        frame_set_centred(d, 560, 420);
+    }
     dlg_set(d, DLG_TITLE, reinterpret_cast<intptr_t>(title));
     if (HTEXT row = text_newstr(kButtons)) {
         dlg_set(d, DLG_ROW_TOOL, reinterpret_cast<intptr_t>(row));

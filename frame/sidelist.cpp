@@ -57,8 +57,8 @@ std::atomic<bool> g_stop{false};
 
 // Side-list records by list window; entries of windows gone are dropped as new ones come.
 std::map<HWND, HTEXT>& records() {
-    static std::map<HWND, HTEXT> m;
-    return m;
+    static auto* m = new std::map<HWND, HTEXT>;
+    return *m;
 }
 
 std::string folder_of(const std::string& path) {

@@ -382,12 +382,19 @@ int win_list_dialog() {
             const size_t e = folds.find('\n', at);
             at = e == std::string::npos ? folds.size() : e + 1;
         }
-        caret_to_line(lv, cur ? cur : 1);
     }
     text_free(marks);
     frame_set(d, kInputSource, 1);
+    // The list has no size of its own to ask the layout for: room for a screenful of lines.
+    frame_set_centred(d, 560, 380);
     dlg_show(d);
-    if (lv) SetFocus(lv->hwnd);
+    if (lv) {
+        // Once laid out, and from the top: the list shows from its first line when the current
+        // one fits.
+        caret_to_line(lv, 1);
+        caret_to_line(lv, cur ? cur : 1);
+        SetFocus(lv->hwnd);
+    }
 
     HWND lw = lv ? lv->hwnd : nullptr;
     int64_t r = DLG_CANCEL;

@@ -63,6 +63,12 @@ struct GuiWinList : GuiLayer {
         if (FRAMEINFO* r = win_get_framerec(w)) r->flags3 |= FI3_READY;
         return w;
     }
+    static std::string title(HWND w) {
+        char* t = win_text_dup(w);
+        std::string s = t ? t : "";
+        mem_free(t);
+        return s;
+    }
     static std::string current_name(HWND frame) {
         TABBARINFO* b = tabbar_info(GetDlgItem(frame, ID_TABBAR));
         HVIEW v = b && b->current ? view_of_window(GetDlgItem(b->current, 30200)) : nullptr;
@@ -88,6 +94,7 @@ TEST_F(GuiWinList, TheListShowsTheFramesAndADigitActivatesThatTab) {
     pf::App::shared().runUntil(0.3);
     ASSERT_EQ(current_name(two), "second.txt");
 
+    const std::string t1 = title(one), t2 = title(two);
     const std::string png = kDir + "/winlist.png";
     std::remove(png.c_str());
     std::string shown;
@@ -113,22 +120,16 @@ TEST_F(GuiWinList, TheListShowsTheFramesAndADigitActivatesThatTab) {
     std::printf("screenshot: %s\n", png.c_str());
     EXPECT_EQ(std::system(("test -s " + png).c_str()), 0);
 
-    auto title = [](HWND w) {
-        char* t = win_text_dup(w);
-        std::string s = t ? t : "";
-        mem_free(t);
-        return s;
-    };
     const std::string h1 = std::to_string(reinterpret_cast<intptr_t>(one));
     const std::string h2 = std::to_string(reinterpret_cast<intptr_t>(two));
     // Both frames are groups; the one-tab frame is numbered with its entry, and the three entries
     // get 1 to 3 in list order.
-    const size_t g1 = shown.find("01\t" + h1 + "\t"), g2 = shown.find("01\t" + h2 + "\t" + title(two) + "\n");
+    const size_t g1 = shown.find("01\t" + h1 + "\t"), g2 = shown.find("01\t" + h2 + "\t" + t2 + "\n");
     ASSERT_NE(g1, std::string::npos) << shown;
     ASSERT_NE(g2, std::string::npos) << shown;
     const bool one_first = g1 < g2;
     const std::string d1 = one_first ? "1" : "3";
-    EXPECT_NE(shown.find("01\t" + h1 + "\t" + d1 + ": " + title(one) + "\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("01\t" + h1 + "\t" + d1 + ": " + t1 + "\n"), std::string::npos) << shown;
     EXPECT_EQ(number_of(shown, "one.txt"), d1[0]) << shown;
     EXPECT_EQ(number_of(shown, "first.txt"), one_first ? '2' : '1') << shown;
     EXPECT_EQ(number_of(shown, "second.txt"), one_first ? '3' : '2') << shown;
