@@ -579,10 +579,17 @@ void win_apply_settings_all(HWND w) {
         reload_display_settings(v);
     });
     all([](HVIEW v) {
-        // A key table being edited (modified) is left as it is.
-        if (v->keys && !(v->keys->table && v->keys->table->modified)) view_keymap_build(v);
+        // A key table being edited (modified) is kept as it is; the reload drops the view's
+        // key map, so it is held aside meanwhile.
+        KEYSTATE* kept = nullptr;
+        if (v->keys && v->keys->table && v->keys->table->modified) std::swap(kept, v->keys);
+        else if (v->keys) view_keymap_build(v);
         if (v->hwnd && v->hwnd->id == ID_TABLIST && win_is_tabbar(GetParent(v->hwnd))) tab_list_orient(v);
         view_reload(v);
+        if (kept) {
+            id_keystate_free(v->keys);
+            v->keys = kept;
+        }
         view_refresh_layout(v, VRL_APPLY);
         view_redraw(v);
         if (v->kind == 613533 || v->kind == DLG_KIND_BAR) caret_goto_line(v, 0);
