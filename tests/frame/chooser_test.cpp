@@ -28,7 +28,7 @@
 #include "ui/dlg.h"
 #include "ui/framelayout.h"
 #include "ui/hooks.h"
-#include "ui/livefixture.h"
+#include "ui/openframes.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"
@@ -91,29 +91,10 @@ TEST(ChooserEntry, TagsAndHistoryTags) {
     EXPECT_EQ(chooser_history_tag(4242, "x"), "{#x}");
 }
 
-class ChooserTest : public LiveUiTest {
+class ChooserTest : public OpenFramesTest {
 protected:
-    fs::path root;
-    void SetUp() override {
-        LiveUiTest::SetUp();
-        root = testhome::make("ch");
-        ASSERT_FALSE(root.empty());
-        frame_set_pending_placement(nullptr);
-    }
-    void TearDown() override {
-        for (int i = 0; editframe_list && i < 100; i++) DestroyWindow(editframe_list->window);
-        LiveUiTest::TearDown();
-        path_cleanup();
-        cfg_cleanup();
-        fs::remove_all(root);
-    }
-    HWND frame_on(const char* name) {
-        const fs::path p = root / name;
-        std::ofstream(p, std::ios::binary) << name << "\n";
-        HWND w = frame_open_text(p.c_str(), uint32_t(FOT_NEW_FRAME), nullptr, nullptr);
-        mac_drain_queue();
-        return w;
-    }
+    const char* folder_tag() const override { return "ch"; }
+    HWND frame_on(const char* name) { return open_in(nullptr, file(name)); }
     static HVIEW list_of(HWND tool) {
         HWND pane = tool ? GetDlgItem(tool, ID_TEXTPANE) : nullptr;
         return view_of_window(pane ? GetDlgItem(pane, 30200) : nullptr);

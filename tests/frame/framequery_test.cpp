@@ -23,7 +23,7 @@
 #include "text/text.h"
 #include "text/textstr.h"
 #include "ui/framerec.h"
-#include "ui/livefixture.h"
+#include "ui/openframes.h"
 #include "ui/tab.h"
 #include "ui/tabbar.h"
 #include "ui/window.h"
@@ -38,32 +38,9 @@ namespace {
 
 using namespace uitest;
 
-class FrameQueryTest : public LiveUiTest {
+class FrameQueryTest : public OpenFramesTest {
 protected:
-    fs::path root;
-    void SetUp() override {
-        LiveUiTest::SetUp();
-        root = testhome::make("fq");
-        ASSERT_FALSE(root.empty());
-        frame_set_pending_placement(nullptr);
-    }
-    void TearDown() override {
-        for (int i = 0; editframe_list && i < 100; i++) DestroyWindow(editframe_list->window);
-        LiveUiTest::TearDown();
-        path_cleanup();
-        cfg_cleanup();
-        fs::remove_all(root);
-    }
-    std::string file(const std::string& name, const std::string& bytes) {
-        const fs::path p = root / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-    HWND open_in(HWND frame, const std::string& path) {
-        HWND w = frame_open_text(path.c_str(), frame ? 0 : uint32_t(FOT_NEW_FRAME), frame, nullptr);
-        mac_drain_queue();
-        return w;
-    }
+    const char* folder_tag() const override { return "fq"; }
     static HTEXT current_text(HWND frame) {
         HVIEW v = frame_view(frame_find(frame));
         return v ? v->text : nullptr;

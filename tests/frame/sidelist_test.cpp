@@ -137,7 +137,9 @@ TEST_F(SideListTest, AnInterruptedListingPostsWhatItFoundThenTheEndMark) {
     const std::string got = text_string(part);
     text_free(part);
     EXPECT_LE(std::count(got.begin(), got.end(), '\n'), 1) << got;
-    if (!got.empty()) EXPECT_NE(whole.find(got), std::string::npos) << got;
+    if (!got.empty()) {
+        EXPECT_NE(whole.find(got), std::string::npos) << got;
+    }
 
     // The thread posts the listing, then the end mark.
     HWND w = dlg_new();

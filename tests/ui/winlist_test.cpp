@@ -28,7 +28,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"
-#include "livefixture.h"
+#include "openframes.h"
 #include "tests/base/tmphome.h"
 
 namespace fs = std::filesystem;
@@ -82,31 +82,12 @@ TEST(WinListNumber, TenDigitsAtMostThenZero) {
     text_free(list);
 }
 
-class WinListTest : public LiveUiTest {
+class WinListTest : public OpenFramesTest {
 protected:
-    fs::path root;
-    void SetUp() override {
-        LiveUiTest::SetUp();
-        root = testhome::make("wl");
-        ASSERT_FALSE(root.empty());
-        frame_set_pending_placement(nullptr);
-    }
-    void TearDown() override {
-        for (int i = 0; editframe_list && i < 100; i++) DestroyWindow(editframe_list->window);
-        LiveUiTest::TearDown();
-        path_cleanup();
-        cfg_cleanup();
-        fs::remove_all(root);
-    }
-    std::string file(const std::string& name) {
-        const fs::path p = root / name;
-        std::ofstream(p, std::ios::binary) << name << "\n";
-        return p.string();
-    }
+    const char* folder_tag() const override { return "wl"; }
     HWND frame_with(std::initializer_list<const char*> names) {
         HWND w = nullptr;
-        for (const char* n : names) w = frame_open_text(file(n).c_str(), w ? 0 : uint32_t(FOT_NEW_FRAME), w, nullptr);
-        mac_drain_queue();
+        for (const char* n : names) w = open_in(w, file(n));
         return w;
     }
     static HWND bar(HWND pane) { return pane ? GetDlgItem(pane, ID_TABBAR) : nullptr; }
