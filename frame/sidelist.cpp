@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
@@ -270,6 +271,25 @@ void sidelist_build(HVIEW list, HTEXT record, HVIEW focus, int) {
     view_lock_redraw(list, VLR_END);
 }
 
+std::string sidelist_item_line(std::string line) {
+    std::vector<size_t> tabs;
+    for (size_t i = 0; i < line.size(); i++)
+        if (line[i] == '\t') tabs.push_back(i);
+    bool named = false;
+    if (tabs.size() >= 4) {
+        const size_t from = tabs[3] + 1, to = tabs.size() > 4 ? tabs[4] : line.size();
+        const size_t colon = line.find(':', from);
+        named = colon != std::string::npos && colon > from && colon < to;
+        for (size_t i = from; named && i < colon; i++)
+            named = std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_';
+    }
+    if (tabs.size() < 3) return line;
+    std::string out = line.substr(0, tabs[2]) + "\t";
+    if (named) out += line.substr(tabs[2], tabs[3] + 1 - tabs[2]) + "\t" + line.substr(tabs[3] + 1);
+    else out += line.substr(tabs[2]);
+    return out;
+}
+
 HTEXT sidelist_setting_items() {
     HTEXT rec = rec_new();
     if (!rec) return nullptr;
@@ -287,19 +307,7 @@ HTEXT sidelist_setting_items() {
             if (e == std::string::npos) e = all.size();
             std::string line = all.substr(at, e - at);
             at = e + 1;
-            // Field 5 that begins with a name and ":" gets a TAB before it, field 3 one after it.
-            std::vector<size_t> tabs;
-            for (size_t i = 0; i < line.size(); i++)
-                if (line[i] == '\t') tabs.push_back(i);
-            if (tabs.size() >= 4) {
-                const std::string f5 = line.substr(tabs[3] + 1, (tabs.size() > 4 ? tabs[4] : line.size()) - tabs[3] - 1);
-                const size_t colon = f5.find(':');
-                bool named = colon != std::string::npos && colon > 0;
-                for (size_t i = 0; named && i < colon; i++)
-                    named = std::isalnum(static_cast<unsigned char>(f5[i])) || f5[i] == '_';
-                if (named) line.insert(tabs[3] + 1, "\t");
-            }
-            if (tabs.size() >= 3) line.insert(tabs[2], "\t");
+            line = sidelist_item_line(line);
             out += line + "\n";
         }
         HTEXT list = text_newstr(out.c_str());

@@ -55,6 +55,9 @@ int sidelist_folder_running();
 
 // Appends up to 100 entries of the history list as "02\t0\t" lines.
 void sidelist_history(HTEXT list, uint32_t id);
+// One item-description line as the setting-item lists show it: a TAB after field 3, and one
+// before field 5 when that begins with a name and ":".
+std::string sidelist_item_line(std::string line);
 // The setting-item list record (a new record text), null when none of the kinds has items.
 HTEXT sidelist_setting_items();
 // The current text view of the frame the list belongs to, or null.

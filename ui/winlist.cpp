@@ -9,6 +9,7 @@
 #include "base/hist.h"
 #include "base/mem.h"
 #include "base/recfield.h"
+#include "base/strfield.h"
 #include "edit/caret.h"
 #include "edit/viewstr.h"
 #include "frame/app.h"
@@ -85,15 +86,7 @@ std::vector<Line> lines_of(const std::string& s) {
 
 // Field n (from 0) of the line.
 std::string field(const std::string& s, const Line& l, int n) {
-    size_t at = l.start;
-    for (int i = 0; i < n; i++) {
-        const size_t tab = s.find('\t', at);
-        if (tab == std::string::npos || tab >= l.end) return {};
-        at = tab + 1;
-    }
-    size_t e = s.find('\t', at);
-    if (e == std::string::npos || e > l.end) e = l.end;
-    return s.substr(at, e - at);
+    return str_fieldstr(s.substr(l.start, l.end - l.start), n + 1);
 }
 
 // The byte where field n of the line starts; the line's end when it has fewer fields.

@@ -56,6 +56,21 @@ int64_t capture(HWND, uint32_t msg, uint64_t wparam, int64_t lparam, void* data)
     return 1;
 }
 
+TEST(SideListItems, ItemLinesGetTheirExtraFields) {
+    struct Case {
+        const char* in;
+        const char* want;
+    } cases[] = {
+        {"a\tb\tc\td\tkey:value\tf", "a\tb\tc\t\td\t\tkey:value\tf"},
+        {"a\tb\tc\td\tplain text", "a\tb\tc\t\td\tplain text"},
+        {"a\tb\tc\td\t:x", "a\tb\tc\t\td\t:x"},
+        {"a\tb\tc\td\tno name: here", "a\tb\tc\t\td\tno name: here"},
+        {"a\tb\tc", "a\tb\tc"},
+        {"a\tb\tc\td", "a\tb\tc\t\td"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sidelist_item_line(c.in), c.want) << c.in;
+}
+
 class SideListTest : public LiveUiTest {
 protected:
     fs::path root, folder;
