@@ -396,12 +396,10 @@ int64_t chooser_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam,
         return 1;
     }
     case WM_CHAR:
-        if (!windows || wparam < '0' || wparam > '9') return 0;
-        if (!v->filtercond) {
-            const std::string tag = std::string("\t") + char(wparam) + ":  ";
-            const int64_t at = chooser_find_tag(v->text, tag);
-            if (at >= 0) cursor_to(v, at);
-        }
+        // With a filter the digit is the list's own.
+        if (!windows || wparam < '0' || wparam > '9' || v->filtercond) return 0;
+        if (const int64_t at = chooser_find_tag(v->text, std::string("\t") + char(wparam) + ":  "); at >= 0)
+            cursor_to(v, at);
         return 1;
     case WM_ASYNCNOTIFY:
         if (!windows || wparam != C_REFILL) return 0;
