@@ -266,7 +266,13 @@ int view_link_jump(HVIEW view) {
         }
     }
     if (inner.empty()) return 0;
-    HTEXT tmp = text_newstr(inner.c_str());
+    // The reference on a line of its own, named like the document so that relative paths
+    // resolve against its folder.
+    HTEXT tmp = text_newstr((inner + "\n").c_str());
+    if (tmp && t->filename) {
+        tmp->filename = strdup(t->filename);
+        tmp->hasname = 1;
+    }
     HTEXT rec = rec_new();
     int done = 0;
     if (tmp && rec && tagjump_parse(tmp, text_cstr(tmp), text_cstr(tmp), rec) > 0) done = tagjump_exec(rec, view);

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "base/code.h"
+#include "edit/caret.h"
+#include "frame/app.h"
+#include "frame/frameseam.h"
 #include "base/keytab.h"
 #include "base/path.h"
 #include "frame/editframe.h"
@@ -183,6 +186,38 @@ TEST_F(FrameQueryTest, FrameQueriesOnFramesAndOthers) {
     // No field children: nothing to focus.
     for (uint32_t key : {111u, 4025u, 25382u, 26489u, 1889651u, 735u})
         EXPECT_EQ(frame_field_focus(w, key), 0) << key;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace uitest;
+
+class LinkJumpTest : public OpenFramesTest {
+protected:
+    const char* folder_tag() const override { return "lj"; }
+};
+
+TEST_F(LinkJumpTest, TheLinkOnTheCaretLineIsFollowed) {
+    const std::string target = file("target.txt", "the target\n");
+    const std::string doc = file("doc.txt", "no link here\nsee \x1F" + target + "\x1E now\n");
+    HWND w = open_in(nullptr, doc);
+    ASSERT_NE(w, nullptr);
+    HVIEW v = frame_view(frame_find(w));
+    ASSERT_NE(v, nullptr);
+    frame_seam_clear();
+    text_rewind(v->text);
+    caret_from_text(v, 0);
+    EXPECT_EQ(view_link_jump(v), 0) << "the first line has no link";
+    EXPECT_EQ(app_find_window(0, target.c_str(), 0), nullptr);
+    text_setcur(v->text, int64_t(text_string(v->text).find("see")));  // before the second line's link
+    caret_from_text(v, 0);
+    view_link_jump(v);
+    mac_drain_queue();
+    // The link's file was asked for, whichever opener took it.
+    EXPECT_NE(std::string(frame_seam_calls()).find("target.txt"), std::string::npos) << frame_seam_calls();
+    EXPECT_EQ(view_link_jump(nullptr), 0);
 }
 
 }  // namespace
