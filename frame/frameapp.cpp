@@ -9,6 +9,7 @@
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
+#include "frame/chooser.h"
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
 #include "frame/frameappseam.h"

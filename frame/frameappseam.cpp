@@ -10,11 +10,6 @@ HWND help_open_link(const char* link) {
     return nullptr;
 }
 
-uint32_t cmd_chooser_open(EDITFRAME*, uint32_t kind, uint32_t) {
-    frame_seam_note("cmd_chooser_open", nullptr, kind);
-    return 0;
-}
-
 void frame_explorer_toggle(EDITFRAME*, int64_t flags) { frame_seam_note("frame_explorer_toggle", nullptr, uint32_t(flags)); }
 
 int prefs_edit_list(uint32_t, HWND, HVIEW) { return 0; }

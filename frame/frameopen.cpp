@@ -64,7 +64,7 @@ enum : uint32_t {
     IMG_UNTITLED = 2239401728u,
     IMG_FILENAME = 10732649,
     IMG_HASFILE = 654953,
-    IMG_DISPLAY = 970050352,
+    IMG_PASSWORD = 970050352,  // the document's password (never a name: it is not shown)
     IMG_UNDOLEN = 998079,
     IMG_UNDOMODE = 3532487153u,
 };
@@ -210,10 +210,15 @@ bool restore_image(HTEXT t, HVIEW v, const void* block) {
         t->filename = name;
     }
     t->hasfile = rec_getint(h, IMG_HASFILE) && t->filename ? 1 : 0;
-    if (char* disp = field_dup(h, IMG_DISPLAY)) {
-        std::free(t->namebuf);
-        t->namebuf = disp;
+    if (char* pw = field_dup(h, IMG_PASSWORD)) {
+        if (t->password) {
+            explicit_bzero(t->password, std::strlen(t->password));
+            std::free(t->password);
+        }
+        t->password = pw;
     }
+    // The header held the password: wipe it before it goes back to the pool.
+    if (h->buf) explicit_bzero(h->buf, size_t(h->buffsize) + 2);
     text_free(h);
 
     // The undo image at the end of the content is cut off; the log does not take one yet.
@@ -223,6 +228,8 @@ bool restore_image(HTEXT t, HVIEW v, const void* block) {
     }
     text_setcur(t, at);
     text_delete(t, head);
+    // The deleted header (and with it a password) lies in the gap now: clear it.
+    if (t->buf && t->gapend > t->gapstart) explicit_bzero(t->buf + t->gapstart, size_t(t->gapend - t->gapstart));
     undo_suspend(t, 0);
     text_updfiletime(t);
     SetTimer(v->hwnd, kTimerRecheck, 2000);

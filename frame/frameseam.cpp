@@ -25,7 +25,6 @@ HWND help_open(const void* path, uint32_t kind) { return note("help_open", path,
 HWND mail_msg_open(const void* path, uint32_t kind) { return note("mail_msg_open", path, kind), nullptr; }
 HWND filer_open_kind(uint32_t kind, const void* path) { return note("filer_open_kind", path, kind), nullptr; }
 HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_exec", arg, kind), nullptr; }
-void mail_header_focus(HWND, uint32_t cmd) { note("mail_header_focus", nullptr, cmd); }
 void tab_explorer_toggle(EDITFRAME*, HVIEW, int flags) { note("tab_explorer_toggle", nullptr, uint32_t(flags)); }
 void index_search_dialog(EDITFRAME*, HVIEW, const void* word) { note("index_search_dialog", word, 0); }
 void prog_plugin_event(const void*, uint32_t) {}

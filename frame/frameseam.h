@@ -46,9 +46,6 @@ int zip_open_dialog(HTEXT t);
 struct EDITFRAME;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-// Focuses the mail header field of the command in the tab, creating it. No mail header fields
-// yet: the call is recorded.
-void mail_header_focus(HWND tab, uint32_t cmd);
 // Opens, focuses or closes the tab Explorer pane. No Explorer yet: the call is recorded.
 void tab_explorer_toggle(EDITFRAME* frame, HVIEW view, int flags);
 // The dialog that searches from the index for the frame. No index yet: the call is recorded.

@@ -20,6 +20,7 @@
 #include "frame/framelist.h"
 #include "frame/framelookup.h"
 #include "frame/frameopen.h"
+#include "frame/framequery.h"
 #include "frame/framequit.h"
 #include "frame/frameseam.h"
 #include "frame/toolbar.h"
@@ -416,7 +417,7 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
     case 4025:
     case 25382:
     case 26489:
-    case 1889651: mail_header_focus(cur_tab(f), cmd); return 1;
+    case 1889651: frame_field_focus(cur_tab(f), cmd); return 1;
     case 15775116: tab_explorer_toggle(f, v, 0); return 1;
     case 567904182: index_search_dialog(f, v, nullptr); return 1;
     case kFocusSide: focus_side(f, v, arg); return 1;

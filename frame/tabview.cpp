@@ -422,7 +422,9 @@ void pane_tab_list(HWND frame, int pane_id, HTEXT out, uint32_t format) {
             line = b + id_field(pane_id, int(id));
             break;
         case PTL_FILES:
-            if (!t || t->dockind == 3 || t->dockind == 4 || !t->filename || !*t->filename) continue;
+            // An untitled text carries a default name but has no file of its own.
+            if (!t || t->dockind == 3 || t->dockind == 4 || !t->filename || !*t->filename || !(t->hasfile || t->hasname))
+                continue;
             line = t->filename;
             break;
         case PTL_SIDELIST:

@@ -28,6 +28,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "ui/winlist.h"
 #include "view/view.h"
 #include "view/viewpane.h"
 
@@ -444,13 +445,12 @@ BARSRESULT frame_bars_cmd(HWND w, uint32_t cmd, intptr_t arg) {
             ShowWindow(a, 6);
         }
         return {1, 0};
-    // Filer, version page, preferences, window list and placement actions: their parts are
-    // not built yet.
+    case WINLIST_ID: return {1, win_list_dialog()};
+    // Filer, version page, preferences and placement actions: their parts are not built yet.
     case 613491:
     case 34434116:
     case 660511:
     case 1211100559:
-    case 1406497523:
     case 1406510804:
     case 1406513165: return {1, 0};
     default: return {0, 0};

@@ -523,6 +523,9 @@ HWND win_find(HWND w, uint32_t key) {
 #include "view/keymap.h"
 #include "view/redraw.h"
 #include "view/viewapply.h"
+#include "view/viewrefresh.h"
+#include "base/keytab.h"
+#include "edit/caret.h"
 
 namespace {
 
@@ -566,17 +569,30 @@ void win_apply_settings_all(HWND w) {
         if (own) f(own);
         each_view(w, f);
     };
-    all([](HVIEW v) { view_lock_redraw(v, VLR_BEGIN); });
+    all([](HVIEW v) {
+        view_lock_redraw(v, VLR_BEGIN);
+        view_refresh_layout(v, VRL_SAVE | VRL_KEEPROW);
+    });
     all([](HVIEW v) {
         v->logpixels = 0;
         font_free_all(v);
         reload_display_settings(v);
     });
     all([](HVIEW v) {
-        if (v->keys) view_keymap_build(v);
+        // A key table being edited (modified) is kept as it is; the reload drops the view's
+        // key map, so it is held aside meanwhile.
+        KEYSTATE* kept = nullptr;
+        if (v->keys && v->keys->table && v->keys->table->modified) std::swap(kept, v->keys);
+        else if (v->keys) view_keymap_build(v);
         if (v->hwnd && v->hwnd->id == ID_TABLIST && win_is_tabbar(GetParent(v->hwnd))) tab_list_orient(v);
         view_reload(v);
+        if (kept) {
+            id_keystate_free(v->keys);
+            v->keys = kept;
+        }
+        view_refresh_layout(v, VRL_APPLY);
         view_redraw(v);
+        if (v->kind == 613533 || v->kind == DLG_KIND_BAR) caret_goto_line(v, 0);
     });
     all([](HVIEW v) { view_lock_redraw(v, VLR_END); });
 }

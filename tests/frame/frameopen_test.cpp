@@ -215,8 +215,10 @@ TEST_F(FrameOpenTest, RestoreFromImages) {
     EXPECT_EQ(t->modified, 1u);
     EXPECT_EQ(t->newline, 2u);
     EXPECT_EQ(t->untitled, 7);
-    ASSERT_NE(t->namebuf, nullptr);
-    EXPECT_STREQ(t->namebuf, "memo");
+    // Field 970050352 is the document's password: kept as such, never shown as a name.
+    ASSERT_NE(t->password, nullptr);
+    EXPECT_STREQ(t->password, "memo");
+    EXPECT_TRUE(t->namebuf == nullptr || std::string(t->namebuf).find("memo") == std::string::npos);
 
     struct Bad {
         const char* what;

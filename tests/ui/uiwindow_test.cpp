@@ -8,8 +8,16 @@
 #include "base/recfield.h"
 #include "host/gdi.h"
 #include "text/text.h"
+#include "base/keytab.h"
+#include "edit/caret.h"
+#include "text/textadd.h"
+#include "text/textstr.h"
 #include "ui/dlg.h"
 #include "uifixture.h"
+#include "view/dizaro.h"
+#include "view/keymap.h"
+#include "view/viewapply.h"
+#include "view/viewwnd.h"
 
 namespace {
 
@@ -221,6 +229,51 @@ TEST_F(UiWindow, FontsBitmapsAndPlacedSizes) {
     EXPECT_EQ(r.bottom - r.top, 200);
     EXPECT_EQ(win_show_placed(p, &s), 1);
     EXPECT_EQ(win_get_panerec(p)->placed_size.cx, 320);
+}
+
+}  // namespace
+
+namespace {
+
+// Settings applied again: bars go back to no current line, a key table being edited stays, an
+// unedited one is built again from the program's keys.
+TEST_F(UiWindow, SettingsAppliedAgainToEveryView) {
+    HWND w = win_create("TEXTPANE", nullptr, 0, 0, 0, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    HTEXT bt = text_newstr("A\tfirst\nB\tsecond\n");
+    HVIEW bar = view_create(bt, w, 0, 30290, 0);
+    text_free(bt);
+    ASSERT_NE(bar, nullptr);
+    bar->kind = DLG_KIND_BAR;
+    view_reload(bar);
+    caret_goto_line(bar, 2);
+    ASSERT_EQ(bar->caretdisp, 2);
+
+    auto keyed = [&](int id, int modified) {
+        HTEXT t = text_newstr("x\n");
+        HVIEW v = view_create(t, w, 0, id, 0);
+        text_free(t);
+        KEYSTATE* ks = v ? view_keymap(v) : nullptr;
+        if (ks) {
+            text_gotoend(ks->table);
+            text_addtext(ks->table, "^{F11}\tEDITED\n");
+            ks->table->modified = modified;
+        }
+        return v;
+    };
+    HVIEW edited = keyed(30201, 1);
+    HVIEW plain = keyed(30202, 0);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(edited->keys, nullptr);
+    ASSERT_NE(plain->keys, nullptr);
+
+    win_apply_settings_all(w);
+    EXPECT_EQ(bar->caretdisp, 0);
+    ASSERT_NE(edited->keys, nullptr);
+    EXPECT_NE(text_string(edited->keys->table).find("EDITED"), std::string::npos);
+    EXPECT_EQ(text_string(view_keymap(plain)->table).find("EDITED"), std::string::npos);
+    DestroyWindow(w);
 }
 
 }  // namespace
