@@ -20,6 +20,7 @@
 #include "host/wnd.h"
 #include "ime/ime.h"
 #include "ime/imeseam.h"
+#include "ime/roma.h"
 #include "pdf/pdftextseam.h"
 #include "text/linetab.h"
 #include "text/text.h"

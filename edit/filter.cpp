@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/chr.h"
 #include "base/code.h"
 #include "base/id.h"
 #include "base/mem.h"
@@ -25,6 +26,7 @@
 #include "host/textout.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "ime/roma.h"
 #include "markup/synhl.h"
 #include "text/search.h"
 #include "text/text.h"
@@ -85,11 +87,29 @@ std::string first_field(const void* x) {
     return p && e && e >= p ? std::string(p, size_t(e - p)) : std::string();
 }
 
-// The romaji of the condition read as kana; no reading conversion exists yet, so there is no
-// match text and only the condition itself is searched.
+// The romaji of the condition read as kana and widened to hiragana; characters that are no
+// romaji stay as they are. No match text when nothing converts.
 void vcmd_filter_reading(HVIEW v) {
     text_free(v->filtermatch);
     v->filtermatch = nullptr;
+    std::string cond = v->filtercond ? text_string(v->filtercond) : std::string();
+    HTEXT kana = cond.empty() ? nullptr : text_new();
+    if (!kana) return;
+    bool converted = false;
+    const char* p = cond.data();
+    const char* end = p + cond.size();
+    while (p < end) {
+        const char* q = ime_romaji_convert(kana, p, end - p, 0);
+        converted |= q > p;
+        if (q >= end) break;
+        int n = std::max(1, std::min(code_charlen(q), int(end - q)));
+        text_addbytes(kana, q, n);
+        p = q + n;
+    }
+    HTEXT m = converted ? text_new() : nullptr;
+    if (m) ime_widen_kana(m, text_cstr(kana), text_len(kana), 2);
+    text_free(kana);
+    v->filtermatch = m;
 }
 
 void vcmd_filter_highlight(HVIEW v, const char* s, uint32_t flags) { syn_set_highlight(v, s, flags); }

@@ -19,6 +19,7 @@
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "ime/roma.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -101,7 +102,7 @@ void show_char_name(HVIEW v) {
     else if (code == 32) name = "\x8B\xF3\x94\x92";  // 空白
     else if (code == 0x0D0A || code == 13 || code == 10) name = "\x89\xFC\x8D\x73";  // 改行
     else if (code == 0x8140) name = "\x91\x53\x8A\x70\x8B\xF3\x94\x92";  // 全角空白
-    else name = ime_symbol_name(code);
+    else if (const char* n = ime_symbol_name(code)) name = n;
     tip_printf("-cur -big -time(5) %ns %s", p, len, name.c_str());
     g_calls += "tip:" + std::string(p, size_t(len)) + " " + name + "\n";
 }
@@ -567,7 +568,6 @@ uint32_t tag_nearest_marker(HVIEW) {
     note("tag_nearest_marker", 0);
     return 0;
 }
-std::string ime_symbol_name(uint32_t) { return {}; }
 
 
 const std::string& vcmd_info_calls() { return g_calls; }

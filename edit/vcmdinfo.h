@@ -45,8 +45,6 @@ int tag_footnote_input(HVIEW v);
 int tag_footnote_command(HVIEW v, uint32_t id);
 // The kind of the tag marker nearest the caret in a view that shows tag markers; none yet: 0.
 uint32_t tag_nearest_marker(HVIEW v);
-// The input method's name of the character code; none yet: empty.
-std::string ime_symbol_name(uint32_t code);
 
 // The recorded calls and shown lines since the last clear, one "name:argument\n" each.
 const std::string& vcmd_info_calls();

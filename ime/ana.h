@@ -118,6 +118,7 @@ struct ANACTX {
 static_assert(sizeof(ANACTX) == 615224, "the analysis context is 615,224 bytes");
 
 constexpr uint8_t ANA_WORDLIST = 0x02;  // aflags: the text is a word-list text
+constexpr uint8_t ANA_ANALYSIS = 0x80;  // aflags: a paragraph analysis, not candidate mode
 constexpr uint8_t ANA_BESTWORD = 0x02;  // mflags: best-word mode
 
 // Edge word of length len (1 to 31) at node n.
@@ -175,6 +176,14 @@ void ana_match_word(ANACTX* c, const uint8_t* p);
 // The suffix chain from p with the chain flags (forms and ending length) on node at depth;
 // 1 when a chain reached `wend`.
 int ana_suffix_chain(ANACTX* c, const uint8_t* p, uint32_t flags, ANANODE* node, int depth);
+
+// The first two bytes of a segment's source as lead * 256 + trail (trail 0 for one byte).
+uint16_t ana_firstchar(const char* p, int len);
+// Appends a segment over len source bytes at src, all else 0; null when the room is full
+// or it does not fit a segment.
+WORDSEG* ana_new_segment(ANAWORK* w, const char* src, int len);
+// 1 when the source position lies inside the composition range of the text's view.
+int ana_in_composition(const ANACTX* c, const char* src);
 
 // True for the bytes that cannot begin a word: ﾞﾟｧｨｩｪｫｬｭｮ, and ｯ too when withtu.
 bool ana_nostart(uint8_t b, bool withtu);

@@ -10,9 +10,6 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct SEGRECORD;
 
-// Appends len bytes of s to out with half-width katakana widened (flag 2: other characters stay
-// as they are). No widening table yet: the bytes go in as they are.
-void ime_widen_kana(HTEXT out, const char* s, int64_t len, uint32_t flags);
 // The segment record of paragraph para (from 1, logical start start) of the view's text: no
 // paragraph is analysed yet, 0.
 int ime_para_segments(HVIEW v, int64_t para, int64_t start, SEGRECORD* out);
