@@ -56,7 +56,7 @@ bool suffix_ok(const Step& st, const DICENTRY* s, uint32_t& F, uint32_t& nc) {
     bool si = st.p[0] == HK_SI && st.p[1] != HK_VOICED;
     if (su || (si && n == 1) || (st.at({HK_SI, HK_TA}) && n >= 2)) {
         if (a == 2) {
-            F = (F & ANAF_CONTINUATIVE) ? ANAF_ATTRIBUTIVE : 0;
+            F = (F & ANAF_CONTINUATIVE) ? uint32_t(ANAF_ATTRIBUTIVE) : 0u;
         } else if (F & ANAF_INFLECTED) {
             if (a == 5) {
                 if (su && (F & ANAF_IRREALIS)) {
@@ -236,7 +236,7 @@ int ana_suffix_chain(ANACTX* c, const uint8_t* p, uint32_t flags, ANANODE* node,
     if (!c || !p || !c->wstart || !node) return 0;
     const int L = int(p - c->wstart);
     if (L >= 32 || L < 0) return 0;
-    const uint32_t F0 = flags & ANAF_FORMS;
+    const uint32_t F0 = flags & 0xFF000000u;
     const int a = c->curentry ? int(c->curentry->attr & DA_CLASS) : kNone;
     if (depth >= 1) {
         const uint8_t* w = c->wstart;
