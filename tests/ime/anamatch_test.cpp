@@ -43,7 +43,10 @@ const char kMain[] =
     "ｱｶｼﾝｺﾞｳ\t赤信号\t0\n"
     "ｼﾝｺﾞｳ\t信号\t0\n"
     "ｴ\t絵\t0\n"
-    "ﾔﾏ\t山\t0\n";
+    "ﾔﾏ\t山\t0\n"
+    "ﾄﾘｱﾂｶｲ\t取扱\t0x4000\n"
+    "ｱｲ\t藍 (色の名)\t0\n"
+    "ｶﾝｶﾞｴ\t考\t0x4000\n";
 const char kSuffix[] =
     "ﾅｲ\tない\t0x010C4000\n"
     "ﾏｽ\tます\t0x020C4000\n"
@@ -191,6 +194,33 @@ TEST_F(AnaMatchTest, SuffixChainRules) {
     EXPECT_EQ(ana_suffix_chain(ctx.get(), b + 32, cta, &ctx->nodes[0], 1), 0);
 }
 
+TEST_F(AnaMatchTest, BestWordEndsWhereAsked) {
+    // The whole of 書きます is one word with its suffix; 書きま is no chain's end.
+    uint8_t* b = load("書ｷﾏｽ");
+    ana_match_word(ctx.get(), b);
+    ANANODE before = ctx->nodes[0];
+    const DICENTRY* e = ana_best_word(ctx.get(), b, 5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::string(e->word, e->wordlen), from_utf8("書"));
+    EXPECT_EQ(ana_best_word(ctx.get(), b, 4), nullptr);
+    // The lattice node is given back as it was; the context leaves best-word mode.
+    EXPECT_EQ(std::memcmp(&before, &ctx->nodes[0], sizeof before), 0);
+    EXPECT_EQ(ctx->wend, nullptr);
+    EXPECT_FALSE(ctx->mflags & ANA_BESTWORD);
+    // By reading: ｶｷﾏｽ.
+    b = load("ｶｷﾏｽ");
+    e = ana_best_reading(ctx.get(), b, 4);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::string(e->word, e->wordlen), from_utf8("書"));
+    // Okurigana taken from the reading (取扱い): the edge of the reading's length keeps the mark
+    // for the segment writer.
+    b = load("取扱ｲ");
+    e = ana_best_word(ctx.get(), b, 5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::string(e->word, e->wordlen), from_utf8("取扱"));
+    EXPECT_TRUE(edge(0, 6) & ANAE_OKURI);
+}
+
 TEST_F(AnaMatchTest, CandidateLinesAndTheRefusedN) {
     HTEXT list = ime_new_listtext();
     ASSERT_NE(list, nullptr);
@@ -202,8 +232,28 @@ TEST_F(AnaMatchTest, CandidateLinesAndTheRefusedN) {
     load("ﾖﾝ");
     ctx->wend = ctx->rend;
     ana_match_reading(ctx.get(), ctx->rbuf);
+    // Behind the prefix お: its written form leads the word, and a copy with 御 follows.
+    load("ｵﾖﾐ");
+    ctx->wend = ctx->rend;
+    ctx->prefixlen = 1;
+    ana_match_reading(ctx.get(), ctx->rbuf);
+    ctx->prefixlen = 0;
+    // A word with a note.
+    load("ｱｲ");
+    ctx->wend = ctx->rend;
+    ana_match_reading(ctx.get(), ctx->rbuf);
+    // A word with its okurigana form: a second line with the reading's last kana.
+    load("ｶﾝｶﾞｴ");
+    ctx->wend = ctx->rend;
+    ana_match_reading(ctx.get(), ctx->rbuf);
     std::string out = to_utf8(text_string(list));
     EXPECT_NE(out.find("\t読んで\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" \t考\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" ok:1 \t考え\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("fit:110 q:ime k:"), std::string::npos) << out;  // found behind the prefix
+    EXPECT_NE(out.find("a:お \tお読み\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" \t御読み\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("hit:0 ruby:色の名 fit:1120 "), std::string::npos) << out;
     EXPECT_EQ(out.find("\t読ん\n"), std::string::npos) << out;
     // One kana of the main dictionary: 1000 + 100 + 10; the rest after the reading in "o:".
     EXPECT_NE(out.find("hit:0 fit:1110 q:ime k:"), std::string::npos) << out;
