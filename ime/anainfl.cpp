@@ -10,8 +10,9 @@ bool reading_is(const DICENTRY* e, std::initializer_list<uint8_t> bytes) {
     return hk_at(reinterpret_cast<const uint8_t*>(e->reading), bytes);
 }
 
+// The bytes at the position are read only up to the buffer's NUL.
 uint32_t adjective(const DICENTRY* e, const uint8_t* p) {
-    uint8_t k0 = p[0], k1 = p[1];
+    uint8_t k0 = p[0], k1 = k0 ? p[1] : 0;
     if (k0 == HK_KA) {
         if (k1 == HK_XTU) return 0x82000002;
         if (k1 == HK_RE) return 0xa0000002;
@@ -27,7 +28,7 @@ uint32_t adjective(const DICENTRY* e, const uint8_t* p) {
 }
 
 uint32_t adjectival_noun(const uint8_t* p) {
-    uint8_t k0 = p[0], k1 = p[1], k2 = p[2], k3 = p[3];
+    uint8_t k0 = p[0], k1 = k0 ? p[1] : 0, k2 = k1 ? p[2] : 0, k3 = k2 ? p[3] : 0;
     if (k0 == HK_TA && k1 == HK_VOICED) {
         if (k2 == HK_XTU) return 0x82000003;
         if (k2 == HK_KE || k2 == HK_NO) return 0x80000003;

@@ -116,7 +116,7 @@ bool prefix_is_o(const ANACTX* c) { return c->prefixlen == 1 && c->wstart && c->
 
 // The candidate lines of a reading match: entry e of dictionary d over [q, q + m), ending
 // (with its inflection) at end, marked on the scratch node.
-void reading_lines(ANACTX* c, const IMEDIC* d, const DICENTRY* e, const uint8_t* q, int m, const ANANODE* scratch) {
+void reading_lines(ANACTX* c, const IMEDIC* d, const DICENTRY* e, const uint8_t* q, int m, ANANODE* scratch) {
     HTEXT out = c->candlist;
     text_gotoend(out);
     int64_t from = text_len(out);
@@ -133,7 +133,7 @@ void reading_lines(ANACTX* c, const IMEDIC* d, const DICENTRY* e, const uint8_t*
     if (tdic) {
         fit = 3000;
     } else {
-        bool behind = scratch->maxlen && (ana_edge(const_cast<ANANODE*>(scratch), scratch->maxlen) & ANAE_PREFIXED);
+        bool behind = scratch->maxlen && (ana_edge(scratch, scratch->maxlen) & ANAE_PREFIXED);
         fit = (behind ? 0 : 1000) + (is_proper(d) ? 0 : 100) + 10 * ana_mora_count(q, q + m);
         if (m == 3 && e->wordlen >= 2 && code_at(e->word) == kUde) fit -= 10;
         if (ends_in_hiragana(e)) fit -= 10;
