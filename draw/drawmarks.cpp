@@ -19,7 +19,7 @@
 #include "host/textout.h"
 #include "host/wnd.h"
 #include "ime/ime.h"
-#include "ime/imeseam.h"
+#include "ime/imemarkup.h"
 #include "ime/roma.h"
 #include "pdf/pdftextseam.h"
 #include "text/linetab.h"

@@ -7,7 +7,7 @@
 #include "base/chr.h"
 #include "ime/compseam.h"
 #include "ime/imepool.h"
-#include "ime/imeseam.h"
+#include "ime/roma.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
 #include "text/linetab.h"

@@ -177,6 +177,10 @@ void ana_match_word(ANACTX* c, const uint8_t* p);
 // 1 when a chain reached `wend`.
 int ana_suffix_chain(ANACTX* c, const uint8_t* p, uint32_t flags, ANANODE* node, int depth);
 
+// Keeps the segments written into the work area in the block (state 1), with their
+// terminator; traces a full room.
+void ime_keep_segments(LINEANA* a, const ANAWORK* w);
+
 // The first two bytes of a segment's source as lead * 256 + trail (trail 0 for one byte).
 uint16_t ana_firstchar(const char* p, int len);
 // Appends a segment over len source bytes at src, all else 0; null when the room is full

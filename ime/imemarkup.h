@@ -42,3 +42,9 @@ LINEREC* ime_para_markup(HTEXT t, int64_t para);
 void ime_build_markup(HTEXT t, LINEREC* rec);
 // The 32-bit mark identifier of an emphasis record.
 uint32_t ime_mark_id(const WORDSEG* e);
+// The renderer's segment record of paragraph para (from 1) of the view's text: its word
+// segments when analysed and its markup table; 0 when it has neither.
+struct SEGRECORD;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+int ime_para_segments(HVIEW v, int64_t para, int64_t start, SEGRECORD* out);

@@ -7,6 +7,8 @@
 #include "base/id.h"
 #include "base/path.h"
 #include "base/str.h"
+#include "ime/ime.h"
+#include "ime/imemarkup.h"
 #include "markup/tagbytes.h"
 #include "markup/tagrec.h"
 #include "markup/tagseam.h"
@@ -157,16 +159,17 @@ const char* syn_find_link(HTEXT t, int64_t phys, int64_t* len, uint32_t* kind, i
     bool any = options & SYNL_ANYWHERE;
 
     if (s && (s->flags & 8) && t->dockind != 14 && t->dockind != 22) {
+        // A ruby whose text begins with a backquote links to the rest of its text.
         int64_t log = text_logpos(t, phys);
-        int count = 0;
-        int64_t pstart = -1;
-        const MARKSEG* seg = ime_para_markup(t, text_linenumof(t, log), &count, &pstart);
-        for (int i = 0; seg && i < count; i++) {
-            const MARKSEG& g = seg[i];
-            if (!(g.flags & MARKSEG_LINK)) continue;
-            if (log >= pstart + g.start && log < pstart + g.linkoff + g.len) {
-                const char* lt = text_posptr(t, pstart + g.linkoff);
-                if (lt) return found(lt, g.len, LINK_SEGMENT, len, kind);
+        LINEREC* rec = ime_para_markup(t, text_linenumof(t, log));
+        LINEANA* a = rec ? text_linerec_attr(t, rec) : nullptr;
+        for (int i = 0; a && a->marks && i < a->nmarks; i++) {
+            const WORDSEG& g = a->marks[i];
+            if (g.kind != MARK_KIND_RUBY || !(g.flags & MARK_RUBY_LINK) || g.wordlen < 2) continue;
+            int64_t pstart = rec->start;
+            if (log >= pstart + g.offset && log < pstart + g.reading + g.wordlen) {
+                const char* lt = text_posptr(t, pstart + g.reading + 1);
+                if (lt) return found(lt, g.wordlen - 1, LINK_SEGMENT, len, kind);
             }
         }
     }

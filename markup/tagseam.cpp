@@ -27,9 +27,3 @@ uint32_t url_is_web(const void* s) {
 HTEXT web_cache_file(const char*) { return nullptr; }
 int html_link_at_op(HVIEW, uint32_t, int64_t, HTEXT) { return 0; }
 
-// ---- Input method: no markup analysis ----
-const MARKSEG* ime_para_markup(HTEXT, int64_t, int* count, int64_t* start) {
-    if (count) *count = 0;
-    if (start) *start = -1;
-    return nullptr;
-}

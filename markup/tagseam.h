@@ -38,22 +38,5 @@ int html_link_at_op(HVIEW v, uint32_t op, int64_t phys, HTEXT out);
 // ---- Outline (search) ----
 #include "search/headrule.h"  // outline_headrule_form
 
-// ---- Input method (ime) ----
-// One entry of a paragraph's inline-tag segment table; offsets from the paragraph start.
-#pragma pack(push, 1)
-struct MARKSEG {
-    uint16_t start;
-    uint16_t flags;  // MARKSEG_LINK
-    uint8_t len;     // length of the link text
-    uint16_t linkoff;
-    uint8_t rest[7];
-};
-#pragma pack(pop)
-static_assert(sizeof(MARKSEG) == 14, "a markup segment is 14 bytes");
-enum : uint16_t { MARKSEG_LINK = 0x4000 };
-// The segment table of paragraph para (from 1) and its count, the paragraph's logical start
-// into *start; null when there is none. No analysis yet: null.
-const MARKSEG* ime_para_markup(HTEXT t, int64_t para, int* count, int64_t* start);
-
 // ---- Tag jumps (window layer) ----
 #include "ui/tagjump.h"  // tagjump_parse: the byte length of a file reference at the line
