@@ -4,8 +4,9 @@
 // lattice mode, append candidate lines in candidate mode (`candlist` set) and pick one entry
 // in best-word mode (`mflags` ANA_BESTWORD).
 //
-// Invariant: a matcher writes edges only from `wstart` and only of lengths 1 to 31, and in
-// best-word and candidate modes only into a scratch node, never into the lattice.
+// Invariant: a matcher writes edges only from `wstart` and only of lengths 1 to 31. Best-word
+// mode gives the lattice node back as it found it, with only the okurigana bits added; the
+// reading matcher in candidate mode marks a scratch node of its own.
 #pragma once
 #include <cstdint>
 
