@@ -263,6 +263,7 @@ TEST_F(AnaMatchTest, CandidateLinesAndTheRefusedN) {
 }
 
 TEST(AnaMatch, KanjiWordAndSetHelpers) {
+    chr_init();
     struct {
         const char* reading;
         const char* word;
