@@ -46,6 +46,7 @@ TEST_F(ImeViewTest, CaretParagraphIsAnalysedOnItsTimer) {
 
     // A stored composition segment in paragraph 3: the caret goes to it.
     LINEANA* a = text_linerec_attr(t, text_linerec(t, 3, 1));
+    text_linerec_freeattr(a);
     a->segs = static_cast<WORDSEG*>(calloc(3, sizeof(WORDSEG)));
     a->segs[0] = {0, 0, WS_PLAIN, 0, 1, 0, 0, 0, 0, 0};
     a->segs[1] = {1, WSF_WRITTEN, WS_COMPOSE, 0, 3, 0, 0, 0, 0, 0};
