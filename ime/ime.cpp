@@ -100,9 +100,11 @@ void ime_analyse_para(HTEXT t, LINEREC* rec, int64_t para) {
     ime_analyse_engine(t, rec, p, p + len, w);
     ime_keep_segments(a, w);
     free(w);
-    ime_build_markup(t, rec);
     a->stats = ana_para_stats(p, len);
-    ana_cache_store(t, rec);
+    // The markup pass may assign the text its type (and a new line table): the record is
+    // fetched again for the cache.
+    ime_build_markup(t, rec);
+    if (LINEREC* r = text_linerec(t, para, 0)) ana_cache_store(t, r);
 }
 
 LINEREC* ime_para_analysis(HTEXT t, int64_t para) {
@@ -113,7 +115,10 @@ LINEREC* ime_para_analysis(HTEXT t, int64_t para) {
     LINEANA* a = block_of(t, r);
     if (!a) return nullptr;
     if (!(a->state & LINEANA_STATE)) ime_cache_restore(t, r);
-    if (!(a->state & LINEANA_STATE)) ime_analyse_para(t, r, para);
+    if (!(a->state & LINEANA_STATE)) {
+        ime_analyse_para(t, r, para);
+        r = text_linerec(t, para, 0);
+    }
     return r;
 }
 
@@ -189,7 +194,13 @@ void ime_learn_caret_para(HVIEW v) {
     LINEREC* r = ime_caret_para(v);
     LINEANA* a = block_of(t, r);
     if (!a) return;
-    if (!(a->state & LINEANA_STATE)) ime_analyse_para(t, r, text_linenumof(t, r->start));
+    if (!(a->state & LINEANA_STATE)) {
+        int64_t n = text_linenumof(t, r->start);
+        ime_analyse_para(t, r, n);
+        r = text_linerec(t, n, 0);
+        a = block_of(t, r);
+        if (!a) return;
+    }
     if ((a->state & LINEANA_STATE) == 1) tdic_learn_para(t, t, r, 0);
 }
 
