@@ -53,8 +53,8 @@ bool comp_range(const ANACTX* c, int64_t* cs, int64_t* ce) {
     return true;
 }
 
-// Index of the first piece whose buffer start is at or after p; npieces when none.
-int piece_at(const ANACTX* c, const uint8_t* p) {
+// Index of the first map entry whose buffer start is at or after p; npieces when none.
+int entry_at(const ANACTX* c, const uint8_t* p) {
     const uint8_t* const* first = c->bufmap;
     const uint8_t* const* last = c->bufmap + std::max(c->npieces, 0);
     return int(std::lower_bound(first, last, p) - first);
@@ -137,7 +137,7 @@ ANACTX* ana_normalise(ANACTX* c, HTEXT t, const char* start, const char* end, in
     uint32_t prev = CK_NONE;
     constexpr uint32_t kNumRun = 1;  // a class of our own: a numeral run
     bool rbopen = false;
-    auto piece = [&](const char* at) {
+    auto entry = [&](const char* at) {
         c->bufmap[c->npieces] = o;
         c->srcmap[c->npieces] = at;
         c->npieces++;
@@ -167,7 +167,7 @@ ANACTX* ana_normalise(ANACTX* c, HTEXT t, const char* start, const char* end, in
                 too_many();
                 break;
             }
-            piece(s);
+            entry(s);
             *o++ = ANA_SEP_BOUND;
             prev = CK_NONE;
         }
@@ -202,7 +202,7 @@ ANACTX* ana_normalise(ANACTX* c, HTEXT t, const char* start, const char* end, in
         else if (code == 0x815B && (prev == CK_HIRA || prev == CK_KATA)) k = prev;  // ー
         else if (code == 0x8396 && end - s >= 4 && text_chrcode(s + 2) == 0x8C8E) k = CK_KANJI;  // ヶ月
         if (cl == 2 && is_numeral_at(s, end) && is_numeral_at(s + 2, end) && !comp_edge(s + 2)) {
-            piece(s);
+            entry(s);
             *o++ = ANA_SEP_WORD;
             s += 2;
             while (is_numeral_at(s, end) && !comp_edge(s)) s += 2;
@@ -213,13 +213,13 @@ ANACTX* ana_normalise(ANACTX* c, HTEXT t, const char* start, const char* end, in
         case CK_HIRA: {
             if (cl == 2 && end - s >= 6 && text_chrcode(s + 2) == code && text_chrcode(s + 4) == code &&
                 !comp_edge(s + 2) && !comp_edge(s + 4)) {
-                piece(s);
+                entry(s);
                 *o++ = ANA_SEP_WORD;
                 s += 6;
                 prev = CK_HIRA;
                 break;
             }
-            piece(s);
+            entry(s);
             uint16_t h = cl == 2 ? chr_tohalfwidth(s) : 0;
             if (!(h & 0xFF)) {
                 // No half-width form (ゎ ゐ ゑ): a boundary, never a NUL.
@@ -234,7 +234,7 @@ ANACTX* ana_normalise(ANACTX* c, HTEXT t, const char* start, const char* end, in
             break;
         }
         case CK_KANA:
-            piece(s);
+            entry(s);
             *o++ = uint8_t(b0);
             if (!cand && b0 == kWo) *o++ = ANA_SEP_BOUND;
             prev = CK_KANA;
@@ -242,14 +242,14 @@ ANACTX* ana_normalise(ANACTX* c, HTEXT t, const char* start, const char* end, in
             break;
         case CK_KATA:
             if (prev != CK_KATA) {
-                piece(s);
+                entry(s);
                 *o++ = ANA_SEP_WORD;
                 prev = CK_KATA;
             }
             s += cl;
             break;
         case CK_ALNUM: {
-            piece(s);
+            entry(s);
             *o++ = ANA_SEP_WORD;
             bool digit = chr_class[b0] & CHR_DIGIT;
             s += cl;
@@ -266,7 +266,7 @@ ANACTX* ana_normalise(ANACTX* c, HTEXT t, const char* start, const char* end, in
             break;
         }
         case CK_KANJI:
-            piece(s);
+            entry(s);
             if (cl == 2 && is_lead(uint8_t(b0))) {
                 *o++ = uint8_t(b0);
                 *o++ = uint8_t(ub(s + 1));
@@ -281,12 +281,12 @@ ANACTX* ana_normalise(ANACTX* c, HTEXT t, const char* start, const char* end, in
         default:
             if (in_comp(s)) {
                 if (k != CK_LF) {
-                    piece(s);
+                    entry(s);
                     *o++ = ANA_SEP_COMPOSE;
                 }
                 prev = CK_NONE;
             } else if (prev != CK_NONE || s == start) {
-                piece(s);
+                entry(s);
                 *o++ = ANA_SEP_BOUND;
                 prev = CK_NONE;
             }
@@ -355,7 +355,7 @@ void ime_analyse_engine(HTEXT t, LINEREC*, const char* start, const char* end, A
         } else if (b == ANA_SEP_BOUND || b == ANA_SEP_COMPOSE) {
             end_run(p);
             if (b == ANA_SEP_COMPOSE) {
-                int i = piece_at(c, p);
+                int i = entry_at(c, p);
                 if (i + 1 < c->npieces) {
                     const char* src = c->srcmap[i];
                     int len = int(c->srcmap[i + 1] - src);
@@ -413,7 +413,7 @@ void ana_prefix_text(HTEXT out, const uint8_t* p, int len) {
 
 const char* ana_source_skip_tags(const ANACTX* c, const uint8_t* p, const char* src) {
     if (!c || !p || !src) return nullptr;
-    int i = piece_at(c, p);
+    int i = entry_at(c, p);
     if (i >= c->npieces) return nullptr;
     const char* target = c->srcmap[i];
     const char* q = src;
@@ -427,7 +427,7 @@ const char* ana_source_skip_tags(const ANACTX* c, const uint8_t* p, const char* 
 
 const char* ana_source_pos(const ANACTX* c, const char* p) {
     if (!c || !p) return nullptr;
-    int i = piece_at(c, reinterpret_cast<const uint8_t*>(p));
+    int i = entry_at(c, reinterpret_cast<const uint8_t*>(p));
     return i < c->npieces ? c->srcmap[i] : nullptr;
 }
 

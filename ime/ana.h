@@ -2,9 +2,9 @@
 // per kana, kanji as they are, everything else reduced to separator bytes), a lattice of word
 // edges over that buffer, and the runs of analysable text handed to the lattice search.
 //
-// Invariant: entry i of `bufmap` and `srcmap` gives where piece i starts in the buffer and in
-// the source; both are ascending, and the last entry written (index npieces - 1) is the end
-// (rend, stop). Nodes over the buffer content are zero after normalisation; edges hold only
+// Invariant: entry i of `bufmap` and `srcmap` gives where unit i (what one source character or
+// run became) starts in the buffer and in the source; both are ascending, and the last entry
+// written (index npieces - 1) is the end (rend, stop). Nodes over the buffer content are zero after normalisation; edges hold only
 // lengths 1 to 31.
 #pragma once
 #include <cstddef>
@@ -96,8 +96,8 @@ struct ANACTX {
     uint8_t* rend;                   // the NUL that ends the content
     const char* para;                // first source byte of the paragraph
     const char* stop;                // where normalisation ended
-    uint8_t* bufmap[ANA_MAPSIZE];    // piece starts in rbuf
-    const char* srcmap[ANA_MAPSIZE]; // piece starts in the source
+    uint8_t* bufmap[ANA_MAPSIZE];    // unit starts in rbuf
+    const char* srcmap[ANA_MAPSIZE]; // unit starts in the source
     int32_t npieces;
     uint8_t prefixlen;               // prefix being skipped by a lookup behind it
     uint8_t aflags;                  // ANA_WORDLIST
@@ -152,11 +152,11 @@ int ana_prefix_len(const uint8_t* p);
 // hiragana).
 void ana_prefix_text(HTEXT out, const uint8_t* p, int len);
 
-// From src up to the source start of the first piece at or after p, stopping at the first
-// inline tag; null when p is beyond the last piece.
+// From src up to the source start of the first map entry at or after p, stopping at the first
+// inline tag; null when p is beyond the last map entry.
 const char* ana_source_skip_tags(const ANACTX* c, const uint8_t* p, const char* src);
 
-// ana_source_pos (ime/imedic.h) gives the source start of the first piece at or after p.
+// ana_source_pos (ime/imedic.h) gives the source start of the first map entry at or after p.
 
 // Appends one segment without analysis over [first, last): kata 1 a katakana stretch (kind 3,
 // its text as the reading), else kind 0 with no match. 1 when appended.

@@ -7,6 +7,7 @@
 #include "edit/caret.h"
 #include "ime/ana.h"
 #include "ime/anastats.h"
+#include "ime/cacheseam.h"
 #include "ime/compseam.h"
 #include "ime/imemarkup.h"
 #include "ime/tdic.h"
@@ -99,8 +100,11 @@ void ime_analyse_para(HTEXT t, LINEREC* rec, int64_t para) {
     ime_analyse_engine(t, rec, p, p + len, w);
     ime_keep_segments(a, w);
     free(w);
-    ime_build_markup(t, rec);
     a->stats = ana_para_stats(p, len);
+    // The markup pass may assign the text its type (and a new line table): the record is
+    // fetched again for the cache.
+    ime_build_markup(t, rec);
+    if (LINEREC* r = text_linerec(t, para, 0)) ana_cache_store(t, r);
 }
 
 LINEREC* ime_para_analysis(HTEXT t, int64_t para) {
@@ -110,7 +114,11 @@ LINEREC* ime_para_analysis(HTEXT t, int64_t para) {
     LINEREC* r = text_linerec(t, para, 1);
     LINEANA* a = block_of(t, r);
     if (!a) return nullptr;
-    if (!(a->state & LINEANA_STATE)) ime_analyse_para(t, r, para);
+    if (!(a->state & LINEANA_STATE)) ime_cache_restore(t, r);
+    if (!(a->state & LINEANA_STATE)) {
+        ime_analyse_para(t, r, para);
+        r = text_linerec(t, para, 0);
+    }
     return r;
 }
 
@@ -173,7 +181,8 @@ LINEREC* ime_caret_para(HVIEW v) {
     HTEXT t = v ? v->text : nullptr;
     if (!t) return nullptr;
     TextLocked lk(t);
-    int64_t n = text_linenumof(t, text_getcur(t));
+    int64_t pos = caret_offset(v);
+    int64_t n = pos >= 0 ? text_linenumof(t, pos) : 0;
     return n ? text_linerec(t, n, 0) : nullptr;
 }
 
@@ -185,9 +194,14 @@ void ime_learn_caret_para(HVIEW v) {
     LINEREC* r = ime_caret_para(v);
     LINEANA* a = block_of(t, r);
     if (!a) return;
-    if (!(a->state & LINEANA_STATE)) ime_analyse_para(t, r, text_linenumof(t, r->start));
-    // Learning the words into the text's own dictionary (state 2) comes with that dictionary's
-    // rebuild; until then the paragraph stays segmented.
+    if (!(a->state & LINEANA_STATE)) {
+        int64_t n = text_linenumof(t, r->start);
+        ime_analyse_para(t, r, n);
+        r = text_linerec(t, n, 0);
+        a = block_of(t, r);
+        if (!a) return;
+    }
+    if ((a->state & LINEANA_STATE) == 1) tdic_learn_para(t, t, r, 0);
 }
 
 int ime_para_in_composition(HTEXT t, LINEREC* rec) {

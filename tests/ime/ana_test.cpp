@@ -31,7 +31,7 @@ struct Ctx {
         ana_normalise(c.get(), nullptr, src.data(), src.data() + src.size(), cand);
     }
     std::string buf() const { return std::string(reinterpret_cast<const char*>(c->rbuf), size_t(c->rend - c->rbuf)); }
-    // Source offsets of the pieces, the end included.
+    // Source offsets of the map entries, the end included.
     std::vector<int> srcs() const {
         std::vector<int> v;
         for (int i = 0; i < c->npieces; i++) v.push_back(int(c->srcmap[i] - src.data()));
@@ -95,7 +95,7 @@ TEST_F(AnaTest, SourcePositionsThroughTheMaps) {
     x.run("ホテルに泊まる");
     const char* b = reinterpret_cast<const char*>(x.c->rbuf);
     EXPECT_EQ(ana_source_pos(x.c.get(), b), x.src.data());
-    EXPECT_EQ(ana_source_pos(x.c.get(), b + 3), x.src.data() + 10);  // the trail byte of 泊: next piece
+    EXPECT_EQ(ana_source_pos(x.c.get(), b + 3), x.src.data() + 10);  // the trail byte of 泊: next map entry
     EXPECT_EQ(ana_source_pos(x.c.get(), b + 6), x.src.data() + 14);  // the end
     EXPECT_EQ(ana_source_pos(x.c.get(), b + 7), nullptr);
     EXPECT_EQ(ana_source_skip_tags(x.c.get(), x.c->rbuf + 4, x.src.data() + 8), x.src.data() + 10);
@@ -107,9 +107,9 @@ TEST_F(AnaTest, NodesAreZeroedAndLongParagraphsStop) {
     memset(x.c->nodes, 0xAB, sizeof(ANANODE) * 8);
     x.run("あい");
     for (int i = 0; i < 3; i++) EXPECT_EQ(x.c->nodes[i].maxlen, 0);
-    // Over 4,096 pieces: traced with the length in KB rounded up, the maps end in bounds.
+    // Over 4,096 map entries: traced with the length in KB rounded up, the maps end in bounds.
     std::string u8;
-    for (int i = 0; i < 4500; i++) u8 += "あ、";  // 2 pieces each
+    for (int i = 0; i < 4500; i++) u8 += "あ、";  // 2 map entries each
     x.run(u8);
     EXPECT_LE(x.c->npieces, ANA_MAPSIZE);
     EXPECT_NE(win_trace_contents().find("(18KB)"), std::string::npos) << win_trace_contents();
