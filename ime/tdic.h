@@ -5,8 +5,12 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct LINEREC;
 
 // Creates the text's dictionary (empty) when it has none; 1 when it exists.
 int tdic_ensure(HTEXT t);
 // Frees every entry, the ruby list and the record, and clears the text's pointer.
 void tdic_free(HTEXT t);
+// Learns the words of an analysed paragraph (state 1) into the owner's dictionary, setting its
+// state to 2; keep 1 leaves the state. 1 when learned.
+int tdic_learn_para(HTEXT owner, HTEXT ptext, LINEREC* rec, int keep);

@@ -41,8 +41,6 @@ VT_SEAM void ime_pre_analyse(HVIEW) {}
 
 VT_SEAM void ime_post_held(HVIEW) {}
 
-VT_SEAM void ime_analyse_caret_para(HVIEW) {}
-
 VT_SEAM int qin_build(HVIEW, int) { return 0; }
 
 VT_SEAM void outline_follow_caret(HVIEW) {}

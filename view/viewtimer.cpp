@@ -19,6 +19,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/timer.h"
+#include "ime/ime.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/syncolor.h"
@@ -411,7 +412,7 @@ void run(HVIEW v, int32_t id) {
         break;
     case VT_IMEPARA:
         stop(v, id);
-        ime_analyse_caret_para(v);
+        ime_learn_caret_para(v);
         break;
     case VT_RUNNARROW:
         stop(v, id);

@@ -122,6 +122,7 @@ protected:
         w[2].offset = 6, w[2].len = 1;
         a->segs = w;
         a->nsegs = 3;
+        a->state = 1;  // stored: not analysed again
     }
     void TearDown() override { text_free(t); }
 };

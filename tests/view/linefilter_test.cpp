@@ -236,7 +236,7 @@ TEST_F(LineFilterTest, WordFilterComparesTheSegmentsBytes) {
     HTEXT t = v->text;
     t->ltattr = 1;
     text_linetabinit(t);
-    // Segments per paragraph as (offset, length); paragraph 2 has no analysis.
+    // Stored segments per paragraph as (offset, length); paragraph 2 is analysed on demand.
     const std::vector<std::vector<std::pair<int, int>>> segs = {
         {{0, 2}, {2, 1}, {3, 2}}, {}, {{0, 2}, {2, 2}}, {{0, 2}}};
     for (size_t i = 0; i < segs.size(); i++) {
@@ -250,6 +250,7 @@ TEST_F(LineFilterTest, WordFilterComparesTheSegmentsBytes) {
         }
         a->segs = w;
         a->nsegs = uint16_t(segs[i].size());
+        a->state = 1;
     }
     condition(v, "");
     v->filterword = static_cast<FILTERWORD*>(mem_zalloc(sizeof(FILTERWORD)));
