@@ -5,11 +5,6 @@
 #include "text/load.h"
 #include "text/text.h"
 
-HWND help_open_link(const char* link) {
-    frame_seam_note("help_open_link", link, 0);
-    return nullptr;
-}
-
 uint32_t cmd_chooser_open(EDITFRAME*, uint32_t kind, uint32_t) {
     frame_seam_note("cmd_chooser_open", nullptr, kind);
     return 0;

@@ -12,8 +12,6 @@ typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// Shows the help topic of the link; no help lookup yet: records "help_open_link:link,0", null.
-HWND help_open_link(const char* link);
 // The command chooser of the kind for the frame; not built yet: records
 // "cmd_chooser_open:,kind", 0.
 uint32_t cmd_chooser_open(EDITFRAME* frame, uint32_t kind, uint32_t command);

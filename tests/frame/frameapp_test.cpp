@@ -415,7 +415,7 @@ TEST_F(FrameAppTest, SeamsRecordTheirCommands) {
     ASSERT_NE(f, nullptr);
     for (uint32_t c : {504634540u, 890575u, 795393336u}) EXPECT_EQ(frame_app_cmd(f, c, 0), 1) << c;
     EXPECT_EQ(std::string(frame_seam_calls()),
-              "help_open_link:id://board,0\ncmd_chooser_open:,890575\nframe_explorer_toggle:,0\n");
+              "frame_open_single:rc://help,1038299\ncmd_chooser_open:,890575\nframe_explorer_toggle:,0\n");
     EXPECT_EQ(frame_app_cmd(f, 4242, 0), 0);
     // A menu choice is cleared, and the command passes on.
     f->flags |= 1u << EF_MENU_SET_SHIFT;
