@@ -194,20 +194,9 @@ bool parse_ref(std::string_view r, ItemRef* out) {
     return out->kind && out->item;
 }
 
-std::string field(std::string_view line, int n) {
-    size_t a = 0;
-    for (int i = 1; i < n; i++) {
-        size_t t = line.find('\t', a);
-        if (t == std::string_view::npos) return {};
-        a = t + 1;
-    }
-    size_t t = line.find('\t', a);
-    return std::string(line.substr(a, t == std::string_view::npos ? std::string_view::npos : t - a));
-}
-
 // The label of an item line: field 3 up to a mnemonic "(&".
 std::string item_label(std::string_view line) {
-    std::string f = field(line, 3);
+    std::string f = str_fieldstr(std::string(line), 3);
     size_t m = f.find("(&");
     if (m != std::string::npos) f.resize(m);
     return f;
@@ -250,7 +239,7 @@ std::string find_item_line(HELPITEMS* r, const ItemRef& ref) {
             std::string_view line = all.substr(l.start, l.end - l.start);
             p = l.next;
             if (heading_level(line) > 0) continue;
-            if (str_nicmp(field(line, 2).c_str(), name.c_str(), name.size() + 1) != 0) continue;
+            if (str_nicmp(str_fieldstr(std::string(line), 2).c_str(), name.c_str(), name.size() + 1) != 0) continue;
             if (ref.bit >= 0) {
                 const std::string ln(line);
                 const char* b = str_tagfield(ln.c_str(), id_pack("bit"), 0);
@@ -706,7 +695,7 @@ void help_hover(HVIEW v) {
             help_tip_anchor(v, h, 0);
             return;
         }
-        const uint32_t item = id_ofstr(field(line, 2).c_str());
+        const uint32_t item = id_ofstr(str_fieldstr(line, 2).c_str());
         HTEXT rec = prop_item_record(v, pos);
         const uint32_t setkind = rec ? cfg_set_kind(rec) : 0;
         if (settings_kind(setkind)) {
@@ -726,7 +715,7 @@ void help_hover(HVIEW v) {
         return;
     }
     if (kind == kViewMenu || kind == kViewMenuBar) {
-        const std::string help = field(line, 3);
+        const std::string help = str_fieldstr(line, 3);
         if (help.empty()) help_tip_view(v, id_oftext(line.c_str()));
         else if (help[0] == '#') help_tip_anchor(v, help.c_str(), 0);
         else tip_printf("-tagnul -jtext %cs", help.c_str());

@@ -30,9 +30,9 @@ constexpr uint32_t kHdrFrom = 303817, kHdrTo = 735, kHdrCc = 111, kHdrSubject = 
 constexpr uint32_t kHdrSend = 41204236, kHdrSent = 41204252, kHdrOther = 886053832, kHdrFeed = 1143775;
 // Content types (packed subtype names).
 constexpr uint32_t kTypeFeed = 24031, kTypeHtml = 399648, kTypeXml = 31584;
-constexpr uint32_t kStyleLabels = 32810, kStyleField = 0x100001C, kStylePart = 15, kStyleEmpty = 24;
+constexpr uint32_t kStyleLabels = 32810, kStyleField = 0x100001C, kStyleAttachments = 15, kStyleEmpty = 24;
 constexpr uint32_t kCmdEscape = 7167;
-constexpr uint32_t kAskPart = 4986, kHidePart = 385061;
+constexpr uint32_t kAskHide = 4986, kHideAttachments = 385061;
 
 // ファイルを開けません。他でオープン中です。\n%s
 const char kCannotOpen[] =
@@ -156,7 +156,7 @@ HWND frame_open_message(const void* path, uint32_t kind) {
     }
     const uint32_t ctype = content_type(t);
     mail_header_fields(w, pane, t, nullptr, 0);
-    HVIEW part = view_create(t, pane, kStylePart, MSGID_PART, 0);
+    HVIEW part = view_create(t, pane, kStyleAttachments, MSGID_PART, 0);
     if (part) view_set_hook(part, message_frame_hook, f);
     if (ctype == kTypeFeed || rec_hashdr(t, kHdrFeed)) t->dockind = 2;
     else if (ctype == kTypeHtml || ctype == kTypeXml) t->dockind = 1;
@@ -178,11 +178,11 @@ HWND frame_open_message(const void* path, uint32_t kind) {
 }
 
 int64_t message_frame_hook(HWND w, uint32_t msg, uint64_t, int64_t, void* data) {
-    if (msg != kAskPart || !data) return 0;
+    if (msg != kAskHide || !data) return 0;
     HWND pane = GetParent(w);
     HWND main = pane ? GetDlgItem(pane, ID_MAINVIEW) : nullptr;
     HVIEW v = main ? main->view : nullptr;
     if (!v || !v->text) return 0;
     const std::string ctype = header(v->text, REC_HDR_CTYPE);
-    return ctype.find("boundary=\"") == std::string::npos ? kHidePart : 0;
+    return ctype.find("boundary=\"") == std::string::npos ? kHideAttachments : 0;
 }
