@@ -28,8 +28,6 @@ int md_command(HVIEW, uint32_t id) {
 
 void ovw_end(HVIEW, int) {}
 
-void view_hover_tip(HVIEW) {}
-
 // ---- File commands, saved positions and the status bar ----
 
 void print_page_setup(HVIEW) {}

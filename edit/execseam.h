@@ -36,8 +36,6 @@ void ovw_end(HVIEW v, int flags);
 
 // ---- Property lists (ui/propchoice.h), status panes, hover tips ----
 #include "ui/propchoice.h"
-// Shows the hover tip of the pointer position; no tips yet: nothing.
-void view_hover_tip(HVIEW v);
 
 // ---- File commands, saved positions and the status bar (edit/vcmdfile.h, edit/vstatus.h) ----
 #include "ui/tagjump.h"  // tagjump_exec opens the file of a jump record

@@ -15,6 +15,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/vmail.h"
 #include "frame/apptarget.h"
+#include "frame/help.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "host/modal.h"
@@ -184,7 +185,7 @@ int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
     if (html_form_op(v, op, arg)) return 1;
     switch (op) {
     case VIEWOP_SCROLLBARS: view_update_scrollbars(v, 0); return 0;
-    case VIEWOP_HOVER_TIP: view_hover_tip(v); return 0;
+    case VIEWOP_HOVER_TIP: help_hover(v); return 0;
     case VEV_SAVED: bk_on_save(v->text); return 0;
     case VEV_STATE_CHANGED: vcmd_status_refresh(v, 0); return 0;
     case VIEWOP_RUN_COMMAND: run_command(v, uint32_t(arg)); return 1;

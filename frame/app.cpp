@@ -7,6 +7,8 @@
 
 #include "base/mem.h"
 #include "frame/frameseam.h"
+#include "frame/helplink.h"
+#include "frame/msgframe.h"
 #include "frame/resume.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -157,10 +159,10 @@ HWND app_new_window(uint32_t kind, const void* path) {
     case 309495726: return frame_open_single(path, 0);
     case 8586592: return frame_open_single(path, 262348576);
     case 380176:
-    case 504664563: return help_open(path, kind);
+    case 504664563: return help_open_link(path, kind);
     case 4061020: return board_open(path);
     case 8602243:
-    case 309680762: return mail_msg_open(path, kind);
+    case 309680762: return frame_open_message(path, kind);
     case APPK_FILER: return filer_open_kind(APPK_FILER, path);
     case APPK_APPPROG:
     case kAppProg2:

@@ -18,7 +18,7 @@
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "frame/sidelist.h"
-#include "frame/sidelistseam_help.h"
+#include "frame/help.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"

@@ -13,6 +13,7 @@
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
 #include "frame/frameappseam.h"
+#include "frame/helplink.h"
 #include "frame/toolbar.h"
 #include "frame/framebars.h"
 #include "frame/framelist.h"

@@ -5,11 +5,6 @@
 #include "text/load.h"
 #include "text/text.h"
 
-HWND help_open_link(const char* link) {
-    frame_seam_note("help_open_link", link, 0);
-    return nullptr;
-}
-
 void frame_explorer_toggle(EDITFRAME*, int64_t flags) { frame_seam_note("frame_explorer_toggle", nullptr, uint32_t(flags)); }
 
 int prefs_edit_list(uint32_t, HWND, HVIEW) { return 0; }

@@ -12,8 +12,6 @@ typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// Shows the help topic of the link; no help lookup yet: records "help_open_link:link,0", null.
-HWND help_open_link(const char* link);
 // Opens, focuses or closes the frame Explorer; not built yet: records
 // "frame_explorer_toggle:,flags".
 void frame_explorer_toggle(EDITFRAME* frame, int64_t flags);

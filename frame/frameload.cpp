@@ -11,6 +11,7 @@
 #include "base/str.h"
 #include "edit/vload.h"
 #include "frame/frameseam.h"
+#include "frame/help.h"
 #include "frame/textcode.h"
 #include "host/modal.h"
 #include "markup/textstyle.h"
@@ -111,6 +112,62 @@ void turn_foreign_pdf(HTEXT t) {
     text_free(tip);
 }
 
+// The manual's own header gives way to this edition's: from the title line to the line of the
+// setup marker. The edit stays in the shared manual, and doing it again gives the same text.
+void manual_header(HTEXT manual) {
+    // .QK Macのヘルプ
+    static const char* const kLines[] = {
+        ".QK Mac\x82\xCC\x83w\x83\x8B\x83v\n",
+        // このヘルプは、QK MacとWindows版のQKの両方で使います。
+        "\x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x82\xCD\x81" "AQK Mac\x82\xC6Windows\x94\xC5\x82\xCCQK\x82\xCC\x97\xBC\x95\xFB"
+        "\x82\xC5\x8Eg\x82\xA2\x82\xDC\x82\xB7\x81" "B\n",
+        // 〔VODur〕の印は、QK Macだけの項目です。
+        "\x81kVODur\x81l\x82\xCC\x88\xF3\x82\xCD\x81" "AQK Mac\x82\xBE\x82\xAF\x82\xCC\x8D\x80\x96\xDA\x82\xC5\x82\xB7\x81"
+        "B\r",
+        // [Alt]キーは[option]キーと読み替えてください。
+        "[Alt]\x83L\x81[\x82\xCD[option]\x83L\x81[\x82\xC6\x93\xC7\x82\xDD\x91\xD6\x82\xA6\x82\xC4\x82\xAD\x82\xBE\x82\xB3"
+        "\x82\xA2\x81" "B\n",
+        // 〔ZE10〕の印は、Windows版だけの項目です。
+        "\x81kZE10\x81l\x82\xCC\x88\xF3\x82\xCD\x81" "AWindows\x94\xC5\x82\xBE\x82\xAF\x82\xCC\x8D\x80\x96\xDA\x82\xC5\x82"
+        "\xB7\x81" "B\n",
+        // ..セットアップ〔VODur〕
+        "..\x83Z\x83" "b\x83g\x83" "A\x83" "b\x83v\x81kVODur\x81l\n",
+    };
+    const char kMarker[] = "\x81q.a.help.setup.vodur2\x81r";  // 〈.a.help.setup.vodur2〉
+    std::string s = text_string(manual);
+    size_t title = std::string::npos;
+    if (s.compare(0, 3, ".QK") == 0) title = 0;
+    else if (size_t at = s.find("\n.QK"); at != std::string::npos) title = at + 1;
+    if (title == std::string::npos) return;
+    size_t marker = s.find(kMarker, title);
+    if (marker == std::string::npos) return;
+    size_t line = s.rfind('\n', marker);
+    line = line == std::string::npos || line < title ? title : line + 1;
+    std::string block;
+    for (const char* l : kLines) block += l;
+    s.replace(title, line - title, block);
+    text_setstr(manual, s.c_str());
+    text_rewind(manual);
+    manual->modified = 0;
+}
+
+int load_manual(HTEXT t) {
+    HTEXT manual = help_text(HELP_MANUAL);
+    if (!manual) return 0;
+    manual_header(manual);
+    tobj_setstr(t, TP_NAME, "help://vodur.text");
+    text_clear(t);
+    text_setcur(t, 0);
+    text_instext(t, manual);
+    text_free(manual);
+    text_setcur(t, 0);
+    t->textheader = 1;
+    t->modified = 0;
+    t->savemsgs = 1;
+    style_assign(t, nullptr, nullptr);
+    return 1;
+}
+
 }  // namespace
 
 int text_check_broken(HTEXT t) {
@@ -127,8 +184,7 @@ int frame_load_file(HTEXT t, const void* path, uint32_t flags, const LOADOPTS* o
 int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int32_t openmode,
                     const LOADOPTS* opts) {
     if (!t) return 0;
-    // There is no manual text yet to show for the help address.
-    if (is_rc_help(path)) return 0;
+    if (is_rc_help(path)) return load_manual(t);
     if (openmode == -1) openmode = cfg_sys_int(SETTING_OPENMODE);
     t->savemsgs = 1;  // a document: saving shows its messages and keeps a backup
     flags &= ~TL_KEEPMASK;

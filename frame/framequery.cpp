@@ -10,7 +10,7 @@
 #include "frame/editframe.h"
 #include "frame/filerec.h"
 #include "frame/framelist.h"
-#include "frame/sidelistseam_help.h"
+#include "frame/help.h"
 #include "frame/tabview.h"
 #include "host/msg.h"
 #include "host/timer.h"

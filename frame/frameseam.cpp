@@ -21,8 +21,6 @@ HWND note(const char* name, const void* path, uint32_t n) {
 }  // namespace
 
 // These make nothing yet, whatever a test answers.
-HWND help_open(const void* path, uint32_t kind) { return note("help_open", path, kind), nullptr; }
-HWND mail_msg_open(const void* path, uint32_t kind) { return note("mail_msg_open", path, kind), nullptr; }
 HWND filer_open_kind(uint32_t kind, const void* path) { return note("filer_open_kind", path, kind), nullptr; }
 HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_exec", arg, kind), nullptr; }
 void tab_explorer_toggle(EDITFRAME*, HVIEW, int flags) { note("tab_explorer_toggle", nullptr, uint32_t(flags)); }

@@ -13,11 +13,10 @@ typedef tagWND* HWND;
 #include "frame/board.h"
 // frame_open_single and frame_open_text.
 #include "frame/frameopen.h"
-// A new help frame for the path ("id://" names look the name up in the manual). There is
-// no manual text yet, "rc://help" included: null.
-HWND help_open(const void* path, uint32_t kind);
-// A new mail message frame of the kind. No mail frames yet: null.
-HWND mail_msg_open(const void* path, uint32_t kind);
+// help_open_link.
+#include "frame/helplink.h"
+// frame_open_message.
+#include "frame/msgframe.h"
 // A filer window of a kind for the path. No filer yet: null.
 HWND filer_open_kind(uint32_t kind, const void* path);
 

@@ -20,6 +20,7 @@
 #include "frame/filerec.h"
 #include "frame/frameopen.h"
 #include "frame/frameseam.h"
+#include "frame/helplink.h"
 #include "frame/framelist.h"
 #include "host/geom.h"
 #include "host/focus.h"
@@ -271,7 +272,7 @@ HWND resume_read(const void* path, int flags) {
             opened += frame_restore_tab(f, tab, value.c_str(), line.c_str());
         } else if (key == RK_HELP) {
             if (layout_only) continue;
-            if (help_open(value.c_str(), 0)) opened++;
+            if (help_open_link(value.c_str(), 0)) opened++;
         } else if (key == RK_RATIO) {
             if (fi) fi->split_pct[1] = uint8_t(std::atoi(value.c_str()));
         } else if (key == RK_PLACE) {

@@ -9,7 +9,6 @@
 
 void view_broadcast_settings(HWND, uint32_t, uint64_t, int64_t) {}
 
-void view_hover_arm(HVIEW, int64_t, int64_t) {}
 
 int view_set_prop(HVIEW, uint32_t, int64_t) { return 0; }
 

@@ -18,8 +18,8 @@ typedef tagTEXT* HTEXT;
 // ---- Views and the editing view (subsystems 6 and 8) ----
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-// Arms the hover of a display line; no view shows hover marks yet: nothing.
-void view_hover_arm(HVIEW v, int64_t line, int64_t value);
+// view_hover_arm.
+#include "view/viewwnd.h"
 // View properties and display settings by packed id (Part of the view commands): kept
 // nowhere yet, 0.
 int view_set_prop(HVIEW v, uint32_t key, int64_t value);

@@ -405,6 +405,8 @@ void view_tip_start(HVIEW v, int64_t line, int64_t value) {
     SetTimer(v->hwnd, VIEW_TIMER_TIP, 300);
 }
 
+void view_hover_arm(HVIEW v, int64_t line, int64_t value) { view_tip_start(v, line, value); }
+
 void view_input_timer(HVIEW v, int on) {
     if (!v || !v->hwnd) return;
     v->inputpending = on ? 1 : 0;

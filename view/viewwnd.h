@@ -55,6 +55,8 @@ void view_attach_text(HVIEW v, HTEXT t);
 // Arms the tip timer for a display line (and a value), or with line and value 0 stops the
 // tip and its timers.
 void view_tip_start(HVIEW v, int64_t line, int64_t value);
+// The same service under the name the hover of the main timer calls it by.
+void view_hover_arm(HVIEW v, int64_t line, int64_t value);
 // Starts (on: 50 ms) or stops the input-delay timer; view_input_timer_start starts it with the
 // delay after typing.
 void view_input_timer(HVIEW v, int on);

@@ -210,8 +210,8 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         {309658708, "frame_open_kind:p,260\n"}, {854, "frame_open_kind:p,512\n"},
         {8609481, "frame_open_single:p,0\n"},  {309495726, "frame_open_single:p,0\n"},
         {8586592, "frame_open_single:p,262348576\n"}, {4061020, "frame_open_kind:p,12\n"},
-        {380176, "help_open:p,380176\n"}, {504664563, "help_open:p,504664563\n"},
-        {8602243, "mail_msg_open:p,8602243\n"}, {10513350, "filer_open_kind:p,10513350\n"},
+        {380176, "frame_open_single:p,1038299\n"}, {504664563, "frame_open_single:p,1038299\n"},
+        {10513350, "filer_open_kind:p,10513350\n"},
         // No registered program of the kind: a filer window of it.
         {788175559, "prog_app_exec:p,788175558\nfiler_open_kind:p,788175558\n"},
         {1234567, "prog_app_exec:p,1234567\n"},

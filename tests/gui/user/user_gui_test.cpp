@@ -727,6 +727,29 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             };
         } else if (what == "title" && w.size() >= 3) {
             test = titleTest(s.rest.substr(s.rest.find("title") + 6));
+        } else if (what == "tip" && (w.size() == 3 || w.size() == 4)) {
+            // A tip beside the one open menu: the newest window of the process besides the frame,
+            // painted with text; its picture is NAME and, with PREV, differs from that picture.
+            const std::string name = w[2], prev = w.size() == 4 ? shotOf(w[3]) : std::string();
+            if (w.size() == 4 && prev.empty()) return "no picture " + w[3];
+            test = [=, this](const Picture&) -> std::string {
+                auto others = menusOf(pid, xid);
+                if (others.size() != 2) return std::to_string(others.size()) + " windows besides the frame (a menu and a tip wanted)";
+                const unsigned long tip = std::max(others[0], others[1]);
+                const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-" + name + ".png")).string();
+                if (!screenshot(tip, png)) return "no screenshot of the tip";
+                Picture p(png);
+                if (!painted(p)) return "the tip is not painted yet";
+                const int ink = p.ink(0, 0, p.w(), p.h());
+                if (ink < 50) return "the tip shows " + std::to_string(ink) + " pixels of ink";
+                if (!prev.empty()) {
+                    Picture q(prev);
+                    if (q.w() == p.w() && q.h() == p.h() && differing(p, q, 0, 0, p.w(), p.h()) < 20)
+                        return "the tip is the same as " + w[3];
+                }
+                shots[name] = png;
+                return "";
+            };
         } else if (what == "no-menu" && w.size() == 2) {
             test = [this](const Picture&) -> std::string {
                 const std::size_t n = menusOf(pid, xid).size();
@@ -843,9 +866,11 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string((t.first + t.second) / 2) + " " +
                        std::to_string(kMenuBottom / 2) + (w.size() == 3 ? "" : " click 1"));
         }
-        if (v == "item" && w.size() == 2) {
-            // A click on the Nth entry of the open menu, separators not counted.
-            const auto menus = menusOf(pid, xid);
+        if (v == "item" && (w.size() == 2 || (w.size() == 3 && w[2] == "hover"))) {
+            // A click on the Nth entry of the open menu, separators not counted; with hover the
+            // pointer only comes to rest on it (a tip of an earlier entry may stand beside it).
+            auto menus = menusOf(pid, xid);
+            if (w.size() == 3 && menus.size() == 2) menus = {std::min(menus[0], menus[1])};
             if (menus.size() != 1) return std::to_string(menus.size()) + " menus are open";
             const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-menu.png")).string();
             if (!screenshot(menus[0], png)) return "no screenshot of the menu";
@@ -854,8 +879,11 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             const int n = std::stoi(w[1]);
             if (n < 1 || n > int(entries.size())) return "the menu has " + std::to_string(entries.size()) + " entries";
             const auto& e = entries[size_t(n - 1)];
-            return xdo("mousemove --window " + std::to_string(menus[0]) + " " + std::to_string(m.w() / 3) + " " +
-                       std::to_string((e.first + e.second) / 2) + " click 1");
+            const std::string at = std::to_string((e.first + e.second) / 2);
+            if (w.size() == 3)
+                return xdo("mousemove --window " + std::to_string(menus[0]) + " " + std::to_string(m.w() / 3 - 2) + " " + at +
+                           " sleep 0.2 mousemove --window " + std::to_string(menus[0]) + " " + std::to_string(m.w() / 3) + " " + at);
+            return xdo("mousemove --window " + std::to_string(menus[0]) + " " + std::to_string(m.w() / 3) + " " + at + " click 1");
         }
         if (v == "wheel" && w.size() == 3 && (w[1] == "up" || w[1] == "down")) {
             // Steps of the wheel with the pointer over the view's first line (buttons 4 and 5).
