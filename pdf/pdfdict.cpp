@@ -164,7 +164,8 @@ HTEXT parse(const Bytes& b, int64_t& i, bool array, int depth) {
             if (n <= 0) return fail();
             key = b.str(i, i + n);
             i += n;
-            while (b.at(i) == ' ' || b.at(i) == '\t') i++;
+            // Other writers put a nested value on the line after its key.
+            while (b.at(i) == ' ' || b.at(i) == '\t' || b.at(i) == '\r' || b.at(i) == '\n') i++;
         }
         HTEXT nested = nullptr;
         int64_t n = token(b, i, &nested, depth);
