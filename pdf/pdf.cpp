@@ -677,7 +677,11 @@ char* pdf_putnum10(char* buf, int32_t value) {
     return buf + n;
 }
 
-int pdf_match_obj(const char* p, const char* end) {
+namespace {
+
+// Digits, blanks, digits, blanks and the word, not followed by a letter or digit: the length
+// through the word, else 0. A reference may break its line between the numbers.
+int match_numbers_word(const char* p, const char* end, const char* word, bool breaks) {
     if (!p || !end) return 0;
     const char* q = p;
     auto digits = [&] {
@@ -687,35 +691,22 @@ int pdf_match_obj(const char* p, const char* end) {
     };
     auto blanks = [&] {
         const char* s = q;
-        while (q < end && *q == ' ') q++;
+        while (q < end && (*q == ' ' || (breaks && (*q == '\r' || *q == '\n' || *q == '\t')))) q++;
         return q > s;
     };
     if (!digits() || !blanks() || !digits() || !blanks()) return 0;
-    if (end - q < 3 || memcmp(q, "obj", 3) != 0) return 0;
-    q += 3;
+    const size_t n = strlen(word);
+    if (size_t(end - q) < n || memcmp(q, word, n) != 0) return 0;
+    q += n;
     if (q < end && ((*q >= '0' && *q <= '9') || (*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z'))) return 0;
     return int(q - p);
 }
 
-int pdf_match_ref(const char* p, const char* end) {
-    if (!p || !end) return 0;
-    const char* q = p;
-    auto digits = [&] {
-        const char* s = q;
-        while (q < end && *q >= '0' && *q <= '9') q++;
-        return q > s;
-    };
-    auto blanks = [&] {
-        const char* s = q;
-        while (q < end && (*q == ' ' || *q == '\r' || *q == '\n' || *q == '\t')) q++;
-        return q > s;
-    };
-    if (!digits() || !blanks() || !digits() || !blanks()) return 0;
-    if (q >= end || *q != 'R') return 0;
-    q++;
-    if (q < end && ((*q >= '0' && *q <= '9') || (*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z'))) return 0;
-    return int(q - p);
-}
+}  // namespace
+
+int pdf_match_obj(const char* p, const char* end) { return match_numbers_word(p, end, "obj", false); }
+
+int pdf_match_ref(const char* p, const char* end) { return match_numbers_word(p, end, "R", true); }
 
 int64_t pdf_xref_entry_offset(HTEXT t) {
     if (!t || !t->buf) return -1;

@@ -282,7 +282,7 @@ TEST_F(PdfStore, RandomEditsKeepTheDialectSound) {
     undo_new(t);
     std::mt19937 rng(76);
     std::set<int32_t> mine;
-    const std::string pieces[] = {"\x93\xFA\x96\x7B", "a", "\n", "\x82\xA0\x82\xA2\n", "endobj\n", "(x)", "\r\n"};
+    const std::string typed[] = {"\x93\xFA\x96\x7B", "a", "\n", "\x82\xA0\x82\xA2\n", "endobj\n", "(x)", "\r\n"};
     HTEXT rec = text_new();
     for (int step = 1; step <= 3000; step++) {
         const int what = int(rng() % 100);
@@ -290,7 +290,7 @@ TEST_F(PdfStore, RandomEditsKeepTheDialectSound) {
         ASSERT_TRUE(pdf_edit_region(t, &a, &b));
         if (what < 55) {
             int64_t at = int64_t(a + rng() % (b - a + 1));
-            const std::string& p = pieces[rng() % 7];
+            const std::string& p = typed[rng() % 7];
             text_setcur(t, at);
             ASSERT_EQ(text_insert(t, p.data(), TI_BYTES | uint32_t(p.size())), int64_t(p.size()));
         } else if (what < 85) {
