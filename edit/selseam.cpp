@@ -48,8 +48,6 @@ std::string& link_log() {
 }
 }  // namespace
 
-int64_t pdf_string_at(HTEXT, const char*) { return 0; }
-
 void link_seam_note(const char* name, const char* arg) {
     // Seams on busy paths record too: a log nobody reads must not grow without end.
     if (link_log().size() > 65536) link_log().clear();

@@ -46,7 +46,6 @@ int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
 // Later subsystems answer "none" here, so an editing unit is one character, no colour value is
 // and no link opens; the link targets record their calls ("name:argument" lines).
-int64_t pdf_string_at(HTEXT t, const char* p);
 int vcmd_parent_command(HVIEW v, uint32_t id);
 int link_open_url(const char* url);
 void link_seam_note(const char* name, const char* arg);

@@ -50,6 +50,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "search/heading.h"
+#include "pdf/pdfstr.h"
 
 VCMDUNITOPTS vcmd_unit_opts{};
 
@@ -237,8 +238,15 @@ int64_t vcmd_unit_len(HVIEW v, const char* p, int flags) {
         }
     }
     if (t->pdf && (opts & MKU_ENTITY)) {
-        int64_t n = pdf_string_at(t, p);
-        if (n > 0) return n;
+        // A decoded string is one unit: its brackets and the body between them.
+        const int64_t at = text_ptrlog(t, p);
+        if (at >= 0 && (*p == '(' || *p == '<')) {
+            if (HTEXT s = pdf_string_edit(t, text_bol(t, at), at + 1, nullptr, -1, 0)) {
+                const int64_t n = pdf_string_width(s) + 2;
+                text_free(s);
+                if (p + n <= eol + 1) return n;
+            }
+        }
     }
     // Entities.
     if ((opts & MKU_ENTITY) && !tex && *p == '&') {

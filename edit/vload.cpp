@@ -17,11 +17,13 @@
 #include "edit/viewinfo.h"
 #include "edit/vsave.h"
 #include "frame/frame.h"
+#include "frame/frameload.h"
 #include "html/zip.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/synset.h"
 #include "markup/textstyle.h"
+#include "pdf/pdf.h"
 #include "settings/cfgsys.h"
 #include "text/linetab.h"
 #include "text/load.h"
@@ -234,6 +236,12 @@ int vcmd_load_file(HTEXT t, const void* src, uint32_t flags, const RECID* type) 
     t->undo = undo;
     if (ok && !raw_after) trim_undo(t);
     text_linetabclear(t);
+    // A PDF document's structure is read again; its main text is shown anew below.
+    bool maintext = false;
+    if (t->lfmode != 0 && (pdf || t->dockind == PDF_DOCKIND)) {
+        maintext = pdf_attach(t, 1) && pdf_has_main_text(t);
+        if (maintext) view_text_bulk(t, 1);
+    }
 
     // Every view is brought back inside one text-wide freeze.
     view_text_freeze(t, 1);
@@ -263,6 +271,11 @@ int vcmd_load_file(HTEXT t, const void* src, uint32_t flags, const RECID* type) 
         vcmd_send_event(first, kModifiedEvent, t->modified);
     }
     view_text_freeze(t, 0);
+    if (maintext) {
+        frame_open_main_text(t);
+        view_text_bulk(t, 0);
+        for (HVIEW v = t->view; v; v = view_nextview(v)) view_reload(v);
+    }
     return ok;
 }
 

@@ -16,6 +16,7 @@
 #include "host/modal.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
+#include "pdf/pdfstr.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -240,11 +241,14 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
         } else {
             pdf_attach(t, 0);
         }
-        // No PDF state can say yet whether it holds the editor's main text or is of the own
-        // dialect: without one every PDF opens for viewing.
-        if (!t->pdf) turn_foreign_pdf(t);
-        else if (flags & FL_PDFDEFER) view_text_bulk(t, 1);
-        else frame_pdf_main_text(t);
+        // The editor's main text opens for editing; a file of the own dialect without one shows
+        // as PDF source; any other PDF opens for viewing.
+        if (t->pdf && pdf_has_main_text(t)) {
+            if (flags & FL_PDFDEFER) view_text_bulk(t, 1);
+            else frame_open_main_text(t);
+        } else if (!t->pdf || !pdf_has_own_header(t)) {
+            turn_foreign_pdf(t);
+        }
         return 1;
     case 10:
     case 11: return zip_open_dialog(t) ? 1 : 0;
@@ -320,9 +324,8 @@ int frame_decode_loaded(HTEXT t, int code) {
     return 1;
 }
 
-void frame_pdf_main_text(HTEXT t) {
+void frame_open_main_text(HTEXT t) {
     if (!t) return;
     t->code = CODE_SJISEX;
-    // The main text object, its stream as the edited range and its UTF-8 conversion belong to
-    // the PDF state, which no text carries yet.
+    pdf_open_main_text(t);
 }

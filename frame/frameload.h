@@ -47,7 +47,7 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
 // -1. Always 1.
 int frame_decode_loaded(HTEXT t, int code);
 // Turns an own-dialect PDF text into the view of its embedded main text.
-void frame_pdf_main_text(HTEXT t);
+void frame_open_main_text(HTEXT t);
 // 1 when the text may be opened: it holds no NUL byte, or it is UTF-16; otherwise the user is
 // asked whether to open the damaged file, and only yes gives 1.
 int text_check_broken(HTEXT t);

@@ -12,9 +12,6 @@ const char* md_inline_attrs(HTEXT t, const char* p, const uint32_t** attrs) {
 HTEXT md_link_parse(HTEXT, const char*, const char*, const char*) { return nullptr; }
 void md_formula_attrs(HTEXT, const uint32_t*, const char*, const char*, HTEXT, int) {}
 
-// ---- PDF documents: nothing reads embedded files yet ----
-int pdf_has_file(HTEXT, const char*) { return 0; }
-
 // ---- Web pages: the scheme test; no cache and no HTML view ----
 uint32_t url_is_web(const void* s) {
     int64_t n = 0;

@@ -22,9 +22,8 @@ HTEXT md_link_parse(HTEXT t, const char* linestart, const char* after, const cha
 // Fills the formula fields of rec for the formula at p. No formulas yet: nothing.
 void md_formula_attrs(HTEXT t, const uint32_t* attrs, const char* linestart, const char* p, HTEXT rec, int flag);
 
-// ---- PDF documents (pdf) ----
-// 1 when the PDF document the text holds embeds a file of that name. No reader yet: 0.
-int pdf_has_file(HTEXT pdf, const char* name);
+// ---- PDF documents: pdf_find_figure (pdf/pdfstr.h) ----
+#include "pdf/pdfstr.h"
 
 // ---- Web pages (html) ----
 // The packed scheme (399904 or 14396563) when the field starts with a web address, else 0.

@@ -1,32 +1,101 @@
-// The PDF state of a PDF text.
+// The PDF document store: a PDF of the system's own dialect held as the bytes of a text,
+// with its cross-reference table, stream lengths and startxref kept current through every edit.
 #pragma once
 #include <cstdint>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
 
-// After an insertion (phase 0) or deletion (phase 3) in a PDF text.
-void pdf_track_edit(HTEXT t, int64_t phys, int64_t len, int phase);
-// Frees the PDF state; the text's pdf field becomes null.
-void pdf_detach(HTEXT t);
-// The editable region of a PDF text (logical start and end); 0 when none is set.
+constexpr uint32_t PDF_FONT_BASE = 247411000u;  // font slot identifiers 247411000 + n
+constexpr int PDF_FONT_SLOTS = 26;
+constexpr uint8_t PDF_DOCKIND = 9;              // text kind of a PDF text
+constexpr uint32_t PDF_SECT_MAIN = 608162;      // the main text section ("main")
+constexpr uint32_t PDF_EXT_TXT = 26804;         // "txt"
+constexpr uint32_t PDF_EXT_CFG = 4111;          // "cfg"
+
+// The PDF state hung on a PDF text. The store fields come first and are copied as one run
+// up to and including `flags` by pdf_text_copy; the page writer's sub-record follows.
+struct PDFDOC {
+    uint64_t xref;          // logical position of the "xref" line
+    uint64_t sectstart;     // open section range; 0 when none is open
+    uint64_t sectend;
+    uint32_t catalog;       // 1 once indexed
+    uint32_t pages;
+    uint32_t fonts[PDF_FONT_SLOTS];
+    int32_t maintext;       // object of "/fn_sys (.main.txt)"; 0 none
+    int32_t sectobj;        // object of the open section
+    int32_t sectkind;       // packed kind of the open section; 0 none
+    int32_t maincode;       // code of the main text: 1166098236, 27942, 0 not known
+    // First fields of the page-writer sub-record.
+    uint32_t fillcolour;
+    int32_t rotation;
+    uint32_t fontsused;
+    uint8_t flags;          // bit 0: own dialect header
+    // The rest of the page-writer sub-record.
+    HTEXT pagelist;         // owned, released by pdf_detach
+    HTEXT content;
+    HTEXT pageimages;
+    HVIEW view;
+    int32_t lookup;         // result slot of the object searches
+    int32_t runstate;
+    void* fontmetrics;
+    HTEXT syscache;         // the last settings record read out, owned
+};
+
+// ---- Work buffers ----
+HTEXT pdf_buf_new();
+HTEXT pdf_buf_new_lf();
+HTEXT pdf_text_new_lf();
+
+// ---- Attaching ----
+int pdf_attach(HTEXT t, int with_fonts);
+HTEXT pdf_detach(HTEXT t);
+int pdf_has_main_text(HTEXT t);
+int pdf_find_xref(HTEXT t);
+int pdf_has_own_header(HTEXT t);
+int64_t pdf_write_header(HTEXT t);
+
+// ---- The edit tracker ----
+// After an insertion (is_delete 0) or deletion (nonzero) of n bytes at physical position p.
+void pdf_track_edit(HTEXT t, int64_t p, int64_t n, int is_delete);
+// The open section range (logical start and end); 0 when none is open.
 int pdf_edit_region(HTEXT t, uint64_t* start, uint64_t* end);
 
-// Writers of PDF syntax, used by the formatter's PDF mode.
-// The value in decimal, padded on the left with "0" to 10 characters (not cut when
-// longer); returns the end of what was written (not terminated).
-char* pdf_putnum10(char* buf, int32_t value);
-// Flags of pdf_putwstr.
-enum : int {
-    PDFW_TEXT = 0x1,     // a PDF text string: literal when it can be, else hexadecimal with "feff"
-    PDFW_BYTES = 0x8,    // one byte per unit: literal when it can be, else "%02x" per unit
-    PDFW_HEX4 = 0x400,   // with PDFW_BARE: four hexadecimal digits per unit
-    PDFW_BARE = 0x800,   // no delimiters
-};
-// Writes count units (-1: up to the 0 unit) of a UTF-16 string at t's cursor as a PDF
-// string and moves the cursor past it; returns the bytes written, 0 for a null string.
-int64_t pdf_putwstr(HTEXT t, const uint16_t* w, int64_t count, int flags);
+// ---- Objects ----
+typedef int (*PDFOBJPROC)(HTEXT t, int32_t n, void* user);
+int pdf_foreach_object(HTEXT t, PDFOBJPROC proc, void* user);
+int pdf_goto_object(HTEXT t, int32_t n, int flags);
+// Logical start of the object holding the cursor, or -1; next start and entry line position.
+int64_t pdf_object_at_cursor(HTEXT t, int64_t* next, int64_t* entry);
+// Logical position of the first stream data byte of the object starting at obj, or -1.
+int64_t pdf_stream_data(HTEXT t, int64_t obj);
+int32_t pdf_new_object(HTEXT t);
+int64_t pdf_delete_object(HTEXT t);
+void pdf_mark_restructured(HTEXT t);
+int pdf_toggle_section(HTEXT t, int flags);
+int pdf_object_command(HVIEW v, uint32_t id);
+int pdf_ensure_fonts(HTEXT t, int refresh);
+int pdf_new_skeleton(HTEXT t, HTEXT source);
+HTEXT pdf_text_copy(HTEXT t);
+// The kind of the open section (15775116, 34038581, ...), 0 when none.
+uint32_t pdf_variant(HTEXT t);
 
-// At an object head ("12 0 obj": digits, spaces, digits, spaces, "obj" followed by no letter
-// or digit) before end: its length through "obj", else 0.
+// ---- Line and number forms ----
 int pdf_match_obj(const char* p, const char* end);
+int pdf_match_ref(const char* p, const char* end);
+int64_t pdf_xref_entry_offset(HTEXT t);
+char* pdf_put_offset(char* p, int64_t n);
+int pdf_add_offset(HTEXT t, int64_t n);
+int pdf_cur_line_is(HTEXT t, const char* word);
+int pdf_line_is(const char* p, const char* end, const char* word);
+int pdf_line_is_word(HTEXT t, const char* word);
+// The value in decimal, padded on the left with "0" to 10 characters.
+char* pdf_putnum10(char* buf, int32_t value);
+
+// A new numeric file id, 0 on failure; fidgen_file keeps its counter in the native file.
+struct SYSTEMTIME;
+uint32_t fidgen();
+uint32_t fidgen_file(const char* native, const SYSTEMTIME* now);
+

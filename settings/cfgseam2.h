@@ -14,17 +14,10 @@ typedef tagDIZARO* HVIEW;
 struct tagWND;
 typedef tagWND* HWND;
 
-// ---- PDF documents (pdf) ----
-// 1 when the text is a PDF document carrying the editor's main text; no text is one: 0.
-int pdf_has_main_text(HTEXT t);
-// The variant the PDF document shows now (15775116, 34038581, 388717254, 492179526 or
-// 943213586), 0 when none; no PDF exists: 0.
-uint32_t pdf_variant(HTEXT t);
-// The PDF's settings record (keyed like a style-choice record), owned by the document;
-// null (no PDF exists).
-HTEXT pdf_read_sys_stream(HTEXT t);
-// Writes the view's document settings into the PDF's settings stream; 0 (no PDF exists).
-int pdf_save_settings(HVIEW view, HTEXT t);
+// ---- PDF documents: pdf_has_main_text, pdf_variant (pdf/pdf.h), pdf_read_sys_stream,
+// pdf_save_settings (pdf/pdfstr.h) ----
+#include "pdf/pdf.h"
+#include "pdf/pdfstr.h"
 
 // ---- Print settings (pdf) ----
 // The view's print settings record, loaded on first use and owned by the view; null (no

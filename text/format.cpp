@@ -12,6 +12,7 @@
 #include "base/mem.h"
 #include "base/rec.h"
 #include "pdf/pdf.h"
+#include "pdf/pdfstr.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -366,14 +367,14 @@ const char* convert(HTEXT r, const char* p, const char* end, Args& args, bool pd
     case K(0, 'S'):
         if (pdf) add(r, pdf_hexbytes(args.ptr()));
         break;
-    case K('W', 'S'): pdf_putwstr(r, static_cast<const uint16_t*>(args.ptr()), -1, 0); break;
-    case K('W', 's'): pdf_putwstr(r, static_cast<const uint16_t*>(args.ptr()), -1, PDFW_TEXT); break;
+    case K('W', 'S'): pdf_write_wstring(r, static_cast<const uint16_t*>(args.ptr()), -1, 0); break;
+    case K('W', 's'): pdf_write_wstring(r, static_cast<const uint16_t*>(args.ptr()), -1, PDFW_BOM); break;
     case K('C', 's'): {
         int64_t n = 0;
         const char* f = text_fieldptr(args.ptr(), &n);
         if (f) {
             uint16_t* w = code_mbtowdupn(f, n);
-            pdf_putwstr(r, w, -1, PDFW_TEXT);
+            pdf_write_wstring(r, w, -1, PDFW_BOM);
             mem_free(w);
         }
         break;

@@ -25,6 +25,8 @@
 #include "settings/cfgsys.h"
 #include "host/cloud.h"
 #include "html/zip.h"
+#include "pdf/pdf.h"
+#include "pdf/pdfstr.h"
 #include "text/bk.h"
 #include "text/linetab.h"
 #include "text/load.h"
@@ -358,6 +360,31 @@ struct Prepared {
 // handle failed instead. A protected document, 8-bit Latin (whose lost characters get one
 // trace line for the whole text) and a window, which needs the new length before writing,
 // take the whole copy. False when the text cannot be written.
+// The main text's code name follows the save code; a UTF-8 save writes a converted copy.
+bool prepare_pdf(HTEXT t, HTEXT* copy) {
+    PDFDOC* d = t->pdf;
+    if (!d->maintext) return true;
+    const uint32_t code = t->code == CODE_UTF ? CODE_UTF : CODE_SJISEX;
+    if (uint32_t(d->maincode) != code) {
+        const int64_t cur = text_getcur(t);
+        const uint64_t start = d->sectstart;
+        if (!pdf_goto_object(t, d->maintext, 0) || !pdf_set_main_code(t, code)) {
+            text_setcur(t, cur);
+            return false;
+        }
+        // The rewritten name lies before the open range: the cursor moves with it.
+        text_setcur(t, std::min<int64_t>(cur + int64_t(d->sectstart) - int64_t(start), text_len(t)));
+    }
+    if (code != CODE_UTF) return true;
+    HTEXT c = pdf_text_copy(t);
+    if (!c || !text_range_utf8(c, 0)) {
+        text_free(c);
+        return false;
+    }
+    *copy = c;
+    return true;
+}
+
 bool prepare(HTEXT t, uint32_t flags, Prepared* out, bool pieces_ok = true) {
     *out = Prepared();
     HTEXT* copy = &out->copy;
@@ -370,9 +397,9 @@ bool prepare(HTEXT t, uint32_t flags, Prepared* out, bool pieces_ok = true) {
         t->code = CODE_UTF;
         t->newline = 0;
     }
-    // The PDF writer is not there: a PDF text is refused rather than written as plain
-    // bytes, which would lose its form.
-    if (t->pdf) return false;
+    // A PDF text is its file's bytes: written as they stand, or as a copy whose main text is
+    // UTF-8; no line end or code conversion of the whole may touch its offsets.
+    if (t->pdf) return prepare_pdf(t, copy);
     if (pieces_ok && !t->password && t->code != CODE_EURO) {
         out->plan = plan_of(t, flags);
         out->pieces = out->plan.any();
@@ -789,7 +816,7 @@ int text_writecoded(HTEXT t, HANDLE h) {
     return ok;
 }
 
-int text_pdfregioncode(HTEXT, int) { return 0; }
+int text_range_utf8(HTEXT t, int todecode) { return pdf_range_recode(t, todecode); }
 
 // ---- Saving ----
 

@@ -72,9 +72,9 @@ int text_writeall(HTEXT t, HANDLE h);
 // A logical range unchanged; 1 when every byte was written. A text with FTP output (an
 // FTP kind and `ftpinfo`) is not written: its upload cannot be queued yet (0, a message).
 int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to);
-// Converts a PDF text's editable region between UTF-8 and the internal code in place.
-// Without the PDF writer nothing is converted: 0.
-int text_pdfregioncode(HTEXT t, int todecode);
+// Converts a PDF text's open section range between UTF-8 (todecode 0: to UTF-8) and the
+// internal code in place, without undo; 1 on success, 0 without an open range.
+int text_range_utf8(HTEXT t, int todecode);
 
 // The save backup of the text's file, by the backup mode of the system settings; 1 when
 // it was made. A backup that would be the file itself is not made (0).

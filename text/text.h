@@ -19,7 +19,7 @@ struct PARTWIN;    // partial-load window of the loader
 struct UNDO;       // undo state of the undo log
 struct REGEX;      // compiled regular expression of the search subsystem
 struct TEXTSTYLE;  // compiled text type of the markup subsystem
-struct PDFSTATE;   // PDF state of a PDF text
+struct PDFDOC;     // PDF state of a PDF text (pdf/pdf.h)
 struct MDSTATE;    // Markdown state
 typedef void* HANDLE;
 
@@ -56,7 +56,7 @@ struct tagTEXT {
     REGEX* regex;
     void* headpat2;
     TEXTSTYLE* style;
-    PDFSTATE* pdf;
+    PDFDOC* pdf;
     HTEXT subtext1;
     MDSTATE* mdstate;
     void* aux;

@@ -18,7 +18,3 @@ HTEXT mime_new() { return nullptr; }
 HTEXT pdf_dc_new() { return nullptr; }
 HTEXT html_obj_new() { return nullptr; }
 HTEXT proof_spell_new() { return nullptr; }
-
-// ---- PDF documents: no PDF state can be attached or written ----
-int pdf_attach(HTEXT, int) { return 0; }
-int pdf_new_skeleton(HTEXT, const void*) { return 0; }

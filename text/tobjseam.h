@@ -25,11 +25,8 @@ HTEXT pdf_dc_new();                // PDF output device (pdf)
 HTEXT html_obj_new();              // HTML conversion object (html)
 HTEXT proof_spell_new();           // spelling dictionary of the proofreader (ime)
 
-// ---- PDF documents (pdf) ----
-// Attaches a PDF state to a text holding a PDF of the system's dialect; nonzero on success.
-int pdf_attach(HTEXT t, int flags);
-// Writes the skeleton of a new PDF into the empty text.
-int pdf_new_skeleton(HTEXT t, const void* opts);
+// ---- PDF documents: pdf_attach, pdf_new_skeleton (pdf/pdf.h) ----
+#include "pdf/pdf.h"
 
 // ---- Views and selection (view, edit) ----
 // The view record of a new "DIZARO" child window showing the text (null: an empty view);

@@ -14,6 +14,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/synlink.h"
+#include "pdf/pdf.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"
 #include "text/format.h"
@@ -239,9 +240,11 @@ bool all_digits(const std::string& s, size_t from, size_t n) {
 
 int pdf_jump(HTEXT t, int64_t cur) {
     const std::string line = line_at(t, cur);
-    if (line.size() == 19 && all_digits(line, 0, 10) && line[10] == ' ' && all_digits(line, 11, 5) &&
-        line[16] == ' ' && line[17] == 'n' && line[18] == '\r')
-        return jump_in_text(t, std::strtoll(line.substr(0, 10).c_str(), nullptr, 10));
+    const int64_t keep = text_getcur(t);
+    text_setcur(t, cur);
+    const int64_t entry = pdf_xref_entry_offset(t);
+    text_setcur(t, keep);
+    if (entry >= 0) return jump_in_text(t, entry);
     if (line.empty() || !is_digit(line[0])) return 0;
     const char* all = text_cstr(t);
     int64_t bol = cur;

@@ -356,7 +356,7 @@ TEST_F(CodeDialog, PartialTextsKeepTheirCodesUnlessReloaded) {
         },
         20);
     button(DLG_CANCEL);
-    t->pdf = reinterpret_cast<PDFSTATE*>(&boxes);  // only looked at, never used
+    t->pdf = reinterpret_cast<PDFDOC*>(&boxes);  // only looked at, never used
     dlg_code_choose(t, "x", rec, CODEDLG_CODES | CODEDLG_NEWLINES);
     t->pdf = nullptr;
     EXPECT_EQ(std::count(codes.begin(), codes.end(), '\n'), 2);

@@ -1,0 +1,50 @@
+// A PDF of the own dialect as the loader finds it: attached (with the object walk and the
+// index), then a few edits through the tracker when it attaches; every dictionary and string
+// at each "<<", "(" and "<" is parsed and decoded. Nothing may read past the text.
+#include "fuzzcommon.h"
+#include "pdf/pdf.h"
+#include "pdf/pdfdict.h"
+#include "pdf/pdfstr.h"
+#include "text/textline.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::start();
+    HTEXT t = fuzz::text_of(data, size);
+    t->lfmode = 1;
+    if (pdf_attach(t, 0)) {
+        int64_t len = text_len(t);
+        text_setcur(t, len / 3);
+        text_insert(t, "ab\n", TI_BYTES | 3);
+        text_setcur(t, len / 2);
+        text_delete(t, std::min<int64_t>(4, text_len(t) - len / 2));
+        if (pdf_toggle_section(t, 1)) {
+            uint64_t a = 0, b = 0;
+            if (pdf_edit_region(t, &a, &b)) {
+                text_setcur(t, int64_t(a));
+                text_insert(t, "x", TI_BYTES | 1);
+            }
+        }
+        if (pdf_new_object(t)) text_insert(t, "<<\n>>\n", TI_BYTES | 6);
+        text_setcur(t, text_len(t) / 4);
+        pdf_delete_object(t);
+        pdf_read_sys_stream(t);
+        pdf_detach(t);
+    }
+    const std::string s = fuzz::content(t);
+    for (size_t i = 0; i < s.size() && i < 20000; i++) {
+        if (s[i] != '<' && s[i] != '(') continue;
+        text_setcur(t, int64_t(i));
+        if (s[i] == '<' && i + 1 < s.size() && s[i + 1] == '<') {
+            HTEXT d = pdf_dict_at_cursor(t);
+            if (d) {
+                HTEXT out = text_new();
+                pdf_dict_write(out, d, 0);
+                text_free(out);
+            }
+            text_free(d);
+        }
+        text_free(pdf_string_edit(t, text_bol(t, int64_t(i)), int64_t(i) + 1, nullptr, -1, PDFS_LF));
+    }
+    text_free(t);
+    return 0;
+}
