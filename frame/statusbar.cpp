@@ -131,7 +131,10 @@ void statusbar_build(HVIEW v) {
         SetTimer(bar->hwnd, STATLINE_TIMER_REFRESH, STATLINE_REFRESH_MS);
         b->view = bar;
         b->side = side;
-        if (side == SBAR_LEFT || side == SBAR_RIGHT) view_set_info(bar, VI_VERT, 1);
+        if ((side == SBAR_LEFT || side == SBAR_RIGHT) && bar->stylechoice) {
+            rec_setint(bar->stylechoice, VSET_VERTICAL, 1);
+            view_apply_settings(bar, 0);
+        }
         b->alignment = std::clamp(view_setting_int(v, SBAR_SET_ALIGN + i), 0, 5);
         if (int32_t place = view_setting_int(v, SBAR_SET_PLACE + i)) bar->barplace = uint32_t(place + 1) & 3;
         b->marginx = style_view_measure(v, SBAR_SET_MARGINX + i) / 10;
