@@ -58,8 +58,8 @@ int32_t lines_of(HVIEW bar) {
 
 }  // namespace
 
-void statusbar_rect(const STATUSBAR* b, int32_t w, int32_t h, int32_t lh, RECT* r) {
-    *r = RECT{0, 0, w, h};
+void statusbar_rect(const STATUSBAR* b, const RECT* area, int32_t lh, RECT* r) {
+    *r = *area;
     const bool across = b->side == SBAR_TOP || b->side == SBAR_BOTTOM;
     switch (b->side) {
     case SBAR_TOP: r->top += b->marginy; r->bottom = r->top + lh; break;
@@ -153,12 +153,14 @@ void statusbar_build(HVIEW v) {
 
 void statusbar_layout(HVIEW v) {
     if (!v || !v->hwnd) return;
+    // The client rectangle is in the coordinates the view's children are placed in (a border
+    // moves its corner off 0, 0).
     RECT c{};
     GetClientRect(v->hwnd, &c);
     for (STATUSBAR* b = v->statusbars; b; b = b->next) {
         if (!b->view || !b->view->hwnd) continue;
         RECT r{};
-        statusbar_rect(b, c.right - c.left, c.bottom - c.top, view_line_height(b->view) * lines_of(b->view), &r);
+        statusbar_rect(b, &c, view_line_height(b->view) * lines_of(b->view), &r);
         SetWindowPos(b->view->hwnd, nullptr, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top),
                      SWP_NOZORDER);
     }

@@ -60,9 +60,9 @@ int statusbar_dialog(HTEXT record);
 // A command picked in the command chooser, or 0.
 uint32_t statusbar_pick_command(uint32_t command);
 
-// The rectangle of a bar (left, top, right, bottom) inside an area of w x h with a line height.
+// The rectangle of a bar inside the area, lineheight thick.
 struct tagRECT;
-void statusbar_rect(const STATUSBAR* bar, int32_t w, int32_t h, int32_t lineheight, tagRECT* out);
+void statusbar_rect(const STATUSBAR* bar, const tagRECT* area, int32_t lineheight, tagRECT* out);
 
 // The dialog's steps, open for tests. The list: the definition's marked lines in order, then
 // the other items sorted ("name(cb)\tdescription", a mark in the state prefix), the cursor on

@@ -53,7 +53,8 @@ TEST(StatusBarRect, FourSidesSixAlignments) {
         b.marginx = 4;
         b.marginy = 2;
         RECT r{};
-        statusbar_rect(&b, 300, 200, 20, &r);
+        const RECT area{0, 0, 300, 200};
+        statusbar_rect(&b, &area, 20, &r);
         EXPECT_EQ(r.left, c.r.left);
         EXPECT_EQ(r.top, c.r.top);
         EXPECT_EQ(r.right, c.r.right);
