@@ -2,6 +2,7 @@
 // view's display settings give, and the definition dialog run through its buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/mem.h"
@@ -124,6 +125,30 @@ TEST_F(StatusBars, BuiltFromTheSettingsLaidOutRefreshedAndFreed) {
     frame_refresh_status(v);
     statusbar_free(v);
     EXPECT_EQ(v->statusbars, nullptr);
+}
+
+TEST_F(StatusBars, TimersRenderAgainAndAClickGoesToTheParentView) {
+    HVIEW v = doc();
+    set_bar(v, 0, SBAR_TOP, 0, "INSOVR");
+    statusbar_build(v);
+    ASSERT_TRUE(v->statusbars && v->statusbars->view);
+    HVIEW bar = v->statusbars->view;
+    SendMessage(bar->hwnd, WM_TIMER, STATLINE_TIMER_REFRESH, 0);
+    EXPECT_EQ(text_string(bar->text), sjis("挿入"));
+    // A refresh marked pending waits for its timer, once for any number of marks.
+    statline_mark_pending(v);
+    statline_mark_pending(v);
+    EXPECT_EQ(rec_getint(bar->datarec, STATLINE_KEY_PENDING), 1);
+    v->overwrite = 1;
+    SendMessage(bar->hwnd, WM_TIMER, STATLINE_TIMER_PENDING, 0);
+    EXPECT_EQ(rec_getint(bar->datarec, STATLINE_KEY_PENDING), 0);
+    EXPECT_EQ(text_string(bar->text), sjis("上書"));
+    // A bar hands a value to its parent view as the run-command event, the parent focused.
+    events.clear();
+    statusbar_forward(bar, 4711);
+    EXPECT_EQ(GetFocus(), v->hwnd);
+    EXPECT_NE(std::find(events.begin(), events.end(), edittest::Event{SBAR_FORWARD_EVENT, 4711}), events.end());
+    statusbar_free(v);
 }
 
 TEST_F(StatusBars, NoBarsWithoutTheFlagForPrintingOrWithoutASide) {
