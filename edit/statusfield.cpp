@@ -146,7 +146,9 @@ std::string field_input_mode(HVIEW v) {
     return s;
 }
 
-const char* charset_name(uint32_t code) {
+}  // namespace
+
+const char* vcmd_charset_name(uint32_t code) {
     switch (code) {
     case 7239: return "EUC";
     case 13303: return "JIS";
@@ -160,6 +162,8 @@ const char* charset_name(uint32_t code) {
     default: return "SJIS";
     }
 }
+
+namespace {
 
 // The text line (from 1) of a logical position. A document gets its line table, as a loaded one
 // has; another text without one counts its breaks.
@@ -373,7 +377,7 @@ void vcmd_status_fill(HTEXT out, HVIEW v, int) {
         if (show) vcmd_status_charcode(v, out);
         line = "\t";
         if (show && !t->recsize) {
-            line += charset_name(t->code);
+            line += vcmd_charset_name(t->code);
             line += "\t";
             static const char* const nl[] = {"CR+LF", "CR", "LF", ""};
             line += nl[t->newline & 3];

@@ -49,6 +49,8 @@ void vcmd_status_refresh(HVIEW v, int force);
 void vcmd_status_fill(HTEXT out, HVIEW v, int flags);
 // The caret position as the status bar shows it, appended to out (SPOS_ flags).
 void vcmd_status_position(HVIEW v, HTEXT out, int flags);
+// The status name of a text's character code ("SJIS" for any code without one of its own).
+const char* vcmd_charset_name(uint32_t code);
 // The code of the character at the view's text cursor, appended to out.
 void vcmd_status_charcode(HVIEW v, HTEXT out);
 // The date of a header date line at the cursor ("X:CDATE:", "X:EDATE:", "X:YDATE:"), appended to

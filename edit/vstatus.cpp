@@ -23,6 +23,7 @@
 #include "text/textline.h"
 #include "ui/statmsg.h"
 #include "frame/apptarget.h"
+#include "frame/statusbar.h"
 #include "ui/window.h"
 #include "view/displine.h"
 #include "view/dizaro.h"

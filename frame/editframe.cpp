@@ -271,6 +271,7 @@ HVIEW frame_new_view(HTEXT text, HWND pane, EDITFRAME* frame, int second) {
     text->inframe = 1;
     v->viewerbit = viewer ? 1 : 0;
     v->paneview = 1;  // a tab's view reports its caret to the frame's status bar
+    v->smartbars = 1;  // its view style may give it smart status bars
     if (!second) {
         view_lock_redraw(v, VLR_BEGIN);
         count_up(v);

@@ -33,6 +33,7 @@ struct HOOKLIST;
 struct KEYSTATE;
 struct SYNTHEME;
 struct VIEWBUTTON;
+struct STATUSBAR;
 
 // One edge (split) bar of a view.
 struct VIEWBAR {
@@ -792,5 +793,9 @@ struct tagDIZARO {
     uint32_t multiview : 1;    // one of several views kept on the text (multi-view)
     uint32_t pdfpreview : 1;   // the preview shown is of the PDF kind
     uint32_t buttonstyle : 2;  // button rows: the style of their buttons (2 the viewer's)
+    // ---- Smart status bars (frame/statusbar.h) ----
+    STATUSBAR* statusbars;     // the bars in creation order (owned), null none
+    uint32_t smartbars : 1;    // the view may carry smart status bars
+    uint32_t barplace : 2;     // a bar view: the text placement its settings give
 };
 typedef tagDIZARO* HVIEW;

@@ -29,6 +29,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "view/viewwnd.h"
+#include "frame/statusbar.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ void view_apply_settings(HVIEW v, int) {
     view_layout_reset(v);
     apply_colouring(v);
     if (v->hwnd && v->kind == 0) mac_update_cursor_rects(v->hwnd);
+    statusbar_build(v);
 }
 
 void view_reload(HVIEW v) {

@@ -27,8 +27,6 @@ VT_SEAM void view_caret_to_first_item(HVIEW v) {
     prop_skip_heading(v);
 }
 
-VT_SEAM void frame_refresh_status(HVIEW) {}
-
 VT_SEAM tagWND* win_get_capture() { return nullptr; }
 
 VT_SEAM void win_release_capture() {}

@@ -49,8 +49,6 @@ struct tagTEXT;
 // The caret of a property list to its first item: the text cursor to the first line that can
 // be edited, the caret after it.
 void view_caret_to_first_item(HVIEW v);
-// Re-arms the status panes of the view's frame; no frame status panes yet: nothing.
-void frame_refresh_status(HVIEW v);
 // The window that holds the mouse capture of the window layer, null none; no capture yet.
 tagWND* win_get_capture();
 void win_release_capture();

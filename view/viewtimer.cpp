@@ -38,6 +38,7 @@
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewseam.h"
+#include "frame/statusbar.h"
 #include "search/heading.h"
 
 VIEWTIMERAPP view_timer_app = {};

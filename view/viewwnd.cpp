@@ -44,6 +44,7 @@
 #include "view/viewpane.h"
 #include "view/viewtimer.h"
 #include "view/viewseam.h"
+#include "frame/statusbar.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
 
 // Everything the record owns goes with it.
 void on_destroy(HWND w, HVIEW v) {
+    statusbar_free(v);
     view_unlink_text(v);
     layout_drop_lines(v, 1);
     font_free_all(v);
@@ -144,7 +146,7 @@ void on_size(HVIEW v, int64_t lparam) {
     }
     vcmd_buttons_layout(v);
     view_panes_timer(v, 0);
-    // The frame's status-bar layout follows every size change once the frame has one.
+    statusbar_layout(v);
 }
 
 int64_t on_char(HWND w, HVIEW v, uint64_t code) {
@@ -256,6 +258,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_INITMENUTEXT:
     case WM_INITMENUVIEW: vcmd_output_menu(v, reinterpret_cast<HTEXT>(lparam)); return 0;
     case WM_ASYNCNOTIFY:
+        if (wparam == SBAR_DLG_EVENT) return statusbar_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
         if (wparam != VIEW_CMENU) return DefWindowProc(w, msg, wparam, lparam);
         context_menu(w, v);
         return 0;

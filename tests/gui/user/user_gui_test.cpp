@@ -601,6 +601,19 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 if (before.w() != now.w() || before.h() != now.h()) return "the picture changed its size";
                 return differing(now, before, 0, y0, now.w(), y1) > 0 ? "" : "the window's bottom band did not change";
             };
+        } else if (what == "edge-bar" && w.size() == 3) {
+            // The view's last row above its horizontal scroll bar (a smart status bar along its
+            // bottom) shows text, and that text changed since the picture.
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            test = [=](const Picture& now) -> std::string {
+                Picture before(then);
+                const int y0 = kViewBottom - 28, y1 = kViewBottom - 12;
+                const int n = now.ink(kViewLeft, y0, kViewRight, y1);
+                if (n < 20) return "the view's bottom row shows " + std::to_string(n) + " pixels of ink";
+                if (before.w() != now.w() || before.h() != now.h()) return "the picture changed its size";
+                return differing(now, before, kViewLeft, y0, kViewRight, y1) > 0 ? "" : "the view's bottom row did not change";
+            };
         } else if (what == "text" && w.size() == 2) {
             test = [](const Picture& now) -> std::string {
                 const int top = viewBorder(now) + 2;
