@@ -311,9 +311,11 @@ int do_if(bool elif) {
             return 0;
         }
         bool ok;
+        c.active = 1;  // the condition is read in the enclosing, active region
         int64_t v = condition(&ok);
+        CCCOND& e = S.conds[S.ncond - 1];
+        e.active = e.taken = ok && v != 0;
         if (!ok) return cc_macro_error(28);
-        c.active = c.taken = v != 0;
         return 0;
     }
     bool on = active();

@@ -1193,6 +1193,7 @@ int vm_eval_const(const uint8_t* code, uint32_t size, uint64_t* out, int allow) 
         return 1;
     }
     alignas(8) uint8_t stack[8000];
+    memset(stack, 0, sizeof stack);  // the last popped value of code that pops nothing is 0
     VMCTX ctx{};
     ctx.code = const_cast<uint8_t*>(code);
     ctx.pc = ctx.code;
