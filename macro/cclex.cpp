@@ -496,6 +496,8 @@ int cc_scan() {
         if (code == 62) {
             CCINPUT* in = top();
             bool barrier = in && in->barrier;
+            // A directive's line ends with its file; the file itself ends at the next fetch.
+            if (in && (S.flags & CCF_LINEMODE) && !in->macro && !barrier) return S.tok.code = 66;
             if (!barrier && cc_pop_input()) continue;
             S.tok.code = 62;
             return 62;

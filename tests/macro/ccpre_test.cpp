@@ -19,6 +19,7 @@ struct PreCase {
 };
 
 TEST_F(CcPre, DirectivesAndExpansion) {
+    std::ofstream(file("cond.h")) << "#if 1";
     const PreCase cases[] = {
         {"#define F(a) (a+1)\nF(2)", "( 2 + 1 )", ""},
         {"#define F (a) a\nF", "( a ) a", ""},
@@ -45,6 +46,7 @@ TEST_F(CcPre, DirectivesAndExpansion) {
         {"__LINE__\n__LINE__", "1 2", ""},
         {"#if -1\nx\n#endif", "x", ""},
         {"#if 1 + 1\nx\n#endif", "", "macro-error[28]"},
+        {"#include \"cond.h\"\ny\n#endif", "y", ""},  // the condition ends with its file
     };
     for (const PreCase& c : cases) {
         cc_init();
