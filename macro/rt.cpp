@@ -13,6 +13,14 @@
 #include "base/strfield.h"
 #include "host/msg.h"
 #include "host/sound.h"
+#include "host/winmsg.h"
+#include "macro/pcmod.h"
+#include "mail/socseam.h"
+#include "markup/styletype.h"
+#include "base/winfile.h"
+#include "base/wstr.h"
+#include "ui/hooks.h"
+#include "view/dizaro.h"
 #include "text/text.h"
 #include "text/textadd.h"
 
@@ -212,6 +220,65 @@ int32_t rt_xchg32(int32_t* p, int32_t value) { return __atomic_exchange_n(p, val
 int64_t rt_xchg64(int64_t* p, int64_t value) { return __atomic_exchange_n(p, value, __ATOMIC_SEQ_CST); }
 
 int rt_release_module() { return 0; }
+
+void* rt_strset(void* s, int byte, int64_t n) {
+    Arg a = arg_of(s);
+    if (!a.p || n <= 0) return s;
+    if (n > a.n) n = a.n;
+    memset(const_cast<char*>(a.p), byte, size_t(n));
+    return s;
+}
+
+uint16_t* rt_wcscat(uint16_t* dst, const uint16_t* src) { return dst && src ? wstr_cat(dst, src) : dst; }
+
+int rt_wcscmp(const uint16_t* a, const uint16_t* b) { return a && b ? lstrcmpW(a, b) : (a ? 1 : b ? -1 : 0); }
+
+int64_t rt_wtoi(const uint16_t* s) {
+    if (!s) return 0;
+    bool neg = *s == '-';
+    if (neg) s++;
+    int64_t v = 0;
+    for (; *s >= '0' && *s <= '9'; s++) v = v * 10 + (*s - '0');
+    return neg ? -v : v;
+}
+
+int rt_is_binary_ext(const void* name) {
+    Arg a = arg_of(name);
+    if (!a.p) return 0;
+    std::string n(a.p, size_t(a.n));
+    size_t dot = n.find_last_of('.');
+    size_t sep = n.find_last_of("/\\");
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return 0;
+    return style_ext_in_list(style_binary_exts(), n.c_str() + dot) ? 1 : 0;
+}
+
+int64_t rt_socket_open() { return socopen(); }
+
+namespace {
+
+void keep_module(uint64_t proc) {
+    if (PCMODULE* m = vm_module_of(proc)) m->flags |= PCM_KEPT;
+}
+
+int64_t hook(HWND w, uint32_t msg, uint64_t proc, uint64_t data) {
+    keep_module(proc);
+    return w ? SendMessage(w, msg, data, int64_t(proc)) : 0;
+}
+
+int64_t view_hook(void* view, uint32_t msg, uint64_t proc, uint64_t data) {
+    if (view) return hook(static_cast<tagDIZARO*>(view)->hwnd, msg, proc, data);
+    keep_module(proc);
+    return win_hooks_msg(win_hooks_process(), msg, data, int64_t(proc));
+}
+
+}  // namespace
+
+int64_t rt_window_hook(HWND w, uint64_t proc, uint64_t data) { return hook(w, WM_HOOKPCODE, proc, data); }
+int64_t rt_window_hook_first(HWND w, uint64_t proc, uint64_t data) { return hook(w, WM_HOOKPCODEFRONT, proc, data); }
+int64_t rt_view_hook(void* view, uint64_t proc, uint64_t data) { return view_hook(view, WM_HOOKPCODE, proc, data); }
+int64_t rt_view_hook_first(void* view, uint64_t proc, uint64_t data) {
+    return view_hook(view, WM_HOOKPCODEFRONT, proc, data);
+}
 
 // ---- sound ----
 

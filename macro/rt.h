@@ -48,6 +48,20 @@ int64_t rt_cas64(int64_t* p, int64_t comparand, int64_t value);
 int32_t rt_xchg32(int32_t* p, int32_t value);
 int64_t rt_xchg64(int64_t* p, int64_t value);
 int rt_release_module();
+void* rt_strset(void* s, int byte, int64_t n);
+uint16_t* rt_wcscat(uint16_t* dst, const uint16_t* src);
+int rt_wcscmp(const uint16_t* a, const uint16_t* b);
+int64_t rt_wtoi(const uint16_t* s);
+int rt_is_binary_ext(const void* name);
+int64_t rt_socket_open();
+
+// Message hooks whose procedure is a macro function; each keeps the procedure's module.
+// The plain forms go to the back of the chain, the _first forms to the front; a null view
+// uses the chain shared by all text views.
+int64_t rt_window_hook(HWND w, uint64_t proc, uint64_t data);
+int64_t rt_window_hook_first(HWND w, uint64_t proc, uint64_t data);
+int64_t rt_view_hook(void* view, uint64_t proc, uint64_t data);
+int64_t rt_view_hook_first(void* view, uint64_t proc, uint64_t data);
 
 // The command's first word decides (see rt.cpp); 1 only for an open that succeeded.
 int rt_audio_command(const void* command, char* answer, int64_t size, HWND notify);

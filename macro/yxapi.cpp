@@ -698,6 +698,16 @@ constexpr SLOT YX[] = {
     {706, API(rt_audio_command)},
     {709, API(rt_cas64)},
     {710, API(rt_xchg64)},
+    {675, API(rt_strset)},
+    {678, API(rt_wcscat)},
+    {681, API(rt_wcscmp)},
+    {685, API(rt_wtoi)},
+    {366, API(rt_is_binary_ext)},
+    {550, API(rt_socket_open)},
+    {465, API(rt_window_hook)},
+    {595, API(rt_window_hook_first)},
+    {228, API(rt_view_hook)},
+    {596, API(rt_view_hook_first)},
     {19, API(text_file_changed)},
 };
 

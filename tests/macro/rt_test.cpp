@@ -7,6 +7,7 @@
 #include "host/sound.h"
 #include "macro/rt.h"
 #include "macro/yxapi.h"
+#include "ui/hooks.h"
 #include "tests/macro/vmfixture.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -158,6 +159,44 @@ TEST_F(Rt, AudioCommands) {
     char small[4];
     rt_audio_command("status a mode", small, sizeof small, nullptr);
     EXPECT_STREQ(small, "pau") << "cut to the buffer";
+}
+
+}  // namespace
+
+namespace {
+
+// Two macro hooks on the chain shared by all views: the front one answers first, and the
+// modules of both are kept.
+TEST_F(Rt, MacroHooksOnTheSharedChain) {
+    PCMODULE* a = load("func ha 5\nentry 0 8\nk16 11\n;\nretc\n");
+    PCMODULE* b = load("func hb 5\nentry 0 8\nk16 22\n;\nretc\n");
+    ASSERT_TRUE(a && b);
+    uint64_t pa = uint64_t(uintptr_t(a->code) + uint64_t(pcasm_export(a, "ha")));
+    uint64_t pb = uint64_t(uintptr_t(b->code) + uint64_t(pcasm_export(b, "hb")));
+    a->flags &= ~PCM_KEPT;
+    b->flags &= ~PCM_KEPT;
+    HOOKLIST* shared = win_hooks_process();
+    ASSERT_TRUE(shared);
+    rt_view_hook(nullptr, pa, 0);        // the back
+    rt_view_hook_first(nullptr, pb, 0);  // the front
+    EXPECT_TRUE(a->flags & PCM_KEPT);
+    EXPECT_TRUE(b->flags & PCM_KEPT);
+    int64_t r = 0;
+    EXPECT_EQ(win_hooks_run(shared, nullptr, 0x400, 0, 0, &r), 1);
+    EXPECT_EQ(r, 22) << "the front hook answers first";
+    win_hooks_msg(shared, WM_HOOKREMOVE, HOOK_REMOVE, int64_t(pb));
+    EXPECT_EQ(win_hooks_run(shared, nullptr, 0x400, 0, 0, &r), 1);
+    EXPECT_EQ(r, 11);
+    win_hooks_msg(shared, WM_HOOKREMOVE, HOOK_REMOVE, int64_t(pa));
+}
+
+// An assembled module calls rt_strlen through its API slot by refer and callextdw.
+TEST_F(Rt, ModuleCallsStrlen) {
+    PCMODULE* m = load("api sl 260\nfunc main 1\nentry 0 8\nrefer sl\nbase 16\n8[*]\ncallextdw 8\n;\nret 0\n");
+    ASSERT_TRUE(m);
+    uint64_t out = 0;
+    EXPECT_EQ(run(m, "main", uint64_t(uintptr_t("abcd")), &out), VM_RETURNED);
+    EXPECT_EQ(out, 4u);
 }
 
 }  // namespace
