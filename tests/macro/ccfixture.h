@@ -42,8 +42,10 @@ protected:
         switch (code) {
         case 59: return std::string(t.name, t.namelen);
         case 56: case 57: return std::to_string(t.value);
-        case 58: return "\"" + std::string(cc_state.data.c_str() + t.pool) + "\"";
-        default: return code > 0 && code < 74 ? cc_token_names[code] : "<" + std::to_string(code) + ">";
+        case 58: return std::string("\"").append(cc_state.data.c_str() + t.pool).append("\"");
+        default:
+            if (code > 0 && code < 74) return cc_token_names[code];
+            return std::string("<").append(std::to_string(code)).append(">");
         }
     }
 

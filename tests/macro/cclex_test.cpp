@@ -38,7 +38,9 @@ TEST_F(CcLex, TokensCodesAndValues) {
         cc_init();
         int code = first(c.src);
         EXPECT_EQ(code, c.code) << c.src;
-        if (code == 56 || code == 57) EXPECT_EQ(cc_state.tok.value, c.value) << c.src;
+        if (code == 56 || code == 57) {
+            EXPECT_EQ(cc_state.tok.value, c.value) << c.src;
+        }
         int next = cc_scan();
         std::string rest = next == 62 ? "" : spell(next);
         EXPECT_EQ(rest, c.rest) << c.src;

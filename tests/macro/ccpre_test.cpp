@@ -15,7 +15,7 @@ class CcPre : public CcTest {};
 struct PreCase {
     const char* src;
     const char* tokens;
-    const char* trace;  // a piece the trace holds, or "" for an empty trace
+    const char* trace;  // a text the trace holds, or "" for an empty trace
 };
 
 TEST_F(CcPre, DirectivesAndExpansion) {
@@ -169,12 +169,7 @@ struct Gen {
     }
 };
 
-std::string read_all(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+std::string read_all(const std::string& p) { return pcasm_read(p); }
 
 TEST_F(CcPre, MatchesGccPreprocessor) {
     if (system("command -v gcc >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc";
@@ -184,7 +179,7 @@ TEST_F(CcPre, MatchesGccPreprocessor) {
     std::string list;
     for (int i = 0; i < n; i++) {
         std::string src = gen.source();
-        std::string base = file("g" + std::to_string(i));
+        std::string base = file(std::string("g").append(std::to_string(i)));
         std::ofstream(base + ".c") << src;
         cc_init();
         std::ofstream(base + ".ours") << tokens(src, "g.c");
@@ -193,14 +188,14 @@ TEST_F(CcPre, MatchesGccPreprocessor) {
     std::string cmd = "cd '" + file("") + "' && ls g*.c | xargs -P3 -I{} gcc -E -P -undef -x c {} -o {}.gcc";
     ASSERT_EQ(system(cmd.c_str()), 0);
     for (int i = 0; i < n; i++) {
-        std::string base = file("g" + std::to_string(i));
+        std::string base = file(std::string("g").append(std::to_string(i)));
         std::filesystem::rename(base + ".c.gcc", base + ".gcc");
     }
     EXPECT_EQ(trace(), "");
     ASSERT_EQ(system(("python3 " + script + list).c_str()), 0);
     int differ = 0;
     for (int i = 0; i < n && differ < 3; i++) {
-        std::string base = file("g" + std::to_string(i));
+        std::string base = file(std::string("g").append(std::to_string(i)));
         std::string a = read_all(base + ".gcc.tok"), b = read_all(base + ".ours.tok");
         if (a != b) {
             differ++;
@@ -316,7 +311,9 @@ TEST_F(CcPre, IncludeSearch) {
         EXPECT_EQ(tokens(c.src), c.tokens) << c.src;
         if (*c.trace) EXPECT_NE(trace().find(c.trace), std::string::npos) << trace();
         else EXPECT_EQ(trace(), "") << c.src;
-        if (strstr(c.src, "nothere")) EXPECT_NE(trace().find(appdir + "nothere_81.h"), std::string::npos) << trace();
+        if (strstr(c.src, "nothere")) {
+            EXPECT_NE(trace().find(appdir + "nothere_81.h"), std::string::npos) << trace();
+        }
     }
     // In a Quor-C source, text.h follows osex.h.
     cc_init();

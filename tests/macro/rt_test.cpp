@@ -54,12 +54,12 @@ TEST_F(Rt, StringsAndClasses) {
 // a character.
 TEST_F(Rt, FindsAgainstPython) {
     std::mt19937 rng(5);
-    const char* pieces[] = {"A", "a", "b", "1", " ", "\x83\x41", "\x83\x61", "\x88\x9F", "\x82\xA0", "-"};
+    const char* chars[] = {"A", "a", "b", "1", " ", "\x83\x41", "\x83\x61", "\x88\x9F", "\x82\xA0", "-"};
     std::ofstream out(file("finds.txt"), std::ios::binary);
     for (int i = 0; i < 3000; i++) {
         std::string s, p;
-        for (int k = int(rng() % 12); k > 0; k--) s += pieces[rng() % 10];
-        for (int k = 1 + int(rng() % 2); k > 0; k--) p += pieces[rng() % 10];
+        for (int k = int(rng() % 12); k > 0; k--) s += chars[rng() % 10];
+        for (int k = 1 + int(rng() % 2); k > 0; k--) p += chars[rng() % 10];
         auto at = [&](const char* r) { return r ? long(r - s.c_str()) : -1L; };
         char low[64], upr[64];
         snprintf(low, sizeof low, "%s", s.c_str());
