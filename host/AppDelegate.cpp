@@ -24,6 +24,7 @@
 #include "host/timer.h"
 #include "ime/ime.h"
 #include "macro/prog.h"
+#include "macro/rt.h"
 #include "search/cond.h"
 #include "settings/cfg.h"
 #include "text/text.h"
@@ -263,7 +264,7 @@ void AppDelegate::willResignActive() {
 }
 
 void AppDelegate::audioPlayerDidFinishPlaying(bool successfully) {
-    prog_sound_command(successfully ? "finish OK" : "finish", nullptr, 0, nullptr);
+    rt_audio_command(successfully ? "finish OK" : "finish", nullptr, 0, nullptr);
 }
 
 // ---------------- termination ----------------

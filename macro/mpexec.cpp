@@ -291,12 +291,19 @@ int vm_abort_keys() { return GetAsyncKeyState(0x1B) && GetAsyncKeyState(0x12) &&
 namespace {
 
 // Identical dispatch tails must stay apart.
+// CONST: the compile-time evaluator's variant. It reaches nothing outside the expression:
+// loads, stores, frame addresses, doubles, text instructions and the walk are refused
+// (result 0), calls and returns are stepped over, segment addresses and references give
+// their operand or 0 when the caller allows them, and the stack is the caller's block
+// [stackbase, bottom). ctx->result is 1 when the end opcode gave a value.
+template <bool CONST>
 __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
     PCMODULE* cur = m;
     uint8_t *code = m->code, *cend = code + m->codesize, *data = m->data, *bss = m->bss;
     uint8_t* const base = ctx->stackbase;
-    uint64_t* const lo = reinterpret_cast<uint64_t*>(base + 8);
-    uint64_t* const hi = reinterpret_cast<uint64_t*>(base + VM_STACK);
+    uint64_t* const lo = CONST ? reinterpret_cast<uint64_t*>(base) : reinterpret_cast<uint64_t*>(base + 8);
+    uint64_t* const hi = CONST ? ctx->bottom : reinterpret_cast<uint64_t*>(base + VM_STACK);
+    int rounds = 0;  // of the evaluator, which has no abort keys
     uint8_t* pc = ctx->pc;
     uint64_t* sp = ctx->sp;
     uint64_t* fp = ctx->fp;
@@ -336,7 +343,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
 
     // One dispatch per instruction, each handler jumping on to the next opcode itself (an
     // indirect jump of its own predicts far better than one shared by all opcodes).
-#define DISPATCH() goto *table[*pc++]
+#define DISPATCH() goto *tab[*pc++]
     // The instruction's address and opcode, for the handlers that need them.
 #define AT() (ip = pc - 1, op = *ip)
 #define NEXT do { if (--budget == 0) goto next; DISPATCH(); } while (0)
@@ -378,10 +385,40 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
         &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
         &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
     };
+    const void* const* tab = table;
+    const void* ctab[CONST ? 256 : 1];
+    if constexpr (CONST) {
+        memcpy(ctab, table, sizeof table);
+        auto set = [&](int from, int to, const void* l) { for (int i = from; i <= to; i++) ctab[i] = l; };
+        set(OP_INC, OP_DEC, &&L_C_REFUSE);
+        set(OP_ADDSET, OP_ORSET, &&L_C_REFUSE);
+        set(OP_POSTADD, OP_POSTDEC, &&L_C_REFUSE);
+        set(OP_LOAD1, OP_STORE8, &&L_C_REFUSE);
+        set(OP_BITSET, OP_BITGET, &&L_C_REFUSE);
+        set(OP_BASE16, OP_BASEI32, &&L_C_REFUSE);
+        set(OP_CODE16, OP_BSS32, &&L_C_SEG);
+        set(OP_REFERLOCAL, OP_REFER, &&L_C_REF);
+        set(OP_SWITCH, OP_SWITCH, &&L_default);
+        set(OP_ENTRY, OP_ENTRY, &&L_C_ENTRY);
+        set(OP_CALL, OP_DELETE, &&L_default);
+        set(OP_WALK, OP_WALK, &&L_C_REFUSE);
+        set(OP_RETTHREAD, OP_RETTHREAD, &&L_default);
+        set(OP_BREAK, OP_BREAK, &&L_default);
+        set(OP_LINE, OP_LINE, &&L_default);
+        set(OP_END, OP_END, &&L_C_END);
+        set(OP_TEXTGET, OP_NEWTEXT, &&L_C_REFUSE);
+        set(OP_FADD, OP_FOP, &&L_C_REFUSE);
+        set(OP_MEMSET, OP_MEMCMP, &&L_C_REFUSE);
+        tab = ctab;
+    }
     uint8_t op;
     goto dispatch;
 next:
     budget = 1002;
+    if constexpr (CONST) {
+        if (++rounds > 10000) goto L_C_REFUSE;  // a loop without end is no constant
+        goto dispatch;
+    }
     if (vm_abort_keys()) {
         status = VM_RETURNED;
         goto done;
@@ -1049,10 +1086,45 @@ dispatch:
         pc += pcode_oplen[pc[-1]];  // no effect
         NEXT;
 
+    L_C_REFUSE:
+        ctx->result = 0;
+        goto stop;
+    L_C_END:
+        ctx->result = 1;
+        if (ctx->out) *ctx->out = sp > lo && sp <= hi ? sp[-1] : 0;
+        goto stop;
+    L_C_SEG: AT();
+        if (!(ctx->flags & 1)) goto L_C_REFUSE;
+        if ((op - OP_CODE16) & 1) {
+            v = pc_rd32(pc);
+            pc += 4;
+        } else {
+            v = pc_rd16(pc);
+            pc += 2;
+        }
+        PUSH(v);
+        NEXT;
+    L_C_REF:
+        if (!(ctx->flags & 1)) goto L_C_REFUSE;
+        pc += 8;
+        PUSH(0);
+        NEXT;
+    L_C_ENTRY: {
+        uint64_t size = (uint64_t(pc_rd32(pc + 1)) + 7) & ~uint64_t(7);
+        pc += 5;
+        PUSH(uint64_t(uintptr_t(fp)));
+        fp = sp;
+        if (size / 8 > uint64_t(sp - lo)) goto L_C_REFUSE;
+        sp -= size / 8;
+        NEXT;
+    }
+
 underflow:
+    if constexpr (CONST) goto L_C_REFUSE;
     vm_internal_error(__LINE__);
     goto stop;
 overflow:
+    if constexpr (CONST) goto L_C_REFUSE;
     win_trace_show("\x83\x58\x83\x5E\x83\x62\x83\x4E\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n");  // スタックが溢れました
 stop:
     status = VM_STOP;
@@ -1090,7 +1162,7 @@ int vm_run(PCMODULE* m, VMCTX* ctx) {
     t_guard = &g;
     int status;
     if (sigsetjmp(g.jb, 1) == 0) {
-        status = vm_exec(m, ctx);
+        status = vm_exec<false>(m, ctx);
     } else {
         const uint8_t* at = g.faultpc;
         PCMODULE* fm = vm_module_of(reinterpret_cast<uintptr_t>(at));
@@ -1100,6 +1172,40 @@ int vm_run(PCMODULE* m, VMCTX* ctx) {
     }
     t_guard = g.prev;
     return status;
+}
+
+// ---------------- the compile-time evaluator ----------------
+
+int vm_run_const(VMCTX* ctx) {
+    if (!ctx || !ctx->pc || !ctx->code) return 0;
+    PCMODULE m{};
+    m.code = ctx->code;
+    m.codesize = uint32_t(ctx->result);  // the code's length, handed in by vm_eval_const
+    ctx->result = 0;
+    vm_exec<true>(&m, ctx);
+    return int(ctx->result);
+}
+
+int vm_eval_const(const uint8_t* code, uint32_t size, uint64_t* out, int allow) {
+    if (!code || !size) return 0;
+    if (code[0] == OP_POP || code[0] == OP_POPUSE) {
+        if (out) *out = 0;
+        return 1;
+    }
+    alignas(8) uint8_t stack[8000];
+    memset(stack, 0, sizeof stack);  // the last popped value of code that pops nothing is 0
+    VMCTX ctx{};
+    ctx.code = const_cast<uint8_t*>(code);
+    ctx.pc = ctx.code;
+    ctx.stackbase = stack;
+    ctx.bottom = reinterpret_cast<uint64_t*>(stack + sizeof stack);
+    ctx.sp = ctx.bottom;
+    ctx.flags = uint8_t(allow & 1);
+    ctx.out = out;
+    ctx.result = size;
+    int ok = vm_run_const(&ctx);
+    vm_dbl_release(&ctx, 0);
+    return ok;
 }
 
 // ---------------- entry points ----------------

@@ -47,6 +47,13 @@ intptr_t vm_call_native(uint64_t fn, int n, const intptr_t* args);
 intptr_t vm_call_native1(uint64_t fn, intptr_t arg);
 int vm_run(PCMODULE* m, VMCTX* ctx);
 
+// ---- The compile-time evaluator ----
+// Runs the size bytes of code (an expression, a pop and the end opcode) on an 8,000-byte
+// stack of its own; 1 with the value in *out, 0 when the code uses something that is no
+// constant. allow bit 0: segment addresses give their offsets and references 0.
+int vm_eval_const(const uint8_t* code, uint32_t size, uint64_t* out, int allow);
+int vm_run_const(VMCTX* ctx);
+
 // ---- What the instructions share ----
 // Address of the running frame's temporaries slot (fp - 8); null when fp is no frame.
 HTEXT* vm_frame_slot(VMCTX* ctx);

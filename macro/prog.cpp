@@ -380,9 +380,8 @@ HTEXT prog_load_cfg(uint32_t id, const void* author) {
 
 void prog_module_exit() {}
 
-// ---------------- program objects and sounds ----------------
+// ---------------- program objects ----------------
 
 // Program objects come with the run dialog and the program object.
 HTEXT prog_new_object() { return nullptr; }
 
-int prog_sound_command(const char*, const void*, int, const void*) { return 0; }

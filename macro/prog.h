@@ -1,6 +1,6 @@
 // The program manager: macro programs by name (the module cache, ".yxp" files beside
 // sources, compiles on demand), command strings, running command functions, the program
-// history and the programs' folders. Program objects and sounds for macros.
+// history and the programs' folders. Program objects for macros.
 //
 // A program reference is "\\author\file" and names the file in the author's folder of the
 // folder "quorc" in the application folder; a command string is a function name, "@" and a
@@ -72,11 +72,8 @@ HTEXT prog_folder(const void* author, int incfg);
 HTEXT prog_load_cfg(uint32_t id, const void* author);
 void prog_module_exit();
 
-// ---- program objects and sounds ----
+// ---- program objects ----
 // A new program object, or null when none can be made. With its integer property
 // 27,725,852 set to 1, the query 264,567 with a text as argument runs the command named
 // by that text's current line. Released with text_free.
 HTEXT prog_new_object();
-// Runs a media-control command for macros; "finish OK" and "finish" report the end of a
-// sound to a waiting macro. No macro waits for a sound yet: 0.
-int prog_sound_command(const char* command, const void* a, int b, const void* c);

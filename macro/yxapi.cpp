@@ -28,6 +28,8 @@
 #include "base/strfield.h"
 #include "base/winfile.h"
 #include "base/wstr.h"
+#include "edit/vsave.h"
+#include "macro/rt.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/clip.h"
@@ -655,6 +657,58 @@ constexpr SLOT YX[] = {
     {708, API(undo_avail)},
     {711, API(text_splitrange)},
     {713, API(clip_copy_range)},
+    // the run-time library of the language itself
+    {260, API(rt_strlen)},
+    {261, API(rt_strcmp)},
+    {268, API(rt_strchr)},
+    {269, API(rt_strstr)},
+    {270, API(rt_stristr)},
+    {271, API(rt_strlwr)},
+    {272, API(rt_strupr)},
+    {282, API(rt_strcpy)},
+    {283, API(rt_strcat)},
+    {285, API(rt_strncpy)},
+    {287, API(rt_strcpyn)},
+    {320, API(rt_isdigit)},
+    {321, API(rt_isspace)},
+    {322, API(rt_isupper)},
+    {323, API(rt_islower)},
+    {324, API(rt_isalpha)},
+    {325, API(rt_isalnum)},
+    {326, API(rt_isxdigit)},
+    {327, API(rt_iskanji)},
+    {328, API(rt_iskanji2)},
+    {329, API(rt_iskana)},
+    {330, API(rt_isident)},
+    {331, API(rt_iseol)},
+    {332, API(rt_isexlead)},
+    {337, API(rt_atoi)},
+    {339, API(rt_toupper)},
+    {356, API(rt_tolower)},
+    {390, API(rt_malloc)},
+    {391, API(rt_zalloc)},
+    {392, API(rt_realloc)},
+    {393, API(rt_free)},
+    {540, API(rt_release_module)},
+    {674, API(rt_strcpy_max)},
+    {676, API(rt_stristr_word)},
+    {677, API(rt_strichr)},
+    {697, API(rt_cas32)},
+    {698, API(rt_xchg32)},
+    {706, API(rt_audio_command)},
+    {709, API(rt_cas64)},
+    {710, API(rt_xchg64)},
+    {675, API(rt_strset)},
+    {678, API(rt_wcscat)},
+    {681, API(rt_wcscmp)},
+    {685, API(rt_wtoi)},
+    {366, API(rt_is_binary_ext)},
+    {550, API(rt_socket_open)},
+    {465, API(rt_window_hook)},
+    {595, API(rt_window_hook_first)},
+    {228, API(rt_view_hook)},
+    {596, API(rt_view_hook_first)},
+    {19, API(text_file_changed)},
 };
 
 constexpr SLOT WIN[] = {

@@ -1,0 +1,20 @@
+// The lexer of the macro compiler: the input stack (the source, its includes, macro
+// expansions and pre-compiled headers), tokens and the comment skipper above them.
+#pragma once
+#include <cstdint>
+
+#include "macro/cclink.h"
+
+// Names of the token codes 0 to 73.
+extern const char* const cc_token_names[74];
+
+int cc_lex();
+int cc_scan();
+// Pushes the text as the innermost input, taking over the caller's reference; 0 (the text
+// released) when it is null or the stack is full.
+int cc_open_ph(HTEXT text);
+int cc_pop_input();
+HTEXT cc_cur_input();
+int cc_cur_line();
+const char* cc_cur_file();
+void cc_emit_int(int32_t v);

@@ -1,0 +1,3 @@
+#include "mail/socseam.h"
+
+int64_t socopen() { return -1; }
