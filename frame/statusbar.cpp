@@ -12,7 +12,7 @@
 #include "base/recfield.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
-#include "frame/frameappseam.h"
+#include "frame/chooser.h"
 #include "frame/statline.h"
 #include "host/focus.h"
 #include "host/geom.h"
