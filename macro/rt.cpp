@@ -17,10 +17,12 @@
 #include "macro/pcmod.h"
 #include "mail/socseam.h"
 #include "markup/styletype.h"
+#include "text/format.h"
 #include "base/winfile.h"
 #include "base/wstr.h"
 #include "ui/hooks.h"
 #include "view/dizaro.h"
+#include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
 
@@ -377,4 +379,10 @@ int rt_audio_command(const void* command, char* answer, int64_t size, HWND notif
     }
     if (have && answer && size >= 1) str_copyn(answer, reply.c_str(), size_t(size));
     return 0;
+}
+
+HTEXT rt_format(const void* format, const uint64_t* args) {
+    if (!format) return nullptr;
+    static const uint64_t none[1] = {0};
+    return text_vformat(format, args ? args : none, TFMT_ARGS, args ? -1 : 0);
 }

@@ -54,6 +54,11 @@ int rt_wcscmp(const uint16_t* a, const uint16_t* b);
 int64_t rt_wtoi(const uint16_t* s);
 int rt_is_binary_ext(const void* name);
 int64_t rt_socket_open();
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+// A new text holding the format (a string or a text's current line) filled from an array of
+// 64-bit argument slots, by the system formatter.
+HTEXT rt_format(const void* format, const uint64_t* args);
 
 // Message hooks whose procedure is a macro function; each keeps the procedure's module.
 // The plain forms go to the back of the chain, the _first forms to the front; a null view

@@ -658,6 +658,7 @@ constexpr SLOT YX[] = {
     {711, API(text_splitrange)},
     {713, API(clip_copy_range)},
     // the run-time library of the language itself
+    {161, API(rt_format)},
     {260, API(rt_strlen)},
     {261, API(rt_strcmp)},
     {268, API(rt_strchr)},

@@ -52,6 +52,27 @@ TEST_F(Rt, StringsAndClasses) {
 
 // Finds over random Shift-JIS strings against Python's cp932 codec: no match starts inside
 // a character.
+// The formatter's argument-array mode: numbers, strings by pointer, and a format that is a text.
+TEST_F(Rt, FormatFillsFromArgumentSlots) {
+    const char* name = "abc";
+    const uint64_t args[] = {42, uint64_t(reinterpret_cast<uintptr_t>(name)), uint64_t(-7)};
+    HTEXT t = rt_format("%d:%s:%d", args);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(text_cstr(t), size_t(text_len(t))), "42:abc:-7");
+    text_free(t);
+    HTEXT f = text_newstr("n=%d\nrest");
+    HTEXT u = rt_format(f, args);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(std::string(text_cstr(u), size_t(text_len(u))), "n=42");
+    text_free(u);
+    text_free(f);
+    // Without an array every argument reads as 0.
+    HTEXT z = rt_format("%d", nullptr);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(std::string(text_cstr(z), size_t(text_len(z))), "0");
+    text_free(z);
+}
+
 TEST_F(Rt, FindsAgainstPython) {
     std::mt19937 rng(5);
     const char* chars[] = {"A", "a", "b", "1", " ", "\x83\x41", "\x83\x61", "\x88\x9F", "\x82\xA0", "-"};
