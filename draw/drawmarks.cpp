@@ -81,10 +81,7 @@ int reading_percent(HVIEW v) {
 
 // len bytes of the view's text from logical position pos (never across its end).
 std::string text_bytes(HTEXT t, int64_t pos, int64_t len) {
-    std::string s;
-    const int64_t end = std::min(text_len(t), pos + len);
-    for (int64_t q = std::max<int64_t>(pos, 0); q < end; q++) s += t->buf[text_physpos(t, q)];
-    return s;
+    return text_range_string(t, std::max<int64_t>(pos, 0), std::min(text_len(t), pos + len));
 }
 
 // An entry whose segment lies inside its paragraph; a word's reading inside the pool, a ruby

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/datetime.h"
+#include "draw/drawprop.h"
 #include "edit/caret.h"
 #include "edit/caretseam.h"
 #include "edit/viewscroll.h"
@@ -33,7 +34,6 @@ namespace {
 // Editing modes whose caret line holds dialog controls; the last two are also ids of internal
 // work that is no command.
 enum : uint32_t { MODE_FORM1 = 890575, MODE_FORM2 = 890824, MODE_FORM3 = 32917302 };
-constexpr uint32_t kOptEditable = 49685;  // a property line's option: 0 makes it read-only
 
 // Posts or sends a child notice (id, the view's window) to the view window's parent.
 void notify_parent(HVIEW v, uint32_t id, bool send) {
@@ -207,7 +207,7 @@ void proplist_follow(HVIEW v, int64_t c, int64_t now, uint32_t changes) {
     }
     if (c > 0) view_invalidate_lines(v, c, c);
     v->readonly = 0;
-    if (const char* o = prop_line_option(t, kOptEditable); o && atoi(o) == 0) v->readonly = 1;
+    if (const char* o = prop_line_option(t, PROPOPT_ENABLED); o && atoi(o) == 0) v->readonly = 1;
     int64_t vs = 0, ve = 0, fs = 0, fe = 0;
     if (caret_line_field(t, ls, 4, &vs, &ve) && now < vs) {
         text_setcur(t, vs);

@@ -123,15 +123,6 @@ int64_t cursor_at_caret(HVIEW v) {
     return text_getcur(v->text);
 }
 
-// The logical bytes [a, b) of the text.
-std::string range_bytes(HTEXT t, int64_t a, int64_t b) {
-    std::string s;
-    int64_t pc[4];
-    int k = text_splitrange(t, a, b, pc);
-    for (int i = 0; i < k; i++) s.append(t->buf + pc[2 * i], size_t(pc[2 * i + 1] - pc[2 * i]));
-    return s;
-}
-
 bool inside_edit_range(HVIEW v, int64_t a, int64_t b) {
     int64_t s = 0, e = 0;
     view_edit_range(v, &s, &e);
@@ -384,7 +375,7 @@ char first_letter(const std::string& s) {
 // Replaces [a, b) by s; a selection is selected again, else the cursor returns to back.
 void put_converted(HVIEW v, int64_t a, int64_t b, const std::string& s, bool sel, int64_t back) {
     HTEXT t = v->text;
-    if (range_bytes(t, a, b) == s) return;
+    if (text_range_string(t, a, b) == s) return;
     bool reversed = sel && sel_is_reversed(v);
     if (sel) vcmd_bracket_freeze(v);
     replace_range(t, a, b, s);
@@ -419,7 +410,7 @@ void toggle_case(HVIEW v) {
         if (b <= a) b = a + 1;
     }
     if (!inside_edit_range(v, a, b)) return;
-    std::string s = range_bytes(t, a, b);
+    std::string s = text_range_string(t, a, b);
     char first = first_letter(s);
     if (!first) return;
     bool down = first >= 'A' && first <= 'Z';
@@ -449,7 +440,7 @@ void convert_width(HVIEW v) {
     HTEXT r = widen ? text_to_zenkaku(w) : text_to_hankaku(w);
     text_free(w);
     if (!r) return;
-    std::string s = range_bytes(r, 0, text_len(r));
+    std::string s = text_range_string(r, 0, text_len(r));
     text_free(r);
     put_converted(v, a, b, s, sel, cur);
 }
@@ -464,7 +455,7 @@ void step_number(HVIEW v, int64_t tenths) {
     HTEXT t = v->text;
     int64_t cur = cursor_at_caret(v);
     int64_t ls = text_bol(t, cur), le = vcmd_line_end(t, cur);
-    std::string line = range_bytes(t, ls, le);
+    std::string line = text_range_string(t, ls, le);
     int64_t c = cur - ls;
     int64_t s = c;
     while (s > 0 && (digit(line[size_t(s - 1)]) || line[size_t(s - 1)] == '.')) s--;
@@ -538,8 +529,8 @@ void duplicate(HVIEW v) {
     int64_t cur = cursor_at_caret(v);
     int64_t ls = text_bol(t, cur), le = vcmd_line_end(t, cur);
     if (!inside_edit_range(v, ls, ls)) return;
-    std::string line = range_bytes(t, ls, le);
-    std::string brk = range_bytes(t, le, le + vcmd_break_len(t, le));
+    std::string line = text_range_string(t, ls, le);
+    std::string brk = text_range_string(t, le, le + vcmd_break_len(t, le));
     text_setcur(t, ls);
     text_addbytes(t, line.data(), int64_t(line.size()));
     if (brk.empty()) text_addnl(t);

@@ -182,16 +182,18 @@ int frame_send_doc(HWND frame, HWND target) {
     filerec_state(v, FRS_SAVE, f);
 
     // The block is built beside the document, which stays as it is whatever the target answers.
+    // The header holds the password: the image is sized once, so no grown copy is left unwiped.
     std::string head = transfer_header(t);
     head += "\n";
-    std::string block = std::to_string(head.size()) + "\n" + head;
+    const std::string count = std::to_string(head.size()) + "\n";
+    const uint64_t len = count.size() + head.size() + uint64_t(text_len(t));
+    std::string image;
+    image.reserve(sizeof len + len);
+    image.append(reinterpret_cast<const char*>(&len), sizeof len);
+    image += count;
+    image += head;
     explicit_bzero(head.data(), head.size());
-    block += text_string(t);
-    const uint64_t len = block.size();
-    std::string image(sizeof len, '\0');
-    std::memcpy(image.data(), &len, sizeof len);
-    image += block;
-    explicit_bzero(block.data(), block.size());
+    image += text_range_string(t, 0, text_len(t));
     COPYDATA cd{TRANSFER_ID, uint32_t(image.size()), image.data()};
     const int64_t answer = win_send_ptr(target, WM_COPYDATA, reinterpret_cast<uint64_t>(frame), &cd);
     explicit_bzero(image.data(), image.size());

@@ -21,6 +21,7 @@
 #include "text/linetab.h"
 #include "text/load.h"
 #include "text/text.h"
+#include "text/textstr.h"
 #include "text/textadd.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -144,13 +145,6 @@ IMEDIC* load_once(SystemDic& s, const char* path) {
 }
 
 bool composing(HVIEW v) { return v && v->imemode && v->imestate; }
-
-// Bytes [a, b) of the text, NUL-terminated.
-std::string text_bytes(HTEXT t, int64_t a, int64_t b) {
-    std::string s;
-    for (int64_t i = a; i < b; i++) s += t->buf[text_physpos(t, i)];
-    return s;
-}
 
 void widen_katakana(std::string& out, const char* s, size_t n) {
     const auto* p = reinterpret_cast<const unsigned char*>(s);
@@ -391,7 +385,7 @@ int ime_symbol_count(HTEXT t, uint32_t code) {
     int64_t n = pos >= 0 ? text_linenumof(t, pos) : 0;
     LINEREC* r = n ? text_linerec(t, n, 0) : nullptr;
     if (!r) return 0;
-    std::string bytes = text_bytes(t, r->start, linerec_end(r));
+    std::string bytes = text_range_string(t, r->start, linerec_end(r));
     PARASTATS* s = ana_para_stats(bytes.data(), int64_t(bytes.size()));
     int sum = !s ? 0 : counter ? s->numruns[code] : ana_stats_symbol(s, code);
     mem_free(s);

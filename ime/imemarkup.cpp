@@ -366,7 +366,7 @@ int ime_para_segments(HVIEW v, int64_t para, int64_t, SEGRECORD* out) {
         out->words = a->segs;
         out->nwords = a->nsegs;
         out->pool = a->pool;
-        out->poollen = a->poolsize;
+        out->poollen = a->poolused;  // readings stand only in the bytes written
     }
     out->start = r->start;
     out->len = linerec_len(r);

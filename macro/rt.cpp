@@ -22,7 +22,6 @@
 #include "base/wstr.h"
 #include "ui/hooks.h"
 #include "view/dizaro.h"
-#include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
 
@@ -148,8 +147,9 @@ void* rt_strcat(void* dst, const void* src) {
         text_insbytes(d.text, copy.data(), int64_t(copy.size()));
     } else {
         char* d = static_cast<char*>(dst);
-        memmove(d + strlen(d), s.p ? s.p : "", size_t(s.n));
-        d[strlen(d) + size_t(s.n)] = 0;
+        const size_t l = strlen(d);  // the NUL is overwritten below: measure once
+        memmove(d + l, s.p ? s.p : "", size_t(s.n));
+        d[l + size_t(s.n)] = 0;
     }
     return dst;
 }
@@ -185,8 +185,9 @@ int64_t rt_atoi(const void* s) {
     return atoll(copy.c_str());
 }
 
-int rt_toupper(int c) { return toupper(c); }
-int rt_tolower(int c) { return tolower(c); }
+// Codes beyond a byte pass unchanged: the C library is defined on bytes only.
+int rt_toupper(int c) { return c >= 0 && c <= 255 ? toupper(c) : c; }
+int rt_tolower(int c) { return c >= 0 && c <= 255 ? tolower(c) : c; }
 
 int rt_isdigit(uint32_t c) { return int(cls(c) & CHR_DIGIT); }
 int rt_isspace(uint32_t c) { return int(cls(c) & CHR_BLANK); }

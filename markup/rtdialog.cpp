@@ -67,14 +67,6 @@ std::string bytes_of_code(uint32_t c) {
     return s;
 }
 
-std::string text_bytes(HTEXT t, int64_t a, int64_t b) {
-    std::string s;
-    int64_t pc[4];
-    for (int i = 0, n = text_splitrange(t, a, b, pc); i < n; i++)
-        s.append(t->buf + pc[2 * i], size_t(pc[2 * i + 1] - pc[2 * i]));
-    return s;
-}
-
 int cursor_column(HTEXT t) {
     const char* p = text_posptr(t, text_getcur(t));
     return p ? rtable_column_of(t, p) : 0;
@@ -83,9 +75,9 @@ int cursor_column(HTEXT t) {
 // The line break the line at line uses; a last line without one takes the line above's.
 std::string line_break(HTEXT t, int64_t line) {
     int64_t eol = text_eolpos(t, line), next = text_nextlinelog(t, line);
-    if (next > eol) return text_bytes(t, eol, next);
+    if (next > eol) return text_range_string(t, eol, next);
     int64_t prev = text_prevlinelog(t, line);
-    if (prev >= 0 && prev < line) return text_bytes(t, text_eolpos(t, prev), line);
+    if (prev >= 0 && prev < line) return text_range_string(t, text_eolpos(t, prev), line);
     return t->lfmode ? "\n" : "\r\n";
 }
 
@@ -376,7 +368,7 @@ void rtable_insert_row(HVIEW v, int weight) {
     HTEXT t = v->text;
     const int col = cursor_column(t);
     const int64_t line = text_bol(t, text_getcur(t));
-    std::string b = text_bytes(t, line, text_eolpos(t, line));
+    std::string b = text_range_string(t, line, text_eolpos(t, line));
     const size_t n = b.size();
     b.append(8, '\0');
     std::string row;

@@ -377,7 +377,7 @@ int text_freeptrs(HTEXT a) {
 std::string text_range_string(HTEXT t, int64_t from, int64_t to) {
     std::string s;
     int64_t pc[4];
-    if (!t || !t->buf) return s;
+    if (!t || !t->buf || from >= to) return s;
     for (int i = 0, n = text_splitrange(t, from, to, pc); i < n; i++)
         s.append(t->buf + pc[2 * i], size_t(pc[2 * i + 1] - pc[2 * i]));
     return s;

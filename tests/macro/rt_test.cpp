@@ -73,6 +73,18 @@ TEST_F(Rt, FormatFillsFromArgumentSlots) {
     text_free(z);
 }
 
+// Appending to a plain buffer, and case changes of codes beyond a byte.
+TEST_F(Rt, PlainAppendAndWideCase) {
+    char buf[16] = "ab";
+    rt_strcat(buf, "cd");
+    EXPECT_STREQ(buf, "abcd");
+    rt_strcat(buf, "");
+    EXPECT_STREQ(buf, "abcd");
+    EXPECT_EQ(rt_toupper('a'), 'A');
+    EXPECT_EQ(rt_toupper(0x82A0), 0x82A0);
+    EXPECT_EQ(rt_tolower(0x8260), 0x8260);
+}
+
 TEST_F(Rt, FindsAgainstPython) {
     std::mt19937 rng(5);
     const char* chars[] = {"A", "a", "b", "1", " ", "\x83\x41", "\x83\x61", "\x88\x9F", "\x82\xA0", "-"};
