@@ -5,6 +5,7 @@
 #include "draw/drawpaint.h"
 #include "edit/caretrect.h"
 #include "host/geom.h"
+#include "markdown/mdblock.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
@@ -121,7 +122,7 @@ int64_t caret_hit_x(HVIEW v, int64_t line, int32_t x, int flags) {
     if (t->dockind == kMarkdownKind && is_break(c) && k >= 2) {
         // Before the hard-break marker: the row's bytes up to the break are contiguous.
         const char* a = row_ptr(v, r, 0);
-        if (a && c - a == k) k = md_hardbreak_start(a, c) - a;
+        if (a && c - a == k) k = md_strip_break_spaces(a, c) - a;
     }
     v->hitx = saved;
     draw_release_dc(v);
@@ -169,7 +170,3 @@ const char* tag_attr_value(const char* tag, const char* end, char letter, int64_
     return nullptr;
 }
 
-const char* md_hardbreak_start(const char* start, const char* end) {
-    if (!start || !end || end - start < 2) return end;
-    return end[-1] == ' ' && end[-2] == ' ' ? end - 2 : end;
-}

@@ -35,6 +35,3 @@ int64_t view_pos_from_point(HVIEW v, const POINT* pt);
 // of the unnamed one (0x1D '=' right after the name) for letter 0; null when absent. *len (may be
 // null) gets the value's length.
 const char* tag_attr_value(const char* tag, const char* end, char letter, int64_t* len);
-// Where a Markdown line's hard-break marker (two spaces before its line break) begins: end - 2
-// when the line from start to end has at least two bytes and ends with two spaces, else end.
-const char* md_hardbreak_start(const char* start, const char* end);

@@ -1,6 +1,4 @@
 #include "markup/colorseam.h"
 
-HTEXT md_line_attrs(HTEXT, int64_t) { return nullptr; }
-
-uint32_t md_code_lang(HTEXT, HTEXT) { return 0; }
+uint32_t md_code_lang(HTEXT, const LINEREC*) { return 0; }
 

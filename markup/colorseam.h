@@ -12,11 +12,10 @@ typedef tagTEXT* HTEXT;
 #include "search/linerule.h"  // outline_fence_rule: the block kind of a kind-21 line
 
 // ---- Markdown (markdown) ----
-// The Markdown block attributes of the line (from 1), or null; none exist yet.
-HTEXT md_line_attrs(HTEXT t, int64_t line);
+#include "markdown/mdblock.h"  // md_line_attrs
 // The language identifier on the opening fence of the code block the line belongs to, 0
-// otherwise.
-uint32_t md_code_lang(HTEXT t, HTEXT lineattrs);
+// otherwise; fence kinds are not read yet.
+uint32_t md_code_lang(HTEXT t, const LINEREC* rec);
 
 // ---- TeX commands (markup) ----
 #include "markup/textex.h"  // tag_tex_command

@@ -392,7 +392,7 @@ COLORRULE* syn_line_rules(HVIEW v, int64_t linestart) {
     COLORRULE* list = v->rules;
     if (v->markdown) {
         HTEXT t = v->text;
-        HTEXT attrs = md_line_attrs(t, text_linenum(t, text_logpos(t, linestart)));
+        const LINEREC* attrs = md_line_attrs(t, text_linenum(t, text_logpos(t, linestart)));
         if (uint32_t lang = attrs ? md_code_lang(t, attrs) : 0) {
             char name[16] = ".";
             id_name(lang, name + 1);

@@ -7,6 +7,7 @@
 #include "edit/vcmd.h"
 #include "html/html.h"
 #include "html/htmltag.h"
+#include "markdown/mdblock.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
@@ -355,7 +356,6 @@ int outline_heading_level(HTEXT t, int64_t phys, HEADRANGE* r) {
     if (!t || !t->buf || phys < 0) return 0;
     Line l;
     if (!line_at(t, phys, &l)) return 0;
-    // Markdown's line-record headings are not kept yet: such texts read their "#" lines below.
     switch (t->dockind) {
     case TEXTK_NONTEXT:
     case TEXTK_IMAGE:
@@ -386,7 +386,7 @@ int outline_heading_level(HTEXT t, int64_t phys, HEADRANGE* r) {
         if (!outline_scenario_mark(t, phys, mark)) return 0;
         return found(r, 3, l.p, l.p + mark[0] + 2, l.e, mark[1]);
     }
-    case TEXTK_MARKDOWN:
+    case TEXTK_MARKDOWN: return t->linetab ? md_heading_level(t, phys, r) : markdown_heading(t, phys, l, r);
     case TEXTK_MARKDOWN2: return markdown_heading(t, phys, l, r);
     case TEXTK_TEX: return tex_heading(l, r);
     default: break;

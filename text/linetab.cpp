@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "markdown/mdblock.h"
 #include "text/text.h"
+#include "text/textline.h"
 #include "text/textchr.h"
 #include "ui/window.h"
 
@@ -137,8 +139,6 @@ inline void lower_countfrom(HTEXT lt, int64_t n) {
 // The table a reader may use: none without one or during a bulk change.
 inline HTEXT readable(HTEXT t) { return t && t->linetab && !t->bulk ? t->linetab : nullptr; }
 
-// Markdown keeps no per-line state yet: there is nobody to tell of a changed line.
-void tell_markdown(HTEXT, LINEREC*) {}
 
 void release_attrs(HTEXT lt, int64_t a, int64_t m) {
     if (!lt->ltattr) return;
@@ -198,7 +198,7 @@ void touch(HTEXT t, HTEXT lt, int64_t n, bool markdown) {
             text_linerec_freeattr(a);
         }
     }
-    if (markdown) tell_markdown(t, r);
+    if (markdown) md_note_edit(t, r);
     r->statea = 0;
     if (t->dockind == DOC_MARKDOWN) {
         r->stateb = 0;
@@ -442,6 +442,30 @@ void text_linetabfree(HTEXT t) {
 
 // ---- Reading ----
 
+int64_t text_linerec_index(HTEXT t, const LINEREC* r) {
+    if (!t || !r) return 0;
+    TextLocked lk(t);
+    HTEXT lt = readable(t);
+    if (!lt) return 0;
+    int64_t phys = text_ptrphys(lt, reinterpret_cast<const char*>(r));
+    if (phys < 0) return 0;
+    int64_t log = text_logpos(lt, phys);
+    uint32_t rs = rs_of(lt);
+    if (log < 0 || log % rs) return 0;
+    int64_t n = log / rs + 1;
+    return n <= count_of(lt) ? n : 0;
+}
+
+LINEREC* text_next_linerec(HTEXT t, const LINEREC* r) {
+    int64_t n = text_linerec_index(t, r);
+    return n ? text_linerec(t, n + 1, 0) : nullptr;
+}
+
+LINEREC* text_prev_linerec(HTEXT t, const LINEREC* r) {
+    int64_t n = text_linerec_index(t, r);
+    return n > 1 ? text_linerec(t, n - 1, 0) : nullptr;
+}
+
 LINEREC* text_linerec(HTEXT t, int64_t n, int extend) {
     if (!t || n <= 0) return nullptr;
     TextLocked lk(t);
@@ -602,7 +626,7 @@ void text_linetabupdate(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* li
     if (k == 0 || k > h) {
         // A deletion right after the last record's lone CR may bring an LF up to it.
         if (phase == 1 && k == h + 1 && crmode(t) && at > 0 && byte_at(t, at - 1) == '\r') truncate_from(lt, h);
-        tell_markdown(t, nullptr);
+        md_note_edit(t, nullptr);
         return;
     }
     lower_dirty(t, k);

@@ -93,6 +93,10 @@ void text_linetabfree(HTEXT t);
 
 // Reading. Line numbers are 1-based; 0 means none.
 LINEREC* text_linerec(HTEXT t, int64_t n, int extend);
+// The neighbours of a record of t's table (the table is not extended), and its number.
+LINEREC* text_next_linerec(HTEXT t, const LINEREC* r);
+LINEREC* text_prev_linerec(HTEXT t, const LINEREC* r);
+int64_t text_linerec_index(HTEXT t, const LINEREC* r);
 int64_t text_linenumof(HTEXT t, int64_t pos);
 int64_t text_linetabfind(HTEXT t, int64_t pos, int endflag);
 int64_t text_linetabgrow(HTEXT t, int64_t n);

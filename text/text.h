@@ -144,6 +144,7 @@ struct tagTEXT {
     HTEXT ownedtexts;
     HTEXT ftpinfo;
     uint32_t dirtyline;
+    uint32_t mdremark;  // leading lines whose remark-section bit is valid
     HTEXT props;
     THRMUTEX* mutex;
 
@@ -158,7 +159,8 @@ struct tagTEXT {
     uint32_t headpatmode : 1;  // heading mode 1: the six heading patterns
     uint32_t imevalid : 1;     // the input method's analysis is valid
     uint32_t mddialect : 2;
-    uint32_t mdvariant : 1;
+    uint32_t mdvariant : 1;  // dot headings
+    uint32_t mdtip : 1;      // a Markdown tip text
     uint32_t autoindent : 3;
     uint32_t indentspaces : 1;
     uint32_t evflag : 1;     // 492179492 bit 0

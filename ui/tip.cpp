@@ -16,6 +16,7 @@
 #include "host/geom.h"
 #include "host/gdi.h"
 #include "host/msg.h"
+#include "markdown/mdblock.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "markup/textstyle.h"
@@ -310,7 +311,8 @@ HWND tip_build(HTEXT text) {
         view_set_info(field, 680913348, 2);
         view_set_info(field, 41201796, 0);
     }
-    if (!o.md && !o.jtext) tip_text_type(text);
+    if (o.md) md_make_tip_text(text);
+    else if (!o.jtext) tip_text_type(text);
     if (o.jtext) preset_text_jtext(text);
     // The view settings of a tip.
     if (o.jtext) {

@@ -428,6 +428,12 @@ bool needs_window(int32_t id) { return id != VT_ALIGN; }
 
 }  // namespace
 
+void view_md_refresh(tagTEXT* t) {
+    if (!t) return;
+    for (HVIEW v = t->view; v; v = v->nextview)
+        if (v->markdown && !v->freeze && v->hwnd && !v->notimers) SetTimer(v->hwnd, VT_BELOWCARET, 100);
+}
+
 void view_timer(HVIEW v, int32_t id) {
     if (!v || free_id(id)) return;
     if (!v->hwnd && needs_window(id)) return;

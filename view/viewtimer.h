@@ -80,6 +80,11 @@ extern VIEWTIMERAPP view_timer_app;
 // none (the column alignment of view_align_lines_now).
 void view_timer(HVIEW v, int32_t id);
 
+struct tagTEXT;
+// Arms timer 144 (100 ms) of every view of the text that shows a Markdown preview and is not
+// frozen: the layout below the caret is made again.
+void view_md_refresh(tagTEXT* t);
+
 // The auto-scroll period of a drag (timer 101): (10 - speed) x 5 ms, 5 ms above speed 9.
 int32_t view_autoscroll_period();
 // Starts the auto-scroll of a drag, unless printing, in preview or with the stop flag set.
