@@ -9,6 +9,7 @@
 #include "draw/drawline.h"
 #include "edit/carethit.h"
 #include "edit/caretrect.h"
+#include "markdown/mdblock.h"
 #include "tests/edit/editfixture.h"
 #include "view/viewkind.h"
 
@@ -177,7 +178,7 @@ TEST_F(CaretHitTest, MarkdownHardBreak) {
     const Case cases[] = {{"ab  ", 2}, {"  ", 0}, {" ", 1}, {"a ", 2}, {"ab\t ", 4}, {"", 0}};
     for (const Case& c : cases) {
         const char* e = c.line + std::strlen(c.line);
-        EXPECT_EQ(md_hardbreak_start(c.line, e) - c.line, c.expect) << c.line;
+        EXPECT_EQ(md_strip_break_spaces(c.line, e) - c.line, c.expect) << c.line;
     }
     EXPECT_EQ(hit(v, 1, 300, 0), 4);
 }

@@ -2,9 +2,13 @@
 // tables, the nesting trace, headings for the outline, remark sections, tips, and incremental
 // classification after random edits against a fresh copy.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -313,6 +317,46 @@ TEST_F(MdBlock, IncrementalEqualsFresh) {
         }
         text_free(t);
     }
+}
+
+// Block trees built from our words against pandoc's CommonMark reader, in the plain dialect;
+// the places where the rules knowingly differ are listed with both trees in known-diffs.tsv.
+TEST_F(MdBlock, BlockTreesAgainstCommonMark) {
+    if (system("pandoc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "pandoc is not installed";
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(VV_TEST_DATA) / "markdown";
+    const fs::path out = fs::temp_directory_path() / ("mdtree-" + std::to_string(getpid()));
+    fs::create_directories(out);
+    std::string args;
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(data / "corpus")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& md : files) {
+        std::ifstream in(md);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        Options o;
+        o.dialect = 1;
+        HTEXT t = md_text(testcp932::from_utf8(ss.str()), o);
+        const fs::path words = out / (md.stem().string() + ".words");
+        std::ofstream w(words);
+        for (int64_t n = 1; const LINEREC* r = md_line_attrs(t, n); n++) {
+            if (linerec_len(r) == 0) break;
+            w << hex(md_line_code(r)) << " " << hex(md_block_code(r)) << " " << hex(md_line_flags(r)) << "\n";
+        }
+        text_free(t);
+        args += " '" + md.string() + "' '" + words.string() + "'";
+    }
+    const std::string cmd = "python3 '" + (fs::path(VV_TEST_DATA).parent_path() / "markdown" / "md_tree.py").string() +
+                            "' '" + (data / "known-diffs.tsv").string() + "'" + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string report;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) report += buf;
+    const int rc = pclose(p);
+    fs::remove_all(out);
+    EXPECT_EQ(rc, 0) << report;
 }
 
 }  // namespace

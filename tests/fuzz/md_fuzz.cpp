@@ -1,0 +1,62 @@
+// Markdown block structure of outside bytes: the bytes as a Markdown text in each dialect (with and
+// without dot headings), every line through the block words and the outline's heading, then
+// edits made from the bytes and every line asked again. The words must keep their fields in range
+// and the heading's title inside its line.
+#include <algorithm>
+
+#include "fuzzcommon.h"
+#include "markdown/mdblock.h"
+#include "search/heading.h"
+#include "text/linetab.h"
+#include "text/textline.h"
+
+namespace {
+
+void ask_all(HTEXT t) {
+    for (int64_t n = 1; n < 5000; n++) {
+        LINEREC* r = md_line_attrs(t, n);
+        if (!r) break;
+        const int64_t start = r->start, len = linerec_len(r);
+        if (md_content_offset(r) > uint32_t(len) && md_content_offset(r) != 63 && len) abort();
+        HEADRANGE hr{};
+        if (md_heading_level(t, text_physpos(t, start), &hr) > 0 && int64_t(hr.start + hr.len) > len) abort();
+        md_remark_state(t, n, r);
+        if (r = text_linerec(t, n, 0); !r) abort();
+        md_line_collapses(r);
+        md_line_in_table(r);
+        md_line_refdef_offset(t, r);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::start();
+    if (size > 200000) return 0;
+    for (int mode = 0; mode < 3; mode++) {
+        HTEXT t = fuzz::text_of(data, size);
+        t->dockind = 14;
+        t->notypeauto = 1;
+        t->mddialect = mode == 0 ? 1 : 2;
+        t->mdvariant = mode == 2;
+        text_linetabinit(t);
+        ask_all(t);
+        // Edits taken from the bytes: a position, then insert a slice or delete a few bytes.
+        for (size_t i = 0; i + 3 < size && i < 64; i += 4) {
+            const int64_t len = text_len(t);
+            const int64_t at = len ? int64_t(data[i] | data[i + 1] << 8) % (len + 1) : 0;
+            text_setcur(t, at);
+            if (data[i + 2] & 1) {
+                text_delete(t, std::min<int64_t>(data[i + 3] % 16, len - at));
+            } else {
+                std::string piece(reinterpret_cast<const char*>(data + i), std::min<size_t>(size - i, data[i + 3] % 24));
+                piece.erase(std::find(piece.begin(), piece.end(), '\0'), piece.end());
+                text_insert(t, piece.c_str(), 0);
+            }
+            for (int64_t n = 1 + (data[i] % 7); n < 40; n += 5) md_line_attrs(t, n);
+        }
+        ask_all(t);
+        text_free(t);
+    }
+    return 0;
+}
