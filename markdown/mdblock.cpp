@@ -464,26 +464,18 @@ const char* md_block_scan(HTEXT t, LINEREC* r, int limit) {
                 p += 1;
                 continue;
             }
-            if (c == '#' && listkind == 0) {
+            // A heading: a run of "#" that a space ends, or of dots in a dot-heading type.
+            const char mark = c == '#' ? '#' : t->mdvariant && c == '.' ? '.' : 0;
+            if (mark && listkind == 0) {
                 const char* q = p;
-                while (*q == '#') q++;
-                if (*q == ' ') {
+                while (*q == mark) q++;
+                if (mark == '.' || *q == ' ') {
                     const int64_t n = q - p;
                     code = append(code, MDL_SPECIAL), budget--;
                     set_field(r, MDF_SUBKIND, MDF_SUBKIND_SHIFT, uint32_t(n > 9 ? 9 : n));
                     while (is_blank(*q)) q++;
                     p = q;
                 }
-                break;
-            }
-            if (t->mdvariant && c == '.' && listkind == 0) {
-                const char* q = p;
-                while (*q == '.') q++;
-                const int64_t n = q - p;
-                code = append(code, MDL_SPECIAL), budget--;
-                set_field(r, MDF_SUBKIND, MDF_SUBKIND_SHIFT, uint32_t(n > 9 ? 9 : n));
-                while (is_blank(*q)) q++;
-                p = q;
                 break;
             }
             break;
