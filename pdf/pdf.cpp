@@ -177,24 +177,35 @@ HTEXT pdf_text_new_lf() {
 
 // ---- Finding the table and the header ----
 
-int pdf_find_xref(HTEXT t) {
-    if (!t || !t->buf) return 0;
-    Bytes b(t, (t->lineflags[0] & TLF0_CRMODE) != 0);
-    if (b.len == 0) return 0;
+namespace {
+
+// The start of the number line under "startxref" when the text ends with "startxref", the
+// number and "%%EOF" (one line break after it at most), else -1.
+int64_t startxref_number(const Bytes& b) {
+    if (b.len == 0) return -1;
     int64_t i = b.bol(b.len);
     if (i == b.len) {
         // The text ends with a line break: the last line is the one before it.
         i = b.prev(b.len);
-        if (i < 0 || !b.line_is(i, "%%EOF")) return 0;
+        if (i < 0 || !b.line_is(i, "%%EOF")) return -1;
     } else if (!b.starts(i, "%%EOF")) {
         i = b.prev(i);
-        if (i < 0 || !b.line_is(i, "%%EOF")) return 0;
+        if (i < 0 || !b.line_is(i, "%%EOF")) return -1;
     }
     i = b.prev(i);
-    if (i < 0) return 0;
-    int64_t x = b.num(i);
-    i = b.prev(i);
-    if (x < 0 || i < 0 || !b.line_is(i, "startxref") || x >= i) return 0;
+    if (i < 0 || !b.digit(i)) return -1;
+    const int64_t k = b.prev(i);
+    return k >= 0 && b.line_is(k, "startxref") ? i : -1;
+}
+
+}  // namespace
+
+int pdf_find_xref(HTEXT t) {
+    if (!t || !t->buf) return 0;
+    Bytes b(t, (t->lineflags[0] & TLF0_CRMODE) != 0);
+    const int64_t i = startxref_number(b);
+    const int64_t x = i >= 0 ? b.num(i) : -1;
+    if (x < 0 || x >= b.prev(i)) return 0;
     int64_t k = x;
     while (b.at(k) == ' ' || b.at(k) == '\t') k++;
     if (!b.line_is(k, "xref")) return 0;
@@ -367,8 +378,18 @@ void pdf_track_edit(HTEXT t, int64_t p, int64_t n, int is_delete) {
         }
     }
 
-    int64_t tail = b.len - 17;
-    if (tail >= 0 && b.bol(tail) == tail && b.linelen(tail) == 10 && b.ten_digits(tail)) b.put10(tail, x);
+    // The number keeps its width (leading zeros are allowed): the tracker runs inside an edit and
+    // cannot move the bytes behind it.
+    const int64_t tail = startxref_number(b);
+    const int64_t width = tail >= 0 ? b.linelen(tail) : 0;
+    bool digits = width > 0 && width <= 18;
+    for (int64_t k = 0; digits && k < width; k++) digits = b.digit(tail + k);
+    if (digits) {
+        int64_t room = 1;
+        for (int64_t k = 0; k < width && room <= x; k++) room *= 10;
+        if (x < room)
+            for (int64_t k = width - 1, v = x; k >= 0; k--, v /= 10) b.put(tail + k, char('0' + v % 10));
+    }
 }
 
 // ---- Objects ----
