@@ -32,6 +32,8 @@
 #include "text/textstr.h"
 #include "ui/msgbox.h"
 #include "ui/tip.h"
+#include "view/view.h"
+#include "view/viewapply.h"
 #include "view/viewnotify.h"
 
 namespace {
@@ -328,4 +330,11 @@ void frame_open_main_text(HTEXT t) {
     if (!t) return;
     t->code = CODE_SJISEX;
     pdf_open_main_text(t);
+}
+
+void frame_open_deferred_main_text(HTEXT t) {
+    if (!t || !t->pdf || !pdf_has_main_text(t) || t->pdf->sectstart) return;
+    frame_open_main_text(t);
+    if (t->bulk) view_text_bulk(t, 0);
+    for (HVIEW v = t->view; v; v = view_nextview(v)) view_reload(v);
 }

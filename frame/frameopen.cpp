@@ -21,6 +21,7 @@
 #include "frame/filerec.h"
 #include "frame/frameseam.h"
 #include "frame/framelist.h"
+#include "frame/frameload.h"
 #include "frame/framename.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -367,6 +368,7 @@ HWND frame_open_text(const void* path, uint32_t flags, HWND frame_window, const 
     undo_new(t);
 
     HVIEW v = frame_new_view(t, tab, f, 0);
+    frame_open_deferred_main_text(t);
     if (!v) {
         drop_tab(tab);
         text_free(t);
@@ -427,6 +429,7 @@ HWND frame_open_single(const void* path, uint32_t kind) {
     undo_new(t);
     HWND pane = dlg_new_pane(w);
     HVIEW v = pane ? frame_new_view(t, pane, f, 0) : nullptr;
+    frame_open_deferred_main_text(t);
     if (!v) {
         text_free(t);
         text_free(np);

@@ -18,6 +18,7 @@
 #include "frame/bigfile.h"
 #include "frame/editframe.h"
 #include "frame/filerec.h"
+#include "frame/frameload.h"
 #include "frame/frameopen.h"
 #include "frame/frameseam.h"
 #include "frame/helplink.h"
@@ -189,6 +190,7 @@ int frame_restore_tab(EDITFRAME* f, HWND tab, const void* path, const char* line
         frame_load_file(t, p.empty() ? nullptr : p.c_str(), kLoadAlways | (opts.open_mode ? kLoadRaw : 0), &opts)) {
         undo_new(t);
         v = frame_new_view(t, tab, f, 0);
+        frame_open_deferred_main_text(t);
     }
     if (v) {
         if (opts.open_mode) view_set_prop(v, kPropOpenMode, opts.open_mode);

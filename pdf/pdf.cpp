@@ -12,6 +12,8 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/caretscroll.h"
+#include "frame/sidepane.h"
 #include "pdf/pdfbytes.h"
 #include "pdf/pdfdict.h"
 #include "pdf/pdfseam.h"
@@ -23,6 +25,7 @@
 #include "text/undo.h"
 #include "view/dizaro.h"
 #include "ui/window.h"
+#include "view/redraw.h"
 #include "view/viewapply.h"
 
 using pdfx::Bytes;
@@ -449,7 +452,9 @@ int64_t pdf_object_at_cursor(HTEXT t, int64_t* next, int64_t* entry) {
 }
 
 void pdf_mark_restructured(HTEXT t) {
-    if (t && t->undo) undo_reset(t);
+    if (!t) return;
+    if (t->undo) undo_reset(t);
+    if (t->partwin) t->partwin->state = PW_RESTRUCTURED;
 }
 
 int32_t pdf_new_object(HTEXT t) {
@@ -582,10 +587,19 @@ int pdf_toggle_section(HTEXT t, int flags) {
     if (!d) return 0;
     const bool quiet = flags & 1;
     HVIEW v = quiet ? nullptr : t->view;
+    const int64_t cur = text_getcur(t);
+    int32_t row = 0;
+    if (v) {
+        view_lock_redraw(v, VLR_BEGIN);
+        row = caret_row(v);
+    }
     if (!d->sectstart || quiet) {
         int64_t next = -1;
         int64_t c = pdf_object_at_cursor(t, &next, nullptr);
-        if (c < 0) return 0;
+        if (c < 0) {
+            if (v) view_lock_redraw(v, VLR_END);
+            return 0;
+        }
         Bytes b(t);
         int64_t s = c, e = next;
         int64_t data = pdf_stream_data(t, c);
@@ -608,10 +622,18 @@ int pdf_toggle_section(HTEXT t, int flags) {
         d->sectstart = d->sectend = 0;
         t->textheader = 0;
     }
-    if (v) {
-        view_reload(v);
-        caret_from_text(v, 0);
+    if (!v) return 1;
+    view_reload(v);
+    // The cursor comes back where it was: inside the range just opened (else its start), or
+    // anywhere once the range is closed.
+    if (!d->sectstart || (uint64_t(cur) >= d->sectstart && uint64_t(cur) <= d->sectend)) text_setcur(t, cur);
+    caret_from_text(v, 0);
+    if (HVIEW pane = outline_find_pane(v); pane && pane != v) {
+        view_reload(pane);
+        caret_from_text(pane, 0);
     }
+    caret_set_row(v, row);
+    view_lock_redraw(v, VLR_END);
     return 1;
 }
 

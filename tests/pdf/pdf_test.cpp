@@ -13,6 +13,7 @@
 #include "pdf/pdfdict.h"
 #include "pdf/pdfstr.h"
 #include "pdftestutil.h"
+#include "text/load.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/undo.h"
@@ -294,6 +295,12 @@ TEST_F(PdfStore, RestructuringDropsTheUndoLog) {
     pdf_new_object(t);
     // Nothing of the typing before the new object can be replayed.
     EXPECT_EQ(undo_can(t, 0), 0);
+    // A partly loaded text's link records the change.
+    t->partwin = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
+    ASSERT_NE(t->partwin, nullptr);
+    EXPECT_EQ(t->partwin->state, 0);
+    pdf_delete_object(t);
+    EXPECT_EQ(t->partwin->state, PW_RESTRUCTURED);
     text_free(t);
 }
 
