@@ -368,7 +368,6 @@ HWND frame_open_text(const void* path, uint32_t flags, HWND frame_window, const 
     undo_new(t);
 
     HVIEW v = frame_new_view(t, tab, f, 0);
-    frame_open_deferred_main_text(t);
     if (!v) {
         drop_tab(tab);
         text_free(t);
@@ -394,6 +393,9 @@ HWND frame_open_text(const void* path, uint32_t flags, HWND frame_window, const 
     }
 
     filerec_state(v, 0, f);
+    // After the recorded place: a place of the whole file must not put the caret outside the
+    // main text.
+    frame_open_deferred_main_text(t);
     text_free(t);
     frame_view_ready(v, f);
     if (created && !(flags & FOT_BOARD) && (cfg_prefs.winf & 0x2))
@@ -429,7 +431,6 @@ HWND frame_open_single(const void* path, uint32_t kind) {
     undo_new(t);
     HWND pane = dlg_new_pane(w);
     HVIEW v = pane ? frame_new_view(t, pane, f, 0) : nullptr;
-    frame_open_deferred_main_text(t);
     if (!v) {
         text_free(t);
         text_free(np);
@@ -440,6 +441,7 @@ HWND frame_open_single(const void* path, uint32_t kind) {
     frame_view_opened(v);
     if (!kind && np) hist_record_file(np);
     filerec_state(v, 0, f);
+    frame_open_deferred_main_text(t);
     text_free(t);
     frame_view_ready(v, f);
     text_free(np);

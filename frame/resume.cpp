@@ -190,7 +190,6 @@ int frame_restore_tab(EDITFRAME* f, HWND tab, const void* path, const char* line
         frame_load_file(t, p.empty() ? nullptr : p.c_str(), kLoadAlways | (opts.open_mode ? kLoadRaw : 0), &opts)) {
         undo_new(t);
         v = frame_new_view(t, tab, f, 0);
-        frame_open_deferred_main_text(t);
     }
     if (v) {
         if (opts.open_mode) view_set_prop(v, kPropOpenMode, opts.open_mode);
@@ -198,6 +197,7 @@ int frame_restore_tab(EDITFRAME* f, HWND tab, const void* path, const char* line
         tab_set_title(tab, t);
         if (state) tabstate_read(state, v, f, 0);
         else if (!p.empty()) filerec_state(v, 0, f);
+        frame_open_deferred_main_text(t);
         frame_view_ready(v, f);
         if (other) {
             if (!view_get_info(v, VI_READ)) view_set_info(v, VI_READ, 1);

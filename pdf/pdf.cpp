@@ -622,6 +622,8 @@ int pdf_toggle_section(HTEXT t, int flags) {
         d->sectstart = d->sectend = 0;
         t->textheader = 0;
     }
+    // A view shows and edits the open section only: the text's range is the section's.
+    if (v) pdf_restrict_to_section(t);
     if (!v) return 1;
     view_reload(v);
     // The cursor comes back where it was: inside the range just opened (else its start), or
@@ -791,20 +793,34 @@ int pdf_line_is_word(HTEXT t, const char* word) {
 
 // ---- Object commands ----
 
+void pdf_restrict_to_section(HTEXT t) {
+    PDFDOC* d = doc_of(t);
+    if (!d) return;
+    t->restricted = d->sectstart ? 1 : 0;
+    t->rangefromtop = t->rangefromsaved = 0;
+}
+
 int pdf_object_command(HVIEW v, uint32_t id) {
     if (!v || !v->text) return 0;
     HTEXT t = v->text;
     caret_to_text(v);
-    switch (id) {
-    case 8610066: return pdf_edit_string_dialog(v);
-    case 194906110: return pdf_view_char_review(v);
-    case 309119509: {
+    if (id == 309119509) {
         PDFDOC* d = doc_of(t);
         if (!d) return 0;
         d->sectobj = 0;
         d->sectkind = 0;
         return pdf_toggle_section(t, 0);
     }
+    // The other commands work on the whole file, whatever section the view shows.
+    struct Whole {
+        HTEXT t;
+        uint32_t was;
+        ~Whole() { t->restricted = was; }
+    } whole{t, t->restricted};
+    t->restricted = 0;
+    switch (id) {
+    case 8610066: return pdf_edit_string_dialog(v);
+    case 194906110: return pdf_view_char_review(v);
     case 910819876:
         if (pdf_new_object(t)) view_follow(t);
         return 0;

@@ -3,9 +3,12 @@
 // the file is opened again.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "base/recfield.h"
+#include "edit/caret.h"
+#include "frame/apptarget.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "host/msg.h"
@@ -13,7 +16,7 @@
 #include "pdf/pdf.h"
 #include "pdf/pdfstr.h"
 #include "pdftestutil.h"
-#include "edit/caret.h"
+#include "platform/headless.h"
 #include "settings/cfg.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
@@ -119,6 +122,33 @@ TEST_F(PdfFrame, TogglingTheSectionKeepsTheCaretPlace) {
     EXPECT_EQ(text_getcur(t), at) << "opened again around it";
     EXPECT_EQ(v->redrawlock, 0u);
     EXPECT_TRUE(dialect_sound(bytes(t)));
+}
+
+// An empty file named ".pdf" opened as the command line opens it: a new document whose main
+// text the view shows, so that what is typed goes into the main text, not before the header.
+TEST_F(PdfFrame, AnEmptyPdfFileTakesTypingInItsMainText) {
+    const std::string a = (root / "e.pdf").string();
+    std::ofstream(a, std::ios::binary).flush();
+    HWND w = app_open_file(a.c_str(), nullptr);
+    for (int i = 0; i < 10; i++) {
+        pf::headless()->advance(100);
+        mac_drain_queue();
+    }
+    HVIEW v = view_of(w);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(pdf_variant(v->text), PDF_SECT_MAIN);
+    EXPECT_EQ(v->text->bulk, 0u);
+    const uint64_t s0 = v->text->pdf->sectstart;
+    SendMessage(v->hwnd, WM_CHAR, 'Q', 0);
+    mac_drain_queue();
+    const std::string b = bytes(v->text);
+    EXPECT_EQ(b.substr(s0, 2), "Q\n") << b;
+    EXPECT_TRUE(dialect_sound(b));
+    // Closing the section shows the whole file; the object commands reach outside it.
+    ASSERT_EQ(pdf_object_command(v, 309119509), 1);
+    EXPECT_EQ(v->text->restricted, 0u);
+    ASSERT_EQ(pdf_toggle_section(v->text, 0), 1);
+    EXPECT_EQ(v->text->restricted, 1u);
 }
 
 }  // namespace
