@@ -398,7 +398,7 @@ int64_t chooser_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam,
     case WM_CHAR:
         // With a filter the digit is the list's own.
         if (!windows || wparam < '0' || wparam > '9' || v->filtercond) return 0;
-        if (const int64_t at = chooser_find_tag(v->text, std::string("\t") + char(wparam) + ":  "); at >= 0)
+        if (const int64_t at = chooser_find_tag(v->text, std::string("\t") + char(wparam) + WINLIST_DIGIT_SEP); at >= 0)
             cursor_to(v, at);
         return 1;
     case WM_ASYNCNOTIFY:

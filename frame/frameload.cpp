@@ -9,6 +9,7 @@
 #include "base/codedetect.h"
 #include "base/path.h"
 #include "base/str.h"
+#include "edit/caret.h"
 #include "edit/vload.h"
 #include "frame/frameseam.h"
 #include "frame/help.h"
@@ -32,6 +33,8 @@
 #include "text/textstr.h"
 #include "ui/msgbox.h"
 #include "ui/tip.h"
+#include "view/view.h"
+#include "view/viewapply.h"
 #include "view/viewnotify.h"
 
 namespace {
@@ -327,5 +330,18 @@ int frame_decode_loaded(HTEXT t, int code) {
 void frame_open_main_text(HTEXT t) {
     if (!t) return;
     t->code = CODE_SJISEX;
-    pdf_open_main_text(t);
+    if (pdf_open_main_text(t)) pdf_restrict_to_section(t);
+}
+
+void frame_open_deferred_main_text(HTEXT t) {
+    if (!t || !t->pdf || !pdf_has_main_text(t) || t->pdf->sectstart) return;
+    frame_open_main_text(t);
+    if (t->bulk) view_text_bulk(t, 0);
+    // The views were made on the whole file: they show the main text from its start.
+    const int64_t cur = text_getcur(t);
+    for (HVIEW v = t->view; v; v = view_nextview(v)) {
+        view_reload(v);
+        text_setcur(t, cur);
+        caret_from_text(v, 0);
+    }
 }

@@ -48,6 +48,9 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
 int frame_decode_loaded(HTEXT t, int code);
 // Turns an own-dialect PDF text into the view of its embedded main text.
 void frame_open_main_text(HTEXT t);
+// After a load with FL_PDFDEFER, once the view exists: opens the main text the loader left to
+// the caller and ends the bulk change it began. Nothing for any other text.
+void frame_open_deferred_main_text(HTEXT t);
 // 1 when the text may be opened: it holds no NUL byte, or it is UTF-16; otherwise the user is
 // asked whether to open the damaged file, and only yes gives 1.
 int text_check_broken(HTEXT t);

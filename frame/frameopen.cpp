@@ -21,6 +21,7 @@
 #include "frame/filerec.h"
 #include "frame/frameseam.h"
 #include "frame/framelist.h"
+#include "frame/frameload.h"
 #include "frame/framename.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -392,6 +393,9 @@ HWND frame_open_text(const void* path, uint32_t flags, HWND frame_window, const 
     }
 
     filerec_state(v, 0, f);
+    // After the recorded place: a place of the whole file must not put the caret outside the
+    // main text.
+    frame_open_deferred_main_text(t);
     text_free(t);
     frame_view_ready(v, f);
     if (created && !(flags & FOT_BOARD) && (cfg_prefs.winf & 0x2))
@@ -437,6 +441,7 @@ HWND frame_open_single(const void* path, uint32_t kind) {
     frame_view_opened(v);
     if (!kind && np) hist_record_file(np);
     filerec_state(v, 0, f);
+    frame_open_deferred_main_text(t);
     text_free(t);
     frame_view_ready(v, f);
     text_free(np);

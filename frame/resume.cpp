@@ -18,6 +18,7 @@
 #include "frame/bigfile.h"
 #include "frame/editframe.h"
 #include "frame/filerec.h"
+#include "frame/frameload.h"
 #include "frame/frameopen.h"
 #include "frame/frameseam.h"
 #include "frame/helplink.h"
@@ -196,6 +197,7 @@ int frame_restore_tab(EDITFRAME* f, HWND tab, const void* path, const char* line
         tab_set_title(tab, t);
         if (state) tabstate_read(state, v, f, 0);
         else if (!p.empty()) filerec_state(v, 0, f);
+        frame_open_deferred_main_text(t);
         frame_view_ready(v, f);
         if (other) {
             if (!view_get_info(v, VI_READ)) view_set_info(v, VI_READ, 1);

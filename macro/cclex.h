@@ -5,6 +5,11 @@
 
 #include "macro/cclink.h"
 
+// The token of a directive or an expansion that failed (reported already): no parser takes
+// it, and its value is the error code. The code itself handed on as a token would read as an
+// operator or a number (51 is "--", 56 a number) and could make another valid program.
+constexpr int CC_TOKEN_FAILED = 78;
+
 // Names of the token codes 0 to 73.
 extern const char* const cc_token_names[74];
 

@@ -240,8 +240,10 @@ int cc_ph_next() {
             const char* body = S.rp;
             S.rp += m;
             if (on) {
-                int r = cc_define(&name, body, m);
-                if (r) return t.code = r;
+                if (int r = cc_define(&name, body, m)) {
+                    t.value = r;
+                    return t.code = CC_TOKEN_FAILED;
+                }
             }
             continue;
         }
@@ -267,10 +269,11 @@ int cc_ph_next() {
             continue;
         case 56: case 57: {
             if (!need(4)) return damaged();
-            int32_t v;
+            // The lexer's numbers are never negative: the four bytes read back unsigned.
+            uint32_t v;
             memcpy(&v, S.rp, 4);
             S.rp += 4;
-            t.value = v;
+            t.value = int64_t(v);
             return t.code = c;
         }
         case 58: case 75: {

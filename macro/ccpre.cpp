@@ -99,6 +99,14 @@ void drop_pool() {
     if (S.tok.code == 58 || S.tok.code == 75 || S.tok.code == 76) cc_data_cut(S.tok.pool);
 }
 
+// The failed-directive token for the error code already reported.
+int failed(int code) {
+    S.tok.code = CC_TOKEN_FAILED;
+    S.tok.value = code;
+    g_synth = true;
+    return CC_TOKEN_FAILED;
+}
+
 // A string token of the bytes, into the data segment like a literal.
 int string_token(const std::string& s) {
     S.tok.pool = uint32_t(S.data.size());
@@ -586,7 +594,7 @@ int cc_preprocess() {
                 else if (name_is(t, "untypedef")) r = do_undef(true);
                 else if (name_is(t, "include")) r = do_include();
                 else if (name_is(t, "pragma")) r = do_pragma();
-                if (r > 0) return r;
+                if (r > 0) return failed(r);
                 if (r == 0) continue;
             }
             code = name;  // no directive: the "#" alone is dropped
@@ -601,8 +609,7 @@ int cc_preprocess() {
             if (!(S.flags & CCF_SYMLIST)) {
                 CCMACRO* m = cc_find_macro(S.tok.name, S.tok.namelen);
                 if (m && !expanding(m)) {
-                    int r = expand(m);
-                    if (r) return r;
+                    if (int r = expand(m)) return failed(r);
                     continue;
                 }
             }
@@ -648,7 +655,8 @@ void cc_predefine_one(const char* name, const char* value) {
     memcpy(t.name, name, n);
     t.namelen = uint8_t(n);
     t.code = 59;
-    cc_define(&t, value, uint32_t(strlen(value) + 1));
+    // The body without its NUL: a source that defines the name again alike is no redefinition.
+    cc_define(&t, value, uint32_t(strlen(value)));
 }
 
 void cc_predefine(int reset) {

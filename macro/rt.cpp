@@ -16,6 +16,8 @@
 #include "host/winmsg.h"
 #include "macro/pcmod.h"
 #include "mail/socseam.h"
+#include "search/re.h"
+#include "search/replace.h"
 #include "markup/styletype.h"
 #include "text/format.h"
 #include "base/winfile.h"
@@ -23,7 +25,10 @@
 #include "ui/hooks.h"
 #include "view/dizaro.h"
 #include "text/text.h"
+#include "text/search.h"
 #include "text/textadd.h"
+#include "text/textline.h"
+#include "text/tobj.h"
 
 namespace {
 
@@ -386,4 +391,141 @@ HTEXT rt_format(const void* format, const uint64_t* args) {
     if (!format) return nullptr;
     static const uint64_t none[1] = {0};
     return text_vformat(format, args ? args : none, TFMT_ARGS, args ? -1 : 0);
+}
+
+// ---- the regular-expression object ----
+
+namespace {
+
+RTREGEX* regex_of(HTEXT obj) {
+    return obj && text_ishandle(obj) && obj->proc == rt_regex_proc ? static_cast<RTREGEX*>(obj->procdata) : nullptr;
+}
+
+// The held match's range (n 0) or group n's; false without one.
+bool match_range(const RTREGEX* r, int n, int64_t* start, int64_t* len) {
+    if (!r || !(r->flags & RTR_HELD) || !r->text || n < 0 || n > r->groups || n > 10) return false;
+    *start = n ? r->gstart[n - 1] : r->start;
+    *len = n ? r->glen[n - 1] : r->len;
+    if (*start < 0 || *len < 0 || *start > text_len(r->text)) return false;
+    if (*len > text_len(r->text) - *start) *len = text_len(r->text) - *start;
+    return true;
+}
+
+std::string range_bytes(HTEXT t, int64_t start, int64_t len) {
+    text_movegap(t, -1);
+    return std::string(t->buf + start, size_t(len));
+}
+
+}  // namespace
+
+intptr_t rt_regex_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) {
+    if (msg == TM_DESTROY) {
+        if (auto* r = static_cast<RTREGEX*>(t->procdata)) {
+            text_patfree(r->pattern);
+            free(r);
+            t->procdata = nullptr;
+        }
+    }
+    return tobj_defproc(t, msg, wparam, lparam);
+}
+
+HTEXT rt_regex_new(const void* pattern, uint32_t flags) {
+    Arg a = arg_of(pattern);
+    if (!a.p) return nullptr;
+    const std::string copy(a.p, size_t(a.n));
+    SEARCHPAT* sp = text_patnew(nullptr, copy.c_str(), (flags | SRCH_REGEX) & ~(SRCH_COUNTED | SRCH_REGEXOBJ | SRCH_FIELDTEXT));
+    if (!sp || !sp->re) {
+        text_patfree(sp);
+        return nullptr;
+    }
+    auto* r = static_cast<RTREGEX*>(calloc(1, sizeof(RTREGEX)));
+    HTEXT t = r ? text_new() : nullptr;
+    if (!t) {
+        free(r);
+        text_patfree(sp);
+        return nullptr;
+    }
+    r->pattern = sp;
+    r->regex = sp->re;
+    t->procdata = r;
+    tobj_setproc(t, rt_regex_proc);
+    return t;
+}
+
+int64_t rt_regex_search(HTEXT obj, HTEXT t, uint32_t flags) {
+    RTREGEX* r = regex_of(obj);
+    if (!r || !t || !text_ishandle(t)) return 0;
+    r->text = t;
+    r->flags &= uint8_t(~RTR_HELD);
+    const int64_t found = text_search(t, r->pattern, (flags & ~SRCH_REGEXOBJ) | SRCH_COMPILED);
+    if (!found) return 0;
+    r->flags |= RTR_HELD;
+    r->start = text_getcur(t);
+    r->len = found - 1;
+    const int count = re_tag_count(r->regex);
+    r->groups = count < 0 ? 0 : count > 10 ? 10 : count;
+    for (int i = 0; i < r->groups; i++) {
+        int64_t glen = 0;
+        const char* p = re_get_tag(r->regex, i, &glen, 1);
+        r->gstart[i] = p ? text_ptrlog(t, p) : -1;
+        r->glen[i] = p && r->gstart[i] >= 0 ? glen : 0;
+    }
+    return found;
+}
+
+const char* rt_regex_search_str(HTEXT obj, const char* s, int64_t len, int64_t, int64_t* mlen) {
+    RTREGEX* r = regex_of(obj);
+    if (mlen) *mlen = 0;
+    if (!r || !s || len < 0) return nullptr;
+    int64_t n = 0;
+    const char* at = re_search(r->regex, s, len, 0, &n);
+    if (at && mlen) *mlen = n;
+    return at;
+}
+
+int64_t rt_regex_match_get(HTEXT obj, int n, HTEXT out) {
+    RTREGEX* r = regex_of(obj);
+    int64_t start = 0, len = 0;
+    if (!match_range(r, n, &start, &len)) return 0;
+    text_setcur(r->text, start);
+    if (out) {
+        const std::string bytes = range_bytes(r->text, start, len);  // out may be the searched text
+        text_clear(out);
+        text_insbytes(out, bytes.data(), int64_t(bytes.size()));
+        text_setcur(r->text, start);
+    }
+    return len + 1;
+}
+
+HTEXT rt_regex_match_text(HTEXT obj, int n) {
+    RTREGEX* r = regex_of(obj);
+    int64_t start = 0, len = 0;
+    if (!match_range(r, n, &start, &len)) return nullptr;
+    HTEXT t = text_new();
+    if (t && !rt_regex_match_get(obj, n, t)) {
+        text_free(t);
+        return nullptr;
+    }
+    return t;
+}
+
+int rt_regex_replace(HTEXT obj, const void* replacement) {
+    RTREGEX* r = regex_of(obj);
+    int64_t start = 0, len = 0;
+    if (!match_range(r, 0, &start, &len)) return 0;
+    Arg a = arg_of(replacement);
+    const std::string rep(a.p ? a.p : "", size_t(a.n));
+    HTEXT scratch = text_new();
+    if (!scratch) return 0;
+    scratch->lfmode = r->text->lfmode;
+    const SEARCHGROUPS g{r->groups, r->gstart, r->glen};
+    search_expand_replace(scratch, r->text, &g, rep.c_str(), text_physpos(r->text, start), len, EXPAND_GROUPS);
+    const std::string out = range_bytes(scratch, 0, text_len(scratch));
+    text_free(scratch);
+    text_setcur(r->text, start);
+    if (len) text_delete(r->text, len);
+    if (!out.empty()) text_insbytes(r->text, out.data(), int64_t(out.size()));
+    text_setcur(r->text, start);
+    r->flags &= uint8_t(~RTR_HELD);
+    return 1;
 }

@@ -1,11 +1,14 @@
 // The macro language's own run-time functions: C-style strings that also take text
-// handles (a text stands for its current line), character classes, memory, interlocked
-// exchange and the media-control sound commands.
+// handles (a text stands for its current line, or for its whole content when it is marked
+// so: writers replace it, finds move its cursor), character classes, memory, interlocked
+// exchange, the regular-expression object and the media-control sound commands.
 #pragma once
 #include <cstdint>
 
 struct tagWND;
 typedef tagWND* HWND;
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
 
 const char* rt_strstr(const void* s, const void* pat);
 const char* rt_stristr(const void* s, const void* pat);
@@ -54,8 +57,6 @@ int rt_wcscmp(const uint16_t* a, const uint16_t* b);
 int64_t rt_wtoi(const uint16_t* s);
 int rt_is_binary_ext(const void* name);
 int64_t rt_socket_open();
-struct tagTEXT;
-typedef tagTEXT* HTEXT;
 // A new text holding the format (a string or a text's current line) filled from an array of
 // 64-bit argument slots, by the system formatter.
 HTEXT rt_format(const void* format, const uint64_t* args);
@@ -70,3 +71,36 @@ int64_t rt_view_hook_first(void* view, uint64_t proc, uint64_t data);
 
 // The command's first word decides (see rt.cpp); 1 only for an open that succeeded.
 int rt_audio_command(const void* command, char* answer, int64_t size, HWND notify);
+
+// ---- The regular-expression object ----
+struct SEARCHPAT;
+struct REGEX;
+// The private record of a regular-expression object text.
+struct RTREGEX {
+    SEARCHPAT* pattern;  // owned
+    REGEX* regex;        // the pattern's expression
+    int64_t start;       // logical position of the last match in the searched text
+    int64_t len;
+    uint8_t flags;       // RTR_HELD
+    HTEXT text;          // the searched text, not owned
+    int32_t groups;      // of the last match
+    int64_t gstart[10];  // -1 for a group that took no part
+    int64_t glen[10];
+};
+static_assert(sizeof(RTREGEX) == 216);
+enum : uint8_t { RTR_HELD = 0x1 };
+
+intptr_t rt_regex_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam);
+// A new object text for the pattern (a string or a text's current line) compiled as a
+// regular expression with the search flags; null when it does not compile.
+HTEXT rt_regex_new(const void* pattern, uint32_t flags);
+// Searches the text from its cursor (the cursor lands on the match): length + 1, or 0.
+int64_t rt_regex_search(HTEXT obj, HTEXT t, uint32_t flags);
+// Searches len bytes of s: the match and its length in *mlen, or null.
+const char* rt_regex_search_str(HTEXT obj, const char* s, int64_t len, int64_t unused, int64_t* mlen);
+// The held match (n 0) or its group n: as a new text, or into out (cleared first; null only
+// moves the searched text's cursor to it) for length + 1; null or 0 without one.
+HTEXT rt_regex_match_text(HTEXT obj, int n);
+int64_t rt_regex_match_get(HTEXT obj, int n, HTEXT out);
+// Replaces the held match by the replacement expanded for it; 1, or 0 without a held match.
+int rt_regex_replace(HTEXT obj, const void* replacement);

@@ -48,6 +48,9 @@
 #include "frame/appcmd.h"
 #include "frame/apptarget.h"
 #include "frame/frame.h"
+#include "frame/board.h"
+#include "frame/editframe.h"
+#include "frame/frameopen.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -67,6 +70,10 @@
 #include "settings/cfgres.h"
 #include "settings/cfgstate.h"
 #include "settings/winpos.h"
+#include "search/cond.h"
+#include "search/headblock.h"
+#include "search/heading.h"
+#include "search/replace.h"
 #include "text/format.h"
 #include "text/linetab.h"
 #include "text/load.h"
@@ -83,6 +90,7 @@
 #include "text/tobjwin.h"
 #include "text/undo.h"
 #include "text/word.h"
+#include "text/stylecount.h"
 #include "ui/cliphist.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
@@ -99,6 +107,7 @@
 #include "ui/tip.h"
 #include "ui/uimetrics.h"
 #include "ui/window.h"
+#include "ui/propdlg.h"
 #include "view/fold.h"
 #include "view/menu.h"
 #include "view/redraw.h"
@@ -180,6 +189,7 @@ constexpr SLOT YX[] = {
     {12, API(text_save)},
     {13, API(text_saveifdirty)},
     {14, API(text_updfiletime)},
+    {15, API(prog_load_cfg)},
     {16, API(tobj_newtool)},
     {17, API(tobj_addhook)},
     {18, API(tobj_newdialog)},
@@ -202,6 +212,7 @@ constexpr SLOT YX[] = {
     {42, API(undo_enable)},
     {43, API(undo_disable)},
     {45, API(clip_get_text)},
+    {46, API(outline_heading_cur)},
     {47, API(style_text_type)},
     {48, API(undo_has)},
     {49, API(tobj_setmacroproc)},
@@ -321,11 +332,14 @@ constexpr SLOT YX[] = {
     {174, API(text_patfree)},
     {175, API(text_endptr)},
     {178, API(text_prevlinelog)},
+    {185, API(outline_set_level)},
     {186, API(vcmd_open_file)},
+    {187, API(outline_heading_at)},
     {200, API(win_trace)},
     {201, API(statmsg_printf)},
     {202, API(msgbox_ok)},
     {203, API(msgbox_yesno)},
+    {204, API(frame_show_modal)},
     {206, API(tip_printf)},
     {207, API(win_trace_show)},
     {208, API(prop_dialog)},
@@ -561,6 +575,7 @@ constexpr SLOT YX[] = {
     {514, API(tobj_getptr)},
     {515, API(rec_merge)},
     {518, API(vcmd_filter)},
+    {520, API(search_get_cond)},
     {521, API(caret_set_textpos)},
     {525, API(hist_dialog_simple)},
     {526, API(caret_goto_line)},
@@ -586,8 +601,11 @@ constexpr SLOT YX[] = {
     {570, API(sel_set_range)},
     {571, API(sel_covers_line)},
     {572, API(rec_fromattrs)},
+    {573, API(frame_open_window)},
     {574, API(hist_add)},
     {576, API(view_hook_userdata)},
+    {581, API(win_alloc_id2)},
+    {582, API(win_alloc_id)},
     {585, API(tag_find_inline)},
     {588, API(win_focus_view)},
     {590, API(cfg_get_state)},
@@ -596,6 +614,12 @@ constexpr SLOT YX[] = {
     {593, API(view_attach_text)},
     {594, API(win_hook_remove)},
     {597, API(win_find)},
+    {599, API(search_expand_replace)},
+    {600, API(rt_regex_new)},
+    {601, API(rt_regex_search)},
+    {602, API(rt_regex_match_text)},
+    {603, API(rt_regex_match_get)},
+    {604, API(rt_regex_replace)},
     {607, API(rec_getintdef)},
     {608, API(rec_gettextdef)},
     {611, API(cfg_set_state)},
@@ -618,15 +642,19 @@ constexpr SLOT YX[] = {
     {636, API(view_fold)},
     {637, API(text_prevchrcode)},
     {638, API(text_clearline)},
+    {641, API(board_append)},
+    {642, API(text_code_guess)},
     {645, API(rec_ownhtext)},
     {646, API(rec_unownhtext)},
     {647, API(view_folds_save)},
     {648, API(view_folds_restore)},
+    {649, API(style_count)},
     {650, API(text_iseolstr)},
     {651, API(prop_cur_text)},
     {653, API(prop_cur_int)},
     {654, API(prop_get_int)},
     {655, API(prop_set_able)},
+    {657, API(prop_run)},
     {658, API(clip_hist_api)},
     {660, API(rec_findbyid)},
     {661, API(rec_store)},
@@ -643,6 +671,7 @@ constexpr SLOT YX[] = {
     {682, API(wstr_icmp)},
     {683, API(wstr_nicmp)},
     {684, API(wstr_chr)},
+    {687, API(rt_regex_search_str)},
     {690, API(text_delbol)},
     {691, API(text_newbigdoc)},
     {692, API(text_new)},

@@ -12,6 +12,8 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/caretscroll.h"
+#include "frame/sidepane.h"
 #include "pdf/pdfbytes.h"
 #include "pdf/pdfdict.h"
 #include "pdf/pdfseam.h"
@@ -23,6 +25,7 @@
 #include "text/undo.h"
 #include "view/dizaro.h"
 #include "ui/window.h"
+#include "view/redraw.h"
 #include "view/viewapply.h"
 
 using pdfx::Bytes;
@@ -177,24 +180,35 @@ HTEXT pdf_text_new_lf() {
 
 // ---- Finding the table and the header ----
 
-int pdf_find_xref(HTEXT t) {
-    if (!t || !t->buf) return 0;
-    Bytes b(t, (t->lineflags[0] & TLF0_CRMODE) != 0);
-    if (b.len == 0) return 0;
+namespace {
+
+// The start of the number line under "startxref" when the text ends with "startxref", the
+// number and "%%EOF" (one line break after it at most), else -1.
+int64_t startxref_number(const Bytes& b) {
+    if (b.len == 0) return -1;
     int64_t i = b.bol(b.len);
     if (i == b.len) {
         // The text ends with a line break: the last line is the one before it.
         i = b.prev(b.len);
-        if (i < 0 || !b.line_is(i, "%%EOF")) return 0;
+        if (i < 0 || !b.line_is(i, "%%EOF")) return -1;
     } else if (!b.starts(i, "%%EOF")) {
         i = b.prev(i);
-        if (i < 0 || !b.line_is(i, "%%EOF")) return 0;
+        if (i < 0 || !b.line_is(i, "%%EOF")) return -1;
     }
     i = b.prev(i);
-    if (i < 0) return 0;
-    int64_t x = b.num(i);
-    i = b.prev(i);
-    if (x < 0 || i < 0 || !b.line_is(i, "startxref") || x >= i) return 0;
+    if (i < 0 || !b.digit(i)) return -1;
+    const int64_t k = b.prev(i);
+    return k >= 0 && b.line_is(k, "startxref") ? i : -1;
+}
+
+}  // namespace
+
+int pdf_find_xref(HTEXT t) {
+    if (!t || !t->buf) return 0;
+    Bytes b(t, (t->lineflags[0] & TLF0_CRMODE) != 0);
+    const int64_t i = startxref_number(b);
+    const int64_t x = i >= 0 ? b.num(i) : -1;
+    if (x < 0 || x >= b.prev(i)) return 0;
     int64_t k = x;
     while (b.at(k) == ' ' || b.at(k) == '\t') k++;
     if (!b.line_is(k, "xref")) return 0;
@@ -367,8 +381,18 @@ void pdf_track_edit(HTEXT t, int64_t p, int64_t n, int is_delete) {
         }
     }
 
-    int64_t tail = b.len - 17;
-    if (tail >= 0 && b.bol(tail) == tail && b.linelen(tail) == 10 && b.ten_digits(tail)) b.put10(tail, x);
+    // The number keeps its width (leading zeros are allowed): the tracker runs inside an edit and
+    // cannot move the bytes behind it.
+    const int64_t tail = startxref_number(b);
+    const int64_t width = tail >= 0 ? b.linelen(tail) : 0;
+    bool digits = width > 0 && width <= 18;
+    for (int64_t k = 0; digits && k < width; k++) digits = b.digit(tail + k);
+    if (digits) {
+        int64_t room = 1;
+        for (int64_t k = 0; k < width && room <= x; k++) room *= 10;
+        if (x < room)
+            for (int64_t k = width - 1, v = x; k >= 0; k--, v /= 10) b.put(tail + k, char('0' + v % 10));
+    }
 }
 
 // ---- Objects ----
@@ -428,7 +452,9 @@ int64_t pdf_object_at_cursor(HTEXT t, int64_t* next, int64_t* entry) {
 }
 
 void pdf_mark_restructured(HTEXT t) {
-    if (t && t->undo) undo_reset(t);
+    if (!t) return;
+    if (t->undo) undo_reset(t);
+    if (t->partwin) t->partwin->state = PW_RESTRUCTURED;
 }
 
 int32_t pdf_new_object(HTEXT t) {
@@ -561,10 +587,19 @@ int pdf_toggle_section(HTEXT t, int flags) {
     if (!d) return 0;
     const bool quiet = flags & 1;
     HVIEW v = quiet ? nullptr : t->view;
+    const int64_t cur = text_getcur(t);
+    int32_t row = 0;
+    if (v) {
+        view_lock_redraw(v, VLR_BEGIN);
+        row = caret_row(v);
+    }
     if (!d->sectstart || quiet) {
         int64_t next = -1;
         int64_t c = pdf_object_at_cursor(t, &next, nullptr);
-        if (c < 0) return 0;
+        if (c < 0) {
+            if (v) view_lock_redraw(v, VLR_END);
+            return 0;
+        }
         Bytes b(t);
         int64_t s = c, e = next;
         int64_t data = pdf_stream_data(t, c);
@@ -587,10 +622,20 @@ int pdf_toggle_section(HTEXT t, int flags) {
         d->sectstart = d->sectend = 0;
         t->textheader = 0;
     }
-    if (v) {
-        view_reload(v);
-        caret_from_text(v, 0);
+    // A view shows and edits the open section only: the text's range is the section's.
+    if (v) pdf_restrict_to_section(t);
+    if (!v) return 1;
+    view_reload(v);
+    // The cursor comes back where it was: inside the range just opened (else its start), or
+    // anywhere once the range is closed.
+    if (!d->sectstart || (uint64_t(cur) >= d->sectstart && uint64_t(cur) <= d->sectend)) text_setcur(t, cur);
+    caret_from_text(v, 0);
+    if (HVIEW pane = outline_find_pane(v); pane && pane != v) {
+        view_reload(pane);
+        caret_from_text(pane, 0);
     }
+    caret_set_row(v, row);
+    view_lock_redraw(v, VLR_END);
     return 1;
 }
 
@@ -748,20 +793,34 @@ int pdf_line_is_word(HTEXT t, const char* word) {
 
 // ---- Object commands ----
 
+void pdf_restrict_to_section(HTEXT t) {
+    PDFDOC* d = doc_of(t);
+    if (!d) return;
+    t->restricted = d->sectstart ? 1 : 0;
+    t->rangefromtop = t->rangefromsaved = 0;
+}
+
 int pdf_object_command(HVIEW v, uint32_t id) {
     if (!v || !v->text) return 0;
     HTEXT t = v->text;
     caret_to_text(v);
-    switch (id) {
-    case 8610066: return pdf_edit_string_dialog(v);
-    case 194906110: return pdf_view_char_review(v);
-    case 309119509: {
+    if (id == 309119509) {
         PDFDOC* d = doc_of(t);
         if (!d) return 0;
         d->sectobj = 0;
         d->sectkind = 0;
         return pdf_toggle_section(t, 0);
     }
+    // The other commands work on the whole file, whatever section the view shows.
+    struct Whole {
+        HTEXT t;
+        uint32_t was;
+        ~Whole() { t->restricted = was; }
+    } whole{t, t->restricted};
+    t->restricted = 0;
+    switch (id) {
+    case 8610066: return pdf_edit_string_dialog(v);
+    case 194906110: return pdf_view_char_review(v);
     case 910819876:
         if (pdf_new_object(t)) view_follow(t);
         return 0;

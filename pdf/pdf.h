@@ -75,6 +75,9 @@ int32_t pdf_new_object(HTEXT t);
 int64_t pdf_delete_object(HTEXT t);
 void pdf_mark_restructured(HTEXT t);
 int pdf_toggle_section(HTEXT t, int flags);
+// The text's range becomes the open section (the whole text when none is open): what a view
+// of it shows and edits.
+void pdf_restrict_to_section(HTEXT t);
 int pdf_object_command(HVIEW v, uint32_t id);
 int pdf_ensure_fonts(HTEXT t, int refresh);
 int pdf_new_skeleton(HTEXT t, HTEXT source);

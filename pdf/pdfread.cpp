@@ -1,6 +1,7 @@
 #include "pdf/pdfread.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +30,96 @@ bool is_inuse(const Bytes& b, int64_t i) {
     if (n == 18) return b.at(i + 17) == 'n';
     if (n == 19) return b.at(i + 17) == 'n' && b.at(i + 18) == ' ';
     return false;
+}
+
+bool delim(int c) {
+    return c < 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0' || c == '<' || c == '>' ||
+           c == '[' || c == ']' || c == '(' || c == ')' || c == '/' || c == '%';
+}
+
+bool blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
+
+// The keyword w at i, standing alone.
+bool keyword(const Bytes& b, int64_t i, const char* w) {
+    return b.starts(i, w) && delim(b.at(i - 1)) && delim(b.at(i + int64_t(strlen(w))));
+}
+
+int64_t skip_blanks(const Bytes& b, int64_t i, int64_t z) {
+    while (i < z && blank(b.at(i))) i++;
+    return i;
+}
+
+// The value of "/Length" in the dictionary bytes [a, z): its number, with *indirect set for
+// "N G R"; -1 when there is none.
+int64_t length_of(const Bytes& b, int64_t a, int64_t z, bool* indirect) {
+    *indirect = false;
+    for (int64_t i = a; i < z; i++) {
+        if (!b.starts(i, "/Length") || !delim(b.at(i + 7))) continue;
+        int64_t k = skip_blanks(b, i + 7, z), e = 0;
+        const int64_t v = b.num(k, &e);
+        if (v < 0 || e > z) return -1;
+        int64_t g = skip_blanks(b, e, z), ge = 0;
+        if (g > e && b.num(g, &ge) >= 0 && ge < z) {
+            const int64_t r = skip_blanks(b, ge, z);
+            if (r > ge && b.at(r) == 'R' && delim(b.at(r + 1))) *indirect = true;
+        }
+        return v;
+    }
+    return -1;
+}
+
+// The dictionary names the filter: "/Filter /FlateDecode", or that name first in an array.
+bool flate(const Bytes& b, int64_t a, int64_t z) {
+    for (int64_t i = a; i < z; i++) {
+        if (!b.starts(i, "/Filter") || !delim(b.at(i + 7))) continue;
+        int64_t k = skip_blanks(b, i + 7, z);
+        if (b.at(k) == '[') k = skip_blanks(b, k + 1, z);
+        return b.starts(k, "/FlateDecode") && delim(b.at(k + 12));
+    }
+    return false;
+}
+
+// Where the object starting at a ends: after the line break of its "endobj" (after the stream
+// data, when it has some), or z when no "endobj" stands before z. Bytes after that are no part
+// of this object: an older copy of another one, or anything else a writer left between.
+int64_t object_end(const Bytes& b, int64_t a, int64_t z, bool* flate_indirect) {
+    *flate_indirect = false;
+    int depth = 0;
+    for (int64_t i = a; i < z; i++) {
+        const int c = b.at(i);
+        if (c == '(') {
+            depth++;
+        } else if (depth > 0) {
+            if (c == '\\') i++;
+            else if (c == ')') depth--;
+        } else if (c == '%') {
+            // A comment runs to its line end.
+            while (i + 1 < z && b.at(i + 1) != '\r' && b.at(i + 1) != '\n') i++;
+        } else if (c == 'e' && keyword(b, i, "endobj")) {
+            int64_t e = i + 6;
+            if (b.at(e) == '\r') e++;
+            if (b.at(e) == '\n') e++;
+            return std::min(e, z);
+        } else if (c == 's' && keyword(b, i, "stream")) {
+            int64_t d = i + 6;
+            if (b.at(d) == '\r') d++;
+            if (b.at(d) == '\n') d++;
+            bool indirect = false;
+            const int64_t n = length_of(b, a, i, &indirect);
+            *flate_indirect = indirect && flate(b, a, i);
+            // A direct length that lands on "endstream" skips data that may hold any bytes;
+            // otherwise the first "endstream" after the data start ends it.
+            int64_t q = d;
+            if (!indirect && n >= 0 && n <= z - d) {
+                const int64_t k = skip_blanks(b, d + n, z);
+                if (keyword(b, k, "endstream")) q = k;
+            }
+            while (q < z && !(b.at(q) == 'e' && keyword(b, q, "endstream"))) q++;
+            if (q >= z) return z;
+            i = q + 8;
+        }
+    }
+    return z;
 }
 
 }  // namespace
@@ -123,14 +214,31 @@ HTEXT pdf_read(HTEXT src) {
     }
 
     std::stable_sort(list.begin(), list.end(), [](const PDFREADENTRY& a, const PDFREADENTRY& c) { return a.offset < c.offset; });
-    std::string out = "%PDF-1.7\n%\xFF\xFF\xFF\xFF\n%QKPDF: 1.0\n";
-    // Object number -> (section, offset in the result); the newest section wins.
-    std::map<int64_t, std::pair<int, int64_t>> table;
-    for (size_t i = 0; i + 1 < list.size(); i++) {
+    // The newest section's entry of each number; older definitions are not copied, so the
+    // body holds one "obj" line per number.
+    std::map<int64_t, size_t> newest;
+    for (size_t i = 0; i < list.size(); i++) {
         const PDFREADENTRY& e = list[i];
         if (e.number <= 0) continue;
-        int64_t a = e.offset, z = std::min(list[i + 1].offset, b.len);
+        auto it = newest.find(e.number);
+        if (it == newest.end() || e.section < list[it->second].section) newest[e.number] = i;
+    }
+    std::string out = "%PDF-1.7\n%\xFF\xFF\xFF\xFF\n%QKPDF: 1.0\n";
+    // Object number -> offset in the result.
+    std::map<int64_t, int64_t> table;
+    for (size_t i = 0; i < list.size(); i++) {
+        const PDFREADENTRY& e = list[i];
+        if (e.number <= 0 || newest[e.number] != i) continue;
+        // The span runs to the next known position (the file's end after the last one) and
+        // stops at the object's own end.
+        size_t j = i + 1;
+        while (j < list.size() && list[j].offset <= e.offset) j++;
+        const int64_t a = e.offset;
+        bool report = false;
+        const int64_t z = object_end(b, a, j < list.size() ? std::min(list[j].offset, b.len) : b.len, &report);
         if (z <= a) continue;
+        // A compressed stream whose length is another object's: an inconsistency worth a line.
+        if (report) win_trace("%d,%s\n", __LINE__, "pdfread");
         std::string span = b.str(a, z);
         const int m = pdf_match_obj(span.data(), span.data() + span.size());
         if (m > 0) {
@@ -141,8 +249,9 @@ HTEXT pdf_read(HTEXT src) {
             }
         }
         if (!span.empty() && span.back() == '\r') span.back() = '\n';
-        auto it = table.find(e.number);
-        if (it == table.end() || e.section < it->second.first) table[e.number] = {e.section, int64_t(out.size())};
+        // The next object starts on a line of its own.
+        if (!span.empty() && span.back() != '\n') span += '\n';
+        table[e.number] = int64_t(out.size());
         out += span;
     }
     int64_t h = table.empty() ? 0 : table.rbegin()->first;
@@ -151,7 +260,7 @@ HTEXT pdf_read(HTEXT src) {
     auto it = table.begin();
     for (int64_t n = 0; n <= h; n++) {
         if (it != table.end() && it->first == n) {
-            out += pdfx::num10(it->second.second) + " 00000 n\r\n";
+            out += pdfx::num10(it->second) + " 00000 n\r\n";
             ++it;
         } else {
             out += "0000000000 65535 f\r\n";

@@ -147,12 +147,10 @@ std::string wstring_bytes(const uint16_t* w, int64_t count, int flags) {
         for (int64_t i = 0; i < count; i++) out += char(w[i]);
         out += ')';
     } else if (flags & PDFW_BYTES) {
+        // One byte a unit: a unit above 0xFF gives its low byte, as in the body-only form, so
+        // that every unit stays two digits.
         out += '<';
-        char buf[8];
-        for (int64_t i = 0; i < count; i++) {
-            snprintf(buf, sizeof buf, "%02x", unsigned(w[i]));
-            out += buf;
-        }
+        for (int64_t i = 0; i < count; i++) hex2(w[i] & 0xFF);
         out += '>';
     } else {
         out += '<';

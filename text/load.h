@@ -41,8 +41,10 @@ struct PARTWIN {
     uint64_t offset;    // file offset of the window
     uint64_t filesize;  // the file's size at load time
     uint8_t wflags;     // bit 0: align the window to line starts
+    uint8_t state : 2;  // PW_RESTRUCTURED once the PDF store changed the text's object structure
 };
 enum : uint8_t { PW_LINES = 0x1 };
+enum : uint8_t { PW_RESTRUCTURED = 2 };
 
 // An end this close to the file's end reads on to the end.
 constexpr uint64_t PARTWIN_TAILSLACK = 16384;

@@ -398,14 +398,17 @@ bool prepare(HTEXT t, uint32_t flags, Prepared* out, bool pieces_ok = true) {
         t->newline = 0;
     }
     // A PDF text is its file's bytes: written as they stand, or as a copy whose main text is
-    // UTF-8; no line end or code conversion of the whole may touch its offsets.
-    if (t->pdf) return prepare_pdf(t, copy);
-    if (pieces_ok && !t->password && t->code != CODE_EURO) {
+    // UTF-8; no line end or code conversion of the whole may touch its offsets. A password
+    // still protects it.
+    if (t->pdf) {
+        if (!prepare_pdf(t, copy)) return false;
+    } else if (pieces_ok && !t->password && t->code != CODE_EURO) {
         out->plan = plan_of(t, flags);
         out->pieces = out->plan.any();
         return true;
+    } else if (encode_copy(t, flags, copy) < 0) {
+        return false;
     }
-    if (encode_copy(t, flags, copy) < 0) return false;
     if (!t->password || t->partwin) return true;
     // The protected form is made here too: the copy carries the password for it.
     HTEXT src = *copy ? *copy : t;

@@ -160,7 +160,7 @@ int64_t win_list_number(HTEXT list, HWND frame, HTEXT marks, int flags) {
     bool found = false;
     HWND group = nullptr;
     int i = 0;
-    auto digit = [&] { return std::string(1, char(i <= 8 ? '1' + i : '0')) + ": "; };
+    auto digit = [&] { return std::string(1, char(i <= 8 ? '1' + i : '0')) + WINLIST_DIGIT_SEP; };
     for (size_t k = 0; k < ls.size(); k++) {
         const Line& l = ls[k];
         if (level_of(s, l) == 1) {

@@ -18,6 +18,8 @@ enum : int {
     WLG_SELECT = 1,   // select without activating
     WLG_HISTORY = 2,  // record the jump in history 912422
 };
+// What follows an entry's digit in a numbered list ("1: "); the chooser's digit jump looks for it.
+constexpr char WINLIST_DIGIT_SEP[] = ": ";
 // Flag of win_list_number: stop at the current window, number no entries.
 enum : int { WLN_FIND = 1 };
 

@@ -30,6 +30,7 @@
 #include "ui/hooks.h"
 #include "ui/openframes.h"
 #include "ui/window.h"
+#include "ui/winlist.h"
 #include "view/dizaro.h"
 #include "view/view.h"
 #include "view/viewwnd.h"
@@ -122,16 +123,19 @@ TEST_F(ChooserTest, DigitsInTheWindowListJumpUnlessFiltered) {
     HWND tool = frame_find_tool0(CHOOSE_WINDOWS);
     HVIEW lv = list_of(tool);
     ASSERT_NE(lv, nullptr);
-    const std::string text = "02\t0\tx\t1:  one\n02\t0\ty\t2:  two\n02\t0\tz\t3:  three\n";
-    text_setstr(lv->text, text.c_str());
+    // Numbered the way the window list numbers its entries.
+    text_setstr(lv->text, "01\t1001\tF\n02\t40000\tone\n02\t40001\ttwo\n02\t40002\tthree\n");
+    win_list_number(lv->text, nullptr, nullptr, 0);
+    const std::string text = text_string(lv->text);
+    ASSERT_NE(text.find("\t3: three\n"), std::string::npos) << text;
     text_rewind(lv->text);
     caret_from_text(lv, 0);
     SendMessage(lv->hwnd, WM_CHAR, '3', 0);
     caret_to_text(lv);
-    EXPECT_EQ(text_getcur(lv->text), offset_of_line(text, 2));
+    EXPECT_EQ(text_getcur(lv->text), offset_of_line(text, 3));
     SendMessage(lv->hwnd, WM_CHAR, '7', 0);  // no such number: the caret stays
     caret_to_text(lv);
-    EXPECT_EQ(text_getcur(lv->text), offset_of_line(text, 2));
+    EXPECT_EQ(text_getcur(lv->text), offset_of_line(text, 3));
 
     vcmd_set_filter(lv, "o", 0);
     if (lv->filtercond) {

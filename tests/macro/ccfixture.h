@@ -43,6 +43,7 @@ protected:
         case 59: return std::string(t.name, t.namelen);
         case 56: case 57: return std::to_string(t.value);
         case 58: return std::string("\"").append(cc_state.data.c_str() + t.pool).append("\"");
+        case CC_TOKEN_FAILED: return "<failed " + std::to_string(t.value) + ">";
         default:
             if (code > 0 && code < 74) return cc_token_names[code];
             return std::string("<").append(std::to_string(code)).append(">");

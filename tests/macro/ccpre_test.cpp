@@ -27,16 +27,18 @@ TEST_F(CcPre, DirectivesAndExpansion) {
         {"#define C(x) x##1\nC(a)", "a1", ""},
         {"#define Q(x) \"x\" x\nQ(a)", "\"x\" a", ""},
         {"#defineex Q(x) \"x\"\nQ(a)", "\"a\"", ""},
-        {"#define G(a,b) a b\nG(1)", "--", "macro-error[51]"},  // the code comes as the token
-        {"#define G(a,b) a b\nG(1,)", "--", "macro-error[51]"},
-        {"#define H(a) a\nH;", "[", "macro-error[3]"},
+        // A failure comes as a token no parser takes, never as the operator its code would name.
+        {"#define G(a,b) a b\nx = y G(1) z", "x = y <failed 51> z", "macro-error[51]"},
+        {"#define G(a,b) a b\nG(1,)", "<failed 51>", "macro-error[51]"},
+        {"#define H(a) a\nH;", "<failed 3>", "macro-error[3]"},
         {"#if UNDEFINED\nx\n#endif\ny", "y", ""},
         {"#if defined(_WIN64)\nx\n#endif", "x", ""},
         {"#if defined _WIN64\nx\n#endif", "", "macro-error[3]"},
-        {"#if 1\n#else\n#elif 1\n#endif\n", "end", "macro-error[47]"},
+        {"#if 1\n#else\n#elif 1\n#endif\n", "<failed 47>", "macro-error[47]"},
         {"#ifdef A\na\n#elif defined(UNIX)\nb\n#else\nc\n#endif", "b", ""},
         {"#ifndef A\na\n#else\nb\n#endif", "a", ""},
-        {"#define _WIN64 1\n", "|=", "macro-error[45] マクロ名が重複しています : _WIN64"},
+        {"#define _WIN64 1\n_WIN64", "1", ""},  // the predefined body again: no redefinition
+        {"#define _WIN64 2\n", "<failed 45>", "macro-error[45] マクロ名が重複しています : _WIN64"},
         {"#pragma multidef+\n#define _WIN64 1\n_WIN64", "1", ""},
         {"#define X X+1\nX", "X + 1", ""},
         {"#define A B\n#define B A\nA", "A", ""},
@@ -63,7 +65,7 @@ TEST_F(CcPre, ConditionalNestingLimitAndPack) {
     EXPECT_EQ(tokens(src + "x"), "x");
     EXPECT_EQ(trace(), "");
     cc_init();
-    EXPECT_EQ(tokens(src + "#if 1\nx"), "<<= x") << "code 42 as the token";
+    EXPECT_EQ(tokens(src + "#if 1\nx"), "<failed 42> x");
     cc_init();
     open("#pragma pack(push, 4)\n");
     cc_next_token();
@@ -86,7 +88,7 @@ TEST_F(CcPre, PredefinedNamesAndDate) {
     EXPECT_EQ(tokens("__DATE__ __TIME__ __AUTHOR__ _QUORC IOS"), "\"Jan  5 2026\" \"09:03:00\" \"mine\" 256 0");
     CCMACRO* m = cc_find_macro("_WIN64", 6);
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->bodylen, 2u) << "the value's NUL is part of the body";
+    EXPECT_EQ(std::string(m->body, m->bodylen), "1");
 }
 
 TEST_F(CcPre, SelfIncludeStopsAtTheStackLimit) {
@@ -231,7 +233,8 @@ TEST_F(CcPre, PreCompiledNamesAndItems) {
     EXPECT_EQ(ph, want);
     cc_init();
     win_trace_clear();
-    EXPECT_EQ(tokens("#include <text.h>\n"), "DWORD abcdef -1 591751049 \"s\" ;") << trace();
+    // Four bytes a number: read back unsigned, as the lexer has them, cut to 32 bits.
+    EXPECT_EQ(tokens("#include <text.h>\n"), "DWORD abcdef 4294967295 591751049 \"s\" ;") << trace();
     EXPECT_EQ(trace(), "");
 }
 
@@ -245,7 +248,7 @@ TEST_F(CcPre, ReplayEqualsTheText) {
         int depth = 0;
         for (int i = 0; i < 20; i++) {
             const char* nm = names[pick(4)];
-            switch (pick(8)) {
+            switch (pick(9)) {
             case 0: h += std::string("#define ") + nm + " " + std::to_string(pick(9)) + " x" + std::to_string(i) + "\n"; break;
             case 1: h += std::string("#undef ") + nm + "\n"; break;
             case 2: h += "#pragma pack(" + std::to_string(1 << pick(4)) + ")\n"; break;
@@ -253,6 +256,12 @@ TEST_F(CcPre, ReplayEqualsTheText) {
             case 4: if (depth) h += "#else\n"; break;
             case 5: if (depth) h += "#endif\n", depth--; break;
             case 6: h += std::string("#if defined(") + nm + ")\n", depth++; break;
+            case 7: {
+                char hex[16];
+                snprintf(hex, sizeof hex, "0x%x", unsigned(rng()));
+                h += std::string("t") + std::to_string(i) + " " + hex + " " + std::to_string(rng() >> 1) + " ;\n";
+                break;
+            }
             default: h += std::string("t") + std::to_string(i) + " " + nm + " \"q\" 1.5 ;\n"; break;
             }
         }

@@ -50,6 +50,86 @@ TEST_F(Rt, StringsAndClasses) {
     EXPECT_TRUE(vm_api_lookup(706));
 }
 
+// A text marked to stand for its whole content: writers replace all of it, finds move its
+// cursor, wherever the gap lies.
+TEST_F(Rt, WholeContentWriters) {
+    HTEXT t = text_newstr("one\r\ntwo");
+    ASSERT_TRUE(t);
+    t->lineflags[0] |= TLF0_WHOLEFORM;
+    text_setcur(t, 4);
+    text_insert(t, "-", TI_BYTES | 1);  // the gap now splits the content
+    EXPECT_EQ(rt_strlen(t), 9);
+    EXPECT_STREQ(rt_strstr(t, "two"), text_cstr(t) + 6);
+    EXPECT_EQ(text_getcur(t), 6);
+    rt_strcpy(t, "new");
+    EXPECT_EQ(text_string(t), "new");
+    rt_strcat(t, "!\r\nx");
+    EXPECT_EQ(text_string(t), "new!\r\nx");
+    rt_strupr(t);
+    EXPECT_EQ(text_string(t), "NEW!\r\nX");
+    rt_strset(t, 'z', 2);
+    EXPECT_EQ(text_string(t), "zzW!\r\nX");
+    rt_strcpyn(t, "abcdef", 2);
+    EXPECT_EQ(text_string(t), "ab");
+    rt_strcpy(t, t);  // the source is the content itself
+    EXPECT_EQ(text_string(t), "ab");
+    text_free(t);
+}
+
+TEST_F(Rt, RegularExpressionObject) {
+    EXPECT_EQ(rt_regex_new("a**", 0), nullptr) << "a pattern that does not compile";
+    HTEXT pat = text_newstr("a(b+)(x)?c\r\nignored");
+    HTEXT re = rt_regex_new(pat, 0);  // a text gives its current line
+    text_free(pat);
+    ASSERT_NE(re, nullptr);
+    HTEXT t = text_newstr("zzabbc abc");
+    text_setcur(t, 1);
+    text_insert(t, "q", TI_BYTES | 1);  // "zqzabbc abc", the gap inside: groups are logical
+    text_setcur(t, 0);
+    EXPECT_EQ(rt_regex_search(re, t, 0), 5);
+    EXPECT_EQ(text_getcur(t), 3);
+    struct Case {
+        int n;
+        const char* want;  // null: no such range
+    } cases[] = {{0, "abbc"}, {1, "bb"}, {2, nullptr}, {3, nullptr}, {-1, nullptr}};
+    for (const Case& c : cases) {
+        HTEXT m = rt_regex_match_text(re, c.n);
+        if (!c.want) EXPECT_EQ(m, nullptr) << c.n;
+        else EXPECT_EQ(m ? text_string(m) : "", c.want) << c.n;
+        text_free(m);
+    }
+    EXPECT_EQ(rt_regex_match_get(re, 1, nullptr), 3);
+    EXPECT_EQ(text_getcur(t), 4) << "no text: only the cursor moves to the group";
+    HTEXT into = text_newstr("old");
+    EXPECT_EQ(rt_regex_match_get(re, 0, into), 5);
+    EXPECT_EQ(text_string(into), "abbc");
+    text_free(into);
+    EXPECT_EQ(rt_regex_replace(re, "[\\1]"), 1);
+    EXPECT_EQ(text_string(t), "zqz[bb] abc");
+    EXPECT_EQ(rt_regex_replace(re, "again"), 0) << "the match is used up";
+    EXPECT_EQ(rt_regex_match_text(re, 0), nullptr);
+    text_setcur(t, 0);
+    EXPECT_EQ(rt_regex_search(re, t, 0), 4);
+    EXPECT_EQ(text_getcur(t), 8);
+    text_setcur(t, 9);
+    EXPECT_EQ(rt_regex_search(re, t, 0), 0);
+    EXPECT_EQ(rt_regex_match_text(re, 0), nullptr);
+
+    int64_t n = -1;
+    const char* s = "xxabxc";
+    EXPECT_EQ(rt_regex_search_str(re, s, 6, 0, &n), s + 2);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(rt_regex_search_str(re, s, 3, 0, &n), nullptr);
+    EXPECT_EQ(n, 0);
+    // Another kind of object is refused everywhere.
+    EXPECT_EQ(rt_regex_search(t, t, 0), 0);
+    EXPECT_EQ(rt_regex_replace(t, "x"), 0);
+    EXPECT_EQ(rt_regex_search_str(t, s, 6, 0, &n), nullptr);
+    for (uint32_t slot : {600u, 601u, 602u, 603u, 604u, 687u}) EXPECT_TRUE(vm_api_lookup(slot)) << slot;
+    text_free(t);
+    text_free(re);  // the record and the pattern go with it
+}
+
 // Finds over random Shift-JIS strings against Python's cp932 codec: no match starts inside
 // a character.
 // The formatter's argument-array mode: numbers, strings by pointer, and a format that is a text.

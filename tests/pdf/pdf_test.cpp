@@ -13,6 +13,7 @@
 #include "pdf/pdfdict.h"
 #include "pdf/pdfstr.h"
 #include "pdftestutil.h"
+#include "text/load.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/undo.h"
@@ -139,6 +140,40 @@ TEST_F(PdfStore, FindsTheTableOnlyWithTheEndLinesInPlace) {
     }
 }
 
+TEST_F(PdfStore, StartxrefFollowsTheTableWhateverTheEndLines) {
+    const std::string head = "%PDF-1.7\n1 0 obj\nendobj\nxref\n0 2\n0000000000 65535 f\r\n0000000009 00000 n\r\ntrailer\n<<\n/Size 2\n>>\nstartxref\n";
+    struct Case {
+        const char* name;
+        std::string number, tail, after;  // the number line as it reads after two bytes typed
+    } cases[] = {
+        {"ten digits", "0000000024", "%%EOF\n", "0000000026"},
+        {"no line break after %%EOF", "0000000024", "%%EOF", "0000000026"},
+        {"CR LF after %%EOF", "0000000024", "%%EOF\r\n", "0000000026"},
+        {"a shorter number keeps its width", "24", "%%EOF\n", "26"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTEXT t = lf_text(head + c.number + "\n" + c.tail);
+        ASSERT_EQ(pdf_attach(t, 0), 1);
+        text_setcur(t, 9);
+        text_insert(t, "%\n", TI_BYTES | 2);
+        // The object's entry moves with the insertion at its first byte, the table with it.
+        std::string want = head.substr(0, 9) + "%\n" + head.substr(9) + c.after + "\n" + c.tail;
+        want.replace(want.find("0000000009 00000 n"), 10, "0000000011");
+        EXPECT_EQ(bytes(t), want);
+        EXPECT_EQ(t->pdf->xref, 26u);
+        text_free(t);
+    }
+    // A number that outgrows its width is left alone rather than cut.
+    HTEXT t = lf_text(head + "24\n%%EOF\n");
+    ASSERT_EQ(pdf_attach(t, 0), 1);
+    text_setcur(t, 9);
+    const std::string many(80, '%');
+    text_insert(t, many.data(), TI_BYTES | uint32_t(many.size()));
+    EXPECT_NE(bytes(t).find("startxref\n24\n"), std::string::npos);
+    text_free(t);
+}
+
 TEST_F(PdfStore, IndexRecognisesCatalogPagesFontsAndMainText) {
     std::string s = "%PDF-1.7\n%\xFF\xFF\xFF\xFF\n%QKPDF: 1.0\n";
     std::vector<size_t> off;
@@ -260,6 +295,12 @@ TEST_F(PdfStore, RestructuringDropsTheUndoLog) {
     pdf_new_object(t);
     // Nothing of the typing before the new object can be replayed.
     EXPECT_EQ(undo_can(t, 0), 0);
+    // A partly loaded text's link records the change.
+    t->partwin = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
+    ASSERT_NE(t->partwin, nullptr);
+    EXPECT_EQ(t->partwin->state, 0);
+    pdf_delete_object(t);
+    EXPECT_EQ(t->partwin->state, PW_RESTRUCTURED);
     text_free(t);
 }
 

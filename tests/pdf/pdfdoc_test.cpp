@@ -2,6 +2,8 @@
 // loader, saved as UTF-8 and opened again; other PDFs open as source or for viewing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "base/cfgfixture.h"
@@ -85,6 +87,12 @@ TEST_F(PdfDocument, MadeTypedSavedAndOpenedAgain) {
     t = load(a);
     EXPECT_EQ(section(t), kTyped);
     EXPECT_EQ(t->pdf->maincode, int32_t(CODE_SJISEX));
+    // A password is never dropped on the way: a PDF has no header line for the protected
+    // form, so the save is refused and the file keeps its bytes.
+    const std::string before = slurp(a);
+    t->password = strdup("password");
+    EXPECT_EQ(text_save(t), 0);
+    EXPECT_EQ(slurp(a), before);
     text_free(t);
 }
 

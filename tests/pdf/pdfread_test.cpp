@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <regex>
@@ -95,6 +96,39 @@ std::string text_of(const std::string& path) {
     return out;
 }
 
+// How many "n 0 obj" lines the bytes hold.
+int obj_lines(const std::string& s, int n) {
+    const std::string w = "\n" + std::to_string(n) + " 0 obj";
+    int k = 0;
+    for (size_t at = s.find(w); at != std::string::npos; at = s.find(w, at + 1)) k++;
+    return k;
+}
+
+// A one-revision file of the bodies ("N 0 obj" … "endobj" each) in the order given, with the
+// table of the numbers listed; with table_first the table stands before the objects.
+std::string small_pdf(const std::vector<std::pair<int, std::string>>& objs, const std::vector<int>& listed, bool table_first) {
+    std::string head = "%PDF-1.4\n", body, table;
+    std::map<int, size_t> at;
+    const int size = 1 + *std::max_element(listed.begin(), listed.end());
+    const size_t table_len = 5 + 2 + std::to_string(size).size() + 1 + 20 * size_t(size);
+    std::string trailer = "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R >>\n";
+    size_t pos = head.size() + (table_first ? table_len + trailer.size() : 0);
+    for (const auto& [n, text] : objs) {
+        at[n] = pos + body.size();
+        body += std::to_string(n) + " 0 obj\n" + text + "\nendobj\n";
+    }
+    table = "xref\n0 " + std::to_string(size) + "\n";
+    for (int n = 0; n < size; n++) {
+        char e[32];
+        const bool in = std::find(listed.begin(), listed.end(), n) != listed.end();
+        snprintf(e, sizeof e, in ? "%010zu 00000 n \n" : "0000000000 65535 f \n", at[n]);
+        table += e;
+    }
+    const size_t x = table_first ? head.size() : head.size() + body.size();
+    const std::string end = "startxref\n" + std::to_string(x) + "\n%%EOF\n";
+    return table_first ? head + table + trailer + body + end : head + body + table + trailer + end;
+}
+
 class PdfReader : public PdfTest {
 protected:
     void SetUp() override {
@@ -173,12 +207,63 @@ TEST_F(PdfReader, IncrementalUpdatesBecomeOneRevision) {
     EXPECT_EQ(std::stol(m[1].str()), added + 1);
     auto q = qpdf_xref(dir / "c2.pdf");
     ASSERT_TRUE(q.count(redefined));
-    // The entry is the new definition; the old one stays in the body unreferenced.
+    // The entry is the new definition; the old one is not copied.
     EXPECT_NE(s.substr(size_t(q[redefined]), 60).find("(redefined)"), std::string::npos);
-    EXPECT_NE(s.find("/Producer (cairo"), std::string::npos);
+    EXPECT_EQ(s.find("/Producer (cairo"), std::string::npos);
+    EXPECT_EQ(obj_lines(s, redefined), 1);
     EXPECT_TRUE(q.count(added));
     expect_same_document(dir / "c.pdf", dir / "c2.pdf");
     text_free(r);
+}
+
+TEST_F(PdfReader, EachObjectIsCopiedToItsEndAndNoneIsLost) {
+    const std::vector<std::pair<int, std::string>> objs = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [] /Count 0 /Note (endobj) >>"},
+        {3, "<< /Stale true >>"},  // freed: no entry names it, it sits behind object 2
+        {4, "<< /Length 13 >>\nstream\nendobj\nendobj\nendstream"},
+    };
+    for (bool table_first : {false, true}) {
+        SCOPED_TRACE(table_first ? "table before the objects" : "table after the objects");
+        const std::string in = small_pdf(objs, {1, 2, 4}, table_first);
+        HTEXT src = lf_text(in);
+        HTEXT r = pdf_read(src);
+        text_free(src);
+        ASSERT_NE(r, nullptr);
+        const std::string s = bytes(r);
+        EXPECT_TRUE(dialect_sound(s));
+        EXPECT_EQ(s.find("/Stale"), std::string::npos) << s;
+        for (int n : {1, 2, 4}) EXPECT_EQ(obj_lines(s, n), 1) << n;
+        EXPECT_NE(s.find("/Note (endobj) >>\nendobj\n"), std::string::npos);
+        EXPECT_NE(s.find("stream\nendobj\nendobj\nendstream\nendobj\n"), std::string::npos) << "the stream data is kept whole";
+        EXPECT_EQ(s.find("startxref"), s.rfind("startxref"));
+        spill(dir / "small.pdf", s);
+        EXPECT_EQ(run("qpdf --check " + dir / "small.pdf" + " >/dev/null 2>&1"), 0) << s;
+        text_free(r);
+    }
+}
+
+TEST_F(PdfReader, CompressedStreamsWithAnIndirectLengthAreReported) {
+    struct Case {
+        const char* dict;
+        bool reported;
+    } cases[] = {
+        {"<< /Filter /FlateDecode /Length 3 0 R >>", true},
+        {"<< /Length 3 0 R /Filter [/FlateDecode] >>", true},
+        {"<< /Filter /FlateDecode /Length 4 >>", false},
+        {"<< /Length 3 0 R >>", false},
+    };
+    for (const Case& c : cases) {
+        const std::string in = small_pdf({{1, "<< /Type /Catalog >>"}, {2, std::string(c.dict) + "\nstream\nxxxx\nendstream"}, {3, "4"}}, {1, 2, 3}, false);
+        HTEXT src = lf_text(in);
+        win_trace_clear();
+        HTEXT r = pdf_read(src);
+        ASSERT_NE(r, nullptr) << c.dict;
+        EXPECT_EQ(win_trace_contents().find(",pdfread\n") != std::string::npos, c.reported) << c.dict << win_trace_contents();
+        EXPECT_NE(bytes(r).find("stream\nxxxx\nendstream\nendobj\n"), std::string::npos) << "the data is copied unchanged";
+        text_free(r);
+        text_free(src);
+    }
 }
 
 TEST_F(PdfReader, CrossReferenceStreamsAreRefusedAndTheTextKept) {

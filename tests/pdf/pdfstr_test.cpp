@@ -61,6 +61,7 @@ TEST_F(PdfStrings, WrittenForms) {
         {{'A', 'B'}, 0, "<00410042>"},
         {{'A', 'B'}, PDFW_BYTES, "(AB)"},
         {{'A', ')'}, PDFW_BYTES, "<4129>"},
+        {{0x3042, 'A', 0x0D}, PDFW_BYTES, "<42410d>"},  // two digits a unit, whatever the unit
         {{0x3042}, PDFW_BARE | PDFW_HEX, "3042"},
         {{0x3042}, PDFW_BARE | PDFW_BOM, std::string("\xFE\xFF\x30\x42", 4)},
         {{'A'}, PDFW_BARE, std::string("\0A", 2)},

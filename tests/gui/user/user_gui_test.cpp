@@ -786,7 +786,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         const std::vector<std::string>& w = s.words;
         const Doc& d = c.docs[0];
         std::string want, err;
-        if (w.size() >= 2 && w[1] == "unchanged") want = d.bytes;
+        const bool check = w.size() >= 3 && w[1] == "check";
+        if (check) {}
+        else if (w.size() >= 2 && w[1] == "unchanged") want = d.bytes;
         else if (w.size() >= 4 && w[1] == "text") want = encode(s.block, w[2], w[3], !(w.size() > 4 && w[4] == "noeol"), &err);
         else if (w.size() >= 2 && w[1] == "hex") want = fromHex(w, 2, &err);
         else return "unknown expectation: " + s.rest;
@@ -797,6 +799,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             return stat(p.c_str(), &st) == 0 && st.st_mtime != kOldTime;
         };
         if (!waitFor(written, within, 0.1)) return "the document was not saved";
+        if (check) {
+            // The command line after "check", %FILE% the saved document: it must end with 0.
+            std::string cmd = s.rest.substr(s.rest.find("check") + 6);
+            for (size_t at; (at = cmd.find("%FILE%")) != std::string::npos;) cmd.replace(at, 6, quote(p.string()));
+            if (waitFor([&] { return run(cmd + " >/dev/null 2>&1"); }, 3, 0.2)) return {};
+            return "the check failed: " + cmd;
+        }
         std::string got;
         if (waitFor([&] { return (got = slurp(p)) == want; }, 3, 0.1)) return {};
         return "saved bytes differ: " + compareBytes(got, want);

@@ -1,0 +1,154 @@
+// A PDF document of the own dialect in a real frame: the frame opens its main text, storing
+// the settings puts the styles into the document's settings stream, and they come back when
+// the file is opened again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "base/recfield.h"
+#include "edit/caret.h"
+#include "frame/apptarget.h"
+#include "frame/framelist.h"
+#include "frame/framequery.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
+#include "pdf/pdf.h"
+#include "pdf/pdfstr.h"
+#include "pdftestutil.h"
+#include "platform/headless.h"
+#include "settings/cfg.h"
+#include "settings/cfgset.h"
+#include "settings/cfgstyle.h"
+#include "text/save.h"
+#include "text/text.h"
+#include "text/tobj.h"
+#include "text/undo.h"
+#include "ui/openframes.h"
+#include "view/dizaro.h"
+
+using namespace pdftest;
+
+namespace {
+
+class PdfFrame : public uitest::OpenFramesTest {
+protected:
+    const char* folder_tag() const override { return "pdff"; }
+    static HVIEW view_of(HWND w) {
+        EDITFRAME* f = w ? frame_find(w) : nullptr;
+        return f ? frame_view(f) : nullptr;
+    }
+};
+
+TEST_F(PdfFrame, StoredSettingsComeBackAfterReopening) {
+    const std::string a = (root / "a.pdf").string();
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(tobj_command(t, TC_PDF), 1);
+    ASSERT_EQ(text_saveas(t, a.c_str()), 1);
+    text_free(t);
+
+    HWND w = open_in(nullptr, a);
+    HVIEW v = view_of(w);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(pdf_has_main_text(v->text));
+    ASSERT_NE(v->stylechoice, nullptr);
+    EXPECT_EQ(pdf_variant(v->text), PDF_SECT_MAIN) << "the frame opens the main text";
+    EXPECT_EQ(v->text->bulk, 0u) << "and ends the bulk change the loader began";
+    if (!v->text->undo) undo_enable(v->text);
+    const uint32_t kinds[] = {CFGKIND_FILE, CFGKIND_VIEW, CFGKIND_PRINT, CFGKIND_PARA, CFGKIND_COLOR};
+    EXPECT_EQ(pdf_read_sys_stream(v->text), nullptr) << "a new document stores no settings";
+    SendMessage(w, WM_DOCOMMAND, 974460359, 0);
+    HTEXT stored = pdf_read_sys_stream(v->text);
+    ASSERT_NE(stored, nullptr);
+    for (uint32_t kind : kinds) {
+        const uint32_t key = cfg_style_key(v, kind, 1, CFG_STYLE_RECIDKEY);
+        EXPECT_TRUE(rec_has(v->stylechoice, key)) << kind;
+        EXPECT_TRUE(rec_has(stored, key)) << "the stream holds the style of kind " << kind;
+    }
+    EXPECT_FALSE(v->text->modified);
+    EXPECT_NE(v->text->undo, nullptr);
+    EXPECT_TRUE(dialect_sound(bytes(v->text)));
+    ASSERT_EQ(text_save(v->text), 1);
+    std::string out;
+    if (have("qpdf")) {
+        EXPECT_EQ(run("qpdf --check " + a + " 2>&1", &out), 0) << out;
+    }
+    const std::string saved = bytes(stored);
+    DestroyWindow(w);
+    mac_drain_queue();
+
+    w = open_in(nullptr, a);
+    v = view_of(w);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(pdf_variant(v->text), PDF_SECT_MAIN);
+    HTEXT again = pdf_read_sys_stream(v->text);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(bytes(again), saved);
+    for (uint32_t kind : kinds) {
+        const uint32_t key = cfg_style_key(v, kind, 1, CFG_STYLE_RECIDKEY);
+        EXPECT_TRUE(rec_has(again, key)) << kind;
+    }
+}
+
+// Closing the open section shows the whole PDF with the caret where it was; opening it
+// again from there puts the caret back inside, and no redraw lock is left.
+TEST_F(PdfFrame, TogglingTheSectionKeepsTheCaretPlace) {
+    const std::string a = (root / "b.pdf").string();
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(tobj_command(t, TC_PDF), 1);
+    ASSERT_EQ(pdf_open_main_text(t), 1);
+    text_insert(t, "first\nsecond\n", TI_BYTES | 13);
+    ASSERT_EQ(text_saveas(t, a.c_str()), 1);
+    text_free(t);
+
+    HWND w = open_in(nullptr, a);
+    HVIEW v = view_of(w);
+    ASSERT_NE(v, nullptr);
+    t = v->text;
+    ASSERT_EQ(pdf_variant(t), PDF_SECT_MAIN);
+    const uint64_t s0 = t->pdf->sectstart, e0 = t->pdf->sectend;
+    const int64_t at = int64_t(s0) + 8;  // in "second"
+    text_setcur(t, at);
+    caret_from_text(v, 0);
+    ASSERT_EQ(pdf_toggle_section(t, 0), 1);
+    EXPECT_EQ(t->pdf->sectstart, 0u);
+    caret_to_text(v);
+    EXPECT_EQ(text_getcur(t), at) << "closed: the caret stays on the same byte";
+    EXPECT_EQ(v->redrawlock, 0u);
+    ASSERT_EQ(pdf_toggle_section(t, 0), 1);
+    EXPECT_EQ(t->pdf->sectstart, s0);
+    EXPECT_EQ(t->pdf->sectend, e0);
+    caret_to_text(v);
+    EXPECT_EQ(text_getcur(t), at) << "opened again around it";
+    EXPECT_EQ(v->redrawlock, 0u);
+    EXPECT_TRUE(dialect_sound(bytes(t)));
+}
+
+// An empty file named ".pdf" opened as the command line opens it: a new document whose main
+// text the view shows, so that what is typed goes into the main text, not before the header.
+TEST_F(PdfFrame, AnEmptyPdfFileTakesTypingInItsMainText) {
+    const std::string a = (root / "e.pdf").string();
+    std::ofstream(a, std::ios::binary).flush();
+    HWND w = app_open_file(a.c_str(), nullptr);
+    for (int i = 0; i < 10; i++) {
+        pf::headless()->advance(100);
+        mac_drain_queue();
+    }
+    HVIEW v = view_of(w);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(pdf_variant(v->text), PDF_SECT_MAIN);
+    EXPECT_EQ(v->text->bulk, 0u);
+    const uint64_t s0 = v->text->pdf->sectstart;
+    SendMessage(v->hwnd, WM_CHAR, 'Q', 0);
+    mac_drain_queue();
+    const std::string b = bytes(v->text);
+    EXPECT_EQ(b.substr(s0, 2), "Q\n") << b;
+    EXPECT_TRUE(dialect_sound(b));
+    // Closing the section shows the whole file; the object commands reach outside it.
+    ASSERT_EQ(pdf_object_command(v, 309119509), 1);
+    EXPECT_EQ(v->text->restricted, 0u);
+    ASSERT_EQ(pdf_toggle_section(v->text, 0), 1);
+    EXPECT_EQ(v->text->restricted, 1u);
+}
+
+}  // namespace
