@@ -1,0 +1,160 @@
+#include "search/grep.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/cfgfixture.h"
+#include "base/recfield.h"
+#include "host/msg.h"
+#include "search/cond.h"
+#include "text/load.h"
+#include "text/search.h"
+#include "text/text.h"
+#include "text/textstr.h"
+#include "view/dizaro.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the worker posted to the requesting window: hit texts (as strings) and the end value.
+struct Posted {
+    std::vector<std::string> hits;
+    int end = 0;
+};
+
+class GrepTest : public TempConfigTest {
+protected:
+    fs::path docs;
+    std::unique_ptr<tagDIZARO> view;
+    HWND window = reinterpret_cast<HWND>(uintptr_t(0x5150));  // only an address to post to
+    void SetUp() override {
+        TempConfigTest::SetUp();
+        mac_msg_init();  // the queue's recursive lock
+        mac_msg_reset();
+        docs = root / "docs";
+        fs::create_directories(docs);
+        view = std::make_unique<tagDIZARO>();
+        view->hwnd = window;
+    }
+    void TearDown() override {
+        // A worker still running ends before the folder goes; what it posted is freed.
+        if (!grep_stop(2)) collect();
+        if (view->text) text_free(view->text);
+        search_cond_free();
+        mac_msg_reset();
+        TempConfigTest::TearDown();
+    }
+    void write(const std::string& name, const std::string& bytes) { std::ofstream(docs / name, std::ios::binary) << bytes; }
+    void open_doc(const std::string& name) {
+        view->text = text_newdoc();
+        text_loadfile(view->text, (docs / name).c_str(), TL_NOOPEN);
+        ASSERT_TRUE(view->text->hasname);
+    }
+    void find(const char* word, uint32_t flags = 0) {
+        HTEXT c = search_get_cond();
+        rec_setraw(c, SCF_FIND, word);
+        rec_setint(c, SCF_FFIND, int32_t(flags));
+    }
+    // Takes the worker's messages off the queue until its end message (at most 10 s).
+    Posted collect() {
+        Posted p;
+        for (int i = 0; i < 1000 && !p.end; i++) {
+            // Read under the queue's lock, then emptied by the queue's own reset.
+            thr_lock(&mac_msg_lock);
+            for (MSGNODE* n = mac_msg_queue; n; n = n->next) {
+                if (n->window != window || n->message != WM_ASYNCNOTIFY || n->wParam != GREP_EVENT) continue;
+                if (n->lParam == GREP_END || n->lParam == GREP_END_CANCELLED) {
+                    p.end = int(n->lParam);
+                } else {
+                    HTEXT t = reinterpret_cast<HTEXT>(n->lParam);
+                    p.hits.push_back(text_string(t));
+                    text_free(t);
+                }
+            }
+            mac_msg_reset();
+            thr_unlock(&mac_msg_lock);
+            if (!p.end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return p;
+    }
+    std::string path(const std::string& name) { return (docs / name).string(); }
+};
+
+}  // namespace
+
+TEST_F(GrepTest, DocumentExtensionFirstEachFileOnce) {
+    write("a.txt", "one stat_count here\r\n");
+    write("b.txt", "none\r\n");
+    write("c.txt", "x stat_count\r\n");
+    write("d.h", "int stat_count;\n");
+    write("e.c", "stat_count();\n");
+    write("big.txt", std::string(10000000, 'x') + "stat_count");
+    fs::create_directories(docs / "sub.txt");
+    open_doc("a.txt");
+    find("stat_count");
+    grep_start(view.get(), 0);
+    Posted p = collect();
+    EXPECT_EQ(p.end, GREP_END);
+    ASSERT_EQ(p.hits.size(), 4u);
+    // The two files of the document's extension come before the others, in any order.
+    std::vector<std::string> first(p.hits.begin(), p.hits.begin() + 2), rest(p.hits.begin() + 2, p.hits.end());
+    std::sort(first.begin(), first.end());
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(first, (std::vector<std::string>{path("a.txt"), path("c.txt")}));
+    EXPECT_EQ(rest, (std::vector<std::string>{path("d.h"), path("e.c")}));
+    EXPECT_TRUE(grep_stop(2));
+}
+
+TEST_F(GrepTest, HeadingsMatchWholeTitlesInAnyCase) {
+    // LF lines: heading positions are those of the text made CR LF, from the index or not.
+    write("a.md", "intro\n# Word\ntext word\n## WORD\n# Wo\n");
+    write("b.md", "no heading word\n");
+    open_doc("b.md");
+    find("word", SRCH_NOCASE);
+    for (int round = 0; round < 2; round++) {  // builds the indexes, then reads them
+        grep_start(view.get(), 0);
+        Posted p = collect();
+        std::vector<std::string> heads;
+        for (const std::string& h : p.hits)
+            if (h.rfind("q:head", 0) == 0) heads.push_back(h);
+        ASSERT_EQ(heads.size(), 2u) << round;
+        EXPECT_EQ(heads[0], "q:head adr:7 para:2\tWord\t" + path("a.md"));
+        EXPECT_EQ(heads[1], "q:head adr:26 para:4\tWORD\t" + path("a.md"));
+    }
+}
+
+TEST_F(GrepTest, NoPatternAndCancel) {
+    write("a.txt", "w\r\n");
+    open_doc("a.txt");
+    find("w");
+    grep_start(view.get(), GREP_NOPATTERN);
+    Posted p = collect();
+    EXPECT_EQ(p.end, GREP_END);
+    EXPECT_TRUE(p.hits.empty());
+
+    for (int i = 0; i < 400; i++) write("f" + std::to_string(i) + ".txt", std::string(2000, 'w') + "\r\n");
+    grep_start(view.get(), 0);
+    EXPECT_EQ(grep_stop(1), 1);
+    p = collect();
+    EXPECT_EQ(p.end, GREP_END_CANCELLED);
+    EXPECT_LT(p.hits.size(), 401u);
+}
+
+TEST(GrepSeen, AppendsOnce) {
+    chr_init();
+    text_poolinit();
+    HTEXT l = text_new();
+    EXPECT_EQ(grep_seen(l, "/a/b.txt"), 0);
+    EXPECT_EQ(grep_seen(l, "/a/b"), 0);  // a prefix of a known path is another path
+    EXPECT_EQ(grep_seen(l, "/a/b.txt"), 1);
+    EXPECT_EQ(grep_seen(l, "/a/b"), 1);
+    text_free(l);
+}
