@@ -131,8 +131,8 @@ void search_file(const GREPREQ& rq, HTEXT index, const std::string& path) {
 // One pass over the folder's entries that match the name pattern.
 void search_pass(const GREPREQ& rq, HTEXT index, HTEXT seen, const std::string& folder, const std::string& mask) {
     FINDDATA fd;
-    std::string spec = folder + mask;
-    HANDLE h = file_find_first(spec.c_str(), &fd);
+    std::string wanted = folder + mask;
+    HANDLE h = file_find_first(wanted.c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
     do {
         if (cancelled()) break;

@@ -11,6 +11,8 @@
 
 #include "base/chr.h"
 #include "edit/caret.h"
+#include "tests/shell.h"
+#include "edit/vcmdexec.h"
 #include "tests/edit/editfixture.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -180,15 +182,6 @@ TEST_F(CompareTest, LookAheadAndConfirmation) {
 }
 
 TEST_F(CompareTest, AgainstDiff) {
-    auto run = [](const std::string& cmd) {
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        if (p) pclose(p);
-        return out;
-    };
     auto slurp = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -199,7 +192,7 @@ TEST_F(CompareTest, AgainstDiff) {
         std::ofstream(dir + "/ca", std::ios::binary) << a;
         std::ofstream(dir + "/cb", std::ios::binary) << b;
         *del = *add = 0;
-        for (const std::string& l : split(run(std::string("diff ") + opt + " '" + dir + "/ca' '" + dir + "/cb'"))) {
+        for (const std::string& l : split(testshell::output(std::string("diff ") + opt + " '" + dir + "/ca' '" + dir + "/cb'"))) {
             *del += !l.empty() && l[0] == '<';
             *add += !l.empty() && l[0] == '>';
         }
@@ -274,6 +267,20 @@ TEST_F(CompareViewTest, MarksAndSimilarLine) {
     };
     EXPECT_EQ(marks(va), "222");
     EXPECT_EQ(marks(vb), "2122");
+
+    // The find commands of a compared view step over runs of equal marks.
+    vb->cmpobj = text_addref(obj);  // released with the view
+    caret_set_textpos(vb, 0);
+    const int64_t next[] = {3, 6, 12}, prev[] = {3, 0, 0};
+    for (int64_t want : next) {
+        vcmd_exec(vb, 1154288468);
+        EXPECT_EQ(caret_offset(vb), want);
+    }
+    caret_set_textpos(vb, 9);
+    for (int64_t want : prev) {
+        vcmd_exec(vb, 1154290829);
+        EXPECT_EQ(caret_offset(vb), want);
+    }
 
     // The caret on "b" in the first view: "b" is line 3 of the second.
     caret_set_textpos(va, 3);

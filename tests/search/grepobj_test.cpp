@@ -14,6 +14,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/recfield.h"
+#include "tests/shell.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -24,17 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -98,7 +88,7 @@ fs::path doc_tree(const fs::path& dir, size_t max_files) {
     size_t n = 0;
     for (const fs::path& p : all) {
         if (n >= max_files) break;
-        std::string bytes = p.extension() == ".gz" ? run("gzip -dc '" + p.string() + "' 2>/dev/null") : slurp(p);
+        std::string bytes = p.extension() == ".gz" ? testshell::output("gzip -dc '" + p.string() + "' 2>/dev/null") : slurp(p);
         if (bytes.empty() || bytes.size() > 400000 || bytes.find('\0') != std::string::npos ||
             bytes.find('\r') != std::string::npos)
             continue;
@@ -127,7 +117,7 @@ TEST_F(GrepObjTest, DistinctLinesAsGrepCounts) {
         tobj_setint(obj, GOBJ_USEINDEX, 1);
         pattern(1, c.word, c.flags);
         std::map<std::string, int> want;
-        std::istringstream in(run(std::string("cd '") + tree.string() + "' && LC_ALL=C grep -r -c -F " + c.grepflag +
+        std::istringstream in(testshell::output(std::string("cd '") + tree.string() + "' && LC_ALL=C grep -r -c -F " + c.grepflag +
                                   " -e '" + c.word + "' ."));
         for (std::string l; std::getline(in, l);) {
             size_t colon = l.rfind(':');
