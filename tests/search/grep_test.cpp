@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/cfgfixture.h"
+#include "edit/qin.h"
+#include "tests/edit/editfixture.h"
 #include "base/recfield.h"
 #include "host/msg.h"
 #include "search/cond.h"
@@ -19,6 +22,7 @@
 #include "text/text.h"
 #include "text/textstr.h"
 #include "view/dizaro.h"
+#include "view/viewwnd.h"
 
 namespace fs = std::filesystem;
 
@@ -157,4 +161,54 @@ TEST(GrepSeen, AppendsOnce) {
     EXPECT_EQ(grep_seen(l, "/a/b.txt"), 1);
     EXPECT_EQ(grep_seen(l, "/a/b"), 1);
     text_free(l);
+}
+
+// The completion popup's list: a view of id 30200 in the popup window.
+class GrepListTest : public edittest::EditTest {
+protected:
+    void TearDown() override {
+        qin_popup = nullptr;
+        EditTest::TearDown();
+    }
+};
+
+TEST_F(GrepListTest, HitsIntoThePopupList) {
+    HWND popup = placed(frame, 0, 0, 300, 200);
+    HVIEW list = view_create(nullptr, popup, 0, 30200, 0);
+    ASSERT_TRUE(list && list->text);
+    windows.push_back(list->hwnd);
+    EXPECT_EQ(grep_result_view(), nullptr);  // no popup open
+    qin_popup = popup;
+    ASSERT_EQ(grep_result_view(), list);
+    HVIEW v = edit_view("doc\r\n");
+    auto add = [&](const std::string& s) {
+        HTEXT hit = text_newstr(s.c_str());
+        grep_add_results(v, hit);
+        text_free(hit);
+    };
+    add("/d/a.c");
+    add("q:head adr:0 para:1\tone\t/d/a.c");
+    add("/d/b.h");
+    add("q:head adr:7 para:3\ttwo\t/d/b.h");
+    // File hits at the end, headings at the insertion point (the list's start here), later
+    // ones first; the hidden words name texts the list keeps.
+    std::vector<std::string> lines;
+    std::istringstream in(text_string(list->text));
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+    ASSERT_EQ(lines.size(), 4u);
+    auto named = [](const std::string& l, const char* word) {
+        const size_t at = l.find(word);
+        if (at == std::string::npos) return std::string("<none>");
+        HTEXT t = reinterpret_cast<HTEXT>(uintptr_t(std::stoull(l.substr(at + strlen(word)))));
+        return text_string(t);
+    };
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(" fn:")), "q:head adr:7 para:3");
+    EXPECT_EQ(lines[0].substr(lines[0].find('\t')), "\ttwo");
+    EXPECT_EQ(named(lines[0], " fn:"), "/d/b.h");
+    EXPECT_EQ(lines[1].substr(0, lines[1].find(" fn:")), "q:head adr:0 para:1");
+    EXPECT_EQ(lines[2].substr(0, 10), "q:grep fn:");
+    EXPECT_EQ(lines[2].substr(lines[2].find('\t')), "\ta.c");
+    EXPECT_EQ(named(lines[2], "q:grep fn:"), "/d/a.c");
+    EXPECT_EQ(lines[3].substr(lines[3].find('\t')), "\tb.h");
+    grep_find_refs(v, 0);
 }
