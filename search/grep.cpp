@@ -89,8 +89,9 @@ void find_headings(const GREPREQ& rq, HTEXT doc, HTEXT index, bool from_index, c
         const GREPIDXHEAD* h = grepidx_headings(index, &n);
         for (int i = 0; i < n; i++) {
             // A record that points outside this text (a changed file) is passed over.
+            if (h[i].pos < 0 || h[i].pos > len || int64_t(h[i].len) != plen) continue;
             const int64_t at = h[i].pos + int64_t(h[i].start);
-            if (h[i].pos < 0 || int64_t(h[i].len) != plen || at < 0 || at + plen > len) continue;
+            if (at + plen > len) continue;
             if (title_equals(buf + at, pat, size_t(plen))) post_heading(rq.window, h[i].pos, h[i].para, buf + at, size_t(plen), path);
         }
         return;
