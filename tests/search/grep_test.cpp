@@ -15,6 +15,7 @@
 #include "edit/qin.h"
 #include "tests/edit/editfixture.h"
 #include "base/recfield.h"
+#include "base/workdir.h"
 #include "host/msg.h"
 #include "search/cond.h"
 #include "text/load.h"
@@ -132,6 +133,28 @@ TEST_F(GrepTest, HeadingsMatchWholeTitlesInAnyCase) {
         ASSERT_EQ(heads.size(), 2u) << round;
         EXPECT_EQ(heads[0], "q:head adr:7 para:2\tWord\t" + path("a.md"));
         EXPECT_EQ(heads[1], "q:head adr:26 para:4\tWORD\t" + path("a.md"));
+    }
+}
+
+TEST_F(GrepTest, RecordsOutsideTheTextArePassedOver) {
+    write("a.md", "# word\n");
+    open_doc("a.md");
+    find("word");
+    grep_start(view.get(), 0);
+    ASSERT_EQ(collect().hits.size(), 2u);  // the file and its heading; the index now exists
+    // The index's record pointing far beyond the text (size, time and length still valid).
+    HTEXT f = getworkfolder(view->text, WORKDIR_ID, 0);
+    const fs::path idx = fs::path(text_string(f)) / "a.md.idx";
+    text_free(f);
+    for (int64_t pos : {int64_t(1) << 62, int64_t(-8), int64_t(5)}) {
+        std::fstream io(idx, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(7312 + 8);
+        io.write(reinterpret_cast<const char*>(&pos), 8);
+        io.close();
+        grep_start(view.get(), 0);
+        Posted p = collect();
+        ASSERT_EQ(p.hits.size(), 1u) << pos;
+        EXPECT_EQ(p.hits[0], path("a.md"));
     }
 }
 
