@@ -26,6 +26,9 @@ struct GREPIDX {
     HTEXT spare[2];  // kept empty
     HTEXT idx;       // the loaded index file
     const GREPIDXHDR* header;
+    // The work folder of the last file's folder: a search tests file after file of one folder.
+    char* lastdir;
+    char* lastwork;
 };
 
 GREPIDX* idx_of(HTEXT t) { return t ? static_cast<GREPIDX*>(t->procdata) : nullptr; }
@@ -90,25 +93,40 @@ const char* last_component(const std::string& p) {
     return s;
 }
 
-// The index path of a file: its folder's work folder, its full name, ".idx".
-std::string index_path(const std::string& path) {
+// The work folder of the file's folder, with a trailing "/"; empty when there is none.
+std::string work_folder(const std::string& path) {
     HTEXT doc = text_new();
     if (!doc) return std::string();
     std::string out;
     // Named only: the file itself is not read.
     text_loadfile(doc, path.c_str(), TL_NOOPEN);
     if (doc->hasname) {
-        HTEXT folder = getworkfolder(doc, WORKDIR_ID, 0);
-        if (folder) {
+        if (HTEXT folder = getworkfolder(doc, WORKDIR_ID, 0)) {
             out = text_string(folder);
             if (!out.empty() && out.back() != '/') out += '/';
-            out += last_component(path);
-            out += ".idx";
             text_free(folder);
         }
     }
     text_free(doc);
     return out;
+}
+
+// The index path of a file: its folder's work folder, its full name, ".idx".
+std::string index_path(GREPIDX* d, const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string work;
+    if (d->lastdir && d->lastwork && dir == d->lastdir) {
+        work = d->lastwork;
+    } else {
+        work = work_folder(path);
+        if (work.empty()) return work;
+        free(d->lastdir);
+        free(d->lastwork);
+        d->lastdir = strdup(dir.c_str());
+        d->lastwork = strdup(work.c_str());
+    }
+    return work + last_component(path) + ".idx";
 }
 
 // Whether the loaded bytes are a valid index of the file as it stands.
@@ -178,6 +196,8 @@ intptr_t grepidx_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) {
         GREPIDX* d = idx_of(t);
         if (d) {
             text_free(d->idx);
+            free(d->lastdir);
+            free(d->lastwork);
             free(d);
             t->procdata = nullptr;
         }
@@ -328,7 +348,7 @@ int grepidx_load(HTEXT index, const void* pathx) {
     std::string path = path_str(pathx);
     FINDDATA fd;
     if (path.empty() || !file_stat(path.c_str(), &fd) || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    std::string ipath = index_path(path);
+    std::string ipath = index_path(d, path);
     if (ipath.empty()) return 0;
     if (file_stat(ipath.c_str(), nullptr) && text_loadfile(d->idx, ipath.c_str(), 0)) {
         if ((d->header = valid_index(d->idx, fd))) return 1;
