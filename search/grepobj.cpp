@@ -194,7 +194,7 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
         HTEXT reptext = tobj_gettext(obj, grep_obj_key(GOBJ_REPLACE, n));
         const std::string rep = reptext ? text_string(reptext) : std::string();
         const bool expand = expand_ok && tobj_getint(obj, grep_obj_key(GOBJ_EXPAND, n));
-        int64_t from = 0;
+        int64_t from = 0, counted = 0, line = 1;  // line of position counted
         bool after_empty = false;
         while (from <= len) {
             int64_t mlen = 0;
@@ -204,7 +204,9 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
             count++;
             text_gotoend(result);
             const int64_t bol = text_bol(t, at);
-            const int64_t line = text_linenum(t, at);
+            // Lines counted on from the last match, not from the top for every match.
+            line += text_countlf(t, counted, at - counted);
+            counted = at;
             const std::string matched = text_range_string(t, at, at + mlen);
             if (preview) {
                 std::string replacement = rep;
