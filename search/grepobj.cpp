@@ -180,6 +180,8 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
         tobj_command(t, TC_DECODE);
         tobj_command(t, TC_EOLREPAIR);
     }
+    // One contiguous buffer: the searches and the line reads below then never move the gap.
+    text_movegap(t, -1);
     const std::string name = display_name(opts, path);
     const bool preview = opt(opts, GOPT_PREVIEW) != 0;
     const bool grouped = opt(opts, GOPT_GROUPED) != 0;
