@@ -37,7 +37,6 @@ void print_dialog(HVIEW, int) {}
 void print_page_command(HVIEW, uint32_t) {}
 void filer_open_text_box(HVIEW) {}
 void filer_open_at(HTEXT) {}
-int cmp_similar_line(HVIEW, int) { return 0; }
 
 // ---- Loading into an open text and saving ----
 

@@ -49,9 +49,6 @@ void print_page_command(HVIEW v, uint32_t id);
 // The filer's open-text box and its opener on the text's folder: no filer yet, nothing.
 void filer_open_text_box(HVIEW v);
 void filer_open_at(HTEXT t);
-// Moves the neighbour's cursor to the line that matches the caret line of the comparison; no
-// comparison object exists yet: 0.
-int cmp_similar_line(HVIEW v, int flags);
 #include "edit/vpage.h"  // vcmd_jump_menu
 
 // ---- Loading into an open text and saving (edit/vload.h, edit/vsave.h) ----

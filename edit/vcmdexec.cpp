@@ -38,6 +38,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "view/lineindent.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
@@ -243,13 +244,37 @@ uint32_t selection_class(HVIEW v, uint32_t id, uint32_t mode) {
     }
 }
 
-// Step 11: the frame, command strings and Markdown take their commands; true when one did.
+// In a compared view the find commands step over the run of lines with the caret line's
+// comparison mark, to the start of the next line with another one (or the text's edge).
+void compare_jump(HVIEW v, int step) {
+    const int64_t n = v->caretdisp;
+    const DISPLINE* r = n > 0 ? view_line(v, n, 1) : nullptr;
+    if (!r || !v->text) return;
+    const uint32_t mark = r->kindbits & DLK_MARKKIND;
+    for (int64_t k = n + step; k > 0; k += step) {
+        const DISPLINE* q = view_line(v, k, 1);
+        if (!q) break;
+        if ((q->kindbits & DLK_MARKKIND) != mark) {
+            caret_jump_to(v, int64_t(q->pos));
+            return;
+        }
+    }
+    caret_jump_to(v, step > 0 ? text_len(v->text) : 0);
+}
+
+// Step 11: the frame, command strings, comparison jumps and Markdown take their commands;
+// true when one did.
 bool hand_off(HVIEW v, uint32_t& id) {
     if (frame_command(v, id)) {
         id = 1;
         return true;
     }
     if (id_dynrunstr(v, id)) {
+        id = 1;
+        return true;
+    }
+    if ((id == CMD_SCHNXT || id == CMD_SCHPRE) && v->cmpobj) {
+        compare_jump(v, id == CMD_SCHNXT ? 1 : -1);
         id = 1;
         return true;
     }

@@ -37,6 +37,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "html/zipseam.h"
+#include "search/compare.h"
 #include "ime/ime.h"
 #include "mail/opendlg.h"
 #include "markup/rtcell.h"
@@ -357,19 +358,41 @@ void compare(HVIEW v) {
     if (!n || !n->text) return;
     app_broadcast(MSG_COMPARE, uint64_t(reinterpret_cast<uintptr_t>(v->hwnd)),
                   int64_t(reinterpret_cast<intptr_t>(other)));
-    // Without a comparison object there is nothing to show.
-    HTEXT cmp = tobj_create(KIND_COMPARE);
-    if (!cmp) return;
     vcmd_begin(n);
-    tobj_settext(cmp, 33857452, v->text);
-    tobj_settext(cmp, 33857453, n->text);
-    v->cmpobj = n->cmpobj = cmp;
+    HTEXT cmp = tobj_create(KIND_COMPARE);
+    if (cmp) {
+        tobj_settext(cmp, CMP_TEXT1, v->text);
+        tobj_settext(cmp, CMP_TEXT2, n->text);
+        if (tobj_command(cmp, CMP_RUN)) {
+            // 一致しました
+            statmsg_printf("%s", "\x88\xEA\x92v\x82\xB5\x82\xDC\x82\xB5\x82\xBD");
+        } else {
+            const int agreeing = int(tobj_getint(cmp, CMP_AGREEING)), differing = int(tobj_getint(cmp, CMP_DIFFERING));
+            tobj_command(cmp, CMP_MARK);
+            if (agreeing) {
+                cmp_similar_line(v, n, 0);
+                // %dブロック一致 %dブロック不一致
+                statmsg_printf("%d\x83u\x83\x8D\x83""b\x83N\x88\xEA\x92v %d\x83u\x83\x8D\x83""b\x83N\x95s\x88\xEA\x92v",
+                               agreeing, differing);
+            } else {
+                // 一致部分が全くありませんでした
+                statmsg_printf("%s", "\x88\xEA\x92v\x95\x94\x95\xAA\x82\xAA\x91S\x82\xAD\x82\xA0\x82\xE8\x82\xDC"
+                                     "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD");
+            }
+        }
+        // Each view holds its own reference, released with the view.
+        text_free(v->cmpobj);
+        text_free(n->cmpobj);
+        v->cmpobj = cmp;
+        n->cmpobj = text_addref(cmp);
+    }
     vcmd_end(n, 0);
 }
 
 void compare_sync(HVIEW v) {
     // カーソル位置を同期しました / カーソル位置を同期できませんでした
-    statmsg_printf("%s", cmp_similar_line(v, 1)
+    HVIEW n = view_of_window(v->hwnd ? win_find(v->hwnd, KEY_NEIGHBOUR) : nullptr);
+    statmsg_printf("%s", cmp_similar_line(v, n, 1)
                              ? "\x83\x4A\x81\x5B\x83\x5C\x83\x8B\x88\xCA\x92\x75\x82\xF0\x93\xAF\x8A\xFA\x82\xB5"
                                "\x82\xDC\x82\xB5\x82\xBD"
                              : "\x83\x4A\x81\x5B\x83\x5C\x83\x8B\x88\xCA\x92\x75\x82\xF0\x93\xAF\x8A\xFA\x82\xC5"

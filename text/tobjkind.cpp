@@ -4,6 +4,8 @@
 #include "html/zip.h"
 #include "macro/prog.h"
 #include "mail/mbx.h"
+#include "search/compare.h"
+#include "search/grepobj.h"
 #include "search/replace.h"
 #include "settings/cfgset.h"
 #include "text/tobj.h"

@@ -107,6 +107,7 @@ void on_destroy(HWND w, HVIEW v) {
     text_free(v->stylechoice);
     text_free(v->previewset);
     text_free(v->subtext);
+    text_free(v->cmpobj);
     text_free(v->sparekids);
     view_bitmap_free(v);
     text_free(v->datarec);

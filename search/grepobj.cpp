@@ -1,0 +1,317 @@
+#include "search/grepobj.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/chr.h"
+#include "base/fileutil.h"
+#include "base/id.h"
+#include "base/path.h"
+#include "base/recfield.h"
+#include "search/grepidx.h"
+#include "search/heading.h"
+#include "search/replace.h"
+#include "text/format.h"
+#include "text/load.h"
+#include "text/search.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/textline.h"
+#include "text/textstr.h"
+#include "text/tobj.h"
+
+namespace {
+
+constexpr int kSlots = 20;
+constexpr int64_t kContextCut = 4096;
+constexpr uint32_t kExpandAllowed = 0x1000;
+constexpr uint32_t kFixedFolder = 940484;
+constexpr uint32_t kCurrentFolder = 112;
+const char kDot[] = "\x81\x45";  // ・
+
+struct GREPOBJ {
+    HTEXT index;  // made on first use
+};
+
+GREPOBJ* obj_of(HTEXT t) { return t ? static_cast<GREPOBJ*>(t->procdata) : nullptr; }
+
+SEARCHPAT* slot_pattern(HTEXT obj, int n) {
+    return static_cast<SEARCHPAT*>(tobj_getptr(obj, grep_obj_key(GOBJ_PATTERN, n)));
+}
+
+int64_t opt(HTEXT opts, uint32_t key) { return opts ? rec_getint(opts, key) : 0; }
+
+// Length of the prefix of at most n bytes that ends on a whole character.
+int64_t whole_chars(const std::string& s, int64_t n) {
+    int64_t i = 0;
+    while (i < int64_t(s.size())) {
+        int len = code_charlen(s.c_str() + i);
+        if (len < 1) len = 1;
+        if (i + len > n) break;
+        i += len;
+    }
+    return i;
+}
+
+bool last_is_dots(const std::string& base) {
+    size_t end = base.size();
+    while (end && (base[end - 1] == '/' || base[end - 1] == '\\')) end--;
+    size_t start = base.find_last_of("/\\", end ? end - 1 : 0);
+    std::string last = base.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    return last == "." || last == "..";
+}
+
+std::string relative_to(HTEXT folder, const std::string& path) {
+    if (!folder) return path;
+    HTEXT r = path_relative(folder, path.c_str());
+    std::string s = r ? text_string(r) : path;
+    text_free(r);
+    text_free(folder);
+    return s;
+}
+
+std::string display_name(HTEXT opts, const std::string& path) {
+    const char* base = opts ? rec_gettext(opts, GOPT_BASE) : nullptr;
+    if (base && path_is_absolute(base)) return path;
+    if (base && last_is_dots(base)) return ".\\" + relative_to(path_folder_by_id(kCurrentFolder), path);
+    return relative_to(path_folder_by_id(kFixedFolder), path);
+}
+
+void add_str(HTEXT t, const std::string& s) { text_addbytes(t, s.data(), int64_t(s.size())); }
+
+bool begins_subject(const std::string& line) { return line.size() >= 8 && strncasecmp(line.c_str(), "Subject:", 8) == 0; }
+
+intptr_t on_query(HTEXT obj, uint32_t id, intptr_t data) {
+    if (id == GOBJ_QSEARCH) {
+        const char* path = reinterpret_cast<const char*>(data);
+        if (path && text_ishandle(path)) path = text_cstr(reinterpret_cast<HTEXT>(data));
+        HTEXT result = tobj_gettext(obj, GOBJ_RESULT);
+        if (result) {
+            text_clear(result);
+        } else {
+            HTEXT r = text_newdoc();
+            if (!r) return 0;
+            tobj_settext(obj, GOBJ_RESULT, r);
+            text_free(r);
+            result = tobj_gettext(obj, GOBJ_RESULT);
+        }
+        return result && path ? grep_obj_search_file(obj, path, result) : 0;
+    }
+    if (id == GOBJ_QJUMP) {
+        HTEXT rec = reinterpret_cast<HTEXT>(data);
+        HTEXT lines = rec ? rec_gethtext(rec, GOBJ_JUMPTEXT) : nullptr;
+        if (!lines) return 0;
+        HTEXT jump = grep_parse_jump(lines, text_getcur(lines));
+        if (!jump) return 0;
+        rec_sethtext(rec, GOBJ_RESULT, jump);
+        text_free(jump);
+        return 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+uint32_t grep_obj_key(uint32_t base, int n) {
+    if (n <= 1) return base;
+    char name[32];
+    id_name(base, name);
+    HTEXT t = text_newf("%s%d", name, n);
+    uint32_t id = t ? id_pack(text_cstr(t)) : 0;
+    text_free(t);
+    return id;
+}
+
+intptr_t grep_obj_proc(HTEXT obj, uint32_t msg, uint64_t id, intptr_t data) {
+    if (msg == TM_DESTROY) {
+        for (int n = 1; n <= kSlots; n++)
+            if (SEARCHPAT* sp = slot_pattern(obj, n)) {
+                text_patfree(sp);
+                tobj_setptr(obj, grep_obj_key(GOBJ_PATTERN, n), nullptr);
+            }
+        if (GREPOBJ* d = obj_of(obj)) {
+            text_free(d->index);
+            free(d);
+            obj->procdata = nullptr;
+        }
+        return tobj_defproc(obj, msg, id, data);
+    }
+    if (msg == TM_QUERY) {
+        intptr_t r = on_query(obj, uint32_t(id), data);
+        if (r >= 0) return r;
+    }
+    return tobj_defproc(obj, msg, id, data);
+}
+
+HTEXT grep_obj_new() {
+    HTEXT t = text_new();
+    auto* d = static_cast<GREPOBJ*>(calloc(1, sizeof(GREPOBJ)));
+    if (!t || !d) {
+        free(d);
+        text_free(t);
+        return nullptr;
+    }
+    t->procdata = d;
+    tobj_setproc(t, grep_obj_proc);
+    return t;
+}
+
+int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
+    GREPOBJ* d = obj_of(obj);
+    if (!d || !path || !result) return 0;
+    HTEXT opts = tobj_gettext(obj, GOBJ_OPTIONS);
+    SEARCHPAT* first = slot_pattern(obj, 1);
+    if (tobj_getint(obj, GOBJ_USEINDEX) && opt(opts, GOPT_USEINDEX) && first) {
+        if (!d->index) {
+            d->index = grepidx_new();
+            grepidx_setquery(d->index, first);
+        }
+        if (d->index && grepidx_test(d->index, path) == 0) return 0;
+    }
+    HTEXT t = text_newdoc();
+    if (!t) return 0;
+    t->initsize = 0x10000;
+    if (!text_loadfile(t, path, 0)) {
+        text_free(t);
+        return 0;
+    }
+    if (!opt(opts, GOPT_ASLOADED)) {
+        tobj_command(t, TC_DECODE);
+        tobj_command(t, TC_EOLREPAIR);
+    }
+    // One contiguous buffer: the searches and the line reads below then never move the gap.
+    text_movegap(t, -1);
+    const std::string name = display_name(opts, path);
+    const bool preview = opt(opts, GOPT_PREVIEW) != 0;
+    const bool grouped = opt(opts, GOPT_GROUPED) != 0;
+    const int64_t context = opt(opts, GOPT_CONTEXT);
+    const bool expand_ok = (tobj_getint(obj, GOBJ_FLAGS) & kExpandAllowed) != 0;
+    const int64_t len = text_len(t);
+    int64_t count = 0, score = 0, fileline_end = -1;
+    text_gotoend(result);
+    for (int n = 1; n <= kSlots; n++) {
+        SEARCHPAT* sp = slot_pattern(obj, n);
+        if (!sp) continue;
+        HTEXT reptext = tobj_gettext(obj, grep_obj_key(GOBJ_REPLACE, n));
+        const std::string rep = reptext ? text_string(reptext) : std::string();
+        const bool expand = expand_ok && tobj_getint(obj, grep_obj_key(GOBJ_EXPAND, n));
+        int64_t from = 0, counted = 0, line = 1;  // line of position counted
+        bool after_empty = false;
+        while (from <= len) {
+            int64_t mlen = 0;
+            const uint32_t f = SRCH_COMPILED | (after_empty ? 0 : SRCH_ATSTART);
+            const int64_t at = text_find(t, from, len, sp, f, &mlen);
+            if (at < 0 || at < from) break;
+            count++;
+            text_gotoend(result);
+            const int64_t bol = text_bol(t, at);
+            // Lines counted on from the last match, not from the top for every match.
+            line += text_countlf(t, counted, at - counted);
+            counted = at;
+            const std::string matched = text_range_string(t, at, at + mlen);
+            if (preview) {
+                std::string replacement = rep;
+                if (expand && reptext) {
+                    HTEXT scratch = text_new();
+                    if (scratch) {
+                        search_expand_replace(scratch, t, sp, rep.c_str(), text_physpos(t, at), mlen, EXPAND_PATTERN);
+                        replacement = text_string(scratch);
+                        text_free(scratch);
+                    }
+                }
+                text_printf(result, "\"%s\"(a%d,%d,%d)\t\t", name.c_str(), int(at), int(mlen), int(replacement.size()));
+                grep_percent_encode(result, matched.data(), int64_t(matched.size()));
+                text_addbytes(result, "\t", 1);
+                grep_percent_encode(result, replacement.data(), int64_t(replacement.size()));
+            } else {
+                const int64_t eol = text_eolpos(t, at);
+                const std::string whole = text_range_string(t, bol, eol);
+                score += 1;
+                const int level = outline_heading_level(t, text_physpos(t, bol), nullptr);
+                if (level > 0) score += 1000 * int64_t(level);
+                else if (begins_subject(whole)) score += 1000000;
+                if (grouped) {
+                    if (fileline_end < 0) {
+                        text_printf(result, ".\"%s\"", name.c_str());
+                        fileline_end = text_getcur(result);
+                        text_addbytes(result, "\r\n", 2);
+                    }
+                    text_printf(result, "%s%d,%d,%d\t", kDot, int(line), int(at - bol), int(mlen));
+                } else {
+                    text_printf(result, "\"%s\"(%d,%d,%d)\t", name.c_str(), int(line), int(at - bol), int(mlen));
+                }
+                std::string ctx = context == 2 ? matched : context == 1 ? whole : text_range_string(t, at, eol);
+                if (context != 2 && int64_t(ctx.size()) > kContextCut) ctx.resize(size_t(whole_chars(ctx, kContextCut)));
+                add_str(result, ctx);
+            }
+            text_addbytes(result, "\r\n", 2);
+            after_empty = mlen == 0;
+            from = at + mlen;
+        }
+    }
+    if (grouped && !preview && fileline_end >= 0) {
+        text_setcur(result, fileline_end);
+        text_printf(result, " score:%d", int(score));
+        text_gotoend(result);
+    }
+    tobj_setint(obj, GOBJ_TOTAL, tobj_getint(obj, GOBJ_TOTAL) + count);
+    text_free(t);
+    return 1;
+}
+
+void grep_percent_encode(HTEXT target, const char* s, int64_t len) {
+    if (!target || !s) return;
+    std::string out;
+    for (int64_t i = 0; i < len; i++) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '%') {
+            out += "%%";
+        } else if (c == '\r' && i + 1 < len && s[i + 1] == '\n') {
+            out += "%0D%0A";
+            i++;
+        } else if (c < 32) {
+            char buf[4];
+            snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    text_addbytes(target, out.data(), int64_t(out.size()));
+}
+
+HTEXT grep_parse_jump(HTEXT t, int64_t pos) {
+    if (!t) return nullptr;
+    auto line_at = [&](int64_t p) { return text_range_string(t, text_bol(t, p), text_eolpos(t, p)); };
+    int64_t bol = text_bol(t, pos);
+    std::string s = line_at(bol);
+    int64_t line = 1, column = 0;
+    if (s.rfind(kDot, 0) == 0) {
+        size_t i = 2;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) i++;
+        if (i >= s.size() || !isdigit(static_cast<unsigned char>(s[i]))) return nullptr;
+        line = strtoll(s.c_str() + i, nullptr, 10);
+        while (i < s.size() && isdigit(static_cast<unsigned char>(s[i]))) i++;
+        if (i < s.size() && s[i] == ',') column = strtoll(s.c_str() + i + 1, nullptr, 10);
+        // The file line: the nearest line above that begins with ".".
+        do {
+            if (bol == 0) return nullptr;
+            bol = text_bol(t, text_prevlinelog(t, bol));
+            s = line_at(bol);
+        } while (s.empty() || s[0] != '.');
+    } else if (s.rfind(".\"", 0) != 0) {
+        return nullptr;
+    }
+    if (s.size() < 2 || s[1] != '"') return nullptr;
+    const size_t close = s.find('"', 2);
+    if (close == std::string::npos || close == 2) return nullptr;
+    const std::string name = s.substr(2, close - 2);
+    if (!file_stat(name.c_str(), nullptr)) return nullptr;
+    HTEXT rec = text_new();
+    if (!rec) return nullptr;
+    rec_setint(rec, GJUMP_LINE, int32_t(line));
+    rec_setint(rec, GJUMP_COLUMN, int32_t(column));
+    rec_settext(rec, GJUMP_PATH, name.c_str());
+    return rec;
+}

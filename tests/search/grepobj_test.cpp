@@ -1,0 +1,248 @@
+#include "search/grepobj.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/cfgfixture.h"
+#include "base/recfield.h"
+#include "tests/shell.h"
+#include "text/search.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/textline.h"
+#include "text/textstr.h"
+#include "text/tobj.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class GrepObjTest : public TempConfigTest {
+protected:
+    HTEXT obj = nullptr;
+    HTEXT opts = nullptr;
+    fs::path docs;
+    void SetUp() override {
+        TempConfigTest::SetUp();
+        docs = root / "docs";
+        fs::create_directories(docs);
+        obj = tobj_create(TK_GREP);
+        ASSERT_TRUE(obj);
+        opts = text_new();
+        rec_settext(opts, GOPT_BASE, "/");  // full paths in the lines
+        tobj_settext(obj, GOBJ_OPTIONS, opts);
+    }
+    void TearDown() override {
+        text_free(opts);
+        text_free(obj);
+        TempConfigTest::TearDown();
+    }
+    void option(uint32_t key, int v) { rec_setint(opts, key, v); }
+    void pattern(int slot, const char* s, uint32_t flags = 0) {
+        const uint32_t key = grep_obj_key(GOBJ_PATTERN, slot);
+        text_patfree(static_cast<SEARCHPAT*>(tobj_getptr(obj, key)));
+        tobj_setptr(obj, key, text_patnew(nullptr, s, flags));
+    }
+    fs::path write(const std::string& name, const std::string& bytes) {
+        fs::path p = docs / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    // The result lines of one file.
+    std::vector<std::string> search(const fs::path& p, int* answer = nullptr) {
+        int r = int(tobj_query(obj, GOBJ_QSEARCH, reinterpret_cast<intptr_t>(p.c_str())));
+        if (answer) *answer = r;
+        std::vector<std::string> lines;
+        std::istringstream in(text_string(tobj_gettext(obj, GOBJ_RESULT)));
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        return lines;
+    }
+};
+
+// A tree of text files from the system's documentation, compressed ones unpacked, binary
+// ones and files with CR bytes left out (their lines would count otherwise than grep's).
+fs::path doc_tree(const fs::path& dir, size_t max_files) {
+    fs::create_directories(dir);
+    std::vector<fs::path> all;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator("/usr/share/doc", ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec)) all.push_back(it->path());
+    std::sort(all.begin(), all.end());
+    size_t n = 0;
+    for (const fs::path& p : all) {
+        if (n >= max_files) break;
+        std::string bytes = p.extension() == ".gz" ? testshell::output("gzip -dc '" + p.string() + "' 2>/dev/null") : slurp(p);
+        if (bytes.empty() || bytes.size() > 400000 || bytes.find('\0') != std::string::npos ||
+            bytes.find('\r') != std::string::npos)
+            continue;
+        std::ofstream(dir / ("f" + std::to_string(n++) + ".txt"), std::ios::binary) << bytes;
+    }
+    return dir;
+}
+
+}  // namespace
+
+TEST_F(GrepObjTest, DistinctLinesAsGrepCounts) {
+    fs::path tree = doc_tree(root / "tree", 250);
+    tobj_setint(obj, GOBJ_USEINDEX, 1);
+    option(GOPT_USEINDEX, 1);
+    struct Case {
+        const char* word;
+        uint32_t flags;
+        const char* grepflag;
+    } cases[] = {{"the", 0, ""}, {"License", 0, ""}, {"license", SRCH_NOCASE, "-i"}, {"Debian", 0, ""},
+                 {"zqxjvw", 0, ""}, {"copyright (c)", SRCH_NOCASE, "-i"}};
+    for (const Case& c : cases) {
+        // The object is made afresh for each word: its index query comes from its first pattern.
+        text_free(obj);
+        obj = tobj_create(TK_GREP);
+        tobj_settext(obj, GOBJ_OPTIONS, opts);
+        tobj_setint(obj, GOBJ_USEINDEX, 1);
+        pattern(1, c.word, c.flags);
+        std::map<std::string, int> want;
+        std::istringstream in(testshell::output(std::string("cd '") + tree.string() + "' && LC_ALL=C grep -r -c -F " + c.grepflag +
+                                  " -e '" + c.word + "' ."));
+        for (std::string l; std::getline(in, l);) {
+            size_t colon = l.rfind(':');
+            want[(tree / l.substr(2, colon - 2)).string()] = std::stoi(l.substr(colon + 1));
+        }
+        ASSERT_FALSE(want.empty());
+        int ruled_out = 0;
+        for (const auto& [path, count] : want) {
+            int answer = 0;
+            std::set<int> lines;
+            for (const std::string& l : search(path, &answer)) {
+                size_t open = l.find("\"(");
+                lines.insert(std::stoi(l.substr(open + 2)));
+            }
+            EXPECT_EQ(int(lines.size()), count) << c.word << " " << path;
+            if (count) EXPECT_EQ(answer, 1) << c.word << " " << path;  // the index never rules out a hit
+            ruled_out += answer == 0;
+        }
+        // An absent word is ruled out by the indexes for nearly every file.
+        if (std::string(c.word) == "zqxjvw") EXPECT_GT(ruled_out * 10, int(want.size()) * 9);
+    }
+}
+
+TEST_F(GrepObjTest, PlainLinesAllTwentySlotsAndTotal) {
+    fs::path p = write("a.txt", "one word\r\nword and word\r\nlast\n");
+    pattern(1, "word");
+    pattern(20, "last");  // the slots between stay empty
+    EXPECT_EQ(search(p), (std::vector<std::string>{
+                             "\"" + p.string() + "\"(1,4,4)\tword",
+                             "\"" + p.string() + "\"(2,0,4)\tword and word",
+                             "\"" + p.string() + "\"(2,9,4)\tword",
+                             "\"" + p.string() + "\"(3,0,4)\tlast",
+                         }));
+    EXPECT_EQ(tobj_getint(obj, GOBJ_TOTAL), 4);
+    search(p);
+    EXPECT_EQ(tobj_getint(obj, GOBJ_TOTAL), 8);
+    // The whole line, or the match alone.
+    option(GOPT_CONTEXT, 1);
+    EXPECT_EQ(search(p)[2], "\"" + p.string() + "\"(2,9,4)\tword and word");
+    option(GOPT_CONTEXT, 2);
+    EXPECT_EQ(search(p)[1], "\"" + p.string() + "\"(2,0,4)\tword");
+}
+
+TEST_F(GrepObjTest, GroupedLinesWithScores) {
+    fs::path none = write("none.md", "nothing here\n");
+    fs::path p = write("a.md", "# word\nSubject: word\nplain word\n");
+    pattern(1, "word");
+    option(GOPT_GROUPED, 1);
+    EXPECT_TRUE(search(none).empty());
+    // A heading of level 1 adds 1,000, a "Subject:" line 1,000,000, every match 1.
+    EXPECT_EQ(search(p), (std::vector<std::string>{
+                             ".\"" + p.string() + "\" score:1001003",
+                             "\x81\x45" "1,2,4\tword",
+                             "\x81\x45" "2,9,4\tword",
+                             "\x81\x45" "3,6,4\tword",
+                         }));
+}
+
+TEST_F(GrepObjTest, LongContextCutOnAWholeCharacter) {
+    // A double-byte character straddles byte 4,096 of the context.
+    const std::string line = "key" + std::string(4092, 'x') + "\x93\xFA" + "tail";
+    fs::path p = write("a.txt", line + "\r\n");
+    pattern(1, "key");
+    for (int ctx : {0, 1}) {
+        option(GOPT_CONTEXT, ctx);
+        const std::string l = search(p).at(0);
+        EXPECT_EQ(l.substr(l.find('\t') + 1), line.substr(0, 4095)) << ctx;
+    }
+    pattern(1, line.c_str());
+    option(GOPT_CONTEXT, 2);
+    const std::string l = search(p).at(0);
+    EXPECT_EQ(l.substr(l.find('\t') + 1), line);
+}
+
+TEST_F(GrepObjTest, ReplacementPreview) {
+    fs::path p = write("a.txt", "a%b\r\nxab\r\n");
+    pattern(1, "ab");
+    pattern(2, "%b");
+    HTEXT rep = text_newstr("A\tB");
+    tobj_settext(obj, grep_obj_key(GOBJ_REPLACE, 1), rep);
+    text_free(rep);
+    option(GOPT_PREVIEW, 1);
+    EXPECT_EQ(search(p), (std::vector<std::string>{
+                             "\"" + p.string() + "\"(a6,2,3)\t\tab\tA%09B",
+                             "\"" + p.string() + "\"(a1,2,0)\t\t%%b\t",
+                         }));
+}
+
+TEST(GrepPercent, Encodes) {
+    chr_init();
+    text_poolinit();
+    struct Case {
+        std::string in, out;
+    } cases[] = {{"100%", "100%%"}, {"a\r\nb", "a%0D%0Ab"}, {"\t", "%09"}, {"\r", "%0D"}, {"\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B"}};
+    for (const Case& c : cases) {
+        HTEXT t = text_new();
+        grep_percent_encode(t, c.in.data(), int64_t(c.in.size()));
+        EXPECT_EQ(text_string(t), c.out) << c.in;
+        text_free(t);
+    }
+}
+
+TEST_F(GrepObjTest, JumpTargets) {
+    fs::path p = write("a.txt", "x\n");
+    const std::string file = ".\"" + p.string() + "\"\r\n";
+    HTEXT lines = text_newstr((file + "\x81\x45" "12,3,4\tctx\r\n\x81\x45 7\tctx\r\n\x81\x45x\r\n.\"/no/such\"\r\n\x81\x45" "1,1,1\t\r\nplain\r\n").c_str());
+    struct Case {
+        int line;  // of the result text, from 0
+        int want_line, want_col;  // 0: no record
+    } cases[] = {{0, 1, 0}, {1, 12, 3}, {2, 7, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}};
+    for (const Case& c : cases) {
+        text_gotoline(lines, c.line + 1);
+        HTEXT rec = text_new();
+        rec_sethtext(rec, GOBJ_JUMPTEXT, lines);
+        const int answered = int(tobj_query(obj, GOBJ_QJUMP, reinterpret_cast<intptr_t>(rec)));
+        HTEXT jump = rec_gethtext(rec, GOBJ_RESULT);
+        EXPECT_EQ(answered, c.want_line ? 1 : 0) << c.line;
+        if (c.want_line && jump) {
+            EXPECT_EQ(rec_getint(jump, GJUMP_LINE), c.want_line);
+            EXPECT_EQ(rec_getint(jump, GJUMP_COLUMN), c.want_col);
+            int64_t len = 0;
+            const char* path = rec_getraw(jump, GJUMP_PATH, &len);
+            EXPECT_EQ(std::string(path, size_t(len)), p.string());
+        }
+        text_free(rec);
+    }
+    text_free(lines);
+}
