@@ -26,8 +26,6 @@ int md_command(HVIEW, uint32_t id) {
     return 0;
 }
 
-void ovw_end(HVIEW, int) {}
-
 // ---- File commands, saved positions and the status bar ----
 
 void print_page_setup(HVIEW) {}

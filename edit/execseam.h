@@ -30,8 +30,6 @@ int snip_tab_expand(HVIEW v);
 int md_command(HVIEW v, uint32_t id);
 
 // ---- Filters and narrowing (edit/filter.h); what they ask of later subsystems ----
-// Overview states: none exist yet. A view in no overview state has nothing to end.
-void ovw_end(HVIEW v, int flags);
 #include "search/cond.h"  // search_new_matcher, search_match_para
 
 // ---- Property lists (ui/propchoice.h), status panes, hover tips ----

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "search/ovw.h"
 #include "base/keytab.h"
 #include "base/mem.h"
 #include "edit/filter.h"
@@ -95,6 +96,7 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
 
 // Everything the record owns goes with it.
 void on_destroy(HWND w, HVIEW v) {
+    ovw_release(v);
     statusbar_free(v);
     view_unlink_text(v);
     layout_drop_lines(v, 1);
