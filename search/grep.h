@@ -1,0 +1,48 @@
+// Multi-file search: a worker thread lists the files of a document's folder (those of its
+// extension first), rules out files by their character index, searches the rest and posts each
+// hit to the requesting view, which writes it into the completion popup's result list. One
+// search runs at a time; a new request cancels the running one.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct SEARCHPAT;
+
+// Events of WM_ASYNCNOTIFY.
+enum : uint32_t {
+    GREP_EVENT = 1097076325,      // to the requesting view: start (0, 2, 4), a hit (a text), end (1, 3)
+    GREP_COLLECTED = 67398068,    // to the result list: the collecting buffer
+    GREP_REFS_SHOWN = 393161,     // sent to a references list once rebuilt
+};
+
+// Request flags of grep_start.
+enum : uint32_t {
+    GREP_COLLECT = 2,    // gather into a collecting buffer when the list asks for it
+    GREP_NOPATTERN = 4,  // nothing to search: ends at once
+};
+
+// End values posted with GREP_EVENT.
+enum : uint32_t { GREP_END = 1, GREP_END_CANCELLED = 3 };
+
+// Kind of a references list and the file list of its conditions record.
+enum : uint32_t { GREP_REFS_LIST = 68222849, GREP_REFS_FILES = 20600668 };
+
+// Starts a search for the view's document.
+void grep_start(HVIEW v, uint32_t flags);
+// Flag 2: only answers whether no search runs. Otherwise cancels a running search; flag 1
+// waits for its end (at most 3 s). 1 when no search runs (any more).
+int grep_stop(uint32_t flags);
+// One posted hit into the result list (UI thread); the text stays the caller's to free.
+void grep_add_results(HVIEW v, HTEXT line);
+// Finishes the result list after the end message (UI thread).
+void grep_find_refs(HVIEW v, int cancelled);
+// The list view that receives results, or null (no popup).
+HVIEW grep_result_view();
+// A pattern compiled from a conditions record's search text and flags (the global conditions
+// when null); null without a search text. The caller frees it (text_patfree).
+SEARCHPAT* grep_pattern_from_cond(HTEXT cond);
+// 1 when the path is a line of the list already; otherwise appends it and answers 0.
+int grep_seen(HTEXT list, const char* path);
