@@ -83,8 +83,6 @@ int smart_input_on();
 int pdf_copy_figure(HVIEW v);
 // One of the view's colours chosen by flag bits; none yet: 0.
 uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
-// Starts the all-matches list; no lists yet: 0.
-int search_list_start(HVIEW v, HTEXT conds, HTEXT unused, int flags);
 // Applies a print-settings record to the view; nothing prints yet.
 void print_settings_apply(HVIEW v, const RECID* id);
 #include "edit/vpreview.h"  // vcmd_file_preview

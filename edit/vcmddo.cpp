@@ -24,6 +24,7 @@
 #include "host/wnd.h"
 #include "markup/colorseam.h"
 #include "markup/styleseam2.h"
+#include "search/matchcount.h"
 #include "search/ovw.h"
 #include "markup/styleview.h"
 #include "settings/prefs.h"

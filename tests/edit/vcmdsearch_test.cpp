@@ -118,8 +118,8 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         {207206300, MARKDOWN, "md_command:207206300\n"},
         {207206300, JTEXT, "ovw_block_command:207206300\n"},  // only the first Markdown property
         {7167, BLOCKS, "ovw_block_command:7167\n"},           // Escape in an overview with blocks
-        {1154288468, LISTS, "search_list_start:1\n"},
-        {1154290829, LISTS, "search_list_start:1\n"},
+        {1154288468, LISTS, ""},  // the match count runs (no search text: nothing to count)
+        {1154290829, LISTS, ""},
         {1154288468, PLAIN, ""},
         {1191457416, SOURCE, "ana_analyse_file:\n"},  // the symbols of a program source
         {1191457416, PLAIN, ""},                       // only a message for other texts
