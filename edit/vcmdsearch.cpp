@@ -42,6 +42,7 @@
 #include "search/heading.h"
 #include "search/headstep.h"
 #include "search/replace.h"
+#include "search/searchcmd.h"
 #include "settings/cfgres.h"
 #include "settings/cfgseam2.h"
 #include "settings/prefs.h"

@@ -28,6 +28,7 @@
 #include "search/ovw.h"
 #include "markup/styleview.h"
 #include "search/heading.h"
+#include "search/searchcmd.h"
 #include "settings/presetview.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/mem.h"
+#include "edit/viewstr.h"
 #include "tests/view/layoutfixture.h"
 #include "text/search.h"
 #include "ui/outline.h"
@@ -252,6 +253,8 @@ TEST_F(OvwTest, RecordLife) {
     ASSERT_NE(o->pattern, nullptr);
     EXPECT_STREQ(o->pattern_str, "two");
     EXPECT_EQ(o->pattern_len, 3);
+    EXPECT_STREQ(view_get_info_str(v, VIEWVAL_OVW_PATTERN), "two");
+    EXPECT_STREQ(view_get_info_str(v, 668), "x");
     EXPECT_EQ(text_findpat(v->text, 0, text_len(v->text), o->pattern), 4);
     ovw_unhide_from(v, 0, 1);
     v->foldactive = 1;
