@@ -1,5 +1,6 @@
 #include "search/searchdlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"
+#include "view/viewpane.h"
 
 namespace {
 
@@ -272,7 +274,13 @@ HVIEW field(OPEN& o, HWND pane, HTEXT value, int id) {
     text_free(t);
     if (!v) return nullptr;
     dlgseam_field_typing(v);
-    (void)o;
+    // A one-line field docked at the top: 30 characters for the compact search, else 40.
+    PANELAYOUT pl = v->pane.layout;
+    const int c = std::max(1, view_line_height(v) / 2);
+    pl.side = SIDE_TOP;
+    pl.width = (o.kind == SDLG_SEARC1 ? 30 : 40) * c;
+    pl.height = view_line_height(v) + 6;
+    view_set_layout(v, &pl);
     return v;
 }
 
