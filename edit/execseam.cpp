@@ -26,8 +26,6 @@ int md_command(HVIEW, uint32_t id) {
     return 0;
 }
 
-void ovw_end(HVIEW, int) {}
-
 // ---- File commands, saved positions and the status bar ----
 
 void print_page_setup(HVIEW) {}
@@ -86,8 +84,4 @@ int ime_command(HVIEW, uint32_t) { return 0; }
 int smart_input_on() { return 0; }
 int pdf_copy_figure(HVIEW) { return 0; }
 uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }
-int search_list_start(HVIEW, HTEXT, HTEXT, int flags) {
-    link_seam_note("search_list_start", std::to_string(flags).c_str());
-    return 0;
-}
 void print_settings_apply(HVIEW, const RECID*) {}

@@ -30,8 +30,6 @@ int snip_tab_expand(HVIEW v);
 int md_command(HVIEW v, uint32_t id);
 
 // ---- Filters and narrowing (edit/filter.h); what they ask of later subsystems ----
-// Overview states: none exist yet. A view in no overview state has nothing to end.
-void ovw_end(HVIEW v, int flags);
 #include "search/cond.h"  // search_new_matcher, search_match_para
 
 // ---- Property lists (ui/propchoice.h), status panes, hover tips ----
@@ -82,8 +80,6 @@ int smart_input_on();
 int pdf_copy_figure(HVIEW v);
 // One of the view's colours chosen by flag bits; none yet: 0.
 uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
-// Starts the all-matches list; no lists yet: 0.
-int search_list_start(HVIEW v, HTEXT conds, HTEXT unused, int flags);
 // Applies a print-settings record to the view; nothing prints yet.
 void print_settings_apply(HVIEW v, const RECID* id);
 #include "edit/vpreview.h"  // vcmd_file_preview

@@ -19,6 +19,7 @@
 #include "edit/viewinfo.h"
 #include "edit/viewop.h"
 #include "edit/yxpane.h"
+#include "search/ovw.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -242,7 +243,7 @@ int vcmd_filter_apply(HVIEW v, int64_t offset) {
     if (!v || !v->text) return 0;
     int32_t row = caret_row(v);
     view_lock_redraw(v, VLR_BEGIN);
-    ovw_end(v, 1);
+    ovw_close(v, 1);
     vcmd_send_event(v, VEV_FILTER_CHANGING, 0);
     if (v->readmatch && !v->markkind && !v->filtermatcher && !v->filterword && v->filtercond) vcmd_filter_reading(v);
     vcmd_filter_highlight(v, nullptr, 0);

@@ -56,11 +56,6 @@ void link_seam_note(const char* name, const char* arg) {
 const char* link_seam_calls() { return link_log().c_str(); }
 void link_seam_clear() { link_log().clear(); }
 
-int search_cmd(HVIEW, uint32_t cmd, HTEXT) {
-    link_seam_note("search_cmd", std::to_string(cmd).c_str());
-    return 0;
-}
-
 int vcmd_parent_command(HVIEW, uint32_t id) {
     link_seam_note("parent", std::to_string(id).c_str());
     return 0;

@@ -40,8 +40,6 @@ int md_typed_text(HVIEW v, const char* s);
 uint16_t text_input_conv_word(HTEXT t);
 // Converts the work text's characters in place by the conversion word; nothing yet.
 void text_conv_input(HTEXT work, void* unused, uint16_t word);
-// Runs a search command with the conditions text; no search commands yet: 0.
-int search_cmd(HVIEW v, uint32_t cmd, HTEXT cond);
 
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
 // Later subsystems answer "none" here, so an editing unit is one character, no colour value is

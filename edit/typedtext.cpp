@@ -32,6 +32,7 @@
 #include "view/dizaro.h"
 #include "view/viewkind.h"
 #include "view/viewseam.h"
+#include "search/searchcmd.h"
 
 namespace {
 

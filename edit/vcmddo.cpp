@@ -24,6 +24,8 @@
 #include "host/wnd.h"
 #include "markup/colorseam.h"
 #include "markup/styleseam2.h"
+#include "search/matchcount.h"
+#include "search/ovw.h"
 #include "markup/styleview.h"
 #include "settings/prefs.h"
 #include "text/text.h"
@@ -73,7 +75,7 @@ int64_t viewer_mode(HVIEW v, int64_t value) {
         view_set_info(v, VI_READ, 1);
         viewer_nest(v, -1);
         view_reload(v);
-        ovw_expand_all(v);
+        outline_unfold_all(v);
         view_lock_redraw(v, VLR_END);
     }
     return 1;

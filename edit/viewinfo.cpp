@@ -30,6 +30,7 @@
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "markup/styleseam2.h"
+#include "search/ovw.h"
 #include "settings/presetview.h"
 #include "text/load.h"
 #include "text/text.h"
@@ -277,7 +278,7 @@ int become_viewer(HVIEW v) {
     view_set_info(v, VI_NOTATION, 1211348640);
     view_set_info(v, VI_READ, 1);
     view_reload(v);
-    ovw_expand_all(v);
+    outline_unfold_all(v);
     view_lock_redraw(v, VLR_END);
     return 1;
 }

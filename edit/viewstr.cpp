@@ -41,6 +41,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "view/viewpane.h"
+#include "search/ovw.h"
 
 namespace {
 
@@ -354,7 +355,9 @@ const char* view_get_info_str(HVIEW v, uint32_t id) {
         return f ? text_cstr(f) : nullptr;
     }
     case VSTR_KEYPREFIX: return (v->keys && v->keys->prefix[0]) ? v->keys->prefix : nullptr;
-    default: return nullptr;  // the overview's strings (668, 128689115): no overview yet
+    case VSTR_OVERVIEW1: return v->ovw ? v->ovw->ruby_first : nullptr;
+    case VSTR_OVERVIEW2: return v->ovw ? v->ovw->pattern_str : nullptr;
+    default: return nullptr;
     }
 }
 

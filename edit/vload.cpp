@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "search/ovw.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/rec.h"
@@ -150,7 +151,10 @@ int vcmd_load_file(HTEXT t, const void* src, uint32_t flags, const RECID* type) 
 
     // Views drop what they built from the old content.
     view_line_texts_release(t, 0, text_len(t), 0);
-    for (HVIEW v = t->view; v; v = view_nextview(v)) layout_drop_lines(v, 1);
+    for (HVIEW v = t->view; v; v = view_nextview(v)) {
+        ovw_release(v);
+        layout_drop_lines(v, 1);
+    }
 
     // The new content.
     int ok = 1;

@@ -25,8 +25,10 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/styleseam2.h"
+#include "search/ovw.h"
 #include "markup/styleview.h"
 #include "search/heading.h"
+#include "search/searchcmd.h"
 #include "settings/presetview.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -513,7 +515,7 @@ uint32_t cmd_chooser_open(EDITFRAME* frame, uint32_t kind, uint32_t command) {
     if (!windows) {
         preset_view_apply(lv, 0);
         view_reload(lv);
-        ovw_expand_all(lv);
+        outline_unfold_all(lv);
     } else {
         if (HTEXT rec = style_view_settings(lv)) rec_settext(rec, kColumns, "0,0,-1");
         view_reload(lv);

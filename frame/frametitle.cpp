@@ -17,6 +17,7 @@
 #include "frame/frameopen.h"
 #include "frame/framestrip.h"
 #include "frame/frametitleseam.h"
+#include "search/ovw.h"
 #include "frame/tabview.h"
 #include "frame/toolbar.h"
 #include "host/msg.h"
@@ -167,15 +168,16 @@ std::string frame_title_overview(const OVWSTATE* o) {
     case 934859: s = u8("(会話俯瞰)"); break;
     case 1157325524: s = u8("(キーワード俯瞰)"); break;
     default:
-        switch (o->block) {
+        switch (o->origin) {
         case 330: s = u8("(ifブロック俯瞰)"); break;
         case 592: s = u8("(#ifブロック俯瞰)"); break;
         case 141953: s = u8("(caseブロック俯瞰)"); break;
         default: s = u8("(ブロック俯瞰)"); break;
         }
     }
-    if (o->batch && o->batch_active) s += u8("(一括編集)");
-    if (o->listup & 0x3) s += u8("(俯瞰リストアップ)");
+    if (o->kw_pos && (o->flags & OVWF_BULK_ARMED)) s += u8("(一括編集)");
+    // Listing up the unmarked occurrences of a ruby overview.
+    if (o->ruby_flags & 4) s += u8("(俯瞰リストアップ)");
     return s;
 }
 

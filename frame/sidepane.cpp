@@ -14,6 +14,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/styleseam2.h"
+#include "search/ovw.h"
 #include "markup/styleview.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
@@ -419,7 +420,7 @@ void frame_outline_pane(EDITFRAME* frame, HVIEW view, uint32_t cmd, int flags) {
         pane->viewerbit = mv->viewerbit;
         view_lock_redraw(pane, VLR_END);
         view_reload(pane);
-        ovw_expand_all(pane);
+        outline_unfold_all(pane);
         text_setcur(mv->text, offset);
         outline_sync_caret(pane);
         if (fresh && editable) SetFocus(pane->hwnd);

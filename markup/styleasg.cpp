@@ -12,6 +12,7 @@
 #include "ime/imedic.h"
 #include "markup/styleseam.h"
 #include "markup/styleseam2.h"
+#include "search/ovw.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
@@ -617,7 +618,7 @@ void style_refresh_views(HTEXT t) {
         view_lock_redraw(v, 1);
         style_view_reload(v);
         view_reload(v);
-        ovw_expand_all(v);
+        outline_unfold_all(v);
         view_folds_restore(v, folds, 0);
         text_free(folds);
         if (caret >= 0) text_setcur(t, caret);

@@ -2,8 +2,6 @@
 
 #include "text/text.h"
 
-int ovw_expand_all(HVIEW) { return 0; }
-
 int html_view_is_web(HTEXT, int) { return 0; }
 
 int app_run_cmdline(const char*) { return 0; }

@@ -12,8 +12,6 @@ typedef tagDIZARO* HVIEW;
 
 // ---- Outline (search) ----
 #include "search/linerule.h"  // HEADMATCH, outline_view_heading
-// Opens every folded display line of the view; 1 when anything changed. Nothing folds yet.
-int ovw_expand_all(HVIEW view);
 
 // ---- Web pages (html) ----
 // 1 when the text is a web page of the download cache; no cache exists yet: 0.

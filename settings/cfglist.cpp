@@ -20,6 +20,7 @@
 #include "host/wnd.h"
 #include "markup/styleseam.h"
 #include "markup/styleseam2.h"
+#include "search/ovw.h"
 #include "markup/styleview.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgrules.h"
@@ -787,7 +788,7 @@ intptr_t cfg_list_run(const char* title, HTEXT o) {
         text_setcur(t, cur);
         view_set_info(lv, kListInfo, 1);
         if (newtype) view_set_info_str(lv, kHelp, "hed:uinew:list");
-        if (newtype || !ext.empty()) ovw_expand_all(lv);
+        if (newtype || !ext.empty()) outline_unfold_all(lv);
         caret_sync(lv);
     }
     rec_setint(o, CFGL_STARTING, 1);

@@ -1035,6 +1035,14 @@ int dlg_button_checked(HVIEW row, uint32_t id) {
     return it != g_checked.end() && it->second.count(id) ? 1 : 0;
 }
 
+void dlg_button_set_checked(HVIEW row, uint32_t id, int on) {
+    if (!row || !row->hwnd) return;
+    std::set<uint32_t>& s = g_checked[row->hwnd];
+    if (on) s.insert(id);
+    else s.erase(id);
+    InvalidateRect(row->hwnd, nullptr);
+}
+
 int dlg_button_choose(HVIEW row) {
     if (!row || !row->hwnd) return 0;
     int64_t line = cursor_line(row->text);

@@ -23,6 +23,7 @@
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "search/heading.h"
+#include "search/ovw.h"
 
 namespace {
 
@@ -708,8 +709,19 @@ void outline_text_changed(HTEXT t, int64_t pos, int64_t len, int phase) {
 
 int ovw_expand_cursor(HVIEW v) {
     if (!v || !v->displines) return 0;
-    int64_t row = v->caretdisp;
     int opened = 0;
+    // A row an overview or a block fold hid shows again by itself.
+    if (v->text) {
+        const int64_t cur = text_getcur(v->text);
+        const int64_t n = view_line_of_pos(v, cur);
+        if (DISPLINE* r = n ? view_line(v, n, 1) : nullptr; r && (r->flags & DLF_HIDDEN)) {
+            ovw_line_hide(v, r, 0);
+            view_redraw(v);
+            text_setcur(v->text, cur);
+            opened = 1;
+        }
+    }
+    int64_t row = v->caretdisp;
     for (int guard = 0; guard < 256 && view_in_folded_section(v, row); guard++) {
         int64_t p = view_parent_heading(v, row);
         while (p) {

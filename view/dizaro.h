@@ -34,6 +34,7 @@ struct KEYSTATE;
 struct SYNTHEME;
 struct VIEWBUTTON;
 struct STATUSBAR;
+struct OVWSTATE;
 
 // One edge (split) bar of a view.
 struct VIEWBAR {
@@ -603,6 +604,8 @@ struct tagDIZARO {
     uint8_t movebyte;          // 1 during the small line moves, 2 during the page moves of editor views
     uint32_t onelinelock : 3;  // raised around moves after which the caret keeps its row
     uint32_t ovwblock : 1;     // an overview with blocks is shown: the arrows go to it
+    OVWSTATE* ovw;             // the view's overview (owned, search/ovw.h), or null
+    uint32_t foldactive : 1;   // a block fold or an overview has hidden rows
     uint32_t hscrollmode : 2;  // horizontal-scroll mode of the layout word
     // ---- View properties by id and ruler column marks (edit/viewinfo.h, edit/ruler.h) ----
     VIEWINFO vi;               // what only the property rows keep; view_info_free releases it

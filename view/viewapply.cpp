@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "search/ovw.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/recfield.h"
@@ -174,6 +175,7 @@ int32_t view_edge_wrap_width(HVIEW v, int32_t clientw) {
 
 void view_apply_settings(HVIEW v, int) {
     if (!v) return;
+    ovw_release(v);
     apply_device(v);
     // The text's type first: the view style of an editor view falls back to it.
     if (v->text && style_view_uses_type(v)) style_text_type(v->text);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "search/grep.h"
+#include "search/matchcount.h"
+#include "search/ovw.h"
 #include "base/keytab.h"
 #include "base/mem.h"
 #include "edit/filter.h"
@@ -94,7 +97,33 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
 }
 
 // Everything the record owns goes with it.
+// The multi-file search's notices: its start (0, 2, 4), its end (1 done, 3 cancelled), and each
+// hit as a text the view frees.
+constexpr uint32_t kGrepRunning = 0x200;
+int64_t on_grep_event(HVIEW v, int64_t value) {
+    switch (value) {
+    case 0:
+    case 2:
+    case 4:
+        grep_start(v, uint32_t(value));
+        v->searchflags |= kGrepRunning;
+        return 0;
+    case GREP_END:
+    case GREP_END_CANCELLED:
+        grep_find_refs(v, value == GREP_END_CANCELLED);
+        v->searchflags &= ~kGrepRunning;
+        return 0;
+    default: break;
+    }
+    // Every hit is added: the frame's bit 0 marks a document frame here, not a paused list.
+    HTEXT hit = reinterpret_cast<HTEXT>(value);
+    grep_add_results(v, hit);
+    text_free(hit);
+    return 0;
+}
+
 void on_destroy(HWND w, HVIEW v) {
+    ovw_release(v);
     statusbar_free(v);
     view_unlink_text(v);
     layout_drop_lines(v, 1);
@@ -253,6 +282,8 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
         if (msg == WM_RUNCMD_VAL && wparam == kRunCmdWithValue) return SendMessage(w, WM_DOCOMMAND, wparam, lparam);
         return vcmd_viewop(v, VIEWOP_RUN_COMMAND, int64_t(wparam));
     case WM_TIMER: view_timer(v, int32_t(wparam)); return 0;
+    case WM_MATCHCOUNT:
+    case WM_MATCHCOUNT_FIND: search_count_show(v, msg, int64_t(wparam), lparam); return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: return on_scroll(v, msg, wparam, lparam);
     case WM_GETLAYOUT: return view_get_layout(v, reinterpret_cast<PANELAYOUT*>(lparam));
@@ -260,6 +291,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_INITMENUVIEW: vcmd_output_menu(v, reinterpret_cast<HTEXT>(lparam)); return 0;
     case WM_ASYNCNOTIFY:
         if (wparam == SBAR_DLG_EVENT) return statusbar_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
+        if (wparam == GREP_EVENT) return on_grep_event(v, lparam);
         if (wparam != VIEW_CMENU) return DefWindowProc(w, msg, wparam, lparam);
         context_menu(w, v);
         return 0;

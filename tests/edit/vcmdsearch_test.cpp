@@ -99,11 +99,12 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         Setup setup;
         std::string calls;
     } cases[] = {
-        {1157325524, PLAIN, "search_cmd:1157325524\n"},
-        {378499590, PLAIN, "search_cmd:378499590\n"},
-        {1157325532, PLAIN, "search_cmd:1157325532\n"},
-        {1157325530, PLAIN, "search_cmd:1157325524\n"},  // the search again is the search dialog
-        {1115826305, PLAIN, "search_cmd:1115826305\n"},
+        // The search commands open their dialog, which a test without answers cancels.
+        {1157325524, PLAIN, ""},
+        {378499590, PLAIN, ""},
+        {1157325532, PLAIN, ""},
+        {1157325530, PLAIN, ""},
+        {1115826305, PLAIN, ""},
         {1115826305, READONLY, ""},                       // the replace family needs an editable view
         {30995340, READONLY, ""},
         {27795, PLAIN, "outline_list_command:27795\n"},
@@ -118,8 +119,8 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         {207206300, MARKDOWN, "md_command:207206300\n"},
         {207206300, JTEXT, "ovw_block_command:207206300\n"},  // only the first Markdown property
         {7167, BLOCKS, "ovw_block_command:7167\n"},           // Escape in an overview with blocks
-        {1154288468, LISTS, "search_list_start:1\n"},
-        {1154290829, LISTS, "search_list_start:1\n"},
+        {1154288468, LISTS, ""},  // the match count runs (no search text: nothing to count)
+        {1154290829, LISTS, ""},
         {1154288468, PLAIN, ""},
         {1191457416, SOURCE, "ana_analyse_file:\n"},  // the symbols of a program source
         {1191457416, PLAIN, ""},                       // only a message for other texts

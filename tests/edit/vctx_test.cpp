@@ -236,7 +236,7 @@ protected:
 };
 
 const Names kStdCM = {"UNDO", "REDO", "-", "CUT", "COPY", "PASTE", "-", "SELALL", ".\x8C\x9F\x8D\xF5(&S)",
-                      "FIND", "SCHNXT", "SCHPRE", "REPL", ".END", "-", "VIEWS"};
+                      "SEARCH", "SCHNXT", "SCHPRE", "RPLACE", ".END", "-", "VIEWS"};
 
 Names with(Names n, std::initializer_list<const char*> more) {
     for (const char* s : more) n.push_back(s);
@@ -266,7 +266,7 @@ TEST_F(CtxMenuTest, BaseMenuByViewKindAndState) {
          [](HVIEW v) { v->inputopts = 1, v->kind = int32_t(VIEWKIND_MENU); }, {"CUT", "COPY", "PASTE", "-", "UNDO"}},
         {"pane view", "ab", [](HVIEW v) { v->paneview = 1; }, kStdCM},
         {"pane view with a selection", "ab", [](HVIEW v) { v->paneview = 1, sel_set_range(v, 2, 0); },
-         {"CUT", "COPY", "PASTE", "-", "FIND", "REPL", "-", "SELALL"}},
+         {"CUT", "COPY", "PASTE", "-", "SEARCH", "RPLACE", "-", "SELALL"}},
         {"print preview", "ab", [](HVIEW v) { v->paneview = 1, v->previewbyte = 1; },
          {"LPEXP", "LPRDU", "LPFUL", "-", "LPUD", "LPLR", "-", "PRINT"}},
         {"filtered", "ab", [](HVIEW v) { v->paneview = 1, v->filtercond = text_newstr("a"), v->filtersaved = 1; },

@@ -184,9 +184,9 @@ TEST_F(FrameMenuTest, SourceByKindModeAndSettings) {
         {"mail: three items out", FK_MAIL, 0, all, ".msg\n..Mail(&A)\nKEEP\tk\n"},
         {"mail 2", FK_MAIL2, 0, 0, ".msg\n..Mail(&A)\nKEEP\tk\n"},
         // The mode menus are sections of the standard menu set; mode 3 counts as the search menu.
-        {"search mode", FK_DOCUMENT, EF_DOCUMENT | (1u << EF_MENU_SET_SHIFT), FMS_USERFILE, "FIND\t"},
-        {"replace mode", FK_MAIL, 2u << EF_MENU_SET_SHIFT, 0, "REPL\t"},
-        {"mode 3", FK_DOCUMENT, 3u << EF_MENU_SET_SHIFT, 0, "FIND\t"},
+        {"search mode", FK_DOCUMENT, EF_DOCUMENT | (1u << EF_MENU_SET_SHIFT), FMS_USERFILE, "SEARCH\t"},
+        {"replace mode", FK_MAIL, 2u << EF_MENU_SET_SHIFT, 0, "RPLACE\t"},
+        {"mode 3", FK_DOCUMENT, 3u << EF_MENU_SET_SHIFT, 0, "SEARCH\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,10 +444,10 @@ TEST_F(FrameMenuTest, BarIsInstalledAsListViewAndRebuiltByMode) {
     frame_menu_mode(v, 1);
     EXPECT_EQ((f->flags & EF_MENU_SET) >> EF_MENU_SET_SHIFT, 2u);
     ASSERT_NE(f->menu_text, nullptr);
-    EXPECT_EQ(content(f->menu_text).rfind("REPL\t", 0), 0u);
+    EXPECT_EQ(content(f->menu_text).rfind("RPLACE\t", 0), 0u);
     frame_menu_mode(v, 0);
     EXPECT_EQ((f->flags & EF_MENU_SET) >> EF_MENU_SET_SHIFT, 1u);
-    EXPECT_EQ(content(f->menu_text).rfind("FIND\t", 0), 0u);
+    EXPECT_EQ(content(f->menu_text).rfind("SEARCH\t", 0), 0u);
     // The bar's lines carry the view's key names after a BEL as well.
     std::string shown = content(GetDlgItem(f->window, 30005)->view->text);
     for (size_t at; (at = shown.find('\a')) != std::string::npos;) shown.erase(at, shown.find_first_of("\t\r\n", at) - at);

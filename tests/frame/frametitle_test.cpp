@@ -16,6 +16,7 @@
 #include "frame/frametitleseam.h"
 #include "frame/framestrcmd.h"
 #include "frame/toolbar.h"
+#include "search/ovw.h"
 #include "platform/headless.h"
 #include "settings/cfgres.h"
 #include "settings/prefs.h"
@@ -166,28 +167,33 @@ TEST_F(FrameTitleTest, PartialLoadRange) {
 }
 
 TEST_F(FrameTitleTest, OverviewTags) {
-    HTEXT list = text_new();
+    uint64_t kw[1] = {0};
+    // kind, origin, the bulk-edit positions and flags, the ruby flags.
+    auto o = [](int32_t kind, uint32_t origin, uint64_t* pos = nullptr, uint8_t flags = 0, uint8_t ruby = 0) {
+        OVWSTATE s{};
+        s.kind = kind, s.origin = origin, s.kw_pos = pos, s.flags = flags, s.ruby_flags = ruby;
+        return s;
+    };
     struct Case {
         OVWSTATE o;
         const char* want;
     } cases[] = {
-        {{25362, 0, nullptr, 0, 0}, "(文字列俯瞰)"},
-        {{720770, 330, nullptr, 0, 0}, "(冒頭俯瞰)"},  // a named kind ignores the block
-        {{867121, 0, nullptr, 0, 0}, "(ルビ俯瞰)"},
-        {{934859, 0, nullptr, 0, 0}, "(会話俯瞰)"},
-        {{1157325524, 0, nullptr, 0, 0}, "(キーワード俯瞰)"},
-        {{1, 330, nullptr, 0, 0}, "(ifブロック俯瞰)"},
-        {{1, 592, nullptr, 0, 0}, "(#ifブロック俯瞰)"},
-        {{1, 141953, nullptr, 0, 0}, "(caseブロック俯瞰)"},
-        {{1, 7, nullptr, 0, 0}, "(ブロック俯瞰)"},
-        {{25362, 0, list, 0, 0}, "(文字列俯瞰)"},  // a batch list that is not active
-        {{25362, 0, nullptr, 1, 0}, "(文字列俯瞰)"},
-        {{25362, 0, list, 1, 2}, "(文字列俯瞰)(一括編集)(俯瞰リストアップ)"},
-        {{25362, 0, nullptr, 0, 1}, "(文字列俯瞰)(俯瞰リストアップ)"},
+        {o(25362, 0), "(文字列俯瞰)"},
+        {o(720770, 330), "(冒頭俯瞰)"},  // a named kind ignores the block
+        {o(867121, 0), "(ルビ俯瞰)"},
+        {o(934859, 0), "(会話俯瞰)"},
+        {o(1157325524, 0), "(キーワード俯瞰)"},
+        {o(1, 330), "(ifブロック俯瞰)"},
+        {o(1, 592), "(#ifブロック俯瞰)"},
+        {o(1, 141953), "(caseブロック俯瞰)"},
+        {o(1, 7), "(ブロック俯瞰)"},
+        {o(25362, 0, kw, 0), "(文字列俯瞰)"},  // bulk-edit positions that are not armed
+        {o(25362, 0, nullptr, OVWF_BULK_ARMED), "(文字列俯瞰)"},
+        {o(867121, 0, kw, OVWF_BULK_ARMED, 4), "(ルビ俯瞰)(一括編集)(俯瞰リストアップ)"},
+        {o(867121, 0, nullptr, 0, 2), "(ルビ俯瞰)"},
     };
     for (const Case& c : cases) EXPECT_EQ(frame_title_overview(&c.o), ic(c.want)) << c.want;
     EXPECT_EQ(frame_title_overview(nullptr), "");
-    text_free(list);
 }
 
 // The refresh notice sets the window title; a frame without any view window is "QK".

@@ -213,7 +213,7 @@ TEST_F(ToolbarTest, SetsByModeAndKind) {
 
     v->vi.w[VIW_MISC] |= VIM_KEYOPT;  // board mode
     frame_toolbar_update(f, nullptr, 0);
-    EXPECT_EQ(words(f), "BNEW BDEL -- FIND");
+    EXPECT_EQ(words(f), "BNEW BDEL -- SEARCH");
     set_flags(0);
     frame_toolbar_update(f, nullptr, 0);
     EXPECT_EQ(words(f), "none");

@@ -71,7 +71,7 @@ TEST_F(MenuDefTest, EveryListedSectionExistsAndIsNotEmpty) {
 TEST_F(MenuDefTest, ABodyEndsAtTheNextHeaderOfItsLevel) {
     HTEXT t = menu_get_std(id_pack("FINDU"));
     EXPECT_EQ(u8(bytes(t)),
-              "FIND\t検索(&F)...\r\nSCHNXT\t次を検索(&N)\r\nSCHPRE\t前を検索(&P)\r\nREPL\t置換(&R)...\r\n"
+              "SEARCH\t検索(&F)...\r\nSCHNXT\t次を検索(&N)\r\nSCHPRE\t前を検索(&P)\r\nRPLACE\t置換(&R)...\r\n"
               "GREP\t複数ファイルの検索(&G)...\r\n");
     text_free(t);
 }

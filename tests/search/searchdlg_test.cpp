@@ -1,0 +1,256 @@
+// The search and replace dialog and the search commands on a frame of a real file: what each kind
+// shows (a table), the dialog answered by script (typed text, buttons, check boxes), one dialog at
+// a time, replace again without a dialog, the from-the-start bit of replace all, the replace
+// history that "PRE" reads back, the overview question on cancel and the search from the top.
+#include "search/searchdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/hist.h"
+#include "base/id.h"
+#include "base/recfield.h"
+#include "frame/editframe.h"
+#include "frame/framelookup.h"
+#include "frame/frameopen.h"
+#include "frame/framelist.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
+#include "platform/headless.h"
+#include "search/cond.h"
+#include "search/ovw.h"
+#include "search/searchcmd.h"
+#include "settings/cfg.h"
+#include "settings/prefs.h"
+#include "tests/base/tmphome.h"
+#include "tests/ui/dlganswer.h"
+#include "text/search.h"
+#include "text/text.h"
+#include "ui/dlg.h"
+#include "ui/framerec.h"
+#include "ui/livefixture.h"
+#include "ui/msgbox.h"
+#include "ui/tab.h"
+#include "ui/tabbar.h"
+#include "view/dizaro.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string u(const char* sjis) { return sjis; }
+
+bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+class SearchDialogTest : public uitest::LiveUiTest {
+protected:
+    fs::path root;
+    ENVOPTS saved{};
+
+    void SetUp() override {
+        LiveUiTest::SetUp();
+        root = testhome::make("sdlg");
+        ASSERT_FALSE(root.empty());
+        saved = cfg_prefs;
+        frame_set_pending_placement(nullptr);
+        tab_settings.keep_window = 1;
+        cfg_prefs.resume = 0;
+        cfg_prefs.schget = 0;
+        cfg_prefs.schmat = 3;
+        search_cond_free();
+    }
+    void TearDown() override {
+        msgbox_capture(nullptr);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        mac_drain_queue();
+        for (int i = 0; editframe_list && i < 100; i++) CallWindowProc(editframe_list->window, WM_CLOSE, 0, 6988, 0);
+        mac_drain_queue();
+        tab_settings = TABSETTINGS{0, 0, 0, 0, SIDE_TOP, SIDE_TOP};
+        search_cond_free();
+        cfg_prefs = saved;
+        LiveUiTest::TearDown();
+        path_cleanup();
+        cfg_cleanup();
+        fs::remove_all(root);
+    }
+    HVIEW open(const std::string& bytes) {
+        const fs::path p = root / "a.txt";
+        std::ofstream(p, std::ios::binary) << bytes;
+        HWND w = frame_open_text(p.string().c_str(), FOT_NEW_FRAME, nullptr, nullptr);
+        mac_drain_queue();
+        EXPECT_NE(w, nullptr);
+        if (FRAMEINFO* r = w ? win_get_framerec(w) : nullptr) r->flags3 |= FI3_READY;
+        HWND tab = w ? frame_viewwnd(editframe_of(w)) : nullptr;
+        return tab ? tab_view(tab) : nullptr;
+    }
+    static std::string raw(uint32_t id) {
+        int64_t n = 0;
+        const char* p = rec_getraw(search_get_cond(), id, &n);
+        return p && n > 0 ? std::string(p, size_t(n)) : std::string();
+    }
+    static void cond(const std::string& find, const std::string& to = "") {
+        HTEXT c = search_get_cond();
+        rec_setraw(c, SCF_FIND, find.c_str());
+        rec_setraw(c, SCF_REPLACE, to.c_str());
+        rec_setint(c, SCF_FFIND, int32_t(SRCH_ESCAPES));
+        rec_setint(c, SCF_FFINDM, int32_t(SMODE_BASIC));
+        rec_setint(c, SCF_FTO, 0);
+        rec_setint(c, SCF_ADVANCED, 0);
+        search_cond_normalise(c);
+    }
+    // A control of the open dialog.
+    static HVIEW part(int id) {
+        HWND d = search_dialog_window();
+        HWND pane = d ? GetDlgItem(d, ID_TEXTPANE) : nullptr;
+        HWND w = pane ? GetDlgItem(pane, id) : nullptr;
+        return w ? w->view : nullptr;
+    }
+    static void field(int id, const std::string& s) {
+        dlganswer::step([id, s] {
+            HVIEW f = part(id);
+            ASSERT_NE(f, nullptr) << id;
+            text_setstr(f->text, s.c_str());
+        });
+    }
+};
+
+TEST_F(SearchDialogTest, WhatEachKindShows) {
+    HVIEW v = open("abc\n");
+    ASSERT_NE(v, nullptr);
+    struct Case {
+        uint32_t kind;
+        bool onview;
+        const char* title;
+        std::vector<std::string> in, out;  // in the buttons, options and second row, or not
+        bool find, repl, mask, modes;
+    } cases[] = {
+        {SDLG_SEARCH, true, "\x8C\x9F\x8D\xF5", {"SCHALL\t", "SCHBDV\t", "WGET\t", "CASE(cb)", "PREV(cb)", "ALLTXT(cb)", "AND(cb)\t"},
+         {"HIGH\t", "CONF(cb)"}, true, false, false, true},
+        {SDLG_SEARCH, false, "\x8C\x9F\x8D\xF5", {"HIGH\t", "PRE\t"}, {"SCHALL\t", "SCHBDV\t"}, true, false, false, true},
+        {SDLG_REPLACE, true, "\x92u\x8A\xB7", {"ALL\t", "HIST\t", "RPLSCR\t", "CONF(cb)", "AREA(cb)", "ALLTXT(cb)"},
+         {"PREV(cb)", "HIGH\t", "SCHALL\t"}, true, true, false, true},
+        {SDLG_BATCH, true, "\x88\xEA\x8A\x87\x92u\x8A\xB7", {}, {"CASE(cb)", "PRE\t", "ALL\t"}, false, true, false, false},
+        {SDLG_IDENT_REPLACE, true, "\x8E\xAF\x95\xCA\x8Eq\x82\xCC\x92u\x8A\xB7", {"CASE(cb)", "CONF(cb)"},
+         {"YEN(cb)", "ALL\t", "PRE\t", "ALLTXT(cb)"}, true, true, false, false},
+        {SDLG_GREP, true, "\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8C\x9F\x8D\xF5", {"FGREP(cb)", "HIGH\t"}, {"PREV(cb)", "FILTER\t"},
+         true, false, true, true},
+        {SDLG_SEARC1, true, "\x8C\x9F\x8D\xF5", {"HIGH\t"}, {"PRE\t", "CASE(cb)"}, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const SDLGPARTS p = search_dialog_parts(c.kind, c.onview ? v : nullptr, nullptr, search_get_cond());
+        EXPECT_EQ(p.title, c.title);
+        const std::string all = p.buttons + p.options + p.row2;
+        for (const std::string& s : c.in) EXPECT_TRUE(has(all, s)) << s;
+        for (const std::string& s : c.out) EXPECT_FALSE(has(all, s)) << s;
+        EXPECT_EQ(p.findfield, c.find);
+        EXPECT_EQ(p.replfield, c.repl);
+        EXPECT_EQ(p.maskfield, c.mask);
+        EXPECT_EQ(p.modes, c.modes);
+    }
+    // The OK label of replace-all kinds.
+    EXPECT_EQ(search_dialog_parts(SDLG_BATCH, v, nullptr, nullptr).oklabel, "\x91S\x92u\x8A\xB7");
+    EXPECT_EQ(search_dialog_parts(SDLG_REPLACE_ALL, v, nullptr, nullptr).oklabel, "\x91S\x92u\x8A\xB7");
+}
+
+TEST_F(SearchDialogTest, AcceptingTakesTheFieldsIntoTheConditions) {
+    HVIEW v = open("one key two\n");
+    ASSERT_NE(v, nullptr);
+    cond("");
+    rec_setint(search_get_cond(), SCF_FFIND, int32_t(SRCH_ESCAPES | 0x100));
+    field(SDC_FIND, "key");
+    dlganswer::step([] {
+        // Only one such dialog at a time.
+        EXPECT_EQ(search_dialog_proc(SDLG_SEARCH, nullptr, nullptr, search_get_cond()), 0u);
+        HVIEW opts = part(SDC_OPTIONS);
+        ASSERT_NE(opts, nullptr);
+        dlg_button_set_checked(opts, id_pack("CASE"), 1);  // case matters: 0x100 off
+    });
+    dlganswer::button(SDB_OK);
+    EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), uint32_t(SDLG_SEARCH));
+    EXPECT_EQ(raw(SCF_FIND), "key");
+    EXPECT_FALSE(rec_getint(search_get_cond(), SCF_FFIND) & 0x100);
+    HTEXT h = hist_open(SDLG_HIST_SEARCH, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(text_cstr(h)).rfind("key", 0), 0u);
+    hist_close(h);
+    // Cancelled: nothing, the conditions unchanged.
+    field(SDC_FIND, "other");
+    dlganswer::keys({"Escape"});
+    EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), 0u);
+    EXPECT_EQ(raw(SCF_FIND), "key");
+}
+
+TEST_F(SearchDialogTest, ReplaceAgainAndTheFromTheStartBit) {
+    HVIEW v = open("aXa\n");
+    ASSERT_NE(v, nullptr);
+    cond("a", "b");
+    EXPECT_EQ(search_dialog(SDLG_REPLACE_AGAIN, v->text, nullptr, nullptr), uint32_t(SDLG_REPLACE_AGAIN));
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+    struct Case {
+        bool area;
+        bool fromstart;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        cond("a", "b");
+        dlganswer::step([c] {
+            HVIEW opts = part(SDC_OPTIONS);
+            ASSERT_NE(opts, nullptr);
+            dlg_button_set_checked(opts, id_pack("AREA"), c.area);
+        });
+        dlganswer::button(SDB_ALL);
+        EXPECT_EQ(search_dialog(SDLG_REPLACE, v->text, nullptr, nullptr), uint32_t(SDLG_REPLACE));
+        EXPECT_EQ(bool(rec_getint(search_get_cond(), SCF_FTO) & 2), c.fromstart) << c.area;
+    }
+}
+
+TEST_F(SearchDialogTest, ReplaceRecordsWhatPreviousRestores) {
+    HVIEW v = open("cat cat\n");
+    ASSERT_NE(v, nullptr);
+    cond("");
+    field(SDC_FIND, "cat");
+    field(SDC_REPLACE, "dog");
+    dlganswer::button(SDB_ALL);
+    EXPECT_EQ(search_cmd(v, SDLG_REPLACE, nullptr), int(SDLG_REPLACE));
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))).substr(0, 7), "dog dog");
+    // The next replace dialog: "PRE" fills both fields again.
+    cond("x", "y");
+    dlganswer::button(SDB_PRE);
+    dlganswer::step([] {
+        EXPECT_EQ(std::string(text_cstr(part(SDC_FIND)->text)), "cat");
+        EXPECT_EQ(std::string(text_cstr(part(SDC_REPLACE)->text)), "dog");
+    });
+    dlganswer::keys({"Escape"});
+    EXPECT_EQ(search_dialog(SDLG_REPLACE, v->text, nullptr, nullptr), 0u);
+}
+
+TEST_F(SearchDialogTest, CancelOnAnOverviewAsksToCloseIt) {
+    HVIEW v = open("abc\n");
+    ASSERT_NE(v, nullptr);
+    v->ovw = ovw_new(v);
+    std::vector<std::string> shown;
+    msgbox_capture(&shown);
+    dlganswer::keys({"Escape"});
+    EXPECT_EQ(search_cmd(v, SDLG_SEARCH, nullptr), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(has(shown[0], "\x98\xEB\xE1\xD5\x82\xF0\x89\xF0\x8F\x9C\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48"));
+    msgbox_capture(nullptr);
+    ovw_release(v);
+}
+
+TEST_F(SearchDialogTest, SearchFromTheTopFindsTheFirstByte) {
+    HVIEW v = open("key one key\n");
+    ASSERT_NE(v, nullptr);
+    text_setcur(v->text, 5);
+    cond("");
+    field(SDC_FIND, "key");
+    dlganswer::button(SDB_SCHALL);
+    EXPECT_EQ(search_cmd(v, SDLG_SEARCH, nullptr), int(SDB_SCHALL));
+    EXPECT_EQ(text_getcur(v->text), 0);
+}
