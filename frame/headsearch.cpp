@@ -400,7 +400,7 @@ int headsearch_dialog(HTEXT document) {
         if (cond) rec_settext(cond, SCF_LEVEL, text_string(wt).c_str());
         text_free(wt);
     }
-    HTEXT wordtext = text_newstr(cond && rec_gettext(cond, SCF_LEVEL) ? rec_gettext(cond, SCF_LEVEL) : "");
+    HTEXT wordtext = text_newstr(rec_getstring(cond, SCF_LEVEL).c_str());
     auto place = [](HVIEW v, int32_t side, int32_t height) {
         if (!v) return;
         PANELAYOUT pl{};

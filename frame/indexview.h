@@ -29,7 +29,15 @@ struct INDEXOCC {
 };
 static_assert(sizeof(INDEXOCC) == 80);
 
+// 1 for a view created with an index style (low byte 50).
 int index_view_is(HVIEW v);
+// A new index view: its kind, creation options (bit 0 terms only, bit 1 readings) and refresh
+// timer; index_view_forget drops what the view kept.
+constexpr uint32_t INDEX_KIND = 15775116;
+void index_view_init(HVIEW v, int options);
+void index_view_forget(HVIEW v);
+// The text an entry shows: its own text (type 8), else its title in its document.
+std::string index_entry_text(HVIEW v, const DISPLINE* e);
 // The group character of a term (bytes in the internal code).
 std::string index_group_char(const char* term, int64_t len, const char* reading);
 int index_add_terms(HVIEW v, HTEXT doc, int64_t para_line);
