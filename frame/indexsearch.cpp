@@ -117,17 +117,6 @@ std::string row_of(const std::string& line) {
 
 bool is_kanji(const std::string& s) { return !s.empty() && text_chrclass(s.c_str()) == IXS_KANJI; }
 
-int fold_cmp(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; i++) {
-        unsigned x = uint8_t(a[i]), y = uint8_t(b[i]);
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 std::string no_reading(const char*, int64_t) { return {}; }
 
 }  // namespace
@@ -158,7 +147,7 @@ void book_index_group(HVIEW, HTEXT index, IXREADINGPROC reading) {
             lines.push_back({line, line, 0});
         }
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const LINE& a, const LINE& b) { return fold_cmp(a.key, b.key) < 0; });
+    std::stable_sort(lines.begin(), lines.end(), [](const LINE& a, const LINE& b) { return index_term_cmp(a.key, b.key) < 0; });
     std::string out = u8(".英数字") + "\n";
     std::string prev;
     for (const LINE& l : lines) {

@@ -62,16 +62,6 @@ const char* own_text(const DISPLINE* e) { return e && e->cellw ? reinterpret_cas
 
 unsigned char fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
-// Min(length) bytes with ASCII letters folded, then by length.
-int term_cmp(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; i++) {
-        const int x = fold(uint8_t(a[i])), y = fold(uint8_t(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 bool insert_row(HVIEW v, int64_t at, const DISPLINE& e) {
     if (!v->displines) return false;
     text_setcur(v->displines, (at - 1) * int64_t(view_line_size(v)));
@@ -151,6 +141,15 @@ bool para_of(HTEXT doc, int64_t n, PARA* p) {
 }
 
 }  // namespace
+
+int index_term_cmp(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        const int x = fold(uint8_t(a[i])), y = fold(uint8_t(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
 
 int index_view_is(HVIEW v) { return v && (v->createstyle & 0xFF) == 50 ? 1 : 0; }
 
@@ -258,7 +257,7 @@ int add_term(HVIEW v, HTEXT doc, const std::string& term, const std::string& rea
     size_t lo = 0, hi = terms.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        const int c = term_cmp(term_of(v, row(v, terms[mid])), term);
+        const int c = index_term_cmp(term_of(v, row(v, terms[mid])), term);
         if (c == 0) return 0;
         if (c < 0) lo = mid + 1;
         else hi = mid;

@@ -38,6 +38,8 @@ void index_view_init(HVIEW v, int options);
 void index_view_forget(HVIEW v);
 // The text an entry shows: its own text (type 8), else its title in its document.
 std::string index_entry_text(HVIEW v, const DISPLINE* e);
+// Terms compare by min(length) bytes with ASCII letters folded, then by length.
+int index_term_cmp(const std::string& a, const std::string& b);
 // The group character of a term (bytes in the internal code).
 std::string index_group_char(const char* term, int64_t len, const char* reading);
 int index_add_terms(HVIEW v, HTEXT doc, int64_t para_line);
