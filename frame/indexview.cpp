@@ -354,7 +354,7 @@ std::string index_find_occurrences(HVIEW v, const DISPLINE* term, int all) {
         for (int i = 0; i < p.nsegs2 && p.segs2; i++) {
             const WORDSEG& w = p.segs2[i];
             if (size_t(w.len) != t.size() || p.bytes.compare(w.offset, t.size(), t) != 0) continue;
-            const uint32_t f = (w.flags & kFlagSeg2Mark) ? IXF_SEG2 : 0;
+            const uint32_t f = (w.flags & kFlagSeg2Mark) ? uint32_t(IXF_SEG2) : 0u;
             if (INDEXOCC* o = have(p.start + w.offset)) o->flags |= f;
             else add(p.start + w.offset, f, n);
         }
