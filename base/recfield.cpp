@@ -844,6 +844,12 @@ const char* rec_gethdrtext(HTEXT rec, uint32_t hdr) {
     return reinterpret_cast<const char*>(rec_get(rec, hdr, BYHDR | REC_TEXT, nullptr));
 }
 char* rec_getdup(HTEXT rec, uint32_t id) { return reinterpret_cast<char*>(rec_get(rec, id, BYID | REC_DUP, nullptr)); }
+std::string rec_getstring(HTEXT rec, uint32_t id) {
+    char* p = rec_getdup(rec, id);
+    std::string s = p ? p : "";
+    mem_free(p);
+    return s;
+}
 char* rec_getdupbyname(HTEXT rec, const char* name) {
     return reinterpret_cast<char*>(rec_get(rec, K(name), REC_DUP, nullptr));
 }

@@ -12,6 +12,7 @@
 // record changes.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/rec.h"
 
@@ -132,6 +133,8 @@ const char* rec_gettext(HTEXT rec, uint32_t id);                  // 244
 const char* rec_gettextbyname(HTEXT rec, const char* name);       // 477
 const char* rec_gethdrtext(HTEXT rec, uint32_t hdr);              // 491
 char* rec_getdup(HTEXT rec, uint32_t id);                         // 245
+// The value as a string of its own (empty when missing).
+std::string rec_getstring(HTEXT rec, uint32_t id);
 char* rec_getdupbyname(HTEXT rec, const char* name);              // 478
 char* rec_gethdrdup(HTEXT rec, uint32_t hdr);                     // 492
 uint16_t* rec_getwstr(HTEXT rec, uint32_t id);                    // 246

@@ -177,6 +177,8 @@ void choose(HWND row, const BUTTON& b) {
         std::set<uint32_t>& s = g_checked[row];
         if (!s.erase(b.id)) s.insert(b.id);
         InvalidateRect(row, nullptr);
+        // The pane learns of the change as it learns of a field's.
+        if (HWND parent = GetParent(row)) PostMessage(parent, WM_CHILDNOTIFY, 238808, int64_t(intptr_t(row)));
         return;
     }
     HWND frame = frame_of(row);

@@ -571,7 +571,9 @@ int outline_multidoc(HWND frame, HTEXT list) {
     text_setrecsize(list, sizeof(OUTLINEDOC));
     if (!frame) return 0;
     for (int id = kPaneFirst; id <= kPaneLast; id++) {
+        // The first split pane may be the frame window itself.
         HWND pane = GetDlgItem(frame, id);
+        if (!pane && id == kPaneFirst) pane = frame;
         HWND bar = pane ? GetDlgItem(pane, kTabBar) : nullptr;
         if (!bar) continue;
         // The tabs in ascending id, by walking the bar's children.

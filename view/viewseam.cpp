@@ -41,7 +41,6 @@ VT_SEAM void ime_post_held(HVIEW) {}
 
 VT_SEAM int qin_build(HVIEW, int) { return 0; }
 
-VT_SEAM void outline_follow_caret(HVIEW) {}
 
 VT_SEAM int ovw_mark_highlight(HVIEW) { return 0; }
 

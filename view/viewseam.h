@@ -60,7 +60,5 @@ int text_lock_file(tagTEXT* t, int mode);
 void ime_pre_analyse(HVIEW v);
 void ime_post_held(HVIEW v);
 int qin_build(HVIEW v, int mode);
-// Outline panes (the lists themselves are ui/outline.h): the index refresh, nothing yet.
-void outline_follow_caret(HVIEW v);
 // The overview (filter) state of the view marks its highlight done; 1 when the view has one.
 int ovw_mark_highlight(HVIEW v);

@@ -38,6 +38,7 @@
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewseam.h"
+#include "frame/indexview.h"
 #include "frame/statusbar.h"
 #include "search/heading.h"
 
@@ -361,7 +362,7 @@ void run(HVIEW v, int32_t id) {
         stop(v, id);
         break;
     case VT_OUTLINEREFRESH: outline_docs_refresh(v, 0); break;
-    case VT_OUTLINEFOLLOW: outline_follow_caret(v); break;
+    case VT_OUTLINEFOLLOW: index_refresh(v); break;
     case VT_IMEHELD:
         stop(v, id);
         ime_post_held(v);

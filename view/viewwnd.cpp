@@ -11,6 +11,7 @@
 #include "edit/paramode.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
+#include "frame/indexview.h"
 #include "edit/vctx.h"
 #include "edit/viewscroll.h"
 #include "edit/viewstr.h"
@@ -83,6 +84,8 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
     v->ctrlid = w->id;
     v->userdata = g_create_value;
     g_create_value = 0;
+    // An index view takes its creation options from the creation value.
+    if (index_view_is(v)) index_view_init(v, int(v->userdata & 3));
     v->stylechoice = text_new();
     // The window name carries the text; a window made without one shows an empty work text.
     const void* name = cs ? cs->lpszName : nullptr;
@@ -156,6 +159,7 @@ void on_destroy(HWND w, HVIEW v) {
     id_keystate_free(v->keys);
     win_hooks_free(v->hooks);
     outline_docs_release(v);
+    index_view_forget(v);
     // The footnote settings, the overview and the HTML tag list are released here once their
     // modules exist.
     w->view = nullptr;
