@@ -12,6 +12,7 @@
 #include "frame/chooser.h"
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
+#include "frame/explorer.h"
 #include "frame/frameappseam.h"
 #include "frame/helplink.h"
 #include "frame/toolbar.h"

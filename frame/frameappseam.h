@@ -12,9 +12,6 @@ typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// Opens, focuses or closes the frame Explorer; not built yet: records
-// "frame_explorer_toggle:,flags".
-void frame_explorer_toggle(EDITFRAME* frame, int64_t flags);
 // Lets the user edit the program list under the system key: 1 when changed. No list editor
 // yet: 0.
 int prefs_edit_list(uint32_t key, HWND window, HVIEW view);

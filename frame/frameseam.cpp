@@ -23,8 +23,6 @@ HWND note(const char* name, const void* path, uint32_t n) {
 // These make nothing yet, whatever a test answers.
 HWND filer_open_kind(uint32_t kind, const void* path) { return note("filer_open_kind", path, kind), nullptr; }
 HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_exec", arg, kind), nullptr; }
-void tab_explorer_toggle(EDITFRAME*, HVIEW, int flags) { note("tab_explorer_toggle", nullptr, uint32_t(flags)); }
-void index_search_dialog(EDITFRAME*, HVIEW, const void* word) { note("index_search_dialog", word, 0); }
 void prog_plugin_event(const void*, uint32_t) {}
 void prog_speech_setup(int) {}
 int web_open_cached(const void*, int) { return 0; }

@@ -41,15 +41,6 @@ typedef tagTEXT* HTEXT;
 // by it, decoded; 0 when cancelled. There is no entry dialog yet: cancelled, 0.
 int zip_open_dialog(HTEXT t);
 
-// ---- Panes and dialogs of the tab commands ----
-struct EDITFRAME;
-struct tagDIZARO;
-typedef tagDIZARO* HVIEW;
-// Opens, focuses or closes the tab Explorer pane. No Explorer yet: the call is recorded.
-void tab_explorer_toggle(EDITFRAME* frame, HVIEW view, int flags);
-// The dialog that searches from the index for the frame. No index yet: the call is recorded.
-void index_search_dialog(EDITFRAME* frame, HVIEW view, const void* word);
-
 // ---- Tests ----
 // The calls the openers above recorded since the last clear, one "name:args" line each.
 const char* frame_seam_calls();

@@ -13,6 +13,7 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "frame/indexsearch.h"
 #include "markup/styleseam.h"
 #include "settings/cfgprefsdlg.h"
 #include "markup/styleview.h"
@@ -468,7 +469,7 @@ int64_t cfg_filter_dialog(HWND window) {
         if (list->text) list->text->ltheadids = 1;
         if (HTEXT req = rec_new()) {
             rec_setint(req, CFGR_INDEX_REQUEST, int32_t(CFGR_INDEX_WHAT));
-            if (frame_index_dialog(nullptr, list, req)) {
+            if (index_search_dialog(nullptr, list, req)) {
                 const char* chosen = rec_gettext(req, CFGR_INDEX_CHOICE);
                 std::string s = chosen ? chosen : "";
                 s = s.substr(0, s.find_first_of("\r\n"));

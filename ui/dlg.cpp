@@ -177,6 +177,8 @@ void choose(HWND row, const BUTTON& b) {
         std::set<uint32_t>& s = g_checked[row];
         if (!s.erase(b.id)) s.insert(b.id);
         InvalidateRect(row, nullptr);
+        // The pane learns of the change as it learns of a field's.
+        if (HWND parent = GetParent(row)) PostMessage(parent, WM_CHILDNOTIFY, 238808, int64_t(intptr_t(row)));
         return;
     }
     HWND frame = frame_of(row);
@@ -1027,6 +1029,14 @@ int win_prefilter_alt(MSG* msg) {
     if (msg->message == WM_KEYDOWN) return dlg_keynav(frame, msg, 0);
     if (msg->message == WM_SYSKEYDOWN) return win_alt_accel(frame, int(msg->wParam));
     return 0;
+}
+
+void dlg_button_check(HVIEW row, uint32_t id, int on) {
+    if (!row || !row->hwnd) return;
+    std::set<uint32_t>& s = g_checked[row->hwnd];
+    if (on) s.insert(id);
+    else s.erase(id);
+    InvalidateRect(row->hwnd, nullptr);
 }
 
 int dlg_button_checked(HVIEW row, uint32_t id) {

@@ -125,6 +125,8 @@ HWND dlg_front(HWND w);
 
 // A check box of a button row: 1 when ticked.
 int dlg_button_checked(HVIEW row, uint32_t id);
+// Ticks (on) or clears a check box of a button row.
+void dlg_button_check(HVIEW row, uint32_t id, int on);
 // The button of the row's current line is chosen, as a click or Space chooses it.
 int dlg_button_choose(HVIEW row);
 

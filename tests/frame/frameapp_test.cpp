@@ -413,8 +413,8 @@ TEST_F(FrameAppTest, LinkedViewsRepeatNavigation) {
 TEST_F(FrameAppTest, SeamsRecordTheirCommands) {
     EDITFRAME* f = frame_with({"a.txt"});
     ASSERT_NE(f, nullptr);
-    for (uint32_t c : {504634540u, 795393336u}) EXPECT_EQ(frame_app_cmd(f, c, 0), 1) << c;
-    EXPECT_EQ(std::string(frame_seam_calls()), "frame_open_single:rc://help,1038299\nframe_explorer_toggle:,0\n");
+    EXPECT_EQ(frame_app_cmd(f, 504634540u, 0), 1);
+    EXPECT_EQ(std::string(frame_seam_calls()), "frame_open_single:rc://help,1038299\n");
     EXPECT_EQ(frame_app_cmd(f, 4242, 0), 0);
     // A menu choice is cleared, and the command passes on.
     f->flags |= 1u << EF_MENU_SET_SHIFT;
