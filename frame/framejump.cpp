@@ -156,8 +156,8 @@ int frame_jump_dialog(HTEXT t) {
     const int64_t pbase = para_base(t);
     const int64_t cur = std::max<int64_t>(0, caret_offset(v));
     auto rel = [&](int64_t para) { return para > pbase ? para - pbase : para; };
-    if (!rec_hasfield(cond, kPara, REC_IDKEY | REC_INT)) rec_setint(cond, kPara, int32_t(text_linenum(t, cur) - pbase));
-    if (!rec_hasfield(cond, kLine, REC_IDKEY | REC_INT)) rec_setint(cond, kLine, v->caretdisp);
+    if (!rec_hasfield(cond, kPara, REC_IDKEY | REC_BODY)) rec_setint(cond, kPara, int32_t(text_linenum(t, cur) - pbase));
+    if (!rec_hasfield(cond, kLine, REC_IDKEY | REC_BODY)) rec_setint(cond, kLine, v->caretdisp);
     HVIEW first = t->view;
     const int64_t edit = std::clamp<int64_t>(first->lastedit, 0, text_len(t));
     rec_setint(cond, kEdit, int32_t(rel(text_linenum(t, edit))));
@@ -185,11 +185,18 @@ int frame_jump_dialog(HTEXT t) {
         // The last edit place, as the item says (not the jump-back mark).
         return caret_jump_save(v, std::clamp<int64_t>(first->lastedit, 0, text_len(t)));
     }
+    const int64_t line = rec_getint(cond, kLine);
+    if (item == kLine) {
+        // A display line that does not exist moves nothing.
+        view_line_of_pos(v, text_len(t));
+        if (line < 1 || line > view_line_total(v)) return 0;
+    }
     caret_save_pos(v);
     vcmd_exec_send(v, kScrollAfterJump);
     int moved = 0;
     if (item == kLine) {
-        moved = caret_goto_line(v, rec_getint(cond, kLine));
+        moved = caret_goto_line(v, line);
+        if (moved) caret_to_text(v);
     } else if (item == kJmpmkc) {
         moved = caret_jump_save(v, m0);
     } else {
@@ -201,7 +208,6 @@ int frame_jump_dialog(HTEXT t) {
         }
     }
     if (moved) {
-        caret_to_text(v);
         ovw_expand_cursor(v);
         caret_sync(v);
     }

@@ -17,7 +17,13 @@
 #include <fstream>
 #include <string>
 
+#include "base/id.h"
 #include "edit/caret.h"
+#include "edit/sel.h"
+#include "search/cond.h"
+#include "ui/cliphist.h"
+#include "ui/propdlg.h"
+#include "ui/proplist.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
 #include "frame/editframe.h"
@@ -324,3 +330,84 @@ TEST_F(FrameCmdTest, RowsLeftToOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The jump dialog answered by script: the item under the list's cursor, then OK or cancel.
+void answer_jump(const char* item, uint32_t end, std::string* title = nullptr) {
+    pf::headless()->modalStep(
+        [=] {
+            HWND d = dlg_modal_owner();
+            ASSERT_NE(d, nullptr);
+            if (title) {
+                char* t = win_text_dup(d);
+                *title = t ? t : "";
+                std::free(t);
+            }
+            HWND lw = GetDlgItem(GetDlgItem(d, ID_TEXTPANE), PROPDLG_ID_LIST);
+            ASSERT_TRUE(lw && lw->view);
+            EXPECT_EQ(prop_goto_item(lw->view, id_pack(item)), 1) << item;
+            dlg_end_modal(d, end);
+        },
+        20);
+}
+
+}  // namespace
+
+TEST_F(FrameCmdTest, JumpDialog) {
+    HVIEW v = open(file("j.txt", "a\nb\nc\nd\n"));
+    ASSERT_NE(v, nullptr);
+    HTEXT cond = search_get_cond();
+    ASSERT_NE(cond, nullptr);
+    for (const char* k : {"PARA", "LINE", "EDIT", "JMPMKC"}) rec_delete(cond, id_pack(k));
+    // The first run fills the paragraph and line from the caret (third line).
+    put_caret(v, 6);
+    std::string title;
+    answer_jump("PARA", DLG_CANCEL, &title);
+    EXPECT_EQ(frame_command(v, FCMD_JUMP), 1);
+    EXPECT_EQ(title, cfg_u8("ジャンプ"));
+    EXPECT_EQ(rec_getint(cond, id_pack("PARA")), 3);
+    EXPECT_EQ(rec_getint(cond, id_pack("LINE")), 3);
+    EXPECT_EQ(caret_offset(v), 6);
+    // A later run keeps them: PARA goes back to the third paragraph, saving the place left.
+    put_caret(v, 0);
+    answer_jump("PARA", DLG_OK);
+    EXPECT_EQ(frame_command(v, FCMD_JUMP), 1);
+    EXPECT_EQ(caret_offset(v), 6);
+    EXPECT_EQ(v->vc.saved[0], 0);
+    // JMPMKC goes to the saved place and shows its paragraph.
+    answer_jump("JMPMKC", DLG_OK);
+    EXPECT_EQ(frame_command(v, FCMD_JUMP), 1);
+    EXPECT_EQ(caret_offset(v), 0);
+    EXPECT_EQ(rec_getint(cond, id_pack("JMPMKC")), 1);
+    // A line that does not exist moves nothing.
+    rec_setint(cond, id_pack("LINE"), 99);
+    answer_jump("LINE", DLG_OK);
+    EXPECT_EQ(frame_command(v, FCMD_JUMP), 1);
+    EXPECT_EQ(caret_offset(v), 0);
+}
+
+TEST_F(FrameCmdTest, ClipHistoryCutCopyPaste) {
+    HVIEW v = open(file("h.txt", "one\ntwo\n"));
+    ASSERT_NE(v, nullptr);
+    undo_disable(v->text);
+    clip_hist_clear();
+    // No selection: the caret's whole line; a copy leaves the text and the caret alone.
+    put_caret(v, 1);
+    EXPECT_EQ(frame_clip_cut_copy(v, 0), 1);
+    EXPECT_EQ(content(v->text), "one\r\ntwo\r\n");
+    EXPECT_EQ(caret_offset(v), 1);
+    // A cut of the second line, then a paste from the history at the text's start.
+    put_caret(v, 6);
+    EXPECT_EQ(frame_clip_cut_copy(v, 1 | 2), 1);
+    EXPECT_EQ(content(v->text), "one\r\n");
+    put_caret(v, 0);
+    EXPECT_EQ(frame_clip_paste(v, 2), 1);
+    EXPECT_EQ(content(v->text), "two\r\none\r\n");
+    // An empty character selection copies nothing.
+    put_caret(v, 2);
+    sel_begin(v, SELMODE_CHAR);
+    EXPECT_EQ(frame_clip_cut_copy(v, 0), 0);
+    sel_clear(v);
+    clip_hist_clear();
+}
