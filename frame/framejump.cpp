@@ -348,5 +348,6 @@ void frame_cycle_selmode(HVIEW v) {
     case SELMODE_LINE: case 20593623: next = 26943879; break;
     default: next = 0; break;
     }
-    vcmd_exec_send(v, next ? next : SEL_CMD_CLEAR);
+    if (next) sel_begin(v, next);
+    else sel_clear(v);
 }

@@ -28,6 +28,7 @@
 #include "edit/vcmdexec.h"
 #include "frame/editframe.h"
 #include "frame/framecmdinfo.h"
+#include "frame/framefield.h"
 #include "frame/framejump.h"
 #include "frame/framelist.h"
 #include "frame/frameopen.h"
@@ -410,4 +411,30 @@ TEST_F(FrameCmdTest, ClipHistoryCutCopyPaste) {
     EXPECT_EQ(frame_clip_cut_copy(v, 0), 0);
     sel_clear(v);
     clip_hist_clear();
+}
+
+TEST(InsertFieldMenu, TitleLineGoneAndCutAfterTitle) {
+    const std::string m = insert_field_menu_text();
+    EXPECT_NE(m.rfind("..", 0), std::string::npos) << m;  // begins with the date submenu
+    const size_t t = m.find("TITLE\t");
+    ASSERT_NE(t, std::string::npos) << m;
+    EXPECT_EQ(m.find('\n', t), m.size() - 1) << m;  // the title entry is the last line
+    EXPECT_NE(m.find("TEXT1\t"), std::string::npos) << m;
+    EXPECT_EQ(m.find("SPACE\t"), std::string::npos) << m;
+}
+
+TEST_F(FrameCmdTest, SelectionModeCycle) {
+    HVIEW v = open(file("s.txt", "word one\n"));
+    ASSERT_NE(v, nullptr);
+    put_caret(v, 0);
+    EXPECT_EQ(frame_command(v, 32162243), 1);
+    EXPECT_EQ(v->selmode, uint32_t(SELMODE_CHAR));
+    // Still empty: the next mode.
+    EXPECT_EQ(frame_command(v, 32162243), 1);
+    EXPECT_EQ(v->selmode, uint32_t(SELMODE_WORD));
+    // A selection that holds something ends.
+    sel_set_range(v, 4, 0);
+    ASSERT_TRUE(sel_nonempty(v));
+    EXPECT_EQ(frame_command(v, 32162243), 1);
+    EXPECT_EQ(v->selmode, 0u);
 }
