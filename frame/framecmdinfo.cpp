@@ -191,7 +191,7 @@ int64_t frame_info_dialog(HVIEW v) {
     d.buttons = u8(kButtons);
     d.lines = frame_info_lines(v);
     d.ident = FCMD_INFO;
-    d.width = 36;
+    d.width = 48;
     const int64_t r = framecmd_list_dialog(&d);
     if (!vcmd_view_lives(v, v->hwnd)) return r;
     const std::string path = t->filename ? t->filename : "";

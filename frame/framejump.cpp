@@ -106,8 +106,13 @@ int64_t framecmd_list_dialog(FCLISTDLG* d) {
         for (char c : d->lines) n += c == '\n';
         PANELAYOUT pl = lv->pane.layout;
         pl.side = int32_t(SIDE_TOP);
-        pl.width = d->width * lh;
-        pl.height = int32_t(std::min<int64_t>(std::max<int64_t>(n, 1), 16) + 1) * lh;
+        // Wide enough for the longest line, high enough for all of them (up to 20).
+        SIZE sz{};
+        view_fit_content(lv, &sz, 0);
+        pl.width = std::max<int32_t>(d->width * lh, sz.cx + 2 * lh);
+        // One line more for a wrapped line and one for the scroll bar.
+        pl.height = std::max<int32_t>(int32_t(std::min<int64_t>(std::max<int64_t>(n, 1), 20) + 3) * lh, std::min(sz.cy, 20 * lh) + 2 * lh);
+        pl.min_height = pl.height;
         view_set_layout(lv, &pl);
         text_gotoline(list, std::max<int64_t>(1, d->line));
         caret_from_text(lv, 0);

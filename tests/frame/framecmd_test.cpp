@@ -48,6 +48,7 @@
 #include "text/undo.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
+#include "tests/frame/tabviewfixture.h"
 #include "ui/livefixture.h"
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"
@@ -62,7 +63,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace uitest;
 
 std::string content(HTEXT t) {
     std::string s;
@@ -82,44 +82,20 @@ std::string shown() {
     return s;
 }
 
-class FrameCmdTest : public LiveUiTest {
+class FrameCmdTest : public tabviewtest::FrameTest {
 protected:
-    fs::path root;
-    std::vector<std::string> boxes;
     void SetUp() override {
-        LiveUiTest::SetUp();
-        root = testhome::make("fc");
-        ASSERT_FALSE(root.empty());
-        frame_set_pending_placement(nullptr);
-        msgbox_capture(&boxes);
-        tab_settings.keep_window = 1;
+        FrameTest::SetUp();
         frame_cmd_opts = {};
-        h().advance(1000);
     }
     void TearDown() override {
         statmsg_hide();
-        msgbox_capture(nullptr);
-        for (int i = 0; editframe_list && i < 100; i++) DestroyWindow(editframe_list->window);
+        FrameTest::TearDown();
         tabview_log_free();
-        tab_settings = TABSETTINGS{0, 0, 0, 0, SIDE_TOP, SIDE_TOP};
-        LiveUiTest::TearDown();
-        path_cleanup();
-        cfg_cleanup();
-        fs::remove_all(root);
     }
-    std::string file(const std::string& name, const std::string& bytes) {
-        const fs::path p = root / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-    // The view of a frame opened on the file.
-    HVIEW open(const std::string& path) {
-        HWND w = frame_open_text(path.c_str(), 0, nullptr, nullptr);
-        EDITFRAME* f = w ? frame_find(w) : nullptr;
-        HWND bar = f ? GetDlgItem(f->window, ID_TABPANE) : nullptr;
-        HWND tab = bar ? reinterpret_cast<HWND>(tab_op(bar, TABOP_FIRST)) : nullptr;
-        HWND vw = tab ? GetDlgItem(tab, ID_MAINVIEW) : nullptr;
-        HVIEW v = vw ? view_of_window(vw) : nullptr;
+    // The main view of a new frame on the file.
+    HVIEW doc(const std::string& path) {
+        HVIEW v = main_of(open(path));
         EXPECT_NE(v, nullptr) << path;
         h().advance(100);
         return v;
@@ -147,7 +123,7 @@ TEST_F(FrameCmdTest, MatchingBracket) {
         {"unopened", "ab)\n", 2, -1},
     };
     const std::string path = file("b.txt", "x\n");
-    HVIEW v = open(path);
+    HVIEW v = doc(path);
     ASSERT_NE(v, nullptr);
     for (const Case& c : cases) {
         text_setcur(v->text, 0);
@@ -164,7 +140,7 @@ TEST_F(FrameCmdTest, MatchingBracket) {
 }
 
 TEST_F(FrameCmdTest, ControlCharacterDialog) {
-    HVIEW v = open(file("c.txt", "ab\n"));
+    HVIEW v = doc(file("c.txt", "ab\n"));
     ASSERT_NE(v, nullptr);
     std::string lines, title;
     auto pick = [&](int64_t line) {
@@ -204,7 +180,7 @@ TEST_F(FrameCmdTest, ControlCharacterDialog) {
 }
 
 TEST_F(FrameCmdTest, MarksAndSavedPosition) {
-    HVIEW v = open(file("m.txt", "one\ntwo\nthree\n"));
+    HVIEW v = doc(file("m.txt", "one\ntwo\nthree\n"));
     ASSERT_NE(v, nullptr);
     put_caret(v, 5);
     EXPECT_EQ(frame_command(v, 21905418), 1);  // mark 3
@@ -223,7 +199,7 @@ TEST_F(FrameCmdTest, MarksAndSavedPosition) {
 }
 
 TEST_F(FrameCmdTest, UndeleteAfterBackspaceOverLineEnd) {
-    HVIEW v = open(file("u.txt", "ab\ncd\n"));
+    HVIEW v = doc(file("u.txt", "ab\ncd\n"));
     ASSERT_NE(v, nullptr);
     undo_disable(v->text);
     put_caret(v, 4);
@@ -240,7 +216,7 @@ TEST_F(FrameCmdTest, UndeleteAfterBackspaceOverLineEnd) {
 }
 
 TEST_F(FrameCmdTest, RestoreKeptLine) {
-    HVIEW v = open(file("r.txt", "keep me\nnext\n"));
+    HVIEW v = doc(file("r.txt", "keep me\nnext\n"));
     ASSERT_NE(v, nullptr);
     TABVIEWDATA* d = frame_view_linekeep(v);
     ASSERT_NE(d, nullptr);
@@ -268,7 +244,7 @@ TEST_F(FrameCmdTest, RestoreKeptLine) {
 
 TEST_F(FrameCmdTest, InformationLines) {
     const std::string path = file("i.txt", "\x93\xFA\x96\x7B\r\nline\r\n");
-    HVIEW v = open(path);
+    HVIEW v = doc(path);
     ASSERT_NE(v, nullptr);
     const std::string all = frame_info_lines(v);
     auto has = [&](const std::string& s, const std::string& line) { return s.find(cfg_u8(line.c_str())) != std::string::npos; };
@@ -316,7 +292,7 @@ TEST_F(FrameCmdTest, InformationLines) {
 }
 
 TEST_F(FrameCmdTest, RowsLeftToOthers) {
-    HVIEW v = open(file("o.txt", "x\n"));
+    HVIEW v = doc(file("o.txt", "x\n"));
     ASSERT_NE(v, nullptr);
     // Page keys outside a list mode, and commands the frame does not know.
     EXPECT_EQ(frame_command(v, 1001095), 0);
@@ -356,7 +332,7 @@ void answer_jump(const char* item, uint32_t end, std::string* title = nullptr) {
 }  // namespace
 
 TEST_F(FrameCmdTest, JumpDialog) {
-    HVIEW v = open(file("j.txt", "a\nb\nc\nd\n"));
+    HVIEW v = doc(file("j.txt", "a\nb\nc\nd\n"));
     ASSERT_NE(v, nullptr);
     HTEXT cond = search_get_cond();
     ASSERT_NE(cond, nullptr);
@@ -389,7 +365,7 @@ TEST_F(FrameCmdTest, JumpDialog) {
 }
 
 TEST_F(FrameCmdTest, ClipHistoryCutCopyPaste) {
-    HVIEW v = open(file("h.txt", "one\ntwo\n"));
+    HVIEW v = doc(file("h.txt", "one\ntwo\n"));
     ASSERT_NE(v, nullptr);
     undo_disable(v->text);
     clip_hist_clear();
@@ -424,7 +400,7 @@ TEST(InsertFieldMenu, TitleLineGoneAndCutAfterTitle) {
 }
 
 TEST_F(FrameCmdTest, SelectionModeCycle) {
-    HVIEW v = open(file("s.txt", "word one\n"));
+    HVIEW v = doc(file("s.txt", "word one\n"));
     ASSERT_NE(v, nullptr);
     put_caret(v, 0);
     EXPECT_EQ(frame_command(v, 32162243), 1);
