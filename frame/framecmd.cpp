@@ -18,11 +18,9 @@
 #include "edit/vcmdsearch.h"
 #include "edit/viewinfo.h"
 #include "frame/editframe.h"
-#include "frame/frameappseam.h"
 #include "frame/frameauto.h"
 #include "frame/framecmdinfo.h"
 #include "frame/framejump.h"
-#include "frame/frameseam.h"
 #include "frame/headsearch.h"
 #include "frame/textcode.h"
 #include "host/clip.h"
@@ -152,6 +150,8 @@ int frame_clip_cut_copy(HVIEW v, int flags) {
         b = sel_end(v);
     }
     if (b <= a && !box) return 0;
+    // A cut of a text that cannot change stores nothing: the range would stay and be stored too.
+    if ((flags & 1) && !vcmd_can_edit_view(v)) return 0;
     if (!clip_hist_add(t, v, a, b, box ? CHA_BOX : 0)) return 0;
     const uint32_t mode = line_mode ? SELMODE_PARA : SELMODE_CHAR;
     const bool system = !cfg_prefs.tsmode && !box && !(flags & 2);
