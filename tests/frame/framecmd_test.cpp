@@ -266,17 +266,17 @@ TEST_F(FrameCmdTest, InformationLines) {
     free(v->text->filename);
     v->text->filename = strdup(big.c_str());
     v->text->partwin = &w;
-    std::string part = frame_info_lines(v);
+    std::string partial = frame_info_lines(v);
     v->text->partwin = nullptr;
-    EXPECT_TRUE(has(part, "ファイルサイズ\t3,145,728 (3145728バイト)\n")) << part;
+    EXPECT_TRUE(has(partial, "ファイルサイズ\t3,145,728 (3145728バイト)\n")) << partial;
     const std::string len = std::to_string(text_len(v->text));
-    EXPECT_TRUE(has(part, "部分読み込み\t1MB～2MB (" + len + "バイト)\n")) << part;
+    EXPECT_TRUE(has(partial, "部分読み込み\t1MB～2MB (" + len + "バイト)\n")) << partial;
     w.offset = 0;
     w.len = 3 << 20;
     v->text->partwin = &w;
-    part = frame_info_lines(v);
+    partial = frame_info_lines(v);
     v->text->partwin = nullptr;
-    EXPECT_TRUE(has(part, "部分読み込み\t先頭～末尾 (")) << part;
+    EXPECT_TRUE(has(partial, "部分読み込み\t先頭～末尾 (")) << partial;
 
     // 4 GB and more: GB, MB and the hexadecimal byte count.
     ASSERT_EQ(truncate(big.c_str(), (5ll << 30) + 7), 0);
