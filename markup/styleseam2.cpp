@@ -4,7 +4,6 @@
 
 int ovw_expand_all(HVIEW) { return 0; }
 
-int html_view_is_web(HTEXT, int) { return 0; }
 
 int app_run_cmdline(const char*) { return 0; }
 int app_derived_in_doc_folder() { return 0; }
