@@ -171,9 +171,14 @@ TEST_F(TobjTest, FactoryByKind) {
     EXPECT_EQ(fl->refcount, 1);
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
-    for (uint32_t k : {TK_COMPARE, TK_PDF, TK_HTML, TK_GREP, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
+    for (uint32_t k : {TK_COMPARE, TK_PDF, TK_GREP, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
                        TK_FILER2, TK_TRASH, TK_MIME, TK_MAILBOX1, TK_PROOF})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
+    // The HTML conversion object answers its base property.
+    HTEXT ho = tobj_create(TK_HTML);
+    ASSERT_NE(ho, nullptr);
+    EXPECT_EQ(ho->objkind, 1u);
+    text_free(ho);
     // The replacement script object of search.
     HTEXT sc = tobj_create(TK_SEARCHCOND);
     ASSERT_NE(sc, nullptr);
