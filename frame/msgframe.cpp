@@ -8,7 +8,7 @@
 #include "base/str.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
-#include "frame/msgframeseam.h"
+#include "html/html.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "host/modal.h"

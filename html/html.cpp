@@ -71,11 +71,11 @@ uint32_t html_tag_id(const char* p, int flag) {
     bool closing = *p == '/';
     if (closing != (flag == 1)) return 0;
     if (closing) p++;
-    return id_pack(p);
+    return id_oftext(p);
 }
 
 int html_entity_decode(const char* p, char* out) {
-    if (!p || !out || *p != '&') return 0;
+    if (!p || *p != '&') return 0;
     static const struct {
         const char* name;
         char ch;
@@ -83,28 +83,31 @@ int html_entity_decode(const char* p, char* out) {
     for (const auto& f : fixed) {
         size_t n = strlen(f.name);
         if (strncmp(p, f.name, n) == 0) {
-            out[0] = f.ch;
-            out[1] = 0;
+            if (out) out[0] = f.ch, out[1] = 0;
             return static_cast<int>(n);
         }
     }
     if (p[1] == '#') {
-        bool hex = p[2] == 'x' || p[2] == 'X';
+        // Decimal: a digit and up to ten more; hexadecimal: up to nine digits.
+        const bool hex = p[2] == 'x' || p[2] == 'X';
+        if (!hex && !(p[2] >= '0' && p[2] <= '9')) return 0;
         const char* q = p + (hex ? 3 : 2);
+        const int most = hex ? 9 : 11;
         uint64_t v = 0;
         int digits = 0;
-        for (; digits < 10; digits++, q++) {
+        for (; digits < most; digits++, q++) {
             int d = hex ? hexval(*q) : (*q >= '0' && *q <= '9' ? *q - '0' : -1);
             if (d < 0) break;
-            v = v * (hex ? 16 : 10) + d;
+            v = v * (hex ? 16 : 10) + uint64_t(d);
         }
         if (digits == 0 || *q != ';') return 0;
-        put_char(v > 0x10FFFF ? 0 : static_cast<uint32_t>(v), out);
+        if (out) put_char(v > 0x10FFFF ? 0 : static_cast<uint32_t>(v), out);
         return static_cast<int>(q + 1 - p);
     }
     int n = 0;
     while (n < 10 && is_alnum(p[1 + n])) n++;
     if (n == 0 || p[1 + n] != ';') return 0;
+    if (!out) return n + 2;
     out[0] = 0;
     for (size_t i = 0; i < sizeof(kEntityNames) / sizeof(kEntityNames[0]); i++) {
         if (strlen(kEntityNames[i]) == static_cast<size_t>(n) && strncmp(p + 1, kEntityNames[i], n) == 0) {

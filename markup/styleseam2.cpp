@@ -2,7 +2,5 @@
 
 #include "text/text.h"
 
-int html_view_is_web(HTEXT, int) { return 0; }
-
 int app_run_cmdline(const char*) { return 0; }
 int app_derived_in_doc_folder() { return 0; }

@@ -13,9 +13,7 @@ typedef tagDIZARO* HVIEW;
 // ---- Outline (search) ----
 #include "search/linerule.h"  // HEADMATCH, outline_view_heading
 
-// ---- Web pages (html) ----
-// 1 when the text is a web page of the download cache; no cache exists yet: 0.
-int html_view_is_web(HTEXT t, int flag);
+#include "html/html.h"  // html_view_is_web
 
 // ---- Frame and launch commands (frame) ----
 // Runs an internal launch command line (internal code); none can run yet: 0.

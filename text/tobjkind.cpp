@@ -1,6 +1,7 @@
 // The object factory: one row per kind id, each with the constructor of its subsystem.
 #include "base/fileutil.h"
 #include "frame/frame.h"
+#include "html/html.h"
 #include "html/zip.h"
 #include "macro/prog.h"
 #include "mail/mbx.h"

@@ -171,11 +171,12 @@ TEST_F(TobjTest, FactoryByKind) {
     EXPECT_EQ(fl->refcount, 1);
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
-    for (uint32_t k : {TK_PDF, TK_HTML, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
+    for (uint32_t k : {TK_PDF, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
                        TK_FILER2, TK_TRASH, TK_MIME, TK_MAILBOX1, TK_PROOF})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
-    // The objects of search: the replacement script, the comparison, the file search.
-    for (uint32_t k : {TK_SEARCHCOND, TK_COMPARE, TK_GREP}) {
+    // The objects of search (the replacement script, the comparison, the file search) and the
+    // HTML conversion object.
+    for (uint32_t k : {TK_SEARCHCOND, TK_COMPARE, TK_GREP, TK_HTML}) {
         HTEXT sc = tobj_create(k);
         ASSERT_NE(sc, nullptr) << k;
         EXPECT_EQ(sc->objkind, 1u);

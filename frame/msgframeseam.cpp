@@ -1,3 +1,0 @@
-#include "frame/msgframeseam.h"
-
-int html_is_generated(HTEXT) { return 0; }
