@@ -1,0 +1,32 @@
+// Ruby input: in ruby mode a converted segment carries its reading between the inline tags "RT"
+// and "/RT", and the commit rewrites the pair into the text type's ruby notation.
+#pragma once
+#include <cstdint>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct DICENTRY;
+
+// The ruby-mode bit of the input method's state: toggled by the candidate window's "RUBY",
+// cleared when a composition begins and when it ends.
+int ime_ruby_mode();
+void ime_set_ruby_mode(int on);
+
+// In ruby mode, marks the word that ends at the candidate text's cursor with the entry's
+// reading (its whole reading, or with add 1 the reading without its last kana), trailing
+// hiragana that repeat the reading's end left outside; the cursor ends after the word again.
+// Nothing with the mode off.
+void ime_cand_ruby(HTEXT cand, const DICENTRY* e, int add);
+// The last kana of the entry's reading (one byte, or two with a voiced mark), or null when the
+// reading is shorter than 2 bytes (3 when it ends with a mark).
+const char* dic_last_kana(const DICENTRY* e);
+// At commit: rewrites the ruby-marked converted segments of the view's composition into the
+// text type's notation.
+void ime_comp_ruby(HVIEW v);
+// Appends word and reading in the notation of text's type: a base mark where needed, the word,
+// the ruby-open notation or "(", the reading, the ruby-close notation or ")", the after-ruby
+// notation. parastart and wordstart place the word in its paragraph (wordstart may be null).
+void ime_ruby_notation(HTEXT out, const char* word, int64_t wordlen, const char* reading, int64_t readlen,
+                       HTEXT text, const char* parastart, const char* wordstart);
