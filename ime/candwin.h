@@ -10,17 +10,9 @@ typedef tagDIZARO* HVIEW;
 struct tagWND;
 typedef tagWND* HWND;
 
-// State of the candidate window: open while it is shown, with the document view it belongs
-// to; the key a letter fixed the candidate with, re-delivered by the view's timer 128.
-struct IMECANDWIN {
-    int open;
-    HVIEW view;
-    uint32_t msg;  // 0: no key saved
-    uint64_t ch;
-    int64_t value;
-};
-extern IMECANDWIN ime_candwin;
-
+// The open bit and the document view of the window are ime/imeseg.h's (ime_candwin_open,
+// ime_candwin_view); the key a letter fixed the candidate with is ime/imekeys.h's
+// ime_held_key, posted again by the document view's timer 128.
 constexpr uint32_t IME_REPOST_TIMER = 128;
 
 // Results the hook ends the menu loop with (the conversion commands act on them).

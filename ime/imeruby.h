@@ -9,10 +9,7 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct DICENTRY;
 
-// The ruby-mode bit of the input method's state: toggled by the candidate window's "RUBY",
-// cleared when a composition begins and when it ends.
-int ime_ruby_mode();
-void ime_set_ruby_mode(int on);
+// The ruby-mode flag is ime_rubymode (ime/imecmd.h).
 
 // In ruby mode, marks the word that ends at the candidate text's cursor with the entry's
 // reading (its whole reading, or with add 1 the reading without its last kana), trailing
