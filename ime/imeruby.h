@@ -24,6 +24,7 @@ const char* dic_last_kana(const DICENTRY* e);
 void ime_comp_ruby(HVIEW v);
 // Appends word and reading in the notation of text's type: a base mark where needed, the word,
 // the ruby-open notation or "(", the reading, the ruby-close notation or ")", the after-ruby
-// notation. parastart and wordstart place the word in its paragraph (wordstart may be null).
+// notation. parastart and wordstart are the logical positions of the paragraph and the word in
+// text (wordstart -1: the word is not in the text yet, no base mark for a kanji before it).
 void ime_ruby_notation(HTEXT out, const char* word, int64_t wordlen, const char* reading, int64_t readlen,
-                       HTEXT text, const char* parastart, const char* wordstart);
+                       HTEXT text, int64_t parastart, int64_t wordstart);
