@@ -375,7 +375,8 @@ int ime_seg_replace(HTEXT t, LINEREC* rec, WORDSEG* seg, const char* repl, int64
             if (a->segs[i].offset > seg->offset) a->segs[i].offset = uint16_t(a->segs[i].offset + d);
     seg->len = uint8_t(newlen);
     text_setcur(t, start);
-    if (v && v->imestate && start < v->imecompstart + v->imecomplen) {
+    // The ruby rewrite of a commit runs after the state went to 0: the range still counts.
+    if (v && v->imecompstart >= 0 && start < v->imecompstart + v->imecomplen) {
         int64_t end = v->imecompstart + v->imecomplen + d;
         v->imecomplen = end <= v->imecompstart ? 0 : uint16_t(end - v->imecompstart);
     }

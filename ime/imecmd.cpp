@@ -32,6 +32,7 @@
 #include "text/textline.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
+#include "view/viewlist.h"
 #include "view/viewnotify.h"
 #include "view/viewwnd.h"
 
@@ -745,7 +746,7 @@ int ime_segment_to_reading(HVIEW v, LINEREC* rec, WORDSEG* seg) {
 int ime_choose_visible(HVIEW cand, int n) {
     if (!cand || !cand->text || n <= 0) return 0;
     int64_t line = (cand->toprow > 0 ? cand->toprow : 1) + n - 1;
-    if (!caret_goto_line(cand, line)) return 0;
+    if (!view_list_set_row(cand, line) && cand->caretdisp != line) return 0;
     caret_sync(cand);
     if (cand->hwnd) SendMessage(cand->hwnd, WM_VIEWOP, 32161660, 0);
     menu_end(-1);
