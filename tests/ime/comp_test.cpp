@@ -25,7 +25,9 @@
 #include "ime/imecmd.h"
 #include "ime/imekeys.h"
 #include "ime/imeseg.h"
+#include "ime/imedic.h"
 #include "ime/imepool.h"
+#include "edit/vcmdexec.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "settings/cfg.h"
@@ -55,7 +57,6 @@ protected:
         fs::create_directories(root / "home");
         h().setHome((root / "home").string());
         h().setSupport((root / "support").string());
-        h().setResources(std::string(VV_SOURCE_DIR) + "/resources");
         cfg_cleanup();
         ime_module_init();
         ime_forget_keys();
@@ -332,6 +333,72 @@ TEST_F(CompTest, VerticalWritingTurnsTheArrows) {
     keys(v, "{Down}");  // acts as Right
     EXPECT_EQ(shown(v), "[かき|]");
     v->vertical = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// With the dictionaries the build makes: the first conversion of the plan.
+class CompDicTest : public CompTest {
+protected:
+    void SetUp() override {
+        CompTest::SetUp();
+        if (!fs::exists(fs::path(VV_BINARY_DIR) / "resources" / "dic1a.ime")) GTEST_SKIP() << "target vv_dics";
+        ime_dic_set_clear();
+        cfg_prefs.imef |= IMEF_HISTORY;
+    }
+    void TearDown() override {
+        ime_dic_set_clear();
+        CompTest::TearDown();
+    }
+};
+
+TEST_F(CompDicTest, NihongoConvertsAndCommitsAsOneUndoStep) {
+    HVIEW v = doc("|");
+    keys(v, "nihongo{Space}");
+    EXPECT_EQ(shown(v), "[|日本語]");
+    keys(v, "{Enter}");
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), "\x93\xFA\x96\x7B\x8C\xEA");
+    EXPECT_EQ(shown(v), "日本語|");
+    HTEXT c = cfg_folder_current();
+    std::ifstream in(fs::path(std::string(text_cstr(c), size_t(text_len(c)))) / "idQKIME.hst", std::ios::binary);
+    text_free(c);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(to_utf8(line.substr(0, line.find('\r'))).rfind("日本語\tﾆﾎﾝｺﾞ", 0), 0u) << to_utf8(line);
+    EXPECT_EQ(undo_step(v, nullptr, 0), 1);
+    EXPECT_EQ(text_len(v->text), 0);
+}
+
+TEST_F(CompDicTest, UndoOfACommitGivesTheConvertedCompositionBack) {
+    HVIEW v = doc("|");
+    keys(v, "nihongo{Space}{Enter}");
+    ASSERT_EQ(shown(v), "日本語|");
+    vcmd_exec(v, 998079, 0);  // undo
+    h().pump();
+    EXPECT_EQ(shown(v), "[|日本語]");
+    EXPECT_EQ(v->imestage, 1u);
+    keys(v, "{Esc}");  // back to the reading
+    EXPECT_EQ(shown(v), "[にほんご|]");
+}
+
+TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
+    struct Case {
+        const char* keys;
+        const char* after;
+    } cases[] = {
+        {"a-", "[あー|]"},
+        {"a,", "[あ、|]"},
+        {"a.", "[あ。|]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        HVIEW v = doc("|");
+        keys(v, c.keys);
+        EXPECT_EQ(shown(v), c.after);
+        ime_comp_end(v, COMP_ABANDON);
+    }
 }
 
 }  // namespace
