@@ -445,6 +445,7 @@ int ime_command(HVIEW v, uint32_t id) {
 void ime_convert(HVIEW v, uint32_t mode) {
     if (!v || !v->text) return;
     HTEXT t = v->text;
+    caret_to_text(v);
     view_keep_line(v, 1);
     if (v->imestage) {
         LINEREC* r = nullptr;

@@ -7,6 +7,9 @@
 
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
+#include "edit/caretrect.h"
+#include "host/focus.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
@@ -24,8 +27,10 @@
 #include "text/textline.h"
 #include "settings/prefs.h"
 #include "ui/hooks.h"
+#include "ui/framecmd.h"
 #include "ui/menu.h"
 #include "view/dizaro.h"
+#include "view/viewlist.h"
 #include "view/viewnotify.h"
 
 int ime_candwin_open = 0;
@@ -139,18 +144,37 @@ int64_t ime_open_candwin(HTEXT list, HVIEW v) {
     HWND lw = w ? GetDlgItem(w, MENU_LIST_ID) : nullptr;
     HVIEW lv = lw ? lw->view : nullptr;
     if (!lv) return 0;
+    const int64_t at = text_getcur(v->text);
+    // At the caret, below its line (the menu would stand at the pointer).
+    POINT c{};
+    if (caret_place(v, &c)) {
+        ClientToScreen(v->hwnd, &c);
+        RECT wr{};
+        GetWindowRect(w, &wr);
+        RECT rc{c.x, c.y, c.x + (wr.right - wr.left), c.y + (wr.bottom - wr.top)};
+        frame_place(w, &rc);
+    }
+    // The list opens on its first candidate, so that Down shows the second.
+    view_list_set_row(lv, 1);
     ime_load_keys();
     SendMessage(lw, WM_HOOKPREPEND, reinterpret_cast<uint64_t>(v), reinterpret_cast<int64_t>(&ime_cand_hook));
     view_set_info(lv, kListMarked, 1);
     if (!(lv->imemode & 0x8)) SendMessage(lw, WM_VIEWOP, kOpCaretPlaced, 0);
     PostMessage(lw, WM_DOCOMMAND, kCmdCentre, 0);
+    // The kept line comes back with the caret on the segment: a preview inserts at its start,
+    // which would carry a kept offset past it.
     view_keep_line(v, 0);
+    text_setcur(v->text, at);
+    caret_sync(v);
     ime_candwin_open = 1;
     ime_candwin_view = v;
     qin_popup_close(1);
+    // The list takes the keys while the loop runs; the document has them back after it.
+    SetFocus(lw);
     int64_t r = menu_loop();
     ime_candwin_open = 0;
     ime_candwin_view = nullptr;
+    if (IsWindow(v->hwnd)) SetFocus(v->hwnd);
     return r;
 }
 

@@ -26,6 +26,9 @@
 #include "ime/imekeys.h"
 #include "ime/imeseg.h"
 #include "ime/imedic.h"
+#include "ui/menu.h"
+#include "view/viewlist.h"
+#include "host/geom.h"
 #include "ime/imepool.h"
 #include "edit/vcmdexec.h"
 #include "platform/headless.h"
@@ -399,6 +402,44 @@ TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
         EXPECT_EQ(shown(v), c.after);
         ime_comp_end(v, COMP_ABANDON);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The candidate window of a converted segment, driven by the headless modal loop's steps.
+TEST_F(CompDicTest, CandidateWindowPreviewsAndCommits) {
+    HVIEW v = doc("|");
+    keys(v, "kanji{Space}");
+    ASSERT_EQ(v->imestage, 1u);
+    std::string first, second;
+    HWND list = nullptr;
+    RECT at{};
+    auto* hl = pf::headless();
+    hl->modalStep([&] {
+        HWND w = menu_popup_window();
+        list = w ? GetDlgItem(w, MENU_LIST_ID) : nullptr;
+        ASSERT_NE(list, nullptr);
+        GetWindowRect(w, &at);
+        EXPECT_EQ(GetFocus(), list);
+        first = std::string(text_cstr(v->text), size_t(text_len(v->text)));
+        SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
+        second = std::string(text_cstr(v->text), size_t(text_len(v->text)));
+        SendMessage(list, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    keys(v, "{Space}");
+    EXPECT_EQ(hl->modalStepsLeft(), 0u);
+    EXPECT_NE(first, second) << "Down previews the next candidate in the text";
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), second);
+    EXPECT_EQ(v->imestate, 0u) << "Return commits it";
+    EXPECT_EQ(GetFocus(), v->hwnd);
+    // At the caret, below its line: the view's window starts at the frame's top-left.
+    RECT vr{};
+    GetWindowRect(v->hwnd, &vr);
+    EXPECT_LT(at.left - vr.left, 40);
+    EXPECT_LT(at.top - vr.top, 60);
+    EXPECT_GE(at.top - vr.top, 0);
 }
 
 }  // namespace
