@@ -42,6 +42,8 @@ constexpr uint32_t kListMarked = 810558014;
 constexpr uint32_t kOpCaretPlaced = 32161660;
 constexpr uint32_t kCmdCentre = 190475910;
 
+HWND g_list = nullptr;  // the candidate window's list view while its loop runs
+
 LINEANA* block(HTEXT t, LINEREC* r) { return t && r ? text_linerec_attr(t, r) : nullptr; }
 
 int index_of(LINEANA* a, const WORDSEG* g) {
@@ -169,13 +171,20 @@ int64_t ime_open_candwin(HTEXT list, HVIEW v) {
     ime_candwin_open = 1;
     ime_candwin_view = v;
     qin_popup_close(1);
-    // The list takes the keys while the loop runs; the document has them back after it.
-    SetFocus(lw);
+    // The document keeps the focus; its keys go to the list while the loop runs.
+    g_list = lw;
     int64_t r = menu_loop();
+    g_list = nullptr;
     ime_candwin_open = 0;
     ime_candwin_view = nullptr;
-    if (IsWindow(v->hwnd)) SetFocus(v->hwnd);
     return r;
+}
+
+int ime_candwin_key(HVIEW v, uint32_t msg, uint64_t key) {
+    if (!v || !ime_candwin_open || v != ime_candwin_view || !g_list || !IsWindow(g_list)) return 0;
+    if (msg != WM_KEYDOWN && msg != WM_CHAR && msg != WM_SYSKEYDOWN) return 0;
+    SendMessage(g_list, msg, key, 0);
+    return 1;
 }
 
 int ime_seg_remove(HTEXT t, LINEREC* rec, WORDSEG* seg) {

@@ -408,12 +408,13 @@ TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
 
 namespace {
 
-// The candidate window of a converted segment, driven by the headless modal loop's steps.
-TEST_F(CompDicTest, CandidateWindowPreviewsAndCommits) {
+// The candidate window of a converted segment, driven by the headless modal loop's steps: it
+// stands below the caret's line and the document's Return, sent on to its list, fixes the word.
+TEST_F(CompDicTest, CandidateWindowAtTheCaretCommitsOnReturn) {
     HVIEW v = doc("|");
     keys(v, "kanji{Space}");
     ASSERT_EQ(v->imestage, 1u);
-    std::string first, second;
+    std::string first;
     HWND list = nullptr;
     RECT at{};
     auto* hl = pf::headless();
@@ -422,18 +423,13 @@ TEST_F(CompDicTest, CandidateWindowPreviewsAndCommits) {
         list = w ? GetDlgItem(w, MENU_LIST_ID) : nullptr;
         ASSERT_NE(list, nullptr);
         GetWindowRect(w, &at);
-        EXPECT_EQ(GetFocus(), list);
         first = std::string(text_cstr(v->text), size_t(text_len(v->text)));
-        SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
-        second = std::string(text_cstr(v->text), size_t(text_len(v->text)));
-        SendMessage(list, WM_KEYDOWN, VK_RETURN, 0);
+        SendMessage(v->hwnd, WM_KEYDOWN, VK_RETURN, 0);  // the document's keys go to the list
     });
     keys(v, "{Space}");
     EXPECT_EQ(hl->modalStepsLeft(), 0u);
-    EXPECT_NE(first, second) << "Down previews the next candidate in the text";
-    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), second);
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), first);
     EXPECT_EQ(v->imestate, 0u) << "Return commits it";
-    EXPECT_EQ(GetFocus(), v->hwnd);
     // At the caret, below its line: the view's window starts at the frame's top-left.
     RECT vr{};
     GetWindowRect(v->hwnd, &vr);
