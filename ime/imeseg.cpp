@@ -51,8 +51,10 @@ int index_of(LINEANA* a, const WORDSEG* g) {
     return int(g - a->segs);
 }
 
-// Field 2 of the list's current line: the candidate's written form.
-std::string field2(HTEXT list) {
+
+}  // namespace
+
+std::string ime_list_word(HTEXT list) {
     text_cstr(list);  // the gap out of the line
     int64_t len = 0;
     const char* s = text_line(list, &len);
@@ -65,8 +67,6 @@ std::string field2(HTEXT list) {
     while (q < e && *q != '\t' && *q != '\r' && *q != '\n') q++;
     return std::string(p, size_t(q - p));
 }
-
-}  // namespace
 
 int ime_convert_segments(HVIEW v, LINEREC* rec, uint32_t mode, HTEXT t) {
     LINEANA* a = block(t, rec);
@@ -124,7 +124,7 @@ int ime_convert_segments(HVIEW v, LINEREC* rec, uint32_t mode, HTEXT t) {
         }
         if (!cand) continue;
         text_rewind(cand);
-        std::string w = field2(cand);
+        std::string w = ime_list_word(cand);
         int64_t len = 0;
         const char* line = text_line(cand, &len);
         std::string l = line ? std::string(line, size_t(len)) : std::string();
@@ -171,12 +171,14 @@ int64_t ime_open_candwin(HTEXT list, HVIEW v) {
     ime_candwin_open = 1;
     ime_candwin_view = v;
     qin_popup_close(1);
-    // The document keeps the focus; its keys go to the list while the loop runs.
+    // The list takes the keys that reach its window; those that reach the document go on to it.
     g_list = lw;
+    SetFocus(lw);
     int64_t r = menu_loop();
     g_list = nullptr;
     ime_candwin_open = 0;
     ime_candwin_view = nullptr;
+    if (IsWindow(v->hwnd)) SetFocus(v->hwnd);
     return r;
 }
 
