@@ -1,4 +1,4 @@
-// The input method's key table and keys from outside bytes: the first part is the user's
+// The input method's key table and keys from outside bytes: the first bytes are the user's
 // "qkime.key", loaded through ime_load_keys, the rest are keys (letters, Space, arrows, BS, Esc,
 // Return, F6 to F10, with Shift or Control) sent to a document view with the input method on.
 // The dictionaries are those the build made when present; a candidate window ends at once

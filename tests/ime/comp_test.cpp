@@ -15,6 +15,7 @@
 
 #include "cp932.h"
 #include "base/keytab.h"
+#include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
@@ -224,6 +225,21 @@ TEST_F(CompTest, CommandsThatKeepTheComposition) {
     }
     ime_on_command(v, IMECMD_LEFT);
     EXPECT_EQ(v->imestate, 0u);
+}
+
+TEST_F(CompTest, ACaretPlacedOutsideCommits) {
+    HVIEW v = doc("ab|");
+    keys(v, "kana");
+    go(v, 1);
+    vcmd_do(v, VDO_PARA_EVENT, 0);
+    EXPECT_EQ(v->imestate, 0u);
+    EXPECT_EQ(shown(v), "a|bかな");
+    EXPECT_EQ(undo_step(v, nullptr, 0), 1);  // the composition was one insertion
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), "ab");
+    // Inside the composition nothing happens.
+    keys(v, "{Right}kana{Left}");
+    vcmd_do(v, VDO_PARA_EVENT, 0);
+    EXPECT_EQ(v->imestate, 1u);
 }
 
 TEST_F(CompTest, RestoreTypedGivesTheKeysBack) {
