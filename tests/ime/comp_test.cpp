@@ -18,6 +18,7 @@
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "host/AppDelegate.h"
+#include "host/timer.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "host/msg.h"
@@ -55,6 +56,7 @@ protected:
     void SetUp() override {
         MouseTest::SetUp();
         pf::App::shared().setDelegate(&delegate);
+        pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);  // the window timers
         std::string tmpl = (fs::path(::testing::TempDir()) / "vv-comp-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         root = tmpl;
@@ -452,6 +454,22 @@ TEST_F(CompDicTest, CandidateWindowAtTheCaretCommitsOnReturn) {
     EXPECT_LT(at.left - vr.left, 40);
     EXPECT_LT(at.top - vr.top, 60);
     EXPECT_GE(at.top - vr.top, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A letter typed in the candidate window fixes the candidate and then composes, once.
+TEST_F(CompDicTest, ALetterInTheCandidateWindowFixesAndTypesOnce) {
+    HVIEW v = doc("|");
+    keys(v, "kanji{Space}");
+    std::string fixed = std::string(text_cstr(v->text), size_t(text_len(v->text)));
+    pf::headless()->modalStep([&] { SendMessage(v->hwnd, WM_KEYDOWN, 'K', 0); });
+    keys(v, "{Space}");
+    h().advance(50);  // the re-delivery timer
+    h().pump();
+    EXPECT_EQ(shown(v), to_utf8(fixed) + "[k|]");
 }
 
 }  // namespace
