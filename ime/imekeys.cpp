@@ -94,6 +94,9 @@ void ime_repost_key(HVIEW v) {
     if (!v || !v->hwnd || !ime_held_key.msg) return;
     IMEHELDKEY k = ime_held_key;
     ime_held_key = {};
+    // The conversion key that opened the window asked to drop the character after it; the held
+    // key is a character of its own.
+    v->hwnd->bits2 &= ~WND2_SWALLOWCHAR;
     PostMessage(v->hwnd, k.msg, k.wparam, k.lparam);
 }
 

@@ -467,8 +467,10 @@ TEST_F(CompDicTest, ALetterInTheCandidateWindowFixesAndTypesOnce) {
     std::string fixed = std::string(text_cstr(v->text), size_t(text_len(v->text)));
     pf::headless()->modalStep([&] { SendMessage(v->hwnd, WM_KEYDOWN, 'K', 0); });
     keys(v, "{Space}");
-    h().advance(50);  // the re-delivery timer
-    h().pump();
+    for (int i = 0; i < 20 && v->imestate == 0; i++) {  // the re-delivery timer
+        h().advance(10);
+        h().pump();
+    }
     EXPECT_EQ(shown(v), to_utf8(fixed) + "[k|]");
 }
 
