@@ -556,7 +556,7 @@ int ime_compose_update(HVIEW v, uint32_t flags) {
                 }
                 int len = chlen(t, p);
                 bool fresh = p >= ime_inputstart && !(flags & IMECU_FINISH);
-                if (fresh && !(c == ' ' && GetKeyState(kShift) < 0)) {
+                if (fresh && !(c == ' ' && (v->imespace || GetKeyState(kShift) < 0))) {  // a blank kept half-width stays
                     std::string rep;
                     if (c == '-') {
                         rep = "\x81\x5B";  // ー
