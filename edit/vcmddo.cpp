@@ -22,6 +22,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "ime/imecmd.h"
 #include "markup/colorseam.h"
 #include "markup/styleseam2.h"
 #include "search/matchcount.h"
@@ -260,7 +261,10 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
             return e ? int64_t(uintptr_t(e->bitmap)) : 0;
         }
     case VDO_EXPAND_CARET: return ovw_expand_cursor(v);
-    case VDO_PARA_EVENT: vcmd_send_event(v, VEV_PARA_CHANGED, 0); return 1;
+    case VDO_PARA_EVENT:
+        ime_leave_check(v);  // a caret placed outside the composition commits it
+        vcmd_send_event(v, VEV_PARA_CHANGED, 0);
+        return 1;
     case VDO_AS_DISPLAYED: return as_displayed(v);
     case VDO_CENTER: caret_center(v); return 1;
     case VDO_REDRAW: view_redraw(v); return 1;
@@ -286,7 +290,7 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
         v->caretdisp = int32_t(n);
         return 1;
     }
-    case VDO_IME_ENTER: return ime_shift_enter(v);
+    case VDO_IME_ENTER: return ime_restore_typed(v);
     case VDO_KEYMAP: view_keymap_build(v); return 1;
     case VDO_MAIL_TEXT: mail_goto_textpart(v); return 1;
     case VDO_LINE_OFFSET: return line_offset(v, value);

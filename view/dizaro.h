@@ -29,6 +29,7 @@ struct SEARCHPAT;
 struct VIEWCOLUMNS;
 struct FILTERWORD;
 struct DISPLINE;
+struct WORDSEG;
 struct HOOKLIST;
 struct KEYSTATE;
 struct SYNTHEME;
@@ -116,7 +117,22 @@ struct tagDIZARO {
     int32_t advance;  // character advance for candidate rectangles
     int32_t columns;  // text columns of a multi-column layout
     uint32_t imemode;   // built-in input method mode bits; non-zero while it is on
-    uint32_t imestate;  // composition state
+    uint32_t imestate;  // composition state: 0 none, 1 composing
+    // ---- The built-in input method's composition (ime/comp.h) ----
+    int64_t imecompstart;   // composition start, -1 none
+    int64_t imewordstart;   // the caret when it began; -1 when inside an ASCII word
+    uint16_t imecomplen;    // composition length in bytes
+    uint32_t imekata : 1;   // typed kana are widened to katakana
+    uint32_t imeundoheld : 1;  // the text's undo recording is suspended for the composition
+    uint32_t imeundowas : 1;   // the text's modified flag when it was suspended
+    uint32_t imestage : 2;  // conversion stage: not 0 once segments are converted
+    uint32_t imealpha : 1;  // typing goes in without romaji conversion
+    uint32_t imewordbit : 1;  // the caret stood at the start of an ASCII word
+    uint32_t imemarked : 1;   // the platform's marked text occupies the range
+    uint32_t imereconv : 1;   // an existing range taken back for conversion
+    uint32_t imeresized : 1;  // segment boundaries were changed while composing
+    WORDSEG* imesaved;      // copies of the converted segments for the history (owned)
+    int32_t imensaved;      // their count
     VIEWBAR bars[2];    // [0] the vertical split bar, [1] the horizontal one
 
     // ---- Identity and links ----

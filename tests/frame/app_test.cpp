@@ -335,8 +335,10 @@ TEST_F(TypedCommit, LettersBeforeTheCaretAreInsertedAgain) {
     ASSERT_EQ(text_of(v->text), "x abc");
     EXPECT_EQ(key_commit_typed(v), 1);
     EXPECT_STREQ(mac_typed_letters(), "");
-    EXPECT_EQ(text_of(v->text), "x abc");
-    EXPECT_EQ(caret_offset(v), 5);
+    // The built-in input method composes them: a is \x82\xA0, b and c wait for their vowels.
+    EXPECT_EQ(text_of(v->text), "x \x82\xA0" "bc");
+    EXPECT_EQ(caret_offset(v), 6);
+    EXPECT_EQ(v->imestate, 1u);
     EXPECT_FALSE(events.empty());  // the letters went through typed input again
     // Nothing left to commit.
     events.clear();
@@ -378,7 +380,7 @@ TEST_F(TypedCommit, ShiftReturnCommitsOnlyWithTheReconversionOption) {
         h().key("shift+Return");
         h().pump();
         EXPECT_STREQ(mac_typed_letters(), "");
-        EXPECT_EQ(text_of(v->text), "x abc");
+        EXPECT_EQ(text_of(v->text), opt ? "x \x82\xA0" "bc" : "x abc");  // composed again
         EXPECT_EQ(!events.empty(), opt != 0);  // only with the option are the letters typed again
     }
     mac_ime_options = saved;

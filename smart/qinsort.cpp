@@ -1,0 +1,173 @@
+#include "smart/qinsort.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/id.h"
+#include "base/str.h"
+#include "base/strfield.h"
+#include "text/sort.h"
+#include "text/text.h"
+#include "text/textline.h"
+#include "text/textstr.h"
+
+namespace {
+
+constexpr int kMergeLines = 1024;
+constexpr uint32_t kImeKind = 12137;  // a conversion candidate of the input method
+
+std::string tag_name(uint32_t id) {
+    char buf[16] = {};
+    id_name(id, buf);
+    std::string s(buf);
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
+// Sets the value of the tagged word in the line (the value's characters accepted by keep are
+// replaced); a missing word is inserted at the start unless insert is false.
+bool set_tag(std::string& line, uint32_t name, const std::string& value, bool insert, bool (*keep)(char, size_t)) {
+    const char* v = str_tagfield(line.c_str(), name, STRF_WORDS);
+    if (!v) {
+        if (!insert) return false;
+        line.insert(0, tag_name(name) + ":" + value + " ");
+        return true;
+    }
+    size_t at = size_t(v - line.c_str()), n = 0;
+    while (at + n < line.size() && keep(line[at + n], n)) n++;
+    line.replace(at, n, value);
+    return true;
+}
+
+bool number_char(char c, size_t i) { return (c >= '0' && c <= '9') || (c == '-' && i == 0); }
+bool word_char(char c, size_t) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
+
+// Field 2 of the line (the candidate text) up to its end.
+std::string candidate_of(const std::string& line) {
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos) return {};
+    size_t end = line.find_first_of("\t\r\n", tab + 1);
+    return line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
+}
+
+// Lines with their breaks; a last line without one is kept as it is.
+std::vector<std::string> split_lines(const std::string& s) {
+    std::vector<std::string> v;
+    for (size_t at = 0; at < s.size();) {
+        size_t nl = s.find('\n', at);
+        size_t end = nl == std::string::npos ? s.size() : nl + 1;
+        v.push_back(s.substr(at, end - at));
+        at = end;
+    }
+    return v;
+}
+
+// The line without its break and the break.
+void cut_break(std::string& line, std::string* brk) {
+    size_t n = line.size();
+    while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) n--;
+    *brk = line.substr(n);
+    line.resize(n);
+}
+
+void merge(HTEXT list) {
+    std::vector<std::string> lines = split_lines(text_string(list));
+    const size_t n = std::min<size_t>(lines.size(), kMergeLines);
+    std::vector<bool> gone(lines.size(), false);
+    const uint32_t hit = id_pack("hit"), q = id_pack("q");
+    bool changed = false;
+    for (size_t i = 0; i < n; i++) {
+        if (gone[i]) continue;
+        std::string cand = candidate_of(lines[i]);
+        int64_t sum = qin_tag_int(lines[i].c_str(), hit);
+        uint32_t kind = qin_tag_id(lines[i].c_str(), q);
+        bool merged = false;
+        for (size_t j = i + 1; j < n; j++) {
+            if (gone[j] || candidate_of(lines[j]) != cand) continue;
+            gone[j] = true;
+            merged = true;
+            sum += qin_tag_int(lines[j].c_str(), hit);
+            uint32_t k = qin_tag_id(lines[j].c_str(), q);
+            if (kind != kImeKind && (k == kImeKind || !kind) && k) kind = k;
+        }
+        if (!merged) continue;
+        changed = true;
+        std::string brk;
+        cut_break(lines[i], &brk);
+        set_tag(lines[i], hit, std::to_string(sum), sum != 0, number_char);
+        if (kind) set_tag(lines[i], q, tag_name(kind), true, word_char);
+        lines[i] += brk;
+    }
+    if (!changed) return;
+    std::string out;
+    for (size_t i = 0; i < lines.size(); i++)
+        if (!gone[i]) out += lines[i];
+    text_rewind(list);
+    text_delete(list, text_len(list));
+    text_insert(list, out.data(), TI_BYTES | uint32_t(out.size()));
+}
+
+// Each run of two or more adjacent lines of one "hit:" count among the first 20 lines, longest
+// candidate text first.
+void sort_equal_hit_runs(HTEXT list) {
+    std::vector<std::string> lines = split_lines(text_string(list));
+    const int n = int(std::min<size_t>(lines.size(), 20));
+    const uint32_t hit = id_pack("hit");
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        int64_t h = qin_tag_int(lines[size_t(i)].c_str(), hit);
+        while (j < n && qin_tag_int(lines[size_t(j)].c_str(), hit) == h) j++;
+        if (j - i >= 2) text_sort(list, i + 1, j, 2 | SORT_LENGTH | SORT_DESC, 0, 0);
+        i = j;
+    }
+}
+
+}  // namespace
+
+int64_t qin_tag_int(const char* line, uint32_t name) {
+    const char* v = line ? str_tagfield(line, name, STRF_WORDS) : nullptr;
+    return v ? str_atoi(v) : 0;
+}
+
+uint32_t qin_tag_id(const char* line, uint32_t name) {
+    const char* v = line ? str_tagfield(line, name, STRF_WORDS) : nullptr;
+    return v ? id_pack(std::string(v, strcspn(v, " \t\r\n")).c_str()) : 0;
+}
+
+int qin_set_tag_int(HTEXT list, uint32_t name, int64_t value) {
+    if (!list) return 0;
+    int64_t bol = text_bol(list, text_getcur(list));
+    if (bol < 0) return 0;
+    int64_t eol = text_eolpos(list, bol);
+    if (eol < bol) eol = bol;
+    std::string line = text_range_string(list, bol, eol);
+    if (!set_tag(line, name, std::to_string(value), value != 0, number_char)) return 0;
+    text_setcur(list, bol);
+    text_delete(list, eol - bol);
+    text_insert(list, line.data(), TI_BYTES | uint32_t(line.size()));
+    text_setcur(list, bol);
+    return 1;
+}
+
+void qin_sort_candidates(HTEXT list, int mode) {
+    if (!list) return;
+    merge(list);
+    const uint32_t hit = id_pack("hit"), fit = id_pack("fit");
+    switch (mode) {
+    case QIN_SORT_IME:
+        text_sort(list, 0, -1, 2 | SORT_LENGTH, 0, 0);
+        text_sort(list, 0, -1, SORT_NUM | SORT_DESC, fit, hit);
+        break;
+    case QIN_SORT_WORDS:
+        text_sort(list, 0, -1, SORT_NUM | SORT_DESC, hit, fit);
+        text_sort(list, 0, -1, SORT_NUM | SORT_DESC, id_pack("t"), hit);
+        sort_equal_hit_runs(list);
+        break;
+    default:
+        break;
+    }
+    if (mode != QIN_SORT_IME) text_sort(list, 0, -1, SORT_NUM, id_pack("mid"), 0);
+    text_rewind(list);
+}
