@@ -11,6 +11,7 @@
 #include "text/text.h"
 #include "text/textstr.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "ui/menu.h"
 #include "view/viewlist.h"
 
@@ -53,10 +54,13 @@ void ime_redraw_caret_para(HVIEW) {}
 // temporary: built by ime/imecmd
 int ime_choose_visible(HVIEW cand, int n) {
     if (!cand || n < 1) return 0;
-    int64_t row = (cand->toprow > 0 ? cand->toprow : 1) + n - 1;
-    if (!view_list_set_row(cand, row) && cand->caretdisp != row) return 0;
-    menu_end(-1);
-    return 1;
+    for (int64_t row = cand->toprow > 0 ? cand->toprow : 1; DISPLINE* r = view_line(cand, row, 1); row++) {
+        if (r->flags & DLF_HIDDEN || --n > 0) continue;
+        if (!view_list_set_row(cand, row) && cand->caretdisp != row) return 0;
+        menu_end(-1);
+        return 1;
+    }
+    return 0;
 }
 
 // temporary: built by ime/imecmd

@@ -109,7 +109,7 @@ std::vector<std::string> list_lines(HTEXT t) {
 // The list view's current text line (from 0), -1 for none.
 int64_t current_index(HVIEW lv) {
     int64_t log = view_list_current(lv);
-    return log < 0 ? -1 : text_linenumof(lv->text, log) - 1;
+    return log < 0 ? -1 : text_linenum(lv->text, log) - 1;
 }
 
 void set_current_index(HVIEW lv, int64_t i) {
@@ -119,15 +119,12 @@ void set_current_index(HVIEW lv, int64_t i) {
     if (row > 0) view_list_set_row(lv, row);
 }
 
-uint32_t group_key(const std::string& line) {
-    std::string k = tag_word(line, "k");
-    return k.empty() ? 0 : id_oftext(k.c_str());
-}
-
+// Lines of one dictionary entry form a group. The entry is named by its address in decimal,
+// which packs to no identifier: the value itself is the key.
 bool same_group(const std::string& a, const std::string& b) {
-    uint32_t ka = group_key(a);
-    if (ka != group_key(b)) return false;
-    return ka != kGroupByLength || field2(a).size() == field2(b).size();
+    std::string ka = tag_word(a, "k");
+    if (ka != tag_word(b, "k")) return false;
+    return id_oftext(ka.c_str()) != kGroupByLength || field2(a).size() == field2(b).size();
 }
 
 // Control+Space: to the first line of the next group, or with Shift of the group above.
