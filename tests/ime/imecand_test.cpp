@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -466,6 +469,43 @@ TEST_F(ImeCandBuiltTest, NoSortFlagKeepsTheEnginesOrder) {
     std::string all = text_string(l);
     EXPECT_EQ(all, raw + from_utf8("q:ime hit:0 fit:0\tかんじ\nq:ime \tカンジ\n"));
     text_free(l);
+}
+
+// SKK-JISYO.L's commonest words that ipadic confirms (tests/ime/skk_words.py): the list of
+// each reading holds the word. The share where it comes first is printed.
+TEST_F(ImeCandBuiltTest, ListsTheWordsOfAKnownDictionary) {
+    fs::path out = root / "skk.txt";
+    std::string cmd = "python3 '" VV_SOURCE_DIR "/tests/ime/skk_words.py' /usr/share/skk/SKK-JISYO.L "
+                      "/usr/share/mecab/dic/ipadic '" + out.string() + "' 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string report;
+    char buf[512];
+    while (fgets(buf, sizeof buf, f)) report += buf;
+    int st = pclose(f);
+    int rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (rc == 77) GTEST_SKIP() << report;
+    ASSERT_EQ(rc, 0) << report;
+    std::ifstream in(out, std::ios::binary);
+    HTEXT t = doc("");
+    int total = 0, first = 0;
+    std::string missed;
+    for (std::string line; std::getline(in, line);) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::string reading = line.substr(0, tab), word = line.substr(tab + 1);
+        HTEXT l = ime_candidates(t, reading.c_str(), 0, nullptr);
+        ASSERT_NE(l, nullptr) << to_utf8(reading);
+        std::vector<std::string> w = words_of(l);
+        text_free(l);
+        total++;
+        std::string u = to_utf8(word);
+        if (!w.empty() && w[0] == u) first++;
+        if (std::find(w.begin(), w.end(), u) == w.end()) missed += to_utf8(reading) + " " + u + "\n";
+    }
+    EXPECT_EQ(total, 1000);
+    EXPECT_TRUE(missed.empty()) << missed;
+    std::printf("%d of %d words come first (%.1f %%)\n", first, total, total ? 100.0 * first / total : 0.0);
 }
 
 }  // namespace
