@@ -82,8 +82,6 @@ uint32_t app_option_word() { return g_app_options; }
 void app_set_option_word(uint32_t w) { g_app_options = w; }
 
 // ---- String properties and view operations ----
-int ime_shift_enter(HVIEW) { return 0; }
-int ime_command(HVIEW, uint32_t) { return 0; }
 int smart_input_on() { return 0; }
 int pdf_copy_figure(HVIEW) { return 0; }
 uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }

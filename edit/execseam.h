@@ -75,10 +75,6 @@ void app_set_option_word(uint32_t w);
 // ---- String properties and view operations (edit/viewstr.cpp, edit/vcmddo.cpp) ----
 struct RECID;
 #include "frame/frametitle.h"  // frame_title_refresh, frame_view_title
-// Inserts the input method's pending text; none is pending yet: 0.
-int ime_shift_enter(HVIEW v);
-// An input-method command on the view's conversion; no conversion exists yet: 0.
-int ime_command(HVIEW v, uint32_t id);
 // 1 while smart input is active (the first flag of its global state); no smart input yet: 0.
 int smart_input_on();
 // Copies the embedded figure at the caret of a PDF document as an image; no PDF figures yet: 0.

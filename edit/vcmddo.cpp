@@ -22,6 +22,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "ime/imecmd.h"
 #include "markup/colorseam.h"
 #include "markup/styleseam2.h"
 #include "markup/styleview.h"
@@ -284,7 +285,7 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
         v->caretdisp = int32_t(n);
         return 1;
     }
-    case VDO_IME_ENTER: return ime_shift_enter(v);
+    case VDO_IME_ENTER: return ime_restore_typed(v);
     case VDO_KEYMAP: view_keymap_build(v); return 1;
     case VDO_MAIL_TEXT: mail_goto_textpart(v); return 1;
     case VDO_LINE_OFFSET: return line_offset(v, value);

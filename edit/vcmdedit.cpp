@@ -34,6 +34,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "ime/ime.h"
+#include "ime/imecmd.h"
 #include "markup/rtcell.h"
 #include "markup/synlink.h"
 #include "markup/tagnote.h"
@@ -174,7 +175,7 @@ bool markdown_text(HVIEW v) { return v->text && v->text->dockind == TEXT_MARKDOW
 // ---- New lines and one-character deletions ----
 
 void newline(HVIEW v, uint32_t id) {
-    if (id == VCMD_LFF && ime_shift_enter(v)) return;
+    if (id == VCMD_LFF && ime_restore_typed(v)) return;
     if (rtable_command(v, id) || layout_auto_indent(v, id)) return;
     uint32_t kind = uint32_t(v->kind);
     if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) outline_list_command(v, id);

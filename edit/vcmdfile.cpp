@@ -38,6 +38,8 @@
 #include "host/winmsg.h"
 #include "html/zipseam.h"
 #include "ime/ime.h"
+#include "ime/comp.h"
+#include "ime/imecmd.h"
 #include "mail/opendlg.h"
 #include "markup/rtcell.h"
 #include "markup/styleseam2.h"
@@ -216,8 +218,11 @@ void undo(HVIEW v) {
         return;
     }
     if (rtable_command(v, VCMD_UNDO)) return;
+    bool committed = ime_after_commit(v);
     ime_on_command(v, 0);
     if (undo_step(v, nullptr, 0)) caret_sync(v);
+    // The conversion just committed comes back as a converted composition of its reading.
+    if (committed && v->hwnd) PostMessage(v->hwnd, WM_ASYNCNOTIFY, IMECMD_TOGGLE, IMECMD_UNDO);
 }
 
 void redo(HVIEW v) {

@@ -19,6 +19,7 @@
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "ime/imecmd.h"
 #include "ime/roma.h"
 #include "text/text.h"
 #include "text/textadd.h"

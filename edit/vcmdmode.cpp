@@ -331,11 +331,14 @@ HWND frame_window(HVIEW v) { return v->hwnd ? win_get_frame(v->hwnd) : nullptr; 
 bool input_method(HVIEW v, uint32_t id) {
     HWND f = frame_window(v);
     switch (id) {
-    case VCMD_QKIME:
+    case VCMD_QKIME: {
         frame_set(f, KEY_FRAME_IME, 0);
-        caret_flush(v, conversion(v) ? 0 : 1);
+        const uint32_t on = conversion(v) ? 0 : 1;
+        set_conversion(v, on);  // the property follows, so the next toggle turns it off
+        caret_flush(v, int(on));
         vcmd_ime_state &= uint8_t(~1u);
         return true;
+    }
     case 15730259:
         if (conversion(v)) {
             set_conversion(v, 0);

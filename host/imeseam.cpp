@@ -8,4 +8,3 @@
 #include "view/layoutseam.h"
 #include "view/lineindentseam.h"
 
-int ime_typing_span(HVIEW, int) { return 0; }

@@ -17,7 +17,3 @@ typedef tagDIZARO* HVIEW;
 // The end of a split-bar drag is the edge drag's (edit/yxpane.h).
 // The ruler of a text column is the view's (view/ruler.h).
 
-// ---- Own input method, as typed input asks it (edit/typed.cpp) ----
-// on 1: the view's own input method enters its typing state; 0: leaves it. The own input method
-// does not exist yet: nothing, 0.
-int ime_typing_span(HVIEW v, int on);

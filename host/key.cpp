@@ -114,6 +114,11 @@ int mac_vkey_special(int ch) {
     return 0;
 }
 
+int mac_ime_source_known() {
+    pf::TextInputContext* ctx = pf::TextInputContext::current();
+    return ctx && ctx->selectedKeyboardInputSource() ? 1 : 0;
+}
+
 int mac_ime_kana() {
     pf::TextInputContext* ctx = pf::TextInputContext::current();
     if (!ctx) return 0;

@@ -57,6 +57,9 @@ int mac_vkey_special(int ch);
 // 1 while the system input source is the Japanese kana input. The platform reports no
 // input source on Linux: 0.
 int mac_ime_kana();
+// 1 when the platform reports its input source at all: only then is there a system input
+// method for the built-in one to follow.
+int mac_ime_source_known();
 // Selects the input source by its UTF-8 identifier; 1, or 0 without a current input context
 // (the platform knows no input sources: always 0).
 int mac_select_input_source(const char* id);

@@ -43,7 +43,7 @@ bool is_due(uint32_t now, uint32_t due) { return now - due < 0x80000000u; }
 void blink_caret(HWND f) {
     HVIEW v = f ? f->view : nullptr;
     if (!v || !v->caretuse) return;
-    if (v->imestate && !mac_ime_kana()) {
+    if (v->imestate && v->imemode && mac_ime_source_known() && !mac_ime_kana()) {
         // The system input source left the kana input: end the built-in composition.
         ime_on_command(v, kImeToggleCommand);
         caret_flush(v, 0);

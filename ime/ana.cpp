@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/chr.h"
-#include "ime/compseam.h"
+#include "ime/comp.h"
 #include "ime/imepool.h"
 #include "ime/roma.h"
 #include "markup/tagrec.h"

@@ -40,6 +40,9 @@ int ime_comp_restart_if_moved(HVIEW v, int restart);
 // Replaces the segment's bytes by len bytes at repl (null: deletes them), moving the later
 // segments of the paragraph and the composition end by the difference; 1.
 int ime_seg_replace(HTEXT t, LINEREC* rec, WORDSEG* seg, const char* repl, int64_t len);
+// 1 when the caret stands at the end of the view's last committed conversion (an undo then
+// takes its reading back).
+int ime_after_commit(HVIEW v);
 // Invalidates the display lines of the caret's paragraph.
 void ime_redraw_caret_para(HVIEW v);
 // on 1: suspends the text's undo recording for the composition unless already held; 0:

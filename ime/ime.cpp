@@ -8,8 +8,12 @@
 #include "ime/ana.h"
 #include "ime/anastats.h"
 #include "ime/cacheseam.h"
-#include "ime/compseam.h"
+#include "ime/comp.h"
+#include "ime/imecmd.h"
 #include "ime/imemarkup.h"
+#include "ime/imeseg.h"
+#include "edit/qin.h"
+#include "host/wnd.h"
 #include "ime/tdic.h"
 #include "text/linetab.h"
 #include "text/text.h"
@@ -38,7 +42,38 @@ void ime_module_init() {
     g_ready = thr_mutex_init(&ime_mutex) == 1;
 }
 
-void ime_on_command(HVIEW, uint32_t) {}
+void ime_on_command(HVIEW v, uint32_t command) {
+    if (!v) return;
+    if (v->imestate) {
+        bool keep = false;
+        switch (command) {
+        case IMECMD_BS:
+        case IMECMD_DELETE:
+        case IMECMD_UNDO:
+        case 43122281:
+        case IMECMD_CONVERT:
+        case 568789173:
+        case 568803388: keep = true; break;
+        case IMECMD_POST: keep = v->imewordstart == -1 || v->imewordstart < caret_offset(v); break;
+        default: break;
+        }
+        if (!keep) {
+            ime_comp_end(v, COMP_ABANDON);
+            if (v->imemode) v->imecompstart = -1;
+        }
+    }
+    // The host follows the system's input source through this command.
+    if (command == IMECMD_TOGGLE) v->imemode = v->imemode ? 0 : 1;
+    if (!qin_popup || uint32_t(v->kind) == 102 || (v->text && v->text->dockind == 102) || ime_candwin_open) return;
+    if (command != IMECMD_BS && command != IMECMD_POST) {
+        qin_popup_close(1);
+        return;
+    }
+    HWND list = GetDlgItem(qin_popup, 30200);
+    HVIEW lv = list ? list->view : nullptr;
+    bool empty = !lv || !lv->text || !text_len(lv->text);
+    if (empty && v->cb.lastcmd == int32_t(IMECMD_BS)) qin_popup_close(1);
+}
 
 // ---- Word segments ----
 

@@ -17,7 +17,8 @@ void ime_text_detach(HTEXT t);
 // Creates the input method's recursive mutex (once).
 void ime_module_init();
 // Called before a view command or key: ends the view's in-text composition unless the
-// command keeps it; 29078825 toggles the built-in input method. No composition exists yet.
+// command keeps it, and decides whether smart input's popup stays; 29078825 toggles the
+// built-in input method.
 void ime_on_command(HVIEW v, uint32_t command);
 
 // ---- Word segments of the analysis (read by word edges and the word at the cursor) ----

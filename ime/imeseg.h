@@ -20,6 +20,9 @@ enum : uint32_t {
     IMECONV_TYPED = 2260513,  // the whole composition back to the keys as typed
 };
 
+// Runtime bit of the input-method flags: conversions keep segment copies for the history.
+constexpr uint32_t IMEF_HISTORY = 1u << 19;
+
 // The candidate window: open while its menu loop runs, with the document view it serves.
 extern int ime_candwin_open;
 extern HVIEW ime_candwin_view;

@@ -37,8 +37,6 @@ VT_SEAM int text_lock_file(tagTEXT*, int) { return 0; }
 
 VT_SEAM void ime_pre_analyse(HVIEW) {}
 
-VT_SEAM void ime_post_held(HVIEW) {}
-
 VT_SEAM int qin_build(HVIEW, int) { return 0; }
 
 VT_SEAM void outline_follow_caret(HVIEW) {}

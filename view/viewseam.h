@@ -58,7 +58,6 @@ int text_lock_option(tagTEXT* t);
 int text_lock_file(tagTEXT* t, int mode);
 // Own input method and smart input: nothing yet.
 void ime_pre_analyse(HVIEW v);
-void ime_post_held(HVIEW v);
 int qin_build(HVIEW v, int mode);
 // Outline panes (the lists themselves are ui/outline.h): the index refresh, nothing yet.
 void outline_follow_caret(HVIEW v);

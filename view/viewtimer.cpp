@@ -30,6 +30,7 @@
 #include "ui/outline.h"
 #include "ui/statmsg.h"
 #include "view/align.h"
+#include "ime/imekeys.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/redraw.h"
@@ -364,7 +365,7 @@ void run(HVIEW v, int32_t id) {
     case VT_OUTLINEFOLLOW: outline_follow_caret(v); break;
     case VT_IMEHELD:
         stop(v, id);
-        ime_post_held(v);
+        ime_repost_key(v);
         break;
     case VT_REDRAW: view_redraw(v); break;
     case VT_INPUT:

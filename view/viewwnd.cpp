@@ -1,6 +1,7 @@
 #include "view/viewwnd.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/keytab.h"
 #include "base/mem.h"
@@ -18,6 +19,8 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "ime/imecmd.h"
+#include "ime/imekeys.h"
 #include "markup/fnote.h"
 #include "markup/styleview.h"
 #include "markup/syncolor.h"
@@ -116,6 +119,7 @@ void on_destroy(HWND w, HVIEW v) {
     mem_free(v->hexring);
     mem_free(v->listgeom);
     mem_free(v->owntheme);
+    free(v->imesaved);
     if (v->rd.fieldbrush) DeleteObject(v->rd.fieldbrush);
     text_free(v->rd.propfield);
     v->rd.propfield = nullptr;
@@ -235,8 +239,11 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         vcmd_update_status(v);
+        if ((v->imemode || v->imestage) && ime_kana_key_input(v, msg, wparam)) return 0;
         return vcmd_keydown(v, msg, wparam, lparam);
-    case WM_CHAR: return on_char(w, v, wparam);
+    case WM_CHAR:
+        if ((v->imemode || v->imestage) && ime_kana_key_input(v, msg, wparam)) return 0;
+        return on_char(w, v, wparam);
     case WM_DOCOMMAND:
         vcmd_update_status(v);
         if (wparam == VI_RANGE_X || wparam == VI_RANGE_Y) return view_pane_take_range(v, uint32_t(wparam));
@@ -259,6 +266,12 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_INITMENUVIEW: vcmd_output_menu(v, reinterpret_cast<HTEXT>(lparam)); return 0;
     case WM_ASYNCNOTIFY:
         if (wparam == SBAR_DLG_EVENT) return statusbar_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
+        if (wparam == IMECMD_TOGGLE) {
+            // Undo of a commit takes the reading back; a cancel while converting goes to kana.
+            if (lparam == IMECMD_UNDO) return ime_reinput_last(v);
+            if (lparam == IMECMD_REDO) return ime_back_to_reading(v);
+            return 0;
+        }
         if (wparam != VIEW_CMENU) return DefWindowProc(w, msg, wparam, lparam);
         context_menu(w, v);
         return 0;

@@ -1,0 +1,242 @@
+#include "ime/imeseg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "edit/caret.h"
+#include "edit/viewinfo.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
+#include "host/wnd.h"
+#include "ime/candwin.h"
+#include "ime/comp.h"
+#include "ime/ime.h"
+#include "ime/imecand.h"
+#include "ime/imecmd.h"
+#include "ime/imekeys.h"
+#include "ime/imepool.h"
+#include "ime/roma.h"
+#include "text/linetab.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/textline.h"
+#include "settings/prefs.h"
+#include "ui/hooks.h"
+#include "ui/menu.h"
+#include "view/dizaro.h"
+#include "view/viewnotify.h"
+
+int ime_candwin_open = 0;
+HVIEW ime_candwin_view = nullptr;
+
+namespace {
+
+constexpr uint32_t kListMarked = 810558014;
+constexpr uint32_t kOpCaretPlaced = 32161660;
+constexpr uint32_t kCmdCentre = 190475910;
+
+LINEANA* block(HTEXT t, LINEREC* r) { return t && r ? text_linerec_attr(t, r) : nullptr; }
+
+int index_of(LINEANA* a, const WORDSEG* g) {
+    if (!a || !a->segs || !g || g < a->segs || g >= a->segs + a->nsegs) return -1;
+    return int(g - a->segs);
+}
+
+// Field 2 of the list's current line: the candidate's written form.
+std::string field2(HTEXT list) {
+    text_cstr(list);  // the gap out of the line
+    int64_t len = 0;
+    const char* s = text_line(list, &len);
+    if (!s) return {};
+    const char* e = s + len;
+    const char* tab = static_cast<const char*>(memchr(s, '\t', size_t(len)));
+    if (!tab) return {};
+    const char* p = tab + 1;
+    const char* q = p;
+    while (q < e && *q != '\t' && *q != '\r' && *q != '\n') q++;
+    return std::string(p, size_t(q - p));
+}
+
+}  // namespace
+
+int ime_convert_segments(HVIEW v, LINEREC* rec, uint32_t mode, HTEXT t) {
+    LINEANA* a = block(t, rec);
+    if (!v || !a) return 0;
+    free(v->imesaved);
+    v->imesaved = nullptr;
+    v->imensaved = 0;
+    if ((cfg_prefs.imef & IMEF_HISTORY) && a->nsegs) {
+        v->imesaved = static_cast<WORDSEG*>(calloc(size_t(a->nsegs) + 100, sizeof(WORDSEG)));
+        if (v->imesaved) v->imensaved = a->nsegs + 100;
+    }
+    int64_t first = -1;
+    bool typed_done = false;
+    for (int i = 0; a->segs && i < a->nsegs; i++) {
+        WORDSEG* g = &a->segs[i];
+        if (g->kind != WS_COMPOSE) continue;
+        if (first < 0) first = rec->start + g->offset;
+        if (!g->reading || !a->pool) continue;
+        HTEXT cand = nullptr;
+        switch (mode) {
+        case IMECONV_HIRA:
+        case IMECONV_KANA:
+        case IMECONV_KATA:
+            if ((cand = text_new())) {
+                text_addtext(cand, "\t");
+                // The reading is half-width katakana already.
+                if (mode == IMECONV_KANA)
+                    text_addtext(cand, a->pool + g->reading);
+                else
+                    ime_reading_text(cand, a, g, mode);
+                text_rewind(cand);
+            }
+            break;
+        case IMECONV_TYPED:
+            if (typed_done) {
+                // The rest of the composition goes: its keys are in the first segment.
+                ime_seg_replace(t, rec, g, nullptr, 0);
+                ime_seg_remove(t, rec, g);
+                a = block(t, rec);
+                i--;
+                continue;
+            }
+            typed_done = true;
+            ime_pool_remove(t, rec, g);
+            if (ime_lastread && text_len(ime_lastread))
+                ime_pool_store(a, g, text_cstr(ime_lastread), int(text_len(ime_lastread)));
+            if ((cand = text_new())) {
+                text_addtext(cand, "\t");
+                HTEXT keys = ime_kanakeys && text_len(ime_kanakeys) ? ime_kanakeys : ime_typed;
+                if (keys) text_addtext(cand, text_cstr(keys));
+                text_rewind(cand);
+            }
+            break;
+        default: cand = ime_candidates(t, a->pool + g->reading, 1, g); break;
+        }
+        if (!cand) continue;
+        text_rewind(cand);
+        std::string w = field2(cand);
+        int64_t len = 0;
+        const char* line = text_line(cand, &len);
+        std::string l = line ? std::string(line, size_t(len)) : std::string();
+        if (!w.empty()) {
+            ime_seg_replace(t, rec, g, w.data(), int64_t(w.size()));
+            ime_note_choice(v, g, l.c_str());
+        }
+        text_free(cand);
+        a = block(t, rec);
+    }
+    if (first < 0) return 0;
+    text_setcur(t, first);
+    return 1;
+}
+
+int64_t ime_open_candwin(HTEXT list, HVIEW v) {
+    if (!list || !v || !v->hwnd) return 0;
+    HWND w = reinterpret_cast<HWND>(menu_popup(list, v->hwnd, MENU_IMEFONT | MENU_CANDIDATE | MENU_LIST));
+    HWND lw = w ? GetDlgItem(w, MENU_LIST_ID) : nullptr;
+    HVIEW lv = lw ? lw->view : nullptr;
+    if (!lv) return 0;
+    ime_load_keys();
+    SendMessage(lw, WM_HOOKPREPEND, reinterpret_cast<uint64_t>(v), reinterpret_cast<int64_t>(&ime_cand_hook));
+    view_set_info(lv, kListMarked, 1);
+    if (!(lv->imemode & 0x8)) SendMessage(lw, WM_VIEWOP, kOpCaretPlaced, 0);
+    PostMessage(lw, WM_DOCOMMAND, kCmdCentre, 0);
+    view_keep_line(v, 0);
+    ime_candwin_open = 1;
+    ime_candwin_view = v;
+    qin_popup_close(1);
+    int64_t r = menu_loop();
+    ime_candwin_open = 0;
+    ime_candwin_view = nullptr;
+    return r;
+}
+
+int ime_seg_remove(HTEXT t, LINEREC* rec, WORDSEG* seg) {
+    LINEANA* a = block(t, rec);
+    int i = index_of(a, seg);
+    if (i < 0) return 0;
+    if (!ime_pool_remove(t, rec, seg)) return 0;
+    memmove(&a->segs[i], &a->segs[i + 1], sizeof(WORDSEG) * size_t(a->nsegs - i - 1));
+    a->nsegs--;
+    return 1;
+}
+
+int ime_seg_restore(HTEXT t, LINEREC* rec, WORDSEG* seg) {
+    LINEANA* a = block(t, rec);
+    if (index_of(a, seg) < 0) return 0;
+    if (!seg->len) return ime_seg_remove(t, rec, seg);
+    ime_pool_remove(t, rec, seg);
+    std::string s(text_physptr(t, text_physpos(t, rec->start + seg->offset)), seg->len);
+    return ime_pool_store(a, seg, s.data(), int(s.size()));
+}
+
+WORDSEG* ime_seg_insert(HTEXT t, LINEREC* rec, WORDSEG* seg, const WORDSEG* add) {
+    LINEANA* a = block(t, rec);
+    int i = index_of(a, seg);
+    if (i < 0 || !add) return nullptr;
+    WORDSEG copy = *add;
+    auto* n = static_cast<WORDSEG*>(malloc(sizeof(WORDSEG) * (size_t(a->nsegs) + 1)));
+    if (!n) return nullptr;
+    memcpy(n, a->segs, sizeof(WORDSEG) * size_t(i));
+    n[i] = copy;
+    memcpy(n + i + 1, a->segs + i, sizeof(WORDSEG) * size_t(a->nsegs - i));
+    free(a->segs);
+    a->segs = n;
+    a->nsegs++;
+    return &n[i];
+}
+
+int ime_tab_indent(HTEXT t) {
+    if (!t) return 0;
+    int64_t len = 0;
+    const char* s = text_line(t, &len);
+    int n = 0;
+    while (s && n < len && s[n] == '\t') n++;
+    return n;
+}
+
+void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int) {
+    LINEANA* a = block(t, rec);
+    if (!out || !a || !seg) return;
+    const char* para = text_physptr(t, text_physpos(t, rec->start));
+    if (!para) return;
+    int prefix = seg->flags & WSF_PREFIX;
+    bool copy = seg->kind == WS_COPY;
+    // A word length of 0 (no dictionary entry chosen) is the whole segment.
+    int wl = seg->wordlen ? seg->wordlen + (copy ? 0 : prefix) : seg->len;
+    if (wl > seg->len) wl = seg->len;
+    std::string line(para + seg->offset, size_t(wl));
+    line += '\t';
+    if (seg->reading && a->pool) {
+        std::string r = a->pool + seg->reading;
+        if (copy) {
+            if (prefix && !r.empty()) {
+                size_t k = 1;
+                if (r.size() > 1 && (uint8_t(r[1]) == 0xDE || uint8_t(r[1]) == 0xDF)) k = 2;
+                r.erase(0, k);
+            }
+            if (seg->lattice && seg->lattice <= r.size()) r.resize(r.size() - seg->lattice);
+        } else if (prefix && (memcmp(para + seg->offset, "\x82\xA8", 2) == 0 ||
+                              memcmp(para + seg->offset, "\x82\xB2", 2) == 0)) {
+            HTEXT h = text_new();
+            if (h) {
+                ime_reading_tohalf(h, para + seg->offset, prefix);
+                r = std::string(text_cstr(h)) + r;
+                text_free(h);
+            }
+        }
+        line += r;
+    }
+    if (seg->attr) {
+        uint32_t cls = uint32_t((seg->attr & 0xF) - 1) & 0xFF, row = uint32_t(seg->attr >> 4);
+        uint32_t n = cls | row << 8 | ((seg->dicflags & 1) ? 0x4000u : 0u);
+        if ((cls == 6 || cls == 7) && (seg->dicflags & 2)) n |= 0x80000000u;
+        char b[16];
+        snprintf(b, sizeof b, "\t%d", int32_t(n));
+        line += b;
+    }
+    text_addtext(out, line.c_str());
+}

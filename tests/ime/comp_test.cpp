@@ -1,0 +1,337 @@
+// The in-text composition driven by headless key events in a real view window: romaji become
+// kana in the document, the input method's key table converts, moves between and resizes
+// segments, and ending the composition fixes it as one undo step and writes the history.
+// Cases are data: the text before (| the caret), the keys, the text after with the
+// composition in [ ] when one remains.
+#include "ime/comp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cp932.h"
+#include "base/keytab.h"
+#include "edit/viewinfo.h"
+#include "host/AppDelegate.h"
+#include "host/focus.h"
+#include "host/key.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
+#include "ime/ime.h"
+#include "ime/imecmd.h"
+#include "ime/imekeys.h"
+#include "ime/imeseg.h"
+#include "ime/imepool.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "settings/cfg.h"
+#include "tests/edit/mousefixture.h"
+#include "text/linetab.h"
+#include "text/undo.h"
+
+using namespace edittest;
+using testcp932::from_utf8;
+using testcp932::to_utf8;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CompTest : public MouseTest {
+protected:
+    AppDelegate delegate;
+    fs::path root;
+
+    void SetUp() override {
+        MouseTest::SetUp();
+        pf::App::shared().setDelegate(&delegate);
+        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-comp-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
+        root = tmpl;
+        fs::create_directories(root / "home");
+        h().setHome((root / "home").string());
+        h().setSupport((root / "support").string());
+        h().setResources(std::string(VV_SOURCE_DIR) + "/resources");
+        cfg_cleanup();
+        ime_module_init();
+        ime_forget_keys();
+    }
+    void TearDown() override {
+        ime_forget_keys();
+        mac_set_key_state(0, 0);
+        MouseTest::TearDown();
+        pf::App::shared().setDelegate(nullptr);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    // A document view with the input method on, its text from UTF-8 with | the caret.
+    HVIEW doc(const std::string& utf8) {
+        std::string s = from_utf8(utf8);
+        size_t bar = s.find('|');
+        int64_t caret = bar == std::string::npos ? int64_t(s.size()) : int64_t(bar);
+        if (bar != std::string::npos) s.erase(bar, 1);
+        HVIEW v = edit_view(s);
+        undo_new(v->text);
+        undo_enable(v->text);
+        v->text->modified = 0;
+        view_set_info(v, VI_QKIME, 1);
+        go(v, caret);
+        return v;
+    }
+    // Keys as text: letters and symbols are typed, {Name} and +{Name} ^{Name} are key-downs.
+    void keys(HVIEW v, const std::string& ks) {
+        for (size_t i = 0; i < ks.size(); i++) {
+            uint32_t mods = 0;
+            size_t j = i;
+            while (j + 1 < ks.size() && (ks[j] == '+' || ks[j] == '^') && ks[j + 1] != ' ' &&
+                   (ks[j + 1] == '{' || ks[j + 1] == '+' || ks[j + 1] == '^')) {
+                mods |= ks[j] == '+' ? uint32_t(pf::kShift) : uint32_t(pf::kControl);
+                j++;
+            }
+            if (ks[j] == '{') {
+                size_t e = ks.find('}', j);
+                std::string name = ks.substr(j + 1, e - j - 1);
+                mac_set_key_state(mods, 0);
+                SendMessage(v->hwnd, WM_KEYDOWN, uint64_t(vk(name)), 0);
+                mac_set_key_state(0, 0);
+                i = e;
+            } else {
+                mac_set_key_state(ks[j] >= 'A' && ks[j] <= 'Z' ? uint32_t(pf::kShift) : 0u, 0);
+                SendMessage(v->hwnd, WM_CHAR, uint64_t(uint8_t(ks[j])), 0);
+                mac_set_key_state(0, 0);
+                i = j;
+            }
+            h().pump();
+        }
+    }
+    static int vk(const std::string& n) {
+        static const std::pair<const char*, int> names[] = {
+            {"Space", VK_SPACE}, {"Enter", VK_RETURN}, {"BS", 8},   {"Delete", VK_DELETE}, {"Esc", VK_ESCAPE},
+            {"Left", VK_LEFT},   {"Right", VK_RIGHT},  {"F6", 165}, {"F7", 166},           {"F8", 167},
+            {"F10", 169},        {"Up", VK_UP},        {"Down", VK_DOWN},
+        };
+        for (auto& [name, code] : names)
+            if (n == name) return code;
+        ADD_FAILURE() << "no key " << n;
+        return 0;
+    }
+    // The text in UTF-8 with the caret as | and the composition in [ ].
+    static std::string shown(HVIEW v) {
+        std::string s(text_cstr(v->text), size_t(text_len(v->text)));
+        int64_t c = caret_offset(v);
+        int64_t cs = -1, cl = 0;
+        bool comp = ime_view_composition(v, &cs, &cl) && cl > 0;
+        std::string out;
+        for (int64_t i = 0; i <= int64_t(s.size()); i++) {
+            // The end mark comes first at a position, so that a caret at the end stands inside.
+            if (comp && i == cs + cl && i != c) out += ']';
+            if (comp && i == cs) out += '[';
+            if (i == c) out += '|';
+            if (comp && i == cs + cl && i == c) out += ']';
+            if (i < int64_t(s.size())) out += s[size_t(i)];
+        }
+        return to_utf8(out);
+    }
+    static std::string typed() { return ime_typed ? text_cstr(ime_typed) : ""; }
+};
+
+TEST_F(CompTest, TypingComposesInTheText) {
+    struct Case {
+        const char* before;
+        const char* keys;
+        const char* after;
+    } cases[] = {
+        {"|", "nihongo", "[にほんご|]"},
+        {"|", "kanji", "[かんじ|]"},
+        {"|", "ka{BS}", "|"},                         // the composition went
+        {"|", "kaki{Left}{Left}{BS}", "[|かき]"},      // BS at the start does nothing
+        {"|", "kaki{Delete}", "[かき|]"},              // Delete at the end does nothing
+        {"|", "kaki{Left}{Delete}", "[か|]"},
+        {"|", "ko-hi-", "[こーひー|]"},                 // a hyphen is the prolonged sound mark
+        {"|", "n", "[n|]"},                           // a lone n waits
+        {"ab|", "sa", "ab[さ|]"},
+        {"|", "ka{Esc}", "|"},
+        {"|", "nihon{F7}", "[|ニホン]"},                // kana forms convert the composition
+        {"|", "nihon{F6}", "[|にほん]"},
+        {"|", "nihon{F8}", "[|ﾆﾎﾝ]"},
+        {"|", "sa{Enter}", "さ|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.keys);
+        HVIEW v = doc(c.before);
+        keys(v, c.keys);
+        EXPECT_EQ(shown(v), c.after);
+        ime_comp_end(v, COMP_ABANDON);
+    }
+}
+
+TEST_F(CompTest, BackspaceDropsTheLastTypedKey) {
+    HVIEW v = doc("|");
+    keys(v, "ka");
+    EXPECT_EQ(typed(), "ka");
+    keys(v, "{BS}");
+    EXPECT_EQ(typed(), "k");
+    EXPECT_EQ(shown(v), "|");
+}
+
+TEST_F(CompTest, CancelLeavesAnUnmodifiedDocumentUnmodified) {
+    HVIEW v = doc("abc|");
+    keys(v, "nihon{Esc}");
+    EXPECT_EQ(shown(v), "abc|");
+    EXPECT_EQ(v->text->modified, 0u);
+    ime_on_command(v, 0);  // a command ends the emptied composition
+    EXPECT_EQ(v->imestate, 0u);
+    EXPECT_EQ(v->text->modified, 0u);
+}
+
+TEST_F(CompTest, CommitIsOneUndoStep) {
+    HVIEW v = doc("x|");
+    keys(v, "nihongo{Space}");
+    EXPECT_EQ(v->imestage, 1u);
+    keys(v, "{Enter}");
+    EXPECT_EQ(v->imestate, 0u);
+    std::string after = shown(v);
+    EXPECT_EQ(after.substr(0, 1), "x");
+    EXPECT_EQ(after.back(), '|');
+    EXPECT_EQ(undo_step(v, nullptr, 0), 1);
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), "x");
+}
+
+TEST_F(CompTest, AbandonKeepsTheTextAsTypedAsOneUndoStep) {
+    HVIEW v = doc("|");
+    keys(v, "kana");
+    ime_on_command(v, 0);  // a plain key ends it
+    EXPECT_EQ(shown(v), "かな|");
+    EXPECT_EQ(undo_step(v, nullptr, 0), 1);
+    EXPECT_EQ(text_len(v->text), 0);
+}
+
+TEST_F(CompTest, CommandsThatKeepTheComposition) {
+    HVIEW v = doc("|");
+    keys(v, "ka");
+    for (uint32_t id : {IMECMD_BS, IMECMD_DELETE, IMECMD_CONVERT, IMECMD_UNDO}) {
+        SCOPED_TRACE(id);
+        ime_on_command(v, id);
+        EXPECT_EQ(v->imestate, 1u);
+    }
+    ime_on_command(v, IMECMD_LEFT);
+    EXPECT_EQ(v->imestate, 0u);
+}
+
+TEST_F(CompTest, RestoreTypedGivesTheKeysBack) {
+    HVIEW v = doc("|");
+    keys(v, "kana+{Enter}");
+    EXPECT_EQ(shown(v), "kana|");
+    EXPECT_EQ(v->imestate, 0u);
+}
+
+// The lengths of the paragraph's composition segments at the caret.
+std::vector<int> composed(HVIEW v) {
+    std::vector<int> lens;
+    LINEANA* a = text_linerec_attr(v->text, ime_caret_para(v));
+    for (int i = 0; a && i < a->nsegs; i++)
+        if (a->segs[i].kind == WS_COMPOSE) lens.push_back(a->segs[i].len);
+    return lens;
+}
+
+TEST_F(CompTest, SegmentResizing) {
+    struct Case {
+        const char* keys;
+        std::vector<int> lens;
+        const char* after;
+    } cases[] = {
+        {"kanji{F7}+{Left}", {4, 2}, "[|かんじ]"},  // a one-segment conversion splits off its last character
+        {"nihongo{F7}+{Left}+{Left}", {4, 4}, "[|にほんご]"},  // with a next segment the boundary moves
+        {"nihongo{F7}+{Left}+{Left}{Right}+{Left}", {4, 2, 2}, "[にほ|んご]"},
+        {"nihongo{F7}+{Left}+{Left}{Right}+{Left}+{Left}", {4, 4}, "[にほ|んご]"},  // a one-character segment goes
+        {"nihongo{F7}+{Left}+{Right}", {8}, "[|にほんご]"},
+        {"nihongo{F7}^{Left}", {8}, "[|にほんご]"},  // back to the reading, boundaries kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        HVIEW v = doc("|");
+        keys(v, c.keys);
+        EXPECT_EQ(composed(v), c.lens);
+        EXPECT_EQ(shown(v), c.after);
+        ime_comp_end(v, COMP_ABANDON);
+    }
+}
+
+TEST_F(CompTest, CommitOfTheFirstSegmentKeepsTheRestAndRecordsAll) {
+    cfg_prefs.imef |= IMEF_HISTORY;
+    HVIEW v = doc("|");
+    keys(v, "nihongo{F7}+{Left}+{Left}{Right}+{Left}{Left}");
+    ASSERT_EQ(composed(v), (std::vector<int>{4, 2, 2}));
+    ime_comp_end(v, COMP_FIRST);
+    EXPECT_EQ(shown(v), "にほ[|んご]");
+    EXPECT_EQ(v->imestate, 1u);
+    EXPECT_EQ(v->imestage, 1u);
+    HTEXT c = cfg_folder_current();
+    fs::path hst = fs::path(std::string(text_cstr(c), size_t(text_len(c)))) / "idQKIME.hst";
+    text_free(c);
+    std::ifstream in(hst, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(to_utf8(l.substr(0, l.find_first_of("\r"))));
+    EXPECT_EQ(lines, (std::vector<std::string>{"ご\tｺﾞ", "ん\tﾝ", "にほ\tﾆﾎ"}));
+    ime_comp_end(v, COMP_ABANDON);
+    EXPECT_EQ(undo_step(v, nullptr, 0), 1);  // the rest, fixed by the abandon
+    EXPECT_EQ(shown(v), "にほ|");
+    EXPECT_EQ(undo_step(v, nullptr, 0), 1);  // the first segment alone
+    EXPECT_EQ(shown(v), "|");
+}
+
+TEST_F(CompTest, ConvertedCommitWritesTheHistory) {
+    cfg_prefs.imef |= IMEF_HISTORY;
+    HVIEW v = doc("|");
+    keys(v, "nihongo{Space}{Enter}");
+    HTEXT c = cfg_folder_current();
+    fs::path hst = fs::path(std::string(text_cstr(c), size_t(text_len(c)))) / "idQKIME.hst";
+    text_free(c);
+    std::ifstream in(hst, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    std::string text(text_cstr(v->text), size_t(text_len(v->text)));
+    EXPECT_EQ(line.substr(0, text.size() + 1), text + "\t");
+    EXPECT_NE(line.find(from_utf8("ﾆﾎﾝｺﾞ")), std::string::npos);
+}
+
+TEST_F(CompTest, KeysOfAUserKeyFile) {
+    HTEXT c = cfg_folder_current();
+    fs::path cfg = std::string(text_cstr(c), size_t(text_len(c)));
+    text_free(c);
+    fs::create_directories(cfg);
+    std::ofstream(cfg / "qkime.key", std::ios::binary) << "{Enter}\tIMECV\r\n{Space}\tENTER\r\n";
+    cfg_prefs.imef |= 1u << 8;
+    ime_forget_keys();
+    HVIEW v = doc("|");
+    keys(v, "kana{Enter}");
+    EXPECT_EQ(v->imestage, 1u);
+    keys(v, "{Space}");
+    EXPECT_EQ(v->imestate, 0u);
+    cfg_prefs.imef &= ~(1u << 8);
+    // A missing file gives an empty table: no key belongs to the input method.
+    fs::remove(cfg / "qkime.key");
+    cfg_prefs.imef |= 1u << 8;
+    ime_forget_keys();
+    ime_load_keys();
+    ASSERT_NE(ime_keys, nullptr);
+    EXPECT_EQ(text_len(ime_keys->table), 0);
+    cfg_prefs.imef &= ~(1u << 8);
+}
+
+TEST_F(CompTest, VerticalWritingTurnsTheArrows) {
+    HVIEW v = doc("|");
+    keys(v, "kaki");
+    v->vertical = 1;
+    keys(v, "{Up}");  // acts as Left
+    EXPECT_EQ(shown(v), "[か|き]");
+    keys(v, "{Down}");  // acts as Right
+    EXPECT_EQ(shown(v), "[かき|]");
+    v->vertical = 0;
+}
+
+}  // namespace
