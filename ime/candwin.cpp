@@ -36,6 +36,7 @@
 #include "smart/qinsort.h"
 #include "ui/tagjump.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
 
@@ -171,9 +172,17 @@ void preview(HVIEW lv, HVIEW doc) {
     ime_redraw_caret_para(doc);
 }
 
+// The n-th line shown from the list's top row (a list line has hidden rows around its caption)
+// becomes the highlighted one and ends the loop as chosen (-1, as the conversion reads it).
 int pick_visible(HVIEW lv, HVIEW doc, int n) {
-    if (!ime_choose_visible(lv, n)) return 1;
-    preview(lv, doc);
+    if (!lv || n < 1) return 1;
+    for (int64_t row = lv->toprow > 0 ? lv->toprow : 1; DISPLINE* r = view_line(lv, row, 1); row++) {
+        if ((r->flags & DLF_HIDDEN) || r->height <= 0 || --n > 0) continue;
+        view_list_set_row(lv, row);
+        preview(lv, doc);
+        menu_end(-1);
+        break;
+    }
     return 1;
 }
 
