@@ -20,6 +20,7 @@
 #include "host/winmsg.h"
 #include "ime/comp.h"
 #include "ime/ime.h"
+#include "ime/imecmd.h"
 #include "ime/imekeys.h"
 #include "ime/imeseg.h"
 #include "platform/platform.h"
@@ -249,6 +250,30 @@ TEST_F(CandWinTest, BackspaceEditsAFilterAndDestructionClosesTheState) {
     EXPECT_EQ(send(WM_DESTROY, 0), 0);
     EXPECT_EQ(ime_candwin_open, 0);
     EXPECT_EQ(ime_candwin_view, nullptr);
+}
+
+TEST_F(CandWinTest, RubyRebuildsTheListForTheSegmentsReading) {
+    // The segment's reading かんじ in the paragraph's pool.
+    LINEANA* a = text_linerec_attr(doc->text, text_linerec(doc->text, 1, 0));
+    std::string pool = std::string(1, '\0') + from_utf8("ｶﾝｼﾞ") + '\0';
+    a->pool = static_cast<char*>(malloc(pool.size()));
+    std::memcpy(a->pool, pool.data(), pool.size());
+    a->poolused = a->poolsize = uint16_t(pool.size());
+    a->segs[1].reading = 1;
+    open(3);
+    ASSERT_NE(lv, nullptr);
+    ime_rubymode = 0;
+    EXPECT_EQ(send(WM_DOCOMMAND, id_pack("RUBY")), 1);
+    EXPECT_EQ(ime_rubymode, 1);
+    EXPECT_EQ(result(), kOpen);
+    std::string s = to_utf8(text_string(lv->text));
+    EXPECT_EQ(s.find("候補"), std::string::npos) << s;
+    EXPECT_NE(s.find("\tカンジ\n"), std::string::npos) << s;
+    // The line number is kept and previewed: a line of the new list stands in the document.
+    EXPECT_EQ(line(), 3);
+    EXPECT_NE(s.find("\t" + segment() + "\n"), std::string::npos) << segment();
+    send(WM_DOCOMMAND, id_pack("RUBY"));
+    EXPECT_EQ(ime_rubymode, 0);
 }
 
 }  // namespace

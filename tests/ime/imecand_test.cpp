@@ -442,6 +442,13 @@ TEST_F(ImeCandBuiltTest, DictionaryListEndsWithItsKanaLines) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "merged";
 
+    // In ruby mode every dictionary word carries its reading; the kana lines need none.
+    ime_rubymode = 1;
+    std::vector<std::string> ruby = cands(t, "ｶﾝｼﾞ");
+    ime_rubymode = 0;
+    EXPECT_NE(std::find(ruby.begin(), ruby.end(), "漢字\x1FRT\x1Eかんじ\x1F/RT\x1E"), ruby.end());
+    EXPECT_EQ(ruby.back(), "カンジ");
+
     // そうする's kana form is preferred over every dictionary word.
     std::string r = from_utf8("ｿｳｽﾙ");
     HTEXT l = ime_candidates(t, r.c_str(), 0, nullptr);
