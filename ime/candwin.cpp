@@ -222,6 +222,8 @@ void toggle_ruby(HVIEW lv, HVIEW doc) {
 void context_menu(HWND list, HVIEW doc) {
     HTEXT m = menu_get_def(int(MENUSET_IME), id_pack("MENU"));
     if (!m) return;
+    ime_load_keys();
+    if (ime_keys && ime_keys->table) id_keylist_annotate(m, ime_keys->table, 0);
     int open = ime_candwin_open;
     ime_candwin_open = 0;
     int64_t r = menu_popup(m, list, 0);

@@ -78,14 +78,16 @@ void merge(HTEXT list) {
     std::vector<bool> gone(lines.size(), false);
     const uint32_t hit = id_pack("hit"), q = id_pack("q");
     bool changed = false;
+    std::vector<std::string> cands(n);
+    for (size_t i = 0; i < n; i++) cands[i] = candidate_of(lines[i]);
     for (size_t i = 0; i < n; i++) {
         if (gone[i]) continue;
-        std::string cand = candidate_of(lines[i]);
+        const std::string& cand = cands[i];
         int64_t sum = qin_tag_int(lines[i].c_str(), hit);
         uint32_t kind = qin_tag_id(lines[i].c_str(), q);
         bool merged = false;
         for (size_t j = i + 1; j < n; j++) {
-            if (gone[j] || candidate_of(lines[j]) != cand) continue;
+            if (gone[j] || cands[j] != cand) continue;
             gone[j] = true;
             merged = true;
             sum += qin_tag_int(lines[j].c_str(), hit);

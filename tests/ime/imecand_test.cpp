@@ -204,6 +204,24 @@ TEST_F(ImeCandTest, SymbolPreferences) {
         EXPECT_EQ(ime_get_hit(l), c.firsthit) << c.before << " " << c.typed;
         text_free(l);
     }
+    // A brace typed for a composition: the second candidate goes first.
+    {
+        HTEXT t = doc("");
+        HVIEW v = attach(t);
+        v->imemode = 1;
+        v->imestate = 1;
+        v->imecompstart = 0;
+        v->imecomplen = 1;
+        HTEXT saved = ime_typed;
+        ime_typed = text_newstr("{");
+        HTEXT l = ime_symbol_candidates(t, "{", 1);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(words_of(l)[0], "『");
+        EXPECT_EQ(words_of(l)[1], "「");
+        text_free(l);
+        text_free(ime_typed);
+        ime_typed = saved;
+    }
     // The comma family ranks by 100 plus the paragraph's counts; the one-byte forms stay last.
     HTEXT t = doc("，，，は、");
     HTEXT l = ime_symbol_candidates(t, ",", 0);
