@@ -58,14 +58,6 @@ std::string line_at(HTEXT t, int64_t bol) {
     return eol >= bol ? text_range_string(t, bol, eol) : std::string();
 }
 
-// Field 2 of a line up to its end.
-std::string field2(const std::string& line) {
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) return {};
-    size_t end = line.find_first_of("\t\r\n", tab + 1);
-    return line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
-}
-
 // The value of a tagged word of the line up to the next blank, empty when absent.
 std::string tag_word(const std::string& line, const char* name) {
     const char* v = str_tagfield(line.c_str(), id_pack(name), STRF_WORDS);
@@ -79,17 +71,6 @@ const DICENTRY* entry_of(const std::string& line) {
     std::string k = tag_word(line, "k");
     if (k.empty()) return nullptr;
     return reinterpret_cast<const DICENTRY*>(uintptr_t(std::strtoull(k.c_str(), nullptr, 10)));
-}
-
-std::string widened(const char* s, int64_t len, uint32_t flags) {
-    std::string out;
-    if (!s || len <= 0) return out;
-    HTEXT t = text_new();
-    if (!t) return out;
-    ime_widen_kana(t, s, len, flags);
-    out = text_string(t);
-    text_free(t);
-    return out;
 }
 
 // The list view's text lines from the start, without breaks.
@@ -125,7 +106,7 @@ void set_current_index(HVIEW lv, int64_t i) {
 bool same_group(const std::string& a, const std::string& b) {
     std::string ka = tag_word(a, "k");
     if (ka != tag_word(b, "k")) return false;
-    return id_oftext(ka.c_str()) != kGroupByLength || field2(a).size() == field2(b).size();
+    return id_oftext(ka.c_str()) != kGroupByLength || qin_candidate_of(a).size() == qin_candidate_of(b).size();
 }
 
 // Control+Space: to the first line of the next group, or with Shift of the group above.
@@ -164,7 +145,7 @@ void preview(HVIEW lv, HVIEW doc) {
     int64_t log = view_list_current(lv);
     if (log < 0) return;
     std::string line = line_at(lv->text, log);
-    std::string cand = field2(line);
+    std::string cand = qin_candidate_of(line);
     if (line.find('\t') == std::string::npos) return;
     view_keep_line(doc, 1);
     ime_seg_replace(t, rec, seg, cand.data(), int64_t(cand.size()));
@@ -371,10 +352,10 @@ int ime_cand_okuri(HTEXT list) {
     std::string pre = tag_word(line, "a");
     std::string word(e->word, e->wordlen);
     const char* k = dic_last_kana(e);
-    std::string kana = k ? widened(k, e->reading + e->readlen - k, 0) : std::string();
+    std::string kana = k ? ime_widened(k, e->reading + e->readlen - k, 0) : std::string();
     std::string rest = tag_word(line, "o");
-    std::string after = widened(rest.data(), int64_t(rest.size()), 2);
-    std::string now = field2(line);
+    std::string after = ime_widened(rest.data(), int64_t(rest.size()), 2);
+    std::string now = qin_candidate_of(line);
     std::vector<char> plain(now.begin(), now.end());
     plain.push_back(0);
     ime_strip_ruby(plain.data());
