@@ -259,7 +259,10 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
             return e ? int64_t(uintptr_t(e->bitmap)) : 0;
         }
     case VDO_EXPAND_CARET: return ovw_expand_cursor(v);
-    case VDO_PARA_EVENT: vcmd_send_event(v, VEV_PARA_CHANGED, 0); return 1;
+    case VDO_PARA_EVENT:
+        ime_leave_check(v);  // a caret placed outside the composition commits it
+        vcmd_send_event(v, VEV_PARA_CHANGED, 0);
+        return 1;
     case VDO_AS_DISPLAYED: return as_displayed(v);
     case VDO_CENTER: caret_center(v); return 1;
     case VDO_REDRAW: view_redraw(v); return 1;

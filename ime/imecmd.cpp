@@ -161,19 +161,6 @@ const DICENTRY* named_entry(HTEXT t, const char* line) {
     return nullptr;
 }
 
-// Field 2 of the list's current line.
-std::string field2(HTEXT list) {
-    text_cstr(list);  // the gap out of the line
-    int64_t len = 0;
-    const char* s = text_line(list, &len);
-    if (!s) return {};
-    const char* e = s + len;
-    const char* tab = static_cast<const char*>(memchr(s, '\t', size_t(len)));
-    if (!tab) return {};
-    const char* q = tab + 1;
-    while (q < e && *q != '\t' && *q != '\r' && *q != '\n') q++;
-    return std::string(tab + 1, size_t(q - tab - 1));
-}
 
 void caret_by_char(HVIEW v, int dir) {
     HTEXT t = v->text;
@@ -249,7 +236,7 @@ void ruby_lookup(HVIEW v) {
         HTEXT list = ime_candidates(t, a->pool + g->reading, 1, g);
         if (!list) continue;
         for (text_rewind(list); text_getcur(list) < text_len(list);) {
-            std::string w = field2(list);
+            std::string w = ime_list_word(list);
             std::string bare = w;
             ime_strip_ruby(bare.data());
             bare.resize(strlen(bare.c_str()));
@@ -333,7 +320,7 @@ int converting_command(HVIEW v, uint32_t id) {
         // The candidate whose form is the word less its last character.
         std::string pick;
         for (text_rewind(list); text_getcur(list) < text_len(list);) {
-            std::string w = field2(list);
+            std::string w = ime_list_word(list);
             if (!w.empty() && w.size() < cur.size() && cur.compare(0, w.size(), w) == 0) {
                 int64_t rest = int64_t(cur.size() - w.size());
                 if (text_chrlen(cur.c_str() + w.size()) == rest) {
@@ -445,6 +432,7 @@ int ime_command(HVIEW v, uint32_t id) {
 void ime_convert(HVIEW v, uint32_t mode) {
     if (!v || !v->text) return;
     HTEXT t = v->text;
+    caret_to_text(v);
     view_keep_line(v, 1);
     if (v->imestage) {
         LINEREC* r = nullptr;
@@ -458,7 +446,7 @@ void ime_convert(HVIEW v, uint32_t mode) {
                 std::string cur = bytes(t, s, s + g->len);
                 bool found = false;
                 for (text_rewind(list); text_getcur(list) < text_len(list);) {
-                    if (field2(list) == cur) found = true;
+                    if (ime_list_word(list) == cur) found = true;
                     if (found || !next_line(list)) break;
                 }
                 text_rewind(list);
@@ -577,7 +565,7 @@ int ime_compose_update(HVIEW v, uint32_t flags) {
                         std::string ch = bytes(t, p, p + len);
                         if (HTEXT list = ime_candidates(cv && cv->text ? cv->text : t, ch.c_str(), 0, nullptr)) {
                             text_rewind(list);
-                            std::string w = field2(list);
+                            std::string w = ime_list_word(list);
                             text_free(list);
                             if (!w.empty()) {
                                 int wl = std::max(1, text_chrlen(w.c_str()));

@@ -53,7 +53,7 @@ extern HTEXT ime_typed;       // keys typed in the current composition
 extern HTEXT ime_lastread;    // the last composition's text when converted or committed
 extern HTEXT ime_kanakeys;    // keyboard characters of kana keys
 extern int ime_rubymode;      // the composition converts with ruby
-extern int64_t ime_inputstart;  // caret when the current piece of typed input began
+extern int64_t ime_inputstart;  // caret when the current run of typed input began
 
 // Runs an input-method command in the converting or composing state; 1 when handled.
 int ime_command(HVIEW v, uint32_t id);

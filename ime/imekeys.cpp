@@ -9,6 +9,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/imecmd.h"
+#include "ime/imeseg.h"
 #include "ime/roma.h"
 #include "settings/prefs.h"
 #include "text/load.h"
@@ -73,6 +74,7 @@ void ime_forget_keys() {
 int ime_kana_key_input(HVIEW v, uint32_t msg, uint64_t key) {
     if (!v || !v->text) return 0;
     if (msg != WM_KEYDOWN && msg != WM_CHAR && msg != WM_SYSKEYDOWN) return 0;
+    if (ime_candwin_key(v, msg, key)) return 1;
     bool active = v->imestage || (v->imemode && v->imestate && v->imecomplen);
     ime_load_keys();
     if (!ime_keys || (!active && !v->imemode)) return 0;
@@ -92,6 +94,9 @@ void ime_repost_key(HVIEW v) {
     if (!v || !v->hwnd || !ime_held_key.msg) return;
     IMEHELDKEY k = ime_held_key;
     ime_held_key = {};
+    // The conversion key that opened the window asked to drop the character after it; the held
+    // key is a character of its own.
+    v->hwnd->bits2 &= ~WND2_SWALLOWCHAR;
     PostMessage(v->hwnd, k.msg, k.wparam, k.lparam);
 }
 

@@ -7,6 +7,9 @@
 
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
+#include "edit/caretrect.h"
+#include "host/focus.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
@@ -24,8 +27,10 @@
 #include "text/textline.h"
 #include "settings/prefs.h"
 #include "ui/hooks.h"
+#include "ui/framecmd.h"
 #include "ui/menu.h"
 #include "view/dizaro.h"
+#include "view/viewlist.h"
 #include "view/viewnotify.h"
 
 int ime_candwin_open = 0;
@@ -37,6 +42,8 @@ constexpr uint32_t kListMarked = 810558014;
 constexpr uint32_t kOpCaretPlaced = 32161660;
 constexpr uint32_t kCmdCentre = 190475910;
 
+HWND g_list = nullptr;  // the candidate window's list view while its loop runs
+
 LINEANA* block(HTEXT t, LINEREC* r) { return t && r ? text_linerec_attr(t, r) : nullptr; }
 
 int index_of(LINEANA* a, const WORDSEG* g) {
@@ -44,8 +51,10 @@ int index_of(LINEANA* a, const WORDSEG* g) {
     return int(g - a->segs);
 }
 
-// Field 2 of the list's current line: the candidate's written form.
-std::string field2(HTEXT list) {
+
+}  // namespace
+
+std::string ime_list_word(HTEXT list) {
     text_cstr(list);  // the gap out of the line
     int64_t len = 0;
     const char* s = text_line(list, &len);
@@ -58,8 +67,6 @@ std::string field2(HTEXT list) {
     while (q < e && *q != '\t' && *q != '\r' && *q != '\n') q++;
     return std::string(p, size_t(q - p));
 }
-
-}  // namespace
 
 int ime_convert_segments(HVIEW v, LINEREC* rec, uint32_t mode, HTEXT t) {
     LINEANA* a = block(t, rec);
@@ -117,7 +124,7 @@ int ime_convert_segments(HVIEW v, LINEREC* rec, uint32_t mode, HTEXT t) {
         }
         if (!cand) continue;
         text_rewind(cand);
-        std::string w = field2(cand);
+        std::string w = ime_list_word(cand);
         int64_t len = 0;
         const char* line = text_line(cand, &len);
         std::string l = line ? std::string(line, size_t(len)) : std::string();
@@ -139,19 +146,47 @@ int64_t ime_open_candwin(HTEXT list, HVIEW v) {
     HWND lw = w ? GetDlgItem(w, MENU_LIST_ID) : nullptr;
     HVIEW lv = lw ? lw->view : nullptr;
     if (!lv) return 0;
+    const int64_t at = text_getcur(v->text);
+    // At the caret, below its line (the menu would stand at the pointer).
+    POINT c{};
+    if (caret_place(v, &c)) {
+        ClientToScreen(v->hwnd, &c);
+        RECT wr{};
+        GetWindowRect(w, &wr);
+        RECT rc{c.x, c.y, c.x + (wr.right - wr.left), c.y + (wr.bottom - wr.top)};
+        frame_place(w, &rc);
+    }
+    // The list opens on its first candidate, so that Down shows the second.
+    view_list_set_row(lv, 1);
     ime_load_keys();
     SendMessage(lw, WM_HOOKPREPEND, reinterpret_cast<uint64_t>(v), reinterpret_cast<int64_t>(&ime_cand_hook));
     view_set_info(lv, kListMarked, 1);
     if (!(lv->imemode & 0x8)) SendMessage(lw, WM_VIEWOP, kOpCaretPlaced, 0);
     PostMessage(lw, WM_DOCOMMAND, kCmdCentre, 0);
+    // The kept line comes back with the caret on the segment: a preview inserts at its start,
+    // which would carry a kept offset past it.
     view_keep_line(v, 0);
+    text_setcur(v->text, at);
+    caret_sync(v);
     ime_candwin_open = 1;
     ime_candwin_view = v;
     qin_popup_close(1);
+    // The list takes the keys that reach its window; those that reach the document go on to it.
+    g_list = lw;
+    SetFocus(lw);
     int64_t r = menu_loop();
+    g_list = nullptr;
     ime_candwin_open = 0;
     ime_candwin_view = nullptr;
+    if (IsWindow(v->hwnd)) SetFocus(v->hwnd);
     return r;
+}
+
+int ime_candwin_key(HVIEW v, uint32_t msg, uint64_t key) {
+    if (!v || !ime_candwin_open || v != ime_candwin_view || !g_list || !IsWindow(g_list)) return 0;
+    if (msg != WM_KEYDOWN && msg != WM_CHAR && msg != WM_SYSKEYDOWN) return 0;
+    SendMessage(g_list, msg, key, 0);
+    return 1;
 }
 
 int ime_seg_remove(HTEXT t, LINEREC* rec, WORDSEG* seg) {

@@ -3,6 +3,7 @@
 // segment writes to the conversion history.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -33,6 +34,10 @@ int ime_convert_segments(HVIEW v, LINEREC* rec, uint32_t mode, HTEXT t);
 // Shows the candidate list as the candidate window at the caret and runs its loop: the chosen
 // result, or 0 when the window has no list view.
 int64_t ime_open_candwin(HTEXT list, HVIEW v);
+// While the view's candidate window is open its keys go to the window's list: 1 when sent.
+int ime_candwin_key(HVIEW v, uint32_t msg, uint64_t key);
+// Field 2 of the list's current line: a candidate's written form.
+std::string ime_list_word(HTEXT list);
 // Removes the segment's reading and its record; 1, or 0 when it is not in the array.
 int ime_seg_remove(HTEXT t, LINEREC* rec, WORDSEG* seg);
 // A segment of length 0 is removed; else its reading becomes its current text. 1 when done.

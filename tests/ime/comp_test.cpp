@@ -15,8 +15,10 @@
 
 #include "cp932.h"
 #include "base/keytab.h"
+#include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "host/AppDelegate.h"
+#include "host/timer.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "host/msg.h"
@@ -25,7 +27,12 @@
 #include "ime/imecmd.h"
 #include "ime/imekeys.h"
 #include "ime/imeseg.h"
+#include "ime/imedic.h"
+#include "ui/menu.h"
+#include "view/viewlist.h"
+#include "host/geom.h"
 #include "ime/imepool.h"
+#include "edit/vcmdexec.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "settings/cfg.h"
@@ -49,13 +56,13 @@ protected:
     void SetUp() override {
         MouseTest::SetUp();
         pf::App::shared().setDelegate(&delegate);
+        pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);  // the window timers
         std::string tmpl = (fs::path(::testing::TempDir()) / "vv-comp-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         root = tmpl;
         fs::create_directories(root / "home");
         h().setHome((root / "home").string());
         h().setSupport((root / "support").string());
-        h().setResources(std::string(VV_SOURCE_DIR) + "/resources");
         cfg_cleanup();
         ime_module_init();
         ime_forget_keys();
@@ -222,6 +229,21 @@ TEST_F(CompTest, CommandsThatKeepTheComposition) {
     EXPECT_EQ(v->imestate, 0u);
 }
 
+TEST_F(CompTest, ACaretPlacedOutsideCommits) {
+    HVIEW v = doc("ab|");
+    keys(v, "kana");
+    go(v, 1);
+    vcmd_do(v, VDO_PARA_EVENT, 0);
+    EXPECT_EQ(v->imestate, 0u);
+    EXPECT_EQ(shown(v), "a|bかな");
+    EXPECT_EQ(undo_step(v, nullptr, 0), 1);  // the composition was one insertion
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), "ab");
+    // Inside the composition nothing happens.
+    keys(v, "{Right}kana{Left}");
+    vcmd_do(v, VDO_PARA_EVENT, 0);
+    EXPECT_EQ(v->imestate, 1u);
+}
+
 TEST_F(CompTest, RestoreTypedGivesTheKeysBack) {
     HVIEW v = doc("|");
     keys(v, "kana+{Enter}");
@@ -332,6 +354,124 @@ TEST_F(CompTest, VerticalWritingTurnsTheArrows) {
     keys(v, "{Down}");  // acts as Right
     EXPECT_EQ(shown(v), "[かき|]");
     v->vertical = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// With the dictionaries the build makes: the first conversion of the plan.
+class CompDicTest : public CompTest {
+protected:
+    void SetUp() override {
+        CompTest::SetUp();
+        if (!fs::exists(fs::path(VV_BINARY_DIR) / "resources" / "dic1a.ime")) GTEST_SKIP() << "target vv_dics";
+        ime_dic_set_clear();
+        cfg_prefs.imef |= IMEF_HISTORY;
+    }
+    void TearDown() override {
+        ime_dic_set_clear();
+        CompTest::TearDown();
+    }
+};
+
+TEST_F(CompDicTest, NihongoConvertsAndCommitsAsOneUndoStep) {
+    HVIEW v = doc("|");
+    keys(v, "nihongo{Space}");
+    EXPECT_EQ(shown(v), "[|日本語]");
+    keys(v, "{Enter}");
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), "\x93\xFA\x96\x7B\x8C\xEA");
+    EXPECT_EQ(shown(v), "日本語|");
+    HTEXT c = cfg_folder_current();
+    std::ifstream in(fs::path(std::string(text_cstr(c), size_t(text_len(c)))) / "idQKIME.hst", std::ios::binary);
+    text_free(c);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(to_utf8(line.substr(0, line.find('\r'))).rfind("日本語\tﾆﾎﾝｺﾞ", 0), 0u) << to_utf8(line);
+    EXPECT_EQ(undo_step(v, nullptr, 0), 1);
+    EXPECT_EQ(text_len(v->text), 0);
+}
+
+TEST_F(CompDicTest, UndoOfACommitGivesTheConvertedCompositionBack) {
+    HVIEW v = doc("|");
+    keys(v, "nihongo{Space}{Enter}");
+    ASSERT_EQ(shown(v), "日本語|");
+    vcmd_exec(v, 998079, 0);  // undo
+    h().pump();
+    EXPECT_EQ(shown(v), "[|日本語]");
+    EXPECT_EQ(v->imestage, 1u);
+    keys(v, "{Esc}");  // back to the reading
+    EXPECT_EQ(shown(v), "[にほんご|]");
+}
+
+TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
+    struct Case {
+        const char* keys;
+        const char* after;
+    } cases[] = {
+        {"a-", "[あー|]"},
+        {"a,", "[あ、|]"},
+        {"a.", "[あ。|]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        HVIEW v = doc("|");
+        keys(v, c.keys);
+        EXPECT_EQ(shown(v), c.after);
+        ime_comp_end(v, COMP_ABANDON);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The candidate window of a converted segment, driven by the headless modal loop's steps: it
+// stands below the caret's line and the document's Return, sent on to its list, fixes the word.
+TEST_F(CompDicTest, CandidateWindowAtTheCaretCommitsOnReturn) {
+    HVIEW v = doc("|");
+    keys(v, "kanji{Space}");
+    ASSERT_EQ(v->imestage, 1u);
+    std::string first;
+    HWND list = nullptr;
+    RECT at{};
+    auto* hl = pf::headless();
+    hl->modalStep([&] {
+        HWND w = menu_popup_window();
+        list = w ? GetDlgItem(w, MENU_LIST_ID) : nullptr;
+        ASSERT_NE(list, nullptr);
+        GetWindowRect(w, &at);
+        first = std::string(text_cstr(v->text), size_t(text_len(v->text)));
+        SendMessage(v->hwnd, WM_KEYDOWN, VK_RETURN, 0);  // the document's keys go to the list
+    });
+    keys(v, "{Space}");
+    EXPECT_EQ(hl->modalStepsLeft(), 0u);
+    EXPECT_EQ(std::string(text_cstr(v->text), size_t(text_len(v->text))), first);
+    EXPECT_EQ(v->imestate, 0u) << "Return commits it";
+    // At the caret, below its line: the view's window starts at the frame's top-left.
+    RECT vr{};
+    GetWindowRect(v->hwnd, &vr);
+    EXPECT_LT(at.left - vr.left, 40);
+    EXPECT_LT(at.top - vr.top, 60);
+    EXPECT_GE(at.top - vr.top, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A letter typed in the candidate window fixes the candidate and then composes, once.
+TEST_F(CompDicTest, ALetterInTheCandidateWindowFixesAndTypesOnce) {
+    HVIEW v = doc("|");
+    keys(v, "kanji{Space}");
+    std::string fixed = std::string(text_cstr(v->text), size_t(text_len(v->text)));
+    pf::headless()->modalStep([&] { SendMessage(v->hwnd, WM_KEYDOWN, 'K', 0); });
+    keys(v, "{Space}");
+    for (int i = 0; i < 20 && v->imestate == 0; i++) {  // the re-delivery timer
+        h().advance(10);
+        h().pump();
+    }
+    EXPECT_EQ(shown(v), to_utf8(fixed) + "[k|]");
 }
 
 }  // namespace
