@@ -5,6 +5,7 @@
 
 #include "ime/anainfl.h"
 #include "ime/anakana.h"
+#include "ime/imeruby.h"
 #include "ime/imedic.h"
 #include "ime/roma.h"
 #include "settings/prefs.h"
@@ -161,6 +162,8 @@ void reading_lines(ANACTX* c, const IMEDIC* d, const DICENTRY* e, const uint8_t*
             put_str(out, "\t");
         }
         put_bytes(out, e->word, e->wordlen);
+        text_gotoend(out);
+        ime_cand_ruby(out, e, line ? 1 : 0);  // in ruby mode the word carries its reading
         if (line && e->readlen) {
             const char* r = e->reading;
             int n = e->readlen >= 2 && (uint8_t(r[e->readlen - 1]) == HK_VOICED || uint8_t(r[e->readlen - 1]) == HK_SEMI) ? 2 : 1;

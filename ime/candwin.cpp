@@ -36,6 +36,7 @@
 #include "smart/qinsort.h"
 #include "ui/tagjump.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
 
@@ -57,14 +58,6 @@ std::string line_at(HTEXT t, int64_t bol) {
     return eol >= bol ? text_range_string(t, bol, eol) : std::string();
 }
 
-// Field 2 of a line up to its end.
-std::string field2(const std::string& line) {
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) return {};
-    size_t end = line.find_first_of("\t\r\n", tab + 1);
-    return line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
-}
-
 // The value of a tagged word of the line up to the next blank, empty when absent.
 std::string tag_word(const std::string& line, const char* name) {
     const char* v = str_tagfield(line.c_str(), id_pack(name), STRF_WORDS);
@@ -78,17 +71,6 @@ const DICENTRY* entry_of(const std::string& line) {
     std::string k = tag_word(line, "k");
     if (k.empty()) return nullptr;
     return reinterpret_cast<const DICENTRY*>(uintptr_t(std::strtoull(k.c_str(), nullptr, 10)));
-}
-
-std::string widened(const char* s, int64_t len, uint32_t flags) {
-    std::string out;
-    if (!s || len <= 0) return out;
-    HTEXT t = text_new();
-    if (!t) return out;
-    ime_widen_kana(t, s, len, flags);
-    out = text_string(t);
-    text_free(t);
-    return out;
 }
 
 // The list view's text lines from the start, without breaks.
@@ -109,7 +91,7 @@ std::vector<std::string> list_lines(HTEXT t) {
 // The list view's current text line (from 0), -1 for none.
 int64_t current_index(HVIEW lv) {
     int64_t log = view_list_current(lv);
-    return log < 0 ? -1 : text_linenumof(lv->text, log) - 1;
+    return log < 0 ? -1 : text_linenum(lv->text, log) - 1;
 }
 
 void set_current_index(HVIEW lv, int64_t i) {
@@ -119,15 +101,12 @@ void set_current_index(HVIEW lv, int64_t i) {
     if (row > 0) view_list_set_row(lv, row);
 }
 
-uint32_t group_key(const std::string& line) {
-    std::string k = tag_word(line, "k");
-    return k.empty() ? 0 : id_oftext(k.c_str());
-}
-
+// Lines of one dictionary entry form a group. The entry is named by its address in decimal,
+// which packs to no identifier: the value itself is the key.
 bool same_group(const std::string& a, const std::string& b) {
-    uint32_t ka = group_key(a);
-    if (ka != group_key(b)) return false;
-    return ka != kGroupByLength || field2(a).size() == field2(b).size();
+    std::string ka = tag_word(a, "k");
+    if (ka != tag_word(b, "k")) return false;
+    return id_oftext(ka.c_str()) != kGroupByLength || qin_candidate_of(a).size() == qin_candidate_of(b).size();
 }
 
 // Control+Space: to the first line of the next group, or with Shift of the group above.
@@ -166,7 +145,7 @@ void preview(HVIEW lv, HVIEW doc) {
     int64_t log = view_list_current(lv);
     if (log < 0) return;
     std::string line = line_at(lv->text, log);
-    std::string cand = field2(line);
+    std::string cand = qin_candidate_of(line);
     if (line.find('\t') == std::string::npos) return;
     view_keep_line(doc, 1);
     ime_seg_replace(t, rec, seg, cand.data(), int64_t(cand.size()));
@@ -174,9 +153,17 @@ void preview(HVIEW lv, HVIEW doc) {
     ime_redraw_caret_para(doc);
 }
 
+// The n-th line shown from the list's top row (a list line has hidden rows around its caption)
+// becomes the highlighted one and ends the loop as chosen (-1, as the conversion reads it).
 int pick_visible(HVIEW lv, HVIEW doc, int n) {
-    if (!ime_choose_visible(lv, n)) return 1;
-    preview(lv, doc);
+    if (!lv || n < 1) return 1;
+    for (int64_t row = lv->toprow > 0 ? lv->toprow : 1; DISPLINE* r = view_line(lv, row, 1); row++) {
+        if ((r->flags & DLF_HIDDEN) || r->height <= 0 || --n > 0) continue;
+        view_list_set_row(lv, row);
+        preview(lv, doc);
+        menu_end(-1);
+        break;
+    }
     return 1;
 }
 
@@ -216,6 +203,8 @@ void toggle_ruby(HVIEW lv, HVIEW doc) {
 void context_menu(HWND list, HVIEW doc) {
     HTEXT m = menu_get_def(int(MENUSET_IME), id_pack("MENU"));
     if (!m) return;
+    ime_load_keys();
+    if (ime_keys && ime_keys->table) id_keylist_annotate(m, ime_keys->table, 0);
     int open = ime_candwin_open;
     ime_candwin_open = 0;
     int64_t r = menu_popup(m, list, 0);
@@ -363,10 +352,10 @@ int ime_cand_okuri(HTEXT list) {
     std::string pre = tag_word(line, "a");
     std::string word(e->word, e->wordlen);
     const char* k = dic_last_kana(e);
-    std::string kana = k ? widened(k, e->reading + e->readlen - k, 0) : std::string();
+    std::string kana = k ? ime_widened(k, e->reading + e->readlen - k, 0) : std::string();
     std::string rest = tag_word(line, "o");
-    std::string after = widened(rest.data(), int64_t(rest.size()), 2);
-    std::string now = field2(line);
+    std::string after = ime_widened(rest.data(), int64_t(rest.size()), 2);
+    std::string now = qin_candidate_of(line);
     std::vector<char> plain(now.begin(), now.end());
     plain.push_back(0);
     ime_strip_ruby(plain.data());

@@ -52,7 +52,7 @@ std::string positional(const std::string& digits) {
     const int n = int(digits.size());
     for (int k = 1; k <= n; k++) {
         char d = digits[size_t(n - k)];
-        std::string piece;
+        std::string place;
         if (d != '0' || k == 5 || k == 9) {
             bool unit = true;
             if (k == 5 && d == '0') {
@@ -60,12 +60,12 @@ std::string positional(const std::string& digits) {
                 for (int j = 6; j <= 8 && j <= n; j++)
                     if (digits[size_t(n - j)] != '0') unit = true;
             }
-            if (unit) piece = unit_of(k);
-            if (d != '0' && (d > '1' || k == 1 || k == 5 || k == 9)) piece = kanji_digit(d) + piece;
+            if (unit) place = unit_of(k);
+            if (d != '0' && (d > '1' || k == 1 || k == 5 || k == 9)) place = kanji_digit(d) + place;
         } else if (n == 1) {
-            piece = kZeroMark;
+            place = kZeroMark;
         }
-        out = piece + out;
+        out = place + out;
     }
     return out;
 }

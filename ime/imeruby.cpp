@@ -42,17 +42,6 @@ bool all_kanji(const std::string& s) {
     return true;
 }
 
-std::string widened(const char* s, int64_t len, uint32_t flags) {
-    std::string out;
-    if (len <= 0) return out;
-    HTEXT t = text_new();
-    if (!t) return out;
-    ime_widen_kana(t, s, len, flags);
-    out = text_string(t);
-    text_free(t);
-    return out;
-}
-
 // The base mark goes before the word when the text's notation would otherwise take a wrong
 // base: a kanji just before the word (not the paragraph's first character) would join it, and
 // a word that is not all kanji would lose its kana.
@@ -66,6 +55,17 @@ bool needs_base_mark(const std::string& word, HTEXT text, int64_t parastart, int
 }
 
 }  // namespace
+
+std::string ime_widened(const char* s, int64_t len, uint32_t flags) {
+    std::string out;
+    if (!s || len <= 0) return out;
+    HTEXT t = text_new();
+    if (!t) return out;
+    ime_widen_kana(t, s, len, flags);
+    out = text_string(t);
+    text_free(t);
+    return out;
+}
 
 const char* dic_last_kana(const DICENTRY* e) {
     if (!e || !e->reading) return nullptr;
@@ -103,7 +103,7 @@ void ime_cand_ruby(HTEXT cand, const DICENTRY* e, int add) {
         starts.pop_back();
     }
     if (rend <= r) return;  // nothing left to read: no empty ruby
-    std::string mark = kRubyOpen + widened(r, rend - r, (e->eflags & DE_KATA) ? 1 : 0) + kRubyClose;
+    std::string mark = kRubyOpen + ime_widened(r, rend - r, (e->eflags & DE_KATA) ? 1 : 0) + kRubyClose;
     text_setcur(cand, bol + int64_t(run));
     text_insert(cand, mark.data(), TI_BYTES | uint32_t(mark.size()));
     text_setcur(cand, cur + int64_t(mark.size()));

@@ -2,6 +2,7 @@
 // and "/RT", and the commit rewrites the pair into the text type's ruby notation.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -28,3 +29,6 @@ void ime_comp_ruby(HVIEW v);
 // text (wordstart -1: the word is not in the text yet, no base mark for a kanji before it).
 void ime_ruby_notation(HTEXT out, const char* word, int64_t wordlen, const char* reading, int64_t readlen,
                        HTEXT text, int64_t parastart, int64_t wordstart);
+// The len bytes at s with their half-width katakana widened (ime_widen_kana's flags), as a
+// string.
+std::string ime_widened(const char* s, int64_t len, uint32_t flags);

@@ -44,13 +44,16 @@ bool set_tag(std::string& line, uint32_t name, const std::string& value, bool in
 bool number_char(char c, size_t i) { return (c >= '0' && c <= '9') || (c == '-' && i == 0); }
 bool word_char(char c, size_t) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
 
-// Field 2 of the line (the candidate text) up to its end.
-std::string candidate_of(const std::string& line) {
+}  // namespace
+
+std::string qin_candidate_of(const std::string& line) {
     size_t tab = line.find('\t');
     if (tab == std::string::npos) return {};
     size_t end = line.find_first_of("\t\r\n", tab + 1);
     return line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
 }
+
+namespace {
 
 // Lines with their breaks; a last line without one is kept as it is.
 std::vector<std::string> split_lines(const std::string& s) {
@@ -78,14 +81,16 @@ void merge(HTEXT list) {
     std::vector<bool> gone(lines.size(), false);
     const uint32_t hit = id_pack("hit"), q = id_pack("q");
     bool changed = false;
+    std::vector<std::string> cands(n);
+    for (size_t i = 0; i < n; i++) cands[i] = qin_candidate_of(lines[i]);
     for (size_t i = 0; i < n; i++) {
         if (gone[i]) continue;
-        std::string cand = candidate_of(lines[i]);
+        const std::string& cand = cands[i];
         int64_t sum = qin_tag_int(lines[i].c_str(), hit);
         uint32_t kind = qin_tag_id(lines[i].c_str(), q);
         bool merged = false;
         for (size_t j = i + 1; j < n; j++) {
-            if (gone[j] || candidate_of(lines[j]) != cand) continue;
+            if (gone[j] || cands[j] != cand) continue;
             gone[j] = true;
             merged = true;
             sum += qin_tag_int(lines[j].c_str(), hit);

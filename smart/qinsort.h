@@ -2,6 +2,7 @@
 // their hits summed, then the list is ordered by the mode.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -23,3 +24,5 @@ int qin_set_tag_int(HTEXT list, uint32_t name, int64_t value);
 // before its first TAB); 0 when absent.
 int64_t qin_tag_int(const char* line, uint32_t name);
 uint32_t qin_tag_id(const char* line, uint32_t name);
+// The candidate text of a list line: its second field up to its end.
+std::string qin_candidate_of(const std::string& line);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +203,24 @@ TEST_F(ImeCandTest, SymbolPreferences) {
         EXPECT_EQ(words_of(l)[0], c.first) << c.before << " " << c.typed;
         EXPECT_EQ(ime_get_hit(l), c.firsthit) << c.before << " " << c.typed;
         text_free(l);
+    }
+    // A brace typed for a composition: the second candidate goes first.
+    {
+        HTEXT t = doc("");
+        HVIEW v = attach(t);
+        v->imemode = 1;
+        v->imestate = 1;
+        v->imecompstart = 0;
+        v->imecomplen = 1;
+        HTEXT saved = ime_typed;
+        ime_typed = text_newstr("{");
+        HTEXT l = ime_symbol_candidates(t, "{", 1);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(words_of(l)[0], "『");
+        EXPECT_EQ(words_of(l)[1], "「");
+        text_free(l);
+        text_free(ime_typed);
+        ime_typed = saved;
     }
     // The comma family ranks by 100 plus the paragraph's counts; the one-byte forms stay last.
     HTEXT t = doc("，，，は、");
@@ -439,6 +460,13 @@ TEST_F(ImeCandBuiltTest, DictionaryListEndsWithItsKanaLines) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "merged";
 
+    // In ruby mode every dictionary word carries its reading; the kana lines need none.
+    ime_rubymode = 1;
+    std::vector<std::string> ruby = cands(t, "ｶﾝｼﾞ");
+    ime_rubymode = 0;
+    EXPECT_NE(std::find(ruby.begin(), ruby.end(), "漢字\x1FRT\x1Eかんじ\x1F/RT\x1E"), ruby.end());
+    EXPECT_EQ(ruby.back(), "カンジ");
+
     // そうする's kana form is preferred over every dictionary word.
     std::string r = from_utf8("ｿｳｽﾙ");
     HTEXT l = ime_candidates(t, r.c_str(), 0, nullptr);
@@ -466,6 +494,43 @@ TEST_F(ImeCandBuiltTest, NoSortFlagKeepsTheEnginesOrder) {
     std::string all = text_string(l);
     EXPECT_EQ(all, raw + from_utf8("q:ime hit:0 fit:0\tかんじ\nq:ime \tカンジ\n"));
     text_free(l);
+}
+
+// SKK-JISYO.L's commonest words that ipadic confirms (tests/ime/skk_words.py): the list of
+// each reading holds the word. The share where it comes first is printed.
+TEST_F(ImeCandBuiltTest, ListsTheWordsOfAKnownDictionary) {
+    fs::path out = root / "skk.txt";
+    std::string cmd = "python3 '" VV_SOURCE_DIR "/tests/ime/skk_words.py' /usr/share/skk/SKK-JISYO.L "
+                      "/usr/share/mecab/dic/ipadic '" + out.string() + "' 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string report;
+    char buf[512];
+    while (fgets(buf, sizeof buf, f)) report += buf;
+    int st = pclose(f);
+    int rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (rc == 77) GTEST_SKIP() << report;
+    ASSERT_EQ(rc, 0) << report;
+    std::ifstream in(out, std::ios::binary);
+    HTEXT t = doc("");
+    int total = 0, first = 0;
+    std::string missed;
+    for (std::string line; std::getline(in, line);) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::string reading = line.substr(0, tab), word = line.substr(tab + 1);
+        HTEXT l = ime_candidates(t, reading.c_str(), 0, nullptr);
+        ASSERT_NE(l, nullptr) << to_utf8(reading);
+        std::vector<std::string> w = words_of(l);
+        text_free(l);
+        total++;
+        std::string u = to_utf8(word);
+        if (!w.empty() && w[0] == u) first++;
+        if (std::find(w.begin(), w.end(), u) == w.end()) missed += to_utf8(reading) + " " + u + "\n";
+    }
+    EXPECT_EQ(total, 1000);
+    EXPECT_TRUE(missed.empty()) << missed;
+    std::printf("%d of %d words come first (%.1f %%)\n", first, total, total ? 100.0 * first / total : 0.0);
 }
 
 }  // namespace
