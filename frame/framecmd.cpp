@@ -30,6 +30,8 @@
 #include "host/winmsg.h"
 #include "markup/synhl.h"
 #include "search/cond.h"
+#include "search/matchcount.h"
+#include "search/searchcmd.h"
 #include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textline.h"
