@@ -9,7 +9,6 @@
 // ---- Constructors of the object kinds: none of these kinds is built yet ----
 HTEXT cmp_new() { return nullptr; }
 HTEXT grep_obj_new() { return nullptr; }
-HTEXT mbx_new_opt(int) { return nullptr; }
 HTEXT mbx_trash_open() { return nullptr; }
 HTEXT filer_new() { return nullptr; }
 HTEXT filer_obj_new() { return nullptr; }

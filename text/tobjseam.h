@@ -15,7 +15,6 @@ typedef tagWND* HWND;
 // ---- Constructors of the object kinds ----
 HTEXT cmp_new();                   // document-comparison result (search)
 HTEXT grep_obj_new();              // multi-file search (search)
-HTEXT mbx_new_opt(int option);     // mailbox with an option (mail)
 HTEXT mbx_trash_open();            // the trash mailbox (mail)
 HTEXT filer_new();                 // filer (mail)
 HTEXT filer_obj_new();             // filer file operations (mail)
