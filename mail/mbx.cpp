@@ -1063,6 +1063,32 @@ int mbx_reopen(MAILBOX* b) {
     return mbx_open_box(b, f.c_str(), 0);
 }
 
+MAILBOX* mbx_add_subbox(MAILBOX* box, const void* path, int expand) {
+    MAILBOX* r = mbx_root(box);
+    if (!r || (r->state & 1) || mbx_flag(r, MBB_CLOSING)) return nullptr;
+    if (!r->subboxes) r->subboxes = text_new();
+    if (!r->subboxes) return nullptr;
+    MAILBOX* b = mbx_alloc(r, 0);
+    mbx_flag_set(b, MBB_EXPAND, expand);
+    std::string line = b36(reinterpret_cast<uint64_t>(b)) + "\n";
+    text_gotoend(r->subboxes);
+    text_insert(r->subboxes, line.data(), TI_BYTES | static_cast<uint32_t>(line.size()));
+    mbx_open_box(b, path, 0);
+    if (r->hassearch) {
+        b->search = r->search;
+        b->hassearch = true;
+        b->searchflags = r->searchflags;
+        b->selectonly = r->selectonly;
+        if (r->matcher) b->matcher = text_addref(r->matcher);
+    }
+    if (r->hasfilter) {
+        b->filter = r->filter;
+        b->hasfilter = true;
+    }
+    for (int bit : {int(MBB_TITLE), 8, 9, int(MBB_NOSORT)}) mbx_flag_set(b, bit, mbx_flag(r, bit));
+    return b;
+}
+
 int mbx_reload_at(HTEXT mbx, const char* target) {
     MAILBOX* b = mbx_of(mbx);
     if (!b) return 0;

@@ -269,6 +269,8 @@ HTEXT mbx_asave_create();
 int mbx_open(HTEXT mbx, const void* path);
 int mbx_open_box(MAILBOX* box, const void* path, int mode);
 int mbx_reopen(MAILBOX* box);
+// Adds a sub-box to the box's root and opens it on the path; null while the root closes.
+MAILBOX* mbx_add_subbox(MAILBOX* box, const void* path, int expand);
 int mbx_close(MAILBOX* box);
 int mbx_loaded_check(MAILBOX* box, int query);
 int mbx_all_loaded(HTEXT mbx);

@@ -397,3 +397,108 @@ TEST_F(MbxTest, OwnFileTakesNextFreeName) {
 }
 
 }  // namespace
+
+#include "base/rec.h"
+#include "tests/shell.h"
+
+namespace {
+
+// Real mail written by Python's email package, stored unconverted in month and own files,
+// with and without a filing time: every list line's record, cut out by its start and
+// lengths, parses in Python to the original, and fields 5, 6, 8 and the flag word agree with
+// Python's reading of the headers, in two zones.
+TEST_F(MbxTest, RoundTripWithRealMail) {
+    const fs::path src = dir.parent_path() / (dir.stem().string() + "-eml");
+    fs::remove_all(src);
+    const std::string script = VV_TEST_DATA "/../mail/mail_roundtrip.py";
+    ASSERT_EQ(system(("python3 " + script + " gen '" + src.string() + "' 240").c_str()), 0);
+    for (const char* tz : {"UTC", "Asia/Tokyo"}) {
+        setenv("TZ", tz, 1);
+        time_init();
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        HTEXT m = box();
+        std::map<std::string, std::string> source;  // field 3 -> .eml
+        int i = 0;
+        for (const auto& e : fs::directory_iterator(src)) {
+            if (e.path().extension() != ".eml") continue;
+            std::string bytes = slurp(e.path());
+            size_t at = bytes.find("\r\nMessage-Id: ");
+            ASSERT_NE(at, std::string::npos);
+            std::string v = bytes.substr(at + 14, bytes.find("\r\n", at + 14) - at - 14);
+            RECID id{};
+            rec_idparse(&id, v.c_str());
+            char buf[REC_IDFORMLEN] = {};
+            source[rec_idformat(&id, buf)] = e.path().string();
+            i++;
+            if (i % 3 == 0) ASSERT_EQ(mbx_store(m, text(bytes), nullptr, i % 2), 1);
+            else ASSERT_EQ(store(m, bytes, 2024, 1 + i % 12, i % 2), 1);
+        }
+        HTEXT again = box();
+        std::string manifest;
+        auto all = lines(again);
+        ASSERT_EQ(all.size(), source.size());
+        for (const std::string& l : all) {
+            MBXENTRY e{};
+            ASSERT_NE(mbx_entry_get(again, l.c_str(), &e), nullptr);
+            HTEXT p = mbx_entry_file(again, l.c_str());
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(source.count(mbx_field(l, 3)), 1u) << l;
+            manifest += std::string(text_cstr(p)) + "\t" + std::to_string(e.start) + "\t" + std::to_string(e.body - e.start) +
+                        "\t" + std::to_string(e.end - e.body) + "\t" + std::to_string(e.flags) + "\t" + mbx_field(l, 5) + "\t" +
+                        mbx_field(l, 6) + "\t" + mbx_field(l, 8) + "\t" + source[mbx_field(l, 3)] + "\n";
+            text_free(p);
+        }
+        spit(src / "manifest.txt", manifest);
+        std::string got = testshell::output("python3 " + script + " check '" + src.string() + "'");
+        EXPECT_EQ(got, "ok " + std::to_string(source.size()) + "\n") << tz;
+    }
+    unsetenv("TZ");
+    time_init();
+    fs::remove_all(src);
+}
+
+}  // namespace
+
+namespace {
+
+// Timer 99 refreshes one box per firing: with two sub-boxes (box count 4) boxes 0, 1, 2, 0,
+// 1, 2; sub-box lines carry their box number and go with their box.
+TEST_F(MbxTest, TimerWalksSubBoxes) {
+    const fs::path sub1 = dir / "one.mbx", sub2 = dir / "two.mbx";
+    fs::create_directory(sub1);
+    fs::create_directory(sub2);
+    spit(sub1 / "0o3000.mbx", "\x08<mh>\r\n" + msg("s1", "x\r\n"));
+    spit(sub2 / "0o3000.mbx", "\x08<mh>\r\n" + msg("s2", "x\r\n"));
+    HTEXT m = box();
+    MAILBOX* r = mbx_of(m);
+    MAILBOX* b1 = mbx_add_subbox(r, sub1.c_str(), 0);
+    MAILBOX* b2 = mbx_add_subbox(r, sub2.c_str(), 0);
+    ASSERT_NE(b1, nullptr);
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(mbx_box_count(r), 4);
+    EXPECT_EQ(mbx_box(r, 3), nullptr);
+    EXPECT_EQ(mbx_box_number(b2), 2);
+    EXPECT_EQ(mbx_loaded_check(r, 1), 0);
+    r->cycle = 0;
+    // Each firing lists the next box: the sub-boxes become loaded one after the other.
+    std::vector<int> cycles;
+    for (int k = 0; k < 6; k++) {
+        ASSERT_EQ(mbx_timer(r, 99), 1);
+        cycles.push_back(r->cycle);
+        if (k == 0) EXPECT_FALSE(mbx_flag(b1, MBB_LOADED));
+        if (k == 1) EXPECT_TRUE(mbx_flag(b1, MBB_LOADED) && !mbx_flag(b2, MBB_LOADED));
+        if (k == 2) EXPECT_EQ(mbx_loaded_check(r, 1), 1);
+    }
+    EXPECT_EQ(cycles, (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    auto got = lines(m);
+    ASSERT_EQ(got.size(), 2u);
+    std::map<std::string, std::string> boxof;
+    for (auto& l : got) boxof[mbx_field(l, 8)] = l.substr(3, 3);
+    EXPECT_EQ(boxof["s1"], "001");
+    EXPECT_EQ(boxof["s2"], "002");
+    EXPECT_EQ(mbx_close(r), 1);
+    EXPECT_TRUE(lines(m).empty());
+    EXPECT_EQ(mbx_box_count(r), 1);
+}
+
+}  // namespace

@@ -172,8 +172,13 @@ TEST_F(TobjTest, FactoryByKind) {
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
     for (uint32_t k : {TK_COMPARE, TK_PDF, TK_HTML, TK_GREP, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
-                       TK_FILER2, TK_TRASH, TK_MIME, TK_MAILBOX1, TK_PROOF})
+                       TK_FILER2, TK_TRASH, TK_MIME, TK_PROOF})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
+    // A mailbox without window and timers.
+    HTEXT mb = tobj_create(TK_MAILBOX1);
+    ASSERT_NE(mb, nullptr);
+    EXPECT_EQ(tobj_is_mailbox(mb), 1);
+    text_free(mb);
     // The replacement script object of search.
     HTEXT sc = tobj_create(TK_SEARCHCOND);
     ASSERT_NE(sc, nullptr);
