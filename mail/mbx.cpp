@@ -24,6 +24,7 @@
 #include "host/gdi.h"
 #include "mail/mbxint.h"
 #include "mail/mbxseam.h"
+#include "search/cond.h"
 #include "settings/cfgseam.h"
 #include "text/sort.h"
 #include "text/text.h"
@@ -33,6 +34,8 @@
 #include "text/textline.h"
 #include "text/tobj.h"
 #include "ui/window.h"
+#include "view/dizaro.h"
+#include "view/viewkind.h"
 
 using namespace mbxi;
 
@@ -416,7 +419,8 @@ namespace {
 // message when hits are listed.
 std::string filter_lines(MAILBOX* b, const std::string& lines, const std::string& path) {
     std::string bytes;
-    if (b->hassearch) read_all(native(path), &bytes);
+    if (b->hassearch || b->matcher) read_all(native(path), &bytes);
+    HTEXT loaded = nullptr;
     std::string out;
     for (const std::string& l : split_lines(lines)) {
         MBXENTRY e{};
@@ -426,7 +430,16 @@ std::string filter_lines(MAILBOX* b, const std::string& lines, const std::string
             if (!need || !(e.flags & need)) continue;
         }
         std::vector<int64_t> hits;
-        if (b->hassearch && !b->search.empty()) {
+        if (b->matcher) {
+            // A multi-condition search takes the whole message as one paragraph.
+            if (e.end > static_cast<int64_t>(bytes.size()) || e.start > e.end) continue;
+            if (!loaded) {
+                loaded = text_new();
+                if (loaded && !bytes.empty()) text_insert(loaded, bytes.data(), TI_BYTES | static_cast<uint32_t>(bytes.size()));
+                if (loaded) text_movegap(loaded, -1);
+            }
+            if (!loaded || !search_match_para(b->matcher, loaded, e.start, e.end)) continue;
+        } else if (b->hassearch && !b->search.empty()) {
             if (e.end > static_cast<int64_t>(bytes.size()) || e.start > e.end) continue;
             for (int64_t at = e.start; at < e.end;) {
                 const void* h = memmem(bytes.data() + at, static_cast<size_t>(e.end - at), b->search.data(), b->search.size());
@@ -457,6 +470,7 @@ std::string filter_lines(MAILBOX* b, const std::string& lines, const std::string
             out += sub + "\r\n";
         }
     }
+    text_free(loaded);
     return out;
 }
 
@@ -534,7 +548,7 @@ int mbx_index_rebuild(MAILBOX* b, int64_t fileno, uint32_t flags) {
                 if (e - i >= 11) lines.replace(i + 3, 8, num);
                 i = e + 1;
             }
-            if (b->hassearch || b->sendbox) lines = filter_lines(b, lines, path);
+            if (b->hassearch || b->matcher || b->sendbox) lines = filter_lines(b, lines, path);
             if (!lines.empty() && lines.back() != '\n') lines += "\r\n";
             append_list(b, lines);
         }
@@ -808,14 +822,31 @@ int mbx_sort_range(MAILBOX* b, HTEXT list, int64_t first, int64_t last, uint32_t
 int mbx_sort_list(MAILBOX* b, HTEXT list) {
     if (!b || !list || (b->state & 1) || mbx_flag(b, MBB_NOSORT)) return 0;
     MAILBOX* r = mbx_root(b);
+    const bool calendar = r->viewkind == static_cast<int32_t>(MBXVIEW_DIARY) && !mbx_flag(r, MBB_RELEVANCE);
+    auto views = [&](bool on, int count) {
+        for (HVIEW v = list->view; v; v = v->nextview) {
+            if (on) view_set_diary(v, 6, 8, 22553720, count);
+            else view_set_diary(v, 0, 0, 0, 0);
+        }
+    };
     if ((r->flags.load() >> 8 & 3) != 0) {
         if (!mbx_loaded_check(r, 1)) return 0;
-        mbx_sort_range(r, list, 0, -1, 0);
+        if (!mbx_flag(r, MBB_RELEVANCE) && r->viewkind != 1183393805) {
+            views(calendar, 0);
+            mbx_sort_range(r, list, 0, -1, 0);
+        }
+        if (r->opts & 8) text_sort(list, 0, -1, 0x40007, 0, 0);
         return 1;
     }
     int64_t n = text_linecount(list);
     text_sort(list, 0, -1, 7, 0, 0);
     if (r->viewkind == 1183357047) return 1;
+    if (calendar) {
+        mbx_sort_range(r, list, 0, -1, 0);
+        views(true, r->boxkind == 673349 ? std::clamp(r->yearsahead, 1, 15) : 0);
+        return 1;
+    }
+    views(false, 0);
     // Folder lines (field 7 "0") come first and are sorted apart.
     std::vector<std::string> v = split_lines(tstr(list));
     int64_t folders = 0;
@@ -1089,6 +1120,45 @@ MAILBOX* mbx_add_subbox(MAILBOX* box, const void* path, int expand) {
     return b;
 }
 
+int mbx_set_search(HTEXT mbx, HTEXT rec, int selectonly) {
+    MAILBOX* b = mbx_of(mbx);
+    if (!b) return 0;
+    mbx_close(b);
+    text_free(b->matcher);
+    b->matcher = nullptr;
+    b->search.clear();
+    b->hassearch = false;
+    if (rec && rec_getint(rec, 373312952)) {
+        b->matcher = search_new_matcher(rec);
+        char* v = rec_getdup(rec, MBXN_OPENED);
+        b->search = v ? v : "";
+        free(v);
+        b->hassearch = b->matcher != nullptr;
+    } else if (rec) {
+        char* v = rec_getdup(rec, 292108);
+        if (v) b->search = v, b->hassearch = true;
+        free(v);
+        b->searchflags = static_cast<uint32_t>(rec_getint(rec, 10369804)) & ~(3u << 20);
+    }
+    if (b->hassearch) {
+        mbx_flag_set(b, 1, rec_getint(rec, 10427812) & 1);
+        b->selectonly = b->search.empty() ? 1 : static_cast<uint8_t>(selectonly & 1);
+    } else {
+        mbx_flag_set(b, 1, 0);
+        b->selectonly = 0;
+    }
+    return mbx_configure(b, 0);
+}
+
+int mbx_reopen_keep_search(HTEXT mbx) {
+    MAILBOX* b = mbx_of(mbx);
+    if (!b) return 0;
+    b->flags.fetch_add(uint64_t(1) << 34);
+    int r = mbx_reopen(b);
+    b->flags.fetch_sub(uint64_t(1) << 34);
+    return r;
+}
+
 int mbx_reload_at(HTEXT mbx, const char* target) {
     MAILBOX* b = mbx_of(mbx);
     if (!b) return 0;
@@ -1310,6 +1380,7 @@ intptr_t set_int(HTEXT t, MAILBOX* b, uint32_t id, intptr_t v) {
         for (int n = 0, k = mbx_box_count(b); n < k; n++)
             if (MAILBOX* x = mbx_box(b, n)) {
                 mbx_flag_set(x, bit, v & 1);
+                if (bit == 7 && x->kind == static_cast<int32_t>(MBXK_FOLDER) && x->owner) mbx_reopen_keep_search(x->owner);
                 if (bit == 5 && ((is_mailfolder(x) && (v & 1)) || (x->kind == static_cast<int32_t>(MBXK_FOLDER) && !(v & 1))))
                     mbx_reopen(x);
             }
@@ -1493,6 +1564,12 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
             break;
         }
         case TM_SETTEXT:
+            if (id == 350116 || id == 378499590) {
+                HTEXT rec = lparam && text_ishandle(reinterpret_cast<void*>(lparam)) ? reinterpret_cast<HTEXT>(lparam) : nullptr;
+                if (!rec && !b->hassearch) return 1;
+                mbx_set_search(t, rec, id == 378499590);
+                return 1;
+            }
             if (id == MBXP_COUNTS) {
                 HTEXT c = lparam && text_ishandle(reinterpret_cast<void*>(lparam)) ? reinterpret_cast<HTEXT>(lparam) : nullptr;
                 if (c) text_addref(c);

@@ -249,6 +249,10 @@ int mbx_remove_file_lines(MAILBOX* box, int64_t fileno);
 MAILBOX* mbx_alloc(MAILBOX* parent, int options);
 void mbx_register_class();
 int mbx_configure(MAILBOX* box, int mode);
+// Closes the box, takes the search of the record (a matcher, or a raw string with its
+// flags) and opens the box again.
+int mbx_set_search(HTEXT mbx, HTEXT rec, int selectonly);
+int mbx_reopen_keep_search(HTEXT mbx);
 void mbx_free(MAILBOX* box);
 void mbx_notify(MAILBOX* box, uint32_t event, intptr_t data);
 int mbx_file_stat(MAILBOX* box, const void* path, FINDDATA* fd);

@@ -17,6 +17,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/datetime.h"
+#include "base/recfield.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
@@ -499,6 +500,117 @@ TEST_F(MbxTest, TimerWalksSubBoxes) {
     EXPECT_EQ(mbx_close(r), 1);
     EXPECT_TRUE(lines(m).empty());
     EXPECT_EQ(mbx_box_count(r), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A search lists only the messages that hold the string; listed with hits, every hit in a
+// body adds a sub-line with its offset from the body start.
+TEST_F(MbxTest, SearchFiltersTheList) {
+    HTEXT m = box();
+    ASSERT_EQ(store(m, msg("a", "one needle\r\n"), 2024, 3), 1);
+    ASSERT_EQ(store(m, msg("b", "nothing\r\n"), 2024, 3), 1);
+    ASSERT_EQ(store(m, msg("c", "needle needle\r\n"), 2024, 3), 1);
+    HTEXT rec = text(std::string());
+    rec_settext(rec, 292108, "needle");
+    ASSERT_EQ(tobj_settext(m, 378499590, rec), 1);  // select only
+    mbx_wait_loaded(m);
+    auto got = lines(m);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_STREQ(tobj_getstr(m, 378499590), "needle");
+    ASSERT_EQ(tobj_settext(m, 350116, rec), 1);  // with hit lines
+    mbx_wait_loaded(m);
+    got = lines(m);
+    int subs = 0;
+    for (const std::string& l : got)
+        if (l.compare(0, 3, "02\t") == 0) {
+            subs++;
+            MBXENTRY e{};
+            ASSERT_NE(mbx_entry_get(nullptr, l.c_str(), &e), nullptr);
+            EXPECT_TRUE(e.flags & MBXF_HIT);
+            EXPECT_EQ(e.hitlen, 6);
+            EXPECT_TRUE(e.hitpos == 4 || e.hitpos == 0 || e.hitpos == 7) << l;
+        }
+    EXPECT_EQ(got.size(), 5u);
+    EXPECT_EQ(subs, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Random damage to month files, indexes and the change marker over 50 messages: every record
+// before the damage keeps its line (start and fields 5, 6, 8); a garbled index is rebuilt or
+// differs only in its damaged line; with the originals back the list is the original again.
+TEST_F(MbxTest, RandomDamage) {
+    HTEXT m = box();
+    for (int i = 0; i < 50; i++)
+        ASSERT_EQ(store(m, msg("r" + std::to_string(i), std::string(static_cast<size_t>(50 + i * 37 % 900), 'a' + i % 26) + "\r\n"),
+                        2024, 1 + i % 3),
+                  1);
+    HTEXT first = box();
+    const auto want = by_id(first);
+    ASSERT_EQ(want.size(), 50u);
+    std::map<std::string, fs::path> fileof;
+    for (const auto& [id, line] : want) {
+        HTEXT p = mbx_entry_file(first, line.c_str());
+        ASSERT_NE(p, nullptr);
+        fileof[id] = text_cstr(p);
+        text_free(p);
+    }
+    std::map<fs::path, std::string> orig;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".mbx" || e.path().extension() == ".idx") orig[e.path()] = slurp(e.path());
+    std::mt19937 rng(73);
+    std::vector<fs::path> months;
+    for (auto& [p, s] : orig)
+        if (p.extension() == ".mbx") months.push_back(p);
+    for (int round = 0; round < 60; round++) {
+        for (auto& [p, s] : orig) spit(p, s);
+        const fs::path f = months[rng() % months.size()];
+        const fs::path idx = fs::path(f).replace_extension(".idx");
+        std::string bytes = orig[f];
+        const int op = static_cast<int>(rng() % 4);
+        size_t at = rng() % bytes.size();
+        if (op == 0) bytes.resize(at);
+        else if (op == 1) bytes[at] = static_cast<char>(rng());
+        if (op <= 1) {
+            spit(f, bytes);
+            fs::remove(idx);
+        } else if (op == 2) {
+            std::string g = orig[idx];
+            size_t k = rng() % g.size();
+            g[k] = static_cast<char>(g[k] ^ (1 + rng() % 255));
+            spit(idx, g);
+        } else fs::remove(dir / "mbx.dir");
+        const auto got = by_id(box());
+        if (op == 2) {
+            // A garbled index is rebuilt, or differs from the rebuilt one in its damaged line.
+            int differ = 0;
+            for (const auto& [id, line] : want) {
+                auto it = got.find(id);
+                if (it == got.end() || it->second != line) differ++;
+            }
+            EXPECT_LE(differ, 1) << round;
+            EXPECT_EQ(lines(box()).size(), want.size()) << round;
+            continue;
+        }
+        for (const auto& [id, line] : want) {
+            MBXENTRY e{};
+            mbx_entry_get(nullptr, line.c_str(), &e);
+            const bool here = fileof[id] == f;
+            // Damage to this file at or before the record's end (or its next marker) may touch it.
+            if (here && op <= 1 && static_cast<size_t>(e.end) + 7 > at) continue;
+            auto it = got.find(id);
+            ASSERT_NE(it, got.end()) << "round " << round << " op " << op << " lost " << mbx_field(line, 8);
+            EXPECT_EQ(it->second.substr(12), line.substr(12)) << round;
+        }
+        if (op == 3) EXPECT_EQ(got, want) << round;
+    }
+    for (auto& [p, s] : orig) spit(p, s);
+    EXPECT_EQ(by_id(box()), want);
 }
 
 }  // namespace
