@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fileutil.h"
@@ -725,7 +726,8 @@ int mbx_update(MAILBOX* box, int begin) {
             r->savedline = r->list ? static_cast<int32_t>(text_linenum(r->list, cur)) : 0;
             MBXENTRY e{};
             r->savedkey.clear();
-            if (r->list && mbx_entry_get(r->list, nullptr, &e)) {
+            // The caret's message is kept for a view only.
+            if (r->list && r->list->view && mbx_entry_get(r->list, nullptr, &e)) {
                 std::string all = list_str(r);
                 size_t s = all.rfind('\n', cur ? static_cast<size_t>(cur) - 1 : 0);
                 s = cur == 0 || s == std::string::npos ? 0 : s + 1;
@@ -848,9 +850,11 @@ int mbx_sort_list(MAILBOX* b, HTEXT list) {
     }
     views(false, 0);
     // Folder lines (field 7 "0") come first and are sorted apart.
-    std::vector<std::string> v = split_lines(tstr(list));
     int64_t folders = 0;
-    while (folders < static_cast<int64_t>(v.size()) && mbx_field(v[static_cast<size_t>(folders)], 7) != "1") folders++;
+    for (;; folders++) {
+        std::string l = mbx_line_at(list, folders);
+        if (l.empty() || mbx_field(l, 7) == "1") break;
+    }
     if (folders > 1) mbx_sort_range(r, list, 1, folders, static_cast<uint32_t>(r->foldersort));
     if (folders < n) mbx_sort_range(r, list, folders + 1, -1, 0);
     return 1;
@@ -1210,24 +1214,32 @@ std::string mbx_folder(HTEXT mbx) {
 
 // ---- Reading the list ----
 
+namespace {
+// The text's bytes in one piece (the gap moved behind them), without a copy.
+std::string_view bytes_of(HTEXT t) {
+    if (!t) return {};
+    text_movegap(t, -1);
+    return std::string_view(t->buf ? t->buf : "", static_cast<size_t>(text_len(t)));
+}
+}  // namespace
+
 int64_t mbx_line_count(HTEXT mbx) {
-    if (!mbx) return 0;
-    std::string s = tstr(mbx);
+    std::string_view s = bytes_of(mbx);
     return static_cast<int64_t>(std::count(s.begin(), s.end(), '\n')) + (!s.empty() && s.back() != '\n');
 }
 
 std::string mbx_line_at(HTEXT mbx, int64_t n) {
     if (!mbx || n < 0) return {};
-    std::string s = tstr(mbx);
+    std::string_view s = bytes_of(mbx);
     size_t i = 0;
     for (int64_t k = 0; k < n; k++) {
         size_t e = s.find('\n', i);
-        if (e == std::string::npos) return {};
+        if (e == std::string_view::npos) return {};
         i = e + 1;
     }
     if (i >= s.size()) return {};
     size_t e = s.find('\n', i);
-    std::string l = s.substr(i, e == std::string::npos ? std::string::npos : e - i);
+    std::string l(s.substr(i, e == std::string_view::npos ? std::string_view::npos : e - i));
     if (!l.empty() && l.back() == '\r') l.pop_back();
     return l;
 }

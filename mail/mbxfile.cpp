@@ -122,12 +122,12 @@ bool write_fd(int fd, const char* p, size_t n) {
 
 std::string work_template(const std::string& folder) { return folder + "/.mbxnew-" + std::to_string(getpid()) + "-XXXXXX"; }
 
-bool write_replace(const std::string& n, const std::string& bytes, int64_t mtime) {
+bool write_replace(const std::string& n, const std::string& bytes, int64_t mtime, bool sync) {
     size_t slash = n.rfind('/');
     std::string tmp = work_template(slash == std::string::npos ? std::string(".") : n.substr(0, slash));
     int fd = mkstemp(tmp.data());
     if (fd < 0) return false;
-    bool ok = write_fd(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    bool ok = write_fd(fd, bytes.data(), bytes.size()) && (!sync || fsync(fd) == 0);
     if (ok && mtime >= 0) {
         struct timespec ts[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
         futimens(fd, ts);

@@ -434,7 +434,7 @@ int rebuild(const std::string& ip, std::string* idx) {
     }
     // The cut file keeps its old write time, so that its new index matches it.
     if (cut && !write_replace(n, bytes, f.mtime)) return 0;
-    write_replace(ni, *idx, -1);
+    write_replace(ni, *idx, -1, false);
     return 1;
 }
 

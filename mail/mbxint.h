@@ -24,7 +24,8 @@ FSTAT fstat_of(const std::string& native);
 bool read_all(const std::string& native, std::string* out);
 // Writes the bytes under a hidden work name beside the file and renames it over the file,
 // so readers see the old or the new content, never a part; mtime >= 0 sets the write time.
-bool write_replace(const std::string& native, const std::string& bytes, int64_t mtime);
+// sync: flushed to the disk before the rename (message files; an index is rebuilt when torn).
+bool write_replace(const std::string& native, const std::string& bytes, int64_t mtime, bool sync = true);
 bool write_fd(int fd, const char* p, size_t n);
 std::string tstr(HTEXT t);
 // The hidden work name of a writer: ".mbxnew-<pid>-XXXXXX" in the folder.
