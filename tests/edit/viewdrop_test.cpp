@@ -227,14 +227,14 @@ TEST_F(ViewDropTest, DropIntoAFileMailbox) {
     // The mailbox object is the view's text; it holds files when its property says so.
     HTEXT mbx = mbx_new();
     ASSERT_NE(mbx, nullptr);
-    ASSERT_EQ(tobj_is_mailbox(mbx), 1);
+    ASSERT_EQ(mbx_is_mailbox(mbx), 1);
     HVIEW v = view_create(mbx, frame, 0, 1, 0);
     text_free(mbx);
     ASSERT_NE(v, nullptr);
     windows.push_back(v->hwnd);
     grid_layout(v, 0);
     v->ctrlid = 0;
-    EXPECT_EQ(tobj_is_mailbox(doc("")->text), 0);
+    EXPECT_EQ(mbx_is_mailbox(doc("")->text), 0);
     // A box on a plain folder holds files.
     ASSERT_EQ(mbx_open(mbx, std::filesystem::path(note).parent_path().c_str()), 1);
     ASSERT_EQ(tobj_getint(mbx, MBX_HOLDS), intptr_t(MBX_HOLDS_FILES));

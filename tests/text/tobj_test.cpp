@@ -13,6 +13,7 @@
 
 #include "base/recfield.h"
 #include "frame/frame.h"
+#include "mail/mbx.h"
 #include "text/linetab.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -177,7 +178,7 @@ TEST_F(TobjTest, FactoryByKind) {
     // A mailbox without window and timers.
     HTEXT mb = tobj_create(TK_MAILBOX1);
     ASSERT_NE(mb, nullptr);
-    EXPECT_EQ(tobj_is_mailbox(mb), 1);
+    EXPECT_EQ(mbx_is_mailbox(mb), 1);
     text_free(mb);
     // The replacement script object of search.
     HTEXT sc = tobj_create(TK_SEARCHCOND);
