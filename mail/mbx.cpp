@@ -1215,7 +1215,7 @@ std::string mbx_folder(HTEXT mbx) {
 // ---- Reading the list ----
 
 namespace {
-// The text's bytes in one piece (the gap moved behind them), without a copy.
+// The text's bytes contiguous (the gap moved behind them), without a copy.
 std::string_view bytes_of(HTEXT t) {
     if (!t) return {};
     text_movegap(t, -1);

@@ -286,7 +286,7 @@ int mbx_timer(MAILBOX* box, int id);
 int64_t mbx_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int posted);
 intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam);
 
-// ---- List hand-over pieces used on the UI thread ----
+// ---- List hand-over entries used on the UI thread ----
 int mbx_update(MAILBOX* box, int begin);
 int mbx_restore_caret(MAILBOX* box, int mode);
 int mbx_sort_list(MAILBOX* box, HTEXT list);
