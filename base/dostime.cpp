@@ -7,7 +7,7 @@ constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;  // the 7 bits of the year field
 }  // namespace
 
-int dostime_to_filetime(uint16_t dosdate, uint16_t dostime, FILETIME* ft) {
+int dos_to_filetime(uint16_t dosdate, uint16_t dostime, FILETIME* ft) {
     if (!ft) return 0;
     SYSTEMTIME st{};
     st.wYear = static_cast<uint16_t>(kFirstYear + (dosdate >> 9));
@@ -20,15 +20,10 @@ int dostime_to_filetime(uint16_t dosdate, uint16_t dostime, FILETIME* ft) {
     return SystemTimeToFileTime(&st, ft);
 }
 
-int filetime_to_dostime(const FILETIME* ft, uint16_t* dosdate, uint16_t* dostime) {
-    uint16_t d = 0, t = 0;
+int filetime_to_dos(const FILETIME* ft, uint16_t* dosdate, uint16_t* dostime) {
     SYSTEMTIME st{};
-    int ok = ft && FileTimeToSystemTime(ft, &st) && st.wYear >= kFirstYear && st.wYear <= kLastYear;
-    if (ok) {
-        d = static_cast<uint16_t>(st.wDay + st.wMonth * 32 + (st.wYear - kFirstYear) * 512);
-        t = static_cast<uint16_t>(st.wSecond / 2 + st.wMinute * 32 + st.wHour * 2048);
-    }
-    if (dosdate) *dosdate = d;
-    if (dostime) *dostime = t;
-    return ok;
+    if (!ft || !FileTimeToSystemTime(ft, &st) || st.wYear < kFirstYear || st.wYear > kLastYear) return 0;
+    if (dosdate) *dosdate = static_cast<uint16_t>(st.wDay + st.wMonth * 32 + (st.wYear - kFirstYear) * 512);
+    if (dostime) *dostime = static_cast<uint16_t>(st.wSecond / 2 + st.wMinute * 32 + st.wHour * 2048);
+    return 1;
 }

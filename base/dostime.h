@@ -8,7 +8,7 @@ struct FILETIME;
 
 // The file time of a DOS date and time; 0 when the year lies outside 1980 to 2107.
 // Fields out of range carry over as SystemTimeToFileTime does.
-int dostime_to_filetime(uint16_t dosdate, uint16_t dostime, FILETIME* ft);
-// The DOS date and time of a file time (seconds rounded down to even); 0 with both
-// outputs 0 when the year lies outside 1980 to 2107.
-int filetime_to_dostime(const FILETIME* ft, uint16_t* dosdate, uint16_t* dostime);
+int dos_to_filetime(uint16_t dosdate, uint16_t dostime, FILETIME* ft);
+// The DOS date and time of a file time (seconds rounded down to even); 0, with the
+// outputs left as they were, when the year lies outside 1980 to 2107.
+int filetime_to_dos(const FILETIME* ft, uint16_t* dosdate, uint16_t* dostime);

@@ -17,6 +17,7 @@
 #include "edit/vhistory.h"
 #include "frame/apptarget.h"
 #include "frame/frameload.h"
+#include "mail/mbx.h"
 #include "host/key.h"
 #include "text/load.h"
 #include "text/search.h"
@@ -98,7 +99,7 @@ uint32_t choose(const char* lines) {
 // view's text is no such mailbox.
 bool drop_into_mailbox(HVIEW v, uint32_t op, const char* path) {
     HTEXT t = v->text;
-    if (!tobj_is_mailbox(t) || tobj_getint(t, MBX_HOLDS) != intptr_t(MBX_HOLDS_FILES)) return false;
+    if (!mbx_is_mailbox(t) || tobj_getint(t, MBX_HOLDS) != intptr_t(MBX_HOLDS_FILES)) return false;
     uint32_t choice = DROP_COPYTO;
     if (op == VIEWOP_DROP_CHOICE && !(choice = choose(kMailboxMenu))) return true;
     bool ok = false;

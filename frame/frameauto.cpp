@@ -42,7 +42,6 @@ namespace {
 constexpr int kDefaultLimitMb = 5;
 constexpr int64_t kMiB = 1048576;
 // Waiting for the mailbox's list blocks the UI thread at most this long.
-constexpr int kIndexWaitMs = 30000;
 // The chooser's list view: a tab view's look, without the main-view bit.
 constexpr uint32_t kListStyle = 0x1600000 | 0x40000;
 constexpr int kListId = 30200;
@@ -106,21 +105,21 @@ struct COPY {
 
 std::vector<COPY> stored_copies() {
     std::vector<COPY> out;
-    HTEXT mbx = mbx_new();
+    HTEXT mbx = autosave_stored_mbx();
     if (!mbx) return out;
-    tobj_setint(mbx, MBXP_OPENNOW, 1);
-    if (mbx_open(mbx, MBX_ASAVE_PATH) && mbx_wait_ready(mbx, kIndexWaitMs)) {
+    {
         tobj_setint(mbx, MBXP_SORT, MBXSORT_NEWEST);
-        for (int64_t i = 0, n = mbx_count(mbx); i < n; i++) {
-            HTEXT p = mbx_line_path(mbx, i);
+        for (int64_t i = 0, n = mbx_line_count(mbx); i < n; i++) {
+            std::string line = mbx_line_at(mbx, i);
+            HTEXT p = mbx_entry_file(mbx, line.c_str());
             if (!p) continue;
             COPY c;
             c.path = text_string(p);
             text_free(p);
-            c.title = mbx_line_field(mbx, i, 5);
-            std::string display = mbx_line_field(mbx, i, 8);
+            c.title = mbx_field(line, 5);
+            std::string display = mbx_field(line, 8);
             if (display.empty()) display = c.title;
-            std::string date = flat(mbx_line_field(mbx, i, 6));
+            std::string date = flat(mbx_field(line, 6));
             if (date.empty()) date = stored_at(c.path);
             c.line = date + "\t" + flat(display);
             if (c.title != display) c.line += "\t" + flat(c.title);

@@ -253,7 +253,7 @@ HTEXT build_list(HTEXT zip, ZIPDATA* d) {
             add_name(s, b.p + en.name, en.nlen);
             s += '\t' + std::to_string(en.pos) + '\t';
             FILETIME ft{};
-            if (dostime_to_filetime(en.date, en.time, &ft)) {
+            if (dos_to_filetime(en.date, en.time, &ft)) {
                 if (HTEXT date = text_newf("%yt", &ft)) {
                     s += text_cstr(date);
                     text_free(date);
@@ -348,7 +348,8 @@ void dos_stamp(HTEXT src, uint16_t* date, uint16_t* time) {
         GetSystemTime(&st);
         SystemTimeToFileTime(&st, &ft);
     }
-    filetime_to_dostime(&ft, date, time);
+    *date = *time = 0;
+    filetime_to_dos(&ft, date, time);
 }
 
 // The data an entry stores for the content: deflated when that is smaller.
@@ -608,7 +609,7 @@ int zip_extract(HTEXT zip, HTEXT out, int flags) {
     }
     out->modified = 0;
     FILETIME ft{};
-    dostime_to_filetime(e.date, e.time, &ft);
+    dos_to_filetime(e.date, e.time, &ft);
     out->filetime[0] = ft.dwLowDateTime;
     out->filetime[1] = ft.dwHighDateTime;
     text_rewind(out);

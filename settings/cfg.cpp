@@ -13,6 +13,7 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "host/shell.h"
+#include "mail/mbx.h"
 #include "settings/cfgseam.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"

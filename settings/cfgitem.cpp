@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "base/rec.h"
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "base/id.h"
@@ -317,4 +318,8 @@ void cfg_api_missing_release() {
     std::lock_guard lk(g_lock);
     text_free(g_missing);
     g_missing = nullptr;
+}
+
+uint32_t cfg_recid_item(const RECID* id) {
+    return id && id->d && rec_idisspecial(id, id->d) ? id->d : 0;
 }

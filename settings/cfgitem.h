@@ -46,3 +46,7 @@ uint32_t cfg_heading_id(HTEXT t);
 HTEXT cfg_load_api_files(uint32_t id);
 // Forgets which missing lists were reported.
 void cfg_api_missing_release();
+
+struct RECID;
+// The item number of a record identifier of the settings store's fixed-item form, else 0.
+uint32_t cfg_recid_item(const RECID* id);

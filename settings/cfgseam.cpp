@@ -1,5 +1,7 @@
 #include "settings/cfgseam.h"
 
+#include "mail/mbx.h"
+
 #include "base/fileutil.h"
 #include "base/path.h"
 #include "base/recfield.h"
@@ -37,18 +39,6 @@ HTEXT find_below(HTEXT folder, const RECID* id, int depth) {
 }
 
 }  // namespace
-
-HTEXT mbx_cfg_load(const void* folder) {
-    HTEXT rec = text_new();
-    HTEXT file = folder ? text_newfield(folder) : nullptr;
-    if (rec && file) {
-        path_end_sep(file, 1);
-        path_join(file, "mbx.cfg");
-        text_loadfile(rec, file, 0x3000);
-    }
-    text_free(file);
-    return rec;
-}
 
 int mbx_folder_hasid(const void* folder, const RECID* id) {
     if (!folder || !id) return 0;

@@ -9,8 +9,6 @@
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// New record text loaded from the folder's "mbx.cfg"; empty when the file is missing.
-HTEXT mbx_cfg_load(const void* folder);
 // 1 when the folder's "mbx.cfg" carries the folder identifier in its "Message-Id:".
 int mbx_folder_hasid(const void* folder, const RECID* id);
 // New text: the folder at or below base that carries the identifier, searched depth

@@ -28,6 +28,7 @@
 #include "settings/cfglist.h"
 #include "settings/cfgres.h"
 #include "settings/cfgrules.h"
+#include "mail/mbx.h"
 #include "settings/cfgseam.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgstyle.h"

@@ -136,8 +136,6 @@ enum : uint32_t {
 // A new object text of the kind with one reference; null for a kind not in the table or
 // when its constructor fails.  Macro 7.
 HTEXT tobj_create(uint32_t kind);
-// 1 when the text is a mailbox object (the mail store's procedure answers it).
-int tobj_is_mailbox(HTEXT t);
 // A procedure makes the text a native object, null a plain text again; 1.
 int tobj_setproc(HTEXT t, TEXTPROC proc);
 // A nonzero macro function makes the text a macro object, 0 a plain text again; 1.  Macro 49.

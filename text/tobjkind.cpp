@@ -41,7 +41,7 @@ constexpr KINDROW kKinds[] = {
     {TK_TRASH, mbx_trash_open},
     {TK_MIME, mime_new},
     {TK_LOG, [] { return tobj_newlog(LOG_CLIPBOARD); }},
-    {TK_MAILBOX1, [] { return mbx_new_opt(1); }},
+    {TK_MAILBOX1, mbx_new_windowless},
     {TK_SEARCHCOND, search_script_new},
     {TK_PROOF, proof_spell_new},
 };
@@ -54,4 +54,3 @@ HTEXT tobj_create(uint32_t kind) {
     return nullptr;
 }
 
-int tobj_is_mailbox(HTEXT t) { return mbx_is_mailbox(t); }

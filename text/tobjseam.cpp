@@ -7,7 +7,6 @@
 #include "text/textline.h"
 
 // ---- Constructors of the object kinds: none of these kinds is built yet ----
-HTEXT mbx_new_opt(int) { return nullptr; }
 HTEXT mbx_trash_open() { return nullptr; }
 HTEXT filer_new() { return nullptr; }
 HTEXT filer_obj_new() { return nullptr; }

@@ -13,7 +13,6 @@ struct tagWND;
 typedef tagWND* HWND;
 
 // ---- Constructors of the object kinds ----
-HTEXT mbx_new_opt(int option);     // mailbox with an option (mail)
 HTEXT mbx_trash_open();            // the trash mailbox (mail)
 HTEXT filer_new();                 // filer (mail)
 HTEXT filer_obj_new();             // filer file operations (mail)

@@ -1,5 +1,9 @@
 #include "ui/autosave.h"
 
+#include "base/fileutil.h"
+#include "base/path.h"
+#include "text/format.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +38,6 @@ constexpr char kTypeHeader[] = "Content-Type: text/plain; charset=Divor-ERAra\r\
 constexpr int kKeepMessages = 10;
 constexpr int64_t kCutLine = 50;
 constexpr int64_t kKeepBytes = 5000000;
-constexpr int kIndexWaitMs = 30000;
 
 int g_storeoff = 0;
 int g_sizeoption = 0;
@@ -73,7 +76,15 @@ std::string one_line(std::string s) {
 
 // The whole message: headers, the empty line, the content.
 std::string message_bytes(const std::string& title, const std::string& display, HTEXT doc) {
-    std::string m = "From: " + one_line(title) + "\r\nSubject: " + one_line(display) + "\r\n" + kTypeHeader + "\r\n";
+    // The date orders the copies newest first in the mailbox's list.
+    SYSTEMTIME st{};
+    GetSystemTime(&st);
+    FILETIME now{};
+    SystemTimeToFileTime(&st, &now);
+    HTEXT date = text_newf("%t", &now);
+    std::string m = "From: " + one_line(title) + "\r\nSubject: " + one_line(display) + "\r\nDate: " +
+                    (date ? std::string(text_cstr(date)) : std::string()) + "\r\n" + kTypeHeader + "\r\n";
+    text_free(date);
     m += bytes_of(doc);
     return m;
 }
@@ -123,7 +134,7 @@ int store_copy(HTEXT rec, HTEXT doc) {
         rec_delete(rec, ASF_PATH);
         return 0;
     }
-    tobj_setint(mbx, MBXP_BATCH, 1);
+    tobj_setint(mbx, MBXP_UPDATES, 1);
     HTEXT msg = text_new();
     std::string m = message_bytes(field(rec, ASF_TITLE), field(rec, ASF_DISPLAY), doc);
     int ok = msg && text_insert(msg, m.data(), TI_BYTES | static_cast<uint32_t>(m.size())) >= 0 &&
@@ -131,7 +142,7 @@ int store_copy(HTEXT rec, HTEXT doc) {
     if (ok && msg->filename) rec_settext(rec, ASF_PATH, msg->filename);
     else rec_delete(rec, ASF_PATH);
     text_free(msg);
-    tobj_setint(mbx, MBXP_BATCH, 0);
+    tobj_setint(mbx, MBXP_UPDATES, 0);
     // Same-title messages go only once this copy is whole.
     if (ok) autosave_drop_same_title(mbx, rec);
     text_free(mbx);
@@ -293,10 +304,26 @@ int autosave_store(HTEXT rec, HTEXT doc, uint32_t event) {
 }
 
 HTEXT autosave_open_mbx() {
+    HTEXT dir = path_resolve(MBX_ASAVE_PATH);
+    const bool there = dir && file_is_dir(dir);
+    text_free(dir);
+    if (!there) return tobj_create(TK_ASAVEMBX);
     HTEXT m = mbx_new();
     if (m && mbx_open(m, MBX_ASAVE_PATH)) return m;
     text_free(m);
-    return tobj_create(TK_ASAVEMBX);
+    return nullptr;
+}
+
+HTEXT autosave_stored_mbx() {
+    HTEXT dir = path_resolve(MBX_ASAVE_PATH);
+    const bool there = dir && file_is_dir(dir);
+    text_free(dir);
+    HTEXT m = there ? mbx_new() : nullptr;
+    if (!m) return nullptr;
+    tobj_setint(m, MBXP_OPENNOW, 1);
+    if (mbx_open(m, MBX_ASAVE_PATH) && mbx_wait_loaded(m)) return m;
+    text_free(m);
+    return nullptr;
 }
 
 int autosave_drop_same_title(HTEXT mbx, HTEXT rec) {
@@ -304,11 +331,12 @@ int autosave_drop_same_title(HTEXT mbx, HTEXT rec) {
     std::string title = field(rec, ASF_TITLE), own = field(rec, ASF_PATH);
     if (title.empty()) return 0;
     int n = 0;
-    for (int64_t i = 0; i < mbx_count(mbx);) {
-        HTEXT p = mbx_line_path(mbx, i);
+    for (int64_t i = 0; i < mbx_line_count(mbx);) {
+        std::string line = mbx_line_at(mbx, i);
+        HTEXT p = mbx_entry_file(mbx, line.c_str());
         bool mine = p && text_len(p) == static_cast<int64_t>(own.size()) && own == text_cstr(p);
         text_free(p);
-        if (!mine && mbx_line_field(mbx, i, 5) == title && mbx_delete_line(mbx, i)) n++;
+        if (!mine && mbx_field(line, 5) == title && mbx_delete_line(mbx, i)) n++;
         else i++;
     }
     return n;
@@ -341,30 +369,31 @@ int autosave_cleanup_due(uint32_t key) {
 }
 
 int autosave_cleanup() {
-    HTEXT mbx = mbx_new();
+    HTEXT mbx = autosave_stored_mbx();
     if (!mbx) return 0;
-    tobj_setint(mbx, MBXP_OPENNOW, 1);
     int n = 0;
-    if (mbx_open(mbx, MBX_ASAVE_PATH) && mbx_wait_ready(mbx, kIndexWaitMs)) {
+    {
         tobj_setint(mbx, MBXP_SORT, MBXSORT_NEWEST);
-        tobj_setint(mbx, MBXP_BATCH, 1);
-        int64_t count = mbx_count(mbx);
+        tobj_setint(mbx, MBXP_UPDATES, 1);
+        int64_t count = mbx_line_count(mbx);
         if (count > kKeepMessages) {
             int64_t from = count;
             if (count > kCutLine) from = kCutLine - 1;
             else {
                 int64_t sum = 0;
                 for (int64_t i = 0; i < count; i++) {
-                    sum += mbx_line_size(mbx, i);
+                    MBXENTRY e{};
+                    std::string line = mbx_line_at(mbx, i);
+                    if (mbx_entry_get(mbx, line.c_str(), &e)) sum += e.end - e.start;
                     if (sum > kKeepBytes) {
                         from = i;
                         break;
                     }
                 }
             }
-            while (mbx_count(mbx) > from && mbx_delete_line(mbx, from)) n++;
+            while (mbx_line_count(mbx) > from && mbx_delete_line(mbx, from)) n++;
         }
-        tobj_setint(mbx, MBXP_BATCH, 0);
+        tobj_setint(mbx, MBXP_UPDATES, 0);
     }
     text_free(mbx);
     return n;

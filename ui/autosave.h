@@ -47,6 +47,9 @@ int autosave_bind(HTEXT rec, HTEXT doc);
 int autosave_store(HTEXT rec, HTEXT doc, uint32_t event);
 // The auto-save mailbox, made when missing; null on failure.
 HTEXT autosave_open_mbx();
+// The auto-save mailbox when its folder exists, opened without its auto-remove and loaded;
+// null otherwise.
+HTEXT autosave_stored_mbx();
 // Deletes every message whose title (list field 5) equals the record's title, except the
 // record's own stored copy. The count deleted.
 int autosave_drop_same_title(HTEXT mbx, HTEXT rec);

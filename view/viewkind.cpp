@@ -109,3 +109,14 @@ void view_caret_enable(HVIEW v, int on) {
     }
     if (v->hwnd) v->hwnd->caretbits = uint8_t((v->hwnd->caretbits & ~WNDC_CARETON) | (v->caretuse ? WNDC_CARETON : 0));
 }
+
+void view_set_diary(HVIEW v, int datefield, int, uint32_t mode, int count) {
+    if (!v) return;
+    const bool off = !datefield && !mode && !count;
+    if (off && uint32_t(v->kind) != VIEWKIND_DIARY) return;
+    v->kind = off ? 0 : int32_t(VIEWKIND_DIARY);
+    v->datefield = off ? 0 : uint32_t(datefield);
+    v->diarylayout = mode;
+    v->diaryyears = static_cast<uint8_t>(count & 0x0F);
+    view_redraw(v);
+}

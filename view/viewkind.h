@@ -68,3 +68,8 @@ void view_caret_enable(HVIEW v, int on);
 
 // The text kind of a text, as compiling its text type set it; 0 for null.
 int view_text_kind(HTEXT t);
+
+// Switches the view into the month-calendar kind with the date field, the column width, the
+// packed fill mode and the count of years the fill runs ahead, or out of it with all 0. The
+// width has no field of its own: a calendar's columns follow the layout's.
+void view_set_diary(HVIEW v, int datefield, int width, uint32_t mode, int count);

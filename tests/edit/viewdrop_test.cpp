@@ -227,15 +227,17 @@ TEST_F(ViewDropTest, DropIntoAFileMailbox) {
     // The mailbox object is the view's text; it holds files when its property says so.
     HTEXT mbx = mbx_new();
     ASSERT_NE(mbx, nullptr);
-    ASSERT_EQ(tobj_is_mailbox(mbx), 1);
+    ASSERT_EQ(mbx_is_mailbox(mbx), 1);
     HVIEW v = view_create(mbx, frame, 0, 1, 0);
     text_free(mbx);
     ASSERT_NE(v, nullptr);
     windows.push_back(v->hwnd);
     grid_layout(v, 0);
     v->ctrlid = 0;
-    EXPECT_EQ(tobj_is_mailbox(doc("")->text), 0);
-    tobj_setint(mbx, MBX_HOLDS, MBX_HOLDS_FILES);
+    EXPECT_EQ(mbx_is_mailbox(doc("")->text), 0);
+    // A box on a plain folder holds files.
+    ASSERT_EQ(mbx_open(mbx, std::filesystem::path(note).parent_path().c_str()), 1);
+    ASSERT_EQ(tobj_getint(mbx, MBX_HOLDS), intptr_t(MBX_HOLDS_FILES));
     const std::string failed = sjis("複写/移動に失敗しました");
 
     // No file-operation object exists yet, so every copy fails, plainly reported.
@@ -256,7 +258,9 @@ TEST_F(ViewDropTest, DropIntoAFileMailbox) {
     EXPECT_TRUE(fs::exists(note));
 
     // A mailbox of messages is no place for files: the drop opens the file.
-    tobj_setint(mbx, MBX_HOLDS, 0);
+    const std::filesystem::path mail = std::filesystem::path(note).parent_path() / "m.mbx";
+    std::filesystem::create_directory(mail);
+    ASSERT_EQ(mbx_open(mbx, mail.c_str()), 1);
     drop(v, VIEWOP_DROP_OPEN, note);
     EXPECT_EQ(opened(), "frame_open_kind:" + note + ",0\n");
     EXPECT_EQ(boxes.size(), 2u);

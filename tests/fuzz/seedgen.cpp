@@ -205,7 +205,8 @@ void autosaves() {
         autosave_store(rec, doc, ASE_TICK);
     }
     HTEXT mbx = autosave_open_mbx();
-    for (int64_t i = 0; mbx && i < mbx_count(mbx); i++) put("mbx", "message" + std::to_string(i), slurp(take(mbx_line_path(mbx, i))));
+    for (int64_t i = 0; mbx && i < mbx_line_count(mbx); i++)
+        put("mbx", "message" + std::to_string(i), slurp(take(mbx_entry_file(mbx, mbx_line_at(mbx, i).c_str()))));
     text_free(mbx);
     text_free(rec);
     text_free(doc);

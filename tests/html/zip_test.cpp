@@ -182,17 +182,17 @@ TEST_F(ZipTest, DosTimes) {
         {utc(1980, 1, 1, 0, 0, 0), 1, 0x21, 0},
         {utc(2024, 3, 5, 12, 34, 57), 1, uint16_t(5 + 3 * 32 + 44 * 512), uint16_t(28 + 34 * 32 + 12 * 2048)},
         {utc(2107, 12, 31, 23, 59, 59), 1, uint16_t(31 + 12 * 32 + 127 * 512), uint16_t(29 + 59 * 32 + 23 * 2048)},
-        {utc(1979, 12, 31, 23, 59, 59), 0, 0, 0},
-        {utc(2108, 1, 1, 0, 0, 0), 0, 0, 0},
+        {utc(1979, 12, 31, 23, 59, 59), 0, 1, 1},  // outputs untouched
+        {utc(2108, 1, 1, 0, 0, 0), 0, 1, 1},
     };
     for (const Case& c : cases) {
         uint16_t d = 1, t = 1;
-        EXPECT_EQ(filetime_to_dostime(&c.ft, &d, &t), c.ok);
+        EXPECT_EQ(filetime_to_dos(&c.ft, &d, &t), c.ok);
         EXPECT_EQ(d, c.date);
         EXPECT_EQ(t, c.time);
         if (!c.ok) continue;
         FILETIME back{};
-        ASSERT_EQ(dostime_to_filetime(d, t, &back), 1);
+        ASSERT_EQ(dos_to_filetime(d, t, &back), 1);
         // Seconds are kept to the even one below.
         EXPECT_EQ(back.dwLowDateTime, c.ft.dwLowDateTime & ~1u) << d;
     }

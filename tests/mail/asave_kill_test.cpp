@@ -132,9 +132,10 @@ std::string random_line(std::mt19937& rng, size_t bytes) {
     autosave_titles(doc, &title, &display);
     HTEXT mbx = autosave_open_mbx();
     if (!mbx) _exit(4);
-    for (int64_t i = 0; i < mbx_count(mbx); i++) {
-        if (mbx_line_field(mbx, i, 5) != title) continue;
-        HTEXT p = mbx_line_path(mbx, i);
+    for (int64_t i = 0; i < mbx_line_count(mbx); i++) {
+        std::string line = mbx_line_at(mbx, i);
+        if (mbx_field(line, 5) != title) continue;
+        HTEXT p = mbx_entry_file(mbx, line.c_str());
         std::string s = slurp(std::string(text_cstr(p), static_cast<size_t>(text_len(p))));
         size_t e = s.find("\r\n\r\n");
         write_file(out, e == std::string::npos ? std::string("<no body>") : s.substr(e + 4));

@@ -13,6 +13,7 @@
 
 #include "base/recfield.h"
 #include "frame/frame.h"
+#include "mail/mbx.h"
 #include "text/linetab.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -172,8 +173,13 @@ TEST_F(TobjTest, FactoryByKind) {
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
     for (uint32_t k : {TK_PDF, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
-                       TK_FILER2, TK_TRASH, TK_MIME, TK_MAILBOX1, TK_PROOF})
+                       TK_FILER2, TK_TRASH, TK_MIME, TK_PROOF})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
+    // A mailbox without window and timers.
+    HTEXT mb = tobj_create(TK_MAILBOX1);
+    ASSERT_NE(mb, nullptr);
+    EXPECT_EQ(mbx_is_mailbox(mb), 1);
+    text_free(mb);
     // The objects of search (the replacement script, the comparison, the file search) and the
     // HTML conversion object.
     for (uint32_t k : {TK_SEARCHCOND, TK_COMPARE, TK_GREP, TK_HTML}) {

@@ -311,7 +311,7 @@ TEST_F(AutosaveTest, MessageFileNames) {
     ASSERT_EQ(mbx_add_message(mbx, m1, 0), 1);
     ASSERT_EQ(mbx_add_message(mbx, m2, 0), 1);
     EXPECT_NE(std::string(m1->filename), std::string(m2->filename));
-    EXPECT_EQ(mbx_count(mbx), 2);
+    EXPECT_EQ(mbx_line_count(mbx), 2);
     std::string first = m1->filename;
     EXPECT_EQ(mbx_file_delete(first.c_str()), 1);
     HTEXT m3 = text_newstr("From: c\r\n\r\n");
@@ -322,17 +322,16 @@ TEST_F(AutosaveTest, MessageFileNames) {
     text_free(m3);
     // A fresh mailbox lists the files, newest first, with the title in field 5.
     HTEXT again = keep(autosave_open_mbx());
-    EXPECT_EQ(mbx_count(again), 2);
+    EXPECT_EQ(mbx_line_count(again), 2);
     EXPECT_EQ(tobj_getint(again, MBXP_SORT), static_cast<intptr_t>(MBXSORT_NEWEST));
     // Index lines: level, eight base-36 words (header of 11 bytes, empty body), the From
     // value in field 5 and, without a subject, 無題 in field 8.
-    HTEXT list = mbx_list(again);
-    std::string l(text_cstr(list), static_cast<size_t>(text_len(list)));
+    std::string l(text_cstr(again), static_cast<size_t>(text_len(again)));
     std::string first_line = l.substr(0, l.find("\r\n"));
     EXPECT_TRUE(first_line == "01\t000 0001 0 0 b 0 0 0\t\t\tc\t\t1\t\x96\xB3\x91\xE8" ||
                 first_line == "01\t000 0001 0 0 b 0 0 0\t\t\tb\t\t1\t\x96\xB3\x91\xE8")
         << first_line;
-    EXPECT_EQ(mbx_line_field(again, 0, 5).size(), 1u);
+    EXPECT_EQ(mbx_field(mbx_line_at(again, 0), 5).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// Helpers the mail store's files share: paths, whole-file reads and writes, base 36.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "mail/mbx.h"
+
+namespace mbxi {
+
+// A path argument (text or string, schemes resolved) in the internal code and natively.
+std::string ipath(const void* path);
+std::string native(const std::string& ipath);
+// Lower-case base 36, zero-padded to width.
+std::string b36(uint64_t v, int width = 1);
+// Reads a base-36 word at p (up to end); false when none.
+bool rd36(const char*& p, const char* end, uint64_t* v);
+
+struct FSTAT {
+    bool exists = false, dir = false;
+    int64_t size = 0;
+    int64_t mtime = 0;  // whole seconds since 1970
+};
+FSTAT fstat_of(const std::string& native);
+bool read_all(const std::string& native, std::string* out);
+// Writes the bytes under a hidden work name beside the file and renames it over the file,
+// so readers see the old or the new content, never a part; mtime >= 0 sets the write time.
+// sync: flushed to the disk before the rename (message files; an index is rebuilt when torn).
+bool write_replace(const std::string& native, const std::string& bytes, int64_t mtime, bool sync = true);
+bool write_fd(int fd, const char* p, size_t n);
+std::string tstr(HTEXT t);
+// The hidden work name of a writer: ".mbxnew-<pid>-XXXXXX" in the folder.
+std::string work_template(const std::string& native_folder);
+// Removes a dead writer's work file of that name in the folder (none of a live writer).
+void drop_leftover(const std::string& native_folder, const std::string& name);
+int64_t file_mtime_fd(int fd);
+FILETIME ft_of(int64_t secs);
+int64_t secs_of(const FILETIME& ft);
+
+}  // namespace mbxi
