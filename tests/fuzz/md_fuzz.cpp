@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (data[i + 2] & 1) {
                 text_delete(t, std::min<int64_t>(data[i + 3] % 16, len - at));
             } else {
-                std::string piece(reinterpret_cast<const char*>(data + i), std::min<size_t>(size - i, data[i + 3] % 24));
-                piece.erase(std::find(piece.begin(), piece.end(), '\0'), piece.end());
-                text_insert(t, piece.c_str(), 0);
+                std::string slice(reinterpret_cast<const char*>(data + i), std::min<size_t>(size - i, data[i + 3] % 24));
+                slice.erase(std::find(slice.begin(), slice.end(), '\0'), slice.end());
+                text_insert(t, slice.c_str(), 0);
             }
             for (int64_t n = 1 + (data[i] % 7); n < 40; n += 5) md_line_attrs(t, n);
         }

@@ -276,7 +276,7 @@ TEST_F(MdBlock, LookAheadFollowsEdits) {
 // Random edits through the text layer with lines asked between them: every line keeps the
 // words a fresh copy classified from nothing has.
 TEST_F(MdBlock, IncrementalEqualsFresh) {
-    const char* pieces[] = {"- ",   "1. ",  "> ",       "```\n", "~~~\n", "\n",     "# ",   "text ", "<div>\n",
+    const char* snippets[] = {"- ",   "1. ",  "> ",       "```\n", "~~~\n", "\n",     "# ",   "text ", "<div>\n",
                             "</div>\n", "| a | b |\n", "|--|\n", "    ",  "===\n", "---\n", ": d\n", "%n\n", "$$\n",
                             "[x]: /u\n", "\t", "word\n", "<p>p</p>\n", "* * *\n"};
     std::mt19937 rng(7);
@@ -293,7 +293,7 @@ TEST_F(MdBlock, IncrementalEqualsFresh) {
                 text_delete(t, n);
             } else {
                 text_setcur(t, int64_t(rng() % uint32_t(len + 1)));
-                text_insert(t, pieces[rng() % (sizeof pieces / sizeof *pieces)], 0);
+                text_insert(t, snippets[rng() % (sizeof snippets / sizeof *snippets)], 0);
             }
             const int64_t lines = text_linetabcount(t) > 0 ? text_linenumof(t, text_len(t)) : 1;
             for (int k = 0; k < 3; k++) md_line_attrs(t, 1 + int64_t(rng() % uint32_t(lines)));
