@@ -100,7 +100,8 @@ TEST(KillAutosave, MessagesStayWhole) {
                         if (first_fault.empty())
                             first_fault = "run " + std::to_string(run) + ": " + name + " of " + std::to_string(m.size()) + " bytes";
                     }
-                } else if (e.path().extension() != ".idx") {
+                } else if (e.path().extension() != ".idx" && name != "mbx.cfg" && name != "mbx.dir") {
+                    // Indexes, the folder's settings and its change marker belong to the folder.
                     if (strays++ == 0) stray = "run " + std::to_string(run) + ": " + name;
                 }
                 fs::remove(e.path());
