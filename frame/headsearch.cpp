@@ -176,7 +176,7 @@ void heading_search_text(HEADSEARCH* s, HTEXT t, const char* word) {
     const std::string fname = name ? name : path;
     const int64_t end = text_len(t);
     int64_t line = 1;
-    for (int64_t pos = text_logpos(t, text_viewstart(t)); pos < end && !s->cancel.load(); line++) {
+    for (int64_t pos = text_viewstart(t); pos < end && !s->cancel.load(); line++) {
         const int64_t next = text_nextlinelog(t, pos);
         HEADRANGE r{};
         if (outline_heading_level(t, text_physpos(t, pos), &r) > 0) {
@@ -312,6 +312,8 @@ int headsearch_start(HEADSEARCH* s) {
         s->worker = nullptr;
         return 0;
     }
+    // Nobody joins the worker: its end is seen through its handle.
+    pthread_detach(th);
     return 1;
 }
 

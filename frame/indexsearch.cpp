@@ -256,7 +256,13 @@ int index_search_dialog(EDITFRAME* frame, HVIEW view, HTEXT cond) {
             const std::string term = index_entry_text(list, e).substr(0, size_t(e->len ? e->len : std::string::npos));
             const std::string occ = index_find_occurrences(list, e, 0);
             if (frame) {
-                const size_t n = std::min(term.size(), kWordMax);
+                // Cut at a character's start, never inside a double-byte one.
+                size_t n = 0;
+                while (n < term.size()) {
+                    const size_t k = size_t(code_charlen(term.c_str() + n));
+                    if (n + (k ? k : 1) > kWordMax) break;
+                    n += k ? k : 1;
+                }
                 std::memcpy(frame->index_word, term.data(), n);
                 frame->index_word[n] = 0;
             }

@@ -315,7 +315,7 @@ std::string index_find_occurrences(HVIEW v, const DISPLINE* term, int all) {
     if (t.empty()) return {};
     const bool sections = (uint32_t(style_view_int(v, INDEX_OPTIONS)) & IXO_SECTIONS) != 0;
     bool mark_next = false;
-    const int64_t first = std::max<int64_t>(1, text_linenum(doc, text_logpos(doc, text_viewstart(doc))));
+    const int64_t first = std::max<int64_t>(1, text_linenum(doc, text_viewstart(doc)));
     const int64_t last = para_count(doc);
     auto have = [&](int64_t off) {
         for (INDEXOCC& o : out)
@@ -348,12 +348,15 @@ std::string index_find_occurrences(HVIEW v, const DISPLINE* term, int all) {
         for (int i = 0; i < p.nsegs && p.segs; i++) {
             const WORDSEG& w = p.segs[i];
             if (!w.len && !w.wordlen) break;
+            if (w.offset + int64_t(t.size()) > plen) continue;
             const int len = seg_len(w, p.bytes.data(), plen);
             if (size_t(len) == t.size() && p.bytes.compare(w.offset, t.size(), t) == 0) add(p.start + w.offset, 0, n);
         }
         for (int i = 0; i < p.nsegs2 && p.segs2; i++) {
             const WORDSEG& w = p.segs2[i];
-            if (size_t(w.len) != t.size() || p.bytes.compare(w.offset, t.size(), t) != 0) continue;
+            if (size_t(w.len) != t.size() || w.offset + int64_t(t.size()) > plen ||
+                p.bytes.compare(w.offset, t.size(), t) != 0)
+                continue;
             const uint32_t f = (w.flags & kFlagSeg2Mark) ? uint32_t(IXF_SEG2) : 0u;
             if (INDEXOCC* o = have(p.start + w.offset)) o->flags |= f;
             else add(p.start + w.offset, f, n);
@@ -473,7 +476,7 @@ int index_show_occurrence(HVIEW v, HVIEW docview) {
 
 int index_replace(HVIEW v, HVIEW docview, HTEXT cond) {
     DISPLINE* e = v ? row(v, v->caretline) : nullptr;
-    if (!e || !docview || !docview->text || !cond) return 0;
+    if (!e || !docview || !docview->text || !cond || !vcmd_can_edit_view(docview)) return 0;
     HTEXT doc = docview->text;
     const std::string find = rec_getstring(cond, SCF_FIND), repl = rec_getstring(cond, SCF_REPLACE);
     const std::string term = term_of(v, e);
@@ -482,7 +485,8 @@ int index_replace(HVIEW v, HVIEW docview, HTEXT cond) {
         return 0;
     }
     int64_t k = v->caretline;
-    while (k > 1 && row(v, k)->level > kLevelTerm) k--;
+    while (k > 1 && row(v, k) && row(v, k)->level > kLevelTerm) k--;
+    if (!row(v, k)) return 0;
     const std::vector<INDEXOCC> occ = occurrences(v, row(v, k), 1);
     IXSTATE& s = states()[v];
     s.replacing++;

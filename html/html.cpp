@@ -71,7 +71,7 @@ uint32_t html_tag_id(const char* p, int flag) {
     bool closing = *p == '/';
     if (closing != (flag == 1)) return 0;
     if (closing) p++;
-    return id_oftext(p);
+    return id_pack(p);  // stops at the name's end, without measuring the rest of the buffer
 }
 
 int html_entity_decode(const char* p, char* out) {

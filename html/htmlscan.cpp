@@ -29,7 +29,7 @@ inline int clen(const char* p, const char* end) { return lead(static_cast<unsign
 void put_back(HTEXT t, const std::string& s) {
     text_setcur(t, 0);
     text_delete(t, text_len(t));
-    if (!s.empty()) text_insert(t, s.data(), TI_BYTES | uint32_t(s.size()));
+    if (!s.empty()) text_insbytes(t, s.data(), int64_t(s.size()));
     text_setcur(t, 0);
 }
 

@@ -152,7 +152,7 @@ std::string tag(const char* line, const char* name) {
 const DICENTRY* named_entry(HTEXT t, const char* line) {
     std::string k = tag(line, "k:");
     if (k.empty()) return nullptr;
-    auto* e = reinterpret_cast<const DICENTRY*>(uintptr_t(strtoull(k.c_str(), nullptr, 16)));
+    auto* e = reinterpret_cast<const DICENTRY*>(uintptr_t(strtoull(k.c_str(), nullptr, 10)));
     for (int i = 0; e; i++) {
         IMEDIC* d = ime_dic_chain(t, i);
         if (!d) break;
@@ -819,7 +819,7 @@ int ime_resize_segment(HVIEW v, uint32_t cmd) {
                     ime_seg_restore(t, r, nx);
                     a = block(t, r);
                     ime_seg_restore(t, r, &a->segs[gi]);
-                } else if (nx->len) {
+                } else if (nx->len && g->len + chlen(t, r->start + nx->offset) <= 255) {
                     int k = chlen(t, r->start + nx->offset);
                     g->len = uint8_t(g->len + k);
                     nx->offset = uint16_t(nx->offset + k);

@@ -403,7 +403,9 @@ RTREGEX* regex_of(HTEXT obj) {
 
 // The held match's range (n 0) or group n's; false without one.
 bool match_range(const RTREGEX* r, int n, int64_t* start, int64_t* len) {
-    if (!r || !(r->flags & RTR_HELD) || !r->text || n < 0 || n > r->groups || n > 10) return false;
+    // The searched text is borrowed: a macro may have freed it since.
+    if (!r || !(r->flags & RTR_HELD) || !r->text || !text_islive(r->text) || n < 0 || n > r->groups || n > 10)
+        return false;
     *start = n ? r->gstart[n - 1] : r->start;
     *len = n ? r->glen[n - 1] : r->len;
     if (*start < 0 || *len < 0 || *start > text_len(r->text)) return false;

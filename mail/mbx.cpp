@@ -759,7 +759,8 @@ int mbx_restore_caret(MAILBOX* box, int mode) {
             size_t e = all.find('\n', i);
             size_t next = e == std::string::npos ? all.size() : e + 1;
             std::string l = all.substr(i, next - i);
-            if (atfield2 ? l.compare(3, needle.size(), needle) == 0 : l.find(needle) != std::string::npos) {
+            if (atfield2 ? l.size() >= 3 + needle.size() && l.compare(3, needle.size(), needle) == 0
+                         : l.find(needle) != std::string::npos) {
                 text_setcur(r->list, static_cast<int64_t>(i));
                 return true;
             }

@@ -509,7 +509,10 @@ int mbx_store(HTEXT mbx, HTEXT msg, const FILETIME* ft, uint32_t flags) {
     else {
         RECID id{};
         if (rec_getmsgid(msg, nullptr, &id)) item = cfg_recid_item(&id);
-        bool own = (flags & 1) || item || len > MBX_OWN_LIMIT;
+        // A message whose own lines look like a record marker would split into records that its
+        // sender wrote (flags, deletion marks): such a message keeps a file of its own.
+        const bool marker_inside = bytes.rfind("\x08<mh>", 0) == 0 || bytes.find("\n\x08<mh>") != std::string::npos;
+        bool own = (flags & 1) || item || len > MBX_OWN_LIMIT || marker_inside;
         if (own && !(flags & 1) && (flags & 2)) return 0;
         if (own) type = 1;
     }
@@ -585,6 +588,7 @@ int mbx_store(HTEXT mbx, HTEXT msg, const FILETIME* ft, uint32_t flags) {
     // marker is only touched.
     if (isnew) mbx_dir_check(b, type == 1 && !mbx_dir_check(b, 2) ? 1 : 3);
     // 8. The text is bound to its new own file.
-    if (isnew && (flags & 1)) text_loadfile(msg, placed.c_str(), TL_NAMEONLY | ((flags & 0x2000) ? 1u : 0u));
+    // Only an own file: a month or "d" file holds other messages too.
+    if (isnew && (flags & 1) && type == 1) text_loadfile(msg, placed.c_str(), TL_NAMEONLY | ((flags & 0x2000) ? 1u : 0u));
     return 1;
 }

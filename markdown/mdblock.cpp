@@ -203,7 +203,7 @@ bool md_rest_blank(const char* p) {
 int md_indent_len(const char* p) {
     if (!p) return 0;
     if (*p == '\t') return 1;
-    return memcmp(p, "    ", 4) == 0 ? 4 : 0;
+    return strncmp(p, "    ", 4) == 0 ? 4 : 0;
 }
 
 int md_definition_gap(const char* p) {
@@ -276,7 +276,7 @@ bool md_directive_tail(const char* p, const char* end) {
 uint32_t md_html_tag_class(const char* name) {
     if (!name) return 0;
     if (*name == '?') return 9;
-    switch (id_oftext(name)) {
+    switch (id_pack(name)) {
     case 16: return 1;
     case 5530: return 2;
     case 33642005: return 3;
@@ -406,7 +406,7 @@ const char* md_block_scan(HTEXT t, LINEREC* r, int limit) {
                 p = e;
                 break;
             }
-            if (code == 0 && (memcmp(p, "```", 3) == 0 || memcmp(p, "~~~", 3) == 0)) {
+            if (code == 0 && (strncmp(p, "```", 3) == 0 || strncmp(p, "~~~", 3) == 0)) {
                 code = append(code, MDL_FENCE), budget--;
                 p = e;
                 break;
@@ -596,7 +596,9 @@ void md_note_edit(HTEXT t, LINEREC* rec) {
             LINEREC* b = text_linerec(t, i, 0);
             if (!b) break;
             const uint32_t c = md_line_code(b);
-            if (c != MD_BLANK && c != MD_PLAIN && c != MDL_DEFINE) break;
+            // The plain dialect looks ahead over blank lines only (quotes); the extended one also
+            // over paragraph and definition lines (terms).
+            if (c != MD_BLANK && (!extended(t) || (c != MD_PLAIN && c != MDL_DEFINE))) break;
             md_set_block_code(b, 0);
         }
     }

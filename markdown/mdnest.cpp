@@ -182,7 +182,8 @@ uint32_t match_block(HTEXT t, int64_t i, uint32_t C, int setext, int* consumed) 
     } else if (B == MDL_FORMULA) {
         if (Corig == MDL_FORMULA && Lp == MDL_FORMULA) B = MD_PLAIN;
     } else {
-        if (para && term_of_definition(t, i)) B = put(B, MDL_DEFINE);
+        // Definition lists belong to the extended dialect: the plain one has no term to find.
+        if (para && ext && term_of_definition(t, i)) B = put(B, MDL_DEFINE);
         // The records may have moved with the look-ahead.
         r = text_linerec(t, i, 0);
         N = text_linerec(t, i + 1, 0);

@@ -54,7 +54,11 @@ struct GREPREQ {
 bool cancelled() { return g_cancel.load(std::memory_order_relaxed); }
 
 void post_text(HWND w, HTEXT t) {
-    if (t) PostMessage(w, WM_ASYNCNOTIFY, GREP_EVENT, reinterpret_cast<intptr_t>(t));
+    // A hit nobody can receive any more (the view went) is freed, and the search stops.
+    if (t && !PostMessage(w, WM_ASYNCNOTIFY, GREP_EVENT, reinterpret_cast<intptr_t>(t))) {
+        text_free(t);
+        g_cancel.store(true);
+    }
 }
 
 bool title_equals(const char* a, const char* b, size_t n) {

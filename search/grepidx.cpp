@@ -250,7 +250,8 @@ void grepidx_query(const char* str, int32_t* tests, int regex) {
             } else if (c == '{') {
                 const char* close = static_cast<const char*>(memchr(str + i, '}', n - i));
                 i = close ? size_t(close - str) + 1 : n;
-            } else if (c == '|') {
+            } else if (c == '|' || (c == '(' && i + 2 < n && s[i + 1] == '?' && (s[i + 2] == '!' || s[i + 2] == '<'))) {
+                // Alternatives and lookarounds: the letters inside need not stand in the file.
                 return;
             } else if (c == ')' && optional_after(i + 1)) {
                 return;

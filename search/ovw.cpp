@@ -55,7 +55,7 @@ bool para_bounds(HVIEW v, int64_t n, int64_t* first, int64_t* last) {
     int64_t a = n;
     while (a > 1 && !(view_line(v, a, 0)->flags & DLF_HEAD)) a--;
     int64_t b = n;
-    for (DISPLINE* q = r; q && !(q->flags & DLF_EOL); q = view_line(v, b + 1, 1)) {
+    for (DISPLINE* q = r; q && !(q->flags & DLF_EOL); q = view_line(v, b, 1)) {
         if (!view_line(v, b + 1, 1)) break;
         b++;
     }

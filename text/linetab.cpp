@@ -380,6 +380,7 @@ void clear_table(HTEXT t, HTEXT lt) {
     lt->dirtyline = 0;
     lt->lineflags[2] &= ~TLF2_HASFENCES;
     t->dirtyline = 0;
+    t->mdremark = 0;  // no record keeps its remark-section bit
 }
 
 HTEXT make_table(HTEXT t, bool attr, bool ext, bool headids) {

@@ -130,6 +130,14 @@ TEST_F(MbxTest, StorePlacement) {
         EXPECT_EQ(got, want) << r.what;
         if (r.pre < 0) EXPECT_TRUE(fs::exists(dir / "mbx.dir")) << r.what;
     }
+    // A message with a line that reads as a record marker would split into records its sender
+    // wrote (here one marked deleted): it keeps a file of its own, whole.
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    const std::string forged = small + "\r\n\x08<mh>\r\nx:deled: 1\r\nSubject: forged\r\n\r\nbody";
+    EXPECT_EQ(store(m, forged, 2024, 3, 0), 1);
+    ASSERT_TRUE(fs::exists(dir / "0o3000f.mbf"));
+    EXPECT_EQ(slurp(dir / "0o3000f.mbf"), forged);
+    EXPECT_FALSE(fs::exists(dir / "0o3000.mbx"));
 }
 
 // The index line of a message, field by field, and the counts of the first line.
