@@ -62,25 +62,6 @@ const char* own_text(const DISPLINE* e) { return e && e->cellw ? reinterpret_cas
 
 unsigned char fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
-bool insert_row(HVIEW v, int64_t at, const DISPLINE& e) {
-    if (!v->displines) return false;
-    text_setcur(v->displines, (at - 1) * int64_t(view_line_size(v)));
-    return view_line_insert(v, &e) != 0;
-}
-
-void remove_rows(HVIEW v, int64_t first, int64_t last) {
-    if (!v->displines || first > last) return;
-    for (int64_t k = first; k <= last; k++)
-        if (const DISPLINE* e = row(v, k); e && !(e->flags & (DLF_HIDDEN | DLF_INFOLD))) {
-            v->layout.shownrows--;
-            v->olcount--;
-        }
-    layout_release_range(v, first, last - first + 1);
-    const int64_t rs = view_line_size(v);
-    text_setcur(v->displines, (first - 1) * rs);
-    text_delete(v->displines, (last - first + 1) * rs);
-}
-
 DISPLINE entry(HVIEW v, HTEXT doc, int level, const std::string& own, int64_t pos, int64_t len) {
     DISPLINE e{};
     e.flags = DLF_HEAD | DLF_EOL;
@@ -273,7 +254,7 @@ int add_term(HVIEW v, HTEXT doc, const std::string& term, const std::string& rea
         if (prev->level == kLevelTerm) e.flags |= prev->flags & DLF_HIDDEN;
         else if (prev->level < kLevelTerm && (prev->flags & (DLF_FOLDED | DLF_HIDDEN))) e.flags |= DLF_HIDDEN;
     }
-    if (!insert_row(v, at, e)) {
+    if (!outline_row_insert(v, at, e)) {
         mem_free(e.cellw);
         return 0;
     }
@@ -411,7 +392,7 @@ void index_expand_visible(HVIEW v) {
         if (occ.empty()) {
             int64_t end = k;
             while (end + 1 <= rows(v) && row(v, end + 1) && row(v, end + 1)->level > kLevelTerm) end++;
-            remove_rows(v, k, end);
+            outline_rows_remove(v, k, end);
             changed = true;
             continue;
         }

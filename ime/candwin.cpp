@@ -216,16 +216,6 @@ void context_menu(HWND list, HVIEW doc) {
         PostMessage(list, WM_DOCOMMAND, uint64_t(r), 0);
 }
 
-// Arrows in vertical writing: left moves down, up left, right up, down right.
-int turned(int vk) {
-    switch (vk) {
-    case VK_LEFT: return VK_DOWN;
-    case VK_UP: return VK_LEFT;
-    case VK_RIGHT: return VK_UP;
-    case VK_DOWN: return VK_RIGHT;
-    default: return vk;
-    }
-}
 
 bool has_filter(HVIEW lv) { return lv && (lv->filterpat || (lv->narrowstr && *lv->narrowstr)); }
 
@@ -234,7 +224,7 @@ bool typed_char(uint64_t ch) { return (ch > 32 && ch < 127) || (ch >= 0xA1 && ch
 
 int64_t key_down(HWND list, HVIEW lv, HVIEW doc, int vk) {
     const bool shift = held(16), ctrl = held(17);
-    if ((lv && lv->vertical) || mac_get_window_option(list, id_pack("VERT"))) vk = turned(vk);
+    if ((lv && lv->vertical) || mac_get_window_option(list, id_pack("VERT"))) vk = int(ime_turn_key(uint64_t(vk)));
     if (vk >= '0' && vk <= '9') {
         id_keyswallow(list);
         return pick_visible(lv, doc, vk == '0' ? 10 : vk - '0');

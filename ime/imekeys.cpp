@@ -33,8 +33,9 @@ constexpr uint32_t kLoadPlain = 1024;
 
 bool vertical(HVIEW v) { return v->vertical || (v->hwnd && mac_get_window_option(v->hwnd, WOPT_VERTICAL)); }
 
-// A quarter turn: the arrows of vertical writing act as those of horizontal writing.
-uint64_t turn(uint64_t key) {
+}  // namespace
+
+uint64_t ime_turn_key(uint64_t key) {
     switch (key) {
     case VK_LEFT: return VK_DOWN;
     case VK_UP: return VK_LEFT;
@@ -43,8 +44,6 @@ uint64_t turn(uint64_t key) {
     default: return key;
     }
 }
-
-}  // namespace
 
 void ime_load_keys() {
     if (ime_keys) return;
@@ -78,7 +77,7 @@ int ime_kana_key_input(HVIEW v, uint32_t msg, uint64_t key) {
     bool active = v->imestage || (v->imemode && v->imestate && v->imecomplen);
     ime_load_keys();
     if (!ime_keys || (!active && !v->imemode)) return 0;
-    if (msg != WM_CHAR && vertical(v)) key = turn(key);
+    if (msg != WM_CHAR && vertical(v)) key = ime_turn_key(key);
     uint32_t flags = KEY_QUERY | (active ? 0 : KEY_NOSWALLOW);
     uint32_t id = id_keyevent(ime_keys, v->hwnd, msg, key, flags);
     if (!id) return 0;

@@ -22,6 +22,8 @@ extern KEYSTATE* ime_keys;
 // its input-method command; 1 when the key was consumed.
 int ime_kana_key_input(HVIEW v, uint32_t msg, uint64_t key);
 // Makes the key table when it does not exist.
+// A quarter turn: in vertical writing left moves down, up left, right up, down right.
+uint64_t ime_turn_key(uint64_t key);
 void ime_load_keys();
 // Frees the key table and the user romaji rules (settings applied again).
 void ime_forget_keys();

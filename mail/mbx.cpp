@@ -512,8 +512,7 @@ int mbx_index_rebuild(MAILBOX* b, int64_t fileno, uint32_t flags) {
                    slow != fd.ftLastWriteTime.dwLowDateTime;
     const bool msgfile = mbx_field(fl, 2) != "2";
     if (!changed && msgfile && !mbx_flag(b, MBB_NOIDXTEST)) {
-        size_t dot = path.rfind('.');
-        changed = !fstat_of(native(path.substr(0, dot) + ".idx")).exists;
+        changed = !fstat_of(native(idx_of(path))).exists;
     }
     mbx_flag_set(b, MBB_IDXCHANGED, changed);
     if (!changed) return 0;

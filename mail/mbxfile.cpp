@@ -185,6 +185,13 @@ void drop_leftover(const std::string& folder, const std::string& n) {
     if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink(p.c_str());
 }
 
+std::string idx_of(const std::string& p) {
+    size_t slash = p.rfind('/');
+    size_t dot = p.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = p.size();
+    return p.substr(0, dot) + ".idx";
+}
+
 }  // namespace mbxi
 
 using namespace mbxi;
@@ -251,12 +258,8 @@ int mbx_idx_delete(const void* path) {
     if (!path) return 0;
     HTEXT p = text_dup(path);
     if (!p) return 0;
-    std::string s = tstr(p);
+    const std::string s = idx_of(tstr(p));
     text_free(p);
-    size_t slash = s.rfind('/');
-    size_t dot = s.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = s.size();
-    s = s.substr(0, dot) + ".idx";
     return mbx_file_delete(s.c_str());
 }
 

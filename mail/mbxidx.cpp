@@ -366,13 +366,6 @@ std::string own_index(std::string* bytes, const FILETIME* ft, bool* cut) {
 
 bool is_own_path(const std::string& p) { return p.size() >= 4 && strcasecmp(p.c_str() + p.size() - 4, ".mbf") == 0; }
 
-std::string idx_of(const std::string& p) {
-    size_t slash = p.rfind('/');
-    size_t dot = p.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = p.size();
-    return p.substr(0, dot) + ".idx";
-}
-
 // Checks an index against its file: every line parses, the records tile the file from the
 // first to its end, and the counts agree with the lines' flags. A cut or garbled index is
 // then stale rather than hiding messages.

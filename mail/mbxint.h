@@ -32,6 +32,8 @@ std::string tstr(HTEXT t);
 std::string work_template(const std::string& native_folder);
 // Removes a dead writer's work file of that name in the folder (none of a live writer).
 void drop_leftover(const std::string& native_folder, const std::string& name);
+// The index beside a message file: its extension (or its end) replaced by ".idx".
+std::string idx_of(const std::string& path);
 int64_t file_mtime_fd(int fd);
 FILETIME ft_of(int64_t secs);
 int64_t secs_of(const FILETIME& ft);

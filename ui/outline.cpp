@@ -374,6 +374,10 @@ void drop_entries(HVIEW v, HTEXT doc) {
 
 }  // namespace
 
+bool outline_row_insert(HVIEW v, int64_t at, const DISPLINE& e) { return insert_at(v, at, e); }
+
+void outline_rows_remove(HVIEW v, int64_t first, int64_t last) { remove_rows(v, first, last); }
+
 HTEXT outline_entry_doc(const DISPLINE* e) { return e ? reinterpret_cast<HTEXT>(e->extra) : nullptr; }
 uint32_t outline_entry_type(const DISPLINE* e) { return e ? (e->kindbits & DLK_SPECIAL) >> DLK_SPECIAL_SHIFT : 0; }
 int64_t outline_entry_parastart(const DISPLINE* e) { return e ? int64_t(e->pos) - int64_t(e->tabx) : 0; }

@@ -41,6 +41,10 @@ enum : uint32_t { OLT_HEADING = 0, OLT_DOCLINE = 7, OLT_OWNTEXT = 8 };
 enum : int { OLE_INSERTED = 0, OLE_DELETING = 1, OLE_DELETED = 3 };
 
 // Entry fields that live in shared record slots.
+// Row table edits of an outline-like list: a copy of e before row at (total + 1 appends); rows
+// first..last leave the table, released and uncounted.
+bool outline_row_insert(HVIEW v, int64_t at, const DISPLINE& e);
+void outline_rows_remove(HVIEW v, int64_t first, int64_t last);
 HTEXT outline_entry_doc(const DISPLINE* e);
 uint32_t outline_entry_type(const DISPLINE* e);
 int64_t outline_entry_parastart(const DISPLINE* e);
