@@ -62,3 +62,9 @@ const char* html_rec_field_decoded(HTEXT rec, const char* name);
 // Replaces the attributes of the tag at p (inside t) by those of rec; " />" is kept. 1, or 0
 // when no tag is there; the cursor keeps its logical place.
 int html_tag_set_attrs(const char* p, HTEXT t, HTEXT rec, uint32_t flags);
+
+// Options and results of html_to_text: a record's header and result record fields by packed
+// identifier ("JTEXT", "XMD" in the text; "CHAR", "MSG", "XML", "HTM" in the result record).
+// Rewrites t, which holds an HTML document, in place into normalised HTML, the own notation
+// or Markdown, and collects the title, base, feed and character code into res (may be null).
+void html_to_text(HTEXT t, HTEXT res);

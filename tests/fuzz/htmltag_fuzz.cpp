@@ -1,12 +1,15 @@
 // Tags of web pages and tagged texts as the markup layers read them: at every "<" and
 // control-byte tag of the bytes, the tag's length and identifier, its attributes as a record,
 // named attributes of control-byte tags, character entities and colour names; what HTML views
-// read of input, select and option tags.
+// read of input, select and option tags; the bytes as a page converted into each of the three
+// forms, as a base and a link resolved, and as a form value decoded.
 #include "fuzzcommon.h"
 #include "html/colorname.h"
 #include "html/html.h"
 #include "html/htmltag.h"
 #include "html/htmlview.h"
+#include "base/recfield.h"
+#include "text/text.h"
 
 #include <cctype>
 
@@ -46,6 +49,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             while (e < s.size() && e - i < 32 && isalnum(static_cast<unsigned char>(p[e]))) e++;
             html_color_name(p + i + 1, static_cast<int64_t>(e - i - 1), &colour);
         }
+    }
+    // The page in each form, and in the modes that only collect.
+    for (const char* head : {"", "Jtext: 1\r\n\r\n", "x:md: 1\r\n\r\n", "x:md: 2\r\n\r\n"}) {
+        HTEXT t = text_newstr((head + s).c_str());
+        HTEXT res = text_new();
+        if (t && res) html_to_text(t, res);
+        text_free(t);
+        text_free(res);
+    }
+    for (uint32_t mode : {150390u, 31584u, 17539u}) {
+        HTEXT t = text_newstr(s.c_str());
+        HTEXT res = text_new();
+        if (t && res) {
+            rec_setint(res, mode, 1);
+            html_to_text(t, res);
+        }
+        text_free(t);
+        text_free(res);
+    }
+    const size_t half = s.find('\n');
+    if (half != std::string::npos) {
+        const std::string base = s.substr(0, half), link = s.substr(half + 1);
+        text_free(html_url_resolve(base.c_str(), link.c_str()));
+    }
+    if (HTEXT t = text_newstr(s.c_str())) {
+        html_form_decode(t, size & 1);
+        text_free(t);
     }
     return 0;
 }
