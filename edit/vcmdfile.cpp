@@ -36,6 +36,7 @@
 #include "host/panel.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "html/htmlconv.h"
 #include "html/zipseam.h"
 #include "search/compare.h"
 #include "ime/ime.h"
@@ -568,7 +569,7 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
         return 1;
     case 194995013: frame_code_dialog(t, 1); return 1;
     case 735831365: frame_newline_dialog(t); return 1;
-    case 969438469: caret_sync(v); return 1;  // the whole-text HTML routine does not exist yet
+    case 969438469: return vcmd_join_paragraph(v);
     default: return 0;
     }
 }

@@ -716,7 +716,8 @@ void Conv::run() {
         case S_PRE:
             if (output() && p[0] == '&') {
                 char buf[16];
-                if (const int k = html_entity_decode(p, buf)) {
+                const int k = html_entity_decode(p, buf);
+                if (k && buf[0]) {
                     out += buf;
                     i += size_t(k);
                     continue;
@@ -818,7 +819,8 @@ void Conv::run() {
         }
         if (c == '&' && !scan) {
             char buf[16];
-            if (const int k = html_entity_decode(p, buf)) {
+            const int k = html_entity_decode(p, buf);
+            if (k && (buf[0] || !output())) {  // an unknown name stays text
                 if (output()) {
                     if (form == F_MD && buf[0] == '>' && !buf[1] && linestart()) out += '\\';
                     out += buf;

@@ -1,3 +1,5 @@
+#include "html/html.h"
+#include "html/htmlconv.h"
 #include "macro/yxapi.h"
 
 // The trace functions carry a format attribute, which a function type as template argument drops.
@@ -203,6 +205,7 @@ constexpr SLOT YX[] = {
     {28, API(tobj_newtoolopen)},
     {30, API(text_ishandle)},
     {31, API(text_isbinary)},
+    {32, API(html_is_generated)},
     {35, API(text_len)},
     {36, API(text_cstr)},
     {38, API(text_linecount)},
@@ -332,6 +335,8 @@ constexpr SLOT YX[] = {
     {174, API(text_patfree)},
     {175, API(text_endptr)},
     {178, API(text_prevlinelog)},
+    {182, API(html_from_tagged)},
+    {183, API(html_convert)},
     {185, API(outline_set_level)},
     {186, API(vcmd_open_file)},
     {187, API(outline_heading_at)},

@@ -7,6 +7,8 @@
 #include "base/recfield.h"
 #include "base/str.h"
 #include "html/htmltag.h"
+#include "html/htmlconv.h"
+#include "text/textadd.h"
 #include "markup/notationseam.h"
 #include "markup/tagnote.h"
 #include "markup/tagrec.h"
@@ -323,10 +325,22 @@ int style_convert_notation_to(HVIEW view, const RECID* target) {
     const bool htmlsrc = S->dockind == KIND_HTML, htmlt = T->dockind == KIND_HTML;
 
     if (htmlsrc || htmlt) {
-        // The converter gives nothing yet: replacing the document by it would empty it.
-        statmsg_printf("%s", kNoHtml);
+        // Pages go through the format converter whole; a pair it does not handle leaves the
+        // document as it is.
+        const uint32_t from = htmlsrc ? uint32_t(HFMT_HTML) : c.ctrlsrc ? uint32_t(HFMT_TAGGED) : 0u;
+        HTEXT r = html_convert(S, from, htmlt ? HFMT_HTMLNOGEN : HFMT_NOTATION);
+        if (!r) {
+            statmsg_printf("%s", kNoHtml);
+            text_free(T);
+            return 0;
+        }
+        text_gotoend(T);
+        text_addtext(T, r);
+        text_free(r);
+        statmsg_printf("%s", kDone);
+        const int done = text_reload_content(S, T, TRC_CONTENT, target);
         text_free(T);
-        return 0;
+        return done;
     }
 
     c.b = contiguous(S);

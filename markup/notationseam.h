@@ -1,5 +1,5 @@
-// What notation conversion calls in modules that are not built yet: the HTML converter and the
-// Markdown line conversion. Each function has the name its own module gives it and answers what
+// What notation conversion calls in modules that are not built yet: the Markdown line
+// conversion. Each function has the name its own module gives it and answers what
 // is true today; its module replaces it.
 #pragma once
 #include <cstdint>
@@ -8,11 +8,6 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-
-// ---- HTML (html) ----
-// A new text (the caller frees it) of the source converted from format `from` to format `to`,
-// or null. No converter exists yet: null.
-HTEXT html_convert(HTEXT source, uint32_t from, uint32_t to);
 
 // ---- Markdown (markdown) ----
 // Rewrites the line marks of [from, to) of the view's text in place: mode 2 Markdown marks into

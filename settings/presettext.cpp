@@ -18,6 +18,7 @@
 #include "text/text.h"
 
 const RECID preset_jtext_id{0x7851537Fu, 0x34832885u, 0x0BDEE17Du, 0x0A8B825Bu};
+const RECID preset_jis_id{0x77FCF95Cu, 0x1979C080u, 0x2172B53Au, 0x2235B662u};
 
 namespace {
 
@@ -174,7 +175,7 @@ const ROW ROWS[] = {
          w.colors(LANG_MARKDOWN).i(566382553, 1).s(394784367, "%text1").i(379768, 788594126).i(2624908, 1);
          w.i(87645926, 1).i(87622753, 1).i(10751045, 399648);
      }},
-    {"JISテキスト", nullptr, {0x77FCF95Cu, 0x1979C080u, 0x2172B53Au, 0x2235B662u},
+    {"JISテキスト", nullptr, preset_jis_id,
      [](W w) {
          w.s(394784367, "%text1").i(25963, 854).i(566382553, 1).i(87645926, 1).i(87622753, 1).i(87621915, 1);
      }},

@@ -8,6 +8,8 @@ typedef tagTEXT* HTEXT;
 
 // The record ID of the factory J-text type.
 extern const RECID preset_jtext_id;
+// The record ID of the factory JIS-text type (notation 854).
+extern const RECID preset_jis_id;
 
 // Appends the 25 factory text types to the list in their fixed order; 1 (0 without a list
 // or memory).

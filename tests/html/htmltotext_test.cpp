@@ -15,6 +15,7 @@
 #include "html/html.h"
 #include "text/text.h"
 #include "text/textstr.h"
+#include "tests/html/html5check.h"
 
 namespace {
 using testcp932::from_utf8;
@@ -191,37 +192,9 @@ TEST_F(HtmlToText, DeepListsAndMarkdownMarks) {
 }
 
 // ---- Real pages against html5lib and pandoc ----
-
-std::string slurp(const std::string& path) {
-    std::string s;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
-
-void spill(const std::string& path, const std::string& s) {
-    if (FILE* f = fopen(path.c_str(), "wb")) {
-        fwrite(s.data(), 1, s.size(), f);
-        fclose(f);
-    }
-}
-
-std::string check(const char* mode, const std::string& file) {
-    const std::string cmd =
-        "/usr/bin/python3 " VV_SOURCE_DIR "/tests/html/html5check.py " + std::string(mode) + " " + file + " 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using html5check::check;
+using html5check::slurp;
+using html5check::spill;
 
 std::string utf8_of(HTEXT t, size_t skip) {
     const std::string s = text_string(t).substr(skip);

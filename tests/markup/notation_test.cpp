@@ -1,5 +1,5 @@
 // Notation conversion: before/after cases between the notations (ruby bases and readings above
-// all), the whole-text refusal for HTML, one undo bringing the original back, and the target
+// all), HTML through the format converter, one undo bringing the original back, and the target
 // chosen in the list of text types.
 #include <string>
 
@@ -195,16 +195,14 @@ TEST_F(NotationTest, RandomMarkupSurvivesEveryPairAndUndoes) {
     }
 }
 
-// The HTML converter gives nothing yet: the document keeps its content and its type.
-TEST_F(NotationTest, HtmlOnEitherSideChangesNothing) {
+// A page goes through the format converter whole: an HTML source keeps its text and the line
+// breaks its tags make.
+TEST_F(NotationTest, HtmlSourceGoesThroughTheConverter) {
     const RECID bracket = type("bracket", NOTATION_BRACKET);
-    const RECID html = add(CFGKIND_FILE, "html", [](HTEXT r) { rec_setint(r, TYPE_NOTATION, 2); });
-    HVIEW v = doc(sj("漢字《かんじ》\n"), bracket);
+    HVIEW v = doc(sj("<p>漢字<br>かな</p>\r\n<p>&amp;</p>\r\n"), bracket);
     v->text->dockind = 1;
-    EXPECT_EQ(style_convert_notation_to(v, &bracket), 0);
-    EXPECT_EQ(content_of(v->text), sj("漢字《かんじ》\n"));
-    EXPECT_EQ(undo_can(v->text, 0), 0);
-    (void)html;
+    EXPECT_EQ(style_convert_notation_to(v, &bracket), 1);
+    EXPECT_EQ(content_of(v->text), sj("漢字\r\nかな&"));
 }
 
 TEST_F(NotationTest, ReloadContentKeepsTheCaretLine) {
