@@ -13,7 +13,7 @@
 #include "edit/sel.h"
 #include "html/html.h"
 #include "html/htmltag.h"
-#include "html/xhtmlseam.h"
+#include "html/xhtml.h"
 #include "markup/tagnote.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"

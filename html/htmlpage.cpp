@@ -8,7 +8,7 @@
 #include "html/html.h"
 #include "html/htmlconv.h"
 #include "html/htmltag.h"
-#include "html/xhtmlseam.h"
+#include "html/xhtml.h"
 #include "markup/tagnote.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"

@@ -364,3 +364,12 @@ int64_t layout_break_adjust(HVIEW v, int64_t base, int64_t start, int64_t fit, i
     if (P <= 0) return fit > 0 ? fit : L.len(0);
     return std::min(P, L.n);
 }
+
+int layout_class_no_space(uint32_t cls) {
+    static constexpr uint32_t kNoSpace[] = {LBC_OPEN,   LBC_CLOSE,  LBC_POINT,  LBC_DASH,   LBC_OPENQ,
+                                            LBC_CLOSEQ, LBC_COMMASLASH, LBC_OPENB, LBC_CLOSEB, LBC_HYPHEN,
+                                            44249839,   LBC_MIDDOT, LBC_STOP,   LBC_COMMA,  LBC_QUESTION};
+    for (uint32_t c : kNoSpace)
+        if (c == cls) return 1;
+    return 0;
+}

@@ -63,6 +63,8 @@ uint32_t layout_char_class(uint32_t code);
 uint32_t layout_class_at(HVIEW v, const char* p);
 // 1 at a script boundary: digit or word against hiragana, katakana or ideograph.
 int layout_can_break(uint32_t a, uint32_t b);
+// 1 for the classes beside which no blank is set around an inserted address.
+int layout_class_no_space(uint32_t cls);
 int layout_is_punct_class(uint32_t cls);
 int layout_is_punct_char(uint32_t code);
 int layout_is_opening(uint32_t cls);

@@ -2,12 +2,13 @@
 // control-byte tag of the bytes, the tag's length and identifier, its attributes as a record,
 // named attributes of control-byte tags, character entities and colour names; what HTML views
 // read of input, select and option tags; the bytes as a page converted into each of the three
-// forms, as a base and a link resolved, and as a form value decoded.
+// forms, as a base and a link resolved, as a form value decoded, and through the converter.
 #include "fuzzcommon.h"
 #include "html/colorname.h"
 #include "html/html.h"
 #include "html/htmltag.h"
 #include "html/htmlview.h"
+#include "html/htmlconv.h"
 #include "base/recfield.h"
 #include "text/text.h"
 
@@ -75,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (HTEXT t = text_newstr(s.c_str())) {
         html_form_decode(t, size & 1);
+        text_free(t);
+    }
+    // As tagged text into a page, a JIS text and plain text; as a page into plain text; as
+    // wrapped lines joined.
+    if (HTEXT t = text_newstr(s.c_str())) {
+        for (uint32_t to : {uint32_t(HFMT_HTML), uint32_t(HFMT_JIS), uint32_t(HFMT_PLAIN)})
+            text_free(html_convert(t, HFMT_TAGGED, to));
+        text_free(html_convert(t, HFMT_HTML, HFMT_PLAIN));
+        text_free(html_convert(t, HFMT_HTML, HFMT_NOTATION));
+        text_free(html_convert(t, 0, HFMT_HTML));
+        text_free(text_join_wrapped(t, 0));
         text_free(t);
     }
     return 0;
