@@ -26,10 +26,14 @@ inline bool blank(char c) { return c == ' ' || c == '\t'; }
 inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline int clen(const char* p, const char* end) { return lead(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1; }
 
+// The new content goes in before the old goes out: a failed insert leaves the text as it was.
 void put_back(HTEXT t, const std::string& s) {
+    const int64_t old = text_len(t);
     text_setcur(t, 0);
-    text_delete(t, text_len(t));
-    if (!s.empty()) text_insbytes(t, s.data(), int64_t(s.size()));
+    if (s.empty() || text_insbytes(t, s.data(), int64_t(s.size())) == int64_t(s.size())) {
+        text_setcur(t, int64_t(s.size()));
+        text_delete(t, old);
+    }
     text_setcur(t, 0);
 }
 

@@ -1,4 +1,3 @@
 #include "markup/colorseam.h"
 
-uint32_t md_code_lang(HTEXT, const LINEREC*) { return 0; }
 

@@ -12,10 +12,8 @@ typedef tagTEXT* HTEXT;
 #include "search/linerule.h"  // outline_fence_rule: the block kind of a kind-21 line
 
 // ---- Markdown (markdown) ----
-#include "markdown/mdblock.h"  // md_line_attrs
-// The language identifier on the opening fence of the code block the line belongs to, 0
-// otherwise; fence kinds are not read yet.
-uint32_t md_code_lang(HTEXT t, const LINEREC* rec);
+#include "markdown/mdblock.h"   // md_line_attrs
+#include "markdown/mdinline.h"  // md_fence_kind_at
 
 // ---- TeX commands (markup) ----
 #include "markup/textex.h"  // tag_tex_command

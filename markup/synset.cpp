@@ -393,7 +393,7 @@ COLORRULE* syn_line_rules(HVIEW v, int64_t linestart) {
     if (v->markdown) {
         HTEXT t = v->text;
         const LINEREC* attrs = md_line_attrs(t, text_linenum(t, text_logpos(t, linestart)));
-        if (uint32_t lang = attrs ? md_code_lang(t, attrs) : 0) {
+        if (uint32_t lang = attrs ? md_fence_kind_at(t, attrs) : 0) {
             char name[16] = ".";
             id_name(lang, name + 1);
             list = syn_fence_rules(v, name);

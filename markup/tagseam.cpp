@@ -4,14 +4,6 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 
-// ---- Markdown: no inline parser, so a line has no attribute array ----
-const char* md_inline_attrs(HTEXT t, const char* p, const uint32_t** attrs) {
-    if (attrs) *attrs = nullptr;
-    return t && p ? text_bolptr(t, p) : nullptr;
-}
-HTEXT md_link_parse(HTEXT, const char*, const char*, const char*) { return nullptr; }
-void md_formula_attrs(HTEXT, const uint32_t*, const char*, const char*, HTEXT, int) {}
-
 // ---- Web pages: the scheme test; no cache and no HTML view ----
 uint32_t url_is_web(const void* s) {
     int64_t n = 0;

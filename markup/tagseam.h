@@ -1,5 +1,5 @@
 // What the tag recogniser, the notations and link finding call in modules that are not
-// built yet: Markdown's inline attributes and links, PDF documents' embedded files, the
+// built yet: PDF documents' embedded files, the
 // web cache, the outline's heading-rule table, the input method's markup segments, tag
 // jumps and the HTML layer's link query. Each function has the name its own module gives
 // it and answers what is true today; its module replaces it.
@@ -10,17 +10,6 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-
-// ---- Markdown (markdown) ----
-// The start of the line that holds p, with the text's per-byte attribute array of that line
-// into *attrs; null when the line has no inline markup. No parser runs yet: the line start,
-// and no array.
-const char* md_inline_attrs(HTEXT t, const char* p, const uint32_t** attrs);
-// A new record of the link at the bracket (address 25275, length less one 15746), or null.
-// Nothing parses links yet: null.
-HTEXT md_link_parse(HTEXT t, const char* linestart, const char* after, const char* lineend);
-// Fills the formula fields of rec for the formula at p. No formulas yet: nothing.
-void md_formula_attrs(HTEXT t, const uint32_t* attrs, const char* linestart, const char* p, HTEXT rec, int flag);
 
 // ---- PDF documents: pdf_find_figure (pdf/pdfstr.h) ----
 #include "pdf/pdfstr.h"

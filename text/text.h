@@ -20,7 +20,7 @@ struct UNDO;       // undo state of the undo log
 struct REGEX;      // compiled regular expression of the search subsystem
 struct TEXTSTYLE;  // compiled text type of the markup subsystem
 struct PDFDOC;     // PDF state of a PDF text (pdf/pdf.h)
-struct MDSTATE;    // Markdown state
+struct PARAATTR;   // Markdown inline attributes of one line
 typedef void* HANDLE;
 
 // Message procedure of an object text; a macro procedure is a 64-bit function reference
@@ -58,7 +58,7 @@ struct tagTEXT {
     TEXTSTYLE* style;
     PDFDOC* pdf;
     HTEXT subtext1;
-    MDSTATE* mdstate;
+    PARAATTR* paraattr;
     void* aux;
     int32_t histkind;
     void* owner;  // owning view (display-line table) or text (line table)

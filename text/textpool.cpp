@@ -10,7 +10,7 @@
 #include "base/winfile.h"
 #include "ime/ime.h"
 #include "mail/mbx.h"
-#include "markdown/md.h"
+#include "markdown/mdinline.h"
 #include "search/re.h"
 #include "text/load.h"
 #include "text/save.h"
@@ -200,8 +200,8 @@ int text_free(HTEXT t) {
     text_free(ftp);
     text_free(props);
     text_free(sub1);
-    if (t->mdstate) md_state_free(t->mdstate);
-    t->mdstate = nullptr;
+    md_paraattr_free(t->paraattr);
+    t->paraattr = nullptr;
     // A name that was set without loading a file survives text_empty; it goes with the text.
     text_freenames(t);
     pool_return(t);

@@ -15,18 +15,12 @@
 
 namespace {
 
-FENCEKINDPROC g_fenceproc = nullptr;
-
 int64_t next_line(HTEXT t, int64_t pos) {
     int64_t n = text_nextlinelog(t, pos);
     return n < 0 ? text_len(t) : n;
 }
 
 }  // namespace
-
-void md_set_fence_proc(FENCEKINDPROC proc) { g_fenceproc = proc; }
-
-uint32_t md_fence_kind(HTEXT t, const LINEREC* r) { return g_fenceproc && t && r ? g_fenceproc(t, r) : 0; }
 
 int64_t sel_first_line_pos(HVIEW v) {
     if (!v || !v->text) return 0;

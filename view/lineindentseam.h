@@ -1,5 +1,5 @@
 // What the line-head analysis and the column alignment ask of modules that are not built yet:
-// the fence kinds of Markdown, the heading patterns of the outline, the selection, the caret and
+// the heading patterns of the outline, the selection, the caret and
 // the view events. Each function has the name its own
 // module gives it and does the least that is true today; when that module defines it, the
 // function here goes (the linker names any that stayed behind).
@@ -15,12 +15,7 @@ typedef tagDIZARO* HVIEW;
 struct LINEREC;
 
 // ---- Markdown ----
-// The kind of the fenced block that the fence line of the record opens, 0 for a plain code
-// block or no fence. No diagram kind is known yet: 0, unless a test gives a procedure.
-typedef uint32_t (*FENCEKINDPROC)(HTEXT t, const LINEREC* r);
-void md_set_fence_proc(FENCEKINDPROC proc);
-uint32_t md_fence_kind(HTEXT t, const LINEREC* r);
-
+#include "markdown/mdinline.h"  // md_fence_kind
 
 // ---- Selection ----
 // sel_covers_line, sel_set_range (caret, then anchor), sel_start and sel_end are the

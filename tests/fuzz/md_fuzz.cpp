@@ -1,11 +1,13 @@
 // Markdown block structure of outside bytes: the bytes as a Markdown text in each dialect (with and
 // without dot headings), every line through the block words and the outline's heading, then
 // edits made from the bytes and every line asked again. The words must keep their fields in range
-// and the heading's title inside its line.
+// and the heading's title inside its line; each line's inline marks, links, formulas and fences
+// are read too.
 #include <algorithm>
 
 #include "fuzzcommon.h"
 #include "markdown/mdblock.h"
+#include "markdown/mdinline.h"
 #include "search/heading.h"
 #include "text/linetab.h"
 #include "text/textline.h"
@@ -25,6 +27,25 @@ void ask_all(HTEXT t) {
         md_line_collapses(r);
         md_line_in_table(r);
         md_line_refdef_offset(t, r);
+        // The line's inline marks, every link and image mark resolved, formulas and fences.
+        const char* buf = text_cstr(t);
+        const uint32_t* a = nullptr;
+        const char* ls = md_para_attrs(t, buf + start, &a);
+        if (ls && a && t->paraattr && t->paraattr->end) {
+            const int64_t n2 = t->paraattr->end - t->paraattr->start;
+            for (int64_t i = 0; i < n2; i++) {
+                if (a[i] == MDA_LINK || a[i] == MDA_IMAGETEXT) text_free(md_link_record(t, ls, ls + i, ls + n2));
+                if (a[i] == MDA_FORMULA) {
+                    HTEXT rec = text_new();
+                    md_formula_record(t, a, ls, ls + i, rec, 1);
+                    text_free(rec);
+                }
+            }
+        }
+        HTEXT f = nullptr;
+        md_formula_line(t, n, r, &f);
+        text_free(f);
+        md_fence_kind_at(t, r);
     }
 }
 

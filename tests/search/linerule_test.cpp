@@ -37,7 +37,6 @@ protected:
     HTEXT t = nullptr;
 
     void TearDown() override {
-        md_set_fence_proc(nullptr);
         text_free(t);
         TempConfigTest::TearDown();
     }
@@ -67,15 +66,6 @@ protected:
         }
     }
 };
-
-// Fence kinds by the word after the back quotes: "s2" the style of rule 2, "other" a block
-// kind of its own.
-uint32_t fence_kind(HTEXT t, const LINEREC* r) {
-    std::string line(text_posptr(t, r->start), linerec_len(r));
-    if (line.find("s2") != std::string::npos) return 605;
-    if (line.find("other") != std::string::npos) return 21389;
-    return 0;
-}
 
 }  // namespace
 
@@ -158,16 +148,16 @@ TEST_F(LineRule, NoRulesAndViewsWithout) {
 }
 
 TEST_F(LineRule, FencedBlocksOfAKind21Text) {
-    md_set_fence_proc(fence_kind);
-    open(rec_new(), {"```s2", "inside", "```", "1:after", "```other", "kept", "```"}, {"1:"});
+    // The word after the back quotes is the kind: "p2" the style of rule 2, "pre" one of its own.
+    open(rec_new(), {"```p2", "inside", "```", "1:after", "```pre", "kept", "```"}, {"1:"});
     t->dockind = 21;
     text_linetabinit(t);
     text_cstr(t);
-    check({{"```s2", 0, "", 0, 0},
+    check({{"```p2", 0, "", 0, 0},
            {"inside", 2, "inside", 3, 0},
            {"```", 0, "", 0, 0},
            {"1:after", 1, "after", 1, 0},  // the nearest fence above (a closing one) has no kind
-           {"```other", 0, "", 0, 0},
+           {"```pre", 0, "", 0, 0},
            {"kept", 0, "", 0, 0},
            {"```", 0, "", 0, 0}});
     // The block kind itself comes from the fence rule, never as a style number.

@@ -22,7 +22,6 @@ class LineIndentTest : public LayoutTest {
 protected:
     void TearDown() override {
         cfg_prefs = {};
-        md_set_fence_proc(nullptr);
         for (HVIEW v : views) view_clear_selection(v, 1);
         LayoutTest::TearDown();
     }
@@ -39,14 +38,6 @@ protected:
         return layout_line_indent(v, v->text->buf + text_physpos(v->text, pos), ds);
     }
 };
-
-// Fence kinds by the word on the fence line: "diagram" a diagram block, "quiet" the quiet kind.
-uint32_t fence_kind(HTEXT t, const LINEREC* r) {
-    std::string line(text_posptr(t, r->start), linerec_len(r));
-    if (line.find("diagram") != std::string::npos) return 7;
-    if (line.find("quiet") != std::string::npos) return 23521;
-    return 0;
-}
 
 }  // namespace
 
@@ -102,8 +93,8 @@ TEST_F(LineIndentTest, TheHeadOfALine) {
 }
 
 TEST_F(LineIndentTest, FencedBlocksOfAJTextDocument) {
-    md_set_fence_proc(fence_kind);
-    const char* lines[] = {"```diagram", "A\tB\tC", "```", "D\tE\tF", "```quiet", "Q\tR\tS", "```", "```c", "X\tY\tZ"};
+    // The word on the fence is the kind: "g" a diagram block, "rem" the quiet kind; a bare fence has none.
+    const char* lines[] = {"```g", "A\tB\tC", "```", "D\tE\tF", "```rem", "Q\tR\tS", "```", "```", "X\tY\tZ"};
     // result, in fence, quiet
     const int want[][3] = {{0, 0, 1}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1},
                            {0, 1, 1}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}};
@@ -126,7 +117,7 @@ TEST_F(LineIndentTest, FencedBlocksOfAJTextDocument) {
     // Outside J-text the fences mean nothing.
     v->text->dockind = 0;
     DRAWSTATE ds{};
-    EXPECT_EQ(analyse(v, 11, &ds), 1);
+    EXPECT_EQ(analyse(v, 5, &ds), 1);  // the line "A TAB B TAB C"
     EXPECT_EQ(ds.infence, 0u);
 }
 
