@@ -19,6 +19,7 @@
 #include "frame/frameload.h"
 #include "mail/mbx.h"
 #include "host/key.h"
+#include "markdown/mdedit.h"
 #include "text/load.h"
 #include "text/search.h"
 #include "text/text.h"
