@@ -131,7 +131,7 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
         t->flags |= b->flags;
         if (longword && cc_next_token() != 59) cc_push_back();
         else if (longword && !is("int")) cc_push_back();
-    } else if (is("struct") || is("union") || is("class")) {
+    } else if (is("struct") || is("union") || (is("class") && symlist())) {
         if (int r = cc_struct_spec(t, is("struct") ? 0 : is("union") ? 1 : 2)) return r;
     } else if (is("enum")) {
         if (int r = cc_enum_spec(t)) return r;

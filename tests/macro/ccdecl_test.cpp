@@ -291,3 +291,28 @@ TEST_F(DeclTest, NestingDepthIsBounded) {
     for (int i = 0; i < 300; i++) fp += ")";
     EXPECT_EQ(compile(fp + ";"), 55);
 }
+
+TEST_F(DeclTest, AbstractDeclarators) {
+    struct {
+        const char* src;
+        int code;
+        int noname;
+        const char* type;
+    } cases[] = {
+        {"*)", 0, 1, "k1 p1 w4 s4"},
+        {"(*)(int))", 0, 1, "k3 p0 w8 s8"},
+        {"[4])", 0, 1, "k1 p0 w4 s4 [4]"},
+        {"x)", 3, 0, nullptr},
+    };
+    for (auto& c : cases) {
+        cc_init();
+        open(c.src, "src.yxc", false);
+        CCTYPE t = cc_type_fresh();
+        int noname = -1;
+        EXPECT_EQ(cc_declarator_read(&t, nullptr, &noname, nullptr), c.code) << c.src;
+        EXPECT_EQ(noname, c.noname) << c.src;
+        if (!c.type) continue;
+        EXPECT_EQ(desc(t), c.type) << c.src;
+        EXPECT_EQ(cc_next_token(), 2) << c.src << ": the token after it is pushed back";
+    }
+}

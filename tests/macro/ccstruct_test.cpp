@@ -32,7 +32,6 @@ const Layout LAYOUTS[] = {
     {"struct S { int *p; char c; };", "S", "size 16 nat 8 align 8: p@0 c@8"},
     {"#pragma pack(3)\nstruct S { char c; double d; };", "S", "size 16 nat 8 align 1: c@0 d@1"},
     {"struct S { char c; struct S *next; };", "S", "size 16 nat 8 align 8: c@0 next@8"},
-    {"class C { public: int a; private: char b; };", "C", "size 8 nat 4 align 4: public:@0 a@0 private:@4 b@4"},
 };
 
 // The lines of cclayout.py for the tags T0 to Tn-1.
@@ -124,7 +123,6 @@ TEST_F(StructTest, DefinitionErrors) {
         {"struct S { int a;", 3},
         {"struct S { foo a; };", 3},
         {"struct S { int pascal a; };", 3},
-        {"class C { public int a; };", 3},
         {"struct S { struct T; int a; }; struct T { int x; } t;", 0},
     };
     for (auto& c : cases) {
@@ -137,6 +135,27 @@ TEST_F(StructTest, DefinitionErrors) {
     cc_init();
     ASSERT_EQ(compile("#pragma multidef+\nstruct S { int a; }; struct S { char b; double c; };"), 0);
     EXPECT_EQ(layout(tag("S")), "size 4 nat 4 align 4: a@0");
+}
+
+TEST_F(StructTest, ClassesOnlyInSymbolListings) {
+    EXPECT_EQ(compile("class C { int a; };"), 1) << "no declaration starts here";
+    struct {
+        const char* src;
+        int code;
+        const char* layout;
+    } cases[] = {
+        {"class C { public: int a; private: char b; };", 0, "size 0 nat 4 align 4: public:@0 a@0 private:@0 b@0"},
+        {"class C : public B, D { protected: int a; };", 0, "size 0 nat 4 align 4: B@0 D@0 protected:@0 a@0"},
+        {"class C { public int a; };", 3, "size 0 nat 0 align 0:"},
+        {"class C : B", 3, "size 0 nat 0 align 0: B@0"},
+    };
+    for (auto& c : cases) {
+        cc_init();
+        cc_state.options &= ~CCO_LINEREC;
+        cc_state.flags |= CCF_SYMLIST;
+        EXPECT_EQ(compile(c.src), c.code) << c.src;
+        EXPECT_EQ(layout(tag("C")), c.layout) << c.src;
+    }
 }
 
 TEST_F(StructTest, AgainstTheModel) {
