@@ -132,9 +132,9 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
         if (longword && cc_next_token() != 59) cc_push_back();
         else if (longword && !is("int")) cc_push_back();
     } else if (is("struct") || is("union") || (is("class") && symlist())) {
-        if (int r = cc_struct_spec(t, is("struct") ? 0 : is("union") ? 1 : 2)) return r;
+        if (int r = cc_struct_specifier(t, is("struct") ? 0 : is("union") ? 1 : 2)) return r;
     } else if (is("enum")) {
-        if (int r = cc_enum_spec(t)) return r;
+        if (int r = cc_enum_specifier(t)) return r;
     } else {
         auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, S.tok.name, S.tok.namelen));
         if (s && (s->flags & CCS_TYPEDEF)) {

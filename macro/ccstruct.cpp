@@ -133,7 +133,7 @@ int body(CCSTRUCT* s, bool readonly) {
 
 }  // namespace
 
-int cc_struct_spec(CCTYPE* t, int word) {
+int cc_struct_specifier(CCTYPE* t, int word) {
     int code = cc_next_token();
     CCSTRUCT* s;
     if (code == 59) {
@@ -246,7 +246,7 @@ CCMEMBER* cc_struct_add_member(CCSTRUCT* s, const CCTYPE* t, const char* name, i
 
 CCMEMBER* cc_struct_find_member(CCSTRUCT* s, const char* name, uint32_t len) { return find_member(s, name, len, 0); }
 
-int cc_enum_spec(CCTYPE* t) {
+int cc_enum_specifier(CCTYPE* t) {
     int code = cc_next_token();
     if (code == 59) {
         *t = cc_type_fresh();

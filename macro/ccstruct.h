@@ -5,9 +5,9 @@
 #include "macro/cclink.h"
 
 // After struct (word 0), union (1) or class (2): the tag, its body, and the type.
-int cc_struct_spec(CCTYPE* t, int word);
+int cc_struct_specifier(CCTYPE* t, int word);
 // After enum: its constants; the type is int.
-int cc_enum_spec(CCTYPE* t);
+int cc_enum_specifier(CCTYPE* t);
 // At the token after '{': the body through its '}'.
 int cc_struct_body(CCSTRUCT* s);
 // Appends a member and lays it out (t null and name null: finishes the structure); a name

@@ -2,10 +2,9 @@
 // structure, union and enumeration edge cases.
 #include "tests/macro/ccdeclfixture.h"
 
-#include <sys/wait.h>
-
 #include <fstream>
-#include <sstream>
+
+#include "tests/shell.h"
 
 namespace {
 
@@ -49,25 +48,13 @@ void dump(CCSTRUCT* s, const std::string& tag, std::string& out) {
     }
 }
 
-std::string shell(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    if (!WIFEXITED(st) || WEXITSTATUS(st)) out = "failed: " + cmd + "\n" + out;
-    return out;
-}
-
 }  // namespace
 
 class StructTest : public DeclTest {
 protected:
     // The generated source and what follows its "----" line.
     void generate(const char* mode, int seed, int count, std::string* src, std::string* rest) {
-        std::string out = shell(std::string("python3 ") + VV_SOURCE_DIR "/tests/macro/cclayout.py " + mode + " " +
+        std::string out = testshell::output(std::string("python3 ") + VV_SOURCE_DIR "/tests/macro/cclayout.py " + mode + " " +
                               std::to_string(seed) + " " + std::to_string(count));
         size_t sep = out.find("\n----\n");
         ASSERT_NE(sep, std::string::npos) << out;
@@ -177,8 +164,9 @@ TEST_F(StructTest, AgainstGcc) {
     generate("gcc", 20261230, count, &src, &program);
     std::string c = file("layout.c"), exe = file("layout");
     std::ofstream(c) << program;
-    std::string out = shell("cc -std=c11 -o " + exe + " " + c + " && " + exe);
-    ASSERT_EQ(out.rfind("failed", 0), std::string::npos) << out;
+    std::string out = testshell::output("cc -std=c11 -o " + exe + " " + c + " && " + exe + " && echo @end");
+    ASSERT_TRUE(out.size() > 5 && out.compare(out.size() - 5, 5, "@end\n") == 0) << out;
+    out.resize(out.size() - 5);
     ASSERT_EQ(compile(src), 0) << trace();
     EXPECT_EQ(tables(count), out);
 }
