@@ -98,9 +98,11 @@ int body(CCSTRUCT* s, bool readonly) {
         int r = cc_decl_specifiers(&mt, nullptr);
         if (r) return r == 1 ? 3 : r;
         if (cc_next_token() == 63) {
-            // A nested structure without a declarator; a tagged one only declares its tag.
+            // An unnamed member. A tagged structure here only declares its tag: its record is
+            // shared, so its members' offsets cannot be made offsets from this structure.
             CCSTRUCT* inner = record_of(&mt);
-            if (!readonly && inner && !inner->namelen && !mt.ptr && !cc_struct_add_member(s, &mt, "", 0)) return 12;
+            bool tagonly = inner && inner->namelen;
+            if (!readonly && !tagonly && !cc_struct_add_member(s, &mt, "", 0)) return 12;
             continue;
         }
         cc_push_back();

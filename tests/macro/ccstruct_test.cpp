@@ -31,6 +31,7 @@ const Layout LAYOUTS[] = {
     {"struct S { int *p; char c; };", "S", "size 16 nat 8 align 8: p@0 c@8"},
     {"#pragma pack(3)\nstruct S { char c; double d; };", "S", "size 16 nat 8 align 1: c@0 d@1"},
     {"struct S { char c; struct S *next; };", "S", "size 16 nat 8 align 8: c@0 next@8"},
+    {"struct T { int x; }; struct S { char c; struct T; int; char d; };", "S", "size 12 nat 4 align 4: c@0 @4 d@8"},
 };
 
 // The lines of cclayout.py for the tags T0 to Tn-1.
