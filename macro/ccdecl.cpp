@@ -17,18 +17,9 @@ namespace {
 
 CCSTATE& S = cc_state;
 
-bool is(const char* w) {
-    size_t n = strlen(w);
-    return S.tok.code == 59 && S.tok.namelen == n && !memcmp(S.tok.name, w, n);
-}
+bool is(const char* w) { return cc_token_is(w); }
 
 bool symlist() { return S.flags & CCF_SYMLIST; }
-
-void set_errname(const char* name, uint32_t len) {
-    uint32_t n = len < sizeof S.errname - 1 ? len : uint32_t(sizeof S.errname - 1);
-    memcpy(S.errname, name, n);
-    S.errname[n] = 0;
-}
 
 struct BASEWORD {
     const char* word;
@@ -292,7 +283,7 @@ void cc_extern_pop() {
 int cc_typedef_add(const CCTYPE* t, const char* name, uint32_t len) {
     if (auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, name, len))) {
         if ((S.options & CCO_MULTIDEF) || !memcmp(&s->type, t, sizeof *t)) return 0;
-        set_errname(name, len);
+        cc_set_errname(name, len);
         return 16;
     }
     auto* s = static_cast<CCSYM*>(cc_hash_add(S.globals, name, len));
@@ -300,6 +291,17 @@ int cc_typedef_add(const CCTYPE* t, const char* name, uint32_t len) {
     s->type = *t;
     s->flags = CCS_TYPEDEF;
     return 0;
+}
+
+int cc_token_is(const char* word) {
+    size_t n = strlen(word);
+    return S.tok.code == 59 && S.tok.namelen == n && !memcmp(S.tok.name, word, n);
+}
+
+void cc_set_errname(const char* name, uint32_t len) {
+    uint32_t n = len < sizeof S.errname - 1 ? len : uint32_t(sizeof S.errname - 1);
+    memcpy(S.errname, name, n);
+    S.errname[n] = 0;
 }
 
 int cc_skip_statement() {

@@ -45,6 +45,10 @@ uint32_t cc_import_add(const char* name);
 int cc_typedef_add(const CCTYPE* t, const char* name, uint32_t len);
 // Tokens up to the next ';' (1) or the end of the source (0).
 int cc_skip_statement();
+// 1 when the current token is the identifier.
+int cc_token_is(const char* word);
+// The name a message names (cut to the buffer).
+void cc_set_errname(const char* name, uint32_t len);
 
 // One declarator into the type; the name token (none for an abstract declarator) and
 // whether no name was read. The token after it is pushed back.

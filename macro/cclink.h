@@ -219,7 +219,7 @@ enum : uint32_t {
     CCF_RAWONE = 0x20,     // the next string is raw
 };
 
-// The compiler state block, as far as linking reads and writes it.
+// The compiler state block.
 struct CCSTATE {
     CCHASH* globals;    // CCSYM entries
     HTEXT relocs;       // PCRELOC records (record size 12)

@@ -15,10 +15,7 @@ CCSTATE& S = cc_state;
 // Bodies inside bodies recurse: a hostile source stops here instead of at the stack's end.
 constexpr int MAX_NESTING = 256;
 
-bool is(const char* w) {
-    size_t n = strlen(w);
-    return S.tok.code == 59 && S.tok.namelen == n && !memcmp(S.tok.name, w, n);
-}
+bool is(const char* w) { return cc_token_is(w); }
 
 CCSTRUCT* record_of(const CCTYPE* t) {
     return t->kind == CCT_BLOCK && !(t->flags & CCT_FLOAT) ? static_cast<CCSTRUCT*>(t->link) : nullptr;
@@ -121,7 +118,7 @@ int body(CCSTRUCT* s, bool readonly) {
             if (!readonly) {
                 if (find_member(s, name.name, name.namelen, 0)) {
                     S.errtok = name;
-                    snprintf(S.errname, sizeof S.errname, "%.*s", int(name.namelen), name.name);
+                    cc_set_errname(name.name, name.namelen);
                     return 16;
                 }
                 if (!cc_struct_add_member(s, &d, name.name, name.namelen)) return 12;
@@ -177,7 +174,7 @@ int cc_struct_body(CCSTRUCT* s) {
     bool readonly = false;
     if (s->size) {
         if (!(S.options & CCO_MULTIDEF)) {
-            snprintf(S.errname, sizeof S.errname, "%.*s", int(s->namelen), cc_struct_name(s));
+            cc_set_errname(cc_struct_name(s), s->namelen);
             return 16;
         }
         readonly = true;

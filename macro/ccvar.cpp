@@ -42,7 +42,7 @@ int block_local(CCTYPE* t, const CCTOKEN& name) {
         for (CCLOCAL* l = S.locals; l; l = l->next)
             if (l->level == S.level && l->namelen == name.namelen && !memcmp(l->name, name.name, name.namelen)) {
                 S.errtok = name;
-                snprintf(S.errname, sizeof S.errname, "%.*s", int(name.namelen), name.name);
+                cc_set_errname(name.name, name.namelen);
                 return 16;
             }
     if (size > uint32_t(INT32_MAX - S.localsize)) return 5;
@@ -157,7 +157,7 @@ int cc_var_storage(CCSTORE* st, int isnew, CCSYM* s, CCTYPE* t) {
         if (!cc_type_compatible(&s->type, t)) return 24;
         if (!(s->flags & CCS_DECLONLY)) {
             if (s->storage == cls) return 0;
-            snprintf(S.errname, sizeof S.errname, "%.*s", int(s->namelen), cc_sym_name(s));
+            cc_set_errname(cc_sym_name(s), s->namelen);
             return 16;
         }
         if ((s->storage != CCS_EXTERN && s->storage != CCS_EXTERNSRC) || cls == CCS_STATICVAR) return 24;
