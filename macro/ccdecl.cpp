@@ -50,6 +50,8 @@ int storage_words(CCSTORE* st, bool* any) {
     for (;;) {
         int code = cc_next_token();
         if (code == 58) {
+            // One block per declaration: the declaration closes only one.
+            if (st->flags & CCD_EXTBLOCK) return 3;
             if (int r = cc_extern_module()) return r;
             st->flags |= CCD_EXTBLOCK;
         } else if (is("typedef")) {
@@ -62,6 +64,7 @@ int storage_words(CCSTORE* st, bool* any) {
             int next = cc_next_token();
             S.flags &= ~CCF_RAWONE;
             if (next == 58) {
+                if (st->flags & CCD_EXTBLOCK) return 3;
                 if (int r = cc_extern_module()) return r;
                 st->flags |= CCD_EXTBLOCK;
             } else {
@@ -280,9 +283,33 @@ void cc_extern_pop() {
 
 // ---------------- typedef names ----------------
 
+namespace {
+
+// Function types hold their own anonymous list symbol: two of them are the same when their
+// return and parameter types are.
+bool same_typedef(const CCTYPE* a, const CCTYPE* b) {
+    if (!memcmp(a, b, sizeof *a)) return true;
+    if (a->kind != CCT_FUNC || b->kind != CCT_FUNC) return false;
+    CCTYPE x = *a, y = *b;
+    x.extra = y.extra = 0;
+    if (memcmp(&x, &y, sizeof x)) return false;
+    const auto* f = reinterpret_cast<const CCSYM*>(uintptr_t(a->extra));
+    const auto* g = reinterpret_cast<const CCSYM*>(uintptr_t(b->extra));
+    if (!f || !g || memcmp(&f->type, &g->type, sizeof f->type) || f->nparams != g->nparams ||
+        (f->flags & (CCS_VARIADIC | CCS_CALLERCLEAN)) != (g->flags & (CCS_VARIADIC | CCS_CALLERCLEAN)))
+        return false;
+    for (uint32_t i = 0; i < f->nparams; i++) {
+        uint32_t p = uint32_t(f->value) + i, q = uint32_t(g->value) + i;
+        if (p >= S.nptypes || q >= S.nptypes || memcmp(&S.ptypes[p], &S.ptypes[q], sizeof(CCTYPE))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int cc_typedef_add(const CCTYPE* t, const char* name, uint32_t len) {
     if (auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, name, len))) {
-        if ((S.options & CCO_MULTIDEF) || !memcmp(&s->type, t, sizeof *t)) return 0;
+        if ((s->flags & CCS_TYPEDEF) && ((S.options & CCO_MULTIDEF) || same_typedef(&s->type, t))) return 0;
         cc_set_errname(name, len);
         return 16;
     }
@@ -304,6 +331,17 @@ void cc_set_errname(const char* name, uint32_t len) {
     S.errname[n] = 0;
 }
 
+int cc_const_expr(int64_t* v) {
+    size_t mark = S.code.size();
+    int r = cc_if_expr(0);
+    if (!r) {
+        cc_emit_byte(129);
+        r = cc_eval_const(uint32_t(mark), v, 0) ? 0 : 28;
+    }
+    S.code.resize(mark);
+    return r;
+}
+
 int cc_skip_statement() {
     for (;;) {
         int code = cc_next_token();
@@ -318,16 +356,8 @@ namespace {
 
 // The bound of a dimension at the current token: > 0, or a negated message code.
 int64_t dimension() {
-    size_t mark = S.code.size();
-    if (int r = cc_if_expr(0)) {
-        S.code.resize(mark);
-        return -r;
-    }
-    cc_emit_byte(129);
     int64_t v = 0;
-    int ok = cc_eval_const(uint32_t(mark), &v, 0);
-    S.code.resize(mark);
-    if (!ok) return -28;
+    if (int r = cc_const_expr(&v)) return -r;
     if (v <= 0 || v > INT32_MAX) return -29;
     return v;
 }
@@ -389,6 +419,7 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
         else if (!symlist()) return finish(3);
         code = cc_next_token();
     }
+    int outer = t->ndim;  // dimensions of the specifiers' type, before the declarator's own
     while (code == 3) {
         if (t->ndim >= 3) return finish(13);
         code = cc_next_token();
@@ -409,7 +440,14 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
             cc_push_back();
             auto* fs = static_cast<CCSYM*>(cc_hash_add(S.globals, "", 0));
             if (!fs) return finish(6);
+            // The dimensions inside the parentheses belong to the declared name, not to the
+            // function's return type.
             fs->type = *t;
+            fs->type.ndim = uint8_t(outer);
+            for (int i = outer; i < 3; i++) fs->type.dims[i] = 0;
+            int own = t->ndim - outer;
+            for (int i = 0; i < 3; i++) t->dims[i] = i < own ? t->dims[outer + i] : 0;
+            t->ndim = uint8_t(own);
             if (!(inner.flags & CCD_CALLEE)) fs->flags |= CCS_CALLERCLEAN;
             if (S.extkind) {
                 fs->storage = S.extkind == 1 ? CCS_IMPORTED : CCS_IMPORTEDPC;
@@ -427,6 +465,7 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
             t->ptr = uint8_t(instars > 0 ? instars - 1 : 0);
             t->extra = uint64_t(uintptr_t(fs));
         } else {
+            if (t->ptr + instars > 255) return finish(3);
             t->ptr = uint8_t(t->ptr + instars);
             cc_push_back();
         }

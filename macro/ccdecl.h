@@ -43,6 +43,8 @@ void cc_extern_pop();
 uint32_t cc_import_find(const char* name);
 uint32_t cc_import_add(const char* name);
 int cc_typedef_add(const CCTYPE* t, const char* name, uint32_t len);
+// A constant expression at the current token: 0 with its value, or the message code.
+int cc_const_expr(int64_t* v);
 // Tokens up to the next ';' (1) or the end of the source (0).
 int cc_skip_statement();
 // 1 when the current token is the identifier.
