@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "macro/ccerror.h"
 #include "macro/cctype.h"
@@ -18,6 +19,14 @@ constexpr int MAX_NESTING = 256;
 // The parameter count is one byte.
 constexpr int MAX_PARAMS = 255;
 
+// The names of the K&R list being declared, in list order, and whether each was declared.
+// K&R lists do not nest, so one list is open at a time.
+struct KnrName {
+    CCTOKEN tok;
+    bool declared;
+};
+std::vector<KnrName> knr_names;
+
 // The K&R declarations after the list, up to the body's '{'.
 int knr_declarations(CCSYM* s, int isnew, int names) {
     if (S.knr) return 3;
@@ -25,7 +34,13 @@ int knr_declarations(CCSYM* s, int isnew, int names) {
         if (names != s->nparams) return 51;
         s->nparams = 0;
     }
-    if (isnew) s->nparams = 0;
+    if (isnew) {
+        s->nparams = 0;
+        // The types go to the list positions of their names, whatever the declaration order.
+        CCTYPE slot = cc_type_fresh();
+        for (int i = 0; i < names; i++)
+            if (int r = cc_param_type_add(s, &slot, i)) return r;
+    }
     S.knr++;
     int r = 0;
     for (;;) {
@@ -70,6 +85,8 @@ int param_list(CCSYM* s, int isnew, int* proto) {
             if (r == 1) {
                 if (cc_next_token() != 59 || typed) return 3;
                 if (*proto && !symlist()) return 24;
+                if (!names) knr_names.clear();
+                knr_names.push_back(KnrName{S.tok, false});
                 names++;
             } else if (r) {
                 return r;
@@ -136,9 +153,23 @@ int param_list(CCSYM* s, int isnew, int* proto) {
 int cc_param_list(CCSYM* s, int isnew, int* proto) {
     if (S.plistdepth >= MAX_NESTING) return 55;
     S.plistdepth++;
+    CCLOCAL* mark = S.locals;
     int r = param_list(s, isnew, proto);
     S.plistdepth--;
+    if (r) cc_locals_free_to(mark);  // no parameters of a list that failed stay behind
+    if (!S.knr) knr_names.clear();
     return r;
+}
+
+int cc_knr_position(const char* name, uint32_t len) {
+    for (size_t i = 0; i < knr_names.size(); i++) {
+        KnrName& k = knr_names[i];
+        if (k.tok.namelen != len || memcmp(k.tok.name, name, len)) continue;
+        if (k.declared) return -2;
+        k.declared = true;
+        return int(i);
+    }
+    return -1;
 }
 
 int cc_function_decl(int notstatic, int callerclean, CCSTORE* st, int isnew, CCSYM* s, int* proto, CCTYPE* t) {
@@ -180,7 +211,11 @@ int cc_function_decl(int notstatic, int callerclean, CCSTORE* st, int isnew, CCS
         return 0;
     }
     cc_push_back();
-    return *proto && !symlist() ? 3 : 0;
+    if (*proto && !symlist()) {
+        cc_locals_free_to(mark);
+        return 3;
+    }
+    return 0;
 }
 
 CCLOCAL* cc_local_new(const CCTYPE* t, const char* name, uint32_t len, int32_t offset) {

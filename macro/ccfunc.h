@@ -9,6 +9,9 @@
 // prototype (its ';' consumed).
 int cc_function_decl(int notstatic, int callerclean, CCSTORE* st, int isnew, CCSYM* s, int* proto, CCTYPE* t);
 int cc_param_list(CCSYM* s, int isnew, int* proto);
+// The list position of a name of the open K&R list, marking it declared; -1 when the list
+// has no such name, -2 when it was declared before.
+int cc_knr_position(const char* name, uint32_t len);
 // A local at the head of the list (frame-relative, the current block level); null without memory.
 CCLOCAL* cc_local_new(const CCTYPE* t, const char* name, uint32_t len, int32_t offset);
 // Frees the newest locals back to keep (null: all).

@@ -19,18 +19,34 @@ CCSYM* new_global(const CCTOKEN& name, const CCTYPE* t) {
     return s;
 }
 
+// A declared K&R parameter takes the place of its name in the list, where callers put it.
 int knr_parameter(CCSYM* fn, int isnew, CCTYPE* t, const CCTOKEN& name) {
     cc_type_decay(t);
     if (fn->nparams >= 255) return 53;
-    if (!cc_local_new(t, name.name, name.namelen, S.parambytes)) return 5;
+    int pos = cc_knr_position(name.name, name.namelen);
+    if (pos < 0) {
+        if (symlist()) return 0;
+        S.errtok = name;
+        cc_set_errname(name.name, name.namelen);
+        return pos == -2 ? 16 : 3;
+    }
+    if (!cc_local_new(t, name.name, name.namelen, 8 * pos)) return 5;
     S.parambytes += 8;
+    uint32_t at = uint32_t(fn->value) + uint32_t(pos);
     if (isnew) {
-        if (int r = cc_param_type_add(fn, t, fn->nparams)) return r;
-    } else {
-        uint32_t at = uint32_t(fn->value) + fn->nparams;
-        if (at >= S.nptypes || !cc_type_compatible(&S.ptypes[at], t)) return 24;
+        if (at < S.nptypes) S.ptypes[at] = *t;
+    } else if (at >= S.nptypes || !cc_type_compatible(&S.ptypes[at], t)) {
+        return 24;
     }
     fn->nparams++;
+    return 0;
+}
+
+// Only the first dimension may be left open, and only for an initialiser to size.
+int open_dimensions(const CCTYPE* t, bool init) {
+    if (symlist()) return 0;
+    for (int i = 0; i < t->ndim && i < 3; i++)
+        if (!t->dims[i] && (i || !init)) return 29;
     return 0;
 }
 
@@ -50,6 +66,7 @@ int block_local(CCTYPE* t, const CCTOKEN& name) {
     CCLOCAL* l = cc_local_new(t, name.name, name.namelen, -S.localsize);
     if (!l) return 5;
     bool init = S.tok.code == 35;
+    if (int r = open_dimensions(t, init)) return r;
     if ((t->flags & CCT_YXSTR) && t->ptr == 1 && !t->ndim) {
         cc_emit_addr(OP_BASE16, l->offset);
         cc_emit_byte(OP_NEWYXSTR);
@@ -58,7 +75,7 @@ int block_local(CCTYPE* t, const CCTOKEN& name) {
         cc_emit_byte(OP_POP);
     }
     if (!init) return 0;
-    if (t->ndim && !t->dims[t->ndim - 1]) {
+    if (t->ndim && !t->dims[0]) {
         // Sized by its initialiser: the frame offset is known only afterwards.
         l->offset = 0;
         size_t at = S.code.size();
@@ -72,6 +89,7 @@ int block_local(CCTYPE* t, const CCTOKEN& name) {
         S.localsize += int32_t(grown) - int32_t(size);
         l->type = full;
         l->offset = -S.localsize;
+        if (l->offset < -32768) return 5;  // the patched operand has 16 bits
         cc_emit_byte(OP_POP);
         cc_patch_u16(at + 1, uint16_t(l->offset));
     } else {
@@ -168,13 +186,15 @@ int cc_var_storage(CCSTORE* st, int isnew, CCSYM* s, CCTYPE* t) {
         s->flags |= CCS_DECLONLY;
         return 0;
     }
+    if (int r = open_dimensions(t, init)) return r;
     s->flags &= ~CCS_DECLONLY;
     if (!init) {
         uint32_t size = cc_type_size(t);
+        if (size == UINT32_MAX || size > UINT32_MAX - 1 - S.bss) return 41;
         s->addrop = OP_BSS16;
         s->address = S.bss;
         s->type = *t;
-        S.bss = size > UINT32_MAX - S.bss ? UINT32_MAX : S.bss + size;
+        S.bss += size;
         return 0;
     }
     s->addrop = OP_DATA16;
