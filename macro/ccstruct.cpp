@@ -68,6 +68,14 @@ CCMEMBER* append(CCSTRUCT* s, const char* name, int32_t len) {
     return m;
 }
 
+// A member of a structure type needs its layout: a tag declared but not yet defined has none.
+int complete_member(const CCTYPE* t) {
+    CCSTRUCT* inner = record_of(t);
+    if (!inner || t->ptr || (t->flags & CCT_INDIRECT) || inner->size || (S.flags & CCF_SYMLIST)) return 0;
+    cc_set_errname(cc_struct_name(inner), inner->namelen);
+    return 58;
+}
+
 // The members through the closing brace; readonly: a second body under multidef.
 int body(CCSTRUCT* s, bool readonly) {
     bool cls = s->shape & 2;
@@ -95,11 +103,15 @@ int body(CCSTRUCT* s, bool readonly) {
         int r = cc_decl_specifiers(&mt, nullptr);
         if (r) return r == 1 ? 3 : r;
         if (cc_next_token() == 63) {
-            // An unnamed member. A tagged structure here only declares its tag: its record is
-            // shared, so its members' offsets cannot be made offsets from this structure.
+            // An unnamed member. A structure named by its tag or by a typedef here only
+            // declares: its record is shared, so its members' offsets cannot be made offsets
+            // from this structure.
             CCSTRUCT* inner = record_of(&mt);
-            bool tagonly = inner && inner->namelen;
-            if (!readonly && !tagonly && !cc_struct_add_member(s, &mt, "", 0)) return 12;
+            bool tagonly = inner && (inner->namelen || S.tname);
+            if (!readonly && !tagonly) {
+                if ((r = complete_member(&mt))) return r;
+                if (!cc_struct_add_member(s, &mt, "", 0)) return 12;
+            }
             continue;
         }
         cc_push_back();
@@ -109,13 +121,18 @@ int body(CCSTRUCT* s, bool readonly) {
             if ((r = cc_declarator(&d, &name, nullptr))) return r;
             code = cc_next_token();
             if (code == 34) {
+                // Bit-fields fill integer units of up to eight bytes.
+                bool integer = (d.kind == CCT_SIGNED || d.kind == CCT_UNSIGNED) && !cc_type_level(&d) &&
+                               d.size && d.size <= 8;
                 code = cc_next_token();
                 if (code != 56 && code != 57) return 3;
+                if (!integer || S.tok.value < 0 || S.tok.value > int64_t(d.size) * 8) return 3;
                 d.flags |= CCT_BITFIELD;
-                d.extra = uint64_t(S.tok.value & 0xFF) << 8;
+                d.extra = uint64_t(S.tok.value) << 8;
                 code = cc_next_token();
             }
             if (!readonly) {
+                if ((r = complete_member(&d))) return r;
                 if (find_member(s, name.name, name.namelen, 0)) {
                     S.errtok = name;
                     cc_set_errname(name.name, name.namelen);
@@ -135,16 +152,23 @@ int body(CCSTRUCT* s, bool readonly) {
 int cc_struct_specifier(CCTYPE* t, int word) {
     int code = cc_next_token();
     CCSTRUCT* s;
+    bool fresh = true;
     if (code == 59) {
         s = static_cast<CCSTRUCT*>(cc_hash_find(S.tags, S.tok.name, S.tok.namelen));
+        fresh = !s;
         if (!s) s = static_cast<CCSTRUCT*>(cc_hash_add(S.tags, S.tok.name, S.tok.namelen));
         code = cc_next_token();
     } else {
         s = static_cast<CCSTRUCT*>(cc_hash_add(S.tags, "", 0));
     }
     if (!s) return 11;
-    if (word == 1) s->shape |= 1;
-    if (word == 2) s->shape |= 2;
+    if (fresh) {
+        s->shape = uint8_t((s->shape & ~3) | word);
+    } else if ((s->shape & 3) != word && !(S.flags & CCF_SYMLIST)) {
+        // The same tag as another kind would change the layout of what was declared with it.
+        cc_set_errname(cc_struct_name(s), s->namelen);
+        return 24;
+    }
     if (word == 2 && code == 34) {
         // A base list: each base is a member of its name.
         for (;;) {
@@ -199,14 +223,17 @@ CCMEMBER* cc_struct_add_member(CCSTRUCT* s, const CCTYPE* t, const char* name, i
     CCSTRUCT* inner = record_of(t);
     uint32_t size = cc_type_size(t);
     if (s->shape & 1) {
+        if (size == UINT32_MAX) return nullptr;
         if (size > s->offset) s->offset = size;
         m->offset = 0;
         return m;
     }
+    // A structure whose size does not fit in 32 bits cannot be laid out.
+    if (size == UINT32_MAX || s->offset > UINT32_MAX - 16) return nullptr;
     bool bitfield = t->flags & CCT_BITFIELD;
     uint32_t unit = t->size;
     if (bitfield) {
-        uint32_t width = uint32_t(t->extra >> 8) & 0xFF;
+        uint32_t width = uint32_t(t->extra >> 8);
         if (s->bfunit && s->bfunit == unit && s->bfused && s->bfused + width > unit * 8) {
             s->offset += unit;
             s->bfused = 0;
@@ -233,12 +260,13 @@ CCMEMBER* cc_struct_add_member(CCSTRUCT* s, const CCTYPE* t, const char* name, i
     m->offset = s->offset;
     if (!len && name && inner) shift_members(inner, m->offset, 0);
     if (bitfield) {
-        uint32_t width = uint32_t(t->extra >> 8) & 0xFF;
+        uint32_t width = uint32_t(t->extra >> 8);
         if (width > unit * 8) width = unit * 8;
         m->type.extra = (uint64_t(width) << 8) | s->bfused;
         s->bfused = uint8_t(s->bfused + width);
     } else {
         s->offset = add_sat(s->offset, size);
+        if (s->offset > UINT32_MAX - 16) return nullptr;
     }
     return m;
 }
@@ -261,19 +289,18 @@ int cc_enum_specifier(CCTYPE* t) {
         CCTOKEN name = S.tok;
         code = cc_next_token();
         if (code == 35) {
-            size_t mark = S.code.size();
-            int r = cc_if_expr(0);
             int64_t v = 0;
-            if (!r) {
-                cc_emit_byte(129);
-                r = cc_eval_const(uint32_t(mark), &v, 0) ? 0 : 28;
-            }
-            S.code.resize(mark);
-            if (r) return 28;
+            if (int r = cc_const_expr(&v)) return r;
             counter = v;
             code = cc_next_token();
         }
-        auto* s = static_cast<CCSYM*>(cc_hash_add(S.globals, name.name, name.namelen));
+        auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, name.name, name.namelen));
+        if (s && !((S.options & CCO_MULTIDEF) && s->flags == CCS_ENUMCONST)) {
+            S.errtok = name;
+            cc_set_errname(name.name, name.namelen);
+            return 16;
+        }
+        if (!s) s = static_cast<CCSYM*>(cc_hash_add(S.globals, name.name, name.namelen));
         if (!s) return 6;
         s->type = cc_type_fresh();
         s->flags = CCS_ENUMCONST;

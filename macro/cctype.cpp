@@ -15,8 +15,12 @@ int cc_type_level(const CCTYPE* t) { return t->ptr + (t->ndim ? 1 : 0) + ((t->fl
 uint32_t cc_type_size(const CCTYPE* t, int round) {
     if (cc_state.flags & CCF_SYMLIST) return 0;
     uint64_t n = (t->ptr || (t->flags & CCT_INDIRECT)) ? 8 : t->size;
-    for (int i = 0; i < t->ndim && i < 3; i++) n *= uint64_t(t->dims[i] > 0 ? t->dims[i] : 0);
-    if (round > 1) n = (n + uint64_t(round) - 1) / uint64_t(round) * uint64_t(round);
+    // Saturated at every step: three large dimensions would wrap a 64-bit product.
+    for (int i = 0; i < t->ndim && i < 3; i++) {
+        n *= uint64_t(t->dims[i] > 0 ? t->dims[i] : 0);
+        if (n > UINT32_MAX) n = UINT32_MAX;
+    }
+    if (round > 1 && n < UINT32_MAX) n = (n + uint64_t(round) - 1) / uint64_t(round) * uint64_t(round);
     return n > UINT32_MAX ? UINT32_MAX : uint32_t(n);
 }
 

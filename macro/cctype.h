@@ -12,7 +12,7 @@ int cc_type_level(const CCTYPE* t);
 // Rounding of cc_type_size.
 enum { CC_SIZE_EXACT = 0, CC_SIZE_EVEN = 2, CC_SIZE_4 = 4, CC_SIZE_8 = 8 };
 // 8 for a pointer, else the size field, times every dimension, rounded as asked; 0 in a
-// symbol listing.
+// symbol listing. UINT32_MAX when the size does not fit.
 uint32_t cc_type_size(const CCTYPE* t, int round = CC_SIZE_EXACT);
 // An array becomes a pointer to its element.
 void cc_type_decay(CCTYPE* t);
