@@ -37,7 +37,13 @@ const Case CASES[] = {
     {"char c; int i;", 0, "g:i", "c3 @1/154 n0 F0 i0 k1 p0 w4 s4"},
     {"int a[2][3]; int *b[4]; char z;", 0, "g:z", "c3 @56/154 n0 F0 i0 k1 p0 w1 s1"},
     {"int a[2][3][4];", 0, "g:a", "c3 @0/154 n0 F0 i0 k1 p0 w4 s4 [2,3,4]"},
-    {"int a[];", 0, "g:a", "c3 @0/154 n0 F0 i0 k1 p0 w4 s4 [0]"},
+    {"int a[];", 29, nullptr, nullptr},
+    {"int a[3][];", 29, nullptr, nullptr},
+    {"extern int a[];", 0, "g:a", "c5 @0/0 n0 F1 i0 k1 p0 w4 s4 [0]"},
+    {"void f() { int a[]; }", 29, nullptr, nullptr},
+    {"void f() { int a[2][]; }", 29, nullptr, nullptr},
+    {"int a[65536][65536][2];", 41, nullptr, nullptr},
+    {"char a[2147483647][2147483647][2147483647];", 41, nullptr, nullptr},
     {"int a[-1 ];", 29, nullptr, nullptr},
     {"int a[1][2][3][4];", 13, nullptr, nullptr},
     {"int a[0];", 29, nullptr, nullptr},
@@ -47,6 +53,11 @@ const Case CASES[] = {
     // typedef names
     {"typedef int T; typedef int T;", 0, "g:T", "c0 @0/0 n0 F2 i0 k1 p0 w4 s4"},
     {"typedef int T; typedef char T;", 16, nullptr, nullptr},
+    {"int T; typedef int T;", 16, nullptr, nullptr},
+    {"#pragma multidef+\nint T; typedef int T;", 16, nullptr, nullptr},
+    {"typedef int F(int, char *); typedef int F(int, char *);", 0, "g:F", "c0 @0/0 n0 F2 i0 k3 p0 w8 s8"},
+    {"typedef int F(int); typedef int F(char *);", 16, nullptr, nullptr},
+    {"typedef int F(int); typedef char F(int);", 16, nullptr, nullptr},
     {"#pragma multidef+\ntypedef int T; typedef char T;", 0, "g:T", "c0 @0/0 n0 F2 i0 k1 p0 w4 s4"},
     {"#pragma windowsh+\ntypedef void *HWND; HWND w;", 0, "g:HWND", "none"},
     {"#pragma windowsh+\ntypedef void *HWND; HWND w;", 0, "g:w", "c3 @0/154 n0 F0 i0 k7 p1 w8 s8"},
@@ -55,6 +66,7 @@ const Case CASES[] = {
     // function pointers
     {"int (*f)(int);", 0, "g:f", "c3 @0/154 n0 F0 i0 k3 p0 w8 s8"},
     {"int (**g)(void);", 0, "g:g", "c3 @0/154 n0 F0 i0 k3 p1 w8 s8"},
+    {"int (*a[3])(int);", 0, "g:a", "c3 @0/154 n0 F0 i0 k3 p0 w8 s8 [3]"},
     {"int *p;", 0, "g:p", "c3 @0/154 n0 F0 i0 k1 p1 w4 s4"},
     {"int (*f)(int x, int pascal y);", 3, nullptr, nullptr},
     // functions and their parameter lists
@@ -79,8 +91,10 @@ const Case CASES[] = {
     {"void pascal f(int a, int b) {}", 0, "l:b", "@16/146 k1 p0 w4 s4"},
     {"void pascal f(int a, ...) {}", 0, "l:a", "@16/146 k1 p0 w4 s4"},
     {"void f(int m[2][3]) {}", 0, "l:m", "@16/146 k1 p1 w4 s4"},
-    {"void f(a, b) int b; char *a; {}", 0, "l:b", "@16/146 k1 p0 w4 s4"},
-    {"void f(a, b) int b; char *a; {}", 0, "l:a", "@24/146 k1 p1 w1 s1"},
+    {"void f(a, b) int b; char *a; {}", 0, "l:b", "@24/146 k1 p0 w4 s4"},
+    {"void f(a, b) int b; char *a; {}", 0, "l:a", "@16/146 k1 p1 w1 s1"},
+    {"void f(a) int z; {}", 3, nullptr, nullptr},
+    {"void f(a, b) int a; int a; {}", 16, nullptr, nullptr},
     {"void f(a, b) int b; {}", 51, nullptr, nullptr},
     {"void f(a, int b) {}", 3, nullptr, nullptr},
     {"void f(int b, a) {}", 3, nullptr, nullptr},
@@ -116,6 +130,7 @@ const Case CASES[] = {
     {"void f() { int g(int); }", 0, "g:g", "c2 @0/0 n1 F45 i0 k1 p0 w4 s4"},
     {"void f() { int g(int x) {} }", 3, nullptr, nullptr},
     {"void f() { extern \"m.yxc\" int v; }", 3, nullptr, nullptr},
+    {"extern \"a.yxc\" extern \"b.yxc\" int f(int);", 3, nullptr, nullptr},
     {"void f() { int x = 1; }", 3, nullptr, nullptr},
     {"void f() { int *pascal x; }", 3, nullptr, nullptr},
     {"void f() { typedef int T; T t; }", 0, "l:t", "@-16/146 k1 p0 w4 s4"},
@@ -152,15 +167,35 @@ TEST_F(DeclTest, FunctionPointerHoldsItsListAsAnAnonymousSymbol) {
     EXPECT_EQ(cc_state.locals, nullptr);  // a list of a pointer makes no parameters
 }
 
-TEST_F(DeclTest, ParameterTypesInDeclarationOrder) {
+TEST_F(DeclTest, KnrParametersTakeTheirListOrder) {
     ASSERT_EQ(compile("int f(a, b, c) char *c; int a; HTEXT b; {}"), 0);
     CCSYM* f = sym("f");
     ASSERT_EQ(f->nparams, 3);
-    EXPECT_EQ(desc(cc_state.ptypes[f->value]), "k1 p1 w1 s1");
-    EXPECT_EQ(desc(cc_state.ptypes[f->value + 1]), "k1 p0 w4 s4");
-    EXPECT_EQ(desc(cc_state.ptypes[f->value + 2]), "k5 p1 w8 s8");
-    EXPECT_EQ(local("c")->offset, 16);
-    EXPECT_EQ(local("b")->offset, 32);
+    EXPECT_EQ(desc(cc_state.ptypes[f->value]), "k1 p0 w4 s4");
+    EXPECT_EQ(desc(cc_state.ptypes[f->value + 1]), "k5 p1 w8 s8");
+    EXPECT_EQ(desc(cc_state.ptypes[f->value + 2]), "k1 p1 w1 s1");
+    EXPECT_EQ(local("a")->offset, 16);
+    EXPECT_EQ(local("c")->offset, 32);
+    // A re-declaration is checked position by position.
+    cc_init();
+    EXPECT_EQ(compile("int g(int, char *); int g(a, b) char *b; int a; {}"), 0) << trace();
+}
+
+TEST_F(DeclTest, FailedParameterListsLeaveNoLocals) {
+    for (const char* src : {"void f(int a, int b c) {}", "void f(int a, int b);x", "void f(a, b) int a; {}"}) {
+        cc_init();
+        EXPECT_NE(compile(src), 0) << src;
+        EXPECT_EQ(cc_state.locals, nullptr) << src;
+    }
+}
+
+TEST_F(DeclTest, ArrayOfFunctionPointersKeepsTheReturnType) {
+    ASSERT_EQ(compile("int (*a[3])(int);"), 0);
+    CCSYM* fs = reinterpret_cast<CCSYM*>(uintptr_t(sym("a")->type.extra));
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(desc(fs->type), "k1 p0 w4 s4");
+    cc_init();
+    EXPECT_EQ(compile("int " + std::string(200, '*') + "(" + std::string(100, '*') + "p);"), 3);
 }
 
 TEST_F(DeclTest, ParameterCountLimit) {
@@ -203,21 +238,33 @@ TEST_F(DeclTest, BlockStaticIsAGlobalOnTheBlockList) {
 }
 
 TEST_F(DeclTest, EnumeratorsAndTheirValues) {
-    ASSERT_EQ(compile("int B; enum E { A, B = 5, C, D = -1, }; E e; enum { Z };"), 0);
+    ASSERT_EQ(compile("enum E { A, B = 5, C, D = -1, }; E e; enum { Z };"), 0);
     EXPECT_EQ(sym("A")->value, 0);
     EXPECT_EQ(sym("B")->value, 5);
-    EXPECT_EQ(sym("B")->flags, CCS_ENUMCONST) << "the constant hides the variable";
     EXPECT_EQ(sym("C")->value, 6);
     EXPECT_EQ(sym("D")->value, -1);
     EXPECT_EQ(sym("Z")->value, 0);
     EXPECT_EQ(symdesc("E"), "c0 @0/0 n0 F2 i0 k1 p0 w4 s4");
-    EXPECT_EQ(symdesc("e"), "c3 @4/154 n0 F0 i0 k1 p0 w4 s4");
+    EXPECT_EQ(symdesc("e"), "c3 @0/154 n0 F0 i0 k1 p0 w4 s4");
     for (const char* bad : {"enum E { A = B };", "enum { A B };", "enum E;", "enum 3"}) {
         cc_init();
         EXPECT_NE(compile(bad), 0) << bad;
     }
-    cc_init();
-    EXPECT_EQ(compile("enum { A = 2 * 3 };"), 28);
+    struct {
+        const char* src;
+        int code;
+    } errors[] = {
+        {"enum { A = 2 * 3 };", 28},
+        {"int B; enum { A, B };", 16},
+        {"enum { A, A };", 16},
+        {"enum { A }; enum { A };", 16},
+        {"#pragma multidef+\nenum { A }; enum { A };", 0},
+        {"int E; enum E { A };", 16},
+    };
+    for (auto& e : errors) {
+        cc_init();
+        EXPECT_EQ(compile(e.src), e.code) << e.src;
+    }
     cc_init();
     EXPECT_EQ(compile("enum E {};"), 0);
 }

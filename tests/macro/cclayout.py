@@ -144,7 +144,7 @@ class Gen:
                 add_member(rec, t, name, pack)
             elif k < 0.7:
                 base = self.r.choice(["char", "short", "int"])
-                w = self.r.randint(1, 40 if base == "int" else 12)
+                w = self.r.randint(1, BASES[base] * 8)
                 t = Type(base, BASES[base], bits=w)
                 name = self.name()
                 src.append(f"{base} {name} : {w};")
@@ -161,7 +161,7 @@ class Gen:
                 ptr = 1 if self.r.random() < 0.2 else 0
                 t = Type("struct", inner.size, ptr, [self.r.randint(1, 3)] if self.r.random() < 0.3 else [], rec=inner)
                 name = self.name()
-                src.append(f"struct {tag} {'*' * ptr}{name}" + "".join(f"[{d}]" for d in t.dims) + ";")
+                src.append(f"{'union' if inner.union else 'struct'} {tag} {'*' * ptr}{name}" + "".join(f"[{d}]" for d in t.dims) + ";")
                 add_member(rec, t, name, pack)
 
     def struct(self, i, src, expect):

@@ -20,7 +20,7 @@ const Layout LAYOUTS[] = {
     {"#pragma pack(2)\nstruct S { char c; int i; char d; };", "S", "size 8 nat 4 align 2: c@0 i@2 d@6"},
     {"struct I { int a, b, c; }; struct O { char x; struct I i; };", "O", "size 16 nat 8 align 4: x@0 i@4"},
     {"struct S { int a : 3; int b : 6; char c; };", "S", "size 8 nat 4 align 4: a@0:3.0 b@0:6.3 c@4"},
-    {"struct S { int a : 40; };", "S", "size 4 nat 4 align 4: a@0:32.0"},
+    {"struct S { int a : 32; _int64 b : 64; };", "S", "size 16 nat 8 align 8: a@0:32.0 b@8:64.0"},
     {"struct S { int a : 30; int b : 3; };", "S", "size 8 nat 4 align 4: a@0:30.0 b@4:3.0"},
     {"struct S { char a : 3; int b : 3; };", "S", "size 8 nat 4 align 4: a@0:3.0 b@4:3.0"},
     {"union U { char c; double d; };", "U", "size 8 nat 1 align 0: c@0 d@0"},
@@ -32,6 +32,10 @@ const Layout LAYOUTS[] = {
     {"#pragma pack(3)\nstruct S { char c; double d; };", "S", "size 16 nat 8 align 1: c@0 d@1"},
     {"struct S { char c; struct S *next; };", "S", "size 16 nat 8 align 8: c@0 next@8"},
     {"struct T { int x; }; struct S { char c; struct T; int; char d; };", "S", "size 12 nat 4 align 4: c@0 @4 d@8"},
+    // A typedef of an untagged structure shares its record as a tag does.
+    {"typedef struct { int x; } T; struct S { char c; T; T t; };", "S", "size 8 nat 4 align 4: c@0 t@4"},
+    {"typedef struct { int x; } T; struct S { char c; T; }; struct U { T t; };", "U", "size 4 nat 4 align 4: t@0"},
+    {"struct S; struct S { int a; };", "S", "size 4 nat 4 align 4: a@0"},
 };
 
 // The lines of cclayout.py for the tags T0 to Tn-1.
@@ -111,6 +115,21 @@ TEST_F(StructTest, DefinitionErrors) {
         {"struct S { int a;", 3},
         {"struct S { foo a; };", 3},
         {"struct S { int pascal a; };", 3},
+        {"struct S { int a; }; union S u;", 24},
+        {"union U; struct U { int a; };", 24},
+        {"struct S { int a : 40; };", 3},
+        {"struct S { char a : 9; };", 3},
+        {"struct S { int a : -1; };", 3},
+        {"struct S { int *p : 3; };", 3},
+        {"struct S { double d : 3; };", 3},
+        {"struct T { int x; }; struct S { struct T t : 3; };", 3},
+        {"struct S { int a[2] : 3; };", 3},
+        {"struct S { struct T t; };", 58},
+        {"struct S { struct S s; };", 58},
+        {"struct S { struct T *p; struct T a[2]; };", 58},
+        {"struct S { char a[2147483647][2147483647]; };", 12},
+        {"struct S { char a[2147483647]; char b[2147483647]; char c[2147483647]; };", 12},
+        {"union U { char a[2147483647][3]; };", 12},
         {"struct S { struct T; int a; }; struct T { int x; } t;", 0},
     };
     for (auto& c : cases) {
