@@ -178,7 +178,10 @@ TEST_F(DeclTest, KnrParametersTakeTheirListOrder) {
     EXPECT_EQ(local("c")->offset, 32);
     // A re-declaration is checked position by position.
     cc_init();
-    EXPECT_EQ(compile("int g(int, char *); int g(a, b) char *b; int a; {}"), 0) << trace();
+    EXPECT_EQ(compile("struct A { int x; }; struct B { int y; };\n"
+                      "int g(struct A *, struct B *); int g(a, b) struct B *b; struct A *a; {}"),
+              0)
+        << trace();
 }
 
 TEST_F(DeclTest, FailedParameterListsLeaveNoLocals) {
