@@ -2,11 +2,14 @@
 // freshly generated module's symbol references into link records, plain relocation entries
 // and 32-bit code operands, with the export and command lists.
 //
-// The compiler is not built yet; its state holds only what linking reads. Its Parts extend
-// CCSYM, CCHASH and CCSTATE in place (the fields they lack are marked where they go).
+// The records of declarations live here too: type descriptors, global symbols, structure
+// tags with their members, and the locals of the function being compiled.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -21,15 +24,49 @@ struct CCHASH {
     uint8_t freemode;  // bit 0 a chain of blocks at word 7, bit 1 one block at word 6
 };
 
+// A type descriptor: a plain value copied whole; typedefs are compared byte for byte, so it
+// has no padding of its own and is always made from a zeroed value.
+struct CCTYPE {
+    uint8_t kind;    // CCT_ kinds
+    uint8_t ptr;     // '*' levels
+    uint8_t ndim;    // 0 to 3 dimensions
+    uint8_t width;   // base size cut to 8 bits
+    uint32_t size;   // bytes of one element of the base type
+    void* link;      // CCSTRUCT of a structure; a property code while a handle property is read
+    void* nameent;   // symbol listing: the name being declared
+    uint8_t stars;   // symbol listing: '*' in front of the name
+    uint8_t pad_;
+    uint16_t flags;  // CCT_ flags
+    uint32_t pad2_;
+    uint64_t extra;  // bit-field (width << 8 | first bit); the anonymous CCSYM of a function type
+    int32_t dims[4];
+};
+static_assert(sizeof(CCTYPE) == 56 && std::has_unique_object_representations_v<CCTYPE>);
+
+enum : uint8_t {
+    CCT_UNSIGNED = 0, CCT_SIGNED = 1, CCT_VOID = 2, CCT_FUNC = 3, CCT_BLOCK = 4, CCT_TEXT = 5,
+    CCT_VIEW = 6, CCT_WND = 7, CCT_STR = 8, CCT_CLM = 9, CCT_UNRESOLVED = 10,
+};
+enum : uint16_t {
+    CCT_CONST = 0x0001, CCT_LVALUE = 0x0002, CCT_CONSTVAL = 0x0004, CCT_ZERO = 0x0008,
+    CCT_BITFIELD = 0x0010, CCT_MEMBER = 0x0020, CCT_INDIRECT = 0x0040, CCT_PARAMWORD = 0x0080,
+    CCT_FLOAT = 0x0100, CCT_FLOATLOCAL = 0x0200, CCT_TEXTPROP = 0x0400, CCT_YXSTR = 0x0800,
+};
+
+// A global symbol: an entry of the global table, the name behind the header.
 struct CCSYM {
     CCSYM* next;
-    uint32_t namelen;
-    // source position, comment position, type and type-name symbol go here
-    uint32_t address;   // bss or data offset of a variable, code offset of a function
-    uint8_t storage;    // storage class: 2 global function, 3 global variable, 7 imported, 8 API
-    uint8_t addrop;     // 150 code, 152 data, 154 bss
+    uint32_t namelen;    // 0 for the anonymous symbol of a function type
+    uint64_t srcpos;     // symbol listing only
+    uint64_t cmtpos;
+    CCTYPE type;         // a function's return type
+    CCSYM* tname;        // the typedef the type was written through
+    uint32_t address;    // bss or data offset of a variable, code offset of a function
+    uint8_t storage;     // storage class
+    uint8_t addrop;      // 150 code, 152 data, 154 bss
     uint8_t nparams;
-    // block level and value go here
+    uint8_t level;       // block level of a block static or label
+    int32_t value;       // an enumeration constant; a function's first parameter-type index
     uint32_t linkindex;  // offset of its link record, 0 when none
     uint32_t import;     // API number, or the position of its import record
     uint16_t flags;
@@ -37,9 +74,79 @@ struct CCSYM {
 
 enum : uint16_t {
     CCS_DECLONLY = 0x0001,
+    CCS_TYPEDEF = 0x0002,
+    CCS_CALLERCLEAN = 0x0004,
+    CCS_VARIADIC = 0x0008,
+    CCS_VARYARG = 0x0010,
+    CCS_YXAPI = 0x0020,
+    CCS_FUNC = 0x0040,
+    CCS_PUBLIC = 0x0080,
+    CCS_PARAMERR = 0x0100,
     CCS_COMMAND = 0x0200,
+    CCS_ENUMCONST = 0x0400,
+    CCS_LABEL = 0x0800,
+    CCS_NEWOBJ = 0x1000,
+    CCS_THREAD = 0x2000,
 };
-enum : uint8_t { CCS_FUNCTION = 2, CCS_VARIABLE = 3, CCS_IMPORTED = 7, CCS_API = 8 };
+// Storage classes.
+enum : uint8_t {
+    CCS_STATICFN = 0, CCS_STATICVAR = 1, CCS_FUNCTION = 2, CCS_VARIABLE = 3, CCS_EXTERN = 5,
+    CCS_EXTERNSRC = 6, CCS_IMPORTED = 7, CCS_API = 8, CCS_IMPORTEDPC = 9,
+};
+
+struct CCMEMBER;
+
+// A structure, union or class tag: an entry of the tag table (header 66, its members a
+// chain of blocks from the seventh word, freed with the table).
+struct CCSTRUCT {
+    CCSTRUCT* next;
+    uint32_t namelen;
+    uint32_t pad_;
+    uint64_t srcpos, cmtpos;
+    uint8_t shape;     // bit 0 union, bit 1 class, bits 2-5 the recorded alignment
+    uint8_t natalign;  // low 4 bits: the largest natural member alignment
+    uint16_t pad2_;
+    uint32_t size;     // set at the closing brace: the structure is defined
+    uint32_t offset;   // running offset; a union's largest member
+    uint32_t pad3_;
+    CCMEMBER* first;
+    CCMEMBER* last;
+    uint8_t bfunit;    // bytes of the open bit-field unit, 0 when none
+    uint8_t bfused;    // bits used in it
+};
+enum { CC_TAGHDR = 66 };
+static_assert(offsetof(CCSTRUCT, first) == 48 && offsetof(CCSTRUCT, bfused) == CC_TAGHDR - 1);
+inline char* cc_struct_name(CCSTRUCT* s) { return reinterpret_cast<char*>(s) + CC_TAGHDR; }
+
+// One member, on its structure's list in declaration order; the name behind the record.
+struct CCMEMBER {
+    CCMEMBER* next;
+    int32_t namelen;   // 0 for an unnamed nested structure or union
+    uint64_t srcpos, cmtpos;
+    CCSYM* method;
+    CCTYPE type;
+    uint32_t offset;
+    char name[1];
+};
+
+// A parameter or block local of the function being compiled.
+struct CCLOCAL {
+    CCTYPE type;
+    CCSYM* tname;
+    uint8_t addrop;   // 146 frame-relative; a block static's 152 or 154
+    int32_t offset;
+    uint8_t level;
+    CCLOCAL* next;
+    uint8_t namelen;
+    char name[1];
+};
+
+// One open extern block: 1 a source module, 2 a p-code module, and its import position.
+struct CCEXTERN {
+    uint8_t kind;
+    uint32_t pos;
+};
+enum { CC_MAXEXTERN = 5 };
 
 // One token: the lexer's current token and the entries of the saved-token buffer.
 struct CCTOKEN {
@@ -112,7 +219,7 @@ enum : uint32_t {
     CCF_RAWONE = 0x20,     // the next string is raw
 };
 
-// The compiler state block, as far as linking reads and writes it.
+// The compiler state block.
 struct CCSTATE {
     CCHASH* globals;    // CCSYM entries
     HTEXT relocs;       // PCRELOC records (record size 12)
@@ -171,6 +278,28 @@ struct CCSTATE {
     int packstack[CC_MAXPACK];
     int npack;
     uint8_t pushpending;
+
+    // ---- declarations ----
+    CCSYM* tname;               // the typedef the last specifiers were written through
+    uint8_t tdstate;            // 0 none, 1 a typedef is read, 2 suspended in a parameter list
+    CCEXTERN ext[CC_MAXEXTERN]; // open extern blocks
+    int nextern;
+    uint8_t extkind;            // top of the stack, 0 when none
+    uint32_t extpos;
+    std::string imports;        // import segment: four zero bytes, then PCIMPORT records
+    int structdepth;
+    CCSTRUCT* outerstruct;      // the outermost structure being defined
+    int plistdepth;             // parameter lists inside parameter lists
+    CCLOCAL* locals;            // newest first
+    std::vector<CCSYM*> blockstatics;
+    CCTYPE* ptypes;             // parameter-type array
+    uint32_t nptypes, capptypes;
+    uint32_t bss;               // bss size
+    int32_t localsize;          // frame bytes of the function's locals
+    int32_t parambytes;
+    uint8_t level;              // block level
+    uint8_t knr;                // K&R declarations (or a body's declaration) being compiled
+    CCTOKEN errtok;             // the token a message names
 };
 extern CCSTATE cc_state;
 

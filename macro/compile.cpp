@@ -8,6 +8,7 @@
 #include "base/recfield.h"
 #include "host/thr.h"
 #include "macro/ccerror.h"
+#include "macro/ccfunc.h"
 #include "macro/cclex.h"
 #include "macro/ccpre.h"
 #include "macro/pcmod.h"
@@ -102,6 +103,8 @@ void cc_free_state() {
     free(s.tokbuf);
     free(s.tab8000);
     free(s.tab400);
+    cc_locals_free_to(nullptr);
+    free(s.ptypes);
     s = CCSTATE{};
 }
 
@@ -135,6 +138,11 @@ bool starts_string(const char* p) {
 }
 
 }  // namespace
+
+char cc_peek_char() {
+    const char* p = peek_past_blanks();
+    return p ? *p : 0;
+}
 
 int cc_next_token() {
     CCSTATE& s = cc_state;
@@ -198,4 +206,23 @@ void cc_data_add(const void* p, size_t n) { cc_state.data.append(static_cast<con
 
 void cc_data_cut(size_t len) {
     if (len < cc_state.data.size()) cc_state.data.resize(len);
+}
+
+void cc_emit_u16(uint16_t v) { cc_state.code.append(reinterpret_cast<const char*>(&v), 2); }
+
+void cc_emit_addr(uint8_t op, int64_t value) {
+    bool frame = op == 146 || op == 148;
+    bool small = frame ? value >= -32768 && value <= 32767 : value >= 0 && value <= 65535;
+    if (small) {
+        cc_emit_byte(op);
+        cc_emit_u16(uint16_t(value));
+    } else {
+        cc_emit_byte(uint8_t(op + 1));
+        uint32_t v = uint32_t(value);
+        cc_state.code.append(reinterpret_cast<const char*>(&v), 4);
+    }
+}
+
+void cc_patch_u16(size_t pos, uint16_t value) {
+    if (pos + 2 <= cc_state.code.size()) memcpy(cc_state.code.data() + pos, &value, 2);
 }

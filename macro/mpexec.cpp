@@ -1225,7 +1225,11 @@ int vm_enter(PCMODULE* m, uint64_t pc, const uint64_t* slots, int n, bool retslo
     VMCTX ctx{};
     ctx.stackbase = stack;
     ctx.sp = reinterpret_cast<uint64_t*>(stack + VM_STACK);
-    for (int i = 0; i < n; i++) *--ctx.sp = slots[i];
+    // A function that removes its own arguments (a non-zero argument-bytes operand) is
+    // called with them pushed first to last, as p-code callers push them.
+    const auto* f = reinterpret_cast<const uint8_t*>(pc);
+    bool firstdown = pc + 1 < uintptr_t(m->code) + m->codesize && f[0] == OP_ENTRY && f[1] != 0;
+    for (int i = 0; i < n; i++) *--ctx.sp = slots[firstdown ? n - 1 - i : i];
     if (retslot) *--ctx.sp = 0;
     ctx.bottom = ctx.sp;
     ctx.code = m->code;

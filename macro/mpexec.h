@@ -37,6 +37,8 @@ extern uint8_t vm_debug;
 extern double vm_dbl_spare;
 
 // ---- Entry points (offset: a code offset of the module; out may be null) ----
+// Arguments are laid out as p-code callers lay them: first on top for a caller-cleaned
+// function, last on top for one whose entry removes them (a non-zero argument-bytes operand).
 int vm_call(PCMODULE* m, uint32_t offset, uint64_t* out);
 int vm_call_view(PCMODULE* m, uint32_t offset, uint64_t view, uint64_t* out);
 int vm_call2(PCMODULE* m, uint32_t offset, uint64_t first, uint64_t second, uint64_t* out);

@@ -144,6 +144,18 @@ TEST_F(MachineTest, EntriesAndStatuses) {
     EXPECT_EQ(vm_call_native(0x1000, 0, nullptr), 0) << "no module holds the address";
     EXPECT_EQ(vm_call2(f, uint32_t(pcasm_export(f, "two")), 1, 2, &r), 2);
     EXPECT_EQ(r, 12u);
+    // A function that removes its arguments is entered as its p-code callers call it: the
+    // first argument pushed first, so the last lies next to the frame.
+    PCMODULE* g = load("func ptwo 2\nentry 16 8\nbase 24\n8[*]\nk16 10\n*\nbase 16\n8[*]\n+\n;\nret 16\n"
+                       "func pthree 3\nentry 24 8\nbase 32\n8[*]\nk16 100\n*\nbase 24\n8[*]\nk16 10\n*\n+\n"
+                       "base 16\n8[*]\n+\n;\nret 24\n");
+    ASSERT_TRUE(g);
+    uint64_t ptwo = uintptr_t(g->code) + uint64_t(pcasm_export(g, "ptwo"));
+    EXPECT_EQ(vm_call_native(ptwo, 2, args + 1), 34);
+    EXPECT_EQ(vm_call2(g, uint32_t(pcasm_export(g, "ptwo")), 1, 2, &r), 2);
+    EXPECT_EQ(r, 12u);
+    EXPECT_EQ(vm_call3(g, uint32_t(pcasm_export(g, "pthree")), 1, 2, 3, &r), 2);
+    EXPECT_EQ(r, 123u);
 }
 
 TEST_F(MachineTest, StackOverflowReturnsZeroToTheCaller) {

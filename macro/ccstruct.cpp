@@ -1,0 +1,317 @@
+#include "macro/ccstruct.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "macro/ccdecl.h"
+#include "macro/ccpre.h"
+#include "macro/cctype.h"
+#include "macro/compile.h"
+
+namespace {
+
+CCSTATE& S = cc_state;
+
+// Bodies inside bodies recurse: a hostile source stops here instead of at the stack's end.
+constexpr int MAX_NESTING = 256;
+
+bool is(const char* w) { return cc_token_is(w); }
+
+CCSTRUCT* record_of(const CCTYPE* t) {
+    return t->kind == CCT_BLOCK && !(t->flags & CCT_FLOAT) ? static_cast<CCSTRUCT*>(t->link) : nullptr;
+}
+
+int natural_alignment(const CCTYPE* t) {
+    if (t->ptr) return 8;
+    if (t->size == 1) return 1;
+    if (t->size > 4) return 8;
+    return t->size == 4 ? 4 : 2;
+}
+
+void close_unit(CCSTRUCT* s) {
+    if (!s->bfunit) return;
+    s->offset += s->bfunit;
+    s->bfunit = 0;
+    s->bfused = 0;
+}
+
+uint32_t add_sat(uint32_t a, uint32_t b) { return b > UINT32_MAX - a ? UINT32_MAX : a + b; }
+
+// Offsets of an unnamed member's members become offsets from the structure that takes it.
+void shift_members(CCSTRUCT* s, uint32_t by, int depth) {
+    if (depth > MAX_NESTING) return;
+    for (CCMEMBER* m = s->first; m; m = m->next) {
+        m->offset = add_sat(m->offset, by);
+        if (!m->namelen && !m->method)
+            if (CCSTRUCT* inner = record_of(&m->type)) shift_members(inner, by, depth + 1);
+    }
+}
+
+CCMEMBER* find_member(CCSTRUCT* s, const char* name, uint32_t len, int depth) {
+    if (!s || depth > MAX_NESTING) return nullptr;
+    for (CCMEMBER* m = s->first; m; m = m->next) {
+        if (uint32_t(m->namelen) == len && len && !memcmp(m->name, name, len)) return m;
+        if (!m->namelen && !m->method)
+            if (CCMEMBER* f = find_member(record_of(&m->type), name, len, depth + 1)) return f;
+    }
+    return nullptr;
+}
+
+CCMEMBER* append(CCSTRUCT* s, const char* name, int32_t len) {
+    auto* m = static_cast<CCMEMBER*>(calloc(1, sizeof(CCMEMBER) + size_t(len)));
+    if (!m) return nullptr;
+    m->namelen = len;
+    if (len) memcpy(m->name, name, size_t(len));
+    if (s->last) s->last->next = m;
+    else s->first = m;
+    s->last = m;
+    return m;
+}
+
+// A member of a structure type needs its layout: a tag declared but not yet defined has none.
+int complete_member(const CCTYPE* t) {
+    CCSTRUCT* inner = record_of(t);
+    if (!inner || t->ptr || (t->flags & CCT_INDIRECT) || inner->size || (S.flags & CCF_SYMLIST)) return 0;
+    cc_set_errname(cc_struct_name(inner), inner->namelen);
+    return 58;
+}
+
+// The members through the closing brace; readonly: a second body under multidef.
+int body(CCSTRUCT* s, bool readonly) {
+    bool cls = s->shape & 2;
+    for (;;) {
+        int code = cc_next_token();
+        if (code == 61) {
+            if (!readonly) cc_struct_add_member(s, nullptr, nullptr, 0);
+            return 0;
+        }
+        if (code == 62) return 3;
+        if (cls && (is("public") || is("private") || is("protected"))) {
+            char word[16];
+            snprintf(word, sizeof word, "%.*s:", int(S.tok.namelen), S.tok.name);
+            if (cc_next_token() != 34) return 3;
+            if (!readonly) {
+                CCMEMBER* m = append(s, word, int32_t(strlen(word)));
+                if (!m) return 12;
+                m->type.kind = CCT_VOID;
+                m->offset = s->offset;
+            }
+            continue;
+        }
+        cc_push_back();
+        CCTYPE mt;
+        int r = cc_decl_specifiers(&mt, nullptr);
+        if (r) return r == 1 ? 3 : r;
+        if (cc_next_token() == 63) {
+            // An unnamed member. A structure named by its tag or by a typedef here only
+            // declares: its record is shared, so its members' offsets cannot be made offsets
+            // from this structure.
+            CCSTRUCT* inner = record_of(&mt);
+            bool tagonly = inner && (inner->namelen || S.tname);
+            if (!readonly && !tagonly) {
+                if ((r = complete_member(&mt))) return r;
+                if (!cc_struct_add_member(s, &mt, "", 0)) return 12;
+            }
+            continue;
+        }
+        cc_push_back();
+        for (;;) {
+            CCTYPE d = mt;
+            CCTOKEN name;
+            if ((r = cc_declarator(&d, &name, nullptr))) return r;
+            code = cc_next_token();
+            if (code == 34) {
+                // Bit-fields fill integer units of up to eight bytes.
+                bool integer = (d.kind == CCT_SIGNED || d.kind == CCT_UNSIGNED) && !cc_type_level(&d) &&
+                               d.size && d.size <= 8;
+                code = cc_next_token();
+                if (code != 56 && code != 57) return 3;
+                if (!integer || S.tok.value < 0 || S.tok.value > int64_t(d.size) * 8) return 3;
+                d.flags |= CCT_BITFIELD;
+                d.extra = uint64_t(S.tok.value) << 8;
+                code = cc_next_token();
+            }
+            if (!readonly) {
+                if ((r = complete_member(&d))) return r;
+                if (find_member(s, name.name, name.namelen, 0)) {
+                    S.errtok = name;
+                    cc_set_errname(name.name, name.namelen);
+                    return 16;
+                }
+                if (!cc_struct_add_member(s, &d, name.name, name.namelen)) return 12;
+            }
+            if (code == 46) continue;
+            if (code == 63) break;
+            return 31;
+        }
+    }
+}
+
+}  // namespace
+
+int cc_struct_specifier(CCTYPE* t, int word) {
+    int code = cc_next_token();
+    CCSTRUCT* s;
+    bool fresh = true;
+    if (code == 59) {
+        s = static_cast<CCSTRUCT*>(cc_hash_find(S.tags, S.tok.name, S.tok.namelen));
+        fresh = !s;
+        if (!s) s = static_cast<CCSTRUCT*>(cc_hash_add(S.tags, S.tok.name, S.tok.namelen));
+        code = cc_next_token();
+    } else {
+        s = static_cast<CCSTRUCT*>(cc_hash_add(S.tags, "", 0));
+    }
+    if (!s) return 11;
+    if (fresh) {
+        s->shape = uint8_t((s->shape & ~3) | word);
+    } else if ((s->shape & 3) != word && !(S.flags & CCF_SYMLIST)) {
+        // The same tag as another kind would change the layout of what was declared with it.
+        cc_set_errname(cc_struct_name(s), s->namelen);
+        return 24;
+    }
+    if (word == 2 && code == 34) {
+        // A base list: each base is a member of its name.
+        for (;;) {
+            code = cc_next_token();
+            if (code == 60) break;
+            if (code == 62) return 3;
+            if (code != 59 || is("public") || is("private")) continue;
+            CCMEMBER* m = append(s, S.tok.name, S.tok.namelen);
+            if (!m) return 12;
+            m->type.kind = CCT_BLOCK;
+            m->type.size = m->type.width = 4;
+        }
+    }
+    if (code == 60) {
+        if (int r = cc_struct_body(s)) return r;
+    } else {
+        cc_push_back();
+    }
+    t->kind = CCT_BLOCK;
+    t->ptr = 0;
+    t->link = s;
+    t->size = s->size;
+    return 0;
+}
+
+int cc_struct_body(CCSTRUCT* s) {
+    bool readonly = false;
+    if (s->size) {
+        if (!(S.options & CCO_MULTIDEF)) {
+            cc_set_errname(cc_struct_name(s), s->namelen);
+            return 16;
+        }
+        readonly = true;
+    }
+    if (S.structdepth >= MAX_NESTING) return 26;
+    if (++S.structdepth == 1) S.outerstruct = s;
+    int r = body(s, readonly);
+    if (--S.structdepth == 0) S.outerstruct = nullptr;
+    return r;
+}
+
+CCMEMBER* cc_struct_add_member(CCSTRUCT* s, const CCTYPE* t, const char* name, int32_t len) {
+    if (!t && !name) {
+        close_unit(s);
+        if (!(s->natalign & 15)) s->natalign = (s->natalign & ~15) | 1;
+        s->size = cc_align(s->offset, s->natalign & 15);
+        return reinterpret_cast<CCMEMBER*>(s);
+    }
+    CCMEMBER* m = append(s, name, len);
+    if (!m) return nullptr;
+    m->type = *t;
+    CCSTRUCT* inner = record_of(t);
+    uint32_t size = cc_type_size(t);
+    if (s->shape & 1) {
+        if (size == UINT32_MAX) return nullptr;
+        if (size > s->offset) s->offset = size;
+        m->offset = 0;
+        return m;
+    }
+    // A structure whose size does not fit in 32 bits cannot be laid out.
+    if (size == UINT32_MAX || s->offset > UINT32_MAX - 16) return nullptr;
+    bool bitfield = t->flags & CCT_BITFIELD;
+    uint32_t unit = t->size;
+    if (bitfield) {
+        uint32_t width = uint32_t(t->extra >> 8);
+        if (s->bfunit && s->bfunit == unit && s->bfused && s->bfused + width > unit * 8) {
+            s->offset += unit;
+            s->bfused = 0;
+        } else if (s->bfunit != unit) {
+            close_unit(s);
+            s->bfunit = uint8_t(unit);
+        }
+    } else {
+        close_unit(s);
+    }
+    int nat = natural_alignment(t);
+    if (nat > (s->natalign & 15)) s->natalign = uint8_t((s->natalign & ~15) | nat);
+    int a = 1;
+    int recorded = inner ? (inner->shape >> 2) & 15 : 0;
+    if (S.align == 2) {
+        a = inner && recorded ? recorded : (t->size == 1 && !t->ptr ? 1 : 2);
+    } else if (S.align >= 4) {
+        if (inner && recorded) a = t->ptr ? 8 : recorded;
+        else a = nat;
+    }
+    if (a != 1 && a != 2 && a != 4 && a != 8) a = 8;
+    s->offset = cc_align(s->offset, a);
+    if (a > ((s->shape >> 2) & 15)) s->shape = uint8_t((s->shape & 3) | (a << 2));
+    m->offset = s->offset;
+    if (!len && name && inner) shift_members(inner, m->offset, 0);
+    if (bitfield) {
+        uint32_t width = uint32_t(t->extra >> 8);
+        if (width > unit * 8) width = unit * 8;
+        m->type.extra = (uint64_t(width) << 8) | s->bfused;
+        s->bfused = uint8_t(s->bfused + width);
+    } else {
+        s->offset = add_sat(s->offset, size);
+        if (s->offset > UINT32_MAX - 16) return nullptr;
+    }
+    return m;
+}
+
+CCMEMBER* cc_struct_find_member(CCSTRUCT* s, const char* name, uint32_t len) { return find_member(s, name, len, 0); }
+
+int cc_enum_specifier(CCTYPE* t) {
+    int code = cc_next_token();
+    if (code == 59) {
+        *t = cc_type_fresh();
+        if (int r = cc_typedef_add(t, S.tok.name, S.tok.namelen)) return r;
+        code = cc_next_token();
+    }
+    if (code != 60) return 3;
+    int64_t counter = 0;
+    for (;;) {
+        code = cc_next_token();
+        if (code == 61) break;
+        if (code != 59) return 3;
+        CCTOKEN name = S.tok;
+        code = cc_next_token();
+        if (code == 35) {
+            int64_t v = 0;
+            if (int r = cc_const_expr(&v)) return r;
+            counter = v;
+            code = cc_next_token();
+        }
+        auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, name.name, name.namelen));
+        if (s && !((S.options & CCO_MULTIDEF) && s->flags == CCS_ENUMCONST)) {
+            S.errtok = name;
+            cc_set_errname(name.name, name.namelen);
+            return 16;
+        }
+        if (!s) s = static_cast<CCSYM*>(cc_hash_add(S.globals, name.name, name.namelen));
+        if (!s) return 6;
+        s->type = cc_type_fresh();
+        s->flags = CCS_ENUMCONST;
+        s->value = int32_t(counter);
+        if (code == 46) {
+            counter = int32_t(counter) + int64_t(1);
+            continue;
+        }
+        if (code == 61) break;
+        return 3;
+    }
+    *t = cc_type_fresh();
+    return 0;
+}
