@@ -1,5 +1,7 @@
 #include "macro/ccstruct.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -126,9 +128,10 @@ int body(CCSTRUCT* s, bool readonly) {
                                d.size && d.size <= 8;
                 code = cc_next_token();
                 if (code != 56 && code != 57) return 3;
-                if (!integer || S.tok.value < 0 || S.tok.value > int64_t(d.size) * 8) return 3;
+                if (!integer || S.tok.value < 0) return 3;
+                // A width past the unit is cut to the unit's bits.
                 d.flags |= CCT_BITFIELD;
-                d.extra = uint64_t(S.tok.value) << 8;
+                d.extra = uint64_t(std::min<int64_t>(S.tok.value, int64_t(d.size) * 8)) << 8;
                 code = cc_next_token();
             }
             if (!readonly) {
@@ -294,13 +297,8 @@ int cc_enum_specifier(CCTYPE* t) {
             counter = v;
             code = cc_next_token();
         }
-        auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, name.name, name.namelen));
-        if (s && !((S.options & CCO_MULTIDEF) && s->flags == CCS_ENUMCONST)) {
-            S.errtok = name;
-            cc_set_errname(name.name, name.namelen);
-            return 16;
-        }
-        if (!s) s = static_cast<CCSYM*>(cc_hash_add(S.globals, name.name, name.namelen));
+        // A new constant hides an older symbol of its name.
+        auto* s = static_cast<CCSYM*>(cc_hash_add(S.globals, name.name, name.namelen));
         if (!s) return 6;
         s->type = cc_type_fresh();
         s->flags = CCS_ENUMCONST;

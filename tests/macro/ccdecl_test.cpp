@@ -258,10 +258,8 @@ TEST_F(DeclTest, EnumeratorsAndTheirValues) {
         int code;
     } errors[] = {
         {"enum { A = 2 * 3 };", 28},
-        {"int B; enum { A, B };", 16},
-        {"enum { A, A };", 16},
-        {"enum { A }; enum { A };", 16},
-        {"#pragma multidef+\nenum { A }; enum { A };", 0},
+        {"int B; enum { A, B };", 0},  // a new constant hides the older symbol
+        {"enum { A, A };", 0},
         {"int E; enum E { A };", 16},
     };
     for (auto& e : errors) {

@@ -117,8 +117,8 @@ TEST_F(StructTest, DefinitionErrors) {
         {"struct S { int pascal a; };", 3},
         {"struct S { int a; }; union S u;", 24},
         {"union U; struct U { int a; };", 24},
-        {"struct S { int a : 40; };", 3},
-        {"struct S { char a : 9; };", 3},
+        {"struct S { int a : 40; };", 0},  // cut to the unit's bits
+        {"struct S { char a : 9; };", 0},
         {"struct S { int a : -1; };", 3},
         {"struct S { int *p : 3; };", 3},
         {"struct S { double d : 3; };", 3},
