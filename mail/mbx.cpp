@@ -946,7 +946,7 @@ int64_t mbx_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int) 
 int mbx_wait_loaded(HTEXT mbx) {
     MAILBOX* b = mbx_root(mbx_of(mbx));
     if (!b) return 0;
-    if (mbx_loaded_check(b, 1)) return 1;
+    if (mbx_loaded_check(b, 1) && mbx_workers_settled(b)) return 1;
     uint32_t start = GetTickCount();
     // Counted as well as timed: a stepped clock does not move while this waits.
     for (int i = 0; i <= 600 && GetTickCount() - start < 30001; i++) {
@@ -957,7 +957,8 @@ int mbx_wait_loaded(HTEXT mbx) {
             mbx_timer(b, 99);
             mbx_timer(b, 98);
         }
-        if (mbx_loaded_check(b, 1)) return 1;
+        // A worker's pass counts once its lines are in the list.
+        if (mbx_loaded_check(b, 1) && mbx_workers_settled(b)) return 1;
         Sleep(50);
     }
     return 0;

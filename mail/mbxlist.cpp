@@ -180,14 +180,17 @@ std::vector<std::pair<int64_t, int64_t>> file_hits(MAILBOX* b, const std::string
             text_setcur(t, static_cast<int64_t>(nl) + 1);
         }
     } else if (!b->search.empty()) {
+        // The first search includes the start; each later one starts after the last hit.
         int64_t from = 0;
-        for (int n = 0; n < max && !closing(b) && from <= len; n++) {
+        uint32_t flags = b->searchflags | SRCH_ATSTART;
+        for (int n = 0; n < max && !closing(b) && from < len; n++) {
             int64_t ml = 0;
-            int64_t at = text_find(t, from, len, b->search.c_str(), b->searchflags, &ml);
+            int64_t at = text_find(t, from, len, b->search.c_str(), flags, &ml);
             if (at < 0) break;
             hits.push_back({at, ml});
             if (b->selectonly) break;
-            from = at + std::max<int64_t>(ml, 1);
+            from = at;
+            flags = b->searchflags;
         }
     }
     if (linetext && mbx_flag(b, MBB_TITLE)) {
@@ -689,7 +692,7 @@ void* worker(void* arg) {
                 b->job = nullptr;
             }
             text_free(job);
-            b->lastrun = GetTickCount() | 1;
+            b->lastrun = std::max<uint32_t>(GetTickCount(), 1);
         }
         Sleep(10);
     }
@@ -721,7 +724,7 @@ int mbx_schedule(MAILBOX* b) {
         if (!b->job) {
             HTEXT job = text_new();
             if (!job) return 0;
-            b->lastrun = now | 1;
+            b->lastrun = std::max<uint32_t>(now, 1);
             mbx_box_lines(b, job);
             b->job = job;
         }
@@ -739,4 +742,18 @@ void mbx_worker_join(MAILBOX* b) {
     pthread_join(*t, nullptr);
     delete t;
     b->thread = nullptr;
+}
+
+int mbx_workers_settled(MAILBOX* r) {
+    for (int n = 0, k = mbx_box_count(r); n < k; n++) {
+        MAILBOX* b = mbx_box(r, n);
+        if (!b) continue;
+        {
+            std::lock_guard<std::recursive_mutex> g(*b->mutex);
+            if (b->job) return 0;
+        }
+        std::lock_guard<std::recursive_mutex> g(*mbx_global_mutex());
+        if (b->result) return 0;
+    }
+    return 1;
 }

@@ -22,6 +22,8 @@ int mbx_run_job(MAILBOX* box, HTEXT job);
 // becomes the result. Always 0; nothing while the box is closing.
 int mbx_handover(MAILBOX* box, uint32_t event, HTEXT text);
 int mbx_has_line_search(MAILBOX* box);
+// 1 when no box of the root has a job or a result waiting.
+int mbx_workers_settled(MAILBOX* root);
 // Waits for the box's worker to end (the box must be closing) and forgets it.
 void mbx_worker_join(MAILBOX* box);
 
