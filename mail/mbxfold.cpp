@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,7 +152,8 @@ HTEXT mbx_lock(HTEXT mbx) {
         if (fd >= 0) ::close(fd);
     }
     HTEXT lock = text_new();
-    if (!lock || !text_loadfile(lock, ip.c_str(), 1)) {
+    // The loader falls back to an unlocked read when the lock is taken: that is no lock.
+    if (!lock || !text_loadfile(lock, ip.c_str(), 1) || lock->nolock) {
         text_free(lock);
         win_trace("%s",
                   "\x8C\xBB\x8D\xDD\x82\xB1\x82\xCC\x91\x80\x8D\xEC\x82\xCD\x8E\xC0\x8D\x73\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
@@ -405,11 +407,38 @@ intptr_t mbx_cfg(HTEXT mbx, const void* folder, uint32_t op) {
 
 // ---- Monthly auto-remove ----
 
+namespace {
+std::mutex g_today_lock;
+bool g_today_set = false;
+SYSTEMTIME g_today{};
+
+void today(SYSTEMTIME* st) {
+    std::lock_guard<std::mutex> g(g_today_lock);
+    if (g_today_set) *st = g_today;
+    else GetLocalTime(st);
+}
+uint32_t today_packed() {
+    SYSTEMTIME st{};
+    {
+        std::lock_guard<std::mutex> g(g_today_lock);
+        if (!g_today_set) return time_nowpacked();
+        st = g_today;
+    }
+    return time_pack(&st);
+}
+}  // namespace
+
+void mbx_set_today(const SYSTEMTIME* st) {
+    std::lock_guard<std::mutex> g(g_today_lock);
+    g_today_set = st != nullptr;
+    if (st) g_today = *st;
+}
+
 int mbx_before_this_month(uint32_t packed) {
     if (!packed) return 1;
     SYSTEMTIME d{}, now{};
     time_unpacklocal(&d, packed);
-    GetLocalTime(&now);
+    today(&now);
     return d.wYear < now.wYear || (d.wYear == now.wYear && d.wMonth < now.wMonth) ? 1 : 0;
 }
 
@@ -438,7 +467,7 @@ int mbx_auto_remove(MAILBOX* b) {
     int ran = 0;
     if (due) {
         ran = mbx_auto_remove_run(b);
-        rec_setint(log, 6967352, ran ? static_cast<int32_t>(time_nowpacked()) : 0);
+        rec_setint(log, 6967352, ran ? static_cast<int32_t>(today_packed()) : 0);
         mbx_log_save(b->owner, log);
     }
     text_free(log);

@@ -44,3 +44,6 @@ intptr_t mbx_cfg(HTEXT mbx, const void* folder, uint32_t op);
 int mbx_auto_remove(MAILBOX* box);
 int mbx_auto_remove_run(MAILBOX* box);
 int mbx_before_this_month(uint32_t packed);
+// Test hook: the local date the month tests take as today (null: the clock's).
+struct SYSTEMTIME;
+void mbx_set_today(const SYSTEMTIME* st);
