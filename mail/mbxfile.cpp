@@ -511,7 +511,7 @@ int mbx_message_date(HTEXT msg, SYSTEMTIME* date) {
         return 1;
     }
     FILETIME ft{};
-    char* d = rec_getdup(msg, id_pack("Date"));
+    char* d = rec_getdupbyname(msg, "Date");
     uint32_t got = d ? time_parse(d, &ft, time_bias()) : 0;
     free(d);
     uint32_t p = static_cast<uint32_t>(rec_getint(msg, 1456415717));

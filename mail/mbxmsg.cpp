@@ -264,8 +264,10 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
     if ((flags & MIO_DELETE) == MIO_DELETE) {
         bool ok;
         if (hold) {
+            // The index goes too, so that the next list update rebuilds the file without it.
             ok = e.end - e.start >= REC_MARKERLEN + 8 && pwrite_all(fd, MBX_DELED, 8, e.start + REC_MARKERLEN);
             mbx_file_close(box, fd);
+            if (ok) mbx_idx_delete(f.path.c_str());
             return ok ? 1 : 0;
         }
         if (e.start == 0 && size == e.end) {
@@ -294,6 +296,7 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
         std::string own = msg->filename ? msg->filename : "";
         if (!text) text_free(msg);
         if (!stored) return fail();
+        if (text && !own.empty()) text_loadfile(text, own.c_str(), (flags & MIO_LOAD1) ? 1 : 0);
         if (hold) pwrite_all(fd, MBX_DELED, 8, e.start + REC_MARKERLEN);
         else drop_record(fd, e.start, e.end);
         mbx_file_close(box, fd);
@@ -418,8 +421,7 @@ int mbx_rewrite_message(HTEXT mbx, const char* line, HTEXT edited, uint32_t flag
                     }
                     int64_t at = line_index(mbx, l);
                     if (!fresh.empty() && at >= 0) {
-                        std::string all = tstr(mbx);
-                        int64_t off = text_lineoffset(mbx, at);
+                        int64_t off = text_lineoffset(mbx, at + 1);
                         std::string patched = l.substr(0, 12) + fresh.substr(12);
                         int64_t cur = text_getcur(mbx);
                         text_setcur(mbx, off + 12);
