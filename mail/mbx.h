@@ -145,7 +145,7 @@ struct MAILBOX {
     HTEXT heldfiles;
     HWND notifywnd;
     HWND wnd;
-    uint8_t opts;
+    std::atomic<uint8_t> opts;  // read by the workers while the UI thread brackets updates
     int32_t yearsback, yearsahead;
     int32_t cycle;
     std::string target;
