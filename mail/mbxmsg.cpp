@@ -77,7 +77,10 @@ int64_t size_of(int fd) {
 }
 
 // Removes the record [start, end) from the month file: marked when it is long enough, else cut.
-bool drop_record(int fd, int64_t start, int64_t end) {
+// The index goes first: an index that outlives the change could still be trusted (same size,
+// same second) and list the marked record.
+bool drop_record(int fd, int64_t start, int64_t end, const std::string& path) {
+    mbx_idx_delete(path.c_str());
     int64_t size = size_of(fd);
     if (size < end) return false;
     if (end - start >= REC_MARKERLEN + 8) return pwrite_all(fd, MBX_DELED, 8, start + REC_MARKERLEN) && fsync(fd) == 0;
@@ -85,6 +88,22 @@ bool drop_record(int fd, int64_t start, int64_t end) {
     if (!tail.empty() && !pread_all(fd, tail.data(), static_cast<int64_t>(tail.size()), end)) return false;
     return (tail.empty() || pwrite_all(fd, tail.data(), static_cast<int64_t>(tail.size()), start)) &&
            ::ftruncate(fd, size - (end - start)) == 0;
+}
+
+// Appends a record to a month file so that a crash never leaves a part of it listed: it is
+// written marked deleted, flushed, and only then unmarked. The old record is marked after
+// this, so a crash in between leaves the message twice, old and new, both whole.
+bool append_record(int fd, const std::string& bytes, const std::string& path) {
+    mbx_idx_delete(path.c_str());
+    const int64_t at = lseek(fd, 0, SEEK_END);
+    if (at < 0) return false;
+    const bool mark = bytes.size() >= 8;
+    std::string first = mark ? bytes.substr(0, 8) : std::string();
+    std::string rec = bytes;
+    if (mark) rec.replace(0, 8, MBX_DELED, 8);
+    if (!mbx_write_record(fd, rec.data(), static_cast<int64_t>(rec.size()), 0) || fsync(fd) != 0) return false;
+    if (mark && (!pwrite_all(fd, first.data(), 8, at + REC_MARKERLEN) || fsync(fd) != 0)) return false;
+    return true;
 }
 
 void set_bytes(HTEXT t, const std::string& s) {
@@ -196,13 +215,11 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
                 return 0;
             const int64_t rest = e.end - e.start - REC_MARKERLEN;
             if ((flags & MIO_INPLACE) == MIO_INPLACE && static_cast<int64_t>(bytes.size()) == rest) {
+                mbx_idx_delete(f.path.c_str());
                 ok = pwrite_all(fd, bytes.data(), rest, e.start + REC_MARKERLEN) && fsync(fd) == 0;
                 if (ok) rec_setint(req, MREQ_INPLACE, 1);
-            } else {
-                // The new record first: a crash before the old one is marked leaves both.
-                ok = lseek(fd, 0, SEEK_END) >= 0 && mbx_write_record(fd, bytes.data(), static_cast<int64_t>(bytes.size()), 0) &&
-                     fsync(fd) == 0 && drop_record(fd, e.start, e.end);
-            }
+            } else
+                ok = append_record(fd, bytes, f.path) && drop_record(fd, e.start, e.end, f.path);
         }
         if (ok) {
             rec_setint(req, MREQ_FILELINE, static_cast<int32_t>(e.fileline));
@@ -264,10 +281,10 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
     if ((flags & MIO_DELETE) == MIO_DELETE) {
         bool ok;
         if (hold) {
-            // The index goes too, so that the next list update rebuilds the file without it.
+            // The index goes too (first), so that the next list update rebuilds the file without it.
+            mbx_idx_delete(f.path.c_str());
             ok = e.end - e.start >= REC_MARKERLEN + 8 && pwrite_all(fd, MBX_DELED, 8, e.start + REC_MARKERLEN);
             mbx_file_close(box, fd);
-            if (ok) mbx_idx_delete(f.path.c_str());
             return ok ? 1 : 0;
         }
         if (e.start == 0 && size == e.end) {
@@ -275,7 +292,7 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
             ok = mbx_file_delete(f.path.c_str()) != 0;
             mbx_idx_delete(f.path.c_str());
         } else {
-            ok = drop_record(fd, e.start, e.end);
+            ok = drop_record(fd, e.start, e.end, f.path);
             mbx_file_close(box, fd);
             mbx_idx_delete(f.path.c_str());
         }
@@ -286,6 +303,8 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
     if (!bytes.empty() && !pread_all(fd, bytes.data(), static_cast<int64_t>(bytes.size()), from)) return fail();
     const int m = from == e.start ? mbx_marker_len(bytes.data(), static_cast<int64_t>(bytes.size())) : 0;
     if (verify && !f.own && bytes.find("\x08<mh>", static_cast<size_t>(m)) != std::string::npos) return whole_failed();
+    // A record marked deleted is gone, whatever an index still says.
+    if (verify && !f.own && m && bytes.compare(static_cast<size_t>(m), 8, MBX_DELED) == 0) return whole_failed();
     std::string content = bytes.substr(static_cast<size_t>(m));
     if (text) set_bytes(text, content);
     if ((flags & MIO_OWN) && !f.own) {
@@ -297,8 +316,11 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
         if (!text) text_free(msg);
         if (!stored) return fail();
         if (text && !own.empty()) text_loadfile(text, own.c_str(), (flags & MIO_LOAD1) ? 1 : 0);
-        if (hold) pwrite_all(fd, MBX_DELED, 8, e.start + REC_MARKERLEN);
-        else drop_record(fd, e.start, e.end);
+        if (hold) {
+            mbx_idx_delete(f.path.c_str());
+            pwrite_all(fd, MBX_DELED, 8, e.start + REC_MARKERLEN);
+        } else
+            drop_record(fd, e.start, e.end, f.path);
         mbx_file_close(box, fd);
         mbx_idx_delete(f.path.c_str());
         int64_t ownline = 0;
