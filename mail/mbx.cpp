@@ -911,7 +911,8 @@ int mbx_timer(MAILBOX* b, int id) {
         break;
     case 98:
         for (int n = 0, k = mbx_box_count(r); n < k; n++)
-            if (MAILBOX* x = mbx_box(r, n); x && x->result) mbx_handover(x, 10665476, nullptr);
+            // The hand-over looks at the result under the global mutex: a worker may be setting it.
+            if (MAILBOX* x = mbx_box(r, n)) mbx_handover(x, 10665476, nullptr);
         break;
     case 99: {
         if (!r->owner || !r->owner->procdata) break;
