@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cfgfixture.h"
+#include "tests/mail/mbxfixture.h"
 #include "base/code.h"
 #include "base/datetime.h"
 #include "base/fileutil.h"
@@ -54,23 +54,14 @@ RECID make_folder(const fs::path& p, const std::string& more = "") {
     return id;
 }
 
-class MbxFoldTest : public TempConfigTest {
+class MbxFoldTest : public MbxBoxTest {
 protected:
-    std::vector<HTEXT> held;
     void TearDown() override {
-        for (HTEXT t : held) text_free(t);
         mbx_set_today(nullptr);
         mbx_age_walk_standin(nullptr);
-        TempConfigTest::TearDown();
+        MbxBoxTest::TearDown();
     }
-    HTEXT box(const fs::path& p, std::vector<std::pair<uint32_t, intptr_t>> props = {}) {
-        HTEXT m = mbx_new_windowless();
-        held.push_back(m);
-        for (auto& [id, v] : props) tobj_setint(m, id, v);
-        EXPECT_EQ(mbx_open(m, p.c_str()), 1);
-        EXPECT_EQ(mbx_wait_loaded(m), 1);
-        return m;
-    }
+    HTEXT box(const fs::path& p, std::vector<std::pair<uint32_t, intptr_t>> props = {}) { return open_box(p, props); }
 };
 
 // Two locks on one folder are both had (shared); against an exclusive holder in another

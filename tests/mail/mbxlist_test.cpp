@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cfgfixture.h"
+#include "tests/mail/mbxfixture.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
 #include "host/msg.h"
@@ -34,28 +34,20 @@ void put(const fs::path& p, const std::string& s, int64_t mtime = 0) {
     }
 }
 
-class MbxListTest : public TempConfigTest {
+class MbxListTest : public MbxBoxTest {
 protected:
     fs::path dir;
-    std::vector<HTEXT> held;
     void SetUp() override {
-        TempConfigTest::SetUp();
+        MbxBoxTest::SetUp();
         dir = root / "plain";
         fs::create_directories(dir);
     }
     void TearDown() override {
-        for (HTEXT t : held) text_free(t);
         mbx_list_slow_hook(0);
-        TempConfigTest::TearDown();
+        MbxBoxTest::TearDown();
     }
-    // A windowless box on the folder with the given text properties, loaded.
     HTEXT box(std::vector<std::pair<uint32_t, intptr_t>> props = {}, const fs::path& at = {}) {
-        HTEXT m = mbx_new_windowless();
-        held.push_back(m);
-        for (auto& [id, v] : props) tobj_setint(m, id, v);
-        EXPECT_EQ(mbx_open(m, (at.empty() ? dir : at).c_str()), 1);
-        EXPECT_EQ(mbx_wait_loaded(m), 1);
-        return m;
+        return open_box(at.empty() ? dir : at, props);
     }
     std::vector<std::string> lines(HTEXT m) {
         std::vector<std::string> v;

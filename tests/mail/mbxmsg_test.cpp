@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cfgfixture.h"
+#include "tests/mail/mbxfixture.h"
 #include "base/datetime.h"
 #include "base/recfield.h"
 #include "mail/mbx.h"
@@ -28,37 +28,22 @@ std::string msg(const std::string& id, const std::string& body, const std::strin
     return "From: a@b\r\nSubject: " + id + "\r\nMessage-Id: <" + id + "@x>\r\nDate: " + date + "\r\n\r\n" + body;
 }
 
-class MbxMsgTest : public TempConfigTest {
+class MbxMsgTest : public MbxBoxTest {
 protected:
     fs::path dir;
-    std::vector<HTEXT> held;
     void SetUp() override {
-        TempConfigTest::SetUp();
+        MbxBoxTest::SetUp();
         setenv("TZ", "UTC", 1);
         time_init();
         dir = root / "box.mbx";
         fs::create_directories(dir);
     }
     void TearDown() override {
-        for (HTEXT t : held) text_free(t);
         unsetenv("TZ");
         time_init();
-        TempConfigTest::TearDown();
+        MbxBoxTest::TearDown();
     }
-    HTEXT box() {
-        HTEXT m = mbx_new_windowless();
-        held.push_back(m);
-        EXPECT_EQ(mbx_open(m, dir.c_str()), 1);
-        EXPECT_EQ(mbx_wait_loaded(m), 1);
-        return m;
-    }
-    HTEXT text(const std::string& s = "") {
-        HTEXT t = text_new();
-        held.push_back(t);
-        if (!s.empty()) text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
-        text_rewind(t);
-        return t;
-    }
+    HTEXT box() { return open_box(dir); }
     static std::string str(HTEXT t) { return std::string(text_cstr(t), static_cast<size_t>(text_len(t))); }
     std::vector<std::string> lines(HTEXT m) {
         mbx_wait_loaded(m);

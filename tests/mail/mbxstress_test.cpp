@@ -101,6 +101,11 @@ protected:
     // One more whole pass of every box, flushed into its list.
     static void settle(HTEXT m) {
         MAILBOX* b = mbx_of(m);
+        // A pass that began while the writer ran ends first; then one more starts.
+        for (int i = 0; i < 60000 && !mbx_workers_settled(b); i++) {
+            step();
+            Sleep(1);
+        }
         b->lastrun = 0;
         mbx_refresh_all(m);
         for (int i = 0; i < 60000 && !(mbx_all_loaded(m) && mbx_workers_settled(b)); i++) {
