@@ -26,7 +26,9 @@
 #include "mail/mbxint.h"
 #include "mail/mbxseam.h"
 #include "search/cond.h"
-#include "settings/cfgseam.h"
+#include "mail/mbxfold.h"
+#include "mail/mbxlist.h"
+#include "mail/mbxmsg.h"
 #include "text/sort.h"
 #include "text/text.h"
 #include "text/load.h"
@@ -42,56 +44,17 @@ using namespace mbxi;
 
 int mbx_index_bytes(MAILBOX* box, const std::string& ip, std::string* idx, uint32_t* out);
 
-// The mail store takes no released mail-mode texts yet.
-void mbx_text_closed(HTEXT, int) {}
 
 namespace {
 
 std::recursive_mutex* g_mutex = nullptr;  // the global mailbox mutex
 const uint16_t kClass[] = {'M', 'B', 'X', 0};
 
-std::vector<std::string> split_lines(const std::string& s) {
-    std::vector<std::string> v;
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t e = s.find('\n', i);
-        size_t end = e == std::string::npos ? s.size() : e;
-        size_t le = end > i && s[end - 1] == '\r' ? end - 1 : end;
-        v.emplace_back(s, i, le - i);
-        i = e == std::string::npos ? s.size() : e + 1;
-    }
-    return v;
-}
-
-void set_text(HTEXT t, const std::string& s) {
-    if (!t) return;
-    int64_t cur = text_getcur(t);
-    text_empty0(t);
-    if (!s.empty()) text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
-    text_setcur(t, std::min<int64_t>(std::max<int64_t>(cur, 0), text_len(t)));
-}
-
 std::vector<std::string> fl_get(MAILBOX* b) { return b->files ? split_lines(tstr(b->files)) : std::vector<std::string>(); }
 void fl_put(MAILBOX* b, const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& l : v) s += l + "\r\n";
     set_text(b->files, s);
-}
-
-// Replaces field n (from 1) of a tab-separated line, adding empty fields as needed.
-void set_field(std::string* l, int n, const std::string& v) {
-    size_t i = 0;
-    for (int f = 1; f < n; f++) {
-        size_t t = l->find('\t', i);
-        if (t == std::string::npos) {
-            l->append(static_cast<size_t>(n - f), '\t');
-            i = l->size();
-            break;
-        }
-        i = t + 1;
-    }
-    size_t t = l->find('\t', i);
-    l->replace(i, (t == std::string::npos ? l->size() : t) - i, v);
 }
 
 std::string list_str(MAILBOX* b) { return tstr(b->list); }
@@ -131,6 +94,8 @@ int32_t list_mods(MAILBOX* b) { return b->list ? static_cast<int32_t>(b->list->m
 
 }  // namespace
 
+std::recursive_mutex* mbx_global_mutex() { return g_mutex; }
+
 // ---- Flags ----
 
 int mbx_flag(const MAILBOX* b, int bit) { return b && (b->flags.load() >> bit & 1) ? 1 : 0; }
@@ -147,8 +112,11 @@ MAILBOX* mbx_of(HTEXT t) {
 }
 MAILBOX* mbx_root(MAILBOX* b) { return b && b->parent ? b->parent : b; }
 
+// The sub-box list is read by the workers too (box numbers): it changes under the global
+// mailbox mutex.
 int mbx_box_count(MAILBOX* b) {
     MAILBOX* r = mbx_root(b);
+    std::lock_guard<std::recursive_mutex> g(*g_mutex);
     if (!r || !r->subboxes) return 1;
     return static_cast<int>(text_linecount(r->subboxes)) + 1;
 }
@@ -157,6 +125,7 @@ MAILBOX* mbx_box(MAILBOX* b, int n) {
     MAILBOX* r = mbx_root(b);
     if (!r) return nullptr;
     if (n == 0) return r;
+    std::lock_guard<std::recursive_mutex> g(*g_mutex);
     if (!r->subboxes || n < 0) return nullptr;
     std::vector<std::string> v = split_lines(tstr(r->subboxes));
     if (n > static_cast<int>(v.size())) return nullptr;
@@ -169,7 +138,9 @@ MAILBOX* mbx_box(MAILBOX* b, int n) {
 
 int mbx_box_number(MAILBOX* b) {
     MAILBOX* r = mbx_root(b);
-    if (!b || b == r || !r->subboxes) return 0;
+    if (!b || b == r) return 0;
+    std::lock_guard<std::recursive_mutex> g(*g_mutex);
+    if (!r->subboxes) return 0;
     std::vector<std::string> v = split_lines(tstr(r->subboxes));
     std::string me = b36(reinterpret_cast<uint64_t>(b));
     for (size_t i = 0; i < v.size(); i++)
@@ -194,6 +165,7 @@ void mbx_register_class() {
 MAILBOX* mbx_alloc(MAILBOX* parent, int options) {
     MAILBOX* b = new MAILBOX{};
     if (!g_mutex) g_mutex = new std::recursive_mutex;
+    b->mutex = new std::recursive_mutex;
     b->viewkind = static_cast<int32_t>(MBXSORT_DEFAULT);
     b->yearsback = 3;
     b->yearsahead = 1;
@@ -933,11 +905,14 @@ int mbx_timer(MAILBOX* b, int id) {
         break;
     case 97:
         if (r->wnd) KillTimer(r->wnd, 97);
-        if (r->opts & 4) mbx_auto_remove(r);
+        // The monthly auto-remove waits for maintenance by age: without its walk a month
+        // would be logged as done while its files stay.
+        break;
         break;
     case 98:
         for (int n = 0, k = mbx_box_count(r); n < k; n++)
-            if (MAILBOX* x = mbx_box(r, n); x && x->result) mbx_handover(x, 10665476, nullptr);
+            // The hand-over looks at the result under the global mutex: a worker may be setting it.
+            if (MAILBOX* x = mbx_box(r, n)) mbx_handover(x, 10665476, nullptr);
         break;
     case 99: {
         if (!r->owner || !r->owner->procdata) break;
@@ -972,7 +947,7 @@ int64_t mbx_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int) 
 int mbx_wait_loaded(HTEXT mbx) {
     MAILBOX* b = mbx_root(mbx_of(mbx));
     if (!b) return 0;
-    if (mbx_loaded_check(b, 1)) return 1;
+    if (mbx_loaded_check(b, 1) && mbx_workers_settled(b)) return 1;
     uint32_t start = GetTickCount();
     // Counted as well as timed: a stepped clock does not move while this waits.
     for (int i = 0; i <= 600 && GetTickCount() - start < 30001; i++) {
@@ -983,7 +958,8 @@ int mbx_wait_loaded(HTEXT mbx) {
             mbx_timer(b, 99);
             mbx_timer(b, 98);
         }
-        if (mbx_loaded_check(b, 1)) return 1;
+        // A worker's pass counts once its lines are in the list.
+        if (mbx_loaded_check(b, 1) && mbx_workers_settled(b)) return 1;
         Sleep(50);
     }
     return 0;
@@ -1012,6 +988,9 @@ int mbx_close(MAILBOX* b) {
     if (!b) return 0;
     mbx_flag_set(b, MBB_CLOSING, 1);
     b->state |= 1;
+    // The worker tests the closing bit at every entry: waiting for it is short, and it must
+    // be gone before its job, result and status lines are freed.
+    mbx_worker_join(b);
     if (!b->parent) {
         if (b->wnd) {
             KillTimer(b->wnd, 99);
@@ -1025,6 +1004,7 @@ int mbx_close(MAILBOX* b) {
                 if (MAILBOX* s = mbx_box(b, n)) subs.push_back(s);
             for (MAILBOX* s : subs) s->state |= 1;
             for (MAILBOX* s : subs) mbx_free(s);
+            std::lock_guard<std::recursive_mutex> g(*g_mutex);
             text_free(b->subboxes);
             b->subboxes = nullptr;
         }
@@ -1070,9 +1050,13 @@ void mbx_free(MAILBOX* b) {
     text_free(b->files);
     text_free(b->counts);
     if (!b->parent) {
+        std::lock_guard<std::recursive_mutex> g(*g_mutex);
         text_free(b->subboxes);
+        b->subboxes = nullptr;
         mbx_close_held_files(b);
     }
+    text_free(b->virtlist);
+    delete b->mutex;
     delete b;
 }
 
@@ -1101,13 +1085,17 @@ int mbx_reopen(MAILBOX* b) {
 MAILBOX* mbx_add_subbox(MAILBOX* box, const void* path, int expand) {
     MAILBOX* r = mbx_root(box);
     if (!r || (r->state & 1) || mbx_flag(r, MBB_CLOSING)) return nullptr;
-    if (!r->subboxes) r->subboxes = text_new();
-    if (!r->subboxes) return nullptr;
-    MAILBOX* b = mbx_alloc(r, 0);
-    mbx_flag_set(b, MBB_EXPAND, expand);
-    std::string line = b36(reinterpret_cast<uint64_t>(b)) + "\n";
-    text_gotoend(r->subboxes);
-    text_insert(r->subboxes, line.data(), TI_BYTES | static_cast<uint32_t>(line.size()));
+    MAILBOX* b = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(*g_mutex);
+        if (!r->subboxes) r->subboxes = text_new();
+        if (!r->subboxes) return nullptr;
+        b = mbx_alloc(r, 0);
+        mbx_flag_set(b, MBB_EXPAND, expand);
+        std::string line = b36(reinterpret_cast<uint64_t>(b)) + "\n";
+        text_gotoend(r->subboxes);
+        text_insert(r->subboxes, line.data(), TI_BYTES | static_cast<uint32_t>(line.size()));
+    }
     mbx_open_box(b, path, 0);
     if (r->hassearch) {
         b->search = r->search;
@@ -1253,35 +1241,6 @@ HTEXT mbx_entry_file(HTEXT mbx, const char* line) {
     std::vector<std::string> v = fl_get(box);
     if (e.fileline > v.size() || v[e.fileline - 1].empty()) return nullptr;
     return text_newstr((box->folder + "/" + mbx_field(v[e.fileline - 1], 1)).c_str());
-}
-
-int mbx_delete_line(HTEXT mbx, int64_t line) {
-    MAILBOX* b = mbx_of(mbx);
-    std::string l = mbx_line_at(mbx, line);
-    HTEXT p = b && !l.empty() ? mbx_entry_file(mbx, l.c_str()) : nullptr;
-    if (!p) return 0;
-    // Own files go whole; a record of a month file is cut out by its file's rebuild.
-    std::string path = tstr(p);
-    int ok = 0;
-    MBXENTRY e{};
-    mbx_entry_get(mbx, l.c_str(), &e);
-    if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".mbf") == 0) {
-        ok = mbx_file_delete(p);
-        mbx_idx_delete(p);
-    } else {
-        std::string bytes, n = native(path);
-        int mlen = 0;
-        if (read_all(n, &bytes) && e.end <= static_cast<int64_t>(bytes.size()) &&
-            (mlen = mbx_marker_len(bytes.data() + e.start, static_cast<int64_t>(bytes.size()) - e.start)) > 0) {
-            bytes.erase(static_cast<size_t>(e.start), static_cast<size_t>(e.end - e.start));
-            ok = write_replace(n, bytes, -1);
-            mbx_idx_delete(p);
-        }
-    }
-    text_free(p);
-    if (!ok) return 0;
-    mbx_index_update(mbx_box(b, static_cast<int>(e.box)), e.fileline, 2);
-    return 1;
 }
 
 // ---- The mailbox text's messages ----
@@ -1488,14 +1447,20 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
                 mbx_refresh_all(t);
                 return mbx_wait_loaded(t);
             case 1097368600: mbx_reopen(b); return 1;
-            case 1183357047: return mbx_cfg(t, lparam);
+            case 1183357047: {
+                if (lparam == 566588 || lparam == 30662372) return 0;  // folder moves: a later package
+                HTEXT p = mbx_line_path(t, nullptr);
+                intptr_t r = p ? mbx_cfg(t, p, static_cast<uint32_t>(lparam)) : 0;
+                text_free(p);
+                return r;
+            }
             case 26945861:
             case 32366512:
             case 32366513:
             case 32366514:
             case 250824692:
-            case 250829861:
-            case 1097416013: return 0;  // paste, age, attachments, trash: later packages
+            case 250829861: return 0;  // paste, age, attachments, trash: later packages
+            case 1097416013: return mbx_delete_message(t, nullptr);
             default: break;
             }
             break;
@@ -1504,7 +1469,15 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
             switch (id) {
             case 1444: return arg ? mbx_add_message(t, arg, 0) : 0;
             case 67384708: return arg ? mbx_add_message(t, arg, 1) : 0;
-            case 67388803: return arg ? mbx_store(t, arg, nullptr, 0) : 0;
+            case 67388803: return arg ? mbx_store_message(t, arg) : 0;
+            case 7364: return arg ? mbx_open_message(t, nullptr, arg, 0) : 0;
+            case 343599697: return arg ? mbx_open_message(t, nullptr, arg, 0x2000) : 0;
+            case 432624540: return arg ? mbx_read_message(t, nullptr, arg, 0) : 0;
+            case 432604962: return arg ? mbx_read_message(t, nullptr, arg, 1) : 0;
+            case 432597193: return arg ? mbx_read_message(t, nullptr, arg, 2) : 0;
+            case 1296852197: return arg ? mbx_rewrite_message(t, nullptr, arg, 0) : 0;
+            case 1297242983: return arg ? mbx_save_own_message(arg, t) : 0;
+            case 1110805607: return arg ? mbx_drop_own_file(arg, t) : 0;
             case 432611608: {
                 if (!arg) return 0;
                 std::string k = mbx_field(cur_line(t), 3);
@@ -1513,7 +1486,8 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
             }
             case 10732649: {
                 if (!arg) return 0;
-                HTEXT p = mbx_entry_file(t, cur_line(t).c_str());
+                HTEXT p = mbx_line_path(t, nullptr);
+                if (!p) p = mbx_entry_file(t, cur_line(t).c_str());
                 if (!p) return 0;
                 text_setstr(arg, text_cstr(p));
                 text_free(p);

@@ -23,8 +23,6 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct FINDDATA;
 
-// A released mail-mode text, reloaded from its file, is handed to the store.
-void mbx_text_closed(HTEXT t, int full);
 
 // ---- Identifiers ----
 enum : uint32_t {
@@ -138,7 +136,7 @@ struct MAILBOX {
     int32_t firstyear, lastyear;
     void* thread;
     HTEXT job;
-    uint8_t state;
+    std::atomic<uint8_t> state;  // bit 0 closing (the worker tests it), bit 1 a whole result
     HTEXT result;
     uint32_t handtick;
     int64_t handpos;
@@ -147,7 +145,7 @@ struct MAILBOX {
     HTEXT heldfiles;
     HWND notifywnd;
     HWND wnd;
-    uint8_t opts;
+    std::atomic<uint8_t> opts;  // read by the workers while the UI thread brackets updates
     int32_t yearsback, yearsahead;
     int32_t cycle;
     std::string target;
@@ -307,8 +305,5 @@ std::string mbx_line_at(HTEXT mbx, int64_t n);
 std::string mbx_field(const std::string& line, int n);
 // New text: the message file of a list line's entry; null when the line names none.
 HTEXT mbx_entry_file(HTEXT mbx, const char* line);
-// Deletes the message of a list line (its own file and index, or its record through a
-// rebuild) and the line; 1 when done.
-int mbx_delete_line(HTEXT mbx, int64_t line);
 // The mailbox's folder path (with schemes resolved); "" when not open.
 std::string mbx_folder(HTEXT mbx);

@@ -38,6 +38,42 @@ std::string tstr(HTEXT t) {
     return std::string(t->buf ? t->buf : "", static_cast<size_t>(text_len(t)));
 }
 
+std::vector<std::string> split_lines(const std::string& s) {
+    std::vector<std::string> v;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t e = s.find('\n', i);
+        size_t end = e == std::string::npos ? s.size() : e;
+        size_t le = end > i && s[end - 1] == '\r' ? end - 1 : end;
+        v.emplace_back(s, i, le - i);
+        i = e == std::string::npos ? s.size() : e + 1;
+    }
+    return v;
+}
+
+void set_text(HTEXT t, const std::string& s) {
+    if (!t) return;
+    int64_t cur = text_getcur(t);
+    text_empty0(t);
+    if (!s.empty()) text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
+    text_setcur(t, std::min<int64_t>(std::max<int64_t>(cur, 0), text_len(t)));
+}
+
+void set_field(std::string* l, int n, const std::string& v) {
+    size_t i = 0;
+    for (int f = 1; f < n; f++) {
+        size_t t = l->find('\t', i);
+        if (t == std::string::npos) {
+            l->append(static_cast<size_t>(n - f), '\t');
+            i = l->size();
+            break;
+        }
+        i = t + 1;
+    }
+    size_t t = l->find('\t', i);
+    l->replace(i, (t == std::string::npos ? l->size() : t) - i, v);
+}
+
 std::string ipath(const void* path) {
     if (!path) return {};
     HTEXT r = path_resolve(path);
@@ -475,7 +511,7 @@ int mbx_message_date(HTEXT msg, SYSTEMTIME* date) {
         return 1;
     }
     FILETIME ft{};
-    char* d = rec_getdup(msg, id_pack("Date"));
+    char* d = rec_getdupbyname(msg, "Date");
     uint32_t got = d ? time_parse(d, &ft, time_bias()) : 0;
     free(d);
     uint32_t p = static_cast<uint32_t>(rec_getint(msg, 1456415717));

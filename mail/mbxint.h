@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mail/mbx.h"
 
@@ -28,6 +29,11 @@ bool read_all(const std::string& native, std::string* out);
 bool write_replace(const std::string& native, const std::string& bytes, int64_t mtime, bool sync = true);
 bool write_fd(int fd, const char* p, size_t n);
 std::string tstr(HTEXT t);
+// Lines without their line ends; a text replaced by bytes (its cursor kept within it);
+// field n (from 1) of a tab-separated line replaced, adding empty fields as needed.
+std::vector<std::string> split_lines(const std::string& s);
+void set_text(HTEXT t, const std::string& s);
+void set_field(std::string* l, int n, const std::string& v);
 // The hidden work name of a writer: ".mbxnew-<pid>-XXXXXX" in the folder.
 std::string work_template(const std::string& native_folder);
 // Removes a dead writer's work file of that name in the folder (none of a live writer).

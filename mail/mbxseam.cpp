@@ -1,10 +1,14 @@
 #include "mail/mbxseam.h"
 
-int mbx_schedule(MAILBOX*) { return 0; }
-int mbx_handover(MAILBOX*, uint32_t, HTEXT) { return 0; }
-int mbx_folder_tree(MAILBOX*, HTEXT, const char*, int) { return 0; }
-int mbx_add_subfolders(MAILBOX*) { return 0; }
-int mbx_auto_remove(MAILBOX*) { return 0; }
-intptr_t mbx_cfg(HTEXT, intptr_t) { return 0; }
+#include <atomic>
+
+namespace {
+std::atomic<int (*)(HTEXT, uint32_t, const uint32_t*)> g_walk{nullptr};
+}
+
 int mbx_monthly(MAILBOX*) { return 1; }
-int mbx_target_neighbour(HTEXT, const char*) { return 0; }
+int mbx_age_walk(HTEXT mbx, uint32_t options, const uint32_t* last) {
+    auto w = g_walk.load();
+    return w ? w(mbx, options, last) : 0;
+}
+void mbx_age_walk_standin(int (*walk)(HTEXT, uint32_t, const uint32_t*)) { g_walk.store(walk); }

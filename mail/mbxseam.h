@@ -1,5 +1,5 @@
-// Mail-store entries of later packages (the folder box and its worker, message access, the
-// filer window, maintenance by age, folder order). Each does the least that is true today.
+// Mail-store entries of later packages (maintenance by age). Each does the least that is
+// true today.
 #pragma once
 #include <cstdint>
 
@@ -7,13 +7,8 @@ struct MAILBOX;
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// Boxes other than mail folders are listed by a worker that is not built: they stay empty.
-int mbx_schedule(MAILBOX* box);
-int mbx_handover(MAILBOX* box, uint32_t event, HTEXT text);
-int mbx_folder_tree(MAILBOX* box, HTEXT job, const char* pattern, int level);
-int mbx_add_subfolders(MAILBOX* box);
-int mbx_auto_remove(MAILBOX* box);
-intptr_t mbx_cfg(HTEXT mbx, intptr_t arg);
 // Maintenance by age moves nothing: every month counts as done.
 int mbx_monthly(MAILBOX* box);
-int mbx_target_neighbour(HTEXT mbx, const char* line);
+// The walk over old month files deletes nothing and answers 0 (a test may stand in for it).
+int mbx_age_walk(HTEXT mbx, uint32_t options, const uint32_t* last);
+void mbx_age_walk_standin(int (*walk)(HTEXT, uint32_t, const uint32_t*));

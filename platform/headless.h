@@ -6,6 +6,7 @@
 // sees the clock: each step fires every due timer once and pumps. stall(ms) moves it in one jump, the
 // way a busy UI thread does: each due timer fires once, late timers are not caught up.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,12 +24,13 @@ class ManualClock : public Clock {
 public:
     std::uint64_t realtimeMs() override;  // starts at 2024-01-01 00:00:00 UTC
     double monotonicSeconds() override;   // starts at 0
-    double nowMs() const { return now_; }
+    double nowMs() const { return now_.load(); }
     void jump(double ms);  // moves time only; nothing fires until the next pump
-    void reset() { now_ = 0; }
+    void reset() { now_.store(0); }
 
 private:
-    double now_ = 0;
+    // Worker threads read the clock while the test moves it.
+    std::atomic<double> now_{0};
 };
 
 struct WindowRecord {

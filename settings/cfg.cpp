@@ -14,7 +14,7 @@
 #include "base/recfield.h"
 #include "host/shell.h"
 #include "mail/mbx.h"
-#include "settings/cfgseam.h"
+#include "mail/mbxfold.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
 #include "text/save.h"
@@ -215,7 +215,7 @@ HTEXT cfg_resolve_folderref(const void* base, const void* ref, int flags) {
             size_t j = f.find('"', i + 1);
             if (j != std::string::npos) {
                 std::string folder = f.substr(i + 1, j - i - 1);
-                if (!folder.empty() && mbx_folder_hasid(folder.c_str(), &id)) {
+                if (!folder.empty() && mbx_folder_has_id(folder.c_str(), &id)) {
                     // Relative to the base as a folder, not to its last component.
                     HTEXT from = base ? text_newfield(base) : nullptr;
                     if (from) path_end_sep(from, 1);
@@ -226,7 +226,7 @@ HTEXT cfg_resolve_folderref(const void* base, const void* ref, int flags) {
             }
         }
     }
-    if (!(flags & CFG_REF_NOSEARCH)) return mbx_find_folder(base, &id);
+    if (!(flags & CFG_REF_NOSEARCH)) return mbx_find_folder_by_id(base, &id);
     return nullptr;
 }
 

@@ -29,7 +29,6 @@
 #include "settings/cfgres.h"
 #include "settings/cfgrules.h"
 #include "mail/mbx.h"
-#include "settings/cfgseam.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgtheme.h"

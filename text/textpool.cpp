@@ -10,6 +10,7 @@
 #include "base/winfile.h"
 #include "ime/ime.h"
 #include "mail/mbx.h"
+#include "mail/mbxmsg.h"
 #include "markdown/mdinline.h"
 #include "search/re.h"
 #include "text/load.h"
@@ -167,7 +168,7 @@ int text_free(HTEXT t) {
             t->hfile = nullptr;
             t->lineflags[0] &= ~TLF0_KEPTFILE;
         }
-        if (text_loadfile(t, path.c_str(), 0)) mbx_text_closed(t, full);
+        if (text_loadfile(t, path.c_str(), 0)) mbx_own_file_release(t, full);
     }
     ime_text_detach(t);
     if (t->objkind) tobj_send(t, TM_DESTROY, 0, 0);

@@ -16,6 +16,7 @@
 #include "frame/framename.h"
 #include "host/msg.h"
 #include "mail/mbx.h"
+#include "mail/mbxmsg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/bk.h"
@@ -336,7 +337,7 @@ int autosave_drop_same_title(HTEXT mbx, HTEXT rec) {
         HTEXT p = mbx_entry_file(mbx, line.c_str());
         bool mine = p && text_len(p) == static_cast<int64_t>(own.size()) && own == text_cstr(p);
         text_free(p);
-        if (!mine && mbx_field(line, 5) == title && mbx_delete_line(mbx, i)) n++;
+        if (!mine && mbx_field(line, 5) == title && mbx_delete_message(mbx, line.c_str())) n++;
         else i++;
     }
     return n;
@@ -391,7 +392,7 @@ int autosave_cleanup() {
                     }
                 }
             }
-            while (mbx_line_count(mbx) > from && mbx_delete_line(mbx, from)) n++;
+            while (mbx_line_count(mbx) > from && mbx_delete_message(mbx, mbx_line_at(mbx, from).c_str())) n++;
         }
         tobj_setint(mbx, MBXP_UPDATES, 0);
     }

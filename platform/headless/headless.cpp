@@ -16,10 +16,10 @@
 
 namespace pf {
 
-std::uint64_t ManualClock::realtimeMs() { return 1704067200000ULL + std::uint64_t(now_); }
-double ManualClock::monotonicSeconds() { return now_ / 1000; }
+std::uint64_t ManualClock::realtimeMs() { return 1704067200000ULL + std::uint64_t(now_.load()); }
+double ManualClock::monotonicSeconds() { return now_.load() / 1000; }
 void ManualClock::jump(double ms) {
-    if (ms > 0) now_ += ms;
+    if (ms > 0) now_.store(now_.load() + ms);
 }
 
 namespace detail {

@@ -1,12 +1,20 @@
 // The auto-save store as the next start finds it after a crash: the bytes are an own file, a
 // month file, its index and the change marker of the auto-save mailbox; the mailbox opens and lists it (headers, sizes, titles),
-// every list line's fields and path are read, and the copies under the listed title are
-// dropped the way a new record of that document drops them.
+// every list line's fields and path are read, every message is read whole, as its header and
+// as its body, and the copies under the listed title are dropped the way a new record of that
+// document drops them. The same bytes are also the folder order ("mbxsort.cfg"), the folder
+// log ("mbx.log") and the virtual folder's list file, each read the way the mailbox reads it.
 #include <filesystem>
 
 #include "fuzzcommon.h"
 #include "base/recfield.h"
 #include "mail/mbx.h"
+#include "mail/mbxfold.h"
+#include "mail/mbxmsg.h"
+#include "settings/cfg.h"
+#include "base/id.h"
+#include "base/rec.h"
+#include "base/winfile.h"
 #include "text/tobj.h"
 #include "ui/autosave.h"
 
@@ -16,7 +24,17 @@ namespace {
 struct Box {
     fs::path folder;
     std::string name;  // an own file of this month
+    fs::path sub;      // a sub-folder with an identity, ordered by the folder's "mbxsort.cfg"
+    fs::path virtlist;
+    std::string vroot;
 };
+
+void write(const fs::path& p, const std::string& s) {
+    FILE* o = fopen(p.c_str(), "wb");
+    if (!o) return;
+    if (!s.empty()) fwrite(s.data(), 1, s.size(), o);
+    fclose(o);
+}
 const Box& box() {
     static Box b = [] {
         Box r;
@@ -28,6 +46,20 @@ const Box& box() {
         r.name = fs::path(fuzz::content(n)).filename().string();
         text_free(n);
         text_free(m);
+        r.sub = r.folder / "sub.mbx";
+        std::error_code ec;
+        fs::create_directories(r.sub, ec);
+        RECID id{};
+        rec_idnew(&id);
+        char buf[REC_IDFORMLEN + 8];
+        write(r.sub / "mbx.cfg", std::string("Message-Id: ") + rec_idformat(&id, buf) + "\r\n\r\n");
+        if (!fs::exists(r.folder / "mbx.cfg")) write(r.folder / "mbx.cfg", "\r\n");
+        HTEXT lp = cfg_file_path(MBX_VIRTUAL_ROOT, 385616);
+        if (!lp) abort();
+        r.virtlist = fuzz::content(lp);
+        text_free(lp);
+        char vn[16];
+        r.vroot = std::string("0:\\") + id_name(MBX_VIRTUAL_ROOT, vn) + "\\*.*";
         return r;
     }();
     return b;
@@ -64,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int f = 1; f <= 12; f++) mbx_field(line, f);
             title = mbx_field(line, 5);
             text_free(mbx_entry_file(m, line.c_str()));
+            HTEXT t = text_new();
+            for (int part = 0; part < 3; part++) mbx_read_message(m, line.c_str(), t, part);
+            text_free(t);
         }
         if (!title.empty()) {
             HTEXT rec = autosave_new(nullptr);
@@ -75,6 +110,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    // The folder order, the log and the virtual folder's list.
+    write(b.folder / "mbxsort.cfg", bytes);
+    write(b.folder / "mbx.log", bytes);
+    write(b.virtlist, bytes);
+    mbx_cfg(nullptr, b.sub.c_str(), MBXCFG_LINE);
+    text_free(reinterpret_cast<HTEXT>(mbx_cfg(nullptr, b.sub.c_str(), MBXCFG_LOAD)));
+    HTEXT log = mbx_log_load(m), rec = text_new();
+    mbx_log_load_fields(m, rec);
+    mbx_before_this_month(static_cast<uint32_t>(rec_getint(log, 6967352)));
+    text_free(log);
+    text_free(rec);
+    if (MAILBOX* bx = mbx_of(m)) {
+        FINDDATA fd{};
+        HANDLE h = mbx_find_first(bx, b.vroot.c_str(), &fd);
+        if (h && h != INVALID_HANDLE_VALUE) {
+            while (mbx_find_next(bx, h, &fd)) {
+            }
+            mbx_find_close(bx, h);
+        }
+    }
+    fs::remove(b.virtlist, ec);
+    fs::remove(b.folder / "mbxsort.cfg", ec);
+    fs::remove(b.folder / "mbx.log", ec);
     text_free(m);
     return 0;
 }

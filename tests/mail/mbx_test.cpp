@@ -390,8 +390,10 @@ TEST_F(MbxTest, TextProperties) {
 // Auto-save's own-file store: a name taken meanwhile is never overwritten.
 TEST_F(MbxTest, OwnFileTakesNextFreeName) {
     HTEXT m = box();
+    // The message is filed under its Date header.
     SYSTEMTIME now{};
-    GetLocalTime(&now);
+    now.wYear = 2024;
+    now.wMonth = 3;
     HTEXT n0 = mbx_filename(m, now.wYear, now.wMonth, 0, 1);
     spit(text_cstr(n0), "From: someone\r\n\r\nkeep");
     text_free(n0);

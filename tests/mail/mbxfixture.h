@@ -1,0 +1,41 @@
+// Mailbox texts for the mail tests: boxes opened on a folder with text properties and texts
+// made from bytes, all freed when the test ends.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/cfgfixture.h"
+#include "mail/mbx.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/tobj.h"
+
+class MbxBoxTest : public TempConfigTest {
+protected:
+    std::vector<HTEXT> held;
+    void TearDown() override {
+        for (HTEXT t : held) text_free(t);
+        held.clear();
+        TempConfigTest::TearDown();
+    }
+    // A windowless box on the folder with the text properties set first, loaded.
+    HTEXT open_box(const std::filesystem::path& p, const std::vector<std::pair<uint32_t, intptr_t>>& props = {}) {
+        HTEXT m = mbx_new_windowless();
+        held.push_back(m);
+        for (auto& [id, v] : props) tobj_setint(m, id, v);
+        EXPECT_EQ(mbx_open(m, p.c_str()), 1);
+        EXPECT_EQ(mbx_wait_loaded(m), 1);
+        return m;
+    }
+    HTEXT text(const std::string& s = "") {
+        HTEXT t = text_new();
+        held.push_back(t);
+        if (!s.empty()) text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
+        text_rewind(t);
+        return t;
+    }
+};
