@@ -24,6 +24,7 @@ enum : uint8_t { OL_ROLE_HEADBAR = 40, OL_ROLE_EDIT = 53 };
 
 // Bits of the view's outline flag word (olflags).
 enum : uint32_t {
+    OLF_LOCKED = 0x8,        // a locked list: it edits its document only inside a command
     OLF_OWNDOC = 0x100,      // an outline list that acts as its own document view
     OLF_HEADBAR = 0x800,     // a document view in heading-bar mode
     OLF_DRAGMOVE = 0x10000,  // headings may be moved by dragging them in the pane
@@ -59,6 +60,9 @@ HVIEW outline_find_docview(HVIEW v);
 // Brings the heading bar of the view up to date for the logical text position pos; 1 when the
 // bar changed.
 int outline_on_text_changed(HVIEW v, int64_t pos);
+// Where a heading bar's heading is looked for after an edit: the caret line of the outline pane
+// beside it, else the document caret (logical; -1 when neither has one).
+int64_t outline_headbar_caret(HVIEW bar);
 // Makes the bar show the heading starting at the logical offset start; 1 when it changed.
 int outline_headbar_show(HVIEW bar, int64_t start);
 // The outline reaction to a view event or an unhandled command, before the view's own

@@ -1,0 +1,27 @@
+// Small text helpers of the outline commands: byte ranges, line steps and heading tests over
+// logical positions, and inserts that report whether every byte went in.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// The bytes of the logical range [a, b).
+std::string ol_bytes(HTEXT t, int64_t a, int64_t b);
+// Inserts at the cursor (which advances past the bytes); false unless every byte went in, and
+// then nothing stays inserted.
+bool ol_insert(HTEXT t, const std::string& s);
+// Deletes the logical range [a, b) with the cursor left at a; false unless all of it went.
+bool ol_delete(HTEXT t, int64_t a, int64_t b);
+// The heading level of the line that starts at the logical position (0 body text).
+int ol_level(HTEXT t, int64_t ls);
+// Logical start of the cursor's line, and of the next line (-1 after the last).
+int64_t ol_curline(HTEXT t);
+int64_t ol_nextline(HTEXT t, int64_t ls);
+// The line break the text uses ("\r\n" unless it keeps LF).
+const char* ol_newline(HTEXT t);
+// The title of the heading whose line starts at ls (empty for body text).
+std::string ol_title(HTEXT t, int64_t ls);
+// A work text holding s, its cursor at the start.
+HTEXT ol_work(const std::string& s);
