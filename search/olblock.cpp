@@ -1,6 +1,7 @@
 #include "search/olblock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "base/id.h"
@@ -459,7 +460,7 @@ int outline_move_dialog(HVIEW doc, HVIEW list) {
     const int64_t target = choose_target(t);
     int done = 0;
     if (target >= 0) done = move_into_target(doc, list, t, start, end, target, cfg);
-    text_free(cfg);
+    ol_cfg_done(cfg);
     return done;
 }
 
@@ -476,10 +477,10 @@ int outline_move_to_last(HVIEW doc, HVIEW list) {
     int done = 0;
     if (outline_find_last_target(t, cfg)) {
         done = move_into_target(doc, list, t, start, end, ol_curline(t), cfg);
-        text_free(cfg);
+        ol_cfg_done(cfg);
         return done;
     }
-    text_free(cfg);
+    ol_cfg_done(cfg);
     if (doc) caret_to_text(doc);
     return outline_move_dialog(doc, list);
 }
@@ -550,8 +551,32 @@ HTEXT outline_folds_save(HVIEW list, int64_t start, int64_t end, int relative) {
 
 void outline_folds_restore(HVIEW list, HTEXT saved, int relative) {
     if (!list || !saved || !text_len(saved)) return;
-    if (relative) view_folds_apply(list, saved, 1, text_linenum(list->text, text_getcur(list->text)) - 1);
-    else view_folds_restore(list, saved, 1);
+    HTEXT t = list->text;
+    const int64_t offset = relative ? text_linenum(t, text_getcur(t)) - 1 : 0;
+    if (!list->outlinelist) {
+        if (relative) view_folds_apply(list, saved, 1, offset);
+        else view_folds_restore(list, saved, 1);
+        return;
+    }
+    // An outline list's rows are its headings: each saved line finds its row by the line its
+    // heading starts.
+    const std::string items = ol_bytes(saved, 0, text_len(saved));
+    view_lock_redraw(list, VLR_BEGIN);
+    for (size_t at = 0; at < items.size();) {
+        const int64_t line = std::atoll(items.c_str() + at) + offset;
+        size_t e = items.find(',', at);
+        if (e == std::string::npos) e = items.size();
+        const bool fold = items.substr(at, e - at).find(":0") == std::string::npos;
+        at = e + 1;
+        for (int64_t k = 1;; k++) {
+            const DISPLINE* l = view_line(list, k, 1);
+            if (!l) break;
+            if (text_linenum(t, outline_entry_parastart(l)) != line) continue;
+            if (((l->flags & DLF_FOLDED) != 0) != fold) view_fold(list, k, fold ? FOLD_ON : 0);
+            break;
+        }
+    }
+    view_lock_redraw(list, VLR_END);
 }
 
 void outline_block_select(HVIEW list, int64_t start, int64_t end) {

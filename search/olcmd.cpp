@@ -340,7 +340,7 @@ int outline_insert_dialog(HVIEW doc, HVIEW list, int child) {
         base = level;
         rec_setint(cfg, OLI_LEVEL, 0);
     }
-    text_free(cfg);
+    ol_cfg_done(cfg);
     return done;
 }
 
@@ -475,10 +475,19 @@ int outline_find_ruby(HTEXT t, const DISPLINE* line, int64_t out[4], int inner) 
 
 namespace {
 
+// The heading level of a list row, read from the document (0 for none).
+int row_level(HVIEW list, const DISPLINE* row) {
+    if (!row || !row->level || !list->text) return 0;
+    HTEXT t = list->text;
+    const int64_t ps = list->outlinelist ? outline_entry_parastart(row) : int64_t(row->pos);
+    return ol_level(t, text_bol(t, ps));
+}
+
 int new_heading(HVIEW list, HVIEW doc, uint32_t id) {
     HTEXT t = doc->text;
     const DISPLINE* cur = view_line(list, list->caretdisp, 0);
-    int level = cur ? int(cur->level) : 0;
+    int level = row_level(list, cur);
+    if (!level) cur = nullptr;
     if (id == kNewChild) level++;
     if (id == kNewFirst) {
         level = 1;
@@ -490,7 +499,7 @@ int new_heading(HVIEW list, HVIEW doc, uint32_t id) {
                     break;
                 }
         }
-    } else if (!cur || !cur->level) {
+    } else if (!cur) {
         return 0;
     }
     if (level <= 0 || (outline_uses_rules(t) && regex_rule(rule_of(t, level)))) {
@@ -554,9 +563,10 @@ int new_heading(HVIEW list, HVIEW doc, uint32_t id) {
 int join(HVIEW list, HVIEW doc, uint32_t id) {
     HTEXT t = doc->text;
     const DISPLINE* cur = view_line(list, list->caretdisp, 0);
-    if (!cur || !cur->level) return 0;
+    const int level = row_level(list, cur);
+    if (!level) return 0;
     const int64_t ls = text_bol(t, outline_entry_parastart(cur));
-    if (t->restricted && outline_find_next(t, text_physpos(t, ls), int(cur->level), 1) < 0) return 1;
+    if (t->restricted && outline_find_next(t, text_physpos(t, ls), level, 1) < 0) return 1;
     const int64_t title = outline_entry_parastart(cur);
     const int64_t le = text_eolpos(t, ls) < 0 ? text_len(t) : text_eolpos(t, ls);
     caret_to_text(list);
@@ -565,7 +575,7 @@ int join(HVIEW list, HVIEW doc, uint32_t id) {
         if (caret > title) return 0;
         for (int64_t k = list->caretdisp - 1; k >= 1; k--) {
             const DISPLINE* p = view_line(list, k, 0);
-            if (!p || !p->level) continue;
+            if (!row_level(list, p)) continue;
             const int64_t ps = text_bol(t, outline_entry_parastart(p));
             const int64_t pe = text_eolpos(t, ps) < 0 ? text_len(t) : text_eolpos(t, ps);
             const std::string text = ol_bytes(t, title, le);
@@ -585,7 +595,7 @@ int join(HVIEW list, HVIEW doc, uint32_t id) {
     for (int64_t k = list->caretdisp + 1;; k++) {
         const DISPLINE* n = view_line(list, k, 1);
         if (!n) break;
-        if (!n->level) continue;
+        if (!row_level(list, n)) continue;
         const int64_t ns = text_bol(t, outline_entry_parastart(n));
         const int64_t ne = text_eolpos(t, ns) < 0 ? text_len(t) : text_eolpos(t, ns);
         const std::string text = ol_bytes(t, outline_entry_parastart(n), ne);
@@ -614,8 +624,8 @@ int caret_line_command(HVIEW list, HVIEW doc, uint32_t id) {
     }
     caret_to_text(list);
     const DISPLINE* cur = view_line(list, list->caretdisp, 0);
-    const int level = cur ? int(cur->level) : 0;
-    const int64_t ls = cur && level ? text_bol(t, outline_entry_parastart(cur)) : -1;
+    const int level = row_level(list, cur);
+    const int64_t ls = level ? text_bol(t, outline_entry_parastart(cur)) : -1;
     switch (id) {
     case VCMD_LFF: {
         if (!level) return 0;
@@ -691,7 +701,7 @@ void name_filter(HVIEW list) {
     const std::string f = rec_getstring(cfg, kFilterKey);
     if (ok && !f.empty()) vcmd_set_filter(list, f.c_str(), kHeadFilterFlags);
     else vcmd_set_filter(list, nullptr, 0);
-    text_free(cfg);
+    ol_cfg_done(cfg);
 }
 
 void context_menu(HVIEW list, HVIEW doc) {
@@ -794,8 +804,8 @@ int outline_pane_command(HVIEW v, uint32_t id, int fromkey) {
         return 1;
     case 928055684: {
         HTEXT t = doc->text;
-        const DISPLINE* cur = view_line(v, v->caretdisp, 0);
-        const int level = cur && cur->level ? int(cur->level) : 1;
+        const int caretlevel = row_level(v, view_line(v, v->caretdisp, 0));
+        const int level = caretlevel ? caretlevel : 1;
         const int32_t row = caret_row(doc);
         view_lock_redraw(doc, VLR_BEGIN);
         {

@@ -121,13 +121,19 @@ bool typed_space(int64_t value) {
 
 // The document follows the list's caret line.
 void doc_follows(HVIEW list) {
+    // The document's own paragraph event brings the pane's caret along, never back here.
+    static bool busy = false;
     HVIEW doc = outline_find_docview(list);
-    if (!doc || doc == list || !doc->text) return;
+    if (busy || !doc || doc == list || !doc->text) return;
+    busy = true;
     HTEXT t = doc->text;
     const DISPLINE* l = caret_line(list);
     int64_t target = l ? int64_t(l->pos) : caret_offset(list);
-    if (target < 0) return;
     if (list->outlinelist && l) target = outline_entry_parastart(l);
+    if (target < 0) {
+        busy = false;
+        return;
+    }
     view_lock_redraw(doc, VLR_BEGIN);
     if ((doc->olflags & OLF_HEADBAR) && sel_nonempty(doc)) sel_clear(doc);
     text_setcur(t, target);
@@ -149,6 +155,7 @@ void doc_follows(HVIEW list) {
         outline_headbar_show(bar, heading);
     }
     view_lock_redraw(doc, VLR_END);
+    busy = false;
 }
 
 }  // namespace

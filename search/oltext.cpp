@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "search/heading.h"
+#include "text/save.h"
 #include "text/text.h"
 #include "text/textline.h"
 
@@ -57,6 +58,12 @@ std::string ol_title(HTEXT t, int64_t ls) {
     HEADRANGE r{};
     if (!t || ls < 0 || outline_heading_level(t, text_physpos(t, ls), &r) <= 0) return {};
     return ol_bytes(t, ls + int64_t(r.start), ls + int64_t(r.start + r.len));
+}
+
+void ol_cfg_done(HTEXT cfg) {
+    if (!cfg) return;
+    text_saveifdirty(cfg);
+    text_free(cfg);
 }
 
 HTEXT ol_work(const std::string& s) {

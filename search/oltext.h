@@ -23,5 +23,7 @@ int64_t ol_nextline(HTEXT t, int64_t ls);
 const char* ol_newline(HTEXT t);
 // The title of the heading whose line starts at ls (empty for body text).
 std::string ol_title(HTEXT t, int64_t ls);
+// Releases a settings record of prog_system_cfg, saving it first when it changed.
+void ol_cfg_done(HTEXT cfg);
 // A work text holding s, its cursor at the start.
 HTEXT ol_work(const std::string& s);
