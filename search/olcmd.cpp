@@ -71,7 +71,7 @@ constexpr uint32_t kFilterKey = 492179556, kMenuEditable = 943213586, kMenuOther
 constexpr uint32_t kHeadFilterFlags = 256, kNewlineOp = 567832, kRefreshFold = 257888496;
 constexpr uint32_t kSameLevelPrev = 27795, kSameLevelNext = 7448619, kRaiseLevel = 934493;
 constexpr uint32_t kShiftUp = 20397171, kShiftDown = 1103845395, kNewSibling = 1444, kNewFirst = 18347,
-                   kNewChild = 5424196, kBodyStart = 17039400;
+                   kNewChild = 5424196;
 
 // The heading rule of a level (1 to 6) when the text has rules.
 const HEADRULE* rule_of(HTEXT t, int level) {
@@ -108,13 +108,22 @@ bool to_clipboard(const std::string& s) {
     return done != 0;
 }
 
-std::string clipboard() {
+// The clipboard's text with the line breaks of the text it goes into.
+std::string clipboard(HTEXT into) {
     HTEXT w = text_new();
     if (!w) return {};
     clip_get_text(w);
     std::string s = ol_bytes(w, 0, text_len(w));
     text_free(w);
-    return s;
+    const std::string nl = ol_newline(into);
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        if (s[i] == '\n') out += nl;
+        else out += s[i];
+    }
+    return out;
 }
 
 std::string neutralised(const std::string& s) {
@@ -183,7 +192,7 @@ int paste_before(HVIEW doc, const std::string& clip) {
 }
 
 int paste(HVIEW doc) {
-    const std::string clip = clipboard();
+    const std::string clip = clipboard(doc->text);
     HTEXT w = ol_work(clip);
     const bool heading = w && outline_heading_cur(w) > 0;
     text_free(w);
@@ -364,8 +373,8 @@ int outline_heading_command(HVIEW list, uint32_t command) {
     case OLH_COPY_BODY:
         if (sel_nonempty(doc)) return vcmd_exec(doc, VCMD_COPY) ? 1 : 0;
         return copy_body(doc);
-    case OLH_PASTE_BODY: return paste_body(doc, clipboard());
-    case OLH_PASTE_BEFORE: return paste_before(doc, clipboard());
+    case OLH_PASTE_BODY: return paste_body(doc, clipboard(t));
+    case OLH_PASTE_BEFORE: return paste_before(doc, clipboard(t));
     case OLH_MOVE_LAST: return outline_move_to_last(doc, l);
     case OLB_UP:
     case OLB_DOWN:
@@ -384,7 +393,7 @@ int outline_heading_command(HVIEW list, uint32_t command) {
     case OLH_COPY_TITLES: return copy_titles(doc, l);
     case OLH_TOC: return toc_command(doc);
     case OLH_MOVE_DIALOG: return outline_move_dialog(doc, l);
-    default: (void)t; return 0;
+    default: return 0;
     }
 }
 
@@ -400,10 +409,7 @@ int outline_doc_end(HTEXT t) {
     text_rewind(t);
     if (text_search(t, "</body", 0x20100) > 0) {
         const int64_t at = text_getcur(t);
-        if (!text_isbolpos(t, at)) {
-            ol_insert(t, ol_newline(t));
-            text_setcur(t, at);
-        }
+        if (!text_isbolpos(t, at)) ol_insert(t, ol_newline(t));
         return 1;
     }
     text_setcur(t, keep);
@@ -526,7 +532,7 @@ int new_heading(HVIEW list, HVIEW doc, uint32_t id) {
         ol_insert(t, ol_newline(t));
         text_setcur(t, at);
     };
-    const bool atstart = caret <= ls + (cur ? outline_entry_parastart(cur) - ls : 0);
+    const bool atstart = cur && caret <= int64_t(cur->pos);
     if (id == kNewFirst || (id == VCMD_LF && atstart && lineend > ls)) {
         text_setcur(t, ls);
         ol_insert(t, ol_newline(t));
@@ -567,7 +573,7 @@ int join(HVIEW list, HVIEW doc, uint32_t id) {
     if (!level) return 0;
     const int64_t ls = text_bol(t, outline_entry_parastart(cur));
     if (t->restricted && outline_find_next(t, text_physpos(t, ls), level, 1) < 0) return 1;
-    const int64_t title = outline_entry_parastart(cur);
+    const int64_t title = int64_t(cur->pos);
     const int64_t le = text_eolpos(t, ls) < 0 ? text_len(t) : text_eolpos(t, ls);
     caret_to_text(list);
     const int64_t caret = text_getcur(t);
@@ -598,7 +604,7 @@ int join(HVIEW list, HVIEW doc, uint32_t id) {
         if (!row_level(list, n)) continue;
         const int64_t ns = text_bol(t, outline_entry_parastart(n));
         const int64_t ne = text_eolpos(t, ns) < 0 ? text_len(t) : text_eolpos(t, ns);
-        const std::string text = ol_bytes(t, outline_entry_parastart(n), ne);
+        const std::string text = ol_bytes(t, int64_t(n->pos), ne);
         const int64_t nn = ol_nextline(t, ns);
         undo_group(t, 0);
         ol_delete(t, ns, nn < 0 ? text_len(t) : nn);

@@ -19,7 +19,10 @@ bool ol_insert(HTEXT t, const std::string& s) {
     if (s.empty()) return true;
     const int64_t at = text_getcur(t), before = text_len(t);
     if (s.size() <= size_t(TI_LENMASK)) text_insert(t, s.data(), TI_BYTES | uint32_t(s.size()));
-    if (text_len(t) - before == int64_t(s.size())) return true;
+    if (text_len(t) - before == int64_t(s.size())) {
+        text_setcur(t, at + int64_t(s.size()));
+        return true;
+    }
     if (text_len(t) > before) {
         text_setcur(t, at);
         text_delete(t, text_len(t) - before);
