@@ -378,7 +378,7 @@ int board_trash(HVIEW doc, HVIEW list) {
     if (list && outline_view_block_mode(list)) sel_clear(list);
     undo_group(t, 0);
     board_find_or_add_top(t, kTrash);
-    outline_to_heading_line(t);
+    text_lineup(t);
     const int64_t ts = text_getcur(t);
     outline_next_heading(t);
     const int64_t te = text_getcur(t);

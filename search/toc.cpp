@@ -63,7 +63,8 @@ HTEXT toc_build(HVIEW v, HTEXT type) {
     const std::string nl = ol_newline(doc);
     out->lfmode = nl == "\n" ? 1 : 0;
     view_lock_redraw(v, 5);
-    const int32_t depth = type ? rec_getint(type, TOC_DEPTH) : 0;
+    // The deepest level is stored as a name ("H1" to "H5").
+    const int32_t depth = type ? int32_t(rec_getidval(type, TOC_DEPTH)) : 0;
     const int deepest = depth >= 316 && depth <= 320 ? depth - 315 : kAllLevels;
     bool custom = false;
     for (uint32_t k = 1; k <= 6; k++)
