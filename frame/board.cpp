@@ -267,14 +267,7 @@ int board_append_item(HTEXT board, const void* source) {
     if (rest < src.size() && src[rest] == '\r') rest++;
     if (rest < src.size() && src[rest] == '\n') rest++;
     const int64_t body = text_getcur(board);
-    HTEXT w = ol_work(src.substr(rest));
-    if (w) {
-        outline_neutralise_headings(w);
-        std::string b = ol_bytes(w, 0, text_len(w));
-        text_free(w);
-        if (!b.empty() && b.back() != '\n' && b.back() != '\r') b += ol_newline(board);
-        ol_insert(board, b);
-    }
+    ol_insert(board, ol_with_break(board, ol_neutralised(src.substr(rest))));
     undo_group(board, 1);
     text_setcur(board, body);
     return 1;
@@ -337,13 +330,8 @@ void board_new_item(HVIEW list) {
 int board_item_from_clip(HVIEW doc, HVIEW list) {
     if (!doc || !doc->text) return 0;
     HTEXT t = doc->text;
-    HTEXT clip = text_new();
-    if (!clip) return 0;
-    clip_get_text(clip);
-    if (!text_len(clip)) {
-        text_free(clip);
-        return 0;
-    }
+    const std::string clip = ol_clipboard(t);
+    if (clip.empty()) return 0;
     undo_group(t, 0);
     board_find_or_add_top(t, kUnsorted);
     const int64_t at = text_getcur(t);
@@ -352,11 +340,7 @@ int board_item_from_clip(HVIEW doc, HVIEW list) {
     empty_heading(t, board_base_level(t) + 1, "fromclip", kClipTitle);
     text_linedown(t);
     const int64_t body = text_getcur(t);
-    outline_neutralise_headings(clip);
-    std::string b = ol_bytes(clip, 0, text_len(clip));
-    text_free(clip);
-    if (!b.empty() && b.back() != '\n' && b.back() != '\r') b += ol_newline(t);
-    ol_insert(t, b);
+    ol_insert(t, ol_with_break(t, ol_neutralised(clip)));
     undo_group(t, 1);
     text_setcur(t, body);
     caret_sync(doc);
@@ -367,14 +351,10 @@ int board_item_from_clip(HVIEW doc, HVIEW list) {
 int board_trash(HVIEW doc, HVIEW list) {
     if (!doc || !doc->text) return 0;
     HTEXT t = doc->text;
-    if (!outline_block_start(t, list)) return 0;
-    const int64_t a = text_getcur(t);
-    if (!outline_block_end(t, list)) return 0;
-    const int64_t b = text_getcur(t);
-    if (b <= a) return 0;
+    int64_t a = 0, b = 0;
+    if (!outline_block_bounds(t, list, &a, &b)) return 0;
     const std::string original = ol_bytes(t, a, b);
-    std::string copy = original;
-    if (!copy.empty() && copy.back() != '\n' && copy.back() != '\r') copy += ol_newline(t);
+    std::string copy = ol_with_break(t, original);
     if (list && outline_view_block_mode(list)) sel_clear(list);
     undo_group(t, 0);
     board_find_or_add_top(t, kTrash);

@@ -92,11 +92,6 @@ int64_t move_bytes(HTEXT t, int64_t start, int64_t end, int64_t target, const st
     return at;
 }
 
-std::string ensure_break(HTEXT t, std::string s) {
-    if (!s.empty() && s.back() != '\n' && s.back() != '\r') s += ol_newline(t);
-    return s;
-}
-
 int level_of_cursor_line(HTEXT t) { return ol_level(t, ol_curline(t)); }
 
 int run_level_list(HVIEW v, int current) {
@@ -259,7 +254,7 @@ int outline_block_relocate(HVIEW doc, HVIEW list, uint32_t command, int64_t line
     if ((!ended && strict) || t->restricted) return 0;
     int64_t end = text_getcur(t);
     if (end <= start) return 0;
-    const std::string copy = ensure_break(t, ol_bytes(t, start, end));
+    const std::string copy = ol_with_break(t, ol_bytes(t, start, end));
 
     int64_t target = -1;
     if (line && list) {
@@ -364,7 +359,7 @@ int outline_block_move_into(HTEXT t, int64_t start, int64_t end, int64_t target)
         text_setcur(t, place);
         if (ol_insert(t, lead)) place += int64_t(lead.size());
     }
-    const std::string copy = ensure_break(t, ol_bytes(t, start, newend));
+    const std::string copy = ol_with_break(t, ol_bytes(t, start, newend));
     const int64_t at = move_bytes(t, start, newend, place, copy);
     undo_group(t, 1);
     if (at < 0) return 0;
@@ -435,25 +430,36 @@ int move_into_target(HVIEW doc, HVIEW list, HTEXT t, int64_t start, int64_t end,
     return done;
 }
 
-bool find_block(HTEXT t, HVIEW list, int64_t* start, int64_t* end) {
-    if (!outline_block_start(t, list)) return false;
+}  // namespace
+
+int outline_block_bounds(HTEXT t, HVIEW list, int64_t* start, int64_t* end) {
+    if (!t || !outline_block_start(t, list)) return 0;
     *start = text_getcur(t);
-    if (!outline_block_end(t, list)) return false;
+    if (!outline_block_end(t, list)) return 0;
     *end = text_getcur(t);
     return *end > *start;
+}
+
+namespace {
+
+// The text and block of a dialog move; null, with the message, when the caret is in no heading.
+HTEXT dialog_block(HVIEW doc, HVIEW list, int64_t* start, int64_t* end) {
+    HTEXT t = text_of(doc, list);
+    if (!t) return nullptr;
+    if (doc) caret_to_text(doc);
+    if (!outline_block_bounds(t, list, start, end)) {
+        win_trace("%s", kNoBlock);
+        return nullptr;
+    }
+    return t;
 }
 
 }  // namespace
 
 int outline_move_dialog(HVIEW doc, HVIEW list) {
-    HTEXT t = text_of(doc, list);
-    if (!t) return 0;
-    if (doc) caret_to_text(doc);
     int64_t start = 0, end = 0;
-    if (!find_block(t, list, &start, &end)) {
-        win_trace("%s", kNoBlock);
-        return 0;
-    }
+    HTEXT t = dialog_block(doc, list, &start, &end);
+    if (!t) return 0;
     HTEXT cfg = prog_system_cfg(OL_SYSPROG);
     text_setcur(t, start);
     outline_find_last_target(t, cfg);
@@ -465,14 +471,9 @@ int outline_move_dialog(HVIEW doc, HVIEW list) {
 }
 
 int outline_move_to_last(HVIEW doc, HVIEW list) {
-    HTEXT t = text_of(doc, list);
-    if (!t) return 0;
-    if (doc) caret_to_text(doc);
     int64_t start = 0, end = 0;
-    if (!find_block(t, list, &start, &end)) {
-        win_trace("%s", kNoBlock);
-        return 0;
-    }
+    HTEXT t = dialog_block(doc, list, &start, &end);
+    if (!t) return 0;
     HTEXT cfg = prog_system_cfg(OL_SYSPROG);
     int done = 0;
     if (outline_find_last_target(t, cfg)) {

@@ -48,6 +48,9 @@ int outline_to_end(HTEXT t, int line);
 // when a level would reach 0 or below.
 int outline_text_shift_levels(HTEXT t, int delta);
 
+// The block at the cursor (or the list's block selection): 1 with its logical bounds, else 0.
+int outline_block_bounds(HTEXT t, HVIEW list, int64_t* start, int64_t* end);
+
 // ---- Block moves: 1 when the text changed ----
 // line: a display line of list (0 none) whose heading is the target instead of a computed one.
 int outline_block_relocate(HVIEW doc, HVIEW list, uint32_t command, int64_t line);

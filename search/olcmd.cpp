@@ -92,14 +92,6 @@ void sync(HVIEW v) {
     else caret_sync(v);
 }
 
-bool find_block(HTEXT t, HVIEW list, int64_t* a, int64_t* b) {
-    if (!outline_block_start(t, list)) return false;
-    *a = text_getcur(t);
-    if (!outline_block_end(t, list)) return false;
-    *b = text_getcur(t);
-    return *b > *a;
-}
-
 bool to_clipboard(const std::string& s) {
     HTEXT w = ol_work(s);
     if (!w) return false;
@@ -108,42 +100,21 @@ bool to_clipboard(const std::string& s) {
     return done != 0;
 }
 
-// The clipboard's text with the line breaks of the text it goes into.
-std::string clipboard(HTEXT into) {
-    HTEXT w = text_new();
-    if (!w) return {};
-    clip_get_text(w);
-    std::string s = ol_bytes(w, 0, text_len(w));
-    text_free(w);
-    const std::string nl = ol_newline(into);
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-        if (s[i] == '\n') out += nl;
-        else out += s[i];
-    }
-    return out;
-}
-
-std::string neutralised(const std::string& s) {
-    HTEXT w = ol_work(s);
-    if (!w) return s;
-    outline_neutralise_headings(w);
-    std::string out = ol_bytes(w, 0, text_len(w));
-    text_free(w);
-    return out;
-}
-
-std::string with_break(HTEXT t, std::string s) {
-    if (!s.empty() && s.back() != '\n' && s.back() != '\r') s += ol_newline(t);
-    return s;
+// Raises or lowers every heading of the block whose line starts at ls, when all of them can be;
+// one undo step.
+bool shift_block_at(HTEXT t, int64_t ls, bool raise) {
+    const int flags = raise ? OSB_RAISE : 0;
+    if (!outline_shift_block(t, text_physptr(t, text_physpos(t, ls)), flags | OSB_TEST)) return false;
+    undo_group(t, 0);
+    outline_shift_block(t, text_physptr(t, text_physpos(t, ls)), flags);
+    undo_group(t, 1);
+    return true;
 }
 
 int copy_or_cut_block(HVIEW doc, HVIEW list, bool cut) {
     HTEXT t = doc->text;
     int64_t a, b;
-    if (!find_block(t, list, &a, &b)) return 0;
+    if (!outline_block_bounds(t, list, &a, &b)) return 0;
     to_clipboard(ol_bytes(t, a, b));
     if (!cut) return 1;
     if (list && outline_view_block_mode(list)) sel_clear(list);
@@ -168,7 +139,7 @@ int copy_body(HVIEW doc) {
 
 int paste_body(HVIEW doc, const std::string& clip) {
     HTEXT t = doc->text;
-    const std::string body = neutralised(clip);
+    const std::string body = ol_neutralised(clip);
     if (ol_level(t, ol_curline(t)) > 0) {
         if (!text_linedown(t)) {
             text_gotoeol(t);
@@ -184,7 +155,7 @@ int paste_before(HVIEW doc, const std::string& clip) {
     HTEXT t = doc->text;
     outline_to_heading_line(t);
     const int64_t at = text_getcur(t);
-    ol_insert(t, with_break(t, clip));
+    ol_insert(t, ol_with_break(t, clip));
     text_setcur(t, at);
     if (headbar_mode(doc)) text_linedown(t);
     caret_sync(doc);
@@ -192,7 +163,7 @@ int paste_before(HVIEW doc, const std::string& clip) {
 }
 
 int paste(HVIEW doc) {
-    const std::string clip = clipboard(doc->text);
+    const std::string clip = ol_clipboard(doc->text);
     HTEXT w = ol_work(clip);
     const bool heading = w && outline_heading_cur(w) > 0;
     text_free(w);
@@ -202,19 +173,15 @@ int paste(HVIEW doc) {
 int block_level(HVIEW doc, HVIEW list, bool raise) {
     HTEXT t = doc->text;
     int64_t a, b;
-    if (!find_block(t, list, &a, &b)) return 0;
-    const char* p = text_physptr(t, text_physpos(t, a));
-    const int flags = raise ? OSB_RAISE : 0;
-    if (!outline_shift_block(t, p, flags | OSB_TEST)) {
-        win_trace("%s", kTooFar);
-        return 0;
-    }
+    if (!outline_block_bounds(t, list, &a, &b)) return 0;
     HTEXT folds = outline_folds_save(list, a, b, 0);
     const bool selected = list && outline_view_block_mode(list);
-    undo_group(t, 0);
     const int64_t before = text_len(t);
-    outline_shift_block(t, text_physptr(t, text_physpos(t, a)), flags);
-    undo_group(t, 1);
+    if (!shift_block_at(t, a, raise)) {
+        win_trace("%s", kTooFar);
+        text_free(folds);
+        return 0;
+    }
     const int64_t nb = b + text_len(t) - before;
     text_setcur(t, a);
     caret_sync(doc);
@@ -373,8 +340,8 @@ int outline_heading_command(HVIEW list, uint32_t command) {
     case OLH_COPY_BODY:
         if (sel_nonempty(doc)) return vcmd_exec(doc, VCMD_COPY) ? 1 : 0;
         return copy_body(doc);
-    case OLH_PASTE_BODY: return paste_body(doc, clipboard(t));
-    case OLH_PASTE_BEFORE: return paste_before(doc, clipboard(t));
+    case OLH_PASTE_BODY: return paste_body(doc, ol_clipboard(t));
+    case OLH_PASTE_BEFORE: return paste_before(doc, ol_clipboard(t));
     case OLH_MOVE_LAST: return outline_move_to_last(doc, l);
     case OLB_UP:
     case OLB_DOWN:
@@ -653,10 +620,7 @@ int caret_line_command(HVIEW list, HVIEW doc, uint32_t id) {
         const bool raise = id == kRaiseLevel;
         const char* p = text_physptr(t, text_physpos(t, ls));
         if ((cur->flags & DLF_FOLDED) && view_has_children(list, list->caretdisp)) {
-            if (outline_shift_block(t, p, (raise ? OSB_RAISE : 0) | OSB_TEST)) {
-                undo_group(t, 0);
-                outline_shift_block(t, text_physptr(t, text_physpos(t, ls)), raise ? OSB_RAISE : 0);
-                undo_group(t, 1);
+            if (shift_block_at(t, ls, raise)) {
                 text_setcur(t, ls);
                 sync(list);
                 if (DISPLINE* now = view_line(list, list->caretdisp, 0); now && !(now->flags & DLF_FOLDED))
@@ -681,12 +645,7 @@ int caret_line_command(HVIEW list, HVIEW doc, uint32_t id) {
     }
     case kShiftUp:
     case kShiftDown: {
-        if (!level) return 0;
-        const int flags = id == kShiftUp ? OSB_RAISE : 0;
-        if (!outline_shift_block(t, text_physptr(t, text_physpos(t, ls)), flags | OSB_TEST)) return 0;
-        undo_group(t, 0);
-        outline_shift_block(t, text_physptr(t, text_physpos(t, ls)), flags);
-        undo_group(t, 1);
+        if (!level || !shift_block_at(t, ls, id == kShiftUp)) return 0;
         sync(list);
         return 1;
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "edit/clip.h"
 #include "search/heading.h"
+#include "search/olcmd.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -75,4 +77,35 @@ HTEXT ol_work(const std::string& s) {
     if (!s.empty()) text_insert(w, s.data(), TI_BYTES | uint32_t(s.size()));
     text_rewind(w);
     return w;
+}
+
+std::string ol_with_break(HTEXT t, std::string s) {
+    if (!s.empty() && s.back() != '\n' && s.back() != '\r') s += ol_newline(t);
+    return s;
+}
+
+std::string ol_neutralised(const std::string& s) {
+    HTEXT w = ol_work(s);
+    if (!w) return s;
+    outline_neutralise_headings(w);
+    std::string out = ol_bytes(w, 0, text_len(w));
+    text_free(w);
+    return out;
+}
+
+std::string ol_clipboard(HTEXT into) {
+    HTEXT w = text_new();
+    if (!w) return {};
+    clip_get_text(w);
+    const std::string s = ol_bytes(w, 0, text_len(w));
+    text_free(w);
+    const std::string nl = ol_newline(into);
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        if (s[i] == '\n') out += nl;
+        else out += s[i];
+    }
+    return out;
 }

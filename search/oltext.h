@@ -25,5 +25,11 @@ const char* ol_newline(HTEXT t);
 std::string ol_title(HTEXT t, int64_t ls);
 // Releases a settings record of prog_system_cfg, saving it first when it changed.
 void ol_cfg_done(HTEXT cfg);
+// s ended with the text's line break unless it ends with one (or is empty).
+std::string ol_with_break(HTEXT t, std::string s);
+// s with its heading lines turned into body lines (a blank before each).
+std::string ol_neutralised(const std::string& s);
+// The clipboard's text with the line breaks of the text it goes into.
+std::string ol_clipboard(HTEXT into);
 // A work text holding s, its cursor at the start.
 HTEXT ol_work(const std::string& s);
