@@ -7,12 +7,6 @@
 #include "base/recfield.h"
 #include "edit/selseam.h"
 
-int64_t outline_viewop(HVIEW, uint32_t, int64_t) { return 0; }
-int outline_list_command(HVIEW, uint32_t id) {
-    link_seam_note("outline_list_command", std::to_string(id).c_str());
-    return 0;
-}
-int ovw_fold_key(HVIEW, int) { return 0; }
 int ovw_block_command(HVIEW, uint32_t id) {
     link_seam_note("ovw_block_command", std::to_string(id).c_str());
     return 0;

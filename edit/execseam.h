@@ -18,9 +18,8 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
 // ---- Outline, overview and folding ----
-int64_t outline_viewop(HVIEW v, uint32_t op, int64_t arg);
-int outline_list_command(HVIEW v, uint32_t id);
-int ovw_fold_key(HVIEW v, int key);
+#include "search/olcmd.h"   // outline_command
+#include "search/olpane.h"  // outline_view_event, outline_fold_key, outline_find_docview
 int ovw_block_command(HVIEW v, uint32_t id);
 
 // ---- HTML forms, snippets and Markdown ----

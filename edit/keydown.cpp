@@ -157,7 +157,7 @@ int vcmd_keydown(HVIEW v, uint32_t msg, uint64_t wparam, int64_t) {
     bool alt = msg == WM_SYSKEYDOWN || GetKeyState(18) < 0;
     bool prop = uint32_t(v->kind) == VIEWKIND_PROPLIST;
     bool altdown = key == KD_DOWN && (alt || (prop && (cfg_sys_int(SYS_PROP_ALTDOWN) & 1)));
-    if (ovw_fold_key(v, key)) return 1;
+    if (outline_fold_key(v, key)) return 1;
     if (html_form_key(v, msg, key)) return 1;
     if (dialog_item(v, key, alt)) return 1;
     if (v->updownnotify && (key == KD_UP || key == KD_DOWN)) {

@@ -25,8 +25,7 @@ void mac_set_mark_rect(HWND w, int kind, const void* rec, int redraw);
 int mac_get_mark_rect(HWND w, int kind, void* rec);
 
 // ---- Outline ----
-// The document view of the window an outline view belongs to; no outline panes yet: null.
-HVIEW outline_find_docview(HVIEW v);
+#include "search/olpane.h"  // outline_find_docview
 
 // ---- Typed input and typed text (edit/typed.cpp, edit/typedtext.cpp) ----
 struct tagTEXT;

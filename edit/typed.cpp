@@ -529,10 +529,10 @@ void vcmd_insert_typed(HVIEW v, const char* s, int flags) {
     bool outline = uint32_t(v->kind) == VIEWKIND_OUTLINE && !v->readonly;
     if (!vcmd_can_type_here(v)) {
         if (!outline) return;
-        outline_list_command(v, OUTLINE_NEW);
+        outline_command(v, OUTLINE_NEW);
         if (!vcmd_can_type_here(v)) return;
     } else if (outline && on_outline_title(v)) {
-        outline_list_command(v, OUTLINE_NEW);
+        outline_command(v, OUTLINE_NEW);
     }
     text_gaptocur(t);
     vcmd_begin(v);

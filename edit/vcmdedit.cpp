@@ -178,13 +178,13 @@ void newline(HVIEW v, uint32_t id) {
     if (id == VCMD_LFF && ime_restore_typed(v)) return;
     if (rtable_command(v, id) || layout_auto_indent(v, id)) return;
     uint32_t kind = uint32_t(v->kind);
-    if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) outline_list_command(v, id);
+    if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) outline_command(v, id);
     else vcmd_newline(v, id);
 }
 
 // The outline view's own handler of a command.
 bool outline_takes(HVIEW v, uint32_t id) {
-    return uint32_t(v->kind) == VIEWKIND_OUTLINE && outline_list_command(v, id);
+    return uint32_t(v->kind) == VIEWKIND_OUTLINE && outline_command(v, id);
 }
 
 void backspace(HVIEW v) {
@@ -608,7 +608,7 @@ void enter(HVIEW v) {
         return;
     }
     if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) {
-        if (vcmd_can_edit_view(v)) outline_list_command(v, CMD_NEW);
+        if (vcmd_can_edit_view(v)) outline_command(v, CMD_NEW);
         else focus_view(outline_find_docview(v));
     }
 }
@@ -650,7 +650,7 @@ void tab(HVIEW v, uint32_t id) {
     if (v->fieldlimit) return;
     if (rtable_command(v, back ? RTC_PREV : RTC_TAB)) return;
     if (kind == VIEWKIND_OUTLINE) {
-        if (!outline_list_command(v, id)) focus_view(outline_find_docview(v));
+        if (!outline_command(v, id)) focus_view(outline_find_docview(v));
         return;
     }
     if (v->tabstrip || kind == VIEWKIND_LIST) {

@@ -280,7 +280,7 @@ bool hand_off(HVIEW v, uint32_t& id) {
     }
     HTEXT t = v->text;
     if (id == VCMD_LFF && uint32_t(v->kind) == VIEWKIND_OUTLINE && !vcmd_can_edit_view(v) &&
-        outline_list_command(v, CMD_OUTLINE_NEWLINE)) {
+        outline_command(v, CMD_OUTLINE_NEWLINE)) {
         id = 1;
         return true;
     }
@@ -321,7 +321,7 @@ uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t) {
         }
         if (!skip) id = selection_class(v, id, mode);
         if (id && !hand_off(v, id) && !run_entry(v, id)) {
-            if (uint32_t(v->kind) == VIEWKIND_OUTLINE && outline_list_command(v, id)) {
+            if (uint32_t(v->kind) == VIEWKIND_OUTLINE && outline_command(v, id)) {
             } else {
                 id = 0;
             }

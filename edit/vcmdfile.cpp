@@ -276,7 +276,7 @@ void delete_file(HVIEW v) {
 
 void set_readonly(HVIEW v, bool toggle) {
     if (uint32_t(v->kind) == VIEWKIND_OUTLINE) {
-        outline_list_command(v, toggle ? VCMD_READ : VCMD_READONLY_ON);
+        outline_command(v, toggle ? VCMD_READ : VCMD_READONLY_ON);
         return;
     }
     v->readonly = toggle ? !v->readonly : 1;

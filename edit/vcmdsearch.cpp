@@ -608,7 +608,7 @@ int vcmd_search_command(HVIEW v, uint32_t& id) {
     default: break;
     }
     if (outline_family(id)) {
-        outline_list_command(v, id);
+        outline_command(v, id);
         return 1;
     }
     if (overview_family(id)) {

@@ -181,7 +181,7 @@ void hover(HVIEW v, int64_t arg) {
 
 int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
     if (!v || !v->text) return 0;
-    if (outline_viewop(v, op, arg)) return 1;
+    if (outline_view_event(v, op, arg)) return 1;
     if (html_form_op(v, op, arg)) return 1;
     switch (op) {
     case VIEWOP_SCROLLBARS: view_update_scrollbars(v, 0); return 0;

@@ -1,6 +1,7 @@
 #include "frame/board.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,10 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
+#include "edit/caret.h"
+#include "edit/clip.h"
+#include "edit/sel.h"
+#include "edit/vcmd.h"
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/filerec.h"
@@ -21,12 +26,25 @@
 #include "frame/editframeseam.h"
 #include "frame/textcode.h"
 #include "frame/toolbar.h"
+#include "host/focus.h"
+#include "host/wnd.h"
+#include "markup/styletype.h"
+#include "search/headblock.h"
+#include "search/heading.h"
+#include "search/olblock.h"
+#include "search/olcmd.h"
+#include "search/olpane.h"
+#include "search/oltext.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
+#include "text/textline.h"
+#include "text/undo.h"
+#include "ui/outline.h"
+#include "view/redraw.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 
@@ -125,28 +143,254 @@ HWND board_open(const void* path) {
     return frame_open_kind(p.c_str(), FOK_OWN_WINDOW | FOK_BOARD);
 }
 
-int board_add_entry(HTEXT board, const void* entry) {
-    const std::string e = content_of(entry);
-    if (!board || e.empty()) return 0;
-    const size_t eol = e.find_first_of("\r\n");
-    const std::string head = e.substr(0, eol);
+namespace {
+
+constexpr char kUnsorted[] = "\x96\xA2\x90\xAE\x97\x9D";   // "未整理"
+constexpr char kTrash[] = "\x82\xB2\x82\xDD\x94\xA0";      // "ごみ箱"
+constexpr char kNewTitle[] = "\x90\x56\x8B\x4B";             // "新規"
+constexpr char kClipTitle[] = "\x83\x4E\x83\x8A\x83\x62\x83\x76\x83\x7B\x81\x5B\x83\x68\x82\xA9\x82\xE7";  // "クリップボードから"
+constexpr uint32_t kSelectChars = 155860, kCharSelection = 194905927;
+
+// The title kind of the heading on the line at ls, 0 for none.
+int title_kind(HTEXT t, int64_t ls, int64_t* title) {
+    HEADRANGE r{};
+    if (outline_heading_level(t, text_physpos(t, ls), &r) <= 0) return 0;
+    if (title) *title = ls + int64_t(r.start);
+    return r.kind;
+}
+
+// Whether the heading on the line at ls is the top heading of the name.
+bool top_matches(HTEXT t, int64_t ls, int base, const std::string& name) {
+    if (ol_level(t, ls) != base) return false;
+    const std::string title = ol_title(t, ls);
+    if (title.compare(0, name.size(), name) != 0) return false;
+    return title.size() == name.size() || title[name.size()] == ':';
+}
+
+// A new heading line of the level with the text at the cursor; the cursor on the title's end.
+void heading_line(HTEXT t, const std::string& text, int level) {
+    const int64_t at = ol_curline(t);
+    text_setcur(t, at);
+    ol_insert(t, ol_newline(t));
+    text_setcur(t, at);
+    ol_insert(t, text);
+    text_setcur(t, at);
+    outline_set_level(t, level);
+    text_setcur(t, at);
+    text_gotoeol(t);
+}
+
+// Makes the empty cursor line a heading of the level and writes title at its title start.
+int64_t empty_heading(HTEXT t, int level, const char* title6, const char* other) {
+    const int64_t ls = ol_curline(t);
+    outline_set_level(t, level);
+    int64_t title = -1;
+    const int kind = title_kind(t, ls, &title);
+    if (title < 0) {
+        text_setcur(t, ls);
+        text_gotoeol(t);
+        title = text_getcur(t);
+    }
+    text_setcur(t, title);
+    const char* word = kind == HEADK_NAME ? title6 : other;
+    if (word) ol_insert(t, word);
+    return title;
+}
+
+std::string text_of(const void* src) {
+    if (!src) return {};
+    if (text_ishandle(src)) {
+        HTEXT t = static_cast<HTEXT>(const_cast<void*>(src));
+        return ol_bytes(t, 0, text_len(t));
+    }
+    return static_cast<const char*>(src);
+}
+
+void stamp(HTEXT t) {
     SYSTEMTIME st{};
     GetLocalTime(&st);
-    char date[40];
-    std::snprintf(date, sizeof date, "%04u/%02u/%02u %02u:%02u\n", st.wYear, st.wMonth, st.wDay, st.wHour,
-                  st.wMinute);
-    text_setcur(board, text_len(board));
-    // The entry starts on a line of its own.
-    if (text_len(board) > 0) {
-        const char* c = text_cstr(board);
-        const size_t n = c ? std::strlen(c) : 0;
-        if (n && c[n - 1] != '\n') text_addnl(board);
+    char s[40];
+    std::snprintf(s, sizeof s, ":%02u%02u%02u:%02u%02u%02u", unsigned(st.wYear % 100), unsigned(st.wMonth),
+                  unsigned(st.wDay), unsigned(st.wYear % 100), unsigned(st.wMonth), unsigned(st.wDay));
+    text_gotoeol(t);
+    ol_insert(t, s);
+}
+
+}  // namespace
+
+int board_base_level(HTEXT t) {
+    const int n = t ? style_type_int(t, BOARD_BASE_LEVEL) : 0;
+    return n > 0 ? n : 2;
+}
+
+int board_find_or_add_top(HTEXT t, const char* name) {
+    if (!t || !name) return 0;
+    const int base = board_base_level(t);
+    const std::string n(name);
+    int64_t q = 0;
+    for (; q >= 0 && q < text_len(t); q = ol_nextline(t, q)) {
+        if (title_kind(t, q, nullptr) == HEADK_TEXEND) break;
+        if (!top_matches(t, q, base, n)) continue;
+        const int64_t next = ol_nextline(t, q);
+        if (next < 0 || next >= text_len(t)) {
+            text_setcur(t, text_len(t));
+            if (!text_isbolpos(t, text_len(t))) ol_insert(t, ol_newline(t));
+        } else {
+            text_setcur(t, next);
+        }
+        return 1;
     }
-    text_addstr(board, ("." + head + "\n").c_str());
-    text_addstr(board, date);
-    std::string body = e;
-    if (body.back() != '\n') body += "\n";
-    text_addstr(board, body.c_str());
+    if (q < 0 || q >= text_len(t)) {
+        q = text_len(t);
+        text_setcur(t, q);
+        if (q > 0 && !text_isbolpos(t, q)) ol_insert(t, ol_newline(t));
+        q = text_len(t);
+    }
+    text_setcur(t, q);
+    heading_line(t, n, base);
+    text_linedown(t);
+    return 1;
+}
+
+int board_append_item(HTEXT board, const void* source) {
+    const std::string src = text_of(source);
+    if (!board) return 0;
+    const int base = board_base_level(board);
+    undo_group(board, 0);
+    board_find_or_add_top(board, kUnsorted);
+    const size_t eol = src.find_first_of("\r\n");
+    const std::string first = src.substr(0, eol);
+    heading_line(board, first, base + 1);
+    if (style_type_int(board, BOARD_STAMP)) stamp(board);
+    text_linedown(board);
+    size_t rest = eol == std::string::npos ? src.size() : eol;
+    if (rest < src.size() && src[rest] == '\r') rest++;
+    if (rest < src.size() && src[rest] == '\n') rest++;
+    const int64_t body = text_getcur(board);
+    ol_insert(board, ol_with_break(board, ol_neutralised(src.substr(rest))));
+    undo_group(board, 1);
+    text_setcur(board, body);
+    return 1;
+}
+
+void board_new_item(HVIEW list) {
+    HVIEW doc = list ? outline_find_docview(list) : nullptr;
+    if (!doc || !doc->text) return;
+    HTEXT t = doc->text;
+    view_lock_redraw(doc, VLR_BEGIN);
+    if (doc->hwnd) SetFocus(doc->hwnd);
+    undo_group(t, 0);
+    board_find_or_add_top(t, kUnsorted);
+    const int64_t at = text_getcur(t);
+    const std::string nl = ol_newline(t);
+    ol_insert(t, nl + nl);
+    text_setcur(t, at);
+    const int64_t title = empty_heading(t, board_base_level(t) + 1, "newitem", nullptr);
+    int64_t title_end = text_getcur(t);
+    // Kinds 1 and 10 take the Japanese placeholder; the empty-title kinds none.
+    if (title_end == title) {
+        const int kind = title_kind(t, at, nullptr);
+        if (kind == HEADK_MARK || kind == HEADK_TEX) {
+            ol_insert(t, kNewTitle);
+            title_end = text_getcur(t);
+        }
+    }
+    undo_group(t, 1);
+    text_setcur(t, title);
+    if (list != doc) {
+        outline_sync_caret(list);
+        vcmd_send_event(list, VEV_PARA_CHANGED, 0);
+    }
+    const bool headbar = (doc->olflags & OLF_HEADBAR) != 0;
+    HVIEW target = doc;
+    if (headbar) {
+        text_setcur(t, at);
+        text_linedown(t);
+        caret_sync(doc);
+        HWND bw = doc->hwnd && GetParent(doc->hwnd) ? GetDlgItem(GetParent(doc->hwnd), 30199) : nullptr;
+        target = bw ? win_get_view(bw) : nullptr;
+        if (target) {
+            SetFocus(target->hwnd);
+            text_setcur(t, title);
+            caret_from_text(target, 0);
+        }
+    } else {
+        caret_sync(doc);
+    }
+    if (target && title_end > title) {
+        text_setcur(t, title);
+        caret_from_text(target, 0);
+        view_set_info(target, kSelectChars, kCharSelection);
+        text_setcur(t, title_end);
+        caret_from_text(target, 0);
+    }
+    view_lock_redraw(doc, VLR_END);
+}
+
+int board_item_from_clip(HVIEW doc, HVIEW list) {
+    if (!doc || !doc->text) return 0;
+    HTEXT t = doc->text;
+    const std::string clip = ol_clipboard(t);
+    if (clip.empty()) return 0;
+    undo_group(t, 0);
+    board_find_or_add_top(t, kUnsorted);
+    const int64_t at = text_getcur(t);
+    ol_insert(t, ol_newline(t));
+    text_setcur(t, at);
+    empty_heading(t, board_base_level(t) + 1, "fromclip", kClipTitle);
+    text_linedown(t);
+    const int64_t body = text_getcur(t);
+    ol_insert(t, ol_with_break(t, ol_neutralised(clip)));
+    undo_group(t, 1);
+    text_setcur(t, body);
+    caret_sync(doc);
+    (void)list;
+    return 1;
+}
+
+int board_trash(HVIEW doc, HVIEW list) {
+    if (!doc || !doc->text) return 0;
+    HTEXT t = doc->text;
+    int64_t a = 0, b = 0;
+    if (!outline_block_bounds(t, list, &a, &b)) return 0;
+    const std::string original = ol_bytes(t, a, b);
+    std::string copy = ol_with_break(t, original);
+    if (list && outline_view_block_mode(list)) sel_clear(list);
+    undo_group(t, 0);
+    board_find_or_add_top(t, kTrash);
+    text_lineup(t);
+    const int64_t ts = text_getcur(t);
+    outline_next_heading(t);
+    const int64_t te = text_getcur(t);
+    int64_t cursor = a;
+    const bool inside = a > ts && a < te;
+    if (!ol_delete(t, a, b)) {
+        undo_group(t, 1);
+        return 0;
+    }
+    if (!inside) {
+        board_find_or_add_top(t, kTrash);
+        const int64_t at = text_getcur(t);
+        HTEXT w = ol_work(copy);
+        if (w) {
+            text_rewind(w);
+            const int top = outline_heading_cur(w);
+            outline_text_shift_levels(w, board_base_level(t) + 1 - top);
+            copy = ol_bytes(w, 0, text_len(w));
+            text_free(w);
+        }
+        text_setcur(t, at);
+        if (!ol_insert(t, copy)) {
+            // The block goes back to where it was.
+            text_setcur(t, std::min(a, text_len(t)));
+            ol_insert(t, original);
+        } else if (at < a) {
+            cursor = 2 * b - a - int64_t(copy.size());
+        }
+    }
+    undo_group(t, 1);
+    text_setcur(t, std::clamp<int64_t>(cursor, 0, text_len(t)));
+    caret_sync(doc);
     return 1;
 }
 
@@ -164,7 +408,7 @@ int board_append(const void* text) {
     const uint32_t code = text_code_guess(board, TCG_ASK);
     frame_decode_loaded(board, code ? int(code) : -1);
     const int64_t before = board->modcount;
-    board_add_entry(board, s.c_str());
+    board_append_item(board, s.c_str());
     int r = 1;
     if (board->modcount != before || board->modified) r = text_save(board);
     text_free(board);

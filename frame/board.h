@@ -36,9 +36,21 @@ HWND board_open(const void* path);
 // the board, else into the file. 1 when the board took it, 0 when the board cannot be loaded
 // or saved.
 int board_append(const void* text);
-// Adds an entry at the board text's end: a dot heading with the entry's first line, a date
-// line, then the entry. 1 when something was added.
-int board_add_entry(HTEXT board, const void* entry);
+// ---- Board items: top headings are collections ("未整理" unsorted, "ごみ箱" trash), the
+// headings one level below them items ----
+enum : uint32_t { BOARD_BASE_LEVEL = 492179418, BOARD_STAMP = 492179492 };
+// The level of the top headings (the type's setting, 2 when 0 or missing).
+int board_base_level(HTEXT t);
+// Finds the top heading of the name, or adds it; the cursor at the start of the line after it.
+int board_find_or_add_top(HTEXT t, const char* name);
+// Appends the text or string source as a new item under "未整理"; 1.
+int board_append_item(HTEXT board, const void* source);
+// A new empty item under "未整理" with its placeholder title selected.
+void board_new_item(HVIEW list);
+// The clipboard as a new item; 0 for an empty clipboard.
+int board_item_from_clip(HVIEW doc, HVIEW list);
+// The heading block at the cursor to "ごみ箱" (deleted for good when it lies there already).
+int board_trash(HVIEW doc, HVIEW list);
 // Options of text_code_guess.
 enum : int { TCG_ASK = 1 };
 // The text's character code: the one recorded for its file, else the detected one, else with

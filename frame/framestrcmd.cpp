@@ -300,7 +300,7 @@ int frame_board_append(EDITFRAME* frame, const char* s) {
     HTEXT entry = text_new();
     if (!entry) return 0;
     if (s) text_addstr(entry, s);
-    board_add_entry(board, entry);
+    board_append_item(board, entry);
     text_free(entry);
     return 1;
 }

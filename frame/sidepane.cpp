@@ -29,6 +29,7 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewapply.h"
+#include "search/olpane.h"
 #include "view/viewpane.h"
 #include "view/viewrefresh.h"
 #include "view/viewwnd.h"
@@ -279,7 +280,10 @@ void frame_outline_pane(EDITFRAME* frame, HVIEW view, uint32_t cmd, int flags) {
     // 2.
     HVIEW pane = child_view(tab, ID_SIDEPANE);
     const bool had_heads = child_view(tab, ID_HEADLIST) != nullptr;
-    if (!refresh) destroy_child(tab, ID_HEADLIST);
+    if (!refresh) {
+        destroy_child(tab, ID_HEADLIST);
+        mv->olflags &= ~uint32_t(OLF_HEADBAR);
+    }
     uint32_t place = 0;
     int32_t old_percent = 0;
     bool existed = pane != nullptr, recreated = false;
@@ -351,6 +355,7 @@ void frame_outline_pane(EDITFRAME* frame, HVIEW view, uint32_t cmd, int flags) {
                 return;
             }
             pane->kind = int32_t(kind);
+            outline_pane_keys(pane);
         }
         if (first) pane->createstyle |= kHeadsFirstBit;
         else pane->createstyle &= ~kHeadsFirstBit;
@@ -359,6 +364,9 @@ void frame_outline_pane(EDITFRAME* frame, HVIEW view, uint32_t cmd, int flags) {
         SetWindowPos(pane->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
         if (heads && !refresh) {
             if (HVIEW hl = view_create(mv->text, tab, kStyleHeadList, ID_HEADLIST, 0)) {
+                hl->kind = int32_t(OLK_HEADBAR);
+                hl->role = OL_ROLE_HEADBAR;
+                mv->olflags |= OLF_HEADBAR;
                 SetWindowPos(hl->hwnd, pane->hwnd, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
                 view_set_info(hl, kPropHeadList, kHeadListMode);
             }

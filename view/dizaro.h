@@ -749,6 +749,10 @@ struct tagDIZARO {
     uint8_t ollowlevel;        // lowest level present, 0 none
     uint32_t olmulti : 1;      // multi-document outline
     uint32_t olmarktext : 1;   // the marker is of the search-text kind: line matches
+    // ---- Outline pane and heading bar (search/olpane.h) ----
+    uint32_t olflags;          // OLF_ bits: own document view, heading-bar mode, drag moves
+    uint32_t headjump : 2;     // heading-jump position: 0 default, 1 or 3 fixed row, 2 centre
+    int64_t headbarpos;        // heading bar: logical start of the heading shown, 0 before the first
     // ---- Search and history commands (edit/vcmdsearch.h) ----
     uint32_t linesearch : 1;   // find next starts behind the caret's display line (one match a line)
     uint32_t nohistory : 1;    // the caret line is never added to the history list

@@ -15,6 +15,7 @@
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
+#include "search/olpane.h"
 #include "ui/outline.h"
 #include "ui/window.h"
 #include "view/align.h"
@@ -167,6 +168,8 @@ void view_text_changed(HTEXT t, int64_t phys, int64_t len, int phase) {
     outline_text_changed(t, pos, len, phase);
     for (HVIEW v : views_of(t))
         if (still_linked(t, v) && !v->outlinelist) tell_view(t, v, pos, len, phase & ~VTC_WHOLE);
+    for (HVIEW v : views_of(t))
+        if (still_linked(t, v) && v->role == OL_ROLE_HEADBAR) outline_on_text_changed(v, outline_headbar_caret(v));
 }
 
 int view_text_bulk(HTEXT t, int on) {

@@ -4,6 +4,7 @@
 // guess without a dialog for an empty text, and board mode on a view.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/code.h"
+#include "base/datetime.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/viewinfo.h"
@@ -21,6 +23,8 @@
 #include "host/winmsg.h"
 #include "settings/cfgsys.h"
 #include "text/save.h"
+#include "text/text.h"
+#include "view/dizaro.h"
 #include "tests/cp932.h"
 #include "tests/frame/framelistfixture.h"
 #include "ui/hooks.h"
@@ -125,19 +129,74 @@ TEST_F(Board, AppendIntoTheFileKeepsItsCode) {
     const std::string path = dir + "/memo.mem";
     write_file(path, "\xE3\x83\xA1\xE3\x83\xA2\n");  // "メモ" in UTF-8 with LF
     set_user_path(path);
-    const std::string entry = testcp932::from_utf8("件名\r\n本文");
+    const std::string entry = testcp932::from_utf8("件名\r\n本文\r\n.見出し");
     EXPECT_EQ(board_append(entry.c_str()), 1);
-    const std::string got = read_file(path);
-    EXPECT_EQ(got.rfind("メモ\n", 0), 0u) << got;
-    EXPECT_NE(got.find("\n.件名\n"), std::string::npos) << got;
-    EXPECT_NE(got.find("\n件名\n本文\n"), std::string::npos) << got;
-    EXPECT_EQ(got.find('\r'), std::string::npos) << "the board's LF line ends stay";
-    EXPECT_EQ(got.find(testcp932::from_utf8("件名")), std::string::npos) << "no CP932 bytes in a UTF-8 board";
-    // A date line "YYYY/MM/DD HH:MM" follows the heading.
-    const size_t h = got.find(".件名\n") + std::string(".件名\n").size();
-    ASSERT_LT(h + 16, got.size());
-    EXPECT_EQ(got[h + 4], '/');
-    EXPECT_EQ(got[h + 13], ':');
+    // The first item brings "未整理" at the base level; the entry's heading lines are neutralised.
+    // The board's type stamps the item with the creation and edit dates, two-digit years.
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    char d[16];
+    std::snprintf(d, sizeof d, "%02u%02u%02u", unsigned(st.wYear % 100), unsigned(st.wMonth), unsigned(st.wDay));
+    const std::string stamp = std::string(":") + d + ":" + d;
+    EXPECT_EQ(read_file(path), "メモ\n..未整理\n...件名" + stamp + "\n本文\n .見出し\n");
+    // The next one goes right under it.
+    EXPECT_EQ(board_append(testcp932::from_utf8("次").c_str()), 1);
+    EXPECT_EQ(read_file(path), "メモ\n..未整理\n...次" + stamp + "\n...件名" + stamp + "\n本文\n .見出し\n");
+}
+
+namespace {
+
+HTEXT board_text(const std::string& utf8) {
+    const std::string s = testcp932::from_utf8(utf8);
+    HTEXT t = text_newdoc();
+    text_insert(t, s.data(), TI_BYTES | uint32_t(s.size()));
+    text_rewind(t);
+    return t;
+}
+std::string board_utf8(HTEXT t) { return testcp932::to_utf8(std::string(text_cstr(t), size_t(text_len(t)))); }
+
+}  // namespace
+
+TEST_F(Board, ItemsGoUnderUnsortedAndToTheTrash) {
+    // A stamped "未整理" is found as it stands.
+    HTEXT t = board_text("..未整理:201230:201230\n...old\n..ごみ箱\n...gone\n");
+    EXPECT_EQ(board_base_level(t), 2);
+    EXPECT_EQ(board_append_item(t, testcp932::from_utf8("new").c_str()), 1);
+    EXPECT_EQ(board_utf8(t), "..未整理:201230:201230\n...new\n...old\n..ごみ箱\n...gone\n");
+    // Trashing an item moves it under "ごみ箱" at the item level.
+    HVIEW v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+    v->text = t;
+    text_setcur(t, int64_t(testcp932::from_utf8("..未整理:201230:201230\n...new\n").size()));
+    EXPECT_EQ(board_trash(v, nullptr), 1);
+    EXPECT_EQ(board_utf8(t), "..未整理:201230:201230\n...new\n..ごみ箱\n...old\n...gone\n");
+    EXPECT_GE(text_getcur(t), 0);
+    EXPECT_LE(text_getcur(t), text_len(t));
+    // One already in the trash is deleted for good.
+    text_setcur(t, int64_t(testcp932::from_utf8("..未整理:201230:201230\n...new\n..ごみ箱\n...old\n").size()));
+    EXPECT_EQ(board_trash(v, nullptr), 1);
+    EXPECT_EQ(board_utf8(t), "..未整理:201230:201230\n...new\n..ごみ箱\n...old\n");
+    // Outside any heading nothing goes.
+    HTEXT plain = board_text("text\n");
+    v->text = plain;
+    text_rewind(plain);
+    EXPECT_EQ(board_trash(v, nullptr), 0);
+    EXPECT_EQ(board_utf8(plain), "text\n");
+    mem_free(v);
+    text_free(plain);
+    text_free(t);
+}
+
+TEST_F(Board, MissingTopHeadingsAreAdded) {
+    HTEXT t = board_text("first\nnote");
+    EXPECT_EQ(board_find_or_add_top(t, testcp932::from_utf8("ごみ箱").c_str()), 1);
+    EXPECT_EQ(board_utf8(t), "first\nnote\n..ごみ箱\n");
+    EXPECT_EQ(text_getcur(t), text_len(t));
+    // A title that only starts with the name is another heading.
+    HTEXT u = board_text("..未整理メモ\n");
+    board_find_or_add_top(u, testcp932::from_utf8("未整理").c_str());
+    EXPECT_EQ(board_utf8(u), "..未整理メモ\n..未整理\n");
+    text_free(u);
+    text_free(t);
 }
 
 TEST_F(Board, AppendWithoutABoardFileFails) {

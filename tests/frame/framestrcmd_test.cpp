@@ -445,7 +445,7 @@ TEST_F(FrameStrCmd, BoardAppendWithAndWithoutABoardTab) {
     const size_t first = b.find(".first line");
     EXPECT_NE(first, std::string::npos) << b;
     EXPECT_NE(b.find("second"), std::string::npos) << b;
-    EXPECT_GT(b.find(".another"), first) << b;
+    EXPECT_LT(b.find(".another"), first) << b;  // the newest item comes first under its collection
     EXPECT_EQ(b.find("lost"), std::string::npos) << b;
 }
 
