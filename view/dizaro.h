@@ -168,6 +168,8 @@ struct tagDIZARO {
     HDC printdc;          // printer or PDF device context, null when the view does not print
     void* pdfdc;          // PDF output context, non-null while the view lays out PDF output
     HTEXT pdftext;        // the PDF reader's text a PDF-showing view shows
+    HTEXT exportdoc;      // the PDF document an export writes into, null when not exporting
+    int32_t uprightofs;   // PDF output: cross offset of the upright group being drawn
     int32_t devres;       // dots per inch: 8640 for PDF output, the printer's, else 0
     int32_t unitscale;    // view units per pixel: 1000 on screen, 1 when printing
     int32_t logpixels;    // logical pixels per inch, read once from the platform
@@ -179,6 +181,7 @@ struct tagDIZARO {
     uint32_t pdfout : 1;       // lays out for PDF output
     uint32_t preview : 1;      // never set
     uint32_t showspdf : 1;     // shows a PDF document
+    uint32_t uprightgroup : 1; // PDF output: the renderer draws an upright group (uprightofs)
 
     // ---- Fonts and metrics ----
     VIEWFONT* fontlist;     // most recently used first
