@@ -179,6 +179,12 @@ struct tagDIZARO {
     uint32_t pdfout : 1;       // lays out for PDF output
     uint32_t preview : 1;      // never set
     uint32_t showspdf : 1;     // shows a PDF document
+    // PDF export (pdf/pdfexport.h): the document being written and the caller's target.
+    HTEXT exportdoc;      // null when not exporting
+    HTEXT exporttarget;   // a reference to the caller's existing document, or null
+    uint8_t exportflags;  // PDFX_ bits
+    uint32_t pagesplit : 1;   // one output file per page
+    uint32_t drawsoutput : 1; // draws for output (print or PDF)
 
     // ---- Fonts and metrics ----
     VIEWFONT* fontlist;     // most recently used first
