@@ -255,6 +255,9 @@ int pdf_export_begin(HVIEW v, HTEXT existing) {
         v->exportdoc = text_addref(existing);
         v->exportflags |= PDFX_INTO;
         view_text_freeze(existing, 1);
+        // Objects are written outside the open section: the text's range is lifted for the
+        // export, and the finish closes the section.
+        existing->restricted = 0;
         removeOldPages(existing);
     } else {
         v->exportdoc = pdf_new_export_doc(v->text);
