@@ -3,7 +3,6 @@
 #include "base/mem.h"
 #include "draw/drawprim.h"
 #include "pdf/pdf.h"
-#include "pdf/pdfimg.h"
 #include "pdf/pdfstr.h"
 #include "text/format.h"
 #include "text/text.h"
@@ -62,18 +61,13 @@ void append_text(HTEXT to, HTEXT from) {
     text_skip(to, n);
 }
 
-// The identifier a view font gives its text: the Latin standard font when its flags ask for it,
-// else the Japanese one when it carries one; Mincho without a usable identifier.
-int32_t view_font_id(const VIEWFONT* f) {
+// The identifier a view font gives a unit: of the two it carries, the first (Western) one below
+// 128 and the second (Japanese) one, when it has one, for the rest, as the renderer measured them
+// with its two metrics; Mincho without a usable identifier.
+int32_t view_font_id(const VIEWFONT* f, uint16_t unit) {
     if (!f || !f->pdfids[0]) return font_id(kMincho);
-    if (!(f->flags & PDF_FACE_LATIN) && f->pdfids[1]) return int32_t(f->pdfids[1]);
+    if (unit >= 128 && f->pdfids[1]) return int32_t(f->pdfids[1]);
     return int32_t(f->pdfids[0]);
-}
-
-// The identifier of the substituted yen sign: the second, else the first.
-int32_t yen_font_id(const VIEWFONT* f) {
-    if (f->pdfids[1]) return int32_t(f->pdfids[1]);
-    return f->pdfids[0] ? int32_t(f->pdfids[0]) : font_id(kMincho);
 }
 
 int32_t em_of(const FONTMETRICS* m) {
@@ -139,7 +133,6 @@ int pdf_text_out(HVIEW v, int32_t x, int32_t y, const uint16_t* units, int count
     PDFDOC* d = doc_of(doc);
     if (!d) return 0;
     const VIEWFONT* f = v->measurefont ? v->measurefont : v->curfont;
-    const int32_t font = view_font_id(f);
     const int32_t size = f && f->size > 0 ? f->size : 120;
     uint32_t rf = flags & PDFT_ABSOLUTE ? uint32_t(PDFR_ABSOLUTE) : 0u;
     if (f && (f->flags & VF_VERTICAL)) rf |= PDFR_VERTICAL;
@@ -147,18 +140,18 @@ int pdf_text_out(HVIEW v, int32_t x, int32_t y, const uint16_t* units, int count
     const bool measure = flags & PDFT_MEASURE;
 
     if (f && count == 1 && units && units[0] == 0x5C) {
-        const int32_t yid = yen_font_id(f);
+        const int32_t yid = view_font_id(f, 0xFFE5);
         const int32_t adv = pdf_char_width(pdf_font_metrics(doc, yid, size), 0xFFE5);
         const uint16_t yen = 0xFFE5;
         if (!measure) pdf_run_add(doc, yid, size, x - adv * 80 / 400, y, &yen, rf | PDFR_YEN);
         d->runend = x + adv;
         return 1;
     }
-    const FONTMETRICS* m = pdf_font_metrics(doc, font, size);
     for (int i = 0; units && i < count;) {
         const int k = char_units(units, i, count);
+        const int32_t font = view_font_id(f, units[i]);
         if (!measure) pdf_run_add(doc, font, size, x, y, units + i, rf | (units[i] < 128 ? uint32_t(PDFR_SINGLE) : 0u));
-        x += pdf_char_width(m, units[i]);
+        x += pdf_char_width(pdf_font_metrics(doc, font, size), units[i]);
         i += k;
     }
     d->runend = x;

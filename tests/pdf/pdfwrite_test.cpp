@@ -99,6 +99,18 @@ TEST_F(Writer, AsciiAfterJapaneseSwitchesToFontPWithoutASecondTd) {
               "BT\n/Fl 10.5 Tf 10 811.10 Td <65e5672c>Tj\n/Fp 10.5 Tf <4162286329>Tj\n/Fl 10.5 Tf <6f22>Tj\nET\n");
 }
 
+TEST_F(Writer, AFaceWithTwoFontsWritesBytesInTheFirstAndTheRestInTheSecond) {
+    use(PDF_FONT_BASE + 0, 120, 0, kGothic);  // Times-Roman with Gothic
+    const int32_t x = draw(0, 0, u"Ab日");
+    // Times widths below 128 come from its table; the em for the rest.
+    FONTMETRICS m{};
+    font_metrics_pdf(&m, PDF_FONT_BASE, 1440);
+    EXPECT_EQ(x, pdf_char_width(&m, 'A') + pdf_char_width(&m, 'b') + 1440);
+    const std::string s = line_end();
+    EXPECT_NE(s.find("/F0 12 Tf"), std::string::npos) << s;
+    EXPECT_NE(s.find("(Ab)Tj\n/Fk 12 Tf <65e5>Tj\n"), std::string::npos) << s;
+}
+
 TEST_F(Writer, LoneBackslashIsTheYenSignAtEightyPercent) {
     use(PDF_FONT_BASE + 6, 105, 0, kMincho);  // Helvetica with Mincho as its second font
     EXPECT_EQ(draw(1200, 2400, u"\\"), 1200 + 1260);
