@@ -42,7 +42,8 @@ Geom geomOf(HVIEW v) {
     g.w = pdf_page_width(v);
     g.h = pdf_page_height(v);
     g.top = v->rd.topmargin;
-    g.half = v->rd.twopages && v->rightpage ? g.w / 2 : 0;
+    // The right page of a two-up sheet, as the text writer places it.
+    g.half = v->spread && v->rd.spread == 1 ? g.w / 2 : 0;
     g.vertical = v->vertical;
     return g;
 }

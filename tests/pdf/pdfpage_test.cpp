@@ -125,8 +125,8 @@ TEST_F(PdfPage, LineWidthsDashesAndTheTwoDirections) {
     EXPECT_EQ(drawn(), "565.55 831.60 m 565.55 811.60 l  545.55 811.60 l 545.55 831.60 l B\n");
     // The right page of a two-up sheet moves by half the width.
     v->vertical = 0;
-    v->rd.twopages = 1;
-    v->rightpage = 1;
+    v->spread = 1;
+    v->rd.spread = 1;
     pdf_draw_line(v, 0, 0, 1200, 0, 0, 0);
     EXPECT_EQ(drawn(), "0 0 0 RG\n1 w [] 0 d 297.77 831.60 m 307.77 831.60 l S\n");
 }
