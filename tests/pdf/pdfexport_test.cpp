@@ -9,9 +9,11 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "frame/frameload.h"
+#include "host/gdi.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfexport.h"
 #include "pdf/pdfpage.h"
+#include "pdf/pdfstr.h"
 #include "pdftestutil.h"
 #include "platform/headless.h"
 #include "text/save.h"
@@ -174,6 +176,45 @@ TEST_F(PdfExport, ReexportingIntoADocumentReplacesItsPages) {
         EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     }
     text_free(doc);
+}
+
+TEST_F(PdfExport, AFigureOfASourceDocumentIsCopiedAndPlaced) {
+    if (!have("qpdf")) GTEST_SKIP();
+    HTEXT src = text_newdoc();
+    ASSERT_EQ(tobj_command(src, TC_PDF), 1);
+    // Rows from the bottom up, blue first: red, green; blue, grey 9.
+    unsigned char px[2 * 2 * 4] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 9, 9, 9, 0};
+    HBITMAP bm = mac_create_bitmap(2, 2, 1, 32, 8, px, sizeof px);
+    HTEXT attrs = text_new();
+    rec_settext(attrs, PDFA_FILE, "f.png");
+    const int32_t stored = pdf_write_image(src, bm, attrs);
+    ASSERT_GT(stored, 0);
+    rec_setint(attrs, PDFA_OBJECT, stored);
+
+    v->text = src;
+    ASSERT_EQ(pdf_export_begin(v, nullptr), 1);
+    EXPECT_TRUE(v->exportflags & PDFX_COPIED);
+    HTEXT doc = v->exportdoc;
+    ASSERT_EQ(pdf_find_figure(doc, "f.png"), 1);
+    const int32_t copy = doc->pdf->lookup;
+    pdf_page_begin(v);
+    EXPECT_EQ(pdf_draw_image(v, 0, 0, bm, attrs), 1);
+    EXPECT_NE(bytes(doc->pdf->content).find("/Im" + std::to_string(copy) + " Do Q\n"), std::string::npos);
+    pdf_end_page(v);
+    HTEXT opt = text_new();
+    const std::string f = (root / "fig.pdf").string();
+    rec_settext(opt, PDFX_PATH, f.c_str());
+    pdf_finish_doc(v, opt);
+    v->text = nullptr;
+    expectChecked(f);
+    std::string out;
+    run("qpdf --show-object=" + std::to_string(copy) + " --filtered-stream-data " + f, &out);
+    // Top-down, red first.
+    EXPECT_EQ(out, std::string("\0\0\xFF\x09\x09\x09\xFF\0\0\0\xFF\0", 12));
+    text_free(opt);
+    text_free(attrs);
+    DeleteObject(bm);
+    text_free(src);
 }
 
 TEST_F(PdfExport, SplitNamesByPageSheetAndSection) {

@@ -14,6 +14,7 @@
 #include "pdf/pdf.h"
 #include "pdf/pdfimg.h"
 #include "pdf/pdfpage.h"
+#include "pdf/pdfbytes.h"
 #include "pdfimgutil.h"
 #include "pdftestutil.h"
 #include "text/text.h"
@@ -221,6 +222,34 @@ TEST_F(PdfFigure, GetbitmapFillsTheRecordOrTracesWhyNot) {
     text_free(attrs);
     DeleteObject(bm);
     text_free(doc);
+}
+
+TEST_F(PdfFigure, TheImageTagAroundTheCursor) {
+    // A line of the main text of a PDF document, where a quoted ".img" name is an image tag.
+    const std::string line = "see \"fig1.img\" and \"b.txt\" here";
+    HTEXT t = text_new();
+    t->lfmode = 1;
+    ASSERT_EQ(pdf_new_skeleton(t, nullptr), 1);
+    ASSERT_TRUE(pdf_goto_object(t, t->pdf->maintext, 0));
+    const int64_t base = pdf_stream_data(t, pdfx::Bytes(t).prev(text_getcur(t)));
+    ASSERT_GT(base, 0);
+    text_setcur(t, base);
+    text_insert(t, line.data(), TI_BYTES | uint32_t(line.size()));
+    struct Case {
+        int64_t cur;
+        int64_t tag;  // offset of the tag found, -1 none
+    };
+    const Case cases[] = {{0, -1}, {3, -1}, {4, 4}, {9, 4}, {13, 4}, {14, -1}, {21, -1}, {30, -1}};
+    for (const Case& c : cases) {
+        text_setcur(t, base + c.cur);
+        const char* p = pdf_image_tag_at_cursor(t);
+        EXPECT_EQ(p ? p - text_cstr(t) - base : -1, c.tag) << c.cur;
+    }
+    text_free(t);
+    EXPECT_EQ(pdf_image_tag_at_cursor(nullptr), nullptr);
+    EXPECT_EQ(pdf_copy_figure(nullptr), 0);
+    EXPECT_EQ(pdf_clipboard_put_bitmap(nullptr), 0);
+    EXPECT_EQ(pdf_bitmap_from_clipboard(nullptr, 1), 0);
 }
 
 TEST(PdfFaces, TheFaceTableBothWays) {
