@@ -21,7 +21,7 @@ std::string_view whole(HTEXT t) {
 HTEXT bufOf(const std::vector<unsigned char>& out) {
     HTEXT r = pdf_buf_new();
     if (!r) return nullptr;
-    // Insertions are counted in TI_LENMASK pieces.
+    // One insertion holds at most TI_LENMASK bytes.
     size_t at = 0;
     while (at < out.size()) {
         size_t n = std::min<size_t>(out.size() - at, TI_LENMASK);
