@@ -8,6 +8,7 @@
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "pdf/pdfimg.h"
+#include "pdf/pdfwrite.h"
 #include "view/dizaro.h"
 #include "view/font.h"
 
@@ -49,20 +50,13 @@ int32_t measure(HDC dc, HFONT handle, const char* s, int n) {
     return ok && sz.cx > 0 ? sz.cx : 0;
 }
 
-// The PDF width of a UTF-16 unit.
-int32_t pdf_unit_width(const FONTMETRICS* m, uint16_t u) {
-    if (u < 128) return m->presetbytes && u >= 32 ? m->widths[u - 32] : m->halfwidth;
-    if ((u >= 0x300 && u <= 0x36F) || (u >= 0xFF61 && u <= 0xFF9F)) return m->halfwidth;
-    return m->fullwidthpx;
-}
-
 int32_t pdf_width(const unsigned char* p, const FONTMETRICS* m) {
     unsigned b = p[0];
     uint32_t cls = chr_class[b];
     if (cls & CHR_KANA) return m->halfwidth;
     if ((cls & CHR_EXLEAD) && chr_seqlen(reinterpret_cast<const char*>(p), 1) >= 3) {
         uint16_t u = 0;
-        if (code_mbtow(reinterpret_cast<const char*>(p), 3, &u, 1) == 1) return pdf_unit_width(m, u);
+        if (code_mbtow(reinterpret_cast<const char*>(p), 3, &u, 1) == 1) return pdf_char_width(m, u);
         return m->fullwidthpx;
     }
     if (b >= 0x80) return m->fullwidthpx;
