@@ -372,15 +372,16 @@ TEST(PdfName, EscapesDelimitersBlanksAndHighBytes) {
 
 namespace {
 
-// Text of a file as pdftotext gives it, NFKC-folded by python3 with the forms NFKC keeps apart
-// mapped by hand, blanks and line breaks dropped: what a line's text is compared with.
+// Text as pdftotext gives it, NFKC-folded by python3, the vertical forms NFKC keeps apart from
+// their horizontal ones mapped by hand first, blanks and line breaks dropped: what a line's text
+// is compared with.
 std::string folded(const std::string& utf8) {
     const std::string tmp = ::testing::TempDir() + "/vv-fold.txt";
     spill(tmp, utf8);
     std::string out;
     run("python3 -c \"import sys,unicodedata;"
-        "s=unicodedata.normalize('NFKC',open(sys.argv[1],encoding='utf-8').read());"
-        "s=s.replace('\\u205d','\\u2026').replace('\\ufe31','\\u2015');"
+        "s=open(sys.argv[1],encoding='utf-8').read().replace('\\u205d','\\u2026').replace('\\ufe31','\\u2015');"
+        "s=unicodedata.normalize('NFKC',s);"
         "sys.stdout.write(''.join(s.split()))\" " +
             tmp,
         &out);
@@ -535,4 +536,57 @@ TEST_F(WriterPages, HorizontalPageGivesBackItsLines) {
     EXPECT_NE(got.find(std::string(250, 'x')), std::string::npos);
     EXPECT_TRUE(font_listed(fonts(), "KozMinPr6N-Regular", "CID Type 0", "UniJIS-UTF16-H"));
     EXPECT_TRUE(font_listed(fonts(), "KozMinPr6N-Regular", "CID Type 0", "90ms-RKSJ-H"));
+}
+
+TEST_F(WriterPages, VerticalPagesRotationAndOtherFamilyNames) {
+    if (!have_poppler()) GTEST_SKIP();
+    strcpy(cfg_prefs.pdfmnc, "IPAMincho");
+    strcpy(cfg_prefs.pdfgss, "IPAGothic");
+    begin();
+    v->vertical = 1;
+    // Columns from the right edge: Mincho, Gothic, a rotated ASCII run and an upright pair.
+    const std::u16string mincho = u"「縦書き」の文章、です…", gothic = u"ゴシック――体";
+    int32_t along = 2400;
+    auto column = [&](uint32_t id, int32_t across, const std::u16string& s) {
+        use(id, 105, VF_VERTICAL);
+        pdf_text_out(v, along, across, reinterpret_cast<const uint16_t*>(s.data()), int(s.size()), 0);
+        pdf_begin_text(v->exportdoc, 0);
+        along = d()->runend;
+    };
+    page([&] {
+        column(kMincho, 2400, mincho);
+        pdf_begin_text(v->exportdoc, 1);
+        along = 2400;
+        column(kGothic, 4800, gothic);
+        pdf_begin_text(v->exportdoc, 1);
+        along = 2400;
+        column(kMincho, 7200, u"第");
+        v->uprightgroup = 1;
+        v->uprightofs = 1260;
+        column(kMincho, 7200, u"12");
+        v->uprightgroup = 0;
+        column(kMincho, 7200, u"回 PDF");
+        pdf_begin_text(v->exportdoc, 1);
+    });
+    d()->rotation = 270;
+    v->vertical = 0;
+    page([&] {
+        use(kMincho, 105, 0);
+        lines({u"横置きの頁"});
+    });
+    d()->rotation = 0;
+    finish("v.pdf");
+    sound(2);
+    const std::string p1 = folded(text_of_page(1));
+    for (const char* s : {"「縦書き」の文章、です…", "ゴシック――体", "第", "回", "PDF"})
+        EXPECT_NE(p1.find(folded(s)), std::string::npos) << s << " in " << p1;
+    EXPECT_NE(p1.find("12"), std::string::npos) << p1;
+    EXPECT_NE(folded(text_of_page(2)).find(folded("横置きの頁")), std::string::npos);
+    const std::string f = fonts();
+    EXPECT_TRUE(font_listed(f, "IPAMincho", "CID TrueType", "UniJIS-UTF16-V"));
+    EXPECT_TRUE(font_listed(f, "IPAGothic", "CID TrueType", "UniJIS-UTF16-V"));
+    EXPECT_TRUE(font_listed(f, "IPAMincho", "CID TrueType", "90ms-RKSJ-H"));
+    // The content objects in order, page streams numbered from 1.
+    const std::string s = pdftest::slurp(path);
+    EXPECT_LT(s.find("/fn_page (.page.1)"), s.find("/fn_page (.page.2)"));
 }
