@@ -136,12 +136,6 @@ protected:
         v->pdfdc = v->exportdoc;
         return v;
     }
-    void draw_page(HVIEW v, int64_t rows_, const DISPLINE* rec = nullptr) {
-        ASSERT_EQ(pdf_page_begin(v), 1);
-        draw_rows(v, 1, rows_, 0, DRAWOP_DRAW, rec);
-        content = pdftest::bytes(v->exportdoc->pdf->content);
-        ASSERT_EQ(pdf_end_page(v), 1);
-    }
     void finish(HVIEW v, const char* name) {
         path = ::testing::TempDir() + "/" + name;
         HTEXT o = text_new();
@@ -200,4 +194,22 @@ TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
     pdftest::run("pdftotext -enc UTF-8 " + path + " - 2>/dev/null", &text);
     EXPECT_NE(text.find("赤い文字とABC"), std::string::npos) << text;
     EXPECT_NE(text.find("表"), std::string::npos) << text;
+}
+
+TEST_F(ExportPdf, AVerticalViewExportsItsColumns) {
+    if (!pdftest::have("qpdf") || !pdftest::have("pdftotext")) GTEST_SKIP();
+    HVIEW v = export_view(drawtest::sjis("第12回の縦書き\n次の列とABC\n"), true);
+    ASSERT_EQ(rows(v), 3);
+    ASSERT_EQ(pdf_page_begin(v), 1);
+    draw_rows(v, 1, 2);
+    content = pdftest::bytes(v->exportdoc->pdf->content);
+    ASSERT_EQ(pdf_end_page(v), 1);
+    EXPECT_NE(content.find("/Fn 10.5 Tf"), std::string::npos) << content;
+    EXPECT_NE(content.find("(12)Tj\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("q 0 -1 1 0 "), std::string::npos) << content;  // ABC turned
+    finish(v, "vr.pdf");
+    EXPECT_EQ(pdftest::run("qpdf --check " + path + " >/dev/null 2>&1"), 0) << tool("qpdf --check");
+    std::string text;
+    pdftest::run("pdftotext -enc UTF-8 " + path + " - 2>/dev/null", &text);
+    for (const char* s : {"第", "回の縦書き", "次の列と", "ABC"}) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
 }

@@ -32,38 +32,21 @@ namespace {
 constexpr int32_t kA4W = 2101 * 8640 / 254, kA4H = 2969 * 8640 / 254;
 constexpr uint32_t kMincho = PDF_FONT_BASE + 21, kGothic = PDF_FONT_BASE + 20;
 
-// A document of the dialect with a page's content text, and a view bound to it for PDF output.
-class Writer : public ::testing::Test {
-protected:
-    HTEXT doc = nullptr;
-    PDFDOC* d = nullptr;
+// A view record that draws for PDF output on A4, with a view font the test chooses.
+struct OutView {
     HVIEW v = nullptr;
     VIEWFONT font{};
 
-    void SetUp() override {
-        chr_init();
-        text_poolinit();
-        doc = text_new();
-        doc->lfmode = 1;
-        ASSERT_EQ(pdf_new_skeleton(doc, nullptr), 1);
-        d = doc->pdf;
-        d->content = pdf_buf_new_lf();
+    HVIEW make(void* context) {
         v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
         v->unitscale = 1;
         v->devres = 8640;
-        v->pdfdc = this;
+        v->pdfdc = context;
         v->pdfout = 1;
-        v->exportdoc = doc;
         v->rd.paperw = kA4W;
         v->rd.paperh = kA4H;
-        d->view = v;
         use(kMincho, 105, 0);
-    }
-    void TearDown() override {
-        text_free(d->content);
-        d->content = nullptr;
-        text_free(doc);
-        mem_free(v);
+        return v;
     }
     void use(uint32_t id, int32_t size, uint32_t flags, uint32_t second = 0) {
         font = VIEWFONT{};
@@ -73,6 +56,35 @@ protected:
         font.flags = flags;
         v->curfont = &font;
     }
+    ~OutView() { mem_free(v); }
+};
+
+// A document of the dialect with a page's content text, and a view bound to it for PDF output.
+class Writer : public ::testing::Test {
+protected:
+    HTEXT doc = nullptr;
+    PDFDOC* d = nullptr;
+    OutView out;
+    HVIEW v = nullptr;
+
+    void SetUp() override {
+        chr_init();
+        text_poolinit();
+        doc = text_new();
+        doc->lfmode = 1;
+        ASSERT_EQ(pdf_new_skeleton(doc, nullptr), 1);
+        d = doc->pdf;
+        d->content = pdf_buf_new_lf();
+        v = out.make(this);
+        v->exportdoc = doc;
+        d->view = v;
+    }
+    void TearDown() override {
+        text_free(d->content);
+        d->content = nullptr;
+        text_free(doc);
+    }
+    void use(uint32_t id, int32_t size, uint32_t flags, uint32_t second = 0) { out.use(id, size, flags, second); }
     // One run handed over as the renderer does: the text, then a flush.
     int32_t draw(int32_t x, int32_t y, const std::u16string& s, int flags = 0) {
         EXPECT_EQ(pdf_text_out(v, x, y, reinterpret_cast<const uint16_t*>(s.data()), int(s.size()), flags), 1);
@@ -392,8 +404,8 @@ std::string folded(const std::string& utf8) {
 class WriterPages : public TempConfigTest {
 protected:
     HTEXT src = nullptr;
+    OutView out;
     HVIEW v = nullptr;
-    VIEWFONT font{};
     std::string path;
 
     void SetUp() override {
@@ -401,31 +413,16 @@ protected:
         src = text_newdoc();
         const char body[] = "source";
         text_insert(src, body, TI_BYTES | 6);
-        v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+        v = out.make(this);
         v->text = src;
-        v->unitscale = 1;
-        v->devres = 8640;
-        v->pdfdc = this;
-        v->pdfout = 1;
-        v->rd.paperw = kA4W;
-        v->rd.paperh = kA4H;
-        use(kMincho, 105, 0);
     }
     void TearDown() override {
         if (v->exportdoc) pdf_finish_doc(v, nullptr);
-        mem_free(v);
         text_free(src);
         cfg_prefs.pdfgss[0] = cfg_prefs.pdfmnc[0] = 0;
         TempConfigTest::TearDown();
     }
-    void use(uint32_t id, int32_t size, uint32_t flags, uint32_t second = 0) {
-        font = VIEWFONT{};
-        font.pdfids[0] = id;
-        font.pdfids[1] = second;
-        font.size = size;
-        font.flags = flags;
-        v->curfont = &font;
-    }
+    void use(uint32_t id, int32_t size, uint32_t flags, uint32_t second = 0) { out.use(id, size, flags, second); }
     PDFDOC* d() { return v->exportdoc->pdf; }
     // Lines of UTF-16 text one below the other from the top, as the renderer hands them over.
     void lines(const std::vector<std::u16string>& ls, int32_t x = 2400, int32_t top = 2400) {
@@ -434,7 +431,7 @@ protected:
             pdf_text_out(v, x, y, reinterpret_cast<const uint16_t*>(l.data()), int(l.size()), 0);
             pdf_begin_text(v->exportdoc, 0);
             pdf_begin_text(v->exportdoc, 1);
-            y += font.size * 12 * 3 / 2;
+            y += out.font.size * 12 * 3 / 2;
         }
     }
     void begin() {
