@@ -150,7 +150,10 @@ HTEXT lzw_decode(HTEXT t) {
         } else if (code < next) {
             // The entry being defined reads its last byte from its own first: copy forward.
             Entry e = table[size_t(code)];
-            for (size_t k = 0; k < e.len; k++) out.push_back(out[e.pos + k]);
+            for (size_t k = 0; k < e.len; k++) {
+                const unsigned char b = out[e.pos + k];
+                out.push_back(b);
+            }
         } else {
             break;  // names no entry
         }

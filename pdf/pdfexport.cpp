@@ -12,6 +12,7 @@
 #include "pdf/pdf.h"
 #include "pdf/pdfbytes.h"
 #include "pdf/pdfdict.h"
+#include "pdf/pdfpage.h"
 #include "pdf/pdfstr.h"
 #include "pdf/pdfwrite.h"
 #include "settings/cfgsys.h"
@@ -63,18 +64,6 @@ std::string withoutExt(const std::string& p) {
     size_t s = p.find_last_of('/'), d = p.find_last_of('.');
     if (d == std::string::npos || (s != std::string::npos && d < s)) return p;
     return p.substr(0, d);
-}
-
-std::vector<int32_t> pageNumbers(HTEXT list) {
-    std::vector<int32_t> out;
-    if (!list) return out;
-    std::string b = textOf(list);
-    for (size_t i = 0; i + 4 <= b.size(); i += 4) {
-        int32_t k;
-        std::memcpy(&k, b.data() + i, 4);
-        out.push_back(k);
-    }
-    return out;
 }
 
 bool pageStreamAt(HTEXT t, int64_t body) {
@@ -147,7 +136,7 @@ void releaseWriter(HVIEW v, HTEXT doc) {
 // The page tree over the pages written, in their order.
 void writePageTree(HTEXT doc) {
     PDFDOC* d = doc->pdf;
-    std::vector<int32_t> kids = pageNumbers(d->pagelist);
+    std::vector<int32_t> kids = pdf_list_numbers(d->pagelist);
     if (kids.empty() || !d->pages || !pdf_goto_object(doc, int32_t(d->pages), 1)) return;
     HTEXT p = pdf_text_new_lf();
     if (!p) return;
@@ -255,6 +244,9 @@ int pdf_export_begin(HVIEW v, HTEXT existing) {
         v->exportdoc = text_addref(existing);
         v->exportflags |= PDFX_INTO;
         view_text_freeze(existing, 1);
+        // Objects are written outside the open section: the text's range is lifted for the
+        // export, and the finish closes the section.
+        existing->restricted = 0;
         removeOldPages(existing);
     } else {
         v->exportdoc = pdf_new_export_doc(v->text);

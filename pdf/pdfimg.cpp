@@ -62,7 +62,7 @@ uint32_t pdf_font_slot(const char* face, uint32_t flags) {
     if (!std::strcmp(face, kGothic)) return kGothicSlot;
     const bool latin = flags & PDF_FACE_LATIN;
     if (!std::strcmp(face, kPMincho)) return latin ? kTimes : kMinchoSlot;
-    if (startsWith(face, kMSP) || startsWith(face, kMeiryo) || startsWith(face, "Arial") ||
+    if (startsWith(face, kMSP) || !std::strcmp(face, kMeiryo) || startsWith(face, "Arial") ||
         startsWith(face, "Helvetica"))
         return latin ? kHelvetica : kGothicSlot;
     if (startsWith(face, "Courier")) return latin ? kCourier : kGothicSlot;
@@ -196,7 +196,7 @@ const char* pdf_image_tag_at_cursor(HTEXT t) {
         const char* p = base + i;
         if (*p == '\n' || *p == '\r') break;
         int64_t len = 0;
-        uint32_t kind = tag_at(t, p, &len);
+        uint32_t kind = tag_recognise(t->style, p, &len, t, nullptr);
         if (kind && len > 0) {
             if (kind == PDF_IMAGE_TAG && cur < i + len) return p;
             i += len;

@@ -42,7 +42,8 @@ Geom geomOf(HVIEW v) {
     g.w = pdf_page_width(v);
     g.h = pdf_page_height(v);
     g.top = v->rd.topmargin;
-    g.half = v->rd.twopages && v->rightpage ? g.w / 2 : 0;
+    // The right page of a two-up sheet, as the text writer places it.
+    g.half = v->spread && v->rd.spread == 1 ? g.w / 2 : 0;
     g.vertical = v->vertical;
     return g;
 }
@@ -284,10 +285,7 @@ void pdf_page_use_image(HTEXT doc, int32_t n) {
     text_skip(d->pageimages, 4);
 }
 
-namespace {
-
-// The 4-byte numbers of a record text.
-std::vector<int32_t> numbers(HTEXT t) {
+std::vector<int32_t> pdf_list_numbers(HTEXT t) {
     std::vector<int32_t> out;
     if (!t) return out;
     const int64_t n = text_len(t) / 4;
@@ -299,8 +297,6 @@ std::vector<int32_t> numbers(HTEXT t) {
     }
     return out;
 }
-
-}  // namespace
 
 int pdf_write_page_stream(HTEXT doc, int32_t index) {
     if (!doc || !doc->pdf) return 0;
@@ -356,7 +352,7 @@ int pdf_end_page(HVIEW v) {
         text_addstr(p, ">>\n");
         if (d->pageimages) {
             text_addstr(p, "/XObject << ");
-            for (int32_t im : numbers(d->pageimages)) text_printf(p, "/Im%d %Rd ", im, im);
+            for (int32_t im : pdf_list_numbers(d->pageimages)) text_printf(p, "/Im%d %Rd ", im, im);
             text_addstr(p, ">>\n/ProcSet [ /PDF /ImageC ]\n");
             text_free(d->pageimages);
             d->pageimages = nullptr;

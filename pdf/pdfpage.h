@@ -3,6 +3,7 @@
 // (1/120 point) from the page's top-left.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -43,6 +44,8 @@ void pdf_page_use_image(HTEXT doc, int32_t n);
 // Writes the content object's header for page index (from 0) and leaves the cursor where the
 // content goes; 1 on success.
 int pdf_write_page_stream(HTEXT doc, int32_t index);
+// The 4-byte object numbers of a page or image list, in order.
+std::vector<int32_t> pdf_list_numbers(HTEXT list);
 // A new content text for the page, font-used flags cleared; 1.
 int pdf_page_begin(HVIEW v);
 // Ends the page: content object and page object; 1.
