@@ -70,10 +70,10 @@ int32_t view_font_id(const VIEWFONT* f, uint16_t unit) {
     return int32_t(f->pdfids[0]);
 }
 
-// The em of a metrics object: its full width (the pixel size of the writer's own metrics).
+// The em of a metrics object: the pixel size of PDF metrics, else the full width.
 int32_t em_of(const FONTMETRICS* m) {
     if (!m) return 0;
-    return m->fullwidthpx ? m->fullwidthpx : m->fullwidth;
+    return m->pdfsize ? m->pdfsize : m->fullwidth;
 }
 
 // One character starting at i (a surrogate pair whole): its unit count.
