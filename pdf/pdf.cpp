@@ -261,6 +261,8 @@ HTEXT pdf_detach(HTEXT t) {
         text_free(d->pagelist);
         text_free(d->syscache);
         text_free(d->scratch);
+        text_free(d->content);
+        text_free(d->pageimages);
         pdf_font_metrics_free(d);
         free(d);
     }

@@ -70,6 +70,7 @@ int32_t view_font_id(const VIEWFONT* f, uint16_t unit) {
     return int32_t(f->pdfids[0]);
 }
 
+// The em of a metrics object: the pixel size of PDF metrics, else the full width.
 int32_t em_of(const FONTMETRICS* m) {
     if (!m) return 0;
     return m->pdfsize ? m->pdfsize : m->fullwidth;

@@ -2,10 +2,16 @@
 // content text while the view's PDF output context is set.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "base/recfield.h"
 #include "draw/drawprim.h"
+#include "markup/syncolor.h"
+#include "markup/synrule.h"
 #include "pdf/pdf.h"
+#include "pdf/pdfexport.h"
+#include "pdf/pdfpage.h"
 #include "pdf/pdfwrite.h"
 #include "pdftestutil.h"
 #include "tests/draw/drawfixture.h"
@@ -103,4 +109,107 @@ TEST_F(RenderPdf, VerticalRowsUseTheVerticalEncodingAndStandDigitsUpright) {
     EXPECT_NE(s.find("(12)Tj\nET\n"), std::string::npos) << s;
     EXPECT_EQ(s.find(" cm\n"), std::string::npos) << s;
     EXPECT_EQ(v->uprightgroup, 0u);
+}
+
+namespace {
+
+// The same view exported whole: begun, one page drawn row by row, ended and written to a file.
+class ExportPdf : public RenderPdf {
+protected:
+    std::string path;
+
+    void TearDown() override {
+        for (HVIEW v : views)
+            if (v->exportdoc) pdf_finish_doc(v, nullptr);
+        pdf = nullptr;  // the export owns its document
+        RenderPdf::TearDown();
+    }
+    HVIEW export_view(const std::string& bytes, bool vertical = false) {
+        HVIEW v = pdf_view(bytes, vertical);
+        // The export makes its own document.
+        text_free(pdf->pdf->content);
+        pdf->pdf->content = nullptr;
+        text_free(pdf);
+        pdf = nullptr;
+        v->exportdoc = nullptr;
+        EXPECT_EQ(pdf_export_begin(v, nullptr), 1);
+        v->pdfdc = v->exportdoc;
+        return v;
+    }
+    void finish(HVIEW v, const char* name) {
+        path = ::testing::TempDir() + "/" + name;
+        HTEXT o = text_new();
+        rec_settext(o, PDFX_PATH, path.c_str());
+        ASSERT_EQ(pdf_finish_doc(v, o), 1);
+        text_free(o);
+        if (const char* keep = getenv("VV_KEEP_PDF"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    std::string tool(const std::string& cmd) {
+        std::string out;
+        pdftest::run(cmd + " " + path + " 2>&1", &out);
+        return out;
+    }
+    std::string content;
+};
+
+}  // namespace
+
+TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
+    if (!pdftest::have("qpdf") || !pdftest::have("pdftotext")) GTEST_SKIP();
+    HVIEW v = export_view(drawtest::sjis("赤い文字とABC\n┌─┬─┐\n│表│欄│\n└─┴─┘\n"));
+    v->frameline = 1;
+    v->rulecolor = 0x0000FF;
+    ASSERT_EQ(rows(v), 5);
+    // One keyword-like colour rule for the run below.
+    COLORRULE rule{};
+    rule.kind = RULE_KEYWORDS;
+    v->currules = &rule;
+    draw_setup_colors(v);
+    DISPLINE red = *view_line(v, 1, 0);
+    SYNRUN r{};
+    r.start = 0;
+    r.len = 4;  // 赤い
+    r.colour = 0x0000FF;
+    r.attr = 8;
+    red.runs = drawtest::run_block({r});
+    red.flags |= DLF_RUNS;
+    ASSERT_EQ(pdf_page_begin(v), 1);
+    draw_rows(v, 1, 1, 0, DRAWOP_DRAW, &red);
+    draw_rows(v, 2, 4);
+    content = pdftest::bytes(v->exportdoc->pdf->content);
+    ASSERT_EQ(pdf_end_page(v), 1);
+    mem_free(red.runs);
+    v->currules = nullptr;
+    // The red run's colour, then black again for the rest; the ASCII in the single-byte font.
+    EXPECT_NE(content.find("1 0 0 rg\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("0 0 0 rg\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("(ABC)Tj\n"), std::string::npos) << content;
+    // The table's cells draw their rules as stroked one-point lines.
+    EXPECT_NE(content.find("RG\n1 w [] 0 d "), std::string::npos) << content;
+    EXPECT_NE(content.find(" l S\n"), std::string::npos) << content;
+    finish(v, "r.pdf");
+    EXPECT_EQ(pdftest::run("qpdf --check " + path + " >/dev/null 2>&1"), 0) << tool("qpdf --check");
+    std::string text;
+    pdftest::run("pdftotext -enc UTF-8 " + path + " - 2>/dev/null", &text);
+    EXPECT_NE(text.find("赤い文字とABC"), std::string::npos) << text;
+    EXPECT_NE(text.find("表"), std::string::npos) << text;
+}
+
+TEST_F(ExportPdf, AVerticalViewExportsItsColumns) {
+    if (!pdftest::have("qpdf") || !pdftest::have("pdftotext")) GTEST_SKIP();
+    HVIEW v = export_view(drawtest::sjis("第12回の縦書き\n次の列とABC\n"), true);
+    ASSERT_EQ(rows(v), 3);
+    ASSERT_EQ(pdf_page_begin(v), 1);
+    draw_rows(v, 1, 2);
+    content = pdftest::bytes(v->exportdoc->pdf->content);
+    ASSERT_EQ(pdf_end_page(v), 1);
+    EXPECT_NE(content.find("/Fn 10.5 Tf"), std::string::npos) << content;
+    EXPECT_NE(content.find("(12)Tj\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("q 0 -1 1 0 "), std::string::npos) << content;  // ABC turned
+    finish(v, "vr.pdf");
+    EXPECT_EQ(pdftest::run("qpdf --check " + path + " >/dev/null 2>&1"), 0) << tool("qpdf --check");
+    std::string text;
+    pdftest::run("pdftotext -enc UTF-8 " + path + " - 2>/dev/null", &text);
+    for (const char* s : {"第", "回の縦書き", "次の列と", "ABC"}) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
 }

@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/cfgfixture.h"
 #include "base/mem.h"
+#include "base/recfield.h"
 #include "pdf/pdf.h"
+#include "pdf/pdfexport.h"
 #include "pdf/pdffont.h"
+#include "pdf/pdfpage.h"
 #include "pdftestutil.h"
 #include "settings/prefs.h"
 #include "text/text.h"
@@ -24,38 +32,21 @@ namespace {
 constexpr int32_t kA4W = 2101 * 8640 / 254, kA4H = 2969 * 8640 / 254;
 constexpr uint32_t kMincho = PDF_FONT_BASE + 21, kGothic = PDF_FONT_BASE + 20;
 
-// A document of the dialect with a page's content text, and a view bound to it for PDF output.
-class Writer : public ::testing::Test {
-protected:
-    HTEXT doc = nullptr;
-    PDFDOC* d = nullptr;
+// A view record that draws for PDF output on A4, with a view font the test chooses.
+struct OutView {
     HVIEW v = nullptr;
     VIEWFONT font{};
 
-    void SetUp() override {
-        chr_init();
-        text_poolinit();
-        doc = text_new();
-        doc->lfmode = 1;
-        ASSERT_EQ(pdf_new_skeleton(doc, nullptr), 1);
-        d = doc->pdf;
-        d->content = pdf_buf_new_lf();
+    HVIEW make(void* context) {
         v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
         v->unitscale = 1;
         v->devres = 8640;
-        v->pdfdc = this;
+        v->pdfdc = context;
         v->pdfout = 1;
-        v->exportdoc = doc;
         v->rd.paperw = kA4W;
         v->rd.paperh = kA4H;
-        d->view = v;
         use(kMincho, 105, 0);
-    }
-    void TearDown() override {
-        text_free(d->content);
-        d->content = nullptr;
-        text_free(doc);
-        mem_free(v);
+        return v;
     }
     void use(uint32_t id, int32_t size, uint32_t flags, uint32_t second = 0) {
         font = VIEWFONT{};
@@ -65,6 +56,35 @@ protected:
         font.flags = flags;
         v->curfont = &font;
     }
+    ~OutView() { mem_free(v); }
+};
+
+// A document of the dialect with a page's content text, and a view bound to it for PDF output.
+class Writer : public ::testing::Test {
+protected:
+    HTEXT doc = nullptr;
+    PDFDOC* d = nullptr;
+    OutView out;
+    HVIEW v = nullptr;
+
+    void SetUp() override {
+        chr_init();
+        text_poolinit();
+        doc = text_new();
+        doc->lfmode = 1;
+        ASSERT_EQ(pdf_new_skeleton(doc, nullptr), 1);
+        d = doc->pdf;
+        d->content = pdf_buf_new_lf();
+        v = out.make(this);
+        v->exportdoc = doc;
+        d->view = v;
+    }
+    void TearDown() override {
+        text_free(d->content);
+        d->content = nullptr;
+        text_free(doc);
+    }
+    void use(uint32_t id, int32_t size, uint32_t flags, uint32_t second = 0) { out.use(id, size, flags, second); }
     // One run handed over as the renderer does: the text, then a flush.
     int32_t draw(int32_t x, int32_t y, const std::u16string& s, int flags = 0) {
         EXPECT_EQ(pdf_text_out(v, x, y, reinterpret_cast<const uint16_t*>(s.data()), int(s.size()), flags), 1);
@@ -358,4 +378,212 @@ TEST(PdfName, EscapesDelimitersBlanksAndHighBytes) {
         {"", "/"},
     };
     for (const Case& c : cases) EXPECT_EQ(put_name(c.in), c.out) << c.in;
+}
+
+// ---- Pages through the writer, checked by qpdf and poppler ----
+
+namespace {
+
+// Text as pdftotext gives it, NFKC-folded by python3, the vertical forms NFKC keeps apart from
+// their horizontal ones mapped by hand first, blanks and line breaks dropped: what a line's text
+// is compared with.
+std::string folded(const std::string& utf8) {
+    const std::string tmp = ::testing::TempDir() + "/vv-fold.txt";
+    spill(tmp, utf8);
+    std::string out;
+    run("python3 -c \"import sys,unicodedata;"
+        "s=open(sys.argv[1],encoding='utf-8').read().replace('\\u205d','\\u2026').replace('\\ufe31','\\u2015');"
+        "s=unicodedata.normalize('NFKC',s);"
+        "sys.stdout.write(''.join(s.split()))\" " +
+            tmp,
+        &out);
+    std::remove(tmp.c_str());
+    return out;
+}
+
+class WriterPages : public TempConfigTest {
+protected:
+    HTEXT src = nullptr;
+    OutView out;
+    HVIEW v = nullptr;
+    std::string path;
+
+    void SetUp() override {
+        TempConfigTest::SetUp();
+        src = text_newdoc();
+        const char body[] = "source";
+        text_insert(src, body, TI_BYTES | 6);
+        v = out.make(this);
+        v->text = src;
+    }
+    void TearDown() override {
+        if (v->exportdoc) pdf_finish_doc(v, nullptr);
+        text_free(src);
+        cfg_prefs.pdfgss[0] = cfg_prefs.pdfmnc[0] = 0;
+        TempConfigTest::TearDown();
+    }
+    void use(uint32_t id, int32_t size, uint32_t flags, uint32_t second = 0) { out.use(id, size, flags, second); }
+    PDFDOC* d() { return v->exportdoc->pdf; }
+    // Lines of UTF-16 text one below the other from the top, as the renderer hands them over.
+    void lines(const std::vector<std::u16string>& ls, int32_t x = 2400, int32_t top = 2400) {
+        int32_t y = top;
+        for (const auto& l : ls) {
+            pdf_text_out(v, x, y, reinterpret_cast<const uint16_t*>(l.data()), int(l.size()), 0);
+            pdf_begin_text(v->exportdoc, 0);
+            pdf_begin_text(v->exportdoc, 1);
+            y += out.font.size * 12 * 3 / 2;
+        }
+    }
+    void begin() {
+        ASSERT_EQ(pdf_export_begin(v, nullptr), 1);
+        ASSERT_NE(v->exportdoc, nullptr);
+    }
+    void page(const std::function<void()>& draw) {
+        ASSERT_EQ(pdf_page_begin(v), 1);
+        draw();
+        ASSERT_EQ(pdf_end_page(v), 1);
+    }
+    // Finishes into a file of the test's folder.
+    void finish(const std::string& name) {
+        path = (root / name).string();
+        HTEXT o = text_new();
+        rec_settext(o, PDFX_PATH, path.c_str());
+        ASSERT_EQ(pdf_finish_doc(v, o), 1);
+        text_free(o);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        // To look at the pages: VV_KEEP_PDF names a folder that receives a copy.
+        if (const char* keep = getenv("VV_KEEP_PDF"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    // qpdf's check, pdfinfo's page count and size, and poppler's complaints (only the null font
+    // resources of the numbers without a font are allowed).
+    void sound(int pages) {
+        std::string out;
+        EXPECT_EQ(run("qpdf --check " + path + " 2>&1", &out), 0) << out;
+        EXPECT_EQ(run("pdfinfo " + path + " 2>&1", &out), 0);
+        EXPECT_NE(out.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Page size:       595.55 x 841.6 pts (A4)"), std::string::npos) << out;
+        run("pdftotext -enc UTF-8 " + path + " /dev/null 2>&1 >/dev/null", &out);
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);)
+            EXPECT_NE(l.find("font resource is not a dictionary"), std::string::npos) << l;
+    }
+    std::string text_of_page(int n) {
+        std::string out;
+        run("pdftotext -enc UTF-8 -f " + std::to_string(n) + " -l " + std::to_string(n) + " " + path + " - 2>/dev/null", &out);
+        return out;
+    }
+    std::string fonts() {
+        std::string out;
+        run("pdffonts " + path + " 2>/dev/null", &out);
+        return out;
+    }
+};
+
+// pdffonts lists the font with its type and encoding, not embedded.
+::testing::AssertionResult font_listed(const std::string& list, const char* name, const char* type, const char* enc) {
+    std::istringstream in(list);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream w(l);
+        std::string n, rest;
+        w >> n;
+        std::getline(w, rest);
+        if (n == name && rest.find(std::string(" ") + type + " ") != std::string::npos &&
+            rest.find(std::string(" ") + enc + " ") != std::string::npos && rest.find(" no ") != std::string::npos)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << name << " " << type << " " << enc << " not in\n" << list;
+}
+
+bool have_poppler() { return have("qpdf") && have("pdftotext") && have("pdffonts") && have("pdfinfo") && have("python3"); }
+
+}  // namespace
+
+TEST_F(WriterPages, HorizontalPageGivesBackItsLines) {
+    if (!have_poppler()) GTEST_SKIP();
+    begin();
+    const std::vector<std::u16string> text = {
+        u"日本語の文章です。「引用」と、読点。",
+        u"ABC と漢字 mixed",
+        u"𠮷野家の𠮷",
+    };
+    page([&] {
+        lines(text);
+        use(PDF_FONT_BASE + 6, 105, 0, kMincho);  // a lone backslash: the yen sign
+        lines({u"\\"}, 2400, 20000);
+        use(kMincho, 40, 0);  // 250 ASCII characters in one hand-over: two runs
+        lines({std::u16string(250, u'x')}, 2400, 30000);
+    });
+    finish("h.pdf");
+    sound(1);
+    const std::string got = folded(text_of_page(1));
+    for (const auto& l : text) {
+        std::string u8;
+        for (size_t i = 0; i < l.size(); i++) {
+            uint32_t c = l[i];
+            if (c >= 0xD800 && c < 0xDC00) c = 0x10000 + ((c - 0xD800) << 10) + (l[++i] - 0xDC00);
+            if (c < 0x80) u8 += char(c);
+            else if (c < 0x800) u8 += char(0xC0 | c >> 6), u8 += char(0x80 | (c & 63));
+            else if (c < 0x10000) u8 += char(0xE0 | c >> 12), u8 += char(0x80 | (c >> 6 & 63)), u8 += char(0x80 | (c & 63));
+            else u8 += char(0xF0 | c >> 18), u8 += char(0x80 | (c >> 12 & 63)), u8 += char(0x80 | (c >> 6 & 63)), u8 += char(0x80 | (c & 63));
+        }
+        EXPECT_NE(got.find(folded(u8)), std::string::npos) << u8 << " in " << got;
+    }
+    EXPECT_NE(got.find("\xC2\xA5"), std::string::npos) << got;  // U+FFE5 folds to the yen sign
+    EXPECT_NE(got.find(std::string(250, 'x')), std::string::npos);
+    EXPECT_TRUE(font_listed(fonts(), "KozMinPr6N-Regular", "CID Type 0", "UniJIS-UTF16-H"));
+    EXPECT_TRUE(font_listed(fonts(), "KozMinPr6N-Regular", "CID Type 0", "90ms-RKSJ-H"));
+}
+
+TEST_F(WriterPages, VerticalPagesRotationAndOtherFamilyNames) {
+    if (!have_poppler()) GTEST_SKIP();
+    strcpy(cfg_prefs.pdfmnc, "IPAMincho");
+    strcpy(cfg_prefs.pdfgss, "IPAGothic");
+    begin();
+    v->vertical = 1;
+    // Columns from the right edge: Mincho, Gothic, a rotated ASCII run and an upright pair.
+    const std::u16string mincho = u"「縦書き」の文章、です…", gothic = u"ゴシック――体";
+    int32_t along = 2400;
+    auto column = [&](uint32_t id, int32_t across, const std::u16string& s) {
+        use(id, 105, VF_VERTICAL);
+        pdf_text_out(v, along, across, reinterpret_cast<const uint16_t*>(s.data()), int(s.size()), 0);
+        pdf_begin_text(v->exportdoc, 0);
+        along = d()->runend;
+    };
+    page([&] {
+        column(kMincho, 2400, mincho);
+        pdf_begin_text(v->exportdoc, 1);
+        along = 2400;
+        column(kGothic, 4800, gothic);
+        pdf_begin_text(v->exportdoc, 1);
+        along = 2400;
+        column(kMincho, 7200, u"第");
+        v->uprightgroup = 1;
+        v->uprightofs = 1260;
+        column(kMincho, 7200, u"12");
+        v->uprightgroup = 0;
+        column(kMincho, 7200, u"回 PDF");
+        pdf_begin_text(v->exportdoc, 1);
+    });
+    d()->rotation = 270;
+    v->vertical = 0;
+    page([&] {
+        use(kMincho, 105, 0);
+        lines({u"横置きの頁"});
+    });
+    d()->rotation = 0;
+    finish("v.pdf");
+    sound(2);
+    const std::string p1 = folded(text_of_page(1));
+    for (const char* s : {"「縦書き」の文章、です…", "ゴシック――体", "第", "回", "PDF"})
+        EXPECT_NE(p1.find(folded(s)), std::string::npos) << s << " in " << p1;
+    EXPECT_NE(p1.find("12"), std::string::npos) << p1;
+    EXPECT_NE(folded(text_of_page(2)).find(folded("横置きの頁")), std::string::npos);
+    const std::string f = fonts();
+    EXPECT_TRUE(font_listed(f, "IPAMincho", "CID TrueType", "UniJIS-UTF16-V"));
+    EXPECT_TRUE(font_listed(f, "IPAGothic", "CID TrueType", "UniJIS-UTF16-V"));
+    EXPECT_TRUE(font_listed(f, "IPAMincho", "CID TrueType", "90ms-RKSJ-H"));
+    // The content objects in order, page streams numbered from 1.
+    const std::string s = pdftest::slurp(path);
+    EXPECT_LT(s.find("/fn_page (.page.1)"), s.find("/fn_page (.page.2)"));
 }
