@@ -14,7 +14,7 @@
 #include "host/geom.h"
 #include "host/textout.h"
 #include "host/wnd.h"
-#include "markup/rtableseam.h"
+#include "pdf/pdfpage.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/displine.h"

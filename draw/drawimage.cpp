@@ -15,6 +15,7 @@
 #include "draw/drawrule.h"
 #include "draw/drawstate.h"
 #include "draw/drawtag.h"
+#include "pdf/pdfpage.h"
 #include "draw/pagegeom.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -322,8 +323,13 @@ void draw_image_record(HVIEW v, DRAWSTATE* st, HTEXT rec) {
                 DRAWBRUSH bg(v);
                 view_fill_text_band(v, v->drawcurx, v->drawcurx + int32_t(int64_t(along) * s));
             }
-            if (!v->rd.pagedesc && !v->pdfout)
+            if (draw_pdf_doc(v)) {
+                // On the line's baseline: the picture's top is its height above it.
+                const int32_t top = v->drawtop + std::max(0, v->rd.ascent - across);
+                pdf_draw_image(v, v->drawcurx / s, top, b, rec);
+            } else if (!v->rd.pagedesc && !v->pdfout) {
                 draw_image_blit(v, b, iw, ih, flags, 1, own ? 0 : W, own ? 0 : H);
+            }
         } else {
             // The measuring passes make the line hold the picture: spacing out, grow, spacing back.
             const int32_t above = std::max(0, v->rd.spaceabove), below = std::max(0, v->rd.spacebelow);

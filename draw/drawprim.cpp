@@ -12,6 +12,9 @@
 #include "host/textout.h"
 #include "host/wnd.h"
 #include "markup/synrule.h"
+#include "pdf/pdf.h"
+#include "pdf/pdfpage.h"
+#include "pdf/pdfwrite.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"
@@ -55,6 +58,22 @@ int rect_out(HVIEW v, int32_t l, int32_t t, int32_t r, int32_t b) {
 
 }  // namespace
 
+// ---------------- PDF output ----------------
+
+HTEXT draw_pdf_doc(HVIEW v) { return v && v->pdfdc && v->exportdoc && v->exportdoc->pdf ? v->exportdoc : nullptr; }
+
+namespace {
+
+// A text run into the page writer, measured by the writer's own widths: the width in x units.
+int32_t pdf_textout(HVIEW v, HTEXT doc, int32_t x, int32_t y, const uint16_t* s, int count, bool draw) {
+    const int32_t u = scale_of(v), px = x / u;
+    pdf_text_out(v, px, y, s, count, draw ? 0 : PDFT_MEASURE);
+    if (draw) pdf_begin_text(doc, 0);
+    return int32_t(std::clamp<int64_t>(int64_t(doc->pdf->runend - px) * u, 0, INT32_MAX));
+}
+
+}  // namespace
+
 // ---------------- Text ----------------
 
 int32_t draw_wtext_width(HVIEW v, HDC dc, const uint16_t* s, int len, int32_t* out, int32_t spacing) {
@@ -90,6 +109,12 @@ int draw_wtext_fit(HVIEW v, HDC dc, const uint16_t* s, int len, int32_t width) {
 int draw_textout(HVIEW v, HDC dc, int32_t x, int32_t y, const uint16_t* s, int count, int32_t* out, int mode) {
     if (out) *out = 0;
     if (!v || count <= 0 || !s) return 0;
+    if (HTEXT doc = draw_pdf_doc(v)) {
+        const bool draw = !suppressed(v) && !(v->rd.clipy && y < v->rd.frameclipy);
+        const int32_t w = pdf_textout(v, doc, x, y, s, count, draw);
+        if (out) *out = w;
+        return draw ? 1 : 0;
+    }
     if (!dc) dc = dc_of(v);
     int32_t w = draw_wtext_width(v, dc, s, count, nullptr, 0);
     if (out) *out = w;
@@ -209,6 +234,7 @@ int64_t draw_tcy_length(HVIEW v, HTEXT t, const char* p, const char* end, int64_
 // ---------------- Colours and fonts ----------------
 
 uint32_t draw_set_text_color(HVIEW v, uint32_t color) {
+    if (draw_pdf_doc(v)) pdf_fill_colour(v, color);
     HDC dc = v ? dc_of(v) : nullptr;
     return dc ? SetTextColor(dc, color) : 0;
 }
@@ -314,7 +340,7 @@ int32_t draw_pt_to_dev(HVIEW v, int32_t points, int32_t* rem) { return view_poin
 // ---------------- Shapes ----------------
 
 int draw_view_rect(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t flags) {
-    if (!v || !v->hwnd) return 0;
+    if (!v) return 0;
     if (v->printjob && !(flags & DVR_PRINTJOB)) return 0;
     if (v->rd.capture) return 0;
     if ((v->hidedraw || v->rd.cellclip == CELLCLIP_HIDDEN) && !(flags & DVR_ALWAYS)) return 0;
@@ -324,6 +350,14 @@ int draw_view_rect(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint
         r++;
         b++;
     }
+    if (draw_pdf_doc(v)) {
+        // The page itself is the background: only fills of another colour are written.
+        const tagBRUSH* br = v->hwnd ? v->hwnd->selbrush : nullptr;
+        if (!br || (br->flags & BRUSH_HOLLOW) || br->color == v->textbg || r <= l || b <= t) return 0;
+        pdf_draw_box(v, l, t, r, b, br->color, 1);
+        return 1;
+    }
+    if (!v->hwnd) return 0;
     // The context zooms text and lines but not rectangles: they are zoomed here to stay with them.
     return rect_out(v, draw_zoom(v, l), draw_zoom(v, t), draw_zoom(v, r), draw_zoom(v, b));
 }
@@ -351,6 +385,12 @@ int draw_segment(HWND w, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 int draw_view_segment(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!v || suppressed(v)) return 0;
     int32_t u = scale_of(v);
+    if (draw_pdf_doc(v)) {
+        HDC dc = dc_of(v);
+        const tagPEN* pen = dc ? dc->selpen : nullptr;
+        pdf_draw_line(v, x1 / u, y1, x2 / u, y2, pen ? pen->color : 0, pen && pen->width >= 2 ? uint32_t(PDFL_HEAVY) : 0u);
+        return 1;
+    }
     return draw_segment(dc_of(v), x1 / u, y1, x2 / u, y2);
 }
 

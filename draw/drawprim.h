@@ -26,6 +26,11 @@ enum : uint32_t {
 // Colour states of draw_apply_color_state.
 enum : int { CS_NORMAL = 0, CS_SELECTED = 1, CS_FIELD = 5 };
 
+// ---- PDF output ----
+// The document the view's PDF output goes to: its export document while a PDF output context is
+// set, else null (the primitives below then draw to the window).
+HTEXT draw_pdf_doc(HVIEW v);
+
 // ---- Text ----
 // Draws count UTF-16 units at (x, y: the text's top) into the view's open text batch (one is
 // opened and flushed when none is): clipped at the view's clip right while its cell clip state

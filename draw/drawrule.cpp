@@ -8,6 +8,7 @@
 #include "draw/pagegeom.h"
 #include "host/gdi.h"
 #include "host/textout.h"
+#include "pdf/pdfpage.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"
 #include "view/font.h"
@@ -27,8 +28,17 @@ int32_t full_advance(HVIEW v) {
 }
 
 // A one-pixel run of pixels [a, b) at the fixed coordinate: along the line (y fixed) or across it
-// (x fixed, px). Dotted draws every other pixel, leaving the gaps to the background under it.
-void run(HDC dc, bool across, int32_t fixed, int32_t a, int32_t b, bool dotted) {
+// (x fixed, px). Dotted draws every other pixel, leaving the gaps to the background under it. PDF
+// output gets one hairline, dotted by its dash.
+void run(HVIEW v, HDC dc, bool across, int32_t fixed, int32_t a, int32_t b, bool dotted) {
+    if (draw_pdf_doc(v)) {
+        if (b <= a) return;
+        const uint32_t colour = dc && dc->selpen ? dc->selpen->color : 0;
+        const uint32_t flags = PDFL_THIN | (dotted ? uint32_t(PDFL_DOT) : 0u);
+        if (across) pdf_draw_line(v, fixed, a, fixed, b, colour, flags);
+        else pdf_draw_line(v, a, fixed, b, fixed, colour, flags);
+        return;
+    }
     for (int32_t p = dotted ? a + (a & 1) : a; p < b; p += dotted ? 2 : b - a) {
         int32_t e = dotted ? p + 1 : b;
         MoveToEx(dc, across ? fixed : p, across ? p : fixed, nullptr);
@@ -38,7 +48,7 @@ void run(HDC dc, bool across, int32_t fixed, int32_t a, int32_t b, bool dotted) 
 
 // A rule along the line from x0 to x1 (x units, x1 exclusive) on row y.
 void hline(HVIEW v, HDC dc, int32_t x0, int32_t x1, int32_t y, bool dotted) {
-    run(dc, false, y, x0 / unit(v), x1 / unit(v), dotted);
+    run(v, dc, false, y, x0 / unit(v), x1 / unit(v), dotted);
 }
 
 // The same, leaving out [from, to) when the rule lies on the underline row.
@@ -51,7 +61,7 @@ void hline_around(HVIEW v, HDC dc, int32_t x0, int32_t x1, int32_t y, bool dotte
 }
 
 // A grid line across the line at x (x units) from y0 to y1 (exclusive).
-void vline(HVIEW v, HDC dc, int32_t x, int32_t y0, int32_t y1, bool dotted) { run(dc, true, x / unit(v), y0, y1, dotted); }
+void vline(HVIEW v, HDC dc, int32_t x, int32_t y0, int32_t y1, bool dotted) { run(v, dc, true, x / unit(v), y0, y1, dotted); }
 }  // namespace
 
 void draw_unselect(HDC dc, void* old, void* obj) {

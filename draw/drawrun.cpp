@@ -218,7 +218,7 @@ int32_t text_run(HVIEW v, int32_t x, const char* text, int64_t code, int64_t len
             tw = std::max(0, v->rd.clipright - pen);
         }
         fill_around(v, pen, pen + tw);
-        if ((v->rd.underl || v->rd.link) && !v->printdc && !v->rd.capture) {
+        if ((v->rd.underl || v->rd.link) && (!v->printdc || draw_pdf_doc(v)) && !v->rd.capture) {
             DRAWPEN p(v, v->rd.boxlines ? v->rd.markcolor : dc ? GetTextColor(dc) : 0);
             const bool listy = v->kind == int32_t(VIEWKIND_MENU) || v->kind == int32_t(VIEWKIND_MENUBAR);
             const int32_t uy = listy ? y + v->rd.ascent + 1 : draw_underline_y(v);

@@ -24,6 +24,9 @@
 #include "markup/rtable.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
+#include "pdf/pdf.h"
+#include "pdf/pdfpage.h"
+#include "pdf/pdfwrite.h"
 #include "text/text.h"
 #include "text/textadd.h"
 
@@ -142,6 +145,7 @@ struct Painter {
 
     void send() {
         if (piece.empty()) return;
+        if (draw_pdf_doc(v)) pdf_fill_colour(v, look.fg);
         SetTextColor(dc, look.fg);
         SetBkMode(dc, look.opaque ? kOpaque : kTransparent);
         // A highlighted piece's background is its own: the cell fills after it take the row's.
@@ -165,6 +169,21 @@ struct Painter {
     // top) and along it in the cell the run takes (x, w: its measured advance).
     void rotated(const uint16_t* u, int n, int64_t x, int64_t w, const Look& l) {
         gap();
+        if (HTEXT doc = draw_pdf_doc(v)) {
+            // The page writer stands the group upright itself: it is told the group's cross
+            // offset, which centres the group's width on the column.
+            const VIEWFONT* f = v->measurefont ? v->measurefont : v->curfont;
+            const int32_t em = (f && f->size > 0 ? f->size : 120) * 12;
+            pdf_text_out(v, 0, 0, u, n, PDFT_MEASURE);
+            pdf_fill_colour(v, l.fg);
+            v->uprightgroup = 1;
+            v->uprightofs = em / 2 + doc->pdf->runend / 2;
+            draw_textout(v, dc, int32_t(std::clamp<int64_t>(base + x, INT32_MIN, INT32_MAX)), top, u, n, nullptr, 0);
+            v->uprightgroup = 0;
+            v->uprightofs = 0;
+            any = false;
+            return;
+        }
         const int64_t sc = v->unitscale > 0 ? v->unitscale : 1;
         const int32_t L = mac_line_height(dc);
         const int32_t wr = draw_wtext_width(v, dc, u, n, nullptr, 0);

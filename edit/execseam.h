@@ -71,8 +71,6 @@ struct RECID;
 #include "frame/frametitle.h"  // frame_title_refresh, frame_view_title
 // 1 while smart input is active (the first flag of its global state); no smart input yet: 0.
 int smart_input_on();
-// Copies the embedded figure at the caret of a PDF document as an image; no PDF figures yet: 0.
-int pdf_copy_figure(HVIEW v);
 // One of the view's colours chosen by flag bits; none yet: 0.
 uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
 // Applies a print-settings record to the view; nothing prints yet.

@@ -15,6 +15,7 @@
 #include "edit/sel.h"
 #include "edit/selseam.h"
 #include "edit/typed.h"
+#include "pdf/pdfimg.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdunit.h"

@@ -368,7 +368,10 @@ int DeleteObject(HGDIOBJ o) {
     }
     switch (tagOf(o)) {
     case GDI_FONT: return 1;  // fonts stay in the cache
-    case GDI_BITMAP: delete static_cast<tagBITMAP*>(o)->image; break;
+    case GDI_BITMAP:
+        delete static_cast<tagBITMAP*>(o)->image;
+        mem_free(static_cast<tagBITMAP*>(o)->bits);
+        break;
     default: break;
     }
     mem_free(o);
@@ -465,4 +468,57 @@ void mac_test_icon() {
     HBITMAP b = path ? mac_load_image_file(path->c_str()) : nullptr;
     msgbox_ok(b && b->image ? "icon.bmp: loaded" : "icon.bmp: cannot be loaded");
     if (b) DeleteObject(b);
+}
+
+int mac_bitmap_bits(HBITMAP b, BITMAPBITS* out) {
+    if (!b || !out) return 0;
+    if (!b->bits && b->image) {
+        std::vector<uint32_t> px = b->image->pixels();
+        pf::Size s = b->image->size();
+        const int32_t w = int32_t(s.w), h = int32_t(s.h);
+        if (px.empty() || size_t(w) * size_t(h) != px.size()) return 0;
+        // 32-bit rows from the bottom up, blue first, as the window system keeps them.
+        const int64_t n = int64_t(w) * 4 * h;
+        auto* bits = static_cast<unsigned char*>(mem_zalloc(size_t(n)));
+        if (!bits) return 0;
+        for (int32_t y = 0; y < h; y++) {
+            unsigned char* row = bits + int64_t(h - 1 - y) * w * 4;
+            for (int32_t x = 0; x < w; x++) {
+                uint32_t p = px[size_t(y) * size_t(w) + size_t(x)];
+                row[x * 4] = uint8_t(p);
+                row[x * 4 + 1] = uint8_t(p >> 8);
+                row[x * 4 + 2] = uint8_t(p >> 16);
+                row[x * 4 + 3] = uint8_t(p >> 24);
+            }
+        }
+        b->bits = bits;
+        b->nbytes = n;
+        b->widthbytes = w * 4;
+        b->planes = 1;
+        b->bitspixel = 32;
+    }
+    if (!b->bits) return 0;
+    *out = {b->width, b->height, b->widthbytes, b->planes, b->bitspixel, b->bits, b->nbytes};
+    return 1;
+}
+
+HBITMAP mac_create_bitmap(int32_t width, int32_t height, int planes, int bitspixel, int32_t widthbytes,
+                          const void* bits, int64_t n) {
+    if (n < 0 || (n && !bits)) return nullptr;
+    auto* b = static_cast<tagBITMAP*>(mem_zalloc(sizeof(tagBITMAP)));
+    if (!b) return nullptr;
+    b->tag = GDI_BITMAP;
+    b->bits = static_cast<unsigned char*>(mem_zalloc(size_t(n ? n : 1)));
+    if (!b->bits) {
+        mem_free(b);
+        return nullptr;
+    }
+    if (n) std::memcpy(b->bits, bits, size_t(n));
+    b->nbytes = n;
+    b->width = width;
+    b->height = height;
+    b->widthbytes = widthbytes;
+    b->planes = uint16_t(planes);
+    b->bitspixel = uint16_t(bitspixel);
+    return b;
 }

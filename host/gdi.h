@@ -33,6 +33,21 @@ struct tagBITMAP {
     uint32_t tag;      // GDI_BITMAP
     pf::Image* image;  // owned; null when the file could not be read
     int32_t width, height;
+    // The pixels as rows (mac_bitmap_bits): owned; made from the image on first use, or given.
+    unsigned char* bits;
+    int64_t nbytes;
+    int32_t widthbytes;
+    uint16_t planes, bitspixel;
+};
+
+// A bitmap's pixels as the window system keeps them: rows from the bottom up, widthbytes bytes
+// each, bitspixel bits a pixel in blue, green, red (and a fourth byte) order; bits holds nbytes.
+// Nothing here promises that the numbers agree with each other: readers check.
+struct BITMAPBITS {
+    int32_t width, height, widthbytes;
+    uint16_t planes, bitspixel;
+    const unsigned char* bits;
+    int64_t nbytes;
 };
 
 // A font request. Only the height, the substitute bit and the face are used.
@@ -130,6 +145,13 @@ int32_t mac_font_height(const pf::Font& font);
 // ---- bitmaps ----
 HBITMAP mac_load_image_file(const char* path);
 HBITMAP LoadBitmap(HINSTANCE instance, int id);
+// 1 with the bitmap's rows described (an image is turned into 32-bit rows once, kept by the
+// bitmap); 0 for a null bitmap or one without pixels.
+int mac_bitmap_bits(HBITMAP b, BITMAPBITS* out);
+// A bitmap holding a copy of n bytes of rows described as in BITMAPBITS; the numbers are kept as
+// given. Null when memory runs out.
+HBITMAP mac_create_bitmap(int32_t width, int32_t height, int planes, int bitspixel, int32_t widthbytes,
+                          const void* bits, int64_t n);
 int BitBlt(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy, uint32_t op);
 int mac_draw_bitmap_alpha(HDC dc, int x, int y, int width, int height, HDC src, int sx, int sy, int a, int b,
                           int kind);

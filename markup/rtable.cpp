@@ -5,6 +5,7 @@
 #include "host/gdi.h"
 #include "host/wnd.h"
 #include "markup/rtableseam.h"
+#include "pdf/pdfpage.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"
 

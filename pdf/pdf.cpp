@@ -16,7 +16,8 @@
 #include "frame/sidepane.h"
 #include "pdf/pdfbytes.h"
 #include "pdf/pdfdict.h"
-#include "pdf/pdfseam.h"
+#include "pdf/pdffont.h"
+#include "pdf/pdfwrite.h"
 #include "pdf/pdfstr.h"
 #include "text/load.h"
 #include "text/text.h"
@@ -259,6 +260,10 @@ HTEXT pdf_detach(HTEXT t) {
     if (PDFDOC* d = doc_of(t)) {
         text_free(d->pagelist);
         text_free(d->syscache);
+        text_free(d->scratch);
+        text_free(d->content);
+        text_free(d->pageimages);
+        pdf_font_metrics_free(d);
         free(d);
     }
     t->pdf = nullptr;
@@ -478,8 +483,9 @@ int32_t pdf_new_object(HTEXT t) {
         Bytes nb(t);
         nb.put10(reuse + added, x0);
         nb.put(reuse + added + 17, 'n');
-        text_setcur(t, x0);
-        text_linedown(t);
+        // After the header line by its length: a line move follows the text's own line ends,
+        // which a converted text may not keep as LF.
+        text_setcur(t, x0 + int64_t(obj.find('\n') + 1));
         pdf_mark_restructured(t);
         return int32_t(k);
     }
@@ -540,8 +546,7 @@ int32_t pdf_new_object(HTEXT t) {
     } else {
         pdfx::insert_at(t, tr, std::to_string(s) + " 1\n" + entry);
     }
-    text_setcur(t, x0);
-    text_linedown(t);
+    text_setcur(t, x0 + int64_t(obj.find('\n') + 1));
     pdf_mark_restructured(t);
     return int32_t(s);
 }

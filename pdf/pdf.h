@@ -28,19 +28,34 @@ struct PDFDOC {
     int32_t sectobj;        // object of the open section
     int32_t sectkind;       // packed kind of the open section; 0 none
     int32_t maincode;       // code of the main text: 1166098236, 27942, 0 not known
-    // First fields of the page-writer sub-record.
-    uint32_t fillcolour;
-    int32_t rotation;
-    uint32_t fontsused;
-    uint8_t flags;          // bit 0: own dialect header
-    // The rest of the page-writer sub-record.
-    HTEXT pagelist;         // owned, released by pdf_detach
-    HTEXT content;
-    HTEXT pageimages;
-    HVIEW view;
+    // The page writer's sub-record (pdf/pdfwrite.h), in its order. Everything up to and including
+    // `flags` is copied with the store fields.
+    int32_t fillcolour;     // 0x00BBGGRR last written with "rg"; -1 after a filled box
+    int16_t rotation;       // page rotation 0, 90 or 270
+    uint8_t fontsused[PDF_FONT_SLOTS];  // named-font mode: fonts a page named
+    uint8_t flags;          // bit 0: own dialect header; PDFW_NAMED named fonts; 0x04 cleared when an
+                            // export into an existing document finishes
+    uint32_t pagecontent;   // object of the current page's content stream
+    HTEXT pagelist;         // owned: 4-byte object numbers of the pages written
+    HTEXT content;          // content stream of the page being written; null between pages
+    HTEXT pageimages;       // 4-byte image objects the current page uses; made on first use
+    HVIEW view;             // the view being exported
     int32_t lookup;         // result slot of the object searches
-    int32_t runstate;
-    void* fontmetrics;
+    int32_t runend;         // x after the last text run drawn or measured
+    int32_t pageno;         // page being written
+    int32_t textfont, textsize;  // of the last "Tf" inside the open text object; 0 none
+    int32_t penx, peny;     // the text cursor after the last string; (0, 0) no position yet
+    int32_t originx, originy;    // the last "Td"
+    int32_t intext;         // 1 between "BT" and "ET"
+    int32_t runfont, runsize;    // pending run: font id, size in tenths of a point
+    int32_t runx, runy;     // x of its first unit, y of the top of its line
+    uint32_t runflags;      // PDFR_ bits
+    uint16_t rununits[200];
+    int32_t runpos[200];    // x of each pending unit as the renderer laid it out
+    int32_t runcount;       // 0: no run pending
+    HTEXT scratch;          // owned: assembles a run's string operands
+    void* fontmetrics;      // FONTMETRICS list of this document, newest first
+    // Store fields that follow the sub-record.
     HTEXT syscache;         // the last settings record read out, owned
 };
 

@@ -449,8 +449,9 @@ int pdf_copy_user_objects(HTEXT dst, HTEXT src) {
         int64_t data = pdf_stream_data(src, c);
         if (data < 0 || len < 0 || data + len > b.len) continue;
         std::string body = b.str(data, data + len);
-        // The data ends with the stream's own line break; one is added when it does not.
-        if (body.empty() || body.back() != '\n') continue;
+        // The data ends with the stream's own line break; one is added when it does not (an
+        // image's Length counts its coded bytes only).
+        if (body.empty() || body.back() != '\n') body += '\n';
         std::string s = b.str(head, data) + body + "endstream\n";
         if (!pdf_new_object(dst)) break;
         pdfx::add(dst, s);

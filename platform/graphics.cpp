@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/backend.h"
 
@@ -159,6 +160,21 @@ std::optional<Image> Image::fromFile(const Utf8& path) {
 Size Image::size() const {
     if (!impl || !impl->surface) return {};
     return {double(cairo_image_surface_get_width(impl->surface)), double(cairo_image_surface_get_height(impl->surface))};
+}
+
+std::vector<std::uint32_t> Image::pixels() const {
+    std::vector<std::uint32_t> out;
+    if (!impl || !impl->surface) return out;
+    cairo_surface_flush(impl->surface);
+    int w = cairo_image_surface_get_width(impl->surface), h = cairo_image_surface_get_height(impl->surface);
+    int stride = cairo_image_surface_get_stride(impl->surface);
+    const unsigned char* data = cairo_image_surface_get_data(impl->surface);
+    if (!data || w <= 0 || h <= 0) return out;
+    out.resize(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; y++)
+        std::memcpy(&out[std::size_t(y) * std::size_t(w)], data + std::size_t(y) * std::size_t(stride),
+                    std::size_t(w) * 4);
+    return out;
 }
 
 std::optional<Image> Image::scaled(Size to) const {

@@ -315,6 +315,8 @@ public:
     static std::optional<Image> fromFile(const Utf8& path);  // format by content; nullopt when unreadable
     Size size() const;                                       // pixels; 0 x 0 for a default Image
     std::optional<Image> scaled(Size) const;                 // nullopt for an empty image or size
+    // Premultiplied 0xAARRGGBB pixels, rows from the top; empty for a default Image.
+    std::vector<std::uint32_t> pixels() const;
     bool valid() const { return impl != nullptr; }
     struct Impl;
     std::shared_ptr<const Impl> impl;

@@ -168,6 +168,7 @@ struct tagDIZARO {
     HDC printdc;          // printer or PDF device context, null when the view does not print
     void* pdfdc;          // PDF output context, non-null while the view lays out PDF output
     HTEXT pdftext;        // the PDF reader's text a PDF-showing view shows
+    int32_t uprightofs;   // PDF output: cross offset of the upright group being drawn
     int32_t devres;       // dots per inch: 8640 for PDF output, the printer's, else 0
     int32_t unitscale;    // view units per pixel: 1000 on screen, 1 when printing
     int32_t logpixels;    // logical pixels per inch, read once from the platform
@@ -179,6 +180,13 @@ struct tagDIZARO {
     uint32_t pdfout : 1;       // lays out for PDF output
     uint32_t preview : 1;      // never set
     uint32_t showspdf : 1;     // shows a PDF document
+    uint32_t uprightgroup : 1; // PDF output: the renderer draws an upright group (uprightofs)
+    // PDF export (pdf/pdfexport.h): the document being written and the caller's target.
+    HTEXT exportdoc;      // null when not exporting
+    HTEXT exporttarget;   // a reference to the caller's existing document, or null
+    uint8_t exportflags;  // PDFX_ bits
+    uint32_t pagesplit : 1;   // one output file per page
+    uint32_t drawsoutput : 1; // draws for output (print or PDF)
 
     // ---- Fonts and metrics ----
     VIEWFONT* fontlist;     // most recently used first

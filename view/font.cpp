@@ -11,6 +11,7 @@
 #include "base/recfield.h"
 #include "host/gdi.h"
 #include "host/textout.h"
+#include "pdf/pdfimg.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
 #include "text/textchr.h"
@@ -22,30 +23,15 @@ namespace {
 
 // Faces in the internal code.
 constexpr char kGothic[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ ゴシック
-constexpr char kMinchoMS[] = "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9";                 // ＭＳ 明朝
 constexpr char kMincho[] = "\x96\xBE\x92\xA9";                                       // 明朝
-constexpr char kPMincho[] = "\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9";         // ＭＳ Ｐ明朝
-constexpr char kMSP[] = "\x82\x6C\x82\x72\x20\x82\x6F";                             // ＭＳ Ｐ
-constexpr char kMeiryo[] = "\x83\x81\x83\x43\x83\x8A\x83\x49";                       // メイリオ
 constexpr char kIdeoSpace[] = "\x81\x40";                                           // 　
 
 constexpr uint32_t kSysUiFace = 299900;  // system record: the user's interface face
-constexpr uint32_t kWestern = 0x40000;   // pdf_font_id: map Latin faces to the Latin fonts
 
 int g_pref_uifont = 0;
 int g_gdi_resets = 0;
 
 bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-
-// Whether s holds sub at a character boundary.
-bool contains(const char* s, const char* sub) {
-    for (const char* p = s; *p;) {
-        if (startsWith(p, sub)) return true;
-        int n = text_chrlen(p);
-        p += n > 0 ? n : 1;
-    }
-    return false;
-}
 
 void copyFace(char* dst, size_t size, const char* src) {
     size_t n = std::min(std::strlen(src), size - 1);
@@ -53,52 +39,11 @@ void copyFace(char* dst, size_t size, const char* src) {
     dst[n] = 0;
 }
 
-// ---- PDF standard fonts of a face (the PDF writer's mapping) ----
-
-uint32_t pdf_font_id(const char* face, uint32_t flags) {
-    if (!face) face = "";
-    if (*face == '@') face++;
-    if (!std::strcmp(face, kMincho) || !std::strcmp(face, kMinchoMS)) return PDF_MINCHO;
-    if (!std::strcmp(face, kGothic)) return PDF_GOTHIC;
-    uint32_t japanese = contains(face, kMincho) ? PDF_MINCHO : PDF_GOTHIC;
-    bool western = flags & kWestern;
-    if (!std::strcmp(face, kPMincho) || startsWith(face, "Times")) return western ? PDF_TIMES : japanese;
-    if (startsWith(face, kMSP) || startsWith(face, kMeiryo) || startsWith(face, "Arial") || startsWith(face, "Helvetica"))
-        return western ? PDF_HELVETICA : japanese;
-    if (startsWith(face, "Courier")) return western ? PDF_COURIER : japanese;
-    return japanese;
-}
-
-uint32_t pdf_font_style(uint32_t id) {
-    if (id == PDF_TIMES_BOLD || id == PDF_TIMES_BOLD + 3 || id == PDF_TIMES_BOLD + 6) return VF_BOLD;
-    if (id == PDF_TIMES_ITALIC || id == PDF_TIMES_ITALIC + 3 || id == PDF_TIMES_ITALIC + 6) return VF_ITALIC;
-    return 0;
-}
-
-int pdf_ascent_percent(uint32_t id) { return id >= PDF_GOTHIC && id <= PDF_JAPANESE_LAST ? 84 : 73; }
-
-const char* pdf_face_standard(const char* face, uint32_t flags) {
-    uint32_t id = pdf_font_id(face, flags);
-    if (id >= PDF_TIMES && id <= PDF_TIMES_ITALIC) return "Times New Roman";
-    if (id >= PDF_COURIER && id <= PDF_COURIER_OBLIQUE) return "Courier New";
-    if (id >= PDF_HELVETICA && id <= PDF_HELVETICA_OBLIQUE) return "Arial";
-    return id == PDF_MINCHO ? kMinchoMS : kGothic;
-}
-
-const char* pdf_face_name(const char* face) {
-    if (!face) return face;
-    if (!std::strcmp(face, kMincho)) return kMinchoMS;
-    if (startsWith(face, "Helvetica")) return "Arial";
-    if (startsWith(face, "Courier")) return "Courier New";
-    if (startsWith(face, "Times")) return "Times New Roman";
-    return face;
-}
-
 // The PDF face of a face, "@" kept in front.
 void standardFace(char* out, size_t size, const char* face, uint32_t flags) {
     bool at = face && *face == '@';
     std::string s = at ? "@" : "";
-    s += pdf_face_standard(face, flags);
+    s += pdf_font_face(face, flags);
     copyFace(out, size, s.c_str());
 }
 
@@ -172,7 +117,7 @@ void font_make_logfont(HVIEW v, LOGFONT* lf, const char* face, int32_t size, HDC
     if (!face) face = "";
     char mapped[64];
     if (v && v->pdfout && v->printlayout) {
-        standardFace(mapped, sizeof mapped, face, kWestern);
+        standardFace(mapped, sizeof mapped, face, PDF_FACE_LATIN);
         face = mapped;
     }
     setFace(lf, face);
@@ -260,16 +205,16 @@ VIEWFONT* font_select(HVIEW v, const char* face, int32_t size, int32_t id, uint3
 
     bool pdf = fw & VF_PDF;
     if (pdf) {
-        uint32_t western = pdf_font_id(work, fw | kWestern), japanese = pdf_font_id(work, fw);
+        uint32_t western = pdf_font_slot(work, fw | PDF_FACE_LATIN), japanese = pdf_font_slot(work, fw);
         f->pdfids[0] = western;
         if (japanese != western) f->pdfids[1] = japanese;
     } else if (v->printlayout || (fw & VF_PRINTER)) {
         // "fallback,face" names a face for the printer; the fallback is only for PDF fonts.
         if (char* comma = std::strchr(work, ',')) {
-            std::string after = pdf_face_name(comma + 1);
+            std::string after = pdf_font_screen_face(comma + 1);
             copyFace(work, sizeof work, after.c_str());
         } else {
-            std::string mapped = pdf_face_name(work);
+            std::string mapped = pdf_font_screen_face(work);
             copyFace(work, sizeof work, mapped.c_str());
         }
     }
@@ -282,12 +227,12 @@ VIEWFONT* font_select(HVIEW v, const char* face, int32_t size, int32_t id, uint3
         f->metrics = pdfMetrics(f->pdfids[0], height);
         if (f->pdfids[1]) f->metrics2 = pdfMetrics(f->pdfids[1], height);
         char sface[64];
-        standardFace(sface, sizeof sface, work, fw | kWestern);
+        standardFace(sface, sizeof sface, work, fw | PDF_FACE_LATIN);
         setFace(&lf, sface);
     }
     if (vertical) lf.lfEscapement = 2700;
     if (pdf) {
-        uint32_t style = pdf_font_style(f->pdfids[0]);
+        uint32_t style = pdf_font_style_bits(f->pdfids[0]);
         if (style & VF_BOLD) lf.lfWeight = 700;
         if (style & VF_ITALIC) lf.lfItalic = 1;
     }
@@ -313,7 +258,7 @@ VIEWFONT* font_select(HVIEW v, const char* face, int32_t size, int32_t id, uint3
             f->digitwidth = f->spacewidth = f->figurewidth = f->halfwidth;
         }
         f->lineheight = f->metrics ? f->metrics->height : 0;
-        f->ascent = f->lineheight * pdf_ascent_percent(f->pdfids[0]) / 100;
+        f->ascent = f->lineheight * pdf_font_kind(f->pdfids[0]) / 100;
         f->textascent = tm.tmAscent;
         view_use_font(v, before);
     } else {

@@ -7,10 +7,29 @@
 #include "base/mem.h"
 #include "host/gdi.h"
 #include "host/textout.h"
+#include "pdf/pdfimg.h"
+#include "pdf/pdfwrite.h"
 #include "view/dizaro.h"
 #include "view/font.h"
 
 FONTMETRICS* font_metrics_list = nullptr;
+
+const uint16_t font_pdf_times[96] = {
+    110, 109, 138, 170, 170, 280, 260, 110, 113, 113, 160, 200, 85, 110, 85, 95,  //
+    164, 164, 164, 164, 164, 164, 164, 164, 164, 164, 100, 90, 190, 190, 190, 150,  //
+    310, 240, 221, 220, 240, 203, 184, 240, 240, 112, 130, 240, 202, 295, 240, 240,  //
+    185, 240, 222, 187, 203, 240, 240, 314, 240, 242, 206, 110, 90, 110, 157, 180,  //
+    130, 148, 167, 149, 167, 148, 112, 168, 165, 93, 95, 168, 93, 260, 183, 165,  //
+    165, 168, 113, 131, 93, 170, 170, 240, 169, 169, 149, 158, 67, 158, 183, 0,
+};
+const uint16_t font_pdf_helvetica[96] = {
+    110, 95, 122, 190, 190, 295, 230, 77, 110, 110, 140, 180, 95, 107, 95, 95,  //
+    182, 180, 180, 180, 180, 180, 180, 180, 180, 182, 90, 110, 200, 200, 200, 190,  //
+    340, 223, 223, 240, 245, 230, 205, 260, 240, 94, 170, 225, 188, 275, 245, 265,  //
+    225, 260, 240, 227, 210, 240, 230, 310, 230, 223, 203, 95, 100, 95, 158, 190,  //
+    60, 185, 183, 170, 182, 182, 92, 187, 182, 75, 75, 166, 75, 272, 190, 183,  //
+    184, 190, 115, 170, 93, 185, 165, 240, 170, 165, 165, 115, 90, 115, 195, 0,
+};
 
 namespace {
 
@@ -31,56 +50,13 @@ int32_t measure(HDC dc, HFONT handle, const char* s, int n) {
     return ok && sz.cx > 0 ? sz.cx : 0;
 }
 
-// Single-byte widths of the PDF standard fonts 0x20-0x7F, from their font metrics (thousandths
-// of the size, ASCII glyphs: quotesingle and grave at 0x27 and 0x60; 0x7F has no glyph and takes
-// the space), kept in 1/330 of the size as the writer uses them.
-constexpr int16_t kTimes1000[96] = {
-    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278,  //
-    500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444,  //
-    921, 722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722,  //
-    556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333, 278, 333, 469, 500,  //
-    333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,  //
-    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541, 250,
-};
-constexpr int16_t kHelvetica1000[96] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  //
-    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  //
-    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  //
-    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  //
-    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  //
-    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584, 278,
-};
-
-struct Table330 {
-    int16_t v[96];
-    constexpr explicit Table330(const int16_t (&t)[96]) : v{} {
-        for (int i = 0; i < 96; i++) v[i] = int16_t((t[i] * 330 + 500) / 1000);
-    }
-};
-constexpr Table330 kTimes(kTimes1000);
-constexpr Table330 kHelvetica(kHelvetica1000);
-
-// The 96-entry table of a standard font: Times regular and italic, the three Helvetica styles.
-const int16_t* pdf_std_widths(uint32_t id) {
-    if (id == PDF_TIMES || id == PDF_TIMES_ITALIC) return kTimes.v;
-    if (id >= PDF_HELVETICA && id <= PDF_HELVETICA_OBLIQUE) return kHelvetica.v;
-    return nullptr;
-}
-
-// The PDF width of a UTF-16 unit.
-int32_t pdf_unit_width(const FONTMETRICS* m, uint16_t u) {
-    if (u < 128) return m->presetbytes && u >= 32 ? m->widths[u - 32] : m->halfwidth;
-    if ((u >= 0x300 && u <= 0x36F) || (u >= 0xFF61 && u <= 0xFF9F)) return m->halfwidth;
-    return m->fullwidthpx;
-}
-
 int32_t pdf_width(const unsigned char* p, const FONTMETRICS* m) {
     unsigned b = p[0];
     uint32_t cls = chr_class[b];
     if (cls & CHR_KANA) return m->halfwidth;
     if ((cls & CHR_EXLEAD) && chr_seqlen(reinterpret_cast<const char*>(p), 1) >= 3) {
         uint16_t u = 0;
-        if (code_mbtow(reinterpret_cast<const char*>(p), 3, &u, 1) == 1) return pdf_unit_width(m, u);
+        if (code_mbtow(reinterpret_cast<const char*>(p), 3, &u, 1) == 1) return pdf_char_width(m, u);
         return m->fullwidthpx;
     }
     if (b >= 0x80) return m->fullwidthpx;
@@ -190,7 +166,7 @@ void font_metrics_pdf(FONTMETRICS* m, uint32_t fontid, int32_t size) {
     m->halfwidth = m->defwidth = size / 2;
     m->fullwidthpx = m->fullwidth = 2 * (size / 2);
     m->height = size;
-    if (const int16_t* t = pdf_std_widths(fontid)) {
+    if (const uint16_t* t = pdf_font_widths(fontid)) {
         m->presetbytes = 1;
         for (int i = 0; i < 96; i++) m->widths[i] = int32_t(int64_t(size) * t[i] / 330);
     } else if (fontid >= PDF_COURIER && fontid <= PDF_COURIER_OBLIQUE) {

@@ -66,8 +66,13 @@ FONTMETRICS* font_metrics_get(HVIEW v, VIEWFONT* f, int device);
 void font_metrics_release(FONTMETRICS* m);
 // keep non-zero: nothing; 0: frees every listed object whatever its count (termination).
 void font_metrics_free_all(int keep);
-// Fills a zeroed object for a PDF standard font at a size.
+// Fills a zeroed object for a PDF standard font at a size: the single bytes of the proportional
+// fonts from their width tables (pdf_font_widths), Courier at 60 % of the size.
 void font_metrics_pdf(FONTMETRICS* m, uint32_t fontid, int32_t size);
+// The width tables of the characters 32-127 in 1/330 of the size: the Times family (regular and
+// italic) and the Helvetica family.
+extern const uint16_t font_pdf_times[96];
+extern const uint16_t font_pdf_helvetica[96];
 
 // PDF standard fonts.
 enum : uint32_t {

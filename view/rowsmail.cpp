@@ -15,6 +15,7 @@
 #include "draw/drawline.h"
 #include "host/gdi.h"
 #include "host/geom.h"
+#include "pdf/pdfimg.h"
 #include "settings/cfgseam2.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -518,7 +519,7 @@ int view_load_bitmap(HVIEW v, int64_t partstart, int64_t bodystart, int64_t part
                 const char* name = v->dispset ? rec_gethdrtext(v->dispset, kPdfImageSetting) : nullptr;
                 if (name) rec_sethdrtext(request, kPdfImageName, name);
                 rec_setint(request, kPdfImageWhole, 1);
-                v->viewbitmap = pdf_getbitmap(t, request);
+                v->viewbitmap = pdf_getbitmap(v, t, request);
                 text_free(request);
             }
         } else {

@@ -2,4 +2,3 @@
 
 HVIEW menu_submenu_view(uint32_t, HVIEW) { return nullptr; }
 
-void* pdf_getbitmap(HTEXT, HTEXT) { return nullptr; }

@@ -10,5 +10,3 @@ typedef tagDIZARO* HVIEW;
 // The view of the submenu with the packed name, from the macro menu registry or the frame's
 // cache: no registry exists, so null.
 HVIEW menu_submenu_view(uint32_t name, HVIEW parent);
-// The image a PDF request record names, as a bitmap (HBITMAP): no PDF reader exists, so null.
-void* pdf_getbitmap(HTEXT pdf, HTEXT request);

@@ -11,6 +11,9 @@
 
 #include "markup/rtable.h"
 #include "markup/rtableseam.h"
+#include "pdf/pdf.h"
+#include "pdf/pdfexport.h"
+#include "pdf/pdfpage.h"
 #include "tests/view/viewfixture.h"
 #include "text/textchr.h"
 
@@ -121,7 +124,6 @@ protected:
         v->drawtop = 10;
         v->drawheight = 20;
         v->drawgap = 4;
-        pdf_seam_clear();
     }
     // What the drawing filled, with a background brush selected as the renderer leaves it.
     std::vector<pf::DrawRecord> drawn(const std::function<void()>& draw) {
@@ -184,6 +186,12 @@ TEST_F(RtableDraw, PrinterRulesFollowTheResolution) {
 TEST_F(RtableDraw, PdfOutputGetsTheLineAndNoFill) {
     int pdfdc = 0;
     v->pdfdc = &pdfdc;
+    v->rd.paperh = 100000;
+    HTEXT text = text_new();
+    v->text = text;
+    ASSERT_EQ(pdf_export_begin(v, nullptr), 1);
+    pdf_page_begin(v);
+    HTEXT content = v->exportdoc->pdf->content;
     auto recs = drawn([&] {
         HGDIOBJ before = v->hwnd->selbrush;
         rtable_draw_rule(v, 1, 2, 3, 2, 1);
@@ -191,10 +199,14 @@ TEST_F(RtableDraw, PdfOutputGetsTheLineAndNoFill) {
         EXPECT_EQ(v->hwnd->selbrush, before);
     });
     EXPECT_TRUE(recs.empty());
-    ASSERT_EQ(pdf_seam_lines().size(), 2u);
-    const PDFLINE& a = pdf_seam_lines()[0];
-    EXPECT_EQ(std::make_tuple(a.x1, a.y1, a.x2, a.y2, a.colour, a.flags), std::make_tuple(1, 2, 3, 2, 0u, 1u));
-    EXPECT_EQ(pdf_seam_lines()[1].flags, 0u);
+    // The heavy rule at 1.5 points, the light one at 1, both solid and black.
+    text_movegap(content, -1);
+    EXPECT_EQ(std::string(content->buf, size_t(text_len(content))),
+              "0 0 0 RG\n1.5 w [] 0 d 0 833.31 m 0.02 833.31 l S\n"
+              "0 0 0 RG\n1 w [] 0 d 0.03 833.29 m 0.03 833.25 l S\n");
+    pdf_finish_doc(v, nullptr);
+    v->text = nullptr;
+    text_free(text);
 }
 
 // A cell of 12 pixels at x 0 whose next cell begins at 40 pixels.

@@ -63,13 +63,18 @@ class PdfStore : public PdfTest {};
 TEST_F(PdfStore, SkeletonIsADialectFileWithAnEmptyMainText) {
     HTEXT t = new_document();
     std::string s = bytes(t);
-    EXPECT_EQ(s.rfind("%PDF-1.7\n%\xFF\xFF\xFF\xFF\n%QKPDF: 1.0\n1 0 obj\n<<\n/Type/Catalog\n/Pages 2 0 R\n>>\nendobj\n", 0), 0u);
+    EXPECT_EQ(s.rfind("%PDF-1.7\n%\xFF\xFF\xFF\xFF\n%QKPDF: 1.0\n1 0 obj\n<<\n/Type/Catalog\n/Pages 17 0 R\n>>\nendobj\n", 0), 0u);
     EXPECT_TRUE(dialect_sound(s));
     EXPECT_EQ(pdf_has_own_header(t), 1);
     EXPECT_TRUE(pdf_has_main_text(t));
     EXPECT_NE(s.find("/fn_sys (.main.txt)\n/Type/EmbeddedFile /Subtype (Text/Plain/SJISEX)\n"), std::string::npos);
     EXPECT_EQ(t->pdf->catalog, 1u);
-    EXPECT_EQ(t->pdf->pages, 2u);
+    // The font objects come first, from 2 up: slots 0-8, then 20-25.
+    EXPECT_EQ(t->pdf->fonts[0], 2u);
+    EXPECT_EQ(t->pdf->fonts[9], 0u);
+    EXPECT_EQ(t->pdf->fonts[25], 16u);
+    EXPECT_NE(s.find("11 0 obj\n<<\n/fn_sys (.247411020.fon)\n"), std::string::npos);
+    EXPECT_EQ(t->pdf->pages, 17u);
     EXPECT_EQ(section(t), "");
     // The ten digits stand 17 bytes before the end.
     char x[16];
@@ -204,26 +209,26 @@ TEST_F(PdfStore, IndexRecognisesCatalogPagesFontsAndMainText) {
 
 TEST_F(PdfStore, NewObjectGrowsThenReusesAFreedNumber) {
     HTEXT t = new_document();
-    // Objects 1 catalog, 2 pages, 3 main text: the next is 4 by "/Size".
-    EXPECT_NE(bytes(t).find("/Size 4\n"), std::string::npos);
+    // Objects 1 catalog, 2-16 fonts, 17 pages, 18 main text: the next is 19 by "/Size".
+    EXPECT_NE(bytes(t).find("/Size 19\n"), std::string::npos);
     int32_t a = pdf_new_object(t);
-    EXPECT_EQ(a, 4);
+    EXPECT_EQ(a, 19);
     std::string s = bytes(t);
-    EXPECT_NE(s.find("xref\n0 5\n"), std::string::npos);  // the last subsection extended
-    EXPECT_NE(s.find("/Size 5\n"), std::string::npos);
+    EXPECT_NE(s.find("xref\n0 20\n"), std::string::npos);  // the last subsection extended
+    EXPECT_NE(s.find("/Size 20\n"), std::string::npos);
     EXPECT_TRUE(dialect_sound(s));
     int32_t b = pdf_new_object(t);
-    EXPECT_EQ(b, 5);
+    EXPECT_EQ(b, 20);
     ASSERT_TRUE(pdf_goto_object(t, a, 0));
     const int64_t len = pdf_delete_object(t);
-    EXPECT_EQ(len, int64_t(std::string("4 0 obj\nendobj\n").size()));
+    EXPECT_EQ(len, int64_t(std::string("19 0 obj\nendobj\n").size()));
     s = bytes(t);
-    EXPECT_NE(s.find("0000000004 00000 f\r\n"), std::string::npos);
+    EXPECT_NE(s.find("0000000019 00000 f\r\n"), std::string::npos);
     EXPECT_TRUE(dialect_sound(s));
-    EXPECT_EQ(pdf_new_object(t), 4);
+    EXPECT_EQ(pdf_new_object(t), 19);
     s = bytes(t);
-    EXPECT_EQ(s.find("0000000004 00000 f\r\n"), std::string::npos);
-    EXPECT_NE(s.find("/Size 6\n"), std::string::npos);
+    EXPECT_EQ(s.find("0000000019 00000 f\r\n"), std::string::npos);
+    EXPECT_NE(s.find("/Size 21\n"), std::string::npos);
     EXPECT_TRUE(dialect_sound(s));
     text_free(t);
 }
@@ -261,7 +266,8 @@ TEST_F(PdfStore, InsertAtAnObjectStartMovesItsEntryAndDeletionIntoOneMovesIt) {
     ASSERT_EQ(pdf_toggle_section(t, 1), 1);
     uint64_t a = 0, b = 0;
     ASSERT_TRUE(pdf_edit_region(t, &a, &b));
-    EXPECT_EQ(bytes(t).substr(a, 8), std::to_string(n) + " 0 obj\n");
+    const std::string head = std::to_string(n) + " 0 obj\n";
+    EXPECT_EQ(bytes(t).substr(a, head.size()), head);
     text_setcur(t, int64_t(a));
     text_insert(t, "%x\n", TI_BYTES | 3);
     EXPECT_TRUE(dialect_sound(bytes(t)));

@@ -178,7 +178,7 @@ TEST_F(ViewFontTest, PdfOutputTakesTheStandardFonts) {
     ASSERT_TRUE(f && f->metrics && f->metrics2);
     EXPECT_EQ(f->flags & (VF_PRINTER | VF_PDF), VF_PRINTER | VF_PDF);
     EXPECT_EQ(f->pdfids[0], PDF_TIMES);
-    EXPECT_EQ(f->pdfids[1], PDF_GOTHIC);
+    EXPECT_EQ(f->pdfids[1], PDF_MINCHO);  // a Times face stands for Mincho in Japanese text
     EXPECT_EQ(f->metrics->pdfsize, 1320);  // 11 points at 8640 dots per inch
     EXPECT_EQ(f->fullwidth, 1320);          // "　" in the Western font's metrics
     EXPECT_EQ(f->halfwidth, 660);

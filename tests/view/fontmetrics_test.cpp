@@ -263,18 +263,17 @@ TEST_F(FontMetricsTest, PdfStandardFonts) {
     FONTMETRICS* helv = pdf(PDF_HELVETICA + 1, 99);
     EXPECT_TRUE(times->presetbytes && helv->presetbytes);
     EXPECT_FALSE(bold->presetbytes);
-    // Standard metrics: Times "A" 722, "i" 278; Helvetica "A" 667, "i" 222 thousandths, held in 1/330.
-    auto at330 = [](int w1000, int size) { return size * ((w1000 * 330 + 500) / 1000) / 330; };
+    // The width tables in 1/330 of the size: Times "A" 240, "i" 93; Helvetica "A" 223, "i" 75.
     struct Case {
         FONTMETRICS* m;
         const char* c;
         int32_t want;
     } cases[] = {
-        {times, "A", at330(722, 99)},  {times, "i", at330(278, 99)},  {helv, "A", at330(667, 99)},
-        {helv, "i", at330(222, 99)},   {bold, "A", 49},               {bold, "i", 49},
+        {times, "A", 99 * 240 / 330},  {times, "i", 99 * 93 / 330},  {helv, "A", 99 * 223 / 330},
+        {helv, "i", 99 * 75 / 330},    {bold, "A", 49},               {bold, "i", 49},
         {times, "\t", 49},             {times, "ｱ", 49},               {times, "漢", 98},
         {times, "\xCC\x81", 49},       // U+0301, a combining mark: the half width
-        {times, "é", 98},              {courier, "A", 60},
+        {times, "é", 99},              {courier, "A", 60},             // é: the em, the pixel size
     };
     for (const Case& c : cases) EXPECT_EQ(chr_width(sjis(c.c).c_str(), c.m, nullptr, nullptr), c.want) << c.c;
     for (FONTMETRICS* m : {courier, times, bold, helv}) font_metrics_release(m);  // freed at once

@@ -1,3 +1,0 @@
-#include "pdf/pdftextseam.h"
-
-void pdf_begin_text(HVIEW) {}
