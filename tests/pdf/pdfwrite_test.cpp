@@ -32,6 +32,16 @@ namespace {
 constexpr int32_t kA4W = 2101 * 8640 / 254, kA4H = 2969 * 8640 / 254;
 constexpr uint32_t kMincho = PDF_FONT_BASE + 21, kGothic = PDF_FONT_BASE + 20;
 
+// A new empty document of the dialect.
+HTEXT new_doc() {
+    chr_init();
+    text_poolinit();
+    HTEXT t = text_new();
+    t->lfmode = 1;
+    EXPECT_EQ(pdf_new_skeleton(t, nullptr), 1);
+    return t;
+}
+
 // A view record that draws for PDF output on A4, with a view font the test chooses.
 struct OutView {
     HVIEW v = nullptr;
@@ -68,11 +78,8 @@ protected:
     HVIEW v = nullptr;
 
     void SetUp() override {
-        chr_init();
-        text_poolinit();
-        doc = text_new();
-        doc->lfmode = 1;
-        ASSERT_EQ(pdf_new_skeleton(doc, nullptr), 1);
+        doc = new_doc();
+        ASSERT_NE(doc->pdf, nullptr);
         d = doc->pdf;
         d->content = pdf_buf_new_lf();
         v = out.make(this);
@@ -302,13 +309,7 @@ namespace {
 class Fonts : public ::testing::Test {
 protected:
     HTEXT doc = nullptr;
-    void SetUp() override {
-        chr_init();
-        text_poolinit();
-        doc = text_new();
-        doc->lfmode = 1;
-        ASSERT_EQ(pdf_new_skeleton(doc, nullptr), 1);
-    }
+    void SetUp() override { doc = new_doc(); }
     void TearDown() override {
         text_free(doc);
         cfg_prefs.pdfgss[0] = cfg_prefs.pdfmnc[0] = 0;
