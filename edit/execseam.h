@@ -21,7 +21,6 @@ typedef tagTEXT* HTEXT;
 int64_t outline_viewop(HVIEW v, uint32_t op, int64_t arg);
 int outline_list_command(HVIEW v, uint32_t id);
 int ovw_fold_key(HVIEW v, int key);
-int ovw_block_command(HVIEW v, uint32_t id);
 
 // ---- HTML forms, snippets and Markdown ----
 int64_t html_form_op(HVIEW v, uint32_t op, int64_t arg);

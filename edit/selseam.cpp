@@ -35,7 +35,6 @@ int mac_get_mark_rect(HWND w, int kind, void* rec) {
 
 HVIEW outline_find_docview(HVIEW) { return nullptr; }
 
-int search_match_edit(HVIEW, const char*, int64_t) { return 0; }
 int md_typed_text(HVIEW, const char*) { return 0; }
 uint16_t text_input_conv_word(HTEXT) { return 0; }
 void text_conv_input(HTEXT, void*, uint16_t) {}

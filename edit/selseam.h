@@ -31,9 +31,6 @@ HVIEW outline_find_docview(HVIEW v);
 // ---- Typed input and typed text (edit/typed.cpp, edit/typedtext.cpp) ----
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-// Inserts s (or deletes del bytes) at the same place in every match of an editable match list;
-// no match lists exist yet: 0.
-int search_match_edit(HVIEW v, const char* s, int64_t del);
 // Markdown marks typed at the caret; no Markdown typing yet: 0.
 int md_typed_text(HVIEW v, const char* s);
 // The text's input-conversion word (four 4-bit class fields); no text carries one yet: 0.

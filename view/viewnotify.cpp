@@ -12,6 +12,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "search/ovwcmd.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -167,6 +168,8 @@ void view_text_changed(HTEXT t, int64_t phys, int64_t len, int phase) {
     outline_text_changed(t, pos, len, phase);
     for (HVIEW v : views_of(t))
         if (still_linked(t, v) && !v->outlinelist) tell_view(t, v, pos, len, phase & ~VTC_WHOLE);
+    for (HVIEW v : views_of(t))
+        if (still_linked(t, v) && v->ovw) ovw_on_text_change(v, phys, len, ovw_change_kind(phase & ~VTC_WHOLE));
 }
 
 int view_text_bulk(HTEXT t, int on) {
