@@ -4,8 +4,8 @@
 usage: blkscan_model.py FILE KIND WORD
 Prints one line per text line: opener closer start end (start and end are 1-based line
 numbers, 0 for none), for block kinds 1, 2 and 5 (braces with the C comment and string rules,
-TAB indentation, column indentation). The text's lines are its LF-separated pieces; a final
-piece after the last LF is a line only when it is not empty.
+TAB indentation, column indentation). The text's lines are its LF-separated pieces; the piece
+after the last LF is a line too, empty when the text ends with a line break.
 """
 import sys
 
@@ -54,8 +54,7 @@ def split(raw):
     while True:
         k = raw.find(b"\n", start)
         if k < 0:
-            if start < len(raw):
-                out.append(Line(raw[start:], False))
+            out.append(Line(raw[start:], False))
             return out
         piece = raw[start:k]
         if piece.endswith(b"\r"):
