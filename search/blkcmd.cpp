@@ -136,20 +136,30 @@ void comment_out(HVIEW v) {
 }
 
 void copy_shown(HVIEW v) {
-    HTEXT t = v->text, out = text_new();
+    HTEXT out = blk_shown_text(v);
     if (!out) return;
+    clip_copy_text(out);
+    text_free(out);
+}
+
+}  // namespace
+
+HTEXT blk_shown_text(HVIEW v) {
+    HTEXT t = v ? v->text : nullptr, out = t ? text_new() : nullptr;
+    if (!out) return nullptr;
     for (int64_t n = 1;; n++) {
         const DISPLINE* r = view_line(v, n, 1);
         if (!r) break;
         if (r->flags & DLF_HIDDEN) continue;
-        const int64_t from = text_physpos(t, int64_t(r->pos));
         text_movegap(t, -1);
+        const int64_t from = text_physpos(t, int64_t(r->pos));
         text_addbytes(out, t->buf + from, int64_t(r->len));
         if (!(r->kindbits & DLK_BREAK)) text_addnl(out);
     }
-    clip_copy_text(out);
-    text_free(out);
+    return out;
 }
+
+namespace {
 
 int select_block(HVIEW v, const char* p, bool extend) {
     HTEXT t = v->text;

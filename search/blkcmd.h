@@ -49,6 +49,12 @@ void blk_fold_if0_all(HVIEW v);
 void blk_focus(HVIEW v, const char* line);
 void blk_focus_chain(HVIEW v, const char* line);
 
+// The shown lines of the view, each ending in a line break, as a new text (the copy command puts
+// it on the clipboard).
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+HTEXT blk_shown_text(HVIEW v);
+
 // Helpers shared with the overview commands: the caret's line in the contiguous text, and a move
 // of the cursor and caret to a line start (0 for a null line).
 const char* blk_caret_line(HVIEW v);
