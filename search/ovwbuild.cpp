@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/mem.h"
@@ -62,11 +63,14 @@ char* heap_copy(const char* s, int64_t n) {
     return c;
 }
 
-// A condition text set in the conditions record: its content, or null when empty.
-const char* cond_text(HTEXT cond, uint32_t key) {
+// A condition text set in the conditions record (the field's value runs to its line end); empty
+// when not set.
+std::string cond_text(HTEXT cond, uint32_t key) {
     const char* s = cond ? rec_gettext(cond, key) : nullptr;
-    return s && *s ? s : nullptr;
+    return s ? std::string(s, std::strcspn(s, "\r\n")) : std::string();
 }
+
+const char* or_null(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
 
 void set_pattern_text(OVWSTATE* o, const char* s) {
     text_free(o->pattern_text);
@@ -359,8 +363,8 @@ void ovw_build(HVIEW v) {
             mem_free(o->ruby_first);
             o->ruby_pattern = o->ruby_first = nullptr;
             o->ruby_pattern_len = 0;
-            const char* parent = cond_text(cond, OVWK_PARENT);
-            const char* ruby = cond_text(cond, OVWK_RUBY);
+            const std::string ps = cond_text(cond, OVWK_PARENT), rs = cond_text(cond, OVWK_RUBY);
+            const char *parent = or_null(ps), *ruby = or_null(rs);
             if (parent) {
                 set_pattern_text(o, parent);
                 if (!(rb & 2)) o->ruby_flags |= 4;
@@ -373,7 +377,7 @@ void ovw_build(HVIEW v) {
                 o->ruby_pattern = heap_copy(ruby, o->ruby_pattern_len);
             }
         } else {
-            set_pattern_text(o, cond_text(cond, OVWK_TALK));
+            set_pattern_text(o, or_null(cond_text(cond, OVWK_TALK)));
             o->talk_brackets = uint32_t(cond ? rec_getint(cond, OVWK_BDVTLK) : 0);
         }
     }

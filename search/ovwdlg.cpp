@@ -60,7 +60,8 @@ struct Dialog {
     HVIEW field(int id, const char* value) {
         HTEXT t = text_new();
         if (!t) return nullptr;
-        if (value) text_addtext(t, value);
+        // A record's value runs to its line end.
+        if (value) text_addbytes(t, value, int64_t(std::strcspn(value, "\r\n")));
         HVIEW v = view_create(t, pane, kFieldStyle, id, 0);
         text_free(t);
         if (!v) return nullptr;
