@@ -100,6 +100,7 @@ void line_words(HVIEW v, OVWSTATE* o) {
     if (count < 2) return;
     o->search_flags |= SRCH_AND;
     SEARCHPAT* pat = text_patnew(t, text_cstr(o->pattern_text), o->search_flags);
+    if (pat) text_patopt(pat, SPO_INORDER, 1);
     int64_t mlen = 0;
     const bool found = pat && (text_find(t, 0, bol, pat, SRCH_ATSTART | SRCH_COMPILED, &mlen) >= 0 ||
                                text_find(t, eol, text_len(t), pat, SRCH_ATSTART | SRCH_COMPILED, &mlen) >= 0);
