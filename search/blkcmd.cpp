@@ -231,9 +231,7 @@ int block_table(HVIEW v, uint32_t id, const char* p) {
     switch (id) {
     case BLK_CMD_FOLD: blk_fold(v, p, BLKFOLD_HIDE3); return 1;
     case BLK_CMD_UNFOLD: blk_fold(v, p, BLKFOLD_SHOW); return 1;
-    case BLK_CMD_TOGGLE:
-        if (!blk_fold(v, p, BLKFOLD_TOGGLE)) blk_move_to(v, blk_find_start(t, p, 0));
-        return 1;
+    case BLK_CMD_TOGGLE: blk_fold_or_start(v, p); return 1;
     case BLK_CMD_TOGGLE_OR_CUR:
         if (!v->ovw) blk_fold(v, p, BLKFOLD_TOGGLE);
         else ovw_block_command(v, OVW_CMD_COLLAPSE);
@@ -280,59 +278,59 @@ void drop(HVIEW v, const char* q) { ovw_para_drop(v, q, 1); }
 void hide_from(HVIEW v, const char* q) { ovw_unhide_from(v, logof(v->text, q), 1); }
 void hide_before(HVIEW v, const char* q) { ovw_hide_before(v, logof(v->text, q), 1); }
 
+// Walks the lines after (or before) p inside p's section: a heading hides the rest of the text
+// beyond it (from it on, or before it) and ends the walk; every other line goes to f, which
+// ends the walk by answering false.
+template <class F>
+void walk_section(HVIEW v, const char* p, bool back, F f) {
+    HTEXT t = v->text;
+    for (const char* q = back ? text_prevlineptr(t, p) : text_nextlineptr(t, p); q;
+         q = back ? text_prevlineptr(t, q) : text_nextlineptr(t, q)) {
+        if (heading_at(t, q)) {
+            back ? hide_before(v, q) : hide_from(v, q);
+            return;
+        }
+        if (!f(q)) return;
+    }
+}
+
 void focus_indented(HVIEW v, const char* p) {
     HTEXT t = v->text;
-    for (const char* q = text_prevlineptr(t, p); q; q = text_prevlineptr(t, q)) {
-        if (heading_at(t, q)) {
-            hide_before(v, q);
-            break;
-        }
+    auto openers = [&](const char* q) {
         blk_is_opener(t, q) ? keep(v, q) : drop(v, q);
-    }
+        return true;
+    };
+    walk_section(v, p, true, openers);
     keep(v, p);
-    for (const char* q = text_nextlineptr(t, p); q; q = text_nextlineptr(t, q)) {
-        if (heading_at(t, q)) {
-            hide_from(v, q);
-            break;
-        }
-        blk_is_opener(t, q) ? keep(v, q) : drop(v, q);
-    }
+    walk_section(v, p, false, openers);
 }
 
 void focus_decl(HVIEW v, const char* p, int popens) {
     HTEXT t = v->text;
     int d = 0;
-    for (const char* q = text_prevlineptr(t, p); q; q = text_prevlineptr(t, q)) {
-        if (heading_at(t, q)) {
-            hide_before(v, q);
-            break;
-        }
+    walk_section(v, p, true, [&](const char* q) {
         int o = 0;
         const BLKSCAN r = scan3(t, q, &o);
         d += o - r.closes;
         if (d > 0) {
             keep(v, q);
             blk_focus_chain(v, q);
-            break;
+            return false;
         }
         ((r.flags_a & BS_DECL) && d == 0) ? keep(v, q) : drop(v, q);
-    }
+        return true;
+    });
     keep(v, p);
     d = popens;
-    for (const char* q = text_nextlineptr(t, p); q; q = text_nextlineptr(t, q)) {
-        if (heading_at(t, q)) {
-            hide_from(v, q);
-            break;
-        }
+    walk_section(v, p, false, [&](const char* q) {
         int o = 0;
         const BLKSCAN r = scan3(t, q, &o);
         ((r.flags_a & BS_DECL) && d == 0) ? keep(v, q) : drop(v, q);
         d += o - r.closes;
-        if (d < 0) {
-            hide_from(v, q);
-            break;
-        }
-    }
+        if (d >= 0) return true;
+        hide_from(v, q);
+        return false;
+    });
 }
 
 void focus_cond(HVIEW v, const char* p, int popens, const BLKSCAN& pr) {
@@ -340,11 +338,7 @@ void focus_cond(HVIEW v, const char* p, int popens, const BLKSCAN& pr) {
     blk_focus_chain(v, p);
     keep(v, p);
     int r = popens - pr.closes - pr.depth_at_kw, m = 0;
-    for (const char* q = text_nextlineptr(t, p); q; q = text_nextlineptr(t, q)) {
-        if (heading_at(t, q)) {
-            hide_from(v, q);
-            break;
-        }
+    walk_section(v, p, false, [&](const char* q) {
         int o = 0;
         const BLKSCAN s = scan3(t, q, &o);
         const int k = r + s.depth_at_kw;
@@ -355,7 +349,8 @@ void focus_cond(HVIEW v, const char* p, int popens, const BLKSCAN& pr) {
         } else {
             drop(v, q);
         }
-    }
+        return true;
+    });
 }
 
 void focus_pp(HVIEW v, const char* p) {
@@ -373,15 +368,12 @@ void focus_other(HVIEW v, const char* p) {
     HTEXT t = v->text;
     blk_focus_chain(v, p);
     keep(v, p);
-    for (const char* q = text_nextlineptr(t, p); q; q = text_nextlineptr(t, q)) {
-        if (heading_at(t, q)) {
-            hide_from(v, q);
-            break;
-        }
+    walk_section(v, p, false, [&](const char* q) {
         int o = 0;
         const BLKSCAN s = scan3(t, q, &o);
         ((s.flags_b & BS_CLASS) || (s.flags_a & (BS_DECL | BS_TAGS))) ? keep(v, q) : drop(v, q);
-    }
+        return true;
+    });
 }
 
 struct ChainRec {
@@ -404,6 +396,10 @@ int blk_move_to(HVIEW v, const char* line) {
     text_setcurptr(v->text, line);
     caret_sync(v);
     return 1;
+}
+
+void blk_fold_or_start(HVIEW v, const char* p) {
+    if (!blk_fold(v, p, BLKFOLD_TOGGLE)) blk_move_to(v, blk_find_start(v->text, p, 0));
 }
 
 int blk_fold(HVIEW v, const char* p, int mode) {

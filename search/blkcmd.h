@@ -45,6 +45,8 @@ constexpr uint32_t TYPE_FOLD_IF0 = 299812;
 
 int ovw_block_command(HVIEW v, uint32_t id);
 int blk_fold(HVIEW v, const char* line, int mode);
+// Toggles the fold of the block the line opens; a line that opens none moves to its block's start.
+void blk_fold_or_start(HVIEW v, const char* line);
 void blk_fold_if0_all(HVIEW v);
 void blk_focus(HVIEW v, const char* line);
 void blk_focus_chain(HVIEW v, const char* line);

@@ -190,7 +190,7 @@ int collapse_command(HVIEW v, const char* p) {
         start_keyword(v, 0, false);
         return 1;
     }
-    if (!blk_fold(v, p, BLKFOLD_TOGGLE)) blk_move_to(v, blk_find_start(t, p, 0));
+    blk_fold_or_start(v, p);
     return 1;
 }
 
