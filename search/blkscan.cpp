@@ -470,8 +470,9 @@ int blk_scan_line(HTEXT t, const char* line, BLKSCAN* res, int mode, OVWSTATE* o
     const int v = s.result(brk);
     *res = s.r;
     if (mode == BLK_LITERALS && ovw) {
-        const char* next = brk ? stopat + (*stopat == '\r' ? 2 : 1) : stopat;
-        ovw->scan_ptr = next;
+        // A NUL ends the scan of a line, not the line: the next scan starts on the next line.
+        const char* next = brk ? stopat + (*stopat == '\r' ? 2 : 1) : text_nextlineptr(t, line);
+        ovw->scan_ptr = next ? next : end;
     }
     return v;
 }

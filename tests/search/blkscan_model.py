@@ -4,7 +4,7 @@
 usage: blkscan_model.py FILE KIND WORD
 Prints one line per text line: opener closer start end (start and end are 1-based line
 numbers, 0 for none), for block kinds 1, 2 and 5 (braces with the C comment and string rules,
-TAB indentation, column indentation). The text's lines are its LF-separated pieces; the piece
+TAB indentation, column indentation). The text's lines are its LF-separated runs; the run
 after the last LF is a line too, empty when the text ends with a line break.
 """
 import sys
@@ -56,10 +56,10 @@ def split(raw):
         if k < 0:
             out.append(Line(raw[start:], False))
             return out
-        piece = raw[start:k]
-        if piece.endswith(b"\r"):
-            piece = piece[:-1]
-        out.append(Line(piece, True))
+        run = raw[start:k]
+        if run.endswith(b"\r"):
+            run = run[:-1]
+        out.append(Line(run, True))
         start = k + 1
 
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -193,4 +194,36 @@ TEST_F(OvwBuildTest, BareLines) {
     EXPECT_EQ(ovw_line_is_bare("\x8A\xBF\x82\xA0"), 0);    // a hiragana
     EXPECT_EQ(ovw_line_is_bare("x"), 0);
     EXPECT_EQ(ovw_line_is_bare("\x82\x60"), 0);  // full-width A
+}
+
+TEST_F(OvwBuildTest, RubyFilters) {
+    OVWSTATE o{};
+    const std::string parent = "\x8A\xBF\x8E\x9A", ruby = "\x82\xA9\x82\xF1\x82\xB6";  // 漢字 かんじ
+    auto match = [&](const char* pat, const char* rpat, uint8_t flags) {
+        o.pattern_str = pat;
+        o.pattern_len = pat ? int32_t(std::strlen(pat)) : 0;
+        o.ruby_pattern = const_cast<char*>(rpat);
+        o.ruby_pattern_len = rpat ? int32_t(std::strlen(rpat)) : 0;
+        o.ruby_flags = flags;
+        const char* p = parent.data();
+        const char* r = ruby.data();
+        return ruby_filter_match(&o, p, p + parent.size(), r, r + ruby.size());
+    };
+    struct Case {
+        const char *pat, *rpat;
+        uint8_t flags;
+        int want;
+    } cases[] = {
+        {nullptr, nullptr, 0, 1},
+        {"\x8A\xBF\x8E\x9A", nullptr, 0, 1},          // exact parent
+        {"\x8A\xBF", nullptr, 0, 0},                  // its first character only, partial off
+        {"\x8A\xBF", nullptr, 2, 1},                  // partial on
+        {"\x82\xA9\x82\xF1\x82\xB6", nullptr, 1, 1},  // the single filter on the ruby text
+        {"\x8A\xBF\x8E\x9A", "\x82\xA9", 0, 0},       // ruby filter exact
+        {"\x8A\xBF\x8E\x9A", "\x82\xA9", 2, 1},
+        {"\x8E\x9A", "\x82\xB6", 2, 1},
+        {"\x8E\x9A", "\x82\xA0", 2, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(match(c.pat, c.rpat, c.flags), c.want) << (c.pat ? c.pat : "-") << " " << int(c.flags);
+    o.ruby_pattern = nullptr;
 }
