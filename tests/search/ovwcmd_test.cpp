@@ -17,61 +17,23 @@
 #include "search/cond.h"
 #include "search/ovw.h"
 #include "search/ovwbuild.h"
-#include "tests/view/layoutfixture.h"
+#include "tests/search/ovwfixture.h"
 #include "text/search.h"
 
 using namespace layouttest;
+using ovwtest::shown;
 
 namespace {
-
-std::string shown(HVIEW v) {
-    std::string s;
-    for (int64_t n = 1; n <= view_line_total(v); n++) s += (view_line(v, n, 0)->flags & DLF_HIDDEN) ? 'x' : '.';
-    return s;
-}
 
 std::string bytes(HVIEW v) { return std::string(text_cstr(v->text), size_t(text_len(v->text))); }
 
 }  // namespace
 
-class OvwCmdTest : public LayoutTest {
+class OvwCmdTest : public ovwtest::OvwViewTest {
 protected:
-    HTEXT cond = nullptr;
-    void SetUp() override {
-        search_cond_free();
-        cond = search_get_cond();
-    }
-    void TearDown() override {
-        for (HVIEW v : views) {
-            ovw_release(v);
-            syn_set_highlight(v, nullptr, 0);
-            syn_rules_free(v->rules);
-            v->rules = v->currules = nullptr;
-            v->text->view = nullptr;
-        }
-        LayoutTest::TearDown();
-        search_cond_free();
-    }
-    HVIEW doc(const std::string& text, uint16_t word = 2) {
-        HVIEW v = view(text);
-        v->text->view = v;
-        v->text->blockword = word;
-        all(v);
-        return v;
-    }
-    // A keyword overview of the word, built and armed.
-    OVWSTATE* keyword(HVIEW v, const char* word) {
-        ovw_release(v);
-        OVWSTATE* o = ovw_new(v);
-        o->kind = OVW_KEYWORD;
-        o->origin = OVW_FROM_DIALOG;
-        o->pattern_text = text_new();
-        text_addtext(o->pattern_text, word);
-        v->ovw = o;
-        ovw_pattern_refresh(v);
-        ovw_build(v);
-        return o;
-    }
+    HVIEW doc(const std::string& text, uint16_t word = 2) { return OvwViewTest::doc(text, word); }
+    // A keyword overview of the word.
+    OVWSTATE* keyword(HVIEW v, const char* word) { return build(v, OVW_KEYWORD, word); }
 };
 
 TEST_F(OvwCmdTest, KeywordFromTheCaret) {
