@@ -82,8 +82,10 @@ int32_t draw_fold_mark(HVIEW v, int32_t x, uint32_t flags) {
 
 int32_t draw_fold_mark_of_line(HVIEW v, int32_t x, int64_t n, const DISPLINE*, uint32_t flags) {
     if (!v) return x - 3;
-    // Overviews fold by blocks of their own; no view has one yet, so the next row decides.
+    // Without an overview a block fold shows as folded when the next row is hidden.
     if (draw_next_line_hidden(v, n)) flags |= 1;
+    else if (!v->ovw)
+        if (const DISPLINE* next = view_line(v, n + 1, !v->freeze); next && (next->flags & DLF_HIDDEN)) flags |= 1;
     return draw_fold_mark(v, x, flags);
 }
 

@@ -16,6 +16,7 @@
 #include "draw/drawpaint.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
+#include "search/blkscan.h"
 #include "host/gdi.h"
 #include "host/wnd.h"
 #include "text/linetab.h"
@@ -68,7 +69,11 @@ void update_fold_bit(HVIEW v, const DISPLINE* rec) {
     if (rec->kindbits & DLK_FOLDCHECKED) return;
     DISPLINE* r = const_cast<DISPLINE*>(rec);
     r->kindbits |= DLK_FOLDCHECKED;
-    if (outline_line_has_children(rec, v->text)) r->kindbits |= DLK_FOLDMARK;
+    // A program line that opens a block shows a fold mark as well (tested once per row).
+    HTEXT t = v->text;
+    const bool opener = t && blk_kind(t->blockword) &&
+                        blk_is_opener(t, (text_cstr(t), t->buf + text_physpos(t, int64_t(rec->pos))));
+    if (outline_line_has_children(rec, v->text) || opener) r->kindbits |= DLK_FOLDMARK;
     else r->kindbits &= ~DLK_FOLDMARK;
 }
 

@@ -7,10 +7,6 @@
 #include "base/recfield.h"
 #include "edit/selseam.h"
 
-int ovw_block_command(HVIEW, uint32_t id) {
-    link_seam_note("ovw_block_command", std::to_string(id).c_str());
-    return 0;
-}
 
 int64_t html_form_op(HVIEW, uint32_t, int64_t) { return 0; }
 int html_form_key(HVIEW, uint32_t, int) { return 0; }

@@ -20,7 +20,6 @@ typedef tagTEXT* HTEXT;
 // ---- Outline, overview and folding ----
 #include "search/olcmd.h"   // outline_command
 #include "search/olpane.h"  // outline_view_event, outline_fold_key, outline_find_docview
-int ovw_block_command(HVIEW v, uint32_t id);
 
 // ---- HTML forms, snippets and Markdown ----
 int64_t html_form_op(HVIEW v, uint32_t op, int64_t arg);

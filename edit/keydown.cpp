@@ -16,6 +16,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "search/blkcmd.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
 #include "text/textline.h"

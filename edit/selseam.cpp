@@ -33,7 +33,6 @@ int mac_get_mark_rect(HWND w, int kind, void* rec) {
     return 1;
 }
 
-int search_match_edit(HVIEW, const char*, int64_t) { return 0; }
 uint16_t text_input_conv_word(HTEXT) { return 0; }
 void text_conv_input(HTEXT, void*, uint16_t) {}
 

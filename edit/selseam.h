@@ -30,9 +30,6 @@ int mac_get_mark_rect(HWND w, int kind, void* rec);
 // ---- Typed input and typed text (edit/typed.cpp, edit/typedtext.cpp) ----
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-// Inserts s (or deletes del bytes) at the same place in every match of an editable match list;
-// no match lists exist yet: 0.
-int search_match_edit(HVIEW v, const char* s, int64_t del);
 // The text's input-conversion word (four 4-bit class fields); no text carries one yet: 0.
 uint16_t text_input_conv_word(HTEXT t);
 // Converts the work text's characters in place by the conversion word; nothing yet.

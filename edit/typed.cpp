@@ -31,6 +31,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/rtcell.h"
+#include "search/ovwcmd.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -235,6 +236,8 @@ int view_edit_permit(HVIEW v, int target) {
     if (!v || !v->text) return 1;
     if ((v->inputflags & INF_LOCKED) && !v->editoverride) return 0;
     if (v->text->bulk) return v->text->rdonly == 0 ? 1 : 0;
+    // Identical matches of an overview take edits only once the bulk edit is armed.
+    if (ovw_refuses_edit(v)) return 0;
     int r = v->readonly;
     if (v->role == ROLE_OUTLINE) {
         HVIEW doc = outline_find_docview(v);
@@ -588,7 +591,7 @@ void vcmd_insert_typed(HVIEW v, const char* s, int flags) {
         }
         if (b) v->inputflags |= INF_APPLYING;
         int64_t start = cursor(v);
-        if (!search_match_edit(v, str.c_str(), 0)) {
+        if (!ovw_bulk_edit(v, str.c_str(), 0)) {
             if (v->overwrite) {
                 if (flags & VIT_NOPAD) caret_sync(v);
                 vcmd_overwrite_str(v, str.c_str());

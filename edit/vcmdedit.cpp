@@ -38,6 +38,7 @@
 #include "markup/rtcell.h"
 #include "markup/synlink.h"
 #include "markup/tagnote.h"
+#include "search/blkcmd.h"
 #include "search/headblock.h"
 #include "text/text.h"
 #include "text/textadd.h"

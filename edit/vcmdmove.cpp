@@ -33,6 +33,7 @@
 #include "markup/colorseam.h"
 #include "markup/synhl.h"
 #include "markup/rtcell.h"
+#include "search/blkcmd.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"

@@ -35,6 +35,7 @@
 #include "markup/synlink.h"
 #include "markup/tagrec.h"
 #include "settings/prefs.h"
+#include "search/ovwcmd.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -295,7 +296,7 @@ int64_t vcmd_delete_bytes(HVIEW v, int64_t n) {
     if (cur < s || cur > e) return 0;
     n = std::min({n, e - cur, text_len(t) - cur});
     if (n <= 0) return 0;
-    if (search_match_edit(v, nullptr, n)) return 0;
+    if (ovw_bulk_edit(v, nullptr, n)) return 0;
     if (v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, VIEWOP_DELETE, n);
     text_setcur(t, cur);
     return text_delete(t, n);

@@ -24,6 +24,11 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/ime.h"
+#include "search/blkcmd.h"
+#include "search/blkscan.h"
+#include "search/ovw.h"
+#include "search/ovwcmd.h"
+#include "markup/styletype.h"
 #include "settings/cfgres.h"
 #include "text/bk.h"
 #include "text/linetab.h"
@@ -151,9 +156,18 @@ void pick(HVIEW v, uint32_t cmd) {
 }
 
 int64_t margin_click(HVIEW v, int64_t arg) {
-    // No overview states exist yet; a line that closes a level hands the click to its block.
     const DISPLINE* r = arg ? view_line(v, v->caretdisp, 0) : nullptr;
-    if (r && (r->flags & DLF_CLOSE)) {
+    if (r && v->ovw) {
+        // A paragraph shown without context expands; one with context collapses.
+        const bool bare = (v->ovw->split_mode && (r->kindbits & DLK_MATCHPART)) ? ovw_para_has_hidden(v, v->caretdisp)
+                                                                               : ovw_line_is_isolated(v, r);
+        ovw_block_command(v, bare ? OVW_CMD_EXPAND : OVW_CMD_COLLAPSE);
+        return 1;
+    }
+    // A line that closes a level, or shows a block's fold mark, hands the click to its block.
+    const bool blockmark = r && (r->kindbits & DLK_FOLDMARK) && blk_kind(v->text->blockword) &&
+                           blk_is_opener(v->text, blk_caret_line(v));
+    if (r && ((r->flags & DLF_CLOSE) || blockmark)) {
         sel_begin(v, 0);
         ovw_block_command(v, CMD_BLOCK_MARGIN);
         return 1;
@@ -225,6 +239,9 @@ int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
     case VEV_DBLCLK: dblclk(v); return 0;
     case VEV_MOUSE_MOVE: return 0;
     case VEV_MARGIN_CLICK: return margin_click(v, arg);
+    case VIEWOP_FOLD_IF0:
+        if (v->text && (style_type_int(v->text, TYPE_FOLD_IF0) & 2)) blk_fold_if0_all(v);
+        return 0;
     case VEV_HOVER: hover(v, arg); return 0;
     case VIEWOP_DOC_PARA_CHANGED: {
         HVIEW target = view_is_outline_kind(v) ? outline_find_docview(v) : v;

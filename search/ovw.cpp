@@ -107,6 +107,8 @@ void ovw_pattern_refresh(HVIEW v) {
     o->pattern_len = o->pattern_text ? int32_t(text_len(o->pattern_text)) : 0;
     text_patfree(o->pattern);
     o->pattern = o->pattern_str ? text_patnew(v->text, o->pattern_str, o->search_flags) : nullptr;
+    // The words of an overview's pattern are alternatives, not words that must all occur.
+    if (o->pattern && (o->search_flags & SRCH_AND)) text_patopt(o->pattern, SPO_INORDER, 1);
 }
 
 const OVWSTATE* view_overview_state(HVIEW v) { return v ? v->ovw : nullptr; }

@@ -186,6 +186,9 @@ struct tagTEXT {
     uint32_t pdfmode : 2;
     uint32_t langclass : 3;
     uint32_t linerecs : 1;
+    // Block kind, comment and string flags and dialect of program blocks (search/blkscan.h), set
+    // by the view's settings from the text type's language.
+    uint16_t blockword;
 
     // ---- Frame marks (frame/editframe.h) ----
     uint32_t inview : 1;      // shown in an editor view: the line table keeps layout data

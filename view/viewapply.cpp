@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "search/blkscan.h"
 #include "search/ovw.h"
 #include "base/id.h"
 #include "base/mem.h"
@@ -189,7 +190,8 @@ void view_apply_settings(HVIEW v, int) {
     fnote_settings_apply(v);
     // Character and paragraph styles, the
     // column layout and the style sheet are built here once their modules exist; the text's
-    // block word, language class and line-record flag likewise, once a text carries them.
+    // language class and line-record flag likewise, once a text carries them.
+    if (v->text && v->text->texttype) v->text->blockword = blk_word_of_language(uint32_t(style_type_int(v->text, TYPE_LANGUAGE)));
     apply_breaking(v);
     v->wrapwidth = view_wrap_width(v);
     id_keystate_free(v->keys);  // built again from the program's map on the next key

@@ -12,6 +12,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "search/ovwcmd.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -170,6 +171,7 @@ void view_text_changed(HTEXT t, int64_t phys, int64_t len, int phase) {
         if (still_linked(t, v) && !v->outlinelist) tell_view(t, v, pos, len, phase & ~VTC_WHOLE);
     for (HVIEW v : views_of(t))
         if (still_linked(t, v) && v->role == OL_ROLE_HEADBAR) outline_on_text_changed(v, outline_headbar_caret(v));
+        if (still_linked(t, v) && v->ovw) ovw_on_text_change(v, phys, len, ovw_change_kind(phase & ~VTC_WHOLE));
 }
 
 int view_text_bulk(HTEXT t, int on) {

@@ -40,5 +40,4 @@ VT_SEAM void ime_pre_analyse(HVIEW) {}
 VT_SEAM int qin_build(HVIEW, int) { return 0; }
 
 
-VT_SEAM int ovw_mark_highlight(HVIEW) { return 0; }
 

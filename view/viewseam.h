@@ -59,5 +59,3 @@ int text_lock_file(tagTEXT* t, int mode);
 // Own input method and smart input: nothing yet.
 void ime_pre_analyse(HVIEW v);
 int qin_build(HVIEW v, int mode);
-// The overview (filter) state of the view marks its highlight done; 1 when the view has one.
-int ovw_mark_highlight(HVIEW v);

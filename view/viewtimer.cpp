@@ -24,6 +24,7 @@
 #include "host/wnd.h"
 #include "markup/syncolor.h"
 #include "settings/cfgsys.h"
+#include "search/ovwcmd.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/tobjseam.h"
@@ -392,7 +393,7 @@ void run(HVIEW v, int32_t id) {
     case VT_LINELESS: lineless_paint(v); break;
     case VT_OVWHIGHLIGHT:
         stop(v, id);
-        if (ovw_mark_highlight(v)) vcmd_send_event(v, VEV_MODIFIED_CHANGED, 0);
+        if (ovw_bulk_arm(v)) vcmd_send_event(v, VEV_MODIFIED_CHANGED, 0);
         break;
     case VT_WORDTIP: word_tip(v); break;
     case VT_BELOWCARET: below_caret(v); break;

@@ -111,14 +111,15 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         {379768, PLAIN, ""},
         {25762350, PLAIN, ""},
         {928055684, PLAIN, ""},
-        {253492, PLAIN, "ovw_block_command:253492\n"},
-        {1154272198, PLAIN, "ovw_block_command:1154272198\n"},
-        {867121, PLAIN, "ovw_block_command:867121\n"},
+        // The outline, block and overview commands run in their dispatchers, which note nothing.
+        {253492, PLAIN, ""},
+        {1154272198, PLAIN, ""},
+        {867121, PLAIN, ""},
         {867121, MARKDOWN, "md_command:867121\n"},   // RUBY in Markdown
         {867121, JTEXT, "md_command:867121\n"},
         {207206300, MARKDOWN, "md_command:207206300\n"},
-        {207206300, JTEXT, "ovw_block_command:207206300\n"},  // only the first Markdown property
-        {7167, BLOCKS, "ovw_block_command:7167\n"},           // Escape in an overview with blocks
+        {207206300, JTEXT, ""},  // only the first Markdown property: the block dispatcher
+        {7167, BLOCKS, ""},  // Escape in an overview with blocks: the block dispatcher
         {1154288468, LISTS, ""},  // the match count runs (no search text: nothing to count)
         {1154290829, LISTS, ""},
         {1154288468, PLAIN, ""},
