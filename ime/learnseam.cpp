@@ -3,3 +3,4 @@
 #include "ime/tdic.h"
 
 int tdic_learn_para(HTEXT, HTEXT, LINEREC*, int) { return 0; }
+int tdic_load_history(HTEXT) { return 0; }

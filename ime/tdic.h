@@ -14,3 +14,6 @@ void tdic_free(HTEXT t);
 // Learns the words of an analysed paragraph (state 1) into the owner's dictionary, setting its
 // state to 2; keep 1 leaves the state. 1 when learned.
 int tdic_learn_para(HTEXT owner, HTEXT ptext, LINEREC* rec, int keep);
+// Learns the conversion history into the text's dictionary when the history is in use; 1 when
+// it was read.
+int tdic_load_history(HTEXT t);
