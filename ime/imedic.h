@@ -49,6 +49,8 @@ struct ImeDicWrite {
 // The main one carries its text sorted by word and the kanji index; the proper-noun one
 // (DD_PROPER) is tried again on every call while it is missing.
 IMEDIC* ime_dic_main();
+// The kanji index slot of a two-byte code, or -1.
+int ime_kanji_slot(unsigned lead, unsigned trail);
 IMEDIC* ime_dic_suffix();
 IMEDIC* ime_dic_alt();
 IMEDIC* ime_dic_proper();
