@@ -43,7 +43,7 @@ void ime_text_detach(HTEXT t) {
 void ime_module_init() {
     if (g_ready) return;
     g_ready = thr_mutex_init(&ime_mutex) == 1;
-    ime_idle_setting();
+    ime_apply_options();
 }
 
 void ime_on_command(HVIEW v, uint32_t command) {

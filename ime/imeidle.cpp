@@ -1,9 +1,11 @@
 #include "ime/imeidle.h"
 
+#include "host/ime.h"
 #include "host/msg.h"
 #include "ime/anacache.h"
 #include "ime/ime.h"
 #include "ime/imedic.h"
+#include "ime/imekana.h"
 #include "ime/tdic.h"
 #include "ime/wcache.h"
 #include "settings/prefs.h"
@@ -12,7 +14,11 @@
 #include "view/dizaro.h"
 #include "view/viewtimer.h"
 
-void ime_idle_setting() { view_timer_app.preanalysis = (cfg_prefs.imef & IMEF_NOIDLE) ? 0 : 1; }
+void ime_apply_options() {
+    view_timer_app.preanalysis = (cfg_prefs.imef & IMEF_NOIDLE) ? 0 : 1;
+    if (cfg_prefs.imef & IMEF_KANAKEYS) mac_ime_options |= IMEOPT_KANAKEYS;
+    else mac_ime_options &= ~IMEOPT_KANAKEYS;
+}
 
 void ime_idle_analysis(HVIEW v) {
     HTEXT t = v ? v->text : nullptr;

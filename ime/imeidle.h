@@ -14,5 +14,6 @@ constexpr uint32_t IMEF_NOIDLE = 1u << 20;    // the idle analysis is off
 
 // One idle pass over the view's text.
 void ime_idle_analysis(HVIEW v);
-// Follows the input-method setting for the idle analysis (on unless IMEF_NOIDLE).
-void ime_idle_setting();
+// Follows the input-method settings that others read: the idle analysis (on unless
+// IMEF_NOIDLE) and the host's kana-keyboard keys.
+void ime_apply_options();

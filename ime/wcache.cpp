@@ -165,7 +165,7 @@ void wcache_free(HTEXT t) {
 }
 
 void ime_save_changed() {
-    ime_idle_setting();
+    ime_apply_options();
     HVIEW v = win_focus_view();
     int64_t cs = 0, cl = 0;
     if (v && v->imemode && ime_view_composition(v, &cs, &cl) && cl > 0) return;
