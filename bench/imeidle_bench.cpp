@@ -122,8 +122,14 @@ int main() {
         std::fprintf(stderr, "imeidle_bench: no Japanese man pages (manpages-ja)\n");
         return 1;
     }
+    pf::headless()->setResources(VV_DIC_DIR);
+    path_cleanup();
     ime_module_init();
     ime_dic_preload();
+    if (!ime_dic_main()) {
+        std::fprintf(stderr, "imeidle_bench: the main dictionary does not load\n");
+        return 1;
+    }
     const double mb = double(doc.size()) / (1 << 20);
     const std::string path = (root / "a.txt").string();
     std::ofstream(path, std::ios::binary) << doc;

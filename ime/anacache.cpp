@@ -17,7 +17,7 @@ namespace {
 
 constexpr int64_t kMinKeyed = 7;
 
-// The paragraph's bytes; null when it has none or they cannot be had in one piece.
+// The paragraph's bytes; null when it has none or they are not contiguous.
 const char* para_bytes(HTEXT t, const LINEREC* rec, int64_t* len) {
     *len = linerec_len(rec);
     if (*len <= 0) return nullptr;

@@ -85,7 +85,7 @@ void write_segment(ANACTX* c, ANAWORK* w, const uint8_t* b, int L) {
     const char* srcend = ana_source_pos(c, reinterpret_cast<const char*>(b + L));
     if (!src || !srcend || srcend <= src) return;
     if (srcend - src > 255) {
-        // Longer than a segment can say: written without analysis, in pieces.
+        // Longer than a segment can say: written without analysis, split up.
         ana_plain_segment(c, w, src, srcend, text_chrclass(src) == CK_KATA);
         return;
     }

@@ -196,7 +196,9 @@ TEST_F(TdicTest, RubyReadings) {
         std::string d = dump(t);
         std::string rev = d.substr(d.find("dump-rev\n") + 9);
         EXPECT_EQ(rev, sj(k.learned)) << k.text;
-        if (*k.learned) EXPECT_NE(d.find(sj("ｶﾝｼﾞ\t漢字\thit=1")), std::string::npos) << d;
+        if (*k.learned) {
+            EXPECT_NE(d.find(sj("ｶﾝｼﾞ\t漢字\thit=1")), std::string::npos) << d;
+        }
     }
 }
 

@@ -225,7 +225,9 @@ TEST_F(WcacheTest, BrokenCachesAreRefused) {
             LINEANA* a = text_linerec_attr(t, r);
             for (int s = 0; a && s < a->nsegs; s++) {
                 ASSERT_LE(a->segs[s].offset + a->segs[s].len, int(linerec_len(r))) << round;
-                if (a->segs[s].reading) ASSERT_LT(a->segs[s].reading, a->poolsize) << round;
+                if (a->segs[s].reading) {
+                    ASSERT_LT(a->segs[s].reading, a->poolsize) << round;
+                }
             }
         }
         ime_text_detach(t);
