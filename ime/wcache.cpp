@@ -169,14 +169,13 @@ void ime_save_changed() {
     HVIEW v = win_focus_view();
     int64_t cs = 0, cl = 0;
     if (v && v->imemode && ime_view_composition(v, &cs, &cl) && cl > 0) return;
-    std::vector<HTEXT> texts;
-    {
-        std::lock_guard<std::mutex> g(g_listmu);
-        texts = g_cached;
-    }
-    for (HTEXT t : texts) {
-        TextLocked lk(t);
+    // The list stays locked so that no text of it is freed meanwhile; a text that another
+    // thread holds is saved on a later tick (freeing takes the text's lock before the list's).
+    std::lock_guard<std::mutex> g(g_listmu);
+    for (HTEXT t : g_cached) {
+        if (t->mutex && pthread_mutex_trylock(t->mutex) != 0) continue;
         WCACHE* c = wcache_get(t, 1);
         if (c && c->changed) wcache_io(t, 1);
+        if (t->mutex) thr_unlock(t->mutex);
     }
 }
