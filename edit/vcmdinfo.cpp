@@ -30,6 +30,7 @@
 #include "text/word.h"
 #include "frame/setup.h"
 #include "markup/rtcell.h"
+#include "ime/imekana.h"
 #include "markup/styleseam.h"
 #include "markup/notation.h"
 #include "markup/styleview.h"
@@ -480,7 +481,7 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     switch (id) {
     // Input method and smart input
     case 1080079: case 39146401: case 1398168261: case 1409443683: ime_word_list(v, id); return true;
-    case 30478505: ime_reconvert(v); return true;
+    case 30478505: ime_reconvert_here(v); return true;
     case 991913: case 383892932: case 1234824500: case 1235509673: ime_open_file(v, id); return true;
     case 15729682: ime_command(v, id); return true;
     case 30474342: vcmd_complete_word(v, 512); return true;
@@ -552,7 +553,6 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
 }
 
 int ime_word_list(HVIEW, uint32_t id) { return note("ime_word_list", id); }
-int ime_reconvert(HVIEW) { return note("ime_reconvert", 0); }
 int ime_open_file(HVIEW, uint32_t id) { return note("ime_open_file", id); }
 int qin_word_dialog(HVIEW) { return note("qin_word_dialog", 0); }
 int src_block_command(HVIEW, uint32_t id) { return note("src_block_command", id); }

@@ -34,6 +34,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"
+#include "ime/wcache.h"
 
 namespace {
 
@@ -363,6 +364,7 @@ int64_t frame_close_tab(EDITFRAME* f, HWND frame, HWND tab, int flags) {
     }
     filerec_state(v, FRS_SAVE | FRS_MODIFIED, f);
     if (v->subtext) app_broadcast(kBroadcastSidePane, 0, 0);
+    wcache_save(t);
     ime_text_detach(t);
     tab_autosave(f, tab, WALK_CLOSE);
     (void)frame;

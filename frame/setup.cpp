@@ -25,6 +25,7 @@
 #include "ui/msgbox.h"
 #include "ui/window.h"
 #include "view/keymap.h"
+#include "ime/imeidle.h"
 
 uint8_t app_setup_running = 0;
 uint8_t app_delete_session = 0;
@@ -120,6 +121,7 @@ int app_setup(int flags) {
     }
     if ((flags & SETUP_START) && state == 2) fresh_record(rec);
     cfg_prefs_load(rec);
+    ime_apply_options();
     if (rec_getint(rec, SETUP_VIEWLEVEL) < APP_VIEWSET_LEVEL) rec_setint(rec, SETUP_VIEWLEVEL, APP_VIEWSET_LEVEL);
     if ((flags & SETUP_START) && rec_getint(rec, SETUP_STATE)) {
         const int32_t opts = rec_getint(rec, SETUP_FIRSTOPTS);

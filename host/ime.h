@@ -17,7 +17,8 @@ enum : uint32_t {
 // Input-method option bits; with IMEOPT_WAVEDASH a committed WAVE DASH becomes the full-width
 // tilde 0x8160. Set by the built-in input method's settings.
 // IMEOPT_RECONVERT lets Shift+Return hand the letters just typed to the built-in input method.
-enum : uint32_t { IMEOPT_RECONVERT = 1u << 0, IMEOPT_WAVEDASH = 1u << 4 };
+// IMEOPT_KANAKEYS: the keys of the kana layout go to the built-in input method as key codes.
+enum : uint32_t { IMEOPT_RECONVERT = 1u << 0, IMEOPT_WAVEDASH = 1u << 4, IMEOPT_KANAKEYS = 1u << 5 };
 extern uint32_t mac_ime_options;
 // The view event a composition's appearance and removal send.
 enum : uint32_t { VIEWEVENT_SYSIME = 912440 };

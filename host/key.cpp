@@ -1,3 +1,4 @@
+#include <cstring>
 #include "host/key.h"
 
 #include <string>
@@ -60,6 +61,22 @@ uint32_t digitOfKeyCode(uint16_t code) {
     case 29: return '0';
     default: return 0;
     }
+}
+
+// The code of a key of the kana layout (a letter, a digit of the digit row, or a punctuation key
+// of a Japanese keyboard with or without Shift), or 0.
+int kanaKeyCode(uint32_t ch, const pf::KeyEvent& e) {
+    if (isLetter(ch)) return int(upper(ch));
+    if (uint32_t d = digitOfKeyCode(e.keyCode)) return int(d);
+    if (isDigit(ch)) return int(ch);
+    static const struct {
+        const char* chars;
+        int code;
+    } kPunct[] = {{":*", 186}, {";+", 187}, {",<", 188}, {"-=", 189}, {".>", 190}, {"/?", 191},
+                  {"@`", 192}, {"[{", 219}, {"|", 220},  {"]}", 221}, {"^~", 222}, {"\\_", 226}};
+    for (const auto& p : kPunct)
+        if (ch < 128 && ch && strchr(p.chars, int(ch))) return p.code;
+    return 0;
 }
 
 }  // namespace
@@ -177,6 +194,10 @@ void WinView::keyDown(const pf::KeyEvent& e) {
     mac_option_time = 0;
     bool shift = flags & pf::kShift, control = flags & pf::kControl, option = flags & pf::kOption,
          command = flags & pf::kCommand, function = flags & pf::kFunction;
+    if (e.keyCode == pf::kKeyCodeConvert || e.keyCode == pf::kKeyCodeKanaMode) {
+        post(w, WM_KEYDOWN, e.keyCode == pf::kKeyCodeConvert ? VK_CONVERTKEY : VK_KANAMODEKEY);
+        return;
+    }
 
     // A stale request to drop the next character must not swallow this key's character.
     w->bits2 &= ~WND2_SWALLOWCHAR;
@@ -258,7 +279,9 @@ void WinView::keyDown(const pf::KeyEvent& e) {
                 post(w, WM_KEYDOWN, upper(ch));
         } else {
             remember = letter;
-            if (view && view->imemode) {
+            if (int jis = (view && view->imemode && (mac_ime_options & IMEOPT_KANAKEYS)) ? kanaKeyCode(ch, e) : 0) {
+                post(w, WM_KEYDOWN, uint64_t(jis));  // typed as kana by the input method
+            } else if (view && view->imemode) {
                 if (ch == ' ') post(w, WM_KEYDOWN, VK_SPACE);
                 // With a composition of the built-in input method open, Space is the key alone.
                 if (!(ch == ' ' && view->imestate)) post(w, WM_CHAR, shift ? upper(ch) : ch);

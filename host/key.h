@@ -41,6 +41,8 @@ enum : int {
     VK_COMMA = 188,
     VK_PERIOD = 190,
     VK_AT = 192,
+    VK_CONVERTKEY = 28,    // convert
+    VK_KANAMODEKEY = 242,  // katakana/hiragana
 };
 
 // The view's insert operations of WM_VIEWOP (wParam); lParam is the NUL-terminated string in the

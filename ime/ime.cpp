@@ -7,14 +7,16 @@
 #include "edit/caret.h"
 #include "ime/ana.h"
 #include "ime/anastats.h"
-#include "ime/cacheseam.h"
+#include "ime/anacache.h"
 #include "ime/comp.h"
 #include "ime/imecmd.h"
+#include "ime/imeidle.h"
 #include "ime/imemarkup.h"
 #include "ime/imeseg.h"
 #include "edit/qin.h"
 #include "host/wnd.h"
 #include "ime/tdic.h"
+#include "ime/wcache.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -29,6 +31,7 @@ bool g_ready = false;
 
 void ime_text_detach(HTEXT t) {
     if (!t || !t->imestate) return;
+    wcache_free(t);
     tdic_free(t);
     ime_module_init();
     thr_lock(&ime_mutex);
@@ -40,6 +43,7 @@ void ime_text_detach(HTEXT t) {
 void ime_module_init() {
     if (g_ready) return;
     g_ready = thr_mutex_init(&ime_mutex) == 1;
+    ime_apply_options();
 }
 
 void ime_on_command(HVIEW v, uint32_t command) {

@@ -1,4 +1,5 @@
 #include "ime/imecmd.h"
+#include "ime/imekana.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,7 +48,6 @@ namespace {
 constexpr uint32_t kEventTitle = 34038581;
 constexpr int kShift = 0x10;
 constexpr uint32_t kSmartCandidates = 568803388;
-constexpr uint32_t IMEF_KANAKEYS = 1u << 0;
 constexpr uint32_t IMEF_CANCELCAND = 1u << 18;
 
 bool composing(HVIEW v) { return v && v->text && v->imemode && v->imestate && v->imecomplen; }

@@ -26,6 +26,13 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 
+int ime_kanji_slot(unsigned lead, unsigned trail) {
+    if (trail < 0x40 || trail > 0xFC) return -1;
+    if (lead >= 0x81 && lead <= 0x9F) return int((lead - 0x81) * 189 + (trail - 0x40));
+    if (lead >= 0xE0 && lead <= 0xFC) return int((lead - 0xC1) * 189 + (trail - 0x40));
+    return -1;
+}
+
 namespace {
 
 constexpr const char kMainPath[] = "qk://dic1a.ime";
@@ -85,12 +92,7 @@ std::string_view word_field(std::string_view line) {
     return line.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
 }
 
-int kanji_slot(unsigned lead, unsigned trail) {
-    if (trail < 0x40 || trail > 0xFC) return -1;
-    if (lead >= 0x81 && lead <= 0x9F) return int((lead - 0x81) * 189 + (trail - 0x40));
-    if (lead >= 0xE0 && lead <= 0xFC) return int((lead - 0xC1) * 189 + (trail - 0x40));
-    return -1;
-}
+int kanji_slot(unsigned lead, unsigned trail) { return ime_kanji_slot(lead, trail); }
 
 // The main dictionary's text sorted by word and the index of each two-byte code's first word.
 void build_kanji(IMEDIC* d) {

@@ -15,11 +15,14 @@ typedef tagTEXT* HTEXT;
 struct ANACTX;
 
 // The input-method state of a text (`imestate`): its resolved chain and learned words.
+struct WCACHE;
 struct IMETEXTSTATE {
     uint8_t chained;     // the chain is resolved
     uint8_t ndic;        // additional dictionaries of the text type (0 to 2)
     uint8_t dicidx[2];   // their indexes in the table of additional dictionaries
     IMEDIC* tdic;        // the text's learned words (DD_TEXT), made on first use
+    WCACHE* wcache;      // the word cache, made on first use (ime/wcache.h)
+    uint8_t idleflags;   // IME_IDLE_CACHEPASS: the first cache pass was made
 };
 
 // The text's state (ime_mutex held); made zeroed when create is 1. Null without a text or
@@ -46,6 +49,8 @@ struct ImeDicWrite {
 // The main one carries its text sorted by word and the kanji index; the proper-noun one
 // (DD_PROPER) is tried again on every call while it is missing.
 IMEDIC* ime_dic_main();
+// The kanji index slot of a two-byte code, or -1.
+int ime_kanji_slot(unsigned lead, unsigned trail);
 IMEDIC* ime_dic_suffix();
 IMEDIC* ime_dic_alt();
 IMEDIC* ime_dic_proper();

@@ -9,6 +9,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/imecmd.h"
+#include "ime/imekana.h"
 #include "ime/imeseg.h"
 #include "ime/roma.h"
 #include "settings/prefs.h"
@@ -74,6 +75,7 @@ int ime_kana_key_input(HVIEW v, uint32_t msg, uint64_t key) {
     if (!v || !v->text) return 0;
     if (msg != WM_KEYDOWN && msg != WM_CHAR && msg != WM_SYSKEYDOWN) return 0;
     if (ime_candwin_key(v, msg, key)) return 1;
+    if (ime_kana_keyboard(v, msg, key)) return 1;
     bool active = v->imestage || (v->imemode && v->imestate && v->imecomplen);
     ime_load_keys();
     if (!ime_keys || (!active && !v->imemode)) return 0;

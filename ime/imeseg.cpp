@@ -20,6 +20,7 @@
 #include "ime/imecmd.h"
 #include "ime/imekeys.h"
 #include "ime/imepool.h"
+#include "ime/imeruby.h"
 #include "ime/roma.h"
 #include "text/linetab.h"
 #include "text/text.h"
@@ -233,7 +234,31 @@ int ime_tab_indent(HTEXT t) {
     return n;
 }
 
-void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int) {
+namespace {
+
+// The dictionary-form ending of a conjugating word, half-width; empty for none.
+std::string dictionary_ending(const WORDSEG* seg) {
+    static const char* const kRows[3][13] = {
+        {"\xB3", "\xB8", "\xB8\xDE", "\xBD", "\xBD\xDE", "\xC2", "\xC2\xDE", "\xC7", "\xCC", "\xCC\xDE", "\xD1",
+         "\xD9", "\xB3"},
+        {"\xB2", "\xB7", "\xB7\xDE", "\xBC", "\xBC\xDE", "\xC1", "\xC1\xDE", "\xC6", "\xCB", "\xCB\xDE", "\xD0",
+         "\xD8", "\xB2"},
+        {"\xB4", "\xB9", "\xB9\xDE", "\xBE", "\xBE\xDE", "\xC3", "\xC3\xDE", "\xC8", "\xCD", "\xCD\xDE", "\xD2",
+         "\xDA", "\xB4"},
+    };
+    if (!seg->attr) return {};
+    uint32_t cls = uint32_t((seg->attr & 0xF) - 1) & 0xF, row = uint32_t(seg->attr >> 4);
+    if ((cls == 6 || cls == 7) && (seg->dicflags & 2)) return "\xD9";  // ﾙ alone
+    if (row < 1 || row > 13) return {};
+    if (cls == 2) return "\xB2";
+    if (cls == 5) return kRows[0][row - 1];
+    if (cls == 6 || cls == 7) return std::string(kRows[cls - 5][row - 1]) + "\xD9";
+    return {};
+}
+
+}  // namespace
+
+void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int mode) {
     LINEANA* a = block(t, rec);
     if (!out || !a || !seg) return;
     const char* para = text_physptr(t, text_physpos(t, rec->start));
@@ -244,6 +269,8 @@ void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int)
     int wl = seg->wordlen ? seg->wordlen + (copy ? 0 : prefix) : seg->len;
     if (wl > seg->len) wl = seg->len;
     std::string line(para + seg->offset, size_t(wl));
+    const std::string ending = (mode & 2) ? dictionary_ending(seg) : std::string();
+    if (!ending.empty()) line += ime_widened(ending.data(), int64_t(ending.size()), 0);
     line += '\t';
     if (seg->reading && a->pool) {
         std::string r = a->pool + seg->reading;
@@ -265,6 +292,7 @@ void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int)
         }
         line += r;
     }
+    line += ending;
     if (seg->attr) {
         uint32_t cls = uint32_t((seg->attr & 0xF) - 1) & 0xFF, row = uint32_t(seg->attr >> 4);
         uint32_t n = cls | row << 8 | ((seg->dicflags & 1) ? 0x4000u : 0u);

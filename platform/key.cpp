@@ -39,6 +39,8 @@ enum : unsigned {
     kSuperR = 0xFFEC,
     kMetaL = 0xFFE7,
     kMetaR = 0xFFE8,
+    kHenkan = 0xFF23,
+    kHiraganaKatakana = 0xFF27,
 };
 
 struct Special {
@@ -86,6 +88,11 @@ KeyEvent keyEventFromKeysym(unsigned keyval, char32_t unicode, unsigned hardware
     if (hardware >= kFirstDigitKeycode && hardware < kFirstDigitKeycode + std::size(kDigitRow))
         k.keyCode = kDigitRow[hardware - kFirstDigitKeycode];
     if (keyval == kKpEnter) k.keyCode = 76;
+    // The convert and katakana/hiragana keys of a Japanese keyboard carry no character.
+    if (keyval == kHenkan || keyval == kHiraganaKatakana) {
+        k.keyCode = keyval == kHenkan ? kKeyCodeConvert : kKeyCodeKanaMode;
+        return k;
+    }
     for (const Special& s : kSpecials) {
         if (s.keysym != keyval) continue;
         k.charactersIgnoringModifiers = Utf16(1, s.ch);

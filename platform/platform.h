@@ -75,6 +75,10 @@ struct KeyEvent {
     const void* native = nullptr;      // the backend's own event, for the input method; not for the host
 };
 
+// Key codes given to the convert and katakana/hiragana keys of a Japanese keyboard.
+constexpr std::uint16_t kKeyCodeConvert = 104;
+constexpr std::uint16_t kKeyCodeKanaMode = 102;
+
 // A range of UTF-16 units, as the input method counts them.
 struct TextRange {
     std::size_t location = 0, length = 0;

@@ -142,7 +142,7 @@ void cfg_prefs_load(HTEXT r) {
     o.imesp = low(cfg_measure_px(rec_gettextdef(r, 15730252, "1L")));
 
     v = rec_getint(r, 436938);
-    o.imef = pick(v, 0x10E01FF, 0xE0000) | ((v & 0xC0) ? pick(v, 0x200) : 0);
+    o.imef = pick(v, 0x11E01FF, 0xE0000) | ((v & 0xC0) ? pick(v, 0x200) : 0);
     o.imefo[0] = 0, o.imefh = 0;
     if (v & 0x1000000) {
         str_copyfield0(o.imefo, rec_gettext(r, 15729783), sizeof o.imefo);

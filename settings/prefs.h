@@ -87,7 +87,7 @@ struct ENVOPTS {
     uint8_t imekey;          // 566278333 non-zero
     uint8_t imecy;           // 15729685 low byte; 0 becomes 12
     uint8_t imesp;           // 15730252 measure, low byte
-    uint32_t imef;           // 436938 bits 0-8, 24, not 17, 18, 19; bit 9 only with bit 6 or 7
+    uint32_t imef;           // 436938 bits 0-8, 20, 24, not 17, 18, 19; bit 9 only with bit 6 or 7
     char imefo[32];          // 15729783 when 436938 bit 24
     uint8_t imefh;           // 15729776 low byte when 436938 bit 24
     uint32_t qkfunc;         // 1046708427 bits 8, 10-11

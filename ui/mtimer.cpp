@@ -38,6 +38,7 @@
 #include "view/viewnotify.h"
 #include "view/view.h"
 #include "view/viewwnd.h"
+#include "ime/wcache.h"
 
 HOVERSTATE win_hover{-1, 0, 0, {0, 0}};
 SYSTEMTIME mtimer_now{};

@@ -18,7 +18,6 @@ int64_t view_event(HVIEW, uint32_t, int64_t) { return 0; }
 
 void cfg_changes_flush() {}
 
-void ime_save_changed() {}
 
 namespace {
 std::string g_shell_calls;

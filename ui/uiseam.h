@@ -30,8 +30,6 @@ int64_t view_event(HVIEW v, uint32_t event, int64_t value);
 // ---- Settings, input method, shell ----
 // Delivers queued settings-change notices; none are queued yet.
 void cfg_changes_flush();
-// Saves the input method's changed dictionaries; there are none yet.
-void ime_save_changed();
 // frame_open_window.
 #include "frame/frameopen.h"
 // The calls since the last clear, one "name:argument" each.

@@ -56,6 +56,5 @@ void win_release_capture();
 // it in a share mode (1 or 2); 0.
 int text_lock_option(tagTEXT* t);
 int text_lock_file(tagTEXT* t, int mode);
-// Own input method and smart input: nothing yet.
-void ime_pre_analyse(HVIEW v);
+// Smart input: nothing yet.
 int qin_build(HVIEW v, int mode);

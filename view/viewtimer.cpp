@@ -43,6 +43,7 @@
 #include "frame/indexview.h"
 #include "frame/statusbar.h"
 #include "search/heading.h"
+#include "ime/imeidle.h"
 
 VIEWTIMERAPP view_timer_app = {};
 
@@ -356,7 +357,7 @@ void run(HVIEW v, int32_t id) {
     case VT_HISTORY: history(v); break;
     case VT_PREANALYSE:
         if (view_timer_app.preanalysis && !v->arrowrepeat && !v->busybyte && !v->hexbytes && vcmd_input_immediate(v, 1))
-            ime_pre_analyse(v);
+            ime_idle_analysis(v);
         break;
     case VT_OUTLINESYNC:
         view_redraw(v);

@@ -23,6 +23,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "ime/imekana.h"
 #include "ime/imecmd.h"
 #include "ime/imekeys.h"
 #include "markup/fnote.h"
@@ -273,6 +274,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         vcmd_update_status(v);
+        if (ime_key_hook(v, msg, wparam)) return 0;
         if ((v->imemode || v->imestage) && ime_kana_key_input(v, msg, wparam)) return 0;
         return vcmd_keydown(v, msg, wparam, lparam);
     case WM_CHAR:

@@ -25,7 +25,9 @@
 #include "ime/imepool.h"
 #include "ime/ime.h"
 #include "platform/headless.h"
+#include "text/linetab.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textstr.h"
 
 namespace {
@@ -335,6 +337,16 @@ TEST_F(AnaBuiltTest, CandidateModeListsInflectedWords) {
     text_free(t);
 }
 
+// Runs a checking script; its exit status (-1 when it could not run), its output in report.
+int run_script(const std::string& cmd, std::string* report) {
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return -1;
+    char buf[512];
+    while (fgets(buf, sizeof buf, f)) *report += buf;
+    int st = pclose(f);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
 // Pass 1 of the engine over a normalised buffer: the reading matcher at every kana that can
 // begin a word (and behind a prefix), the written-form matcher at every kanji.
 void mark_all(ANACTX* c) {
@@ -396,16 +408,46 @@ TEST_F(AnaBuiltTest, LatticeAgainstMecab) {
     std::string cmd = "python3 '" VV_SOURCE_DIR "/tests/ime/lattice_mecab.py' '" + tutor.string() + "' '" +
                       dump.string() + "' 2>&1";
     std::string report;
-    FILE* f = popen(cmd.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    char buf[512];
-    while (fgets(buf, sizeof buf, f)) report += buf;
-    int st = pclose(f);
-    int rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    int rc = run_script(cmd, &report);
     if (rc == 77) GTEST_SKIP() << report;
     // The misses are printed either way.
     std::printf("%s", report.c_str());
     EXPECT_EQ(rc, 0) << "below 95 %";
+}
+
+// The word segments of the tutor and the Japanese man pages against mecab's morphemes
+// (tests/ime/segments_mecab.py): segment bounds dumped as source byte offsets.
+TEST_F(AnaBuiltTest, SegmentsAgainstMecab) {
+    if (std::system("command -v mecab >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mecab is missing (mecab, mecab-ipadic-utf8; scripts/deps installs them)";
+    const std::string script = VV_SOURCE_DIR "/tests/ime/segments_mecab.py";
+    fs::path corpus = root / "corpus.txt", dump = root / "segs.txt";
+    std::string report;
+    int rc = run_script("python3 '" + script + "' corpus '" + corpus.string() + "' --lines 2000 2>&1", &report);
+    if (rc == 77) GTEST_SKIP() << "no Japanese corpus (vim-runtime, manpages-ja)";
+    ASSERT_EQ(rc, 0) << report;
+    std::ifstream in(corpus, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    HTEXT t = text_newdoc();
+    text_addbytes(t, all.data(), int64_t(all.size()));
+    t->ltattr = 1;
+    text_linetabinit(t);
+    std::ofstream out(dump);
+    for (int64_t n = 1;; n++) {
+        LINEREC* r = ime_para_analysis(t, n);
+        if (!r || r->start >= text_len(t)) break;
+        LINEANA* a = text_linerec_attr(t, r);
+        out << "#" << (n - 1) << "\n";
+        for (int i = 0; a && i < a->nsegs; i++) out << a->segs[i].offset << "," << a->segs[i].offset + a->segs[i].len << ",";
+        out << "\n";
+    }
+    out.close();
+    text_free(t);
+    report.clear();
+    rc = run_script("python3 '" + script + "' check '" + corpus.string() + "' '" + dump.string() + "' --min 0.9 2>&1", &report);
+    if (rc == 77) GTEST_SKIP() << report;
+    std::printf("%s", report.c_str());
+    EXPECT_EQ(rc, 0) << report;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "host/winmsg.h"
 #include "ime/ime.h"
 #include "ime/imecmd.h"
+#include "ime/imekana.h"
 #include "ime/imekeys.h"
 #include "ime/imeseg.h"
 #include "ime/imedic.h"
@@ -361,6 +362,82 @@ TEST_F(CompTest, VerticalWritingTurnsTheArrows) {
 namespace {
 
 // With the dictionaries the build makes: the first conversion of the plan.
+// Kana-keyboard input: key codes of the JIS layout typed into the composition as kana.
+class KanaKeysTest : public CompTest {
+protected:
+    void SetUp() override {
+        CompTest::SetUp();
+        cfg_prefs.imef |= IMEF_KANAKEYS;
+    }
+    void TearDown() override {
+        cfg_prefs.imef &= ~IMEF_KANAKEYS;
+        CompTest::TearDown();
+    }
+    // Key codes, each with the modifiers given ("+" Shift, "^" Control) before it.
+    void press(HVIEW v, const std::vector<std::pair<const char*, int>>& ks) {
+        for (const auto& [mods, code] : ks) {
+            uint32_t m = 0;
+            for (const char* c = mods; *c; c++) m |= *c == '+' ? uint32_t(pf::kShift) : uint32_t(pf::kControl);
+            mac_set_key_state(m, 0);
+            SendMessage(v->hwnd, WM_KEYDOWN, uint64_t(code), 0);
+            mac_set_key_state(0, 0);
+            h().pump();
+        }
+    }
+    static std::string text_of(HVIEW v) { return to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text)))); }
+};
+
+TEST_F(KanaKeysTest, LayoutAndVoicedMarks) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> keys;
+        const char* text;
+    } cases[] = {
+        {"digits and letters", {{"", '3'}, {"", 'A'}, {"", '0'}, {"", 'F'}}, "あちわは"},
+        {"with Shift", {{"+", '0'}, {"+", 'E'}, {"+", 'A'}, {"+", 'Z'}, {"+", 188}, {"+", 219}}, "をぃちっ、「"},
+        {"punctuation keys", {{"", 186}, {"", 220}, {"", 226}, {"", 191}}, "けーろめ"},
+        {"voiced in place", {{"", 'F'}, {"", 192}}, "ば"},
+        {"semi-voiced in place", {{"", 'F'}, {"", 219}}, "ぱ"},
+        {"the mark alone first", {{"", 192}}, "゛"},
+        {"う has no voiced form", {{"", '4'}, {"", 192}}, "う゛"},
+        {"a lone mark after a symbol", {{"", 'T'}, {"+", 190}, {"", 192}}, "か。゛"},
+        {"Control types no kana", {{"^", 'F'}}, ""},
+    };
+    for (const Case& k : cases) {
+        HVIEW v = doc("|");
+        press(v, k.keys);
+        EXPECT_EQ(text_of(v), k.text) << k.name;
+        keys(v, "{Esc}");
+    }
+}
+
+TEST_F(KanaKeysTest, KatakanaKeyAndTypedKeys) {
+    HVIEW v = doc("|");
+    press(v, {{"+", 242}, {"", 'T'}, {"", 220}, {"", '4'}, {"", 192}});
+    EXPECT_EQ(text_of(v), "カーヴ");
+    EXPECT_EQ(typed(), "t\\4@");  // the keys' characters on a Japanese keyboard
+    keys(v, "{Esc}");
+    press(v, {{"", 242}, {"", 'T'}});
+    EXPECT_NE(text_of(v).find("か"), std::string::npos);
+    // With the input method off the katakana key is not taken and types nothing.
+    v->imemode = 0;
+    EXPECT_EQ(ime_key_hook(v, WM_KEYDOWN, VK_KANAMODE), 0);
+    EXPECT_EQ(ime_kana_of_key('Q', 0), 0x82BD);  // た
+    EXPECT_EQ(ime_kana_of_key(VK_LEFT, 0), 0);
+}
+
+TEST_F(KanaKeysTest, ReconversionOnALineBreakDoesNothing) {
+    HVIEW v = doc("ab|\ncd");
+    v->imemode = 0;
+    cfg_prefs.imef |= IMEF_RECONVOFF;
+    ime_reconvert_range(v, 2, 3);
+    EXPECT_EQ(v->imereconv, 0u);
+    EXPECT_EQ(v->imestate, 0u);
+    ime_reconvert_range(v, 3, 3);
+    EXPECT_EQ(v->imestate, 0u);
+    cfg_prefs.imef &= ~IMEF_RECONVOFF;
+}
+
 class CompDicTest : public CompTest {
 protected:
     void SetUp() override {

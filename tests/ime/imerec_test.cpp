@@ -55,9 +55,9 @@ protected:
 
 TEST_F(ImeRecTest, SegmentsOnDemand) {
     HTEXT t = analysed(sj("ホテルに泊まる。\n\nabc アイ\n"));
-    EXPECT_EQ(segs(t, 1), sj("3:ホテル[ﾎﾃﾙ] 0:に泊まる "));
+    EXPECT_EQ(segs(t, 1), sj("3:ホテルに[ﾎﾃﾙ] 2:泊まる[ﾄﾏ] "));  // the particle rides on the word
     EXPECT_EQ(segs(t, 2), "");
-    EXPECT_EQ(segs(t, 3), sj("0:abc 3:アイ[ｱｲ] "));
+    EXPECT_EQ(segs(t, 3), sj("1:abc 3:アイ[ｱｲ] "));
     EXPECT_EQ(segs(t, 5), "(null)");  // beyond the last paragraph
     LINEANA* a = block(t, 2);
     EXPECT_EQ(a->state & LINEANA_STATE, 1);
@@ -70,11 +70,11 @@ TEST_F(ImeRecTest, SegmentsOnDemand) {
 
     // A segment's end belongs to the next one; line breaks and empty paragraphs have none.
     LINEREC* r = nullptr;
-    WORDSEG* w = ime_segment_at(t, 6, &r);
+    WORDSEG* w = ime_segment_at(t, 8, &r);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->offset, 6);
+    EXPECT_EQ(w->offset, 8);
     EXPECT_EQ(r, text_linerec(t, 1, 0));
-    EXPECT_EQ(ime_segment_at(t, 5, nullptr)->offset, 0);
+    EXPECT_EQ(ime_segment_at(t, 7, nullptr)->offset, 0);
     EXPECT_EQ(ime_segment_at(t, 14, &r), nullptr);  // "。"
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(ime_segment_at(t, 17, nullptr), nullptr);  // the empty paragraph

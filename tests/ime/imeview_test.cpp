@@ -40,7 +40,7 @@ TEST_F(ImeViewTest, CaretParagraphIsAnalysedOnItsTimer) {
     EXPECT_EQ(state(t, 2), 0);  // found, not analysed
     ime_learn_caret_para(v);
     EXPECT_EQ(state(t, 1), 0);
-    EXPECT_EQ(state(t, 2), 1);  // no learning yet: segmented
+    EXPECT_EQ(state(t, 2), 2);  // segmented and its words learned
     EXPECT_EQ(state(t, 3), 0);
     EXPECT_EQ(ime_goto_composed(v), 0);
 

@@ -1,0 +1,77 @@
+// Word cache files from outside: the bytes are split into a ".wci" and a ".wcb" beside a fixture
+// document, which is then opened and restored paragraph by paragraph. Whatever the files hold,
+// a restored analysis stays inside its paragraph and its pool, and every paragraph can still be
+// analysed.
+//
+// Layout: 4 bytes little-endian, the length of the ".wci" part (taken modulo the rest), then
+// the ".wci" bytes, then the ".wcb" bytes.
+#include <cstring>
+#include <string>
+
+#include "fuzzcommon.h"
+#include "base/workdir.h"
+#include "ime/anacache.h"
+#include "ime/ime.h"
+#include "ime/wcache.h"
+#include "text/linetab.h"
+#include "text/tobj.h"
+
+namespace {
+
+// Paragraphs of kana, kanji, katakana, ASCII and numerals, with an empty one and a short one.
+const char kDoc[] =
+    "\x8D\xA1\x93\xFA\x82\xCD\x89\x4A\x82\xAA\x8D\x7E\x82\xE9\x81\x42\n"            // 今日は雨が降る。
+    "\x83\x7A\x83\x65\x83\x8B\x82\xC9\x94\x91\x82\xDC\x82\xE9 abc 123\n"             // ホテルに泊まる abc 123
+    "\n"
+    "ab\n"
+    "\x8E\x4F\x95\x53\x93\xF1\x8F\x5C\x89\x7E\x82\xC5\x94\x83\x82\xC1\x82\xBD\n";  // 三百二十円で買った
+
+std::string g_doc;
+
+void check(HTEXT t) {
+    for (int64_t n = 1;; n++) {
+        LINEREC* r = text_linerec(t, n, 1);
+        LINEANA* a = r ? text_linerec_attr(t, r) : nullptr;
+        if (!a) break;
+        ime_cache_restore(t, r);
+        for (int i = 0; a->segs && i < a->nsegs; i++) {
+            const WORDSEG& g = a->segs[i];
+            if (g.offset + g.len > int64_t(linerec_len(r))) abort();
+            if (g.reading && (!a->pool || g.reading >= a->poolsize || !memchr(a->pool + g.reading, 0, a->poolsize - g.reading)))
+                abort();
+        }
+        if (!ime_para_analysis(t, n)) abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::cfgdir();
+    if (g_doc.empty()) g_doc = fuzz::file_of("doc.txt", reinterpret_cast<const uint8_t*>(kDoc), sizeof kDoc - 1);
+    if (size < 4) return 0;
+    uint32_t split = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    data += 4;
+    size -= 4;
+    split = size ? uint32_t(split % (size + 1)) : 0;
+
+    HTEXT t = fuzz::text_of(reinterpret_cast<const uint8_t*>(kDoc), sizeof kDoc - 1);
+    tobj_setstr(t, TP_FILENAME, g_doc.c_str());
+    HTEXT folder = getworkfolder(t, WORKDIR_ID, 0);
+    if (!folder) abort();
+    std::string base = std::string(text_cstr(folder), size_t(text_len(folder))) + "doc.txt";
+    text_free(folder);
+    for (const auto& [ext, p, n] : {std::tuple<const char*, const uint8_t*, size_t>{".wci", data, split},
+                                    {".wcb", data + split, size - split}}) {
+        FILE* f = fopen((base + ext).c_str(), "wb");
+        if (!f) abort();
+        if (n && fwrite(p, 1, n, f) != n) abort();
+        fclose(f);
+    }
+    t->ltattr = 1;
+    text_linetabinit(t);
+    check(t);
+    ime_text_detach(t);
+    text_free(t);
+    return 0;
+}
