@@ -164,13 +164,14 @@ void view_text_changed(HTEXT t, int64_t phys, int64_t len, int phase) {
     if (!t || len < 0 || (!t->view && !outline_is_watched(t))) return;
     int64_t pos = text_logpos(t, phys);
     if (pos < 0) return;
-    // Outline lists of the text and those watching it take the notice (with VTC_WHOLE); the
-    // overview and heading-bar views join here once they exist.
+    // Outline lists of the text and those watching it take the notice (with VTC_WHOLE), then the
+    // heading bars and the overviews.
     outline_text_changed(t, pos, len, phase);
     for (HVIEW v : views_of(t))
         if (still_linked(t, v) && !v->outlinelist) tell_view(t, v, pos, len, phase & ~VTC_WHOLE);
     for (HVIEW v : views_of(t))
         if (still_linked(t, v) && v->role == OL_ROLE_HEADBAR) outline_on_text_changed(v, outline_headbar_caret(v));
+    for (HVIEW v : views_of(t))
         if (still_linked(t, v) && v->ovw) ovw_on_text_change(v, phys, len, ovw_change_kind(phase & ~VTC_WHOLE));
 }
 
