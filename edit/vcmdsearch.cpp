@@ -36,6 +36,7 @@
 #include "markup/tagrec.h"
 #include "markup/tagsearch.h"
 #include "markup/textstyle.h"
+#include "smart/qinreq.h"
 #include "search/matchcount.h"
 #include "search/cond.h"
 #include "search/find.h"

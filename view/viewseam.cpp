@@ -37,7 +37,6 @@ VT_SEAM int text_lock_file(tagTEXT*, int) { return 0; }
 
 VT_SEAM void ime_pre_analyse(HVIEW) {}
 
-VT_SEAM int qin_build(HVIEW, int) { return 0; }
 
 
 VT_SEAM int ovw_mark_highlight(HVIEW) { return 0; }

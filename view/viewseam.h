@@ -56,8 +56,7 @@ void win_release_capture();
 // it in a share mode (1 or 2); 0.
 int text_lock_option(tagTEXT* t);
 int text_lock_file(tagTEXT* t, int mode);
-// Own input method and smart input: nothing yet.
+// Own input method: nothing yet.
 void ime_pre_analyse(HVIEW v);
-int qin_build(HVIEW v, int mode);
 // The overview (filter) state of the view marks its highlight done; 1 when the view has one.
 int ovw_mark_highlight(HVIEW v);
