@@ -265,9 +265,9 @@ void cfg_prefs_load(HTEXT r) {
 
 HTEXT cfg_qin_keymap() { return g_keymap; }
 
-uint32_t cfg_qin_stroke(const char* spec) {
+uint32_t cfg_qin_stroke(const char* name) {
     for (const Stroke& s : STROKES)
-        if (spec && std::string(spec) == s.name) return (cfg_prefs.popupkeys[s.key] >> s.shift) & 0xF;
+        if (name && std::string(name) == s.name) return (cfg_prefs.popupkeys[s.key] >> s.shift) & 0xF;
     return 0;
 }
 

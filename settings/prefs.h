@@ -177,7 +177,7 @@ void cfg_prefs_load(HTEXT rec);
 // action's name. Null before the first load; owned here (valid until the next load).
 HTEXT cfg_qin_keymap();
 // The 4-bit value of a popup key specification ("{DOWN}", "+{Enter}", ...); 0 for an unknown one.
-uint32_t cfg_qin_stroke(const char* spec);
+uint32_t cfg_qin_stroke(const char* name);
 
 // A measure in tenths times the unit: a decimal with one fraction digit (str_atofix10);
 // a last character "L" or "C" (either case) multiplies it by win_ui_size_px and 8 or 4.

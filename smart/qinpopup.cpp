@@ -8,6 +8,7 @@
 #include "base/id.h"
 #include "base/keytab.h"
 #include "base/path.h"
+#include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"
@@ -35,6 +36,7 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
+#include "ui/tab.h"
 #include "ui/uimetrics.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -42,6 +44,7 @@
 #include "view/font.h"
 #include "view/keymap.h"
 #include "view/viewkind.h"
+#include "view/viewapply.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
 
@@ -73,11 +76,11 @@ constexpr const char kCopiedWord[] = "\x8C\xEA/\x8Ds\x82\xF0\x83R\x83s\x81[\x82\
 
 // The popup key specifications in matching order: key, modifiers and the "{DOWN}"/"{UP}"
 // pairs, whose keys turn in vertical lists.
-struct Spec {
+struct Stroke {
     const char* name;
     int key, mods;
 };
-constexpr Spec kSpecs[] = {
+constexpr Stroke kStrokes[] = {
     {"{DOWN}", K_DOWN, 0},    {"+{DOWN}", K_DOWN, M_SHIFT}, {"{UP}", K_UP, 0},          {"+{UP}", K_UP, M_SHIFT},
     {"{Tab}", K_TAB, 0},      {"+{Tab}", K_TAB, M_SHIFT},   {"{Space}", K_SPACE, 0},    {"+{Space}", K_SPACE, M_SHIFT},
     {"%{Space}", K_SPACE, M_ALT}, {"{Enter}", K_ENTER, 0},  {"+{Enter}", K_ENTER, M_SHIFT}, {"{Conv}", K_CONV, 0},
@@ -143,6 +146,7 @@ std::string key_section() {
 }
 
 void install_keys(HVIEW lv) {
+    view_keymap_build(lv);
     KEYSTATE* ks = view_keymap(lv);
     if (!ks || !ks->table) return;
     std::string lines;
@@ -248,7 +252,7 @@ int64_t popup_key(HWND w, int k, int64_t lparam) {
     if (!is_digit_or_fkey(k)) {
         if (active) return 0;
         const bool vert = is_vertical(lv);
-        for (const Spec& s : kSpecs) {
+        for (const Stroke& s : kStrokes) {
             int key = s.key;
             if (vert && key == K_DOWN) key = K_LEFT;
             else if (vert && key == K_UP) key = K_RIGHT;
@@ -362,7 +366,9 @@ HVIEW qin_list_view() { return list_of(qin_pop.popup); }
 
 void qin_place_popup(HWND popup, RECT* out, int32_t width, int32_t height, HVIEW v, int vertical, uint32_t flags) {
     if (!out || !v) return;
-    const int32_t gap = (flags & QPP_NOGAP) ? 0 : (flags & QPP_SEGMENT) ? cfg_prefs.imesp : cfg_prefs.rsvsp;
+    // The settings keep measures in tenths of a pixel.
+    const int32_t gap = (flags & QPP_NOGAP) ? 0 : ((flags & QPP_SEGMENT) ? cfg_prefs.imesp : cfg_prefs.rsvsp) / 10;
+    const int32_t offset = cfg_prefs.rsvspx / 10;
     int lineh = 0;
     POINT a = anchor_of(v, &lineh);
     RECT work{};
@@ -374,7 +380,7 @@ void qin_place_popup(HWND popup, RECT* out, int32_t width, int32_t height, HVIEW
         if (f && GetWindowRect(f, &fr)) a.y = (qin_options() & QINO_ABOVE) ? fr.top : fr.bottom;
     }
     const int32_t step = (flags & QPP_FRAMEEDGE) ? 0 : lineh + gap;
-    POINT tl = vertical ? POINT{a.x - width - step, a.y + cfg_prefs.rsvspx} : POINT{a.x + cfg_prefs.rsvspx, a.y + step};
+    POINT tl = vertical ? POINT{a.x - width - step, a.y + offset} : POINT{a.x + offset, a.y + step};
     if (popup && IsWindow(popup) && !(flags & QPP_NEW)) {
         RECT now{};
         GetWindowRect(popup, &now);
@@ -450,15 +456,28 @@ HWND qin_show_popup(HTEXT list, uint32_t flags) {
         }
     }
     // Field 2 shows; the tags before it are hidden.
-    if (!describe) lv->listcolumn = 2;
+    // A list view showing field 2; the tags before it are hidden rows.
+    bool relayout = false;
+    if (!describe && lv->listcolumn != 2) {
+        lv->kind = int32_t(VIEWKIND_LIST);
+        lv->tablistside |= TLS_VERTICAL;  // one candidate a row, not side by side
+        lv->listcolumn = 2;
+        relayout = true;
+    }
+    if (lv->vertical != uint32_t(vertical) && lv->stylechoice) {
+        rec_setint(lv->stylechoice, VSET_VERTICAL, vertical);
+        view_reload(lv);
+        relayout = false;
+    }
+    if (relayout) view_layout_reset(lv);
     if (describe) tobj_setint(list, 846328, 1);
-    view_set_hook(lv, qin_list_hook, nullptr);
+    // The list view lives as long as the popup: one hook; its key map made afresh each time.
+    if (fresh) view_set_hook(lv, qin_list_hook, nullptr);
     install_keys(lv);
     if (!compact) {
         const char* footer = (flags & QSP_ANALYSING) ? kFooterBusy : (flags & QSP_MANY) ? kFooterMany : nullptr;
-        view_set_info_str(lv, kFooterProp, footer ? footer : "");
+        if (footer) view_set_info_str(lv, kFooterProp, footer);
     }
-    if (lv->vertical != uint32_t(vertical)) lv->vertical = uint32_t(vertical);
     const int cw = char_px(lv), lh = std::max(1, view_line_height(lv));
     RECT r{};
     if (HWND outer = qin_pop.outer; outer && IsWindow(outer)) {
@@ -477,6 +496,7 @@ HWND qin_show_popup(HTEXT list, uint32_t flags) {
     GetClientRect(popup, &cr);
     if (lv->hwnd) SetWindowPos(lv->hwnd, nullptr, 0, 0, cr.right - cr.left, cr.bottom - cr.top, 4);
     ShowWindow(popup, 4);
+    if (lv->hwnd) InvalidateRect(lv->hwnd, nullptr);
     if (target->imecomplen || target->sysimelen > 0)
         qin_redraw_line(target, target->sysimelen > 0 ? target->sysimestart : target->imecompstart);
     SetTimer(popup, QIN_TIMER_FOCUS, kFocusPeriod);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/id.h"
+#include "base/keytab.h"
 #include "host/AppDelegate.h"
 #include "host/msg.h"
 #include "ime/comp.h"
@@ -87,6 +88,18 @@ protected:
         mac_post_message(v->hwnd, WM_KEYDOWN, k, 0, 1);
         h().pump();
     }
+    // A view composing "にほんご" typed as keys, the caret at its end.
+    HVIEW composing(const std::string& kana, const char* keys) {
+        HVIEW v = target(kana);
+        v->imemode = 1;
+        v->imecompstart = 0;
+        v->imecomplen = uint16_t(kana.size());
+        go(v, int64_t(kana.size()));
+        if (!ime_typed) ime_typed = text_new();
+        text_empty(ime_typed, 0);
+        text_insert(ime_typed, keys, TI_BYTES | uint32_t(strlen(keys)));
+        return v;
+    }
     static POINT anchor(HVIEW v) {
         POINT p{};
         caret_client_point(v, &p);
@@ -100,7 +113,7 @@ TEST_F(QinTest, PlacementRules) {
     RECT work{};
     win_get_workarea(&work);
     const int lh = view_line_height(v);
-    cfg_prefs.rsvsp = 24, cfg_prefs.imesp = 8, cfg_prefs.rsvspx = 0;
+    cfg_prefs.rsvsp = 240, cfg_prefs.imesp = 80, cfg_prefs.rsvspx = 0;  // tenths: 24 and 8 px
     struct Case {
         const char* name;
         int fx, fy;  // the frame's screen position
@@ -189,6 +202,13 @@ TEST_F(QinTest, ShowReuseNestAndClose) {
     // A second list reuses the window and its size along the lines.
     EXPECT_EQ(show(v, b), p);
     EXPECT_EQ(qin_list_view()->text, b);
+    // The key map: the user's popup key lines, then the input method menu's popup section, once.
+    ASSERT_NE(lv->keys, nullptr);
+    std::string keys = text_string(lv->keys->table);
+    size_t user = keys.find("{DOWN}\t"), menu = keys.find("{Down}\tDNIME\n");
+    EXPECT_NE(user, std::string::npos) << keys.substr(0, 300);
+    EXPECT_LT(user, menu);
+    EXPECT_EQ(keys.find("{Down}\tDNIME\n", menu + 1), std::string::npos);
     RECT r2{};
     GetWindowRect(p, &r2);
     EXPECT_EQ(r2.bottom - r2.top, r1.bottom - r1.top);
@@ -290,7 +310,8 @@ TEST_F(QinTest, DigitsAndFunctionKeysChooseFromTheTopLine) {
         show(v, list);
         HVIEW lv = qin_list_view();
         if (c.active) qin_pop.flags |= QIN_OWNSKEYS;
-        lv->toprow = c.top;
+        // The top display row: the shown row of line c.top (the tags before it are a hidden row).
+        lv->toprow = int32_t(view_line_of_pos(lv, text_lineoffset(list, c.top) + 1));
         text_rewind(list);
         key(v, c.key);
         if (c.line) {
@@ -318,15 +339,14 @@ TEST_F(QinTest, GroupMovesWrapOnlyWhenTheCursorStays) {
     } steps[] = {
         {QIN_CMD_NEXTGROUP, 1, 4}, {QIN_CMD_NEXTGROUP, 4, 6}, {QIN_CMD_NEXTGROUP, 6, 1},
         {QIN_CMD_PREVGROUP, 5, 4}, {QIN_CMD_PREVGROUP, 4, 1},
-        {QIN_CMD_PREVGROUP, 1, 7},  // at the first line: to the end
+        {QIN_CMD_PREVGROUP, 1, 6},  // at the first line: to the end, the caret on the last line
     };
     for (const Step& s : steps) {
         text_gotoline(list, s.from);
         caret_sync(lv);
         SendMessage(lv->hwnd, WM_DOCOMMAND, s.cmd, 0);
         caret_to_text(lv);
-        int64_t line = text_getcur(list) >= text_len(list) ? 7 : text_curline(list);
-        EXPECT_EQ(line, s.to) << s.cmd << " from " << s.from;
+        EXPECT_EQ(text_curline(list), s.to) << s.cmd << " from " << s.from;
     }
     text_free(list);
 }
@@ -382,12 +402,7 @@ TEST_F(QinTest, RequestsTakeTheWordBeforeTheCaret) {
 TEST_F(QinTest, CompositionKeystrokesAndReadings) {
     // The composition "にほんご" typed as "nihongo".
     const std::string kana = layouttest::sjis("にほんご");
-    HVIEW v = target(kana);
-    v->imemode = 1;
-    v->imecompstart = 0;
-    v->imecomplen = uint16_t(kana.size());
-    go(v, int64_t(kana.size()));
-    if (!ime_typed) ime_typed = text_new();
+    HVIEW v = composing(kana, "");
     struct Case {
         const char* keys;
         const char* word;
@@ -440,14 +455,7 @@ TEST_F(QinTest, SlashInKanaModeOffersWideSlashAndMiddleDot) {
 
 TEST_F(QinTest, AThreadedRequestComesBackAndShowsTheTypedWord) {
     const std::string kana = layouttest::sjis("にほんご");
-    HVIEW v = target(kana);
-    v->imemode = 1;
-    v->imecompstart = 0;
-    v->imecomplen = uint16_t(kana.size());
-    go(v, int64_t(kana.size()));
-    if (!ime_typed) ime_typed = text_new();
-    text_empty(ime_typed, 0);
-    text_insert(ime_typed, "nihongo", TI_BYTES | 7);
+    HVIEW v = composing(kana, "nihongo");
 
     // While a collection runs a second automatic request starts nothing and re-arms the delay.
     qin_table[QIN_SLOT_THREAD] = v;  // any non-null slot: a collector runs
@@ -472,11 +480,7 @@ TEST_F(QinTest, AThreadedRequestComesBackAndShowsTheTypedWord) {
     // A view destroyed while its request collects: finished unshown, nothing leaks.
     DestroyWindow(qin_pop.popup);
     h().pump();
-    HVIEW w = target(kana);
-    w->imemode = 1;
-    w->imecompstart = 0;
-    w->imecomplen = uint16_t(kana.size());
-    go(w, int64_t(kana.size()));
+    HVIEW w = composing(kana, "nihongo");
     ASSERT_EQ(qin_build(w, 0), 1);
     DestroyWindow(w->hwnd);
     windows.pop_back();
