@@ -176,7 +176,7 @@ void cfg_prefs_load(HTEXT rec);
 // The completion popup's key map from the last load: lines of a key stroke, a TAB and an
 // action's name. Null before the first load; owned here (valid until the next load).
 HTEXT cfg_qin_keymap();
-// The 4-bit value of a popup key specification ("{DOWN}", "+{Enter}", ...); 0 for an unknown one.
+// The 4-bit value of a popup key stroke ("{DOWN}", "+{Enter}", ...); 0 for an unknown one.
 uint32_t cfg_qin_stroke(const char* name);
 
 // A measure in tenths times the unit: a decimal with one fraction digit (str_atofix10);

@@ -74,7 +74,7 @@ constexpr const char kCopiedBlock[] =
     "\x83u\x83\x8D\x83" "b\x83N\x82\xF0\x83R\x83s\x81[\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 constexpr const char kCopiedWord[] = "\x8C\xEA/\x8Ds\x82\xF0\x83R\x83s\x81[\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 
-// The popup key specifications in matching order: key, modifiers and the "{DOWN}"/"{UP}"
+// The popup key strokes in matching order: key, modifiers and the "{DOWN}"/"{UP}"
 // pairs, whose keys turn in vertical lists.
 struct Stroke {
     const char* name;
