@@ -126,10 +126,15 @@ struct GuiCompletion : ::testing::Test {
     // Types the word, lets the input delay run out, and answers the popup's list.
     std::string complete() {
         run("xdotool type --delay 60 nihongo");
-        gui::loopUntil([&] { return qin_pop.popup != nullptr; }, 5);
+        // The first key may load the dictionaries, and a pause shows a popup for what was typed
+        // so far: wait for the whole word's list.
+        auto listed = [] {
+            HVIEW lv = qin_list_view();
+            return lv && lv->text ? text_string(lv->text) : std::string();
+        };
+        gui::loopUntil([&] { return listed().find("\tnihongo\r\n") != std::string::npos; }, 15);
         pf::App::shared().runUntil(0.5);
-        HVIEW lv = qin_list_view();
-        return lv && lv->text ? text_string(lv->text) : std::string();
+        return listed();
     }
     void shot(const char* name, HWND w) {
         if (!w || !w->nswindow) return;
