@@ -8,6 +8,7 @@
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "markup/synhl.h"
+#include "smart/qinreq.h"
 #include "search/cond.h"
 #include "text/text.h"
 #include "text/textchr.h"

@@ -21,6 +21,7 @@
 #include "host/wnd.h"
 #include "ime/imecmd.h"
 #include "ime/roma.h"
+#include "smart/qinreq.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -486,7 +487,9 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 15729682: ime_command(v, id); return true;
     case 30474342: vcmd_complete_word(v, 512); return true;
     case 568789245: qin_word_dialog(v); return true;
-    case 568803388: case 568789173: case 15781865: case 35710187: return true;
+    case 568803388: qin_cmd_complete(v); return true;
+    case 568789173: qin_cmd_complete_quiet(v); return true;
+    case 15781865: case 35710187: return true;
     case 1157818331: case 1115834800: src_block_command(v, id); return true;
     case 5511: {
         intptr_t w = text_getwordx(v->text, 2050);

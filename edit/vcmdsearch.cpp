@@ -37,6 +37,7 @@
 #include "markup/tagsearch.h"
 #include "markup/textstyle.h"
 #include "search/blkcmd.h"
+#include "smart/qinreq.h"
 #include "search/matchcount.h"
 #include "search/cond.h"
 #include "search/find.h"

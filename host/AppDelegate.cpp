@@ -27,6 +27,8 @@
 #include "macro/rt.h"
 #include "search/cond.h"
 #include "settings/cfg.h"
+#include "smart/qinfile.h"
+#include "smart/qinreq.h"
 #include "text/text.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -305,6 +307,9 @@ void AppDelegate::willTerminate() {
     // reduces what was just written.
     search_save_cond(0);
     hist_exit();
+    // A collection still running is stopped first: the completion table is its too.
+    qin_wait_collector(1);
+    qin_file_cache_clear();
 }
 
 // ---------------- events ----------------

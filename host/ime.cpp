@@ -6,7 +6,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "edit/caret.h"
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "edit/typed.h"
 #include "host/geom.h"
 #include "host/imeseam.h"
@@ -129,7 +129,7 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
     v->sysimesegstart = seg;
     if (selected.length != 0) {
         v->sysimebits |= SYSIME_SEGMENT;
-        if (qin_popup) SendMessage(qin_popup, WM_KEYDOWN, VK_ESCAPE_, 0);
+        if (qin_pop.popup) SendMessage(qin_pop.popup, WM_KEYDOWN, VK_ESCAPE_, 0);
         int64_t end = walk(t, seg, int64_t(selected.length));
         if (end > adrime + lenime) end = adrime + lenime;
         v->sysimeseglen = end - seg;

@@ -6,7 +6,7 @@
 
 #include "base/chr.h"
 #include "base/code.h"
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "frame/keytyped.h"
 #include "host/ime.h"
 #include "host/focus.h"
@@ -161,7 +161,7 @@ HWND mac_modal_root(HWND w) {
 
 int mac_dialog_key(int vk, HWND w) {
     if (vk != VK_RETURN && vk != VK_ESCAPE) return 0;
-    if (qin_popup) return 0;  // a completion is under way
+    if (qin_pop.popup) return 0;  // a completion is under way
     HWND root = mac_modal_root(w);
     if (!root || win_popup || win_popup_menu) return 0;
     if (w && w->view && w->view->imestate) return 0;  // the built-in input method is composing
@@ -221,8 +221,8 @@ void WinView::keyDown(const pf::KeyEvent& e) {
 
     if (lenime != 0) {
         // A system composition is shown: the input method has the keys.
-        if (qin_popup && c == CH_DOWN) {
-            SendMessage(qin_popup, WM_KEYDOWN, VK_DOWN, 0);
+        if (qin_pop.popup && c == CH_DOWN) {
+            SendMessage(qin_pop.popup, WM_KEYDOWN, VK_DOWN, 0);
             return;
         }
         if (pf::TextInputContext* ctx = pf::TextInputContext::current()) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "edit/vcmd.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
@@ -80,7 +80,7 @@ int mac_mouse_event(HVIEW, HWND w, const void* event, uint32_t msg, int flag, PO
             mac_nc_set_drag_kind(w, NCDRAG_NONE);
             double q[2] = {p[0], p[1]};
             if (mac_draw_nonclient(w, NC_DOWN, q)) {
-                if (qin_popup)
+                if (qin_pop.popup)
                     if (HWND f = frameOf(w)) frame_cmd(f, FRAMECMD_NCCLICK, 0);
                 return 1;
             }
@@ -110,7 +110,7 @@ int mac_mouse_event(HVIEW, HWND w, const void* event, uint32_t msg, int flag, PO
     if (e && w->nsview && w->nsview->hasMarkedText()) return 0;
 
     if (e && msg == WM_LBUTTONDOWN && e->clickCount > 1) msg = WM_LBUTTONDBLCLK;
-    if (!qin_popup && win_popup) {
+    if (!qin_pop.popup && win_popup) {
         int32_t x = int32_t(std::floor(p[0])), y = int32_t(std::floor(double(w->height) - p[1]));
         return mac_post_message(w, msg, wp, mac_mouse_lparam(x, y), 1);
     }

@@ -1,7 +1,7 @@
 #include "host/msg.h"
 
 #include "base/chr.h"
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
 #include "host/AppDelegate.h"
@@ -81,13 +81,13 @@ void run_command_lines(HTEXT t) {
 
 // The completion popup sees keys first: 1 when it consumed the message.
 bool qin_filter(const MSGNODE* n) {
-    HWND popup = qin_popup;
+    HWND popup = qin_pop.popup;
     if (!popup) return false;
     bool digitchar = n->message == WM_CHAR && (n->wParam & 0xFFFF00) == 0 && (chr_class[n->wParam & 0xFF] & CHR_DIGIT);
     if (n->message != WM_KEYDOWN && !digitchar) return false;
     int32_t key = static_cast<int32_t>(n->wParam);
     if (qin_key(key)) return CallWindowProc(popup, WM_KEYDOWN, static_cast<uint64_t>(key), n->lParam, 1) != 0;
-    if (!(qin_state & QIN_OWNSKEYS) && cfg_prefs.qinctrlpn && (key == 'P' || key == 'N') && win_shift_state() == 2) {
+    if (!(qin_pop.flags & QIN_OWNSKEYS) && cfg_prefs.qinctrlpn && (key == 'P' || key == 'N') && win_shift_state() == 2) {
         PostMessage(popup, WM_DOCOMMAND, kQinMoveCommand, 0);
         return true;
     }

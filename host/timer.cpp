@@ -5,7 +5,7 @@
 #include <new>
 
 #include "edit/caret.h"
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "edit/statusfield.h"
 #include "edit/vcmd.h"
 #include "host/AppDelegate.h"
@@ -100,7 +100,7 @@ void mac_repaint_later(HWND w) { SetTimer(w, kRepaintTimer, 1000); }
 
 // A tick with nothing due would only cost the idle editor a second pass of the run loop.
 int mac_tick_wanted(uint32_t now) {
-    if (qin_popup || now - mac_caret_time > kCaretBlinkMs) return 1;
+    if (qin_pop.popup || now - mac_caret_time > kCaretBlinkMs) return 1;
     thr_lock(&mac_msg_lock);
     const bool queued = mac_msg_queue != nullptr;
     thr_unlock(&mac_msg_lock);
@@ -165,7 +165,7 @@ void mac_tick() {
     uint32_t now = GetTickCount();
 
     // The completion popup stays above the frame that owns it.
-    if (HWND popup = qin_popup; popup && popup->nswindow) {
+    if (HWND popup = qin_pop.popup; popup && popup->nswindow) {
         HWND focus = GetFocus();
         if (!focus || !IsChild(popup, focus)) popup->nswindow->orderFront();
     }

@@ -11,7 +11,7 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/wnd.h"
@@ -223,8 +223,8 @@ void grep_start(HVIEW v, uint32_t flags) {
 
 HVIEW grep_result_view() {
     // The completion popup's list; only one popup window exists.
-    if (!qin_popup || !IsWindow(qin_popup)) return nullptr;
-    HWND field = GetDlgItem(qin_popup, kResultField);
+    if (!qin_pop.popup || !IsWindow(qin_pop.popup)) return nullptr;
+    HWND field = GetDlgItem(qin_pop.popup, kResultField);
     return field ? view_of_window(field) : nullptr;
 }
 

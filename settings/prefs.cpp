@@ -116,6 +116,7 @@ void cfg_prefs_load(HTEXT r) {
     int32_t v = rec_getint(r, 31134039);
     o.rskfo = pick(v, 0x30E0E, 0x10000);
     o.qinctrlpn = (v >> 3) & 1;
+    o.qinopt = uint32_t(v) & 0x78;
     o.rskzh = low(rec_getintdef(r, 31134752, 3));
     str_copyfield0(o.wdic0, rec_gettext(r, 38829591), sizeof o.wdic0);
     o.yximef = pick(rec_getint(r, 1552402122), 0x30, 0x30);
@@ -132,6 +133,8 @@ void cfg_prefs_load(HTEXT r) {
     v = rec_getintdef(r, 865230, 0);
     o.rsvf = pick(v, 0x1078F, 0x10080) | 0x10;
     if (v & 0x800) o.qin_automax = 0;
+    o.qinopt = (o.qinopt & 0x78) | ((uint32_t(v) >> 8 & 1) << 9) | ((uint32_t(v) >> 1 & 1) << 10) |
+               ((uint32_t(v) >> 2 & 1) << 11) | ((uint32_t(v) >> 3 & 1) << 12);
     o.rsvfo[0] = 0, o.rsvfh = 0;
     if (v & 0x100) {
         str_copyfield0(o.rsvfo, rec_gettext(r, 31148295), sizeof o.rsvfo);
@@ -261,6 +264,12 @@ void cfg_prefs_load(HTEXT r) {
 }
 
 HTEXT cfg_qin_keymap() { return g_keymap; }
+
+uint32_t cfg_qin_stroke(const char* name) {
+    for (const Stroke& s : STROKES)
+        if (name && std::string(name) == s.name) return (cfg_prefs.popupkeys[s.key] >> s.shift) & 0xF;
+    return 0;
+}
 
 int32_t cfg_measure_px(const void* text) {
     int64_t n = 0;

@@ -75,6 +75,7 @@ struct ENVOPTS {
     uint8_t qin_automax;     // completion-popup state: 255 by 1552402122, 0 by 865230 bit 11
     uint8_t qin_wordmin;     // completion-popup state: 0 by 1552402122
     uint8_t qin_wordmax;     // completion-popup state: 255 by 1552402122
+    uint32_t qinopt;         // completion option word: 31134039 bits 3-6; bits 9-12 from 865230 bits 8, 1, 2, 3
     int32_t wainw;           // 38690015 whole
     uint32_t iif;            // 11994 bit 0
     uint8_t rsvcx;           // 31148196 low byte; below 5 becomes 50
@@ -175,6 +176,8 @@ void cfg_prefs_load(HTEXT rec);
 // The completion popup's key map from the last load: lines of a key stroke, a TAB and an
 // action's name. Null before the first load; owned here (valid until the next load).
 HTEXT cfg_qin_keymap();
+// The 4-bit value of a popup key stroke ("{DOWN}", "+{Enter}", ...); 0 for an unknown one.
+uint32_t cfg_qin_stroke(const char* name);
 
 // A measure in tenths times the unit: a decimal with one fraction digit (str_atofix10);
 // a last character "L" or "C" (either case) multiplies it by win_ui_size_px and 8 or 4.

@@ -12,48 +12,13 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
+#include "smart/qinline.h"
 
 namespace {
 
 constexpr int kMergeLines = 1024;
 constexpr uint32_t kImeKind = 12137;  // a conversion candidate of the input method
 
-std::string tag_name(uint32_t id) {
-    char buf[16] = {};
-    id_name(id, buf);
-    std::string s(buf);
-    for (char& c : s) c = char(std::tolower(uint8_t(c)));
-    return s;
-}
-
-// Sets the value of the tagged word in the line (the value's characters accepted by keep are
-// replaced); a missing word is inserted at the start unless insert is false.
-bool set_tag(std::string& line, uint32_t name, const std::string& value, bool insert, bool (*keep)(char, size_t)) {
-    const char* v = str_tagfield(line.c_str(), name, STRF_WORDS);
-    if (!v) {
-        if (!insert) return false;
-        line.insert(0, tag_name(name) + ":" + value + " ");
-        return true;
-    }
-    size_t at = size_t(v - line.c_str()), n = 0;
-    while (at + n < line.size() && keep(line[at + n], n)) n++;
-    line.replace(at, n, value);
-    return true;
-}
-
-bool number_char(char c, size_t i) { return (c >= '0' && c <= '9') || (c == '-' && i == 0); }
-bool word_char(char c, size_t) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
-
-}  // namespace
-
-std::string qin_candidate_of(const std::string& line) {
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) return {};
-    size_t end = line.find_first_of("\t\r\n", tab + 1);
-    return line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
-}
-
-namespace {
 
 // Lines with their breaks; a last line without one is kept as it is.
 std::vector<std::string> split_lines(const std::string& s) {
@@ -101,8 +66,8 @@ void merge(HTEXT list) {
         changed = true;
         std::string brk;
         cut_break(lines[i], &brk);
-        set_tag(lines[i], hit, std::to_string(sum), sum != 0, number_char);
-        if (kind) set_tag(lines[i], q, tag_name(kind), true, word_char);
+        qin_line_set_int(lines[i], hit, sum, sum != 0);
+        if (kind) qin_line_set_id(lines[i], q, kind);
         lines[i] += brk;
     }
     if (!changed) return;
@@ -130,31 +95,6 @@ void sort_equal_hit_runs(HTEXT list) {
 }
 
 }  // namespace
-
-int64_t qin_tag_int(const char* line, uint32_t name) {
-    const char* v = line ? str_tagfield(line, name, STRF_WORDS) : nullptr;
-    return v ? str_atoi(v) : 0;
-}
-
-uint32_t qin_tag_id(const char* line, uint32_t name) {
-    const char* v = line ? str_tagfield(line, name, STRF_WORDS) : nullptr;
-    return v ? id_pack(std::string(v, strcspn(v, " \t\r\n")).c_str()) : 0;
-}
-
-int qin_set_tag_int(HTEXT list, uint32_t name, int64_t value) {
-    if (!list) return 0;
-    int64_t bol = text_bol(list, text_getcur(list));
-    if (bol < 0) return 0;
-    int64_t eol = text_eolpos(list, bol);
-    if (eol < bol) eol = bol;
-    std::string line = text_range_string(list, bol, eol);
-    if (!set_tag(line, name, std::to_string(value), value != 0, number_char)) return 0;
-    text_setcur(list, bol);
-    text_delete(list, eol - bol);
-    text_insert(list, line.data(), TI_BYTES | uint32_t(line.size()));
-    text_setcur(list, bol);
-    return 1;
-}
 
 void qin_sort_candidates(HTEXT list, int mode) {
     if (!list) return;

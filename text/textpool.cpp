@@ -13,6 +13,7 @@
 #include "mail/mbxmsg.h"
 #include "markdown/mdinline.h"
 #include "search/re.h"
+#include "smart/qin.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
@@ -184,7 +185,8 @@ int text_free(HTEXT t) {
     t->partwin = nullptr;
     if (t->regex) re_free(t->regex);
     t->regex = nullptr;
-    // The completion popup keeps no text yet, so there is no reference of it to clear.
+    // The completion popup names its list's source text without holding a reference.
+    if (qin_pop.source == t) qin_pop.source = nullptr;
     HTEXT sub2 = t->subtext2, sub3 = t->subtext3;
     t->subtext2 = t->subtext3 = nullptr;
     text_free(sub2);

@@ -14,6 +14,8 @@
 #include "host/wnd.h"
 #include "text/text.h"
 #include "text/textline.h"
+#include "ime/comp.h"
+#include "smart/qin.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framerec.h"
@@ -248,7 +250,10 @@ int win_prefilter(MSG* msg) {
             return 1;
         }
         if (is_tip_field(w)) return 0;
-        // No conversion window of the input method exists: its completion stays alone.
+        // A click in another view closes the completion popup at once.
+        if (qin_pop.popup && !view_is_list_kind(v) && !in_window(w, qin_pop.popup) && !in_window(w, tip_window) &&
+            !in_window(w, win_popup))
+            qin_popup_close(1);
     }
 
     // Mouse moves feed the hover record.
@@ -400,7 +405,18 @@ int win_prefilter_keys(HWND frame, int which, MSG* msg) {
     if (m == SYSKEYDOWN && (win_shift_state() & 1)) return 0;
     if (tip_window && m == KEYDOWN && tip_keys(key)) return 1;
     if (win_popup_menu && key != K_OPTION) return menu_keys(m, key);
-    // No candidate popup of the input method exists: its branch stays inert.
+    // The completion popup's active list takes the keys: arrows go to the popup, the rest to
+    // the list view.
+    if (qin_pop.popup && (qin_pop.flags & QIN_OWNSKEYS)) {
+        HWND field = GetDlgItem(qin_pop.popup, int(QIN_LIST_ID));
+        if (!field || !field->view) return 1;
+        if (m == KEYDOWN && key >= K_LEFT && key <= K_DOWN) {
+            SendMessage(qin_pop.popup, WM_KEYDOWN, uint64_t(key), msg->lParam);
+            return 1;
+        }
+        msg->hwnd = field;
+        return 0;
+    }
     if (p) {
         int r = menubar_keys(frame, p, msg, m, key);
         if (r >= 0) return r;

@@ -434,6 +434,8 @@ struct tagDIZARO {
     uint32_t focusmark : 1;   // the view's window has the focus
     uint32_t textlinked : 1;  // on its text's chain of views
     uint32_t inputpending : 1;  // the input-delay timer runs
+    uint32_t qincollect : 1;    // a completion request of the view is being collected
+    uint32_t qinwhole : 1;      // the last completion request took whole texts
     uint32_t keepingline : 1;   // view_keep_line(1) is in force
 
     // ---- Pane layout: what the view tells the pane that places it (view/viewpane.h) ----

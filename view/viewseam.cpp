@@ -35,7 +35,6 @@ VT_SEAM int text_lock_option(tagTEXT*) { return 0; }
 
 VT_SEAM int text_lock_file(tagTEXT*, int) { return 0; }
 
-VT_SEAM int qin_build(HVIEW, int) { return 0; }
 
 
 

@@ -56,5 +56,3 @@ void win_release_capture();
 // it in a share mode (1 or 2); 0.
 int text_lock_option(tagTEXT* t);
 int text_lock_file(tagTEXT* t, int mode);
-// Smart input: nothing yet.
-int qin_build(HVIEW v, int mode);

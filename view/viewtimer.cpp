@@ -23,6 +23,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/syncolor.h"
+#include "smart/qinreq.h"
 #include "settings/cfgsys.h"
 #include "search/ovwcmd.h"
 #include "text/text.h"

@@ -30,6 +30,8 @@
 #include "markup/styleview.h"
 #include "markup/syncolor.h"
 #include "markup/synset.h"
+#include "smart/qin.h"
+#include "smart/qinreq.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "ui/menu.h"
@@ -130,6 +132,8 @@ int64_t on_grep_event(HVIEW v, int64_t value) {
 }
 
 void on_destroy(HWND w, HVIEW v) {
+    // A completion of this view finishes unshown; an open popup for it closes.
+    qin_view_gone(v);
     ovw_release(v);
     statusbar_free(v);
     view_unlink_text(v);
@@ -305,6 +309,10 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_ASYNCNOTIFY:
         if (wparam == SBAR_DLG_EVENT) return statusbar_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
         if (wparam == GREP_EVENT) return on_grep_event(v, lparam);
+        if (wparam == QIN_EVENT_DONE) {
+            qin_collected(v, reinterpret_cast<QINREQ*>(lparam));
+            return 0;
+        }
         if (wparam == IMECMD_TOGGLE) {
             // Undo of a commit takes the reading back; a cancel while converting goes to kana.
             if (lparam == IMECMD_UNDO) return ime_reinput_last(v);

@@ -18,6 +18,7 @@
 #include "tests/edit/editfixture.h"
 #include "text/text.h"
 #include "view/viewkind.h"
+#include "smart/qin.h"
 
 using namespace edittest;
 namespace fs = std::filesystem;
@@ -38,6 +39,8 @@ protected:
     void TearDown() override {
         text_free(cond);
         search_cond_free();
+        // The completion popup a request opened goes before the fonts its list measured with.
+        if (qin_pop.popup && IsWindow(qin_pop.popup)) DestroyWindow(qin_pop.popup);
         EditTest::TearDown();
         path_cleanup();
         cfg_cleanup();

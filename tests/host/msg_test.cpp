@@ -281,7 +281,7 @@ TEST_F(Queue, TheCandidatePopupSeesKeysFirst) {
     HWND target = top();
     HWND popup = top(WND_STYLE_POPUP, u"QUICKINPUT");
     SetWindowLongPtr(popup, GWL_WNDPROC, reinterpret_cast<int64_t>(popupProc));
-    qin_popup = popup;
+    qin_pop.popup = popup;
     g_popup.clear();
     g_taken = {'5', 13};
     struct Case {
@@ -325,7 +325,7 @@ TEST_F(Queue, ControlPAndNMoveInTheCandidatePopupWhenAllowed) {
     HWND target = top();
     HWND popup = top(WND_STYLE_POPUP, u"QUICKINPUT");
     SetWindowLongPtr(popup, GWL_WNDPROC, reinterpret_cast<int64_t>(popupProc));
-    qin_popup = popup;
+    qin_pop.popup = popup;
     g_taken = {};
     mac_modifier_flags = pf::kControl;
     struct Case {
@@ -343,7 +343,7 @@ TEST_F(Queue, ControlPAndNMoveInTheCandidatePopupWhenAllowed) {
     };
     for (const Case& c : cases) {
         cfg_prefs.qinctrlpn = c.pref;
-        qin_state = c.state;
+        qin_pop.flags = c.state;
         mac_modifier_flags = c.mods;
         g_popup.clear();
         log().all.clear();
@@ -353,7 +353,8 @@ TEST_F(Queue, ControlPAndNMoveInTheCandidatePopupWhenAllowed) {
         int moved = 0;
         for (const auto& r : g_popup) moved += r.msg == WM_DOCOMMAND && r.wp == 10782199 && r.posted == 1;
         EXPECT_EQ(moved, c.moves ? 1 : 0);
-        EXPECT_EQ(log().count(WM_KEYDOWN, target), c.moves ? 0 : 1);
+        // A popup that holds the keyboard takes every key for its list (none here: consumed).
+        EXPECT_EQ(log().count(WM_KEYDOWN, target), c.moves || c.state ? 0 : 1);
     }
     mac_modifier_flags = 0;
 }

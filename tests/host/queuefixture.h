@@ -2,7 +2,7 @@
 // queue's wake-ups drain the queue on the headless run loop, and the 10 ms tick on demand.
 #pragma once
 #include "base/chr.h"
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "host/AppDelegate.h"
 #include "settings/cfg.h"
 #include "text/text.h"
@@ -17,8 +17,8 @@ protected:
         WndTest::SetUp();
         chr_init();  // the start-up's; dispatch classifies characters
         cfg_prefs = {};
-        qin_popup = nullptr;
-        qin_state = 0;
+        qin_pop.popup = nullptr;
+        qin_pop.flags = 0;
         win_popup = win_popup_menu = nullptr;
         mac_modifier_flags = 0;
         mac_caret_phase = 0;
@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         pf::App::shared().setDelegate(nullptr);
-        qin_popup = nullptr;
+        qin_pop.popup = nullptr;
         win_popup = win_popup_menu = nullptr;
         if (win_trace_text) text_free(win_trace_text);
         win_trace_text = nullptr;

@@ -245,7 +245,7 @@ TEST_F(Timers, TheCandidatePopupIsKeptInFront) {
     HWND frame = top(), popup = top(WND_STYLE_POPUP, u"QUICKINPUT");
     ShowWindow(popup, SW_SHOWNOACTIVATE);
     ShowWindow(frame, SW_SHOW);
-    qin_popup = popup;
+    qin_pop.popup = popup;
     h().advance(10);
     EXPECT_EQ(record(popup).order, 0);
     // The focus inside the popup: left where it is.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "tests/edit/editfixture.h"
 #include "base/recfield.h"
 #include "base/workdir.h"
@@ -190,7 +190,7 @@ TEST(GrepSeen, AppendsOnce) {
 class GrepListTest : public edittest::EditTest {
 protected:
     void TearDown() override {
-        qin_popup = nullptr;
+        qin_pop.popup = nullptr;
         EditTest::TearDown();
     }
 };
@@ -201,7 +201,7 @@ TEST_F(GrepListTest, HitsIntoThePopupList) {
     ASSERT_TRUE(list && list->text);
     windows.push_back(list->hwnd);
     EXPECT_EQ(grep_result_view(), nullptr);  // no popup open
-    qin_popup = popup;
+    qin_pop.popup = popup;
     ASSERT_EQ(grep_result_view(), list);
     HVIEW v = edit_view("doc\r\n");
     auto add = [&](const std::string& s) {

@@ -256,9 +256,10 @@ TEST_F(ViewTimer, OneShotJobsStopThemselvesAndPeriodicOnesKeepRunning) {
         EXPECT_NE(interval(v->hwnd, id), -1);
         KillTimer(v->hwnd, id);
     }
-    // 111 told the state change, 151 posted the status refresh.
+    // 111 told the state change, 133's completion found no word and ended the word mark, 151
+    // posted the status refresh.
     clock().pump();
-    EXPECT_EQ(seen(912440), 1);
+    EXPECT_EQ(seen(912440), 2);
     EXPECT_EQ(seen(10665476 + 1), 1);
     text_free(t);
 }

@@ -1,0 +1,41 @@
+// What completion asks of modules that are not built yet, and of the collector, the acting
+// on chosen candidates and the word-part dialog. Each answers what the comment says today.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct QINREQ;
+
+// Source analysis: the type of the object before "." or "->" at pos; null today.
+HTEXT ana_var_type(HTEXT t, int64_t pos);
+// The text type's kind (1 HTML, 5 TeX) and the text's syntax kind (13 C family, 20 C#, ...):
+// 0 today.
+uint32_t qin_type_kind(HTEXT t);
+uint32_t qin_syntax_kind(HTEXT t);
+// The caret lies inside a match of the view's all-matches highlight: 0 today.
+int qin_in_match(HVIEW v);
+// The list's source-text slot: nothing today.
+void qin_list_set_source(HTEXT list, HTEXT source);
+// The view's role identifier (10463312 a path field): 0 today.
+uint32_t qin_view_role(HVIEW v);
+// A path field's folder: null today.
+HTEXT qin_path_folder(HVIEW v);
+// The search text of the global search conditions (with ffind: only when the search flag
+// word allows it and it begins with a letter or digit): "" today.
+std::string qin_search_text(bool ffind);
+// The view's word range that the tag search set: none today.
+int qin_word_range(HVIEW v, int64_t* a, int64_t* b);
+// Bit 12 of the editor's global flag word: 0 today.
+int qin_editor_flag12();
+// Acting on a candidate: qin_describe does nothing, qin_choose answers 0, qin_accept inserts
+// nothing and answers 0, qin_add_segment_range does nothing.
+void qin_describe(HTEXT list, uint32_t cmd);
+int qin_choose(HVIEW listview, uint32_t cmd);
+int qin_accept(HVIEW listview, int ruby);
+void qin_add_segment_range(HTEXT list, HTEXT source, int64_t pos, int64_t len);
+// The text's middle-match bit: toggled nowhere else yet, so a plain flag of this module.
+void qin_toggle_mid(HTEXT t);
