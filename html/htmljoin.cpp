@@ -1,4 +1,5 @@
 // Hard-wrapped lines back into paragraphs, and JIS texts into plain text.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,14 +93,14 @@ HTEXT text_join_wrapped(HTEXT t, int in_place) {
         from = sel_start(t->view);
         selend = sel_end(t->view);
     }
-    const std::vector<Line> ls = lines_of(s, from);
+    // With a partial selection only its bytes count: the line holding its end ends there.
+    const std::vector<Line> ls = lines_of(selend >= 0 ? s.substr(0, size_t(std::min<int64_t>(selend, int64_t(s.size())))) : s, from);
     std::string out;
     int64_t longest = 0;
     auto threshold = [&] { return longest == 0 ? 50 : longest - 10; };
     size_t e = 0;
     while (e < ls.size()) {
         const Measure me = measure(s, ls[e].start, ls[e].end);
-        if (selend >= 0 && ls[e].end >= selend) break;
         size_t last = e;
         if (!me.ends && me.length() >= threshold()) {
             int64_t blanks = me.blanks;

@@ -681,13 +681,14 @@ void Conv::run() {
         const char* p = in.c_str() + i;
         switch (skip) {
         case S_COMMENT:
-            if (p[0] == '-' && p[1] == '>') {
-                i += 2;
+            // "-->" ends it: an arrow inside ("a->b") is comment text.
+            if (p[0] == '-' && p[1] == '-' && p[2] == '>') {
+                i += 3;
                 if (output()) {
                     out.resize(skipstart);
                     cls = C_TAG;
                 } else {
-                    out += "->";
+                    out += "-->";
                 }
                 skip = S_NONE;
             } else {
@@ -769,11 +770,11 @@ void Conv::run() {
             break;
         }
         if (c == '<' && !scan) {
-            if (p[1] == '!' && p[2] == '-') {
+            if (p[1] == '!' && p[2] == '-' && p[3] == '-') {
                 skip = S_COMMENT;
                 skipstart = out.size();
-                out.append(in, i, 3);
-                i += 3;
+                out.append(in, i, 4);
+                i += 4;
                 continue;
             }
             const bool script = word_at(p + 1, "script"), style = word_at(p + 1, "style");
@@ -852,7 +853,8 @@ void html_to_text(HTEXT src, HTEXT res) {
     std::string work;
     if (bodyonly) {
         const int64_t b = rec_bodypos(src);
-        if (b >= 0) work = text_string(src).substr(size_t(b));
+        const std::string all = text_string(src);
+        if (b >= 0 && size_t(b) <= all.size()) work = all.substr(size_t(b));
     } else {
         work = text_string(src);
     }

@@ -13,18 +13,21 @@
 #include "text/text.h"
 #include "text/textline.h"
 
+// The paragraph's bytes; null when it has none or the gap splits them.
+const char* ana_para_bytes(HTEXT t, const LINEREC* rec, int64_t* len) {
+    *len = rec ? linerec_len(rec) : 0;
+    if (*len <= 0) return nullptr;
+    const int64_t a = text_physpos(t, int64_t(rec->start));
+    const char* p = text_physptr(t, a);
+    if (!p || !text_hasptr(t, p)) return nullptr;
+    if (text_physpos(t, int64_t(rec->start) + *len - 1) - a != *len - 1) return nullptr;
+    return p;
+}
+
 namespace {
 
 constexpr int64_t kMinKeyed = 7;
 
-// The paragraph's bytes; null when it has none or they are not contiguous.
-const char* para_bytes(HTEXT t, const LINEREC* rec, int64_t* len) {
-    *len = linerec_len(rec);
-    if (*len <= 0) return nullptr;
-    const char* p = text_physptr(t, text_physpos(t, rec->start));
-    if (!p || !text_hasptr(t, p)) return nullptr;
-    return p;
-}
 
 uint32_t key_of(const char* b, int64_t n) {
     if (!b || n < kMinKeyed || n >= ANA_MAXPARA) return 0;
@@ -59,6 +62,7 @@ bool record_matches(const WCACHEREC& r, const uint8_t* data, const char* p, int6
         WORDSEG g;
         memcpy(&g, data + r.markpos + size_t(i) * sizeof g, sizeof g);
         if (g.offset + g.len > n) return false;
+        if (g.kind == 3 && g.reading + g.wordlen > n) return false;  // a ruby's second range
     }
     return true;
 }
@@ -118,7 +122,7 @@ int64_t paragraphs(HTEXT t, size_t records) {
 uint32_t ana_para_key(HTEXT t, LINEREC* rec) {
     if (!t || !rec) return 0;
     int64_t n = 0;
-    const char* p = para_bytes(t, rec, &n);
+    const char* p = ana_para_bytes(t, rec, &n);
     return key_of(p, n);
 }
 
@@ -171,7 +175,7 @@ int ime_cache_restore(HTEXT t, LINEREC* rec) {
     WCACHE* c = wcache_get(t, 0);
     if (!c) return 0;
     int64_t n = 0;
-    const char* p = para_bytes(t, rec, &n);
+    const char* p = ana_para_bytes(t, rec, &n);
     uint32_t key = key_of(p, n);
     if (!key) return 0;
     uint32_t crc = crc32_update(p, n, 0xFFFFFFFFu);
@@ -180,7 +184,10 @@ int ime_cache_restore(HTEXT t, LINEREC* rec) {
         const WCACHEREC& r = c->recs[i];
         if (r.len != uint16_t(n) || r.key != key || r.crc != crc || !r.nsegs) continue;
         if (r.tag != WCACHE_TAG || !record_in_data(r, c->data.size())) {
-            wcache_io(t, 2);
+            // A damaged cache is dropped whole, here and at the next save.
+            c->recs.clear();
+            c->data.clear();
+            c->changed = true;
             return 0;
         }
         if (!record_matches(r, c->data.data(), p, n)) continue;
@@ -203,7 +210,7 @@ int ana_cache_store(HTEXT t, LINEREC* rec) {
     if (!a || !(a->state & LINEANA_STATE) || (a->state & LINEANA_NESTING) || !a->nsegs || !a->segs) return 0;
     if (ime_cache_restore(t, rec)) return 1;
     int64_t n = 0;
-    const char* p = para_bytes(t, rec, &n);
+    const char* p = ana_para_bytes(t, rec, &n);
     uint32_t key = key_of(p, n);
     if (!key) return 1;
     WCACHE* c = wcache_get(t, 1);

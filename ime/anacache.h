@@ -21,3 +21,5 @@ int ana_cache_compact(HTEXT t, int mode);
 // when the paragraph was not analysed yet), else 0. A record pointing outside the stored data
 // empties the cache.
 int ime_cache_restore(HTEXT t, LINEREC* rec);
+// The paragraph's bytes and length; null when it is empty or the gap splits it.
+const char* ana_para_bytes(HTEXT t, const LINEREC* rec, int64_t* len);

@@ -62,6 +62,7 @@ bool held(int vk) { return GetKeyState(vk) < 0; }
 
 // The position after the character at pos.
 int64_t next_pos(HTEXT t, int64_t pos) {
+    if (pos >= text_len(t)) return pos + 1;
     const char* p = text_physptr(t, text_physpos(t, pos));
     int n = p ? text_chrlen(p) : 1;
     return pos + (n > 0 ? n : 1);

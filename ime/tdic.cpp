@@ -1,5 +1,7 @@
 #include "ime/tdic.h"
 
+#include "ime/anacache.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -235,8 +237,9 @@ void tdic_learn_kanji(IMEDIC* d, const char* r, int rl, const char* w, int wl, T
 void tdic_learn_ruby(HTEXT owner, HTEXT ptext, LINEREC* rec, const WORDSEG* mark, const std::string& reading) {
     if (!owner || !ptext || !rec || !mark || reading.empty() || !tdic_ensure(owner)) return;
     IMEDIC* d = tdic_of(owner);
-    const char* para = text_physptr(ptext, text_physpos(ptext, rec->start));
-    if (!d || !para || mark->offset + mark->len > int64_t(linerec_len(rec))) return;
+    int64_t plen = 0;
+    const char* para = ana_para_bytes(ptext, rec, &plen);
+    if (!d || !para || mark->offset + mark->len > plen) return;
     const char* w = para + mark->offset;
     int rl = int(reading.size());
     tdic_add(d, reading.data(), rl, w, mark->kind == 3 ? mark->wordlen : mark->len, 0, 0);
@@ -265,8 +268,8 @@ int tdic_learn_para(HTEXT owner, HTEXT ptext, LINEREC* rec, int keep) {
     if (!a || (a->state & LINEANA_STATE) != 1 || ime_para_in_composition(ptext, rec)) return 0;
     if (!tdic_ensure(owner)) return 0;
     IMEDIC* d = tdic_of(owner);
-    const char* para = text_physptr(ptext, text_physpos(ptext, rec->start));
-    const int64_t plen = linerec_len(rec);
+    int64_t plen = 0;
+    const char* para = ana_para_bytes(ptext, rec, &plen);
     if (!d || !para) return 0;
 
     const WORDSEG* prev = nullptr;  // the last segment of the compound run

@@ -132,8 +132,9 @@ int wcache_io(HTEXT t, int mode) {
         std::vector<uint8_t> bytes(c->recs.size() * WCACHE_RECSIZE);
         for (size_t i = 0, n = c->recs.size(); i < n; i++)
             memcpy(bytes.data() + i * WCACHE_RECSIZE, &c->recs[n - 1 - i], WCACHE_RECSIZE);
-        bool a = write_file(wci, bytes.data(), bytes.size());
+        // The data first: an index must never point into data it was not written with.
         bool b = write_file(wcb, c->data.data(), c->data.size());
+        bool a = b && write_file(wci, bytes.data(), bytes.size());
         if (a && b) c->changed = false;
         return a && b ? 1 : 0;
     }

@@ -1003,6 +1003,8 @@ int mbx_close(MAILBOX* b) {
             for (int n = 1, k = mbx_box_count(b); n < k; n++)
                 if (MAILBOX* s = mbx_box(b, n)) subs.push_back(s);
             for (MAILBOX* s : subs) s->state |= 1;
+            // Every worker ends before any box goes: a tree listing reads its sibling boxes.
+            for (MAILBOX* s : subs) mbx_worker_join(s);
             for (MAILBOX* s : subs) mbx_free(s);
             std::lock_guard<std::recursive_mutex> g(*g_mutex);
             text_free(b->subboxes);

@@ -128,9 +128,9 @@ int mbx_log_save_fields(HTEXT mbx, HTEXT rec) {
         return 0;
     }
     copy_fields(rec, log);
-    mbx_log_save(mbx, log);
+    const int ok = mbx_log_save(mbx, log);
     text_free(log);
-    return 1;
+    return ok ? 1 : 0;
 }
 
 int mbx_log_load_fields(HTEXT mbx, HTEXT rec) {

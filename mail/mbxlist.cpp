@@ -168,16 +168,13 @@ std::vector<std::pair<int64_t, int64_t>> file_hits(MAILBOX* b, const std::string
     const int64_t len = text_len(t);
     if (b->matcher) {
         text_rewind(t);
+        // The matcher answers the matching paragraph's length with the cursor on it (0: none
+        // left); the first walk includes the first paragraph, each later one starts after.
         for (int n = 0; n < max && !closing(b); n++) {
-            int64_t at = search_match_next(b->matcher, t, 0, len);
-            if (at < 0) break;
-            hits.push_back({at, 0});
+            const int64_t ml = search_match_next(b->matcher, t, n == 0 ? SRCH_ATSTART : 0, len);
+            if (ml <= 0) break;
+            hits.push_back({text_getcur(t), 0});
             if (b->selectonly) break;
-            text_movegap(t, -1);
-            std::string_view sv(t->buf ? t->buf : "", static_cast<size_t>(len));
-            size_t nl = sv.find('\n', static_cast<size_t>(at));
-            if (nl == std::string_view::npos || static_cast<int64_t>(nl) + 1 >= len) break;
-            text_setcur(t, static_cast<int64_t>(nl) + 1);
         }
     } else if (!b->search.empty()) {
         // The first search includes the start; each later one starts after the last hit.

@@ -206,7 +206,9 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
         const std::string bytes = tstr(text);
         bool ok = false;
         if (f.own) {
-            ok = ::ftruncate(fd, 0) == 0 && pwrite_all(fd, bytes.data(), static_cast<int64_t>(bytes.size()), 0) && fsync(fd) == 0;
+            // The new bytes go in before the tail is cut: a failed write keeps the old message.
+            ok = pwrite_all(fd, bytes.data(), static_cast<int64_t>(bytes.size()), 0) &&
+                 ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
             if (ok) rec_setint(req, MREQ_OWNFILE, 1);
         } else {
             char mark[REC_MARKERLEN];

@@ -145,6 +145,8 @@ int md_newline(HVIEW v, int indent) {
     const LINEREC* r = md_line_attrs(t, line_of(t, cur));
     if (!r) return 0;
     const uint32_t a = innermost(md_block_code(r));
+    // Looking at other lines may move the line table: what this line says is read now.
+    const bool content = int64_t(md_content_offset(r)) < linerec_len(r);
     if (a == MDL_LIST) {
         if (const LINEREC* head = md_list_item_head(t, r)) {
             const std::string mk = markers(t, head);
@@ -167,7 +169,7 @@ int md_newline(HVIEW v, int indent) {
     if (indent) return 0;
     std::string s = nl_of(t);
     if (a == MDL_DEFINE) s += "\t";
-    else if (t->mddialect == 1 && int64_t(md_content_offset(r)) < linerec_len(r)) s = "  " + s;
+    else if (t->mddialect == 1 && content) s = "  " + s;
     else if (a == MDL_SPECIAL) s = "<br>";
     text_insbytes(t, s.data(), int64_t(s.size()));
     text_setcur(t, cur + int64_t(s.size()));
@@ -252,13 +254,9 @@ void md_convert_breaks(HVIEW v, int64_t from, int64_t to, uint32_t flags) {
     const int64_t caretline = line_of(t, text_getcur(t));
     int64_t ls = text_bol(t, from);
     while (ls >= 0 && ls < to && ls < text_len(t)) {
-        int64_t le = ls;
-        const int64_t len = text_len(t);
-        const std::string rest = text_range_string(t, ls, std::min(len, ls + 65536));
-        size_t e = rest.find_first_of("\r\n");
-        if (e == std::string::npos) e = rest.size();
-        le = ls + int64_t(e);
-        const std::string line = rest.substr(0, e);
+        int64_t le = text_eolpos(t, ls);
+        if (le < ls) le = text_len(t);
+        const std::string line = text_range_string(t, ls, le);
         const bool two = line.size() >= 2 && line.compare(line.size() - 2, 2, "  ") == 0;
         const LINEREC* r = tomd ? md_line_attrs(t, line_of(t, ls)) : nullptr;
         if (!tomd || md_line_is_structural(r)) {

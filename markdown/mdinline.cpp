@@ -47,9 +47,9 @@ void md_paraattr_free(PARAATTR* pa) {
 const char* md_para_attrs(HTEXT t, const char* p, const uint32_t** attrs) {
     if (attrs) *attrs = nullptr;
     if (!t || !p) return nullptr;
-    const char* buf = text_cstr(t);
-    const int64_t pos = text_ptrlog(t, p);
+    const int64_t pos = text_ptrlog(t, p);  // before the gap moves under p
     if (pos < 0) return nullptr;
+    const char* buf = text_cstr(t);
     const int64_t n = text_linenum(t, pos);
     const LINEREC* rec = md_line_attrs(t, n);
     PARAATTR* pa = t->paraattr;

@@ -289,7 +289,12 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
         d->sectstart = d->sectend = 0;
         pdf_store_settings(doc, v);
         view_text_freeze(doc, 0);
-        if (!templ) text_save(doc);
+        if (!templ && !text_save(doc)) {
+            d->flags &= uint8_t(~0x04);
+            msgbox(0, kFailed, doc->filename ? doc->filename : "");
+            releaseWriter(v, doc);
+            return 0;
+        }
         d->flags &= uint8_t(~0x04);
         if (openafter && doc->filename) mac_open_file(doc->filename);
     } else {
@@ -321,7 +326,10 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
         if (!path.empty() && !allowed) allowed = msgbox(0x101, kAskOverwrite, path.c_str()) == 6;
         if (!path.empty() && allowed && !templ) {
             if (!text_saveas(doc, path.c_str())) {
-                if (fromoptions) msgbox(0, kFailed, path.c_str());
+                (void)fromoptions;
+                msgbox(0, kFailed, path.c_str());
+                releaseWriter(v, doc);
+                return 0;
             } else if (openafter) {
                 mac_open_file(path.c_str());
                 statmsg_printf(kWritten, path.c_str());

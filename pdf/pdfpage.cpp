@@ -317,6 +317,7 @@ int pdf_page_begin(HVIEW v) {
     text_free(d->content);
     d->content = pdf_text_new_lf();
     std::memset(d->fontsused, 0, sizeof d->fontsused);
+    d->fillcolour = -1;  // a page starts in the default colour: the next colour is written again
     return 1;
 }
 

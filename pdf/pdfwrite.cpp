@@ -151,7 +151,11 @@ int pdf_text_out(HVIEW v, int32_t x, int32_t y, const uint16_t* units, int count
     for (int i = 0; units && i < count;) {
         const int k = char_units(units, i, count);
         const int32_t font = view_font_id(f, units[i]);
-        if (!measure) pdf_run_add(doc, font, size, x, y, units + i, rf | (units[i] < 128 ? uint32_t(PDFR_SINGLE) : 0u));
+        if (!measure) {
+            // A pair is whole only inside the string: a lone high unit at its end stays alone.
+            uint16_t one[2] = {units[i], k == 2 ? units[i + 1] : uint16_t(0)};
+            pdf_run_add(doc, font, size, x, y, one, rf | (units[i] < 128 ? uint32_t(PDFR_SINGLE) : 0u));
+        }
         x += pdf_char_width(pdf_font_metrics(doc, font, size), units[i]);
         i += k;
     }

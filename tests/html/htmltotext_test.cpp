@@ -92,6 +92,7 @@ TEST_F(HtmlToText, FormsOfAPage) {
         {"script lines kept", HTML, "<body><script>// c\nb();</script></body>",
          "<body>\n<script>// c\nb();</script>\n</body>\n"},
         {"comment own", OWN, "<body><!-- x\ny --><p>t</p></body>", "t\n"},
+        {"arrow inside a comment", OWN, "<body><!-- if (a->b) hide --><p>t</p></body>", "t\n"},
         {"emphasis", OWN, "<body><p><em>e</em><strong>s</strong><span>p</span></p></body>",
          "〔e〕【s】｛p｝\n"},
         {"image own", OWN, "<body><p><img src=\"a%20b.png\" alt=\"A\"></p></body>",
