@@ -7,7 +7,7 @@
 #include "base/chr.h"
 #include "base/hist.h"
 #include "edit/caret.h"
-#include "edit/qin.h"
+#include "smart/qin.h"
 #include "edit/vcmd.h"
 #include "host/ime.h"
 #include "host/msg.h"
@@ -410,13 +410,14 @@ void ime_redraw_caret_para(HVIEW v) {
 }
 
 int qin_popup_close(int immediately) {
-    // Until smart input has its popup, the host's slot stays empty.
-    if (!qin_popup) return 0;
+    HWND popup = qin_pop.popup;
+    if (!popup) return 0;
     if (immediately) {
-        PostMessage(qin_popup, WM_CLOSE, 0, 0);
+        PostMessage(popup, WM_CLOSE, 0, 0);
     } else {
-        KillTimer(qin_popup, kPopupCloseTimer);
-        SetTimer(qin_popup, kPopupCloseTimer, 300);
+        // With the keep-open preference the close timer only stops.
+        KillTimer(popup, kPopupCloseTimer);
+        if (!(qin_options() & QINO_KEEPOPEN)) SetTimer(popup, kPopupCloseTimer, 300);
     }
     return 1;
 }

@@ -4,6 +4,5 @@
 #include "settings/prefs.h"
 
 QINPOPUP qin_pop = {};
-HWND& qin_popup = qin_pop.popup;
 
 uint32_t qin_options() { return cfg_prefs.qinopt | (ime_candwin_open ? QINO_CANDWIN : 0u); }

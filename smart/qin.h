@@ -29,8 +29,6 @@ struct QINPOPUP {
     uint8_t flags;     // QIN_ bits
 };
 extern QINPOPUP qin_pop;
-// The popup slot under its older name, for the input method's code.
-extern HWND& qin_popup;
 
 // The runtime completion option word: bit 0 while the input method's candidate window is
 // open, 0x0008-0x0040 the key options, bits 9-12 copies of bits 8, 1, 2 and 3 of the
