@@ -385,7 +385,7 @@ int board_trash(HVIEW doc, HVIEW list) {
             text_setcur(t, std::min(a, text_len(t)));
             ol_insert(t, original);
         } else if (at < a) {
-            cursor = 2 * b - a - int64_t(copy.size());
+            cursor = a + int64_t(copy.size());
         }
     }
     undo_group(t, 1);

@@ -79,17 +79,17 @@ int64_t walk_up(HTEXT t, int64_t from, int level, bool higher) {
 
 // Deletes [start, end) and inserts copy at target (a position of the text before the delete);
 // the block goes back when the insert fails. The new start, or -1.
+// The copy goes in at the target before the block comes out: a failed insert removes nothing.
 int64_t move_bytes(HTEXT t, int64_t start, int64_t end, int64_t target, const std::string& copy) {
-    const std::string old = ol_bytes(t, start, end);
-    if (!ol_delete(t, start, end)) return -1;
-    const int64_t at = target > start ? target - (end - start) : target;
-    text_setcur(t, at);
-    if (!ol_insert(t, copy)) {
-        text_setcur(t, start);
-        ol_insert(t, old);
+    text_setcur(t, target);
+    if (!ol_insert(t, copy)) return -1;
+    const int64_t n = int64_t(copy.size());
+    const int64_t from = target <= start ? start + n : start;
+    if (!ol_delete(t, from, from + (end - start))) {
+        ol_delete(t, target, target + n);  // back as it was
         return -1;
     }
-    return at;
+    return target > start ? target - (end - start) : target;
 }
 
 int level_of_cursor_line(HTEXT t) { return ol_level(t, ol_curline(t)); }

@@ -115,10 +115,11 @@ int copy_or_cut_block(HVIEW doc, HVIEW list, bool cut) {
     HTEXT t = doc->text;
     int64_t a, b;
     if (!outline_block_bounds(t, list, &a, &b)) return 0;
-    to_clipboard(ol_bytes(t, a, b));
+    // Nothing is cut that did not reach the clipboard.
+    if (!to_clipboard(ol_bytes(t, a, b))) return 0;
     if (!cut) return 1;
     if (list && outline_view_block_mode(list)) sel_clear(list);
-    if (!ol_delete(t, a, b)) return 1;
+    if (!ol_delete(t, a, b)) return 0;
     if (headbar_mode(doc)) text_linedown(t);
     caret_sync(doc);
     if (list && list != doc) vcmd_send_event(list, VEV_PARA_CHANGED, 0);

@@ -11,7 +11,10 @@
 
 std::string ol_bytes(HTEXT t, int64_t a, int64_t b) {
     std::string s;
-    if (!t || !t->buf || b <= a) return s;
+    if (!t || !t->buf) return s;
+    a = std::max<int64_t>(a, 0);
+    b = std::min<int64_t>(b, text_len(t));
+    if (b <= a) return s;
     s.reserve(size_t(b - a));
     for (int64_t i = a; i < b; i++) s += t->buf[text_physpos(t, i)];
     return s;
