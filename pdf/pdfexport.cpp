@@ -289,12 +289,8 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
         d->sectstart = d->sectend = 0;
         pdf_store_settings(doc, v);
         view_text_freeze(doc, 0);
-        if (!templ && !text_save(doc)) {
-            d->flags &= uint8_t(~0x04);
-            msgbox(0, kFailed, doc->filename ? doc->filename : "");
-            releaseWriter(v, doc);
-            return 0;
-        }
+        // Every failed save is told, whichever path it had.
+        if (!templ && !text_save(doc)) msgbox(0, kFailed, doc->filename ? doc->filename : "");
         d->flags &= uint8_t(~0x04);
         if (openafter && doc->filename) mac_open_file(doc->filename);
     } else {
@@ -328,8 +324,6 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
             if (!text_saveas(doc, path.c_str())) {
                 (void)fromoptions;
                 msgbox(0, kFailed, path.c_str());
-                releaseWriter(v, doc);
-                return 0;
             } else if (openafter) {
                 mac_open_file(path.c_str());
                 statmsg_printf(kWritten, path.c_str());

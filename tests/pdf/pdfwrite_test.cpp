@@ -3,6 +3,7 @@
 #include "pdf/pdfwrite.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -389,7 +390,10 @@ namespace {
 // their horizontal ones mapped by hand first, blanks and line breaks dropped: what a line's text
 // is compared with.
 std::string folded(const std::string& utf8) {
-    const std::string tmp = ::testing::TempDir() + "/vv-fold.txt";
+    // A name of its own: the page tests run side by side in separate processes.
+    static int serial = 0;
+    const std::string tmp =
+        ::testing::TempDir() + "/vv-fold-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".txt";
     spill(tmp, utf8);
     std::string out;
     run("python3 -c \"import sys,unicodedata;"
