@@ -6,6 +6,9 @@
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
+// The generator line of the system's own HTML text files.
+constexpr char HTML_GENERATOR_LINE[] = "<meta name=\"generator\" content=\"VoveRedoRuza\" />";
+
 // Bytes of the tag at p ("<") up to and including the first ">"; 0 when a CR, LF,
 // Ctrl-Z or NUL comes first.
 int html_tag_len(const char* p);

@@ -27,7 +27,6 @@
 
 namespace {
 
-const char kGenLine[] = "<meta name=\"generator\" content=\"VoveRedoRuza\" />";
 
 inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -310,7 +309,7 @@ HTEXT html_from_tagged(HTEXT src, uint32_t to) {
     };
     if (html) {
         o += "<html>\r\n<head>\r\n";
-        if (to == HFMT_HTML) o += std::string(kGenLine) + "\r\n";
+        if (to == HFMT_HTML) o += std::string(HTML_GENERATOR_LINE) + "\r\n";
         o += "</head>\r\n<body>\r\n";
     }
     std::string notes;

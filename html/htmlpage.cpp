@@ -20,7 +20,6 @@
 
 namespace {
 
-const char kGenLine[] = "<meta name=\"generator\" content=\"VoveRedoRuza\" />";
 const char NL[] = "\r\n";
 
 struct Line {
@@ -64,7 +63,7 @@ HTEXT html_from_text(HTEXT t, uint32_t options) {
     std::string out;
     if (!(options & HPAGE_FRAGMENT)) {
         out += "<html>\r\n<head>\r\n";
-        if (!(options & HPAGE_NOGEN)) out += std::string(kGenLine) + NL;
+        if (!(options & HPAGE_NOGEN)) out += std::string(HTML_GENERATOR_LINE) + NL;
         out += "</head>\r\n<body>\r\n";
     }
     const std::string s = text_string(copy);

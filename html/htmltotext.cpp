@@ -39,7 +39,6 @@ enum { C_TAG = 60, C_BLANK = 32, C_TEXT = 65 };
 enum Form { F_HTML, F_OWN, F_MD };
 enum Skip { S_NONE, S_COMMENT, S_SCRIPT, S_STYLE, S_PRE, S_SELECT, S_TEXTAREA };
 
-const char kGenLine[] = "<meta name=\"generator\" content=\"VoveRedoRuza\" />";
 const char kTableLf[] = "<meta name=\"htf-option\" content=\"tablelf=1\" />";
 constexpr int kListMax = 19;
 
@@ -361,7 +360,7 @@ void Conv::handle_tag(std::string tag) {
             if (!linestart()) nl();
             hdrpos = out.size();
             if (!nogen) {
-                out += kGenLine;
+                out += HTML_GENERATOR_LINE;
                 nl();
             }
             return;
@@ -423,7 +422,7 @@ void Conv::handle_tag(std::string tag) {
 }
 
 void Conv::outside_tag(const std::string& tag, uint32_t id, bool closing, int asked) {
-    if (tag.compare(0, sizeof kGenLine - 1, kGenLine) == 0 && tag.size() == sizeof kGenLine - 1) {
+    if (tag.compare(0, sizeof HTML_GENERATOR_LINE - 1, HTML_GENERATOR_LINE) == 0 && tag.size() == sizeof HTML_GENERATOR_LINE - 1) {
         oldgen = true;
     } else if (output() && (id == T_BODY || id == T_HTML)) {
         (void)closing;
