@@ -1,5 +1,6 @@
 // The format converter: one worker per (source, target) pair; and tagged text into pages.
 #include "html/htmlconv.h"
+#include "html/htmlint.h"
 
 #include <cstdio>
 #include <cstring>
@@ -220,11 +221,7 @@ HTEXT html_convert(HTEXT t, uint32_t from, uint32_t to) {
 
 void html_write_tag(HTEXT out, uint32_t id, uint32_t flags) {
     if (!out || !id) return;
-    char name[16];
-    id_name(id, name);
-    for (char* q = name; *q; q++)
-        if (*q >= 'A' && *q <= 'Z') *q = char(*q + 32);
-    std::string s = std::string("<") + ((flags & 1) ? "/" : "") + name + ">";
+    std::string s = htmli::tag_of(id, flags & 1);
     if (flags & 2) s += "\r\n";
     text_addbytes(out, s.data(), int64_t(s.size()));
 }
@@ -278,14 +275,6 @@ std::string attr(const Tag& t, const char* name) {
     int64_t n = 0;
     const char* v = html_tagged_attr(t.attrs, name, &n);
     return v ? std::string(v, size_t(n)) : std::string();
-}
-
-std::string tag_name(uint32_t id, bool closing) {
-    char name[16];
-    id_name(id, name);
-    for (char* q = name; *q; q++)
-        if (*q >= 'A' && *q <= 'Z') *q = char(*q + 32);
-    return std::string("<") + (closing ? "/" : "") + name + ">";
 }
 
 }  // namespace
@@ -347,11 +336,11 @@ HTEXT html_from_tagged(HTEXT src, uint32_t to) {
             case K_UNDER:
             case K_SUB:
             case K_SUP:
-                if (html) o += tag_name(t.id, t.closing);
+                if (html) o += htmli::tag_of(t.id, t.closing);
                 else if (jis) mark(t.id, t.closing);
                 break;
             case K_ITALIC:
-                if (html) o += tag_name(t.id, t.closing);
+                if (html) o += htmli::tag_of(t.id, t.closing);
                 break;
             case K_DOTS:
                 if (html) o += t.closing ? "</b>" : "<b>";
@@ -451,16 +440,16 @@ HTEXT html_from_tagged(HTEXT src, uint32_t to) {
                         const uint32_t kind = bullet ? L_UL : L_OL;
                         o.resize(linestart);
                         if (list != kind) {
-                            if (list) o += tag_name(list, true);
-                            o += tag_name(kind, false) + "\r\n";
+                            if (list) o += htmli::tag_of(list, true);
+                            o += htmli::tag_of(kind, false) + "\r\n";
                         }
-                        o += tag_name(L_LI, false);
+                        o += htmli::tag_of(L_LI, false);
                         linelist = kind;
                     } else {
                         std::string head;
                         if (list != L_DL) {
-                            if (list) head += tag_name(list, true) + "\r\n";
-                            head += tag_name(L_DL, false) + "\r\n";
+                            if (list) head += htmli::tag_of(list, true) + "\r\n";
+                            head += htmli::tag_of(L_DL, false) + "\r\n";
                         }
                         head += "<dt>";
                         o.insert(linestart, head);
@@ -507,7 +496,7 @@ HTEXT html_from_tagged(HTEXT src, uint32_t to) {
             if (td != std::string::npos && td >= linestart) o.replace(td, 4, "</td>");
         }
         std::string head;
-        if (list && !linelist) head += tag_name(list, true) + "\r\n";
+        if (list && !linelist) head += htmli::tag_of(list, true) + "\r\n";
         if (table && !cells) head += "</table>\r\n";
         if (quote && !quoteline) head += "</blockquote>\r\n";
         if (!head.empty()) o.insert(linestart, head);
@@ -519,7 +508,7 @@ HTEXT html_from_tagged(HTEXT src, uint32_t to) {
         i = next;
     }
     if (html) {
-        if (list) o += tag_name(list, true) + "\r\n";
+        if (list) o += htmli::tag_of(list, true) + "\r\n";
         if (table) o += "</table>\r\n";
         if (quote) o += "</blockquote>\r\n";
     }

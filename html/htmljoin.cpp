@@ -7,6 +7,7 @@
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "html/htmlconv.h"
+#include "html/htmlint.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
 #include "settings/presettext.h"
@@ -16,27 +17,12 @@
 #include "view/dizaro.h"
 #include "view/menu.h"
 
+using htmli::Line;
+using htmli::lines_of;
+
 namespace {
 
 inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-struct Line {
-    int64_t start, end, next;  // content [start, end), the following line at next
-};
-
-std::vector<Line> lines_of(const std::string& s, int64_t from) {
-    std::vector<Line> v;
-    int64_t i = from, n = int64_t(s.size());
-    while (i < n) {
-        int64_t e = i;
-        while (e < n && s[size_t(e)] != '\n') e++;
-        const int64_t next = e < n ? e + 1 : n;
-        if (e > i && s[size_t(e - 1)] == '\r') e--;
-        v.push_back({i, e, next});
-        i = next;
-    }
-    return v;
-}
 
 struct Measure {
     int64_t blanks = 0, body = 0;
@@ -65,6 +51,28 @@ Measure measure(const std::string& s, int64_t a, int64_t e) {
 }
 
 }  // namespace
+
+std::vector<Line> htmli::lines_of(const std::string& s, int64_t from) {
+    std::vector<Line> v;
+    int64_t i = from, n = int64_t(s.size());
+    while (i < n) {
+        int64_t e = i;
+        while (e < n && s[size_t(e)] != '\n') e++;
+        const int64_t next = e < n ? e + 1 : n;
+        if (e > i && s[size_t(e - 1)] == '\r') e--;
+        v.push_back({i, e, next});
+        i = next;
+    }
+    return v;
+}
+
+std::string htmli::tag_of(uint32_t id, bool closing) {
+    char name[16];
+    id_name(id, name);
+    for (char* q = name; *q; q++)
+        if (*q >= 'A' && *q <= 'Z') *q = char(*q + 32);
+    return std::string("<") + (closing ? "/" : "") + name + ">";
+}
 
 int text_line_measure(HTEXT t, int64_t* blanks, int64_t* length) {
     if (!t) return 0;

@@ -7,6 +7,7 @@
 #include "base/str.h"
 #include "html/html.h"
 #include "html/htmlconv.h"
+#include "html/htmlint.h"
 #include "html/htmltag.h"
 #include "html/xhtml.h"
 #include "markup/tagnote.h"
@@ -18,27 +19,12 @@
 #include "text/textadd.h"
 #include "text/textstr.h"
 
+using htmli::Line;
+using htmli::lines_of;
+
 namespace {
 
 const char NL[] = "\r\n";
-
-struct Line {
-    int64_t start, end;
-};
-
-std::vector<Line> lines_of(const std::string& s) {
-    std::vector<Line> v;
-    int64_t i = 0, n = int64_t(s.size());
-    while (i < n) {
-        int64_t e = i;
-        while (e < n && s[size_t(e)] != '\n') e++;
-        const int64_t next = e < n ? e + 1 : n;
-        if (e > i && s[size_t(e - 1)] == '\r') e--;
-        v.push_back({i, e});
-        i = next;
-    }
-    return v;
-}
 
 // The renderer's output for a range of the copy.
 std::string render(HTEXT copy, int64_t start, int64_t len, uint32_t options) {

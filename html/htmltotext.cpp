@@ -53,24 +53,26 @@ bool word_at(const char* p, const char* word) {
     return str_nicmp(p, word, n) == 0 && !isident(p[n]);
 }
 
+// The closing tag of the region's element starts at p.
+bool closing_at(const char* p, const char* word) { return p[0] == '<' && p[1] == '/' && word_at(p + 2, word); }
+
 // A field's value, up to its line end; has (may be null) tells a missing field from an empty one.
-std::string field(HTEXT rec, const char* name, bool* has = nullptr) {
-    int64_t n = 0;
-    const char* v = rec ? rec_getrawbyname(rec, name, &n) : nullptr;
+std::string first_line(const char* v, int64_t n, bool* has) {
     if (has) *has = v != nullptr;
     if (!v) return {};
     std::string r(v, size_t(n > 0 ? n : 0));
     const size_t e = r.find_first_of("\r\n");
     return e == std::string::npos ? r : r.substr(0, e);
 }
+std::string field(HTEXT rec, const char* name, bool* has = nullptr) {
+    int64_t n = 0;
+    const char* v = rec ? rec_getrawbyname(rec, name, &n) : nullptr;
+    return first_line(v, n, has);
+}
 std::string field(HTEXT rec, uint32_t id, bool* has = nullptr) {
     int64_t n = 0;
     const char* v = rec ? rec_getraw(rec, id, &n) : nullptr;
-    if (has) *has = v != nullptr;
-    if (!v) return {};
-    std::string r(v, size_t(n > 0 ? n : 0));
-    const size_t e = r.find_first_of("\r\n");
-    return e == std::string::npos ? r : r.substr(0, e);
+    return first_line(v, n, has);
 }
 
 struct Conv {
@@ -147,7 +149,7 @@ struct Conv {
     void text_char();
     void handle_tag(std::string tag);
     void content_tag(const std::string& tag, uint32_t id, bool closing, int hlevel, int asked);
-    void outside_tag(const std::string& tag, uint32_t id, bool closing, int asked);
+    void outside_tag(const std::string& tag, uint32_t id, int asked);
     void end_textarea();
     void header_title();
     void meta_tag(std::string& tag);
@@ -418,17 +420,13 @@ void Conv::handle_tag(std::string tag) {
     if (content > 0 || (id == T_BODY && !closing))
         content_tag(tag, id, closing, hl, asked);
     else
-        outside_tag(tag, id, closing, asked);
+        outside_tag(tag, id, asked);
 }
 
-void Conv::outside_tag(const std::string& tag, uint32_t id, bool closing, int asked) {
-    if (tag.compare(0, sizeof HTML_GENERATOR_LINE - 1, HTML_GENERATOR_LINE) == 0 && tag.size() == sizeof HTML_GENERATOR_LINE - 1) {
-        oldgen = true;
-    } else if (output() && (id == T_BODY || id == T_HTML)) {
-        (void)closing;
-    } else {
-        out += tag;
-    }
+void Conv::outside_tag(const std::string& tag, uint32_t id, int asked) {
+    // An old generator line goes (noted); the output forms also drop the body and html tags.
+    if (tag == HTML_GENERATOR_LINE) oldgen = true;
+    else if (!(output() && (id == T_BODY || id == T_HTML))) out += tag;
     if (asked > 0 && !linestart()) ensure_eol();
 }
 
@@ -696,7 +694,7 @@ void Conv::run() {
             continue;
         case S_SCRIPT:
         case S_STYLE:
-            if (p[0] == '<' && p[1] == '/' && word_at(p + 2, skip == S_SCRIPT ? "script" : "style")) {
+            if (closing_at(p, skip == S_SCRIPT ? "script" : "style")) {
                 size_t end = i;
                 std::string t = tag_text(i, &end);
                 if (!t.empty()) {
@@ -723,7 +721,7 @@ void Conv::run() {
                     continue;
                 }
             }
-            if (p[0] == '<' && p[1] == '/' && word_at(p + 2, "pre")) {
+            if (closing_at(p, "pre")) {
                 size_t end = i;
                 std::string t = tag_text(i, &end);
                 if (!t.empty()) {
@@ -746,7 +744,7 @@ void Conv::run() {
             out += in[i++];
             continue;
         case S_SELECT:
-            if (p[0] == '<' && p[1] == '/' && word_at(p + 2, "select")) {
+            if (closing_at(p, "select")) {
                 size_t end = i;
                 if (!tag_text(i, &end).empty()) {
                     i = end;
@@ -759,7 +757,7 @@ void Conv::run() {
             out += in[i++];
             continue;
         case S_TEXTAREA:
-            if (p[0] == '<' && p[1] == '/' && word_at(p + 2, "textarea")) {
+            if (closing_at(p, "textarea")) {
                 end_textarea();
                 continue;
             }

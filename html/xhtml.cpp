@@ -2,6 +2,8 @@
 // e-book class spans or plain ruby marks; the export form also escapes the characters.
 #include "html/xhtml.h"
 
+#include "html/htmlint.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -118,6 +120,12 @@ int font_percent(uint32_t kind, int n) {
     return n >= 1 && n <= 6 ? kDown[n - 1] : 50;
 }
 
+// A class name: the identifier's own name in lower case.
+std::string span_class(uint32_t id) {
+    const std::string t = htmli::tag_of(id, false);
+    return t.substr(1, t.size() - 2);
+}
+
 struct Walk {
     HTEXT out, text, state;
     uint32_t options;
@@ -147,11 +155,9 @@ int xhtml_inline_tag(uint32_t kind, char* buf) {
     if (k == TAG_RUBYBASE) k = K_RUBY;
     else if (k != K_BOLD && k != K_ITALIC && k != K_UNDER && k != TAG_RUBY && k != K_SUB && k != K_SUP && k != K_SPAN)
         return 0;
-    char name[16];
-    id_name(k, name);
-    for (char* q = name; *q; q++)
-        if (*q >= 'A' && *q <= 'Z') *q = char(*q + 32);
-    return snprintf(buf, 32, "<%s%s>", closing(kind) ? "/" : "", name);
+    const std::string t = htmli::tag_of(k, closing(kind));
+    snprintf(buf, 32, "%s", t.c_str());
+    return int(t.size());
 }
 
 void xhtml_mark(HTEXT out, uint32_t kind, uint32_t options) {
@@ -316,11 +322,8 @@ void html_para_to_xhtml(HTEXT out, int64_t start, int64_t length, HTEXT text, ui
                     }
                 } else if (ok >= TAG_REGION1 && ok <= TAG_REGION9) {
                     // Without the preview's style record the tag's bytes stand beside the span.
-                    char b[64], name[16];
-                    id_name(ok + 3816, name);
-                    for (char* q = name; *q; q++)
-                        if (*q >= 'A' && *q <= 'Z') *q = char(*q + 32);
-                    snprintf(b, sizeof b, "<%sspan class=\"%s\">", closing(kind) ? "/" : "", name);
+                    char b[64];
+                    snprintf(b, sizeof b, "<%sspan class=\"%s\">", closing(kind) ? "/" : "", span_class(ok + 3816).c_str());
                     if (!closing(kind)) {
                         put(out, p, len);
                         put(out, b);
@@ -329,11 +332,8 @@ void html_para_to_xhtml(HTEXT out, int64_t start, int64_t length, HTEXT text, ui
                         put(out, p, len);
                     }
                 } else if (ok >= TAG_RULEREGION1 && ok <= TAG_RULEREGION9) {
-                    char b[64], name[16];
-                    id_name(ok - 900, name);
-                    for (char* q = name; *q; q++)
-                        if (*q >= 'A' && *q <= 'Z') *q = char(*q + 32);
-                    snprintf(b, sizeof b, "<%sspan class=\"%s\">", closing(kind) ? "/" : "", name);
+                    char b[64];
+                    snprintf(b, sizeof b, "<%sspan class=\"%s\">", closing(kind) ? "/" : "", span_class(ok - 900).c_str());
                     put(out, b);
                 } else if (!closing(kind) && kind >= K_COLS1 && kind <= K_COLS3) {
                     if (w.field(F_COLS)) put(out, "</div>\r\n");

@@ -302,7 +302,7 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
         }
         view_text_bulk(doc, 0);
         std::string path;
-        bool allowed = false, fromoptions = false;
+        bool allowed = false;
         if (options && rec_has(options, PDFX_PATH)) {
             path = rec_getstring(options, PDFX_PATH);
             if (v->pagesplit) {
@@ -310,7 +310,7 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
                 path = textOf(s);
                 text_free(s);
             }
-            allowed = fromoptions = true;
+            allowed = true;
         } else if (src && src->pdf && src->filename) {
             path = src->filename;
             allowed = true;
@@ -322,7 +322,6 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
         if (!path.empty() && !allowed) allowed = msgbox(0x101, kAskOverwrite, path.c_str()) == 6;
         if (!path.empty() && allowed && !templ) {
             if (!text_saveas(doc, path.c_str())) {
-                (void)fromoptions;
                 msgbox(0, kFailed, path.c_str());
             } else if (openafter) {
                 mac_open_file(path.c_str());
