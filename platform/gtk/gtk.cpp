@@ -237,7 +237,14 @@ public:
 
     bool start(int& argc, char**& argv) override {
         gdk_set_allowed_backends("x11");
-        if (!gtk_init_check(&argc, &argv)) {
+        // An X server that is resetting after its last client left refuses connections for a
+        // moment; a few tries ride that out.
+        bool open = gtk_init_check(&argc, &argv);
+        for (int i = 0; !open && i < 10 && g_getenv("DISPLAY"); ++i) {
+            g_usleep(200 * 1000);
+            open = gtk_init_check(&argc, &argv);
+        }
+        if (!open) {
             pf::log("vorevovo: cannot open the X display");
             return false;
         }
