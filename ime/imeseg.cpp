@@ -157,8 +157,10 @@ int64_t ime_open_candwin(HTEXT list, HVIEW v) {
         RECT rc{c.x, c.y, c.x + (wr.right - wr.left), c.y + (wr.bottom - wr.top)};
         frame_place(w, &rc);
     }
-    // The list opens on its first candidate, so that Down shows the second.
-    view_list_set_row(lv, 1);
+    // The list opens on its first candidate, so that Down shows the second; a list with a heading
+    // line has its first candidate further down.
+    view_list_set_row(lv, 0);
+    view_list_step(lv, 1);
     ime_load_keys();
     SendMessage(lw, WM_HOOKPREPEND, reinterpret_cast<uint64_t>(v), reinterpret_cast<int64_t>(&ime_cand_hook));
     view_set_info(lv, kListMarked, 1);

@@ -79,6 +79,11 @@ void deliverWake() {
     if (AppDelegate* d = appState().delegate) d->filterEvent(e);
 }
 
+void modalFront(Window& w, bool exclusive) {
+    if (!exclusive && w.isVisible() && !w.firstResponder()) w.orderFront();
+    else w.makeKeyAndOrderFront();
+}
+
 bool deliverEvent(const AppEvent& e) {
     AppDelegate* d = appState().delegate;
     return d && d->filterEvent(e);

@@ -151,6 +151,10 @@ void deliverWake();
 // Hands an event to the delegate's event hook (a pointer move over one of our windows); true
 // when the hook consumed it.
 bool deliverEvent(const AppEvent&);
+// Brings a modal session's window up. A non-exclusive popup that is already showing and holds no
+// focused view (a candidate list, which follows the keys of the text it belongs to) is raised
+// without taking the keys.
+void modalFront(Window&, bool exclusive);
 
 // Paints the view's dirty region through drawRect, if it has one. True when it painted.
 bool displayView(View&);

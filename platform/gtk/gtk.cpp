@@ -364,7 +364,7 @@ public:
         // manager nobody else would, and the keys would go to the root window.
         GtkWidget* before = focusedToplevel();
         if (before) g_object_add_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer*>(&before));
-        w.makeKeyAndOrderFront();
+        modalFront(w, exclusive);
         Session s;
         s.loop = g_main_loop_new(nullptr, FALSE);
         sessions_.push_back(&s);

@@ -190,8 +190,8 @@ public:
         alerts_.clear();
     }
 
-    int runModal(Window& w, bool) override {
-        w.makeKeyAndOrderFront();
+    int runModal(Window& w, bool exclusive) override {
+        modalFront(w, exclusive);
         sessions_.push_back({});
         std::size_t me = sessions_.size() - 1;
         pump();

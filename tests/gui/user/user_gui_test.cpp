@@ -381,7 +381,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
 
     std::string shoot(const std::string& tag) {
         const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-" + tag + ".png")).string();
-        return screenshot(xid, png) ? png : std::string();
+        return screenshotOnScreen(xid, png) ? png : std::string();  // popups show too
     }
 
     bool focus() {
