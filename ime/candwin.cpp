@@ -1,5 +1,6 @@
 #include "ime/candwin.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -365,6 +366,53 @@ int ime_cand_okuri(HTEXT list) {
     int ok = str_setfield(list, 2, cand.c_str());
     text_setcur(list, bol);
     return ok;
+}
+
+namespace {
+int leading_tabs(const std::string& s) {
+    int n = 0;
+    while (n < int(s.size()) && s[size_t(n)] == '\t') n++;
+    return n;
+}
+}  // namespace
+
+HTEXT ime_cand_block(const char* line) {
+    if (!line) return nullptr;
+    std::string l(line, strcspn(line, "\r\n"));
+    HTEXT s = reinterpret_cast<HTEXT>(uintptr_t(std::strtoull(tag_word(l, "SRC").c_str(), nullptr, 10)));
+    if (!s || !text_islive(s)) return nullptr;
+    const int64_t keep = text_getcur(s), len = text_len(s);
+    const int64_t para = std::clamp<int64_t>(qin_tag_int(l.c_str(), id_pack("PARA")), 0, len);
+    const bool snippet = qin_tag_int(l.c_str(), id_pack("SNIPET")) != 0;
+    int64_t bol = text_bol(s, para), eol = text_eolpos(s, bol);
+    std::string first = text_range_string(s, bol, eol);
+    if (snippet) {
+        // The marks stand just before and just after the word.
+        const int64_t off = qin_tag_int(l.c_str(), id_pack("OFF")), wlen = qin_tag_int(l.c_str(), id_pack("LEN"));
+        for (int64_t at : {off - 1, off + wlen - 1})
+            if (at >= 0 && at < int64_t(first.size())) first.erase(size_t(at), 1);
+    }
+    std::string out = first + "\r\n";
+    int64_t next = text_nextlinelog(s, bol);
+    int tabs = -1;
+    while (next > eol && next < len) {
+        const int64_t e = text_eolpos(s, next);
+        std::string ln = text_range_string(s, next, e);
+        if (snippet) {
+            if (ln.empty()) break;
+        } else {
+            const int n = leading_tabs(ln);
+            if (tabs < 0) tabs = n;
+            if (tabs == 0 || n != tabs) break;
+        }
+        out += ln + "\r\n";
+        eol = e;
+        next = text_nextlinelog(s, next);
+    }
+    text_setcur(s, keep);
+    HTEXT t = text_newstr(out.c_str());
+    if (t) text_rewind(t);
+    return t;
 }
 
 int ime_cand_jump(const char* line, int scroll) {

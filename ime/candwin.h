@@ -35,3 +35,8 @@ int ime_cand_okuri(HTEXT list);
 // Opens the place the candidate line (its tagged words "SRC", "PARA", "OFF") refers to by a tag
 // jump; with scroll the source's first view shows the caret on its first row. 1 when jumped.
 int ime_cand_jump(const char* line, int scroll);
+// A new text with the source block the candidate line refers to: the source line at "PARA"
+// (for a snippet, tagged "SNIPET", without the two marks around the word at "OFF"/"LEN" and
+// with the lines up to the next empty one), else with the following lines that have as many
+// leading tabs as the first of them. Its cursor at the start; null without a live source.
+HTEXT ime_cand_block(const char* line);

@@ -13,6 +13,7 @@
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"
 #include "edit/clip.h"
+#include "ime/candwin.h"
 #include "edit/viewstr.h"
 #include "edit/vcmd.h"
 #include "frame/app.h"
@@ -597,7 +598,19 @@ int64_t qin_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
             statmsg_show(kCopiedWord);
             return 1;
         }
-        case 160009: statmsg_show(kCopiedBlock); return 1;  // the block comes with source analysis
+        case 160009: {  // COPY: the source block of the current candidate
+            if (!lv || !lv->text) return 1;
+            caret_to_text(lv);
+            HTEXT t = lv->text;
+            const int64_t bol = text_bol(t, text_getcur(t));
+            const std::string line = text_range_string(t, bol, text_eolpos(t, bol));
+            if (HTEXT b = ime_cand_block(line.c_str())) {
+                clip_copy_text(b);
+                text_free(b);
+                statmsg_show(kCopiedBlock);
+            }
+            return 1;
+        }
         case 10665476:
             if (qin_pop.target) view_input_timer_start(qin_pop.target);
             return 1;

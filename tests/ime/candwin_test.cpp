@@ -277,3 +277,46 @@ TEST_F(CandWinTest, RubyRebuildsTheListForTheSegmentsReading) {
 }
 
 }  // namespace
+
+// The block a candidate line of smart input points at, from a small source text.
+TEST_F(CandWinTest, CandidateBlockIsTheSourceBlockOfTheLine) {
+    const char* src =
+        "int f(void)\r\n"
+        "\tint a = *count*;\r\n"
+        "\t\tdeeper\r\n"
+        "\tnext\r\n"
+        "\r\n"
+        "tail\r\n";
+    HTEXT s = text_newstr(src);
+    ASSERT_NE(s, nullptr);
+    text_setcur(s, 3);
+    const int64_t second = 13;  // "\tint a = ..."
+    auto line = [&](int64_t para, const char* more) {
+        return "q:local src:" + std::to_string(int64_t(reinterpret_cast<intptr_t>(s))) + " para:" +
+               std::to_string(para) + more + "\tcount\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* block;
+    } cases[] = {
+        // The next line starts the run of lines with its own number of tabs.
+        {"first line and its tab block", line(0, ""), "int f(void)\r\n\tint a = *count*;\r\n"},
+        {"a tabbed line takes the lines of exactly as many tabs", line(second, ""),
+         "\tint a = *count*;\r\n\t\tdeeper\r\n"},
+        {"a snippet drops the marks and runs to the empty line", line(second, " snipet:1 off:10 len:5"),
+         "\tint a = count;\r\n\t\tdeeper\r\n\tnext\r\n"},
+        {"the last line alone", line(int64_t(std::strlen(src)) - 6, ""), "tail\r\n"},
+    };
+    for (const Case& c : cases) {
+        HTEXT b = ime_cand_block(c.line.c_str());
+        ASSERT_NE(b, nullptr) << c.what;
+        EXPECT_EQ(text_string(b), c.block) << c.what;
+        EXPECT_EQ(text_getcur(b), 0) << c.what;
+        text_free(b);
+    }
+    EXPECT_EQ(text_getcur(s), 3);  // the source's cursor comes back
+    EXPECT_EQ(ime_cand_block("q:local para:0\tcount"), nullptr);  // no source
+    text_free(s);
+    EXPECT_EQ(ime_cand_block(line(0, "").c_str()), nullptr);  // a source that is gone
+}
