@@ -31,6 +31,7 @@
 #include "settings/prefs.h"
 #include "smart/qin.h"
 #include "smart/qinline.h"
+#include "smart/qinaccept.h"
 #include "smart/qinseam.h"
 #include "text/text.h"
 #include "text/textline.h"
