@@ -51,3 +51,7 @@ int chr_fwdigit(uint32_t code);
 // Length of the character at p (CR LF, surrogate pairs and variation selectors as one);
 // an invalid sequence gives 0 when strict is 1, else 1.
 int chr_seqlen(const char* p, int strict);
+// The folding of the character at p for search and completion: an accented Latin letter in
+// the three-byte form gives its upper-case base letter ("é" 'E', "ß" 'Z'), another three-byte
+// character its lead byte, any other character its first byte with ASCII letters upper-cased.
+unsigned chr_fold_accent(const char* p);

@@ -1,5 +1,7 @@
 #include "edit/vcmdinfo.h"
 
+#include "smart/qinshare.h"
+
 #include <algorithm>
 
 #include "base/winfile.h"
@@ -486,7 +488,7 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 991913: case 383892932: case 1234824500: case 1235509673: ime_open_file(v, id); return true;
     case 15729682: ime_command(v, id); return true;
     case 30474342: vcmd_complete_word(v, 512); return true;
-    case 568789245: qin_word_dialog(v); return true;
+    case 568789245: qin_cmd_wordpart(v); return true;
     case 568803388: qin_cmd_complete(v); return true;
     case 568789173: qin_cmd_complete_quiet(v); return true;
     case 15781865: case 35710187: return true;
@@ -557,7 +559,6 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
 
 int ime_word_list(HVIEW, uint32_t id) { return note("ime_word_list", id); }
 int ime_open_file(HVIEW, uint32_t id) { return note("ime_open_file", id); }
-int qin_word_dialog(HVIEW) { return note("qin_word_dialog", 0); }
 int src_block_command(HVIEW, uint32_t id) { return note("src_block_command", id); }
 int style_view_settings_dialog(HVIEW, int options) { return note("style_view_settings_dialog", options); }
 int style_file_dialog(HVIEW, int options) { return note("style_file_dialog", options); }

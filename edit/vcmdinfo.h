@@ -31,7 +31,6 @@ int vcmd_settings_open(HVIEW v, std::initializer_list<std::pair<uint32_t, int32_
 // ---- Operations of modules not built yet: each records "name:argument" and answers 0 ----
 int ime_word_list(HVIEW v, uint32_t id);
 int ime_open_file(HVIEW v, uint32_t id);
-int qin_word_dialog(HVIEW v);
 int src_block_command(HVIEW v, uint32_t id);
 int style_view_settings_dialog(HVIEW v, int options);
 int style_file_dialog(HVIEW v, int options);

@@ -348,6 +348,14 @@ std::string fold_width(const std::string& s, bool nocase) {
             out += static_cast<char>(upper(ub(p)));
             p++;
             continue;
+        } else if (k == 3 && nocase) {
+            // An accented Latin letter stands for its base letter.
+            const unsigned c = chr_fold_accent(p);
+            if (c >= 'A' && c <= 'Z') {
+                out += static_cast<char>(c);
+                p += 3;
+                continue;
+            }
         }
         out.append(p, static_cast<size_t>(k));
         p += k;
@@ -1060,6 +1068,15 @@ int text_foldmatch(const char* p, SEARCHPAT* sp, HTEXT t) {
             pat++;
             q++;
             continue;
+        }
+        if (k == 3 && nocase) {
+            const unsigned c = chr_fold_accent(q);
+            if (c >= 'A' && c <= 'Z') {
+                if (c != upper(ub(pat))) return 0;
+                pat++;
+                q += 3;
+                continue;
+            }
         }
         if (pend - pat < k) return 0;
         if (k == 2 ? (q[0] != pat[0] || q[1] != pat[1]) : memcmp(q, pat, static_cast<size_t>(k)) != 0) return 0;

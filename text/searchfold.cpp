@@ -166,7 +166,10 @@ __attribute__((target("avx2"))) inline uint32_t block_mask(const FOLDSCAN* fs, c
         __m256i form = _mm256_or_si256(_mm256_or_si256(miss_of(lo[2], hi[2], v0), miss_of(lo[3], hi[3], v1)),
                                        miss_of(lo[1], hi[1], v2));
         // The pattern's own first bytes are in sets 0 and 1, so they pass as a single byte.
-        return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(single, form)));
+        uint32_t pass = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(single, form)));
+        if (fs->accent0)
+            pass |= static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, _mm256_set1_epi8(char(0x80)))));
+        return pass;
     } else if constexpr (KIND == 2) {
         __m256i miss = _mm256_or_si256(miss_of(lo[0], hi[0], load_at(at + fs->off[0])),
                                        miss_of(lo[1], hi[1], load_at(at + fs->off[1])));
@@ -232,6 +235,7 @@ inline bool passes(const FOLDSCAN* fs, const char* buf, int64_t x, int64_t limit
         if (has(fs, 0, b0) && next_matches(fs, buf, x + 1, limit)) return true;
         if (b0 >= 0x81 && b0 <= 0x83 && hasbit(fs->trails[b0 - 0x81], b1) && next_matches(fs, buf, x + 2, limit))
             return true;
+        if (b0 == 0x80 && fs->accent0 && next_matches(fs, buf, x + 3, limit)) return true;
         return b0 == fs->p0 && b1 == fs->p1;
     }
     for (int i = 0; i < fs->npos; i++) {
@@ -350,6 +354,10 @@ void foldscan_exact(FOLDSCAN* fs, const char* pat, int64_t n, bool nocase) {
     finish(fs);
 }
 
+// Letters with accented forms, which fold to them (chr_fold_accent); those forms all begin
+// with the three-byte lead 0x80.
+bool has_accents(unsigned c) { return c >= 'A' && c <= 'Z' && !std::strchr("BFMPQVX", int(c)); }
+
 void foldscan_fold(FOLDSCAN* fs, const SEARCHPAT* sp) {
     memset(fs, 0, sizeof(*fs));
     bool nocase = sp->flags & SRCH_NOCASE, nowidth = sp->flags & SRCH_NOWIDTH, skip = sp->flags & SRCH_SKIPSYM;
@@ -367,11 +375,15 @@ void foldscan_fold(FOLDSCAN* fs, const SEARCHPAT* sp) {
         finish(fs);
         return;
     }
+    const bool accents = nocase && nowidth;
     if (sp->len < 2 || skip) {
         add_starts(fs->set[0], p0, nocase, nowidth);
+        if (accents && has_accents(upper(p0))) addbit(fs->set[0], 0x80);
         finish(fs);
         return;
     }
+    // An accented first letter is a three-byte character: its next one starts three bytes on.
+    fs->accent0 = accents && has_accents(upper(p0));
     unsigned p1 = ub(pat + 1);
     fs->pairs = true;
     fs->p0 = static_cast<uint8_t>(p0);
@@ -379,6 +391,10 @@ void foldscan_fold(FOLDSCAN* fs, const SEARCHPAT* sp) {
     add_singles(fs->set[0], p0, nocase);
     add_starts(fs->set[1], p1, nocase, nowidth);
     add_singles(fs->singles1, p1, nocase);
+    if (accents && has_accents(upper(p1))) {
+        addbit(fs->set[1], 0x80);
+        addbit(fs->singles1, 0x80);
+    }
     if (nowidth) {
         const HalfPairs& hp = half_pairs();
         for (uint16_t pair : (nocase ? hp.upcase : hp.plain)[nocase ? upper(p0) : p0]) {

@@ -26,6 +26,7 @@ struct FOLDSCAN {
     uint8_t singles1[32];    // single bytes matching the second pattern byte
     uint8_t trails1[3][32];  // trail bytes of its forms
     uint8_t p0, p1;
+    bool accent0;  // the first pattern letter also matches an accented three-byte letter
 };
 
 // Length of the pattern character at p, never past end (as the matcher steps the pattern).

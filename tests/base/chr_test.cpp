@@ -379,3 +379,26 @@ TEST_F(ChrTest, NarrowAndFullwidthDigits) {
 }
 
 }  // namespace
+
+// Accented Latin letters (three-byte form: 0x80, 0x40 + u / 188, 0x40 + u % 188) fold to their
+// upper-case base letter; other characters give their first byte, ASCII letters upper-cased.
+TEST_F(ChrTest, FoldAccentGivesTheBaseLetter) {
+    auto three = [](unsigned u) {
+        std::string s;
+        s += char(u < 0x8000 ? 0x80 : 0xA0);
+        s += char(0x40 + (u & 0x7FFF) / 188);
+        s += char(0x40 + (u & 0x7FFF) % 188);
+        return s;
+    };
+    struct Case {
+        std::string ch;
+        unsigned folded;
+    } cases[] = {
+        {three(0xE9), 'E'}, {three(0xDF), 'Z'}, {three(0xD0), 'I'}, {three(0xF0), 'D'}, {three(0xC5), 'A'},
+        {three(0x17F), 'Z'}, {three(0x142), 'L'}, {three(0xFF), 'Y'},
+        {three(0x180), 0x80},  // outside the table: the lead byte
+        {three(0xD7), 0x80},   // the multiplication sign is no letter
+        {"b", 'B'}, {"Q", 'Q'}, {"1", '1'}, {"\x82\xA0", 0x82},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chr_fold_accent(c.ch.c_str()), c.folded) << int(c.ch.size());
+}

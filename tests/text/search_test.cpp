@@ -420,6 +420,17 @@ TEST_F(SearchTest, Escapes) {
     text_free(t);
 }
 
+TEST_F(SearchTest, AccentedLettersFoldWithWidthAndCase) {
+    // "caf\u00e9 na\u00efve": the accented letters are three-byte characters.
+    HTEXT t = text_of("caf\x80\x41\x6D na\x80\x41\x73ve");
+    const uint32_t fold = SRCH_NOWIDTH | SRCH_NOCASE | SRCH_ATSTART;
+    EXPECT_EQ(text_find(t, 0, text_len(t), "CAFE", fold, nullptr), 0);
+    EXPECT_EQ(text_find(t, 0, text_len(t), "naive", fold, nullptr), 7);
+    EXPECT_EQ(text_find(t, 0, text_len(t), "caf\x80\x41\x4D", fold, nullptr), 0);  // "caf\u00c9" as the pattern
+    EXPECT_LT(text_find(t, 0, text_len(t), "CAFE", SRCH_NOCASE | SRCH_ATSTART, nullptr), 0);        // only with width folding
+    text_free(t);
+}
+
 TEST_F(SearchTest, WidthAndSymbolFolding) {
     // Full-width letter, full-width katakana, hiragana and voiced kana fold to half width.
     HTEXT t = text_of("\x82\x60 \x83\x41 \x82\xA0 \x83\x4B");
