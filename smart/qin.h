@@ -27,6 +27,8 @@ struct QINPOPUP {
     HTEXT source;      // the text the candidates came from (no reference; text_free clears it)
     HVIEW smart_view;  // the word-part dialog's view while it runs
     uint8_t flags;     // QIN_ bits
+    uint8_t before;    // occurrence lists: word segments shown before each occurrence (0-255)
+    uint8_t after;     // and from its start to the end of the piece (1-255)
 };
 extern QINPOPUP qin_pop;
 

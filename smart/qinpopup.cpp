@@ -32,6 +32,7 @@
 #include "smart/qin.h"
 #include "smart/qinline.h"
 #include "smart/qinaccept.h"
+#include "smart/qinchoose.h"
 #include "smart/qinseam.h"
 #include "text/text.h"
 #include "text/textline.h"

@@ -31,10 +31,7 @@ std::string qin_search_text(bool ffind);
 int qin_word_range(HVIEW v, int64_t* a, int64_t* b);
 // Bit 12 of the editor's global flag word: 0 today.
 int qin_editor_flag12();
-// Acting on a candidate: qin_describe does nothing, qin_choose answers 0,
-// qin_add_segment_range does nothing.
+// Describing a candidate (the source analysis's symbols): nothing today.
 void qin_describe(HTEXT list, uint32_t cmd);
-int qin_choose(HVIEW listview, uint32_t cmd);
-void qin_add_segment_range(HTEXT list, HTEXT source, int64_t pos, int64_t len);
 // The text's middle-match bit: toggled nowhere else yet, so a plain flag of this module.
 void qin_toggle_mid(HTEXT t);

@@ -1,15 +1,19 @@
 // The small functions completion shares: quoted phrase lengths, blank skipping, kind
 // priorities, offset shifting and the word-part dialog's one run at a time.
 #include "smart/qinshare.h"
+#include "smart/qinchoose.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "base/chr.h"
 #include "base/id.h"
 #include "ime/ime.h"
 #include "smart/qin.h"
+#include "text/text.h"
+#include "text/textstr.h"
 
 namespace {
 
@@ -59,6 +63,35 @@ TEST(QinShare, TheWordPartDialogRunsOnce) {
     qin_pop.smart_view = reinterpret_cast<HVIEW>(1);  // a dialog is open
     EXPECT_EQ(qin_cmd_wordpart(nullptr), 0);
     qin_pop = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QinChoose, CallEndsAndMatches) {
+    chr_init();
+    struct Case {
+        const char* text;
+        const char* rest;  // what follows the call's end
+    } cases[] = {
+        {"(a, b(c)) + 1", " + 1"},  // the ")" closing the first "("
+        {"x; y", "; y"},
+        {"a\tb", "\tb"},
+        {"a) b", ") b"},            // a ")" that closes nothing
+        {"(open\r\nnext", "\r\nnext"},
+    };
+    for (const Case& c : cases) {
+        const char* end = c.text + std::strlen(c.text);
+        EXPECT_STREQ(qin_call_end(c.text, end), c.rest) << c.text;
+    }
+    HTEXT t = text_newstr("x = count(a, b);\r\ny = count;\r\nrecount(z);\r\n");
+    HTEXT list = text_new();
+    qin_add_matches(list, t, "count");
+    // Whole words only; each line from the match to the end of its call.
+    EXPECT_EQ(text_string(list), "\tcount(a, b)\r\n\tcount\r\n");
+    text_free(list);
+    text_free(t);
 }
 
 }  // namespace
