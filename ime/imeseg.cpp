@@ -247,8 +247,9 @@ std::string ime_dic_ending(uint32_t cls, uint32_t row, int onekana) {
          "\xDA", "\xB4"},
     };
     if ((cls == 6 || cls == 7) && onekana) return "\xD9";  // ﾙ alone
-    if (row < 1 || row > 13) return {};
+    // An adjective's ending is cut whatever its row, so it comes back whatever its row.
     if (cls == 2) return "\xB2";
+    if (row < 1 || row > 13) return {};
     if (cls == 5) return kRows[0][row - 1];
     if (cls == 6 || cls == 7) return std::string(kRows[cls - 5][row - 1]) + "\xD9";
     return {};
