@@ -63,7 +63,8 @@ constexpr const char kAddFailed[] =
     "\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 // The registration dialog: 単語登録, with the fields 単語 and 読み.
 constexpr const char kRegisterTitle[] = "\x92\x50\x8C\xEA\x93\x6F\x98\x5E";
-constexpr const char kRegisterItems[] = "WORD\t\x92\x50\x8C\xEA\tstr\r\nREAD\t\x93\xC7\x82\xDD\tstr\r\n";
+// The reading first: typing goes to the first item.
+constexpr const char kRegisterItems[] = "READ\t\x93\xC7\x82\xDD\tstr\r\nWORD\t\x92\x50\x8C\xEA\tstr\r\n";
 
 std::string str_of(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/path.h"
+#include "host/thr.h"
 #include "cp932.h"
 #include "ime/ime.h"
 #include "ime/imedic.h"
@@ -24,6 +25,9 @@
 #include "text/textstr.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
+#include "ui/statmsg.h"
+#include "ui/tip.h"
+#include "ui/window.h"
 
 namespace imedlg {
 
@@ -51,10 +55,15 @@ inline std::vector<std::string> lines_u8(const std::string& sjis) {
 class ImeDialogTest : public edittest::CommandTest {
 protected:
     std::filesystem::path root, res, cfg;
+    HTHREAD saved_ui = 0;
 
     void SetUp() override {
         namespace fs = std::filesystem;
         CommandTest::SetUp();
+        // Status messages show at once on the UI thread.
+        saved_ui = mac_ui_thread;
+        mac_ui_thread = thr_self();
+        win_register_classes();
         std::string tmpl = (fs::path(::testing::TempDir()) / "vv-imedlg-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         root = tmpl;
@@ -77,7 +86,12 @@ protected:
     void TearDown() override {
         ime_dic_set_clear();
         ime_userdic_clear();
+        // The tips and the status popup go before the views' fonts do.
+        statmsg_hide();
+        if (tip_window) DestroyWindow(tip_window);
+        tip_reset();
         CommandTest::TearDown();
+        mac_ui_thread = saved_ui;
         path_cleanup();
         cfg_cleanup();
         std::filesystem::remove_all(root);
