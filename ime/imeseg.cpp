@@ -341,14 +341,11 @@ void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int 
     text_addtext(out, line.c_str());
 }
 
-void ime_dump_para(HVIEW v) {
-    if (!v || !v->text || !ime_caret_para(v)) return;
-    LINEREC* rec = ime_reanalyse_caret_para(v);
-    HTEXT t = v->text;
+HTEXT ime_dump_text(HTEXT t, LINEREC* rec) {
     LINEANA* a = block(t, rec);
-    if (!a) return;
+    if (!a) return nullptr;
     HTEXT out = text_newdoc();
-    if (!out) return;
+    if (!out) return nullptr;
     {
         TextLocked lk(t);
         text_cstr(t);  // the gap out of the paragraph
@@ -370,6 +367,13 @@ void ime_dump_para(HVIEW v) {
     }
     text_rewind(out);
     out->modified = 0;
+    return out;
+}
+
+void ime_dump_para(HVIEW v) {
+    if (!v || !v->text || !ime_caret_para(v)) return;
+    HTEXT out = ime_dump_text(v->text, ime_reanalyse_caret_para(v));
+    if (!out) return;
     frame_show_modal(out);
     text_free(out);
 }
