@@ -66,6 +66,9 @@ constexpr const char kRegisterTitle[] = "\x92\x50\x8C\xEA\x93\x6F\x98\x5E";
 // The reading first: typing goes to the first item.
 constexpr const char kRegisterItems[] = "READ\t\x93\xC7\x82\xDD\tstr\r\nWORD\t\x92\x50\x8C\xEA\tstr\r\n";
 
+// A selection of at least one character.
+bool has_selection(HVIEW v) { return v->selmode && sel_start(v) != sel_end(v); }
+
 std::string str_of(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 
 // The document's file path, empty for a document without one.
@@ -153,7 +156,7 @@ void add_to_folder_text(HVIEW v) {
     int64_t from = 0, to = text_len(t);
     const char* msg;
     std::string head;
-    if (sel_nonempty(v)) {
+    if (has_selection(v)) {
         from = std::clamp<int64_t>(sel_start(v), 0, to);
         to = std::clamp<int64_t>(sel_end(v), from, to);
         head = "line: " + std::to_string(text_linenum(t, from)) + "\n";
@@ -191,7 +194,7 @@ void add_to_folder_text(HVIEW v) {
 // The word at the cursor, or the view's selection.
 HTEXT word_of(HVIEW v) {
     HTEXT t = v->text;
-    if (sel_nonempty(v)) {
+    if (has_selection(v)) {
         const int64_t a = std::clamp<int64_t>(sel_start(v), 0, text_len(t)),
                       b = std::clamp<int64_t>(sel_end(v), a, text_len(t));
         HTEXT w = text_new();

@@ -263,7 +263,7 @@ void proof_free_rules(HTEXT rules) {
 }
 
 HTEXT proof_run(HTEXT t, const void* list) {
-    if (!t || !list) return nullptr;
+    if (!t || !text_islive(t) || !list) return nullptr;
     HTEXT copy = text_dup(list);
     HTEXT rules = proof_load_rules(copy);
     HTEXT out = text_new();
@@ -280,9 +280,11 @@ HTEXT proof_run(HTEXT t, const void* list) {
     const char* base = text_cstr(t);
     const int64_t total = text_len(t);
     int64_t from = 0, to = total;
-    if (v && sel_is_partial(v)) {
-        from = std::max<int64_t>(0, std::min(sel_start(v), total));
-        to = std::max(from, std::min(sel_end(v), total));
+    if (v && v->selmode) {
+        // A selection of whole lines checks the whole text, any other only itself.
+        const int64_t a = std::clamp<int64_t>(sel_start(v), 0, total), b = std::clamp<int64_t>(sel_end(v), a, total);
+        const bool whole = text_isbolpos(t, a) && (b == total || text_isbolpos(t, b));
+        if (a < b && !whole) from = a, to = b;
     }
     bool cancelled = false;
     uint32_t prev = 0;

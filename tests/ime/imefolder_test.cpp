@@ -77,6 +77,13 @@ TEST_F(FolderTest, AWholeDocumentKeepsOneBlockAtTheTopAndPassagesAccumulate) {
     EXPECT_EQ(folder_text(), passage + passage + blockA2 + blockB);
 }
 
+TEST_F(FolderTest, APassageMaySpanLines) {
+    HVIEW v = document("one\ntwo\n", "c.txt");
+    select(v, 1, 6);
+    EXPECT_EQ(add(v), "フォルダテキストに、選択部分を追加しました");
+    EXPECT_EQ(folder_text(), "file: " + (root / "docs" / "c.txt").string() + "\r\nline: 1\r\nlen: 5\r\n\r\nne\ntw\r\n");
+}
+
 TEST_F(FolderTest, ADocumentWithoutPathGoesToTheDocumentFolder) {
     HTEXT docs = cfg_doc_folder();
     ASSERT_NE(docs, nullptr);

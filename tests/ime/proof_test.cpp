@@ -16,6 +16,8 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
+#include "edit/sel.h"
+#include "tests/ime/imedlgfixture.h"
 
 namespace {
 
@@ -160,6 +162,27 @@ TEST_F(ProofTest, MatchOfConditionsAndBounds) {
 TEST_F(ProofTest, EscapeHeldStopsWithNull) {
     mac_set_key_state(0, 1);
     EXPECT_EQ(run("dog\tcat", "cat\n"), Lines{"<null>"});
+}
+
+class ProofViewTest : public imedlg::ImeDialogTest {};
+
+TEST_F(ProofViewTest, APartialSelectionIsCheckedAloneAndTheCaretComesBack) {
+    HVIEW v = doc("cat\ncat cat cat\n");
+    go(v, 8);
+    sel_begin(v, SELMODE_CHAR);
+    go(v, 11);
+    HTEXT out = proof_run(v->text, "dog\tcat");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(imedlg::lines_u8(text_string(out)), Lines{"8\t3\t\t2\tcat\tdog"});
+    EXPECT_EQ(text_getcur(v->text), 11);
+    text_free(out);
+    // Whole lines selected: the whole text.
+    go(v, 4);
+    sel_begin(v, SELMODE_CHAR);
+    go(v, 16);
+    out = proof_run(v->text, "dog\tcat");
+    EXPECT_EQ(imedlg::lines_u8(text_string(out)).size(), 4u);
+    text_free(out);
 }
 
 }  // namespace
