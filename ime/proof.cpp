@@ -133,7 +133,7 @@ HTEXT expand(const PROOFRULE& r) {
     return e;
 }
 
-// The finding for a piece or a paragraph: position, length, line and the message.
+// The finding for a sentence, a clause or a paragraph: position, length, line and the message.
 void add_message(HTEXT out, int64_t at, int64_t len, int64_t line, const char* msg, int msglen) {
     text_printf(out, "%d\t%d\t\t%d\t\t%ns\n", int(at), int(len), int(line), msg, msglen);
 }

@@ -14,7 +14,7 @@
 
 namespace imepara {
 
-struct SEGSPEC {
+struct SEGDEF {
     int offset, len, wordlen;
     uint16_t flags;
     uint8_t kind;
@@ -24,7 +24,7 @@ struct SEGSPEC {
 };
 
 // The first paragraph's analysis block with the segments (state 1); the text gets its line table.
-inline LINEANA* para_segments(HTEXT t, const std::vector<SEGSPEC>& segs) {
+inline LINEANA* para_segments(HTEXT t, const std::vector<SEGDEF>& segs) {
     t->ltattr = 1;
     text_linetabinit(t);
     LINEANA* a = text_linerec_attr(t, text_linerec(t, 1, 1));

@@ -1,6 +1,6 @@
 // Proofreading: a hand-made rule list and document against the finding list written by hand,
 // the matching rules as a table of small cases (case, width, word boundaries, conditions,
-// ties, classes, conversions, sentence and clause pieces, length limits), the rule loader,
+// ties, classes, conversions, sentence and clause cuts, length limits), the rule loader,
 // and Escape stopping the check.
 #include "ime/proof.h"
 
@@ -111,9 +111,9 @@ TEST_F(ProofTest, MatchingRules) {
         {"groups in the replacement", "$2-\\1\t(a)(b)\t,,RE", "ab", {"0\t2\t\t1\tab\tb-a"}},
         {"a regular expression counts only at the position", "X\tb+\t,,RE", "abb", {"1\t2\t\t1\tbb\tX"}},
         {"one that does not compile finds nothing", "X\ta**\t,,RE", "aa", {}},
-        {"sentence pieces, the last with its line end", "文\tx\t,,RE SENTENCE", "x。y．xz\n",
+        {"sentences, the last with its line end", "文\tx\t,,RE SENTENCE", "x。y．xz\n",
          {"0\t3\t\t1\t\t文", "6\t3\t\t1\t\t文"}},
-        {"clause pieces", "節\tx\t,,RE NODE", "ax、y，x\n", {"0\t4\t\t1\t\t節", "7\t2\t\t1\t\t節"}},
+        {"clauses", "節\tx\t,,RE NODE", "ax、y，x\n", {"0\t4\t\t1\t\t節", "7\t2\t\t1\t\t節"}},
         {"a sentence rule needs the expression option", "文\tx\t,,SENTENCE", "x。", {}},
         {"a length limit at 200 bytes", "\t100\t,,LONG", a199 + "\n" + a198 + "\n",
          {"0\t200\t\t1\t\t<段落文字数 100>"}},

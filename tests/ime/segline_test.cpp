@@ -23,7 +23,7 @@ namespace {
 std::string sjs(const std::string& u8) { return testcp932::from_utf8(u8); }
 std::string u8s(const std::string& s) { return testcp932::to_utf8(s); }
 
-using Seg = imepara::SEGSPEC;
+using Seg = imepara::SEGDEF;
 
 // The packed attribute of a class and row.
 constexpr uint8_t packed(int cls, int row) { return uint8_t(row * 16 | (cls + 1)); }

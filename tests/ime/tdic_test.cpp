@@ -31,7 +31,7 @@ namespace {
 
 std::string sj(const std::string& u8) { return testcp932::from_utf8(u8); }
 
-using Seg = imepara::SEGSPEC;
+using Seg = imepara::SEGDEF;
 
 // The main dictionary of the tests: one word with two readings.
 constexpr const char kMain[] = "ﾏｴ\t前\t0\nｾﾞﾝ\t前\t0\n";
