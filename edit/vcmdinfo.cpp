@@ -22,6 +22,8 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/imecmd.h"
+#include "ime/imefolder.h"
+#include "ime/wordlist.h"
 #include "ime/roma.h"
 #include "smart/qinreq.h"
 #include "text/text.h"
@@ -483,9 +485,9 @@ uint32_t vcmd_prop_tag_item(uint32_t kind) {
 bool vcmd_info_command(HVIEW v, uint32_t id) {
     switch (id) {
     // Input method and smart input
-    case 1080079: case 39146401: case 1398168261: case 1409443683: ime_word_list(v, id); return true;
+    case 1080079: case 39146401: case 1398168261: case 1409443683: ime_word_list_dialog(v, id); return true;
     case 30478505: ime_reconvert_here(v); return true;
-    case 991913: case 383892932: case 1234824500: case 1235509673: ime_open_file(v, id); return true;
+    case 991913: case 383892932: case 1234824500: case 1235509673: ime_folder_command(v, id); return true;
     case 15729682: ime_command(v, id); return true;
     case 30474342: vcmd_complete_word(v, 512); return true;
     case 568789245: qin_cmd_wordpart(v); return true;
@@ -557,8 +559,6 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     }
 }
 
-int ime_word_list(HVIEW, uint32_t id) { return note("ime_word_list", id); }
-int ime_open_file(HVIEW, uint32_t id) { return note("ime_open_file", id); }
 int src_block_command(HVIEW, uint32_t id) { return note("src_block_command", id); }
 int style_view_settings_dialog(HVIEW, int options) { return note("style_view_settings_dialog", options); }
 int style_file_dialog(HVIEW, int options) { return note("style_file_dialog", options); }

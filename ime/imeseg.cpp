@@ -1,11 +1,13 @@
 #include "ime/imeseg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "edit/caret.h"
+#include "frame/editframe.h"
 #include "edit/viewinfo.h"
 #include "edit/caretrect.h"
 #include "host/focus.h"
@@ -26,6 +28,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
+#include "text/format.h"
 #include "settings/prefs.h"
 #include "ui/hooks.h"
 #include "ui/framecmd.h"
@@ -236,10 +239,7 @@ int ime_tab_indent(HTEXT t) {
     return n;
 }
 
-namespace {
-
-// The dictionary-form ending of a conjugating word, half-width; empty for none.
-std::string dictionary_ending(const WORDSEG* seg) {
+std::string ime_dic_ending(uint32_t cls, uint32_t row, int onekana) {
     static const char* const kRows[3][13] = {
         {"\xB3", "\xB8", "\xB8\xDE", "\xBD", "\xBD\xDE", "\xC2", "\xC2\xDE", "\xC7", "\xCC", "\xCC\xDE", "\xD1",
          "\xD9", "\xB3"},
@@ -248,15 +248,27 @@ std::string dictionary_ending(const WORDSEG* seg) {
         {"\xB4", "\xB9", "\xB9\xDE", "\xBE", "\xBE\xDE", "\xC3", "\xC3\xDE", "\xC8", "\xCD", "\xCD\xDE", "\xD2",
          "\xDA", "\xB4"},
     };
-    if (!seg->attr) return {};
-    uint32_t cls = uint32_t((seg->attr & 0xF) - 1) & 0xF, row = uint32_t(seg->attr >> 4);
-    if ((cls == 6 || cls == 7) && (seg->dicflags & 2)) return "\xD9";  // ﾙ alone
-    if (row < 1 || row > 13) return {};
+    if ((cls == 6 || cls == 7) && onekana) return "\xD9";  // ﾙ alone
+    // An adjective's ending is cut whatever its row, so it comes back whatever its row.
     if (cls == 2) return "\xB2";
+    if (row < 1 || row > 13) return {};
     if (cls == 5) return kRows[0][row - 1];
     if (cls == 6 || cls == 7) return std::string(kRows[cls - 5][row - 1]) + "\xD9";
     return {};
 }
+
+namespace {
+
+// The verbose form's words for the segment's flags and kind.
+constexpr const char kPrefixWord[] = "\x90\xDA\x93\xAA ";              // 接頭
+constexpr const char kNounWord[] = "\x96\xBC\x8E\x8C ";                // 名詞
+constexpr const char kOkuriWord[] = "\x91\x97\x82\xE8 ";               // 送り
+constexpr const char kParticleWord[] = "\x8A\x69\x8F\x95\x8E\x8C ";    // 格助詞
+constexpr const char kKanjiWord[] = "\x82\xA9\x82\xC8\x8A\xBF\x8E\x9A ";  // かな漢字
+
+// Class (the low nibble minus 1) and row (the high nibble) of a packed attribute.
+uint32_t packed_class(uint8_t attr) { return attr ? uint32_t((attr & 0xF) - 1) & 0xF : 0; }
+uint32_t packed_row(uint8_t attr) { return attr ? uint32_t(attr >> 4) : 0; }
 
 }  // namespace
 
@@ -265,14 +277,27 @@ void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int 
     if (!out || !a || !seg) return;
     const char* para = text_physptr(t, text_physpos(t, rec->start));
     if (!para) return;
+    const bool verbose = mode & 1;
     int prefix = seg->flags & WSF_PREFIX;
     bool copy = seg->kind == WS_COPY;
+    const uint32_t cls = packed_class(seg->attr), row = packed_row(seg->attr);
+    const bool onekana = (cls == 6 || cls == 7) && (seg->dicflags & 2);
     // A word length of 0 (no dictionary entry chosen) is the whole segment.
     int wl = seg->wordlen ? seg->wordlen + (copy ? 0 : prefix) : seg->len;
     if (wl > seg->len) wl = seg->len;
     std::string line(para + seg->offset, size_t(wl));
-    const std::string ending = (mode & 2) ? dictionary_ending(seg) : std::string();
-    if (!ending.empty()) line += ime_widened(ending.data(), int64_t(ending.size()), 0);
+    const std::string ending = (mode & 2) && seg->attr ? ime_dic_ending(cls, row, onekana) : std::string();
+    auto put_ending = [&](const std::string& e) {
+        if (e.empty()) return;
+        if (verbose) line += '[';
+        line += e;
+        if (verbose) line += ']';
+    };
+    put_ending(ime_widened(ending.data(), int64_t(ending.size()), 0));
+    if (verbose) {
+        if (seg->len > wl) line += ':' + std::string(para + seg->offset + wl, size_t(seg->len - wl));
+        line += '\r';
+    }
     line += '\t';
     if (seg->reading && a->pool) {
         std::string r = a->pool + seg->reading;
@@ -294,14 +319,63 @@ void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int 
         }
         line += r;
     }
-    line += ending;
+    put_ending(ending);
+    char b[32];
+    if (verbose) {
+        snprintf(b, sizeof b, "\t(%X)(%d) ", unsigned(seg->flags), int(seg->kind));
+        line += b;
+        if (prefix) line += kPrefixWord;
+        if (seg->flags & WSF_NOUN) line += kNounWord;
+        if (seg->flags & WSF_OKURI) line += kOkuriWord;
+        if (seg->flags & WSF_PARTICLE) line += kParticleWord;
+        if (seg->flags & WSF_ADDED) line += "W_ADD ";
+        if (seg->kind == WS_KANJI) line += kKanjiWord;
+    }
     if (seg->attr) {
-        uint32_t cls = uint32_t((seg->attr & 0xF) - 1) & 0xFF, row = uint32_t(seg->attr >> 4);
-        uint32_t n = cls | row << 8 | ((seg->dicflags & 1) ? 0x4000u : 0u);
-        if ((cls == 6 || cls == 7) && (seg->dicflags & 2)) n |= 0x80000000u;
-        char b[16];
-        snprintf(b, sizeof b, "\t%d", int32_t(n));
+        uint32_t n = (uint32_t((seg->attr & 0xF) - 1) & 0xFF) | row << 8 | ((seg->dicflags & 1) ? 0x4000u : 0u);
+        if (onekana) n |= 0x80000000u;
+        if (verbose)
+            snprintf(b, sizeof b, "0x%X ", n);
+        else
+            snprintf(b, sizeof b, "\t%d", int32_t(n));
         line += b;
     }
     text_addtext(out, line.c_str());
+}
+
+HTEXT ime_dump_text(HTEXT t, LINEREC* rec) {
+    LINEANA* a = block(t, rec);
+    if (!a) return nullptr;
+    HTEXT out = text_newdoc();
+    if (!out) return nullptr;
+    {
+        TextLocked lk(t);
+        text_cstr(t);  // the gap out of the paragraph
+        const char* para = text_physptr(t, text_physpos(t, rec->start));
+        const int64_t len = std::min<int64_t>(rec->lenmark & LINEREC_LENMASK, text_len(t) - rec->start);
+        int64_t body = len;
+        while (body > 0 && (para[body - 1] == '\n' || para[body - 1] == '\r')) body--;
+        text_addbytes(out, para, len);
+        if (body == len) text_printf(out, "\n");
+        int64_t at = 0;
+        for (int i = 0; a->segs && i < a->nsegs; i++) {
+            const WORDSEG& g = a->segs[i];
+            if (g.offset > at && g.offset <= body) text_printf(out, "%ns\n", para + at, int(g.offset - at));
+            ime_segment_line(out, t, rec, &g, 3);
+            text_printf(out, "\n");
+            at = std::max<int64_t>(at, int64_t(g.offset) + g.len);
+        }
+        if (at < body) text_printf(out, "%ns\n", para + at, int(body - at));
+    }
+    text_rewind(out);
+    out->modified = 0;
+    return out;
+}
+
+void ime_dump_para(HVIEW v) {
+    if (!v || !v->text || !ime_caret_para(v)) return;
+    HTEXT out = ime_dump_text(v->text, ime_reanalyse_caret_para(v));
+    if (!out) return;
+    frame_show_modal(out);
+    text_free(out);
 }

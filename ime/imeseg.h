@@ -48,5 +48,17 @@ WORDSEG* ime_seg_insert(HTEXT t, LINEREC* rec, WORDSEG* seg, const WORDSEG* add)
 // The number of TABs at the start of the text's current line.
 int ime_tab_indent(HTEXT t);
 // Appends the segment's line (word, TAB, half-width reading, and TAB and its attribute
-// number when not 0) at out's cursor, no line break. Mode 0: the plain form.
+// number when not 0) at out's cursor, no line break. Mode bit 0: the verbose form of the dump
+// (the trailing bytes, flags, kind and part-of-speech words); bit 1: with the dictionary-form
+// endings.
 void ime_segment_line(HTEXT out, HTEXT t, LINEREC* rec, const WORDSEG* seg, int mode);
+// The dictionary-form ending, half-width, of a word of the class and conjugation row (one-kana
+// stems of classes 6 and 7 end in ﾙ alone); empty for none.
+std::string ime_dic_ending(uint32_t cls, uint32_t row, int onekana);
+// The dump of an analysed paragraph: the paragraph with its line break, then in segment order a
+// line for each stretch between segments and each segment's verbose line; a new document text,
+// or null when the record has no analysis.
+HTEXT ime_dump_text(HTEXT t, LINEREC* rec);
+// Frame command 84053419: the caret paragraph analysed afresh, shown in a modal viewer with its
+// segments' verbose lines and the stretches between them; nothing when it has no record.
+void ime_dump_para(HVIEW v);

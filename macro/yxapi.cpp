@@ -117,6 +117,7 @@
 #include "view/viewnotify.h"
 #include "view/viewutil.h"
 #include "view/viewwnd.h"
+#include "ime/proof.h"
 
 // The adapters: one per function, made from its signature. Integers and pointers pass as
 // the slot's bits; a double parameter reads the double its slot points to, and a double
@@ -337,6 +338,7 @@ constexpr SLOT YX[] = {
     {178, API(text_prevlinelog)},
     {182, API(html_from_tagged)},
     {183, API(html_convert)},
+    {184, API(proof_run)},
     {185, API(outline_set_level)},
     {186, API(vcmd_open_file)},
     {187, API(outline_heading_at)},

@@ -3,6 +3,7 @@
 #include "frame/frame.h"
 #include "html/html.h"
 #include "html/zip.h"
+#include "ime/spell.h"
 #include "macro/prog.h"
 #include "mail/mbx.h"
 #include "search/compare.h"

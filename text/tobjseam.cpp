@@ -13,4 +13,3 @@ HTEXT filer_obj_new() { return nullptr; }
 HTEXT filer2_new() { return nullptr; }
 HTEXT mime_new() { return nullptr; }
 HTEXT pdf_dc_new() { return nullptr; }
-HTEXT proof_spell_new() { return nullptr; }

@@ -19,7 +19,6 @@ HTEXT filer_obj_new();             // filer file operations (mail)
 HTEXT filer2_new();                // second filer object (mail)
 HTEXT mime_new();                  // MIME message (mail)
 HTEXT pdf_dc_new();                // PDF output device (pdf)
-HTEXT proof_spell_new();           // spelling dictionary of the proofreader (ime)
 
 // ---- PDF documents: pdf_attach, pdf_new_skeleton (pdf/pdf.h) ----
 #include "pdf/pdf.h"

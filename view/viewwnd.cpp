@@ -23,6 +23,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "ime/imefolder.h"
 #include "ime/imekana.h"
 #include "ime/imecmd.h"
 #include "ime/imekeys.h"
@@ -299,6 +300,8 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
         if (msg == WM_RUNCMD_VAL && wparam == kRunCmdWithValue) return SendMessage(w, WM_DOCOMMAND, wparam, lparam);
         return vcmd_viewop(v, VIEWOP_RUN_COMMAND, int64_t(wparam));
     case WM_TIMER: view_timer(v, int32_t(wparam)); return 0;
+    case IME_WM_REGISTER:
+        return ime_register_dialog(v, reinterpret_cast<HTEXT>(wparam), reinterpret_cast<HTEXT>(lparam));
     case WM_MATCHCOUNT:
     case WM_MATCHCOUNT_FIND: search_count_show(v, msg, int64_t(wparam), lparam); return 0;
     case WM_VSCROLL:

@@ -75,9 +75,6 @@ TEST_F(InfoTest, EachIdRunsItsOperation) {
         uint32_t id;
         const char* calls;
     } cases[] = {
-        {1080079, "ime_word_list:1080079\n"},
-        {1409443683, "ime_word_list:1409443683\n"},
-        {1235509673, "ime_open_file:1235509673\n"},
         {1115834800, "src_block_command:1115834800\n"},
         {893684, "prop_settings_list:5328450=1\n"},
         {4111, "prop_settings_list:5328450=1\n"},  // the old settings id, answering the new one

@@ -5,6 +5,11 @@
 //
 // Layout: 4 bytes little-endian, the length of the ".wci" part (taken modulo the rest), then
 // the ".wci" bytes, then the ".wcb" bytes.
+//
+// The same bytes are also a proofreading rule list run over the document, and a spelling word
+// list that is indexed, looked up line by line and asked for proposals.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,8 +17,11 @@
 #include "base/workdir.h"
 #include "ime/anacache.h"
 #include "ime/ime.h"
+#include "ime/proof.h"
+#include "ime/spell.h"
 #include "ime/wcache.h"
 #include "text/linetab.h"
+#include "text/textadd.h"
 #include "text/tobj.h"
 
 namespace {
@@ -42,6 +50,52 @@ void check(HTEXT t) {
         }
         if (!ime_para_analysis(t, n)) abort();
     }
+}
+
+// The bytes as a rule list: the findings stay inside the document.
+void proofread(const uint8_t* data, size_t size) {
+    HTEXT doc = fuzz::text_of(reinterpret_cast<const uint8_t*>(kDoc), sizeof kDoc - 1);
+    HTEXT rules = text_new();
+    text_addbytes(rules, data, int64_t(size));
+    HTEXT out = proof_run(doc, rules);
+    if (!out) abort();
+    for (const char* p = text_cstr(out); *p;) {
+        long long at = atoll(p), len = 0;
+        const char* tab = strchr(p, '\t');
+        if (tab) len = atoll(tab + 1);
+        if (at < 0 || len < 0 || at + len > text_len(doc)) abort();
+        const char* nl = strchr(p, '\n');
+        if (!nl) break;
+        p = nl + 1;
+    }
+    text_free(out);
+    text_free(rules);
+    text_free(doc);
+}
+
+// The bytes as a word list: every indexed word is found as it is written, and proposals for
+// its lines (cut short) come back.
+void spell(const uint8_t* data, size_t size) {
+    HTEXT list = text_new();
+    text_addbytes(list, data, int64_t(size));
+    SPELLDIC* d = spelldic_build(list);
+    HTEXT obj = proof_spell_new();
+    if (!d || !obj) abort();
+    tobj_send(obj, TM_SETTEXT, SPELL_USERLIST, reinterpret_cast<intptr_t>(list));
+    const std::string s(reinterpret_cast<const char*>(data), size);
+    int asked = 0;
+    for (size_t at = 0; at < s.size();) {
+        size_t e = s.find_first_of("\r\n", at);
+        if (e == std::string::npos) e = s.size();
+        const std::string w = s.substr(at, e - at);
+        const char* p = spelldic_find(d, w.data(), int64_t(w.size()));
+        if (p && memcmp(p + 1, w.data() + 1, w.size() - 1) != 0) abort();
+        if (asked++ < 4) text_free(spell_suggest(obj, w.data(), int64_t(std::min<size_t>(w.size(), 12))));
+        at = e + 1;
+    }
+    spelldic_free(d);
+    text_free(obj);
+    text_free(list);
 }
 
 }  // namespace
@@ -73,5 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(t);
     ime_text_detach(t);
     text_free(t);
+    proofread(data, size);
+    spell(data, size);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cp932.h"
+#include "tests/ime/parafixture.h"
 #include "base/path.h"
 #include "ime/dic.h"
 #include "ime/imedic.h"
@@ -30,12 +31,7 @@ namespace {
 
 std::string sj(const std::string& u8) { return testcp932::from_utf8(u8); }
 
-struct Seg {
-    int offset, len, wordlen;
-    uint16_t flags;
-    uint8_t kind;
-    const char* reading;  // UTF-8 of the half-width reading, or null
-};
+using Seg = imepara::SEGDEF;
 
 // The main dictionary of the tests: one word with two readings.
 constexpr const char kMain[] = "ﾏｴ\t前\t0\nｾﾞﾝ\t前\t0\n";
@@ -60,31 +56,12 @@ protected:
     // A text of one paragraph whose analysis is the given segments (state 1).
     HTEXT para(const std::string& u8, const std::vector<Seg>& segs, const std::vector<WORDSEG>& marks = {}) {
         HTEXT t = text(sj(u8), 0, 0, 0, true);
-        t->ltattr = 1;
-        text_linetabinit(t);
-        LINEANA* a = text_linerec_attr(t, text_linerec(t, 1, 1));
-        text_linerec_freeattr(a);
-        a->segs = static_cast<WORDSEG*>(calloc(segs.size() + 1, sizeof(WORDSEG)));
-        for (size_t i = 0; i < segs.size(); i++) {
-            WORDSEG& g = a->segs[i];
-            g.offset = uint16_t(segs[i].offset);
-            g.len = uint8_t(segs[i].len);
-            g.wordlen = uint8_t(segs[i].wordlen);
-            g.flags = segs[i].flags;
-            g.kind = segs[i].kind;
-            g.attr = 1;
-            if (segs[i].reading) {
-                std::string r = sj(segs[i].reading);
-                ime_pool_store(a, &g, r.data(), int(r.size()));
-            }
-        }
-        a->nsegs = uint16_t(segs.size());
+        LINEANA* a = imepara::para_segments(t, segs);
         if (!marks.empty()) {
             a->marks = static_cast<WORDSEG*>(calloc(marks.size(), sizeof(WORDSEG)));
             memcpy(a->marks, marks.data(), marks.size() * sizeof(WORDSEG));
             a->nmarks = uint16_t(marks.size());
         }
-        a->state = 1;
         return t;
     }
     static std::string dump(HTEXT t) {

@@ -173,16 +173,16 @@ TEST_F(TobjTest, FactoryByKind) {
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
     for (uint32_t k : {TK_PDF, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
-                       TK_FILER2, TK_TRASH, TK_MIME, TK_PROOF})
+                       TK_FILER2, TK_TRASH, TK_MIME})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
     // A mailbox without window and timers.
     HTEXT mb = tobj_create(TK_MAILBOX1);
     ASSERT_NE(mb, nullptr);
     EXPECT_EQ(mbx_is_mailbox(mb), 1);
     text_free(mb);
-    // The objects of search (the replacement script, the comparison, the file search) and the
-    // HTML conversion object.
-    for (uint32_t k : {TK_SEARCHCOND, TK_COMPARE, TK_GREP, TK_HTML}) {
+    // The objects of search (the replacement script, the comparison, the file search), the
+    // HTML conversion object and the spelling check.
+    for (uint32_t k : {TK_SEARCHCOND, TK_COMPARE, TK_GREP, TK_HTML, TK_PROOF}) {
         HTEXT sc = tobj_create(k);
         ASSERT_NE(sc, nullptr) << k;
         EXPECT_EQ(sc->objkind, 1u);
