@@ -168,7 +168,8 @@ int cc_skip_to(int code) {
 int cc_if_expr(int floatflag) {
     CCTYPE t{};
     bool line = S.flags & CCF_LINEMODE;
-    int r = cc_expr(&t, 0);
+    // A bound ends at its ']', an enumerator's value at its ','.
+    int r = cc_expr(&t, 1);
     if (line && (S.pushback || (S.tok.code != 66 && S.tok.code != 62))) {
         // Tokens left before the line end: the condition is not one expression.
         S.pushback = 0;
