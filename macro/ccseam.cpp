@@ -5,6 +5,7 @@
 
 #include "macro/ccdecl.h"
 #include "macro/ccpre.h"
+#include "macro/ccstmt.h"
 #include "macro/compile.h"
 #include "macro/pcode.h"
 
