@@ -253,6 +253,13 @@ struct CCSTATE {
     int32_t replaynext, replaylast;
     uint8_t adjstr;
 
+    // ---- expressions ----
+    uint8_t reading;     // an expression is being read
+    uint8_t lastclass;   // address class of the last operand pushed: 145, 146, 150, 152, 154, 160, 161
+    CCSYM* lastsym;      // its symbol
+    int64_t lastconst;   // the value of the last constant operand
+    int exprdepth;       // nesting of parenthesised and prefix operands
+
     // ---- lexer ----
     CCINPUT inputs[CC_MAXINPUT];
     int ninputs;
