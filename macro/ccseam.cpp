@@ -1,11 +1,9 @@
 // The expression compiler is not built yet: a condition or bound compiles when it is, after
 // expansion and `defined`, one number or one negated number; anything else is code 28.
-// Initialisers are not built yet either: an '=' after a declarator is code 3.
 #include <cstring>
 
 #include "macro/ccdecl.h"
 #include "macro/ccpre.h"
-#include "macro/ccstmt.h"
 #include "macro/compile.h"
 #include "macro/pcode.h"
 
@@ -42,4 +40,3 @@ int cc_if_expr(int floatflag) {
     return 0;
 }
 
-int cc_initializer(CCTYPE*, uint8_t, uint32_t*) { return 3; }

@@ -29,8 +29,6 @@ void cc_emit_return();
 // Case entries of the innermost switch: the index, or -1 (table full, not found).
 int cc_case_add(uint32_t value, uint16_t offset);
 int cc_case_find(uint32_t value);
-// 1 when the entry was unlinked from its bucket (not freed).
-int cc_hash_remove(CCHASH* h, void* entry);
 void cc_patch_u32(size_t pos, uint32_t value);
 void cc_patch_op(size_t pos, uint8_t op);
 
@@ -69,8 +67,6 @@ struct CCSTMT {
     uint8_t returned;  // a return was seen
     int depth;         // nesting of blocks and bodies
     uint8_t infunc;    // inside a function body
-    uint8_t instmt;    // declarations offered from a statement (a function body there is 3)
-    uint8_t toplevel;  // specifiers read at the top level
     uint8_t hasmain;
     uint8_t externc;   // symbol listing: inside extern "C" {
     HTEXT cmdregs;     // command registrations, made on first write
