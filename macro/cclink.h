@@ -327,3 +327,7 @@ int cc_link_check();
 uint8_t* cc_link_global(uint8_t* operand);
 uint8_t* cc_link_extern(uint8_t* operand);
 HTEXT cc_export_list(int all);
+// The description list's second field for the function; found false when it has no line.
+std::string cc_description_of(const char* name, size_t len, bool* found);
+// 1 when the entry was unlinked from its bucket (not freed).
+int cc_hash_remove(CCHASH* h, void* entry);

@@ -116,7 +116,7 @@ const Case CASES[] = {
     {"extern int v; int v;", 0, "g:v", "c3 @0/154 n0 F0 i0 k1 p0 w4 s4"},
     {"extern int v;", 0, "g:v", "c5 @0/0 n0 F1 i0 k1 p0 w4 s4"},
     {"extern int v; static int v;", 24, nullptr, nullptr},
-    {"int x = 1;", 3, nullptr, nullptr},
+    {"int x = 1;", 0, "g:x", "c3 @0/152 n0 F0 i0 k1 p0 w4 s4"},
     // block declarations
     {"void f() { char c; double d; }", 0, "l:c", "@-16/146 k1 p0 w1 s1"},
     {"void f() { char c; double d; }", 0, "l:d", "@-24/146 k4 p0 w8 s8 f100"},
@@ -132,7 +132,7 @@ const Case CASES[] = {
     {"void f() { int g(int x) {} }", 3, nullptr, nullptr},
     {"void f() { extern \"m.yxc\" int v; }", 3, nullptr, nullptr},
     {"extern \"a.yxc\" extern \"b.yxc\" int f(int);", 3, nullptr, nullptr},
-    {"void f() { int x = 1; }", 3, nullptr, nullptr},
+    {"void f() { int x = 1; }", 0, "l:x", "@-16/146 k1 p0 w4 s4"},
     {"void f() { int *pascal x; }", 3, nullptr, nullptr},
     {"void f() { typedef int T; T t; }", 0, "l:t", "@-16/146 k1 p0 w4 s4"},
 };
