@@ -36,6 +36,19 @@ bool string_like(const CCTYPE* t) {
 // Bytes of the object a descriptor describes: a pointer takes a full word.
 uint32_t object_size(const CCTYPE* t) { return (t->ptr || (t->flags & CCT_INDIRECT)) ? 8 : t->size; }
 
+// Stores, compound assignments and steps leave their new (or old) value zero-extended from
+// the cell: a signed target narrower than a word is sign-extended back, like a load. The
+// position after the extension is kept so that a discarded value need not pay for it.
+void sign_fix(const CCTYPE* t) {
+    if (t->kind != CCT_SIGNED || t->ptr || (t->flags & CCT_BITFIELD)) return;
+    uint32_t size = object_size(t);
+    if (size == 1) cc_emit_byte(OP_SBYTE);
+    else if (size == 2) cc_emit_byte(OP_SWORD);
+    else if (size == 4) cc_emit_byte(OP_SDWORD);
+    else return;
+    S.signfix = S.code.size();
+}
+
 CCTYPE double_type() {
     CCTYPE t{};
     cc_type_double(&t);
@@ -74,6 +87,12 @@ int cc_expr(CCTYPE* t, int comma) {
     S.adjstr = adj;
     S.tokused = base;
     return r;
+}
+
+void cc_expr_discard() {
+    if (S.signfix && S.signfix == S.code.size()) S.code.pop_back();
+    S.signfix = 0;
+    cc_emit_byte(OP_POP);
 }
 
 int cc_expr_collect(CCTYPE* t, int comma) {
@@ -680,10 +699,13 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
         cc_emit_u8(uint8_t((L.extra >> 8) & 0xFF));
     } else if (op == 35) {
         cc_emit_byte(store_op(size));
+        sign_fix(&L);
     } else {
-        if ((op == 39 || op == 40) && L.kind == CCT_SIGNED && !L.ptr) cc_emit_byte(OP_SIGNED);
+        bool sdiv = (op == 39 || op == 40) && L.kind == CCT_SIGNED && !L.ptr;
+        if (sdiv) cc_emit_byte(OP_SIGNED);
         cc_emit_byte(uint8_t(op));
         cc_emit_u8(uint8_t(size));
+        if (!sdiv && !divide) sign_fix(&L);
     }
     if (divide) {
         cc_emit_addr(OP_K16, divide);
@@ -761,6 +783,7 @@ int step_operator(const Cand& c, bool postfix, int first, int last, CCTYPE* t) {
     t->ptr--;
     t->flags &= uint16_t(~CCT_LVALUE);
     cc_emit_u8(uint8_t(object_size(t)));
+    sign_fix(t);
     return 0;
 }
 
