@@ -505,8 +505,18 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
     default: break;
     }
 
+    const size_t after_left = S.code.size();
     if ((r = cc_expr_from_level(op == 33 ? 16 : level, at + 1, last, &R))) return r;
     cc_type_decay(&R);
+    if (!sym && !assign && op != 46 && op < 31 && L.kind == CCT_SIGNED && cc_type_level(&L) == 0 && is_double(&R)) {
+        // 214 reads the slot below the top as unsigned: a negative left value is made a
+        // double by 213 before the right operand instead.
+        S.code.resize(after_left);
+        cc_emit_byte(OP_ITOF);
+        cc_type_double(&L);
+        if ((r = cc_expr_from_level(level, at + 1, last, &R))) return r;
+        cc_type_decay(&R);
+    }
     if (sym) {
         if (hole) cc_patch_u16(hole, uint16_t(S.code.size() - hole));
         *t = assign ? L : R;
