@@ -100,3 +100,202 @@ void check(ExprTest* t, PCMODULE* m, const std::vector<ValueCase>& cases) {
 
 }  // namespace
 
+
+// ---------------- code shapes and messages ----------------
+
+#include "macro/ccexpr.h"
+#include "macro/pcode.h"
+#include "tests/macro/ccdeclfixture.h"
+
+namespace {
+
+class ExprCode : public DeclTest {
+protected:
+    // Declares decls, then compiles expr alone: its code spelled "op" or "op:operand", or
+    // "error N".
+    std::string code(const std::string& decls, const std::string& expr) {
+        cc_init();
+        cc_state.options &= ~CCO_LINEREC;
+        win_trace_clear();
+        if (int r = compile(decls)) return "decls " + std::to_string(r);
+        cc_state.code.clear();
+        open(expr, "x.c", false);
+        CCTYPE t{};
+        int r = cc_expr(&t, 0);
+        if (r) return "error " + std::to_string(r);
+        std::string out;
+        const std::string& c = cc_state.code;
+        for (size_t at = 0; at < c.size();) {
+            uint8_t op = uint8_t(c[at++]);
+            if (!out.empty()) out += ' ';
+            out += std::to_string(op);
+            size_t n = pcode_oplen[op];
+            if (!n || at + n > c.size()) continue;
+            uint64_t v = 0;
+            memcpy(&v, c.data() + at, n);
+            if (op == OP_REFER || op == OP_REFERLOCAL) v = 0;  // a pointer
+            out += ":" + std::to_string(n == 2 && (op == OP_BASE16 || op == OP_BASEI16) ? int64_t(int16_t(v)) : int64_t(v));
+            at += n;
+        }
+        return out;
+    }
+};
+
+TEST_F(ExprCode, Shapes) {
+    const char* const G = "int i, j; unsigned u; int *p; char *str; HTEXT h; HVIEW v; HWND w; yxstr s, s2; double d;";
+    struct {
+        const char* expr;
+        const char* code;
+    } cases[] = {
+        // i, or to the end, ;, j, and +2: always 0 or 1, j not computed when i decides
+        {"i || j", "154:0 69 142 165:11 131 154:4 69 142 166:2"},
+        {"i && j", "154:0 69 142 166:11 131 154:4 69 142 165:2"},
+        // c, ;use, jz L1, a, setnz, L1: jnz L2, b, L2
+        {"i ? 1 : 2", "154:0 69 142 132 163:6 144:1 134 164:5 144:2"},
+        {"i / j", "154:0 69 142 154:4 69 142 7 16"},
+        {"u / j", "154:8 69 154:4 69 142 16"},
+        {"i < u", "154:0 69 142 154:8 69 52"},
+        {"p + 1", "154:12 70 144:1 144:4 15 18"},
+        {"1 + p", "144:1 154:12 70 18"},
+        {"p - p", "154:12 70 154:12 70 19 144:4 7 16"},
+        {"*p++", "154:12 144:4 48:8 69 142"},
+        {"i = j = 3", "154:0 154:4 144:3 73 142 73 142"},
+        {"sizeof(i + j)", "144:4"},
+        {"(char)i", "154:0 69 142 135"},
+        {"(int)", "144:0 142"},
+        {"h.x", "154:28 70 144:12188 144:24 192"},
+        {"h.text", "154:28 70 145:940484 145:940484 192"},
+        {"v.x", "154:36 70 144:12188 144:24 195"},
+        {"w.x", "154:44 70 144:12188 144:24 198"},
+        {"h.x = 5", "154:28 70 144:12188 144:24 144:5 193"},
+        {"h->lfEditProp", "154:28 70 131 144:1"},
+        {"h->fOverWrite", "154:28 70 144:22 144:22 192 144:12188 145:568603820 195 10"},
+        {"h->szfilename", "154:28 70 144:4333 156:-2045258531 192"},
+        {"s += \"x\"", "154:52 152:0 203"},
+        {"s = str", "154:52 154:20 70 202"},
+        {"s == str", "154:52 70 154:20 70 204 10"},
+        {"str + str", "154:20 70 154:20 70 205"},
+        {"str[2]", "154:20 70 144:2 18 67 135"},
+        {"h[2]", "154:28 144:2 206 67"},
+        {"i + d", "154:0 69 142 213 154:68 208"},
+        {"d < 2", "154:68 144:2 213 218:22"},
+        {"NULL", "144:0"},
+        {"ID_ABC", "144:1371"},
+    };
+    for (auto& c : cases) EXPECT_EQ(code(G, c.expr), c.code) << c.expr;
+}
+
+
+TEST_F(ExprCode, Messages) {
+    const char* const G =
+        "typedef int T; int i, j; int *p; char *str; HTEXT h; yxstr s; double d; struct S { int x; } st;\n"
+        "struct R { int y; } rt; struct B { int f : 3; } b; int two(int a, int b); int one(struct S *q);\n"
+        "int many(int, ...); int ptr(int *q);";
+    struct {
+        const char* expr;
+        int code;
+        const char* trace;  // a line the trace must hold
+    } cases[] = {
+        {"i +", 3, nullptr},
+        {"", 3, nullptr},
+        {"(i", 3, nullptr},
+        {"T + 1", 15, nullptr},
+        {"i[2]", 19, nullptr},
+        {"two(1, 2)[0]", 19, nullptr},
+        {"5 = i", 21, nullptr},
+        {"*i", 21, nullptr},
+        {"p + p", 22, nullptr},
+        {"p * 2", 22, nullptr},
+        {"(int 5)", 32, nullptr},
+        {"st.z", 27, nullptr},
+        {"i.x", 25, nullptr},
+        {"p.x", 79, nullptr},
+        {"i->x", 80, nullptr},
+        {"two(1, 2)->x", 21, nullptr},
+        {"p->x", 25, nullptr},
+        {"h.sz", 27, nullptr},
+        {"h->fEdit = 1", 21, nullptr},
+        {"h->nothing", 27, nullptr},
+        {"st + 1", 49, nullptr},
+        {"st += st", 49, nullptr},
+        {"p < str", 50, nullptr},
+        {"s = 5", 50, nullptr},
+        {"nothing + 1", 58, nullptr},
+        {"ID_ABCDEFGHIJ", 58, "ID値の指定が間違っています: ID_ABCDEFGHIJ\n"},
+        {"&b.f", 88, nullptr},
+        {"b.f += 1", 88, nullptr},
+        {"d % 2", 95, nullptr},
+        {"d++", 95, nullptr},
+        {"d <<= 1", 95, nullptr},
+        {"i ? 1.5 : 2", 96, nullptr},
+        {"h += 1", 3, "htextでは+=などは使えません\n"},
+        {"h++", 3, "HTEXTでは++,--は使えません\n"},
+        {"two(1)", 51, nullptr},
+        {"two(1, 2, 3)", 51, nullptr},
+        {"one(&rt)", 52, "(引数1でエラー)\n"},
+        {"many(1, 2, 3, 4, 5)", 0, nullptr},
+        {"ptr(0)", 0, nullptr},
+        {"ptr(5)", 0, "warning[52]"},
+    };
+    for (auto& c : cases) {
+        std::string got = code(G, c.expr);
+        if (c.code) EXPECT_EQ(got, "error " + std::to_string(c.code)) << c.expr;
+        else EXPECT_EQ(got.find("error"), std::string::npos) << c.expr << ": " << got;
+        if (c.trace) EXPECT_NE(trace().find(c.trace), std::string::npos) << c.expr << "\n" << trace();
+    }
+}
+
+TEST_F(ExprCode, CallsPushAndClean) {
+    EXPECT_EQ(code("struct S { int x; } st;", "st.zz"), "error 27");
+    EXPECT_STREQ(cc_state.errname, "zz");
+    const char* const G =
+        "int many(int, ...); int _varyarg vy(int a, int b); int pascal pas(int a, int b);"
+        "int dbl(double x); int in(int n); int f31(int, int, int, int, int, int, int, int, int, int, int, int,"
+        " int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int);"
+        "int f32(int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int, int,"
+        " int, int, int, int, int, int, int, int, int, int, int, int, int, int); double d;";
+    // Five arguments for one declared: last first, 40 bytes removed after the call.
+    EXPECT_EQ(code(G, "many(1, 2, 3, 4, 5)"), "160:0 144:5 144:4 144:3 144:2 144:1 169:40 176:40");
+    // A zero word behind the last argument, then the second, then the first: 24 bytes.
+    EXPECT_EQ(code(G, "vy(1, 2)"), "160:0 144:0 144:2 144:1 169:24 176:24");
+    // The callee removes its arguments: first to last, no delarg.
+    EXPECT_EQ(code(G, "pas(1, 2)"), "160:0 144:1 144:2 169:16");
+    EXPECT_EQ(code(G, "dbl(1)"), "160:0 144:1 213 169:8 176:8");
+    EXPECT_EQ(code(G, "in(d)"), "160:0 154:0 215 169:8 176:8");
+    EXPECT_EQ(code(G, "dbl(d)"), "160:0 154:0 216 169:8 176:8");
+    std::string args31 = "f31(1";
+    for (int k = 1; k < 31; k++) args31 += ", 1";
+    EXPECT_EQ(code(G, args31 + ")").find("error"), std::string::npos);
+    std::string args32 = "f32(1";
+    for (int k = 1; k < 32; k++) args32 += ", 1";
+    EXPECT_EQ(code(G, args32 + ")"), "error 53");
+}
+
+TEST_F(ExprCode, ReaderLimitsAndEnds) {
+    // 2,999 tokens are one expression; past 3,000 the reader stops with 39.
+    std::string e = "1";
+    for (int k = 0; k < 1499; k++) e += "+1";
+    EXPECT_EQ(code("int i;", e).find("error"), std::string::npos);
+    EXPECT_EQ(code("int i;", e + "+1+1"), "error 39");
+    // An expression ends at an unmatched ')' or a lone ':', and at a top-level comma only
+    // with the switch.
+    code("int i; int two(int a, int b);", "i + 1) x");
+    EXPECT_EQ(cc_state.tok.code, 2);
+    EXPECT_TRUE(cc_state.pushback);
+    code("int i;", "i : x");
+    EXPECT_EQ(cc_state.tok.code, 34);
+    cc_init();
+    ASSERT_EQ(compile("int i; int two(int a, int b);"), 0);
+    open("two(i, i), i", "x.c", false);
+    CCTYPE t{};
+    EXPECT_EQ(cc_expr(&t, 1), 0);
+    EXPECT_EQ(cc_state.tok.code, 46);
+    // A directive between the tokens of an expression: 91, the expression goes on.
+    EXPECT_EQ(code("int i;", "i +\n#if 1\n2\n#endif\n"), "error 3");
+    EXPECT_NE(trace().find("error[91]"), std::string::npos) << trace();
+    // Adjacent strings are one literal inside an expression.
+    code("char *str;", "str = \"ab\" \"cd\"");
+    EXPECT_EQ(std::string(cc_state.data.c_str()), "abcd");
+}
+
+}  // namespace
