@@ -534,7 +534,7 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
         if (!(R.flags & CCT_FLOAT)) {
             if (op != 35) return 49;
             // The structure's load goes: its address is the source of the copy.
-            if (S.code.empty() || uint8_t(S.code.back()) != OP_LOAD4) return 49;
+            if (S.code.empty() || S.lastop != OP_LOAD4 || uint8_t(S.code.back()) != OP_LOAD4) return 49;
             S.code.pop_back();
             copy = true;
         } else if (assign) {

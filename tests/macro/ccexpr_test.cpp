@@ -47,7 +47,7 @@ const char* const PROLOGUE =
 std::string functions(const std::vector<ValueCase>& cases) {
     std::string src = PROLOGUE;
     for (size_t n = 0; n < cases.size(); n++)
-        src += "_int64 f" + std::to_string(n) + "() { set(); " + (strstr(cases[n].expr, "return") ? "" : "return ") +
+        src += "_int64 f" + std::to_string(n) + "() { " + (strstr(cases[n].expr, "return") ? "" : "set(); return ") +
                cases[n].expr + "; }\n";
     return src;
 }
@@ -83,7 +83,7 @@ TEST_F(ExprTest, PointersArraysAndMembers) {
         {"(p += 2, *p)", 16}, {"(q -= 1, *q)", 36}, {"p < q", 1}, {"p == q", 0}, {"&a[3] - a", 3},
         {"m2[2][3]", 11}, {"*m2[1]", 4}, {"st.x", 11}, {"st.y", 'q'}, {"st.z[1]", -2},
         {"sp->next->x", 22}, {"(*sp).x", 11}, {"sp->z[1] = 5, st.z[1]", 5}, {"str[1]", 'e'},
-        {"*str + 1", 'h' + 1}, {"st2 = st; return st2.x", 11}, {"&st.z[2] - &st.z[0]", 2},
+        {"*str + 1", 'h' + 1}, {"set(); st2 = st; return st2.x", 11}, {"&st.z[2] - &st.z[0]", 2},
         {"a[a[2]]", 16}, {"(a[1] = 7) + a[1]", 14}, {"a[3]++, a[3]", 10}, {"p[-1]", 1},
     };
     PCMODULE* m = compile(functions(cases));
@@ -96,6 +96,19 @@ void check(ExprTest* t, PCMODULE* m, const std::vector<ValueCase>& cases) {
         std::string fn = "f" + std::to_string(n);
         EXPECT_EQ(t->value(m, fn.c_str()), cases[n].value) << cases[n].expr;
     }
+}
+
+TEST_F(ExprTest, DoublesAndConversions) {
+    std::vector<ValueCase> cases = {
+        {"(int)(1.5 * 4)", 6}, {"(int)(7 / 2.0 * 10)", 35}, {"(int)(i * 0.5 * 10)", -35}, {"(int)(i + 0.25 + i)", -13},
+        {"(int)(-2.5 * 2)", -5}, {"1.5 < 2", 1}, {"i < 0.5", 1}, {"2.0 == 2", 1}, {"!0.0", 1}, {"0.5 ? 3 : 4", 4}, {"1.5 ? 3 : 4", 3},  // a double condition is its integer part
+       
+        {"double d; set(); d = 3; d += 1.5; d *= 2; return (int)d", 9}, {"double d; set(); d = i; return d < -6.5", 1},
+        {"(int)(double)j", 3}, {"(int)1e3", 1000},
+    };
+    PCMODULE* m = compile(functions(cases));
+    ASSERT_TRUE(m) << trace();
+    check(this, m, cases);
 }
 
 }  // namespace
