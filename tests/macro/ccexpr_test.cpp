@@ -114,6 +114,20 @@ TEST_F(ExprTest, DoublesAndConversions) {
 }  // namespace
 
 
+TEST_F(ExprTest, StringsAndTexts) {
+    std::vector<ValueCase> cases = {
+        {"yxstr a; set(); a = \"ab\"; a += \"cd\"; return a == \"abcd\"", 1},
+        {"yxstr a; set(); a = \"ab\"; return a == \"abc\"", 0},
+        {"yxstr a; set(); a = \"ab\"; return a[1]", 'b'},
+        {"yxstr a; set(); a = str + \"!\"; return a == \"hello!\"", 1},
+        {"yxstr a, b; set(); a = \"x\"; b = a + a; return b == \"xx\"", 1},
+        {"yxstr a; set(); a = \"q\"; return str == \"hello\"", 0},  // no yxstr: the pointers
+    };
+    PCMODULE* m = compile(functions(cases));
+    ASSERT_TRUE(m) << trace();
+    check(this, m, cases);
+}
+
 // ---------------- code shapes and messages ----------------
 
 #include "macro/ccexpr.h"
