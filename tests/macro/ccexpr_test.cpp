@@ -105,6 +105,9 @@ TEST_F(ExprTest, DoublesAndConversions) {
        
         {"double d; set(); d = 3; d += 1.5; d *= 2; return (int)d", 9}, {"double d; set(); d = i; return d < -6.5", 1},
         {"(int)(double)j", 3}, {"(int)1e3", 1000},
+        // A pointer to double steps by 8 bytes like any pointer.
+        {"double v[3]; double *dp; set(); v[1] = 2.5; dp = v; dp++; return (int)(*dp * 2)", 5},
+        {"double v[3]; double *dp; set(); dp = v + 2; return dp - v", 2},
     };
     PCMODULE* m = compile(functions(cases));
     ASSERT_TRUE(m) << trace();
@@ -126,6 +129,18 @@ TEST_F(ExprTest, StringsAndTexts) {
     PCMODULE* m = compile(functions(cases));
     ASSERT_TRUE(m) << trace();
     check(this, m, cases);
+}
+
+TEST_F(ExprTest, CommandFunctionsGetTheCallersText) {
+    // Called without its argument, a command function receives the caller's `text`, or 0
+    // when the caller has none.
+    PCMODULE* m = compile("cmd { return text ? 2 : 1; }\n"
+                          "int none() { return cmd(); }\n"
+                          "int with(HTEXT text) { return cmd(); }\n");
+    ASSERT_TRUE(m) << trace();
+    EXPECT_EQ(value(m, "none"), 1);
+    EXPECT_EQ(value(m, "with", 0), 1);
+    EXPECT_EQ(value(m, "with", 0x1000), 2);
 }
 
 // ---------------- code shapes and messages ----------------
@@ -320,6 +335,16 @@ TEST_F(ExprCode, ReaderLimitsAndEnds) {
     // A directive between the tokens of an expression: 91, the expression goes on.
     EXPECT_EQ(code("int i;", "i +\n#if 1\n2\n#endif\n"), "error 3");
     EXPECT_NE(trace().find("error[91]"), std::string::npos) << trace();
+    // Deep nesting ends in a message, never at the end of the stack.
+    std::string deep(1400, '(');
+    deep += "i" + std::string(1400, ')');
+    EXPECT_EQ(code("int i;", deep), "154:0 69 142");
+    std::string neg, negs;
+    for (int k = 0; k < 2000; k++) {
+        neg += "- ";
+        negs += " 9";
+    }
+    EXPECT_EQ(code("int i;", neg + "i"), "154:0 69 142" + negs);
     // Adjacent strings are one literal inside an expression.
     code("char *str;", "str = \"ab\" \"cd\"");
     EXPECT_EQ(std::string(cc_state.data.c_str()), "abcd");
