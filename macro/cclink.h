@@ -258,7 +258,8 @@ struct CCSTATE {
     uint8_t lastclass;   // address class of the last operand pushed: 145, 146, 150, 152, 154, 160, 161
     CCSYM* lastsym;      // its symbol
     int64_t lastconst;   // the value of the last constant operand
-    int exprdepth;       // nesting of parenthesised and prefix operands
+    int exprdepth;       // nesting of the expression compiler
+    int tokused;         // saved tokens in use by the expressions being read
 
     // ---- lexer ----
     CCINPUT inputs[CC_MAXINPUT];

@@ -48,7 +48,8 @@ const Case CASES[] = {
     {"int a[1][2][3][4];", 13, nullptr, nullptr},
     {"int a[0];", 29, nullptr, nullptr},
     {"int n; int a[n];", 28, nullptr, nullptr},
-    {"int a[2 * 5];", 28, nullptr, nullptr},
+    {"int a[2 * 5];", 0, "g:a", "c3 @0/154 n0 F0 i0 k1 p0 w4 s4 [10]"},
+    {"enum { K = 3 }; int a[K << 1][sizeof(int[2])];", 0, "g:a", "c3 @0/154 n0 F0 i0 k1 p0 w4 s4 [6,8]"},
     {"int a[3;", 37, nullptr, nullptr},
     // typedef names
     {"typedef int T; typedef int T;", 0, "g:T", "c0 @0/0 n0 F2 i0 k1 p0 w4 s4"},
@@ -257,7 +258,8 @@ TEST_F(DeclTest, EnumeratorsAndTheirValues) {
         const char* src;
         int code;
     } errors[] = {
-        {"enum { A = 2 * 3 };", 28},
+        {"enum { A = 2 * 3 };", 0},
+        {"int n; enum { A = n };", 28},  // a load is no constant
         {"int B; enum { A, B };", 0},  // a new constant hides the older symbol
         {"enum { A, A };", 0},
         {"int E; enum E { A };", 16},
