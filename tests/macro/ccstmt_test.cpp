@@ -157,6 +157,8 @@ TEST_F(StmtTest, WarningsLeaveTheModule) {
         {"int main() {\n  return;\n}\n", "(2): warning[68] 関数の返り値のタイプが違います\n"},
         {"int main() {\n  int x;\n}\n", "(3): warning[69] 関数で値を返していません。return文を記述してください\n"},
         {"int main() {\n  asm { nop }\n  return 0;\n}\n", "(2): warning[93] asm文があります。asm文は無視します。\n"},
+        {"void f(char* p) {}\nint main() {\n  f(5);\n  return 0;\n}\n", "(3): warning[52] 引数のタイプが違います\n"},
+        {"int main() {\n  char* p;\n  int n;\n  n = p;\n  return 0;\n}\n", "(4): warning[50] タイプミスマッチ\n"},
     };
     for (const W& w : ws) {
         SCOPED_TRACE(w.src);
@@ -297,6 +299,17 @@ TEST_F(StmtTest, RegistrationLinesGoToTheModule) {
     EXPECT_EQ(text_string(m->cmdregs), "hi\thello\tgreets\r\n");
     EXPECT_EQ(text_string(m->toolregs), "htool\thello\tgreets\r\n");
     EXPECT_NE(text_string(m->exports).find("\thello\t1\tgreets"), std::string::npos) << text_string(m->exports);
+}
+
+TEST_F(StmtTest, ACompileUnderALiveStateIsRefused) {
+    // As a timer's macro would find it inside another compile's message box.
+    cc_init();
+    win_trace_clear();
+    EXPECT_FALSE(compile("int main() { return 0; }\n"));
+    EXPECT_NE(trace().find("Quor-Cの利用が競合しています。暫く経ってから再度実行してください。\n"), std::string::npos) << trace();
+    EXPECT_TRUE(cc_state.inited);
+    cc_free_state();
+    EXPECT_TRUE(compile("int main() { return 0; }\n"));
 }
 
 TEST_F(StmtTest, TheDriverDecidesByTheExtension) {
