@@ -36,6 +36,19 @@ bool string_like(const CCTYPE* t) {
 // Bytes of the object a descriptor describes: a pointer takes a full word.
 uint32_t object_size(const CCTYPE* t) { return (t->ptr || (t->flags & CCT_INDIRECT)) ? 8 : t->size; }
 
+// Stores, compound assignments and steps leave their new (or old) value zero-extended from
+// the cell: a signed target narrower than a word is sign-extended back, like a load. The
+// position after the extension is kept so that a discarded value need not pay for it.
+void sign_fix(const CCTYPE* t) {
+    if (t->kind != CCT_SIGNED || t->ptr || (t->flags & CCT_BITFIELD)) return;
+    uint32_t size = object_size(t);
+    if (size == 1) cc_emit_byte(OP_SBYTE);
+    else if (size == 2) cc_emit_byte(OP_SWORD);
+    else if (size == 4) cc_emit_byte(OP_SDWORD);
+    else return;
+    S.signfix = S.code.size();
+}
+
 CCTYPE double_type() {
     CCTYPE t{};
     cc_type_double(&t);
@@ -74,6 +87,12 @@ int cc_expr(CCTYPE* t, int comma) {
     S.adjstr = adj;
     S.tokused = base;
     return r;
+}
+
+void cc_expr_discard() {
+    if (S.signfix && S.signfix == S.code.size()) S.code.pop_back();
+    S.signfix = 0;
+    cc_emit_byte(OP_POP);
 }
 
 int cc_expr_collect(CCTYPE* t, int comma) {
@@ -486,8 +505,18 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
     default: break;
     }
 
+    const size_t after_left = S.code.size();
     if ((r = cc_expr_from_level(op == 33 ? 16 : level, at + 1, last, &R))) return r;
     cc_type_decay(&R);
+    if (!sym && !assign && op != 46 && op < 31 && L.kind == CCT_SIGNED && cc_type_level(&L) == 0 && is_double(&R)) {
+        // 214 reads the slot below the top as unsigned: a negative left value is made a
+        // double by 213 before the right operand instead.
+        S.code.resize(after_left);
+        cc_emit_byte(OP_ITOF);
+        cc_type_double(&L);
+        if ((r = cc_expr_from_level(level, at + 1, last, &R))) return r;
+        cc_type_decay(&R);
+    }
     if (sym) {
         if (hole) cc_patch_u16(hole, uint16_t(S.code.size() - hole));
         *t = assign ? L : R;
@@ -505,7 +534,7 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
         if (!(R.flags & CCT_FLOAT)) {
             if (op != 35) return 49;
             // The structure's load goes: its address is the source of the copy.
-            if (S.code.empty() || uint8_t(S.code.back()) != OP_LOAD4) return 49;
+            if (S.code.empty() || S.lastop != OP_LOAD4 || uint8_t(S.code.back()) != OP_LOAD4) return 49;
             S.code.pop_back();
             copy = true;
         } else if (assign) {
@@ -680,10 +709,13 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
         cc_emit_u8(uint8_t((L.extra >> 8) & 0xFF));
     } else if (op == 35) {
         cc_emit_byte(store_op(size));
+        sign_fix(&L);
     } else {
-        if ((op == 39 || op == 40) && L.kind == CCT_SIGNED && !L.ptr) cc_emit_byte(OP_SIGNED);
+        bool sdiv = (op == 39 || op == 40) && L.kind == CCT_SIGNED && !L.ptr;
+        if (sdiv) cc_emit_byte(OP_SIGNED);
         cc_emit_byte(uint8_t(op));
         cc_emit_u8(uint8_t(size));
+        if (!sdiv && !divide) sign_fix(&L);
     }
     if (divide) {
         cc_emit_addr(OP_K16, divide);
@@ -761,6 +793,7 @@ int step_operator(const Cand& c, bool postfix, int first, int last, CCTYPE* t) {
     t->ptr--;
     t->flags &= uint16_t(~CCT_LVALUE);
     cc_emit_u8(uint8_t(object_size(t)));
+    sign_fix(t);
     return 0;
 }
 

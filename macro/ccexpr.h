@@ -20,6 +20,9 @@
 // ends it. 0 or a message code; 91 (reported here) gives 0 without reading.
 int cc_expr(CCTYPE* t, int comma);
 int cc_expr_collect(CCTYPE* t, int comma);
+// Discards the value of the expression just compiled (an expression statement): 131, after
+// dropping a sign extension that only corrects the value.
+void cc_expr_discard();
 // Compiles saved tokens first..last from the lowest level, an array decaying to a pointer.
 int cc_expr_compile(int first, int last, CCTYPE* t);
 // Declaration specifiers without a storage word at the current token: 0 when a type was read.

@@ -260,6 +260,7 @@ struct CCSTATE {
     int64_t lastconst;   // the value of the last constant operand
     int exprdepth;       // nesting of the expression compiler
     int tokused;         // saved tokens in use by the expressions being read
+    size_t signfix;      // code position after a sign extension of a stored value
 
     // ---- lexer ----
     CCINPUT inputs[CC_MAXINPUT];
