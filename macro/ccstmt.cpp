@@ -56,7 +56,7 @@ void loop_close() {
 int expr_statement() {
     CCTYPE t;
     int r = cc_expr(&t, 0);
-    cc_emit_byte(OP_POP);
+    cc_expr_discard();
     return r;
 }
 // cut32: the value as the 32 bits the case entries hold, so that case -1 meets an int -1.
