@@ -68,6 +68,8 @@ const RunCase RUNS[] = {
     {"switch (7) { case 1: p(1); } p(2);", "2 "},
     {"switch (-1) { case 4294967295: p(1); break; case 0: p(0); }", "1 "},
     {"switch (1+1) { case 1+1: p(2); }", "2 "},
+    {"unsigned u = 4000000000; i = -1; switch (u) { case 4000000000: p(1); } switch (i) { case -1: p(2); }", "1 2 "},
+    {"i = -2; if (++i > 3) p(1); else p(0);", "0 "},
     {"i = 0; while (i < 3) { i++; switch (i) { case 2: continue; default: break; } p(i); }", "1 3 "},
     {"for (i = 0; i < 3; i++) for (j = 0; j < 3; j++) { if (j > i) break; p(i * 10 + j); }", "0 10 11 20 21 22 "},
     {"i = 0; top: p(i); if (++i < 3) goto top; goto end; p(99); end: p(7);", "0 1 2 7 "},
