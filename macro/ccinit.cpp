@@ -165,22 +165,49 @@ int init_struct(CCTYPE* t) {
     return 0;
 }
 
+// The address class of the value's code from the position, 145 for a plain number. One
+// segment address or link reference in it makes the value that address (whatever operand
+// came last, as in &a[1]); with more than one, the last operand's class decides.
+uint8_t value_class(size_t from, CCSYM** sym) {
+    const auto* c = reinterpret_cast<const uint8_t*>(S.code.data());
+    size_t n = S.code.size();
+    int found = 0;
+    uint8_t cls = OP_K32;
+    for (size_t at = from; at < n; at += 1 + pcode_oplen[c[at]]) {
+        uint8_t op = c[at];
+        if ((op >= OP_CODE16 && op <= OP_BSS32) || op == OP_REFERLOCAL || op == OP_REFER) {
+            found++;
+            cls = op >= OP_CODE16 && op <= OP_BSS32 ? uint8_t(op & ~1) : op;
+            if ((op == OP_REFERLOCAL || op == OP_REFER) && at + 9 <= n) {
+                uint64_t p;
+                memcpy(&p, c + at + 1, 8);
+                *sym = reinterpret_cast<CCSYM*>(uintptr_t(p));
+            }
+        }
+    }
+    if (found == 1) return cls;
+    *sym = S.lastsym;
+    return found ? S.lastclass : OP_K32;
+}
+
 int store_static(const CCTYPE* t, size_t start, uint32_t size, size_t valpos) {
     if (is_double(t)) return 95;
+    CCSYM* sym = nullptr;
+    uint8_t cls = value_class(valpos, &sym);
     cc_emit_byte(OP_END);
     int64_t v = 0;
     int ok = cc_eval_const(uint32_t(valpos), &v, 1);
     S.code.resize(valpos);
     if (!ok) return 28;
     if (int r = image_reach(start + size)) return r;
-    if (S.lastclass == OP_K32) {
+    if (cls == OP_K32) {
         uint32_t n = size == 4 || size == 1 || size == 8 ? size : 2;
         if (int r = image_write(start, &v, n)) return r;
     } else {
         PCRELOC rel{};
         rel.offset = uint32_t(start);
-        rel.kind = S.lastclass;
-        if (rel.kind == OP_REFERLOCAL || rel.kind == OP_REFER) rel.value = cc_sym_ref(S.lastsym);
+        rel.kind = cls;
+        if (rel.kind == OP_REFERLOCAL || rel.kind == OP_REFER) rel.value = cc_sym_ref(sym);
         text_setcur(S.relocs, text_len(S.relocs));
         if (!S.relocs || ((rel.kind == OP_REFERLOCAL || rel.kind == OP_REFER) && !rel.value) ||
             text_addbytes(S.relocs, &rel, sizeof rel) != int64_t(sizeof rel))

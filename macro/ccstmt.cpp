@@ -56,13 +56,15 @@ void loop_close() {
 int expr_statement() {
     CCTYPE t;
     int r = cc_expr(&t, 0);
-    cc_emit_byte(OP_POP);
+    cc_expr_discard();
     return r;
 }
-int condition() {
+// cut32: the value as the 32 bits the case entries hold, so that case -1 meets an int -1.
+int condition(bool cut32 = false) {
     CCTYPE t;
     int r = cc_expr(&t, 0);
     if (!r && cc_type_is_float(&t)) cc_emit_byte(OP_FTOI);
+    if (cut32) cc_emit_byte(OP_UDWORD);
     cc_emit_byte(OP_POPUSE);
     return r;
 }
@@ -271,7 +273,7 @@ int st_walk() {
 int st_switch() {
     if (T.nswitches >= CC_MAXSWITCH) return 8;
     if (cc_next_token() != 1) return 32;
-    if (int r = condition()) return r;
+    if (int r = condition(true)) return r;
     if (cc_next_token() != 2) return 32;
     size_t pos = here();
     cc_emit_byte(OP_SWITCH);
@@ -558,12 +560,16 @@ int cc_block() {
             break;
         }
         cc_push_back();
+        const char* at = S.rp;
+        int input = S.ninputs;
         bool stop;
         int r = checked(cc_statement(), &stop);
         if (stop) {
             result = r;
             break;
         }
+        // A statement that failed at its first token would fail there again: step over it.
+        if (r && S.pushback && S.rp == at && S.ninputs == input) cc_next_token();
     }
     if (result) drop_locals();
     else cc_block_exit();

@@ -742,8 +742,7 @@ dispatch:
             if (o + 8 > cur->datasize) INTERNAL();
             uint16_t t = pc_rd16(data + o + 4);
             if (!t) break;
-            // Case values are 32-bit and signed; the slot holds the value sign-extended.
-            if (uint64_t(int64_t(int32_t(pc_rd32(data + o)))) == v) {
+            if (pc_rd32(data + o) == v) {
                 JUMPTO(uintptr_t(ip) + t);
                 break;
             }
