@@ -1,5 +1,6 @@
 // Expressions, operands and calls compiled from sources and run.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,15 @@ TEST_F(ExprCode, Shapes) {
         {"v.x", "154:36 70 144:12188 144:24 195"},
         {"w.x", "154:44 70 144:12188 144:24 198"},
         {"h.x = 5", "154:28 70 144:12188 144:24 144:5 193"},
+        {"h.textFoo", "154:28 70 145:940484 144:8331 192"},
+        {"h.clm", "154:28 70 144:4333 144:4333 192"},
+        {"h.V.x", "154:28 70 144:22 144:22 192 144:12188 144:24 195"},  // V: the text's view
+        // Methods: the identifier, the argument, its type code; "new" gives a text.
+        {"h.x(5)", "154:28 70 144:24 144:5 144:12188 194"},
+        {"h.x()", "154:28 70 144:24 144:0 144:12188 194"},
+        {"v.x(h)", "154:36 70 144:24 154:28 70 145:940484 197"},
+        {"w.x(1)", "154:44 70 144:24 144:1 200"},
+        {"h.new(1).x", "154:28 70 144:18347 144:1 144:12188 194 144:12188 144:24 192"},
         {"h->lfEditProp", "154:28 70 131 144:1"},
         {"h->fOverWrite", "154:28 70 144:22 144:22 192 144:12188 145:568603820 195 10"},
         {"h->szfilename", "154:28 70 144:4333 156:-2045258531 192"},
@@ -230,7 +240,7 @@ TEST_F(ExprCode, Shapes) {
 
 TEST_F(ExprCode, Messages) {
     const char* const G =
-        "typedef int T; int i, j; int *p; char *str; HTEXT h; yxstr s; double d; struct S { int x; } st;\n"
+        "typedef int T; int i, j; int *p; char *str; HTEXT h; HWND w; yxstr s; double d; struct S { int x; } st;\n"
         "struct R { int y; } rt; struct B { int f : 3; } b; int two(int a, int b); int one(struct S *q);\n"
         "int many(int, ...); int ptr(int *q);";
     struct {
@@ -258,6 +268,9 @@ TEST_F(ExprCode, Messages) {
         {"h.sz", 27, nullptr},
         {"h->fEdit = 1", 21, nullptr},
         {"h->nothing", 27, nullptr},
+        {"h.x(1, 2)", 51, nullptr},
+        {"w.x(h)", 52, nullptr},
+        {"h.x(st)", 52, nullptr},
         {"st + 1", 49, nullptr},
         {"st += st", 49, nullptr},
         {"p < str", 50, nullptr},
@@ -348,6 +361,32 @@ TEST_F(ExprCode, ReaderLimitsAndEnds) {
     // Adjacent strings are one literal inside an expression.
     code("char *str;", "str = \"ab\" \"cd\"");
     EXPECT_EQ(std::string(cc_state.data.c_str()), "abcd");
+}
+
+// Token soup: whatever the tokens, a message or code, never a fault of memory or stack.
+TEST_F(ExprCode, RandomTokensEndInACodeOrAMessage) {
+    static const char* const WORDS[] = {
+        "i", "p", "h", "v", "w", "s", "d", "st", "bf", "T", "two", "ID_A", "NULL", "sizeof", "1", "0", "7u",
+        "2.5", "\"ab\"", "(", ")", "[", "]", ".", "->", "!", "~", "++", "--", "*", "/", "%", "+", "-", ">>",
+        "<<", "<", ">", "<=", ">=", "==", "!=", "&", "^", "|", "&&", "||", "?", ":", "=", "+=", "-=", "*=",
+        "%=", "<<=", "&=", ",", "int", "char", "x", "text", "fOverWrite", "new", "(int)", "(char *)"};
+    const int n = int(sizeof WORDS / sizeof *WORDS);
+    const char* const G =
+        "typedef int T; int i; int *p; HTEXT h; HVIEW v; HWND w; yxstr s; double d; struct S { int x; } st;"
+        " struct B { int f : 3; } bf; int two(int a, int b);";
+    std::mt19937 rng(83);
+    for (int k = 0; k < 3000; k++) {
+        std::string e;
+        int len = 1 + int(rng() % 24);
+        for (int t = 0; t < len; t++) {
+            e += WORDS[rng() % unsigned(n)];
+            e += ' ';
+        }
+        std::string got = code(G, e);
+        EXPECT_FALSE(got.empty() && !cc_state.code.empty()) << e;
+        EXPECT_EQ(cc_state.exprdepth, 0) << e;
+        EXPECT_EQ(cc_state.tokused, 0) << e;
+    }
 }
 
 }  // namespace
