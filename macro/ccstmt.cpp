@@ -288,7 +288,7 @@ int st_switch() {
     CCSWITCH& sw = T.switches[T.nswitches - 1];
     if (!r && cc_case_add(0, 0) < 0) r = 9;
     if (!r) {
-        if (S.windowsce)
+        if (S.options & CCO_WINCE)
             while (S.data.size() % 4) S.data.push_back(0);
         cc_patch_u32(pos + 1, uint32_t(S.data.size()));
         S.data.append(reinterpret_cast<const char*>(&T.cases[sw.first]), size_t(sw.count) * sizeof(CCCASE));

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/macro/ccstmtfixture.h"
 
@@ -14,13 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path CORPUS = fs::path(VV_TEST_DATA).parent_path() / "macro" / "corpus";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // What the C compiler's program prints, or "" with *ok false when there is no compiler.
 std::string c_output(const fs::path& src, const fs::path& work, bool* ok) {
@@ -77,7 +69,7 @@ TEST_F(CorpusTest, EverySourceRunsAsExpected) {
         fs::path hand = src;
         hand.replace_extension(".expect");
         if (fs::exists(hand)) {
-            expect = slurp(hand);
+            expect = slurp(hand.string());
         } else {
             bool ok;
             expect = c_output(src, root, &ok);

@@ -5,7 +5,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "macro/cclex.h"
 #include "macro/ccph.h"
@@ -19,13 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path BUILT = fs::path(VV_BINARY_DIR) / "resources";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class HeaderTest : public CompileTest {
 protected:
@@ -58,7 +50,7 @@ protected:
 };
 
 TEST_F(HeaderTest, EveryFilledSlotOnceWithItsNumber) {
-    std::string h = slurp(BUILT / "text.h");
+    std::string h = slurp((BUILT / "text.h").string());
     ASSERT_FALSE(h.empty());
     std::map<int, int> seen;
     std::regex decl(R"(textapi\((\d+)\) (\w+)\()");

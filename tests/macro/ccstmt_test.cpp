@@ -261,6 +261,20 @@ TEST_F(StmtTest, StaticPointersAreRelocated) {
     pcmod_free(m);
 }
 
+TEST_F(StmtTest, SwitchTablesGoToTheDataSegment) {
+    const char* src = "char c = 1;\nint main() { switch (c) { case 1: return 5; case 9: return 6; } return 0; }\n";
+    PCMODULE* m = compile(src, "t.yxc", 1);
+    ASSERT_TRUE(m) << trace();
+    EXPECT_EQ(m->datasize, 1u + 3 * 8);  // two entries and the terminator, right after c
+    EXPECT_TRUE(pcmod_verify(m)) << trace();
+    pcmod_free(m);
+    // Aligned to 4 for Windows CE.
+    m = compile(std::string("#pragma windowsce+\n") + src, "t.yxc", 1);
+    ASSERT_TRUE(m) << trace();
+    EXPECT_EQ(m->datasize, 4u + 3 * 8);
+    pcmod_free(m);
+}
+
 TEST_F(StmtTest, PropertyLinesAndPretextBlocks) {
     PCMODULE* m = compile(
         "name:  demo\n"

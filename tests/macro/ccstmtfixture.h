@@ -2,6 +2,7 @@
 // driver, and its functions run; what they print goes to the trace.
 #pragma once
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "macro/compile.h"
@@ -9,6 +10,13 @@
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textadd.h"
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
 
 class CompileTest : public MacroTest {
 protected:

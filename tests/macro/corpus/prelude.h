@@ -2,3 +2,4 @@
 #include <stdio.h>
 #define _int64 long long
 #define win_trace printf
+#define pascal
