@@ -3,23 +3,27 @@
 // compiler makes of the C forms (int locals in the frame, a compound assignment that takes
 // its pop, caller-removes calls). Prints the usual benchmark table, then the ratios of the
 // wall times and of the CPU times (our thread's against the Lua process's): on a loaded
-// machine the second is the steadier figure.
+// machine the second is the steadier figure. Both programs also run as the compiler makes
+// them from their C text ("compiled" rows), beside the assembled forms.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
 
 #include "base/chr.h"
 #include "bench/bench_ratio.h"
+#include "macro/compile.h"
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"
 #include "tests/macro/pcasm.h"
 #include "text/text.h"
+#include "text/textadd.h"
 
 namespace {
 
@@ -89,6 +93,10 @@ delarg 8
 retc
 )";
 
+const char* const C_LOOP =
+    "int main() { int i, s; s = 0; for (i = 0; i < 100000000; i++) s += i * i % 7; return s; }\n";
+const char* const C_FIB = "int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n";
+
 const char* const LUA_LOOP = "local s = 0 for i = 0, 100000000 - 1 do s = s + i * i % 7 end io.write(s)";
 const char* const LUA_FIB = "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end io.write(fib(30))";
 
@@ -103,6 +111,22 @@ Program make(const char* src, const char* fn) {
     p.m = pcasm_ready(src, &err);
     if (!p.m) {
         std::fprintf(stderr, "vm_bench: %s\n", err.c_str());
+        std::exit(1);
+    }
+    p.entry = uint32_t(pcasm_export(p.m, fn));
+    return p;
+}
+
+// The program the compiler makes of the C text (a ".c" source: no API header).
+Program compiled(const char* src, const char* fn) {
+    HTEXT t = text_new();
+    text_addbytes(t, src, int64_t(strlen(src)));
+    t->filename = strdup("bench.c");
+    Program p;
+    p.m = cc_compile(t, 0);
+    text_free(t);
+    if (!p.m) {
+        std::fprintf(stderr, "vm_bench: %s does not compile\n", fn);
         std::exit(1);
     }
     p.entry = uint32_t(pcasm_export(p.m, fn));
@@ -167,16 +191,24 @@ int main(int argc, char** argv) {
     chr_init();
     text_poolinit();
     static Program loop = make(LOOP, "main"), fib = make(FIB, "fib");
-    std::printf("loop: ours %llu, lua %s; fib(30): ours %llu, lua %s\n", (unsigned long long)ours(loop, 0),
-                lua(LUA_LOOP).c_str(), (unsigned long long)ours(fib, 30), lua(LUA_FIB).c_str());
+    static Program cloop = compiled(C_LOOP, "main"), cfib = compiled(C_FIB, "fib");
+    std::printf("loop: ours %llu, compiled %llu, lua %s; fib(30): ours %llu, compiled %llu, lua %s\n",
+                (unsigned long long)ours(loop, 0), (unsigned long long)ours(cloop, 0), lua(LUA_LOOP).c_str(),
+                (unsigned long long)ours(fib, 30), (unsigned long long)ours(cfib, 30), lua(LUA_FIB).c_str());
     benchmark::RegisterBenchmark("loop/ours", [](benchmark::State& st) {
         for (auto _ : st) benchmark::DoNotOptimize(ours(loop, 0, "loop/ours"));
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("loop/compiled", [](benchmark::State& st) {
+        for (auto _ : st) benchmark::DoNotOptimize(ours(cloop, 0, "loop/compiled"));
     })->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("loop/lua", [](benchmark::State& st) {
         for (auto _ : st) benchmark::DoNotOptimize(lua(LUA_LOOP, "loop/lua"));
     })->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("fib/ours", [](benchmark::State& st) {
         for (auto _ : st) benchmark::DoNotOptimize(ours(fib, 30, "fib/ours"));
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("fib/compiled", [](benchmark::State& st) {
+        for (auto _ : st) benchmark::DoNotOptimize(ours(cfib, 30, "fib/compiled"));
     })->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("fib/lua", [](benchmark::State& st) {
         for (auto _ : st) benchmark::DoNotOptimize(lua(LUA_FIB, "fib/lua"));
@@ -193,6 +225,15 @@ int main(int argc, char** argv) {
         double ocpu = oc.runs ? oc.seconds / oc.runs : 0, lcpu = lc.runs ? lc.seconds / lc.runs : 0;
         std::printf("%-6s %12.1f %12.1f %10.2f %12.1f %12.1f %10.2f\n", name, o->second * 1e3, l->second * 1e3,
                     o->second / l->second, ocpu * 1e3, lcpu * 1e3, lcpu > 0 ? ocpu / lcpu : 0.0);
+    }
+    // The compiled forms against Lua and against the assembled forms (goal: within 1.2).
+    std::printf("\n%-6s %14s %12s %14s %16s\n", "", "compiled (ms)", "lua (ms)", "compiled/lua", "compiled/assembled");
+    for (const char* name : {"loop", "fib"}) {
+        std::string cn = std::string(name) + "/compiled", on = std::string(name) + "/ours", ln = std::string(name) + "/lua";
+        auto c = rep.seconds.find(cn), o = rep.seconds.find(on), l = rep.seconds.find(ln);
+        if (c == rep.seconds.end() || o == rep.seconds.end() || l == rep.seconds.end()) continue;
+        std::printf("%-6s %14.1f %12.1f %14.2f %16.2f\n", name, c->second * 1e3, l->second * 1e3, c->second / l->second,
+                    c->second / o->second);
     }
     benchmark::Shutdown();
     return 0;

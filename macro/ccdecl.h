@@ -64,7 +64,3 @@ int cc_declaration(CCSYM* fn, int isnew);
 // Gives a variable its class and storage; with '=' the current token, its initialiser is
 // compiled and the token after it is current on return.
 int cc_var_storage(CCSTORE* st, int isnew, CCSYM* s, CCTYPE* t);
-
-// Compiles an initialiser at '=' for a variable of the type; offset: the frame offset of a
-// local, or set to the data offset of a global's image.
-int cc_initializer(CCTYPE* t, uint8_t addrop, uint32_t* offset);

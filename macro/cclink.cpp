@@ -99,6 +99,18 @@ void* cc_hash_add(CCHASH* h, const char* name, uint32_t len) {
     return e;
 }
 
+int cc_hash_remove(CCHASH* h, void* entry) {
+    auto* e = static_cast<ENTRY*>(entry);
+    if (!h || !e) return 0;
+    ENTRY** at = reinterpret_cast<ENTRY**>(&h->buckets[bucket_of(reinterpret_cast<char*>(e) + h->hdrsize, e->namelen)]);
+    for (; *at; at = &(*at)->next)
+        if (*at == e) {
+            *at = e->next;
+            return 1;
+        }
+    return 0;
+}
+
 const char* cc_sym_name(const CCSYM* s) { return reinterpret_cast<const char*>(s) + sizeof(CCSYM); }
 
 uint32_t cc_sym_ref(CCSYM* s) {
@@ -225,10 +237,7 @@ uint8_t* cc_link_extern(uint8_t* operand) {
 
 // ---------------- export and command lists ----------------
 
-namespace {
-
-// The description of the function from the description list, or null.
-std::string description_of(const char* name, size_t len, bool* found) {
+std::string cc_description_of(const char* name, size_t len, bool* found) {
     *found = false;
     HTEXT d = cc_state.descriptions;
     if (!d || !text_len(d)) return {};
@@ -250,6 +259,8 @@ std::string description_of(const char* name, size_t len, bool* found) {
     text_setcur(d, keep);
     return r;
 }
+
+namespace {
 
 struct ENTRYPOINT {
     const char* name;
@@ -282,7 +293,7 @@ HTEXT cc_export_list(int all) {
             if (all || (np == 1 && (r[PCL_FLAGS] & 1))) {
                 std::string line = std::to_string(off) + "\t" + std::string(name, namelen) + "\t" + std::to_string(np);
                 bool found;
-                std::string desc = description_of(name, namelen, &found);
+                std::string desc = cc_description_of(name, namelen, &found);
                 if (found) line += "\t" + desc;
                 line += "\n";
                 text_addstr(list, line.c_str());

@@ -253,6 +253,15 @@ struct CCSTATE {
     int32_t replaynext, replaylast;
     uint8_t adjstr;
 
+    // ---- expressions ----
+    uint8_t reading;     // an expression is being read
+    uint8_t lastclass;   // address class of the last operand pushed: 145, 146, 150, 152, 154, 160, 161
+    CCSYM* lastsym;      // its symbol
+    int64_t lastconst;   // the value of the last constant operand
+    int exprdepth;       // nesting of the expression compiler
+    int tokused;         // saved tokens in use by the expressions being read
+    size_t signfix;      // code position after a sign extension of a stored value
+
     // ---- lexer ----
     CCINPUT inputs[CC_MAXINPUT];
     int ninputs;
@@ -319,3 +328,7 @@ int cc_link_check();
 uint8_t* cc_link_global(uint8_t* operand);
 uint8_t* cc_link_extern(uint8_t* operand);
 HTEXT cc_export_list(int all);
+// The description list's second field for the function; found false when it has no line.
+std::string cc_description_of(const char* name, size_t len, bool* found);
+// 1 when the entry was unlinked from its bucket (not freed).
+int cc_hash_remove(CCHASH* h, void* entry);

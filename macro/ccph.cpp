@@ -369,6 +369,12 @@ int cc_include(const char* name, int quoted) {
         std::string ph = ph_form(path, texth);
         if (file_is_file(ph.c_str())) path = ph;
     }
+    // The headers shipped with the application are found wherever the source was saved.
+    if (!path.empty() && !file_is_file(path.c_str())) {
+        std::string base = file_name(path);
+        for (const char* h : {"text.h", "osex.h", "winx.h", "winxce.h"})
+            if (!strcasecmp(base.c_str(), h)) path = std::string("qk://") + h;
+    }
     if (path.empty() || !file_is_file(path.c_str())) {
         win_trace("\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1: %s\n", path.c_str());  // 見つかりません: %s
         return 0;

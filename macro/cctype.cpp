@@ -33,7 +33,8 @@ void cc_type_decay(CCTYPE* t) {
 
 int cc_type_ref(CCTYPE* t) {
     if ((!t->ndim && !t->extra) || t->kind == CCT_FUNC || (t->flags & CCT_BITFIELD)) {
-        t->flags |= CCT_INDIRECT;
+        t->ptr++;
+        t->flags |= CCT_LVALUE;
         return 1;
     }
     return 0;

@@ -17,7 +17,7 @@ uint32_t cc_type_size(const CCTYPE* t, int round = CC_SIZE_EXACT);
 // An array becomes a pointer to its element.
 void cc_type_decay(CCTYPE* t);
 // A named variable's descriptor as an expression sees it: 1 when it becomes an address still
-// to be loaded (the indirection flag set), 0 when it stays its own address.
+// to be loaded (one level more, the lvalue flag set), 0 when it stays its own address.
 int cc_type_ref(CCTYPE* t);
 CCTYPE cc_type_charptr();
 // The result of a handle of the kind (view, window or text): width and size 4, one level.

@@ -3,6 +3,7 @@
 
 #include "macro/ccdecl.h"
 #include "macro/ccfunc.h"
+#include "macro/ccstmt.h"
 #include "macro/cctype.h"
 #include "macro/compile.h"
 #include "macro/pcode.h"

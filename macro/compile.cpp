@@ -7,13 +7,27 @@
 #include "base/datetime.h"
 #include "base/recfield.h"
 #include "host/thr.h"
+#include "macro/cccall.h"
 #include "macro/ccerror.h"
 #include "macro/ccfunc.h"
 #include "macro/cclex.h"
+#include "macro/ccph.h"
 #include "macro/ccpre.h"
+#include "macro/ccstmt.h"
 #include "macro/pcmod.h"
+#include "macro/pcode.h"
+#include "macro/prog.h"
+#include "macro/vmlink.h"
+#include "edit/viewinfo.h"
+#include "frame/setup.h"
+#include "host/focus.h"
 #include "text/text.h"
+#include "text/textadd.h"
+#include "text/textstr.h"
+#include "ui/framecmd.h"
+#include "ui/framelayout.h"
 #include "ui/msgbox.h"
+#include "ui/tip.h"
 #include "ui/window.h"
 
 namespace {
@@ -106,6 +120,7 @@ void cc_free_state() {
     cc_locals_free_to(nullptr);
     free(s.ptypes);
     s = CCSTATE{};
+    cc_stmt_reset();
 }
 
 CCHASH* cc_hash_size(CCHASH* h, int* count) {
@@ -226,3 +241,148 @@ void cc_emit_addr(uint8_t op, int64_t value) {
 void cc_patch_u16(size_t pos, uint16_t value) {
     if (pos + 2 <= cc_state.code.size()) memcpy(cc_state.code.data() + pos, &value, 2);
 }
+
+// ---------------- the compile driver ----------------
+
+namespace {
+
+const char BUSY[] = "Quor-C\x82\xCC\x97\x98\x97\x70\x82\xAA\x8B\xA3\x8D\x87\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x42\x8E\x62\x82\xAD\x8C\x6F\x82\xC1\x82\xC4\x82\xA9\x82\xE7\x8D\xC4\x93\x78\x8E\xC0\x8D\x73\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42\n";  // Quor-Cの利用が競合しています。暫く経ってから再度実行してください。
+
+bool ext_is(const std::string& ext, const char* e) { return !strcasecmp(ext.c_str(), e); }
+
+// A segment's bytes in module memory; false when there are bytes and no memory.
+bool copy_seg(const void* p, size_t n, uint8_t** out, uint32_t* size) {
+    *size = uint32_t(n);
+    *out = nullptr;
+    if (!n) return true;
+    if (!(*out = pcmod_alloc(uint32_t(n), 0))) return false;
+    memcpy(*out, p, n);
+    return true;
+}
+
+bool copy_text(HTEXT t, uint8_t** out, uint32_t* size) {
+    int64_t n = t ? text_len(t) : 0;
+    return copy_seg(n ? text_contigat(t, 0) : nullptr, size_t(n), out, size);
+}
+
+HTEXT take(HTEXT& t) {
+    HTEXT r = t;
+    t = nullptr;
+    return r;
+}
+
+// The module of the finished parse, or null; the state is still live.
+PCMODULE* build_module(HTEXT text) {
+    CCSTATE& s = cc_state;
+    cc_emit_byte(OP_END);
+    PCMODULE* m = pcmod_new();
+    if (!m) return nullptr;
+    m->codesize = uint32_t(s.code.size());
+    m->code = pcmod_alloc_code(m->codesize);
+    if (!m->code) {
+        pcmod_free(m);
+        return nullptr;
+    }
+    memcpy(m->code, s.code.data(), s.code.size());
+    if (!cc_link_check() || !vm_walk_code(m->code) || s.errors) {
+        pcmod_free(m);
+        return nullptr;
+    }
+    m->bsssize = s.bss;
+    bool ok = !s.bss || (m->bss = pcmod_alloc(s.bss, 1));
+    ok = ok && copy_seg(s.data.data(), s.data.size(), &m->data, &m->datasize);
+    ok = ok && copy_text(s.link, &m->link, &m->linksize);
+    ok = ok && copy_text(s.relocs, &m->relocations, &m->relocsize);
+    ok = ok && copy_seg(s.imports.data(), s.imports.size(), &m->import, &m->importsize);
+    if (!ok) {
+        pcmod_free(m);
+        return nullptr;
+    }
+    m->reloccount = int32_t(m->relocsize / sizeof(PCRELOC));
+    m->flags |= PCM_CLEARLOCALS;
+    m->exports = cc_export_list(1);
+    m->commands = cc_export_list(0);
+    m->cmdregs = take(cc_stmt.cmdregs);
+    m->toolregs = take(cc_stmt.toolregs);
+    if (s.properties) {
+        std::string name = rec_getstring(s.properties, PCP_NAME);
+        if (!name.empty()) {
+            size_t slash = name.find_last_of("/\\");
+            size_t dot = name.rfind('.');
+            if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                rec_settext(s.properties, PCP_NAME, (name + prog_text_ext(text)).c_str());
+        } else {
+            std::string prog = prog_text_name(text);
+            size_t slash = prog.find_last_of("/\\");
+            rec_settext(s.properties, PCP_NAME, prog.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+        }
+    }
+    m->properties = take(s.properties);
+    if (text->filename && *text->filename) m->path = strdup(text->filename);
+    return m;
+}
+
+void report(bool ok) {
+    if (app_setup_running) return;
+    const char* word = ok ? "compile OK" : "compile Fail";
+    if (ok) win_trace("%s\n", word);
+    else win_trace_show("%s\n", word);
+    tip_printf("%s\n", word);
+}
+
+// After a failure, a view that asks for it hands the focus to the tool window's view.
+void focus_tool() {
+    HVIEW v = win_focus_view();
+    if (!v || !view_get_info(v, 32665727)) return;
+    HWND tool = frame_find_tool0(27725852);
+    if (!tool) return;
+    HWND pane = frame_get_viewwnd(tool);
+    if (!pane) return;
+    frame_focus_pane0(pane);
+    SetFocus(pane);
+}
+
+}  // namespace
+
+PCMODULE* cc_compile(HTEXT text, int flags) {
+    if (!text || !cc_lock()) return nullptr;
+    if (cc_state.inited) {
+        // A compile on this thread is running below us: its state is not ours to reset.
+        win_trace_show("%s", BUSY);
+        cc_unlock();
+        return nullptr;
+    }
+    int64_t cursor = text_getcur(text);
+    std::string name = prog_text_name(text);
+    win_trace("-compile-\n");
+    win_trace("file: %s\n", name.c_str());
+    if (!text_len(text)) win_trace("\x83\x76\x83\x8D\x83\x4F\x83\x89\x83\x80\x82\xCC\x93\xE0\x97\x65\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42\n");  // プログラムの内容がありません。
+    cc_init();
+    std::string ext = prog_text_ext(text);
+    bool ok = false;
+    PCMODULE* m = nullptr;
+    if (cc_open_ph(text_addref(text))) {
+        cc_state.options &= ~CCO_WINCE;
+        cc_predefine(0);
+        if (ext_is(ext, ".h")) {
+            ok = cc_make_ph() != 0;
+        } else {
+            if (!ext_is(ext, ".c") && !ext_is(ext, ".txt")) {
+                cc_state.flags |= CCF_QUORC;
+                cc_include("text.h", 0);
+            }
+            if (!cc_parse_top() && !cc_state.errors) m = build_module(text);
+            ok = m != nullptr;
+        }
+    }
+    cc_free_state();
+    text_setcur(text, cursor);
+    // Relocation may compile an imported source on this thread: only now is that safe.
+    if (m && !(flags & 1)) vm_relocate(m);
+    report(ok);
+    if (!ok) focus_tool();
+    cc_unlock();
+    return m;
+}
+
+void cc_release_api_header() { cc_api_names_release(); }

@@ -6,6 +6,14 @@
 
 #include "macro/cclink.h"
 
+struct PCMODULE;
+
+// Compiles the text into a module (flags bit 0: without relocation, to be saved); null when
+// it fails. A text whose file ends in ".h" is made a pre-compiled header and gives null.
+PCMODULE* cc_compile(HTEXT text, int flags);
+// The copy of the API header kept between compiles.
+void cc_release_api_header();
+
 int cc_lock();
 void cc_unlock();
 int cc_init();

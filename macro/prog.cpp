@@ -13,7 +13,7 @@
 #include "host/hostseam.h"
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"
-#include "macro/vmseam.h"
+#include "macro/compile.h"
 #include "settings/cfg.h"
 #include "text/linetab.h"
 #include "text/load.h"

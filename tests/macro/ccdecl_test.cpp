@@ -48,7 +48,8 @@ const Case CASES[] = {
     {"int a[1][2][3][4];", 13, nullptr, nullptr},
     {"int a[0];", 29, nullptr, nullptr},
     {"int n; int a[n];", 28, nullptr, nullptr},
-    {"int a[2 * 5];", 28, nullptr, nullptr},
+    {"int a[2 * 5];", 0, "g:a", "c3 @0/154 n0 F0 i0 k1 p0 w4 s4 [10]"},
+    {"enum { K = 3 }; int a[K << 1][sizeof(int[2])];", 0, "g:a", "c3 @0/154 n0 F0 i0 k1 p0 w4 s4 [6,8]"},
     {"int a[3;", 37, nullptr, nullptr},
     // typedef names
     {"typedef int T; typedef int T;", 0, "g:T", "c0 @0/0 n0 F2 i0 k1 p0 w4 s4"},
@@ -115,7 +116,7 @@ const Case CASES[] = {
     {"extern int v; int v;", 0, "g:v", "c3 @0/154 n0 F0 i0 k1 p0 w4 s4"},
     {"extern int v;", 0, "g:v", "c5 @0/0 n0 F1 i0 k1 p0 w4 s4"},
     {"extern int v; static int v;", 24, nullptr, nullptr},
-    {"int x = 1;", 3, nullptr, nullptr},
+    {"int x = 1;", 0, "g:x", "c3 @0/152 n0 F0 i0 k1 p0 w4 s4"},
     // block declarations
     {"void f() { char c; double d; }", 0, "l:c", "@-16/146 k1 p0 w1 s1"},
     {"void f() { char c; double d; }", 0, "l:d", "@-24/146 k4 p0 w8 s8 f100"},
@@ -131,7 +132,7 @@ const Case CASES[] = {
     {"void f() { int g(int x) {} }", 3, nullptr, nullptr},
     {"void f() { extern \"m.yxc\" int v; }", 3, nullptr, nullptr},
     {"extern \"a.yxc\" extern \"b.yxc\" int f(int);", 3, nullptr, nullptr},
-    {"void f() { int x = 1; }", 3, nullptr, nullptr},
+    {"void f() { int x = 1; }", 0, "l:x", "@-16/146 k1 p0 w4 s4"},
     {"void f() { int *pascal x; }", 3, nullptr, nullptr},
     {"void f() { typedef int T; T t; }", 0, "l:t", "@-16/146 k1 p0 w4 s4"},
 };
@@ -257,7 +258,8 @@ TEST_F(DeclTest, EnumeratorsAndTheirValues) {
         const char* src;
         int code;
     } errors[] = {
-        {"enum { A = 2 * 3 };", 28},
+        {"enum { A = 2 * 3 };", 0},
+        {"int n; enum { A = n };", 28},  // a load is no constant
         {"int B; enum { A, B };", 0},  // a new constant hides the older symbol
         {"enum { A, A };", 0},
         {"int E; enum E { A };", 16},

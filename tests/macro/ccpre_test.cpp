@@ -47,7 +47,11 @@ TEST_F(CcPre, DirectivesAndExpansion) {
         {"#bogus x", "bogus x", ""},
         {"__LINE__\n__LINE__", "1 2", ""},
         {"#if -1\nx\n#endif", "x", ""},
-        {"#if 1 + 1\nx\n#endif", "", "macro-error[28]"},
+        {"#if 1 + 1\nx\n#endif", "x", ""},
+        {"#if 2 * 3 - 6\nx\n#endif", "", ""},
+        {"#if (1 ? 0 : 1) || 7 / 2 == 3 && !(1 << 40 < 0)\nx\n#endif", "x", ""},
+        {"#if 1.5\nx\n#endif", "<failed 28>", "macro-error[28]"},  // no double at compile time
+        {"#if 1 )\nx\n#endif\ny", "y", "macro-error[3]"},
         {"#include \"cond.h\"\ny\n#endif", "y", ""},  // the condition ends with its file
     };
     for (const PreCase& c : cases) {

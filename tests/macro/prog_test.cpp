@@ -114,14 +114,18 @@ TEST_F(ProgTest, KeptModulesAreNotReplaced) {
     text_free(src);
 }
 
-TEST_F(ProgTest, SourcesWithoutACompiler) {
-    std::ofstream((mine / "s.yxc").string()) << "int main(){}\n";
-    EXPECT_FALSE(prog_load((mine / "s.yxc").string().c_str(), 1));
-    EXPECT_NE(trace().find("s.yxc"), std::string::npos) << "one line names the source";
-    EXPECT_FALSE(prog_load_file((mine / "s.yxc").string().c_str()));
+TEST_F(ProgTest, SourcesCompileOrFailWithTheirReport) {
+    std::ofstream((mine / "s.yxc").string()) << "int main(){ return 7; }\n";
+    PCMODULE* m = prog_load((mine / "s.yxc").string().c_str(), 1);
+    ASSERT_TRUE(m);
+    EXPECT_NE(trace().find("/quorc/mine/s.yxc\n"), std::string::npos) << trace();
+    EXPECT_NE(trace().find("compile OK\n"), std::string::npos);
+    std::ofstream((mine / "bad.yxc").string()) << "int main(){ return 7 }\n";
+    EXPECT_FALSE(prog_load((mine / "bad.yxc").string().c_str(), 1));
+    EXPECT_NE(trace().find("compile Fail\n"), std::string::npos);
     // A ".yxp" beside the source is used whatever the source says.
-    program(T, "s.yxp");
-    EXPECT_TRUE(prog_load((mine / "s.yxc").string().c_str(), 1));
+    program(T, "bad.yxp");
+    EXPECT_TRUE(prog_load((mine / "bad.yxc").string().c_str(), 1));
 }
 
 TEST_F(ProgTest, SettingsFilesAndHistory) {
