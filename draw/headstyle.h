@@ -94,3 +94,40 @@ struct HEADSTYLE {
     int32_t lineheight;     // 0 when not set
     int32_t basesize;       // what em, ex and % refer to (px, device units when printing)
 };
+
+// One of a view's thirteen character styles (0-8 the span classes, 12 the link style).
+struct CHARSTYLE {
+    char face[32];
+    uint8_t percent;     // size is a percentage of the view's font size
+    int32_t size;        // tenths of a point, or percent
+    uint8_t flags;       // CSF_ bits
+    uint8_t padding;     // bit 0: a quarter em on both sides
+    uint32_t textcolor;
+    uint32_t bgcolor;
+};
+enum : uint8_t { CSF_BOLD = 0x1, CSF_UNDERLINE = 0x2, CSF_ITALIC = 0x4, CSF_COLOR = 0x8, CSF_BGCOLOR = 0x10 };
+constexpr int CHARSTYLES = 13;
+
+// A term font of a paragraph style.
+struct PARAFONT {
+    char face[32];
+    int32_t size;
+};
+
+// One of a view's paragraph styles; a list ends with identifier 0. Indents in tenths of an em.
+struct PARASTYLE {
+    uint32_t id;         // 20800-20805 numbered styles 1-6, PSID_ values
+    int32_t leftindent, firstindent, rightindent;
+    int32_t descindent;  // description indent of a definition list
+    char face[32];
+    int32_t size;
+    PARAFONT termfont;
+    uint32_t bgcolor, textcolor, framecolor;
+    uint32_t termbg, termtext;
+    uint32_t frame, descframe, termframe;  // frame types
+    uint8_t align;       // 2 centre, 3 and above right
+    uint8_t deco;        // bit 0 bold, bit 1 underline, bit 2 italic
+    uint8_t termdeco;
+    uint8_t percent, termpercent;
+};
+enum : uint32_t { PSID_STD = 940484, PSID_TABLE = 33642005, PSID_DEFLIST = 5370, PSID_LIST = 1947 };
