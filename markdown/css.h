@@ -188,6 +188,9 @@ int md_list_depth(uint32_t code);
 
 // Opens the view's sheet at the rule of the element at the caret; 1 when it acted.
 int md_css_jump(HVIEW v);
+// The style-sheet part of applying a view's settings: the layout mode, the flags, the sheet
+// freed, the page record made again for a view that draws with a sheet.
+void css_view_settings(HVIEW v);
 // Releases the sheet, the font-family list, the records and both caches; flag also empties the
 // view's style-sheet name.
 void view_css_free(HVIEW v, int flag);

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t KEY_SHEET = 4591;
+constexpr uint32_t KEY_SHEET = 4591, KEY_LAYOUT = 934805259, KEY_PARAMODE = 33648846;
 constexpr uint32_t RES_SHEET = 4591, RES_WEB = 29990, RES_DEFAULT = 5950660;
 constexpr uint8_t KIND_MARKDOWN = 14;
 
@@ -504,4 +504,15 @@ void view_css_free(HVIEW v, int flag) {
     v->ctxrules = nullptr;
     v->cssboxes = 0;
     if (flag) v->cssname[0] = 0;
+}
+
+void css_view_settings(HVIEW v) {
+    if (!v) return;
+    view_css_free(v, 0);
+    v->csslayout = uint32_t(style_view_int(v, KEY_LAYOUT)) & 3;
+    v->paramode = style_view_int(v, KEY_PARAMODE) == 2 ? 2 : 0;
+    char* name = style_view_str(v, KEY_SHEET);
+    v->csssheetflag = (name && *name) || v->cssname[0] || v->csssettings;
+    free(name);
+    if (v->cssdraw) md_css_parse(v, -1, 0, nullptr);
 }
