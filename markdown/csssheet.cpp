@@ -172,7 +172,11 @@ int64_t css_rule_at(const std::string& s, const char* selector, int64_t from) {
         if (end > i && s[end - 1] == '{') {
             const std::string_view line(s.data() + i, end - i);
             for (size_t at = line.find(selector); at != std::string_view::npos; at = line.find(selector, at + 1)) {
-                if (at > 0 && line[at - 1] != ',') continue;
+                // Sheets as written may keep blanks after a ",": the normalised form has none.
+                size_t b = at;
+                while (b > 0 && line[b - 1] == ' ') --b;
+                if (b > 0 && line[b - 1] != ',') continue;
+                if (b == 0 && b != at) continue;
                 const std::string_view rest = line.substr(at + n);
                 if ((!rest.empty() && rest[0] == ',') || rest.substr(0, 2) == " {") return int64_t(next);
             }
@@ -238,6 +242,15 @@ HTEXT css_normalize(const void* src) {
                 while (i < n && ln[i] == ' ') ++i;
                 pending = true;
                 if (c == '{') ++depth;
+                continue;
+            }
+            if (c == '}' && depth == 0) {
+                // The close of a dropped at-rule block: a line of its own, so that the rule after
+                // it still starts a line.
+                newline();
+                out += "}\r\n";
+                pending = false;
+                ++i;
                 continue;
             }
             if (c == '}' && depth > 0) {

@@ -3,7 +3,12 @@
 // normalised sheet (one a line).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "base/id.h"
 #include "base/recfield.h"
@@ -221,7 +226,7 @@ TEST_F(Css, NormalisingAndRules) {
         {"h1 {\n  color: red;\n  margin: 0;\n}\n", "h1 {\ncolor: red;\nmargin: 0;\n}\n"},
         {"p {\n\tcolor: red;\n}", "p {\n\tcolor: red;\n}\n"},
         {"/* a { x: y }\n more */ b { c: d; }", "b {\nc: d;\n}\n"},
-        {"@media print {\nh1 { color: red; }\n}\n", "h1 {\ncolor: red;\n}\n}"},
+        {"@media print {\nh1 { color: red; }\n}\nb { c: d }", "h1 {\ncolor: red;\n}\n}\nb {\nc: d \n}\n"},
         {"h1 ,  h2 > em  { a: \"x;  y\" }", "h1,h2>em {\na: \"x;  y\" \n}\n"},
         {"a{b:c} d{e:f} // rest\n", "a{\nb:c\n}\nd{\ne:f\n}\n"},
     };
@@ -332,6 +337,117 @@ TEST_F(Css, PreviewFromSettings) {
     v->parastyles = nullptr;
     EXPECT_EQ(css_span_rules(v), nullptr);
     EXPECT_STREQ(css_color_hex(0x563412), "#123456");
+}
+
+std::string run(const std::string& cmd, int* rc) {
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    if (!p) {
+        *rc = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    *rc = pclose(p);
+    return out;
+}
+
+// For every selector of our sheets and of sheets Debian packages ship, the declarations our
+// lookup gives equal tinycss2's, in order, but for the differences by design of the table.
+TEST_F(Css, RulesAgainstTinycss2) {
+    namespace fs = std::filesystem;
+    int rc = 0;
+    // The Debian package's module, also where another python3 comes first on the path.
+    std::string py;
+    for (const char* p : {"python3", "/usr/bin/python3"}) {
+        run(std::string(p) + " -c 'import tinycss2' 2>/dev/null", &rc);
+        if (rc == 0) {
+            py = p;
+            break;
+        }
+    }
+    if (py.empty()) GTEST_SKIP() << "python3-tinycss2 is not installed";
+    const fs::path script = fs::path(VV_TEST_DATA).parent_path() / "markdown" / "css_rules.py";
+    const fs::path res = fs::path(VV_SOURCE_DIR) / "resources";
+    const std::pair<fs::path, const char*> sheets[] = {
+        {res / "ze10.css", "cp932"},
+        {res / "web10.css", "cp932"},
+        {res / "1std.css", "cp932"},
+        {fs::path(VV_TEST_DATA) / "markdown" / "sheets" / "bydesign.css", "utf-8"},
+        {"/usr/share/pandoc/data/epub.css", "utf-8"},
+        {"/usr/share/gitweb/static/gitweb.css", "utf-8"},
+        {"/usr/share/doc/python3/_static/basic.css", "utf-8"},
+        {"/usr/share/source-highlight/sh_dull.css", "utf-8"},
+        {"/usr/share/doc/libexpat1-dev/expat.html/style.css", "utf-8"},
+    };
+    const fs::path out = fs::temp_directory_path() / ("cssrules-" + std::to_string(getpid()));
+    fs::create_directories(out);
+    std::string args;
+    int compared = 0;
+    for (const auto& [sheet, enc] : sheets) {
+        if (!fs::exists(sheet)) continue;
+        const std::string sels = run(py + " '" + script.string() + "' selectors '" + sheet.string() + "' " + enc, &rc);
+        ASSERT_EQ(rc, 0) << sheet;
+        HTEXT src = text_new();
+        std::ifstream in(sheet, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text_insert(src, ss.str().c_str(), 0);
+        HTEXT norm = css_normalize(src);
+        text_free(src);
+        const fs::path mine = out / (sheet.filename().string() + ".ours");
+        std::ofstream o(mine, std::ios::binary);
+        std::istringstream ls(sels);
+        for (std::string sel; std::getline(ls, sel);) {
+            if (sel.empty()) continue;
+            o << sel << "\t\n";
+            HTEXT r = css_rules_of(norm, sel.c_str());
+            if (!r) continue;
+            std::istringstream rl(text_string(r));
+            for (std::string line; std::getline(rl, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                o << sel << "\t" << line << "\n";
+            }
+            text_free(r);
+        }
+        text_free(norm);
+        args += " '" + sheet.string() + "' " + enc + " '" + mine.string() + "'";
+        compared++;
+    }
+    const std::string report = run(py + " '" + script.string() + "' compare '" +
+                                       (fs::path(VV_TEST_DATA) / "markdown" / "css-known-diffs.tsv").string() + "'" +
+                                       args + " 2>&1",
+                                   &rc);
+    fs::remove_all(out);
+    EXPECT_GE(compared, 3);
+    EXPECT_EQ(rc, 0) << report;
+}
+
+TEST_F(Css, RuleEditingAndNames) {
+    struct Name {
+        const char* in;
+        const char* want;
+    } names[] = {{"memo9.md", "memo10"}, {"memo", "memo2"}, {"a1.b2.css", "a2"},
+                 {"x99999999999999", "x2147483647"}, {"", "2"}};
+    for (const Name& n : names) EXPECT_EQ(md_next_name(n.in), n.want) << n.in;
+
+    HTEXT css = text_newstr("h1 {\ncolor: red;\n}\nmarkdown-edit {\ncss-caption: old;\n}\np {\nmargin: 0;\n}\n");
+    css_replace_rule(css, "markdown-edit", "css-caption: new;\n\nignored: 1;\n", 1);
+    EXPECT_EQ(lines(css), "markdown-edit {\ncss-caption: new;\n}\nh1 {\ncolor: red;\n}\np {\nmargin: 0;\n}\n");
+    HTEXT empty = text_newstr("p {\nmargin: 0;\n}\n");
+    css_replace_rule(empty, "markdown-edit", "css-caption: x;\n", 1);
+    EXPECT_EQ(lines(empty), "markdown-edit {\ncss-caption: x;\n}\np {\nmargin: 0;\n}\n");
+    text_free(empty);
+    text_free(css);
+
+    // The caret on the property, or on the rule's first declaration line when it is missing.
+    HVIEW v = edit_view("h1, h2 {\r\n  color: red;\r\n  margin-top: 1em;\r\n}\r\n");
+    EXPECT_EQ(md_css_goto(v, "h2#margin-top"), 1);
+    EXPECT_EQ(text_getcur(v->text), int64_t(strlen("h1, h2 {\r\n  color: red;\r\n  margin-top")));
+    EXPECT_EQ(md_css_goto(v, "h1#padding"), 1);
+    EXPECT_EQ(text_getcur(v->text), int64_t(strlen("h1, h2 {\r\n")));
+    EXPECT_EQ(md_css_goto(v, "h3"), 0);
 }
 
 }  // namespace
