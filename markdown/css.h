@@ -168,6 +168,10 @@ std::string md_next_name(const char* name);
 // The list text of the template (templates 1) or style-sheet list dialog.
 HTEXT md_list_files(HVIEW v, int templates);
 int md_file_list_dialog(HVIEW v, HTEXT list, int templates);
+// NEW of the list dialog once the title is confirmed: copies the file under the list's cursor to
+// a free name in the configuration folder with that title; a new sheet becomes the view's.
+// 1 when saved.
+int md_list_new_file(HVIEW v, HTEXT list, int templates, const char* title);
 
 // ---- Style records for the line renderer ----
 
