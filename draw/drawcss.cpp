@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "draw/drawwalk.h"
 #include "host/gdi.h"
+#include "host/geom.h"
+#include "host/wnd.h"
 #include "markdown/css.h"
 #include "text/linetab.h"
 #include "text/text.h"
@@ -47,6 +50,10 @@ void fill(HVIEW v, uint32_t color, int64_t x1, int32_t y1, int64_t x2, int32_t y
 bool active(HVIEW v) { return v && v->cssdraw && v->text && !v->rd.capture; }
 
 }  // namespace
+
+void draw_css_forget(HVIEW v) {
+    if (g_insets.v == v) g_insets = InsetCache{};
+}
 
 void draw_css_insets(HVIEW v, int64_t linestart, int32_t* left, int32_t* right) {
     *left = *right = 0;
@@ -84,12 +91,21 @@ int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* r
     const int64_t n = text_linenumof(t, ls);
     if (n <= 0) return x;
     const bool first = text_logpos(t, phys) == ls;
+    // Rows past the text's end belong to no paragraph.
+    if (text_logpos(t, phys) >= text_len(t)) return x;
     v->cssparano = int32_t(std::min<int64_t>(n, INT32_MAX));
     HEADSTYLE* hs = md_css_parse(v, n, first ? CSSP_FIRSTROW : 0, nullptr);
     if (!hs) return x;
     const int64_t u = scale_of(v);
     const int32_t ytop = v->drawtop, ybot = v->drawtop + (v->drawheight ? v->drawheight : v->lineheight);
-    const int64_t right = x + int64_t(std::max(v->wrapwidth, 0)) * u;
+    // The column's far edge: the wrap width, else the window's.
+    int64_t width = v->wrapwidth;
+    if (width <= 0 && v->hwnd) {
+        RECT cr{};
+        GetClientRect(v->hwnd, &cr);
+        width = std::max<int64_t>(0, (cr.right - cr.left) - x / u);
+    }
+    const int64_t right = x + width * u;
     const int32_t left = hs->box[HSIDE_LEFT].margin, rightin = hs->box[HSIDE_RIGHT].margin;
     const uint32_t pagebg = v->csspage ? v->csspage->bgcolor : v->textbg;
     const bool drawing = v->rd.drawing;

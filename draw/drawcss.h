@@ -21,3 +21,5 @@ void draw_css_insets(HVIEW v, int64_t linestart, int32_t* left, int32_t* right);
 // Draws the row's boxes, markers and rules in its band and sets the text colour of its
 // paragraph; answers the x where its text begins (x units).
 int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* rec, int64_t x);
+// Forgets what was measured for the view (its sheet or records went).
+void draw_css_forget(HVIEW v);

@@ -375,7 +375,7 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
         const int32_t width = v->wrapwidth;
         int32_t l = 0, r = 0;
         draw_css_insets(v, text_logpos(v->text, linestart >= 0 ? linestart : text_linestart(v->text, phys)), &l, &r);
-        if (l + r) v->wrapwidth = std::max(1, width - l - r);
+        if (width > 0 && l + r) v->wrapwidth = std::max(1, width - l - r);
         int64_t n = wrap(v, phys, linestart, reinterpret_cast<HTEXT>(arg));
         v->wrapwidth = width;
         head.metrics();

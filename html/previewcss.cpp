@@ -9,6 +9,7 @@
 #include "base/id.h"
 #include "draw/headstyle.h"
 #include "markdown/css.h"
+#include "markdown/cssint.h"
 #include "markup/styleview.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -61,14 +62,7 @@ std::string fixed(int64_t v, int decimals) {
 std::string tenths(int64_t v) { return fixed(v, 1); }
 std::string hundredths(int64_t v) { return fixed(v, 2); }
 
-// "%id": an identifier's name in lower case.
-std::string idname(uint32_t id) {
-    char buf[16];
-    std::string s = id_name(id, buf);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return s;
-}
+std::string idname(uint32_t id) { return css_idname(id); }
 
 struct Out {
     std::string s;
@@ -219,6 +213,14 @@ std::string align_rule(uint8_t align) {
 }
 
 }  // namespace
+
+std::string css_idname(uint32_t id) {
+    char buf[16];
+    std::string s = id_name(id, buf);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+}
 
 const char* css_color_hex(uint32_t c) {
     static thread_local char buf[8];

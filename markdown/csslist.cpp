@@ -57,21 +57,17 @@ int md_css_goto(HVIEW v, const char* address) {
     if (!prop.empty()) {
         const std::string s = text_string(t);
         size_t i = size_t(text_getcur(t));
-        while (i < s.size()) {
-            size_t e = s.find('\n', i);
-            const size_t next = e == std::string::npos ? s.size() : e + 1;
-            if (e == std::string::npos) e = s.size();
-            const std::string_view line(s.data() + i, e - i);
+        for (std::string_view line; css_next_line(s, i, &line);) {
+            const size_t ls = size_t(line.data() - s.data());
             size_t k = 0;
             while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
             if (line.compare(k, prop.size(), prop) == 0) {
                 k += prop.size();
                 while (k < line.size() && line[k] == ' ') ++k;
-                text_setcur(t, int64_t(i + k));
+                text_setcur(t, int64_t(ls + k));
                 break;
             }
             if (line.find('}') != std::string_view::npos) break;
-            i = next;
         }
     }
     caret_sync(v);

@@ -44,13 +44,7 @@ void start_record(HVIEW v, HEADSTYLE* hs) {
     hs->bordercolor = v->textbg;
 }
 
-std::string idname(uint32_t id) {
-    char buf[16];
-    std::string s = id_name(id, buf);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return s;
-}
+std::string idname(uint32_t id) { return css_idname(id); }
 
 // The level codes of a block code word, outermost first.
 std::vector<uint32_t> levels(uint32_t w) {
@@ -64,6 +58,15 @@ bool is_html_block(uint32_t b) { return (b & 0xFF000000u) == MD_HTMLLINE || b ==
 bool has_content(const LINEREC* r) { return r && !(md_line_flags(r) & MDF_NOCONTENT); }
 bool is_blank(const LINEREC* r) { return r && md_line_code(r) == LC_BLANK; }
 bool is_marker(const LINEREC* r) { return r && md_list_kind(r) != 0; }
+
+// The heading level of a code-4 line: its own, or that of the underline of the next line.
+int heading_level(const LINEREC* rec, const LINEREC* next) {
+    const uint32_t sub = md_subkind(rec);
+    if (sub >= 1 && sub <= 6) return int(sub);
+    if (sub != 0 || !next) return 0;
+    if (md_subkind(next) == MDS_EQUALS) return 1;
+    return md_subkind(next) == MDS_DASHES && has_content(rec) ? 2 : 0;
+}
 
 // The Markdown walk over one line.
 struct Walk {
@@ -181,11 +184,7 @@ struct Walk {
             }
             case MDL_SPECIAL: {
                 const uint32_t sub = md_subkind(rec);
-                int level = sub >= 1 && sub <= 6 ? int(sub) : 0;
-                if (sub == 0 && next) {
-                    if (md_subkind(next) == MDS_EQUALS) level = 1;
-                    else if (md_subkind(next) == MDS_DASHES && has_content(rec)) level = 2;
-                }
+                const int level = heading_level(rec, next);
                 if (level) apply(("h" + std::to_string(level)).c_str(), 0, 1, 1, true, rec);
                 if (sub == MDS_BREAK) {
                     STYLEBOX rule{};
@@ -463,20 +462,24 @@ void css_apply_element(HVIEW v, HEADSTYLE* rec, HTEXT decls, int marker, int top
         css_add_item(para, &b);
     };
     auto border_color = [&](const CSSSIDE& c) { return c.bordercolor == 0xFFFFFFFFu ? rec->textcolor : c.bordercolor; };
+    // The margin's fill (spanning mfrom..mto) and the border (bfrom..bto) of one side, at.
+    auto outer = [&](int32_t& at, const CSSSIDE& c, uint32_t sid, int32_t mfrom, int32_t mto, int32_t bfrom, int32_t bto) {
+        if (c.margin) {
+            if (!nofill) item(at, c.margin, SBK_FILL, rec->fillcolor, sid, mfrom, mto, 0);
+            at += c.margin;
+        }
+        if (c.border) {
+            item(at, c.border, SBK_FILL, border_color(c), sid, bfrom, bto,
+                 uint8_t(SBF_EDGE | (c.flags & CSSB_ROUND ? SBF_ROUND : 0)));
+            at += c.border;
+        }
+    };
     // Left and right: x is the inset before the element.
     for (int side : {HSIDE_LEFT, HSIDE_RIGHT}) {
         const uint32_t sid = side == HSIDE_LEFT ? SBS_LEFT : SBS_RIGHT;
         int32_t x = acc[side].margin;
         const CSSSIDE& c = s[side];
-        if (c.margin) {
-            if (!nofill) item(x, c.margin, SBK_FILL, rec->fillcolor, sid, topfrom, bottomto, 0);
-            x += c.margin;
-        }
-        if (c.border) {
-            item(x, c.border, SBK_FILL, border_color(c), sid, topfrom, bottomto,
-                 uint8_t(SBF_EDGE | (c.flags & CSSB_ROUND ? SBF_ROUND : 0)));
-            x += c.border;
-        }
+        outer(x, c, sid, topfrom, bottomto, topfrom, bottomto);
         if (side == HSIDE_LEFT && marker) {
             const int32_t q = rec->basesize / 4;
             item(x - 3 * q, q, marker == 2 ? SBK_NUMBER : SBK_BULLET, rec->textcolor, sid, topfrom, bottomto, SBF_EDGE);
@@ -500,15 +503,7 @@ void css_apply_element(HVIEW v, HEADSTYLE* rec, HTEXT decls, int marker, int top
         const uint32_t sid = side == HSIDE_TOP ? SBS_TOP : SBS_BOTTOM;
         int32_t& y = acc[side].padding;
         const CSSSIDE& c = s[side];
-        if (c.margin) {
-            if (!nofill) item(y, c.margin, SBK_FILL, rec->fillcolor, sid, lout, rout, 0);
-            y += c.margin;
-        }
-        if (c.border) {
-            item(y, c.border, SBK_FILL, border_color(c), sid, lin, rin,
-                 uint8_t(SBF_EDGE | (c.flags & CSSB_ROUND ? SBF_ROUND : 0)));
-            y += c.border;
-        }
+        outer(y, c, sid, lout, rout, lin, rin);
         if (c.padding) {
             if (inner) acc[side].spare = c.padding;
             else item(y, c.padding, SBK_FILL, bg, sid, lin, rin, 0);
@@ -626,12 +621,8 @@ HEADSTYLE* css_inline_style(HVIEW v, uint32_t kind) {
             for (uint32_t code : levels(md_block_code(r))) {
                 std::string name;
                 if (code == MDL_QUOTE) name = "blockquote";
-                if (code == MDL_SPECIAL) {
-                    const uint32_t sub = md_subkind(r);
-                    int level = sub >= 1 && sub <= 6 ? int(sub) : 0;
-                    if (sub == 0 && next) level = md_subkind(next) == MDS_EQUALS ? 1 : md_subkind(next) == MDS_DASHES ? 2 : 0;
-                    if (level) name = "h" + std::to_string(level);
-                }
+                if (code == MDL_SPECIAL)
+                    if (const int level = heading_level(r, next)) name = "h" + std::to_string(level);
                 if (!name.empty()) text_addbytes(v->csspath, (name + "\r\n").c_str(), int64_t(name.size() + 2));
             }
         }

@@ -7,6 +7,7 @@
 #include "base/id.h"
 #include "base/path.h"
 #include "base/str.h"
+#include "draw/drawcss.h"
 #include "host/panel.h"
 #include "html/html.h"
 #include "markdown/css.h"
@@ -121,18 +122,21 @@ std::string css_any_string(const void* x) {
     return static_cast<const char*>(x);
 }
 
+bool css_next_line(const std::string& s, size_t& i, std::string_view* line) {
+    if (i >= s.size()) return false;
+    size_t e = s.find('\n', i);
+    const size_t next = e == std::string::npos ? s.size() : e + 1;
+    if (e == std::string::npos) e = s.size();
+    if (e > i && s[e - 1] == '\r') --e;
+    *line = std::string_view(s.data() + i, e - i);
+    i = next;
+    return true;
+}
+
 std::vector<std::string> css_split_lines(const std::string& s) {
     std::vector<std::string> out;
     size_t i = 0;
-    while (i < s.size()) {
-        size_t e = s.find('\n', i);
-        const size_t next = e == std::string::npos ? s.size() : e + 1;
-        if (e == std::string::npos) e = s.size();
-        size_t end = e;
-        if (end > i && s[end - 1] == '\r') --end;
-        out.emplace_back(s, i, end - i);
-        i = next;
-    }
+    for (std::string_view line; css_next_line(s, i, &line);) out.emplace_back(line);
     return out;
 }
 
@@ -163,14 +167,8 @@ int64_t css_rule_at(const std::string& s, const char* selector, int64_t from) {
     const size_t n = strlen(selector);
     if (!n) return -1;
     size_t i = size_t(std::max<int64_t>(from, 0));
-    while (i < s.size()) {
-        size_t e = s.find('\n', i);
-        const size_t next = e == std::string::npos ? s.size() : e + 1;
-        if (e == std::string::npos) e = s.size();
-        size_t end = e;
-        if (end > i && s[end - 1] == '\r') --end;
-        if (end > i && s[end - 1] == '{') {
-            const std::string_view line(s.data() + i, end - i);
+    for (std::string_view line; css_next_line(s, i, &line);) {
+        if (!line.empty() && line.back() == '{') {
             for (size_t at = line.find(selector); at != std::string_view::npos; at = line.find(selector, at + 1)) {
                 // Sheets as written may keep blanks after a ",": the normalised form has none.
                 size_t b = at;
@@ -178,10 +176,9 @@ int64_t css_rule_at(const std::string& s, const char* selector, int64_t from) {
                 if (b > 0 && line[b - 1] != ',') continue;
                 if (b == 0 && b != at) continue;
                 const std::string_view rest = line.substr(at + n);
-                if ((!rest.empty() && rest[0] == ',') || rest.substr(0, 2) == " {") return int64_t(next);
+                if ((!rest.empty() && rest[0] == ',') || rest.substr(0, 2) == " {") return int64_t(i);
             }
         }
-        i = next;
     }
     return -1;
 }
@@ -294,15 +291,9 @@ HTEXT css_rules_of(HTEXT sheet, const char* selector) {
     for (int64_t at = css_rule_at(s, selector, 0); at >= 0; at = css_rule_at(s, selector, at)) {
         found = true;
         size_t i = size_t(at);
-        while (i < s.size() && s[i] != '}') {
-            size_t e = s.find('\n', i);
-            const size_t next = e == std::string::npos ? s.size() : e + 1;
-            if (e == std::string::npos) e = s.size();
-            size_t end = e;
-            if (end > i && s[end - 1] == '\r') --end;
-            out.append(s, i, end - i);
+        for (std::string_view line; i < s.size() && s[i] != '}' && css_next_line(s, i, &line);) {
+            out += line;
             out += "\r\n";
-            i = next;
         }
         at = int64_t(i);
     }
@@ -489,6 +480,7 @@ void css_install_default(int kind) {
 
 void view_css_free(HVIEW v, int flag) {
     if (!v) return;
+    draw_css_forget(v);
     text_free(v->csssheet);
     v->csssheet = nullptr;
     text_free(v->fontfamilies);

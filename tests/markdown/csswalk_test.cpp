@@ -2,7 +2,13 @@
 // list markers and rules among the items, inline spans, and the item limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "cp932.h"
@@ -148,6 +154,48 @@ TEST_F(CssWalk, BoxesMarkersAndRules) {
     const char* half = "50%";
     EXPECT_EQ(in->size, css_length(&half, &plain, CSSL_FONT, v));
     EXPECT_EQ(css_inline_style(v, 7), nullptr);
+}
+
+// On the block-structure corpus, every line's kept path equals the chain of block elements
+// cmark gives the line, but for the differences by design of the table.
+TEST_F(CssWalk, PathsAgainstCmark) {
+    namespace fs = std::filesystem;
+    std::string py;
+    for (const char* p : {"python3", "/usr/bin/python3"})
+        if (system((std::string(p) + " -c 'import html5lib' 2>/dev/null").c_str()) == 0) {
+            py = p;
+            break;
+        }
+    if (py.empty() || system("cmark --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "cmark or python3-html5lib missing";
+    const fs::path data = fs::path(VV_TEST_DATA) / "markdown";
+    const fs::path out = fs::temp_directory_path() / ("csscmark-" + std::to_string(getpid()));
+    fs::create_directories(out);
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(data / "corpus")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::string args;
+    for (const fs::path& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string doc = ss.str();
+        HVIEW v = md(doc, "", 1);
+        const fs::path mine = out / (f.stem().string() + ".paths");
+        std::ofstream o(mine);
+        const int64_t lines = std::count(doc.begin(), doc.end(), '\n') + (doc.empty() || doc.back() == '\n' ? 0 : 1);
+        for (int64_t n = 1; n <= lines; ++n) o << path(v, n) << "\n";
+        args += " '" + f.string() + "' '" + mine.string() + "'";
+    }
+    const std::string cmd = py + " '" + (fs::path(VV_TEST_DATA).parent_path() / "markdown" / "css_cmark.py").string() + "' '" +
+                            (data / "css-cmark-diffs.tsv").string() + "'" + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string report;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) report += buf;
+    const int rc = pclose(p);
+    fs::remove_all(out);
+    EXPECT_EQ(rc, 0) << report;
 }
 
 TEST_F(CssWalk, ItemLimit) {
