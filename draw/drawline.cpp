@@ -1,3 +1,4 @@
+#include "draw/drawcss.h"
 #include "draw/drawline.h"
 
 #include <algorithm>
@@ -334,6 +335,9 @@ int64_t prop_hit(HVIEW v, int64_t p, int64_t row, bool first) {
 
 }  // namespace
 
+// What stands before a row's text: the margin, and the space of its style-sheet elements.
+static int64_t row_lead(HVIEW v, const DISPLINE* rec) { return int64_t(draw_row_lead(v, rec)) + draw_css_lead(v, rec); }
+
 int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row, const DISPLINE* rec, intptr_t arg) {
     if (!v || !v->text || !v->text->buf || phys < 0 || uint64_t(phys) > v->text->buffsize) return 0;
     if (linestart > phys) linestart = -1;
@@ -350,12 +354,12 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             const int64_t x = r.xs[size_t(r.starts[i])];
             const int64_t next = i + 1 < r.starts.size() ? r.xs[size_t(r.starts[i + 1])] : x;
             v->measurew = int32_t((next - x) / scale_of(v));
-            return (x + draw_row_lead(v, rec)) / scale_of(v);
+            return (x + row_lead(v, rec)) / scale_of(v);
         }
         case DRAWOP_LAYOUT_X: return rec ? prop_row(v, phys, row).xs.back() / scale_of(v) : 0;
         case DRAWOP_HIT:
         case DRAWOP_FIRST_AT_X: {
-            const int64_t lead = draw_row_lead(v, rec);
+            const int64_t lead = row_lead(v, rec);
             v->hitx -= lead;
             const int64_t r = prop_hit(v, phys, row, op == DRAWOP_FIRST_AT_X);
             v->hitx += lead;
@@ -367,7 +371,13 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
     switch (op) {
     case DRAWOP_WRAP: {
         HEADROWFONT head(v, phys, linestart, rec, false);
+        // A line drawn with a sheet wraps inside the space its elements leave.
+        const int32_t width = v->wrapwidth;
+        int32_t l = 0, r = 0;
+        draw_css_insets(v, text_logpos(v->text, linestart >= 0 ? linestart : text_linestart(v->text, phys)), &l, &r);
+        if (width > 0 && l + r) v->wrapwidth = std::max(1, width - l - r);
         int64_t n = wrap(v, phys, linestart, reinterpret_cast<HTEXT>(arg));
+        v->wrapwidth = width;
         head.metrics();
         return n;
     }
@@ -378,7 +388,7 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             x = offset_x(v, phys, linestart, rec, arg, &w);
         }
         v->measurew = int32_t(w / scale_of(v));
-        return (x + draw_row_lead(v, rec)) / scale_of(v);
+        return (x + row_lead(v, rec)) / scale_of(v);
     }
     case DRAWOP_CELLS: {
         HEADROWFONT head(v, phys, linestart, rec, false);
@@ -399,7 +409,7 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
     case DRAWOP_HIT:
     case DRAWOP_FIRST_AT_X: {
         // Hit x counts from the margin's start, as OFFSET_X answers.
-        const int64_t lead = draw_row_lead(v, rec);
+        const int64_t lead = row_lead(v, rec);
         v->hitx -= lead;
         int64_t r = 0;
         {
@@ -418,7 +428,9 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             if (draw_list_row(v, phys, row, rec, arg)) return 0;
         }
         {
-            const int64_t textx = draw_row_start(v, phys, linestart, op, row, rec, arg);
+            int64_t textx = draw_row_start(v, phys, linestart, op, row, rec, arg);
+            if (op == DRAWOP_DRAW) textx = draw_css_row(v, phys, linestart, rec, textx);
+            else textx += draw_css_lead(v, rec);
             HEADROWFONT head(v, phys, linestart, rec, true);
             const int64_t r = draw_row(v, phys, linestart, op, row, rec, textx);
             if (op == DRAWOP_DRAW) {

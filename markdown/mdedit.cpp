@@ -18,7 +18,11 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
+#include "base/recfield.h"
+#include "search/olblock.h"
+#include "search/oltext.h"
 #include "ui/msgbox.h"
+#include "ui/propdlg.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
 
@@ -26,6 +30,7 @@ namespace {
 
 constexpr uint8_t kMarkdown = 14, kJText = 21;
 constexpr uint32_t kAfterInsert = 257888496;
+constexpr uint32_t kTableCfg = 611896, kTableX = 1211112204u, kTableY = 1211112205u, kAlign = 2251418, kHeadColumn = 156016;  // TABLEX, TABLEY, ALIGN, CLM1
 constexpr uint32_t N_QUOTE = 29553413, N_BULLET = 90844976, N_ORDERED = 90858145, N_FENCE = 206782427,
                    N_OTHER = 250554893;
 
@@ -340,4 +345,64 @@ int md_typed_text(HVIEW v, const char* str) {
     }
     if (s == "\x81\x65") return put("`");
     return 0;
+}
+
+// ---- Tables ----
+
+std::string md_table_items(HTEXT t) {
+    // 列数, 列, 行数, 行; 配置 with 標準, 左寄せ, 中央揃え, 右揃え; 1桁目を見出し.
+    std::string s = "TABLEX\t\x97\xF1\x90\x94\tint;str=1,2,3,4,5,6,7,8,9\t\x97\xF1\n"
+                    "TABLEY\t\x8D\x73\x90\x94\tint;str=1,2,3,4,5,6,7,8,9\t\x8D\x73\n";
+    if (t && t->dockind == kMarkdown) {
+        s += "ALIGN\t\x94\x7A\x92\x75\tchoice;str=0:\x95\x57\x8F\x80,1:\x8D\xB6\x8A\xF1\x82\xB9,2:\x92\x86\x89\x9B\x91\xB5\x82\xA6,3:\x89\x45\x91\xB5\x82\xA6\n";
+        if (extended(t)) s += "CLM1\t\x31\x8C\x85\x96\xDA\x82\xF0\x8C\xA9\x8F\x6F\x82\xB5\tcheck\n";
+    }
+    return s;
+}
+
+int md_insert_table(HVIEW v) {
+    if (!v || !v->text) return 0;
+    HTEXT t = v->text;
+    HTEXT cfg = prog_system_cfg(kTableCfg);
+    if (!cfg) return 0;
+    if (!rec_hasfield(cfg, kTableX, REC_IDKEY | REC_BODY)) rec_setint(cfg, kTableX, 6);
+    if (!rec_hasfield(cfg, kTableY, REC_IDKEY | REC_BODY)) rec_setint(cfg, kTableY, 5);
+    // 表の挿入
+    const int ok = prop_dialog(cfg, "\x95\x5C\x82\xCC\x91\x7D\x93\xFC", md_table_items(t).c_str(), nullptr);
+    const int32_t cols = rec_getint(cfg, kTableX), rows = rec_getint(cfg, kTableY);
+    const int32_t align = rec_getint(cfg, kAlign);
+    const bool head = rec_getint(cfg, kHeadColumn) != 0;
+    ol_cfg_done(cfg);
+    if (!ok) return 0;
+    return md_table_write(v, cols, rows, align, head);
+}
+
+int md_table_write(HVIEW v, int32_t cols, int32_t rows, int32_t align, bool head) {
+    if (!v || !v->text || cols <= 0 || rows <= 0) return 0;
+    HTEXT t = v->text;
+    cols = std::min<int32_t>(cols, 999);
+    rows = std::min<int32_t>(rows, 999);
+    const std::string nl = nl_of(t);
+    const int64_t at = text_lineoffset(t, text_linenum(t, text_getcur(t)));
+    std::string table;
+    if (t->dockind == kMarkdown) {
+        static const char* const rules[] = {"----", ":---", ":--:", "---:"};
+        const char* rule = rules[align >= 0 && align <= 3 ? align : 0];
+        for (int32_t y = 0; y < rows + 2; ++y) {
+            for (int32_t x = 0; x < cols; ++x) {
+                if (y == 1) table += std::string(x == 0 && head && extended(t) ? "*" : "") + rule;
+                table += "|";
+            }
+            table += nl;
+        }
+        table += nl;  // an empty line keeps the next line out of the table
+    } else {
+        for (int32_t y = 0; y < rows; ++y) table += "\x81\x40" + std::string(size_t(cols - 1), '\t') + nl;  // 　
+        table += nl;  // an empty line follows the table
+    }
+    insert_at(t, at, table);
+    text_setcur(t, at);
+    caret_sync(v);
+    vcmd_send(v, kAfterInsert);
+    return 1;
 }

@@ -1,6 +1,7 @@
 // Block editing of Markdown texts at the view's cursor.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
@@ -30,3 +31,12 @@ LINEREC* md_list_item_head(HTEXT t, const LINEREC* rec);
 int64_t md_drop_break_spaces(HTEXT t);
 // 1 for a line that takes no hard break.
 int md_line_is_structural(const LINEREC* r);
+// The item lines of the table dialog for the text (columns, rows; alignment for Markdown; the
+// heading column in the extended dialect).
+std::string md_table_items(HTEXT t);
+// The table dialog; on OK the table is written above the caret's line. 1 when it inserted.
+int md_insert_table(HVIEW v);
+// Writes a table of cols x rows cells above the caret's line: Markdown rows of "|"-ended cells
+// with the rule row for the alignment (0 standard, 1 left, 2 centre, 3 right; head marks the
+// first column as heading cells in the extended dialect), else rows of "　" and TABs.
+int md_table_write(HVIEW v, int32_t cols, int32_t rows, int32_t align, bool head);

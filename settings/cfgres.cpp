@@ -33,7 +33,7 @@ const RESOURCE RESOURCES[] = {
     {301, "hm.key"},          {818, "vz.key"},           {4111, "cfgqk10.text"},      {4360, "cmdqk10.text"},
     {4591, "ze10.css"},       {12137, "ime9.mnu"},       {14461, "ze10.key"},         {29990, "web10.css"},
     {30146, "win.key"},       {380176, "ze10.text"},     {613533, "ze10.mnu"},        {998268, "mac.key"},
-    {4061020, "board.mnu"},   {9006031, "emacs.key"},    {9149167, "epstd.css"},      {10798466, "fopen.mnu"},
+    {4061020, "board.mnu"},   {9006031, "emacs.key"},    {5950660, "1std.css"},    {9149167, "epstd.css"},      {10798466, "fopen.mnu"},
     {14060829, "ze10hm.mnu"}, {22087207, "ze10s.mnu"},   {22262887, "mifes.key"},     {29078825, "qkime.txt"},
     {157163882, "vodur.btn"}, {207254059, "cfgqk10.txt"}, {329369419, "epbs.css"},    {329370013, "epsa.css"},
     {329370015, "epsc.css"},  {329370030, "epsr.css"},   {1172812808, "snipet.txt"},

@@ -6,11 +6,13 @@
 #include <algorithm>
 
 #include "fuzzcommon.h"
+#include "markdown/css.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdinline.h"
 #include "search/heading.h"
 #include "text/linetab.h"
 #include "text/textline.h"
+#include "view/dizaro.h"
 
 namespace {
 
@@ -49,6 +51,29 @@ void ask_all(HTEXT t) {
     }
 }
 
+// Every line's style record from a sheet that styles every element, with its path kept.
+void style_all(HTEXT t) {
+    static tagDIZARO v{};
+    v.text = t;
+    v.lineheight = 16;
+    v.csslayout = 2;
+    v.cssdraw = CSSD_ON;
+    v.csssheet = css_normalize("p, li, ul, ol, blockquote, h1, h2, pre, table, div, dl, dt, dd { margin: 1px; "
+                               "border: 1px solid red; padding: 1px; }\nstrong { color: blue; }\n");
+    md_css_parse(&v, -1, 0, nullptr);
+    for (int64_t n = 1; n < 2000; n++) {
+        if (!md_line_attrs(t, n)) break;
+        HEADSTYLE* hs = md_css_parse(&v, n, n & 1 ? CSSP_KEEPPATH : 0, nullptr);
+        if (hs && v.csspara && v.csspara->nitems > CSS_ITEMS_MAX) abort();
+        v.cssparano = int32_t(n);
+        css_inline_style(&v, 2);
+        text_free(v.csspath);
+        v.csspath = nullptr;
+    }
+    view_css_free(&v, 1);
+    v.text = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int64_t n = 1 + (data[i] % 7); n < 40; n += 5) md_line_attrs(t, n);
         }
         ask_all(t);
+        style_all(t);
         text_free(t);
     }
     return 0;

@@ -108,3 +108,38 @@ TEST_F(MdEdit, TypedMarkers) {
 }
 
 }  // namespace
+
+namespace {
+class MdTable : public MdEdit {};
+
+TEST_F(MdTable, TablesAboveTheCaretLine) {
+    struct Case {
+        int dialect, kind, cols, rows, align;
+        bool head;
+        const char* want;
+    } cases[] = {
+        {2, 14, 3, 2, 3, false, "|||\n---:|---:|---:|\n|||\n|||\n\nbelow\n"},
+        {2, 14, 2, 1, 2, true, "||\n*:--:|:--:|\n||\n\nbelow\n"},
+        {1, 14, 2, 1, 1, true, "||\n:---|:---|\n||\n\nbelow\n"},  // no heading column in the plain dialect
+        {2, 14, 1, 1, 9, false, "|\n----|\n|\n\nbelow\n"},
+        {2, 0, 3, 2, 0, false, "　\t\t\n　\t\t\n\nbelow\n"},
+    };
+    for (const Case& c : cases) {
+        HVIEW v = md("bel@ow\n", c.dialect);
+        v->text->dockind = uint8_t(c.kind);
+        EXPECT_EQ(md_table_write(v, c.cols, c.rows, c.align, c.head), 1);
+        EXPECT_EQ(text_of(v), c.want) << c.cols << "x" << c.rows;
+        EXPECT_EQ(text_getcur(v->text), 0);
+    }
+    HVIEW v = md("x@\n");
+    EXPECT_EQ(md_table_write(v, 0, 3, 0, false), 0);
+    EXPECT_EQ(text_of(v), "x\n");
+
+    const std::string items = to_utf8(md_table_items(v->text));
+    EXPECT_EQ(items,
+              "TABLEX\t列数\tint;str=1,2,3,4,5,6,7,8,9\t列\nTABLEY\t行数\tint;str=1,2,3,4,5,6,7,8,9\t行\n"
+              "ALIGN\t配置\tchoice;str=0:標準,1:左寄せ,2:中央揃え,3:右揃え\nCLM1\t1桁目を見出し\tcheck\n");
+    v->text->dockind = 0;
+    EXPECT_EQ(to_utf8(md_table_items(v->text)).find("ALIGN"), std::string::npos);
+}
+}  // namespace

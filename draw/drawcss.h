@@ -1,0 +1,25 @@
+// The line renderer's style-sheet path: a view whose style-sheet drawing mode is on draws each
+// text line with the record of its paragraph (markdown/css.h): the boxes' fills, borders,
+// markers and rules in the line's band, its text inset by the space its elements take.
+#pragma once
+#include <cstdint>
+
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+struct DRAWSTATE;
+struct DISPLINE;
+
+// The paragraph style number of the line at p (a pointer into the view's text) with its two
+// positions into ds->md_pos (-1 none); 0 for a line without one.
+int para_style_of_line(HVIEW v, const char* p, DRAWSTATE* ds);
+
+// The space the line's elements take before its text (x units), for the row of the display
+// line; 0 for a view that draws without a sheet.
+int32_t draw_css_lead(HVIEW v, const DISPLINE* rec);
+// The left and right space of the text line at the logical position (px).
+void draw_css_insets(HVIEW v, int64_t linestart, int32_t* left, int32_t* right);
+// Draws the row's boxes, markers and rules in its band and sets the text colour of its
+// paragraph; answers the x where its text begins (x units).
+int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* rec, int64_t x);
+// Forgets what was measured for the view (its sheet or records went).
+void draw_css_forget(HVIEW v);

@@ -1,0 +1,74 @@
+// Lines of a Markdown view drawn with a sheet: the fills and borders of their elements in the
+// band, the text after the space the elements take, and the caret's measure of that text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "draw/draw.h"
+#include "draw/drawline.h"
+#include "draw/drawcss.h"
+#include "markdown/css.h"
+#include "platform/headless.h"
+#include "tests/draw/drawfixture.h"
+#include "tests/draw/paintfixture.h"
+#include "text/linetab.h"
+#include "view/displine.h"
+
+namespace {
+
+using layouttest::kHalf;
+
+class DrawCss : public painttest::PaintTest {
+protected:
+    void TearDown() override {
+        for (HVIEW v : owned) view_css_free(v, 1);
+        PaintTest::TearDown();
+    }
+    HVIEW md(const std::string& bytes, const char* sheet, bool vertical = false) {
+        HVIEW v = make(bytes, 400, 200, vertical);
+        v->text->dockind = 14;
+        v->text->mddialect = 2;
+        v->text->notypeauto = 1;
+        text_linetabinit(v->text);
+        v->csslayout = 2;
+        v->cssdraw = CSSD_ON;
+        v->csssheet = css_normalize(sheet);
+        view_layout_reset(v);
+        while (layout_extend(v, 0) > 0) {
+        }
+        return v;
+    }
+    static int64_t offset_x(HVIEW v, int64_t n, int64_t off) {
+        const DISPLINE* r = view_line(v, n, 0);
+        draw_get_dc(v);
+        const int64_t q = text_physpos(v->text, int64_t(r->pos));
+        const int64_t x = draw_line(v, q, text_linestart(v->text, q), DRAWOP_OFFSET_X, n, r, intptr_t(off));
+        draw_release_dc(v);
+        return x;
+    }
+};
+
+TEST_F(DrawCss, QuoteBorderAndInsetText) {
+    // In vertical writing the sheet's top is the side where the column's lines begin.
+    const char* sheets[] = {"blockquote { margin-left: 10px; border-left: 3px solid #ff0000; padding-left: 4px; }\n",
+                            "blockquote { margin-top: 10px; border-top: 3px solid #ff0000; padding-top: 4px; }\n"};
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        HVIEW v = md("> quoted\n\nplain\n", sheets[vertical], vertical);
+        win = v->hwnd;
+        const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+        int red = 0;
+        for (const pf::DrawRecord& r : recs)
+            if (r.kind == pf::DrawRecord::FillRect && r.color.r > 0.99 && r.color.g < 0.01 && r.color.b < 0.01) {
+                ++red;
+                // Three pixels across the line, down the quote's row only.
+                EXPECT_NEAR(std::min(r.device.w, r.device.h), 3, 0.5);
+                EXPECT_NEAR(std::max(r.device.w, r.device.h), layouttest::kPitch, 1);
+            }
+        EXPECT_EQ(red, 1);
+        // The caret measures the quote's text (after "> ") 17 px further in than the plain line's.
+        EXPECT_EQ(offset_x(v, 1, 2) - offset_x(v, 3, 0), 17 + 2 * kHalf);
+    }
+}
+
+}  // namespace
