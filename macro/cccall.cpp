@@ -24,7 +24,6 @@ bool cleaned(const CCCALL* c) { return c->callee && (c->callee->flags & CCS_CALL
 bool plain_int(const CCTYPE* t) {
     return cc_type_level(t) == 0 && (t->kind == CCT_UNSIGNED || t->kind == CCT_SIGNED);
 }
-bool is_double(const CCTYPE* t) { return t->kind == CCT_BLOCK && (t->flags & CCT_FLOAT) && t->ptr == 0; }
 
 // The arguments between first and last, split at the commas outside brackets.
 std::vector<std::pair<int, int>> split_arguments(int first, int last) {
@@ -140,12 +139,12 @@ int cc_call_arg_check(CCCALL* c, CCTYPE* arg) {
     CCTYPE p = S.ptypes[uint32_t(f->value) + uint32_t(n) - 1];
     cc_type_decay(&p);
     bool pf = (p.flags & CCT_FLOAT) && p.kind == CCT_BLOCK && p.ptr == 0;
-    if (pf && is_double(arg)) {
+    if (pf && cc_type_is_float(arg)) {
         cc_emit_byte(OP_FCOPY);
     } else if (pf) {
         cc_emit_byte(OP_ITOF);
         cc_type_double(arg);
-    } else if (is_double(arg)) {
+    } else if (cc_type_is_float(arg)) {
         cc_emit_byte(OP_FTOI);
         cc_type_int(arg);
     }

@@ -25,7 +25,6 @@ int code_at(int i) { return S.tokbuf[i].code; }
 bool ends_operand(int code) { return (code > 46 && code != 65) || code == 12 || code == 13 || code == 2 || code == 4; }
 
 bool is_int_kind(const CCTYPE* t) { return t->kind == CCT_UNSIGNED || t->kind == CCT_SIGNED; }
-bool is_double(const CCTYPE* t) { return t->kind == CCT_BLOCK && (t->flags & CCT_FLOAT) && t->ptr == 0; }
 bool is_struct_value(const CCTYPE* t) { return t->kind == CCT_BLOCK && !(t->flags & CCT_FLOAT) && t->ptr == 0 && !t->ndim; }
 bool is_handle_kind(const CCTYPE* t) { return t->kind == CCT_TEXT || t->kind == CCT_VIEW || t->kind == CCT_WND; }
 bool is_yxstr_lvalue(const CCTYPE* t) { return t->kind == CCT_TEXT && (t->flags & CCT_YXSTR) && t->ptr == 2; }
@@ -303,7 +302,7 @@ uint32_t cc_element_size(const CCTYPE* t) {
 }
 
 int cc_float_compare(CCTYPE* left, CCTYPE* right, int op) {
-    bool l = is_double(left), r = is_double(right);
+    bool l = cc_type_is_float(left), r = cc_type_is_float(right);
     if (!l && !r) return 1;
     if (!l) {
         cc_emit_byte(OP_ITOF2);
@@ -483,21 +482,21 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
     switch (op) {
     case 46: cc_emit_byte(OP_POP); break;
     case 31: case 32:
-        if (is_double(&L)) cc_emit_byte(OP_FTOI);
+        if (cc_type_is_float(&L)) cc_emit_byte(OP_FTOI);
         cc_emit_byte(op == 32 ? OP_ORJ : OP_ANDJ);
         hole = S.code.size();
         cc_emit_u16(0);
         cc_emit_byte(OP_POP);
         break;
     case 33:
-        if (is_double(&L)) cc_emit_byte(OP_FTOI);
+        if (cc_type_is_float(&L)) cc_emit_byte(OP_FTOI);
         cc_emit_byte(OP_POPUSE);
         cc_emit_byte(OP_JZ);
         hole = S.code.size();
         cc_emit_u16(0);
         break;
     case 34:
-        if (!sym && is_double(&L)) return 96;
+        if (!sym && cc_type_is_float(&L)) return 96;
         cc_emit_byte(OP_JNZ);
         hole = S.code.size();
         cc_emit_u16(0);
@@ -508,7 +507,7 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
     const size_t after_left = S.code.size();
     if ((r = cc_expr_from_level(op == 33 ? 16 : level, at + 1, last, &R))) return r;
     cc_type_decay(&R);
-    if (!sym && !assign && op != 46 && op < 31 && L.kind == CCT_SIGNED && cc_type_level(&L) == 0 && is_double(&R)) {
+    if (!sym && !assign && op != 46 && op < 31 && L.kind == CCT_SIGNED && cc_type_level(&L) == 0 && cc_type_is_float(&R)) {
         // 214 reads the slot below the top as unsigned: a negative left value is made a
         // double by 213 before the right operand instead.
         S.code.resize(after_left);
@@ -542,7 +541,7 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
             else cc_emit_byte(OP_FTOI), cc_type_int(&R);
         }
     }
-    if (dbltarget && !is_double(&R) && !copy) {
+    if (dbltarget && !cc_type_is_float(&R) && !copy) {
         cc_emit_byte(OP_ITOF);
         cc_type_double(&R);
         copy = true;
@@ -624,7 +623,7 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
         return 0;
     }
     case 31: case 32:
-        if (is_double(&R)) cc_emit_byte(OP_FTOI);
+        if (cc_type_is_float(&R)) cc_emit_byte(OP_FTOI);
         cc_emit_byte(op == 32 ? OP_ANDJ : OP_ORJ);
         cc_emit_u16(2);
         cc_patch_u16(hole, uint16_t(S.code.size() - hole));
@@ -636,7 +635,7 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
         *t = R;
         return 0;
     case 34:
-        if (is_double(&R)) return 96;
+        if (cc_type_is_float(&R)) return 96;
         cc_patch_u16(hole, uint16_t(S.code.size() - hole));
         *t = R;
         return 0;
@@ -650,10 +649,10 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
             *t = cc_type_handle(CCT_TEXT);
             return 0;
         }
-        if ((op == 16 || op == 17) && L.kind == CCT_SIGNED && !is_double(&L)) cc_emit_byte(OP_SIGNED);
-        if (is_double(&L) || is_double(&R)) {
-            if (!is_double(&L)) cc_emit_byte(OP_ITOF2);
-            if (!is_double(&R)) cc_emit_byte(OP_ITOF);
+        if ((op == 16 || op == 17) && L.kind == CCT_SIGNED && !cc_type_is_float(&L)) cc_emit_byte(OP_SIGNED);
+        if (cc_type_is_float(&L) || cc_type_is_float(&R)) {
+            if (!cc_type_is_float(&L)) cc_emit_byte(OP_ITOF2);
+            if (!cc_type_is_float(&R)) cc_emit_byte(OP_ITOF);
             switch (op) {
             case 15: cc_emit_byte(OP_FMUL); break;
             case 16: cc_emit_byte(OP_FDIV); break;
@@ -806,7 +805,7 @@ int apply_cast(const Cand& c, CCTYPE* t) {
         return 0;
     }
     if (cc_type_level(t) == 0 && cc_type_level(&ct) == 0) {
-        bool from = is_double(t), to = (ct.flags & CCT_FLOAT) && ct.kind == CCT_BLOCK;
+        bool from = cc_type_is_float(t), to = (ct.flags & CCT_FLOAT) && ct.kind == CCT_BLOCK;
         if (from && !to) {
             cc_emit_byte(OP_FTOI);
         } else if (!from && to) {
@@ -894,17 +893,17 @@ int prefix_level(int first, int last, CCTYPE* t) {
                 switch (op) {
                 case 14: apply_sizeof(t, mark, thispass); break;
                 case 19:
-                    cc_emit_byte(is_double(t) ? OP_FNEG : OP_NEG);
+                    cc_emit_byte(cc_type_is_float(t) ? OP_FNEG : OP_NEG);
                     t->flags &= uint16_t(~(CCT_CONSTVAL | CCT_ZERO));
                     break;
                 case 18: break;
                 case 10:
-                    if (is_double(t)) cc_emit_byte(OP_FTOI);
+                    if (cc_type_is_float(t)) cc_emit_byte(OP_FTOI);
                     cc_emit_byte(OP_NOT);
                     cc_type_int(t);
                     break;
                 case 11:
-                    if (is_double(t)) return 95;
+                    if (cc_type_is_float(t)) return 95;
                     cc_emit_byte(OP_COMPL);
                     t->flags &= uint16_t(~(CCT_CONSTVAL | CCT_ZERO));
                     break;

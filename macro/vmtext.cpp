@@ -135,6 +135,7 @@ HTEXT vm_newyxstr() {
 HTEXT vm_newtext() { return text_new(); }
 
 void vm_settext(HTEXT t, const void* s) {
+    if (s == t) return;  // clearing first would lose the content it is set to
     text_clear(t);
     if (text_ishandle(s))
         text_instext(t, s);

@@ -346,4 +346,24 @@ TEST_F(CcDiff, GeneratedIntegerProgramsMatchGcc) {
     }
 }
 
+// String programs against the model of tests/macro/ccstrgen.py.
+TEST_F(CcDiff, GeneratedStringProgramsMatchTheModel) {
+    if (system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    for (int seed = 1; seed <= 20; seed++) {
+        std::string src = file("s.c"), exp = file("s.txt");
+        std::string cmd = "python3 " VV_SOURCE_DIR "/tests/macro/ccstrgen.py " + std::to_string(seed) + " 80 " + src + " " + exp;
+        ASSERT_EQ(system(cmd.c_str()), 0);
+        std::stringstream a, b;
+        a << std::ifstream(src).rdbuf();
+        b << std::ifstream(exp).rdbuf();
+        std::string err;
+        std::string mine = own_output(a.str(), &err);
+        if (mine != b.str()) {
+            ADD_FAILURE() << "seed " << seed << "\n" << err << a.str() << "\nours:\n" << mine << "model:\n" << b.str();
+            break;
+        }
+        win_trace_clear();
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Expressions, operands and calls compiled from sources and run.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,9 @@ TEST_F(ExprTest, DoublesAndConversions) {
        
         {"double d; set(); d = 3; d += 1.5; d *= 2; return (int)d", 9}, {"double d; set(); d = i; return d < -6.5", 1},
         {"(int)(double)j", 3}, {"(int)1e3", 1000},
+        // A pointer to double steps by 8 bytes like any pointer.
+        {"double v[3]; double *dp; set(); v[1] = 2.5; dp = v; dp++; return (int)(*dp * 2)", 5},
+        {"double v[3]; double *dp; set(); dp = v + 2; return dp - v", 2},
     };
     PCMODULE* m = compile(functions(cases));
     ASSERT_TRUE(m) << trace();
@@ -126,6 +130,18 @@ TEST_F(ExprTest, StringsAndTexts) {
     PCMODULE* m = compile(functions(cases));
     ASSERT_TRUE(m) << trace();
     check(this, m, cases);
+}
+
+TEST_F(ExprTest, CommandFunctionsGetTheCallersText) {
+    // Called without its argument, a command function receives the caller's `text`, or 0
+    // when the caller has none.
+    PCMODULE* m = compile("cmd { return text ? 2 : 1; }\n"
+                          "int none() { return cmd(); }\n"
+                          "int with(HTEXT text) { return cmd(); }\n");
+    ASSERT_TRUE(m) << trace();
+    EXPECT_EQ(value(m, "none"), 1);
+    EXPECT_EQ(value(m, "with", 0), 1);
+    EXPECT_EQ(value(m, "with", 0x1000), 2);
 }
 
 // ---------------- code shapes and messages ----------------
@@ -195,6 +211,15 @@ TEST_F(ExprCode, Shapes) {
         {"v.x", "154:36 70 144:12188 144:24 195"},
         {"w.x", "154:44 70 144:12188 144:24 198"},
         {"h.x = 5", "154:28 70 144:12188 144:24 144:5 193"},
+        {"h.textFoo", "154:28 70 145:940484 144:8331 192"},
+        {"h.clm", "154:28 70 144:4333 144:4333 192"},
+        {"h.V.x", "154:28 70 144:22 144:22 192 144:12188 144:24 195"},  // V: the text's view
+        // Methods: the identifier, the argument, its type code; "new" gives a text.
+        {"h.x(5)", "154:28 70 144:24 144:5 144:12188 194"},
+        {"h.x()", "154:28 70 144:24 144:0 144:12188 194"},
+        {"v.x(h)", "154:36 70 144:24 154:28 70 145:940484 197"},
+        {"w.x(1)", "154:44 70 144:24 144:1 200"},
+        {"h.new(1).x", "154:28 70 144:18347 144:1 144:12188 194 144:12188 144:24 192"},
         {"h->lfEditProp", "154:28 70 131 144:1"},
         {"h->fOverWrite", "154:28 70 144:22 144:22 192 144:12188 145:568603820 195 10"},
         {"h->szfilename", "154:28 70 144:4333 156:-2045258531 192"},
@@ -215,7 +240,7 @@ TEST_F(ExprCode, Shapes) {
 
 TEST_F(ExprCode, Messages) {
     const char* const G =
-        "typedef int T; int i, j; int *p; char *str; HTEXT h; yxstr s; double d; struct S { int x; } st;\n"
+        "typedef int T; int i, j; int *p; char *str; HTEXT h; HWND w; yxstr s; double d; struct S { int x; } st;\n"
         "struct R { int y; } rt; struct B { int f : 3; } b; int two(int a, int b); int one(struct S *q);\n"
         "int many(int, ...); int ptr(int *q);";
     struct {
@@ -243,6 +268,9 @@ TEST_F(ExprCode, Messages) {
         {"h.sz", 27, nullptr},
         {"h->fEdit = 1", 21, nullptr},
         {"h->nothing", 27, nullptr},
+        {"h.x(1, 2)", 51, nullptr},
+        {"w.x(h)", 52, nullptr},
+        {"h.x(st)", 52, nullptr},
         {"st + 1", 49, nullptr},
         {"st += st", 49, nullptr},
         {"p < str", 50, nullptr},
@@ -320,9 +348,45 @@ TEST_F(ExprCode, ReaderLimitsAndEnds) {
     // A directive between the tokens of an expression: 91, the expression goes on.
     EXPECT_EQ(code("int i;", "i +\n#if 1\n2\n#endif\n"), "error 3");
     EXPECT_NE(trace().find("error[91]"), std::string::npos) << trace();
+    // Deep nesting ends in a message, never at the end of the stack.
+    std::string deep(1400, '(');
+    deep += "i" + std::string(1400, ')');
+    EXPECT_EQ(code("int i;", deep), "154:0 69 142");
+    std::string neg, negs;
+    for (int k = 0; k < 2000; k++) {
+        neg += "- ";
+        negs += " 9";
+    }
+    EXPECT_EQ(code("int i;", neg + "i"), "154:0 69 142" + negs);
     // Adjacent strings are one literal inside an expression.
     code("char *str;", "str = \"ab\" \"cd\"");
     EXPECT_EQ(std::string(cc_state.data.c_str()), "abcd");
+}
+
+// Token soup: whatever the tokens, a message or code, never a fault of memory or stack.
+TEST_F(ExprCode, RandomTokensEndInACodeOrAMessage) {
+    static const char* const WORDS[] = {
+        "i", "p", "h", "v", "w", "s", "d", "st", "bf", "T", "two", "ID_A", "NULL", "sizeof", "1", "0", "7u",
+        "2.5", "\"ab\"", "(", ")", "[", "]", ".", "->", "!", "~", "++", "--", "*", "/", "%", "+", "-", ">>",
+        "<<", "<", ">", "<=", ">=", "==", "!=", "&", "^", "|", "&&", "||", "?", ":", "=", "+=", "-=", "*=",
+        "%=", "<<=", "&=", ",", "int", "char", "x", "text", "fOverWrite", "new", "(int)", "(char *)"};
+    const int n = int(sizeof WORDS / sizeof *WORDS);
+    const char* const G =
+        "typedef int T; int i; int *p; HTEXT h; HVIEW v; HWND w; yxstr s; double d; struct S { int x; } st;"
+        " struct B { int f : 3; } bf; int two(int a, int b);";
+    std::mt19937 rng(83);
+    for (int k = 0; k < 3000; k++) {
+        std::string e;
+        int len = 1 + int(rng() % 24);
+        for (int t = 0; t < len; t++) {
+            e += WORDS[rng() % unsigned(n)];
+            e += ' ';
+        }
+        std::string got = code(G, e);
+        EXPECT_FALSE(got.empty() && !cc_state.code.empty()) << e;
+        EXPECT_EQ(cc_state.exprdepth, 0) << e;
+        EXPECT_EQ(cc_state.tokused, 0) << e;
+    }
 }
 
 }  // namespace
