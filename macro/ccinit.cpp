@@ -97,7 +97,7 @@ int init_string(const CCTYPE* t, uint32_t* count) {
     if (I.isstatic) {
         if (int r = image_write(I.wpos, S.data.data() + pool, bytes)) return r;
         I.wpos += bytes;
-        cc_data_cut(pool);
+        if (size_t(pool) + bytes == S.data.size()) cc_data_cut(pool);  // only when it is the last thing there
     } else {
         cc_emit_addr(I.addrop, int32_t(I.cur));
         cc_emit_addr(OP_DATA16, pool);

@@ -39,7 +39,12 @@ size_t emit_jump(uint8_t op) {
     cc_emit_u16(0);
     return at;
 }
-void patch_to(size_t at, size_t target) { cc_patch_u16(at, uint16_t(int64_t(target) - int64_t(at))); }
+// A jump farther than its 16 bits reach makes the statement fail with 40 (the code area).
+void patch_to(size_t at, size_t target) {
+    int64_t off = int64_t(target) - int64_t(at);
+    if (off < INT16_MIN || off > INT16_MAX) T.far = 1;
+    cc_patch_u16(at, uint16_t(off));
+}
 void patch_here(size_t at) { patch_to(at, here()); }
 void emit_jump_to(uint8_t op, size_t target) { patch_to(emit_jump(op), target); }
 
@@ -313,7 +318,7 @@ int st_case() {
     CCSWITCH& sw = T.switches[T.nswitches - 1];
     if (!symlist() && cc_case_find(uint32_t(v)) >= 0) return 18;
     size_t off = here() - sw.pos;
-    if (off > 0xFFFF) return 9;  // the entry's offset has 16 bits
+    if (off > 0xFFFF) return 40;  // the entry's offset has 16 bits
     if (cc_case_add(uint32_t(v), uint16_t(off)) < 0) return 9;
     if (cc_next_token() != 34) return 35;
     return cc_substatement();
@@ -533,6 +538,7 @@ int cc_function_body() {
     for (CCLOCAL* l = S.locals; l; l = l->next)
         if ((l->type.flags & CCT_FLOAT) && !l->type.ptr) l->type.flags |= CCT_FLOATLOCAL;
     if (int r = cc_block()) return r;
+    if (T.far) return 40;  // a goto patched at the block's end
     cc_patch_u32(frame, uint32_t(S.localsize));
     if (!T.returned && !cc_return_type_ok(nullptr)) cc_warning(69);
     cc_command_result();
@@ -581,6 +587,7 @@ int cc_block() {
 int cc_statement() {
     int nloops = T.nloops, nswitches = T.nswitches, ncases = T.ncases;
     int r = statement();
+    if (!r && T.far) r = 40;
     if (r) {
         // A failed control statement leaves no loop or switch open behind it.
         T.nloops = nloops;

@@ -72,6 +72,7 @@ struct CCSTMT {
     HTEXT cmdregs;     // command registrations, made on first write
     HTEXT toolregs;    // tool registrations
     int reported;      // the last statement error a block has reported already
+    uint8_t far;       // a jump did not fit its 16-bit offset
 };
 extern CCSTMT cc_stmt;
 void cc_stmt_reset();

@@ -327,7 +327,7 @@ void report(bool ok) {
     const char* word = ok ? "compile OK" : "compile Fail";
     if (ok) win_trace("%s\n", word);
     else win_trace_show("%s\n", word);
-    tip_printf("%s\n", word);
+    tip_printf("%s", word);
 }
 
 // After a failure, a view that asks for it hands the focus to the tool window's view.

@@ -184,6 +184,11 @@ TEST_F(StmtTest, NestingAndTablesHaveLimits) {
     for (int i = 0; i < 1000; i++) cases += "case " + std::to_string(i) + ": ;\n";
     cases += "}\nreturn 0; }\n";
     EXPECT_NE(errors(cases).find("error[9] "), std::string::npos);
+    // A jump that its 16-bit offset cannot reach.
+    std::string far = "int main() {\nint x;\nwhile (x) {\n";
+    for (int i = 0; i < 5000; i++) far += "x = x + 12345;\n";
+    far += "}\nreturn 0; }\n";
+    EXPECT_NE(errors(far).find("error[40] "), std::string::npos);
     std::string gotos = "int main() {\n";
     for (int i = 0; i < 51; i++) gotos += "goto l" + std::to_string(i) + ";\n";
     gotos += "return 0; }\n";
