@@ -32,6 +32,7 @@
 #include "base/wstr.h"
 #include "edit/vsave.h"
 #include "macro/rt.h"
+#include "mail/md5.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/clip.h"
@@ -596,6 +597,9 @@ constexpr SLOT YX[] = {
     {543, API(rec_readnext)},
     {544, API(code_base64encode)},
     {545, API(code_base64decodedup)},
+    {546, API(md5_hex)},
+    {547, API(hmac_md5)},
+    {548, API(md5_string)},
     {549, API(rec_deletefield)},
     {557, API(vcmd_exec)},
     {558, API(view_bind_object)},
