@@ -33,6 +33,7 @@
 #include "edit/vsave.h"
 #include "macro/rt.h"
 #include "mail/md5.h"
+#include "mail/mime.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/clip.h"
@@ -215,6 +216,7 @@ constexpr SLOT YX[] = {
     {41, API(clip_copy_text)},
     {42, API(undo_enable)},
     {43, API(undo_disable)},
+    {44, API(mime_attach_chosen)},
     {45, API(clip_get_text)},
     {46, API(outline_heading_cur)},
     {47, API(style_text_type)},
