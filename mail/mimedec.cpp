@@ -158,32 +158,14 @@ void header_pass(HTEXT m, HTEXT list) {
 }
 
 void body_pass(HTEXT m, HTEXT list, int legacy) {
-    text_setcur(m, 0);
-    for (int count = 0;; count++) {
-        const int64_t start = text_getcur(m);
-        if (!mime_find_boundary(m, list, 1)) break;
-        const int64_t end = text_getcur(m);
-        if (end > start) {
-            HTEXT chunk = text_new();
-            if (!chunk) break;
-            text_addbytes(chunk, bytes(m).p + start, end - start);
-            text_rewind(chunk);
-            int changed = mime_decode_part(chunk, legacy && count == 1);
-            if (mime_typeid(chunk) == MIME_HTML) {
-                html_to_text(chunk, nullptr);
-                changed = 1;
-            }
-            if (changed) {
-                std::string s = text_string(chunk);
-                replace_range(m, start, end, s.data(), int64_t(s.size()));
-                text_setcur(m, start + int64_t(s.size()));
-            } else {
-                text_setcur(m, end);
-            }
-            text_free(chunk);
+    each_chunk(m, list, [&](HTEXT chunk, int count) {
+        int changed = mime_decode_part(chunk, legacy && count == 1);
+        if (mime_typeid(chunk) == MIME_HTML) {
+            html_to_text(chunk, nullptr);
+            changed = 1;
         }
-        if (!mime_find_boundary(m, list, 16)) break;
-    }
+        return changed != 0;
+    });
 }
 
 bool is_internal_code(uint32_t c) { return c == 0 || c == CODE_SJIS || c == CODE_ASCII || c == CODE_SJISEX; }

@@ -222,25 +222,11 @@ int mime_encode_message(HTEXT m) {
     }
     HTEXT list = text_new();
     if (!list) return 1;
-    text_setcur(m, 0);
-    while (true) {
-        const int64_t start = text_getcur(m);
-        if (!mime_find_boundary(m, list, 1)) break;
-        const int64_t end = text_getcur(m);
-        if (end > start) {
-            HTEXT chunk = text_new();
-            if (!chunk) break;
-            text_addbytes(chunk, bytes(m).p + start, end - start);
-            text_rewind(chunk);
-            mime_encode_header(chunk);
-            if (!mime_ismultipart(chunk)) mime_encode_body(chunk);
-            std::string s = text_string(chunk);
-            text_free(chunk);
-            replace_range(m, start, end, s.data(), int64_t(s.size()));
-            text_setcur(m, start + int64_t(s.size()));
-        }
-        if (!mime_find_boundary(m, list, 16)) break;
-    }
+    each_chunk(m, list, [](HTEXT chunk, int) {
+        mime_encode_header(chunk);
+        if (!mime_ismultipart(chunk)) mime_encode_body(chunk);
+        return true;
+    });
     text_free(list);
     text_rewind(m);
     return 1;

@@ -1,6 +1,7 @@
 // Shared by the MIME modules: the contiguous bytes of a text and line stepping over them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ std::string param(HTEXT params, const char* name);
 // ISO-2022-JP leaves its double-byte runs for ASCII, not JIS X 0201 Roman, so a backslash
 // or tilde after Japanese reads back as itself.
 void jis_to_ascii_escapes(std::string& s);
+// Hands a copy of every chunk of a multipart message to f, from the top: the header and
+// preamble (count 0), then each part up to the next boundary line; a copy f changed (true)
+// takes its chunk's place.
+void each_chunk(HTEXT m, HTEXT list, const std::function<bool(HTEXT chunk, int count)>& f);
 // The lines of a boundary list.
 std::vector<std::string> list_lines(HTEXT list);
 // The Content-Type "boundary" parameter of a record; "" without one.

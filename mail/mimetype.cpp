@@ -10,6 +10,7 @@
 #include "mail/mime.h"
 #include "mail/mimeint.h"
 #include "text/textadd.h"
+#include "text/textstr.h"
 
 using namespace mime_detail;
 
@@ -119,6 +120,30 @@ std::string param(HTEXT params, const char* name) {
 
 void jis_to_ascii_escapes(std::string& s) {
     for (size_t i = s.find("\x1B(J"); i != std::string::npos; i = s.find("\x1B(J", i + 3)) s[i + 2] = 'B';
+}
+
+void each_chunk(HTEXT m, HTEXT list, const std::function<bool(HTEXT, int)>& f) {
+    text_setcur(m, 0);
+    for (int count = 0;; count++) {
+        const int64_t start = text_getcur(m);
+        if (!mime_find_boundary(m, list, 1)) break;
+        const int64_t end = text_getcur(m);
+        if (end > start) {
+            HTEXT chunk = text_new();
+            if (!chunk) break;
+            text_addbytes(chunk, bytes(m).p + start, end - start);
+            text_rewind(chunk);
+            if (f(chunk, count)) {
+                std::string s = text_string(chunk);
+                replace_range(m, start, end, s.data(), int64_t(s.size()));
+                text_setcur(m, start + int64_t(s.size()));
+            } else {
+                text_setcur(m, end);
+            }
+            text_free(chunk);
+        }
+        if (!mime_find_boundary(m, list, 16)) break;
+    }
 }
 
 std::vector<std::string> list_lines(HTEXT list) {

@@ -42,11 +42,7 @@ protected:
         setenv("TZ", "UTC", 1);
         time_init();
         dir = root / "box.mbx";
-        fs::create_directories(dir);
-        RECID id{};
-        rec_idnew(&id);
-        char buf[64];
-        std::ofstream(dir / "mbx.cfg", std::ios::binary) << "Message-Id: " << rec_idformat(&id, buf) << "\r\n\r\n";
+        make_mail_folder(dir);
     }
     void TearDown() override {
         mbx_set_today(nullptr);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/cfgfixture.h"
+#include "base/rec.h"
 #include "mail/mbx.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -30,6 +32,14 @@ protected:
         EXPECT_EQ(mbx_open(m, p.c_str()), 1);
         EXPECT_EQ(mbx_wait_loaded(m), 1);
         return m;
+    }
+    // A mail folder at p with an identity in its "mbx.cfg"; the month tests in UTC.
+    void make_mail_folder(const std::filesystem::path& p) {
+        std::filesystem::create_directories(p);
+        RECID id{};
+        rec_idnew(&id);
+        char buf[64];
+        std::ofstream(p / "mbx.cfg", std::ios::binary) << "Message-Id: " << rec_idformat(&id, buf) << "\r\n\r\n";
     }
     HTEXT text(const std::string& s = "") {
         HTEXT t = text_new();
