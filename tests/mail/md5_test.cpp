@@ -67,7 +67,7 @@ TEST(Md5, Rfc1321Vectors) {
     }
 }
 
-TEST(Md5, FinalClearsContextAndPiecesAddUp) {
+TEST(Md5, FinalClearsContextAndChunksAddUp) {
     MD5CTX c;
     md5_init(&c);
     md5_update(&c, "abc", 3);
@@ -75,7 +75,7 @@ TEST(Md5, FinalClearsContextAndPiecesAddUp) {
     md5_final(d, &c);
     const MD5CTX zero{};
     EXPECT_EQ(std::memcmp(&c, &zero, sizeof c), 0);
-    // Uneven pieces across block edges give the one-shot digest.
+    // Uneven chunks across block edges give the one-shot digest.
     std::string s(300, 0);
     for (size_t i = 0; i < s.size(); i++) s[i] = char(i * 7 + 3);
     for (size_t cut : {1u, 55u, 56u, 63u, 64u, 65u, 119u, 200u}) {
