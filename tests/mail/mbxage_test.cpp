@@ -15,6 +15,7 @@
 #include "mail/mbxfold.h"
 #include "mail/mbxmsg.h"
 #include "tests/mail/mbxfixture.h"
+#include "text/tobj.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +86,11 @@ TEST_F(MbxAge, CountsRangeAndEmptyFolder) {
     EXPECT_EQ(mbx_age_walk(empty, MBXAGE_COUNT | 7, nullptr), 1000);
     EXPECT_EQ(mbx_year_range(empty, MBXAGE_SCAN), 2024 * 65536 + 2023);
     EXPECT_EQ(mbx_year_range(empty, 0), 2024 * 65536 + 2023);
+    // The mailbox text's rows: SIZE, the bytes of 1 and of 3 months back and older, the year range.
+    EXPECT_EQ(tobj_getint(empty, 899069), 3000);
+    EXPECT_EQ(tobj_getint(empty, 32366512), 3000);
+    EXPECT_EQ(tobj_getint(empty, 32366514), 1000);
+    EXPECT_EQ(tobj_getint(empty, 1520122503), 2024 * 65536 + 2023);
 }
 
 TEST_F(MbxAge, DeleteByMonthsKeepsCurrentSettingsAndTasks) {

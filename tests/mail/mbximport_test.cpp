@@ -15,6 +15,7 @@
 #include "mail/mbxmsg.h"
 #include "tests/mail/mbxfixture.h"
 #include "tests/shell.h"
+#include "text/tobj.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +58,8 @@ TEST_F(MbxImport, PythonWrittenBox) {
     HTEXT m = open_box(dir);
     mbx_import_file(m, (root / "old.txt").c_str());
     EXPECT_EQ(mbx_line_count(m), 0);
-    mbx_import_file(m, (root / "old.mbx").c_str());
+    // The mailbox text's IMPORT row.
+    EXPECT_EQ(tobj_setstr(m, 566797196, (root / "old.mbx").c_str()), 1);
     mbx_reopen(mbx_of(m));
     ASSERT_EQ(mbx_wait_loaded(m), 1);
     std::vector<std::string> paths;
