@@ -35,21 +35,11 @@ std::string month_name(int y, int m, int seq = 0) {
     return std::string{d[(y - 2000) / 36], d[(y - 2000) % 36], d[m], d[seq / 36], d[seq % 36]} + ".mbx";
 }
 
-class MbxAge : public MbxBoxTest {
+class MbxAge : public MailFolderTest {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        MbxBoxTest::SetUp();
-        setenv("TZ", "UTC", 1);
-        time_init();
-        dir = root / "box.mbx";
-        make_mail_folder(dir);
-    }
     void TearDown() override {
         mbx_set_today(nullptr);
-        unsetenv("TZ");
-        time_init();
-        MbxBoxTest::TearDown();
+        MailFolderTest::TearDown();
     }
     void put(const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes;

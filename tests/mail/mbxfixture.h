@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
+#include "base/datetime.h"
 #include "base/rec.h"
 #include "mail/mbx.h"
 #include "text/text.h"
@@ -33,7 +34,7 @@ protected:
         EXPECT_EQ(mbx_wait_loaded(m), 1);
         return m;
     }
-    // A mail folder at p with an identity in its "mbx.cfg"; the month tests in UTC.
+    // A mail folder at p with an identity in its "mbx.cfg".
     void make_mail_folder(const std::filesystem::path& p) {
         std::filesystem::create_directories(p);
         RECID id{};
@@ -47,5 +48,23 @@ protected:
         if (!s.empty()) text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
         text_rewind(t);
         return t;
+    }
+};
+
+// A mail folder "box.mbx" of the test's own, with the clock's time zone UTC.
+class MailFolderTest : public MbxBoxTest {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        MbxBoxTest::SetUp();
+        setenv("TZ", "UTC", 1);
+        time_init();
+        dir = root / "box.mbx";
+        make_mail_folder(dir);
+    }
+    void TearDown() override {
+        unsetenv("TZ");
+        time_init();
+        MbxBoxTest::TearDown();
     }
 };

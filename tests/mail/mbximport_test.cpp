@@ -34,21 +34,11 @@ std::vector<std::string> lines_of(const std::string& s) {
     return v;
 }
 
-class MbxImport : public MbxBoxTest {
+class MbxImport : public MailFolderTest {
 protected:
-    fs::path dir;
     void SetUp() override {
-        MbxBoxTest::SetUp();
-        setenv("TZ", "UTC", 1);
-        time_init();
-        dir = root / "in.mbx";
-        make_mail_folder(dir);
+        MailFolderTest::SetUp();
         std::ofstream(dir / "folder.cfg", std::ios::binary) << "";
-    }
-    void TearDown() override {
-        unsetenv("TZ");
-        time_init();
-        MbxBoxTest::TearDown();
     }
 };
 
