@@ -24,6 +24,7 @@
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "mail/mime.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -279,7 +280,7 @@ int move_part(HVIEW v, uint32_t op, int check, const int64_t* range) {
     if (!can_edit(v)) return 0;
     const int64_t kept = text_getcur(t);
     text_setcur(t, range[0]);
-    if (!mime_part_step(t, nullptr, op == MAILOP_UP ? 136 : 132)) {
+    if (!mime_find_boundary(t, nullptr, op == MAILOP_UP ? 136 : 132)) {
         text_setcur(t, kept);
         return 0;
     }
@@ -403,16 +404,20 @@ HTEXT mail_part_name(HTEXT t, int64_t log, int flags) {
             if (j + 1 < h.size() && h[j] == '*' && h[j + 1] == '=') {
                 out += param_value(h, j + 2);
                 found = true;
+            } else if (j < h.size() && h[j] == '=') {
+                out += param_value(h, j + 1);
+                found = true;
             }
         }
     }
     if (!found) return nullptr;
     HTEXT res = text_new();
     if (!res) return nullptr;
-    static const char kJis[] = "ISO-2022-JP''";
-    if (starts_ci(out, 0, kJis)) {
+    static const char kJis[] = "ISO-2022-JP''", kUtf[] = "UTF-8''";
+    const bool utf = starts_ci(out, 0, kUtf);
+    if (utf || starts_ci(out, 0, kJis)) {
         std::string raw;
-        for (size_t i = sizeof kJis - 1; i < out.size(); i++) {
+        for (size_t i = utf ? sizeof kUtf - 1 : sizeof kJis - 1; i < out.size(); i++) {
             int hi, lo;
             if (out[i] == '%' && i + 2 < out.size() + 0 && (hi = hexval(out[i + 1])) >= 0 && (lo = hexval(out[i + 2])) >= 0) {
                 raw += char(hi * 16 + lo);
@@ -422,7 +427,7 @@ HTEXT mail_part_name(HTEXT t, int64_t log, int flags) {
             }
         }
         text_addbytes(res, raw.data(), int64_t(raw.size()));
-        if (!code_textdecode(res, kCodeJis)) {
+        if (!code_textdecode(res, utf ? CODE_UTF : kCodeJis)) {
             text_free(res);
             return nullptr;
         }
@@ -601,5 +606,3 @@ int mail_boundary_kind(HVIEW v, const char* line, int64_t count) {
     return mime_part_boundary(v, line, line + std::strlen(line), count);
 }
 
-int mime_part_step(HTEXT, HTEXT, uint32_t) { return 0; }
-int mime_part_attachment(HTEXT, HTEXT, int) { return 0; }

@@ -59,10 +59,3 @@ int mail_open_part(HTEXT part, const char* path);
 // count - 1.
 int mail_boundary_kind(HVIEW v, const char* line, int64_t count);
 
-// ---- The MIME part navigator (not there yet) ----
-// Moves the text's cursor to the previous (flags 136) or next (132) part; 1 when there is one.
-// No navigator yet: 0.
-int mime_part_step(HTEXT t, HTEXT work, uint32_t flags);
-// Mode 0 reads the part's name, file name and type from the header lines into the record, mode 1
-// writes them back into the header lines. No part records yet: 0, nothing changed.
-int mime_part_attachment(HTEXT header, HTEXT rec, int mode);

@@ -36,6 +36,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "macro/prog.h"
+#include "mail/mime.h"
 #include "mail/opendlg.h"
 #include "settings/cfgsys.h"
 #include "text/format.h"
@@ -91,6 +92,7 @@ enum : uint32_t {
     kTimerHistory = 10463312,
     kOpenDocument = 1098317,
     kBoardMode = 4061020,
+    kAttach = 618665,
 };
 
 enum : int { ID_COMPANION = 30199, ID_SIDELIST = 30202, ID_MAILBODY = 30223 };
@@ -451,6 +453,13 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
         if (arg == 0) KillTimer(v->hwnd, 120);
         return 1;
     case kHeader: return make_header(v);
+    case kAttach:
+        // A file chosen and attached to a text with a text header: the tab is laid out anew.
+        if (v->text && v->text->textheader && mime_attach_chosen(v->text)) {
+            frame_cmd(f->window, 899069, 0);
+            vcmd_main_view(v);
+        }
+        return 1;
     case kTakeNumber: return take_untitled_number(f, v);
     case kWholeFile: return reopen_whole(v);
     case kNote: open_note(v); return 1;

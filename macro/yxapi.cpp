@@ -32,6 +32,8 @@
 #include "base/wstr.h"
 #include "edit/vsave.h"
 #include "macro/rt.h"
+#include "mail/md5.h"
+#include "mail/mime.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/clip.h"
@@ -215,6 +217,7 @@ constexpr SLOT YX[] = {
     {41, API(clip_copy_text)},
     {42, API(undo_enable)},
     {43, API(undo_disable)},
+    {44, API(mime_attach_chosen)},
     {45, API(clip_get_text)},
     {46, API(outline_heading_cur)},
     {47, API(style_text_type)},
@@ -598,6 +601,9 @@ constexpr SLOT YX[] = {
     {543, API(rec_readnext)},
     {544, API(code_base64encode)},
     {545, API(code_base64decodedup)},
+    {546, API(md5_hex)},
+    {547, API(hmac_md5)},
+    {548, API(md5_string)},
     {549, API(rec_deletefield)},
     {557, API(vcmd_exec)},
     {558, API(view_bind_object)},

@@ -24,7 +24,8 @@
 #include "host/winmsg.h"
 #include "host/gdi.h"
 #include "mail/mbxint.h"
-#include "mail/mbxseam.h"
+#include "mail/mbxage.h"
+#include "mail/mbximport.h"
 #include "search/cond.h"
 #include "mail/mbxfold.h"
 #include "mail/mbxlist.h"
@@ -905,9 +906,7 @@ int mbx_timer(MAILBOX* b, int id) {
         break;
     case 97:
         if (r->wnd) KillTimer(r->wnd, 97);
-        // The monthly auto-remove waits for maintenance by age: without its walk a month
-        // would be logged as done while its files stay.
-        break;
+        mbx_auto_remove(r);
         break;
     case 98:
         for (int n = 0, k = mbx_box_count(r); n < k; n++)
@@ -1401,11 +1400,11 @@ intptr_t get_int(HTEXT t, MAILBOX* b, uint32_t id) {
         free(v);
         return found;
     }
-    case 899069:
+    case 899069: return mbx_age_command(t, MBXAGE_COUNT);
     case 32366512:
     case 32366513:
-    case 32366514:
-    case 1520122503: return 0;  // the age rows come with maintenance by age
+    case 32366514: return mbx_age_command(t, MBXAGE_COUNT | (id - 32366511));
+    case 1520122503: return mbx_year_range(t, MBXAGE_SCAN);
     default: return -1;
     }
 }
@@ -1456,12 +1455,12 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
                 text_free(p);
                 return r;
             }
-            case 26945861:
             case 32366512:
             case 32366513:
-            case 32366514:
+            case 32366514: return mbx_age_command(t, MBXAGE_DELETE | (id - 32366511));
+            case 26945861:
             case 250824692:
-            case 250829861: return 0;  // paste, age, attachments, trash: later packages
+            case 250829861: return 0;  // paste, attachments, trash: later packages
             case 1097416013: return mbx_delete_message(t, nullptr);
             default: break;
             }
@@ -1547,6 +1546,9 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
                 }
                 return 1;
             case 801389648: b->extra = s; return 1;
+            case 566797196:
+                mbx_import_file(t, s.c_str());
+                return 1;
             default: break;
             }
             break;

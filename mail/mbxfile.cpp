@@ -398,7 +398,9 @@ int mbx_file_open(MAILBOX* box, const void* path, uint32_t access, uint32_t, uin
     if (holding(box)) {
         int fd = mbx_held_handle(box, ip.c_str());
         if (fd >= 0) return fd;
-        fd = ::open(n.c_str(), O_RDWR | O_CLOEXEC);
+        // Held mode still creates a file the store asks for (a carried message's new month).
+        int create = mode == MBX_OPEN_NEW ? O_CREAT | O_TRUNC : mode == MBX_OPEN_CREATE ? O_CREAT | O_EXCL : 0;
+        fd = ::open(n.c_str(), O_RDWR | O_CLOEXEC | create, 0644);
         if (fd >= 0) mbx_hold_file(box, ip.c_str(), fd);
         return fd;
     }
@@ -499,8 +501,9 @@ int mbx_message_date(HTEXT msg, SYSTEMTIME* date) {
     if (!msg || !date) return 0;
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    if (rec_getint(msg, MBXC_RECV) || rec_getint(msg, MBXC_TASK) || rec_getint(msg, MBXC_SEND) ||
-        rec_getint(msg, 1456606919)) {
+    // The status lines are mail headers ("x:task:"), not body fields.
+    if (rec_gethdrint(msg, MBXC_RECV) || rec_gethdrint(msg, MBXC_TASK) || rec_gethdrint(msg, MBXC_SEND) ||
+        rec_gethdrint(msg, 1456606919)) {
         *date = now;
         return 1;
     }

@@ -24,7 +24,7 @@
 #include "mail/mbxint.h"
 #include "mail/mbxlist.h"
 #include "mail/mbxmsg.h"
-#include "mail/mbxseam.h"
+#include "mail/mbxage.h"
 #include "settings/cfg.h"
 #include "text/format.h"
 #include "text/load.h"
@@ -433,6 +433,9 @@ void mbx_set_today(const SYSTEMTIME* st) {
     g_today_set = st != nullptr;
     if (st) g_today = *st;
 }
+
+void mbx_today(SYSTEMTIME* st) { today(st); }
+uint32_t mbx_today_packed() { return today_packed(); }
 
 int mbx_before_this_month(uint32_t packed) {
     if (!packed) return 1;

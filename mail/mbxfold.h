@@ -47,3 +47,6 @@ int mbx_before_this_month(uint32_t packed);
 // Test hook: the local date the month tests take as today (null: the clock's).
 struct SYSTEMTIME;
 void mbx_set_today(const SYSTEMTIME* st);
+// The local date the month rules take as today.
+void mbx_today(SYSTEMTIME* st);
+uint32_t mbx_today_packed();

@@ -5,6 +5,8 @@
 #include "html/zip.h"
 #include "ime/spell.h"
 #include "macro/prog.h"
+#include "mail/addr.h"
+#include "mail/addrbook.h"
 #include "mail/mbx.h"
 #include "search/compare.h"
 #include "search/grepobj.h"
@@ -33,14 +35,14 @@ constexpr KINDROW kKinds[] = {
     {TK_ZIP, zip_new},
     {TK_GREP, grep_obj_new},
     {TK_FRAME, frame_obj_new},
-    {TK_FILER, filer_new},
+    {TK_FILER, addr_obj_new},
     {TK_EDTOOLS, autosave_obj_new},
     {TK_ASAVEMBX, mbx_asave_create},
     {TK_PROGRAM, prog_new_object},
     {TK_FILERTRASH, filer_obj_new},
     {TK_FILER2, filer2_new},
     {TK_TRASH, mbx_trash_open},
-    {TK_MIME, mime_new},
+    {TK_MIME, addrlist_new},
     {TK_LOG, [] { return tobj_newlog(LOG_CLIPBOARD); }},
     {TK_MAILBOX1, mbx_new_windowless},
     {TK_SEARCHCOND, search_script_new},

@@ -8,8 +8,6 @@
 
 // ---- Constructors of the object kinds: none of these kinds is built yet ----
 HTEXT mbx_trash_open() { return nullptr; }
-HTEXT filer_new() { return nullptr; }
 HTEXT filer_obj_new() { return nullptr; }
 HTEXT filer2_new() { return nullptr; }
-HTEXT mime_new() { return nullptr; }
 HTEXT pdf_dc_new() { return nullptr; }

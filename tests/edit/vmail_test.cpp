@@ -179,7 +179,7 @@ TEST_F(MailParts, DeletingTheOnlyAttachmentLeavesOneTextPart) {
     EXPECT_EQ(str(v->text).substr(size_t(range[1]), size_t(range[2] - range[1])), "data\r\n");
     v->caretdisp = int32_t(att);
     EXPECT_EQ(mail_part_command(v, MAILOP_DELETE, 1, nullptr), 1);
-    EXPECT_EQ(mail_part_command(v, MAILOP_UP, 1, nullptr), 0);  // no neighbour
+    EXPECT_EQ(mail_part_command(v, MAILOP_UP, 1, nullptr), 1);  // the text part lies above
     EXPECT_EQ(mail_part_command(v, 0, 1, nullptr), 0);
     ASSERT_EQ(mail_part_command(v, MAILOP_DELETE, 0, nullptr), 1);
     const std::string after = str(v->text);
@@ -311,8 +311,8 @@ TEST_F(MailWindow, MenuGreysWhatCannotBeDoneAndRunsTheChoice) {
     for (const char* cap : {"プロパティ(&R)", "削除(&X)", "名前を付けて保存(&A)...", "開く(&O)", "QKで開く(&E)", "上へ(&U)",
                             "下へ(&D)"})
         EXPECT_NE(lines.find(sjis(cap)), std::string::npos) << cap;
-    // Without a part navigator there is no neighbour to move past.
-    EXPECT_EQ(enabled, (std::vector<int>{1, 1, 1, 1, 1, 0, 0}));
+    // The part has neighbours both ways.
+    EXPECT_EQ(enabled, (std::vector<int>{1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(str(v->text).find("../../x"), std::string::npos);
     EXPECT_NE(str(v->text).find("fwd.eml"), std::string::npos);
 
@@ -414,15 +414,20 @@ TEST_F(MailWindow, ExtractHandsOverOnlyZipParts) {
     text_free(out);
 }
 
-TEST_F(MailWindow, PropertiesAndMovesChangeNothingWithoutTheirParts) {
+TEST_F(MailWindow, PropertiesChangeNothingUnconfirmedAndMovesGoBothWays) {
     HVIEW v = mail(kParts);
     ASSERT_TRUE(at(v, "--XX\r\nContent-Type: application/zip"));
     const std::string before = str(v->text);
     EXPECT_EQ(mail_part_command(v, MAILOP_PROP, 1, nullptr), 1);
     // The property dialog is not there yet: unconfirmed, the header lines stay.
     EXPECT_EQ(mail_part_command(v, MAILOP_PROP, 0, nullptr), 0);
-    EXPECT_EQ(mail_part_command(v, MAILOP_UP, 0, nullptr), 0);
-    EXPECT_EQ(mail_part_command(v, MAILOP_DOWN, 0, nullptr), 0);
+    EXPECT_EQ(str(v->text), before);
+    // The last part can go up past the message part, and down again; nothing is lost.
+    EXPECT_EQ(mail_part_command(v, MAILOP_DOWN, 1, nullptr), 0);
+    ASSERT_EQ(mail_part_command(v, MAILOP_UP, 0, nullptr), 1);
+    EXPECT_LT(str(v->text).find("p.zip"), str(v->text).find("fwd.eml"));
+    ASSERT_TRUE(at(v, "--XX\r\nContent-Type: application/zip"));
+    ASSERT_EQ(mail_part_command(v, MAILOP_DOWN, 0, nullptr), 1);
     EXPECT_EQ(str(v->text), before);
 }
 

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/cfgfixture.h"
+#include "base/datetime.h"
+#include "base/rec.h"
 #include "mail/mbx.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -31,11 +34,37 @@ protected:
         EXPECT_EQ(mbx_wait_loaded(m), 1);
         return m;
     }
+    // A mail folder at p with an identity in its "mbx.cfg".
+    void make_mail_folder(const std::filesystem::path& p) {
+        std::filesystem::create_directories(p);
+        RECID id{};
+        rec_idnew(&id);
+        char buf[64];
+        std::ofstream(p / "mbx.cfg", std::ios::binary) << "Message-Id: " << rec_idformat(&id, buf) << "\r\n\r\n";
+    }
     HTEXT text(const std::string& s = "") {
         HTEXT t = text_new();
         held.push_back(t);
         if (!s.empty()) text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
         text_rewind(t);
         return t;
+    }
+};
+
+// A mail folder "box.mbx" of the test's own, with the clock's time zone UTC.
+class MailFolderTest : public MbxBoxTest {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        MbxBoxTest::SetUp();
+        setenv("TZ", "UTC", 1);
+        time_init();
+        dir = root / "box.mbx";
+        make_mail_folder(dir);
+    }
+    void TearDown() override {
+        unsetenv("TZ");
+        time_init();
+        MbxBoxTest::TearDown();
     }
 };

@@ -24,7 +24,7 @@
 #include "mail/mbx.h"
 #include "mail/mbxfold.h"
 #include "mail/mbxlist.h"
-#include "mail/mbxseam.h"
+#include "mail/mbxage.h"
 #include "settings/cfg.h"
 #include "text/save.h"
 #include "text/text.h"
@@ -58,7 +58,6 @@ class MbxFoldTest : public MbxBoxTest {
 protected:
     void TearDown() override {
         mbx_set_today(nullptr);
-        mbx_age_walk_standin(nullptr);
         MbxBoxTest::TearDown();
     }
     HTEXT box(const fs::path& p, std::vector<std::pair<uint32_t, intptr_t>> props = {}) { return open_box(p, props); }
@@ -211,10 +210,10 @@ TEST_F(MbxFoldTest, MovesRewriteTheFolderOrder) {
     EXPECT_EQ(mbx_cfg(nullptr, lone.c_str(), MBXCFG_LINE), 0);
 }
 
-int g_walks;
-int count_walk(HTEXT, uint32_t options, const uint32_t*) {
-    if (options == 0x100) g_walks++;
-    return 0;
+// The name of a month file: year and month digits in base 36, then a sequence number.
+std::string month_file(int y, int m) {
+    const char* d = "0123456789abcdefghijklmnopqrstuvwxyz";
+    return std::string{d[(y - 2000) / 36], d[(y - 2000) % 36], d[m]} + "00.mbx";
 }
 
 SYSTEMTIME day(int y, int m, int d) {
@@ -230,7 +229,6 @@ SYSTEMTIME day(int y, int m, int d) {
 TEST_F(MbxFoldTest, AutoRemoveOncePerMonth) {
     setenv("TZ", "UTC", 1);
     time_init();
-    mbx_age_walk_standin(count_walk);
     const fs::path f = root / "m.mbx";
     struct Row {
         const char* what;
@@ -244,7 +242,7 @@ TEST_F(MbxFoldTest, AutoRemoveOncePerMonth) {
         {"over the year end", day(2025, 1, 1), day(2024, 12, 31), day(2025, 1, 1), day(2025, 1, 1), false, true},
         {"seen date of last month", day(2024, 3, 5), day(2024, 1, 5), day(2024, 2, 28), day(2024, 3, 1), false, false},
         {"seen date not needed", day(2024, 3, 5), day(2024, 1, 5), SYSTEMTIME{}, day(2024, 3, 1), true, true},
-        {"maintenance not done", day(2024, 3, 5), day(2024, 1, 5), day(2024, 3, 1), day(2024, 2, 1), false, false},
+        {"maintenance of last month runs first", day(2024, 3, 5), day(2024, 1, 5), day(2024, 3, 1), day(2024, 2, 1), false, true},
         {"never ran", day(2024, 3, 5), SYSTEMTIME{}, day(2024, 3, 1), day(2024, 3, 1), false, true},
     };
     for (const Row& r : rows) {
@@ -264,9 +262,12 @@ TEST_F(MbxFoldTest, AutoRemoveOncePerMonth) {
         ASSERT_EQ(mbx_log_save(m, log), 1);
         text_free(log);
         mbx_set_today(&r.today);
-        g_walks = 0;
+        // An empty file of two months back: the auto-remove deletes it when it runs.
+        const int back = r.today.wYear * 12 + r.today.wMonth - 1 - 2;
+        const fs::path old = f / month_file(back / 12, back % 12 + 1);
+        put(old, "");
         EXPECT_EQ(mbx_auto_remove(mbx_of(m)), r.runs ? 1 : 0) << r.what;
-        EXPECT_EQ(g_walks, r.runs ? 1 : 0) << r.what;
+        EXPECT_EQ(fs::exists(old), !r.runs) << r.what;
         HTEXT after = mbx_log_load(m);
         const uint32_t logged = static_cast<uint32_t>(rec_getint(after, 6967352));
         text_free(after);

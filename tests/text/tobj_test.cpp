@@ -172,8 +172,7 @@ TEST_F(TobjTest, FactoryByKind) {
     EXPECT_EQ(fl->refcount, 1);
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
-    for (uint32_t k : {TK_PDF, TK_FRAME, TK_FILER, TK_PROGRAM, TK_FILERTRASH,
-                       TK_FILER2, TK_TRASH, TK_MIME})
+    for (uint32_t k : {TK_PDF, TK_FRAME, TK_PROGRAM, TK_FILERTRASH, TK_FILER2, TK_TRASH})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
     // A mailbox without window and timers.
     HTEXT mb = tobj_create(TK_MAILBOX1);
