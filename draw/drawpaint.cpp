@@ -8,6 +8,7 @@
 #include "draw/drawlist.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
+#include "draw/drawsheet.h"
 #include "draw/pagegeom.h"
 #include "edit/caret.h"
 #include "edit/caretseam.h"
@@ -540,6 +541,7 @@ int64_t walk(HVIEW v, HDC dc, int code, intptr_t a, intptr_t b, void* p) {
     }
     if (painting(code) && w.visible == 0) v->drawheight = v->lineheight;
     if (v->printdc && header_code(code)) draw_header_footer(v, w.n);
+    if (v->pagelayout && full_paint(code)) draw_sheet(v);
     if (w.dc && painting(code)) SetViewportOrgEx(w.dc, 0, 0, nullptr);
     v->rd.lastcolx = v->rd.leftmargin + v->drawcolx;
     v->rd.lastcol = uint8_t(v->rd.colindex);

@@ -1,5 +1,6 @@
 #include "frame/framestrcmd.h"
 
+#include "pdf/printset.h"
 #include <cstring>
 #include <iterator>
 #include <string>
