@@ -503,13 +503,14 @@ void print_loop(HVIEW v, int32_t first, int32_t last, int32_t copies, int flags,
         print_end_doc(pv);
     }
     print_dc_release(pv);
-    statmsg_printf("%s", state.error ? kPrintError : state.cancel ? kPrintCancelled : kPrintDone);
     g_last.state = state.error ? 2 : state.cancel ? 1 : 0;
+    // The end message outlives the progress dialog, which a popup shown over it would not.
     if (dlg) {
         win_hook_remove(dlg, print_cancel_hook, &state);
         if (IsWindow(dlg)) DestroyWindow(dlg);
     }
     g_progress = nullptr;
+    statmsg_printf("%s", state.error ? kPrintError : state.cancel ? kPrintCancelled : kPrintDone);
     app_state &= ~PRINT_APP_BIT;
     t->printcount = (t->printcount + 15) & 15;
     view_destroy(pv);

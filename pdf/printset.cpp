@@ -482,7 +482,7 @@ int64_t print_setup_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t, void* d
     if (wparam == PROPEV_LOADED) fill_lists(list);
     enabling(list, set);
     // A change an item's own procedure makes is followed by that item's notification.
-    if (!prop_cur_text(list, PROPK_RECORD) || wparam == PROPEV_LOADED) {
+    if (IsWindow(w) && (!prop_cur_text(list, PROPK_RECORD) || wparam == PROPEV_LOADED)) {
         SetTimer(w, PRINT_TIMER_PREVIEW, 100);
         SetTimer(w, PRINT_TIMER_VIEWS, 300);
     }

@@ -1,0 +1,246 @@
+// The print and PDF job on documents of real frames: PDF output beside the file or into the
+// output folder as the confirmation mode says, one file per page, and the print loop that ends
+// at the platform's missing printer. Output files are checked with qpdf, pdfinfo and pdftotext.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/recfield.h"
+#include "frame/framelist.h"
+#include "frame/framequery.h"
+#include "host/msg.h"
+#include "pdf/printjob.h"
+#include "pdf/printset.h"
+#include "pdftestutil.h"
+#include "settings/cfgsys.h"
+#include "platform/headless.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "ui/framewnd.h"
+#include "ui/msgbox.h"
+#include "ui/dlg.h"
+#include "ui/framerec.h"
+#include "ui/statmsg.h"
+#include "ui/tip.h"
+#include "host/wnd.h"
+#include "ui/openframes.h"
+#include "view/dizaro.h"
+
+using namespace pdftest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The innermost dialog's loop, once it runs, ends with the command, or runs the action.
+void answer(uint32_t id) {
+    pf::headless()->modalStep([id] { dlg_end_modal(dlg_modal_owner(), id); }, 20);
+}
+void step(std::function<void()> action) { pf::headless()->modalStep(std::move(action), 20); }
+
+std::string status_text() {
+    auto of = [](HTEXT t) { return std::string(text_cstr(t) - text_rangestart(t), size_t(text_len(t))); };
+    std::string s;
+    if (HWND p = statmsg_popup())
+        if (HWND f = GetDlgItem(p, ID_FIELD_FIRST); f && f->view && f->view->text) s += of(f->view->text) + "|";
+    if (HWND f = tip_field(); f && f->view && f->view->text) s += of(f->view->text) + "|";
+    if (tip_state.pending) s += of(tip_state.pending);
+    return s;
+}
+
+class PrintJob : public uitest::OpenFramesTest {
+protected:
+    std::vector<std::string> shown;
+    const char* folder_tag() const override { return "pjob"; }
+    void SetUp() override {
+        OpenFramesTest::SetUp();
+        cfg_sys_reset();
+        msgbox_capture(&shown);
+    }
+    void TearDown() override {
+        msgbox_capture(nullptr);
+        print_dialog_stub_answer(0);
+        OpenFramesTest::TearDown();
+    }
+    HVIEW open_view(const std::string& path) {
+        HWND w = open_in(nullptr, path);
+        EDITFRAME* f = w ? frame_find(w) : nullptr;
+        return f ? frame_view(f) : nullptr;
+    }
+    static void sys(uint32_t key, int32_t value) {
+        HTEXT s = cfg_sys_record();
+        rec_setint(s, key, value);
+        text_free(s);
+    }
+    static void sys_text(uint32_t key, const std::string& value) {
+        HTEXT s = cfg_sys_record();
+        rec_settext(s, key, value.c_str());
+        text_free(s);
+    }
+    static std::string tool(const std::string& cmd) {
+        std::string out;
+        run(cmd + " 2>&1", &out);
+        return out;
+    }
+    static void expect_sound_pdf(const std::string& path, int pages) {
+        ASSERT_TRUE(fs::exists(path)) << path;
+        const std::string s = slurp(path);
+        EXPECT_EQ(s.compare(0, 9, "%PDF-1.7\n"), 0);
+        EXPECT_NE(s.find("%QKPDF: 1.0"), std::string::npos);
+        if (have("qpdf")) {
+            std::string out;
+            EXPECT_EQ(run("qpdf --check '" + path + "' 2>&1", &out), 0) << out;
+        }
+        if (have("pdfinfo") && pages > 0)
+            EXPECT_NE(tool("pdfinfo '" + path + "'").find("Pages:           " + std::to_string(pages) + "\n"),
+                      std::string::npos)
+                << tool("pdfinfo '" + path + "'");
+    }
+};
+
+TEST_F(PrintJob, PdfNowWritesTheTextBesideItsFile) {
+    const std::string txt = file("note.txt", "first line [x]\nsecond line\n");
+    HVIEW v = open_view(txt);
+    ASSERT_NE(v, nullptr);
+    print_dialog(v, PRINT_NODIALOG | PRINT_PDF);
+    const std::string out = txt + ".pdf";
+    expect_sound_pdf(out, 1);
+    const std::string s = slurp(out);
+    EXPECT_EQ(s.find("%QKPDF: 1.0"), s.find('\n', s.find('\n') + 1) + 1) << "the marker is the third line";
+    if (have("pdftotext")) EXPECT_NE(tool("pdftotext -raw '" + out + "' -").find("first line [x]"), std::string::npos);
+    EXPECT_EQ(app_state & PRINT_APP_BIT, 0u);
+}
+
+TEST_F(PrintJob, ConfirmationModesDecideOverwriting) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool foreign;    // an unrelated file stands at the output path
+        int answers;     // message boxes expected
+        bool written;
+    };
+    const Case cases[] = {
+        {"mode 0 own output again", 0, false, 0, true},
+        {"mode 0 foreign file asked, refused", 0, true, 1, false},
+        {"mode 1 always asks", 1, false, 1, false},
+        {"mode 2 never asks", 2, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string txt = file(std::string("m") + std::to_string(c.mode) + (c.foreign ? "f" : "") + ".txt", "text\n");
+        const std::string out = txt + ".pdf";
+        HVIEW v = open_view(txt);
+        ASSERT_NE(v, nullptr);
+        sys(PRINT_ENV_CONFIRM, 3);
+        print_dialog(v, PRINT_PDF);  // mode 3: no dialog, written at once
+        ASSERT_TRUE(fs::exists(out));
+        if (c.foreign) spill(out, "foreign");
+        const auto before = slurp(out);
+        sys(PRINT_ENV_CONFIRM, c.mode);
+        shown.clear();
+        answer(DLG_OK);
+        print_dialog(v, PRINT_PDF);
+        EXPECT_EQ(int(shown.size()), c.answers);
+        EXPECT_EQ(slurp(out) != before || (!c.foreign && c.written), c.written);
+        if (c.written) expect_sound_pdf(out, 1);
+    }
+}
+
+TEST_F(PrintJob, ModeThreeWritesIntoTheOutputFolderAndCancelWritesNothing) {
+    const fs::path folder = root / "pdfout";
+    fs::create_directories(folder);
+    sys_text(PRINT_ENV_FOLDER, folder.string());
+    const std::string txt = file("story.txt", "once upon a time\n");
+    HVIEW v = open_view(txt);
+    ASSERT_NE(v, nullptr);
+    answer(DLG_CANCEL);
+    print_dialog(v, PRINT_PDF);
+    EXPECT_FALSE(fs::exists(folder / "story.txt.pdf"));
+    sys(PRINT_ENV_CONFIRM, 3);
+    print_dialog(v, PRINT_PDF);
+    expect_sound_pdf((folder / "story.txt.pdf").string(), 1);
+    EXPECT_FALSE(fs::exists(txt + ".pdf"));
+}
+
+TEST_F(PrintJob, TextWithoutPathGetsItsMessage) {
+    HVIEW v = open_view(file("x.txt"));
+    ASSERT_NE(v, nullptr);
+    HTEXT opts = rec_new();
+    char* keep = v->text->filename;
+    v->text->filename = nullptr;
+    EXPECT_EQ(print_pdf_dialog(v, opts), 0);
+    v->text->filename = keep;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("\x8F\xE3\x8F\x91\x82\xAB\x95\xDB\x91\xB6"), std::string::npos);
+    text_free(opts);
+}
+
+TEST_F(PrintJob, OneFilePerPageDeletesTheOldPdfsAndRefusesUnsafeSubfolders) {
+    std::string body;
+    for (int i = 0; i < 150; i++) body += "line " + std::to_string(i) + "\n";
+    const std::string txt = file("book.txt", body);
+    HVIEW v = open_view(txt);
+    ASSERT_NE(v, nullptr);
+    HTEXT ps = print_settings(v);
+    ASSERT_NE(ps, nullptr);
+    rec_setint(ps, PS_OPTIONS, PSO_SPLIT);
+    const fs::path sub = root / "book";
+    fs::create_directories(sub);
+    spill((sub / "old.pdf").string(), "old");
+    spill((sub / "keep.txt").string(), "keep");
+    sys(PRINT_ENV_CONFIRM, 3);
+    print_dialog(v, PRINT_PDF);
+    EXPECT_FALSE(fs::exists(sub / "old.pdf"));
+    EXPECT_TRUE(fs::exists(sub / "keep.txt"));
+    int pdfs = 0;
+    for (const auto& e : fs::directory_iterator(sub))
+        if (e.path().extension() == ".pdf") {
+            pdfs++;
+            expect_sound_pdf(e.path().string(), 1);
+        }
+    EXPECT_GE(pdfs, 2);
+    EXPECT_TRUE(fs::exists(sub / "book-p001.pdf"));
+
+    // An empty, "." or ".." subfolder would aim the deletion at the output folder or above.
+    sys(PRINT_ENV_CONFIRM, 0);
+    spill((root / "outside.pdf").string(), "outside");
+    for (const char* bad : {"", ".", "..", "a/b"}) {
+        SCOPED_TRACE(bad);
+        shown.clear();
+        step([bad] {
+            HWND d = dlg_modal_owner();
+            HWND f = d ? GetDlgItem(GetDlgItem(d, 30000), 30201) : nullptr;
+            if (f && f->view) {
+                text_clear(f->view->text);
+                text_addbytes(f->view->text, bad, int64_t(strlen(bad)));
+            }
+        });
+        answer(DLG_OK);
+        answer(DLG_CANCEL);
+        print_dialog(v, PRINT_PDF);
+        EXPECT_EQ(shown.size(), 1u) << "the folder message, and the dialog stays";
+        EXPECT_TRUE(fs::exists(root / "outside.pdf"));
+    }
+}
+
+TEST_F(PrintJob, PrintLoopEndsAtTheMissingPrinter) {
+    HVIEW v = open_view(file("p.txt", "to paper\n"));
+    ASSERT_NE(v, nullptr);
+    // The real stub cancels: nothing runs.
+    print_dialog(v, 0);
+    EXPECT_EQ(print_last_run().pages, 0);
+    EXPECT_EQ(print_progress_dialog(), nullptr);
+
+    print_dialog_stub_answer(1);
+    print_dialog(v, 0);
+    EXPECT_NE(status_text().find("\x88\xF3\x8D\xFC\x92\x86\x82\xC9\x83G\x83\x89\x81[\x82\xAA"), std::string::npos)
+        << status_text();
+    EXPECT_EQ(print_last_run().state, 2) << "print_start_doc fails on this platform";
+    EXPECT_EQ(print_last_run().pages, 0);
+    EXPECT_EQ(print_progress_dialog(), nullptr);
+    EXPECT_EQ(app_state & PRINT_APP_BIT, 0u);
+    EXPECT_EQ(v->text->printcount, 0u);
+    EXPECT_EQ(v->dcuse, 0);
+}
+
+}  // namespace
