@@ -172,7 +172,8 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
                    (int64_t(rec->pos + rec->len) >= text_len(t) && !(rec->flags & DLF_EOL));
     if (lastfit) v->rd.pflags |= PF_LASTFIT;
     else v->rd.pflags &= ~PF_LASTFIT;
-    intptr_t arg = intptr_t(cx) * unit(v);
+    // The page writer takes x from the paper's edge: a PDF job's text stands after the margin.
+    intptr_t arg = intptr_t(cx + (v->printjob && v->pdfdc ? v->rd.printleft : 0)) * unit(v);
     // Ruled lines go over the background and under the text; the caret's line gets its
     // underline across the column.
     v->rd.underline = draw_underline_y(v);

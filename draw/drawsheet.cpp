@@ -112,7 +112,7 @@ int32_t unit(HVIEW v) { return v->unitscale > 0 ? v->unitscale : 1; }
 
 int32_t along_page(HVIEW v) {
     int32_t w = v->vertical ? v->rd.paperh : v->rd.paperw / (v->rd.twopages ? 2 : 1);
-    return std::max(w - v->rd.leftmargin - v->rd.printright, 1);
+    return std::max(w - v->rd.printleft - v->rd.printright, 1);
 }
 
 int32_t across_page(HVIEW v) {
@@ -189,7 +189,8 @@ void draw_headfoot(HVIEW v, const std::string& text, int32_t y) {
         int n = 0;
         while (w[n]) n++;
         const int32_t tw = draw_wtext_width(v, dc, w, n, nullptr, 0) / unit(v);
-        const int32_t x = part == 0 ? 0 : part == 1 ? (width - tw) / 2 : width - tw;
+        int32_t x = part == 0 ? 0 : part == 1 ? (width - tw) / 2 : width - tw;
+        if (v->printjob && v->pdfdc) x += v->rd.printleft;
         draw_textout(v, dc, x * unit(v), y, w, n, nullptr, 1);
         mem_free(w);
     }

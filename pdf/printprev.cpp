@@ -92,6 +92,7 @@ void print_toggle_preview(HVIEW v) {
         v->rd.printpreview = 0;
         v->rd.fixedlines = 0;
         v->rd.twopages = 0;
+        v->spread = 0;
         v->rd.leftmargin = v->rd.topmargin = 0;
         v->columns = 1;
         if (v->hwnd) mac_set_window_option(v->hwnd, 841829, draw_zoom_permille(v));

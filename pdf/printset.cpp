@@ -250,6 +250,9 @@ void print_apply_page(HVIEW v) {
     }
     along = std::max(along, 1);
     across = std::max(across, 1);
+    // PDF pages are written from the paper's edge: the margin goes into the column x instead.
+    if (v->pdfout) v->rd.leftmargin = 0;
+    v->spread = spread ? 1 : 0;
 
     if (char* face = rec_getdup(r, PS_FONT)) {
         const int32_t size = rec_getfix10(r, PS_SIZE);

@@ -14,6 +14,11 @@
 #include "pdf/printset.h"
 #include "pdftestutil.h"
 #include "settings/cfgsys.h"
+#include "settings/cfgset.h"
+#include "draw/drawsheet.h"
+#include "view/viewapply.h"
+#include "ui/window.h"
+#include <algorithm>
 #include "platform/headless.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -241,6 +246,93 @@ TEST_F(PrintJob, PrintLoopEndsAtTheMissingPrinter) {
     EXPECT_EQ(app_state & PRINT_APP_BIT, 0u);
     EXPECT_EQ(v->text->printcount, 0u);
     EXPECT_EQ(v->dcuse, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct LAYOUTCASE {
+    const char* name;
+    RECID id;  // all zero: the standard record
+    double w, h;  // points
+    bool spread;
+};
+
+double number_after(const std::string& s, const std::string& key, size_t* from) {
+    size_t at = s.find(key, *from);
+    if (at == std::string::npos) return -1;
+    *from = at + key.size();
+    return std::atof(s.c_str() + *from);
+}
+
+TEST_F(PrintJob, TheTenFactoryLayoutsExportTheirPages) {
+    if (!have("pdfinfo") || !have("qpdf")) GTEST_SKIP() << "needs pdfinfo and qpdf";
+    const double A4W = 2101 * 72 / 254.0, A4H = 2969 * 72 / 254.0, B5W = 1820 * 72 / 254.0, B5H = 2570 * 72 / 254.0;
+    const LAYOUTCASE cases[] = {
+        {"A4", {0, 0, 0, 0}, A4W, A4H, false},
+        {"A4 two columns", {0x781B7224, 0x23BEB283, 0x09CDCCE2, 0x09B9EDEF}, A4W, A4H, false},
+        {"A4 magazine", {0x781B7224, 0x1870B401, 0x09CBB656, 0x09A914FD}, A4W, A4H, false},
+        {"B5", {0x781B7224, 0x19DC3B03, 0x09B05572, 0x09C6BF7D}, B5W, B5H, false},
+        {"A4 vertical", {0x781B7224, 0x2B0D2A00, 0x09B36C0D, 0x09D06A59}, A4H, A4W, false},
+        {"A4 vertical 40", {0x781B7224, 0x1835C382, 0x09BA3C76, 0x09F5F59E}, A4H, A4W, false},
+        {"A4 vertical spread", {0x781B7224, 0x1EDFDF80, 0x09C1056F, 0x094F019B}, A4H, A4W, true},
+        {"B5 vertical", {0x781B7224, 0x1F0A7483, 0x09B64C1F, 0x09CC96D9}, B5H, B5W, false},
+        {"B5 vertical 40", {0x781B7224, 0x24218583, 0x09BA8C0C, 0x09F5F59E}, B5H, B5W, false},
+        {"B5 vertical spread", {0x781B7224, 0x338FA180, 0x09C40F4E, 0x095F0BCC}, B5H, B5W, true},
+    };
+    const std::string sentence =
+        "\x8C\xE1\x94y\x82\xCD\x94L\x82\xC5\x82\xA0\x82\xE9\x81""B\x96\xBC\x91O\x82\xCD\x82\xDC\x82\xBE\x96\xB3\x82\xA2"
+        "\x81""B\x82\xC7\x82\xB1\x82\xC5\x90\xB6\x82\xEA\x82\xBD\x82\xA9\x82\xC6\x82\xF1\x82\xC6\x8C\xA9\x93\x96\x82\xAA"
+        "\x82\xC2\x82\xA9\x82\xCA\x81""B";
+    std::string body;
+    for (int i = 1; i <= 600; i++) body += "L" + std::to_string(i) + " " + sentence + sentence + "\n";
+    int k = 0;
+    for (const LAYOUTCASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string txt = file("novel" + std::to_string(k++) + ".txt", body);
+        HVIEW v = open_view(txt);
+        ASSERT_NE(v, nullptr);
+        RECID id = c.id;
+        if (rec_idisnull(&id)) cfg_std_recid_kind(CFGKIND_PRINT, &id);
+        print_settings_apply(v, &id);
+        HTEXT r = print_settings(v);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(rec_getint(r, PS_SPREAD) != 0, c.spread);
+        // The pages the layout gives, counted on the view itself laid out for PDF.
+        v->pdfout = 1;
+        print_dc_acquire(v);
+        view_apply_settings(v, 0);
+        draw_page_tops(v);
+        const int32_t sheets = draw_page_count(v);
+        print_dc_release(v);
+        v->pdfout = 0;
+        view_apply_settings(v, 0);
+        ASSERT_GT(sheets, 1);
+
+        print_dialog(v, PRINT_NODIALOG | PRINT_PDF);
+        const std::string out = txt + ".pdf";
+        expect_sound_pdf(out, sheets);
+        const std::string info = tool("pdfinfo '" + out + "'");
+        size_t at = 0;
+        const double w = number_after(info, "Page size:", &at), h = number_after(info, " x ", &at);
+        EXPECT_NEAR(w, c.w, 1.0) << info;
+        EXPECT_NEAR(h, c.h, 1.0) << info;
+        if (have("pdftotext") && !rec_getint(r, PS_VERTICAL)) {
+            std::string text = tool("pdftotext -raw -f 1 -l 1 '" + out + "' -");
+            text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+            size_t a = text.find("L1 "), b = text.find("L2 "), e = text.find("L3 ");
+            EXPECT_NE(a, std::string::npos) << text.substr(0, 400);
+            EXPECT_LT(a, b);
+            EXPECT_LT(b, e);
+        }
+        if (have("pdftoppm") && getenv("VV_PRINT_PICTURES")) {
+            run("pdftoppm -r 40 -png -f 1 -l 1 '" + out + "' '" + std::string(getenv("VV_PRINT_PICTURES")) + "/" +
+                std::to_string(k) + "'");
+        }
+        DestroyWindow(win_get_frame(v->hwnd));
+        mac_drain_queue();
+    }
 }
 
 }  // namespace
