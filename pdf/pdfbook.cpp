@@ -225,7 +225,7 @@ std::string pdf_index_pages(HVIEW v, const char* term) {
         const int64_t page = view_get_info(v, kPageInfo);
         int64_t n;
         if (page == 0) {
-            n = v->caretdisp;
+            n = 1 + std::count(body.begin(), body.begin() + at, '\n');
         } else {
             if (page == lastpage) continue;
             n = lastpage = page;

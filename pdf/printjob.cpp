@@ -565,6 +565,56 @@ void print_run_job(HVIEW v, HTEXT doc, HTEXT options) {
     print_job_free(job);
 }
 
+namespace {
+
+// The section's bytes as a text of its own: the layout of a view runs over its whole text.
+HTEXT section_copy(HTEXT t) {
+    const int64_t a = text_rangestart(t), b = text_rangeend(t);
+    HTEXT c = text_newbigdoc();
+    if (!c) return nullptr;
+    if (b > a) text_addpart(c, t, a, b);
+    text_rewind(c);
+    if (t->filename) c->filename = strdup(t->filename);
+    c->hasname = t->hasname;
+    return c;
+}
+
+// Renders one section through a view of its own that takes over the job view's export.
+void section_pages(HVIEW jv, HVIEW src, HTEXT job, HTEXT body, uint32_t kind) {
+    HVIEW sv = view_create(body, jv->hwnd ? GetParent(jv->hwnd) : nullptr, kJobStyle, 0, 0);
+    if (!sv) return;
+    if (src) print_copy_view_setup(sv, src);
+    sv->pagesplit = src ? src->pagesplit : jv->pagesplit;
+    sv->pdfout = 1;
+    print_dc_acquire(sv);
+    sv->drawsoutput = 1;
+    sv->printjob = 1;
+    sv->rd.firstpage = 1;
+    sv->rd.lastpage = INT_MAX;
+    if (sv->printdc) draw_set_zoom(sv, sv->printdc);
+    view_apply_settings(sv, 0);
+    std::swap(sv->exportdoc, jv->exportdoc);
+    std::swap(sv->exporttarget, jv->exporttarget);
+    std::swap(sv->exportflags, jv->exportflags);
+    sv->pdfdc = sv->exportdoc;
+    if (sv->exportdoc && sv->exportdoc->pdf) sv->exportdoc->pdf->view = sv;
+    rec_setint(job, PDFX_SECTION, int32_t(kind));
+    rec_setptr(job, PJ_VIEW, sv);
+    print_pdf_pages(sv, job);
+    rec_setptr(job, PJ_VIEW, jv);
+    rec_delete(job, PDFX_SECTION);
+    std::swap(sv->exportdoc, jv->exportdoc);
+    std::swap(sv->exporttarget, jv->exporttarget);
+    std::swap(sv->exportflags, jv->exportflags);
+    if (jv->exportdoc && jv->exportdoc->pdf) jv->exportdoc->pdf->view = jv;
+    jv->pdfdc = jv->exportdoc;
+    sv->pdfdc = nullptr;
+    print_dc_release(sv);
+    view_destroy(sv);
+}
+
+}  // namespace
+
 void print_job_thread(HTEXT job) {
     HVIEW jv = job ? job_view(job, PJ_VIEW) : nullptr;
     HVIEW src = job ? job_view(job, PJ_SOURCE) : nullptr;
@@ -578,17 +628,17 @@ void print_job_thread(HTEXT job) {
     for (uint32_t kind : kOrder) {
         const int32_t obj = pdf_find_section_in(t, kind);
         if (!obj) continue;
-        if (t->pdf->sectstart) pdf_toggle_section(t, 1);
+        pdf_close_section(t);
         if (!pdf_goto_object(t, obj, 0)) continue;
         t->pdf->sectobj = obj;
         t->pdf->sectkind = int32_t(kind);
-        if (!pdf_toggle_section(t, 1)) continue;
-        if (kind != PDF_SECT_MAIN && pdf_section_empty(t)) continue;
-        print_settings_reset(jv);
-        if (src) print_copy_view_setup(jv, src);
-        jv->pagesplit = src ? src->pagesplit : jv->pagesplit;
-        view_apply_settings(jv, 0);
-        print_pdf_pages(jv, job);
+        const int opened = kind == PDF_SECT_MAIN && t->pdf->maintext == obj ? pdf_open_main_text(t) : pdf_toggle_section(t, 1);
+        pdf_restrict_to_section(t);
+        if (!opened || (kind != PDF_SECT_MAIN && pdf_section_empty(t))) continue;
+        HTEXT body = section_copy(t);
+        if (!body) continue;
+        section_pages(jv, src, job, body, kind);
+        text_free(body);
     }
 }
 
@@ -602,7 +652,7 @@ int32_t print_pdf_pages(HVIEW jv, HTEXT job) {
     }
     const bool twoup = jv->rd.twopages;
     const int step = twoup ? 2 : 1;
-    const char* section = pdf_section_name(pdf_variant(jv->text));
+    const char* section = pdf_section_name(rec_has(job, PDFX_SECTION) ? uint32_t(rec_getint(job, PDFX_SECTION)) : pdf_variant(jv->text));
     draw_page_tops(jv);
     const int32_t count = draw_page_count(jv);
     int32_t l = 0;
