@@ -128,7 +128,8 @@ TEST_F(PrintSet, APageIsLaidOutFromTheSettings) {
     view_apply_settings(v, 0);
     EXPECT_EQ(v->rd.paperw, print_px(v, 2570)) << "landscape B5";
     EXPECT_EQ(v->rd.paperh, print_px(v, 1820));
-    EXPECT_EQ(v->rd.leftmargin, print_px(v, 200));
+    EXPECT_EQ(v->rd.printleft, print_px(v, 200));
+    EXPECT_EQ(v->rd.leftmargin, 0) << "PDF pages take the margin into their x";
     EXPECT_EQ(v->wrapwidth, print_px(v, 2570) - 2 * print_px(v, 200));
     EXPECT_TRUE(v->rd.fixedlines);
     EXPECT_EQ(v->rd.linesperpage, (print_px(v, 1820) - 2 * print_px(v, 200)) / v->linepitch);
