@@ -536,6 +536,14 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 27643735: print_settings_choose(v, 8); return 1;
     case 27644387: print_settings_choose(v, 0); return 1;
     case 998130694: print_toggle_preview(v); return 1;
+    case PRINT_BTN_PDFV:
+        // The PDF dialog's preview: the page layout of PDF output.
+        if (!v->pagelayout) {
+            v->pdfout = 1;
+            v->pdfpreview = 1;
+            print_toggle_preview(v);
+        }
+        return 1;
     case 27725852: print_dialog(v, v->pagelayout ? 2 : 0); return 1;
     case 998130696: print_dialog(v, 2); return 1;
     case 998130698:

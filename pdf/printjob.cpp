@@ -235,6 +235,20 @@ void status(HVIEW label, const std::string& s) {
 int64_t job_int(HTEXT job, uint32_t id) { return rec_getint(job, id); }
 HVIEW job_view(HTEXT job, uint32_t id) { return static_cast<HVIEW>(rec_getptr(job, id)); }
 
+// A job view laid out for PDF output like the source: 8,640 dpi, drawing for output, every page.
+void pdf_job_view_setup(HVIEW jv, HVIEW src) {
+    print_copy_view_setup(jv, src);
+    jv->pagesplit = src->pagesplit;
+    jv->pdfout = 1;
+    print_dc_acquire(jv);
+    jv->drawsoutput = 1;
+    jv->printjob = 1;
+    jv->rd.firstpage = 1;
+    jv->rd.lastpage = INT_MAX;
+    if (jv->printdc) draw_set_zoom(jv, jv->printdc);
+    view_apply_settings(jv, 0);
+}
+
 // Puts the sheet's first line at the top; false past the last sheet.
 bool goto_sheet(HVIEW v, int32_t sheet) {
     const int64_t top = draw_page_top(v, sheet);
@@ -534,16 +548,7 @@ void print_run_job(HVIEW v, HTEXT doc, HTEXT options) {
         return;
     }
     v->pagesplit = print_split_pages(v);
-    print_copy_view_setup(jv, v);
-    jv->pagesplit = v->pagesplit;
-    jv->pdfout = 1;
-    print_dc_acquire(jv);
-    jv->drawsoutput = 1;
-    jv->printjob = 1;
-    jv->rd.firstpage = 1;
-    jv->rd.lastpage = INT_MAX;
-    if (jv->printdc) draw_set_zoom(jv, jv->printdc);
-    view_apply_settings(jv, 0);
+    pdf_job_view_setup(jv, v);
 
     rec_setptr(job, PJ_VIEW, jv);
     rec_setptr(job, PJ_SOURCE, v);
@@ -583,16 +588,7 @@ HTEXT section_copy(HTEXT t) {
 void section_pages(HVIEW jv, HVIEW src, HTEXT job, HTEXT body, uint32_t kind) {
     HVIEW sv = view_create(body, jv->hwnd ? GetParent(jv->hwnd) : nullptr, kJobStyle, 0, 0);
     if (!sv) return;
-    if (src) print_copy_view_setup(sv, src);
-    sv->pagesplit = src ? src->pagesplit : jv->pagesplit;
-    sv->pdfout = 1;
-    print_dc_acquire(sv);
-    sv->drawsoutput = 1;
-    sv->printjob = 1;
-    sv->rd.firstpage = 1;
-    sv->rd.lastpage = INT_MAX;
-    if (sv->printdc) draw_set_zoom(sv, sv->printdc);
-    view_apply_settings(sv, 0);
+    pdf_job_view_setup(sv, src ? src : jv);
     std::swap(sv->exportdoc, jv->exportdoc);
     std::swap(sv->exporttarget, jv->exporttarget);
     std::swap(sv->exportflags, jv->exportflags);

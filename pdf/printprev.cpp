@@ -88,6 +88,7 @@ void print_toggle_preview(HVIEW v) {
     const bool entering = !v->pagelayout;
     if (!entering) {
         print_dc_release(v);
+        if (v->pdfpreview) v->pdfout = v->pdfpreview = 0;
         v->pagelayout = 0;
         v->rd.printpreview = 0;
         v->rd.fixedlines = 0;

@@ -14,6 +14,7 @@
 #include "pdf/printset.h"
 #include "base/recfield.h"
 #include "pdftestutil.h"
+#include "printfixture.h"
 #include "settings/cfgsys.h"
 #include "text/save.h"
 #include "text/text.h"
@@ -33,19 +34,9 @@ std::string section(HTEXT t) {
     return s.substr(size_t(t->pdf->sectstart), size_t(t->pdf->sectend - t->pdf->sectstart));
 }
 
-class PdfBook : public uitest::OpenFramesTest {
+class PdfBook : public printtest::PrintFrameTest {
 protected:
-    std::vector<std::string> shown;
     const char* folder_tag() const override { return "pbook"; }
-    void SetUp() override {
-        OpenFramesTest::SetUp();
-        cfg_sys_reset();
-        msgbox_capture(&shown);
-    }
-    void TearDown() override {
-        msgbox_capture(nullptr);
-        OpenFramesTest::TearDown();
-    }
     // A book of the dialect with the main text, opened in a frame.
     HVIEW book(const std::string& name, const std::string& main) {
         const std::string a = (root / name).string();
@@ -55,9 +46,7 @@ protected:
         text_insert(t, main.data(), TI_BYTES | uint32_t(main.size()));
         EXPECT_EQ(text_saveas(t, a.c_str()), 1);
         text_free(t);
-        HWND w = open_in(nullptr, a);
-        EDITFRAME* f = w ? frame_find(w) : nullptr;
-        return f ? frame_view(f) : nullptr;
+        return open_view(a);
     }
     static void type(HVIEW v, const std::string& s) {
         text_setcur(v->text, int64_t(v->text->pdf->sectstart));
@@ -143,9 +132,7 @@ TEST_F(PdfBook, ExportWritesTheSectionsWithContent) {
     HTEXT ps = print_settings(v);
     ASSERT_NE(ps, nullptr);
     rec_setint(ps, PS_OPTIONS, PSO_SPLIT);
-    HTEXT sys = cfg_sys_record();
-    rec_setint(sys, PRINT_ENV_CONFIRM, 3);
-    text_free(sys);
+    sys(PRINT_ENV_CONFIRM, 3);
     print_dialog(v, PRINT_PDF);
     const fs::path sub = root / "b";
     ASSERT_TRUE(fs::is_directory(sub));

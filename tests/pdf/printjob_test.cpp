@@ -10,9 +10,11 @@
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "host/msg.h"
+#include "edit/vcmdexec.h"
 #include "pdf/printjob.h"
 #include "pdf/printset.h"
 #include "pdftestutil.h"
+#include "printfixture.h"
 #include "settings/cfgsys.h"
 #include "settings/cfgset.h"
 #include "draw/drawsheet.h"
@@ -53,34 +55,12 @@ std::string status_text() {
     return s;
 }
 
-class PrintJob : public uitest::OpenFramesTest {
+class PrintJob : public printtest::PrintFrameTest {
 protected:
-    std::vector<std::string> shown;
     const char* folder_tag() const override { return "pjob"; }
-    void SetUp() override {
-        OpenFramesTest::SetUp();
-        cfg_sys_reset();
-        msgbox_capture(&shown);
-    }
     void TearDown() override {
-        msgbox_capture(nullptr);
         print_dialog_stub_answer(0);
-        OpenFramesTest::TearDown();
-    }
-    HVIEW open_view(const std::string& path) {
-        HWND w = open_in(nullptr, path);
-        EDITFRAME* f = w ? frame_find(w) : nullptr;
-        return f ? frame_view(f) : nullptr;
-    }
-    static void sys(uint32_t key, int32_t value) {
-        HTEXT s = cfg_sys_record();
-        rec_setint(s, key, value);
-        text_free(s);
-    }
-    static void sys_text(uint32_t key, const std::string& value) {
-        HTEXT s = cfg_sys_record();
-        rec_settext(s, key, value.c_str());
-        text_free(s);
+        PrintFrameTest::TearDown();
     }
     static std::string tool(const std::string& cmd) {
         std::string out;
@@ -103,16 +83,25 @@ protected:
     }
 };
 
+// The view command "PDF now" on an edited Japanese text.
 TEST_F(PrintJob, PdfNowWritesTheTextBesideItsFile) {
-    const std::string txt = file("note.txt", "first line [x]\nsecond line\n");
+    const std::string txt = file("note.txt", "first line\n");
     HVIEW v = open_view(txt);
     ASSERT_NE(v, nullptr);
-    print_dialog(v, PRINT_NODIALOG | PRINT_PDF);
+    text_gotoend(v->text);
+    text_insert(v->text, "[\x96{]\n", TI_BYTES | 5);  // "[本]"
+    vcmd_exec(v, 20886);
     const std::string out = txt + ".pdf";
     expect_sound_pdf(out, 1);
     const std::string s = slurp(out);
     EXPECT_EQ(s.find("%QKPDF: 1.0"), s.find('\n', s.find('\n') + 1) + 1) << "the marker is the third line";
-    if (have("pdftotext")) EXPECT_NE(tool("pdftotext -raw '" + out + "' -").find("first line [x]"), std::string::npos);
+    EXPECT_TRUE(s.find("[\x96{]") != std::string::npos || s.find("[\xE6\x9C\xAC]") != std::string::npos)
+        << "the main-text stream holds the edited text";
+    if (have("pdftotext")) {
+        const std::string text = tool("pdftotext -raw '" + out + "' -");
+        EXPECT_NE(text.find("first line"), std::string::npos) << text;
+        EXPECT_NE(text.find("[\xE6\x9C\xAC]"), std::string::npos) << text;
+    }
     EXPECT_EQ(app_state & PRINT_APP_BIT, 0u);
 }
 

@@ -14,19 +14,15 @@
 #include "pdf/printprev.h"
 #include "pdf/printset.h"
 #include "text/text.h"
-#include "ui/openframes.h"
+#include "printfixture.h"
 #include "view/dizaro.h"
 
 namespace {
 
-class PrintPreview : public uitest::OpenFramesTest {
+class PrintPreview : public printtest::PrintFrameTest {
 protected:
     const char* folder_tag() const override { return "pprev"; }
-    HVIEW open_view(const std::string& bytes) {
-        HWND w = open_in(nullptr, file("doc.txt", bytes));
-        EDITFRAME* f = w ? frame_find(w) : nullptr;
-        return f ? frame_view(f) : nullptr;
-    }
+    HVIEW open_doc(const std::string& bytes = "text\n") { return open_view(file("doc.txt", bytes)); }
     static std::string lines(int n) {
         std::string s;
         for (int i = 1; i <= n; i++) s += "line " + std::to_string(i) + "\n";
@@ -35,7 +31,7 @@ protected:
 };
 
 TEST_F(PrintPreview, TogglingTwiceRestoresTheCaretOffset) {
-    HVIEW v = open_view(lines(200));
+    HVIEW v = open_doc(lines(200));
     ASSERT_NE(v, nullptr);
     text_setcur(v->text, 523);
     caret_sync(v);
@@ -55,7 +51,7 @@ TEST_F(PrintPreview, TogglingTwiceRestoresTheCaretOffset) {
 }
 
 TEST_F(PrintPreview, ZoomStepsStopAtTheirFloor) {
-    HVIEW v = open_view(lines(10));
+    HVIEW v = open_doc(lines(10));
     ASSERT_NE(v, nullptr);
     print_toggle_preview(v);
     ASSERT_TRUE(v->pagelayout);
@@ -79,7 +75,7 @@ TEST_F(PrintPreview, ZoomStepsStopAtTheirFloor) {
 }
 
 TEST_F(PrintPreview, FitZoomOfANarrowWindowIsTheFloor) {
-    HVIEW v = open_view(lines(3));
+    HVIEW v = open_doc(lines(3));
     ASSERT_NE(v, nullptr);
     print_toggle_preview(v);
     RECT r{};
@@ -94,7 +90,7 @@ TEST_F(PrintPreview, FitZoomOfANarrowWindowIsTheFloor) {
 }
 
 TEST_F(PrintPreview, NextAndPreviousPage) {
-    HVIEW v = open_view(lines(300));
+    HVIEW v = open_doc(lines(300));
     ASSERT_NE(v, nullptr);
     print_toggle_preview(v);
     ASSERT_GE(draw_page_count(v), 3);

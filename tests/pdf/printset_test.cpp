@@ -11,7 +11,7 @@
 #include "host/winmsg.h"
 #include "pdf/printset.h"
 #include "text/text.h"
-#include "ui/openframes.h"
+#include "printfixture.h"
 #include "ui/proplist.h"
 #include "view/dizaro.h"
 #include "view/viewapply.h"
@@ -24,18 +24,14 @@ std::string bytes_of(HTEXT t) {
     return std::string(t->buf, size_t(text_len(t)));
 }
 
-class PrintSet : public uitest::OpenFramesTest {
+class PrintSet : public printtest::PrintFrameTest {
 protected:
     const char* folder_tag() const override { return "pset"; }
-    HVIEW open_view(const std::string& bytes = "text\n") {
-        HWND w = open_in(nullptr, file("doc.txt", bytes));
-        EDITFRAME* f = w ? frame_find(w) : nullptr;
-        return f ? frame_view(f) : nullptr;
-    }
+    HVIEW open_doc(const std::string& bytes = "text\n") { return open_view(file("doc.txt", bytes)); }
 };
 
 TEST_F(PrintSet, PaperKindsWriteTheirSizeIntoTheRecord) {
-    HVIEW v = open_view();
+    HVIEW v = open_doc();
     ASSERT_NE(v, nullptr);
     HTEXT r = print_settings(v);
     ASSERT_NE(r, nullptr);
@@ -59,7 +55,7 @@ TEST_F(PrintSet, PaperKindsWriteTheirSizeIntoTheRecord) {
 }
 
 TEST_F(PrintSet, ConversionsFollowTheResolution) {
-    HVIEW v = open_view();
+    HVIEW v = open_doc();
     ASSERT_NE(v, nullptr);
     v->devres = 8640;
     EXPECT_EQ(print_px(v, 2101), 71467);
@@ -87,7 +83,7 @@ TEST_F(PrintSet, ChoiceListsAndTags) {
 }
 
 TEST_F(PrintSet, ThePrinterContextIsUseCounted) {
-    HVIEW v = open_view();
+    HVIEW v = open_doc();
     ASSERT_NE(v, nullptr);
     print_dc_acquire(v);
     print_dc_acquire(v);
@@ -112,7 +108,7 @@ TEST_F(PrintSet, ThePrinterContextIsUseCounted) {
 }
 
 TEST_F(PrintSet, APageIsLaidOutFromTheSettings) {
-    HVIEW v = open_view();
+    HVIEW v = open_doc();
     ASSERT_NE(v, nullptr);
     HTEXT r = print_settings(v);
     ASSERT_NE(r, nullptr);
@@ -138,7 +134,7 @@ TEST_F(PrintSet, APageIsLaidOutFromTheSettings) {
 }
 
 TEST_F(PrintSet, SetupDialogEnablesItemsByTheRules) {
-    HVIEW doc = open_view();
+    HVIEW doc = open_doc();
     ASSERT_NE(doc, nullptr);
     const char* lines =
         "int\tPAPER\tp\t9\t\r\nstr\tPAPERX\tx\t\t\r\nstr\tPAPERY\ty\t\t\r\nint\tPRHEAD\th\t0\t\r\n"
