@@ -218,6 +218,8 @@ void draw_page_tops(HVIEW v) {
     stamp_of(v, p.stamp);
 }
 
+void draw_page_tops_forget(HVIEW v) { cache().erase(v); }
+
 int32_t draw_page_of_top(HVIEW v, int64_t top) {
     if (!v) return 0;
     auto it = cache().find(v);

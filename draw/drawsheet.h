@@ -28,6 +28,8 @@ void draw_headfoot(HVIEW v, const std::string& text, int32_t y);
 // and kept until the text or the layout changes; the page number of a line and the page count.
 void draw_page_tops(HVIEW v);
 int32_t draw_page_of_top(HVIEW v, int64_t top);
+// Drops what is kept for the view (it goes).
+void draw_page_tops_forget(HVIEW v);
 int32_t draw_page_count(HVIEW v);
 // The top line of sheet n (from 1) of the kept page tops; 0 past the last.
 int64_t draw_page_top(HVIEW v, int32_t n);

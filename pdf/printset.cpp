@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/recfield.h"
+#include "draw/drawsheet.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
 #include "host/gdi.h"
@@ -560,4 +561,5 @@ void print_view_free(HVIEW v) {
     print_settings_reset(v);
     text_free(v->printoverride);
     v->printoverride = nullptr;
+    draw_page_tops_forget(v);
 }

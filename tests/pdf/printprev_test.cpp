@@ -12,6 +12,8 @@
 #include "host/geom.h"
 #include "host/wnd.h"
 #include "pdf/printprev.h"
+#include "platform/headless.h"
+#include "ui/window.h"
 #include "pdf/printset.h"
 #include "text/text.h"
 #include "printfixture.h"
@@ -103,6 +105,11 @@ TEST_F(PrintPreview, NextAndPreviousPage) {
     print_preview_cmd(v, PRINT_PREV_PAGE);
     EXPECT_EQ(v->caretdisp, p2);
     EXPECT_EQ(v->toprow, p2);
+    // A picture of the sheet for a look: VV_PRINT_PICTURES names a folder.
+    if (const char* dir = getenv("VV_PRINT_PICTURES")) {
+        HWND frame = win_get_frame(v->hwnd);
+        if (frame && frame->nswindow) pf::headless()->screenshot(*frame->nswindow, std::string(dir) + "/preview.png");
+    }
     EXPECT_TRUE(print_line_starts_page(v, p2));
     EXPECT_FALSE(print_line_starts_page(v, p2 + 1));
     print_toggle_preview(v);
