@@ -23,6 +23,7 @@
 #include "pdf/printjob.h"
 #include "pdf/printset.h"
 #include "view/displine.h"
+#include "view/geom.h"
 #include "view/font.h"
 #include "view/viewapply.h"
 

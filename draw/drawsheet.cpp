@@ -50,11 +50,6 @@ bool fresh(HVIEW v, const PAGETOPS& p) {
     return std::equal(s, s + 7, p.stamp) && !p.tops.empty();
 }
 
-std::string two(int n) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", n);
-    return b;
-}
 
 std::string date_of(int64_t t, bool time) {
     if (!t) return {};
