@@ -8,6 +8,7 @@
 #include "draw/drawlist.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
+#include "draw/drawsheet.h"
 #include "draw/pagegeom.h"
 #include "edit/caret.h"
 #include "edit/caretseam.h"
@@ -171,7 +172,8 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
                    (int64_t(rec->pos + rec->len) >= text_len(t) && !(rec->flags & DLF_EOL));
     if (lastfit) v->rd.pflags |= PF_LASTFIT;
     else v->rd.pflags &= ~PF_LASTFIT;
-    intptr_t arg = intptr_t(cx) * unit(v);
+    // The page writer takes x from the paper's edge: a PDF job's text stands after the margin.
+    intptr_t arg = intptr_t(cx + (v->printjob && v->pdfdc ? v->rd.printleft : 0)) * unit(v);
     // Ruled lines go over the background and under the text; the caret's line gets its
     // underline across the column.
     v->rd.underline = draw_underline_y(v);
@@ -540,6 +542,7 @@ int64_t walk(HVIEW v, HDC dc, int code, intptr_t a, intptr_t b, void* p) {
     }
     if (painting(code) && w.visible == 0) v->drawheight = v->lineheight;
     if (v->printdc && header_code(code)) draw_header_footer(v, w.n);
+    if (v->pagelayout && full_paint(code)) draw_sheet(v);
     if (w.dc && painting(code)) SetViewportOrgEx(w.dc, 0, 0, nullptr);
     v->rd.lastcolx = v->rd.leftmargin + v->drawcolx;
     v->rd.lastcol = uint8_t(v->rd.colindex);

@@ -302,20 +302,29 @@ HTEXT draw_style_runs_new() {
 
 // ---------------- Zoom and geometry ----------------
 
+int32_t draw_zoom_permille(HVIEW v) {
+    if (!v) return 0;
+    // The page layout scales its device pages by its own zoom.
+    if (v->pagelayout && v->printzoom > 0) return v->printzoom;
+    return v->zoom * 10;
+}
+
 void draw_set_zoom(HVIEW v, HDC dc) {
     if (!v || !dc) return;
     bool output = v->printjob || v->pdfdc;
-    mac_set_window_option(dc, kZoomOption, output || !v->zoom ? 0 : int64_t(v->zoom) * 10);
+    mac_set_window_option(dc, kZoomOption, output ? 0 : draw_zoom_permille(v));
 }
 
 int32_t draw_zoom(HVIEW v, int32_t a) {
-    if (!v || !v->zoom || v->zoom == 100) return a;
-    return int32_t(int64_t(a) * v->zoom / 100);
+    const int32_t z = draw_zoom_permille(v);
+    if (!z || z == 1000) return a;
+    return int32_t(int64_t(a) * z / 1000);
 }
 
 int32_t draw_unzoom(HVIEW v, int32_t a) {
-    if (!v || !v->zoom || v->zoom == 100) return a;
-    return int32_t(int64_t(a) * 100 / v->zoom);
+    const int32_t z = draw_zoom_permille(v);
+    if (!z || z == 1000) return a;
+    return int32_t(int64_t(a) * 1000 / z);
 }
 
 int32_t draw_flip_x(HVIEW v, int32_t x) {

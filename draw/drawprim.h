@@ -85,6 +85,8 @@ HTEXT draw_style_runs_new();
 // print or PDF output.
 void draw_set_zoom(HVIEW v, HDC dc);
 // a x zoom / 100 and a x 100 / zoom (the view's zoom in percent); a itself without zoom.
+// The zoom in force in per mille (the page layout's own, else the view's percent x 10), 0 none.
+int32_t draw_zoom_permille(HVIEW v);
 int32_t draw_zoom(HVIEW v, int32_t a);
 int32_t draw_unzoom(HVIEW v, int32_t a);
 // x mirrored against the reference width (x units): the paper width while the view prints, else

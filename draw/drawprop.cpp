@@ -1,5 +1,6 @@
 #include "draw/drawprop.h"
 
+#include "pdf/printset.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "draw/drawframe.h"
 #include "draw/drawlist.h"
 #include "draw/drawrule.h"
+#include "draw/drawsheet.h"
 #include "draw/drawprim.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -200,7 +201,7 @@ void draw_top_area(HVIEW v) {
     SetViewportOrgEx(dc, old.x, old.y, nullptr);
 }
 
-void draw_header_footer(HVIEW, int64_t) {
-    // Headers and footers belong to page layouts with a header or footer set; no view lays its
-    // pages out yet, so there is nothing to draw.
+void draw_header_footer(HVIEW v, int64_t) {
+    // Only pages laid out for print or preview carry them.
+    if (v && (v->pagelayout || v->printjob)) draw_header_footer_page(v);
 }

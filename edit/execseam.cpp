@@ -18,11 +18,6 @@ int md_command(HVIEW, uint32_t id) {
 
 // ---- File commands, saved positions and the status bar ----
 
-void print_page_setup(HVIEW) {}
-void print_style_dialog(HVIEW, int) {}
-void print_toggle_preview(HVIEW) {}
-void print_dialog(HVIEW, int) {}
-void print_page_command(HVIEW, uint32_t) {}
 void filer_open_text_box(HVIEW) {}
 void filer_open_at(HTEXT) {}
 
@@ -71,4 +66,3 @@ void app_set_option_word(uint32_t w) { g_app_options = w; }
 // ---- String properties and view operations ----
 int smart_input_on() { return 0; }
 uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }
-void print_settings_apply(HVIEW, const RECID*) {}

@@ -35,13 +35,6 @@ int md_command(HVIEW v, uint32_t id);
 
 // ---- File commands, saved positions and the status bar (edit/vcmdfile.h, edit/vstatus.h) ----
 #include "ui/tagjump.h"  // tagjump_exec opens the file of a jump record
-// Printing and page output (page setup, print style dialogs, the print dialog by mode, the
-// preview and the page-view commands): no printing exists yet, nothing happens.
-void print_page_setup(HVIEW v);
-void print_style_dialog(HVIEW v, int flags);
-void print_toggle_preview(HVIEW v);
-void print_dialog(HVIEW v, int mode);
-void print_page_command(HVIEW v, uint32_t id);
 // The filer's open-text box and its opener on the text's folder: no filer yet, nothing.
 void filer_open_text_box(HVIEW v);
 void filer_open_at(HTEXT t);
@@ -72,6 +65,4 @@ struct RECID;
 int smart_input_on();
 // One of the view's colours chosen by flag bits; none yet: 0.
 uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
-// Applies a print-settings record to the view; nothing prints yet.
-void print_settings_apply(HVIEW v, const RECID* id);
 #include "edit/vpreview.h"  // vcmd_file_preview

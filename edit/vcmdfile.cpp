@@ -1,5 +1,8 @@
 #include "edit/vcmdfile.h"
 
+#include "pdf/printjob.h"
+#include "pdf/printprev.h"
+#include "pdf/printset.h"
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -47,7 +50,7 @@
 #include "markup/styleseam2.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfread.h"
-#include "pdf/pdfseam.h"
+#include "pdf/pdfbook.h"
 #include "settings/cfgstyle.h"
 #include "text/bk.h"
 #include "text/format.h"
@@ -420,7 +423,7 @@ void output_settings(HVIEW v) {
     const uint32_t k = v->stylechoice ? uint32_t(rec_getint(v->stylechoice, KEY_OUTPUT_KIND)) : 0;
     const std::string label = vcmd_output_label(k);
     if (label == "HTML" || label == "EPUB") {
-        print_page_command(v, 943201807);
+        print_preview_cmd(v, 943201807);
         return;
     }
     vcmd_settings_open(v, {{748049, 9}, {4662, label == "PDF" ? 517944858 : 8512}}, 1);
@@ -528,11 +531,19 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case VCMD_POS_SAVE:
     case VCMD_POS_BACK: vcmd_position_slot(v, id); return 1;
     case VCMD_DIR: vcmd_open_folder(t); return 1;
-    // Printing and page output: no printing exists yet, so each only reaches its seam.
+    // Printing, PDF output and the page layout.
     case 27644236: print_page_setup(v); return 1;
-    case 27643735: print_style_dialog(v, 8); return 1;
-    case 27644387: print_style_dialog(v, 0); return 1;
+    case 27643735: print_settings_choose(v, 8); return 1;
+    case 27644387: print_settings_choose(v, 0); return 1;
     case 998130694: print_toggle_preview(v); return 1;
+    case PRINT_BTN_PDFV:
+        // The PDF dialog's preview: the page layout of PDF output.
+        if (!v->pagelayout) {
+            v->pdfout = 1;
+            v->pdfpreview = 1;
+            print_toggle_preview(v);
+        }
+        return 1;
     case 27725852: print_dialog(v, v->pagelayout ? 2 : 0); return 1;
     case 998130696: print_dialog(v, 2); return 1;
     case 998130698:
@@ -545,7 +556,7 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 581368:
     case 20909248:
     case 20910432:
-    case 20925381: print_page_command(v, id); return 1;
+    case 20925381: print_preview_cmd(v, id); return 1;
     case 26200530:
     case 943206208:
     case 943208281:
@@ -557,7 +568,7 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 943201807: output_settings(v); return 1;
     case 26200534:
     case 943219208:
-    case 974477432: print_page_command(v, id); return 1;
+    case 974477432: print_preview_cmd(v, id); return 1;
     case 613729:
         if (pdf_text_or_name(t)) book_menu(v);
         else tip_printf("%s", kMetaTip);

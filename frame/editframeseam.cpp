@@ -16,4 +16,3 @@
 
 void mbx_special_cleanup(const char*, uint32_t) {}
 
-void print_preview_refresh(HVIEW) {}

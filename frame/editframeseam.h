@@ -30,5 +30,3 @@ typedef tagDIZARO* HVIEW;
 // ---- What the frame procedure calls of later modules ----
 // Deletes the old messages of a special mailbox; no special mailboxes are kept: nothing.
 void mbx_special_cleanup(const char* mbx, uint32_t key);
-// Lays the print preview out again for new print settings; no printing yet: nothing.
-void print_preview_refresh(HVIEW view);

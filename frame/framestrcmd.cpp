@@ -1,6 +1,7 @@
 #include "markdown/css.h"
 #include "frame/framestrcmd.h"
 
+#include "pdf/printset.h"
 #include <cstring>
 #include <iterator>
 #include <string>

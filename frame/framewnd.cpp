@@ -1,5 +1,6 @@
 #include "frame/framewnd.h"
 
+#include "pdf/printset.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -685,7 +686,7 @@ int64_t do_command(HWND w, EDITFRAME* f, uint32_t cmd, int64_t arg) {
         return 1;
     case 15324572:
         print_settings_reset(v);
-        print_preview_refresh(v);
+        print_relayout(v);
         return 1;
     case 974460359:
         if (t && t->undo) {

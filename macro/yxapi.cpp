@@ -65,6 +65,7 @@
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "macro/prog.h"
+#include "pdf/printset.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/tagnote.h"
@@ -639,6 +640,7 @@ constexpr SLOT YX[] = {
     {612, API(style_is_image_ext)},
     {613, API(rec_append)},
     {614, API(id_dynlookup)},
+    {617, API(print_settings)},
     {618, API(hist_add_ex)},
     {620, API(code_sjistojis)},
     {621, API(code_wtomb)},

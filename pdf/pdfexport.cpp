@@ -306,7 +306,10 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
         if (options && rec_has(options, PDFX_PATH)) {
             path = rec_getstring(options, PDFX_PATH);
             if (v->pagesplit) {
-                HTEXT s = pdf_split_name(path.c_str(), d->pageno, v->rd.twopages, src ? pdf_variant(src) : 0);
+                // A book's section is rendered from a text of its own, which names it.
+                const uint32_t sect = rec_has(options, PDFX_SECTION) ? uint32_t(rec_getint(options, PDFX_SECTION))
+                                                                     : src ? pdf_variant(src) : 0;
+                HTEXT s = pdf_split_name(path.c_str(), d->pageno, v->rd.twopages, sect);
                 path = textOf(s);
                 text_free(s);
             }

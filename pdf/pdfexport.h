@@ -15,6 +15,7 @@ enum : uint32_t {
     PDFX_TEMPLATE = 5888,        // the pages go into a template: nothing is saved
     PDFX_NOEMBED = 33857427,     // with PDFX_EMBED zero: the source text is not embedded
     PDFX_EMBED = 1250587640,
+    PDFX_SECTION = 15775108,     // the book section the pages come from (split names)
 };
 // The view's export flags (tagDIZARO::exportflags).
 enum : uint8_t {

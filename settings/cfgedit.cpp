@@ -1,5 +1,6 @@
 #include "settings/cfgedit.h"
 
+#include "pdf/printprev.h"
 #include <algorithm>
 #include <cstring>
 #include <map>

@@ -3,6 +3,3 @@
 #include <cstddef>
 #include <vector>
 
-// ---- Print settings: no view prints ----
-HTEXT print_settings(HVIEW) { return nullptr; }
-void print_settings_reset(HVIEW) {}

@@ -19,13 +19,6 @@ typedef tagWND* HWND;
 #include "pdf/pdf.h"
 #include "pdf/pdfstr.h"
 
-// ---- Print settings (pdf) ----
-// The view's print settings record, loaded on first use and owned by the view; null (no
-// view prints yet).
-HTEXT print_settings(HVIEW view);
-// Drops the view's cached print settings; nothing is cached yet.
-void print_settings_reset(HVIEW view);
-
 // ---- Frames of the window layer: frame_of_thread (ui/framenew.h) ----
 #include "ui/framenew.h"
 

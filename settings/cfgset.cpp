@@ -1,5 +1,6 @@
 // Settings sets: the kinds table, the set object and its messages, loading a kind's file
 // with its version check and factory fill, and the lookups of one record.
+#include "pdf/printset.h"
 #include "settings/cfgset.h"
 
 #include <fcntl.h>
@@ -203,6 +204,7 @@ WINHOOKPROC class_proc(uint32_t kind) {
     case CFGKIND_COLOR: return cfg_color_dlg_proc;
     case CFGKIND_SEARCH: return cfg_search_dlg_proc;
     case CFGKIND_SORT: return cfg_sort_dlg_proc;
+    case CFGKIND_PRINT: return print_setup_proc;
     default: return nullptr;
     }
 }

@@ -1,6 +1,7 @@
 // The styles of a view: the style-choice record's keys, finding and choosing a style,
 // embedded styles in their stored attribute form, copying styles to and from a document's
 // stored state, and the broadcast of changed records.
+#include "pdf/printset.h"
 #include "settings/cfgstyle.h"
 
 #include <cstring>

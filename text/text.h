@@ -81,7 +81,7 @@ struct tagTEXT {
     uint32_t a25 : 1;
     uint32_t rangefromsaved : 1;
     uint32_t reloadflag : 1;  // the text's file is to be read again before it is used
-    uint32_t a28 : 4;
+    uint32_t printcount : 4;  // print runs on the text now
 
     uint64_t rangestart;
     uint64_t markstart;

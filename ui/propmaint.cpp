@@ -1,5 +1,6 @@
 #include "ui/propmaint.h"
 
+#include "pdf/printset.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -1,5 +1,6 @@
 #include "ui/propsettings.h"
 
+#include "pdf/printset.h"
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -194,6 +194,16 @@ struct tagDIZARO {
     uint8_t exportflags;  // PDFX_ bits
     uint32_t pagesplit : 1;   // one output file per page
     uint32_t drawsoutput : 1; // draws for output (print or PDF)
+    // Print settings and the printer context (pdf/printset.h).
+    HTEXT printrec;       // cached print-settings record (owned), null until first use
+    void* devmode;        // device-mode block (PRINTDEVMODE), owned, or null
+    void* devnames;       // device-name block, owned, or null
+    int32_t dcuse;        // acquisitions of printdc not yet released
+    int32_t devresy;      // vertical dots per inch
+    int32_t printzoom;    // page layout: zoom in per mille (1000 = device size)
+    int64_t printstart;   // local time the printer context was taken (seconds since the epoch)
+    uint32_t devchosen : 1;      // the device blocks were chosen by a print dialog
+    uint32_t screenprinter : 1;  // printdc is the view's own window
 
     // ---- Fonts and metrics ----
     VIEWFONT* fontlist;     // most recently used first

@@ -19,6 +19,7 @@
 #include "host/winview.h"
 #include "host/wnd.h"
 #include "markup/fnote.h"
+#include "pdf/printset.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/synrule.h"
@@ -63,7 +64,7 @@ void apply_device(HVIEW v) {
     if (!v->logpixels) v->logpixels = 72;
     if (v->hwnd) {
         v->hwnd->posscale = v->unitscale;
-        mac_set_window_option(v->hwnd, kZoomOption, v->zoom ? int64_t(v->zoom) * 10 : 0);
+        mac_set_window_option(v->hwnd, kZoomOption, draw_zoom_permille(v));
     }
 }
 
@@ -196,6 +197,8 @@ void view_apply_settings(HVIEW v, int) {
     if (v->text && v->text->texttype) v->text->blockword = blk_word_of_language(uint32_t(style_type_int(v->text, TYPE_LANGUAGE)));
     apply_breaking(v);
     v->wrapwidth = view_wrap_width(v);
+    // A view laid out on pages takes the page's font, measures and lines from its print settings.
+    print_apply_page(v);
     id_keystate_free(v->keys);  // built again from the program's map on the next key
     v->keys = nullptr;
     view_layout_reset(v);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pdf/printset.h"
 #include "search/grep.h"
 #include "search/matchcount.h"
 #include "search/ovw.h"
@@ -142,6 +143,7 @@ void on_destroy(HWND w, HVIEW v) {
     layout_drop_lines(v, 1);
     font_free_all(v);
     style_view_free(v);
+    print_view_free(v);
     view_head_styles_free(v);
     view_css_free(v, 0);
     fnote_settings_free(v);

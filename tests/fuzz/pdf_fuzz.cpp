@@ -1,8 +1,13 @@
 // A PDF of the own dialect as the loader finds it: attached (with the object walk and the
 // index), then a few edits through the tracker when it attaches; every dictionary and string
-// at each "<<", "(" and "<" is parsed and decoded. Nothing may read past the text.
+// at each "<<", "(" and "<" is parsed and decoded; the print settings and the book sections it
+// carries are read as a view reads them. Nothing may read past the text.
 #include "fuzzcommon.h"
+#include "base/mem.h"
 #include "pdf/pdf.h"
+#include "pdf/pdfbook.h"
+#include "pdf/printset.h"
+#include "view/dizaro.h"
 #include "pdf/pdfdict.h"
 #include "pdf/pdfstr.h"
 #include "text/textline.h"
@@ -28,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text_setcur(t, text_len(t) / 4);
         pdf_delete_object(t);
         pdf_read_sys_stream(t);
+        // The print settings the document carries and its book sections, as a view reads them.
+        auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+        v->text = t;
+        text_free(print_settings_load(v));
+        for (uint32_t kind : {BOOK_TITLE, BOOK_HEADER, BOOK_OUTLIN, BOOK_MAIN, BOOK_INDEX, BOOK_NOTE, BOOK_FOOTER})
+            if (const int32_t n = pdf_find_section(v, kind); n > 0) text_free(pdf_object_stream(t, n));
+        mem_free(v);
         pdf_detach(t);
     }
     const std::string s = fuzz::content(t);

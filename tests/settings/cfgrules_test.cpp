@@ -27,6 +27,7 @@
 #include "markup/styletype.h"
 #include "markup/synrule.h"
 #include "search/cond.h"
+#include "pdf/printset.h"
 #include "settings/cfgprefsdlg.h"
 #include "settings/cfgrules.h"
 #include "settings/cfgset.h"
@@ -193,7 +194,7 @@ TEST_F(CfgRulesTest, KindsCarryTheirCallbacks) {
         {CFGKIND_COLOR, cfg_color_dlg_proc, syn_rule_record_cb},
         {CFGKIND_SEARCH, cfg_search_dlg_proc, search_cond_record_cb},
         {CFGKIND_SORT, cfg_sort_dlg_proc, nullptr},
-        {CFGKIND_PRINT, nullptr, nullptr},
+        {CFGKIND_PRINT, print_setup_proc, nullptr},
         {CFGKIND_THEME, nullptr, nullptr},
         {CFGKIND_TEMPLATE, nullptr, nullptr},
     };

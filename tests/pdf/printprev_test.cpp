@@ -1,0 +1,146 @@
+// The page layout of a document view in a real frame: switching it on and off, its zoom and
+// fit, moving between pages, and the header and footer tags of its pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/recfield.h"
+#include "draw/drawsheet.h"
+#include "edit/caret.h"
+#include "frame/framelist.h"
+#include "frame/framequery.h"
+#include "host/geom.h"
+#include "host/wnd.h"
+#include "pdf/printprev.h"
+#include "platform/headless.h"
+#include "ui/window.h"
+#include "pdf/printset.h"
+#include "text/text.h"
+#include "printfixture.h"
+#include "view/dizaro.h"
+
+namespace {
+
+class PrintPreview : public printtest::PrintFrameTest {
+protected:
+    const char* folder_tag() const override { return "pprev"; }
+    HVIEW open_doc(const std::string& bytes = "text\n") { return open_view(file("doc.txt", bytes)); }
+    static std::string lines(int n) {
+        std::string s;
+        for (int i = 1; i <= n; i++) s += "line " + std::to_string(i) + "\n";
+        return s;
+    }
+};
+
+TEST_F(PrintPreview, TogglingTwiceRestoresTheCaretOffset) {
+    HVIEW v = open_doc(lines(200));
+    ASSERT_NE(v, nullptr);
+    text_setcur(v->text, 523);
+    caret_sync(v);
+    print_toggle_preview(v);
+    EXPECT_TRUE(v->pagelayout);
+    EXPECT_EQ(v->printdc, v->hwnd);
+    EXPECT_GE(v->printzoom, 3);
+    EXPECT_GT(v->rd.paperw, 0);
+    EXPECT_GT(draw_page_count(v), 1) << "the pages of the text";
+    EXPECT_EQ(text_getcur(v->text), 523);
+    print_toggle_preview(v);
+    EXPECT_FALSE(v->pagelayout);
+    EXPECT_EQ(v->printdc, nullptr);
+    EXPECT_EQ(v->dcuse, 0);
+    EXPECT_EQ(text_getcur(v->text), 523);
+    EXPECT_EQ(print_preview_cmd(v, PRINT_ZOOM_IN), 0) << "no page layout: not taken";
+}
+
+TEST_F(PrintPreview, ZoomStepsStopAtTheirFloor) {
+    HVIEW v = open_doc(lines(10));
+    ASSERT_NE(v, nullptr);
+    print_toggle_preview(v);
+    ASSERT_TRUE(v->pagelayout);
+    EXPECT_EQ(print_default_zoom(v), 500);
+    print_set_zoom(v, 500);
+    EXPECT_EQ(print_preview_cmd(v, PRINT_ZOOM_IN), 1);
+    EXPECT_EQ(v->printzoom, 550);
+    for (int i = 0; i < 100; i++) print_preview_cmd(v, PRINT_ZOOM_OUT);
+    EXPECT_EQ(v->printzoom, 10);
+    v->pdfout = 1;
+    for (int i = 0; i < 20; i++) print_preview_cmd(v, PRINT_ZOOM_OUT);
+    EXPECT_EQ(v->printzoom, 1) << "PDF output steps by one per mille";
+    v->pdfout = 0;
+    // Fit: the smaller of the two fits, then the other.
+    const int32_t w = print_fit_zoom(v, 0), h = print_fit_zoom(v, 1);
+    print_preview_cmd(v, PRINT_ZOOM_FIT);
+    EXPECT_EQ(v->printzoom, std::min(w, h));
+    print_preview_cmd(v, PRINT_ZOOM_FIT);
+    EXPECT_EQ(v->printzoom, std::max(w, h));
+    print_toggle_preview(v);
+}
+
+TEST_F(PrintPreview, FitZoomOfANarrowWindowIsTheFloor) {
+    HVIEW v = open_doc(lines(3));
+    ASSERT_NE(v, nullptr);
+    print_toggle_preview(v);
+    RECT r{};
+    GetClientRect(v->hwnd, &r);
+    SetWindowPos(v->hwnd, nullptr, 0, 0, 8, 8, 0);
+    EXPECT_EQ(print_fit_zoom(v, 0), 3);
+    const int32_t keep = v->rd.paperw;
+    v->rd.paperw = 0;
+    EXPECT_EQ(print_fit_zoom(v, 0), 100) << "no page width";
+    v->rd.paperw = keep;
+    print_toggle_preview(v);
+}
+
+TEST_F(PrintPreview, NextAndPreviousPage) {
+    HVIEW v = open_doc(lines(300));
+    ASSERT_NE(v, nullptr);
+    print_toggle_preview(v);
+    ASSERT_GE(draw_page_count(v), 3);
+    const int64_t p2 = draw_page_top(v, 2), p3 = draw_page_top(v, 3);
+    EXPECT_EQ(print_preview_cmd(v, PRINT_NEXT_PAGE), 1);
+    EXPECT_EQ(v->caretdisp, p2);
+    EXPECT_EQ(v->toprow, p2);
+    print_preview_cmd(v, PRINT_NEXT_PAGE);
+    EXPECT_EQ(v->caretdisp, p3);
+    print_preview_cmd(v, PRINT_PREV_PAGE);
+    EXPECT_EQ(v->caretdisp, p2);
+    EXPECT_EQ(v->toprow, p2);
+    // A picture of the sheet for a look: VV_PRINT_PICTURES names a folder.
+    if (const char* dir = getenv("VV_PRINT_PICTURES")) {
+        HWND frame = win_get_frame(v->hwnd);
+        if (frame && frame->nswindow) pf::headless()->screenshot(*frame->nswindow, std::string(dir) + "/preview.png");
+    }
+    EXPECT_TRUE(print_line_starts_page(v, p2));
+    EXPECT_FALSE(print_line_starts_page(v, p2 + 1));
+    print_toggle_preview(v);
+}
+
+TEST(HeadFoot, TagsExpand) {
+    HEADFOOT f;
+    f.page = 3;
+    f.pages = 12;
+    f.path = "/home/u/doc/story.txt";
+    f.printtime = 1700000000;
+    f.titles[0] = "Chapter";
+    struct Case {
+        const char* tpl;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"<filename>||<page>", "story\t\t3"},
+        {"<fname> <ext> <fullname>", "story.txt txt /home/u/doc/story.txt"},
+        {"|<page>/<allpages>", "\t3/12"},
+        {"<bl>x<br> <sepa>", "<x> |"},
+        {"||<title1><title2>", "\t\tChapter"},
+        {"a\tb <unknown>", "a b <unknown>"},
+        // A trail byte that looks like "|" stays part of its character.
+        {"\x83|<page>", "\x83|3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(draw_headfoot_expand(c.tpl, f), c.want) << c.tpl;
+    const std::string d = draw_headfoot_expand("<date> <time>", f);
+    EXPECT_EQ(d.size(), 19u) << d;
+    EXPECT_EQ(d[4], '/');
+    EXPECT_EQ(d[13], ':');
+}
+
+}  // namespace
