@@ -70,8 +70,6 @@ struct RECID;
 #include "frame/frametitle.h"  // frame_title_refresh, frame_view_title
 // 1 while smart input is active (the first flag of its global state); no smart input yet: 0.
 int smart_input_on();
-// One of the view's colours chosen by flag bits; none yet: 0.
-uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
 // Applies a print-settings record to the view; nothing prints yet.
 void print_settings_apply(HVIEW v, const RECID* id);
 #include "edit/vpreview.h"  // vcmd_file_preview
