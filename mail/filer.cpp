@@ -123,8 +123,9 @@ void caret_follow(HTEXT t) {
 // The auto-save box: the caret on the backup of the requested file, else at the top.
 void find_backup(FILERWND* fw) {
     HTEXT l = fw->list;
-    const char* want = rec_gettext(fw->request, kFolderKey);
+    char* want = rec_getdup(fw->request, kFolderKey);
     const std::string path = want ? want : "";
+    free(want);
     tobj_setint(l, kBatch, 1);
     bool found = false;
     for (int64_t i = 0, n = mbx_line_count(l); i < n && !found; i++) {
@@ -272,7 +273,7 @@ void on_close(FILERWND* fw) {
         HVIEW pv = filer_pane_view(fw, FILER_ID_PREVIEW);
         const bool info = pv && view_get_info(pv, kViewInfo) != 0;
         fw->opts = info ? fw->opts | FWO_VIEWINFO : fw->opts & ~FWO_VIEWINFO;
-        if (rec_getint(c.rec, FKEY_OPTS) != int32_t(fw->opts) || !rec_hasfield(c.rec, FKEY_OPTS, 0))
+        if (rec_getint(c.rec, FKEY_OPTS) != int32_t(fw->opts) || !rec_gettext(c.rec, FKEY_OPTS))
             rec_setint(c.rec, FKEY_OPTS, int32_t(fw->opts));
         close_cfg(c);
     }
@@ -298,7 +299,7 @@ void on_edge(FILERWND* fw, uint32_t msg, int64_t pos, HWND from) {
     const int64_t pct = key == FKEY_SPLITF ? off * 100 / len : (len - off) * 100 / len;
     CFGREC c = open_cfg(fw);
     if (!c.rec) return;
-    if (rec_getint(c.rec, key) != int32_t(pct) || !rec_hasfield(c.rec, key, 0)) rec_setint(c.rec, key, int32_t(pct));
+    if (rec_getint(c.rec, key) != int32_t(pct) || !rec_gettext(c.rec, key)) rec_setint(c.rec, key, int32_t(pct));
     const bool changed = c.rec->modified;
     if (changed) {
         if (msg == WM_EDGEDRAG2) fw->splitf = split_ok(rec_getint(c.rec, FKEY_SPLITF), 50);

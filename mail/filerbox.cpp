@@ -115,7 +115,7 @@ FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t tool
     if (dialog && !tool && !is_box_kind(req_kind(fw)) && fw->panes) {
         dlg_add_label(fw->panes, kNameLabel, 0, SIDE_TOP);
         HTEXT name = text_new();
-        if (!rec_hasfield(request, kFolderKey, 0)) rec_settext(name, kFolderKey, "0");
+        if (!rec_gettext(request, kFolderKey)) rec_settext(name, kFolderKey, "0");
         if (HVIEW f = view_create(name, fw->panes, 17039390, FILER_ID_NAME, kFolderKey))
             view_set_hook(f, filer_field_hook, fw);
         text_free(name);
@@ -172,7 +172,9 @@ HWND filer_new_tool(uint32_t kind, const void* path) {
             HTEXT cp = filer_base_cfg(fw);
             HTEXT cfg = text_new();
             if (cp) text_loadfile(cfg, cp, 0x3000);
-            if (const char* last = rec_gettext(cfg, FKEY_LASTFOLDER)) filer_goto_path(fw, last, 0);
+            char* last = rec_getdup(cfg, FKEY_LASTFOLDER);
+            if (last) filer_goto_path(fw, last, 0);
+            free(last);
             text_free(cfg);
             text_free(cp);
         }
@@ -181,6 +183,7 @@ HWND filer_new_tool(uint32_t kind, const void* path) {
     if (!shown.empty()) filer_open_path(fw, shown.c_str(), 0);
     fw->kind = int32_t(kind);
     filer_box_start(fw);
+    frame_show(fw->frame, 2);
     filer_focus_pane(fw, FILER_ID_LIST1);
     return fw->frame;
 }
