@@ -11,9 +11,14 @@
 
 namespace {
 int g_previews = 0;
+uint32_t g_last_command = 0;
 }
 
-int filer_command(FILERWND*, uint32_t) { return 0; }
+int filer_command(FILERWND*, uint32_t cmd) {
+    g_last_command = cmd;
+    return 0;
+}
+uint32_t filer_last_command() { return g_last_command; }
 void filer_set_menus(FILERWND*, int) {}
 
 void filer_preview_update(FILERWND* fw, int) {

@@ -7,6 +7,8 @@ struct FILERWND;
 
 // The commands: none is taken (0), so the frame handles them.
 int filer_command(FILERWND* fw, uint32_t cmd);
+// The last command handed to filer_command (tests).
+uint32_t filer_last_command();
 // Sets no menu.
 void filer_set_menus(FILERWND* fw, int editing);
 // Reads the current line's message whole into the preview; nothing else.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "frame/app.h"
+#include "frame/apptarget.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -217,4 +219,209 @@ TEST_F(FilerTest, CaretMovesClosingAndOpeningAgain) {
     const char* l = mbx_line(again->list, nullptr);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(mbx_field(std::string(l, strcspn(l, "\r\n")), 3), key8);
+}
+
+namespace {
+
+class FilerHookTest : public FilerTest {
+protected:
+    fs::path files;
+    FILERWND* fw = nullptr;
+    void SetUp() override {
+        FilerTest::SetUp();
+        files = root / "files";
+        fs::create_directories(files / "sub");
+        fs::create_directories(root / "other");
+        std::ofstream(files / "a.txt") << "a\r\n";
+        HWND w = filer_new_tool(FILER_KIND_FILES, files.c_str());
+        ASSERT_NE(w, nullptr);
+        opened.push_back(w);
+        fw = filer_of(w);
+        ASSERT_NE(fw, nullptr);
+        ASSERT_TRUE(run_until([&] { return (fw->state & FWS_LOADED) && mbx_all_loaded(fw->folders); }));
+        statmsg_hide();
+    }
+    void TearDown() override {
+        statmsg_hide();
+        FilerTest::TearDown();
+    }
+    static std::string status() {
+        HWND p = statmsg_popup();
+        HWND v = p ? GetDlgItem(p, ID_FIELD_FIRST) : nullptr;
+        if (!v || !v->view || !v->view->text || !IsWindowVisible(p)) return "";
+        return str(v->view->text);
+    }
+    HTEXT settings() {
+        HTEXT p = filer_base_cfg(fw);
+        HTEXT rec = text_new();
+        text_loadfile(rec, p, 0x3000);
+        text_free(p);
+        return rec;
+    }
+};
+
+uint32_t g_free = 0;
+uint32_t free_standin(const void*, int) { return g_free; }
+
+}  // namespace
+
+// Pane-edge drags store percentages, read back as 50 outside 5 to 95; an empty range changes
+// nothing.
+TEST_F(FilerHookTest, EdgeDrags) {
+    HVIEW folders = fw->folders->view;
+    HVIEW preview = filer_pane_view(fw, FILER_ID_PREVIEW);
+    ASSERT_TRUE(folders && preview);
+    struct Case {
+        uint32_t msg;
+        HVIEW v;
+        int edge;
+        int start, end, pos;
+        uint32_t key;
+        int stored;  // -1: nothing stored
+        int splitf, splitp;
+    };
+    const Case cases[] = {
+        {WM_EDGEDRAG2, folders, 0, 100, 300, 108, FKEY_SPLITF, 4, 50, 50},
+        {WM_EDGEDRAG2, folders, 0, 100, 300, 292, FKEY_SPLITF, 96, 50, 50},
+        {WM_EDGEDRAG2, folders, 0, 100, 300, 160, FKEY_SPLITF, 30, 30, 50},
+        {WM_EDGEDRAG2, preview, 0, 0, 400, 100, FKEY_SPLITP, 75, 30, 75},
+        {WM_EDGEDRAG1, preview, 1, 200, 600, 220, FKEY_SPLITP, 95, 30, 95},
+        {WM_EDGEDRAG2, preview, 0, 0, 400, 12, FKEY_SPLITP, 97, 30, 50},
+        {WM_EDGEDRAG1, preview, 1, 200, 600, 218, FKEY_SPLITP, 95, 30, 95},  // 95.5 truncates to 95
+        {WM_EDGEDRAG2, folders, 0, 300, 100, 280, FKEY_SPLITF, 10, 10, 95},  // a range the other way
+        {WM_EDGEDRAG2, folders, 0, 200, 200, 200, FKEY_SPLITF, -1, 10, 95},  // empty: no change
+        {WM_EDGEDRAG1, folders, 1, 100, 300, 200, FKEY_SPLITF, -1, 10, 95},  // not an edge of the folders
+        {WM_EDGEDRAG1, preview, 0, 100, 300, 200, FKEY_SPLITP, -1, 10, 95},  // its first edge is not WM_EDGEDRAG1's
+    };
+    std::map<uint32_t, int> last;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.msg << " " << c.start << ".." << c.end << " at " << c.pos);
+        folders->bars[0] = folders->bars[1] = preview->bars[0] = preview->bars[1] = VIEWBAR{};
+        c.v->bars[c.edge].shown = 1;
+        c.v->bars[c.edge].dragstart = c.start;
+        c.v->bars[c.edge].dragend = c.end;
+        SendMessage(fw->frame, c.msg, uint64_t(c.pos), reinterpret_cast<int64_t>(c.v->hwnd));
+        HTEXT rec = settings();
+        if (c.stored >= 0) {
+            EXPECT_EQ(rec_getint(rec, c.key), c.stored);
+            last[c.key] = c.stored;
+        } else {
+            EXPECT_EQ(rec_getint(rec, c.key), last[c.key]);
+        }
+        text_free(rec);
+        EXPECT_EQ(fw->splitf, c.splitf);
+        EXPECT_EQ(fw->splitp, c.splitp);
+    }
+}
+
+// Receive notices, the tool-window commands, kinds, the two-list title and the low-disk notice.
+TEST_F(FilerHookTest, NoticesCommandsAndTitles) {
+    HWND f = fw->frame;
+    SendMessage(f, WM_CHILDNOTIFY, 494260, reinterpret_cast<int64_t>(strdup("first")));
+    pf::headless()->advance(3000);
+    SendMessage(f, WM_CHILDNOTIFY, 494260, reinterpret_cast<int64_t>(strdup("second")));
+    pf::headless()->advance(3000);
+    ASSERT_NE(fw->jumpname, nullptr) << "the second notice restarted the 5 s";
+    EXPECT_STREQ(fw->jumpname, "second");
+    pf::headless()->advance(2100);
+    EXPECT_EQ(fw->jumpname, nullptr);
+
+    // OK and cancel: in a tool window OPEN and a close; elsewhere the commands themselves.
+    SendMessage(f, WM_DOCOMMAND, 551, 0);
+    EXPECT_EQ(filer_last_command(), 551u);
+    SendMessage(f, WM_DOCOMMAND, 183735408, 0);
+    EXPECT_EQ(filer_last_command(), 183735408u);
+    fw->state |= FWS_TOOL;
+    SendMessage(f, WM_DOCOMMAND, 551, 0);
+    EXPECT_EQ(filer_last_command(), uint32_t(FILER_OPEN));
+    mac_msg_reset();
+    EXPECT_EQ(SendMessage(f, WM_DOCOMMAND, 183735408, 0), 1);
+    EXPECT_EQ(filer_last_command(), uint32_t(FILER_OPEN));
+    EXPECT_EQ(mac_msg_count(f), 1) << "WM_CLOSE is posted";
+    mac_msg_reset();
+    fw->state &= ~FWS_TOOL;
+
+    EXPECT_EQ(SendMessage(f, WM_GETVAL, 16004896, FILER_KIND_FILES), 2);
+    EXPECT_EQ(SendMessage(f, WM_GETVAL, 16004896, FILER_KIND_MAIL), 0);
+    EXPECT_EQ(SendMessage(f, WM_GETVAL, 432596320, 0), int64_t(FILER_KIND_FILES));
+
+    // Two lists: both folder names joined by " / ".
+    // Japanese characters read back as "?" here: " - テキストを開く" and " (読込中)".
+    const std::string open_text = " - ???????", loading = " (???)";
+    fw->state |= FWS_LOADED;
+    filer_set_title(fw);
+    EXPECT_EQ(title_of(f), "files" + open_text);
+    fw->list2 = mbx_new();
+    ASSERT_EQ(mbx_open(fw->list2, (root / "other").c_str()), 1);
+    ASSERT_NE(filer_make_list_pane(fw, fw->panes, fw->list2, FILER_ID_LIST2), nullptr);
+    filer_set_title(fw);
+    EXPECT_EQ(title_of(f), "files / other" + open_text);
+    fw->state &= ~FWS_LOADED;
+    filer_set_title(fw);
+    EXPECT_EQ(title_of(f), "files / other" + open_text + loading);
+
+    // The low-disk notice: only from 1 to 2,047,999 bytes, and again every 10 s.
+    filer_disk_free_standin(free_standin);
+    const struct {
+        uint32_t bytes;
+        bool notice;
+    } disks[] = {{0, false}, {1, true}, {2047999, true}, {2048000, false}, {0xFFFFFFFF, false}};
+    const std::string low = "\x8B\xF3\x82\xAB\x82\xAA" "2MB\x82\xF0\x90\xD8\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+    for (const auto& d : disks) {
+        SCOPED_TRACE(d.bytes);
+        g_free = d.bytes;
+        statmsg_hide();
+        SendMessage(f, WM_TIMER, FILER_T_DISK, 0);
+        EXPECT_EQ(status() == low, d.notice) << status();
+    }
+    g_free = 5;
+    statmsg_hide();
+    pf::headless()->advance(10010);
+    mac_drain_queue();
+    EXPECT_EQ(status(), low) << "timer 87 restarted itself";
+}
+
+// The menu marks of every order of both lists, and the list options.
+TEST_F(FilerHookTest, MenuMarks) {
+    const uint32_t orders[] = {32864171, 32865700, 32870530, 32853188, 1183393805,
+                               1183587755, 5101250, 1183357047, 32848747, 32870928};
+    const std::map<uint32_t, uint32_t> folder_items = {
+        {5101250, 183645028}, {32864171, 1183110184}, {32865700, 1183165228}, {32870530, 1183339108}};
+    std::string lines;
+    char name[16];
+    auto add = [&](uint32_t id) { lines += std::string(id_name(id, name)) + "\tx\n"; };
+    for (uint32_t o : orders) add(o);
+    for (auto& [o, item] : folder_items) add(item);
+    for (uint32_t id : {5526u, 1345636102u, 155180502u, 21546u}) add(id);
+    for (uint32_t o : orders) {
+        SCOPED_TRACE(o);
+        tobj_setint(fw->list, FKEY_FOLDERORDER, o);
+        tobj_setint(fw->folders, FKEY_FOLDERORDER, o);
+        HTEXT menu = text_newstr(lines.c_str());
+        SendMessage(fw->frame, WM_INITMENUTEXT, 0, reinterpret_cast<int64_t>(menu));
+        for (uint32_t other : orders)
+            EXPECT_EQ(menu_state(menu, other) & MS_CHECKED, other == o && o != 1183357047 ? MS_CHECKED : 0u) << other;
+        for (auto& [fo, item] : folder_items) EXPECT_EQ(menu_state(menu, item) & MS_CHECKED, fo == o ? MS_CHECKED : 0u);
+        EXPECT_EQ(menu_state(menu, 1345636102) & MS_CHECKED, MS_CHECKED) << "the preview shows";
+        EXPECT_EQ(menu_state(menu, 21546) & MS_CHECKED, 0u);
+        text_free(menu);
+    }
+}
+
+// The launch layer opens a filer window on a folder; destroying it frees the record.
+TEST_F(FilerHookTest, LaunchAndDestroy) {
+    HWND w = app_open_in_kind(files.c_str(), nullptr, FILER_KIND_FILES);
+    ASSERT_NE(w, nullptr);
+    opened.push_back(w);
+    FILERWND* other = filer_of(w);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->kind, int32_t(FILER_KIND_FILES));
+    ASSERT_TRUE(run_until([&] { return (other->state & FWS_LOADED) != 0; }));
+    const char* shown = tobj_getstr(other->list, 10732649);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(shown), files.string());
+    other->state |= FWS_FRAMEVAL;
+    DestroyWindow(w);
+    mac_drain_queue();
+    EXPECT_EQ(filer_of(w), nullptr);
 }
