@@ -128,14 +128,14 @@ void find_backup(FILERWND* fw) {
     free(want);
     tobj_setint(l, kBatch, 1);
     bool found = false;
-    for (int64_t i = 0, n = mbx_line_count(l); i < n && !found; i++) {
-        const std::string line = mbx_line_at(l, i);
-        if (mbx_line_sender_is(line.c_str(), path.c_str())) {
-            const char* at = mbx_find_text(l, mbx_field(line, 3).c_str(), nullptr);
-            const char* b = text_cstr(l);
-            if (at) text_setcur(l, at - b);
-            found = at != nullptr;
+    const char* b = text_cstr(l);
+    for (int64_t at = 0, len = text_len(l); at < len && !found;) {
+        if (mbx_line_sender_is(b + at, path.c_str())) {
+            text_setcur(l, at);
+            found = true;
         }
+        const char* nl = static_cast<const char*>(memchr(b + at, '\n', size_t(len - at)));
+        at = nl ? nl - b + 1 : len;
     }
     if (!found) {
         text_rewind(l);

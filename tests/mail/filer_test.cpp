@@ -425,3 +425,56 @@ TEST_F(FilerHookTest, LaunchAndDestroy) {
     mac_drain_queue();
     EXPECT_EQ(filer_of(w), nullptr);
 }
+
+// A file named by WM_STRCMD 579352 becomes a message of the active list; the auto-save box puts
+// the caret on the backup of the requested file, or at the top with a notice when there is none.
+TEST_F(FilerTest, StoredFilesAndTheAutoSaveBox) {
+    store(base / "mail.mbx", 3);
+    {
+        HTEXT m = mbx_new_windowless();
+        ASSERT_EQ(mbx_open(m, (base / "mail.mbx").c_str()), 1);
+        HTEXT t = text_new();
+        const std::string s = "From: /docs/a.txt\r\nSubject: backup\r\nDate: Tue, 5 Mar 2024 13:00:00 +0000\r\n\r\nsaved\r\n";
+        text_insert(t, s.data(), TI_BYTES | uint32_t(s.size()));
+        EXPECT_EQ(mbx_store_message(m, t), 1);
+        text_free(t);
+        text_free(m);
+    }
+    FILERWND* fw = open_mail();
+    ASSERT_NE(fw, nullptr);
+    ASSERT_EQ(mbx_line_count(fw->list), 4);
+    const fs::path file = root / "new.txt";
+    std::ofstream(file, std::ios::binary) << "From: x@y\r\nSubject: from a file\r\n\r\nbody\r\n";
+    SendMessage(fw->frame, WM_STRCMD, MBXN_LOADED, reinterpret_cast<int64_t>(file.c_str()));
+    ASSERT_TRUE(run_until([&] { return mbx_line_count(fw->list) == 5; })) << str(fw->list);
+    SendMessage(fw->frame, WM_STRCMD, MBXN_LOADED, reinterpret_cast<int64_t>((root / "missing.txt").c_str()));
+    run_until([] { return false; });
+    EXPECT_EQ(mbx_line_count(fw->list), 5) << "a file that cannot be loaded adds nothing";
+
+    int64_t backup = -1;
+    for (int64_t i = 0; i < mbx_line_count(fw->list); i++)
+        if (mbx_field(mbx_line_at(fw->list, i), 8) == "backup") backup = i;
+    ASSERT_GE(backup, 0);
+    const std::string sender = mbx_field(mbx_line_at(fw->list, backup), 5);
+    const std::string none = "\x82\xB1\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCC\x8E\xA9\x93\xAE\x95\xDB\x91\xB6\x82\xCC\x83o\x83"
+                             "b\x83N\x83" "A\x83" "b\x83v\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+    for (const std::string want : {sender, std::string("/docs/other.txt")}) {
+        SCOPED_TRACE(want);
+        HTEXT req = text_new();
+        rec_setint(req, 328, int32_t(FILER_REQ_ASAVE));
+        rec_settext(req, 10732649, want.c_str());
+        fw->request = req;
+        text_gotoend(fw->list);
+        caret_from_text(fw->list->view, 0);
+        statmsg_hide();
+        SendMessage(fw->frame, WM_MBXNOTIFY, MBXN_LOADED, reinterpret_cast<int64_t>(fw->list));
+        const bool found = want == sender;
+        EXPECT_EQ(caret_line(fw), found ? backup : 0);
+        HWND p = statmsg_popup();
+        HWND v = p ? GetDlgItem(p, ID_FIELD_FIRST) : nullptr;
+        const std::string shown = v && v->view && v->view->text && IsWindowVisible(p) ? str(v->view->text) : "";
+        EXPECT_EQ(shown == none, !found) << shown;
+        fw->request = nullptr;
+        text_free(req);
+    }
+}
