@@ -149,8 +149,11 @@ void filer_box_start(FILERWND* fw) {
 HWND filer_new_tool(uint32_t kind, const void* path) {
     std::string p;
     if (path) {
+        // A folder named on the command line may be relative to the current folder.
         HTEXT f = text_newfield(path);
-        p = f ? text_cstr(f) : "";
+        HTEXT full = f && text_len(f) ? path_full(f) : nullptr;
+        p = full ? text_cstr(full) : "";
+        text_free(full);
         text_free(f);
     }
     if (!p.empty()) {
@@ -183,7 +186,7 @@ HWND filer_new_tool(uint32_t kind, const void* path) {
     if (!shown.empty()) filer_open_path(fw, shown.c_str(), 0);
     fw->kind = int32_t(kind);
     filer_box_start(fw);
-    frame_show(fw->frame, 2);
+    dlg_show(fw->frame);
     filer_focus_pane(fw, FILER_ID_LIST1);
     return fw->frame;
 }

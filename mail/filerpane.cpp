@@ -150,7 +150,7 @@ HVIEW filer_make_list_pane(FILERWND* fw, HWND parent, HTEXT text, int id) {
     HVIEW v = view_create(text, parent, (fw->state & FWS_ASAVE) ? 21233674 : 23330826, id, folders ? 1 : 0);
     if (!v) return nullptr;
     if (folders) {
-        if (fw->kind != int32_t(FILER_KIND_MAIL)) vcmd_set_columns(v, kFolderColumns);
+        vcmd_set_columns(v, kFolderColumns);
         SetWindowLong(v->hwnd, -2, GetWindowLong(v->hwnd, -2) | 0x1000000);
     } else {
         filer_list_columns(fw, text);

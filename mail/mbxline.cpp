@@ -262,28 +262,37 @@ int mbx_select_path(HTEXT mbx, const void* path) {
     return 0;
 }
 
-int mbx_find_folder_id(HTEXT mbx, const char* id) {
-    RECID want{};
-    if (!mbx || !id || !rec_idparse(&want, id)) return 0;
+namespace {
+// The cursor on the first line whose item path passes the test; 1 when one did.
+template <class TEST>
+int cursor_to_first_path(HTEXT mbx, TEST&& test) {
+    if (!mbx) return 0;
     const int64_t len = text_len(mbx);
     for (int64_t at = 0; at < len;) {
         const std::string l(line_view(base_of(mbx) + at));
         HTEXT p = mbx_line_path(mbx, l.c_str());
-        bool same = false;
-        if (p) {
-            HTEXT cfg = mbx_cfg_load(p);
-            RECID got{};
-            same = cfg && rec_getmsgid(cfg, nullptr, &got) && rec_idcmp(&got, &want) == 0;
-            text_free(cfg);
-            text_free(p);
-        }
-        if (same) {
+        const bool hit = p && test(p);
+        text_free(p);
+        if (hit) {
             text_setcur(mbx, at);
             return 1;
         }
         at = next_line(base_of(mbx), at, len);
     }
     return 0;
+}
+}  // namespace
+
+int mbx_find_folder_id(HTEXT mbx, const char* id) {
+    RECID want{};
+    if (!mbx || !id || !rec_idparse(&want, id)) return 0;
+    return cursor_to_first_path(mbx, [&](HTEXT p) {
+        HTEXT cfg = mbx_cfg_load(p);
+        RECID got{};
+        const bool same = cfg && rec_getmsgid(cfg, nullptr, &got) && rec_idcmp(&got, &want) == 0;
+        text_free(cfg);
+        return same;
+    });
 }
 
 int mbx_goto_date(HTEXT mbx, const char* date) {
@@ -296,20 +305,7 @@ int mbx_goto_date(HTEXT mbx, const char* date) {
 }
 
 int mbx_goto_first_file(HTEXT mbx) {
-    if (!mbx) return 0;
-    const int64_t len = text_len(mbx);
-    for (int64_t at = 0; at < len;) {
-        const std::string l(line_view(base_of(mbx) + at));
-        HTEXT p = mbx_line_path(mbx, l.c_str());
-        const bool file = p && file_is_file(p);
-        text_free(p);
-        if (file) {
-            text_setcur(mbx, at);
-            return 1;
-        }
-        at = next_line(base_of(mbx), at, len);
-    }
-    return 0;
+    return cursor_to_first_path(mbx, [](HTEXT p) { return file_is_file(p) != 0; });
 }
 
 int mbx_expand_folder(HTEXT mbx, HVIEW v) {
