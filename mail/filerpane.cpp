@@ -156,6 +156,8 @@ HVIEW filer_make_list_pane(FILERWND* fw, HWND parent, HTEXT text, int id) {
         filer_list_columns(fw, text);
     }
     v->fieldmask = folders ? 176 : 432;
+    // A folder tree expands its folder lines by Right and by clicks.
+    if (folders && tobj_getint(text, 388556550) == 1) view_set_hook(v, mbx_tree_hook, text);
     view_set_hook(v, filer_list_cb, fw);
     tobj_setint(text, kParent, reinterpret_cast<intptr_t>(fw->frame));
     if (folders) view_set_info(v, 25712715, 0);

@@ -478,3 +478,56 @@ TEST_F(FilerTest, StoredFilesAndTheAutoSaveBox) {
         text_free(req);
     }
 }
+
+// The settings a filer loads: split sizes out of 5 to 95 fall back, the preview of a window in
+// a tool window starts hidden unless stored otherwise, and a request always hides the status.
+TEST(FilerSettings, LoadFallsBackOutsideTheRanges) {
+    struct Case {
+        std::vector<std::pair<uint32_t, int>> stored;
+        uint32_t reqkind;  // 0: no request
+        bool tool;
+        int splitf, splitp;
+        bool nopreview, nostatus;
+    };
+    const Case cases[] = {
+        {{}, 0, false, 30, 50, false, false},
+        {{{FKEY_SPLITF, 96}, {FKEY_SPLITP, 4}}, 0, false, 30, 50, false, false},
+        {{{FKEY_SPLITF, 96}}, FILER_REQ_FOLDER, false, 70, 50, false, true},
+        {{{FKEY_SPLITF, 95}, {FKEY_SPLITP, 5}}, 0, false, 95, 5, false, false},
+        {{{FKEY_SPLITF, 4}}, FILER_REQ_FOLDER, false, 70, 50, false, true},
+        {{}, 0, true, 30, 50, true, false},
+        {{{FKEY_NOPREVIEW, 0}}, 0, true, 30, 50, false, false},
+        {{{FKEY_NOPREVIEW, 1}, {FKEY_NOSTATUS, 1}}, 0, false, 30, 50, true, true},
+        {{{FKEY_NOSTATUS, 0}}, FILER_REQ_MEMO, false, 30, 50, false, true},
+    };
+    const fs::path home = testhome::make("filerset");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.size() << " keys, request " << c.reqkind << ", tool " << c.tool);
+        FILERWND fw{};
+        fw.kind = int32_t(FILER_KIND_FILES);
+        if (c.tool) fw.state |= FWS_TOOL;
+        HTEXT req = nullptr;
+        if (c.reqkind) {
+            req = text_new();
+            rec_setint(req, 328, int32_t(c.reqkind));
+            fw.request = req;
+        }
+        HTEXT p = filer_base_cfg(&fw);
+        ASSERT_NE(p, nullptr);
+        HTEXT rec = text_new();
+        for (auto& [k, v] : c.stored) rec_setint(rec, k, v);
+        ASSERT_TRUE(text_saveas(rec, text_cstr(p)) || c.stored.empty());
+        if (c.stored.empty()) std::filesystem::remove(text_cstr(p));
+        text_free(rec);
+        filer_load_settings(&fw, 1);
+        EXPECT_EQ(fw.splitf, c.splitf);
+        EXPECT_EQ(fw.splitp, c.splitp);
+        EXPECT_EQ((fw.state & FWS_NOPREVIEW) != 0, c.nopreview);
+        EXPECT_EQ((fw.state & FWS_NOSTATUS) != 0, c.nostatus);
+        text_free(p);
+        text_free(req);
+    }
+    path_cleanup();
+    cfg_cleanup();
+    fs::remove_all(home);
+}
