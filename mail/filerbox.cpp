@@ -15,6 +15,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "frame/frameseam.h"
 #include "mail/filer.h"
 #include "mail/filerseam.h"
 #include "mail/mbx.h"
@@ -147,6 +148,9 @@ void filer_box_start(FILERWND* fw) {
 }
 
 HWND filer_new_tool(uint32_t kind, const void* path) {
+    // Like the frame openers, recorded for tests and refused while they refuse windows.
+    frame_seam_note("filer_new_tool", path, kind);
+    if (frame_seam_refusing()) return nullptr;
     std::string p;
     if (path) {
         // A folder named on the command line may be relative to the current folder.

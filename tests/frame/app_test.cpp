@@ -212,9 +212,9 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         {8586592, "frame_open_single:p,262348576\n"}, {4061020, "frame_open_kind:p,12\n"},
         {380176, "frame_open_single:p,1038299\n"}, {504664563, "frame_open_single:p,1038299\n"},
         // A filer window (below the table).
-        {10513350, ""},
+        {10513350, "filer_new_tool:p,10513350\n"},
         // No registered program of the kind: a filer window of it.
-        {788175559, "prog_app_exec:p,788175558\n"},
+        {788175559, "prog_app_exec:p,788175558\nfiler_new_tool:p,788175558\n"},
         {1234567, "prog_app_exec:p,1234567\n"},
         // No session to restore: a text frame.
         {998165072, "frame_open_kind:p,0\n"},
