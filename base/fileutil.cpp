@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1160,4 +1161,14 @@ int file_lock_wait(int fd, int wait_ms, int step_ms) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return 0;
         usleep(static_cast<useconds_t>(step) * 1000);
     }
+}
+
+uint32_t file_disk_free(const void* path, int flag) {
+    if (!path) return 0;
+    const std::string n = file_native_utf8(path);
+    struct statvfs st{};
+    if (n.empty() || statvfs(n.c_str(), &st) != 0) return 0;
+    const uint64_t bytes = uint64_t(st.f_bavail) * uint64_t(st.f_frsize ? st.f_frsize : st.f_bsize);
+    if (flag == 1) return uint32_t(bytes >> 32);
+    return bytes >> 32 ? 0xFFFFFFFFu : uint32_t(bytes);
 }

@@ -112,6 +112,10 @@ int file_set_attributes(const void* path, uint32_t attributes);  // does nothing
 // opened, also while another handle holds a lock on it.
 uint32_t file_read_head(const void* path, void* buf, uint32_t n);
 
+// Free space of the drive that holds the path, in bytes: flag 0 the low 32 bits (0xFFFFFFFF
+// from 4 GiB up), flag 1 the high 32 bits; 0 when the path does not resolve or the query fails.
+uint32_t file_disk_free(const void* path, int flag);
+
 // ---- Listings ----
 // A listing handle is a FINDREC or, for a cloud folder, a listing text: lines of name,
 // TAB, the size or "dir", TAB, the date "YYYY-MM-DD hh:mm:ss +0000"; the cursor on the

@@ -20,6 +20,7 @@
 #include "host/msg.h"
 #include "host/textout.h"
 #include "host/wnd.h"
+#include "mail/mbxstatus.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/viewutil.h"
@@ -84,12 +85,6 @@ std::string grouped(const std::string& digits) {
         text_free(t);
     }
     return out;
-}
-
-// The status text of a mail index entry: no mail store answers yet.
-char* status_text(HVIEW, const char*, int64_t, uint32_t* color) {
-    *color = 0;
-    return nullptr;
 }
 
 int32_t draw_str(HVIEW v, int32_t x, const std::string& s, int64_t code) {
@@ -328,11 +323,11 @@ int64_t draw_list_cell(HVIEW v, DRAWSTATE* ds, const char* line, int64_t offset,
         break;
     case kIdxStt: {
         uint32_t color = 0;
-        char* st = status_text(v, f, n, &color);
-        if (selstate == 0 && color) draw_set_text_color(v, color);
-        v->tabs.cellcolor = color ? int32_t(color) : -1;
-        if (st && st[0]) x = draw_tagged_text(v, x, st, -1, colorstate, selstate, 0);
-        mem_free(st);
+        HTEXT st = mbx_status_labels(v, std::string(f, size_t(n)).c_str(), &color);
+        if (selstate == 0) draw_set_text_color(v, color);
+        v->tabs.cellcolor = int32_t(color);
+        if (st && text_len(st)) x = draw_tagged_text(v, x, text_cstr(st), -1, colorstate, selstate, 0);
+        text_free(st);
         consumed = n;
         v->rd.cellclip = CELLCLIP_NONE;
         break;

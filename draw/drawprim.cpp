@@ -246,6 +246,10 @@ void draw_setup_colors(HVIEW v) {
     v->selfg = 0xFFFFFF;
     v->selbg = 0xC07830;
     v->hlbg = 0x00FFFF;  // yellow
+    v->heldfg = 0x800080;
+    v->taskfg = 0x0000C0;
+    v->sendfg = 0x008000;
+    v->newfg = 0xC00000;
     if (v->theme) {
         uint32_t hl = static_cast<const SYNTHEME*>(v->theme)->highlight;
         if (hl) v->hlbg = hl;

@@ -65,4 +65,3 @@ void app_set_option_word(uint32_t w) { g_app_options = w; }
 
 // ---- String properties and view operations ----
 int smart_input_on() { return 0; }
-uint32_t view_color_by_flags(HVIEW, uint32_t) { return 0; }

@@ -63,6 +63,4 @@ struct RECID;
 #include "frame/frametitle.h"  // frame_title_refresh, frame_view_title
 // 1 while smart input is active (the first flag of its global state); no smart input yet: 0.
 int smart_input_on();
-// One of the view's colours chosen by flag bits; none yet: 0.
-uint32_t view_color_by_flags(HVIEW v, uint32_t flags);
 #include "edit/vpreview.h"  // vcmd_file_preview

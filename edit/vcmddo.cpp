@@ -23,6 +23,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/imecmd.h"
+#include "mail/mbxstatus.h"
 #include "markup/colorseam.h"
 #include "markup/styleseam2.h"
 #include "search/matchcount.h"
@@ -302,7 +303,7 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
         if (!(cfg_prefs.schmat & 3)) return 0;
         search_list_start(v, search_get_cond(), nullptr, 1);
         return 1;
-    case VDO_COLOR: return view_color_by_flags(v, uint32_t(value));
+    case VDO_COLOR: return mbx_status_colour(v, uint32_t(value));
     case VDO_SCROLL_FREEZE:
         if (!v->cb.nest) return 0;
         if ((cfg_prefs.scrjmp & 7) && view_is_plain_kind(v)) {

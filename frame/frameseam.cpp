@@ -21,7 +21,6 @@ HWND note(const char* name, const void* path, uint32_t n) {
 }  // namespace
 
 // These make nothing yet, whatever a test answers.
-HWND filer_open_kind(uint32_t kind, const void* path) { return note("filer_open_kind", path, kind), nullptr; }
 HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_exec", arg, kind), nullptr; }
 void prog_plugin_event(const void*, uint32_t) {}
 void prog_speech_setup(int) {}

@@ -17,8 +17,8 @@ typedef tagWND* HWND;
 #include "frame/helplink.h"
 // frame_open_message.
 #include "frame/msgframe.h"
-// A filer window of a kind for the path. No filer yet: null.
-HWND filer_open_kind(uint32_t kind, const void* path);
+// filer_new_tool: a filer window of a kind for the path.
+#include "mail/filer.h"
 
 // ---- Macro machine ----
 // Runs the registered application program of a kind; its result, null when none. No

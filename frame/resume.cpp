@@ -112,7 +112,7 @@ HWND pane_showing(HWND frame, const std::string& path, HTEXT* text) {
 void start_tool(uint32_t kind) {
     switch (kind) {
     case kToolOpenText:
-    case kToolFiler: filer_open_kind(kind, nullptr); break;
+    case kToolFiler: filer_new_tool(kind, nullptr); break;
     case kToolTrace: break;  // the print tool pane has no starter yet
     default: prog_app_exec(kind, nullptr, 0); break;
     }

@@ -21,6 +21,15 @@ bool usable(HWND w) { return w && !(w->bits2 & WND2_DESTROYED); }
 
 // ---------------- keys and mouse ----------------
 
+namespace {
+uint32_t g_arrow_held[2];  // tick of the last repeat of Up and of Down, 0 none
+}
+
+void mac_arrow_repeat(int vk, int repeat) {
+    g_arrow_held[0] = g_arrow_held[1] = 0;
+    if (repeat && (vk == 150 || vk == 152)) g_arrow_held[vk == 152] = GetTickCount() | 1;
+}
+
 int32_t GetKeyState(int vk) {
     bool down = false;
     switch (vk) {
@@ -29,6 +38,12 @@ int32_t GetKeyState(int vk) {
     case 17: down = mac_modifier_flags & pf::kControl; break;
     case 18: down = mac_modifier_flags & pf::kOption; break;
     case 19: down = mac_modifier_flags & pf::kCommand; break;
+    case 150:
+    case 152: {
+        const uint32_t at = g_arrow_held[vk == 152];
+        down = at && GetTickCount() - at < 100;
+        break;
+    }
     default: break;
     }
     return down ? -1 : 0;

@@ -17,12 +17,15 @@ extern uint8_t mac_left_button_down;
 // change or a view resigning clears it. The platform reports no key releases, and Escape is
 // pressed last in the abort chord of running macros.
 extern uint8_t mac_escape_down;
+// Up and Down count as held while their auto-repeat runs: a repeat press keeps the key down for
+// 100 ms (the platform reports no releases); any other key press lets both go.
+void mac_arrow_repeat(int vk, int repeat);
 // Tests on the headless backend: the modifier bits and the Escape state GetAsyncKeyState
 // answers from until the next key event.
 void mac_set_key_state(uint32_t modifierFlags, int escape);
 
 // -1 when the key is down, else 0: 1 the left button, 16 Shift, 17 Control, 18 Option,
-// 19 Command; other keys are not tracked (0).
+// 19 Command, 150 Up and 152 Down (see mac_arrow_repeat); other keys are not tracked (0).
 int32_t GetKeyState(int vk);
 // GetKeyState, and also 0x1B Escape.
 int32_t GetAsyncKeyState(int vk);

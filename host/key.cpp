@@ -190,6 +190,7 @@ void WinView::keyDown(const pf::KeyEvent& e) {
     uint32_t flags = e.modifierFlags;
     mac_modifier_flags = flags;
     mac_escape_down = c == 27;
+    mac_arrow_repeat(c == CH_DOWN ? 152 : c == 0xF700 ? 150 : 0, e.isRepeat);
     int kana = mac_ime_kana();
     mac_option_time = 0;
     bool shift = flags & pf::kShift, control = flags & pf::kControl, option = flags & pf::kOption,

@@ -26,6 +26,7 @@
 #include "mail/mbxint.h"
 #include "mail/mbxage.h"
 #include "mail/mbximport.h"
+#include "mail/mbxline.h"
 #include "search/cond.h"
 #include "mail/mbxfold.h"
 #include "mail/mbxlist.h"
@@ -745,7 +746,10 @@ int mbx_restore_caret(MAILBOX* box, int mode) {
         bool found = false;
         if (k == 2) found = go_line_with(r->target, true);
         else if (k == 1) found = !r->target.empty() && go_line_with(r->target, false);
-        else if (k == 5 || k == 6) {
+        else if (k == 3) found = mbx_find_folder_id(r->list, r->target.c_str());
+        else if (k == 4) found = mbx_goto_date(r->list, r->target.c_str());
+        else if (k == 6) found = mbx_goto_first_file(r->list);
+        else if (k == 5) {
             text_rewind(r->list);
             found = true;
         }

@@ -43,6 +43,9 @@ struct ENVOPTS {
     // GetSysColor 1, 2, 4 and 9: button shadow 207155956, highlight 207155960, face
     // 207155954 and text 5754332.
     uint32_t syscolor[4];
+    // The fixed status colours of mail list lines (own files, and flags 0x8000, 0x4000 and
+    // 0x10000); no key feeds them.
+    uint32_t statcolor[4] = {0x808080, 0x008000, 0x800080, 0x606060};
 
     uint32_t optflags;  // ENVOPT_ bits
     uint32_t dpi;       // reference resolution (ENVOPTS_DPI); no key feeds it

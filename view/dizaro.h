@@ -487,6 +487,7 @@ struct tagDIZARO {
     uint32_t textfg, textbg;  // colour state 0 (draw_setup_colors)
     uint32_t selfg, selbg;    // colour state 1: selection and caret line
     uint32_t hlbg;         // background of the search-match highlight
+    uint32_t heldfg, taskfg, sendfg, newfg;  // mail list lines: held, task, to-send and new messages
     uint32_t colorsok : 1; // draw_setup_colors has run
     uint32_t hidedraw : 1; // output suppressed: draw_textout draws nothing
 

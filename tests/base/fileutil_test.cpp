@@ -909,3 +909,30 @@ TEST_F(FileUtilTest, FolderListObject) {
 }
 
 }  // namespace
+
+// Free space on a tmpfs of a known size, against statvfs; missing paths and null give 0.
+TEST_F(FileUtilTest, DiskFree) {
+    fs::path disk = root / "free";
+    fs::create_directory(disk);
+    int r = on_small_disk(disk, 4 * 1024 * 1024, [&] {
+        struct statvfs v;
+        if (statvfs(disk.c_str(), &v) != 0) return 30;
+        const uint64_t avail = uint64_t(v.f_bavail) * v.f_frsize;
+        if (file_disk_free(disk.c_str(), 0) != avail || file_disk_free(disk.c_str(), 1) != 0) return 31;
+        if (!leave_room(disk, 1024 * 1024)) return 32;
+        if (statvfs(disk.c_str(), &v) != 0) return 33;
+        if (file_disk_free((disk / "filler").c_str(), 0) != uint64_t(v.f_bavail) * v.f_frsize) return 34;
+        return 0;
+    });
+    if (r == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(r, 0);
+    // The real disk: both halves together give statvfs's figure.
+    struct statvfs v;
+    ASSERT_EQ(statvfs(root.c_str(), &v), 0);
+    const uint64_t avail = uint64_t(v.f_bavail) * v.f_frsize;
+    const uint64_t got = uint64_t(file_disk_free(root.c_str(), 1)) << 32 | file_disk_free(root.c_str(), 0);
+    if (avail >> 32) EXPECT_EQ(file_disk_free(root.c_str(), 0), 0xFFFFFFFFu);
+    EXPECT_NEAR(double(avail >> 32 ? (got >> 32) : got), double(avail >> 32 ? (avail >> 32) : avail), 64.0 * 1024 * 1024);
+    EXPECT_EQ(file_disk_free((root / "missing" / "x").c_str(), 0), 0u);
+    EXPECT_EQ(file_disk_free(nullptr, 0), 0u);
+}

@@ -211,9 +211,10 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         {8609481, "frame_open_single:p,0\n"},  {309495726, "frame_open_single:p,0\n"},
         {8586592, "frame_open_single:p,262348576\n"}, {4061020, "frame_open_kind:p,12\n"},
         {380176, "frame_open_single:p,1038299\n"}, {504664563, "frame_open_single:p,1038299\n"},
-        {10513350, "filer_open_kind:p,10513350\n"},
+        // A filer window (below the table).
+        {10513350, "filer_new_tool:p,10513350\n"},
         // No registered program of the kind: a filer window of it.
-        {788175559, "prog_app_exec:p,788175558\nfiler_open_kind:p,788175558\n"},
+        {788175559, "prog_app_exec:p,788175558\nfiler_new_tool:p,788175558\n"},
         {1234567, "prog_app_exec:p,1234567\n"},
         // No session to restore: a text frame.
         {998165072, "frame_open_kind:p,0\n"},
@@ -226,7 +227,15 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         frame_seam_clear();
         frame_seam_answer(opened);
         const bool frame_opener = std::string(c.seam).find("frame_open_") != std::string::npos;
-        EXPECT_EQ(app_new_window(c.kind, "p"), frame_opener ? opened : nullptr);
+        HWND got = app_new_window(c.kind, "p");
+        if (c.kind == 10513350 || c.kind == 788175559) {
+            FILERWND* fw = filer_of(got);
+            ASSERT_NE(fw, nullptr);
+            EXPECT_EQ(uint32_t(fw->kind), c.kind == 10513350 ? 10513350u : 788175558u);
+            DestroyWindow(got);
+        } else {
+            EXPECT_EQ(got, frame_opener ? opened : nullptr);
+        }
         EXPECT_EQ(std::string(frame_seam_calls()), c.seam);
     }
     frame_seam_answer(nullptr);

@@ -218,7 +218,7 @@ TEST_F(AppCmdTest, GroupsByKind) {
     };
     const std::string d = at("d");
     const Case cases[] = {
-        {"a folder given to a text kind opens a filer", d, 0, "filer_open_kind:" + d + ",10513350\n"},
+        {"a folder given to a text kind opens a filer", d, 0, "filer_new_tool:" + d + ",10513350\n"},
         {"a folder given to another kind opens that kind", "@help " + d, 0, "frame_open_single:" + d + ",1038299\n"},
         {"an unknown kind runs its registered program", "@zz9 x", 0,
          "prog_app_exec:x," + std::to_string(id_pack("zz9")) + "\n"},

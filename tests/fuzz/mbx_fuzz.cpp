@@ -3,12 +3,18 @@
 // every list line's fields and path are read, every message is read whole, as its header and
 // as its body, and the copies under the listed title are dropped the way a new record of that
 // document drops them. The same bytes are also the folder order ("mbxsort.cfg"), the folder
-// log ("mbx.log") and the virtual folder's list file, each read the way the mailbox reads it.
+// log ("mbx.log") and the virtual folder's list file, each read the way the mailbox reads it, the
+// filer's settings file ("base.cfg") as the filer loads it, and list lines for the line lookups
+// (dates, keys from a position, folder expansion in a tree).
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "fuzzcommon.h"
 #include "base/recfield.h"
+#include "mail/filer.h"
 #include "mail/mbx.h"
+#include "mail/mbxline.h"
 #include "mail/mbxfold.h"
 #include "mail/mbxmsg.h"
 #include "settings/cfg.h"
@@ -129,6 +135,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             mbx_find_close(bx, h);
         }
+    }
+    // The filer's settings file of a mail client whose lists show this folder.
+    {
+        FILERWND fw{};
+        fw.kind = int32_t(FILER_KIND_MAIL);
+        fw.list = fw.list1 = m;
+        HTEXT cp = filer_base_cfg(&fw);
+        if (cp) {
+            write(fuzz::content(cp), bytes);
+            filer_load_settings(&fw, 1);
+            filer_load_settings(&fw, 0);
+            fs::remove(fuzz::content(cp), ec);
+        }
+        text_free(cp);
+    }
+    // The bytes as list lines of a folder tree that is not open.
+    {
+        HTEXT t = mbx_new_windowless();
+        tobj_setint(t, 388556550, 1);
+        text_insert(t, data, TI_BYTES | uint32_t(std::min<size_t>(size, 1 << 16)));
+        FILETIME ft{};
+        const char* line = text_cstr(t);
+        for (int i = 0; i < 40 && line; i++) {
+            mbx_line_date(t, line, &ft);
+            char* key = mbx_line_key_dup(t, line);
+            if (key) mbx_find_text(t, key, line);
+            free(key);
+            const char* nl = strchr(line, '\n');
+            line = nl ? nl + 1 : nullptr;
+        }
+        for (int i = 0; i < 20; i++) {
+            text_setcur(t, std::min<int64_t>(text_len(t), int64_t(i) * 37));
+            mbx_expand_folder(t, nullptr);
+        }
+        text_free(t);
     }
     fs::remove(b.virtlist, ec);
     fs::remove(b.folder / "mbxsort.cfg", ec);

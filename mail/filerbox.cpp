@@ -1,0 +1,316 @@
+// Making a filer: the frame and its hook, the lists and panes, the start, the settings file,
+// going to a path and the focus between panes.
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/fileutil.h"
+#include "base/keytab.h"
+#include "base/path.h"
+#include "base/recfield.h"
+#include "edit/viewinfo.h"
+#include "host/focus.h"
+#include "host/msg.h"
+#include "host/timer.h"
+#include "host/wnd.h"
+#include "frame/frameseam.h"
+#include "mail/filer.h"
+#include "mail/filerseam.h"
+#include "mail/mbx.h"
+#include "mail/mbxline.h"
+#include "settings/cfg.h"
+#include "settings/winpos.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/tobj.h"
+#include "ui/dlg.h"
+#include "ui/framecmd.h"
+#include "ui/framelayout.h"
+#include "ui/framenew.h"
+#include "ui/framerec.h"
+#include "ui/hooks.h"
+#include "ui/statmsg.h"
+#include "view/dizaro.h"
+#include "view/viewwnd.h"
+
+namespace {
+
+constexpr char kNoFolder[] = "\x83t\x83H\x83\x8B\x83_\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+constexpr char kNameLabel[] = "0\t\x83t\x83@\x83" "C\x83\x8B\x96\xBC(&O):\n";
+
+enum : uint32_t {
+    kFolderKey = 10732649,
+    kPlainFolders = 790544790,
+    kSlices = 1302554396,
+    kTreeMode = 388556550,
+    kIcons = 788175558,
+    kCounts = 912440,
+    kReqKind = 328,
+    kSelection = 750930341,
+};
+
+uint32_t req_kind(const FILERWND* fw) { return fw->request ? uint32_t(rec_getint(fw->request, kReqKind)) : 0; }
+
+bool is_box_kind(uint32_t k) {
+    return k == FILER_REQ_GENE || k == FILER_REQ_MEMO || k == FILER_REQ_TRASH || k == FILER_REQ_ASAVE ||
+           k == FILER_REQ_FOLDER;
+}
+
+std::string folder_of(HTEXT list) {
+    const char* s = list ? tobj_getstr(list, kFolderKey) : nullptr;
+    return s ? s : "";
+}
+
+HTEXT new_list() {
+    HTEXT t = mbx_new();
+    if (!t) return nullptr;
+    HTEXT counts = text_new();
+    tobj_settext(t, kCounts, counts);
+    text_free(counts);
+    tobj_setint(t, kSlices, 1);
+    return t;
+}
+
+int32_t split_ok(int32_t v, int32_t dflt) { return v < 5 || v > 95 ? dflt : v; }
+
+}  // namespace
+
+FILERWND* filer_of(HWND frame) {
+    const int64_t d = frame ? win_hook_find(frame, filer_wndproc) : 0;
+    return d > 1 ? reinterpret_cast<FILERWND*>(d) : nullptr;
+}
+
+FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t toolkind) {
+    HWND tool = nullptr;
+    if (toolkind) {
+        if (HWND open = frame_find_tool0(toolkind)) {
+            frame_cmd(open, 27595204, 0);
+            if (toolkind == FILER_OPEN) SendMessage(open, WM_DOCOMMAND, 378499596, 0);
+            else PostMessage(open, WM_DOCOMMAND, 350116, 0);
+            return nullptr;
+        }
+        tool = frame_open_tool(toolkind);
+    }
+    HWND top = tool ? tool : dialog ? dlg_new() : win_open_first_frame();
+    if (!top) return nullptr;
+    FILERWND* fw = new FILERWND{};
+    if (tool) {
+        fw->state |= FWS_TOOL;
+        frame_set(top, 257044003, 1);
+    }
+    win_hook_add(top, filer_wndproc, fw);
+    if (frame_get(top, 566283534)) fw->state |= FWS_FRAMEVAL;
+    fw->list = fw->list1 = new_list();
+    if (!request || !rec_getint(request, FILER_REQ_NOFOLDERS)) fw->folders = new_list();
+    fw->kind = int32_t(kind);
+    fw->mode |= FWM_NEWINEDITOR;
+    fw->request = request;
+    if (req_kind(fw) == FILER_REQ_ASAVE) fw->state |= FWS_ASAVE;
+    if (dialog) fw->state |= FWS_BOX;
+    fw->frame = top;
+    fw->panes = dlg_new_pane(top);
+    fw->keys = id_keystate_new();
+
+    if (dialog && !tool && !is_box_kind(req_kind(fw)) && fw->panes) {
+        dlg_add_label(fw->panes, kNameLabel, 0, SIDE_TOP);
+        HTEXT name = text_new();
+        if (!rec_gettext(request, kFolderKey)) rec_settext(name, kFolderKey, "0");
+        if (HVIEW f = view_create(name, fw->panes, 17039390, FILER_ID_NAME, kFolderKey))
+            view_set_hook(f, filer_field_hook, fw);
+        text_free(name);
+    }
+    const bool mail = kind == FILER_KIND_MAIL;
+    if (fw->folders) {
+        tobj_setint(fw->folders, kTreeMode, mail ? 2 : 1);
+        tobj_setint(fw->folders, kIcons, mail ? 2 : 0);
+        filer_make_list_pane(fw, fw->panes, fw->folders, FILER_ID_FOLDERS);
+    }
+    // The preview and parts panes dock at the bottom, so they come before the file list, which
+    // fills what is left.
+    fw->preview = text_newbigdoc();
+    if (HVIEW parts = view_create(fw->preview, fw->panes, 15, FILER_ID_PARTS, 0)) view_set_hook(parts, filer_list_cb, fw);
+    if (HVIEW pv = view_create(fw->preview, fw->panes, (fw->state & FWS_ASAVE) ? 21233681 : 23330833, FILER_ID_PREVIEW, 0))
+        view_set_hook(pv, filer_list_cb, fw);
+    filer_make_list_pane(fw, fw->panes, fw->list, FILER_ID_LIST1);
+    view_create(nullptr, top, 32772, FILER_ID_BAR, 0);
+    return fw;
+}
+
+void filer_box_start(FILERWND* fw) {
+    if (!fw) return;
+    filer_load_settings(fw, 1);
+    filer_set_menus(fw, 0);
+    filer_set_title(fw);
+    filer_preview_update(fw, 0);
+    if (fw->kind == int32_t(FILER_KIND_MAIL)) SetTimer(fw->frame, FILER_T_DISK, 2000);
+}
+
+HWND filer_new_tool(uint32_t kind, const void* path) {
+    // Like the frame openers, recorded for tests and refused while they refuse windows.
+    frame_seam_note("filer_new_tool", path, kind);
+    if (frame_seam_refusing()) return nullptr;
+    std::string p;
+    if (path) {
+        // A folder named on the command line may be relative to the current folder.
+        HTEXT f = text_newfield(path);
+        HTEXT full = f && text_len(f) ? path_full(f) : nullptr;
+        p = full ? text_cstr(full) : "";
+        text_free(full);
+        text_free(f);
+    }
+    if (!p.empty()) {
+        HTEXT cfg = mbx_cfg_load(p.c_str());
+        if (rec_getint(cfg, CFG_KEY_BASE)) kind = FILER_KIND_MAIL;
+        text_free(cfg);
+    }
+    FILERWND* fw = filer_open_box(0, nullptr, kind, 0);
+    if (!fw) return nullptr;
+    filer_focus_pane(fw, FILER_ID_LIST1);
+    if (fw->folders) tobj_setint(fw->folders, kPlainFolders, 1);
+    if (!p.empty()) {
+        // The mail client's folder list opens on the base folder too.
+        if (fw->folders) mbx_open(fw->folders, p.c_str());
+        if (kind != FILER_KIND_MAIL && !tobj_getint(fw->list, MBXK_MAILBOX)) tobj_setint(fw->list, kPlainFolders, 1);
+    } else {
+        filer_show_roots(fw);
+        if (kind == FILER_KIND_FILES) {
+            HTEXT cp = filer_base_cfg(fw);
+            HTEXT cfg = text_new();
+            if (cp) text_loadfile(cfg, cp, 0x3000);
+            char* last = rec_getdup(cfg, FKEY_LASTFOLDER);
+            if (last) filer_goto_path(fw, last, 0);
+            free(last);
+            text_free(cfg);
+            text_free(cp);
+        }
+    }
+    const std::string shown = fw->folders ? folder_of(fw->folders) : p;
+    if (!shown.empty()) filer_open_path(fw, shown.c_str(), 0);
+    fw->kind = int32_t(kind);
+    filer_box_start(fw);
+    dlg_show(fw->frame);
+    filer_focus_pane(fw, FILER_ID_LIST1);
+    return fw->frame;
+}
+
+void filer_show_roots(FILERWND* fw) {
+    if (!fw || !fw->folders) return;
+    // The platform lists no root folders of its own.
+    mbx_open(fw->folders, "/");
+    tobj_setint(fw->list, kPlainFolders, 1);
+}
+
+HTEXT filer_base_cfg(FILERWND* fw) {
+    if (!fw) return nullptr;
+    if (fw->kind == int32_t(FILER_KIND_MAIL)) {
+        const std::string f = folder_of(fw->folders ? fw->folders : fw->list);
+        HTEXT base = cfg_base_folder(f.empty() ? nullptr : f.c_str());
+        if (!base) return nullptr;
+        path_end_sep(base, 1);
+        path_join(base, "base.cfg");
+        return base;
+    }
+    const uint32_t k = req_kind(fw);
+    const uint32_t id = fw->kind == int32_t(FILER_KIND_FILES) ? FILER_KIND_FILES
+                        : k == FILER_REQ_FOLDER                ? FILER_REQ_FOLDER
+                        : k == FILER_REQ_MEMO                  ? FILER_REQ_MEMO
+                                                               : kFolderKey;
+    return cfg_file_path(id, CFGFILE_CFG);
+}
+
+void filer_goto_path(FILERWND* fw, const void* path, int flags) {
+    if (!fw || !path) return;
+    HTEXT pt = text_newfield(path);
+    const std::string p = pt ? text_cstr(pt) : "";
+    text_free(pt);
+    if (p.empty()) return;
+    if (!fw->folders) {
+        filer_open_path(fw, p.c_str(), 0);
+        return;
+    }
+    auto keep = [&] {
+        free(fw->selfolder);
+        fw->selfolder = strdup(p.c_str());
+    };
+    if ((flags & 2) || (!mbx_all_loaded(fw->folders) && !(flags & 1))) {
+        keep();
+    } else if (mbx_select_path(fw->folders, p.c_str())) {
+        filer_goto(fw, p.c_str());
+    } else if (flags & 4) {
+        keep();
+    } else if ((flags & 1) && (file_is_dir(p.c_str()) || file_is_file(p.c_str()))) {
+        mbx_open(fw->folders, p.c_str());
+    } else {
+        statmsg_printf("%s", kNoFolder);
+    }
+}
+
+int32_t filer_focus_id(FILERWND* fw) {
+    if (!fw || !fw->panes) return 0;
+    for (HWND w = GetFocus(); w; w = GetParent(w)) {
+        if (GetParent(w) != fw->panes) continue;
+        const int32_t id = GetWindowLong(w, -5);
+        if (id < FILER_ID_NAME || id > 30206) return 0;
+        return id == FILER_ID_LIST2 ? FILER_ID_LIST1 : id;
+    }
+    return 0;
+}
+
+int32_t filer_focus_pane(FILERWND* fw, int32_t id) {
+    if (!fw) return 0;
+    if (id == FILER_ID_FOLDERS) {
+        HVIEW fv = filer_pane_view(fw, FILER_ID_FOLDERS);
+        if (!fv || !(GetWindowLong(fv->hwnd, -2) & 0x1000000)) id = FILER_ID_LIST1;
+    }
+    if (id == FILER_ID_PREVIEW && (fw->state & FWS_NOPREVIEW) && !(fw->mode & FWM_EDITING)) id = FILER_ID_LIST1;
+    if (id == FILER_ID_LIST1 && fw->list && fw->list == fw->list2) id = FILER_ID_LIST2;
+    if (HVIEW v = filer_pane_view(fw, id)) SetFocus(v->hwnd);
+    fw->focus = filer_focus_id(fw);
+    return fw->focus;
+}
+
+void filer_load_settings(FILERWND* fw, int full) {
+    if (!fw) return;
+    HTEXT cp = filer_base_cfg(fw);
+    HTEXT rec = text_new();
+    if (cp) text_loadfile(rec, cp, 0x3000);
+    text_free(cp);
+    const uint32_t k = req_kind(fw);
+    fw->splitf = split_ok(rec_getint(rec, FKEY_SPLITF), k == FILER_REQ_FOLDER ? 70 : 30);
+    fw->splitp = split_ok(rec_getint(rec, FKEY_SPLITP), 50);
+    const bool nopreview = rec_getintdef(rec, FKEY_NOPREVIEW, (fw->state & FWS_TOOL) ? 1 : 0) != 0;
+    fw->state = nopreview ? fw->state | FWS_NOPREVIEW : fw->state & ~FWS_NOPREVIEW;
+    const bool nostatus = fw->request || rec_getint(rec, FKEY_NOSTATUS);
+    fw->state = nostatus ? fw->state | FWS_NOSTATUS : fw->state & ~FWS_NOSTATUS;
+    const bool mail = fw->kind == int32_t(FILER_KIND_MAIL);
+    if (full) {
+        if (fw->frame) cfg_load_winpos(rec, FKEY_PLACE, fw->frame);
+        if (fw->folders) {
+            uint32_t order = 32865700;
+            if (k != FILER_REQ_TRASH && k != FILER_REQ_MEMO) {
+                order = rec_getidval(rec, FKEY_FOLDERORDER);
+                if (!order) order = mail ? 1183357047 : 32870530;
+            }
+            tobj_setint(fw->folders, FKEY_FOLDERORDER, intptr_t(order));
+            if (mail && !tobj_getint(fw->folders, kSelection)) fw->state |= FWS_FINDMAIL;
+        }
+        if (!mail && fw->list) {
+            uint32_t order = rec_getidval(rec, FKEY_LISTORDER);
+            if (!order) order = fw->kind == int32_t(FILER_KIND_FILES) ? 32870530 : 32864171;
+            tobj_setint(fw->list, FKEY_FOLDERORDER, intptr_t(order));
+        }
+        fw->opts = uint32_t(rec_getint(rec, FKEY_OPTS));
+        if (fw->list) {
+            if (fw->opts & FWO_SUBDIRS) tobj_setint(fw->list, 5526, 1);
+            if (fw->opts & FWO_TITLES) tobj_setint(fw->list, 159932, 1);
+            if (fw->opts & FWO_BINARY) tobj_setint(fw->list, 136704049, 1);
+        }
+        if ((fw->opts & FWO_VIEWINFO))
+            if (HVIEW pv = filer_pane_view(fw, FILER_ID_PREVIEW)) view_set_info(pv, 26929777, 1);
+    } else if (fw->list) {
+        mbx_reopen(mbx_of(fw->list));
+    }
+    text_free(rec);
+}
