@@ -25,7 +25,6 @@ HWND filer_open_kind(uint32_t kind, const void* path) { return note("filer_open_
 HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_exec", arg, kind), nullptr; }
 void prog_plugin_event(const void*, uint32_t) {}
 void prog_speech_setup(int) {}
-int web_open_cached(const void*, int) { return 0; }
 
 // ---- Archives (H27) ----
 int zip_open_dialog(HTEXT) { return 0; }

@@ -23,6 +23,7 @@
 #include "edit/viewinfo.h"
 #include "host/msg.h"
 #include "host/wnd.h"
+#include "html/webcache.h"
 #include "markup/synhl.h"
 #include "markup/synrule.h"
 #include "markup/tagrec.h"
@@ -41,6 +42,7 @@
 #include "ui/framerec.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
+#include "ui/mtimer.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
@@ -204,14 +206,31 @@ TEST_F(SearchCommandTest, WebDialogsHandTheirTextOn) {
             },
             20);
     };
+    // Both pages are in the cache already, so nothing is fetched: each opens its cache file.
+    static std::vector<std::string> opened;
+    opened.clear();
+    MTOPENPROC old = mtimer_setopener([](const void* path, const void*) -> HWND {
+        opened.push_back(static_cast<const char*>(path));
+        return nullptr;
+    });
+    auto cached = [](const char* address) {
+        HTEXT f = web_cache_file(address);
+        EXPECT_NE(f, nullptr) << address;
+        std::string p = f ? text_cstr(f) : "";
+        text_free(f);
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+        std::ofstream(p) << "page";
+        return p;
+    };
+    const std::string search = cached("https://www.google.com/search?q=words+here");
+    const std::string page = cached("http://example.com/page");
     type_and_ok("words here");
     run(v, VCMD_WEB_SEARCH);
-    EXPECT_EQ(std::string(link_seam_calls()), "web_search:words here\n");
-    link_seam_clear();
     type_and_ok("http://example.com/page#part");
-    run(v, VCMD_TEXT_BROWSE);
-    EXPECT_EQ(std::string(link_seam_calls()), "web_cache_path:http://example.com/page\n");  // the fragment cut
-    link_seam_clear();
+    run(v, VCMD_TEXT_BROWSE);  // the fragment cut
+    pf::headless()->pump();
+    EXPECT_EQ(opened, (std::vector<std::string>{search, page}));
+    mtimer_setopener(old);
     choose(DLG_CANCEL);
     run(v, VCMD_WEB_SEARCH);
     EXPECT_EQ(std::string(link_seam_calls()), "");
