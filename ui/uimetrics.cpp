@@ -2,6 +2,8 @@
 
 #include "base/chr.h"
 #include "base/code.h"
+#include "base/codeconv.h"
+#include "host/panel.h"
 #include "base/mem.h"
 #include "base/rec.h"
 #include "base/recfield.h"
@@ -65,6 +67,17 @@ int win_pt_to_px(int pt) {
 }
 
 int win_pt_to_px_hires(HWND, int pt) { return win_uiset.hires ? ceil_div(int64_t(pt) * 96, 72) : win_pt_to_px(pt); }
+
+int view_pt_to_px(HWND w, int pt) { return win_pt_to_px_hires(w, pt); }
+
+HTEXT font_family_list(HWND, uint32_t, int, int) {
+    HTEXT u8 = mac_font_families();
+    if (!u8) return nullptr;
+    HTEXT t = code_decode(text_cstr(u8), text_len(u8), CODE_UTF);
+    text_free(u8);
+    if (t) text_rewind(t);
+    return t;
+}
 
 int win_dpi(HWND) { return 96; }
 

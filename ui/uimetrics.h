@@ -45,6 +45,12 @@ int win_px_to_pt(int px);
 int win_pt_to_px(int pt);
 // 96 dpi in the high-resolution mode.
 int win_pt_to_px_hires(HWND w, int pt);
+// Points to pixels for a view's window: the screen's resolution, 96 per inch in the
+// high-resolution mode.
+int view_pt_to_px(HWND w, int pt);
+// A new text of the installed font families, one a line (the identifier and the two further
+// arguments choose nothing on this platform).
+HTEXT font_family_list(HWND w, uint32_t id, int a, int b);
 int win_dpi(HWND w);
 // (value / 10, value mod 10).
 int win_tenths(HDC dc, int value, int* tenths);

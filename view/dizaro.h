@@ -36,6 +36,13 @@ struct SYNTHEME;
 struct VIEWBUTTON;
 struct STATUSBAR;
 struct OVWSTATE;
+struct SELRULES;
+struct CTXRULES;
+struct CSSPARA;
+struct CSSINLINE;
+struct HEADSTYLE;
+struct CHARSTYLE;
+struct PARASTYLE;
 
 // One edge (split) bar of a view.
 struct VIEWBAR {
@@ -831,5 +838,25 @@ struct tagDIZARO {
     STATUSBAR* statusbars;     // the bars in creation order (owned), null none
     uint32_t smartbars : 1;    // the view may carry smart status bars
     uint32_t barplace : 2;     // a bar view: the text placement its settings give
+    // ---- Drawing with a style sheet (markdown/css.h) ----
+    HTEXT csssheet;            // the normalised sheet, made on first need (owned), null none
+    char cssname[80];          // the view's own style-sheet name, empty none
+    HTEXT csspath;             // the ancestor path while a paragraph is styled (owned), else null
+    SELRULES* selrules;        // plain-selector declarations, newest first (owned)
+    CTXRULES* ctxrules;        // in-context declarations, newest first (owned)
+    HTEXT fontfamilies;        // installed font families, one a line, made once (owned)
+    CSSPARA* csspara;          // the paragraph record (owned)
+    HEADSTYLE* csspage;        // the page record (owned)
+    CSSINLINE* cssinline;      // the inline record of the last inline request (owned)
+    int32_t cssboxes;          // box counter of the paragraph last asked for
+    int32_t cssparano;         // the paragraph the renderer draws (1-based), 0 none
+    const CHARSTYLE* charstyles;  // the thirteen character styles, null none
+    const PARASTYLE* parastyles;  // the paragraph styles, ended by identifier 0, null none
+    uint32_t cssdraw : 4;      // style-sheet drawing mode, CSSD_ bits: nonzero draws with a sheet
+    uint32_t csslayout : 2;    // style-sheet layout mode, 1 or 2
+    uint32_t csssheetflag : 1;  // the view style names a sheet (or the settings sheet is forced)
+    uint32_t csssettings : 1;  // always draws with the sheet made from the view's own settings
+    uint32_t cssfixedsize : 1; // sheet font sizes are replaced by the view's font size
+    uint32_t paramode : 2;     // 2 when display setting 33648846 is 2
 };
 typedef tagDIZARO* HVIEW;

@@ -1,4 +1,5 @@
 #include "view/viewapply.h"
+#include "markdown/css.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -188,8 +189,9 @@ void view_apply_settings(HVIEW v, int) {
     apply_fonts(v);
     view_head_styles_apply(v);  // measured in the base font's lines
     fnote_settings_apply(v);
-    // Character and paragraph styles, the
-    // column layout and the style sheet are built here once their modules exist; the text's
+    css_view_settings(v);
+    // Character and paragraph styles and the
+    // column layout are built here once their modules exist; the text's
     // language class and line-record flag likewise, once a text carries them.
     if (v->text && v->text->texttype) v->text->blockword = blk_word_of_language(uint32_t(style_type_int(v->text, TYPE_LANGUAGE)));
     apply_breaking(v);

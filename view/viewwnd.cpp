@@ -55,6 +55,7 @@
 #include "view/viewpane.h"
 #include "view/viewtimer.h"
 #include "view/viewseam.h"
+#include "markdown/css.h"
 #include "frame/statusbar.h"
 
 namespace {
@@ -142,6 +143,7 @@ void on_destroy(HWND w, HVIEW v) {
     font_free_all(v);
     style_view_free(v);
     view_head_styles_free(v);
+    view_css_free(v, 0);
     fnote_settings_free(v);
     syn_reset(v);
     text_free(v->ruleset);
