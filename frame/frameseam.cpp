@@ -26,9 +26,6 @@ HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_
 void prog_plugin_event(const void*, uint32_t) {}
 void prog_speech_setup(int) {}
 
-// ---- Archives (H27) ----
-int zip_open_dialog(HTEXT) { return 0; }
-
 const char* frame_seam_calls() { return seam_log().c_str(); }
 void frame_seam_clear() { seam_log().clear(); }
 void frame_seam_answer(HWND w) { g_answer = w; }

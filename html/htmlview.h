@@ -84,3 +84,13 @@ const char* html_tag_source(const char* p, int64_t* len);
 // Does the operation with the link or source at the logical position (-1: the cursor); 1 when
 // there was one.
 int html_link_op(HVIEW v, uint32_t op, int64_t pos, HTEXT out);
+// Enter on a form field or link, TAB and Shift+TAB between fields and links (key message 256 or
+// 260); 1 when the key was taken.
+int html_link_step(HVIEW v, uint32_t msg, int key);
+// Activates the form field or link at the logical position; 1 when something was found.
+int html_activate(HVIEW v, uint32_t op, int64_t pos);
+// The HTML view's operations (links at the cursor, typed text in fields, mouse); 1 when handled.
+int64_t html_form_op(HVIEW v, uint32_t op, int64_t arg);
+// Edits the value of the field whose tag is at tag (in t) in the "input" dialog, starting with
+// the typed string; 1.
+int html_form_edit(HTEXT t, const char* tag, const char* typed);

@@ -28,17 +28,19 @@ bool eq_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool blank(std::string_view s) {
-    for (char c : s)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-    return true;
-}
-
 std::string no_breaks(std::string_view s) {
     std::string o;
     for (char c : s)
         if (c != '\r' && c != '\n') o += c;
     return o;
+}
+
+// A run of text as a line: without line breaks and without the blanks that led it (the indent
+// of the line it came from).
+std::string text_run(std::string_view s) {
+    std::string o = no_breaks(s);
+    size_t a = o.find_first_not_of(" \t");
+    return a == std::string::npos ? std::string() : o.substr(a);
 }
 
 // The element name after "<" or "</" of a tag line: letters and digits, optionally ":" and more.
@@ -180,8 +182,8 @@ int xml_pretty(HTEXT t) {
             pending += s[i++];
             continue;
         }
-        std::string text = no_breaks(pending);
-        if (!blank(text)) lines.push_back(text);
+        std::string text = text_run(pending);
+        if (!text.empty()) lines.push_back(text);
         pending.clear();
         size_t e;
         if (s.compare(i, 4, "<!--") == 0) {
@@ -210,8 +212,8 @@ int xml_pretty(HTEXT t) {
         lines.push_back(no_breaks(std::string_view(s).substr(i, e - i)));
         i = e;
     }
-    std::string text = no_breaks(pending);
-    if (!blank(text)) lines.push_back(text);
+    std::string text = text_run(pending);
+    if (!text.empty()) lines.push_back(text);
     // Pass 2: indent, joining an element that holds nothing or only text.
     auto opening = [](const std::string& l) {
         return l.size() > 1 && l[0] == '<' && std::isalnum(static_cast<unsigned char>(l[1])) &&
