@@ -244,7 +244,9 @@ HTEXT md_export_html(HVIEW v) {
             if (const int m = list_marker(cs, le, &numbered)) {
                 ex.open(numbered ? BLK_OL : BLK_UL);
                 md_put(o, "<li>");
-                ex.convert(cs + m, le);
+                const char* item = cs + m;
+                while (item < le && *item == ' ') item++;
+                ex.convert(item, le);
                 md_put(o, "\n");
                 continue;
             }
