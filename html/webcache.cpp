@@ -19,7 +19,6 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/str.h"
-#include "frame/apptarget.h"
 #include "host/http.h"
 #include "host/modal.h"
 #include "host/thr.h"
@@ -312,18 +311,19 @@ void web_download(DOWNLOADJOB* job) {
 int web_open_cached(const void* address, int flags) {
     const std::string a = field_of(address);
     const bool forced = flags & 1;
+    if (!web_is_http(a.c_str())) return 0;  // another scheme: the caller hands it on
     std::string path = cache_file(a);
     if (path.empty()) {
-        win_trace("web: no cache path: %s\n", a.c_str());
+        win_trace("web: refused: %s\n", a.c_str());
         return 1;
     }
     if (!forced && file_is_file(path.c_str())) {
-        app_open_file(path.c_str(), nullptr);
+        mtimer_open_later(path.c_str(), nullptr);
         return 1;
     }
     path = unescaped(path);
     if (!forced && file_is_file(path.c_str())) {
-        app_open_file(path.c_str(), nullptr);
+        mtimer_open_later(path.c_str(), nullptr);
         return 1;
     }
     auto* job = new DOWNLOADJOB{forced ? WEB_RELOAD : WEB_NORMAL, dup(a), dup(path), 1, nullptr};

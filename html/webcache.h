@@ -16,7 +16,8 @@ struct DOWNLOADJOB {
 };
 enum : uint32_t { WEB_RELOAD = 1097510018, WEB_NORMAL = 720770 };
 
-// Opens the cache file of the address (flags bit 0: fetch it again first); 1.
+// Opens the cache file of the address (flags bit 0: fetch it again first); 1, or 0 for an
+// address that is not http or https.
 int web_open_cached(const void* address, int flags);
 // The cache path of an http or https address, null for any other address and for one whose
 // path would leave the cache (a "." or ".." step, NUL, CR or LF).
