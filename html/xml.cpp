@@ -35,12 +35,12 @@ std::string no_breaks(std::string_view s) {
     return o;
 }
 
-// A run of text as a line: without line breaks and without the blanks that led it (the indent
-// of the line it came from).
+// A run of text as a line: without line breaks and without the blanks around it (the indents of
+// the lines it came from).
 std::string text_run(std::string_view s) {
     std::string o = no_breaks(s);
-    size_t a = o.find_first_not_of(" \t");
-    return a == std::string::npos ? std::string() : o.substr(a);
+    size_t a = o.find_first_not_of(" \t"), b = o.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : o.substr(a, b - a + 1);
 }
 
 // The element name after "<" or "</" of a tag line: letters and digits, optionally ":" and more.

@@ -37,8 +37,8 @@ TEST_F(XmlTest, PrettyLines) {
     } cases[] = {
         // An element on three lines joins onto one; a self-closed tag opens nothing.
         {"<a>\n<b>\nx\n</b>\n<c/>\n</a>", "<a>\r\n\t<b>x</b>\r\n\t<c/>\r\n</a>\r\n"},
-        // Text after a closing tag stays unless it is blank; the blanks leading a run go.
-        {"<p>a <b>b</b> c</p>", "<p>\r\n\ta \r\n\t<b>b</b>\r\n\tc\r\n</p>\r\n"},
+        // Text after a closing tag stays unless it is blank; the blanks around a run go.
+        {"<p>a <b>b</b> c</p>", "<p>\r\n\ta\r\n\t<b>b</b>\r\n\tc\r\n</p>\r\n"},
         // Quotes hide ">" only inside a tag; a quote in text does not swallow the next tag.
         {"<a t=\"x>y\">it's \"q</a><d/>", "<a t=\"x>y\">it's \"q</a>\r\n<d/>\r\n"},
         // Declarations, comments and empty elements; a tag broken over lines is one line.
