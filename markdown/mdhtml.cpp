@@ -322,6 +322,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
     const int64_t nlines = text_linecount(t);
     while (!done) {
         Local L;
+        bool headless_first = false;
         text_free(st->toc_list);
         st->toc_list = text_new();
         bool page_ended = false;
@@ -481,6 +482,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                         md_put(o, "<table class=\"markdown\">");
                         st->block_flags |= 0x40;
                         set_head_state(st, 1);
+                        headless_first = false;
                         if (t->mddialect == 2) {
                             bool blankrow = true;
                             for (const char* q = sp.start; q < sp.end && blankrow;) {
@@ -610,17 +612,20 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 rec = md_line_attrs(t, i);
                 continue;
             }
-            if ((st->block_flags & 0x40) && head_state(st) != 0 && sub == MDS_TABLERULE) {
+            if ((st->block_flags & 0x40) && sub == MDS_TABLERULE) {
                 if (head_state(st) == 1) md_put(o, "</thead>");
-                md_put(o, "<tbody>\n");
+                if (head_state(st) != 0) md_put(o, "<tbody>\n");
                 set_head_state(st, 0);
                 continue;
             }
             if (fk && lc == MDL_FENCE) continue;  // the fence line itself
             if ((st->block_flags & 0x40) && head_state(st) == 2) {
-                set_head_state(st, 0);
+                if (!headless_first) {
+                    headless_first = true;  // the blank first row is not written
+                    continue;
+                }
+                set_head_state(st, 0);  // a table without a rule row: the rows are its body
                 md_put(o, "<tbody>\n");
-                continue;
             }
             if (L4 == 0 && md_code_has(bc, MDL_SPECIAL) && !(sub >= 1 && sub <= 9) &&
                 !(sub == 0 && content)) {

@@ -119,6 +119,9 @@ TEST_F(MdHtml, TablesAlignAndHeadlessRows) {
               "align=\"center\">b<th class=\"row\" align=\"right\">c<tr>\n</thead><tbody>\n<td class=\"clm1\" "
               "align=\"left\">1<td class=\"clm2\" align=\"center\">2<td class=\"clm3\" "
               "align=\"right\">3<tr>\n</tbody></table>\n");
+    // Dialect 2: a first row of blanks and bars is no head, and it is not written.
+    HVIEW h = md("| |\n|-|\n|a|\n");
+    EXPECT_EQ(body(h), "<table class=\"markdown\"><tbody>\n<td class=\"clm1\">a<tr>\n</tbody></table>\n");
 }
 
 // The plan's check: a table of contents over levels 1-3, a table, a footnote and two headings.
