@@ -124,7 +124,7 @@ HTEXT md_export_html(HVIEW v) {
     st->text = t;
     st->block_flags = 1;
     st->caret_line = int(text_linenum(t, text_getcur(t)));
-    st->out = text_newdoc();
+    st->out = md_new_page();
     if (!st->out) {
         delete st;
         return nullptr;

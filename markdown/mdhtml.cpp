@@ -280,6 +280,12 @@ const char* md_css_value_len(const char* p, int64_t* len) {
     return p;
 }
 
+HTEXT md_new_page() {
+    HTEXT t = text_newdoc();
+    if (t) text_setsizes(t, 1u << 16, 1u << 22);
+    return t;
+}
+
 void md_out_free(MDHTMLOUT* st) {
     for (HTEXT* t : {&st->common_header, &st->upload_folder, &st->menu, &st->footnote_text, &st->footnote_refs,
                      &st->toc_list}) {
@@ -302,7 +308,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
     const int32_t mdopts = style_type_int(t, KEY_MDOPTS);
     if (mdopts & 0x400) st->flags |= 0x80;
     st->caret_line = int(text_linenum(t, text_getcur(t)));
-    st->out = text_newdoc();
+    st->out = md_new_page();
     if (!st->out) {
         delete st;
         return nullptr;

@@ -79,6 +79,8 @@ int md_inline_html(MDHTMLOUT* st, const char* content, const char* linestart, co
 void md_html_media(MDHTMLOUT* st, HTEXT out, HTEXT link, int image);
 // The "<img>" of a PlantUML block whose text is [from, to) of out, replacing that text.
 void md_plantuml_block(HTEXT out, int64_t from);
+// A new page text that grows in large steps (pages of big documents run to many megabytes).
+HTEXT md_new_page();
 // Frees the texts the state holds.
 void md_out_free(MDHTMLOUT* st);
 // The text the state writes to now: the footnote text inside a footnote definition.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 
 #include "base/fileutil.h"
 #include "base/recfield.h"
@@ -121,6 +122,36 @@ std::string link_text(MDHTMLOUT* st, const std::string& text) {
         i = e + 1;
     }
     return o;
+}
+
+// The labels of the text's footnote definitions ("[^label]:" at a line start), read once per
+// change of the text: a document with many references is scanned once, not once per reference.
+bool footnote_defined(HTEXT t, const std::string& label) {
+    struct Cache {
+        HTEXT text = nullptr;
+        int32_t modcount = -1;
+        int64_t len = -1;
+        std::unordered_set<std::string> labels;
+    };
+    static thread_local Cache c;
+    if (c.text != t || c.modcount != t->modcount || c.len != text_len(t)) {
+        c.text = t, c.modcount = t->modcount, c.len = text_len(t);
+        c.labels.clear();
+        const char* b = text_cstr(t);
+        const int64_t n = text_len(t);
+        for (int64_t i = 0; i < n;) {
+            int64_t j = i;
+            while (j < n && j - i < 3 && b[j] == ' ') j++;
+            if (j + 2 < n && b[j] == '[' && b[j + 1] == '^') {
+                int64_t e = j + 2;
+                while (e < n && b[e] != ']' && b[e] != '\r' && b[e] != '\n') e++;
+                if (e + 1 < n && b[e] == ']' && b[e + 1] == ':' && e > j + 2) c.labels.insert(std::string(b + j + 2, size_t(e - j - 2)));
+            }
+            while (i < n && b[i] != '\n') i++;
+            i++;
+        }
+    }
+    return c.labels.count(label) > 0;
 }
 
 }  // namespace
@@ -272,14 +303,7 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
             while (e < le && *e != ']') e++;
             const std::string label(lb, size_t(e - lb));
             const std::string key = "^" + label;
-            const std::string s = text_string(t);
-            bool found = false;
-            for (size_t at = 0; at < s.size() && !found;) {
-                size_t nl = s.find('\n', at);
-                const std::string line = s.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-                if (md_refdef_offset(line.c_str(), key.c_str(), int64_t(key.size())) >= 0) found = true;
-                at = nl == std::string::npos ? s.size() : nl + 1;
-            }
+            const bool found = footnote_defined(t, label);
             if (found) {
                 st->footnote_count++;
                 const std::string l = attr_escape(label);

@@ -469,7 +469,7 @@ HTEXT md_page_end(MDHTMLOUT* st, HTEXT out, int next_line, HTEXT result, int* do
         *done = 1;
         return out;
     }
-    HTEXT n = text_newdoc();
+    HTEXT n = md_new_page();
     if (!n) {
         *done = 1;
         return out;
