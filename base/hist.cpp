@@ -17,7 +17,7 @@
 #include "host/winmsg.h"
 #include "mail/opendlg.h"
 #include "search/cond.h"
-#include "html/webseam.h"
+#include "html/webcache.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
@@ -228,7 +228,7 @@ void hist_record_file(const void* path) {
         (name[1] == 'd' || name[1] == 'D'))
         return;
     std::string entry = file;
-    if (web_is_cached_file(file.c_str())) {
+    if (web_is_cache_path(file.c_str())) {
         // A cached page is listed with its title, which a later visit brings up to date.
         HTEXT page = text_new();
         if (page && text_loadpreview(page, file.c_str())) {

@@ -270,9 +270,9 @@ int32_t draw_button(HVIEW v, int32_t x, const char* text, int64_t len, int selst
     const uint32_t link = v->rd.link;
     const bool paint = drawing(v);
     const uint32_t color = paint ? draw_set_text_color(v, v->textfg) : 0;
-    html_tag_apply(v, "<a>", selstate);
+    html_draw_inline_tag(v, "<a>", selstate);
     field(v, std::string(text, size_t(len)), 0, false);
-    html_tag_apply(v, "</a>", selstate);
+    html_draw_inline_tag(v, "</a>", selstate);
     v->rd.link = link;
     if (paint) draw_set_text_color(v, color);
     return v->drawcurx;
@@ -288,7 +288,7 @@ const char* draw_html_tag(HVIEW v, const char* line, const char* tag, int64_t ta
     // 1. Outside rendered mode every tag is a tag mark.
     if (!rendered) {
         int variant = 0;
-        const int icon = drawing(v) ? html_tag_icon(v, tag, &variant) : 0;
+        const int icon = drawing(v) ? html_tag_class(v, tag, &variant) : 0;
         draw_tag_mark(v, icon, variant);
     }
     // 2. The labelled fields of a news feed's entries.
@@ -310,11 +310,11 @@ const char* draw_html_tag(HVIEW v, const char* line, const char* tag, int64_t ta
                 const char* lt = feed_date(v, after);
                 return lt ? lt : after;
             }
-            if (f == kFeedLink) html_tag_apply(v, "<a>", selstate);
+            if (f == kFeedLink) html_draw_inline_tag(v, "<a>", selstate);
             break;
         }
         // The feed's link ends with its element.
-        if (tag[1] == '/' && html_meta_field(tag + 2) == kFeedLink) html_tag_apply(v, "</a>", selstate);
+        if (tag[1] == '/' && html_meta_field(tag + 2) == kFeedLink) html_draw_inline_tag(v, "</a>", selstate);
     }
     // 3. The element by its identifier.
     const uint32_t open = html_tag_id(tag, 0), close = html_tag_id(tag, 1);
@@ -331,12 +331,12 @@ const char* draw_html_tag(HVIEW v, const char* line, const char* tag, int64_t ta
         if (has) {
             const uint32_t link = v->rd.link;
             gap(v);
-            html_tag_apply(v, "<a>", selstate);
+            html_draw_inline_tag(v, "<a>", selstate);
             if (v->htmlurls)
                 draw_text(v, v->drawcurx, url.data(), int64_t(url.size()));
             else
                 draw_text(v, v->drawcurx, "link", 4);
-            html_tag_apply(v, "</a>", selstate);
+            html_draw_inline_tag(v, "</a>", selstate);
             v->rd.link = link;
             gap(v);
         }
@@ -353,7 +353,7 @@ const char* draw_html_tag(HVIEW v, const char* line, const char* tag, int64_t ta
               false);  // (テキストボックス)
     }
     // 4. Links switch the link state for the text that follows.
-    html_tag_apply(v, tag, selstate);
+    html_draw_inline_tag(v, tag, selstate);
     return after;
 }
 

@@ -8,8 +8,6 @@
 #include "edit/selseam.h"
 
 
-int64_t html_form_op(HVIEW, uint32_t, int64_t) { return 0; }
-int html_form_key(HVIEW, uint32_t, int) { return 0; }
 int snip_tab_expand(HVIEW) { return 0; }
 int md_command(HVIEW, uint32_t id) {
     link_seam_note("md_command", std::to_string(id).c_str());

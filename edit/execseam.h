@@ -21,9 +21,7 @@ typedef tagTEXT* HTEXT;
 #include "search/olcmd.h"   // outline_command
 #include "search/olpane.h"  // outline_view_event, outline_fold_key, outline_find_docview
 
-// ---- HTML forms, snippets and Markdown ----
-int64_t html_form_op(HVIEW v, uint32_t op, int64_t arg);
-int html_form_key(HVIEW v, uint32_t msg, int key);
+// ---- Snippets and Markdown ----
 int snip_tab_expand(HVIEW v);
 int md_command(HVIEW v, uint32_t id);
 

@@ -24,9 +24,3 @@ int prop_item_history(HVIEW) {
     return 0;
 }
 
-void web_search(const char* words) { link_seam_note("web_search", words); }
-
-std::string web_cache_path(const char* url) {
-    link_seam_note("web_cache_path", url);
-    return {};
-}

@@ -1,6 +1,6 @@
 // What the search, outline and web commands ask of subsystems that do not exist yet: the
 // source analysis, the input method's paragraph analysis and ruby writer, the property list's
-// item history, the web search and the web cache. Each function has the name its own module
+// item history. Each function has the name its own module
 // gives it, answers "nothing" and records its call ("name:argument" lines of link_seam_calls,
 // edit/selseam.h); when that module defines it, the function here goes.
 #pragma once
@@ -22,7 +22,3 @@ void ime_widen_kana(HTEXT analysis);
 int ime_ruby_write(HTEXT out, const char* para, int64_t len, HTEXT analysis);
 // Adds the caret line of a property list to its item's history; 1 when added.
 int prop_item_history(HVIEW v);
-// Hands the words to the web search.
-void web_search(const char* words);
-// The local file of the cached page of the address; empty when none.
-std::string web_cache_path(const char* url);

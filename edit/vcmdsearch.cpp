@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/chr.h"
+#include "base/fileutil.h"
 #include "base/hist.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -28,10 +29,12 @@
 #include "frame/apptarget.h"
 #include "frame/frameopen.h"
 #include "frame/frameseam.h"
+#include "html/webcache.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
+#include "ui/mtimer.h"
 #include "markup/synhl.h"
 #include "markup/tagrec.h"
 #include "markup/tagsearch.h"
@@ -447,10 +450,10 @@ void web_command(HVIEW v, uint32_t id) {
         return;
     }
     if (auto h = s.find('#'); h != std::string::npos) s.resize(h);
-    std::string path = web_cache_path(s.c_str());
-    std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) app_open_file(path.c_str(), nullptr);
+    HTEXT path = web_cache_file(s.c_str());
+    if (path && file_is_file(path)) mtimer_open_later(path, nullptr);
     else web_open_cached(s.c_str(), 1);
+    text_free(path);
     (void)v;
 }
 

@@ -1,6 +1,7 @@
 #include "edit/viewop.h"
 
 #include "base/histseam.h"
+#include "html/htmlview.h"
 #include "draw/drawpaint.h"
 #include "edit/caret.h"
 #include "edit/carethit.h"

@@ -9,6 +9,7 @@
 #include "base/winfile.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
+#include "html/xml.h"
 #include "html/zip.h"
 #include "markup/synlink.h"
 #include "markup/textstyle.h"
@@ -35,8 +36,6 @@ enum : uint32_t {
 };
 
 enum : int { kBinary = 3, kImage = 4, kPdf = 9, kZip = 10, kEpub = 11, kBackup = 12 };
-
-std::string g_seam_calls;
 
 // A note line in the internal code.
 void add_note(HTEXT t, const char* utf8) { text_addtext(t, cfg_u8(utf8).c_str()); }
@@ -151,12 +150,3 @@ void vcmd_link_menu_lines(HTEXT menu, HVIEW v, int own) {
     text_free(lines);
 }
 
-// The EPUB reader is a later module's: until it lands no package has a first document.
-int epub_open_first(HTEXT zip) {
-    g_seam_calls += "epub_open_first\n";
-    (void)zip;
-    return 0;
-}
-
-const char* vcmd_preview_seam_calls() { return g_seam_calls.c_str(); }
-void vcmd_preview_seam_clear() { g_seam_calls.clear(); }

@@ -18,9 +18,3 @@ void vcmd_file_preview(HVIEW v, const void* path);
 // When the view's text cursor is on a link, puts the link commands and a separator in front of
 // the menu's first line: the two own lines, or the standard link section.
 void vcmd_link_menu_lines(HTEXT menu, HVIEW v, int own);
-
-// Seam of the EPUB reader: 1 when the archive's first content document was selected. Answers 0
-// for now and records the call ("epub_open_first\n").
-int epub_open_first(HTEXT zip);
-const char* vcmd_preview_seam_calls();
-void vcmd_preview_seam_clear();

@@ -10,6 +10,7 @@
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "frame/frameseam.h"
+#include "html/webcache.h"
 #include "host/msg.h"
 #include "host/shell.h"
 #include "host/winmsg.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/code.h"
+#include "html/zipdlg.h"
 #include "base/codeconv.h"
 #include "base/codedetect.h"
 #include "base/path.h"

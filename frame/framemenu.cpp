@@ -21,7 +21,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "html/webseam.h"
+#include "html/webcache.h"
 #include "macro/mpexec.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"
@@ -327,7 +327,7 @@ Lines recent_lines(const char* eol, std::vector<uint32_t>* open) {
         std::string line = std::string(id_name(id, name)) + "\t&" + char(i < 9 ? '1' + i : ' ') + " ";
         HTEXT part = text_new();
         if (!part) break;
-        if (web_is_cached_file(path.c_str()))
+        if (web_is_cache_path(path.c_str()))
             menu_web_caption(part, path.c_str());
         else
             text_addmenupath(part, path.c_str());

@@ -24,10 +24,6 @@ HWND note(const char* name, const void* path, uint32_t n) {
 HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_exec", arg, kind), nullptr; }
 void prog_plugin_event(const void*, uint32_t) {}
 void prog_speech_setup(int) {}
-int web_open_cached(const void*, int) { return 0; }
-
-// ---- Archives (H27) ----
-int zip_open_dialog(HTEXT) { return 0; }
 
 const char* frame_seam_calls() { return seam_log().c_str(); }
 void frame_seam_clear() { seam_log().clear(); }

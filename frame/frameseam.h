@@ -29,18 +29,6 @@ void prog_plugin_event(const void* arg, uint32_t event);
 // Compiles and registers (1) or unregisters the speech program; nothing yet.
 void prog_speech_setup(int enable);
 
-// ---- Web layer ----
-// Opens a URL as its cached local page (mode 0) or downloads it (1); 0 when it does not take
-// it. No web cache yet: 0.
-int web_open_cached(const void* url, int mode);
-
-// ---- Archives (H27: the frame's loader) ----
-struct tagTEXT;
-typedef tagTEXT* HTEXT;
-// Lets the user pick an entry of the ZIP or EPUB archive the text names and replaces the text
-// by it, decoded; 0 when cancelled. There is no entry dialog yet: cancelled, 0.
-int zip_open_dialog(HTEXT t);
-
 // ---- Tests ----
 // The calls the openers above recorded since the last clear, one "name:args" line each.
 const char* frame_seam_calls();

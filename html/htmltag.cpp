@@ -7,6 +7,8 @@
 #include "base/recattr.h"
 #include "base/str.h"
 #include "html/html.h"
+#include "html/htmlview.h"
+#include "view/dizaro.h"
 #include "text/text.h"
 
 namespace {
@@ -61,10 +63,11 @@ int html_tag_is(const char* p, const char* name, int* namelen) {
     return kind;
 }
 
-int html_tag_isempty(HVIEW, const char* p) {
+int html_tag_is_empty(HVIEW v, const char* p) {
     if (!p || *p != '<') return 0;
     int n = html_tag_len(p);
     if (n >= 3 && p[n - 2] == '/') return 1;
+    if (v && text_is_xml(v->text)) return 0;
     const char* name = p + 1;
     if (strncmp(name, "basefont", 8) == 0 || strncmp(name, "isindex", 7) == 0) return 1;
     static constexpr uint32_t kEmpty[] = {90, 306, 12139, 70165, 95297, 572051, 613729, 10919273, 15791240, 26943889};

@@ -37,9 +37,60 @@ const char* html_next_option(const char* p, int flags);
 // has one, else its text). Null when there is none.
 const char* html_select_value(const char* p, int64_t* len, int flag);
 
-// The tag icon that stands for the tag (0: none) and its variant; no tag-icon strip is among the
-// resources, so every tag answers 0.
-int html_tag_icon(HVIEW v, const char* tag, int* variant);
-// "<a ...>" switches the renderer's link flag on (and, while drawing, the text colour to the
-// view's link colour), "</a>" off again; other tags change nothing. 1 when the tag acted.
-int html_tag_apply(HVIEW v, const char* tag, int selstate);
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
+
+// Kinds of tags for the HTML view's colouring, by the class of the name in the view's tag list.
+enum : uint32_t {
+    HTK_DECL = 1164636581,  // "<!", and class "s"
+    HTK_BLOCK = 3938663, HTK_BLOCK_END = 141791873,
+    HTK_CONT = 166548, HTK_CONT_END = 5995733,
+    HTK_INLINE = 446017, HTK_INLINE_END = 16056617,
+    HTK_OTHER = 15785618, HTK_OTHER_END = 568282253,
+    HTK_TD = 724, HTK_TD_END = 26069, HTK_TR = 738, HTK_TR_END = 26573,
+};
+// Operations on links and fields.
+enum : uint32_t {
+    HLO_HOVER = 822226503,  // show the address in the status popup
+    HLO_SHOW = 893379,
+    HLO_OUTPUT = 912440,    // append it to the frame's output pane
+    HLO_INSERT = 9272,      // into the result text
+    HLO_RESOLVED = 432622308,
+    HLO_OPEN = 822222048,   // view event 27876: open it
+    HLO_TYPED = 399648,
+};
+
+// The kind of the tag at p (see the HTK_ values; other names give their own identifiers).
+uint32_t html_tag_kind(const char* p, HVIEW v);
+// The drawing class 0-16 of the tag at p and its sub-kind (0, 1 or 2) into *sub.
+int html_tag_class(HVIEW v, const char* p, int* sub);
+// 1 when the text's first visible bytes are "<?xml" (any case).
+int text_is_xml(HTEXT t);
+void view_taglist_free(HVIEW v);
+// At a tag of at least three bytes whose one-letter name is a, b, i or u: switches the link
+// flag, bold, italic or underline of the draw state (and, unless measuring, the link and text
+// colours); the tag's length, 0 for no tag.
+int html_draw_inline_tag(HVIEW v, const char* tag, int measuring);
+// 1 when the text holds an "<input" of kind text.
+int html_has_text_input(HTEXT t);
+// Form fields (inputs of a kind but hidden, textarea, select, "</form>") and those typed into.
+int html_is_form_field(const char* p);
+int html_is_typed_field(const char* p);
+// The opening "a" tag that holds the position p of t (the last one on p's line before p that no
+// "</a>" follows), or null.
+const char* html_anchor_at(HTEXT t, const char* p);
+// The "src" (img, frame) or "href" (link) value of the tag at p and its length, or null.
+const char* html_tag_source(const char* p, int64_t* len);
+// Does the operation with the link or source at the logical position (-1: the cursor); 1 when
+// there was one.
+int html_link_op(HVIEW v, uint32_t op, int64_t pos, HTEXT out);
+// Enter on a form field or link, TAB and Shift+TAB between fields and links (key message 256 or
+// 260); 1 when the key was taken.
+int html_link_step(HVIEW v, uint32_t msg, int key);
+// Activates the form field or link at the logical position; 1 when something was found.
+int html_activate(HVIEW v, uint32_t op, int64_t pos);
+// The HTML view's operations (links at the cursor, typed text in fields, mouse); 1 when handled.
+int64_t html_form_op(HVIEW v, uint32_t op, int64_t arg);
+// Edits the value of the field whose tag is at tag (in t) in the "input" dialog, starting with
+// the typed string; 1.
+int html_form_edit(HTEXT t, const char* tag, const char* typed);

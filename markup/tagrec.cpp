@@ -191,7 +191,7 @@ void text_link_attrs(const char* name, HTEXT t, HTEXT attrs) {
     std::string a = recvalue(r, TAGA_ADDRESS);
     if (!a.empty()) {
         std::string target, shown;
-        if (url_is_web(a.c_str())) {
+        if (web_is_http(a.c_str())) {
             HTEXT c = web_cache_file(a.c_str());
             if (c) target = text_cstr(c);
             text_free(c);

@@ -15,13 +15,7 @@ typedef tagDIZARO* HVIEW;
 #include "pdf/pdfstr.h"
 
 // ---- Web pages (html) ----
-// The packed scheme (399904 or 14396563) when the field starts with a web address, else 0.
-uint32_t url_is_web(const void* s);
-// A new path text of the address's local cache file, or null. No cache yet: null.
-HTEXT web_cache_file(const char* address);
-// With operation 9272, appends the address of the markup link at the physical position to
-// out; 1 when there is one. No HTML view yet: 0.
-int html_link_at_op(HVIEW v, uint32_t op, int64_t phys, HTEXT out);
+#include "html/webcache.h"  // web_is_http, web_cache_file
 
 // ---- Outline (search) ----
 #include "search/headrule.h"  // outline_headrule_form

@@ -60,7 +60,7 @@ bool next_token(const std::string& s, size_t whole, bool tex, size_t& i, size_t&
         if (!tex && *c == '<') {
             int n = html_tag_len(c);
             len = n > 0 ? size_t(n) : whole - i;
-            kind = c[1] == '/' ? CLOSES : (c[1] == '!' || c[1] == '?' || html_tag_isempty(nullptr, c)) ? NEUTRAL : OPENS;
+            kind = c[1] == '/' ? CLOSES : (c[1] == '!' || c[1] == '?' || html_tag_is_empty(nullptr, c)) ? NEUTRAL : OPENS;
             return true;
         }
         i += size_t(std::max(1, text_chrlen(c)));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "pdf/printset.h"
+#include "html/htmlview.h"
 #include "search/grep.h"
 #include "search/matchcount.h"
 #include "search/ovw.h"
@@ -396,7 +397,10 @@ int64_t view_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int)
     if (!taken && w->view == v && uint32_t(v->kind) != VIEW_KIND_NOHOOKS)
         taken = win_hooks_run(win_hooks_process(), w, msg, wparam, lparam, &r);
     if (msg == WM_DESTROY) {
-        if (w->view) on_destroy(w, w->view);
+        if (w->view) {
+            view_taglist_free(w->view);
+            on_destroy(w, w->view);
+        }
         return 0;
     }
     // A hook may have destroyed the window.

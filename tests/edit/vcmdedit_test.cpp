@@ -2,10 +2,14 @@
 // each does to the text, the caret and the selection; Enter and Tab by the kind of view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "base/datetime.h"
+#include "html/webcache.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmdedit.h"
@@ -247,9 +251,17 @@ TEST_F(EditCmdTest, EnterAndTabByTheKindOfView) {
     const size_t opened = pf::headless()->opened().size();
     vcmd_exec(r, 9077382);
     EXPECT_EQ(pf::headless()->opened().size(), opened);
+    // The link's page is in the web cache: it opens from there, nothing is fetched.
+    if (HTEXT f = web_cache_file("http://a.example/x")) {
+        const std::string p = text_cstr(f);
+        text_free(f);
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+        std::ofstream(p) << "page";
+    }
     go(r, 6);
     vcmd_exec(r, 9077382);
-    EXPECT_EQ(pf::headless()->opened().size(), opened + 1);
+    EXPECT_EQ(pf::headless()->opened().size(), opened);
+    EXPECT_EQ(web_active_downloads(), 0);
     EXPECT_EQ(text_of(r->text), "ab http://a.example/x");
 
     // Multi-line input: TAB goes in on every selected line at the caret's column.

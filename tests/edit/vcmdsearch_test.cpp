@@ -23,6 +23,7 @@
 #include "edit/viewinfo.h"
 #include "host/msg.h"
 #include "host/wnd.h"
+#include "html/webcache.h"
 #include "markup/synhl.h"
 #include "markup/synrule.h"
 #include "markup/tagrec.h"
@@ -204,14 +205,23 @@ TEST_F(SearchCommandTest, WebDialogsHandTheirTextOn) {
             },
             20);
     };
+    // Both pages are in the cache already, so each opens its cache file and nothing is fetched.
+    auto cached = [](const char* address) {
+        HTEXT f = web_cache_file(address);
+        EXPECT_NE(f, nullptr) << address;
+        std::string p = f ? text_cstr(f) : "";
+        text_free(f);
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+        std::ofstream(p) << "page";
+    };
+    cached("https://www.google.com/search?q=words+here");
+    cached("http://example.com/page");
     type_and_ok("words here");
     run(v, VCMD_WEB_SEARCH);
-    EXPECT_EQ(std::string(link_seam_calls()), "web_search:words here\n");
-    link_seam_clear();
+    EXPECT_EQ(web_active_downloads(), 0);
     type_and_ok("http://example.com/page#part");
-    run(v, VCMD_TEXT_BROWSE);
-    EXPECT_EQ(std::string(link_seam_calls()), "web_cache_path:http://example.com/page\n");  // the fragment cut
-    link_seam_clear();
+    run(v, VCMD_TEXT_BROWSE);  // the fragment cut
+    EXPECT_EQ(web_active_downloads(), 0);
     choose(DLG_CANCEL);
     run(v, VCMD_WEB_SEARCH);
     EXPECT_EQ(std::string(link_seam_calls()), "");

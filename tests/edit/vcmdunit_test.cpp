@@ -5,11 +5,15 @@
 // value's replacement text and the sideways scroll limit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "edit/caret.h"
+#include "html/webcache.h"
 #include "edit/caretrect.h"
 #include "edit/newline.h"
 #include "edit/scrollbar.h"
@@ -248,13 +252,20 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorAreRecordedNotOpened) {
         const char* calls;
     };
     const Case cases[] = {
-        {"a URL by its kind goes to the platform", "see http://a.example/x now\n", 6, 0, ""},
+        {"a URL by its kind opens its cached page", "see http://a.example/x now\n", 6, 0, ""},
         {"the browser command", "see http://a.example/x now\n", 6, VCMD_OPENIE, "browser:http://a.example/x\n"},
         {"the mailer", "to: ann@example.com\n", 6, VCMD_MAIL_LINK, "cmdline:@mailer -addadr(\"ann@example.com\")\n"},
         {"no link: nothing", "plain words\n", 2, 0, ""},
         {"the address as the link finder ends it", "to: a\"b@example.com\n", 7, VCMD_MAIL_LINK,
          "cmdline:@mailer -addadr(\"b@example.com\")\n"},
     };
+    // The page is in the cache already: nothing is fetched.
+    if (HTEXT f = web_cache_file("http://a.example/x")) {
+        const std::string p = text_cstr(f);
+        text_free(f);
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+        std::ofstream(p) << "page";
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         link_seam_clear();
@@ -263,8 +274,8 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorAreRecordedNotOpened) {
         vcmd_open_link(v, c.command);
         EXPECT_STREQ(link_seam_calls(), c.calls);
     }
-    ASSERT_EQ(pf::headless()->opened().size(), 1u);
-    EXPECT_EQ(pf::headless()->opened()[0], "http://a.example/x");
+    EXPECT_EQ(web_active_downloads(), 0);
+    EXPECT_TRUE(pf::headless()->opened().empty());
     EXPECT_EQ(vcmd_mail_address_safe("a@b.c", 5), 1);
     for (const char* bad : {"a\"@b", "a)@b", "a\n@b", "a\r@b"}) EXPECT_EQ(vcmd_mail_address_safe(bad, 4), 0) << bad;
     EXPECT_EQ(vcmd_mail_address_safe(nullptr, 3), 0);

@@ -133,7 +133,6 @@ TEST_F(PreviewTest, ImageShownBelowTheLimitNoteFromIt) {
 
 TEST_F(PreviewTest, NotesByKind) {
     HVIEW v = doc("old\n");
-    vcmd_preview_seam_clear();
     struct Case { const char* name; const char* bytes; const char* note; } cases[] = {
         {"a.pdf", "%PDF-1.4\n", ".（Pdfファイル）\n"},
         {"a.exe", "MZ\x90", ".（バイナリファイル）\n"},
@@ -145,12 +144,10 @@ TEST_F(PreviewTest, NotesByKind) {
         vcmd_file_preview(v, write(c.name, c.bytes).c_str());
         EXPECT_EQ(shown(v), sj(c.note)) << c.name;
     }
-    EXPECT_STREQ(vcmd_preview_seam_calls(), "");
 }
 
 TEST_F(PreviewTest, EpubListsEntriesAndAsksForTheFirstDocument) {
     HVIEW v = doc("old\n");
-    vcmd_preview_seam_clear();
     write("mimetype", "application/epub+zip");
     std::string zipcmd = "cd '" + dir.string() + "' && zip -q -X b.epub mimetype";
     ASSERT_EQ(std::system(zipcmd.c_str()), 0);
@@ -159,9 +156,8 @@ TEST_F(PreviewTest, EpubListsEntriesAndAsksForTheFirstDocument) {
     const std::string note = sj(".（Epubファイル）\n");
     ASSERT_EQ(s.substr(0, note.size()), note);
     EXPECT_EQ(s.substr(note.size(), 9), "mimetype\t");
-    // Until the reader lands there is no first document, so no body note.
+    // A package without a container names no first document, so no body note.
     EXPECT_EQ(s.find(sj(".（本文）")), std::string::npos);
-    EXPECT_STREQ(vcmd_preview_seam_calls(), "epub_open_first\n");
 }
 
 TEST_F(PreviewTest, ZipListsTheNamesUnzipGives) {

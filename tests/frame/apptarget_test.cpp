@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/base/tmphome.h"
+#include "html/webcache.h"
 #include "base/path.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
@@ -92,6 +93,15 @@ TEST_F(AppTargetTest, AProgramIsOpenedOnlyWhenTheUserSaysYes) {
 }
 
 TEST_F(AppTargetTest, TargetsByKind) {
+    // The page is in the cache already, so opening it fetches nothing.
+    std::string cached;
+    if (HTEXT f = web_cache_file("https://example.jp/a")) {
+        cached = text_cstr(f);
+        text_free(f);
+    }
+    ASSERT_FALSE(cached.empty());
+    std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
+    std::ofstream(cached) << "page";
     struct Case {
         const char* name;
         std::string what;
@@ -104,7 +114,7 @@ TEST_F(AppTargetTest, TargetsByKind) {
         {"an image opens inside", at("pic.png"), APPT_FNAME, 1, "frame_open_kind:" + at("pic.png") + ",0\n", ""},
         {"a text file opens inside", at("note.txt"), APPT_FNAME, 1, "frame_open_kind:" + at("note.txt") + ",0\n", ""},
         {"a non-text file goes to the platform", at("doc.pdf"), APPT_FNAME, 1, "", "doc.pdf"},
-        {"a web address", "https://example.jp/a", APPT_URL, 1, "", "https://example.jp/a"},
+        {"a cached web page opens inside, not on the platform", "https://example.jp/a", APPT_URL, 1, "", ""},
         {"a mail command", "mailto:ann@example.jp", APPT_MAIL, 1, "", "ann@example.jp"},
         {"any other kind", "x", 4711, 0, "", ""},
         {"a quote cannot end the file word", "a\" @zz9 \"b", APPT_FNAME, 0, "", ""},

@@ -73,8 +73,8 @@ TEST_F(HtmlTagTest, EmptyElements) {
         {"<p>", 0},        {"<brx>", 0},        {"</br>", 0},        {"<div>", 0},         {"<span a=\"/\">", 0},
         {"<area", 1},      {"x", 0},            {"", 0},
     };
-    for (auto [tag, want] : cases) EXPECT_EQ(html_tag_isempty(nullptr, tag), want) << tag;
-    EXPECT_EQ(html_tag_isempty(nullptr, nullptr), 0);
+    for (auto [tag, want] : cases) EXPECT_EQ(html_tag_is_empty(nullptr, tag), want) << tag;
+    EXPECT_EQ(html_tag_is_empty(nullptr, nullptr), 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/id.h"
+#include "html/webcache.h"
+#include "text/textstr.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "markup/tagopt.h"
@@ -239,7 +241,10 @@ TEST_F(TagRecTest, BackQuotedImageLinkTakesItsAttributes) {
     texts.push_back(a2);
     EXPECT_EQ(rec(web, 0, a2).kind, TAG_FILELINK);
     EXPECT_EQ(field(a2, TAGA_NAME), "http://x.jp/a.png");
-    EXPECT_EQ(field(a2, TAGA_TARGET), "(none)");  // no cached copy
+    HTEXT cached = web_cache_file("http://x.jp/a.png");  // where the page's download puts it
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(field(a2, TAGA_TARGET), text_string(cached));
+    text_free(cached);
 }
 
 TEST_F(TagRecTest, ScanPairsTagsAlongALine) {

@@ -1,0 +1,91 @@
+// HTML views: tag kinds and drawing classes, stepping between links and fields with TAB, Enter
+// on a link, and a field's value edited in the "input" dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "edit/editfixture.h"
+#include "host/focus.h"
+#include "html/htmltag.h"
+#include "html/htmlview.h"
+#include "platform/headless.h"
+#include "text/textstr.h"
+#include "ui/dlg.h"
+#include "ui/statmsg.h"
+
+namespace {
+
+class HtmlForm : public edittest::EditTest {
+protected:
+    HVIEW page(const std::string& html) {
+        HVIEW v = edit_view(html, 0, false);
+        v->htmlrender = 1;
+        return v;
+    }
+};
+
+TEST_F(HtmlForm, KindsAndClasses) {
+    struct {
+        const char* tag;
+        int cls, sub;
+    } cases[] = {
+        {"<div>", 1, 0},  {"</div>", 2, 0},  {"<br>", 3, 0},      {"<table>", 4, 0}, {"</form>", 5, 0},
+        {"<span>", 6, 0}, {"</span>", 7, 0}, {"<li>", 8, 0},      {"</dd>", 9, 0},   {"<p>", 10, 0},
+        {"</p>", 11, 0},  {"<!-- c -->", 12, 0}, {"<img src=x>", 12, 0}, {"<td>", 13, 1}, {"</th>", 14, 2},
+        {"<tr>", 15, 1},  {"</tr>", 16, 2},
+    };
+    HVIEW v = page("x");
+    for (auto& c : cases) {
+        int sub = -1;
+        EXPECT_EQ(html_tag_class(v, c.tag, &sub), c.cls) << c.tag;
+        EXPECT_EQ(sub, c.sub) << c.tag;
+    }
+    ASSERT_NE(v->taglist, nullptr);  // built on first use
+    view_taglist_free(v);
+    EXPECT_EQ(v->taglist, nullptr);
+    HVIEW x = page("<?xml version=\"1.0\"?><r><br></r>");
+    EXPECT_EQ(html_tag_is_empty(x, "<br>"), 0);  // XML: only "/>" closes
+    EXPECT_EQ(html_tag_is_empty(x, "<br/>"), 1);
+    EXPECT_EQ(html_tag_is_empty(v, "<br>"), 1);
+}
+
+TEST_F(HtmlForm, TabStepsThroughFieldsAndLinks) {
+    HVIEW v = page("<p><a href=\"u1\">one</a> <input type=hidden name=h> <input name=q value=\"\"> <a href=\"u2\">two</a></p>\r\n");
+    HTEXT t = v->text;
+    const std::string s = text_string(t);
+    text_setcur(t, 0);
+    ASSERT_EQ(html_link_step(v, 256, 9), 1);
+    EXPECT_EQ(text_getcur(t), int64_t(s.find("one")));
+    ASSERT_EQ(html_link_step(v, 256, 9), 1);
+    EXPECT_EQ(text_getcur(t), int64_t(s.find("<input name=q")));  // the hidden input is skipped
+    ASSERT_EQ(html_link_step(v, 256, 9), 1);
+    EXPECT_EQ(text_getcur(t), int64_t(s.find("two")));
+    const int64_t last = text_getcur(t);
+    ASSERT_EQ(html_link_step(v, 256, 9), 1);
+    EXPECT_EQ(text_getcur(t), last);
+    EXPECT_EQ(html_link_step(v, 256, 65), 0);  // other keys are not taken
+    // The link at the cursor, as the operations see it.
+    HTEXT out = text_new();
+    EXPECT_EQ(html_link_op(v, 9272, -1, out), 1);
+    EXPECT_EQ(text_string(out), "u2");
+    text_free(out);
+}
+
+TEST_F(HtmlForm, TypedTextEditsTheValueThroughTheDialog) {
+    HVIEW v = page("<form><input name=q value=\"old\"></form>\r\n");
+    HTEXT t = v->text;
+    text_setcur(t, int64_t(std::string("<form>").size()));
+    pf::headless()->modalStep(
+        [] {
+            HWND f = GetFocus();
+            ASSERT_TRUE(f && f->view && f->view->text);
+            EXPECT_EQ(text_string(f->view->text), "a&b");
+            dlg_end_modal(dlg_modal_owner(), DLG_OK);
+        },
+        20);
+    char* typed = strdup("a&b");
+    EXPECT_EQ(html_form_op(v, 399648, reinterpret_cast<int64_t>(typed)), 1);
+    EXPECT_NE(text_string(t).find("value=\"a&amp;b\""), std::string::npos) << text_string(t);
+}
+
+}  // namespace

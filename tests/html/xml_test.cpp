@@ -1,0 +1,199 @@
+// XML lines and the EPUB reader: the line form against Python's xml.etree, the lookups, and the
+// first document of packages built at test time against a zipfile/etree model.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/code.h"
+#include "base/codeconv.h"
+#include "base/mem.h"
+#include "base/recfield.h"
+#include "html/doctype.h"
+#include "html/xml.h"
+#include "html/zip.h"
+#include "tests/html/ziptest.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "text/textstr.h"
+
+using namespace ziptest;
+
+namespace {
+
+using XmlTest = TempDirTest;
+
+std::string pretty(const std::string& in) {
+    HTEXT t = text_of(in);
+    xml_pretty(t);
+    std::string s = text_string(t);
+    text_free(t);
+    return s;
+}
+
+TEST_F(XmlTest, PrettyLines) {
+    struct {
+        const char* in;
+        const char* want;
+    } cases[] = {
+        // An element on three lines joins onto one; a self-closed tag opens nothing.
+        {"<a>\n<b>\nx\n</b>\n<c/>\n</a>", "<a>\r\n\t<b>x</b>\r\n\t<c/>\r\n</a>\r\n"},
+        // Text after a closing tag stays unless it is blank; the blanks around a run go.
+        {"<p>a <b>b</b> c</p>", "<p>\r\n\ta\r\n\t<b>b</b>\r\n\tc\r\n</p>\r\n"},
+        // Quotes hide ">" only inside a tag; a quote in text does not swallow the next tag.
+        {"<a t=\"x>y\">it's \"q</a><d/>", "<a t=\"x>y\">it's \"q</a>\r\n<d/>\r\n"},
+        // Declarations, comments and empty elements; a tag broken over lines is one line.
+        {"<?xml version=\"1.0\"?>\n<!-- a > b -->\n<r\n k=\"1\"><e></e></r>",
+         "<?xml version=\"1.0\"?>\r\n<!-- a > b -->\r\n<r k=\"1\">\r\n\t<e></e>\r\n</r>\r\n"},
+        {"", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(pretty(c.in), c.want) << c.in;
+}
+
+TEST_F(XmlTest, DetectionConvertsOnlyUtf8) {
+    struct {
+        std::string in;
+        int want;
+        std::string content;
+    } cases[] = {
+        {"\xEF\xBB\xBF<r>\xE8\xA1\xA8</r>", 1, "<r>\x95\x5C</r>"},  // a mark: UTF-8
+        {"<?xml version=\"1.0\"?><r>\xE8\xA1\xA8</r>", 1, "<?xml version=\"1.0\"?><r>\x95\x5C</r>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>", 1, "<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>"},
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x95\x5C</r>", 0,
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x95\x5C</r>"},
+        {"<r>plain</r>", 0, "<r>plain</r>"},
+    };
+    for (auto& c : cases) {
+        HTEXT t = text_of(c.in);
+        EXPECT_EQ(xml_text_detect(t), c.want) << c.in;
+        EXPECT_EQ(text_string(t), c.content) << c.in;
+        text_free(t);
+    }
+}
+
+TEST_F(XmlTest, LookupsFindChildrenAndAttributes) {
+    HTEXT t = text_of(
+        "<package><metadata><dc:title>T</dc:title></metadata>"
+        "<manifest><item id=\"a\" href=\"a.xhtml\"/><item id=\"ncx\" href=\"toc.ncx\"/></manifest></package>");
+    xml_pretty(t);
+    text_rewind(t);
+    EXPECT_EQ(xml_line_is_open(t), 1);
+    ASSERT_EQ(xml_find_child(t, "MANIFEST"), 1);
+    EXPECT_EQ(xml_line_depth(t), 1);
+    EXPECT_EQ(xml_find_child(t, "metadata"), 0);  // not a child of manifest
+    HTEXT rec = text_new();
+    ASSERT_EQ(xml_get_element(t, "item", rec), 1);
+    EXPECT_EQ(text_string(rec).substr(0, 8), "<item>\r\n");
+    char* id = rec_getdupbyname(rec, "id");
+    EXPECT_STREQ(id, "a");
+    mem_free(id);
+    EXPECT_EQ(xml_get_element(t, "spine", rec), 0);
+    EXPECT_EQ(text_len(rec), 0);
+    text_free(rec);
+    text_free(t);
+}
+
+// The line form keeps the tree: Python parses both and compares them with blanks collapsed.
+TEST_F(XmlTest, LinesParseToTheOriginalTree) {
+    const char* mime = "/usr/share/mime/packages/freedesktop.org.xml";
+    if (!fs::exists(mime)) GTEST_SKIP() << "no shared-mime-info database";
+    HTEXT t = text_of(read_file(mime));
+    ASSERT_EQ(xml_text_detect(t), 1);
+    xml_pretty(t);
+    // Back to UTF-8 for the parser.
+    HTEXT u = code_encode(text_string(t).data(), text_len(t), CODE_UTF, 0);
+    ASSERT_NE(u, nullptr);
+    write_file(dir / "lines.xml", text_string(u));
+    text_free(u);
+    text_free(t);
+    const std::string py =
+        "import sys, xml.etree.ElementTree as E\n"
+        "def n(e):\n"
+        "  w=lambda s: ' '.join((s or '').split())\n"
+        "  return (e.tag, sorted(e.attrib.items()), w(e.text), w(e.tail), [n(c) for c in e])\n"
+        "a=n(E.parse(sys.argv[1]).getroot()); b=n(E.parse(sys.argv[2]).getroot())\n"
+        "print('same' if a==b else 'differ')\n";
+    write_file(dir / "cmp.py", py);
+    Result r = sh("python3 '" + (dir / "cmp.py").string() + "' '" + mime + "' '" +
+                  (dir / "lines.xml").string() + "'");
+    EXPECT_EQ(r.out, "same\n");
+}
+
+// Builds an EPUB with zipfile; the model reads it back with zipfile and etree.
+const char kMakeEpub[] = R"PY(
+import sys, zipfile
+out, version, order = sys.argv[1], sys.argv[2], sys.argv[3]
+opf = '''<?xml version="1.0" encoding="UTF-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" version="%s" unique-identifier="id">
+ <metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>試験</dc:title>
+  <dc:identifier id="id">urn:uuid:1</dc:identifier><dc:language>ja</dc:language></metadata>
+ <manifest>
+  <item id="c1" href="text/ch1.xhtml" media-type="application/xhtml+xml"/>
+  <item id="c2" href="text/ch2.xhtml" media-type="application/xhtml+xml"/>
+  <item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>
+ </manifest>
+ <spine toc="ncx"><itemref idref="c1"/><itemref idref="c2"/></spine>
+</package>''' % version
+ncx = '''<?xml version="1.0" encoding="UTF-8"?>
+<ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" version="2005-1">
+ <head/><docTitle><text>試験</text></docTitle>
+ <navMap>
+  <navPoint id="n2" playOrder="%s"><navLabel><text>第二章</text></navLabel><content src="text/ch2.xhtml#s"/></navPoint>
+  <navPoint id="n1" playOrder="%s"><navLabel><text>第一章</text></navLabel><content src="text/ch1.xhtml"/></navPoint>
+ </navMap>
+</ncx>''' % (order, '9' if order == '1' else '1')
+ch = '<?xml version="1.0" encoding="UTF-8"?><html xmlns="http://www.w3.org/1999/xhtml"><head><title>%s</title></head><body><p>%s</p></body></html>'
+z = zipfile.ZipFile(out, 'w')
+z.writestr(zipfile.ZipInfo('mimetype'), 'application/epub+zip')
+z.writestr('META-INF/container.xml', '''<?xml version="1.0"?>
+<container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
+<rootfiles><rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/></rootfiles></container>''')
+z.writestr('OEBPS/content.opf', opf)
+z.writestr('OEBPS/toc.ncx', ncx)
+z.writestr('OEBPS/text/ch1.xhtml', ch % ('一', '本文一'), zipfile.ZIP_DEFLATED)
+z.writestr('OEBPS/text/ch2.xhtml', ch % ('二', '本文二'), zipfile.ZIP_DEFLATED)
+z.close()
+# The model: the content of the navPoint with playOrder 1, without its fragment.
+import xml.etree.ElementTree as E, posixpath
+z = zipfile.ZipFile(out)
+c = E.fromstring(z.read('META-INF/container.xml'))
+opfp = c.find('.//{*}rootfile').get('full-path')
+p = E.fromstring(z.read(opfp))
+href = [i.get('href') for i in p.find('{*}manifest') if i.get('id') == 'ncx'][0]
+ncxp = posixpath.join(posixpath.dirname(opfp), href)
+n = E.fromstring(z.read(ncxp))
+for np in n.find('{*}navMap'):
+    if np.get('playOrder') == '1':
+        print(posixpath.join(posixpath.dirname(ncxp), np.find('{*}content').get('src')).split('#')[0]); break
+else:
+    print('-')
+)PY";
+
+TEST_F(XmlTest, EpubFirstDocumentMatchesTheModel) {
+    write_file(dir / "make.py", kMakeEpub);
+    for (auto [version, order] : {std::pair{"2.0", "1"}, {"3.0", "2"}, {"2.0", "5"}}) {
+        const std::string epub = (dir / "b.epub").string();
+        Result r = sh("python3 '" + (dir / "make.py").string() + "' '" + epub + "' " + version + " " + order);
+        ASSERT_EQ(r.rc, 0);
+        const std::string want = r.out.substr(0, r.out.size() - 1);
+        HTEXT zip = zip_open_file(epub.c_str());
+        ASSERT_NE(zip, nullptr);
+        const int ok = epub_open_first(zip);
+        EXPECT_EQ(ok, want != "-") << version << " " << order;
+        HTEXT list = zip_entrylist(zip);
+        int64_t n = 0;
+        const char* line = text_fieldptr(list, &n);
+        if (ok) EXPECT_EQ(std::string(line, size_t(n)), want);
+        else EXPECT_EQ(text_getcur(list), 0);  // rewound
+        text_free(zip);
+    }
+}
+
+TEST_F(XmlTest, EpubWithoutAContainerOpensNothing) {
+    HTEXT zip = zip_new();
+    EXPECT_EQ(epub_open_first(zip), 0);
+    zip_add_entry(zip, nullptr, "<container/>", "META-INF/container.xml", nullptr);
+    EXPECT_EQ(epub_open_first(zip), 0);
+    text_free(zip);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Markdown to HTML pages: the block and inline rules as data cases, the pages with their table of
+// contents and footnotes, the page files written only when they changed and left alone when
+// edited, and the PlantUML address decoded by Python.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "base/mem.h"
+#include "base/recfield.h"
+#include "cp932.h"
+#include "edit/editfixture.h"
+#include "markdown/mdblock.h"
+#include "markdown/mdhtml.h"
+#include "markdown/mdpage.h"
+#include "text/linetab.h"
+#include "text/textstr.h"
+#include "text/tobj.h"
+#include "ui/msgbox.h"
+#include "ui/window.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testcp932::from_utf8;
+using testcp932::to_utf8;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string no_cr(const std::string& s) {
+    std::string o;
+    for (char c : s)
+        if (c != '\r') o += c;
+    return o;
+}
+
+class MdHtml : public edittest::EditTest {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        EditTest::SetUp();
+        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-mdhtml-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
+        dir = tmpl;
+        win_trace_clear();
+    }
+    void TearDown() override {
+        EditTest::TearDown();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // A Markdown view on the lines (UTF-8, \n) named dir/name.
+    HVIEW md(const std::string& u8, int dialect = 2, const char* name = "a.md") {
+        std::string crlf;
+        for (char c : from_utf8(u8)) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        HVIEW v = edit_view(crlf, 0, false);
+        v->text->dockind = 14;
+        v->text->mddialect = uint32_t(dialect);
+        v->text->notypeauto = 1;
+        tobj_setstr(v->text, TP_NAME, (dir / name).string().c_str());
+        text_linetabinit(v->text);
+        return v;
+    }
+    // The page body (what stands inside the content division), LF line ends, UTF-8.
+    std::string body(HVIEW v, uint32_t flags = 0) {
+        HTEXT page = md_to_html(v, flags, nullptr);
+        EXPECT_NE(page, nullptr);
+        if (!page) return {};
+        std::string s = to_utf8(no_cr(text_string(page)));
+        text_free(page);
+        const std::string open = "<a name=\"toc-top\"></a>\n";
+        size_t a = s.find(open), b = s.rfind("</div>\n</body>");
+        if (a == std::string::npos || b == std::string::npos) return s;
+        a += open.size();
+        return s.substr(a, b - a);
+    }
+};
+
+TEST_F(MdHtml, BlocksAndInlines) {
+    struct {
+        const char* md;
+        int dialect;
+        const char* want;
+    } cases[] = {
+        {"a\nb\n", 2, "<p>a<br>\nb\n</p>\n"},  // the last line's "<br>" goes again before "</p>"
+        {"a\nb\n", 1, "<p>a\nb\n</p>\n"},
+        {"# T\n", 2, "<a name=\"toc-1\"></a><h1>T</h1>\n"},
+        {"x\n\n---\n", 2, "<p>x\n</p><hr>\n"},  // "---" after a blank line is a rule
+        {"1. a\n    - b\n", 2, "<ol><li>a\n<ul><li>b\n</ul></ol>\n"},
+        {"- a\n\n- b\n", 2, "<ul><li><p>a\n</p><li><p>b\n</p></ul>\n"},
+        {"a   b\tc\n", 2, "<p>a &nbsp;&nbsp;b &nbsp;&nbsp;&nbsp;c\n</p>\n"},
+        {"`a<b` & <i>x</i>\n", 2, "<p><code>a&lt;b</code> &amp; <i>x</i>\n</p>\n"},
+        {"**s** *e*\n", 2, "<p><strong>s</strong> <em>e</em>\n</p>\n"},
+        {"```\na<b\n```\n", 2, "<pre>a&lt;b\n</pre>\n"},
+        {"> q\n", 2, "<blockquote><p>q\n</p></blockquote>\n"},
+        {"![a\"t](i.png \"T\")\n", 2, "<p><img src=\"i.png\" title=\"T\" alt=\"a&quot;t\">\n</p>\n"},
+    };
+    for (auto& c : cases) {
+        HVIEW v = md(c.md, c.dialect);
+        EXPECT_EQ(body(v), c.want) << c.md;
+    }
+}
+
+TEST_F(MdHtml, TablesAlignAndHeadlessRows) {
+    HVIEW v = md("|a|b|c|\n|:-|:-:|-:|\n|1|2|3|\n");
+    EXPECT_EQ(body(v),
+              "<table class=\"markdown\"><thead><th class=\"row\" align=\"left\">a<th class=\"row\" "
+              "align=\"center\">b<th class=\"row\" align=\"right\">c<tr>\n</thead><tbody>\n<td class=\"clm1\" "
+              "align=\"left\">1<td class=\"clm2\" align=\"center\">2<td class=\"clm3\" "
+              "align=\"right\">3<tr>\n</tbody></table>\n");
+    // Dialect 2: a first row of blanks and bars is no head, and it is not written.
+    HVIEW h = md("| |\n|-|\n|a|\n");
+    EXPECT_EQ(body(h), "<table class=\"markdown\"><tbody>\n<td class=\"clm1\">a<tr>\n</tbody></table>\n");
+}
+
+// The plan's check: a table of contents over levels 1-3, a table, a footnote and two headings.
+TEST_F(MdHtml, PageWithTocTableAndFootnote) {
+    HVIEW v = md("[toc]: 1-3\n\n# One\n\ntext[^1]\n\n|a|b|\n|-|-|\n|1|2|\n\n## Two\n\n[^1]: the note\n");
+    const std::string s = body(v, MDH_EMBED_CSS);
+    EXPECT_NE(s.find("<table class=\"markdown\">"), std::string::npos) << s;
+    EXPECT_NE(s.find("<a href=\"#fn:1\" rel=\"footnote\">1</a>"), std::string::npos) << s;
+    EXPECT_NE(s.find("<li id=\"fn:1\">"), std::string::npos) << s;
+    const size_t toc = s.find("<div class=\"toc\">");
+    ASSERT_NE(toc, std::string::npos) << s;
+    for (const char* a : {"toc-1", "toc-1-1"}) {
+        EXPECT_NE(s.find(std::string("<a href=\"#") + a + "\">"), std::string::npos) << a << "\n" << s;
+        EXPECT_NE(s.find(std::string("<a name=\"") + a + "\"></a>"), std::string::npos) << a << "\n" << s;
+    }
+}
+
+TEST_F(MdHtml, SecondWriteWritesNothingAndEditedPagesStay) {
+    HVIEW v = md("# T\n\nbody\n");
+    HTEXT p = md_to_html(v, 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    text_free(p);
+    const fs::path page = dir / "a.md.html";
+    ASSERT_TRUE(fs::exists(page));
+    const std::string first = slurp(page);
+    EXPECT_NE(first.find("<meta http-equiv=\"zavu-output-date\""), std::string::npos);
+    win_trace_clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    p = md_to_html(v, 0, nullptr);
+    text_free(p);
+    EXPECT_EQ(slurp(page), first);  // the date line would differ
+    EXPECT_NE(win_trace_contents().find(from_utf8("更新なし: ")), std::string::npos);
+    // Touched 4 s after its date: the preview leaves it alone, file output asks.
+    fs::last_write_time(page, fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    HTEXT res = text_new();
+    p = md_to_html(v, 2 << MDH_MODE_SHIFT, res);
+    text_free(p);
+    EXPECT_EQ(rec_getint(res, MDR_LEFT_ALONE), 1);
+    text_free(res);
+    std::vector<std::string> asked;
+    msgbox_capture(&asked);
+    p = md_to_html(v, 0, nullptr);
+    msgbox_capture(nullptr);
+    EXPECT_EQ(p, nullptr);  // declined
+    text_free(p);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(slurp(page), first);
+}
+
+TEST_F(MdHtml, PlantUmlAddressDecodesToTheBlock) {
+    HVIEW v = md("```plantuml\nA -> B: 日本\n```\n");
+    const std::string s = body(v);
+    const std::string key = "/plantuml/png/";
+    const size_t at = s.find(key);
+    ASSERT_NE(at, std::string::npos) << s;
+    const std::string code = s.substr(at + key.size(), s.find('"', at) - at - key.size());
+    const std::string py =
+        "import sys,zlib\n"
+        "a='0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_'\n"
+        "s=sys.argv[1]; bits=''.join(format(a.index(c),'06b') for c in s)\n"
+        "b=bytes(int(bits[i:i+8],2) for i in range(0,len(bits)-7,8))\n"
+        "d=zlib.decompressobj(-15); sys.stdout.write(d.decompress(b).decode('utf-8'))\n";
+    std::ofstream(dir / "dec.py") << py;
+    FILE* f = popen(("python3 '" + (dir / "dec.py").string() + "' '" + code + "'").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[256]{};
+    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    pclose(f);
+    EXPECT_EQ(std::string(buf, n), "A -> B: 日本\n");
+}
+
+TEST_F(MdHtml, PlantUmlEncoding) {
+    char* e = md_plantuml_encode("\x00\x01\xFF", 3);
+    EXPECT_STREQ(e, "007_");
+    mem_free(e);
+    e = md_plantuml_encode("a", 1);
+    EXPECT_STREQ(e, "OG00");
+    mem_free(e);
+}
+
+TEST_F(MdHtml, SplitPagesShareTheHeaderAndMenu) {
+    HVIEW v = md("[html-split]: h2\n\nhead\n\n## A\n\na\n\n## B\n\nb\n");
+    HTEXT res = text_new();
+    HTEXT p = md_to_html(v, 2 << MDH_MODE_SHIFT, res);
+    ASSERT_NE(p, nullptr);
+    text_free(p);
+    EXPECT_EQ(rec_getint(res, MDR_SPLIT), 1);
+    char* n1 = rec_getdup(res, MDR_NAME + 1);
+    ASSERT_NE(n1, nullptr);
+    EXPECT_EQ(fs::path(n1).filename(), "page2.html");
+    const std::string second = to_utf8(no_cr(slurp(n1)));
+    std::free(n1);
+    text_free(res);
+    EXPECT_NE(second.find("head"), std::string::npos) << second;
+    EXPECT_NE(second.find("<div class=\"menu\">"), std::string::npos) << second;
+    EXPECT_NE(second.find("class=\"menu-cur\">B</a>"), std::string::npos) << second;
+}
+
+}  // namespace
