@@ -359,10 +359,11 @@ const char* html_tag_source(const char* p, int64_t* len) {
 int html_link_op(HVIEW v, uint32_t op, int64_t pos, HTEXT out) {
     if (!v || !v->text) return 0;
     HTEXT t = v->text;
+    // pos is physical: it is read before the gap moves.
+    const int64_t at = pos >= 0 ? text_logpos(t, pos) : text_getcur(t);
     text_gaptocur(t);
     const char* base = text_contigat(t, 0);
     if (!base) return 0;
-    const int64_t at = pos >= 0 ? text_logpos(t, pos) : text_getcur(t);
     if (at < 0 || at > text_len(t)) return 0;
     const char* p = base + at;
     int64_t n = 0;

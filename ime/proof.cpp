@@ -160,7 +160,7 @@ int proof_match(const char* subject, uint32_t ch, const char* pattern, int optio
     const char* s = subject;
     uint32_t last = 0;
     while (!pattern_ends(p)) {
-        if (!*s) return 0;
+        if (!*s || *s == '\r' || *s == '\n') return 0;  // a match stays on its line
         last = *p == '[' ? 0 : proof_getc(p, exact);
         if (!element_accepts(&p, proof_getc(s, exact), options)) return 0;
         s += clen(s);
@@ -332,7 +332,7 @@ HTEXT proof_run(HTEXT t, const void* list) {
         int sugglen = 0;
         for (int i = 0; i < nr; i++) {
             PROOFRULE& r = rs[i];
-            if (r.kind & (PROOF_SENTENCE | PROOF_CLAUSE)) continue;
+            if ((r.kind & (PROOF_SENTENCE | PROOF_CLAUSE)) || r.limit > 0) continue;  // a length limit is no form
             text_free(r.expansion);
             r.expansion = nullptr;
             const int opt = match_options(r);

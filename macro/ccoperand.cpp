@@ -343,7 +343,7 @@ int cc_member_access(int first, int last, CCTYPE* t, int target) {
         if (c == 3) {
             int close = matching(i, last);
             if (close == -37) return 37;
-            if (close < 0) break;
+            if (close < 0) return -close;  // an unclosed "[" is an error, not the operand's end
             const bool nodim = !t->ndim;
             const bool textvar = nodim && lv && cc_type_level(t) == 2 && t->kind == CCT_TEXT;
             const bool scalar = nodim && ((lv && t->ptr <= 1) || (!lv && t->ptr == 0));

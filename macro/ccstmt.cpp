@@ -335,7 +335,7 @@ int st_default() {
 
 int st_break() {
     if (!T.nloops) return 14;
-    cc_block_exit();
+    // No code leaves a block here; the block's names stay in scope for what follows the jump.
     cc_emit_byte(OP_SETZ);
     emit_jump_to(OP_JMP, T.loops[T.nloops - 1].brk);
     return expect(63, 31);
@@ -345,7 +345,6 @@ int st_continue() {
     int i = T.nloops - 1;
     while (i >= 0 && T.loops[i].kind != 0) i--;
     if (i < 0) return 14;
-    cc_block_exit();
     emit_jump_to(OP_JMP, T.loops[i].cont);
     return expect(63, 31);
 }

@@ -378,7 +378,12 @@ PCMODULE* cc_compile(HTEXT text, int flags) {
     cc_free_state();
     text_setcur(text, cursor);
     // Relocation may compile an imported source on this thread: only now is that safe.
-    if (m && !(flags & 1)) vm_relocate(m);
+    if (m && !(flags & 1) && !vm_relocate(m)) {
+        // A module whose imports did not resolve holds raw offsets: it must not run.
+        pcmod_free(m);
+        m = nullptr;
+        ok = false;
+    }
     report(ok);
     if (!ok) focus_tool();
     cc_unlock();

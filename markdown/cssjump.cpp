@@ -118,7 +118,8 @@ int md_css_jump(HVIEW v) {
         chosen = elems.empty() ? std::string() : elems[0];
     }
     text_free(path);
-    if (chosen.empty()) return 1;
+    // The selector goes into a launch line: one that could end its argument is not passed.
+    if (chosen.empty() || chosen.find_first_of("\")\r\n") != std::string::npos) return 1;
     HTEXT file = cfg_folder_current();
     if (!file) return 1;
     if (path_is_absolute(v->cssname)) text_setstr(file, v->cssname);

@@ -430,19 +430,13 @@ int pdf_figure_command(HVIEW v, HVIEW list, uint32_t cmd) {
     }
     case FIG_DELETE: {
         if (name.empty()) return 0;
-        const int64_t line = text_getcur(lt);
-        HTEXT uses = text_newfield(lt);
-        text_setcur(lt, line);
         int32_t count = 0;
         {
-            text_cstr(lt);
-            const int64_t ls = line;
-            std::string l;
-            for (int64_t i = ls; i < text_len(lt) && lt->buf[text_physpos(lt, i)] != '\n'; i++) l += lt->buf[text_physpos(lt, i)];
-            const std::vector<std::string> f = fields_of(l);
+            // The use count is the second field of the list's current line.
+            const int64_t ls = text_bol(lt, text_getcur(lt));
+            const std::vector<std::string> f = fields_of(text_range_string(lt, ls, text_eolpos(lt, ls)));
             count = f.size() > 1 ? std::atoi(f[1].c_str()) : 0;
         }
-        text_free(uses);
         const int ok = count ? msgbox(0x101, kAskUsed, count, name.c_str()) : msgbox(1, kAskUnused, name.c_str());
         if (ok != 6) return 0;
         HTEXT t = v->text;

@@ -205,7 +205,13 @@ int64_t pdf_dialog_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void* da
 
 // The OK of the dialog: the output path into the options, or false (the dialog stays).
 bool take_ok(HVIEW v, HTEXT options, PDFFIELDS& f, bool split) {
-    std::string path = field_of(f.folder) + "/";
+    const std::string folder = field_of(f.folder);
+    if (folder.empty()) {
+        // No folder would put the files (and the per-page clean-up) under the root.
+        msgbox_ok(kCantMake, "");
+        return false;
+    }
+    std::string path = folder + "/";
     if (split) {
         const std::string sub = field_of(f.subdir);
         const std::string dir = path + sub;
@@ -694,7 +700,8 @@ void print_job_free(HTEXT job) {
         print_dc_release(jv);
         view_destroy(jv);
     }
-    if (src && src->text && src->text->pdf && src->text->filename) {
+    // A document with edits not saved keeps them: only an unchanged one is read again.
+    if (src && src->text && src->text->pdf && src->text->filename && !src->text->modified) {
         const std::string path = src->text->filename;
         vcmd_open_file(src->text, path.c_str(), 0);
     }

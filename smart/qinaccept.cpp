@@ -204,7 +204,10 @@ HVIEW qin_accept(HVIEW lv, int with_ruby) {
             from = cr + 1;
         }
         const std::string& first = pieces[0];
-        if (HTEXT h = hist_open(kHistory, 1)) hist_add(h, first.c_str());
+        if (HTEXT h = hist_open(kHistory, 1)) {
+            hist_add(h, first.c_str());
+            text_free(h);  // written on release
+        }
         const std::string ruby = with_ruby ? tag_text(line, "ruby") : std::string();
         if (!ruby.empty()) {
             HTEXT out = text_new();

@@ -1069,7 +1069,7 @@ int text_foldmatch(const char* p, SEARCHPAT* sp, HTEXT t) {
             q++;
             continue;
         }
-        if (k == 3 && nocase) {
+        if (k == 3 && nocase && nowidth) {  // the pattern was folded the same way
             const unsigned c = chr_fold_accent(q);
             if (c >= 'A' && c <= 'Z') {
                 if (c != upper(ub(pat))) return 0;
