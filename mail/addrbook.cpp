@@ -262,7 +262,8 @@ int addr_update_file(HTEXT list) {
     for (const std::string& l : lines) s += l + eol;
     if (s != before) {
         set_content(file, s);
-        text_saveifdirty(file);
+        // A write that fails keeps the list and its marks, so nothing the user changed is lost.
+        if (!text_saveifdirty(file)) ok = false;
     }
     text_free(file);
     if (!ok) {
@@ -309,8 +310,7 @@ intptr_t addr_obj_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
     auto* arg = reinterpret_cast<HTEXT>(lparam);
     if (msg == TM_SAVE || msg == TM_COMMAND) {
         if (msg == TM_SAVE || wparam == TM_SAVE) {
-            if (t->modified) addr_update_file(t);
-            return 1;
+            return t->modified ? addr_update_file(t) : 1;
         }
         return addr_command(t, uint32_t(wparam));
     }

@@ -57,7 +57,8 @@ HVIEW view_of_text(HTEXT t) { return t ? t->view : nullptr; }
 // The current line of the active list is a multipart message.
 bool multipart_item(FILERWND* fw) {
     const char* l = fw->list ? mbx_line(fw->list, nullptr) : nullptr;
-    const char* tab = l ? strchr(l, '\t') : nullptr;
+    // Only the current line's own fields count.
+    const char* tab = l ? static_cast<const char*>(memchr(l, '\t', strcspn(l, "\r\n"))) : nullptr;
     return tab && (mbx_status_flags(tab + 1) & 0x400);
 }
 

@@ -14,9 +14,10 @@ struct Bytes {
     int64_t n;
 };
 // Valid until the text changes.
+// Logical position i is at p[i]: a restricted text's bytes start before its range.
 inline Bytes bytes(HTEXT t) {
     const char* p = t ? text_cstr(t) : nullptr;
-    return {p ? p : "", p ? text_len(t) : 0};
+    return {p ? p - text_rangestart(t) : "", p ? text_len(t) : 0};
 }
 inline int64_t nextline(const Bytes& b, int64_t i) {
     while (i < b.n && b.p[i] != '\n') i++;
