@@ -20,6 +20,8 @@
 #include "pdf/pdfstr.h"
 #include "pdf/printprev.h"
 #include "pdf/printset.h"
+#include "text/textline.h"
+#include "text/textstr.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "ui/dlg.h"
