@@ -93,15 +93,18 @@ TEST_F(AppTargetTest, AProgramIsOpenedOnlyWhenTheUserSaysYes) {
 }
 
 TEST_F(AppTargetTest, TargetsByKind) {
-    // The page is in the cache already, so opening it fetches nothing.
-    std::string cached;
-    if (HTEXT f = web_cache_file("https://example.jp/a")) {
-        cached = text_cstr(f);
-        text_free(f);
-    }
-    ASSERT_FALSE(cached.empty());
-    std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
-    std::ofstream(cached) << "page";
+    // The page is in the cache already (made after each reset, which moves the folders), so
+    // opening it fetches nothing.
+    auto cache_page = [] {
+        std::string cached;
+        if (HTEXT f = web_cache_file("https://example.jp/a")) {
+            cached = text_cstr(f);
+            text_free(f);
+        }
+        ASSERT_FALSE(cached.empty());
+        std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
+        std::ofstream(cached) << "page";
+    };
     struct Case {
         const char* name;
         std::string what;
@@ -124,6 +127,7 @@ TEST_F(AppTargetTest, TargetsByKind) {
         SCOPED_TRACE(c.name);
         frame_seam_clear();
         h().reset();
+        if (c.kind == APPT_URL) cache_page();
         EXPECT_EQ(app_open_target(c.what.c_str(), c.kind), c.result);
         EXPECT_EQ(calls(), c.calls);
         if (c.opened.empty()) {

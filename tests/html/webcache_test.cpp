@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "base/chr.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "html/webcache.h"
 #include "tests/base/tmphome.h"
 #include "tests/html/ziptest.h"
@@ -46,6 +48,9 @@ protected:
     fs::path root;
     void SetUp() override {
         TempDirTest::SetUp();
+        chr_init();
+        text_poolinit();
+        ASSERT_TRUE(pf::init(pf::Backend::Headless));
         root = testhome::make("web");
         fs::create_directories(dir / "site");
         write_file(dir / "server.py", kServer);

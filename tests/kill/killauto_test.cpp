@@ -100,8 +100,10 @@ TEST(KillAutosave, MessagesStayWhole) {
                         if (first_fault.empty())
                             first_fault = "run " + std::to_string(run) + ": " + name + " of " + std::to_string(m.size()) + " bytes";
                     }
-                } else if (e.path().extension() != ".idx" && name != "mbx.cfg" && name != "mbx.dir") {
-                    // Indexes, the folder's settings and its change marker belong to the folder.
+                } else if (e.path().extension() != ".idx" && name != "mbx.cfg" && name != "mbx.dir" &&
+                           name != "mbx.log" && name != "access.loc") {
+                    // Indexes, the folder's settings, its change marker, its maintenance log and lock
+                    // belong to the folder.
                     if (strays++ == 0) stray = "run " + std::to_string(run) + ": " + name;
                 }
                 fs::remove(e.path());

@@ -3,6 +3,8 @@
 #include "mail/filer.h"
 
 #include <gtest/gtest.h>
+#include "platform/platform.h"
+#include "base/chr.h"
 
 #include <filesystem>
 #include <fstream>
@@ -482,6 +484,9 @@ TEST_F(FilerTest, StoredFilesAndTheAutoSaveBox) {
 // The settings a filer loads: split sizes out of 5 to 95 fall back, the preview of a window in
 // a tool window starts hidden unless stored otherwise, and a request always hides the status.
 TEST(FilerSettings, LoadFallsBackOutsideTheRanges) {
+    chr_init();
+    text_poolinit();
+    ASSERT_TRUE(pf::init(pf::Backend::Headless));
     struct Case {
         std::vector<std::pair<uint32_t, int>> stored;
         uint32_t reqkind;  // 0: no request

@@ -2,6 +2,8 @@
 // fit, moving between pages, and the header and footer tags of its pages.
 #include <gtest/gtest.h>
 
+#include "base/chr.h"
+
 #include <string>
 
 #include "base/recfield.h"
@@ -116,6 +118,7 @@ TEST_F(PrintPreview, NextAndPreviousPage) {
 }
 
 TEST(HeadFoot, TagsExpand) {
+    chr_init();  // double-byte characters are told by the class table
     HEADFOOT f;
     f.page = 3;
     f.pages = 12;
