@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char kSpellList[] = "qk://spell.dic";
 
 // The object's private record.
 struct SPELLOBJ {

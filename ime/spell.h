@@ -4,6 +4,9 @@
 // holds a reference to; an index whose list has moved or changed since it was built answers
 // nothing until it is built again, so a lookup never reads a freed buffer.
 #pragma once
+
+// The built-in word list.
+inline constexpr const char kSpellList[] = "qk://spell.dic";
 #include <cstdint>
 
 struct tagTEXT;

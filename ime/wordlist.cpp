@@ -1,5 +1,7 @@
 #include "ime/wordlist.h"
 
+#include "ime/spell.h"
+
 #include <string>
 
 #include "base/chr.h"
@@ -23,7 +25,6 @@
 
 namespace {
 
-constexpr const char kSpellList[] = "qk://spell.dic";
 constexpr uint32_t kListStyle = 21233666;
 constexpr int kListId = 30200;
 constexpr uint32_t kVerbClass8 = 0x40000;  // a class-8 entry that conjugates as a verb

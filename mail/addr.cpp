@@ -13,7 +13,6 @@ using namespace mime_detail;
 
 namespace {
 
-inline bool blank(char c) { return c == ' ' || c == '\t'; }
 
 void trim_right(std::string& s) {
     while (!s.empty() && blank(s.back())) s.pop_back();

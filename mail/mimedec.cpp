@@ -21,7 +21,6 @@ using namespace mime_detail;
 
 namespace {
 
-inline bool blank(char c) { return c == ' ' || c == '\t'; }
 int hexval(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

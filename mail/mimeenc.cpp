@@ -20,7 +20,6 @@ using namespace mime_detail;
 
 namespace {
 
-inline bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // Sorts of characters in a header line.
 enum Sort { ASCII, JIS, UTF };

@@ -9,6 +9,8 @@
 
 namespace mime_detail {
 
+inline bool blank(char c) { return c == ' ' || c == '\t'; }
+
 struct Bytes {
     const char* p;
     int64_t n;
