@@ -84,8 +84,9 @@ protected:
             int version = v == std::string::npos ? 0 : atoi(old.c_str() + v + 2);
             const bool del = r() % 8 == 0;
             size_t len = 100 + r() % 3000;
+            // Every step changes the size; the journal records the length used.
+            if (message(id, version + 1, len).size() == old.size()) len++;
             std::string next = message(id, version + 1, len);
-            if (next.size() == old.size()) next = message(id, version + 1, len + 1);
             {
                 std::ofstream j(journal, std::ios::app);
                 j << "B " << id << "\t" << old.size() << "\t" << (del ? std::string("-") : std::to_string(version + 1) + ":" + std::to_string(len)) << "\n";
