@@ -80,6 +80,12 @@ void set_origin(Walk& w) {
         if (v->vertical) across += view_lineheight_n(v, v->rd.spread);
         else along += view_lineheight_n(v, v->rd.spread);
     }
+    // A page on screen is zoomed whole, its margins with it; the window zooms what is drawn
+    // about the origin but not the origin itself.
+    if (v->pagelayout && !v->printjob && !v->pdfdc) {
+        along = draw_zoom(v, along);
+        across = draw_zoom(v, across);
+    }
     if (v->vertical) across += draw_topbar_height(v);
     else across += draw_top_offset(v);
     along = view_dev_to_screen(v, along);
@@ -108,8 +114,16 @@ void convert_inputs(Walk& w) {
     }
 }
 
+// A page shown on screen: its sheet is painted whole before the lines, and a line's own fill
+// stays on the page's text area.
+bool screen_page(HVIEW v) { return v->pagelayout && !v->printjob && !v->pdfdc && v->hwnd; }
+
 void fill_state0(Walk& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool columns) {
     HVIEW v = w.v;
+    if (screen_page(v)) {
+        x1 = std::min(x1, draw_sheet_text_along(v));
+        y1 = std::min(y1, w.H);
+    }
     if (!w.fills || x1 <= x0 || y1 <= y0) return;
     draw_set_color_state(v, 0);
     int32_t u = unit(v);
@@ -478,7 +492,8 @@ int64_t walk(HVIEW v, HDC dc, int code, intptr_t a, intptr_t b, void* p) {
             }
             set_origin(w);
             convert_inputs(w);
-            if (r == 0 && sp == 0 && code != PAINT_HIT_LINE && (full_paint(code) || (line_paint(code) && layout_text_styled(v->text))))
+            if (r == 0 && sp == 0 && w.fills && full_paint(code) && screen_page(v)) draw_sheet_under(v);
+            else if (r == 0 && sp == 0 && code != PAINT_HIT_LINE && (full_paint(code) || (line_paint(code) && layout_text_styled(v->text))))
                 draw_top_area(v);
             if (w.fills && v->rd.leftmargin && !v->rd.printpreview) {
                 POINT old{};
@@ -488,7 +503,9 @@ int64_t walk(HVIEW v, HDC dc, int code, intptr_t a, intptr_t b, void* p) {
             }
             // A full paint clears the row's area (or the update rectangle's part of it) once, so
             // that the rules a line draws on its last row stay when the next line is drawn.
-            if (w.fills && full_paint(code)) {
+            if (w.fills && full_paint(code) && screen_page(v)) {
+                w.prefilled = true;
+            } else if (w.fills && full_paint(code)) {
                 int32_t x0 = 0, y0 = 0, x1 = draw_column_x(v, w.count), y1 = std::max(w.B, w.H);
                 if (v->rd.listpaging) x1 = draw_list_band_width(v);  // the bands' x are virtual
                 if (code == PAINT_RECT) {

@@ -16,6 +16,7 @@
 #include "draw/drawpaint.h"
 #include "draw/drawprim.h"
 #include "host/gdi.h"
+#include "host/geom.h"
 #include "host/textout.h"
 #include "pdf/pdfwrite.h"
 #include "pdf/printset.h"
@@ -238,26 +239,63 @@ int64_t draw_page_top(HVIEW v, int32_t n) {
     return it->second.tops[size_t(n - 1)];
 }
 
+namespace {
+
+// The sheet's extent along and across the rows, before the zoom.
+bool sheet_extent(HVIEW v, int32_t* along, int32_t* across) {
+    *along = v->vertical ? v->rd.paperh : v->rd.paperw;
+    *across = v->vertical ? v->rd.paperw : v->rd.paperh;
+    return *along > 0 && *across > 0;
+}
+
+void solid_rect(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, uint32_t color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    HPEN none = CreatePen(5, 0, 0);
+    HGDIOBJ ob = SelectObject(dc, brush), op = SelectObject(dc, none);
+    Rectangle(dc, l, t, r, b);
+    SelectObject(dc, ob);
+    SelectObject(dc, op);
+    DeleteObject(brush);
+    DeleteObject(none);
+}
+
+}  // namespace
+
+int32_t draw_sheet_text_along(HVIEW v) {
+    if (!v) return 0;
+    // A page written from the paper's edge carries its margin in the column x.
+    return along_page(v) + (v->rd.leftmargin ? 0 : v->rd.printleft);
+}
+
+void draw_sheet_under(HVIEW v) {
+    int32_t along, across;
+    if (!v || !v->pagelayout || !v->hwnd || v->printjob || !sheet_extent(v, &along, &across)) return;
+    HDC dc = v->paintdc ? v->paintdc : v->hwnd;
+    RECT c{};
+    GetClientRect(v->hwnd, &c);
+    POINT old{};
+    SetViewportOrgEx(dc, 0, 0, &old);
+    const int32_t big = std::max<int32_t>(c.right, c.bottom) + 1;
+    solid_rect(dc, 0, 0, big, big, 0x909090);
+    // Rectangles are not zoomed by the window, lines and text are: the sheet is sized here.
+    const int32_t top = v->vertical ? 0 : draw_top_offset(v);
+    SetViewportOrgEx(dc, 0, top, nullptr);
+    const int32_t A = draw_zoom(v, along), C = draw_zoom(v, across), sh = std::max(2, A / 150);
+    solid_rect(dc, sh, sh, A + sh, C + sh, 0x505050);
+    solid_rect(dc, 0, 0, A, C, 0xFFFFFF);
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
 void draw_sheet(HVIEW v) {
     if (!v || !v->pagelayout || !v->hwnd || v->printjob) return;
     HDC dc = v->paintdc ? v->paintdc : v->hwnd;
     const int32_t top = v->vertical ? 0 : draw_top_offset(v);
-    const int32_t along = v->vertical ? v->rd.paperh : v->rd.paperw;
-    const int32_t across = v->vertical ? v->rd.paperw : v->rd.paperh;
-    if (along <= 0 || across <= 0) return;
+    int32_t along, across;
+    if (!sheet_extent(v, &along, &across)) return;
     POINT old{};
     SetViewportOrgEx(dc, 0, top, &old);
-    // The shadow, then the paper's edge over the fills.
     const int32_t sh = std::max(2, along / 150);
-    HBRUSH shadow = CreateSolidBrush(0x808080);
-    HPEN none = CreatePen(5, 0, 0);
-    HGDIOBJ ob = SelectObject(dc, shadow), op = SelectObject(dc, none);
-    Rectangle(dc, sh, across, along + sh, across + sh);
-    Rectangle(dc, along, sh, along + sh, across + sh);
-    SelectObject(dc, ob);
-    SelectObject(dc, op);
-    DeleteObject(shadow);
-    DeleteObject(none);
+    HGDIOBJ op;
     HPEN edge = CreatePen(0, 1, 0x000000);
     op = SelectObject(dc, edge);
     MoveToEx(dc, 0, 0, nullptr);

@@ -35,5 +35,9 @@ int32_t draw_page_count(HVIEW v);
 int64_t draw_page_top(HVIEW v, int32_t n);
 // The header and footer lines of the page being drawn (draw_header_footer's body).
 void draw_header_footer_page(HVIEW v);
-// The preview sheet of the page layout.
+// The preview sheet of the page layout: its edge, margin guides and page number over the lines.
 void draw_sheet(HVIEW v);
+// Under the lines of a shown page: the desk, the sheet's shadow and its paper.
+void draw_sheet_under(HVIEW v);
+// The width of a shown page's text area in row coordinates (before the zoom).
+int32_t draw_sheet_text_along(HVIEW v);

@@ -237,6 +237,13 @@ namespace {
 // Zoom of a window point: the window draws each row zoomed about the row's origin (the text
 // column's left edge and top); the origin itself stays.
 void zoom_point(HVIEW v, int32_t* x, int32_t* y) {
+    if (v->pagelayout && !v->printjob && !v->pdfdc) {
+        // A shown page is zoomed whole, its margins with it, from the top of the text area.
+        const int32_t oy = draw_top_offset(v);
+        *x = draw_zoom(v, *x);
+        *y = oy + draw_zoom(v, *y - oy);
+        return;
+    }
     if (!v->zoom || v->zoom == 100) return;
     int32_t ox = v->rd.leftmargin + v->scrollx, oy = v->rd.topmargin + draw_top_offset(v) - v->rd.inlinescroll;
     *x = ox + draw_zoom(v, *x - ox);

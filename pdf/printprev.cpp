@@ -91,6 +91,7 @@ void print_toggle_preview(HVIEW v) {
         if (v->pdfpreview) v->pdfout = v->pdfpreview = 0;
         v->pagelayout = 0;
         v->rd.printpreview = 0;
+        v->forcescreen = 0;
         v->rd.fixedlines = 0;
         v->rd.twopages = 0;
         v->spread = 0;
@@ -102,6 +103,8 @@ void print_toggle_preview(HVIEW v) {
         print_dc_acquire(v);
         v->pagelayout = 1;
         v->rd.printpreview = 1;
+        // The preview is drawn on screen through the window, though it holds a printer context.
+        v->forcescreen = 1;
         v->printzoom = print_default_zoom(v);
         view_apply_settings(v, 0);
         const int32_t fit = print_fit_zoom(v, 1);

@@ -194,6 +194,9 @@ TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
     pdftest::run("pdftotext -enc UTF-8 " + path + " - 2>/dev/null", &text);
     EXPECT_NE(text.find("赤い文字とABC"), std::string::npos) << text;
     EXPECT_NE(text.find("表"), std::string::npos) << text;
+    // Poppler reads every page's resources without a complaint (an unused font slot once
+    // named object 0).
+    EXPECT_EQ(tool("pdftotext -enc UTF-8"), "");
 }
 
 TEST_F(ExportPdf, AVerticalViewExportsItsColumns) {

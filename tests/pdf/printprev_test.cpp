@@ -97,6 +97,8 @@ TEST_F(PrintPreview, NextAndPreviousPage) {
     HVIEW v = open_doc(lines(300));
     ASSERT_NE(v, nullptr);
     print_toggle_preview(v);
+    // Redraws go through the window (not straight to the printer context).
+    EXPECT_EQ(v->forcescreen, 1);
     ASSERT_GE(draw_page_count(v), 3);
     const int64_t p2 = draw_page_top(v, 2), p3 = draw_page_top(v, 3);
     EXPECT_EQ(print_preview_cmd(v, PRINT_NEXT_PAGE), 1);
@@ -115,6 +117,7 @@ TEST_F(PrintPreview, NextAndPreviousPage) {
     EXPECT_TRUE(print_line_starts_page(v, p2));
     EXPECT_FALSE(print_line_starts_page(v, p2 + 1));
     print_toggle_preview(v);
+    EXPECT_EQ(v->forcescreen, 0);
 }
 
 TEST(HeadFoot, TagsExpand) {
