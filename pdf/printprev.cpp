@@ -10,6 +10,8 @@
 #include "edit/caretscroll.h"
 #include "edit/vcmd.h"
 #include "host/geom.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "pdf/printset.h"
@@ -22,6 +24,10 @@
 #include "view/redraw.h"
 #include "view/viewapply.h"
 #include "view/viewtimer.h"
+
+namespace {
+constexpr uint32_t kOpTitle = 34038581;  // view operation: the frame renews its title
+}  // namespace
 
 namespace {
 
@@ -92,6 +98,7 @@ void print_toggle_preview(HVIEW v) {
         v->pagelayout = 0;
         v->rd.printpreview = 0;
         v->forcescreen = 0;
+        v->previewbyte = 0;
         v->rd.fixedlines = 0;
         v->rd.twopages = 0;
         v->spread = 0;
@@ -105,6 +112,7 @@ void print_toggle_preview(HVIEW v) {
         v->rd.printpreview = 1;
         // The preview is drawn on screen through the window, though it holds a printer context.
         v->forcescreen = 1;
+        v->previewbyte = 1;
         v->printzoom = print_default_zoom(v);
         view_apply_settings(v, 0);
         const int32_t fit = print_fit_zoom(v, 1);
@@ -121,6 +129,8 @@ void print_toggle_preview(HVIEW v) {
     }
     view_lock_redraw(v, VLR_END);
     vcmd_send_event(v, PRINT_PREVIEW_EVENT, 0);
+    // The frame's title and tool bar follow the mode (the preview has a bar of its own).
+    if (v->hwnd) PostMessage(v->hwnd, WM_VIEWOP, kOpTitle, 0);
     if (entering && v->screenprinter && !v->pdfout) {
         if (print_settings_int(v, PS_SCREEN))
             statmsg_printf("%s", "\x89\xE6\x96\xCA\x83v\x83\x8A\x83\x93\x83^");

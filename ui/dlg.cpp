@@ -183,7 +183,10 @@ void choose(HWND row, const BUTTON& b) {
     }
     HWND frame = frame_of(row);
     FRAMEINFO* r = win_get_framerec(frame);
-    if (r && (r->flags & FI_DOCFRAME))
+    // Only a dialog's buttons end its modal loop; the editor's frames are not made by kind and
+    // run the command.
+    const bool dialog = r && (r->flags & FI_BY_KIND) && !(r->flags & FI_DOCFRAME);
+    if (r && !dialog)
         PostMessage(frame, WM_DOCOMMAND, b.id, 0);
     else
         dlg_end_modal(frame, b.id);

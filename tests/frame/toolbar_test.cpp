@@ -48,7 +48,7 @@ std::string words(EDITFRAME* f) {
     return out;
 }
 
-constexpr char kStandard[] = "NEW OPEN SAVE -- UNDO REDO -- FIND REPL -- PRINT";
+constexpr char kStandard[] = "NEW OPEN SAVE -- UNDO REDO -- SEARCH RPLACE -- PRINT";
 
 class ToolbarTest : public FrameTest {
 protected:
@@ -154,7 +154,7 @@ TEST_F(ToolbarTest, OwnChoiceAndDefault) {
 TEST_F(ToolbarTest, UserFileAndProgramWords) {
     EDITFRAME* f = open(file("a.txt", "text\n"));
     const std::string before = bytes(dlg_get_text(f->window, TOOLBAR_ROW));
-    write("qkcfg://mybtn.btn", "NEW\tn\nOPEN\to\nSAVE\ts\n--\nUNDO\tu\nREDO\tr\n--\nFIND\tf\nREPL\tp\n--\nPRINT\tq\n");
+    write("qkcfg://mybtn.btn", "NEW\tn\nOPEN\to\nSAVE\ts\n--\nUNDO\tu\nREDO\tr\n--\nSEARCH\tf\nRPLACE\tp\n--\nPRINT\tq\n");
     sys(TOOLBAR_KEY, TBSYS_USERFILE);
     EXPECT_EQ(frame_toolbar_update(f, nullptr, 0), 0);
     EXPECT_EQ(bytes(dlg_get_text(f->window, TOOLBAR_ROW)), before);
