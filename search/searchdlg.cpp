@@ -284,10 +284,12 @@ HVIEW field(OPEN& o, HWND pane, HTEXT value, int id) {
     return v;
 }
 
+// A field filled for the user holds its text selected, so that typing replaces it.
 void set_field(HVIEW f, const std::string& s) {
     if (!f || !f->text) return;
     text_setstr(f->text, s.c_str());
-    text_gotoend(f->text);
+    if (const int64_t n = text_len(f->text); n > 0) sel_set_range(f, n, 0);
+    else text_gotoend(f->text);
 }
 
 // The dialog's controls into the copy.

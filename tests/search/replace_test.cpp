@@ -135,6 +135,8 @@ TEST_F(ReplaceTest, EngineEdgeCasesOnPlainTexts) {
         {"numbering restarts", "a a a", "a", "\\i{I=10,D=5}", RE, 0, 2, 3, "10 15 20"},
         {"japanese group", sjis("日本語と日本語"), sjis("日(本)語"), "[\\1]", RE | ESC, 0, 2, 2,
          sjis("[本]と[本]")},
+        {"japanese group before a kanji", sjis("日本語二行目"), sjis("日(本)語"), "[\\1]", RE | ESC, 0, 2, 1, sjis("[本]二行目")},
+        {"japanese group, x1000", sjis("日本語二行目"), sjis("日(本)語"), "[\\1]", RE | ESC | 0x1000, 0, 2, 1, sjis("[本]二行目")},
     };
     for (const Case& c : cases) {
         HTEXT t = bytes_text(c.text);
