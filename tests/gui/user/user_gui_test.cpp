@@ -452,7 +452,14 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         const unsigned long d = *std::max_element(others.begin(), others.end());
         if (!run("xdotool windowfocus --sync " + std::to_string(d) + " 2>/dev/null")) return "cannot focus the dialog";
         pause(0.3);
-        return xdo("type --delay 60 " + quote(text));
+        // xdotool maps a spare key for a character the keymap lacks and maps it back when it
+        // ends, which can beat the dialog to its last key press: a space typed after such text
+        // (and taken back) is the key that may be lost instead.
+        const bool mapped = std::any_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) != 0; });
+        if (!mapped) return xdo("type --delay 60 " + quote(text));
+        if (std::string e = xdo("type --delay 60 " + quote(text + " ")); !e.empty()) return e;
+        pause(0.3);
+        return xdo("key BackSpace");
     }
 
     // The editor ends by itself with the status; a later start runs it again.
