@@ -28,10 +28,26 @@ bool eq_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Line breaks go; a break that stood between two words (single-byte characters, neither a
+// blank) becomes one blank, so that "foo\nbar" and "<a\nhref" keep their two words. Between
+// double-byte characters a break separates nothing.
 std::string no_breaks(std::string_view s) {
     std::string o;
-    for (char c : s)
-        if (c != '\r' && c != '\n') o += c;
+    bool lastword = false;  // the last character copied is a single-byte non-blank
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            while (i < s.size() && (s[i] == '\r' || s[i] == '\n')) i++;
+            const unsigned char next = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+            const bool nextword = next && next != ' ' && next != '\t' &&
+                                  code_charlen(s.data() + i) == 1 && next < 0x80;
+            if (lastword && nextword) o += ' ';
+            continue;
+        }
+        const size_t n = std::min(s.size() - i, size_t(std::max(1, code_charlen(s.data() + i))));
+        lastword = n == 1 && s[i] != ' ' && s[i] != '\t' && static_cast<unsigned char>(s[i]) < 0x80;
+        o.append(s.substr(i, n));
+        i += n;
+    }
     return o;
 }
 

@@ -44,6 +44,11 @@ TEST_F(XmlTest, PrettyLines) {
         // Declarations, comments and empty elements; a tag broken over lines is one line.
         {"<?xml version=\"1.0\"?>\n<!-- a > b -->\n<r\n k=\"1\"><e></e></r>",
          "<?xml version=\"1.0\"?>\r\n<!-- a > b -->\r\n<r k=\"1\">\r\n\t<e></e>\r\n</r>\r\n"},
+        // A break between two words stays a blank, in text and in a tag; between double-byte
+        // characters it goes.
+        {"<p>foo\nbar</p>", "<p>foo bar</p>\r\n"},
+        {"<r\nk=\"1\"/>", "<r k=\"1\"/>\r\n"},
+        {"<p>\x93\xFA\x96\x7B\r\n\x8C\xEA</p>", "<p>\x93\xFA\x96\x7B\x8C\xEA</p>\r\n"},
         {"", ""},
     };
     for (auto& c : cases) EXPECT_EQ(pretty(c.in), c.want) << c.in;
