@@ -535,6 +535,13 @@ int64_t text_makeroom(HTEXT t, int64_t phys, uint64_t n) {
         text_movegap(t, static_cast<int64_t>(t->gapstart - 1));
         curlog = log_of(t, t->cur);
         p = phys_of(t, at);
+    } else if (!t->recsize && t->buf && at == len && len > 0 && t->gapend < t->buffsize &&
+               text_linestart(t, t->buffsize - 1) > t->gapend) {
+        // Lines finished after the gap would all move again with each append: the gap goes on to
+        // the start of the last line.
+        text_movegap(t, static_cast<int64_t>(t->buffsize - 1));
+        curlog = log_of(t, t->cur);
+        p = phys_of(t, at);
     }
     uint64_t hole;
     if (t->buf && gap_size(t) >= n) {
