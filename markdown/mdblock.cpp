@@ -672,6 +672,49 @@ int md_section_remark(HTEXT t, const LINEREC* r, int level) {
     return 0;
 }
 
+namespace {
+
+// Per heading level, whether the nearest heading of that level still enclosing the line is in a
+// remark section (-1: none encloses it). A heading's own state is its remark mark or the state
+// of the nearest heading above it of a lower level, so one pass forward gives every heading's
+// state without walking back from each.
+struct Enclosing {
+    static constexpr int kLevels = 10;
+    int8_t st[kLevels];
+    Enclosing(HTEXT t, int64_t line) {
+        std::fill(st, st + kLevels, int8_t(-1));
+        std::vector<const LINEREC*> chain;
+        int level = kLevels;
+        for (int64_t k = line - 1; k >= 1 && level > 1; k--) {
+            const LINEREC* b = text_linerec(t, k, 0);
+            if (!b) break;
+            const int d = heading_of(b);
+            if (!d || d >= level) continue;
+            chain.push_back(b);
+            level = d;
+        }
+        bool rem = false;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            rem = rem || (md_line_flags(*it) & MDF_REM);
+            st[heading_of(*it)] = rem ? 1 : 0;
+        }
+    }
+    bool enter(const LINEREC* b, int d) {
+        bool up = false;
+        for (int k = d - 1; k >= 1; k--)
+            if (st[k] >= 0) {
+                up = st[k] != 0;
+                break;
+            }
+        const bool rem = (md_line_flags(b) & MDF_REM) || up;
+        st[d] = rem ? 1 : 0;
+        for (int k = d + 1; k < kLevels; k++) st[k] = -1;
+        return rem;
+    }
+};
+
+}  // namespace
+
 int md_remark_state(HTEXT t, int64_t n, LINEREC* r) {
     if (!t || !r || t->dockind != kMarkdown || md_block_code(r) == 0) return 0;
     int64_t m = t->mdremark;
@@ -679,9 +722,10 @@ int md_remark_state(HTEXT t, int64_t n, LINEREC* r) {
         int64_t i = m - 1 > 1 ? m - 1 : 1;
         const LINEREC* first = text_linerec(t, i, 0);
         uint32_t carried = first ? md_line_flags(first) & MDF_REMSECT : 0;
+        Enclosing above(t, i);
         for (; LINEREC* b = text_linerec(t, i, 0); i++) {
             if (md_block_code(b) == 0) break;
-            if (int d = heading_of(b)) carried = md_section_remark(t, b, d) ? MDF_REMSECT : 0;
+            if (int d = heading_of(b)) carried = above.enter(b, d) ? MDF_REMSECT : 0;
             md_set_line_flags(b, (md_line_flags(b) & ~MDF_REMSECT) | carried);
         }
         t->mdremark = uint32_t(i);

@@ -225,6 +225,41 @@ TEST_F(MdBlock, RemarkSections) {
     text_free(t);
 }
 
+// Random heading trees: every line's state, asked in any order, equals the walk back from each
+// heading to the headings that enclose it.
+TEST_F(MdBlock, RemarkSectionsOfRandomHeadingTrees) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; round++) {
+        std::string bytes;
+        const int lines = 5 + int(rng() % 60);
+        std::vector<int> level(static_cast<size_t>(lines) + 1, 0);
+        for (int k = 1; k <= lines; k++) {
+            if (rng() % 3 == 0) {
+                level[size_t(k)] = 1 + int(rng() % 4);
+                bytes += std::string(size_t(level[size_t(k)]), '#') + " h" + std::to_string(k);
+                if (rng() % 4 == 0) bytes += " {#rem:}";
+            } else {
+                bytes += "text " + std::to_string(k);
+            }
+            bytes += "\n";
+        }
+        HTEXT t = md_text(bytes, {});
+        std::vector<int> want(static_cast<size_t>(lines) + 1, 0);
+        bool carried = false;
+        for (int n = 1; n <= lines; n++) {
+            LINEREC* r = md_line_attrs(t, n);
+            ASSERT_TRUE(r);
+            if (level[size_t(n)]) carried = md_section_remark(t, r, level[size_t(n)]) != 0;
+            want[size_t(n)] = carried || (md_line_flags(r) & MDF_REM) ? 1 : 0;
+        }
+        std::vector<int> order;
+        for (int n = 1; n <= lines; n++) order.push_back(n);
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int n : order) EXPECT_EQ(md_remark_state(t, n, md_line_attrs(t, n)), want[size_t(n)]) << bytes << "line " << n;
+        text_free(t);
+    }
+}
+
 TEST_F(MdBlock, TipTextsAreMarkdown) {
     HTEXT t = md_new_tip_text();
     ASSERT_TRUE(t);
