@@ -262,7 +262,7 @@ HTEXT ana_include_path(HTEXT src, const char* name, int angle) {
     auto join = [&](const std::string& folder) {
         HTEXT p = text_newstr(folder.c_str());
         if (!p) return p;
-        path_end_sep(p, 0);
+        path_end_sep(p, 1);
         text_gotoend(p);
         text_addtext(p, name);
         return p;
@@ -444,9 +444,11 @@ intptr_t ana_symbol_lookup(HTEXT out, HTEXT doc, HTEXT src, const char* type, co
                 }
                 continue;
             }
-            if (mode == 2 && id_pack(second.c_str()) == kAccessWord && lower_word(second)) {
-                if (uint32_t a = ana_access_kind(name.c_str())) access = a;
-                continue;
+            if (mode == 2 && id_pack(second.c_str()) == kAccessWord) {
+                if (uint32_t a = ana_access_kind(name.c_str())) {
+                    access = a;
+                    continue;
+                }
             }
             if (mode == 2 && (flags & ANA_WALK_BASE) && access == ANA_PRIVATE) continue;
             if (out) {

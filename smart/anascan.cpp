@@ -209,19 +209,25 @@ void ana_add_decl(HTEXT out, const char* a, const char* b, int mode) {
         if (p >= b) return;
     }
     int depth = 0;
-    bool blank_pending = false;
+    // A run of blanks becomes one blank; the blanks on the two sides of a removed comment
+    // both stay, so only runs that meet without a comment between them merge.
+    bool blank_pending = false, after_comment = false;
     auto put_blank = [&] {
-        if (!w.empty() && w.back() != ' ') w += ' ';
+        if (!w.empty() && (w.back() != ' ' || after_comment)) w += ' ';
+        after_comment = false;
     };
     while (p < b) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '/' && p + 1 < b && p[1] == '*') {
-            const char* q = static_cast<const char*>(memmem(p + 2, size_t(b - p - 2), "*/", 2));
-            p = q ? q + 2 : b;
-            continue;
-        }
-        if (c == '/' && p + 1 < b && p[1] == '/') {
-            while (p < b && *p != '\n') p++;
+        if (c == '/' && p + 1 < b && (p[1] == '*' || p[1] == '/')) {
+            if (blank_pending) put_blank();
+            blank_pending = false;
+            if (p[1] == '*') {
+                const char* q = static_cast<const char*>(memmem(p + 2, size_t(b - p - 2), "*/", 2));
+                p = q ? q + 2 : b;
+            } else {
+                while (p < b && *p != '\n') p++;
+            }
+            after_comment = !w.empty() && w.back() == ' ';
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
@@ -233,12 +239,13 @@ void ana_add_decl(HTEXT out, const char* a, const char* b, int mode) {
             put_blank();
             blank_pending = false;
         }
+        after_comment = false;
         if (mode == 0 && ident(c)) {
             const char* q = p;
             while (q < b && ident(static_cast<unsigned char>(*q))) q++;
             std::string word(p, q);
             if (word != "public" && word != "static" && word != "private") w += word;
-            else blank_pending = false;  // the dropped word's own blank goes with it
+            else if (!w.empty() && w.back() == ' ') w.pop_back();  // the dropped word's blank goes with it
             p = q;
             continue;
         }

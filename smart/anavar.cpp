@@ -67,6 +67,9 @@ std::string word_before(const Body& s, int64_t pos, int64_t* start) {
     return std::string(s.b + a, size_t(pos - a));
 }
 
+// The view has a selection (of any extent).
+bool selected(HVIEW v) { return v && v->selmode && sel_start(v) != sel_end(v); }
+
 bool source_kind(uint8_t k) { return k == 13 || (k >= 17 && k <= 20); }
 
 HTEXT new_word_text(const std::string& w) {
@@ -233,7 +236,7 @@ HTEXT ana_var_in_cache(HTEXT src, const char* name, HTEXT visited) {
 
 HTEXT ana_var_type(HTEXT t, int64_t pos) {
     if (!t || !source_kind(t->dockind)) return nullptr;
-    if (t->view && sel_nonempty(t->view)) return nullptr;
+    if (t->view && selected(t->view)) return nullptr;
     const int64_t saved = text_getcur(t);
     text_setcur(t, pos);
     HTEXT result = nullptr;
@@ -304,7 +307,7 @@ int ana_select_block(HVIEW v) {
     }
     Body s(t);
     int64_t from = caret;
-    if (sel_nonempty(v)) {
+    if (selected(v)) {
         from = sel_start(v);
         if (s.at(from) == '{') {
             int64_t c = char_before(s, from);
@@ -347,8 +350,8 @@ int ana_block_idents(HVIEW v) {
         }
         text_setcur(t, keep);
     }
-    if (!sel_nonempty(v)) ana_select_block(v);
-    if (!sel_nonempty(v)) return 0;
+    if (!selected(v)) ana_select_block(v);
+    if (!selected(v)) return 0;
     Body s(t);
     int64_t a = sel_start(v), b = sel_end(v);
     while (a > 0 && s.b[a - 1] != '\n') a--;
