@@ -231,7 +231,9 @@ HTEXT ana_build_wordlist(HTEXT t) {
         if (size_t c2 = written.find(':'); c2 != std::string::npos && l.find("\t9\t2") != std::string::npos)
             written.resize(c2);
         if (!japanese(written)) {
-            if (l.size() >= 2 && l.compare(l.size() - 2, 2, "\t2") == 0) l.back() = '1';
+            // A third field ("2" of a written reading) becomes "1"; the count field stays.
+            const size_t f3 = tab == std::string::npos ? std::string::npos : l.find('\t', tab + 1);
+            if (f3 != std::string::npos) l.replace(f3 + 1, std::string::npos, "1");
             else l += "\t1";
         }
         marked += l + "\r\n";
