@@ -88,26 +88,39 @@ int storage_words(CCSTORE* st, bool* any) {
 // it (a name, or "*" or "&" before one); a word followed by a known type or storage word is a
 // macro word of no effect (2), as are API macro words; else it is the declarator (0).
 int unknown_word_kind() {
+    if (cc_is_api_macro(S.tok.name, S.tok.namelen)) return 2;
     const char* p = S.rp;
     const char* e = S.ep;
-    auto blank = [&] { while (p && p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++; };
-    if (cc_is_api_macro(S.tok.name, S.tok.namelen)) return 2;
-    blank();
-    if (!p || p >= e) return 0;
-    if (*p == '*' || *p == '&') return 1;
-    if (*p != '_' && !isalpha(uint8_t(*p))) return 0;
-    const char* w = p;
-    while (p < e && (*p == '_' || isalnum(uint8_t(*p)))) p++;
-    const std::string next(w, size_t(p - w));
-    for (const BASEWORD& b : BASEWORDS)
-        if (next == b.word) return 2;
+    if (!p) return 0;
     static const char* const WORDS[] = {"struct", "union", "class", "enum", "unsigned", "signed", "const",
                                         "static", "extern", "typedef", "inline", "volatile", "register"};
-    for (const char* k : WORDS)
-        if (next == k) return 2;
-    if (auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, next.data(), uint32_t(next.size()))))
-        if (s->flags & CCS_TYPEDEF) return 2;
-    return 1;
+    auto known = [&](const std::string& w) {
+        for (const BASEWORD& b : BASEWORDS)
+            if (w == b.word) return true;
+        for (const char* k : WORDS)
+            if (w == k) return true;
+        auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, w.data(), uint32_t(w.size())));
+        return s && (s->flags & CCS_TYPEDEF);
+    };
+    // The words and stars up to the declarator's end: with three words or more the first is
+    // a macro word; with two, the first is the type and the second the name.
+    int words = 1, stars = 0;
+    for (;;) {
+        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        if (p < e && (*p == '*' || *p == '&')) {
+            stars++;
+            p++;
+            continue;
+        }
+        if (p >= e || (*p != '_' && !isalpha(uint8_t(*p)))) break;
+        const char* w = p;
+        while (p < e && (*p == '_' || isalnum(uint8_t(*p)))) p++;
+        const std::string word(w, size_t(p - w));
+        if (known(word)) return stars ? 1 : 2;
+        if (++words >= 3) return stars ? 1 : 2;
+    }
+    if (words == 2 || stars) return 1;
+    return 0;
 }
 
 }  // namespace

@@ -243,7 +243,7 @@ int64_t cc_list_tokpos() {
 void cc_list_note(void* entry, int64_t srcpos) {
     auto* h = static_cast<LISTHEAD*>(entry);
     h->srcpos = uint64_t(srcpos > 0 ? srcpos : 0);
-    h->cmtpos = cc_comment_pos(0);
+    h->cmtpos = cc_comment_pos(1);
 }
 
 uint64_t cc_comment_pos(int mode) {
