@@ -95,6 +95,26 @@ TEST_F(CcListTest, MacroWordsBeforeDeclarations) {
     EXPECT_EQ(section(l, 250570443), "name\tchar*\t()\nversion\tint\t()\nget_data\tchar*\t(img_t* image)\n") << l;
 }
 
+// Broken and unusual sources still list, whatever they declared before the fault.
+TEST_F(CcListTest, BrokenSourcesStillList) {
+    const char* const cases[][2] = {
+        {"int a; /* never closed", "a"},
+        {"int b;\n#if", "b"},
+        {"int c; struct { int", "c"},
+        {"int d; template <class T", "d"},
+        {"extern \"C\" {\nint e(void);\n", "e"},
+        {"int f; a::b::c x;", "f"},
+        {"int g; typedef", "g"},
+        {"int h; \"unterminated\n", "h"},
+        {"int i; #define", "i"},
+        {"int j; ((((((((((((((((((((", "j"},
+    };
+    for (const auto& c : cases) {
+        const std::string l = listing(c[0], c[0][0] == 'e' ? "a.cpp" : "a.c");
+        EXPECT_NE(l.find("\n" + std::string(c[1]) + "\t"), std::string::npos) << c[0] << "\n" << l;
+    }
+}
+
 TEST_F(CcListTest, PositionsCommentsAndHeaders) {
     // No macros: the macro section's line still stands; ".yxc" adds text.h.
     const std::string l = listing("/* the count */\nint n;\nint m;\n", "a.yxc");
