@@ -104,6 +104,8 @@ intptr_t ana_symbol_lookup(HTEXT out, HTEXT doc, HTEXT src, const char* type, co
                            uint32_t flags);
 // The path of an include of src (angle: an angle-bracket include) as a new text, or null.
 HTEXT ana_include_path(HTEXT src, const char* name, int angle);
+// An include name as a file beside src (a new path text), or null when there is none.
+HTEXT ana_include_beside(HTEXT src, const std::string& name);
 // 0 when the line's first field is word, or word with one "W" or "A"; else -1.
 int ana_name_exact(const char* line, const char* word);
 // Where word matches the line's first field (anywhere with the document's middle-match bit,

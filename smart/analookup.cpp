@@ -157,6 +157,14 @@ bool lower_word(const std::string& w) {
 
 }  // namespace
 
+HTEXT ana_include_beside(HTEXT src, const std::string& name) {
+    if (name == "text.h") return nullptr;
+    HTEXT p = ana_include_path(src, name.c_str(), 0);
+    if (p && file_is_file(text_cstr(p))) return p;
+    text_free(p);
+    return nullptr;
+}
+
 int ana_name_exact(const char* line, const char* word) {
     if (!line || !word) return -1;
     size_t n = strlen(word);
@@ -398,10 +406,17 @@ intptr_t ana_symbol_lookup(HTEXT out, HTEXT doc, HTEXT src, const char* type, co
         const std::string name = l.field(0);
         // Includes.
         if (section == id_pack("inc") || section == id_pack("incgl")) {
-            const bool angle = section == id_pack("incgl");
+            bool angle = section == id_pack("incgl");
+            // The compiler's listing writes every include under ".incgl": one that lies beside
+            // the source is taken as the quoted include it is.
+            HTEXT p = angle ? ana_include_beside(src, name) : nullptr;
+            if (p) angle = false;
             if (angle && !cfg_prefs.referf && name != "text.h") continue;
-            if (!visit(visited, angle ? "<" + name : name)) continue;
-            HTEXT p = ana_include_path(src, name.c_str(), angle);
+            if (!visit(visited, angle ? "<" + name : name)) {
+                text_free(p);
+                continue;
+            }
+            if (!p) p = ana_include_path(src, name.c_str(), angle);
             if (!p) continue;
             HTEXT inc = text_newdoc();
             if (inc) {

@@ -195,39 +195,43 @@ HTEXT ana_var_in_cache(HTEXT src, const char* name, HTEXT visited) {
         result = new_word_text(type);
         if (!result) result = text_new();
     } else {
-        // The quoted includes, each once.
+        // The quoted includes, each once; the compiler's listing writes them under ".incgl"
+        // with the others, so there one that lies beside the source counts.
         const std::string all = text_string(ana);
-        size_t at = all.find(".inc\r\n") == 0 ? 0 : all.find("\n.inc\r\n");
-        if (at != std::string::npos) {
-            size_t i = all.find('\n', at + 1) + 1;
-            if (at == 0) i = all.find('\n') + 1;
-            while (i < all.size() && !result) {
-                size_t e = all.find('\n', i);
-                if (e == std::string::npos) e = all.size();
-                std::string h = all.substr(i, e - i);
-                if (!h.empty() && h.back() == '\r') h.pop_back();
-                i = e + 1;
-                if (h.empty() || h[0] == '.') break;
-                h = h.substr(0, h.find('\t'));
-                const std::string seen = visited ? text_string(visited) : std::string();
-                if (seen == h || seen.rfind(h + "\r\n", 0) == 0 || seen.find("\n" + h + "\r\n") != std::string::npos)
-                    continue;
-                if (visited) {
-                    text_gotoend(visited);
-                    text_addbytes(visited, h.data(), int64_t(h.size()));
-                    text_addbytes(visited, "\r\n", 2);
-                }
-                HTEXT p = ana_include_path(src, h.c_str(), 0);
-                if (!p) continue;
-                HTEXT inc = text_newdoc();
-                if (inc) {
-                    text_loadfile(inc, text_cstr(p), TL_NOOPEN);
-                    inc->dockind = src->dockind;
-                    result = ana_var_in_cache(inc, name, visited);
-                    text_free(inc);
-                }
-                text_free(p);
+        int section = 0;  // 1 ".inc", 2 ".incgl"
+        size_t i = 0;
+        while (i < all.size() && !result) {
+            size_t e = all.find('\n', i);
+            if (e == std::string::npos) e = all.size();
+            std::string h = all.substr(i, e - i);
+            if (!h.empty() && h.back() == '\r') h.pop_back();
+            i = e + 1;
+            if (h.rfind("..", 0) != 0 && !h.empty() && h[0] == '.') {
+                section = h == ".inc" ? 1 : h == ".incgl" ? 2 : 0;
+                continue;
             }
+            if (!section || h.empty()) continue;
+            h = h.substr(0, h.find('\t'));
+            HTEXT p = section == 1 ? ana_include_path(src, h.c_str(), 0) : ana_include_beside(src, h);
+            if (!p) continue;
+            const std::string seen = visited ? "\n" + text_string(visited) : std::string();
+            if (seen.find("\n" + h + "\r\n") != std::string::npos) {
+                text_free(p);
+                continue;
+            }
+            if (visited) {
+                text_gotoend(visited);
+                text_addbytes(visited, h.data(), int64_t(h.size()));
+                text_addbytes(visited, "\r\n", 2);
+            }
+            HTEXT inc = text_newdoc();
+            if (inc) {
+                text_loadfile(inc, text_cstr(p), TL_NOOPEN);
+                inc->dockind = src->dockind;
+                result = ana_var_in_cache(inc, name, visited);
+                text_free(inc);
+            }
+            text_free(p);
         }
     }
     text_free(ana);
