@@ -57,6 +57,14 @@ extern std::atomic<int> ana_collect_told;
 // The path of the text's cache (".ana", or ".aja" with flag 2), "" without name or folder.
 std::string ana_cache_path(HTEXT t, int flags);
 
+// A line of a text's content without its line end, and where it starts.
+struct ANALINE {
+    int64_t pos;
+    std::string s;
+};
+// The lines of the content (CR LF or LF ends; a last line without one counts).
+std::vector<ANALINE> ana_lines(const std::string& all);
+
 // ---- Scanners (each returns a new analysis text with its cursor at the top) ----
 
 // The C, C++ and macro-language scanner (the macro compiler's symbol listing); null when the

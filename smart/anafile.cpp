@@ -105,6 +105,19 @@ bool skipped(HTEXT t) {
 
 }  // namespace
 
+std::vector<ANALINE> ana_lines(const std::string& all) {
+    std::vector<ANALINE> v;
+    size_t a = 0;
+    while (a < all.size()) {
+        size_t b = all.find('\n', a);
+        size_t e = b == std::string::npos ? all.size() : b;
+        size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
+        v.push_back({int64_t(a), all.substr(a, ce - a)});
+        a = b == std::string::npos ? all.size() : b + 1;
+    }
+    return v;
+}
+
 std::string ana_cache_path(HTEXT t, int flags) {
     if (!t || !t->filename || !*t->filename) return {};
     HTEXT folder = getworkfolder(t, ANA_WORK_ID, 0);

@@ -56,15 +56,7 @@ struct ALine {
 
 std::vector<ALine> lines_of(HTEXT t) {
     std::vector<ALine> v;
-    const std::string all = text_string(t);
-    size_t a = 0;
-    while (a < all.size()) {
-        size_t b = all.find('\n', a);
-        size_t e = b == std::string::npos ? all.size() : b;
-        size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
-        v.push_back({all.substr(a, ce - a), int64_t(a)});
-        a = b == std::string::npos ? all.size() : b + 1;
-    }
+    for (ANALINE& l : ana_lines(text_string(t))) v.push_back({std::move(l.s), l.pos});
     return v;
 }
 
@@ -96,18 +88,11 @@ HTEXT file_list(HTEXT out) {
 
 // Puts the file list's cursor on the line naming path (appended when missing).
 void file_list_select(HTEXT fl, const std::string& path) {
-    const std::string all = text_string(fl);
-    size_t a = 0;
-    while (a < all.size()) {
-        size_t b = all.find('\n', a);
-        size_t e = b == std::string::npos ? all.size() : b;
-        size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
-        if (all.compare(a, ce - a, path) == 0) {
-            text_setcur(fl, int64_t(a));
+    for (const ANALINE& l : ana_lines(text_string(fl)))
+        if (l.s == path) {
+            text_setcur(fl, l.pos);
             return;
         }
-        a = b == std::string::npos ? all.size() : b + 1;
-    }
     text_gotoend(fl);
     int64_t at = text_getcur(fl);
     text_addbytes(fl, path.data(), int64_t(path.size()));
@@ -116,14 +101,8 @@ void file_list_select(HTEXT fl, const std::string& path) {
 }
 
 bool in_list(const std::string& all, const std::string& key) {
-    size_t a = 0;
-    while (a < all.size()) {
-        size_t b = all.find('\n', a);
-        size_t e = b == std::string::npos ? all.size() : b;
-        size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
-        if (all.compare(a, ce - a, key) == 0) return true;
-        a = b == std::string::npos ? all.size() : b + 1;
-    }
+    for (const ANALINE& l : ana_lines(all))
+        if (l.s == key) return true;
     return false;
 }
 
@@ -246,17 +225,7 @@ HTEXT ana_include_path(HTEXT src, const char* name, int angle) {
         text_loadfile(list, kIncludeList, TL_NAMEONLY | TL_PLAIN | TL_WORK);
     }
     std::vector<std::string> lines;
-    {
-        const std::string all = text_string(list);
-        size_t a = 0;
-        while (a < all.size()) {
-            size_t b = all.find('\n', a);
-            size_t e = b == std::string::npos ? all.size() : b;
-            size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
-            lines.push_back(all.substr(a, ce - a));
-            a = b == std::string::npos ? all.size() : b + 1;
-        }
-    }
+    for (ANALINE& l : ana_lines(text_string(list))) lines.push_back(std::move(l.s));
     auto folder_of = [](const std::string& l) { return l.substr(0, l.find('\t')); };
     auto holds = [&](const std::string& l) {
         size_t a = l.find('\t');

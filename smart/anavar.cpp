@@ -197,15 +197,10 @@ HTEXT ana_var_in_cache(HTEXT src, const char* name, HTEXT visited) {
     } else {
         // The quoted includes, each once; the compiler's listing writes them under ".incgl"
         // with the others, so there one that lies beside the source counts.
-        const std::string all = text_string(ana);
         int section = 0;  // 1 ".inc", 2 ".incgl"
-        size_t i = 0;
-        while (i < all.size() && !result) {
-            size_t e = all.find('\n', i);
-            if (e == std::string::npos) e = all.size();
-            std::string h = all.substr(i, e - i);
-            if (!h.empty() && h.back() == '\r') h.pop_back();
-            i = e + 1;
+        for (const ANALINE& line : ana_lines(text_string(ana))) {
+            if (result) break;
+            std::string h = line.s;
             if (h.rfind("..", 0) != 0 && !h.empty() && h[0] == '.') {
                 section = h == ".inc" ? 1 : h == ".incgl" ? 2 : 0;
                 continue;
@@ -374,18 +369,9 @@ int ana_block_idents(HVIEW v) {
     }
     text_sort(list, 0, -1, SORT_NUM | SORT_DESC, id_pack("hit"), 0);
     std::string idents;
-    {
-        const std::string all = text_string(list);
-        size_t i = 0;
-        while (i < all.size()) {
-            size_t e = all.find('\n', i);
-            if (e == std::string::npos) e = all.size();
-            std::string l = all.substr(i, e - i);
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            size_t tab = l.find('\t');
-            if (tab != std::string::npos) idents += l.substr(tab + 1) + "\r\n";
-            i = e + 1;
-        }
+    for (const ANALINE& l : ana_lines(text_string(list))) {
+        size_t tab = l.s.find('\t');
+        if (tab != std::string::npos) idents += l.s.substr(tab + 1) + "\r\n";
     }
     text_free(list);
     if (word.empty()) word = idents.substr(0, idents.find('\r'));

@@ -161,17 +161,19 @@ TEST_F(AnaWordsTest, MarkupWordsOnePerOccurrence) {
     text_free(w);
 }
 
+std::string hex(const char* p, size_t n) {
+    std::string s;
+    char b[3];
+    for (size_t i = 0; i < n; i++) {
+        snprintf(b, sizeof b, "%02x", uint8_t(p[i]));
+        s += b;
+    }
+    return s;
+}
+std::string hex(const std::string& s) { return hex(s.data(), s.size()); }
+
 // Dumps the segments of every paragraph in the model's input form.
 std::string dump(HTEXT t) {
-    auto hex = [](const char* p, size_t n) {
-        std::string s;
-        char b[3];
-        for (size_t i = 0; i < n; i++) {
-            snprintf(b, sizeof b, "%02x", uint8_t(p[i]));
-            s += b;
-        }
-        return s;
-    };
     std::string out;
     for (int64_t n = 1;; n++) {
         LINEREC* r = ime_para_analysis(t, n);
@@ -209,15 +211,6 @@ TEST_F(AnaWordsTest, TutorWordsMatchAPythonCount) {
         ana_wordlist_compounds(l, t, r);
     }
     std::vector<std::string> ours;
-    auto hex = [](const std::string& s) {
-        std::string h;
-        char b[3];
-        for (unsigned char c : s) {
-            snprintf(b, sizeof b, "%02x", c);
-            h += b;
-        }
-        return h;
-    };
     size_t words = 0;
     for (int i = 0; i < 4; i++)
         for (const auto& [k, n] : l[i].lines) {
