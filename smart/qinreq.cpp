@@ -25,6 +25,7 @@
 #include "markup/styletype.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
+#include "smart/ana.h"
 #include "smart/qin.h"
 #include "smart/qinfile.h"
 #include "smart/qinline.h"
