@@ -494,6 +494,7 @@ int css_rule_write(HVIEW v, HTEXT rec) {
     }
     text_setcur(t, at);
     if (!out.empty()) text_insbytes(t, out.data(), int64_t(out.size()));
+    text_setcur(t, at + int64_t(out.size()));
     if (multi) {
         const int64_t c = text_getcur(t);
         const int64_t ls = text_bol(t, c), le = text_eolpos(t, c);

@@ -63,8 +63,12 @@ const char* base_of(HTEXT t) { return text_cstr(t); }
 int64_t cur(HTEXT t) { return text_getcur(t); }
 std::string nl_of(HTEXT t) { return t->lfmode ? "\n" : "\r\n"; }
 
+// Inserts at the cursor; the cursor ends after the bytes.
 void ins(HTEXT t, const std::string& s) {
-    if (!s.empty()) text_insbytes(t, s.data(), int64_t(s.size()));
+    if (s.empty()) return;
+    const int64_t c = text_getcur(t);
+    text_insbytes(t, s.data(), int64_t(s.size()));
+    text_setcur(t, c + int64_t(s.size()));
 }
 void ins_at(HTEXT t, int64_t at, const std::string& s) {
     text_setcur(t, at);
@@ -92,6 +96,9 @@ bool in_set(uint32_t id, std::initializer_list<uint32_t> set) {
 
 bool is_continued(uint32_t id) { return in_set(id, {E_P, E_DD, E_DL, E_DT, E_LI, E_OL, E_TD, E_TR, E_UL, E_TABLE}); }
 bool is_list(uint32_t id) { return id == E_OL || id == E_UL; }
+
+// A selection of any extent (sel_nonempty asks for one within a line).
+bool has_sel(HVIEW v) { return v->selmode && sel_start(v) != sel_end(v); }
 
 bool doc_mode(HVIEW v) { return view_get_info(v, kDocType) != 0; }
 
@@ -209,9 +216,10 @@ const char* html_open_elem(HTEXT t, const char* at, int flags) {
                     match = true;
                 }
                 if (match) return p;
+                // An open block that does not match: the search does not leave it.
+                if (!(flags & HOE_SAMENAME) && (html_is_block_id(id) || id == E_TABLE)) return nullptr;
             }
         }
-        if (!(flags & HOE_SAMENAME) && (html_is_block_id(id) || id == E_TABLE)) return nullptr;
     }
     return nullptr;
 }
@@ -364,7 +372,7 @@ int html_smart_enter(HVIEW v) {
     vcmd_send_event(v, 566276041, 0);
     caret_to_text(v);
     const bool doc = doc_mode(v);
-    if (sel_nonempty(v)) {
+    if (has_sel(v)) {
         if (!doc) {
             const int64_t a = sel_start(v), e = sel_end(v);
             ins_at(t, e, "</p>");
@@ -532,11 +540,15 @@ int html_split_element(HVIEW v) {
             }
             if (!at_line_start(t, cur(t))) {
                 const int64_t next = text_nextlinelog(t, cur(t));
-                text_setcur(t, next > cur(t) ? next : text_len(t));
+                if (next > cur(t)) {
+                    text_setcur(t, next);
+                } else {
+                    text_setcur(t, text_len(t));
+                    ins(t, nl);
+                }
             }
-            ins(t, nl);
             const int64_t at = cur(t);
-            ins(t, r);
+            ins(t, r + nl);
             text_setcur(t, at + 4);
         } else if (!html_in_table(t)) {
             const std::string r = take(html_split_rest(t));
@@ -570,7 +582,7 @@ int html_next_cell(HVIEW v) {
     if (!v || !v->text || !doc_mode(v)) return 0;
     HTEXT t = v->text;
     caret_to_text(v);
-    if (sel_nonempty(v)) return 1;
+    if (has_sel(v)) return 1;
     const char* base = base_of(t);
     const int64_t c = cur(t);
     if (html_in_table(t)) {
@@ -831,7 +843,7 @@ void select_range(HVIEW v, int64_t a, int64_t b) {
 }
 
 int select_enclosing(HVIEW v, HTEXT t, int64_t c) {
-    const bool had = sel_nonempty(v);
+    const bool had = has_sel(v);
     if (g_hist.repeat && !had) {
         g_hist = History{};
     }
@@ -923,7 +935,7 @@ int move_gap(HVIEW v, HTEXT t, int64_t c, bool forward) {
 }
 
 int join_lines(HVIEW v, HTEXT t) {
-    if (!sel_nonempty(v)) return 0;
+    if (!has_sel(v)) return 0;
     const int64_t a = sel_start(v);
     int64_t e = sel_end(v);
     if (line_start(t, a) == line_start(t, e)) return 0;
@@ -945,7 +957,7 @@ bool word_ch(unsigned char ch) { return std::isalnum(ch) || ch == '-' || ch == '
 int attr_select(HVIEW v, HTEXT t, int64_t c, bool next) {
     const char* base = base_of(t);
     int64_t s = c, e = c;
-    if (sel_nonempty(v) && line_start(t, sel_start(v)) == line_start(t, sel_end(v))) s = sel_start(v), e = sel_end(v);
+    if (sel_nonempty(v)) s = sel_start(v), e = sel_end(v);
     const bool selected = s != e;
     const char* tag = snip_find_tag(t, base + s);
     const int64_t lt = tag ? tag - base : -1;

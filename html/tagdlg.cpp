@@ -264,9 +264,11 @@ const Line* find_element(const char* p, size_t n) {
 
 std::string nl_of(HTEXT t) { return t && t->lfmode ? "\n" : "\r\n"; }
 
+// Inserts at at; the cursor ends after the bytes.
 void insert_at(HTEXT t, int64_t at, const std::string& s) {
     text_setcur(t, at);
     if (!s.empty()) text_insbytes(t, s.data(), int64_t(s.size()));
+    text_setcur(t, at + int64_t(s.size()));
 }
 
 // The opening and closing parts of a template line (TAB open [TAB close]).
@@ -352,7 +354,7 @@ int html_insert_tag(HVIEW v, uint32_t id, const char* line) {
     caret_to_text(v);
     if (close.empty()) {
         insert_at(t, text_getcur(t), open);
-    } else if (sel_nonempty(v)) {
+    } else if (v->selmode && sel_start(v) != sel_end(v)) {
         const int64_t a = sel_start(v), e = sel_end(v);
         insert_at(t, e, close);
         insert_at(t, a, open);
@@ -602,7 +604,7 @@ int html_line_break(HVIEW v) {
 void html_table_write(HVIEW v, int32_t cols, int32_t rows, bool percell, bool head) {
     if (!v || !v->text || cols <= 0 || rows <= 0) return;
     HTEXT t = v->text;
-    auto put = [&](const char* s) { text_insbytes(t, s, int64_t(strlen(s))); };
+    auto put = [&](const char* s) { insert_at(t, text_getcur(t), s); };
     text_setcur(t, text_eolpos(t, text_getcur(t)));
     html_newline(t);
     put("<table>");
