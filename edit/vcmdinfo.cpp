@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "html/htmledit.h"
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
@@ -540,7 +541,7 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 1577397295: case 1577418667: case 1578165163: snip_tag_command(v, id); return true;
     case 43815360: case 43833505: case 43834800: case 1577633054: case 1577633056: case 1577646774:
     case 1577775475: case 1578003823: case 1578052814: case 1578052816: case 1578305131:
-        html_edit_command(v, id);
+        html_markup_command(v, id);
         return true;
     // Information and positions
     case 4662: show_charcode(v); return true;
@@ -566,7 +567,6 @@ int style_file_list_dialog(HVIEW) { return note("style_file_list_dialog", 0); }
 int syn_colour_dialog(HVIEW, int which) { return note("syn_colour_dialog", which); }
 int snip_expand(HVIEW) { return note("snip_expand", 0); }
 int snip_tag_command(HVIEW, uint32_t id) { return note("snip_tag_command", id); }
-int html_edit_command(HVIEW, uint32_t id) { return note("html_edit_command", id); }
 int tag_footnote_input(HVIEW) { return note("tag_footnote_input", 0); }
 int tag_footnote_command(HVIEW, uint32_t id) { return note("tag_footnote_command", id); }
 uint32_t tag_nearest_marker(HVIEW) {

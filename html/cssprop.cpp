@@ -194,6 +194,10 @@ bool eol(char c) { return c == '\r' || c == '\n'; }
 
 int g_page = 0;  // the page of the block dialog shown last
 
+// Header fields of the values record (the body holds the declarations).
+void hset(HTEXT rec, uint32_t id, int64_t v) { rec_set(rec, id, REC_IDKEY | REC_INT, intptr_t(int32_t(v))); }
+int64_t hget(HTEXT rec, uint32_t id) { return int32_t(rec_get(rec, id, REC_IDKEY | REC_INT, nullptr)); }
+
 std::vector<std::pair<std::string, std::string>> body_lines(HTEXT rec) {
     std::vector<std::pair<std::string, std::string>> out;
     HTEXT b = rec_getbody(rec);
@@ -291,9 +295,9 @@ HTEXT css_rule_parse(HTEXT t) {
 
     HTEXT rec = rec_new();
     if (!rec) return nullptr;
-    rec_setint(rec, CSSR_STARTCHAR, int32_t(code_at(t, start)));
-    rec_setint(rec, CSSR_START, int32_t(start));
-    rec_setint(rec, CSSR_KIND, kind);
+    hset(rec, CSSR_STARTCHAR, int32_t(code_at(t, start)));
+    hset(rec, CSSR_START, int32_t(start));
+    hset(rec, CSSR_KIND, kind);
     std::string body;
     int64_t p = start + (kind == 2 ? 1 : 0);
     int64_t first = -1, last = -1;
@@ -331,8 +335,10 @@ HTEXT css_rule_parse(HTEXT t) {
             while (q < n && blank(b[q])) q++;
             if (!any && q > vstart0) spaced = true;
             const int64_t vs = q;
+            // A double quote ends a value in every kind: one declaration inside a style
+            // attribute must not take the attribute's closing quote and ">" as its value.
             while (q < n && b[q] != ';' && b[q] != '}' && !eol(b[q]) && !(b[q] == '/' && (b[q + 1] == '*' || b[q + 1] == '/')) &&
-                   !(kind == 2 && b[q] == '"'))
+                   b[q] != '"')
                 q++;
             int64_t ve = q;
             while (ve > vs && blank(b[ve - 1])) ve--;
@@ -357,12 +363,12 @@ HTEXT css_rule_parse(HTEXT t) {
         p++;
     }
     const int64_t end = p;
-    rec_setint(rec, CSSR_LEN, int32_t(end - start));
-    rec_setint(rec, CSSR_AFTERCHAR, int32_t(code_at(t, end)));
-    rec_setint(rec, CSSR_FIRST, int32_t(first >= 0 ? first : end));
-    rec_setint(rec, CSSR_LAST, int32_t(last >= 0 ? last : end));
-    rec_setint(rec, CSSR_MULTILINE, multiline);
-    rec_setint(rec, CSSR_SPACED, spaced);
+    hset(rec, CSSR_LEN, int32_t(end - start));
+    hset(rec, CSSR_AFTERCHAR, int32_t(code_at(t, end)));
+    hset(rec, CSSR_FIRST, int32_t(first >= 0 ? first : end));
+    hset(rec, CSSR_LAST, int32_t(last >= 0 ? last : end));
+    hset(rec, CSSR_MULTILINE, multiline);
+    hset(rec, CSSR_SPACED, spaced);
     rec_setbody(rec, body.c_str());
     return rec;
 }
@@ -461,18 +467,18 @@ int css_rule_write(HVIEW v, HTEXT rec) {
     if (!v || !v->text || !rec) return 0;
     HTEXT t = v->text;
     const int64_t n = text_len(t);
-    const int64_t start = rec_getint(rec, CSSR_START), len = rec_getint(rec, CSSR_LEN);
-    const int kind = rec_getint(rec, CSSR_KIND);
+    const int64_t start = hget(rec, CSSR_START), len = hget(rec, CSSR_LEN);
+    const int kind = hget(rec, CSSR_KIND);
     if (start < 0 || len < 0 || start + len > n) return 0;
-    if (code_at(t, start) != uint32_t(rec_getint(rec, CSSR_STARTCHAR))) return 0;
-    if (code_at(t, start + len) != uint32_t(rec_getint(rec, CSSR_AFTERCHAR))) return 0;
-    const bool multi = rec_getint(rec, CSSR_MULTILINE) != 0, spaced = rec_getint(rec, CSSR_SPACED) != 0;
+    if (code_at(t, start) != uint32_t(hget(rec, CSSR_STARTCHAR))) return 0;
+    if (code_at(t, start + len) != uint32_t(hget(rec, CSSR_AFTERCHAR))) return 0;
+    const bool multi = hget(rec, CSSR_MULTILINE) != 0, spaced = hget(rec, CSSR_SPACED) != 0;
     const bool block = kind != 0;
     const std::string nl = t->lfmode ? "\n" : "\r\n";
     view_lock_redraw(v, VLR_BEGIN);
     int64_t at;
     if (block) {
-        const int64_t first = rec_getint(rec, CSSR_FIRST), last = rec_getint(rec, CSSR_LAST);
+        const int64_t first = hget(rec, CSSR_FIRST), last = hget(rec, CSSR_LAST);
         at = first;
         if (first >= start && last >= first && last <= start + len) {
             text_setcur(t, first);
@@ -514,7 +520,7 @@ int css_property_dialog(HVIEW v) {
     caret_to_text(v);
     HTEXT rec = css_rule_parse(v->text);
     if (!rec) return 0;
-    const bool block = rec_getint(rec, CSSR_KIND) != 0;
+    const bool block = hget(rec, CSSR_KIND) != 0;
     HTEXT items = css_property_items(rec, block);
     if (!items) {
         text_free(rec);

@@ -17,7 +17,7 @@
 #include "html/doctype.h"
 #include "html/html.h"
 #include "html/tagdlg.h"
-#include "html/tagdlgseam.h"
+#include "html/htmleditseam.h"
 #include "settings/cfgres.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -959,8 +959,8 @@ int attr_select(HVIEW v, HTEXT t, int64_t c, bool next) {
     int64_t s = c, e = c;
     if (sel_nonempty(v)) s = sel_start(v), e = sel_end(v);
     const bool selected = s != e;
-    const char* tag = snip_find_tag(t, base + s);
-    const int64_t lt = tag ? tag - base : -1;
+    const int64_t lt = snip_find_tag(t, s);
+    const char* tag = lt >= 0 ? base + lt : nullptr;
     const int64_t gt = lt >= 0 ? lt + html_tag_len(tag) - 1 : -1;
     if (lt >= 0 && gt > lt && s > lt && s <= gt) {
         // Exactly a quoted value's inside.

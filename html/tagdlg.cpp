@@ -17,7 +17,7 @@
 #include "edit/viewinfo.h"
 #include "html/html.h"
 #include "html/htmltag.h"
-#include "html/tagdlgseam.h"
+#include "html/htmleditseam.h"
 #include "host/wnd.h"
 #include "search/olblock.h"
 #include "search/oltext.h"
@@ -535,7 +535,8 @@ int html_attr_dialog(HVIEW v) {
     HTEXT t = v->text;
     caret_to_text(v);
     const char* base = text_cstr(t);
-    const char* tag = snip_find_tag(t, base + text_getcur(t));
+    const int64_t found = snip_find_tag(t, text_getcur(t));
+    const char* tag = found >= 0 ? base + found : nullptr;
     if (!tag || tag[0] != '<' || !std::isalpha(static_cast<unsigned char>(tag[1])) || html_tag_len(tag) == 0) return 0;
     size_t n = 0;
     while (is_name(static_cast<unsigned char>(tag[1 + n]))) n++;
