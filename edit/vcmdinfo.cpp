@@ -9,6 +9,7 @@
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
 #include "edit/execseam.h"
+#include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/statusfield.h"
@@ -536,6 +537,11 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
         if (markdown(v)) md_command(v, id);
         return true;
     case 770380: prop(v); return true;
+    case 15771: case 33642005: case 151886210: case 281936: case 386805940: case 386972228: case 387037644:
+    case 387081706: case 387170401: case 439324022: case 506285186: case 612310: case 912550: case 970051013:
+    case 1235129910: case 1235482422:
+        md_command(v, id);
+        return true;
     // HTML and CSS
     case 43817344: snip_expand(v); return true;
     case 1577397295: case 1577418667: case 1578165163: snip_tag_command(v, id); return true;

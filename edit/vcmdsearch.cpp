@@ -14,6 +14,7 @@
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
 #include "edit/execseam.h"
+#include "markdown/mdcmd.h"
 #include "edit/filter.h"
 #include "edit/newline.h"
 #include "edit/searchseam.h"
