@@ -13,9 +13,7 @@
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
 #include "host/wnd.h"
-#include "host/AppDelegate.h"
-#include "host/thr.h"
-#include "host/timer.h"
+#include "tests/html/keyanswer.h"
 #include "ui/tip.h"
 #include "markdown/mdcmd.h"
 #include "markdown/mdcmdseam.h"
@@ -35,28 +33,25 @@
 namespace {
 using testcp932::from_utf8;
 using testcp932::to_utf8;
+using keyanswer::keys;
+using keyanswer::type;
 
 constexpr uint8_t MD = 14, JTEXT = 21;
 
 class MdCmd : public edittest::EditTest {
 protected:
     std::vector<std::string> boxes;
-    AppDelegate delegate;  // posted keys reach the dialogs on the headless run loop
-    HTHREAD saved_ui = 0;
+    keyanswer::Live live;
     void SetUp() override {
         EditTest::SetUp();
         msgbox_capture(&boxes);
-        saved_ui = mac_ui_thread;
-        mac_ui_thread = thr_self();
-        pf::App::shared().setDelegate(&delegate);
-        pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+        live.start();
     }
     void TearDown() override {
         msgbox_capture(nullptr);
         prog_set_flags(PROGF_OPEN_HTML);
         EditTest::TearDown();
-        pf::App::shared().setDelegate(nullptr);
-        mac_ui_thread = saved_ui;
+        live.stop();
     }
     // A view of the kind on the UTF-8 lines, the cursor at "@", a selection from "«".
     HVIEW view_of(std::string u8, uint8_t kind = MD) {
@@ -107,14 +102,6 @@ protected:
             if (c != '\r') r += c;
         if (const size_t a = r.find('\x01'); a != std::string::npos) r.replace(a, 1, "\u00ab");
         return r;
-    }
-    // Keys for the next dialog's loop, one step each ("Down", "Return", or a character).
-    static void keys(const std::vector<std::string>& specs) {
-        for (const std::string& k : specs)
-            pf::headless()->modalStep([k] { EXPECT_TRUE(pf::headless()->key(k)) << k; }, 20);
-    }
-    static void type(const std::string& chars) {
-        for (char c : chars) keys({std::string(1, c)});
     }
 };
 
