@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "html/cssprop.h"
 #include "html/htmledit.h"
+#include "html/tagdlg.h"
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
@@ -533,9 +535,10 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 14387357:
         md_command(v, id);
         return true;
-    case 2: case 9: case 21: case 25963: case 438354: case 15724625:
+    case 2: case 9: case 21: case 438354: case 15724625:
         if (markdown(v)) md_command(v, id);
         return true;
+    case 25963: md_command(v, id); return true;  // the tag menu of Markdown and of other texts
     case 770380: prop(v); return true;
     case 15771: case 33642005: case 151886210: case 281936: case 386805940: case 386972228: case 387037644:
     case 387081706: case 387170401: case 439324022: case 506285186: case 612310: case 912550: case 970051013:
@@ -549,6 +552,14 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 1577775475: case 1578003823: case 1578052814: case 1578052816: case 1578305131:
         html_markup_command(v, id);
         return true;
+    // The HTML dialogs and structure commands of the context menu
+    case 214219096: css_property_dialog(v); return true;      // CSSPRP
+    case 517377794: html_tag_dialog(v); return true;          // HTAGIN
+    case 517377512: html_attr_dialog(v); return true;         // HTAGAT
+    case 517371413: html_table_dialog(v); return true;        // HTABLE
+    case 492806790: html_smart_enter(v); return true;         // HENTER
+    case 516404504: html_split_element(v); return true;       // HSPLIT
+    case 507390924: html_next_cell(v); return true;           // HNCELL
     // Information and positions
     case 4662: show_charcode(v); return true;
     case 6042068: show_char_name(v); return true;
