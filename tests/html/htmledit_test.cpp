@@ -2,7 +2,10 @@
 // a selection from "^" to "@"), the command, the text after with the cursor or selection.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "edit/editfixture.h"
 #include "edit/sel.h"
@@ -265,6 +268,124 @@ TEST_F(HtmlEdit, TableSkeletonAndLineBreak) {
     html_newline_indent(v->text, -1);
     html_newline_indent(v->text, 1);
     EXPECT_EQ(text_string(v->text), "\t\tx\r\n\t\r\n\t\t");
+}
+
+}  // namespace
+
+namespace {
+
+// html5tree.py's line for each page: element count and body shape.
+std::vector<std::string> html5_trees(const std::vector<std::string>& pages) {
+    std::string args;
+    for (size_t i = 0; i < pages.size(); i++) {
+        const std::string path = ::testing::TempDir() + "htmledit_tree" + std::to_string(i) + ".html";
+        if (FILE* f = fopen(path.c_str(), "wb")) {
+            fwrite(pages[i].data(), 1, pages[i].size(), f);
+            fclose(f);
+        }
+        args += " " + path;
+    }
+    std::vector<std::string> out;
+    const std::string cmd = "/usr/bin/python3 " VV_SOURCE_DIR "/tests/html/html5tree.py" + args + " 2>&1";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[8192];
+        while (fgets(buf, sizeof buf, p)) {
+            std::string l = buf;
+            if (!l.empty() && l.back() == '\n') l.pop_back();
+            out.push_back(l);
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+int count_of(const std::string& line) { return atoi(line.c_str()); }
+
+// The places between two letters of the page's paragraph and item lines (outside tags).
+std::vector<size_t> split_places(const std::string& p) {
+    std::vector<size_t> out;
+    for (size_t at = 1; at < p.size(); at++) {
+        if (!std::isalpha(static_cast<unsigned char>(p[at - 1])) || !std::isalpha(static_cast<unsigned char>(p[at])))
+            continue;
+        const size_t lt = p.rfind('<', at), gt = p.rfind('>', at);
+        if (lt != std::string::npos && (gt == std::string::npos || gt < lt)) continue;  // inside a tag
+        const size_t ls = p.rfind('\n', at);
+        const std::string head = p.substr(ls == std::string::npos ? 0 : ls + 1, 5);
+        if (head.find("<p>") == std::string::npos && head.find("<li>") == std::string::npos) continue;
+        out.push_back(at);
+    }
+    return out;
+}
+
+const char* const kCorpus[] = {
+    "<div class=\"box\">\n\t<p>one <b>two</b> three</p>\n\t<p>four <a href=\"x\">five</a></p>\n</div>\n",
+    "<ul>\n\t<li>alpha <em>beta</em></li>\n\t<li>gamma</li>\n</ul>\n<table>\n<tr><td>c1</td><td>c2</td></tr>\n</table>\n",
+    "<section><h2>Title</h2><p>text <span class=\"x\">inner</span> more</p><blockquote><p>quoted</p></blockquote></section>\n",
+    "<dl>\n<dt>term</dt><dd>definition <i>here</i></dd>\n</dl>\n<p>last <code>code</code> line</p>\n",
+};
+
+TEST_F(HtmlEdit, RemovingPairsAndSplittingAgainstHtml5lib) {
+    std::vector<std::string> before, removed, split, split_src;
+    std::vector<std::string> labels;
+    for (const char* page : kCorpus) {
+        const std::string p = page;
+        // Every opening tag of an element with a closing tag.
+        for (size_t at = p.find('<'); at != std::string::npos; at = p.find('<', at + 1)) {
+            if (p[at + 1] == '/' || html_is_single(p.c_str() + at + 1)) continue;
+            // Table parts imply others (tbody) or fall out of the table in html5lib: not counted.
+            if (p.compare(at, 2, "<t") == 0) continue;
+            HVIEW v = html(p.substr(0, at) + "@" + p.substr(at));
+            html_markup_command(v, 43815360);
+            std::string out = shown(v);
+            out.erase(out.find('@'), 1);
+            before.push_back(p);
+            removed.push_back(out);
+            labels.push_back(p.substr(at, 12));
+        }
+        // Every place between two letters of a paragraph or item.
+        for (size_t at : split_places(p)) {
+            HVIEW v = html(p.substr(0, at) + "@" + p.substr(at), true);
+            html_split_element(v);
+            std::string out = shown(v);
+            out.erase(out.find('@'), 1);
+            split.push_back(out);
+            split_src.push_back(p);
+        }
+    }
+    ASSERT_FALSE(removed.empty());
+    ASSERT_FALSE(split.empty());
+    const std::vector<std::string> b = html5_trees(before), r = html5_trees(removed), s = html5_trees(split);
+    ASSERT_EQ(b.size(), before.size()) << (b.empty() ? "" : b[0]);
+    ASSERT_EQ(r.size(), removed.size());
+    for (size_t i = 0; i < removed.size(); i++) EXPECT_EQ(count_of(r[i]), count_of(b[i]) - 1) << labels[i] << "\n" << removed[i];
+    // A split paragraph or item is one element more.
+    const std::vector<std::string> ss = html5_trees(split_src);
+    ASSERT_EQ(ss.size(), s.size());
+    for (size_t i = 0; i < s.size(); i++) EXPECT_EQ(count_of(s[i]), count_of(ss[i]) + 1) << split[i];
+}
+
+TEST_F(HtmlEdit, TogglingTwiceKeepsTheTree) {
+    std::vector<std::string> pages, back;
+    for (const char* page : {"<p>a<span class=\"x\"></span>b</p>\n", "<div><em></em><i/></div>\n", "<ul><li></li></ul>\n"}) {
+        const std::string p = page;
+        for (size_t at = p.find('<'); at != std::string::npos; at = p.find('<', at + 1)) {
+            const size_t gt = p.find('>', at);
+            const bool empty_pair = p[at + 1] != '/' && p.compare(gt + 1, 2, "</") == 0;
+            const bool selfclosed = p[gt - 1] == '/';
+            if (!empty_pair && !selfclosed) continue;
+            HVIEW v = html(p.substr(0, at) + "@" + p.substr(at));
+            html_markup_command(v, 1578305131);
+            html_markup_command(v, 1578305131);
+            std::string out = shown(v);
+            out.erase(out.find('@'), 1);
+            pages.push_back(p);
+            back.push_back(out);
+        }
+    }
+    ASSERT_FALSE(pages.empty());
+    const std::vector<std::string> a = html5_trees(pages), b = html5_trees(back);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); i++) EXPECT_EQ(b[i], a[i]) << back[i];
 }
 
 }  // namespace
