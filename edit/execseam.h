@@ -21,8 +21,7 @@ typedef tagTEXT* HTEXT;
 #include "search/olcmd.h"   // outline_command
 #include "search/olpane.h"  // outline_view_event, outline_fold_key, outline_find_docview
 
-// ---- Snippets and Markdown ----
-int snip_tab_expand(HVIEW v);
+// ---- Markdown ----
 int md_command(HVIEW v, uint32_t id);
 
 // ---- Filters and narrowing (edit/filter.h); what they ask of later subsystems ----

@@ -9,8 +9,8 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-struct HWND__;
-typedef HWND__* HWND;
+struct tagWND;
+typedef tagWND* HWND;
 
 // ---- The snippet resource ----
 
