@@ -581,6 +581,8 @@ int snip_in_braces(HVIEW v) {
 int snip_tab_key(HVIEW v) {
     if (!v || !v->text) return 0;
     HTEXT t = v->text;
+    // With a selection TAB keeps its own work (indenting the selected lines).
+    if (sel_mode(v) && sel_start(v) < sel_end(v)) return 0;
     if (t->dockind == 1) return snip_expand(v, nullptr, snip_in_braces(v));
     const char* name = t->filename;
     const size_t n = name ? strlen(name) : 0;

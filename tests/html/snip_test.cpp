@@ -437,6 +437,11 @@ TEST_F(Snip, TabAndCommandBindings) {
     v->text->lfmode = 0;
     vcmd_exec(v, VCMD_TAB, 0);
     EXPECT_EQ(shown(v), "<ul>\n\t<li>|</li>\n\t<li></li>\n</ul>");
+    // A selection keeps TAB's own work.
+    HVIEW s = at_bar("ul>li\r\nx|", 1);
+    sel_set_range(s, text_len(s->text), 0);
+    EXPECT_EQ(snip_tab_key(s), 0);
+    EXPECT_EQ(text_of(s->text), "ul>li\r\nx");
     // Not an abbreviation: TAB goes on as TAB.
     HVIEW t = at_bar("x |", 1);
     vcmd_exec(t, VCMD_TAB, 0);
