@@ -44,7 +44,7 @@ struct SnipToks {
     std::vector<SnipTok> toks;
 };
 
-// A program: one line per element, raw piece or group (payload of a group: its index in subs).
+// A program: one line per element, raw text or group (payload of a group: its index in subs).
 struct SnipProg {
     std::vector<std::string> lines;
     std::vector<bool> built;  // the line's name and template were filled in

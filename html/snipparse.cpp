@@ -440,7 +440,7 @@ bool snip_lines_str(const SnipToks& tk, SnipProg& prog) {
             if (!open) {
                 new_line(std::to_string(n) + ";" + std::string(bytes(t)));
             } else if (SNIPHEAD h{}; snip_line_head(prog.lines.back().c_str(), &h), h.kind == ';') {
-                // A raw piece joins the raw piece before it: the builder writes only a raw
+                // A raw text joins the raw text before it: the builder writes only a raw
                 // line's payload, so a text field there would be lost.
                 prog.lines.back() += bytes(t);
             } else {

@@ -22,18 +22,9 @@ struct GROUP {
 };
 GROUP g_css{false, {-1, -1}}, g_html{false, {-1, -1}}, g_vars{false, {-1, -1}};
 
-bool alnum(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+bool alnum(unsigned char c) { return snip_alnum(c); }
 bool alpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-// Bytes of the character at p (a multi-byte character whole, never past end).
-int charlen(const char* p, const char* end) {
-    if (static_cast<unsigned char>(*p) < 0x80) return 1;
-    int n = code_charlen(p);
-    if (n < 1) n = 1;
-    if (n > end - p) n = int(end - p);
-    return n;
-}
 
 // A key's byte matches a typed byte; ":" in a key matches "-" too.
 bool keybyte(char k, char t) { return k == t || (k == ':' && t == '-'); }
@@ -144,8 +135,8 @@ int snip_res_find(HTEXT res, const char* key, int mode, SNIPMATCH* match) {
         if (c == '"') {
             const char* s = ++p;
             while (p < end && *p != '"' && *p != '\r' && *p != '\n') {
-                if (*p == '\\' && p + 1 < end && p[1] != '\r' && p[1] != '\n') p += 1 + charlen(p + 1, end);
-                else p += charlen(p, end);
+                if (*p == '\\' && p + 1 < end && p[1] != '\r' && p[1] != '\n') p += 1 + snip_charlen(p + 1, end);
+                else p += snip_charlen(p, end);
             }
             str[slot] = s;
             len[slot] = p - s;
@@ -239,7 +230,7 @@ int snip_res_find(HTEXT res, const char* key, int mode, SNIPMATCH* match) {
         default:
             break;
         }
-        if (!stop) p += charlen(p, end);
+        if (!stop) p += snip_charlen(p, end);
     }
     if (!best || !chosen) return 0;
     if (match) match->matched = best;
@@ -451,7 +442,7 @@ std::string snip_decode(const char* p, size_t n) {
             p += 2;
             continue;
         }
-        const int l = charlen(p, end);
+        const int l = snip_charlen(p, end);
         out.append(p, size_t(l));
         p += l;
     }

@@ -26,7 +26,10 @@
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/viewapply.h"
+#include "view/viewpane.h"
 #include "view/viewwnd.h"
+#include "ui/framerec.h"
+#include <algorithm>
 
 namespace {
 
@@ -242,6 +245,22 @@ std::string sample_of(HTEXT menu, uint32_t id) {
     return line.substr(tab + 1, e == std::string::npos ? std::string::npos : e - tab - 1);
 }
 
+// The part placed at the top of the pane, 80 characters wide and lines high; lines 0 makes
+// it a row break, so that the next part stands below.
+void place(HVIEW v, int lines) {
+    const int line = view_line_height(v);
+    PANELAYOUT pl{};
+    if (lines) {
+        pl.side = SIDE_TOP;
+        pl.width = 80 * std::max(1, line / 2);
+        pl.height = lines * line + 6;
+    } else {
+        pl.marker = SIDE_TOP;
+        pl.height = 4;
+    }
+    view_set_layout(v, &pl);
+}
+
 }  // namespace
 
 int snip_tag_command(HVIEW v, uint32_t command) {
@@ -266,11 +285,11 @@ int snip_tag_command(HVIEW v, uint32_t command) {
     int result = 0;
     if (row && opts && input && preview) {
         text_gotoend(row->text);
-        text_addtext(row->text,
-                     cfg_u8(css ? ".サンプルの挿入(&I)\n..クラス\ns01\tw600\n..end\n..色\ns04\tc#123\n..end\n"
-                                : ".サンプルの挿入(&I)\n..クラス\ns01\tp>.class\ns02\tem>.class\ns03\tul>.class\n..end\n"
-                                  "..テーブル\ns04\ttable>.row>.col\ns05\ttable>tr>td\n..end\n..リスト\ns06\tdl>(dt+dd)*3\n")
-                         .c_str());
+        // The samples as buttons of the row (its bar shows no submenus), grouped by gaps; each
+        // answers its command and names its sample in its second field.
+        text_addtext(row->text, css ? "--\ns01\tw600\n--\ns04\tc#123\n"
+                                    : "--\ns01\tp>.class\ns02\tem>.class\ns03\tul>.class\n"
+                                      "--\ns04\ttable>.row>.col\ns05\ttable>tr>td\n--\ns06\tdl>(dt+dd)*3\n");
         text_rewind(row->text);
         dlg_fit_buttons(row);
         rec_setint(opts, OPT_CSS, css ? 1 : 0);
@@ -282,22 +301,22 @@ int snip_tag_command(HVIEW v, uint32_t command) {
         HVIEW iv = view_create(input, pane, 0x1040001, OPT_INPUT, 0);
         if (iv) {
             view_set_info_str(iv, 2239356292u, "a:datep");
-            view_set_info(iv, 171120, 80 * view_get_info(iv, 221859702));
             view_set_info(iv, 43122281, 0);
-            view_create(input, pane, 24, 0, 0);
+            place(iv, 1);
+            if (HVIEW gap = view_create(input, pane, 24, 0, 0)) place(gap, 0);
         }
         preview->dockind = 1;  // coloured as HTML
         HVIEW pv = iv ? view_create(preview, pane, 0x1048000, OPT_PREVIEW, 0) : nullptr;
         if (pv) {
             view_set_info_str(pv, 598, ".htm");
-            view_set_info(pv, 171120, 80 * view_get_info(pv, 221859702));
-            view_set_info(pv, 172416, 10 * view_get_info(pv, 223960973));
+            place(pv, 10);
         }
         if (iv && pv) {
             text_gotoend(input);
             caret_sync(iv);
             win_hook_add(w, preview_hook, opts);
             SetTimer(w, kTimer, 100);
+            frame_set(w, DLG_PLACE, 74607);  // sized to its parts
             tobj_command(dlg, TOBJW_SHOW);
             int64_t r;
             while (true) {

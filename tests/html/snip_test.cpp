@@ -306,16 +306,7 @@ TEST_F(Snip, BuiltTreesParse) {
     for (const char* a : abbrs) lines += built(a) + "\n";
     const std::string file = std::string(::testing::TempDir()) + "snip_trees.html";
     html5check::spill(file, lines);
-    const std::string out = [&] {
-        std::string cmd = "/usr/bin/python3 " VV_SOURCE_DIR "/tests/html/sniptree.py " + file + " 2>&1", s;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) s.append(buf, n);
-            pclose(p);
-        }
-        return s;
-    }();
+    const std::string out = html5check::run("/usr/bin/python3 " VV_SOURCE_DIR "/tests/html/sniptree.py " + file);
     std::string want;
     for (const char* t : trees) want += std::string(t) + "\n";
     EXPECT_EQ(out, want);
