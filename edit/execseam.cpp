@@ -8,7 +8,6 @@
 #include "edit/selseam.h"
 
 
-int snip_tab_expand(HVIEW) { return 0; }
 
 // ---- File commands, saved positions and the status bar ----
 

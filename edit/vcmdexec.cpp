@@ -31,6 +31,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "html/snip.h"
 #include "ime/ime.h"
 #include "markup/fnote.h"
 #include "markup/rtcell.h"
@@ -316,7 +317,7 @@ uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t) {
         id = remap(v, id);
         uint32_t mode = extend_mode(v, id);
         bool skip = false;
-        if (id == VCMD_TAB && snip_tab_expand(v)) {
+        if (id == VCMD_TAB && snip_tab_key(v)) {
             id = 0;
             skip = true;
         }

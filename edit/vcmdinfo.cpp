@@ -25,6 +25,7 @@
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "html/snip.h"
 #include "ime/imecmd.h"
 #include "ime/imefolder.h"
 #include "ime/wordlist.h"
@@ -546,7 +547,7 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
         md_command(v, id);
         return true;
     // HTML and CSS
-    case 43817344: snip_expand(v); return true;
+    case 43817344: snip_expand(v, nullptr, snip_in_braces(v)); return true;
     case 1577397295: case 1577418667: case 1578165163: snip_tag_command(v, id); return true;
     case 43815360: case 43833505: case 43834800: case 1577633054: case 1577633056: case 1577646774:
     case 1577775475: case 1578003823: case 1578052814: case 1578052816: case 1578305131:
@@ -582,8 +583,6 @@ int style_view_settings_dialog(HVIEW, int options) { return note("style_view_set
 int style_file_dialog(HVIEW, int options) { return note("style_file_dialog", options); }
 int style_file_list_dialog(HVIEW) { return note("style_file_list_dialog", 0); }
 int syn_colour_dialog(HVIEW, int which) { return note("syn_colour_dialog", which); }
-int snip_expand(HVIEW) { return note("snip_expand", 0); }
-int snip_tag_command(HVIEW, uint32_t id) { return note("snip_tag_command", id); }
 int tag_footnote_input(HVIEW) { return note("tag_footnote_input", 0); }
 int tag_footnote_command(HVIEW, uint32_t id) { return note("tag_footnote_command", id); }
 uint32_t tag_nearest_marker(HVIEW) {

@@ -17,7 +17,7 @@
 #include "html/doctype.h"
 #include "html/html.h"
 #include "html/tagdlg.h"
-#include "html/htmleditseam.h"
+#include "html/snip.h"
 #include "settings/cfgres.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -9,8 +9,8 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-struct HWND__;
-typedef HWND__* HWND;
+struct tagWND;
+typedef tagWND* HWND;
 
 // ---- The snippet resource ----
 
@@ -128,7 +128,8 @@ uint32_t snip_context_elem(HTEXT text);
 int snip_expand(HVIEW view, HTEXT source, int flags);
 // 1 when a "{" stands before the cursor with no "}" and at most 50 line ends between.
 int snip_in_braces(HVIEW view);
-// The TAB key in an HTML text or a ".css" file; what snip_expand gave, else 0.
+// The TAB key in an HTML text or a ".css" file without a selection; what snip_expand gave,
+// else 0.
 int snip_tab_key(HVIEW view);
 void snip_addtabs(HTEXT t, int n);
 void snip_addzeros(HTEXT t, int n);

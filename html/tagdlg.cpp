@@ -17,7 +17,7 @@
 #include "edit/viewinfo.h"
 #include "html/html.h"
 #include "html/htmltag.h"
-#include "html/htmleditseam.h"
+#include "html/snip.h"
 #include "host/wnd.h"
 #include "search/olblock.h"
 #include "search/oltext.h"

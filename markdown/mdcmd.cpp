@@ -29,7 +29,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "html/html.h"
-#include "html/htmleditseam.h"
+#include "html/snip.h"
 #include "html/tagdlg.h"
 #include "edit/vcmdinfo.h"
 #include "markdown/css.h"
