@@ -1,12 +1,14 @@
 // HTML and CSS abbreviations from outside bytes: the bytes as an abbreviation through the scan
 // and the parser, program and builder in both modes and expanded at the end of a view's text in
-// every mode; then the bytes as the snippet resource through every lookup.
+// every mode; then the bytes as the snippet resource through every lookup, and as CSS read by
+// the property dialog's parser with the cursor at every byte.
 //
 // Layout: the bytes as they are (up to the first NUL).
 #include <cstring>
 #include <string>
 
 #include "fuzzcommon.h"
+#include "html/cssprop.h"
 #include "html/snip.h"
 #include "html/snipint.h"
 #include "ui/window.h"
@@ -64,6 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         snip_expand(v, nullptr, flags);
         snip_find_tag(v->text, text_getcur(v->text) / 2);
         DestroyWindow(v->hwnd);
+    }
+
+    // The bytes as CSS at every cursor place, the record's declarations written back.
+    if (HTEXT t = text_newbigdoc()) {
+        if (!s.empty()) text_insert(t, s.data(), TI_BYTES | uint32_t(s.size()));
+        HVIEW v = view_create(t, f, 0, 1, 0);
+        text_free(t);
+        for (int64_t at = 0; v && at <= text_len(v->text); at++) {
+            text_setcur(v->text, at);
+            if (HTEXT rec = css_rule_parse(v->text)) {
+                if (HTEXT items = css_property_items(rec, 1)) text_free(items);
+                if (at % 16 == 0) css_rule_write(v, rec);
+                text_free(rec);
+            }
+        }
+        if (v) DestroyWindow(v->hwnd);
     }
 
     // The bytes as the resource.

@@ -205,3 +205,24 @@ TEST_F(CssProp, DialogOkKeepsAndCancelLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CssProp, EveryCursorPlaceOfBrokenCss) {
+    // Unclosed comments, quotes and blocks, a lone "}", a declaration at the text's end.
+    const std::string broken = "a{b:/*x\n}c{ color :red;;: ;-x:\"q\n} }style=\"d:e\" style= /* f:g";
+    HVIEW v = css(broken + "@");
+    for (int64_t at = 0; at <= text_len(v->text); at++) {
+        text_setcur(v->text, at);
+        HTEXT rec = css_rule_parse(v->text);
+        if (!rec) continue;
+        const int64_t start = hdr(rec, CSSR_START), len = hdr(rec, CSSR_LEN);
+        EXPECT_GE(start, 0) << at;
+        EXPECT_LE(start + len, text_len(v->text)) << at;
+        EXPECT_LE(hdr(rec, CSSR_FIRST), start + len) << at;
+        EXPECT_LE(hdr(rec, CSSR_LAST), start + len) << at;
+        text_free(rec);
+    }
+}
+
+}  // namespace
