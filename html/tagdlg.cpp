@@ -414,6 +414,7 @@ int html_tag_dialog(HVIEW v) {
     }
     view_reload(lv);
     caret_sync(lv);
+    frame_set(w, DLG_PLACE, 74607);  // a list dialog's size, not the buttons' alone
     tobj_command(dlg, TOBJW_SHOW);
     int result = HTD_CANCEL;
     std::string chosen;
