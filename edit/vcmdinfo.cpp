@@ -45,6 +45,7 @@
 #include "markup/notation.h"
 #include "markup/styleview.h"
 #include "markup/tagrec.h"
+#include "markup/textstyle.h"
 #include "search/headblock.h"
 #include "search/heading.h"
 #include "search/linerule.h"
@@ -87,7 +88,10 @@ constexpr uint32_t CMD_VIEWS = 37378783;  // "VIEWS", the menus' display setting
 constexpr uint32_t CMD_FRAME_ACTIVE_TAB = 432615724;
 constexpr uint32_t CMD_FRAME_TABS_MOVED = 10665476;
 
-bool markdown(HVIEW v) { return v->text && v->text->dockind == TEXT_MARKDOWN; }
+bool markdown(HVIEW v) {
+    HTEXT t = v->text;
+    return t && (t->dockind == TEXT_MARKDOWN || (t->style && t->style->notation == NOTATION_MARKDOWN));
+}
 
 // "%s %d": the character code at the caret and the cursor offset; the caller is then held
 // for half a second so that the line can be read before the next key repaints the bar.

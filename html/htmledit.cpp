@@ -500,6 +500,13 @@ uint32_t line_head_tag(HTEXT t, int64_t pos, bool closing) {
     return c == closing ? id : 0;
 }
 
+// The text of a view in HTML-document mode, its cursor at the caret; null in HTML source.
+HTEXT doc_text(HVIEW v) {
+    if (!v || !v->text || !doc_mode(v)) return nullptr;
+    caret_to_text(v);
+    return v->text;
+}
+
 std::string take(HTEXT r) {
     std::string s = r ? std::string(text_cstr(r), size_t(text_len(r))) : std::string();
     if (r) text_free(r);
@@ -509,9 +516,8 @@ std::string take(HTEXT r) {
 }  // namespace
 
 int html_split_element(HVIEW v) {
-    if (!v || !v->text || !doc_mode(v)) return 0;
-    HTEXT t = v->text;
-    caret_to_text(v);
+    HTEXT t = doc_text(v);
+    if (!t) return 0;
     const int64_t c = cur(t);
     const uint32_t A = line_head_tag(t, c, false), B = line_head_tag(t, c, true);
     const bool eol = at_line_end(t, c), bol = at_line_start(t, c);
@@ -579,9 +585,8 @@ int html_split_element(HVIEW v) {
 }
 
 int html_next_cell(HVIEW v) {
-    if (!v || !v->text || !doc_mode(v)) return 0;
-    HTEXT t = v->text;
-    caret_to_text(v);
+    HTEXT t = doc_text(v);
+    if (!t) return 0;
     if (has_sel(v)) return 1;
     const char* base = base_of(t);
     const int64_t c = cur(t);
@@ -630,9 +635,8 @@ int html_next_cell(HVIEW v) {
 }
 
 int html_keep_in_block(HVIEW v) {
-    if (!v || !v->text || !doc_mode(v)) return 0;
-    HTEXT t = v->text;
-    caret_to_text(v);
+    HTEXT t = doc_text(v);
+    if (!t) return 0;
     const char* base = base_of(t);
     const int64_t c = cur(t);
     if (at_line_start(t, c) && base[c] == '<' && base[c + 1] != '/' && html_tag_len(base + c) > 0 &&

@@ -33,8 +33,8 @@ private:
 };
 
 // One modal step per key ("Down", "Return", "Escape", or a character).
-inline void keys(const std::vector<std::string>& specs) {
-    for (const std::string& k : specs)
+inline void keys(const std::vector<std::string>& names) {
+    for (const std::string& k : names)
         pf::headless()->modalStep([k] { EXPECT_TRUE(pf::headless()->key(k)) << k; }, 20);
 }
 inline void type(const std::string& chars) {
