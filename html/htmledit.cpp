@@ -174,7 +174,8 @@ const char* html_open_elem(HTEXT t, const char* at, int flags) {
         if (!wantn) return nullptr;
     }
     std::vector<std::string> closed;
-    for (const char* p = at - 1; p >= base; p--) {
+    for (int64_t i = (at - base) - 1; i >= 0; i--) {
+        const char* p = base + i;
         if (*p != '<') continue;
         const int len = html_tag_len(p);
         if (len <= 0) continue;
