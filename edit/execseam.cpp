@@ -8,11 +8,6 @@
 #include "edit/selseam.h"
 
 
-int snip_tab_expand(HVIEW) { return 0; }
-int md_command(HVIEW, uint32_t id) {
-    link_seam_note("md_command", std::to_string(id).c_str());
-    return 0;
-}
 
 // ---- File commands, saved positions and the status bar ----
 

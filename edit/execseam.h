@@ -21,9 +21,6 @@ typedef tagTEXT* HTEXT;
 #include "search/olcmd.h"   // outline_command
 #include "search/olpane.h"  // outline_view_event, outline_fold_key, outline_find_docview
 
-// ---- Snippets and Markdown ----
-int snip_tab_expand(HVIEW v);
-int md_command(HVIEW v, uint32_t id);
 
 // ---- Filters and narrowing (edit/filter.h); what they ask of later subsystems ----
 #include "search/cond.h"  // search_new_matcher, search_match_para

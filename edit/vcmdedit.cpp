@@ -19,6 +19,7 @@
 #include "edit/caretstop.h"
 #include "edit/clip.h"
 #include "edit/execseam.h"
+#include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/selseam.h"

@@ -11,6 +11,7 @@
 #include "edit/caretstop.h"
 #include "edit/clip.h"
 #include "edit/execseam.h"
+#include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/selseam.h"
@@ -30,6 +31,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "html/snip.h"
 #include "ime/ime.h"
 #include "markup/fnote.h"
 #include "markup/rtcell.h"
@@ -83,7 +85,7 @@ const uint32_t kKeep[] = {
     969995860, 1115826301, 1115826305, 1115826309, 1115826317, 1115834800, 1154278712, 1154288468, 1154290829,
     1157325524, 1157818331, 1234824500, 1235129910, 1235482422, 1235509673, 1241396233, 1241660617, 1241660792,
     1416538554, 1416546475, 1576324843, 1576324923, 43834800, 67394689, 1577418667, 1577775475, 1578052814,
-    1578052816, 1578165163, 250846081, 250849303,
+    1578052816, 1578165163, 250846081, 250849303, 492806790, 517377794,
 };
 
 // These start or continue a selection in the mode of the call.
@@ -315,7 +317,7 @@ uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t) {
         id = remap(v, id);
         uint32_t mode = extend_mode(v, id);
         bool skip = false;
-        if (id == VCMD_TAB && snip_tab_expand(v)) {
+        if (id == VCMD_TAB && snip_tab_key(v)) {
             id = 0;
             skip = true;
         }

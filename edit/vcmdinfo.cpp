@@ -4,10 +4,14 @@
 
 #include <algorithm>
 
+#include "html/cssprop.h"
+#include "html/htmledit.h"
+#include "html/tagdlg.h"
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
 #include "edit/execseam.h"
+#include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/statusfield.h"
@@ -21,6 +25,7 @@
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "html/snip.h"
 #include "ime/imecmd.h"
 #include "ime/imefolder.h"
 #include "ime/wordlist.h"
@@ -40,6 +45,7 @@
 #include "markup/notation.h"
 #include "markup/styleview.h"
 #include "markup/tagrec.h"
+#include "markup/textstyle.h"
 #include "search/headblock.h"
 #include "search/heading.h"
 #include "search/linerule.h"
@@ -83,7 +89,10 @@ constexpr uint32_t CMD_VIEWS = 37378783;  // "VIEWS", the menus' display setting
 constexpr uint32_t CMD_FRAME_ACTIVE_TAB = 432615724;
 constexpr uint32_t CMD_FRAME_TABS_MOVED = 10665476;
 
-bool markdown(HVIEW v) { return v->text && v->text->dockind == TEXT_MARKDOWN; }
+bool markdown(HVIEW v) {
+    HTEXT t = v->text;
+    return t && (t->dockind == TEXT_MARKDOWN || (t->style && t->style->notation == NOTATION_MARKDOWN));
+}
 
 // "%s %d": the character code at the caret and the cursor offset; the caller is then held
 // for half a second so that the line can be read before the next key repaints the bar.
@@ -533,17 +542,31 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 14387357:
         md_command(v, id);
         return true;
-    case 2: case 9: case 21: case 25963: case 438354: case 15724625:
+    case 2: case 9: case 21: case 438354: case 15724625:
         if (markdown(v)) md_command(v, id);
         return true;
+    case 25963: md_command(v, id); return true;  // the tag menu of Markdown and of other texts
     case 770380: prop(v); return true;
+    case 15771: case 33642005: case 151886210: case 281936: case 386805940: case 386972228: case 387037644:
+    case 387081706: case 387170401: case 439324022: case 506285186: case 612310: case 912550: case 970051013:
+    case 1235129910: case 1235482422:
+        md_command(v, id);
+        return true;
     // HTML and CSS
-    case 43817344: snip_expand(v); return true;
+    case 43817344: snip_expand(v, nullptr, snip_in_braces(v)); return true;
     case 1577397295: case 1577418667: case 1578165163: snip_tag_command(v, id); return true;
     case 43815360: case 43833505: case 43834800: case 1577633054: case 1577633056: case 1577646774:
     case 1577775475: case 1578003823: case 1578052814: case 1578052816: case 1578305131:
-        html_edit_command(v, id);
+        html_markup_command(v, id);
         return true;
+    // The HTML dialogs and structure commands of the context menu
+    case 214219096: css_property_dialog(v); return true;      // CSSPRP
+    case 517377794: html_tag_dialog(v); return true;          // HTAGIN
+    case 517377512: html_attr_dialog(v); return true;         // HTAGAT
+    case 517371413: html_table_dialog(v); return true;        // HTABLE
+    case 492806790: html_smart_enter(v); return true;         // HENTER
+    case 516404504: html_split_element(v); return true;       // HSPLIT
+    case 507390924: html_next_cell(v); return true;           // HNCELL
     // Information and positions
     case 4662: show_charcode(v); return true;
     case 6042068: show_char_name(v); return true;
@@ -565,9 +588,6 @@ int style_view_settings_dialog(HVIEW, int options) { return note("style_view_set
 int style_file_dialog(HVIEW, int options) { return note("style_file_dialog", options); }
 int style_file_list_dialog(HVIEW) { return note("style_file_list_dialog", 0); }
 int syn_colour_dialog(HVIEW, int which) { return note("syn_colour_dialog", which); }
-int snip_expand(HVIEW) { return note("snip_expand", 0); }
-int snip_tag_command(HVIEW, uint32_t id) { return note("snip_tag_command", id); }
-int html_edit_command(HVIEW, uint32_t id) { return note("html_edit_command", id); }
 int tag_footnote_input(HVIEW) { return note("tag_footnote_input", 0); }
 int tag_footnote_command(HVIEW, uint32_t id) { return note("tag_footnote_command", id); }
 uint32_t tag_nearest_marker(HVIEW) {

@@ -33,9 +33,6 @@ int style_view_settings_dialog(HVIEW v, int options);
 int style_file_dialog(HVIEW v, int options);
 int style_file_list_dialog(HVIEW v);
 int syn_colour_dialog(HVIEW v, int which);
-int snip_expand(HVIEW v);
-int snip_tag_command(HVIEW v, uint32_t id);
-int html_edit_command(HVIEW v, uint32_t id);
 int tag_footnote_input(HVIEW v);
 int tag_footnote_command(HVIEW v, uint32_t id);
 // The kind of the tag marker nearest the caret in a view that shows tag markers; none yet: 0.

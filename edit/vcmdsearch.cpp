@@ -14,6 +14,7 @@
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
 #include "edit/execseam.h"
+#include "markdown/mdcmd.h"
 #include "edit/filter.h"
 #include "edit/newline.h"
 #include "edit/searchseam.h"
@@ -425,7 +426,7 @@ void add_readings(HVIEW v) {
         p = q + b;
         if (b == 0 && q == p) break;
     }
-    if (changed) view_replace_text(v, out);
+    if (changed) view_replace_selection(v, out);
     text_free(out);
 }
 
@@ -605,7 +606,7 @@ int vcmd_search_command(HVIEW v, uint32_t& id) {
     case VCMD_LINE_TO_HISTORY: line_to_history(v); return 1;
     case VCMD_DELRBY: case VCMD_DELTAGS:
         if (HTEXT r = vcmd_strip_tags(v, id)) {
-            view_replace_text(v, r);
+            view_replace_selection(v, r);
             text_free(r);
         }
         return 1;

@@ -1,5 +1,7 @@
 #include "edit/viewop.h"
 
+#include "markdown/mdcmd.h"
+
 #include "base/histseam.h"
 #include "html/htmlview.h"
 #include "draw/drawpaint.h"
@@ -194,10 +196,26 @@ void hover(HVIEW v, int64_t arg) {
 
 }  // namespace
 
+namespace {
+
+// The link operations of a Markdown text go to its link follower first, at the text cursor;
+// the record-filling ones carry their record in arg.
+bool markdown_link_op(HVIEW v, uint32_t op, int64_t arg) {
+    if (v->text->dockind != 14) return false;
+    if (op != 494260 && op != 9272 && op != 0x19C91C12u && op != 264567 && op != 151895777) return false;
+    caret_to_text(v);
+    HTEXT rec = (op == 9272 || op == 0x19C91C12u) ? reinterpret_cast<HTEXT>(intptr_t(arg)) : nullptr;
+    if (rec && !text_ishandle(rec)) rec = nullptr;
+    return md_link_at(v, text_getcur(v->text), op, rec) != 0;
+}
+
+}  // namespace
+
 int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
     if (!v || !v->text) return 0;
     if (outline_view_event(v, op, arg)) return 1;
     if (html_form_op(v, op, arg)) return 1;
+    if (markdown_link_op(v, op, arg)) return 1;
     switch (op) {
     case VIEWOP_SCROLLBARS: view_update_scrollbars(v, 0); return 0;
     case VIEWOP_HOVER_TIP: help_hover(v); return 0;

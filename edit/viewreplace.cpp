@@ -10,7 +10,7 @@
 #include "view/dizaro.h"
 #include "view/redraw.h"
 
-int view_replace_text(HVIEW v, HTEXT text) {
+int view_replace_selection(HVIEW v, HTEXT text) {
     HTEXT t = v ? v->text : nullptr;
     if (!t || !text || !text_editable(t)) return 0;
     const int64_t n = text_len(text);

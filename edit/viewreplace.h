@@ -11,4 +11,4 @@ typedef tagTEXT* HTEXT;
 // header) is replaced and the cursor keeps its line number.
 // One redraw at the end. 1 when replaced, 0 for a null view or text or a text that may not be
 // edited.
-int view_replace_text(HVIEW v, HTEXT text);
+int view_replace_selection(HVIEW v, HTEXT text);

@@ -13,6 +13,7 @@
 #include "base/mem.h"
 #include "edit/caret.h"
 #include "edit/execseam.h"
+#include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/viewinfo.h"
 #include "markup/styletype.h"

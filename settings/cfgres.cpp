@@ -37,6 +37,7 @@ const RESOURCE RESOURCES[] = {
     {14060829, "ze10hm.mnu"}, {22087207, "ze10s.mnu"},   {22262887, "mifes.key"},     {29078825, "qkime.txt"},
     {157163882, "vodur.btn"}, {207254059, "cfgqk10.txt"}, {329369419, "epbs.css"},    {329370013, "epsa.css"},
     {329370015, "epsc.css"},  {329370030, "epsr.css"},   {1172812808, "snipet.txt"},
+    {491738, "snippets.json"},
 };
 
 std::string_view cur_line(HTEXT t) {

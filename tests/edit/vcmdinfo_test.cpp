@@ -86,9 +86,7 @@ TEST_F(InfoTest, EachIdRunsItsOperation) {
         {1211351128, "style_file_list_dialog:0\n"},
         {5754798, "syn_colour_dialog:0\n"},
         {5754947, "syn_colour_dialog:1\n"},
-        {43817344, "snip_expand:0\n"},
-        {1578165163, "snip_tag_command:1578165163\n"},
-        {1577633054, "html_edit_command:1577633054\n"},
+        {1577633054, ""},  // no tags: the cursor stays
         {438354, ""},                          // Markdown only
         {568803388, ""},
         {15781865, ""},

@@ -116,9 +116,9 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         {253492, PLAIN, ""},
         {1154272198, PLAIN, ""},
         {867121, PLAIN, ""},
-        {867121, MARKDOWN, "md_command:867121\n"},   // RUBY in Markdown
-        {867121, JTEXT, "md_command:867121\n"},
-        {207206300, MARKDOWN, "md_command:207206300\n"},
+        {867121, MARKDOWN, ""},   // RUBY in Markdown: the ruby dialog, cancelled
+        {867121, JTEXT, ""},
+        {207206300, MARKDOWN, ""},  // the remark directive (tests/markdown/mdcmd_test.cpp)
         {207206300, JTEXT, ""},  // only the first Markdown property: the block dispatcher
         {7167, BLOCKS, ""},  // Escape in an overview with blocks: the block dispatcher
         {1154288468, LISTS, ""},  // the match count runs (no search text: nothing to count)

@@ -23,18 +23,21 @@ inline void spill(const std::string& path, const std::string& s) {
     }
 }
 
-// What html5check.py prints in the mode for the file (with its errors, when it fails).
-inline std::string check(const char* mode, const std::string& file) {
-    const std::string cmd =
-        "/usr/bin/python3 " VV_SOURCE_DIR "/tests/html/html5check.py " + std::string(mode) + " " + file + " 2>&1";
+// What a command line prints (its errors too).
+inline std::string run(const std::string& cmd) {
     std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
         char buf[65536];
         size_t n;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
         pclose(p);
     }
     return out;
+}
+
+// What html5check.py prints in the mode for the file (with its errors, when it fails).
+inline std::string check(const char* mode, const std::string& file) {
+    return run("/usr/bin/python3 " VV_SOURCE_DIR "/tests/html/html5check.py " + std::string(mode) + " " + file);
 }
 
 // 1 when html5lib can be run.
