@@ -59,7 +59,7 @@ void set_text(HTEXT t, const std::string& s) {
 
 std::string nl_of(HTEXT t) { return t && t->lfmode != 0 ? "\n" : "\r\n"; }
 
-// The part of the dialog with the id.
+// The view of the dialog with the id.
 HVIEW view_of(HWND dlg, int id) {
     if (!dlg) return nullptr;
     const HWND root = mac_root_window(dlg);
@@ -245,8 +245,8 @@ std::string sample_of(HTEXT menu, uint32_t id) {
     return line.substr(tab + 1, e == std::string::npos ? std::string::npos : e - tab - 1);
 }
 
-// The part placed at the top of the pane, 80 characters wide and lines high; lines 0 makes
-// it a row break, so that the next part stands below.
+// The view placed at the top of the pane, 80 characters wide and lines high; lines 0 makes
+// it a row break, so that the next view stands below.
 void place(HVIEW v, int lines) {
     const int line = view_line_height(v);
     PANELAYOUT pl{};

@@ -293,7 +293,7 @@ TEST_F(Snip, BuildsHtml) {
 TEST_F(Snip, BuiltTreesParse) {
     if (!html5check::available()) GTEST_SKIP() << "html5lib not installed";
     const char* abbrs[] = {"ul>li.item$*3", "div>p^span", "table>tr>td", "div.a.b{t}+p[title=x]", "dl>(dt+dd)*2",
-                           "ul>li*2>a"};
+                           "ul>li*2>a", "ol>li.x$$@-*3", "(a+b)*2", "div{x}{y}", "p[disabled]", "ul>.c", "#top"};
     const char* trees[] = {
         "ul(li[class=item1],li[class=item2],li[class=item3])",
         "div(p),span",
@@ -301,6 +301,12 @@ TEST_F(Snip, BuiltTreesParse) {
         "div[class=a b]('t'),p[title=x]",
         "dl(dt,dd,dt,dd)",
         "ul(li(a[href=]),li(a[href=]))",
+        "ol(li[class=x03],li[class=x02],li[class=x01])",
+        "a[href=],b,a[href=],b",
+        "div('xy')",
+        "p[disabled=]",
+        "ul(li[class=c])",
+        "div[id=top]",
     };
     std::string lines;
     for (const char* a : abbrs) lines += built(a) + "\n";
