@@ -81,7 +81,7 @@ int note(const char* name, int64_t arg) {
     return 0;
 }
 
-constexpr uint32_t TEXT_MARKDOWN = 14;
+constexpr uint32_t TEXT_MARKDOWN = 14, TEXT_MARKDOWN2 = 22;  // notation stored in the type, or headings alone
 constexpr uint32_t CMD_CMENU = 5652381;
 constexpr uint32_t CMD_BASE_SETTINGS = 191805463;
 constexpr uint32_t KEY_BASE = 95297;
@@ -91,7 +91,8 @@ constexpr uint32_t CMD_FRAME_TABS_MOVED = 10665476;
 
 bool markdown(HVIEW v) {
     HTEXT t = v->text;
-    return t && (t->dockind == TEXT_MARKDOWN || (t->style && t->style->notation == NOTATION_MARKDOWN));
+    return t && (t->dockind == TEXT_MARKDOWN || t->dockind == TEXT_MARKDOWN2 ||
+                 (t->style && t->style->notation == NOTATION_MARKDOWN));
 }
 
 // "%s %d": the character code at the caret and the cursor offset; the caller is then held

@@ -63,12 +63,15 @@
 
 namespace {
 
-constexpr uint8_t kMarkdown = 14, kHtml = 1;
+constexpr uint8_t kMarkdown = 14, kMarkdown2 = 22, kHtml = 1;
 constexpr uint32_t kCloseOffset = 0x85741074u;
 const uint32_t kTitle = id_pack("TITLE"), kUrl = id_pack("URL"), kRt = id_pack("RT"), kRb = id_pack("RB");
 
 // A Markdown text: its kind, or the notation its style compiled to (a loaded ".md" file).
-bool is_md(HTEXT t) { return t->dockind == kMarkdown || (t->style && t->style->notation == NOTATION_MARKDOWN); }
+// Both Markdown kinds (with the notation stored in the type or by heading mode alone).
+bool is_md(HTEXT t) {
+    return t->dockind == kMarkdown || t->dockind == kMarkdown2 || (t->style && t->style->notation == NOTATION_MARKDOWN);
+}
 std::string nl_of(HTEXT t) { return t->lfmode ? "\n" : "\r\n"; }
 std::string u8(const char* s) { return cfg_u8(s); }
 
