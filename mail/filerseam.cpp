@@ -11,14 +11,8 @@
 
 namespace {
 int g_previews = 0;
-uint32_t g_last_command = 0;
 }
 
-int filer_command(FILERWND*, uint32_t cmd) {
-    g_last_command = cmd;
-    return 0;
-}
-uint32_t filer_last_command() { return g_last_command; }
 void filer_set_menus(FILERWND*, int) {}
 
 void filer_preview_update(FILERWND* fw, int) {
@@ -35,10 +29,8 @@ void filer_preview_update(FILERWND* fw, int) {
 int filer_preview_count() { return g_previews; }
 int filer_save_on_close(FILERWND*, int) { return 1; }
 int filer_editor_command(FILERWND*, uint32_t) { return 0; }
-int filer_focus_preview(FILERWND*, uint32_t, int) { return 0; }
 void filer_goto_new(FILERWND*, int) {}
 void filer_folder_info_text(FILERWND*) {}
-void filer_apply_style(FILERWND*) {}
 
 void filer_layout_panes(FILERWND* fw) {
     if (fw && fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
