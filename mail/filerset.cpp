@@ -72,7 +72,6 @@ enum : uint32_t {
     kListFr = 741623274,
 };
 
-std::string str_of(HTEXT t) { return t && text_cstr(t) ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
 std::string line_of(const char* s) { return s ? std::string(s, strcspn(s, "\r\n")) : std::string(); }
 
 std::string folder_of(HTEXT list) { return line_of(list ? tobj_getstr(list, kFolderKey) : nullptr); }
@@ -112,8 +111,8 @@ int filer_settings_dialog(FILERWND* fw) {
         text_free(opts);
         return 0;
     }
-    rec_setint(rec, id_of("PVR"), (fw->opts & FWO_PVR) ? 1 : 0);
-    rec_setint(rec, id_of("LISTFR"), (fw->opts & FWO_LISTFR) ? 1 : 0);
+    rec_setintbyname(rec, "PVR", (fw->opts & FWO_PVR) ? 1 : 0);
+    rec_setintbyname(rec, "LISTFR", (fw->opts & FWO_LISTFR) ? 1 : 0);
     rec_settext(opts, PDO_BUTTON1, kClearButton);
     const int r = prop_dialog(rec, kSettingsTitle, kSettingsDesc, opts);
     if (uint32_t(r) == MBX_CLEAR) {
@@ -125,8 +124,8 @@ int filer_settings_dialog(FILERWND* fw) {
         }
         filer_load_settings(fw, 1);
     } else if (r) {
-        fw->opts = rec_getint(rec, id_of("PVR")) ? fw->opts | FWO_PVR : fw->opts & ~FWO_PVR;
-        fw->opts = rec_getint(rec, id_of("LISTFR")) ? fw->opts | FWO_LISTFR : fw->opts & ~FWO_LISTFR;
+        fw->opts = rec_getintbyname(rec, "PVR") ? fw->opts | FWO_PVR : fw->opts & ~FWO_PVR;
+        fw->opts = rec_getintbyname(rec, "LISTFR") ? fw->opts | FWO_LISTFR : fw->opts & ~FWO_LISTFR;
     }
     if (r) {
         frame_cmd(fw->frame, FILER_SIZE, 0);
@@ -144,7 +143,7 @@ int64_t filer_settings_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void
     const uint32_t month = id_of("MONTH1");
     if (wparam == kCurChanged && uint32_t(prop_cur_int(v, PROPK_ID)) != month) return 0;
     // The year range counts only while the month limit is off.
-    int on = v->datarec ? rec_getint(v->datarec, month) : 0;
+    int on = v->datarec ? rec_getintbyname(v->datarec, "MONTH1") : 0;
     if (uint32_t(prop_cur_int(v, PROPK_ID)) == month)
         if (const char* val = static_cast<const char*>(prop_cur_text(v, PROPK_VALUE))) on = atoi(val);
     prop_set_able(v, id_of("YEAR1"), on ? 0 : 1);
@@ -165,7 +164,7 @@ int filer_folder_settings(FILERWND* fw, uint32_t cmd) {
         return 0;
     }
     const std::string oldname = bare_name(folder);
-    if (file_is_dir(folder.c_str())) rec_settext(cfg, id_of("TITLE"), oldname.c_str());
+    if (file_is_dir(folder.c_str())) rec_settextbyname(cfg, "TITLE", oldname.c_str());
     HTEXT title = text_newf(kFolderTitle, folder.c_str());
     HTEXT opts = rec_new();
     if (opts) rec_setptr(opts, PDO_HOOK, reinterpret_cast<const void*>(&filer_settings_hook));
@@ -174,8 +173,8 @@ int filer_folder_settings(FILERWND* fw, uint32_t cmd) {
     text_free(title);
     if (r == 1 && folder_of(fw->list) == folder) {
         mbx_log_save_fields(fw->list, cfg);
-        const std::string name = line_of(rec_gettext(cfg, id_of("TITLE")));
-        rec_delete(cfg, id_of("TITLE"));
+        const std::string name = line_of(rec_gettextbyname(cfg, "TITLE"));
+        rec_deletebyname(cfg, "TITLE");
         text_saveas(cfg, (folder + (folder.back() == '/' ? "" : "/") + "mbx.cfg").c_str());
         if (!name.empty() && name != oldname) {
             std::string base = folder;
@@ -196,17 +195,15 @@ int filer_folder_settings(FILERWND* fw, uint32_t cmd) {
 int filer_create_folder(const void* path, HTEXT record) {
     if (!path || !record) return 0;
     HTEXT p = text_newfield(path);
-    if (!p) return 0;
-    const std::string name = line_of(rec_gettext(record, id_of("TITLE")));
-    // One level, inside or beside the place: no separators or steps in the name.
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-        text_free(p);
-        return 0;
-    }
-    if (rec_getint(record, id_of("CHILD"))) path_end_sep(p, 1);
-    path_join(p, name.c_str());
-    const std::string made = str_of(p);
+    std::string place = line_of(p ? text_cstr(p) : nullptr);
     text_free(p);
+    const std::string name = line_of(rec_gettextbyname(record, "TITLE"));
+    // One level, inside or beside the place: no separators or steps in the name.
+    if (place.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return 0;
+    while (place.size() > 1 && place.back() == '/') place.pop_back();
+    // A sibling replaces the place's last part.
+    if (!rec_getintbyname(record, "CHILD")) place = place.substr(0, place.find_last_of('/') + 1);
+    const std::string made = (place.empty() || place.back() == '/' ? place : place + "/") + name;
     if (!file_mkdir(made.c_str())) return 0;
     rec_settext(record, kNewPath, made.c_str());
     return 1;
@@ -221,9 +218,9 @@ int filer_new_folder(FILERWND* fw) {
     if (place.empty()) return 1;
     HTEXT rec = rec_new();
     if (!rec) return 1;
-    rec_settext(rec, id_of("TITLE"), "");
-    rec_setint(rec, id_of("CHILD"), 1);
-    rec_settext(rec, id_of("PARENT"), place.c_str());
+    rec_settextbyname(rec, "TITLE", "");
+    rec_setintbyname(rec, "CHILD", 1);
+    rec_settextbyname(rec, "PARENT", place.c_str());
     if (prop_dialog(rec, kNewFolderTitle, kNewFolderDesc, nullptr) == 1) {
         rec_setptr(rec, kOwnerKey, fw);
         if (filer_create_folder(place.c_str(), rec)) {
