@@ -290,6 +290,46 @@ TEST_F(OpenDlg, PromptsBuildTheirRequests) {
     filer_set_dialog(old);
 }
 
+// The filer box as a modal dialog: OK on a typed name that exists asks before overwriting, and
+// "no" keeps the box open; OK on a new name answers it.
+TEST_F(OpenDlg, FilerBoxOverwriteNoKeepsItOpen) {
+    file("x.txt");
+    HTEXT req = rec_new();
+    rec_setint(req, OPENDLG_KIND, int32_t(OPENDLG_CHOSEN));
+    rec_setint(req, OPENDLG_SAVE, 1);
+    rec_setint(req, 5418695, 1);
+    rec_setint(req, 16944, 1);
+    rec_settext(req, OPENDLG_PROPOSED, (root / "x.txt").c_str());
+    std::vector<std::string> boxes;
+    msgbox_capture(&boxes);
+    int oks = 0;
+    auto ok_with = [&](const char* name) {
+        return [&, name] {
+            FILERWND* fw = filer_of(dlg_modal_owner());
+            ASSERT_NE(fw, nullptr);
+            HVIEW f = filer_pane_view(fw, FILER_ID_NAME);
+            ASSERT_NE(f, nullptr);
+            rec_settext(f->text, 10732649, name);
+            fw->fieldfocus = FILER_ID_NAME;
+            oks++;
+            dlg_end_modal(dlg_modal_owner(), MODAL_OK);
+        };
+    };
+    pf::headless()->modalStep(nullptr, 500);  // the folder loads
+    pf::headless()->modalStep(ok_with("x.txt"), 20);
+    pf::headless()->modalStep(ok_with("y.txt"), 20);
+    EXPECT_EQ(filer_open_dialog(req), 1);
+    msgbox_capture(nullptr);
+    EXPECT_EQ(oks, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\x8F\xE3\x8F\x91\x82\xAB"), std::string::npos) << "the overwrite question";
+    const char* got = rec_gettext(req, OPENDLG_CHOSEN);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(fs::path(std::string(got, std::strcspn(got, "\r\n"))), root / "y.txt");
+    EXPECT_EQ(dlg_modal_owner(), nullptr) << "the box is closed";
+    text_free(req);
+}
+
 // Without a view the panel starts where the platform chooses; the OPEN command of a view runs it.
 TEST_F(OpenDlg, WithoutAViewAndByCommand) {
     pf::headless()->queueOpenPanel(std::nullopt);
