@@ -17,6 +17,7 @@
 #include "host/wnd.h"
 #include "frame/frameseam.h"
 #include "mail/filer.h"
+#include "mail/fileritem.h"
 #include "mail/filerseam.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"

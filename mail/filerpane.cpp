@@ -14,6 +14,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "mail/filer.h"
+#include "mail/fileritem.h"
 #include "mail/filerseam.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
