@@ -259,8 +259,8 @@ int filer_file_props(FILERWND* fw, HTEXT path, int folder) {
         if (!folder) {
             filer_apply_to_selection(fw, kProp, rec);
         } else {
-            const char* t = rec_gettextbyname(rec, "TITLE:");
-            const std::string to = t ? join(p.substr(0, p.find_last_of('/')), t) : p;
+            const std::string t = field(rec, "TITLE:");
+            const std::string to = t.empty() ? p : join(p.substr(0, p.find_last_of('/')), t);
             if (to != p && !file_move(p.c_str(), to.c_str())) status("%s", kNoChange);
         }
     }

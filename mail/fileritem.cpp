@@ -89,11 +89,6 @@ constexpr char kAskReload[] =
 constexpr char kFormHint[] =
     "Enter\x82\xC5\x93\xFC\x97\xCD (\x91\x97\x90M)\x83N\x83\x8A\x83\x62\x83N\x82\xC5\x91\x97\x90M";
 
-std::string hdr(HTEXT rec, uint32_t k) {
-    const char* v = rec ? rec_gethdrtext(rec, k) : nullptr;
-    return v ? v : std::string();
-}
-
 // The folder of the box that holds the line's message.
 std::string box_folder(HTEXT list, const std::string& l) {
     MBXENTRY e{};
@@ -255,8 +250,8 @@ int prop_file(HTEXT list, const std::string& l, HTEXT arg) {
         else bits &= ~bit;
     }
     if (bits != was && !file_set_attributes(p.c_str(), bits)) return 0;
-    const char* t = rec_gettextbyname(arg, "TITLE:");
-    const std::string title = t ? t : hdr(arg, REC_HDR_SUBJECT);
+    std::string title = field(arg, "TITLE:");
+    if (title.empty()) title = hdr(arg, REC_HDR_SUBJECT);
     if (!title.empty()) {
         const std::string to = join(p.substr(0, p.find_last_of('/')), title);
         if (to != p && !file_move(p.c_str(), to.c_str())) return 0;

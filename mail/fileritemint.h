@@ -21,6 +21,9 @@ bool is_mail_list(HTEXT t);
 std::string list_folder(HTEXT list);
 // The list line at p without its line end; "" for null.
 std::string line_of(const char* p);
+// A header's value ("" when missing or empty) and a field's by its name with the colon.
+std::string hdr(HTEXT rec, uint32_t k);
+std::string field(HTEXT rec, const char* name);
 // A new empty record text with the integer options given.
 HTEXT opts_new(uint32_t k1, int32_t v1, uint32_t k2 = 0, int32_t v2 = 0);
 // path joined with name by one "/".

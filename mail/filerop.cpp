@@ -163,6 +163,20 @@ void status(const char* fmt, ...) {
     else statmsg_printf("%s", buf);
 }
 
+std::string hdr(HTEXT rec, uint32_t k) {
+    char* v = rec ? rec_gethdrdup(rec, k) : nullptr;
+    std::string s = v ? v : "";
+    free(v);
+    return s;
+}
+
+std::string field(HTEXT rec, const char* name) {
+    char* v = rec ? rec_getdupbyname(rec, name) : nullptr;
+    std::string s = v ? v : "";
+    free(v);
+    return s;
+}
+
 bool is_mail_list(HTEXT t) { return t && mbx_is_mailbox(t) && tobj_getint(t, kListKind) == int32_t(MBXK_MAILBOX); }
 
 std::string list_folder(HTEXT list) {
@@ -222,7 +236,7 @@ int filer_copy_file_into(HTEXT dest, const void* path, HTEXT opts) {
     int ok = 0;
     if (t && st.exists && text_load(t, p.c_str())) {
         const bool trash = opt(opts, FOP_TRASH);
-        if (ends_with_nocase(p, ".mbf") && rec_gethdrtext(t, REC_HDR_MSGID)) {
+        if (ends_with_nocase(p, ".mbf") && !hdr(t, REC_HDR_MSGID).empty()) {
             if (trash) rec_stamp_trash(t, p.c_str());
             text_freenames(t);
             ok = filer_put_record(dest, t, opts);
@@ -261,11 +275,11 @@ int filer_put_record(HTEXT dest, HTEXT rec, HTEXT opts) {
             const std::string oldline = line_of(old);
             set_opt(opts, FOP_OP, FT_COPY);
             set_opt(opts, FOP_MSGQ, 1);
-            const char* title = rec_gethdrtext(rec, REC_HDR_SUBJECT);
+            const std::string title = hdr(rec, REC_HDR_SUBJECT);
             int answer = 6;
             if (!opt(opts, FOP_ALL)) {
                 HTEXT own = opts ? nullptr : rec_new();
-                answer = file_confirm_delete(opts ? opts : own, title ? title : "");
+                answer = file_confirm_delete(opts ? opts : own, title.c_str());
                 text_free(own);
             }
             if (answer == 7) return 1;
@@ -289,8 +303,7 @@ int filer_put_record(HTEXT dest, HTEXT rec, HTEXT opts) {
     if (ok) count_one(opts);
     else {
         set_opt(opts, FOP_CANCEL, 1);
-        const char* title = rec_gethdrtext(rec, REC_HDR_SUBJECT);
-        win_trace(kCopyFailed, title ? title : "");
+        win_trace(kCopyFailed, hdr(rec, REC_HDR_SUBJECT).c_str());
     }
     return ok ? 1 : 0;
 }
@@ -311,10 +324,11 @@ int delete_item(HTEXT list, const char* line, HTEXT opts, bool count) {
     } else {
         HTEXT h = text_new();
         if (h && mbx_read_message(list, l.c_str(), h, 1)) {
-            if (rec_gethdrtext(h, kHdrStubOf)) {
+            // A message with a reference date leaves a stub, so that a copy elsewhere learns of it.
+            if (rec_gethdrint(h, kHdrStubOf) != 0) {
                 HTEXT stub = rec_new();
                 for (uint32_t k : {uint32_t(REC_HDR_DATE), kHdrStubOf, uint32_t(REC_HDR_MSGID)})
-                    if (const char* v = rec_gethdrtext(h, k)) rec_sethdrraw(stub, k, v);
+                    if (const std::string v = hdr(h, k); !v.empty()) rec_sethdrraw(stub, k, v.c_str());
                 rec_sethdrint(stub, kHdrStub, 1);
                 rec_touch(stub);
                 ok = mbx_delete_message(list, l.c_str()) && mbx_store_message(list, stub);
@@ -486,7 +500,6 @@ int filer_apply_to_selection(FILERWND* fw, uint32_t cmd, HTEXT target) {
                 rec_sethdrraw(clip, REC_HDR_CTYPE, "text/filenames");
                 rec_sethdrraw(clip, 556, cmd == 4664 ? "cut" : "copy");
                 rec_setbody(clip, collect);
-                rec_markrecord(clip);
                 clip_copy(clip, 0, text_len(clip), 150390, 0);
                 text_free(clip);
             }
@@ -504,15 +517,21 @@ int filer_paste(HTEXT target) {
     if (!target) return 0;
     HTEXT clip = mac_clip_get();
     if (!clip) return 0;
-    const char* type = rec_gethdrtext(clip, REC_HDR_CTYPE);
+    // A record text copied elsewhere may come back led by its record mark, an empty line.
+    {
+        std::string s = tstr(clip);
+        size_t lead = 0;
+        while (lead < s.size() && (s[lead] == '\r' || s[lead] == '\n')) lead++;
+        if (lead) set_text(clip, s.substr(lead));
+    }
+    const std::string type = hdr(clip, REC_HDR_CTYPE);
     const int64_t bp = rec_bodypos(clip);
     const std::string all = tstr(clip);
-    if (!type || strcmp(type, "text/filenames") != 0 || bp <= 0 || size_t(bp) >= all.size()) {
+    if (type != "text/filenames" || bp <= 0 || size_t(bp) >= all.size()) {
         text_free(clip);
         return 0;
     }
-    const char* how = rec_gethdrtext(clip, 556);
-    const bool cut = how && strncasecmp(how, "cut", 3) == 0 && (how[3] == 0 || how[3] == '\r' || how[3] == '\n');
+    const bool cut = strcasecmp(hdr(clip, 556).c_str(), "cut") == 0;
     const std::vector<std::string> lines = split_lines(all.substr(size_t(bp)));
     text_free(clip);
     HTEXT opts = rec_new();

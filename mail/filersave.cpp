@@ -56,11 +56,6 @@ constexpr char kAskBranch[] =
     "\x8C\xB3\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x95\xCA\x82\xC9\x95\xD2\x8FW\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9"
     "\x82\xCC\x82\xC5\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n\x95\xAA\x8A\xF2\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";
 
-std::string hdr(HTEXT rec, uint32_t k) {
-    const char* v = rec ? rec_gethdrtext(rec, k) : nullptr;
-    return v ? v : std::string();
-}
-
 bool is_item_text(HTEXT t) { return t && (tobj_getint(t, kItemKind) & 0x3000) != 0; }
 
 // The key of the item for finding its line: everything from its first at sign is ">".
@@ -214,8 +209,7 @@ int filer_write_back(FILERWND* fw) {
 // ---- Record operations of the mail commands ----
 
 int rec_is_multipart(HTEXT rec) {
-    const char* t = rec ? rec_gethdrtext(rec, REC_HDR_CTYPE) : nullptr;
-    return t && strstr(t, "boundary=\"") ? 1 : 0;
+    return hdr(rec, REC_HDR_CTYPE).find("boundary=\"") != std::string::npos ? 1 : 0;
 }
 
 int msg_strip_attachments(HTEXT mbx, const char* line) {

@@ -53,9 +53,8 @@ constexpr char kBinary[] =
 
 // The content kind of the record's "Content-Type".
 uint32_t content_kind(HTEXT rec) {
-    const char* ct = rec ? rec_gethdrtext(rec, REC_HDR_CTYPE) : nullptr;
-    if (!ct) return 0;
-    std::string t(ct);
+    std::string t = hdr(rec, REC_HDR_CTYPE);
+    if (t.empty()) return 0;
     t = t.substr(0, t.find_first_of("; \t\r\n"));
     for (char& c : t) c = char(tolower(static_cast<unsigned char>(c)));
     if (t == "application/xhtml" || t == "application/xhtml+xml") return kHtml;
@@ -106,8 +105,7 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
     bool entry = false;
     if ((flags & FPV_RECORD) && rec) {
         head = text_dup(rec);
-        const char* id = rec_gethdrtext(rec, REC_HDR_MSGID);
-        key = id ? id : "";
+        key = hdr(rec, REC_HDR_MSGID);
     } else if (!noitem && list) {
         line = line_of(mbx_line(list, nullptr));
         entry = !line.empty() && mbx_entry_of(list, line.c_str(), &e);
@@ -137,7 +135,7 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
     if (!same || (flags & (FPV_RELOAD | FPV_EDIT))) {
         const bool inmsgfile = (flags & FPV_RECORD) ? rec->filename != nullptr : entry && e.infile;
         editable = (flags & FPV_EDIT) && inmsgfile && !html_like(kind) && kind != kOctet &&
-                   !rec_gethdrtext(head, kHdrRecvd) && !rec_gethdrtext(head, kHdrSend);
+                   hdr(head, kHdrRecvd).empty() && hdr(head, kHdrSend).empty();
         filer_clear_item_view(fw, v);
         bool loaded = false;
         if ((flags & FPV_RECORD) && rec) {
@@ -158,7 +156,7 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
             if (fw->frame) KillTimer(fw->frame, FILER_T_READ);
             if (editable || (html_like(kind) && (flags & FPV_EDIT) && html_is_generated(doc))) {
                 HTEXT wb = rec_new();
-                if (const char* s = rec_gethdrtext(head, kHdrStamp)) rec_sethdrraw(wb, kHdrStamp, s);
+                if (const std::string s = hdr(head, kHdrStamp); !s.empty()) rec_sethdrraw(wb, kHdrStamp, s.c_str());
                 rec_sethdrf(wb, kHdrLength, "%d", int(entry ? e.end - e.start : text_len(doc)));
                 rec_sethdrraw(wb, kHdrFolder, list_folder(list).c_str());
                 fw->wbrec = wb;
@@ -261,7 +259,7 @@ void filer_set_menus(FILERWND* fw, int edit) {
     if (!edit) cfg_load_resource(menu, kMenuStd);
     else text_load(menu, editable ? "qk://msgedit.mnu" : "qk://msgview.mnu");
     // Lines that do not apply here go.
-    const bool mail = fw->preview && rec_gethdrtext(fw->preview, 735);
+    const bool mail = fw->preview && !hdr(fw->preview, 735).empty();
     std::string out;
     for (const std::string& l : split_lines(tstr(menu))) {
         const uint32_t id = id_oftext(l.c_str());

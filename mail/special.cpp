@@ -228,7 +228,7 @@ intptr_t filer_obj_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam)
     case TM_QUERY: {
         const char* path = query_path(lparam);
         switch (wparam) {
-        case FOP_NEWNAME: return o && path ? filer_copy_into_as(o->optarget, path, rec_gettext(t, FOP_NEWNAME), t) : 0;
+        case FOP_NEWNAME: return o && path ? filer_copy_into_as(o->optarget, path, rec_getstring(t, FOP_NEWNAME).c_str(), t) : 0;
         case 207372399: return o && path ? filer_copy_into(o->optarget, path, t) : 0;
         case 250829861: {
             if (!path) return 0;
