@@ -48,6 +48,7 @@
 #include "settings/cfg.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgsys.h"
+#include "mail/special.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/save.h"
@@ -196,7 +197,7 @@ void destroy(EDITFRAME* f) {
     text_free(f->name_list);
     std::free(f->resume_path);
     std::free(f);
-    if (autosave_cleanup_due(kSchedKey)) mbx_special_cleanup("qkcfg://gene.mbx", 333581);
+    if (autosave_cleanup_due(kSchedKey)) trash_purge(333581);
 }
 
 // ---- WM_SETFOCUS ----

@@ -32,8 +32,8 @@ int mbx_set_move_target(HTEXT list, const char* line, const void* newpath);
 // Multi-record text of the usable rules, or null; flag bit 0 builds their matchers.
 HTEXT filer_read_rules(HTEXT mbx, HTEXT rules, uint32_t flags);
 int filer_apply_rules(HTEXT mbx, HTEXT rules, FILERWND* fw);
-// Tests: the status-line and trace lines of the item operations go here when set.
-void filer_op_trace_standin(void (*line)(const char* s));
+// Tests: the status lines of the item operations go here instead when set.
+void filer_status_standin(void (*line)(const char* s));
 
 // ---- Preview, editing mode, menus (mail/filerview.cpp) ----
 enum : uint32_t {
@@ -53,6 +53,8 @@ int filer_is_editing(FILERWND* fw);
 void filer_set_menus(FILERWND* fw, int editing);
 // 1 when the record's "Content-Type" holds boundary="
 int rec_is_multipart(HTEXT rec);
+// Tests: how many times the preview ran.
+int filer_preview_count();
 
 // ---- Saving and write-back (mail/filersave.cpp) ----
 // Flag bit 0: do not ask; bit 1: save without asking. 1 when the item may be closed.
@@ -85,12 +87,22 @@ int filer_goto_new_folder(FILERWND* fw, int backward);
 // flag bit 0 backward, bit 1 from the top.
 const char* filer_find_new_folder(FILERWND* fw, uint32_t flags);
 int filer_mark_current_read(FILERWND* fw);
+// Posted by the loader to the frame: lParam is the interval of timer 99's next pass.
+enum : uint32_t { WM_FILERLOADER = 1024 + 99 };
+// Tests: what the loader opens and the re-arm it asks for go to these when set (sleepless:
+// the navigation's short pauses are skipped).
+void filer_loader_standin(void (*opened)(const char* path), void (*rearm)(int32_t ms), uint32_t (*sleepless)());
 
 // ---- Compaction and properties (mail/filercompact.cpp) ----
 void filer_compact(FILERWND* fw);
 // mode 0 (measure and ask), 5605254 (delete every file) or DEL1..DEL7 as packed names.
 void filer_delete_by_age(FILERWND* fw, int64_t now, uint32_t mode);
 int32_t filer_kb(int64_t bytes);
+// The age step (0 to 6) a file written at the time falls into, 7 when older than 62 days.
+int filer_age_index(int64_t now, int64_t written);
+// The walk of filer_delete_by_age over the folder's files: with a DEL mode or CLEAR it deletes;
+// counters[j] (j < 7) what stays after deleting what is older than step j, counters[7] all.
+void filer_age_walk(const void* folder, int64_t now, uint32_t mode, uint32_t counters[8]);
 void filer_delete_folder_full(FILERWND* fw, int fromlist);
 // Takes over path (a text) and releases it. 1 when the dialog was confirmed.
 int filer_file_props(FILERWND* fw, HTEXT path, int folder);

@@ -22,7 +22,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
-#include "mail/filerseam.h"
+#include "mail/fileritem.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
 #include "mail/mbxmsg.h"
