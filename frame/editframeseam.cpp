@@ -14,5 +14,4 @@
 #include "ui/tabbar.h"
 #include "view/dizaro.h"
 
-void mbx_special_cleanup(const char*, uint32_t) {}
 

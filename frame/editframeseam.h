@@ -28,5 +28,3 @@ typedef tagDIZARO* HVIEW;
 #include "frame/tabview.h"
 
 // ---- What the frame procedure calls of later modules ----
-// Deletes the old messages of a special mailbox; no special mailboxes are kept: nothing.
-void mbx_special_cleanup(const char* mbx, uint32_t key);

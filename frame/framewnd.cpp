@@ -12,6 +12,7 @@
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/execseam.h"
+#include "mail/opendlg.h"
 #include "edit/vcmdexec.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
@@ -47,6 +48,7 @@
 #include "settings/cfg.h"
 #include "settings/cfgseam2.h"
 #include "settings/cfgsys.h"
+#include "mail/special.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/save.h"
@@ -195,7 +197,7 @@ void destroy(EDITFRAME* f) {
     text_free(f->name_list);
     std::free(f->resume_path);
     std::free(f);
-    if (autosave_cleanup_due(kSchedKey)) mbx_special_cleanup("qkcfg://gene.mbx", 333581);
+    if (autosave_cleanup_due(kSchedKey)) trash_purge(333581);
 }
 
 // ---- WM_SETFOCUS ----
@@ -656,7 +658,7 @@ int64_t do_command(HWND w, EDITFRAME* f, uint32_t cmd, int64_t arg) {
             text_free(folder);
             return 1;
         }
-        case 25947740: filer_open_text_box(nullptr); return 1;
+        case 25947740: filer_open_text_box(nullptr, FILER_OPEN_KIND_TEXTBOX); return 1;
         default: return 0;
         }
     }

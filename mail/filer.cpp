@@ -1,6 +1,7 @@
 // The filer window's hook on its frame: list events, timers, pane-edge drags, menu marks,
 // the title, the path view and the freeing of the state.
 #include "mail/filer.h"
+#include "mail/fileritem.h"
 
 #include <strings.h>
 
@@ -24,7 +25,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "mail/filerseam.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
 #include "mail/mbxmsg.h"
@@ -159,7 +159,7 @@ void list_loaded(FILERWND* fw) {
         if (place == 2) text_gotoend(fw->list);
         else text_rewind(fw->list);
         caret_follow(fw->list);
-        filer_goto_new(fw, (fw->njdir & 1) | 0x20);
+        filer_goto_new(fw, (fw->njdir & 1) | 0x20, nullptr);
     }
     if (fw->request && uint32_t(rec_getint(fw->request, kReqKind)) == FILER_REQ_ASAVE &&
         tobj_getint(fw->list, kListKind) == int32_t(MBXK_MAILBOX))
@@ -222,9 +222,12 @@ void on_timer(FILERWND* fw, int32_t id) {
         return;
     case FILER_T_LAYOUT:
         KillTimer(f, id);
-        filer_layout_panes(fw);
+        filer_layout_panes(fw, 1);
         return;
-    case FILER_T_READ: KillTimer(f, id); return;  // marking read comes with the item operations
+    case FILER_T_READ:
+        KillTimer(f, id);
+        if (!(fw->mode & FWM_EDITING)) filer_mark_current_read(fw);
+        return;
     case FILER_T_DISK: {
         auto q = g_disk_free.load();
         const char* folder = fw->list ? tobj_getstr(fw->list, kFolderKey) : nullptr;
@@ -249,13 +252,7 @@ void on_timer(FILERWND* fw, int32_t id) {
         KillTimer(f, id);
         filer_update_pathview(fw, 1);
         return;
-    case FILER_T_LOADER:
-        if (fw->kind != int32_t(FILER_KIND_MAIL) || (fw->state & FWS_CLOSING)) return;
-        // The loader thread itself comes with the folder loader; the copy is kept ready for it.
-        text_free(fw->loadlist);
-        fw->loadlist = fw->folders ? text_newstr(str_of(fw->folders).c_str()) : nullptr;
-        KillTimer(f, id);
-        return;
+    case FILER_T_LOADER: filer_loader_timer(fw); return;
     default: return;
     }
 }
@@ -408,6 +405,9 @@ int64_t filer_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
         return 0;
     case WM_TIMER: on_timer(fw, int32_t(wparam)); return 0;
     case WM_MBXNOTIFY: on_notify(fw, wparam, reinterpret_cast<HTEXT>(lparam)); return 0;
+    case WM_FILERLOADER:
+        if (!(fw->state & FWS_CLOSING)) SetTimer(fw->frame, FILER_T_LOADER, int32_t(lparam));
+        return 0;
     case WM_EDGEDRAG1:
     case WM_EDGEDRAG2: on_edge(fw, msg, int64_t(wparam), reinterpret_cast<HWND>(lparam)); return 0;
     case WM_INITMENUTEXT:
@@ -422,6 +422,11 @@ int64_t filer_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
     case WM_STRCMD: on_strcmd(fw, wparam, lparam); return 0;
     case WM_DOCOMMAND: {
         uint32_t cmd = uint32_t(wparam);
+        if ((fw->state & FWS_MODELESS) && (cmd == DLG_OK || cmd == DLG_CANCEL)) {
+            // A modeless box closes itself once OK found its answer.
+            if (cmd == DLG_CANCEL || filer_confirm_locked(fw)) PostMessage(fw->frame, WM_CLOSE, 0, 0);
+            return 1;
+        }
         if (fw->state & FWS_TOOL) {
             if (cmd == DLG_OK) cmd = FILER_OPEN;
             else if (cmd == DLG_CANCEL) {
@@ -446,7 +451,7 @@ void filer_free(FILERWND* fw) {
     free_str(&fw->itemkey);
     if (fw->keys) id_keystate_free(fw->keys);
     fw->keys = nullptr;
-    for (HTEXT* t : {&fw->list1, &fw->list2, &fw->folders, &fw->preview, &fw->asave, &fw->wbrec, &fw->loadlist}) {
+    for (HTEXT* t : {&fw->list1, &fw->list2, &fw->folders, &fw->preview, &fw->asave, &fw->wbrec, &fw->loadlist, &fw->ownreq}) {
         if (*t) {
             // A list tells the frame no more once the frame is gone.
             if (mbx_is_mailbox(*t)) tobj_setint(*t, 969985244, 0);
@@ -455,17 +460,8 @@ void filer_free(FILERWND* fw) {
         *t = nullptr;
     }
     fw->list = nullptr;
-    if (fw->state & FWS_MODELESS) *fw = FILERWND{};
-    else delete fw;
-}
-
-void filer_stop_loader(FILERWND* fw) {
-    if (!fw) return;
-    if (fw->frame) KillTimer(fw->frame, FILER_T_LOADER);
-    while (fw->loader) {
-        if (fw->loadbox) tobj_setint(fw->loadbox, 4205567, 1);
-        Sleep(50);
-    }
+    // A modeless box's record is owned by nothing else: it goes too.
+    delete fw;
 }
 
 int filer_key_pending(int flag) {
@@ -642,7 +638,7 @@ int64_t filer_field_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, 
 int64_t filer_openbox_folder_hook(HWND, uint32_t msg, uint64_t wparam, int64_t lparam, void* data) {
     HTEXT request = static_cast<HTEXT>(data);
     if (msg != WM_GETVAL || wparam != 748520 || !lparam || !text_ishandle(reinterpret_cast<void*>(lparam))) return 0;
-    HTEXT owner = request ? static_cast<HTEXT>(rec_getptr(request, 940484)) : nullptr;
+    HTEXT owner = request ? opendlg_owner(request) : nullptr;
     if (owner && text_ishandle(owner) && owner->view && owner->view->hwnd)
         return SendMessage(owner->view->hwnd, msg, wparam, lparam);
     HTEXT out = reinterpret_cast<HTEXT>(lparam);

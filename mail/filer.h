@@ -50,6 +50,7 @@ struct FILERWND {
     void* loader;
     HTEXT loadbox;
     HTEXT loadlist;
+    HTEXT ownreq;  // the request of a modeless box, released with the state
 };
 
 enum : uint32_t {
@@ -167,6 +168,10 @@ void filer_goto_path(FILERWND* fw, const void* path, int flags);
 int32_t filer_focus_pane(FILERWND* fw, int32_t id);
 int32_t filer_focus_id(FILERWND* fw);
 void filer_load_settings(FILERWND* fw, int full);
+// The filer settings record as a new text (unmodified), null without a settings file; and its
+// saving when it changed, which also releases it.
+HTEXT filer_cfg_load(FILERWND* fw);
+void filer_cfg_save(FILERWND* fw, HTEXT rec);
 // The record of the frame's filer; null when the window holds none.
 FILERWND* filer_of(HWND frame);
 
@@ -179,3 +184,68 @@ void filer_goto(FILERWND* fw, const void* path);
 void filer_jump_received(FILERWND* fw, int jump);
 // The view of the pane with the id; null when missing.
 HVIEW filer_pane_view(FILERWND* fw, int id);
+// 1 when the key was taken. key is the virtual key, msg WM_KEYDOWN or WM_SYSKEYDOWN.
+int filer_pane_key(HVIEW v, int32_t id, uint32_t msg, uint32_t key, FILERWND* fw);
+// The "new" menu (null with a request or while editing) and the context menu of the focused pane.
+HTEXT filer_new_menu(FILERWND* fw, int heading);
+void filer_context_menu(FILERWND* fw);
+// The item view's answer to the text sent to the board; 0 without an item view.
+int64_t filer_to_board(FILERWND* fw, HTEXT text);
+// 0 when the editor refused to close, else 1. cmd: 27820 previous, 7448644 next.
+int filer_step_item(FILERWND* fw, uint32_t cmd);
+// 1 when not editing, 0 when saving refused, 2 when the editor was left.
+int filer_leave_editor(FILERWND* fw);
+void filer_reenter_editor(FILERWND* fw, int r);
+void filer_next_hint(FILERWND* fw, int forward);
+// Links in the item view: the kind under the cursor, the id of a "cmd://" link, and its command.
+uint32_t filer_link_kind(HVIEW v);
+uint32_t filer_cmd_link(HVIEW v);
+uint32_t filer_link_command(FILERWND* fw, HVIEW v);
+int filer_keeps_colw(FILERWND* fw);
+int filer_rec_has_kind(HTEXT text, uint32_t kind);
+int64_t filer_find_in_list(FILERWND* fw, const char* s);
+int filer_folder_move(FILERWND* fw, uint32_t cmd);
+void filer_open_folder_dialog(FILERWND* fw);
+void filer_add_fixed_folders(FILERWND* fw, int recent);
+
+// ---- First folder and confirmation (mail/filerbox.cpp) ----
+void filer_box_first_load(FILERWND* fw);
+// Kinds 9272, 720770, 934118040, 934118572 of the request.
+int filer_is_file_dialog(FILERWND* fw);
+// The auto-save box and the trash.
+int filer_is_special_box(FILERWND* fw);
+HVIEW filer_item_view(FILERWND* fw);
+void filer_refresh_cmd(FILERWND* fw);
+// 1 when the box may close with a result.
+int filer_confirm(FILERWND* fw);
+int filer_confirm_locked(FILERWND* fw);
+
+// ---- Commands (mail/filercmd.cpp) ----
+// 1 when taken, 0 for an unknown id (the frame handles it).
+int filer_command(FILERWND* fw, uint32_t cmd);
+int filer_has_list2(FILERWND* fw);
+// In two-list mode the inactive list when it shows an existing folder; else null.
+HTEXT filer_other_list(FILERWND* fw);
+int filer_is_mailfolder(FILERWND* fw);
+int filer_folder_isbase(const void* path);
+void filer_status_filter(FILERWND* fw, uint32_t status);
+int filer_use_typed_name(FILERWND* fw);
+void filer_close_owner_doc(HTEXT request);
+void filer_cfg_put_item(FILERWND* fw, HTEXT set);
+void filer_apply_record(FILERWND* fw, HTEXT record);
+void filer_list_extra(FILERWND* fw);
+int filer_focus_preview(FILERWND* fw, uint32_t cmd, int flag);
+
+// ---- Settings and new folders (mail/filerset.cpp) ----
+void filer_apply_style(FILERWND* fw);
+// The "環境設定" dialog; 1 when confirmed.
+int filer_settings_dialog(FILERWND* fw);
+// cmd 998439807 the account settings, 998446612 the folder settings; 1 when confirmed.
+int filer_folder_settings(FILERWND* fw, uint32_t cmd);
+int64_t filer_settings_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data);
+int filer_new_folder(FILERWND* fw);
+// 1 when made; the new path goes to key 23527 of the record.
+int filer_create_folder(const void* path, HTEXT record);
+
+// The open requests, dialogs and prompts.
+#include "mail/opendlg.h"

@@ -1,6 +1,7 @@
 // The mailbox object and the mailbox text: configuring a box from its path, the month list
 // and the per-file rebuild of the list, the list update, timers and the text's messages.
 #include "mail/mbx.h"
+#include "mail/fileritem.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -1453,7 +1454,7 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
                 return mbx_wait_loaded(t);
             case 1097368600: mbx_reopen(b); return 1;
             case 1183357047: {
-                if (lparam == 566588 || lparam == 30662372) return 0;  // folder moves: a later package
+                if (lparam == 566588 || lparam == 30662372) return filer_move_folder(t, lparam == 30662372 ? 1 : 0);
                 HTEXT p = mbx_line_path(t, nullptr);
                 intptr_t r = p ? mbx_cfg(t, p, static_cast<uint32_t>(lparam)) : 0;
                 text_free(p);
@@ -1462,9 +1463,9 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
             case 32366512:
             case 32366513:
             case 32366514: return mbx_age_command(t, MBXAGE_DELETE | (id - 32366511));
-            case 26945861:
-            case 250824692:
-            case 250829861: return 0;  // paste, attachments, trash: later packages
+            case 26945861: return filer_paste(t);
+            case 250824692: return msg_strip_attachments(t, nullptr);
+            case 250829861: return mbx_line_to_trash(t, nullptr);
             case 1097416013: return mbx_delete_message(t, nullptr);
             default: break;
             }
@@ -1483,6 +1484,14 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
             case 1296852197: return arg ? mbx_rewrite_message(t, nullptr, arg, 0) : 0;
             case 1297242983: return arg ? mbx_save_own_message(arg, t) : 0;
             case 1110805607: return arg ? mbx_drop_own_file(arg, t) : 0;
+            case 5600719: return arg ? filer_apply_rules(t, arg, nullptr) : 0;
+            case 432598771: {
+                HTEXT moves = arg ? filer_read_rules(t, arg, 0) : nullptr;
+                if (!moves) return 0;
+                text_setstr(arg, text_cstr(moves));
+                text_free(moves);
+                return 1;
+            }
             case 432611608: {
                 if (!arg) return 0;
                 std::string k = mbx_field(cur_line(t), 3);

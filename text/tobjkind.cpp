@@ -8,6 +8,7 @@
 #include "mail/addr.h"
 #include "mail/addrbook.h"
 #include "mail/mbx.h"
+#include "mail/special.h"
 #include "search/compare.h"
 #include "search/grepobj.h"
 #include "search/replace.h"
@@ -40,8 +41,8 @@ constexpr KINDROW kKinds[] = {
     {TK_ASAVEMBX, mbx_asave_create},
     {TK_PROGRAM, prog_new_object},
     {TK_FILERTRASH, filer_obj_new},
-    {TK_FILER2, filer2_new},
-    {TK_TRASH, mbx_trash_open},
+    {TK_FILER2, msgtext_obj_new},
+    {TK_TRASH, trash_open},
     {TK_MIME, addrlist_new},
     {TK_LOG, [] { return tobj_newlog(LOG_CLIPBOARD); }},
     {TK_MAILBOX1, mbx_new_windowless},

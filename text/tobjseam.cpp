@@ -7,7 +7,4 @@
 #include "text/textline.h"
 
 // ---- Constructors of the object kinds: none of these kinds is built yet ----
-HTEXT mbx_trash_open() { return nullptr; }
-HTEXT filer_obj_new() { return nullptr; }
-HTEXT filer2_new() { return nullptr; }
 HTEXT pdf_dc_new() { return nullptr; }

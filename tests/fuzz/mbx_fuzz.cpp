@@ -5,7 +5,8 @@
 // document drops them. The same bytes are also the folder order ("mbxsort.cfg"), the folder
 // log ("mbx.log") and the virtual folder's list file, each read the way the mailbox reads it, the
 // filer's settings file ("base.cfg") as the filer loads it, and list lines for the line lookups
-// (dates, keys from a position, folder expansion in a tree).
+// (dates, keys from a position, folder expansion in a tree). The filer takes them as an item
+// clipboard text to paste into the box and as a record of sorting rules.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "fuzzcommon.h"
 #include "base/recfield.h"
 #include "mail/filer.h"
+#include "mail/fileritem.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
 #include "mail/mbxfold.h"
@@ -21,6 +23,7 @@
 #include "base/id.h"
 #include "base/rec.h"
 #include "base/winfile.h"
+#include "platform/platform.h"
 #include "text/tobj.h"
 #include "ui/autosave.h"
 
@@ -170,6 +173,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             mbx_expand_folder(t, nullptr);
         }
         text_free(t);
+    }
+    // The item clipboard (with its type, so that its lines are followed) and the sorting rules.
+    {
+        pf::Pasteboard::general().declareTypes({pf::Pasteboard::kString});
+        pf::Pasteboard::general().setString(pf::Pasteboard::kString, "Content-Type: text/filenames\r\n\r\n" + bytes);
+        filer_paste(m);
+        HTEXT rules = text_new();
+        text_insert(rules, data, TI_BYTES | uint32_t(std::min<size_t>(size, 1 << 16)));
+        text_free(filer_read_rules(m, rules, 1));
+        text_free(rules);
     }
     fs::remove(b.virtlist, ec);
     fs::remove(b.folder / "mbxsort.cfg", ec);
