@@ -1,6 +1,7 @@
 // The mailbox object and the mailbox text: configuring a box from its path, the month list
 // and the per-file rebuild of the list, the list update, timers and the text's messages.
 #include "mail/mbx.h"
+#include "mail/webitem.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -1483,6 +1484,7 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
             case 1296852197: return arg ? mbx_rewrite_message(t, nullptr, arg, 0) : 0;
             case 1297242983: return arg ? mbx_save_own_message(arg, t) : 0;
             case 1110805607: return arg ? mbx_drop_own_file(arg, t) : 0;
+            case WEB_FETCH: return b->boxkind == int32_t(WEB_KIND) ? filer_receive(t) : 0;
             case 432611608: {
                 if (!arg) return 0;
                 std::string k = mbx_field(cur_line(t), 3);

@@ -8,6 +8,7 @@
 #include "mail/addr.h"
 #include "mail/addrbook.h"
 #include "mail/mbx.h"
+#include "mail/webitem.h"
 #include "search/compare.h"
 #include "search/grepobj.h"
 #include "search/replace.h"
@@ -47,6 +48,7 @@ constexpr KINDROW kKinds[] = {
     {TK_MAILBOX1, mbx_new_windowless},
     {TK_SEARCHCOND, search_script_new},
     {TK_PROOF, proof_spell_new},
+    {WEB_KIND, webitem_new},
 };
 
 }  // namespace
