@@ -10,6 +10,7 @@
 #include "mail/sched.h"
 #include "mail/webitem.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/window.h"
