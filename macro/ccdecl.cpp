@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "base/id.h"
 #include "macro/ccerror.h"
 #include "macro/ccfunc.h"
+#include "macro/cclist.h"
 #include "macro/ccpre.h"
 #include "macro/ccstruct.h"
 #include "macro/cctype.h"
@@ -81,6 +84,32 @@ int storage_words(CCSTORE* st, bool* any) {
     }
 }
 
+// Symbol listing: the unknown word just read is a type name (1) when a declarator follows
+// it (a name, or "*" or "&" before one); a word followed by a known type or storage word is a
+// macro word of no effect (2), as are API macro words; else it is the declarator (0).
+int unknown_word_kind() {
+    const char* p = S.rp;
+    const char* e = S.ep;
+    auto blank = [&] { while (p && p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++; };
+    if (cc_is_api_macro(S.tok.name, S.tok.namelen)) return 2;
+    blank();
+    if (!p || p >= e) return 0;
+    if (*p == '*' || *p == '&') return 1;
+    if (*p != '_' && !isalpha(uint8_t(*p))) return 0;
+    const char* w = p;
+    while (p < e && (*p == '_' || isalnum(uint8_t(*p)))) p++;
+    const std::string next(w, size_t(p - w));
+    for (const BASEWORD& b : BASEWORDS)
+        if (next == b.word) return 2;
+    static const char* const WORDS[] = {"struct", "union", "class", "enum", "unsigned", "signed", "const",
+                                        "static", "extern", "typedef", "inline", "volatile", "register"};
+    for (const char* k : WORDS)
+        if (next == k) return 2;
+    if (auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, next.data(), uint32_t(next.size()))))
+        if (s->flags & CCS_TYPEDEF) return 2;
+    return 1;
+}
+
 }  // namespace
 
 // ---------------- specifiers ----------------
@@ -137,6 +166,16 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
             t->flags |= keep;
             if (t->kind == CCT_BLOCK && t->link) t->size = static_cast<CCSTRUCT*>(t->link)->size;
             S.tname = s;
+        } else if (int k = symlist() && !uns && !sign ? unknown_word_kind() : 0; k == 2) {
+            // A macro word before the declaration: read the specifiers behind it.
+            const CCSTORE before = st ? *st : CCSTORE{};
+            int r = cc_decl_specifiers(t, st);
+            if (st) st->flags |= before.flags;
+            return r == 1 && st && (st->flags || any) ? 0 : r;
+        } else if (k == 1) {
+            // A name used as a type that this source does not declare.
+            t->kind = CCT_UNRESOLVED;
+            t->link = cc_unresolved(S.tok.name, S.tok.namelen);
         } else {
             cc_push_back();
             // The name is the declarator: `static x;`, `unsigned n;`.
@@ -415,6 +454,10 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
     }
     if (code == 59) {
         if (noname) *noname = 0;
+        if (symlist()) {
+            S.declpos = cc_list_tokpos();
+            t->nameent = cc_unresolved(S.tok.name, S.tok.namelen);
+        }
         if (name) *name = S.tok;
         else if (!symlist()) return finish(3);
         code = cc_next_token();

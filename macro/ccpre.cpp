@@ -8,6 +8,7 @@
 #include "base/chr.h"
 #include "macro/ccerror.h"
 #include "macro/cclex.h"
+#include "macro/cclist.h"
 #include "macro/ccph.h"
 #include "macro/compile.h"
 #include "macro/mpexec.h"
@@ -644,7 +645,10 @@ int cc_define(const CCTOKEN* name, const char* body, uint32_t len) {
     copy[len] = 0;
     m->body = copy;
     m->bodylen = len;
-    if (S.flags & CCF_SYMLIST) m->defpos = text_getcur(cc_cur_input());
+    if (S.flags & CCF_SYMLIST) {
+        m->defpos = cc_list_tokpos();
+        m->cmtpos = int64_t(cc_comment_pos(0));
+    }
     return 0;
 }
 
