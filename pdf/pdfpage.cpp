@@ -349,7 +349,9 @@ int pdf_end_page(HVIEW v) {
         }
         HTEXT p = pdf_text_new_lf();
         text_printf(p, "<<\n/Type/Page\n/Parent %Rd\n/Resources\n<<\n/Font << ", int32_t(d->pages));
-        for (int k = 0; k < PDF_FONT_SLOTS; k++) text_printf(p, "/F%zd %Rd ", k, int32_t(d->fonts[k]));
+        // Slots without a font object are left out: "0 0 R" names no font.
+        for (int k = 0; k < PDF_FONT_SLOTS; k++)
+            if (d->fonts[k]) text_printf(p, "/F%zd %Rd ", k, int32_t(d->fonts[k]));
         text_addstr(p, ">>\n");
         if (d->pageimages) {
             text_addstr(p, "/XObject << ");

@@ -10,4 +10,3 @@
 HTEXT mbx_trash_open() { return nullptr; }
 HTEXT filer_obj_new() { return nullptr; }
 HTEXT filer2_new() { return nullptr; }
-HTEXT pdf_dc_new() { return nullptr; }

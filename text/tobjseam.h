@@ -16,7 +16,6 @@ typedef tagWND* HWND;
 HTEXT mbx_trash_open();            // the trash mailbox (mail)
 HTEXT filer_obj_new();             // filer file operations (mail)
 HTEXT filer2_new();                // second filer object (mail)
-HTEXT pdf_dc_new();                // PDF output device (pdf)
 
 // ---- PDF documents: pdf_attach, pdf_new_skeleton (pdf/pdf.h) ----
 #include "pdf/pdf.h"
