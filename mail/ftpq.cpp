@@ -180,11 +180,8 @@ intptr_t ftpout(HTEXT job) {
     int mode = job->lineflags[3] & TLF3_FTPKIND;
     if (mode == 4 && !rec_getint(info, FTP_IFMODE4)) return 0;
     if (mode == 2 && !rec_getint(info, FTP_IFMODE2)) return 0;
-    std::string remote = field(info, FTP_REMOTE);
-    size_t sep = remote.find_last_of('/');
-    std::string name = sep == std::string::npos ? remote : remote.substr(sep + 1);
-    std::string folder = sep == std::string::npos ? std::string() : remote.substr(0, sep);
-    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    std::string remote = field(info, FTP_REMOTE), folder, name;
+    ftp_remote_split(remote, &folder, &name);
     win_trace("ftpout: %s\n", remote.c_str());
     HTEXT unit = reinterpret_cast<HTEXT>(prog_run_system("yxftp", "yxftp_newunit", 0));
     if (!unit || !text_ishandle(unit)) return 0;
@@ -201,6 +198,13 @@ intptr_t ftpout(HTEXT job) {
     }
     text_free(unit);
     return r;
+}
+
+void ftp_remote_split(const std::string& remote, std::string* folder, std::string* name) {
+    size_t sep = remote.find_last_of('/');
+    *name = sep == std::string::npos ? remote : remote.substr(sep + 1);
+    *folder = sep == std::string::npos ? std::string() : remote.substr(0, sep);
+    while (!folder->empty() && folder->back() == '/') folder->pop_back();
 }
 
 void ftp_upload_stop() {
@@ -222,4 +226,6 @@ void ftp_upload_stop() {
     }
     text_free(q.text);
     q.text = nullptr;
+    q.idle = 0;
+    q.stop = false;  // a later save starts a new worker
 }

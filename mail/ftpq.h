@@ -3,6 +3,7 @@
 // uploads the jobs in order through the system macro program "yxftp", which speaks FTP.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -27,6 +28,8 @@ int ftp_queue_upload(HTEXT t, int64_t from, int64_t to, int load);
 void* ftp_upload_thread(void* arg);
 // Uploads one job; the result of the macro program's put, or 0.
 intptr_t ftpout(HTEXT job);
+// The remote folder (no file-name part, no trailing separator) and the file name of a remote path.
+void ftp_remote_split(const std::string& remote, std::string* folder, std::string* name);
 // At exit: the worker stops after its current job and is joined; jobs left are traced as
 // not uploaded.
 void ftp_upload_stop();
