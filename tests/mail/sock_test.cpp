@@ -88,11 +88,11 @@ protected:
         const std::string script = std::string(VV_TEST_DATA) + "/../mail/socserver.py";
         g_plain = new servertest::Server;
         ASSERT_TRUE(g_plain->start({"/usr/bin/python3", "-u", script}, g_dir.string()));
-        ASSERT_TRUE(g_plain->waitFor("\n")) << g_plain->output();
+        ASSERT_TRUE(g_plain->waitFor(" listening\n")) << g_plain->output();
         g_plain_port = g_plain->numberAfter("port ");
         g_tls = new servertest::Server;
         ASSERT_TRUE(g_tls->start({"/usr/bin/python3", "-u", script, "cert.pem", "key.pem"}, g_dir.string()));
-        ASSERT_TRUE(g_tls->waitFor("\n")) << g_tls->output();
+        ASSERT_TRUE(g_tls->waitFor(" listening\n")) << g_tls->output();
         g_tls_port = g_tls->numberAfter("port ");
     }
     static void TearDownTestSuite() {

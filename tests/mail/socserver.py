@@ -2,7 +2,7 @@
 
     socserver.py            plain TCP
     socserver.py CERT KEY   TLS with that certificate
-Prints "port N" once it listens on 127.0.0.1.
+Prints "port N listening" once it listens on 127.0.0.1.
 """
 import socket
 import ssl
@@ -32,7 +32,7 @@ def main():
     ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     ls.bind(("127.0.0.1", 0))
     ls.listen(256)
-    print("port", ls.getsockname()[1], flush=True)
+    print("port", ls.getsockname()[1], "listening", flush=True)
     while True:
         conn, _ = ls.accept()
 

@@ -59,8 +59,7 @@ protected:
         fs::create_directories(root / "www");
         const std::string script = std::string(VV_TEST_DATA) + "/../mail/webserver.py";
         ASSERT_TRUE(web.start({"/usr/bin/python3", "-u", script, (root / "www").string()}, root.string()));
-        ASSERT_TRUE(web.waitFor("port ")) << web.output();
-        ASSERT_TRUE(web.waitFor("\n", 1));
+        ASSERT_TRUE(web.waitFor(" listening\n")) << web.output();
         port = web.numberAfter("port ");
         ASSERT_GT(port, 0);
         for (size_t at = 0; (at = web.output().find("TITLE ", at)) != std::string::npos; ++at) {
@@ -70,6 +69,7 @@ protected:
         }
         ASSERT_EQ(titles.size(), 6u) << web.output();
         style_ext_lists_set(nullptr, ".png;.gif;.jpg");
+        style_ext_caches_expire();
         win_trace_clear();
     }
     void TearDown() override {

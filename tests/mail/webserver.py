@@ -3,7 +3,7 @@
     webserver.py FOLDER
 Writes the test pages into FOLDER, prints "TITLE <file> <hex>" for each page with the
 <title> that Python's html.parser reads, encoded in CP932 ("-" without a title), then
-"port N"; afterwards one "REQ <method> <path>" line per request, the path as sent.
+"port N listening"; afterwards one "REQ <method> <path>" line per request, the path as sent.
 """
 import html.parser
 import http.server
@@ -83,7 +83,7 @@ def main():
     with open("pic.png", "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR<p>not html</p>")
     srv = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    print("port", srv.server_address[1], flush=True)
+    print("port", srv.server_address[1], "listening", flush=True)
     srv.serve_forever()
 
 
