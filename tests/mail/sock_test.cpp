@@ -81,10 +81,7 @@ protected:
         std::string tmpl = (fs::path(::testing::TempDir()) / "vv-sock-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         g_dir = tmpl;
-        std::string req = "cd '" + g_dir.string() +
-                          "' && /usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
-                          "-days 1 -subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1";
-        ASSERT_EQ(std::system(req.c_str()), 0);
+        ASSERT_TRUE(servertest::localhost_cert(g_dir.string()));
         const std::string script = std::string(VV_TEST_DATA) + "/../mail/socserver.py";
         g_plain = new servertest::Server;
         ASSERT_TRUE(g_plain->start({"/usr/bin/python3", "-u", script}, g_dir.string()));

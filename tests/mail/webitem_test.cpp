@@ -172,10 +172,7 @@ TEST_F(WebItem, ResponseWithoutSeparatorLeavesTheItem) {
 
 TEST_F(WebItem, HttpsThroughTheTrustedCertificate) {
     fs::path www = root / "www";
-    std::string req = "cd '" + www.string() +
-                      "' && /usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
-                      "-days 1 -subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1";
-    ASSERT_EQ(std::system(req.c_str()), 0);
+    ASSERT_TRUE(servertest::localhost_cert(www.string()));
     servertest::Server tls;
     ASSERT_TRUE(tls.start({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key",
                            "key.pem", "-WWW"},
