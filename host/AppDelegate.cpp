@@ -8,6 +8,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/hist.h"
+#include "mail/ftpq.h"
 #include "base/datetime.h"
 #include "base/mem.h"
 #include "base/winfile.h"
@@ -310,6 +311,7 @@ void AppDelegate::willTerminate() {
     // A collection still running is stopped first: the completion table is its too.
     qin_wait_collector(1);
     qin_file_cache_clear();
+    ftp_upload_stop();
 }
 
 // ---------------- events ----------------

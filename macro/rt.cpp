@@ -15,7 +15,6 @@
 #include "host/sound.h"
 #include "host/winmsg.h"
 #include "macro/pcmod.h"
-#include "mail/socseam.h"
 #include "search/re.h"
 #include "search/replace.h"
 #include "markup/styletype.h"
@@ -259,8 +258,6 @@ int rt_is_binary_ext(const void* name) {
     if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return 0;
     return style_ext_in_list(style_binary_exts(), n.c_str() + dot) ? 1 : 0;
 }
-
-int64_t rt_socket_open() { return socopen(); }
 
 namespace {
 

@@ -56,7 +56,6 @@ uint16_t* rt_wcscat(uint16_t* dst, const uint16_t* src);
 int rt_wcscmp(const uint16_t* a, const uint16_t* b);
 int64_t rt_wtoi(const uint16_t* s);
 int rt_is_binary_ext(const void* name);
-int64_t rt_socket_open();
 // A new text holding the format (a string or a text's current line) filled from an array of
 // 64-bit argument slots, by the system formatter.
 HTEXT rt_format(const void* format, const uint64_t* args);

@@ -37,6 +37,7 @@
 #include "mail/opendlg.h"
 #include "mail/special.h"
 #include "mail/mime.h"
+#include "mail/sock.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/clip.h"
@@ -759,7 +760,17 @@ constexpr SLOT YX[] = {
     {681, API(rt_wcscmp)},
     {685, API(rt_wtoi)},
     {366, API(rt_is_binary_ext)},
-    {550, API(rt_socket_open)},
+    {550, API(socopen)},
+    {551, API(socclose)},
+    {552, API(socablerecv)},
+    {553, API(socconnect)},
+    {554, API(socsend)},
+    {555, API(socrecv)},
+    {556, API(socavailable)},
+    {712, API(socsetssl)},
+    {522, API(net_true1)},
+    {523, API(net_true2)},
+    {524, API(net_true3)},
     {465, API(rt_window_hook)},
     {595, API(rt_window_hook_first)},
     {228, API(rt_view_hook)},

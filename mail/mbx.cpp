@@ -2,6 +2,7 @@
 // and the per-file rebuild of the list, the list update, timers and the text's messages.
 #include "mail/mbx.h"
 #include "mail/fileritem.h"
+#include "mail/webitem.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -1492,6 +1493,7 @@ intptr_t mbx_text_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) 
                 text_free(moves);
                 return 1;
             }
+            case WEB_FETCH: return b->boxkind == int32_t(WEB_KIND) ? filer_receive(t) : 0;
             case 432611608: {
                 if (!arg) return 0;
                 std::string k = mbx_field(cur_line(t), 3);

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "base/winfile.h"
 #include "mail/mbx.h"
 #include "mail/mbxint.h"
+#include "mail/sched.h"
 #include "text/text.h"
 #include "text/textadd.h"
 
@@ -81,9 +83,12 @@ std::string idtext(const char* p) {
     return buf;
 }
 
+// The schedule is switched on by its first word.
 bool recv_on(std::string_view v) {
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    return !v.empty() && !ieq(v, "none") && v != "\x82\xC8\x82\xB5" && v != "0";
+    size_t b = v.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return false;
+    v.remove_prefix(b);
+    return sched_word_active(v.data(), int64_t(std::min(v.size(), v.find_first_of(" \t")))) != 0;
 }
 
 struct MSGHEAD {

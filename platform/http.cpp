@@ -4,6 +4,7 @@
 // taken from the environment and redirects are not followed.
 #include <curl/curl.h>
 #include <glib.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -44,6 +45,11 @@ public:
         curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBuffer);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        // What the macro programs' sockets trust, SSL_CERT_FILE included, is trusted here too.
+        curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+        // A server that sends nothing for a minute ends the transfer: the waiting thread goes on.
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, 60L);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, onData);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, onHeader);
@@ -114,6 +120,11 @@ private:
             error_ = {StreamError::Posix, os};
         else
             error_ = {StreamError::Other, long(code)};
+    }
+
+    static CURLcode onSslContext(CURL*, void* ctx, void*) {
+        SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(ctx));
+        return CURLE_OK;
     }
 
     static size_t onData(char* p, size_t size, size_t n, void* self) {

@@ -25,6 +25,7 @@
 #include "settings/cfgsys.h"
 #include "host/cloud.h"
 #include "html/zip.h"
+#include "mail/ftpq.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfstr.h"
 #include "text/bk.h"
@@ -65,10 +66,6 @@ const char MSG_BACKUPISDOC[] =
     "\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v\x90\xE6\x82\xAA\x8C\xB3\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xC6"
     "\x93\xAF\x82\xB6\x82\xBD\x82\xDF\x81" "A\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v\x82\xF0\x8D\xEC\x90\xAC\x82\xB5"
     "\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD:\n\t%s\n";
-// FTP出力には対応していないため、保存できませんでした
-const char MSG_NOFTP[] =
-    "FTP\x8Fo\x97\xCD\x82\xC9\x82\xCD\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x82\xBD\x82\xDF"
-    "\x81" "A\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
 // %d個置換しました
 const char MSG_REPLACED[] = "%d\x8C\xC2\x92u\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 // %idで保存
@@ -340,13 +337,16 @@ int write_pieces(HTEXT t, HANDLE h, const Plan& plan) {
     return ok ? 1 : 0;
 }
 
-// FTP output is queued for upload by the mail subsystem, which is not there yet: such a
-// text is not written at all rather than written with its upload silently left out.
-bool refuses_ftp(HTEXT t) {
-    if (!t->ftpinfo || !(t->lineflags[3] & TLF3_FTPKIND)) return false;
-    statmsg_printf(MSG_NOFTP);
-    return true;
-}
+// A text with an FTP kind and an FTP output record is uploaded after each successful write.
+bool wants_upload(HTEXT t) { return t->ftpinfo && (t->lineflags[3] & TLF3_FTPKIND); }
+
+// Saves write through text_writerange too; they queue the whole saved file once themselves.
+thread_local int g_saving = 0;
+
+struct Saving {
+    Saving() { ++g_saving; }
+    ~Saving() { --g_saving; }
+};
 
 // How the content goes out: as it is, through a whole copy, or converted in pieces.
 struct Prepared {
@@ -388,7 +388,6 @@ bool prepare_pdf(HTEXT t, HTEXT* copy) {
 bool prepare(HTEXT t, uint32_t flags, Prepared* out, bool pieces_ok = true) {
     *out = Prepared();
     HTEXT* copy = &out->copy;
-    if (refuses_ftp(t)) return false;
     // A protected document is kept in a code without a byte-order mark or UTF-16 units, with
     // CR LF: any other is switched to UTF-8.
     if (t->password && (has_mark_or_units(t->code) || t->newline != 0)) {
@@ -707,11 +706,16 @@ int write_window(HTEXT t) {
     int ok = file_seek64(h, off) == off;
     if (ok && L > W) ok = file_insert_gap64(h, L - W);
     else if (ok && L < W) ok = file_remove_bytes64(h, W - L);
-    if (ok) ok = file_seek64(h, off) == off && text_writerange(src, h, 0, L);
+    if (ok) {
+        Saving saving;
+        ok = file_seek64(h, off) == off && text_writerange(src, h, 0, L);
+    }
     if (!file_close(h)) ok = 0;
     if (ok) {
         w->len = static_cast<uint64_t>(L);
         w->filesize = static_cast<uint64_t>(static_cast<int64_t>(w->filesize) + L - W);
+        // Only a window of the file was written: the whole file goes up.
+        if (wants_upload(t)) ftp_queue_upload(t, 0, 0, 1);
     }
     text_free(copy);
     return ok;
@@ -783,7 +787,7 @@ size_t text_savepiece(size_t bytes) {
 }
 
 int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to) {
-    if (!t || !is_open(h) || refuses_ftp(t)) return 0;
+    if (!t || !is_open(h)) return 0;
     int64_t pc[4];
     int k = text_splitrange(t, from, to, pc);
     for (int i = 0; i < k; i++) {
@@ -796,6 +800,7 @@ int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to) {
             n -= step;
         }
     }
+    if (!g_saving && wants_upload(t)) ftp_queue_upload(t, from, to, 0);
     return 1;
 }
 
@@ -823,6 +828,21 @@ int text_range_utf8(HTEXT t, int todecode) { return pdf_range_recode(t, todecode
 
 // ---- Saving ----
 
+namespace {
+
+// The upload of a whole save: the bytes written, from the converted copy when there is one,
+// else from the file at the text's own path, else converted anew.
+void queue_saved(HTEXT t, HTEXT copy, const std::string& path) {
+    if (copy) ftp_queue_upload(copy, 0, text_len(copy), 0);
+    else if (t->filename && path == t->filename) ftp_queue_upload(t, 0, text_len(t), 1);
+    else if (HTEXT c = text_encodedcopy(t, 0)) {
+        ftp_queue_upload(c, 0, text_len(c), 0);
+        text_free(c);
+    } else ftp_queue_upload(t, 0, text_len(t), 0);
+}
+
+}  // namespace
+
 int text_savecheck(HTEXT t, const void* pathx) {
     if (!t) return 0;
     std::string path = path_arg(pathx);
@@ -843,11 +863,15 @@ int text_savecheck(HTEXT t, const void* pathx) {
     HANDLE h = file_open_ex(path.c_str(), GENERIC_WRITE, 0, nullptr, flag);
     int ok = 0;
     if (is_open(h)) {
-        ok = write_prepared(t, prep, h);
+        {
+            Saving saving;
+            ok = write_prepared(t, prep, h);
+        }
         if (!file_close(h)) ok = 0;
         // A file this save made and could not fill goes again; an old one was never touched.
         if (!ok && !existed) file_delete(path.c_str());
     }
+    if (ok && wants_upload(t)) queue_saved(t, copy, path);
     text_free(copy);
     return ok;
 }

@@ -70,7 +70,8 @@ size_t text_savepiece(size_t bytes);
 int text_writetext(HTEXT t, HANDLE h);
 int text_writeall(HTEXT t, HANDLE h);
 // A logical range unchanged; 1 when every byte was written. A text with FTP output (an
-// FTP kind and `ftpinfo`) is not written: its upload cannot be queued yet (0, a message).
+// FTP kind and `ftpinfo`) has the range's upload queued after a successful write; a save
+// queues its whole file once instead.
 int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to);
 // Converts a PDF text's open section range between UTF-8 (todecode 0: to UTF-8) and the
 // internal code in place, without undo; 1 on success, 0 without an open range.

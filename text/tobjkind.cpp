@@ -9,6 +9,8 @@
 #include "mail/addrbook.h"
 #include "mail/mbx.h"
 #include "mail/special.h"
+#include "mail/webitem.h"
+#include "pdf/pdfdev.h"
 #include "search/compare.h"
 #include "search/grepobj.h"
 #include "search/replace.h"
@@ -30,7 +32,7 @@ constexpr KINDROW kKinds[] = {
     {TK_COMPARE, cmp_new},
     {TK_FOLDERLIST, tobj_folderlist_new},
     {TK_MAILBOX, mbx_new},
-    {TK_PDF, pdf_dc_new},
+    {TK_PDF, pdf_device_create},
     {TK_SETTINGS, [] { return cfg_set_open(0); }},
     {TK_HTML, html_obj_new},
     {TK_ZIP, zip_new},
@@ -48,6 +50,7 @@ constexpr KINDROW kKinds[] = {
     {TK_MAILBOX1, mbx_new_windowless},
     {TK_SEARCHCOND, search_script_new},
     {TK_PROOF, proof_spell_new},
+    {WEB_KIND, webitem_new},
 };
 
 }  // namespace

@@ -7,4 +7,3 @@
 #include "text/textline.h"
 
 // ---- Constructors of the object kinds: none of these kinds is built yet ----
-HTEXT pdf_dc_new() { return nullptr; }

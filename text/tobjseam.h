@@ -13,7 +13,6 @@ struct tagWND;
 typedef tagWND* HWND;
 
 // ---- Constructors of the object kinds ----
-HTEXT pdf_dc_new();                // PDF output device (pdf)
 
 // ---- PDF documents: pdf_attach, pdf_new_skeleton (pdf/pdf.h) ----
 #include "pdf/pdf.h"

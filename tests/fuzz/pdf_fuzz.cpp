@@ -6,11 +6,15 @@
 #include "base/mem.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfbook.h"
+#include "pdf/pdfdev.h"
 #include "pdf/printset.h"
 #include "view/dizaro.h"
 #include "pdf/pdfdict.h"
 #include "pdf/pdfstr.h"
 #include "text/textline.h"
+#include "text/tobj.h"
+
+#include <fstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start();
@@ -58,5 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text_free(pdf_string_edit(t, text_bol(t, int64_t(i)), int64_t(i) + 1, nullptr, -1, PDFS_LF));
     }
     text_free(t);
+
+    // The bytes as a device template: a page copied into each object the bytes number.
+    const std::string tpl = fuzz::root() + "/template.pdf";
+    std::ofstream(tpl, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), long(size));
+    if (HTEXT dev = tobj_create(TK_PDF)) {
+        tobj_send(dev, TM_SETSTR, PDFD_TEMPLATE, reinterpret_cast<intptr_t>(tpl.c_str()));
+        tobj_send(dev, TM_COMMAND, PDFD_BEGIN, 0);
+        int copies = 0;
+        for (size_t i = 0; i < s.size() && copies < 40; i = s.find('\n', i) == std::string::npos ? s.size() : s.find('\n', i) + 1) {
+            const int n = std::atoi(s.c_str() + i);
+            if (n <= 0 || s.compare(i, std::to_string(n).size() + 7, std::to_string(n) + " 0 obj\n") != 0) continue;
+            tobj_send(dev, TM_COMMAND, PDFD_PAGE, 0);
+            tobj_send(dev, TM_SETSTR, PDFD_DRAWTEXT, reinterpret_cast<intptr_t>("page"));
+            tobj_send(dev, TM_COMMAND, PDFD_ENDPAGE, n);
+            copies++;
+        }
+        text_free(dev);
+    }
     return 0;
 }

@@ -14,6 +14,14 @@
 
 namespace servertest {
 
+// A throwaway certificate and key for "localhost" (cert.pem, key.pem) in the folder; true when made.
+inline bool localhost_cert(const std::string& folder) {
+    std::string req = "cd '" + folder +
+                      "' && /usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
+                      "-days 1 -subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1";
+    return std::system(req.c_str()) == 0;
+}
+
 class Server {
 public:
     ~Server() { stop(); }

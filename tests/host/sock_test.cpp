@@ -42,10 +42,7 @@ protected:
         std::string tmpl = (fs::path(::testing::TempDir()) / "vv-tls-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         g_dir = tmpl;
-        std::string req = "cd '" + g_dir.string() +
-                          "' && /usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem "
-                          "-days 1 -subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1";
-        ASSERT_EQ(std::system(req.c_str()), 0);
+        ASSERT_TRUE(servertest::localhost_cert(g_dir.string()));
         g_server = new servertest::Server;
         ASSERT_TRUE(g_server->start({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem",
                                      "-key", "key.pem", "-rev", "-tlsextdebug"},

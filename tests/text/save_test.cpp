@@ -578,9 +578,9 @@ TEST_F(SaveTest, SaveTimeConversions) {
     EXPECT_EQ(text_saveconv(t, 0), 0);  // nothing left to change
 }
 
-// FTP output is queued by the mail subsystem, which is not there yet: a text with FTP output
-// is refused rather than saved with its upload silently left out.
-TEST_F(SaveTest, FtpOutputIsRefused) {
+// A text with FTP output is written like any other; its upload is the queue's business
+// (an output record without a remote path queues nothing).
+TEST_F(SaveTest, FtpOutputIsWritten) {
     for (uint32_t code : {CODE_SJIS, CODE_UTF}) {
         SCOPED_TRACE(code);
         std::string path = put("a.txt", "old");
@@ -589,20 +589,14 @@ TEST_F(SaveTest, FtpOutputIsRefused) {
         t->code = code;
         t->ftpinfo = text_new();
         t->lineflags[3] = 2;  // the FTP kind
-        EXPECT_EQ(text_save(t), 0);
-        EXPECT_EQ(slurp(path), "old");
-        EXPECT_TRUE(t->modified);
-        HANDLE h = file_create_new(P("out").c_str(), GENERIC_READ | GENERIC_WRITE, 0);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(text_writerange(t, h, 0, text_len(t)), 0);
-        EXPECT_EQ(text_writecoded(t, h), 0);
-        file_close(h);
-        EXPECT_EQ(slurp(P("out")), "");
-        fs::remove(P("out"));
-        // FTP settings without an FTP kind upload nothing: the text is saved.
-        t->lineflags[3] = 0;
         EXPECT_EQ(text_save(t), 1);
         EXPECT_EQ(slurp(path), "new");
+        HANDLE h = file_create_new(P("out").c_str(), GENERIC_READ | GENERIC_WRITE, 0);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(text_writerange(t, h, 0, text_len(t)), 1);
+        file_close(h);
+        EXPECT_EQ(slurp(P("out")), "new");
+        fs::remove(P("out"));
         text_free(t->ftpinfo);
         t->ftpinfo = nullptr;
     }

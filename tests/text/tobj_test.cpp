@@ -172,8 +172,15 @@ TEST_F(TobjTest, FactoryByKind) {
     EXPECT_EQ(fl->refcount, 1);
     text_free(fl);
     // The other kinds' subsystems are not built: their constructors give nothing.
-    for (uint32_t k : {TK_PDF, TK_FRAME, TK_PROGRAM, TK_FILERTRASH, TK_FILER2, TK_TRASH})
+    for (uint32_t k : {TK_FRAME, TK_PROGRAM, TK_FILERTRASH, TK_FILER2, TK_TRASH})
         EXPECT_EQ(tobj_create(k), nullptr) << k;
+    // The PDF output device and the web-item object.
+    for (uint32_t k : {uint32_t(TK_PDF), uint32_t(29990)}) {
+        HTEXT o = tobj_create(k);
+        ASSERT_NE(o, nullptr) << k;
+        EXPECT_EQ(o->objkind, 1u);
+        text_free(o);
+    }
     // A mailbox without window and timers.
     HTEXT mb = tobj_create(TK_MAILBOX1);
     ASSERT_NE(mb, nullptr);

@@ -1,3 +1,0 @@
-#include "mail/socseam.h"
-
-int64_t socopen() { return -1; }
