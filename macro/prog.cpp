@@ -1,5 +1,6 @@
 #include "macro/prog.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"
 #include "macro/compile.h"
+#include "macro/progrun.h"
 #include "settings/cfg.h"
 #include "text/linetab.h"
 #include "text/load.h"
@@ -21,6 +23,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
+#include "text/tobj.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 
@@ -382,6 +385,16 @@ void prog_module_exit() {}
 
 // ---------------- program objects ----------------
 
-// Program objects come with the run dialog and the program object.
-HTEXT prog_new_object() { return nullptr; }
+HTEXT prog_new_object() {
+    HTEXT t = text_new();
+    auto* o = static_cast<PROGOBJ*>(calloc(1, sizeof(PROGOBJ)));
+    if (!t || !o) {
+        free(o);
+        text_free(t);
+        return nullptr;
+    }
+    t->procdata = o;
+    tobj_setproc(t, [](HTEXT x, uint32_t msg, uint64_t wp, intptr_t lp) -> intptr_t { return prog_object_proc(x, msg, wp, lp); });
+    return t;
+}
 
