@@ -1,6 +1,8 @@
 #include "macro/progreg.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "base/fileutil.h"
@@ -76,12 +78,30 @@ std::string line_of(HTEXT t) {
     return l;
 }
 
-// The value of the field "name:" of the current line, "" when it has none.
-std::string line_value(HTEXT t, uint32_t key) {
-    return str(reinterpret_cast<const char*>(rec_get(t, key, kFieldFlags | REC_TEXT, nullptr)));
+}  // namespace
+
+std::string prog_entry_field(HTEXT t, uint32_t key) {
+    char b[16];
+    const std::string name = std::string(id_name(key, b)) + ":";
+    const std::string l = line_of(t);
+    for (size_t at = 0; at <= l.size();) {
+        size_t e = l.find('\t', at);
+        if (e == std::string::npos) e = l.size();
+        if (e - at >= name.size() && !strncasecmp(l.c_str() + at, name.c_str(), name.size())) {
+            size_t v = at + name.size();
+            if (v < e && l[v] == ' ') v++;
+            return l.substr(v, e - v);
+        }
+        at = e + 1;
+    }
+    return {};
 }
 
-int32_t line_int(HTEXT t, uint32_t key) { return int32_t(rec_get(t, key, kFieldFlags | REC_INT, nullptr)); }
+namespace {
+
+std::string line_value(HTEXT t, uint32_t key) { return prog_entry_field(t, key); }
+
+int32_t line_int(HTEXT t, uint32_t key) { return int32_t(strtol(line_value(t, key).c_str(), nullptr, 10)); }
 
 bool disabled(HTEXT t) { return line_int(t, PREG_STATE) & 1; }
 

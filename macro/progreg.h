@@ -4,6 +4,7 @@
 // application and tool programs.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -41,6 +42,10 @@ HTEXT prog_command_list();
 HTEXT prog_tool_list();
 // The registry of the identifier (one of the four), or null.
 HTEXT prog_registry(uint32_t id);
+
+// The value of the item of the key ("name: value" between TABs) on the registry's current
+// line; "" when the line has none.
+std::string prog_entry_field(HTEXT reg, uint32_t key);
 
 // Registers the program whose source is the bundle resource of the path's file name with
 // ".txt" appended; 1 or 0 (then the registration-error flag is set).

@@ -1,5 +1,6 @@
 #include "macro/progrun.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -158,9 +159,9 @@ int prog_speech_enabled() {
     if (reg && text_len(reg)) {
         text_rewind(reg);
         do {
-            const char* ref = reinterpret_cast<const char*>(rec_get(reg, PCP_NAME, REC_IDKEY | REC_BODY | REC_TEXT, nullptr));
-            if (ref && path_compare(ref, "\\\\system\\yxspeak.c") == 0) {
-                on = !(rec_get(reg, PREG_STATE, REC_IDKEY | REC_BODY | REC_INT, nullptr) & 1);
+            const std::string ref = prog_entry_field(reg, PCP_NAME);
+            if (!ref.empty() && path_compare(ref.c_str(), "\\\\system\\yxspeak.c") == 0) {
+                on = !(atoi(prog_entry_field(reg, PREG_STATE).c_str()) & 1);
                 break;
             }
         } while (text_linedown(reg));
