@@ -123,6 +123,36 @@ int unknown_word_kind() {
     return 0;
 }
 
+// Symbol listing: the declared name stands behind macro words ("int EXPORT f(void)", "char *
+// API name"): with two words or more before the end of the declarator's name, reading goes
+// on at the last one, and the stars stepped over belong to the type.
+void skip_macro_words(CCTYPE* t) {
+    const char* p = S.tokstart;
+    const char* e = S.ep;
+    if (!p || p < S.rp - 64 - 1 || p >= e) return;
+    const char* last = nullptr;
+    int words = 0, stars = 0;
+    for (;;) {
+        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        if (p < e && (*p == '*' || *p == '&')) {
+            stars++;
+            p++;
+            continue;
+        }
+        if (p >= e || (*p != '_' && !isalpha(uint8_t(*p)))) break;
+        last = p;
+        while (p < e && (*p == '_' || isalnum(uint8_t(*p)))) p++;
+        words++;
+    }
+    if (words < 2 || p >= e || !strchr(";,:()[=", *p)) return;
+    S.rp = last;
+    S.pushback = 0;
+    if (t->ptr + stars <= 255) {
+        t->ptr = uint8_t(t->ptr + stars);
+        t->stars = uint8_t(t->stars + stars);
+    }
+}
+
 }  // namespace
 
 // ---------------- specifiers ----------------
@@ -212,6 +242,7 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
         if (r) return r;
     }
     cc_push_back();
+    if (symlist() && (S.tok.code == 59 || S.tok.code == 15)) skip_macro_words(t);
     t->width = uint8_t(t->size);
     return 0;
 }

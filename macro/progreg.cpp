@@ -373,8 +373,10 @@ void prog_plugin_event(const void* arg, uint32_t event) {
             if (disabled(reg)) continue;
             std::string path;
             const std::string ref = line_value(reg, kRef);
-            if (!prog_ref_path(ref.c_str())) continue;
             const int64_t at = text_getcur(reg);
+            HTEXT resolved = prog_ref_path(ref.c_str());
+            if (!resolved) continue;  // no program reference
+            text_free(resolved);
             PCMODULE* m = load_ref(ref, &path);
             if (!m) {
                 win_trace_show("plugin exec error: %s\n", path.c_str());
