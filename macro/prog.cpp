@@ -40,19 +40,7 @@ std::string str_of(const void* p) {
     return s ? std::string(s, size_t(n)) : std::string();
 }
 
-// The fields of the current line of a list text.
-std::string line_field(HTEXT t, int n) {
-    int64_t len = 0;
-    const char* line = text_line(t, &len);
-    std::string l(line ? line : "", line ? size_t(len) : 0);
-    size_t at = 0;
-    for (int i = 1; i < n; i++) {
-        at = l.find('\t', at);
-        if (at == std::string::npos) return {};
-        at++;
-    }
-    return l.substr(at, l.find('\t', at) - at);
-}
+std::string line_field(HTEXT t, int n) { return prog_line_field(t, n); }
 
 // Puts the cursor on the first line whose field n equals the value; 1 when found.
 int find_line(HTEXT t, int n, const std::string& value) {
@@ -97,6 +85,19 @@ PCMODULE* compile_file(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+std::string prog_line_field(HTEXT t, int n) {
+    int64_t len = 0;
+    const char* line = text_line(t, &len);
+    std::string l(line ? line : "", line ? size_t(len) : 0);
+    size_t at = 0;
+    for (int i = 1; i < n; i++) {
+        at = l.find('\t', at);
+        if (at == std::string::npos) return {};
+        at++;
+    }
+    return l.substr(at, l.find_first_of("\t\r\n", at) - at);
+}
 
 // ---------------- the module cache ----------------
 

@@ -32,18 +32,7 @@
 
 namespace {
 
-std::string line_field(HTEXT t, int n) {
-    int64_t len = 0;
-    const char* line = text_line(t, &len);
-    std::string l(line ? line : "", line ? size_t(len) : 0);
-    size_t at = 0;
-    for (int i = 1; i < n; i++) {
-        at = l.find('\t', at);
-        if (at == std::string::npos) return {};
-        at++;
-    }
-    return l.substr(at, l.find_first_of("\t\r\n", at) - at);
-}
+std::string line_field(HTEXT t, int n) { return prog_line_field(t, n); }
 
 bool has_ext(const std::string& name) {
     const size_t slash = name.find_last_of("/\\");

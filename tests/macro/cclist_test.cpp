@@ -9,18 +9,7 @@
 #include "macro/cclist.h"
 #include "text/text.h"
 #include "text/textadd.h"
-#include "vmfixture.h"
-
-namespace {
-
-std::string lower_id(uint32_t id) {
-    char b[16];
-    std::string s = id_name(id, b);
-    for (char& c : s) c = char(tolower(uint8_t(c)));
-    return s;
-}
-
-}  // namespace
+#include "tests/macro/ccstmtfixture.h"
 
 class CcListTest : public MacroTest {
 protected:

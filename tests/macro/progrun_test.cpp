@@ -30,17 +30,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string lower_id(uint32_t id) {
-    char b[16];
-    std::string s = id_name(id, b);
-    for (char& c : s) c = char(tolower(uint8_t(c)));
-    return s;
-}
-
-}  // namespace
-
 class ProgRunTest : public CompileTest {
 protected:
     std::vector<std::string> boxes;
