@@ -286,7 +286,7 @@ int prog_register_module(PCMODULE* m, HTEXT text, uint32_t kind, int flags) {
     const bool same = text->filename && path_compare(text->filename, path.c_str()) == 0;
     const bool saved = same ? text_save(text) != 0 : text_saveas(text, path.c_str()) != 0;
     if (!saved || !pcmod_save(m, yxp.c_str())) return 0;
-    const std::string ref = "\\\\" + author + "\\" + name;
+    const std::string ref = module_ref(m);
     if (kind == PREG_GENERAL) {
         // The old module of the program leaves the cache (a kept or pinned one stays).
         HTEXT named = text_new();
