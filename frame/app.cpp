@@ -13,6 +13,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "macro/progreg.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
 #include "text/text.h"

@@ -23,6 +23,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "macro/progreg.h"
 #include "settings/cfgstate.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"

@@ -23,6 +23,7 @@
 #include "host/wnd.h"
 #include "html/webcache.h"
 #include "macro/mpexec.h"
+#include "macro/progrun.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -343,7 +344,6 @@ Lines recent_lines(const char* eol, std::vector<uint32_t>* open) {
 // ---- The internet switch ----
 int g_internet = -1;  // -1 not read yet, 0 permitted, 1 blocked
 
-std::string g_prog_calls;
 
 }  // namespace
 
@@ -564,10 +564,3 @@ int win_internet_blocked() { return g_internet == 1; }
 
 void win_internet_reset(int blocked) { g_internet = blocked < 0 ? -1 : blocked ? 1 : 0; }
 
-void prog_menu_list(HTEXT, const char* list) {
-    g_prog_calls += list ? list : "";
-    g_prog_calls += "\n";
-}
-
-const char* frame_menu_prog_calls() { return g_prog_calls.c_str(); }
-void frame_menu_prog_clear() { g_prog_calls.clear(); }

@@ -62,10 +62,3 @@ int win_internet_blocked();
 // Tests: forget what was read (blocked -1), or fix the answer (0 or 1).
 void win_internet_reset(int blocked);
 
-// ---- Stand-ins of services built later ----
-// Appends the program list's commands as menu lines. No program manager yet: it only records
-// the list it was given (frame_menu_prog_calls) and adds nothing.
-void prog_menu_list(HTEXT menu, const char* list);
-// Tests: the lists prog_menu_list was given since the last clear, one per line.
-const char* frame_menu_prog_calls();
-void frame_menu_prog_clear();

@@ -20,11 +20,6 @@ HWND note(const char* name, const void* path, uint32_t n) {
 }
 }  // namespace
 
-// These make nothing yet, whatever a test answers.
-HWND prog_app_exec(uint32_t kind, const void* arg, int) { return note("prog_app_exec", arg, kind), nullptr; }
-void prog_plugin_event(const void*, uint32_t) {}
-void prog_speech_setup(int) {}
-
 const char* frame_seam_calls() { return seam_log().c_str(); }
 void frame_seam_clear() { seam_log().clear(); }
 void frame_seam_answer(HWND w) { g_answer = w; }

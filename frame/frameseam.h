@@ -20,15 +20,6 @@ typedef tagWND* HWND;
 // filer_new_tool: a filer window of a kind for the path.
 #include "mail/filer.h"
 
-// ---- Macro machine ----
-// Runs the registered application program of a kind; its result, null when none. No
-// programs are registered yet: null.
-HWND prog_app_exec(uint32_t kind, const void* arg, int flags);
-// Raises a plug-in event; there are no plug-ins yet: nothing.
-void prog_plugin_event(const void* arg, uint32_t event);
-// Compiles and registers (1) or unregisters the speech program; nothing yet.
-void prog_speech_setup(int enable);
-
 // ---- Tests ----
 // The calls the openers above recorded since the last clear, one "name:args" line each.
 const char* frame_seam_calls();

@@ -7,6 +7,7 @@
 #include "frame/framelookup.h"
 #include "frame/framemenu.h"
 #include "host/wnd.h"
+#include "macro/progrun.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/text.h"

@@ -36,6 +36,8 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "macro/prog.h"
+#include "macro/progreg.h"
+#include "macro/progrun.h"
 #include "mail/mime.h"
 #include "mail/opendlg.h"
 #include "settings/cfgsys.h"
@@ -88,6 +90,10 @@ enum : uint32_t {
     kHeader = 491305219,
     kFocusSide = 716099,
     kCompile = 33857427,
+    kListing = 214324,
+    kRegister = 1097149107,
+    kRunProgram = 1552112501,
+    kDebug = 6955099,
     kTakeNumber = 5617632,
     kTimerHistory = 10463312,
     kOpenDocument = 1098317,
@@ -477,6 +483,20 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
         return 1;
     case kCompile:
         if (v->text) prog_compile_cmd(v->text);
+        return 1;
+    case kListing:
+        if (v->text) prog_show_listing(v->text);
+        return 1;
+    case kRegister:
+        if (v->text) prog_compile_check(v->text);
+        return 1;
+    case kRunProgram:
+        if (!v->text) return 1;
+        if (v->text->modified) vcmd_send(v, kSave);
+        if (!v->text->modified) prog_run_dialog(v->text);
+        return 1;
+    case kDebug:
+        prog_toggle_debug();
         return 1;
     default: return 0;
     }

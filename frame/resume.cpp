@@ -29,6 +29,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "macro/progreg.h"
 #include "settings/prefs.h"
 #include "settings/winpos.h"
 #include "text/format.h"

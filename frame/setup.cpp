@@ -10,11 +10,13 @@
 #include "frame/apptarget.h"
 #include "frame/frameseam.h"
 #include "host/key.h"
+#include "host/shell.h"
 #include "ime/imedic.h"
 #include "ime/roma.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "macro/prog.h"
+#include "macro/progreg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "settings/presettext.h"
@@ -97,12 +99,11 @@ int app_compile_stdlib(HTEXT) {
     text_free(app);
     int ok = 1;
     for (const char* const* s = app_stdlib_sources; *s && ok; s++) {
-        const std::string path = folder + *s;
-        if (!file_is_file(path.c_str())) continue;
-        HTEXT src = text_new();
-        if (!src) return 0;
-        if (!text_load(src, path.c_str()) || !prog_compile_text(src)) ok = 0;
-        text_free(src);
+        // Only the sources the application bundle holds are registered.
+        HTEXT res = mac_bundle_path((std::string(*s) + ".txt").c_str());
+        if (!res) continue;
+        text_free(res);
+        if (!prog_register((folder + *s).c_str(), 0)) ok = 0;
     }
     if (!ok) msgbox_ok("%s", kStdlibError);
     return ok;

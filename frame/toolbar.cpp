@@ -16,6 +16,7 @@
 #include "frame/tabview.h"
 #include "host/timer.h"
 #include "host/wnd.h"
+#include "macro/progrun.h"
 #include "settings/cfg.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"

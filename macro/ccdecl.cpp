@@ -84,6 +84,20 @@ int storage_words(CCSTORE* st, bool* any) {
     }
 }
 
+// Steps over blanks and stars (counted) to the next word of the raw source and over it: the
+// word's start, or null (p at the byte that is no word).
+const char* next_word(const char*& p, const char* e, int* stars) {
+    for (;; p++) {
+        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        if (p >= e || (*p != '*' && *p != '&')) break;
+        ++*stars;
+    }
+    if (p >= e || (*p != '_' && !isalpha(uint8_t(*p)))) return nullptr;
+    const char* w = p;
+    while (p < e && (*p == '_' || isalnum(uint8_t(*p)))) p++;
+    return w;
+}
+
 // Symbol listing: the unknown word just read is a type name (1) when a declarator follows
 // it (a name, or "*" or "&" before one); a word followed by a known type or storage word is a
 // macro word of no effect (2), as are API macro words; else it is the declarator (0).
@@ -105,22 +119,32 @@ int unknown_word_kind() {
     // The words and stars up to the declarator's end: with three words or more the first is
     // a macro word; with two, the first is the type and the second the name.
     int words = 1, stars = 0;
-    for (;;) {
-        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
-        if (p < e && (*p == '*' || *p == '&')) {
-            stars++;
-            p++;
-            continue;
-        }
-        if (p >= e || (*p != '_' && !isalpha(uint8_t(*p)))) break;
-        const char* w = p;
-        while (p < e && (*p == '_' || isalnum(uint8_t(*p)))) p++;
+    while (const char* w = next_word(p, e, &stars)) {
         const std::string word(w, size_t(p - w));
         if (known(word)) return stars ? 1 : 2;
         if (++words >= 3) return stars ? 1 : 2;
     }
     if (words == 2 || stars) return 1;
     return 0;
+}
+
+// Symbol listing: the declared name stands behind macro words ("int EXPORT f(void)", "char *
+// API name"): with two words or more before the end of the declarator's name, reading goes
+// on at the last one, and the stars stepped over belong to the type.
+void skip_macro_words(CCTYPE* t) {
+    const char* p = S.tokstart;
+    const char* e = S.ep;
+    if (!p || p < S.rp - 64 - 1 || p >= e) return;
+    const char* last = nullptr;
+    int words = 0, stars = 0;
+    for (const char* w; (w = next_word(p, e, &stars)); words++) last = w;
+    if (words < 2 || p >= e || !strchr(";,:()[=", *p)) return;
+    S.rp = last;
+    S.pushback = 0;
+    if (t->ptr + stars <= 255) {
+        t->ptr = uint8_t(t->ptr + stars);
+        t->stars = uint8_t(t->stars + stars);
+    }
 }
 
 }  // namespace
@@ -212,6 +236,7 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
         if (r) return r;
     }
     cc_push_back();
+    if (symlist() && (S.tok.code == 59 || S.tok.code == 15)) skip_macro_words(t);
     t->width = uint8_t(t->size);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "macro/prog.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"
 #include "macro/compile.h"
+#include "macro/progrun.h"
 #include "settings/cfg.h"
 #include "text/linetab.h"
 #include "text/load.h"
@@ -21,6 +23,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
+#include "text/tobj.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 
@@ -37,19 +40,7 @@ std::string str_of(const void* p) {
     return s ? std::string(s, size_t(n)) : std::string();
 }
 
-// The fields of the current line of a list text.
-std::string line_field(HTEXT t, int n) {
-    int64_t len = 0;
-    const char* line = text_line(t, &len);
-    std::string l(line ? line : "", line ? size_t(len) : 0);
-    size_t at = 0;
-    for (int i = 1; i < n; i++) {
-        at = l.find('\t', at);
-        if (at == std::string::npos) return {};
-        at++;
-    }
-    return l.substr(at, l.find('\t', at) - at);
-}
+std::string line_field(HTEXT t, int n) { return prog_line_field(t, n); }
 
 // Puts the cursor on the first line whose field n equals the value; 1 when found.
 int find_line(HTEXT t, int n, const std::string& value) {
@@ -94,6 +85,19 @@ PCMODULE* compile_file(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+std::string prog_line_field(HTEXT t, int n) {
+    int64_t len = 0;
+    const char* line = text_line(t, &len);
+    std::string l(line ? line : "", line ? size_t(len) : 0);
+    size_t at = 0;
+    for (int i = 1; i < n; i++) {
+        at = l.find('\t', at);
+        if (at == std::string::npos) return {};
+        at++;
+    }
+    return l.substr(at, l.find_first_of("\t\r\n", at) - at);
+}
 
 // ---------------- the module cache ----------------
 
@@ -382,6 +386,16 @@ void prog_module_exit() {}
 
 // ---------------- program objects ----------------
 
-// Program objects come with the run dialog and the program object.
-HTEXT prog_new_object() { return nullptr; }
+HTEXT prog_new_object() {
+    HTEXT t = text_new();
+    auto* o = static_cast<PROGOBJ*>(calloc(1, sizeof(PROGOBJ)));
+    if (!t || !o) {
+        free(o);
+        text_free(t);
+        return nullptr;
+    }
+    t->procdata = o;
+    tobj_setproc(t, [](HTEXT x, uint32_t msg, uint64_t wp, intptr_t lp) -> intptr_t { return prog_object_proc(x, msg, wp, lp); });
+    return t;
+}
 

@@ -46,6 +46,9 @@ int prog_compile_cmd(HTEXT text);
 PCMODULE* prog_load_file(const void* path);
 void prog_history_add(HTEXT text);
 
+// Field n (from 1) of the current line of a list text (TAB-separated), "" past its last.
+std::string prog_line_field(HTEXT t, int n);
+
 // ---- command strings ----
 // The code offset of the command string's function, or 0; with flags bit 0 the function
 // must take 3 parameters and the module is kept. *out gets the module.

@@ -28,7 +28,7 @@
 #include "macro/prog.h"
 #include "markup/styleview.h"
 #include "settings/cfgitem.h"
-#include "settings/cfgprefsseam.h"
+#include "macro/progrun.h"
 #include "settings/cfgset.h"
 #include "settings/cfgsys.h"
 #include "settings/winpos.h"

@@ -18,7 +18,7 @@
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "view/viewwnd.h"
-#include "view/rowsseam.h"
+#include "macro/progreg.h"
 
 namespace {
 
@@ -282,7 +282,7 @@ HVIEW menu_child_for(HVIEW v, const char* line, int64_t n, int dots) {
             break;
         }
     }
-    if (!child) child = menu_submenu_view(name, v);
+    if (!child) child = prog_tool_create(name, v);
     if (child) child->submenu = 1;
     return child;
 }

@@ -24,7 +24,6 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/rowsseam.h"
 #include "view/viewutil.h"
 
 namespace {

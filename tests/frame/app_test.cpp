@@ -214,8 +214,8 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         // A filer window (below the table).
         {10513350, "filer_new_tool:p,10513350\n"},
         // No registered program of the kind: a filer window of it.
-        {788175559, "prog_app_exec:p,788175558\nfiler_new_tool:p,788175558\n"},
-        {1234567, "prog_app_exec:p,1234567\n"},
+        {788175559, "filer_new_tool:p,788175558\n"},
+        {1234567, ""},
         // No session to restore: a text frame.
         {998165072, "frame_open_kind:p,0\n"},
         {1097703401, "frame_open_kind:p,0\n"},
@@ -300,7 +300,8 @@ TEST_F(AppWindows, TheOptionalWindowFollowsItsSetting) {
     frame_seam_clear();
     rec_setint(rec, SETUP_OPTWINDOW, 1);
     app_setup(SETUP_CHANGED);
-    EXPECT_EQ(std::string(frame_seam_calls()), "prog_app_exec:," + std::to_string(SETUP_OPTWINDOW) + "\n");
+    // The request goes to the application registry, which holds no program of the kind.
+    EXPECT_EQ(std::string(frame_seam_calls()), "");
     text_free(rec);
     cfg_cleanup();
 }

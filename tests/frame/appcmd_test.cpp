@@ -220,12 +220,11 @@ TEST_F(AppCmdTest, GroupsByKind) {
     const Case cases[] = {
         {"a folder given to a text kind opens a filer", d, 0, "filer_new_tool:" + d + ",10513350\n"},
         {"a folder given to another kind opens that kind", "@help " + d, 0, "frame_open_single:" + d + ",1038299\n"},
-        {"an unknown kind runs its registered program", "@zz9 x", 0,
-         "prog_app_exec:x," + std::to_string(id_pack("zz9")) + "\n"},
+        {"an unknown kind without a registered program opens nothing", "@zz9 x", 0, ""},
         {"a group without files makes its window", "@board", 0, "frame_open_kind:qkcfg://qkmemo.mem,12\n"},
         {"an empty path asks no window", "\"\"", 0, "frame_open_kind:,0\n"},
         {"a failed group does not stop the next", "@zz9 x @editor " + at("a.txt"), 0,
-         "prog_app_exec:x," + std::to_string(id_pack("zz9")) + "\nframe_open_kind:" + at("a.txt") + ",0\n"},
+         "frame_open_kind:" + at("a.txt") + ",0\n"},
         {"a switch makes the window first", "-x(1)", 0, "frame_open_kind:,0\n"},
     };
     for (const Case& c : cases) {
@@ -272,8 +271,8 @@ TEST_F(AppCmdTest, TheStoredStartLineStandsForTheProcessCommandLine) {
     const std::string stored = "@qk " + at("a.txt");
     snprintf(cfg_prefs.qkname, sizeof cfg_prefs.qkname, "%s", stored.c_str());
     EXPECT_EQ(run(at("b.txt")), 0);
-    const std::string qk = std::to_string(id_pack("qk"));
-    EXPECT_EQ(std::string(frame_seam_calls()), "prog_app_exec:" + at("a.txt") + "," + qk + "\n");
+    // The stored line's kind has no registered program: nothing opens, and not b.txt either.
+    EXPECT_EQ(std::string(frame_seam_calls()), "");
     // A line built inside the application is run as it is.
     frame_seam_clear();
     EXPECT_EQ(app_run_file_cmdline(at("b.txt").c_str(), "-x(1)"), 1);

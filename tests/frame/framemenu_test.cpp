@@ -79,7 +79,6 @@ protected:
         ASSERT_FALSE(root.empty());
         cfg_sys_reset();
         win_internet_reset(0);
-        frame_menu_prog_clear();
     }
     void TearDown() override {
         for (EDITFRAME* f : records) {
@@ -293,17 +292,23 @@ TEST_F(FrameMenuTest, InternetSwitchIsReadOnceFromTheAdministratorRecord) {
     }
 }
 
-TEST_F(FrameMenuTest, ProgramListIsHandedToTheProgramMenu) {
+TEST_F(FrameMenuTest, ProgramListBecomesToolLines) {
     EDITFRAME* f = record(FK_DOCUMENT);
-    built(f);
-    EXPECT_STREQ(frame_menu_prog_calls(), "");
+    const std::string plain = built(f);
     HTEXT sys = cfg_sys_record();
     ASSERT_NE(sys, nullptr);
     rec_settext(sys, 1225203914, "PROGA");
     text_save(sys);
     text_free(sys);
-    built(f);
-    EXPECT_STREQ(frame_menu_prog_calls(), "PROGA\n");
+    char tool[16], prog[16];
+    id_name(34738324, tool);
+    id_name(id_pack("PROGA"), prog);
+    const std::string with = built(f);
+    ASSERT_GT(with.size(), plain.size());
+    for (char* c = tool; *c; c++) *c = char(tolower(uint8_t(*c)));
+    for (char* c = prog; *c; c++) *c = char(tolower(uint8_t(*c)));
+    EXPECT_EQ(with.substr(plain.size()), std::string("--\n") + tool + "\t" + prog + "\n")
+        << with.substr(plain.size() > 40 ? plain.size() - 40 : 0);
 }
 
 // ---- Recent files and windows ----

@@ -134,11 +134,15 @@ TEST_F(Setup, FirstStartSteps) {
 }
 
 TEST_F(Setup, TheStandardLibraryCompilesWhatIsPresent) {
-    // None present: nothing to compile, success.
+    // The sources come from the application bundle: none there, nothing to register.
+    const fs::path res = root / "res";
+    fs::create_directories(res);
+    pf::headless()->setResources(res.string());
+    touch(app / "quorc" / "system" / "yxlib.c");  // a source outside the bundle is not read
     EXPECT_EQ(app_compile_stdlib(rec), 1);
     EXPECT_TRUE(boxes.empty());
-    // A present source that does not compile.
-    touch(app / "quorc" / "system" / "yxtool.c");
+    // A bundled source that does not compile.
+    std::ofstream(res / "yxtool.c.txt") << "int f( {\n";
     EXPECT_EQ(app_compile_stdlib(rec), 0);
     EXPECT_EQ(boxes, std::vector<std::string>{*convert("標準マクロの登録エラー", "CP932", "UTF-8")});
     boxes.clear();

@@ -9,18 +9,7 @@
 #include "macro/cclist.h"
 #include "text/text.h"
 #include "text/textadd.h"
-#include "vmfixture.h"
-
-namespace {
-
-std::string lower_id(uint32_t id) {
-    char b[16];
-    std::string s = id_name(id, b);
-    for (char& c : s) c = char(tolower(uint8_t(c)));
-    return s;
-}
-
-}  // namespace
+#include "tests/macro/ccstmtfixture.h"
 
 class CcListTest : public MacroTest {
 protected:
@@ -93,6 +82,16 @@ TEST_F(CcListTest, MacroWordsBeforeDeclarations) {
     const std::string l = listing("BEGIN_DECLS\n\nAPI_PUBLIC int\nversion (void);\nAPI_PUBLIC const char*\nname (void);\n"
                                   "API_PUBLIC unsigned char *get_data(img_t *image);\n");
     EXPECT_EQ(section(l, 250570443), "name\tchar*\t()\nversion\tint\t()\nget_data\tchar*\t(img_t* image)\n") << l;
+    // Macro words between the type and the name.
+    const std::string z = listing("EXTERN int EXPORT deflate(z_streamp strm, int flush);\n"
+                                  "EXTERN const char * EXPORT version(void);\nunsigned long long big;\nint *p, q;\n");
+    const std::string fns = section(z, 250570443);
+    EXPECT_NE(fns.find("deflate\tint\t(z_streamp strm,int flush)\n"), std::string::npos) << z;
+    EXPECT_NE(fns.find("version\tchar*\t()\n"), std::string::npos) << z;
+    const std::string vars = section(z, 28566);
+    EXPECT_NE(vars.find("big\tint\n"), std::string::npos) << z;
+    EXPECT_NE(vars.find("p\tint*\n"), std::string::npos) << z;
+    EXPECT_NE(vars.find("q\tint\n"), std::string::npos) << z;
 }
 
 // Broken and unusual sources still list, whatever they declared before the fault.

@@ -5,11 +5,20 @@
 #include <sstream>
 #include <string>
 
+#include "base/id.h"
 #include "macro/compile.h"
 #include "tests/macro/vmfixture.h"
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textadd.h"
+
+// The packed identifier's name in lower case, as the listings and menu lines spell it.
+inline std::string lower_id(uint32_t id) {
+    char b[16];
+    std::string s = id_name(id, b);
+    for (char& c : s) c = char(tolower(uint8_t(c)));
+    return s;
+}
 
 inline std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

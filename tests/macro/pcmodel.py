@@ -321,7 +321,36 @@ class Machine:
             self.pop()
 
 
+# Operand bytes of each opcode, for the linear decode of a listing (written from the instruction
+# set's own table, not from the machine's).
+OPERANDS = {12: 1, 13: 1, 48: 1, 49: 1, 50: 1, 51: 1, 176: 1, 218: 1, 140: 3, 141: 3, 180: 3, 168: 5,
+            144: 2, 146: 2, 148: 2, 150: 2, 152: 2, 154: 2, 162: 2, 163: 2, 164: 2, 165: 2, 166: 2,
+            145: 4, 147: 4, 149: 4, 151: 4, 153: 4, 155: 4, 167: 4, 232: 4, 156: 8, 160: 8, 161: 8}
+OPERANDS.update({op: 1 for op in range(36, 46)})
+OPERANDS.update({op: 1 for op in range(169, 175)})
+LINE_BREAKS = {128, 130, 131, 162, 163, 164, 165, 166, 167, 168, 174, 175, 176, 180, 181}
+
+
+def decode(code):
+    """The offsets at which the listing's lines start: 0, then after each line-breaking opcode,
+    up to the end opcode."""
+    starts, pc = [0], 0
+    while pc < len(code):
+        op = code[pc]
+        pc += 1 + OPERANDS.get(op, 0)
+        if op == 129:
+            break
+        if op in LINE_BREAKS:
+            starts.append(pc)
+    return starts
+
+
 def main():
+    if sys.argv[1:] == ['--decode']:
+        for line in sys.stdin:
+            if line.strip():
+                print(' '.join(str(o) for o in decode(bytes.fromhex(line.strip()))))
+        return
     for line in sys.stdin:
         f = line.split()
         if not f:

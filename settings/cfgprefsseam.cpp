@@ -1,3 +1,0 @@
-#include "settings/cfgprefsseam.h"
-
-int prog_speech_enabled() { return 0; }
