@@ -12,7 +12,11 @@
 #include "ime/ime.h"
 #include "ime/imecand.h"
 #include "smart/qin.h"
+#include "smart/qinfile.h"
 #include "smart/qinline.h"
+#include "frame/framequery.h"
+#include "text/load.h"
+#include <algorithm>
 #include "smart/qinseam.h"
 #include "text/linetab.h"
 #include "text/search.h"
@@ -128,6 +132,76 @@ int document_word(const std::string& line, HTEXT src, uint32_t cmd) {
     return changed;
 }
 
+// The candidate's file loaded into a new document text (its code detected and converted);
+// an empty text when it cannot be loaded.
+HTEXT loaded_file(HTEXT list) {
+    const char* f = qin_cand_file(list);
+    if (!f) return nullptr;
+    const std::string path(f, std::strcspn(f, "\r\n"));
+    HTEXT t = text_newdoc();
+    if (t && !text_load(t, path.c_str())) {
+        text_empty(t, 0);
+        t->filename = strdup(path.c_str());
+    }
+    return t;
+}
+
+// "q:head" with the text's line at the "adr:" place of the candidate, and its file.
+void head_list(HTEXT list, HTEXT text, HTEXT cands, const std::string& line) {
+    const int64_t adr = qin_tag_int(line.c_str(), id_pack("adr"));
+    const int64_t bol = text_bol(text, std::clamp<int64_t>(adr, 0, text_len(text)));
+    text_setcur(text, bol < 0 ? 0 : bol);
+    std::string here = bol < 0 ? std::string() : text_range_string(text, bol, text_eolpos(text, bol));
+    while (!here.empty() && (here.back() == '\r' || here.back() == '\n')) here.pop_back();
+    const std::string head = "q:head\t" + here + "\r\n";
+    text_addbytes(list, head.data(), int64_t(head.size()));
+    if (const char* f = qin_cand_file(cands)) {
+        const std::string fn = "q:fname\t" + std::string(f, std::strcspn(f, "\r\n")) + "\r\n";
+        text_addbytes(list, fn.data(), int64_t(fn.size()));
+    }
+}
+
+// One line per match of the search pattern: "adr:%d para:%d", TAB, the match and its call.
+void grep_list(HTEXT list, HTEXT text, const std::string& pattern) {
+    if (pattern.empty()) return;
+    const std::string all = text_string(text);
+    const char* base = all.c_str();
+    int64_t mlen = 0;
+    for (int64_t from = 0; from < int64_t(all.size());) {
+        const int64_t m = text_find(text, from, int64_t(all.size()), pattern.c_str(), SRCH_ATSTART, &mlen);
+        if (m < 0) break;
+        const char* stop = qin_call_end(base + m + std::max<int64_t>(mlen, 1), base + all.size());
+        std::string s = "adr:" + std::to_string(m) + " para:" + std::to_string(text_linenum(text, m)) + "\t";
+        s.append(base + m, stop);
+        s += "\r\n";
+        text_addbytes(list, s.data(), int64_t(s.size()));
+        from = m + std::max<int64_t>(mlen, 1);
+    }
+}
+
+// "adr:%d", TAB, the match and its call for each match of the word; the line of the last
+// match at or before place (1 when none).
+int64_t word_matches(HTEXT list, HTEXT text, const std::string& word, int64_t place) {
+    int64_t at = 1, n = 0;
+    if (word.empty()) return at;
+    const std::string all = text_string(text);
+    const char* base = all.c_str();
+    int64_t mlen = 0;
+    for (int64_t from = 0; from < int64_t(all.size());) {
+        const int64_t m = text_find(text, from, int64_t(all.size()), word.c_str(), kWordSearch | SRCH_ATSTART, &mlen);
+        if (m < 0) break;
+        const char* stop = qin_call_end(base + m + std::max<int64_t>(mlen, 1), base + all.size());
+        std::string s = "adr:" + std::to_string(m) + "\t";
+        s.append(base + m, stop);
+        s += "\r\n";
+        text_addbytes(list, s.data(), int64_t(s.size()));
+        n++;
+        if (m <= place) at = n;
+        from = m + std::max<int64_t>(mlen, 1);
+    }
+    return at;
+}
+
 }  // namespace
 
 const char* qin_call_end(const char* p, const char* end) {
@@ -202,11 +276,74 @@ int qin_choose(HVIEW lv, uint32_t cmd) {
         if (cands) text_free(cands);
         return 0;
     }
-    // Document words; the search-field, multi-file and heading lists and the descriptions of
-    // symbols come with the source analysis.
-    if (HTEXT src = source_of(line); src && !std::strstr(line.c_str(), "qinput:") && kind != id_pack("grep") &&
-                                     kind != id_pack("head"))
-        return document_word(line, src, cmd);
+    const bool jump = cmd == kDeeper || cmd == kOpen;
+    const bool nested = qin_pop.outer != nullptr;
+    HTEXT src = source_of(line);
+    if (kind == id_pack("grep") || kind == id_pack("head")) {
+        HTEXT text = src ? text_addref(src) : loaded_file(lv->text);
+        if (!text) return 0;
+        if (jump && nested) {
+            qin_jump_to_candidate(text->filename, kind == id_pack("head") ? 1 : 0, cmd == kOpen);
+        } else if (HTEXT list = text_new()) {
+            if (kind == id_pack("head")) head_list(list, text, lv->text, line);
+            else grep_list(list, text, qin_search_text(false));
+            show_nested(list, 1);
+            text_free(list);
+        }
+        text_free(text);
+        return 0;
+    }
+    if (std::strstr(line.c_str(), "qinput:")) {
+        if (!src) return 0;
+        if (jump && nested) {
+            qin_jump_to_candidate(src->filename, 0, 0);
+            return 0;
+        }
+        HTEXT list = text_new();
+        if (!list) return 0;
+        const int64_t place = qin_tag_int(line.c_str(), id_pack("para")) + qin_tag_int(line.c_str(), id_pack("off"));
+        const int64_t at = word_matches(list, src, field(line, 2), place);
+        show_nested(list, at);
+        text_free(list);
+        return 0;
+    }
+    if (kind == 10 || kind == 361 || kind == 389 || kind == 13025) {
+        HVIEW v = qin_pop.target;
+        HTEXT list = text_new();
+        if (!list) return 0;
+        const std::string pat = field(line, 2);
+        if (HTEXT files = v ? frame_tab_files(v) : nullptr) {
+            const std::string all = text_string(files);
+            text_free(files);
+            for (size_t at = 0; at < all.size();) {
+                size_t e = all.find('\n', at);
+                if (e == std::string::npos) e = all.size();
+                std::string path = all.substr(at, e - at);
+                at = e + 1;
+                if (!path.empty() && path.back() == '\r') path.pop_back();
+                if (path.empty()) continue;
+                if (HTEXT t = text_newdoc()) {
+                    if (text_load(t, path.c_str())) qin_add_matches(list, t, pat.c_str());
+                    text_free(t);
+                }
+            }
+        }
+        for (uint32_t id = QIN_REF_WDIC0; v && v->text && id <= QIN_REF_TYPE4; id++) {
+            if (HTEXT ref = qin_ref_text(v->text, id)) {
+                qin_add_matches(list, ref, pat.c_str());
+                text_free(ref);
+            }
+        }
+        show_nested(list, 1);
+        text_free(list);
+        return 0;
+    }
+    if (!src) {
+        HVIEW rv = lv->resultrec ? lv : nullptr;
+        if (qin_describe(lv->text, kind, cmd, rv) == 0) statmsg_show(kNoSecondLevel);
+        return 0;
+    }
+    if (src) return document_word(line, src, cmd);
     statmsg_show(kNoSecondLevel);
     return 0;
 }

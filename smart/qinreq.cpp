@@ -26,6 +26,7 @@
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "smart/qin.h"
+#include "smart/qinchoose.h"
 #include "smart/qinfile.h"
 #include "smart/qinline.h"
 #include "smart/qinseam.h"
@@ -41,7 +42,7 @@
 #include "view/viewkind.h"
 #include "view/viewwnd.h"
 
-volatile int qin_collect_stop = 0;
+std::atomic<int> qin_collect_stop{0};
 
 namespace {
 
@@ -526,7 +527,10 @@ void qin_finish(QINREQ* r) {
             if (!text_linedown(list)) break;
         }
     } else if ((r->flags & QRQ_DESCRIBE) || !list) {
-        if (has_lines) qin_describe(list, 26260);
+        if (has_lines) {
+            text_rewind(list);
+            qin_describe(list, qin_tag_id(text_lineptr_cur(list), id_pack("q")), 26260, nullptr);
+        }
         qin_popup_close(0);
     } else if (r->flags & QRQ_SILENT) {
         qin_popup_close(0);

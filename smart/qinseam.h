@@ -31,7 +31,3 @@ std::string qin_search_text(bool ffind);
 int qin_word_range(HVIEW v, int64_t* a, int64_t* b);
 // Bit 12 of the editor's global flag word: 0 today.
 int qin_editor_flag12();
-// Describing a candidate (the source analysis's symbols): nothing today.
-void qin_describe(HTEXT list, uint32_t cmd);
-// The text's middle-match bit: toggled nowhere else yet, so a plain flag of this module.
-void qin_toggle_mid(HTEXT t);
