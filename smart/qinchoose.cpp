@@ -11,6 +11,7 @@
 #include "host/winmsg.h"
 #include "ime/ime.h"
 #include "ime/imecand.h"
+#include "edit/caret.h"
 #include "smart/qin.h"
 #include "smart/qinfile.h"
 #include "smart/qinline.h"
@@ -76,6 +77,11 @@ void show_nested(HTEXT list, int64_t at) {
     const int64_t pos = text_lineoffset(list, at);
     text_setcur(list, pos >= 0 ? pos : 0);
     qin_show_popup(list, QSP_KEEPROW);
+    // A new popup's view starts at the top: the line goes under the cursor again.
+    if (HVIEW lv = qin_list_view(); lv && lv->text && pos > 0) {
+        text_setcur(lv->text, std::min(pos, text_len(lv->text)));
+        caret_sync(lv);
+    }
 }
 
 LINEANA* analysis_of(HTEXT t, LINEREC* r) {
