@@ -2,11 +2,6 @@
 
 #include "edit/selseam.h"
 
-HTEXT ana_analyse_file(HTEXT) {
-    link_seam_note("ana_analyse_file", "");
-    return nullptr;
-}
-
 HTEXT ime_para_analysis(HTEXT, int64_t from, int64_t to) {
     link_seam_note("ime_para_analysis", (std::to_string(from) + "," + std::to_string(to)).c_str());
     return nullptr;

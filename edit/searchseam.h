@@ -1,5 +1,5 @@
 // What the search, outline and web commands ask of subsystems that do not exist yet: the
-// source analysis, the input method's paragraph analysis and ruby writer, the property list's
+// input method's paragraph analysis and ruby writer, the property list's
 // item history. Each function has the name its own module
 // gives it, answers "nothing" and records its call ("name:argument" lines of link_seam_calls,
 // edit/selseam.h); when that module defines it, the function here goes.
@@ -12,8 +12,6 @@ typedef tagDIZARO* HVIEW;
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// The symbol list of a program source as a new text; null when none.
-HTEXT ana_analyse_file(HTEXT t);
 // The words and readings of the paragraph [from, to) as a new text; null when none.
 HTEXT ime_para_analysis(HTEXT t, int64_t from, int64_t to);
 // The analysis's readings widened to full-width kana, in place.

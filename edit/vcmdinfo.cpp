@@ -60,6 +60,7 @@
 #include "view/lineindent.h"
 #include "draw/drawstate.h"
 #include "view/viewkind.h"
+#include "smart/ana.h"
 
 
 namespace {
@@ -494,7 +495,8 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 568803388: qin_cmd_complete(v); return true;
     case 568789173: qin_cmd_complete_quiet(v); return true;
     case 15781865: case 35710187: return true;
-    case 1157818331: case 1115834800: src_block_command(v, id); return true;
+    case 1157818331: ana_select_block(v); return true;
+    case 1115834800: ana_block_idents(v); return true;
     case 5511: {
         intptr_t w = text_getwordx(v->text, 2050);
         HTEXT word = w > 1 ? reinterpret_cast<HTEXT>(w) : nullptr;
@@ -559,7 +561,6 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     }
 }
 
-int src_block_command(HVIEW, uint32_t id) { return note("src_block_command", id); }
 int style_view_settings_dialog(HVIEW, int options) { return note("style_view_settings_dialog", options); }
 int style_file_dialog(HVIEW, int options) { return note("style_file_dialog", options); }
 int style_file_list_dialog(HVIEW) { return note("style_file_list_dialog", 0); }

@@ -29,7 +29,6 @@ VCMDSETTINGSPROC vcmd_set_settings_proc(VCMDSETTINGSPROC proc);
 int vcmd_settings_open(HVIEW v, std::initializer_list<std::pair<uint32_t, int32_t>> options, int entry);
 
 // ---- Operations of modules not built yet: each records "name:argument" and answers 0 ----
-int src_block_command(HVIEW v, uint32_t id);
 int style_view_settings_dialog(HVIEW v, int options);
 int style_file_dialog(HVIEW v, int options);
 int style_file_list_dialog(HVIEW v);

@@ -30,6 +30,7 @@
 #include "frame/frameopen.h"
 #include "frame/frameseam.h"
 #include "html/webcache.h"
+#include "smart/ana.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -344,7 +345,7 @@ void symbol_list(HVIEW v) {
         popup("シンボル一覧の対象は、C／C++／C#／Java／JavaScript／PHPのプログラムファイルとなります");
         return;
     }
-    HTEXT list = ana_analyse_file(t);
+    HTEXT list = ana_analyse_file(t, ANA_SYMBOLS);
     if (!list) return;
     text_gotoend(list);
     text_addtext(list, "\n");

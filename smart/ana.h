@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "host/thr.h"
 
@@ -45,8 +47,13 @@ int ana_cache_stale(HTEXT t, const char* cache);
 int ana_cache_touch(const char* cache, const uint32_t* filetime);
 // The word-list rebuild thread; owns and frees its request.
 void* ana_thread(void* req);
-// The running rebuild thread, null when none.
+// The running rebuild thread (0 when none) and its running bit, taken before it starts.
 extern std::atomic<HTHREAD> ana_thread_handle;
+extern std::atomic<int> ana_thread_running;
+// Set by the completion collector: the GetTickCount its collection started at (0 when none
+// runs) and whether the C scanner has told the status line of it ("解析中...") in this one.
+extern std::atomic<uint32_t> ana_collect_started;
+extern std::atomic<int> ana_collect_told;
 // The path of the text's cache (".ana", or ".aja" with flag 2), "" without name or folder.
 std::string ana_cache_path(HTEXT t, int flags);
 
@@ -141,9 +148,14 @@ int ana_block_idents(HVIEW v);
 // The word list of a document text, or null when the application has begun to quit.
 HTEXT ana_wordlist(HTEXT t);
 HTEXT ana_build_wordlist(HTEXT t);
-// Adds the paragraph's words and compounds to the four count lists.
-void ana_wordlist_compounds(HTEXT lists[4], HTEXT t, LINEREC* rec);
-// Appends the reading of the segment at pos; nonzero when one was appended.
-int ana_wordlist_reading(HTEXT out, HTEXT t, LINEREC* rec, int64_t pos, const WORDSEG* seg);
+// A count list: "reading:form" lines with their counts, in the order first met.
+struct ANACOUNTS {
+    std::vector<std::pair<std::string, int>> lines;
+    std::unordered_map<std::string, size_t> index;
+};
+// Adds the paragraph's words and compounds to the four count lists (one to four segments).
+void ana_wordlist_compounds(ANACOUNTS lists[4], HTEXT t, LINEREC* rec);
+// Appends the reading of the segment at the logical position pos; nonzero when appended.
+int ana_wordlist_reading(std::string& out, HTEXT t, LINEREC* rec, int64_t pos, const WORDSEG* seg);
 // Counts "reading:form" for each TAB-separated reading.
-void ana_wordlist_count(HTEXT list, const std::string& form, const std::string& readings);
+void ana_wordlist_count(ANACOUNTS& list, const std::string& form, const std::string& readings);

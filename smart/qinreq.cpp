@@ -21,6 +21,7 @@
 #include "ime/imecmd.h"
 #include "ime/imekeys.h"
 #include "ime/imepool.h"
+#include "smart/ana.h"
 #include "ime/roma.h"
 #include "markup/styletype.h"
 #include "settings/cfgstate.h"

@@ -3,7 +3,6 @@
 #include "smart/qin.h"
 #include "view/dizaro.h"
 
-HTEXT ana_var_type(HTEXT, int64_t) { return nullptr; }
 uint32_t qin_type_kind(HTEXT) { return 0; }
 uint32_t qin_syntax_kind(HTEXT) { return 0; }
 int qin_in_match(HVIEW) { return 0; }

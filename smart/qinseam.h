@@ -10,8 +10,6 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct QINREQ;
 
-// Source analysis: the type of the object before "." or "->" at pos; null today.
-HTEXT ana_var_type(HTEXT t, int64_t pos);
 // The text type's kind (1 HTML, 5 TeX) and the text's syntax kind (13 C family, 20 C#, ...):
 // 0 today.
 uint32_t qin_type_kind(HTEXT t);

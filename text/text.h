@@ -171,6 +171,7 @@ struct tagTEXT {
     uint32_t eolextra : 1;   // 10595238 bit 4
     uint32_t htmlopts : 3;   // 517944354 bits 12, 16 and 20
     uint32_t complset : 1;
+    uint32_t midmatch : 1;  // completion matches inside words, not only at their start
     uint16_t complopts;
     uint32_t qinmid : 1;  // completion: the typed word may stand inside a word
     HTEXT qinowner;       // completion's scanned copy: the text it was taken from (no reference)

@@ -75,7 +75,6 @@ TEST_F(InfoTest, EachIdRunsItsOperation) {
         uint32_t id;
         const char* calls;
     } cases[] = {
-        {1115834800, "src_block_command:1115834800\n"},
         {893684, "prop_settings_list:5328450=1\n"},
         {4111, "prop_settings_list:5328450=1\n"},  // the old settings id, answering the new one
         {191805463, "prop_settings_list:95297=1\n"},

@@ -124,7 +124,7 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         {1154288468, LISTS, ""},  // the match count runs (no search text: nothing to count)
         {1154290829, LISTS, ""},
         {1154288468, PLAIN, ""},
-        {1191457416, SOURCE, "ana_analyse_file:\n"},  // the symbols of a program source
+        {1191457416, SOURCE, ""},  // a source without a file has no symbols
         {1191457416, PLAIN, ""},                       // only a message for other texts
         {67394689, PLAIN, "ime_para_analysis:0,3\nime_para_analysis:5,8\n"},  // paragraph by paragraph
         {2447305, PROPLIST, "prop_item_history:\n"},
