@@ -30,6 +30,7 @@
 #include "smart/qinchoose.h"
 #include "smart/qinfile.h"
 #include "smart/qinline.h"
+#include "smart/qinscan.h"
 #include "smart/qinseam.h"
 #include "smart/qinsort.h"
 #include "text/format.h"

@@ -739,6 +739,11 @@ void function_range(HTEXT t, int64_t cur, int64_t* from, int64_t* to) {
 
 }  // namespace
 
+uint32_t qin_syntax_kind(HTEXT t) {
+    const uint32_t k = t ? t->dockind : 0;
+    return k == 13 || (k >= 17 && k <= 20) ? k : 0;
+}
+
 int qin_cmp_folded(const char* word, const char* prefix, int64_t len) {
     if (!word || !prefix) return word ? 1 : -1;
     return cmp_folded(word, word + std::strlen(word), prefix, prefix + len);

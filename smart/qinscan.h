@@ -59,6 +59,9 @@ enum : uint32_t {
     QAC_FSHIFT = 16,      // bits 16-19: the "f:" value
 };
 
+// The text's syntax kind byte (13 the C family, 17 JavaScript, 18 PHP, 19 Java, 20 C#), else 0.
+uint32_t qin_syntax_kind(HTEXT t);
+
 // Appends the text's candidates for the request; reading may be null.
 void qin_scan_text(QINREQ* r, HTEXT t, uint32_t kind, uint32_t scan_flags, const char* reading, int64_t reading_len);
 // Appends the words of the text that match the typed word; own_word is the position of the

@@ -4,7 +4,6 @@
 #include "view/dizaro.h"
 
 uint32_t qin_type_kind(HTEXT) { return 0; }
-uint32_t qin_syntax_kind(HTEXT) { return 0; }
 int qin_in_match(HVIEW) { return 0; }
 void qin_list_set_source(HTEXT, HTEXT) {}
 uint32_t qin_view_role(HVIEW) { return 0; }

@@ -10,10 +10,8 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct QINREQ;
 
-// The text type's kind (1 HTML, 5 TeX) and the text's syntax kind (13 C family, 20 C#, ...):
-// 0 today.
+// The text type's kind (1 HTML, 5 TeX): 0 today.
 uint32_t qin_type_kind(HTEXT t);
-uint32_t qin_syntax_kind(HTEXT t);
 // The caret lies inside a match of the view's all-matches highlight: 0 today.
 int qin_in_match(HVIEW v);
 // The list's source-text slot: nothing today.
