@@ -159,6 +159,10 @@ HTEXT qin_snapshot_text(HTEXT t) {
     d->qinowner = t->qinowner ? t->qinowner : t;
     if (t->filename) d->filename = strdup(t->filename);
     d->histkind = t->histkind;
+    d->dockind = t->dockind;
+    d->filetime[0] = t->filetime[0];
+    d->filetime[1] = t->filetime[1];
+    d->hasname = t->hasname;
     return d;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -25,7 +26,9 @@
 #include "smart/qinreq.h"
 #include "smart/qinscan.h"
 #include "smart/qinsort.h"
+#include "smart/ana.h"
 #include "text/linetab.h"
+#include "text/load.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
@@ -83,7 +86,8 @@ protected:
             at = e + 2;
             const size_t tab = l.find('\t');
             if (tab == std::string::npos) continue;
-            if (!type || qin_tag_id(l.c_str(), id_pack("type")) == type) out.push_back(l.substr(tab + 1));
+            const std::string cand = l.substr(tab + 1, l.find('\t', tab + 1) - tab - 1);  // field 2
+            if (!type || qin_tag_id(l.c_str(), id_pack("type")) == type) out.push_back(cand);
         }
         return out;
     }
@@ -237,6 +241,44 @@ TEST_F(QinCollectTest, ADocumentKeptOutIsNotScannedButItsHistoryIs) {
     qin_collect(s);
     const std::vector<std::string> words = cands(s, QT_WORD);
     EXPECT_EQ(std::set<std::string>(words.begin(), words.end()), (std::set<std::string>{"hello", "help"}));
+}
+
+TEST_F(QinCollectTest, ACSourceOffersTheNamesOfItsHeaderAndAStructuresMembers) {
+    // Analysis caches newer than their sources stand for the symbol listing.
+    const fs::path src = root / "src";
+    fs::create_directories(src);
+    auto source = [&](const char* name, const std::string& body, const std::string& ana) {
+        std::ofstream(src / name, std::ios::binary) << body;
+        HTEXT t = text_newdoc();
+        text_loadfile(t, (src / name).string().c_str(), 0);
+        t->dockind = ANA_KIND_C;
+        const std::string cache = ana_cache_path(t, ANA_SYMBOLS);
+        std::ofstream(cache, std::ios::binary) << ana;
+        fs::last_write_time(cache, fs::last_write_time(src / name) + std::chrono::seconds(1));
+        return t;
+    };
+    char structs[16];
+    id_name(1183316816, structs);
+    text_free(source("b.h", "struct stat_info { int size; int mode; };\n",
+                     std::string(".") + structs + "\r\n..stat_info\t\t\t//adr:0\r\nsize\tint\t\t//adr:19\r\n"
+                                                 "mode\tint\t\t//adr:29\r\n"));
+    HTEXT a = source("a.c", "#include \"b.h\"\nint main(void) { stat_ }\n", ".inc\r\nb.h\r\n");
+    docs.push_back(a);
+    a->ltattr = 1;
+    text_linetabinit(a);
+    QINREQ* r = req(a, "stat_");
+    r->pos = 32;
+    r->len = 5;
+    qin_collect(r);
+    const std::vector<std::string> names = cands(r, 0);
+    EXPECT_NE(std::find(names.begin(), names.end(), "stat_info"), names.end()) << text_string(r->list);
+    // Members: the object's type as the member context.
+    QINREQ* m = req(a, "");
+    m->objtype = text_newstr("stat_info");
+    qin_collect(m);
+    const std::vector<std::string> members = cands(m, 0);
+    EXPECT_EQ(std::set<std::string>(members.begin(), members.end()), (std::set<std::string>{"size", "mode"}))
+        << text_string(m->list);
 }
 
 }  // namespace
