@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "base/id.h"
 #include "macro/ccerror.h"
 #include "macro/ccfunc.h"
+#include "macro/cclist.h"
 #include "macro/ccpre.h"
 #include "macro/ccstruct.h"
 #include "macro/cctype.h"
@@ -81,6 +84,45 @@ int storage_words(CCSTORE* st, bool* any) {
     }
 }
 
+// Symbol listing: the unknown word just read is a type name (1) when a declarator follows
+// it (a name, or "*" or "&" before one); a word followed by a known type or storage word is a
+// macro word of no effect (2), as are API macro words; else it is the declarator (0).
+int unknown_word_kind() {
+    if (cc_is_api_macro(S.tok.name, S.tok.namelen)) return 2;
+    const char* p = S.rp;
+    const char* e = S.ep;
+    if (!p) return 0;
+    static const char* const WORDS[] = {"struct", "union", "class", "enum", "unsigned", "signed", "const",
+                                        "static", "extern", "typedef", "inline", "volatile", "register"};
+    auto known = [&](const std::string& w) {
+        for (const BASEWORD& b : BASEWORDS)
+            if (w == b.word) return true;
+        for (const char* k : WORDS)
+            if (w == k) return true;
+        auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, w.data(), uint32_t(w.size())));
+        return s && (s->flags & CCS_TYPEDEF);
+    };
+    // The words and stars up to the declarator's end: with three words or more the first is
+    // a macro word; with two, the first is the type and the second the name.
+    int words = 1, stars = 0;
+    for (;;) {
+        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        if (p < e && (*p == '*' || *p == '&')) {
+            stars++;
+            p++;
+            continue;
+        }
+        if (p >= e || (*p != '_' && !isalpha(uint8_t(*p)))) break;
+        const char* w = p;
+        while (p < e && (*p == '_' || isalnum(uint8_t(*p)))) p++;
+        const std::string word(w, size_t(p - w));
+        if (known(word)) return stars ? 1 : 2;
+        if (++words >= 3) return stars ? 1 : 2;
+    }
+    if (words == 2 || stars) return 1;
+    return 0;
+}
+
 }  // namespace
 
 // ---------------- specifiers ----------------
@@ -137,6 +179,16 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
             t->flags |= keep;
             if (t->kind == CCT_BLOCK && t->link) t->size = static_cast<CCSTRUCT*>(t->link)->size;
             S.tname = s;
+        } else if (int k = symlist() && !uns && !sign ? unknown_word_kind() : 0; k == 2) {
+            // A macro word before the declaration: read the specifiers behind it.
+            const CCSTORE before = st ? *st : CCSTORE{};
+            int r = cc_decl_specifiers(t, st);
+            if (st) st->flags |= before.flags;
+            return r == 1 && st && (st->flags || any) ? 0 : r;
+        } else if (k == 1) {
+            // A name used as a type that this source does not declare.
+            t->kind = CCT_UNRESOLVED;
+            t->link = cc_unresolved(S.tok.name, S.tok.namelen);
         } else {
             cc_push_back();
             // The name is the declarator: `static x;`, `unsigned n;`.
@@ -415,6 +467,10 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
     }
     if (code == 59) {
         if (noname) *noname = 0;
+        if (symlist()) {
+            S.declpos = cc_list_tokpos();
+            t->nameent = cc_unresolved(S.tok.name, S.tok.namelen);
+        }
         if (name) *name = S.tok;
         else if (!symlist()) return finish(3);
         code = cc_next_token();

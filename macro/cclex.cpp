@@ -7,6 +7,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "macro/ccerror.h"
+#include "macro/cclist.h"
 #include "macro/ccph.h"
 #include "macro/compile.h"
 #include "text/text.h"
@@ -505,6 +506,7 @@ int cc_scan() {
         if (code == 16 && !top()->ph && S.rp < S.ep && *S.rp == '/') {
             const char* p = ++S.rp;
             while (S.rp < S.ep && *S.rp != '\n' && *S.rp != 0 && *S.rp != 0x1A) S.rp++;
+            if (S.flags & CCF_SYMLIST) cc_list_comment(p + 1, S.rp);
             if (S.desccount == 1 && S.descfn[0] && S.descriptions) {
                 while (p < S.rp && (*p == ' ' || *p == '\t')) p++;
                 const char* e = S.rp;
@@ -518,7 +520,7 @@ int cc_scan() {
             continue;
         }
         if (code == 16 && !top()->ph && S.rp < S.ep && *S.rp == '*') {
-            S.rp++;
+            const char* from = ++S.rp;
             while (S.rp < S.ep && *S.rp != 0 && *S.rp != 0x1A) {
                 if (*S.rp == '*' && S.rp + 1 < S.ep && S.rp[1] == '/') {
                     S.rp += 2;
@@ -526,10 +528,15 @@ int cc_scan() {
                 }
                 S.rp++;
             }
+            if (S.flags & CCF_SYMLIST) cc_list_comment(from, S.rp);
             S.blankbefore = 1;
             continue;
         }
         if (code == 58 && (S.flags & CCF_SYMLIST)) code = 56;
+        if (S.flags & CCF_SYMLIST) {
+            if (code == 60 || code == 61 || code == 63) cc_list_boundary();
+            else if (S.cmtexpire) S.cmtpending = S.cmtexpire = 0;
+        }
         S.tok.code = code;
         return code;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/recfield.h"
+#include "macro/cclist.h"
 #include "macro/pcmod.h"
 #include "macro/pcode.h"
 #include "text/text.h"
@@ -96,6 +97,8 @@ void* cc_hash_add(CCHASH* h, const char* name, uint32_t len) {
     void*& head = h->buckets[bucket_of(name, len)];
     e->next = static_cast<ENTRY*>(head);
     head = e;
+    if ((cc_state.flags & CCF_SYMLIST) && (h == cc_state.globals || h == cc_state.tags))
+        cc_list_note(e, h == cc_state.globals && cc_state.declpos >= 0 ? cc_state.declpos : cc_list_tokpos());
     return e;
 }
 

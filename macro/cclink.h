@@ -309,6 +309,15 @@ struct CCSTATE {
     uint8_t level;              // block level
     uint8_t knr;                // K&R declarations (or a body's declaration) being compiled
     CCTOKEN errtok;             // the token a message names
+
+    // ---- symbol listing ----
+    HTEXT includes;             // the names of the #include lines, one a line
+    HTEXT comments;             // comment texts, NUL-terminated; offset 0 means none
+    CCHASH* unresolved;         // names used as types but not declared (header 12)
+    CCHASH* methods;            // member functions of classes (header 118)
+    int64_t declpos;            // source offset of the declarator's name, -1 when none
+    uint64_t cmtpending;        // the comment standing before the next declaration
+    uint8_t cmtexpire;          // a declaration ended since: the next token drops it
 };
 extern CCSTATE cc_state;
 

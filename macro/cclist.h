@@ -3,30 +3,40 @@
 // for the source analysis.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-struct CCHASH;
+struct CCSTRUCT;
 struct CCSYM;
 struct CCTYPE;
-struct CCSTRUCT;
 
 // A new listing text of the source's declarations (rewound), or null when the compiler
 // lock cannot be taken. The source's cursor is left where it was.
 HTEXT cc_list_symbols(HTEXT text);
 
 // ---- its parts ----
-void cc_list_macros(HTEXT out, CCHASH* macros, uint32_t section);
-void cc_list_structs(HTEXT out, CCHASH* tags);
-void cc_list_globals(HTEXT out, CCHASH* globals);
-// The fourth field "//adr:%d" and the comment, when the entry has a position.
-void cc_list_pos(HTEXT out, uint32_t srcpos, uint32_t commentpos);
-void cc_list_members(HTEXT out, CCSTRUCT* st);
-void cc_list_signature(HTEXT out, CCSYM* fn);
-// options: bit 0 a leading TAB, bit 1 the stars (stars: the declared name's own count).
-void cc_list_type(HTEXT out, const CCTYPE* type, int options, int stars = 0);
-// Writes "." and the identifier's name, a line end and the text to out, when the text is
-// not empty; frees the text.
-void cc_list_section(HTEXT out, HTEXT text, uint32_t id);
+// The type's text; options: bit 0 a leading TAB, bit 1 one "*" per pointer level.
+std::string cc_list_type(const CCTYPE* type, int options);
+// The first typedef name of the global table whose type is the structure; null when none.
 CCSYM* cc_find_typedef(const CCSTRUCT* st);
+// 1 for the lower-case words that are never listed as variables.
 int cc_is_reserved(const char* name);
+
+// ---- what the parser records while listing ----
+// The source offset of the last token's start; -1 when the token is not the source's own.
+int64_t cc_list_tokpos();
+// Gives a new symbol, tag or member (all start with next, name length, source position,
+// comment position) its source position and the comment standing before it.
+void cc_list_note(void* entry, int64_t srcpos);
+// The position of the comment that stands before the declaration being read, 0 when none.
+uint64_t cc_comment_pos(int mode);
+// Keeps a comment the lexer skipped: its bytes without the comment marks.
+void cc_list_comment(const char* p, const char* e);
+// The lexer met a token that ends a declaration: a comment before it goes with the next token.
+void cc_list_boundary();
+// The name of an #include line, listed instead of read.
+void cc_list_include(const char* name);
+// The unresolved-name entry of the name, made when missing; null without memory.
+void* cc_unresolved(const char* name, uint32_t len);
+const char* cc_unresolved_name(const void* e);

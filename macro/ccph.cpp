@@ -9,6 +9,7 @@
 #include "base/fileutil.h"
 #include "base/path.h"
 #include "macro/ccerror.h"
+#include "macro/cclist.h"
 #include "macro/cclex.h"
 #include "macro/ccpre.h"
 #include "macro/compile.h"
@@ -335,6 +336,10 @@ int cc_header_module(HTEXT text) {
 }
 
 int cc_include(const char* name, int quoted) {
+    if (S.flags & CCF_SYMLIST) {
+        cc_list_include(name);
+        return 0;
+    }
     std::string path;
     bool texth = false;
     if (quoted) {

@@ -8,6 +8,7 @@
 #include "base/chr.h"
 #include "macro/ccerror.h"
 #include "macro/cclex.h"
+#include "macro/cclist.h"
 #include "macro/ccph.h"
 #include "macro/compile.h"
 #include "macro/mpexec.h"
@@ -304,7 +305,36 @@ int64_t condition(bool* ok) {
     return v;
 }
 
+// Symbol listing reads every branch: a condition is 1, unless it starts with a decimal
+// number, which is then its value (and only then does an #else count).
+int64_t listing_condition(bool* numeric) {
+    while (S.rp < S.ep && (*S.rp == ' ' || *S.rp == '\t')) S.rp++;
+    int64_t v = 1;
+    *numeric = S.rp < S.ep && *S.rp >= '0' && *S.rp <= '9';
+    if (*numeric)
+        for (v = 0; S.rp < S.ep && *S.rp >= '0' && *S.rp <= '9' && v < (int64_t(1) << 40); S.rp++) v = v * 10 + (*S.rp - '0');
+    skip_line();
+    return v;
+}
+
 int do_if(bool elif) {
+    if (S.flags & CCF_SYMLIST) {
+        bool numeric = false;
+        if (elif) {
+            if (!S.ncond) return cc_macro_error(47);
+            CCCOND& c = S.conds[S.ncond - 1];
+            if (c.elseseen) return cc_macro_error(47);
+            c.active = c.taken = listing_condition(&numeric) != 0;
+            c.numeric = numeric;
+            return 0;
+        }
+        const int64_t v = listing_condition(&numeric);
+        CCCOND* c = cc_cond_push();
+        if (!c) return cc_macro_error(42);
+        c->active = c->taken = v != 0;
+        c->numeric = numeric;
+        return 0;
+    }
     if (elif) {
         if (!S.ncond) return cc_macro_error(47);
         CCCOND& c = S.conds[S.ncond - 1];
@@ -340,6 +370,13 @@ int do_if(bool elif) {
 }
 
 int do_ifdef(bool want) {
+    if (S.flags & CCF_SYMLIST) {
+        skip_line();
+        CCCOND* c = cc_cond_push();
+        if (!c) return cc_macro_error(42);
+        c->active = c->taken = 1;
+        return 0;
+    }
     bool on = active();
     bool defined = false;
     if (on) {
@@ -356,6 +393,7 @@ int do_ifdef(bool want) {
 int do_else() {
     if (!S.ncond) return cc_macro_error(47);
     CCCOND& c = S.conds[S.ncond - 1];
+    if ((S.flags & CCF_SYMLIST) && !c.numeric) return 0;
     if (c.parentoff) return 0;
     c.active = 0;
     if (c.taken) {
@@ -371,6 +409,7 @@ int do_else() {
 int do_endif() {
     if (!S.ncond) return cc_macro_error(47);
     S.ncond--;
+    if (S.flags & CCF_SYMLIST) skip_line();
     return 0;
 }
 
@@ -644,7 +683,10 @@ int cc_define(const CCTOKEN* name, const char* body, uint32_t len) {
     copy[len] = 0;
     m->body = copy;
     m->bodylen = len;
-    if (S.flags & CCF_SYMLIST) m->defpos = text_getcur(cc_cur_input());
+    if (S.flags & CCF_SYMLIST) {
+        m->defpos = cc_list_tokpos();
+        m->cmtpos = int64_t(cc_comment_pos(1));
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "macro/ccdecl.h"
+#include "macro/cclist.h"
 #include "macro/ccpre.h"
 #include "macro/cctype.h"
 #include "macro/compile.h"
@@ -64,6 +65,7 @@ CCMEMBER* append(CCSTRUCT* s, const char* name, int32_t len) {
     if (!m) return nullptr;
     m->namelen = len;
     if (len) memcpy(m->name, name, size_t(len));
+    if (S.flags & CCF_SYMLIST) cc_list_note(m, S.declpos >= 0 ? S.declpos : cc_list_tokpos());
     if (s->last) s->last->next = m;
     else s->first = m;
     s->last = m;

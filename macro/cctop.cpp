@@ -251,6 +251,7 @@ int cc_extern_c_skip() {
 
 int cc_top_declaration() {
     S.localsize = 8;
+    S.declpos = -1;
     T.infunc = 0;
     int code = cc_next_token();
     if (code == 61) {

@@ -114,6 +114,10 @@ void cc_free_state() {
     release(s.globals);
     release(s.macros);
     release(s.tags);
+    release(s.includes);
+    release(s.comments);
+    release(s.unresolved);
+    release(s.methods);
     free(s.tokbuf);
     free(s.tab8000);
     free(s.tab400);

@@ -32,6 +32,7 @@
 #include "base/wstr.h"
 #include "edit/vsave.h"
 #include "macro/rt.h"
+#include "macro/vmthunk.h"
 #include "mail/md5.h"
 #include "mail/mime.h"
 #include "edit/caret.h"
@@ -754,6 +755,9 @@ constexpr SLOT YX[] = {
     {228, API(rt_view_hook)},
     {596, API(rt_view_hook_first)},
     {19, API(text_file_changed)},
+    {383, API(vm_thread_start)},
+    {688, API(vm_thunk_alloc)},
+    {689, API(vm_thunk_free)},
 };
 
 constexpr SLOT WIN[] = {

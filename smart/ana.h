@@ -57,6 +57,14 @@ extern std::atomic<int> ana_collect_told;
 // The path of the text's cache (".ana", or ".aja" with flag 2), "" without name or folder.
 std::string ana_cache_path(HTEXT t, int flags);
 
+// A line of a text's content without its line end, and where it starts.
+struct ANALINE {
+    int64_t pos;
+    std::string s;
+};
+// The lines of the content (CR LF or LF ends; a last line without one counts).
+std::vector<ANALINE> ana_lines(const std::string& all);
+
 // ---- Scanners (each returns a new analysis text with its cursor at the top) ----
 
 // The C, C++ and macro-language scanner (the macro compiler's symbol listing); null when the
@@ -104,6 +112,8 @@ intptr_t ana_symbol_lookup(HTEXT out, HTEXT doc, HTEXT src, const char* type, co
                            uint32_t flags);
 // The path of an include of src (angle: an angle-bracket include) as a new text, or null.
 HTEXT ana_include_path(HTEXT src, const char* name, int angle);
+// An include name as a file beside src (a new path text), or null when there is none.
+HTEXT ana_include_beside(HTEXT src, const std::string& name);
 // 0 when the line's first field is word, or word with one "W" or "A"; else -1.
 int ana_name_exact(const char* line, const char* word);
 // Where word matches the line's first field (anywhere with the document's middle-match bit,

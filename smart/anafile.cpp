@@ -16,6 +16,7 @@
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
@@ -104,6 +105,19 @@ bool skipped(HTEXT t) {
 
 }  // namespace
 
+std::vector<ANALINE> ana_lines(const std::string& all) {
+    std::vector<ANALINE> v;
+    size_t a = 0;
+    while (a < all.size()) {
+        size_t b = all.find('\n', a);
+        size_t e = b == std::string::npos ? all.size() : b;
+        size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
+        v.push_back({int64_t(a), all.substr(a, ce - a)});
+        a = b == std::string::npos ? all.size() : b + 1;
+    }
+    return v;
+}
+
 std::string ana_cache_path(HTEXT t, int flags) {
     if (!t || !t->filename || !*t->filename) return {};
     HTEXT folder = getworkfolder(t, ANA_WORK_ID, 0);
@@ -148,7 +162,20 @@ HTEXT ana_scan_c(HTEXT t) {
     const uint32_t started = ana_collect_started.load();
     if (started && GetTickCount() - started > 1000 && !ana_collect_told.exchange(1))
         statmsg_printf("%s", cfg_u8("解析中...").c_str());
-    return cc_list_symbols(t);
+    HTEXT listing = cc_list_symbols(t);
+    if (!listing) return nullptr;
+    // Cache lines end with CR LF; the listing ends its lines with LF alone.
+    const std::string lf = text_string(listing);
+    std::string crlf;
+    crlf.reserve(lf.size() + lf.size() / 16);
+    for (size_t i = 0; i < lf.size(); i++) {
+        if (lf[i] == '\n' && (i == 0 || lf[i - 1] != '\r')) crlf += '\r';
+        crlf += lf[i];
+    }
+    text_empty0(listing);
+    text_addbytes(listing, crlf.data(), int64_t(crlf.size()));
+    text_rewind(listing);
+    return listing;
 }
 
 void* ana_thread(void* arg) {

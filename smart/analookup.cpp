@@ -56,15 +56,7 @@ struct ALine {
 
 std::vector<ALine> lines_of(HTEXT t) {
     std::vector<ALine> v;
-    const std::string all = text_string(t);
-    size_t a = 0;
-    while (a < all.size()) {
-        size_t b = all.find('\n', a);
-        size_t e = b == std::string::npos ? all.size() : b;
-        size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
-        v.push_back({all.substr(a, ce - a), int64_t(a)});
-        a = b == std::string::npos ? all.size() : b + 1;
-    }
+    for (ANALINE& l : ana_lines(text_string(t))) v.push_back({std::move(l.s), l.pos});
     return v;
 }
 
@@ -96,18 +88,11 @@ HTEXT file_list(HTEXT out) {
 
 // Puts the file list's cursor on the line naming path (appended when missing).
 void file_list_select(HTEXT fl, const std::string& path) {
-    const std::string all = text_string(fl);
-    size_t a = 0;
-    while (a < all.size()) {
-        size_t b = all.find('\n', a);
-        size_t e = b == std::string::npos ? all.size() : b;
-        size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
-        if (all.compare(a, ce - a, path) == 0) {
-            text_setcur(fl, int64_t(a));
+    for (const ANALINE& l : ana_lines(text_string(fl)))
+        if (l.s == path) {
+            text_setcur(fl, l.pos);
             return;
         }
-        a = b == std::string::npos ? all.size() : b + 1;
-    }
     text_gotoend(fl);
     int64_t at = text_getcur(fl);
     text_addbytes(fl, path.data(), int64_t(path.size()));
@@ -116,14 +101,8 @@ void file_list_select(HTEXT fl, const std::string& path) {
 }
 
 bool in_list(const std::string& all, const std::string& key) {
-    size_t a = 0;
-    while (a < all.size()) {
-        size_t b = all.find('\n', a);
-        size_t e = b == std::string::npos ? all.size() : b;
-        size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
-        if (all.compare(a, ce - a, key) == 0) return true;
-        a = b == std::string::npos ? all.size() : b + 1;
-    }
+    for (const ANALINE& l : ana_lines(all))
+        if (l.s == key) return true;
     return false;
 }
 
@@ -156,6 +135,14 @@ bool lower_word(const std::string& w) {
 }
 
 }  // namespace
+
+HTEXT ana_include_beside(HTEXT src, const std::string& name) {
+    if (name == "text.h") return nullptr;
+    HTEXT p = ana_include_path(src, name.c_str(), 0);
+    if (p && file_is_file(text_cstr(p))) return p;
+    text_free(p);
+    return nullptr;
+}
 
 int ana_name_exact(const char* line, const char* word) {
     if (!line || !word) return -1;
@@ -238,17 +225,7 @@ HTEXT ana_include_path(HTEXT src, const char* name, int angle) {
         text_loadfile(list, kIncludeList, TL_NAMEONLY | TL_PLAIN | TL_WORK);
     }
     std::vector<std::string> lines;
-    {
-        const std::string all = text_string(list);
-        size_t a = 0;
-        while (a < all.size()) {
-            size_t b = all.find('\n', a);
-            size_t e = b == std::string::npos ? all.size() : b;
-            size_t ce = (e > a && all[e - 1] == '\r') ? e - 1 : e;
-            lines.push_back(all.substr(a, ce - a));
-            a = b == std::string::npos ? all.size() : b + 1;
-        }
-    }
+    for (ANALINE& l : ana_lines(text_string(list))) lines.push_back(std::move(l.s));
     auto folder_of = [](const std::string& l) { return l.substr(0, l.find('\t')); };
     auto holds = [&](const std::string& l) {
         size_t a = l.find('\t');
@@ -398,10 +375,17 @@ intptr_t ana_symbol_lookup(HTEXT out, HTEXT doc, HTEXT src, const char* type, co
         const std::string name = l.field(0);
         // Includes.
         if (section == id_pack("inc") || section == id_pack("incgl")) {
-            const bool angle = section == id_pack("incgl");
+            bool angle = section == id_pack("incgl");
+            // The compiler's listing writes every include under ".incgl": one that lies beside
+            // the source is taken as the quoted include it is.
+            HTEXT p = angle ? ana_include_beside(src, name) : nullptr;
+            if (p) angle = false;
             if (angle && !cfg_prefs.referf && name != "text.h") continue;
-            if (!visit(visited, angle ? "<" + name : name)) continue;
-            HTEXT p = ana_include_path(src, name.c_str(), angle);
+            if (!visit(visited, angle ? "<" + name : name)) {
+                text_free(p);
+                continue;
+            }
+            if (!p) p = ana_include_path(src, name.c_str(), angle);
             if (!p) continue;
             HTEXT inc = text_newdoc();
             if (inc) {

@@ -195,39 +195,38 @@ HTEXT ana_var_in_cache(HTEXT src, const char* name, HTEXT visited) {
         result = new_word_text(type);
         if (!result) result = text_new();
     } else {
-        // The quoted includes, each once.
-        const std::string all = text_string(ana);
-        size_t at = all.find(".inc\r\n") == 0 ? 0 : all.find("\n.inc\r\n");
-        if (at != std::string::npos) {
-            size_t i = all.find('\n', at + 1) + 1;
-            if (at == 0) i = all.find('\n') + 1;
-            while (i < all.size() && !result) {
-                size_t e = all.find('\n', i);
-                if (e == std::string::npos) e = all.size();
-                std::string h = all.substr(i, e - i);
-                if (!h.empty() && h.back() == '\r') h.pop_back();
-                i = e + 1;
-                if (h.empty() || h[0] == '.') break;
-                h = h.substr(0, h.find('\t'));
-                const std::string seen = visited ? text_string(visited) : std::string();
-                if (seen == h || seen.rfind(h + "\r\n", 0) == 0 || seen.find("\n" + h + "\r\n") != std::string::npos)
-                    continue;
-                if (visited) {
-                    text_gotoend(visited);
-                    text_addbytes(visited, h.data(), int64_t(h.size()));
-                    text_addbytes(visited, "\r\n", 2);
-                }
-                HTEXT p = ana_include_path(src, h.c_str(), 0);
-                if (!p) continue;
-                HTEXT inc = text_newdoc();
-                if (inc) {
-                    text_loadfile(inc, text_cstr(p), TL_NOOPEN);
-                    inc->dockind = src->dockind;
-                    result = ana_var_in_cache(inc, name, visited);
-                    text_free(inc);
-                }
-                text_free(p);
+        // The quoted includes, each once; the compiler's listing writes them under ".incgl"
+        // with the others, so there one that lies beside the source counts.
+        int section = 0;  // 1 ".inc", 2 ".incgl"
+        for (const ANALINE& line : ana_lines(text_string(ana))) {
+            if (result) break;
+            std::string h = line.s;
+            if (h.rfind("..", 0) != 0 && !h.empty() && h[0] == '.') {
+                section = h == ".inc" ? 1 : h == ".incgl" ? 2 : 0;
+                continue;
             }
+            if (!section || h.empty()) continue;
+            h = h.substr(0, h.find('\t'));
+            HTEXT p = section == 1 ? ana_include_path(src, h.c_str(), 0) : ana_include_beside(src, h);
+            if (!p) continue;
+            const std::string seen = visited ? "\n" + text_string(visited) : std::string();
+            if (seen.find("\n" + h + "\r\n") != std::string::npos) {
+                text_free(p);
+                continue;
+            }
+            if (visited) {
+                text_gotoend(visited);
+                text_addbytes(visited, h.data(), int64_t(h.size()));
+                text_addbytes(visited, "\r\n", 2);
+            }
+            HTEXT inc = text_newdoc();
+            if (inc) {
+                text_loadfile(inc, text_cstr(p), TL_NOOPEN);
+                inc->dockind = src->dockind;
+                result = ana_var_in_cache(inc, name, visited);
+                text_free(inc);
+            }
+            text_free(p);
         }
     }
     text_free(ana);
@@ -370,18 +369,9 @@ int ana_block_idents(HVIEW v) {
     }
     text_sort(list, 0, -1, SORT_NUM | SORT_DESC, id_pack("hit"), 0);
     std::string idents;
-    {
-        const std::string all = text_string(list);
-        size_t i = 0;
-        while (i < all.size()) {
-            size_t e = all.find('\n', i);
-            if (e == std::string::npos) e = all.size();
-            std::string l = all.substr(i, e - i);
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            size_t tab = l.find('\t');
-            if (tab != std::string::npos) idents += l.substr(tab + 1) + "\r\n";
-            i = e + 1;
-        }
+    for (const ANALINE& l : ana_lines(text_string(list))) {
+        size_t tab = l.s.find('\t');
+        if (tab != std::string::npos) idents += l.s.substr(tab + 1) + "\r\n";
     }
     text_free(list);
     if (word.empty()) word = idents.substr(0, idents.find('\r'));

@@ -213,16 +213,10 @@ HTEXT ana_build_wordlist(HTEXT t) {
     text_addbytes(r, crlf.data(), int64_t(crlf.size()));
     text_sort(r, 0, -1, SORT_NOCASE | 1, 0, 0);
     // Field 3: "1" on lines whose written word is no Japanese.
-    const std::string sorted = text_string(r);
     std::string marked;
-    marked.reserve(sorted.size() + sorted.size() / 8);
-    size_t i = 0;
-    while (i < sorted.size()) {
-        size_t e = sorted.find('\n', i);
-        if (e == std::string::npos) e = sorted.size();
-        std::string l = sorted.substr(i, e - i);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        i = e + 1;
+    marked.reserve(crlf.size() + crlf.size() / 8);
+    for (ANALINE& line : ana_lines(text_string(r))) {
+        std::string& l = line.s;
         const size_t tab = l.find('\t');
         const std::string f1 = l.substr(0, tab);
         const size_t colon = f1.find(':');
@@ -231,7 +225,9 @@ HTEXT ana_build_wordlist(HTEXT t) {
         if (size_t c2 = written.find(':'); c2 != std::string::npos && l.find("\t9\t2") != std::string::npos)
             written.resize(c2);
         if (!japanese(written)) {
-            if (l.size() >= 2 && l.compare(l.size() - 2, 2, "\t2") == 0) l.back() = '1';
+            // A third field ("2" of a written reading) becomes "1"; the count field stays.
+            const size_t f3 = tab == std::string::npos ? std::string::npos : l.find('\t', tab + 1);
+            if (f3 != std::string::npos) l.replace(f3 + 1, std::string::npos, "1");
             else l += "\t1";
         }
         marked += l + "\r\n";

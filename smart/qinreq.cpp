@@ -1,3 +1,4 @@
+#include "smart/ana.h"
 #include "smart/qinreq.h"
 
 #include <pthread.h>
@@ -21,7 +22,6 @@
 #include "ime/imecmd.h"
 #include "ime/imekeys.h"
 #include "ime/imepool.h"
-#include "smart/ana.h"
 #include "ime/roma.h"
 #include "markup/styletype.h"
 #include "settings/cfgstate.h"

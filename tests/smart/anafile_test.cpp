@@ -13,6 +13,7 @@
 #include "smart/ana.h"
 #include "text/load.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textstr.h"
 
 namespace {
@@ -169,6 +170,35 @@ TEST_F(AnaFileTest, WordListRebuildsOnOneThread) {
     text_free(a);
     wait_thread();
     EXPECT_EQ(ana_cache_stale(t, cache.c_str()), 0);
+}
+
+TEST_F(AnaFileTest, CSourceThroughTheSymbolListing) {
+    // The case of a source whose header declares a structure: the local variable's type from
+    // the text, the structure's members from the header's analysis.
+    file("b.h", "struct stat_info {\r\n  int size; // bytes\r\n  char *name;\r\n};\r\n");
+    const std::string body = "#include \"b.h\"\r\nint counter;\r\nint add(int a, int b) {\r\n"
+                             "  struct stat_info si;\r\n  si.";
+    const std::string src = file("a.c", body);
+    HTEXT t = doc(src, ANA_KIND_C);
+    HTEXT a = ana_analyse_file(t, 0);
+    ASSERT_NE(a, nullptr);
+    const std::string ana = text_string(a);
+    text_free(a);
+    EXPECT_NE(ana.find("b.h\r\n"), std::string::npos) << ana;
+    EXPECT_NE(ana.find("add\tint\t(int a,int b)\t//adr:"), std::string::npos) << ana;
+    EXPECT_EQ(ana.find('\n'), ana.find("\r\n") + 1) << "CR LF lines";
+
+    text_addbytes(t, body.data(), int64_t(body.size()));
+    HTEXT type = ana_var_type(t, text_len(t));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(text_string(type), "stat_info");
+    HTEXT out = text_new();
+    ana_lookup_chain(out, t, text_string(type).c_str(), "", 0);
+    text_free(type);
+    const std::string members = text_string(out);
+    text_free(out);
+    EXPECT_NE(members.find("\tsize\tint"), std::string::npos) << members;
+    EXPECT_NE(members.find("\tname\tchar"), std::string::npos) << members;
 }
 
 }  // namespace

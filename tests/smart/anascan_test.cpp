@@ -181,7 +181,9 @@ void compare(const std::string& file, std::set<std::string> theirs, const std::s
         if (!theirs.count(n) && n != "function") extra += " " + n;
     std::printf("%s: %zu of ctags' %zu found; not found:%s; only ours:%s\n", file.c_str(), hit, theirs.size(),
                 missing.c_str(), extra.c_str());
-    if (theirs.size() >= 10) EXPECT_GE(hit * 10, theirs.size() * 9) << file;
+    if (theirs.size() >= 10) {
+        EXPECT_GE(hit * 10, theirs.size() * 9) << file;
+    }
 }
 
 // A file of a few very long lines is minified: a line scanner sees one heading per line.

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "base/id.h"
+#include "macro/cclist.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "vmfixture.h"
+
+namespace {
+
+std::string lower_id(uint32_t id) {
+    char b[16];
+    std::string s = id_name(id, b);
+    for (char& c : s) c = char(tolower(uint8_t(c)));
+    return s;
+}
+
+}  // namespace
+
+class CcListTest : public MacroTest {
+protected:
+    // The listing of the source, read as a file of the name.
+    std::string listing(const std::string& src, const std::string& name = "a.c") {
+        HTEXT t = text_new();
+        text_addbytes(t, src.data(), int64_t(src.size()));
+        t->filename = strdup(file(name).c_str());
+        text_setcur(t, 3);
+        HTEXT l = cc_list_symbols(t);
+        EXPECT_EQ(text_getcur(t), 3);
+        text_free(t);
+        if (!l) return "(null)";
+        std::string s(text_cstr(l), size_t(text_len(l)));
+        text_free(l);
+        return s;
+    }
+    // The lines of the section, without positions.
+    std::string section(const std::string& all, uint32_t id) {
+        const std::string head = "." + lower_id(id) + "\n";
+        size_t at = all.find(head);
+        if (at == std::string::npos) return "";
+        std::string out;
+        for (at += head.size(); at < all.size();) {
+            size_t e = all.find('\n', at);
+            std::string line = all.substr(at, e - at);
+            if (line[0] == '.' && line[1] != '.') break;
+            if (size_t p = line.find("\t//adr:"); p != std::string::npos) line.resize(p);
+            while (!line.empty() && line.back() == '\t') line.pop_back();
+            out += line + "\n";
+            at = e == std::string::npos ? all.size() : e + 1;
+        }
+        return out;
+    }
+};
+
+TEST_F(CcListTest, SectionsByKind) {
+    const std::string src =
+        "#include \"b.h\"\n#include <stdio.h>\n"
+        "#define  MAX   ( 10 +\t2 )\n"
+        "typedef struct { int a; char *b; } point;\n"
+        "typedef struct { int z; } *pp;\n"
+        "struct node { struct node *next; long v; };\n"
+        "typedef unsigned short word;\n"
+        "enum color { RED, GREEN = 4 };\n"
+        "int count;\nstatic int hidden;\nextern char *names[];\n"
+        "int add(int x, int y) { return x + y; }\n"
+        "static void helper(void) {}\n"
+        "int printf(const char *fmt, ...);\n"
+        "static int never(int);\n"
+        "FILE *open_it(const char *path);\n";
+    const std::string l = listing(src);
+    EXPECT_EQ(l.substr(0, 21 + lower_id(250554893).size()), ".incgl\nb.h\nstdio.h\n." + lower_id(250554893) + "\n") << l;
+    EXPECT_NE(section(l, 250554893).find("MAX\t( 10 + 2 )\n"), std::string::npos) << l;
+    EXPECT_EQ(section(l, 1183316816), "..node\nnext\tnode\nv\tint\n") << l;
+    EXPECT_NE(section(l, 32851194).find("..point\na\tint\nb\tchar\n"), std::string::npos) << l;
+    EXPECT_NE(section(l, 938490).find("word\t" + lower_id(1093180) + "\n"), std::string::npos) << l;
+    EXPECT_EQ(section(l, 307659), "add\tint\t(int x,int y)\n") << l;
+    EXPECT_EQ(section(l, 20463051), "helper\tvoid\t()\n") << l;
+    const std::string decl = section(l, 250570443);
+    EXPECT_NE(decl.find("printf\tint\t(char* fmt...)\n"), std::string::npos) << l;
+    EXPECT_NE(decl.find("open_it\tFILE*\t(char* path)\n"), std::string::npos) << l;
+    EXPECT_EQ(decl.find("never"), std::string::npos) << l;
+    EXPECT_EQ(section(l, 588438), "hidden\tint\n") << l;
+    EXPECT_NE(section(l, 28566).find("count\tint\n"), std::string::npos) << l;
+    EXPECT_NE(section(l, 252193).find("RED\n"), std::string::npos) << l;
+}
+
+TEST_F(CcListTest, MacroWordsBeforeDeclarations) {
+    const std::string l = listing("BEGIN_DECLS\n\nAPI_PUBLIC int\nversion (void);\nAPI_PUBLIC const char*\nname (void);\n"
+                                  "API_PUBLIC unsigned char *get_data(img_t *image);\n");
+    EXPECT_EQ(section(l, 250570443), "name\tchar*\t()\nversion\tint\t()\nget_data\tchar*\t(img_t* image)\n") << l;
+}
+
+// Broken and unusual sources still list, whatever they declared before the fault.
+TEST_F(CcListTest, BrokenSourcesStillList) {
+    const char* const cases[][2] = {
+        {"int a; /* never closed", "a"},
+        {"int b;\n#if", "b"},
+        {"int c; struct { int", "c"},
+        {"int d; template <class T", "d"},
+        {"extern \"C\" {\nint e(void);\n", "e"},
+        {"int f; a::b::c x;", "f"},
+        {"int g; typedef", "g"},
+        {"int h; \"unterminated\n", "h"},
+        {"int i; #define", "i"},
+        {"int j; ((((((((((((((((((((", "j"},
+    };
+    for (const auto& c : cases) {
+        const std::string l = listing(c[0], c[0][0] == 'e' ? "a.cpp" : "a.c");
+        EXPECT_NE(l.find("\n" + std::string(c[1]) + "\t"), std::string::npos) << c[0] << "\n" << l;
+    }
+}
+
+TEST_F(CcListTest, PositionsCommentsAndHeaders) {
+    // No macros: the macro section's line still stands; ".yxc" adds text.h.
+    const std::string l = listing("/* the count */\nint n;\nint m;\n", "a.yxc");
+    EXPECT_EQ(l.substr(0, 15), ".incgl\ntext.h\n.") << l;
+    EXPECT_NE(l.find("n\tint\t\t//adr:20the count\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("m\tint\t\t//adr:27\n"), std::string::npos) << l;
+}
+
+namespace {
+
+// ctags' names of one kind in the header.
+std::set<std::string> ctags_names(const std::string& path, const char* kind) {
+    std::set<std::string> out;
+    const std::string cmd = "ctags -x --c-kinds=+p --language-force=C --_xformat='%N %K' '" + path + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char line[4096];
+    while (fgets(line, sizeof line, p)) {
+        std::string l(line);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+        const size_t sp = l.rfind(' ');
+        if (sp != std::string::npos && l.substr(sp + 1) == kind && l.rfind("__anon", 0) != 0) out.insert(l.substr(0, sp));
+    }
+    pclose(p);
+    return out;
+}
+
+std::set<std::string> names_of(const std::string& section, bool heads) {
+    std::set<std::string> out;
+    size_t at = 0;
+    while (at < section.size()) {
+        size_t e = section.find('\n', at);
+        std::string line = section.substr(at, e - at);
+        at = e == std::string::npos ? section.size() : e + 1;
+        const bool head = line.rfind("..", 0) == 0;
+        if (heads != head) continue;
+        if (head) line = line.substr(2);
+        out.insert(line.substr(0, line.find('\t')));
+    }
+    return out;
+}
+
+std::string diff(const std::set<std::string>& a, const std::set<std::string>& b) {
+    std::string s;
+    for (const auto& x : a)
+        if (!b.count(x)) s += " -" + x;
+    for (const auto& x : b)
+        if (!a.count(x)) s += " +" + x;
+    return s;
+}
+
+}  // namespace
+
+// Headers of installed packages that name their declarations plainly. Both branches of
+// every conditional are read, so a header that declares a name once per branch (pixman's
+// integer types) is not among them.
+TEST_F(CcListTest, HeadersAgreeWithCtags) {
+    if (system("ctags --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "universal-ctags is not installed";
+    for (const char* path : {"/usr/include/cairo/cairo.h"}) {
+        SCOPED_TRACE(path);
+        FILE* f = fopen(path, "rb");
+        if (!f) continue;
+        std::string src;
+        char buf[65536];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) src.append(buf, n);
+        fclose(f);
+        const std::string l = listing(src, "h.h");
+        std::set<std::string> macros = names_of(section(l, 250554893), false);
+        for (const char* pre : {"_WIN64", "UNIX", "IOS"}) macros.erase(pre);
+        EXPECT_EQ(diff(ctags_names(path, "macro"), macros), "");
+        EXPECT_EQ(diff(ctags_names(path, "enumerator"), names_of(section(l, 252193), false)), "");
+        // Enumeration tags are type names of the language: they stand with the typedefs.
+        std::set<std::string> want = ctags_names(path, "typedef");
+        for (const auto& n : ctags_names(path, "enum")) want.insert(n);
+        std::set<std::string> typedefs = names_of(section(l, 938490), false);
+        for (const auto& n : names_of(section(l, 32851194), true)) typedefs.insert(n);
+        EXPECT_EQ(diff(want, typedefs), "");
+        std::set<std::string> tags = ctags_names(path, "struct");
+        for (const auto& n : ctags_names(path, "union")) tags.insert(n);
+        EXPECT_EQ(diff(tags, names_of(section(l, 1183316816), true)), "");
+        // Every listed prototype is one of ctags'; a few after multi-line macro definitions
+        // are still missed.
+        const std::set<std::string> protos = ctags_names(path, "prototype");
+        const std::set<std::string> listed = names_of(section(l, 250570443), false);
+        size_t missed = 0;
+        for (const auto& n : protos) missed += !listed.count(n);
+        for (const auto& n : listed) EXPECT_TRUE(protos.count(n)) << n;
+        EXPECT_LE(missed * 50, protos.size()) << diff(protos, listed);
+    }
+}
