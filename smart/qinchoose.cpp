@@ -36,25 +36,6 @@ constexpr uint32_t kWordSearch = 0x22100;
 // "2段階の候補はありません。"
 const char kNoSecondLevel[] = "2\x92\x69\x8A\x4B\x82\xCC\x8C\xF3\x95\xE2\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42";
 
-// The line at the text's cursor up to its LF, without the line break.
-std::string current_line(HTEXT t) {
-    const int64_t bol = text_bol(t, text_getcur(t));
-    std::string l = text_range_string(t, bol, text_eolpos(t, bol));
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    return l;
-}
-
-std::string field(const std::string& line, int n) {
-    size_t from = 0;
-    for (int i = 1; i < n; i++) {
-        from = line.find('\t', from);
-        if (from == std::string::npos) return {};
-        from++;
-    }
-    const size_t to = line.find('\t', from);
-    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
-
 HTEXT source_of(const std::string& line) {
     const char* v = std::strstr(line.c_str(), "src:");
     if (!v || (v != line.c_str() && v[-1] != ' ')) return nullptr;
@@ -261,16 +242,16 @@ void qin_add_segment_range(HTEXT list, HTEXT text, LINEREC* para, const WORDSEG*
 
 int qin_choose(HVIEW lv, uint32_t cmd) {
     if (!lv || !lv->text) return 0;
-    const std::string line = current_line(lv->text);
+    const std::string line = qin_current_line(lv->text);
     const uint32_t kind = qin_tag_id(line.c_str(), id_pack("q"));
     if (kind == id_pack("imeja")) {
         HVIEW v = qin_pop.smart_view ? qin_pop.smart_view : qin_pop.target;
-        const std::string reading = field(line, 3);
+        const std::string reading = qin_line_field(line, 3);
         if (!v || !v->text || reading.empty()) return 0;
         HTEXT cands = ime_candidates(v->text, reading.c_str(), IMEC_NOSORT, nullptr);
         HTEXT list = text_new();
         if (list) {
-            const std::string head = "q:imeja\t" + field(line, 2) + "\r\n";
+            const std::string head = "q:imeja\t" + qin_line_field(line, 2) + "\r\n";
             text_addbytes(list, head.data(), int64_t(head.size()));
             if (cands) {
                 const std::string more = text_string(cands);
@@ -308,7 +289,7 @@ int qin_choose(HVIEW lv, uint32_t cmd) {
         HTEXT list = text_new();
         if (!list) return 0;
         const int64_t place = qin_tag_int(line.c_str(), id_pack("para")) + qin_tag_int(line.c_str(), id_pack("off"));
-        const int64_t at = word_matches(list, src, field(line, 2), place);
+        const int64_t at = word_matches(list, src, qin_line_field(line, 2), place);
         show_nested(list, at);
         text_free(list);
         return 0;
@@ -317,16 +298,11 @@ int qin_choose(HVIEW lv, uint32_t cmd) {
         HVIEW v = qin_pop.target;
         HTEXT list = text_new();
         if (!list) return 0;
-        const std::string pat = field(line, 2);
+        const std::string pat = qin_line_field(line, 2);
         if (HTEXT files = v ? frame_tab_files(v) : nullptr) {
-            const std::string all = text_string(files);
+            const std::vector<std::string> paths = qin_text_lines(files);
             text_free(files);
-            for (size_t at = 0; at < all.size();) {
-                size_t e = all.find('\n', at);
-                if (e == std::string::npos) e = all.size();
-                std::string path = all.substr(at, e - at);
-                at = e + 1;
-                if (!path.empty() && path.back() == '\r') path.pop_back();
+            for (const std::string& path : paths) {
                 if (path.empty()) continue;
                 if (HTEXT t = text_newdoc()) {
                     if (text_load(t, path.c_str())) qin_add_matches(list, t, pat.c_str());

@@ -27,6 +27,7 @@
 #include "settings/prefs.h"
 #include "smart/ana.h"
 #include "smart/qinfile.h"
+#include "smart/qinline.h"
 #include "smart/qinreq.h"
 #include "smart/qinscan.h"
 #include "text/format.h"
@@ -172,15 +173,10 @@ void qin_collect_history(QINREQ* r, uint32_t id) {
     if (!h) return;
     char name[16];
     id_name(id, name);
-    const std::string all = text_string(h);
+    const std::vector<std::string> entries = qin_text_lines(h);
     text_free(h);
     const char* word = r->word ? r->word : "";
-    for (size_t at = 0; at < all.size();) {
-        size_t e = all.find('\n', at);
-        if (e == std::string::npos) e = all.size();
-        std::string entry = all.substr(at, e - at);
-        at = e + 1;
-        if (!entry.empty() && entry.back() == '\r') entry.pop_back();
+    for (const std::string& entry : entries) {
         if (entry.empty() || !str_findistr(entry.c_str(), word)) continue;
         text_gotoend(r->list);
         text_printf(r->list, "q:%s t:80 \t%s\r\n", name, entry.c_str());
@@ -286,14 +282,10 @@ void qin_collect_analysis(QINREQ* r, HTEXT t, int use_open_files) {
     }
     HTEXT files = r->view ? frame_tab_files(r->view) : nullptr;
     if (!files) return;
-    const std::string all = text_string(files);
+    const std::vector<std::string> paths = qin_text_lines(files);
     text_free(files);
-    for (size_t at = 0; at < all.size() && !stop_seen(r);) {
-        size_t e = all.find('\n', at);
-        if (e == std::string::npos) e = all.size();
-        std::string path = all.substr(at, e - at);
-        at = e + 1;
-        if (!path.empty() && path.back() == '\r') path.pop_back();
+    for (const std::string& path : paths) {
+        if (stop_seen(r)) break;
         if (path.empty()) continue;
         HTEXT work = text_newdoc();
         if (!work) break;

@@ -31,24 +31,6 @@ constexpr uint32_t kCentre = 457, kCentreArg = 190475910;
 constexpr uint32_t kHistOwner = 43122281;
 constexpr uint32_t kFileHistory = 10463312;
 
-std::string cur_line(HTEXT t) {
-    const int64_t bol = text_bol(t, text_getcur(t));
-    std::string l = text_range_string(t, bol, text_eolpos(t, bol));
-    while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
-    return l;
-}
-
-std::string field(const std::string& line, int n) {
-    size_t from = 0;
-    for (int i = 1; i < n; i++) {
-        from = line.find('\t', from);
-        if (from == std::string::npos) return {};
-        from++;
-    }
-    const size_t to = line.find('\t', from);
-    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
-
 std::string cand_file(HTEXT list) {
     const char* f = qin_cand_file(list);
     return f ? std::string(f, std::strcspn(f, "\r\n")) : std::string();
@@ -117,7 +99,7 @@ void put_members(HTEXT out, const std::string& file, const std::string& tags) {
         p = e;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '.') break;
-        const std::string f1 = field(line, 1), f2 = field(line, 2);
+        const std::string f1 = qin_line_field(line, 1), f2 = qin_line_field(line, 2);
         add(out, "`" + f1 + "`  " + f2 + " ");
         const size_t c = line.find("\t//");
         if (c != std::string::npos) qin_put_remarks(out, line.c_str() + c + 1, line.c_str() + line.size(), 0);
@@ -218,8 +200,8 @@ int qin_open_at(const char* file, int64_t value, uint32_t flags) {
 int qin_jump_to_candidate(const char* file, int slot, int open) {
     HVIEW lv = list_view_of(slot ? qin_pop.outer : qin_pop.popup);
     if (!lv || !lv->text) return 0;
-    const std::string line = cur_line(lv->text);
-    const std::string tags = field(line, 1);
+    const std::string line = qin_current_line(lv->text);
+    const std::string tags = qin_line_field(line, 1);
     if (tags.find("para:") != std::string::npos)
         return qin_open_at(file, qin_tag_int(line.c_str(), id_pack("para")), open ? 259 : 257);
     if (tags.find("adr:") != std::string::npos)
@@ -229,7 +211,7 @@ int qin_jump_to_candidate(const char* file, int slot, int open) {
 
 int qin_describe(HTEXT list, uint32_t kind, uint32_t cmd, HVIEW view) {
     if (!list) return 0;
-    const std::string line = cur_line(list);
+    const std::string line = qin_current_line(list);
     const bool jump = cmd == kDeeper || cmd == kOpen;
     if (kind == id_pack("head")) {
         if (!view) return 0;
@@ -240,7 +222,7 @@ int qin_describe(HTEXT list, uint32_t kind, uint32_t cmd, HVIEW view) {
     if (jump && (view || qin_pop.outer)) {
         HVIEW lv = view ? view : list_view_of(qin_pop.outer);
         HTEXT lt = lv && lv->text ? lv->text : list;
-        const std::string here = cur_line(lt);
+        const std::string here = qin_current_line(lt);
         const std::string file = cand_file(lt);
         const int64_t adr = adr_of(here);
         if (!view) qin_open_at(file.c_str(), adr, cmd == kOpen ? 2 : 0);
@@ -252,7 +234,7 @@ int qin_describe(HTEXT list, uint32_t kind, uint32_t cmd, HVIEW view) {
     const bool md = file.size() > 4 && file.compare(file.size() - 4, 4, ".api") == 0;
     HTEXT out = text_newdoc();
     if (!out) return 0;
-    const std::string f2 = field(line, 2), f3 = field(line, 3), f4 = field(line, 4);
+    const std::string f2 = qin_line_field(line, 2), f3 = qin_line_field(line, 3), f4 = qin_line_field(line, 4);
     const size_t c = line.find('\t');
     const size_t cpos = c == std::string::npos ? std::string::npos : line.find("\t//", c + 1);
     const char* comment = cpos == std::string::npos ? nullptr : line.c_str() + cpos;
@@ -270,7 +252,7 @@ int qin_describe(HTEXT list, uint32_t kind, uint32_t cmd, HVIEW view) {
     }
     text_gotoend(out);
     text_addnl(out);
-    if (kind == id_pack("struct")) put_members(out, file, field(line, 1));
+    if (kind == id_pack("struct")) put_members(out, file, qin_line_field(line, 1));
     if (cmd == kTipCmd) {
         char name[16];
         tip_printf("-%s -tagnul %s", id_name(md ? 472 : 17736644, name), text_string(out).c_str());

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/cfgfixture.h"
+#include "smart/qinreqfixture.h"
 #include "base/hist.h"
 #include "base/id.h"
 #include "host/msg.h"
@@ -37,43 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QinCollectTest : public TempConfigTest {
+class QinCollectTest : public QinReqTest {
 protected:
-    std::vector<HTEXT> docs;
-    std::vector<QINREQ*> reqs;
-
-    void SetUp() override {
-        TempConfigTest::SetUp();
-        ime_module_init();
-        qin_collect_stop = 0;
-    }
-    void TearDown() override {
-        for (QINREQ* r : reqs) qin_req_free(r);
-        for (HTEXT t : docs) text_free(t);
-        qin_collect_stop = 0;
-        TempConfigTest::TearDown();
-    }
-    HTEXT doc(const std::string& bytes) {
-        HTEXT t = text_newdoc();
-        text_addbytes(t, bytes.data(), int64_t(bytes.size()));
-        t->ltattr = 1;
-        t->notypeauto = 1;
-        text_linetabinit(t);
-        docs.push_back(t);
-        return t;
-    }
-    QINREQ* req(HTEXT t, const std::string& word, uint32_t flags = QRQ_EXPLICIT) {
-        auto* r = static_cast<QINREQ*>(std::calloc(1, sizeof(QINREQ)));
-        r->list = text_new();
-        text_linetabinit(r->list);
-        r->text = t ? text_addref(t) : nullptr;
-        r->word = strdup(word.c_str());
-        r->wordlen = word.size();
-        r->flags = flags;
-        r->started = GetTickCount();
-        reqs.push_back(r);
-        return r;
-    }
     // The candidate texts of the merged list's lines of the type (every line for type 0).
     static std::vector<std::string> cands(QINREQ* r, uint32_t type) {
         qin_sort_candidates(r->list, QIN_SORT_WORDS);

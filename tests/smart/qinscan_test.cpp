@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cfgfixture.h"
+#include "smart/qinreqfixture.h"
 #include "base/id.h"
 #include "cp932.h"
 #include "host/msg.h"
@@ -43,41 +43,8 @@ struct Line {
     int64_t tag(const char* name) const { return qin_tag_int(tags.c_str(), id_pack(name)); }
 };
 
-class QinScanTest : public TempConfigTest {
+class QinScanTest : public QinReqTest {
 protected:
-    std::vector<HTEXT> docs;
-    std::vector<QINREQ*> reqs;
-
-    void SetUp() override {
-        TempConfigTest::SetUp();
-        ime_module_init();
-        qin_collect_stop = 0;
-    }
-    void TearDown() override {
-        for (QINREQ* r : reqs) qin_req_free(r);
-        for (HTEXT t : docs) text_free(t);
-        TempConfigTest::TearDown();
-    }
-    HTEXT doc(const std::string& bytes) {
-        HTEXT t = text_newdoc();
-        text_addbytes(t, bytes.data(), int64_t(bytes.size()));
-        t->ltattr = 1;
-        text_linetabinit(t);
-        docs.push_back(t);
-        return t;
-    }
-    QINREQ* req(HTEXT t, const std::string& word, uint32_t flags = QRQ_EXPLICIT) {
-        auto* r = static_cast<QINREQ*>(std::calloc(1, sizeof(QINREQ)));
-        r->list = text_new();
-        text_linetabinit(r->list);
-        r->text = text_addref(t);
-        r->word = strdup(word.c_str());
-        r->wordlen = word.size();
-        r->flags = flags;
-        r->started = GetTickCount();
-        reqs.push_back(r);
-        return r;
-    }
     static std::vector<Line> lines(QINREQ* r) {
         std::vector<Line> out;
         const std::string all = text_string(r->list);
