@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_home.h"
+#include "base/id.h"
 #include "bench/bench_ratio.h"
 #include "host/msg.h"
 #include "ime/ime.h"
@@ -81,8 +82,7 @@ void ours(benchmark::State& st) {
         qin_collect(r);
         qin_sort_candidates(r->list, QIN_SORT_WORDS);
         size_t n = 0;
-        const std::string all = text_string(r->list);
-        for (size_t at = all.find("type:2260513"); at != std::string::npos; at = all.find("type:2260513", at + 1)) n++;
+        for (const std::string& line : qin_text_lines(r->list)) n += qin_tag_id(line.c_str(), id_pack("type")) == QT_WORD;
         g_ours = n;
         qin_req_free(r);
     }

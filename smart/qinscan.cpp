@@ -80,6 +80,10 @@ struct ScanState {
     int64_t next = 1;  // number of the next line appended
     bool fromtop = false;
     uint32_t flags = 0;  // the scan flags of qin_scan_text
+    // The content the occurrences are counted in, taken once per text and change count.
+    HTEXT counted = nullptr;
+    int32_t countedmod = 0;
+    std::string content;
 };
 thread_local ScanState g_scan;
 
@@ -128,6 +132,8 @@ void begin_scan(QINREQ* r, uint32_t kind) {
     g_scan.next = line;
     g_scan.fromtop = kind == QSK_SAMPLE || kind == QSK_HISTORY;
     g_scan.flags = 0;
+    g_scan.counted = nullptr;
+    g_scan.content.clear();
 }
 
 void append(HTEXT list, const std::string& s) {
@@ -191,7 +197,12 @@ int find_infix(const char* w, const char* wend, const char* p, int64_t plen) {
 // The candidate's occurrences in the text: matches per paragraph, at most 91 each.
 int count_occurrences(HTEXT t, uint32_t kind, const char* bytes, int64_t len) {
     if (kind != QSK_DOCUMENT || !t || len <= 0) return 1;
-    const std::string all = text_string(t);
+    if (g_scan.counted != t || g_scan.countedmod != t->modcount) {
+        g_scan.content = text_string(t);
+        g_scan.counted = t;
+        g_scan.countedmod = t->modcount;
+    }
+    const std::string& all = g_scan.content;
     const std::string_view needle(bytes, size_t(len));
     int64_t total = 0;
     size_t at = 0;

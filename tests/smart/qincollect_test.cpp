@@ -43,12 +43,7 @@ protected:
     static std::vector<std::string> cands(QINREQ* r, uint32_t type) {
         qin_sort_candidates(r->list, QIN_SORT_WORDS);
         std::vector<std::string> out;
-        const std::string all = text_string(r->list);
-        for (size_t at = 0; at < all.size();) {
-            size_t e = all.find("\r\n", at);
-            if (e == std::string::npos) e = all.size();
-            const std::string l = all.substr(at, e - at);
-            at = e + 2;
+        for (const std::string& l : qin_text_lines(r->list)) {
             const size_t tab = l.find('\t');
             if (tab == std::string::npos) continue;
             const std::string cand = l.substr(tab + 1, l.find('\t', tab + 1) - tab - 1);  // field 2

@@ -47,12 +47,7 @@ class QinScanTest : public QinReqTest {
 protected:
     static std::vector<Line> lines(QINREQ* r) {
         std::vector<Line> out;
-        const std::string all = text_string(r->list);
-        for (size_t at = 0; at < all.size();) {
-            size_t e = all.find("\r\n", at);
-            if (e == std::string::npos) e = all.size();
-            const std::string l = all.substr(at, e - at);
-            at = e + 2;
+        for (const std::string& l : qin_text_lines(r->list)) {
             const size_t tab = l.find('\t');
             out.push_back({l.substr(0, tab), tab == std::string::npos ? "" : l.substr(tab + 1)});
         }
