@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,9 +40,6 @@
 #include "ui/statmsg.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
-
-std::atomic<int> qin_analysis_running{0};
-std::atomic<uint32_t> qin_analysis_tick{0};
 
 namespace {
 
@@ -382,10 +380,11 @@ void collect_steps(QINREQ* r) {
         return;
     }
     if (r->flags & QRQ_WHOLE) {
-        qin_analysis_tick = GetTickCount();
-        qin_analysis_running = 1;
+        // The C analysis shows its progress message when it runs long under this scan.
+        ana_collect_told = 0;
+        ana_collect_started = std::max<uint32_t>(1, GetTickCount());
         qin_scan_document(r, doc, sf | QSF_WHOLE);
-        qin_analysis_running = 0;
+        ana_collect_started = 0;
         for (uint32_t id = QIN_REF_TYPE1; id <= QIN_REF_TYPE4 && !stop_seen(r); id++) {
             HTEXT ref = qin_ref_text(doc, id);
             if (ref && !same_file(ref, doc)) qin_scan_document(r, ref, sf | QSF_WHOLE);

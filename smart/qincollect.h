@@ -3,17 +3,11 @@
 // of the source analysis and the input method's dictionaries, then hands the request back to
 // the UI thread. One collector runs at a time (the slot of the completion table).
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct QINREQ;
-
-// Set while a whole-text collection scans the document, with the tick it started at (read by
-// the C analysis to show its progress message).
-extern std::atomic<int> qin_analysis_running;
-extern std::atomic<uint32_t> qin_analysis_tick;
 
 // Identifiers of the lists read here.
 enum : uint32_t {
