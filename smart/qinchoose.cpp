@@ -11,8 +11,13 @@
 #include "host/winmsg.h"
 #include "ime/ime.h"
 #include "ime/imecand.h"
+#include "edit/caret.h"
 #include "smart/qin.h"
+#include "smart/qinfile.h"
 #include "smart/qinline.h"
+#include "frame/framequery.h"
+#include "text/load.h"
+#include <algorithm>
 #include "smart/qinseam.h"
 #include "text/linetab.h"
 #include "text/search.h"
@@ -30,25 +35,6 @@ constexpr uint32_t kDeeper = 626621, kOpen = 720770, kLessAfter = 22558368, kMor
 constexpr uint32_t kWordSearch = 0x22100;
 // "2段階の候補はありません。"
 const char kNoSecondLevel[] = "2\x92\x69\x8A\x4B\x82\xCC\x8C\xF3\x95\xE2\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42";
-
-// The line at the text's cursor up to its LF, without the line break.
-std::string current_line(HTEXT t) {
-    const int64_t bol = text_bol(t, text_getcur(t));
-    std::string l = text_range_string(t, bol, text_eolpos(t, bol));
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    return l;
-}
-
-std::string field(const std::string& line, int n) {
-    size_t from = 0;
-    for (int i = 1; i < n; i++) {
-        from = line.find('\t', from);
-        if (from == std::string::npos) return {};
-        from++;
-    }
-    const size_t to = line.find('\t', from);
-    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
 
 HTEXT source_of(const std::string& line) {
     const char* v = std::strstr(line.c_str(), "src:");
@@ -72,6 +58,11 @@ void show_nested(HTEXT list, int64_t at) {
     const int64_t pos = text_lineoffset(list, at);
     text_setcur(list, pos >= 0 ? pos : 0);
     qin_show_popup(list, QSP_KEEPROW);
+    // A new popup's view starts at the top: the line goes under the cursor again.
+    if (HVIEW lv = qin_list_view(); lv && lv->text && pos > 0) {
+        text_setcur(lv->text, std::min(pos, text_len(lv->text)));
+        caret_sync(lv);
+    }
 }
 
 LINEANA* analysis_of(HTEXT t, LINEREC* r) {
@@ -128,6 +119,76 @@ int document_word(const std::string& line, HTEXT src, uint32_t cmd) {
     return changed;
 }
 
+// The candidate's file loaded into a new document text (its code detected and converted);
+// an empty text when it cannot be loaded.
+HTEXT loaded_file(HTEXT list) {
+    const char* f = qin_cand_file(list);
+    if (!f) return nullptr;
+    const std::string path(f, std::strcspn(f, "\r\n"));
+    HTEXT t = text_newdoc();
+    if (t && !text_load(t, path.c_str())) {
+        text_empty(t, 0);
+        t->filename = strdup(path.c_str());
+    }
+    return t;
+}
+
+// "q:head" with the text's line at the "adr:" place of the candidate, and its file.
+void head_list(HTEXT list, HTEXT text, HTEXT cands, const std::string& line) {
+    const int64_t adr = qin_tag_int(line.c_str(), id_pack("adr"));
+    const int64_t bol = text_bol(text, std::clamp<int64_t>(adr, 0, text_len(text)));
+    text_setcur(text, bol < 0 ? 0 : bol);
+    std::string here = bol < 0 ? std::string() : text_range_string(text, bol, text_eolpos(text, bol));
+    while (!here.empty() && (here.back() == '\r' || here.back() == '\n')) here.pop_back();
+    const std::string head = "q:head\t" + here + "\r\n";
+    text_addbytes(list, head.data(), int64_t(head.size()));
+    if (const char* f = qin_cand_file(cands)) {
+        const std::string fn = "q:fname\t" + std::string(f, std::strcspn(f, "\r\n")) + "\r\n";
+        text_addbytes(list, fn.data(), int64_t(fn.size()));
+    }
+}
+
+// One line per match of the search pattern: "adr:%d para:%d", TAB, the match and its call.
+void grep_list(HTEXT list, HTEXT text, const std::string& pattern) {
+    if (pattern.empty()) return;
+    const std::string all = text_string(text);
+    const char* base = all.c_str();
+    int64_t mlen = 0;
+    for (int64_t from = 0; from < int64_t(all.size());) {
+        const int64_t m = text_find(text, from, int64_t(all.size()), pattern.c_str(), SRCH_ATSTART, &mlen);
+        if (m < 0) break;
+        const char* stop = qin_call_end(base + m + std::max<int64_t>(mlen, 1), base + all.size());
+        std::string s = "adr:" + std::to_string(m) + " para:" + std::to_string(text_linenum(text, m)) + "\t";
+        s.append(base + m, stop);
+        s += "\r\n";
+        text_addbytes(list, s.data(), int64_t(s.size()));
+        from = m + std::max<int64_t>(mlen, 1);
+    }
+}
+
+// "adr:%d", TAB, the match and its call for each match of the word; the line of the last
+// match at or before place (1 when none).
+int64_t word_matches(HTEXT list, HTEXT text, const std::string& word, int64_t place) {
+    int64_t at = 1, n = 0;
+    if (word.empty()) return at;
+    const std::string all = text_string(text);
+    const char* base = all.c_str();
+    int64_t mlen = 0;
+    for (int64_t from = 0; from < int64_t(all.size());) {
+        const int64_t m = text_find(text, from, int64_t(all.size()), word.c_str(), kWordSearch | SRCH_ATSTART, &mlen);
+        if (m < 0) break;
+        const char* stop = qin_call_end(base + m + std::max<int64_t>(mlen, 1), base + all.size());
+        std::string s = "adr:" + std::to_string(m) + "\t";
+        s.append(base + m, stop);
+        s += "\r\n";
+        text_addbytes(list, s.data(), int64_t(s.size()));
+        n++;
+        if (m <= place) at = n;
+        from = m + std::max<int64_t>(mlen, 1);
+    }
+    return at;
+}
+
 }  // namespace
 
 const char* qin_call_end(const char* p, const char* end) {
@@ -181,16 +242,16 @@ void qin_add_segment_range(HTEXT list, HTEXT text, LINEREC* para, const WORDSEG*
 
 int qin_choose(HVIEW lv, uint32_t cmd) {
     if (!lv || !lv->text) return 0;
-    const std::string line = current_line(lv->text);
+    const std::string line = qin_current_line(lv->text);
     const uint32_t kind = qin_tag_id(line.c_str(), id_pack("q"));
     if (kind == id_pack("imeja")) {
         HVIEW v = qin_pop.smart_view ? qin_pop.smart_view : qin_pop.target;
-        const std::string reading = field(line, 3);
+        const std::string reading = qin_line_field(line, 3);
         if (!v || !v->text || reading.empty()) return 0;
         HTEXT cands = ime_candidates(v->text, reading.c_str(), IMEC_NOSORT, nullptr);
         HTEXT list = text_new();
         if (list) {
-            const std::string head = "q:imeja\t" + field(line, 2) + "\r\n";
+            const std::string head = "q:imeja\t" + qin_line_field(line, 2) + "\r\n";
             text_addbytes(list, head.data(), int64_t(head.size()));
             if (cands) {
                 const std::string more = text_string(cands);
@@ -202,11 +263,69 @@ int qin_choose(HVIEW lv, uint32_t cmd) {
         if (cands) text_free(cands);
         return 0;
     }
-    // Document words; the search-field, multi-file and heading lists and the descriptions of
-    // symbols come with the source analysis.
-    if (HTEXT src = source_of(line); src && !std::strstr(line.c_str(), "qinput:") && kind != id_pack("grep") &&
-                                     kind != id_pack("head"))
-        return document_word(line, src, cmd);
+    const bool jump = cmd == kDeeper || cmd == kOpen;
+    const bool nested = qin_pop.outer != nullptr;
+    HTEXT src = source_of(line);
+    if (kind == id_pack("grep") || kind == id_pack("head")) {
+        HTEXT text = src ? text_addref(src) : loaded_file(lv->text);
+        if (!text) return 0;
+        if (jump && nested) {
+            qin_jump_to_candidate(text->filename, kind == id_pack("head") ? 1 : 0, cmd == kOpen);
+        } else if (HTEXT list = text_new()) {
+            if (kind == id_pack("head")) head_list(list, text, lv->text, line);
+            else grep_list(list, text, qin_search_text(false));
+            show_nested(list, 1);
+            text_free(list);
+        }
+        text_free(text);
+        return 0;
+    }
+    if (std::strstr(line.c_str(), "qinput:")) {
+        if (!src) return 0;
+        if (jump && nested) {
+            qin_jump_to_candidate(src->filename, 0, 0);
+            return 0;
+        }
+        HTEXT list = text_new();
+        if (!list) return 0;
+        const int64_t place = qin_tag_int(line.c_str(), id_pack("para")) + qin_tag_int(line.c_str(), id_pack("off"));
+        const int64_t at = word_matches(list, src, qin_line_field(line, 2), place);
+        show_nested(list, at);
+        text_free(list);
+        return 0;
+    }
+    if (kind == 10 || kind == 361 || kind == 389 || kind == 13025) {
+        HVIEW v = qin_pop.target;
+        HTEXT list = text_new();
+        if (!list) return 0;
+        const std::string pat = qin_line_field(line, 2);
+        if (HTEXT files = v ? frame_tab_files(v) : nullptr) {
+            const std::vector<std::string> paths = qin_text_lines(files);
+            text_free(files);
+            for (const std::string& path : paths) {
+                if (path.empty()) continue;
+                if (HTEXT t = text_newdoc()) {
+                    if (text_load(t, path.c_str())) qin_add_matches(list, t, pat.c_str());
+                    text_free(t);
+                }
+            }
+        }
+        for (uint32_t id = QIN_REF_WDIC0; v && v->text && id <= QIN_REF_TYPE4; id++) {
+            if (HTEXT ref = qin_ref_text(v->text, id)) {
+                qin_add_matches(list, ref, pat.c_str());
+                text_free(ref);
+            }
+        }
+        show_nested(list, 1);
+        text_free(list);
+        return 0;
+    }
+    if (!src) {
+        HVIEW rv = lv->resultrec ? lv : nullptr;
+        if (qin_describe(lv->text, kind, cmd, rv) == 0) statmsg_show(kNoSecondLevel);
+        return 0;
+    }
+    if (src) return document_word(line, src, cmd);
     statmsg_show(kNoSecondLevel);
     return 0;
 }

@@ -94,6 +94,39 @@ std::string qin_candidate_of(const std::string& line) {
     return line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
 }
 
+std::string qin_line_field(const std::string& line, int n) {
+    size_t from = 0;
+    for (int i = 1; i < n; i++) {
+        from = line.find('\t', from);
+        if (from == std::string::npos) return {};
+        from++;
+    }
+    const size_t to = line.find('\t', from);
+    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+std::string qin_current_line(HTEXT t) {
+    const int64_t bol = text_bol(t, text_getcur(t));
+    if (bol < 0) return {};
+    std::string l = text_range_string(t, bol, text_eolpos(t, bol));
+    while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    return l;
+}
+
+std::vector<std::string> qin_text_lines(HTEXT t) {
+    std::vector<std::string> out;
+    const std::string all = t ? text_string(t) : std::string();
+    for (size_t at = 0; at < all.size();) {
+        size_t e = all.find('\n', at);
+        if (e == std::string::npos) e = all.size();
+        std::string line = all.substr(at, e - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(std::move(line));
+        at = e + 1;
+    }
+    return out;
+}
+
 int64_t qin_tag_int(const char* line, uint32_t name) {
     const char* v = line ? str_tagfield(line, name, STRF_WORDS) : nullptr;
     return v ? str_atoi(v) : 0;

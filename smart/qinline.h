@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -30,6 +31,12 @@ int64_t qin_tag_int(const char* line, uint32_t name);
 uint32_t qin_tag_id(const char* line, uint32_t name);
 // The candidate text of a list line: its second field up to its end.
 std::string qin_candidate_of(const std::string& line);
+// Field n (from 1) of a line: the bytes between its (n-1)th and nth TAB.
+std::string qin_line_field(const std::string& line, int n);
+// The text's current line without its line break.
+std::string qin_current_line(HTEXT t);
+// The lines of a text without their line breaks (empty ones kept).
+std::vector<std::string> qin_text_lines(HTEXT t);
 // The text whose handle the current line's "fn:" tag holds, its cursor moved to the line
 // given after the comma (else left as it is); null without a live text.
 HTEXT qin_line_text(HTEXT list, const char* line);

@@ -33,6 +33,7 @@
 #include "smart/qinline.h"
 #include "smart/qinaccept.h"
 #include "smart/qinchoose.h"
+#include "smart/qincollect.h"
 #include "smart/qinseam.h"
 #include "text/text.h"
 #include "text/textline.h"

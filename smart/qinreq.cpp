@@ -27,8 +27,10 @@
 #include "settings/prefs.h"
 #include "smart/ana.h"
 #include "smart/qin.h"
+#include "smart/qinchoose.h"
 #include "smart/qinfile.h"
 #include "smart/qinline.h"
+#include "smart/qinscan.h"
 #include "smart/qinseam.h"
 #include "smart/qinsort.h"
 #include "text/format.h"
@@ -42,7 +44,7 @@
 #include "view/viewkind.h"
 #include "view/viewwnd.h"
 
-volatile int qin_collect_stop = 0;
+std::atomic<int> qin_collect_stop{0};
 
 namespace {
 
@@ -527,7 +529,10 @@ void qin_finish(QINREQ* r) {
             if (!text_linedown(list)) break;
         }
     } else if ((r->flags & QRQ_DESCRIBE) || !list) {
-        if (has_lines) qin_describe(list, 26260);
+        if (has_lines) {
+            text_rewind(list);
+            qin_describe(list, qin_tag_id(text_lineptr_cur(list), id_pack("q")), 26260, nullptr);
+        }
         qin_popup_close(0);
     } else if (r->flags & QRQ_SILENT) {
         qin_popup_close(0);

@@ -4,6 +4,7 @@
 // popup. At most one collection runs; the UI thread does not touch a request while the
 // collector has it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 struct tagTEXT;
@@ -116,7 +117,7 @@ int qin_cmd_complete_quiet(HVIEW v);  // flags 7
 
 // The collector (one thread at a time): the stop flag, and the hand-over of a finished
 // request to the UI thread (posts 12137 to the view, or finishes a request nobody waits for).
-extern volatile int qin_collect_stop;
+extern std::atomic<int> qin_collect_stop;
 void qin_collect(QINREQ* req);
 void* qin_collect_thread(void* req);
 void qin_collect_handover(QINREQ* req);

@@ -10,10 +10,8 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct QINREQ;
 
-// The text type's kind (1 HTML, 5 TeX) and the text's syntax kind (13 C family, 20 C#, ...):
-// 0 today.
+// The text type's kind (1 HTML, 5 TeX): 0 today.
 uint32_t qin_type_kind(HTEXT t);
-uint32_t qin_syntax_kind(HTEXT t);
 // The caret lies inside a match of the view's all-matches highlight: 0 today.
 int qin_in_match(HVIEW v);
 // The list's source-text slot: nothing today.
@@ -29,7 +27,3 @@ std::string qin_search_text(bool ffind);
 int qin_word_range(HVIEW v, int64_t* a, int64_t* b);
 // Bit 12 of the editor's global flag word: 0 today.
 int qin_editor_flag12();
-// Describing a candidate (the source analysis's symbols): nothing today.
-void qin_describe(HTEXT list, uint32_t cmd);
-// The text's middle-match bit: toggled nowhere else yet, so a plain flag of this module.
-void qin_toggle_mid(HTEXT t);

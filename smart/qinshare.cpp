@@ -3,6 +3,7 @@
 #include "base/id.h"
 #include "ime/ime.h"
 #include "smart/qin.h"
+#include "smart/qinscan.h"
 #include "smart/qinseam.h"
 #include "text/text.h"
 #include "ui/dlg.h"

@@ -173,6 +173,8 @@ struct tagTEXT {
     uint32_t complset : 1;
     uint32_t midmatch : 1;  // completion matches inside words, not only at their start
     uint16_t complopts;
+    uint32_t qinmid : 1;  // completion: the typed word may stand inside a word
+    HTEXT qinowner;       // completion's scanned copy: the text it was taken from (no reference)
     uint16_t opt1410;
     uint8_t weights[7];  // counting weights W0 to W6, in half characters
 
