@@ -25,6 +25,7 @@
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
@@ -150,6 +151,8 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
         if (flags & FPV_RECORD) fw->mode |= FWM_DIRECT;
         else fw->mode &= uint16_t(~FWM_DIRECT);
         kind = content_kind(doc);
+        // A plain file of binary bytes is shown as one, whatever its header says.
+        if (loaded && entry && !e.infile && text_isbinary(doc)) kind = kOctet;
         if (loaded) {
             free(fw->itemkey);
             fw->itemkey = strdup(key.c_str());
