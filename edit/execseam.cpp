@@ -14,16 +14,10 @@ int md_command(HVIEW, uint32_t id) {
     return 0;
 }
 
-// ---- File commands, saved positions and the status bar ----
-
-void filer_open_text_box(HVIEW) {}
-void filer_open_at(HTEXT) {}
-
 // ---- Loading into an open text and saving ----
 
 #include "base/recfield.h"
 #include "edit/vsave.h"
-#include "host/panel.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
@@ -40,21 +34,6 @@ void frame_refresh_file_attrs(HVIEW v) {
 namespace {
 uint32_t g_app_options = 0;
 }
-
-HTEXT file_saveas_dialog(HTEXT request) {
-    HTEXT t = request ? rec_gethtext(request, 940484) : nullptr;
-    const char* fname = request ? rec_gettext(request, 10732649) : nullptr;
-    if (!fname || !*fname) return mac_save_panel(t);
-    // The panel proposes the name of the text it is given: a stand-in text carries FNAME.
-    HTEXT named = text_new();
-    if (!named) return nullptr;
-    tobj_setstr(named, TP_NAME, fname);
-    HTEXT r = mac_save_panel(named);
-    text_free(named);
-    return r;
-}
-
-HTEXT file_saveas_own(HTEXT t) { return mac_save_panel(t); }
 
 void doc_record_prepare(HTEXT) {}
 

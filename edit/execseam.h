@@ -33,21 +33,12 @@ int md_command(HVIEW v, uint32_t id);
 
 // ---- File commands, saved positions and the status bar (edit/vcmdfile.h, edit/vstatus.h) ----
 #include "ui/tagjump.h"  // tagjump_exec opens the file of a jump record
-// The filer's open-text box and its opener on the text's folder: no filer yet, nothing.
-void filer_open_text_box(HVIEW v);
-void filer_open_at(HTEXT t);
 #include "edit/vpage.h"  // vcmd_jump_menu
 
 // ---- Loading into an open text and saving (edit/vload.h, edit/vsave.h) ----
 // Re-reads the file attributes of the view's text: a file with the read-only attribute sets the
 // text's write-protected state and makes the view read-only.
 void frame_refresh_file_attrs(HVIEW v);
-// The filer's save dialog on a request record (fields 5418695, TEXT, FNAME, the title, the name
-// template, the owner window): the chosen path as a new text, or null when cancelled. Until the
-// filer exists, the host's save panel with the proposed name (FNAME, else the text's name).
-HTEXT file_saveas_dialog(HTEXT request);
-// The same for the text's own name ("名前を付けて保存").
-HTEXT file_saveas_own(HTEXT t);
 // Prepares a record document for saving (marks it, fills its header field 192410911); no record
 // documents are kept yet: nothing.
 void doc_record_prepare(HTEXT t);

@@ -499,7 +499,7 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 25960406:
     case 25967540:
     case 934831443: filer_open_command(v, id); return 1;
-    case 25947740: filer_open_text_box(v); return 1;
+    case 25947740: filer_open_text_box(v ? v->text : nullptr, FILER_OPEN_KIND_TEXTBOX); return 1;
     case VCMD_NEW: new_window(v); return 1;
     case VCMD_INSERT_FILE: insert_file(v); return 1;
     case 12604194: filer_open_at(t); return 1;

@@ -16,6 +16,7 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/execseam.h"
+#include "mail/opendlg.h"
 #include "edit/selseam.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdunit.h"
@@ -234,7 +235,7 @@ int save_open(HVIEW v, uint32_t op, const int64_t* range, HTEXT out) {
     text_free(part);
     HTEXT req = rec_new();
     if (req) rec_settext(req, kFieldFname, fname ? fname : "");
-    HTEXT path = !req ? nullptr : op == MAILOP_SAVEAS ? file_saveas_dialog(req) : mail_temp_path(fname ? fname : "");
+    HTEXT path = !req ? nullptr : op == MAILOP_SAVEAS ? prompt_save_as_ex(req) : mail_temp_path(fname ? fname : "");
     mem_free(fname);
     text_free(req);
     if (!path) return 0;

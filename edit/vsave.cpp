@@ -16,6 +16,7 @@
 #include "base/winfile.h"
 #include "edit/caretmove.h"
 #include "edit/execseam.h"
+#include "mail/opendlg.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
@@ -292,7 +293,7 @@ int vcmd_save_as(HVIEW v, int flags) {
     // The path: from the panel on the own name, else from the dialog of a request.
     HTEXT chosen = nullptr;
     if (!noname && !selflag && !usetpl) {
-        chosen = file_saveas_own(t);
+        chosen = prompt_save_as(t);
     } else if (HTEXT req = rec_new()) {
         rec_setint(req, kReqKind, 0);
         rec_sethtext(req, kReqText, t);
@@ -324,7 +325,7 @@ int vcmd_save_as(HVIEW v, int flags) {
             }
         }
         if (v->hwnd) rec_setptr(req, kReqOwner, v->hwnd);
-        chosen = file_saveas_dialog(req);
+        chosen = prompt_save_as_ex(req);
         text_free(req);
     }
     mem_free(tpl);

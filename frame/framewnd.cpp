@@ -12,6 +12,7 @@
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/execseam.h"
+#include "mail/opendlg.h"
 #include "edit/vcmdexec.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
@@ -657,7 +658,7 @@ int64_t do_command(HWND w, EDITFRAME* f, uint32_t cmd, int64_t arg) {
             text_free(folder);
             return 1;
         }
-        case 25947740: filer_open_text_box(nullptr); return 1;
+        case 25947740: filer_open_text_box(nullptr, FILER_OPEN_KIND_TEXTBOX); return 1;
         default: return 0;
         }
     }

@@ -33,6 +33,8 @@
 #include "edit/vsave.h"
 #include "macro/rt.h"
 #include "mail/md5.h"
+#include "mail/opendlg.h"
+#include "mail/special.h"
 #include "mail/mime.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
@@ -506,9 +508,13 @@ constexpr SLOT YX[] = {
     {419, API(file_move)},
     {420, API(file_mkdir)},
     {422, API(app_shell_open)},
+    {423, API(prompt_file_name)},
+    {424, API(prompt_save_as)},
+    {425, API(prompt_folder_name)},
     {426, API(app_open_file)},
     {427, API(app_open_in_kind)},
     {428, API(app_run_cmdline)},
+    {429, API(prompt_save_as_ex)},
     {430, API(menu_check)},
     {431, API(menu_checked)},
     {432, API(menu_enable)},
@@ -585,6 +591,8 @@ constexpr SLOT YX[] = {
     {513, API(tobj_setptr)},
     {514, API(tobj_getptr)},
     {515, API(rec_merge)},
+    {516, API(memo_add_view)},
+    {517, API(memo_add)},
     {518, API(vcmd_filter)},
     {520, API(search_get_cond)},
     {521, API(caret_set_textpos)},
@@ -593,6 +601,8 @@ constexpr SLOT YX[] = {
     {527, API(caret_save_pos)},
     {528, API(cfg_file_path)},
     {529, API(api_object_field)},
+    {530, API(mbx_folder_new)},
+    {531, API(filer_open_dialog)},
     {532, API(rec_linevalue)},
     {533, API(hist_open)},
     {534, API(vcmd_begin)},

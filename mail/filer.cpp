@@ -25,7 +25,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "mail/filerseam.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
 #include "mail/mbxmsg.h"
@@ -447,7 +446,7 @@ void filer_free(FILERWND* fw) {
     free_str(&fw->itemkey);
     if (fw->keys) id_keystate_free(fw->keys);
     fw->keys = nullptr;
-    for (HTEXT* t : {&fw->list1, &fw->list2, &fw->folders, &fw->preview, &fw->asave, &fw->wbrec, &fw->loadlist}) {
+    for (HTEXT* t : {&fw->list1, &fw->list2, &fw->folders, &fw->preview, &fw->asave, &fw->wbrec, &fw->loadlist, &fw->ownreq}) {
         if (*t) {
             // A list tells the frame no more once the frame is gone.
             if (mbx_is_mailbox(*t)) tobj_setint(*t, 969985244, 0);
@@ -456,8 +455,8 @@ void filer_free(FILERWND* fw) {
         *t = nullptr;
     }
     fw->list = nullptr;
-    if (fw->state & FWS_MODELESS) *fw = FILERWND{};
-    else delete fw;
+    // A modeless box's record is owned by nothing else: it goes too.
+    delete fw;
 }
 
 int filer_key_pending(int flag) {
@@ -634,7 +633,7 @@ int64_t filer_field_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, 
 int64_t filer_openbox_folder_hook(HWND, uint32_t msg, uint64_t wparam, int64_t lparam, void* data) {
     HTEXT request = static_cast<HTEXT>(data);
     if (msg != WM_GETVAL || wparam != 748520 || !lparam || !text_ishandle(reinterpret_cast<void*>(lparam))) return 0;
-    HTEXT owner = request ? static_cast<HTEXT>(rec_getptr(request, 940484)) : nullptr;
+    HTEXT owner = request ? opendlg_owner(request) : nullptr;
     if (owner && text_ishandle(owner) && owner->view && owner->view->hwnd)
         return SendMessage(owner->view->hwnd, msg, wparam, lparam);
     HTEXT out = reinterpret_cast<HTEXT>(lparam);

@@ -50,6 +50,7 @@ struct FILERWND {
     void* loader;
     HTEXT loadbox;
     HTEXT loadlist;
+    HTEXT ownreq;  // the request of a modeless box, released with the state
 };
 
 enum : uint32_t {
@@ -167,6 +168,10 @@ void filer_goto_path(FILERWND* fw, const void* path, int flags);
 int32_t filer_focus_pane(FILERWND* fw, int32_t id);
 int32_t filer_focus_id(FILERWND* fw);
 void filer_load_settings(FILERWND* fw, int full);
+// The filer settings record as a new text (unmodified), null without a settings file; and its
+// saving when it changed, which also releases it.
+HTEXT filer_cfg_load(FILERWND* fw);
+void filer_cfg_save(FILERWND* fw, HTEXT rec);
 // The record of the frame's filer; null when the window holds none.
 FILERWND* filer_of(HWND frame);
 

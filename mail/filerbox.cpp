@@ -10,7 +10,9 @@
 #include "base/keytab.h"
 #include "base/path.h"
 #include "base/recfield.h"
+#include "edit/clip.h"
 #include "edit/viewinfo.h"
+#include "frame/apptarget.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -18,11 +20,14 @@
 #include "frame/frameseam.h"
 #include "mail/filer.h"
 #include "mail/fileritem.h"
-#include "mail/filerseam.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
+#include "mail/mbxmsg.h"
+#include "base/rec.h"
 #include "settings/cfg.h"
 #include "settings/winpos.h"
+#include "text/load.h"
+#include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
@@ -32,8 +37,12 @@
 #include "ui/framenew.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"
+#include "ui/msgbox.h"
 #include "ui/statmsg.h"
+#include "ui/window.h"
+#include "view/redraw.h"
 #include "view/dizaro.h"
+#include "view/view.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -113,6 +122,9 @@ FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t tool
     fw->frame = top;
     fw->panes = dlg_new_pane(top);
     fw->keys = id_keystate_new();
+    // A missing key file leaves the table empty.
+    if (fw->keys && fw->keys->table && !text_loadfile(fw->keys->table, "qk://filerp.key", 1024)) text_empty0(fw->keys->table);
+    if (fw->keys && fw->keys->table) text_rewind(fw->keys->table);
 
     if (dialog && !tool && !is_box_kind(req_kind(fw)) && fw->panes) {
         dlg_add_label(fw->panes, kNameLabel, 0, SIDE_TOP);
@@ -221,6 +233,28 @@ HTEXT filer_base_cfg(FILERWND* fw) {
     return cfg_file_path(id, CFGFILE_CFG);
 }
 
+HTEXT filer_cfg_load(FILERWND* fw) {
+    HTEXT p = filer_base_cfg(fw);
+    if (!p) return nullptr;
+    HTEXT rec = text_new();
+    if (rec) {
+        text_loadfile(rec, p, 0x3000);
+        rec->modified = 0;
+    }
+    text_free(p);
+    return rec;
+}
+
+void filer_cfg_save(FILERWND* fw, HTEXT rec) {
+    if (!rec) return;
+    if (rec->modified) {
+        HTEXT p = filer_base_cfg(fw);
+        if (p) text_saveas(rec, text_cstr(p));
+        text_free(p);
+    }
+    text_free(rec);
+}
+
 void filer_goto_path(FILERWND* fw, const void* path, int flags) {
     if (!fw || !path) return;
     HTEXT pt = text_newfield(path);
@@ -314,4 +348,254 @@ void filer_load_settings(FILERWND* fw, int full) {
         mbx_reopen(mbx_of(fw->list));
     }
     text_free(rec);
+}
+
+// ---- First folder and confirmation ----
+
+namespace {
+
+enum : uint32_t {
+    kOwner = 940484,
+    kFolderReq = 388556550,
+    kGotoKey = 494260,
+    kAlwaysBox = 16944,
+    kBoxFilter = 1888,
+    kBinaryKey = 136704049,
+    kPatternKey = 608519,
+    kNoStart = 1157821904,
+    kReload = 388159193,
+    kNameFocus = 388159166,
+    kChosen = 9272,
+    kExtKey = 7364,
+    kCloseOpen = 934118040,
+    kViewOnly = 934118572,
+};
+
+constexpr char kNotBase[] =
+    "\x83x\x81[\x83X\x83t\x83H\x83\x8B\x83_\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\n%s";
+constexpr char kNoDir[] =
+    "\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xAA\x91\xB6\x8D\xDD\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x81" "B\x91\xBC"
+    "\x82\xF0\x8Ew\x92\xE8\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
+
+std::string text_str(HTEXT t) { return t && text_cstr(t) ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }
+
+std::string line_of(const std::string& s) { return s.substr(0, s.find_first_of("\r\n")); }
+
+std::string req_field(HTEXT rec, uint32_t key) {
+    const char* s = rec ? rec_gettext(rec, key) : nullptr;
+    return s ? line_of(s) : std::string();
+}
+
+std::string parent_folder(const std::string& p) {
+    std::string s = p;
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    const size_t at = s.find_last_of('/');
+    return at == std::string::npos ? std::string() : at == 0 ? std::string("/") : s.substr(0, at);
+}
+
+bool is_mailbox_folder(const std::string& p) {
+    return p.size() > 4 && strcasecmp(p.c_str() + p.size() - 4, ".mbx") == 0;
+}
+
+void post_reload(FILERWND* fw) { PostMessage(fw->frame, WM_DOCOMMAND, kReload, 0); }
+
+// The path of the current line of a list; empty when none.
+std::string current_path(HTEXT list) {
+    if (!list || !mbx_line(list, nullptr)) return {};
+    HTEXT p = mbx_line_path(list, nullptr);
+    std::string s = line_of(text_str(p));
+    text_free(p);
+    return s;
+}
+
+HVIEW name_field(FILERWND* fw) { return filer_pane_view(fw, FILER_ID_NAME); }
+
+std::string typed_name(FILERWND* fw) {
+    HVIEW v = name_field(fw);
+    if (!v || !v->text) return {};
+    if (const char* s = rec_gettext(v->text, kFolderKey)) return line_of(s);
+    return line_of(text_str(v->text));
+}
+
+std::string add_ext_to(const std::string& path, HTEXT request) {
+    const std::string ext = req_field(request, kExtKey);
+    const char* e = path_ext(path.c_str());
+    if (ext.empty() || (e && *e)) return path;
+    return path + (ext[0] == '.' ? ext : "." + ext);
+}
+
+}  // namespace
+
+int filer_is_file_dialog(FILERWND* fw) {
+    const uint32_t k = fw ? req_kind(fw) : 0;
+    return k == 9272 || k == FILER_OPEN || k == kCloseOpen || k == kViewOnly;
+}
+
+int filer_is_special_box(FILERWND* fw) {
+    const uint32_t k = fw ? req_kind(fw) : 0;
+    return k == FILER_REQ_ASAVE || k == FILER_REQ_TRASH;
+}
+
+HVIEW filer_item_view(FILERWND* fw) { return filer_pane_view(fw, FILER_ID_PREVIEW); }
+
+void filer_refresh_cmd(FILERWND* fw) {
+    if (fw && fw->frame) SendMessage(fw->frame, WM_DOCOMMAND, 7167, 0);
+}
+
+void filer_box_first_load(FILERWND* fw) {
+    if (!fw || !fw->list) return;
+    HTEXT req = fw->request;
+    const uint32_t k = req_kind(fw);
+    HTEXT owner = opendlg_owner(req);
+    if (fw->folders) tobj_setint(fw->folders, kPlainFolders, 1);
+    const bool box = k == FILER_REQ_MEMO || k == FILER_REQ_TRASH || k == FILER_REQ_ASAVE || k == FILER_REQ_GENE;
+    tobj_setint(fw->list, kPlainFolders, box ? 0 : 1);
+    if (rec_getint(req, kBinaryKey)) tobj_setint(fw->list, kBinaryKey, 1);
+    if (filer_is_file_dialog(fw)) {
+        filer_show_roots(fw);
+        filer_add_fixed_folders(fw, 1);
+    }
+    const std::string folder = req_field(req, kFolderReq), proposed = req_field(req, kFolderKey);
+    auto open_here = [&](const std::string& where) {
+        filer_open_path(fw, where.c_str(), 0);
+        filer_goto_path(fw, where.c_str(), 0);
+        post_reload(fw);
+        if (k == 350116) PostMessage(fw->frame, WM_DOCOMMAND, 350116, 0);
+    };
+    if (box) {
+        if (fw->folders && !folder.empty()) mbx_open(fw->folders, folder.c_str());
+        if (!folder.empty()) filer_open_path(fw, folder.c_str(), 0);
+        if (k == FILER_REQ_MEMO || k == FILER_REQ_GENE || k == FILER_REQ_TRASH) post_reload(fw);
+    } else if (owner && owner->filename && *owner->filename) {
+        std::string f = parent_folder(owner->filename);
+        while (is_mailbox_folder(f)) f = parent_folder(f);
+        open_here(f);
+    } else if (k != kFolderReq && path_is_absolute(proposed.c_str()) && !proposed.empty()) {
+        std::string f = parent_folder(proposed);
+        while (is_mailbox_folder(f)) f = parent_folder(f);
+        open_here(f);
+    } else if (!folder.empty()) {
+        if (rec_getint(req, kAlwaysBox)) tobj_setint(fw->list, kPlainFolders, 0);
+        if (fw->folders) {
+            tobj_setint(fw->folders, kBoxFilter, rec_getint(req, kBoxFilter));
+            mbx_open(fw->folders, folder.c_str());
+        } else {
+            filer_open_path(fw, folder.c_str(), 0);
+        }
+        filer_add_fixed_folders(fw, 0);
+        const std::string go = req_field(req, kGotoKey);
+        if (!go.empty()) filer_goto_path(fw, go.c_str(), 0);
+    } else if (k == 9272 || k == FILER_OPEN || k == kViewOnly) {
+        HTEXT doc = cfg_doc_folder();
+        const std::string d = line_of(text_str(doc));
+        text_free(doc);
+        if (!d.empty()) {
+            filer_open_path(fw, d.c_str(), 0);
+            filer_goto_path(fw, d.c_str(), 0);
+        }
+        post_reload(fw);
+    } else {
+        filer_show_roots(fw);
+    }
+    if (k == 9272) {
+        std::string name = proposed;
+        if (name.empty() && owner && owner->filename) name = owner->filename;
+        if (HVIEW f = name_field(fw); f && f->text && !name.empty()) {
+            const char* fn = path_filename(name.c_str());
+            rec_settext(f->text, kFolderKey, fn ? fn : name.c_str());
+        }
+        if (!rec_getint(req, kNoStart)) PostMessage(fw->frame, WM_DOCOMMAND, kNameFocus, 0);
+    }
+    if (rec_getint(req, kBinaryKey)) tobj_setint(fw->list, kBinaryKey, 1);
+    const std::string pattern = req_field(req, kPatternKey);
+    if (!pattern.empty()) tobj_setstr(fw->list, kPatternKey, pattern.c_str());
+}
+
+int filer_confirm(FILERWND* fw) {
+    if (!fw) return 0;
+    HTEXT req = fw->request;
+    const uint32_t k = req_kind(fw);
+    if (filer_is_special_box(fw)) {
+        filer_command(fw, FILER_OPEN);
+        return 0;
+    }
+    if (k == FILER_REQ_MEMO) {
+        HTEXT p = fw->preview;
+        const int64_t body = p ? rec_bodypos(p) : -1;
+        if (p) clip_copy(p, body < 0 ? 0 : body, text_len(p), 150390, 0);
+        return 1;
+    }
+    if (k == kFolderReq) {
+        std::string p = current_path(fw->folders);
+        if (p.empty()) p = folder_of(fw->folders ? fw->folders : fw->list);
+        rec_settext(req, kChosen, p.c_str());
+        return 1;
+    }
+    if (k == FILER_REQ_BASE) {
+        std::string p = current_path(fw->folders);
+        if (p.empty()) p = folder_of(fw->folders ? fw->folders : fw->list);
+        if (!p.empty() && filer_folder_isbase(p.c_str())) {
+            rec_settext(req, kChosen, p.c_str());
+            return 1;
+        }
+        msgbox_ok(kNotBase, p.c_str());
+        return 0;
+    }
+    if (filer_focus_id(fw) == FILER_ID_NAME || filer_use_typed_name(fw)) {
+        std::string name = typed_name(fw);
+        std::string base = current_path(fw->list);
+        std::string path;
+        if (!base.empty()) {
+            const size_t s = base.find_last_of('/');
+            path = (s == std::string::npos ? std::string() : base.substr(0, s + 1));
+        } else {
+            base = current_path(fw->folders);
+            if (base.empty()) base = folder_of(fw->folders);
+            if (!base.empty()) path = base.back() == '/' ? base : base + "/";
+        }
+        if (base.empty()) {
+            win_trace_show("%s", kNoDir);
+            return 0;
+        }
+        if (!name.empty() && name.back() == ':') name += "\\";
+        path = path_is_absolute(name.c_str()) ? name : path + name;
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        if (path.empty() || name.empty()) {
+            filer_show_roots(fw);
+            post_reload(fw);
+            return 0;
+        }
+        if (file_is_dir(path.c_str())) {
+            if (fw->folders) mbx_open(fw->folders, path.c_str());
+            filer_open_path(fw, path.c_str(), 0);
+            post_reload(fw);
+            return 0;
+        }
+        path = add_ext_to(path, req);
+        if (k == kCloseOpen) filer_close_owner_doc(req);
+        if (k == kViewOnly) app_open_file(path.c_str(), "-readon");
+        else if (k == FILER_OPEN || k == kCloseOpen) app_open_file(path.c_str(), nullptr);
+        else rec_settext(req, kChosen, path.c_str());
+        return 1;
+    }
+    if (k == kCloseOpen) filer_close_owner_doc(req);
+    if (k == kViewOnly) return filer_apply_to_selection(fw, kViewOnly, nullptr) > 0;
+    if (k == FILER_OPEN || k == kCloseOpen) return filer_apply_to_selection(fw, FILER_OPEN, nullptr) > 0;
+    const std::string cur = current_path(fw->list);
+    if (!cur.empty() && file_is_file(cur.c_str())) {
+        rec_settext(req, kChosen, cur.c_str());
+        return 1;
+    }
+    if (!cur.empty() && k == 9272 && file_is_dir(cur.c_str())) filer_apply_to_selection(fw, FILER_OPEN, nullptr);
+    return 0;
+}
+
+int filer_confirm_locked(FILERWND* fw) {
+    HWND f = GetFocus();
+    HVIEW v = f ? view_of_window(f) : nullptr;
+    if (v) view_lock_redraw(v, VLR_BEGIN);
+    const int r = filer_confirm(fw);
+    // The view may have gone with the box.
+    if (v && f && IsWindow(f) && view_of_window(f) == v) view_lock_redraw(v, r ? VLR_NOREDRAW : VLR_END);
+    return r;
 }

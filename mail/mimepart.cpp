@@ -16,7 +16,7 @@
 #include "host/msg.h"
 #include "mail/mime.h"
 #include "mail/mimeint.h"
-#include "mail/mimeseam.h"
+#include "mail/opendlg.h"
 #include "markup/styletype.h"
 #include "text/load.h"
 #include "text/textadd.h"

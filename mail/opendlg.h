@@ -22,10 +22,16 @@ enum : uint32_t {
     OPENDLG_OPEN = 720770,   // the kind "open a file"
 };
 
+// The request's owner text (an owned text or a plain pointer), null when none is live.
+HTEXT opendlg_owner(HTEXT request);
 // For the kinds 9272 and 720770 (else 0): the save panel (save mode, starting at the proposed
 // path) or the open panel in the folder of the owner text; the chosen path goes to field 9272
 // and for 720770 the file opens (a new tab of a frame that takes tabs). 1 when a path was chosen.
 int opendlg_platform(HTEXT request);
+// Tests: a procedure that answers filer_open_dialog instead (folder 1 for a folder request);
+// null restores the dialogs. The old one is returned.
+typedef int (*FILERPROC)(HTEXT request, int folder);
+FILERPROC filer_set_dialog(FILERPROC proc);
 // One of the four dialogs for a request; 1 when a path was chosen or the request was handled.
 int filer_open_dialog(HTEXT request);
 // 1 when an empty line was confirmed (go on to the file selection).
@@ -36,6 +42,8 @@ int opendlg_confirm_overwrite(HTEXT request);
 int filer_open_modal(HTEXT request);
 struct tagWND;
 typedef tagWND* HWND;
+// The kind the open-text box asks for: a file to open.
+constexpr uint32_t FILER_OPEN_KIND_TEXTBOX = OPENDLG_OPEN;
 // A modeless filer box over the text's folder; the dialog window or null.
 HWND filer_open_text_box(HTEXT text, uint32_t kind);
 // A filer window on the text's folder that starts with a search for the word at its cursor.

@@ -21,6 +21,7 @@
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "html/colorname.h"
+#include "mail/opendlg.h"
 #include "markup/styleseam.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
@@ -51,6 +52,15 @@
 #include "text/format.h"
 
 namespace {
+
+// The folder chooser on a request; the chosen folder goes to FILER_PATH.
+int choose_folder(HTEXT req) {
+    HTEXT chosen = prompt_folder_name(req);
+    if (!chosen) return 0;
+    rec_settext(req, FILER_PATH, text_cstr(chosen));
+    text_free(chosen);
+    return 1;
+}
 
 using Fields = std::vector<std::string>;
 
@@ -472,7 +482,7 @@ int run_chooser(HVIEW v, const Fields& f) {
         if (c->flag) rec_setint(req, FILER_FLAG, 1);
         if (c->mask) rec_settext(req, FILER_MASK, *c->mask ? c->mask : image_mask().c_str());
     }
-    const int ok = c->folder ? filer_folder_dialog(req) : filer_open_dialog(req);
+    const int ok = c->folder ? choose_folder(req) : filer_open_dialog(req);
     const std::string chosen = ok ? field_text(req, FILER_PATH) : std::string();
     if (!chosen.empty()) {
         std::string path = chosen;
@@ -840,7 +850,7 @@ int prop_edit_item(HVIEW v, uint32_t cmd) {
         rec_setint(req, FILER_MAILBOX, 1);
         if (HTEXT p = prop_item_record(v, at))
             if (const char* base = tobj_getstr(p, 16944)) rec_settext(req, FILER_BASE, base);
-        const std::string chosen = filer_folder_dialog(req) ? field_text(req, FILER_PATH) : std::string();
+        const std::string chosen = choose_folder(req) ? field_text(req, FILER_PATH) : std::string();
         RECID id{};
         if (!chosen.empty() && filer_folder_id(chosen.c_str(), &id)) {
             HTEXT m = text_newf("%m", &id);

@@ -1,8 +1,7 @@
 // What the property lists ask of modules that are not built yet: the current record's ID of an
 // item, the loading of a value from a settings level, a book section's style record, the search
-// dialog, the filer's choosers, and the editor a dialog edits. Until those modules exist the ID
-// is missing, a level loads nothing, no section has a record, the search dialog is cancelled,
-// and the filer's choosers are the host's open and folder panels.
+// dialog, and the editor a dialog edits. Until those modules exist the ID
+// is missing, a level loads nothing, no section has a record and the search dialog is cancelled.
 #pragma once
 #include <cstdint>
 
@@ -28,9 +27,7 @@ HVIEW prop_target_view(HVIEW dialog);
 // or null when cancelled (it is not built yet: cancelled).
 HTEXT search_dialog(HTEXT record, uint32_t mode);
 
-// The filer's choosers on a request record; non-zero on OK with the chosen path in
-// FILER_PATH. Until the filer exists: the host's open panel (starting at the initial name or
-// the start path) and its folder panel (at the start path).
+// The fields of the filer's choosers (mail/opendlg.h) that the property lists fill.
 enum : uint32_t {
     FILER_MODE = 328,          // 9272 a file, 95297 a base folder, 388556550 a folder
     FILER_TITLE = 34038581,
@@ -42,11 +39,5 @@ enum : uint32_t {
     FILER_MAILBOX = 16944,
     FILER_PATH = 9272,         // the answer
 };
-int filer_open_dialog(HTEXT request);
-int filer_folder_dialog(HTEXT request);
 // The record identifier a mail folder's "mbx.cfg" gives; no folder has one yet: 0.
 int filer_folder_id(const char* folder, RECID* out);
-// Tests: a procedure that answers the choosers instead (folder 1 for the folder chooser);
-// null restores the panels. The old one is returned.
-typedef int (*FILERPROC)(HTEXT request, int folder);
-FILERPROC filer_set_dialog(FILERPROC proc);

@@ -23,7 +23,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "mail/fileritem.h"
-#include "mail/filerseam.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
 #include "mail/mbxmsg.h"
@@ -330,16 +329,12 @@ TEST_F(FilerHookTest, NoticesCommandsAndTitles) {
     EXPECT_EQ(fw->jumpname, nullptr);
 
     // OK and cancel: in a tool window OPEN and a close; elsewhere the commands themselves.
-    SendMessage(f, WM_DOCOMMAND, 551, 0);
-    EXPECT_EQ(filer_last_command(), 551u);
-    SendMessage(f, WM_DOCOMMAND, 183735408, 0);
-    EXPECT_EQ(filer_last_command(), 183735408u);
+    EXPECT_EQ(SendMessage(f, WM_DOCOMMAND, 551, 0), 0) << "OK is no command of the filer's own";
+    EXPECT_EQ(SendMessage(f, WM_DOCOMMAND, 183735408, 0), 0);
     fw->state |= FWS_TOOL;
-    SendMessage(f, WM_DOCOMMAND, 551, 0);
-    EXPECT_EQ(filer_last_command(), uint32_t(FILER_OPEN));
+    EXPECT_EQ(SendMessage(f, WM_DOCOMMAND, 551, 0), 1) << "taken as OPEN";
     mac_msg_reset();
     EXPECT_EQ(SendMessage(f, WM_DOCOMMAND, 183735408, 0), 1);
-    EXPECT_EQ(filer_last_command(), uint32_t(FILER_OPEN));
     EXPECT_EQ(mac_msg_count(f), 1) << "WM_CLOSE is posted";
     mac_msg_reset();
     fw->state &= ~FWS_TOOL;

@@ -1,7 +1,7 @@
-// The open panel of the open commands on real frames (answers scripted on the headless
-// platform): the chosen file opens as a new tab of the same frame, cancel opens nothing, the
-// filer's own kinds show no panel; the file-name request in save mode; NEW opens an untitled
-// document beside the file.
+// The open and save dialogs on real frames (panels and modal loops scripted on the headless
+// platform): the dialog each kind and style shows, the quick-open box, the overwrite question,
+// the prompts' requests, the file-name request in save mode; NEW opens an untitled document
+// beside the file.
 #include "mail/opendlg.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/recfield.h"
+#include "host/modal.h"
+#include "host/wnd.h"
+#include "mail/filer.h"
+#include "search/cond.h"
+#include "text/tobj.h"
+#include "ui/dlg.h"
+#include "ui/msgbox.h"
+#include "view/view.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
 #include "frame/editframe.h"
@@ -81,26 +90,40 @@ protected:
     }
 };
 
-TEST_F(OpenDlg, OpenKindsOpenTheChosenFileAsANewTab) {
+// What each open kind shows with the platform style (0): the panel for 720770 and 25960406, the
+// quick-open box first for 25943892, the filer box for the others; cancelling opens nothing.
+TEST_F(OpenDlg, KindsChooseTheirDialog) {
     const std::string pb = file("b.txt");
+    enum Shown { kPanel, kQuick, kBox };
     struct Case {
         uint32_t kind;
-        bool panel;
-    } cases[] = {{720770, true}, {25943892, true}, {25960406, true}, {25967540, true}, {934831443, true},
-                 {934118154, false}, {934118572, false}, {934118040, false}};
+        Shown shown;
+        int cancelled;  // the result when the user cancels
+    } cases[] = {{720770, kPanel, 0},     {25960406, kPanel, 0},  {25943892, kQuick, 1}, {25967540, kBox, 0},
+                 {934831443, kBox, 0},    {934118572, kBox, 0},   {934118040, kBox, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const size_t shown = pf::headless()->panelsShown().size();
-        // Cancelled: nothing opens.
-        if (c.panel) pf::headless()->queueOpenPanel(std::nullopt);
-        EXPECT_EQ(filer_open_command(view(), c.kind), 0);
+        bool filer = false, modal = false;
+        if (c.shown == kPanel) {
+            pf::headless()->queueOpenPanel(std::nullopt);
+        } else {
+            pf::headless()->modalStep(
+                [&] {
+                    modal = true;
+                    filer = filer_of(dlg_modal_owner()) != nullptr;
+                    dlg_end_modal(dlg_modal_owner(), MODAL_CANCEL);
+                },
+                20);
+        }
+        EXPECT_EQ(filer_open_command(view(), c.kind), c.cancelled);
         mac_drain_queue();
         EXPECT_EQ(tabs(), 1);
-        if (!c.panel) {
-            EXPECT_EQ(pf::headless()->panelsShown().size(), shown);
-            continue;
-        }
-        ASSERT_EQ(pf::headless()->panelsShown().size(), shown + 1);
+        EXPECT_EQ(pf::headless()->panelsShown().size(), shown + (c.shown == kPanel ? 1 : 0));
+        EXPECT_EQ(modal, c.shown != kPanel);
+        EXPECT_EQ(filer, c.shown == kBox);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        if (c.shown != kPanel) continue;
         const auto& rec = pf::headless()->panelsShown().back();
         EXPECT_FALSE(rec.save);
         ASSERT_TRUE(rec.folder.has_value());
@@ -117,6 +140,194 @@ TEST_F(OpenDlg, OpenKindsOpenTheChosenFileAsANewTab) {
         mac_drain_queue();
         ASSERT_EQ(tabs(), 1);
     }
+}
+
+// The style of the system setting and of the request, and the request that always wants the box.
+TEST_F(OpenDlg, StyleOfTheSettingAndTheRequest) {
+    const uint32_t keep = cfg_prefs.ofn;
+    struct Case {
+        uint32_t style;
+        int field;  // the request's own style, -1 none
+        bool always;
+        bool box;
+    } cases[] = {{0, -1, false, false}, {1, -1, false, true}, {0, 1, false, true},
+                 {1, 0, false, false},  {0, -1, true, true},  {3, -1, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.style << " " << c.field << " " << c.always);
+        cfg_prefs.ofn = c.style;
+        HTEXT req = rec_new();
+        rec_setint(req, OPENDLG_KIND, int32_t(OPENDLG_CHOSEN));
+        if (c.field >= 0) rec_setint(req, 19670, c.field);
+        if (c.always) rec_setint(req, 16944, 1);
+        bool filer = false;
+        if (c.box)
+            pf::headless()->modalStep(
+                [&] {
+                    filer = filer_of(dlg_modal_owner()) != nullptr;
+                    dlg_end_modal(dlg_modal_owner(), MODAL_CANCEL);
+                },
+                20);
+        else
+            pf::headless()->queueOpenPanel(std::nullopt);
+        EXPECT_EQ(filer_open_dialog(req), 0);
+        EXPECT_EQ(filer, c.box);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        text_free(req);
+        mac_drain_queue();
+    }
+    cfg_prefs.ofn = keep;
+}
+
+// The quick-open box: a relative name found in the document folder opens at once, without the
+// filer box; an empty line goes on to the filer box (style 2).
+TEST_F(OpenDlg, QuickBoxOpensANameOfTheDocumentFolder) {
+    HTEXT doc = cfg_doc_folder();
+    ASSERT_NE(doc, nullptr);
+    const fs::path docs = std::string(text_cstr(doc), size_t(text_len(doc)));
+    text_free(doc);
+    fs::create_directories(docs);
+    const fs::path found = docs / "quick-found.txt";
+    std::ofstream(found) << "q\r\n";
+    auto type_and_ok = [](const char* typed) {
+        return [typed] {
+            HWND d = dlg_modal_owner();
+            HWND field = nullptr;
+            for (HWND c = GetWindow(d, GW_CHILD); c && !field; c = GetWindow(c, GW_HWNDNEXT))
+                field = GetDlgItem(c, 30200);
+            ASSERT_NE(field, nullptr);
+            HVIEW fv = view_of_window(field);
+            ASSERT_NE(fv, nullptr);
+            text_insert(fv->text, typed, 0);
+            dlg_end_modal(d, MODAL_OK);
+        };
+    };
+    pf::headless()->modalStep(type_and_ok("quick-found.txt"), 20);
+    EXPECT_EQ(filer_open_command(view(), 25943892), 1);
+    mac_drain_queue();
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u) << "no filer box after the quick box";
+    ASSERT_EQ(tabs(), 2);
+    EXPECT_EQ(fs::path(view()->text->filename), found);
+    SendMessage(w, WM_DOCOMMAND, 793202995, 0);
+    mac_drain_queue();
+
+    bool filer = false;
+    pf::headless()->modalStep(type_and_ok(""), 20);
+    pf::headless()->modalStep(
+        [&] {
+            filer = filer_of(dlg_modal_owner()) != nullptr;
+            dlg_end_modal(dlg_modal_owner(), MODAL_CANCEL);
+        },
+        20);
+    EXPECT_EQ(filer_open_command(view(), 25943892), 0);
+    EXPECT_TRUE(filer);
+    fs::remove(found);
+}
+
+// The overwrite question refuses unless the answer is yes; it is asked only in save mode with
+// field 5418695 and an existing file.
+TEST_F(OpenDlg, OverwriteQuestion) {
+    const std::string there = file("there.txt");
+    std::vector<std::string> boxes;
+    msgbox_capture(&boxes);
+    struct Case {
+        bool save, ask, exists;
+        int result;
+    } cases[] = {{true, true, true, 0}, {true, true, false, 1}, {true, false, true, 1}, {false, true, true, 1}};
+    for (const Case& c : cases) {
+        HTEXT req = rec_new();
+        rec_setint(req, OPENDLG_KIND, int32_t(OPENDLG_CHOSEN));
+        rec_setint(req, OPENDLG_SAVE, c.save);
+        rec_setint(req, 5418695, c.ask);
+        rec_settext(req, OPENDLG_CHOSEN, c.exists ? there.c_str() : (root / "none.txt").c_str());
+        boxes.clear();
+        EXPECT_EQ(opendlg_confirm_overwrite(req), c.result);
+        EXPECT_EQ(boxes.size(), c.result ? 0u : 1u);
+        text_free(req);
+    }
+    msgbox_capture(nullptr);
+}
+
+// The prompts build their requests: a mail item proposes its title with separators made blanks;
+// the attachment prompt starts at the last attachment and remembers the new one.
+std::vector<std::string> g_proposed, g_titles;
+int record_request(HTEXT req, int) {
+    const char* p = rec_gettext(req, OPENDLG_PROPOSED);
+    g_proposed.push_back(p ? std::string(p, std::strcspn(p, "\r\n")) : "<none>");
+    const char* t = rec_gettext(req, OPENDLG_TITLE);
+    g_titles.push_back(t ? std::string(t, std::strcspn(t, "\r\n")) : "<none>");
+    rec_settext(req, OPENDLG_CHOSEN, "/tmp/chosen.bin");
+    return 1;
+}
+
+TEST_F(OpenDlg, PromptsBuildTheirRequests) {
+    FILERPROC old = filer_set_dialog(record_request);
+    HTEXT item = text_newstr("Subject: x\r\n\r\nbody\r\n");
+    tobj_setstr(item, TP_NAME, (root / "item").c_str());
+    item->mailmode = 1;
+    rec_settext(item, OPENDLG_TITLE, "a/b:c\"d\\e");
+    g_proposed.clear();
+    HTEXT r = prompt_save_as(item);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(text_cstr(r), "/tmp/chosen.bin");
+    text_free(r);
+    ASSERT_EQ(g_proposed.size(), 1u);
+    EXPECT_EQ(g_proposed[0], "a b c d e.txt");
+    EXPECT_EQ(g_titles[0], "\x96\xBC\x91O\x82\xF0\x95t\x82\xAF\x82\xC4\x95\xDB\x91\xB6");  // 名前を付けて保存
+    text_free(item);
+
+    HTEXT cond = search_get_cond();
+    ASSERT_NE(cond, nullptr);
+    rec_settext(cond, 618665, "/tmp/last.jpg");
+    text_free(prompt_attach_file(nullptr));
+    EXPECT_EQ(g_proposed.back(), "/tmp/last.jpg");
+    EXPECT_EQ(std::string(rec_gettext(cond, 618665)).substr(0, 15), "/tmp/chosen.bin");
+
+    HTEXT opts = rec_new();
+    rec_settext(opts, OPENDLG_TITLE, "T");
+    text_free(prompt_folder_name(opts));
+    EXPECT_EQ(g_titles.back(), "T");
+    text_free(opts);
+    filer_set_dialog(old);
+}
+
+// The filer box as a modal dialog: OK on a typed name that exists asks before overwriting, and
+// "no" keeps the box open; OK on a new name answers it.
+TEST_F(OpenDlg, FilerBoxOverwriteNoKeepsItOpen) {
+    file("x.txt");
+    HTEXT req = rec_new();
+    rec_setint(req, OPENDLG_KIND, int32_t(OPENDLG_CHOSEN));
+    rec_setint(req, OPENDLG_SAVE, 1);
+    rec_setint(req, 5418695, 1);
+    rec_setint(req, 16944, 1);
+    rec_settext(req, OPENDLG_PROPOSED, (root / "x.txt").c_str());
+    std::vector<std::string> boxes;
+    msgbox_capture(&boxes);
+    int oks = 0;
+    auto ok_with = [&](const char* name) {
+        return [&, name] {
+            FILERWND* fw = filer_of(dlg_modal_owner());
+            ASSERT_NE(fw, nullptr);
+            HVIEW f = filer_pane_view(fw, FILER_ID_NAME);
+            ASSERT_NE(f, nullptr);
+            rec_settext(f->text, 10732649, name);
+            fw->fieldfocus = FILER_ID_NAME;
+            oks++;
+            dlg_end_modal(dlg_modal_owner(), MODAL_OK);
+        };
+    };
+    pf::headless()->modalStep(nullptr, 500);  // the folder loads
+    pf::headless()->modalStep(ok_with("x.txt"), 20);
+    pf::headless()->modalStep(ok_with("y.txt"), 20);
+    EXPECT_EQ(filer_open_dialog(req), 1);
+    msgbox_capture(nullptr);
+    EXPECT_EQ(oks, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\x8F\xE3\x8F\x91\x82\xAB"), std::string::npos) << "the overwrite question";
+    const char* got = rec_gettext(req, OPENDLG_CHOSEN);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(fs::path(std::string(got, std::strcspn(got, "\r\n"))), root / "y.txt");
+    EXPECT_EQ(dlg_modal_owner(), nullptr) << "the box is closed";
+    text_free(req);
 }
 
 // Without a view the panel starts where the platform chooses; the OPEN command of a view runs it.
