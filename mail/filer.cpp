@@ -422,6 +422,11 @@ int64_t filer_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
     case WM_STRCMD: on_strcmd(fw, wparam, lparam); return 0;
     case WM_DOCOMMAND: {
         uint32_t cmd = uint32_t(wparam);
+        if ((fw->state & FWS_MODELESS) && (cmd == DLG_OK || cmd == DLG_CANCEL)) {
+            // A modeless box closes itself once OK found its answer.
+            if (cmd == DLG_CANCEL || filer_confirm_locked(fw)) PostMessage(fw->frame, WM_CLOSE, 0, 0);
+            return 1;
+        }
         if (fw->state & FWS_TOOL) {
             if (cmd == DLG_OK) cmd = FILER_OPEN;
             else if (cmd == DLG_CANCEL) {

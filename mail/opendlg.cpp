@@ -189,10 +189,11 @@ int hand_over_item(FILERWND* fw, HTEXT request) {
     int ok = 0;
     if (mbx_line_is_message(list, line.c_str())) {
         ok = mbx_read_message(list, line.c_str(), got, 0) && text_len(got) > 0;
+        // The copy stays in the box: the caller may still fail to take it (its window may have
+        // gone), and the box prunes its own old copies.
         if (ok) {
             text_empty0(owner);
             text_addbytes(owner, text_cstr(got), text_len(got));
-            filer_delete_item(list, line.c_str(), nullptr);
         }
     } else {
         ok = mbx_read_message(list, line.c_str(), got, 2);

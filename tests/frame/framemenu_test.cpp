@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,11 @@ protected:
             text_free(f->menu_text);
             mem_free(f);
         }
+        for (const auto& [path, body] : kept) {
+            if (body) std::ofstream(path, std::ios::binary) << *body;
+            else fs::remove(path);
+        }
+        kept.clear();
         win_internet_reset(-1);
         vm_debug = 0;
         LiveUiTest::TearDown();
@@ -90,6 +98,7 @@ protected:
         cfg_cleanup();
         fs::remove_all(root);
     }
+    std::map<std::string, std::optional<std::string>> kept;
     // A record of the test's own (not on the frame list), with a window or none.
     EDITFRAME* record(uint32_t kind, uint32_t flags = 0, HWND w = nullptr) {
         auto* f = static_cast<EDITFRAME*>(mem_zalloc(sizeof(EDITFRAME)));
@@ -106,6 +115,12 @@ protected:
         fs::path p(native);
         mem_free(native);
         fs::create_directories(p.parent_path());
+        // A "qk://" file is one of the application's own: it is put back after the test.
+        if (std::string(name).rfind("qk://", 0) == 0 && !kept.count(p.string())) {
+            std::ifstream in(p, std::ios::binary);
+            kept[p.string()] = in ? std::optional<std::string>(std::string((std::istreambuf_iterator<char>(in)), {}))
+                                  : std::nullopt;
+        }
         std::string crlf;
         for (size_t i = 0; i < body.size(); i++) {
             if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) crlf += '\r';

@@ -330,6 +330,23 @@ TEST_F(OpenDlg, FilerBoxOverwriteNoKeepsItOpen) {
     text_free(req);
 }
 
+// The open-text box runs without a modal loop, proposes the text's file, and cancel closes it
+// with its request.
+TEST_F(OpenDlg, TextBoxIsModeless) {
+    HWND box = filer_open_text_box(view()->text, FILER_OPEN_KIND_TEXTBOX);
+    ASSERT_NE(box, nullptr);
+    FILERWND* fw = filer_of(box);
+    ASSERT_NE(fw, nullptr);
+    EXPECT_TRUE(fw->state & FWS_MODELESS);
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    const char* p = rec_gettext(fw->request, OPENDLG_PROPOSED);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(fs::path(std::string(p, std::strcspn(p, "\r\n"))), root / "a.txt");
+    EXPECT_EQ(SendMessage(box, WM_DOCOMMAND, DLG_CANCEL, 0), 1);
+    mac_drain_queue();
+    EXPECT_FALSE(IsWindow(box));
+}
+
 // Without a view the panel starts where the platform chooses; the OPEN command of a view runs it.
 TEST_F(OpenDlg, WithoutAViewAndByCommand) {
     pf::headless()->queueOpenPanel(std::nullopt);

@@ -20,6 +20,7 @@
 #include "ui/menu.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "mail/opendlg.h"
 #include "ui/propchoice.h"
 #include "ui/propdlg.h"
 #include "ui/proplist.h"
