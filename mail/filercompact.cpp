@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t kSteps[8] = {1, 2, 3, 7, 14, 31, 62, 0};
-constexpr int64_t kDay = 864000000000LL;  // 100 ns units
+constexpr int64_t kDay = 86400;  // file times count seconds
 constexpr uint32_t kDel1 = 193564, kNow = 18707, kClear = 5605254, kDelTmp = 250849060, kChosen = 4662,
                    kProp = 770380;
 

@@ -515,7 +515,7 @@ int filer_editor_command(FILERWND* fw, uint32_t cmd) {
     case kClose:
     case 25710782: {
         if (!filer_save_on_close(fw, cmd == 893452 || cmd == 25710782 ? 2 : 0)) return 1;
-        if ((tobj_getint(doc, kItemKind) & 0x3000) == 0x2000) {
+        if ((fw->mode & FWM_ITEMKIND) == FWM_ITEM2) {
             if (fw->editpos) {
                 mbx_refresh_all(fw->list);
                 mbx_wait_loaded(fw->list);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "mail/filer.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
@@ -11,8 +13,13 @@ namespace fitem {
 enum : uint32_t {
     kListKind = 2034,       // a list's kind: 16944 a mail folder
     kFolderKey = 10732649,  // a list's folder path
-    kItemKind = 4096,       // property of the item view's text: 0x1000 an item of a list, 0x2000 one given
 };
+// The item view's text is an item text (bound to the own file of a stored message) of kind 1
+// (taken from the list) or kind 2 (given directly): bits of FILERWND::mode free of FWM_ bits.
+enum : uint16_t { FWM_ITEM1 = 0x1000, FWM_ITEM2 = 0x2000, FWM_ITEMKIND = 0x3000 };
+inline void set_item_kind(FILERWND* fw, uint16_t kind) {
+    fw->mode = uint16_t((fw->mode & ~FWM_ITEMKIND) | kind);
+}
 
 // The status line (the standin of the tests when set); null clears it.
 void status(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

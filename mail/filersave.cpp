@@ -24,6 +24,7 @@
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/tobj.h"
 #include "text/undo.h"
 #include "ui/autosave.h"
@@ -56,7 +57,7 @@ constexpr char kAskBranch[] =
     "\x8C\xB3\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x95\xCA\x82\xC9\x95\xD2\x8FW\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9"
     "\x82\xCC\x82\xC5\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n\x95\xAA\x8A\xF2\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";
 
-bool is_item_text(HTEXT t) { return t && (tobj_getint(t, kItemKind) & 0x3000) != 0; }
+bool is_item_text(FILERWND* fw) { return (fw->mode & FWM_ITEMKIND) != 0; }
 
 // The key of the item for finding its line: everything from its first at sign is ">".
 std::string lookup_key(const char* key) {
@@ -89,7 +90,7 @@ int filer_save_item(FILERWND* fw) {
         return 0;
     }
     doc->modified = 0;
-    tobj_setint(doc, kItemKind, 0x1000);
+    set_item_kind(fw, FWM_ITEM1);
     return 1;
 }
 
@@ -119,10 +120,10 @@ int filer_save_on_close(FILERWND* fw, int flags) {
         }
     }
     if (r != 1) return r;
-    if ((fw->mode & FWM_DIRECT) && !is_item_text(doc) && doc->modified && !filer_write_back(fw)) return 0;
-    if (is_item_text(doc)) {
+    if ((fw->mode & FWM_DIRECT) && !is_item_text(fw) && doc->modified && !filer_write_back(fw)) return 0;
+    if (is_item_text(fw)) {
         text_item_refile(doc);
-        tobj_setint(doc, kItemKind, 0);
+        set_item_kind(fw, 0);
     }
     if (fw->asave) {
         text_free(fw->asave);
@@ -182,8 +183,11 @@ int filer_write_back(FILERWND* fw) {
         HVIEW v = filer_pane_view(fw, FILER_ID_PREVIEW);
         const int64_t cur = text_getcur(doc);
         if (copy && mbx_open_message(box, line.c_str(), doc, 8192)) {
-            set_text(doc, tstr(copy));
-            tobj_setint(doc, kItemKind, (fw->mode & FWM_DIRECT) ? 0x2000 : 0x1000);
+            // The edit replaces what was loaded; the text stays bound to the own file.
+            text_empty(doc, 2);
+            const std::string edit = tstr(copy);
+            if (!edit.empty()) text_insert(doc, edit.data(), TI_BYTES | uint32_t(edit.size()));
+            set_item_kind(fw, (fw->mode & FWM_DIRECT) ? FWM_ITEM2 : FWM_ITEM1);
             result = 1;
         } else if (copy) {
             text_freenames(doc);
@@ -233,16 +237,22 @@ int msg_strip_attachments(HTEXT mbx, const char* line) {
         // Parts: the text from one boundary line to the next; the preamble and the closing
         // boundary with what follows are kept as they are.
         const std::vector<std::string> lines = split_lines(all.substr(out.size()));
+        // Each part with the boundary line that opens it; the preamble and the closing boundary
+        // with what follows are kept as they are.
         std::string part;
-        bool inpart = false;
+        bool inpart = false, closed = false;
         auto flush = [&]() {
             if (!inpart) {
                 out += part;
                 return;
             }
-            // The part's Content-Type, from its header lines.
             std::string type;
+            bool first = true;
             for (const std::string& pl : split_lines(part)) {
+                if (first) {  // the boundary line
+                    first = false;
+                    continue;
+                }
                 if (pl.empty()) break;
                 if (strncasecmp(pl.c_str(), "Content-Type:", 13) == 0) {
                     type = pl.substr(13);
@@ -254,20 +264,15 @@ int msg_strip_attachments(HTEXT mbx, const char* line) {
             if (id == 0 || id == 399648 || id == 27435362) out += part;
             else removed++;
         };
-        bool closed = false;
         for (const std::string& x : lines) {
             if (!closed && x.compare(0, boundary.size(), boundary) == 0) {
                 flush();
                 part.clear();
-                const bool end = x.compare(boundary.size(), 2, "--") == 0;
-                out += x + "\r\n";
-                inpart = !end;
-                closed = end;
-                continue;
+                closed = x.compare(boundary.size(), 2, "--") == 0;
+                inpart = !closed;
             }
             part += x + "\r\n";
         }
-        inpart = inpart && !closed;
         flush();
         if (removed) {
             set_text(rec, out);

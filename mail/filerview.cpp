@@ -25,6 +25,7 @@
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
@@ -78,7 +79,7 @@ void filer_clear_item_view(FILERWND* fw, HVIEW v) {
     text_freenames(doc);
     doc->kind = 2;
     doc->modified = 0;
-    tobj_setint(doc, kItemKind, 0);
+    set_item_kind(fw, 0);
     text_free(fw->wbrec);
     fw->wbrec = nullptr;
     if (v) {
@@ -150,12 +151,14 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
         if (flags & FPV_RECORD) fw->mode |= FWM_DIRECT;
         else fw->mode &= uint16_t(~FWM_DIRECT);
         kind = content_kind(doc);
+        // A plain file of binary bytes is shown as one, whatever its header says.
+        if (loaded && entry && !e.infile && text_isbinary(doc)) kind = kOctet;
         if (loaded) {
             free(fw->itemkey);
             fw->itemkey = strdup(key.c_str());
             if (fw->frame) KillTimer(fw->frame, FILER_T_READ);
             if (editable || (html_like(kind) && (flags & FPV_EDIT) && html_is_generated(doc))) {
-                HTEXT wb = rec_new();
+                HTEXT wb = text_new();
                 if (const std::string s = hdr(head, kHdrStamp); !s.empty()) rec_sethdrraw(wb, kHdrStamp, s.c_str());
                 rec_sethdrf(wb, kHdrLength, "%d", int(entry ? e.end - e.start : text_len(doc)));
                 rec_sethdrraw(wb, kHdrFolder, list_folder(list).c_str());

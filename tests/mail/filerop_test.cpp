@@ -102,38 +102,24 @@ protected:
 
 TEST_F(FilerOpTest, RandomRunMatchesThePythonModel) {
     const fs::path p1 = root / "P1", p2 = root / "P2";
-    write(p1 / "あ.txt", "alpha\r\n");
-    write(p1 / "バイナリ.bin", std::string("\x00\x01\x02" "bin\x00\xff", 8));
-    write(p1 / "フォルダ" / "中.txt", "inner\r\n");
-    write(p2 / "い.txt", "beta\r\n");
-    write(p2 / "あ.txt", "other\r\n");
-    make_mail_folder(root / "M1.mbx");
-    make_mail_folder(root / "M2.mbx");
     const std::string a = new_id(), b = new_id(), c = new_id();
-    store(root / "M1.mbx", message("m1", a));
-    store(root / "M1.mbx", message("m2", b));
-    store(root / "M2.mbx", message("m3", c));
-    store(root / "M2.mbx", message("m1", a));
-
     for (int seed : {1, 2, 3}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        if (seed > 1) {
-            // Each seed starts from the fixture again.
-            for (const char* d : {"P1", "P2", "M1.mbx", "M2.mbx"}) fs::remove_all(root / d);
-            fs::remove_all(trash);
-            text_free(trash_open());
-            write(p1 / "あ.txt", "alpha\r\n");
-            write(p1 / "バイナリ.bin", std::string("\x00\x01\x02" "bin\x00\xff", 8));
-            write(p1 / "フォルダ" / "中.txt", "inner\r\n");
-            write(p2 / "い.txt", "beta\r\n");
-            write(p2 / "あ.txt", "other\r\n");
-            make_mail_folder(root / "M1.mbx");
-            make_mail_folder(root / "M2.mbx");
-            store(root / "M1.mbx", message("m1", a));
-            store(root / "M1.mbx", message("m2", b));
-            store(root / "M2.mbx", message("m3", c));
-            store(root / "M2.mbx", message("m1", a));
-        }
+        // Each seed starts from the fixture the model knows.
+        for (const char* d : {"P1", "P2", "M1.mbx", "M2.mbx"}) fs::remove_all(root / d);
+        fs::remove_all(trash);
+        text_free(trash_open());
+        write(p1 / "あ.txt", "alpha\r\n");
+        write(p1 / "バイナリ.bin", std::string("\x00\x01\x02" "bin\x00\xff", 8));
+        write(p1 / "フォルダ" / "中.txt", "inner\r\n");
+        write(p2 / "い.txt", "beta\r\n");
+        write(p2 / "あ.txt", "other\r\n");
+        make_mail_folder(root / "M1.mbx");
+        make_mail_folder(root / "M2.mbx");
+        store(root / "M1.mbx", message("m1", a));
+        store(root / "M1.mbx", message("m2", b));
+        store(root / "M2.mbx", message("m3", c));
+        store(root / "M2.mbx", message("m1", a));
         std::istringstream plan(testshell::output("python3 '" + kModel + "' plan " + std::to_string(seed) + " 30"));
         std::string line;
         int steps = 0;
