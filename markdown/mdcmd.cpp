@@ -54,6 +54,7 @@
 #include "ui/menudef.h"
 #include "ui/msgbox.h"
 #include "ui/propdlg.h"
+#include "mail/opendlg.h"
 #include "ui/propseam.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"

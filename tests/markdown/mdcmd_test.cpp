@@ -25,6 +25,7 @@
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
+#include "mail/opendlg.h"
 #include "ui/propseam.h"
 #include "ui/statmsg.h"
 #include "base/recfield.h"
