@@ -84,9 +84,11 @@ struct FILEROBJ {
 
 FILEROBJ* fobj(HTEXT t) { return t && t->proc == filer_obj_proc ? static_cast<FILEROBJ*>(t->procdata) : nullptr; }
 
+// The path of a query comes as a text (macro programs) or as a string (the view's drop).
 const char* query_path(intptr_t lparam) {
-    HTEXT q = reinterpret_cast<HTEXT>(lparam);
-    return q ? text_cstr(q) : nullptr;
+    if (!lparam) return nullptr;
+    if (text_ishandle(reinterpret_cast<const void*>(lparam))) return text_cstr(reinterpret_cast<HTEXT>(lparam));
+    return reinterpret_cast<const char*>(lparam);
 }
 
 }  // namespace

@@ -235,25 +235,28 @@ TEST_F(ViewDropTest, DropIntoAFileMailbox) {
     grid_layout(v, 0);
     v->ctrlid = 0;
     EXPECT_EQ(mbx_is_mailbox(doc("")->text), 0);
-    // A box on a plain folder holds files.
-    ASSERT_EQ(mbx_open(mbx, std::filesystem::path(note).parent_path().c_str()), 1);
+    // A box on a plain folder holds files: a drop copies the file into it, the choice menu's
+    // move takes it away from its folder, and a cancel does nothing.
+    const std::filesystem::path folder = std::filesystem::path(note).parent_path() / "box";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(mbx_open(mbx, folder.c_str()), 1);
     ASSERT_EQ(tobj_getint(mbx, MBX_HOLDS), intptr_t(MBX_HOLDS_FILES));
-    const std::string failed = sjis("複写/移動に失敗しました");
-
-    // No file-operation object exists yet, so every copy fails, plainly reported.
-    EXPECT_EQ(drop(v, VIEWOP_DROP_OPEN, note), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], failed);
-    // The choice menu offers copy and move; a move fails the same way, a cancel says nothing.
+    drop(v, VIEWOP_DROP_OPEN, note);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fs::exists(folder / "note.txt"));
+    EXPECT_TRUE(fs::exists(note));
+    fs::remove(folder / "note.txt");
     Shown shown;
     choose(&shown, DROP_MOVETO);
     drop(v, VIEWOP_DROP_CHOICE, note);
     EXPECT_EQ(shown.lines, kCopyMoveMenu);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], failed);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fs::exists(folder / "note.txt"));
+    EXPECT_FALSE(fs::exists(note));
+    fs::rename(folder / "note.txt", note);
     choose(&shown, 0);
     drop(v, VIEWOP_DROP_CHOICE, note);
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(opened(), "");
     EXPECT_TRUE(fs::exists(note));
 
@@ -263,7 +266,7 @@ TEST_F(ViewDropTest, DropIntoAFileMailbox) {
     ASSERT_EQ(mbx_open(mbx, mail.c_str()), 1);
     drop(v, VIEWOP_DROP_OPEN, note);
     EXPECT_EQ(opened(), "frame_open_kind:" + note + ",0\n");
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(ViewDropTest, NumberItemsOpenTheirListOnTheValue) {
