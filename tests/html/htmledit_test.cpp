@@ -1,6 +1,7 @@
 // HTML structure editing and the markup commands as data: the text before (the cursor at "@",
 // a selection from "^" to "@"), the command, the text after with the cursor or selection.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -278,7 +279,9 @@ namespace {
 std::vector<std::string> html5_trees(const std::vector<std::string>& pages) {
     std::string args;
     for (size_t i = 0; i < pages.size(); i++) {
-        const std::string path = ::testing::TempDir() + "htmledit_tree" + std::to_string(i) + ".html";
+        // Tests run in parallel processes: each writes its pages under its own name.
+        const std::string path = ::testing::TempDir() + "htmledit_tree" + std::to_string(getpid()) + "_" +
+                                 std::to_string(i) + ".html";
         if (FILE* f = fopen(path.c_str(), "wb")) {
             fwrite(pages[i].data(), 1, pages[i].size(), f);
             fclose(f);

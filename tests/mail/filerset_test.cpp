@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/chr.h"
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/recfield.h"
@@ -21,6 +22,9 @@ class FilerSet : public FilerFixture {};
 }  // namespace
 
 TEST(FilerCreateFolder, InsideBesideAndRefused) {
+    // Run alone, the test sets up the character tables that field names are matched with.
+    chr_init();
+    text_poolinit();
     char tmpl[] = "/tmp/vv-mkfolder-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const fs::path root = tmpl;

@@ -171,11 +171,10 @@ TEST_F(TobjTest, FactoryByKind) {
     EXPECT_EQ(fl->objkind, 1u);
     EXPECT_EQ(fl->refcount, 1);
     text_free(fl);
-    // The other kinds' subsystems are not built: their constructors give nothing.
-    for (uint32_t k : {TK_FRAME, TK_PROGRAM, TK_FILERTRASH, TK_FILER2, TK_TRASH})
-        EXPECT_EQ(tobj_create(k), nullptr) << k;
-    // The PDF output device and the web-item object.
-    for (uint32_t k : {uint32_t(TK_PDF), uint32_t(29990)}) {
+    // The program, file-operation, message-text and trash objects, the PDF output device and
+    // the web-item object.
+    for (uint32_t k : {uint32_t(TK_PROGRAM), uint32_t(TK_FILERTRASH), uint32_t(TK_FILER2), uint32_t(TK_TRASH),
+                       uint32_t(TK_PDF), uint32_t(29990)}) {
         HTEXT o = tobj_create(k);
         ASSERT_NE(o, nullptr) << k;
         EXPECT_EQ(o->objkind, 1u);
