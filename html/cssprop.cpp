@@ -445,7 +445,9 @@ HTEXT css_property_items(HTEXT rec, int block) {
         });
         return items;
     }
-    for (const auto& [name, value] : body_lines(rec)) {
+    for (const auto& decl : body_lines(rec)) {
+        // A named copy: a structured binding cannot be captured by every compiler we build with.
+        const auto& name = decl.first;
         bool found = false;
         each_line([&](std::string_view l) {
             if (l.size() > name.size() && l.substr(0, name.size()) == name && l[name.size()] == '\t') {
