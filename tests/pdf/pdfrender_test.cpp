@@ -171,10 +171,10 @@ protected:
 
 TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
     if (!pdftest::have("qpdf") || !pdftest::have("pdftotext")) GTEST_SKIP();
-    HVIEW v = export_view(drawtest::sjis("赤い文字とABC\n┌─┬─┐\n│表│欄│\n└─┴─┘\n"));
+    HVIEW v = export_view(drawtest::sjis("赤い文字とABC\n┏表\t┳欄\t┓\n┗　\t┻　\t┛\n"));
     v->frameline = 1;
     v->rulecolor = 0x0000FF;
-    ASSERT_EQ(rows(v), 5);
+    ASSERT_EQ(rows(v), 4);
     // One keyword-like colour rule for the run below.
     COLORRULE rule{};
     rule.kind = RULE_KEYWORDS;
@@ -189,8 +189,16 @@ TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
     red.runs = drawtest::run_block({r});
     red.flags |= DLF_RUNS;
     ASSERT_EQ(pdf_page_begin(v), 1);
-    draw_rows(v, 1, 1, 0, DRAWOP_DRAW, &red);
-    draw_rows(v, 2, 4);
+    win = v->hwnd;
+    paintWith([&](HWND dc) {
+        v->paintdc = dc;
+        for (int64_t n = 1; n <= 3; n++) {
+            v->drawtop = int32_t(n - 1) * v->linepitch;
+            v->drawheight = v->linepitch;
+            op(v, n, DRAWOP_DRAW, 0, n == 1 ? &red : nullptr);
+        }
+        v->paintdc = nullptr;
+    });
     content = pdftest::bytes(v->exportdoc->pdf->content);
     ASSERT_EQ(pdf_end_page(v), 1);
     mem_free(red.runs);
@@ -199,9 +207,11 @@ TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
     EXPECT_NE(content.find("1 0 0 rg\n"), std::string::npos) << content;
     EXPECT_NE(content.find("0 0 0 rg\n"), std::string::npos) << content;
     EXPECT_NE(content.find("(ABC)Tj\n"), std::string::npos) << content;
-    // The table's cells draw their rules as stroked one-point lines.
-    EXPECT_NE(content.find("RG\n1 w [] 0 d "), std::string::npos) << content;
+    // The table's cells draw their heavy rules as black 1.5-point strokes (pages keep their
+    // rules black), and no frame character goes out as text.
+    EXPECT_GE(count_of(content, "0 0 0 RG\n1.5 w [] 0 d "), 8u) << content;
     EXPECT_NE(content.find(" l S\n"), std::string::npos) << content;
+    for (const char* frame : {"250f", "2533", "2513", "2517", "253b", "251b"}) EXPECT_EQ(content.find(frame), std::string::npos) << frame << content;
     finish(v, "r.pdf");
     EXPECT_EQ(pdftest::run("qpdf --check " + path + " >/dev/null 2>&1"), 0) << tool("qpdf --check");
     std::string text;
