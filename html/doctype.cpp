@@ -500,13 +500,12 @@ int html_doc_info_dialog(HVIEW v, int mode) {
     HTEXT rec = html_info_record(v, mode);
     HTEXT items = html_info_items(fresh);
     HTEXT opts = rec_new();
-    rec_settext(opts, PDO_TITLE, cfg_u8("文書の情報").c_str());
     if (!fresh) {
         rec_settext(opts, PDO_BUTTON1, cfg_u8("CHCODE 文字コード(&H)").c_str());
         rec_settext(opts, 119765, cfg_u8("LFCODE 改行コード(&L)").c_str());
         rec_settext(opts, 119766, cfg_u8("COPYFN ファイル名のコピー(&C)").c_str());
     }
-    const int r = prop_run(rec, opts, text_cstr(items));
+    const int r = prop_dialog(rec, cfg_u8("文書の情報").c_str(), text_cstr(items), opts);
     text_free(opts);
     text_free(items);
     int done = 0;
