@@ -83,7 +83,9 @@ void image_box(HVIEW v, const DRAWSTATE* st, HTEXT rec, int32_t W, int32_t H, in
     if (v->rd.pagedesc || v->pdfout) {
         int32_t p = rec_getint(rec, IMGATTR_PERCENT);
         if (p <= 0) rec_setint(rec, IMGATTR_PERCENT, p = prt ? 33 : 100);
-        const int64_t k = v->pagelayout ? 120 : 1;
+        // Page units are 1/120 point: at 100 % one bitmap pixel is one point, as the page writer
+        // places it, so the row holds what the page shows.
+        const int64_t k = 120;
         w = int64_t(W) * p * k / 100;
         h = int64_t(H) * p * k / 100;
     } else {

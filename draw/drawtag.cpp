@@ -244,7 +244,8 @@ void draw_run_rules(HVIEW v, int32_t x1, int32_t x2) {
     if (!v || x2 <= x1 || v->rd.capture) return;
     HDC dc = dc_of(v);
     if (!dc) return;
-    const bool printing = v->printdc && !v->pagelayout;
+    // A printer draws underlines with its font; a PDF page gets them as lines.
+    const bool printing = v->printdc && !v->pagelayout && !draw_pdf_doc(v);
     const bool hl = v->rd.hlunder && !v->rd.hlunderoff;
     const bool under = !hl && (v->rd.underl || v->rd.link) && !printing;
     const bool box = v->rd.boxlines != 0;

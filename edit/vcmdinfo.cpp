@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/code.h"
+#include "html/doctype.h"
 #include "html/cssprop.h"
 #include "html/htmledit.h"
 #include "html/tagdlg.h"
@@ -568,6 +570,12 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 492806790: html_smart_enter(v); return true;         // HENTER
     case 516404504: html_split_element(v); return true;       // HSPLIT
     case 507390924: html_next_cell(v); return true;           // HNCELL
+    case 490886151: {                                         // HDINFO
+        // An empty text is a new document: its head comes from the template.
+        const bool fresh = v->text && text_len(v->text) == 0;
+        html_doc_info_dialog(v, fresh ? 1 | (v->text->code == CODE_JIS ? 0 : 2) : 0);
+        return true;
+    }
     // Information and positions
     case 4662: show_charcode(v); return true;
     case 6042068: show_char_name(v); return true;

@@ -125,7 +125,8 @@ void set_flag(HTEXT t, uint32_t key, int on) {
     if (HTEXT r = tobj_props(t)) rec_setint(r, key, on ? 1 : 0);
 }
 
-bool untitled(HTEXT t) { return !t->hasfile || !t->filename || !*t->filename; }
+// An archive's entry is named by its archive and saves back into it.
+bool untitled(HTEXT t) { return (!t->hasfile && !t->archive) || !t->filename || !*t->filename; }
 
 // A record document: the system's own format, loaded whole.
 bool record_doc(HTEXT t) { return t->formatmode == 1 && !t->partwin; }

@@ -61,7 +61,7 @@ int untitled_in_frame(EDITFRAME* f) {
 
 const char* frame_text_name(HTEXT t) {
     if (!t) return set_name("");
-    if (t->hasfile && t->filename) {
+    if ((t->hasfile || t->archive) && t->filename) {
         std::string path = t->filename;
         int len = 0;
         const uint32_t place = path_classify(path.c_str(), &len);

@@ -31,3 +31,30 @@ uint32_t html_detect_doctype(HTEXT t);
 uint32_t html_detect_charset(HTEXT t);
 // Length of the run of letters, digits, "$", "_" and ":" at p.
 int html_token_len(const char* p);
+
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
+
+// Direction 0 copies the body attribute of field (CTEXT, CBACK, CLINK, CLINKD, CLINKA), or its
+// default, from the tag's record into the dialog's; direction 1 sets the attribute from the
+// dialog's record and removes it when it equals the default (ASCII case ignored).
+void html_body_color(HTEXT rec, uint32_t field, HTEXT tagrec, int direction);
+// The cursor to the first "<meta" tag (from the top) whose http-equiv is Content-Type, or whose
+// name is "generator" with this system's content; true when found.
+int html_find_content_type_meta(HTEXT t);
+int html_find_generator(HTEXT t);
+// Deletes the tag at the cursor.
+void html_delete_tag(HTEXT t);
+// Makes a line before "</head" (appending "</head>" when missing) for text written at the
+// cursor.
+void html_head_insert_point(HTEXT t);
+// Deletes the cursor's line when the cursor is at its start and the line is empty.
+int html_delete_empty_line(HTEXT t);
+// The dialog's item lines: for a new document without the file and colour sections.
+HTEXT html_info_items(int newdoc);
+// The dialog's record for the view's text: file facts, the head's values, the body colours.
+HTEXT html_info_record(HVIEW v, int mode);
+// "文書の情報" of an HTML text: file facts and the head (DOCTYPE, code, title, base, body
+// colours, background). mode bit 0: a new, empty document (bit 1: SJIS, else JIS). 1 after the
+// head was rewritten, 0 after cancel or an extra button.
+int html_doc_info_dialog(HVIEW v, int mode);

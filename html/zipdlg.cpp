@@ -1,6 +1,8 @@
 // "Zip内のファイルオープン" and "EPUB内のファイルオープン".
 #include "html/zipdlg.h"
 
+#include "edit/caret.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 #include "text/tobj.h"
 #include "text/undo.h"
 #include "ui/dlg.h"
+#include "ui/framecmd.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"
 #include "view/dizaro.h"
@@ -85,9 +88,10 @@ int zip_open_dialog(HTEXT t) {
     const std::string archive = path;
     HTEXT zip = zip_open_file(archive.c_str());
     if (!zip) return 0;
-    HTEXT list = zip_entrylist(zip);
     const bool epub = t->dockind == kEpubKind;
     if (epub) epub_open_first(zip);
+    // After the book's first chapter is chosen: its extractions can rebuild the list.
+    HTEXT list = zip_entrylist(zip);
     HWND d = dlg_new();
     HWND pane = d ? dlg_new_pane(d) : nullptr;
     HTEXT preview = text_new();
@@ -105,13 +109,21 @@ int zip_open_dialog(HTEXT t) {
         dlg_fit_buttons(row);
     }
     dlg_add_label(pane, kListLabel, DLG_ID_LABEL, SIDE_TOP);
+    const int64_t chosen = text_getcur(list);
     HVIEW lv = view_create(list, pane, 0, ID_LIST, 0);
     dlg_add_label(pane, kPreviewLabel, DLG_ID_LABEL + 1, SIDE_TOP);
     HVIEW pv = view_create(preview, pane, 0, ID_PREVIEW, 0);
     Dlg state{zip, pane};
     win_hook_add(d, dlg_hook, &state);
+    // Neither view asks the layout for a size: room for the entries and a page of the preview.
+    frame_set_centred(d, 720, 520);
     dlg_show(d);
-    if (lv && lv->hwnd) SetFocus(lv->hwnd);
+    if (lv && lv->hwnd) {
+        // The list opens on the entry chosen for it (a book's first chapter).
+        text_setcur(list, chosen);
+        caret_from_text(lv, 0);
+        SetFocus(lv->hwnd);
+    }
     zip_preview_entry(pane, zip);
     SetTimer(d, TIMER_PREVIEW, 100);
     int zoom = 100;
@@ -141,7 +153,7 @@ int zip_open_dialog(HTEXT t) {
             undo_clear(t);
             std::free(t->archive);
             t->archive = strdup(archive.c_str());
-            tobj_setstr(t, TP_NAME, (archive + "/" + entry).c_str());
+            tobj_setstr(t, TP_FILENAME, (archive + "/" + entry).c_str());
             t->modified = 0;
             opened = 1;
         }

@@ -161,7 +161,7 @@ void md_html_media(MDHTMLOUT* st, HTEXT out, HTEXT link, int image) {
     const std::string src = field(link, F_SRC), title = field(link, F_TITLE), text = field(link, F_TEXT);
     std::string o = image ? "<img src=\"" : "<a href=\"";
     o += attr_escape(src) + "\"";
-    if (!title.empty() || rec_hasfield(link, F_TITLE, 0)) o += " title=\"" + attr_escape(title) + "\"";
+    if (!title.empty() || rec_hasfield(link, F_TITLE, REC_IDKEY)) o += " title=\"" + attr_escape(title) + "\"";
     if (image) {
         o += " alt=\"" + attr_escape(text) + "\">";
         copy_image(st, src);

@@ -58,7 +58,7 @@ TEST_F(DoctypeTest, OldHeadLinesAreReplaced) {
 
 // Written XHTML validates against the W3C DTDs (Debian's catalog, no network).
 TEST_F(DoctypeTest, XhtmlValidates) {
-    if (!have("xmllint") || !fs::exists("/usr/share/xml/xhtml")) GTEST_SKIP() << "no xmllint or XHTML DTDs";
+    if (!have("xmllint") || !fs::exists("/usr/share/xml/w3c-sgml-lib")) GTEST_SKIP() << "no xmllint or XHTML DTDs";
     for (uint32_t d : {DOCTYPE_X10ST, DOCTYPE_X10TR, DOCTYPE_X11}) {
         const std::string page =
             written("<head><title>t</title></head>\r\n<body><p>x</p></body>\r\n</html>\r\n", d, CODE_UTF);

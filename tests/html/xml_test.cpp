@@ -15,6 +15,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
+#include "text/tobj.h"
 
 using namespace ziptest;
 
@@ -130,23 +131,27 @@ out, version, order = sys.argv[1], sys.argv[2], sys.argv[3]
 opf = '''<?xml version="1.0" encoding="UTF-8"?>
 <package xmlns="http://www.idpf.org/2007/opf" version="%s" unique-identifier="id">
  <metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>試験</dc:title>
-  <dc:identifier id="id">urn:uuid:1</dc:identifier><dc:language>ja</dc:language></metadata>
+  <dc:identifier id="id">urn:uuid:6f1c2a8e-3d4b-4c5a-9e7f-0123456789ab</dc:identifier><dc:language>ja</dc:language>%s</metadata>
  <manifest>
   <item id="c1" href="text/ch1.xhtml" media-type="application/xhtml+xml"/>
   <item id="c2" href="text/ch2.xhtml" media-type="application/xhtml+xml"/>
-  <item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>
+  <item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>%s
  </manifest>
  <spine toc="ncx"><itemref idref="c1"/><itemref idref="c2"/></spine>
-</package>''' % version
+</package>''' % (version, '<meta property="dcterms:modified">2026-01-01T00:00:00Z</meta>' if version == '3.0' else '',
+                  '<item id="nav" href="nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>' if version == '3.0' else '')
+nav = '''<?xml version="1.0" encoding="UTF-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops"><head><title>目次</title></head>
+<body><nav epub:type="toc"><ol><li><a href="text/ch1.xhtml">第一章</a></li><li><a href="text/ch2.xhtml">第二章</a></li></ol></nav></body></html>'''
 ncx = '''<?xml version="1.0" encoding="UTF-8"?>
 <ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" version="2005-1">
- <head/><docTitle><text>試験</text></docTitle>
+ <head><meta name="dtb:uid" content="urn:uuid:6f1c2a8e-3d4b-4c5a-9e7f-0123456789ab"/></head><docTitle><text>試験</text></docTitle>
  <navMap>
   <navPoint id="n2" playOrder="%s"><navLabel><text>第二章</text></navLabel><content src="text/ch2.xhtml#s"/></navPoint>
   <navPoint id="n1" playOrder="%s"><navLabel><text>第一章</text></navLabel><content src="text/ch1.xhtml"/></navPoint>
  </navMap>
 </ncx>''' % (order, '9' if order == '1' else '1')
-ch = '<?xml version="1.0" encoding="UTF-8"?><html xmlns="http://www.w3.org/1999/xhtml"><head><title>%s</title></head><body><p>%s</p></body></html>'
+ch = '<?xml version="1.0" encoding="UTF-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml"><head><title>%s</title></head>\n<body><p id="s">%s</p></body></html>\n'
 z = zipfile.ZipFile(out, 'w')
 z.writestr(zipfile.ZipInfo('mimetype'), 'application/epub+zip')
 z.writestr('META-INF/container.xml', '''<?xml version="1.0"?>
@@ -156,6 +161,8 @@ z.writestr('OEBPS/content.opf', opf)
 z.writestr('OEBPS/toc.ncx', ncx)
 z.writestr('OEBPS/text/ch1.xhtml', ch % ('一', '本文一'), zipfile.ZIP_DEFLATED)
 z.writestr('OEBPS/text/ch2.xhtml', ch % ('二', '本文二'), zipfile.ZIP_DEFLATED)
+if version == '3.0':
+    z.writestr('OEBPS/nav.xhtml', nav, zipfile.ZIP_DEFLATED)
 z.close()
 # The model: the content of the navPoint with playOrder 1, without its fragment.
 import xml.etree.ElementTree as E, posixpath
@@ -190,6 +197,44 @@ TEST_F(XmlTest, EpubFirstDocumentMatchesTheModel) {
         if (ok) EXPECT_EQ(std::string(line, size_t(n)), want);
         else EXPECT_EQ(text_getcur(list), 0);  // rewound
         text_free(zip);
+    }
+}
+
+// The jar itself: its command needs the kernel's jar loader, which containers often lack.
+const char kEpubcheck[] = "java -jar /usr/share/java/epubcheck.jar";
+
+// The fixtures pass epubcheck; a chapter edited and saved back keeps the book valid, the archive
+// sound and every other entry byte for byte.
+TEST_F(XmlTest, AnEditedChapterSavedBackKeepsTheBookValid) {
+    for (const char* tool : {"java", "unzip"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!fs::exists("/usr/share/java/epubcheck.jar")) GTEST_SKIP() << "epubcheck is not installed";
+    write_file(dir / "make.py", kMakeEpub);
+    for (const char* version : {"2.0", "3.0"}) {
+        SCOPED_TRACE(version);
+        const std::string epub = (dir / "e.epub").string();
+        ASSERT_EQ(sh("python3 '" + (dir / "make.py").string() + "' '" + epub + "' " + version + " 2").rc, 0);
+        Result check = sh(kEpubcheck + std::string(" -q ") + "'" + epub + "' 2>&1");
+        ASSERT_EQ(check.rc, 0) << check.out;
+        ASSERT_EQ(sh("cp '" + epub + "' '" + epub + ".orig'").rc, 0);
+        HTEXT doc = text_newdoc();
+        doc->archive = strdup(epub.c_str());
+        tobj_setstr(doc, TP_FILENAME, (epub + "/OEBPS/text/ch1.xhtml").c_str());
+        // 本文一 becomes 本文（改）: the chapter's UTF-8 as the editor saves it back.
+        text_addstr(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>\xe4\xb8\x80</title></head>\n"
+                         "<body><p id=\"s\">\xe6\x9c\xac\xe6\x96\x87\xef\xbc\x88\xe6\x94\xb9\xef\xbc\x89</p></body></html>\n");
+        ASSERT_EQ(zip_save_entry(doc), 1);
+        text_free(doc);
+        check = sh(kEpubcheck + std::string(" -q ") + "'" + epub + "' 2>&1");
+        EXPECT_EQ(check.rc, 0) << check.out;
+        EXPECT_EQ(sh("unzip -tqq '" + epub + "'").rc, 0);
+        Result same = sh("python3 -c \"import sys,zipfile\n"
+                         "a,b=zipfile.ZipFile(sys.argv[1]),zipfile.ZipFile(sys.argv[2])\n"
+                         "print(a.namelist()==b.namelist(), a.infolist()[0].compress_type,"
+                         " [n for n in a.namelist() if n!='OEBPS/text/ch1.xhtml' and a.read(n)!=b.read(n)],"
+                         " '\u6539' in b.read('OEBPS/text/ch1.xhtml').decode())\" '" +
+                         epub + ".orig' '" + epub + "'");
+        EXPECT_EQ(same.out, "True 0 [] True\n");
     }
 }
 

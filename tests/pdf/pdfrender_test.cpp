@@ -5,7 +5,21 @@
 #include <filesystem>
 #include <string>
 
+#include "base/path.h"
 #include "base/recfield.h"
+#include "draw/drawhead.h"
+#include "draw/drawmarks.h"
+#include "draw/drawrun.h"
+#include "draw/drawtag.h"
+#include "host/ime.h"
+#include "ime/ime.h"
+#include "draw/headstyle.h"
+#include "markup/styletype.h"
+#include "markup/textstyle.h"
+#include "platform/headless.h"
+#include "settings/cfg.h"
+#include "text/linetab.h"
+#include "view/font.h"
 #include "draw/drawprim.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
@@ -157,10 +171,10 @@ protected:
 
 TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
     if (!pdftest::have("qpdf") || !pdftest::have("pdftotext")) GTEST_SKIP();
-    HVIEW v = export_view(drawtest::sjis("赤い文字とABC\n┌─┬─┐\n│表│欄│\n└─┴─┘\n"));
+    HVIEW v = export_view(drawtest::sjis("赤い文字とABC\n┏表\t┳欄\t┓\n┗　\t┻　\t┛\n"));
     v->frameline = 1;
     v->rulecolor = 0x0000FF;
-    ASSERT_EQ(rows(v), 5);
+    ASSERT_EQ(rows(v), 4);
     // One keyword-like colour rule for the run below.
     COLORRULE rule{};
     rule.kind = RULE_KEYWORDS;
@@ -175,8 +189,16 @@ TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
     red.runs = drawtest::run_block({r});
     red.flags |= DLF_RUNS;
     ASSERT_EQ(pdf_page_begin(v), 1);
-    draw_rows(v, 1, 1, 0, DRAWOP_DRAW, &red);
-    draw_rows(v, 2, 4);
+    win = v->hwnd;
+    paintWith([&](HWND dc) {
+        v->paintdc = dc;
+        for (int64_t n = 1; n <= 3; n++) {
+            v->drawtop = int32_t(n - 1) * v->linepitch;
+            v->drawheight = v->linepitch;
+            op(v, n, DRAWOP_DRAW, 0, n == 1 ? &red : nullptr);
+        }
+        v->paintdc = nullptr;
+    });
     content = pdftest::bytes(v->exportdoc->pdf->content);
     ASSERT_EQ(pdf_end_page(v), 1);
     mem_free(red.runs);
@@ -185,9 +207,11 @@ TEST_F(ExportPdf, ColouredRowsAndARuledTableReachTheFile) {
     EXPECT_NE(content.find("1 0 0 rg\n"), std::string::npos) << content;
     EXPECT_NE(content.find("0 0 0 rg\n"), std::string::npos) << content;
     EXPECT_NE(content.find("(ABC)Tj\n"), std::string::npos) << content;
-    // The table's cells draw their rules as stroked one-point lines.
-    EXPECT_NE(content.find("RG\n1 w [] 0 d "), std::string::npos) << content;
+    // The table's cells draw their heavy rules as black 1.5-point strokes (pages keep their
+    // rules black), and no frame character goes out as text.
+    EXPECT_GE(count_of(content, "0 0 0 RG\n1.5 w [] 0 d "), 8u) << content;
     EXPECT_NE(content.find(" l S\n"), std::string::npos) << content;
+    for (const char* frame : {"250f", "2533", "2513", "2517", "253b", "251b"}) EXPECT_EQ(content.find(frame), std::string::npos) << frame << content;
     finish(v, "r.pdf");
     EXPECT_EQ(pdftest::run("qpdf --check " + path + " >/dev/null 2>&1"), 0) << tool("qpdf --check");
     std::string text;
@@ -215,4 +239,233 @@ TEST_F(ExportPdf, AVerticalViewExportsItsColumns) {
     std::string text;
     pdftest::run("pdftotext -enc UTF-8 " + path + " - 2>/dev/null", &text);
     for (const char* s : {"第", "回の縦書き", "次の列と", "ABC"}) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
+}
+
+namespace {
+
+// Hand-made readings and marks for paragraph 1, as the analysis would hand them out.
+std::vector<WORDSEG> g_marks;
+int marks_source(HVIEW, int64_t para, int64_t start, SEGRECORD* out) {
+    if (para != 1) return 0;
+    *out = SEGRECORD{nullptr, 0, g_marks.data(), int32_t(g_marks.size()), nullptr, 0, start, 0};
+    return 1;
+}
+WORDSEG mark(uint16_t start, uint16_t flags, uint8_t kind, uint8_t readlen, uint32_t arg, uint16_t readofs = 0) {
+    WORDSEG e;
+    seg_set(&e, start, flags, kind, readlen, arg, readofs);
+    return e;
+}
+
+std::string pdftext(const std::string& path) {
+    std::string text;
+    pdftest::run("pdftotext -enc UTF-8 " + path + " - 2>/dev/null", &text);
+    return text;
+}
+
+// The sizes of the fonts chosen before each occurrence of the string in a page's content.
+std::vector<double> sizes_before(const std::string& s, const std::string& w) {
+    std::vector<double> out;
+    for (size_t i = s.find(w); i != std::string::npos; i = s.find(w, i + 1)) {
+        const size_t tf = s.rfind(" Tf", i);
+        if (tf == std::string::npos) continue;
+        const size_t sp = s.rfind(' ', tf - 1);
+        out.push_back(atof(s.c_str() + sp + 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Ruby readings and emphasis marks go out by the marks pass as their own small text, and the
+// mark lines as filled boxes; both directions, through the whole export.
+TEST_F(ExportPdf, ReadingsAndEmphasisMarksReachThePage) {
+    if (!pdftest::have("qpdf") || !pdftest::have("pdftotext")) GTEST_SKIP();
+    SEGSOURCE keep = draw_segment_source;
+    draw_segment_source = marks_source;
+    // 漢字 (0-3) read かんじ (4-9), a dot over と (10), a line over い (12).
+    g_marks = {mark(0, SEGF_READING, SEGK_WORD, 6, 4, 4), mark(10, 0, SEGK_EMPHASIS, 0, EMPH_DOT),
+               mark(12, 0, SEGK_EMPHASIS, 0, EMPH_LINE)};
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        HVIEW v = export_view(drawtest::sjis("漢字かんじとい\n"), vertical);
+        text_linetabinit(v->text);
+        ASSERT_EQ(rows(v), 2);
+        ASSERT_EQ(pdf_page_begin(v), 1);
+        // The row 20 points in, leaving its readings room on the page.
+        win = v->hwnd;
+        paintWith([&](HWND dc) {
+            v->paintdc = dc;
+            for (int code : {DRAWOP_DRAW, DRAWOP_MARKS}) {
+                v->drawtop = 2400;
+                v->drawheight = v->linepitch;
+                op(v, 1, code, 0);
+            }
+            v->paintdc = nullptr;
+        });
+        content = pdftest::bytes(v->exportdoc->pdf->content);
+        ASSERT_EQ(pdf_end_page(v), 1);
+        // The reading alone, at half the base's size; the dot in its own text, smaller still.
+        const std::vector<double> reading = sizes_before(content, "<304b30933058>Tj");
+        ASSERT_EQ(reading.size(), 1u) << content;
+        EXPECT_NEAR(reading[0], 10.5 / 2, 0.6) << content;
+        const std::vector<double> dot = sizes_before(content, "<25cf>Tj");
+        ASSERT_EQ(dot.size(), 1u) << content;
+        EXPECT_LT(dot[0], 10.5) << content;
+        // The line over い: one stroke after the texts.
+        EXPECT_EQ(count_of(content, " l S\n"), 1u) << content;
+        EXPECT_GT(content.find(" l S\n"), content.find("<25cf>Tj")) << content;
+        EXPECT_EQ(count_of(content, "BT\n"), count_of(content, "ET\n")) << content;
+        finish(v, vertical ? "mv.pdf" : "mh.pdf");
+        EXPECT_EQ(pdftest::run("qpdf --check " + path + " >/dev/null 2>&1"), 0) << tool("qpdf --check");
+        const std::string text = pdftext(path);
+        EXPECT_NE(text.find("漢字"), std::string::npos) << text;
+        EXPECT_NE(text.find("●"), std::string::npos) << text;
+        EXPECT_GE(count_of(text, "か"), 2u) << text;  // the base line's かんじ and the reading's
+        EXPECT_EQ(tool("pdftotext -enc UTF-8"), "");
+    }
+    g_marks.clear();
+    draw_segment_source = keep;
+}
+
+// A heading row's band is a filled box of the band's colour beside the heading's text.
+TEST_F(ExportPdf, AHeadingBandReachesThePage) {
+    if (!pdftest::have("qpdf")) GTEST_SKIP();
+    HEADSTYLE style{};
+    style.nitems = 1;
+    style.items[0].side = HISIDE_LEFT;
+    style.items[0].style = HIS_BAND;
+    style.items[0].offset = -600;
+    style.items[0].width = 400;
+    style.items[0].color = 0x00FF00;  // green
+    const HEADSTYLE* table[6] = {&style, nullptr, nullptr, nullptr, nullptr, nullptr};
+    HVIEW v = export_view(drawtest::sjis(".見出し\n本文\n"));
+    v->headstyles = table;
+    v->printlayout = 1;
+    v->curfont = v->measurefont;
+    ASSERT_TRUE(draw_head_font(v, 1, &style));
+    view_layout_reset(v);
+    ASSERT_EQ(rows(v), 3);
+    ASSERT_EQ(pdf_page_begin(v), 1);
+    const DISPLINE head = *view_line(v, 1, 0);
+    draw_rows(v, 1, 1, 1200 * v->unitscale, DRAWOP_DRAW, &head);
+    content = pdftest::bytes(v->exportdoc->pdf->content);
+    ASSERT_EQ(pdf_end_page(v), 1);
+    v->headstyles = nullptr;
+    // Stroke and fill green, one box 400 units (3.33 pt) wide ending 200 units before the text.
+    const size_t band = content.find("0 1 0 RG\n0 1 0 rg\n");
+    ASSERT_NE(band, std::string::npos) << content;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_EQ(sscanf(content.c_str() + content.find('\n', content.find("rg\n", band)) + 1, "%lf %lf m %*f %*f l %lf %lf", &x1, &y1, &x2, &y2), 4)
+        << content;
+    EXPECT_NEAR(x2 - x1, 400 / 120.0, 0.02) << content;
+    EXPECT_NEAR(x1, 600 / 120.0, 0.02) << content;
+    EXPECT_NE(content.find("<898b51fa3057>Tj"), std::string::npos) << content;
+    finish(v, "hb.pdf");
+    EXPECT_EQ(pdftest::run("qpdf --check " + path + " >/dev/null 2>&1"), 0) << tool("qpdf --check");
+}
+
+// Underlined text goes out as its text and a stroke in its colour under it: the whole run, or
+// its first character only; the run's pending rules likewise.
+TEST_F(RenderPdf, UnderlinesAreStrokesUnderTheirText) {
+    HVIEW v = pdf_view(drawtest::sjis("x\n"));
+    ASSERT_EQ(pdf_page_begin(v), 1);
+    for (uint32_t kind : {1u, 2u}) {
+        SCOPED_TRACE(kind);
+        win = v->hwnd;
+        const size_t from = pdftest::bytes(pdf->pdf->content).size();
+        paintWith([&](HWND dc) {
+            v->paintdc = dc;
+            v->drawtop = 0;
+            v->drawheight = v->linepitch;
+            v->rd.drawing = 1;
+            v->rd.underl = kind;
+            SetTextColor(dc, 0xFF0000);
+            draw_text(v, 0, drawtest::sjis("下線").c_str(), 4);
+            v->rd.underl = 0;
+            v->rd.drawing = 0;
+            v->paintdc = nullptr;
+        });
+        const std::string s = page().substr(from);
+        EXPECT_NE(s.find("<4e0b7dda>Tj"), std::string::npos) << s;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        const size_t l = s.find("0 0 1 RG\n");
+        ASSERT_NE(l, std::string::npos) << s;
+        ASSERT_EQ(sscanf(s.c_str() + l + 9, "%*d w [] 0 d %lf %lf m %lf %lf l S", &x1, &y1, &x2, &y2), 4) << s;
+        EXPECT_EQ(y1, y2);
+        EXPECT_NEAR(x2 - x1, kind == 1 ? 21.0 : 10.5, 0.6) << s;  // two full-width characters, or one
+    }
+    v->rd.underl = 1;
+    const size_t from = pdftest::bytes(pdf->pdf->content).size();
+    draw_run_rules(v, 0, 1260 * v->unitscale);
+    v->rd.underl = 0;
+    const std::string s = page().substr(from);
+    EXPECT_NE(s.find(" l S\n"), std::string::npos) << s;
+}
+
+namespace {
+
+// Quoted picture names in the text are image links, as in the editor's own texts.
+class ExportImagePdf : public ExportPdf {
+protected:
+    std::string dir, png;
+    void SetUp() override {
+        ExportPdf::SetUp();
+        layout_set_tag_proc(nullptr);
+        char tmpl[] = "/tmp/vvpdfimgXXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        png = dir + "/pic.png";
+        ASSERT_EQ(std::system(("convert -size 40x30 xc:'#3366CC' PNG24:" + png + " 2>/dev/null").c_str()), 0);
+        pf::headless()->setHome(dir);
+        pf::headless()->setSupport(dir + "/support");
+        path_cleanup();
+        cfg_cleanup();
+        ASSERT_TRUE(style_ext_lists_set(nullptr, ".png"));
+    }
+    void TearDown() override {
+        ExportPdf::TearDown();
+        path_cleanup();
+        cfg_cleanup();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+}  // namespace
+
+// A row holding a picture places it as an image of the page at its bitmap's size, in both
+// directions; poppler finds one image of 40 x 30 pixels.
+TEST_F(ExportImagePdf, AnImageLineReachesThePage) {
+    if (!pdftest::have("qpdf") || !pdftest::have("pdfimages") || !pdftest::have("convert")) GTEST_SKIP();
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        HVIEW v = export_view("ab\"" + png + "\"cd\nnext\n", vertical);
+        v->text->style->flags = STYLEF_FILELINKS;
+        v->markup = 1;
+        view_layout_reset(v);
+        ASSERT_EQ(rows(v), 3);
+        const DISPLINE* r = view_line(v, 1, 0);
+        ASSERT_TRUE(r);
+        EXPECT_GT(r->height, view_line(v, 2, 0)->height);
+        ASSERT_EQ(pdf_page_begin(v), 1);
+        DISPLINE row = *r;
+        win = v->hwnd;
+        paintWith([&](HWND dc) {
+            v->paintdc = dc;
+            v->drawtop = 0;
+            v->drawheight = row.height;
+            v->rd.drawing = 1;
+            op(v, 1, DRAWOP_DRAW, 0, &row);
+            v->rd.drawing = 0;
+            v->paintdc = nullptr;
+        });
+        content = pdftest::bytes(v->exportdoc->pdf->content);
+        ASSERT_EQ(pdf_end_page(v), 1);
+        EXPECT_EQ(count_of(content, " Do Q\n"), 1u) << content;
+        EXPECT_NE(content.find("(ab)Tj"), std::string::npos) << content;
+        EXPECT_NE(content.find("(cd)Tj"), std::string::npos) << content;
+        finish(v, vertical ? "iv.pdf" : "ih.pdf");
+        EXPECT_EQ(pdftest::run("qpdf --check " + path + " >/dev/null 2>&1"), 0) << tool("qpdf --check");
+        const std::string list = tool("pdfimages -list");
+        EXPECT_NE(list.find("image      40    30"), std::string::npos) << list;
+    }
 }
