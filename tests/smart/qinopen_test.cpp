@@ -40,7 +40,11 @@ protected:
         if (frames) *frames = n;
         return found;
     }
-    static int64_t caret_of(HVIEW v) {
+    // Once the posted commands ran: the caret of the view that shows the file, or -1.
+    static int64_t caret_in(const std::string& path, int* frames = nullptr) {
+        mac_drain_queue();
+        HVIEW v = view_of_file(path, frames);
+        if (!v) return -1;
         caret_to_text(v);
         return text_getcur(v->text);
     }
@@ -64,29 +68,18 @@ TEST_F(QinOpenTest, JumpsByLineOrAddressInTheFrameOfTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " " << c.flags);
         ASSERT_EQ(qin_open_at(a.c_str(), c.value, c.flags), 1);
-        mac_drain_queue();
         int frames = 0;
-        HVIEW v = view_of_file(a, &frames);
-        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(caret_in(a, &frames), c.pos);
         EXPECT_EQ(frames, 1);  // the frame that had it, no second copy
-        EXPECT_EQ(caret_of(v), c.pos);
     }
-    // A file not open yet gets a frame of its own.
+    // A file not open yet gets a frame of its own, directly or through a launch line (a
+    // blank in the path stays inside its word).
     const std::string c = file("c.txt", "alpha\nbeta\n");
     ASSERT_EQ(qin_open_at(c.c_str(), 2, 0x100), 1);
-    mac_drain_queue();
-    HVIEW v = view_of_file(c);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(caret_of(v), 7);
-}
-
-TEST_F(QinOpenTest, ALaunchLineOpensTheFileAtTheLine) {
-    const std::string a = file("with blank.txt", "one\ntwo\nthree\n");
-    ASSERT_EQ(qin_open_at(a.c_str(), 3, 0x102), 1);
-    mac_drain_queue();
-    HVIEW v = view_of_file(a);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(caret_of(v), 10);
+    EXPECT_EQ(caret_in(c), 7);
+    const std::string d = file("with blank.txt", "one\ntwo\nthree\n");
+    ASSERT_EQ(qin_open_at(d.c_str(), 3, 0x102), 1);
+    EXPECT_EQ(caret_in(d), 10);
 }
 
 TEST_F(QinOpenTest, ASecondLevelLineJumpsByItsParagraphOrAddress) {
@@ -107,12 +100,7 @@ TEST_F(QinOpenTest, ASecondLevelLineJumpsByItsParagraphOrAddress) {
         qin_pop.target = view_of_file(a);
         ASSERT_NE(qin_show_popup(list, 0), nullptr);
         EXPECT_EQ(qin_jump_to_candidate(a.c_str(), 0, 0), c.pos >= 0 ? 1 : 0);
-        mac_drain_queue();
-        if (c.pos >= 0) {
-            HVIEW v = view_of_file(a);
-            ASSERT_NE(v, nullptr);
-            EXPECT_EQ(caret_of(v), c.pos);
-        }
+        if (c.pos >= 0) EXPECT_EQ(caret_in(a), c.pos);
         DestroyWindow(qin_pop.popup);
         qin_pop = {};
         text_free(list);

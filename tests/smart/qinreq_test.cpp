@@ -124,30 +124,30 @@ TEST_F(QinReqBuildTest, TheDocumentKindComesFromTheTextKind) {
     v->text->dockind = 0;
 }
 
-// A composition of converted segments: each piece is (bytes, kind, reading or null).
-struct Piece {
+// A composition of converted segments: each segment is its bytes, kind and reading (or null).
+struct Seg {
     std::string bytes;
     uint8_t kind;
     const char* reading;
-    int gap;  // bytes left out before this piece's offset (segments that do not follow)
+    int gap;  // bytes left out before this segment (segments that do not follow)
 };
 
 class QinReadingsTest : public QinReqBuildTest {
 protected:
-    HVIEW composed(const std::vector<Piece>& pieces) {
+    HVIEW composed(const std::vector<Seg>& segs) {
         std::string all;
-        for (const Piece& p : pieces) all += p.bytes;
+        for (const Seg& p : segs) all += p.bytes;
         HVIEW v = edit_view(all + "\r\n");
         HTEXT t = v->text;
         t->ltattr = 1;
         text_linetabinit(t);
         LINEANA* a = text_linerec_attr(t, text_linerec(t, 1, 1));
         text_linerec_freeattr(a);
-        a->segs = static_cast<WORDSEG*>(std::calloc(pieces.size() + 1, sizeof(WORDSEG)));
+        a->segs = static_cast<WORDSEG*>(std::calloc(segs.size() + 1, sizeof(WORDSEG)));
         std::string pool(1, '\0');
         uint16_t off = 0;
-        for (size_t i = 0; i < pieces.size(); i++) {
-            const Piece& p = pieces[i];
+        for (size_t i = 0; i < segs.size(); i++) {
+            const Seg& p = segs[i];
             uint16_t reading = 0;
             if (p.reading) {
                 reading = uint16_t(pool.size());
@@ -157,7 +157,7 @@ protected:
             a->segs[i] = {uint16_t(off + p.gap), 0, p.kind, 0, uint8_t(p.bytes.size() - p.gap), 0, 0, 0, reading, 0};
             off = uint16_t(off + p.bytes.size());
         }
-        a->nsegs = uint16_t(pieces.size());
+        a->nsegs = uint16_t(segs.size());
         a->pool = static_cast<char*>(std::malloc(pool.size()));
         std::memcpy(a->pool, pool.data(), pool.size());
         a->poolsize = uint16_t(pool.size());
@@ -177,7 +177,7 @@ TEST_F(QinReadingsTest, ConvertedSegmentsGiveTheirReadings) {
     const std::string nihon = sjis("日本"), go_ = sjis("語"), de = sjis("で");
     struct Case {
         const char* what;
-        std::vector<Piece> pieces;
+        std::vector<Seg> segs;
         const char* readings;  // null: none
     } cases[] = {
         {"two converted segments", {{nihon, WS_COMPOSE, "nihon", 0}, {go_, WS_COMPOSE, "go", 0}}, "nihon\r\ngo\r\n"},
@@ -194,7 +194,7 @@ TEST_F(QinReadingsTest, ConvertedSegmentsGiveTheirReadings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HVIEW v = composed(c.pieces);
+        HVIEW v = composed(c.segs);
         QINREQ* r = qin_make_request(v, 1);
         ASSERT_NE(r, nullptr);
         ASSERT_TRUE(r->flags & QRQ_COMPOSING);
