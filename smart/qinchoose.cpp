@@ -15,10 +15,10 @@
 #include "smart/qin.h"
 #include "smart/qinfile.h"
 #include "smart/qinline.h"
+#include "smart/qinreq.h"
 #include "frame/framequery.h"
 #include "text/load.h"
 #include <algorithm>
-#include "smart/qinseam.h"
 #include "text/linetab.h"
 #include "text/search.h"
 #include "text/text.h"
@@ -148,14 +148,19 @@ void head_list(HTEXT list, HTEXT text, HTEXT cands, const std::string& line) {
     }
 }
 
-// One line per match of the search pattern: "adr:%d para:%d", TAB, the match and its call.
-void grep_list(HTEXT list, HTEXT text, const std::string& pattern) {
+// One line per match of the current search conditions' pattern: "adr:%d para:%d", TAB, the
+// match and its call.
+void grep_list(HTEXT list, HTEXT text) {
+    uint32_t cond = 0;
+    const std::string pattern = qin_search_text(false, &cond);
     if (pattern.empty()) return;
+    const uint32_t flags = SRCH_ATSTART | (cond & (SRCH_FUZZY | SRCH_NOCASE | SRCH_NOWIDTH | SRCH_SKIPSYM |
+                                                   SRCH_ESCAPES | SRCH_WORD | SRCH_REGEX));
     const std::string all = text_string(text);
     const char* base = all.c_str();
     int64_t mlen = 0;
     for (int64_t from = 0; from < int64_t(all.size());) {
-        const int64_t m = text_find(text, from, int64_t(all.size()), pattern.c_str(), SRCH_ATSTART, &mlen);
+        const int64_t m = text_find(text, from, int64_t(all.size()), pattern.c_str(), flags, &mlen);
         if (m < 0) break;
         const char* stop = qin_call_end(base + m + std::max<int64_t>(mlen, 1), base + all.size());
         std::string s = "adr:" + std::to_string(m) + " para:" + std::to_string(text_linenum(text, m)) + "\t";
@@ -273,7 +278,7 @@ int qin_choose(HVIEW lv, uint32_t cmd) {
             qin_jump_to_candidate(text->filename, kind == id_pack("head") ? 1 : 0, cmd == kOpen);
         } else if (HTEXT list = text_new()) {
             if (kind == id_pack("head")) head_list(list, text, lv->text, line);
-            else grep_list(list, text, qin_search_text(false));
+            else grep_list(list, text);
             show_nested(list, 1);
             text_free(list);
         }

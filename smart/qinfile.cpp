@@ -38,7 +38,12 @@ constexpr const char kNamespace[] = "\x83l\x81[\x83\x80\x83X\x83y\x81[\x83X `%ns
 
 HTEXT& slot(int i) { return reinterpret_cast<HTEXT&>(qin_table[i]); }
 
+constexpr const char kSnippetFile[] = "qk://snipet.c";
+
 bool is_api(const char* path) { return std::strncmp(path, "api://", 6) == 0; }
+bool is_snippets(const char* path) { return std::strcmp(path, kSnippetFile) == 0; }
+// Built-in resources keep the name they were asked by and never change under the program.
+bool is_builtin(const char* path) { return is_api(path) || is_snippets(path); }
 
 // A completion file as the scanners want it: its type from its name, Shift_JIS, CR LF, word
 // segments in its line records, and its line table.
@@ -62,14 +67,14 @@ HTEXT load_new(const char* path) {
     } else {
         t = text_new();
         if (!t) return nullptr;
-        int ok = std::strcmp(path, "qk://snipet.c") == 0 ? cfg_load_resource(t, kSnippetResource)
-                                                          : text_loadfile(t, path, kLoadTrackTime);
+        const int ok = is_snippets(path) ? cfg_load_resource(t, kSnippetResource) : text_loadfile(t, path, kLoadTrackTime);
         if (!ok) {
             text_free(t);
             win_trace(kMissing, path);
             return nullptr;
         }
-        if (!t->filename) tobj_setstr(t, TP_FILENAME, path);
+        // The bundle loader names the resource by its file: the cache finds it by its own name.
+        if (!t->filename || is_snippets(path)) tobj_setstr(t, TP_FILENAME, path);
     }
     prepare(t);
     return t;
@@ -99,7 +104,7 @@ HTEXT qin_file_cache_find(const char* path, const uint32_t* ft) {
     for (int i = 0; i < QIN_FILE_SLOTS; i++) {
         HTEXT t = slot(i);
         if (!t || !t->filename || path_compare(t->filename, path) != 0) continue;
-        if (!is_api(path) && ft) {
+        if (!is_builtin(path) && ft) {
             uint64_t disk = uint64_t(ft[1]) << 32 | ft[0], kept = uint64_t(t->filetime[1]) << 32 | t->filetime[0];
             if (disk > kept) {
                 text_free(t);
@@ -132,7 +137,7 @@ HTEXT qin_file_load(const char* path) {
     if (!path || !*path) return nullptr;
     uint32_t ft[2] = {};
     FINDDATA fd;
-    bool timed = !is_api(path) && file_stat(path, &fd);
+    bool timed = !is_builtin(path) && file_stat(path, &fd);
     if (timed) ft[0] = fd.ftLastWriteTime.dwLowDateTime, ft[1] = fd.ftLastWriteTime.dwHighDateTime;
     HTEXT t = qin_file_cache_find(path, timed ? ft : nullptr);
     if (!t) {

@@ -33,7 +33,7 @@ enum : uint32_t {
 // traced once per call).
 HTEXT qin_file_load(const char* path);
 // The cached text for path (no new reference), moved to slot 0; null when absent. An entry
-// whose file is newer than its text is dropped (never one of an "api://" name).
+// whose file is newer than its text is dropped (never an "api://" name or "qk://snipet.c").
 HTEXT qin_file_cache_find(const char* path, const uint32_t* filetime);
 // Puts a loaded text into the table (its reference passes to the table); slot 19 is replaced
 // when all are full.

@@ -10,6 +10,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
+#include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
@@ -19,10 +20,12 @@
 #include "host/wnd.h"
 #include "ime/comp.h"
 #include "ime/imecmd.h"
+#include "ime/ime.h"
 #include "ime/imekeys.h"
 #include "ime/imepool.h"
 #include "ime/roma.h"
 #include "markup/styletype.h"
+#include "search/cond.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "smart/ana.h"
@@ -85,14 +88,13 @@ bool ident(uint8_t c) { return (chr_class[c] & (CHR_ALPHA | CHR_DIGIT | CHR_IDEX
 bool view_composes(HVIEW v) { return (v->imemode && v->imecomplen) || v->sysimelen > 0; }
 
 uint32_t doc_kind(HTEXT t) {
-    switch (qin_type_kind(t)) {
+    const uint32_t syn = qin_syntax_kind(t);
+    if (syn == 13 || syn == 20) return QK_CFAMILY;
+    switch (t ? t->dockind : 0) {
     case 1: return QK_HTML;
     case 5: return QK_TEX;
-    default: break;
+    default: return 0;
     }
-    uint32_t syn = qin_syntax_kind(t);
-    if (syn == 13 || syn == 20) return QK_CFAMILY;
-    return 0;
 }
 
 // Half-width reading of a composition: characters without a half-width form are kept, a final
@@ -227,6 +229,60 @@ int qin_line_selection(HVIEW v, int64_t* a, int64_t* b) {
     return 1;
 }
 
+// The readings of the converted segments from the composition's start on, one per line, as
+// long as they follow each other; null unless the first two are converted and the second is
+// more than a lone "n" still being typed.
+HTEXT composition_readings(HVIEW v, HTEXT t) {
+    TextLocked lk(t);
+    LINEREC* rec = nullptr;
+    const WORDSEG* s = ime_segment_at(t, v->imecompstart, &rec);
+    LINEANA* a = rec ? text_linerec_attr(t, rec) : nullptr;
+    if (!s || !a || !a->segs) return nullptr;
+    const WORDSEG* end = a->segs + a->nsegs;
+    if (s < a->segs || s + 1 >= end || s->kind != WS_COMPOSE || s[1].kind != WS_COMPOSE) return nullptr;
+    const int64_t at = rec->start + s[1].offset;
+    const std::string second = text_range_string(t, at, at + s[1].len);
+    if (second == "n" || second == "N" || second == "\x82\x6D" || second == "\x82\x8E") return nullptr;
+    HTEXT out = text_new();
+    if (!out) return nullptr;
+    for (const WORDSEG* g = s; g < end && g->kind == WS_COMPOSE; g++) {
+        if (g != s && g->offset != g[-1].offset + g[-1].len) break;
+        if (!g->reading || !a->pool || g->reading >= a->poolsize) continue;
+        text_gotoend(out);
+        text_printf(out, "%s\r\n", a->pool + g->reading);
+    }
+    return out;
+}
+
+// Whether a ".class" section of the text type's API definition files has a class line (level
+// 2, "..name") that names the type; a line of level 1 ends the section.
+bool names_api_class(HTEXT src, const std::string& type) {
+    bool found = false;
+    for (uint32_t id = QIN_REF_TYPE1; id <= QIN_REF_TYPE4 && !found; id++) {
+        HTEXT f = qin_ref_text(src, id);
+        if (!f) continue;
+        const std::string name = f->filename ? f->filename : "";
+        if (name.starts_with("api://") || name.ends_with(".api")) {
+            bool in = false;
+            for (const std::string& line : qin_text_lines(f)) {
+                if (!in) {
+                    in = line == ".class";
+                    continue;
+                }
+                if (line.starts_with("...") || !line.starts_with(".")) continue;
+                if (!line.starts_with("..")) break;
+                // npos - 2 still reads to the end of a line without fields.
+                if (line.substr(2, line.find('\t') - 2) == type) {
+                    found = true;
+                    break;
+                }
+            }
+        }
+        text_free(f);
+    }
+    return found;
+}
+
 }  // namespace
 
 void qin_req_free(QINREQ* r) {
@@ -242,12 +298,25 @@ void qin_req_free(QINREQ* r) {
 
 int qin_wait_collector(int wait) {
     if (!collecting()) return 1;
-    qin_collect_stop = 1;
+    qin_set_collect_stop(1);
     if (wait) {
         for (int i = 0; i < 30 && collecting(); i++) usleep(100 * 1000);
-        qin_collect_stop = 0;
+        qin_set_collect_stop(0);
     }
     return collecting() ? 0 : 1;
+}
+
+std::string qin_search_text(bool ffind, uint32_t* flags) {
+    if (flags) *flags = 0;
+    HTEXT c = search_get_cond();
+    if (!c) return {};
+    std::string s = rec_getstring(c, SCF_FIND);
+    if (ffind) {
+        const uint8_t b = s.empty() ? 0 : uint8_t(s[0]);
+        if (!(uint32_t(rec_getint(c, SCF_FFIND)) & 0x20000) || !(chr_class[b] & (CHR_ALPHA | CHR_DIGIT))) return {};
+    }
+    if (flags) *flags = search_cond_flags(c);
+    return s;
 }
 
 void qin_put_imeja(QINREQ* r) {
@@ -271,7 +340,7 @@ QINREQ* qin_make_request(HVIEW view, int flags) {
     HVIEW src = view;
     if (!(f & QB_KEEPSOURCE) && !view_is_editor_view(view)) src = ime_candidate_view(view);
     if (!src || !src->text) src = view;
-    qin_collect_stop = 0;
+    qin_set_collect_stop(0);
     if (qin_build_stopped || (qin_pop.flags & QIN_EXPLICIT) || (qin_options() & QINO_CANDWIN) ||
         uint32_t(view->kind) == kPropListKind || qin_in_match(view))
         return nullptr;
@@ -370,6 +439,10 @@ QINREQ* qin_make_request(HVIEW view, int flags) {
         if (r->len && r->len >= cfg_prefs.qin_wordmin) romaji_kana(r);
     }
     if (!r->word) r->word = dup("");
+    if (r->kana && view->imemode) r->readings = composition_readings(view, t);
+    if (qin_syntax_kind(r->text) == 17 && !(r->flags & QRQ_WHOLE) && r->objtype &&
+        names_api_class(r->text, text_string(r->objtype)))
+        r->flags |= QRQ_CLASS;
     return r;
 }
 
@@ -433,7 +506,7 @@ void qin_collect_handover(QINREQ* r) {
         lk.lock();
     }
     qin_table[QIN_SLOT_THREAD] = nullptr;
-    qin_collect_stop = 0;
+    qin_set_collect_stop(0);
 }
 
 void qin_collected(HVIEW v, QINREQ* r) {

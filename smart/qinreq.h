@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -104,6 +105,10 @@ void qin_start_collect(QINREQ* req, HVIEW v);
 void qin_finish(QINREQ* req);
 // 1 when no collection runs (after waiting up to 30 x 100 ms with wait).
 int qin_wait_collector(int wait);
+// The search text of the global search conditions ("" without one) and, through flags, their
+// search flags; with ffind only when the flag word has 0x20000 and the text begins with a
+// letter or digit.
+std::string qin_search_text(bool ffind, uint32_t* flags = nullptr);
 // Appends the "q:imeja" lines of the request's reading.
 void qin_put_imeja(QINREQ* req);
 void qin_req_free(QINREQ* req);
@@ -118,6 +123,8 @@ int qin_cmd_complete_quiet(HVIEW v);  // flags 7
 // The collector (one thread at a time): the stop flag, and the hand-over of a finished
 // request to the UI thread (posts 12137 to the view, or finishes a request nobody waits for).
 extern std::atomic<int> qin_collect_stop;
+// Raises (1) or lowers (0) the stop flag, and with it the input method's background stop.
+void qin_set_collect_stop(int on);
 void qin_collect(QINREQ* req);
 void* qin_collect_thread(void* req);
 void qin_collect_handover(QINREQ* req);

@@ -84,6 +84,11 @@ struct ScanState {
     HTEXT counted = nullptr;
     int32_t countedmod = 0;
     std::string content;
+    // Inside qin_scan_text the hits of duplicates are counted here by line and written into
+    // the list once, when the scan ends: rewriting a line for each occurrence moved the list's
+    // gap and line table every time.
+    bool inscan = false;
+    std::unordered_map<int64_t, int64_t> pending;
 };
 thread_local ScanState g_scan;
 
@@ -121,7 +126,41 @@ bool middle_match(const QINREQ* r, HTEXT t, uint32_t sf) {
     return (sf & QSF_MIDDLE) || (t && t->qinmid) || (owner_of(t) && owner_of(t)->qinmid);
 }
 
+// Writes the counted hits into their lines: each occurrence adds one up to 99, as the
+// input method's hit update does.
+void flush_hits(QINREQ* r) {
+    if (g_scan.pending.empty()) return;
+    const uint32_t hit = id_pack("hit");
+    for (const auto& [line, n] : g_scan.pending) {
+        const int64_t at = text_lineoffset(r->list, line);
+        if (at < 0) continue;
+        text_setcur(r->list, at);
+        const int64_t h = qin_tag_int(qin_current_line(r->list).c_str(), hit);
+        const int64_t now = h >= 99 ? h : std::min<int64_t>(h + n, 99);
+        if (now != h) qin_set_tag_int(r->list, hit, now);
+        if (LINEREC* lr = r->list->linetab ? text_linerec(r->list, line, 0) : nullptr) lr->statea = lr->stateb = 0;
+    }
+    g_scan.pending.clear();
+    text_gotoend(r->list);
+}
+
+// The span of one qin_scan_text call: hits counted inside it are written at its end.
+struct ScanSpan {
+    QINREQ* r;
+    bool was;
+    explicit ScanSpan(QINREQ* req) : r(req), was(g_scan.inscan) { g_scan.inscan = true; }
+    ~ScanSpan() {
+        if (g_scan.req == r) flush_hits(r);
+        g_scan.pending.clear();
+        g_scan.inscan = was;
+    }
+    ScanSpan(const ScanSpan&) = delete;
+    ScanSpan& operator=(const ScanSpan&) = delete;
+};
+
 void begin_scan(QINREQ* r, uint32_t kind) {
+    if (g_scan.req == r) flush_hits(r);
+    g_scan.pending.clear();
     text_gotoend(r->list);
     r->scankind = kind;
     r->scanend = uint64_t(text_len(r->list));
@@ -849,6 +888,10 @@ int qin_add_candidate(QINREQ* r, HTEXT t, LINEREC* para, const WORDSEG* seg, con
     if (g_scan.req != r) begin_scan(r, r->scankind);
     const std::string cand(bytes, size_t(len));
     if (const int64_t line = duplicate_line(r, cand)) {
+        if (g_scan.inscan && !g_scan.fromtop) {
+            g_scan.pending[line]++;
+            return 0;
+        }
         const int64_t at = text_lineoffset(r->list, line);
         if (at >= 0) {
             text_setcur(r->list, at);
@@ -978,6 +1021,7 @@ void qin_scan_text(QINREQ* r, HTEXT t, uint32_t kind, uint32_t sf, const char* k
     if (!r || !t || !r->list || halted(r)) return;
     if (!r->objtype && !(r->word && (r->wordlen || (r->flags & QRQ_NOWORD)))) return;
     begin_scan(r, kind);
+    ScanSpan span(r);
     g_scan.flags = sf;
     if (r->objtype) {
         if (kind != QSK_DOCUMENT) return;

@@ -3,12 +3,10 @@
 #include "smart/qin.h"
 #include "view/dizaro.h"
 
-uint32_t qin_type_kind(HTEXT) { return 0; }
 int qin_in_match(HVIEW) { return 0; }
 void qin_list_set_source(HTEXT, HTEXT) {}
 uint32_t qin_view_role(HVIEW) { return 0; }
 HTEXT qin_path_folder(HVIEW) { return nullptr; }
-std::string qin_search_text(bool) { return {}; }
 int qin_word_range(HVIEW, int64_t*, int64_t*) { return 0; }
 int qin_editor_flag12() { return 0; }
 // The style-choice record of a view comes with the completion-source options: nothing to store.

@@ -2,7 +2,6 @@
 // on chosen candidates and the word-part dialog. Each answers what the comment says today.
 #pragma once
 #include <cstdint>
-#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -10,8 +9,6 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct QINREQ;
 
-// The text type's kind (1 HTML, 5 TeX): 0 today.
-uint32_t qin_type_kind(HTEXT t);
 // The caret lies inside a match of the view's all-matches highlight: 0 today.
 int qin_in_match(HVIEW v);
 // The list's source-text slot: nothing today.
@@ -20,9 +17,6 @@ void qin_list_set_source(HTEXT list, HTEXT source);
 uint32_t qin_view_role(HVIEW v);
 // A path field's folder: null today.
 HTEXT qin_path_folder(HVIEW v);
-// The search text of the global search conditions (with ffind: only when the search flag
-// word allows it and it begins with a letter or digit): "" today.
-std::string qin_search_text(bool ffind);
 // The view's word range that the tag search set: none today.
 int qin_word_range(HVIEW v, int64_t* a, int64_t* b);
 // Bit 12 of the editor's global flag word: 0 today.

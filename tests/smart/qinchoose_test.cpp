@@ -1,24 +1,30 @@
 // Acting on chosen candidates: remarks of comment parts, source links, descriptions of symbols
 // in a nested popup, the occurrence list's context counters, the nested lists of search-field
-// words, and the launch line's refusal of a path that could add switches.
+// words, the matches of the search conditions for a multi-file search line, and the launch
+// line's refusal of a path that could add switches.
 #include "smart/qinchoose.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "base/id.h"
+#include "base/recfield.h"
 #include "cp932.h"
 #include "host/AppDelegate.h"
 #include "ime/ime.h"
+#include "search/cond.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "smart/qin.h"
 #include "smart/qinline.h"
+#include "tests/base/tmphome.h"
 #include "tests/edit/editfixture.h"
 #include "text/format.h"
 #include "text/linetab.h"
+#include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
@@ -26,6 +32,7 @@
 namespace {
 
 using edittest::EditTest;
+namespace fs = std::filesystem;
 
 std::string sj(const char* utf8) { return testcp932::from_utf8(utf8); }
 
@@ -211,6 +218,54 @@ TEST_F(QinChooseTest, ASearchFieldWordListsItsMatchesAndALineWithoutSourceSaysSo
     EXPECT_EQ(text_linenum(lv->text, text_getcur(lv->text)), 2);
     text_free(first);
     text_free(src);
+}
+
+TEST_F(QinChooseTest, AGrepLineListsTheMatchesOfTheSearchConditions) {
+    const fs::path home = testhome::make("qgrep");
+    HVIEW v = edit_view("x\r\n");
+    HTEXT src = text_newstr("a = count(1);\r\nb = Count;\r\ncounter(2, 3);\r\n");
+    HTEXT first = text_new();
+    text_printf(first, "q:grep src:%p\tcount\r\n", int64_t(reinterpret_cast<intptr_t>(src)));
+    text_rewind(first);
+    struct Case {
+        const char* find;
+        uint32_t mode;
+        int32_t ffind;
+        const char* list;
+    } cases[] = {
+        {"count", 0, 0, "adr:4 para:1\tcount(1)\r\nadr:27 para:3\tcounter(2, 3)\r\n"},
+        {"count", 0, int32_t(SRCH_NOCASE),
+         "adr:4 para:1\tcount(1)\r\nadr:19 para:2\tCount\r\nadr:27 para:3\tcounter(2, 3)\r\n"},
+        {"C[o]u", SMODE_RE, 0, "adr:19 para:2\tCount\r\n"},
+        {"", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find);
+        HTEXT cond = search_get_cond();
+        ASSERT_NE(cond, nullptr);
+        rec_settext(cond, SCF_FIND, c.find);
+        rec_setint(cond, SCF_FFIND, c.ffind);
+        rec_setint(cond, SCF_FFINDM, int32_t(c.mode));
+        qin_pop.target = v;
+        ASSERT_NE(qin_show_popup(first, 0), nullptr);
+        EXPECT_EQ(qin_choose(qin_list_view(), 626621), 0);
+        if (*c.list) {
+            ASSERT_NE(qin_pop.outer, nullptr);
+            EXPECT_EQ(shown(), c.list);
+        }
+        for (int i = 0; i < 4; i++) {
+            if (qin_pop.popup && IsWindow(qin_pop.popup)) DestroyWindow(qin_pop.popup);
+            if (qin_pop.outer && IsWindow(qin_pop.outer)) DestroyWindow(qin_pop.outer);
+        }
+        h().pump();
+        qin_pop = {};
+    }
+    search_cond_free();
+    text_free(first);
+    text_free(src);
+    path_cleanup();
+    cfg_cleanup();
+    fs::remove_all(home);
 }
 
 TEST_F(QinChooseTest, ALaunchRefusesAPathThatWouldEndItsWord) {

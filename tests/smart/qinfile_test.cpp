@@ -1,6 +1,7 @@
 // Completion files: the table of twenty loaded files (slot 19 replaced, a found file moving to
-// slot 0, newer files reloaded but "api://" ones never), the trace of a missing file, the
-// ownership rule of qin_ref_text, and the directives of an API file's comment part.
+// slot 0, newer files reloaded but "api://" ones and the snippet file never), the trace of a
+// missing file, the ownership rule of qin_ref_text, and the directives of an API file's comment
+// part.
 #include "smart/qinfile.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,19 @@ TEST_F(QinFileTest, ANewerFileIsLoadedAgain) {
     // An ordinary entry with an older stored time is dropped.
     EXPECT_EQ(qin_file_cache_find(p.c_str(), future), nullptr);
     for (int i = 0; i < QIN_FILE_SLOTS; i++) EXPECT_NE(slot(i), c);
+}
+
+TEST_F(QinFileTest, TheSnippetFileIsLoadedOnce) {
+    HTEXT a = qin_file_load("qk://snipet.c");
+    ASSERT_NE(a, nullptr);
+    EXPECT_GT(text_len(a), 0);
+    EXPECT_STREQ(a->filename, "qk://snipet.c");
+    text_free(a);
+    // Its bundle file's time is no reason to load it again.
+    HTEXT b = qin_file_load("qk://snipet.c");
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(slot(0), a);
+    text_free(b);
 }
 
 TEST_F(QinFileTest, AMissingFileIsTracedOnEveryTry) {

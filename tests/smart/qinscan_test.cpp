@@ -83,6 +83,18 @@ TEST_F(QinScanTest, WordsMatchWithoutCaseAndAccentsAndNeverTheTypedOne) {
     EXPECT_EQ(qin_tag_id(find(ls, "help")->tags.c_str(), id_pack("q")), QSK_DOCUMENT);
     EXPECT_EQ(find(ls, "help")->tag("src"), int64_t(reinterpret_cast<intptr_t>(t)));
 
+    // Hits of duplicates stop at 99, across paragraphs too.
+    std::string many;
+    for (int i = 0; i < 150; i++) many += i % 10 ? "helm " : "helm\r\n";
+    HTEXT mt = doc(many + "hex hex\r\n");
+    QINREQ* mr = req(mt, "he");
+    qin_scan_text(mr, mt, QSK_DOCUMENT, 0, nullptr, 0);
+    const std::vector<Line> mls = lines(mr);
+    ASSERT_NE(find(mls, "helm"), nullptr);
+    EXPECT_EQ(find(mls, "helm")->tag("hit"), 99);
+    ASSERT_NE(find(mls, "hex"), nullptr);
+    EXPECT_EQ(find(mls, "hex")->tag("hit"), 2);
+
     // The pattern path finds the same words.
     QINREQ* p = req(t, "he");
     p->pos = r->pos;
