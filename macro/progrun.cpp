@@ -122,7 +122,7 @@ int prog_run_dialog(HTEXT text) {
 
 int prog_show_listing(HTEXT text) {
     PCMODULE* m = prog_compile_text(text);
-    if (!m) return 1;
+    if (!m) return 0;
     if (HTEXT l = vm_listing(m)) {
         l->modified = 0;
         frame_open_window(l);
