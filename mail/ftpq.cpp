@@ -99,6 +99,8 @@ int ftp_queue_upload(HTEXT t, int64_t from, int64_t to, int load) {
         text_free(sys);
         return 0;
     }
+    // The saving thread and the worker both release the job: its count goes under its own lock.
+    text_newmutex(job);
     rec_settext(info, FTP_REMOTE, remote.c_str());
     rec_settext(info, FTP_HOST, host.c_str());
     rec_settext(info, FTP_USER, field(sys, FTP_USER).c_str());
