@@ -1,5 +1,6 @@
 #include "frame/editframe.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/fileutil.h"
@@ -20,6 +21,7 @@
 #include "frame/toolbar.h"
 #include "host/focus.h"
 #include "host/geom.h"
+#include "host/key.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
@@ -42,6 +44,7 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewapply.h"
+#include "view/viewpane.h"
 #include "view/viewwnd.h"
 
 EDITFRAME* editframe_list = nullptr;
@@ -132,6 +135,34 @@ HWND main_view_of(HWND w) {
 
 void close_modal(EDITFRAME* f) {
     if (f && f->window && IsWindow(f->window)) dlg_close(f->window);
+}
+
+// Escape in the modal viewer's view closes the viewer: the view is an editor's, so the
+// dialog's own keys leave Escape to it.
+int64_t viewer_escape_hook(HWND, uint32_t msg, uint64_t wparam, int64_t, void* data) {
+    if (msg != WM_KEYDOWN || wparam != VK_ESCAPE) return 0;
+    dlg_end_modal(static_cast<HWND>(data), DLG_CANCEL);
+    return 1;
+}
+
+// The modal viewer fits its text once shown: the window grows by what the view lacks to show
+// its longest line and its lines (within bounds), so that a short report does not open as a
+// sliver, and stays centred on its owner.
+void viewer_fit(HWND w, HVIEW v) {
+    if (!w || !v || !v->hwnd) return;
+    SIZE s{};
+    view_fit_content(v, &s, 0);
+    const int32_t lh = std::max(1, view_line_height(v)), c = std::max(1, lh / 2);
+    const int32_t want_w = std::clamp<int32_t>(int32_t(s.cx) + 4 * c, 40 * c, 120 * c);
+    const int32_t want_h = std::clamp<int32_t>(int32_t(s.cy) + 2 * lh, 8 * lh, 30 * lh);
+    RECT vr{}, wr{};
+    GetClientRect(v->hwnd, &vr);
+    GetWindowRect(w, &wr);
+    const int32_t dw = std::max<int32_t>(0, want_w - int32_t(vr.right - vr.left));
+    const int32_t dh = std::max<int32_t>(0, want_h - int32_t(vr.bottom - vr.top));
+    if (!dw && !dh) return;
+    RECT rc{wr.left, wr.top, wr.right + dw, wr.bottom + dh};
+    frame_center_on_owner(w, &rc);
 }
 
 }  // namespace
@@ -396,7 +427,9 @@ void frame_show_modal_run(HTEXT text, int flags) {
         frame_view_ready(v, f);
         if (flags & 2) view_set_info(v, VI_READ, 1);
         if (text->kind) SendMessage(v->hwnd, WM_DOCOMMAND, 1211348640, 0);
+        view_set_hook(v, viewer_escape_hook, f->window);
         dlg_show(f->window);
+        viewer_fit(f->window, v);
         for (;;) {
             const int64_t r = run_once(f->window);
             if (r == -1 || r == DLG_OK || r == DLG_CANCEL) break;

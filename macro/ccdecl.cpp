@@ -9,6 +9,7 @@
 #include "base/id.h"
 #include "macro/ccerror.h"
 #include "macro/ccfunc.h"
+#include "macro/cclex.h"
 #include "macro/cclist.h"
 #include "macro/ccpre.h"
 #include "macro/ccstruct.h"
@@ -86,9 +87,15 @@ int storage_words(CCSTORE* st, bool* any) {
 
 // Steps over blanks and stars (counted) to the next word of the raw source and over it: the
 // word's start, or null (p at the byte that is no word).
-const char* next_word(const char*& p, const char* e, int* stars) {
+const char* next_word(const char*& p, const char* e, int* stars, bool* annotated = nullptr) {
     for (;; p++) {
         while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        // An annotation and its argument are stepped over: they are never the name or its type.
+        if (const char* a = (S.flags & CCF_SYMLIST) ? cc_annotation_end(p, e) : nullptr) {
+            if (annotated) *annotated = true;
+            p = a - 1;
+            continue;
+        }
         if (p >= e || (*p != '*' && *p != '&')) break;
         ++*stars;
     }
@@ -137,8 +144,9 @@ void skip_macro_words(CCTYPE* t) {
     if (!p || p < S.rp - 64 - 1 || p >= e) return;
     const char* last = nullptr;
     int words = 0, stars = 0;
-    for (const char* w; (w = next_word(p, e, &stars)); words++) last = w;
-    if (words < 2 || p >= e || !strchr(";,:()[=", *p)) return;
+    bool annotated = false;
+    for (const char* w; (w = next_word(p, e, &stars, &annotated)); words++) last = w;
+    if (words < (annotated ? 1 : 2) || p >= e || !strchr(";,:()[=", *p)) return;
     S.rp = last;
     S.pushback = 0;
     if (t->ptr + stars <= 255) {

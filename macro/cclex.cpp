@@ -237,6 +237,13 @@ int lex_number() {
 }
 
 int lex_ident() {
+    if (S.flags & CCF_SYMLIST)
+        if (const char* end = cc_annotation_end(S.rp, S.ep)) {
+            S.rp = end;
+            memcpy(S.tok.name, "__in", 5);
+            S.tok.namelen = 4;
+            return 59;
+        }
     int n = 0;
     while (S.rp < S.ep && is_idchar(uint8_t(*S.rp))) {
         if (n == 63) {
@@ -347,6 +354,41 @@ int cur_index() {
 }
 
 }  // namespace
+
+namespace {
+// Source-annotation prefixes.
+constexpr const char* ANNOTATIONS[] = {"__in", "_In_", "_Out_", "__out", "_Ret_", "_Must_", "_Inout_", "_Frees_",
+                                       "_Check_", "_Outptr_", "_Return_", "__success", "_Success_", "_Reserved_",
+                                       "__declspec", "__gdi_entry"};
+}  // namespace
+
+const char* cc_annotation_end(const char* p, const char* e) {
+    if (!p || p >= e || *p != '_') return nullptr;
+    const size_t left = size_t(e - p);
+    const char* hit = nullptr;
+    for (const char* a : ANNOTATIONS) {
+        const size_t n = strlen(a);
+        if (left >= n && memcmp(p, a, n) == 0) {
+            hit = a;
+            break;
+        }
+    }
+    if (!hit) return nullptr;
+    const char* q = p + strlen(hit);
+    // "__in" is the word itself or "__inout": "__int64" and "__inline" are no annotations.
+    if (!strcmp(hit, "__in") && q < e && is_idchar(uint8_t(*q)) && *q != '_' && !(e - q >= 3 && !memcmp(q, "out", 3)))
+        return nullptr;
+    while (q < e && (is_idchar(uint8_t(*q)) || *q == '$')) q++;
+    const char* r = q;
+    while (r < e && (*r == ' ' || *r == '\t')) r++;
+    if (r < e && *r == '(') {
+        while (r < e && *r != ')' && *r != '\n') r++;
+        if (r < e && *r == ')') r++;
+        q = r;
+    }
+    return q;
+}
+
 
 void cc_emit_int(int32_t v) { S.code.append(reinterpret_cast<const char*>(&v), 4); }
 

@@ -15,6 +15,9 @@ extern const char* const cc_token_names[74];
 
 int cc_lex();
 int cc_scan();
+// Symbol listing: the end of the source-annotation word at p ("_In_opt_", "__declspec(dllimport)")
+// with its parenthesised argument, or null when p holds none.
+const char* cc_annotation_end(const char* p, const char* e);
 // Pushes the text as the innermost input, taking over the caller's reference; 0 (the text
 // released) when it is null or the stack is full.
 int cc_open_ph(HTEXT text);

@@ -15,6 +15,8 @@
 #include "macro/cctype.h"
 #include "macro/compile.h"
 #include "macro/pcode.h"
+#include "search/heading.h"
+#include "search/headsrc.h"
 #include "text/text.h"
 #include "text/textadd.h"
 
@@ -287,6 +289,32 @@ int cc_top_declaration() {
     return r;
 }
 
+namespace {
+
+// Symbol listing, after an error inside a function body: reading goes on at the first later
+// line that starts a function or class definition; false when none does.
+bool resync_at_heading() {
+    const char* p = S.rp;
+    const char* e = S.ep;
+    if (!p || p >= e) return false;
+    const void* nl = memchr(p, '\n', size_t(e - p));
+    for (p = nl ? static_cast<const char*>(nl) + 1 : e; p < e;) {
+        const void* q = memchr(p, '\n', size_t(e - p));
+        const char* le = q ? static_cast<const char*>(q) : e;
+        int64_t n = le - p;
+        if (n > 0 && p[n - 1] == '\r') n--;
+        HEADRANGE r{};
+        if (outline_c_heading_at(p, n, &r, 0)) {
+            S.rp = p;
+            return true;
+        }
+        p = le + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 int cc_parse_top() {
     for (;;) {
         if (cc_next_token() == 62) return 0;
@@ -302,6 +330,7 @@ int cc_parse_top() {
         }
         T.reported = 0;
         S.pushback = 0;
+        if (T.infunc && resync_at_heading()) continue;
         if (!cc_skip_statement()) return 0;
     }
 }

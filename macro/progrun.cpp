@@ -11,12 +11,14 @@
 #include "base/str.h"
 #include "edit/caret.h"
 #include "frame/frameopen.h"
+#include "host/focus.h"
 #include "host/wnd.h"
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"
 #include "macro/prog.h"
 #include "macro/progreg.h"
 #include "macro/vmlist.h"
+#include "edit/viewstr.h"
 #include "markup/styleview.h"
 #include "text/format.h"
 #include "text/text.h"
@@ -85,6 +87,9 @@ int prog_run_dialog(HTEXT text) {
         msgbox_ok("%s", kNoCommands);
         return 0;
     }
+    // The command runs on the view that had the focus before the dialog: a closed dialog may
+    // still hold the focus until its window goes.
+    HWND focus = GetFocus();
     HWND d = dlg_new();
     HWND pane = d ? dlg_new_pane(d) : nullptr;
     HTEXT list = text_dup(m->commands);
@@ -100,6 +105,7 @@ int prog_run_dialog(HTEXT text) {
     if (lv) {
         if (HTEXT rec = style_view_settings(lv)) rec_settext(rec, kColumns, kColumnLayout);
         view_reload(lv);
+        vcmd_set_columns(lv, kColumnLayout);  // the reload keeps a list's columns as they were
     }
     const int ok = dlg_run(d);
     if (ok && lv) caret_to_text(lv);
@@ -113,6 +119,7 @@ int prog_run_dialog(HTEXT text) {
             text_free(hist);
         }
         text_setcur(m->commands, text_lineoffset(m->commands, line));
+        if (focus && IsWindow(focus)) SetFocus(focus);
         prog_run_focus(m);
         ran = 1;
     }
@@ -122,7 +129,7 @@ int prog_run_dialog(HTEXT text) {
 
 int prog_show_listing(HTEXT text) {
     PCMODULE* m = prog_compile_text(text);
-    if (!m) return 1;
+    if (!m) return 0;
     if (HTEXT l = vm_listing(m)) {
         l->modified = 0;
         frame_open_window(l);

@@ -9,7 +9,8 @@ typedef tagTEXT* HTEXT;
 
 // Compiles the text and asks which of its commands to run on the focus view; 1 when one ran.
 int prog_run_dialog(HTEXT text);
-// Compiles the text and shows its p-code listing in a window of its own; 1.
+// Compiles the text and shows its p-code listing in a window of its own; 1, 0 when it does
+// not compile.
 int prog_show_listing(HTEXT text);
 void prog_toggle_debug();
 int prog_debug_flag();

@@ -99,6 +99,8 @@ int ftp_queue_upload(HTEXT t, int64_t from, int64_t to, int load) {
         text_free(sys);
         return 0;
     }
+    // The saving thread and the worker both release the job: its count goes under its own lock.
+    text_newmutex(job);
     rec_settext(info, FTP_REMOTE, remote.c_str());
     rec_settext(info, FTP_HOST, host.c_str());
     rec_settext(info, FTP_USER, field(sys, FTP_USER).c_str());
@@ -108,7 +110,11 @@ int ftp_queue_upload(HTEXT t, int64_t from, int64_t to, int load) {
     text_free(sys);
     job->ftpinfo = info;
     std::string content;
-    if (load) read_file(t->filename, &content);
+    if (load) {
+        // A page that was not written now has no path of its own: its record names the file.
+        const std::string local = t->filename && *t->filename ? std::string(t->filename) : field(t->ftpinfo, FTP_LOCAL);
+        read_file(local.c_str(), &content);
+    }
     else {
         int64_t n = text_len(t);
         from = std::max<int64_t>(0, std::min(from, n));

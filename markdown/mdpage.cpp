@@ -23,6 +23,7 @@
 #include "html/html.h"
 #include "markdown/css.h"
 #include "markdown/mdblock.h"
+#include "mail/ftpq.h"
 #include "markdown/mdinline.h"
 #include "markup/styletype.h"
 #include "text/save.h"
@@ -474,7 +475,7 @@ HTEXT md_page_end(MDHTMLOUT* st, HTEXT out, int next_line, HTEXT result, int* do
         *done = 1;
         return out;
     }
-    n->lineflags[0] = uint16_t((n->lineflags[0] & ~7) | (out->lineflags[0] & 7));
+    n->lineflags[3] = uint16_t((n->lineflags[3] & ~TLF3_FTPKIND) | (out->lineflags[3] & TLF3_FTPKIND));
     tobj_setstr(n, TP_NAME, page_name(out).c_str());
     if (HTEXT old = page_rec(out, false); old && rec_hasfield(old, MDP_TITLE, 0))
         rec_settext(page_rec(n, true), MDP_TITLE, rec_str(old, MDP_TITLE).c_str());
@@ -578,7 +579,7 @@ int md_page_changed(HTEXT page) {
 }
 
 void md_upload_record(MDHTMLOUT* st, HTEXT file, int changed, int caret_page) {
-    if (!st->upload_folder || !(st->text->lineflags[0] & 7) || !file) return;
+    if (!st->upload_folder || !(st->text->lineflags[3] & TLF3_FTPKIND) || !file) return;
     HTEXT rec = rec_new();
     if (!rec) return;
     std::string remote = text_string(st->upload_folder);
@@ -590,6 +591,8 @@ void md_upload_record(MDHTMLOUT* st, HTEXT file, int changed, int caret_page) {
     rec_setint(rec, 4662, caret_page);
     text_free(file->ftpinfo);
     file->ftpinfo = rec;
+    // The save queues a text only with a mode: the file goes up in the document's.
+    file->lineflags[3] = uint16_t((file->lineflags[3] & ~TLF3_FTPKIND) | (st->text->lineflags[3] & TLF3_FTPKIND));
 }
 
 int md_page_frame(HTEXT page, MDHTMLOUT* st, int caret_page) {
@@ -674,7 +677,9 @@ void md_page_write(MDHTMLOUT* st, HTEXT page, int caret_page) {
             msgbox_ok(kSaveFailed, name.c_str());
             st->flags |= 4;
         }
-    } else if (file_mode) {
-        win_trace(kUnchanged, name.c_str());
+    } else {
+        if (file_mode) win_trace(kUnchanged, name.c_str());
+        // The save queues changed pages; an unchanged one goes up as the file it left.
+        if (page->ftpinfo) ftp_queue_upload(page, 0, 0, 1);
     }
 }

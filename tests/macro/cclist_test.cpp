@@ -94,6 +94,16 @@ TEST_F(CcListTest, MacroWordsBeforeDeclarations) {
     EXPECT_NE(vars.find("q\tint\n"), std::string::npos) << z;
 }
 
+// Source annotations, with or without an argument, are neither names nor types; "__int64" and
+// "__inline" are no annotations.
+TEST_F(CcListTest, AnnotationsAreStepped) {
+    const std::string l = listing("int __declspec(dllimport) open_file(_In_z_ const char* name, _Out_opt_ int* err);\n"
+                                  "_Check_return_ _Ret_maybenull_ void* get(_In_reads_(n) int* v, int n);\n"
+                                  "__int64 total;\n");
+    EXPECT_EQ(section(l, 250570443), "get\tvoid*\t(int* v,int n)\nopen_file\tint\t(char* name,int* err)\n") << l;
+    EXPECT_NE(section(l, 28566).find("total\t__int64"), std::string::npos) << l;
+}
+
 // Broken and unusual sources still list, whatever they declared before the fault.
 TEST_F(CcListTest, BrokenSourcesStillList) {
     const char* const cases[][2] = {

@@ -91,6 +91,15 @@ TEST_F(ProgRunTest, SystemProgramsAndTheDebugFlag) {
     EXPECT_EQ(prog_debug_flag(), before);
 }
 
+TEST_F(ProgRunTest, TheListingFailsWhenTheProgramDoesNotCompile) {
+    HTEXT bad = source("int main( {\n", "bad.yxc");
+    EXPECT_EQ(prog_show_listing(bad), 0);
+    HTEXT good = source("int main() { return 0; }\n", "good.yxc");
+    EXPECT_EQ(prog_show_listing(good), 1) << trace();
+    text_free(bad);
+    text_free(good);
+}
+
 TEST_F(ProgRunTest, TheObjectsMessages) {
     HTEXT o = prog_new_object();
     ASSERT_TRUE(o);
