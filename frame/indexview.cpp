@@ -16,6 +16,7 @@
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
+#include "frame/indexseam.h"
 #include "host/focus.h"
 #include "host/timer.h"
 #include "host/wnd.h"
@@ -279,6 +280,10 @@ int index_add_terms(HVIEW v, HTEXT doc, int64_t para_line) {
             const std::string reading = w.reading && p.pool ? std::string(p.pool + w.reading) : std::string();
             added += add_term(v, doc, p.bytes.substr(w.offset, size_t(n)), reading, 0, p.start + w.offset);
         }
+        // A quoted phrase that starts with the segment is a secondary term.
+        const char* b = p.bytes.data();
+        if (const int64_t q = ana_quoted_span(b, b + plen, b + w.offset); q > 0 && w.offset + q <= plen)
+            added += add_term(v, doc, p.bytes.substr(w.offset, size_t(q)), {}, IXF_SECONDARY, p.start + w.offset);
     }
     for (int i = 0; i < p.nsegs2 && p.segs2; i++) {
         const WORDSEG& w = p.segs2[i];

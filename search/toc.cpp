@@ -103,15 +103,22 @@ HTEXT toc_build(HVIEW v, HTEXT type) {
 
 namespace {
 
-// A PDF book: the contents of its main text become its contents section.
-int book_contents(HVIEW v) {
+// The contents of the view's text; the caret stays where it was.
+HTEXT contents_at_caret(HVIEW v) {
     HTEXT t = v->text;
-    if (uint32_t(t->pdf->sectkind) != TOC_BOOK_MAIN && !pdf_open_section(v, TOC_BOOK_MAIN)) return 1;
     caret_to_text(v);
     const int64_t caret = text_getcur(t);
     HTEXT toc = toc_build(v, style_text_type(t));
     text_setcur(t, caret);
     caret_sync(v);
+    return toc;
+}
+
+// A PDF book: the contents of its main text become its contents section.
+int book_contents(HVIEW v) {
+    HTEXT t = v->text;
+    if (uint32_t(t->pdf->sectkind) != TOC_BOOK_MAIN && !pdf_open_section(v, TOC_BOOK_MAIN)) return 1;
+    HTEXT toc = contents_at_caret(v);
     if (!toc) return 1;
     if (pdf_open_section(v, TOC_BOOK_CONTENTS) && t->pdf) {
         // The section's range ends before its stream's own line break, which stays.
@@ -134,11 +141,7 @@ int toc_command(HVIEW v) {
     if (!v || !v->text) return 0;
     HTEXT t = v->text;
     if (t->pdfmode && t->pdf) return book_contents(v);
-    caret_to_text(v);
-    const int64_t caret = text_getcur(t);
-    HTEXT toc = toc_build(v, style_text_type(t));
-    text_setcur(t, caret);
-    caret_sync(v);
+    HTEXT toc = contents_at_caret(v);
     if (!toc) return 1;
     clip_copy_text(toc);
     statmsg_printf("%s", kCopied);
