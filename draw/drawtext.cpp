@@ -27,6 +27,8 @@
 #include "pdf/pdf.h"
 #include "pdf/pdfpage.h"
 #include "pdf/pdfwrite.h"
+#include "search/ovw.h"
+#include "search/ovwcmd.h"
 #include "text/text.h"
 #include "text/textadd.h"
 
@@ -452,6 +454,8 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     }
     // The selection's band goes under the text, before the batch draws it.
     RowSel sel, found;
+    const bool bulk = op == DRAWOP_DRAW && v->ovw && v->ovw->kw_pos && v->ovw->kw_count > 0 && !v->printdc &&
+                      !v->pdfdc && !v->printjob && !v->rd.printpreview;
     if (op == DRAWOP_DRAW) {
         found = row_found(v, rec);
         if (!propline) sel = row_selection(v, row, rec);
@@ -557,7 +561,9 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             if (selected) {
                 l.fg = v->selfg;
                 l.bold = r && (r->attr & 1) != 0;
-            } else if (found.any() && found.has(q - p, u.len)) {
+            } else if ((found.any() && found.has(q - p, u.len)) ||
+                       (bulk && ovw_keyword_at(v, int64_t(rec->pos) + (q - p)))) {
+                // The found match, and the occurrences a bulk edit changes together.
                 l.opaque = true;
                 l.bg = v->hlbg;
                 l.bold = r && (r->attr & 1) != 0;

@@ -37,17 +37,14 @@ int32_t chr_to_zenkaku(uint8_t a, uint8_t b) {
     if (a < 0xA0 || a > 0xDF) return 0;
     // The table holds the plain forms by byte - 0xA0, then the voiced ｶ to ﾄ, the semi-voiced
     // ﾊ to ﾎ, the voiced ﾊ to ﾎ and ヴ.
-    int32_t code = table_code(a - 0xA0);
+    // Only a mark that folds negates: one after a kana that takes none stays a character of its own.
+    const int32_t code = table_code(a - 0xA0);
     if (b == 0xDE) {
-        if (a >= 0xB6 && a <= 0xC4) code = table_code(64 + a - 0xB6);
-        else if (a >= 0xCA && a <= 0xCE) code = table_code(84 + a - 0xCA);
-        else if (a == 0xB3) code = table_code(89);
-        return -code;
+        if (a >= 0xB6 && a <= 0xC4) return -table_code(64 + a - 0xB6);
+        if (a >= 0xCA && a <= 0xCE) return -table_code(84 + a - 0xCA);
+        if (a == 0xB3) return -table_code(89);
     }
-    if (b == 0xDF) {
-        if (a >= 0xCA && a <= 0xCE) code = table_code(79 + a - 0xCA);
-        return -code;
-    }
+    if (b == 0xDF && a >= 0xCA && a <= 0xCE) return -table_code(79 + a - 0xCA);
     return code;
 }
 

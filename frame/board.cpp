@@ -364,11 +364,12 @@ int board_trash(HVIEW doc, HVIEW list) {
     const int64_t te = text_getcur(t);
     int64_t cursor = a;
     const bool inside = a > ts && a < te;
-    if (!ol_delete(t, a, b)) {
-        undo_group(t, 1);
-        return 0;
-    }
-    if (!inside) {
+    if (inside) {
+        if (!ol_delete(t, a, b)) {
+            undo_group(t, 1);
+            return 0;
+        }
+    } else {
         board_find_or_add_top(t, kTrash);
         const int64_t at = text_getcur(t);
         HTEXT w = ol_work(copy);
@@ -379,14 +380,34 @@ int board_trash(HVIEW doc, HVIEW list) {
             copy = ol_bytes(w, 0, text_len(w));
             text_free(w);
         }
-        text_setcur(t, at);
-        if (!ol_insert(t, copy)) {
-            // The block goes back to where it was.
-            text_setcur(t, std::min(a, text_len(t)));
-            ol_insert(t, original);
-        } else if (at < a) {
-            cursor = a + int64_t(copy.size());
+        // The copy goes in first, so a failure on either side loses nothing. A trash heading inside the block
+        // itself (the block is "ごみ箱" or holds it) takes the block with it: that goes first, then the copy.
+        const bool within = at > a && at < b;
+        const int64_t shift = at <= a ? int64_t(copy.size()) : 0;
+        bool ok;
+        if (!within) {
+            text_setcur(t, at);
+            ok = ol_insert(t, copy);
+            if (ok && !ol_delete(t, a + shift, b + shift)) {
+                ol_delete(t, at, at + int64_t(copy.size()));
+                ok = false;
+            }
+        } else {
+            ok = ol_delete(t, a, b);
+            if (ok) {
+                board_find_or_add_top(t, kTrash);
+                if (!ol_insert(t, copy)) {
+                    text_setcur(t, std::min(a, text_len(t)));
+                    ol_insert(t, original);
+                    ok = false;
+                }
+            }
         }
+        if (!ok) {
+            undo_group(t, 1);
+            return 0;
+        }
+        cursor = a + shift;
     }
     undo_group(t, 1);
     text_setcur(t, std::clamp<int64_t>(cursor, 0, text_len(t)));

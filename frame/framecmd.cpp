@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/hist.h"
 #include "base/recfield.h"
@@ -17,6 +18,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/vcmdsearch.h"
 #include "edit/viewinfo.h"
+#include "frame/app.h"
 #include "frame/editframe.h"
 #include "frame/frameauto.h"
 #include "frame/framecmdinfo.h"
@@ -28,6 +30,8 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "macro/prog.h"
+#include "mail/special.h"
 #include "markup/synhl.h"
 #include "search/cond.h"
 #include "search/matchcount.h"
@@ -35,6 +39,7 @@
 #include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textline.h"
+#include "text/tobj.h"
 #include "text/tobjlog.h"
 #include "text/widthconv.h"
 #include "ui/cliphist.h"
@@ -45,7 +50,15 @@
 #include "view/dizaro.h"
 #include "view/redraw.h"
 
+// The key set whose page keys step through a search's matches.
+constexpr uint32_t kKeySetListSearch = 818;
+
 FRAMECMDOPTS frame_cmd_opts;
+
+void frame_cmd_opts_load() {
+    frame_cmd_opts.listsearch = cfg_prefs.key == kKeySetListSearch ? 1 : 0;
+    frame_cmd_opts.paneafter = uint8_t((cfg_prefs.schf >> 7) & 1);
+}
 
 namespace {
 
@@ -55,6 +68,9 @@ constexpr uint32_t kSearchHistory = 1157325524;
 constexpr uint32_t kPaneSearch = 1154289340;
 constexpr uint32_t kStateChanged = 912440;
 constexpr uint32_t kBoxInfo = 155860;
+constexpr uint32_t kHelpKind = 380176;
+constexpr uint32_t kRunNamed = 264567;
+constexpr char kPluginList[] = "pluginlist@\\\\system\\yxmacro.c";
 
 HWND frame_of(HVIEW v) { return v && v->hwnd ? win_get_toplevel(v->hwnd) : nullptr; }
 
@@ -131,7 +147,31 @@ int next_place(HVIEW v) {
             return 1;
         }
     }
+    // The next text frame in window order after this one, wrapping round. A text frame answers
+    // the kind query for editor frames and for the help kind too; a help frame only the latter.
+    std::vector<HWND> all;
+    size_t self = 0;
+    for (HWND w = app_first_window(); w; w = app_next_window(w)) {
+        if (w == f) self = all.size();
+        all.push_back(w);
+    }
+    HWND other = nullptr;
+    for (size_t k = 1; k < all.size() && !other; k++) {
+        HWND w = all[(self + k) % all.size()];
+        if (w != f && IsWindow(w) && SendMessage(w, WM_GETVAL, APPQ_ISKIND, int64_t(APPK_TEXT_ANY)) == 2 &&
+            SendMessage(w, WM_GETVAL, APPQ_ISKIND, int64_t(kHelpKind)) == 2)
+            other = w;
+    }
+    if (other) frame_cmd(other, 27595204, 0);
     return 1;
+}
+
+// The system macro lists its plug-ins.
+void plugin_list() {
+    HTEXT prog = prog_new_object();
+    if (!prog) return;
+    tobj_query(prog, kRunNamed, reinterpret_cast<intptr_t>(kPluginList));
+    text_free(prog);
 }
 
 }  // namespace
@@ -256,6 +296,8 @@ int frame_command(HVIEW v, uint32_t id) {
     case 1154279344: search_from_caret(v); return 1;
     case 1154294264: case 1157325524: case 1157325530: case 1157325532: search_row(v, id); return 1;
     case 1294052761: frame_restore_line(v); return 1;
+    case 988603394: plugin_list(); return 1;
+    case 1235131251: memo_add_view(v); return 1;
     default: return 0;
     }
 }

@@ -14,13 +14,17 @@ enum : uint32_t {
     FCMD_RESTORE_AUTOSAVE = 122766964,  // restore the document from its auto-save copy
 };
 
-// Program preferences of the rows (tests set them directly).
+// Program preferences of the rows (frame_cmd_opts_load; tests set them directly).
 struct FRAMECMDOPTS {
     uint8_t listsearch;  // a search makes the search list the page keys' target
     uint8_t paneafter;   // a search turns the outline pane's search string on
     uint8_t pasteafter;  // the caret goes after pasted text that is not whole lines
 };
 extern FRAMECMDOPTS frame_cmd_opts;
+// Reads the search preferences from the loaded runtime options: the search list under the key
+// set 818, the outline pane's search string under bit 7 of the search option word. No setting
+// names the paste option: pasteafter keeps its value.
+void frame_cmd_opts_load();
 
 // Runs the command for the view: 1 when handled, 0 for a command the frame does not take (the
 // caller then tries the next handler).

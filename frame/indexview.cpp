@@ -16,6 +16,7 @@
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
+#include "frame/indexseam.h"
 #include "host/focus.h"
 #include "host/timer.h"
 #include "host/wnd.h"
@@ -279,6 +280,10 @@ int index_add_terms(HVIEW v, HTEXT doc, int64_t para_line) {
             const std::string reading = w.reading && p.pool ? std::string(p.pool + w.reading) : std::string();
             added += add_term(v, doc, p.bytes.substr(w.offset, size_t(n)), reading, 0, p.start + w.offset);
         }
+        // A quoted phrase that starts with the segment is a secondary term.
+        const char* b = p.bytes.data();
+        if (const int64_t q = ana_quoted_span(b, b + plen, b + w.offset); q > 0 && w.offset + q <= plen)
+            added += add_term(v, doc, p.bytes.substr(w.offset, size_t(q)), {}, IXF_SECONDARY, p.start + w.offset);
     }
     for (int i = 0; i < p.nsegs2 && p.segs2; i++) {
         const WORDSEG& w = p.segs2[i];
@@ -377,34 +382,191 @@ int collect(HVIEW v, HTEXT doc) {
 
 }  // namespace
 
-void index_expand_visible(HVIEW v) {
-    if (!v || !v->displines) return;
-    const bool all = (uint32_t(style_view_int(v, INDEX_OPTIONS)) & IXO_ALL) != 0;
+namespace {
+
+bool row_shown(const DISPLINE* e) { return e && !(e->flags & (DLF_HIDDEN | DLF_INFOLD)); }
+
+// Row edits that keep the top line and the caret on the rows they showed.
+struct RowEdit {
+    HVIEW v;
     bool changed = false;
-    // Terms whose occurrences are gone leave the list; the others start at their first one.
+    void insert(int64_t at, const DISPLINE& e) {
+        if (!outline_row_insert(v, at, e)) {
+            mem_free(e.cellw);
+            return;
+        }
+        if (row_shown(&e)) v->olcount++;
+        if (at <= v->toprow && v->toprow > 0) v->toprow++;
+        if (at <= v->caretline && v->caretline > 0) v->caretline++, v->caretdisp = v->caretline;
+        changed = true;
+    }
+    void remove(int64_t first, int64_t last) {
+        if (first > last) return;
+        outline_rows_remove(v, first, last);
+        const int64_t n = last - first + 1;
+        auto follow = [&](int32_t& r) {
+            if (r > last) r = int32_t(r - n);
+            else if (r >= first) r = int32_t(std::max<int64_t>(1, first - 1));
+        };
+        follow(v->toprow);
+        follow(v->caretline);
+        v->caretdisp = v->caretline;
+        changed = true;
+    }
+};
+
+// The group character of a term line (its reading follows a blank with creation option 2).
+std::string group_of(HVIEW v, const DISPLINE* e) {
+    const std::string term = term_of(v, e);
+    const char* own = own_text(e);
+    const std::string reading = own && std::strlen(own) > term.size() + 1 ? own + term.size() + 1 : "";
+    return index_group_char(term.data(), int64_t(term.size()), reading.empty() ? nullptr : reading.c_str());
+}
+
+// Group lines where the groups change, none where they are off; occurrence lines outside
+// [keep_a, *page_end] go.
+void tidy(RowEdit& ed, bool groups, int64_t keep_a, int64_t* page_end) {
+    HVIEW v = ed.v;
+    std::string last;
+    HTEXT lastdoc = nullptr;
     for (int64_t k = 1; k <= rows(v);) {
-        DISPLINE* e = row(v, k);
-        if (!e || e->level != kLevelTerm) {
+        const DISPLINE* e = row(v, k);
+        if (!e) break;
+        if (e->level == kLevelOcc && (k < keep_a || k > *page_end)) {
+            ed.remove(k, k);
+            if (k < keep_a) keep_a--, (*page_end)--;
+            continue;
+        }
+        if (e->level == kLevelGroup) {
+            const DISPLINE* next = row(v, k + 1);
+            const bool wanted = groups && next && next->level == kLevelTerm && group_of(v, next) != last &&
+                                own_text(e) && group_of(v, next) == own_text(e);
+            if (!wanted) {
+                ed.remove(k, k);
+                if (k < keep_a) keep_a--, (*page_end)--;
+                else if (k <= *page_end) (*page_end)--;
+                continue;
+            }
+            last = own_text(e);
+            lastdoc = outline_entry_doc(next);
             k++;
             continue;
         }
-        const std::vector<INDEXOCC> occ = occurrences(v, e, all);
-        if (occ.empty()) {
-            int64_t end = k;
-            while (end + 1 <= rows(v) && row(v, end + 1) && row(v, end + 1)->level > kLevelTerm) end++;
-            outline_rows_remove(v, k, end);
-            changed = true;
-            continue;
+        if (e->level == kLevelTerm && groups) {
+            HTEXT doc = outline_entry_doc(e);
+            if (doc != lastdoc) last.clear(), lastdoc = doc;
+            const std::string g = group_of(v, e);
+            if (g != last) {
+                DISPLINE gl = entry(v, doc, kLevelGroup, g, int64_t(e->pos), 0);
+                gl.flags |= e->flags & DLF_HIDDEN;
+                ed.insert(k, gl);
+                if (k < keep_a) keep_a++, (*page_end)++;
+                else if (k <= *page_end) (*page_end)++;
+                last = g;
+                k += 2;
+                continue;
+            }
         }
-        e = row(v, k);
-        if (e->pos != uint64_t(occ[0].offset)) {
-            e->pos = uint64_t(occ[0].offset);
-            changed = true;
-        }
-        e->flags = (e->flags & ~(IXF_SECTION | IXF_SEG2)) | (occ[0].flags & (IXF_SECTION | IXF_SEG2));
         k++;
     }
-    if (changed) view_redraw(v);
+}
+
+}  // namespace
+
+void index_expand_visible(HVIEW v) {
+    if (!v || !v->displines) return;
+    const uint32_t opts = uint32_t(style_view_int(v, INDEX_OPTIONS));
+    const bool all = (opts & IXO_ALL) != 0, groups = (opts & IXO_GROUPS) != 0;
+    RowEdit ed{v};
+    const bool terms_only = (states()[v].options & 1) != 0;
+    const int64_t page = std::max<int64_t>(1, view_page_lines(v));
+    int64_t top = std::max<int32_t>(1, v->toprow);
+    if (terms_only || v->caretline < top || v->caretline > top + page) {
+        // Nothing expands; terms whose occurrences are gone still leave the list, the others
+        // start at their first one.
+        for (int64_t k = 1; k <= rows(v);) {
+            DISPLINE* e = row(v, k);
+            if (!e || e->level != kLevelTerm) {
+                k++;
+                continue;
+            }
+            const std::vector<INDEXOCC> occ = occurrences(v, e, all);
+            if (occ.empty()) {
+                int64_t last = k;
+                while (last + 1 <= rows(v) && row(v, last + 1) && row(v, last + 1)->level == kLevelOcc) last++;
+                ed.remove(k, last);
+                continue;
+            }
+            if (e->pos != uint64_t(occ[0].offset)) ed.changed = true;
+            e->pos = uint64_t(occ[0].offset);
+            k++;
+        }
+        if (ed.changed) view_redraw(v);
+        return;
+    }
+    while (top > 1 && row(v, top) && row(v, top)->level == kLevelOcc) top--;
+    int64_t end = top + page;
+    while (end < rows(v) && row(v, end + 1) && row(v, end + 1)->level == kLevelOcc) end++;
+    tidy(ed, groups, top, &end);
+    top = std::max<int32_t>(1, v->toprow);
+    while (top > 1 && row(v, top) && row(v, top)->level == kLevelOcc) top--;
+    const int64_t doccaret = v->text ? text_getcur(v->text) : 0;
+    for (int64_t k = top; k <= std::min(end, rows(v));) {
+        DISPLINE* e = row(v, k);
+        if (!e || e->level != kLevelTerm || !row_shown(e)) {
+            k++;
+            continue;
+        }
+        int64_t last = k;
+        while (last + 1 <= rows(v) && row(v, last + 1) && row(v, last + 1)->level == kLevelOcc) last++;
+        const std::vector<INDEXOCC> occ = occurrences(v, e, all);
+        if (occ.empty()) {
+            end -= last - k + 1;
+            ed.remove(k, last);
+            continue;
+        }
+        const bool caret_here = v->caretline >= k && v->caretline <= last;
+        const int64_t shown_now = last - k + 1;
+        const uint32_t keep = IXF_SECTION | IXF_SEG2 | IXF_SECONDARY;
+        if (size_t(shown_now) == occ.size()) {
+            for (int64_t i = 0; i < shown_now; i++) {
+                DISPLINE* r = row(v, k + i);
+                if (r->pos != uint64_t(occ[size_t(i)].offset)) ed.changed = true;
+                r->pos = uint64_t(occ[size_t(i)].offset);
+                r->flags = (r->flags & ~keep) | (occ[size_t(i)].flags & keep);
+            }
+        } else {
+            const bool fold = (e->flags & DLF_FOLDED) || shown_now == 1;
+            const std::string term = term_of(v, e);
+            HTEXT doc = outline_entry_doc(e);
+            ed.remove(k + 1, last);
+            e = row(v, k);
+            e->pos = uint64_t(occ[0].offset);
+            e->flags = (e->flags & ~keep) | (occ[0].flags & keep);
+            if (fold && occ.size() > 1) e->flags |= DLF_FOLDED;
+            for (size_t i = 1; i < occ.size(); i++) {
+                DISPLINE o = entry(v, doc, kLevelOcc, term, occ[i].offset, int64_t(term.size()));
+                o.flags |= occ[i].flags & keep;
+                if (fold) o.flags |= DLF_HIDDEN;
+                ed.insert(k + int64_t(i), o);
+            }
+            end += int64_t(occ.size()) - shown_now;
+            last = k + int64_t(occ.size()) - 1;
+            ed.changed = true;
+        }
+        // The list caret follows the document's caret among the term's occurrences it shows.
+        if (caret_here && !(row(v, k)->flags & DLF_FOLDED)) {
+            int64_t to = k;
+            for (int64_t i = k + 1; i <= last; i++)
+                if (int64_t(row(v, i)->pos) < doccaret) to = i;
+            if (to != v->caretline) {
+                v->caretline = v->caretdisp = int32_t(to);
+                ed.changed = true;
+            }
+        }
+        k = last + 1;
+    }
+    if (ed.changed) view_redraw(v);
 }
 
 void index_refresh(HVIEW v) {

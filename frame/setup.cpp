@@ -9,6 +9,7 @@
 #include "frame/app.h"
 #include "frame/apptarget.h"
 #include "frame/frameseam.h"
+#include "frame/framecmd.h"
 #include "host/key.h"
 #include "host/shell.h"
 #include "ime/imedic.h"
@@ -122,6 +123,7 @@ int app_setup(int flags) {
     }
     if ((flags & SETUP_START) && state == 2) fresh_record(rec);
     cfg_prefs_load(rec);
+    frame_cmd_opts_load();
     ime_apply_options();
     if (rec_getint(rec, SETUP_VIEWLEVEL) < APP_VIEWSET_LEVEL) rec_setint(rec, SETUP_VIEWLEVEL, APP_VIEWSET_LEVEL);
     if ((flags & SETUP_START) && rec_getint(rec, SETUP_STATE)) {

@@ -1,7 +1,10 @@
 #include "search/olcmd.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "base/chr.h"
 #include "base/id.h"
 #include "base/keytab.h"
 #include "base/recfield.h"
@@ -16,9 +19,11 @@
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
 #include "frame/board.h"
+#include "frame/editframe.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/wnd.h"
+#include "markup/tagrec.h"
 #include "search/headblock.h"
 #include "search/heading.h"
 #include "search/headrule.h"
@@ -37,6 +42,7 @@
 #include "ui/outline.h"
 #include "ui/propdlg.h"
 #include "ui/statmsg.h"
+#include "ui/tip.h"
 #include "ui/window.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
@@ -67,6 +73,8 @@ constexpr char kListAMenu[] =
     "JMPBRC\t\x91\xCE\x82\xCC\x83\x5E\x83\x4F\x82\xD6(&B)\n";  // 対のタグへ
 constexpr char kOpenInEditor[] = "DIALOG\t\x83\x47\x83\x66\x83\x42\x83\x5E\x82\xC5\x8A\x4A\x82\xAD(&E)\n";  // エディタで開く
 
+constexpr char kRubyThere[] = "\x83\x8B\x83\x72\x82\xAA\x93\xFC\x97\xCD\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x42";  // "ルビが入力されています。"
+constexpr uint32_t kRuby = OL_RUBY_NOTIFY, kDeleteRuby = 250846081, kOpenModal = 257044003;
 constexpr uint32_t kFilterKey = 492179556, kMenuEditable = 943213586, kMenuOther = 928186331;
 constexpr uint32_t kHeadFilterFlags = 256, kNewlineOp = 567832, kRefreshFold = 257888496;
 constexpr uint32_t kSameLevelPrev = 27795, kSameLevelNext = 7448619, kRaiseLevel = 934493;
@@ -422,29 +430,107 @@ int outline_insert_mark(HTEXT t, int level, int compact) {
     return ol_insert(t, std::string(size_t(level), '.'));
 }
 
-int outline_find_ruby(HTEXT t, const DISPLINE* line, int64_t out[4], int inner) {
-    if (!t || !line) return 0;
-    // The reading in "《" and "》" right after the line's text.
-    const int64_t end = int64_t(line->pos + line->len);
-    int64_t p = end;
+namespace {
+
+// The ruby after a display line's text: the base tags around it (-1 when none) and the reading
+// with its marks (outer) and without them (inner).
+struct RubySpan {
+    int64_t base_open = -1, base_open_end = -1, base_close = -1, base_close_end = -1;
+    int64_t outer_start = -1, inner_start = -1, inner_end = -1, outer_end = -1;
+};
+
+constexpr uint32_t kTagBase = 650, kTagReading = 668, kTagBaseClose = 2238976766u,
+                   kTagReadingClose = 2238976784u;
+constexpr char kOpenMark[] = "\x81\x73", kCloseMark[] = "\x81\x74";  // "《", "》"
+
+bool ruby_span(HTEXT t, const DISPLINE* line, RubySpan* r) {
+    if (!t || !line) return false;
     const int64_t lim = text_len(t);
-    while (p > int64_t(line->pos) && (ol_bytes(t, p - 1, p) == "\n" || ol_bytes(t, p - 1, p) == "\r")) p--;
-    const int64_t lineend = text_eolpos(t, text_bol(t, int64_t(line->pos)));
-    const int64_t stop = lineend < 0 ? lim : lineend;
-    int64_t textend = std::min<int64_t>(p, stop);
-    // The title stands before the reading: look at the bytes after the title's end.
-    const int64_t at = textend;
-    if (ol_bytes(t, at, at + 2) != "\x81\x73") return 0;  // "《"
-    for (int64_t q = at + 2; q + 1 < stop + 1 && q + 1 <= lim; q++) {
-        if (ol_bytes(t, q, q + 2) == "\x81\x74") {  // "》"
-            out[0] = out[1] = -1;
-            out[2] = inner ? at + 2 : at;
-            out[3] = inner ? q : q + 2;
-            return 1;
+    const int64_t ts = std::min<int64_t>(int64_t(line->pos), lim);
+    int64_t te = std::min<int64_t>(int64_t(line->pos + line->len), lim);
+    const int64_t ls = text_bol(t, ts);
+    int64_t le = text_eolpos(t, ls);
+    if (le < 0 || le > lim) le = lim;
+    te = std::min(te, le);
+    const char* buf = text_cstr(t);
+    if (!buf) return false;
+    tag_scan_to(t, buf + ls);
+    RubySpan f;
+    for (int64_t p = ls; p < le;) {
+        int64_t n = 0;
+        uint32_t k = tag_scan(t, buf + p, &n);
+        if (n <= 0) k = 0;
+        const bool open_mark = f.base_open < 0 && p + 2 <= le && std::memcmp(buf + p, kOpenMark, 2) == 0;
+        const bool close_mark = f.base_open < 0 && p + 2 <= le && std::memcmp(buf + p, kCloseMark, 2) == 0;
+        if (f.outer_start < 0) {
+            if (k == kTagBase) {
+                if (p + n == ts) f.base_open = p, f.base_open_end = p + n;
+            } else if (k == kTagBaseClose) {
+                f.base_open = f.base_open_end = -1;
+            } else if ((k == kTagReading || open_mark) && p >= ts && p <= te) {
+                const int64_t w = k == kTagReading ? n : 2;
+                f.outer_start = p;
+                f.inner_start = p + w;
+                p += w;
+                continue;
+            }
+        } else if (f.outer_end < 0) {
+            if (k == kTagReadingClose || close_mark) {
+                const int64_t w = k == kTagReadingClose ? n : 2;
+                // The reading follows the row's text, or is the last thing the row shows.
+                if (f.outer_start != te && p + w != te) {
+                    f.outer_start = f.inner_start = -1;
+                    p += w;
+                    continue;
+                }
+                f.inner_end = p;
+                f.outer_end = p + w;
+                if (close_mark && k != kTagReadingClose) break;
+                p += w;
+                continue;
+            }
+        } else if (k == kTagBaseClose) {
+            f.base_close = p;
+            f.base_close_end = p + n;
+            break;
         }
-        if (uint8_t(ol_bytes(t, q, q + 1)[0]) >= 0x81) q++;
+        if (k) {
+            p += n;
+        } else {
+            const int w = code_charlen(buf + p);
+            p += w > 0 ? w : 1;
+        }
     }
-    return 0;
+    if (f.outer_start < 0 || f.outer_end < 0) return false;
+    *r = f;
+    return true;
+}
+
+}  // namespace
+
+int outline_ruby_notify(HVIEW doc, HTEXT rec) {
+    if (!doc || !doc->text || !rec || !vcmd_can_edit_view(doc)) return 0;
+    HTEXT t = doc->text;
+    const std::string base = rec_getstring(rec, kTagBase), reading = rec_getstring(rec, kTagReading);
+    if (reading.empty()) return 0;
+    const int64_t at = text_getcur(t);
+    undo_group(t, 0);
+    const bool ok = ol_insert(t, base + kOpenMark + reading + kCloseMark);
+    undo_group(t, 1);
+    if (!ok) return 0;
+    text_setcur(t, at + int64_t(base.size()));
+    caret_sync(doc);
+    return 1;
+}
+
+int outline_find_ruby(HTEXT t, const DISPLINE* line, int64_t out[4], int inner) {
+    RubySpan r;
+    if (!out || !ruby_span(t, line, &r)) return 0;
+    out[0] = r.base_open;
+    out[1] = r.base_close;
+    out[2] = inner ? r.inner_start : r.outer_start;
+    out[3] = inner ? r.inner_end : r.outer_end;
+    return 1;
 }
 
 namespace {
@@ -717,6 +803,80 @@ struct EditPass {
     ~EditPass() { v->editoverride--; }
 };
 
+// The bytes of a display row's text without its line break.
+std::pair<int64_t, int64_t> row_text(HTEXT t, const DISPLINE* l) {
+    const int64_t a = int64_t(l->pos);
+    int64_t b = std::min<int64_t>(int64_t(l->pos + l->len), text_len(t));
+    const int64_t eol = text_eolpos(t, text_bol(t, a));
+    if (eol >= a && eol < b) b = eol;
+    return {a, b};
+}
+
+// Ruby input for the list's caret row: a reading another row carries is offered to the document
+// view, else the document's own ruby input runs on the row's text.
+void ruby_input(HVIEW list, HVIEW doc) {
+    HTEXT t = list->text;
+    const DISPLINE* cur = view_line(list, list->caretdisp, 0);
+    if (!cur) return;
+    int64_t at[4];
+    if (outline_find_ruby(t, cur, at, 0)) {
+        tip_printf("%s", kRubyThere);
+        return;
+    }
+    std::string reading;
+    for (int64_t n = 1; n <= view_line_total(list) && reading.empty(); n++) {
+        const DISPLINE* l = view_line(list, n, 0);
+        // Heading rows of the pane carry their level; rows of a structured text their part kind.
+        if (!l || (l->flags & DLF_HIDDEN) || !(l->level || (l->kindbits & DLK_PART))) continue;
+        if (outline_find_ruby(t, l, at, 1) && at[3] > at[2]) reading = ol_bytes(t, at[2], at[3]);
+    }
+    if (!doc || !doc->hwnd) return;
+    const auto [a, b] = row_text(t, cur);
+    if (reading.empty()) {
+        SetFocus(doc->hwnd);
+        sel_set_range(doc, b, a);
+        PostMessage(doc->hwnd, WM_DOCOMMAND, kRuby, 0);
+        return;
+    }
+    HTEXT rec = text_new();
+    if (!rec) return;
+    const std::string base = ol_bytes(t, a, b);
+    rec_settext(rec, kTagBase, base.c_str());
+    rec_settext(rec, kTagReading, reading.c_str());
+    rec_setint(rec, 1444, 1);
+    SetFocus(doc->hwnd);
+    if (ol_delete(t, a, b)) {
+        text_setcur(t, a);
+        caret_sync(doc);
+        // The base goes back when the document view does not take the record.
+        if (!SendMessage(doc->hwnd, WM_ASYNCNOTIFY, kRuby, int64_t(intptr_t(rec)))) {
+            text_setcur(t, a);
+            ol_insert(t, base);
+            caret_sync(doc);
+        }
+    }
+    text_free(rec);
+}
+
+// Deletes the ruby of the list's caret row; its base stays.
+void ruby_delete(HVIEW list, HVIEW doc) {
+    HTEXT t = list->text;
+    RubySpan r;
+    const DISPLINE* cur = view_line(list, list->caretdisp, 0);
+    if (!cur || !ruby_span(t, cur, &r)) return;
+    EditPass pass(list);
+    if (doc && !vcmd_can_edit_view(doc)) return;
+    // From the end, so that the earlier positions stay as found.
+    undo_group(t, 0);
+    if (r.base_close >= 0) ol_delete(t, r.base_close, r.base_close_end);
+    ol_delete(t, r.outer_start, r.outer_end);
+    if (r.base_open >= 0) ol_delete(t, r.base_open, r.base_open_end);
+    undo_group(t, 1);
+    text_setcur(t, std::min<int64_t>(int64_t(cur->pos), text_len(t)));
+    caret_sync(list);
+    if (doc && doc != list) caret_sync(doc);
+}
+
 }  // namespace
 
 int outline_command(HVIEW v, uint32_t id) { return outline_pane_command(v, id, 1); }
@@ -734,6 +894,9 @@ int outline_pane_command(HVIEW v, uint32_t id, int fromkey) {
     switch (id) {
     case OLI_HEAD: outline_level_menu(doc); return 1;
     case 715613: vcmd_set_filter(v, nullptr, 0); return 0;
+    case kRuby: ruby_input(v, doc); return 0;
+    case kDeleteRuby: ruby_delete(v, doc); return 0;
+    case kOpenModal: frame_show_modal(doc->text); return 0;
     case VCMD_READ:
     case 1096841642:
         v->readonly = id == VCMD_READ ? !v->readonly : 1;

@@ -37,6 +37,8 @@ enum : uint32_t {
     OLH_MOVE_DIALOG = 927774797,
 };
 // Keys of the insert dialog's values in the system program record.
+// The document view's asynchronous notice that carries the pane's ruby record.
+enum : uint32_t { OL_RUBY_NOTIFY = 867121 };
 enum : uint32_t { OLI_HEAD = 379768, OLI_LEVEL = 13671660, OLI_BEFORE = 13671657, OLI_CHAIN = 492179367 };
 
 // One heading command on the document of list (or list itself); 1 when carried out or consumed.
@@ -55,6 +57,9 @@ int outline_list_editable(HVIEW v);
 // reading end (logical, -1 for a missing base tag) in out; inner takes the reading without its
 // marks. 1 when found.
 int outline_find_ruby(HTEXT t, const struct DISPLINE* line, int64_t out[4], int inner);
+// The document view's side of the pane's ruby input: the record's base (650) and reading (668)
+// go in at the cursor as the base and the reading in "《" and "》", one undo step. 1 when inserted.
+int outline_ruby_notify(HVIEW doc, HTEXT rec);
 // Inserts the heading mark of level for the text's kind at the cursor.
 int outline_insert_mark(HTEXT t, int level, int compact);
 // The cursor to the end of the text (in HTML before "</body", written when missing).

@@ -29,6 +29,7 @@
 #include "search/searchdlg.h"
 #include "text/search.h"
 #include "text/text.h"
+#include "text/undo.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textline.h"
@@ -42,6 +43,8 @@
 namespace {
 
 constexpr uint32_t kEvStart = 640561228;
+// A selection a find made of its match.
+constexpr uint16_t kFoundMatch = SELF_MOVED | SELF_SEARCH;
 constexpr uint32_t kInfoExtend = 201995047;
 constexpr uint32_t kHistSearch = 1157325524;
 constexpr uint32_t kTitleKey = 34038581;
@@ -245,8 +248,21 @@ OVWSTATE* ovw_new_keyword(HVIEW v, int from_cond) {
     if (!o) return nullptr;
     o->kind = OVW_KEYWORD;
     HTEXT cond = search_get_cond();
+    // The match the last find marked: its highlight, or the selection a find made of it.
+    int64_t ma = -1, mb = -1;
+    if (v->cb.hllen) {
+        ma = std::min<int64_t>(v->cb.hlpos, text_len(t));
+        mb = std::min<int64_t>(ma + v->cb.hllen, text_len(t));
+    } else if (v->selmode && (v->sel.flags & kFoundMatch) == kFoundMatch) {
+        ma = sel_start(v);
+        mb = sel_end(v);
+    }
     if (from_cond) {
         o->pattern_text = find_field(cond);
+        o->search_flags = uint32_t(cond ? rec_getint(cond, SCF_FFIND) : 0) & ~SRCH_BACKWARD;
+    } else if (ma >= 0 && mb > ma) {
+        text_cstr(t);
+        o->pattern_text = text_of(t->buf + text_physpos(t, ma), mb - ma);
         o->search_flags = uint32_t(cond ? rec_getint(cond, SCF_FFIND) : 0) & ~SRCH_BACKWARD;
     } else if (!v->selmode || !sel_covers_line(v)) {
         o->pattern_text = text_new();
@@ -440,6 +456,8 @@ int ovw_bulk_edit(HVIEW v, const char* s, int64_t n) {
         ovw_pattern_refresh(v);
     }
     int64_t newcur = cur, shift = 0;
+    // Every occurrence's edit is one undo step.
+    undo_group(t, 0);
     for (int i = 0; i < o->kw_count; i++) {
         const int64_t e = int64_t(o->kw_pos[i]) + shift;
         o->kw_pos[i] = uint64_t(e);
@@ -450,6 +468,7 @@ int ovw_bulk_edit(HVIEW v, const char* s, int64_t n) {
         if (i == hit) newcur = cur + shift + (s ? d : 0);
         shift += d;
     }
+    undo_group(t, 1);
     text_setcur(t, newcur);
     caret_sync(v);
     o->flags &= ~OVWF_BULK_RUNNING;

@@ -28,6 +28,8 @@ namespace {
 
 constexpr uint32_t kFieldStyle = 18087966;
 constexpr uint32_t kBoxStyle = 16779297;
+constexpr int kFieldChars = 30;
+constexpr uint32_t kBreakStyle = 26;
 constexpr int kField1 = 30200, kField2 = 30201, kBoxes = 30202;
 constexpr uint32_t kClear = 5605254;
 
@@ -57,7 +59,20 @@ struct Dialog {
         ok = dlg_add_okcancel(pane);
         return pane != nullptr;
     }
+    // Starts a new row of the pane's flow, right of the labels docked at the left.
+    void row_break() {
+        HTEXT t = text_new();
+        if (!t) return;
+        HVIEW b = view_create(t, pane, kBreakStyle, 0, 0);
+        text_free(t);
+        if (!b) return;
+        PANELAYOUT pl{};
+        pl.marker = SIDE_TOP;
+        pl.height = 2;
+        view_set_layout(b, &pl);
+    }
     HVIEW field(int id, const char* value) {
+        row_break();
         HTEXT t = text_new();
         if (!t) return nullptr;
         // A record's value runs to its line end.
@@ -65,12 +80,16 @@ struct Dialog {
         HVIEW v = view_create(t, pane, kFieldStyle, id, 0);
         text_free(t);
         if (!v) return nullptr;
+        // One line docked at the top, beside its label line.
         PANELAYOUT pl = v->pane.layout;
         pl.side = SIDE_TOP;
+        pl.width = kFieldChars * std::max(1, view_line_height(v) / 2);
+        pl.height = view_line_height(v) + 6;
         view_set_layout(v, &pl);
         return v;
     }
     void add_boxes(const std::string& lines) {
+        row_break();
         HTEXT t = text_newstr(lines.c_str());
         boxes = dlg_add_buttons(pane, t, kBoxStyle, kBoxes, SIDE_TOP);
         text_free(t);

@@ -7,9 +7,12 @@
 #include "edit/clip.h"
 #include "edit/viewinfo.h"
 #include "markup/styletype.h"
+#include "pdf/pdf.h"
+#include "pdf/pdfbook.h"
 #include "search/heading.h"
 #include "search/oltext.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textline.h"
 #include "ui/statmsg.h"
 #include "view/dizaro.h"
@@ -98,14 +101,47 @@ HTEXT toc_build(HVIEW v, HTEXT type) {
     return out;
 }
 
-int toc_command(HVIEW v) {
-    if (!v || !v->text) return 0;
+namespace {
+
+// The contents of the view's text; the caret stays where it was.
+HTEXT contents_at_caret(HVIEW v) {
     HTEXT t = v->text;
     caret_to_text(v);
     const int64_t caret = text_getcur(t);
     HTEXT toc = toc_build(v, style_text_type(t));
     text_setcur(t, caret);
     caret_sync(v);
+    return toc;
+}
+
+// A PDF book: the contents of its main text become its contents section.
+int book_contents(HVIEW v) {
+    HTEXT t = v->text;
+    if (uint32_t(t->pdf->sectkind) != TOC_BOOK_MAIN && !pdf_open_section(v, TOC_BOOK_MAIN)) return 1;
+    HTEXT toc = contents_at_caret(v);
+    if (!toc) return 1;
+    if (pdf_open_section(v, TOC_BOOK_CONTENTS) && t->pdf) {
+        // The section's range ends before its stream's own line break, which stays.
+        const int64_t a = int64_t(t->pdf->sectstart), b = int64_t(t->pdf->sectend);
+        text_setcur(t, a);
+        if (b > a) text_delete(t, b - a);
+        text_setcur(t, a);
+        text_instext(t, toc);
+        text_setcur(t, a);
+        caret_from_text(v, 0);
+        view_redraw(v);
+    }
+    text_free(toc);
+    return 1;
+}
+
+}  // namespace
+
+int toc_command(HVIEW v) {
+    if (!v || !v->text) return 0;
+    HTEXT t = v->text;
+    if (t->pdfmode && t->pdf) return book_contents(v);
+    HTEXT toc = contents_at_caret(v);
     if (!toc) return 1;
     clip_copy_text(toc);
     statmsg_printf("%s", kCopied);

@@ -7,6 +7,7 @@
 #include "html/htmlview.h"
 #include "search/grep.h"
 #include "search/matchcount.h"
+#include "search/olcmd.h"
 #include "search/ovw.h"
 #include "base/keytab.h"
 #include "base/mem.h"
@@ -317,6 +318,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_ASYNCNOTIFY:
         if (wparam == SBAR_DLG_EVENT) return statusbar_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
         if (wparam == GREP_EVENT) return on_grep_event(v, lparam);
+        if (wparam == OL_RUBY_NOTIFY) return outline_ruby_notify(v, reinterpret_cast<HTEXT>(lparam));
         if (wparam == QIN_EVENT_DONE) {
             qin_collected(v, reinterpret_cast<QINREQ*>(lparam));
             return 0;

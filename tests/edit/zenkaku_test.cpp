@@ -69,19 +69,9 @@ TEST_F(ZenkakuTest, EveryKanaAgreesWithNkf) {
         for (const char* mark : {"", "\xDE", "\xDF"}) in.push_back(std::string(1, char(a)) + mark);
     std::vector<std::string> want = nkf_lines(in);
     ASSERT_EQ(want.size(), in.size());
-    int dropped = 0;
-    for (size_t i = 0; i < in.size(); i++) {
-        std::string got = zen(in[i]);
-        if (got == want[i]) continue;
-        // A mark after a kana that takes none is dropped here; nkf writes it full-width.
-        ASSERT_EQ(in[i].size(), 2u) << std::hex << int(uint8_t(in[i][0]));
-        std::string wide_mark = in[i][1] == '\xDE' ? "\x81\x4A" : "\x81\x4B";
-        EXPECT_EQ(got + wide_mark, want[i]) << std::hex << int(uint8_t(in[i][0])) << " " << int(uint8_t(in[i][1]));
-        EXPECT_EQ(got, zen(in[i].substr(0, 1)));
-        dropped++;
-    }
-    // 63 kana; 21 take the voiced mark, 5 the semi-voiced one.
-    EXPECT_EQ(dropped, (63 - 21) + (63 - 5));
+    for (size_t i = 0; i < in.size(); i++)
+        EXPECT_EQ(zen(in[i]), want[i]) << std::hex << int(uint8_t(in[i][0])) << " "
+                                       << (in[i].size() > 1 ? int(uint8_t(in[i][1])) : 0);
 }
 
 TEST_F(ZenkakuTest, MarksAndAscii) {
@@ -92,9 +82,10 @@ TEST_F(ZenkakuTest, MarksAndAscii) {
         {"\xB6\xDE", "\x83\x4B"},          // ｶﾞ ガ
         {"\xCE\xDF", "\x83\x7C"},          // ﾎﾟ ポ
         {"\xB3\xDE", "\x83\x94"},          // ｳﾞ ヴ
-        {"\xB1\xDE", "\x83\x41"},          // ｱﾞ ア
-        {"\xB1\xDF", "\x83\x41"},          // ｱﾟ ア
-        {"\xC5\xDE", "\x83\x69"},          // ﾅﾞ ナ
+        {"\xB1\xDE", "\x83\x41\x81\x4A"},  // ｱﾞ ア゛: a mark the kana does not take stays
+        {"\xB1\xDF", "\x83\x41\x81\x4B"},  // ｱﾟ ア゜
+        {"\xC5\xDE", "\x83\x69\x81\x4A"},  // ﾅﾞ ナ゛
+        {"\xB6\xDF", "\x83\x4A\x81\x4B"},  // ｶﾟ カ゜
         {"A\xDE", "\x82\x60\x81\x4A"},     // Aﾞ Ａ゛
         {"\xA0", "\x81\x40"},
         {" ", "\x81\x40"},
@@ -114,6 +105,7 @@ TEST_F(ZenkakuTest, MarksAndAscii) {
     for (const auto& c : cases) EXPECT_EQ(zen(c.in), std::string(c.out)) << c.in;
     EXPECT_EQ(chr_to_zenkaku(0xB6, 0xDE), -0x834B);
     EXPECT_EQ(chr_to_zenkaku('A', 0xDE), 0x8260);
+    EXPECT_EQ(chr_to_zenkaku(0xB1, 0xDE), 0x8341);
     EXPECT_EQ(chr_to_zenkaku(0x80, 0), 0);
     EXPECT_EQ(chr_to_zenkaku(0x1F, 0), 0);
 }

@@ -175,6 +175,14 @@ TEST_F(Board, ItemsGoUnderUnsortedAndToTheTrash) {
     text_setcur(t, int64_t(testcp932::from_utf8("..未整理:201230:201230\n...new\n..ごみ箱\n...old\n").size()));
     EXPECT_EQ(board_trash(v, nullptr), 1);
     EXPECT_EQ(board_utf8(t), "..未整理:201230:201230\n...new\n..ごみ箱\n...old\n");
+    // A trash above the block: the copy goes in first, the block then goes from further down.
+    HTEXT up = board_text("..ごみ箱\n...gone\n..未整理\n...old\nbody\n...keep\n");
+    v->text = up;
+    text_setcur(up, int64_t(testcp932::from_utf8("..ごみ箱\n...gone\n..未整理\n").size()));
+    EXPECT_EQ(board_trash(v, nullptr), 1);
+    EXPECT_EQ(board_utf8(up), "..ごみ箱\n...old\nbody\n...gone\n..未整理\n...keep\n");
+    EXPECT_EQ(text_getcur(up), int64_t(testcp932::from_utf8("..ごみ箱\n...old\nbody\n...gone\n..未整理\n").size()));
+    text_free(up);
     // Outside any heading nothing goes.
     HTEXT plain = board_text("text\n");
     v->text = plain;

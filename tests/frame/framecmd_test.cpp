@@ -36,6 +36,7 @@
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "markup/styletype.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"
 #include "settings/cfgres.h"
@@ -56,6 +57,8 @@
 #include "ui/tip.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
+#include "view/viewlist.h"
 #include "view/view.h"
 #include "view/viewwnd.h"
 
@@ -413,4 +416,37 @@ TEST_F(FrameCmdTest, SelectionModeCycle) {
     ASSERT_TRUE(sel_nonempty(v));
     EXPECT_EQ(frame_command(v, 32162243), 1);
     EXPECT_EQ(v->selmode, 0u);
+}
+
+// A text whose type folds "#if 0" blocks has them folded once its frame has opened it.
+TEST_F(FrameCmdTest, OpeningFoldsIfZeroBlocks) {
+    // The type is given its setting before the frame's start-up notice reaches the view.
+    HVIEW v = main_of(open(file("b.c", "int a;\n#if 0\nx\ny\n#else\nz\n#endif\nint b;\n")));
+    ASSERT_NE(v, nullptr);
+    HTEXT type = style_text_type(v->text);
+    if (!type) GTEST_SKIP() << "no text type for .c";
+    rec_setint(type, 299812, 2);
+    h().advance(100);
+    std::string hidden;
+    for (int64_t n = 1; n <= view_line_total(v); n++)
+        if (const DISPLINE* l = view_line(v, n, 0); l && (l->flags & DLF_HIDDEN)) hidden += std::to_string(n) + " ";
+    EXPECT_EQ(hidden, "3 4 ");
+}
+
+// The next place of a frame without split panes or other tabs is the next text frame, round the
+// window list.
+TEST_F(FrameCmdTest, NextPlaceStepsToTheNextTextFrame) {
+    HVIEW a = doc(file("a.txt", "a\n"));
+    HVIEW b = doc(file("b.txt", "b\n"));
+    ASSERT_TRUE(a && b);
+    HWND fa = win_get_toplevel(a->hwnd), fb = win_get_toplevel(b->hwnd);
+    ASSERT_NE(fa, fb);
+    for (HVIEW from : {a, b}) {
+        HVIEW to = from == a ? b : a;
+        SetFocus(from->hwnd);
+        EXPECT_EQ(frame_command(from, 33015938), 1);
+        h().advance(100);
+        HWND f = GetFocus();
+        EXPECT_EQ(f ? win_get_toplevel(f) : nullptr, win_get_toplevel(to->hwnd));
+    }
 }

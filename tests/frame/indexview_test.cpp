@@ -11,6 +11,7 @@
 #include "base/chr.h"
 #include "base/recfield.h"
 #include "frame/indexsearch.h"
+#include "markup/styleview.h"
 #include "search/cond.h"
 #include "settings/cfgres.h"
 #include "tests/frame/tabviewfixture.h"
@@ -144,6 +145,41 @@ TEST_F(IndexViewTest, IndexTextGivesEachLineOnce) {
     EXPECT_NE(s.find("banana\t3,5\n"), std::string::npos) << s;
     EXPECT_NE(s.find("apple\t1\n"), std::string::npos) << s;
     text_free(out);
+}
+
+TEST_F(IndexViewTest, TermsOnScreenShowTheirOccurrencesUnderGroupLines) {
+    make("apple x\nbanana\napple y\nbanana\napple z\n");
+    SetWindowPos(list->hwnd, HWND_TOP, 0, 0, 200, 400, SWP_NOZORDER);
+    rec_setint(style_view_settings(list), INDEX_OPTIONS, IXO_GROUPS);
+    list->toprow = 1;
+    list->caretline = list->caretdisp = 1;
+    index_expand_visible(list);
+    std::string levels, own;
+    std::vector<int64_t> pos;
+    for (int64_t n = 1; n <= view_line_total(list); n++) {
+        const DISPLINE* e = view_line(list, n, 0);
+        ASSERT_TRUE(e);
+        levels += std::to_string(e->level) + ((e->flags & DLF_HIDDEN) ? "h " : " ");
+        own += index_entry_text(list, e) + "|";
+        pos.push_back(int64_t(e->pos));
+    }
+    // First shown, the terms fold their further occurrences.
+    EXPECT_EQ(levels, "2 3 4h 4h 2 3 4h ");
+    EXPECT_EQ(own, "A|apple|apple|apple|B|banana|banana|");
+    const std::string d = text_string(doc->text);
+    EXPECT_EQ(pos[1], int64_t(d.find("apple")));
+    EXPECT_EQ(pos[3], int64_t(d.rfind("apple")));
+    EXPECT_EQ(pos[6], int64_t(d.rfind("banana")));
+    // Again: nothing changes; without groups the group lines go.
+    index_expand_visible(list);
+    std::string again;
+    for (int64_t n = 1; n <= view_line_total(list); n++) again += index_entry_text(list, view_line(list, n, 0)) + "|";
+    EXPECT_EQ(again, own);
+    rec_setint(style_view_settings(list), INDEX_OPTIONS, 0);
+    index_expand_visible(list);
+    levels.clear();
+    for (int64_t n = 1; n <= view_line_total(list); n++) levels += std::to_string(view_line(list, n, 0)->level);
+    EXPECT_EQ(levels, "34434");
 }
 
 TEST_F(IndexViewTest, ReplaceChangesEveryOccurrenceAndTheOldTermGoes) {

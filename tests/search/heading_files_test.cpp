@@ -107,9 +107,10 @@ TEST_F(HeadingFiles, AgreeWithAnIndependentRecogniser) {
         {"sh", "a.sh", {"/usr/share"}, {".sh"}, 200},
         {"md", "a.md", {"/usr/share/doc"}, {".md"}, 200},
     };
-    const fs::path dir = fs::path(::testing::TempDir()) / "heading_files";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // A folder of its own: another run of this binary may be using the same temporary root.
+    std::string tmpl = (fs::path(::testing::TempDir()) / "heading_files.XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(tmpl.data())) << tmpl;
+    const fs::path dir = tmpl;
     std::ofstream list(dir / "list.txt");
     int n = 0;
     for (const Set& s : sets) {

@@ -257,6 +257,31 @@ TEST_F(OlCmd, WithoutADocumentViewOnlyFoldsAct) {
     text_free(w);
 }
 
+TEST_F(OlCmd, RubyOfPaneRows) {
+    // "《あ》" after a title is its reading; another row takes it over by the ruby input.
+    const std::string ruby = "\x81\x73\x82\xA0\x81\x74";
+    open(".Alpha" + ruby + "\nbody\n.Beta\n");
+    pane_at(".Alpha", 0);
+    const DISPLINE* row = view_line(pane, pane->caretdisp, 0);
+    ASSERT_TRUE(row);
+    int64_t at[4];
+    ASSERT_EQ(outline_find_ruby(t, row, at, 1), 1) << row->pos << " " << row->len << " " << row->level;
+    EXPECT_EQ(at[0], -1);
+    EXPECT_EQ(content(t).substr(size_t(at[2]), size_t(at[3] - at[2])), "\x82\xA0");
+    ASSERT_EQ(outline_find_ruby(t, row, at, 0), 1);
+    EXPECT_EQ(at[3] - at[2], 6);
+    pane_at(".Beta", 0);
+    EXPECT_EQ(outline_pane_command(pane, 867121, 0), 0);
+    EXPECT_EQ(content(t), ".Alpha" + ruby + "\nbody\n.Beta" + ruby + "\n");
+    EXPECT_EQ(undo_steptext(t, nullptr, 0), 1);
+    // The deletion of the row's ruby keeps its base, one undo step.
+    pane_at(".Alpha", 0);
+    EXPECT_EQ(outline_pane_command(pane, 250846081, 0), 0);
+    EXPECT_EQ(content(t).substr(0, 7), ".Alpha\n");
+    EXPECT_EQ(undo_steptext(t, nullptr, 0), 1);
+    EXPECT_EQ(content(t).substr(0, 12), ".Alpha" + ruby);
+}
+
 TEST_F(OlCmd, NeutraliseAndMarks) {
     HTEXT w = text_newstr(".a\nb\n..c\n");
     EXPECT_EQ(outline_neutralise_headings(w), 1);

@@ -15,10 +15,12 @@
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
 #include "search/cond.h"
+#include "search/find.h"
 #include "search/ovw.h"
 #include "search/ovwbuild.h"
 #include "tests/search/ovwfixture.h"
 #include "text/search.h"
+#include "text/undo.h"
 
 using namespace layouttest;
 using ovwtest::shown;
@@ -46,6 +48,30 @@ TEST_F(OvwCmdTest, KeywordFromTheCaret) {
     EXPECT_EQ(std::string(rec_gettext(cond, SCF_FIND)).substr(0, 5), "count");
     EXPECT_EQ(shown(v), "..xx.");  // whole words: not "recount"
     EXPECT_EQ(v->ovw->kw_count, 2);
+}
+
+TEST_F(OvwCmdTest, KeywordFromTheFoundMatch) {
+    // The match the last find marked beats the word at the caret: its highlight, or the selection
+    // a find made of it. The conditions' flags come without the backward bit.
+    rec_setint(cond, SCF_FFIND, int32_t(SRCH_WORD | SRCH_BACKWARD));
+    for (bool selected : {false, true}) {
+        HVIEW v = doc("int count;\ncount = 1;\nx = 2;\n");
+        if (selected) {
+            search_mark_match(v, 14, 4, 4);
+            ASSERT_TRUE(v->selmode);
+        } else {
+            v->cb.hlpos = 14;
+            v->cb.hllen = 4;
+        }
+        text_setcur(v->text, 12);
+        OVWSTATE* o = ovw_new_keyword(v, 0);
+        ASSERT_TRUE(o);
+        ovw_release(v);
+        v->ovw = o;
+        EXPECT_EQ(std::string(o->pattern_str), "nt =") << selected;
+        EXPECT_EQ(o->search_flags, uint32_t(SRCH_WORD)) << selected;
+        v->cb.hllen = 0;
+    }
 }
 
 TEST_F(OvwCmdTest, LineWordsAreAlternatives) {
@@ -108,6 +134,20 @@ TEST_F(OvwCmdTest, BulkEditReplicatesOnceArmed) {
     text_setcur(v->text, 1);
     EXPECT_EQ(ovw_bulk_edit(v, nullptr, 1), 1);
     EXPECT_EQ(bytes(v), "abc x\nabc\ny abc\nz\nabc abc\n");
+}
+
+TEST_F(OvwCmdTest, OneUndoTakesBackEveryOccurrence) {
+    HVIEW v = doc("abc x\nabc\ny abc\n");
+    undo_new(v->text);
+    OVWSTATE* o = keyword(v, "abc");
+    ASSERT_EQ(o->kw_count, 3);
+    ovw_bulk_arm(v);
+    text_setcur(v->text, 1);
+    ASSERT_EQ(ovw_bulk_edit(v, "QQ", 0), 1);
+    ASSERT_EQ(bytes(v), "aQQbc x\naQQbc\ny aQQbc\n");
+    EXPECT_EQ(undo_steptext(v->text, nullptr, 0), 1);
+    EXPECT_EQ(bytes(v), "abc x\nabc\ny abc\n");
+    EXPECT_EQ(undo_can(v->text, 0), 0);
 }
 
 TEST_F(OvwCmdTest, OtherEditsShiftOrDropTheOccurrences) {
