@@ -173,9 +173,15 @@ std::vector<std::pair<int64_t, int64_t>> file_hits(MAILBOX* b, const std::string
         for (int n = 0; n < max && !closing(b); n++) {
             const int64_t ml = search_match_next(b->matcher, t, n == 0 ? SRCH_ATSTART : 0, len);
             if (ml <= 0) break;
-            hits.push_back({text_getcur(t), 0});
+            hits.push_back({text_getcur(t), ml});
             if (b->selectonly) break;
         }
+        // The paragraph is the hit: its length without the line break.
+        text_movegap(t, -1);
+        for (auto& h : hits)
+            while (t->buf && h.second > 0 && h.first + h.second <= len &&
+                   (t->buf[h.first + h.second - 1] == '\n' || t->buf[h.first + h.second - 1] == '\r'))
+                h.second--;
     } else if (!b->search.empty()) {
         // The first search includes the start; each later one starts after the last hit.
         int64_t from = 0;
@@ -715,6 +721,12 @@ int mbx_schedule(MAILBOX* b) {
         if (now - last <= delay) return 0;
     }
     if (closing(b)) return 0;
+    {
+        // A finished pass whose whole result waits for the UI thread's flush: a job built now
+        // would start from the list without it, and its first hand-over would drop that result.
+        std::lock_guard<std::recursive_mutex> g(*mbx_global_mutex());
+        if (b->result && (b->state.load() & 2)) return 0;
+    }
     if (!b->mutex) b->mutex = new std::recursive_mutex;
     {
         std::lock_guard<std::recursive_mutex> g(*b->mutex);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
+#include "tests/mail/mbxfixture.h"
 #include "base/datetime.h"
 #include "base/recfield.h"
 #include "text/text.h"
@@ -545,6 +546,17 @@ TEST_F(MbxTest, SearchFiltersTheList) {
         }
     EXPECT_EQ(got.size(), 5u);
     EXPECT_EQ(subs, 3);
+    // A multi-condition search: each matching body line is a hit, its length the line's.
+    HTEXT rec2 = matcher_search("needle");
+    EXPECT_EQ(tobj_settext(m, 350116, rec2), 1);
+    text_free(rec2);
+    mbx_wait_loaded(m);
+    std::vector<std::string> hits;
+    for (const std::string& l : lines(m))
+        if (l.compare(0, 3, "02\t") == 0) hits.push_back(mbx_field(l, 6));
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{"(0:10)", "(0:13)"}));
+    EXPECT_EQ(lines(m).size(), 4u);
 }
 
 }  // namespace

@@ -209,6 +209,18 @@ TEST_F(MbxMsgTest, PlainFilesReadWithAHeader) {
     EXPECT_NE(got["note.txt"].find("line one\r\nline two\r\n"), std::string::npos);
     HTEXT note = text(got["note.txt"]);
     EXPECT_EQ(rec_getdupbyname(note, "Content-Type"), nullptr);
+    // With icons on, the shown name is a tag and the name without its extension; the path
+    // still names the file.
+    HTEXT icons = open_box(plain, {{788175558, 1}});
+    int n = 0;
+    for (const std::string& l : lines(icons)) {
+        HTEXT path = mbx_line_path(icons, l.c_str());
+        ASSERT_NE(path, nullptr) << l;
+        EXPECT_TRUE(fs::is_regular_file(text_cstr(path))) << text_cstr(path) << " from " << l;
+        text_free(path);
+        n++;
+    }
+    EXPECT_EQ(n, 2);
 }
 
 // The neighbour target and field-3 paths.
