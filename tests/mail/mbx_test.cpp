@@ -636,3 +636,51 @@ TEST_F(MbxTest, RandomDamage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Messages with header 1481672236 set go to "d" month files, also when an own file was asked
+// for; a plain message never goes into one, and only a box that asks for them lists them.
+TEST_F(MbxTest, DMonthFiles) {
+    const struct {
+        const char* name;
+        int d;
+    } names[] = {{"0o3000d.mbx", 1}, {"/x/y/0o3000D.mbx", 1}, {"0o3000f.mbf", 0}, {"0o3000.mbx", 0}, {"0o300d.mbx", 0}};
+    for (const auto& n : names) EXPECT_EQ(mbx_is_dfile(n.name), n.d) << n.name;
+
+    HTEXT m = box();
+    auto dmsg = [&](const std::string& s) {
+        HTEXT t = text(msg(s, "d body\r\n"));
+        rec_setint(t, 1481672236, 1);
+        EXPECT_EQ(rec_getint(t, 1481672236), 1);
+        return std::string(text_cstr(t), static_cast<size_t>(text_len(t)));
+    };
+    const std::string d1 = dmsg("d1"), d2 = dmsg("d2");
+    // This month, which every box's range of years holds.
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const std::string month = std::string{digits[(now.wYear - 2000) / 36], digits[(now.wYear - 2000) % 36], digits[now.wMonth]} + "000";
+    ASSERT_EQ(store(m, d1, now.wYear, now.wMonth, 0), 1);
+    ASSERT_EQ(store(m, d2, now.wYear, now.wMonth, 1), 1);
+    ASSERT_EQ(store(m, msg("plain", "p\r\n"), now.wYear, now.wMonth, 0), 1);
+    EXPECT_EQ(slurp(dir / (month + "d.mbx")), "\x08<mh>\r\n" + d1 + "\x08<mh>\r\n" + d2);
+    EXPECT_FALSE(fs::exists(dir / (month + "f.mbf")));
+    EXPECT_EQ(slurp(dir / (month + ".mbx")), "\x08<mh>\r\n" + msg("plain", "p\r\n"));
+
+    HTEXT plain = box();
+    ASSERT_EQ(lines(plain).size(), 1u);
+    EXPECT_EQ(mbx_field(lines(plain)[0], 8), "plain");
+    HTEXT all = mbx_new_windowless();
+    held.push_back(all);
+    ASSERT_EQ(mbx_open(all, dir.c_str()), 1);
+    tobj_setint(all, 919371, 1);  // a special-box level
+    ASSERT_EQ(mbx_reopen(mbx_of(all)), 1);
+    ASSERT_EQ(mbx_wait_loaded(all), 1);
+    std::vector<std::string> subjects;
+    for (const std::string& l : lines(all)) subjects.push_back(mbx_field(l, 8));
+    std::sort(subjects.begin(), subjects.end());
+    EXPECT_EQ(subjects, (std::vector<std::string>{"d1", "d2", "plain"}));
+}
+
+}  // namespace
