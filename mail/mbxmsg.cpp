@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -472,6 +473,12 @@ void mbx_own_file_release(HTEXT text, int discard) {
     const std::string n = native(path);
     int fd = ::open(n.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return;
+    // Opened for itself alone: while another holder has the file open under a lock, the
+    // message stays in its own file rather than being cut out from under it.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
     bool filed = discard != 0;
     if (!discard) {
         HTEXT m = mbx_new_windowless();
