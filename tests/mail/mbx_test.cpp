@@ -17,6 +17,7 @@
 
 #include "base/cfgfixture.h"
 #include "tests/mail/mbxfixture.h"
+#include "mail/mbxmsg.h"
 #include "base/datetime.h"
 #include "base/recfield.h"
 #include "text/text.h"
@@ -568,10 +569,20 @@ namespace {
 // differs only in its damaged line; with the originals back the list is the original again.
 TEST_F(MbxTest, RandomDamage) {
     HTEXT m = box();
-    for (int i = 0; i < 50; i++)
-        ASSERT_EQ(store(m, msg("r" + std::to_string(i), std::string(static_cast<size_t>(50 + i * 37 % 900), 'a' + i % 26) + "\r\n"),
-                        2024, 1 + i % 3),
-                  1);
+    std::map<std::string, std::string> text_of;  // by subject
+    for (int i = 0; i < 50; i++) {
+        const std::string s = "r" + std::to_string(i);
+        text_of[s] = msg(s, std::string(static_cast<size_t>(50 + i * 37 % 900), 'a' + i % 26) + "\r\n");
+        ASSERT_EQ(store(m, text_of[s], 2024, 1 + i % 3), 1);
+    }
+    // A whole read of the message a line names; "" when it fails.
+    auto read_whole = [&](HTEXT in, const std::string& line) {
+        HTEXT t = text_new();
+        std::string r;
+        if (mbx_read_message(in, line.c_str(), t, 0) == 1) r.assign(text_cstr(t), static_cast<size_t>(text_len(t)));
+        text_free(t);
+        return r;
+    };
     HTEXT first = box();
     const auto want = by_id(first);
     ASSERT_EQ(want.size(), 50u);
@@ -607,7 +618,8 @@ TEST_F(MbxTest, RandomDamage) {
             g[k] = static_cast<char>(g[k] ^ (1 + rng() % 255));
             spit(idx, g);
         } else fs::remove(dir / "mbx.dir");
-        const auto got = by_id(box());
+        HTEXT now = box();
+        const auto got = by_id(now);
         if (op == 2) {
             // A garbled index is rebuilt, or differs from the rebuilt one in its damaged line.
             int differ = 0;
@@ -616,7 +628,21 @@ TEST_F(MbxTest, RandomDamage) {
                 if (it == got.end() || it->second != line) differ++;
             }
             EXPECT_LE(differ, 1) << round;
-            EXPECT_EQ(lines(box()).size(), want.size()) << round;
+            // A read that fails its check sends the list back to the file: the next box reads it.
+            HTEXT again = box();
+            EXPECT_EQ(lines(again).size(), want.size()) << round;
+            for (const auto& [id, line] : by_id(again)) {
+                // Named by the undamaged list: the garbled byte may lie in this line's key or
+                // subject (a line the check above allows for).
+                if (!want.count(id)) continue;
+                const std::string subject = mbx_field(want.at(id), 8);
+                if (read_whole(again, line) == text_of[subject]) continue;
+                HTEXT third = box();
+                const auto listed = by_id(third);
+                auto it = listed.find(id);
+                ASSERT_NE(it, listed.end()) << round;
+                EXPECT_EQ(read_whole(third, it->second), text_of[subject]) << round << " " << subject;
+            }
             continue;
         }
         for (const auto& [id, line] : want) {
@@ -628,6 +654,7 @@ TEST_F(MbxTest, RandomDamage) {
             auto it = got.find(id);
             ASSERT_NE(it, got.end()) << "round " << round << " op " << op << " lost " << mbx_field(line, 8);
             EXPECT_EQ(it->second.substr(12), line.substr(12)) << round;
+            EXPECT_EQ(read_whole(now, it->second), text_of[mbx_field(line, 8)]) << round << " op " << op;
         }
         if (op == 3) EXPECT_EQ(got, want) << round;
     }
