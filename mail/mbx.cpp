@@ -354,6 +354,21 @@ int mbx_scan_months(MAILBOX* b) {
         fl_put(b, v);
     }
     mbx_flag_set(b, MBB_SUBDIRS_WAS, mbx_flag(b, MBB_SUBDIRS));
+    if (mbx_flag(b, MBB_SUBDIRS)) {
+        // Sub-folders listed as entries of the list; "." would be the folder itself.
+        if (DIR* d = opendir(native(b->folder).c_str())) {
+            std::vector<std::string> subs;
+            while (dirent* e = readdir(d)) {
+                const std::string n = e->d_name;
+                if (n == "." || (n == ".." && b->parent)) continue;
+                struct stat st {};
+                if (stat((native(b->folder) + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subs.push_back(n);
+            }
+            closedir(d);
+            std::sort(subs.begin(), subs.end());
+            for (const std::string& n : subs) mbx_filelist_add(b, n.c_str(), 2);
+        }
+    }
     SYSTEMTIME now{};
     GetLocalTime(&now);
     int cy = now.wYear, cm = now.wMonth;
@@ -523,6 +538,11 @@ int mbx_index_rebuild(MAILBOX* b, int64_t fileno, uint32_t flags) {
     std::string counts;
     if (!msgfile) {
         mbx_remove_file_lines(b, fileno);
+        if (mbx_flag(b, MBB_SUBDIRS)) {
+            const uint64_t boxno = static_cast<uint64_t>(mbx_box_number(b));
+            append_list(b, "01\t" + b36(boxno, 3) + " " + b36(static_cast<uint64_t>(fileno), 4) + " 2 0 0 0 0 0\t<" + b36(boxno) +
+                               "-" + name + ">\t\t\t" + local_date(secs_of(fd.ftLastWriteTime)) + "\t0\t" + name + "\r\n");
+        }
     } else {
         std::string idx;
         uint32_t out = 0;

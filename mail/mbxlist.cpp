@@ -44,16 +44,6 @@ bool closing(const MAILBOX* b) { return (b->state.load() & 1) != 0; }
 int tree_mode(const MAILBOX* b) { return static_cast<int>(b->flags.load() >> 8 & 3); }
 bool is_plain(const MAILBOX* b) { return b->kind == static_cast<int32_t>(MBXK_FOLDER); }
 
-std::string local_date(int64_t secs) {
-    time_t t = static_cast<time_t>(secs);
-    struct tm tm {};
-    localtime_r(&t, &tm);
-    char buf[32];
-    snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-             tm.tm_min, tm.tm_sec);
-    return buf;
-}
-
 std::string join_lines(const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& l : v) s += l + "\r\n";

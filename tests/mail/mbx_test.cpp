@@ -18,6 +18,7 @@
 #include "base/cfgfixture.h"
 #include "tests/mail/mbxfixture.h"
 #include "mail/mbxmsg.h"
+#include "platform/headless.h"
 #include "base/datetime.h"
 #include "base/recfield.h"
 #include "text/text.h"
@@ -708,6 +709,48 @@ TEST_F(MbxTest, DMonthFiles) {
     for (const std::string& l : lines(all)) subjects.push_back(mbx_field(l, 8));
     std::sort(subjects.begin(), subjects.end());
     EXPECT_EQ(subjects, (std::vector<std::string>{"d1", "d2", "plain"}));
+}
+
+}  // namespace
+
+namespace {
+
+// With sub-folders listed as entries, a mail folder's list shows its folders first (".."
+// in a root box, never "."), follows a folder that goes, and drops them all when switched off.
+TEST_F(MbxTest, SubFoldersAsEntries) {
+    fs::create_directories(dir / "sub.mbx");
+    fs::create_directories(dir / "plain");
+    HTEXT m = box();
+    ASSERT_EQ(store(m, msg("only", "x\r\n"), 2024, 3), 1);
+    auto names = [&] {
+        mbx_of(m)->lastrun = 0;
+        pf::headless()->clock().jump(60001);
+        mbx_refresh_all(m);
+        EXPECT_EQ(mbx_wait_loaded(m), 1);
+        std::vector<std::string> v;
+        for (const std::string& l : lines(m)) v.push_back(mbx_field(l, 7) + ":" + mbx_field(l, 8));
+        return v;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"1:only"}));
+    tobj_setint(m, 5526, 1);
+    std::vector<std::string> got = names();
+    ASSERT_EQ(got.size(), 4u);
+    std::sort(got.begin(), got.begin() + 3);
+    EXPECT_EQ(got, (std::vector<std::string>{"0:..", "0:plain", "0:sub.mbx", "1:only"}));
+    for (const std::string& l : lines(m)) {
+        MBXENTRY e{};
+        ASSERT_NE(mbx_entry_get(m, l.c_str(), &e), nullptr) << l;
+        if (mbx_field(l, 8) == "plain") {
+            EXPECT_EQ(e.flags, 2u);
+            EXPECT_EQ(mbx_field(l, 3), "<0-plain>");
+        }
+    }
+    fs::remove(dir / "plain");
+    got = names();
+    std::sort(got.begin(), got.begin() + 2);
+    EXPECT_EQ(got, (std::vector<std::string>{"0:..", "0:sub.mbx", "1:only"}));
+    tobj_setint(m, 5526, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"1:only"}));
 }
 
 }  // namespace
