@@ -167,8 +167,43 @@ def check(out):
         print("ok %d" % n)
 
 
+def reads(out):
+    """Whole, header and body reads written by the test: the whole read is the stored record,
+    header and body split it at the empty line, and it parses to the original message."""
+    faults = []
+    n = 0
+    with open(os.path.join(out, "reads.txt"), "rb") as f:
+        rows = [l.rstrip(b"\n").split(b"\t") for l in f if l.strip()]
+    for whole, head, body, own, src in rows:
+        parts = []
+        for p in (whole, head, body, src):
+            with open(p, "rb") as g:
+                parts.append(g.read())
+        w, h, b, orig = parts
+        want = orig if own == b"1" or orig.endswith(b"\n") else orig + b"\r\n"
+        if w != want:
+            faults.append("%s: whole read differs" % src.decode())
+            continue
+        if h + b != w or not h.endswith(b"\r\n\r\n"):
+            faults.append("%s: header %d and body %d do not split the message" % (src.decode(), len(h), len(b)))
+        x = BytesParser(policy=policy.SMTP).parsebytes(w)
+        y = BytesParser(policy=policy.SMTP).parsebytes(orig)
+        if x.as_bytes() not in (y.as_bytes(), y.as_bytes() + b"\r\n") or str(x["Subject"]) != str(y["Subject"]):
+            faults.append("%s: the read parses differently" % src.decode())
+        for pa, pb in zip(x.walk(), y.walk()):
+            if not pa.is_multipart() and pa.get_payload(decode=True) != pb.get_payload(decode=True):
+                faults.append("%s: a part of the read differs" % src.decode())
+        n += 1
+    if faults:
+        print("\n".join(faults[:30]))
+    else:
+        print("ok %d" % n)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "gen":
         gen(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "reads":
+        reads(sys.argv[2])
     else:
         check(sys.argv[2])

@@ -465,6 +465,27 @@ TEST_F(MbxTest, RoundTripWithRealMail) {
         spit(src / "manifest.txt", manifest);
         std::string got = testshell::output("python3 " + script + " check '" + src.string() + "'");
         EXPECT_EQ(got, "ok " + std::to_string(source.size()) + "\n") << tz;
+        // The message reads: whole, header and body, each written out for Python's reading.
+        std::string readlist;
+        int k = 0;
+        for (const std::string& l : all) {
+            std::string names[3];
+            for (int part = 0; part < 3; part++) {
+                HTEXT t = text_new();
+                ASSERT_EQ(mbx_read_message(again, l.c_str(), t, part), 1) << l;
+                names[part] = (src / ("read-" + std::to_string(k) + "-" + std::to_string(part))).string();
+                spit(names[part], std::string(text_cstr(t), static_cast<size_t>(text_len(t))));
+                text_free(t);
+            }
+            HTEXT p = mbx_entry_file(again, l.c_str());
+            const bool own = fs::path(text_cstr(p)).extension() == ".mbf";
+            text_free(p);
+            readlist += names[0] + "\t" + names[1] + "\t" + names[2] + "\t" + (own ? "1" : "0") + "\t" + source[mbx_field(l, 3)] + "\n";
+            k++;
+        }
+        spit(src / "reads.txt", readlist);
+        got = testshell::output("python3 " + script + " reads '" + src.string() + "'");
+        EXPECT_EQ(got, "ok " + std::to_string(source.size()) + "\n") << tz;
     }
     unsetenv("TZ");
     time_init();
