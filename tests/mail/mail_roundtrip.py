@@ -119,6 +119,20 @@ def flags_of(raw):
     return f
 
 
+def parse_faults(got, orig, name):
+    """How the bytes got parse differently from the original message: the whole message (but
+    an appended CR LF), its subject and every part's decoded payload."""
+    faults = []
+    a = BytesParser(policy=policy.SMTP).parsebytes(got)
+    b = BytesParser(policy=policy.SMTP).parsebytes(orig)
+    if a.as_bytes() not in (b.as_bytes(), b.as_bytes() + b"\r\n") or str(a["Subject"]) != str(b["Subject"]):
+        faults.append("%s: parses differently" % name)
+    for pa, pb in zip(a.walk(), b.walk()):
+        if not pa.is_multipart() and pa.get_payload(decode=True) != pb.get_payload(decode=True):
+            faults.append("%s: part differs" % name)
+    return faults
+
+
 def check(out):
     faults = []
     n = 0
@@ -140,13 +154,7 @@ def check(out):
         if msg != want:
             faults.append("%s: record differs" % src.decode())
             continue
-        a = BytesParser(policy=policy.SMTP).parsebytes(msg)
-        b = BytesParser(policy=policy.SMTP).parsebytes(orig)
-        if a.as_bytes() not in (b.as_bytes(), b.as_bytes() + b"\r\n") or str(a["Subject"]) != str(b["Subject"]):
-            faults.append("%s: parses differently" % src.decode())
-        for pa, pb in zip(a.walk(), b.walk()):
-            if not pa.is_multipart() and pa.get_payload(decode=True) != pb.get_payload(decode=True):
-                faults.append("%s: part differs" % src.decode())
+        faults += parse_faults(msg, orig, src.decode())
         sender = first_line(orig, b"From") or b""
         to = first_line(orig, b"To")
         fl = flags_of(orig)
@@ -186,13 +194,7 @@ def reads(out):
             continue
         if h + b != w or not h.endswith(b"\r\n\r\n"):
             faults.append("%s: header %d and body %d do not split the message" % (src.decode(), len(h), len(b)))
-        x = BytesParser(policy=policy.SMTP).parsebytes(w)
-        y = BytesParser(policy=policy.SMTP).parsebytes(orig)
-        if x.as_bytes() not in (y.as_bytes(), y.as_bytes() + b"\r\n") or str(x["Subject"]) != str(y["Subject"]):
-            faults.append("%s: the read parses differently" % src.decode())
-        for pa, pb in zip(x.walk(), y.walk()):
-            if not pa.is_multipart() and pa.get_payload(decode=True) != pb.get_payload(decode=True):
-                faults.append("%s: a part of the read differs" % src.decode())
+        faults += parse_faults(w, orig, src.decode() + " (read)")
         n += 1
     if faults:
         print("\n".join(faults[:30]))
