@@ -21,35 +21,36 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
+#include "edit/caret.h"
+#include "edit/caretdate.h"
+#include "edit/caretscroll.h"
+#include "edit/vcmd.h"
+#include "host/gdi.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
-#include "host/gdi.h"
-#include "mail/mbxint.h"
 #include "mail/mbxage.h"
-#include "mail/mbximport.h"
-#include "mail/mbxline.h"
-#include "search/cond.h"
-#include "text/search.h"
 #include "mail/mbxfold.h"
+#include "mail/mbximport.h"
+#include "mail/mbxint.h"
+#include "mail/mbxline.h"
 #include "mail/mbxlist.h"
 #include "mail/mbxmsg.h"
-#include "text/sort.h"
-#include "text/text.h"
+#include "search/cond.h"
 #include "text/load.h"
 #include "text/save.h"
+#include "text/search.h"
+#include "text/sort.h"
+#include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/geom.h"
 #include "view/redraw.h"
-#include "view/viewnotify.h"
-#include "edit/caret.h"
-#include "edit/caretdate.h"
-#include "edit/caretscroll.h"
-#include "edit/vcmd.h"
 #include "view/viewkind.h"
+#include "view/viewnotify.h"
 
 using namespace mbxi;
 
@@ -780,7 +781,8 @@ int mbx_update(MAILBOX* box, int begin) {
     v = r->list ? r->list->view : nullptr;
     if (v && r->viewkind != static_cast<int32_t>(MBXVIEW_DIARY)) {
         text_setcur(r->list, text_bol(r->list, text_getcur(r->list)));
-        caret_set_top(v, r->savedtop);
+        // The top line where it was, while the shorter list still reaches it.
+        if (r->savedtop > 0 && r->savedtop <= view_line_count(v)) caret_set_top(v, r->savedtop);
     }
     if (r->list) {
         view_text_freeze(r->list, nosync ? 2 : 0);

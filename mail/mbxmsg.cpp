@@ -27,13 +27,13 @@
 #include "mail/mbxint.h"
 #include "markup/styletype.h"
 #include "text/format.h"
-#include "view/dizaro.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
+#include "view/dizaro.h"
 
 using namespace mbxi;
 
