@@ -21,28 +21,36 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
+#include "edit/caret.h"
+#include "edit/caretdate.h"
+#include "edit/caretscroll.h"
+#include "edit/vcmd.h"
+#include "host/gdi.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
-#include "host/gdi.h"
-#include "mail/mbxint.h"
 #include "mail/mbxage.h"
-#include "mail/mbximport.h"
-#include "mail/mbxline.h"
-#include "search/cond.h"
 #include "mail/mbxfold.h"
+#include "mail/mbximport.h"
+#include "mail/mbxint.h"
+#include "mail/mbxline.h"
 #include "mail/mbxlist.h"
 #include "mail/mbxmsg.h"
-#include "text/sort.h"
-#include "text/text.h"
+#include "search/cond.h"
 #include "text/load.h"
 #include "text/save.h"
+#include "text/search.h"
+#include "text/sort.h"
+#include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/geom.h"
+#include "view/redraw.h"
 #include "view/viewkind.h"
+#include "view/viewnotify.h"
 
 using namespace mbxi;
 
@@ -347,6 +355,21 @@ int mbx_scan_months(MAILBOX* b) {
         fl_put(b, v);
     }
     mbx_flag_set(b, MBB_SUBDIRS_WAS, mbx_flag(b, MBB_SUBDIRS));
+    if (mbx_flag(b, MBB_SUBDIRS)) {
+        // Sub-folders listed as entries of the list; "." would be the folder itself.
+        if (DIR* d = opendir(native(b->folder).c_str())) {
+            std::vector<std::string> subs;
+            while (dirent* e = readdir(d)) {
+                const std::string n = e->d_name;
+                if (n == "." || (n == ".." && b->parent)) continue;
+                struct stat st {};
+                if (stat((native(b->folder) + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subs.push_back(n);
+            }
+            closedir(d);
+            std::sort(subs.begin(), subs.end());
+            for (const std::string& n : subs) mbx_filelist_add(b, n.c_str(), 2);
+        }
+    }
     SYSTEMTIME now{};
     GetLocalTime(&now);
     int cy = now.wYear, cm = now.wMonth;
@@ -406,23 +429,37 @@ std::string filter_lines(MAILBOX* b, const std::string& lines, const std::string
             uint32_t need = b->sendbox == 893452 ? uint32_t(MBXF_SEND) : b->sendbox == 893468 ? uint32_t(MBXF_SENT) : 0u;
             if (!need || !(e.flags & need)) continue;
         }
-        std::vector<int64_t> hits;
+        std::vector<std::pair<int64_t, int64_t>> hits;  // offset in the file, length
         if (b->matcher) {
-            // A multi-condition search takes the whole message as one paragraph.
             if (e.end > static_cast<int64_t>(bytes.size()) || e.start > e.end) continue;
             if (!loaded) {
                 loaded = text_new();
                 if (loaded && !bytes.empty()) text_insert(loaded, bytes.data(), TI_BYTES | static_cast<uint32_t>(bytes.size()));
                 if (loaded) text_movegap(loaded, -1);
             }
-            if (!loaded || !search_match_para(b->matcher, loaded, e.start, e.end)) continue;
+            if (!loaded) continue;
+            if (b->selectonly) {
+                // Only whether it matches: the whole message as one paragraph.
+                if (!search_match_para(b->matcher, loaded, e.start, e.end)) continue;
+            } else {
+                // Every matching line of the message is a hit, the line without its break.
+                text_setcur(loaded, e.start);
+                uint32_t how = SRCH_ATSTART | SRCH_COUNTED;
+                for (int64_t ml; (ml = search_match_next(b->matcher, loaded, how, e.end)) > 0; how = SRCH_COUNTED) {
+                    const int64_t at = text_getcur(loaded);
+                    int64_t n = std::min(ml, e.end - at);
+                    while (n > 0 && (bytes[static_cast<size_t>(at + n - 1)] == '\n' || bytes[static_cast<size_t>(at + n - 1)] == '\r')) n--;
+                    hits.push_back({at, n});
+                }
+                if (hits.empty()) continue;
+            }
         } else if (b->hassearch && !b->search.empty()) {
             if (e.end > static_cast<int64_t>(bytes.size()) || e.start > e.end) continue;
             for (int64_t at = e.start; at < e.end;) {
                 const void* h = memmem(bytes.data() + at, static_cast<size_t>(e.end - at), b->search.data(), b->search.size());
                 if (!h || static_cast<const char*>(h) - bytes.data() + static_cast<int64_t>(b->search.size()) > e.end) break;
                 int64_t p = static_cast<const char*>(h) - bytes.data();
-                hits.push_back(p);
+                hits.push_back({p, static_cast<int64_t>(b->search.size())});
                 at = p + static_cast<int64_t>(std::max<size_t>(1, b->search.size()));
             }
             if (hits.empty()) continue;
@@ -435,7 +472,7 @@ std::string filter_lines(MAILBOX* b, const std::string& lines, const std::string
         }
         out += line + "\r\n";
         if (b->selectonly) continue;
-        for (int64_t p : hits) {
+        for (auto [p, hitlen] : hits) {
             if (p < e.body) continue;
             std::string f2 = mbx_field(l, 2);
             size_t sp = f2.find(' ', 4);
@@ -443,7 +480,7 @@ std::string filter_lines(MAILBOX* b, const std::string& lines, const std::string
             std::string rest = sp == std::string::npos ? std::string() : f2.substr(sp);
             std::string sub = "02\t" + f2.substr(0, 8) + " " + b36(e.flags | MBXF_HIT) + rest + "\t" + mbx_field(l, 3) + "\t" +
                               mbx_field(l, 4) + "\t" + mbx_field(l, 5) + "\t(" + std::to_string(p - e.body) + ":" +
-                              std::to_string(b->search.size()) + ")\t" + mbx_field(l, 7) + "\t" + mbx_field(l, 8);
+                              std::to_string(hitlen) + ")\t" + mbx_field(l, 7) + "\t" + mbx_field(l, 8);
             out += sub + "\r\n";
         }
     }
@@ -502,6 +539,11 @@ int mbx_index_rebuild(MAILBOX* b, int64_t fileno, uint32_t flags) {
     std::string counts;
     if (!msgfile) {
         mbx_remove_file_lines(b, fileno);
+        if (mbx_flag(b, MBB_SUBDIRS)) {
+            const uint64_t boxno = static_cast<uint64_t>(mbx_box_number(b));
+            append_list(b, "01\t" + b36(boxno, 3) + " " + b36(static_cast<uint64_t>(fileno), 4) + " 2 0 0 0 0 0\t<" + b36(boxno) +
+                               "-" + name + ">\t\t\t" + local_date(secs_of(fd.ftLastWriteTime)) + "\t0\t" + name + "\r\n");
+        }
     } else {
         std::string idx;
         uint32_t out = 0;
@@ -689,25 +731,40 @@ int32_t mbx_count(HTEXT mbx, uint32_t prop) {
 
 // ---- Update bracket, caret and sorting ----
 
+namespace {
+int trace_level(const MAILBOX* b) { return static_cast<int>(b->flags.load() >> 28 & 3); }
+
+// The caret restore; *nosync set when the caret went to a calendar date itself and must not
+// be put back on the text cursor.
+int restore_caret(MAILBOX* r, int mode, bool* nosync);
+}  // namespace
+
 int mbx_update(MAILBOX* box, int begin) {
     MAILBOX* r = mbx_root(box);
     if (!r) return 0;
+    HVIEW v = r->list ? r->list->view : nullptr;
     if (begin) {
         if (!r->updnest) {
             r->opts |= 1;
+            if (v) caret_to_text(v);
             if (r->hastarget && !(r->targetflags & 1) && GetTickCount() - r->targettick > 3000) mbx_set_target(r, nullptr, 0);
             r->savedmods = list_mods(r);
             int64_t cur = r->list ? text_getcur(r->list) : 0;
             r->savedline = r->list ? static_cast<int32_t>(text_linenum(r->list, cur)) : 0;
-            MBXENTRY e{};
+            r->savedtop = v ? static_cast<int32_t>(caret_top_line(v)) : 0;
+            r->saveddate = v && r->viewkind == static_cast<int32_t>(MBXVIEW_DIARY)
+                               ? static_cast<int32_t>(caret_diary_line_date(v, v->caretdisp))
+                               : 0;
             r->savedkey.clear();
             // The caret's message is kept for a view only.
-            if (r->list && r->list->view && mbx_entry_get(r->list, nullptr, &e)) {
+            MBXENTRY e{};
+            if (v && mbx_entry_get(r->list, nullptr, &e)) {
                 std::string all = list_str(r);
                 size_t s = all.rfind('\n', cur ? static_cast<size_t>(cur) - 1 : 0);
                 s = cur == 0 || s == std::string::npos ? 0 : s + 1;
                 r->savedkey = mbx_field(all.substr(s, all.find('\n', s) - s), 3);
             }
+            if (r->list) view_text_freeze(r->list, 1);
         }
         r->updnest++;
         return 1;
@@ -716,17 +773,44 @@ int mbx_update(MAILBOX* box, int begin) {
     if (--r->updnest > 0) return 0;
     if (list_mods(r) == r->savedmods) {
         r->opts &= ~1;
+        if (r->list) view_text_freeze(r->list, 2);
         return 0;
     }
-    mbx_restore_caret(r, 0);
+    bool nosync = false;
+    restore_caret(r, 0, &nosync);
+    v = r->list ? r->list->view : nullptr;
+    if (v && r->viewkind != static_cast<int32_t>(MBXVIEW_DIARY)) {
+        text_setcur(r->list, text_bol(r->list, text_getcur(r->list)));
+        // The top line where it was, while the shorter list still reaches it.
+        if (r->savedtop > 0 && r->savedtop <= view_line_count(v)) caret_set_top(v, r->savedtop);
+    }
+    if (r->list) {
+        view_text_freeze(r->list, nosync ? 2 : 0);
+        if (nosync)
+            for (HVIEW w = r->list->view; w; w = w->nextview) view_redraw(w);
+    }
     r->opts &= ~1;
     mbx_notify(r, MBXN_REBUILT, reinterpret_cast<intptr_t>(r->owner));
+    if (trace_level(r) > 0) {
+        const int64_t line = r->list ? text_linenum(r->list, text_getcur(r->list)) : 0;
+        win_trace("xbase:%d\n", r->savedline);
+        win_trace("%d: xbase:%d top:%d %d\n", __LINE__, static_cast<int>(line), v ? static_cast<int>(caret_top_line(v)) : 0,
+                  r->savedtop);
+    }
     return 1;
 }
 
 int mbx_restore_caret(MAILBOX* box, int mode) {
-    MAILBOX* r = mbx_root(box);
+    bool nosync = false;
+    return restore_caret(mbx_root(box), mode, &nosync);
+}
+
+namespace {
+int restore_caret(MAILBOX* r, int mode, bool* nosync) {
     if (!r || !r->list) return 0;
+    HVIEW v = r->list->view;
+    const int64_t keep = text_getcur(r->list), oldline = text_linenum(r->list, keep);
+    text_rewind(r->list);
     std::string all = list_str(r);
     auto go_line_with = [&](const std::string& needle, bool atfield2) -> bool {
         size_t i = 0;
@@ -743,37 +827,56 @@ int mbx_restore_caret(MAILBOX* box, int mode) {
         }
         return false;
     };
+    int result = 0;
     if (r->hastarget) {
         int k = r->targetkind;
         bool found = false;
         if (k == 2) found = go_line_with(r->target, true);
         else if (k == 1) found = !r->target.empty() && go_line_with(r->target, false);
         else if (k == 3) found = mbx_find_folder_id(r->list, r->target.c_str());
-        else if (k == 4) found = mbx_goto_date(r->list, r->target.c_str());
-        else if (k == 6) found = mbx_goto_first_file(r->list);
-        else if (k == 5) {
-            text_rewind(r->list);
+        else if (k == 4) found = *nosync = mbx_goto_date(r->list, r->target.c_str());
+        else if (k == 5 || k == 6) {
+            // The first existing file when there is one, else the top: used either way.
+            if (k == 6) mbx_goto_first_file(r->list);
             found = true;
         }
         if (found) {
             mbx_set_target(r, nullptr, 0);
-            return 1;
+            result = 1;
         }
     }
-    if (mode == 1) return 0;
-    if (!r->savedkey.empty() && go_line_with(r->savedkey, false)) return 0;
-    // Else the caret line by its number, or the end when that line is gone.
-    size_t i = 0;
-    int32_t n = 1;
-    while (n < r->savedline && i < all.size()) {
-        size_t e = all.find('\n', i);
-        if (e == std::string::npos) break;
-        i = e + 1;
-        n++;
+    if (!result && mode == 1) {
+        text_setcur(r->list, keep);
+        return 0;
     }
-    text_setcur(r->list, n == r->savedline || r->savedline < 2 ? static_cast<int64_t>(std::min(i, all.size())) : text_len(r->list));
-    return 0;
+    if (!result) {
+        if (r->saveddate && r->viewkind == static_cast<int32_t>(MBXVIEW_DIARY) && v) {
+            const std::string date = std::to_string(static_cast<uint32_t>(r->saveddate));
+            r->saveddate = 0;
+            *nosync = mbx_goto_date(r->list, date.c_str());
+        }
+        if (!*nosync && !(!r->savedkey.empty() && go_line_with(r->savedkey, false))) {
+            // Else the caret line by its number, or the end when that line is gone.
+            size_t i = 0;
+            int32_t n = 1;
+            while (n < r->savedline && i < all.size()) {
+                size_t e = all.find('\n', i);
+                if (e == std::string::npos) break;
+                i = e + 1;
+                n++;
+            }
+            text_setcur(r->list, n == r->savedline || r->savedline < 2 ? static_cast<int64_t>(std::min(i, all.size()))
+                                                                        : text_len(r->list));
+        }
+    }
+    if (trace_level(r) > 0) win_trace("%d: caret %d\n", __LINE__, static_cast<int>(text_linenum(r->list, text_getcur(r->list))));
+    if (v && !*nosync && (mode == 0 || result)) {
+        caret_sync(v);
+        vcmd_send_event(v, 32161660, oldline);
+    }
+    return result;
 }
+}  // namespace
 
 int mbx_sort_range(MAILBOX* b, HTEXT list, int64_t first, int64_t last, uint32_t kind) {
     if (!b || !list) return 0;

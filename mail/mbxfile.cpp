@@ -190,6 +190,16 @@ int64_t secs_of(const FILETIME& f) {
     return static_cast<int64_t>((static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime);
 }
 
+std::string local_date(int64_t secs) {
+    time_t t = static_cast<time_t>(secs);
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    char buf[32];
+    snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+             tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
 namespace {
 // The process id in a writer's hidden work file: a new message or index (".mbxnew-<pid>-
 // XXXXXX") or a fresh copy replacing an own file ("." own name "." <pid> "-" n "~"); 0 for

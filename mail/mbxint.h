@@ -43,5 +43,7 @@ std::string idx_of(const std::string& path);
 int64_t file_mtime_fd(int fd);
 FILETIME ft_of(int64_t secs);
 int64_t secs_of(const FILETIME& ft);
+// Whole seconds since 1970 in local time, "%04d/%02d/%02d %02d:%02d:%02d".
+std::string local_date(int64_t secs);
 
 }  // namespace mbxi

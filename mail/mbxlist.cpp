@@ -44,16 +44,6 @@ bool closing(const MAILBOX* b) { return (b->state.load() & 1) != 0; }
 int tree_mode(const MAILBOX* b) { return static_cast<int>(b->flags.load() >> 8 & 3); }
 bool is_plain(const MAILBOX* b) { return b->kind == static_cast<int32_t>(MBXK_FOLDER); }
 
-std::string local_date(int64_t secs) {
-    time_t t = static_cast<time_t>(secs);
-    struct tm tm {};
-    localtime_r(&t, &tm);
-    char buf[32];
-    snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-             tm.tm_min, tm.tm_sec);
-    return buf;
-}
-
 std::string join_lines(const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& l : v) s += l + "\r\n";
@@ -173,9 +163,15 @@ std::vector<std::pair<int64_t, int64_t>> file_hits(MAILBOX* b, const std::string
         for (int n = 0; n < max && !closing(b); n++) {
             const int64_t ml = search_match_next(b->matcher, t, n == 0 ? SRCH_ATSTART : 0, len);
             if (ml <= 0) break;
-            hits.push_back({text_getcur(t), 0});
+            hits.push_back({text_getcur(t), ml});
             if (b->selectonly) break;
         }
+        // The paragraph is the hit: its length without the line break.
+        text_movegap(t, -1);
+        for (auto& h : hits)
+            while (t->buf && h.second > 0 && h.first + h.second <= len &&
+                   (t->buf[h.first + h.second - 1] == '\n' || t->buf[h.first + h.second - 1] == '\r'))
+                h.second--;
     } else if (!b->search.empty()) {
         // The first search includes the start; each later one starts after the last hit.
         int64_t from = 0;
@@ -715,6 +711,12 @@ int mbx_schedule(MAILBOX* b) {
         if (now - last <= delay) return 0;
     }
     if (closing(b)) return 0;
+    {
+        // A finished pass whose whole result waits for the UI thread's flush: a job built now
+        // would start from the list without it, and its first hand-over would drop that result.
+        std::lock_guard<std::recursive_mutex> g(*mbx_global_mutex());
+        if (b->result && (b->state.load() & 2)) return 0;
+    }
     if (!b->mutex) b->mutex = new std::recursive_mutex;
     {
         std::lock_guard<std::recursive_mutex> g(*b->mutex);

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
+#include "edit/caretdate.h"
 #include "frame/board.h"
 #include "mail/mbx.h"
 #include "mail/mbxint.h"
@@ -31,6 +33,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
+#include "view/dizaro.h"
 
 using namespace mbxi;
 
@@ -470,6 +473,12 @@ void mbx_own_file_release(HTEXT text, int discard) {
     const std::string n = native(path);
     int fd = ::open(n.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return;
+    // Opened for itself alone: while another holder has the file open under a lock, the
+    // message stays in its own file rather than being cut out from under it.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
     bool filed = discard != 0;
     if (!discard) {
         HTEXT m = mbx_new_windowless();
@@ -543,15 +552,29 @@ HTEXT mbx_line_path(HTEXT mbx, const char* line) {
     MAILBOX* box = mbx_box(b, static_cast<int>(e.box));
     if (!box) return nullptr;
     if (box->kind == static_cast<int32_t>(MBXK_FILE)) return text_newstr(box->folder.c_str());
+    // The name comes from the entry's identifier "<box-name>": field 8 is what the list shows,
+    // an icon tag and the name without its extension when icons are on.
+    const std::string id = mbx_field(l, 3);
+    const size_t dash = id.find('-');
+    if (id.size() < 4 || id[0] != '<' || id.back() != '>' || dash == std::string::npos) return nullptr;
     std::string f = box->folder;
     if (f.empty() || f.back() != '/') f += "/";
-    return text_newstr((f + mbx_field(l, 8)).c_str());
+    return text_newstr((f + id.substr(dash + 1, id.size() - dash - 2)).c_str());
 }
 
 int mbx_target_neighbour(HTEXT mbx, const char* line) {
     MAILBOX* b = mbx_of(mbx);
+    if (!b) return 0;
+    // In the calendar the caret's day is the target: its messages may all go.
+    HVIEW v = mbx->view;
+    if (v && mbx_root(b)->viewkind == static_cast<int32_t>(MBXVIEW_DIARY)) {
+        if (const uint32_t date = caret_diary_line_date(v, v->caretdisp)) {
+            mbx_set_target(mbx_root(b), std::to_string(date).c_str(), 4);
+            return 1;
+        }
+    }
     const std::string l = line_or_current(mbx, line);
-    if (!b || l.empty()) return 0;
+    if (l.empty()) return 0;
     int64_t at = line_index(mbx, l), n = mbx_line_count(mbx);
     if (at < 0) return 0;
     std::string other = at + 1 < n ? mbx_line_at(mbx, at + 1) : at > 0 ? mbx_line_at(mbx, at - 1) : std::string();

@@ -119,6 +119,20 @@ def flags_of(raw):
     return f
 
 
+def parse_faults(got, orig, name):
+    """How the bytes got parse differently from the original message: the whole message (but
+    an appended CR LF), its subject and every part's decoded payload."""
+    faults = []
+    a = BytesParser(policy=policy.SMTP).parsebytes(got)
+    b = BytesParser(policy=policy.SMTP).parsebytes(orig)
+    if a.as_bytes() not in (b.as_bytes(), b.as_bytes() + b"\r\n") or str(a["Subject"]) != str(b["Subject"]):
+        faults.append("%s: parses differently" % name)
+    for pa, pb in zip(a.walk(), b.walk()):
+        if not pa.is_multipart() and pa.get_payload(decode=True) != pb.get_payload(decode=True):
+            faults.append("%s: part differs" % name)
+    return faults
+
+
 def check(out):
     faults = []
     n = 0
@@ -140,13 +154,7 @@ def check(out):
         if msg != want:
             faults.append("%s: record differs" % src.decode())
             continue
-        a = BytesParser(policy=policy.SMTP).parsebytes(msg)
-        b = BytesParser(policy=policy.SMTP).parsebytes(orig)
-        if a.as_bytes() not in (b.as_bytes(), b.as_bytes() + b"\r\n") or str(a["Subject"]) != str(b["Subject"]):
-            faults.append("%s: parses differently" % src.decode())
-        for pa, pb in zip(a.walk(), b.walk()):
-            if not pa.is_multipart() and pa.get_payload(decode=True) != pb.get_payload(decode=True):
-                faults.append("%s: part differs" % src.decode())
+        faults += parse_faults(msg, orig, src.decode())
         sender = first_line(orig, b"From") or b""
         to = first_line(orig, b"To")
         fl = flags_of(orig)
@@ -167,8 +175,37 @@ def check(out):
         print("ok %d" % n)
 
 
+def reads(out):
+    """Whole, header and body reads written by the test: the whole read is the stored record,
+    header and body split it at the empty line, and it parses to the original message."""
+    faults = []
+    n = 0
+    with open(os.path.join(out, "reads.txt"), "rb") as f:
+        rows = [l.rstrip(b"\n").split(b"\t") for l in f if l.strip()]
+    for whole, head, body, own, src in rows:
+        parts = []
+        for p in (whole, head, body, src):
+            with open(p, "rb") as g:
+                parts.append(g.read())
+        w, h, b, orig = parts
+        want = orig if own == b"1" or orig.endswith(b"\n") else orig + b"\r\n"
+        if w != want:
+            faults.append("%s: whole read differs" % src.decode())
+            continue
+        if h + b != w or not h.endswith(b"\r\n\r\n"):
+            faults.append("%s: header %d and body %d do not split the message" % (src.decode(), len(h), len(b)))
+        faults += parse_faults(w, orig, src.decode() + " (read)")
+        n += 1
+    if faults:
+        print("\n".join(faults[:30]))
+    else:
+        print("ok %d" % n)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "gen":
         gen(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "reads":
+        reads(sys.argv[2])
     else:
         check(sys.argv[2])

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
+#include "tests/mail/mbxfixture.h"
+#include "mail/mbxmsg.h"
+#include "platform/headless.h"
 #include "base/datetime.h"
 #include "base/recfield.h"
 #include "text/text.h"
@@ -462,6 +465,27 @@ TEST_F(MbxTest, RoundTripWithRealMail) {
         spit(src / "manifest.txt", manifest);
         std::string got = testshell::output("python3 " + script + " check '" + src.string() + "'");
         EXPECT_EQ(got, "ok " + std::to_string(source.size()) + "\n") << tz;
+        // The message reads: whole, header and body, each written out for Python's reading.
+        std::string readlist;
+        int k = 0;
+        for (const std::string& l : all) {
+            std::string names[3];
+            for (int part = 0; part < 3; part++) {
+                HTEXT t = text_new();
+                ASSERT_EQ(mbx_read_message(again, l.c_str(), t, part), 1) << l;
+                names[part] = (src / ("read-" + std::to_string(k) + "-" + std::to_string(part))).string();
+                spit(names[part], std::string(text_cstr(t), static_cast<size_t>(text_len(t))));
+                text_free(t);
+            }
+            HTEXT p = mbx_entry_file(again, l.c_str());
+            const bool own = fs::path(text_cstr(p)).extension() == ".mbf";
+            text_free(p);
+            readlist += names[0] + "\t" + names[1] + "\t" + names[2] + "\t" + (own ? "1" : "0") + "\t" + source[mbx_field(l, 3)] + "\n";
+            k++;
+        }
+        spit(src / "reads.txt", readlist);
+        got = testshell::output("python3 " + script + " reads '" + src.string() + "'");
+        EXPECT_EQ(got, "ok " + std::to_string(source.size()) + "\n") << tz;
     }
     unsetenv("TZ");
     time_init();
@@ -545,6 +569,17 @@ TEST_F(MbxTest, SearchFiltersTheList) {
         }
     EXPECT_EQ(got.size(), 5u);
     EXPECT_EQ(subs, 3);
+    // A multi-condition search: each matching body line is a hit, its length the line's.
+    HTEXT rec2 = matcher_search("needle");
+    EXPECT_EQ(tobj_settext(m, 350116, rec2), 1);
+    text_free(rec2);
+    mbx_wait_loaded(m);
+    std::vector<std::string> hits;
+    for (const std::string& l : lines(m))
+        if (l.compare(0, 3, "02\t") == 0) hits.push_back(mbx_field(l, 6));
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{"(0:10)", "(0:13)"}));
+    EXPECT_EQ(lines(m).size(), 4u);
 }
 
 }  // namespace
@@ -556,10 +591,20 @@ namespace {
 // differs only in its damaged line; with the originals back the list is the original again.
 TEST_F(MbxTest, RandomDamage) {
     HTEXT m = box();
-    for (int i = 0; i < 50; i++)
-        ASSERT_EQ(store(m, msg("r" + std::to_string(i), std::string(static_cast<size_t>(50 + i * 37 % 900), 'a' + i % 26) + "\r\n"),
-                        2024, 1 + i % 3),
-                  1);
+    std::map<std::string, std::string> text_of;  // by subject
+    for (int i = 0; i < 50; i++) {
+        const std::string s = "r" + std::to_string(i);
+        text_of[s] = msg(s, std::string(static_cast<size_t>(50 + i * 37 % 900), 'a' + i % 26) + "\r\n");
+        ASSERT_EQ(store(m, text_of[s], 2024, 1 + i % 3), 1);
+    }
+    // A whole read of the message a line names; "" when it fails.
+    auto read_whole = [&](HTEXT in, const std::string& line) {
+        HTEXT t = text_new();
+        std::string r;
+        if (mbx_read_message(in, line.c_str(), t, 0) == 1) r.assign(text_cstr(t), static_cast<size_t>(text_len(t)));
+        text_free(t);
+        return r;
+    };
     HTEXT first = box();
     const auto want = by_id(first);
     ASSERT_EQ(want.size(), 50u);
@@ -595,7 +640,8 @@ TEST_F(MbxTest, RandomDamage) {
             g[k] = static_cast<char>(g[k] ^ (1 + rng() % 255));
             spit(idx, g);
         } else fs::remove(dir / "mbx.dir");
-        const auto got = by_id(box());
+        HTEXT now = box();
+        const auto got = by_id(now);
         if (op == 2) {
             // A garbled index is rebuilt, or differs from the rebuilt one in its damaged line.
             int differ = 0;
@@ -604,7 +650,21 @@ TEST_F(MbxTest, RandomDamage) {
                 if (it == got.end() || it->second != line) differ++;
             }
             EXPECT_LE(differ, 1) << round;
-            EXPECT_EQ(lines(box()).size(), want.size()) << round;
+            // A read that fails its check sends the list back to the file: the next box reads it.
+            HTEXT again = box();
+            EXPECT_EQ(lines(again).size(), want.size()) << round;
+            for (const auto& [id, line] : by_id(again)) {
+                // Named by the undamaged list: the garbled byte may lie in this line's key or
+                // subject (a line the check above allows for).
+                if (!want.count(id)) continue;
+                const std::string subject = mbx_field(want.at(id), 8);
+                if (read_whole(again, line) == text_of[subject]) continue;
+                HTEXT third = box();
+                const auto listed = by_id(third);
+                auto it = listed.find(id);
+                ASSERT_NE(it, listed.end()) << round;
+                EXPECT_EQ(read_whole(third, it->second), text_of[subject]) << round << " " << subject;
+            }
             continue;
         }
         for (const auto& [id, line] : want) {
@@ -616,11 +676,102 @@ TEST_F(MbxTest, RandomDamage) {
             auto it = got.find(id);
             ASSERT_NE(it, got.end()) << "round " << round << " op " << op << " lost " << mbx_field(line, 8);
             EXPECT_EQ(it->second.substr(12), line.substr(12)) << round;
+            EXPECT_EQ(read_whole(now, it->second), text_of[mbx_field(line, 8)]) << round << " op " << op;
         }
         if (op == 3) EXPECT_EQ(got, want) << round;
     }
     for (auto& [p, s] : orig) spit(p, s);
     EXPECT_EQ(by_id(box()), want);
+}
+
+}  // namespace
+
+namespace {
+
+// Messages with header 1481672236 set go to "d" month files, also when an own file was asked
+// for; a plain message never goes into one, and only a box that asks for them lists them.
+TEST_F(MbxTest, DMonthFiles) {
+    const struct {
+        const char* name;
+        int d;
+    } names[] = {{"0o3000d.mbx", 1}, {"/x/y/0o3000D.mbx", 1}, {"0o3000f.mbf", 0}, {"0o3000.mbx", 0}, {"0o300d.mbx", 0}};
+    for (const auto& n : names) EXPECT_EQ(mbx_is_dfile(n.name), n.d) << n.name;
+
+    HTEXT m = box();
+    auto dmsg = [&](const std::string& s) {
+        HTEXT t = text(msg(s, "d body\r\n"));
+        rec_setint(t, 1481672236, 1);
+        EXPECT_EQ(rec_getint(t, 1481672236), 1);
+        return std::string(text_cstr(t), static_cast<size_t>(text_len(t)));
+    };
+    const std::string d1 = dmsg("d1"), d2 = dmsg("d2");
+    // This month, which every box's range of years holds.
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const std::string month = std::string{digits[(now.wYear - 2000) / 36], digits[(now.wYear - 2000) % 36], digits[now.wMonth]} + "000";
+    ASSERT_EQ(store(m, d1, now.wYear, now.wMonth, 0), 1);
+    ASSERT_EQ(store(m, d2, now.wYear, now.wMonth, 1), 1);
+    ASSERT_EQ(store(m, msg("plain", "p\r\n"), now.wYear, now.wMonth, 0), 1);
+    EXPECT_EQ(slurp(dir / (month + "d.mbx")), "\x08<mh>\r\n" + d1 + "\x08<mh>\r\n" + d2);
+    EXPECT_FALSE(fs::exists(dir / (month + "f.mbf")));
+    EXPECT_EQ(slurp(dir / (month + ".mbx")), "\x08<mh>\r\n" + msg("plain", "p\r\n"));
+
+    HTEXT plain = box();
+    ASSERT_EQ(lines(plain).size(), 1u);
+    EXPECT_EQ(mbx_field(lines(plain)[0], 8), "plain");
+    HTEXT all = mbx_new_windowless();
+    held.push_back(all);
+    ASSERT_EQ(mbx_open(all, dir.c_str()), 1);
+    tobj_setint(all, 919371, 1);  // a special-box level
+    ASSERT_EQ(mbx_reopen(mbx_of(all)), 1);
+    ASSERT_EQ(mbx_wait_loaded(all), 1);
+    std::vector<std::string> subjects;
+    for (const std::string& l : lines(all)) subjects.push_back(mbx_field(l, 8));
+    std::sort(subjects.begin(), subjects.end());
+    EXPECT_EQ(subjects, (std::vector<std::string>{"d1", "d2", "plain"}));
+}
+
+}  // namespace
+
+namespace {
+
+// With sub-folders listed as entries, a mail folder's list shows its folders first (".."
+// in a root box, never "."), follows a folder that goes, and drops them all when switched off.
+TEST_F(MbxTest, SubFoldersAsEntries) {
+    fs::create_directories(dir / "sub.mbx");
+    fs::create_directories(dir / "plain");
+    HTEXT m = box();
+    ASSERT_EQ(store(m, msg("only", "x\r\n"), 2024, 3), 1);
+    auto names = [&] {
+        mbx_of(m)->lastrun = 0;
+        pf::headless()->clock().jump(60001);
+        mbx_refresh_all(m);
+        EXPECT_EQ(mbx_wait_loaded(m), 1);
+        std::vector<std::string> v;
+        for (const std::string& l : lines(m)) v.push_back(mbx_field(l, 7) + ":" + mbx_field(l, 8));
+        return v;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"1:only"}));
+    tobj_setint(m, 5526, 1);
+    std::vector<std::string> got = names();
+    ASSERT_EQ(got.size(), 4u);
+    std::sort(got.begin(), got.begin() + 3);
+    EXPECT_EQ(got, (std::vector<std::string>{"0:..", "0:plain", "0:sub.mbx", "1:only"}));
+    for (const std::string& l : lines(m)) {
+        MBXENTRY e{};
+        ASSERT_NE(mbx_entry_get(m, l.c_str(), &e), nullptr) << l;
+        if (mbx_field(l, 8) == "plain") {
+            EXPECT_EQ(e.flags, 2u);
+            EXPECT_EQ(mbx_field(l, 3), "<0-plain>");
+        }
+    }
+    fs::remove(dir / "plain");
+    got = names();
+    std::sort(got.begin(), got.begin() + 2);
+    EXPECT_EQ(got, (std::vector<std::string>{"0:..", "0:sub.mbx", "1:only"}));
+    tobj_setint(m, 5526, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"1:only"}));
 }
 
 }  // namespace

@@ -12,10 +12,29 @@
 #include "base/cfgfixture.h"
 #include "base/datetime.h"
 #include "base/rec.h"
+#include "base/recattr.h"
+#include "base/recfield.h"
+#include "search/cond.h"
 #include "mail/mbx.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
+
+// A new search record of one condition, the string s, that makes a box use a matcher.
+inline HTEXT matcher_search(const char* s) {
+    HTEXT pat = text_new();
+    rec_settext(pat, SCF_FIND, s);
+    HTEXT attrs = rec_toattrs(pat, REC_BODY);
+    std::string one(text_cstr(attrs), static_cast<size_t>(text_len(attrs)));
+    while (!one.empty() && (one.back() == '\n' || one.back() == '\r')) one.pop_back();
+    text_free(attrs);
+    text_free(pat);
+    HTEXT rec = text_new();
+    rec_setraw(rec, SCF_FINDH, one.c_str());
+    rec_setint(rec, 373312952, 1);
+    rec_settext(rec, 34038581, s);  // its summary
+    return rec;
+}
 
 class MbxBoxTest : public TempConfigTest {
 protected:

@@ -146,6 +146,21 @@ TEST_F(MbxListTest, RefreshFollowsWriteTimes) {
     EXPECT_EQ(col(m, 3), (std::vector<std::string>{"<0-a.txt>", "<0-a.txt>", "<0-a.txt>"}));
 }
 
+// A multi-condition search lists each matching line as a hit: its start and its length
+// without the line break.
+TEST_F(MbxListTest, MatcherHitsAreWholeLines) {
+    put(dir / "a.txt", "first\r\nsome needle here\r\nno\r\nneedle\r\n", 1700000000);
+    put(dir / "b.txt", "nothing\r\n", 1700000000);
+    HTEXT m = box({{kSort, 17176}});
+    HTEXT rec2 = matcher_search("needle");
+    EXPECT_EQ(tobj_settext(m, 350116, rec2), 1);
+    text_free(rec2);
+    ASSERT_NE(mbx_of(m)->matcher, nullptr);
+    EXPECT_EQ(mbx_wait_loaded(m), 1);
+    EXPECT_EQ(col(m, 6), (std::vector<std::string>{col(m, 6)[0], "(7:16)", "(29:6)"})) << text_cstr(m);
+    EXPECT_EQ(col(m, 3), (std::vector<std::string>{"<0-a.txt>", "<0-a.txt>", "<0-a.txt>"}));
+}
+
 // Trees list folders only: full paths as identifiers (equal names apart), "/ (root)"-style
 // names, icon tags with the mail-folder names, and mode 2 descends every level.
 TEST_F(MbxListTest, TreeListsFolders) {
@@ -193,6 +208,27 @@ TEST_F(MbxListTest, PassesWaitForTheirDelay) {
         EXPECT_EQ(mbx_schedule(b), 1) << tree;
         EXPECT_EQ(mbx_wait_loaded(m), 1);
     }
+}
+
+// A pass whose whole result waits for the flush (the UI thread busy) holds the next pass
+// back: a job built from the list without that result would drop it.
+TEST_F(MbxListTest, AWaitingResultHoldsTheNextPassBack) {
+    put(dir / "a.txt", "x", 1700000000);
+    HTEXT m = box({{kSort, 17176}});
+    MAILBOX* b = mbx_of(m);
+    put(dir / "b.txt", "y", 1700000100);
+    b->lastrun = 0;
+    ASSERT_EQ(mbx_schedule(b), 1);
+    auto waiting = [&] {
+        std::lock_guard<std::recursive_mutex> g(*b->mutex);
+        return !b->job && b->result && (b->state.load() & 2);
+    };
+    for (int i = 0; i < 2000 && !waiting(); i++) Sleep(2);
+    ASSERT_TRUE(waiting());
+    pf::headless()->clock().jump(600);
+    EXPECT_EQ(mbx_schedule(b), 0);
+    mbx_timer(b, 98);
+    EXPECT_EQ(col(m, 8), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 // The first listing hands its entries over while it runs, and its end replaces them by the

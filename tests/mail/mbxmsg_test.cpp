@@ -3,6 +3,10 @@
 #include "mail/mbxmsg.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,7 @@
 #include "mail/mbx.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/load.h"
 #include "text/tobj.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +35,21 @@ std::string msg(const std::string& id, const std::string& body, const std::strin
 
 class MbxMsgTest : public MbxBoxTest {
 protected:
+    // A child process that holds a shared lock on the file; its id once it holds it, else 0.
+    int hold_locked(const std::string& path) {
+        const fs::path ready = root / "locked";
+        fs::remove(ready);
+        std::string cmd = "python3 -c \"import fcntl,sys,time\nf=open(sys.argv[1],'rb')\nfcntl.flock(f,fcntl.LOCK_SH)\n"
+                          "open(sys.argv[2],'w').close()\ntime.sleep(30)\" '" +
+                          path + "' '" + ready.string() + "' & echo $!";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return 0;
+        int pid = 0;
+        if (fscanf(p, "%d", &pid) != 1) pid = 0;
+        pclose(p);
+        for (int i = 0; i < 500 && !fs::exists(ready); i++) usleep(10000);
+        return fs::exists(ready) ? pid : 0;
+    }
     fs::path dir;
     void SetUp() override {
         MbxBoxTest::SetUp();
@@ -123,6 +143,25 @@ TEST_F(MbxMsgTest, OwnFileAndBack) {
         EXPECT_FALSE(line_of(m, id).empty());
         const std::string own = t->filename;
         t->mailmode = 1;
+        if (id == "small") {
+            // Held by another process under a lock, the own file is left alone.
+            HTEXT twin = text_new();
+            ASSERT_EQ(text_loadfile(twin, own.c_str(), 0), 1);
+            twin->mailmode = 1;
+            const int pid = hold_locked(own);
+            ASSERT_GT(pid, 0);
+            text_free(twin);
+            EXPECT_TRUE(fs::exists(own));
+            kill(pid, SIGKILL);
+            // The child is not ours to wait for: wait until its lock is gone.
+            for (int i = 0; i < 500; i++) {
+                int fd = ::open(own.c_str(), O_RDONLY);
+                const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+                if (fd >= 0) ::close(fd);
+                if (free) break;
+                usleep(10000);
+            }
+        }
         text_free(t);
         mbx_refresh_all(m);
         if (id == "small") {
@@ -209,6 +248,18 @@ TEST_F(MbxMsgTest, PlainFilesReadWithAHeader) {
     EXPECT_NE(got["note.txt"].find("line one\r\nline two\r\n"), std::string::npos);
     HTEXT note = text(got["note.txt"]);
     EXPECT_EQ(rec_getdupbyname(note, "Content-Type"), nullptr);
+    // With icons on, the shown name is a tag and the name without its extension; the path
+    // still names the file.
+    HTEXT icons = open_box(plain, {{788175558, 1}});
+    int n = 0;
+    for (const std::string& l : lines(icons)) {
+        HTEXT path = mbx_line_path(icons, l.c_str());
+        ASSERT_NE(path, nullptr) << l;
+        EXPECT_TRUE(fs::is_regular_file(text_cstr(path))) << text_cstr(path) << " from " << l;
+        text_free(path);
+        n++;
+    }
+    EXPECT_EQ(n, 2);
 }
 
 // The neighbour target and field-3 paths.
