@@ -30,6 +30,7 @@
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "view/dizaro.h"
+#include "view/menu.h"
 #include "view/viewapply.h"
 
 using namespace mbxi;
@@ -67,6 +68,11 @@ uint32_t content_kind(HTEXT rec) {
 bool html_like(uint32_t k) { return k == kHtml || k == kRdf || k == kXml; }
 
 bool editing(FILERWND* fw) { return (fw->mode & FWM_EDITING) != 0; }
+
+// Button rows of the special boxes: 読み込み, 元に戻す, キャンセル.
+constexpr char kRowAsave[] = "LOAD(b)\t\x93\xC7\x82\xDD\x8D\x9E\x82\xDD(&L)\nCANCEL\t\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n";
+constexpr char kRowTrash[] = "LOAD\t\x8C\xB3\x82\xC9\x96\xDF\x82\xB7(&L)\nCANCEL\t\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n";
+constexpr char kRowMemo[] = "OK(b)\tOK\nCANCEL\t\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n";
 
 }  // namespace
 
@@ -271,8 +277,20 @@ void filer_set_menus(FILERWND* fw, int edit) {
     }
     set_text(menu, out);
     const uint32_t k = fw->request ? uint32_t(rec_getint(fw->request, 328)) : 0;
-    if (edit || k == FILER_REQ_ASAVE || k == FILER_REQ_TRASH) dlg_set(fw->frame, 613533, 0);
-    else dlg_set(fw->frame, 613533, reinterpret_cast<intptr_t>(menu));
+    if (editable)
+        for (uint32_t id : {1151569927u, 491305219u, 943213586u}) menu_enable(menu, id, 0);
+    if (k == FILER_REQ_TRASH || k == FILER_REQ_MEMO)
+        for (uint32_t id : {856005844u, 250830868u, 1183110184u, 1183165228u, 183645028u, 1183339108u})
+            menu_enable(menu, id, 0);
+    if (edit || k == FILER_REQ_ASAVE || k == FILER_REQ_TRASH) dlg_set(fw->frame, DLG_KEY_LIST, 0);
+    else dlg_set(fw->frame, DLG_KEY_LIST, reinterpret_cast<intptr_t>(menu));
     text_free(menu);
+    // The button row: the special boxes answer through their own buttons ("load" takes the
+    // copy or restores the item), since OK in them only opens the current item.
+    const char* row = k == FILER_REQ_ASAVE   ? kRowAsave
+                      : k == FILER_REQ_TRASH ? kRowTrash
+                      : k == FILER_REQ_MEMO  ? kRowMemo
+                                             : nullptr;
+    if (row && (fw->state & FWS_BOX)) dlg_set(fw->frame, DLG_ROW_TOOL, reinterpret_cast<intptr_t>(row));
     frame_cmd(fw->frame, FILER_SIZE, 0);
 }
