@@ -8,8 +8,10 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "html/html.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
@@ -32,6 +34,7 @@
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/viewapply.h"
+#include "view/viewpane.h"
 
 using namespace mbxi;
 using namespace fitem;
@@ -229,6 +232,32 @@ void filer_close_side_views(FILERWND* fw, int flags) {
 
 void filer_layout_panes(FILERWND* fw, int apply) {
     if (!fw) return;
+    HVIEW item = filer_pane_view(fw, FILER_ID_PREVIEW);
+    HVIEW folders = filer_pane_view(fw, FILER_ID_FOLDERS);
+    RECT rc{};
+    if (fw->panes) GetWindowRect(fw->panes, &rc);
+    // The item view's splitter moves within the container: across it when the item view is on
+    // the right, else down from the top (to the bottom outside editing).
+    if (item) {
+        if (fw->opts & FWO_PVR) {
+            view_set_info(item, VI_RANGE_Y, 0);
+            view_set_info(item, VI_RANGE_YLAST, 0);
+            view_set_info(item, VI_RANGE_XFIRST, rc.left);
+            view_set_info(item, VI_RANGE_XLAST, rc.right);
+            if (apply) vcmd_do(item, VI_RANGE_X, 0);
+        } else {
+            view_set_info(item, VI_RANGE_X, 0);
+            view_set_info(item, VI_RANGE_XLAST, 0);
+            view_set_info(item, VI_RANGE_YFIRST, rc.top);
+            view_set_info(item, VI_RANGE_YLAST, editing(fw) ? rc.top : rc.bottom);
+            if (apply) vcmd_do(item, VI_RANGE_Y, 0);
+        }
+    }
+    if (folders) {
+        view_set_info(folders, VI_RANGE_X, rc.left);
+        view_set_info(folders, VI_RANGE_XLAST, rc.right);
+        if (apply) vcmd_do(folders, VI_RANGE_X, 0);
+    }
     if (apply && fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/recfield.h"
+#include "host/geom.h"
 #include "host/key.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -14,6 +15,8 @@
 #include "text/tobj.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "view/viewpane.h"
+#include "mail/fileritem.h"
 #include "ui/dlg.h"
 
 using namespace filertest;
@@ -224,4 +227,37 @@ TEST_F(FilerPane, ConfirmTypedNamesAndBaseFolders) {
     EXPECT_EQ(boxes[0].substr(0, kNotBase.size()), kNotBase);
     DestroyWindow(fw->frame);
     text_free(breq);
+}
+
+// The splitters' drag ranges: the item view's across the container with the preview on the
+// right, else down it (only to its top in editing mode); the folder pane's across it.
+TEST_F(FilerPane, LayoutRangesByPlacementAndMode) {
+    FILERWND* fw = open_files();
+    ASSERT_NE(fw, nullptr);
+    HVIEW item = filer_pane_view(fw, FILER_ID_PREVIEW), folders = filer_pane_view(fw, FILER_ID_FOLDERS);
+    ASSERT_TRUE(item && folders);
+    RECT rc{};
+    GetWindowRect(fw->panes, &rc);
+    ASSERT_LT(rc.top, rc.bottom);
+    struct Case {
+        bool right, edit;
+        int32_t x0, x1, y0, y1;
+    } cases[] = {{false, false, 0, 0, rc.top, rc.bottom},
+                 {false, true, 0, 0, rc.top, rc.top},
+                 {true, false, rc.left, rc.right, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.right << c.edit);
+        fw->opts = c.right ? fw->opts | FWO_PVR : fw->opts & ~uint32_t(FWO_PVR);
+        fw->mode = c.edit ? fw->mode | FWM_EDITING : fw->mode & uint16_t(~FWM_EDITING);
+        filer_layout_panes(fw, 1);
+        const int64_t got[] = {view_pane_get_info(item, VI_RANGE_XFIRST), view_pane_get_info(item, VI_RANGE_XLAST),
+                               view_pane_get_info(item, VI_RANGE_YFIRST), view_pane_get_info(item, VI_RANGE_YLAST)};
+        EXPECT_EQ(got[0], c.x0);
+        EXPECT_EQ(got[1], c.x1);
+        EXPECT_EQ(got[2], c.y0);
+        EXPECT_EQ(got[3], c.y1);
+        EXPECT_EQ(view_pane_get_info(folders, VI_RANGE_XFIRST), rc.left);
+        EXPECT_EQ(view_pane_get_info(folders, VI_RANGE_XLAST), rc.right);
+    }
+    fw->mode &= uint16_t(~FWM_EDITING);
 }
