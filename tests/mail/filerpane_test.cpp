@@ -261,3 +261,34 @@ TEST_F(FilerPane, LayoutRangesByPlacementAndMode) {
     }
     fw->mode &= uint16_t(~FWM_EDITING);
 }
+
+// The special boxes answer through their own button rows: "load" in the auto-save box (the
+// default) and the trash, OK in the memo box; a file dialog has none of theirs.
+TEST_F(FilerPane, ButtonRowsOfTheBoxes) {
+    struct Case {
+        uint32_t kind;
+        const char* first;  // the row's first button, null for no row
+    } cases[] = {{FILER_REQ_ASAVE, "LOAD(b)\t"}, {FILER_REQ_TRASH, "LOAD\t"}, {FILER_REQ_MEMO, "OK(b)\t"},
+                 {OPENDLG_OPEN, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HTEXT req = rec_new();
+        rec_setint(req, OPENDLG_KIND, int32_t(c.kind));
+        rec_settext(req, FILER_REQ_FOLDER, files.c_str());
+        FILERWND* fw = filer_open_box(1, req, 0, 0);
+        ASSERT_NE(fw, nullptr);
+        opened.push_back(fw->frame);
+        filer_box_first_load(fw);
+        filer_box_start(fw);
+        HWND row = GetDlgItem(fw->frame, 30006);
+        if (!c.first) {
+            EXPECT_EQ(row, nullptr);
+        } else {
+            ASSERT_TRUE(row && row->view);
+            EXPECT_EQ(text_of(row->view->text).rfind(c.first, 0), 0u) << text_of(row->view->text);
+        }
+        DestroyWindow(fw->frame);
+        mac_drain_queue();
+        text_free(req);
+    }
+}
