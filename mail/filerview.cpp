@@ -5,6 +5,7 @@
 
 #include "base/code.h"
 #include "base/id.h"
+#include "base/keytab.h"
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -32,6 +33,7 @@
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "view/dizaro.h"
+#include "view/keymap.h"
 #include "view/menu.h"
 #include "view/viewapply.h"
 #include "view/viewpane.h"
@@ -311,6 +313,9 @@ void filer_set_menus(FILERWND* fw, int edit) {
     if (k == FILER_REQ_TRASH || k == FILER_REQ_MEMO)
         for (uint32_t id : {856005844u, 250830868u, 1183110184u, 1183165228u, 183645028u, 1183339108u})
             menu_enable(menu, id, 0);
+    // The keys that reach each command show beside it: the item view's in editing mode.
+    HVIEW iv = edit ? filer_pane_view(fw, FILER_ID_PREVIEW) : nullptr;
+    if (KEYSTATE* ks = iv ? view_keymap(iv) : fw->keys) id_keylist_append(menu, ks, 0);
     if (edit || k == FILER_REQ_ASAVE || k == FILER_REQ_TRASH) dlg_set(fw->frame, DLG_KEY_LIST, 0);
     else dlg_set(fw->frame, DLG_KEY_LIST, reinterpret_cast<intptr_t>(menu));
     text_free(menu);

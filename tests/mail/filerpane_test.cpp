@@ -263,7 +263,8 @@ TEST_F(FilerPane, LayoutRangesByPlacementAndMode) {
 }
 
 // The special boxes answer through their own button rows: "load" in the auto-save box (the
-// default) and the trash, OK in the memo box; a file dialog has none of theirs.
+// default) and the trash, OK in the memo box; a file dialog has none of theirs, and its menu
+// shows the keys.
 TEST_F(FilerPane, ButtonRowsOfTheBoxes) {
     struct Case {
         uint32_t kind;
@@ -283,6 +284,12 @@ TEST_F(FilerPane, ButtonRowsOfTheBoxes) {
         HWND row = GetDlgItem(fw->frame, 30006);
         if (!c.first) {
             EXPECT_EQ(row, nullptr);
+            // The menu of a file dialog shows the key of each command beside it.
+            const std::string menu = text_of(dlg_get_text(fw->frame, DLG_KEY_LIST));
+            const size_t open = menu.find("OPEN\t");
+            ASSERT_NE(open, std::string::npos) << menu;
+            const std::string line = menu.substr(open, menu.find('\n', open) - open);
+            EXPECT_NE(line.find('\x07'), std::string::npos) << line;
         } else {
             ASSERT_TRUE(row && row->view);
             EXPECT_EQ(text_of(row->view->text).rfind(c.first, 0), 0u) << text_of(row->view->text);
