@@ -9,7 +9,6 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
-#include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "html/html.h"
 #include "host/geom.h"
@@ -246,19 +245,19 @@ void filer_layout_panes(FILERWND* fw, int apply) {
             view_set_info(item, VI_RANGE_YLAST, 0);
             view_set_info(item, VI_RANGE_XFIRST, rc.left);
             view_set_info(item, VI_RANGE_XLAST, rc.right);
-            if (apply) vcmd_do(item, VI_RANGE_X, 0);
+            if (apply) view_pane_take_range(item, VI_RANGE_X);
         } else {
             view_set_info(item, VI_RANGE_X, 0);
             view_set_info(item, VI_RANGE_XLAST, 0);
             view_set_info(item, VI_RANGE_YFIRST, rc.top);
             view_set_info(item, VI_RANGE_YLAST, editing(fw) ? rc.top : rc.bottom);
-            if (apply) vcmd_do(item, VI_RANGE_Y, 0);
+            if (apply) view_pane_take_range(item, VI_RANGE_Y);
         }
     }
     if (folders) {
         view_set_info(folders, VI_RANGE_X, rc.left);
         view_set_info(folders, VI_RANGE_XLAST, rc.right);
-        if (apply) vcmd_do(folders, VI_RANGE_X, 0);
+        if (apply) view_pane_take_range(folders, VI_RANGE_X);
     }
     if (apply && fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
 }
