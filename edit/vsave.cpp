@@ -16,7 +16,6 @@
 #include "base/winfile.h"
 #include "edit/caretmove.h"
 #include "edit/execseam.h"
-#include "host/panel.h"
 #include "mail/opendlg.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
@@ -280,26 +279,6 @@ int vcmd_save(HVIEW v) {
     return 1;
 }
 
-namespace {
-
-// The platform's save panel for a save request: on the request's text, or proposing the
-// request's file name through a stand-in text.
-HTEXT save_panel_of(HTEXT request) {
-    HTEXT t = request ? rec_gethtext(request, 940484) : nullptr;
-    const char* fname = request ? rec_gettext(request, 10732649) : nullptr;
-    if (!fname || !*fname) return mac_save_panel(t);
-    HTEXT named = text_new();
-    if (!named) return nullptr;
-    std::string name(fname);
-    if (size_t e = name.find_first_of("\r\n"); e != std::string::npos) name.resize(e);
-    tobj_setstr(named, TP_NAME, name.c_str());
-    HTEXT r = mac_save_panel(named);
-    text_free(named);
-    return r;
-}
-
-}  // namespace
-
 int vcmd_save_as(HVIEW v, int flags) {
     HTEXT t = v ? v->text : nullptr;
     if (!t) return 0;
@@ -315,8 +294,7 @@ int vcmd_save_as(HVIEW v, int flags) {
     // The path: from the panel on the own name, else from the dialog of a request.
     HTEXT chosen = nullptr;
     if (!noname && !selflag && !usetpl) {
-        // The own name: the platform panel on the text itself (it proposes the name and type).
-        chosen = mac_save_panel(t);
+        chosen = prompt_save_as(t);
     } else if (HTEXT req = rec_new()) {
         rec_setint(req, kReqKind, 0);
         rec_sethtext(req, kReqText, t);
@@ -348,7 +326,7 @@ int vcmd_save_as(HVIEW v, int flags) {
             }
         }
         if (v->hwnd) rec_setptr(req, kReqOwner, v->hwnd);
-        chosen = save_panel_of(req);
+        chosen = prompt_save_as_ex(req);
         text_free(req);
     }
     mem_free(tpl);

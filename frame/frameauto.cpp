@@ -21,6 +21,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "mail/mbx.h"
+#include "mail/opendlg.h"
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -42,9 +43,6 @@ namespace {
 constexpr int kDefaultLimitMb = 5;
 constexpr int64_t kMiB = 1048576;
 // Waiting for the mailbox's list blocks the UI thread at most this long.
-// The chooser's list view: a tab view's look, without the main-view bit.
-constexpr uint32_t kListStyle = 0x1600000 | 0x40000;
-constexpr int kListId = 30200;
 
 // バックアップ (internal code).
 constexpr char kTitle[] = "\x83\x6F\x83\x62\x83\x4E\x83\x41\x83\x62\x83\x76";
@@ -54,10 +52,6 @@ constexpr char kRestored[] = "\x93\xC7\x8D\x9E\x82\xDD\x82\xDC\x82\xB5\x82\xBD";
 constexpr char kNoCopies[] =
     "\x8E\xA9\x93\xAE\x95\xDB\x91\xB6\x82\xB3\x82\xEA\x82\xBD\x83\x52\x83\x73\x81\x5B\x82\xCD\x82\xA0\x82\xE8\x82\xDC"
     "\x82\xB9\x82\xF1";
-// このファイルの自動保存のバックアップはありません
-constexpr char kNoOwnCopy[] =
-    "\x82\xB1\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCC\x8E\xA9\x93\xAE\x95\xDB\x91\xB6\x82\xCC\x83\x6F"
-    "\x83\x62\x83\x4E\x83\x41\x83\x62\x83\x76\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 
 HVIEW tab_main_view(HWND tab) {
     HWND w = tab ? GetDlgItem(tab, ID_MAINVIEW) : nullptr;
@@ -130,86 +124,35 @@ std::vector<COPY> stored_copies() {
     return out;
 }
 
-// The copies of this document only, newest first: the message its record stores into (the
-// one chosen at first, *pre), and the copies stored under its title (a copy from before a
-// crash). Another document's copy is never offered: taking it would put that document's
-// text into this one.
-std::vector<COPY> own_copies(std::vector<COPY> copies, HVIEW v, size_t* pre) {
-    TABVIEWDATA* d = tabview_get_data(v);
-    const std::string own = d ? field_of(d->autosave, ASF_PATH) : std::string();
-    char* title = nullptr;
-    autosave_titles(v->text, &title, nullptr);
-    const std::string t = title ? title : "";
-    std::free(title);
-    std::erase_if(copies, [&](const COPY& c) {
-        return !(!own.empty() && c.path == own) && !(!t.empty() && c.title == t);
-    });
-    *pre = 0;
-    for (size_t i = 0; i < copies.size(); i++)
-        if (!own.empty() && copies[i].path == own) *pre = i;
-    return copies;
-}
-
-// The chooser: the index of the chosen copy, or -1 when cancelled.
-int64_t choose_copy(const std::vector<COPY>& copies, size_t pre) {
-    std::string lines;
-    for (const COPY& c : copies) lines += c.line + "\n";
-    HTEXT list = text_newstr(lines.c_str());
-    if (!list) return -1;
-    HWND d = dlg_new();
-    HWND pane = d ? dlg_new_pane(d) : nullptr;
-    if (!pane) {
-        if (d) DestroyWindow(d);
-        text_free(list);
-        return -1;
-    }
-    dlg_set(d, DLG_TITLE, reinterpret_cast<intptr_t>(kTitle));
-    HVIEW lv = view_create(list, pane, kListStyle, kListId, 0);
-    dlg_add_okcancel(pane);
-    int64_t chosen = -1;
-    if (lv) {
-        HWND lw = lv->hwnd;
-        view_set_info(lv, VI_READ, 1);
-        const int lh = std::max(1, view_line_height(lv));
-        PANELAYOUT pl = lv->pane.layout;
-        pl.side = int32_t(SIDE_TOP);
-        pl.width = 30 * lh;
-        pl.height = int32_t(std::min<size_t>(copies.size(), 12) + 1) * lh;
-        view_set_layout(lv, &pl);
-        text_gotoline(list, int64_t(pre) + 1);
-        caret_from_text(lv, 0);
-        dlg_show(d);
-        // The list has the keys: Up and Down move the choice, Return takes it.
-        SetFocus(lw);
-        for (;;) {
-            int64_t r = dlg_run_once(d);
-            // A run that found no answer counts as cancel.
-            if (r == -1 || r == DLG_CANCEL || !IsWindow(d) || !IsWindow(lw)) break;
-            if (r != DLG_OK) continue;
-            caret_to_text(lv);
-            int64_t line = text_curline(list) - 1;
-            if (line >= 0 && line < int64_t(copies.size())) chosen = line;
-            break;
-        }
-    }
-    if (IsWindow(d)) dlg_close(d);
-    text_free(list);
-    return chosen;
-}
-
-// The body of the stored copy as a text of its own, or null when the file cannot be read.
-HTEXT copy_body(const std::string& path) {
-    HTEXT msg = text_new();
-    if (!msg) return nullptr;
-    if (text_loadfile(msg, path.c_str(), 0) != 1) {
-        text_free(msg);
+// The chooser: the auto-save box as a filer box with the caret on this document's copy. "load"
+// hands the chosen copy over; its body as a text of its own, or null when nothing was chosen.
+HTEXT choose_copy_body(HVIEW v) {
+    HTEXT got = text_new();
+    HTEXT req = rec_new();
+    if (!got || !req) {
+        text_free(got);
+        text_free(req);
         return nullptr;
     }
-    int64_t body = rec_bodypos(msg);
-    if (body < 0 || body > text_len(msg)) body = text_len(msg);
-    text_setcur(msg, 0);
-    text_delete(msg, body);
-    return msg;
+    char* title = nullptr;
+    autosave_titles(v->text, &title, nullptr);
+    rec_setint(req, 328, 122766964);
+    rec_settext(req, 34038581, kTitle);
+    rec_settext(req, 388556550, MBX_ASAVE_PATH);
+    if (title) rec_settext(req, 10732649, title);
+    std::free(title);
+    rec_sethtext(req, 940484, got);
+    const int ok = filer_open_dialog(req) && text_len(got) > 0;
+    text_free(req);
+    if (!ok) {
+        text_free(got);
+        return nullptr;
+    }
+    int64_t body = rec_bodypos(got);
+    if (body < 0 || body > text_len(got)) body = text_len(got);
+    text_setcur(got, 0);
+    text_delete(got, body);
+    return got;
 }
 
 }  // namespace
@@ -279,20 +222,18 @@ int frame_restore_autosave(HVIEW view) {
     // Nothing is offered where the copy could not go: a read-only view, or a window onto part
     // of a file, whose save would write the whole copy into that part.
     if (t->partwin || !vcmd_can_edit_view(view)) return 0;
-    std::vector<COPY> all = stored_copies();
-    size_t pre = 0;
-    std::vector<COPY> copies = own_copies(all, view, &pre);
-    if (copies.empty()) {
-        statmsg_printf("%s", all.empty() ? kNoCopies : kNoOwnCopy);
+    if (stored_copies().empty()) {
+        statmsg_printf("%s", kNoCopies);
         return 0;
     }
     // The view may go while the chooser runs; its text is held until the copy is in.
     text_addref(t);
-    int64_t chosen = choose_copy(copies, pre);
+    HTEXT body = choose_copy_body(view);
     int done = 0;
-    HTEXT body = chosen >= 0 && IsWindow(vw) && vw->view == view && view->text == t
-                     ? copy_body(copies[size_t(chosen)].path)
-                     : nullptr;
+    if (body && !(IsWindow(vw) && vw->view == view && view->text == t)) {
+        text_free(body);
+        body = nullptr;
+    }
     if (body) {
         // The copy goes in behind the old content first, so a failed insert loses nothing.
         // One undo step brings the old content back.

@@ -5,11 +5,13 @@
 
 #include "base/code.h"
 #include "base/id.h"
+#include "base/keytab.h"
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
 #include "html/html.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
@@ -30,7 +32,10 @@
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "view/dizaro.h"
+#include "view/keymap.h"
+#include "view/menu.h"
 #include "view/viewapply.h"
+#include "view/viewpane.h"
 
 using namespace mbxi;
 using namespace fitem;
@@ -67,6 +72,11 @@ uint32_t content_kind(HTEXT rec) {
 bool html_like(uint32_t k) { return k == kHtml || k == kRdf || k == kXml; }
 
 bool editing(FILERWND* fw) { return (fw->mode & FWM_EDITING) != 0; }
+
+// Button rows of the special boxes: 読み込み, 元に戻す, キャンセル.
+constexpr char kRowAsave[] = "LOAD(b)\t\x93\xC7\x82\xDD\x8D\x9E\x82\xDD(&L)\nCANCEL\t\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n";
+constexpr char kRowTrash[] = "LOAD\t\x8C\xB3\x82\xC9\x96\xDF\x82\xB7(&L)\nCANCEL\t\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n";
+constexpr char kRowMemo[] = "OK(b)\tOK\nCANCEL\t\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n";
 
 }  // namespace
 
@@ -223,6 +233,32 @@ void filer_close_side_views(FILERWND* fw, int flags) {
 
 void filer_layout_panes(FILERWND* fw, int apply) {
     if (!fw) return;
+    HVIEW item = filer_pane_view(fw, FILER_ID_PREVIEW);
+    HVIEW folders = filer_pane_view(fw, FILER_ID_FOLDERS);
+    RECT rc{};
+    if (fw->panes) GetWindowRect(fw->panes, &rc);
+    // The item view's splitter moves within the container: across it when the item view is on
+    // the right, else down from the top (to the bottom outside editing).
+    if (item) {
+        if (fw->opts & FWO_PVR) {
+            view_set_info(item, VI_RANGE_Y, 0);
+            view_set_info(item, VI_RANGE_YLAST, 0);
+            view_set_info(item, VI_RANGE_XFIRST, rc.left);
+            view_set_info(item, VI_RANGE_XLAST, rc.right);
+            if (apply) view_pane_take_range(item, VI_RANGE_X);
+        } else {
+            view_set_info(item, VI_RANGE_X, 0);
+            view_set_info(item, VI_RANGE_XLAST, 0);
+            view_set_info(item, VI_RANGE_YFIRST, rc.top);
+            view_set_info(item, VI_RANGE_YLAST, editing(fw) ? rc.top : rc.bottom);
+            if (apply) view_pane_take_range(item, VI_RANGE_Y);
+        }
+    }
+    if (folders) {
+        view_set_info(folders, VI_RANGE_X, rc.left);
+        view_set_info(folders, VI_RANGE_XLAST, rc.right);
+        if (apply) view_pane_take_range(folders, VI_RANGE_X);
+    }
     if (apply && fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
 }
 
@@ -271,8 +307,23 @@ void filer_set_menus(FILERWND* fw, int edit) {
     }
     set_text(menu, out);
     const uint32_t k = fw->request ? uint32_t(rec_getint(fw->request, 328)) : 0;
-    if (edit || k == FILER_REQ_ASAVE || k == FILER_REQ_TRASH) dlg_set(fw->frame, 613533, 0);
-    else dlg_set(fw->frame, 613533, reinterpret_cast<intptr_t>(menu));
+    if (editable)
+        for (uint32_t id : {1151569927u, 491305219u, 943213586u}) menu_enable(menu, id, 0);
+    if (k == FILER_REQ_TRASH || k == FILER_REQ_MEMO)
+        for (uint32_t id : {856005844u, 250830868u, 1183110184u, 1183165228u, 183645028u, 1183339108u})
+            menu_enable(menu, id, 0);
+    // The keys that reach each command show beside it: the item view's in editing mode.
+    HVIEW iv = edit ? filer_pane_view(fw, FILER_ID_PREVIEW) : nullptr;
+    if (KEYSTATE* ks = iv ? view_keymap(iv) : fw->keys) id_keylist_append(menu, ks, 0);
+    if (edit || k == FILER_REQ_ASAVE || k == FILER_REQ_TRASH) dlg_set(fw->frame, DLG_KEY_LIST, 0);
+    else dlg_set(fw->frame, DLG_KEY_LIST, reinterpret_cast<intptr_t>(menu));
     text_free(menu);
+    // The button row: the special boxes answer through their own buttons ("load" takes the
+    // copy or restores the item), since OK in them only opens the current item.
+    const char* row = k == FILER_REQ_ASAVE   ? kRowAsave
+                      : k == FILER_REQ_TRASH ? kRowTrash
+                      : k == FILER_REQ_MEMO  ? kRowMemo
+                                             : nullptr;
+    if (row && (fw->state & FWS_BOX)) dlg_set(fw->frame, DLG_ROW_TOOL, reinterpret_cast<intptr_t>(row));
     frame_cmd(fw->frame, FILER_SIZE, 0);
 }

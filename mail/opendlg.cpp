@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/filetree.h"
 #include "base/fileutil.h"
 #include "base/path.h"
 #include "base/rec.h"
@@ -163,8 +164,13 @@ int open_in_filer(HTEXT request) {
         if (const char* n = owner_name(request)) folder = folder_part(n);
     if (folder.empty()) folder = stored_doc_folder();
     std::string pattern = field(request, kPattern);
+    if (pattern.empty())
+        if (HTEXT list = filter_list_get()) {
+            pattern = first_line(list);
+            text_free(list);
+        }
     for (char& c : pattern)
-        if (c == ' ') c = ';';
+        if (c == ' ' || c == '\t') c = ';';
     if (pattern.empty()) pattern = "*.*";
     app_open_in_kind(join(folder, pattern).c_str(), "-openfr", 1552257221);
     return 0;
@@ -285,6 +291,13 @@ int opendlg_platform(HTEXT request) {
     } else {
         start = field(request, OPENDLG_PROPOSED);
     }
+    // Without a proposed path the save panel starts on the owner text's own name (an untitled
+    // text's too), else in the document folder: a panel without a folder starts where nothing
+    // can be saved.
+    if (save && start.empty())
+        if (HTEXT o = owner_text(request))
+            if (const char* n = tobj_getstr(o, TP_NAME); n && *n) start = n;
+    if (save && start.empty()) start = join(doc_folder(), "");
     if (!start.empty()) tobj_setstr(work, TP_NAME, start.c_str());
     HTEXT chosen = save ? mac_save_panel(work) : mac_open_panel(work);
     text_free(work);

@@ -18,9 +18,12 @@
 #include "frame/editframe.h"
 #include "frame/framecmd.h"
 #include "frame/framelist.h"
+#include "mail/filer.h"
+#include "mail/mbxline.h"
 #include "frame/frameopen.h"
 #include "host/focus.h"
 #include "host/geom.h"
+#include "host/modal.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "platform/headless.h"
@@ -319,7 +322,7 @@ TEST_F(FrameAutoTest, SendViewCommand) {
 }
 
 // Restoring after a crash: the copies of two documents are in the mailbox and the frames went
-// without closing their tabs; the reopened document offers its own copy preselected.
+// without closing their tabs; the reopened document's box starts on its own copy.
 TEST_F(FrameAutoTest, RestoreChooser) {
     const std::string pa = file("a.txt", "line one\r\n"), pb = file("b.txt", "bee\r\n");
     EDITFRAME* f = open(pa);
@@ -342,42 +345,40 @@ TEST_F(FrameAutoTest, RestoreChooser) {
     EXPECT_EQ(frame_command(va, 12345), 0);
     EXPECT_EQ(frame_command(nullptr, FCMD_RESTORE_AUTOSAVE), 0);
 
-    // The chooser lists this document's copy only; Return takes it.
-    std::string title, list;
-    int64_t caret = -1;
-    HWND focus = nullptr;
+    // The chooser is the auto-save box as a filer box, its caret on this document's copy; its
+    // button "load" (Option+L) takes it.
+    std::string title, current, row;
+    bool filer = false;
     auto look = [&] {
         HWND d = dlg_modal_owner();
         ASSERT_NE(d, nullptr);
         char* t = win_text_dup(d);
         title = t ? t : "";
         std::free(t);
-        HWND pane = GetDlgItem(d, ID_TEXTPANE);
-        HWND lw = pane ? GetDlgItem(pane, 30200) : nullptr;
-        ASSERT_TRUE(lw && lw->view);
-        list = content(lw->view->text);
-        caret = lw->view->caretdisp;
-        // The list shows its lines and has the keys.
-        RECT r{};
-        GetClientRect(lw, &r);
-        EXPECT_GE(r.bottom - r.top, view_line_height(lw->view));
-        EXPECT_GE(r.right - r.left, 20 * view_line_height(lw->view));
-        focus = lw;
+        FILERWND* fw = filer_of(d);
+        filer = fw != nullptr;
+        ASSERT_TRUE(fw && fw->list);
+        const char* l = mbx_line(fw->list, nullptr);
+        current = l ? std::string(l, std::strcspn(l, "\r\n")) : std::string();
+        HWND r = GetDlgItem(d, 30006);
+        ASSERT_TRUE(r && r->view);
+        row = content(r->view->text);
     };
+    auto load = [] { EXPECT_TRUE(pf::headless()->key("option+l")); };
+    h().modalStep(nullptr, 500);  // the box loads its list
     h().modalStep(look, 20);
-    h().modalStep([&] { EXPECT_EQ(GetFocus(), focus); }, 20);
-    h().modalStep([] { EXPECT_TRUE(pf::headless()->key("Return")); }, 20);
+    h().modalStep(load, 20);
     // Sent to the view as a command, as the frame passes it on; the executor hands it to the frame.
     frame_send_view_cmd(g, va, FCMD_RESTORE_AUTOSAVE, 0);
     EXPECT_EQ(h().modalStepsLeft(), 0u);
-    EXPECT_EQ(title, testcp932::from_utf8("バックアップ"));
-    // The line: when the copy was stored, TAB, the document's name.
-    EXPECT_TRUE(std::regex_search(list, std::regex("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\t[^\n]*a\\.txt\n$")))
-        << list;
-    EXPECT_EQ(caret, 1);
+    EXPECT_TRUE(filer);
+    EXPECT_NE(title.find(testcp932::from_utf8("バックアップ")), std::string::npos) << title;
+    EXPECT_NE(current.find("a.txt"), std::string::npos) << current;
+    EXPECT_EQ(row.rfind("LOAD(b)\t", 0), 0u) << row;
     EXPECT_EQ(content(va->text), "line one\r\nabc");
     EXPECT_TRUE(va->text->modified);
     EXPECT_EQ(dlg_modal_owner(), nullptr);
+    EXPECT_EQ(messages().size(), 2u) << "the copy stays in the box";
     // One undo step brings the document's own content back, one redo the copy again.
     ASSERT_NE(va->text->undo, nullptr);
     EXPECT_EQ(undo_step(va, nullptr, 0), 1);
@@ -390,7 +391,7 @@ TEST_F(FrameAutoTest, RestoreChooser) {
     HVIEW vb = view_of(tab_of(g));
     ASSERT_NE(vb, va);
     h().advance(100);
-    h().modalStep([] { EXPECT_TRUE(pf::headless()->key("Escape")); }, 20);
+    h().modalStep([] { dlg_end_modal(dlg_modal_owner(), MODAL_CANCEL); }, 20);
     EXPECT_EQ(frame_command(vb, FCMD_RESTORE_AUTOSAVE), 1);
     EXPECT_EQ(content(vb->text), "bee\r\n");
     EXPECT_FALSE(vb->text->modified);
@@ -398,38 +399,13 @@ TEST_F(FrameAutoTest, RestoreChooser) {
     EXPECT_EQ(frame_restore_autosave(vb), 0);
     EXPECT_EQ(content(vb->text), "bee\r\n");
 
-    // b.txt is offered its own copy.
-    h().modalStep([] { EXPECT_TRUE(pf::headless()->key("Return")); }, 20);
+    // b.txt's box starts on its own copy.
+    h().modalStep(nullptr, 500);
+    h().modalStep(look, 20);
+    h().modalStep(load, 20);
     EXPECT_EQ(frame_restore_autosave(vb), 1);
+    EXPECT_NE(current.find("b.txt"), std::string::npos) << current;
     EXPECT_EQ(content(vb->text), "bee\r\nxyz");
-}
-
-// Copies of other documents only: nothing is offered and nothing changes; the status says
-// that this file has none.
-TEST_F(FrameAutoTest, RestoreOffersNoOtherDocumentsCopy) {
-    const std::string pa = file("a.txt", "a\r\n"), pb = file("b.txt", "b\r\n");
-    EDITFRAME* f = open(pb);
-    ASSERT_NE(f, nullptr);
-    type(f, tab_of(f), "from b");
-    store(f);
-    ASSERT_EQ(messages().size(), 1u);
-    HVIEW vb = view_of(tab_of(f));
-    ASSERT_EQ(open(pa, f->window), f);
-    HVIEW va = view_of(tab_of(f));
-    h().advance(100);
-    // The step answers the first chooser that opens: it must be b.txt's, not a.txt's.
-    int choosers = 0;
-    h().modalStep([&] {
-        if (dlg_modal_owner()) choosers++;
-        pf::headless()->key("Return");
-    }, 20);
-    EXPECT_EQ(frame_restore_autosave(va), 0);
-    EXPECT_EQ(choosers, 0) << "a.txt was offered b.txt's copy";
-    EXPECT_EQ(content(va->text), "a\r\n");
-    EXPECT_FALSE(va->text->modified);
-    EXPECT_EQ(frame_restore_autosave(vb), 1);
-    EXPECT_EQ(choosers, 1);
-    EXPECT_EQ(content(vb->text), "b\r\nfrom b");
 }
 
 // With no copy in the store no chooser opens.
@@ -455,11 +431,12 @@ TEST_F(FrameAutoTest, RestoreWhileTheFrameGoes) {
     HVIEW v = view_of(tab_of(f));
     HWND fw = f->window;
     h().advance(100);
-    h().modalStep([fw] { DestroyWindow(fw); }, 20);
-    h().modalStep([] { pf::headless()->key("Return"); }, 20);
+    h().modalStep([fw] { DestroyWindow(fw); }, 500);
+    h().modalStep([] { dlg_end_modal(dlg_modal_owner(), 579352); }, 20);
     EXPECT_EQ(frame_restore_autosave(v), 0);
     EXPECT_FALSE(IsWindow(fw));
     EXPECT_EQ(dlg_modal_owner(), nullptr);
+    EXPECT_EQ(messages().size(), 1u) << "the copy that could not go in stays stored";
 }
 
 }  // namespace

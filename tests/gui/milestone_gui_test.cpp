@@ -623,7 +623,8 @@ TEST_F(GuiMilestone, AfterACrashTheAutoSavedCopyIsRestored) {
     ASSERT_TRUE(run("xdotool mousemove --window " + std::to_string(chooser) + " 20 20"));
     ASSERT_TRUE(run("xdotool windowfocus --sync " + std::to_string(chooser)));
     pause(0.3);
-    ed.keys("key Return");
+    // The box's "load" button by its access key.
+    ed.keys("key alt+l");
     ASSERT_TRUE(waitFor([&] { return windowsOf(ed.pid).size() == 1; }, 10)) << "the chooser stays";
     ed.shot("5-restored");
     ASSERT_TRUE(ed.focus());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/recfield.h"
+#include "host/geom.h"
 #include "host/key.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -14,6 +15,8 @@
 #include "text/tobj.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "view/viewpane.h"
+#include "mail/fileritem.h"
 #include "ui/dlg.h"
 
 using namespace filertest;
@@ -224,4 +227,75 @@ TEST_F(FilerPane, ConfirmTypedNamesAndBaseFolders) {
     EXPECT_EQ(boxes[0].substr(0, kNotBase.size()), kNotBase);
     DestroyWindow(fw->frame);
     text_free(breq);
+}
+
+// The splitters' drag ranges: the item view's across the container with the preview on the
+// right, else down it (only to its top in editing mode); the folder pane's across it.
+TEST_F(FilerPane, LayoutRangesByPlacementAndMode) {
+    FILERWND* fw = open_files();
+    ASSERT_NE(fw, nullptr);
+    HVIEW item = filer_pane_view(fw, FILER_ID_PREVIEW), folders = filer_pane_view(fw, FILER_ID_FOLDERS);
+    ASSERT_TRUE(item && folders);
+    RECT rc{};
+    GetWindowRect(fw->panes, &rc);
+    ASSERT_LT(rc.top, rc.bottom);
+    struct Case {
+        bool right, edit;
+        int32_t x0, x1, y0, y1;
+    } cases[] = {{false, false, 0, 0, rc.top, rc.bottom},
+                 {false, true, 0, 0, rc.top, rc.top},
+                 {true, false, rc.left, rc.right, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.right << c.edit);
+        fw->opts = c.right ? fw->opts | FWO_PVR : fw->opts & ~uint32_t(FWO_PVR);
+        fw->mode = c.edit ? fw->mode | FWM_EDITING : fw->mode & uint16_t(~FWM_EDITING);
+        filer_layout_panes(fw, 1);
+        const int64_t got[] = {view_pane_get_info(item, VI_RANGE_XFIRST), view_pane_get_info(item, VI_RANGE_XLAST),
+                               view_pane_get_info(item, VI_RANGE_YFIRST), view_pane_get_info(item, VI_RANGE_YLAST)};
+        EXPECT_EQ(got[0], c.x0);
+        EXPECT_EQ(got[1], c.x1);
+        EXPECT_EQ(got[2], c.y0);
+        EXPECT_EQ(got[3], c.y1);
+        EXPECT_EQ(view_pane_get_info(folders, VI_RANGE_XFIRST), rc.left);
+        EXPECT_EQ(view_pane_get_info(folders, VI_RANGE_XLAST), rc.right);
+    }
+    fw->mode &= uint16_t(~FWM_EDITING);
+}
+
+// The special boxes answer through their own button rows: "load" in the auto-save box (the
+// default) and the trash, OK in the memo box; a file dialog has none of theirs, and its menu
+// shows the keys.
+TEST_F(FilerPane, ButtonRowsOfTheBoxes) {
+    struct Case {
+        uint32_t kind;
+        const char* first;  // the row's first button, null for no row
+    } cases[] = {{FILER_REQ_ASAVE, "LOAD(b)\t"}, {FILER_REQ_TRASH, "LOAD\t"}, {FILER_REQ_MEMO, "OK(b)\t"},
+                 {OPENDLG_OPEN, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HTEXT req = rec_new();
+        rec_setint(req, OPENDLG_KIND, int32_t(c.kind));
+        rec_settext(req, FILER_REQ_FOLDER, files.c_str());
+        FILERWND* fw = filer_open_box(1, req, 0, 0);
+        ASSERT_NE(fw, nullptr);
+        opened.push_back(fw->frame);
+        filer_box_first_load(fw);
+        filer_box_start(fw);
+        HWND row = GetDlgItem(fw->frame, 30006);
+        if (!c.first) {
+            EXPECT_EQ(row, nullptr);
+            // The menu of a file dialog shows the key of each command beside it.
+            const std::string menu = text_of(dlg_get_text(fw->frame, DLG_KEY_LIST));
+            const size_t open = menu.find("OPEN\t");
+            ASSERT_NE(open, std::string::npos) << menu;
+            const std::string line = menu.substr(open, menu.find('\n', open) - open);
+            EXPECT_NE(line.find('\x07'), std::string::npos) << line;
+        } else {
+            ASSERT_TRUE(row && row->view);
+            EXPECT_EQ(text_of(row->view->text).rfind(c.first, 0), 0u) << text_of(row->view->text);
+        }
+        DestroyWindow(fw->frame);
+        mac_drain_queue();
+        text_free(req);
+    }
 }

@@ -380,6 +380,30 @@ TEST_F(OpenDlg, FileNameRequestInSaveMode) {
     rec_setint(req, OPENDLG_KIND, 388556550);
     EXPECT_EQ(opendlg_platform(req), 0);
     text_free(req);
+
+    // Nothing proposed: the panel starts on the owner text's name, else in the document folder,
+    // never nowhere (the panel would start where nothing can be saved).
+    HTEXT owner = text_new();
+    tobj_setstr(owner, TP_NAME, (root / "untitled").c_str());
+    for (HTEXT o : {owner, HTEXT(nullptr)}) {
+        SCOPED_TRACE(o ? "owner" : "no owner");
+        HTEXT r = rec_new();
+        rec_setint(r, OPENDLG_KIND, OPENDLG_CHOSEN);
+        rec_setint(r, OPENDLG_SAVE, 1);
+        if (o) rec_sethtext(r, OPENDLG_OWNER_TEXT, o);
+        pf::headless()->queueSavePanel(chosen);
+        EXPECT_EQ(opendlg_platform(r), 1);
+        const auto& shown = pf::headless()->panelsShown().back();
+        ASSERT_TRUE(shown.folder.has_value());
+        EXPECT_FALSE(shown.folder->empty());
+        if (o) {
+            EXPECT_EQ(fs::path(*shown.folder).lexically_normal(), (root / "").lexically_normal());
+            ASSERT_TRUE(shown.name.has_value());
+            EXPECT_EQ(*shown.name, "untitled");
+        }
+        text_free(r);
+    }
+    text_free(owner);
 }
 
 // NEW on a view of a file opens an untitled document in a new tab of the same frame, not a file
