@@ -519,5 +519,13 @@ void css_view_settings(HVIEW v) {
     char* name = style_view_str(v, KEY_SHEET);
     v->csssheetflag = (name && *name) || v->cssname[0] || v->csssettings;
     free(name);
+    if (v->markdown == 2) v->cssdraw |= CSSD_ON;
+    if (v->cssdraw) md_css_parse(v, -1, 0, nullptr);
+}
+
+void css_set_draw_mode(HVIEW v, int on) {
+    if (!v) return;
+    view_css_free(v, 0);
+    v->cssdraw = on ? (v->cssdraw | CSSD_ON) : 0;
     if (v->cssdraw) md_css_parse(v, -1, 0, nullptr);
 }

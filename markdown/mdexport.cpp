@@ -129,7 +129,7 @@ HTEXT md_export_html(HVIEW v) {
         delete st;
         return nullptr;
     }
-    st->out->lineflags[0] = uint16_t((st->out->lineflags[0] & ~7) | (t->lineflags[0] & 7));
+    st->out->lineflags[3] = uint16_t((st->out->lineflags[3] & ~TLF3_FTPKIND) | (t->lineflags[3] & TLF3_FTPKIND));
     std::string page = std::string(name) + ".html";
     if (HTEXT f = cfg_sys_folder(KEY_HTML_FOLDER)) {
         std::string dir = text_string(f);

@@ -474,7 +474,7 @@ HTEXT md_page_end(MDHTMLOUT* st, HTEXT out, int next_line, HTEXT result, int* do
         *done = 1;
         return out;
     }
-    n->lineflags[0] = uint16_t((n->lineflags[0] & ~7) | (out->lineflags[0] & 7));
+    n->lineflags[3] = uint16_t((n->lineflags[3] & ~TLF3_FTPKIND) | (out->lineflags[3] & TLF3_FTPKIND));
     tobj_setstr(n, TP_NAME, page_name(out).c_str());
     if (HTEXT old = page_rec(out, false); old && rec_hasfield(old, MDP_TITLE, 0))
         rec_settext(page_rec(n, true), MDP_TITLE, rec_str(old, MDP_TITLE).c_str());
@@ -578,7 +578,7 @@ int md_page_changed(HTEXT page) {
 }
 
 void md_upload_record(MDHTMLOUT* st, HTEXT file, int changed, int caret_page) {
-    if (!st->upload_folder || !(st->text->lineflags[0] & 7) || !file) return;
+    if (!st->upload_folder || !(st->text->lineflags[3] & TLF3_FTPKIND) || !file) return;
     HTEXT rec = rec_new();
     if (!rec) return;
     std::string remote = text_string(st->upload_folder);
