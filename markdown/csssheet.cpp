@@ -520,6 +520,8 @@ void css_view_settings(HVIEW v) {
     v->csssheetflag = (name && *name) || v->cssname[0] || v->csssettings;
     free(name);
     if (v->markdown == 2) v->cssdraw |= CSSD_ON;
+    // The layout mode is 1 or 2: a view whose settings name none lays out the boxes.
+    if (v->cssdraw && !v->csslayout) v->csslayout = 2;
     if (v->cssdraw) md_css_parse(v, -1, 0, nullptr);
 }
 
@@ -527,5 +529,6 @@ void css_set_draw_mode(HVIEW v, int on) {
     if (!v) return;
     view_css_free(v, 0);
     v->cssdraw = on ? (v->cssdraw | CSSD_ON) : 0;
+    if (v->cssdraw && !v->csslayout) v->csslayout = 2;
     if (v->cssdraw) md_css_parse(v, -1, 0, nullptr);
 }

@@ -71,4 +71,22 @@ TEST_F(DrawCss, QuoteBorderAndInsetText) {
     }
 }
 
+TEST_F(DrawCss, ThematicBreaksDrawARuleAcrossTheColumn) {
+    // A dash line under a paragraph line underlines a heading instead.
+    const struct {
+        const char* text;
+        int rules;
+    } cases[] = {{"a\n\n---\n\nb\n", 1}, {"a\n\n***\n", 1}, {"a\n---\n", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        HVIEW v = md(c.text, "p { color: #000000; }\n");
+        win = v->hwnd;
+        const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+        int rules = 0;
+        for (const pf::DrawRecord& r : recs)
+            if (r.kind == pf::DrawRecord::FillRect && r.device.h <= 1.5 && r.device.w > 100) ++rules;
+        EXPECT_EQ(rules, c.rules);
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "host/wnd.h"
 #include "tests/html/keyanswer.h"
 #include "ui/tip.h"
+#include "markdown/css.h"
 #include "markdown/mdcmd.h"
 #include "settings/prefs.h"
 #include "markup/tagrec.h"
@@ -164,6 +165,21 @@ TEST_F(MdCmd, DialectSwitchesBackAndForth) {
     EXPECT_EQ(v->text->mddialect, 1u);
     vcmd_exec(v, 439324022, 0);
     EXPECT_EQ(v->text->mddialect, 2u);
+}
+
+TEST_F(MdCmd, PreviewModeDrawsWithTheSheet) {
+    // The Markdown-heading kind is read as Markdown once its preview draws with a sheet.
+    HVIEW v = view_of("> quote@\n", 22);
+    vcmd_exec(v, 612310, 0);
+    EXPECT_EQ(v->markdown, 2u);
+    EXPECT_TRUE(v->cssdraw & CSSD_ON);
+    EXPECT_EQ(v->csslayout, 2u);
+    EXPECT_EQ(v->text->dockind, MD);
+    ASSERT_NE(v->csspage, nullptr);  // the page record is made at once
+    vcmd_exec(v, 912550, 0);
+    EXPECT_EQ(v->markdown, 1u);
+    EXPECT_EQ(v->cssdraw, 0u);
+    EXPECT_EQ(v->csssheet, nullptr);
 }
 
 TEST_F(MdCmd, LinkAndRubyDialogs) {
