@@ -8,6 +8,7 @@
 #include "draw/drawline.h"
 #include "draw/drawcss.h"
 #include "markdown/css.h"
+#include "markup/textstyle.h"
 #include "platform/headless.h"
 #include "tests/draw/drawfixture.h"
 #include "tests/draw/paintfixture.h"
@@ -88,5 +89,27 @@ TEST_F(DrawCss, ThematicBreaksDrawARuleAcrossTheColumn) {
         EXPECT_EQ(rules, c.rules);
     }
 }
+
+TEST_F(DrawCss, InlineSpansTakeTheirElementsColour) {
+    HVIEW v = md("a **bold** c\n", "strong { color: #ff0000; }\n");
+    TEXTSTYLE st{};  // the inline marks are read through the text's Markdown style
+    st.notation = NOTATION_MARKDOWN;
+    st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
+    v->text->style = style_copy(&st);
+    win = v->hwnd;
+    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    std::u16string red, other;
+    for (const pf::DrawRecord& r : recs) {
+        if (r.kind != pf::DrawRecord::TextLine) continue;
+        for (const auto& run : r.foregroundRuns) {
+            const bool isred = run.color.r > 0.99 && run.color.g < 0.01 && run.color.b < 0.01;
+            (isred ? red : other) += std::u16string(r.text.begin() + run.start, r.text.begin() + run.start + run.length);
+        }
+    }
+    // The span from its opening mark in the element's colour, the rest in the paragraph's.
+    EXPECT_EQ(red, u"**bold");
+    EXPECT_EQ(other, u"a ** c");
+}
+
 
 }  // namespace
