@@ -758,12 +758,6 @@ int md_command(HVIEW v, uint32_t id) {
     case 25963: return context_menu(v);
     case 281936: case 912550: case 612310:
         v->markdown = id == 281936 ? 0 : id == 912550 ? 1 : 2;
-        if (v->markdown == 2 && t->dockind == kMarkdown2) {
-            // The sheet styles Markdown elements: a text known as Markdown by its headings
-            // alone is read with the whole block structure from now on.
-            t->dockind = kMarkdown;
-            text_droplinetab(t);
-        }
         css_set_draw_mode(v, v->markdown == 2);  // the preview draws with the view's sheet
         view_reload(v);
         caret_sync(v);
