@@ -16,6 +16,7 @@
 #include "host/geom.h"
 #include "host/wnd.h"
 #include "markdown/css.h"
+#include "markup/tagrec.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "view/dizaro.h"
@@ -142,4 +143,22 @@ int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* r
     v->rd.drawing = drawing;
     if (hs->textcolor != v->textfg) draw_set_text_color(v, hs->textcolor);
     return x + int64_t(left + std::max(0, hs->box[HSIDE_LEFT].padding)) * u;
+}
+
+int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold) {
+    if (!active(v) || !kind || !v->csssheet) return 0;
+    if (kind >= TAG_CLOSEBASE) {
+        // The element ends: the paragraph's colour and weight come back.
+        if (!css_inline_element(kind - TAG_CLOSEBASE)) return 0;
+        *color = -1;
+        *bold = v->csspara && (v->csspara->hs.flags & HSF_BOLD) ? 1 : 0;
+        return 1;
+    }
+    if (!css_inline_element(kind)) return 0;
+    const HEADSTYLE* hs = css_inline_style(v, kind);
+    if (!hs) return 0;
+    const uint32_t para = v->csspara ? v->csspara->hs.textcolor : v->textfg;
+    *color = (hs->textcolor & 0xFFFFFF) == (para & 0xFFFFFF) ? -1 : int64_t(hs->textcolor & 0xFFFFFF);
+    *bold = (hs->flags & HSF_BOLD) ? 1 : 0;
+    return 1;
 }

@@ -21,5 +21,9 @@ void draw_css_insets(HVIEW v, int64_t linestart, int32_t* left, int32_t* right);
 // Draws the row's boxes, markers and rules in its band and sets the text colour of its
 // paragraph; answers the x where its text begins (x units).
 int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* rec, int64_t x);
+// The inline element that starts or ends at a mark of the kind, for a view that draws with a
+// sheet: 1 with *color its text colour (-1 the paragraph's again, at a closing mark) and *bold;
+// 0 when the kind changes nothing.
+int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold);
 // Forgets what was measured for the view (its sheet or records went).
 void draw_css_forget(HVIEW v);

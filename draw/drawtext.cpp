@@ -7,6 +7,7 @@
 
 #include "base/code.h"
 #include "base/mem.h"
+#include "draw/drawcss.h"
 #include "draw/drawhtml.h"
 #include "draw/drawimage.h"
 #include "draw/drawline.h"
@@ -322,6 +323,14 @@ struct Tags {
         if (after != before) fg = after == v->textfg ? -1 : int64_t(after);
         v->hidedraw = hide;
     }
+    // The inline element of a mark, in a view that draws with a sheet.
+    void css(uint32_t kind) {
+        int64_t color = -1;
+        int b = 0;
+        if (!draw_css_inline(v, kind, &color, &b)) return;
+        fg = color;
+        v->rd.bold = b ? 1 : bold;
+    }
     // A selected character keeps the selection's colour.
     void look(Look& l, bool selected) const {
         if (fg >= 0 && !l.opaque && !selected) l.fg = uint32_t(fg);
@@ -495,6 +504,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) break;
         const bool opens = cellstart && u.kind == U_CHAR;
+        if (u.tagkind) tags.css(u.tagkind);
         if (u.kind == U_CHAR || u.kind == U_CELL) cellstart = u.kind == U_CELL || ms.buf[q] == '\t';
         switch (u.kind) {
         case U_STYLE:

@@ -542,7 +542,7 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 5754798: syn_colour_dialog(v, 0); return true;
     case 5754947: syn_colour_dialog(v, 1); return true;
     // Markdown
-    case 14387357:
+    case 14387357: case 517944853: case 517944855: case 517944868:  // HTML2 and its upload variants
         md_command(v, id);
         return true;
     case 2: case 9: case 21: case 438354: case 15724625:

@@ -221,7 +221,11 @@ intptr_t snip_tag_preview(HWND w, uint32_t msg, uintptr_t wparam, intptr_t, HTEX
         set_text(pt, update_preview(ev, input, rec_getint(opts, OPT_CLOSING) != 0));
     } else {
         snip_expand(pv, iv->text, (rec_getint(opts, OPT_CSS) ? SNIP_CSS : 0) | SNIP_DIALOG);
-        if (has_selection(ev)) wrap_selection(ev, pv);
+        if (has_selection(ev)) {
+            // The editor's selection stays extended while the dialog holds the focus.
+            ev->sel.flags = uint16_t((ev->sel.flags & ~SELF_EXTEND) | 1);
+            wrap_selection(ev, pv);
+        }
     }
     view_reload(pv);
     return 0;

@@ -195,6 +195,8 @@ int md_css_jump(HVIEW v);
 // The style-sheet part of applying a view's settings: the layout mode, the flags, the sheet
 // freed, the page record made again for a view that draws with a sheet.
 void css_view_settings(HVIEW v);
+// Turns the view's style-sheet drawing on or off: the sheet and records are made again.
+void css_set_draw_mode(HVIEW v, int on);
 // Releases the sheet, the font-family list, the records and both caches; flag also empties the
 // view's style-sheet name.
 void view_css_free(HVIEW v, int flag);

@@ -186,7 +186,8 @@ struct Walk {
                 const uint32_t sub = md_subkind(rec);
                 const int level = heading_level(rec, next);
                 if (level) apply(("h" + std::to_string(level)).c_str(), 0, 1, 1, true, rec);
-                if (sub == MDS_BREAK) {
+                // A dash line that underlines no paragraph is a break too (as the HTML output reads it).
+                if (sub == MDS_BREAK || (sub == MDS_DASHES && !has_content(prev))) {
                     STYLEBOX rule{};
                     rule.kind = SBK_RULE;
                     rule.side = SBS_RULE;

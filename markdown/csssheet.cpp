@@ -15,6 +15,7 @@
 #include "markup/styleview.h"
 #include "settings/cfg.h"
 #include "settings/cfgres.h"
+#include "text/linetab.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr uint32_t KEY_SHEET = 4591, KEY_LAYOUT = 934805259, KEY_PARAMODE = 33648846;
 constexpr uint32_t RES_SHEET = 4591, RES_WEB = 29990, RES_DEFAULT = 5950660;
-constexpr uint8_t KIND_MARKDOWN = 14;
+constexpr uint8_t KIND_MARKDOWN = 14, KIND_MARKDOWN_HEADINGS = 22;
 
 inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -511,6 +512,19 @@ void view_css_free(HVIEW v, int flag) {
     if (flag) v->cssname[0] = 0;
 }
 
+namespace {
+
+// The sheet styles Markdown elements: a text known as Markdown by its headings alone is read
+// with the whole block structure once a preview draws it with a sheet.
+void preview_as_markdown(HVIEW v) {
+    HTEXT t = v->text;
+    if (!t || t->dockind != KIND_MARKDOWN_HEADINGS) return;
+    t->dockind = KIND_MARKDOWN;
+    text_droplinetab(t);
+}
+
+}  // namespace
+
 void css_view_settings(HVIEW v) {
     if (!v) return;
     view_css_free(v, 0);
@@ -519,5 +533,20 @@ void css_view_settings(HVIEW v) {
     char* name = style_view_str(v, KEY_SHEET);
     v->csssheetflag = (name && *name) || v->cssname[0] || v->csssettings;
     free(name);
+    if (v->markdown == 2) {
+        preview_as_markdown(v);
+        v->cssdraw |= CSSD_ON;
+    }
+    // The layout mode is 1 or 2: a view whose settings name none lays out the boxes.
+    if (v->cssdraw && !v->csslayout) v->csslayout = 2;
+    if (v->cssdraw) md_css_parse(v, -1, 0, nullptr);
+}
+
+void css_set_draw_mode(HVIEW v, int on) {
+    if (!v) return;
+    view_css_free(v, 0);
+    if (on) preview_as_markdown(v);
+    v->cssdraw = on ? (v->cssdraw | CSSD_ON) : 0;
+    if (v->cssdraw && !v->csslayout) v->csslayout = 2;
     if (v->cssdraw) md_css_parse(v, -1, 0, nullptr);
 }

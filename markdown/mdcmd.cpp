@@ -34,7 +34,6 @@
 #include "edit/vcmdinfo.h"
 #include "markdown/css.h"
 #include "markdown/mdblock.h"
-#include "markdown/mdcmdseam.h"
 #include "markdown/mdedit.h"
 #include "markdown/mdexport.h"
 #include "markdown/mdhtml.h"
@@ -45,6 +44,7 @@
 #include "search/olblock.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"
+#include "settings/prefs.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -103,10 +103,22 @@ void status(const char* utf8) { statmsg_printf("%s", u8(utf8).c_str()); }
 
 int wrap(HVIEW v, uint32_t id) {
     HTEXT t = v->text;
+    // A Markdown text whose type names no notation of its own (the Markdown-heading kind)
+    // still writes Markdown marks, in its dialect.
+    TEXTSTYLE md{};
+    TEXTSTYLE* style = t->style;
+    if (is_md(t) && (!style || style->notation != NOTATION_MARKDOWN)) {
+        if (style) md = *style;
+        uint32_t d = (md.flags & STYLEF_MDDIALECT) >> STYLEF_MDDIALECT_SHIFT;
+        if (!d) d = t->mddialect ? t->mddialect : 2;
+        md.flags = (md.flags & ~STYLEF_MDDIALECT) | (d << STYLEF_MDDIALECT_SHIFT);
+        md.notation = NOTATION_MARKDOWN;
+        style = &md;
+    }
     // Copied at once: a control-byte form lives in a scratch string of the style.
-    const char* o = t->style ? tag_notation(t->style, id) : nullptr;
+    const char* o = style ? tag_notation(style, id) : nullptr;
     const std::string open = o ? o : "";
-    const char* c = t->style ? tag_notation(t->style, id + kCloseOffset) : nullptr;
+    const char* c = style ? tag_notation(style, id + kCloseOffset) : nullptr;
     const std::string close = c ? c : "";
     if (any_sel(v) && !sel_nonempty(v)) {
         status("装飾は段落内となります。");
@@ -261,6 +273,13 @@ int insert_footnote(HVIEW v) {
         outline_next_heading(t);
     }
     if (!text_isbolpos(t, text_getcur(t))) put(t, nl_of(t));
+    // A definition right under a paragraph line would read as that paragraph's continuation in
+    // other Markdown readers: a blank line parts them; definitions in a row stay together.
+    if (const int64_t at = text_getcur(t); at > 0) {
+        const int64_t prev = text_prevlinelog(t, at);
+        const std::string line = text_range_string(t, prev, at);
+        if (line.find_first_not_of(" \t\r\n") != std::string::npos && line.rfind("[^", 0) != 0) put(t, nl_of(t));
+    }
     snprintf(ref, sizeof ref, "[^%d]: ", n);
     put(t, ref);
     const int64_t at = text_getcur(t);
@@ -454,13 +473,13 @@ int switch_dialect(HVIEW v) {
 }
 
 int write_html(HVIEW v) {
-    // The view keeps no Markdown option byte yet: its bit 2 (flag 0x100) reads as clear.
-    HTEXT out = view_get_info(v, 788594126) ? md_to_html(v, 0, nullptr) : md_export_html(v);
+    const uint32_t flags0 = (v->mdoptions & VMD_EMBED_CSS) ? MDH_EMBED_CSS : 0;
+    HTEXT out = view_get_info(v, 788594126) ? md_to_html(v, flags0, nullptr) : md_export_html(v);
     if (!out) return 1;
-    const uint32_t flags = prog_flags();
-    if ((flags & PROGF_OPEN_HTML) && out->filename) {
+    const uint32_t flags = cfg_prefs.html2f;
+    if ((flags & HTML2F_OPEN) && out->filename) {
         const std::string file = out->filename;
-        if (flags & PROGF_CLOSE_TITLED) {
+        if (flags & HTML2F_CLOSE_TITLED) {
             HTEXT sys = cfg_sys_record();
             const char* title = sys ? rec_gettext(sys, 151331672) : nullptr;
             if (title) {
@@ -639,8 +658,7 @@ int md_link_at(HVIEW v, int64_t pos, uint32_t op, HTEXT rec) {
         }
         return 1;
     }
-    // The view's link option (not kept yet) reads as clear.
-    if (!images) {
+    if (!images && !(v->linkflags & VLK_ADDRESSES)) {
         if (src[0] != '#') return 0;
         if (op == 264567) {
             const uint32_t cmd = id_ofcommand(src.c_str() + 1);
@@ -699,6 +717,15 @@ int md_link_at(HVIEW v, int64_t pos, uint32_t op, HTEXT rec) {
     return 1;
 }
 
+int md_upload_mode_of(uint32_t id) {
+    switch (id) {
+    case MDC_HTML_ALL: return 1;
+    case MDC_HTML_CHANGED: return 2;
+    case MDC_HTML_CARET: return 4;
+    default: return 0;
+    }
+}
+
 int md_command(HVIEW v, uint32_t id) {
     if (!v || !v->text) return 0;
     HTEXT t = v->text;
@@ -731,6 +758,7 @@ int md_command(HVIEW v, uint32_t id) {
     case 25963: return context_menu(v);
     case 281936: case 912550: case 612310:
         v->markdown = id == 281936 ? 0 : id == 912550 ? 1 : 2;
+        css_set_draw_mode(v, v->markdown == 2);  // the preview draws with the view's sheet
         view_reload(v);
         caret_sync(v);
         caret_center(v);
@@ -744,7 +772,10 @@ int md_command(HVIEW v, uint32_t id) {
     case 770380: return md_css_jump(v);
     case 867121: return ruby_dialog(v);
     case 10751045: return insert_footnote(v);
-    case 14387357: return write_html(v);
+    case MDC_HTML: return write_html(v);
+    case MDC_HTML_ALL: case MDC_HTML_CHANGED: case MDC_HTML_CARET:
+        t->lineflags[3] = uint16_t((t->lineflags[3] & ~TLF3_FTPKIND) | md_upload_mode_of(id));
+        return write_html(v);
     case 15724625: return insert_image(v);
     case 29553413: case 90844976: case 90858145: case 206782427: case 250554893:
         if (!md) return 0;

@@ -9,6 +9,23 @@ typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
+// Bits of the view's Markdown options (tagDIZARO::mdoptions) and link flags (linkflags).
+enum : uint8_t {
+    VMD_EMBED_CSS = 0x4,  // the HTML output embeds the view's style sheet
+    VLK_ADDRESSES = 0x8,  // "#" links are addresses like any other, not commands or anchors
+};
+
+// The HTML output command and its upload variants, which first give the document the upload
+// mode beside them (which of its pages the upload queue sends).
+enum : uint32_t {
+    MDC_HTML = 14387357,       // HTML2
+    MDC_HTML_ALL = 517944853,  // HTML2A: upload mode 1, every page
+    MDC_HTML_CHANGED = 517944855,  // HTML2C: upload mode 2, the pages that changed
+    MDC_HTML_CARET = 517944868,    // HTML2P: upload mode 4, the caret's page
+};
+// The upload mode of a command of the HTML output, 0 for others.
+int md_upload_mode_of(uint32_t id);
+
 // The command id of the Markdown menus, toolbars and keys: 1 when handled or changed, else 0.
 int md_command(HVIEW v, uint32_t id);
 // The view operation for the link at pos (op 494260 jump, 9272 and 0x19C91C12 fill rec, 264567

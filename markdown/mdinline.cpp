@@ -3,6 +3,8 @@
 // leaves no mark.
 #include "markdown/mdinline.h"
 
+#include <string>
+
 #include <cstring>
 
 #include "base/id.h"
@@ -10,6 +12,7 @@
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
+#include "text/textstr.h"
 
 namespace {
 
@@ -31,6 +34,10 @@ bool html_block(const LINEREC* r) {
     return (b >> 24) == 0xFE || b == MD_HTMLLAST;
 }
 
+// Parses a line whose bytes start..end stand at the logical position startlog.
+void parse_line(HTEXT t, const char* p, const char* start, const char* end, PARAATTR* pa, const LINEREC* rec,
+                int64_t startlog);
+
 }  // namespace
 
 uint32_t md_char_class(const char* p) {
@@ -47,9 +54,10 @@ void md_paraattr_free(PARAATTR* pa) {
 const char* md_para_attrs(HTEXT t, const char* p, const uint32_t** attrs) {
     if (attrs) *attrs = nullptr;
     if (!t || !p) return nullptr;
-    const int64_t pos = text_ptrlog(t, p);  // before the gap moves under p
+    // The caller (the layout among them) holds pointers into the buffer: the gap must not move
+    // under them, so the line is read from a copy and the answer is in the caller's frame.
+    const int64_t pos = text_ptrlog(t, p);
     if (pos < 0) return nullptr;
-    const char* buf = text_cstr(t);
     const int64_t n = text_linenum(t, pos);
     const LINEREC* rec = md_line_attrs(t, n);
     PARAATTR* pa = t->paraattr;
@@ -61,24 +69,35 @@ const char* md_para_attrs(HTEXT t, const char* p, const uint32_t** attrs) {
         return nullptr;
     }
     const int64_t ls = int64_t(rec->start);
-    const int64_t le = int64_t(md_line_content_end(buf + ls, buf + linerec_end(rec)) - buf);
+    if (pos < ls) return nullptr;
+    const std::string line = text_range_string(t, ls, int64_t(linerec_end(rec)));
+    const char* s = line.c_str();
+    const int64_t le = ls + int64_t(md_line_content_end(s, s + line.size()) - s);
+    const char* base = p - (pos - ls);
     if (pa && pa->array && pa->version == uint32_t(t->modcount) && pa->start == ls && pa->end == le) {
         if (attrs) *attrs = pa->array;
-        return buf + ls;
+        return base;
     }
     if (!pa) {
         pa = new PARAATTR{};
         t->paraattr = pa;
     }
-    md_inline_parse(t, buf + ls + md_content_offset(rec), buf + ls, buf + le, pa, rec);
+    parse_line(t, s + md_content_offset(rec), s, s + (le - ls), pa, rec, ls);
     // A code line keeps start and end 0: it is parsed again each time, and answers nothing.
     if (attrs) *attrs = pa->array;
-    return buf + ls;
+    return base;
 }
 
 void md_inline_parse(HTEXT t, const char* p, const char* start, const char* end, PARAATTR* pa,
                      const LINEREC* rec) {
     if (!t || !pa || !start || end < start) return;
+    parse_line(t, p, start, end, pa, rec, start - text_cstr(t));
+}
+
+namespace {
+
+void parse_line(HTEXT t, const char* p, const char* start, const char* end, PARAATTR* pa, const LINEREC* rec,
+                int64_t startlog) {
     delete[] pa->array;
     const int64_t n = end - start;
     pa->array = new uint32_t[size_t(n + 1)]();
@@ -89,10 +108,9 @@ void md_inline_parse(HTEXT t, const char* p, const char* start, const char* end,
     uint32_t* a = pa->array;
     const bool heading = md_subkind(rec) >= 1 && md_subkind(rec) <= 9;
     const bool tip = t->mdtip, ext = extended(t);
-    const char* buf = text_cstr(t);
     pa->version = uint32_t(t->modcount);
-    pa->start = start - buf;
-    pa->end = end - buf;
+    pa->start = startlog;
+    pa->end = startlog + (end - start);
     auto at = [&](const char* q) -> uint32_t& { return a[q - start]; };
 
     Emph star, under;
@@ -459,3 +477,5 @@ void md_inline_parse(HTEXT t, const char* p, const char* start, const char* end,
         at(trailfirst) = MDA_TRAILBLANK;
     }
 }
+
+}  // namespace

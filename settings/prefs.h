@@ -151,7 +151,7 @@ struct ENVOPTS {
     char pdfgss[32];         // 974466991 first field
     char pdfmnc[32];         // 974474571 first field
     char pdfbld[32];         // 974460244 first field
-    uint32_t html2f;         // 517944858 bits 0, 8
+    uint32_t html2f;         // 517944858 bits 0, 8: HTML2F_ bits
     uint32_t savef;          // 31988058 bit 0, not 1
     uint32_t oladd;          // 25755556 bit 0
     uint32_t oladdw;         // 927200039 bit 0
@@ -167,6 +167,12 @@ struct ENVOPTS {
     uint32_t hlpmnu;         // 504648669 not 0, not 8
     uint32_t colztx;         // 207187080 colour
     uint32_t colzvs;         // 207187147 colour
+};
+
+// Bits of ENVOPTS::html2f (the HTML output options).
+enum : uint32_t {
+    HTML2F_OPEN = 0x1,           // open HTML output with the system opener after writing
+    HTML2F_CLOSE_TITLED = 0x100, // first close the windows titled by the system record's text
 };
 
 // The runtime options (ENVOPTS), zero at start.

@@ -869,6 +869,9 @@ struct tagDIZARO {
     uint32_t csssettings : 1;  // always draws with the sheet made from the view's own settings
     uint32_t cssfixedsize : 1; // sheet font sizes are replaced by the view's font size
     uint32_t paramode : 2;     // 2 when display setting 33648846 is 2
+    // ---- Markdown options of the view (markdown/mdcmd.h) ----
+    uint8_t mdoptions;         // VMD_ bits: how the HTML output renders the view's text
+    uint8_t linkflags;         // VLK_ bits: how the view follows links
 
     // ---- Completion's jumps ----
     uint32_t ownerkind;   // the kind of the dialog or pane that owns the view, 0 none

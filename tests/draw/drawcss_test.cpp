@@ -8,6 +8,7 @@
 #include "draw/drawline.h"
 #include "draw/drawcss.h"
 #include "markdown/css.h"
+#include "markup/textstyle.h"
 #include "platform/headless.h"
 #include "tests/draw/drawfixture.h"
 #include "tests/draw/paintfixture.h"
@@ -70,5 +71,45 @@ TEST_F(DrawCss, QuoteBorderAndInsetText) {
         EXPECT_EQ(offset_x(v, 1, 2) - offset_x(v, 3, 0), 17 + 2 * kHalf);
     }
 }
+
+TEST_F(DrawCss, ThematicBreaksDrawARuleAcrossTheColumn) {
+    // A dash line under a paragraph line underlines a heading instead.
+    const struct {
+        const char* text;
+        int rules;
+    } cases[] = {{"a\n\n---\n\nb\n", 1}, {"a\n\n***\n", 1}, {"a\n---\n", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        HVIEW v = md(c.text, "p { color: #000000; }\n");
+        win = v->hwnd;
+        const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+        int rules = 0;
+        for (const pf::DrawRecord& r : recs)
+            if (r.kind == pf::DrawRecord::FillRect && r.device.h <= 1.5 && r.device.w > 100) ++rules;
+        EXPECT_EQ(rules, c.rules);
+    }
+}
+
+TEST_F(DrawCss, InlineSpansTakeTheirElementsColour) {
+    HVIEW v = md("a **bold** c\n", "strong { color: #ff0000; }\n");
+    TEXTSTYLE st{};  // the inline marks are read through the text's Markdown style
+    st.notation = NOTATION_MARKDOWN;
+    st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
+    v->text->style = style_copy(&st);
+    win = v->hwnd;
+    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    std::u16string red, other;
+    for (const pf::DrawRecord& r : recs) {
+        if (r.kind != pf::DrawRecord::TextLine) continue;
+        for (const auto& run : r.foregroundRuns) {
+            const bool isred = run.color.r > 0.99 && run.color.g < 0.01 && run.color.b < 0.01;
+            (isred ? red : other) += std::u16string(r.text.begin() + run.start, r.text.begin() + run.start + run.length);
+        }
+    }
+    // The span from its opening mark in the element's colour, the rest in the paragraph's.
+    EXPECT_EQ(red, u"**bold");
+    EXPECT_EQ(other, u"a ** c");
+}
+
 
 }  // namespace

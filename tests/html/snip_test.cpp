@@ -492,6 +492,8 @@ protected:
             if (w->id == id && mac_root_window(w) == d && w->view) return w->view;
         return nullptr;
     }
+    HVIEW watched = nullptr;  // a view whose selection's extend state the preview shows
+    int extend_seen = -1;
     void answer(const std::string& input, uint32_t button, uint32_t sample = 0) {
         if (sample) {
             pf::headless()->modalStep([sample] { dlg_end_modal(dlg_modal_owner(), sample); }, 0);
@@ -510,6 +512,7 @@ protected:
                 HVIEW pv = part(30201);
                 ASSERT_NE(pv, nullptr);
                 preview = flat(text_of(pv->text));
+                if (watched) extend_seen = watched->sel.flags & SELF_EXTEND;
                 dlg_end_modal(dlg_modal_owner(), button);
             },
             0);
@@ -566,10 +569,14 @@ TEST_F(SnipDialog, ExpandsAndWraps) {
     // Three selected lines wrapped, each keeping its blanks.
     HVIEW w = at_bar("one\r\n  two\r\n\tthree\r\n");
     sel_set_range(w, text_len(w->text), 0);
+    w->sel.flags &= ~SELF_EXTEND;
+    watched = w;
     answer("ul>li*", DLG_OK);
     EXPECT_EQ(snip_tag_command(w, SNIPCMD_HTML), 1);
     EXPECT_EQ(preview, "<ul>\n\t<li>one</li>\n\t  <li>two</li>\n\t\t<li>three</li>\n</ul>");
     EXPECT_EQ(flat(text_of(w->text)), preview);
+    EXPECT_EQ(extend_seen, 1);  // the preview keeps the editor's selection extended
+    watched = nullptr;
     // A sample fills the input; cancel changes nothing.
     HVIEW s = at_bar("|", 1);
     answer("", DLG_CANCEL, id_pack("s05"));

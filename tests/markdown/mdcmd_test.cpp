@@ -15,8 +15,9 @@
 #include "host/wnd.h"
 #include "tests/html/keyanswer.h"
 #include "ui/tip.h"
+#include "markdown/css.h"
 #include "markdown/mdcmd.h"
-#include "markdown/mdcmdseam.h"
+#include "settings/prefs.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
 #include "platform/headless.h"
@@ -43,14 +44,17 @@ class MdCmd : public edittest::EditTest {
 protected:
     std::vector<std::string> boxes;
     keyanswer::Live live;
+    uint32_t html2f = 0;
     void SetUp() override {
         EditTest::SetUp();
+        html2f = cfg_prefs.html2f;
+        cfg_prefs.html2f = HTML2F_OPEN;
         msgbox_capture(&boxes);
         live.start();
     }
     void TearDown() override {
         msgbox_capture(nullptr);
-        prog_set_flags(PROGF_OPEN_HTML);
+        cfg_prefs.html2f = html2f;
         EditTest::TearDown();
         live.stop();
     }
@@ -117,6 +121,8 @@ TEST_F(MdCmd, EditsAsData) {
         {"a @ c\n", MD, 9, "a *@* c\n"},
         {"ab@\n", MD, 438354, "ab\n***\n@\n"},
         {"x[^3] y[^1]@\n\n# Next\n", MD, 10751045, "x[^3] y[^1][^4]\n\n[^4]: @\n# Next\n"},
+        {"text@\n", MD, 10751045, "text[^1]\n\n[^1]: @\n"},  // parted from the paragraph
+        {"a[^1]@\n\n[^1]: one\n", MD, 10751045, "a[^1][^2]\n\n[^1]: one\n[^2]: @\n"},
         {"a[^3] b[^1]\n\n[^3]: three\n[^1]: one\n@", MD, 387170401, "a[^1] b[^2]\n\n[^1]: three\n[^2]: one\n@"},
         {"see [^2]@ here\n[^2]: note\n", MD, 386805940, "see [^2] here\n@[^2]: note\n"},
         {"see [^2] here\n[^2]:@ note\n", MD, 386805940, "see @[^2] here\n[^2]: note\n"},
@@ -159,6 +165,21 @@ TEST_F(MdCmd, DialectSwitchesBackAndForth) {
     EXPECT_EQ(v->text->mddialect, 1u);
     vcmd_exec(v, 439324022, 0);
     EXPECT_EQ(v->text->mddialect, 2u);
+}
+
+TEST_F(MdCmd, PreviewModeDrawsWithTheSheet) {
+    // The Markdown-heading kind is read as Markdown once its preview draws with a sheet.
+    HVIEW v = view_of("> quote@\n", 22);
+    vcmd_exec(v, 612310, 0);
+    EXPECT_EQ(v->markdown, 2u);
+    EXPECT_TRUE(v->cssdraw & CSSD_ON);
+    EXPECT_EQ(v->csslayout, 2u);
+    EXPECT_EQ(v->text->dockind, MD);
+    ASSERT_NE(v->csspage, nullptr);  // the page record is made at once
+    vcmd_exec(v, 912550, 0);
+    EXPECT_EQ(v->markdown, 1u);
+    EXPECT_EQ(v->cssdraw, 0u);
+    EXPECT_EQ(v->csssheet, nullptr);
 }
 
 TEST_F(MdCmd, LinkAndRubyDialogs) {
@@ -221,12 +242,58 @@ TEST_F(MdCmd, WriteHtmlHandsThePageToTheOpener) {
         const std::string uri = pf::headless()->opened().back();
         EXPECT_NE(uri.find(".htm"), std::string::npos) << uri;
     }
-    prog_set_flags(0);
+    cfg_prefs.html2f = 0;
     HVIEW v = view_of("x@\n");
     tobj_setstr(v->text, TP_FILENAME, (dir / "quiet.md").string().c_str());
     const size_t before = pf::headless()->opened().size();
     vcmd_exec(v, 14387357, 0);
     EXPECT_EQ(pf::headless()->opened().size(), before);  // the setting is off: written only
+}
+
+TEST_F(MdCmd, HtmlOutputOptionsAndUploadVariants) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "mdcmd_upload";
+    fs::create_directories(dir);
+    cfg_prefs.html2f = 0;
+    auto page_of = [&](HVIEW v) {
+        const size_t n = pf::headless()->opened().size();
+        cfg_prefs.html2f = HTML2F_OPEN;
+        vcmd_exec(v, 14387357, 0);
+        cfg_prefs.html2f = 0;
+        if (pf::headless()->opened().size() != n + 1) return std::string();
+        std::string uri = pf::headless()->opened().back();
+        if (uri.rfind("file://", 0) == 0) uri.erase(0, 7);
+        FILE* f = fopen(uri.c_str(), "rb");
+        std::string s;
+        if (f) {
+            char buf[4096];
+            for (size_t k; (k = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, k);
+            fclose(f);
+        }
+        return s;
+    };
+    // The view's option embeds the sheet; without it the page links none in.
+    HVIEW v = view_of("# T\n\nbody@\n");
+    tobj_setstr(v->text, TP_FILENAME, (dir / "opt.md").string().c_str());
+    EXPECT_EQ(page_of(v).find("<style type=\"text/css\">"), std::string::npos);
+    v->mdoptions = VMD_EMBED_CSS;
+    EXPECT_NE(page_of(v).find("<style type=\"text/css\">"), std::string::npos);
+    // Each upload variant leaves its mode on the document and writes the page.
+    const struct {
+        uint32_t id;
+        int mode;
+    } variants[] = {{MDC_HTML_ALL, 1}, {MDC_HTML_CHANGED, 2}, {MDC_HTML_CARET, 4}, {MDC_HTML, 4}};
+    for (const auto& c : variants) {
+        SCOPED_TRACE(c.id);
+        const fs::path out = dir / "up.md.html";
+        fs::remove(dir / "up.html");
+        v = view_of("# Up\n\ntext@\n");
+        tobj_setstr(v->text, TP_FILENAME, (dir / "up.md").string().c_str());
+        if (c.id == MDC_HTML) v->text->lineflags[3] = 4;  // the plain command keeps the mode it finds
+        vcmd_exec(v, c.id, 0);
+        EXPECT_EQ(v->text->lineflags[3] & 7, c.mode);
+        EXPECT_TRUE(fs::exists(dir / "up.html") || fs::exists(out));
+    }
 }
 
 TEST_F(MdCmd, LinePartNumbers) {
@@ -265,6 +332,15 @@ TEST_F(MdCmd, LinksFollowAnchorsAndFillRecords) {
     EXPECT_EQ(rec_getstring(rec, 27876), "img/a.png");
     text_free(rec);
     EXPECT_EQ(md_link_at(v, text_len(v->text) - 2, 494260, nullptr), 0);  // no link on the line
+    // The view's link flag: an address like any other, the anchor left alone.
+    v->linkflags = VLK_ADDRESSES;
+    text_setcur(v->text, 0);
+    rec = rec_new();
+    EXPECT_EQ(md_link_at(v, 4, 9272, rec), 1);
+    EXPECT_EQ(rec_getint(rec, 25963), 27876);
+    EXPECT_EQ(rec_getstring(rec, 27876), "#sec");
+    text_free(rec);
+    EXPECT_EQ(md_link_at(v, 22, 9272, nullptr), 1);
 }
 
 }  // namespace

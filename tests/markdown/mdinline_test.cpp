@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "cp932.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdinline.h"
+#include "markup/tagrec.h"
+#include "markup/textstyle.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -93,6 +98,51 @@ TEST_F(MdInline, MarksPerByte) {
         EXPECT_EQ(marks(t, 1), c.want) << c.line;
         text_free(t);
     }
+}
+
+// What the tag recogniser of the text's Markdown style answers at each marked byte of line 1.
+std::string kinds(HTEXT t, const std::string& marked) {
+    std::string r;
+    std::istringstream in(marked);
+    for (std::string m; in >> m;) {
+        const int64_t off = std::strtoll(m.c_str(), nullptr, 10);
+        int64_t n = 0;
+        const uint32_t k = tag_at(t, text_cstr(t) + off, &n);
+        char b[48];
+        snprintf(b, sizeof b, "%s%lld:%X/%lld", r.empty() ? "" : " ", static_cast<long long>(off), k,
+                 static_cast<long long>(n));
+        r += b;
+    }
+    return r;
+}
+
+// The data file's cases in both dialects: the marks, then the recogniser's kinds there.
+TEST_F(MdInline, MarksAsDataFiles) {
+    std::ifstream in(std::string(VV_TEST_DATA) + "/markdown/inline/marks.mdi");
+    ASSERT_TRUE(in.good());
+    int dialect = 2, cases = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#= dialect=", 0) == 0) {
+            dialect = std::atoi(line.c_str() + 11);
+            continue;
+        }
+        if (line.empty() || line[0] == '#') continue;
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        ASSERT_NE(b, std::string::npos) << line;
+        const std::string text = line.substr(0, a), want = line.substr(a + 1, b - a - 1), kind = line.substr(b + 1);
+        SCOPED_TRACE(text + " dialect " + std::to_string(dialect));
+        HTEXT t = md_text(text + "\r\n", dialect);
+        TEXTSTYLE st{};
+        st.notation = NOTATION_MARKDOWN;
+        st.flags = uint32_t(dialect) << STYLEF_MDDIALECT_SHIFT;
+        t->style = style_copy(&st);
+        const std::string got = marks(t, 1);
+        EXPECT_EQ(got.empty() ? "-" : got, want);
+        EXPECT_EQ(want == "-" ? "-" : kinds(t, want), kind);
+        ++cases;
+        text_free(t);
+    }
+    EXPECT_GT(cases, 30);
 }
 
 TEST_F(MdInline, LinkRecordsAndReferences) {
