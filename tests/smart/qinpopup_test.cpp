@@ -4,7 +4,10 @@
 #include "smart/qin.h"
 
 #include <gtest/gtest.h>
+#include <cairo.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "host/msg.h"
 #include "ime/comp.h"
 #include "ime/imecmd.h"
+#include "ime/ime.h"
+#include "text/linetab.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "smart/qinfile.h"
@@ -493,6 +498,75 @@ TEST_F(QinTest, AThreadedRequestComesBackAndShowsTheTypedWord) {
     EXPECT_EQ(qin_table[QIN_SLOT_THREAD], nullptr);
     v->imemode = 0;
     v->imecomplen = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The share of black pixels inside the popup as the platform composes its window.
+double black_share(HWND popup) {
+    const std::string path = ::testing::TempDir() + "qinpopup-" + std::to_string(getpid()) + ".png";
+    if (!pf::headless()->screenshot(*popup->nswindow, path)) return 1.0;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    std::remove(path.c_str());
+    const int w = cairo_image_surface_get_width(s), hgt = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int black = 0, all = 0;
+    for (int y = 3; y < hgt - 3; y++)
+        for (int x = 3; x < w - 3; x++, all++)
+            if ((*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) == 0) black++;
+    cairo_surface_destroy(s);
+    return all ? double(black) / all : 1.0;
+}
+
+TEST_F(QinTest, TheListPaintsItsPaperInBothDirections) {
+    for (int vertical : {0, 1}) {
+        SCOPED_TRACE(vertical);
+        HVIEW v = target("word\n");
+        v->vertical = uint32_t(vertical);
+        HTEXT list = numbered(5);
+        show(v, list);
+        HVIEW lv = qin_list_view();
+        ASSERT_NE(lv, nullptr);
+        EXPECT_EQ(lv->vertical, uint32_t(vertical));
+        h().pump();
+        EXPECT_LT(black_share(qin_pop.popup), 0.2);
+        DestroyWindow(qin_pop.popup);
+        h().pump();
+        text_free(list);
+    }
+}
+
+// Occurrences: the candidate's own segment, then the first like it in each later analysed
+// paragraph; the list view shows them in place of the candidates.
+TEST_F(QinTest, OccurrencesReplaceTheList) {
+    HVIEW v = target("alpha beta gamma\r\nbeta delta beta\r\ngamma\r\nx beta\r\nbeta\r\n");
+    HTEXT t = v->text;
+    t->ltattr = 1;
+    text_linetabinit(t);
+    for (int para : {1, 2, 3, 4}) ASSERT_NE(ime_para_analysis(t, para), nullptr);  // not the fifth
+    HTEXT list = text_new();
+    text_printf(list, "hit:1 q:DOC src:%p para:0 off:6 len:4\tbeta\r\nhit:1\tbetter\r\n",
+                int64_t(reinterpret_cast<intptr_t>(t)));
+    text_rewind(list);
+    show(v, list);
+    HVIEW lv = qin_list_view();
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(qin_list_hook(lv->hwnd, WM_VIEWOP, 378499620, 0, nullptr), 1);
+    EXPECT_EQ(lv->text, list);
+    EXPECT_EQ(text_string(list), "\tbeta \r\n\tbeta \r\n\tbeta\r\n");
+    // A line without a living source leaves the list alone.
+    text_setcur(list, 0);
+    text_delete(list, text_len(list));
+    text_insert(list, "hit:1\tbeta\r\n", 0);
+    caret_sync(lv);
+    EXPECT_EQ(qin_list_hook(lv->hwnd, WM_VIEWOP, 378499620, 0, nullptr), 1);
+    EXPECT_EQ(text_string(list), "hit:1\tbeta\r\n");
+    DestroyWindow(qin_pop.popup);
+    h().pump();
+    text_free(list);
 }
 
 }  // namespace
