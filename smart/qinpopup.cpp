@@ -565,6 +565,7 @@ HWND qin_show_popup(HTEXT list, uint32_t flags) {
                         (fresh ? QPP_NEW : 0) | (compact ? QPP_NOGAP : 0) | ((flags & QSP_FRAMEEDGE) ? QPP_FRAMEEDGE : 0));
     }
     SetWindowPos(popup, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, 4);
+    tip_raise();  // a guide tip stays in front of the moved popup
     RECT cr{};
     GetClientRect(popup, &cr);
     if (lv->hwnd) SetWindowPos(lv->hwnd, nullptr, 0, 0, cr.right - cr.left, cr.bottom - cr.top, 4);

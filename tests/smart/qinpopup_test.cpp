@@ -4,10 +4,7 @@
 #include "smart/qin.h"
 
 #include <gtest/gtest.h>
-#include <cairo.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -28,6 +25,7 @@
 #include "tests/edit/editfixture.h"
 #include "text/format.h"
 #include "text/textline.h"
+#include "ui/tip.h"
 #include "ui/uimetrics.h"
 
 namespace {
@@ -504,20 +502,18 @@ TEST_F(QinTest, AThreadedRequestComesBackAndShowsTheTypedWord) {
 
 namespace {
 
-// The share of black pixels inside the popup as the platform composes its window.
-double black_share(HWND popup) {
-    const std::string path = ::testing::TempDir() + "qinpopup-" + std::to_string(getpid()) + ".png";
-    if (!pf::headless()->screenshot(*popup->nswindow, path)) return 1.0;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    std::remove(path.c_str());
-    const int w = cairo_image_surface_get_width(s), hgt = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
+// The share of the list view's backing pixels left unpainted (transparent, which a window shows
+// black) or painted black. Its client rectangle is turned in vertical writing.
+double black_share(HVIEW lv) {
+    RECT cr{};
+    GetClientRect(lv->hwnd, &cr);
+    const int w = lv->vertical ? cr.bottom : cr.right, hgt = lv->vertical ? cr.right : cr.bottom;
     int black = 0, all = 0;
-    for (int y = 3; y < hgt - 3; y++)
-        for (int x = 3; x < w - 3; x++, all++)
-            if ((*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) == 0) black++;
-    cairo_surface_destroy(s);
+    for (int y = 2; y < hgt - 2; y += 2)
+        for (int x = 2; x < w - 2; x += 2, all++) {
+            const uint32_t p = pf::headless()->pixel(*lv->hwnd->nsview, x, y);
+            if ((p >> 24) == 0 || (p & 0xFFFFFF) == 0) black++;
+        }
     return all ? double(black) / all : 1.0;
 }
 
@@ -532,7 +528,7 @@ TEST_F(QinTest, TheListPaintsItsPaperInBothDirections) {
         ASSERT_NE(lv, nullptr);
         EXPECT_EQ(lv->vertical, uint32_t(vertical));
         h().pump();
-        EXPECT_LT(black_share(qin_pop.popup), 0.2);
+        EXPECT_LT(black_share(lv), 0.05);
         DestroyWindow(qin_pop.popup);
         h().pump();
         text_free(list);
@@ -567,6 +563,29 @@ TEST_F(QinTest, OccurrencesReplaceTheList) {
     DestroyWindow(qin_pop.popup);
     h().pump();
     text_free(list);
+}
+
+// The source block of a candidate as a tip; a line without a source shows none.
+TEST_F(QinTest, TheBlockTipNeedsASource) {
+    HVIEW v = target("x\n");
+    HTEXT src = text_newstr("int f(void)\r\n\tint a;\r\n");
+    HTEXT list = text_new();
+    text_printf(list, "q:local src:%p para:0\tcount\r\nq:local\tnone\r\n", int64_t(reinterpret_cast<intptr_t>(src)));
+    text_rewind(list);
+    show(v, list);
+    HVIEW lv = qin_list_view();
+    ASSERT_NE(lv, nullptr);
+    const int before = tip_printf_calls();
+    EXPECT_EQ(qin_list_hook(lv->hwnd, WM_DOCOMMAND, 193791, 0, nullptr), 1);
+    EXPECT_EQ(tip_printf_calls(), before + 1);
+    text_linedown(list);
+    caret_sync(lv);
+    EXPECT_EQ(qin_list_hook(lv->hwnd, WM_DOCOMMAND, 193791, 0, nullptr), 1);
+    EXPECT_EQ(tip_printf_calls(), before + 1);
+    DestroyWindow(qin_pop.popup);
+    h().pump();
+    text_free(list);
+    text_free(src);
 }
 
 }  // namespace
