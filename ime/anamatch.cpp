@@ -368,7 +368,7 @@ void ana_match_reading(ANACTX* c, const uint8_t* p) {
     for (int di = 0; di < chain.n; di++) {
         const IMEDIC* d = chain.dic[di];
         if (mode == BEST && is_proper(d)) continue;
-        ana_each_by_reading(d, q, [&](const DICENTRY* e) {
+        ana_each_by_reading_prefix(d, q, [&](const DICENTRY* e) {
             if (!e->readlen) return true;
             if (mode != CANDIDATE && (dd.seen(e->packed, e->readlen) || (e->attr & kUnused))) return true;
             int m = reading_match(c, e, q);

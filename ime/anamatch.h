@@ -9,6 +9,7 @@
 // reading matcher in candidate mode marks a scratch node of its own.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "base/chr.h"
 #include "ime/ana.h"
@@ -72,5 +73,44 @@ void ana_each_by_reading(const IMEDIC* d, const uint8_t* q, F&& f) {
         const DICENTRY* e = end1;
         while (e < d->byreading_end && e->readlen && e->reading && uint8_t(e->reading[0]) == q[0]) e++;
         range(end1, e);
+    }
+}
+
+// ana_each_by_reading for the reading matcher: the entries it offers that a reading or written
+// form could match at q, in the same order. An entry whose reading differs from q within its
+// first two bytes (three in the two-kana bucket) can match only by its written form
+// (DE_HIRAKANJI), so the runs of such entries are stepped over.
+template <class F>
+void ana_each_by_reading_prefix(const IMEDIC* d, const uint8_t* q, F&& f) {
+    if (!d || !q || !q[0] || !d->readbucket || (d->dflags & DD_TEXT) || !d->readskip[0] || !d->readskip[1]) {
+        ana_each_by_reading(d, q, f);
+        return;
+    }
+    const bool two = q[1] && !(chr_class[q[1]] & CHR_SJISLEAD);
+    const uint32_t b1 = uint32_t(q[0] & 0x7F) * 128, b2 = b1 + (q[1] & 0x7F);
+    // Offers the entries from e while in() holds, stepping over runs whose first n bytes differ.
+    auto walk = [&](const DICENTRY* e, int n, auto&& in) {
+        while (e && e < d->byreading_end && in(e)) {
+            if (e->readlen >= n && e->reading && std::memcmp(e->reading, q, size_t(n)) != 0) {
+                if ((e->eflags & DE_HIRAKANJI) && !f(e)) return;
+                e = d->byreading + d->readskip[n - 2][e - d->byreading];
+                continue;
+            }
+            if (!f(e)) return;
+            e++;
+        }
+    };
+    const DICENTRY* first = dic_first_by_reading(d, b1);
+    const DICENTRY* end1 = first;
+    if (first) {
+        while (end1 < d->byreading_end && dic_read_bucket(end1->reading, end1->readlen) == b1) end1++;
+        for (const DICENTRY* e = first; e < end1; e++)
+            if (!f(e)) return;
+    }
+    if (two) {
+        walk(dic_first_by_reading(d, b2), 3,
+             [&](const DICENTRY* e) { return dic_read_bucket(e->reading, e->readlen) == b2; });
+    } else if (first) {
+        walk(end1, 2, [&](const DICENTRY* e) { return e->readlen && e->reading && uint8_t(e->reading[0]) == q[0]; });
     }
 }

@@ -177,6 +177,26 @@ bool transfer(HANDLE h, void* p, uint64_t n, bool write) {
 bool write_all(HANDLE h, const void* p, uint64_t n) { return transfer(h, const_cast<void*>(p), n, true); }
 bool read_all(HANDLE h, void* p, uint64_t n) { return transfer(h, p, n, false); }
 
+// Entries sorted by reading share their first two or three bytes in runs: a run whose prefix
+// differs from the text's can be stepped over, but for its entries matched by written form.
+bool same_prefix(const DICENTRY& a, const DICENTRY& b, int n) {
+    return a.readlen >= n && b.readlen >= n && a.reading && b.reading && std::memcmp(a.reading, b.reading, size_t(n)) == 0;
+}
+void build_read_skip(IMEDIC* d) {
+    const size_t n = size_t(d->byreading_end - d->byreading);
+    for (int k = 0; k < 2; k++) {
+        uint32_t* skip = static_cast<uint32_t*>(mem_new(uint32_t((n ? n : 1) * sizeof(uint32_t))));
+        d->readskip[k] = skip;
+        if (!skip) continue;
+        for (size_t i = n; i-- > 0;) {
+            const DICENTRY& next = d->byreading[i + 1 < n ? i + 1 : i];
+            if (i + 1 == n) skip[i] = uint32_t(n);
+            else if (!same_prefix(d->byreading[i], next, k + 2) || (next.eflags & DE_HIRAKANJI)) skip[i] = uint32_t(i + 1);
+            else skip[i] = skip[i + 1];
+        }
+    }
+}
+
 // Frees the contents, keeping the record's fields as they are apart from the pointers.
 void release(IMEDIC* d) {
     mem_free(d->byreading);
@@ -184,11 +204,14 @@ void release(IMEDIC* d) {
     mem_free(d->readbucket);
     mem_free(d->wordbucket);
     mem_free(d->kanjiindex);
+    mem_free(d->readskip[0]);
+    mem_free(d->readskip[1]);
     if (d->text) text_free(d->text);
     if (d->kanjitext) text_free(d->kanjitext);
     d->byreading = d->byreading_end = d->byword = d->byword_end = nullptr;
     d->readbucket = d->wordbucket = nullptr;
     d->kanjiindex = nullptr;
+    d->readskip[0] = d->readskip[1] = nullptr;
     d->text = d->kanjitext = nullptr;
 }
 
@@ -457,6 +480,7 @@ int dic_read_cache(IMEDIC* d, const void* path, void* file) {
     d->byword_end = d->byword + h.n;
     d->readlast = h.readlast;
     d->wordlast = h.wordlast;
+    build_read_skip(d);
     return 1;
 }
 

@@ -100,6 +100,9 @@ struct IMEDIC {
     HTEXT kanjitext;            // main dictionary: the text sorted by word (owned, text_free)
     uint32_t* kanjiindex;       // main dictionary: DIC_KANJISLOTS positions in kanjitext (mem_free)
     TDICENTRY* revlist;         // DD_TEXT: ruby entries by word key, linked through next
+    uint32_t* readskip[2];      // per byreading entry: the next one that is DE_HIRAKANJI or starts
+                                // another two-byte ([0]) or three-byte ([1]) reading prefix
+                                // (mem_free); null when not built
     uint8_t dflags;
 };
 

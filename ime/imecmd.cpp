@@ -8,6 +8,7 @@
 
 #include "base/chr.h"
 #include "edit/caret.h"
+#include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "host/ime.h"
 #include "host/key.h"
@@ -482,6 +483,11 @@ int ime_compose_update(HVIEW v, uint32_t flags) {
     if ((flags & IMECU_BEFORE) && v->imestage) {
         ime_comp_commit(v);
         ime_comp_begin(v);
+    }
+    if (flags & IMECU_FINISH) {
+        // Such a view's composition is final as typed: no last romaji pass, nothing noted.
+        if (v->imeasis) return 1;
+        if (sel_covers_line(v)) return 0;
     }
     ime_load_keys();
     if (flags & IMECU_BEFORE) {

@@ -150,16 +150,8 @@ int64_t ime_open_candwin(HTEXT list, HVIEW v) {
     HWND lw = w ? GetDlgItem(w, MENU_LIST_ID) : nullptr;
     HVIEW lv = lw ? lw->view : nullptr;
     if (!lv) return 0;
+    // The menu layer has placed it beside the word segment, as the completion popup stands.
     const int64_t at = text_getcur(v->text);
-    // At the caret, below its line (the menu would stand at the pointer).
-    POINT c{};
-    if (caret_place(v, &c)) {
-        ClientToScreen(v->hwnd, &c);
-        RECT wr{};
-        GetWindowRect(w, &wr);
-        RECT rc{c.x, c.y, c.x + (wr.right - wr.left), c.y + (wr.bottom - wr.top)};
-        frame_place(w, &rc);
-    }
     // The list opens on its first candidate, so that Down shows the second; a list with a heading
     // line has its first candidate further down.
     view_list_set_row(lv, 0);

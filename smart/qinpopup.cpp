@@ -26,6 +26,8 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/comp.h"
+#include "ime/ime.h"
+#include "ime/imepool.h"
 #include "ime/imecmd.h"
 #include "settings/cfgres.h"
 #include "settings/prefs.h"
@@ -35,12 +37,14 @@
 #include "smart/qinchoose.h"
 #include "smart/qincollect.h"
 #include "smart/qinseam.h"
+#include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
 #include "ui/tab.h"
+#include "ui/tip.h"
 #include "ui/uimetrics.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -96,6 +100,71 @@ HWND list_window(HWND popup) { return popup ? GetDlgItem(popup, int(QIN_LIST_ID)
 HVIEW list_of(HWND popup) {
     HWND l = list_window(popup);
     return l ? l->view : nullptr;
+}
+
+// The list's line at its caret, without the line break.
+std::string current_line(HVIEW lv) {
+    caret_to_text(lv);
+    HTEXT t = lv->text;
+    const int64_t bol = text_bol(t, text_getcur(t));
+    return text_range_string(t, bol, text_eolpos(t, bol));
+}
+
+// The text a candidate line names in "src:", when it is still alive.
+HTEXT source_text(const char* line) {
+    const int64_t id = qin_tag_int(line, id_pack("src"));
+    HTEXT t = id ? reinterpret_cast<HTEXT>(intptr_t(id)) : nullptr;
+    return t && text_islive(t) ? t : nullptr;
+}
+
+// The reading of a segment, or its bytes when it has none.
+std::string seg_key(HTEXT t, const LINEREC* r, const LINEANA* a, const WORDSEG* s, size_t* readlen) {
+    const bool has = s->reading && a->pool && s->reading < a->poolsize;
+    *readlen = has ? std::strlen(a->pool + s->reading) : 0;
+    return text_range_string(t, r->start + s->offset, r->start + s->offset + s->len);
+}
+
+// The occurrences of the current candidate's word: its own segment, then the first like it in
+// each later analysed paragraph of the source. The list view shows them instead.
+void occurrences(HVIEW lv) {
+    const std::string line = current_line(lv);
+    HTEXT src = source_text(line.c_str());
+    if (!src) return;
+    const int64_t at = qin_tag_int(line.c_str(), id_pack("para")) + qin_tag_int(line.c_str(), id_pack("off"));
+    LINEREC* rec = nullptr;
+    const WORDSEG* seg = ime_segment_at(src, at, &rec);
+    const LINEANA* a = rec ? text_linerec_attr(src, rec) : nullptr;
+    if (!seg || !a || !a->segs) return;
+    size_t rlen = 0;
+    const std::string word = seg_key(src, rec, a, seg, &rlen);
+    HTEXT list = ime_new_listtext();
+    if (!list) return;
+    qin_add_segment_range(list, src, rec, seg);
+    const int64_t lines = text_linecount(src);
+    for (int64_t n = text_linenum(src, rec->start) + 1; n >= 2 && n <= lines; n++) {
+        LINEREC* r = text_linerec(src, n, 0);
+        const LINEANA* ra = r ? text_linerec_attr(src, r) : nullptr;
+        if (!ra || !ra->segs) continue;  // only paragraphs analysed already
+        for (const WORDSEG* g = ra->segs; g < ra->segs + ra->nsegs; g++) {
+            if ((g->kind & 7) != (seg->kind & 7)) continue;
+            size_t glen = 0;
+            const size_t want = rlen ? rlen : seg->len;
+            if (size_t(g->len) < word.size()) continue;
+            const std::string bytes = seg_key(src, r, ra, g, &glen);
+            if ((glen ? glen : size_t(g->len)) != want || bytes.compare(0, word.size(), word) != 0) continue;
+            qin_add_segment_range(list, src, r, g);
+            break;
+        }
+    }
+    text_rewind(lv->text);
+    text_delete(lv->text, text_len(lv->text));
+    const std::string all = text_string(list);
+    text_insert(lv->text, all.data(), TI_BYTES | uint32_t(all.size()));
+    text_free(list);
+    text_rewind(lv->text);
+    caret_sync(lv);
+    view_layout_reset(lv);
+    if (lv->hwnd) InvalidateRect(lv->hwnd, nullptr);
 }
 
 bool is_vertical(HVIEW v) { return v && (v->vertical || (v->hwnd && (v->hwnd->bits2 & WND2_VERTICAL))); }
@@ -496,6 +565,7 @@ HWND qin_show_popup(HTEXT list, uint32_t flags) {
                         (fresh ? QPP_NEW : 0) | (compact ? QPP_NOGAP : 0) | ((flags & QSP_FRAMEEDGE) ? QPP_FRAMEEDGE : 0));
     }
     SetWindowPos(popup, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, 4);
+    tip_raise();  // a guide tip stays in front of the moved popup
     RECT cr{};
     GetClientRect(popup, &cr);
     if (lv->hwnd) SetWindowPos(lv->hwnd, nullptr, 0, 0, cr.right - cr.left, cr.bottom - cr.top, 4);
@@ -560,7 +630,9 @@ int64_t qin_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
                 if (t->hwnd) SetTimer(t->hwnd, 133, 50);
             }
             return 1;
-        case 378499620: return 1;  // occurrences come with the acting on candidates
+        case 378499620:
+            if (lv && lv->text) occurrences(lv);
+            return 1;
         case 504634622: return 1;
         default: return 0;
         }
@@ -601,17 +673,20 @@ int64_t qin_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
             statmsg_show(kCopiedWord);
             return 1;
         }
-        case 160009: {  // COPY: the source block of the current candidate
-            if (!lv || !lv->text) return 1;
-            caret_to_text(lv);
-            HTEXT t = lv->text;
-            const int64_t bol = text_bol(t, text_getcur(t));
-            const std::string line = text_range_string(t, bol, text_eolpos(t, bol));
-            if (HTEXT b = ime_cand_block(line.c_str())) {
+        case 160009:    // COPY: the source block of the current candidate
+        case 193791: {  // the same block as a tip
+            HTEXT b = lv && lv->text ? ime_cand_block(current_line(lv).c_str()) : nullptr;
+            if (!b) return 1;
+            if (cmd == 160009) {
                 clip_copy_text(b);
-                text_free(b);
                 statmsg_show(kCopiedBlock);
+            } else {
+                std::string s = text_string(b);
+                if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0) s.resize(s.size() - 2);
+                else if (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+                tip_printf("-cur %s", s.c_str());
             }
+            text_free(b);
             return 1;
         }
         case 10665476:

@@ -39,6 +39,8 @@
 #include "base/path.h"
 #include "host/shell.h"
 #include "settings/cfg.h"
+#include "ime/comp.h"
+#include "smart/qin.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
 #include "ui/uiseam.h"
@@ -909,7 +911,8 @@ int dlg_keynav(HWND frame, const MSG* key, int modeless) {
         return 1;
     }
     if (k == VK_RETURN || k == 183) {
-        if (k == VK_RETURN && editor) return 0;
+        // The completion popup's active list takes Enter itself.
+        if (k == VK_RETURN && (editor || (qin_pop.popup && (qin_pop.flags & QIN_OWNSKEYS)))) return 0;
         if (fv && is_button_view(fv)) {
             if (k == VK_RETURN) {
                 int64_t line = cursor_line(fv->text);
@@ -1011,8 +1014,9 @@ int menubar_alt_key(HWND frame, HVIEW menubar, int key) {
         view_lock_redraw(menubar, VLR_BEGIN);
         int r = view_list_key(menubar, key, 0);
         view_lock_redraw(menubar, VLR_END);
-        if (r) {
-            menu_close_any(1);
+        // The bar now has the keyboard: a completion popup would only stand in the way.
+        if (r || menubar->submenuwnd) {
+            qin_popup_close(1);
             return 1;
         }
     }

@@ -667,6 +667,7 @@ struct tagDIZARO {
     uint32_t ctlfield;         // the record header field a dialog item edits
     uint32_t tabstrip : 2;     // tab-strip bits: Up and Down run as Left and Right
     uint32_t updownnotify : 1; // a dialog item that notifies on Up and Down
+    uint32_t imeasis : 1;      // the input method's finishing keys take the composition as it stands
     uint32_t fieldmode : 2;    // field-mode bits: arrows are not turned in vertical writing
     uint32_t keepsel2 : 1;     // the second bit that keeps a selection on a bare arrow key
     // ---- Property-list access (ui/proplist.h) ----

@@ -15,6 +15,7 @@
 
 #include "cp932.h"
 #include "base/keytab.h"
+#include "edit/sel.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "host/AppDelegate.h"
@@ -172,6 +173,31 @@ TEST_F(CompTest, TypingComposesInTheText) {
         SCOPED_TRACE(std::string(c.before) + " " + c.keys);
         HVIEW v = doc(c.before);
         keys(v, c.keys);
+        EXPECT_EQ(shown(v), c.after);
+        ime_comp_end(v, COMP_ABANDON);
+    }
+}
+
+// A view whose finishing keys take the composition as it stands gets no last romaji pass; a
+// selection inside the caret's line stops them.
+TEST_F(CompTest, FinishingKeysByTheViewsOptions) {
+    struct Case {
+        const char* what;
+        bool asis, selected;
+        const char* after;
+    } cases[] = {
+        {"plain", false, false, "[|かん]"},
+        {"as it stands", true, false, "[|かn]"},
+        {"a selection in the line", false, true, "[かn|]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = doc("|");
+        keys(v, "kan");
+        v->imeasis = c.asis;
+        if (c.selected) sel_set_range(v, caret_offset(v), 0);
+        keys(v, "{F6}");
+        if (c.selected) sel_clear(v);
         EXPECT_EQ(shown(v), c.after);
         ime_comp_end(v, COMP_ABANDON);
     }

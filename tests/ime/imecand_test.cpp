@@ -22,6 +22,7 @@
 #include "base/mem.h"
 #include "cp932.h"
 #include "ime/ana.h"
+#include "ime/anamatch.h"
 #include "ime/candwin.h"
 #include "ime/dic.h"
 #include "ime/imecmd.h"
@@ -474,6 +475,57 @@ TEST_F(ImeCandBuiltTest, DictionaryListEndsWithItsKanaLines) {
     EXPECT_EQ(words_of(l)[0], "そうする");
     EXPECT_EQ(str_tagint(l, id_pack("fit")), 3000);
     text_free(l);
+}
+
+// The reading matcher's walk steps over entries but offers every one a reading or written form
+// can match, in the dictionary's order: checked against the full walk of the bucket over the
+// readings of the main dictionary, changed in their third byte, and followed by a kanji.
+TEST_F(ImeCandBuiltTest, PrefixWalkOffersWhatTheFullWalkMatches) {
+    HTEXT t = doc("");
+    cands(t, "ｶﾝｼﾞ");  // loads the dictionaries
+    ImeDicRead rd;
+    const IMEDIC* d = ime_dic_main();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->readskip[0], nullptr);
+    std::vector<std::string> qs;
+    for (const DICENTRY* e = d->byreading; e < d->byreading_end; e += 211) {
+        if (!e->reading || e->readlen < 1) continue;
+        std::string r(e->reading, e->readlen);
+        qs.push_back(r + "\xB1");
+        qs.push_back(r.substr(0, 1) + "\x93\xFA");  // a kanji after the first kana
+        if (r.size() >= 3) qs.push_back(r.substr(0, 2) + char(r[2] ^ 1) + r.substr(3));
+        if ((e->eflags & DE_HIRAKANJI) && e->wordlen >= 4) {
+            const uint16_t h = chr_tohalfwidth(e->word);
+            std::string w(1, char(h & 0xFF));
+            if (h >> 8) w += char(h >> 8);
+            qs.push_back(w + std::string(e->word + 2, e->wordlen - 2));
+        }
+    }
+    auto matches = [](const DICENTRY* e, const uint8_t* q) {
+        if (!e->reading || !e->readlen) return false;
+        int i = 0;
+        while (i < e->readlen && q[i] == uint8_t(e->reading[i])) i++;
+        return i == e->readlen || ((e->eflags & DE_HIRAKANJI) && dic_match_word(reinterpret_cast<const char*>(q), e, nullptr));
+    };
+    size_t full_visits = 0, prefix_visits = 0, found = 0;
+    for (const std::string& s : qs) {
+        const auto* q = reinterpret_cast<const uint8_t*>(s.c_str());
+        std::vector<const DICENTRY*> full, prefix;
+        ana_each_by_reading(d, q, [&](const DICENTRY* e) {
+            full_visits++;
+            if (matches(e, q)) full.push_back(e);
+            return true;
+        });
+        ana_each_by_reading_prefix(d, q, [&](const DICENTRY* e) {
+            prefix_visits++;
+            if (matches(e, q)) prefix.push_back(e);
+            return true;
+        });
+        ASSERT_EQ(prefix, full) << s;
+        found += full.size();
+    }
+    EXPECT_GT(found, qs.size() / 2);
+    EXPECT_LT(prefix_visits, full_visits);
 }
 
 TEST_F(ImeCandBuiltTest, NoSortFlagKeepsTheEnginesOrder) {

@@ -15,6 +15,8 @@
 #include "host/msg.h"
 #include "ime/comp.h"
 #include "ime/imecmd.h"
+#include "ime/ime.h"
+#include "text/linetab.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "smart/qinfile.h"
@@ -23,6 +25,7 @@
 #include "tests/edit/editfixture.h"
 #include "text/format.h"
 #include "text/textline.h"
+#include "ui/tip.h"
 #include "ui/uimetrics.h"
 
 namespace {
@@ -493,6 +496,96 @@ TEST_F(QinTest, AThreadedRequestComesBackAndShowsTheTypedWord) {
     EXPECT_EQ(qin_table[QIN_SLOT_THREAD], nullptr);
     v->imemode = 0;
     v->imecomplen = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The share of the list view's backing pixels left unpainted (transparent, which a window shows
+// black) or painted black. Its client rectangle is turned in vertical writing.
+double black_share(HVIEW lv) {
+    RECT cr{};
+    GetClientRect(lv->hwnd, &cr);
+    const int w = lv->vertical ? cr.bottom : cr.right, hgt = lv->vertical ? cr.right : cr.bottom;
+    int black = 0, all = 0;
+    for (int y = 2; y < hgt - 2; y += 2)
+        for (int x = 2; x < w - 2; x += 2, all++) {
+            const uint32_t p = pf::headless()->pixel(*lv->hwnd->nsview, x, y);
+            if ((p >> 24) == 0 || (p & 0xFFFFFF) == 0) black++;
+        }
+    return all ? double(black) / all : 1.0;
+}
+
+TEST_F(QinTest, TheListPaintsItsPaperInBothDirections) {
+    for (int vertical : {0, 1}) {
+        SCOPED_TRACE(vertical);
+        HVIEW v = target("word\n");
+        v->vertical = uint32_t(vertical);
+        HTEXT list = numbered(5);
+        show(v, list);
+        HVIEW lv = qin_list_view();
+        ASSERT_NE(lv, nullptr);
+        EXPECT_EQ(lv->vertical, uint32_t(vertical));
+        h().pump();
+        EXPECT_LT(black_share(lv), 0.05);
+        DestroyWindow(qin_pop.popup);
+        h().pump();
+        text_free(list);
+    }
+}
+
+// Occurrences: the candidate's own segment, then the first like it in each later analysed
+// paragraph; the list view shows them in place of the candidates.
+TEST_F(QinTest, OccurrencesReplaceTheList) {
+    HVIEW v = target("alpha beta gamma\r\nbeta delta beta\r\ngamma\r\nx beta\r\nbeta\r\n");
+    HTEXT t = v->text;
+    t->ltattr = 1;
+    text_linetabinit(t);
+    for (int para : {1, 2, 3, 4}) ASSERT_NE(ime_para_analysis(t, para), nullptr);  // not the fifth
+    HTEXT list = text_new();
+    text_printf(list, "hit:1 q:DOC src:%p para:0 off:6 len:4\tbeta\r\nhit:1\tbetter\r\n",
+                int64_t(reinterpret_cast<intptr_t>(t)));
+    text_rewind(list);
+    show(v, list);
+    HVIEW lv = qin_list_view();
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(qin_list_hook(lv->hwnd, WM_VIEWOP, 378499620, 0, nullptr), 1);
+    EXPECT_EQ(lv->text, list);
+    EXPECT_EQ(text_string(list), "\tbeta \r\n\tbeta \r\n\tbeta\r\n");
+    // A line without a living source leaves the list alone.
+    text_setcur(list, 0);
+    text_delete(list, text_len(list));
+    text_insert(list, "hit:1\tbeta\r\n", 0);
+    caret_sync(lv);
+    EXPECT_EQ(qin_list_hook(lv->hwnd, WM_VIEWOP, 378499620, 0, nullptr), 1);
+    EXPECT_EQ(text_string(list), "hit:1\tbeta\r\n");
+    DestroyWindow(qin_pop.popup);
+    h().pump();
+    text_free(list);
+}
+
+// The source block of a candidate as a tip; a line without a source shows none.
+TEST_F(QinTest, TheBlockTipNeedsASource) {
+    HVIEW v = target("x\n");
+    HTEXT src = text_newstr("int f(void)\r\n\tint a;\r\n");
+    HTEXT list = text_new();
+    text_printf(list, "q:local src:%p para:0\tcount\r\nq:local\tnone\r\n", int64_t(reinterpret_cast<intptr_t>(src)));
+    text_rewind(list);
+    show(v, list);
+    HVIEW lv = qin_list_view();
+    ASSERT_NE(lv, nullptr);
+    const int before = tip_printf_calls();
+    EXPECT_EQ(qin_list_hook(lv->hwnd, WM_DOCOMMAND, 193791, 0, nullptr), 1);
+    EXPECT_EQ(tip_printf_calls(), before + 1);
+    text_linedown(list);
+    caret_sync(lv);
+    EXPECT_EQ(qin_list_hook(lv->hwnd, WM_DOCOMMAND, 193791, 0, nullptr), 1);
+    EXPECT_EQ(tip_printf_calls(), before + 1);
+    DestroyWindow(qin_pop.popup);
+    h().pump();
+    text_free(list);
+    text_free(src);
 }
 
 }  // namespace
