@@ -254,6 +254,7 @@ protected:
     HVIEW list = nullptr;
     void SetUp() override {
         GrepListTest::SetUp();
+        text_poolinit();  // the worker takes texts from the pool too: as the editor, with its lock
         std::string tmpl = (fs::path(::testing::TempDir()) / "vv-grep-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(tmpl.data()));
         dir = tmpl;
