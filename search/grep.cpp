@@ -454,7 +454,7 @@ void grep_find_refs(HVIEW v, int cancelled_end) {
     (void)v;
     HVIEW list = grep_result_view();
     if (g_collect) {
-        // The gathered lines go to the list in one piece; their path texts are the list's already.
+        // The gathered lines go to the list at once; their path texts are the list's already.
         HTEXT copy = list ? text_newstr(text_string(g_collect).c_str()) : nullptr;
         if (copy && !PostMessage(list->hwnd, WM_ASYNCNOTIFY, GREP_COLLECTED, reinterpret_cast<intptr_t>(copy)))
             text_free(copy);

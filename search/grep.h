@@ -29,7 +29,7 @@ enum : uint32_t { GREP_END = 1, GREP_END_CANCELLED = 3 };
 
 // Kind of a references list and the file list of its conditions record (the list view's data
 // record); a list whose view flag GREP_LIST_COLLECTS is set gathers a collecting search's lines
-// and takes them in one piece at its end.
+// and takes them all at its end.
 enum : uint32_t { GREP_REFS_LIST = 68222849, GREP_REFS_FILES = 20600668, GREP_LIST_COLLECTS = 0x04 };
 
 // Starts a search for the view's document.

@@ -333,7 +333,7 @@ TEST_F(GrepFlowTest, HitsOfTheOtherFilesReachTheList) {
     EXPECT_EQ(names, (std::vector<std::string>{"a.c", "b.h", "c.c"}));
 }
 
-// A collecting search writes nothing into the list while it runs; its lines arrive in one piece
+// A collecting search writes nothing into the list while it runs; its lines arrive all at once
 // at its end, after what the list held, with path texts that outlive the buffer.
 TEST_F(GrepFlowTest, CollectModeDeliversAtTheEnd) {
     file("a.md", "word\n");
