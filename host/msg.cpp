@@ -1,5 +1,7 @@
 #include "host/msg.h"
 
+#include <vector>
+
 #include "base/chr.h"
 #include "smart/qin.h"
 #include "frame/app.h"
@@ -257,21 +259,44 @@ void mac_dispatch_message(MSGNODE* n) {
     if (mac_modifier_flags == n->mods) mac_modifier_flags = live;
 }
 
+// Takes a node out of the queue (under the queue's lock).
+static void unlink_node(MSGNODE* n) {
+    if (n->previous) n->previous->next = n->next;
+    else mac_msg_queue = n->next;
+    if (n->next) n->next->previous = n->previous;
+    else g_tail = n->previous;
+}
+
 void mac_msg_remove_window(HWND w) {
     if (!w) return;
     thr_lock(&mac_msg_lock);
     for (MSGNODE* n = mac_msg_queue; n;) {
         MSGNODE* next = n->next;
         if (n->window == w) {
-            if (n->previous) n->previous->next = n->next;
-            else mac_msg_queue = n->next;
-            if (n->next) n->next->previous = n->previous;
-            else g_tail = n->previous;
+            unlink_node(n);
             delete n;
         }
         n = next;
     }
     thr_unlock(&mac_msg_lock);
+}
+
+void mac_msg_discard(HWND w, uint32_t msg, uint64_t wparam, void (*release)(int64_t lparam)) {
+    if (!w) return;
+    std::vector<int64_t> taken;
+    thr_lock(&mac_msg_lock);
+    for (MSGNODE* n = mac_msg_queue; n;) {
+        MSGNODE* next = n->next;
+        if (n->window == w && n->message == msg && n->wParam == wparam) {
+            unlink_node(n);
+            taken.push_back(n->lParam);
+            delete n;
+        }
+        n = next;
+    }
+    thr_unlock(&mac_msg_lock);
+    if (release)
+        for (int64_t value : taken) release(value);
 }
 
 int mac_msg_count(HWND w) {

@@ -74,6 +74,9 @@ void mac_drain_queue();
 void mac_dispatch_message(MSGNODE* node);
 // Unlinks and frees every queued message addressed to the window (window teardown).
 void mac_msg_remove_window(HWND w);
+// Unlinks every queued message of that kind addressed to the window and hands each lParam to
+// release (the data a posted message owns); under the queue's lock, so no post interleaves.
+void mac_msg_discard(HWND w, uint32_t msg, uint64_t wparam, void (*release)(int64_t lparam));
 // Number of queued messages (for the window, or all with null).
 int mac_msg_count(HWND w);
 // Tests: frees every queued message and clears the wake-up and delivery state.

@@ -2,9 +2,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "base/fileutil.h"
@@ -31,6 +34,8 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewnotify.h"
+#include "edit/viewinfo.h"
+#include "text/sort.h"
 
 namespace {
 
@@ -39,6 +44,9 @@ namespace {
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_cancel{false};
 std::atomic<int64_t> g_insert{0};
+
+// UI thread only: the collecting buffer of the running search, or null.
+HTEXT g_collect = nullptr;
 
 constexpr int kResultField = 30200;
 constexpr int64_t kMaxFileSize = 10000000;
@@ -53,9 +61,19 @@ struct GREPREQ {
 
 bool cancelled() { return g_cancel.load(std::memory_order_relaxed); }
 
+// A post to the requesting window and that window's going never interleave, so that no hit
+// is queued for a window that has gone (its texts would never be freed).
+std::mutex g_post_lock;
+HWND g_target = nullptr;  // the running search's window; null once it went (under the lock)
+
+bool post_event(HWND w, int64_t value) {
+    std::lock_guard<std::mutex> lk(g_post_lock);
+    return w == g_target && PostMessage(w, WM_ASYNCNOTIFY, GREP_EVENT, value);
+}
+
 void post_text(HWND w, HTEXT t) {
     // A hit nobody can receive any more (the view went) is freed, and the search stops.
-    if (t && !PostMessage(w, WM_ASYNCNOTIFY, GREP_EVENT, reinterpret_cast<intptr_t>(t))) {
+    if (t && !post_event(w, reinterpret_cast<intptr_t>(t))) {
         text_free(t);
         g_cancel.store(true);
     }
@@ -175,7 +193,7 @@ void* grep_thread(void* arg) {
     text_free(seen);
     text_free(index);
     const bool stopped = cancelled();
-    PostMessage(rq->window, WM_ASYNCNOTIFY, GREP_EVENT, stopped ? GREP_END_CANCELLED : GREP_END);
+    post_event(rq->window, stopped ? GREP_END_CANCELLED : GREP_END);
     text_patfree(rq->pattern);
     delete rq;
     g_running.store(false);
@@ -209,6 +227,16 @@ void grep_start(HVIEW v, uint32_t flags) {
     HVIEW list = grep_result_view();
     g_insert.store(list && list->text ? text_len(list->text) : 0);
     v->searchflags &= ~0x400u;
+    text_free(g_collect);
+    g_collect = nullptr;
+    if ((flags & GREP_COLLECT) && list && (list->viewflags & GREP_LIST_COLLECTS)) {
+        g_collect = text_newdoc();
+        g_insert.store(0);
+    }
+    {
+        std::lock_guard<std::mutex> lk(g_post_lock);
+        g_target = v->hwnd;
+    }
     auto* rq = new GREPREQ{};
     if (v->text && v->text->hasname && v->text->filename) rq->docpath = v->text->filename;
     rq->pattern = (flags & GREP_NOPATTERN) ? nullptr : grep_pattern_from_cond(nullptr);
@@ -254,49 +282,242 @@ int grep_seen(HTEXT list, const char* path) {
     return 0;
 }
 
+
+namespace {
+
+// UI thread only: the lookup table of the files of heading lines in a list with a conditions
+// record (the list's text keeps it too).
+HTEXT g_table = nullptr;
+HTEXT g_table_owner = nullptr;  // the list text the table belongs to (compared, never used)
+
+constexpr uint32_t kSortNewestFirst = 67371778;
+constexpr uint32_t kReadOnly = 846328;
+// " 見つかりません", " を参照しているファイル"
+constexpr char kNotFound[] = " \x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+constexpr char kReferring[] =
+    " \x82\xF0\x8E\x51\x8F\xC6\x82\xB5\x82\xC4\x82\xA2\x82\xE9\x83\x74\x83\x40\x83\x43\x83\x8B";
+
+bool is_refs_list(HVIEW list) { return uint32_t(list->kind) == GREP_REFS_LIST; }
+
+std::string cond_find(HTEXT cond) { return cond ? rec_getstring(cond, SCF_FIND) : std::string(); }
+
+void drop_table() {
+    text_free(g_table);
+    g_table = nullptr;
+    g_table_owner = nullptr;
+}
+
+// The line of the list's lookup table that holds the word, appended when missing; -1 when the
+// table cannot be made.
+int64_t table_line(HTEXT list_text, const std::string& word) {
+    if (g_table_owner != list_text) {
+        drop_table();
+        HTEXT t = text_new();
+        if (!t) return -1;
+        if (!rec_ownhtext(list_text, t)) {
+            text_free(t);
+            return -1;
+        }
+        g_table = t;
+        g_table_owner = list_text;
+    }
+    const std::string all = text_string(g_table);
+    int64_t n = 0;
+    for (size_t at = 0; at < all.size(); n++) {
+        size_t end = all.find("\r\n", at);
+        if (end == std::string::npos) end = all.size();
+        if (all.compare(at, end - at, word) == 0) return n;
+        at = end + 2;
+    }
+    text_gotoend(g_table);
+    text_addbytes(g_table, word.data(), int64_t(word.size()));
+    add_line_break(g_table);
+    return n;
+}
+
+// A text holding the path, kept by the list's text; null when it cannot be kept.
+HTEXT kept_path(HTEXT list_text, const std::string& path) {
+    HTEXT p = text_newstr(path.c_str());
+    if (p && !rec_ownhtext(list_text, p)) {
+        text_free(p);
+        return nullptr;
+    }
+    if (p) text_free(p);  // the list's text holds its own reference
+    return p;
+}
+
+// The system's own formatting (its "%p" is the decimal address the list's readers expect).
+template <typename... A>
+std::string formatted(const char* format, A... args) {
+    HTEXT f = text_newf(format, args...);
+    std::string s = f ? text_string(f) : std::string();
+    text_free(f);
+    return s;
+}
+
+// A file of a references list: its path and the two words of its last-write time.
+void add_ref_file(HTEXT cond, const std::string& path) {
+    FINDDATA fd{};
+    if (!file_stat(path.c_str(), &fd)) return;
+    const std::string line = formatted("\t%zd\t%zd\r\n", int32_t(fd.ftLastWriteTime.dwHighDateTime),
+                                       int32_t(fd.ftLastWriteTime.dwLowDateTime));
+    HTEXT files = rec_gethtext(cond, GREP_REFS_FILES);
+    if (!files) {
+        HTEXT made = text_new();
+        if (!made) return;
+        rec_sethtext(cond, GREP_REFS_FILES, made);
+        text_free(made);
+        files = rec_gethtext(cond, GREP_REFS_FILES);
+        if (!files) return;
+    }
+    text_gotoend(files);
+    const std::string entry = path + line;
+    text_addbytes(files, entry.data(), int64_t(entry.size()));
+}
+
+void write_line(HTEXT t, int64_t at, const std::string& s) {
+    text_setcur(t, std::min(at, text_len(t)));
+    text_addbytes(t, s.data(), int64_t(s.size()));
+}
+
+// The links under the heading line of a references list, one per file, newest first.
+std::string ref_links(const std::string& find, uint32_t flags, const std::string& files) {
+    HTEXT sorted = text_new();
+    if (!sorted) return std::string();
+    text_addbytes(sorted, files.data(), int64_t(files.size()));
+    text_sortall(sorted, kSortNewestFirst);
+    const std::string lines = text_string(sorted);
+    text_free(sorted);
+    std::string out = "## " + find + kReferring + "\r\n";
+    bool at_line_start = true;
+    int n = 0;
+    for (size_t at = 0; at < lines.size();) {
+        size_t end = lines.find("\r\n", at);
+        if (end == std::string::npos) end = lines.size();
+        const std::string path = lines.substr(at, std::min(lines.find('\t', at), end) - at);
+        at = end + 2;
+        if (path.empty()) continue;
+        if (n++ % 10 == 0 && !at_line_start) out += "\r\n";
+        const char* name = path_filename(path.c_str());
+        out += "[" + std::string(name ? name : path.c_str()) + "](\x1F\"" + path + "\" \"" + find + "\":" +
+               std::to_string(flags) + "\x1E) ";
+        at_line_start = false;
+    }
+    return out;
+}
+
+}  // namespace
+
 void grep_add_results(HVIEW v, HTEXT hit) {
     (void)v;
     HVIEW list = grep_result_view();
     if (!list || !list->text || !hit) return;
-    HTEXT t = list->text;
-    view_text_freeze(t, 1);
-    const int64_t caret = text_getcur(t);
+    HTEXT lt = list->text;
+    HTEXT t = g_collect ? g_collect : lt;
+    HTEXT cond = list->datarec;
+    const bool refs = is_refs_list(list);
+    view_text_freeze(lt, 1);
+    const int64_t caret = text_getcur(lt);
+    if (refs && text_len(t) == 0) {
+        write_line(t, 0, cond_find(cond) + "\r\n");
+        g_insert.store(text_len(t));
+    }
     const std::string s = text_string(hit);
     if (s.rfind("q:head ", 0) == 0) {
         // "q:head adr:%d para:%d" TAB title TAB path: written at the insertion point, so that
         // later headings stand before earlier ones.
         const size_t t1 = s.find('\t'), t2 = t1 == std::string::npos ? t1 : s.find('\t', t1 + 1);
         if (t2 != std::string::npos) {
-            HTEXT path = text_newstr(s.c_str() + t2 + 1);
-            if (path && rec_ownhtext(t, path)) {
-                const int64_t at = std::min(g_insert.load(), text_len(t));
-                text_setcur(t, at);
-                text_printf(t, "%s fn:%p\t", s.substr(0, t1).c_str(), static_cast<void*>(path));
-                text_addbytes(t, s.data() + t1 + 1, int64_t(t2 - t1 - 1));
-                add_line_break(t);
+            const std::string word = s.substr(0, t1), title = s.substr(t1 + 1, t2 - t1 - 1), path = s.substr(t2 + 1);
+            std::string hidden;
+            if (cond) {
+                // The table's line leads back to the file.
+                const int64_t n = table_line(lt, path);
+                if (n >= 0) hidden = formatted(" fn:%p,%d\t", g_table, int(n));
+            } else if (!refs) {
+                if (HTEXT p = kept_path(lt, path)) hidden = formatted(" fn:%p\t", p);
             }
-            text_free(path);  // the list's text keeps its own reference
+            if (!hidden.empty()) write_line(t, g_insert.load(), word + hidden + title + "\r\n");
         }
-    } else {
-        HTEXT path = text_newstr(s.c_str());
-        if (path && rec_ownhtext(t, path)) {
-            text_gotoend(t);
-            text_printf(t, "q:grep fn:%p\t", static_cast<void*>(path));
-            const char* name = path_filename(s.c_str());
-            text_addstr(t, name ? name : s.c_str());
-            add_line_break(t);
-        }
-        text_free(path);
+    } else if (refs) {
+        text_gotoend(t);
+        if (cond) add_ref_file(cond, s);
+    } else if (HTEXT p = kept_path(lt, s)) {
+        const char* name = path_filename(s.c_str());
+        write_line(t, text_len(t), formatted("q:grep fn:%p\t", p) + (name ? name : s.c_str()) + "\r\n");
     }
-    text_setcur(t, std::min(caret, text_len(t)));
-    view_text_freeze(t, 0);
+    text_setcur(lt, std::min(caret, text_len(lt)));
+    view_text_freeze(lt, 0);
 }
 
 void grep_find_refs(HVIEW v, int cancelled_end) {
     (void)v;
-    (void)cancelled_end;
     HVIEW list = grep_result_view();
-    if (!list || !list->text) return;
-    tobj_command(list->text, TC_LINETABCLEAR);
+    if (g_collect) {
+        // The gathered lines go to the list at once; their path texts are the list's already.
+        HTEXT copy = list ? text_newstr(text_string(g_collect).c_str()) : nullptr;
+        if (copy && !PostMessage(list->hwnd, WM_ASYNCNOTIFY, GREP_COLLECTED, reinterpret_cast<intptr_t>(copy)))
+            text_free(copy);
+        text_free(g_collect);
+        g_collect = nullptr;
+    }
+    if (!list || !list->text) {
+        drop_table();
+        return;
+    }
+    HTEXT lt = list->text;
+    if (is_refs_list(list)) {
+        HTEXT cond = list->datarec;
+        view_text_freeze(lt, 1);
+        view_text_bulk(lt, 1);
+        if (cancelled_end || cancelled()) {
+            text_clear(lt);
+        } else if (cond) {
+            HTEXT list_of_files = rec_gethtext(cond, GREP_REFS_FILES);
+            const std::string find = cond_find(cond), files = list_of_files ? text_string(list_of_files) : std::string();
+            std::string out;
+            if (text_len(lt) == 0) out = find + (files.empty() ? std::string(kNotFound) : std::string()) + "\r\n";
+            if (!files.empty()) out += ref_links(find, search_cond_flags(cond), files) + "\r\n";
+            // The last line break or blank written goes again.
+            if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
+            if (!out.empty() && out.back() == ' ') out.pop_back();
+            write_line(lt, text_len(lt), out);
+            SendMessage(list->hwnd, WM_ASYNCNOTIFY, GREP_REFS_SHOWN, 0);
+            view_set_info(list, kReadOnly, 1);
+        }
+        view_text_bulk(lt, 0);
+        view_text_freeze(lt, 0);
+    }
+    drop_table();
+    tobj_command(lt, TC_LINETABCLEAR);
     view_redraw(list);
+}
+
+void grep_take_collected(HVIEW list, HTEXT lines) {
+    if (!list || !list->text || !lines) return;
+    view_text_freeze(list->text, 1);
+    const int64_t caret = text_getcur(list->text);
+    write_line(list->text, text_len(list->text), text_string(lines));
+    text_setcur(list->text, std::min(caret, text_len(list->text)));
+    view_text_freeze(list->text, 0);
+}
+
+void grep_view_gone(HVIEW v) {
+    if (!v || !v->hwnd) return;
+    bool target;
+    {
+        std::lock_guard<std::mutex> lk(g_post_lock);
+        target = g_target == v->hwnd;
+        if (target) {
+            g_target = nullptr;
+            if (g_running.load()) g_cancel.store(true);
+        }
+    }
+    // What was posted before it went is freed here; nothing more can come.
+    if (target)
+        mac_msg_discard(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, [](int64_t value) {
+            if (value != 0 && value != 2 && value != 4 && value != GREP_END && value != GREP_END_CANCELLED)
+                text_free(reinterpret_cast<HTEXT>(value));
+        });
+    mac_msg_discard(v->hwnd, WM_ASYNCNOTIFY, GREP_COLLECTED, [](int64_t value) { text_free(reinterpret_cast<HTEXT>(value)); });
 }

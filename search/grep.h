@@ -27,8 +27,10 @@ enum : uint32_t {
 // End values posted with GREP_EVENT.
 enum : uint32_t { GREP_END = 1, GREP_END_CANCELLED = 3 };
 
-// Kind of a references list and the file list of its conditions record.
-enum : uint32_t { GREP_REFS_LIST = 68222849, GREP_REFS_FILES = 20600668 };
+// Kind of a references list and the file list of its conditions record (the list view's data
+// record); a list whose view flag GREP_LIST_COLLECTS is set gathers a collecting search's lines
+// and takes them all at its end.
+enum : uint32_t { GREP_REFS_LIST = 68222849, GREP_REFS_FILES = 20600668, GREP_LIST_COLLECTS = 0x04 };
 
 // Starts a search for the view's document.
 void grep_start(HVIEW v, uint32_t flags);
@@ -46,3 +48,9 @@ HVIEW grep_result_view();
 SEARCHPAT* grep_pattern_from_cond(HTEXT cond);
 // 1 when the path is a line of the list already; otherwise appends it and answers 0.
 int grep_seen(HTEXT list, const char* path);
+// The collecting buffer's lines (GREP_COLLECTED) at the end of the list's text; the caller
+// frees the text.
+void grep_take_collected(HVIEW list, HTEXT lines);
+// A view's window goes: a search it started stops, and the search messages still queued for it
+// are freed with their texts.
+void grep_view_gone(HVIEW v);

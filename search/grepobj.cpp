@@ -1,5 +1,7 @@
 #include "search/grepobj.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,7 +80,34 @@ std::string display_name(HTEXT opts, const std::string& path) {
     return relative_to(path_folder_by_id(kFixedFolder), path);
 }
 
-void add_str(HTEXT t, const std::string& s) { text_addbytes(t, s.data(), int64_t(s.size())); }
+template <typename... A>
+void append_f(std::string& out, const char* format, A... args) {
+    char buf[96];
+    const int n = snprintf(buf, sizeof buf, format, args...);
+    if (n < int(sizeof buf)) {
+        out.append(buf, size_t(std::max(n, 0)));
+        return;
+    }
+    std::string big(size_t(n) + 1, '\0');
+    snprintf(big.data(), big.size(), format, args...);
+    out.append(big, 0, size_t(n));
+}
+
+void percent_encode(std::string& out, const char* s, int64_t len) {
+    for (int64_t i = 0; i < len; i++) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '%') {
+            out += "%%";
+        } else if (c == '\r' && i + 1 < len && s[i + 1] == '\n') {
+            out += "%0D%0A";
+            i++;
+        } else if (c < 32) {
+            append_f(out, "%%%02X", unsigned(c));
+        } else {
+            out += char(c);
+        }
+    }
+}
 
 bool begins_subject(const std::string& line) { return line.size() >= 8 && strncasecmp(line.c_str(), "Subject:", 8) == 0; }
 
@@ -189,7 +218,9 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
     const bool expand_ok = (tobj_getint(obj, GOBJ_FLAGS) & kExpandAllowed) != 0;
     const int64_t len = text_len(t);
     int64_t count = 0, score = 0, fileline_end = -1;
-    text_gotoend(result);
+    // The file's lines are gathered and written at once: a result text grown match by match
+    // copies itself over and over.
+    std::string out;
     for (int n = 1; n <= kSlots; n++) {
         SEARCHPAT* sp = slot_pattern(obj, n);
         if (!sp) continue;
@@ -197,6 +228,8 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
         const std::string rep = reptext ? text_string(reptext) : std::string();
         const bool expand = expand_ok && tobj_getint(obj, grep_obj_key(GOBJ_EXPAND, n));
         int64_t from = 0, counted = 0, line = 1;  // line of position counted
+        int64_t level_bol = -1;
+        int level = 0;
         bool after_empty = false;
         while (from <= len) {
             int64_t mlen = 0;
@@ -204,7 +237,6 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
             const int64_t at = text_find(t, from, len, sp, f, &mlen);
             if (at < 0 || at < from) break;
             count++;
-            text_gotoend(result);
             const int64_t bol = text_bol(t, at);
             // Lines counted on from the last match, not from the top for every match.
             line += text_countlf(t, counted, at - counted);
@@ -220,41 +252,47 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
                         text_free(scratch);
                     }
                 }
-                text_printf(result, "\"%s\"(a%d,%d,%d)\t\t", name.c_str(), int(at), int(mlen), int(replacement.size()));
-                grep_percent_encode(result, matched.data(), int64_t(matched.size()));
-                text_addbytes(result, "\t", 1);
-                grep_percent_encode(result, replacement.data(), int64_t(replacement.size()));
+                append_f(out, "\"%s\"(a%d,%d,%d)\t\t", name.c_str(), int(at), int(mlen), int(replacement.size()));
+                percent_encode(out, matched.data(), int64_t(matched.size()));
+                out += '\t';
+                percent_encode(out, replacement.data(), int64_t(replacement.size()));
             } else {
                 const int64_t eol = text_eolpos(t, at);
                 const std::string whole = text_range_string(t, bol, eol);
                 score += 1;
-                const int level = outline_heading_level(t, text_physpos(t, bol), nullptr);
+                // Matches on one line share its heading level.
+                if (bol != level_bol) {
+                    level_bol = bol;
+                    level = outline_heading_level(t, text_physpos(t, bol), nullptr);
+                }
                 if (level > 0) score += 1000 * int64_t(level);
                 else if (begins_subject(whole)) score += 1000000;
                 if (grouped) {
                     if (fileline_end < 0) {
-                        text_printf(result, ".\"%s\"", name.c_str());
-                        fileline_end = text_getcur(result);
-                        text_addbytes(result, "\r\n", 2);
+                        append_f(out, ".\"%s\"", name.c_str());
+                        fileline_end = int64_t(out.size());
+                        out += "\r\n";
                     }
-                    text_printf(result, "%s%d,%d,%d\t", kDot, int(line), int(at - bol), int(mlen));
+                    append_f(out, "%s%d,%d,%d\t", kDot, int(line), int(at - bol), int(mlen));
                 } else {
-                    text_printf(result, "\"%s\"(%d,%d,%d)\t", name.c_str(), int(line), int(at - bol), int(mlen));
+                    append_f(out, "\"%s\"(%d,%d,%d)\t", name.c_str(), int(line), int(at - bol), int(mlen));
                 }
                 std::string ctx = context == 2 ? matched : context == 1 ? whole : text_range_string(t, at, eol);
                 if (context != 2 && int64_t(ctx.size()) > kContextCut) ctx.resize(size_t(whole_chars(ctx, kContextCut)));
-                add_str(result, ctx);
+                out += ctx;
             }
-            text_addbytes(result, "\r\n", 2);
+            out += "\r\n";
             after_empty = mlen == 0;
             from = at + mlen;
         }
     }
     if (grouped && !preview && fileline_end >= 0) {
-        text_setcur(result, fileline_end);
-        text_printf(result, " score:%d", int(score));
-        text_gotoend(result);
+        std::string tag;
+        append_f(tag, " score:%d", int(score));
+        out.insert(size_t(fileline_end), tag);
     }
+    text_gotoend(result);
+    text_addbytes(result, out.data(), int64_t(out.size()));
     tobj_setint(obj, GOBJ_TOTAL, tobj_getint(obj, GOBJ_TOTAL) + count);
     text_free(t);
     return 1;
@@ -263,21 +301,7 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
 void grep_percent_encode(HTEXT target, const char* s, int64_t len) {
     if (!target || !s) return;
     std::string out;
-    for (int64_t i = 0; i < len; i++) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '%') {
-            out += "%%";
-        } else if (c == '\r' && i + 1 < len && s[i + 1] == '\n') {
-            out += "%0D%0A";
-            i++;
-        } else if (c < 32) {
-            char buf[4];
-            snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
+    percent_encode(out, s, len);
     text_addbytes(target, out.data(), int64_t(out.size()));
 }
 

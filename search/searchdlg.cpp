@@ -125,6 +125,7 @@ constexpr uint32_t kDialogIdent = SDLG_SEARCH;   // one such dialog at a time
 constexpr uint32_t kPlaceMode = 74607;
 constexpr int32_t kFieldStyle = 18087937;
 constexpr int32_t kTimerCount = 101, kTimerField = 102, kTimerList = 103;
+constexpr uint32_t kAuxMode = 626117;  // the auxiliary record's last mode seen
 
 // FFIND bits the dialog binds besides the mode.
 constexpr uint32_t kCaseBit = 0x100, kSkipBit = 0x400, kAndBit = 0x800, kYenBit = 0x1000;
@@ -292,6 +293,35 @@ void set_field(HVIEW f, const std::string& s) {
     else text_gotoend(f->text);
 }
 
+int32_t window_width(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r.right - r.left;
+}
+
+// The mode the radio group shows; 0 without the group.
+uint32_t checked_mode(const OPEN& o) {
+    if (!o.moderow) return 0;
+    for (const MODE& m : kModes)
+        if (dlg_button_checked(o.moderow, id_pack(m.name))) return m.mode;
+    return 0;
+}
+
+// The options that mean nothing in the shown mode are greyed out: the escape, skip and AND
+// boxes with a regular expression, the case box in fuzzy mode or on a hex view.
+void enable_by_mode(OPEN& o) {
+    const uint32_t mode = o.moderow ? checked_mode(o) : mode_of(o.copy);
+    if (o.optrow && mode != o.lastmode) {
+        const bool re = mode == SMODE_RE;
+        dlg_button_enable(o.optrow, id_pack("YEN"), !re);
+        dlg_button_enable(o.optrow, id_pack("SKIPSP"), !re);
+        dlg_button_enable(o.optrow, id_pack("AND"), !re);
+        dlg_button_enable(o.optrow, id_pack("CASE"), mode != SMODE_FUZZY && !(o.view && o.view->hexbytes));
+    }
+    o.lastmode = mode;
+    rec_setint(o.aux, kAuxMode, int32_t(mode));
+}
+
 // The dialog's controls into the copy.
 void read_back(OPEN& o) {
     HTEXT c = o.copy;
@@ -301,12 +331,7 @@ void read_back(OPEN& o) {
     if (o.optrow)
         for (const OPTION& op : o.options) option_store(c, op, dlg_button_checked(o.optrow, id_pack(op.name)));
     o.area = o.optrow && dlg_button_checked(o.optrow, id_pack("AREA"));
-    if (o.moderow) {
-        uint32_t chosen = 0;
-        for (const MODE& m : kModes)
-            if (dlg_button_checked(o.moderow, id_pack(m.name)) && (!chosen || m.mode != o.lastmode)) chosen = m.mode;
-        if (chosen) rec_setint(c, SCF_FFINDM, int32_t(chosen));
-    }
+    if (const uint32_t m = checked_mode(o)) rec_setint(c, SCF_FFINDM, int32_t(m));
     if (o.fgreprow) rec_setint(c, SCF_FGREP, dlg_button_checked(o.fgreprow, SCF_FGREP));
 }
 
@@ -318,25 +343,10 @@ void show_copy(OPEN& o) {
     if (o.optrow)
         for (const OPTION& op : o.options) dlg_button_set_checked(o.optrow, id_pack(op.name), option_on(c, op));
     if (o.moderow) {
-        o.lastmode = mode_of(c);
-        for (const MODE& m : kModes) dlg_button_set_checked(o.moderow, id_pack(m.name), m.mode == o.lastmode);
+        const uint32_t mode = mode_of(c);
+        for (const MODE& m : kModes) dlg_button_set_checked(o.moderow, id_pack(m.name), m.mode == mode);
     }
-}
-
-// The radio behaviour of the mode group: the newly ticked mode clears the others.
-void sync_mode(OPEN& o) {
-    if (!o.moderow) return;
-    uint32_t chosen = 0;
-    int ticked = 0;
-    for (const MODE& m : kModes)
-        if (dlg_button_checked(o.moderow, id_pack(m.name))) {
-            ticked++;
-            if (!chosen || m.mode != o.lastmode) chosen = m.mode;
-        }
-    if (!ticked) chosen = o.lastmode;
-    if (chosen == o.lastmode && ticked == 1) return;
-    o.lastmode = chosen;
-    for (const MODE& m : kModes) dlg_button_set_checked(o.moderow, id_pack(m.name), m.mode == chosen);
+    enable_by_mode(o);
 }
 
 void start_count(OPEN& o, int options) {
@@ -354,14 +364,14 @@ int64_t dlg_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
     case WM_TIMER:
         if (wparam == uint64_t(kTimerCount) || wparam == uint64_t(kTimerList)) {
             KillTimer(w, int32_t(wparam));
-            sync_mode(*o);
+            enable_by_mode(*o);
             start_count(*o, wparam == uint64_t(kTimerList) ? MCOUNT_LIST | MCOUNT_EXPLICIT | MCOUNT_FORCE : 0);
             SetTimer(w, kTimerField, 100);
             return 1;
         }
         if (wparam == uint64_t(kTimerField)) {
             // Typing shows in the field: count again once it changed.
-            sync_mode(*o);
+            enable_by_mode(*o);
             const std::string now = o->find ? text_of(o->find->text) : std::string();
             if (now != raw(o->copy, SCF_FIND)) SetTimer(w, kTimerCount, 10);
             return 1;
@@ -580,7 +590,7 @@ void build(OPEN& o, const SDLGPARTS& p) {
     if (o.mask) set_field(o.mask, raw(o.copy, SCF_MASK));
     if (p.modes) {
         std::string lines;
-        for (const MODE& m : kModes) lines += std::string(m.name) + "(cb)\t" + m.label + "\n";
+        for (const MODE& m : kModes) lines += std::string(m.name) + "(rb)\t" + m.label + "\n";
         HTEXT t = text_newstr(lines.c_str());
         o.moderow = dlg_add_buttons(pane, t, 16779297, SDC_MODE, SIDE_TOP);
         text_free(t);
@@ -654,6 +664,8 @@ uint32_t search_dialog_proc(uint32_t kind, HTEXT doc, HTEXT opts, HTEXT cond) {
 
     uint32_t result = 0;
     bool accepted = false;
+    const uint32_t widthkey = replace ? SCF_REPLWIDTH : SCF_FINDWIDTH;
+    int32_t placedwidth = 0, newwidth = 0;
     if (kind == SDLG_WGET) {
         accepted = true;
         result = SDB_WGET;
@@ -662,8 +674,15 @@ uint32_t search_dialog_proc(uint32_t kind, HTEXT doc, HTEXT opts, HTEXT cond) {
             dlg_show(o.dialog);
             if (o.repl) SetFocus(o.repl->hwnd);
         } else {
-            search_place_dialog(o.dialog, doc, kPlaceMode, replace ? SCF_REPLWIDTH : SCF_FINDWIDTH);
+            search_place_dialog(o.dialog, doc, kPlaceMode, widthkey);
+            RECT placed{};
+            GetWindowRect(o.dialog, &placed);
+            // Showing places a frame by its own rule: the place beside the caret, with the
+            // stored width, is put back.
             dlg_show(o.dialog);
+            SetWindowPos(o.dialog, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
+                         SWP_NOZORDER);
+            placedwidth = window_width(o.dialog);
             if (o.find) SetFocus(o.find->hwnd);
         }
         if (const std::string preset = raw(opts, SDO_PRESET); !preset.empty() && o.find) {
@@ -709,6 +728,9 @@ uint32_t search_dialog_proc(uint32_t kind, HTEXT doc, HTEXT opts, HTEXT cond) {
         if (!find.empty()) hist_add_by_id(kind == SDLG_IDENT_REPLACE ? SDLG_HIST_IDENT : SDLG_HIST_SEARCH, find.c_str());
         if (const std::string to = raw(cond, SCF_REPLACE); replace && !to.empty()) hist_add_by_id(SDLG_HIST_SEARCH, to.c_str());
     }
+    // A width the user gave the dialog is the next one's.
+    if (placedwidth && IsWindow(o.dialog) && window_width(o.dialog) != placedwidth) newwidth = window_width(o.dialog);
+    if (newwidth > 0) rec_setint(search_get_cond(), widthkey, newwidth);
     g_open = nullptr;
     if (IsWindow(o.dialog)) DestroyWindow(o.dialog);
     text_free(o.aux);

@@ -73,8 +73,9 @@ namespace {
 DLGNEWPROC g_dlgnew = nullptr;
 // The dialogs whose loops run now, innermost last.
 std::vector<HWND> g_modal;
-// Ticked check boxes of button rows, by row window.
+// Ticked check boxes and radio buttons of button rows, and the buttons greyed out, by row window.
 std::map<HWND, std::set<uint32_t>> g_checked;
+std::map<HWND, std::set<uint32_t>> g_disabled;
 
 // "ダイアログは、最後に開いた順から閉じてください\n"
 const char kNotInnermost[] =
@@ -87,7 +88,7 @@ const char kCancelLabel[] = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B";
 
 struct BUTTON {
     uint32_t id = 0;
-    bool isdefault = false, checkbox = false, gap = false;
+    bool isdefault = false, checkbox = false, radio = false, gap = false;
     std::string label;
 };
 
@@ -108,7 +109,9 @@ std::vector<BUTTON> read_buttons(HTEXT t) {
         if (paren != std::string::npos) {
             std::string mark = name.substr(paren);
             b.isdefault = mark == "(b)";
-            b.checkbox = mark == "(cb)";
+            // "(cb ...)" and "(rb ...)" may name a bound field; the caller binds it.
+            b.radio = mark.rfind("(rb", 0) == 0;
+            b.checkbox = mark.rfind("(cb", 0) == 0 || b.radio;
             name.resize(paren);
         }
         b.id = name.empty() ? 0 : id_pack(name.c_str());
@@ -175,9 +178,17 @@ HWND frame_of(HWND w) {
 // running, goes to it as a command).
 void choose(HWND row, const BUTTON& b) {
     if (b.gap || !b.id) return;
+    if (auto off = g_disabled.find(row); off != g_disabled.end() && off->second.count(b.id)) return;
     if (b.checkbox) {
         std::set<uint32_t>& s = g_checked[row];
-        if (!s.erase(b.id)) s.insert(b.id);
+        if (b.radio) {
+            // One radio button of a row is on: the chosen one.
+            for (const BUTTON& o : read_buttons(row->view ? row->view->text : nullptr))
+                if (o.radio) s.erase(o.id);
+            s.insert(b.id);
+        } else if (!s.erase(b.id)) {
+            s.insert(b.id);
+        }
         InvalidateRect(row, nullptr);
         // The pane learns of the change as it learns of a field's.
         if (HWND parent = GetParent(row)) PostMessage(parent, WM_CHILDNOTIFY, 238808, int64_t(intptr_t(row)));
@@ -256,6 +267,7 @@ void paint_buttons(HWND w, HVIEW v) {
     // A bar as high as a line keeps its buttons inside it.
     const int bh = across ? std::max(4, std::min(pitch - 2, int(cr.bottom) - 2 * y)) : pitch - 2;
     const std::set<uint32_t>& ticked = g_checked[w];
+    const std::set<uint32_t>& greyed = g_disabled[w];
     for (const BUTTON& b : read_buttons(v->text)) {
         if (b.gap) {
             if (across) x += lh;
@@ -265,10 +277,14 @@ void paint_buttons(HWND w, HVIEW v) {
         std::string cap = caption(b.label);
         int tw = width_of(w, dc, cap);
         int bw = across ? tw + 2 * lh : int(cr.right) - 4;
+        const bool off = greyed.count(b.id) != 0;
+        const uint32_t ink = off ? SetTextColor(dc, 0x808080) : 0;
         if (b.checkbox) {
             int top = y + (pitch - lh) / 2;
             box(dc, x, top, x + lh, top + lh, 1);
-            if (ticked.count(b.id)) fill(dc, 0x000000, x + 3, top + 3, x + lh - 3, top + lh - 3);
+            // A radio button's mark is a dot, a check box's fills its box.
+            const int inset = b.radio ? lh / 3 : 3;
+            if (ticked.count(b.id)) fill(dc, off ? 0x808080 : 0x000000, x + inset, top + inset, x + lh - inset, top + lh - inset);
             text_at(w, dc, x + lh + 4, top, cap);
             tw += lh + 4;
             bw = across ? tw + lh : bw;
@@ -276,6 +292,7 @@ void paint_buttons(HWND w, HVIEW v) {
             box(dc, x, y, x + bw, y + bh, b.isdefault ? 2 : 1);
             text_at(w, dc, x + (bw - tw) / 2, y + (bh - lh) / 2, cap);
         }
+        if (off) SetTextColor(dc, ink);
         if (across) x += bw + 4;
         else y += pitch;
     }
@@ -302,7 +319,10 @@ int64_t button_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*
     HVIEW v = w->view;
     if (!v) return 0;
     switch (msg) {
-    case WM_DESTROY: g_checked.erase(w); return 0;
+    case WM_DESTROY:
+        g_checked.erase(w);
+        g_disabled.erase(w);
+        return 0;
     case WM_VIEWOP:
         if (wparam == LIST_OP_PICK) {
             for (const BUTTON& b : read_buttons(v->text))
@@ -1042,6 +1062,19 @@ int dlg_button_checked(HVIEW row, uint32_t id) {
     if (!row || !row->hwnd) return 0;
     auto it = g_checked.find(row->hwnd);
     return it != g_checked.end() && it->second.count(id) ? 1 : 0;
+}
+
+void dlg_button_enable(HVIEW row, uint32_t id, int on) {
+    if (!row || !row->hwnd) return;
+    std::set<uint32_t>& s = g_disabled[row->hwnd];
+    if (on ? s.erase(id) == 0 : !s.insert(id).second) return;
+    InvalidateRect(row->hwnd, nullptr);
+}
+
+int dlg_button_enabled(HVIEW row, uint32_t id) {
+    if (!row || !row->hwnd) return 0;
+    auto it = g_disabled.find(row->hwnd);
+    return it == g_disabled.end() || !it->second.count(id) ? 1 : 0;
 }
 
 void dlg_button_set_checked(HVIEW row, uint32_t id, int on) {

@@ -127,6 +127,10 @@ HWND dlg_front(HWND w);
 int dlg_button_checked(HVIEW row, uint32_t id);
 // Ticks (on) or clears a check box of a button row.
 void dlg_button_set_checked(HVIEW row, uint32_t id, int on);
+// A button of a row greyed out (on 0) or back (1): a greyed one cannot be chosen and keeps its
+// tick. 1 when it can be chosen.
+void dlg_button_enable(HVIEW row, uint32_t id, int on);
+int dlg_button_enabled(HVIEW row, uint32_t id);
 // The button of the row's current line is chosen, as a click or Space chooses it.
 int dlg_button_choose(HVIEW row);
 

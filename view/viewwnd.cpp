@@ -139,6 +139,7 @@ int64_t on_grep_event(HVIEW v, int64_t value) {
 void on_destroy(HWND w, HVIEW v) {
     // A completion of this view finishes unshown; an open popup for it closes.
     qin_view_gone(v);
+    grep_view_gone(v);
     ovw_release(v);
     statusbar_free(v);
     view_unlink_text(v);
@@ -319,6 +320,11 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
         if (wparam == SBAR_DLG_EVENT) return statusbar_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
         if (wparam == GREP_EVENT) return on_grep_event(v, lparam);
         if (wparam == OL_RUBY_NOTIFY) return outline_ruby_notify(v, reinterpret_cast<HTEXT>(lparam));
+        if (wparam == GREP_COLLECTED) {
+            grep_take_collected(v, reinterpret_cast<HTEXT>(lparam));
+            text_free(reinterpret_cast<HTEXT>(lparam));
+            return 0;
+        }
         if (wparam == QIN_EVENT_DONE) {
             qin_collected(v, reinterpret_cast<QINREQ*>(lparam));
             return 0;

@@ -16,6 +16,7 @@
 #include "tests/edit/editfixture.h"
 #include "base/recfield.h"
 #include "base/workdir.h"
+#include "edit/viewinfo.h"
 #include "host/msg.h"
 #include "search/cond.h"
 #include "text/load.h"
@@ -234,4 +235,212 @@ TEST_F(GrepListTest, HitsIntoThePopupList) {
     EXPECT_EQ(named(lines[2], "q:grep fn:"), "/d/a.c");
     EXPECT_EQ(lines[3].substr(lines[3].find('\t')), "\tb.h");
     grep_find_refs(v, 0);
+}
+
+namespace {
+
+// Lines of a text without their CR LF.
+std::vector<std::string> lines_of(HTEXT t) {
+    std::vector<std::string> out;
+    std::istringstream in(text_string(t));
+    for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.find('\r')));
+    return out;
+}
+
+// A popup holding the result list, and a folder of files to search.
+class GrepFlowTest : public GrepListTest {
+protected:
+    fs::path dir;
+    HVIEW list = nullptr;
+    void SetUp() override {
+        GrepListTest::SetUp();
+        text_poolinit();  // the worker takes texts from the pool too: as the editor, with its lock
+        std::string tmpl = (fs::path(::testing::TempDir()) / "vv-grep-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
+        dir = tmpl;
+        HWND popup = placed(frame, 0, 0, 300, 200);
+        list = view_create(nullptr, popup, 0, 30200, 0);
+        ASSERT_TRUE(list && list->text);
+        windows.push_back(list->hwnd);
+        qin_pop.popup = popup;
+    }
+    void TearDown() override {
+        grep_stop(1);
+        mac_msg_reset();
+        text_free(list->datarec);
+        list->datarec = nullptr;
+        search_cond_free();
+        GrepListTest::TearDown();
+        fs::remove_all(dir);
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    }
+    // A view of a document of the folder.
+    HVIEW doc_view(const std::string& name) {
+        HVIEW v = edit_view("");
+        text_loadfile(v->text, (dir / name).c_str(), TL_NOOPEN);
+        return v;
+    }
+    static void find(const char* word) {
+        rec_setraw(search_get_cond(), SCF_FIND, word);
+        rec_setint(search_get_cond(), SCF_FFIND, 0);
+    }
+    // A references list of its own conditions record.
+    void make_refs(const char* word, int32_t flags) {
+        list->kind = int32_t(GREP_REFS_LIST);
+        list->datarec = text_new();
+        rec_setraw(list->datarec, SCF_FIND, word);
+        rec_setint(list->datarec, SCF_FFIND, flags);
+    }
+    // Runs the view's messages until its search ended (at most 10 s), then once more.
+    void run_search(HVIEW v, int flags) {
+        PostMessage(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, flags);
+        mac_drain_queue();
+        for (int i = 0; i < 1000 && (v->searchflags & 0x200); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            mac_drain_queue();
+        }
+        EXPECT_FALSE(v->searchflags & 0x200);
+        mac_drain_queue();
+    }
+    void hit(HVIEW v, const std::string& s) {
+        HTEXT t = text_newstr(s.c_str());
+        grep_add_results(v, t);
+        text_free(t);
+    }
+};
+
+}  // namespace
+
+// The whole way from the view's start message: the worker's hits reach the popup's list through
+// the requesting view's window.
+TEST_F(GrepFlowTest, HitsOfTheOtherFilesReachTheList) {
+    file("c.c", "int stat_count(void) { return 0; }\n");
+    file("a.c", "#include \"b.h\"\nint main(void) { return stat_count(); }\n");
+    file("b.h", "int stat_count(void);\n");
+    file("d.c", "int other;\n");
+    HVIEW v = doc_view("c.c");
+    find("stat_count");
+    run_search(v, 0);
+    // c.c's definition is a heading titled with the word, at the list's start.
+    std::vector<std::string> l = lines_of(list->text), names;
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0].substr(0, l[0].find(" fn:")), "q:head adr:0 para:1");
+    for (size_t i = 1; i < l.size(); i++) names.push_back(l[i].substr(l[i].find('\t') + 1));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.c", "b.h", "c.c"}));
+}
+
+// A collecting search writes nothing into the list while it runs; its lines arrive all at once
+// at its end, after what the list held, with path texts that outlive the buffer.
+TEST_F(GrepFlowTest, CollectModeDeliversAtTheEnd) {
+    file("a.md", "word\n");
+    file("b.md", "# word\n");
+    HVIEW v = doc_view("a.md");
+    find("word");
+    text_addstr(list->text, "q:local\tword\r\n");
+    list->viewflags |= GREP_LIST_COLLECTS;
+    PostMessage(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, GREP_COLLECT);
+    mac_drain_queue();
+    for (int i = 0; i < 1000 && (v->searchflags & 0x200); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (mac_msg_count(list->hwnd) == 0 && (v->searchflags & 0x200))
+            EXPECT_EQ(lines_of(list->text).size(), 1u);  // nothing yet in the list itself
+        mac_drain_queue();
+    }
+    mac_drain_queue();
+    std::vector<std::string> l = lines_of(list->text);
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0], "q:local\tword");
+    EXPECT_EQ(l[1].substr(0, l[1].find(" fn:")), "q:head adr:0 para:1");  // headings first
+    std::vector<std::string> files{l[2].substr(l[2].find('\t') + 1), l[3].substr(l[3].find('\t') + 1)};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a.md", "b.md"}));
+    const size_t at = l[2].find("fn:") + 3;
+    EXPECT_EQ(text_string(reinterpret_cast<HTEXT>(uintptr_t(std::stoull(l[2].substr(at))))).substr(0, dir.string().size()),
+              dir.string());
+
+    // Without the list's flag the same request writes straight into the list.
+    list->viewflags &= uint8_t(~GREP_LIST_COLLECTS);
+    text_clear(list->text);
+    run_search(v, GREP_COLLECT);
+    EXPECT_EQ(lines_of(list->text).size(), 3u);
+}
+
+// A references list gathers the hit files in its conditions record and shows them as links
+// under a heading line at the end; cancelled, it is emptied; without hits it says so.
+TEST_F(GrepFlowTest, ReferencesList) {
+    HVIEW v = edit_view("doc\r\n");
+    make_refs("stat_count", 2609);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 11; i++) paths.push_back(file("f" + std::to_string(i) + ".c", "stat_count\n"));
+    for (const std::string& p : paths) hit(v, p);
+    hit(v, "q:head adr:0 para:1\tstat_count\t" + paths[3]);
+    hit(v, "q:head adr:9 para:2\tstat_count\t" + paths[3]);
+    hit(v, "q:head adr:4 para:1\tstat_count\t" + paths[5]);
+    // Each file with its time words, in base 36.
+    HTEXT listed = rec_gethtext(list->datarec, GREP_REFS_FILES);
+    const std::string files = listed ? text_string(listed) : std::string();
+    EXPECT_EQ(std::count(files.begin(), files.end(), '\n'), 11);
+    EXPECT_NE(files.find(paths[0] + "\t"), std::string::npos);
+    EXPECT_TRUE(view_get_info(list, 846328) == 0);
+    grep_find_refs(v, 0);
+    const std::vector<std::string> l = lines_of(list->text);
+    // "## stat_count を参照しているファイル"
+    const std::string heading = "## stat_count \x82\xF0\x8E\x51\x8F\xC6\x82\xB5\x82\xC4\x82\xA2\x82\xE9\x83\x74\x83\x40\x83\x43\x83\x8B";
+    ASSERT_EQ(l.size(), 7u) << text_string(list->text);
+    EXPECT_EQ(l[0], "stat_count");
+    // Headings at the insertion point after the first line, the latest first; one table line per
+    // file, so that both headings of one file name the same line.
+    EXPECT_EQ(l[1].substr(0, l[1].find(" fn:")), "q:head adr:4 para:1");
+    auto table_ref = [](const std::string& s) {
+        const size_t at = s.find(" fn:") + 4;
+        return s.substr(at, s.find('\t') - at);
+    };
+    EXPECT_EQ(table_ref(l[1]).substr(table_ref(l[1]).find(',')), ",1");
+    EXPECT_EQ(table_ref(l[2]), table_ref(l[3]));
+    EXPECT_EQ(table_ref(l[3]).substr(table_ref(l[3]).find(',')), ",0");
+    HTEXT table = reinterpret_cast<HTEXT>(uintptr_t(std::stoull(table_ref(l[1]))));
+    EXPECT_EQ(lines_of(table), (std::vector<std::string>{paths[3], paths[5]}));
+    EXPECT_EQ(l[4], heading);
+    // Ten links on a line, then a break; each names its file and searches the word again.
+    const std::string sep = "\x1F";
+    EXPECT_EQ(std::count(l[5].begin(), l[5].end(), '['), 10);
+    EXPECT_EQ(std::count(l[6].begin(), l[6].end(), '['), 1);
+    EXPECT_EQ(l[6].back(), ')');
+    for (const std::string& p : paths) {
+        const std::string link =
+            "(" + sep + "\"" + p + "\" \"stat_count\":" + std::to_string(search_cond_flags(list->datarec)) + "\x1E)";
+        EXPECT_NE(text_string(list->text).find("[" + p.substr(p.rfind('/') + 1) + "]" + link), std::string::npos) << p;
+    }
+    EXPECT_EQ(view_get_info(list, 846328), 1);
+
+    // Cancelled: the list is emptied.
+    hit(v, paths[0]);
+    grep_find_refs(v, 1);
+    EXPECT_EQ(text_len(list->text), 0);
+
+    // No hits: the word and " 見つかりません".
+    rec_delete(list->datarec, GREP_REFS_FILES);
+    grep_find_refs(v, 0);
+    EXPECT_EQ(text_string(list->text), "stat_count \x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1");
+}
+
+// A view that goes while its search runs: the search stops, and the hits already posted to it
+// are freed (the leak checker of the sanitizer build sees any that are not).
+TEST_F(GrepFlowTest, ViewGoneWhileItsSearchRuns) {
+    for (int i = 0; i < 300; i++) file("f" + std::to_string(i) + ".txt", "# word\nword\n");
+    HVIEW v = doc_view("f0.txt");
+    find("word");
+    PostMessage(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, 0);
+    mac_drain_queue();
+    for (int i = 0; i < 200 && mac_msg_count(v->hwnd) < 20; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    HWND w = v->hwnd;
+    windows.erase(std::find(windows.begin(), windows.end(), w));
+    DestroyWindow(w);
+    EXPECT_EQ(grep_stop(1), 1);
+    EXPECT_EQ(mac_msg_count(w), 0);
+    EXPECT_EQ(grep_stop(2), 1);
 }

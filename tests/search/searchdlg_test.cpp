@@ -30,6 +30,7 @@
 #include "tests/ui/dlganswer.h"
 #include "text/search.h"
 #include "text/text.h"
+#include "text/textstr.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/livefixture.h"
@@ -253,4 +254,72 @@ TEST_F(SearchDialogTest, SearchFromTheTopFindsTheFirstByte) {
     dlganswer::button(SDB_SCHALL);
     EXPECT_EQ(search_cmd(v, SDLG_SEARCH, nullptr), int(SDB_SCHALL));
     EXPECT_EQ(text_getcur(v->text), 0);
+}
+
+namespace {
+
+// Chooses the row's button whose line begins with the name, as Space on it does.
+void choose_line(HVIEW row, const std::string& name) {
+    ASSERT_NE(row, nullptr);
+    const std::string all = text_string(row->text);
+    for (size_t at = 0; at < all.size(); at = all.find('\n', at) + 1) {
+        if (all.compare(at, name.size() + 1, name + "(") == 0) {
+            text_setcur(row->text, int64_t(at));
+            dlg_button_choose(row);
+            return;
+        }
+        if (all.find('\n', at) == std::string::npos) break;
+    }
+    FAIL() << name;
+}
+
+}  // namespace
+
+// The mode group is a radio group, and the options that mean nothing in the chosen mode are
+// greyed out once the dialog's timer has seen the mode; a width the user gives the dialog is the
+// next one's.
+TEST_F(SearchDialogTest, ModeRadiosGreyOptionsAndTheWidthIsKept) {
+    HVIEW v = open("one key two\n");
+    ASSERT_NE(v, nullptr);
+    cond("key");
+    dlganswer::step([] {
+        HVIEW modes = part(SDC_MODE), opts = part(SDC_OPTIONS);
+        ASSERT_TRUE(modes && opts);
+        auto seen = [] { SendMessage(search_dialog_window(), WM_TIMER, 101, 0); };
+        struct Case {
+            const char* mode;
+            bool yen, skip, and_, nocase;
+        } cases[] = {{"RE", false, false, false, true}, {"FUZZY", true, true, true, false}, {"BASIC", true, true, true, true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mode);
+            choose_line(modes, c.mode);
+            for (const char* m : {"BASIC", "FUZZY", "WORD", "RE"})
+                EXPECT_EQ(dlg_button_checked(modes, id_pack(m)), std::string(m) == c.mode) << m;
+            seen();
+            EXPECT_EQ(dlg_button_enabled(opts, id_pack("YEN")), c.yen);
+            EXPECT_EQ(dlg_button_enabled(opts, id_pack("SKIPSP")), c.skip);
+            EXPECT_EQ(dlg_button_enabled(opts, id_pack("AND")), c.and_);
+            EXPECT_EQ(dlg_button_enabled(opts, id_pack("CASE")), c.nocase);
+        }
+        // A greyed box keeps its state when chosen.
+        choose_line(modes, "RE");
+        seen();
+        const int was = dlg_button_checked(opts, id_pack("AND"));
+        choose_line(opts, "AND");
+        EXPECT_EQ(dlg_button_checked(opts, id_pack("AND")), was);
+        RECT r{};
+        GetWindowRect(search_dialog_window(), &r);
+        SetWindowPos(search_dialog_window(), nullptr, r.left, r.top, 555, r.bottom - r.top, SWP_NOZORDER);
+    });
+    dlganswer::button(SDB_OK);
+    EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), uint32_t(SDLG_SEARCH));
+    EXPECT_EQ(uint32_t(rec_getint(search_get_cond(), SCF_FFINDM)), uint32_t(SMODE_RE));
+    EXPECT_EQ(rec_getint(search_get_cond(), SCF_FINDWIDTH), 555);
+    dlganswer::step([] {
+        RECT r{};
+        GetWindowRect(search_dialog_window(), &r);
+        EXPECT_EQ(r.right - r.left, 555);
+    });
+    dlganswer::keys({"Escape"});
+    EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), 0u);
 }
