@@ -412,6 +412,11 @@ void compare_sync(HVIEW v) {
 
 void output_kind(HVIEW v, uint32_t id) {
     view_set_setting(v, KEY_OUTPUT_KIND, id);
+    // The HTML+FTP kinds are the text's upload mode: saves and written pages go up by it.
+    if (HTEXT t = v->text) {
+        const uint16_t mode = id == 943208281 ? 1 : id == 943208301 ? 2 : id == 943208308 ? 4 : 0;
+        t->lineflags[3] = uint16_t((t->lineflags[3] & ~TLF3_FTPKIND) | mode);
+    }
     view_set_setting(v, KEY_PRINT_PREVIEW, 0);
     if (v->pagelayout) {
         print_toggle_preview(v);

@@ -243,6 +243,17 @@ TEST_F(InfoTest, OutputSettingsOpenTheItemOfTheOutputKind) {
     }
 }
 
+// Choosing an HTML+FTP output kind gives the text its upload mode; any other kind clears it.
+TEST_F(InfoTest, OutputKindsSetTheTextsUploadMode) {
+    HVIEW v = doc("ab\n");
+    if (!v->stylechoice) v->stylechoice = rec_new();
+    const std::pair<uint32_t, int> cases[] = {{943208281, 1}, {943208301, 2}, {943208308, 4}, {943206208, 0}, {943208308, 4}, {943218582, 0}};
+    for (auto [kind, mode] : cases) {
+        vcmd_exec(v, kind, 0);
+        EXPECT_EQ(v->text->lineflags[3] & TLF3_FTPKIND, mode) << kind;
+    }
+}
+
 TEST_F(InfoTest, PropOpensTheSettingOfWhatStandsAtTheCaret) {
     layout_set_heading_proc(heading_marks);
     const std::string rec = "prop_settings_list:748049=";
