@@ -264,8 +264,6 @@ int style_ext_lists_set(const char* binary, const char* image) {
     }
     int ok = text_saveifdirty(sys);
     text_free(sys);
-    // A save within the same second as the last load leaves the file time as it was.
-    nontext_cache().stamp = image_cache().stamp = 0;
     return ok;
 }
 

@@ -421,6 +421,7 @@ protected:
         path_cleanup();
         cfg_cleanup();
         ASSERT_TRUE(style_ext_lists_set(nullptr, ".png"));
+        style_ext_caches_expire();  // the lists are read again only every minute
     }
     void TearDown() override {
         ExportPdf::TearDown();
