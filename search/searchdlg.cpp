@@ -274,7 +274,6 @@ HVIEW field(OPEN& o, HWND pane, HTEXT value, int id) {
     HVIEW v = view_create(t, pane, uint32_t(kFieldStyle), id, 0);
     text_free(t);
     if (!v) return nullptr;
-    dlgseam_field_typing(v);
     // A one-line field docked at the top: 30 characters for the compact search, else 40.
     PANELAYOUT pl = v->pane.layout;
     const int c = std::max(1, view_line_height(v) / 2);

@@ -809,7 +809,6 @@ HWND dlg_new_input(const void* title, const void* label, HTEXT text) {
     HVIEW fv = make_view(text, pane, 18087937, ID_FIELD_FIRST, SIDE_TOP, 0, 0);
     if (fv) {
         undo_enable(text);
-        dlgseam_field_typing(fv);
         int c = std::max(1, view_line_height(fv) / 2);
         int width = 20 * c;
         if (text && text_len(text) > 0) {

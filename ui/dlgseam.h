@@ -9,11 +9,6 @@ typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// SEAM (typed input into fields): until the editing view inserts typed characters itself, a
-// view hook on the dialog's field puts the bytes of typed characters (WM_VIEWOP 15791240 and
-// printable WM_CHAR) at its text's cursor. Replace with the view's own typed input.
-void dlgseam_field_typing(HVIEW field);
-
 // The version-update page.
 extern const char DLG_VERUP_PAGE[];
 
