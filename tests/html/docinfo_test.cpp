@@ -18,6 +18,7 @@
 #include "html/htmltag.h"
 #include "platform/headless.h"
 #include "settings/cfgres.h"
+#include "tests/html/ziptest.h"
 #include "text/textstr.h"
 #include "ui/dlg.h"
 
@@ -44,23 +45,14 @@ protected:
     // body's attributes.
     static std::string html5lib(const std::string& page) {
         const std::string file = ::testing::TempDir() + "docinfo_" + std::to_string(getpid()) + ".html";
-        if (FILE* f = fopen(file.c_str(), "wb")) {
-            fwrite(page.data(), 1, page.size(), f);
-            fclose(f);
-        }
-        const std::string cmd =
-            "/usr/bin/python3 -c \"import sys,html5lib\n"
-            "d=html5lib.parse(open(sys.argv[1],'rb').read(),namespaceHTMLElements=False,transport_encoding='shift_jis')\n"
-            "for e in d.find('head'): print(e.tag, ' '.join(k+'='+v for k,v in sorted(e.attrib.items())), (e.text or '').strip())\n"
-            "b=d.find('body'); print('body', ' '.join(k+'='+v for k,v in sorted(b.attrib.items())))\" " +
-            file + " 2>&1";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            pclose(p);
-        }
+        ziptest::write_file(file, page);
+        const std::string out =
+            ziptest::sh("/usr/bin/python3 -c \"import sys,html5lib\n"
+                        "d=html5lib.parse(open(sys.argv[1],'rb').read(),namespaceHTMLElements=False,transport_encoding='shift_jis')\n"
+                        "for e in d.find('head'): print(e.tag, ' '.join(k+'='+v for k,v in sorted(e.attrib.items())), (e.text or '').strip())\n"
+                        "b=d.find('body'); print('body', ' '.join(k+'='+v for k,v in sorted(b.attrib.items())))\" " +
+                        file + " 2>&1")
+                .out;
         unlink(file.c_str());
         return out;
     }
