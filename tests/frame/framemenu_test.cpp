@@ -77,6 +77,10 @@ protected:
         LiveUiTest::SetUp();
         root = testhome::make("framemenu");
         ASSERT_FALSE(root.empty());
+        // The application's menu files are rewritten by the tests: each works on its own copy, so
+        // tests run side by side never meet in (or leave their files in) the source tree.
+        fs::copy(fs::path(VV_SOURCE_DIR) / "resources", root / "res", fs::copy_options::recursive);
+        pf::headless()->setResources((root / "res").string());
         cfg_sys_reset();
         win_internet_reset(0);
     }
@@ -85,11 +89,6 @@ protected:
             text_free(f->menu_text);
             mem_free(f);
         }
-        for (const auto& [path, body] : kept) {
-            if (body) std::ofstream(path, std::ios::binary) << *body;
-            else fs::remove(path);
-        }
-        kept.clear();
         win_internet_reset(-1);
         vm_debug = 0;
         LiveUiTest::TearDown();
@@ -97,7 +96,6 @@ protected:
         cfg_cleanup();
         fs::remove_all(root);
     }
-    std::map<std::string, std::optional<std::string>> kept;
     // A record of the test's own (not on the frame list), with a window or none.
     EDITFRAME* record(uint32_t kind, uint32_t flags = 0, HWND w = nullptr) {
         auto* f = static_cast<EDITFRAME*>(mem_zalloc(sizeof(EDITFRAME)));
@@ -114,12 +112,6 @@ protected:
         fs::path p(native);
         mem_free(native);
         fs::create_directories(p.parent_path());
-        // A "qk://" file is one of the application's own: it is put back after the test.
-        if (std::string(name).rfind("qk://", 0) == 0 && !kept.count(p.string())) {
-            std::ifstream in(p, std::ios::binary);
-            kept[p.string()] = in ? std::optional<std::string>(std::string((std::istreambuf_iterator<char>(in)), {}))
-                                  : std::nullopt;
-        }
         std::string crlf;
         for (size_t i = 0; i < body.size(); i++) {
             if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) crlf += '\r';
