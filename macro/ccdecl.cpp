@@ -507,6 +507,16 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
         if (name) *name = S.tok;
         else if (!symlist()) return finish(3);
         code = cc_next_token();
+        // A class's own name before "::" (A::f, A::~A) only qualifies the declared name.
+        while (code == 77 && symlist()) {
+            code = cc_next_token();
+            if (code == 11) code = cc_next_token();
+            if (code != 59) break;
+            S.declpos = cc_list_tokpos();
+            t->nameent = cc_unresolved(S.tok.name, S.tok.namelen);
+            if (name) *name = S.tok;
+            code = cc_next_token();
+        }
     }
     int outer = t->ndim;  // dimensions of the specifiers' type, before the declarator's own
     while (code == 3) {

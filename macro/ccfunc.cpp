@@ -126,6 +126,14 @@ int param_list(CCSYM* s, int isnew, int* proto) {
             return 34;
         }
     }
+    if (symlist()) {
+        // A constructor's initialiser list stands between its parameters and its body.
+        if (cc_next_token() == 34) {
+            int code;
+            while ((code = cc_next_token()) != 60 && code != 62) {}
+        }
+        cc_push_back();
+    }
     if (names) {
         if (int r = knr_declarations(s, isnew, names)) return r;
         n = names;

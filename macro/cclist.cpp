@@ -351,7 +351,8 @@ HTEXT cc_list_symbols(HTEXT text) {
         S.options |= CCO_EXT;
         S.options &= ~(CCO_LINEREC | CCO_WINCE);
         S.unresolved = cc_hash_new(12, 0);
-        S.methods = cc_hash_new(118, 0);
+        // A method entry is a whole symbol before its name; ours is larger than 118 bytes.
+        S.methods = cc_hash_new(int32_t(sizeof(CCSYM) > 118 ? sizeof(CCSYM) : 118), 0);
         S.includes = text_new();
         S.comments = text_new();
         if (S.comments) text_addbytes(S.comments, " ", 2);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "macro/ccdecl.h"
+#include "macro/ccfunc.h"
 #include "macro/cclist.h"
 #include "macro/ccpre.h"
 #include "macro/cctype.h"
@@ -102,6 +105,12 @@ int body(CCSTRUCT* s, bool readonly) {
             }
             continue;
         }
+        if (cls && code == 59) {
+            if (int r = readonly ? 1 : cc_class_method(s); r != 1) {
+                if (r) return r;
+                continue;
+            }
+        }
         cc_push_back();
         CCTYPE mt;
         int r = cc_decl_specifiers(&mt, nullptr);
@@ -152,7 +161,76 @@ int body(CCSTRUCT* s, bool readonly) {
     }
 }
 
+bool word_char(char c) { return c == '_' || isalnum(uint8_t(c)); }
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The raw bytes from the current identifier: words, "*" and "&" up to a parenthesised list
+// followed by ';'. Gives the '(' and fills the words before the name and the name; null when
+// the line is no prototype. The bytes are read, not lexed, so nothing the lexer does (a
+// directive, a conditional) happens twice when the line is read again.
+const char* method_shape(std::string* words, std::string* name) {
+    const char* p = S.tokstart;
+    const char* e = S.ep;
+    if (cc_list_tokpos() < 0 || !e || p >= e || p > S.rp || S.pushback || S.replay) return nullptr;
+    std::string last;
+    for (;;) {
+        while (p < e && blank(*p)) p++;
+        if (p >= e) return nullptr;
+        if (word_char(*p) && !isdigit(uint8_t(*p))) {
+            const char* w = p;
+            while (p < e && word_char(*p)) p++;
+            if (!last.empty()) *words += (words->empty() ? "" : " ") + last;
+            last.assign(w, size_t(p - w));
+        } else if ((*p == '*' || *p == '&') && !last.empty()) {
+            *words += (words->empty() ? "" : " ") + last;
+            last = std::string(1, *p++);
+        } else {
+            break;
+        }
+    }
+    if (*p != '(' || last.empty() || !word_char(last[0])) return nullptr;
+    *name = last;
+    const char* open = p;
+    int depth = 0;
+    for (; p < e; p++) {
+        const char c = *p;
+        if (c == '(') depth++;
+        else if (c == ')' && --depth == 0) break;
+        else if (!blank(c) && !word_char(c) && !strchr("[]*&,:.=-", c)) return nullptr;
+        if (depth > MAX_NESTING) return nullptr;
+    }
+    if (p >= e) return nullptr;
+    for (p++; p < e && blank(*p); p++) {}
+    return p < e && *p == ';' ? open : nullptr;
+}
+
 }  // namespace
+
+int cc_class_method(CCSTRUCT* s) {
+    std::string words, name;
+    const char* open = method_shape(&words, &name);
+    if (!open) return 1;
+    const int64_t at = cc_list_tokpos();
+    CCTYPE rt = cc_type_fresh();
+    rt.kind = CCT_UNRESOLVED;
+    rt.link = words.empty() ? nullptr : cc_unresolved(words.data(), uint32_t(words.size()));
+    auto* m = static_cast<CCSYM*>(cc_hash_add(S.methods, name.data(), uint32_t(name.size())));
+    if (!m) return 6;
+    m->type = rt;
+    S.rp = open;
+    S.pushback = 0;
+    int proto = 1;
+    if (cc_function_decl(1, 1, nullptr, 1, m, &proto, &m->type)) {
+        // A list the parser could not read is still listed, with "..." for what it lost.
+        m->flags |= CCS_PARAMERR;
+        if (S.tok.code != 63) cc_skip_statement();
+    }
+    CCMEMBER* member = cc_struct_add_member(s, &rt, name.data(), int32_t(name.size()));
+    if (!member) return 12;
+    member->method = m;
+    if (at >= 0) member->srcpos = uint64_t(at);
+    return 0;
+}
 
 int cc_struct_specifier(CCTYPE* t, int word) {
     int code = cc_next_token();

@@ -13,5 +13,8 @@ int cc_struct_body(CCSTRUCT* s);
 // Appends a member and lays it out (t null and name null: finishes the structure); a name
 // of length 0 adds an unnamed member. Null without memory.
 CCMEMBER* cc_struct_add_member(CCSTRUCT* s, const CCTYPE* t, const char* name, int32_t len);
+// Symbol listing, at an identifier of a class body: a member-function prototype becomes a
+// method member (0, or a message code); 1 when the line is no prototype, nothing consumed.
+int cc_class_method(CCSTRUCT* s);
 // By name in declaration order, and inside unnamed members depth first.
 CCMEMBER* cc_struct_find_member(CCSTRUCT* s, const char* name, uint32_t len);

@@ -229,6 +229,8 @@ int cc_pretext_property() {
     if (S.tok.code != 59) return 1;
     if (cc_token_is("pretext")) return pretext();
     if (S.pushback || !S.rp || S.rp >= S.ep || *S.rp != ':') return 1;
+    // A class's name before "::" is no property's.
+    if (symlist() && S.rp + 1 < S.ep && S.rp[1] == ':') return 1;
     return property_line();
 }
 

@@ -124,6 +124,36 @@ TEST_F(CcListTest, BrokenSourcesStillList) {
     }
 }
 
+// A class lists its bases, its access lines and its member functions with their signatures;
+// a constructor defined with an initialiser list does not hide what follows it.
+TEST_F(CcListTest, ClassesWithBasesAccessLinesAndMethods) {
+    const std::string cls = lower_id(5600719);
+    const std::string l = listing("class Shape : public Base, private Other {\n"
+                                  "public:\n"
+                                  "    Shape(int w, int h);\n"
+                                  "    virtual const char *name(void);\n"
+                                  "    int area(int scale, ...);\n"
+                                  "    static Shape& make(int sides[], Shape* from);\n"
+                                  "protected:\n"
+                                  "    int w;\n"
+                                  "    int (*hook)(int);\n"
+                                  "};\n"
+                                  "Shape::Shape(int w, int h) : w(w), h(h) { }\n"
+                                  "int Shape::area(int scale, ...) { return w; }\n"
+                                  "int after;\n",
+                                  "a.cpp");
+    EXPECT_EQ(section(l, 5600719), "..Shape\nBase\t" + cls + "\nOther\t" + cls + "\npublic:\t" + lower_id(1046200) +
+                                       "\nShape\textern\t(int w,int h)\nname\tvirtual const char *\t()\n"
+                                       "area\tint\t(int scale...)\nmake\tstatic Shape &\t(int* sides,Shape* from)\n"
+                                       "protected:\t" + lower_id(1046200) + "\nw\tint\nhook\tfuncptr\n")
+        << l;
+    // Definitions outside the class are listed by their own names.
+    EXPECT_EQ(section(l, 307659), "area\tint\t(int scale...)\nShape\tint\t(int w,int h)\n") << l;
+    EXPECT_NE(section(l, 28566).find("after\tint\n"), std::string::npos) << l;
+    // A method's position is its line's.
+    EXPECT_NE(l.find("area\tint\t(int scale...)\t//adr:116"), std::string::npos) << l;
+}
+
 TEST_F(CcListTest, PositionsCommentsAndHeaders) {
     // No macros: the macro section's line still stands; ".yxc" adds text.h.
     const std::string l = listing("/* the count */\nint n;\nint m;\n", "a.yxc");
