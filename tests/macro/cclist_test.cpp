@@ -117,6 +117,10 @@ TEST_F(CcListTest, BrokenSourcesStillList) {
         {"int h; \"unterminated\n", "h"},
         {"int i; #define", "i"},
         {"int j; ((((((((((((((((((((", "j"},
+        {"int k; class A { int f(int x", "k"},
+        {"int l; class B : public", "l"},
+        {"int m; class C { C(int x) : y(", "m"},
+        {"int n; class D { int g((((((((((x));", "n"},
     };
     for (const auto& c : cases) {
         const std::string l = listing(c[0], c[0][0] == 'e' ? "a.cpp" : "a.c");
