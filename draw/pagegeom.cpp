@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+
+#include "base/code.h"
+#include "base/mem.h"
 
 #include "draw/draw.h"
 #include "draw/drawframe.h"
 #include "draw/drawlist.h"
 #include "draw/drawrule.h"
 #include "draw/drawsheet.h"
+#include "draw/drawtab.h"
+#include "edit/viewstr.h"
 #include "draw/drawprim.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -189,16 +195,45 @@ void draw_column_frames(HVIEW v) {
     v->rd.colindex = keep;
 }
 
+namespace {
+
+// The titles of a list's columns, each over its column, in the band above the first row.
+void draw_column_titles(HVIEW v, HDC dc) {
+    const VIEWCOLUMNS* c = v->columnlayout;
+    if (!c || !view_column_titles(v)) return;
+    const uint8_t keepclip = v->rd.cellclip;
+    v->rd.cellclip = 0;
+    const int32_t y = std::max(0, (v->rd.topmargin - v->lineheight) / 2);
+    int32_t x = v->rd.rowx0 * unit(v);
+    for (int i = 0; i < c->count; i++) {
+        const int32_t right = draw_list_column_right(v, x, i + 1, 0);
+        if (c->col[i].header && right != x) {
+            if (uint16_t* w = code_mbtowdupn(c->col[i].header, int64_t(strlen(c->col[i].header)))) {
+                int n = 0;
+                while (w[n]) n++;
+                draw_textout(v, dc, x, y, w, n, nullptr, 1);
+                mem_free(w);
+            }
+        }
+        x = right;
+    }
+    v->rd.cellclip = keepclip;
+}
+
+}  // namespace
+
 void draw_top_area(HVIEW v) {
     if (!v || v->rd.topmargin <= 0 || !v->hwnd) return;
     // Drawn in window coordinates: the band above the first row's origin.
     POINT old{};
-    HDC dc = v->paintdc ? v->paintdc : v->hwnd;
+    HDC dc = draw_get_dc(v);
     SetViewportOrgEx(dc, 0, 0, &old);
     draw_set_color_state(v, 0);
     int32_t w = along_extent(v) + v->rd.leftmargin;
     draw_fill_frames(v, 0, 0, w * unit(v), v->rd.topmargin, 1);
+    if (!v->vertical) draw_column_titles(v, dc);
     SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    draw_release_dc(v);
 }
 
 void draw_header_footer(HVIEW v, int64_t) {

@@ -434,8 +434,33 @@ void view_str_free(HVIEW v) {
 
 // ---------------- Column layout ----------------
 
+int view_column_titles(HVIEW v) {
+    const VIEWCOLUMNS* c = v ? v->columnlayout : nullptr;
+    if (!c) return 0;
+    for (int i = 0; i < c->count; i++)
+        if (c->col[i].header && *c->col[i].header && c->col[i].width) return 1;
+    return 0;
+}
+
+namespace {
+
+// A list whose columns have titles keeps a band of one line above its rows for them.
+int set_columns(HVIEW v, const void* definition);
+
+}  // namespace
+
 int vcmd_set_columns(HVIEW v, const void* definition) {
     if (!v) return 0;
+    const bool had = view_column_titles(v);
+    const int n = set_columns(v, definition);
+    if (view_column_titles(v)) v->rd.topmargin = (v->linepitch > 0 ? v->linepitch : v->lineheight) + 2;
+    else if (had) v->rd.topmargin = 0;
+    return n;
+}
+
+namespace {
+
+int set_columns(HVIEW v, const void* definition) {
     free_columns(v);
     const char* p = nullptr;
     int64_t n = 0;
@@ -465,6 +490,8 @@ int vcmd_set_columns(HVIEW v, const void* definition) {
     v->columnlayout = c;
     return c->count;
 }
+
+}  // namespace
 
 int vcmd_has_column_kind(HVIEW v, uint32_t kind) {
     const VIEWCOLUMNS* c = v ? v->columnlayout : nullptr;

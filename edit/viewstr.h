@@ -116,6 +116,8 @@ void view_str_free(HVIEW v);
 int vcmd_set_columns(HVIEW v, const void* definition);
 // 1 when any column of the view's layout has that kind.
 int vcmd_has_column_kind(HVIEW v, uint32_t kind);
+// 1 when a shown column of the view's layout has a title ("h="), drawn above the rows.
+int view_column_titles(HVIEW v);
 
 // ---- Information texts ----
 // 1 when it wrote, else 0.

@@ -158,6 +158,28 @@ TEST_F(CellTest, ColumnsClipAndHide) {
     v->rd.cellclip = 0;
 }
 
+// Column titles stand over their columns in a band above the rows; a hidden column's title is
+// not drawn, and a layout without titles gives the band back.
+TEST_F(CellTest, ColumnTitlesStandAboveTheirColumns) {
+    HVIEW v = columns("x\thid\tdescription\n", "w=p40 h=Name,w=0 h=Gone,w=-1 h=Desc", 3);
+    EXPECT_EQ(view_column_titles(v), 1);
+    const int32_t band = v->rd.topmargin;
+    ASSERT_GE(band, v->lineheight);
+    rows(v);
+    win = v->hwnd;
+    std::map<std::u16string, pf::DrawRecord> at;
+    for (const auto& r : texts(paintWith([&](HWND) { draw_paint(v, PAINT_ALL); }))) at[r.text] = r;
+    ASSERT_TRUE(at.count(u"Name") && at.count(u"Desc")) << "titles drawn";
+    EXPECT_FALSE(at.count(u"Gone"));
+    EXPECT_LT(at[u"Name"].device.y + at[u"Name"].device.h, band + 1);
+    EXPECT_EQ(at[u"Desc"].device.x - at[u"Name"].device.x, 40);
+    EXPECT_EQ(at[u"Desc"].device.x, at[u"description"].device.x) << "over its column";
+    ASSERT_TRUE(at.count(u"x"));
+    EXPECT_GE(at[u"x"].device.y, band) << "the rows start below the band";
+    EXPECT_EQ(vcmd_set_columns(v, "w=p40,w=-1"), 2);
+    EXPECT_EQ(v->rd.topmargin, 0);
+}
+
 // A drop-down cell shows its text up to '|' and hides the rest; cells past the last column are
 // hidden.
 TEST_F(CellTest, DropDownCellsAndCellsPastTheLastColumn) {
