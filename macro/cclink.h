@@ -311,7 +311,8 @@ struct CCSTATE {
     CCTOKEN errtok;             // the token a message names
 
     // ---- symbol listing ----
-    HTEXT includes;             // the names of the #include lines, one a line
+    HTEXT includes;             // the names of the #include <...> lines, one a line
+    HTEXT quoted;               // the names of the #include "..." lines, one a line
     HTEXT comments;             // comment texts, NUL-terminated; offset 0 means none
     CCHASH* unresolved;         // names used as types but not declared (header 12)
     CCHASH* methods;            // member functions of classes (header 118)

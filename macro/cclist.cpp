@@ -275,11 +275,12 @@ void cc_list_boundary() {
     if (S.cmtpending) S.cmtexpire = 1;
 }
 
-void cc_list_include(const char* name) {
-    if (!S.includes || !name || !*name) return;
-    text_setcur(S.includes, text_len(S.includes));
-    text_addbytes(S.includes, name, int64_t(strlen(name)));
-    text_addbytes(S.includes, "\n", 1);
+void cc_list_include(const char* name, int quoted) {
+    HTEXT list = quoted ? S.quoted : S.includes;
+    if (!list || !name || !*name) return;
+    text_setcur(list, text_len(list));
+    text_addbytes(list, name, int64_t(strlen(name)));
+    text_addbytes(list, "\n", 1);
 }
 
 void* cc_unresolved(const char* name, uint32_t len) {
@@ -354,6 +355,7 @@ HTEXT cc_list_symbols(HTEXT text) {
         // A method entry is a whole symbol before its name; ours is larger than 118 bytes.
         S.methods = cc_hash_new(int32_t(sizeof(CCSYM) > 118 ? sizeof(CCSYM) : 118), 0);
         S.includes = text_new();
+        S.quoted = text_new();
         S.comments = text_new();
         if (S.comments) text_addbytes(S.comments, " ", 2);
         S.declpos = -1;
@@ -362,7 +364,10 @@ HTEXT cc_list_symbols(HTEXT text) {
         cc_predefine(0);
         cc_parse_top();
         std::string out;
-        if (yxc_file(text)) cc_list_include("text.h");
+        // A quoted name is looked for beside the source, an angle-bracketed one in the include
+        // folders: the two lists apart.
+        if (S.quoted && text_len(S.quoted)) out += ".inc\n" + text_string(S.quoted);
+        if (yxc_file(text)) cc_list_include("text.h", 0);
         if (S.includes && text_len(S.includes)) out += ".incgl\n" + text_string(S.includes);
         list_macros(out);
         list_structs(out);

@@ -36,7 +36,7 @@ void cc_list_comment(const char* p, const char* e);
 // The lexer met a token that ends a declaration: a comment before it goes with the next token.
 void cc_list_boundary();
 // The name of an #include line, listed instead of read.
-void cc_list_include(const char* name);
+void cc_list_include(const char* name, int quoted);
 // The unresolved-name entry of the name, made when missing; null without memory.
 void* cc_unresolved(const char* name, uint32_t len);
 const char* cc_unresolved_name(const void* e);

@@ -337,7 +337,7 @@ int cc_header_module(HTEXT text) {
 
 int cc_include(const char* name, int quoted) {
     if (S.flags & CCF_SYMLIST) {
-        cc_list_include(name);
+        cc_list_include(name, quoted);
         return 0;
     }
     std::string path;

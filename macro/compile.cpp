@@ -115,6 +115,7 @@ void cc_free_state() {
     release(s.macros);
     release(s.tags);
     release(s.includes);
+    release(s.quoted);
     release(s.comments);
     release(s.unresolved);
     release(s.methods);

@@ -62,7 +62,8 @@ TEST_F(CcListTest, SectionsByKind) {
         "static int never(int);\n"
         "FILE *open_it(const char *path);\n";
     const std::string l = listing(src);
-    EXPECT_EQ(l.substr(0, 21 + lower_id(250554893).size()), ".incgl\nb.h\nstdio.h\n." + lower_id(250554893) + "\n") << l;
+    // Quoted includes apart from angle-bracketed ones, each list in its order.
+    EXPECT_EQ(l.substr(0, 26 + lower_id(250554893).size()), ".inc\nb.h\n.incgl\nstdio.h\n." + lower_id(250554893) + "\n") << l;
     EXPECT_NE(section(l, 250554893).find("MAX\t( 10 + 2 )\n"), std::string::npos) << l;
     EXPECT_EQ(section(l, 1183316816), "..node\nnext\tnode\nv\tint\n") << l;
     EXPECT_NE(section(l, 32851194).find("..point\na\tint\nb\tchar\n"), std::string::npos) << l;
@@ -162,6 +163,7 @@ TEST_F(CcListTest, PositionsCommentsAndHeaders) {
     // No macros: the macro section's line still stands; ".yxc" adds text.h.
     const std::string l = listing("/* the count */\nint n;\nint m;\n", "a.yxc");
     EXPECT_EQ(l.substr(0, 15), ".incgl\ntext.h\n.") << l;
+    EXPECT_EQ(listing("#include \"x.h\"\n", "b.yxc").substr(0, 24), ".inc\nx.h\n.incgl\ntext.h\n.");
     EXPECT_NE(l.find("n\tint\t\t//adr:20the count\n"), std::string::npos) << l;
     EXPECT_NE(l.find("m\tint\t\t//adr:27\n"), std::string::npos) << l;
 }
