@@ -94,6 +94,8 @@ int para_style_of_line(HVIEW v, const char* p, DRAWSTATE* ds) {
     return style;
 }
 
+int draw_css_active(HVIEW v) { return active(v) && v->csssheet ? 1 : 0; }
+
 void draw_css_forget(HVIEW v) {
     if (g_insets.v == v) g_insets = InsetCache{};
 }

@@ -33,5 +33,7 @@ int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* r
 // sheet: 1 with *color its text colour (-1 the paragraph's again, at a closing mark) and *bold;
 // 0 when the kind changes nothing.
 int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold);
+// 1 while the view draws with a sheet.
+int draw_css_active(HVIEW v);
 // Forgets what was measured for the view (its sheet or records went).
 void draw_css_forget(HVIEW v);

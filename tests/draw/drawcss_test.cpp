@@ -72,6 +72,33 @@ TEST_F(DrawCss, QuoteBorderAndInsetText) {
     }
 }
 
+// The space above and below a paragraph makes its first row lower and its last taller; a top
+// or bottom border is drawn in that space, and the text stands below the space above.
+TEST_F(DrawCss, SpaceAboveAndBelowParagraphs) {
+    HVIEW v = md("# H\n\npara\n", "h1 { margin-top: 10px; border-bottom: 2px solid #00ff00; }\n");
+    const DISPLINE* r1 = view_line(v, 1, 0);
+    ASSERT_TRUE(r1);
+    EXPECT_EQ(int(r1->height), layouttest::kPitch + 12);
+    EXPECT_EQ(int(view_line(v, 3, 0)->height), layouttest::kPitch) << "a plain paragraph takes no space";
+    win = v->hwnd;
+    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    int green = 0;
+    double texty = -1, greeny = -1;
+    for (const pf::DrawRecord& r : recs) {
+        if (r.kind == pf::DrawRecord::FillRect && r.color.g > 0.99 && r.color.r < 0.01 && r.color.b < 0.01) {
+            ++green;
+            greeny = r.device.y;
+            EXPECT_NEAR(r.device.h, 2, 0.5);
+            EXPECT_GT(r.device.w, 100) << "across the column";
+        }
+        if (r.kind == pf::DrawRecord::TextLine && r.text == u"# H") texty = r.device.y;
+    }
+    EXPECT_EQ(green, 1);
+    // The border closes the row's band, ten pixels and the text's height below its top.
+    EXPECT_NEAR(greeny, layouttest::kPitch + 10, 1.5);
+    EXPECT_GE(texty, 10 - 0.5);
+}
+
 TEST_F(DrawCss, ThematicBreaksDrawARuleAcrossTheColumn) {
     // A dash line under a paragraph line underlines a heading instead.
     const struct {
@@ -109,6 +136,25 @@ TEST_F(DrawCss, InlineSpansTakeTheirElementsColour) {
     // The span from its opening mark in the element's colour, the rest in the paragraph's.
     EXPECT_EQ(red, u"**bold");
     EXPECT_EQ(other, u"a ** c");
+}
+
+// A bold span is drawn a second time, one pixel on; the rest of the row once.
+TEST_F(DrawCss, BoldSpansAreDrawnTwice) {
+    HVIEW v = md("a **bold** c\n", "strong { font-weight: bold; }\n");
+    TEXTSTYLE st{};
+    st.notation = NOTATION_MARKDOWN;
+    st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
+    v->text->style = style_copy(&st);
+    win = v->hwnd;
+    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    std::vector<std::pair<std::u16string, double>> lines;
+    for (const pf::DrawRecord& r : recs)
+        if (r.kind == pf::DrawRecord::TextLine) lines.push_back({r.text, r.position.x});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first, u"a **bold** c");
+    EXPECT_EQ(lines[1].first, u"**bold");
+    EXPECT_GT(lines[1].second, lines[0].second);
+    EXPECT_FALSE(v->rd.overdraw) << "the view's own request stays as it was";
 }
 
 
