@@ -56,6 +56,13 @@ void fill(HVIEW v, uint32_t color, int64_t x1, int32_t y1, int64_t x2, int32_t y
 
 bool active(HVIEW v) { return v && v->cssdraw && v->text && !v->rd.capture; }
 
+// The number of the text line at the logical position; a text whose line table went (a copy for
+// output, a kind changed for the preview) gets it back first.
+int64_t line_of(HTEXT t, int64_t pos) {
+    if (!t->linetab) text_linetabinit(t);
+    return text_linenumof(t, pos);
+}
+
 // The record of text line n; a tagged line is walked from its line head, which the renderer
 // hands over in a draw state.
 HEADSTYLE* parse_line(HVIEW v, int64_t n, uint32_t flags) {
@@ -103,7 +110,7 @@ void draw_css_forget(HVIEW v) {
 // The cached answer for the text line at the logical position; null for a view without a sheet.
 static const InsetCache* line_style(HVIEW v, int64_t linestart) {
     if (!active(v)) return nullptr;
-    const int64_t n = text_linenumof(v->text, linestart);
+    const int64_t n = line_of(v->text, linestart);
     if (n <= 0) return nullptr;
     InsetCache& c = g_insets;
     if (c.v == v && c.sheet == v->csssheet && c.line == n && c.modcount == v->text->modcount && v->csssheet) return &c;
@@ -154,7 +161,7 @@ int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* r
     if (!active(v) || !rec) return x;
     HTEXT t = v->text;
     const int64_t ls = text_logpos(t, linestart >= 0 ? linestart : text_linestart(t, phys));
-    const int64_t n = text_linenumof(t, ls);
+    const int64_t n = line_of(t, ls);
     if (n <= 0) return x;
     const bool first = text_logpos(t, phys) == ls;
     // Rows past the text's end belong to no paragraph.
@@ -249,3 +256,4 @@ int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold) {
     *bold = (hs->flags & HSF_BOLD) ? 1 : 0;
     return 1;
 }
+
