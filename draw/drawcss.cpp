@@ -239,12 +239,13 @@ int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* r
     return x + int64_t(left + std::max(0, hs->box[HSIDE_LEFT].padding)) * u;
 }
 
-int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold) {
+int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold, int64_t* back) {
     if (!active(v) || !kind || !v->csssheet) return 0;
     if (kind >= TAG_CLOSEBASE) {
-        // The element ends: the paragraph's colour and weight come back.
+        // The element ends: the paragraph's colour, background and weight come back.
         if (!css_inline_element(kind - TAG_CLOSEBASE)) return 0;
         *color = -1;
+        *back = -1;
         *bold = v->csspara && (v->csspara->hs.flags & HSF_BOLD) ? 1 : 0;
         return 1;
     }
@@ -252,8 +253,11 @@ int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold) {
     const HEADSTYLE* hs = css_inline_style(v, kind);
     if (!hs) return 0;
     const uint32_t para = v->csspara ? v->csspara->hs.textcolor : v->textfg;
+    const uint32_t parabg = v->csspara ? v->csspara->hs.bgcolor : v->textbg;
     *color = (hs->textcolor & 0xFFFFFF) == (para & 0xFFFFFF) ? -1 : int64_t(hs->textcolor & 0xFFFFFF);
+    *back = (hs->bgcolor & 0xFFFFFF) == (parabg & 0xFFFFFF) || (hs->bgcolor & 0xFFFFFF) == (v->textbg & 0xFFFFFF)
+                ? -1
+                : int64_t(hs->bgcolor & 0xFFFFFF);
     *bold = (hs->flags & HSF_BOLD) ? 1 : 0;
     return 1;
 }
-

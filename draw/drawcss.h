@@ -30,9 +30,9 @@ const HEADSTYLE* draw_css_font(HVIEW v, int64_t linestart);
 // paragraph; answers the x where its text begins (x units).
 int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* rec, int64_t x);
 // The inline element that starts or ends at a mark of the kind, for a view that draws with a
-// sheet: 1 with *color its text colour (-1 the paragraph's again, at a closing mark) and *bold;
-// 0 when the kind changes nothing.
-int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold);
+// sheet: 1 with *color its text colour and *back its background (-1 the paragraph's, and again
+// at a closing mark) and *bold; 0 when the kind changes nothing.
+int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold, int64_t* back);
 // 1 while the view draws with a sheet.
 int draw_css_active(HVIEW v);
 // Forgets what was measured for the view (its sheet or records went).

@@ -138,6 +138,25 @@ TEST_F(DrawCss, InlineSpansTakeTheirElementsColour) {
     EXPECT_EQ(other, u"a ** c");
 }
 
+// A code span's background goes behind its text; the text after it stands on the paper.
+TEST_F(DrawCss, CodeSpansTakeTheirBackground) {
+    HVIEW v = md("a `code` c\n", "code { background-color: #00ff00; }\n");
+    TEXTSTYLE st{};
+    st.notation = NOTATION_MARKDOWN;
+    st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
+    v->text->style = style_copy(&st);
+    win = v->hwnd;
+    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    std::u16string green;
+    for (const pf::DrawRecord& r : recs) {
+        if (r.kind != pf::DrawRecord::TextLine) continue;
+        for (const auto& run : r.backgroundRuns)
+            if (run.color.g > 0.99 && run.color.r < 0.01 && run.color.b < 0.01)
+                green += std::u16string(r.text.begin() + run.start, r.text.begin() + run.start + run.length);
+    }
+    EXPECT_EQ(green, u"`code");
+}
+
 // A bold span is drawn a second time, one pixel on; the rest of the row once.
 TEST_F(DrawCss, BoldSpansAreDrawnTwice) {
     HVIEW v = md("a **bold** c\n", "strong { font-weight: bold; }\n");
