@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "draw/draw.h"
 #include "draw/drawline.h"
@@ -38,6 +39,15 @@ protected:
         while (layout_extend(v, 0) > 0) {
         }
         return v;
+    }
+    // The view painted with its text's inline marks read as Markdown.
+    std::vector<pf::DrawRecord> paint_marks(HVIEW v) {
+        TEXTSTYLE st{};
+        st.notation = NOTATION_MARKDOWN;
+        st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
+        v->text->style = style_copy(&st);
+        win = v->hwnd;
+        return paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
     }
     static int64_t offset_x(HVIEW v, int64_t n, int64_t off) {
         const DISPLINE* r = view_line(v, n, 0);
@@ -119,12 +129,7 @@ TEST_F(DrawCss, ThematicBreaksDrawARuleAcrossTheColumn) {
 
 TEST_F(DrawCss, InlineSpansTakeTheirElementsColour) {
     HVIEW v = md("a **bold** c\n", "strong { color: #ff0000; }\n");
-    TEXTSTYLE st{};  // the inline marks are read through the text's Markdown style
-    st.notation = NOTATION_MARKDOWN;
-    st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
-    v->text->style = style_copy(&st);
-    win = v->hwnd;
-    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    const auto recs = paint_marks(v);
     std::u16string red, other;
     for (const pf::DrawRecord& r : recs) {
         if (r.kind != pf::DrawRecord::TextLine) continue;
@@ -141,12 +146,7 @@ TEST_F(DrawCss, InlineSpansTakeTheirElementsColour) {
 // A code span's background goes behind its text; the text after it stands on the paper.
 TEST_F(DrawCss, CodeSpansTakeTheirBackground) {
     HVIEW v = md("a `code` c\n", "code { background-color: #00ff00; }\n");
-    TEXTSTYLE st{};
-    st.notation = NOTATION_MARKDOWN;
-    st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
-    v->text->style = style_copy(&st);
-    win = v->hwnd;
-    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    const auto recs = paint_marks(v);
     std::u16string green;
     for (const pf::DrawRecord& r : recs) {
         if (r.kind != pf::DrawRecord::TextLine) continue;
@@ -160,12 +160,7 @@ TEST_F(DrawCss, CodeSpansTakeTheirBackground) {
 // A bold span is drawn a second time, one pixel on; the rest of the row once.
 TEST_F(DrawCss, BoldSpansAreDrawnTwice) {
     HVIEW v = md("a **bold** c\n", "strong { font-weight: bold; }\n");
-    TEXTSTYLE st{};
-    st.notation = NOTATION_MARKDOWN;
-    st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
-    v->text->style = style_copy(&st);
-    win = v->hwnd;
-    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    const auto recs = paint_marks(v);
     std::vector<std::pair<std::u16string, double>> lines;
     for (const pf::DrawRecord& r : recs)
         if (r.kind == pf::DrawRecord::TextLine) lines.push_back({r.text, r.position.x});

@@ -53,6 +53,10 @@ protected:
         t->notypeauto = 1;
         text_insert(t, crlf.c_str(), 0);
         text_linetabinit(t);
+        return sheet_view(t, sheet);
+    }
+    // A view of the text (owned from here on) drawing with the sheet, boxes laid out.
+    HVIEW sheet_view(HTEXT t, const char* sheet) {
         texts.push_back(t);
         HVIEW v = view(false);
         v->text = t;
@@ -215,16 +219,10 @@ TEST_F(CssWalk, TaggedLinesTakeTheirLineStyle) {
     rec_settext(type, LINERULE_KEY1, "1:");
     rec_settext(type, LINERULE_KEY1 + 1, "2:");
     text_linetabinit(t);
-    texts.push_back(t);
-    HVIEW v = view(false);
-    v->text = t;
-    v->lineheight = 16;
-    v->csslayout = 2;
-    v->cssdraw = CSSD_ON;
     const std::string one = css_idname(5530) + "." + css_idname(20800), two = css_idname(5530) + "." + css_idname(20801);
     const std::string sheet = one + " { margin-left: 7px; border-top: 2px solid red; }\n" + two +
                               " { margin-left: 9px; }\np { margin-left: 3px; }\n";
-    v->csssheet = css_normalize(sheet.c_str());
+    HVIEW v = sheet_view(t, sheet.c_str());
 
     struct Want {
         int style;
