@@ -125,8 +125,19 @@ static const InsetCache* line_style(HVIEW v, int64_t linestart) {
         c.above = std::clamp(hs->box[HSIDE_TOP].padding, 0, 0x3FFF);
         c.below = std::clamp(hs->box[HSIDE_BOTTOM].padding, 0, 0x3FFF);
         std::memcpy(c.font.face, hs->face, sizeof c.font.face);
-        c.font.size = hs->size;
         c.font.flags = uint16_t(hs->flags & (HSF_BOLD | HSF_ITALIC | HSF_UNDERLINE));
+        if (hs->size > 0) {
+            // A share of what 100 % gives, so that the size follows the view's own font on
+            // screen and on paper alike.
+            HEADSTYLE base{};
+            base.basesize = v->csspage ? v->csspage->basesize : hs->basesize;
+            const char* hundred = "100%";
+            const int32_t b = css_length(&hundred, &base, CSSL_FONT, v);
+            if (b > 0) {
+                c.font.size = int32_t(std::clamp<int64_t>(int64_t(hs->size) * 100 / b, 1, 10000));
+                c.font.flags |= HSF_PERCENT;
+            }
+        }
     }
     return &c;
 }

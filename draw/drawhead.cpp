@@ -581,3 +581,4 @@ void draw_head_row_bands(HVIEW v, int64_t phys, int64_t linestart, const DISPLIN
     draw_head_bands(v, hs, (rec->flags & DLF_HEAD) ? 1 : 0, int32_t(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)), HISIDE_LEFT, &ds);
     v->rd.drawing = drawing;
 }
+
