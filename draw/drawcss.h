@@ -8,6 +8,7 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct DRAWSTATE;
 struct DISPLINE;
+struct HEADSTYLE;
 
 // The paragraph style number of the line at p (a pointer into the view's text) with its two
 // positions into ds->md_pos (-1 none); 0 for a line without one.
@@ -18,12 +19,21 @@ int para_style_of_line(HVIEW v, const char* p, DRAWSTATE* ds);
 int32_t draw_css_lead(HVIEW v, const DISPLINE* rec);
 // The left and right space of the text line at the logical position (px).
 void draw_css_insets(HVIEW v, int64_t linestart, int32_t* left, int32_t* right);
+// The space above and below the content of that line (px): its first row stands lower by the
+// one, its last row is taller by the other. 1 when the view draws with a sheet, which then
+// takes the place of the view's heading styles.
+int draw_css_space(HVIEW v, int64_t linestart, int32_t* above, int32_t* below);
+// The font the sheet gives that line (face, size in tenths of a point, bold, italic and
+// underline); null when it keeps the view's font.
+const HEADSTYLE* draw_css_font(HVIEW v, int64_t linestart);
 // Draws the row's boxes, markers and rules in its band and sets the text colour of its
 // paragraph; answers the x where its text begins (x units).
 int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* rec, int64_t x);
 // The inline element that starts or ends at a mark of the kind, for a view that draws with a
-// sheet: 1 with *color its text colour (-1 the paragraph's again, at a closing mark) and *bold;
-// 0 when the kind changes nothing.
-int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold);
+// sheet: 1 with *color its text colour and *back its background (-1 the paragraph's, and again
+// at a closing mark) and *bold; 0 when the kind changes nothing.
+int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold, int64_t* back);
+// 1 while the view draws with a sheet.
+int draw_css_active(HVIEW v);
 // Forgets what was measured for the view (its sheet or records went).
 void draw_css_forget(HVIEW v);

@@ -12,6 +12,7 @@
 #include "base/id.h"
 #include "draw/draw.h"
 #include "draw/drawchar.h"
+#include "draw/drawcss.h"
 #include "draw/drawhelp.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
@@ -503,20 +504,34 @@ int draw_menu_icon(HVIEW v, const char* line, int64_t len, uint32_t state, int32
 }
 
 HEADROWFONT::HEADROWFONT(HVIEW view, int64_t phys, int64_t linestart, const DISPLINE* rec, bool drawing) : v(view), draw(drawing) {
-    if (!v || !v->text || !v->headstyles || v->noheadstyles || v->hexbytes) return;
+    if (!v || !v->text || v->hexbytes) return;
     const int64_t ls = linestart >= 0 ? linestart : text_linestart(v->text, phys);
-    const int level = draw_head_level(v, ls);
-    if (!level) return;
-    const HEADSTYLE* hs = draw_head_style(v, level);
-    font = draw_head_font(v, level, hs);
-    if (draw) {
-        int32_t above = 0, below = 0;
-        draw_head_spacing(hs, &above, &below);
-        spaced = true;
-        keepabove = v->rd.spaceabove;
-        keepbelow = v->rd.spacebelow;
-        v->rd.spaceabove = rec && (rec->flags & DLF_HEAD) ? above : 0;
-        v->rd.spacebelow = rec && (rec->flags & DLF_EOL) ? below : 0;
+    int32_t above = 0, below = 0;
+    if (draw_css_space(v, text_logpos(v->text, ls), &above, &below)) {
+        // A sheet styles every line, headings too.
+        if (draw) {
+            spaced = true;
+            keepabove = v->rd.spaceabove;
+            keepbelow = v->rd.spacebelow;
+            v->rd.spaceabove = rec && (rec->flags & DLF_HEAD) ? above : 0;
+            v->rd.spacebelow = rec && (rec->flags & DLF_EOL) ? below : 0;
+        }
+        const HEADSTYLE* hs = draw_css_font(v, text_logpos(v->text, ls));
+        font = hs ? draw_head_font(v, 0, hs) : nullptr;
+    } else {
+        if (!v->headstyles || v->noheadstyles) return;
+        const int level = draw_head_level(v, ls);
+        if (!level) return;
+        const HEADSTYLE* hs = draw_head_style(v, level);
+        font = draw_head_font(v, level, hs);
+        if (draw) {
+            draw_head_spacing(hs, &above, &below);
+            spaced = true;
+            keepabove = v->rd.spaceabove;
+            keepbelow = v->rd.spacebelow;
+            v->rd.spaceabove = rec && (rec->flags & DLF_HEAD) ? above : 0;
+            v->rd.spacebelow = rec && (rec->flags & DLF_EOL) ? below : 0;
+        }
     }
     if (!font) return;
     prev = v->measurefont;
@@ -551,6 +566,8 @@ void HEADROWFONT::metrics() const {
 void draw_head_row_bands(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* rec, int64_t x) {
     if (!v || !rec || !v->text || !page_layout(v) || v->rd.capture) return;
     const int64_t ls = linestart >= 0 ? linestart : text_linestart(v->text, phys);
+    int32_t above = 0, below = 0;
+    if (draw_css_space(v, text_logpos(v->text, ls), &above, &below)) return;  // the sheet's boxes instead
     const int level = draw_head_level(v, ls);
     HEADSTYLE* hs = const_cast<HEADSTYLE*>(level ? draw_head_style(v, level) : nullptr);
     if (!hs || !hs->nitems || (hs->flags & HSF_NOFRAME)) return;
@@ -564,3 +581,4 @@ void draw_head_row_bands(HVIEW v, int64_t phys, int64_t linestart, const DISPLIN
     draw_head_bands(v, hs, (rec->flags & DLF_HEAD) ? 1 : 0, int32_t(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)), HISIDE_LEFT, &ds);
     v->rd.drawing = drawing;
 }
+

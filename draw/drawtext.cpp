@@ -309,6 +309,7 @@ struct Tags {
     const Meter& ms;
     int64_t base;
     int64_t fg = -1;  // the colour a "c" tag set, -1 none
+    int64_t bg = -1;  // the background a sheet's span sets, -1 none
     uint32_t bold = v->rd.bold, drawing = v->rd.drawing, hide = v->hidedraw;
     int32_t pen = v->drawcurx;
 
@@ -325,15 +326,20 @@ struct Tags {
     }
     // The inline element of a mark, in a view that draws with a sheet.
     void css(uint32_t kind) {
-        int64_t color = -1;
+        int64_t color = -1, back = -1;
         int b = 0;
-        if (!draw_css_inline(v, kind, &color, &b)) return;
+        if (!draw_css_inline(v, kind, &color, &b, &back)) return;
         fg = color;
+        bg = back;
         v->rd.bold = b ? 1 : bold;
     }
     // A selected character keeps the selection's colour.
     void look(Look& l, bool selected) const {
         if (fg >= 0 && !l.opaque && !selected) l.fg = uint32_t(fg);
+        if (bg >= 0 && !l.opaque && !selected) {
+            l.opaque = true;
+            l.bg = uint32_t(bg);
+        }
         l.bold = l.bold || v->rd.bold;
     }
     void done() {

@@ -279,9 +279,10 @@ struct Walk {
 
 // ---- Tagged texts ----
 
-// The line heads of a tagged-text line as the cache keeps them.
-void analyse_line(HVIEW v, LINEREC* lr, LINEHEAD* lh) {
+// The line heads of a tagged-text line as the cache keeps them; its two positions in pos (-1 none).
+void analyse_line(HVIEW v, LINEREC* lr, LINEHEAD* lh, int64_t pos[2]) {
     memset(lh, 0, sizeof *lh);
+    pos[0] = pos[1] = -1;
     HTEXT t = v->text;
     const std::string s = text_range_string(t, lr->start, linerec_end(lr));
     size_t tabs = 0;
@@ -305,9 +306,12 @@ void analyse_line(HVIEW v, LINEREC* lr, LINEHEAD* lh) {
     }
     if (ds.item) lh->flags |= uint8_t(1 << 2);  // a term line of a definition list
     if (ds.infence) lh->flags |= LHF_FENCED;
-    lh->pstyle = uint32_t(para_style_of_line(v, p, &ds));
+    if (!lh->heading && !(lh->flags & (LHF_TABLE | LHF_DEFPART)) && !lh->levels) {
+        lh->pstyle = uint32_t(para_style_of_line(v, p, &ds));
+        pos[0] = ds.md_pos[0];
+        pos[1] = ds.md_pos[1];
+    }
     lh->flags |= LHF_VALID;
-    (void)tabs;
 }
 
 void linehead_to_state(const LINEHEAD& lh, DRAWSTATE* ds) {
@@ -650,10 +654,20 @@ void linehead_cached(HVIEW v, LINEREC* lr, DRAWSTATE* ds) {
     LINEHEAD lh;
     static_assert(sizeof(LINEHEAD) <= sizeof lr->statea + sizeof lr->stateb + sizeof lr->statec);
     memcpy(&lh, &lr->statea, sizeof lh);
-    if (!(lh.flags & LHF_VALID)) {
-        analyse_line(v, lr, &lh);
+    int64_t pos[2] = {-1, -1};
+    if (lh.flags & LHF_VALID) {
+        for (int i = 0; i < 2; ++i) pos[i] = int64_t(lh.pos[i]) - 1;
+    } else {
+        analyse_line(v, lr, &lh, pos);
         // Values that do not fit are analysed anew every time.
-        if (lh.indent < 255) memcpy(&lr->statea, &lh, sizeof lh);
+        bool fits = lh.indent < 255;
+        for (int i = 0; i < 2; ++i) {
+            fits = fits && pos[i] < 255;
+            lh.pos[i] = uint8_t(pos[i] >= 0 && pos[i] < 255 ? pos[i] + 1 : 0);
+        }
+        if (fits) memcpy(&lr->statea, &lh, sizeof lh);
     }
     linehead_to_state(lh, ds);
+    ds->md_pos[0] = pos[0];
+    ds->md_pos[1] = pos[1];
 }

@@ -13,6 +13,8 @@
 #include "markdown/css.h"
 #include "markdown/cssint.h"
 #include "markup/styleview.h"
+#include "markup/tagrec.h"
+#include "markup/textstyle.h"
 #include "settings/cfg.h"
 #include "settings/cfgres.h"
 #include "text/linetab.h"
@@ -520,6 +522,15 @@ void preview_as_markdown(HVIEW v) {
     HTEXT t = v->text;
     if (!t || t->dockind != KIND_MARKDOWN_HEADINGS) return;
     t->dockind = KIND_MARKDOWN;
+    // Its inline marks are read as Markdown too, in the text's dialect, so that spans take their
+    // elements' styles. Compiling the text type again gives back the kind's own style.
+    if (!t->style) t->style = static_cast<TEXTSTYLE*>(calloc(1, sizeof(TEXTSTYLE)));
+    if (TEXTSTYLE* st = t->style; st && st->notation != NOTATION_MARKDOWN) {
+        uint32_t d = (st->flags & STYLEF_MDDIALECT) >> STYLEF_MDDIALECT_SHIFT;
+        if (!d) d = t->mddialect ? t->mddialect : 2;
+        st->flags = (st->flags & ~STYLEF_MDDIALECT) | (d << STYLEF_MDDIALECT_SHIFT);
+        st->notation = NOTATION_MARKDOWN;
+    }
     text_droplinetab(t);
 }
 

@@ -439,6 +439,10 @@ void print_copy_view_setup(HVIEW dst, HVIEW src) {
     dst->columns = src->columns;
     dst->columngap = src->columngap;
     dst->hexbytes = src->hexbytes;
+    // A preview drawn with a style sheet prints as it is shown.
+    dst->markdown = src->markdown;
+    std::memcpy(dst->cssname, src->cssname, sizeof dst->cssname);
+    dst->csssettings = src->csssettings;
     print_settings_reset(dst);
     if (HTEXT ps = print_settings(src)) dst->printrec = text_dup(ps);
 }
@@ -707,3 +711,4 @@ void print_job_free(HTEXT job) {
     }
     text_free(job);
 }
+

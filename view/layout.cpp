@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "base/strfield.h"
 #include "draw/draw.h"
+#include "draw/drawcss.h"
 #include "draw/drawline.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -345,7 +346,10 @@ void Build::ordinary_row(DISPLINE& r, HTEXT& cells) {
         }
     }
     int32_t above = 0, below = 0;
-    if (!v->marginmode && level && !(r.flags & DLF_HIDDEN) && layout_head_spacing(v, level, &above, &below)) {
+    // A line drawn with a sheet takes the space of its elements' top and bottom sides instead.
+    const bool sheet = !(r.flags & DLF_HIDDEN) && draw_css_space(v, logpos(ls), &above, &below);
+    if (sheet ? above || below
+              : !v->marginmode && level && !(r.flags & DLF_HIDDEN) && layout_head_spacing(v, level, &above, &below)) {
         // The space above stands over the line's first row, the space below under its last.
         if (!(r.flags & DLF_HEAD)) above = 0;
         if (!(r.flags & DLF_EOL)) below = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "draw/draw.h"
 #include "draw/drawline.h"
@@ -39,6 +40,15 @@ protected:
         }
         return v;
     }
+    // The view painted with its text's inline marks read as Markdown.
+    std::vector<pf::DrawRecord> paint_marks(HVIEW v) {
+        TEXTSTYLE st{};
+        st.notation = NOTATION_MARKDOWN;
+        st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
+        v->text->style = style_copy(&st);
+        win = v->hwnd;
+        return paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    }
     static int64_t offset_x(HVIEW v, int64_t n, int64_t off) {
         const DISPLINE* r = view_line(v, n, 0);
         draw_get_dc(v);
@@ -72,6 +82,33 @@ TEST_F(DrawCss, QuoteBorderAndInsetText) {
     }
 }
 
+// The space above and below a paragraph makes its first row lower and its last taller; a top
+// or bottom border is drawn in that space, and the text stands below the space above.
+TEST_F(DrawCss, SpaceAboveAndBelowParagraphs) {
+    HVIEW v = md("# H\n\npara\n", "h1 { margin-top: 10px; border-bottom: 2px solid #00ff00; }\n");
+    const DISPLINE* r1 = view_line(v, 1, 0);
+    ASSERT_TRUE(r1);
+    EXPECT_EQ(int(r1->height), layouttest::kPitch + 12);
+    EXPECT_EQ(int(view_line(v, 3, 0)->height), layouttest::kPitch) << "a plain paragraph takes no space";
+    win = v->hwnd;
+    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    int green = 0;
+    double texty = -1, greeny = -1;
+    for (const pf::DrawRecord& r : recs) {
+        if (r.kind == pf::DrawRecord::FillRect && r.color.g > 0.99 && r.color.r < 0.01 && r.color.b < 0.01) {
+            ++green;
+            greeny = r.device.y;
+            EXPECT_NEAR(r.device.h, 2, 0.5);
+            EXPECT_GT(r.device.w, 100) << "across the column";
+        }
+        if (r.kind == pf::DrawRecord::TextLine && r.text == u"# H") texty = r.device.y;
+    }
+    EXPECT_EQ(green, 1);
+    // The border closes the row's band, ten pixels and the text's height below its top.
+    EXPECT_NEAR(greeny, layouttest::kPitch + 10, 1.5);
+    EXPECT_GE(texty, 10 - 0.5);
+}
+
 TEST_F(DrawCss, ThematicBreaksDrawARuleAcrossTheColumn) {
     // A dash line under a paragraph line underlines a heading instead.
     const struct {
@@ -92,12 +129,7 @@ TEST_F(DrawCss, ThematicBreaksDrawARuleAcrossTheColumn) {
 
 TEST_F(DrawCss, InlineSpansTakeTheirElementsColour) {
     HVIEW v = md("a **bold** c\n", "strong { color: #ff0000; }\n");
-    TEXTSTYLE st{};  // the inline marks are read through the text's Markdown style
-    st.notation = NOTATION_MARKDOWN;
-    st.flags = 2u << STYLEF_MDDIALECT_SHIFT;
-    v->text->style = style_copy(&st);
-    win = v->hwnd;
-    const auto recs = paintWith([&](HWND) { draw_paint(v, PAINT_ALL); });
+    const auto recs = paint_marks(v);
     std::u16string red, other;
     for (const pf::DrawRecord& r : recs) {
         if (r.kind != pf::DrawRecord::TextLine) continue;
@@ -109,6 +141,34 @@ TEST_F(DrawCss, InlineSpansTakeTheirElementsColour) {
     // The span from its opening mark in the element's colour, the rest in the paragraph's.
     EXPECT_EQ(red, u"**bold");
     EXPECT_EQ(other, u"a ** c");
+}
+
+// A code span's background goes behind its text; the text after it stands on the paper.
+TEST_F(DrawCss, CodeSpansTakeTheirBackground) {
+    HVIEW v = md("a `code` c\n", "code { background-color: #00ff00; }\n");
+    const auto recs = paint_marks(v);
+    std::u16string green;
+    for (const pf::DrawRecord& r : recs) {
+        if (r.kind != pf::DrawRecord::TextLine) continue;
+        for (const auto& run : r.backgroundRuns)
+            if (run.color.g > 0.99 && run.color.r < 0.01 && run.color.b < 0.01)
+                green += std::u16string(r.text.begin() + run.start, r.text.begin() + run.start + run.length);
+    }
+    EXPECT_EQ(green, u"`code");
+}
+
+// A bold span is drawn a second time, one pixel on; the rest of the row once.
+TEST_F(DrawCss, BoldSpansAreDrawnTwice) {
+    HVIEW v = md("a **bold** c\n", "strong { font-weight: bold; }\n");
+    const auto recs = paint_marks(v);
+    std::vector<std::pair<std::u16string, double>> lines;
+    for (const pf::DrawRecord& r : recs)
+        if (r.kind == pf::DrawRecord::TextLine) lines.push_back({r.text, r.position.x});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first, u"a **bold** c");
+    EXPECT_EQ(lines[1].first, u"**bold");
+    EXPECT_GT(lines[1].second, lines[0].second);
+    EXPECT_FALSE(v->rd.overdraw) << "the view's own request stays as it was";
 }
 
 

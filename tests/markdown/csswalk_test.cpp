@@ -12,10 +12,15 @@
 #include <vector>
 
 #include "cp932.h"
+#include "draw/drawcss.h"
+#include "draw/drawstate.h"
 #include "draw/headstyle.h"
+#include "base/recfield.h"
 #include "markdown/css.h"
+#include "markdown/cssint.h"
 #include "markdown/mdblock.h"
 #include "tests/view/viewfixture.h"
+#include "search/linerule.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textstr.h"
@@ -48,6 +53,10 @@ protected:
         t->notypeauto = 1;
         text_insert(t, crlf.c_str(), 0);
         text_linetabinit(t);
+        return sheet_view(t, sheet);
+    }
+    // A view of the text (owned from here on) drawing with the sheet, boxes laid out.
+    HVIEW sheet_view(HTEXT t, const char* sheet) {
         texts.push_back(t);
         HVIEW v = view(false);
         v->text = t;
@@ -196,6 +205,55 @@ TEST_F(CssWalk, PathsAgainstCmark) {
     const int rc = pclose(p);
     fs::remove_all(out);
     EXPECT_EQ(rc, 0) << report;
+}
+
+// A tagged line takes the paragraph style of the text type's line-style rule it matches: its
+// "div." class, with the edges where the neighbour's style differs; the rule's marked part gives
+// the two positions. Lines of no style are paragraphs of "div.std".
+TEST_F(CssWalk, TaggedLinesTakeTheirLineStyle) {
+    const std::string doc = testcp932::from_utf8("1:見出し\r\n1:続き\r\n本文\r\n2:x\r\n");
+    HTEXT t = text_newstr(doc.c_str());
+    t->notypeauto = 1;
+    HTEXT type = rec_new();
+    t->texttype = type;  // the text owns it
+    rec_settext(type, LINERULE_KEY1, "1:");
+    rec_settext(type, LINERULE_KEY1 + 1, "2:");
+    text_linetabinit(t);
+    const std::string one = css_idname(5530) + "." + css_idname(20800), two = css_idname(5530) + "." + css_idname(20801);
+    const std::string sheet = one + " { margin-left: 7px; border-top: 2px solid red; }\n" + two +
+                              " { margin-left: 9px; }\np { margin-left: 3px; }\n";
+    HVIEW v = sheet_view(t, sheet.c_str());
+
+    struct Want {
+        int style;
+        int64_t from, to;  // the marked part
+        int margin;
+        bool top;  // the border above: the first line of its style
+    } want[] = {{1, 2, 8, 7, true}, {1, 2, 6, 7, false}, {0, -1, -1, 3, false}, {2, 2, 3, 9, false}};
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        const Want& w = want[n - 1];
+        DRAWSTATE ds{};
+        EXPECT_EQ(para_style_of_line(v, text_posptr(t, text_linerec(t, n, 1)->start), &ds), w.style);
+        EXPECT_EQ(ds.md_pos[0], w.from);
+        EXPECT_EQ(ds.md_pos[1], w.to);
+        for (int again = 0; again < 2; ++again) {  // analysed, then from the line's cache
+            DRAWSTATE c{};
+            linehead_cached(v, text_linerec(t, n, 1), &c);
+            EXPECT_EQ(c.para_style, w.style);
+            EXPECT_EQ(c.md_pos[0], w.from);
+            EXPECT_EQ(c.md_pos[1], w.to);
+        }
+        DRAWSTATE c{};
+        linehead_cached(v, text_linerec(t, n, 1), &c);
+        EXPECT_EQ(md_css_parse(v, n, CSSP_FIRSTROW, nullptr)->box[HSIDE_LEFT].margin, 0) << "nothing without a draw state";
+        const HEADSTYLE* hs = md_css_parse(v, n, CSSP_FIRSTROW, &c);
+        ASSERT_TRUE(hs);
+        EXPECT_EQ(hs->box[HSIDE_LEFT].margin, w.margin);
+        const auto& it = v->csspara->items;
+        const bool top = std::any_of(it, it + v->csspara->nitems, [](const STYLEBOX& b) { return b.side == SBS_TOP; });
+        EXPECT_EQ(top, w.top);
+    }
 }
 
 TEST_F(CssWalk, ItemLimit) {
