@@ -364,6 +364,16 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
                 o += "<a href=\"" + attr_escape(text_escape((mail ? "mailto:" : "") + addr)) + "\">" + text_escape(addr) + "</a>";
                 q += len;
                 continue;
+            } else if (c == '\\' && t->mddialect == 1 && !intag && !incode && q + 1 < le &&
+                       std::ispunct(static_cast<unsigned char>(q[1])) &&
+                       (attr(q + 1) == 0 || attr(q + 1) == MDA_AMP || attr(q + 1) == MDA_LT || attr(q + 1) == MDA_GT || attr(q + 1) == MDA_BR ||
+                        (!table && (attr(q + 1) == 724 || attr(q + 1) == 728)))) {
+                // The plain dialect's backslash makes any ASCII mark plain text ("\<br>" too).
+                const char* e = entity_of(q[1]);
+                if (e) o += e;
+                else o += q[1];
+                q += 2;
+                continue;
             } else if (c == '<' && !intag && t->mddialect == 1 && tag_at(q, le) == 0) {
                 o += "&lt;";
             } else if (c == '<') {
@@ -436,6 +446,17 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
             md_html_media(st, target, rec, v == MDA_IMAGETEXT);
             const int32_t len = rec_getint(rec, F_LEN);
             text_free(rec);
+            // An emphasis that closes inside the link's text closes after the link, or it
+            // would stay open over the rest of the page.
+            std::string closers;
+            for (const char* p = q + 1; p < q + len && p < le; p++) {
+                const uint32_t w = attr(p);
+                if (w == MDA_EMPH_END) closers += "</em>";
+                else if (w == MDA_STRONG_END) closers += "</strong>";
+                else if (w == MDA_UNDER_END) closers += "</u>";
+                else if (w == MDA_EMPH || w == MDA_STRONG || w == MDA_UNDER) closers.clear();
+            }
+            o += closers;
             q += len > 0 ? len : 1;
             continue;
         }

@@ -138,6 +138,9 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"<m:a> <a h*=1> <!-- a -- b --> <b>x</b>\n", 1,
          "<p>&lt;m:a> &lt;a h*=1> &lt;!-- a -- b --> <b>x</b>\n</p>\n"},
         {"[l](<a b>)\n", 1, "<p><a href=\"a b\">l</a>\n</p>\n"},
+        {"\\<br> \\! \\& `\\!`\n", 1, "<p>&lt;br> ! &amp; <code>\\!</code>\n</p>\n"},
+        {"\\<br>\n", 2, "<p>\\<br>\n</p>\n"},
+        {"*[a*](/u)\n", 1, "<p><em><a href=\"/u\">a*</a></em>\n</p>\n"},
     };
     for (auto& c : cases) {
         HVIEW v = md(c.md, c.dialect);
@@ -169,6 +172,8 @@ TEST_F(MdHtml, CommonMarkExamplesDifferOnlyWhereListed) {
         html5check::spill((ex / (std::string(stem) + ".html")).string(), "<div class=\"markdown-content\">" + body(v) + "</div>");
     }
     ASSERT_EQ(n, 652);
+    // VV_CM_KEEP=DIR keeps the examples and our pages for a look at a difference.
+    if (getenv("VV_CM_KEEP")) html5check::run("cp -r '" + ex.string() + "' '" + getenv("VV_CM_KEEP") + "'");
     out = html5check::run(script + "compare " + examples + "'" + ex.string() + "' '" + (data / "cm-known-diffs.tsv").string() + "'; echo rc=$?");
     EXPECT_TRUE(out.ends_with("rc=0\n")) << out;
 }
