@@ -50,8 +50,17 @@ bool has_content(const LINEREC* r) { return r && !(md_line_flags(r) & MDF_NOCONT
 bool definition_line(const char* start, const char* end) {
     const int64_t off = md_refdef_offset(start, nullptr, 0);
     if (off <= 0) return false;
-    const char* p = start + off;
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    // The label: not blank, and no bracket without a backslash before it.
+    const char* l = static_cast<const char*>(memchr(start, '[', size_t(end - start)));
+    bool seen = false;
+    for (const char* q = l + 1; q < end && !(q[0] == ']' && q + 1 < end && q[1] == ':'); q++) {
+        if (*q == '\\' && q + 1 < end) q++, seen = true;
+        else if (*q == '[' || *q == ']') return false;
+        else if (!blank(*q)) seen = true;
+    }
+    if (!seen) return false;
+    const char* p = start + off;
     if (p >= end) return false;
     if (*p == '<') {
         const char* q = p + 1;

@@ -154,8 +154,9 @@ int tag_at(const char* p, const char* end) {
             while (q < end && blank(*q)) q++;
             if (q >= end) return -1;
             if (*q == '"' || *q == '\'') {
+                // A value left open would hide the rest of the line in the attribute.
                 const char* c = static_cast<const char*>(memchr(q + 1, *q, size_t(end - q - 1)));
-                if (!c) return -1;
+                if (!c) return 0;
                 q = c + 1;
             } else {
                 const char* v = q;

@@ -128,6 +128,8 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"- a\n---\n", 2, "<ul><li>a\n</ul>\n"},
         {"[x]: a b\n", 1, "<p>[x]: a b\n</p>\n"},
         {"[x]:\n", 1, "<p>[x]:\n</p>\n"},
+        {"[a[]: /u\n\n[]: /u\n", 1, "<p>[a[]: /u\n</p><p>[]: /u\n</p>\n"},
+        {"<a href=\"b> c\n", 1, "<p>&lt;a href=\"b> c\n</p>\n"},
         {"p\n[x]: /u\n", 1, "<p>p\n[x]: /u\n</p>\n"},
         {"[x]: /u \"t\"\n", 1, ""},
         {"## \nz\n", 1, "<a name=\"toc-0-1\"></a><h2></h2>\n<p>z\n</p>\n"},
