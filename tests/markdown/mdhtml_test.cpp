@@ -3,12 +3,14 @@
 // edited, and the PlantUML address decoded by Python.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/mem.h"
 #include "base/recfield.h"
@@ -177,6 +179,28 @@ TEST_F(MdHtml, CommonMarkExamplesDifferOnlyWhereListed) {
     // VV_CM_KEEP=DIR keeps the examples and our pages for a look at a difference.
     if (getenv("VV_CM_KEEP")) html5check::run("cp -r '" + ex.string() + "' '" + getenv("VV_CM_KEEP") + "'");
     out = html5check::run(script + "compare " + examples + "'" + ex.string() + "' '" + (data / "cm-known-diffs.tsv").string() + "'; echo rc=$?");
+    EXPECT_TRUE(out.ends_with("rc=0\n")) << out;
+}
+
+// Tables and footnotes of the own dialect against pandoc's reader of CommonMark with pipe tables
+// and footnotes: cell texts, header and body rows, alignments, and the note each reference leads to.
+TEST_F(MdHtml, TablesAndFootnotesAsPandocReadsThem) {
+    if (html5check::run("pandoc --version > /dev/null && /usr/bin/python3 -c 'import html5lib' && echo ok") != "ok\n")
+        GTEST_SKIP() << "no pandoc or html5lib";
+    std::vector<fs::path> docs;
+    for (auto& e : fs::directory_iterator(fs::path(VV_TEST_DATA) / "markdown" / "tables")) docs.push_back(e.path());
+    std::sort(docs.begin(), docs.end());
+    ASSERT_FALSE(docs.empty());
+    std::string args;
+    for (const fs::path& d : docs) {
+        HVIEW v = md(slurp(d), 2, d.filename().string().c_str());
+        const fs::path page = dir / (d.stem().string() + ".page");
+        html5check::spill(page.string(), "<div class=\"markdown-content\">" + body(v) + "</div>");
+        args += " '" + d.string() + "' '" + page.string() + "'";
+    }
+    const std::string out = html5check::run("/usr/bin/python3 '" +
+                                            (fs::path(VV_TEST_DATA).parent_path() / "markdown" / "md_tables_notes.py").string() +
+                                            "'" + args + "; echo rc=$?");
     EXPECT_TRUE(out.ends_with("rc=0\n")) << out;
 }
 
