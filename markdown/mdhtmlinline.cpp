@@ -393,11 +393,22 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
             q += n;
             continue;
         }
-        case MDA_STRONG: o += "<strong>", q += 2; continue;
+        case MDA_STRONG:
+        case MDA_EMPH:
+        case MDA_UNDER: {
+            // A mark closed right where it opens encloses nothing: its marks stay as text.
+            const int w = v == MDA_EMPH ? 1 : 2;
+            const uint32_t end_mark = v == MDA_EMPH ? MDA_EMPH_END : v == MDA_STRONG ? MDA_STRONG_END : MDA_UNDER_END;
+            if (q + 2 * w <= le && attr(q + w) == end_mark) {
+                o.append(q, size_t(2 * w)), q += 2 * w;
+                continue;
+            }
+            o += v == MDA_EMPH ? "<em>" : v == MDA_STRONG ? "<strong>" : "<u>";
+            q += w;
+            continue;
+        }
         case MDA_STRONG_END: o += "</strong>", q += 2; continue;
-        case MDA_EMPH: o += "<em>", q += 1; continue;
         case MDA_EMPH_END: o += "</em>", q += 1; continue;
-        case MDA_UNDER: o += "<u>", q += 2; continue;
         case MDA_UNDER_END: o += "</u>", q += 2; continue;
         case MDA_BR: o += "<br>", q += 4; continue;
         case MDA_AMP:

@@ -145,6 +145,8 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"\\<br> \\! \\& `\\!`\n", 1, "<p>&lt;br> ! &amp; <code>\\!</code>\n</p>\n"},
         {"\\<br>\n", 2, "<p>\\<br>\n</p>\n"},
         {"*[a*](/u)\n", 1, "<p><em><a href=\"/u\">a*</a></em>\n</p>\n"},
+        {"**** x\n", 1, "<p>**** x\n</p>\n"},
+        {"a **** b\n", 2, "<p>a **** b\n</p>\n"},
     };
     for (auto& c : cases) {
         HVIEW v = md(c.md, c.dialect);
