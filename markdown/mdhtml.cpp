@@ -396,7 +396,8 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             const uint32_t lf = rec ? md_line_flags(rec) : 0;
             const uint32_t lc = rec ? md_line_code(rec) : 0;
             const uint32_t C = bc & 0xF;
-            const int listkind = rec ? int(md_list_kind(rec)) : 0;
+            // Inside a fence a marker is code: no item or note starts there.
+            const int listkind = rec && !fence(st) ? int(md_list_kind(rec)) : 0;
             const bool content = has_content(rec);
             const char* ls = nullptr;
             const uint32_t* attrs = nullptr;

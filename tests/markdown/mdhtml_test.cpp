@@ -146,6 +146,8 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"\\<br>\n", 2, "<p>\\<br>\n</p>\n"},
         {"*[a*](/u)\n", 1, "<p><em><a href=\"/u\">a*</a></em>\n</p>\n"},
         {"**** x\n", 1, "<p>**** x\n</p>\n"},
+        {"```\n- a\n[^1]: b\n```\n", 2, "<pre>- a\n[^1]: b\n</pre>\n"},
+        {"```\n- a\n1. b\n```\n", 1, "<pre>- a\n1. b\n</pre>\n"},
         {"a **** b\n", 2, "<p>a **** b\n</p>\n"},
     };
     for (auto& c : cases) {
