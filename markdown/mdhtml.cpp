@@ -45,6 +45,49 @@ std::vector<uint32_t> levels_of(uint32_t w) {
 
 bool has_content(const LINEREC* r) { return r && !(md_line_flags(r) & MDF_NOCONTENT); }
 
+// The plain dialect's test of a reference definition line [start, end): an address, then at most a
+// title closed on the line. A line that fails it is text, or "[x]: a b" would vanish from the page.
+bool definition_line(const char* start, const char* end) {
+    const int64_t off = md_refdef_offset(start, nullptr, 0);
+    if (off <= 0) return false;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    // The label: not blank, and no bracket without a backslash before it.
+    const char* l = static_cast<const char*>(memchr(start, '[', size_t(end - start)));
+    bool seen = false;
+    for (const char* q = l + 1; q < end && !(q[0] == ']' && q + 1 < end && q[1] == ':'); q++) {
+        if (*q == '\\' && q + 1 < end) q++, seen = true;
+        else if (*q == '[' || *q == ']') return false;
+        else if (!blank(*q)) seen = true;
+    }
+    if (!seen) return false;
+    const char* p = start + off;
+    if (p >= end) return false;
+    if (*p == '<') {
+        const char* q = p + 1;
+        while (q < end && *q != '>' && *q != '<') q++;
+        if (q >= end || *q != '>') return false;
+        p = q + 1;
+        if (p < end && !blank(*p)) return false;
+    } else {
+        while (p < end && !blank(*p)) p++;
+    }
+    while (p < end && blank(*p)) p++;
+    if (p < end && (*p == '"' || *p == '\'' || *p == '(')) {
+        const char close = *p == '(' ? ')' : *p;
+        const char* q = p + 1;
+        while (q < end && *q != close) q += (*q == '\\' && q + 1 < end) ? 2 : 1;
+        if (q >= end) return false;
+        p = q + 1;
+        while (p < end && blank(*p)) p++;
+    }
+    return p == end;
+}
+
+// The text line of an underlined heading: the next line's underline put the heading into its block.
+bool heading_text(const LINEREC* r) {
+    return has_content(r) && md_subkind(r) == 0 && md_code_has(md_block_code(r), MDL_SPECIAL);
+}
+
 // The line's bytes in the document: start, end before the break.
 struct LineSpan {
     const char* start;
@@ -353,7 +396,8 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             const uint32_t lf = rec ? md_line_flags(rec) : 0;
             const uint32_t lc = rec ? md_line_code(rec) : 0;
             const uint32_t C = bc & 0xF;
-            const int listkind = rec ? int(md_list_kind(rec)) : 0;
+            // Inside a fence a marker is code: no item or note starts there.
+            const int listkind = rec && !fence(st) ? int(md_list_kind(rec)) : 0;
             const bool content = has_content(rec);
             const char* ls = nullptr;
             const uint32_t* attrs = nullptr;
@@ -363,9 +407,24 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 ls = md_para_attrs(t, sp.start, &attrs);
                 rec = md_line_attrs(t, i);  // the table may have moved
             }
+            // A run of "=" under no heading text is text: it must not vanish.
+            bool stray = false;
+            if (rec && md_subkind(rec) == MDS_EQUALS && md_code_has(bc, MDL_SPECIAL) && !fence(st)) {
+                stray = i == 1 || !heading_text(md_line_attrs(t, i - 1));
+                rec = md_line_attrs(t, i);
+            }
+            // In the plain dialect a definition neither interrupts a paragraph nor lacks its address.
+            if (rec && dialect1 && md_subkind(rec) == MDS_REFDEF && md_code_has(bc, MDL_SPECIAL) && !fence(st)) {
+                stray = !definition_line(sp.start, sp.end);
+                if (!stray && i > 1) {
+                    const LINEREC* pr = md_line_attrs(t, i - 1);
+                    stray = has_content(pr) && md_block_code(pr) == MD_PLAIN;
+                }
+                rec = md_line_attrs(t, i);
+            }
             // 5. Paragraph decision.
             bool P = false, N = lf & MDF_NOBR;
-            if (rec && content && C != 1 && C != 4 && C != 6 && C != 7 && C != 9 &&
+            if (rec && (content || stray) && (C != 4 || stray) && C != 1 && C != 6 && C != 7 && C != 9 &&
                 (C != 3 || ((st->block_flags & 2) && bc == 3))) {
                 if (!(st->flags & 0x10)) {
                     if (C == 10) N = true;
@@ -513,9 +572,11 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                         break;
                     case MDL_SPECIAL: {
                         int lev = sub;
-                        if (sub == MDS_DASHES && i > 1) {
-                            LINEREC* pr = md_line_attrs(t, i - 1);
-                            if (!pr || !has_content(pr)) lev = MDS_BREAK;
+                        if (sub == MDS_DASHES && (dialect1 || i > 1)) {
+                            // In the plain dialect a run of "-" under anything but heading text (an
+                            // item, the first line) is a rule.
+                            LINEREC* pr = i > 1 ? md_line_attrs(t, i - 1) : nullptr;
+                            if (dialect1 ? !heading_text(pr) : !has_content(pr)) lev = MDS_BREAK;
                             rec = md_line_attrs(t, i);
                         }
                         if (lev == 0) {
@@ -525,7 +586,9 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                             else if (ns == MDS_DASHES && content) lev = 2;
                             rec = md_line_attrs(t, i);
                         }
-                        if (lev == MDS_REFDEF) {
+                        if (stray) {
+                            L4 = 0;
+                        } else if (lev == MDS_REFDEF) {
                             md_directive(st, sp.start);
                         } else if (lev == MDS_BREAK) {
                             md_html_drop_br(o), md_put(o, "<hr>");
@@ -634,7 +697,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 md_put(o, "<tbody>\n");
             }
             if (L4 == 0 && md_code_has(bc, MDL_SPECIAL) && !(sub >= 1 && sub <= 9) &&
-                !(sub == 0 && content)) {
+                !(sub == 0 && content) && !stray) {
                 continue;  // directives, rules and underlines
             }
             if (term) md_put(o, "<dt>");
@@ -670,8 +733,15 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 md_put(o, "\n");
                 continue;
             }
-            if (!content) continue;  // a blank line carries nothing into the page
+            if (!content && !stray) {  // a blank line carries nothing into the page
+                // An empty heading still closes, or the page's next lines would be its title.
+                if (L4 >= 1 && L4 <= 9 && !(st->block_flags & 0x40))
+                    md_put(o, ("</h" + std::to_string(L4) + ">\n").c_str());
+                continue;
+            }
             const char* cs = sp.start + md_content_offset(rec);
+            if (stray)
+                while (cs > sp.start && cs[-1] == '=') cs--;  // the offset stands after the run
             if (!(st->block_flags & 0x40))
                 while (cs < sp.end && (*cs == ' ' || *cs == '\t')) cs++;
             if (!ls) ls = sp.start;

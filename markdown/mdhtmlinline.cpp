@@ -1,9 +1,11 @@
 // Inline HTML of Markdown lines: emphasis, code spans, ruby, entities, table cells, footnote
 // references, anchors, formulas, links and images.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "base/fileutil.h"
@@ -49,8 +51,130 @@ std::string attr_escape(const std::string& s) {
     return o;
 }
 
+const char* entity_of(char c);
 const char* entity(uint32_t a) { return a == 1780 ? "&amp;" : a == 452 ? "&lt;" : "&gt;"; }
 const char* entity_of(char c) { return c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr; }
+
+// The length of a numeric character reference at p ("&#35;", "&#x22;"), 0 when there is none.
+int numeric_reference(const char* p, const char* end) {
+    if (end - p < 4 || p[0] != '&' || p[1] != '#') return 0;
+    const bool hex = p[2] == 'x' || p[2] == 'X';
+    const char* q = p + (hex ? 3 : 2);
+    const char* d = q;
+    while (q < end && q - d < 8 && (hex ? std::isxdigit(static_cast<unsigned char>(*q)) : std::isdigit(static_cast<unsigned char>(*q))))
+        q++;
+    const int most = hex ? 6 : 7;
+    return q > d && q - d <= most && q < end && *q == ';' ? int(q + 1 - p) : 0;
+}
+
+// The length of an autolink at p ("<scheme:address>" or "<name@host>"), 0 when there is none;
+// *mail is set for an address without a scheme.
+int autolink_len(const char* p, const char* end, bool* mail) {
+    if (p >= end || *p != '<') return 0;
+    const char* q = p + 1;
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* s = q;
+    if (q < end && alpha(*q)) {
+        q++;
+        while (q < end && (alpha(*q) || digit(*q) || *q == '+' || *q == '.' || *q == '-')) q++;
+        if (q < end && *q == ':' && q - s >= 2 && q - s <= 32) {
+            q++;
+            while (q < end && *q != '>' && *q != '<' && static_cast<unsigned char>(*q) > ' ') q++;
+            if (q < end && *q == '>') return *mail = false, int(q + 1 - p);
+            return 0;
+        }
+    }
+    q = s;
+    static const char local[] = ".!#$%&'*+/=?^_`{|}~-";
+    while (q < end && (alpha(*q) || digit(*q) || strchr(local, *q))) q++;
+    if (q == s || q >= end || *q != '@') return 0;
+    q++;
+    for (;;) {  // labels of letters, digits and inner hyphens, joined by dots
+        const char* l = q;
+        while (q < end && (alpha(*q) || digit(*q) || *q == '-')) q++;
+        if (q == l || q - l > 63 || *l == '-' || q[-1] == '-') return 0;
+        if (q < end && *q == '.') {
+            q++;
+            continue;
+        }
+        break;
+    }
+    if (q < end && *q == '>') return *mail = true, int(q + 1 - p);
+    return 0;
+}
+
+// What stands at a "<" of a line [p, end): 1 a well-formed tag, comment, declaration or
+// instruction closed on the line; 0 something a browser would take for a tag that is none (its
+// text would vanish); -1 a tag that may go on past the line.
+int tag_at(const char* p, const char* end) {
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto alnum = [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); };
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    auto closed_by = [&](const char* from, const char* mark) {
+        const std::string_view rest(from, size_t(end - from));
+        return rest.find(mark) != std::string_view::npos ? 1 : -1;
+    };
+    const char* q = p + 1;
+    if (q >= end) return 0;
+    if (end - q >= 3 && strncmp(q, "!--", 3) == 0) {
+        // A comment's text neither starts with ">" or "->" nor holds "--": "<!-- a -- b -->" is text.
+        const std::string_view rest(q + 3, size_t(end - q - 3));
+        const size_t close = rest.find("-->");
+        if (close == std::string_view::npos) return -1;
+        const std::string_view body = rest.substr(0, close);
+        if (rest[0] == '>' || rest.substr(0, 2) == "->" || body.find("--") != std::string_view::npos ||
+            (!body.empty() && body.back() == '-'))
+            return 0;
+        return 1;
+    }
+    if (end - q >= 8 && strncmp(q, "![CDATA[", 8) == 0) return closed_by(q + 8, "]]>");
+    if (*q == '?') return closed_by(q + 1, "?>");
+    if (*q == '!') return q + 1 < end && alpha(q[1]) ? closed_by(q + 1, ">") : 0;
+    const bool closing = *q == '/';
+    if (closing) q++;
+    if (q >= end || !alpha(*q)) return 0;
+    while (q < end && (alnum(*q) || *q == '-')) q++;
+    if (closing) {
+        while (q < end && blank(*q)) q++;
+        return q >= end ? -1 : *q == '>' ? 1 : 0;
+    }
+    for (;;) {
+        const char* b = q;
+        while (q < end && blank(*q)) q++;
+        if (q >= end) return -1;
+        if (*q == '>') return 1;
+        if (*q == '/') return q + 1 < end && q[1] == '>' ? 1 : q + 1 >= end ? -1 : 0;
+        if (q == b || !(alpha(*q) || *q == '_' || *q == ':')) return 0;
+        while (q < end && (alnum(*q) || *q == '_' || *q == '.' || *q == ':' || *q == '-')) q++;
+        const char* n = q;
+        while (n < end && blank(*n)) n++;
+        if (n < end && *n == '=') {
+            q = n + 1;
+            while (q < end && blank(*q)) q++;
+            if (q >= end) return -1;
+            if (*q == '"' || *q == '\'') {
+                // A value left open would hide the rest of the line in the attribute.
+                const char* c = static_cast<const char*>(memchr(q + 1, *q, size_t(end - q - 1)));
+                if (!c) return 0;
+                q = c + 1;
+            } else {
+                const char* v = q;
+                while (q < end && !blank(*q) && !strchr("\"'=<>`", *q)) q++;
+                if (q == v) return 0;
+            }
+        }
+    }
+}
+
+std::string text_escape(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        if (const char* e = entity_of(c)) o += e;
+        else o += c;
+    }
+    return o;
+}
 
 bool web_address(const std::string& s) {
     return s.compare(0, 7, "http://") == 0 || s.compare(0, 8, "https://") == 0;
@@ -158,7 +282,11 @@ bool footnote_defined(HTEXT t, const std::string& label) {
 
 void md_html_media(MDHTMLOUT* st, HTEXT out, HTEXT link, int image) {
     if (!st || !out || !link) return;
-    const std::string src = field(link, F_SRC), title = field(link, F_TITLE), text = field(link, F_TEXT);
+    const std::string title = field(link, F_TITLE), text = field(link, F_TEXT);
+    std::string src = field(link, F_SRC);
+    // The plain dialect's "<...>" form of an address (which may hold blanks and parentheses).
+    if (st->text->mddialect == 1 && src.size() >= 2 && src.front() == '<' && src.back() == '>')
+        src = src.substr(1, src.size() - 2);
     std::string o = image ? "<img src=\"" : "<a href=\"";
     o += attr_escape(src) + "\"";
     if (!title.empty() || rec_hasfield(link, F_TITLE, REC_IDKEY)) o += " title=\"" + attr_escape(title) + "\"";
@@ -230,6 +358,25 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
             const char* ent = entity_of(c);
             if (ent && (!raw_ok || incode)) {
                 o += ent;
+            } else if (bool mail = false; c == '<' && !intag && t->mddialect == 1 && autolink_len(q, le, &mail)) {
+                // An address in angle brackets is a link to itself, not a tag that hides it.
+                const int len = autolink_len(q, le, &mail);
+                const std::string addr(q + 1, size_t(len - 2));
+                o += "<a href=\"" + attr_escape(text_escape((mail ? "mailto:" : "") + addr)) + "\">" + text_escape(addr) + "</a>";
+                q += len;
+                continue;
+            } else if (c == '\\' && t->mddialect == 1 && !intag && !incode && q + 1 < le &&
+                       std::ispunct(static_cast<unsigned char>(q[1])) &&
+                       (attr(q + 1) == 0 || attr(q + 1) == MDA_AMP || attr(q + 1) == MDA_LT || attr(q + 1) == MDA_GT || attr(q + 1) == MDA_BR ||
+                        (!table && (attr(q + 1) == 724 || attr(q + 1) == 728)))) {
+                // The plain dialect's backslash makes any ASCII mark plain text ("\<br>" too).
+                const char* e = entity_of(q[1]);
+                if (e) o += e;
+                else o += q[1];
+                q += 2;
+                continue;
+            } else if (c == '<' && !intag && t->mddialect == 1 && tag_at(q, le) == 0) {
+                o += "&lt;";
             } else if (c == '<') {
                 intag = true, o += c;
             } else if (c == '>') {
@@ -246,16 +393,33 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
             q += n;
             continue;
         }
-        case MDA_STRONG: o += "<strong>", q += 2; continue;
+        case MDA_STRONG:
+        case MDA_EMPH:
+        case MDA_UNDER: {
+            // A mark closed right where it opens encloses nothing: its marks stay as text.
+            const int w = v == MDA_EMPH ? 1 : 2;
+            const uint32_t end_mark = v == MDA_EMPH ? MDA_EMPH_END : v == MDA_STRONG ? MDA_STRONG_END : MDA_UNDER_END;
+            if (q + 2 * w <= le && attr(q + w) == end_mark) {
+                o.append(q, size_t(2 * w)), q += 2 * w;
+                continue;
+            }
+            o += v == MDA_EMPH ? "<em>" : v == MDA_STRONG ? "<strong>" : "<u>";
+            q += w;
+            continue;
+        }
         case MDA_STRONG_END: o += "</strong>", q += 2; continue;
-        case MDA_EMPH: o += "<em>", q += 1; continue;
         case MDA_EMPH_END: o += "</em>", q += 1; continue;
-        case MDA_UNDER: o += "<u>", q += 2; continue;
         case MDA_UNDER_END: o += "</u>", q += 2; continue;
         case MDA_BR: o += "<br>", q += 4; continue;
+        case MDA_AMP:
+            if (int len = incode || t->mddialect != 1 ? 0 : numeric_reference(q, le)) {
+                o.append(q, size_t(len)), q += len;  // the browser reads it as the character
+                continue;
+            }
+            o += entity(v), q += 1;
+            continue;
         case MDA_LT:
-        case MDA_GT:
-        case MDA_AMP: o += entity(v), q += 1; continue;
+        case MDA_GT: o += entity(v), q += 1; continue;
         case MDA_ESCAPE: {
             q += 1;
             if (q >= le) continue;
@@ -294,6 +458,17 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
             md_html_media(st, target, rec, v == MDA_IMAGETEXT);
             const int32_t len = rec_getint(rec, F_LEN);
             text_free(rec);
+            // An emphasis that closes inside the link's text closes after the link, or it
+            // would stay open over the rest of the page.
+            std::string closers;
+            for (const char* p = q + 1; p < q + len && p < le; p++) {
+                const uint32_t w = attr(p);
+                if (w == MDA_EMPH_END) closers += "</em>";
+                else if (w == MDA_STRONG_END) closers += "</strong>";
+                else if (w == MDA_UNDER_END) closers += "</u>";
+                else if (w == MDA_EMPH || w == MDA_STRONG || w == MDA_UNDER) closers.clear();
+            }
+            o += closers;
             q += len > 0 ? len : 1;
             continue;
         }

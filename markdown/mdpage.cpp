@@ -419,7 +419,7 @@ void md_toc_footnotes(MDHTMLOUT* st) {
                     size_t de = defs.find('\n', d);
                     const std::string line = defs.substr(d, de == std::string::npos ? std::string::npos : de - d);
                     d = de == std::string::npos ? defs.size() : de + 1;
-                    if (md_refdef_offset(line.c_str(), ref.c_str(), int64_t(ref.size())) >= 0) {
+                    if (md_refdef_offset(line.c_str(), ref.c_str(), int64_t(ref.size())) > 0) {  // 0: another label
                         found = true;
                         break;
                     }

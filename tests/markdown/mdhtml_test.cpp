@@ -3,17 +3,20 @@
 // edited, and the PlantUML address decoded by Python.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "cp932.h"
 #include "edit/editfixture.h"
+#include "html/html5check.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdhtml.h"
 #include "markdown/mdpage.h"
@@ -110,6 +113,99 @@ TEST_F(MdHtml, BlocksAndInlines) {
         HVIEW v = md(c.md, c.dialect);
         EXPECT_EQ(body(v), c.want) << c.md;
     }
+}
+
+// Lines that used to vanish from the page, or took the rest of it with them, and the plain
+// dialect's autolinks, character references and tags that are none; the own dialect keeps its output.
+TEST_F(MdHtml, NoTextVanishes) {
+    struct {
+        const char* md;
+        int dialect;
+        const char* want;
+    } cases[] = {
+        {"===\n", 1, "<p>===\n</p>\n"},
+        {"a\n\n===\n", 2, "<p>a\n</p><p>===\n</p>\n"},
+        {"T\n===\n", 1, "<a name=\"toc-1\"></a><h1>T</h1>\n"},
+        {"- a\n---\n", 1, "<ul><li>a\n</ul><hr>\n"},
+        {"- a\n---\n", 2, "<ul><li>a\n</ul>\n"},
+        {"[x]: a b\n", 1, "<p>[x]: a b\n</p>\n"},
+        {"[x]:\n", 1, "<p>[x]:\n</p>\n"},
+        {"[a[]: /u\n\n[]: /u\n", 1, "<p>[a[]: /u\n</p><p>[]: /u\n</p>\n"},
+        {"<a href=\"b> c\n", 1, "<p>&lt;a href=\"b> c\n</p>\n"},
+        {"p\n[x]: /u\n", 1, "<p>p\n[x]: /u\n</p>\n"},
+        {"[x]: /u \"t\"\n", 1, ""},
+        {"## \nz\n", 1, "<a name=\"toc-0-1\"></a><h2></h2>\n<p>z\n</p>\n"},
+        {"<http://h/?a=1&b> <m@h.jp>\n", 1,
+         "<p><a href=\"http://h/?a=1&amp;b\">http://h/?a=1&amp;b</a> <a href=\"mailto:m@h.jp\">m@h.jp</a>\n</p>\n"},
+        {"<http://h/>\n", 2, "<p><http://h/>\n</p>\n"},
+        {"&#35; &#x22; `&#35;`\n", 1, "<p>&#35; &#x22; <code>&amp;#35;</code>\n</p>\n"},
+        {"<m:a> <a h*=1> <!-- a -- b --> <b>x</b>\n", 1,
+         "<p>&lt;m:a> &lt;a h*=1> &lt;!-- a -- b --> <b>x</b>\n</p>\n"},
+        {"[l](<a b>)\n", 1, "<p><a href=\"a b\">l</a>\n</p>\n"},
+        {"\\<br> \\! \\& `\\!`\n", 1, "<p>&lt;br> ! &amp; <code>\\!</code>\n</p>\n"},
+        {"\\<br>\n", 2, "<p>\\<br>\n</p>\n"},
+        {"*[a*](/u)\n", 1, "<p><em><a href=\"/u\">a*</a></em>\n</p>\n"},
+        {"**** x\n", 1, "<p>**** x\n</p>\n"},
+        {"```\n- a\n[^1]: b\n```\n", 2, "<pre>- a\n[^1]: b\n</pre>\n"},
+        {"```\n- a\n1. b\n```\n", 1, "<pre>- a\n1. b\n</pre>\n"},
+        {"a **** b\n", 2, "<p>a **** b\n</p>\n"},
+    };
+    for (auto& c : cases) {
+        HVIEW v = md(c.md, c.dialect);
+        EXPECT_EQ(body(v), c.want) << c.md << " dialect " << c.dialect;
+    }
+}
+
+// The CommonMark examples through the plain dialect, compared by cm_examples.py as html5lib trees;
+// the examples that knowingly differ are listed with the rule that makes our output in
+// cm-known-diffs.tsv, so that a new difference or a stale row fails.
+TEST_F(MdHtml, CommonMarkExamplesDifferOnlyWhereListed) {
+    if (html5check::run("/usr/bin/python3 -c 'import html5lib' && echo ok") != "ok\n") GTEST_SKIP() << "no html5lib";
+    const fs::path data = fs::path(VV_TEST_DATA) / "markdown";
+    const std::string script = "/usr/bin/python3 '" + (fs::path(VV_TEST_DATA).parent_path() / "markdown" / "cm_examples.py").string() + "' ";
+    const std::string examples = "'" + (data / "commonmark-0.30.json").string() + "' ";
+    const fs::path ex = dir / "ex";
+    std::string out = html5check::run(script + "extract " + examples + "'" + ex.string() + "'; echo rc=$?");
+    ASSERT_EQ(out, "rc=0\n");
+    int n = 0;
+    for (char stem[16]; snprintf(stem, sizeof stem, "%03d", n + 1), fs::exists(ex / (std::string(stem) + ".md")); n++) {
+        const std::string u8 = html5check::slurp((ex / (std::string(stem) + ".md")).string());
+        // The internal code is Shift-JIS: an example it cannot hold is not run.
+        if (from_utf8(u8).find("(no CP932 form)") != std::string::npos) {
+            html5check::spill((ex / (std::string(stem) + ".skip")).string(), "characters outside Shift-JIS");
+            continue;
+        }
+        win_trace_clear();
+        HVIEW v = md(u8, 1, (std::string(stem) + ".md").c_str());
+        html5check::spill((ex / (std::string(stem) + ".html")).string(), "<div class=\"markdown-content\">" + body(v) + "</div>");
+    }
+    ASSERT_EQ(n, 652);
+    // VV_CM_KEEP=DIR keeps the examples and our pages for a look at a difference.
+    if (getenv("VV_CM_KEEP")) html5check::run("cp -r '" + ex.string() + "' '" + getenv("VV_CM_KEEP") + "'");
+    out = html5check::run(script + "compare " + examples + "'" + ex.string() + "' '" + (data / "cm-known-diffs.tsv").string() + "'; echo rc=$?");
+    EXPECT_TRUE(out.ends_with("rc=0\n")) << out;
+}
+
+// Tables and footnotes of the own dialect against pandoc's reader of CommonMark with pipe tables
+// and footnotes: cell texts, header and body rows, alignments, and the note each reference leads to.
+TEST_F(MdHtml, TablesAndFootnotesAsPandocReadsThem) {
+    if (html5check::run("pandoc --version > /dev/null && /usr/bin/python3 -c 'import html5lib' && echo ok") != "ok\n")
+        GTEST_SKIP() << "no pandoc or html5lib";
+    std::vector<fs::path> docs;
+    for (auto& e : fs::directory_iterator(fs::path(VV_TEST_DATA) / "markdown" / "tables")) docs.push_back(e.path());
+    std::sort(docs.begin(), docs.end());
+    ASSERT_FALSE(docs.empty());
+    std::string args;
+    for (const fs::path& d : docs) {
+        HVIEW v = md(slurp(d), 2, d.filename().string().c_str());
+        const fs::path page = dir / (d.stem().string() + ".page");
+        html5check::spill(page.string(), "<div class=\"markdown-content\">" + body(v) + "</div>");
+        args += " '" + d.string() + "' '" + page.string() + "'";
+    }
+    const std::string out = html5check::run("/usr/bin/python3 '" +
+                                            (fs::path(VV_TEST_DATA).parent_path() / "markdown" / "md_tables_notes.py").string() +
+                                            "'" + args + "; echo rc=$?");
+    EXPECT_TRUE(out.ends_with("rc=0\n")) << out;
 }
 
 TEST_F(MdHtml, TablesAlignAndHeadlessRows) {
