@@ -137,9 +137,7 @@ FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t tool
     const bool mail = kind == FILER_KIND_MAIL;
     if (fw->folders) {
         tobj_setint(fw->folders, kTreeMode, mail ? 2 : 1);
-        // No icon tags in the folder rows: the tree draws its rows as plain text, where a tag
-        // would show as its raw bytes before every name.
-        tobj_setint(fw->folders, kIcons, 0);
+        tobj_setint(fw->folders, kIcons, mail ? 2 : 0);
         filer_make_list_pane(fw, fw->panes, fw->folders, FILER_ID_FOLDERS);
     }
     // The preview and parts panes dock at the bottom, so they come before the file list, which
