@@ -12,6 +12,7 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caretmove.h"
+#include "edit/sel.h"
 #include "edit/execseam.h"
 #include "edit/filter.h"
 #include "edit/viewinfo.h"
@@ -50,6 +51,7 @@
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "view/view.h"
 #include "view/redraw.h"
 #include "view/viewwnd.h"
@@ -173,6 +175,28 @@ uint32_t req_kind(const FILERWND* fw) { return fw->request ? uint32_t(rec_getint
 bool editing(const FILERWND* fw) { return (fw->mode & FWM_EDITING) != 0; }
 bool mail_client(const FILERWND* fw) { return fw->kind == int32_t(FILER_KIND_MAIL); }
 HVIEW list_view(const FILERWND* fw) { return fw->list ? fw->list->view : nullptr; }
+
+// Every display line of a message (not of a folder or file entry) gets its mark: the marks are
+// the list's selection, and the commands over the selection walk the marked lines.
+void filer_mark_messages(FILERWND* fw) {
+    HVIEW v = list_view(fw);
+    if (!v || !v->text) return;
+    view_lock_redraw(v, VLR_BEGIN);
+    sel_invalidate(v, 0, SELI_REBUILD);
+    const char* b = text_cstr(v->text);
+    const int64_t len = text_len(v->text);
+    for (int64_t k = 1;; k++) {
+        DISPLINE* r = view_line(v, k, 1);
+        if (!r || int64_t(r->pos) >= len) break;
+        MBXENTRY e{};
+        const bool msg = b && mbx_entry_get(v->text, b + r->pos, &e) && !(e.flags & MBXF_OWNITEM);
+        if (msg) r->flags |= DLF_MARKED;
+        else r->flags &= ~DLF_MARKED;
+        if (r->len == 0) break;
+    }
+    view_redraw(v);
+    view_lock_redraw(v, VLR_END);
+}
 
 std::string folder_of(HTEXT list) {
     const char* s = list ? tobj_getstr(list, kFolderKey) : nullptr;
@@ -661,8 +685,7 @@ int table(FILERWND* fw, uint32_t cmd) {
     case 10515947: filer_status_filter(fw, MBXC_NEW); return 1;
     case 378807052: filer_status_filter(fw, MBXC_SEND); return 1;
     case 378848711: filer_status_filter(fw, MBXC_TASK); return 1;
-    // The list views keep no selection of single lines: nothing to mark.
-    case kSelectMsgs: return 1;
+    case kSelectMsgs: filer_mark_messages(fw); return 1;
     case kParentCmd: {
         const std::string f = folder_of(l);
         if (f.empty()) return 1;

@@ -46,6 +46,7 @@
 #include "ui/statmsg.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 
 using namespace mbxi;
 namespace fs = std::filesystem;
@@ -143,6 +144,15 @@ std::string item_path(HTEXT list, const std::string& line) {
 }
 
 int delete_item(HTEXT list, const char* line, HTEXT opts, bool count);
+
+// 1 when a built display line of the view carries its mark.
+bool any_marked(HVIEW v) {
+    for (int64_t k = 1;; k++) {
+        const DISPLINE* r = view_line(v, k, 0);
+        if (!r) return false;
+        if (r->flags & DLF_MARKED) return true;
+    }
+}
 
 }  // namespace
 
@@ -448,7 +458,9 @@ int filer_apply_to_selection(FILERWND* fw, uint32_t cmd, HTEXT target) {
         }
     } else {
         HVIEW v = list->view;
-        const bool sel = v && sel_nonempty(v);
+        // Marked lines are a selection of their own: not one range of the text.
+        const bool marked = v && v->selmode == SELMODE_MARKED && any_marked(v);
+        const bool sel = v && (marked || sel_nonempty(v));
         if (sel || cmd == 201618923) {
             tobj_setint(list, MBXP_UPDATES, 1);
             const std::string remembered = line_of(mbx_line(list, nullptr));
@@ -460,7 +472,12 @@ int filer_apply_to_selection(FILERWND* fw, uint32_t cmd, HTEXT target) {
             int64_t pos = 0;
             for (const std::string& l : split_lines(all)) {
                 const int64_t end = pos + int64_t(l.size());
-                if (!l.empty() && end >= a && pos < b) lines.push_back(l);
+                if (l.empty()) {
+                } else if (marked) {
+                    if (sel_covers_pos(v, pos)) lines.push_back(l);
+                } else if (end >= a && pos < b) {
+                    lines.push_back(l);
+                }
                 pos = end + 2 <= int64_t(all.size()) && all[size_t(end)] == '\r' ? end + 2 : end + 1;
             }
             std::string lastkept;

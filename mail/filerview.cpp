@@ -31,10 +31,12 @@
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
+#include "ui/framerec.h"
 #include "view/dizaro.h"
 #include "view/keymap.h"
 #include "view/menu.h"
 #include "view/viewapply.h"
+#include "view/viewkind.h"
 #include "view/viewpane.h"
 
 using namespace mbxi;
@@ -316,7 +318,12 @@ void filer_set_menus(FILERWND* fw, int edit) {
     HVIEW iv = edit ? filer_pane_view(fw, FILER_ID_PREVIEW) : nullptr;
     if (KEYSTATE* ks = iv ? view_keymap(iv) : fw->keys) id_keylist_append(menu, ks, 0);
     if (edit || k == FILER_REQ_ASAVE || k == FILER_REQ_TRASH) dlg_set(fw->frame, DLG_KEY_LIST, 0);
-    else dlg_set(fw->frame, DLG_KEY_LIST, reinterpret_cast<intptr_t>(menu));
+    else if (dlg_set(fw->frame, DLG_KEY_LIST, reinterpret_cast<intptr_t>(menu)))
+        // Shown as the frame's menu bar shows its menu: the titles side by side, not the lines.
+        if (HWND bar = GetDlgItem(fw->frame, ID_MENUBAR); bar && bar->view && bar->view->kind != DLG_KIND_BAR) {
+            bar->view->kind = int32_t(VIEWKIND_MENU);
+            bar->view->role = 23;
+        }
     text_free(menu);
     // The button row: the special boxes answer through their own buttons ("load" takes the
     // copy or restores the item), since OK in them only opens the current item.

@@ -16,6 +16,7 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/sel.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
 #include "host/focus.h"
@@ -37,6 +38,7 @@
 #include "ui/livefixture.h"
 #include "ui/statmsg.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "view/menu.h"
 
 namespace fs = std::filesystem;
@@ -531,4 +533,40 @@ TEST(FilerSettings, LoadFallsBackOutsideTheRanges) {
     path_cleanup();
     cfg_cleanup();
     fs::remove_all(home);
+}
+
+// Select-all in a list marks the lines of items (messages, files) but not of folders, and the
+// commands over the selection walk the marked lines only.
+TEST_F(FilerTest, SelectAllMarksMessagesForTheSelectionWalk) {
+    store(base / "mail.mbx", 3);
+    auto marked = [](HVIEW v) {
+        int n = 0;
+        for (int64_t k = 1; const DISPLINE* r = view_line(v, k, 0); k++)
+            if (r->flags & DLF_MARKED) n++;
+        return n;
+    };
+    FILERWND* fw = open_mail();
+    ASSERT_NE(fw, nullptr);
+    ASSERT_EQ(mbx_line_count(fw->list), 3);
+    HVIEW lv = fw->list->view;
+    ASSERT_NE(lv, nullptr);
+    SendMessage(fw->frame, WM_DOCOMMAND, 1157817036, 0);
+    EXPECT_EQ(lv->selmode, uint32_t(SELMODE_MARKED));
+    EXPECT_EQ(marked(lv), 3);
+    EXPECT_EQ(filer_apply_to_selection(fw, 160009, nullptr), 3);
+
+    const fs::path plain = root / "plain";
+    fs::create_directories(plain / "sub");
+    std::ofstream(plain / "a.txt") << "a\r\n";
+    std::ofstream(plain / "b.txt") << "b\r\n";
+    HWND w = filer_new_tool(FILER_KIND_FILES, plain.c_str());
+    ASSERT_NE(w, nullptr);
+    opened.push_back(w);
+    FILERWND* files = filer_of(w);
+    ASSERT_NE(files, nullptr);
+    run_until([&] { return (files->state & FWS_LOADED) && mbx_all_loaded(files->list) && mbx_line_count(files->list) >= 3; });
+    ASSERT_NE(files->list->view, nullptr);
+    SendMessage(files->frame, WM_DOCOMMAND, 1157817036, 0);
+    EXPECT_EQ(marked(files->list->view), 2) << "a.txt and b.txt, not sub";
+    EXPECT_EQ(filer_apply_to_selection(files, 160009, nullptr), 2);
 }

@@ -15,9 +15,11 @@
 #include "text/tobj.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "view/viewkind.h"
 #include "view/viewpane.h"
 #include "mail/fileritem.h"
 #include "ui/dlg.h"
+#include "ui/framerec.h"
 
 using namespace filertest;
 
@@ -174,6 +176,7 @@ TEST_F(FilerPane, BoxFirstFolderAndFocus) {
 // OK in a box: a typed name resolves against the current item's folder (a folder opens and the
 // box stays, a file is the answer); the base-folder request refuses a folder that is no base.
 TEST_F(FilerPane, ConfirmTypedNamesAndBaseFolders) {
+    fs::create_directories(root / "home" / "Desktop");
     HTEXT req = rec_new();
     rec_setint(req, OPENDLG_KIND, OPENDLG_CHOSEN);
     rec_setint(req, OPENDLG_SAVE, 1);
@@ -183,7 +186,15 @@ TEST_F(FilerPane, ConfirmTypedNamesAndBaseFolders) {
     ASSERT_NE(fw, nullptr);
     opened.push_back(fw->frame);
     filer_box_first_load(fw);
-    run_until([&] { return mbx_all_loaded(fw->list) && mbx_line_count(fw->list) > 0; });
+    // The list shows the fixed folders first (the Desktop among them once it exists): only the
+    // proposed name's folder, loaded, is the one typed names resolve against.
+    const auto in_files = [&] {
+        std::string f = folder_of(fw->list);
+        while (f.size() > 1 && f.back() == '/') f.pop_back();
+        return fs::path(f).lexically_normal() == files.lexically_normal();
+    };
+    run_until([&] { return in_files() && mbx_all_loaded(fw->list) && mbx_line_count(fw->list) > 0; });
+    ASSERT_TRUE(in_files()) << folder_of(fw->list);
     ASSERT_GT(mbx_line_count(fw->list), 0) << folder_of(fw->list);
     text_rewind(fw->list);
     HVIEW name = filer_pane_view(fw, FILER_ID_NAME);
@@ -290,6 +301,14 @@ TEST_F(FilerPane, ButtonRowsOfTheBoxes) {
             ASSERT_NE(open, std::string::npos) << menu;
             const std::string line = menu.substr(open, menu.find('\n', open) - open);
             EXPECT_NE(line.find('\x07'), std::string::npos) << line;
+            // It is a menu bar of titles, as the frame's, not a view of its raw lines.
+            HWND bar = GetDlgItem(fw->frame, ID_MENUBAR);
+            ASSERT_TRUE(bar && bar->view);
+            const uint32_t kind = uint32_t(bar->view->kind);  // the layout makes a menu the bar kind
+            EXPECT_TRUE(kind == VIEWKIND_MENU || kind == VIEWKIND_MENUBAR) << kind;
+            EXPECT_EQ(bar->view->role, 23);
+            EXPECT_EQ(menu.rfind(".", 0), 0u) << menu;
+            EXPECT_NE(menu.find("\nTRASH\t"), std::string::npos) << "the trash opens from the menu";
         } else {
             ASSERT_TRUE(row && row->view);
             EXPECT_EQ(text_of(row->view->text).rfind(c.first, 0), 0u) << text_of(row->view->text);
