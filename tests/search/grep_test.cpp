@@ -17,6 +17,7 @@
 #include "base/recfield.h"
 #include "base/workdir.h"
 #include "edit/viewinfo.h"
+#include "host/focus.h"
 #include "host/msg.h"
 #include "search/cond.h"
 #include "text/load.h"
@@ -443,4 +444,27 @@ TEST_F(GrepFlowTest, ViewGoneWhileItsSearchRuns) {
     EXPECT_EQ(grep_stop(1), 1);
     EXPECT_EQ(mac_msg_count(w), 0);
     EXPECT_EQ(grep_stop(2), 1);
+}
+
+// Escape held while the hits come in stops the search: the hits still queued are dropped (and
+// freed), the view still gets the end of its search, and the list holds fewer than all files.
+TEST_F(GrepFlowTest, EscapeHeldStopsTheSearch) {
+    for (int i = 0; i < 300; i++) file("f" + std::to_string(i) + ".txt", "word\n");
+    HVIEW v = doc_view("f0.txt");
+    find("word");
+    PostMessage(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, 0);
+    mac_drain_queue();
+    for (int i = 0; i < 200 && mac_msg_count(v->hwnd) < 20; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(v->searchflags & 0x200);
+    mac_set_key_state(0, 1);
+    mac_drain_queue();
+    mac_set_key_state(0, 0);
+    EXPECT_EQ(grep_stop(1), 1);
+    for (int i = 0; i < 100 && (v->searchflags & 0x200); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        mac_drain_queue();
+    }
+    EXPECT_FALSE(v->searchflags & 0x200);
+    EXPECT_LT(lines_of(list->text).size(), 300u);
+    EXPECT_EQ(mac_msg_count(v->hwnd), 0);
 }
