@@ -36,6 +36,32 @@ std::string line_of(HTEXT t, int64_t n) {
     return s && to > from ? std::string(s + from, size_t(to - from)) : std::string();
 }
 
+// The list with each line cut at its first TAB, its cursor on the same line.
+HTEXT first_fields(HTEXT list) {
+    HTEXT out = text_new();
+    if (!out) return nullptr;
+    out->histkind = list->histkind;
+    out->plain = list->plain;
+    const std::string all = whole(list);
+    std::string lines;
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        std::string line = all.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        if (size_t tab = line.find('\t'); tab != std::string::npos) {
+            const bool cr = line.size() >= 2 && line[line.size() - 2] == '\r';
+            const bool lf = !line.empty() && line.back() == '\n';
+            line = line.substr(0, tab) + (cr ? "\r" : "") + (lf ? "\n" : "");
+        }
+        // A list line is a name and its caption: the entry is the caption.
+        lines += "\t" + line;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    text_addbytes(out, lines.data(), int64_t(lines.size()));
+    text_gotoline(out, text_linenum(list, text_getcur(list)));
+    return out;
+}
+
 }  // namespace
 
 int vcmd_history_popup(HVIEW v, HTEXT list, uint32_t id) {
@@ -52,9 +78,14 @@ int vcmd_history_popup(HVIEW v, HTEXT list, uint32_t id) {
         text_rewind(list);
         found = !now.empty() && text_search(list, now.c_str(), FIND_ENTRY | (tabbed ? 1u : 0u)) > 0;
     }
-    uint32_t flags = (tabbed ? uint32_t(MENU_MARK) : 0u) | (found ? FOUND_FLAGS : NOT_FOUND_FLAGS);
+    uint32_t flags = found ? FOUND_FLAGS : NOT_FOUND_FLAGS;
     if (id == VHP_WIDE_A || id == VHP_WIDE_B) flags |= 0x10000;
-    const int64_t chosen = menu_list_popup(list, v->hwnd, flags);
+    // A tabbed entry shows its text only: the list's marking mode would show its flags as the
+    // caption and the text as a mark.
+    HTEXT shown = tabbed ? first_fields(list) : nullptr;
+    if (tabbed && !shown) flags |= MENU_MARK;
+    const int64_t chosen = menu_list_popup(shown ? shown : list, v->hwnd, flags);
+    text_free(shown);
     int result = 0;
     // Only the list's own entries count (not the separator or the clearing item after them).
     const int64_t at = chosen > 0 ? text_lineoffset(list, chosen) : -1;

@@ -69,11 +69,13 @@ void ime_on_command(HVIEW v, uint32_t command) {
     // The host follows the system's input source through this command.
     if (command == IMECMD_TOGGLE) v->imemode = v->imemode ? 0 : 1;
     if (!qin_pop.popup || uint32_t(v->kind) == 102 || (v->text && v->text->dockind == 102) || ime_candwin_open) return;
+    // The popup's own list moves and chooses in it.
+    HWND list = GetDlgItem(qin_pop.popup, 30200);
+    if (list && v->hwnd == list) return;
     if (command != IMECMD_BS && command != IMECMD_POST) {
         qin_popup_close(1);
         return;
     }
-    HWND list = GetDlgItem(qin_pop.popup, 30200);
     HVIEW lv = list ? list->view : nullptr;
     bool empty = !lv || !lv->text || !text_len(lv->text);
     if (empty && v->cb.lastcmd == int32_t(IMECMD_BS)) qin_popup_close(1);

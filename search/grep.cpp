@@ -15,6 +15,7 @@
 #include "base/recfield.h"
 #include "base/winfile.h"
 #include "smart/qin.h"
+#include "host/focus.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/wnd.h"
@@ -30,6 +31,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
+#include "ui/statmsg.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
 #include "view/view.h"
@@ -214,6 +216,29 @@ int grep_stop(uint32_t flags) {
         if (!g_running.load()) g_cancel.store(false);
     }
     return g_running.load() ? 0 : 1;
+}
+
+namespace {
+std::atomic<bool> g_end_dropped{false};
+}  // namespace
+
+int grep_escape_stop(HVIEW v) {
+    if (!v || !v->hwnd || GetAsyncKeyState(0x1B) >= 0 || grep_stop(2)) return 0;
+    grep_stop(0);
+    // The hits still queued go; an end notice among them is posted again, so that the
+    // requesting view still learns that the search ended.
+    g_end_dropped.store(false);
+    {
+        std::lock_guard<std::mutex> lk(g_post_lock);
+        mac_msg_discard(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, [](int64_t value) {
+            if (value == GREP_END || value == GREP_END_CANCELLED) g_end_dropped.store(true);
+            else if (value != 0 && value != 2 && value != 4) text_free(reinterpret_cast<HTEXT>(value));
+        });
+        if (g_end_dropped.load()) PostMessage(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, GREP_END_CANCELLED);
+    }
+    // "検索を中止しました"
+    statmsg_printf("\x8C\x9F\x8D\xF5\x82\xF0\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB5\x82\xBD");
+    return 1;
 }
 
 void grep_start(HVIEW v, uint32_t flags) {

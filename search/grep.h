@@ -37,6 +37,9 @@ void grep_start(HVIEW v, uint32_t flags);
 // Flag 2: only answers whether no search runs. Otherwise cancels a running search; flag 1
 // waits for its end (at most 3 s). 1 when no search runs (any more).
 int grep_stop(uint32_t flags);
+// While Escape is held and a search runs: cancels it without waiting, drops the hits still
+// queued for the view and says so in the status popup. 1 when it stopped one.
+int grep_escape_stop(HVIEW v);
 // One posted hit into the result list (UI thread); the text stays the caller's to free.
 void grep_add_results(HVIEW v, HTEXT line);
 // Finishes the result list after the end message (UI thread).

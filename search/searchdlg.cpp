@@ -13,6 +13,8 @@
 #include "edit/caretsearch.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
+#include "edit/vcmd.h"
+#include "edit/vhistory.h"
 #include "frame/editframe.h"
 #include "host/focus.h"
 #include "host/geom.h"
@@ -36,9 +38,11 @@
 #include "ui/dlgseam.h"
 #include "ui/framerec.h"
 #include "ui/tip.h"
+#include "ui/uimetrics.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"
+#include "view/viewkind.h"
 #include "view/viewpane.h"
 
 namespace {
@@ -274,13 +278,25 @@ HVIEW field(OPEN& o, HWND pane, HTEXT value, int id) {
     HVIEW v = view_create(t, pane, uint32_t(kFieldStyle), id, 0);
     text_free(t);
     if (!v) return nullptr;
-    // A one-line field docked at the top: 30 characters for the compact search, else 40.
+    // An input control: Up and Down offer its list, Tab goes on to the next control.
+    v->kind = VIEWKIND_FIELD;
+    // Beside its label in a row: 30 characters for the compact search, else 40.
     PANELAYOUT pl = v->pane.layout;
     const int c = std::max(1, view_line_height(v) / 2);
     pl.side = SIDE_TOP;
     pl.width = (o.kind == SDLG_SEARC1 ? 30 : 40) * c;
     pl.height = view_line_height(v) + 6;
     view_set_layout(v, &pl);
+    // The search and replacement fields offer their history: Down opens it, OK adds the text.
+    // Entries of the search-string list carry the search flags after a TAB.
+    uint32_t hist = 0;
+    if (id == SDC_FIND) hist = o.kind == SDLG_IDENT_REPLACE ? SDLG_HIST_IDENT : SDLG_HIST_SEARCH;
+    else if (id == SDC_REPLACE) hist = SDLG_HIST_SEARCH;
+    v->historyid = int32_t(hist);
+    if (hist == SDLG_HIST_SEARCH) {
+        v->searchhist = 1;
+        v->formkind = SDLG_HIST_SEARCH;
+    }
     return v;
 }
 
@@ -346,6 +362,33 @@ void show_copy(OPEN& o) {
         for (const MODE& m : kModes) dlg_button_set_checked(o.moderow, id_pack(m.name), m.mode == mode);
     }
     enable_by_mode(o);
+}
+
+// A history entry picked in the search field brings its flags: the mode and the boxes that
+// show them follow.
+void take_field_flags(OPEN& o, uint32_t flags) {
+    flags &= ~uint32_t(SRCH_BACKWARD);
+    rec_setint(o.copy, SCF_FFIND, int32_t(flags));
+    rec_setint(o.copy, SCF_FFINDM, int32_t(search_mode_of_flags(flags)));
+    if (o.moderow) {
+        const uint32_t mode = mode_of(o.copy);
+        for (const MODE& m : kModes) dlg_button_set_checked(o.moderow, id_pack(m.name), m.mode == mode);
+    }
+    if (o.optrow)
+        for (const OPTION& op : o.options)
+            if (op.field == SCF_FFIND && (!std::strcmp(op.name, "CASE") || !std::strcmp(op.name, "YEN") ||
+                                          !std::strcmp(op.name, "SKIPSP") || !std::strcmp(op.name, "AND")))
+                dlg_button_set_checked(o.optrow, id_pack(op.name), option_on(o.copy, op));
+    enable_by_mode(o);
+}
+
+// The search field's hook: a picked history entry's flags, and an edit restarts the count.
+int64_t field_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
+    OPEN* o = g_open;
+    if (!o || !o->find || w != o->find->hwnd || msg != WM_VIEWOP) return 0;
+    if (uint32_t(wparam) == VEV_SEARCH_FLAGS) take_field_flags(*o, uint32_t(lparam));
+    else if (uint32_t(wparam) == VEV_TEXT_CHANGED && o->dialog) SetTimer(o->dialog, kTimerCount, 10);
+    return 0;
 }
 
 void start_count(OPEN& o, int options) {
@@ -560,6 +603,18 @@ bool passed_through(uint32_t r) {
     }
 }
 
+// A row break in the pane: what follows starts at the left, g pixels below the row.
+void row_break(HWND pane, int g) {
+    HVIEW v = view_create(nullptr, pane, 27, 0, 0);
+    if (!v) return;
+    PANELAYOUT pl{};
+    pl.marker = int32_t(SIDE_TOP);
+    pl.height = g;
+    view_set_layout(v, &pl);
+    // A marker is never placed: it would stay a dot in the corner.
+    if (v->hwnd) SetWindowPos(v->hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+}
+
 // Builds the dialog's controls.
 void build(OPEN& o, const SDLGPARTS& p) {
     HWND d = o.dialog;
@@ -582,10 +637,30 @@ void build(OPEN& o, const SDLGPARTS& p) {
         dlg_add_buttons(pane, t, 16779297, SDC_ROW2, SIDE_BOTTOM);
         text_free(t);
     }
-    if (!p.labels.empty()) dlg_add_label(pane, p.labels.c_str(), SDC_LABELS, SIDE_LEFT);
-    if (p.findfield) o.find = field(o, pane, nullptr, SDC_FIND);
-    if (p.replfield) o.repl = field(o, pane, nullptr, SDC_REPLACE);
-    if (p.maskfield) o.mask = field(o, pane, nullptr, SDC_MASK);
+    // One row per field, its label before it (so that the label's access key focuses it), the
+    // labels as wide as the widest; the groups start in a row of their own below.
+    std::vector<HVIEW> labels;
+    int labelwidth = 0;
+    auto row = [&](const char* label, int id) -> HVIEW {
+        HVIEW l = dlg_add_label(pane, label, labels.empty() ? int(SDC_LABELS) : 0, SIDE_TOP);
+        if (l) {
+            labels.push_back(l);
+            labelwidth = std::max(labelwidth, l->pane.layout.width);
+        }
+        HVIEW f = field(o, pane, nullptr, id);
+        row_break(pane, 2);
+        return f;
+    };
+    if (p.findfield) o.find = row(kLabelFind, SDC_FIND);
+    if (p.replfield) o.repl = row(kLabelRepl, SDC_REPLACE);
+    if (p.maskfield) o.mask = row(kLabelMask, SDC_MASK);
+    for (HVIEW l : labels) {
+        PANELAYOUT pl = l->pane.layout;
+        pl.width = labelwidth;
+        pl.height = o.find || o.repl || o.mask ? (o.find ? o.find : o.repl ? o.repl : o.mask)->pane.layout.height : pl.height;
+        view_set_layout(l, &pl);
+    }
+    row_break(pane, win_ui_size_pt());
     if (o.mask) set_field(o.mask, raw(o.copy, SCF_MASK));
     if (p.modes) {
         std::string lines;
@@ -606,6 +681,7 @@ void build(OPEN& o, const SDLGPARTS& p) {
         text_free(t);
         if (o.fgreprow) dlg_button_set_checked(o.fgreprow, SCF_FGREP, rec_getint(o.copy, SCF_FGREP));
     }
+    if (o.find) view_set_hook(o.find, field_hook, nullptr);
     show_copy(o);
     // The range box is ticked when the view's selection spans lines.
     if (o.optrow && o.view && o.view->selmode && o.view->text &&
@@ -722,10 +798,8 @@ uint32_t search_dialog_proc(uint32_t kind, HTEXT doc, HTEXT opts, HTEXT cond) {
         text_setstr(cond, "");
         text_addtext(cond, o.copy);
         search_cond_normalise(cond);
-        // The fields' texts go to their histories.
-        const std::string find = raw(cond, SCF_FIND);
-        if (!find.empty()) hist_add_by_id(kind == SDLG_IDENT_REPLACE ? SDLG_HIST_IDENT : SDLG_HIST_SEARCH, find.c_str());
-        if (const std::string to = raw(cond, SCF_REPLACE); replace && !to.empty()) hist_add_by_id(SDLG_HIST_SEARCH, to.c_str());
+        // Each field puts its text on top of its history.
+        frame_cmd_views(o.dialog);
     }
     // A width the user gave the dialog is the next one's.
     if (placedwidth && IsWindow(o.dialog) && window_width(o.dialog) != placedwidth) newwidth = window_width(o.dialog);

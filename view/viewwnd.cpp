@@ -130,8 +130,9 @@ int64_t on_grep_event(HVIEW v, int64_t value) {
     default: break;
     }
     // Every hit is added: the frame's bit 0 marks a document frame here, not a paused list.
+    // Escape held down stops the search instead.
     HTEXT hit = reinterpret_cast<HTEXT>(value);
-    grep_add_results(v, hit);
+    if (!grep_escape_stop(v)) grep_add_results(v, hit);
     text_free(hit);
     return 0;
 }

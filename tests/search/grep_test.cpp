@@ -17,6 +17,7 @@
 #include "base/recfield.h"
 #include "base/workdir.h"
 #include "edit/viewinfo.h"
+#include "host/focus.h"
 #include "host/msg.h"
 #include "search/cond.h"
 #include "text/load.h"
@@ -305,6 +306,16 @@ protected:
         EXPECT_FALSE(v->searchflags & 0x200);
         mac_drain_queue();
     }
+    // A search over 300 files that hold the word, running with some hits queued for its view.
+    HVIEW long_search(const std::string& bytes) {
+        for (int i = 0; i < 300; i++) file("f" + std::to_string(i) + ".txt", bytes);
+        HVIEW v = doc_view("f0.txt");
+        find("word");
+        PostMessage(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, 0);
+        mac_drain_queue();
+        for (int i = 0; i < 200 && mac_msg_count(v->hwnd) < 20; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return v;
+    }
     void hit(HVIEW v, const std::string& s) {
         HTEXT t = text_newstr(s.c_str());
         grep_add_results(v, t);
@@ -431,16 +442,29 @@ TEST_F(GrepFlowTest, ReferencesList) {
 // A view that goes while its search runs: the search stops, and the hits already posted to it
 // are freed (the leak checker of the sanitizer build sees any that are not).
 TEST_F(GrepFlowTest, ViewGoneWhileItsSearchRuns) {
-    for (int i = 0; i < 300; i++) file("f" + std::to_string(i) + ".txt", "# word\nword\n");
-    HVIEW v = doc_view("f0.txt");
-    find("word");
-    PostMessage(v->hwnd, WM_ASYNCNOTIFY, GREP_EVENT, 0);
-    mac_drain_queue();
-    for (int i = 0; i < 200 && mac_msg_count(v->hwnd) < 20; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    HVIEW v = long_search("# word\nword\n");
     HWND w = v->hwnd;
     windows.erase(std::find(windows.begin(), windows.end(), w));
     DestroyWindow(w);
     EXPECT_EQ(grep_stop(1), 1);
     EXPECT_EQ(mac_msg_count(w), 0);
     EXPECT_EQ(grep_stop(2), 1);
+}
+
+// Escape held while the hits come in stops the search: the hits still queued are dropped (and
+// freed), the view still gets the end of its search, and the list holds fewer than all files.
+TEST_F(GrepFlowTest, EscapeHeldStopsTheSearch) {
+    HVIEW v = long_search("word\n");
+    ASSERT_TRUE(v->searchflags & 0x200);
+    mac_set_key_state(0, 1);
+    mac_drain_queue();
+    mac_set_key_state(0, 0);
+    EXPECT_EQ(grep_stop(1), 1);
+    for (int i = 0; i < 100 && (v->searchflags & 0x200); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        mac_drain_queue();
+    }
+    EXPECT_FALSE(v->searchflags & 0x200);
+    EXPECT_LT(lines_of(list->text).size(), 300u);
+    EXPECT_EQ(mac_msg_count(v->hwnd), 0);
 }

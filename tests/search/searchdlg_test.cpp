@@ -323,3 +323,44 @@ TEST_F(SearchDialogTest, ModeRadiosGreyOptionsAndTheWidthIsKept) {
     dlganswer::keys({"Escape"});
     EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), 0u);
 }
+
+// The search field keeps the search-string history: OK puts the text with the flags it was
+// searched with on top; in the next dialog Down opens the list and the entry picked brings its
+// text back and sets the mode and the boxes by its flags.
+TEST_F(SearchDialogTest, TheSearchFieldsHistoryBringsBackTextAndFlags) {
+    HVIEW v = open("one key two\n");
+    ASSERT_NE(v, nullptr);
+    cond("");
+    field(SDC_FIND, "k.y");
+    dlganswer::step([] {
+        HVIEW f = part(SDC_FIND), r = part(SDC_MODE), opts = part(SDC_OPTIONS);
+        ASSERT_TRUE(f && r && opts);
+        EXPECT_EQ(uint32_t(f->historyid), SDLG_HIST_SEARCH);
+        choose_line(r, "RE");
+        dlg_button_set_checked(opts, id_pack("CASE"), 1);
+    });
+    dlganswer::button(SDB_OK);
+    EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), uint32_t(SDLG_SEARCH));
+    const uint32_t flags = search_cond_flags(search_get_cond());
+    ASSERT_EQ(search_mode_of_flags(flags), uint32_t(SMODE_RE));
+    HTEXT h = hist_open(SDLG_HIST_SEARCH, 0);
+    ASSERT_NE(h, nullptr);
+    const std::string first = text_string(h).substr(0, text_string(h).find_first_of("\r\n"));
+    hist_close(h);
+    EXPECT_EQ(first, "k.y\t" + std::to_string(flags & ~uint32_t(SRCH_BACKWARD)));
+
+    cond("other");
+    dlganswer::keys({"Down"});
+    dlganswer::keys({"Return"});  // the list opens on the newest entry
+    dlganswer::step([] {
+        EXPECT_EQ(text_string(part(SDC_FIND)->text), "k.y");
+        HVIEW r = part(SDC_MODE), opts = part(SDC_OPTIONS);
+        EXPECT_TRUE(dlg_button_checked(r, id_pack("RE")));
+        EXPECT_FALSE(dlg_button_checked(r, id_pack("BASIC")));
+        EXPECT_TRUE(dlg_button_checked(opts, id_pack("CASE")));
+    });
+    dlganswer::button(SDB_OK);
+    EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), uint32_t(SDLG_SEARCH));
+    EXPECT_EQ(raw(SCF_FIND), "k.y");
+    EXPECT_EQ(search_mode_of_flags(search_cond_flags(search_get_cond())), uint32_t(SMODE_RE));
+}
