@@ -248,8 +248,13 @@ int draw_is_menu_view(HVIEW v) {
 int32_t draw_menu_caption_width(HVIEW v, const char* p, int64_t n) {
     if (!v || !p || n <= 0) return 0;
     int64_t access = -1;
-    const std::string s = shown_caption(p, n, &access);
-    return width_px(v, s.data(), int64_t(s.size()));
+    std::string s = shown_caption(p, n, &access);
+    // A key after the BEL stands apart from the caption, two characters on.
+    const size_t bel = s.find('\x07');
+    if (bel == std::string::npos) return width_px(v, s.data(), int64_t(s.size()));
+    const std::string key = s.substr(bel + 1);
+    s.resize(bel);
+    return width_px(v, s.data(), int64_t(s.size())) + (key.empty() ? 0 : 2 * char_width(v) + width_px(v, key.data(), int64_t(key.size())));
 }
 
 int32_t draw_menu_check_width(HVIEW v) {
@@ -298,7 +303,15 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
         const uint32_t fg = GetTextColor(dc);
         if (greyed) SetTextColor(dc, kGreyText);
         int64_t access = -1;
-        const std::string s = menu ? shown_caption(p, n, &access) : std::string(p ? p : "", size_t(std::max<int64_t>(n, 0)));
+        std::string s = menu ? shown_caption(p, n, &access) : std::string(p ? p : "", size_t(std::max<int64_t>(n, 0)));
+        // What follows a BEL (the command's key) is drawn flush right in a drop-down, never as a glyph.
+        std::string key;
+        if (const size_t bel = menu ? s.find('\x07') : std::string::npos; bel != std::string::npos) {
+            key = s.substr(bel + 1);
+            s.resize(bel);
+            if (access >= int64_t(bel)) access = -1;
+            if (side && !key.empty()) s += ' ' + key, key.clear();
+        }
         std::vector<int64_t> at;
         const std::vector<uint16_t> w = wide(s, &at);
         const int32_t checkw = menu && !side ? draw_menu_check_width(v) : 0;
@@ -318,6 +331,18 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
         }
         const int32_t tx = x0 + lead * u;
         if (!w.empty()) draw_wtext(v, tx, y, w.data(), int(w.size()), nullptr);
+        if (!key.empty()) {
+            const std::vector<uint16_t> kw = wide(key, nullptr);
+            const int32_t capw = w.empty() ? 0 : draw_wtext_width(v, dc, w.data(), int(w.size()), nullptr, 0);
+            const int32_t keyw = draw_wtext_width(v, dc, kw.data(), int(kw.size()), nullptr, 0);
+            // The row may run on past the window: the key goes to the window's right edge.
+            RECT rc{};
+            int32_t right = x1;
+            if (v->hwnd && GetClientRect(v->hwnd, &rc) && rc.right > 0) right = std::min(right, int32_t(rc.right) * u);
+            const int32_t kx = std::max(tx + capw + 2 * char_width(v) * u, right - char_width(v) * u - keyw);
+            if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);
+            draw_wtext(v, kx, y, kw.data(), int(kw.size()), nullptr);
+        }
         if (access >= 0 && !w.empty()) {
             // The access character's index among the wide units.
             int64_t k = 0;

@@ -168,6 +168,24 @@ TEST_F(ListPaint, ACaptionIsMeasuredWithoutItsAccessMark) {
     for (const auto& c : cases) EXPECT_EQ(draw_menu_caption_width(v, c.caption, int64_t(strlen(c.caption))), c.chars * kHalf) << c.caption;
 }
 
+// A command's key after the BEL: measured two characters on from the caption, drawn as its own
+// run flush with the window's right edge, never as a glyph of its own.
+TEST_F(ListPaint, AMenuRowsKeyStandsAtTheRightEdge) {
+    HVIEW v = list(VIEWKIND_MENU, 22, "NEW\tNew(&N)\x07^N\nOPEN\tOpen\n", 200, 60);
+    EXPECT_EQ(draw_menu_caption_width(v, "New(&N)\x07^N", 10), (6 + 2 + 2) * kHalf);
+    EXPECT_EQ(draw_menu_caption_width(v, "Open\x07", 5), 4 * kHalf);
+    auto recs = paint_all(v);
+    EXPECT_EQ(drawn(recs), u"New(N)|^N|Open|");
+    bool key = false;
+    for (const auto& r : recs)
+        if (r.kind == pf::DrawRecord::TextLine && r.text == u"^N") {
+            key = true;
+            EXPECT_LE(r.rect.x + 2 * kHalf, 200 - kHalf + 1);
+            EXPECT_GE(r.rect.x, 200 - kHalf - 2 * kHalf - 1);
+        }
+    EXPECT_TRUE(key);
+}
+
 // A popup menu with a checked entry, a radio pair, a greyed entry and a separator: the marks in
 // a column every entry keeps, the caption without "&", grey text, a line for the separator, the
 // current entry on the selection's background.
