@@ -136,6 +136,16 @@ TEST_F(IndexViewTest, TermsAreFoldedSortedAndOneKanjiWordsLeftOut) {
     EXPECT_EQ(index_add_terms(list, doc->text, 1), 0);
 }
 
+TEST_F(IndexViewTest, AQuotedPhraseIsASecondaryTerm) {
+    // A bracketed phrase with text after it is a term of its own; one that ends its line is not.
+    make(sj("「東京の空」とは\n"
+            "「大阪の川」\n"));
+    const int64_t n = row_of(sj("東京の空"));
+    ASSERT_NE(n, 0);
+    EXPECT_NE(view_line(list, n, 0)->flags & IXF_SECONDARY, 0u);
+    EXPECT_EQ(row_of(sj("大阪の川")), 0);
+}
+
 TEST_F(IndexViewTest, IndexTextGivesEachLineOnce) {
     // Without pages the line numbers stand in: banana on lines 3, 3 and 5.
     make("apple\nx\nbanana banana\ny\nbanana\n");
