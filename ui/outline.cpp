@@ -388,6 +388,10 @@ void outline_view_init(HVIEW v, uint32_t style) {
     v->olpending = 0;
     if (!(style & OUTLINE_STYLE_MULTI)) return;
     v->olmulti = 1;
+    // Its rows lie in other texts: the caret is a row number, not a place in the own text; and
+    // the rows keep the list's line height, so a heading's own font would not fit them.
+    v->ownlines = 1;
+    v->noheadstyles = 1;
     if (!v->oldocs) v->oldocs = new_list();
     if (v->hwnd && !v->notimers) SetTimer(v->hwnd, OUTLINE_TIMER_DOCS, OUTLINE_TIMER_MS);
 }
