@@ -354,8 +354,11 @@ HVIEW find_doc_view(HVIEW v) {
         return doc_view_near(v, v->text);
     }
     HWND frame = v->hwnd ? win_get_frame(v->hwnd) : nullptr;
-    if (HVIEW d = view_of(frame ? frame_get_viewwnd(frame) : nullptr))
-        if (doc_index(v->oldocs, d->text) >= 0) return d;
+    HWND pane = frame ? frame_get_viewwnd(frame) : nullptr;
+    HVIEW d = view_of(pane);
+    // In a frame of tabs the pane is the current tab, whose text view is a child of it.
+    if (!d && pane) d = view_of(GetDlgItem(pane, kTabView));
+    if (d && doc_index(v->oldocs, d->text) >= 0) return d;
     for (int64_t i = 0, n = ndocs(v); i < n; i++)
         if (HVIEW d = doc_view_near(v, doc_rec(v->oldocs, i)->doc)) return d;
     return nullptr;

@@ -144,10 +144,17 @@ TEST_F(ExplorerTest, TheFrameExplorersCaretGoesByRowsIntoTheOtherTab) {
     SetWindowPos(ex->hwnd, HWND_TOP, 0, 0, 200, 300, SWP_NOZORDER);
     while (outline_extend(ex, 1)) {
     }
+    // Following the caret, the list goes to the current tab's document, not the first listed.
+    outline_sync_caret(ex);
+    ASSERT_NE(view_line(ex, ex->caretdisp, 0), nullptr);
+    EXPECT_EQ(outline_entry_doc(view_line(ex, ex->caretdisp, 0)), tb);
     SetFocus(ex->hwnd);
     vcmd_send(ex, VCMD_TOP);
     vcmd_send(ex, VCMD_DOWN);
     h().pump();
+    const int64_t on = ex->caretdisp;
+    outline_sync_caret(ex);
+    EXPECT_EQ(ex->caretdisp, on);
     const DISPLINE* e = view_line(ex, ex->caretdisp, 0);
     ASSERT_NE(e, nullptr);
     HTEXT ta = outline_entry_doc(e);
