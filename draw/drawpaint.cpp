@@ -169,6 +169,8 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
     if (!isphantom && v->rd.heldline && v->rd.heldline == w.n) return;
     if (v->printlayout && v->printjob && h == 0) return;
     ROWTEXT lend(v, rec);
+    OWNROW words(v, rec);
+    rec = words.row();
     HTEXT t = v->text;
     int64_t q = text_physpos(t, int64_t(rec->pos));
     int64_t P = v->hexbytes || v->kind == kNoColTopKind ? -1 : text_linestart(t, q);

@@ -1,4 +1,4 @@
-// The text a row lies in. The rows of a multi-document outline list (the frame Explorer) lie in
+// The text a row lies in, and the words of a row that has none. The rows of a multi-document outline list (the frame Explorer) lie in
 // the documents it lists, named by each row's extra, while the list's own text is empty; the
 // renderer and the caret read the view's text, so ROWTEXT lends them the row's for one row's work.
 #pragma once
@@ -23,4 +23,22 @@ public:
 private:
     HVIEW v_ = nullptr;
     HTEXT saved_ = nullptr;
+};
+
+// An outline-list row of its own words (entry type 8) without a range of a document, as an
+// index view's group line is: while the scope lives the view reads a text of those words and
+// row() is the row over it; otherwise row() is the row given and nothing changes.
+class OWNROW {
+public:
+    OWNROW(HVIEW v, const DISPLINE* r);
+    ~OWNROW();
+    OWNROW(const OWNROW&) = delete;
+    OWNROW& operator=(const OWNROW&) = delete;
+    const DISPLINE* row() const { return row_; }
+
+private:
+    HVIEW v_ = nullptr;
+    HTEXT saved_ = nullptr, own_ = nullptr;
+    const DISPLINE* row_ = nullptr;
+    DISPLINE* copy_ = nullptr;
 };

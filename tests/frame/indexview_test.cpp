@@ -25,6 +25,9 @@
 #include "host/wnd.h"
 #include "text/textstr.h"
 #include "ui/outline.h"
+#include "draw/drawpaint.h"
+#include "host/winview.h"
+#include "platform/headless.h"
 #include "view/displine.h"
 #include "view/viewwnd.h"
 
@@ -190,6 +193,34 @@ TEST_F(IndexViewTest, TermsOnScreenShowTheirOccurrencesUnderGroupLines) {
     levels.clear();
     for (int64_t n = 1; n <= view_line_total(list); n++) levels += std::to_string(view_line(list, n, 0)->level);
     EXPECT_EQ(levels, "34434");
+}
+
+TEST_F(IndexViewTest, GroupLinesShowTheirCharacter) {
+    // A group line has no range in the document: its character is drawn from its own text.
+    make("apple x\nbanana\n");
+    ShowWindow(win_get_toplevel(list->hwnd), SW_SHOW);
+    ShowWindow(list->hwnd, SW_SHOW);
+    SetWindowPos(list->hwnd, HWND_TOP, 0, 0, 200, 400, SWP_NOZORDER);
+    rec_setint(style_view_settings(list), INDEX_OPTIONS, IXO_GROUPS);
+    list->toprow = 1;
+    list->caretline = list->caretdisp = 2;
+    index_expand_visible(list);
+    // The group line of banana, B, on screen.
+    int64_t k = row_of("banana") - 1;
+    const DISPLINE* g = view_line(list, k, 0);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->level, 2u);
+    ASSERT_EQ(g->len, 0u);
+    ASSERT_GE(k, list->toprow);
+    InvalidateRect(list->hwnd, nullptr);
+    h().pump();
+    const pf::View& nv = *list->hwnd->nsview;
+    const int y0 = view_line_y(list, k - list->toprow), y1 = y0 + g->height;
+    const uint32_t paper = h().pixel(nv, 100, 300);  // below the rows
+    int ink = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = 1; x < 60; x++) ink += h().pixel(nv, x, y) != paper;  // after the border
+    EXPECT_GT(ink, 10);
 }
 
 TEST_F(IndexViewTest, ReplaceChangesEveryOccurrenceAndTheOldTermGoes) {
