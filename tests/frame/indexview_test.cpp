@@ -195,6 +195,33 @@ TEST_F(IndexViewTest, TermsOnScreenShowTheirOccurrencesUnderGroupLines) {
     EXPECT_EQ(levels, "34434");
 }
 
+TEST_F(IndexViewTest, SeparateOccurrenceLinesListTheFirstOneToo) {
+    make("apple x\nbanana\napple y\nbanana\napple z\n");
+    index_view_set_separate(list, 1);
+    SetWindowPos(list->hwnd, HWND_TOP, 0, 0, 200, 400, SWP_NOZORDER);
+    list->toprow = 1;
+    list->caretline = list->caretdisp = 1;
+    index_expand_visible(list);
+    auto shape = [&] {
+        std::string levels;
+        for (int64_t n = 1; n <= view_line_total(list); n++) {
+            const DISPLINE* e = view_line(list, n, 0);
+            levels += std::to_string(e->level) + ((e->flags & DLF_HIDDEN) ? "h " : " ");
+        }
+        return levels;
+    };
+    // Every occurrence below its term, folded at first; the term line keeps the first one's place.
+    EXPECT_EQ(shape(), "3 4h 4h 4h 3 4h 4h ");
+    const std::string d = text_string(doc->text);
+    EXPECT_EQ(view_line(list, 1, 0)->pos, d.find("apple"));
+    EXPECT_EQ(view_line(list, 2, 0)->pos, d.find("apple"));
+    EXPECT_EQ(view_line(list, 4, 0)->pos, d.rfind("apple"));
+    // Again: as many as shown, nothing changes; the caret stays on the folded term.
+    index_expand_visible(list);
+    EXPECT_EQ(shape(), "3 4h 4h 4h 3 4h 4h ");
+    EXPECT_EQ(list->caretdisp, 1);
+}
+
 TEST_F(IndexViewTest, GroupLinesShowTheirCharacter) {
     // A group line has no range in the document: its character is drawn from its own text.
     make("apple x\nbanana\n");
