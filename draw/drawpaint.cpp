@@ -24,6 +24,7 @@
 #include "view/displine.h"
 #include "view/font.h"
 #include "view/layoutseam.h"
+#include "view/rowtext.h"
 
 namespace {
 constexpr int32_t kDiaryKind = 5101250;
@@ -167,6 +168,9 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
     }
     if (!isphantom && v->rd.heldline && v->rd.heldline == w.n) return;
     if (v->printlayout && v->printjob && h == 0) return;
+    ROWTEXT lend(v, rec);
+    OWNROW words(v, rec);
+    rec = words.row();
     HTEXT t = v->text;
     int64_t q = text_physpos(t, int64_t(rec->pos));
     int64_t P = v->hexbytes || v->kind == kNoColTopKind ? -1 : text_linestart(t, q);

@@ -13,6 +13,7 @@
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
+#include "view/rowtext.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int64_t caret_hit_x(HVIEW v, int64_t line, int32_t x, int flags) {
     if (!v || !v->text || line <= 0) return -1;
     const DISPLINE* r = view_line(v, line, 0);
     if (!r) return -1;
+    ROWTEXT lend(v, r);
     HTEXT t = v->text;
     draw_get_dc(v);
     int64_t q = text_physpos(t, int64_t(r->pos));

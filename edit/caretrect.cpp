@@ -29,6 +29,7 @@
 #include "view/viewkind.h"
 #include "view/viewnotify.h"
 #include "search/heading.h"
+#include "view/rowtext.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ int caret_past_eol(HVIEW v) {
 void caret_measure_x(HVIEW v) {
     if (!v || !v->text || v->nomeasure) return;
     const DISPLINE* r = caret_rec(v);
+    ROWTEXT lend(v, r);
     int32_t C = char_width(v);
     if (!r || !view_line_visible(v, r)) {
         v->scrollx = 0;

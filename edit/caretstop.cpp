@@ -14,6 +14,7 @@
 #include "view/fold.h"
 #include "view/menu.h"
 #include "view/viewkind.h"
+#include "view/rowtext.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int64_t caret_line_start(HVIEW v) {
 
 int caret_line_is_stop(HVIEW v, const DISPLINE* r, int lenient) {
     if (!v || !v->text || !r) return 0;
+    ROWTEXT lend(v, r);
     HTEXT t = v->text;
     if (r->height == 0 || caret_outside_bounds(t, int64_t(r->pos))) return 0;
     uint32_t kind = uint32_t(v->kind);

@@ -343,6 +343,11 @@ void clear_highlight(HVIEW v) {
 
 void text_top(HVIEW v, uint32_t id) {
     if (id == VCMD_HOME) clear_highlight(v);
+    if (v->ownlines) {
+        v->vc.column = 0;
+        caret_goto_line(v, caret_snap_line(v, 1, 0));
+        return;
+    }
     if (v->fixedtop) {
         int64_t first = caret_snap_line(v, 1, 0);
         v->caretdisp = v->toprow = int32_t(first);
@@ -360,6 +365,11 @@ void text_top(HVIEW v, uint32_t id) {
 }
 
 void text_end(HVIEW v) {
+    if (v->ownlines) {
+        v->vc.column = 0;
+        caret_goto_line(v, caret_line_add(v, view_line_count(v) + 1, -1));
+        return;
+    }
     if (v->fixedtop) {
         v->caretdisp = int32_t(caret_line_add(v, view_line_count(v) + 1, -1));
         v->toprow = 1;

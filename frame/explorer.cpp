@@ -91,8 +91,9 @@ int32_t frame_width(EDITFRAME* f) {
     return r.right - r.left;
 }
 
+// The caret's row: the caret layer moves the display line.
 const DISPLINE* caret_entry(HVIEW list) {
-    return list && list->displines ? view_line(list, list->caretline, 0) : nullptr;
+    return list && list->displines ? view_line(list, list->caretdisp, 0) : nullptr;
 }
 
 // The document view jumps to the entry: its cursor to the entry's offset, the caret after it.

@@ -16,7 +16,6 @@
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
-#include "frame/indexseam.h"
 #include "host/focus.h"
 #include "host/timer.h"
 #include "host/wnd.h"
@@ -25,6 +24,7 @@
 #include "search/cond.h"
 #include "search/heading.h"
 #include "settings/cfgres.h"
+#include "smart/qinshare.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -50,6 +50,7 @@ struct IXSTATE {
     int32_t modcount = -1;  // of the document at the last collection
     std::string pending;    // a term to select after the refresh
     int replacing = 0;
+    bool separate = false;  // every occurrence on a line of its own, below its term line
 };
 std::map<HVIEW, IXSTATE>& states() {
     static std::map<HVIEW, IXSTATE> m;
@@ -282,7 +283,7 @@ int index_add_terms(HVIEW v, HTEXT doc, int64_t para_line) {
         }
         // A quoted phrase that starts with the segment is a secondary term.
         const char* b = p.bytes.data();
-        if (const int64_t q = ana_quoted_span(b, b + plen, b + w.offset); q > 0 && w.offset + q <= plen)
+        if (const int64_t q = qin_quote_span(b, b + plen, &w); q > 0 && w.offset + q <= plen)
             added += add_term(v, doc, p.bytes.substr(w.offset, size_t(q)), {}, IXF_SECONDARY, p.start + w.offset);
     }
     for (int i = 0; i < p.nsegs2 && p.segs2; i++) {
@@ -479,6 +480,7 @@ void index_expand_visible(HVIEW v) {
     const bool all = (opts & IXO_ALL) != 0, groups = (opts & IXO_GROUPS) != 0;
     RowEdit ed{v};
     const bool terms_only = (states()[v].options & 1) != 0;
+    const bool separate = states()[v].separate;
     const int64_t page = std::max<int64_t>(1, view_page_lines(v));
     int64_t top = std::max<int32_t>(1, v->toprow);
     if (terms_only || v->caretline < top || v->caretline > top + page) {
@@ -526,36 +528,46 @@ void index_expand_visible(HVIEW v) {
             continue;
         }
         const bool caret_here = v->caretline >= k && v->caretline <= last;
-        const int64_t shown_now = last - k + 1;
+        // Occurrences shown: without separate lines the term line stands for the first.
+        const int64_t first_occ = separate ? k + 1 : k;
+        const int64_t shown_now = last - first_occ + 1;
+        const bool had_lines = shown_now > (separate ? 0 : 1);
+        bool follow = caret_here;
         const uint32_t keep = IXF_SECTION | IXF_SEG2 | IXF_SECONDARY;
         if (size_t(shown_now) == occ.size()) {
+            if (separate) row(v, k)->pos = uint64_t(occ[0].offset);
             for (int64_t i = 0; i < shown_now; i++) {
-                DISPLINE* r = row(v, k + i);
+                DISPLINE* r = row(v, first_occ + i);
                 if (r->pos != uint64_t(occ[size_t(i)].offset)) ed.changed = true;
                 r->pos = uint64_t(occ[size_t(i)].offset);
                 r->flags = (r->flags & ~keep) | (occ[size_t(i)].flags & keep);
             }
         } else {
-            const bool fold = (e->flags & DLF_FOLDED) || shown_now == 1;
+            const bool fold = (e->flags & DLF_FOLDED) || !had_lines;
+            if (separate && fold) follow = false;
             const std::string term = term_of(v, e);
             HTEXT doc = outline_entry_doc(e);
             ed.remove(k + 1, last);
             e = row(v, k);
             e->pos = uint64_t(occ[0].offset);
             e->flags = (e->flags & ~keep) | (occ[0].flags & keep);
-            if (fold && occ.size() > 1) e->flags |= DLF_FOLDED;
-            for (size_t i = 1; i < occ.size(); i++) {
+            const size_t from = separate ? 0 : 1;
+            if (fold && occ.size() > from) e->flags |= DLF_FOLDED;
+            for (size_t i = from; i < occ.size(); i++) {
                 DISPLINE o = entry(v, doc, kLevelOcc, term, occ[i].offset, int64_t(term.size()));
                 o.flags |= occ[i].flags & keep;
                 if (fold) o.flags |= DLF_HIDDEN;
-                ed.insert(k + int64_t(i), o);
+                ed.insert(k + 1 + int64_t(i - from), o);
             }
-            end += int64_t(occ.size()) - shown_now;
-            last = k + int64_t(occ.size()) - 1;
+            const int64_t lines = int64_t(occ.size() - from) + 1;
+            end += lines - (last - k + 1);
+            last = k + lines - 1;
             ed.changed = true;
         }
         // The list caret follows the document's caret among the term's occurrences it shows.
-        if (caret_here && !(row(v, k)->flags & DLF_FOLDED)) {
+        // Beside its own lines a focused side pane's caret stays where the user put it.
+        if (separate && (v->focusmark || !had_lines || (row(v, k)->flags & DLF_FOLDED))) follow = false;
+        if (follow && !(row(v, k)->flags & DLF_FOLDED)) {
             int64_t to = k;
             for (int64_t i = k + 1; i <= last; i++)
                 if (int64_t(row(v, i)->pos) < doccaret) to = i;
@@ -711,4 +723,8 @@ int index_copy(HVIEW v, HVIEW docview) {
     text_free(t);
     if (ok) statmsg_printf("%s", u8("クリップボードに索引をコピーしました").c_str());
     return ok;
+}
+
+void index_view_set_separate(HVIEW v, int on) {
+    if (v) states()[v].separate = on != 0;
 }

@@ -36,6 +36,8 @@ int index_view_is(HVIEW v);
 constexpr uint32_t INDEX_KIND = 15775116;
 void index_view_init(HVIEW v, int options);
 void index_view_forget(HVIEW v);
+// The side-pane variant: every occurrence on a line of its own below its term line.
+void index_view_set_separate(HVIEW v, int on);
 // The text an entry shows: its own text (type 8), else its title in its document.
 std::string index_entry_text(HVIEW v, const DISPLINE* e);
 // Terms compare by min(length) bytes with ASCII letters folded, then by length.

@@ -354,8 +354,11 @@ HVIEW find_doc_view(HVIEW v) {
         return doc_view_near(v, v->text);
     }
     HWND frame = v->hwnd ? win_get_frame(v->hwnd) : nullptr;
-    if (HVIEW d = view_of(frame ? frame_get_viewwnd(frame) : nullptr))
-        if (doc_index(v->oldocs, d->text) >= 0) return d;
+    HWND pane = frame ? frame_get_viewwnd(frame) : nullptr;
+    HVIEW d = view_of(pane);
+    // In a frame of tabs the pane is the current tab, whose text view is a child of it.
+    if (!d && pane) d = view_of(GetDlgItem(pane, kTabView));
+    if (d && doc_index(v->oldocs, d->text) >= 0) return d;
     for (int64_t i = 0, n = ndocs(v); i < n; i++)
         if (HVIEW d = doc_view_near(v, doc_rec(v->oldocs, i)->doc)) return d;
     return nullptr;
@@ -388,6 +391,10 @@ void outline_view_init(HVIEW v, uint32_t style) {
     v->olpending = 0;
     if (!(style & OUTLINE_STYLE_MULTI)) return;
     v->olmulti = 1;
+    // Its rows lie in other texts: the caret is a row number, not a place in the own text; and
+    // the rows keep the list's line height, so a heading's own font would not fit them.
+    v->ownlines = 1;
+    v->noheadstyles = 1;
     if (!v->oldocs) v->oldocs = new_list();
     if (v->hwnd && !v->notimers) SetTimer(v->hwnd, OUTLINE_TIMER_DOCS, OUTLINE_TIMER_MS);
 }

@@ -10,6 +10,7 @@
 #include "edit/caret.h"
 #include "edit/carethit.h"
 #include "edit/caretmove.h"
+#include "view/rowtext.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/viewop.h"
@@ -58,6 +59,8 @@ Hit hit_of(HVIEW v, POINT pt, bool round = true) {
         }
     }
     if (n <= 0) return h;
+    // The place is the row's text's.
+    ROWTEXT lend(v, view_line(v, n, 0));
     int64_t phys = caret_hit_x(v, n, in.x, round ? CHX_ROUND : 0);
     if (phys < 0) return h;
     h.line = n;
@@ -68,6 +71,11 @@ Hit hit_of(HVIEW v, POINT pt, bool round = true) {
 // The text cursor to the hit and the caret after it, on the hit's own display line when the
 // position is the seam of a wrapped line.
 void caret_to_hit(HVIEW v, const Hit& h) {
+    if (v->ownlines) {
+        v->vc.column = 0;
+        caret_goto_line(v, h.line);
+        return;
+    }
     text_setcur(v->text, h.pos);
     int flags = vcmd_main_view(v) == v ? CFT_ABOVE : 0;
     if (const DISPLINE* r = view_line(v, h.line, 0))

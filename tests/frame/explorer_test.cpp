@@ -12,6 +12,8 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
+#include "edit/caretmove.h"
+#include "edit/vcmdexec.h"
 #include "frame/tabview.h"
 #include "frame/framelookup.h"
 #include "host/focus.h"
@@ -118,13 +120,61 @@ TEST_F(ExplorerTest, AnEntryOfTheOtherTabMakesItCurrent) {
     const DISPLINE* e = view_line(ex, alpha, 0);
     HTEXT ta = outline_entry_doc(e);
     const int64_t at = int64_t(e->pos);
-    ex->caretline = int32_t(alpha);
+    ex->caretline = ex->caretdisp = int32_t(alpha);
     SendMessage(ex->hwnd, WM_VIEWOP, VEV_LINE_CHANGED, 0);
     h().pump();
     HVIEW now = main_of(f);
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->text, ta);
     EXPECT_EQ(caret_offset(now), at);
+}
+
+TEST_F(ExplorerTest, TheFrameExplorersCaretGoesByRowsIntoTheOtherTab) {
+    // The Explorer's rows lie in the tabs' documents, its own text is empty: the caret keys and
+    // the caret's place read the row's document.
+    const std::string a = file("a.txt", ".Alpha\ntext\n");
+    const std::string b = file("b.txt", "intro\n.Beta\nmore\n");
+    EDITFRAME* f = open(a);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(open(b, f->window), nullptr);
+    HTEXT tb = main_of(f)->text;
+    frame_explorer_toggle(f, 0);
+    HVIEW ex = explorer_of(f);
+    ASSERT_NE(ex, nullptr);
+    SetWindowPos(ex->hwnd, HWND_TOP, 0, 0, 200, 300, SWP_NOZORDER);
+    while (outline_extend(ex, 1)) {
+    }
+    // Following the caret, the list goes to the current tab's document, not the first listed.
+    outline_sync_caret(ex);
+    ASSERT_NE(view_line(ex, ex->caretdisp, 0), nullptr);
+    EXPECT_EQ(outline_entry_doc(view_line(ex, ex->caretdisp, 0)), tb);
+    SetFocus(ex->hwnd);
+    vcmd_send(ex, VCMD_TOP);
+    vcmd_send(ex, VCMD_DOWN);
+    h().pump();
+    const int64_t on = ex->caretdisp;
+    outline_sync_caret(ex);
+    EXPECT_EQ(ex->caretdisp, on);
+    const DISPLINE* e = view_line(ex, ex->caretdisp, 0);
+    ASSERT_NE(e, nullptr);
+    HTEXT ta = outline_entry_doc(e);
+    ASSERT_NE(ta, nullptr);
+    EXPECT_NE(ta, tb);
+    EXPECT_EQ(text_range_string(ta, int64_t(e->pos), int64_t(e->pos + e->len)), "Alpha");
+    // The caret stands on the row's text, not at the left edge of an unmeasured row.
+    EXPECT_GT(ex->caretw, 0);
+    HVIEW now = main_of(f);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->text, ta);
+    EXPECT_EQ(caret_offset(now), int64_t(e->pos));
+    // Down twice more reaches Beta in b.txt, whose tab comes back.
+    vcmd_send(ex, VCMD_DOWN);
+    vcmd_send(ex, VCMD_DOWN);
+    h().pump();
+    e = view_line(ex, ex->caretdisp, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(outline_entry_doc(e), tb);
+    EXPECT_EQ(main_of(f)->text, tb);
 }
 
 TEST_F(ExplorerTest, TabExplorerFocusesThenCloses) {

@@ -25,6 +25,9 @@
 #include "host/wnd.h"
 #include "text/textstr.h"
 #include "ui/outline.h"
+#include "draw/drawpaint.h"
+#include "host/winview.h"
+#include "platform/headless.h"
 #include "view/displine.h"
 #include "view/viewwnd.h"
 
@@ -136,6 +139,16 @@ TEST_F(IndexViewTest, TermsAreFoldedSortedAndOneKanjiWordsLeftOut) {
     EXPECT_EQ(index_add_terms(list, doc->text, 1), 0);
 }
 
+TEST_F(IndexViewTest, AQuotedPhraseIsASecondaryTerm) {
+    // A bracketed phrase with text after it is a term of its own; one that ends its line is not.
+    make(sj("「東京の空」とは\n"
+            "「大阪の川」\n"));
+    const int64_t n = row_of(sj("東京の空"));
+    ASSERT_NE(n, 0);
+    EXPECT_NE(view_line(list, n, 0)->flags & IXF_SECONDARY, 0u);
+    EXPECT_EQ(row_of(sj("大阪の川")), 0);
+}
+
 TEST_F(IndexViewTest, IndexTextGivesEachLineOnce) {
     // Without pages the line numbers stand in: banana on lines 3, 3 and 5.
     make("apple\nx\nbanana banana\ny\nbanana\n");
@@ -180,6 +193,61 @@ TEST_F(IndexViewTest, TermsOnScreenShowTheirOccurrencesUnderGroupLines) {
     levels.clear();
     for (int64_t n = 1; n <= view_line_total(list); n++) levels += std::to_string(view_line(list, n, 0)->level);
     EXPECT_EQ(levels, "34434");
+}
+
+TEST_F(IndexViewTest, SeparateOccurrenceLinesListTheFirstOneToo) {
+    make("apple x\nbanana\napple y\nbanana\napple z\n");
+    index_view_set_separate(list, 1);
+    SetWindowPos(list->hwnd, HWND_TOP, 0, 0, 200, 400, SWP_NOZORDER);
+    list->toprow = 1;
+    list->caretline = list->caretdisp = 1;
+    index_expand_visible(list);
+    auto shape = [&] {
+        std::string levels;
+        for (int64_t n = 1; n <= view_line_total(list); n++) {
+            const DISPLINE* e = view_line(list, n, 0);
+            levels += std::to_string(e->level) + ((e->flags & DLF_HIDDEN) ? "h " : " ");
+        }
+        return levels;
+    };
+    // Every occurrence below its term, folded at first; the term line keeps the first one's place.
+    EXPECT_EQ(shape(), "3 4h 4h 4h 3 4h 4h ");
+    const std::string d = text_string(doc->text);
+    EXPECT_EQ(view_line(list, 1, 0)->pos, d.find("apple"));
+    EXPECT_EQ(view_line(list, 2, 0)->pos, d.find("apple"));
+    EXPECT_EQ(view_line(list, 4, 0)->pos, d.rfind("apple"));
+    // Again: as many as shown, nothing changes; the caret stays on the folded term.
+    index_expand_visible(list);
+    EXPECT_EQ(shape(), "3 4h 4h 4h 3 4h 4h ");
+    EXPECT_EQ(list->caretdisp, 1);
+}
+
+TEST_F(IndexViewTest, GroupLinesShowTheirCharacter) {
+    // A group line has no range in the document: its character is drawn from its own text.
+    make("apple x\nbanana\n");
+    ShowWindow(win_get_toplevel(list->hwnd), SW_SHOW);
+    ShowWindow(list->hwnd, SW_SHOW);
+    SetWindowPos(list->hwnd, HWND_TOP, 0, 0, 200, 400, SWP_NOZORDER);
+    rec_setint(style_view_settings(list), INDEX_OPTIONS, IXO_GROUPS);
+    list->toprow = 1;
+    list->caretline = list->caretdisp = 2;
+    index_expand_visible(list);
+    // The group line of banana, B, on screen.
+    int64_t k = row_of("banana") - 1;
+    const DISPLINE* g = view_line(list, k, 0);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->level, 2u);
+    ASSERT_EQ(g->len, 0u);
+    ASSERT_GE(k, list->toprow);
+    InvalidateRect(list->hwnd, nullptr);
+    h().pump();
+    const pf::View& nv = *list->hwnd->nsview;
+    const int y0 = view_line_y(list, k - list->toprow), y1 = y0 + g->height;
+    const uint32_t paper = h().pixel(nv, 100, 300);  // below the rows
+    int ink = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = 1; x < 60; x++) ink += h().pixel(nv, x, y) != paper;  // after the border
+    EXPECT_GT(ink, 10);
 }
 
 TEST_F(IndexViewTest, ReplaceChangesEveryOccurrenceAndTheOldTermGoes) {
