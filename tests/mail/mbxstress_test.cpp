@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -98,20 +99,22 @@ protected:
         }
         return n;
     }
-    // One more whole pass of every box, flushed into its list.
+    // One more whole pass of every box, flushed into its list. The workers are real threads: the
+    // wait is bounded in real time, which a slow (sanitized, loaded) machine stretches.
     static void settle(HTEXT m) {
         MAILBOX* b = mbx_of(m);
+        auto wait = [&](auto done) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+            while (!done() && std::chrono::steady_clock::now() < until) {
+                step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
         // A pass that began while the writer ran ends first; then one more starts.
-        for (int i = 0; i < 60000 && !mbx_workers_settled(b); i++) {
-            step();
-            Sleep(1);
-        }
+        wait([&] { return mbx_workers_settled(b); });
         b->lastrun = 0;
         mbx_refresh_all(m);
-        for (int i = 0; i < 60000 && !(mbx_all_loaded(m) && mbx_workers_settled(b)); i++) {
-            step();
-            Sleep(1);
-        }
+        wait([&] { return mbx_all_loaded(m) && mbx_workers_settled(b); });
         for (int i = 0; i < 5; i++) step();
         ASSERT_TRUE(mbx_all_loaded(m) && mbx_workers_settled(b));
     }
