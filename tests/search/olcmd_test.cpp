@@ -288,6 +288,7 @@ TEST_F(OlCmd, ContextMenuOfThePane) {
     // The editable pane offers the heading commands; a read-only one the viewing section and
     // the modal viewer last. The checks follow the pane's state and the fixed heading row.
     open(".A\nbody\n..a\n");
+    outline_pane_keys(pane);
     const uint32_t edit = 927386840, fixed_row = 944040;
     const uint32_t saved = cfg_prefs.oljmp;
     for (int row : {0, 1}) {
@@ -299,6 +300,10 @@ TEST_F(OlCmd, ContextMenuOfThePane) {
         const std::string lines = content(m);
         EXPECT_NE(lines.find("OLMD\t"), std::string::npos);
         EXPECT_EQ(lines.find("DIALOG\t"), std::string::npos);
+        // The pane's own keys stand beside their items.
+        const size_t cut = lines.find("OLCUT\t");
+        ASSERT_NE(cut, std::string::npos);
+        EXPECT_NE(lines.substr(cut, lines.find('\n', cut) - cut).find("\x07\x81\x4FX"), std::string::npos) << lines;  // ＾X
         EXPECT_EQ(menu_state(m, edit) & MS_CHECKED, MS_CHECKED);
         EXPECT_EQ(menu_state(m, fixed_row) & MS_CHECKED, row ? MS_CHECKED : 0u);
         text_free(m);
