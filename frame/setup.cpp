@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/recfield.h"
+#include "edit/vcmdexec.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
 #include "frame/frameseam.h"
@@ -124,6 +125,7 @@ int app_setup(int flags) {
     if ((flags & SETUP_START) && state == 2) fresh_record(rec);
     cfg_prefs_load(rec);
     frame_cmd_opts_load();
+    vcmd_exec_opts_load();
     ime_apply_options();
     if (rec_getint(rec, SETUP_VIEWLEVEL) < APP_VIEWSET_LEVEL) rec_setint(rec, SETUP_VIEWLEVEL, APP_VIEWSET_LEVEL);
     if ((flags & SETUP_START) && rec_getint(rec, SETUP_STATE)) {

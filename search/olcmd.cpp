@@ -32,6 +32,7 @@
 #include "search/oltext.h"
 #include "search/ovw.h"
 #include "search/toc.h"
+#include "settings/prefs.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -76,6 +77,7 @@ constexpr char kOpenInEditor[] = "DIALOG\t\x83\x47\x83\x66\x83\x42\x83\x5E\x82\x
 constexpr char kRubyThere[] = "\x83\x8B\x83\x72\x82\xAA\x93\xFC\x97\xCD\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x42";  // "ルビが入力されています。"
 constexpr uint32_t kRuby = OL_RUBY_NOTIFY, kDeleteRuby = 250846081, kOpenModal = 257044003;
 constexpr uint32_t kFilterKey = 492179556, kMenuEditable = 943213586, kMenuOther = 928186331;
+constexpr uint32_t kFixedRowItem = 944040;
 constexpr uint32_t kHeadFilterFlags = 256, kNewlineOp = 567832, kRefreshFold = 257888496;
 constexpr uint32_t kSameLevelPrev = 27795, kSameLevelNext = 7448619, kRaiseLevel = 934493;
 constexpr uint32_t kShiftUp = 20397171, kShiftDown = 1103845395, kNewSibling = 1444, kNewFirst = 18347,
@@ -757,28 +759,8 @@ void name_filter(HVIEW list) {
 }
 
 void context_menu(HVIEW list, HVIEW doc) {
-    HTEXT menu = nullptr;
-    if (uint32_t(list->kind) == OLK_LIST_A) {
-        menu = text_newstr(kListAMenu);
-    } else {
-        const bool editable = outline_list_editable(list) && !list->readonly;
-        menu = menu_get_std(editable ? kMenuEditable : kMenuOther);
-        if (menu && editable && list->hlpat && uint32_t(list->hlpat->tag) == 927323708) {
-            text_rewind(menu);
-            text_insert(menu, kRubyItems, 0);
-        }
-        if (menu && !editable) {
-            text_gotoend(menu);
-            text_insert(menu, kOpenInEditor, 0);
-        }
-        if (menu) {
-            menu_check(menu, 927386840, !list->readonly);
-            menu_enable(menu, OLH_COPY_BLOCK, doc->text && doc->text->kind == 0);
-        }
-    }
+    HTEXT menu = outline_context_menu(list, doc);
     if (!menu) return;
-    tobj_setstr(menu, TP_DATA, "std");
-    if (KEYSTATE* ks = view_keymap(list)) id_keylist_append(menu, ks, 0);
     text_rewind(menu);
     const int64_t chosen = menu_popup(menu, list->hwnd, 0);
     text_free(menu);
@@ -878,6 +860,37 @@ void ruby_delete(HVIEW list, HVIEW doc) {
 }
 
 }  // namespace
+
+HTEXT outline_context_menu(HVIEW list, HVIEW doc) {
+    if (!list) return nullptr;
+    if (!doc) doc = list;
+    HTEXT menu = nullptr;
+    if (uint32_t(list->kind) == OLK_LIST_A) {
+        menu = text_newstr(kListAMenu);
+    } else {
+        const bool editable = outline_list_editable(list) && !list->readonly;
+        menu = menu_get_std(editable ? kMenuEditable : kMenuOther);
+        if (menu && editable && list->hlpat && uint32_t(list->hlpat->tag) == 927323708) {
+            text_rewind(menu);
+            text_insert(menu, kRubyItems, 0);
+        }
+        if (menu && !editable) {
+            text_gotoend(menu);
+            text_insert(menu, kOpenInEditor, 0);
+        }
+        if (menu) {
+            menu_check(menu, 927386840, !list->readonly);
+            // The fixed heading row of the preferences, the one the document scroll keeps.
+            menu_check(menu, kFixedRowItem, cfg_prefs.oljmp & 1);
+            menu_enable(menu, OLH_COPY_BLOCK, doc->text && doc->text->kind == 0);
+        }
+    }
+    if (!menu) return nullptr;
+    tobj_setstr(menu, TP_DATA, "std");
+    if (KEYSTATE* ks = view_keymap(list)) id_keylist_append(menu, ks, 0);
+    text_rewind(menu);
+    return menu;
+}
 
 int outline_command(HVIEW v, uint32_t id) { return outline_pane_command(v, id, 1); }
 

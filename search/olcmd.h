@@ -51,6 +51,9 @@ int outline_neutralise_headings(HTEXT t);
 // The router with the key flag set; 1 when consumed.
 int outline_command(HVIEW v, uint32_t id);
 int outline_pane_command(HVIEW v, uint32_t id, int fromkey);
+// The lines of the list's context menu, with their checks, greying and key names; the caller
+// frees them.
+HTEXT outline_context_menu(HVIEW list, HVIEW doc);
 // The list's locked flag is clear and its text is a document text.
 int outline_list_editable(HVIEW v);
 // The ruby reading that follows the display line's text: base open, base close, reading start,

@@ -292,7 +292,18 @@ void outline_doc_scroll(HVIEW doc, HVIEW list) {
     else caret_set_row(doc, CARET_ROW_CENTER);
 }
 
+int outline_takes_pane_keys(HVIEW v) {
+    const uint32_t k = v ? uint32_t(v->kind) : 0;
+    return k == OLK_PANE || k == OLK_LIST_A || k == OLK_LIST_B;
+}
+
 void outline_pane_keys(HVIEW pane) {
+    if (!pane) return;
+    // A map built now takes the lines itself.
+    if (!pane->keys && outline_takes_pane_keys(pane)) {
+        view_keymap(pane);
+        return;
+    }
     KEYSTATE* ks = view_keymap(pane);
     if (!ks || !ks->table) return;
     HTEXT section = menu_get_std(OL_KEY_SECTION);

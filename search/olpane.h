@@ -75,5 +75,7 @@ int outline_fold_key(HVIEW v, int key);
 int outline_index_fold(HVIEW v, int fold);
 // Scrolls the document view after a jump from the list (list may be null).
 void outline_doc_scroll(HVIEW doc, HVIEW list);
-// Fills the key map of a new outline pane.
+// Fills the key map of a new outline pane; a map built again later gets the lines too.
 void outline_pane_keys(HVIEW pane);
+// 1 for the pane kinds whose key map starts with the pane's own keys.
+int outline_takes_pane_keys(HVIEW v);

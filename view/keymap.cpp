@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/keytab.h"
+#include "search/olpane.h"
 #include "settings/cfgres.h"
 #include "settings/cfgstate.h"
 #include "text/load.h"
@@ -128,6 +129,8 @@ int view_keymap_build(HVIEW v) {
     if (HTEXT map = view_keymap_load()) text_addtext(table, map);
     text_rewind(table);
     v->keys->prefix[0] = 0;
+    // An outline pane's own keys go in front each time: applied settings drop the map.
+    if (outline_takes_pane_keys(v)) outline_pane_keys(v);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "search/grep.h"
 #include "search/matchcount.h"
 #include "search/olcmd.h"
+#include "search/olpane.h"
 #include "search/ovw.h"
 #include "base/keytab.h"
 #include "base/mem.h"
@@ -260,10 +261,15 @@ void give_up_caret(HVIEW v) {
 }
 
 constexpr uint64_t kRunCmdWithValue = 627245067;
+constexpr uint32_t kCmdContextMenu = 5652381;  // CMENU
 
 // The context menu pops up at the pointer (at the caret after a key) and its choice runs as a
 // command of the view.
 void context_menu(HWND w, HVIEW v) {
+    // An outline pane runs its own menu of heading commands; without a document view it has
+    // none and takes the ordinary one.
+    const uint32_t kind = uint32_t(v->kind);
+    if ((kind == OLK_PANE || kind == OLK_LIST_A || kind == OLK_LIST_B) && outline_command(v, kCmdContextMenu)) return;
     HTEXT m = vcmd_kind_menu(v);
     if (!m) return;
     const uint32_t id = uint32_t(menu_popup(m, w, 0));

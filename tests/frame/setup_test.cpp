@@ -11,6 +11,8 @@
 
 #include "base/cfgfixture.h"
 #include "base/recfield.h"
+#include "edit/vcmdexec.h"
+#include "edit/vcmdunit.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "settings/settingsfixture.h"
@@ -151,6 +153,29 @@ TEST_F(Setup, TheStandardLibraryCompilesWhatIsPresent) {
     EXPECT_NE(win_trace_contents().find("Setup fail.\n"), std::string::npos);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(app_true(nullptr), 1);
+}
+
+TEST_F(Setup, TheEditingPreferencesAreReadWithTheSettings) {
+    // Vertical cursor keys, the Shift-move style and the delete-selection option; the executor
+    // reads only what the set-up loaded, so the values must arrive there, each within its bits.
+    rec_setint(rec, SETUP_LEVEL, APP_SETUP_LEVEL);
+    rec_setint(rec, 214180441, 3);
+    rec_setint(rec, 214175856, 6);
+    rec_setint(rec, 250847472, 0xC);
+    vcmd_exec_opts = {};
+    vcmd_unit_opts = {};
+    app_setup(SETUP_CHANGED);
+    EXPECT_EQ(vcmd_exec_opts.vertkeys, 1);
+    EXPECT_EQ(vcmd_exec_opts.shiftstyle, 2);
+    EXPECT_EQ(vcmd_unit_opts.delsel, 4);
+    // Cleared in the settings, cleared in the executor.
+    rec_delete(rec, 214180441);
+    rec_delete(rec, 214175856);
+    rec_delete(rec, 250847472);
+    app_setup(SETUP_CHANGED);
+    EXPECT_EQ(vcmd_exec_opts.vertkeys, 0);
+    EXPECT_EQ(vcmd_exec_opts.shiftstyle, 0);
+    EXPECT_EQ(vcmd_unit_opts.delsel, 0);
 }
 
 }  // namespace

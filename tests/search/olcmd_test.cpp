@@ -18,6 +18,7 @@
 #include "search/olblock.h"
 #include "search/olcmd.h"
 #include "search/olpane.h"
+#include "settings/prefs.h"
 #include "tests/ui/dlganswer.h"
 #include "tests/view/viewwndfixture.h"
 #include "text/textline.h"
@@ -27,6 +28,7 @@
 #include "ui/window.h"
 #include "view/fold.h"
 #include "view/geom.h"
+#include "view/menu.h"
 
 using namespace viewwndtest;
 
@@ -280,6 +282,45 @@ TEST_F(OlCmd, RubyOfPaneRows) {
     EXPECT_EQ(content(t).substr(0, 7), ".Alpha\n");
     EXPECT_EQ(undo_steptext(t, nullptr, 0), 1);
     EXPECT_EQ(content(t).substr(0, 12), ".Alpha" + ruby);
+}
+
+TEST_F(OlCmd, ContextMenuOfThePane) {
+    // The editable pane offers the heading commands; a read-only one the viewing section and
+    // the modal viewer last. The checks follow the pane's state and the fixed heading row.
+    open(".A\nbody\n..a\n");
+    outline_pane_keys(pane);
+    const uint32_t edit = 927386840, fixed_row = 944040;
+    const uint32_t saved = cfg_prefs.oljmp;
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        cfg_prefs.oljmp = uint32_t(row);
+        pane->readonly = 0;
+        HTEXT m = outline_context_menu(pane, d);
+        ASSERT_TRUE(m);
+        const std::string lines = content(m);
+        EXPECT_NE(lines.find("OLMD\t"), std::string::npos);
+        EXPECT_EQ(lines.find("DIALOG\t"), std::string::npos);
+        // The pane's own keys stand beside their items.
+        const size_t cut = lines.find("OLCUT\t");
+        ASSERT_NE(cut, std::string::npos);
+        EXPECT_NE(lines.substr(cut, lines.find('\n', cut) - cut).find("\x07\x81\x4FX"), std::string::npos) << lines;  // ＾X
+        EXPECT_EQ(menu_state(m, edit) & MS_CHECKED, MS_CHECKED);
+        EXPECT_EQ(menu_state(m, fixed_row) & MS_CHECKED, row ? MS_CHECKED : 0u);
+        text_free(m);
+
+        pane->readonly = 1;
+        m = outline_context_menu(pane, d);
+        ASSERT_TRUE(m);
+        const std::string view_lines = content(m);
+        EXPECT_EQ(view_lines.find("OLMD\t"), std::string::npos);
+        EXPECT_NE(view_lines.find("OLFIL\t"), std::string::npos);
+        EXPECT_EQ(view_lines.rfind("DIALOG\t"), view_lines.rfind('\n', view_lines.size() - 2) + 1);
+        EXPECT_EQ(menu_state(m, edit) & MS_CHECKED, 0u);
+        EXPECT_EQ(menu_state(m, fixed_row) & MS_CHECKED, row ? MS_CHECKED : 0u);
+        text_free(m);
+    }
+    cfg_prefs.oljmp = saved;
+    pane->readonly = 0;
 }
 
 TEST_F(OlCmd, NeutraliseAndMarks) {

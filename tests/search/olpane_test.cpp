@@ -17,6 +17,7 @@
 #include "view/fold.h"
 #include "view/geom.h"
 #include "view/keymap.h"
+#include "view/viewapply.h"
 
 using namespace viewwndtest;
 
@@ -206,11 +207,15 @@ TEST_F(OlPane, NewPaneKeys) {
     const std::string keys = content(ks->table);
     EXPECT_EQ(keys.rfind("^X\tOLCUT\n", 0), 0u) << keys.substr(0, 80);
     EXPECT_NE(keys.find("^{Down}\tOLMD\n"), std::string::npos);
+    // Applied settings drop the map; the next key builds it again, the pane's lines in front,
+    // once.
+    view_apply_settings(v.pane, 0);
+    const std::string again = content(view_keymap(v.pane)->table);
+    EXPECT_EQ(again, keys);
     // The emacs-style set keeps its own ^X prefix.
     const uint32_t saved = cfg_prefs.key;
     cfg_prefs.key = OL_KEYSET_EMACS;
     view_keymap_build(v.pane);
-    outline_pane_keys(v.pane);
     const std::string emacs = content(view_keymap(v.pane)->table);
     cfg_prefs.key = saved;
     EXPECT_EQ(emacs.find("^X\tOLCUT"), std::string::npos);

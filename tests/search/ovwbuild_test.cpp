@@ -3,6 +3,7 @@
 // passages, string literals, opening lines, ruby filters, and closing back to the caret.
 #include "search/ovwbuild.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "base/recfield.h"
+#include "markup/textstyle.h"
 #include "markup/synhl.h"
 #include "markup/synrule.h"
 #include "search/blkcmd.h"
@@ -26,6 +28,15 @@ using namespace layouttest;
 using ovwtest::shown;
 
 namespace {
+
+// CP932 bytes of UTF-8, through glib rather than our own converter.
+std::string sj(const char* u8) {
+    gsize n = 0;
+    gchar* out = g_convert(u8, -1, "CP932", "UTF-8", nullptr, &n, nullptr);
+    std::string s(out ? out : "", out ? n : 0);
+    g_free(out);
+    return s;
+}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -179,4 +190,66 @@ TEST_F(OvwBuildTest, RubyFilters) {
     };
     for (const Case& c : cases) EXPECT_EQ(match(c.pat, c.rpat, c.flags), c.want) << (c.pat ? c.pat : "-") << " " << int(c.flags);
     o.ruby_pattern = nullptr;
+}
+
+TEST_F(OvwBuildTest, RubyOverviewsOnTaggedText) {
+    // The two notations a text type compiles: the bracket notation ("｜" marks the parent, else
+    // the run of one character class before "《") and inline tags around parent and reading,
+    // where a bracket that follows no parent tag is plain text.
+    const std::string bracket = sj("吾輩は｜猫《ねこ》である\n名前《なまえ》はまだ\n猫が好き\nplain\n");
+    const std::string inl = sj("吾輩は＿＾猫（ねこ）＾＿である\n（かっこ）だけ\n猫が好き\nplain\n");
+    struct Case {
+        const char* name;
+        bool bracket;
+        const char *parent, *ruby;
+        int32_t bdvrby;  // bit 0 partial; bit 1 clear lists unmarked occurrences of the parent
+        const char *shown, *first;
+    } cases[] = {
+        {"bracket, every markup", true, nullptr, nullptr, 2, "..xx.", "ねこ"},
+        {"bracket, exact parent", true, "猫", nullptr, 2, ".xxx.", "ねこ"},
+        {"bracket, parent and its plain occurrences", true, "猫", nullptr, 0, ".x.x.", "ねこ"},
+        {"bracket, parent of a class run", true, "名前", nullptr, 2, "x.xx.", "なまえ"},
+        {"bracket, partial parent", true, "名", nullptr, 3, "x.xx.", "なまえ"},
+        {"bracket, exact parent too short", true, "名", nullptr, 2, "xxxx.", ""},
+        {"bracket, reading alone", true, nullptr, "なまえ", 2, "x.xx.", "なまえ"},
+        {"bracket, parent and reading disagree", true, "猫", "なまえ", 2, "xxxx.", ""},
+        {"inline, every markup", false, nullptr, nullptr, 2, ".xxx.", "ねこ"},
+        {"inline, parent and its plain occurrences", false, "猫", nullptr, 0, ".x.x.", "ねこ"},
+        {"inline, reading alone", false, nullptr, "ねこ", 2, ".xxx.", "ねこ"},
+        {"inline, a bracket without parent tag", false, nullptr, "かっこ", 2, "xxxx.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = doc(c.bracket ? bracket : inl);
+        TEXTSTYLE st{};
+        st.notation = c.bracket ? 86893561 : 854;  // the bracket and the JIS notations
+        st.flags = c.bracket ? STYLEF_RUBY | 6 : 1;
+        v->text->style = style_copy(&st);
+        rec_delete(cond, OVWK_PARENT);
+        rec_delete(cond, OVWK_RUBY);
+        if (c.parent) rec_settext(cond, OVWK_PARENT, sj(c.parent).c_str());
+        if (c.ruby) rec_settext(cond, OVWK_RUBY, sj(c.ruby).c_str());
+        rec_setint(cond, OVWK_BDVRBY, c.bdvrby);
+        OVWSTATE* o = build(v, OVW_RUBY);
+        EXPECT_EQ(shown(v), c.shown);
+        EXPECT_EQ(o->ruby_first ? std::string(o->ruby_first) : std::string(), sj(c.first));
+    }
+    // The bounds of the first markup of each notation, without filters.
+    for (bool br : {true, false}) {
+        SCOPED_TRACE(br ? "bracket bounds" : "inline bounds");
+        HVIEW v = doc(br ? bracket : inl);
+        TEXTSTYLE st{};
+        st.notation = br ? 86893561 : 854;
+        st.flags = br ? STYLEF_RUBY | 6 : 1;
+        v->text->style = style_copy(&st);
+        const char* b = text_cstr(v->text);
+        RUBYMATCH m{};
+        const char* at = ruby_find(v->text, b, b + text_len(v->text), &m, nullptr);
+        ASSERT_TRUE(at);
+        // A bracket markup starts after its parent mark, an inline one at its parent tag.
+        EXPECT_EQ(at - b, br ? 8 : 6);
+        EXPECT_EQ(std::string(m.parent_start, m.parent_end), sj("猫"));
+        EXPECT_EQ(std::string(m.ruby_start, m.ruby_end), sj("ねこ"));
+        EXPECT_EQ(m.len, br ? 10u : 18u);  // 猫《ねこ》, ＿＾猫（ねこ）＾＿
+    }
 }

@@ -72,7 +72,10 @@ TEST_F(MenuDefTest, ABodyEndsAtTheNextHeaderOfItsLevel) {
     HTEXT t = menu_get_std(id_pack("FINDU"));
     EXPECT_EQ(u8(bytes(t)),
               "SEARCH\t検索(&F)...\r\nSCHNXT\t次を検索(&N)\r\nSCHPRE\t前を検索(&P)\r\nRPLACE\t置換(&R)...\r\n"
-              "GREP\t複数ファイルの検索(&G)...\r\n");
+              "GREP\t複数ファイルの検索(&G)...\r\n--\r\n"
+              "...俯瞰(&B)\r\nBDVSCH\tキーワード俯瞰(&K)...\r\nBDVGWD\tカーソル位置の単語で俯瞰(&W)\r\n"
+              "BDVRBY\tルビ俯瞰(&R)...\r\nBDVTLK\t会話俯瞰(&T)...\r\nBDVOPN\t冒頭俯瞰(&O)...\r\n"
+              "BDVSTR\t文字列の俯瞰(&S)\r\n--\r\nBDVESC\t俯瞰の解除(&E)\r\n...END\r\n");
     text_free(t);
 }
 

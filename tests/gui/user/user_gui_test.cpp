@@ -864,13 +864,14 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             const std::string to = point(std::stoi(w[3]), std::stoi(w[4]));
             return xdo("mousemove " + win + at + " mousedown 1 sleep 0.2 mousemove " + win + to + " sleep 0.2 mouseup 1");
         }
-        if (v == "click" && w.size() == 4 && w[1] == "at") {
+        if ((v == "click" || v == "rclick") && w.size() == 4 && w[1] == "at") {
             // A pixel of the frame; negative numbers count from its right and bottom edges.
             const At size = windowSize(xid);
             int x = std::stoi(w[2]), y = std::stoi(w[3]);
             if (x < 0) x += size.x;
             if (y < 0) y += size.y;
-            return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+            return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) +
+                       (v == "click" ? " click 1" : " click 3"));
         }
         if (v == "tab" && w.size() == 2) {
             // A click in the middle of the tab bar's Nth tab.
