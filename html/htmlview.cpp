@@ -14,6 +14,7 @@
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/carethit.h"
 #include "host/focus.h"
 #include "ui/dlg.h"
 #include "edit/viewop.h"
@@ -514,6 +515,13 @@ int64_t html_form_op(HVIEW v, uint32_t op, int64_t arg) {
         }
         if (std::strcmp(s, " ") == 0 && html_is_form_field(b + cur)) return html_activate(v, HLO_OPEN, cur), 1;
         return 0;
+    }
+    case HLO_OPEN:
+    case HLO_HOVER: {
+        // A mouse release opens the link under the pointer, a move shows its address.
+        const POINT p{int16_t(arg & 0xFFFF), int16_t((arg >> 16) & 0xFFFF)};
+        const int64_t pos = view_pos_from_point(v, &p);
+        return pos >= 0 ? html_activate(v, op, pos) : 0;
     }
     default: return 0;
     }

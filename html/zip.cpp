@@ -526,21 +526,57 @@ HTEXT zip_member_list(HTEXT zip) {
     return zip_entrylist(zip);
 }
 
+std::string zip_confine_name(const std::string& name) {
+    std::string out, seg;
+    auto flush = [&] {
+        if (!seg.empty() && seg != "." && seg != "..") out += (out.empty() ? "" : "/") + seg;
+        seg.clear();
+    };
+    for (size_t i = 0; i < name.size();) {
+        const char c = name[i];
+        if (c == '/' || c == '\\') {
+            flush();
+            i++;
+            continue;
+        }
+        // A double-byte character's trail byte may be "\": it stays with its lead.
+        size_t k = std::min<size_t>(std::max(code_charlen(name.c_str() + i), 1), name.size() - i);
+        seg.append(name, i, k);
+        i += k;
+    }
+    flush();
+    return out;
+}
+
 int zip_select_entry(HTEXT list, const void* name) {
     if (!list || !name) return 0;
     int64_t n = 0;
     const char* p = deflate_source(list, &n);
-    for (const char* q = p; q < p + n;) {
-        // The field ends at the TAB; a line without one is compared whole.
-        if (text_cmpfieldsf(q, name, TCF_PATH) == 0) {
-            text_setcur(list, q - p);
-            return 1;
+    auto find = [&](auto same) {
+        for (const char* q = p; q < p + n;) {
+            if (same(q)) {
+                text_setcur(list, q - p);
+                return 1;
+            }
+            const char* eol = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(p + n - q)));
+            if (!eol) break;
+            q = eol + 1;
         }
-        const char* eol = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(p + n - q)));
-        if (!eol) break;
-        q = eol + 1;
-    }
-    return 0;
+        return 0;
+    };
+    // The field ends at the TAB; a line without one is compared whole.
+    if (find([&](const char* q) { return text_cmpfieldsf(q, name, TCF_PATH) == 0; })) return 1;
+    // A document named from a confined entry name finds its entry again in its place.
+    int64_t len = 0;
+    const char* f = text_fieldptr(name, &len);
+    const std::string want = f && len > 0 ? zip_confine_name(std::string(f, size_t(len))) : std::string();
+    if (want.empty()) return 0;
+    return find([&](const char* q) {
+        const char* e = q;
+        while (e < p + n && *e != '\t' && *e != '\n' && *e != '\r') e++;
+        const std::string have = zip_confine_name(std::string(q, size_t(e - q)));
+        return text_cmpfieldsf(have.c_str(), want.c_str(), TCF_PATH) == 0;
+    });
 }
 
 int zip_extract(HTEXT zip, HTEXT out, int flags) {
@@ -590,7 +626,8 @@ int zip_extract(HTEXT zip, HTEXT out, int flags) {
     }
     if (!(flags & ZX_KEEPNAME)) {
         // The entry name names the text but is no path: saving it does not write there.
-        tobj_propsetstr(out, TP_NAME, name.c_str());
+        // Confined: a name with ".." steps never climbs out of its archive.
+        tobj_propsetstr(out, TP_NAME, zip_confine_name(name).c_str());
         out->hasname = 0;
     }
     if (!(d->flags & (ZIPF_BACKUP | ZIPF_WRITE))) {

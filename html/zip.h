@@ -18,6 +18,7 @@
 // selected entry.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -82,6 +83,9 @@ HTEXT zip_member_list(HTEXT zip);
 // 1 with the list's cursor on the entry whose name equals the name (a text's field or a
 // string) as a path: ASCII case ignored, "\" equal to "/"; 0 with the cursor unchanged.
 int zip_select_entry(HTEXT list, const void* name);
+// The entry name as a path that stays inside its archive: "/" between steps, empty, "."
+// and ".." steps dropped ("../../a\b" gives "a/b").
+std::string zip_confine_name(const std::string& name);
 // Extracts the selected entry into out (ZX_ flags); 1, or 0 when there is no entry
 // there, its data does not fit the bytes, its method is neither 0 nor 8 (the raw bytes
 // stay) or it does not inflate.

@@ -146,7 +146,8 @@ int zip_open_dialog(HTEXT t) {
         hist_add_by_id(HIST_RECENTFILES, archive.c_str());
         int64_t n = 0;
         const char* name = text_fieldptr(list, &n);
-        const std::string entry = name && n > 0 ? std::string(name, size_t(n)) : std::string();
+        // The document's name stays inside the archive whatever steps the entry's name has.
+        const std::string entry = name && n > 0 ? zip_confine_name(std::string(name, size_t(n))) : std::string();
         zip_preview_entry(pane, zip);
         if (pv && pv->text && !entry.empty()) {
             text_assign(t, pv->text);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "edit/carethit.h"
 #include "edit/editfixture.h"
 #include "host/focus.h"
 #include "html/htmltag.h"
@@ -11,6 +12,8 @@
 #include "platform/headless.h"
 #include "text/textstr.h"
 #include "ui/dlg.h"
+#include "ui/hooks.h"
+#include "view/viewmouse.h"
 #include "ui/statmsg.h"
 
 namespace {
@@ -69,6 +72,43 @@ TEST_F(HtmlForm, TabStepsThroughFieldsAndLinks) {
     EXPECT_EQ(html_link_op(v, 9272, -1, out), 1);
     EXPECT_EQ(text_string(out), "u2");
     text_free(out);
+}
+
+// The mouse: a release on a link asks the view's owner to open it (event 27876 with the
+// address); a release on plain text is left to the view.
+TEST_F(HtmlForm, MouseReleaseOnALinkOpensIt) {
+    HVIEW v = edit_view("<p><a href=\"u1\">one</a> plain words</p>\r\n");
+    v->htmlrender = 1;
+    const std::string s = text_string(v->text);
+    std::vector<std::string> opened;
+    auto hook = [](HWND, uint32_t msg, uint64_t wp, int64_t lp, void* data) -> int64_t {
+        if (msg == WM_VIEWOP && wp == 27876 && lp)
+            static_cast<std::vector<std::string>*>(data)->push_back(reinterpret_cast<const char*>(lp));
+        return 0;
+    };
+    ASSERT_EQ(win_hook_add(v->hwnd, hook, &opened), 1);
+    // The first point over each word, as the view lays it out.
+    auto point_over = [&](const char* word) -> int64_t {
+        const int64_t from = int64_t(s.find(word)), to = from + int64_t(std::strlen(word));
+        for (int x = 0; x < 300; x++) {
+            POINT p{x, 10};
+            const int64_t pos = view_pos_from_point(v, &p);
+            if (pos > from && pos < to) return view_event_point(x, 10);
+        }
+        return -1;
+    };
+    const int64_t on_link = point_over("one"), on_text = point_over("plain");
+    ASSERT_GE(on_link, 0);
+    ASSERT_GE(on_text, 0);
+    EXPECT_EQ(html_form_op(v, 822222048, on_text), 0);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(html_form_op(v, 822222048, on_link), 1);
+    EXPECT_EQ(opened, std::vector<std::string>{"u1"});
+    EXPECT_EQ(html_form_op(v, 822226503, on_link), 1);  // the move shows the address only
+    EXPECT_EQ(opened.size(), 1u);
+    v->htmlrender = 0;
+    EXPECT_EQ(html_form_op(v, 822222048, on_link), 0);
+    win_hook_remove(v->hwnd, hook);
 }
 
 TEST_F(HtmlForm, TypedTextEditsTheValueThroughTheDialog) {

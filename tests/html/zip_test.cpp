@@ -378,11 +378,11 @@ TEST_F(ZipTest, OrdinaryMembersAreDecodedBackupsAreNot) {
     ASSERT_EQ(zip_extract(zip, out, 0), 1);
     EXPECT_EQ(content(out), "MZ\n\n");
     EXPECT_EQ(out->dockind, 3);
-    // A name is never a path to save to.
+    // A name is never a path to save to, and never climbs out of its archive.
     ASSERT_TRUE(zip_select_entry(zip_entrylist(zip), "../../evil.txt"));
     ASSERT_EQ(zip_extract(zip, out, 0), 1);
     EXPECT_EQ(out->dockind, 0);
-    EXPECT_STREQ(tobj_getstr(out, TP_NAME), "../../evil.txt");
+    EXPECT_STREQ(tobj_getstr(out, TP_NAME), "evil.txt");
     EXPECT_EQ(tobj_getstr(out, TP_FILENAME), nullptr);
     EXPECT_EQ(text_save(out), 0);
     // Reloading keeps the text's own name.
@@ -604,6 +604,45 @@ TEST_F(ZipTest, SavesAndReloadsEntriesOfItsContainer) {
     EXPECT_EQ(zip_save_entry(doc2), 0);
     EXPECT_TRUE(read_file(p) == damaged);
     text_free(doc2);
+}
+
+// An entry name with ".." steps names its document inside the archive; the document saves
+// back into that entry, in its place, and nothing is written outside.
+TEST_F(ZipTest, ClimbingEntryNamesStayInsideTheArchive) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"../../evil.txt", "evil.txt"},
+        {"ok/../../up.txt", "ok/up.txt"},
+        {"/abs//./x.txt", "abs/x.txt"},
+        {"..\\..\\win.txt", "win.txt"},
+        {"..", ""},
+        {"../\x95\x5C.txt", "\x95\x5C.txt"},  // 表's trail byte is no step
+        {"docs/a.txt", "docs/a.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zip_confine_name(c.in), c.out) << c.in;
+
+    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+    fs::create_directories(dir / "in/deep");
+    fs::path p = dir / "in/deep/up.zip";
+    ASSERT_EQ(sh("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+                 "z.writestr('first.txt','1'); z.writestr('../../evil.txt','old'); "
+                 "z.writestr('last.txt','3'); z.close()\" " + q(p)).rc, 0);
+    HTEXT doc = text_newdoc();
+    doc->archive = strdup(p.string().c_str());
+    tobj_setstr(doc, TP_FILENAME, (p.string() + "/" + zip_confine_name("../../evil.txt")).c_str());
+    text_addstr(doc, "new");
+    ASSERT_EQ(zip_save_entry(doc), 1);
+    EXPECT_EQ(sh("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                 "print([(i.filename, z.read(i).decode()) for i in z.infolist()])\" " + q(p)).out,
+              "[('first.txt', '1'), ('../../evil.txt', 'new'), ('last.txt', '3')]\n");
+    text_clear(doc);
+    ASSERT_EQ(zip_reload_entry(doc), 1);
+    EXPECT_EQ(content(doc), "new");
+    text_free(doc);
+    EXPECT_FALSE(fs::exists(dir / "evil.txt"));
+    EXPECT_FALSE(fs::exists(dir / "in/evil.txt"));
 }
 
 TEST_F(ZipTest, BackupArchives) {
