@@ -28,6 +28,7 @@
 #include "view/font.h"
 #include "view/menu.h"
 #include "view/viewkind.h"
+#include "view/viewlist.h"
 
 namespace {
 
@@ -331,8 +332,10 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
         }
         const int32_t tx = x0 + lead * u;
         if (!w.empty()) draw_wtext(v, tx, y, w.data(), int(w.size()), nullptr);
-        if (!key.empty()) {
-            const std::vector<uint16_t> kw = wide(key, nullptr);
+        // A group title shows that it opens a submenu: an arrow where a key would stand.
+        const bool sub = menu && !side && key.empty() && view_list_sub_item(v, row);
+        if (!key.empty() || sub) {
+            const std::vector<uint16_t> kw = sub ? std::vector<uint16_t>{0x25B6} : wide(key, nullptr);
             const int32_t capw = w.empty() ? 0 : draw_wtext_width(v, dc, w.data(), int(w.size()), nullptr, 0);
             const int32_t keyw = draw_wtext_width(v, dc, kw.data(), int(kw.size()), nullptr, 0);
             // The row may run on past the window: the key goes to the window's right edge.

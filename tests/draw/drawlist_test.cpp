@@ -169,7 +169,7 @@ TEST_F(ListPaint, ACaptionIsMeasuredWithoutItsAccessMark) {
 }
 
 // A command's key after the BEL: measured two characters on from the caption, drawn as its own
-// run flush with the window's right edge, never as a glyph of its own.
+// run flush with the window's right edge, never as a glyph of its own; a submenu's arrow likewise.
 TEST_F(ListPaint, AMenuRowsKeyStandsAtTheRightEdge) {
     HVIEW v = list(VIEWKIND_MENU, 22, "NEW\tNew(&N)\x07^N\nOPEN\tOpen\n", 200, 60);
     EXPECT_EQ(draw_menu_caption_width(v, "New(&N)\x07^N", 10), (6 + 2 + 2) * kHalf);
@@ -184,6 +184,9 @@ TEST_F(ListPaint, AMenuRowsKeyStandsAtTheRightEdge) {
             EXPECT_GE(r.rect.x, 200 - kHalf - 2 * kHalf - 1);
         }
     EXPECT_TRUE(key);
+    // A group title has an arrow there instead.
+    HVIEW sub = list(VIEWKIND_MENU, 22, "ONE\tOne\n.Group\nA\tA\n.END\n", 200, 60);
+    EXPECT_EQ(drawn(paint_all(sub)), u"One|Group|\u25B6|");
 }
 
 // A popup menu with a checked entry, a radio pair, a greyed entry and a separator: the marks in
