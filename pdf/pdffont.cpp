@@ -17,7 +17,10 @@ constexpr const char* kType1Names[9] = {
     "Times-Roman", "Times-Bold", "Times-Italic", "Courier", "Courier-Bold", "Courier-Oblique",
     "Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
 };
-constexpr const char* kEncodings[3] = {"UniJIS-UTF16-H", "UniJIS-UTF16-V", "90ms-RKSJ-H"};
+// The single-byte fonts take the proportional CMap: the half-width one sends the space to CID 231,
+// which renderers substituting a font without U+2002 draw as a missing-glyph box. Their W array
+// gives CIDs 1-95 the half-width advance the page layout measured.
+constexpr const char* kEncodings[3] = {"UniJIS-UTF16-H", "UniJIS-UTF16-V", "90msp-RKSJ-H"};
 
 bool starts_nocase(const char* s, const char* prefix) { return strncasecmp(s, prefix, std::strlen(prefix)) == 0; }
 
@@ -40,7 +43,7 @@ void name_line(HTEXT t, const char* prefix, const char* name) {
     text_printf(t, "\n");
 }
 
-void type0(HTEXT t, uint32_t id, const char* base, const char* encoding) {
+void type0(HTEXT t, uint32_t id, const char* base, const char* encoding, bool single) {
     const bool mincho = starts_nocase(base, "KozMin"), gothic = starts_nocase(base, "KozGo");
     text_printf(t, "<<\n/fn_sys (.%u.fon)\n/Type/Font /Subtype/Type0\n", id);
     name_line(t, "/BaseFont", base);
@@ -61,7 +64,7 @@ void type0(HTEXT t, uint32_t id, const char* base, const char* encoding) {
     }
     text_printf(t, "/Style << /Panose <0805020B0609000000000000> >> >>\n"
                    "/CIDSystemInfo << /Registry (Adobe)/Ordering (Japan1)/Supplement 6 >>\n");
-    text_printf(t, "/DW 1000 /W [ %s ] >>]\n>>\n", "231 389 500 631 631 500");
+    text_printf(t, "/DW 1000 /W [ %s231 389 500 631 631 500 ] >>]\n>>\n", single ? "1 95 500 " : "");
 }
 
 }  // namespace
@@ -78,7 +81,7 @@ int32_t pdf_write_fonts(HTEXT t, uint32_t fontid) {
         const bool gothic = (n - 20) % 2 == 0;
         const char* field = gothic ? cfg_prefs.pdfgss : cfg_prefs.pdfmnc;
         const char* base = field[0] ? field : gothic ? PDF_GOTHIC_DEFAULT : PDF_MINCHO_DEFAULT;
-        type0(t, fontid, base, kEncodings[(n - 20) / 2]);
+        type0(t, fontid, base, kEncodings[(n - 20) / 2], n >= 24);
     }
     return obj;
 }

@@ -353,7 +353,8 @@ TEST_F(Fonts, Type0DefaultMinchoAndAnotherFamilyName) {
               "/CIDSystemInfo << /Registry (Adobe)/Ordering (Japan1)/Supplement 6 >>\n"
               "/DW 1000 /W [ 231 389 500 631 631 500 ] >>]\n>>\n");
     const std::string g = font(24);
-    EXPECT_NE(g.find("/BaseFont/KozGoPr6N-Medium\n/Encoding/90ms-RKSJ-H\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("/BaseFont/KozGoPr6N-Medium\n/Encoding/90msp-RKSJ-H\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("/DW 1000 /W [ 1 95 500 231 389 500 631 631 500 ]"), std::string::npos) << g;
     EXPECT_NE(g.find("/Flags 4 /FontBBox [-538 -374 1254 1418]"), std::string::npos);
 
     strcpy(cfg_prefs.pdfgss, "IPAGothic");
@@ -537,7 +538,36 @@ TEST_F(WriterPages, HorizontalPageGivesBackItsLines) {
     EXPECT_NE(got.find("\xC2\xA5"), std::string::npos) << got;  // U+FFE5 folds to the yen sign
     EXPECT_NE(got.find(std::string(250, 'x')), std::string::npos);
     EXPECT_TRUE(font_listed(fonts(), "KozMinPr6N-Regular", "CID Type 0", "UniJIS-UTF16-H"));
-    EXPECT_TRUE(font_listed(fonts(), "KozMinPr6N-Regular", "CID Type 0", "90ms-RKSJ-H"));
+    EXPECT_TRUE(font_listed(fonts(), "KozMinPr6N-Regular", "CID Type 0", "90msp-RKSJ-H"));
+}
+
+// Poppler draws a missing-glyph box for a space of an ASCII run when the substitute font lacks
+// the glyph its CID stands for; a line of spaces must leave its rows of the page blank.
+TEST_F(WriterPages, SpacesOfAsciiRunsRenderBlank) {
+    if (!have_poppler() || !have("pdftoppm")) GTEST_SKIP();
+    begin();
+    page([&] {
+        use(kMincho, 105, 0);
+        lines({u"        ", u"   　   "}, 2400, 2400);
+        lines({u"x x"}, 2400, 30000);
+    });
+    finish("sp.pdf");
+    sound(1);
+    std::string pgm;
+    ASSERT_EQ(run("pdftoppm -r 100 -gray " + path + " 2>/dev/null", &pgm), 0);
+    int w = 0, h = 0, max = 0, used = 0;
+    ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &used), 3);
+    ASSERT_GE(pgm.size(), size_t(used + 1) + size_t(w) * size_t(h));
+    const unsigned char* px = reinterpret_cast<const unsigned char*>(pgm.data()) + used + 1;
+    // The spaces stand in the top 200 rows, the two x's near row 347.
+    auto dark = [&](int from, int to) {
+        int n = 0;
+        for (int y = from; y < to && y < h; y++)
+            for (int x = 0; x < w; x++) n += px[size_t(y) * size_t(w) + size_t(x)] < 128;
+        return n;
+    };
+    EXPECT_EQ(dark(0, 200), 0);
+    EXPECT_GT(dark(300, 420), 0);
 }
 
 TEST_F(WriterPages, VerticalPagesRotationAndOtherFamilyNames) {
@@ -587,7 +617,7 @@ TEST_F(WriterPages, VerticalPagesRotationAndOtherFamilyNames) {
     const std::string f = fonts();
     EXPECT_TRUE(font_listed(f, "IPAMincho", "CID TrueType", "UniJIS-UTF16-V"));
     EXPECT_TRUE(font_listed(f, "IPAGothic", "CID TrueType", "UniJIS-UTF16-V"));
-    EXPECT_TRUE(font_listed(f, "IPAMincho", "CID TrueType", "90ms-RKSJ-H"));
+    EXPECT_TRUE(font_listed(f, "IPAMincho", "CID TrueType", "90msp-RKSJ-H"));
     // The content objects in order, page streams numbered from 1.
     const std::string s = pdftest::slurp(path);
     EXPECT_LT(s.find("/fn_page (.page.1)"), s.find("/fn_page (.page.2)"));
