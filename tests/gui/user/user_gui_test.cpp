@@ -457,7 +457,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         // (and taken back) is the key that may be lost instead.
         const bool mapped = std::any_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) != 0; });
         if (!mapped) return xdo("type --delay 60 " + quote(text));
-        if (std::string e = xdo("type --delay 60 " + quote(text + " ")); !e.empty()) return e;
+        // Each mapped character remaps the spare key: a slower pace lets a loaded editor read one
+        // press before the key means the next character.
+        if (std::string e = xdo("type --delay 150 " + quote(text + " ")); !e.empty()) return e;
         pause(0.3);
         return xdo("key BackSpace");
     }
