@@ -284,7 +284,11 @@ int64_t draw_list_cell(HVIEW v, DRAWSTATE* ds, const char* line, int64_t offset,
         consumed = n;
         break;
     case COLKIND_FNAME:
-        if (draw_list_cell_form(v, kind, f, n, form, &used)) {
+        if (n > 0 && memchr(f, 0x1F, size_t(n))) {
+            // A name led by an icon tag (the mail folders): the tag draws its icon, never its text.
+            x = draw_tagged_text(v, x, f, n, colorstate, selstate, 0);
+            consumed = n;
+        } else if (draw_list_cell_form(v, kind, f, n, form, &used)) {
             v->rd.cellclip = CELLCLIP_NONE;
             if (drawing(v)) {
                 v->rd.colright = v->rd.clipright;

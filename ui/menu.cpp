@@ -121,6 +121,14 @@ int64_t caret_line_number(HVIEW v) {
     return at < 0 ? 0 : text_linenum(v->text, at);
 }
 
+// The submenu the keys opened takes them, from its first entry.
+void enter_sub(HVIEW v) {
+    if (HWND sub = v->submenuwnd ? list_window(v->submenuwnd) : nullptr) {
+        SetFocus(sub);
+        view_list_enter(sub->view);
+    }
+}
+
 // The menu chain's own keys and mouse: moving the highlight, submenus, choosing and cancelling.
 int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
     HVIEW v = w ? w->view : nullptr;
@@ -139,11 +147,7 @@ int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) 
             view_list_step(v, key == kKeyDown ? 1 : -1);
             return 1;
         case kKeyRight:
-            if (view_list_key(v, LIST_KEY_RIGHT, 0) && v->submenuwnd)
-                if (HWND sub = list_window(v->submenuwnd)) {
-                    SetFocus(sub);
-                    view_list_step(sub->view, 1);
-                }
+            if (view_list_key(v, LIST_KEY_RIGHT, 0)) enter_sub(v);
             return 1;
         case kKeyLeft:
         case kKeyEsc:
@@ -170,7 +174,11 @@ int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) 
             view_list_key(v, LIST_KEY_CURRENT, 0);
             return 1;
         default:
-            if (key > 0 && key < 256) view_list_key(v, key, 0);
+            if (key > 0 && key < 256) {
+                HWND open = v->submenuwnd;
+                // The access letter of a group title opens its submenu at its first entry.
+                if (view_list_key(v, key, 0) && v->submenuwnd != open) enter_sub(v);
+            }
             return 1;
         }
     }

@@ -164,6 +164,11 @@ int tip_keys(int key) {
     return 0;
 }
 
+// A submenu opened from the keys starts at its first entry, so that Down goes on to the second.
+void enter_submenu(HVIEW s) {
+    if (s) view_list_enter(list_of(s->submenuwnd));
+}
+
 // A key while a menu window is open: it moves in the menu or is consumed.
 int menu_keys(uint32_t m, int key) {
     HVIEW s = list_of(win_popup_menu);
@@ -171,7 +176,10 @@ int menu_keys(uint32_t m, int key) {
     GetCursorPos(&win_menu_key_pos);
     if ((m != KEYDOWN && m != SYSKEYDOWN) || !s) return 1;
     if (view_is_hover_list(s)) return 0;
-    if (key == K_RIGHT && view_list_key(s, K_RIGHT, 0)) return 1;
+    if (key == K_RIGHT && view_list_key(s, K_RIGHT, 0)) {
+        enter_submenu(s);
+        return 1;
+    }
     if (key == K_LEFT && win_popup && !menu_deepest(d, 1)) key = K_ESC;
     switch (key) {
     case K_ESC:
@@ -185,7 +193,13 @@ int menu_keys(uint32_t m, int key) {
     case K_UP: view_command(s, VCMD_UP_ID); break;
     case K_DOWN: view_command(s, VCMD_DOWN_ID); break;
     case K_RIGHT: view_command(d && menubar_kind(d->hwnd) ? d : s, VCMD_RIGHT_ID); break;
-    default: view_list_key(s, key, 0); break;
+    default: {
+        HWND open = s->submenuwnd;
+        view_list_key(s, key, 0);
+        // The access letter of a group title opens its submenu.
+        if (s->submenuwnd != open) enter_submenu(s);
+        break;
+    }
     }
     return 1;
 }

@@ -100,19 +100,6 @@ ENTRY entry_at(HTEXT t, int64_t log) {
 // are read.
 bool greyed(HTEXT t, const ENTRY& e) { return (menu_line_state(t, e.start) & MS_GREYED) != 0; }
 
-// The entries of the list's text in text order.
-template <class F>
-void for_each_entry(HTEXT t, F f) {
-    int64_t len = text_len(t);
-    for (int64_t log = 0; log < len;) {
-        ENTRY e = entry_at(t, log);
-        if (e.start >= 0 && !f(e)) return;
-        int64_t next = text_nextlinelog(t, log);
-        if (next <= log) break;
-        log = next;
-    }
-}
-
 // The caret goes to the entry's line: the text cursor first, then the caret row.
 void move_to(HVIEW v, int64_t log) {
     int64_t old = v->caretdisp;
@@ -223,13 +210,19 @@ int view_list_key(HVIEW v, int key, int flags) {
     int64_t cur = view_list_current(v);
     ENTRY first, after;
     int count = 0;
-    for_each_entry(t, [&](const ENTRY& e) {
-        if (e.access != want || greyed(t, e)) return true;
+    int64_t last = -1;  // a line shown in more than one row counts once
+    // Only the entries this view shows: a submenu's letters are its own, not its parent's.
+    for (int64_t row = 1; row < 100000; row++) {
+        const DISPLINE* r = view_line(v, row, 1);
+        if (!r) break;
+        if ((r->flags & DLF_HIDDEN) || !r->height || !r->len) continue;
+        const ENTRY e = entry_at(t, text_bol(t, int64_t(r->pos)));
+        if (e.start < 0 || e.start == last || e.access != want || greyed(t, e)) continue;
+        last = e.start;
         count++;
         if (first.start < 0) first = e;
         if (after.start < 0 && e.start > cur) after = e;
-        return true;
-    });
+    }
     if (!count) return 0;
     if (flags & 1) return 1;
     const ENTRY& next = after.start >= 0 ? after : first;
@@ -680,6 +673,13 @@ int view_list_step(HVIEW v, int dir) {
         }
     }
     return 0;
+}
+
+int view_list_enter(HVIEW v) {
+    if (!view_is_list_mode(v) || !v->text) return 0;
+    if (v->caretdisp > 0 && row_is_entry(v, v->caretdisp)) return 1;
+    v->caretdisp = 0;
+    return view_list_step(v, 1);
 }
 
 int32_t view_list_row_top(HVIEW v, int64_t row) {

@@ -108,6 +108,9 @@ int64_t menu_row_of_line(HVIEW v, int64_t log);
 // Moves the highlight to the next (dir 1) or previous (-1) entry, round the ends, over
 // separators; 1 when moved.
 int view_list_step(HVIEW v, int dir);
+// A menu just opened from the keys: its first entry becomes the current one, unless an entry
+// already is (the caret row may be a hidden line of the parent's). 1 when an entry is current.
+int view_list_enter(HVIEW v);
 // Puts the highlight on the row (0: none); 1 when it changed.
 int view_list_set_row(HVIEW v, int64_t row);
 // The visible row at the client point, 0 for none; *top gets its top (may be null).

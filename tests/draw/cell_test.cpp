@@ -131,6 +131,36 @@ TEST_F(CellTest, PlaceNamesStandForWellKnownFolders) {
     EXPECT_EQ(form(v, COLKIND_FNAME, "notes.txt"), "<raw>");
 }
 
+// A name cell led by an icon tag (a mail folder's row) shows the icon's room and the name after
+// it, never the tag's letters; a plain name draws from the column's start.
+TEST_F(CellTest, AnIconTagInANameCellDrawsNoText) {
+    const std::string mail = sjis("メール");
+    HVIEW v = columns("0\t\x1Fg\x1D=10\x1E" + mail + "\n0\tplain\n", "w=p40,w=-1 k=fname", 2);
+    ASSERT_EQ(rows(v), 3);
+    v->iconsize = 16;
+    struct {
+        int64_t row;
+        std::u16string name;
+        double indent;  // px after the column's start
+    } cases[] = {{1, u"メール", 16}, {2, u"plain", 0}};
+    std::vector<double> starts;
+    for (const auto& c : cases) {
+        auto recs = texts(draw_rows(v, c.row, c.row, 0));
+        std::u16string shown;
+        double at = -1;
+        for (const auto& r : recs) {
+            shown += r.text;
+            if (r.text.find(c.name) != std::u16string::npos) at = r.position.x;
+        }
+        SCOPED_TRACE(c.row);
+        EXPECT_NE(shown.find(c.name), std::u16string::npos) << "the name is drawn";
+        EXPECT_EQ(shown.find(u"=10"), std::u16string::npos) << "the tag's value is not";
+        EXPECT_EQ(shown.find(u'g'), std::u16string::npos);
+        starts.push_back(at - c.indent);
+    }
+    EXPECT_DOUBLE_EQ(starts[0], starts[1]) << "the icon takes its room before the name";
+}
+
 // Columns clip their text one digit before their right edge; a column of width 0 is hidden, yet
 // the line's measure goes on through it.
 TEST_F(CellTest, ColumnsClipAndHide) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/id.h"
 #include "host/geom.h"
@@ -13,6 +14,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "ui/menu.h"
+#include "ui/prefilter.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -279,6 +281,56 @@ TEST_F(MenuTest, AHistoryMenuOffersClearingOnlyOnAHistoryList) {
     EXPECT_EQ(text_len(plain), 8);  // the history text itself is untouched
     menu_end(0);
     text_free(plain);
+}
+
+// Keys in a chain, through the pre-filter (a frame's menus) and through the menu's own list:
+// Right opens the group at its first entry, so the next Down goes to the second; a submenu's
+// access letters are its own, and the root's are not looked for in its submenus.
+TEST_F(MenuTest, KeysReachTheSubmenuTheyOpened) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        const char* current;  // the innermost menu's current entry ("" none)
+        const char* result;   // what the chain ended with (nullptr: still open)
+    } cases[] = {
+        {"Right starts at the first entry", {152, 152, 151}, "SA", nullptr},
+        {"Down after Right goes to the second", {152, 152, 151, 152}, "SB", nullptr},
+        {"a letter in the submenu chooses its entry", {152, 152, 151, 'C'}, "", "SC"},
+        {"the group's letter opens it at its first entry", {'G'}, "SA", nullptr},
+        {"a submenu's letter is not the root's", {'A'}, "", nullptr},
+        {"the root's letter from a submenu is not its", {'G', '2'}, "SA", nullptr},
+    };
+    for (bool prefilter : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (prefilter ? " (pre-filter)" : " (list)"));
+            HWND w = reinterpret_cast<HWND>(menu_popup(menu, owner, MENU_MODELESS));
+            ASSERT_NE(w, nullptr);
+            SetFocus(GetDlgItem(w, int(MENU_LIST_ID)));
+            for (int k : c.keys) {
+                if (prefilter) {
+                    MSG m{};
+                    m.hwnd = GetFocus();
+                    m.message = WM_KEYDOWN;
+                    m.wParam = uint64_t(k);
+                    EXPECT_EQ(win_prefilter_keys(owner, 0, &m), 1);
+                } else {
+                    SendMessage(GetFocus(), WM_KEYDOWN, uint64_t(k), 0);
+                }
+            }
+            mac_drain_queue();
+            if (c.result) {
+                EXPECT_EQ(win_popup, nullptr);
+                EXPECT_EQ(menu_result(), int64_t(id_pack(c.result)));
+            } else {
+                HVIEW inner = list_of(win_popup_menu);
+                ASSERT_NE(inner, nullptr);
+                uint32_t id = inner->caretdisp > 0 ? view_list_row_id(inner, inner->caretdisp, nullptr) : 0;
+                EXPECT_EQ(id, *c.current ? id_pack(c.current) : 0u);
+            }
+            menu_close_any(0);
+            mac_drain_queue();
+        }
+    }
 }
 
 TEST_F(MenuTest, ClosingTheChain) {

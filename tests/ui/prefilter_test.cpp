@@ -482,14 +482,14 @@ TEST_F(PrefilterTest, KeysWalkARealMenuChain) {
     EXPECT_EQ(run(doc, KD, 149), 1);
     EXPECT_FALSE(win_popup);
     EXPECT_EQ(menu_result(), 0);
-    // Reopened: Down, Down, Right, Down walks into the submenu onto its first item.
+    // Reopened: Down, Down, Right opens the submenu at its first item; Down goes on to the second.
     ASSERT_NE(menu_popup(text, f, MENU_MODELESS), 0);
     for (int k : {152, 152, 151, 152}) EXPECT_EQ(run(doc, KD, uint64_t(k)), 1);
     ASSERT_NE(win_popup_menu, win_popup);
     HVIEW in = GetDlgItem(win_popup_menu, 30017)->view;
     const int64_t at = view_list_current(in);
     ASSERT_GE(at, 0);
-    EXPECT_EQ(std::string(text_cstr(in->text) + at, 2), "SA");
+    EXPECT_EQ(std::string(text_cstr(in->text) + at, 2), "SB");
     menu_end(0);
     text_free(text);
 }
