@@ -365,16 +365,6 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
                 o += "<a href=\"" + attr_escape(text_escape((mail ? "mailto:" : "") + addr)) + "\">" + text_escape(addr) + "</a>";
                 q += len;
                 continue;
-            } else if (c == '\\' && t->mddialect == 1 && !intag && !incode && q + 1 < le &&
-                       std::ispunct(static_cast<unsigned char>(q[1])) &&
-                       (attr(q + 1) == 0 || attr(q + 1) == MDA_AMP || attr(q + 1) == MDA_LT || attr(q + 1) == MDA_GT || attr(q + 1) == MDA_BR ||
-                        (!table && (attr(q + 1) == 724 || attr(q + 1) == 728)))) {
-                // The plain dialect's backslash makes any ASCII mark plain text ("\<br>" too).
-                const char* e = entity_of(q[1]);
-                if (e) o += e;
-                else o += q[1];
-                q += 2;
-                continue;
             } else if (c == '<' && !intag && t->mddialect == 1 && tag_at(q, le) == 0) {
                 o += "&lt;";
             } else if (c == '<') {

@@ -142,7 +142,6 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"<m:a> <a h*=1> <!-- a -- b --> <b>x</b>\n", 1,
          "<p>&lt;m:a> &lt;a h*=1> &lt;!-- a -- b --> <b>x</b>\n</p>\n"},
         {"[l](<a b>)\n", 1, "<p><a href=\"a b\">l</a>\n</p>\n"},
-        {"\\<br> \\! \\& `\\!`\n", 1, "<p>&lt;br> ! &amp; <code>\\!</code>\n</p>\n"},
         {"\\<br>\n", 2, "<p>\\<br>\n</p>\n"},
         {"*[a*](/u)\n", 1, "<p><em><a href=\"/u\">a*</a></em>\n</p>\n"},
         {"**** x\n", 1, "<p>**** x\n</p>\n"},
