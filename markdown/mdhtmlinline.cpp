@@ -55,18 +55,6 @@ const char* entity_of(char c);
 const char* entity(uint32_t a) { return a == 1780 ? "&amp;" : a == 452 ? "&lt;" : "&gt;"; }
 const char* entity_of(char c) { return c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr; }
 
-// The length of a numeric character reference at p ("&#35;", "&#x22;"), 0 when there is none.
-int numeric_reference(const char* p, const char* end) {
-    if (end - p < 4 || p[0] != '&' || p[1] != '#') return 0;
-    const bool hex = p[2] == 'x' || p[2] == 'X';
-    const char* q = p + (hex ? 3 : 2);
-    const char* d = q;
-    while (q < end && q - d < 8 && (hex ? std::isxdigit(static_cast<unsigned char>(*q)) : std::isdigit(static_cast<unsigned char>(*q))))
-        q++;
-    const int most = hex ? 6 : 7;
-    return q > d && q - d <= most && q < end && *q == ';' ? int(q + 1 - p) : 0;
-}
-
 // The length of an autolink at p ("<scheme:address>" or "<name@host>"), 0 when there is none;
 // *mail is set for an address without a scheme.
 int autolink_len(const char* p, const char* end, bool* mail) {
@@ -402,10 +390,6 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
         case MDA_UNDER_END: o += "</u>", q += 2; continue;
         case MDA_BR: o += "<br>", q += 4; continue;
         case MDA_AMP:
-            if (int len = incode || t->mddialect != 1 ? 0 : numeric_reference(q, le)) {
-                o.append(q, size_t(len)), q += len;  // the browser reads it as the character
-                continue;
-            }
             o += entity(v), q += 1;
             continue;
         case MDA_LT:

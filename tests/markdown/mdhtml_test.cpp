@@ -138,7 +138,6 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"<http://h/?a=1&b> <m@h.jp>\n", 1,
          "<p><a href=\"http://h/?a=1&amp;b\">http://h/?a=1&amp;b</a> <a href=\"mailto:m@h.jp\">m@h.jp</a>\n</p>\n"},
         {"<http://h/>\n", 2, "<p><http://h/>\n</p>\n"},
-        {"&#35; &#x22; `&#35;`\n", 1, "<p>&#35; &#x22; <code>&amp;#35;</code>\n</p>\n"},
         {"<m:a> <a h*=1> <!-- a -- b --> <b>x</b>\n", 1,
          "<p>&lt;m:a> &lt;a h*=1> &lt;!-- a -- b --> <b>x</b>\n</p>\n"},
         {"[l](<a b>)\n", 1, "<p><a href=\"a b\">l</a>\n</p>\n"},
