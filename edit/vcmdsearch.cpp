@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/chr.h"
 #include "base/fileutil.h"
@@ -17,7 +18,6 @@
 #include "markdown/mdcmd.h"
 #include "edit/filter.h"
 #include "edit/newline.h"
-#include "edit/searchseam.h"
 #include "edit/sel.h"
 #include "edit/selseam.h"
 #include "edit/vcmd.h"
@@ -31,6 +31,9 @@
 #include "frame/frameopen.h"
 #include "frame/frameseam.h"
 #include "html/webcache.h"
+#include "ime/ime.h"
+#include "ime/imecmd.h"
+#include "ime/imeruby.h"
 #include "smart/ana.h"
 #include "host/focus.h"
 #include "host/msg.h"
@@ -56,11 +59,14 @@
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textchr.h"
+#include "text/linetab.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/statmsg.h"
+#include "ui/proplist.h"
 #include "ui/window.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
@@ -358,7 +364,7 @@ void symbol_list(HVIEW v) {
 
 void line_to_history(HVIEW v) {
     if (uint32_t(v->kind) == VIEWKIND_PROPLIST) {
-        prop_item_history(v);
+        prop_item_history_add(v);
         return;
     }
     if (!v->historyid || v->nohistory) return;
@@ -404,27 +410,83 @@ int64_t break_len(const char* p, const char* end) {
     return p < end && *p == '\n' ? 1 : 0;
 }
 
+// A word the reading stands over: it holds a kanji.
+bool has_kanji(const char* p, int64_t n) {
+    for (int64_t i = 0; i < n;) {
+        const uint8_t b = uint8_t(p[i]);
+        const int64_t k = std::clamp<int64_t>(text_chrlen(p + i), 1, n - i);
+        if (k == 2 && ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA))) return true;
+        i += k;
+    }
+    return false;
+}
+
+// One paragraph [p, q) of the range into out, each analysed word that holds a kanji written as
+// ruby with its reading; true when any was.
+bool paragraph_with_readings(HTEXT t, const std::string& bytes, int64_t p, int64_t q, HTEXT out) {
+    const int64_t n = text_linenumof(t, p);
+    LINEREC* r = n ? ime_para_analysis(t, n) : nullptr;
+    LINEANA* a = r ? text_linerec_attr(t, r) : nullptr;
+    if (!a || !a->segs) {
+        text_addbytes(out, bytes.data(), int64_t(bytes.size()));
+        return false;
+    }
+    struct Word {
+        int64_t at, len;
+        std::string reading;
+    };
+    std::vector<Word> words;
+    const int64_t para = r->start;
+    for (int i = 0; i < a->nsegs; i++) {
+        const WORDSEG& g = a->segs[i];
+        const int64_t at = para + g.offset, len = g.wordlen > 0 && g.wordlen < g.len ? g.wordlen : g.len;
+        if (!g.reading || len <= 0 || at < p || at + len > q || !has_kanji(bytes.data() + (at - p), len)) continue;
+        HTEXT rd = text_new();
+        if (!rd) continue;
+        ime_reading_text(rd, a, &g, IMECMD_HIRA);
+        std::string reading(text_cstr(rd), size_t(text_len(rd)));
+        text_free(rd);
+        // Trailing kana that repeat the reading's end stand outside the ruby (泊ま, とま: 泊, と).
+        int64_t wl = len;
+        while (wl > 2 && reading.size() > 2 && uint8_t(bytes[size_t(at - p + wl - 2)]) == 0x82 &&
+               bytes.compare(size_t(at - p + wl - 2), 2, reading, reading.size() - 2, 2) == 0 &&
+               has_kanji(bytes.data() + (at - p), wl - 2)) {
+            wl -= 2;
+            reading.resize(reading.size() - 2);
+        }
+        if (!reading.empty()) words.push_back({at, wl, std::move(reading)});
+    }
+    int64_t done = p;
+    for (const Word& w : words) {
+        if (w.at < done) continue;
+        text_addbytes(out, bytes.data() + (done - p), w.at - done);
+        text_gotoend(out);
+        ime_ruby_notation(out, bytes.data() + (w.at - p), w.len, w.reading.data(), int64_t(w.reading.size()), t, para, w.at);
+        done = w.at + w.len;
+    }
+    text_addbytes(out, bytes.data() + (done - p), q - done);
+    return !words.empty();
+}
+
 void add_readings(HVIEW v) {
     HTEXT t = v->text;
     int64_t s, e;
     work_range(v, &s, &e);
     text_cstr(t);
-    const char* base = t->buf;
+    // The analysis may rebuild the line table: the range's bytes are read once, first.
+    const std::string range(t->buf + s, size_t(std::max<int64_t>(e - s, 0)));
+    const char* base = range.data();
     HTEXT out = text_new();
     if (!out) return;
     bool changed = false;
-    for (int64_t p = s; p < e;) {
+    for (int64_t p = 0, end = int64_t(range.size()); p < end;) {
         int64_t q = p;
-        while (q < e && !line_end_at(base + q, base + e)) q++;
-        HTEXT a = ime_para_analysis(t, p, q);
-        if (a) ime_widen_kana(a);
-        if (a && ime_ruby_write(out, base + p, q - p, a)) changed = true;
-        else text_addbytes(out, base + p, q - p);
-        text_free(a);
-        int64_t b = std::min(break_len(base + q, base + e), e - q);
+        while (q < end && !line_end_at(base + q, base + end)) q++;
+        if (paragraph_with_readings(t, range.substr(size_t(p), size_t(q - p)), s + p, s + q, out)) changed = true;
+        int64_t b = std::min(break_len(base + q, base + end), end - q);
         text_addbytes(out, base + q, b);
-        p = q + b;
         if (b == 0 && q == p) break;
+        p = q + b;
     }
     if (changed) view_replace_selection(v, out);
     text_free(out);

@@ -892,6 +892,23 @@ int prop_commit(HVIEW v) {
     return 1;
 }
 
+int prop_item_history_add(HVIEW v) {
+    HTEXT t = work(v);
+    if (!t) return 0;
+    cursor_to_caret(v);
+    const std::string s = contents(t);
+    const Line l = line_at(s, text_getcur(t));
+    Fields f = split(strip_eol(s.substr(size_t(l.start), size_t(l.end - l.start))));
+    std::optional<std::string> h = tag(f, TAG_HISTID);
+    if (!h || f.size() < 4 || f[3].empty()) return 0;
+    const uint32_t id = id_ofstr(h->c_str());
+    HTEXT list = id ? hist_open(id, HO_CHANGE) : nullptr;
+    if (!list) return 0;
+    hist_add(list, f[3].c_str());
+    text_free(list);
+    return 1;
+}
+
 int prop_paste_colour(HVIEW v, uint32_t type, const void* text) {
     if (type != T_RGB && type != T_RGBHTM) return 0;
     const std::string s = first_field(text);

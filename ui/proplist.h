@@ -117,5 +117,7 @@ int prop_load_item(HVIEW v, int64_t pos);
 int prop_store_item(HVIEW v, int64_t pos, HTEXT record);
 // Stores everything, then puts each "histid:" item's value on top of its history list.
 int prop_commit(HVIEW v);
+// Puts the current item's value on top of its "histid:" history list; 1 when added.
+int prop_item_history_add(HVIEW v);
 // A colour given as text into the current item of type `type` (rgb or rgbhtm); 1 when written.
 int prop_paste_colour(HVIEW v, uint32_t type, const void* text);

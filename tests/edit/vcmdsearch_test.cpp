@@ -36,6 +36,7 @@
 #include "search/find.h"
 #include "tests/base/tmphome.h"
 #include "tests/edit/cmdfixture.h"
+#include "text/linetab.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "ui/dlg.h"
@@ -126,8 +127,8 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         {1154288468, PLAIN, ""},
         {1191457416, SOURCE, ""},  // a source without a file has no symbols
         {1191457416, PLAIN, ""},                       // only a message for other texts
-        {67394689, PLAIN, "ime_para_analysis:0,3\nime_para_analysis:5,8\n"},  // paragraph by paragraph
-        {2447305, PROPLIST, "prop_item_history:\n"},
+        {67394689, PLAIN, ""},  // no analysis of this text: nothing changes
+        {2447305, PROPLIST, ""},  // a list without items adds nothing
         {2447305, PLAIN, ""},  // no history list
     };
     for (const Case& c : cases) {
@@ -145,6 +146,16 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         EXPECT_EQ(std::string(link_seam_calls()), c.calls);
         v->kind = 0;
     }
+}
+
+// Readings from the input method's analysis go over the words that hold a kanji, as ruby in the
+// text type's notation (a plain text's is parentheses); kana and ASCII stay as they are.
+TEST_F(SearchCommandTest, AddReadingsWritesTheAnalysisAsRuby) {
+    HVIEW v = doc(sjis("ホテルに泊まる。\r\nabc\r\n"));
+    v->text->ltattr = 1;
+    text_linetabinit(v->text);
+    EXPECT_NE(run(v, 67394689), 0u);
+    EXPECT_EQ(bytes_of(v->text), sjis("ホテルに泊(と)まる。\r\nabc\r\n"));
 }
 
 TEST_F(SearchCommandTest, SearchTextToTheOutlinePaneAsksForThePane) {
