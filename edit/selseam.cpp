@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "host/shell.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textstr.h"
@@ -58,5 +59,5 @@ int vcmd_parent_command(HVIEW, uint32_t id) {
 }
 int link_open_url(const char* url) {
     link_seam_note("browser", url);
-    return 0;
+    return url && *url ? mac_open_url(url) : 0;
 }

@@ -36,8 +36,9 @@ uint16_t text_input_conv_word(HTEXT t);
 void text_conv_input(HTEXT work, void* unused, uint16_t word);
 
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
-// Later subsystems answer "none" here, so an editing unit is one character, no colour value is
-// and no link opens; the link targets record their calls ("name:argument" lines).
+// Later subsystems answer "none" here, so an editing unit is one character and no colour value
+// is; the link targets record their calls ("name:argument" lines), and a web address opens in the
+// browser.
 int vcmd_parent_command(HVIEW v, uint32_t id);
 int link_open_url(const char* url);
 void link_seam_note(const char* name, const char* arg);

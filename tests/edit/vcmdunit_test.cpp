@@ -243,7 +243,7 @@ TEST_F(VcmdUnitTest, SeparatorStepAndItsWrap) {
     EXPECT_EQ(text_getcur(v->text), 12);
 }
 
-TEST_F(VcmdUnitTest, LinksAtTheCursorAreRecordedNotOpened) {
+TEST_F(VcmdUnitTest, LinksAtTheCursorGoToTheirTargets) {
     struct Case {
         const char* name;
         const char* text;
@@ -275,7 +275,8 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorAreRecordedNotOpened) {
         EXPECT_STREQ(link_seam_calls(), c.calls);
     }
     EXPECT_EQ(web_active_downloads(), 0);
-    EXPECT_TRUE(pf::headless()->opened().empty());
+    // Only the browser command hands its address to the default application.
+    EXPECT_EQ(pf::headless()->opened(), std::vector<std::string>{"http://a.example/x"});
     EXPECT_EQ(vcmd_mail_address_safe("a@b.c", 5), 1);
     for (const char* bad : {"a\"@b", "a)@b", "a\n@b", "a\r@b"}) EXPECT_EQ(vcmd_mail_address_safe(bad, 4), 0) << bad;
     EXPECT_EQ(vcmd_mail_address_safe(nullptr, 3), 0);
