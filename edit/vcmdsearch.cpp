@@ -412,12 +412,8 @@ int64_t break_len(const char* p, const char* end) {
 
 // A word the reading stands over: it holds a kanji.
 bool has_kanji(const char* p, int64_t n) {
-    for (int64_t i = 0; i < n;) {
-        const uint8_t b = uint8_t(p[i]);
-        const int64_t k = std::clamp<int64_t>(text_chrlen(p + i), 1, n - i);
-        if (k == 2 && ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA))) return true;
-        i += k;
-    }
+    for (int64_t i = 0; i < n; i += std::clamp<int64_t>(text_chrlen(p + i), 1, n - i))
+        if (text_chrclass(p + i) == CK_KANJI) return true;
     return false;
 }
 
@@ -448,7 +444,7 @@ bool paragraph_with_readings(HTEXT t, const std::string& bytes, int64_t p, int64
         text_free(rd);
         // Trailing kana that repeat the reading's end stand outside the ruby (泊ま, とま: 泊, と).
         int64_t wl = len;
-        while (wl > 2 && reading.size() > 2 && uint8_t(bytes[size_t(at - p + wl - 2)]) == 0x82 &&
+        while (wl > 2 && reading.size() > 2 && text_chrclass(bytes.data() + (at - p + wl - 2)) == CK_HIRA &&
                bytes.compare(size_t(at - p + wl - 2), 2, reading, reading.size() - 2, 2) == 0 &&
                has_kanji(bytes.data() + (at - p), wl - 2)) {
             wl -= 2;

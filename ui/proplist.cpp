@@ -872,22 +872,28 @@ int prop_store_item(HVIEW v, int64_t pos, HTEXT record) {
     return store_item(v, split(s.substr(size_t(l.start), size_t(l.end - l.start))), record, nullptr, nullptr, 1) ? 1 : 0;
 }
 
+namespace {
+
+// A "histid:" item's value on top of its history list; true when added.
+bool item_to_history(const Fields& f) {
+    std::optional<std::string> h = tag(f, TAG_HISTID);
+    if (!h || f.size() < 4 || f[3].empty()) return false;
+    const uint32_t id = id_ofstr(h->c_str());
+    HTEXT list = id ? hist_open(id, HO_CHANGE) : nullptr;
+    if (!list) return false;
+    hist_add(list, f[3].c_str());
+    text_free(list);
+    return true;
+}
+
+}  // namespace
+
 int prop_commit(HVIEW v) {
     HTEXT t = work(v);
     if (!t) return 0;
     const int64_t cur = text_getcur(t);
     prop_store_all(v);
-    for (const std::string& raw : raw_lines(contents(t))) {
-        Fields f = split(strip_eol(raw));
-        std::optional<std::string> h = tag(f, TAG_HISTID);
-        if (!h || f.size() < 4 || f[3].empty()) continue;
-        const uint32_t id = id_ofstr(h->c_str());
-        if (!id) continue;
-        if (HTEXT list = hist_open(id, HO_CHANGE)) {
-            hist_add(list, f[3].c_str());
-            text_free(list);
-        }
-    }
+    for (const std::string& raw : raw_lines(contents(t))) item_to_history(split(strip_eol(raw)));
     text_setcur(t, std::min(cur, text_len(t)));
     return 1;
 }
@@ -898,15 +904,7 @@ int prop_item_history_add(HVIEW v) {
     cursor_to_caret(v);
     const std::string s = contents(t);
     const Line l = line_at(s, text_getcur(t));
-    Fields f = split(strip_eol(s.substr(size_t(l.start), size_t(l.end - l.start))));
-    std::optional<std::string> h = tag(f, TAG_HISTID);
-    if (!h || f.size() < 4 || f[3].empty()) return 0;
-    const uint32_t id = id_ofstr(h->c_str());
-    HTEXT list = id ? hist_open(id, HO_CHANGE) : nullptr;
-    if (!list) return 0;
-    hist_add(list, f[3].c_str());
-    text_free(list);
-    return 1;
+    return item_to_history(split(strip_eol(s.substr(size_t(l.start), size_t(l.end - l.start))))) ? 1 : 0;
 }
 
 int prop_paste_colour(HVIEW v, uint32_t type, const void* text) {

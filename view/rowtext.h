@@ -1,6 +1,7 @@
-// The text a row lies in, and the words of a row that has none. The rows of a multi-document outline list (the frame Explorer) lie in
-// the documents it lists, named by each row's extra, while the list's own text is empty; the
-// renderer and the caret read the view's text, so ROWTEXT lends them the row's for one row's work.
+// The text a row lies in, and the words of a row that has none. The rows of a multi-document
+// outline list (the frame Explorer) lie in the documents it lists, named by each row's extra,
+// while the list's own text is empty; the renderer and the caret read the view's text, so
+// ROWTEXT lends them the row's for one row's work.
 #pragma once
 
 struct tagTEXT;

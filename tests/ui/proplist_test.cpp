@@ -137,6 +137,22 @@ TEST_F(PropList, LoadInsertsValuesAndCommitStoresDefaults) {
     text_free(h);
 }
 
+// The current item alone goes on top of its history; an item without "histid:" adds nothing.
+TEST_F(PropList, TheCurrentItemGoesToItsHistory) {
+    rec_settext(cur, FIND, "pin");
+    rec_settext(cur, ALIGN, "left");
+    List l("FIND\tFind\tstr;histid=SEARCH\r\nALIGN\tAlign\tchoice;str=left,center\r\n", set);
+    prop_load(l.v);
+    EXPECT_EQ(prop_goto_item(l.v, ALIGN), 1);
+    EXPECT_EQ(prop_item_history_add(l.v), 0);
+    EXPECT_EQ(prop_goto_item(l.v, FIND), 1);
+    EXPECT_EQ(prop_item_history_add(l.v), 1);
+    HTEXT h = hist_open(id_pack("search"), 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(str(h).rfind("pin", 0), 0u) << str(h);
+    text_free(h);
+}
+
 // An item without a type (a shown file name, a size) is loaded like any other.
 TEST_F(PropList, AnItemWithoutATypeGetsItsValue) {
     const uint32_t NAME = id_pack("NAME");
