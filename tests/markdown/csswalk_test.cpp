@@ -98,6 +98,7 @@ TEST_F(CssWalk, ElementPathsOfLines) {
         {"para one\npara two\n\n***\n", {"p", "p", "", ""}},
         {"# Head\n\n```\ncode\n```\n", {"h1", "", "pre", "pre", ""}},  // the closing fence has no content
         {"> quoted\n", {"blockquote/p"}},
+        {"- a\n    - b\n- c\n", {"ul/li", "ul/li/ul/li", "ul/li"}},
     };
     for (const Case& c : cases) {
         HVIEW v = md(c.doc, "");
