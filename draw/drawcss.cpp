@@ -278,7 +278,12 @@ VIEWFONT* draw_css_span_font(HVIEW v, VIEWFONT* row, bool bold, bool italic) {
     const uint32_t dir = (row->flags & VF_VERTICAL) ? FS_VERTICAL : FS_HORIZONTAL;
     const uint32_t small = v->smalltext;
     v->smalltext = 0;
+    // Making a font measures it selected into the window, which may keep it there: the row's
+    // text still to come is drawn in the font the paint context had.
+    HDC pdc = v->paintdc ? v->paintdc : v->hwnd;
+    HFONT painting = pdc ? pdc->selfont : nullptr;
     VIEWFONT* f = font_select(v, row->face, row->size, 0, keep | add | dir);
     v->smalltext = small;
+    if (pdc && painting) SelectObject(pdc, painting);
     return f ? f : row;
 }

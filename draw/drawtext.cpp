@@ -157,13 +157,21 @@ struct Painter {
         const uint32_t rowbg = GetBkColor(dc);
         if (look.opaque) SetBkColor(dc, look.bg);
         int64_t x = base + piecex + (second ? v->unitscale : 0);
-        VIEWFONT* row = look.font ? view_use_font(v, look.font) : nullptr;
+        // The batch takes the font it is flushed in: what it holds goes out before the switch,
+        // and the span's piece before the row's font comes back. The page writer reads the
+        // measuring font.
+        HGDIOBJ rowfont = nullptr;
+        VIEWFONT* measure = v->measurefont;
+        if (look.font) {
+            mac_textout_batch(dc, TOB_FLUSH);
+            if (look.font->handle) rowfont = SelectObject(dc, look.font->handle);
+            v->measurefont = look.font;
+        }
         draw_textout(v, dc, int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), top, piece.data(), int(piece.size()), nullptr, 0);
         if (look.font) {
-            // A span's piece is one character: the next starts its own host line at its own x.
             mac_textout_batch(dc, TOB_FLUSH);
-            view_use_font(v, row ? row : v->curfont);
-            v->measurefont = row;
+            if (rowfont) SelectObject(dc, rowfont);
+            v->measurefont = measure;
         }
         if (look.opaque) SetBkColor(dc, rowbg);
         SetBkMode(dc, kTransparent);
