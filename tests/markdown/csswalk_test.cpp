@@ -136,6 +136,11 @@ TEST_F(CssWalk, BoxesMarkersAndRules) {
 
     v = md("1. one\n", sheet);
     EXPECT_EQ(items(v, 1).back().kind, uint32_t(SBK_NUMBER));
+    // A sheet without a rule for li still gives its items their markers.
+    v = md("- a\n", "p { color: #000000; }\n");
+    it = items(v, 1);
+    ASSERT_EQ(it.size(), 1u);
+    EXPECT_EQ(it[0].kind, uint32_t(SBK_BULLET));
     v = md("a\n\n***\n", "");
     it = items(v, 3);
     ASSERT_EQ(it.size(), 1u);
