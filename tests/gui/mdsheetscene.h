@@ -18,17 +18,21 @@ namespace mdsheetscene {
 constexpr int kX = 120, kY = 140, kW = 720, kH = 420;
 constexpr int kAcrossW = 440, kDownX = 444;
 
-// The built-in sheet's look, in short.
+// The built-in sheet's rules for these elements.
 constexpr const char* kSheet =
     "html { color: #222222; background-color: #ffffff; }\n"
-    "h1 { font-size: 150%; font-weight: bold; margin-top: 0.5em; border-bottom: 2px solid #48b748; }\n"
-    "h2 { font-size: 125%; font-weight: bold; margin-top: 0.5em; }\n"
+    "body { font-family: \"Noto Sans CJK JP\", sans-serif; line-height: 1.6; }\n"
+    "h1 { font-size: 180%; font-weight: bold; margin-top: 1em; margin-bottom: 0.4em; border-bottom: 2px solid #48b748; }\n"
+    "h2 { font-size: 150%; font-weight: bold; margin-top: 0.9em; margin-bottom: 0.4em; }\n"
+    "p { margin-top: 0.2em; margin-bottom: 0.2em; }\n"
     "blockquote { margin-left: 0.5em; border-left: 4px solid #b0b0b0; padding-left: 0.8em; "
     "background-color: #f2f2f2; color: #555555; }\n"
-    "ul, ol { margin-left: 1.8em; }\n"
-    "pre { margin-left: 0.5em; padding-left: 0.5em; background-color: #f6f8fa; }\n"
+    "ul, ol { margin-left: 1.8em; }\nli { margin-top: 0.1em; }\n"
+    "pre { margin-left: 0.5em; padding-left: 0.5em; background-color: #f6f8fa; "
+    "font-family: \"Noto Sans Mono CJK JP\", monospace; }\n"
     "table { margin-left: 0.5em; border: 1px solid #c0c0c0; }\n"
-    "code { background-color: #eeeeee; }\nstrong { font-weight: bold; }\nem { font-style: italic; }\n";
+    "code { background-color: #eeeeee; font-family: \"Noto Sans Mono CJK JP\", monospace; }\n"
+    "strong { font-weight: bold; }\nem { font-style: italic; }\n";
 
 struct Scene {
     HWND top = nullptr;
@@ -61,6 +65,7 @@ struct Scene {
         v->csslayout = 2;
         v->cssdraw = CSSD_ON;
         v->csssheet = css_normalize(kSheet);
+        md_css_parse(v, -1, 0, nullptr);  // the page record, as applying the settings makes it
         draw_setup_colors(v);
         view_layout_reset(v);
         return v;

@@ -136,6 +136,9 @@ TEST_F(CssWalk, BoxesMarkersAndRules) {
 
     v = md("1. one\n", sheet);
     EXPECT_EQ(items(v, 1).back().kind, uint32_t(SBK_NUMBER));
+    // A nested item's marker stands in by its list's margin.
+    v = md("- a\n    - b\n", sheet);
+    EXPECT_EQ(items(v, 2).back().pos - items(v, 1).back().pos, 20);
     // A sheet without a rule for li still gives its items their markers.
     v = md("- a\n", "p { color: #000000; }\n");
     it = items(v, 1);
