@@ -194,4 +194,21 @@ TEST_F(DrawCss, BoldAndItalicSpansTakeTheirFonts) {
     EXPECT_FALSE(v->rd.overdraw) << "the view's own request stays as it was";
 }
 
+// A span that a row break cuts goes on in the next row of its line.
+TEST_F(DrawCss, SpansCarryIntoTheNextRowOfTheirLine) {
+    HVIEW v = md("**aaaa bbbb cccc**\n", "strong { font-weight: bold; }\n");
+    v->measurefont = font_select(v, "MS UI Gothic", 120, 0, FS_CURRENT);
+    v->linepitch = v->lineheight;
+    v->wrapwidth = 60;
+    view_layout_reset(v);
+    while (layout_extend(v, 0) > 0) {
+    }
+    ASSERT_TRUE(view_line(v, 2, 0));
+    std::u16string bold, plain;
+    for (const pf::DrawRecord& r : paint_marks(v))
+        if (r.kind == pf::DrawRecord::TextLine) (r.font.find(" Bold") != std::string::npos ? bold : plain) += r.text;
+    EXPECT_EQ(plain, u"**");
+    EXPECT_EQ(bold, u"**aaaa bbbb cccc");
+}
+
 }  // namespace
