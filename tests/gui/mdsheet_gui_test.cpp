@@ -12,19 +12,7 @@
 #include "platform/headless.h"
 #include "selfrender.h"
 
-namespace {
-
 using selfrender::Png;
-
-// Pixels of an exact colour (0xRRGGBB) in the columns [x0, x1).
-int count(const Png& p, uint32_t rgb, int x0, int x1) {
-    int n = 0;
-    for (int y = 0; y < p.h(); y++)
-        for (int x = x0; x < x1 && x < p.w(); x++) n += p.at(x, y) == rgb;
-    return n;
-}
-
-}  // namespace
 
 // The scene rendered by the headless backend into a PNG, in a process of its own.
 int renderHeadlessMdSheet(const char* path) {
@@ -56,13 +44,11 @@ TEST(GuiMdSheet, AMarkdownSheetPreviewOnTheXServerEqualsTheHeadlessRendering) {
     ASSERT_EQ(a.h(), b.h());
     // Both views show the quote's border and fill and the heading's rule.
     for (auto [x0, x1] : {std::pair{0, mdsheetscene::kAcrossW}, std::pair{mdsheetscene::kDownX, a.w()}}) {
-        EXPECT_GT(count(a, 0xB0B0B0, x0, x1), 40) << "the quote's border in " << x0;
-        EXPECT_GT(count(a, 0xF2F2F2, x0, x1), 200) << "the quote's fill in " << x0;
-        EXPECT_GT(count(a, 0x48B748, x0, x1), 40) << "the heading's rule in " << x0;
+        EXPECT_GT(selfrender::count_colour(a, 0xB0B0B0, x0, x1), 40) << "the quote's border in " << x0;
+        EXPECT_GT(selfrender::count_colour(a, 0xF2F2F2, x0, x1), 200) << "the quote's fill in " << x0;
+        EXPECT_GT(selfrender::count_colour(a, 0x48B748, x0, x1), 40) << "the heading's rule in " << x0;
     }
-    int differing = 0;
-    for (int y = 0; y < a.h(); y++)
-        for (int x = 0; x < a.w(); x++) differing += a.at(x, y) != b.at(x, y);
+    const int differing = selfrender::differing(a, b);
     std::printf("mdsheet: %s vs %s, %d of %d pixels differ\n", x11.c_str(), headless.c_str(), differing, a.w() * a.h());
     EXPECT_EQ(differing, 0);
 
