@@ -221,8 +221,10 @@ struct Painter {
         any = false;
     }
     void add(const uint16_t* u, int64_t n, int64_t x, int64_t w, const Look& l) {
-        // The row is measured in its own font: a span's characters stand each at its measured x.
-        if (x != nextx || spaced || l.font || look.font) gap();
+        // The row is measured in its own font: a span's characters stand each at its measured x
+        // (the page writer places every character of a piece at its own x already).
+        const bool own = (l.font || look.font) && !draw_pdf_doc(v);
+        if (x != nextx || spaced || own || l.font != look.font) gap();
         if (!piece.empty() && !(l == look)) send();
         if (piece.empty()) piecex = x;
         look = l;

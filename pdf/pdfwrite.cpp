@@ -281,8 +281,8 @@ void pdf_begin_text(HTEXT doc, int close) {
         const bool vfont = n == kGothicV || n == kMinchoV;
         if (bold) op(c, "2 Tr");
         if (italic) {
-            // About 12 degrees; vertical glyphs stand upright in text space and slant the same way.
-            op(c, "1 0 0.21 1 %xd %xd Tm", x, y);
+            // About 12 degrees. A vertical run slants along its column, which then stays straight.
+            op(c, vfont ? "1 -0.21 0 1 %xd %xd Tm" : "1 0 0.21 1 %xd %xd Tm", x, y);
             d->originx = x;
             d->originy = y;
         } else if (!d->penx && !d->peny) {

@@ -306,6 +306,10 @@ TEST_F(Writer, BoldAndItalicRunsAreStrokedAndSlantedInASavedState) {
     EXPECT_NE(s.find("2 Tr 1 0 0.21 1 10 809.60 Tm <65e5>Tj\nET\nQ\n"), std::string::npos) << s;
     EXPECT_EQ(s.find("Td"), std::string::npos) << s;
     d->content = (text_free(d->content), pdf_buf_new_lf());
+    use(kGothic, 120, VF_ITALIC | VF_VERTICAL);
+    draw(1200, 2400, u"日本");
+    EXPECT_NE(line_end().find(" 1 -0.21 0 1 "), std::string::npos) << "a column stays straight";
+    d->content = (text_free(d->content), pdf_buf_new_lf());
     use(PDF_FONT_BASE + 7, 120, VF_BOLD);  // Helvetica-Bold
     draw(1200, 2400, u"Ab");
     EXPECT_EQ(line_end().find("Tr"), std::string::npos);
