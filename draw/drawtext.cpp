@@ -25,6 +25,7 @@
 #include "markup/rtable.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
+#include "markup/tagrec.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfpage.h"
 #include "pdf/pdfwrite.h"
@@ -39,10 +40,11 @@ namespace {
 
 constexpr int kTransparent = 1, kOpaque = 2;
 
-// The style a character is drawn in.
+// The style a character is drawn in; font: a span's own font (null: the row's).
 struct Look {
     uint32_t fg, bg;
     bool opaque, bold;
+    VIEWFONT* font = nullptr;
     bool operator==(const Look&) const = default;
 };
 
@@ -155,7 +157,22 @@ struct Painter {
         const uint32_t rowbg = GetBkColor(dc);
         if (look.opaque) SetBkColor(dc, look.bg);
         int64_t x = base + piecex + (second ? v->unitscale : 0);
+        // The batch takes the font it is flushed in: what it holds goes out before the switch,
+        // and the span's piece before the row's font comes back. The page writer reads the
+        // measuring font.
+        HGDIOBJ rowfont = nullptr;
+        VIEWFONT* measure = v->measurefont;
+        if (look.font) {
+            mac_textout_batch(dc, TOB_FLUSH);
+            if (look.font->handle) rowfont = SelectObject(dc, look.font->handle);
+            v->measurefont = look.font;
+        }
         draw_textout(v, dc, int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), top, piece.data(), int(piece.size()), nullptr, 0);
+        if (look.font) {
+            mac_textout_batch(dc, TOB_FLUSH);
+            if (rowfont) SelectObject(dc, rowfont);
+            v->measurefont = measure;
+        }
         if (look.opaque) SetBkColor(dc, rowbg);
         SetBkMode(dc, kTransparent);
         piece.clear();
@@ -204,7 +221,10 @@ struct Painter {
         any = false;
     }
     void add(const uint16_t* u, int64_t n, int64_t x, int64_t w, const Look& l) {
-        if (x != nextx || spaced) gap();
+        // The row is measured in its own font: a span's characters stand each at its measured x
+        // (the page writer places every character of a piece at its own x already).
+        const bool own = (l.font || look.font) && !draw_pdf_doc(v);
+        if (x != nextx || spaced || own || l.font != look.font) gap();
         if (!piece.empty() && !(l == look)) send();
         if (piece.empty()) piecex = x;
         look = l;
@@ -302,7 +322,9 @@ void fill_selection(HVIEW v, HDC dc, const Meter& ms, int64_t p, int64_t ls, con
 }
 
 // The inline tags of a row as they act on its text: their bold and colour, drawn nowhere (a
-// tag takes no room in a row), and the renderer's state put back when the row is done.
+// tag takes no room in a row), and the renderer's state put back when the row is done. In a view
+// that draws with a sheet the marks open and close inline elements, nested: the innermost
+// colour and background win, bold and italic add up and give the characters a font of their own.
 struct Tags {
     HVIEW v;
     HDC dc;
@@ -312,6 +334,12 @@ struct Tags {
     int64_t bg = -1;  // the background a sheet's span sets, -1 none
     uint32_t bold = v->rd.bold, drawing = v->rd.drawing, hide = v->hidedraw;
     int32_t pen = v->drawcurx;
+    struct Open {
+        uint32_t kind;
+        CSSSPAN look;
+    };
+    std::vector<Open> spans{};
+    VIEWFONT* font = nullptr;  // the open spans' font, null the row's
 
     void apply(int64_t q, int64_t len, int64_t x) {
         v->rd.drawing = 1;
@@ -326,12 +354,41 @@ struct Tags {
     }
     // The inline element of a mark, in a view that draws with a sheet.
     void css(uint32_t kind) {
-        int64_t color = -1, back = -1;
-        int b = 0;
-        if (!draw_css_inline(v, kind, &color, &b, &back)) return;
-        fg = color;
-        bg = back;
-        v->rd.bold = b ? 1 : bold;
+        CSSSPAN look;
+        const int r = draw_css_inline(v, kind, &look);
+        if (!r) return;
+        if (r == 1) {
+            if (spans.size() < 64) spans.push_back({kind, look});
+        } else {
+            // A close without its open (the row began inside it, or the marks cross) closes nothing.
+            for (size_t i = spans.size(); i-- > 0;)
+                if (spans[i].kind == kind - TAG_CLOSEBASE) {
+                    spans.erase(spans.begin() + int64_t(i));
+                    break;
+                }
+        }
+        fg = bg = -1;
+        bool b = false, it = false;
+        for (const Open& o : spans) {
+            if (o.look.color >= 0) fg = o.look.color;
+            if (o.look.back >= 0) bg = o.look.back;
+            b = b || o.look.bold;
+            it = it || o.look.italic;
+        }
+        VIEWFONT* row = v->measurefont ? v->measurefont : v->curfont;
+        font = b || it ? draw_css_span_font(v, row, b, it) : nullptr;
+        if (font == row) font = nullptr;
+    }
+    // The spans a row that starts inside its line carries in from the rows before it.
+    void carry(int64_t ls, int64_t p) {
+        if (ls < 0 || ls >= p || p - ls > (int64_t(1) << 20) || !draw_css_active(v) || !ms.tags) return;
+        for (int64_t q = ls; q < p && q < ms.end;) {
+            uint32_t kind = 0;
+            uint8_t pr[2];
+            const int64_t tl = ms.tag(q, &kind, pr);
+            if (tl) css(kind);
+            q += tl && ms.hidden ? tl : ms.clen(q);
+        }
     }
     // A selected character keeps the selection's colour.
     void look(Look& l, bool selected) const {
@@ -341,6 +398,7 @@ struct Tags {
             l.bg = uint32_t(bg);
         }
         l.bold = l.bold || v->rd.bold;
+        l.font = font;
     }
     void done() {
         v->rd.bold = bold;
@@ -496,6 +554,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     w.cells.begin(arg);
     int64_t x = 0, q = p;
     Tags tags{v, dc, ms, int64_t(arg)};
+    tags.carry(ls, p);
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
     if (cellstart) {
