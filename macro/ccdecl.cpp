@@ -447,6 +447,31 @@ int64_t dimension() {
     return v;
 }
 
+// Symbol listing, a declarator qualified by its class: A::A is a constructor, which makes an
+// object of the class; A::~A is the destructor, listed by that name, returning nothing.
+void class_function(CCTYPE* t, const CCTOKEN& cls, CCTOKEN* name, bool tilde) {
+    CCTYPE c = cc_type_fresh();
+    c.nameent = t->nameent;
+    if (tilde) {
+        if (name->namelen + 1 >= sizeof name->name) return;
+        memmove(name->name + 1, name->name, name->namelen);
+        name->name[0] = '~';
+        name->name[++name->namelen] = 0;
+        c.kind = CCT_VOID;
+    } else if (name->namelen == cls.namelen && !memcmp(name->name, cls.name, cls.namelen)) {
+        if (void* tag = cc_hash_find(S.tags, cls.name, cls.namelen)) {
+            c.kind = CCT_BLOCK;
+            c.link = tag;
+        } else {
+            c.kind = CCT_UNRESOLVED;
+            c.link = cc_unresolved(cls.name, cls.namelen);
+        }
+    } else {
+        return;
+    }
+    *t = c;
+}
+
 bool builtin_handle_name(const CCTOKEN& t) {
     auto is_name = [&](const char* w) { return t.namelen == strlen(w) && !memcmp(t.name, w, t.namelen); };
     return is_name("HWND") || is_name("LPARAM") || is_name("WPARAM");
@@ -506,17 +531,24 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
         }
         if (name) *name = S.tok;
         else if (!symlist()) return finish(3);
+        CCTOKEN prev = S.tok;
         code = cc_next_token();
         // A class's own name before "::" (A::f, A::~A) only qualifies the declared name.
+        CCTOKEN qual{};
+        bool tilde = false;
         while (code == 77 && symlist()) {
+            qual = prev;
             code = cc_next_token();
-            if (code == 11) code = cc_next_token();
+            tilde = code == 11;
+            if (tilde) code = cc_next_token();
             if (code != 59) break;
             S.declpos = cc_list_tokpos();
             t->nameent = cc_unresolved(S.tok.name, S.tok.namelen);
             if (name) *name = S.tok;
+            prev = S.tok;
             code = cc_next_token();
         }
+        if (qual.namelen && name && name->namelen) class_function(t, qual, name, tilde);
     }
     int outer = t->ndim;  // dimensions of the specifiers' type, before the declarator's own
     while (code == 3) {

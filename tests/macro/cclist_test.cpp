@@ -120,6 +120,9 @@ TEST_F(CcListTest, BrokenSourcesStillList) {
         {"int j; ((((((((((((((((((((", "j"},
         {"int k; class A { int f(int x", "k"},
         {"int l; class B : public", "l"},
+        {"int l; class B : public X<Y<int", "l"},
+        {"int l; class B { int f() const { return 1;", "l"},
+        {"int l; class B { ~", "l"},
         {"int m; class C { C(int x) : y(", "m"},
         {"int n; class D { int g((((((((((x));", "n"},
     };
@@ -148,15 +151,54 @@ TEST_F(CcListTest, ClassesWithBasesAccessLinesAndMethods) {
                                   "int after;\n",
                                   "a.cpp");
     EXPECT_EQ(section(l, 5600719), "..Shape\nBase\t" + cls + "\nOther\t" + cls + "\npublic:\t" + lower_id(1046200) +
-                                       "\nShape\textern\t(int w,int h)\nname\tvirtual const char *\t()\n"
+                                       "\nShape\tShape\t(int w,int h)\nname\tvirtual const char *\t()\n"
                                        "area\tint\t(int scale...)\nmake\tstatic Shape &\t(int* sides,Shape* from)\n"
                                        "protected:\t" + lower_id(1046200) + "\nw\tint\nhook\tfuncptr\n")
         << l;
     // Definitions outside the class are listed by their own names.
-    EXPECT_EQ(section(l, 307659), "area\tint\t(int scale...)\nShape\tint\t(int w,int h)\n") << l;
+    EXPECT_EQ(section(l, 307659), "area\tint\t(int scale...)\nShape\tShape\t(int w,int h)\n") << l;
     EXPECT_NE(section(l, 28566).find("after\tint\n"), std::string::npos) << l;
     // A method's position is its line's.
     EXPECT_NE(l.find("area\tint\t(int scale...)\t//adr:116"), std::string::npos) << l;
+}
+
+// Sources and the section lines they list.
+TEST_F(CcListTest, EdgeCases) {
+    const std::string cls = lower_id(5600719), v = lower_id(1046200);
+    const struct {
+        const char* src;
+        uint32_t section;
+        std::string want;
+    } cases[] = {
+        // A member function's body with statements is stepped over whole: the class goes on.
+        {"class A {\npublic:\n  int f(int a) { if (a) { return 1; } return 2; };\n  int x;\n};\nint after;\n", 5600719,
+         "..A\npublic:\t" + v + "\nf\tint\t(int a)\nx\tint\n"},
+        {"class A {\npublic:\n  int f(int a) { if (a) { return 1; } return 2; }\n  int x;\n};\nint after;\n", 28566,
+         "after\tint\n"},
+        // Qualifiers, pure and defaulted members, and a member that cannot be read.
+        {"class A {\n  virtual int g(int) const = 0;\n  A() = default;\n  static const int k = 5;\n  operator int();\n"
+         "  int y;\n};\n",
+         5600719, "..A\ng\tvirtual int\t(int)\nA\tA\t()\nk\tint\ny\tint\n"},
+        // Access and virtual words are no bases; a qualified base by its own name.
+        {"class A : public virtual B, protected C, private ns::D<int, E> { int a; };\n", 5600719,
+         "..A\nB\t" + cls + "\nC\t" + cls + "\nD\t" + cls + "\na\tint\n"},
+        // A structure or class defined in both branches of a conditional keeps one set of members.
+        {"#ifdef X\nclass A : B { public: int f(int); int g; };\n#else\nclass A : B { public: int f(int); int g; };\n#endif\n",
+         5600719, "..A\nB\t" + cls + "\npublic:\t" + v + "\nf\tint\t(int)\ng\tint\n"},
+        {"#if X\nstruct S { int a; int b; };\n#else\nstruct S { int a; int b; };\n#endif\n", 1183316816,
+         "..S\na\tint\nb\tint\n"},
+        // A constructor's type is its class; the destructor is listed by its own name.
+        {"class A { public: A(int v) : v_(v) {} ~A(); int v_; };\nA::~A() {}\nA::A(int v) {}\n", 5600719,
+         "..A\npublic:\t" + v + "\nA\tA\t(int v)\n~A\t" + v + "\t()\nv_\tint\n"},
+        {"class A { public: A(int v) : v_(v) {} ~A(); int v_; };\nA::~A() {}\nA::A(int v) {}\n", 307659,
+         "A\tA\t(int v)\n~A\t" + v + "\t()\n"},
+        // An unnamed structure without a typedef.
+        {"struct { int a; } v;\n", 28566, "v\ttypedef-struct\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string l = listing(c.src, "a.cpp");
+        EXPECT_EQ(section(l, c.section), c.want) << c.src << "\n" << l;
+    }
 }
 
 TEST_F(CcListTest, PositionsCommentsAndHeaders) {
