@@ -16,6 +16,7 @@
 #include "macro/cctype.h"
 #include "macro/compile.h"
 #include "macro/pcmod.h"
+#include "text/text.h"
 
 namespace {
 
@@ -87,9 +88,39 @@ int storage_words(CCSTORE* st, bool* any) {
 
 // Steps over blanks and stars (counted) to the next word of the raw source and over it: the
 // word's start, or null (p at the byte that is no word).
+// A '#' that starts its line starts a directive.
+bool directive_at(const char* p) {
+    const HTEXT in = S.ninputs > 0 ? S.inputs[S.ninputs - 1].text : nullptr;
+    const char* b = in ? text_cstr(in) : nullptr;
+    if (!b || p < b || p > b + text_len(in)) return false;
+    while (p > b && (p[-1] == ' ' || p[-1] == '\t')) p--;
+    return p == b || p[-1] == '\n';
+}
+
+// Over blanks, comments and directive lines of the raw source: what the parser never sees as
+// tokens.
+void skip_blanks(const char*& p, const char* e) {
+    for (;;) {
+        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        if (p < e && *p == '#' && directive_at(p)) {
+            while (p < e && *p != '\n') p += *p == '\\' && e - p > 1 ? 2 : 1;
+            continue;
+        }
+        if (e - p < 2 || p[0] != '/' || (p[1] != '*' && p[1] != '/')) return;
+        if (p[1] == '/') {
+            const void* nl = memchr(p, '\n', size_t(e - p));
+            p = nl ? static_cast<const char*>(nl) : e;
+            continue;
+        }
+        const char* q = p + 2;
+        while (e - q >= 2 && !(q[0] == '*' && q[1] == '/')) q++;
+        p = e - q >= 2 ? q + 2 : e;
+    }
+}
+
 const char* next_word(const char*& p, const char* e, int* stars, bool* annotated = nullptr) {
     for (;; p++) {
-        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        skip_blanks(p, e);
         // An annotation and its argument are stepped over: they are never the name or its type.
         if (const char* a = (S.flags & CCF_SYMLIST) ? cc_annotation_end(p, e) : nullptr) {
             if (annotated) *annotated = true;

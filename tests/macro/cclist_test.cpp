@@ -192,6 +192,10 @@ TEST_F(CcListTest, EdgeCases) {
          "..A\npublic:\t" + v + "\nA\tA\t(int v)\n~A\t" + v + "\t()\nv_\tint\n"},
         {"class A { public: A(int v) : v_(v) {} ~A(); int v_; };\nA::~A() {}\nA::A(int v) {}\n", 307659,
          "A\tA\t(int v)\n~A\t" + v + "\t()\n"},
+        // A macro word before a declaration is known by what follows it, past comments and
+        // directives.
+        {"BEGIN_DECLS\n/* the version */\nAPI int\nversion (int n);\n", 250570443, "version\tint\t(int n)\n"},
+        {"BEGIN_DECLS\n\n#define V(a) \\\n  (a)\nAPI int\nversion (int n);\n", 250570443, "version\tint\t(int n)\n"},
         // An unnamed structure without a typedef.
         {"struct { int a; } v;\n", 28566, "v\ttypedef-struct\n"},
     };
@@ -212,18 +216,21 @@ TEST_F(CcListTest, PositionsCommentsAndHeaders) {
 
 namespace {
 
-// ctags' names of one kind in the header.
-std::set<std::string> ctags_names(const std::string& path, const char* kind) {
+// ctags' names of one kind in the header; with static set, only those with (1) or without
+// (0) the static property.
+std::set<std::string> ctags_names(const std::string& path, const char* kind, int statics = -1) {
     std::set<std::string> out;
-    const std::string cmd = "ctags -x --c-kinds=+p --language-force=C --_xformat='%N %K' '" + path + "' 2>/dev/null";
+    const std::string cmd = "ctags -x --c-kinds=+px --fields-C=+{properties} --language-force=C "
+                            "--_xformat='%N %K %{C.properties}' '" + path + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
     char line[4096];
     while (fgets(line, sizeof line, p)) {
-        std::string l(line);
-        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-        const size_t sp = l.rfind(' ');
-        if (sp != std::string::npos && l.substr(sp + 1) == kind && l.rfind("__anon", 0) != 0) out.insert(l.substr(0, sp));
+        char name[1024], k[64], props[256] = "";
+        if (sscanf(line, "%1023s %63s %255s", name, k, props) < 2 || strcmp(k, kind)) continue;
+        if (!strncmp(name, "__anon", 6)) continue;
+        const bool st = strstr(props, "static");
+        if (statics < 0 || st == bool(statics)) out.insert(name);
     }
     pclose(p);
     return out;
@@ -244,6 +251,11 @@ std::set<std::string> names_of(const std::string& section, bool heads) {
     return out;
 }
 
+std::set<std::string> unite(std::set<std::string> a, const std::set<std::string>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
 std::string diff(const std::set<std::string>& a, const std::set<std::string>& b) {
     std::string s;
     for (const auto& x : a)
@@ -255,40 +267,50 @@ std::string diff(const std::set<std::string>& a, const std::set<std::string>& b)
 
 }  // namespace
 
-// Headers of installed packages that name their declarations plainly. Both branches of
+// Headers of installed packages that name their declarations plainly: every section's names
+// are ctags' names of the same kinds, less what the listing leaves out by its rules (static
+// functions declared only, reserved names) and its own predefined macros. Both branches of
 // every conditional are read, so a header that declares a name once per branch (pixman's
-// integer types) is not among them.
+// integer types) is not among them, nor are those that write parameter lists as a macro's
+// argument (zlib's OF, oniguruma's P_): the macro's name is taken for the function's.
 TEST_F(CcListTest, HeadersAgreeWithCtags) {
     if (system("ctags --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "universal-ctags is not installed";
-    for (const char* path : {"/usr/include/cairo/cairo.h"}) {
+    for (const std::string path : {"/usr/include/cairo/cairo.h", "/usr/include/cairo/cairo-pdf.h",
+                                   "/usr/include/cairo/cairo-script-interpreter.h"}) {
         SCOPED_TRACE(path);
-        FILE* f = fopen(path, "rb");
-        if (!f) continue;
+        FILE* f = fopen(path.c_str(), "rb");
+        if (!f) {
+            ADD_FAILURE() << "missing; scripts/deps installs it";
+            continue;
+        }
         std::string src;
         char buf[65536];
         for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) src.append(buf, n);
         fclose(f);
         const std::string l = listing(src, "h.h");
-        std::set<std::string> macros = names_of(section(l, 250554893), false);
+        auto names = [&](std::initializer_list<uint32_t> ids, bool heads) {
+            std::set<std::string> out;
+            for (uint32_t id : ids)
+                for (const auto& n : names_of(section(l, id), heads)) out.insert(n);
+            return out;
+        };
+        auto ctags = [&](std::initializer_list<const char*> kinds, int statics = -1) {
+            std::set<std::string> out;
+            for (const char* k : kinds)
+                for (const auto& n : ctags_names(path, k, statics)) out.insert(n);
+            return out;
+        };
+        std::set<std::string> macros = names({250554893}, false);
         for (const char* pre : {"_WIN64", "UNIX", "IOS"}) macros.erase(pre);
-        EXPECT_EQ(diff(ctags_names(path, "macro"), macros), "");
-        EXPECT_EQ(diff(ctags_names(path, "enumerator"), names_of(section(l, 252193), false)), "");
+        EXPECT_EQ(diff(ctags({"macro"}), macros), "");
+        EXPECT_EQ(diff(ctags({"enumerator"}), names({252193}, false)), "");
         // Enumeration tags are type names of the language: they stand with the typedefs.
-        std::set<std::string> want = ctags_names(path, "typedef");
-        for (const auto& n : ctags_names(path, "enum")) want.insert(n);
-        std::set<std::string> typedefs = names_of(section(l, 938490), false);
-        for (const auto& n : names_of(section(l, 32851194), true)) typedefs.insert(n);
-        EXPECT_EQ(diff(want, typedefs), "");
-        std::set<std::string> tags = ctags_names(path, "struct");
-        for (const auto& n : ctags_names(path, "union")) tags.insert(n);
-        EXPECT_EQ(diff(tags, names_of(section(l, 1183316816), true)), "");
-        // Every listed prototype is one of ctags'; a few after multi-line macro definitions
-        // are still missed.
-        const std::set<std::string> protos = ctags_names(path, "prototype");
-        const std::set<std::string> listed = names_of(section(l, 250570443), false);
-        size_t missed = 0;
-        for (const auto& n : protos) missed += !listed.count(n);
-        for (const auto& n : listed) EXPECT_TRUE(protos.count(n)) << n;
-        EXPECT_LE(missed * 50, protos.size()) << diff(protos, listed);
+        EXPECT_EQ(diff(ctags({"typedef", "enum"}), unite(names({938490}, false), names({32851194}, true))), "");
+        EXPECT_EQ(diff(ctags({"struct", "union"}), names({1183316816}, true)), "");
+        EXPECT_EQ(diff(ctags({"function"}), names({307659, 20463051}, false)), "");
+        EXPECT_EQ(diff(ctags({"prototype"}, 0), names({250570443}, false)), "");
+        std::set<std::string> vars = ctags({"variable", "externvar"});
+        for (auto it = vars.begin(); it != vars.end();) it = cc_is_reserved(it->c_str()) ? vars.erase(it) : ++it;
+        EXPECT_EQ(diff(vars, names({28566, 588438}, false)), "");
     }
 }
