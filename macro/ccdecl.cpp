@@ -522,6 +522,8 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
     int code;
     for (;;) {
         code = cc_next_token();
+        // A C++ reference is marked as a pointer is, as the listing's name search counts it.
+        if ((code == 28 || code == 31) && symlist()) code = 15;
         if (code == 15) {
             if (t->ptr == 255 || instars == 255) return finish(3);
             if (depth) {

@@ -148,7 +148,9 @@ int member(CCSTRUCT* s, bool readonly) {
             d.extra = uint64_t(std::min<int64_t>(S.tok.value, int64_t(d.size) * 8)) << 8;
             code = cc_next_token();
         }
-        if (!readonly) {
+        // The listing reads a declarator without a name; it declares no member (and one of
+        // the structure's own type would contain itself).
+        if (!readonly && name.namelen) {
             if ((r = complete_member(&d))) return r;
             if (!symlist() && find_member(s, name.name, name.namelen, 0)) {
                 S.errtok = name;

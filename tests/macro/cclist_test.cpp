@@ -123,6 +123,8 @@ TEST_F(CcListTest, BrokenSourcesStillList) {
         {"int l; class B : public X<Y<int", "l"},
         {"int l; class B { int f() const { return 1;", "l"},
         {"int l; class B { ~", "l"},
+        {"int l; int f(a) x; { }", "l"},
+        {"int l; class A { class A, , , , , , , , , , , , , , , , , , , , , , , , , , , , , ,", "l"},
         {"int m; class C { C(int x) : y(", "m"},
         {"int n; class D { int g((((((((((x));", "n"},
     };
@@ -192,6 +194,9 @@ TEST_F(CcListTest, EdgeCases) {
          "..A\npublic:\t" + v + "\nA\tA\t(int v)\n~A\t" + v + "\t()\nv_\tint\n"},
         {"class A { public: A(int v) : v_(v) {} ~A(); int v_; };\nA::~A() {}\nA::A(int v) {}\n", 307659,
          "A\tA\t(int v)\n~A\t" + v + "\t()\n"},
+        // References are marked as pointers are.
+        {"class A { public: A(const A& o); int eq(const A& a, int&& b); };\n", 5600719,
+         "..A\npublic:\t" + v + "\nA\tA\t(A* o)\neq\tint\t(A* a,int* b)\n"},
         // A macro word before a declaration is known by what follows it, past comments and
         // directives.
         {"BEGIN_DECLS\n/* the version */\nAPI int\nversion (int n);\n", 250570443, "version\tint\t(int n)\n"},
