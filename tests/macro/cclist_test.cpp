@@ -181,6 +181,8 @@ TEST_F(CcListTest, EdgeCases) {
         {"class A {\n  virtual int g(int) const = 0;\n  A() = default;\n  static const int k = 5;\n  operator int();\n"
          "  int y;\n};\n",
          5600719, "..A\ng\tvirtual int\t(int)\nA\tA\t()\nk\tint\ny\tint\n"},
+        // A structure's member that cannot be read ends at its ';' or its body; the reading goes on.
+        {"struct S { int f() { return 1; } int x; unsigned y : z; int w; };\n", 1183316816, "..S\nf\tint\nx\tint\nw\tint\n"},
         // Access and virtual words are no bases; a qualified base by its own name.
         {"class A : public virtual B, protected C, private ns::D<int, E> { int a; };\n", 5600719,
          "..A\nB\t" + cls + "\nC\t" + cls + "\nD\t" + cls + "\na\tint\n"},
