@@ -772,6 +772,24 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 shots[name] = png;
                 return "";
             };
+        } else if (what == "tip-clear" && w.size() == 3) {
+            // A tip beside the one open dialog or menu, painted with text and not over any of it.
+            const std::string name = w[2];
+            test = [=, this](const Picture&) -> std::string {
+                auto others = menusOf(pid, xid);
+                if (others.size() != 2) return std::to_string(others.size()) + " windows besides the frame (a dialog and a tip wanted)";
+                const unsigned long tip = std::max(others[0], others[1]), under = std::min(others[0], others[1]);
+                const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-" + name + ".png")).string();
+                if (!screenshot(tip, png)) return "no screenshot of the tip";
+                Picture p(png);
+                if (!painted(p)) return "the tip is not painted yet";
+                if (const int ink = p.ink(0, 0, p.w(), p.h()); ink < 20) return "the tip shows " + std::to_string(ink) + " pixels of ink";
+                shots[name] = png;
+                const Box a = windowBox(tip), b = windowBox(under);
+                if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+                    return "the tip " + a.str() + " stands over the window " + b.str();
+                return "";
+            };
         } else if (what == "no-menu" && w.size() == 2) {
             test = [this](const Picture&) -> std::string {
                 const std::size_t n = menusOf(pid, xid).size();

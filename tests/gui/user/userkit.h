@@ -327,6 +327,28 @@ inline std::vector<unsigned long> menusOf(pid_t pid, unsigned long frame) {
     return out;
 }
 
+// A window's place on the screen, right and bottom edges excluded.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string str() const {
+        return "(" + std::to_string(x0) + "," + std::to_string(y0) + ")-(" + std::to_string(x1) + "," + std::to_string(y1) + ")";
+    }
+};
+inline Box windowBox(unsigned long xid) {
+    Box b;
+    std::istringstream in(sh("xwininfo -id " + hex(xid) + " 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        const auto num = [&] { return std::stoi(line.substr(line.find(':') + 1)); };
+        if (line.find("Absolute upper-left X:") != std::string::npos) b.x0 = num();
+        if (line.find("Absolute upper-left Y:") != std::string::npos) b.y0 = num();
+        if (line.find("  Width:") != std::string::npos) b.x1 = num();
+        if (line.find("  Height:") != std::string::npos) b.y1 = num();
+    }
+    b.x1 += b.x0;
+    b.y1 += b.y0;
+    return b;
+}
+
 // The window's size.
 inline At windowSize(unsigned long xid) {
     At sz{-1, -1};
