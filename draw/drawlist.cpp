@@ -84,6 +84,17 @@ std::vector<Item> place_items(HVIEW v) {
     return out;
 }
 
+// Whether another tab is shown after the row's: the line between tabs stands only where one does.
+bool tab_follows(HVIEW v, int64_t row) {
+    for (int64_t n = row + 1; n < INT32_MAX; n++) {
+        const DISPLINE* r = view_line(v, n, 0);
+        if (!r) return false;
+        if ((r->flags & (DLF_HIDDEN | DLF_INFOLD)) || r->height == 0) continue;
+        return r->len > 0;
+    }
+    return false;
+}
+
 bool separator(const char* p, int64_t n) { return n > 0 && p[0] == '-' && !(n > 1 && p[1] >= '0' && p[1] <= '9'); }
 
 bool alnum(char c) { return (c >= '0' && c <= '9') || ((c | 32) >= 'a' && (c | 32) <= 'z'); }
@@ -366,7 +377,7 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
         }
         if (greyed) SetTextColor(dc, fg);
     }
-    if (tabs) view_tree_line(v, px1 - 1, top + 2, px1 - 1, top + h - 2);  // parts neighbouring tabs
+    if (tabs && tab_follows(v, row)) view_tree_line(v, px1 - 1, top + 2, px1 - 1, top + h - 2);  // parts neighbouring tabs
     if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);
     draw_set_color_state(v, keep);
     draw_release_dc(v);

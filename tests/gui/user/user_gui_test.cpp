@@ -640,6 +640,10 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                         return "tab " + std::to_string(i + 1) + " is blank";
                 return "";
             };
+        } else if (what == "tabs-end" && w.size() == 2) {
+            test = [](const Picture& now) -> std::string {
+                return tabLineAtEnd(now) ? "a line stands right of the last tab" : "";
+            };
         } else if (what == "current-tab" && w.size() == 3) {
             // The Nth tab alone is marked: its background differs from the paper and from every
             // other tab's.
