@@ -186,6 +186,11 @@ int draw_list_side_by_side(HVIEW v) {
     return 1;
 }
 
+int draw_list_marks_caret_row(HVIEW v) {
+    if (!v || v->printdc || v->pdfdc || v->printjob || v->rd.printpreview) return 0;
+    return uint32_t(v->kind) == VIEWKIND_LIST && (v->tablistside & TLS_VERTICAL) ? 1 : 0;
+}
+
 int32_t draw_list_band_width(HVIEW v) {
     if (!v) return 1;
     RECT r{};
