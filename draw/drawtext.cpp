@@ -11,6 +11,7 @@
 #include "draw/drawhtml.h"
 #include "draw/drawimage.h"
 #include "draw/drawline.h"
+#include "draw/drawlist.h"
 #include "draw/drawmarks.h"
 #include "draw/drawprop.h"
 #include "draw/drawprim.h"
@@ -247,6 +248,8 @@ struct RowSel {
 // selection is hidden, and nothing on paper or its preview.
 RowSel row_selection(HVIEW v, int64_t row, const DISPLINE* rec) {
     RowSel rs;
+    // A list's current item reads as selected: its text takes the selection's colours.
+    if (row == v->caretdisp && rec->len > 0 && draw_list_marks_caret_row(v)) return RowSel{0, int64_t(rec->len)};
     if (!v->selmode || v->selhidden || v->printdc || v->pdfdc || v->printjob || v->rd.printpreview) return rs;
     const int64_t start = int64_t(rec->pos), end = start + int64_t(rec->len);
     int64_t a = 0, b = 0;
