@@ -143,7 +143,11 @@ FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t tool
     // The preview and parts panes dock at the bottom, so they come before the file list, which
     // fills what is left.
     fw->preview = text_newbigdoc();
-    if (HVIEW parts = view_create(fw->preview, fw->panes, 15, FILER_ID_PARTS, 0)) view_set_hook(parts, filer_list_cb, fw);
+    if (HVIEW parts = view_create(fw->preview, fw->panes, 15, FILER_ID_PARTS, 0)) {
+        // The parts pane lists the message's parts: one row per boundary line.
+        parts->partlist = 1;
+        view_set_hook(parts, filer_list_cb, fw);
+    }
     if (HVIEW pv = view_create(fw->preview, fw->panes, (fw->state & FWS_ASAVE) ? 21233681 : 23330833, FILER_ID_PREVIEW, 0))
         view_set_hook(pv, filer_list_cb, fw);
     filer_make_list_pane(fw, fw->panes, fw->list, FILER_ID_LIST1);

@@ -8,6 +8,7 @@
 #include "base/recfield.h"
 #include "edit/viewinfo.h"
 #include "edit/viewstr.h"
+#include "edit/vmail.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -26,6 +27,7 @@
 #include "view/dizaro.h"
 #include "view/redraw.h"
 #include "view/viewkind.h"
+#include "view/viewmouse.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
@@ -465,6 +467,7 @@ int64_t filer_list_cb(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
     case WM_KEYUP:
         if (fw->hinttime) fw->mode |= FWM_HINTUP;
         return 0;
+
     case WM_CHAR:
         if ((id == FILER_ID_PREVIEW && editing(fw)) || (id == FILER_ID_PREVIEW && wparam == 3) || !fw->keys) return 0;
         if (const uint32_t c = id_keyevent(fw->keys, w, msg, wparam, KEY_QUERY)) {
@@ -482,7 +485,13 @@ int64_t filer_list_cb(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
             return 1;
         }
         return 0;
-    case WM_ASYNCNOTIFY: return edge_notify(fw, id, wparam, lparam);
+    case WM_ASYNCNOTIFY:
+        // The parts pane's context menu is the menu of the part at its caret (save, open, ...).
+        if (id == FILER_ID_PARTS && wparam == VIEW_CMENU) {
+            mail_attachment_menu(v);
+            return 1;
+        }
+        return edge_notify(fw, id, wparam, lparam);
     case WM_VIEWOP: return view_op(fw, v, id, wparam, lparam);
     case WM_GETVAL:
         if (wparam == 15781865 && lparam == 32 && !v->filtercond && !editing(fw) && fw->keys) {

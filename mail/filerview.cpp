@@ -209,9 +209,11 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
     if (entry && (e.flags & MBXF_HIT)) text_setcur(doc, std::min<int64_t>(body + e.hitpos, text_len(doc)));
     else if (keptcur >= body) text_setcur(doc, keptcur);
     else text_setcur(doc, body);
+    // The parts pane lists the new item's parts.
+    HVIEW parts = filer_pane_view(fw, FILER_ID_PARTS);
+    if (parts && parts->hwnd) view_reload(parts);
     if (v) caret_from_text(v, 0);
     // The parts pane follows whether the item has parts.
-    HVIEW parts = filer_pane_view(fw, FILER_ID_PARTS);
     if (parts && fw->frame && rec_is_multipart(doc) != (parts->hwnd != nullptr)) frame_cmd(fw->frame, FILER_SIZE, 0);
     return 1;
 }

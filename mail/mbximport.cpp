@@ -138,6 +138,10 @@ void import_record(MAILBOX* box, HTEXT rec) {
     for (const char* n : {"VIZ-Display:", "x:VIZ-Display:", "x:mbx:", "x:yxcfg:", "x:arg1:", "x:arg2:", "x:arg3:"})
         rec_deletebyname(rec, n);
     mime_decode_message(rec, 1);
+    // The legacy decoding leaves the top header alone, as the old store kept it in the internal
+    // code; encoded words there (a subject as it was received) would show and stay raw.
+    text_rewind(rec);
+    mime_decode_header(rec);
     mbx_store(box->owner, rec, dated ? &ft : nullptr, 0);
 }
 

@@ -897,8 +897,14 @@ int view_keynav_list(HVIEW v) {
 
 namespace {
 int finish(HWND frame, int modeless, uint32_t code) {
-    if (modeless) PostMessage(frame, WM_DOCOMMAND, code, 0);
-    else dlg_end_modal(frame, code);
+    if (modeless) {
+        PostMessage(frame, WM_DOCOMMAND, code, 0);
+        return 1;
+    }
+    // A dialog window shown without a modal loop has no loop to end: the key goes on to its
+    // focused pane (the mail client's panes take Return and Escape themselves).
+    if (!(frame->caretbits & WNDC_INMODAL)) return 0;
+    dlg_end_modal(frame, code);
     return 1;
 }
 }  // namespace

@@ -72,6 +72,15 @@ def write(d):
         print(subj + "".join("\t%s=%d" % (k, v) for k, v in sorted(ints.items())))
 
 
+def subject(data):
+    """The Subject as the store keeps it: in the internal code (Shift_JIS), its encoded words
+    decoded by the import (one left raw does not match the model)."""
+    for raw in data[:data.find(b"\r\n\r\n")].split(b"\r\n"):
+        if raw.lower().startswith(b"subject:"):
+            return raw[8:].strip().decode("cp932")
+    return ""
+
+
 def check(paths):
     for p in paths:
         data = open(p, "rb").read()
@@ -82,7 +91,7 @@ def check(paths):
             name, _, value = raw.partition(b": ")
             if name.decode("latin-1").lower() in STATUS_NAMES:
                 ints[name.decode("latin-1").lower()] = int(value)
-        line = str(msg["subject"]) + "".join("\t%s=%d" % (k, v) for k, v in sorted(ints.items()))
+        line = subject(data) + "".join("\t%s=%d" % (k, v) for k, v in sorted(ints.items()))
         for part in msg.walk():
             if part.get_content_type() == "image/jpeg":
                 line += "\tjpeg=" + hashlib.md5(part.get_payload(decode=True)).hexdigest()

@@ -289,6 +289,24 @@ TEST_F(DialogTest, KeysAndCodesThatEndARun) {
     }
 }
 
+TEST_F(DialogTest, ADialogShownWithoutARunLeavesReturnAndEscapeToItsPane) {
+    HTEXT t = text_new();
+    HWND d = dlg_new_input("title", "name", t);
+    ShowWindow(d, 5);
+    HWND field = GetDlgItem(GetDlgItem(d, ID_TEXTPANE), 30200);
+    ASSERT_NE(field, nullptr);
+    SetFocus(field);
+    for (uint64_t k : {uint64_t(VK_RETURN), uint64_t(VK_ESCAPE), uint64_t(257)}) {
+        MSG m{};
+        m.hwnd = field;
+        m.message = WM_KEYDOWN;
+        m.wParam = k;
+        EXPECT_EQ(win_prefilter_alt(&m), 0) << k;
+    }
+    dlg_close(d);
+    text_free(t);
+}
+
 TEST_F(DialogTest, TabMovesBetweenFieldsAndEndingAnOuterDialogIsRefused) {
     HTEXT a = text_new(), b = text_new();
     HWND d = dlg_new_input("title", "name", a);

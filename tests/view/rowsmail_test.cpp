@@ -311,3 +311,15 @@ TEST_F(MailRows, PartFileNamesComeFromTheTypeOrTheDisposition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MailRows, APartListOfAStoredMessageShowsItsBoundaries) {
+    HVIEW v = view("Subject: s\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed;boundary=\"XX\"\r\n\r\n--XX\r\n"
+                   "Content-Type: text/plain\r\n\r\nhi\r\n--XX\r\nContent-Type: image/jpeg;name=\"p.jpg\"\r\n\r\nAAAA\r\n--XX--\r\n");
+    v->partlist = 1;
+    covers(v);
+    EXPECT_EQ(shown(v), "Subject: s\r\n--XX\r\n--XX\r\n");
+}
+
+}  // namespace

@@ -321,7 +321,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             } else if (w[0] == "text" && w.size() >= 3) {
                 std::vector<std::string> lines = block();
                 current().lines = lines;
-                current().bytes = encode(lines, w[1], w[2], !(w.size() > 3 && w[3] == "noeol"), &err);
+                // Adds to what `hex` wrote before: a file may begin with a byte no text holds.
+                current().bytes += encode(lines, w[1], w[2], !(w.size() > 3 && w[3] == "noeol"), &err);
             } else if (w[0] == "hex") {
                 current().bytes += fromHex(w, 1, &err);
             } else if (w[0] == "big" && w.size() == 2) {
@@ -876,6 +877,16 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         return "saved bytes differ: " + compareBytes(got, want);
     }
 
+    // `check COMMAND`: the shell command line, run in the case's folder with %ROOT% standing for
+    // it, ends with 0; it is run again until it does or the time is up.
+    std::string check(std::string cmd, double within) {
+        for (std::size_t at; (at = cmd.find("%ROOT%")) != std::string::npos;) cmd.replace(at, 6, root.string());
+        const fs::path out = root / "tmp" / "check.out";
+        const std::string line = "cd " + quote(root.string()) + " && (" + cmd + ") >" + quote(out.string()) + " 2>&1";
+        if (waitFor([&] { return run(line); }, within, 0.3)) return {};
+        return "the check failed: " + cmd + "\n" + slurp(out).substr(0, 1500);
+    }
+
     std::string step(const Step& s) {
         std::vector<std::string> w = s.words;
         double within = -1;
@@ -891,6 +902,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         }
         const std::string& v = w[0];
         if (v == "start") return start(w, within < 0 ? 30 : within);
+        if (v == "check" && w.size() >= 2) return check(t.rest, within < 0 ? 10 : within);  // needs no editor
         if (pid <= 0)
             if (std::string e = start({"start"}, 30); !e.empty()) return e;
         if (v == "keys") return xdo("key --delay 80 " + s.rest);
