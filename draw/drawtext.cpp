@@ -19,6 +19,7 @@
 #include "draw/drawwalk.h"
 #include "edit/clip.h"
 #include "edit/sel.h"
+#include "html/htmlview.h"
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "host/wnd.h"
@@ -32,6 +33,7 @@
 #include "search/ovwcmd.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "view/font.h"
 
 namespace drawwalk {
 
@@ -43,6 +45,7 @@ constexpr int kTransparent = 1, kOpaque = 2;
 struct Look {
     uint32_t fg, bg;
     bool opaque, bold;
+    bool italic = false, under = false;  // an HTML row's "<i>" and "<u>"
     bool operator==(const Look&) const = default;
 };
 
@@ -155,11 +158,28 @@ struct Painter {
         const uint32_t rowbg = GetBkColor(dc);
         if (look.opaque) SetBkColor(dc, look.bg);
         int64_t x = base + piecex + (second ? v->unitscale : 0);
+        VIEWFONT* upright = nullptr;
+        if (look.italic && v->curfont)
+            if (VIEWFONT* f = font_select(v, v->curfont->face, v->curfont->size, 0, (v->curfont->flags & 0xFFFF00) | VF_ITALIC);
+                f && f != v->curfont)
+                upright = view_use_font(v, f);
         draw_textout(v, dc, int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), top, piece.data(), int(piece.size()), nullptr, 0);
+        if (upright) view_use_font(v, upright);
+        if (look.under && !second) underline(x, base + nextx);
         if (look.opaque) SetBkColor(dc, rowbg);
         SetBkMode(dc, kTransparent);
         piece.clear();
         any = true;
+    }
+    // A line one pixel under the baseline from x0 to x1 (x units), in the piece's colour.
+    void underline(int64_t x0, int64_t x1) {
+        HBRUSH b = CreateSolidBrush(look.fg);
+        HGDIOBJ old = SelectObject(v->hwnd, b);
+        const int32_t y = top + v->ascent + 1;
+        draw_view_rect(v, int32_t(std::clamp<int64_t>(x0, INT32_MIN, INT32_MAX)), y,
+                       int32_t(std::clamp<int64_t>(x1, INT32_MIN, INT32_MAX)), y + 1, 0);
+        draw_unselect(v->hwnd, old, b);
+        DeleteObject(b);
     }
     void gap() {
         send();
@@ -311,6 +331,7 @@ struct Tags {
     int64_t fg = -1;  // the colour a "c" tag set, -1 none
     int64_t bg = -1;  // the background a sheet's span sets, -1 none
     uint32_t bold = v->rd.bold, drawing = v->rd.drawing, hide = v->hidedraw;
+    uint32_t italic = v->rd.italic, underl = v->rd.underl;
     int32_t pen = v->drawcurx;
 
     void apply(int64_t q, int64_t len, int64_t x) {
@@ -344,6 +365,8 @@ struct Tags {
     }
     void done() {
         v->rd.bold = bold;
+        v->rd.italic = italic;
+        v->rd.underl = underl;
         v->rd.drawing = drawing;
         v->hidedraw = hide;
         v->drawcurx = pen;
@@ -527,6 +550,8 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 draw_html_unit(v, ms.buf + p, ms.buf + q, ms.buf + ms.end, int64_t(arg) + x, 1, &link, &hw,
                                sel.any() && sel.has(q - p, u.len));
             }
+            // "<b>", "<i>", "<u>" and their closing tags act on the text after them in both passes.
+            html_draw_inline_tag(v, ms.buf + q, 1);
             break;
         case U_CELL: {
             pt.send();  // under the clip of the cell it ends
@@ -594,6 +619,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             }
             tags.look(l, selected);
             if (w.htmllink && !selected && !l.opaque && !r) l.fg = v->colors[0];  // a link's text
+            if (ms.html) l.italic = v->rd.italic, l.under = v->rd.underl;
             if (pt.second && !l.bold) break;
             if (int64_t k = v->vertical ? draw_tcy_length(v, ms.t, ms.buf + q, ms.buf + to, head) : 0) {
                 // The run's characters are single bytes: take them as one unit.
