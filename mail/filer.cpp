@@ -427,9 +427,6 @@ int64_t filer_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
             if (cmd == DLG_CANCEL || filer_confirm_locked(fw)) PostMessage(fw->frame, WM_CLOSE, 0, 0);
             return 1;
         }
-        // Return in a list of the mail window reaches it as the dialog's OK: it opens the
-        // current item, as Enter of the key map does.
-        if (cmd == DLG_OK && !fw->request && filer_focus_id(fw) == FILER_ID_LIST1) cmd = FILER_OPEN;
         if (fw->state & FWS_TOOL) {
             if (cmd == DLG_OK) cmd = FILER_OPEN;
             else if (cmd == DLG_CANCEL) {
