@@ -550,8 +550,10 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 draw_html_unit(v, ms.buf + p, ms.buf + q, ms.buf + ms.end, int64_t(arg) + x, 1, &link, &hw,
                                sel.any() && sel.has(q - p, u.len));
             }
-            // "<b>", "<i>", "<u>" and their closing tags act on the text after them in both passes.
-            html_draw_inline_tag(v, ms.buf + q, 1);
+            // "<b>", "<i>", "<u>" and their closing tags act on the text after them in both passes
+            // (the link state is the walk's).
+            if (const char c = char(ms.buf[q + (ms.buf[q + 1] == '/' ? 2 : 1)] | 0x20); c == 'b' || c == 'i' || c == 'u')
+                html_draw_inline_tag(v, ms.buf + q, 1);
             break;
         case U_CELL: {
             pt.send();  // under the clip of the cell it ends
