@@ -26,6 +26,7 @@
 #include "text/textline.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
+#include "view/font.h"
 
 using drawwalk::scale_of;
 
@@ -250,25 +251,39 @@ int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* r
     return x + int64_t(left + std::max(0, hs->box[HSIDE_LEFT].padding)) * u;
 }
 
-int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold, int64_t* back) {
-    if (!active(v) || !kind || !v->csssheet) return 0;
-    if (kind >= TAG_CLOSEBASE) {
-        // The element ends: the paragraph's colour, background and weight come back.
-        if (!css_inline_element(kind - TAG_CLOSEBASE)) return 0;
-        *color = -1;
-        *back = -1;
-        *bold = v->csspara && (v->csspara->hs.flags & HSF_BOLD) ? 1 : 0;
-        return 1;
-    }
+int draw_css_inline(HVIEW v, uint32_t kind, CSSSPAN* out) {
+    if (!active(v) || !kind || !v->csssheet || !out) return 0;
+    *out = CSSSPAN{};
+    if (kind >= TAG_CLOSEBASE) return css_inline_element(kind - TAG_CLOSEBASE) ? 2 : 0;
     if (!css_inline_element(kind)) return 0;
     const HEADSTYLE* hs = css_inline_style(v, kind);
     if (!hs) return 0;
     const uint32_t para = v->csspara ? v->csspara->hs.textcolor : v->textfg;
     const uint32_t parabg = v->csspara ? v->csspara->hs.bgcolor : v->textbg;
-    *color = (hs->textcolor & 0xFFFFFF) == (para & 0xFFFFFF) ? -1 : int64_t(hs->textcolor & 0xFFFFFF);
-    *back = (hs->bgcolor & 0xFFFFFF) == (parabg & 0xFFFFFF) || (hs->bgcolor & 0xFFFFFF) == (v->textbg & 0xFFFFFF)
-                ? -1
-                : int64_t(hs->bgcolor & 0xFFFFFF);
-    *bold = (hs->flags & HSF_BOLD) ? 1 : 0;
+    if ((hs->textcolor & 0xFFFFFF) != (para & 0xFFFFFF)) out->color = int64_t(hs->textcolor & 0xFFFFFF);
+    if ((hs->bgcolor & 0xFFFFFF) != (parabg & 0xFFFFFF) && (hs->bgcolor & 0xFFFFFF) != (v->textbg & 0xFFFFFF))
+        out->back = int64_t(hs->bgcolor & 0xFFFFFF);
+    out->bold = hs->flags & HSF_BOLD;
+    out->italic = hs->flags & HSF_ITALIC;
     return 1;
+}
+
+VIEWFONT* draw_css_span_font(HVIEW v, VIEWFONT* row, bool bold, bool italic) {
+    if (!v || !row) return row;
+    uint32_t add = (bold ? VF_BOLD : 0u) | (italic ? VF_ITALIC : 0u);
+    add &= ~row->flags;
+    if (!add) return row;
+    // The same face and size as the row's: font_select must not shrink a small view's size again.
+    const uint32_t keep = row->flags & ~uint32_t(VF_PRINTER | VF_PDF | VF_VERTICAL) & 0xFFFF00u;
+    const uint32_t dir = (row->flags & VF_VERTICAL) ? FS_VERTICAL : FS_HORIZONTAL;
+    const uint32_t small = v->smalltext;
+    v->smalltext = 0;
+    // Making a font measures it selected into the window, which may keep it there: the row's
+    // text still to come is drawn in the font the paint context had.
+    HDC pdc = v->paintdc ? v->paintdc : v->hwnd;
+    HFONT painting = pdc ? pdc->selfont : nullptr;
+    VIEWFONT* f = font_select(v, row->face, row->size, 0, keep | add | dir);
+    v->smalltext = small;
+    if (pdc && painting) SelectObject(pdc, painting);
+    return f ? f : row;
 }

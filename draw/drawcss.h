@@ -9,6 +9,7 @@ typedef tagDIZARO* HVIEW;
 struct DRAWSTATE;
 struct DISPLINE;
 struct HEADSTYLE;
+struct VIEWFONT;
 
 // The paragraph style number of the line at p (a pointer into the view's text) with its two
 // positions into ds->md_pos (-1 none); 0 for a line without one.
@@ -29,10 +30,19 @@ const HEADSTYLE* draw_css_font(HVIEW v, int64_t linestart);
 // Draws the row's boxes, markers and rules in its band and sets the text colour of its
 // paragraph; answers the x where its text begins (x units).
 int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* rec, int64_t x);
-// The inline element that starts or ends at a mark of the kind, for a view that draws with a
-// sheet: 1 with *color its text colour and *back its background (-1 the paragraph's, and again
-// at a closing mark) and *bold; 0 when the kind changes nothing.
-int draw_css_inline(HVIEW v, uint32_t kind, int64_t* color, int* bold, int64_t* back);
+// What an inline element of a sheet does to its text: its colour and background (-1 the
+// paragraph's) and whether it is bold or italic.
+struct CSSSPAN {
+    int64_t color = -1, back = -1;
+    bool bold = false, italic = false;
+};
+// The inline element of a mark of the kind, for a view that draws with a sheet: 1 with the look
+// of the element the mark opens in *out, 2 when the mark closes an element (of the open kind),
+// 0 when the kind changes nothing.
+int draw_css_inline(HVIEW v, uint32_t kind, CSSSPAN* out);
+// The font the row's font becomes inside a span that is bold or italic: the row's own when it
+// has both already (or a variant cannot be made).
+VIEWFONT* draw_css_span_font(HVIEW v, VIEWFONT* row, bool bold, bool italic);
 // 1 while the view draws with a sheet.
 int draw_css_active(HVIEW v);
 // Forgets what was measured for the view (its sheet or records went).

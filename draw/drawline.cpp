@@ -435,7 +435,8 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             HEADROWFONT head(v, phys, linestart, rec, true);
             const int64_t r = draw_row(v, phys, linestart, op, row, rec, textx);
             if (op == DRAWOP_DRAW && !v->rd.overdraw && (draw_css_active(v) || draw_html_row(v, phys))) {
-                // Bold spans of a sheet, and an HTML row's "<b>", are drawn once more, one pixel on.
+                // Bold runs of the colouring, and an HTML row's "<b>", are drawn once more, one
+                // pixel on (a sheet's spans have fonts of their own).
                 v->rd.overdraw = 1;
                 draw_row(v, phys, linestart, DRAWOP_OVERDRAW, row, rec, textx);
                 v->rd.overdraw = 0;

@@ -84,6 +84,17 @@ std::vector<Item> place_items(HVIEW v) {
     return out;
 }
 
+// Whether another tab is shown after the row's: the line between tabs stands only where one does.
+bool tab_follows(HVIEW v, int64_t row) {
+    for (int64_t n = row + 1; n < INT32_MAX; n++) {
+        const DISPLINE* r = view_line(v, n, 0);
+        if (!r) return false;
+        if ((r->flags & (DLF_HIDDEN | DLF_INFOLD)) || r->height == 0) continue;
+        return r->len > 0;
+    }
+    return false;
+}
+
 bool separator(const char* p, int64_t n) { return n > 0 && p[0] == '-' && !(n > 1 && p[1] >= '0' && p[1] <= '9'); }
 
 bool alnum(char c) { return (c >= '0' && c <= '9') || ((c | 32) >= 'a' && (c | 32) <= 'z'); }
@@ -173,6 +184,11 @@ int draw_list_side_by_side(HVIEW v) {
     if (!v || v->vertical || !view_is_list_kind(v)) return 0;
     if (uint32_t(v->kind) == VIEWKIND_LIST && (v->tablistside & TLS_VERTICAL)) return 0;
     return 1;
+}
+
+int draw_list_marks_caret_row(HVIEW v) {
+    if (!v || v->printdc || v->pdfdc || v->printjob || v->rd.printpreview) return 0;
+    return uint32_t(v->kind) == VIEWKIND_LIST && (v->tablistside & TLS_VERTICAL) ? 1 : 0;
 }
 
 int32_t draw_list_band_width(HVIEW v) {
@@ -366,7 +382,7 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
         }
         if (greyed) SetTextColor(dc, fg);
     }
-    if (tabs) view_tree_line(v, px1 - 1, top + 2, px1 - 1, top + h - 2);  // parts neighbouring tabs
+    if (tabs && tab_follows(v, row)) view_tree_line(v, px1 - 1, top + 2, px1 - 1, top + h - 2);  // parts neighbouring tabs
     if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);
     draw_set_color_state(v, keep);
     draw_release_dc(v);

@@ -186,6 +186,11 @@ void draw_one(Walk& w, const DISPLINE* rec, bool isphantom) {
     // The renderer draws only text: a line paint clears the line's band first (a full paint
     // cleared its whole area), since the view keeps what it drew last.
     if (!w.prefilled) fill_state0(w, c == 0 ? 0 : cx, w.y, nx, w.y + h, false);
+    if (w.fills && w.n == v->caretdisp && draw_list_marks_caret_row(v)) {
+        draw_set_color_state(v, CS_SELECTED);
+        draw_fill_frames(v, (c == 0 ? 0 : cx) * unit(v), w.y, nx * unit(v), w.y + h, 1);
+        draw_set_color_state(v, 0);
+    }
     bool lastfit = int64_t(w.y) + h + pitch(v) > w.limit() ||
                    (int64_t(rec->pos + rec->len) >= text_len(t) && !(rec->flags & DLF_EOL));
     if (lastfit) v->rd.pflags |= PF_LASTFIT;

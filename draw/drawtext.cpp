@@ -11,6 +11,7 @@
 #include "draw/drawhtml.h"
 #include "draw/drawimage.h"
 #include "draw/drawline.h"
+#include "draw/drawlist.h"
 #include "draw/drawmarks.h"
 #include "draw/drawprop.h"
 #include "draw/drawprim.h"
@@ -26,6 +27,7 @@
 #include "markup/rtable.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
+#include "markup/tagrec.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfpage.h"
 #include "pdf/pdfwrite.h"
@@ -41,13 +43,22 @@ namespace {
 
 constexpr int kTransparent = 1, kOpaque = 2;
 
-// The style a character is drawn in.
+// The style a character is drawn in; font: a span's own font (null: the row's).
 struct Look {
     uint32_t fg, bg;
     bool opaque, bold;
-    bool italic = false, under = false;  // an HTML row's "<i>" and "<u>"
+    VIEWFONT* font = nullptr;
+    bool under = false;  // an HTML row's "<u>"
     bool operator==(const Look&) const = default;
 };
+
+// The slanted variant of the view's current font, or null when there is none.
+VIEWFONT* italic_font(HVIEW v) {
+    VIEWFONT* cur = v->curfont;
+    if (!cur || (cur->flags & VF_ITALIC)) return nullptr;
+    VIEWFONT* f = font_select(v, cur->face, cur->size, 0, (cur->flags & 0xFFFF00) | VF_ITALIC);
+    return f != cur ? f : nullptr;
+}
 
 // The colour runs of a row (offsets from the row's start), looked up in order. A row of a line
 // that an open region (a comment carried from an earlier line) runs into starts in the region
@@ -158,13 +169,22 @@ struct Painter {
         const uint32_t rowbg = GetBkColor(dc);
         if (look.opaque) SetBkColor(dc, look.bg);
         int64_t x = base + piecex + (second ? v->unitscale : 0);
-        VIEWFONT* upright = nullptr;
-        if (look.italic && v->curfont)
-            if (VIEWFONT* f = font_select(v, v->curfont->face, v->curfont->size, 0, (v->curfont->flags & 0xFFFF00) | VF_ITALIC);
-                f && f != v->curfont)
-                upright = view_use_font(v, f);
+        // The batch takes the font it is flushed in: what it holds goes out before the switch,
+        // and the span's piece before the row's font comes back. The page writer reads the
+        // measuring font.
+        HGDIOBJ rowfont = nullptr;
+        VIEWFONT* measure = v->measurefont;
+        if (look.font) {
+            mac_textout_batch(dc, TOB_FLUSH);
+            if (look.font->handle) rowfont = SelectObject(dc, look.font->handle);
+            v->measurefont = look.font;
+        }
         draw_textout(v, dc, int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)), top, piece.data(), int(piece.size()), nullptr, 0);
-        if (upright) view_use_font(v, upright);
+        if (look.font) {
+            mac_textout_batch(dc, TOB_FLUSH);
+            if (rowfont) SelectObject(dc, rowfont);
+            v->measurefont = measure;
+        }
         if (look.under && !second) underline(x, base + nextx);
         if (look.opaque) SetBkColor(dc, rowbg);
         SetBkMode(dc, kTransparent);
@@ -224,7 +244,10 @@ struct Painter {
         any = false;
     }
     void add(const uint16_t* u, int64_t n, int64_t x, int64_t w, const Look& l) {
-        if (x != nextx || spaced) gap();
+        // The row is measured in its own font: a span's characters stand each at its measured x
+        // (the page writer places every character of a piece at its own x already).
+        const bool own = (l.font || look.font) && !draw_pdf_doc(v);
+        if (x != nextx || spaced || own || l.font != look.font) gap();
         if (!piece.empty() && !(l == look)) send();
         if (piece.empty()) piecex = x;
         look = l;
@@ -247,6 +270,8 @@ struct RowSel {
 // selection is hidden, and nothing on paper or its preview.
 RowSel row_selection(HVIEW v, int64_t row, const DISPLINE* rec) {
     RowSel rs;
+    // A list's current item reads as selected: its text takes the selection's colours.
+    if (row == v->caretdisp && rec->len > 0 && draw_list_marks_caret_row(v)) return RowSel{0, int64_t(rec->len)};
     if (!v->selmode || v->selhidden || v->printdc || v->pdfdc || v->printjob || v->rd.printpreview) return rs;
     const int64_t start = int64_t(rec->pos), end = start + int64_t(rec->len);
     int64_t a = 0, b = 0;
@@ -322,7 +347,9 @@ void fill_selection(HVIEW v, HDC dc, const Meter& ms, int64_t p, int64_t ls, con
 }
 
 // The inline tags of a row as they act on its text: their bold and colour, drawn nowhere (a
-// tag takes no room in a row), and the renderer's state put back when the row is done.
+// tag takes no room in a row), and the renderer's state put back when the row is done. In a view
+// that draws with a sheet the marks open and close inline elements, nested: the innermost
+// colour and background win, bold and italic add up and give the characters a font of their own.
 struct Tags {
     HVIEW v;
     HDC dc;
@@ -333,6 +360,12 @@ struct Tags {
     uint32_t bold = v->rd.bold, drawing = v->rd.drawing, hide = v->hidedraw;
     uint32_t italic = v->rd.italic, underl = v->rd.underl;
     int32_t pen = v->drawcurx;
+    struct Open {
+        uint32_t kind;
+        CSSSPAN look;
+    };
+    std::vector<Open> spans{};
+    VIEWFONT* font = nullptr;  // the open spans' font, null the row's
 
     void apply(int64_t q, int64_t len, int64_t x) {
         v->rd.drawing = 1;
@@ -347,12 +380,41 @@ struct Tags {
     }
     // The inline element of a mark, in a view that draws with a sheet.
     void css(uint32_t kind) {
-        int64_t color = -1, back = -1;
-        int b = 0;
-        if (!draw_css_inline(v, kind, &color, &b, &back)) return;
-        fg = color;
-        bg = back;
-        v->rd.bold = b ? 1 : bold;
+        CSSSPAN look;
+        const int r = draw_css_inline(v, kind, &look);
+        if (!r) return;
+        if (r == 1) {
+            if (spans.size() < 64) spans.push_back({kind, look});
+        } else {
+            // A close without its open (the row began inside it, or the marks cross) closes nothing.
+            for (size_t i = spans.size(); i-- > 0;)
+                if (spans[i].kind == kind - TAG_CLOSEBASE) {
+                    spans.erase(spans.begin() + int64_t(i));
+                    break;
+                }
+        }
+        fg = bg = -1;
+        bool b = false, it = false;
+        for (const Open& o : spans) {
+            if (o.look.color >= 0) fg = o.look.color;
+            if (o.look.back >= 0) bg = o.look.back;
+            b = b || o.look.bold;
+            it = it || o.look.italic;
+        }
+        VIEWFONT* row = v->measurefont ? v->measurefont : v->curfont;
+        font = b || it ? draw_css_span_font(v, row, b, it) : nullptr;
+        if (font == row) font = nullptr;
+    }
+    // The spans a row that starts inside its line carries in from the rows before it.
+    void carry(int64_t ls, int64_t p) {
+        if (ls < 0 || ls >= p || p - ls > (int64_t(1) << 20) || !draw_css_active(v) || !ms.tags) return;
+        for (int64_t q = ls; q < p && q < ms.end;) {
+            uint32_t kind = 0;
+            uint8_t pr[2];
+            const int64_t tl = ms.tag(q, &kind, pr);
+            if (tl) css(kind);
+            q += tl && ms.hidden ? tl : ms.clen(q);
+        }
     }
     // A selected character keeps the selection's colour.
     void look(Look& l, bool selected) const {
@@ -362,6 +424,7 @@ struct Tags {
             l.bg = uint32_t(bg);
         }
         l.bold = l.bold || v->rd.bold;
+        l.font = font;
     }
     void done() {
         v->rd.bold = bold;
@@ -519,6 +582,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     w.cells.begin(arg);
     int64_t x = 0, q = p;
     Tags tags{v, dc, ms, int64_t(arg)};
+    tags.carry(ls, p);
     bool framed = false;     // a frame character is pending for the cell it opens
     bool cellstart = ls < 0 || p == ls;  // the next character opens a cell
     if (cellstart) {
@@ -621,7 +685,11 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             }
             tags.look(l, selected);
             if (w.htmllink && !selected && !l.opaque && !r) l.fg = v->colors[0];  // a link's text
-            if (ms.html) l.italic = v->rd.italic, l.under = v->rd.underl;
+            if (ms.html) {
+                // "<i>" draws in the slanted face of the row's font, "<u>" with a line under.
+                l.under = v->rd.underl;
+                if (v->rd.italic && !l.font) l.font = italic_font(v);
+            }
             if (pt.second && !l.bold) break;
             if (int64_t k = v->vertical ? draw_tcy_length(v, ms.t, ms.buf + q, ms.buf + to, head) : 0) {
                 // The run's characters are single bytes: take them as one unit.

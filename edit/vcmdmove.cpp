@@ -38,6 +38,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/word.h"
+#include "ui/tab.h"
 #include "ui/tagjump.h"
 #include "view/displine.h"
 #include "view/fold.h"
@@ -145,7 +146,10 @@ void line_move(HVIEW v, uint32_t id, bool down) {
         return;
     }
     uint32_t kind = uint32_t(v->kind);
-    if (kind != VIEWKIND_MENUBAR && kind != KIND_TABBAR) vcmd_line_step(v, id, down ? LS_DOWN : 0);
+    // Tabs side by side step with Left and Right; a list of one item a row (a candidate list, a
+    // tab list turned vertical) steps with Up and Down.
+    const bool side = kind == KIND_TABBAR && !(v->tablistside & TLS_VERTICAL);
+    if (kind != VIEWKIND_MENUBAR && !side) vcmd_line_step(v, id, down ? LS_DOWN : 0);
 }
 
 // 27810, 27823, 27800 and their downward forms: a line scroll over a tall top line, else a move

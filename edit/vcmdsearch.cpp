@@ -24,6 +24,7 @@
 #include "edit/vcmddo.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdunit.h"
+#include "edit/vhistory.h"
 #include "edit/viewinfo.h"
 #include "edit/viewreplace.h"
 #include "edit/viewstr.h"
@@ -498,7 +499,11 @@ void web_command(HVIEW v, uint32_t id) {
         text_free(in);
         return;
     }
-    for (HVIEW f = in->view; f; f = f->nextview) f->historyid = int32_t(web ? HIST_SEARCH : HIST_URL);
+    for (HVIEW f = in->view; f; f = f->nextview) {
+        // Search-string entries are a text, a TAB and flags: the field takes the text.
+        if (web) vcmd_use_search_history(f);
+        else f->historyid = int32_t(HIST_URL);
+    }
     int ok = dlg_run(d);
     dlg_close(d);
     std::string s = ok ? std::string(text_cstr(in), size_t(std::max<int64_t>(0, text_len(in)))) : std::string();

@@ -64,6 +64,13 @@ HTEXT first_fields(HTEXT list) {
 
 }  // namespace
 
+void vcmd_use_search_history(HVIEW v) {
+    if (!v) return;
+    v->historyid = int32_t(HIST_SEARCH);
+    v->formkind = HIST_SEARCH;
+    v->searchhist = 1;
+}
+
 int vcmd_history_popup(HVIEW v, HTEXT list, uint32_t id) {
     if (!list) return 0;
     if (!v || !v->text) {

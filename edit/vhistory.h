@@ -18,3 +18,7 @@ enum : uint32_t {
 // flags) for the view's field and puts the chosen entry in: 1 when an entry was chosen. id is
 // the view operation VIEWOP_HISTORY or the search history's id. Takes the list and frees it.
 int vcmd_history_popup(HVIEW v, HTEXT list, uint32_t id);
+
+// Makes the view's field offer the search-string history: the popup shows and puts in an
+// entry's text alone (reporting its flags), and the field commits its line with the flags.
+void vcmd_use_search_history(HVIEW v);

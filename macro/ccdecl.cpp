@@ -16,6 +16,7 @@
 #include "macro/cctype.h"
 #include "macro/compile.h"
 #include "macro/pcmod.h"
+#include "text/text.h"
 
 namespace {
 
@@ -87,9 +88,39 @@ int storage_words(CCSTORE* st, bool* any) {
 
 // Steps over blanks and stars (counted) to the next word of the raw source and over it: the
 // word's start, or null (p at the byte that is no word).
+// A '#' that starts its line starts a directive.
+bool directive_at(const char* p) {
+    const HTEXT in = S.ninputs > 0 ? S.inputs[S.ninputs - 1].text : nullptr;
+    const char* b = in ? text_cstr(in) : nullptr;
+    if (!b || p < b || p > b + text_len(in)) return false;
+    while (p > b && (p[-1] == ' ' || p[-1] == '\t')) p--;
+    return p == b || p[-1] == '\n';
+}
+
+// Over blanks, comments and directive lines of the raw source: what the parser never sees as
+// tokens.
+void skip_blanks(const char*& p, const char* e) {
+    for (;;) {
+        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        if (p < e && *p == '#' && directive_at(p)) {
+            while (p < e && *p != '\n') p += *p == '\\' && e - p > 1 ? 2 : 1;
+            continue;
+        }
+        if (e - p < 2 || p[0] != '/' || (p[1] != '*' && p[1] != '/')) return;
+        if (p[1] == '/') {
+            const void* nl = memchr(p, '\n', size_t(e - p));
+            p = nl ? static_cast<const char*>(nl) : e;
+            continue;
+        }
+        const char* q = p + 2;
+        while (e - q >= 2 && !(q[0] == '*' && q[1] == '/')) q++;
+        p = e - q >= 2 ? q + 2 : e;
+    }
+}
+
 const char* next_word(const char*& p, const char* e, int* stars, bool* annotated = nullptr) {
     for (;; p++) {
-        while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) p++;
+        skip_blanks(p, e);
         // An annotation and its argument are stepped over: they are never the name or its type.
         if (const char* a = (S.flags & CCF_SYMLIST) ? cc_annotation_end(p, e) : nullptr) {
             if (annotated) *annotated = true;
@@ -447,6 +478,31 @@ int64_t dimension() {
     return v;
 }
 
+// Symbol listing, a declarator qualified by its class: A::A is a constructor, which makes an
+// object of the class; A::~A is the destructor, listed by that name, returning nothing.
+void class_function(CCTYPE* t, const CCTOKEN& cls, CCTOKEN* name, bool tilde) {
+    CCTYPE c = cc_type_fresh();
+    c.nameent = t->nameent;
+    if (tilde) {
+        if (name->namelen + 1 >= sizeof name->name) return;
+        memmove(name->name + 1, name->name, name->namelen);
+        name->name[0] = '~';
+        name->name[++name->namelen] = 0;
+        c.kind = CCT_VOID;
+    } else if (name->namelen == cls.namelen && !memcmp(name->name, cls.name, cls.namelen)) {
+        if (void* tag = cc_hash_find(S.tags, cls.name, cls.namelen)) {
+            c.kind = CCT_BLOCK;
+            c.link = tag;
+        } else {
+            c.kind = CCT_UNRESOLVED;
+            c.link = cc_unresolved(cls.name, cls.namelen);
+        }
+    } else {
+        return;
+    }
+    *t = c;
+}
+
 bool builtin_handle_name(const CCTOKEN& t) {
     auto is_name = [&](const char* w) { return t.namelen == strlen(w) && !memcmp(t.name, w, t.namelen); };
     return is_name("HWND") || is_name("LPARAM") || is_name("WPARAM");
@@ -466,6 +522,8 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
     int code;
     for (;;) {
         code = cc_next_token();
+        // A C++ reference is marked as a pointer is, as the listing's name search counts it.
+        if ((code == 28 || code == 31) && symlist()) code = 15;
         if (code == 15) {
             if (t->ptr == 255 || instars == 255) return finish(3);
             if (depth) {
@@ -506,17 +564,24 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
         }
         if (name) *name = S.tok;
         else if (!symlist()) return finish(3);
+        CCTOKEN prev = S.tok;
         code = cc_next_token();
         // A class's own name before "::" (A::f, A::~A) only qualifies the declared name.
+        CCTOKEN qual{};
+        bool tilde = false;
         while (code == 77 && symlist()) {
+            qual = prev;
             code = cc_next_token();
-            if (code == 11) code = cc_next_token();
+            tilde = code == 11;
+            if (tilde) code = cc_next_token();
             if (code != 59) break;
             S.declpos = cc_list_tokpos();
             t->nameent = cc_unresolved(S.tok.name, S.tok.namelen);
             if (name) *name = S.tok;
+            prev = S.tok;
             code = cc_next_token();
         }
+        if (qual.namelen && name && name->namelen) class_function(t, qual, name, tilde);
     }
     int outer = t->ndim;  // dimensions of the specifiers' type, before the declarator's own
     while (code == 3) {

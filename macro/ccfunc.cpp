@@ -55,7 +55,12 @@ int knr_declarations(CCSYM* s, int isnew, int names) {
         }
         cc_push_back();
         r = cc_declaration(s, isnew);
-        if (r == 1) r = symlist() ? 0 : 3;
+        // The listing ends the list at a word that starts no declaration: it stays unread.
+        if (r == 1 && symlist()) {
+            r = 0;
+            break;
+        }
+        if (r == 1) r = 3;
         if (r) break;
     }
     S.knr--;

@@ -105,7 +105,8 @@ struct CCSTRUCT {
     uint64_t srcpos, cmtpos;
     uint8_t shape;     // bit 0 union, bit 1 class, bits 2-5 the recorded alignment
     uint8_t natalign;  // low 4 bits: the largest natural member alignment
-    uint16_t pad2_;
+    uint8_t defined;   // the body was read: sizes are 0 while listing, so the size cannot tell
+    uint8_t pad2_;
     uint32_t size;     // set at the closing brace: the structure is defined
     uint32_t offset;   // running offset; a union's largest member
     uint32_t pad3_;

@@ -83,17 +83,100 @@ int complete_member(const CCTYPE* t) {
     return 58;
 }
 
+bool symlist() { return S.flags & CCF_SYMLIST; }
+
+// Symbol listing: the rest of a member that could not be read, through its ';' or through a
+// balanced brace block (a member function's body); the structure's own '}' is left for the
+// body to end on. 0, or 3 when the source ends.
+int skip_member() {
+    int depth = 0;
+    for (;;) {
+        const int code = cc_next_token();
+        if (code == 62) return 3;
+        if (code == 60) {
+            depth++;
+        } else if (code == 61) {
+            if (!depth) {
+                cc_push_back();
+                return 0;
+            }
+            if (--depth == 0) return 0;
+        } else if (code == 63 && !depth) {
+            return 0;
+        }
+    }
+}
+
+int class_method(CCSTRUCT* s, bool add);
+
+// One member declaration from its first token; readonly: a second body under multidef.
+int member(CCSTRUCT* s, bool readonly) {
+    const bool cls = s->shape & 2;
+    if (cls && (S.tok.code == 59 || S.tok.code == 11))
+        if (int r = class_method(s, !readonly); r != 1) return r;
+    cc_push_back();
+    CCTYPE mt;
+    int r = cc_decl_specifiers(&mt, nullptr);
+    if (r) return r == 1 ? 3 : r;
+    if (cc_next_token() == 63) {
+        // An unnamed member. A structure named by its tag or by a typedef here only
+        // declares: its record is shared, so its members' offsets cannot be made offsets
+        // from this structure.
+        CCSTRUCT* inner = record_of(&mt);
+        bool tagonly = inner && (inner->namelen || S.tname);
+        if (!readonly && !tagonly) {
+            if ((r = complete_member(&mt))) return r;
+            if (!cc_struct_add_member(s, &mt, "", 0)) return 12;
+        }
+        return 0;
+    }
+    cc_push_back();
+    for (;;) {
+        CCTYPE d = mt;
+        CCTOKEN name;
+        if ((r = cc_declarator(&d, &name, nullptr))) return r;
+        int code = cc_next_token();
+        if (code == 34) {
+            // Bit-fields fill integer units of up to eight bytes.
+            bool integer = (d.kind == CCT_SIGNED || d.kind == CCT_UNSIGNED) && !cc_type_level(&d) &&
+                           d.size && d.size <= 8;
+            code = cc_next_token();
+            if (code != 56 && code != 57) return 3;
+            if (!integer || S.tok.value < 0) return 3;
+            // A width past the unit is cut to the unit's bits.
+            d.flags |= CCT_BITFIELD;
+            d.extra = uint64_t(std::min<int64_t>(S.tok.value, int64_t(d.size) * 8)) << 8;
+            code = cc_next_token();
+        }
+        // The listing reads a declarator without a name; it declares no member (and one of
+        // the structure's own type would contain itself).
+        if (!readonly && name.namelen) {
+            if ((r = complete_member(&d))) return r;
+            if (!symlist() && find_member(s, name.name, name.namelen, 0)) {
+                S.errtok = name;
+                cc_set_errname(name.name, name.namelen);
+                return 16;
+            }
+            if (!cc_struct_add_member(s, &d, name.name, name.namelen)) return 12;
+        }
+        if (code == 46) continue;
+        if (code == 63) return 0;
+        return 31;
+    }
+}
+
 // The members through the closing brace; readonly: a second body under multidef.
 int body(CCSTRUCT* s, bool readonly) {
-    bool cls = s->shape & 2;
     for (;;) {
-        int code = cc_next_token();
+        const int code = cc_next_token();
         if (code == 61) {
             if (!readonly) cc_struct_add_member(s, nullptr, nullptr, 0);
             return 0;
         }
         if (code == 62) return 3;
-        if (cls && (is("public") || is("private") || is("protected"))) {
+        // The ';' after a member function's body.
+        if (code == 63 && symlist()) continue;
+        if ((s->shape & 2) && (is("public") || is("private") || is("protected"))) {
             char word[16];
             snprintf(word, sizeof word, "%.*s:", int(S.tok.namelen), S.tok.name);
             if (cc_next_token() != 34) return 3;
@@ -105,69 +188,67 @@ int body(CCSTRUCT* s, bool readonly) {
             }
             continue;
         }
-        if (cls && code == 59) {
-            if (int r = readonly ? 1 : cc_class_method(s); r != 1) {
-                if (r) return r;
-                continue;
-            }
-        }
-        cc_push_back();
-        CCTYPE mt;
-        int r = cc_decl_specifiers(&mt, nullptr);
-        if (r) return r == 1 ? 3 : r;
-        if (cc_next_token() == 63) {
-            // An unnamed member. A structure named by its tag or by a typedef here only
-            // declares: its record is shared, so its members' offsets cannot be made offsets
-            // from this structure.
-            CCSTRUCT* inner = record_of(&mt);
-            bool tagonly = inner && (inner->namelen || S.tname);
-            if (!readonly && !tagonly) {
-                if ((r = complete_member(&mt))) return r;
-                if (!cc_struct_add_member(s, &mt, "", 0)) return 12;
-            }
+        const int r = member(s, readonly);
+        if (!r) continue;
+        // Listing goes on after a member it cannot read: the member's own ';' or body ends
+        // it, and a '}' that ended it early is the structure's.
+        if (!symlist() || S.tok.code == 62) return r;
+        if (!S.pushback && S.tok.code == 63) continue;
+        if (!S.pushback && S.tok.code == 61) {
+            cc_push_back();
             continue;
         }
-        cc_push_back();
-        for (;;) {
-            CCTYPE d = mt;
-            CCTOKEN name;
-            if ((r = cc_declarator(&d, &name, nullptr))) return r;
-            code = cc_next_token();
-            if (code == 34) {
-                // Bit-fields fill integer units of up to eight bytes.
-                bool integer = (d.kind == CCT_SIGNED || d.kind == CCT_UNSIGNED) && !cc_type_level(&d) &&
-                               d.size && d.size <= 8;
-                code = cc_next_token();
-                if (code != 56 && code != 57) return 3;
-                if (!integer || S.tok.value < 0) return 3;
-                // A width past the unit is cut to the unit's bits.
-                d.flags |= CCT_BITFIELD;
-                d.extra = uint64_t(std::min<int64_t>(S.tok.value, int64_t(d.size) * 8)) << 8;
-                code = cc_next_token();
-            }
-            if (!readonly) {
-                if ((r = complete_member(&d))) return r;
-                if (find_member(s, name.name, name.namelen, 0)) {
-                    S.errtok = name;
-                    cc_set_errname(name.name, name.namelen);
-                    return 16;
-                }
-                if (!cc_struct_add_member(s, &d, name.name, name.namelen)) return 12;
-            }
-            if (code == 46) continue;
-            if (code == 63) break;
-            return 31;
-        }
+        if (skip_member()) return 3;
     }
 }
 
 bool word_char(char c) { return c == '_' || isalnum(uint8_t(c)); }
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The raw bytes from the current identifier: words, "*" and "&" up to a parenthesised list
-// followed by ';'. Gives the '(' and fills the words before the name and the name; null when
-// the line is no prototype. The bytes are read, not lexed, so nothing the lexer does (a
-// directive, a conditional) happens twice when the line is read again.
+bool word_start(const char* p, const char* e) { return p < e && word_char(*p) && !isdigit(uint8_t(*p)); }
+
+const char* word_end(const char* p, const char* e) {
+    while (p < e && word_char(*p)) p++;
+    return p;
+}
+
+// Over a template's balanced "<...>" at p; false when it does not close on the line's words.
+bool skip_angles(const char*& p, const char* e, std::string* into) {
+    int depth = 0;
+    for (; p < e; p++) {
+        if (*p == '<') depth++;
+        else if (*p == '>' && --depth == 0) break;
+        else if (!blank(*p) && !word_char(*p) && !strchr(",*&:", *p)) return false;
+        if (depth > MAX_NESTING) return false;
+        if (!blank(*p)) into->push_back(*p);
+    }
+    if (p >= e) return false;
+    into->push_back(*p++);
+    return true;
+}
+
+// Over a balanced parenthesised list of words at p ('(' included); false when it is none.
+bool skip_parens(const char*& p, const char* e) {
+    int depth = 0;
+    for (; p < e; p++) {
+        const char c = *p;
+        if (c == '(') depth++;
+        else if (c == ')' && --depth == 0) break;
+        else if (!blank(c) && !word_char(c) && !strchr("[]*&,:.=-<>", c)) return false;
+        if (depth > MAX_NESTING) return false;
+    }
+    if (p >= e) return false;
+    p++;
+    return true;
+}
+
+// The raw bytes from the current identifier: words, "*" and "&" up to a parenthesised list,
+// then qualifier words and the ';', '=' (pure or defaulted), ':' (an initialiser list) or
+// '{' (a body) that end a member function's head. A qualified name or a template's
+// arguments stay one word; a "~" makes the destructor's name. Gives the '(' and fills the
+// words before the name and the name; null when the line is no member function. The bytes
+// are read, not lexed, so nothing the lexer does (a directive, a conditional) happens twice
+// when the line is read again.
 const char* method_shape(std::string* words, std::string* name) {
     const char* p = S.tokstart;
     const char* e = S.ep;
@@ -176,11 +257,28 @@ const char* method_shape(std::string* words, std::string* name) {
     for (;;) {
         while (p < e && blank(*p)) p++;
         if (p >= e) return nullptr;
-        if (word_char(*p) && !isdigit(uint8_t(*p))) {
-            const char* w = p;
-            while (p < e && word_char(*p)) p++;
+        const bool tilde = *p == '~' && word_start(p + 1, e);
+        if (tilde || word_start(p, e)) {
             if (!last.empty()) *words += (words->empty() ? "" : " ") + last;
-            last.assign(w, size_t(p - w));
+            if (tilde) p++;
+            const char* w = p;
+            p = word_end(p, e);
+            last.assign(tilde ? "~" : "");
+            last.append(w, size_t(p - w));
+            // An operator's name is no word of the list.
+            if (last == "operator") return nullptr;
+            if (tilde) continue;
+            for (;;) {
+                if (e - p > 2 && p[0] == ':' && p[1] == ':' && word_start(p + 2, e)) {
+                    w = p;
+                    p = word_end(p + 2, e);
+                    last.append(w, size_t(p - w));
+                } else if (p < e && *p == '<') {
+                    if (!skip_angles(p, e, &last)) return nullptr;
+                } else {
+                    break;
+                }
+            }
         } else if ((*p == '*' || *p == '&') && !last.empty()) {
             *words += (words->empty() ? "" : " ") + last;
             last = std::string(1, *p++);
@@ -188,49 +286,64 @@ const char* method_shape(std::string* words, std::string* name) {
             break;
         }
     }
-    if (*p != '(' || last.empty() || !word_char(last[0])) return nullptr;
+    if (*p != '(' || last.empty() || !(word_char(last[0]) || last[0] == '~')) return nullptr;
     *name = last;
     const char* open = p;
-    int depth = 0;
-    for (; p < e; p++) {
-        const char c = *p;
-        if (c == '(') depth++;
-        else if (c == ')' && --depth == 0) break;
-        else if (!blank(c) && !word_char(c) && !strchr("[]*&,:.=-", c)) return nullptr;
-        if (depth > MAX_NESTING) return nullptr;
+    if (!skip_parens(p, e)) return nullptr;
+    for (;;) {
+        while (p < e && blank(*p)) p++;
+        if (!word_start(p, e)) break;
+        const char* w = p;
+        p = word_end(p, e);
+        const std::string q(w, size_t(p - w));
+        if (q != "const" && q != "volatile" && q != "override" && q != "final" && q != "noexcept" && q != "throw")
+            return nullptr;
+        while (p < e && blank(*p)) p++;
+        if ((q == "noexcept" || q == "throw") && p < e && *p == '(' && !skip_parens(p, e)) return nullptr;
     }
     if (p >= e) return nullptr;
-    for (p++; p < e && blank(*p); p++) {}
-    return p < e && *p == ';' ? open : nullptr;
+    if (*p == ';' || *p == '{' || *p == '=' || (*p == ':' && (p + 1 >= e || p[1] != ':'))) return open;
+    return nullptr;
 }
 
-}  // namespace
-
-int cc_class_method(CCSTRUCT* s) {
+// A member function's head at the current identifier becomes a method member (unless only
+// read); its body, pure or default mark and qualifiers are stepped over.
+int class_method(CCSTRUCT* s, bool add) {
     std::string words, name;
     const char* open = method_shape(&words, &name);
     if (!open) return 1;
     const int64_t at = cc_list_tokpos();
+    S.rp = open;
+    S.pushback = 0;
+    if (!add) return skip_member();
     CCTYPE rt = cc_type_fresh();
-    rt.kind = CCT_UNRESOLVED;
-    rt.link = words.empty() ? nullptr : cc_unresolved(words.data(), uint32_t(words.size()));
+    if (name[0] == '~') {
+        rt.kind = CCT_VOID;
+    } else if (s->namelen && name.size() == s->namelen && !memcmp(name.data(), cc_struct_name(s), s->namelen)) {
+        // A constructor makes an object of its class.
+        rt.kind = CCT_BLOCK;
+        rt.link = s;
+    } else {
+        rt.kind = CCT_UNRESOLVED;
+        rt.link = words.empty() ? nullptr : cc_unresolved(words.data(), uint32_t(words.size()));
+    }
     auto* m = static_cast<CCSYM*>(cc_hash_add(S.methods, name.data(), uint32_t(name.size())));
     if (!m) return 6;
     m->type = rt;
-    S.rp = open;
-    S.pushback = 0;
     int proto = 1;
-    if (cc_function_decl(1, 1, nullptr, 1, m, &proto, &m->type)) {
-        // A list the parser could not read is still listed, with "..." for what it lost.
-        m->flags |= CCS_PARAMERR;
-        if (S.tok.code != 63) cc_skip_statement();
-    }
+    // A list the parser could not read is still listed, with "..." for what it lost.
+    if (cc_function_decl(1, 1, nullptr, 1, m, &proto, &m->type)) m->flags |= CCS_PARAMERR;
     CCMEMBER* member = cc_struct_add_member(s, &rt, name.data(), int32_t(name.size()));
     if (!member) return 12;
     member->method = m;
     if (at >= 0) member->srcpos = uint64_t(at);
-    return 0;
+    if (!S.pushback && S.tok.code == 63) return 0;
+    return skip_member();
 }
+
+}  // namespace
+
+int cc_class_method(CCSTRUCT* s) { return class_method(s, true); }
 
 int cc_struct_specifier(CCTYPE* t, int word) {
     int code = cc_next_token();
@@ -253,16 +366,32 @@ int cc_struct_specifier(CCTYPE* t, int word) {
         return 24;
     }
     if (word == 2 && code == 34) {
-        // A base list: each base is a member of its name.
+        // A base list: each base is a member of its name, the last name of a qualified one
+        // (ns::Base), outside its template's arguments. A class defined before keeps its bases.
+        const bool add = !s->defined;
+        CCTOKEN base{};
+        int64_t at = -1;
+        int angles = 0;
         for (;;) {
             code = cc_next_token();
-            if (code == 60) break;
+            if (code == 22) angles++;
+            else if (code == 23 || code == 20) angles = std::max(0, angles - (code == 20 ? 2 : 1));
+            if (angles && code != 60 && code != 62) continue;
+            if (code == 59 && !is("public") && !is("private") && !is("protected") && !is("virtual")) {
+                base = S.tok;
+                at = cc_list_tokpos();
+            }
+            if (code != 46 && code != 60 && code != 62) continue;
+            if (add && base.namelen) {
+                CCMEMBER* m = append(s, base.name, base.namelen);
+                if (!m) return 12;
+                m->type.kind = CCT_BLOCK;
+                m->type.size = m->type.width = 4;
+                if (at >= 0) m->srcpos = uint64_t(at);
+            }
+            base.namelen = 0;
             if (code == 62) return 3;
-            if (code != 59 || is("public") || is("private")) continue;
-            CCMEMBER* m = append(s, S.tok.name, S.tok.namelen);
-            if (!m) return 12;
-            m->type.kind = CCT_BLOCK;
-            m->type.size = m->type.width = 4;
+            if (code == 60) break;
         }
     }
     if (code == 60) {
@@ -279,7 +408,7 @@ int cc_struct_specifier(CCTYPE* t, int word) {
 
 int cc_struct_body(CCSTRUCT* s) {
     bool readonly = false;
-    if (s->size) {
+    if (s->size || (symlist() && s->defined)) {
         if (!(S.options & CCO_MULTIDEF)) {
             cc_set_errname(cc_struct_name(s), s->namelen);
             return 16;
@@ -295,6 +424,7 @@ int cc_struct_body(CCSTRUCT* s) {
 
 CCMEMBER* cc_struct_add_member(CCSTRUCT* s, const CCTYPE* t, const char* name, int32_t len) {
     if (!t && !name) {
+        s->defined = 1;
         close_unit(s);
         if (!(s->natalign & 15)) s->natalign = (s->natalign & ~15) | 1;
         s->size = cc_align(s->offset, s->natalign & 15);

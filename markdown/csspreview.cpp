@@ -68,6 +68,9 @@ int heading_level(const LINEREC* rec, const LINEREC* next) {
     return md_subkind(next) == MDS_DASHES && has_content(rec) ? 2 : 0;
 }
 
+// A list item keeps its marker when the sheet names no rule for it: empty declarations.
+HTEXT with_marker(HTEXT decls, int marker) { return decls || !marker ? decls : text_new(); }
+
 // The Markdown walk over one line.
 struct Walk {
     HVIEW v;
@@ -81,7 +84,7 @@ struct Walk {
     LINEREC* line(int64_t k) const { return k >= 1 ? md_line_attrs(t, k) : nullptr; }
 
     void apply(const char* name, int marker, int top, int bottom, bool inner, const LINEREC* lr, const char* cls = nullptr) {
-        HTEXT d = css_element_rules(v, name);
+        HTEXT d = with_marker(css_element_rules(v, name), marker);
         if (cls && *cls) {
             const std::string sub = std::string("div.") + cls;
             HTEXT more = css_selector_rules(v, sub.c_str());
@@ -338,7 +341,7 @@ struct TaggedWalk {
     uint32_t flags;
 
     void apply(const std::string& name, int marker, int top, int bottom, bool inner, const LINEREC* lr) {
-        HTEXT d = css_selector_rules(v, name.c_str());
+        HTEXT d = with_marker(css_selector_rules(v, name.c_str()), marker);
         css_apply_element(v, &para->hs, d, marker, top, bottom, inner ? CSSE_INNER : 0, lr);
         text_free(d);
     }

@@ -1,5 +1,6 @@
 // Inline HTML of Markdown lines: emphasis, code spans, ruby, entities, table cells, footnote
 // references, anchors, formulas, links and images.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -307,6 +308,9 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
     size_t ruby_base = std::string::npos, reading = std::string::npos;
     bool intag = false, incode = false, hard = false, first = true;
     int col = 0;
+    // Emphasis written open on this line, by kind (em, strong, u): a closer with nothing open
+    // stays as its marks, so the page never gets a stray end tag.
+    int open[3] = {0, 0, 0};
     auto flush = [&] {
         if (!o.empty()) text_addbytes(target, o.data(), int64_t(o.size()));
         o.clear();
@@ -382,12 +386,20 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
                 continue;
             }
             o += v == MDA_EMPH ? "<em>" : v == MDA_STRONG ? "<strong>" : "<u>";
+            open[v == MDA_EMPH ? 0 : v == MDA_STRONG ? 1 : 2]++;
             q += w;
             continue;
         }
-        case MDA_STRONG_END: o += "</strong>", q += 2; continue;
-        case MDA_EMPH_END: o += "</em>", q += 1; continue;
-        case MDA_UNDER_END: o += "</u>", q += 2; continue;
+        case MDA_STRONG_END:
+        case MDA_EMPH_END:
+        case MDA_UNDER_END: {
+            const int k = v == MDA_EMPH_END ? 0 : v == MDA_STRONG_END ? 1 : 2;
+            const int w = k == 0 ? 1 : 2;
+            if (open[k] > 0) open[k]--, o += k == 0 ? "</em>" : k == 1 ? "</strong>" : "</u>";
+            else o.append(q, size_t(std::min<int64_t>(w, le - q)));
+            q += w;
+            continue;
+        }
         case MDA_BR: o += "<br>", q += 4; continue;
         case MDA_AMP:
             o += entity(v), q += 1;
@@ -434,15 +446,18 @@ int md_inline_html(MDHTMLOUT* st, const char* cs, const char* ls, const char* le
             text_free(rec);
             // An emphasis that closes inside the link's text closes after the link, or it
             // would stay open over the rest of the page.
-            std::string closers;
+            // Marks opened inside the text close there too; only a closer of an emphasis open
+            // before the link is written.
+            int inner[3] = {0, 0, 0};
             for (const char* p = q + 1; p < q + len && p < le; p++) {
                 const uint32_t w = attr(p);
-                if (w == MDA_EMPH_END) closers += "</em>";
-                else if (w == MDA_STRONG_END) closers += "</strong>";
-                else if (w == MDA_UNDER_END) closers += "</u>";
-                else if (w == MDA_EMPH || w == MDA_STRONG || w == MDA_UNDER) closers.clear();
+                const int k = w == MDA_EMPH || w == MDA_EMPH_END ? 0 : w == MDA_STRONG || w == MDA_STRONG_END ? 1
+                            : w == MDA_UNDER || w == MDA_UNDER_END ? 2 : -1;
+                if (k < 0) continue;
+                if (w == MDA_EMPH || w == MDA_STRONG || w == MDA_UNDER) inner[k]++;
+                else if (inner[k] > 0) inner[k]--;
+                else if (open[k] > 0) open[k]--, o += k == 0 ? "</em>" : k == 1 ? "</strong>" : "</u>";
             }
-            o += closers;
             q += len > 0 ? len : 1;
             continue;
         }

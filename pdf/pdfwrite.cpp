@@ -1,8 +1,12 @@
 #include "pdf/pdfwrite.h"
 
+#include <algorithm>
+
 #include "base/mem.h"
 #include "draw/drawprim.h"
 #include "pdf/pdf.h"
+#include "pdf/pdfimg.h"
+#include "pdf/pdfpage.h"
 #include "pdf/pdfstr.h"
 #include "text/format.h"
 #include "text/text.h"
@@ -152,9 +156,14 @@ int pdf_text_out(HVIEW v, int32_t x, int32_t y, const uint16_t* units, int count
         const int k = char_units(units, i, count);
         const int32_t font = view_font_id(f, units[i]);
         if (!measure) {
+            // The slots hold no bold or italic CID faces: the writer makes them of the plain ones.
+            const uint32_t style = pdf_font_style_bits(uint32_t(font));
+            uint32_t sf = rf;
+            if (f && (f->flags & VF_BOLD) && !(style & VF_BOLD)) sf |= PDFR_BOLD;
+            if (f && (f->flags & VF_ITALIC) && !(style & VF_ITALIC)) sf |= PDFR_ITALIC;
             // A pair is whole only inside the string: a lone high unit at its end stays alone.
             uint16_t one[2] = {units[i], k == 2 ? units[i + 1] : uint16_t(0)};
-            pdf_run_add(doc, font, size, x, y, one, rf | (units[i] < 128 ? uint32_t(PDFR_SINGLE) : 0u));
+            pdf_run_add(doc, font, size, x, y, one, sf | (units[i] < 128 ? uint32_t(PDFR_SINGLE) : 0u));
         }
         x += pdf_char_width(pdf_font_metrics(doc, font, size), units[i]);
         i += k;
@@ -198,9 +207,20 @@ void pdf_begin_text(HTEXT doc, int close) {
         const bool absolute = rf & PDFR_ABSOLUTE;
         const bool rotglyph = vertical && (single || yen) && !upright;
         const bool rotated = d->rotation != 0;
-        if (d->intext && (rotglyph || rotated || upright)) {
+        const bool bold = rf & PDFR_BOLD, italic = rf & PDFR_ITALIC;
+        // A bold or slanted run is a text object of its own inside a saved state, which takes
+        // back its stroke colour, line width and rendering mode.
+        const bool styled = bold || italic;
+        if (d->intext && (rotglyph || rotated || upright || styled)) {
             put(c, "ET\n");
             d->intext = 0;
+        }
+        if (styled) {
+            put(c, "q\n");
+            if (bold) {
+                if (d->fillcolour >= 0) pdf_set_colour(v, uint32_t(d->fillcolour), 0);
+                put(c, "%xd w\n", std::max(d->runsize * 12 * 3 / 100, 1));
+            }
         }
         const FONTMETRICS* m = pdf_font_metrics(doc, d->runfont, d->runsize);
         const int32_t em = d->runsize * 12;
@@ -259,7 +279,13 @@ void pdf_begin_text(HTEXT doc, int close) {
             }
         }
         const bool vfont = n == kGothicV || n == kMinchoV;
-        if (!d->penx && !d->peny) {
+        if (bold) op(c, "2 Tr");
+        if (italic) {
+            // About 12 degrees. A vertical run slants along its column, which then stays straight.
+            op(c, vfont ? "1 -0.21 0 1 %xd %xd Tm" : "1 0 0.21 1 %xd %xd Tm", x, y);
+            d->originx = x;
+            d->originy = y;
+        } else if (!d->penx && !d->peny) {
             op(c, "%xd %xd Td", x, y);
             d->originx = x;
             d->originy = y;
@@ -314,11 +340,12 @@ void pdf_begin_text(HTEXT doc, int close) {
             clear(d->scratch);
         }
         if (yen) put(c, "100 Tz\n");
-        if (rotglyph || rotated || upright) {
+        if (rotglyph || rotated || upright || styled) {
             put(c, "ET\n");
             d->intext = 0;
             if (rotglyph || rotated) put(c, "Q\n");
         }
+        if (styled) put(c, "Q\n");
         d->runcount = 0;
     }
     if (close == 1 && d->intext) {

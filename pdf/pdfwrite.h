@@ -18,6 +18,8 @@ enum : uint32_t {
     PDFR_YEN = 0x002,       // a lone backslash drawn as U+FFE5 at 80 % horizontal scale
     PDFR_ABSOLUTE = 0x004,  // the positions already include the page's top offset
     PDFR_UPRIGHT = 0x008,   // a short upright group inside vertical text
+    PDFR_BOLD = 0x010,      // a bold view font over a font slot without a bold face: stroked too
+    PDFR_ITALIC = 0x020,    // an italic view font over a slot without one: the glyphs slanted
     PDFR_SINGLE = 0x100,    // every unit is below 128
 };
 

@@ -93,6 +93,7 @@ void Graphics::drawTextLine(const TextLine& line, Point position, TextMode mode)
         rec.color = line.foreground;
         rec.text = line.text;
         rec.face = line.font.faceName();
+        rec.font = line.font.displayName();
         rec.size = line.font.pointSize();
         rec.mode = mode;
         rec.foregroundRuns = line.foregroundRuns;

@@ -14,6 +14,7 @@ struct DrawRecord {
     Color color;     // fill colour, or the line's foreground
     Utf16 text;
     Utf8 face;       // the face name the font was asked by
+    Utf8 font;       // the font's display name: its family, " Bold", " Italic"
     double size = 0;
     TextMode mode = TextMode::Horizontal;
     std::vector<pf::TextLine::Run> foregroundRuns, backgroundRuns;

@@ -292,11 +292,8 @@ HVIEW field(OPEN& o, HWND pane, HTEXT value, int id) {
     uint32_t hist = 0;
     if (id == SDC_FIND) hist = o.kind == SDLG_IDENT_REPLACE ? SDLG_HIST_IDENT : SDLG_HIST_SEARCH;
     else if (id == SDC_REPLACE) hist = SDLG_HIST_SEARCH;
-    v->historyid = int32_t(hist);
-    if (hist == SDLG_HIST_SEARCH) {
-        v->searchhist = 1;
-        v->formkind = SDLG_HIST_SEARCH;
-    }
+    if (hist == SDLG_HIST_SEARCH) vcmd_use_search_history(v);
+    else v->historyid = int32_t(hist);
     return v;
 }
 
@@ -407,7 +404,9 @@ int64_t dlg_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
         if (wparam == uint64_t(kTimerCount) || wparam == uint64_t(kTimerList)) {
             KillTimer(w, int32_t(wparam));
             enable_by_mode(*o);
-            start_count(*o, wparam == uint64_t(kTimerList) ? MCOUNT_LIST | MCOUNT_EXPLICIT | MCOUNT_FORCE : 0);
+            // The frontmost dialog asks for the list too: its count shows above the dialog.
+            const int list = GetActiveWindow() == w ? MCOUNT_LIST : 0;
+            start_count(*o, wparam == uint64_t(kTimerList) ? MCOUNT_LIST | MCOUNT_EXPLICIT | MCOUNT_FORCE : list);
             SetTimer(w, kTimerField, 100);
             return 1;
         }
@@ -435,6 +434,13 @@ int64_t dlg_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
                                before + after);
                 else
                     tip_printf("-left(%d) -%id(%d) -res 0", int(r.left), MCOUNT_TIP_LIST, int(r.top));
+                // Back to the search field, unless the user went on to another field of the
+                // dialog: typing there must not land in the search text.
+                if (before + after && o->find && o->find->hwnd) {
+                    HWND f = GetFocus();
+                    while (f && f != w) f = GetParent(f);
+                    if (!f) SetFocus(o->find->hwnd);
+                }
             }
             text_free(list);
             return 1;

@@ -35,8 +35,18 @@ int64_t qin_quote_span(const char* line, const char* limit, const WORDSEG* seg) 
     if (!line || !limit || !seg) return 0;
     const char* word = line + seg->offset;
     if (word >= limit) return 0;
+    // Whether a double-byte character ends at the word: a trail byte 0x81 followed by ASCII must not
+    // read as an opening mark. The run of lead-range bytes before the word starts on a character
+    // boundary, so the parity of the run up to word - 2 decides.
+    int run = 0;
+    for (const char* q = word - 2; q >= line; q--) {
+        const unsigned char b = static_cast<unsigned char>(*q);
+        if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) break;
+        run++;
+    }
+    const bool dbcs_before = run % 2 == 1;
     uint16_t close = 0;
-    if (word - line >= 2) {
+    if (dbcs_before) {
         switch (dbcs(word - 2)) {
         case 0x8165: close = 0x8166; break;             // ‘ ’
         case 0x8167: case 0x8168: close = 0x8168; break;  // “ ” and ” ”
@@ -63,7 +73,7 @@ int64_t qin_quote_span(const char* line, const char* limit, const WORDSEG* seg) 
         }
         return 0;
     }
-    if (word - line >= 1 && word[-1] == '"') {
+    if (!dbcs_before && word - line >= 1 && word[-1] == '"') {
         for (const char* p = word; p < limit && *p != '\r' && *p != '\n'; p++)
             if (*p == '"') return p - word;
     }

@@ -77,6 +77,8 @@ bool hook_message(uint32_t msg) {
            msg == WM_HOOKPCODE;
 }
 
+constexpr uint32_t kDialogFieldStyle = 18087937;
+
 int64_t on_create(HWND w, const CREATESTRUCT* cs) {
     auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
     if (!v) return -1;
@@ -92,6 +94,9 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
         v->kind = int32_t(VIEWKIND_STATUSBAR);
         v->nofocus = v->nocaret = 1;
     }
+    // A dialog's single-line field draws its text in the field's font: ".pdf" or a typed
+    // ".abc" is no dot heading there.
+    if (v->createstyle == kDialogFieldStyle) v->noheadstyles = 1;
     outline_view_init(v, v->createstyle);
     v->ctrlid = w->id;
     v->userdata = g_create_value;

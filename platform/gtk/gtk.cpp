@@ -149,7 +149,12 @@ public:
     void setFrame(Rect f) override {
         Rect td = screenToTopDown(f, mainTopDown());
         int w = std::max(1, px(td.w)), h = std::max(1, px(td.h));
-        if (!resizable_) gtk_widget_set_size_request(content_.widget(), w, h);
+        // A window the user cannot resize never gets smaller than its default size: a tip made
+        // on a wide starting rectangle and fitted to its text would keep the starting width.
+        if (!resizable_) {
+            gtk_widget_set_size_request(content_.widget(), w, h);
+            gtk_window_set_default_size(GTK_WINDOW(widget_), w, h);
+        }
         gtk_window_move(GTK_WINDOW(widget_), px(td.x), px(td.y));
         gtk_window_resize(GTK_WINDOW(widget_), w, h);
         // Configure events generated before the X server saw this request may still be queued: until

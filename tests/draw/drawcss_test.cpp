@@ -15,6 +15,7 @@
 #include "tests/draw/paintfixture.h"
 #include "text/linetab.h"
 #include "view/displine.h"
+#include "view/font.h"
 
 namespace {
 
@@ -157,19 +158,57 @@ TEST_F(DrawCss, CodeSpansTakeTheirBackground) {
     EXPECT_EQ(green, u"`code");
 }
 
-// A bold span is drawn a second time, one pixel on; the rest of the row once.
-TEST_F(DrawCss, BoldSpansAreDrawnTwice) {
-    HVIEW v = md("a **bold** c\n", "strong { font-weight: bold; }\n");
+// Bold and italic spans are drawn in fonts of their own, nested ones in both, each character at
+// the place the row measured for it; the rest of the row stays in the row's font, drawn once.
+TEST_F(DrawCss, BoldAndItalicSpansTakeTheirFonts) {
+    const std::u16string src = u"a **b _i_ b** *i* c";
+    HVIEW v = md("a **b _i_ b** *i* c\n", "strong { font-weight: bold; }\nem { font-style: italic; }\n");
+    // A proportional face of the platform's, whose bold advances are not its regular ones.
+    v->measurefont = font_select(v, "MS UI Gothic", 120, 0, FS_CURRENT);
+    v->linepitch = v->lineheight;
+    view_layout_reset(v);
+    while (layout_extend(v, 0) > 0) {
+    }
     const auto recs = paint_marks(v);
-    std::vector<std::pair<std::u16string, double>> lines;
-    for (const pf::DrawRecord& r : recs)
-        if (r.kind == pf::DrawRecord::TextLine) lines.push_back({r.text, r.position.x});
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].first, u"a **bold** c");
-    EXPECT_EQ(lines[1].first, u"**bold");
-    EXPECT_GT(lines[1].second, lines[0].second);
+    std::u16string plain, bold, italic, both;
+    double x0 = -1;
+    size_t from = 0;
+    for (const pf::DrawRecord& r : recs) {
+        if (r.kind != pf::DrawRecord::TextLine) continue;
+        const bool b = r.font.find(" Bold") != std::string::npos;
+        const bool i = r.font.find(" Italic") != std::string::npos || r.font.find(" Oblique") != std::string::npos;
+        (b && i ? both : b ? bold : i ? italic : plain) += r.text;
+        const size_t at = src.find(r.text, from);
+        ASSERT_NE(at, std::string::npos);
+        from = at + r.text.size();
+        if (x0 < 0) x0 = r.position.x;
+        if (b || i) {
+            EXPECT_EQ(r.text.size(), 1u);
+            EXPECT_NEAR(r.position.x - x0, double(offset_x(v, 1, int64_t(at)) - offset_x(v, 1, 0)), 1.0) << at;
+        }
+    }
+    EXPECT_EQ(bold, u"**b _ b") << "the inner close mark back in the outer span";
+    EXPECT_EQ(both, u"_i");
+    EXPECT_EQ(italic, u"*i");
+    EXPECT_EQ(plain, u"a ** * c") << "closing marks and the text between drawn once, upright";
     EXPECT_FALSE(v->rd.overdraw) << "the view's own request stays as it was";
 }
 
+// A span that a row break cuts goes on in the next row of its line.
+TEST_F(DrawCss, SpansCarryIntoTheNextRowOfTheirLine) {
+    HVIEW v = md("**aaaa bbbb cccc**\n", "strong { font-weight: bold; }\n");
+    v->measurefont = font_select(v, "MS UI Gothic", 120, 0, FS_CURRENT);
+    v->linepitch = v->lineheight;
+    v->wrapwidth = 60;
+    view_layout_reset(v);
+    while (layout_extend(v, 0) > 0) {
+    }
+    ASSERT_TRUE(view_line(v, 2, 0));
+    std::u16string bold, plain;
+    for (const pf::DrawRecord& r : paint_marks(v))
+        if (r.kind == pf::DrawRecord::TextLine) (r.font.find(" Bold") != std::string::npos ? bold : plain) += r.text;
+    EXPECT_EQ(plain, u"**");
+    EXPECT_EQ(bold, u"**aaaa bbbb cccc");
+}
 
 }  // namespace

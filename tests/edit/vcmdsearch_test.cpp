@@ -243,6 +243,45 @@ TEST_F(SearchCommandTest, WebDialogsHandTheirTextOn) {
     EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
 }
 
+// The web search field offers the search-string history, whose entries are a text, a TAB and
+// the search flags: Down lists the texts, the chosen one fills the field alone, and OK puts the
+// field's text back on top with flags, as the search dialog's field does.
+TEST_F(SearchCommandTest, WebSearchFieldTakesTheHistorysTextOnly) {
+    HVIEW v = doc("abc\r\n");
+    HTEXT h = hist_open(HIST_SEARCH, HO_CHANGE);
+    ASSERT_NE(h, nullptr);
+    hist_add_ex(h, "older\t4096", HA_WHOLE);
+    hist_add_ex(h, "newest\t4352", HA_WHOLE);
+    hist_close(h);
+    std::string shown, got;
+    HWND field = nullptr;
+    auto key = [](const char* k) {
+        pf::headless()->modalStep([k] { EXPECT_TRUE(pf::headless()->key(k)) << k; }, 20);
+    };
+    pf::headless()->modalStep([&] { field = GetFocus(); }, 20);
+    key("Down");
+    pf::headless()->modalStep(
+        [&] {
+            HVIEW list = GetFocus() ? GetFocus()->view : nullptr;
+            ASSERT_TRUE(list && list->text);
+            shown = std::string(text_cstr(list->text), size_t(text_len(list->text)));
+        },
+        20);
+    key("Return");
+    pf::headless()->modalStep(
+        [&] {
+            HWND f = field;
+            if (f && f->view && f->view->text) got = std::string(text_cstr(f->view->text), size_t(text_len(f->view->text)));
+            dlg_end_modal(dlg_modal_owner(), DLG_CANCEL);
+        },
+        20);
+    run(v, VCMD_WEB_SEARCH);
+    EXPECT_EQ(shown.find("4096"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("older"), std::string::npos) << shown;
+    EXPECT_EQ(got, "newest");
+    EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+}
+
 TEST_F(SearchCommandTest, FindNextAndPreviousAddFourWhenRepeated) {
     HVIEW v = doc("abc x abc y abc\r\n");
     HTEXT c = search_get_cond();

@@ -63,6 +63,8 @@ int renderHeadlessHtml(const char* path);
 int renderHeadlessMarks(const char* path);
 // The property-list scene rendered headless (prop_gui_test.cpp).
 int renderHeadlessProps(const char* path);
+// The Markdown style-sheet scene rendered headless (mdsheet_gui_test.cpp).
+int renderHeadlessMdSheet(const char* path);
 
 int main(int argc, char** argv) {
     useTemporaryConfig();
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--headless-html") == 0) return renderHeadlessHtml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-marks") == 0) return renderHeadlessMarks(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-props") == 0) return renderHeadlessProps(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--headless-mdsheet") == 0) return renderHeadlessMdSheet(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

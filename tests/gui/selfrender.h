@@ -99,6 +99,22 @@ struct Png {
     }
 };
 
+// Pixels of an exact colour (0xRRGGBB) in the columns [x0, x1).
+inline int count_colour(const Png& p, uint32_t rgb, int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < p.h(); y++)
+        for (int x = x0; x < x1 && x < p.w(); x++) n += p.at(x, y) == rgb;
+    return n;
+}
+
+// The pixels in which two pictures of one size differ.
+inline int differing(const Png& a, const Png& b) {
+    int n = 0;
+    for (int y = 0; y < a.h(); y++)
+        for (int x = 0; x < a.w(); x++) n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
 // Runs this binary as `<self> <flag> <png>` and waits up to 60 s; its exit status, -1 on failure.
 inline int run_self(const char* flag, const std::string& png) {
     char self[4096];

@@ -120,6 +120,11 @@ TEST_F(CcListTest, BrokenSourcesStillList) {
         {"int j; ((((((((((((((((((((", "j"},
         {"int k; class A { int f(int x", "k"},
         {"int l; class B : public", "l"},
+        {"int l; class B : public X<Y<int", "l"},
+        {"int l; class B { int f() const { return 1;", "l"},
+        {"int l; class B { ~", "l"},
+        {"int l; int f(a) x; { }", "l"},
+        {"int l; class A { class A, , , , , , , , , , , , , , , , , , , , , , , , , , , , , ,", "l"},
         {"int m; class C { C(int x) : y(", "m"},
         {"int n; class D { int g((((((((((x));", "n"},
     };
@@ -148,15 +153,63 @@ TEST_F(CcListTest, ClassesWithBasesAccessLinesAndMethods) {
                                   "int after;\n",
                                   "a.cpp");
     EXPECT_EQ(section(l, 5600719), "..Shape\nBase\t" + cls + "\nOther\t" + cls + "\npublic:\t" + lower_id(1046200) +
-                                       "\nShape\textern\t(int w,int h)\nname\tvirtual const char *\t()\n"
+                                       "\nShape\tShape\t(int w,int h)\nname\tvirtual const char *\t()\n"
                                        "area\tint\t(int scale...)\nmake\tstatic Shape &\t(int* sides,Shape* from)\n"
                                        "protected:\t" + lower_id(1046200) + "\nw\tint\nhook\tfuncptr\n")
         << l;
     // Definitions outside the class are listed by their own names.
-    EXPECT_EQ(section(l, 307659), "area\tint\t(int scale...)\nShape\tint\t(int w,int h)\n") << l;
+    EXPECT_EQ(section(l, 307659), "area\tint\t(int scale...)\nShape\tShape\t(int w,int h)\n") << l;
     EXPECT_NE(section(l, 28566).find("after\tint\n"), std::string::npos) << l;
     // A method's position is its line's.
     EXPECT_NE(l.find("area\tint\t(int scale...)\t//adr:116"), std::string::npos) << l;
+}
+
+// Sources and the section lines they list.
+TEST_F(CcListTest, EdgeCases) {
+    const std::string cls = lower_id(5600719), v = lower_id(1046200);
+    const struct {
+        const char* src;
+        uint32_t section;
+        std::string want;
+    } cases[] = {
+        // A member function's body with statements is stepped over whole: the class goes on.
+        {"class A {\npublic:\n  int f(int a) { if (a) { return 1; } return 2; };\n  int x;\n};\nint after;\n", 5600719,
+         "..A\npublic:\t" + v + "\nf\tint\t(int a)\nx\tint\n"},
+        {"class A {\npublic:\n  int f(int a) { if (a) { return 1; } return 2; }\n  int x;\n};\nint after;\n", 28566,
+         "after\tint\n"},
+        // Qualifiers, pure and defaulted members, and a member that cannot be read.
+        {"class A {\n  virtual int g(int) const = 0;\n  A() = default;\n  static const int k = 5;\n  operator int();\n"
+         "  int y;\n};\n",
+         5600719, "..A\ng\tvirtual int\t(int)\nA\tA\t()\nk\tint\ny\tint\n"},
+        // A structure's member that cannot be read ends at its ';' or its body; the reading goes on.
+        {"struct S { int f() { return 1; } int x; unsigned y : z; int w; };\n", 1183316816, "..S\nf\tint\nx\tint\nw\tint\n"},
+        // Access and virtual words are no bases; a qualified base by its own name.
+        {"class A : public virtual B, protected C, private ns::D<int, E> { int a; };\n", 5600719,
+         "..A\nB\t" + cls + "\nC\t" + cls + "\nD\t" + cls + "\na\tint\n"},
+        // A structure or class defined in both branches of a conditional keeps one set of members.
+        {"#ifdef X\nclass A : B { public: int f(int); int g; };\n#else\nclass A : B { public: int f(int); int g; };\n#endif\n",
+         5600719, "..A\nB\t" + cls + "\npublic:\t" + v + "\nf\tint\t(int)\ng\tint\n"},
+        {"#if X\nstruct S { int a; int b; };\n#else\nstruct S { int a; int b; };\n#endif\n", 1183316816,
+         "..S\na\tint\nb\tint\n"},
+        // A constructor's type is its class; the destructor is listed by its own name.
+        {"class A { public: A(int v) : v_(v) {} ~A(); int v_; };\nA::~A() {}\nA::A(int v) {}\n", 5600719,
+         "..A\npublic:\t" + v + "\nA\tA\t(int v)\n~A\t" + v + "\t()\nv_\tint\n"},
+        {"class A { public: A(int v) : v_(v) {} ~A(); int v_; };\nA::~A() {}\nA::A(int v) {}\n", 307659,
+         "A\tA\t(int v)\n~A\t" + v + "\t()\n"},
+        // References are marked as pointers are.
+        {"class A { public: A(const A& o); int eq(const A& a, int&& b); };\n", 5600719,
+         "..A\npublic:\t" + v + "\nA\tA\t(A* o)\neq\tint\t(A* a,int* b)\n"},
+        // A macro word before a declaration is known by what follows it, past comments and
+        // directives.
+        {"BEGIN_DECLS\n/* the version */\nAPI int\nversion (int n);\n", 250570443, "version\tint\t(int n)\n"},
+        {"BEGIN_DECLS\n\n#define V(a) \\\n  (a)\nAPI int\nversion (int n);\n", 250570443, "version\tint\t(int n)\n"},
+        // An unnamed structure without a typedef.
+        {"struct { int a; } v;\n", 28566, "v\ttypedef-struct\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string l = listing(c.src, "a.cpp");
+        EXPECT_EQ(section(l, c.section), c.want) << c.src << "\n" << l;
+    }
 }
 
 TEST_F(CcListTest, PositionsCommentsAndHeaders) {
@@ -170,18 +223,21 @@ TEST_F(CcListTest, PositionsCommentsAndHeaders) {
 
 namespace {
 
-// ctags' names of one kind in the header.
-std::set<std::string> ctags_names(const std::string& path, const char* kind) {
+// ctags' names of one kind in the header; with static set, only those with (1) or without
+// (0) the static property.
+std::set<std::string> ctags_names(const std::string& path, const char* kind, int statics = -1) {
     std::set<std::string> out;
-    const std::string cmd = "ctags -x --c-kinds=+p --language-force=C --_xformat='%N %K' '" + path + "' 2>/dev/null";
+    const std::string cmd = "ctags -x --c-kinds=+px --fields-C=+{properties} --language-force=C "
+                            "--_xformat='%N %K %{C.properties}' '" + path + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
     char line[4096];
     while (fgets(line, sizeof line, p)) {
-        std::string l(line);
-        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-        const size_t sp = l.rfind(' ');
-        if (sp != std::string::npos && l.substr(sp + 1) == kind && l.rfind("__anon", 0) != 0) out.insert(l.substr(0, sp));
+        char name[1024], k[64], props[256] = "";
+        if (sscanf(line, "%1023s %63s %255s", name, k, props) < 2 || strcmp(k, kind)) continue;
+        if (!strncmp(name, "__anon", 6)) continue;
+        const bool st = strstr(props, "static");
+        if (statics < 0 || st == bool(statics)) out.insert(name);
     }
     pclose(p);
     return out;
@@ -202,6 +258,11 @@ std::set<std::string> names_of(const std::string& section, bool heads) {
     return out;
 }
 
+std::set<std::string> unite(std::set<std::string> a, const std::set<std::string>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
 std::string diff(const std::set<std::string>& a, const std::set<std::string>& b) {
     std::string s;
     for (const auto& x : a)
@@ -213,40 +274,50 @@ std::string diff(const std::set<std::string>& a, const std::set<std::string>& b)
 
 }  // namespace
 
-// Headers of installed packages that name their declarations plainly. Both branches of
+// Headers of installed packages that name their declarations plainly: every section's names
+// are ctags' names of the same kinds, less what the listing leaves out by its rules (static
+// functions declared only, reserved names) and its own predefined macros. Both branches of
 // every conditional are read, so a header that declares a name once per branch (pixman's
-// integer types) is not among them.
+// integer types) is not among them, nor are those that write parameter lists as a macro's
+// argument (zlib's OF, oniguruma's P_): the macro's name is taken for the function's.
 TEST_F(CcListTest, HeadersAgreeWithCtags) {
     if (system("ctags --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "universal-ctags is not installed";
-    for (const char* path : {"/usr/include/cairo/cairo.h"}) {
+    for (const std::string path : {"/usr/include/cairo/cairo.h", "/usr/include/cairo/cairo-pdf.h",
+                                   "/usr/include/cairo/cairo-script-interpreter.h"}) {
         SCOPED_TRACE(path);
-        FILE* f = fopen(path, "rb");
-        if (!f) continue;
+        FILE* f = fopen(path.c_str(), "rb");
+        if (!f) {
+            ADD_FAILURE() << "missing; scripts/deps installs it";
+            continue;
+        }
         std::string src;
         char buf[65536];
         for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) src.append(buf, n);
         fclose(f);
         const std::string l = listing(src, "h.h");
-        std::set<std::string> macros = names_of(section(l, 250554893), false);
+        auto names = [&](std::initializer_list<uint32_t> ids, bool heads) {
+            std::set<std::string> out;
+            for (uint32_t id : ids)
+                for (const auto& n : names_of(section(l, id), heads)) out.insert(n);
+            return out;
+        };
+        auto ctags = [&](std::initializer_list<const char*> kinds, int statics = -1) {
+            std::set<std::string> out;
+            for (const char* k : kinds)
+                for (const auto& n : ctags_names(path, k, statics)) out.insert(n);
+            return out;
+        };
+        std::set<std::string> macros = names({250554893}, false);
         for (const char* pre : {"_WIN64", "UNIX", "IOS"}) macros.erase(pre);
-        EXPECT_EQ(diff(ctags_names(path, "macro"), macros), "");
-        EXPECT_EQ(diff(ctags_names(path, "enumerator"), names_of(section(l, 252193), false)), "");
+        EXPECT_EQ(diff(ctags({"macro"}), macros), "");
+        EXPECT_EQ(diff(ctags({"enumerator"}), names({252193}, false)), "");
         // Enumeration tags are type names of the language: they stand with the typedefs.
-        std::set<std::string> want = ctags_names(path, "typedef");
-        for (const auto& n : ctags_names(path, "enum")) want.insert(n);
-        std::set<std::string> typedefs = names_of(section(l, 938490), false);
-        for (const auto& n : names_of(section(l, 32851194), true)) typedefs.insert(n);
-        EXPECT_EQ(diff(want, typedefs), "");
-        std::set<std::string> tags = ctags_names(path, "struct");
-        for (const auto& n : ctags_names(path, "union")) tags.insert(n);
-        EXPECT_EQ(diff(tags, names_of(section(l, 1183316816), true)), "");
-        // Every listed prototype is one of ctags'; a few after multi-line macro definitions
-        // are still missed.
-        const std::set<std::string> protos = ctags_names(path, "prototype");
-        const std::set<std::string> listed = names_of(section(l, 250570443), false);
-        size_t missed = 0;
-        for (const auto& n : protos) missed += !listed.count(n);
-        for (const auto& n : listed) EXPECT_TRUE(protos.count(n)) << n;
-        EXPECT_LE(missed * 50, protos.size()) << diff(protos, listed);
+        EXPECT_EQ(diff(ctags({"typedef", "enum"}), unite(names({938490}, false), names({32851194}, true))), "");
+        EXPECT_EQ(diff(ctags({"struct", "union"}), names({1183316816}, true)), "");
+        EXPECT_EQ(diff(ctags({"function"}), names({307659, 20463051}, false)), "");
+        EXPECT_EQ(diff(ctags({"prototype"}, 0), names({250570443}, false)), "");
+        std::set<std::string> vars = ctags({"variable", "externvar"});
+        for (auto it = vars.begin(); it != vars.end();) it = cc_is_reserved(it->c_str()) ? vars.erase(it) : ++it;
+        EXPECT_EQ(diff(vars, names({28566, 588438}, false)), "");
     }
 }

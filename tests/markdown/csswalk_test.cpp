@@ -98,6 +98,7 @@ TEST_F(CssWalk, ElementPathsOfLines) {
         {"para one\npara two\n\n***\n", {"p", "p", "", ""}},
         {"# Head\n\n```\ncode\n```\n", {"h1", "", "pre", "pre", ""}},  // the closing fence has no content
         {"> quoted\n", {"blockquote/p"}},
+        {"- a\n    - b\n- c\n", {"ul/li", "ul/li/ul/li", "ul/li"}},
     };
     for (const Case& c : cases) {
         HVIEW v = md(c.doc, "");
@@ -135,6 +136,14 @@ TEST_F(CssWalk, BoxesMarkersAndRules) {
 
     v = md("1. one\n", sheet);
     EXPECT_EQ(items(v, 1).back().kind, uint32_t(SBK_NUMBER));
+    // A nested item's marker stands in by its list's margin.
+    v = md("- a\n    - b\n", sheet);
+    EXPECT_EQ(items(v, 2).back().pos - items(v, 1).back().pos, 20);
+    // A sheet without a rule for li still gives its items their markers.
+    v = md("- a\n", "p { color: #000000; }\n");
+    it = items(v, 1);
+    ASSERT_EQ(it.size(), 1u);
+    EXPECT_EQ(it[0].kind, uint32_t(SBK_BULLET));
     v = md("a\n\n***\n", "");
     it = items(v, 3);
     ASSERT_EQ(it.size(), 1u);

@@ -147,6 +147,9 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"[l](<a b>)\n", 1, "<p><a href=\"a b\">l</a>\n</p>\n"},
         {"\\<br>\n", 2, "<p>\\<br>\n</p>\n"},
         {"*[a*](/u)\n", 1, "<p><em><a href=\"/u\">a*</a></em>\n</p>\n"},
+        // Marks that open and close inside a link's text, or close with nothing open, write no end tag.
+        {"[foo *bar](baz*)\n", 1, "<p><a href=\"baz*\">foo *bar</a>\n</p>\n"},
+        {"[l *a **b** c*](/u)\n", 1, "<p><a href=\"/u\">l *a **b** c*</a>\n</p>\n"},
         {"**** x\n", 1, "<p>**** x\n</p>\n"},
         {"```\n- a\n[^1]: b\n```\n", 2, "<pre>- a\n[^1]: b\n</pre>\n"},
         {"```\n- a\n1. b\n```\n", 1, "<pre>- a\n1. b\n</pre>\n"},

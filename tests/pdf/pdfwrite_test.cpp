@@ -288,6 +288,33 @@ TEST_F(Writer, MeasuringWritesNothingAndNeitherDoesAPageWithoutContent) {
     EXPECT_EQ(pdf_text_out(v, 0, 0, &a, 1, 0), 0);
 }
 
+// The Japanese slots have no bold or italic faces: a bold run is filled and stroked in its own
+// colour, an italic one slanted, each a text object inside a saved state; a bold Type1 slot is
+// left to its face.
+TEST_F(Writer, BoldAndItalicRunsAreStrokedAndSlantedInASavedState) {
+    d->fillcolour = 0xFF;
+    use(kGothic, 120, VF_BOLD);
+    int32_t x = draw(1200, 2400, u"日本");
+    use(kGothic, 120, 0);
+    draw(x, 2400, u"語");
+    EXPECT_EQ(line_end(), "q\n1 0 0 RG\n0.35 w\nBT\n/Fk 12 Tf 2 Tr 10 809.60 Td <65e5672c>Tj\nET\nQ\n"
+                          "BT\n/Fk 12 Tf 34 809.60 Td <8a9e>Tj\nET\n");
+    d->content = (text_free(d->content), pdf_buf_new_lf());
+    use(kGothic, 120, VF_ITALIC | VF_BOLD);
+    draw(1200, 2400, u"日");
+    const std::string s = line_end();
+    EXPECT_NE(s.find("2 Tr 1 0 0.21 1 10 809.60 Tm <65e5>Tj\nET\nQ\n"), std::string::npos) << s;
+    EXPECT_EQ(s.find("Td"), std::string::npos) << s;
+    d->content = (text_free(d->content), pdf_buf_new_lf());
+    use(kGothic, 120, VF_ITALIC | VF_VERTICAL);
+    draw(1200, 2400, u"日本");
+    EXPECT_NE(line_end().find(" 1 -0.21 0 1 "), std::string::npos) << "a column stays straight";
+    d->content = (text_free(d->content), pdf_buf_new_lf());
+    use(PDF_FONT_BASE + 7, 120, VF_BOLD);  // Helvetica-Bold
+    draw(1200, 2400, u"Ab");
+    EXPECT_EQ(line_end().find("Tr"), std::string::npos);
+}
+
 TEST(PdfCharWidth, ByUnitAndFont) {
     struct Case {
         uint32_t font;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/hist.h"
@@ -18,10 +20,14 @@
 #include "frame/framelookup.h"
 #include "frame/frameopen.h"
 #include "frame/framelist.h"
+#include "host/focus.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "host/wnd.h"
 #include "platform/headless.h"
 #include "search/cond.h"
+#include "search/matchcount.h"
 #include "search/ovw.h"
 #include "search/searchcmd.h"
 #include "settings/cfg.h"
@@ -36,6 +42,7 @@
 #include "ui/livefixture.h"
 #include "ui/msgbox.h"
 #include "ui/tab.h"
+#include "ui/tip.h"
 #include "ui/tabbar.h"
 #include "view/dizaro.h"
 
@@ -363,4 +370,46 @@ TEST_F(SearchDialogTest, TheSearchFieldsHistoryBringsBackTextAndFlags) {
     EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), uint32_t(SDLG_SEARCH));
     EXPECT_EQ(raw(SCF_FIND), "k.y");
     EXPECT_EQ(search_mode_of_flags(search_cond_flags(search_get_cond())), uint32_t(SMODE_RE));
+}
+
+// While the user types, the frontmost dialog's count comes with the result list and its tip
+// stands on the dialog's top edge, clear of the fields and buttons: "a / b" with the matches up to
+// the caret and their total. The focus stays in a field the user went on to.
+TEST_F(SearchDialogTest, TheCountTipStandsAboveTheDialog) {
+    HVIEW v = open("key one key two key\n");
+    ASSERT_NE(v, nullptr);
+    text_setcur(v->text, 4);
+    cond("");
+    tip_reset();
+    struct Case {
+        const char* find;
+        const char* shown;
+    } cases[] = {{"key", "1 / 3"}, {"zzz", "0"}};
+    for (const Case& c : cases) {
+        field(SDC_FIND, c.find);
+        dlganswer::step([c] {
+            SCOPED_TRACE(c.find);
+            HWND d = search_dialog_window();
+            ASSERT_EQ(GetActiveWindow(), d);
+            HVIEW find = part(SDC_FIND), other = part(SDC_OPTIONS);
+            ASSERT_TRUE(find && other && other->hwnd);
+            SetFocus(other->hwnd);
+            SendMessage(d, WM_TIMER, 101, 0);
+            for (int i = 0; i < 2000 && search_count_busy(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            mac_drain_queue();
+            tip_build_pending();
+            ASSERT_NE(tip_window, nullptr);
+            HWND tf = tip_field();
+            ASSERT_TRUE(tf && tf->view);
+            EXPECT_EQ(text_string(tf->view->text), c.shown);
+            RECT t{}, r{};
+            GetWindowRect(tip_window, &t);
+            GetWindowRect(d, &r);
+            EXPECT_EQ(t.bottom, r.top);
+            EXPECT_EQ(GetFocus(), other->hwnd);
+            tip_printf(nullptr);
+        });
+    }
+    dlganswer::keys({"Escape"});
+    EXPECT_EQ(search_dialog(SDLG_SEARCH, v->text, nullptr, nullptr), 0u);
 }

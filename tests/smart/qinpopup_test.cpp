@@ -11,6 +11,7 @@
 
 #include "base/id.h"
 #include "base/keytab.h"
+#include "draw/drawlist.h"
 #include "host/AppDelegate.h"
 #include "host/msg.h"
 #include "ime/comp.h"
@@ -533,6 +534,31 @@ TEST_F(QinTest, TheListPaintsItsPaperInBothDirections) {
         h().pump();
         text_free(list);
     }
+}
+
+// The active list's keys move its current line, which the list shows as other popup lists do:
+// the candidate at the caret is drawn in the selection's colours.
+TEST_F(QinTest, DownMovesTheMarkedCurrentLine) {
+    HVIEW v = target("word\n");
+    HTEXT list = numbered(5);
+    HWND p = show(v, list);
+    HVIEW lv = qin_list_view();
+    ASSERT_TRUE(lv && lv->hwnd);
+    EXPECT_EQ(draw_list_marks_caret_row(lv), 1);
+    SendMessage(p, WM_DOCOMMAND, QIN_CMD_FOCUS, 0);
+    ASSERT_NE(qin_pop.flags & QIN_OWNSKEYS, 0u);
+    h().pump();
+    caret_sync(lv);  // on the first item's shown row
+    caret_to_text(lv);
+    EXPECT_EQ(text_curline(list), 1);
+    for (int want : {2, 3, 4}) {
+        key(v, K_DOWN);
+        caret_to_text(lv);
+        EXPECT_EQ(text_curline(list), want);
+    }
+    DestroyWindow(qin_pop.popup);
+    h().pump();
+    text_free(list);
 }
 
 // Occurrences: the candidate's own segment, then the first like it in each later analysed

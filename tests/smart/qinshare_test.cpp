@@ -37,6 +37,10 @@ TEST(QinShare, QuoteSpans) {
         {"ASCII double quotes", "say \"hello world\" now", 5, 11},
         {"no closing mark on the line", "\x81\x75\x8A\xBF\r\n\x81\x76", 2, 0},
         {"no opening mark", "plain words", 6, 0},
+        // ａ then "u": the trail byte 0x81 and the "u" are no corner bracket.
+        {"trail byte before ASCII", "\x82\x81u\x8A\xBF\x8E\x9A\x81\x76\x82\xCC", 3, 0},
+        // ａ「漢字」の: lead-range bytes before the bracket still pair up.
+        {"bracket after a double-byte letter", "\x82\x81\x81\x75\x8A\xBF\x8E\x9A\x81\x76\x82\xCC", 4, 4},
     };
     for (const Case& c : cases) {
         WORDSEG s = seg_at(c.word);

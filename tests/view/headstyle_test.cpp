@@ -118,6 +118,13 @@ TEST_F(HeadStyle, SettingsMakeTheSixStyles) {
     EXPECT_EQ(v->headstyles, nullptr);
     v->kind = 0;
     view_destroy(v);
+    // A dialog's single-line field (its creation style) shows ".pdf" as text, not as a heading.
+    HTEXT t = text_newstr(".pdf");
+    HVIEW f = view_create(t, frame, 18087937, 2, 0);
+    text_free(t);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(draw_head_level(f, text_physpos(f->text, 0)), 0);
+    view_destroy(f);
 }
 
 TEST_F(HeadStyle, Heading200PercentBoldWithHalfALineAboveOnTheHeadlessSurface) {

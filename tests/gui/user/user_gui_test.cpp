@@ -640,6 +640,10 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                         return "tab " + std::to_string(i + 1) + " is blank";
                 return "";
             };
+        } else if (what == "tabs-end" && w.size() == 2) {
+            test = [](const Picture& now) -> std::string {
+                return tabLineAtEnd(now) ? "a line stands right of the last tab" : "";
+            };
         } else if (what == "current-tab" && w.size() == 3) {
             // The Nth tab alone is marked: its background differs from the paper and from every
             // other tab's.
@@ -725,6 +729,40 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 if (!painted(p)) return "the popup is not painted yet";
                 return menuEntries(p).empty() ? "the popup shows no entries" : "";
             };
+        } else if (what == "list-row" && w.size() == 3) {
+            // The newest window besides the frame (a popup list) marks its Nth row alone: one band
+            // of colour across it, as high as a row, N rows down.
+            const int want = std::stoi(w[2]);
+            test = [=, this](const Picture&) -> std::string {
+                const auto others = menusOf(pid, xid);
+                if (others.empty()) return "no window besides the frame";
+                const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-list.png")).string();
+                if (!screenshot(*std::max_element(others.begin(), others.end()), png)) return "no screenshot of the list";
+                Picture p(png);
+                if (!painted(p)) return "the list is not painted yet";
+                auto coloured = [&](int y) {
+                    int n = 0;
+                    for (int x = 0; x < p.w(); x++) {
+                        const std::uint32_t c = p.rgb(x, y);
+                        const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+                        n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+                    }
+                    return n * 2 > p.w();
+                };
+                std::vector<std::pair<int, int>> bands;
+                for (int y = 0; y < p.h(); y++) {
+                    if (!coloured(y)) continue;
+                    if (!bands.empty() && bands.back().second == y) bands.back().second = y + 1;
+                    else bands.push_back({y, y + 1});
+                }
+                if (bands.size() != 1) return "the list shows " + std::to_string(bands.size()) + " marked rows";
+                const int h = bands[0].second - bands[0].first;
+                if (h < 8) return "the marked band is " + std::to_string(h) + " pixels high";
+                // A band below the first also covers the last pixel row of the one above it.
+                const int pitch = bands[0].first > 2 ? h - 1 : h;
+                const int row = (bands[0].first + pitch / 2) / pitch + 1;
+                return row == want ? "" : "row " + std::to_string(row) + " is marked";
+            };
         } else if (what == "window" && w.size() >= 3) {
             // A window of the process besides the frame with this title, painted.
             std::string title;
@@ -770,6 +808,24 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                         return "the tip is the same as " + w[3];
                 }
                 shots[name] = png;
+                return "";
+            };
+        } else if (what == "tip-clear" && w.size() == 3) {
+            // A tip beside the one open dialog or menu, painted with text and not over any of it.
+            const std::string name = w[2];
+            test = [=, this](const Picture&) -> std::string {
+                auto others = menusOf(pid, xid);
+                if (others.size() != 2) return std::to_string(others.size()) + " windows besides the frame (a dialog and a tip wanted)";
+                const unsigned long tip = std::max(others[0], others[1]), under = std::min(others[0], others[1]);
+                const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-" + name + ".png")).string();
+                if (!screenshot(tip, png)) return "no screenshot of the tip";
+                Picture p(png);
+                if (!painted(p)) return "the tip is not painted yet";
+                if (const int ink = p.ink(0, 0, p.w(), p.h()); ink < 20) return "the tip shows " + std::to_string(ink) + " pixels of ink";
+                shots[name] = png;
+                const Box a = windowBox(tip), b = windowBox(under);
+                if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+                    return "the tip " + a.str() + " stands over the window " + b.str();
                 return "";
             };
         } else if (what == "no-menu" && w.size() == 2) {

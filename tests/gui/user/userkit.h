@@ -167,21 +167,54 @@ inline int viewBorder(const Picture& p) {
     return -1;
 }
 // The tabs of the tab bar's first line as [x0, x1) ranges: each tab ends at the grey line that
-// parts it from the next, a column of the tree-line grey through the middle of the line.
+// parts it from the next, a column of the tree-line grey through the middle of the line; the last
+// tab, which has no such line, ends where its band or caption does.
 inline std::vector<std::pair<int, int>> tabCells(const Picture& p) {
     std::vector<std::pair<int, int>> out;
     const int b = viewBorder(p), top = tabTop(p);
     if (b < top + 6) return out;
     const int y0 = top + 4, y1 = std::min(b, top + kTabLine) - 4;
+    const int right = std::min(p.w(), kViewRight);
     int from = 0;
-    for (int x = 0; x < std::min(p.w(), kViewRight); x++) {
+    for (int x = 0; x < right; x++) {
         bool line = y1 > y0;
         for (int y = y0; y < y1 && line; y++) line = p.rgb(x, y) == 0x3C3C3C || p.rgb(x, y) == 0xC8C8C8;
         if (!line) continue;
         out.push_back({from, x});
         from = x + 1;
     }
+    // Columns that are not paper, up to a gap wider than a caption's own.
+    int end = -1;
+    for (int x = from, gap = 0; x < right && gap < 24; x++) {
+        bool paper = true;
+        for (int y = y0; y < y1 && paper; y++) paper = p.rgb(x, y) == 0xFFFFFF;
+        if (paper) {
+            if (end >= 0) gap++;
+            continue;
+        }
+        end = x;
+        gap = 0;
+    }
+    // A band runs one column on, under the next tab's first: where a parting line would stand.
+    if (end > from + 1) out.push_back({from, end - 1});
     return out;
+}
+// Whether a parting line of the tab bar's first line has no tab after it (a line right of the
+// last tab, which looks like a caret there).
+inline bool tabLineAtEnd(const Picture& p) {
+    const int top = tabTop(p), y0 = top + 4, y1 = top + kTabLine - 4;
+    const int right = std::min(p.w(), kViewRight);
+    int last = -1;
+    for (int x = 0; x < right; x++) {
+        bool line = y1 > y0;
+        for (int y = y0; y < y1 && line; y++) line = p.rgb(x, y) == 0x3C3C3C;
+        if (line) last = x;
+    }
+    if (last < 0) return false;
+    for (int x = last + 1; x < std::min(right, last + 24); x++)
+        for (int y = y0; y < y1; y++)
+            if (p.rgb(x, y) != 0xFFFFFF) return false;
+    return true;
 }
 // Tabs in the tab bar.
 inline int tabLines(const Picture& p) { return int(tabCells(p).size()); }
@@ -325,6 +358,28 @@ inline std::vector<unsigned long> menusOf(pid_t pid, unsigned long frame) {
     for (unsigned long w : windowsOf(pid))
         if (w != frame) out.push_back(w);
     return out;
+}
+
+// A window's place on the screen, right and bottom edges excluded.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string str() const {
+        return "(" + std::to_string(x0) + "," + std::to_string(y0) + ")-(" + std::to_string(x1) + "," + std::to_string(y1) + ")";
+    }
+};
+inline Box windowBox(unsigned long xid) {
+    Box b;
+    std::istringstream in(sh("xwininfo -id " + hex(xid) + " 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        const auto num = [&] { return std::stoi(line.substr(line.find(':') + 1)); };
+        if (line.find("Absolute upper-left X:") != std::string::npos) b.x0 = num();
+        if (line.find("Absolute upper-left Y:") != std::string::npos) b.y0 = num();
+        if (line.find("  Width:") != std::string::npos) b.x1 = num();
+        if (line.find("  Height:") != std::string::npos) b.y1 = num();
+    }
+    b.x1 += b.x0;
+    b.y1 += b.y0;
+    return b;
 }
 
 // The window's size.
