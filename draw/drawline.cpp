@@ -1,5 +1,6 @@
 #include "draw/drawcss.h"
 #include "draw/drawline.h"
+#include "draw/drawhtml.h"
 
 #include <algorithm>
 #include <climits>
@@ -433,9 +434,9 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             else textx += draw_css_lead(v, rec);
             HEADROWFONT head(v, phys, linestart, rec, true);
             const int64_t r = draw_row(v, phys, linestart, op, row, rec, textx);
-            if (op == DRAWOP_DRAW && !v->rd.overdraw && draw_css_active(v)) {
-                // Bold runs of the colouring are drawn once more, one pixel on (a sheet's spans
-                // have fonts of their own).
+            if (op == DRAWOP_DRAW && !v->rd.overdraw && (draw_css_active(v) || draw_html_row(v, phys))) {
+                // Bold runs of the colouring, and an HTML row's "<b>", are drawn once more, one
+                // pixel on (a sheet's spans have fonts of their own).
                 v->rd.overdraw = 1;
                 draw_row(v, phys, linestart, DRAWOP_OVERDRAW, row, rec, textx);
                 v->rd.overdraw = 0;

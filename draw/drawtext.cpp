@@ -20,6 +20,7 @@
 #include "draw/drawwalk.h"
 #include "edit/clip.h"
 #include "edit/sel.h"
+#include "html/htmlview.h"
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "host/wnd.h"
@@ -34,6 +35,7 @@
 #include "search/ovwcmd.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "view/font.h"
 
 namespace drawwalk {
 
@@ -46,8 +48,17 @@ struct Look {
     uint32_t fg, bg;
     bool opaque, bold;
     VIEWFONT* font = nullptr;
+    bool under = false;  // an HTML row's "<u>"
     bool operator==(const Look&) const = default;
 };
+
+// The slanted variant of the view's current font, or null when there is none.
+VIEWFONT* italic_font(HVIEW v) {
+    VIEWFONT* cur = v->curfont;
+    if (!cur || (cur->flags & VF_ITALIC)) return nullptr;
+    VIEWFONT* f = font_select(v, cur->face, cur->size, 0, (cur->flags & 0xFFFF00) | VF_ITALIC);
+    return f != cur ? f : nullptr;
+}
 
 // The colour runs of a row (offsets from the row's start), looked up in order. A row of a line
 // that an open region (a comment carried from an earlier line) runs into starts in the region
@@ -174,10 +185,21 @@ struct Painter {
             if (rowfont) SelectObject(dc, rowfont);
             v->measurefont = measure;
         }
+        if (look.under && !second) underline(x, base + nextx);
         if (look.opaque) SetBkColor(dc, rowbg);
         SetBkMode(dc, kTransparent);
         piece.clear();
         any = true;
+    }
+    // A line one pixel under the baseline from x0 to x1 (x units), in the piece's colour.
+    void underline(int64_t x0, int64_t x1) {
+        HBRUSH b = CreateSolidBrush(look.fg);
+        HGDIOBJ old = SelectObject(v->hwnd, b);
+        const int32_t y = top + v->ascent + 1;
+        draw_view_rect(v, int32_t(std::clamp<int64_t>(x0, INT32_MIN, INT32_MAX)), y,
+                       int32_t(std::clamp<int64_t>(x1, INT32_MIN, INT32_MAX)), y + 1, 0);
+        draw_unselect(v->hwnd, old, b);
+        DeleteObject(b);
     }
     void gap() {
         send();
@@ -336,6 +358,7 @@ struct Tags {
     int64_t fg = -1;  // the colour a "c" tag set, -1 none
     int64_t bg = -1;  // the background a sheet's span sets, -1 none
     uint32_t bold = v->rd.bold, drawing = v->rd.drawing, hide = v->hidedraw;
+    uint32_t italic = v->rd.italic, underl = v->rd.underl;
     int32_t pen = v->drawcurx;
     struct Open {
         uint32_t kind;
@@ -405,6 +428,8 @@ struct Tags {
     }
     void done() {
         v->rd.bold = bold;
+        v->rd.italic = italic;
+        v->rd.underl = underl;
         v->rd.drawing = drawing;
         v->hidedraw = hide;
         v->drawcurx = pen;
@@ -589,6 +614,10 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 draw_html_unit(v, ms.buf + p, ms.buf + q, ms.buf + ms.end, int64_t(arg) + x, 1, &link, &hw,
                                sel.any() && sel.has(q - p, u.len));
             }
+            // "<b>", "<i>", "<u>" and their closing tags act on the text after them in both passes
+            // (the link state is the walk's).
+            if (const char c = char(ms.buf[q + (ms.buf[q + 1] == '/' ? 2 : 1)] | 0x20); c == 'b' || c == 'i' || c == 'u')
+                html_draw_inline_tag(v, ms.buf + q, 1);
             break;
         case U_CELL: {
             pt.send();  // under the clip of the cell it ends
@@ -656,6 +685,11 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             }
             tags.look(l, selected);
             if (w.htmllink && !selected && !l.opaque && !r) l.fg = v->colors[0];  // a link's text
+            if (ms.html) {
+                // "<i>" draws in the slanted face of the row's font, "<u>" with a line under.
+                l.under = v->rd.underl;
+                if (v->rd.italic && !l.font) l.font = italic_font(v);
+            }
             if (pt.second && !l.bold) break;
             if (int64_t k = v->vertical ? draw_tcy_length(v, ms.t, ms.buf + q, ms.buf + to, head) : 0) {
                 // The run's characters are single bytes: take them as one unit.

@@ -169,6 +169,7 @@ HWND frame_open_message(const void* path, uint32_t kind) {
     frame_view_opened(v);
     if ((t->dockind == 1 || t->dockind == 2) && html_is_generated(t)) {
         v->htmlrender = 1;
+        v->tagdisp = 1;
         v->htmlurls = 0;
     }
     text_free(t);

@@ -385,6 +385,8 @@ const char kNext[] = "\x8E\x9F";
 
 bool html_on(HVIEW v) { return v && v->text && v->htmlrender; }
 
+constexpr uint32_t kLineEnd = 566860;
+
 // The buffer of the view's text made contiguous, with its length.
 const char* contiguous(HTEXT t, int64_t* len) {
     *len = text_len(t);
@@ -400,6 +402,8 @@ bool has_source(const char* p) {
 bool form_view(HVIEW v) { return v && uint32_t(v->kind) == 1345636102u && v->text && v->text->undo; }
 
 }  // namespace
+
+int html_view_on(HVIEW v) { return html_on(v) ? 1 : 0; }
 
 int html_activate(HVIEW v, uint32_t op, int64_t pos) {
     // The form-field hook has nothing to do: links only.
@@ -459,6 +463,8 @@ int html_form_edit(HTEXT t, const char* tag, const char* typed) {
     HTEXT work = text_newstr(typed ? typed : "");
     if (!work) return 1;
     HWND d = dlg_new_input("input", "", work);
+    // The caret follows what was typed, so that typing goes on after it.
+    if (HVIEW fv = d ? work->view : nullptr; fv && fv->hwnd) SendMessage(fv->hwnd, WM_DOCOMMAND, kLineEnd, 0);
     const int ok = d ? dlg_run(d) : 0;
     if (d) dlg_close(d);
     if (ok) {

@@ -84,6 +84,8 @@ const char* html_tag_source(const char* p, int64_t* len);
 // Does the operation with the link or source at the logical position (-1: the cursor); 1 when
 // there was one.
 int html_link_op(HVIEW v, uint32_t op, int64_t pos, HTEXT out);
+// 1 when the view's HTML option is on: TAB and Enter step between its fields and links.
+int html_view_on(HVIEW v);
 // Enter on a form field or link, TAB and Shift+TAB between fields and links (key message 256 or
 // 260); 1 when the key was taken.
 int html_link_step(HVIEW v, uint32_t msg, int key);

@@ -14,6 +14,8 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
+#include "html/htmlview.h"
+#include "frame/apptarget.h"
 #include "mail/filer.h"
 #include "mail/fileritem.h"
 #include "mail/mbx.h"
@@ -316,6 +318,8 @@ int64_t view_op(FILERWND* fw, HVIEW v, int32_t id, uint64_t op, int64_t lparam) 
         if (order) PostMessage(fw->frame, WM_DOCOMMAND, order, 0);
         return 0;
     }
+    // A link of an HTML item asks its owner to open the address.
+    if (op == 27876 && id == FILER_ID_PREVIEW && lparam) return app_open_target(reinterpret_cast<const char*>(lparam), APPT_URL);
     if (op == 822221436 && id == FILER_ID_PREVIEW) {
         if (filer_link_command(fw, v)) return 1;
         filer_mark_current_read(fw);
@@ -560,6 +564,8 @@ int filer_pane_key(HVIEW v, int32_t id, uint32_t msg, uint32_t key, FILERWND* fw
     }
     if (fw->wbrec || (id == FILER_ID_PREVIEW && editing(fw) && !(key == uint32_t(VK_SPACE) && msg == WM_KEYDOWN)))
         return 0;
+    // An HTML item takes TAB and Enter for its fields and links.
+    if (id == FILER_ID_PREVIEW && (key == uint32_t(VK_TAB) || key == uint32_t(VK_RETURN)) && html_view_on(v)) return 0;
     if (id == FILER_ID_PREVIEW && key == uint32_t(VK_RETURN) && filer_link_kind(v)) {
         if (filer_cmd_link(v)) filer_link_command(fw, v);
         else PostMessage(v->hwnd, WM_DOCOMMAND, 934118543, 0);

@@ -29,6 +29,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
+#include "text/undo.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framerec.h"
@@ -49,6 +50,7 @@ enum : uint32_t {
     kHdrStamp = 1459774949, kHdrLength = 899069, kHdrFolder = 16944,
     kHdrRecvd = 1481659276, kHdrSend = 41204252,
     kReadOnly = 846328,
+    kItemKind = 1345636102,  // the item view's kind: a form view when its text can be undone
     kMenuStd = 10798466,
 };
 
@@ -96,6 +98,7 @@ void filer_clear_item_view(FILERWND* fw, HVIEW v) {
     fw->wbrec = nullptr;
     if (v) {
         v->htmlrender = 0;
+        v->tagdisp = 0;
         view_reload(v);
     }
 }
@@ -175,6 +178,8 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
                 rec_sethdrf(wb, kHdrLength, "%d", int(entry ? e.end - e.start : text_len(doc)));
                 rec_sethdrraw(wb, kHdrFolder, list_folder(list).c_str());
                 fw->wbrec = wb;
+                // What is written back can be undone, and a page with fields is a form then.
+                undo_enable(doc);
             } else if (entry && (e.flags & MBXF_NEW) && fw->frame) {
                 SetTimer(fw->frame, FILER_T_READ, 2000);
             }
@@ -185,7 +190,8 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
                     html_to_text(doc, opt);
                     text_free(opt);
                 }
-                if (v) v->htmlrender = 1;
+                // The page is shown with its tags as formatting, links and fields.
+                if (v) v->htmlrender = 1, v->tagdisp = 1;
             } else if (kind == kOctet) {
                 const int64_t bp = rec_bodypos(doc);
                 std::string all = tstr(doc);
@@ -199,6 +205,7 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
         }
         filer_close_side_views(fw, (flags & FPV_EDIT) ? 2 : 0);
         if (v) {
+            if (kind != kRdf) view_set_info(v, VI_KIND, kItemKind);
             view_reload(v);
             view_set_info(v, kReadOnly, editable ? 0 : 1);
         }

@@ -1,11 +1,14 @@
 // Markdown to HTML: the block renderer and the small output functions.
 #include "markdown/mdhtml.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/code.h"
+#include "base/id.h"
 #include "base/codeconv.h"
 #include "base/mem.h"
 #include "base/path.h"
@@ -14,6 +17,11 @@
 #include "markdown/mdinline.h"
 #include "markdown/mdpage.h"
 #include "markup/styletype.h"
+#include "markup/syncolor.h"
+#include "markup/synrule.h"
+#include "markup/synset.h"
+#include "view/displine.h"
+#include "view/geom.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -98,6 +106,98 @@ LineSpan span_of(HTEXT t, const LINEREC* r) {
     const char* buf = text_cstr(t);
     const char* s = buf + r->start;
     return {s, md_line_content_end(s, buf + linerec_end(r))};
+}
+
+// Lays the whole view out and colours it, once a rendering; 1 when the view is coloured at all.
+bool colour_view(HVIEW v, bool& done) {
+    if (!v || !v->text || !syn_applies(v)) return false;
+    if (!done) {
+        done = true;
+        view_line_count(v);
+        // Each step colours a stretch further down; the bound only guards against a step that
+        // makes no headway.
+        for (int64_t n = view_line_total(v) + 2; n > 0 && syn_color_lines(v); n--) {
+        }
+    }
+    return true;
+}
+
+void put_escaped(std::string& out, const char* p, int64_t n) {
+    for (int64_t i = 0; i < n; i++) {
+        if (p[i] == '&') out += "&amp;";
+        else if (p[i] == '<') out += "&lt;";
+        else if (p[i] == '>') out += "&gt;";
+        else out += p[i];
+    }
+}
+
+// A line of a coloured fence (len bytes from the logical position start, its break left out),
+// escaped, in spans of the style identifiers of the display lines that cover it: a display line
+// inside a region takes the region rule's style as a whole, any other its colour runs. A span open
+// at a display line's end goes on when the next one's first run continues it in the same style.
+void put_coloured_line(HVIEW v, HTEXT o, int64_t start, int64_t len) {
+    HTEXT t = v->text;
+    struct Seg {
+        int64_t s, e;
+        uint32_t id;
+    };
+    struct Row {
+        int64_t s, e;
+        std::vector<Seg> segs;
+    };
+    std::vector<Row> rows;
+    syn_line_rules(v, text_physpos(t, start));
+    for (int64_t row = view_line_of_pos(v, start); row > 0; row++) {
+        const DISPLINE* d = view_line(v, row, 1);
+        if (!d || (!rows.empty() && int64_t(d->pos) >= start + len)) break;
+        if (v->rules && !(d->flags & DLF_RUNS) && syn_color_row(v, row)) d = view_line(v, row, 0);
+        if (!d) break;
+        Row r{std::clamp<int64_t>(int64_t(d->pos) - start, 0, len), 0, {}};
+        r.e = std::clamp<int64_t>(int64_t(d->pos + d->len) - start, r.s, len);
+        const int state = syn_start_state(d);
+        if (state >= 1 && state <= SYN_MAXREGION) {
+            const COLORRULE* rule = syn_region_rule(v, state);
+            if (const uint32_t id = rule ? syn_rule_style_id(v, rule->index) : 0; id && r.e > r.s) r.segs.push_back({r.s, r.e, id});
+        } else {
+            const SYNRUN* first = nullptr;
+            const int64_t n = syn_row_runs(d, &first);
+            for (int64_t k = 0; k < n; k++) {
+                const int64_t a = r.s + int64_t(first[k].start), b = std::min<int64_t>(a + int64_t(first[k].len), r.e);
+                const uint32_t id = syn_rule_style_id(v, first[k].index);
+                if (id && b > a && (r.segs.empty() || a >= r.segs.back().e)) r.segs.push_back({a, b, id});
+            }
+        }
+        const bool last = (d->flags & DLF_EOL) || int64_t(d->pos + d->len) >= start + len;
+        rows.push_back(std::move(r));
+        if (last) break;
+    }
+    const char* p = text_cstr(t) + start;
+    std::string out;
+    char name[16];
+    uint32_t open = 0;
+    for (const Row& r : rows) {
+        const bool goes_on = open && !r.segs.empty() && r.segs[0].s == r.s && r.segs[0].id == open;
+        if (open && !goes_on) out += "</span>", open = 0;
+        int64_t at = r.s;
+        for (size_t j = 0; j < r.segs.size(); j++) {
+            const Seg& g = r.segs[j];
+            put_escaped(out, p + at, g.s - at);
+            if (!(j == 0 && goes_on)) {
+                // The class is the identifier's name in lower case, as "%id" writes it.
+                std::string cls = id_name(g.id, name);
+                for (char& c : cls) c = char(std::tolower(static_cast<unsigned char>(c)));
+                out += "<span class=\"" + cls + "\">";
+            }
+            put_escaped(out, p + g.s, g.e - g.s);
+            open = g.id;
+            if (g.e < r.e) out += "</span>", open = 0;
+            at = g.e;
+        }
+        put_escaped(out, p + at, r.e - at);
+    }
+    if (rows.empty()) put_escaped(out, p, len);
+    if (open) out += "</span>";
+    text_addbytes(o, out.data(), int64_t(out.size()));
 }
 
 void put_id_tag(HTEXT t, uint32_t id, bool closing) {
@@ -368,6 +468,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
     const int mode = st->mode & 3;
     int64_t i = 1;
     int done = 0;
+    bool coloured = false;  // the view has been laid out and coloured for the fences
     const int64_t nlines = text_linecount(t);
     while (!done) {
         Local L;
@@ -531,7 +632,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                         }
                         md_html_drop_br(o);
                         md_put(o, "<pre>");
-                        set_fence(st, MDFK_PRE);
+                        set_fence(st, lv == MDL_FENCE && colour_view(st->view, coloured) ? MDFK_PRECOLOR : MDFK_PRE);
                         break;
                     case MDL_FORMULA:
                         st->block_flags |= 0x20;
@@ -709,6 +810,11 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                     page_ended = true;
                     break;
                 }
+                continue;
+            }
+            if (fk == MDFK_PRECOLOR) {
+                put_coloured_line(st->view, o, int64_t(rec->start), sp.end - sp.start);
+                md_put(o, "\n");
                 continue;
             }
             if (fk >= 1 && fk <= 5) {

@@ -982,6 +982,13 @@ void syn_rule_style(HVIEW v, int region, SYNRUN* out) {
     out->flags = static_cast<uint8_t>(((r->options & SYNO_INC) ? SYNSTYLE_INC : 0) | ((r->options & SYNO_OVER) ? SYNSTYLE_OVER : 0));
 }
 
+uint32_t syn_rule_style_id(HVIEW v, int index) {
+    if (!v) return 0;
+    for (COLORRULE* r = v->currules; r; r = r->next)
+        if (r->index == index) return r->kind == RULE_HIGHLIGHT || r->kind == RULE_TAGJUMP ? 0 : r->colsty;
+    return 0;
+}
+
 void syn_line_clear(DISPLINE* rec) {
     if (!rec) return;
     free(rec->runs);

@@ -84,6 +84,9 @@ HTEXT syn_region_line(HVIEW v, int64_t linestart, COLORRULE* rule, int* endstate
 // The style of the rule of the current list that owns the region number, as a 32-byte run
 // record (zeroed when none): colour, attribute byte, index, SYNSTYLE_ flags.
 void syn_rule_style(HVIEW v, int region, SYNRUN* out);
+// The style identifier (colour role) of the rule of the current list at the index, 0 for a
+// rule with a colour of its own, a search highlight and an index no rule has.
+uint32_t syn_rule_style_id(HVIEW v, int index);
 // The first rule of the current list that owns the region number (a triple-quote rule owns
 // its number and the next), or null.
 COLORRULE* syn_region_rule(HVIEW v, int region);

@@ -263,6 +263,7 @@ COLORRULE* compile_line(HVIEW view, uint16_t& flags, const LINE& l, int& region)
     uint32_t kv = l.op ? l.op : RULE_KEYWORDS;
     if (l.colsty) {
         uint8_t deco = 0;
+        r->colsty = static_cast<uint32_t>(l.colsty);
         r->colour = syn_role_colour(view, static_cast<uint32_t>(l.colsty), &deco);
         r->attr = deco | 8u;
     } else {
@@ -361,6 +362,7 @@ COLORRULE* role_rule(HVIEW view, uint32_t kind, uint32_t colsty) {
     if (!r) return nullptr;
     uint8_t deco = 0;
     r->kind = kind;
+    r->colsty = colsty;
     r->colour = syn_role_colour(view, colsty, &deco);
     r->attr = deco | 8u;
     return r;

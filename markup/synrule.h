@@ -134,6 +134,7 @@ struct COLORRULE {
     uint8_t icase;       // the keyword list compares without case
     uint8_t escape;      // escape character of a quoted rule, 0 none
     uint32_t srchflags;  // flags of the plain patterns (0x100 ignore case)
+    uint32_t colsty;     // the colour role the rule is styled by, 0 for a colour of its own
     REGEX* startre;
     REGEX* endre;
     COLORRULE* prev;

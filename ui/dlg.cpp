@@ -12,6 +12,7 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "frame/apptarget.h"
+#include "html/htmlview.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -917,6 +918,8 @@ int dlg_keynav(HWND frame, const MSG* key, int modeless) {
     HWND fw = GetFocus();
     HVIEW fv = fw && IsChild(frame, fw) ? fw->view : nullptr;
     if (k == 229) return 0;  // the platform's input method has it; no character comes of it here
+    // An HTML view steps between its own fields and links, and Enter opens them.
+    if ((k == VK_TAB || k == VK_RETURN) && html_view_on(fv)) return 0;
     if (k == VK_TAB) {
         if (editor) return 0;
         int mods = win_shift_state();
@@ -952,6 +955,9 @@ int dlg_keynav(HWND frame, const MSG* key, int modeless) {
             if (!view_list_command(fv, LIST_CMD_OK)) PostMessage(key->hwnd, WM_KEYDOWN, 257, key->lParam);
             return 1;
         }
+        // Without a modal loop Enter ends nothing: it is the focused view's key (the mail
+        // window's list opens its item with it).
+        if (k == VK_RETURN && !modeless && !mac_modal_flag(frame)) return 0;
         if (!modeless && r) r->ok_by_key = k == 183;
         return finish(frame, modeless, DLG_OK);
     }

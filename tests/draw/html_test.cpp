@@ -142,6 +142,32 @@ TEST_F(HtmlDrawTest, TagsOfTheHeadStayTextAndLinksTakeTheLinkColour) {
     EXPECT_EQ(recs[0].foregroundRuns[0].color, gditest::rgb(0xFF0000));
 }
 
+// "<b>" draws its text a second time one pixel on, "<u>" a line under its text only; both end
+// with their closing tags.
+TEST_F(HtmlDrawTest, BoldAndUnderlineTagsAreDrawn) {
+    HVIEW v = html("<body>\n<b>B</b> <u>UU</u> x\n");
+    draw_setup_colors(v);
+    const auto recs = draw_rows(v, 2, 2, 1000);
+    int bold = 0, plain = 0;
+    int64_t under_x0 = -1, under_x1 = -1;
+    for (const auto& r : texts(recs)) {
+        if (r.text == u"B") bold++;
+        if (r.text.find(u'x') != std::u16string::npos) plain++;
+        if (r.text.find(u"UU") != std::u16string::npos) under_x0 = int64_t(r.rect.x), under_x1 = int64_t(r.rect.x + r.rect.w);
+    }
+    EXPECT_EQ(bold, 2);
+    EXPECT_EQ(plain, 1);
+    ASSERT_GE(under_x0, 0);
+    int lines = 0;
+    for (const auto& r : recs)
+        if (r.kind == pf::DrawRecord::FillRect && r.rect.h == 1 && r.color == gditest::rgb(v->textfg)) {
+            lines++;
+            EXPECT_GE(int64_t(r.rect.x), under_x0 - 1);
+            EXPECT_LE(int64_t(r.rect.x + r.rect.w), under_x1 + 1);
+        }
+    EXPECT_EQ(lines, 1);
+}
+
 // The local "YYYY-MM-DD hh:mm:ss" Python gives the mail date in the zone tz.
 std::string python_date(const char* tz, const std::string& value) {
     std::string cmd = std::string("TZ=") + tz +

@@ -4,9 +4,13 @@
 
 #include <string>
 
+#include "edit/caret.h"
 #include "edit/carethit.h"
 #include "edit/editfixture.h"
 #include "host/focus.h"
+#include "host/key.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
 #include "html/htmltag.h"
 #include "html/htmlview.h"
 #include "platform/headless.h"
@@ -120,12 +124,38 @@ TEST_F(HtmlForm, TypedTextEditsTheValueThroughTheDialog) {
             HWND f = GetFocus();
             ASSERT_TRUE(f && f->view && f->view->text);
             EXPECT_EQ(text_string(f->view->text), "a&b");
+            // The caret stands after what was typed, so that typing goes on there.
+            caret_to_text(f->view);
+            EXPECT_EQ(text_getcur(f->view->text), 3);
             dlg_end_modal(dlg_modal_owner(), DLG_OK);
         },
         20);
     char* typed = strdup("a&b");
     EXPECT_EQ(html_form_op(v, 399648, reinterpret_cast<int64_t>(typed)), 1);
     EXPECT_NE(text_string(t).find("value=\"a&amp;b\""), std::string::npos) << text_string(t);
+}
+
+// In a dialog frame TAB and Enter move between the fields and end the dialog; a view whose HTML
+// option is on takes them itself, for its own fields and links.
+TEST_F(HtmlForm, DialogLeavesTabAndEnterToAnHtmlView) {
+    HTEXT work = text_newstr("<a href=\"u\">x</a>");
+    HWND d = dlg_new_input("t", "", work);
+    ASSERT_TRUE(d && work->view && work->view->hwnd);
+    HVIEW fv = work->view;
+    SetFocus(fv->hwnd);
+    MSG m{};
+    m.hwnd = fv->hwnd;
+    m.message = WM_KEYDOWN;
+    m.wParam = VK_TAB;
+    EXPECT_EQ(win_prefilter_alt(&m), 1);
+    fv->htmlrender = 1;
+    SetFocus(fv->hwnd);
+    EXPECT_EQ(win_prefilter_alt(&m), 0);
+    m.wParam = VK_RETURN;
+    EXPECT_EQ(win_prefilter_alt(&m), 0);
+    fv->htmlrender = 0;
+    dlg_close(d);
+    text_free(work);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/mail/mbxfixture.h"
 #include "text/text.h"
 #include "text/tobj.h"
+#include "text/undo.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,26 @@ TEST_F(FilerViewTest, EditableItems) {
         ASSERT_EQ(filer_preview(&fw, c.flags, nullptr), 1);
         EXPECT_EQ(fw.wbrec != nullptr, c.editable) << str(fw.preview);
         EXPECT_EQ(fw.preview->filename, nullptr) << "the preview is a copy, never the message file";
+    }
+}
+
+// A page the editor wrote, opened for editing, is written back and its edits (its form's fields
+// filled in) can be undone: its view is a form view. Another page is neither.
+TEST_F(FilerViewTest, AWrittenBackPageCanBeUndone) {
+    const fs::path d = root / "box.mbx";
+    make_mail_folder(d);
+    fw.list = fw.list1 = open_box(d);
+    for (const bool ours : {true, false}) {
+        SCOPED_TRACE(ours);
+        undo_free(fw.preview);
+        const std::string meta = ours ? "<meta name=\"generator\" content=\"VoveRedoRuza\" />\r\n" : "";
+        HTEXT rec = text_newstr(("Subject: page\r\nContent-Type: text/html\r\n\r\n<html><head>\r\n" + meta +
+                                 "</head><body>\r\n<form><input name=q></form>\r\n</body></html>\r\n")
+                                    .c_str());
+        ASSERT_EQ(filer_preview(&fw, FPV_RECORD | FPV_EDIT, rec), 1);
+        EXPECT_EQ(fw.wbrec != nullptr, ours) << str(fw.preview);
+        EXPECT_EQ(fw.preview->undo != nullptr, ours);
+        text_free(rec);
     }
 }
 

@@ -20,6 +20,10 @@
 #include "markdown/mdblock.h"
 #include "markdown/mdhtml.h"
 #include "markdown/mdpage.h"
+#include "markup/synrule.h"
+#include "markup/synset.h"
+#include "view/displine.h"
+#include "view/geom.h"
 #include "text/linetab.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
@@ -189,6 +193,47 @@ TEST_F(MdHtml, CommonMarkExamplesDifferOnlyWhereListed) {
 
 // Tables and footnotes of the own dialect against pandoc's reader of CommonMark with pipe tables
 // and footnotes: cell texts, header and body rows, alignments, and the note each reference leads to.
+// A fenced block of a coloured view keeps the view's colours as spans named by their styles: a
+// comment carried over lines, a line wholly inside it, keywords, and a comment wrapped over
+// display lines as one span; the text escaped, a rule of a colour of its own ("a") without one.
+TEST_F(MdHtml, ColouredFenceWritesTheViewsStylesAsSpans) {
+    HTEXT rules = text_newstr(
+        "Subject: rules\r\n\r\n"
+        "USE=\"1\" colsty=\"24034\" COL=\"0\" OP=\"words\" ATR=\"0\" S1=\"int return\" \r\n"
+        "USE=\"1\" colsty=\"23521\" COL=\"0\" OP=\"remc\" ATR=\"0\" OPT=\"inc \"\r\n"
+        "USE=\"1\" colsty=\"0\" COL=\"255\" OP=\"words\" ATR=\"0\" S1=\"a\" \r\n");
+    const std::string wide(80, 'w');
+    const struct {
+        const char* name;
+        std::string md;
+        int32_t wrap;  // px, 0 none
+        std::string pre;
+    } cases[] = {
+        {"lines", "x\n\n```c\nint a; /* x\nmid\ny */ return b<c;\n```\n", 0,
+         "<pre><span class=\"rsv\">int</span> a; <span class=\"rem\">/* x</span>\n"
+         "<span class=\"rem\">mid</span>\n"
+         "<span class=\"rem\">y */</span> <span class=\"rsv\">return</span> b&lt;c;\n</pre>"},
+        {"wrapped", "```c\n/* " + wide + " */ int\n```\n", 200,
+         "<pre><span class=\"rem\">/* " + wide + " */</span> <span class=\"rsv\">int</span>\n</pre>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = md(c.md);
+        v->rules = v->currules = syn_parse_rules(v, rules);
+        syn_clear_line_states(v);
+        ASSERT_NE(v->rules, nullptr);
+        if (c.wrap) {
+            v->wrapwidth = c.wrap;
+            view_layout_reset(v);
+            ASSERT_GE(view_line_count(v), 6) << view_line_count(v);
+        }
+        const std::string got = body(v);
+        EXPECT_NE(got.find(c.pre), std::string::npos) << got;
+        syn_reset(v);
+    }
+    text_free(rules);
+}
+
 TEST_F(MdHtml, TablesAndFootnotesAsPandocReadsThem) {
     if (html5check::run("pandoc --version > /dev/null && /usr/bin/python3 -c 'import html5lib' && echo ok") != "ok\n")
         GTEST_SKIP() << "no pandoc or html5lib";
