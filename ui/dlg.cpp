@@ -955,9 +955,6 @@ int dlg_keynav(HWND frame, const MSG* key, int modeless) {
             if (!view_list_command(fv, LIST_CMD_OK)) PostMessage(key->hwnd, WM_KEYDOWN, 257, key->lParam);
             return 1;
         }
-        // Without a modal loop Enter ends nothing: it is the focused view's key (the mail
-        // window's list opens its item with it).
-        if (k == VK_RETURN && !modeless && !mac_modal_flag(frame)) return 0;
         if (!modeless && r) r->ok_by_key = k == 183;
         return finish(frame, modeless, DLG_OK);
     }
