@@ -8,10 +8,16 @@
 
 #include "base/recfield.h"
 #include "draw/drawsheet.h"
+#include "draw/drawprim.h"
 #include "edit/caret.h"
+#include "edit/carethit.h"
+#include "edit/caretrect.h"
+#include "edit/sel.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "host/geom.h"
+#include "host/mouse.h"
+#include "host/winmsg.h"
 #include "host/wnd.h"
 #include "pdf/printprev.h"
 #include "platform/headless.h"
@@ -20,6 +26,7 @@
 #include "text/text.h"
 #include "printfixture.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 
 namespace {
 
@@ -118,6 +125,61 @@ TEST_F(PrintPreview, NextAndPreviousPage) {
     EXPECT_FALSE(print_line_starts_page(v, p2 + 1));
     print_toggle_preview(v);
     EXPECT_EQ(v->forcescreen, 0);
+}
+
+// A point inside the character at pos as the window shows it: a quarter into its cell, halfway
+// down the caret, measured by the caret the keys place.
+POINT point_on(HVIEW v, int64_t pos) {
+    POINT a{}, b{};
+    text_setcur(v->text, pos);
+    caret_sync(v);
+    caret_place(v, &a);
+    text_setcur(v->text, pos + 1);
+    caret_sync(v);
+    caret_place(v, &b);
+    return POINT{a.x + (b.x - a.x) / 4, a.y - draw_zoom(v, v->careth) / 2};
+}
+
+TEST_F(PrintPreview, AClickOrADragLandsOnTheCharacterUnderThePointer) {
+    std::string bytes;
+    for (int i = 1; i <= 120; i++) bytes += "line " + std::to_string(i) + " abcdefgh\n";
+    HVIEW v = open_doc(bytes);
+    ASSERT_NE(v, nullptr);
+    const std::string held(text_cstr(v->text), size_t(text_len(v->text)));
+    auto at = [&](const char* s) { return int64_t(held.find(s)); };
+    print_toggle_preview(v);
+    ASSERT_TRUE(v->pagelayout);
+    const int32_t fit = v->printzoom;
+    const int64_t c3 = at("line 3 ") + 9, f12 = at("line 12 ") + 13;  // line 3's "c", line 12's "f"
+    for (int32_t zoom : {fit, fit + print_default_zoom(v) / 10, 1000, 1500}) {
+        print_set_zoom(v, zoom);
+        for (int64_t pos : {c3, f12}) {
+            const POINT p = point_on(v, pos);
+            text_setcur(v->text, 0);
+            caret_sync(v);
+            EXPECT_EQ(view_pos_from_point(v, &p), pos) << "zoom " << zoom << " at " << p.x << "," << p.y;
+            SendMessage(v->hwnd, WM_LBUTTONDOWN, 1, mac_mouse_lparam(p.x, p.y));
+            SendMessage(v->hwnd, WM_LBUTTONUP, 0, mac_mouse_lparam(p.x, p.y));
+            EXPECT_EQ(text_getcur(v->text), pos) << "zoom " << zoom;
+        }
+        // A drag from line 3's "c" to line 12's "f" selects what lies between.
+        const POINT from = point_on(v, c3), to = point_on(v, f12);
+        SendMessage(v->hwnd, WM_LBUTTONDOWN, 1, mac_mouse_lparam(from.x, from.y));
+        SendMessage(v->hwnd, WM_MOUSEMOVE, 4, mac_mouse_lparam(to.x, to.y));
+        SendMessage(v->hwnd, WM_LBUTTONUP, 0, mac_mouse_lparam(to.x, to.y));
+        EXPECT_EQ(sel_start(v), c3) << "zoom " << zoom;
+        EXPECT_EQ(sel_end(v), f12) << "zoom " << zoom;
+        sel_clear(v);
+    }
+    // On the second page the sheet shows that page's lines at the same places.
+    print_set_zoom(v, fit);
+    print_preview_cmd(v, PRINT_NEXT_PAGE);
+    const DISPLINE* r = view_line(v, draw_page_top(v, 2) + 2, 0);
+    ASSERT_NE(r, nullptr);
+    const int64_t pos = int64_t(r->pos) + held.substr(size_t(r->pos)).find(' ', 5) + 3;
+    const POINT p = point_on(v, pos);
+    EXPECT_EQ(view_pos_from_point(v, &p), pos);
+    print_toggle_preview(v);
 }
 
 TEST(HeadFoot, TagsExpand) {
