@@ -115,12 +115,13 @@ void convert_inputs(Walk& w) {
         w.rl = std::min(x0, x1), w.rr = std::max(x0, x1);
         w.rt = std::min(y0, y1), w.rb = std::max(y0, y1);
     } else if (w.code == PAINT_HIT_LINE) {
-        to_row(w, int32_t(w.a), int32_t(w.b), &w.hx, &w.hy);
-        // A page on screen is drawn zoomed about the row's origin: the point is taken back to the
-        // unzoomed row the lines are measured in.
+        // A zoomed window gives its points divided by the zoom, while the page's row origin is
+        // zoomed on screen: it is taken back to the window's terms first.
         if (screen_page(w.v)) {
-            w.hx = draw_unzoom(w.v, w.hx);
-            w.hy = draw_unzoom(w.v, w.hy);
+            w.hx = int32_t(w.a) - draw_unzoom(w.v, w.v->rd.rowx0);
+            w.hy = int32_t(w.b) - draw_unzoom(w.v, w.v->rd.rowy0);
+        } else {
+            to_row(w, int32_t(w.a), int32_t(w.b), &w.hx, &w.hy);
         }
     }
 }

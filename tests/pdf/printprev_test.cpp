@@ -10,14 +10,12 @@
 #include "draw/drawsheet.h"
 #include "draw/drawprim.h"
 #include "edit/caret.h"
-#include "edit/carethit.h"
 #include "edit/caretrect.h"
 #include "edit/sel.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "host/geom.h"
-#include "host/mouse.h"
-#include "host/winmsg.h"
+#include "host/winview.h"
 #include "host/wnd.h"
 #include "pdf/printprev.h"
 #include "platform/headless.h"
@@ -128,7 +126,7 @@ TEST_F(PrintPreview, NextAndPreviousPage) {
 }
 
 // A point inside the character at pos as the window shows it: a quarter into its cell, halfway
-// down the caret, measured by the caret the keys place.
+// down the caret the keys place there.
 POINT point_on(HVIEW v, int64_t pos) {
     POINT a{}, b{};
     text_setcur(v->text, pos);
@@ -140,6 +138,21 @@ POINT point_on(HVIEW v, int64_t pos) {
     return POINT{a.x + (b.x - a.x) / 4, a.y - draw_zoom(v, v->careth) / 2};
 }
 
+// A client pixel of the view in its window's base coordinates (y upward).
+pf::Point base(HVIEW v, POINT p) {
+    pf::Rect f = v->hwnd->nsview->frame();
+    return v->hwnd->nsview->convertToWindow(pf::Point{double(p.x + v->hwnd->insetl), f.h - (p.y + v->hwnd->insett)});
+}
+
+void press(HVIEW v, POINT p) {
+    ASSERT_TRUE(pf::headless()->mouseDown(*v->hwnd->nsview->window(), base(v, p), 1, 0));
+    pf::headless()->pump();
+}
+void release(HVIEW v, POINT p) {
+    ASSERT_TRUE(pf::headless()->mouseUp(*v->hwnd->nsview->window(), base(v, p), 0));
+    pf::headless()->pump();
+}
+
 TEST_F(PrintPreview, AClickOrADragLandsOnTheCharacterUnderThePointer) {
     std::string bytes;
     for (int i = 1; i <= 120; i++) bytes += "line " + std::to_string(i) + " abcdefgh\n";
@@ -147,38 +160,55 @@ TEST_F(PrintPreview, AClickOrADragLandsOnTheCharacterUnderThePointer) {
     ASSERT_NE(v, nullptr);
     const std::string held(text_cstr(v->text), size_t(text_len(v->text)));
     auto at = [&](const char* s) { return int64_t(held.find(s)); };
+    pf::headless()->activate(*v->hwnd->nsview->window());
     print_toggle_preview(v);
     ASSERT_TRUE(v->pagelayout);
     const int32_t fit = v->printzoom;
     const int64_t c3 = at("line 3 ") + 9, f12 = at("line 12 ") + 13;  // line 3's "c", line 12's "f"
     for (int32_t zoom : {fit, fit + print_default_zoom(v) / 10, 1000, 1500}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
         print_set_zoom(v, zoom);
+        pf::headless()->pump();
         for (int64_t pos : {c3, f12}) {
             const POINT p = point_on(v, pos);
             text_setcur(v->text, 0);
             caret_sync(v);
-            EXPECT_EQ(view_pos_from_point(v, &p), pos) << "zoom " << zoom << " at " << p.x << "," << p.y;
-            SendMessage(v->hwnd, WM_LBUTTONDOWN, 1, mac_mouse_lparam(p.x, p.y));
-            SendMessage(v->hwnd, WM_LBUTTONUP, 0, mac_mouse_lparam(p.x, p.y));
-            EXPECT_EQ(text_getcur(v->text), pos) << "zoom " << zoom;
+            press(v, p);
+            release(v, p);
+            EXPECT_EQ(text_getcur(v->text), pos) << "at " << p.x << "," << p.y;
         }
         // A drag from line 3's "c" to line 12's "f" selects what lies between.
         const POINT from = point_on(v, c3), to = point_on(v, f12);
-        SendMessage(v->hwnd, WM_LBUTTONDOWN, 1, mac_mouse_lparam(from.x, from.y));
-        SendMessage(v->hwnd, WM_MOUSEMOVE, 4, mac_mouse_lparam(to.x, to.y));
-        SendMessage(v->hwnd, WM_LBUTTONUP, 0, mac_mouse_lparam(to.x, to.y));
-        EXPECT_EQ(sel_start(v), c3) << "zoom " << zoom;
-        EXPECT_EQ(sel_end(v), f12) << "zoom " << zoom;
+        press(v, from);
+        ASSERT_TRUE(pf::headless()->drag(*v->hwnd->nsview->window(), base(v, to)));
+        pf::headless()->pump();
+        release(v, to);
+        EXPECT_EQ(sel_start(v), c3);
+        EXPECT_EQ(sel_end(v), f12);
         sel_clear(v);
+        // The caret the points are taken from stands where the line was painted.
+        pf::headless()->clearRecords();
+        InvalidateRect(v->hwnd, nullptr);
+        pf::headless()->pump();
+        const POINT start = point_on(v, at("line 3 "));
+        bool painted = false;
+        for (const pf::DrawRecord& r : pf::headless()->drawCalls())
+            if (r.kind == pf::DrawRecord::TextLine && r.view == v->hwnd->nsview && std::string(r.text.begin(), r.text.end()).rfind("line 3 ", 0) == 0) {
+                EXPECT_NEAR(r.position.x - v->hwnd->insetl, start.x, 1.5);
+                painted = true;
+            }
+        EXPECT_TRUE(painted);
     }
     // On the second page the sheet shows that page's lines at the same places.
     print_set_zoom(v, fit);
     print_preview_cmd(v, PRINT_NEXT_PAGE);
     const DISPLINE* r = view_line(v, draw_page_top(v, 2) + 2, 0);
     ASSERT_NE(r, nullptr);
-    const int64_t pos = int64_t(r->pos) + held.substr(size_t(r->pos)).find(' ', 5) + 3;
+    const int64_t pos = int64_t(r->pos) + int64_t(held.substr(size_t(r->pos)).find(' ', 5)) + 3;
     const POINT p = point_on(v, pos);
-    EXPECT_EQ(view_pos_from_point(v, &p), pos);
+    press(v, p);
+    release(v, p);
+    EXPECT_EQ(text_getcur(v->text), pos);
     print_toggle_preview(v);
 }
 
