@@ -71,6 +71,10 @@ struct Walk {
     bool last_column() const { return v->rd.colindex + 1 >= count; }
 };
 
+// A page shown on screen: its sheet is painted whole before the lines, and a line's own fill
+// stays on the page's text area.
+bool screen_page(HVIEW v) { return v->pagelayout && !v->printjob && !v->pdfdc && v->hwnd; }
+
 // Row origin: margins, scroll shifts and the row's offset. In vertical writing the window's
 // vertical mode turns client coordinates, so the origin is given in the same along/across terms.
 void set_origin(Walk& w) {
@@ -111,13 +115,16 @@ void convert_inputs(Walk& w) {
         w.rl = std::min(x0, x1), w.rr = std::max(x0, x1);
         w.rt = std::min(y0, y1), w.rb = std::max(y0, y1);
     } else if (w.code == PAINT_HIT_LINE) {
-        to_row(w, int32_t(w.a), int32_t(w.b), &w.hx, &w.hy);
+        // A zoomed window gives its points divided by the zoom, while the page's row origin is
+        // zoomed on screen: it is taken back to the window's terms first.
+        if (screen_page(w.v)) {
+            w.hx = int32_t(w.a) - draw_unzoom(w.v, w.v->rd.rowx0);
+            w.hy = int32_t(w.b) - draw_unzoom(w.v, w.v->rd.rowy0);
+        } else {
+            to_row(w, int32_t(w.a), int32_t(w.b), &w.hx, &w.hy);
+        }
     }
 }
-
-// A page shown on screen: its sheet is painted whole before the lines, and a line's own fill
-// stays on the page's text area.
-bool screen_page(HVIEW v) { return v->pagelayout && !v->printjob && !v->pdfdc && v->hwnd; }
 
 void fill_state0(Walk& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool columns) {
     HVIEW v = w.v;

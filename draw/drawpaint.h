@@ -17,7 +17,8 @@ typedef tagRECT RECT;
 // Codes of draw_paint. Extra arguments are read in order: first integer a, second integer b,
 // pointer p; PAINT_RECT reads a as the pointer to the update rectangle, PAINT_HIT_LINE (a, b) as
 // the point, both in the window's client coordinates (a vertical view's are turned: x down the
-// column, y leftwards from the right edge).
+// column, y leftwards from the right edge); the point of a zoomed page as the window's mouse
+// messages give it, divided by the zoom.
 enum : int {
     PAINT_ALL = 0,          // everything; result: display lines walked from the top line
     PAINT_COUNT = 1,        // nothing drawn; lines from the top line to the last that fits

@@ -228,7 +228,9 @@ void view_invalidate_lines(HVIEW v, int64_t first, int64_t last) {
     if (!GetClientRect(v->hwnd, &client)) return;
     int64_t top = std::max<int32_t>(v->toprow, 1);
     if (last < top) return;
-    if (v->vertical || last - first >= kExactRows) {
+    // A page on screen stands zoomed on its sheet and is painted whole: the rows' rectangles
+    // measured below are not where it shows them.
+    if (v->vertical || v->pagelayout || last - first >= kExactRows) {
         InvalidateRect(v->hwnd, nullptr);
         return;
     }

@@ -8,10 +8,14 @@
 
 #include "base/recfield.h"
 #include "draw/drawsheet.h"
+#include "draw/drawprim.h"
 #include "edit/caret.h"
+#include "edit/caretrect.h"
+#include "edit/sel.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "host/geom.h"
+#include "host/winview.h"
 #include "host/wnd.h"
 #include "pdf/printprev.h"
 #include "platform/headless.h"
@@ -20,6 +24,7 @@
 #include "text/text.h"
 #include "printfixture.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 
 namespace {
 
@@ -118,6 +123,93 @@ TEST_F(PrintPreview, NextAndPreviousPage) {
     EXPECT_FALSE(print_line_starts_page(v, p2 + 1));
     print_toggle_preview(v);
     EXPECT_EQ(v->forcescreen, 0);
+}
+
+// A point inside the character at pos as the window shows it: a quarter into its cell, halfway
+// down the caret the keys place there.
+POINT point_on(HVIEW v, int64_t pos) {
+    POINT a{}, b{};
+    text_setcur(v->text, pos);
+    caret_sync(v);
+    caret_place(v, &a);
+    text_setcur(v->text, pos + 1);
+    caret_sync(v);
+    caret_place(v, &b);
+    return POINT{a.x + (b.x - a.x) / 4, a.y - draw_zoom(v, v->careth) / 2};
+}
+
+// A client pixel of the view in its window's base coordinates (y upward).
+pf::Point base(HVIEW v, POINT p) {
+    pf::Rect f = v->hwnd->nsview->frame();
+    return v->hwnd->nsview->convertToWindow(pf::Point{double(p.x + v->hwnd->insetl), f.h - (p.y + v->hwnd->insett)});
+}
+
+void press(HVIEW v, POINT p) {
+    ASSERT_TRUE(pf::headless()->mouseDown(*v->hwnd->nsview->window(), base(v, p), 1, 0));
+    pf::headless()->pump();
+}
+void release(HVIEW v, POINT p) {
+    ASSERT_TRUE(pf::headless()->mouseUp(*v->hwnd->nsview->window(), base(v, p), 0));
+    pf::headless()->pump();
+}
+
+TEST_F(PrintPreview, AClickOrADragLandsOnTheCharacterUnderThePointer) {
+    std::string bytes;
+    for (int i = 1; i <= 120; i++) bytes += "line " + std::to_string(i) + " abcdefgh\n";
+    HVIEW v = open_doc(bytes);
+    ASSERT_NE(v, nullptr);
+    const std::string held(text_cstr(v->text), size_t(text_len(v->text)));
+    auto at = [&](const char* s) { return int64_t(held.find(s)); };
+    pf::headless()->activate(*v->hwnd->nsview->window());
+    print_toggle_preview(v);
+    ASSERT_TRUE(v->pagelayout);
+    const int32_t fit = v->printzoom;
+    const int64_t c3 = at("line 3 ") + 9, f12 = at("line 12 ") + 13;  // line 3's "c", line 12's "f"
+    for (int32_t zoom : {fit, fit + print_default_zoom(v) / 10, 1000, 1500}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        print_set_zoom(v, zoom);
+        pf::headless()->pump();
+        for (int64_t pos : {c3, f12}) {
+            const POINT p = point_on(v, pos);
+            text_setcur(v->text, 0);
+            caret_sync(v);
+            press(v, p);
+            release(v, p);
+            EXPECT_EQ(text_getcur(v->text), pos) << "at " << p.x << "," << p.y;
+        }
+        // A drag from line 3's "c" to line 12's "f" selects what lies between.
+        const POINT from = point_on(v, c3), to = point_on(v, f12);
+        press(v, from);
+        ASSERT_TRUE(pf::headless()->drag(*v->hwnd->nsview->window(), base(v, to)));
+        pf::headless()->pump();
+        release(v, to);
+        EXPECT_EQ(sel_start(v), c3);
+        EXPECT_EQ(sel_end(v), f12);
+        sel_clear(v);
+        // The caret the points are taken from stands where the line was painted.
+        pf::headless()->clearRecords();
+        InvalidateRect(v->hwnd, nullptr);
+        pf::headless()->pump();
+        const POINT start = point_on(v, at("line 3 "));
+        bool painted = false;
+        for (const pf::DrawRecord& r : pf::headless()->drawCalls())
+            if (r.kind == pf::DrawRecord::TextLine && r.view == v->hwnd->nsview && std::string(r.text.begin(), r.text.end()).rfind("line 3 ", 0) == 0) {
+                EXPECT_NEAR(r.position.x - v->hwnd->insetl, start.x, 1.5);
+                painted = true;
+            }
+        EXPECT_TRUE(painted);
+    }
+    // On the second page the sheet shows that page's lines at the same places.
+    print_set_zoom(v, fit);
+    print_preview_cmd(v, PRINT_NEXT_PAGE);
+    const DISPLINE* r = view_line(v, draw_page_top(v, 2) + 2, 0);
+    ASSERT_NE(r, nullptr);
+    const int64_t pos = int64_t(r->pos) + int64_t(held.substr(size_t(r->pos)).find(' ', 5)) + 3;
+    const POINT p = point_on(v, pos);
+    press(v, p);
+    release(v, p);
+    EXPECT_EQ(text_getcur(v->text), pos);
+    print_toggle_preview(v);
 }
 
 TEST(HeadFoot, TagsExpand) {
