@@ -28,6 +28,7 @@
 #include "host/wnd.h"
 #include "markup/styleview.h"
 #include "search/cond.h"
+#include "search/searchdlg.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"

@@ -855,6 +855,11 @@ uint32_t search_dialog_proc(uint32_t kind, HTEXT doc, HTEXT opts, HTEXT cond) {
     return 0;
 }
 
+HTEXT search_dialog(HTEXT record, uint32_t mode) {
+    if (!record || mode == kAdvanced1 || mode == kAdvanced2 || mode == kAdvanced3) return nullptr;
+    return search_dialog(mode, nullptr, nullptr, record) ? text_new() : nullptr;
+}
+
 uint32_t search_dialog(uint32_t kind, HTEXT doc, HTEXT opts, HTEXT cond) {
     if (!cond) cond = search_get_cond();
     if (!cond) return 0;

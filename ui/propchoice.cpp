@@ -25,6 +25,7 @@
 #include "markup/styleseam.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
+#include "search/searchdlg.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
 #include "text/textadd.h"

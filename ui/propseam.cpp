@@ -17,7 +17,5 @@ HVIEW prop_target_view(HVIEW dialog) {
     return static_cast<HVIEW>(tobj_getptr(dialog->datarec, CFGSET_VIEW));
 }
 
-HTEXT search_dialog(HTEXT, uint32_t) { return nullptr; }
-
 int filer_folder_id(const char*, RECID*) { return 0; }
 

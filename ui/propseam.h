@@ -1,7 +1,7 @@
 // What the property lists ask of modules that are not built yet: the current record's ID of an
-// item, the loading of a value from a settings level, a book section's style record, the search
-// dialog, and the editor a dialog edits. Until those modules exist the ID
-// is missing, a level loads nothing, no section has a record and the search dialog is cancelled.
+// item, the loading of a value from a settings level, a book section's style record and the
+// editor a dialog edits. Until those modules exist the ID is missing, a level loads nothing and no
+// section has a record.
 #pragma once
 #include <cstdint>
 
@@ -22,10 +22,6 @@ HTEXT cfg_section_record(HTEXT set, uint32_t key, int flags);
 // The editor view a dialog view edits: the view its data record was opened for (pointer
 // property 1038299), or null.
 HVIEW prop_target_view(HVIEW dialog);
-
-// The search dialog in a mode on a record holding the condition: its result as a new text,
-// or null when cancelled (it is not built yet: cancelled).
-HTEXT search_dialog(HTEXT record, uint32_t mode);
 
 // The fields of the filer's choosers (mail/opendlg.h) that the property lists fill.
 enum : uint32_t {

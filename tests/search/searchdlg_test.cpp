@@ -167,6 +167,30 @@ TEST_F(SearchDialogTest, WhatEachKindShows) {
     EXPECT_EQ(search_dialog_parts(SDLG_REPLACE_ALL, v, nullptr, nullptr).oklabel, "\x91S\x92u\x8A\xB7");
 }
 
+// The record form the Explorer's filter and replace use: the dialog edits the record it is given.
+TEST_F(SearchDialogTest, TheRecordFormEditsItsRecordAndAnswersByAcceptance) {
+    HTEXT work = rec_new();
+    ASSERT_NE(work, nullptr);
+    rec_settext(work, SCF_FIND, "old");
+    rec_settext(work, SCF_REPLACE, "old");
+    field(SDC_FIND, "term");
+    field(SDC_REPLACE, "new");
+    dlganswer::button(SDB_OK);
+    HTEXT r = search_dialog(work, SDLG_REPLACE);
+    ASSERT_NE(r, nullptr);
+    text_free(r);
+    EXPECT_EQ(rec_getstring(work, SCF_FIND), "term");
+    EXPECT_EQ(rec_getstring(work, SCF_REPLACE), "new");
+    // Cancelled: null, the record as it was.
+    field(SDC_FIND, "other");
+    dlganswer::keys({"Escape"});
+    EXPECT_EQ(search_dialog(work, SDLG_FILTER), nullptr);
+    EXPECT_EQ(rec_getstring(work, SCF_FIND), "term");
+    // The advanced patterns have their own dialog: nothing opens here.
+    EXPECT_EQ(search_dialog(work, 10515896u), nullptr);
+    text_free(work);
+}
+
 TEST_F(SearchDialogTest, AcceptingTakesTheFieldsIntoTheConditions) {
     HVIEW v = open("one key two\n");
     ASSERT_NE(v, nullptr);
