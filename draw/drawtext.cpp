@@ -52,14 +52,6 @@ struct Look {
     bool operator==(const Look&) const = default;
 };
 
-// The slanted variant of the view's current font, or null when there is none.
-VIEWFONT* italic_font(HVIEW v) {
-    VIEWFONT* cur = v->curfont;
-    if (!cur || (cur->flags & VF_ITALIC)) return nullptr;
-    VIEWFONT* f = font_select(v, cur->face, cur->size, 0, (cur->flags & 0xFFFF00) | VF_ITALIC);
-    return f != cur ? f : nullptr;
-}
-
 // The colour runs of a row (offsets from the row's start), looked up in order. A row of a line
 // that an open region (a comment carried from an earlier line) runs into starts in the region
 // rule's style, over the line's own runs of that rule and of the rules after it, up to `inregion`.
@@ -688,7 +680,10 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             if (ms.html) {
                 // "<i>" draws in the slanted face of the row's font, "<u>" with a line under.
                 l.under = v->rd.underl;
-                if (v->rd.italic && !l.font) l.font = italic_font(v);
+                if (v->rd.italic && !l.font) {
+                    VIEWFONT* f = draw_css_span_font(v, v->curfont, false, true);
+                    if (f != v->curfont) l.font = f;
+                }
             }
             if (pt.second && !l.bold) break;
             if (int64_t k = v->vertical ? draw_tcy_length(v, ms.t, ms.buf + q, ms.buf + to, head) : 0) {
