@@ -21,6 +21,9 @@
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
 #include "view/dizaro.h"
+#include "ui/framecmd.h"
+#include "ui/framerec.h"
+#include "view/viewpane.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -30,8 +33,8 @@ constexpr uint32_t kHdrFrom = 303817, kHdrTo = 735, kHdrCc = 111, kHdrSubject = 
 constexpr uint32_t kHdrSend = 41204236, kHdrSent = 41204252, kHdrOther = 886053832, kHdrFeed = 1143775;
 // Content types (packed subtype names).
 constexpr uint32_t kTypeFeed = 24031, kTypeHtml = 399648, kTypeXml = 31584;
-constexpr uint32_t kStyleLabels = 32810, kStyleField = 0x100001C, kStyleAttachments = 15, kStyleEmpty = 24;
-constexpr uint32_t kCmdEscape = 7167;
+constexpr uint32_t kStyleLabels = 32810, kStyleAttachments = 15, kStyleEmpty = 24;
+constexpr uint32_t kCmdEscape = 7167, kCmdChain = 1985670;
 constexpr uint32_t kAskHide = 4986, kHideAttachments = 385061;
 
 // ファイルを開けません。他でオープン中です。\n%s
@@ -60,10 +63,16 @@ uint32_t content_type(HTEXT msg) {
     return id_pack(v.substr(a, e - a).c_str());
 }
 
-void chain_after(HWND frame_window, HWND w, HWND after) {
-    if (!frame_window || !w || !after) return;
-    HWND pair[2] = {w, after};
-    SendMessage(frame_window, WM_DOCOMMAND, MSG_CMD_FOCUS_AFTER, reinterpret_cast<int64_t>(pair));
+// The focus chain is the order of the pane's children: the window goes right after `after`
+// (null: first).
+void chain_after(HWND w, HWND after) {
+    if (w) frame_cmd(w, kCmdChain, reinterpret_cast<intptr_t>(after));
+}
+
+HWND child_before(HWND pane, HWND w) {
+    HWND prev = nullptr;
+    for (HWND c = GetWindow(pane, GW_CHILD); c && c != w; c = GetWindow(c, GW_HWNDNEXT)) prev = c;
+    return prev;
 }
 
 }  // namespace
@@ -97,29 +106,44 @@ int mail_header_fields(HWND frame_window, HWND pane, HTEXT message, HWND filer, 
     }
     rows[n++] = {kRowSubject, kHdrSubject, MSGID_SUBJECT, false};
 
+    // The rows stand at the top: the labels at the left, each field one label line high beside
+    // its label, and the empty row ends the rows so what follows starts at the left again.
     std::string labels;
     for (int i = 0; i < n; i++) labels += rows[i].label;
-    HVIEW lv = view_create(labels.c_str(), pane, kStyleLabels, MSGID_LABELS, 0);
-    if (filer && lv) {
-        HWND part = GetDlgItem(pane, MSGID_PART);
-        if (part) chain_after(frame_window, part, lv->hwnd);
-    }
+    HVIEW lv = dlg_add_label(pane, labels.c_str(), MSGID_LABELS, SIDE_TOP, kStyleLabels);
+    if (lv) lv->nofocus = 1;
+    const int lh = lv ? view_line_height(lv) : 16;
+    if (filer && lv)
+        if (HWND part = GetDlgItem(pane, MSGID_PART)) chain_after(lv->hwnd, child_before(pane, part));
     HWND prev = lv ? lv->hwnd : nullptr;
     int made = 0;
     for (int i = 0; i < n; i++) {
-        HVIEW f = view_create(message, pane, kStyleField, rows[i].id, rows[i].hdr);
+        HVIEW f = view_create(message, pane, VIEW_STYLE_HEADER_FIELD, rows[i].id, rows[i].hdr);
         if (!f) continue;
+        PANELAYOUT pl{};
+        pl.side = SIDE_TOP;
+        pl.height = lh;
+        view_set_layout(f, &pl);
+        // The labels' first line stands 2 pixels down.
+        if (!made) view_set_insets(f, 0, 2, 0, 0);
         made++;
         // Address fields answer to the id the address commands look for.
         if (rows[i].address && f->hwnd) SetWindowLongPtr(f->hwnd, GWL_ID, MSGID_ADDRESS);
         view_set_hook(f, mail_header_esc_hook, filer);
-        if (filer) chain_after(frame_window, f->hwnd, prev);
+        if (filer) chain_after(f->hwnd, prev);
         prev = f->hwnd;
     }
     if ((flags & 2) && frame_window && (kind == MSGK_MAIL || kind == MSGK_660511 || kind == MSGK_POST))
         PostMessage(frame_window, WM_DOCOMMAND, MSG_CMD_FORM, 0);
     HVIEW empty = view_create(nullptr, pane, kStyleEmpty, MSGID_EMPTY, 0);
-    if (filer && empty) chain_after(frame_window, empty->hwnd, prev);
+    if (empty) {
+        PANELAYOUT pl{};
+        pl.marker = SIDE_TOP;
+        pl.height = 2;
+        view_set_layout(empty, &pl);
+        empty->nofocus = 1;
+        if (filer) chain_after(empty->hwnd, prev);
+    }
     return made;
 }
 

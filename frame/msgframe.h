@@ -26,9 +26,6 @@ enum : int {
     MSGID_PART = 30223,
     MSGID_ADDRESS = 788175558,  // the id address fields take
 };
-// Frame command that chains focus: lParam points to two windows, the one to place and the one it
-// follows.
-constexpr uint32_t MSG_CMD_FOCUS_AFTER = 1985670;
 // Frame command posted for mail, posts and 660511 messages with flag 2.
 constexpr uint32_t MSG_CMD_FORM = 1979653;
 

@@ -10,6 +10,7 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
+#include "frame/msgframe.h"
 #include "html/html.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -36,6 +37,7 @@
 #include "view/dizaro.h"
 #include "view/keymap.h"
 #include "view/menu.h"
+#include "view/view.h"
 #include "view/viewapply.h"
 #include "view/viewkind.h"
 #include "view/viewpane.h"
@@ -209,6 +211,18 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
             view_reload(v);
             view_set_info(v, kReadOnly, editable ? 0 : 1);
         }
+        // A message in the editor pane is topped by its header rows, which edit what it does.
+        const bool message = (flags & FPV_RECORD) || (entry && mbx_line_is_message(list, line.c_str()));
+        if (loaded && editing(fw) && (flags & FPV_EDIT) && message && fw->panes) {
+            mail_header_fields(fw->frame, fw->panes, doc, fw->frame, 1);
+            // The fields edit the item only where the item view does.
+            for (HWND c = GetWindow(fw->panes, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                const int id = int(GetWindowLong(c, GWL_ID));
+                HVIEW f = id == MSGID_FROM || id == MSGID_SUBJECT || id == MSGID_ADDRESS ? view_of_window(c) : nullptr;
+                if (f) view_set_info(f, kReadOnly, editable ? 0 : 1);
+            }
+            if (fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
+        }
     }
     text_free(head);
     // The caret: a search hit, the kept place, or the body.
@@ -234,11 +248,16 @@ int filer_is_editing(FILERWND* fw) {
 void filer_close_side_views(FILERWND* fw, int flags) {
     if (!fw || !fw->panes) return;
     bool gone = false;
-    for (int id = 30217; id <= 30222; id++)
+    // The header rows, the address fields among them under the address id.
+    for (int id = MSGID_LABELS; id <= MSGID_EMPTY; id++)
         if (HWND w = GetDlgItem(fw->panes, id)) {
             DestroyWindow(w);
             gone = true;
         }
+    while (HWND w = GetDlgItem(fw->panes, MSGID_ADDRESS)) {
+        DestroyWindow(w);
+        gone = true;
+    }
     if (gone && !(flags & 3) && fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
 }
 

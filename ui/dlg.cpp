@@ -477,11 +477,11 @@ HWND dlg_new_pane(HWND dialog) {
     return pane;
 }
 
-HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side) {
+HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side, uint32_t style) {
     if (!pane || !lines) return nullptr;
     HTEXT lt = text_newstr(lines);
     if (!lt) return nullptr;
-    HVIEW v = make_view(lt, pane, DLG_STYLE_LABEL, id, side, 0, 0);
+    HVIEW v = make_view(lt, pane, style, id, side, 0, 0);
     text_free(lt);
     if (!v) return nullptr;
     view_set_hook(v, label_hook, reinterpret_cast<void*>(1));

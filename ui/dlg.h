@@ -59,9 +59,9 @@ HVIEW dlg_add_okcancel(HWND pane);
 HVIEW dlg_add_okcancel_wide(HWND pane);
 // A button-row view of the text (taken as it is) in the pane, the caret on line 0.
 HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t side);
-// A label (view style 42) of the text's lines ("key TAB caption", "&" marking the access
-// character), docked at the side and sized to its captions; the view.
-HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side);
+// A label (view style 42 unless given) of the text's lines ("key TAB caption", "&" marking the
+// access character), docked at the side and sized to its captions; the view.
+HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side, uint32_t style = DLG_STYLE_LABEL);
 // Sizes a button row again for the buttons its text holds now (after lines were added).
 void dlg_fit_buttons(HVIEW row);
 // The lines of a text (button rows, label lists), without their line ends.

@@ -101,6 +101,11 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
     v->ctrlid = w->id;
     v->userdata = g_create_value;
     g_create_value = 0;
+    // A header field shows the one header line its value names, without the header's name.
+    if (v->createstyle == VIEW_STYLE_HEADER_FIELD && v->userdata) {
+        v->recfield = uint32_t(v->userdata);
+        v->recheadmode = 1;
+    }
     // An index view takes its creation options from the creation value.
     if (index_view_is(v)) index_view_init(v, int(v->userdata & 3));
     v->stylechoice = text_new();

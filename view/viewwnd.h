@@ -29,6 +29,9 @@ enum : int32_t {
 };
 // Views of this kind do not run the process-wide chain of macro hooks.
 constexpr uint32_t VIEW_KIND_NOHOOKS = 159932;
+// The style of a header field view: created with a record key as its value, it shows and edits
+// the value of that one header of its record text.
+constexpr uint32_t VIEW_STYLE_HEADER_FIELD = 0x100001C;
 
 // A new "DIZARO" child window of the parent showing the text, and its view record; null when
 // the window cannot be made. text: a text handle (the view takes a reference), null for a new

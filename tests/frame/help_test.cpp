@@ -38,6 +38,11 @@
 #include "ui/msgbox.h"
 #include "ui/tip.h"
 #include "view/dizaro.h"
+#include "view/viewwnd.h"
+#include "view/viewpane.h"
+#include "view/displine.h"
+#include "ui/panelayout.h"
+#include "edit/typed.h"
 #include "tests/base/tmphome.h"
 
 namespace fs = std::filesystem;
@@ -363,6 +368,87 @@ TEST_F(HelpTest, HeaderRowsByMessageKind) {
         DestroyWindow(pane);
         text_free(msg);
     }
+}
+
+// The filer's pane already holds views when the rows are built: they go before its part view, so
+// they take the top of the pane beside their labels and the views after them the rest, and each
+// field shows and edits its header's value only.
+TEST_F(HelpTest, HeaderRowsStandAboveTheFilersViewsAndEditTheirHeaders) {
+    HWND owner = frame();
+    HWND pane = win_create_child("TESTVIEW", owner, 0, 30000);
+    ASSERT_NE(pane, nullptr);
+    HTEXT msg = text_newstr("Subject: s\r\nFrom: a@b\r\nTo: c@d\r\nCc: e@f\r\n\r\nbody\r\n");
+    HVIEW first = view_create(nullptr, pane, 0, 30200, 0);
+    HVIEW part = view_create(msg, pane, 15, MSGID_PART, 0);
+    HVIEW item = view_create(msg, pane, 0, 30203, 0);
+    ASSERT_TRUE(first && part && item);
+    PANELAYOUT parked{};
+    parked.side = SIDE_PARKED;
+    view_set_layout(first, &parked);
+    PANELAYOUT bottom{};
+    bottom.side = SIDE_BOTTOM;
+    bottom.height = 40;
+    view_set_layout(part, &bottom);
+    ASSERT_EQ(mail_header_fields(owner, pane, msg, owner, 1), 4);
+
+    std::vector<int> order;
+    for (HWND c = GetWindow(pane, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) order.push_back(c->id);
+    EXPECT_EQ(order, (std::vector<int>{30200, MSGID_LABELS, MSGID_FROM, MSGID_ADDRESS, MSGID_ADDRESS, MSGID_SUBJECT,
+                                       MSGID_EMPTY, MSGID_PART, 30203}));
+
+    RECT all{0, 0, 600, 400};
+    ASSERT_EQ(pane_layout_children(pane, &all, 0), 1);
+    // Places from the labels' top left corner, which is the pane's.
+    RECT origin{};
+    GetWindowRect(GetDlgItem(pane, MSGID_LABELS), &origin);
+    auto rect = [&](HWND w) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        return RECT{r.left - origin.left, r.top - origin.top, r.right - origin.left, r.bottom - origin.top};
+    };
+    const RECT labels = rect(GetDlgItem(pane, MSGID_LABELS));
+    std::vector<HWND> fields;
+    for (HWND c = GetWindow(pane, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (c->id == MSGID_FROM || c->id == MSGID_ADDRESS || c->id == MSGID_SUBJECT) fields.push_back(c);
+    ASSERT_EQ(fields.size(), 4u);
+    const int lh = view_line_height(GetDlgItem(pane, MSGID_LABELS)->view);
+    for (size_t i = 0; i < fields.size(); i++) {
+        SCOPED_TRACE(i);
+        const RECT f = rect(fields[i]);
+        EXPECT_EQ(f.left, labels.right) << "beside the labels";
+        EXPECT_EQ(f.right, 600);
+        EXPECT_EQ(f.top, 2 + int(i) * lh) << "level with its label line";
+        EXPECT_EQ(f.bottom - f.top, lh);
+    }
+    const RECT it = rect(item->hwnd), pt = rect(part->hwnd);
+    EXPECT_EQ(it.left, 0) << "the views after the rows start at the left again";
+    EXPECT_GE(it.top, labels.bottom);
+    EXPECT_EQ(it.bottom, pt.top);
+    EXPECT_EQ(pt.bottom, 400);
+
+    // Each field shows its header's value and nothing else.
+    auto shown = [](HVIEW v) {
+        view_layout_reset(v);
+        while (layout_extend(v, 0) > 0) {
+        }
+        std::string s;
+        for (int64_t n = 1;; n++) {
+            const DISPLINE* r = view_line(v, n, 0);
+            if (!r) break;
+            if (!(r->flags & DLF_HIDDEN)) s += std::string(text_posptr(v->text, int64_t(r->pos)), r->len);
+        }
+        return s;
+    };
+    const std::vector<std::string> values = {"a@b\r\n", "c@d\r\n", "e@f\r\n", "s\r\n"};
+    for (size_t i = 0; i < fields.size(); i++) EXPECT_EQ(shown(fields[i]->view), values[i]) << i;
+
+    // Typing at the end of the Subject field's value edits the message's Subject.
+    HVIEW subject = GetDlgItem(pane, MSGID_SUBJECT)->view;
+    ASSERT_TRUE(caret_set_textpos(subject, int64_t(strlen("Subject: s"))));
+    vcmd_insert_typed(subject, "X", 0);
+    EXPECT_EQ(first_line(text_string(msg)), "Subject: sX");
+    DestroyWindow(pane);
+    text_free(msg);
 }
 
 TEST_F(HelpTest, EscapeInAHeaderFieldReachesOnlyAGivenFiler) {
