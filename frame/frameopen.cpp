@@ -374,7 +374,7 @@ HWND frame_open_text(const void* path, uint32_t flags, HWND frame_window, const 
         text_free(np);
         return nullptr;
     }
-    if (opts.open_mode) view_set_prop(v, kPropOpenMode, opts.open_mode);
+    if (opts.open_mode) view_set_info(v, kPropOpenMode, opts.open_mode);
     if (flags & FOT_BOARD) frame_board_set(f, v, 0);
 
     if (image && !restore_image(t, v, image)) {
@@ -437,7 +437,7 @@ HWND frame_open_single(const void* path, uint32_t kind) {
         dlg_close(w);
         return nullptr;
     }
-    view_set_prop(v, kPropOpenMode, opts.open_mode);
+    view_set_info(v, kPropOpenMode, opts.open_mode);
     frame_view_opened(v);
     if (!kind && np) hist_record_file(np);
     filerec_state(v, 0, f);

@@ -193,7 +193,7 @@ int frame_restore_tab(EDITFRAME* f, HWND tab, const void* path, const char* line
         v = frame_new_view(t, tab, f, 0);
     }
     if (v) {
-        if (opts.open_mode) view_set_prop(v, kPropOpenMode, opts.open_mode);
+        if (opts.open_mode) view_set_info(v, kPropOpenMode, opts.open_mode);
         frame_view_opened(v);
         tab_set_title(tab, t);
         if (state) tabstate_read(state, v, f, 0);

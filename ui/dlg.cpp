@@ -1,3 +1,4 @@
+#include "edit/vcmd.h"
 #include "ui/dlg.h"
 
 #include <algorithm>
@@ -927,7 +928,7 @@ int dlg_keynav(HWND frame, const MSG* key, int modeless) {
             int32_t before = fv->caretline;
             SendMessage(fw, WM_DOCOMMAND, (mods & 1) ? 27820 : 7448644, 0);
             if (fv->caretline != before) {
-                view_event(fv, 32665727, 572045);
+                vcmd_send_event(fv, 32665727, 572045);
                 return 1;
             }
         }

@@ -1,3 +1,4 @@
+#include "settings/cfgstyle.h"
 #include "ui/framewnd.h"
 
 #include <cstdlib>
@@ -406,7 +407,7 @@ int64_t win_frame_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, in
         break;
     case 5080:
     case 5085:
-    case 5086: view_broadcast_settings(w, msg, wparam, lparam); break;
+    case 5086: cfg_frame_notify(w, msg, wparam, lparam); break;
     case WM_SEARCHCOND: search_cond_reload(); break;
     default:
         if (is_hook_msg(msg)) {

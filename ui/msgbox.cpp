@@ -1,3 +1,5 @@
+#include "edit/viewinfo.h"
+#include "edit/vcmd.h"
 #include "ui/msgbox.h"
 
 #include <algorithm>
@@ -91,8 +93,8 @@ int run_box(HTEXT msg, uint32_t flags) {
             view_reload(mv);
         }
         msgbox_fit_message(mv, buttons);
-        view_set_prop(mv, 846328, 1);
-        view_event(mv, 32665727, 1740);
+        view_set_info(mv, VI_READ, 1);
+        vcmd_send_event(mv, 32665727, 1740);
     }
     if (GetSystemMetrics(80) < 2) SetWindowPos(box, nullptr, 0, 0, 0, 0, 3);
     dlg_show(box);

@@ -1,3 +1,6 @@
+#include "settings/cfgstyle.h"
+#include "view/viewapply.h"
+#include "edit/viewinfo.h"
 #include "ui/mtimer.h"
 
 #include <cstring>
@@ -122,7 +125,7 @@ void help_run(uint32_t choice) {
             HWND field = win_field_window(win_get_textpane(fw), ID_FIELD_FIRST);
             if (HVIEW v = field ? field->view : nullptr) {
                 view_lock_redraw(v, 1);
-                view_set_prop(v, 846328, 1);
+                view_set_info(v, VI_READ, 1);
                 SendMessage(field, WM_DOCOMMAND, 1211348640, 0);
                 view_lock_redraw(v, 0);
             }
@@ -163,7 +166,7 @@ int64_t on_timer(HWND w, uint32_t id) {
         win_queue_line(WQ_FLUSH, nullptr);
         break;
     case MT_HOVER: hover_step(); break;
-    case MT_SETTINGS: cfg_changes_flush(); break;
+    case MT_SETTINGS: cfg_flush_changes(); break;
     case MT_IME_SAVE:
         ime_save_changed();
         ime_dic_refresh();
@@ -369,7 +372,7 @@ HWND trace_pane_ensure(HWND frame) {
     view_reload(v);
     if (r) {
         r->flags |= FI_PANEL_HIDDEN;
-        if (!(r->flags & FI_PANEL_FULL)) view_set_prop(v, 5602046, 1);
+        if (!(r->flags & FI_PANEL_FULL)) view_set_info(v, 5602046, 1);
     }
     frame_cmd(frame, 899069, 0);
     return v->hwnd;

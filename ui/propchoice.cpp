@@ -1,3 +1,4 @@
+#include "edit/vcmd.h"
 #include "ui/propchoice.h"
 
 #include <algorithm>
@@ -723,7 +724,7 @@ int prop_popup_list(HTEXT list, HVIEW v, int flags) {
         // The list opens on the entry that matches the value.
         text_setcur(lv->text, std::min(cur, text_len(lv->text)));
         caret_sync(lv);
-        view_event(lv, kListViewEvent, 0);
+        vcmd_send_event(lv, kListViewEvent, 0);
     }
     const int64_t r = menu_loop();
     list->dockind = form;

@@ -1,3 +1,4 @@
+#include "edit/viewinfo.h"
 #include "ui/tabbar.h"
 
 #include <vector>
@@ -52,7 +53,7 @@ void on_create(HWND w) {
         tab_list_orient(lv);
         if (lv->tablistside & TLS_VERTICAL) view_reload(lv);
     }
-    if (view_in_editor_frame(lv)) view_set_prop(lv, kDropKey, kTabListKind);
+    if (view_in_editor_frame(lv)) view_set_info(lv, kDropKey, kTabListKind);
 }
 
 // Notifications from the children go on to the tool body's view window, else to the parent.

@@ -155,6 +155,12 @@ int32_t view_setting_int(HVIEW v, uint32_t key) {
     return style_view_type_int(v, key);
 }
 
+int view_set_setting(HVIEW v, uint32_t key, int64_t value) {
+    if (!v || !v->stylechoice) return 0;
+    rec_setint(v->stylechoice, key, int32_t(value));
+    return 1;
+}
+
 int32_t view_wrap_width(HVIEW v) {
     if (!v) return 0;
     switch (v->wrapmode) {

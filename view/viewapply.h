@@ -48,3 +48,6 @@ int32_t view_edge_wrap_width(HVIEW v, int32_t clientw);
 // A display setting as the view sees it: its own value in the style-choice record, else the
 // view style's, else its text type's.
 int32_t view_setting_int(HVIEW v, uint32_t key);
+// Sets the view's own value of a display setting (its style-choice record); 0 for a view without
+// one.
+int view_set_setting(HVIEW v, uint32_t key, int64_t value);

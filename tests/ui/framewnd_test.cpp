@@ -8,7 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "settings/cfgstyle.h"
 #include "settings/cfgsys.h"
+#include "ui/mtimer.h"
+#include "view/dizaro.h"
+#include "view/viewwnd.h"
 #include "text/text.h"
 #include "uifixture.h"
 
@@ -245,6 +249,33 @@ TEST_F(FrameWnd, SmallerMessages) {
     r->tool_kind = 27725852;
     SendMessage(f, WM_TIMER, 13, 0);
     EXPECT_NE(queued(WM_CLOSE, f), nullptr);
+    mac_msg_reset();
+}
+
+// A frame hands the settings-change notices to every view below it, and the main timer's
+// settings timer delivers what was queued.
+TEST_F(FrameWnd, SettingsChangeNoticesReachTheViewsBelow) {
+    HWND f = frame();
+    HWND pane = win_create_child("TESTVIEW", f, 0, 30000);
+    HVIEW top = view_create(nullptr, f, 0, 30001, 0);
+    HVIEW inner = view_create(nullptr, pane, 0, 30002, 0);
+    ASSERT_TRUE(pane && top && inner);
+    SendMessage(f, CFGMSG_CHANGED1, 7, 9);
+    for (HVIEW v : {top, inner}) {
+        EXPECT_EQ(v->pendingid[0], 7u);
+        EXPECT_EQ(v->pendingid[1], 9u);
+    }
+
+    win_mtimer_window = nullptr;
+    mtimer_start();
+    ASSERT_NE(win_mtimer_window, nullptr);
+    RECID id{1, 2, 3, 4};
+    cfg_note_change(nullptr, &id);
+    ASSERT_NE(std::string(cfg_pending_changes()), "");
+    SendMessage(win_mtimer_window, WM_TIMER, MT_SETTINGS, 0);
+    EXPECT_EQ(std::string(cfg_pending_changes()), "");
+    DestroyWindow(win_mtimer_window);
+    win_mtimer_window = nullptr;
     mac_msg_reset();
 }
 
