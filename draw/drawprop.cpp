@@ -39,7 +39,6 @@
 #include "text/tobj.h"
 #include "ui/proplist.h"
 #include "ui/propchoice.h"
-#include "ui/propseam.h"
 #include "ui/propstyle.h"
 #include "ui/window.h"
 #include "view/dizaro.h"

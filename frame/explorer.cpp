@@ -39,7 +39,6 @@
 #include "ui/menu.h"
 #include "ui/menudef.h"
 #include "ui/outline.h"
-#include "ui/propseam.h"
 #include "ui/statmsg.h"
 #include "view/displine.h"
 #include "view/dizaro.h"

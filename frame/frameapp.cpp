@@ -13,7 +13,6 @@
 #include "frame/editframe.h"
 #include "frame/editframeseam.h"
 #include "frame/explorer.h"
-#include "frame/frameappseam.h"
 #include "frame/helplink.h"
 #include "frame/toolbar.h"
 #include "frame/framebars.h"
@@ -42,6 +41,7 @@
 #include "ui/tab.h"
 #include "ui/tabbar.h"
 #include "ui/tabmove.h"
+#include "ui/textpane.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
@@ -140,7 +140,7 @@ void tab_to_own_frame(EDITFRAME* f, uint32_t cmd, int64_t arg) {
     HWND tab = current_tab(tabbar_of(frame_active_split(w)));
     if (!tab) return;
     if (dlg_get_panerec(tab)) {
-        dlg_pane_detach(tab);
+        pane_float(tab);
         return;
     }
     if (!frame_takes_tabs(f)) {
@@ -358,7 +358,7 @@ int frame_app_cmd(EDITFRAME* f, uint32_t cmd, int64_t arg) {
     case 1225211906:
     case 1225212914:
         if (HVIEW v = current_view(f))
-            if (prefs_edit_list(cmd, v->hwnd, nullptr)) app_apply_settings();
+            if (cfg_env_edit_text(cmd, v->hwnd, nullptr)) app_apply_settings();
         return 1;
     case FAPP_ZOOM_PANE:
         if (FRAMEINFO* fi = win_get_framerec(w)) {

@@ -22,6 +22,19 @@ enum : uint32_t {
     OPENDLG_OPEN = 720770,   // the kind "open a file"
 };
 
+// The fields of the filer's choosers that the property lists fill.
+enum : uint32_t {
+    FILER_MODE = 328,          // 9272 a file, 95297 a base folder, 388556550 a folder
+    FILER_TITLE = 34038581,
+    FILER_NAME = 10732649,     // the initial file name
+    FILER_START = 494260,      // the start path
+    FILER_MASK = 608519,       // ";"-separated patterns
+    FILER_FLAG = 136704049,
+    FILER_BASE = 388556550,    // the base folder
+    FILER_MAILBOX = 16944,
+    FILER_PATH = 9272,         // the answer
+};
+
 // The request's owner text (an owned text or a plain pointer), null when none is live.
 HTEXT opendlg_owner(HTEXT request);
 // For the kinds 9272 and 720770 (else 0): the save panel (save mode, starting at the proposed

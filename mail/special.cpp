@@ -28,7 +28,6 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
-#include "ui/propseam.h"
 #include "ui/mtimer.h"
 #include "ui/window.h"
 #include "edit/viewinfo.h"

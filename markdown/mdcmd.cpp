@@ -55,7 +55,6 @@
 #include "ui/msgbox.h"
 #include "ui/propdlg.h"
 #include "mail/opendlg.h"
-#include "ui/propseam.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
 #include "view/dizaro.h"

@@ -22,6 +22,7 @@
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "html/colorname.h"
+#include "mail/mbxfold.h"
 #include "mail/opendlg.h"
 #include "markup/styleseam.h"
 #include "markup/styletype.h"
@@ -37,7 +38,6 @@
 #include "ui/menu.h"
 #include "ui/propdlg.h"
 #include "ui/proplist.h"
-#include "ui/propseam.h"
 #include "ui/propstyle.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
@@ -672,8 +672,16 @@ int prop_list_select(HVIEW v, HTEXT list, const char* line) {
         return prop_list_find_tag(list, "0");
     }
     if (type == T_MSGSEL) {
-        const char* id = prop_item_msgid(v, line);
-        return id && find_entry(list, [&](const ENTRY& e) { return e.tag == id; }) ? 1 : 0;
+        // The entry of the record the line's set has as its current record.
+        HTEXT t = v ? work(v) : nullptr;
+        const bool inside = t && line >= text_cstr(t) && line <= text_cstr(t) + text_len(t);
+        HTEXT current = inside ? prop_current_record(prop_item_record(v, int64_t(line - text_cstr(t)))) : nullptr;
+        RECID id{};
+        if (!current || !rec_getmsgid(current, nullptr, &id)) return 0;
+        return find_entry(list, [&](const ENTRY& e) {
+            RECID got{};
+            return rec_idparse(&got, e.tag.c_str()) && rec_idcmp(&got, &id) == 0;
+        }) ? 1 : 0;
     }
     if (find_entry(list, [&](const ENTRY& e) { return e.label == value; })) return 1;
     if (type == T_FACE && value.empty()) return find_entry(list, [](const ENTRY& e) { return e.label == kUnset; }) ? 1 : 0;
@@ -854,7 +862,8 @@ int prop_edit_item(HVIEW v, uint32_t cmd) {
             if (const char* base = tobj_getstr(p, 16944)) rec_settext(req, FILER_BASE, base);
         const std::string chosen = choose_folder(req) ? field_text(req, FILER_PATH) : std::string();
         RECID id{};
-        if (!chosen.empty() && filer_folder_id(chosen.c_str(), &id)) {
+        // A folder without a record identifier is no mailbox the item can name.
+        if (!chosen.empty() && mbx_folder_id(chosen.c_str(), &id) && (id.a | id.b | id.c | id.d)) {
             HTEXT m = text_newf("%m", &id);
             std::string s = m ? contents(m) : std::string();
             text_free(m);

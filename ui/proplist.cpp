@@ -271,11 +271,11 @@ struct Key {
     bool bits = false;  // bit items read and write the whole field as a number
 };
 
-bool key_of(HVIEW v, const Fields& f, Key* k) {
-    const int mode = v->propnaming & PLN_MODE;
+bool key_of(uint8_t naming, const Fields& f, Key* k) {
+    const int mode = naming & PLN_MODE;
     if (mode == 0) {
         k->key = id_of(f);
-        k->flags = (v->propnaming & PLN_HEADER) ? uint32_t(REC_MAILNAME) : uint32_t(REC_IDKEY | REC_BODY);
+        k->flags = (naming & PLN_HEADER) ? uint32_t(REC_MAILNAME) : uint32_t(REC_IDKEY | REC_BODY);
         k->bits = true;
         return k->key != 0;
     }
@@ -315,20 +315,20 @@ bool skipped_type(uint32_t type) {
 
 // Loads one item line from the record (with the property record's per-file and common
 // records around it in name mode 0); the line as it is afterwards.
-std::string load_item(HVIEW v, const std::string& line, HTEXT r, HTEXT p, bool loaded) {
+std::string load_item(uint8_t naming, const std::string& line, HTEXT r, HTEXT p, bool loaded) {
     Fields f = split(line);
     // An item without a type shows its value as text: it is loaded like any other.
     const uint32_t type = type_of(f);
     if (!is_item(f) || tag_index(f, TAG_LEAVE) >= 0 || (type && skipped_type(type))) return line;
     Key k;
-    if (!key_of(v, f, &k)) return line;
+    if (!key_of(naming, f, &k)) return line;
     HTEXT src = nullptr;
     auto look = [&](HTEXT rr) {
         if (!has(rr, k)) return false;
         src = rr;
         return true;
     };
-    if ((v->propnaming & PLN_MODE) == 0 && p) {
+    if ((naming & PLN_MODE) == 0 && p) {
         if (!look(rec_gethtext(p, PROP_SET_PERFILE)) && !look(r)) look(rec_gethtext(p, PROP_SET_COMMON));
     } else {
         look(r);
@@ -367,7 +367,7 @@ bool store_item(HVIEW v, const Fields& f, HTEXT r, HTEXT common, HTEXT p, int fl
     const uint32_t type = type_of(f);
     if (skipped_type(type) || type == T_VOID) return false;
     Key k;
-    if (!key_of(v, f, &k)) return false;
+    if (!key_of(v->propnaming, f, &k)) return false;
     const std::string& value = f[3];
     HTEXT target = r;
     if (!into && !(flags & 1)) {
@@ -455,7 +455,7 @@ void load_record_list(HVIEW v, HTEXT t, HTEXT set) {
         std::string out = heading;
         for (const std::string& raw : items) {
             std::string body = strip_eol(raw);
-            out += load_item(v, body, r, nullptr, false) + raw.substr(body.size());
+            out += load_item(v->propnaming, body, r, nullptr, false) + raw.substr(body.size());
         }
         return out;
     };
@@ -558,6 +558,11 @@ HTEXT prop_item_record(HVIEW v, int64_t pos) {
     HTEXT t = work(v);
     if (!t) return nullptr;
     return pointer_tag(split(line_text(t, pos)), id_pack("prp"));
+}
+
+HVIEW prop_target_view(HVIEW dialog) {
+    if (!dialog || !dialog->datarec || !text_islive(dialog->datarec)) return nullptr;
+    return static_cast<HVIEW>(tobj_getptr(dialog->datarec, CFGSET_VIEW));
 }
 
 HTEXT prop_current_record(HTEXT set) { return set ? rec_gethtext(set, PROP_SET_CURRENT) : nullptr; }
@@ -788,7 +793,7 @@ int prop_load(HVIEW v) {
                 out += raw;
                 continue;
             }
-            out += load_item(v, line, r, p, loaded) + raw.substr(line.size());
+            out += load_item(v->propnaming, line, r, p, loaded) + raw.substr(line.size());
         }
         replace_all(t, out);
     }
@@ -859,9 +864,26 @@ int prop_load_item(HVIEW v, int64_t pos) {
     const std::string line = s.substr(size_t(l.start), size_t(l.end - l.start));
     HTEXT p = pointer_tag(split(line), id_pack("prp"));
     if (!p) return 0;
-    const std::string now = load_item(v, line, rec_gethtext(p, PROP_SET_CURRENT), p, (v->listmode & PLF_LOADED) != 0);
+    const std::string now = load_item(v->propnaming, line, rec_gethtext(p, PROP_SET_CURRENT), p, (v->listmode & PLF_LOADED) != 0);
     if (now != line) replace(t, l.start, l.end - l.start, now);
     return 1;
+}
+
+int prop_apply_level(HTEXT item, HTEXT target, HTEXT set, int flags) {
+    if (!item || !target) return 0;
+    const std::string s = contents(item);
+    const Line l = line_at(s, 0);
+    const std::string line = s.substr(size_t(l.start), size_t(l.end - l.start));
+    const Fields f = split(line);
+    // The item's own set first; a bound item copied out of its list may only have the caller's.
+    HTEXT p = pointer_tag(f, id_pack("prp"));
+    if (!p && is_set(set)) p = set;
+    Key k;
+    if (!is_item(f) || !key_of(0, f, &k)) return 0;
+    const bool held = has(target, k) || (p && (has(rec_gethtext(p, PROP_SET_PERFILE), k) || has(rec_gethtext(p, PROP_SET_COMMON), k)));
+    const std::string now = load_item(0, line, target, p, (flags & 1) != 0);
+    if (now != line) replace(item, l.start, l.end - l.start, now);
+    return held ? 1 : 0;
 }
 
 int prop_store_item(HVIEW v, int64_t pos, HTEXT record) {

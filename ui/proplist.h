@@ -71,6 +71,9 @@ const char* prop_line_option(const void* x, uint32_t key);
 // settings set or carries a bound path (16944), null for another data record; without one,
 // the live record the line's "prp:" names.
 HTEXT prop_item_record(HVIEW v, int64_t pos);
+// The editor view a dialog view edits: the view its data record was opened for (pointer
+// property 1038299), or null.
+HVIEW prop_target_view(HVIEW dialog);
 // A settings set's current record (owned text 17539).
 HTEXT prop_current_record(HTEXT set);
 
@@ -115,6 +118,11 @@ int prop_store_all(HVIEW v);
 // 1 when the line was loaded or a field written.
 int prop_load_item(HVIEW v, int64_t pos);
 int prop_store_item(HVIEW v, int64_t pos, HTEXT record);
+// The first line of the item text loaded from the target record by its packed ID, the
+// per-file record of the line's "prp:" set (else of `set`, when that is a settings set) ahead
+// of it and its common record behind it; flags bit 0: the line already has its value field.
+// 1 when one of those records held the field.
+int prop_apply_level(HTEXT item, HTEXT target, HTEXT set, int flags);
 // Stores everything, then puts each "histid:" item's value on top of its history list.
 int prop_commit(HVIEW v);
 // Puts the current item's value on top of its "histid:" history list; 1 when added.

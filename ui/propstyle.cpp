@@ -28,7 +28,6 @@
 #include "ui/prop.h"
 #include "ui/propchoice.h"
 #include "ui/proplist.h"
-#include "ui/propseam.h"
 #include "ui/propmaint.h"
 #include "ui/tip.h"
 #include "ui/window.h"
@@ -202,7 +201,7 @@ void common_to_sections(HVIEW v, const Item& it, uint32_t cmd) {
             pdf_save_settings(doc, doc->text);
         }
         if (cmd == PSCOPE_BOOKITEM) {
-            if (HTEXT r = cfg_section_record(set, key, 0)) {
+            if (HTEXT r = cfg_embedded_build(set, key, kind)) {
                 put_value(r, it);
                 cfg_rec_copy_into(set, r, doc->stylechoice, key, 0);
                 text_free(r);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,7 +16,6 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "frame/editframe.h"
-#include "frame/frameappseam.h"
 #include "frame/toolbar.h"
 #include "frame/framebars.h"
 #include "frame/framelist.h"
@@ -27,6 +27,7 @@
 #include "host/wnd.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"
+#include "settings/cfgprefsdlg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/save.h"
@@ -39,6 +40,8 @@
 #include "ui/tab.h"
 #include "ui/tabbar.h"
 #include "ui/tabmove.h"
+#include "ui/textpane.h"
+#include "ui/framewnd.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/viewwnd.h"
@@ -240,6 +243,78 @@ TEST_F(FrameAppTest, TabsMoveIntoAnotherFrame) {
     int now = 0;
     for (EDITFRAME* x = editframe_list; x; x = x->next) now++;
     EXPECT_EQ(now, before + 1);
+}
+
+// A dialog pane docked as a tab goes off into a frame of its own; the document tab stays.
+TEST_F(FrameAppTest, ADialogPaneTabBecomesAFrameOfItsOwn) {
+    EDITFRAME* f = frame_with({"a.txt"});
+    ASSERT_NE(f, nullptr);
+    HWND split = frame_active_split(f->window);
+    HWND p = win_create_child("textpane", bar(split), 0x1010000, 40000);
+    ASSERT_NE(p, nullptr);
+    frame_set(p, 626117, 1888);
+    pane_float(p);
+    frame_dock_as_tab(p, f->window);
+    ASSERT_EQ(current(split), p);
+    ASSERT_NE(dlg_get_panerec(p), nullptr);
+    const int frames = frame_count, before = tabs(split);
+    EXPECT_EQ(frame_app_cmd(f, FAPP_TAB_OWN_FRAME, 0), 1);
+    FRAMEINFO* r = win_get_framerec(p);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->flags2 & FI2_FLOATING);
+    EXPECT_EQ(GetParent(p), nullptr);
+    EXPECT_EQ(frame_count, frames + 1);
+    EXPECT_EQ(tabs(split), before - 1);
+    EXPECT_EQ(name_of(current(split)), "a.txt");
+    DestroyWindow(p);
+    EXPECT_EQ(frame_count, frames);
+}
+
+// The program lists are edited by the focus view's editor on a work record; a confirmed edit
+// lands in the system record's file, anything else leaves it.
+TEST_F(FrameAppTest, ProgramListsAreEditedThroughTheFocusView) {
+    EDITFRAME* f = frame_with({"a.txt"});
+    ASSERT_NE(f, nullptr);
+    HVIEW v = tab_view(current(frame_active_split(f->window)));
+    ASSERT_NE(v, nullptr);
+    HTEXT sys = cfg_sys_record();
+    rec_settext(sys, 1225203914, "PROGA");
+    text_save(sys);
+    text_free(sys);
+    struct EDITOR {
+        int64_t answer;
+        std::string seen;
+        uint64_t event = 0;
+        int32_t key = 0;
+    } ed{2};
+    auto editor = [](HWND, uint32_t msg, uint64_t wp, int64_t lp, void* data) -> int64_t {
+        auto* e = static_cast<EDITOR*>(data);
+        if (msg != WM_ASYNCNOTIFY || wp != PREFS_EDIT_OTHER) return 0;
+        HTEXT work = reinterpret_cast<HTEXT>(lp);
+        const char* p = rec_gettext(work, PREFS_WORK_TEXT);
+        e->seen = p ? std::string(p, strcspn(p, "\r\n")) : "<none>";
+        e->key = rec_getint(work, PREFS_WORK_KEY);
+        if (e->answer == 2) rec_settext(work, PREFS_WORK_TEXT, "PROGA PROGB");
+        return e->answer;
+    };
+    win_hook_add(v->hwnd, editor, &ed);
+    auto stored = [] {
+        cfg_cleanup();
+        HTEXT s = cfg_sys_record();
+        const char* p = rec_gettext(s, 1225203914);
+        std::string out = p ? std::string(p, strcspn(p, "\r\n")) : "<none>";
+        text_free(s);
+        return out;
+    };
+    EXPECT_EQ(frame_app_cmd(f, 1225203914, 0), 1);
+    EXPECT_EQ(ed.seen, "PROGA");
+    EXPECT_EQ(ed.key, 1225203914);
+    EXPECT_EQ(stored(), "PROGA PROGB");
+    ed.answer = 1;
+    EXPECT_EQ(frame_app_cmd(f, 1225203914, 0), 1);
+    EXPECT_EQ(ed.seen, "PROGA PROGB");
+    EXPECT_EQ(stored(), "PROGA PROGB");
+    win_hook_remove(v->hwnd, editor, &ed);
 }
 
 TEST_F(FrameAppTest, ToolbarToggleByMode) {

@@ -27,7 +27,6 @@
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
 #include "mail/opendlg.h"
-#include "ui/propseam.h"
 #include "ui/statmsg.h"
 #include "base/recfield.h"
 #include "base/rec.h"

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "base/mem.h"
+#include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "frame/apptarget.h"
@@ -24,6 +26,8 @@
 #include "text/text.h"
 #include "text/tobj.h"
 #include "text/undo.h"
+#include "ui/proplist.h"
+#include "ui/propstyle.h"
 #include "ui/openframes.h"
 #include "view/dizaro.h"
 
@@ -38,20 +42,23 @@ protected:
         EDITFRAME* f = w ? frame_find(w) : nullptr;
         return f ? frame_view(f) : nullptr;
     }
+    // A new, empty PDF document of the own dialect written to the path and opened: the frame,
+    // whose view shows the main text with its style choices; null when it does not.
+    HWND open_new_pdf(const std::string& path) {
+        HTEXT t = text_newdoc();
+        const bool made = tobj_command(t, TC_PDF) == 1 && text_saveas(t, path.c_str()) == 1;
+        text_free(t);
+        HWND w = made ? open_in(nullptr, path) : nullptr;
+        HVIEW v = view_of(w);
+        return v && pdf_has_main_text(v->text) && v->stylechoice ? w : nullptr;
+    }
 };
 
 TEST_F(PdfFrame, StoredSettingsComeBackAfterReopening) {
     const std::string a = (root / "a.pdf").string();
-    HTEXT t = text_newdoc();
-    ASSERT_EQ(tobj_command(t, TC_PDF), 1);
-    ASSERT_EQ(text_saveas(t, a.c_str()), 1);
-    text_free(t);
-
-    HWND w = open_in(nullptr, a);
+    HWND w = open_new_pdf(a);
+    ASSERT_NE(w, nullptr);
     HVIEW v = view_of(w);
-    ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(pdf_has_main_text(v->text));
-    ASSERT_NE(v->stylechoice, nullptr);
     EXPECT_EQ(pdf_variant(v->text), PDF_SECT_MAIN) << "the frame opens the main text";
     EXPECT_EQ(v->text->bulk, 0u) << "and ends the bulk change the loader began";
     if (!v->text->undo) undo_enable(v->text);
@@ -149,6 +156,58 @@ TEST_F(PdfFrame, AnEmptyPdfFileTakesTypingInItsMainText) {
     EXPECT_EQ(v->text->restricted, 0u);
     ASSERT_EQ(pdf_toggle_section(v->text, 0), 1);
     EXPECT_EQ(v->text->restricted, 1u);
+}
+
+// "項目を表紙～奥付で共通化": every other book section gets the item's shown value; a section
+// with a style of its own keeps its other values, one without takes the whole current record.
+TEST_F(PdfFrame, OneItemGoesIntoEveryBookSection) {
+    HWND w = open_new_pdf((root / "c.pdf").string());
+    ASSERT_NE(w, nullptr);
+    HVIEW v = view_of(w);
+    const uint32_t Z = id_pack("ZZITEM"), Y = id_pack("ZZKEEP");
+    auto field = [](HTEXT r, uint32_t id) {
+        char* p = r ? rec_getdup(r, id) : nullptr;
+        std::string s = p ? p : "<none>";
+        mem_free(p);
+        return s;
+    };
+    HTEXT set = cfg_set_open_view(CFGKIND_VIEW, v);
+    ASSERT_NE(set, nullptr);
+    HTEXT cur = rec_new();
+    rec_settext(cur, Z, "new");
+    rec_settext(cur, Y, "current");
+    rec_sethtext(set, PROP_SET_CURRENT, cur);
+    // The cover has a style of its own already.
+    const uint32_t cover = cfg_embedded_key(v, CFGKIND_VIEW, 34038581), other = cfg_embedded_key(v, CFGKIND_VIEW, 492179526);
+    ASSERT_TRUE(cover && other);
+    HTEXT own = rec_new();
+    rec_settext(own, Z, "old");
+    rec_settext(own, Y, "cover");
+    ASSERT_EQ(cfg_rec_copy_into(set, own, v->stylechoice, cover, 0), 1);
+    text_free(own);
+    pdf_save_settings(v, v->text);
+
+    auto* list = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
+    list->text = text_newstr("str\tZZITEM\tItem(&I)\tnew\t\t\r\n");
+    list->datarec = set;
+    text_rewind(list->text);
+    pf::headless()->modalStep([] { EXPECT_TRUE(pf::headless()->key("y")); }, 20);
+    prop_scope_cmd(list, PSCOPE_BOOKITEM);
+    HTEXT c = cfg_embedded_build(set, cover, CFGKIND_VIEW), o = cfg_embedded_build(set, other, CFGKIND_VIEW);
+    EXPECT_EQ(field(c, Z), "new");
+    EXPECT_EQ(field(c, Y), "cover");
+    EXPECT_EQ(field(o, Z), "new");
+    EXPECT_EQ(field(o, Y), "current");
+    // The document's settings stream holds the result.
+    HTEXT stored = pdf_read_sys_stream(v->text);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(rec_has(stored, cover) && rec_has(stored, other));
+    text_free(c);
+    text_free(o);
+    text_free(list->text);
+    mem_free(list);
+    text_free(cur);
+    text_free(set);
 }
 
 }  // namespace

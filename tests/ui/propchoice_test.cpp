@@ -5,15 +5,20 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "base/id.h"
 #include "base/mem.h"
+#include "base/rec.h"
 #include "base/recfield.h"
 #include "dlganswer.h"
 #include "edit/caret.h"
 #include "livefixture.h"
+#include "text/format.h"
 #include "text/text.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -24,7 +29,6 @@
 #include "ui/propchoice.h"
 #include "ui/propdlg.h"
 #include "ui/proplist.h"
-#include "ui/propseam.h"
 #include "view/dizaro.h"
 
 namespace {
@@ -191,6 +195,43 @@ TEST(PropChoice, TheReferenceButtonRunsTheChooserOfTheHistory) {
     EXPECT_EQ(prop_edit_item(l.v, PCMD_REF), 1);
     EXPECT_EQ(g_mask, "");
     filer_set_dialog(old);
+}
+
+std::string g_folder;
+int folder_filer(HTEXT req, int) {
+    rec_settext(req, FILER_PATH, g_folder.c_str());
+    return 1;
+}
+
+// A mailbox item names the chosen folder by its "mbx.cfg" identifier and path; a folder
+// without one is no mailbox and the value stays.
+TEST(PropChoice, AMailboxItemStoresTheFoldersIdentifier) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / ("vv-pcm-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "box.mbx");
+    std::filesystem::create_directories(root / "plain");
+    RECID id{};
+    rec_idnew(&id);
+    char form[REC_IDFORMLEN + 8];
+    std::ofstream(root / "box.mbx" / "mbx.cfg", std::ios::binary) << "Message-Id: " << rec_idformat(&id, form) << "\r\n\r\n";
+    HTEXT m = text_newf("%m", &id);
+    const std::string word = str(m);
+    text_free(m);
+    FILERPROC old = filer_set_dialog(folder_filer);
+    List l("mbx\tBOX\tBox\told\t\t\r\n");
+    auto shown = [&] {
+        text_rewind(l.v->text);
+        const char* p = static_cast<const char*>(prop_cur_text(l.v, PROPK_VALUE));
+        std::string s = p ? p : "";
+        return s.substr(0, s.find_first_of("\t\r\n"));
+    };
+    g_folder = (root / "plain").string();
+    EXPECT_EQ(prop_edit_item(l.v, PCMD_SPACE), 1);
+    EXPECT_EQ(shown(), "old");
+    g_folder = (root / "box.mbx").string();
+    EXPECT_EQ(prop_edit_item(l.v, PCMD_SPACE), 1);
+    EXPECT_EQ(shown(), word + " \"" + g_folder + "\"");
+    filer_set_dialog(old);
+    std::filesystem::remove_all(root);
 }
 
 TEST(PropChoice, ClicksByField) {

@@ -4,6 +4,7 @@
 // lists kept byte for byte, and the commit's history lists.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/hist.h"
@@ -328,6 +329,49 @@ TEST_F(PropList, SkipHeadingLandsOnTheFirstEditableItem) {
     const int64_t at = text_getcur(l.v->text);
     prop_skip_heading(l.v);
     EXPECT_EQ(text_getcur(l.v->text), at);
+}
+
+// A bound item takes its value from a level record; the set's per-file value comes first and
+// its common record fills in what the level lacks.
+TEST_F(PropList, AnItemLoadsItsValueFromALevel) {
+    HTEXT perfile = rec_new(), common = rec_new(), level = rec_new();
+    rec_sethtext(set, PROP_SET_PERFILE, perfile);
+    rec_sethtext(set, PROP_SET_COMMON, common);
+    rec_settext(level, id_pack("LVL"), "level");
+    rec_settext(level, id_pack("PER"), "level");
+    rec_settext(perfile, id_pack("PER"), "file");
+    rec_settext(common, id_pack("COM"), "common");
+    rec_setint(level, FLAGS, 0x35);
+    struct Case {
+        const char* line;
+        HTEXT set;
+        int held;
+        const char* after;
+    } cases[] = {
+        {"str\tLVL\tL\told\t\t", nullptr, 1, "str\tLVL\tL\tlevel\t\t"},
+        {"str\tPER\tP\told\t\t", set, 1, "str\tPER\tP\tfile\t\t"},
+        {"str\tPER\tP\told\t\t", nullptr, 1, "str\tPER\tP\tlevel\t\t"},
+        {"str\tCOM\tC\told\t\t", set, 1, "str\tCOM\tC\tcommon\t\t"},
+        {"int\tFLAGS\tF\t0\t\tbit:4,2", nullptr, 1, "int\tFLAGS\tF\t3\t\tbit:4,2"},
+        {"str\tNONE\tN\told\t\tdef:dflt", set, 0, "str\tNONE\tN\tdflt\t\tdef:dflt"},
+        {".heading", set, 0, ".heading"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HTEXT item = text_newstr(c.line);
+        EXPECT_EQ(prop_apply_level(item, level, c.set, 1), c.held);
+        EXPECT_EQ(str(item), c.after);
+        text_free(item);
+    }
+    // The item's own "prp:" set is the one asked.
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "str\tPER\tP\told\tprp:%p", static_cast<void*>(set));
+    HTEXT item = text_newstr(buf);
+    EXPECT_EQ(prop_apply_level(item, level, nullptr, 1), 1);
+    EXPECT_EQ(str(item).substr(0, 15), "str\tPER\tP\tfile\t");
+    text_free(item);
+    EXPECT_EQ(prop_apply_level(nullptr, level, set, 1), 0);
+    for (HTEXT t : {perfile, common, level}) text_free(t);
 }
 
 TEST_F(PropList, PasswordsAreStoredScrambled) {

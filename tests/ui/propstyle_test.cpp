@@ -237,6 +237,31 @@ TEST_F(PropStyle, AMsgselItemPicksARecordForItsPropertyRecord) {
     text_free(prop);
 }
 
+// The record list of a msgsel item opens on the record its set has as the current one.
+TEST_F(PropStyle, AMsgselListStartsOnTheCurrentRecord) {
+    HTEXT prop = cfg_set_open(CFGKIND_VIEW);
+    List l("msgsel\tview\tStyle\tprp:" + ptr(prop) + "\r\n", nullptr);
+    HTEXT list = prop_choice_list(l.v, text_cstr(l.v->text));
+    ASSERT_NE(list, nullptr);
+    // No current record, or one without an identifier: no entry.
+    EXPECT_EQ(prop_list_select(l.v, list, text_cstr(l.v->text)), 0);
+    HTEXT cur = rec_new();
+    rec_sethtext(prop, PROP_SET_CURRENT, cur);
+    EXPECT_EQ(prop_list_select(l.v, list, text_cstr(l.v->text)), 0);
+    text_rewind(list);
+    text_linedown(list);
+    const std::string second = first_line(text_cstr(list) + text_getcur(list));
+    RECID id{};
+    rec_idparse(&id, second.substr(0, second.find('\t')).c_str());
+    rec_setmsgid(cur, nullptr, &id);
+    text_rewind(list);
+    EXPECT_EQ(prop_list_select(l.v, list, text_cstr(l.v->text)), 1);
+    EXPECT_EQ(first_line(text_cstr(list) + text_bol(list, text_getcur(list))), second);
+    text_free(list);
+    text_free(cur);
+    text_free(prop);
+}
+
 TEST_F(PropStyle, ScopeMenuAndPerFileCommands) {
     HTEXT set = cfg_set_open(CFGKIND_VIEW);
     HTEXT cur = rec_new(), perfile = rec_new();
