@@ -44,9 +44,9 @@
 #include "text/format.h"
 #include "text/linetab.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textline.h"
-#include "text/textadd.h"
 #include "text/textstr.h"
 #include "ui/statmsg.h"
 #include "view/dizaro.h"
@@ -450,7 +450,8 @@ QINREQ* qin_make_request(HVIEW view, int flags) {
         int64_t a = 0, b = 0;
         if ((f & QB_STATUS) && !(f & QB_RANGETHREAD) && qin_line_selection(view, &a, &b)) {
             take_range(r, t, a, b);
-        } else if ((f & (QB_WORDRANGE | QB_RANGETHREAD)) && vcmd_search_range(view, &a, &b)) {
+        } else if ((f & (QB_WORDRANGE | QB_RANGETHREAD)) && vcmd_search_range(view, &a, &b) && a >= 0 &&
+                   b <= text_len(t)) {
             take_range(r, t, a, b);
             std::string lead = text_range_string(t, std::max<int64_t>(0, a - 2), a);
             if (lead.ends_with(".") || lead.ends_with("->")) r->objtype = ana_var_type(t, a);

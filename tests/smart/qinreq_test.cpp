@@ -389,11 +389,16 @@ TEST_F(QinReqBuildTest, TheWordRangeOfTheTagSearchIsTheWord) {
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r->word, "other");
     qin_req_free(r);
-    vcmd_search_range_forget(v);
-    r = qin_make_request(v, QB_EXPLICIT | QB_WORDRANGE);
-    ASSERT_NE(r, nullptr);
-    EXPECT_STREQ(r->word, "other");
-    qin_req_free(r);
+    // A range left from a longer text is not taken.
+    for (int64_t end : {int64_t(0), int64_t(40)}) {
+        v->searchrange[0] = 4;
+        v->searchrange[1] = end;
+        if (!end) vcmd_search_range_forget(v);
+        r = qin_make_request(v, QB_EXPLICIT | QB_WORDRANGE);
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(r->word, "other") << end;
+        qin_req_free(r);
+    }
 }
 
 TEST_F(QinReqBuildTest, TheNoWholeTextOptionShowsNothingForAWholeTextRequest) {
