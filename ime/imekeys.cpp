@@ -1,5 +1,6 @@
 #include "ime/imekeys.h"
 
+#include "base/hist.h"
 #include "base/keytab.h"
 #include "edit/caretmove.h"
 #include "edit/caretrect.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr uint32_t IMEF_USERKEYS = 1u << 8;  // "ユーザキー定義"
 constexpr uint32_t kKeySection = 14461;      // KEY
-constexpr uint32_t kFileHistoryRole = 10463312;
 constexpr uint32_t kWorkKey = 1093187;
 constexpr uint32_t kPaneKey = 748301;
 constexpr uint32_t kLoadPlain = 1024;
@@ -103,7 +103,7 @@ void ime_repost_key(HVIEW v) {
 
 HVIEW ime_candidate_view(HVIEW v) {
     if (!v) return v;
-    if (uint32_t(v->kind) == kFileHistoryRole || !v->hwnd) return v;
+    if (uint32_t(v->historyid) == HIST_RECENTFILES || !v->hwnd) return v;
     HWND frame = win_get_frame(v->hwnd);
     if (!frame) return v;
     if (HWND w = win_find(frame, kWorkKey); w && w->view && w->view->text) return w->view;

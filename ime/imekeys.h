@@ -29,5 +29,6 @@ void ime_load_keys();
 void ime_forget_keys();
 // Posts the kept key message to the view's window again (timer 128).
 void ime_repost_key(HVIEW v);
-// The view whose text supplies symbol candidates; never null for a view.
+// The view whose text supplies symbol candidates; never null for a view. A path field (one
+// that offers the recent files) is its own.
 HVIEW ime_candidate_view(HVIEW v);

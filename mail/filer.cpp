@@ -639,9 +639,13 @@ int64_t filer_openbox_folder_hook(HWND, uint32_t msg, uint64_t wparam, int64_t l
     HTEXT request = static_cast<HTEXT>(data);
     if (msg != WM_GETVAL || wparam != 748520 || !lparam || !text_ishandle(reinterpret_cast<void*>(lparam))) return 0;
     HTEXT owner = request ? opendlg_owner(request) : nullptr;
-    if (owner && text_ishandle(owner) && owner->view && owner->view->hwnd)
-        return SendMessage(owner->view->hwnd, msg, wparam, lparam);
     HTEXT out = reinterpret_cast<HTEXT>(lparam);
+    const int64_t before = text_len(out);
+    if (owner && text_ishandle(owner) && owner->view && owner->view->hwnd) {
+        const int64_t answer = SendMessage(owner->view->hwnd, msg, wparam, lparam);
+        // A view that names no folder leaves the box where a typed name is looked for.
+        if (text_len(out) != before) return answer;
+    }
     HTEXT doc = cfg_doc_folder();
     if (doc) {
         text_gotoend(out);

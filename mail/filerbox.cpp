@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/fileutil.h"
+#include "base/hist.h"
 #include "base/keytab.h"
 #include "base/path.h"
 #include "base/recfield.h"
@@ -130,8 +131,10 @@ FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t tool
         dlg_add_label(fw->panes, kNameLabel, 0, SIDE_TOP);
         HTEXT name = text_new();
         if (!rec_gettext(request, kFolderKey)) rec_settext(name, kFolderKey, "0");
-        if (HVIEW f = view_create(name, fw->panes, 17039390, FILER_ID_NAME, kFolderKey))
+        if (HVIEW f = view_create(name, fw->panes, 17039390, FILER_ID_NAME, kFolderKey)) {
+            f->historyid = int32_t(HIST_RECENTFILES);  // a path field: completion offers file names
             view_set_hook(f, filer_field_hook, fw);
+        }
         text_free(name);
     }
     const bool mail = kind == FILER_KIND_MAIL;

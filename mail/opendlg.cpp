@@ -6,6 +6,7 @@
 
 #include "base/filetree.h"
 #include "base/fileutil.h"
+#include "base/hist.h"
 #include "base/path.h"
 #include "base/rec.h"
 #include "base/recfield.h"
@@ -324,6 +325,7 @@ int opendlg_quick_box(HTEXT request) {
     HTEXT typed = text_new();
     if (HVIEW f = view_create(typed, pane, 17039389, 30200, 0)) {
         view_set_info(f, 499758988, 10463312);
+        f->historyid = int32_t(HIST_RECENTFILES);  // a path field: completion offers file names
         tobj_setstr(typed, 2239356292, "hed:opbox");
         PANELAYOUT pl = f->pane.layout;
         pl.side = SIDE_TOP;

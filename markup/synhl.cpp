@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "ime/ime.h"
 #include "markup/colorseam.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
@@ -14,6 +16,8 @@
 #include "settings/prefs.h"
 #include "text/search.h"
 #include "text/text.h"
+#include "text/textline.h"
+#include "text/textstr.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/view_undo.h"
@@ -68,6 +72,52 @@ void outline_pane_highlight(HVIEW v) {
 }
 
 }  // namespace
+
+int allmatch_hit(HVIEW v, int64_t pos, int64_t* start, int64_t* len) {
+    if (!v || !v->text) return 0;
+    const int mode = (v->colorflags & SYNF_HLMODE) >> SYNF_HLSHIFT;
+    HTEXT t = v->text;
+    if (!mode || pos < 0 || pos >= text_len(t)) return 0;
+    int64_t a = -1, n = 0;
+    if (v->hlflags & SYNHL_MARKWORD) {
+        // The word segment at the position, when it is the marked word.
+        LINEREC* rec = nullptr;
+        const WORDSEG* w = ime_segment_at(t, pos, &rec);
+        if (!w || !rec || !v->markword || w->len != v->marklen) return 0;
+        a = rec->start + w->offset;
+        if (text_range_string(t, a, a + w->len) != std::string(v->markword, size_t(v->marklen))) return 0;
+        n = w->len;
+    } else {
+        SEARCHPAT* sp = v->hlpat;
+        const int64_t bol = text_bol(t, pos), eol = text_eolpos(t, pos);
+        if (!sp || bol < 0 || eol < bol) return 0;
+        // The line's matches in order, as the painter finds them.
+        int64_t at = bol, m = 0;
+        while (at <= eol) {
+            const int64_t r = text_find(t, at, eol, sp, SRCH_COMPILED | SRCH_ATSTART, &m);
+            if (r < 0 || m <= 0) break;
+            if (pos < r) return 0;
+            if (pos < r + m) {
+                a = r;
+                n = m;
+                break;
+            }
+            at = r + m;
+        }
+        if (a < 0 && mode == 2) {
+            // A match that begins on the line and runs past its end.
+            const int64_t r = text_find(t, at, text_len(t), sp, SRCH_COMPILED | SRCH_ATSTART, &m);
+            if (r < 0 || r >= eol || m <= 0) return 0;
+            a = r;
+            n = m;
+        }
+        if (a < 0) return 0;
+    }
+    if (pos < a || pos >= a + n) return 0;
+    if (start) *start = a;
+    if (len) *len = n;
+    return 1;
+}
 
 void syn_highlight_free(HVIEW v) {
     if (!v) return;

@@ -22,6 +22,9 @@ int syn_set_highlight(HVIEW v, const char* s, uint32_t flags);
 // Takes the highlight from the global search conditions (on), or switches it off; nothing
 // for a view without a highlight rule.
 void syn_update_highlight(HVIEW v, int on);
+// The match of the view's highlight that covers the logical position, as the painter colours it
+// on that position's line: 1 with its start and length (either may be null), 0 when none.
+int allmatch_hit(HVIEW v, int64_t pos, int64_t* start, int64_t* len);
 // Frees the highlight string, expression and pattern.
 void syn_highlight_free(HVIEW v);
 // Every built row loses its runs (its states stay), so rows are coloured again when painted.

@@ -36,7 +36,6 @@
 #include "smart/qinaccept.h"
 #include "smart/qinchoose.h"
 #include "smart/qincollect.h"
-#include "smart/qinseam.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"

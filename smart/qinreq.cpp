@@ -9,9 +9,13 @@
 #include <string>
 
 #include "base/chr.h"
+#include "base/fileutil.h"
+#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/caretsearch.h"
+#include "edit/execseam.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "host/msg.h"
@@ -25,6 +29,7 @@
 #include "ime/imepool.h"
 #include "ime/roma.h"
 #include "markup/styletype.h"
+#include "markup/synhl.h"
 #include "search/cond.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
@@ -39,6 +44,7 @@
 #include "text/format.h"
 #include "text/linetab.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "text/textstr.h"
@@ -53,10 +59,11 @@ namespace {
 
 constexpr uint32_t kPropListKind = 32292632;
 constexpr uint32_t kFindDialogKind = 47601293;
-constexpr uint32_t kPathRole = 10463312;
+constexpr uint64_t kFolderQuery = 748520;
 constexpr uint32_t kWordPartCmd = 568789245;
 constexpr uint32_t kAnnounceEvent = 1097076325;
 constexpr uint32_t kFileEvent = 1097076330;
+constexpr uint32_t kOptNoWholeText = 1u << 12;  // of the application's option word
 
 // "補完候補作成中...", "候補一覧更新中 [Esc]=中止", "完了", "／", "・"
 constexpr const char kMaking[] = "\x95\xE2\x8A\xAE\x8C\xF3\x95\xE2\x8D\xEC\x90\xAC\x92\x86...";
@@ -86,6 +93,30 @@ char* dup(const std::string& s) {
 bool ident(uint8_t c) { return (chr_class[c] & (CHR_ALPHA | CHR_DIGIT | CHR_IDEXTRA)) && c < 0x80; }
 
 bool view_composes(HVIEW v) { return (v->imemode && v->imecomplen) || v->sysimelen > 0; }
+
+// The folder a path field completes in: what its window answers, without the last component
+// when that is not a folder. Null when the window names none.
+HTEXT field_folder(HVIEW v) {
+    if (!v->hwnd) return nullptr;
+    HTEXT out = text_new();
+    if (!out) return nullptr;
+    SendMessage(v->hwnd, WM_GETVAL, kFolderQuery, reinterpret_cast<int64_t>(out));
+    std::string path = text_string(out);
+    path.resize(std::min(path.size(), path.find_first_of("\r\n")));
+    if (!path.empty() && !file_is_dir(path.c_str())) path.resize(path.find_last_of('/') + 1);
+    text_empty(out, 0);
+    if (path.empty()) {
+        text_free(out);
+        return nullptr;
+    }
+    text_addstr(out, path.c_str());
+    return out;
+}
+
+bool in_highlight_match(HVIEW v) {
+    const int64_t c = caret_offset(v);
+    return allmatch_hit(v, c >= 0 ? c : text_getcur(v->text), nullptr, nullptr) != 0;
+}
 
 uint32_t doc_kind(HTEXT t) {
     const uint32_t syn = qin_syntax_kind(t);
@@ -342,7 +373,7 @@ QINREQ* qin_make_request(HVIEW view, int flags) {
     if (!src || !src->text) src = view;
     qin_set_collect_stop(0);
     if (qin_build_stopped || (qin_pop.flags & QIN_EXPLICIT) || (qin_options() & QINO_CANDWIN) ||
-        uint32_t(view->kind) == kPropListKind || qin_in_match(view))
+        uint32_t(view->kind) == kPropListKind || in_highlight_match(view))
         return nullptr;
     if (f == 0) {
         uint32_t limit = cfg_prefs.qin_automax;
@@ -395,11 +426,11 @@ QINREQ* qin_make_request(HVIEW view, int flags) {
         statmsg_show((f & QB_QUIET) ? kQuietMaking : kMaking);
         r->flags |= QRQ_STATUS;
     }
-    if (qin_view_role(view) == kPathRole) {
+    if (uint32_t(view->historyid) == HIST_RECENTFILES) {
         r->flags |= QRQ_PATHFIELD;
-        r->folder = qin_path_folder(view);
+        r->folder = field_folder(view);
     } else {
-        r->listid = qin_view_role(view);
+        r->listid = uint32_t(view->historyid);
     }
     if ((f & QB_EXPLICIT) && !(f & (QB_DESCRIBE | QB_KEEPSOURCE | QB_RANGETHREAD))) statmsg_show(kUpdating);
     r->kind = doc_kind(r->text);
@@ -419,7 +450,8 @@ QINREQ* qin_make_request(HVIEW view, int flags) {
         int64_t a = 0, b = 0;
         if ((f & QB_STATUS) && !(f & QB_RANGETHREAD) && qin_line_selection(view, &a, &b)) {
             take_range(r, t, a, b);
-        } else if ((f & (QB_WORDRANGE | QB_RANGETHREAD)) && qin_word_range(view, &a, &b)) {
+        } else if ((f & (QB_WORDRANGE | QB_RANGETHREAD)) && vcmd_search_range(view, &a, &b) && a >= 0 &&
+                   b <= text_len(t)) {
             take_range(r, t, a, b);
             std::string lead = text_range_string(t, std::max<int64_t>(0, a - 2), a);
             if (lead.ends_with(".") || lead.ends_with("->")) r->objtype = ana_var_type(t, a);
@@ -556,7 +588,7 @@ void qin_finish(QINREQ* r) {
             }
         }
     }
-    if (qin_editor_flag12() && (r->flags & QRQ_WHOLE)) r->flags |= QRQ_NOTHING;
+    if ((app_option_word() & kOptNoWholeText) && (r->flags & QRQ_WHOLE)) r->flags |= QRQ_NOTHING;
     uint32_t popflags = 0;
     HTEXT list = r->list;
     if (list && !(r->flags & QRQ_NOTHING)) {

@@ -25,7 +25,6 @@
 #include "smart/qincollect.h"
 #include "smart/qinline.h"
 #include "smart/qinreq.h"
-#include "smart/qinseam.h"
 #include "smart/qinshare.h"
 #include "text/linetab.h"
 #include "text/search.h"

@@ -4,7 +4,6 @@
 #include "ime/ime.h"
 #include "smart/qin.h"
 #include "smart/qinscan.h"
-#include "smart/qinseam.h"
 #include "text/text.h"
 #include "ui/dlg.h"
 #include "view/dizaro.h"

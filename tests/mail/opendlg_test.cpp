@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hist.h"
 #include "base/recfield.h"
 #include "host/modal.h"
 #include "host/wnd.h"
@@ -221,6 +222,38 @@ TEST_F(OpenDlg, QuickBoxOpensANameOfTheDocumentFolder) {
     EXPECT_EQ(filer_open_command(view(), 25943892), 0);
     EXPECT_TRUE(filer);
     fs::remove(found);
+}
+
+// The quick box's field is a path field: asked for its folder it names the document folder, the
+// owner document's view naming none.
+TEST_F(OpenDlg, QuickBoxFieldNamesTheDocumentFolder) {
+    HTEXT doc = cfg_doc_folder();
+    ASSERT_NE(doc, nullptr);
+    const std::string docs(text_cstr(doc), size_t(text_len(doc)));
+    text_free(doc);
+    std::string asked = "<not asked>";
+    int32_t role = 0;
+    pf::headless()->modalStep(
+        [&] {
+            HWND d = dlg_modal_owner();
+            HWND field = nullptr;
+            for (HWND c = GetWindow(d, GW_CHILD); c && !field; c = GetWindow(c, GW_HWNDNEXT))
+                field = GetDlgItem(c, 30200);
+            if (HVIEW fv = field ? view_of_window(field) : nullptr) {
+                role = fv->historyid;
+                HTEXT out = text_new();
+                SendMessage(field, WM_GETVAL, 748520, reinterpret_cast<int64_t>(out));
+                asked.assign(text_cstr(out), size_t(text_len(out)));
+                text_free(out);
+            }
+            dlg_end_modal(d, MODAL_CANCEL);
+        },
+        20);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(filer_open_command(view(), 25943892), 1);
+    mac_drain_queue();
+    EXPECT_EQ(role, int32_t(HIST_RECENTFILES));
+    EXPECT_EQ(asked, docs);
 }
 
 // The overwrite question refuses unless the answer is yes; it is asked only in save mode with

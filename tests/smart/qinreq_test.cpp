@@ -11,12 +11,18 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "base/hist.h"
 #include "base/recfield.h"
 #include "host/AppDelegate.h"
 #include "ime/analattice.h"
 #include "ime/ime.h"
 #include "ime/imecmd.h"
+#include "edit/caretsearch.h"
+#include "edit/execseam.h"
+#include "host/winmsg.h"
+#include "markup/synhl.h"
 #include "search/cond.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
@@ -263,6 +269,153 @@ TEST_F(QinReqBuildTest, TheStopRequestReachesTheBackgroundAnalysis) {
     EXPECT_EQ(qin_collect_stop.load(), 0);
     EXPECT_EQ(ime_background_stop.load(), 0);
     qin_req_free(r);
+}
+
+// A path field's window names its folder (or a file in it) when asked.
+int64_t answer_folder(HWND, uint32_t msg, uint64_t wparam, int64_t lparam, void* data) {
+    if (msg != WM_GETVAL || wparam != 748520 || !lparam) return 0;
+    text_addstr(reinterpret_cast<HTEXT>(lparam), static_cast<const std::string*>(data)->c_str());
+    return 1;
+}
+
+TEST_F(QinReqBuildTest, APathFieldListsTheFilesOfItsFolder) {
+    const fs::path dir = root / "docs";
+    fs::create_directories(dir / "alcove");
+    for (const char* n : {"alpha.txt", "alps.c", "beta.txt"}) std::ofstream(dir / n) << "x";
+    const std::string plain = dir.string(), folder = plain + "/";
+    struct Case {
+        std::string answer;  // what the field's window names
+        const char* folder;  // the request's folder, null for none
+    } cases[] = {
+        {plain, plain.c_str()},
+        {folder, folder.c_str()},
+        {(dir / "beta.txt").string(), folder.c_str()},  // a file: its folder
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        HVIEW v = edit_view("al");
+        go(v, 2);
+        v->historyid = int32_t(HIST_RECENTFILES);
+        view_set_hook(v, answer_folder, const_cast<std::string*>(&c.answer));
+        QINREQ* r = qin_make_request(v, QB_EXPLICIT);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->flags & QRQ_PATHFIELD);
+        EXPECT_EQ(r->listid, 0u);
+        EXPECT_EQ(r->folder ? text_string(r->folder) : "<none>", c.folder ? c.folder : "<none>");
+        EXPECT_STREQ(r->word, "al");
+        qin_collect(r);
+        const std::string list = text_string(r->list);
+        for (const char* n : {"alpha.txt", "alps.c", "alcove"})
+            EXPECT_EQ(list.find("\t" + folder + n + "\r\n") != std::string::npos, c.folder != nullptr) << n << "\n" << list;
+        EXPECT_EQ(list.find("beta"), std::string::npos) << list;
+        qin_req_free(r);
+    }
+    // A field with another history offers that list and no files.
+    HVIEW v = edit_view("al");
+    go(v, 2);
+    v->historyid = 42;
+    QINREQ* r = qin_make_request(v, QB_EXPLICIT);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->flags & QRQ_PATHFIELD);
+    EXPECT_EQ(r->listid, 42u);
+    EXPECT_EQ(r->folder, nullptr);
+    qin_req_free(r);
+}
+
+TEST_F(QinReqBuildTest, NoRequestWhileTheCaretIsInAHighlightedMatch) {
+    struct Case {
+        const char* pattern;
+        uint32_t flags;
+        std::vector<int64_t> inside, outside;
+    } cases[] = {
+        // "foo bar foo\r\nxfoo fo": a match covers its first byte up to, not including, its end.
+        {"foo", 0, {0, 2, 8, 10, 14, 16}, {3, 4, 7, 11, 13, 17, 18, 20}},
+        {"FO+", SYNHL_NOCASE | SYNHL_REGEX, {0, 2, 14, 18, 19}, {3, 13, 17}},
+        // Across the line end: only the part on the line where the match begins is covered.
+        {"foo\\nx", SYNHL_LINEBREAKS, {8, 10, 11}, {0, 2, 13, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        HVIEW v = edit_view("foo bar foo\r\nxfoo fo");
+        ASSERT_EQ(syn_set_highlight(v, c.pattern, c.flags), 1);
+        for (int64_t pos : c.inside) {
+            go(v, pos);
+            EXPECT_EQ(qin_make_request(v, QB_EXPLICIT), nullptr) << pos;
+        }
+        for (int64_t pos : c.outside) {
+            go(v, pos);
+            QINREQ* r = qin_make_request(v, QB_EXPLICIT);
+            EXPECT_NE(r, nullptr) << pos;
+            qin_req_free(r);
+        }
+        // Without the highlight completion runs anywhere.
+        syn_set_highlight(v, nullptr, 0);
+        go(v, 1);
+        QINREQ* r = qin_make_request(v, QB_EXPLICIT);
+        EXPECT_NE(r, nullptr);
+        qin_req_free(r);
+    }
+    HVIEW v = edit_view("ab foo");
+    syn_set_highlight(v, "foo", 0);
+    int64_t a = 0, n = 0;
+    EXPECT_EQ(allmatch_hit(v, 4, &a, &n), 1);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(allmatch_hit(v, 6, &a, &n), 0);  // the text's end
+}
+
+TEST_F(QinReqBuildTest, TheWordRangeOfTheTagSearchIsTheWord) {
+    HVIEW v = edit_view("obj.member + other");
+    go(v, 18);
+    // The word search at the caret leaves its range in the view.
+    go(v, 6);
+    ASSERT_EQ(vcmd_search_from_caret(search_get_cond(), v, CSEARCH_REFER), 1);
+    int64_t a = 0, b = 0;
+    ASSERT_EQ(vcmd_search_range(v, &a, &b), 1);
+    ASSERT_EQ(a, 4);
+    ASSERT_EQ(b, 10);
+    go(v, 18);
+    for (uint32_t f : {uint32_t(QB_WORDRANGE), uint32_t(QB_RANGETHREAD)}) {
+        QINREQ* r = qin_make_request(v, int(QB_EXPLICIT | f));
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(r->word, "member") << f;
+        EXPECT_EQ(r->pos, 4u);
+        EXPECT_EQ(r->len, 6u);
+        qin_req_free(r);
+    }
+    // Without the flag, or with no range kept, the identifier before the caret.
+    QINREQ* r = qin_make_request(v, QB_EXPLICIT);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->word, "other");
+    qin_req_free(r);
+    // A range left from a longer text is not taken.
+    for (int64_t end : {int64_t(0), int64_t(40)}) {
+        v->searchrange[0] = 4;
+        v->searchrange[1] = end;
+        if (!end) vcmd_search_range_forget(v);
+        r = qin_make_request(v, QB_EXPLICIT | QB_WORDRANGE);
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(r->word, "other") << end;
+        qin_req_free(r);
+    }
+}
+
+TEST_F(QinReqBuildTest, TheNoWholeTextOptionShowsNothingForAWholeTextRequest) {
+    const uint32_t saved = app_option_word();
+    for (bool off : {false, true}) {
+        SCOPED_TRACE(off);
+        app_set_option_word(off ? saved | (1u << 12) : saved & ~(1u << 12));
+        HVIEW v = edit_view("alpha alps al");
+        go(v, 13);
+        ASSERT_EQ(qin_build(v, QB_EXPLICIT | QB_WHOLE), 1);
+        h().pump();
+        EXPECT_EQ(qin_pop.popup != nullptr, !off);
+        if (qin_pop.popup) DestroyWindow(qin_pop.popup);
+        h().pump();
+        qin_pop = {};
+    }
+    app_set_option_word(saved);
 }
 
 }  // namespace
