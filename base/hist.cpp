@@ -434,7 +434,7 @@ void hist_recent_dialog(HVIEW v, uint32_t id) {
         if (files)
             open_file(entry.c_str(), nullptr);
         else
-            proj_open(entry.c_str());
+            resume_open_file(entry.c_str());
     }
     text_free(chosen);
 }

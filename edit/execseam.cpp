@@ -26,14 +26,3 @@ void frame_refresh_file_attrs(HVIEW v) {
     if (prot) v->readonly = 1;
 }
 
-namespace {
-uint32_t g_app_options = 0;
-}
-
-void doc_record_prepare(HTEXT) {}
-
-uint32_t app_option_word() { return g_app_options; }
-void app_set_option_word(uint32_t w) { g_app_options = w; }
-
-// ---- String properties and view operations ----
-int smart_input_on() { return 0; }

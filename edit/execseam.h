@@ -36,17 +36,11 @@ typedef tagTEXT* HTEXT;
 // Re-reads the file attributes of the view's text: a file with the read-only attribute sets the
 // text's write-protected state and makes the view read-only.
 void frame_refresh_file_attrs(HVIEW v);
-// Prepares a record document for saving (marks it, fills its header field 192410911); no record
-// documents are kept yet: nothing.
-void doc_record_prepare(HTEXT t);
-// The application's option word (bit 25 the record format, bit 29 ignore changed files); no
-// application options are kept yet: 0, unless a test set one.
-uint32_t app_option_word();
-void app_set_option_word(uint32_t w);
+#include "frame/filerec.h"     // doc_record_prepare
+#include "settings/prefs.h"    // app_option_word, app_set_option_word
 
 // ---- String properties and view operations (edit/viewstr.cpp, edit/vcmddo.cpp) ----
 struct RECID;
 #include "frame/frametitle.h"  // frame_title_refresh, frame_view_title
-// 1 while smart input is active (the first flag of its global state); no smart input yet: 0.
-int smart_input_on();
+#include "smart/qin.h"  // smart_input_on
 #include "edit/vpreview.h"  // vcmd_file_preview

@@ -390,11 +390,11 @@ HWND app_cmd_run(HTEXT t, int posted) {
     return win;
 }
 
+const char* app_stored_launch_line() { return cfg_prefs.qkname; }
+
 int app_run_process_cmdline(const uint16_t* cmdline, int show, int flags) {
-    if (strncmp(cfg_prefs.qkname, "@qk ", 4) == 0) {
-        const std::string stored(cfg_prefs.qkname, strnlen(cfg_prefs.qkname, sizeof cfg_prefs.qkname));
-        return run_line(stored.c_str(), show, flags);
-    }
+    const char* stored = app_stored_launch_line();
+    if (strncmp(stored, "@qk ", 4) == 0) return run_line(stored, show, flags);
     char* cmd = cmdline ? code_wtombdup(cmdline) : nullptr;
     int r = run_line(cmd ? cmd : "", show, flags);
     mem_free(cmd);

@@ -45,8 +45,11 @@ HTEXT app_cmd_parse(const char* cmd, int show, int flags);
 // the group's files (or the group's window), null for no "app" line or when no window could
 // be had. posted 0 posts every message; otherwise they are sent.
 HWND app_cmd_run(HTEXT t, int posted);
+// The start line the settings keep (setting 1047055721, at most 79 bytes); "" when none. The
+// frame titles show it.
+const char* app_stored_launch_line();
 // Parses and runs a whole UTF-16 command line (null: empty); 1 when a group produced a
-// window. A stored start line (setting 1047055721) beginning "@qk " stands for it.
+// window. A stored start line beginning "@qk " stands for it.
 int app_run_process_cmdline(const uint16_t* cmdline, int show, int flags);
 // Runs the command line with show 1 and parse flags 1 as if the application had started with
 // it; the module path is not used. 1.

@@ -660,3 +660,16 @@ int frame_embed_styles(HTEXT t) {
     if (!rec_hashdr(t, 5340188)) added |= embed_from(27725852, t, 5340188, para.c_str(), false, nullptr);
     return added;
 }
+
+void doc_record_prepare(HTEXT t) {
+    if (!t) return;
+    const int64_t cur = text_getcur(t), len = text_len(t);
+    if (t->formatmode != 1) {
+        // A text with a header already keeps it; a plain one gets an empty header first.
+        if (!t->textheader) rec_markrecord(t);
+        t->formatmode = 1;
+    }
+    if (!rec_hashdr(t, 192410911)) embed_from(934687, t, 192410911, nullptr, true, nullptr);
+    // Everything went in above the content.
+    text_setcur(t, std::clamp<int64_t>(cur + (text_len(t) - len), 0, text_len(t)));
+}

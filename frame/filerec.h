@@ -133,6 +133,10 @@ int frame_has_placement(uint32_t kind);
 // Gives a header-format document its header and its embedded settings; 1 when something was
 // added.
 int frame_embed_styles(HTEXT t);
+// Makes the text a record document (a plain text gets an empty header above its content) and
+// fills its missing text-type header field from the default ".text" type; the text's cursor
+// stays on the same byte of the content.
+void doc_record_prepare(HTEXT t);
 
 // The pane state of a tab view (the data of its tab view hook), or null for a view outside
 // the frames' panes.

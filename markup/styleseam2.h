@@ -1,6 +1,6 @@
 // What text-type assignment and the tag rules call in modules that are not built yet: the
 // outline's folds, the input method's analysis state, web pages of the
-// download cache, and launch commands. Each function has the name its own module
+// download cache, and the folder of derived files. Each function has the name its own module
 // gives it and answers what is true today; its module replaces it.
 #pragma once
 #include <cstdint>
@@ -16,7 +16,6 @@ typedef tagDIZARO* HVIEW;
 #include "html/html.h"  // html_view_is_web
 
 // ---- Frame and launch commands (frame) ----
-// Runs an internal launch command line (internal code); none can run yet: 0.
-int app_run_cmdline(const char* cmdline);
-// 1 when derived files go into the document folder; the option is not read yet: 0.
+#include "frame/appcmd.h"  // app_run_cmdline
+// 1 when derived files go into the document folder; no preference names that option: 0.
 int app_derived_in_doc_folder();

@@ -19,6 +19,9 @@
 
 ENVOPTS cfg_prefs = {};
 
+uint32_t app_option_word() { return cfg_prefs.appopts; }
+void app_set_option_word(uint32_t w) { cfg_prefs.appopts = w; }
+
 namespace {
 
 constexpr uint32_t KIND_ENV = 33972521;

@@ -49,6 +49,10 @@ struct ENVOPTS {
 
     uint32_t optflags;  // ENVOPT_ bits
     uint32_t dpi;       // reference resolution (ENVOPTS_DPI); no key feeds it
+    // The application's option word: no key feeds it and no load touches it; its owners set
+    // their bits at run time (0x40 partial heading search, 0x2000 a frame keeps going without
+    // documents, bit 25 saving as a record document, bit 29 changed files not asked about).
+    uint32_t appopts;
 
     uint32_t key;            // 14461 the key-assignment set; 0 becomes 30146
     uint32_t addkey;         // 67385725 bits 0, 1
@@ -177,6 +181,10 @@ enum : uint32_t {
 
 // The runtime options (ENVOPTS), zero at start.
 extern ENVOPTS cfg_prefs;
+
+// The application's option word and its setter (run time only; never saved).
+uint32_t app_option_word();
+void app_set_option_word(uint32_t w);
 
 // Copies every preference of the record into cfg_prefs, storing the defaults of missing
 // defaulted keys into the record, and builds the completion popup's key map. Null does

@@ -31,6 +31,8 @@ struct QINPOPUP {
     uint8_t after;     // and from its start to the end of the piece (1-255)
 };
 extern QINPOPUP qin_pop;
+// 1 while smart input is active: a completion popup is open.
+int smart_input_on();
 
 // The runtime completion option word: bit 0 while the input method's candidate window is
 // open, 0x0008-0x0040 the key options, bits 9-12 copies of bits 8, 1, 2 and 3 of the

@@ -19,6 +19,7 @@
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "platform/platform.h"
+#include "smart/qin.h"
 #include "tests/edit/cmdfixture.h"
 #include "text/undo.h"
 #include "view/viewkind.h"
@@ -121,6 +122,23 @@ TEST_F(EditCmdTest, EditsAtTheCaret) {
         EXPECT_EQ(text_of(v->text), c.after);
         EXPECT_EQ(caret_offset(v), c.caret);
     }
+}
+
+TEST_F(EditCmdTest, BackspaceRebuildsCandidatesOnlyWhileSmartInputIsActive) {
+    HVIEW v = doc("abc");
+    ASSERT_NE(v->hwnd, nullptr);
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        // An open completion popup is what makes smart input active.
+        qin_pop.popup = open ? v->hwnd : nullptr;
+        EXPECT_EQ(smart_input_on(), open ? 1 : 0);
+        go(v, text_len(v->text));
+        v->inputpending = 0;
+        EXPECT_NE(vcmd_exec(v, VCMD_BS_ID), 0u);
+        EXPECT_EQ(v->inputpending, open ? 1u : 0u);
+    }
+    qin_pop.popup = nullptr;
+    EXPECT_EQ(text_of(v->text), "a");
 }
 
 TEST_F(EditCmdTest, ReadOnlyViewsAreNotChanged) {

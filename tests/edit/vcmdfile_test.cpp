@@ -16,6 +16,7 @@
 #include "edit/typed.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
+#include "frame/frameseam.h"
 #include "host/AppDelegate.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -307,6 +308,27 @@ TEST_F(FileCmdTest, SaveAndCloseAsksForTheCloseOnlyAfterASave) {
     vcmd_exec(v, VCMD_SAVE_CLOSE);
     EXPECT_EQ(requests(VCMD_CLOSE_WINDOW), 1);
     EXPECT_TRUE(v->text->modified);
+}
+
+TEST_F(FileCmdTest, WindowCommandsRunTheirLaunchLines) {
+    HVIEW v = doc("abc");
+    struct Case {
+        uint32_t id;
+        const char* calls;
+    } const cases[] = {
+        {10513350, "filer_new_tool:,10513350\n"},
+        {4061020, "frame_open_kind:qkcfg://qkmemo.mem,12\n"},
+        {788175558, "filer_new_tool:,788175558\n"},
+    };
+    frame_seam_refuse(1);  // the requests are only recorded
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        frame_seam_clear();
+        EXPECT_EQ(vcmd_file_command(v, c.id), 1);
+        EXPECT_EQ(std::string(frame_seam_calls()), c.calls);
+    }
+    frame_seam_refuse(0);
+    EXPECT_EQ(text_of(v->text), "abc");
 }
 
 TEST_F(FileCmdTest, GroupAnswersOnlyItsOwnIds) {

@@ -21,6 +21,7 @@
 #include "edit/selseam.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewscroll.h"
+#include "frame/frameseam.h"
 #include "host/focus.h"
 #include "host/wnd.h"
 #include "tests/edit/editfixture.h"
@@ -266,14 +267,19 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorGoToTheirTargets) {
         std::filesystem::create_directories(std::filesystem::path(p).parent_path());
         std::ofstream(p) << "page";
     }
+    frame_seam_refuse(1);  // the mail client is only asked for
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         link_seam_clear();
+        frame_seam_clear();
         HVIEW v = edit_view(c.text, 0, false);
         text_setcur(v->text, c.cur);
         vcmd_open_link(v, c.command);
         EXPECT_STREQ(link_seam_calls(), c.calls);
+        const bool mailer = std::string(c.calls).find("@mailer") != std::string::npos;
+        EXPECT_EQ(std::string(frame_seam_calls()), mailer ? "filer_new_tool:,788175558\n" : "");
     }
+    frame_seam_refuse(0);
     EXPECT_EQ(web_active_downloads(), 0);
     // Only the browser command hands its address to the default application.
     EXPECT_EQ(pf::headless()->opened(), std::vector<std::string>{"http://a.example/x"});

@@ -365,6 +365,8 @@ TEST_F(MailWindow, OpenOnAnAttachedMessageRunsTheMailer) {
     EXPECT_EQ(file_bytes(path), "From: b@example.com\r\nContent-Type: text/plain\r\n\r\ninner body\r\n");
     EXPECT_TRUE(opened_by_type().empty());
     EXPECT_EQ(std::string(link_seam_calls()), "cmdline:@mailer -load(\"" + path + "\")\n");
+    // The line runs: the mail client's window is asked for.
+    EXPECT_EQ(std::string(frame_seam_calls()), "filer_new_tool:,788175558\n");
     // A name that would end the quoted argument is opened by its type instead.
     const std::string msg = kParts;
     HVIEW q = mail(msg.substr(0, msg.find("fwd.eml")) + "f(1).eml" + msg.substr(msg.find("fwd.eml") + 7));

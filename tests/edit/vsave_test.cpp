@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/code.h"
+#include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
@@ -16,6 +17,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/vload.h"
 #include "edit/vsave.h"
+#include "settings/prefs.h"
 #include "tests/edit/fixtures/filefixture.h"
 #include "text/text.h"
 #include "view/viewtimer.h"
@@ -123,11 +125,21 @@ TEST_F(SaveTest, SaveAsFixesTheExtensionAndRebindsTheDocument) {
         HVIEW v = changed_doc(path(c.doc), "abc\r\n");
         h().queueSavePanel(path(c.answer));
         EXPECT_EQ(vcmd_save_as(v, 0), 1);
-        EXPECT_EQ(read_file(path(c.saved)), "abc!\r\n");
+        // The own format is written as a record document: its header (with the text type) and
+        // an empty line above the content.
+        const bool record = v->text->formatmode == 1;
+        EXPECT_EQ(record, std::string(c.saved) == "own.text");
+        const int64_t body = record ? rec_bodypos(v->text) : 0;
+        const std::string saved = read_file(path(c.saved));
+        EXPECT_EQ(saved.substr(size_t(body)), "abc!\r\n");
+        if (record) {
+            EXPECT_EQ(saved.substr(0, size_t(body)), text_of(v->text).substr(0, size_t(body)));
+            EXPECT_TRUE(rec_hashdr(v->text, 192410911)) << saved;
+        }
         EXPECT_EQ(std::string(v->text->filename), path(c.saved));
         EXPECT_EQ(v->text->modified, 0u);
         EXPECT_EQ(read_file(path(c.doc)), "abc\r\n");
-        EXPECT_EQ(caret_offset(v), 4);  // after the typed "!"
+        EXPECT_EQ(caret_offset(v), body + 4);  // after the typed "!"
     }
     struct stat st {};
     EXPECT_NE(stat(path("bare.").c_str(), &st), 0);
@@ -305,6 +317,30 @@ TEST_F(SaveTest, FileChangedElsewhereAsksBeforeTheSave) {
         EXPECT_EQ(read_file(file), c.written ? "mine!\r\n" : "theirs\r\n");
         EXPECT_EQ(v->dateprompt, 0u);
     }
+}
+
+TEST_F(SaveTest, TheApplicationsOptionsMakeRecordsAndSilenceTheDateQuestion) {
+    const uint32_t kept = app_option_word();
+    // Record format: the whole text saved under a new name becomes a record document.
+    app_set_option_word(kept | 0x2000000);
+    HVIEW v = changed_doc(path("plain.txt"), "abc\r\n");
+    h().queueSavePanel(path("copy.txt"));
+    EXPECT_EQ(vcmd_save_as(v, 0), 1);
+    EXPECT_EQ(v->text->formatmode, 1u);
+    const std::string saved = read_file(path("copy.txt"));
+    EXPECT_EQ(saved, text_of(v->text));
+    EXPECT_EQ(saved.substr(size_t(rec_bodypos(v->text))), "abc!\r\n");
+    EXPECT_TRUE(rec_hashdr(v->text, 192410911));
+    EXPECT_EQ(read_file(path("plain.txt")), "abc\r\n");
+    // Ignoring changed files: a file changed elsewhere is saved over without a question (one
+    // that went unanswered would cancel the save).
+    app_set_option_word(kept | 0x20000000);
+    HVIEW w = changed_doc(path("doc.txt"), "mine\r\n");
+    write_file(path("doc.txt"), "theirs\r\n");
+    shift_mtime(path("doc.txt"), 100);
+    EXPECT_EQ(save(w), 1);
+    EXPECT_EQ(read_file(path("doc.txt")), "mine!\r\n");
+    app_set_option_word(kept);
 }
 
 TEST_F(SaveTest, IgnoringOnActivationSilencesTheQuestionUntilTheNextChange) {

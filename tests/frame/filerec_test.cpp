@@ -16,6 +16,7 @@
 #include "base/code.h"
 #include "base/id.h"
 #include "base/path.h"
+#include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "frame/editframe.h"
@@ -391,6 +392,32 @@ TEST_F(FileRec, EmbeddingStylesAddsWhatIsMissingOnce) {
     EXPECT_TRUE(rec_hashdr(t, 192410911));
     EXPECT_TRUE(rec_hashdr(t, 192514523));
     EXPECT_EQ(frame_embed_styles(t), 0);  // nothing more to add
+    text_free(t);
+}
+
+TEST_F(FileRec, RecordPreparationMarksAPlainTextAndFillsItsTypeOnce) {
+    HTEXT t = text_newdoc();
+    text_setstr(t, "body\r\n");
+    text_setcur(t, 2);
+    doc_record_prepare(t);
+    const std::string once = text_cstr(t);
+    EXPECT_EQ(t->formatmode, 1u);
+    EXPECT_TRUE(rec_hashdr(t, 192410911));
+    // The content is the record's body, the cursor still on its "d".
+    EXPECT_EQ(std::string(text_cstr(t) + rec_bodypos(t)), "body\r\n");
+    EXPECT_EQ(text_getcur(t), rec_bodypos(t) + 2);
+    // A second preparation changes nothing.
+    doc_record_prepare(t);
+    EXPECT_EQ(std::string(text_cstr(t)), once);
+    // A record document keeps its header and gets only the missing field.
+    text_setstr(t, "KC: UTF\r\n\r\nbody\r\n");
+    t->formatmode = 1, t->textheader = 1;
+    doc_record_prepare(t);
+    const std::string rec = text_cstr(t);
+    EXPECT_EQ(rec.rfind("KC: UTF\r\n", 0), 0u) << rec;
+    EXPECT_TRUE(rec_hashdr(t, 192410911));
+    EXPECT_EQ(std::string(text_cstr(t) + rec_bodypos(t)), "body\r\n");
+    doc_record_prepare(nullptr);
     text_free(t);
 }
 

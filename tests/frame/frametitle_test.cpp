@@ -13,7 +13,7 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "edit/viewinfo.h"
-#include "frame/frametitleseam.h"
+#include "frame/appcmd.h"
 #include "frame/framestrcmd.h"
 #include "frame/toolbar.h"
 #include "search/ovw.h"
@@ -106,6 +106,20 @@ TEST_F(FrameTitleTest, TagsAndKindsInOrder) {
         {"other resume file",
          [](EDITFRAME* f, HVIEW) { f->resume_path = static_cast<char*>(std::calloc(1, 32)), std::strcpy(f->resume_path, "/w/work.tpj"); },
          "a.txt - QK Mac(work.tpj)"},
+        // The stored start line follows the kind part, before the resume file; a help frame shows
+        // it too, a text box never.
+        {"stored start line",
+         [](EDITFRAME* f, HVIEW) {
+             std::strcpy(cfg_prefs.qkname, "@qk -new");
+             f->resume_path = static_cast<char*>(std::calloc(1, 32)), std::strcpy(f->resume_path, "/w/work.tpj");
+         },
+         "a.txt - QK Mac @qk -new(work.tpj)"},
+        {"stored start line, help",
+         [](EDITFRAME* f, HVIEW) { std::strcpy(cfg_prefs.qkname, "@qk -new"), f->kind = FK_HELP; },
+         "Help: a.txt - Help @qk -new"},
+        {"stored start line, text box",
+         [](EDITFRAME* f, HVIEW) { std::strcpy(cfg_prefs.qkname, "@qk -new"), f->flags |= EF_MODAL_EDITOR; },
+         "テキストボックス"},
     };
     const std::string path = file("a.txt", "text\n");
     for (const Case& c : cases) {
@@ -121,6 +135,7 @@ TEST_F(FrameTitleTest, TagsAndKindsInOrder) {
         v->text->password = nullptr, v->text->archive = nullptr, v->text->modified = 0;
         win_get_framerec(f->window)->job = nullptr;
         cfg_prefs.prtit = 0;
+        cfg_prefs.qkname[0] = 0;
         DestroyWindow(f->window);
     }
 }

@@ -22,6 +22,7 @@
 #include "frame/frameopen.h"
 #include "frame/sidepane.h"
 #include "frame/framelist.h"
+#include "host/modal.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
@@ -33,6 +34,7 @@
 #include "text/textstr.h"
 #include "ui/framecmd.h"
 #include "ui/framerec.h"
+#include "ui/listdlg.h"
 #include "ui/livefixture.h"
 #include "ui/msgbox.h"
 #include "ui/tab.h"
@@ -152,6 +154,30 @@ TEST_F(ResumeTest, AFrameWrittenAndReadBack) {
     const std::string hist2 = h ? std::string(text_cstr(h), size_t(text_len(h))) : "";
     text_free(h);
     EXPECT_EQ(hist2, hist);
+}
+
+TEST_F(ResumeTest, AChosenRecentProjectOpensItsFrameOnce) {
+    const std::string a = file("a.txt", "alpha\n");
+    const std::string res = file("p.tpj", "file\t" + a + "\t\n");
+    ASSERT_EQ(hist_add_by_id(HIST_RECENTPROJECTS, (root / "other.tpj").c_str()), 1);
+    ASSERT_EQ(hist_add_by_id(HIST_RECENTPROJECTS, res.c_str()), 1);
+    auto choose = [](int line) {
+        listdlg_clear();
+        listdlg_queue(MODAL_OK, line);
+        hist_recent_projects(nullptr);
+        mac_drain_queue();
+    };
+    choose(1);
+    ASSERT_EQ(frames(), 1);
+    EXPECT_EQ(tab_files(editframe_list->window), std::vector<std::string>{"a.txt"});
+    EXPECT_STREQ(editframe_list->resume_path, res.c_str());
+    // Chosen again while its frame shows it: no second frame.
+    choose(1);
+    EXPECT_EQ(frames(), 1);
+    // A project file that cannot be read opens nothing.
+    choose(2);
+    EXPECT_EQ(frames(), 1);
+    EXPECT_EQ(listdlg_pending(), 0);
 }
 
 TEST_F(ResumeTest, ReaderEdgeCases) {

@@ -5,6 +5,7 @@
 
 #include "base/recfield.h"
 #include "edit/execseam.h"
+#include "frame/frameseam.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "mail/filer.h"
@@ -49,6 +50,28 @@ TEST_F(FilerCmd, UnknownIdsPassAndTheQuestionsBeforeDeleting) {
     boxes.clear();
     EXPECT_EQ(filer_command(mail, 250829861), 1);
     EXPECT_TRUE(boxes.empty()) << "the mail client asks nothing";
+}
+
+TEST_F(FilerCmd, WindowCommandsRunTheirLaunchLines) {
+    FILERWND* fw = open_files();
+    ASSERT_NE(fw, nullptr);
+    struct Case {
+        uint32_t id;
+        const char* calls;
+    } const cases[] = {
+        {4061020, "frame_open_kind:qkcfg://qkmemo.mem,12\n"},
+        {FILER_KIND_FILES, "filer_new_tool:,10513350\n"},
+        {788175559, "filer_new_tool:,788175558\n"},
+        {309495726, "frame_open_kind:,0\n"},  // any editor: a text frame
+    };
+    frame_seam_refuse(1);  // the requests are only recorded
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        frame_seam_clear();
+        EXPECT_EQ(filer_command(fw, c.id), 1);
+        EXPECT_EQ(std::string(frame_seam_calls()), c.calls);
+    }
+    frame_seam_refuse(0);
 }
 
 // The file-list orders: each order id goes to the list and, outside the mail client, to the

@@ -1,4 +1,0 @@
-#include "base/histseam.h"
-
-int proj_open(const void*) { return 0; }
-

@@ -1,3 +1,0 @@
-#include "frame/frametitleseam.h"
-
-const char* app_stored_launch_line() { return ""; }
