@@ -17,6 +17,7 @@
 #include "base/recfield.h"
 #include "base/strfield.h"
 #include "edit/caret.h"
+#include "edit/vcmd.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "html/colorname.h"
@@ -688,6 +689,27 @@ void prop_skip_heading(HVIEW v) {
             return;
         }
     }
+}
+
+void view_caret_to_first_item(HVIEW v) {
+    HTEXT t = work(v);
+    if (!t) return;
+    const std::string s = contents(t);
+    const int64_t n = int64_t(s.size());
+    // Headings, commands and the lines with nothing to edit are passed over.
+    int64_t at = 0;
+    while (at < n) {
+        Line l = line_at(s, at);
+        Fields f = split(s.substr(size_t(l.start), size_t(l.end - l.start)));
+        const uint32_t type = type_of(f);
+        if (!is_heading(f) && type && type != T_CMD && type != T_NULL && type != T_VOID && type != T_MSGSEL) break;
+        if (l.next <= at) break;
+        at = l.next;
+    }
+    vcmd_begin(v);
+    text_setcur(t, at);
+    if (!v->propattached && v->hwnd) caret_sync(v);
+    vcmd_end(v, 0);
 }
 
 int32_t prop_cur_int(HVIEW v, uint32_t key) {
