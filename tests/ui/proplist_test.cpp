@@ -331,18 +331,20 @@ TEST_F(PropList, SkipHeadingLandsOnTheFirstEditableItem) {
 }
 
 TEST_F(PropList, FirstItemPassesHeadingsCommandsAndEmptyLines) {
-    // Headings, an empty line, command, null, void and message-choice lines come before X; the
-    // caret goes there from wherever the text cursor stood.
+    // Headings, an empty line, command, null, void and message-choice lines come before X.
     List l(".h\r\n\r\ncmd\tC\tc\t\t\r\nnull\tN\tn\t\t\r\nvoid\tV\tv\r\n..sub\r\nmsgsel\tM\tm\r\n"
            "str\tX\tx\t1\t\r\nstr\tY\ty\t2\t\r\n",
            nullptr, true);
-    text_setcur(l.v->text, prop_find_item(l.v, id_pack("Y")));
     view_caret_to_first_item(l.v);
     EXPECT_EQ(text_getcur(l.v->text), prop_find_item(l.v, id_pack("X")));
-    // A list with nothing to edit: the end.
+    // A caret already on an item stays, so does one in a list without an item.
+    const int64_t y = prop_find_item(l.v, id_pack("Y")) + 2;
+    text_setcur(l.v->text, y);
+    view_caret_to_first_item(l.v);
+    EXPECT_EQ(text_getcur(l.v->text), y);
     List none(".h\r\ncmd\tC\tc\t\t\r\n", nullptr, true);
     view_caret_to_first_item(none.v);
-    EXPECT_EQ(text_getcur(none.v->text), text_len(none.v->text));
+    EXPECT_EQ(text_getcur(none.v->text), 0);
     view_caret_to_first_item(nullptr);
 }
 
