@@ -559,7 +559,7 @@ int64_t view_get_info(HVIEW v, uint32_t id) {
     case 25851784: return v->cb.nest;
     case 1293503308: return v->redrawlock;
     case VI_PRINTV: return v->previewbits & 1;
-    case 378499868: return int64_t(intptr_t(v->boundobj));
+    case 378499868: return int64_t(intptr_t(v->filtermacro));
     case VCMD_JUMPMODE: return vcmd_jump_mode(v);
     case VI_FILTER: return int64_t(intptr_t(vcmd_filter(v)));
     case 378499840: return v->filtercond ? view_line_count(v) : 0;

@@ -41,6 +41,7 @@
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framerec.h"
+#include "view/viewtimer.h"
 #include "ui/msgbox.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -276,6 +277,7 @@ int vcmd_save(HVIEW v) {
     t->modified = 0;
     view_redraw(v);
     vcmd_send_event(v, VEV_SAVED, 0);
+    view_file_lock_later(v);
     return 1;
 }
 

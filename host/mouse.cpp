@@ -130,6 +130,7 @@ void WinView::mouseDown(const pf::MouseEvent& e) {
     // A click while Option is down (a box drag) makes its release no lone tap of Option.
     mac_option_time = 0;
     bool control = (mac_modifier_flags | e.modifierFlags) & pf::kControl;
+    win_capture_window = w;  // the platform sends the drags and the release here
     mac_mouse_event(w->view, w, &e, control ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, 0, POINT{0, 0});
 }
 
@@ -137,17 +138,22 @@ void WinView::mouseUp(const pf::MouseEvent& e) {
     HWND w = hwnd;
     if (gone(w)) return;
     mac_left_button_down = 0;
+    if (win_capture_window == w) win_capture_window = nullptr;
     recordScreen(w, e);
     bool control = (mac_modifier_flags | e.modifierFlags) & pf::kControl;
     mac_mouse_event(w->view, w, &e, control ? WM_RBUTTONUP : WM_LBUTTONUP, 0, POINT{0, 0});
 }
 
 void WinView::rightMouseDown(const pf::MouseEvent& e) {
-    if (!gone(hwnd)) mac_mouse_event(hwnd->view, hwnd, &e, WM_RBUTTONDOWN, 0, POINT{0, 0});
+    if (gone(hwnd)) return;
+    win_capture_window = hwnd;
+    mac_mouse_event(hwnd->view, hwnd, &e, WM_RBUTTONDOWN, 0, POINT{0, 0});
 }
 
 void WinView::rightMouseUp(const pf::MouseEvent& e) {
-    if (!gone(hwnd)) mac_mouse_event(hwnd->view, hwnd, &e, WM_RBUTTONUP, 0, POINT{0, 0});
+    if (gone(hwnd)) return;
+    if (win_capture_window == hwnd) win_capture_window = nullptr;
+    mac_mouse_event(hwnd->view, hwnd, &e, WM_RBUTTONUP, 0, POINT{0, 0});
 }
 
 void WinView::mouseDragged(const pf::MouseEvent& e) {

@@ -309,6 +309,7 @@ void mac_window_teardown(HWND w) {
     if (!w || destroyed(w) || teardownBusy().has(w)) return;
     BusyMark mark(teardownBusy(), w);
     if (win_hover_window == w) win_hover_window = nullptr;
+    if (win_capture_window == w) win_capture_window = nullptr;
     SendMessage(w, WM_DESTROY, 0, 0);
     mac_modal_torn_down(w);
     if (w->nswindow) w->nswindow->close();

@@ -235,6 +235,17 @@ int text_keepopen(HTEXT t, int mode) {
     return 1;
 }
 
+int text_lock_option(HTEXT t) {
+    return t && t->savemsgs && t->hasname && !t->objkind && t->filename && *t->filename ? 1 : 0;
+}
+
+int text_lock_file(HTEXT t, int mode) {
+    if (!t || (mode != 1 && mode != 2) || t->hfile || t->objkind || t->archive || t->partwin) return 0;
+    if (!text_keepopen(t, mode)) return 0;
+    t->nolock = 0;  // the lock asked for is held now
+    return 1;
+}
+
 // ---- Reading ----
 
 int text_readfile(HTEXT t, HANDLE h, uint32_t reserve, int gapfront) {

@@ -60,6 +60,14 @@ int text_reload(HTEXT t);
 int text_keepopen(HTEXT t, int mode);
 // The share value for the file layer: mode 2 exclusive (0), every other mode shared.
 uint32_t text_sharemode(int mode);
+// A document opened in a frame and bound to a file name: its file is to be locked while it is
+// open, with the lock the open-mode setting gives (the view's timer 119 takes it).
+int text_lock_option(HTEXT t);
+// With mode 1 (shared) or 2 (exclusive) opens the text's file and keeps it open under that lock,
+// so that other writers are kept out until the text lets it go (a save gives it up for its write
+// and takes it again). 0 when it did nothing: mode 0, a file already kept, an object text, an
+// archive entry or a partial window, or the file cannot be opened with that lock.
+int text_lock_file(HTEXT t, int mode);
 // The last-write time of the text's file into *ft; 1 when the file exists.
 int text_statfiletime(HTEXT t, uint32_t* ft);
 // With `trackfiletime`: `filetime` from the file, 1; cleared and 0 when the file is

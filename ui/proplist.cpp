@@ -17,6 +17,7 @@
 #include "base/recfield.h"
 #include "base/strfield.h"
 #include "edit/caret.h"
+#include "edit/vcmd.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "html/colorname.h"
@@ -692,6 +693,31 @@ void prop_skip_heading(HVIEW v) {
             if (!v->propattached && v->hwnd) caret_sync(v);
             return;
         }
+    }
+}
+
+void view_caret_to_first_item(HVIEW v) {
+    HTEXT t = work(v);
+    if (!t) return;
+    cursor_to_caret(v);
+    const std::string s = contents(t);
+    const int64_t n = int64_t(s.size());
+    // Headings, commands and the lines with nothing to edit are passed over; a caret its owner
+    // put on an item stays there.
+    for (int64_t at = line_at(s, text_getcur(t)).start; at < n;) {
+        Line l = line_at(s, at);
+        Fields f = split(s.substr(size_t(l.start), size_t(l.end - l.start)));
+        const uint32_t type = type_of(f);
+        if (!is_heading(f) && type && type != T_CMD && type != T_NULL && type != T_VOID && type != T_MSGSEL) {
+            if (l.start == line_at(s, text_getcur(t)).start) return;
+            vcmd_begin(v);
+            text_setcur(t, l.start);
+            if (!v->propattached && v->hwnd) caret_sync(v);
+            vcmd_end(v, 0);
+            return;
+        }
+        if (l.next <= at) break;
+        at = l.next;
     }
 }
 

@@ -97,6 +97,10 @@ int prop_set_bit_able(HVIEW v, uint32_t id, int bit, int able);
 int prop_goto_item(HVIEW v, uint32_t id);
 // From a heading down to the first line that can be edited; then the caret follows.
 void prop_skip_heading(HVIEW v);
+// The caret of a property list (its text cursor, then the caret) from a heading, command, empty
+// or message-choice line down to the first line below them; a caret on an item, or a list
+// without one, stays.
+void view_caret_to_first_item(HVIEW v);
 // A field of the item under the caret (PROPK_ID, PROPK_BIT, PROPK_VALUE, PROPK_TYPE); the
 // text cursor moves to the caret.
 int32_t prop_cur_int(HVIEW v, uint32_t key);

@@ -170,7 +170,18 @@ HTEXT win_status_text = nullptr;
 HWND win_popup = nullptr;
 HWND win_popup_menu = nullptr;
 HWND win_hover_window = nullptr;
+HWND win_capture_window = nullptr;
 // win_prefilter and win_prefilter_keyinput: ui/prefilter.cpp.
+
+HWND win_get_capture() {
+    HWND w = win_capture_window;
+    return w && !(w->bits2 & WND2_DESTROYED) ? w : nullptr;
+}
+
+void win_release_capture() {
+    win_capture_window = nullptr;
+    ReleaseCapture();
+}
 
 // ---- Window creation and lookup ----
 

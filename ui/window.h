@@ -43,6 +43,13 @@ extern HWND win_popup;
 extern HWND win_popup_menu;
 // The window whose list line is highlighted under the mouse; cleared at its teardown.
 extern HWND win_hover_window;
+// The mouse capture. The platform sends the drags and the release of a press to the window that
+// took the press, so that window holds the capture from the press to its release (or teardown);
+// the host records it in win_capture_window. win_get_capture is that window, null when none;
+// win_release_capture makes the program give it up (the release still reaches the window).
+extern HWND win_capture_window;
+HWND win_get_capture();
+void win_release_capture();
 // The hidden main timer window "YXMAINTIMER"; null until mtimer_start has made it.
 extern HWND win_mtimer_window;
 // The pre-filter's keyboard-input flag: popup menus open at the caret rather than at the

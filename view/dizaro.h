@@ -442,8 +442,6 @@ struct tagDIZARO {
     int32_t relayoutfirst; // the first of them in the last relayout
     int32_t tipline;       // the line and value the tip timer was armed for
     int64_t tipvalue;
-    void* boundobj;        // view_bind_object: the object bound to the filter slot and its value
-    int64_t boundval;
     uint32_t layoutcut;    // tick count of the last view_layout_truncate
     int32_t wrapchars;     // characters per line (half-width), display setting 39056984
     uint8_t wrapmode;      // 0 none, 1 at the characters per line, 2 at the window edge
@@ -735,7 +733,8 @@ struct tagDIZARO {
     HWND filterbar;            // the filter bar window, or null
     int64_t filtersaved;       // the caret offset when the filter was set
     uint32_t fieldmask;        // line filter by TAB fields: bit j tests field j (from 0), 0 none
-    void* filtermacro;         // macro filter callback (a macro function) and its data, or null
+    void* filtermacro;         // macro filter callback (a macro function) and its data, or null;
+                               // view_bind_object sets them
     int64_t filterdata;
     SEARCHPAT* linepat;        // line-pattern mode: the pattern, its source string (owned)
     char* linepatsrc;

@@ -38,10 +38,6 @@ uint32_t layout_tag_at(HTEXT t, const char* p, int64_t* len, uint8_t* params) {
 
 int layout_text_styled(HTEXT t) { return t && t->style ? 1 : 0; }
 
-// ---- Line filters ----
-
-int64_t layout_macro_filter(HVIEW, int64_t) { return 0; }
-
 // ---- Headings: the detector of the text's type answers ----
 
 void layout_set_heading_proc(LAYOUTHEADPROC proc) { g_headproc = proc; }

@@ -1,6 +1,6 @@
 // What the layout asks of other modules, in the form it asks it: the inline tags of a text (from
 // the tag recogniser), and what is not built yet: the heading detector, the heading paragraph
-// styles, the line filters, the caret and the painter, each answering what is true today (no
+// styles, the caret and the painter, each answering what is true today (no
 // headings, nothing filtered, nothing to paint) until its module replaces it. Tags and headings can
 // also be given to the layout as procedures (tests set them).
 #pragma once
@@ -24,11 +24,6 @@ void layout_set_tag_proc(LAYOUTTAGPROC proc);
 uint32_t layout_tag_at(HTEXT t, const char* p, int64_t* len, uint8_t* params);
 // 1 when the text has a compiled style (the inline style is carried only then).
 int layout_text_styled(HTEXT t);
-
-// ---- Line filters (view/linefilter.h) ----
-// The view's macro filter on the text line at physical position linestart: non-zero filters the
-// line. The macro machine takes no such calls yet: 0.
-int64_t layout_macro_filter(HVIEW v, int64_t linestart);
 
 // ---- Headings ----
 // The heading level of the text line at the logical position, 0 for none.

@@ -20,6 +20,7 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"
+#include "view/geom.h"
 #include "view/layoutseam.h"
 
 namespace {
@@ -280,7 +281,8 @@ int layout_line_filter(HVIEW v, int64_t linestart) {
         if (v->hiderest) out |= LFR_HIDEREST;
     } else if (steps && (v->filtercond || v->filterpat || v->markkind || v->filtermacro || v->role == kRoleOdd)) {
         if (v->role == kRoleOdd) filtered = odd_number(t, ls, le);
-        if (!filtered && v->filtermacro) filtered = layout_macro_filter(v, ls) != 0;
+        if (!filtered && v->filtermacro)
+            filtered = view_call_filter(uint64_t(uintptr_t(v->filtermacro)), v, ls, intptr_t(v->filterdata)) != 0;
         const bool pattern = v->filtercond || v->filterpat || v->markkind;
         if (!filtered && pattern) filtered = pattern_filtered(v, t, ls, le, &out);
         // A narrowing pattern beside a filter condition: the line must also hold it.

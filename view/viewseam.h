@@ -1,6 +1,6 @@
 // What the view window and the log objects ask of the editing view (caret, typed input, the
-// command executor, painting) before it is built. Each function has the name its own module
-// gives it and answers "not handled" (0) until that module replaces it.
+// command executor, painting), gathered in one place; the one body here is the insertion the log
+// objects make.
 #pragma once
 #include <cstdint>
 
@@ -39,20 +39,3 @@ enum : uint32_t {
     VEV_BULK_BEGIN = 385172,  // with value 1: a bulk change of the view's text began
     VEV_CARET_MOVED = 893379,
 };
-
-// ---- View timers (view/viewtimer.h): what later subsystems do on a view's timers ----
-// Stand-ins are weak definitions, so that a module that lands with the real one replaces them
-// at link time; that module deletes them here.
-struct tagPOINT;
-struct tagWND;
-struct tagTEXT;
-// The caret of a property list to its first item: the text cursor to the first line that can
-// be edited, the caret after it.
-void view_caret_to_first_item(HVIEW v);
-// The window that holds the mouse capture of the window layer, null none; no capture yet.
-tagWND* win_get_capture();
-void win_release_capture();
-// The text's file is to be locked while open; no file-lock option yet: 0. text_lock_file locks
-// it in a share mode (1 or 2); 0.
-int text_lock_option(tagTEXT* t);
-int text_lock_file(tagTEXT* t, int mode);

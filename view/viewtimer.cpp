@@ -26,11 +26,14 @@
 #include "smart/qinreq.h"
 #include "settings/cfgsys.h"
 #include "search/ovwcmd.h"
+#include "text/load.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/tobjseam.h"
 #include "ui/outline.h"
+#include "ui/proplist.h"
 #include "ui/statmsg.h"
+#include "ui/window.h"
 #include "view/align.h"
 #include "ime/imekeys.h"
 #include "view/dizaro.h"
@@ -469,4 +472,9 @@ void view_reload_later(HVIEW v) {
     if (!v) return;
     v->reloadreq |= 1;
     arm(v, VT_RELOAD, 10);
+}
+
+void view_file_lock_later(HVIEW v) {
+    if (!v || !v->text || v->text->hfile || !text_lock_option(v->text)) return;
+    arm(v, VT_FILELOCK, 2000);
 }

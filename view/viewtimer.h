@@ -91,3 +91,6 @@ int32_t view_autoscroll_period();
 void view_autoscroll_start(HVIEW v);
 // Asks for a reload of the view on timer 148 (10 ms).
 void view_reload_later(HVIEW v);
+// A document whose file is to be locked but is not held (a save let it go, or another holder had
+// it when it was loaded) takes the lock again on timer 119 (2 s).
+void view_file_lock_later(HVIEW v);

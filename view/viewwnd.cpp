@@ -533,8 +533,8 @@ int64_t view_hook_userdata(HVIEW v, WINHOOKPROC proc) {
 
 void view_bind_object(HVIEW v, void* object, int64_t value) {
     if (!v) return;
-    v->boundobj = object;
-    v->boundval = value;
+    v->filtermacro = object;
+    v->filterdata = value;
     view_layout_reset(v);
     view_redraw(v);
 }

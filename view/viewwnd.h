@@ -69,5 +69,6 @@ void view_input_timer_start(HVIEW v);
 // nonzero from the hook consumes the message); the user data of an installed hook, 0 when none.
 int view_set_hook(HVIEW v, WINHOOKPROC proc, void* data);
 int64_t view_hook_userdata(HVIEW v, WINHOOKPROC proc);
-// Binds an object and a value to the view's filter slot and lays the view out again.
+// Binds an object and a value to the view's filter slot and lays the view out again: a macro
+// function and its data become the view's macro line filter (null removes it).
 void view_bind_object(HVIEW v, void* object, int64_t value);

@@ -74,6 +74,33 @@ TEST_F(MouseTest, ButtonsBecomeMessagesInClientCoordinates) {
     EXPECT_EQ(mac_left_button_down, 0);  // the release ended the drag
 }
 
+TEST_F(MouseTest, ThePressedViewHoldsTheCaptureUntilItsRelease) {
+    HWND w = docView(0, 0, 200, 100);
+    HWND other = docView(0, 120, 100, 40);
+    ASSERT_EQ(win_get_capture(), nullptr);
+    h().mouseDown(win(), device(w, 10, 10));
+    EXPECT_EQ(win_get_capture(), w);
+    // The drag goes on outside the view: the pointer stays with it.
+    h().drag(win(), device(other, 10, 10));
+    EXPECT_EQ(win_get_capture(), w);
+    h().mouseUp(win(), device(other, 10, 10));
+    EXPECT_EQ(win_get_capture(), nullptr);
+    h().rightMouseDown(win(), device(other, 5, 5));
+    EXPECT_EQ(win_get_capture(), other);
+    h().rightMouseUp(win(), device(other, 5, 5));
+    EXPECT_EQ(win_get_capture(), nullptr);
+    // Given up by the program, or gone with its window.
+    h().mouseDown(win(), device(w, 10, 10));
+    win_release_capture();
+    EXPECT_EQ(win_get_capture(), nullptr);
+    h().mouseUp(win(), device(w, 10, 10));
+    h().mouseDown(win(), device(other, 10, 10));
+    ASSERT_EQ(win_get_capture(), other);
+    DestroyWindow(other);
+    EXPECT_EQ(win_get_capture(), nullptr);
+    EXPECT_EQ(win_capture_window, nullptr);
+}
+
 TEST_F(MouseTest, ScrollOriginAttachedWindowZoomAndPopup) {
     HWND w = docView(0, 0, 200, 100, WND_STYLE_BORDER);
     HWND other = docView(0, 120, 100, 20);

@@ -16,12 +16,14 @@
 #include "base/code.h"
 #include "settings/cfgsys.h"
 #include "text/linetab.h"
+#include "text/save.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/text.h"
 #include "text/tobj.h"
 #include "text/undo.h"
 #include "textutil.h"
+#include "shell.h"
 #include "ui/msgbox.h"
 #include "ui/window.h"
 
@@ -255,6 +257,70 @@ TEST_F(LoadTest, LocksAndTheUnlockedFallback) {
     EXPECT_EQ(text_sharemode(2), 0u);
     EXPECT_NE(text_sharemode(1), 0u);
     EXPECT_NE(text_sharemode(0), 0u);
+}
+
+// Which advisory locks another process can take of the file now, without waiting: "y" or "n"
+// for a shared and for an exclusive one ("yy" nothing held, "yn" shared held, "nn" exclusive).
+std::string others_may_lock(const std::string& path) {
+    std::string cmd = "python3 -c \"import fcntl,sys\nr=''\nfor m in (fcntl.LOCK_SH, fcntl.LOCK_EX):\n"
+                      "  f=open(sys.argv[1],'rb')\n  try:\n    fcntl.flock(f, m|fcntl.LOCK_NB); r+='y'\n"
+                      "  except OSError:\n    r+='n'\n  f.close()\nprint(r)\" '" + path + "'";
+    std::string out = testshell::output(cmd);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+TEST_F(LoadTest, LockedDocumentKeepsOtherWritersOutAndStillSaves) {
+    std::string path = put("doc.txt", "first\r\n");
+    ASSERT_EQ(text_loadfile(t, path.c_str(), 0), 1);
+    ASSERT_EQ(others_may_lock(path), "yy");
+    // Only a document of a frame bound to its file asks for the lock.
+    EXPECT_EQ(text_lock_option(t), 0);
+    t->savemsgs = 1;
+    EXPECT_EQ(text_lock_option(t), 1);
+    HTEXT work = text_new();
+    work->savemsgs = 1;
+    EXPECT_EQ(text_lock_option(work), 0) << "no file name";
+    text_free(work);
+
+    for (int mode : {0, 3, -1}) EXPECT_EQ(text_lock_file(t, mode), 0) << mode;
+    EXPECT_EQ(others_may_lock(path), "yy");
+    ASSERT_EQ(text_lock_file(t, 1), 1);
+    EXPECT_EQ(others_may_lock(path), "yn") << "a shared lock lets readers in, no writer";
+    EXPECT_EQ(text_lock_file(t, 2), 0) << "the file is held already";
+
+    // A save gives the lock up for its write and takes it again; the bytes are the new ones.
+    text_gotoend(t);
+    text_addbytes(t, "more\r\n", 6);
+    ASSERT_EQ(text_save(t), 1);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first\r\nmore\r\n");
+    EXPECT_EQ(others_may_lock(path), "yn");
+    text_free(t);
+    t = text_newbigdoc();
+    EXPECT_EQ(others_may_lock(path), "yy") << "the lock goes with the text";
+
+    // Exclusive; a text that found the file held at its load takes the lock once it is free.
+    HTEXT a = text_newdoc(), b = text_newdoc();
+    ASSERT_EQ(text_loadfile(a, path.c_str(), 2), 1);
+    ASSERT_EQ(text_loadfile(b, path.c_str(), 2), 1);
+    ASSERT_TRUE(b->nolock);
+    EXPECT_EQ(text_lock_file(b, 2), 0) << "another holder has it";
+    EXPECT_TRUE(b->nolock);
+    text_free(a);
+    ASSERT_EQ(text_lock_file(b, 2), 1);
+    EXPECT_FALSE(b->nolock);
+    EXPECT_EQ(others_may_lock(path), "nn");
+    text_free(b);
+
+    // What has no file of its own to hold is not locked.
+    HTEXT part = text_newdoc();
+    ASSERT_EQ(text_loadfile(part, path.c_str(), 0), 1);
+    window(part, 0, 4);
+    EXPECT_EQ(text_lock_file(part, 1), 0);
+    text_free(part);
+    EXPECT_EQ(text_lock_file(nullptr, 1), 0);
+    EXPECT_EQ(others_may_lock(path), "yy");
 }
 
 TEST_F(LoadTest, WhatIsNoTextStillLoadsOrFailsCleanly) {

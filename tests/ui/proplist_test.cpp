@@ -515,4 +515,22 @@ TEST_F(PropListEvents, PostedToTheListUnlessAnItemTextIsAttached) {
     prop_post_cmd(nullptr, PROPEV_CHANGED);
 }
 
+TEST_F(PropList, FirstItemPassesHeadingsCommandsAndEmptyLines) {
+    // Headings, an empty line, command, null, void and message-choice lines come before X.
+    List l(".h\r\n\r\ncmd\tC\tc\t\t\r\nnull\tN\tn\t\t\r\nvoid\tV\tv\r\n..sub\r\nmsgsel\tM\tm\r\n"
+           "str\tX\tx\t1\t\r\nstr\tY\ty\t2\t\r\n",
+           nullptr, true);
+    view_caret_to_first_item(l.v);
+    EXPECT_EQ(text_getcur(l.v->text), prop_find_item(l.v, id_pack("X")));
+    // A caret already on an item stays, so does one in a list without an item.
+    const int64_t y = prop_find_item(l.v, id_pack("Y")) + 2;
+    text_setcur(l.v->text, y);
+    view_caret_to_first_item(l.v);
+    EXPECT_EQ(text_getcur(l.v->text), y);
+    List none(".h\r\ncmd\tC\tc\t\t\r\n", nullptr, true);
+    view_caret_to_first_item(none.v);
+    EXPECT_EQ(text_getcur(none.v->text), 0);
+    view_caret_to_first_item(nullptr);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The view's timers on the headless clock: the idle tick after linking, auto-scroll, the column
 // alignment's catch-up, the hover tip, the ids that stop themselves and the free ids.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@
 #include "view/linetext.h"
 #include "view/viewseam.h"
 #include "view/viewtimer.h"
+#include "base/recfield.h"
+#include "settings/cfgsys.h"
+#include "text/load.h"
+#include "ui/window.h"
 
 using namespace viewwndtest;
 
@@ -175,6 +181,86 @@ TEST_F(ViewTimer, AutoScrollMovesWhileAButtonIsDownAndStopsWhenBothAreUp) {
     EXPECT_EQ(interval(v->hwnd, VT_AUTOSCROLL), 5);
     KillTimer(v->hwnd, VT_AUTOSCROLL);
     text_free(t);
+}
+
+TEST_F(ViewTimer, AutoScrollStopsWhileAWindowOutsideTheViewHoldsTheCapture) {
+    HTEXT t = doc(lines(200));
+    HVIEW v = watched(t, 120);
+    HVIEW other = watched(doc("x\n"), 50);
+    all_rows(v);
+    clock().advance(20);
+    pointer_at(v, 10, 400);
+    mac_left_button_down = 1;
+    sel_set_range(v, 0, 0);
+    v->sel.flags |= SELF_EXTEND;
+    int32_t before = v->caretdisp;
+    // Held by the view itself, or by a window the view lies in: it scrolls.
+    for (HWND holder : {v->hwnd, GetParent(v->hwnd)}) {
+        win_capture_window = holder;
+        view_autoscroll_start(v);
+        SendMessage(v->hwnd, WM_TIMER, VT_AUTOSCROLL, 0);
+        EXPECT_EQ(v->caretdisp, before += 2);
+    }
+    // Another view took the pointer: the timer stops and nothing moves.
+    win_capture_window = other->hwnd;
+    SendMessage(v->hwnd, WM_TIMER, VT_AUTOSCROLL, 0);
+    EXPECT_EQ(interval(v->hwnd, VT_AUTOSCROLL), -1);
+    EXPECT_EQ(v->caretdisp, before);
+    // Once the program gave the capture up the drag scrolls again.
+    win_release_capture();
+    view_autoscroll_start(v);
+    SendMessage(v->hwnd, WM_TIMER, VT_AUTOSCROLL, 0);
+    EXPECT_EQ(v->caretdisp, before + 2);
+    KillTimer(v->hwnd, VT_AUTOSCROLL);
+    text_free(other->text);
+    text_free(t);
+}
+
+TEST_F(ViewTimer, TheFileLockTimerTakesTheLockTheOpenModeSettingGives) {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::path(::testing::TempDir()) / "vv-lock-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
+    const std::string path = (fs::path(tmpl) / "doc.txt").string();
+    std::ofstream(path, std::ios::binary) << "doc\r\n";
+    HTEXT sys = cfg_sys_record();
+    const struct {
+        int32_t setting;
+        uint32_t openmode;
+    } cases[] = {{0, 0}, {12345, 0}, {846328, 1}, {671, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        rec_setint(sys, 395084957, c.setting);
+        HTEXT t = text_newdoc();
+        ASSERT_EQ(text_loadfile(t, path.c_str(), 0), 1);
+        t->savemsgs = 1;  // a document of a frame
+        HVIEW v = watched(t);
+        // A document without its file held arms the timer at 2 s.
+        view_file_lock_later(v);
+        EXPECT_EQ(interval(v->hwnd, VT_FILELOCK), 2000);
+        SendMessage(v->hwnd, WM_TIMER, VT_FILELOCK, 0);
+        EXPECT_EQ(interval(v->hwnd, VT_FILELOCK), -1);
+        EXPECT_EQ(t->openmode, c.openmode);
+        EXPECT_EQ(t->hfile != nullptr, c.openmode != 0);
+        // Held: there is nothing to arm.
+        view_file_lock_later(v);
+        EXPECT_EQ(interval(v->hwnd, VT_FILELOCK), c.openmode ? -1 : 2000);
+        // The view's window goes with its reference of the text, and the text with its lock.
+        DestroyWindow(v->hwnd);
+        text_free(t);
+    }
+    // A file that went away after the load is not made again by the lock.
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(text_loadfile(t, path.c_str(), 0), 1);
+    t->savemsgs = 1;
+    HVIEW v = watched(t);
+    fs::remove(path);
+    SendMessage(v->hwnd, WM_TIMER, VT_FILELOCK, 0);
+    EXPECT_EQ(t->hfile, nullptr);
+    EXPECT_FALSE(fs::exists(path));
+    text_free(t);
+    rec_delete(sys, 395084957);
+    text_free(sys);
+    fs::remove_all(tmpl);
 }
 
 TEST_F(ViewTimer, MoreThanFiveWaitingBlocksFinishOverSeveralTicks) {
