@@ -226,7 +226,9 @@ void view_update_scrollbars(HVIEW v, int norepaint) {
     }
     if (style & view_crossbar_bit(v)) {
         SCROLLSTATE rec{16, 7, 2 * view_bar_scale(v, 1), 0};
-        if (v->wrapwidth > 0 || view_is_list_kind(v)) view_hscroll_info(v, &rec);
+        // A view without a wrap width is measured too (its content as 200 characters): else its
+        // bar would show no thumb however far it is scrolled.
+        view_hscroll_info(v, &rec);
         view_set_scrollbar(v, v->vertical ? 1 : 2, &rec);
     }
     v->sbbusy = 0;
