@@ -189,6 +189,17 @@ TEST_F(ScrollBarTest, TheCrossBar) {
     // The own cross bar is shown and stored as kind 2.
     view_update_scrollbars(v, 1);
     EXPECT_EQ(bar(v, 2).page, half);
+    // Without a wrap width the content counts as 200 characters: a thumb that moves sideways.
+    v->wrapwidth = 0;
+    v->halfwidth = 8;
+    v->scrollx = 0;
+    view_update_scrollbars(v, 1);
+    const SCROLLSTATE home = bar(v, 2);
+    v->scrollx = -400;
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(home.page, int32_t((cr.right - cr.left) * 1000 / (200 * 8)));
+    EXPECT_EQ(home.pos, 0);
+    EXPECT_EQ(bar(v, 2).pos, 400 * 1000 / (200 * 8));
 }
 
 TEST_F(ScrollBarTest, BarsFromTheDisplaySettings) {
