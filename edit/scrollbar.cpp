@@ -4,13 +4,13 @@
 
 #include "edit/caret.h"
 #include "edit/caretseam.h"
-#include "edit/selseam.h"
 #include "draw/draw.h"
 #include "draw/drawpaint.h"
 #include "host/geom.h"
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "markup/styleview.h"
+#include "search/olpane.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
@@ -67,8 +67,8 @@ uint32_t view_scrollbar_style(HVIEW v) {
     return s;
 }
 
-void view_set_scrollbar(HVIEW v, int kind, const SCROLLREC* rec) {
-    if (v && v->hwnd && rec) mac_set_mark_rect(v->hwnd, kind, rec, 1);
+void view_set_scrollbar(HVIEW v, int kind, const SCROLLSTATE* rec) {
+    if (v && v->hwnd && rec) mac_set_scroll_state(v->hwnd, kind, rec, 1);
 }
 
 int64_t caret_section_lines(HVIEW v, int64_t* out, int flag) {
@@ -102,7 +102,7 @@ int64_t view_content_width(HVIEW v) {
     return w;
 }
 
-void view_hscroll_info(HVIEW v, SCROLLREC* out) {
+void view_hscroll_info(HVIEW v, SCROLLSTATE* out) {
     if (!v || !out) return;
     int32_t scale = view_bar_scale(v, 1);
     int64_t units = v->unitscale > 0 ? v->unitscale : 1000;
@@ -113,7 +113,7 @@ void view_hscroll_info(HVIEW v, SCROLLREC* out) {
     // A window not sized yet or a font without metrics: the whole thumb, never a division by 0.
     if (w <= 0) return;
     int64_t size = textw * scale / w;
-    out->thumb = size >= scale ? 2 * scale : size <= 0 ? 1 : int32_t(size);
+    out->page = size >= scale ? 2 * scale : size <= 0 ? 1 : int32_t(size);
     out->pos = int32_t(-int64_t(v->scrollx) * scale / w);
 }
 
@@ -195,14 +195,14 @@ void view_update_scrollbars(HVIEW v, int norepaint) {
             size = f * scale / e;
             end = v->pinend && !v->pagelayout && f >= e;
         }
-        SCROLLREC rec{16, 7, clamp_size(v, size, scale), 0};
+        SCROLLSTATE rec{16, 7, clamp_size(v, size, scale), 0};
         if (placed) {
             rec.pos = int32_t(pos);
         } else if (text_len(t) < SB_BYTE_ESTIMATE || t->restricted) {
             int64_t n = std::max<int64_t>(1, v->hexbytes ? view_line_total(v) : view_text_lines(v));
             int64_t b = visible_before(v, std::max(1, v->toprow));
             if (v->vertical) rec.pos = int32_t((n - b - f) * scale / n);
-            else rec.pos = !own && endbit ? 101 - rec.thumb : int32_t(b * scale / n);
+            else rec.pos = !own && endbit ? 101 - rec.page : int32_t(b * scale / n);
         } else {
             // Large texts: by bytes, so that no full layout is needed.
             int64_t shown = 0;
@@ -225,8 +225,10 @@ void view_update_scrollbars(HVIEW v, int norepaint) {
         }
     }
     if (style & view_crossbar_bit(v)) {
-        SCROLLREC rec{16, 7, 2 * view_bar_scale(v, 1), 0};
-        if (v->wrapwidth > 0 || view_is_list_kind(v)) view_hscroll_info(v, &rec);
+        SCROLLSTATE rec{16, 7, 2 * view_bar_scale(v, 1), 0};
+        // A view without a wrap width is measured too (its content as 200 characters): else its
+        // bar would show no thumb however far it is scrolled.
+        view_hscroll_info(v, &rec);
         view_set_scrollbar(v, v->vertical ? 1 : 2, &rec);
     }
     v->sbbusy = 0;
@@ -241,9 +243,9 @@ int view_scrollbar_from_settings(HVIEW v) {
         int32_t c = style_view_int(v, kSetCrossBar), d = style_view_int(v, kSetLineBar);
         bool zoomed = v->zoom && v->zoom != 100;
         if (c == 0 && !zoomed) {
-            SCROLLREC r{};
+            SCROLLSTATE r{};
             view_hscroll_info(v, &r);
-            if (r.thumb == 2 * view_bar_scale(v, 1)) {
+            if (r.page == 2 * view_bar_scale(v, 1)) {
                 c = 1;  // the content fits across: no cross bar
                 if (v->barflags & SBF_OWNCROSS) {
                     if (style_view_int(v, kSetOwnCross) == 0) v->barflags &= ~SBF_OWNCROSS;

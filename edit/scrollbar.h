@@ -4,16 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "host/wnd.h"  // SCROLLSTATE: page is the thumb size, 2 x scale when everything is visible
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-
-struct SCROLLREC {
-    int32_t size;   // 16
-    int32_t mask;   // 7
-    int32_t thumb;  // thumb size; 2 x scale when everything is visible
-    int32_t pos;    // thumb position
-};
-static_assert(sizeof(SCROLLREC) == 16);
 
 // Bits of tagDIZARO::barflags.
 enum : uint32_t {
@@ -38,7 +32,7 @@ uint32_t view_crossbar_bit(HVIEW v);
 // 1000 for a bar the view draws itself (cross 0: line direction), else 100.
 int32_t view_bar_scale(HVIEW v, int cross);
 uint32_t view_scrollbar_style(HVIEW v);
-void view_set_scrollbar(HVIEW v, int kind, const SCROLLREC* rec);
+void view_set_scrollbar(HVIEW v, int kind, const SCROLLSTATE* rec);
 void view_update_scrollbars(HVIEW v, int norepaint);
 // The view's text's line count (text_linecount), counted once and then kept up to date by
 // view_text_lines_edited, so that idle bar updates of a large text walk no lines.
@@ -46,7 +40,7 @@ int64_t view_text_lines(HVIEW v);
 // Adjusts the kept count for an edit at logical pos of len bytes: called after an insertion
 // (inserted 1) and before a deletion (inserted 0), while the bytes are in the text.
 void view_text_lines_edited(HVIEW v, int64_t pos, int64_t len, int inserted);
-void view_hscroll_info(HVIEW v, SCROLLREC* out);
+void view_hscroll_info(HVIEW v, SCROLLSTATE* out);
 // x units.
 int64_t view_content_width(HVIEW v);
 // Visible lines of non-zero height in the outline section that holds the top line; out: the

@@ -15,32 +15,11 @@
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-// ---- Window layer ----
-struct tagWND;
-typedef tagWND* HWND;
-// Stores a 16-byte scroll-bar record of the window (kind 1 or 2); the window layer does not draw
-// bars yet, so the record is only kept for mac_get_mark_rect.
-void mac_set_mark_rect(HWND w, int kind, const void* rec, int redraw);
-// The record last stored for the window and kind; 0 when none.
-int mac_get_mark_rect(HWND w, int kind, void* rec);
-
 // ---- Outline ----
 #include "search/olpane.h"  // outline_find_docview
 
-// ---- Typed input and typed text (edit/typed.cpp, edit/typedtext.cpp) ----
-struct tagTEXT;
-typedef tagTEXT* HTEXT;
-// The text's input-conversion word (four 4-bit class fields); no text carries one yet: 0.
-uint16_t text_input_conv_word(HTEXT t);
-// Converts the work text's characters in place by the conversion word; nothing yet.
-void text_conv_input(HTEXT work, void* unused, uint16_t word);
-
 // ---- Executor routines: markup lookups and link targets (edit/vcmdunit.cpp) ----
-// Later subsystems answer "none" here, so an editing unit is one character and no colour value
-// is; the link targets record their calls ("name:argument" lines), and a web address opens in the
-// browser.
-int vcmd_parent_command(HVIEW v, uint32_t id);
-int link_open_url(const char* url);
+// The link targets record their calls ("name:argument" lines) for the tests.
 void link_seam_note(const char* name, const char* arg);
 const char* link_seam_calls();
 void link_seam_clear();

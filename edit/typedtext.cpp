@@ -27,6 +27,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
+#include "text/widthconv.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"
@@ -236,7 +237,7 @@ int64_t vcmd_viewop_typed(HVIEW v, uint32_t op, const char* s) {
     }
     if (ime && md_typed_text(v, s)) return 0;
     if (ime) {
-        if (uint16_t word = text_input_conv_word(v->text)) {
+        if (uint16_t word = v->text->inputconv) {
             HTEXT work = text_new();
             if (!work) return 0;
             text_insert(work, s, 0);

@@ -23,9 +23,11 @@
 #include "edit/vcolor.h"
 #include "edit/viewscroll.h"
 #include "frame/apptarget.h"
+#include "frame/framecmd.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
+#include "host/shell.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "html/html.h"
@@ -465,7 +467,7 @@ int vcmd_web_link(HTEXT t, uint32_t command) {
             text_free(s);
         }
     } else if (command == VCMD_OPENIE) {
-        link_open_url(url.c_str());
+        mac_open_url(url.c_str());
     }
     return 1;
 }
@@ -514,7 +516,7 @@ void vcmd_open_link(HVIEW v, uint32_t command) {
             text_free(j);
         }
     } else if (command == VCMD_OPENIE) {
-        link_open_url(addr.c_str());
+        mac_open_url(addr.c_str());
     } else if (command == VCMD_OPEN_SHELL) {
         link_seam_note("shell", addr.c_str());
         app_shell_open(addr.c_str());

@@ -48,8 +48,21 @@ uint32_t output_kind(HVIEW v) {
     return k;
 }
 
-void E(HTEXT m, uint32_t id, bool on) { menu_enable(m, id, on ? 1 : 0); }
-void C(HTEXT m, uint32_t id, bool on) { menu_check(m, id, on ? 1 : 0); }
+// Where the states go: the lines of a menu, or the check state of the one queried command
+// (the last rule for it wins, as on a menu line).
+struct Sink {
+    HTEXT menu = nullptr;
+    uint32_t query = 0;
+    int state = 0;  // 0 no rule, 1 off, 2 on
+};
+
+void E(Sink& m, uint32_t id, bool on) {
+    if (m.menu) menu_enable(m.menu, id, on ? 1 : 0);
+}
+void C(Sink& m, uint32_t id, bool on) {
+    if (m.query == id) m.state = on ? 2 : 1;
+    if (m.menu) menu_check(m.menu, id, on ? 1 : 0);
+}
 
 // The line's caption up to its first BEL, a BEL, then what follows it now.
 void bel_caption(HTEXT m, uint32_t id, const std::string& tail) {
@@ -88,8 +101,9 @@ const char* vcmd_output_label(uint32_t kind) {
     return "PDF";
 }
 
-void vcmd_output_menu(HVIEW v, HTEXT m) {
-    if (!v || !m) return;
+namespace {
+
+void menu_states(HVIEW v, Sink& m) {
     HTEXT t = v->text;
     const uint16_t d = v->dispword;
     const bool preview = v->previewbyte != 0;
@@ -136,9 +150,11 @@ void vcmd_output_menu(HVIEW v, HTEXT m) {
     C(m, PREVIEW_ITEM, preview || (kind == K_HTML && (v->listbits & 0x0C)));
     E(m, PREVIEW_ITEM, kind != K_EPUB);
     const std::string label = vcmd_output_label(kind);
-    menu_set_caption(m, KIND_FIELD, ("[" + label + "] " + cfg_u8("出力(&P)...")).c_str());
-    menu_set_caption(m, 943201807, ("[" + label + "] " + cfg_u8("出力の設定(&U)...")).c_str());
-    menu_set_caption(m, PREVIEW_ITEM, ("[" + label + "] " + cfg_u8("出力のプレビュー(&V)")).c_str());
+    if (m.menu) {
+        menu_set_caption(m.menu, KIND_FIELD, ("[" + label + "] " + cfg_u8("出力(&P)...")).c_str());
+        menu_set_caption(m.menu, 943201807, ("[" + label + "] " + cfg_u8("出力の設定(&U)...")).c_str());
+        menu_set_caption(m.menu, PREVIEW_ITEM, ("[" + label + "] " + cfg_u8("出力のプレビュー(&V)")).c_str());
+    }
 
     // 9: tab mode
     const int32_t tab = choice_int(v, 437010);
@@ -240,7 +256,8 @@ void vcmd_output_menu(HVIEW v, HTEXT m) {
     static const struct { uint8_t pct; uint32_t id; } zooms[] = {
         {100, 44313831}, {10, 1230939}, {20, 1230975}, {25, 1230980}, {33, 1231014}, {50, 1231083},
         {75, 1231160}, {120, 44313903}, {150, 44314011}, {200, 44315127}, {250, 44315307}};
-    if (m->propflags & TPF_MENURADIO)
+    // A query takes the zoom items as the radio group they are.
+    if (!m.menu || (m.menu->propflags & TPF_MENURADIO))
         for (const auto& z : zooms) C(m, z.id, false);
     uint32_t zid = 1233049;
     const uint8_t pct = v->zoom ? v->zoom : 100;
@@ -252,18 +269,35 @@ void vcmd_output_menu(HVIEW v, HTEXT m) {
     C(m, 998130694, vcmd_menu_check(v, 998130694) == 2);
 
     // 22: tag notations after a BEL in the captions; each run stops at its first missing line
-    for (uint32_t id = 136; id <= 144 && menu_find(m, id); id++) {
+    for (uint32_t id = 136; id <= 144 && m.menu && menu_find(m.menu, id); id++) {
         const char* open = tag_notation_of(v, id);
         const char* close = tag_notation_of(v, id + 2238976116u);
-        bel_caption(m, id, std::string(open ? open : "") + " " + (close ? close : ""));
+        bel_caption(m.menu, id, std::string(open ? open : "") + " " + (close ? close : ""));
     }
-    for (uint32_t id = 20800; id <= 20805 && menu_find(m, id); id++) {
+    for (uint32_t id = 20800; id <= 20805 && m.menu && menu_find(m.menu, id); id++) {
         char* name = t ? style_type_str(t, HEAD_NAME1 + (id - 20800)) : nullptr;
-        bel_caption(m, id, name ? name : "");
+        bel_caption(m.menu, id, name ? name : "");
         free(name);
     }
 
     // 23
     HVIEW pane = outline_find_pane(v);
     C(m, 32063592, pane && pane->displines && (pane->listbits & 0x20));
+}
+
+}  // namespace
+
+void vcmd_output_menu(HVIEW v, HTEXT menu) {
+    if (!v || !menu) return;
+    Sink s;
+    s.menu = menu;
+    menu_states(v, s);
+}
+
+int vcmd_toggle_state(HVIEW v, uint32_t command) {
+    if (!v || !command) return 0;
+    Sink s;
+    s.query = command;
+    menu_states(v, s);
+    return s.state;
 }

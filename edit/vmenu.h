@@ -33,3 +33,6 @@ int vcmd_menu_check(HVIEW v, uint32_t id);
 const char* vcmd_output_label(uint32_t kind);
 // Brings the menu text up to date for the view; a null view or menu does nothing.
 void vcmd_output_menu(HVIEW v, HTEXT menu);
+// The check state the menu would give the command: 0 for a command without one (or a null
+// view), 1 off, 2 on.
+int vcmd_toggle_state(HVIEW v, uint32_t command);

@@ -49,6 +49,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
+#include "view/view.h"
 
 // The key set whose page keys step through a search's matches.
 constexpr uint32_t kKeySetListSearch = 818;
@@ -300,4 +301,12 @@ int frame_command(HVIEW v, uint32_t id) {
     case 1235131251: memo_add_view(v); return 1;
     default: return 0;
     }
+}
+
+int vcmd_parent_command(HVIEW v, uint32_t id) {
+    HVIEW pv = v && v->hwnd ? view_of_window(GetParent(v->hwnd)) : nullptr;
+    if (!pv || !id) return 0;
+    SetFocus(pv->hwnd);
+    vcmd_send_event(pv, VIEWOP_RUN_COMMAND, id);
+    return 1;
 }

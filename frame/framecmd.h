@@ -29,6 +29,9 @@ void frame_cmd_opts_load();
 // Runs the command for the view: 1 when handled, 0 for a command the frame does not take (the
 // caller then tries the next handler).
 int frame_command(HVIEW v, uint32_t id);
+// Runs the command in the view of the window's parent (a command link in a pane): that view
+// takes the focus, then gets the run-command event. 1 when there was such a view, else 0.
+int vcmd_parent_command(HVIEW v, uint32_t id);
 
 // Clip history cut (flags 1) or copy of the selection, or of the caret's line with no
 // selection; flag 2 keeps the system clipboard out. 1 when the range was stored.

@@ -59,7 +59,8 @@ bool vertical(HWND w) { return (w->bits2 & WND2_VERTICAL) && (w->bits1 & WND1_NO
 void thumbOf(HWND w, Bar& b, int s) {
     b.track = b.screenVertical ? b.bar.h : b.bar.w;
     int32_t pair[2] = {s - 2, b.track};
-    mac_split_percent(w, &w->scroll[b.state], 0, pair);
+    // A reversed bar counts its record's position from the other end, as its thumb drag does.
+    mac_split_percent(w, &w->scroll[b.state], b.reversed, pair);
     b.thumbLen = pair[1];
     b.thumbOff = pair[0];
     if (b.thumbLen <= 0) return;

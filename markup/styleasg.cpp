@@ -252,7 +252,7 @@ void copy_options(HTEXT t, HTEXT type) {
     t->complset = own || rec_has(type, K_COMPLETION);
     uint32_t html = get(517944354);
     t->htmlopts = ((html >> 12) & 1) | (((html >> 16) & 1) << 1) | (((html >> 20) & 1) << 2);
-    t->opt1410 = uint16_t(get(1410));
+    t->inputconv = uint16_t(get(1410));
 }
 
 void set_dialect(TEXTSTYLE* s, uint32_t dialect) {

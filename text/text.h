@@ -175,7 +175,7 @@ struct tagTEXT {
     uint16_t complopts;
     uint32_t qinmid : 1;  // completion: the typed word may stand inside a word
     HTEXT qinowner;       // completion's scanned copy: the text it was taken from (no reference)
-    uint16_t opt1410;
+    uint16_t inputconv;  // how typed input is converted (text_conv_input); 0 none
     uint8_t weights[7];  // counting weights W0 to W6, in half characters
 
     // What the editing view reads (edit/): the caret bounds (logical, unset when equal) and

@@ -188,3 +188,7 @@ int text_is_whole_line(HTEXT t, int64_t start, int64_t end) {
     if (text_bol(t, start) != start) return 0;
     return text_nextlinelog(t, start) == end && text_nlbefore(t, end) ? 1 : 0;
 }
+
+void text_conv_input(HTEXT work, void*, uint16_t word) {
+    if (work && word) text_convert_width(work, nullptr, word);
+}

@@ -20,6 +20,9 @@ enum : uint32_t {
 // from options; otherwise bits 0-3 letters, 4-7 digits, 8-11 punctuation, 12-15 blank and
 // no kana modes. The text itself is returned (null for none).
 HTEXT text_convert_width(HTEXT t, HTEXT options, uint32_t code);
+// Typed input by the text's input-conversion word (the same four fields as code): converts the
+// characters of work in place; word 0 leaves them. The second argument is unused (null).
+void text_conv_input(HTEXT work, void* unused, uint16_t word);
 
 // 1 when start is the start of a line of t and end the start of the line after it.
 int text_is_whole_line(HTEXT t, int64_t start, int64_t end);

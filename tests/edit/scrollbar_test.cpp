@@ -8,8 +8,9 @@
 
 #include "draw/drawpaint.h"
 #include "edit/scrollbar.h"
-#include "edit/selseam.h"
 #include "base/recfield.h"
+#include "host/nonclient.h"
+#include "host/timer.h"
 #include "host/wnd.h"
 #include "text/textline.h"
 #include "view/view.h"
@@ -28,11 +29,8 @@ protected:
         SetWindowLong(v->hwnd, GWL_STYLE, GetWindowLong(v->hwnd, GWL_STYLE) | int32_t(SB_STYLE_BIT22));
         return v;
     }
-    static SCROLLREC bar(HVIEW v, int kind) {
-        SCROLLREC r{0, 0, -1, -1};
-        mac_get_mark_rect(v->hwnd, kind, &r);
-        return r;
-    }
+    // The record the window keeps for the kind (kind 2 is its first).
+    static SCROLLSTATE bar(HVIEW v, int kind) { return v->hwnd->scroll[kind == 2 ? 0 : 1]; }
 };
 
 TEST_F(ScrollBarTest, ThumbsByScaleAndPosition) {
@@ -57,19 +55,36 @@ TEST_F(ScrollBarTest, ThumbsByScaleAndPosition) {
         v->barflags = c.barflags;
         v->toprow = c.top;
         view_update_scrollbars(v, 1);
-        SCROLLREC r = bar(v, 1);
+        SCROLLSTATE r = bar(v, 1);
         EXPECT_EQ(r.size, 16);
         EXPECT_EQ(r.mask, 7);
         int64_t f = draw_paint(v, PAINT_COUNT_FULL);
         if (!c.scale) {
-            EXPECT_EQ(r.thumb, c.barflags ? 2000 : 200);
+            EXPECT_EQ(r.page, c.barflags ? 2000 : 200);
         } else {
             ASSERT_GT(f, 5);
-            EXPECT_EQ(r.thumb, std::max<int64_t>(1, f * c.scale / c.n));
+            EXPECT_EQ(r.page, std::max<int64_t>(1, f * c.scale / c.n));
             EXPECT_EQ(r.pos, (c.top - 1) * c.scale / c.n);
         }
         EXPECT_EQ(v->sbbusy, 0u);
     }
+}
+
+// The window draws its bar from the record: the thumb moves down with the top line and keeps
+// its length, and a changed record asks for a repaint.
+TEST_F(ScrollBarTest, TheWindowsThumbFollowsTheTopLine) {
+    HVIEW v = lines(100);
+    view_update_scrollbars(v, 1);
+    const RECT first = mac_nc_part(v->hwnd, NC_VTHUMB);
+    ASSERT_GT(first.bottom, first.top);
+    KillTimer(v->hwnd, -1);  // the window's pending repaint
+    const int timers = mac_timer_count(v->hwnd);
+    v->toprow = 51;
+    view_update_scrollbars(v, 1);
+    const RECT half = mac_nc_part(v->hwnd, NC_VTHUMB);
+    EXPECT_GT(half.top, first.top);
+    EXPECT_EQ(half.bottom - half.top, first.bottom - first.top);
+    EXPECT_EQ(mac_timer_count(v->hwnd), timers + 1);
 }
 
 TEST_F(ScrollBarTest, PinnedToTheEndAndTheEndReachedThumb) {
@@ -84,7 +99,7 @@ TEST_F(ScrollBarTest, PinnedToTheEndAndTheEndReachedThumb) {
     view_update_scrollbars(w, 1);
     w->rd.pflags |= PF_EOT;
     view_update_scrollbars(w, 1);
-    EXPECT_EQ(bar(w, 1).pos, 101 - bar(w, 1).thumb);
+    EXPECT_EQ(bar(w, 1).pos, 101 - bar(w, 1).page);
     w->barflags = SBF_OWNLINE;  // an own bar keeps its position
     view_update_scrollbars(w, 1);
     EXPECT_EQ(bar(w, 1).pos, 900);
@@ -94,9 +109,9 @@ TEST_F(ScrollBarTest, PinnedToTheEndAndTheEndReachedThumb) {
     SetWindowLong(u->hwnd, GWL_STYLE, int32_t(uint32_t(GetWindowLong(u->hwnd, GWL_STYLE)) | SB_STYLE_BIT21));
     u->toprow = 11;
     view_update_scrollbars(u, 1);
-    SCROLLREC r = bar(u, 2);
+    SCROLLSTATE r = bar(u, 2);
     int64_t f = draw_paint(u, PAINT_COUNT_FULL);
-    EXPECT_EQ(r.thumb, f);
+    EXPECT_EQ(r.page, f);
     EXPECT_EQ(r.pos, 100 - 10 - f);
 }
 
@@ -122,10 +137,10 @@ TEST_F(ScrollBarTest, WaitsAfterALayoutCutAndAnUpdateDelay) {
     // Within 9 s of a cut near the top line: nothing.
     v->lastedit = int64_t(view_line(v, 75, 0)->pos);
     v->layoutcut = now;
-    const SCROLLREC none{16, 7, -1, -1};
+    const SCROLLSTATE none{16, 7, -1, -1};
     view_set_scrollbar(v, 1, &none);
     view_update_scrollbars(v, 1);
-    EXPECT_EQ(bar(v, 1).thumb, -1);
+    EXPECT_EQ(bar(v, 1).page, -1);
     // The edit more than five pages away: the cut is forgotten and the bars follow.
     v->lastedit = 0;
     view_update_scrollbars(v, 1);
@@ -150,12 +165,12 @@ TEST_F(ScrollBarTest, WaitsAfterALayoutCutAndAnUpdateDelay) {
 
 TEST_F(ScrollBarTest, TheCrossBar) {
     HVIEW v = lines(3);
-    SCROLLREC r{};
+    SCROLLSTATE r{};
     // Nothing measured and no width: the whole thumb at 0, no division by zero.
     v->halfwidth = 0;
     SetWindowPos(v->hwnd, HWND_TOP, 0, 0, 0, 200, SWP_NOZORDER);
     view_hscroll_info(v, &r);
-    EXPECT_EQ(r.thumb, 200);
+    EXPECT_EQ(r.page, 200);
     EXPECT_EQ(r.pos, 0);
     // Wrapped at 600 px in a window of about 300 px scrolled by 150 px: about half the content,
     // from a quarter.
@@ -169,11 +184,22 @@ TEST_F(ScrollBarTest, TheCrossBar) {
     GetClientRect(v->hwnd, &cr);
     ASSERT_GT(cr.right - cr.left, 250);
     int32_t half = int32_t((cr.right - cr.left) * 1000 / 600);
-    EXPECT_EQ(r.thumb, half);
+    EXPECT_EQ(r.page, half);
     EXPECT_EQ(r.pos, 250);
     // The own cross bar is shown and stored as kind 2.
     view_update_scrollbars(v, 1);
-    EXPECT_EQ(bar(v, 2).thumb, half);
+    EXPECT_EQ(bar(v, 2).page, half);
+    // Without a wrap width the content counts as 200 characters: a thumb that moves sideways.
+    v->wrapwidth = 0;
+    v->halfwidth = 8;
+    v->scrollx = 0;
+    view_update_scrollbars(v, 1);
+    const SCROLLSTATE home = bar(v, 2);
+    v->scrollx = -400;
+    view_update_scrollbars(v, 1);
+    EXPECT_EQ(home.page, int32_t((cr.right - cr.left) * 1000 / (200 * 8)));
+    EXPECT_EQ(home.pos, 0);
+    EXPECT_EQ(bar(v, 2).pos, 400 * 1000 / (200 * 8));
 }
 
 TEST_F(ScrollBarTest, BarsFromTheDisplaySettings) {
@@ -245,6 +271,8 @@ TEST_F(ScrollBarTest, TheLineCountIsKeptAcrossUpdatesAndEdits) {
         ASSERT_EQ(text_linecount_scans.load(), before + 1);  // the fresh count is a real walk
         EXPECT_EQ(view_text_lines(v), n);
         int64_t f = draw_paint(v, PAINT_COUNT_FULL);
-        if (f < n) EXPECT_EQ(bar(v, 1).thumb, std::max<int64_t>(1, f * 100 / n));
+        if (f < n) {
+            EXPECT_EQ(bar(v, 1).page, std::max<int64_t>(1, f * 100 / n));
+        }
     }
 }

@@ -433,6 +433,29 @@ TEST_F(TypedTest, TypedTextViewOperation) {
     }
 }
 
+TEST_F(TypedTest, InputMethodCommitsFollowTheTextsInputConversion) {
+    struct Case {
+        uint16_t word;
+        uint32_t op;
+        std::string typed, expect;
+    };
+    const Case cases[] = {
+        {0x0002, uint32_t(VIEWOP_INSERT_IME), "ab1", sjis("ａｂ") + "1"},  // letters to full width
+        {0x0011, uint32_t(VIEWOP_INSERT_IME), sjis("ＡＢ１２"), "AB12"},   // letters and digits to half
+        {0x2000, uint32_t(VIEWOP_INSERT_IME), "a b", "a" + sjis("　") + "b"},
+        {0x0000, uint32_t(VIEWOP_INSERT_IME), "ab", "ab"},                 // no word: as committed
+        {0x0002, uint32_t(VIEWOP_INSERT_TYPED), "x", "x"},                 // a typed key stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        HVIEW v = typing_view("[]\r\n");
+        v->text->inputconv = c.word;
+        at(v, 1);
+        EXPECT_EQ(vcmd_viewop_typed(v, c.op, c.typed.c_str()), 0);
+        EXPECT_EQ(text_of(v->text), "[" + c.expect + "]\r\n");
+    }
+}
+
 TEST_F(TypedTest, RecordFieldViewMakesItsMissingFieldLine) {
     HVIEW v = typing_view("Date: x\r\n\r\nbody");
     v->recfield = REC_HDR_SUBJECT;

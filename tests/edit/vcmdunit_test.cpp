@@ -21,12 +21,14 @@
 #include "edit/selseam.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewscroll.h"
+#include "frame/framecmd.h"
 #include "frame/frameseam.h"
 #include "host/focus.h"
 #include "host/wnd.h"
 #include "tests/edit/editfixture.h"
 #include "view/fold.h"
 #include "view/viewkind.h"
+#include "view/viewwnd.h"
 
 using namespace edittest;
 
@@ -254,7 +256,7 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorGoToTheirTargets) {
     };
     const Case cases[] = {
         {"a URL by its kind opens its cached page", "see http://a.example/x now\n", 6, 0, ""},
-        {"the browser command", "see http://a.example/x now\n", 6, VCMD_OPENIE, "browser:http://a.example/x\n"},
+        {"the browser command", "see http://a.example/x now\n", 6, VCMD_OPENIE, ""},
         {"the mailer", "to: ann@example.com\n", 6, VCMD_MAIL_LINK, "cmdline:@mailer -addadr(\"ann@example.com\")\n"},
         {"no link: nothing", "plain words\n", 2, 0, ""},
         {"the address as the link finder ends it", "to: a\"b@example.com\n", 7, VCMD_MAIL_LINK,
@@ -399,4 +401,22 @@ TEST_F(VcmdUnitTest, CursorIntoTheRangeFocusWalkAndPixelScroll) {
     view_scroll_pixels(v, 20);
     EXPECT_EQ(view_scroll_log().back().kind, VSL_DEFER);
     view_scroll_log_enable(0);
+}
+
+TEST_F(VcmdUnitTest, ACommandRunsInTheViewOfTheParentWindow) {
+    HVIEW host = edit_view("host\n");
+    HVIEW pane = view_create(host->text, host->hwnd, 0, 3, 0);
+    ASSERT_NE(pane, nullptr);
+    windows.insert(windows.begin(), pane->hwnd);
+    SetFocus(pane->hwnd);
+    events.clear();
+    EXPECT_EQ(vcmd_parent_command(pane, VCMD_OPENIE), 1);
+    EXPECT_EQ(GetFocus(), host->hwnd);
+    EXPECT_EQ(event_values(VIEWOP_RUN_COMMAND), std::vector<int64_t>{int64_t(VCMD_OPENIE)});
+    // The frame above the host has no view, and no command is no command: nothing runs.
+    events.clear();
+    EXPECT_EQ(vcmd_parent_command(host, VCMD_OPENIE), 0);
+    EXPECT_EQ(vcmd_parent_command(pane, 0), 0);
+    EXPECT_EQ(vcmd_parent_command(nullptr, VCMD_OPENIE), 0);
+    EXPECT_TRUE(events.empty());
 }

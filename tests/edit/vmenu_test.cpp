@@ -101,6 +101,50 @@ TEST_F(MenuState, CheckRules) {
     }
 }
 
+// A status-bar button asks for the check state of one command: the menu's own answer, in both
+// states, and 0 for a command no rule checks.
+TEST_F(MenuState, ToggleStateIsTheMenusCheck) {
+    EXPECT_EQ(vcmd_toggle_state(nullptr, 846328), 0);
+    const uint32_t ids[] = {846328, 934690, 194906110, 1211358910, 1033580, 32988722, 1231014, 44313831,
+                            998130694, 969377240, 1053059};
+    struct Case {
+        const char* what;
+        void (*set)(HVIEW);
+    };
+    const Case cases[] = {
+        {"as made", [](HVIEW) {}},
+        {"items, tags, hex, zoom 33", [](HVIEW v) {
+             v->itemmode = 1;
+             v->dispword = 0x30;
+             v->hexbytes = 16;
+             v->zoom = 33;
+         }},
+        {"vertical, preview, typing bit", [](HVIEW v) {
+             v->vertical = 1;
+             v->previewbyte = 1;
+             v->typingword = 0x10;
+             v->options1 = 0x10;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = doc("abc\n");
+        c.set(v);
+        HTEXT m = menu_of({846328, 934690, 194906110, 1211358910, 1033580, 32988722, 1231014, 44313831,
+                           998130694, 969377240, 1053059});
+        m->propflags |= TPF_MENURADIO;
+        vcmd_output_menu(v, m);
+        for (uint32_t id : ids) EXPECT_EQ(vcmd_toggle_state(v, id), checked(m, id) ? 2 : 1) << name_of(id);
+        text_free(m);
+        EXPECT_EQ(vcmd_toggle_state(v, 12345), 0);
+        EXPECT_EQ(vcmd_toggle_state(v, 0), 0);
+    }
+    HVIEW on = doc("abc\n");
+    on->itemmode = 1;
+    EXPECT_EQ(vcmd_toggle_state(on, 846328), 2);
+    EXPECT_EQ(vcmd_toggle_state(doc("abc\n"), 846328), 1);
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/id.h"
 #include "base/recfield.h"
 #include "frame/statline.h"
 #include "tests/edit/editfixture.h"
@@ -66,6 +67,17 @@ TEST_F(StatLine, DefinitionsGiveTheirText) {
         EXPECT_EQ(statline_text(v, nullptr, c.def, &lines), c.text);
         EXPECT_EQ(lines, 1 + int(std::count(c.text.begin(), c.text.end(), '\n')));
     }
+    // A command with a check state gets a check-box icon before its button, as the menu checks it.
+    char name[16];
+    const std::string button = std::string("cmd://") + id_name(846328, name);
+    const std::string off = statline_text(v, nullptr, button.c_str(), nullptr);
+    v->itemmode = 1;
+    const std::string on = statline_text(v, nullptr, button.c_str(), nullptr);
+    v->itemmode = 0;
+    EXPECT_EQ(off.rfind("\x1Fg\x1D=", 0), 0u) << off;
+    EXPECT_EQ(on.rfind("\x1Fg\x1D=", 0), 0u) << on;
+    EXPECT_NE(on, off);
+    EXPECT_EQ(on.substr(on.find("\x1E") + 1), off.substr(off.find("\x1E") + 1));  // the same button
     // While the layout runs the totals are being counted.
     v->layoutstate &= uint16_t(~LS_END);
     EXPECT_EQ(statline_text(v, nullptr, "\"Ln \" LINEP", nullptr), "Ln 12/" + sjis("計算中"));

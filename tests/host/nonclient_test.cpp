@@ -185,12 +185,17 @@ TEST_F(NonClientTest, VerticalWritingExchangesTheCodesOfTheBarAcrossTheLines) {
     mac_set_window_option(w, 1033580, 1);
     mac_update_client_area(w, 0);
     int S = s();
-    setScroll(w, 2, 20, 0);  // the first state: the bar across the lines, thumb at its start (right)
+    // The first state: the bar across the lines; its position counts from the far end (the left),
+    // as its thumb percentage does, so 100 puts the thumb at its start (right).
+    setScroll(w, 2, 20, 0);
     setScroll(w, 1, 20, 0);
     RECT vb = mac_nc_part(w, NC_VBAR), hb = mac_nc_part(w, NC_HBAR);
     EXPECT_EQ(vb, (RECT{0, 200 - S, 300 - S, 200}));
     EXPECT_EQ(hb, (RECT{300 - S, 0, 300, 200 - S}));
     RECT th = mac_nc_part(w, NC_VTHUMB);
+    EXPECT_EQ(th.left, 0);
+    setScroll(w, 2, 20, 100);
+    th = mac_nc_part(w, NC_VTHUMB);
     EXPECT_EQ(th.right, 300 - S);
     // Device points of a vertical view: view x runs down, view y leftwards from the right.
     auto at = [&](double dx, double dy) { return inWindow(w, dy, 300 - dx); };

@@ -237,7 +237,7 @@ TEST_F(StyleAsgTest, OptionFieldsAndCountingWeights) {
     EXPECT_EQ(t->typeopt, 3u);
     EXPECT_EQ(t->eolextra, 1u);
     EXPECT_EQ(t->htmlopts, 6u);
-    EXPECT_EQ(t->opt1410, 0x2345u);
+    EXPECT_EQ(t->inputconv, 0x2345u);
     EXPECT_EQ(t->complopts, 5u);
     EXPECT_EQ(t->headpatmode, 1u);
     EXPECT_EQ(t->typenoid, 0u);
