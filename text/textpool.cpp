@@ -29,8 +29,16 @@ namespace {
 // the list without the pool lock.
 std::atomic<TEXTPOOL*> pool_head{nullptr};
 THRMUTEX pool_mutex_storage;
-THRMUTEX* pool_mutex = nullptr;  // null until text_poolinit: the pool then runs unlocked
+THRMUTEX* pool_mutex = nullptr;
 std::once_flag pool_once;
+
+// Taking and returning a slot make the lock first: a worker thread started by a caller that
+// never ran the start-up (a tool, a test) would otherwise share slots with the UI thread.
+THRMUTEX* pool_lock() {
+    text_poolinit();
+    thr_lock(pool_mutex);
+    return pool_mutex;
+}
 
 TEXTPOOL* pool_newchunk() {
     auto* c = static_cast<TEXTPOOL*>(calloc(1, sizeof(TEXTPOOL)));
@@ -78,13 +86,13 @@ bool pool_isslot(HTEXT t) {
 }
 
 void pool_return(HTEXT t) {
-    thr_lock(pool_mutex);
+    THRMUTEX* m = pool_lock();
     TEXTPOOL* c = pool_chunkof(t);
     if (c) {
         c->nfree++;
         t->inuse = 0;
     }
-    thr_unlock(pool_mutex);
+    thr_unlock(m);
     if (!c) win_trace("\x96\xB3\x8C\xF8\x82\xC8text\x83\x6E\x83\x93\x83\x68\x83\x8B(%08lX)\n",  // 無効なtextハンドル
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)));
 }
@@ -100,7 +108,7 @@ void text_poolinit() {
 void text_module_init() {}
 
 HTEXT text_alloc() {
-    thr_lock(pool_mutex);
+    THRMUTEX* m = pool_lock();
     HTEXT t = nullptr;
     for (TEXTPOOL* c = pool_head.load(std::memory_order_relaxed); c && !t; c = c->next) t = pool_take(c);
     if (!t) {
@@ -109,7 +117,7 @@ HTEXT text_alloc() {
     }
     // The caller holds the first reference.
     if (t) t->refcount = 1;
-    thr_unlock(pool_mutex);
+    thr_unlock(m);
     return t;
 }
 

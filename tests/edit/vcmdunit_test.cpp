@@ -25,6 +25,7 @@
 #include "frame/frameseam.h"
 #include "host/focus.h"
 #include "host/wnd.h"
+#include "mail/filer.h"
 #include "tests/edit/editfixture.h"
 #include "view/fold.h"
 #include "view/viewkind.h"
@@ -269,7 +270,6 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorGoToTheirTargets) {
         std::filesystem::create_directories(std::filesystem::path(p).parent_path());
         std::ofstream(p) << "page";
     }
-    frame_seam_refuse(1);  // the mail client is only asked for
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         link_seam_clear();
@@ -280,8 +280,14 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorGoToTheirTargets) {
         EXPECT_STREQ(link_seam_calls(), c.calls);
         const bool mailer = std::string(c.calls).find("@mailer") != std::string::npos;
         EXPECT_EQ(std::string(frame_seam_calls()), mailer ? "filer_new_tool:,788175558\n" : "");
+        // The mail client really opened. It closes again, so the next line opens its own rather
+        // than bringing this one up, and it goes before the fixture frees the fonts its views use.
+        std::vector<HWND> clients;
+        for (HWND w = mac_window_list; w; w = w->next)
+            if (!w->parent && filer_of(w)) clients.push_back(w);
+        EXPECT_EQ(clients.size(), mailer ? 1u : 0u);
+        for (HWND w : clients) DestroyWindow(w);
     }
-    frame_seam_refuse(0);
     EXPECT_EQ(web_active_downloads(), 0);
     // Only the browser command hands its address to the default application.
     EXPECT_EQ(pf::headless()->opened(), std::vector<std::string>{"http://a.example/x"});

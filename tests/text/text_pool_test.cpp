@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/cp932.h"
@@ -283,4 +284,38 @@ TEST_F(TextPool, LastReleaseMayHappenOnAWorker) {
         pthread_join(tb, nullptr);
         EXPECT_EQ(t->inuse, 0u);
     }
+}
+
+// No fixture: the pool's start-up must not have run. Threads that make and free texts
+// before it get slots of their own, never one another's.
+TEST(TextPoolBeforeStartUp, ThreadsNeverShareASlot) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the parent's pool is set up
+    struct Churn {
+        char letter;
+        std::atomic<int>* wrong;
+    };
+    EXPECT_EXIT(
+        {
+            std::atomic<int> wrong{0};
+            auto churn = [](void* arg) -> void* {
+                const auto* c = static_cast<Churn*>(arg);
+                const std::string s(64, c->letter);
+                for (int n = 0; n < 20000; n++) {
+                    HTEXT t = text_new();
+                    if (!t) continue;
+                    text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
+                    if (text_len(t) != 64 || std::string(text_cstr(t), 64) != s || !t->inuse) c->wrong->fetch_add(1);
+                    text_free(t);
+                }
+                return nullptr;
+            };
+            std::vector<Churn> jobs;
+            for (char l : {'a', 'b', 'c', 'd', 'e'}) jobs.push_back({l, &wrong});
+            std::vector<HTHREAD> threads;
+            for (size_t i = 1; i < jobs.size(); i++) threads.push_back(thr_create(churn, &jobs[i]));
+            churn(&jobs[0]);
+            for (HTHREAD t : threads) pthread_join(t, nullptr);
+            _exit(wrong.load() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
