@@ -163,7 +163,8 @@ void view_update_scrollbars(HVIEW v, int norepaint) {
     if (v->sbbusy) return;
     v->sbbusy = 1;
     uint32_t style = view_scrollbar_style(v);
-    bool endbit = (v->rd.pflags & PF_EOT) != 0;
+    // Read after the count walks below: the bit of an earlier paint may belong to another top line.
+    auto endbit = [v] { return (v->rd.pflags & PF_EOT) != 0; };
     if (style & view_linebar_bit(v)) {
         int32_t scale = view_bar_scale(v, 0);
         bool own = (v->barflags & SBF_OWNLINE) != 0, end = false, placed = false;
@@ -187,7 +188,7 @@ void view_update_scrollbars(HVIEW v, int norepaint) {
             if (v->vertical)
                 pos = !own && top && top->level ? 101 - sz : (e - above - f) * scale / e;
             else
-                pos = !own && endbit ? 101 - sz : above * scale / e;
+                pos = !own && endbit() ? 101 - sz : above * scale / e;
             placed = true;
         } else {
             int64_t e = std::max<int64_t>(1, view_text_lines(v));
@@ -202,7 +203,7 @@ void view_update_scrollbars(HVIEW v, int norepaint) {
             int64_t n = std::max<int64_t>(1, v->hexbytes ? view_line_total(v) : view_text_lines(v));
             int64_t b = visible_before(v, std::max(1, v->toprow));
             if (v->vertical) rec.pos = int32_t((n - b - f) * scale / n);
-            else rec.pos = !own && endbit ? 101 - rec.page : int32_t(b * scale / n);
+            else rec.pos = !own && endbit() ? 101 - rec.page : int32_t(b * scale / n);
         } else {
             // Large texts: by bytes, so that no full layout is needed.
             int64_t shown = 0;

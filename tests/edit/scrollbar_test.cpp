@@ -93,16 +93,21 @@ TEST_F(ScrollBarTest, PinnedToTheEndAndTheEndReachedThumb) {
     v->vc.toppx = 7;
     view_update_scrollbars(v, 1);
     EXPECT_EQ(v->vc.toppx, 0);  // the text fits: no pixels scrolled away
-    // Scale 100 with the end of the text shown: 101 - size.
+    // Scale 100 with the end of the text shown: 101 - size, from the count of this top line,
+    // not from the paint of an earlier one (the bar of a view scrolled to its end stood short).
     HVIEW w = lines(100);
-    w->toprow = 91;
-    view_update_scrollbars(w, 1);
-    w->rd.pflags |= PF_EOT;
+    w->toprow = 50;
+    draw_paint(w, PAINT_COUNT_FULL);
+    w->toprow = 95;
     view_update_scrollbars(w, 1);
     EXPECT_EQ(bar(w, 1).pos, 101 - bar(w, 1).page);
+    w->toprow = 50;  // an earlier paint that met the end does not pin a bar that does not
+    view_update_scrollbars(w, 1);
+    EXPECT_EQ(bar(w, 1).pos, 49);
+    w->toprow = 95;
     w->barflags = SBF_OWNLINE;  // an own bar keeps its position
     view_update_scrollbars(w, 1);
-    EXPECT_EQ(bar(w, 1).pos, 900);
+    EXPECT_EQ(bar(w, 1).pos, 940);
     // Vertical writing: the line-direction bar is bit 21 and kind 2, counted from the far end.
     HVIEW u = lines(100);
     u->vertical = 1;
@@ -276,3 +281,4 @@ TEST_F(ScrollBarTest, TheLineCountIsKeptAcrossUpdatesAndEdits) {
         }
     }
 }
+
