@@ -624,6 +624,24 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 if (before.w() != now.w() || before.h() != now.h()) return "the picture changed its size";
                 return differing(now, before, kViewLeft, y0, kViewRight, y1) > 0 ? "" : "the view's bottom row did not change";
             };
+        } else if (what == "thumb" && w.size() == 3) {
+            // The vertical scroll bar's thumb stands lower than in the picture.
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            test = [=](const Picture& now) -> std::string {
+                const Thumb a = thumbOf(Picture(then)), b = thumbOf(now);
+                if (a.top < 0 || b.top < 0) return "no scroll-bar thumb in " + std::string(a.top < 0 ? w[2] : "the view");
+                return b.top > a.top + 2 ? "" : "the thumb's top stands at " + std::to_string(b.top) + ", " + w[2] + "'s at " +
+                                                    std::to_string(a.top);
+            };
+        } else if (what == "thumb-end" && w.size() == 2) {
+            // The thumb reaches the end of its trough.
+            test = [](const Picture& now) -> std::string {
+                const Thumb t = thumbOf(now);
+                if (t.top < 0) return "no scroll-bar thumb";
+                return t.trough1 - t.bottom <= 2 ? "" : "the thumb ends at " + std::to_string(t.bottom) + ", its trough at " +
+                                                           std::to_string(t.trough1);
+            };
         } else if (what == "text" && w.size() == 2) {
             test = [](const Picture& now) -> std::string {
                 const int top = viewBorder(now) + 2;

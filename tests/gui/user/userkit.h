@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -165,6 +166,41 @@ inline int viewBorder(const Picture& p) {
         if (n > kViewRight * 3 / 4) return y;
     }
     return -1;
+}
+// The vertical scroll bar right of the view: the column's run of light greys below the view's
+// top border is the trough ([trough0, trough1)), its commonest grey the trough's colour and the
+// longest run of another grey the thumb ([top, bottom); -1 when there is no bar or no thumb).
+struct Thumb {
+    int trough0 = -1, trough1 = -1, top = -1, bottom = -1;
+};
+inline Thumb thumbOf(const Picture& p) {
+    Thumb best;
+    const int y0 = viewBorder(p) + 1;
+    if (y0 < 1) return best;
+    auto light = [&](int x, int y) {
+        const std::uint32_t c = p.rgb(x, y);
+        const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        return r == g && g == b && r >= 0xA0 && c != 0xFFFFFF;
+    };
+    for (int x = kViewRight; x < p.w(); x++) {
+        Thumb t;
+        t.trough0 = y0;
+        t.trough1 = y0;
+        std::map<std::uint32_t, int> count;
+        while (t.trough1 < p.h() && light(x, t.trough1)) count[p.rgb(x, t.trough1++)]++;
+        if (t.trough1 - t.trough0 < 40) continue;
+        const std::uint32_t trough =
+            std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        for (int y = t.trough0; y < t.trough1;) {
+            const std::uint32_t c = p.rgb(x, y);
+            int e = y;
+            while (e < t.trough1 && p.rgb(x, e) == c) e++;
+            if (c != trough && e - y > t.bottom - t.top) t.top = y, t.bottom = e;
+            y = e;
+        }
+        if (t.top >= 0 && t.bottom - t.top > best.bottom - best.top) best = t;
+    }
+    return best;
 }
 // The tabs of the tab bar's first line as [x0, x1) ranges: each tab ends at the grey line that
 // parts it from the next, a column of the tree-line grey through the middle of the line; the last
