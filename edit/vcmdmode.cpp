@@ -73,14 +73,9 @@ void mark_own(HVIEW v) { vcmd_do0(v, VDO_TITLE); }
 
 bool temporary(HVIEW v) { return (v->dispword & KEY_TEMPSET_BIT) != 0; }
 
-// Writes a key of the view's own settings record; a view without one has nothing to write to.
-void set_own(HVIEW v, uint32_t key, int32_t value) {
-    if (v->stylechoice) rec_setint(v->stylechoice, key, value);
-}
+void flip_setting_bit(HVIEW v, uint32_t key, int32_t bit) { view_set_setting(v, key, view_setting_int(v, key) ^ bit); }
 
-void flip_setting_bit(HVIEW v, uint32_t key, int32_t bit) { set_own(v, key, view_setting_int(v, key) ^ bit); }
-
-void flip_setting(HVIEW v, uint32_t key) { set_own(v, key, view_setting_int(v, key) ? 0 : 1); }
+void flip_setting(HVIEW v, uint32_t key) { view_set_setting(v, key, view_setting_int(v, key) ? 0 : 1); }
 
 template <typename W>
 void set_bits(W& w, uint32_t mask, bool on) {
@@ -201,7 +196,7 @@ bool view_flag(HVIEW v, uint32_t id) {
         view_redraw(v);
         return true;
     case VCMD_VERT: case 770262: case 27720690: case 998270410:
-        set_own(v, VKEY_VERT, vertical_now(v) ? 0 : 1);
+        view_set_setting(v, VKEY_VERT, vertical_now(v) ? 0 : 1);
         view_reload(v);
         return true;
     case VCMD_CRCOM:
@@ -222,7 +217,7 @@ bool view_flag(HVIEW v, uint32_t id) {
     }
     for (const ColumnRule& c : kColumns)
         if (c.id == id) {
-            set_own(v, VKEY_COLUMNRULE, c.rule);
+            view_set_setting(v, VKEY_COLUMNRULE, c.rule);
             view_reload(v);
             return true;
         }
@@ -243,11 +238,11 @@ bool style_setting(HVIEW v, uint32_t id) {
         set_bits(v->extradisp, EXTRA_BIT5, view_setting_int(v, id) != 0);
         break;
     case 540909:
-        set_own(v, id, v->stylechoice && rec_getint(v->stylechoice, id) ? 0 : 1);
+        view_set_setting(v, id, v->stylechoice && rec_getint(v->stylechoice, id) ? 0 : 1);
         mark_own(v);
         break;
     case 37208888:
-        set_own(v, id, view_setting_int(v, id) == 0 ? 3 : 0);
+        view_set_setting(v, id, view_setting_int(v, id) == 0 ? 3 : 0);
         mark_own(v);
         break;
     case VI_NOTATION:

@@ -127,10 +127,6 @@ int char_width(HVIEW v) {
     return std::max(1, view_line_height(v) / 2);
 }
 
-void set_setting(HVIEW v, uint32_t key, int32_t value) {
-    if (v->stylechoice) rec_setint(v->stylechoice, key, value);
-}
-
 int64_t lines_of(HTEXT t) {
     std::string_view s(text_cstr(t), size_t(text_len(t)));
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
@@ -318,32 +314,32 @@ HWND tip_build(HTEXT text) {
     if (o.jtext) {
         preset_view_apply(field, PRESETVIEW_NOCOLORS | PRESETVIEW_CONTROL);
     } else {
-        set_setting(field, 207179444, 0);
-        if (!o.md) set_setting(field, 540909, 1);
-        set_setting(field, 6231724, 13);
-        set_setting(field, 207155279, int32_t(kBackground));
-        set_setting(field, 207168707, 8388608);
-        set_setting(field, 1406051425, 0);
-        set_setting(field, 39056984, 80);
-        set_setting(field, 87622753, 1);
-        set_setting(field, 770262, 0);
-        set_setting(field, 27739622, 0);
-        set_setting(field, 998183667, 0);
-        set_setting(field, 997763763, 0);
-        set_setting(field, 27720690, 0);
+        view_set_setting(field, 207179444, 0);
+        if (!o.md) view_set_setting(field, 540909, 1);
+        view_set_setting(field, 6231724, 13);
+        view_set_setting(field, 207155279, int32_t(kBackground));
+        view_set_setting(field, 207168707, 8388608);
+        view_set_setting(field, 1406051425, 0);
+        view_set_setting(field, 39056984, 80);
+        view_set_setting(field, 87622753, 1);
+        view_set_setting(field, 770262, 0);
+        view_set_setting(field, 27739622, 0);
+        view_set_setting(field, 998183667, 0);
+        view_set_setting(field, 997763763, 0);
+        view_set_setting(field, 27720690, 0);
     }
     if (o.big) {
-        set_setting(field, 32212604, 1);
-        set_setting(field, 10796408, 30);
+        view_set_setting(field, 32212604, 1);
+        view_set_setting(field, 10796408, 30);
     }
-    if (o.md) set_setting(field, 472, 1);
+    if (o.md) view_set_setting(field, 472, 1);
     // The field fills the client area; the background a shade off the setting.
     RECT cr{};
     GetClientRect(tip, &cr);
     SetWindowPos(fw, nullptr, 0, 0, cr.right - cr.left, cr.bottom - cr.top, SWP_NOZORDER);
     uint32_t bg = uint32_t(view_setting_int(field, 207155279));
     bg = draw_scale_rgb(bg, draw_is_bright(bg, 0) ? 98 : 102);
-    set_setting(field, 207155279, int32_t(bg));
+    view_set_setting(field, 207155279, int32_t(bg));
     if (o.jtext || o.tagnul) view_set_info(field, VI_NOTATION, 1211348640);
     view_reload(field);
     if (o.jtext) {
@@ -394,8 +390,8 @@ HWND tip_build(HTEXT text) {
     GetClientRect(tip, &cl);
     SetWindowPos(fw, nullptr, 0, 0, cl.right - cl.left, cl.bottom - cl.top, SWP_NOZORDER);
     if (!o.jtext) {
-        set_setting(field, 39056984, view_setting_int(field, 39056984));
-        set_setting(field, 997858452, 0);
+        view_set_setting(field, 39056984, view_setting_int(field, 39056984));
+        view_set_setting(field, 997858452, 0);
         view_reload(field);
         view_align_columns(field);
     }
