@@ -430,6 +430,13 @@ TEST_F(MbxTest, RoundTripWithRealMail) {
         setenv("TZ", tz, 1);
         time_init();
         for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        // The corpus is dated from late 2023: the folder lists that far back whatever today is
+        // (by default only three years back from the local year).
+        HTEXT cfg = mbx_cfg_load(dir.c_str());
+        ASSERT_TRUE(cfg);
+        rec_setint(cfg, 42225652, 50);
+        ASSERT_EQ(text_saveas(cfg, (dir / "mbx.cfg").c_str()), 1);
+        text_free(cfg);
         HTEXT m = box();
         std::map<std::string, std::string> source;  // field 3 -> .eml
         int i = 0;
