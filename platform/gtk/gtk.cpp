@@ -236,12 +236,28 @@ private:
 
 // ---------------- the backend ----------------
 
+// A session bus is named by its address or stands at the user's runtime folder's "bus".
+bool sessionBus() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    const char* run = g_getenv("XDG_RUNTIME_DIR");
+    if (!run || *run != '/') return false;
+    gchar* bus = g_build_filename(run, "bus", nullptr);
+    bool there = g_file_test(bus, G_FILE_TEST_EXISTS);
+    g_free(bus);
+    return there;
+}
+
 class GtkBackend final : public BackendImpl {
 public:
     Backend kind() const override { return Backend::Gtk; }
 
     bool start(int& argc, char**& argv) override {
         gdk_set_allowed_backends("x11");
+        // Without a session bus GSettings' dconf backend tries to start one on every dialog and
+        // prints its failure; the in-memory backend keeps such a session quiet. An explicit
+        // choice of backend stays.
+        if (!g_getenv("GSETTINGS_BACKEND") && !sessionBus()) g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
         // An X server that is resetting after its last client left refuses connections for a
         // moment; a few tries ride that out.
         bool open = gtk_init_check(&argc, &argv);
