@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "guitmp.h"
 #include "frame/bigfile.h"
 #include "frame/editframe.h"
 #include "gui.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/vv_bigfiledlg_gui";
+const std::string kDir = gui::procTmp("vv_bigfiledlg_gui");
 const char kEnv[] = "VV_BIGFILEDLG_HEADLESS";  // set in the child: the picture to write
 
 // A 6 MiB file of text lines; the same name in both halves, so that both dialogs say the same.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "guitmp.h"
 #include "base/code.h"
 #include "frame/textcode.h"
 #include "gui.h"
@@ -32,7 +33,7 @@ extern char** environ;
 
 namespace {
 
-const std::string kDir = "/tmp/vv_codedlg_gui";
+const std::string kDir = gui::procTmp("vv_codedlg_gui");
 const char kEnv[] = "VV_CODEDLG_HEADLESS";  // set in the child: the picture to write
 
 HTEXT sample_text() {

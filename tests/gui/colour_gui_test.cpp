@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "guitmp.h"
 #include "edit/caret.h"
 #include "edit/vcolor.h"
 #include "gui.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/vv_colour_gui";
+const std::string kDir = gui::procTmp("vv_colour_gui");
 constexpr uint32_t kProp = 770380;
 
 std::string bytes_of(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : std::string(); }

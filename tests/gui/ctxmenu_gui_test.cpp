@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "guitmp.h"
 #include "base/id.h"
 #include "edit/caretrect.h"
 #include "edit/sel.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/vv_ctxmenu_gui";
+const std::string kDir = gui::procTmp("vv_ctxmenu_gui");
 
 HVIEW list_of(HWND w) {
     HWND l = w && IsWindow(w) ? GetDlgItem(w, int(MENU_LIST_ID)) : nullptr;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "guitmp.h"
 #include "base/chr.h"
 #include "gui.h"
 #include "guilayer.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/vv_dialog_gui";
+const std::string kDir = gui::procTmp("vv_dialog_gui");
 
 std::string read_all(const std::string& path) {
     std::ifstream f(path);

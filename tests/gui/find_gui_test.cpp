@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guitmp.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -43,7 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDir = "/tmp/vv_find_gui";
+const std::string kDir = gui::procTmp("vv_find_gui");
 const char kEnv[] = "VV_FIND_HEADLESS";  // set in the child: the picture to write
 constexpr int kX = 60, kY = 80, kW = 960, kH = 300;
 

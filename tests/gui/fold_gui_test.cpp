@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "guitmp.h"
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDir = "/tmp/vv_fold_gui";
+const std::string kDir = gui::procTmp("vv_fold_gui");
 const char kEnv[] = "VV_FOLD_HEADLESS";
 const char kHeader[] = "/usr/include/glib-2.0/glib/gutils.h";
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "guitmp.h"
 #include "frame/editframe.h"
 #include "frame/framemenu.h"
 #include "gui.h"
@@ -35,7 +36,7 @@ extern char** environ;
 
 namespace {
 
-const std::string kDir = "/tmp/vv_framemenu_gui";
+const std::string kDir = gui::procTmp("vv_framemenu_gui");
 const char kEnv[] = "VV_FRAMEMENU_HEADLESS";  // set in the child: the picture to write
 
 // The frame: 640 x 400 at (50, 50), its menu bar, and two named tabs (the second one current).

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "guitmp.h"
 #include "platform/platform.h"
 #include "tests/shell.h"
 

@@ -229,8 +229,7 @@ TEST_F(GuiInput, ScrollBarClicksAndThumbDragPostTheirCodes) {
                                        {WM_VSCROLL, 100 * 65536 + 5, 0}}));
 
     // The track and the thumb in the colours of the geometry, where it puts them.
-    std::string png = "/tmp/h3/host_input_scrollbar.png";
-    run("mkdir -p /tmp/h3");
+    std::string png = gui::procTmp("h3") + "/host_input_scrollbar.png";
     Shot s = screenshot(id, png);
     ASSERT_EQ(s.w, 300);
     std::printf("screenshot: %s\n", png.c_str());
@@ -344,7 +343,7 @@ TEST_F(GuiInput, CandidateRectangleLiesOverTheCaretOnTheScreen) {
         EXPECT_EQ(vertical ? r.h : r.w, doc->advance);
         // Into the window's pixels: X counts y downward from the top of the screen.
         int rx = int(r.x) - ax, ry = S - int(r.y + r.h) - ay, rw = int(r.w), rh = int(r.h);
-        std::string png = std::string("/tmp/h3/host_input_caret") + (vertical ? "_v" : "_h") + ".png";
+        std::string png = gui::procTmp("h3") + "/host_input_caret" + (vertical ? "_v" : "_h") + ".png";
         Shot s = screenshot(id, png);
         ASSERT_EQ(s.w, 300);
         // The caret: the pixels the translucent red changed.

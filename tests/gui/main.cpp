@@ -1,7 +1,17 @@
 // The GUI tests start the GTK backend themselves (after GoogleTest has listed or chosen the tests,
 // so that listing needs no display). Called as `test_gui --headless-scene <png>`, the binary instead
 // renders the shared scene with the headless backend: one backend per process.
+//
+// Each run of the tests gets an X server of its own (Xvfb on a free display), so that ctest may run
+// the GUI tests side by side: no test sees another's windows, focus or clipboard owner. With
+// VV_GUI_SHARED_DISPLAY=1 the tests use $DISPLAY as it is, for watching them on a real screen.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +21,7 @@
 #include <string>
 
 #include "frame/setup.h"
+#include "guitmp.h"
 #include "platform/headless.h"
 #include "scene.h"
 
@@ -49,6 +60,74 @@ void useTemporaryConfig() {
     });
 }
 
+pid_t g_xserver = -1;
+
+void stopXServer() {
+    if (g_xserver <= 0) return;
+    kill(g_xserver, SIGTERM);
+    int st = 0;
+    for (int i = 0; i < 200 && waitpid(g_xserver, &st, WNOHANG) == 0; i++) usleep(10000);
+    if (waitpid(g_xserver, &st, WNOHANG) == 0) {
+        kill(g_xserver, SIGKILL);
+        waitpid(g_xserver, &st, 0);
+    }
+    g_xserver = -1;
+}
+
+// Starts Xvfb on a display it picks itself (-displayfd) and points DISPLAY at it; false when there
+// is no Xvfb or it does not come up, and DISPLAY is then left as it was.
+bool startXServer() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // The server ends with the test process, also when that one is killed on a timeout.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int fd = dup(fds[1]);  // without close-on-exec
+        std::string fdArg = std::to_string(fd);
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execlp("Xvfb", "Xvfb", "-displayfd", fdArg.c_str(), "-screen", "0", "1280x800x24", "-noreset", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) break;
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        g_xserver = pid;
+        stopXServer();
+        return false;
+    }
+    g_xserver = pid;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    // An xauth file of an outer xvfb-run names another server.
+    unsetenv("XAUTHORITY");
+    return true;
+}
+
+bool listingOnly(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 // The renderer's scene rendered headless (render_gui_test.cpp).
@@ -76,6 +155,18 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--headless-marks") == 0) return renderHeadlessMarks(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-props") == 0) return renderHeadlessProps(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--headless-mdsheet") == 0) return renderHeadlessMdSheet(argv[2]);
+    const bool listing = listingOnly(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const char* shared = getenv("VV_GUI_SHARED_DISPLAY");
+    if (!listing && !(shared && std::strcmp(shared, "1") == 0)) startXServer();
+    int rc = RUN_ALL_TESTS();
+    stopXServer();
+    // A failed test's pictures and folders stay for a look.
+    if (rc == 0 && !gui::procTmpPath().empty() && gui::procTmpPath() != "/tmp" && !getenv("VV_USER_KEEP")) {
+        std::error_code ec;
+        std::filesystem::remove_all(gui::procTmpPath(), ec);
+    } else if (!gui::procTmpPath().empty()) {
+        std::printf("scratch folder: %s\n", gui::procTmpPath().c_str());
+    }
+    return rc;
 }

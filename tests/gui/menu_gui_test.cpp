@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "guitmp.h"
 #include "base/chr.h"
 #include "base/id.h"
 #include "gui.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/vv_menu_gui";
+const std::string kDir = gui::procTmp("vv_menu_gui");
 
 const char* kMenu =
     "ONE\tOne(&1)\n"

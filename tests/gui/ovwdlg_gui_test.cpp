@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "guitmp.h"
 #include "guilayer.h"
 #include "platform/gtk/gtk.h"
 #include "search/cond.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/vv_ovwdlg_gui";
+const std::string kDir = gui::procTmp("vv_ovwdlg_gui");
 
 struct GuiOverviewDialogs : GuiLayer {
     void SetUp() override {

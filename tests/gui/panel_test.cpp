@@ -31,11 +31,15 @@ const uint16_t* W(const char16_t* s) { return reinterpret_cast<const uint16_t*>(
 
 // Keys for the chooser titled so, sent from a shell in the background once it is mapped and
 // focused (one xdotool call each: "type" takes the rest of its line as text); the panel's own
-// loop runs meanwhile.
+// loop runs meanwhile. A loaded machine shows the chooser's contents a while after it maps; a
+// chooser still open 20 s after the keys gets Escape, so that a lost key fails the test instead
+// of leaving the panel's loop waiting for ever.
 void keysFor(const std::string& title, const std::vector<std::string>& steps) {
-    std::string cmd = "(xdotool search --sync --name '^" + title + "$' windowfocus --sync";
+    const std::string find = "xdotool search --name '^" + title + "$'";
+    std::string cmd = "(xdotool search --sync --name '^" + title + "$' windowfocus --sync; sleep 0.6";
     for (const std::string& s : steps) cmd += "; sleep 0.2; xdotool " + s;
-    cmd += ") >/dev/null 2>&1 &";
+    cmd += "; for i in $(seq 100); do " + find + " >/dev/null || exit 0; sleep 0.2; done; " + find +
+           " windowfocus key Escape) >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "guitmp.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
@@ -45,7 +46,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDir = "/tmp/vv_prefs_gui";
+const std::string kDir = gui::procTmp("vv_prefs_gui");
 
 bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 

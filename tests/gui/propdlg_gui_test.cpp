@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "guitmp.h"
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "base/id.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/vv_propdlg_gui";
+const std::string kDir = gui::procTmp("vv_propdlg_gui");
 
 bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 

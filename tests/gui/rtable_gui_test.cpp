@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "guitmp.h"
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-const std::string kDir = "/tmp/vv_rtable_gui";
+const std::string kDir = gui::procTmp("vv_rtable_gui");
 
 const uint16_t* W(const char16_t* s) { return reinterpret_cast<const uint16_t*>(s); }
 bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }

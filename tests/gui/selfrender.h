@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "guitmp.h"
 #include "base/mem.h"
 #include "draw/drawpaint.h"
 #include "host/gdi.h"
@@ -138,12 +139,8 @@ inline int run_self(const char* flag, const std::string& png) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A folder for a test's pictures under /tmp.
-inline std::string out_dir(const char* name) {
-    std::string d = std::string("/tmp/") + name;
-    std::filesystem::create_directories(d);
-    return d;
-}
+// A folder for a test's pictures in the process's own folder.
+inline std::string out_dir(const char* name) { return gui::procTmp(name); }
 
 // Builds the scene (build(), top, free_all()) on the headless backend and writes its window's
 // picture: 0, or 2 to 4 when the backend, the scene or the file fails.

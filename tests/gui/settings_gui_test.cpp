@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "guitmp.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "frame/editframe.h"
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDir = "/tmp/vv_settings_gui";
+const std::string kDir = gui::procTmp("vv_settings_gui");
 constexpr uint32_t kFontSize = 10796408;
 
 bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "guitmp.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/frameopen.h"
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDir = "/tmp/vv_sidepane_gui";
+const std::string kDir = gui::procTmp("vv_sidepane_gui");
 
 struct GuiSidePane : GuiLayer {
     void SetUp() override {

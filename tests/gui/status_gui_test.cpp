@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guitmp.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/statusfield.h"
@@ -41,7 +42,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDir = "/tmp/vv_status_gui";
+const std::string kDir = gui::procTmp("vv_status_gui");
 
 bool run(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "guitmp.h"
 #include "base/mem.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
@@ -39,7 +40,7 @@ inline char number_of(const std::string& shown, const std::string& name) {
     return '?';
 }
 
-const std::string kDir = "/tmp/vv_winlist_gui";
+const std::string kDir = gui::procTmp("vv_winlist_gui");
 
 struct GuiWinList : GuiLayer {
     void SetUp() override {

@@ -287,6 +287,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         std::vector<std::string> e{"HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "config").string(),
                                    "TMPDIR=" + (root / "tmp").string()};
         e.push_back(c.privateRuntime ? "XDG_RUNTIME_DIR=" + (root / "run").string() : "XDG_RUNTIME_DIR");
+        // Nor the session bus of whoever runs the tests: a case sees the bare server CI has.
+        e.push_back("DBUS_SESSION_BUS_ADDRESS");
         return e;
     }
 
@@ -457,6 +459,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         // ends, which can beat the dialog to its last key press: a space typed after such text
         // (and taken back) is the key that may be lost instead.
         const bool mapped = std::any_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) != 0; });
+        // A leading "/" opens the open panel's location field, which a loaded machine shows only
+        // after a moment: the keys typed before it stands are lost.
+        if (text.size() > 1 && text[0] == '/') {
+            if (std::string e = xdo("type /"); !e.empty()) return e;
+            pause(0.8);
+            text.erase(0, 1);
+        }
         if (!mapped) return xdo("type --delay 60 " + quote(text));
         // Each mapped character remaps the spare key: a slower pace lets a loaded editor read one
         // press before the key means the next character.
