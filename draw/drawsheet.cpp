@@ -362,11 +362,12 @@ void draw_header_footer_page(HVIEW v) {
     const int32_t lh = std::max(v->lineheight, 1);
     const int32_t across = across_page(v);
     if (hdr) {
-        const char* tpl = rec_gettext(r, use2 && rec_has(r, PS_HDR2) ? PS_HDR2 : PS_HDR1);
-        draw_headfoot(v, draw_headfoot_expand(tpl, f), print_get_px(v, PS_HDRDIST) - v->rd.topmargin);
+        // A field's bytes in the record end at its line, not at a NUL: the template is copied out.
+        const std::string tpl = rec_getstring(r, use2 && rec_has(r, PS_HDR2) ? PS_HDR2 : PS_HDR1);
+        draw_headfoot(v, draw_headfoot_expand(tpl.c_str(), f), print_get_px(v, PS_HDRDIST) - v->rd.topmargin);
     }
     if (ftr) {
-        const char* tpl = rec_gettext(r, use2 && rec_has(r, PS_FTR2) ? PS_FTR2 : PS_FTR1);
-        draw_headfoot(v, draw_headfoot_expand(tpl, f), across - print_get_px(v, PS_FTRDIST) - lh - v->rd.topmargin);
+        const std::string tpl = rec_getstring(r, use2 && rec_has(r, PS_FTR2) ? PS_FTR2 : PS_FTR1);
+        draw_headfoot(v, draw_headfoot_expand(tpl.c_str(), f), across - print_get_px(v, PS_FTRDIST) - lh - v->rd.topmargin);
     }
 }

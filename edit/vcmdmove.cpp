@@ -363,7 +363,7 @@ void text_top(HVIEW v, uint32_t id) {
     caret_save_pos(v);
     vcmd_send_event(v, VEV_JUMP_PUSH, 0);
     if (id != VCMD_HOME && caret_outline_paging(v) && heading_step(v, false)) return;
-    text_setcur(v->text, 0);
+    text_rewind(v->text);
     caret_from_text(v, CFT_ABOVE);
     if (!caret_is_stop(v, 1, 0)) vcmd_line_step(v, VCMD_DOWN, LS_DOWN | LS_NOWRAP);
 }
@@ -386,7 +386,8 @@ void text_end(HVIEW v) {
     if (vcmd_move_opts.endscroll) send(v, VCMD_SCROLL_OPTION);
     vcmd_send_event(v, VEV_JUMP_PUSH, 0);
     if (caret_outline_paging(v) && heading_step(v, true)) return;
-    text_setcur(v->text, text_len(v->text));
+    // The end of what the view shows: a restricted text's rows stop at its range.
+    text_gotoend(v->text);
     caret_sync(v);
     if (!caret_is_stop(v, v->caretdisp, 0)) vcmd_line_step(v, VCMD_UP, LS_NOWRAP);
 }

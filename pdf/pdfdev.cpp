@@ -42,6 +42,10 @@ PDFDOC* doc_of(PDFDEV* d) {
 
 void set_family(PDFDEV* d, int32_t n) { d->font.pdfids[0] = d->font.pdfids[1] = PDF_FONT_BASE + uint32_t(n); }
 
+// A page side: never negative, and small enough that the page arithmetic (a width less a
+// height less an em) stays inside 32 bits.
+int32_t page_len(int64_t tenths) { return std::clamp(pdf_dev_in(tenths), 0, 1 << 28); }
+
 void set_size(PDFDEV* d, int32_t tenths) { d->font.size = d->font.reqsize = tenths; }
 
 void set_page(PDFDEV* d, int32_t w, int32_t h) {
@@ -174,8 +178,8 @@ intptr_t set_int(PDFDEV* d, uint32_t id, intptr_t a) {
     case PDFD_PENY: d->peny = pdf_dev_in(a); return a;
     case PDFD_ENDX: d->endx = pdf_dev_in(a); return a;
     case PDFD_ENDY: d->endy = pdf_dev_in(a); return a;
-    case PDFD_PAGEW: v->rd.paperw = pdf_dev_in(a); return a;
-    case PDFD_PAGEH: v->rd.paperh = d->winwidth = pdf_dev_in(a); return a;
+    case PDFD_PAGEW: v->rd.paperw = page_len(a); return a;
+    case PDFD_PAGEH: v->rd.paperh = d->winwidth = page_len(a); return a;
     case PDFD_PAPER: return set_paper(d, a);
     case PDFD_FAMILY:
         if (uint32_t(a) == PDFD_GOTHIC) set_family(d, kGothic);
@@ -305,8 +309,10 @@ bool find_body(const std::string& s, int32_t n, size_t* start, size_t* end) {
 
 }  // namespace
 
-int32_t pdf_dev_in(int64_t tenths) { return clamp32(tenths * kDpi / 254); }
-int32_t pdf_dev_out(int64_t units) { return clamp32(units * 254 / kDpi); }
+// Any 64-bit length comes in: it is held to what still saturates the 32-bit result before the
+// product is formed.
+int32_t pdf_dev_in(int64_t tenths) { return clamp32(std::clamp<int64_t>(tenths, -(1LL << 40), 1LL << 40) * kDpi / 254); }
+int32_t pdf_dev_out(int64_t units) { return clamp32(std::clamp<int64_t>(units, -(1LL << 40), 1LL << 40) * 254 / kDpi); }
 
 HTEXT pdf_device_create() {
     auto* d = static_cast<PDFDEV*>(calloc(1, sizeof(PDFDEV)));

@@ -171,12 +171,24 @@ int pdf_store_settings(HTEXT doc, HVIEW v) { return pdf_save_settings(v, doc); }
 int32_t pdf_embed_main_text(HTEXT doc, HTEXT source) {
     if (!doc || !doc->pdf || !source) return 0;
     std::string body;
-    if (source->pdf && source->pdf->sectstart) {
-        body = pdfx::Bytes(source).str(int64_t(source->pdf->sectstart), int64_t(source->pdf->sectend));
+    uint32_t code = source->code == kCodeUtf16 ? kCodeUtf16 : kCodeInternal;
+    const PDFDOC* s = source->pdf;
+    if (s && s->maintext && !(s->sectstart && s->sectobj == s->maintext)) {
+        // A book whose open section is another one (a title, a colophon): its main text is
+        // the main-text stream, as stored.
+        const uint32_t restricted = source->restricted;
+        source->restricted = 0;
+        HTEXT m = pdf_object_stream(source, s->maintext);
+        source->restricted = restricted;
+        body = textOf(m);
+        text_free(m);
+        if (!body.empty() && body.back() == '\n') body.pop_back();  // the stream's own line break
+        code = uint32_t(s->maincode) == kCodeUtf16 ? kCodeUtf16 : kCodeInternal;
+    } else if (s && s->sectstart) {
+        body = pdfx::Bytes(source).str(int64_t(s->sectstart), int64_t(s->sectend));
     } else {
         body = textOf(source);
     }
-    const uint32_t code = source->code == kCodeUtf16 ? kCodeUtf16 : kCodeInternal;
     const int64_t cur = text_getcur(doc);
     int32_t n = pdf_new_object(doc);
     if (!n) return 0;
@@ -314,10 +326,9 @@ int pdf_finish_doc(HVIEW v, HTEXT options) {
                 text_free(s);
             }
             allowed = true;
-        } else if (src && src->pdf && src->filename) {
-            path = src->filename;
-            allowed = true;
         } else if (HTEXT o = pdf_output_name(src)) {
+            // A PDF source goes beside itself too: the new document holds only its main text, and
+            // written over the source it would cost the book its other sections and objects.
             path = textOf(o);
             text_free(o);
             allowed = !exists(path) || pdf_is_own_output(path.c_str(), src);

@@ -332,6 +332,11 @@ int pdf_end_page(HVIEW v) {
     // stream's length.
     int32_t content = pdf_new_object(doc);
     d->pagecontent = uint32_t(content);
+    // "endstream" must stand on a line of its own, whatever operator the page ended with.
+    if (const int64_t len = text_len(d->content); len > 0 && pdfx::Bytes(d->content).at(len - 1) != '\n') {
+        text_setcur(d->content, len);
+        text_addstr(d->content, "\n");
+    }
     if (content && pdf_write_page_stream(doc, n)) text_insert(doc, d->content, TI_WHOLE);
     text_free(d->content);
     d->content = nullptr;

@@ -131,8 +131,10 @@ int pdf_xref_collect(HTEXT t, std::vector<PDFREADENTRY>* list, int section) {
     list->push_back({-1, x, section});
     int64_t n = 0;
     for (int64_t i = b.next(x); i >= 0 && i < b.len; i = b.next(i)) {
-        if (b.line_is(i, "trailer")) {
-            text_setcur(t, i);
+        // The dictionary may stand on the keyword's own line ("trailer << ... >>").
+        if (b.starts(i, "trailer") && (i + 7 >= b.len || b.isbreak(i + 7) || b.at(i + 7) == ' ' ||
+                                       b.at(i + 7) == '\t' || b.at(i + 7) == '<')) {
+            text_setcur(t, i + 7);
             return 1;
         }
         int64_t L = b.linelen(i);
@@ -199,7 +201,6 @@ HTEXT pdf_read(HTEXT src) {
     for (int section = 0;; section++) {
         seen.insert(text_getcur(src));
         if (!pdf_xref_collect(src, &list, section)) break;
-        text_linedown(src);
         HTEXT d = pdf_dict_at_cursor(src);
         if (!d) break;
         int64_t prev = pdf_dict_getint(d, "Prev");

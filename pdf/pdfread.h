@@ -16,7 +16,7 @@ struct PDFREADENTRY {
 
 // A new text holding the file normalised, or null when it is refused (traced).
 HTEXT pdf_read(HTEXT src);
-// Appends the section at the cursor's "xref" line; 1 with the cursor on its "trailer" line.
+// Appends the section at the cursor's "xref" line; 1 with the cursor just after its "trailer" keyword.
 int pdf_xref_collect(HTEXT t, std::vector<PDFREADENTRY>* list, int section);
 // Puts every key of the dictionary not yet in the merged trailer into it.
 int pdf_dict_merge(HTEXT merged, HTEXT dict);

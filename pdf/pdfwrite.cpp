@@ -22,6 +22,14 @@ constexpr int32_t kGothic = 20, kMincho = 21, kGothicV = 22, kMinchoV = 23, kGot
 
 PDFDOC* doc_of(HTEXT t) { return t ? t->pdf : nullptr; }
 
+// A macro can ask for any size and any pen: sizes and places are held where the page arithmetic
+// (a size times 12 times 100, a place plus an em) stays inside 32 bits. Both are far beyond any
+// page a reader opens.
+constexpr int64_t kMaxSize = 1 << 20;   // tenths of a point
+constexpr int64_t kMaxPlace = 1 << 28;  // device units
+int32_t run_size(int64_t tenths) { return int32_t(std::clamp<int64_t>(tenths, 1, kMaxSize)); }
+int32_t place(int64_t units) { return int32_t(std::clamp<int64_t>(units, -kMaxPlace, kMaxPlace)); }
+
 bool is_high(uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low(uint16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -106,7 +114,7 @@ int32_t pdf_char_width(const FONTMETRICS* m, uint32_t unit) {
 FONTMETRICS* pdf_font_metrics(HTEXT doc, int32_t fontid, int32_t size) {
     PDFDOC* d = doc_of(doc);
     if (!d) return nullptr;
-    const int32_t px = size * 12;
+    const int32_t px = run_size(size) * 12;
     auto* head = static_cast<FONTMETRICS*>(d->fontmetrics);
     for (FONTMETRICS* m = head; m; m = m->next)
         if (m->pdfid == uint32_t(fontid) && m->pdfsize == px) return m;
@@ -138,7 +146,7 @@ int pdf_text_out(HVIEW v, int32_t x, int32_t y, const uint16_t* units, int count
     PDFDOC* d = doc_of(doc);
     if (!d) return 0;
     const VIEWFONT* f = v->measurefont ? v->measurefont : v->curfont;
-    const int32_t size = f && f->size > 0 ? f->size : 120;
+    const int32_t size = run_size(f && f->size > 0 ? f->size : 120);
     uint32_t rf = flags & PDFT_ABSOLUTE ? uint32_t(PDFR_ABSOLUTE) : 0u;
     if (f && (f->flags & VF_VERTICAL)) rf |= PDFR_VERTICAL;
     if (v->uprightgroup) rf |= PDFR_UPRIGHT;
@@ -148,10 +156,11 @@ int pdf_text_out(HVIEW v, int32_t x, int32_t y, const uint16_t* units, int count
         const int32_t yid = view_font_id(f, 0xFFE5);
         const int32_t adv = pdf_char_width(pdf_font_metrics(doc, yid, size), 0xFFE5);
         const uint16_t yen = 0xFFE5;
-        if (!measure) pdf_run_add(doc, yid, size, x - adv * 80 / 400, y, &yen, rf | PDFR_YEN);
-        d->runend = x + adv;
+        if (!measure) pdf_run_add(doc, yid, size, place(int64_t(x) - adv / 5), y, &yen, rf | PDFR_YEN);
+        d->runend = place(int64_t(x) + adv);
         return 1;
     }
+    int64_t pen = place(x);
     for (int i = 0; units && i < count;) {
         const int k = char_units(units, i, count);
         const int32_t font = view_font_id(f, units[i]);
@@ -163,12 +172,12 @@ int pdf_text_out(HVIEW v, int32_t x, int32_t y, const uint16_t* units, int count
             if (f && (f->flags & VF_ITALIC) && !(style & VF_ITALIC)) sf |= PDFR_ITALIC;
             // A pair is whole only inside the string: a lone high unit at its end stays alone.
             uint16_t one[2] = {units[i], k == 2 ? units[i + 1] : uint16_t(0)};
-            pdf_run_add(doc, font, size, x, y, one, sf | (units[i] < 128 ? uint32_t(PDFR_SINGLE) : 0u));
+            pdf_run_add(doc, font, size, int32_t(pen), y, one, sf | (units[i] < 128 ? uint32_t(PDFR_SINGLE) : 0u));
         }
-        x += pdf_char_width(pdf_font_metrics(doc, font, size), units[i]);
+        pen = place(pen + pdf_char_width(pdf_font_metrics(doc, font, size), units[i]));
         i += k;
     }
-    d->runend = x;
+    d->runend = int32_t(pen);
     return 1;
 }
 
@@ -176,6 +185,9 @@ void pdf_run_add(HTEXT doc, int32_t font, int32_t size, int32_t x, int32_t y, co
     PDFDOC* d = doc_of(doc);
     if (!d || !unit) return;
     const bool pair = is_high(unit[0]) && is_low(unit[1]);
+    size = run_size(size);
+    x = place(x);
+    y = place(y);
     if (!d->runcount || d->runfont != font || d->runsize != size || d->runy != y || d->runflags != flags ||
         d->runcount >= PDF_RUN_SPLIT) {
         if (d->runcount) pdf_begin_text(doc, 0);

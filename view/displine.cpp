@@ -119,6 +119,11 @@ int64_t rebuild(HVIEW v, int64_t first, int64_t last, int64_t delta, int64_t* af
 // Outline entries need the whole record (document, title offset) in every mode.
 uint32_t view_line_size(HVIEW v) { return v && v->largedoc && !v->outlinelist ? DISPLINE_SHORT : DISPLINE_SIZE; }
 
+int64_t layout_text_end(HTEXT t) {
+    if (!t) return 0;
+    return t->restricted ? std::min(text_rangeend(t), text_len(t)) : text_len(t);
+}
+
 int64_t layout_piece_end(HTEXT t, int64_t phys) {
     if (!t || !t->buf || phys < 0) return 0;
     uint64_t p = uint64_t(phys);
@@ -175,7 +180,7 @@ int64_t view_line_find(HVIEW v, int64_t pos, int flag) {
     const DISPLINE* r = rec_at(tab, lo);
     int64_t end = int64_t(r->pos + r->len);
     if (pos < end) return lo;
-    if (pos == end && lo == count && (flag == 0 || pos == len)) return lo;
+    if (pos == end && lo == count && (flag == 0 || pos == layout_text_end(v->text))) return lo;
     return 0;
 }
 
@@ -213,7 +218,7 @@ int64_t layout_extend(HVIEW v, int64_t n) {
         }
     }
     if (n && count >= n) return 0;
-    if (count && next >= len) return 0;
+    if (count && next >= layout_text_end(v->text)) return 0;
     int64_t want = n ? std::max<int64_t>(n - count, 50) : 100;
     text_gotoend(tab);
     return layout_build(v, text_physpos(v->text, next), count + 1, want);

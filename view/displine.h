@@ -143,6 +143,9 @@ uint32_t view_line_size(HVIEW v);
 // End of the buffer piece that holds physical position phys of the text: a row never crosses the
 // gap, so the piece ends at the gap's start or at the buffer's end (phys itself inside the gap).
 int64_t layout_piece_end(HTEXT t, int64_t phys);
+// The logical end of what the rows of a view cover: the end of the text's restricted range, else
+// the text's length.
+int64_t layout_text_end(HTEXT t);
 // The character scanners read up to 9 bytes: p itself when left bytes of its piece remain for
 // that, else a zero-padded copy of them in tmp (10 bytes).
 const char* layout_char_bytes(const char* p, int64_t left, char* tmp);

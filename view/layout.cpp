@@ -18,6 +18,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "host/textout.h"
+#include "pdf/pdf.h"
 #include "view/font.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -88,8 +89,16 @@ struct Build {
     bool styled;
     bool wantlevel;
     OUTLINESTATE outline;
+    // A restricted text (an open PDF section, a narrowed part) is laid out from the range's start
+    // to its end: what stands before it is one hidden row, and the rows stop at its end.
+    bool ranged = false;
+    int64_t rs = 0, re = 0;  // logical
 
     Build(HVIEW view, int64_t phys, int64_t first, int64_t count) : v(view), t(view->text), p(phys), next(first) {
+        // (A restriction set for a command's span alone, with neither, leaves the rows as they are.)
+        ranged = t->restricted && (t->markstart != t->markend || (t->pdf && pdf_edit_region(t, nullptr, nullptr)));
+        re = layout_text_end(t);
+        rs = ranged ? std::clamp<int64_t>(text_rangestart(t), 0, re) : 0;
         lognum = count < 0;
         left = count > 0 ? count : 0;
         lines = count < 0 ? -count : 0;
@@ -112,9 +121,15 @@ struct Build {
         }
         return false;
     }
-    bool at_end() const { return uint64_t(p) >= t->buffsize; }
+    bool at_end() const { return uint64_t(p) >= t->buffsize || (ranged && logpos(p) >= re); }
     int64_t logpos(int64_t q) const { return text_logpos(t, q); }
-    int64_t piece_end() const { return layout_piece_end(t, p); }
+    // The end of the bytes a row from p may take: its piece of the buffer, and the range's end.
+    int64_t piece_end() const {
+        const int64_t e = layout_piece_end(t, p);
+        if (!ranged) return e;
+        const int64_t r = text_physpos(t, re);
+        return p < r && r < e ? r : e;
+    }
     char byte(int64_t q) const { return t->buf[q]; }
 
     void per_line() {
@@ -140,6 +155,25 @@ struct Build {
 
     void carry_style(DISPLINE& r) {
         if (styled && !view_is_mail_message(v, 0)) layout_inherit_style(v, next, &r);
+    }
+
+    // The bytes before the range: one hidden row, after which the range starts a text line. false
+    // when the build stands inside the range. *stop: the text lines of a relayout are used up.
+    bool before_range(bool* stop) {
+        *stop = false;
+        const int64_t at = logpos(p);
+        if (!ranged || at >= rs) return false;
+        DISPLINE r{};
+        r.flags = DLF_HIDDEN | DLF_HEAD;
+        r.len = uint64_t(std::min(rs - at, piece_end() - p));
+        set_eol(r);
+        const int64_t eols = std::count(t->buf + p, t->buf + p + int64_t(r.len), '\n');
+        if (view_line_append(v, &r, at)) next++;
+        else layout_line_release(v, &r);
+        p += int64_t(r.len);
+        if (logpos(p) >= rs) ls = p;
+        if (lognum && (lines -= eols) <= 0) *stop = true;
+        return true;
     }
 
     bool hidden_row(DISPLINE& r) {
@@ -443,6 +477,10 @@ void Build::loop() {
         }
         skip_gap();
         if (at_end()) break;
+        if (bool stop = false; before_range(&stop)) {
+            if (stop) break;
+            continue;
+        }
         per_line();
         DISPLINE r{};
         HTEXT cells = nullptr;
@@ -510,6 +548,12 @@ void Build::loop() {
             text_free(cells);
             break;
         }
+        if (const int64_t room = piece_end() - p; int64_t(r.len) > room) {
+            // A row the renderer wrapped past the range's end stops at it.
+            r.len = uint64_t(room);
+            r.flags &= ~uint32_t(DLF_EOL);
+            set_eol(r);
+        }
         if ((v->rstate & RS_LINEINFO) && !(r.flags & (DLF_HIDDEN | DLF_EOL))) {
             draw_line(v, p, ls, DRAWOP_LINEINFO, next, &r, 0);
             r.height = uint16_t(std::clamp(v->rowheight, 0, 0xFFFF));
@@ -534,19 +578,22 @@ void Build::end_of_text() {
     v->layoutstate |= LS_END;
     if (uint32_t(v->kind) != 27644236) menu_spare_destroy(v);  // children no row took back
     DISPLINE* last = view_row_before_cursor(v);
-    const bool ended = !last || (last->flags & DLF_EOL);
+    bool ended = !last || (last->flags & DLF_EOL);
+    // Before the text's end the final row stands where typing stays inside the range: an open
+    // PDF section takes what is inserted at its end, a narrowed part's end mark does not.
+    if (ranged && re < text_len(t) && !(t->pdf && pdf_edit_region(t, nullptr, nullptr))) ended = false;
     if (uint32_t(v->kind) == VIEWKIND_DIARY) {
         std::vector<DISPLINE> days;
         layout_diary_fill(v, &days);
         for (DISPLINE& r : days) {
-            r.pos = uint64_t(text_len(t));
+            r.pos = uint64_t(re);
             if (view_line_insert(v, &r)) next++;
         }
         last = view_row_before_cursor(v);
     }
     if (ended) {
         DISPLINE r{};
-        r.pos = uint64_t(text_len(t));
+        r.pos = uint64_t(re);
         r.flags = DLF_HEAD;
         r.height = uint16_t(std::clamp(v->linepitch ? v->linepitch : v->lineheight ? v->lineheight : 16, 0, 0xFFFF));
         if (last && !v->showlast) {

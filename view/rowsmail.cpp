@@ -379,7 +379,7 @@ int layout_mail_rows(HVIEW v, int64_t phys, int64_t whole, int counting, DISPLIN
     if (stop) *stop = 0;
     if (!v || !v->text || !rows || whole <= 0) return 0;
     HTEXT t = v->text;
-    // A PDF text would show only its main section; the PDF reader keeps no section yet.
+    // (An open PDF section bounds the rows in the row loop itself, as every restricted range does.)
     // Field, list and menu views of a record text show their own rows.
     const uint32_t k = uint32_t(v->kind);
     const bool own = v->recfield || v->listcolumn || k == 25958 || k == 613533 || k == 22087196 || k == 32292632 ||

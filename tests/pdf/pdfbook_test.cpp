@@ -9,6 +9,7 @@
 #include "frame/framequery.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfbook.h"
+#include "pdf/pdfexport.h"
 #include "pdf/pdfstr.h"
 #include "pdf/printjob.h"
 #include "pdf/printset.h"
@@ -175,6 +176,43 @@ TEST_F(PdfBook, ExportWritesTheSectionsWithContent) {
         EXPECT_NE(out.find("TITLETEXT"), std::string::npos) << out;
     }
     EXPECT_EQ(pdf_variant(v->text), BOOK_MAIN) << "the view shows its main text again";
+}
+
+// PDF output of a whole book (the view command's no-dialog form): the book is left as it was and
+// the output beside it carries the book's main text, whichever section the job opened last.
+TEST_F(PdfBook, ExportLeavesTheBookAndEmbedsItsMainText) {
+    HVIEW v = book("k.pdf", "BODYTEXT here\n");
+    ASSERT_NE(v, nullptr);
+    HTEXT t = v->text;
+    pdf_auto_index(v, BOOK_TITLE);
+    type(v, "TITLETEXT\n");
+    pdf_auto_index(v, BOOK_FOOTER);
+    type(v, "COLOPHON text\n");
+    pdf_auto_index(v, BOOK_MAIN);
+    ASSERT_EQ(text_save(t), 1);
+    const std::string path = (root / "k.pdf").string(), before = slurp(path);
+    print_dialog(v, PRINT_NODIALOG | PRINT_PDF);
+    EXPECT_EQ(slurp(path), before) << "the book is not written over";
+    const std::string out = path + ".pdf";
+    ASSERT_TRUE(fs::exists(out));
+    if (have("qpdf")) {
+        std::string msg;
+        EXPECT_EQ(run("qpdf --check '" + out + "' 2>&1", &msg), 0) << msg;
+        EXPECT_EQ(msg.find("WARNING"), std::string::npos) << msg;
+    }
+    if (have("pdftotext")) {
+        std::string text;
+        run("pdftotext '" + out + "' -", &text);
+        for (const char* s : {"TITLETEXT", "BODYTEXT", "COLOPHON"}) EXPECT_NE(text.find(s), std::string::npos) << s << text;
+    }
+    // The output's own main text is the book's, and its source line makes it the book's output.
+    HVIEW ov = open_view(out);
+    ASSERT_NE(ov, nullptr);
+    ASSERT_NE(ov->text->pdf, nullptr);
+    EXPECT_EQ(section(ov->text), "BODYTEXT here\n");
+    EXPECT_TRUE(pdf_is_own_output(out.c_str(), v->text));
+    EXPECT_EQ(pdf_variant(v->text), BOOK_MAIN);
+    EXPECT_EQ(section(v->text), "BODYTEXT here\n");
 }
 
 }  // namespace

@@ -197,4 +197,47 @@ TEST_F(PdfDev, PagesIntoATemplate) {
     EXPECT_NE(now.find("/F25qk"), std::string::npos);
 }
 
+// Pages that end with any operator, and a macro's extreme sizes and places: qpdf checks every
+// stream without recovering anything, and nothing overflows on the way.
+TEST_F(PdfDev, ExtremeValuesAndLastOperatorsGiveSoundStreams) {
+    const struct {
+        const char* name;
+        intptr_t size, penx, width;
+    } cases[] = {
+        {"width-last.pdf", 105, 200, 5},
+        {"huge-font.pdf", 2000000000, 200, 5},
+        {"clamped-pen.pdf", 105, 1000000000, 5},
+        {"far-pen.pdf", 105, INT64_MAX / 2, 5},
+        {"huge-width.pdf", 105, 200, INTPTR_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        text_free(dev);
+        dev = tobj_create(TK_PDF);
+        ASSERT_TRUE(dev);
+        const std::string path = (root / c.name).string();
+        ASSERT_EQ(cmd(PDFD_BEGIN), 1);
+        ASSERT_EQ(cmd(PDFD_PAGE), 1);
+        EXPECT_EQ(seti(PDFD_SIZE, c.size), c.size);
+        seti(PDFD_PENX, c.penx);
+        seti(PDFD_PENY, 400);
+        EXPECT_EQ(sets(PDFD_DRAWTEXT, "ab\x93\xFA"), 1);  // ab日
+        EXPECT_GE(sets(PDFD_MEASURETEXT, "abc"), 0);
+        EXPECT_EQ(seti(PDFD_WIDTH, c.width), c.width);  // the page's last operator
+        EXPECT_EQ(cmd(PDFD_ENDPAGE, 0), 1);
+        EXPECT_EQ(sets(PDFD_PATH, path.c_str()), 1);
+        EXPECT_EQ(cmd(PDFD_FINISH), 1);
+        const std::string pdf = slurp(path);
+        EXPECT_EQ(pdf.find(" w endstream"), std::string::npos);
+        std::string out;
+        EXPECT_EQ(run("qpdf --check '" + path + "' 2>&1", &out), 0) << out;
+        EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    }
+    EXPECT_EQ(pdf_dev_in(INT64_MAX), INT32_MAX);
+    EXPECT_EQ(pdf_dev_in(INT64_MIN), INT32_MIN);
+    EXPECT_EQ(pdf_dev_out(INT64_MAX), INT32_MAX);
+    EXPECT_EQ(seti(PDFD_PAGEW, -5), -5);
+    EXPECT_EQ(geti(PDFD_PAGEW), 0) << "a page side is never negative";
+}
+
 }  // namespace

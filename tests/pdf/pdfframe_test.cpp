@@ -30,6 +30,14 @@
 #include "ui/propstyle.h"
 #include "ui/openframes.h"
 #include "view/dizaro.h"
+#include "view/viewnotify.h"
+#include "view/viewapply.h"
+#include "edit/carethit.h"
+#include "host/geom.h"
+#include "host/wnd.h"
+#include "edit/caretmove.h"
+#include "edit/vcmdexec.h"
+#include "view/displine.h"
 
 using namespace pdftest;
 
@@ -208,6 +216,95 @@ TEST_F(PdfFrame, OneItemGoesIntoEveryBookSection) {
     mem_free(list);
     text_free(cur);
     text_free(set);
+}
+
+// Every row a restricted view shows, every place a click or a caret key reaches and every byte
+// typed stays inside its range: an open PDF section, and a part narrowed to by the mark pair.
+void expect_rows_inside(HVIEW v, int64_t a, int64_t e) {
+    while (layout_extend(v, 0) > 0) {
+    }
+    const int64_t n = view_line_total(v);
+    ASSERT_GT(n, 0);
+    for (int64_t k = 1; k <= n; k++) {
+        const DISPLINE* r = view_line(v, k, 0);
+        ASSERT_NE(r, nullptr);
+        if (r->flags & DLF_HIDDEN) continue;
+        EXPECT_GE(int64_t(r->pos), a) << "row " << k;
+        EXPECT_LE(int64_t(r->pos + r->len), e) << "row " << k;
+    }
+    const DISPLINE* last = view_line(v, n, 0);
+    EXPECT_EQ(int64_t(last->pos + last->len), e) << "the rows end at the range's end";
+    RECT rc{};
+    GetClientRect(v->hwnd, &rc);
+    for (int32_t y = rc.top; y < rc.bottom; y += 4) {
+        for (int32_t x : {int32_t(rc.left + 1), int32_t((rc.left + rc.right) / 2), int32_t(rc.right - 2)}) {
+            POINT pt{x, y};
+            const int64_t at = view_pos_from_point(v, &pt);
+            if (at < 0) continue;
+            EXPECT_GE(at, a) << x << "," << y;
+            EXPECT_LE(at, e) << x << "," << y;
+        }
+    }
+    for (uint32_t cmd : {uint32_t(VCMD_END), uint32_t(VCMD_DOWN), uint32_t(VCMD_DOWNPG), uint32_t(VCMD_TOP), uint32_t(VCMD_UP),
+                         uint32_t(VCMD_UPPG)}) {
+        vcmd_exec(v, cmd);
+        const int64_t at = caret_offset(v);
+        EXPECT_GE(at, a) << cmd;
+        EXPECT_LE(at, e) << cmd;
+    }
+}
+
+TEST_F(PdfFrame, ARestrictedViewShowsAndEditsOnlyItsRange) {
+    const std::string a = (root / "r.pdf").string();
+    {
+        HTEXT t = text_newdoc();
+        ASSERT_EQ(tobj_command(t, TC_PDF), 1);
+        ASSERT_EQ(pdf_open_main_text(t), 1);
+        const std::string main = "alpha\nbeta\ngamma\n";
+        text_insert(t, main.data(), TI_BYTES | uint32_t(main.size()));
+        ASSERT_EQ(text_saveas(t, a.c_str()), 1);
+        text_free(t);
+    }
+    HVIEW v = view_of(open_in(nullptr, a));
+    ASSERT_NE(v, nullptr);
+    HTEXT t = v->text;
+    ASSERT_EQ(pdf_variant(t), PDF_SECT_MAIN);
+    const int64_t s0 = int64_t(t->pdf->sectstart);
+    expect_rows_inside(v, s0, int64_t(t->pdf->sectend));
+    EXPECT_EQ(view_line_of_pos(v, int64_t(t->pdf->xref)), 0) << "no row holds the table";
+    // Typed at the end of the section and after a page down: into the section, and the file
+    // stays one that qpdf takes.
+    vcmd_exec(v, VCMD_END);
+    SendMessage(v->hwnd, WM_CHAR, 'Q', 0);
+    vcmd_exec(v, VCMD_DOWNPG);
+    SendMessage(v->hwnd, WM_CHAR, 'R', 0);
+    mac_drain_queue();
+    const std::string b = bytes(t);
+    const std::string sect = b.substr(size_t(s0), size_t(t->pdf->sectend) - size_t(s0));
+    EXPECT_EQ(sect.substr(0, 17), "alpha\nbeta\ngamma\n");
+    EXPECT_NE(sect.find('Q'), std::string::npos) << sect;
+    EXPECT_NE(sect.find('R'), std::string::npos) << sect;
+    EXPECT_EQ(b.compare(size_t(t->pdf->sectend), 18, "\nendstream\nendobj\n"), 0);
+    EXPECT_TRUE(dialect_sound(b));
+    ASSERT_EQ(text_save(t), 1);
+    if (have("qpdf")) {
+        std::string out;
+        EXPECT_EQ(run("qpdf --check " + a + " 2>&1", &out), 0) << out;
+        EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+    }
+
+    // A plain text narrowed to its second part.
+    const std::string p = (root / "n.txt").string();
+    std::ofstream(p, std::ios::binary) << "one\ntwo\nthree\nfour\nfive\n";
+    HVIEW w = view_of(open_in(nullptr, p));
+    ASSERT_NE(w, nullptr);
+    HTEXT u = w->text;
+    text_setcur(u, 4);
+    u->markstart = 4;
+    u->markend = 14;
+    text_restrict(u, 1);
+    view_reload(w);
+    expect_rows_inside(w, 4, 14);
 }
 
 }  // namespace

@@ -216,6 +216,36 @@ TEST_F(PdfReader, IncrementalUpdatesBecomeOneRevision) {
     text_free(r);
 }
 
+// qpdf writes the trailer's dictionary on the keyword's line; its /Root and pages are kept.
+TEST_F(PdfReader, TrailersOnTheKeywordLineKeepTheirDictionary) {
+    ASSERT_EQ(run("qpdf --object-streams=disable " + dir / "a.pdf" + " " + dir / "q.pdf"), 0);
+    ASSERT_NE(slurp(dir / "q.pdf").find("\ntrailer <<"), std::string::npos) << "qpdf's own trailer form";
+    HTEXT r = convert(dir / "q.pdf", "q2.pdf");
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(bytes(r).find("/Root "), std::string::npos);
+    expect_same_document(dir / "q.pdf", dir / "q2.pdf");
+    text_free(r);
+    const std::string plain = small_pdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [] /Count 0 >>"}}, {1, 2}, false);
+    for (const char* form : {"trailer << /Size", "trailer<< /Size", "trailer\t<< /Size", "trailer\n\n<< /Size"}) {
+        SCOPED_TRACE(form);
+        std::string in = plain;
+        const size_t at = in.find("trailer\n<< /Size");
+        ASSERT_NE(at, std::string::npos);
+        in.replace(at, 16, form);
+        in = std::regex_replace(in, std::regex("startxref\n[0-9]+"), "startxref\n" + std::to_string(in.find("xref\n0 ")));
+        HTEXT src = lf_text(in);
+        HTEXT c = pdf_read(src);
+        text_free(src);
+        ASSERT_NE(c, nullptr);
+        const std::string out = bytes(c);
+        EXPECT_NE(out.find("/Root 1 0 R"), std::string::npos) << out;
+        spill(dir / "t.pdf", out);
+        std::string msg;
+        EXPECT_EQ(run("qpdf --check " + dir / "t.pdf" + " 2>&1", &msg), 0) << msg;
+        text_free(c);
+    }
+}
+
 TEST_F(PdfReader, EachObjectIsCopiedToItsEndAndNoneIsLost) {
     const std::vector<std::pair<int, std::string>> objs = {
         {1, "<< /Type /Catalog /Pages 2 0 R >>"},

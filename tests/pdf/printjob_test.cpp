@@ -325,3 +325,45 @@ TEST_F(PrintJob, TheTenFactoryLayoutsExportTheirPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header and footer show their templates and nothing of the record's later fields.
+TEST_F(PrintJob, HeaderAndFooterShowOnlyTheirTemplates) {
+    if (!have("pdftotext") || !have("qpdf")) GTEST_SKIP() << "needs pdftotext and qpdf";
+    const struct {
+        const char* name;
+        RECID id;
+    } layouts[] = {
+        {"A4", {0, 0, 0, 0}},
+        {"A4 vertical spread", {0x781B7224, 0x1EDFDF80, 0x09C1056F, 0x094F019B}},
+    };
+    int k = 0;
+    for (const auto& c : layouts) {
+        SCOPED_TRACE(c.name);
+        const std::string txt = file("hf" + std::to_string(k++) + ".txt", "body line\n");
+        HVIEW v = open_view(txt);
+        ASSERT_NE(v, nullptr);
+        RECID id = c.id;
+        if (rec_idisnull(&id)) cfg_std_recid_kind(CFGKIND_PRINT, &id);
+        print_settings_apply(v, &id);
+        HTEXT r = print_settings(v);
+        ASSERT_NE(r, nullptr);
+        rec_setint(r, PS_HEADER, 1);
+        rec_setint(r, PS_FOOTER, 1);
+        rec_setint(r, PS_SECOND, 0);
+        rec_settext(r, PS_HDR1, "HDRMARK <page>");
+        rec_settext(r, PS_FTR1, "FTRMARK <allpages>");
+        print_dialog(v, PRINT_NODIALOG | PRINT_PDF);
+        const std::string out = txt + ".pdf";
+        expect_sound_pdf(out, 1);
+        const std::string text = tool("pdftotext -raw '" + out + "' -");
+        EXPECT_NE(text.find("HDRMARK"), std::string::npos) << text;
+        EXPECT_NE(text.find("FTRMARK"), std::string::npos) << text;
+        for (const char* field : {"FOOTER", "PAPERX", "SPCFOT", "FONHEA"}) EXPECT_EQ(text.find(field), std::string::npos) << text;
+        DestroyWindow(win_get_frame(v->hwnd));
+        mac_drain_queue();
+    }
+}
+
+}  // namespace
