@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "html/htmlchr.h"
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/id.h"
@@ -42,7 +43,6 @@ enum Skip { S_NONE, S_COMMENT, S_SCRIPT, S_STYLE, S_PRE, S_SELECT, S_TEXTAREA };
 const char kTableLf[] = "<meta name=\"htf-option\" content=\"tablelf=1\" />";
 constexpr int kListMax = 19;
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool isnl(char c) { return c == '\r' || c == '\n'; }
 inline bool isalpha_(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool isident(char c) { return isalpha_(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
@@ -200,7 +200,7 @@ void Conv::text_char() {
             if (out.size() == ls || (only && (out.back() == ' ' || out.back() == '\t'))) out += '\\';
         }
     }
-    const size_t k = lead(static_cast<unsigned char>(c)) && i + 1 < in.size() ? 2 : 1;
+    const size_t k = size_t(html_chrlen(in.data() + i, in.data() + in.size()));
     out.append(in, i, k);
     i += k;
     cls = C_TEXT;

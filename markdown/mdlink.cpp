@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "html/htmlchr.h"
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/recfield.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool identchr(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
@@ -97,7 +97,7 @@ HTEXT md_link_record(HTEXT t, const char* linestart, const char* start, const ch
     const bool image = at(start) == MDA_IMAGETEXT;
     const uint32_t textend = image ? MDA_IMAGETEXT_END : MDA_LINKTEXT_END;
     const char* q = start + 1;
-    while (q < end && at(q) != textend) q += lead(static_cast<unsigned char>(*q)) && q + 1 < end ? 2 : 1;
+    while (q < end && at(q) != textend) q += html_chrlen(q, end);
     if (q >= end || q + 1 >= end) return nullptr;
     const char* open = q + 1;
     const uint32_t form = at(open);
@@ -108,7 +108,7 @@ HTEXT md_link_record(HTEXT t, const char* linestart, const char* start, const ch
     else if (!image && form == MDA_LINKLABEL) closing = MDA_REFLINK_END;
     else return nullptr;
     const char* c = open + 1;
-    while (c < end && at(c) != closing) c += lead(static_cast<unsigned char>(*c)) && c + 1 < end ? 2 : 1;
+    while (c < end && at(c) != closing) c += html_chrlen(c, end);
     if (c >= end) return nullptr;
     HTEXT r = nullptr;
     if (closing == MDA_REFLINK_END || closing == MDA_REFIMAGE_END) {

@@ -66,8 +66,12 @@ protected:
     }
     // A Markdown view on the lines (UTF-8, \n) named dir/name.
     HVIEW md(const std::string& u8, int dialect = 2, const char* name = "a.md") {
+        return md_internal(from_utf8(u8), dialect, name);
+    }
+    // The same with the lines in internal code.
+    HVIEW md_internal(const std::string& lines, int dialect = 2, const char* name = "a.md") {
         std::string crlf;
-        for (char c : from_utf8(u8)) {
+        for (char c : lines) {
             if (c == '\n') crlf += '\r';
             crlf += c;
         }
@@ -80,11 +84,13 @@ protected:
         return v;
     }
     // The page body (what stands inside the content division), LF line ends, UTF-8.
-    std::string body(HVIEW v, uint32_t flags = 0) {
+    std::string body(HVIEW v, uint32_t flags = 0) { return to_utf8(body_internal(v, flags)); }
+    // The same in internal code.
+    std::string body_internal(HVIEW v, uint32_t flags = 0) {
         HTEXT page = md_to_html(v, flags, nullptr);
         EXPECT_NE(page, nullptr);
         if (!page) return {};
-        std::string s = to_utf8(no_cr(text_string(page)));
+        std::string s = no_cr(text_string(page));
         text_free(page);
         const std::string open = "<a name=\"toc-top\"></a>\n";
         size_t a = s.find(open), b = s.rfind("</div>\n</body>");
@@ -158,6 +164,32 @@ TEST_F(MdHtml, NoTextVanishes) {
     for (auto& c : cases) {
         HVIEW v = md(c.md, c.dialect);
         EXPECT_EQ(body(v), c.want) << c.md << " dialect " << c.dialect;
+    }
+}
+
+// Characters the internal code writes in three bytes, before a "<" that opens no tag, an "&"
+// that starts no entity and a quote: the page holds the same markup as with "x" in their place, and the characters as text.
+TEST_F(MdHtml, ThreeByteCharactersStayText) {
+    const std::vector<std::string> chars = html5check::three_byte_chars();
+    std::string doc, ascii, text;
+    for (const std::string& c : chars) {
+        doc += c + "<i onclick=x " + c + "& " + c + "\"\n\n";
+        ascii += "x<i onclick=x x& x\"\n\n";
+        text += c + "<i onclick=x " + c + "& " + c + "\"\n";
+    }
+    const bool parse = html5check::available();
+    for (int dialect : {1, 2}) {
+        SCOPED_TRACE(dialect);
+        const std::string page = html5check::utf8_of_internal(body_internal(md_internal(doc, dialect)));
+        const std::string want = html5check::utf8_of_internal(body_internal(md_internal(ascii, dialect)));
+        // A page with the tag written would only tie html5lib up in thousands of nested elements.
+        ASSERT_EQ(page.find("<i "), std::string::npos);
+        if (!parse) continue;
+        html5check::spill((dir / "p.html").string(), page);
+        html5check::spill((dir / "a.html").string(), want);
+        html5check::spill((dir / "t.txt").string(), html5check::utf8_of_internal(text));
+        EXPECT_EQ(html5check::check("markup", (dir / "p.html").string()), html5check::check("markup", (dir / "a.html").string()));
+        EXPECT_EQ(html5check::check("bodytext", (dir / "p.html").string()), html5check::check("textof", (dir / "t.txt").string()));
     }
 }
 
