@@ -171,7 +171,7 @@ bool web_address(const std::string& s) {
 
 // rel joined to the folder of base; "" unless rel is relative and stays inside that folder.
 std::string beside(const std::string& base, const std::string& rel) {
-    if (rel.empty() || rel[0] == '/' || rel.find_first_of("\\:") != std::string::npos) return {};
+    if (rel.empty() || rel[0] == '/' || html_haschr(rel.data(), rel.data() + rel.size(), "\\:")) return {};
     for (size_t a = 0; a <= rel.size();) {
         size_t b = rel.find('/', a);
         if (b == std::string::npos) b = rel.size();

@@ -313,6 +313,27 @@ TEST_F(MdHtml, PageWithTocTableAndFootnote) {
     }
 }
 
+// Names holding double-byte characters whose second byte is 0x5C ("ソ", "表") are names like any
+// other: images are copied beside a page in a subfolder, and a page may be named by them.
+TEST_F(MdHtml, NamesWithTheTrailByteOfABackslash) {
+    for (const char* img : {"ソース.png", "表.png"}) std::ofstream(dir / img) << "png";
+    HVIEW v = md("[html-output]: sub/page.html\n\n![b](ソース.png) ![c](表.png)\n");
+    text_free(md_to_html(v, 0, nullptr));
+    EXPECT_EQ(win_trace_contents().find("not copied"), std::string::npos) << to_utf8(win_trace_contents());
+    EXPECT_TRUE(fs::exists(dir / "sub" / "ソース.png"));
+    EXPECT_TRUE(fs::exists(dir / "sub" / "表.png"));
+    win_trace_clear();
+    v = md("[html-output]: ソース.html\n\nx\n", 2, "b.md");
+    text_free(md_to_html(v, 0, nullptr));
+    EXPECT_EQ(win_trace_contents().find("refused"), std::string::npos) << to_utf8(win_trace_contents());
+    EXPECT_TRUE(fs::exists(dir / "ソース.html"));
+    // A backslash of its own is still refused.
+    win_trace_clear();
+    v = md("[html-output]: a\\b.html\n\nx\n", 2, "c.md");
+    text_free(md_to_html(v, 0, nullptr));
+    EXPECT_NE(win_trace_contents().find("refused"), std::string::npos);
+}
+
 TEST_F(MdHtml, SecondWriteWritesNothingAndEditedPagesStay) {
     HVIEW v = md("# T\n\nbody\n");
     HTEXT p = md_to_html(v, 0, nullptr);
