@@ -497,8 +497,10 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             const uint32_t lf = rec ? md_line_flags(rec) : 0;
             const uint32_t lc = rec ? md_line_code(rec) : 0;
             const uint32_t C = bc & 0xF;
-            // Inside a fence a marker is code: no item or note starts there.
-            const int listkind = rec && !fence(st) ? int(md_list_kind(rec)) : 0;
+            // Inside a fence a marker is code: no item or note starts there. The code block of the
+            // lines before is still open here when this line leaves it.
+            const bool incode = fence(st) && (md_code_has(bc, MDL_CODE) || md_code_has(bc, MDL_FENCE));
+            const int listkind = rec && !incode ? int(md_list_kind(rec)) : 0;
             const bool content = has_content(rec);
             const char* ls = nullptr;
             const uint32_t* attrs = nullptr;
@@ -510,12 +512,12 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             }
             // A run of "=" under no heading text is text: it must not vanish.
             bool stray = false;
-            if (rec && md_subkind(rec) == MDS_EQUALS && md_code_has(bc, MDL_SPECIAL) && !fence(st)) {
+            if (rec && md_subkind(rec) == MDS_EQUALS && md_code_has(bc, MDL_SPECIAL) && !incode) {
                 stray = i == 1 || !heading_text(md_line_attrs(t, i - 1));
                 rec = md_line_attrs(t, i);
             }
             // In the plain dialect a definition neither interrupts a paragraph nor lacks its address.
-            if (rec && dialect1 && md_subkind(rec) == MDS_REFDEF && md_code_has(bc, MDL_SPECIAL) && !fence(st)) {
+            if (rec && dialect1 && md_subkind(rec) == MDS_REFDEF && md_code_has(bc, MDL_SPECIAL) && !incode) {
                 stray = !definition_line(sp.start, sp.end);
                 if (!stray && i > 1) {
                     const LINEREC* pr = md_line_attrs(t, i - 1);
@@ -543,6 +545,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             }
             // 6. Footnote definitions and list looseness.
             bool loose = false;
+            const bool note_starts = listkind == 3 && !(st->block_flags & 2);
             if (listkind == 3) {
                 st->block_flags |= 2;
                 if (!st->footnote_text) st->footnote_text = text_new();
@@ -581,12 +584,15 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 while (k < pv.size() && k < cv.size() && pv[k] == cv[k] && cv[k] != MDL_SPECIAL &&
                        !(cv[k] == MDL_DIV && divline))
                     k++;
+                // The blocks a note ends close in the body, not in the note.
+                if (note_starts) st->block_flags &= uint8_t(~2);
                 for (size_t m = pv.size(); m-- > k;) {
                     bool Pn = P;
                     close_level(st, L, pv[m], N, Pn, rec);
                     P = Pn;
-                    o = md_target(st);
                 }
+                if (note_starts) st->block_flags |= 2;
+                o = md_target(st);
                 if (!rec) {
                     st->page_flags |= 4;
                     break;

@@ -118,6 +118,13 @@ TEST_F(MdHtml, BlocksAndInlines) {
         {"```\na<b\n```\n", 2, "<pre>a&lt;b\n</pre>\n"},
         {"> q\n", 2, "<blockquote><p>q\n</p></blockquote>\n"},
         {"![a\"t](i.png \"T\")\n", 2, "<p><img src=\"i.png\" title=\"T\" alt=\"a&quot;t\">\n</p>\n"},
+        // The line after an indented code block is no longer code: its marker starts an item or a note.
+        {"    code\n- one\n- two\n", 1, "<pre>code\n</pre><ul><li>one\n<li>two\n</ul>\n"},
+        {"    code\n1. one\n", 2, "<pre>code\n</pre><ol><li>one\n</ol>\n"},
+        {"    code\n[^1]: note\n\nx[^1]\n", 2,
+         "<pre>code\n</pre><p>x<sup id=\"fnref:1\"><a href=\"#fn:1\" rel=\"footnote\">1</a></sup>\n</p>\n"
+         "<div class=\"footnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\"><p>note<a href=\"#fnref:1\" rev=\"footnote\">&#8617;</a></p>\n"
+         "</ol>\n</div>\n"},
     };
     for (auto& c : cases) {
         HVIEW v = md(c.md, c.dialect);
