@@ -177,10 +177,9 @@ uint32_t match_block(HTEXT t, int64_t i, uint32_t C, int setext, int* consumed) 
         break;
     }
 
-    if (B == MDL_FENCE) {
-        if (Corig == MDL_FENCE && Lp == MDL_FENCE) B = MD_PLAIN;
-    } else if (B == MDL_FORMULA) {
-        if (Corig == MDL_FORMULA && Lp == MDL_FORMULA) B = MD_PLAIN;
+    if (inner(B) == MDL_FENCE || inner(B) == MDL_FORMULA) {
+        // A closing line leaves the block, also one carried on lazily in a quote.
+        if (inner(Corig) == inner(B) && Lp == inner(B)) B >>= 4;
     } else {
         // Definition lists belong to the extended dialect: the plain one has no term to find.
         if (para && ext && term_of_definition(t, i)) B = put(B, MDL_DEFINE);

@@ -125,6 +125,8 @@ TEST_F(MdHtml, BlocksAndInlines) {
          "<pre>code\n</pre><p>x<sup id=\"fnref:1\"><a href=\"#fn:1\" rel=\"footnote\">1</a></sup>\n</p>\n"
          "<div class=\"footnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\"><p>note<a href=\"#fnref:1\" rev=\"footnote\">&#8617;</a></p>\n"
          "</ol>\n</div>\n"},
+        // A fence carried on in a quote closes.
+        {"> quote\n```\ncode\n```\nafter\n", 1, "<blockquote><p>quote\n</p><pre>code\n</pre><p>after\n</p></blockquote>\n"},
     };
     for (auto& c : cases) {
         HVIEW v = md(c.md, c.dialect);
