@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +205,17 @@ void put_id_tag(HTEXT t, uint32_t id, bool closing) {
     text_addstr(t, closing ? "</" : "<");
     text_addid(t, id);
     text_addstr(t, ">");
+}
+
+// The number of the ordered item whose content starts at cs (after "3." or "3)"), -1 when
+// none stands there.
+long item_number(const char* start, const char* cs) {
+    const char* q = cs;
+    while (q > start && (q[-1] == ' ' || q[-1] == '\t')) q--;
+    if (q == start || (q[-1] != '.' && q[-1] != ')')) return -1;
+    const char* d = --q;
+    while (d > start && d[-1] >= '0' && d[-1] <= '9' && q - d < 9) d--;
+    return d == q ? -1 : std::strtol(std::string(d, q).c_str(), nullptr, 10);
 }
 
 // Renderer-local state of one page.
@@ -516,6 +528,9 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 stray = i == 1 || !heading_text(md_line_attrs(t, i - 1));
                 rec = md_line_attrs(t, i);
             }
+            // HTML has no heading below the sixth level: a deeper one is a line of text.
+            const bool deep = rec && md_subkind(rec) >= 7 && md_subkind(rec) <= 9 && md_code_has(bc, MDL_SPECIAL) && !incode;
+            if (deep) stray = true;
             // In the plain dialect a definition neither interrupts a paragraph nor lacks its address.
             if (rec && dialect1 && md_subkind(rec) == MDS_REFDEF && md_code_has(bc, MDL_SPECIAL) && !incode) {
                 stray = !definition_line(sp.start, sp.end);
@@ -609,7 +624,11 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                         } else {
                             L.tag[L.depth] = listkind == 2 ? ID_OL : ID_UL;
                             md_html_drop_br(o);
-                            put_id_tag(o, L.tag[L.depth], false);
+                            const long n = listkind == 2 && m + 1 == cv.size()
+                                               ? item_number(sp.start, sp.start + md_content_offset(rec))
+                                               : -1;
+                            if (n >= 0 && n != 1) md_put(o, ("<ol start=\"" + std::to_string(n) + "\">").c_str());
+                            else put_id_tag(o, L.tag[L.depth], false);
                         }
                         L.depth++;
                         break;
@@ -826,7 +845,9 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             if (fk >= 1 && fk <= 5) {
                 const char* q = sp.start;
                 if (fk == MDFK_PRE && C == MDL_CODE) {
-                    if (q < sp.end && *q == '\t') q++;
+                    // Indented code starts after the markers of the blocks around it and its indent.
+                    if (const int off = md_content_offset(rec); off > 0 && off <= sp.end - sp.start) q += off;
+                    else if (q < sp.end && *q == '\t') q++;
                     else
                         for (int n = 0; n < 4 && q < sp.end && *q == ' '; n++) q++;
                 }
@@ -852,8 +873,8 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 continue;
             }
             const char* cs = sp.start + md_content_offset(rec);
-            if (stray)
-                while (cs > sp.start && cs[-1] == '=') cs--;  // the offset stands after the run
+            if (stray)  // the offset stands after the run (and the blanks after the marks)
+                while (cs > sp.start && (cs[-1] == '=' || (deep && (cs[-1] == '#' || cs[-1] == ' ' || cs[-1] == '\t')))) cs--;
             if (!(st->block_flags & 0x40))
                 while (cs < sp.end && (*cs == ' ' || *cs == '\t')) cs++;
             if (!ls) ls = sp.start;

@@ -263,8 +263,9 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         if (!ri) break;
         const LINEREC* N = text_linerec(t, i + 1, 0);
         int setext = 0;
+        // An underline indented as code underlines nothing.
         if (N && md_subkind(ri) == 0 && md_list_kind(ri) == 0 && !md_code_has(md_line_code(ri), MDL_INDENT) &&
-            md_line_code(ri) != MD_BLANK) {
+            md_line_code(ri) != MD_BLANK && md_code_top(md_line_code(N)) != MDL_INDENT) {
             const uint32_t ns = md_subkind(N);
             if (ns == MDS_EQUALS) setext = 1;
             else if (ns == MDS_DASHES && has_content(ri)) setext = 2;

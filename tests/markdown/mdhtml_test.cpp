@@ -125,6 +125,14 @@ TEST_F(MdHtml, BlocksAndInlines) {
          "<pre>code\n</pre><p>x<sup id=\"fnref:1\"><a href=\"#fn:1\" rel=\"footnote\">1</a></sup>\n</p>\n"
          "<div class=\"footnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\"><p>note<a href=\"#fnref:1\" rev=\"footnote\">&#8617;</a></p>\n"
          "</ol>\n</div>\n"},
+        // Ordered lists keep their start; no heading below the sixth level; code in a quote
+        // without the quote's marker; an underline indented as code underlines nothing.
+        {"3. ok\n4. b\n", 1, "<ol start=\"3\"><li>ok\n<li>b\n</ol>\n"},
+        {"1. a\n", 2, "<ol><li>a\n</ol>\n"},
+        {"####### x\n", 1, "<p>####### x\n</p>\n"},
+        {"> ######## x\n", 2, "<blockquote><p>######## x\n</p></blockquote>\n"},
+        {">     code\n", 1, "<blockquote><pre> code\n</pre></blockquote>\n"},
+        {"Foo\n    ---\n", 1, "<p>Foo\n</p><pre>---\n</pre>\n"},
         // A fence carried on in a quote closes.
         {"> quote\n```\ncode\n```\nafter\n", 1, "<blockquote><p>quote\n</p><pre>code\n</pre><p>after\n</p></blockquote>\n"},
     };
