@@ -193,11 +193,12 @@ void Conv::text_char() {
         const bool mark = c == '#' || c == '.' || c == '>' || (u1 == 0x81 && (u2 == 0x84 || u2 == 0x45)) ||
                           ((c == '*' || c == '+' || c == '-') && n == ' ') || (c >= '0' && c <= '9' && n == '.');
         if (mark) {
-            size_t ls = out.size();
-            while (ls > 0 && out[ls - 1] != '\n') ls--;
-            bool only = true;
-            for (size_t k = ls; k < out.size() && only; k++) only = out[k] == ' ' || out[k] == '\t' || out[k] == '>';
-            if (out.size() == ls || (only && (out.back() == ' ' || out.back() == '\t'))) out += '\\';
+            // Only blanks and quote marks since the line start; walked back from the end, so a
+            // long line costs no more than its last run of them.
+            size_t k = out.size();
+            while (k > 0 && (out[k - 1] == ' ' || out[k - 1] == '\t' || out[k - 1] == '>')) k--;
+            const bool only = k == 0 || out[k - 1] == '\n';
+            if (only && (k == out.size() || out.back() == ' ' || out.back() == '\t')) out += '\\';
         }
     }
     const size_t k = size_t(html_chrlen(in.data() + i, in.data() + in.size()));

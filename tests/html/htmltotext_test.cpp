@@ -188,6 +188,8 @@ TEST_F(HtmlToText, DeepListsAndMarkdownMarks) {
     deep += "</body>";
     EXPECT_EQ(convert(deep, OWN), "・x\n");
     EXPECT_EQ(convert("<body><p>&gt; q</p><p>- a</p><p>＞b</p></body>", MD), "\\> q\n\\- a\n\\＞b\n");
+    // Marks are escaped only where a line could start with them: after blanks and quote marks.
+    EXPECT_EQ(convert("<body><p>a. b. 1. c # d</p><p>  # e</p></body>", MD), "a. b. 1. c # d\n\\# e\n");
     // A "<" with no ">" anywhere after it stays text and keeps the lines after it.
     EXPECT_EQ(convert("<body><p>a <b\nc\n", OWN), "a <bc");
 }
