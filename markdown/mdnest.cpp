@@ -259,6 +259,9 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         if (fresh) md_block_scan(t, ri, 0);
         // The next record, made and classified when the table has none yet.
         if (!md_linerec_scanned(t, i + 1) && !text_linerec(t, i, 0)) break;
+        // The next line as a full reading classifies it: an earlier pass may have left the
+        // record of a shorter re-read after its markers, without the sub-kind read here.
+        if (LINEREC* nx = text_linerec(t, i + 1, 0); nx && md_line_code(nx) != 0) md_block_scan(t, nx, 0);
         ri = text_linerec(t, i, 0);
         if (!ri) break;
         const LINEREC* N = text_linerec(t, i + 1, 0);
