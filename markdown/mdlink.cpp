@@ -116,10 +116,10 @@ HTEXT md_link_record(HTEXT t, const char* linestart, const char* start, const ch
         if (label.empty()) label.assign(start + 1, size_t(q - start - 1));
         const auto* def = find_label(t, label);
         if (!def) return nullptr;
-        const std::string s = text_string(t);
-        size_t e = s.find_first_of("\r\n", size_t(def->second));
-        if (e == std::string::npos) e = s.size();
-        r = md_link_target(s.c_str() + def->second, s.c_str() + e);
+        // Only the definition's line: a copy of the whole text for every reference is quadratic.
+        const int64_t e = text_eolpos(t, def->second);
+        const std::string s = text_range_string(t, def->second, e < 0 ? text_len(t) : e);
+        r = md_link_target(s.c_str(), s.c_str() + s.size());
     } else {
         r = md_link_target(open + 1, c);
     }
