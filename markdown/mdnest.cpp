@@ -50,30 +50,50 @@ bool definition_follows_blank(HTEXT t, int64_t i) {
     }
 }
 
+// The answer of a look-ahead holds for every line of the run it walked over in its first state,
+// so it is kept for the last run asked: a run is walked once, not once a line. It lives for one
+// pass of md_update_attrs, over one text in one state, and a line read again in full drops it.
+struct RunAnswer {
+    int kind = 0;
+    int64_t from = 0, to = -1;
+    bool answer = false;
+    bool hit(int k, int64_t i) const { return k == kind && i >= from && i <= to; }
+    bool keep(int k, int64_t i, int64_t last, bool a) {
+        *this = {k, i, last, a};
+        return a;
+    }
+};
+thread_local RunAnswer run_answer;
+enum { RUN_QUOTE = 1, RUN_TERM = 2 };
+
 // A quote goes on over blank lines when the next non-blank line is a quote line again.
 bool quote_follows_blank(HTEXT t, int64_t i) {
+    if (run_answer.hit(RUN_QUOTE, i)) return run_answer.answer;
     for (int64_t j = i + 1;; j++) {
         uint32_t c;
-        if (!code_of(t, j, &c)) return false;
+        if (!code_of(t, j, &c)) return run_answer.keep(RUN_QUOTE, i, j - 1, false);
         if (c == MD_BLANK) continue;
-        return md_code_top(c) == MDL_QUOTE;
+        return run_answer.keep(RUN_QUOTE, i, j - 1, md_code_top(c) == MDL_QUOTE);
     }
 }
 
 // A paragraph line is a definition term when a definition follows it (over paragraph lines and
 // at most one blank line).
 bool term_of_definition(HTEXT t, int64_t i) {
+    if (run_answer.hit(RUN_TERM, i)) return run_answer.answer;
     bool blank = false;
+    int64_t last = i;  // the lines from i to last answer alike
     for (int64_t j = i + 1;; j++) {
         uint32_t c;
-        if (!code_of(t, j, &c)) return false;
+        if (!code_of(t, j, &c)) return run_answer.keep(RUN_TERM, i, last, false);
         if (c == MD_PLAIN) {
-            if (blank) return false;
+            if (blank) return run_answer.keep(RUN_TERM, i, last, false);
+            last = j;
         } else if (c == MD_BLANK) {
-            if (blank) return false;
+            if (blank) return run_answer.keep(RUN_TERM, i, last, false);
             blank = true;
         } else {
-            return c == MDL_DEFINE;
+            return run_answer.keep(RUN_TERM, i, last, c == MDL_DEFINE);
         }
     }
 }
@@ -252,6 +272,7 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         }
     }
     i = i >= 1 ? i + 1 : 1;
+    run_answer = {};
     for (; i <= n + kAhead; i++) {
         LINEREC* ri = text_linerec(t, i, 1);
         if (!ri) break;
@@ -261,7 +282,11 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         if (!md_linerec_scanned(t, i + 1) && !text_linerec(t, i, 0)) break;
         // The next line as a full reading classifies it: an earlier pass may have left the
         // record of a shorter re-read after its markers, without the sub-kind read here.
-        if (LINEREC* nx = text_linerec(t, i + 1, 0); nx && md_line_code(nx) != 0) md_block_scan(t, nx, 0);
+        if (LINEREC* nx = text_linerec(t, i + 1, 0); nx && md_line_code(nx) != 0) {
+            const uint32_t was = md_line_code(nx);
+            md_block_scan(t, nx, 0);
+            if (LINEREC* again = text_linerec(t, i + 1, 0); again && md_line_code(again) != was) run_answer = {};
+        }
         ri = text_linerec(t, i, 0);
         if (!ri) break;
         const LINEREC* N = text_linerec(t, i + 1, 0);
@@ -280,6 +305,7 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         md_set_block_code(ri, B);
         C = B;
     }
+    run_answer = {};
     r = text_linerec(t, n, 0);
     return r ? md_block_code(r) : 0;
 }
