@@ -260,7 +260,7 @@ void close_level(MDHTMLOUT* st, Local& L, uint32_t lv, bool& N, bool& P, const L
                 md_put(o, "</div>");
                 break;
             case MDFK_WAVEDROM: md_put(o, "</script>\n</div>"); break;
-            default: md_put(o, "</pre>"); break;
+            default: md_put(o, "</code></pre>"); break;
             }
         }
         set_fence(st, 0);
@@ -656,7 +656,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                             }
                         }
                         md_html_drop_br(o);
-                        md_put(o, "<pre>");
+                        md_put(o, "<pre><code>");  // a line break straight after "<pre>" would be dropped
                         set_fence(st, lv == MDL_FENCE && colour_view(st->view, coloured) ? MDFK_PRECOLOR : MDFK_PRE);
                         break;
                     case MDL_FORMULA:

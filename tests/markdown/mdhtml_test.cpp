@@ -115,14 +115,14 @@ TEST_F(MdHtml, BlocksAndInlines) {
         {"a   b\tc\n", 2, "<p>a &nbsp;&nbsp;b &nbsp;&nbsp;&nbsp;c\n</p>\n"},
         {"`a<b` & <i>x</i>\n", 2, "<p><code>a&lt;b</code> &amp; <i>x</i>\n</p>\n"},
         {"**s** *e*\n", 2, "<p><strong>s</strong> <em>e</em>\n</p>\n"},
-        {"```\na<b\n```\n", 2, "<pre>a&lt;b\n</pre>\n"},
+        {"```\na<b\n```\n", 2, "<pre><code>a&lt;b\n</code></pre>\n"},
         {"> q\n", 2, "<blockquote><p>q\n</p></blockquote>\n"},
         {"![a\"t](i.png \"T\")\n", 2, "<p><img src=\"i.png\" title=\"T\" alt=\"a&quot;t\">\n</p>\n"},
         // The line after an indented code block is no longer code: its marker starts an item or a note.
-        {"    code\n- one\n- two\n", 1, "<pre>code\n</pre><ul><li>one\n<li>two\n</ul>\n"},
-        {"    code\n1. one\n", 2, "<pre>code\n</pre><ol><li>one\n</ol>\n"},
+        {"    code\n- one\n- two\n", 1, "<pre><code>code\n</code></pre><ul><li>one\n<li>two\n</ul>\n"},
+        {"    code\n1. one\n", 2, "<pre><code>code\n</code></pre><ol><li>one\n</ol>\n"},
         {"    code\n[^1]: note\n\nx[^1]\n", 2,
-         "<pre>code\n</pre><p>x<sup id=\"fnref:1\"><a href=\"#fn:1\" rel=\"footnote\">1</a></sup>\n</p>\n"
+         "<pre><code>code\n</code></pre><p>x<sup id=\"fnref:1\"><a href=\"#fn:1\" rel=\"footnote\">1</a></sup>\n</p>\n"
          "<div class=\"footnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\"><p>note<a href=\"#fnref:1\" rev=\"footnote\">&#8617;</a></p>\n"
          "</ol>\n</div>\n"},
         // Ordered lists keep their start; no heading below the sixth level; code in a quote
@@ -131,10 +131,12 @@ TEST_F(MdHtml, BlocksAndInlines) {
         {"1. a\n", 2, "<ol><li>a\n</ol>\n"},
         {"####### x\n", 1, "<p>####### x\n</p>\n"},
         {"> ######## x\n", 2, "<blockquote><p>######## x\n</p></blockquote>\n"},
-        {">     code\n", 1, "<blockquote><pre> code\n</pre></blockquote>\n"},
-        {"Foo\n    ---\n", 1, "<p>Foo\n</p><pre>---\n</pre>\n"},
+        {">     code\n", 1, "<blockquote><pre><code> code\n</code></pre></blockquote>\n"},
+        {"Foo\n    ---\n", 1, "<p>Foo\n</p><pre><code>---\n</code></pre>\n"},
+        // A fence's first line stays, blank or not.
+        {"```\n\na\n```\n", 1, "<pre><code>\na\n</code></pre>\n"},
         // A fence carried on in a quote closes.
-        {"> quote\n```\ncode\n```\nafter\n", 1, "<blockquote><p>quote\n</p><pre>code\n</pre><p>after\n</p></blockquote>\n"},
+        {"> quote\n```\ncode\n```\nafter\n", 1, "<blockquote><p>quote\n</p><pre><code>code\n</code></pre><p>after\n</p></blockquote>\n"},
     };
     for (auto& c : cases) {
         HVIEW v = md(c.md, c.dialect);
@@ -174,8 +176,8 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"[foo *bar](baz*)\n", 1, "<p><a href=\"baz*\">foo *bar</a>\n</p>\n"},
         {"[l *a **b** c*](/u)\n", 1, "<p><a href=\"/u\">l *a **b** c*</a>\n</p>\n"},
         {"**** x\n", 1, "<p>**** x\n</p>\n"},
-        {"```\n- a\n[^1]: b\n```\n", 2, "<pre>- a\n[^1]: b\n</pre>\n"},
-        {"```\n- a\n1. b\n```\n", 1, "<pre>- a\n1. b\n</pre>\n"},
+        {"```\n- a\n[^1]: b\n```\n", 2, "<pre><code>- a\n[^1]: b\n</code></pre>\n"},
+        {"```\n- a\n1. b\n```\n", 1, "<pre><code>- a\n1. b\n</code></pre>\n"},
         {"a **** b\n", 2, "<p>a **** b\n</p>\n"},
     };
     for (auto& c : cases) {
@@ -259,11 +261,11 @@ TEST_F(MdHtml, ColouredFenceWritesTheViewsStylesAsSpans) {
         std::string pre;
     } cases[] = {
         {"lines", "x\n\n```c\nint a; /* x\nmid\ny */ return b<c;\n```\n", 0,
-         "<pre><span class=\"rsv\">int</span> a; <span class=\"rem\">/* x</span>\n"
+         "<pre><code><span class=\"rsv\">int</span> a; <span class=\"rem\">/* x</span>\n"
          "<span class=\"rem\">mid</span>\n"
-         "<span class=\"rem\">y */</span> <span class=\"rsv\">return</span> b&lt;c;\n</pre>"},
+         "<span class=\"rem\">y */</span> <span class=\"rsv\">return</span> b&lt;c;\n</code></pre>"},
         {"wrapped", "```c\n/* " + wide + " */ int\n```\n", 200,
-         "<pre><span class=\"rem\">/* " + wide + " */</span> <span class=\"rsv\">int</span>\n</pre>"},
+         "<pre><code><span class=\"rem\">/* " + wide + " */</span> <span class=\"rsv\">int</span>\n</code></pre>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
