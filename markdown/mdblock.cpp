@@ -328,7 +328,14 @@ const char* md_block_scan(HTEXT t, LINEREC* r, int limit) {
 
     const uint32_t endcls = end_class(s, e);
 
-    // HTML block lines, never limited.
+    // HTML block lines, never limited. A comment runs to the line that holds its end.
+    if (s[0] == '<' && s[1] == '!' && s[2] == '-' && s[3] == '-') {
+        const bool same = e - s > 4 && memmem(s + 4, size_t(e - s - 4), "-->", 3);
+        md_set_line_code(r, MD_HTMLLINE);
+        set_field(r, MDF_HTMLCLASS | MDF_HTMLCLOSE | MDF_HTMLSAME, MDF_HTML_SHIFT, MDH_COMMENTCLASS | (same ? 0x20 : 0));
+        set_field(r, MDF_OFFSET | MDF_LISTKIND | MDF_NOCONTENT, 0, MDF_NOCONTENT);
+        return buffer_ptr(t, r, 0);
+    }
     const bool pi_close = s[0] == '?' && s[1] == '>';
     if (s[0] == '<' || pi_close) {
         const bool closing = pi_close || s[1] == '/';

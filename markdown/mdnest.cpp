@@ -1,9 +1,12 @@
 // Markdown block nesting: the block code of every line, carried down from the line before, with
 // look-ahead where a decision needs the lines after.
 #include <cstdint>
+#include <string>
 
 #include "markdown/mdblock.h"
+#include "text/linetab.h"
 #include "text/text.h"
+#include "text/textstr.h"
 
 namespace {
 
@@ -113,6 +116,10 @@ uint32_t match_block(HTEXT t, int64_t i, uint32_t C, int setext, int* consumed) 
     if (html_value(C)) {
         uint32_t B = C;
         const uint32_t cls = (C >> 8) & 0xFF;
+        if (cls == MDH_COMMENTCLASS) {
+            const std::string line = text_range_string(t, r->start, linerec_end(r));
+            return line.find("-->") != std::string::npos ? MD_HTMLLAST : C;
+        }
         if (L == MD_HTMLLINE && (ext || n_blank) && html_class(r) == cls) {
             int depth = int(C & 0xFF);
             depth += starts_closing(r) ? -1 : 1;
@@ -123,7 +130,8 @@ uint32_t match_block(HTEXT t, int64_t i, uint32_t C, int setext, int* consumed) 
     }
     if (L == MD_HTMLLINE && C != MDL_FENCE) {
         if (starts_closing(r)) return MD_RAWHTML;
-        if (!(F & MDF_HTMLSAME) || (!ext && !n_blank)) return MD_HTMLLINE | html_class(r) << 8 | 1;
+        const bool comment = html_class(r) == MDH_COMMENTCLASS;
+        if (!(F & MDF_HTMLSAME) || (!ext && !n_blank && !comment)) return MD_HTMLLINE | html_class(r) << 8 | 1;
         return MD_HTMLLAST;
     }
     if (L == MD_RAWHTML) return MD_RAWHTML;

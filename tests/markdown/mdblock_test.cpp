@@ -316,7 +316,7 @@ TEST_F(MdBlock, LookAheadFollowsEdits) {
 TEST_F(MdBlock, IncrementalEqualsFresh) {
     const char* snippets[] = {"- ",   "1. ",  "> ",       "```\n", "~~~\n", "\n",     "# ",   "text ", "<div>\n",
                             "</div>\n", "| a | b |\n", "|--|\n", "    ",  "===\n", "---\n", ": d\n", "%n\n", "$$\n",
-                            "[x]: /u\n", "\t", "word\n", "<p>p</p>\n", "* * *\n"};
+                            "[x]: /u\n", "\t", "word\n", "<p>p</p>\n", "* * *\n", "<!-- c\n", "-->\n"};
     std::mt19937 rng(7);
     for (int dialect = 1; dialect <= 2; dialect++) {
         Options o;

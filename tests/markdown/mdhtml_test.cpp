@@ -133,6 +133,9 @@ TEST_F(MdHtml, BlocksAndInlines) {
         {"> ######## x\n", 2, "<blockquote><p>######## x\n</p></blockquote>\n"},
         {">     code\n", 1, "<blockquote><pre><code> code\n</code></pre></blockquote>\n"},
         {"Foo\n    ---\n", 1, "<p>Foo\n</p><pre><code>---\n</code></pre>\n"},
+        // A comment over lines is a comment, up to the line holding its end.
+        {"<!-- a\nb -->\nafter\n", 1, "<!-- a\nb -->\n<p>after\n</p>\n"},
+        {"<!-- a\n\nb -->\nz\n", 2, "<!-- a\n\nb -->\n<p>z\n</p>\n"},
         // A fence's first line stays, blank or not.
         {"```\n\na\n```\n", 1, "<pre><code>\na\n</code></pre>\n"},
         // A fence carried on in a quote closes.
