@@ -1,6 +1,7 @@
 // The format converter: one worker per (source, target) pair; and tagged text into pages.
 #include "html/htmlconv.h"
 #include "html/htmlint.h"
+#include "html/htmlchr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,6 @@
 namespace {
 
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 HTEXT text_of(const std::string& s, bool doc = false) {
     HTEXT r = doc ? text_newdoc() : text_new();
@@ -49,15 +49,12 @@ HTEXT paren_ruby_to_angle(HTEXT t) {
     o.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (lead(c) && i + 1 < s.size()) {
-            const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-            if (c == 0x81 && d == 0x69) o += "\x81\x73";
-            else if (c == 0x81 && d == 0x6A) o += "\x81\x74";
-            else o.append(s, i, 2);
-            i += 2;
-        } else {
-            o += s[i++];
-        }
+        const size_t k = size_t(html_chrlen(s.data() + i, s.data() + s.size()));
+        const unsigned char d = k == 2 ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if (c == 0x81 && d == 0x69) o += "\x81\x73";
+        else if (c == 0x81 && d == 0x6A) o += "\x81\x74";
+        else o.append(s, i, k);
+        i += k;
     }
     HTEXT r = text_dup(t);
     if (!r) return nullptr;
@@ -322,7 +319,7 @@ HTEXT html_from_tagged(HTEXT src, uint32_t to) {
         const char* run = p;
         while (p < e) {
             if (*p != 0x1F) {
-                p += lead(static_cast<unsigned char>(*p)) && p + 1 < e ? 2 : 1;
+                p += html_chrlen(p, e);
                 continue;
             }
             o.append(run, size_t(p - run));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "html/htmlchr.h"
 #include "base/id.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
@@ -22,7 +23,6 @@ using htmli::lines_of;
 
 namespace {
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 struct Measure {
     int64_t blanks = 0, body = 0;
@@ -42,7 +42,7 @@ Measure measure(const std::string& s, int64_t a, int64_t e) {
     int64_t k = a + m.blanks, last = k;
     while (k < e) {
         last = k;
-        k += lead(static_cast<unsigned char>(s[size_t(k)])) && k + 1 < e ? 2 : 1;
+        k += html_chrlen(s.data() + k, s.data() + e);
     }
     const unsigned char c1 = static_cast<unsigned char>(s[size_t(last)]);
     const unsigned char c2 = last + 1 < e ? static_cast<unsigned char>(s[size_t(last + 1)]) : 0;
@@ -200,7 +200,7 @@ HTEXT notation_to_plain(HTEXT t) {
             const uint32_t kind = tag_scan(w, p, &len);
             const bool act = kind && len > 0 && (inbase || (kind != TAG_RUBY && kind != rtclose));
             if (!act) {
-                const int k = lead(static_cast<unsigned char>(*p)) && p + 1 < e ? 2 : 1;
+                const int k = html_chrlen(p, e);
                 o.append(p, size_t(k));
                 p += k;
                 continue;
@@ -219,7 +219,7 @@ HTEXT notation_to_plain(HTEXT t) {
                         clen = l;
                         break;
                     }
-                    q += l > 0 ? l : (lead(static_cast<unsigned char>(*q)) && q + 1 < e ? 2 : 1);
+                    q += l > 0 ? l : (html_chrlen(q, e));
                 }
                 const std::string txt(after, size_t((close ? close : e) - after));
                 if (txt.size() > 6 && txt[0] == '.' && txt[5] == '.' && id_pack(txt.substr(1, 4).c_str()) == kMenuWord) {
@@ -241,7 +241,7 @@ HTEXT notation_to_plain(HTEXT t) {
                         if (k2 == rbclose) inbase = false;
                         break;
                     }
-                    q += l > 0 ? l : (lead(static_cast<unsigned char>(*q)) && q + 1 < e ? 2 : 1);
+                    q += l > 0 ? l : (html_chrlen(q, e));
                 }
                 p = q;
             } else {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "html/htmlchr.h"
 #include "base/chr.h"
 #include "base/str.h"
 #include "html/html.h"
@@ -225,10 +226,7 @@ HTEXT html_to_plain(HTEXT html, uint32_t options) {
                     continue;
                 }
             }
-            i += (static_cast<unsigned char>(*p) >= 0x81 && static_cast<unsigned char>(*p) <= 0x9F) ||
-                         (static_cast<unsigned char>(*p) >= 0xE0 && static_cast<unsigned char>(*p) <= 0xFC)
-                     ? 2
-                     : 1;
+            i += html_chrlen(p, s.data() + ln.end);
         }
         if (i > ln.end) i = ln.end;
         flush(i);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "html/htmlchr.h"
 #include "base/chr.h"
 #include "base/mem.h"
 #include "base/path.h"
@@ -23,8 +24,7 @@ namespace {
 
 inline bool eol(char c) { return chr_class[static_cast<unsigned char>(c)] & CHR_EOL; }
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-inline int clen(const char* p, const char* end) { return lead(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1; }
+inline int clen(const char* p, const char* end) { return html_chrlen(p, end); }
 
 // The new content goes in before the old goes out: a failed insert leaves the text as it was.
 void put_back(HTEXT t, const std::string& s) {
@@ -211,7 +211,7 @@ void html_text_escape(HTEXT t, uint32_t flags) {
             i++;
             continue;
         }
-        const int k = lead(static_cast<unsigned char>(c)) && i + 1 < n ? 2 : 1;
+        const int k = html_chrlen(s + i, s + n);
         out.append(s + i, size_t(k));
         i += k;
     }
@@ -304,7 +304,7 @@ void html_form_decode(HTEXT t, uint32_t flags) {
             out += ' ';
             i++;
         } else {
-            const size_t k = lead(static_cast<unsigned char>(p[0])) && i + 1 < s.size() ? 2 : 1;
+            const size_t k = size_t(html_chrlen(p, s.c_str() + s.size()));
             out.append(p, k);
             i += k;
         }

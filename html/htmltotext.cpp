@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "html/htmlchr.h"
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/id.h"
@@ -42,7 +43,6 @@ enum Skip { S_NONE, S_COMMENT, S_SCRIPT, S_STYLE, S_PRE, S_SELECT, S_TEXTAREA };
 const char kTableLf[] = "<meta name=\"htf-option\" content=\"tablelf=1\" />";
 constexpr int kListMax = 19;
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool isnl(char c) { return c == '\r' || c == '\n'; }
 inline bool isalpha_(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool isident(char c) { return isalpha_(c) || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
@@ -193,14 +193,15 @@ void Conv::text_char() {
         const bool mark = c == '#' || c == '.' || c == '>' || (u1 == 0x81 && (u2 == 0x84 || u2 == 0x45)) ||
                           ((c == '*' || c == '+' || c == '-') && n == ' ') || (c >= '0' && c <= '9' && n == '.');
         if (mark) {
-            size_t ls = out.size();
-            while (ls > 0 && out[ls - 1] != '\n') ls--;
-            bool only = true;
-            for (size_t k = ls; k < out.size() && only; k++) only = out[k] == ' ' || out[k] == '\t' || out[k] == '>';
-            if (out.size() == ls || (only && (out.back() == ' ' || out.back() == '\t'))) out += '\\';
+            // Only blanks and quote marks since the line start; walked back from the end, so a
+            // long line costs no more than its last run of them.
+            size_t k = out.size();
+            while (k > 0 && (out[k - 1] == ' ' || out[k - 1] == '\t' || out[k - 1] == '>')) k--;
+            const bool only = k == 0 || out[k - 1] == '\n';
+            if (only && (k == out.size() || out.back() == ' ' || out.back() == '\t')) out += '\\';
         }
     }
-    const size_t k = lead(static_cast<unsigned char>(c)) && i + 1 < in.size() ? 2 : 1;
+    const size_t k = size_t(html_chrlen(in.data() + i, in.data() + in.size()));
     out.append(in, i, k);
     i += k;
     cls = C_TEXT;

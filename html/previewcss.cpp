@@ -8,6 +8,7 @@
 
 #include "base/id.h"
 #include "draw/headstyle.h"
+#include "html/htmlchr.h"
 #include "markdown/css.h"
 #include "markdown/cssint.h"
 #include "markup/styleview.h"
@@ -33,12 +34,11 @@ const char* const kMinchoList[] = {
     "\x9F\xE0\x96\xBE\x92\xA9",                  // 游明朝
     "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9"};     // ＭＳ 明朝
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The internal-code string s holds w at a character boundary.
 bool holds(const char* s, const char* w) {
     const size_t n = strlen(w);
-    for (const char* p = s; *p; p += lead((unsigned char)*p) && p[1] ? 2 : 1)
+    for (const char *p = s, *e = s + strlen(s); *p; p += html_chrlen(p, e))
         if (strncmp(p, w, n) == 0) return true;
     return false;
 }

@@ -1,6 +1,7 @@
 // One paragraph of a styled text as XHTML: the inline tags its type recognises become elements,
 // e-book class spans or plain ruby marks; the export form also escapes the characters.
 #include "html/xhtml.h"
+#include "html/htmlchr.h"
 
 #include "html/htmlint.h"
 
@@ -32,7 +33,12 @@ enum : uint32_t {
 };
 constexpr uint32_t kIndentClose1 = 2239414326u, kIndentClose2 = 2806879952u;
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// The character of n bytes at p as the line breaker reads codes: its bytes packed, three at most.
+uint32_t code_at(const char* p, int n) {
+    uint32_t c = 0;
+    for (int k = 0; k < n && k < 3; k++) c = (c << 8) | static_cast<unsigned char>(p[k]);
+    return c;
+}
 inline bool closing(uint32_t kind) { return kind >= TAG_FIRSTCLOSE; }
 inline uint32_t opening(uint32_t kind) { return closing(kind) ? kind - TAG_CLOSEBASE : kind; }
 
@@ -43,7 +49,7 @@ void put(HTEXT out, const std::string& s) { put(out, s.data(), int64_t(s.size())
 
 // The first run of full-width digits in [p, e) as a number, 0 when there is none.
 int fw_number(const char* p, const char* e) {
-    for (; p + 1 < e; p += lead(static_cast<unsigned char>(*p)) ? 2 : 1) {
+    for (; p + 1 < e; p += html_chrlen(p, e)) {
         if (static_cast<unsigned char>(p[0]) == 0x82 && static_cast<unsigned char>(p[1]) >= 0x4F &&
             static_cast<unsigned char>(p[1]) <= 0x58) {
             int n = 0;
@@ -54,14 +60,13 @@ int fw_number(const char* p, const char* e) {
             }
             return n;
         }
-        if (!lead(static_cast<unsigned char>(*p)) && p + 1 >= e) break;
     }
     return 0;
 }
 
 // Where the first 、, 地 or 天 of [p, e) ends, or e.
 const char* after_mark(const char* p, const char* e) {
-    for (; p + 1 < e; p += lead(static_cast<unsigned char>(*p)) ? 2 : 1) {
+    for (; p + 1 < e; p += html_chrlen(p, e)) {
         const unsigned a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
         if ((a == 0x81 && b == 0x41) || (a == 0x92 && b == 0x6E) || (a == 0x93 && b == 0x56)) return p + 2;
     }
@@ -69,7 +74,7 @@ const char* after_mark(const char* p, const char* e) {
 }
 // The part of [p, e) before the first 天 or 地.
 const char* before_heaven(const char* p, const char* e) {
-    for (const char* q = p; q + 1 < e; q += lead(static_cast<unsigned char>(*q)) ? 2 : 1) {
+    for (const char* q = p; q + 1 < e; q += html_chrlen(q, e)) {
         const unsigned a = static_cast<unsigned char>(q[0]), b = static_cast<unsigned char>(q[1]);
         if ((a == 0x92 && b == 0x6E) || (a == 0x93 && b == 0x56)) return q;
     }
@@ -248,7 +253,7 @@ void html_para_to_xhtml(HTEXT out, int64_t start, int64_t length, HTEXT text, ui
                 if (k == uint32_t(w.field(F_RAW))) w.setfield(F_RAW, 0);
                 p += tl;
             } else {
-                p += lead(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
+                p += html_chrlen(p, end);
             }
             w.run = p;
             continue;
@@ -365,9 +370,8 @@ void html_para_to_xhtml(HTEXT out, int64_t start, int64_t length, HTEXT text, ui
             continue;
         }
         // Characters.
-        const int n = lead(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
-        const uint32_t code = n == 2 ? (uint32_t(static_cast<unsigned char>(p[0])) << 8) | static_cast<unsigned char>(p[1])
-                                     : static_cast<unsigned char>(*p);
+        const int n = html_chrlen(p, end);
+        const uint32_t code = code_at(p, n);
         const uint32_t cls = layout_char_class(code);
         const bool kanji = code == 0x8158 || text_chrclass(p) == CK_KANJI;
         if (kanji) {
@@ -415,10 +419,7 @@ void html_para_to_xhtml(HTEXT out, int64_t start, int64_t length, HTEXT text, ui
                 s += "<a href=\"" + a + "\">" + a + "</a>";
                 const char* q = p + ul;
                 if (q < end) {
-                    const int qn = lead(static_cast<unsigned char>(*q)) && q + 1 < end ? 2 : 1;
-                    const uint32_t qc = qn == 2 ? (uint32_t(static_cast<unsigned char>(q[0])) << 8) |
-                                                      static_cast<unsigned char>(q[1])
-                                                : static_cast<unsigned char>(*q);
+                    const uint32_t qc = code_at(q, html_chrlen(q, end));
                     if (!layout_class_no_space(layout_char_class(qc))) s += ' ';
                 }
                 put(out, s);

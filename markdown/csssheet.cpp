@@ -10,6 +10,7 @@
 #include "draw/drawcss.h"
 #include "host/panel.h"
 #include "html/html.h"
+#include "html/htmlchr.h"
 #include "markdown/css.h"
 #include "markdown/cssint.h"
 #include "markup/styleview.h"
@@ -32,7 +33,6 @@ constexpr uint32_t KEY_SHEET = 4591, KEY_LAYOUT = 934805259, KEY_PARAMODE = 3364
 constexpr uint32_t RES_SHEET = 4591, RES_WEB = 29990, RES_DEFAULT = 5950660;
 constexpr uint8_t KIND_MARKDOWN = 14, KIND_MARKDOWN_HEADINGS = 22;
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 HTEXT text_of(const std::string& s) {
     HTEXT t = text_new();
@@ -208,14 +208,14 @@ HTEXT css_normalize(const void* src) {
                     comment = false;
                     i += 2;
                 } else {
-                    i += lead((unsigned char)c) && i + 1 < n ? 2 : 1;
+                    i += size_t(html_chrlen(ln.data() + i, ln.data() + n));
                 }
                 continue;
             }
             if (quote) {
-                if (lead((unsigned char)c) && i + 1 < n) {
-                    out.append(ln, i, 2);
-                    i += 2;
+                if (const size_t k = size_t(html_chrlen(ln.data() + i, ln.data() + n)); k > 1) {
+                    out.append(ln, i, k);
+                    i += k;
                     continue;
                 }
                 out += c;
@@ -272,9 +272,9 @@ HTEXT css_normalize(const void* src) {
                 pending = false;
             }
             if (c == '"' || c == '\'') quote = c;
-            if (lead((unsigned char)c) && i + 1 < n) {
-                out.append(ln, i, 2);
-                i += 2;
+            if (const size_t k = size_t(html_chrlen(ln.data() + i, ln.data() + n)); k > 1) {
+                out.append(ln, i, k);
+                i += k;
             } else {
                 out += c;
                 ++i;

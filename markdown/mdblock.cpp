@@ -1,5 +1,6 @@
 #include "markdown/mdblock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "markup/textstyle.h"
 #include "search/heading.h"
 #include "text/text.h"
+#include "text/textchr.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/window.h"
@@ -24,13 +26,12 @@ const char kNestTrace[] =
 
 inline bool is_eol(char c) { return c == '\n' || c == '\r' || c == 0x1A || c == 0; }
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-inline bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_ident(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '$' || c == '_';
 }
 // Length of the character at p (the copy ends in NUL, so a lead byte at the end stays one byte).
-inline int char_len(const char* p) { return is_lead(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1; }
+inline int char_len(const char* p) { return static_cast<unsigned char>(*p) < 0x80 ? 1 : std::max(1, text_chrlen(p)); }
 inline uint32_t char_code(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     return char_len(p) == 2 ? uint32_t(u[0]) << 8 | u[1] : u[0];
@@ -327,7 +328,14 @@ const char* md_block_scan(HTEXT t, LINEREC* r, int limit) {
 
     const uint32_t endcls = end_class(s, e);
 
-    // HTML block lines, never limited.
+    // HTML block lines, never limited. A comment runs to the line that holds its end.
+    if (s[0] == '<' && s[1] == '!' && s[2] == '-' && s[3] == '-') {
+        const bool same = e - s > 4 && memmem(s + 4, size_t(e - s - 4), "-->", 3);
+        md_set_line_code(r, MD_HTMLLINE);
+        set_field(r, MDF_HTMLCLASS | MDF_HTMLCLOSE | MDF_HTMLSAME, MDF_HTML_SHIFT, MDH_COMMENTCLASS | (same ? 0x20 : 0));
+        set_field(r, MDF_OFFSET | MDF_LISTKIND | MDF_NOCONTENT, 0, MDF_NOCONTENT);
+        return buffer_ptr(t, r, 0);
+    }
     const bool pi_close = s[0] == '?' && s[1] == '>';
     if (s[0] == '<' || pi_close) {
         const bool closing = pi_close || s[1] == '/';

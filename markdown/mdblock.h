@@ -49,6 +49,7 @@ enum : uint32_t {
     MDF_HTMLCLASS = 0xF0000,
     MDF_HTMLCLOSE = 0x100000,  // starts with a closing tag
     MDF_HTMLSAME = 0x200000,   // ends with the closing tag of the class it opens
+    MDH_COMMENTCLASS = 11,     // the HTML class of a line opening a comment
     MDF_REM = 1u << 22,
     MDF_REMSECT = 1u << 23,
     MDF_NOBR = 1u << 24,

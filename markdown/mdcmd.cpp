@@ -29,6 +29,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "html/html.h"
+#include "html/htmlchr.h"
 #include "html/snip.h"
 #include "html/tagdlg.h"
 #include "edit/vcmdinfo.h"
@@ -189,8 +190,7 @@ int ruby_dialog(HVIEW v) {
             size_t p = 0, last = std::string::npos;
             while (p < line.size()) {
                 last = p;
-                const unsigned char c = static_cast<unsigned char>(line[p]);
-                p += ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+                p += size_t(html_chrlen(line.data() + p, line.data() + line.size()));
             }
             if (last != std::string::npos && md_char_class(line.c_str() + last) == md_char_class(rb.c_str())) s += u8("｜");
         }

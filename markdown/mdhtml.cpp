@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -206,6 +207,17 @@ void put_id_tag(HTEXT t, uint32_t id, bool closing) {
     text_addstr(t, ">");
 }
 
+// The number of the ordered item whose content starts at cs (after "3." or "3)"), -1 when
+// none stands there.
+long item_number(const char* start, const char* cs) {
+    const char* q = cs;
+    while (q > start && (q[-1] == ' ' || q[-1] == '\t')) q--;
+    if (q == start || (q[-1] != '.' && q[-1] != ')')) return -1;
+    const char* d = --q;
+    while (d > start && d[-1] >= '0' && d[-1] <= '9' && q - d < 9) d--;
+    return d == q ? -1 : std::strtol(std::string(d, q).c_str(), nullptr, 10);
+}
+
 // Renderer-local state of one page.
 struct Local {
     int64_t prev = -1;  // the previous line's block code
@@ -248,7 +260,7 @@ void close_level(MDHTMLOUT* st, Local& L, uint32_t lv, bool& N, bool& P, const L
                 md_put(o, "</div>");
                 break;
             case MDFK_WAVEDROM: md_put(o, "</script>\n</div>"); break;
-            default: md_put(o, "</pre>"); break;
+            default: md_put(o, "</code></pre>"); break;
             }
         }
         set_fence(st, 0);
@@ -497,8 +509,10 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             const uint32_t lf = rec ? md_line_flags(rec) : 0;
             const uint32_t lc = rec ? md_line_code(rec) : 0;
             const uint32_t C = bc & 0xF;
-            // Inside a fence a marker is code: no item or note starts there.
-            const int listkind = rec && !fence(st) ? int(md_list_kind(rec)) : 0;
+            // Inside a fence a marker is code: no item or note starts there. The code block of the
+            // lines before is still open here when this line leaves it.
+            const bool incode = fence(st) && (md_code_has(bc, MDL_CODE) || md_code_has(bc, MDL_FENCE));
+            const int listkind = rec && !incode ? int(md_list_kind(rec)) : 0;
             const bool content = has_content(rec);
             const char* ls = nullptr;
             const uint32_t* attrs = nullptr;
@@ -510,12 +524,15 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             }
             // A run of "=" under no heading text is text: it must not vanish.
             bool stray = false;
-            if (rec && md_subkind(rec) == MDS_EQUALS && md_code_has(bc, MDL_SPECIAL) && !fence(st)) {
+            if (rec && md_subkind(rec) == MDS_EQUALS && md_code_has(bc, MDL_SPECIAL) && !incode) {
                 stray = i == 1 || !heading_text(md_line_attrs(t, i - 1));
                 rec = md_line_attrs(t, i);
             }
+            // HTML has no heading below the sixth level: a deeper one is a line of text.
+            const bool deep = rec && md_subkind(rec) >= 7 && md_subkind(rec) <= 9 && md_code_has(bc, MDL_SPECIAL) && !incode;
+            if (deep) stray = true;
             // In the plain dialect a definition neither interrupts a paragraph nor lacks its address.
-            if (rec && dialect1 && md_subkind(rec) == MDS_REFDEF && md_code_has(bc, MDL_SPECIAL) && !fence(st)) {
+            if (rec && dialect1 && md_subkind(rec) == MDS_REFDEF && md_code_has(bc, MDL_SPECIAL) && !incode) {
                 stray = !definition_line(sp.start, sp.end);
                 if (!stray && i > 1) {
                     const LINEREC* pr = md_line_attrs(t, i - 1);
@@ -543,6 +560,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             }
             // 6. Footnote definitions and list looseness.
             bool loose = false;
+            const bool note_starts = listkind == 3 && !(st->block_flags & 2);
             if (listkind == 3) {
                 st->block_flags |= 2;
                 if (!st->footnote_text) st->footnote_text = text_new();
@@ -581,12 +599,15 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 while (k < pv.size() && k < cv.size() && pv[k] == cv[k] && cv[k] != MDL_SPECIAL &&
                        !(cv[k] == MDL_DIV && divline))
                     k++;
+                // The blocks a note ends close in the body, not in the note.
+                if (note_starts) st->block_flags &= uint8_t(~2);
                 for (size_t m = pv.size(); m-- > k;) {
                     bool Pn = P;
                     close_level(st, L, pv[m], N, Pn, rec);
                     P = Pn;
-                    o = md_target(st);
                 }
+                if (note_starts) st->block_flags |= 2;
+                o = md_target(st);
                 if (!rec) {
                     st->page_flags |= 4;
                     break;
@@ -603,7 +624,11 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                         } else {
                             L.tag[L.depth] = listkind == 2 ? ID_OL : ID_UL;
                             md_html_drop_br(o);
-                            put_id_tag(o, L.tag[L.depth], false);
+                            const long n = listkind == 2 && m + 1 == cv.size()
+                                               ? item_number(sp.start, sp.start + md_content_offset(rec))
+                                               : -1;
+                            if (n >= 0 && n != 1) md_put(o, ("<ol start=\"" + std::to_string(n) + "\">").c_str());
+                            else put_id_tag(o, L.tag[L.depth], false);
                         }
                         L.depth++;
                         break;
@@ -631,7 +656,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                             }
                         }
                         md_html_drop_br(o);
-                        md_put(o, "<pre>");
+                        md_put(o, "<pre><code>");  // a line break straight after "<pre>" would be dropped
                         set_fence(st, lv == MDL_FENCE && colour_view(st->view, coloured) ? MDFK_PRECOLOR : MDFK_PRE);
                         break;
                     case MDL_FORMULA:
@@ -820,7 +845,9 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
             if (fk >= 1 && fk <= 5) {
                 const char* q = sp.start;
                 if (fk == MDFK_PRE && C == MDL_CODE) {
-                    if (q < sp.end && *q == '\t') q++;
+                    // Indented code starts after the markers of the blocks around it and its indent.
+                    if (const int off = md_content_offset(rec); off > 0 && off <= sp.end - sp.start) q += off;
+                    else if (q < sp.end && *q == '\t') q++;
                     else
                         for (int n = 0; n < 4 && q < sp.end && *q == ' '; n++) q++;
                 }
@@ -846,8 +873,8 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                 continue;
             }
             const char* cs = sp.start + md_content_offset(rec);
-            if (stray)
-                while (cs > sp.start && cs[-1] == '=') cs--;  // the offset stands after the run
+            if (stray)  // the offset stands after the run (and the blanks after the marks)
+                while (cs > sp.start && (cs[-1] == '=' || (deep && (cs[-1] == '#' || cs[-1] == ' ' || cs[-1] == '\t')))) cs--;
             if (!(st->block_flags & 0x40))
                 while (cs < sp.end && (*cs == ' ' || *cs == '\t')) cs++;
             if (!ls) ls = sp.start;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "html/htmlchr.h"
 #include "base/fileutil.h"
 #include "base/recfield.h"
 #include "markdown/mdblock.h"
@@ -31,8 +32,7 @@ const char kCopyFailed[] = "\x8Fo\x97\xCD\x8E\xB8\x94s: %s\n";
 const char kWritten[] = "\x8Fo\x97\xCD\x8D\xCF: %s\n";
 const char kUnchanged[] = "\x8DX\x90V\x82\xC8\x82\xB5: %s\n";
 
-bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-int chlen(const char* p, const char* end) { return lead(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1; }
+int chlen(const char* p, const char* end) { return html_chrlen(p, end); }
 
 std::string field(HTEXT rec, uint32_t id) {
     char* p = rec_getdup(rec, id);
@@ -171,7 +171,7 @@ bool web_address(const std::string& s) {
 
 // rel joined to the folder of base; "" unless rel is relative and stays inside that folder.
 std::string beside(const std::string& base, const std::string& rel) {
-    if (rel.empty() || rel[0] == '/' || rel.find_first_of("\\:") != std::string::npos) return {};
+    if (rel.empty() || rel[0] == '/' || html_haschr(rel.data(), rel.data() + rel.size(), "\\:")) return {};
     for (size_t a = 0; a <= rel.size();) {
         size_t b = rel.find('/', a);
         if (b == std::string::npos) b = rel.size();

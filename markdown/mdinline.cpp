@@ -2,6 +2,7 @@
 // closes or hides. Openers are marked only when they close; what stays open at the line end
 // leaves no mark.
 #include "markdown/mdinline.h"
+#include "html/htmlchr.h"
 
 #include <string>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool eolbyte(char c) { return c == '\r' || c == '\n' || c == 0x1A || c == 0; }
 inline bool alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 inline bool letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -170,7 +170,7 @@ void parse_line(HTEXT t, const char* p, const char* start, const char* end, PARA
 
     while (p < end) {
         const char c = *p;
-        const int cl = lead(static_cast<unsigned char>(c)) && p + 1 < end ? 2 : 1;
+        const int cl = html_chrlen(p, end);
         // Runs of one character class.
         const uint32_t k = md_char_class(p);
         if (k != runclass) {
@@ -195,7 +195,7 @@ void parse_line(HTEXT t, const char* p, const char* start, const char* end, PARA
         if (c == '\\' && p + 1 < end) {
             const char* q = p + 1;
             static const char kEsc[] = "#$()*+-.=>[\\]_`{}";
-            const bool two = lead(static_cast<unsigned char>(*q)) && q + 1 < end;
+            const bool two = html_chrlen(q, end) > 1;
             bool esc = !two && *q && strchr(kEsc, *q);
             if (!esc && ext && two) {
                 const uint32_t w = sj(q);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "html/htmlchr.h"
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/recfield.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-inline bool lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool identchr(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
@@ -97,7 +97,7 @@ HTEXT md_link_record(HTEXT t, const char* linestart, const char* start, const ch
     const bool image = at(start) == MDA_IMAGETEXT;
     const uint32_t textend = image ? MDA_IMAGETEXT_END : MDA_LINKTEXT_END;
     const char* q = start + 1;
-    while (q < end && at(q) != textend) q += lead(static_cast<unsigned char>(*q)) && q + 1 < end ? 2 : 1;
+    while (q < end && at(q) != textend) q += html_chrlen(q, end);
     if (q >= end || q + 1 >= end) return nullptr;
     const char* open = q + 1;
     const uint32_t form = at(open);
@@ -108,7 +108,7 @@ HTEXT md_link_record(HTEXT t, const char* linestart, const char* start, const ch
     else if (!image && form == MDA_LINKLABEL) closing = MDA_REFLINK_END;
     else return nullptr;
     const char* c = open + 1;
-    while (c < end && at(c) != closing) c += lead(static_cast<unsigned char>(*c)) && c + 1 < end ? 2 : 1;
+    while (c < end && at(c) != closing) c += html_chrlen(c, end);
     if (c >= end) return nullptr;
     HTEXT r = nullptr;
     if (closing == MDA_REFLINK_END || closing == MDA_REFIMAGE_END) {
@@ -116,10 +116,10 @@ HTEXT md_link_record(HTEXT t, const char* linestart, const char* start, const ch
         if (label.empty()) label.assign(start + 1, size_t(q - start - 1));
         const auto* def = find_label(t, label);
         if (!def) return nullptr;
-        const std::string s = text_string(t);
-        size_t e = s.find_first_of("\r\n", size_t(def->second));
-        if (e == std::string::npos) e = s.size();
-        r = md_link_target(s.c_str() + def->second, s.c_str() + e);
+        // Only the definition's line: a copy of the whole text for every reference is quadratic.
+        const int64_t e = text_eolpos(t, def->second);
+        const std::string s = text_range_string(t, def->second, e < 0 ? text_len(t) : e);
+        r = md_link_target(s.c_str(), s.c_str() + s.size());
     } else {
         r = md_link_target(open + 1, c);
     }

@@ -1,9 +1,12 @@
 // Markdown block nesting: the block code of every line, carried down from the line before, with
 // look-ahead where a decision needs the lines after.
 #include <cstdint>
+#include <string>
 
 #include "markdown/mdblock.h"
+#include "text/linetab.h"
 #include "text/text.h"
+#include "text/textstr.h"
 
 namespace {
 
@@ -50,30 +53,50 @@ bool definition_follows_blank(HTEXT t, int64_t i) {
     }
 }
 
+// The answer of a look-ahead holds for every line of the run it walked over in its first state,
+// so it is kept for the last run asked: a run is walked once, not once a line. It lives for one
+// pass of md_update_attrs, over one text in one state, and a line read again in full drops it.
+struct RunAnswer {
+    int kind = 0;
+    int64_t from = 0, to = -1;
+    bool answer = false;
+    bool hit(int k, int64_t i) const { return k == kind && i >= from && i <= to; }
+    bool keep(int k, int64_t i, int64_t last, bool a) {
+        *this = {k, i, last, a};
+        return a;
+    }
+};
+thread_local RunAnswer run_answer;
+enum { RUN_QUOTE = 1, RUN_TERM = 2 };
+
 // A quote goes on over blank lines when the next non-blank line is a quote line again.
 bool quote_follows_blank(HTEXT t, int64_t i) {
+    if (run_answer.hit(RUN_QUOTE, i)) return run_answer.answer;
     for (int64_t j = i + 1;; j++) {
         uint32_t c;
-        if (!code_of(t, j, &c)) return false;
+        if (!code_of(t, j, &c)) return run_answer.keep(RUN_QUOTE, i, j - 1, false);
         if (c == MD_BLANK) continue;
-        return md_code_top(c) == MDL_QUOTE;
+        return run_answer.keep(RUN_QUOTE, i, j - 1, md_code_top(c) == MDL_QUOTE);
     }
 }
 
 // A paragraph line is a definition term when a definition follows it (over paragraph lines and
 // at most one blank line).
 bool term_of_definition(HTEXT t, int64_t i) {
+    if (run_answer.hit(RUN_TERM, i)) return run_answer.answer;
     bool blank = false;
+    int64_t last = i;  // the lines from i to last answer alike
     for (int64_t j = i + 1;; j++) {
         uint32_t c;
-        if (!code_of(t, j, &c)) return false;
+        if (!code_of(t, j, &c)) return run_answer.keep(RUN_TERM, i, last, false);
         if (c == MD_PLAIN) {
-            if (blank) return false;
+            if (blank) return run_answer.keep(RUN_TERM, i, last, false);
+            last = j;
         } else if (c == MD_BLANK) {
-            if (blank) return false;
+            if (blank) return run_answer.keep(RUN_TERM, i, last, false);
             blank = true;
         } else {
-            return c == MDL_DEFINE;
+            return run_answer.keep(RUN_TERM, i, last, c == MDL_DEFINE);
         }
     }
 }
@@ -93,6 +116,10 @@ uint32_t match_block(HTEXT t, int64_t i, uint32_t C, int setext, int* consumed) 
     if (html_value(C)) {
         uint32_t B = C;
         const uint32_t cls = (C >> 8) & 0xFF;
+        if (cls == MDH_COMMENTCLASS) {
+            const std::string line = text_range_string(t, r->start, linerec_end(r));
+            return line.find("-->") != std::string::npos ? MD_HTMLLAST : C;
+        }
         if (L == MD_HTMLLINE && (ext || n_blank) && html_class(r) == cls) {
             int depth = int(C & 0xFF);
             depth += starts_closing(r) ? -1 : 1;
@@ -103,7 +130,8 @@ uint32_t match_block(HTEXT t, int64_t i, uint32_t C, int setext, int* consumed) 
     }
     if (L == MD_HTMLLINE && C != MDL_FENCE) {
         if (starts_closing(r)) return MD_RAWHTML;
-        if (!(F & MDF_HTMLSAME) || (!ext && !n_blank)) return MD_HTMLLINE | html_class(r) << 8 | 1;
+        const bool comment = html_class(r) == MDH_COMMENTCLASS;
+        if (!(F & MDF_HTMLSAME) || (!ext && !n_blank && !comment)) return MD_HTMLLINE | html_class(r) << 8 | 1;
         return MD_HTMLLAST;
     }
     if (L == MD_RAWHTML) return MD_RAWHTML;
@@ -177,10 +205,9 @@ uint32_t match_block(HTEXT t, int64_t i, uint32_t C, int setext, int* consumed) 
         break;
     }
 
-    if (B == MDL_FENCE) {
-        if (Corig == MDL_FENCE && Lp == MDL_FENCE) B = MD_PLAIN;
-    } else if (B == MDL_FORMULA) {
-        if (Corig == MDL_FORMULA && Lp == MDL_FORMULA) B = MD_PLAIN;
+    if (inner(B) == MDL_FENCE || inner(B) == MDL_FORMULA) {
+        // A closing line leaves the block, also one carried on lazily in a quote.
+        if (inner(Corig) == inner(B) && Lp == inner(B)) B >>= 4;
     } else {
         // Definition lists belong to the extended dialect: the plain one has no term to find.
         if (para && ext && term_of_definition(t, i)) B = put(B, MDL_DEFINE);
@@ -253,6 +280,7 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         }
     }
     i = i >= 1 ? i + 1 : 1;
+    run_answer = {};
     for (; i <= n + kAhead; i++) {
         LINEREC* ri = text_linerec(t, i, 1);
         if (!ri) break;
@@ -260,12 +288,20 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         if (fresh) md_block_scan(t, ri, 0);
         // The next record, made and classified when the table has none yet.
         if (!md_linerec_scanned(t, i + 1) && !text_linerec(t, i, 0)) break;
+        // The next line as a full reading classifies it: an earlier pass may have left the
+        // record of a shorter re-read after its markers, without the sub-kind read here.
+        if (LINEREC* nx = text_linerec(t, i + 1, 0); nx && md_line_code(nx) != 0) {
+            const uint32_t was = md_line_code(nx);
+            md_block_scan(t, nx, 0);
+            if (LINEREC* again = text_linerec(t, i + 1, 0); again && md_line_code(again) != was) run_answer = {};
+        }
         ri = text_linerec(t, i, 0);
         if (!ri) break;
         const LINEREC* N = text_linerec(t, i + 1, 0);
         int setext = 0;
+        // An underline indented as code underlines nothing.
         if (N && md_subkind(ri) == 0 && md_list_kind(ri) == 0 && !md_code_has(md_line_code(ri), MDL_INDENT) &&
-            md_line_code(ri) != MD_BLANK) {
+            md_line_code(ri) != MD_BLANK && md_code_top(md_line_code(N)) != MDL_INDENT) {
             const uint32_t ns = md_subkind(N);
             if (ns == MDS_EQUALS) setext = 1;
             else if (ns == MDS_DASHES && has_content(ri)) setext = 2;
@@ -277,6 +313,7 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         md_set_block_code(ri, B);
         C = B;
     }
+    run_answer = {};
     r = text_linerec(t, n, 0);
     return r ? md_block_code(r) : 0;
 }

@@ -1,5 +1,6 @@
 // Pages of a rendering: directives, split, table of contents, footnotes, and the page files.
 #include "markdown/mdpage.h"
+#include "html/htmlchr.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -175,7 +176,7 @@ std::string value_after(const char* p, const char* colon) {
 
 // A page name a directive may give: relative and inside the document's folder.
 bool name_ok(const std::string& n) {
-    if (n.empty() || n[0] == '/' || n.find('\\') != std::string::npos || n.find(':') != std::string::npos) return false;
+    if (n.empty() || n[0] == '/' || html_haschr(n.data(), n.data() + n.size(), "\\:")) return false;
     for (size_t a = 0; a <= n.size();) {
         size_t b = n.find('/', a);
         if (b == std::string::npos) b = n.size();

@@ -6,6 +6,7 @@
   html5check.py headings FILE    each h1-h6's text without blanks, one per line
   html5check.py mdheadings FILE  each heading pandoc's CommonMark reader finds, the same way
   html5check.py textof FILE      the file's characters without blanks
+  html5check.py markup FILE      each element name and name@attribute in the page, sorted
 Files are UTF-8.
 """
 import json
@@ -104,6 +105,15 @@ def main():
                         blocks(item)
 
         blocks(js["blocks"])
+    elif mode == "markup":
+        _, doc = tree(text)
+        seen = set()
+        for e in doc.iter():
+            if isinstance(e.tag, str):
+                seen.add(e.tag)
+                seen.update(e.tag + "@" + a for a in e.attrib)
+        for m in sorted(seen):
+            print(m)
     elif mode == "textof":
         print(BLANK.sub("", text))
 

@@ -9,6 +9,7 @@
 #include "base/chr.h"
 #include "base/id.h"
 #include "cp932.h"
+#include "html/html.h"
 #include "html/htmlconv.h"
 #include "markup/tagnote.h"
 #include "markup/tagrec.h"
@@ -297,6 +298,67 @@ TEST_F(HtmlConv, PagesParseInAnIndependentParser) {
         EXPECT_EQ(extra_errors(page), "") << u8(page);
         text_free(page);
     }
+    text_free(t);
+    EXPECT_EQ(system(("rm -rf " + td).c_str()), 0);
+}
+
+// The internal code writes characters outside Shift-JIS in three bytes whose last may look
+// like a double-byte lead; none of them may take the "<", "&" or quote after it along, in
+// either direction. html5lib reads every page written.
+TEST_F(HtmlConv, ThreeByteCharactersStayText) {
+    const std::vector<std::string> chars = html5check::three_byte_chars();
+    ASSERT_EQ(chars.size(), 11886u);
+    // Each character before each of the three, in a line that would open an element if one
+    // were taken along; the same lines with "x" for the character give the markup expected.
+    std::string doc, plain;
+    for (const std::string& c : chars) {
+        doc += c + "<i onclick=x>" + c + "&amp;" + c + "\"\r\n";
+        plain += "x<i onclick=x>x&amp;x\"\r\n";
+    }
+    const bool parse = html5check::available();
+    char tmp[] = "/tmp/vv-hconv3-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmp));
+    const std::string td = tmp;
+    auto check = [&](const char* name, const std::string& page, const std::string& ascii, const std::string& src) {
+        SCOPED_TRACE(name);
+        const std::string text = html5check::utf8_of_internal(src);
+        const std::string pg = html5check::utf8_of_internal(page);
+        // A page with the tag written would only tie html5lib up in thousands of nested elements.
+        if (pg.find("<i ") != std::string::npos) return ADD_FAILURE() << "tag written";
+        if (!parse) return;
+        html5check::spill(td + "/p.html", pg);
+        html5check::spill(td + "/a.html", ascii);
+        html5check::spill(td + "/t.txt", text);
+        EXPECT_EQ(html5check::check("markup", td + "/p.html"), html5check::check("markup", td + "/a.html"));
+        EXPECT_EQ(html5check::check("bodytext", td + "/p.html"), html5check::check("textof", td + "/t.txt"));
+    };
+    {
+        HTEXT t = text_newstr(doc.c_str()), a = text_newstr(plain.c_str());
+        html_text_escape(t, 0);
+        html_text_escape(a, 0);
+        check("escape", text_string(t), text_string(a), doc);
+        text_free(t);
+        text_free(a);
+    }
+    for (uint32_t options : {0u, 4u, 0x0Fu}) {
+        HTEXT t = text_newstr(doc.c_str()), a = text_newstr(plain.c_str());
+        HTEXT p = html_from_text(t, options), q = html_from_text(a, options);
+        ASSERT_TRUE(p && q);
+        check(options == 0 ? "page" : options == 4 ? "xbr page" : "e-book", text_string(p), text_string(q), doc);
+        for (HTEXT h : {t, a, p, q}) text_free(h);
+    }
+    // Pages back to text: each character stays before the tag, entity or quote it was written
+    // before, and the tags still break the lines.
+    std::string page, want;
+    for (const std::string& c : chars) {
+        page += c + "&amp;" + c + "&lt;" + c + "\"<br>" + c + "\r\n";
+        want += c + "&" + c + "<" + c + "\"\r\n" + c;
+    }
+    HTEXT t = text_newstr(page.c_str());
+    HTEXT r = html_to_plain(t, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::string(text_string(r)), want);
+    text_free(r);
     text_free(t);
     EXPECT_EQ(system(("rm -rf " + td).c_str()), 0);
 }

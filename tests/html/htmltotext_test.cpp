@@ -188,8 +188,32 @@ TEST_F(HtmlToText, DeepListsAndMarkdownMarks) {
     deep += "</body>";
     EXPECT_EQ(convert(deep, OWN), "・x\n");
     EXPECT_EQ(convert("<body><p>&gt; q</p><p>- a</p><p>＞b</p></body>", MD), "\\> q\n\\- a\n\\＞b\n");
+    // Marks are escaped only where a line could start with them: after blanks and quote marks.
+    EXPECT_EQ(convert("<body><p>a. b. 1. c # d</p><p>  # e</p></body>", MD), "a. b. 1. c # d\n\\# e\n");
     // A "<" with no ">" anywhere after it stays text and keeps the lines after it.
     EXPECT_EQ(convert("<body><p>a <b\nc\n", OWN), "a <bc");
+}
+
+// Characters the internal code writes in three bytes end tags, entities and rows like any other.
+TEST_F(HtmlToText, ThreeByteCharactersBeforeMarkup) {
+    const std::vector<std::string> chars = html5check::three_byte_chars();
+    std::string page = "<body>", want_own;
+    for (const std::string& c : chars) {
+        page += "<p>" + c + "</p><p>" + c + "&amp;" + c + "&lt;</p>";
+        want_own += c + "\r\n" + c + "&" + c + "<\r\n";
+    }
+    page += "</body>";
+    const std::string head = "JTEXT: 1\r\n\r\n";
+    HTEXT own = text_newstr((head + page).c_str());
+    html_to_text(own, nullptr);
+    EXPECT_EQ(std::string(text_string(own)).substr(head.size()), want_own);
+    text_free(own);
+    // NBSP written as itself, then a paragraph end.
+    const std::string nbsp = "\x80\x40\xE0";
+    HTEXT t = text_newstr(("x:md: 1\r\n\r\n<body><p>a" + nbsp + "</p><p>b</p></body>").c_str());
+    html_to_text(t, nullptr);
+    EXPECT_EQ(std::string(text_string(t)).substr(11), "a" + nbsp + "\r\nb\r\n");
+    text_free(t);
 }
 
 // ---- Real pages against html5lib and pandoc ----

@@ -603,6 +603,9 @@ TEST_F(Snip, ShippedResource) {
     HVIEW c = at_bar("bgc#abc.5|", 0);
     EXPECT_EQ(snip_expand(c, nullptr, SNIP_CSS), 1);
     EXPECT_EQ(shown(c), "background-color:rgba(170,187,204,0.5);|");
+    HVIEW r = at_bar("input:reset|", 1);
+    EXPECT_EQ(snip_expand(r, nullptr, 0), 1);
+    EXPECT_EQ(flat(text_of(r->text)), "<input type=\"reset\" value=\"\" />");
 }
 
 }  // namespace

@@ -290,6 +290,9 @@ TEST_F(MdBlock, LookAheadFollowsEdits) {
         {"> a\n\n\n\nx\n", 7, "> "},                 // the blank lines join the quote
         {"> a\n\n\n\n> x\n", 7, "y"},                // and leave it
         {"Term\nmore\nmore\nmore\nmore\nmore\nmore\n\nx\n", 36, ": "},  // a term far above
+        {"Title\n    ===\n", 5, "s"},  // an underline read again after a shorter re-read
+        {">\n\t===\n", 1, "s"},
+        {"Title\n===\n", 5, "s"},
     };
     for (const Case& c : cases) {
         HTEXT t = md_text(c.before, {});
@@ -308,12 +311,12 @@ TEST_F(MdBlock, LookAheadFollowsEdits) {
     }
 }
 
-// Random edits through the text layer with lines asked between them: every line keeps the
-// words a fresh copy classified from nothing has.
+// Random edits through the text layer with lines asked between them: after every edit each line
+// keeps the words a fresh copy classified from nothing has.
 TEST_F(MdBlock, IncrementalEqualsFresh) {
     const char* snippets[] = {"- ",   "1. ",  "> ",       "```\n", "~~~\n", "\n",     "# ",   "text ", "<div>\n",
                             "</div>\n", "| a | b |\n", "|--|\n", "    ",  "===\n", "---\n", ": d\n", "%n\n", "$$\n",
-                            "[x]: /u\n", "\t", "word\n", "<p>p</p>\n", "* * *\n"};
+                            "[x]: /u\n", "\t", "word\n", "<p>p</p>\n", "* * *\n", "<!-- c\n", "-->\n"};
     std::mt19937 rng(7);
     for (int dialect = 1; dialect <= 2; dialect++) {
         Options o;
@@ -332,7 +335,6 @@ TEST_F(MdBlock, IncrementalEqualsFresh) {
             }
             const int64_t lines = text_linetabcount(t) > 0 ? text_linenumof(t, text_len(t)) : 1;
             for (int k = 0; k < 3; k++) md_line_attrs(t, 1 + int64_t(rng() % uint32_t(lines)));
-            if (step % 50 != 49) continue;
             HTEXT f = md_text(text_string(t), o);
             for (int64_t n = 1;; n++) {
                 const LINEREC* a = md_line_attrs(t, n);

@@ -66,8 +66,12 @@ protected:
     }
     // A Markdown view on the lines (UTF-8, \n) named dir/name.
     HVIEW md(const std::string& u8, int dialect = 2, const char* name = "a.md") {
+        return md_internal(from_utf8(u8), dialect, name);
+    }
+    // The same with the lines in internal code.
+    HVIEW md_internal(const std::string& lines, int dialect = 2, const char* name = "a.md") {
         std::string crlf;
-        for (char c : from_utf8(u8)) {
+        for (char c : lines) {
             if (c == '\n') crlf += '\r';
             crlf += c;
         }
@@ -80,11 +84,13 @@ protected:
         return v;
     }
     // The page body (what stands inside the content division), LF line ends, UTF-8.
-    std::string body(HVIEW v, uint32_t flags = 0) {
+    std::string body(HVIEW v, uint32_t flags = 0) { return to_utf8(body_internal(v, flags)); }
+    // The same in internal code.
+    std::string body_internal(HVIEW v, uint32_t flags = 0) {
         HTEXT page = md_to_html(v, flags, nullptr);
         EXPECT_NE(page, nullptr);
         if (!page) return {};
-        std::string s = to_utf8(no_cr(text_string(page)));
+        std::string s = no_cr(text_string(page));
         text_free(page);
         const std::string open = "<a name=\"toc-top\"></a>\n";
         size_t a = s.find(open), b = s.rfind("</div>\n</body>");
@@ -109,9 +115,31 @@ TEST_F(MdHtml, BlocksAndInlines) {
         {"a   b\tc\n", 2, "<p>a &nbsp;&nbsp;b &nbsp;&nbsp;&nbsp;c\n</p>\n"},
         {"`a<b` & <i>x</i>\n", 2, "<p><code>a&lt;b</code> &amp; <i>x</i>\n</p>\n"},
         {"**s** *e*\n", 2, "<p><strong>s</strong> <em>e</em>\n</p>\n"},
-        {"```\na<b\n```\n", 2, "<pre>a&lt;b\n</pre>\n"},
+        {"```\na<b\n```\n", 2, "<pre><code>a&lt;b\n</code></pre>\n"},
         {"> q\n", 2, "<blockquote><p>q\n</p></blockquote>\n"},
         {"![a\"t](i.png \"T\")\n", 2, "<p><img src=\"i.png\" title=\"T\" alt=\"a&quot;t\">\n</p>\n"},
+        // The line after an indented code block is no longer code: its marker starts an item or a note.
+        {"    code\n- one\n- two\n", 1, "<pre><code>code\n</code></pre><ul><li>one\n<li>two\n</ul>\n"},
+        {"    code\n1. one\n", 2, "<pre><code>code\n</code></pre><ol><li>one\n</ol>\n"},
+        {"    code\n[^1]: note\n\nx[^1]\n", 2,
+         "<pre><code>code\n</code></pre><p>x<sup id=\"fnref:1\"><a href=\"#fn:1\" rel=\"footnote\">1</a></sup>\n</p>\n"
+         "<div class=\"footnotes\">\n<hr>\n<ol>\n<li id=\"fn:1\"><p>note<a href=\"#fnref:1\" rev=\"footnote\">&#8617;</a></p>\n"
+         "</ol>\n</div>\n"},
+        // Ordered lists keep their start; no heading below the sixth level; code in a quote
+        // without the quote's marker; an underline indented as code underlines nothing.
+        {"3. ok\n4. b\n", 1, "<ol start=\"3\"><li>ok\n<li>b\n</ol>\n"},
+        {"1. a\n", 2, "<ol><li>a\n</ol>\n"},
+        {"####### x\n", 1, "<p>####### x\n</p>\n"},
+        {"> ######## x\n", 2, "<blockquote><p>######## x\n</p></blockquote>\n"},
+        {">     code\n", 1, "<blockquote><pre><code> code\n</code></pre></blockquote>\n"},
+        {"Foo\n    ---\n", 1, "<p>Foo\n</p><pre><code>---\n</code></pre>\n"},
+        // A comment over lines is a comment, up to the line holding its end.
+        {"<!-- a\nb -->\nafter\n", 1, "<!-- a\nb -->\n<p>after\n</p>\n"},
+        {"<!-- a\n\nb -->\nz\n", 2, "<!-- a\n\nb -->\n<p>z\n</p>\n"},
+        // A fence's first line stays, blank or not.
+        {"```\n\na\n```\n", 1, "<pre><code>\na\n</code></pre>\n"},
+        // A fence carried on in a quote closes.
+        {"> quote\n```\ncode\n```\nafter\n", 1, "<blockquote><p>quote\n</p><pre><code>code\n</code></pre><p>after\n</p></blockquote>\n"},
     };
     for (auto& c : cases) {
         HVIEW v = md(c.md, c.dialect);
@@ -151,13 +179,39 @@ TEST_F(MdHtml, NoTextVanishes) {
         {"[foo *bar](baz*)\n", 1, "<p><a href=\"baz*\">foo *bar</a>\n</p>\n"},
         {"[l *a **b** c*](/u)\n", 1, "<p><a href=\"/u\">l *a **b** c*</a>\n</p>\n"},
         {"**** x\n", 1, "<p>**** x\n</p>\n"},
-        {"```\n- a\n[^1]: b\n```\n", 2, "<pre>- a\n[^1]: b\n</pre>\n"},
-        {"```\n- a\n1. b\n```\n", 1, "<pre>- a\n1. b\n</pre>\n"},
+        {"```\n- a\n[^1]: b\n```\n", 2, "<pre><code>- a\n[^1]: b\n</code></pre>\n"},
+        {"```\n- a\n1. b\n```\n", 1, "<pre><code>- a\n1. b\n</code></pre>\n"},
         {"a **** b\n", 2, "<p>a **** b\n</p>\n"},
     };
     for (auto& c : cases) {
         HVIEW v = md(c.md, c.dialect);
         EXPECT_EQ(body(v), c.want) << c.md << " dialect " << c.dialect;
+    }
+}
+
+// Characters the internal code writes in three bytes, before a "<" that opens no tag, an "&"
+// that starts no entity and a quote: the page holds the same markup as with "x" in their place, and the characters as text.
+TEST_F(MdHtml, ThreeByteCharactersStayText) {
+    const std::vector<std::string> chars = html5check::three_byte_chars();
+    std::string doc, ascii, text;
+    for (const std::string& c : chars) {
+        doc += c + "<i onclick=x " + c + "& " + c + "\"\n\n";
+        ascii += "x<i onclick=x x& x\"\n\n";
+        text += c + "<i onclick=x " + c + "& " + c + "\"\n";
+    }
+    const bool parse = html5check::available();
+    for (int dialect : {1, 2}) {
+        SCOPED_TRACE(dialect);
+        const std::string page = html5check::utf8_of_internal(body_internal(md_internal(doc, dialect)));
+        const std::string want = html5check::utf8_of_internal(body_internal(md_internal(ascii, dialect)));
+        // A page with the tag written would only tie html5lib up in thousands of nested elements.
+        ASSERT_EQ(page.find("<i "), std::string::npos);
+        if (!parse) continue;
+        html5check::spill((dir / "p.html").string(), page);
+        html5check::spill((dir / "a.html").string(), want);
+        html5check::spill((dir / "t.txt").string(), html5check::utf8_of_internal(text));
+        EXPECT_EQ(html5check::check("markup", (dir / "p.html").string()), html5check::check("markup", (dir / "a.html").string()));
+        EXPECT_EQ(html5check::check("bodytext", (dir / "p.html").string()), html5check::check("textof", (dir / "t.txt").string()));
     }
 }
 
@@ -210,11 +264,11 @@ TEST_F(MdHtml, ColouredFenceWritesTheViewsStylesAsSpans) {
         std::string pre;
     } cases[] = {
         {"lines", "x\n\n```c\nint a; /* x\nmid\ny */ return b<c;\n```\n", 0,
-         "<pre><span class=\"rsv\">int</span> a; <span class=\"rem\">/* x</span>\n"
+         "<pre><code><span class=\"rsv\">int</span> a; <span class=\"rem\">/* x</span>\n"
          "<span class=\"rem\">mid</span>\n"
-         "<span class=\"rem\">y */</span> <span class=\"rsv\">return</span> b&lt;c;\n</pre>"},
+         "<span class=\"rem\">y */</span> <span class=\"rsv\">return</span> b&lt;c;\n</code></pre>"},
         {"wrapped", "```c\n/* " + wide + " */ int\n```\n", 200,
-         "<pre><span class=\"rem\">/* " + wide + " */</span> <span class=\"rsv\">int</span>\n</pre>"},
+         "<pre><code><span class=\"rem\">/* " + wide + " */</span> <span class=\"rsv\">int</span>\n</code></pre>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,6 +333,27 @@ TEST_F(MdHtml, PageWithTocTableAndFootnote) {
         EXPECT_NE(s.find(std::string("<a href=\"#") + a + "\">"), std::string::npos) << a << "\n" << s;
         EXPECT_NE(s.find(std::string("<a name=\"") + a + "\"></a>"), std::string::npos) << a << "\n" << s;
     }
+}
+
+// Names holding double-byte characters whose second byte is 0x5C ("ソ", "表") are names like any
+// other: images are copied beside a page in a subfolder, and a page may be named by them.
+TEST_F(MdHtml, NamesWithTheTrailByteOfABackslash) {
+    for (const char* img : {"ソース.png", "表.png"}) std::ofstream(dir / img) << "png";
+    HVIEW v = md("[html-output]: sub/page.html\n\n![b](ソース.png) ![c](表.png)\n");
+    text_free(md_to_html(v, 0, nullptr));
+    EXPECT_EQ(win_trace_contents().find("not copied"), std::string::npos) << to_utf8(win_trace_contents());
+    EXPECT_TRUE(fs::exists(dir / "sub" / "ソース.png"));
+    EXPECT_TRUE(fs::exists(dir / "sub" / "表.png"));
+    win_trace_clear();
+    v = md("[html-output]: ソース.html\n\nx\n", 2, "b.md");
+    text_free(md_to_html(v, 0, nullptr));
+    EXPECT_EQ(win_trace_contents().find("refused"), std::string::npos) << to_utf8(win_trace_contents());
+    EXPECT_TRUE(fs::exists(dir / "ソース.html"));
+    // A backslash of its own is still refused.
+    win_trace_clear();
+    v = md("[html-output]: a\\b.html\n\nx\n", 2, "c.md");
+    text_free(md_to_html(v, 0, nullptr));
+    EXPECT_NE(win_trace_contents().find("refused"), std::string::npos);
 }
 
 TEST_F(MdHtml, SecondWriteWritesNothingAndEditedPagesStay) {
