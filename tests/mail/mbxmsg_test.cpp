@@ -219,6 +219,76 @@ TEST_F(MbxMsgTest, RewritesAndDeletes) {
     EXPECT_TRUE(lines(m).empty());
 }
 
+// A month file framed with 6-byte marker lines (bare LF) takes deletes, rewrites, moves to
+// an own file and held-open deletes as one with 7-byte lines: every mark lands at a header's
+// start, so the records go and the others keep their bytes.
+TEST_F(MbxMsgTest, MarkerLinesOfEitherLength) {
+    for (const std::string eol : {std::string("\r\n"), std::string("\n")}) {
+        SCOPED_TRACE(eol.size() == 1 ? "LF" : "CR LF");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        auto lf = [&](std::string s) {
+            for (size_t i = 0; (i = s.find("\r\n", i)) != std::string::npos;) s.replace(i, 2, eol), i += eol.size();
+            return s;
+        };
+        std::map<std::string, std::string> want;
+        std::string file;
+        for (const char* id : {"one", "two", "three", "four", "five"}) {
+            want[id] = lf(msg(id, std::string("body of ") + id + "\r\n"));
+            file += "\x08<mh>" + eol + want[id];
+        }
+        spit(dir / "0o3000.mbx", file);
+        HTEXT m = box();
+        ASSERT_EQ(lines(m).size(), 5u);
+        ASSERT_EQ(mbx_delete_message(m, line_of(m, "two").c_str()), 1);
+        want.erase("two");
+        EXPECT_EQ(lines(m).size(), 4u);
+        auto month = [&] {
+            std::ifstream in(dir / "0o3000.mbx", std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        // Every record still begins with its From line or with the deletion mark.
+        auto whole = [&] {
+            const std::string f = month();
+            for (size_t at = 0; (at = f.find("\x08<mh>", at)) != std::string::npos; at += 5) {
+                const size_t h = at + 5 + (f.compare(at + 5, 2, "\r\n") == 0 ? 2 : 1);
+                if (f.compare(h, 6, "From: ") != 0 && f.compare(h, 8, "x:deled:") != 0) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(whole()) << month();
+        EXPECT_EQ(lines(box()).size(), 4u);
+        const std::string longer = want["three"] + "more\n";
+        ASSERT_EQ(mbx_rewrite_message(m, line_of(m, "three").c_str(), text(longer), 0), 1);
+        want["three"] = longer;
+        std::string same = want["one"];
+        same.replace(same.find("body"), 4, "BODY");
+        ASSERT_EQ(mbx_rewrite_message(m, line_of(m, "one").c_str(), text(same), 0), 1);
+        want["one"] = same;
+        HTEXT own = text_new();
+        ASSERT_EQ(mbx_open_message(m, line_of(m, "four").c_str(), own, 0), 1);
+        EXPECT_EQ(str(own), want["four"]);
+        text_free(own);
+        tobj_setint(m, MBXP_BATCH, 1);
+        ASSERT_EQ(mbx_delete_message(m, line_of(m, "five").c_str()), 1);
+        tobj_setint(m, MBXP_BATCH, 0);
+        want.erase("five");
+        mbx_refresh_all(m);
+        std::map<std::string, std::string> got;
+        for (const std::string& l : lines(m)) got[mbx_field(l, 8)] = read(m, l);
+        EXPECT_EQ(got, want);
+        HTEXT again = box();
+        EXPECT_EQ(lines(again).size(), want.size());
+        // What is left of the month file is whole records; a new record takes CR LF after its marker.
+        const std::string left = month();
+        EXPECT_TRUE(whole()) << left;
+        EXPECT_EQ(left.find("x:deled:"), std::string::npos) << left;
+        EXPECT_EQ(left.find("two"), std::string::npos) << left;
+        EXPECT_NE(left.find("\x08<mh>" + eol + want["one"]), std::string::npos) << left;
+        EXPECT_NE(left.find("\x08<mh>\r\n" + want["three"]), std::string::npos) << left;
+    }
+}
+
 // A plain file listed in a folder reads behind a made-up header.
 TEST_F(MbxMsgTest, PlainFilesReadWithAHeader) {
     const fs::path plain = root / "files";
