@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -158,10 +159,36 @@ bool write_fd(int fd, const char* p, size_t n) {
 
 std::string work_template(const std::string& folder) { return folder + "/.mbxnew-" + std::to_string(getpid()) + "-XXXXXX"; }
 
+mode_t new_file_mode() {
+    // The umask as the kernel reports it: reading it through umask() would change it for a
+    // moment under the other threads' feet.
+    mode_t mask = 022;
+    if (FILE* f = fopen("/proc/self/status", "re")) {
+        char l[128];
+        while (fgets(l, sizeof l, f))
+            if (strncmp(l, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(strtoul(l + 6, nullptr, 8));
+                break;
+            }
+        fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
+int make_work_file(std::string* tmp, const std::string& like) {
+    int fd = mkstemp(tmp->data());
+    if (fd < 0) return -1;
+    // A work file becomes a message file or index: it takes the mode of the file it replaces,
+    // else the mode any new file gets, not the private 0600 of mkstemp.
+    struct stat st;
+    fchmod(fd, !like.empty() && ::stat(like.c_str(), &st) == 0 ? st.st_mode & 07777 : new_file_mode());
+    return fd;
+}
+
 bool write_replace(const std::string& n, const std::string& bytes, int64_t mtime, bool sync) {
     size_t slash = n.rfind('/');
     std::string tmp = work_template(slash == std::string::npos ? std::string(".") : n.substr(0, slash));
-    int fd = mkstemp(tmp.data());
+    int fd = make_work_file(&tmp, n);
     if (fd < 0) return false;
     bool ok = write_fd(fd, bytes.data(), bytes.size()) && (!sync || fsync(fd) == 0);
     if (ok && mtime >= 0) {
@@ -410,7 +437,7 @@ int mbx_file_open(MAILBOX* box, const void* path, uint32_t access, uint32_t, uin
         if (fd >= 0) return fd;
         // Held mode still creates a file the store asks for (a carried message's new month).
         int create = mode == MBX_OPEN_NEW ? O_CREAT | O_TRUNC : mode == MBX_OPEN_CREATE ? O_CREAT | O_EXCL : 0;
-        fd = ::open(n.c_str(), O_RDWR | O_CLOEXEC | create, 0644);
+        fd = ::open(n.c_str(), O_RDWR | O_CLOEXEC | create, 0666);
         if (fd >= 0) mbx_hold_file(box, ip.c_str(), fd);
         return fd;
     }
@@ -418,7 +445,7 @@ int mbx_file_open(MAILBOX* box, const void* path, uint32_t access, uint32_t, uin
     if (mode == MBX_OPEN_NEW) o |= O_CREAT | O_TRUNC;
     else if (mode == MBX_OPEN_CREATE) o |= O_CREAT | O_EXCL;
     if ((o & O_CREAT) && !(access & 2)) o = (o & ~O_ACCMODE) | O_RDWR;
-    return ::open(n.c_str(), o | O_CLOEXEC, 0644);
+    return ::open(n.c_str(), o | O_CLOEXEC, 0666);
 }
 
 int mbx_file_close(MAILBOX* box, int fd) {
@@ -462,7 +489,7 @@ int mbx_dir_touch(const void* path) {
     if (n.empty()) return 0;
     for (int i = 0; i < 5; i++) {
         if (i) Sleep(100);
-        int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) continue;
         bool ok = write_fd(fd, "", 1);
         // A second touch within the same second must still read as a change.
@@ -581,7 +608,13 @@ int mbx_store(HTEXT mbx, HTEXT msg, const FILETIME* ft, uint32_t flags) {
         // Own and fixed-item files appear whole: the message goes to a hidden work file, which
         // is then linked under a free name (or renamed over the fixed item it replaces).
         std::string tmp = work_template(nfolder);
-        int fd = mkstemp(tmp.data());
+        std::string fixed;
+        if (item) {
+            HTEXT f = text_newf("%s/_i%ID.mbf", b->folder.c_str(), item);
+            fixed = native(tstr(f));
+            text_free(f);
+        }
+        int fd = make_work_file(&tmp, fixed);
         if (fd < 0) return 0;
         bool w = write_fd(fd, bytes.data() + m, bytes.size() - static_cast<size_t>(m)) && fsync(fd) == 0;
         if (::close(fd) != 0) w = false;

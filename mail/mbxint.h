@@ -36,6 +36,9 @@ void set_text(HTEXT t, const std::string& s);
 void set_field(std::string* l, int n, const std::string& v);
 // The hidden work name of a writer: ".mbxnew-<pid>-XXXXXX" in the folder.
 std::string work_template(const std::string& native_folder);
+// Creates the work file of a template (mkstemp) with the mode of the file like (native name)
+// when it exists, else with the mode a new file gets; the descriptor or -1.
+int make_work_file(std::string* tmpl, const std::string& like);
 // Removes a dead writer's work file of that name in the folder (none of a live writer).
 void drop_leftover(const std::string& native_folder, const std::string& name);
 // The index beside a message file: its extension (or its end) replaced by ".idx".

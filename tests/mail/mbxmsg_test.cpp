@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -287,6 +288,36 @@ TEST_F(MbxMsgTest, MarkerLinesOfEitherLength) {
         EXPECT_NE(left.find("\x08<mh>" + eol + want["one"]), std::string::npos) << left;
         EXPECT_NE(left.find("\x08<mh>\r\n" + want["three"]), std::string::npos) << left;
     }
+}
+
+// A month file rewritten by a rebuild keeps its mode; new month files, own files and indexes
+// get what the umask leaves of 0666, as any file a program creates.
+TEST_F(MbxMsgTest, FilesKeepTheirModes) {
+    const mode_t was = umask(027);
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    HTEXT m = box();
+    for (const char* id : {"a", "b", "c"}) ASSERT_EQ(mbx_store_message(m, text(msg(id, "body\r\n"))), 1);
+    lines(m);
+    const fs::path march = dir / "0o3000.mbx";
+    EXPECT_EQ(mode(march), 0640u);
+    EXPECT_EQ(mode(dir / "0o3000.idx"), 0640u);
+    ASSERT_EQ(::chmod(march.c_str(), 0604), 0);
+    ASSERT_EQ(mbx_delete_message(m, line_of(m, "b").c_str()), 1);
+    mbx_refresh_all(m);
+    ASSERT_TRUE(line_of(m, "b").empty());
+    std::ifstream in(march, std::ios::binary);
+    const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(left.find("x:deled:"), std::string::npos) << "the rebuild has cut the record";
+    EXPECT_EQ(mode(march), 0604u);
+    HTEXT own = text_new();
+    ASSERT_EQ(mbx_open_message(m, line_of(m, "a").c_str(), own, 0), 1);
+    ASSERT_NE(own->filename, nullptr);
+    EXPECT_EQ(mode(own->filename), 0640u);
+    text_free(own);
+    umask(was);
 }
 
 // A plain file listed in a folder reads behind a made-up header.
