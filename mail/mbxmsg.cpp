@@ -103,6 +103,8 @@ bool drop_record(int fd, int64_t start, int64_t end, const std::string& path) {
     if (size < end) return false;
     const int m = marker_at(fd, start, end);
     if (m && end - start >= m + 8) return mark_deleted(fd, start, end) && fsync(fd) == 0;
+    // Moving the tail needs the file to itself.
+    if (lock_file(fd, native(path), LOCK_EX) <= 0) return false;
     std::string tail(static_cast<size_t>(size - end), '\0');
     if (!tail.empty() && !pread_all(fd, tail.data(), static_cast<int64_t>(tail.size()), end)) return false;
     return (tail.empty() || pwrite_all(fd, tail.data(), static_cast<int64_t>(tail.size()), start)) &&
@@ -112,10 +114,10 @@ bool drop_record(int fd, int64_t start, int64_t end, const std::string& path) {
 // Appends a record to a month file so that a crash never leaves a part of it listed: it is
 // written marked deleted, flushed, and only then unmarked. The old record is marked after
 // this, so a crash in between leaves the message twice, old and new, both whole.
+// The record goes through a handle of its own in append mode, since other writers append
+// at the same time; fd is the caller's locked handle of the same file.
 bool append_record(int fd, const std::string& bytes, const std::string& path) {
     mbx_idx_delete(path.c_str());
-    const int64_t at = lseek(fd, 0, SEEK_END);
-    if (at < 0) return false;
     // A text that brings its own marker line keeps it; any other gets one of 7 bytes.
     const int m = mbx_marker_len(bytes.data(), static_cast<int64_t>(bytes.size()));
     const size_t head = m ? size_t(m) : size_t(REC_MARKERLEN);
@@ -123,7 +125,16 @@ bool append_record(int fd, const std::string& bytes, const std::string& path) {
     std::string first = mark ? bytes.substr(size_t(m), 8) : std::string();
     std::string rec = bytes;
     if (mark) rec.replace(size_t(m), 8, MBX_DELED, 8);
-    if (!mbx_write_record(fd, rec.data(), static_cast<int64_t>(rec.size()), 0) || fsync(fd) != 0) return false;
+    rec = record_of(rec.data(), static_cast<int64_t>(rec.size()));
+    const int afd = open_locked(native(path), O_WRONLY | O_APPEND, LOCK_SH);
+    if (afd < 0) return false;
+    struct stat a, b;
+    bool ok = ::fstat(afd, &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+              write_fd(afd, rec.data(), rec.size()) && fsync(afd) == 0;
+    // Written in one piece, the record ends where the append left the handle.
+    const int64_t at = ok ? int64_t(lseek(afd, 0, SEEK_CUR)) - int64_t(rec.size()) : -1;
+    ::close(afd);
+    if (!ok || at < 0) return false;
     if (mark && (!pwrite_all(fd, first.data(), 8, at + int64_t(head)) || fsync(fd) != 0)) return false;
     return true;
 }
