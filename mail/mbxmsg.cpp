@@ -139,6 +139,23 @@ bool append_record(int fd, const std::string& bytes, const std::string& path) {
     return true;
 }
 
+// The record at the entry's place is the message its list line names: the same header and
+// body lengths, identifier, sender and subject.
+bool same_record(int fd, const MBXENTRY& e, const std::string& line) {
+    std::string rec(static_cast<size_t>(e.end - e.start), '\0');
+    if (!pread_all(fd, rec.data(), e.end - e.start, e.start)) return false;
+    std::string out;
+    const FILETIME none{0, 0};
+    mbx_parse_bytes(&rec, &out, 0, &none, 0, nullptr);
+    const std::vector<std::string> v = split_lines(out);
+    MBXENTRY n{};
+    if (v.size() != 2 || !mbx_entry_get(nullptr, v[1].c_str(), &n)) return false;
+    if (n.body - n.start != e.body - e.start || n.end - n.start != e.end - e.start) return false;
+    for (int f : {3, 5, 8})
+        if (mbx_field(v[1], f) != mbx_field(line, f)) return false;
+    return true;
+}
+
 void set_bytes(HTEXT t, const std::string& s) {
     text_empty0(t);
     if (!s.empty()) text_insert(t, s.data(), TI_BYTES | static_cast<uint32_t>(s.size()));
@@ -309,6 +326,9 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
             if (!pread_all(fd, m, MBX_MARKER_LEN, e.start) || memcmp(m, MBX_MARKER, MBX_MARKER_LEN) != 0) return whole_failed();
             if (e.end != size && (!pread_all(fd, n, MBX_MARKER_LEN, e.end) || memcmp(n, MBX_MARKER, MBX_MARKER_LEN) != 0))
                 return whole_failed();
+            // Before a change: another process may have cut records out of the file since
+            // the list was made, and put another message of the same length in this place.
+            if (write && !same_record(fd, e, l)) return whole_failed();
         }
     }
     if ((flags & MIO_DELETE) == MIO_DELETE) {

@@ -290,6 +290,29 @@ TEST_F(MbxMsgTest, MarkerLinesOfEitherLength) {
     }
 }
 
+// A list made before another box cut a record out of the month file names places that now
+// hold other messages of the same length: a delete through it takes no other message.
+TEST_F(MbxMsgTest, StaleLinesTouchNoOtherMessage) {
+    std::string file;
+    for (const char* id : {"m1", "m2", "m3", "m4", "m5"}) file += "\x08<mh>\r\n" + msg(id, "same body\r\n");
+    spit(dir / "0o3000.mbx", file);
+    HTEXT stale = box();
+    const std::string m3 = line_of(stale, "m3"), m4 = line_of(stale, "m4");
+    HTEXT other = box();
+    ASSERT_EQ(mbx_delete_message(other, line_of(other, "m2").c_str()), 1);
+    mbx_refresh_all(other);
+    ASSERT_EQ(lines(other).size(), 4u);
+    mbx_delete_message(stale, m3.c_str());
+    HTEXT own = text_new();
+    mbx_open_message(stale, m4.c_str(), own, 0);
+    text_free(own);
+    std::map<std::string, std::string> got;
+    HTEXT fresh = box();
+    for (const std::string& l : lines(fresh)) got[mbx_field(l, 8)] = read(fresh, l);
+    EXPECT_EQ(got.count("m1") + got.count("m4") + got.count("m5"), 3u) << "only m3 or nothing may be gone";
+    for (const auto& [id, text] : got) EXPECT_EQ(text, msg(id, "same body\r\n")) << id;
+}
+
 // A month file rewritten by a rebuild keeps its mode; new month files, own files and indexes
 // get what the umask leaves of 0666, as any file a program creates.
 TEST_F(MbxMsgTest, FilesKeepTheirModes) {
