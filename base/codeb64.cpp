@@ -1,5 +1,6 @@
 #include "base/codeb64.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -228,6 +229,12 @@ int code_base64decodetext(HTEXT t) {
     int64_t k = 0;
     char* dec = code_base64decodedup(s, n, &k);
     if (!dec) return 0;
+    // Content that gives no byte at all is not Base64 (damaged, or some other encoding): it
+    // stays as it is. Only blanks and line breaks decode to nothing.
+    if (k == 0 && std::any_of(s, s + n, [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; })) {
+        mem_free(dec);
+        return 0;
+    }
     // In front of the old content first: when the insert fails the text keeps it.
     text_setcur(t, 0);
     bool ok = insert_bytes(t, dec, k);

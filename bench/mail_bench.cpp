@@ -4,7 +4,10 @@
 //   (ours over Python's; the goal is at most 0.25);
 // - MD5 of a 1 GB file against `openssl dgst -md5` of the same file (ours over openssl's; the
 //   goal is at most 1.5).
-// Arguments "mime" or "md5" pick one; none runs both.
+// - mime_decode_message and mime_encode_message of one multipart message of N and of 2N
+//   parts, and the decode of a Subject of N and 2N encoded words, as the ratio of the time at
+//   2N to the time at N (linear is 2; the goal is below 2.5).
+// Arguments "mime", "md5" or "parts" pick one; none runs all.
 #include <unistd.h>
 
 #include <cstdio>
@@ -98,6 +101,56 @@ mb.flush(); mb.unlock()
     unlink(readpy.c_str());
 }
 
+// One message of n parts, Base64 and quoted-printable text in turn, each about 95 bytes.
+std::string many_parts(int n) {
+    std::string m = "From: a@example.jp\r\nSubject: parts\r\nMIME-Version: 1.0\r\n"
+                    "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    for (int i = 0; i < n; i++) {
+        m += "--b\r\nContent-Type: text/plain; charset=utf-8\r\n";
+        m += i % 2 ? "Content-Transfer-Encoding: base64\r\n\r\n5pel5pys6Kqe\r\n"
+                   : "Content-Transfer-Encoding: quoted-printable\r\n\r\n=E6=97=A5 part\r\n";
+    }
+    return m + "--b--\r\n";
+}
+
+std::string many_words(int n) {
+    std::string m = "From: a@example.jp\r\nSubject:";
+    for (int i = 0; i < n; i++) m += " =?UTF-8?B?5pel5pys?=";
+    return m + "\r\n\r\nbody\r\n";
+}
+
+// The median seconds of f over a message made anew for each of 3 runs.
+template <class F>
+double on_message(const std::string& m, F f) {
+    std::vector<double> v;
+    for (int r = 0; r < 3; r++) {
+        HTEXT t = text_new();
+        text_addbytes(t, m.data(), int64_t(m.size()));
+        v.push_back(bench_seconds([&] { f(t); }));
+        text_free(t);
+    }
+    return bench_median(v);
+}
+
+void bench_parts() {
+    auto decode = [](HTEXT t) { mime_decode_message(t, 0); };
+    auto encode = [](HTEXT t) { mime_encode_message(t); };
+    struct Case {
+        const char* what;
+        std::string (*make)(int);
+        int n;
+        bool enc;
+    } cases[] = {{"decode of parts", many_parts, 20000, false},
+                 {"encode of parts", many_parts, 20000, true},
+                 {"decode of encoded words", many_words, 50000, false}};
+    for (const Case& c : cases) {
+        const std::string one = c.make(c.n), two = c.make(2 * c.n);
+        const double a = c.enc ? on_message(one, encode) : on_message(one, decode);
+        const double b = c.enc ? on_message(two, encode) : on_message(two, decode);
+        std::printf("MIME %s: N=%d %.3f s, 2N %.3f s; ratio %.2f (goal < 2.5)\n", c.what, c.n, a, b, b / a);
+    }
+}
+
 void bench_md5() {
     const std::string p = temp_path("md5_bench");
     {
@@ -136,5 +189,6 @@ int main(int argc, char** argv) {
     const std::string which = argc > 1 ? argv[1] : "";
     if (which.empty() || which == "mime") bench_mime();
     if (which.empty() || which == "md5") bench_md5();
+    if (which.empty() || which == "parts") bench_parts();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "edit/viewstr.h"
 #include "edit/vmail.h"
 #include "host/geom.h"
+#include "host/key.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
@@ -32,6 +33,7 @@
 #include "view/viewmouse.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
+#include "view/viewseam.h"
 #include "view/viewwnd.h"
 #include "base/keytab.h"
 #include "base/fileutil.h"
@@ -307,6 +309,11 @@ void keep_widths(FILERWND* fw, HVIEW v) {
     text_free(info);
 }
 
+// The lists' lines are the boxes' own: nothing typed goes into them.
+bool list_pane(int32_t id) {
+    return id == FILER_ID_FOLDERS || id == FILER_ID_LIST1 || id == FILER_ID_LIST2 || id == FILER_ID_PARTS;
+}
+
 int64_t view_op(FILERWND* fw, HVIEW v, int32_t id, uint64_t op, int64_t lparam) {
     const bool filelist = id == FILER_ID_LIST1 || id == FILER_ID_LIST2;
     if (op == 33968316) {
@@ -473,12 +480,12 @@ int64_t filer_list_cb(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
         return 0;
 
     case WM_CHAR:
-        if ((id == FILER_ID_PREVIEW && editing(fw)) || (id == FILER_ID_PREVIEW && wparam == 3) || !fw->keys) return 0;
-        if (const uint32_t c = id_keyevent(fw->keys, w, msg, wparam, KEY_QUERY)) {
+        if ((id == FILER_ID_PREVIEW && editing(fw)) || (id == FILER_ID_PREVIEW && wparam == 3)) return 0;
+        if (const uint32_t c = fw->keys ? id_keyevent(fw->keys, w, msg, wparam, KEY_QUERY) : 0) {
             PostMessage(fw->frame, WM_DOCOMMAND, c, 0);
             return 1;
         }
-        return 0;
+        return list_pane(id) ? 1 : 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
         if (id == FILER_ID_PREVIEW) filer_mark_current_read(fw);
@@ -496,7 +503,9 @@ int64_t filer_list_cb(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
             return 1;
         }
         return edge_notify(fw, id, wparam, lparam);
-    case WM_VIEWOP: return view_op(fw, v, id, wparam, lparam);
+    case WM_VIEWOP:
+        if (list_pane(id) && (wparam == VIEWOP_INSERT_TYPED || wparam == VIEWOP_INSERT_IME)) return 1;
+        return view_op(fw, v, id, wparam, lparam);
     case WM_GETVAL:
         if (wparam == 15781865 && lparam == 32 && !v->filtercond && !editing(fw) && fw->keys) {
             if (const uint32_t c = id_keyrun(fw->keys, w, " ", KEY_QUERY)) SendMessage(fw->frame, WM_DOCOMMAND, c, 0);

@@ -146,7 +146,8 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
         fw->itemkey = nullptr;
         return 1;
     }
-    const bool same = fw->itemkey && key == fw->itemkey;
+    // Items without a Message-Id share the empty key: none of them counts as the one shown.
+    const bool same = fw->itemkey && !key.empty() && key == fw->itemkey;
     const int64_t keptcur = same ? text_getcur(doc) : -1;
     bool editable = false;
     uint32_t kind = content_kind(head);

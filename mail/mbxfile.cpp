@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -126,23 +128,59 @@ FSTAT fstat_of(const std::string& n) {
     return f;
 }
 
+bool read_fd(int fd, std::string* out) {
+    out->clear();
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (off_t at = 0;;) {
+        ssize_t r = ::pread(fd, buf, sizeof buf, at);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) return true;
+        out->append(buf, static_cast<size_t>(r));
+        at += r;
+    }
+}
+
 bool read_all(const std::string& n, std::string* out) {
     out->clear();
     int fd = ::open(n.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) ok = false;
-        if (r <= 0) break;
-        out->append(buf, static_cast<size_t>(r));
-    }
+    bool ok = read_fd(fd, out);
     ::close(fd);
     return ok;
+}
+
+int lock_file(int fd, const std::string& n, int how) {
+    if (fd < 0) return -1;
+    bool got = false;
+    for (int i = 0; i < 6000 && !got; i++) {
+        if (::flock(fd, how | LOCK_NB) == 0) got = true;
+        else if (errno != EWOULDBLOCK && errno != EINTR) return -1;
+        else usleep(i < 100 ? 100 : 2000);
+    }
+    if (!got) return -1;
+    struct stat a, b;
+    if (::fstat(fd, &a) == 0 && ::stat(n.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) return 1;
+    ::flock(fd, LOCK_UN);
+    return 0;
+}
+
+int open_locked(const std::string& n, int oflags, int how) {
+    for (int tries = 0; tries < 100; tries++) {
+        int fd = ::open(n.c_str(), oflags | O_CLOEXEC, 0666);
+        if (fd < 0 || !how) return fd;
+        const int r = lock_file(fd, n, how);
+        if (r > 0) return fd;
+        ::close(fd);
+        if (r < 0) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+    }
+    errno = EWOULDBLOCK;
+    return -1;
 }
 
 bool write_fd(int fd, const char* p, size_t n) {
@@ -158,10 +196,36 @@ bool write_fd(int fd, const char* p, size_t n) {
 
 std::string work_template(const std::string& folder) { return folder + "/.mbxnew-" + std::to_string(getpid()) + "-XXXXXX"; }
 
-bool write_replace(const std::string& n, const std::string& bytes, int64_t mtime, bool sync) {
+mode_t new_file_mode() {
+    // The umask as the kernel reports it: reading it through umask() would change it for a
+    // moment under the other threads' feet.
+    mode_t mask = 022;
+    if (FILE* f = fopen("/proc/self/status", "re")) {
+        char l[128];
+        while (fgets(l, sizeof l, f))
+            if (strncmp(l, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(strtoul(l + 6, nullptr, 8));
+                break;
+            }
+        fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
+int make_work_file(std::string* tmp, const std::string& like) {
+    int fd = mkstemp(tmp->data());
+    if (fd < 0) return -1;
+    // A work file becomes a message file or index: it takes the mode of the file it replaces,
+    // else the mode any new file gets, not the private 0600 of mkstemp.
+    struct stat st;
+    fchmod(fd, !like.empty() && ::stat(like.c_str(), &st) == 0 ? st.st_mode & 07777 : new_file_mode());
+    return fd;
+}
+
+bool write_replace(const std::string& n, const std::string& bytes, int64_t mtime, bool sync, int guard, int64_t guard_size) {
     size_t slash = n.rfind('/');
     std::string tmp = work_template(slash == std::string::npos ? std::string(".") : n.substr(0, slash));
-    int fd = mkstemp(tmp.data());
+    int fd = make_work_file(&tmp, n);
     if (fd < 0) return false;
     bool ok = write_fd(fd, bytes.data(), bytes.size()) && (!sync || fsync(fd) == 0);
     if (ok && mtime >= 0) {
@@ -169,6 +233,8 @@ bool write_replace(const std::string& n, const std::string& bytes, int64_t mtime
         futimens(fd, ts);
     }
     if (::close(fd) != 0) ok = false;
+    struct stat st;
+    if (ok && guard >= 0 && (::fstat(guard, &st) != 0 || st.st_size != guard_size)) ok = false;
     if (ok && ::rename(tmp.c_str(), n.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
@@ -276,16 +342,21 @@ int mbx_marker_len(const char* p, int64_t n) {
     return 0;
 }
 
+std::string mbxi::record_of(const char* p, int64_t n) {
+    std::string s;
+    if (!p || n < 0) return s;
+    s.reserve(static_cast<size_t>(n) + 9);
+    if (!mbx_marker_len(p, n)) s.append(MBX_MARKER, MBX_MARKER_LEN).append("\r\n");
+    s.append(p, static_cast<size_t>(n));
+    if (!n || p[n - 1] != '\n') s += "\r\n";
+    return s;
+}
+
 int mbx_write_record(int fd, const char* p, int64_t n, int skipmarker) {
     if (fd < 0 || !p || n < 0) return 0;
     int m = mbx_marker_len(p, n);
     if (skipmarker) return write_fd(fd, p + m, static_cast<size_t>(n - m)) ? 1 : 0;
-    std::string s;
-    s.reserve(static_cast<size_t>(n) + 9);
-    if (!m) s.append(MBX_MARKER, MBX_MARKER_LEN).append("\r\n");
-    s.append(p, static_cast<size_t>(n));
-    if (n && p[n - 1] != '\n') s += "\r\n";
-    else if (!n) s += "\r\n";
+    const std::string s = record_of(p, n);
     return write_fd(fd, s.data(), s.size()) ? 1 : 0;
 }
 
@@ -396,7 +467,7 @@ void mbx_close_held_files(MAILBOX* box) {
     r->heldfiles = nullptr;
 }
 
-int mbx_file_open(MAILBOX* box, const void* path, uint32_t access, uint32_t, uint32_t, uint32_t mode) {
+int mbx_file_open(MAILBOX* box, const void* path, uint32_t access, uint32_t share, uint32_t, uint32_t mode) {
     std::string ip = tstr(HTEXT(nullptr));
     if (path) {
         HTEXT t = text_dup(path);
@@ -405,12 +476,21 @@ int mbx_file_open(MAILBOX* box, const void* path, uint32_t access, uint32_t, uin
     }
     std::string n = native(ip);
     if (n.empty()) return -1;
+    // Share mode 1 (others may read) is a shared lock, 0 an exclusive one; a reader that lets
+    // others write (3) takes none. The lock lasts until the handle is closed or released.
+    const int how = share == 0 ? LOCK_EX : share == 1 ? LOCK_SH : 0;
     if (holding(box)) {
         int fd = mbx_held_handle(box, ip.c_str());
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            const int r = lock_file(fd, n, LOCK_SH);
+            if (r > 0) return fd;
+            // A rebuild put a new copy in its place: the held handle is of no use any more.
+            mbx_release_file(box, fd, 1);
+            if (r < 0) return -1;
+        }
         // Held mode still creates a file the store asks for (a carried message's new month).
         int create = mode == MBX_OPEN_NEW ? O_CREAT | O_TRUNC : mode == MBX_OPEN_CREATE ? O_CREAT | O_EXCL : 0;
-        fd = ::open(n.c_str(), O_RDWR | O_CLOEXEC | create, 0644);
+        fd = open_locked(n, O_RDWR | create, LOCK_SH);
         if (fd >= 0) mbx_hold_file(box, ip.c_str(), fd);
         return fd;
     }
@@ -418,17 +498,20 @@ int mbx_file_open(MAILBOX* box, const void* path, uint32_t access, uint32_t, uin
     if (mode == MBX_OPEN_NEW) o |= O_CREAT | O_TRUNC;
     else if (mode == MBX_OPEN_CREATE) o |= O_CREAT | O_EXCL;
     if ((o & O_CREAT) && !(access & 2)) o = (o & ~O_ACCMODE) | O_RDWR;
-    return ::open(n.c_str(), o | O_CLOEXEC, 0644);
+    return open_locked(n, o, how);
 }
 
 int mbx_file_close(MAILBOX* box, int fd) {
     if (fd < 0) return 0;
+    // A held handle stays open, but not locked: the lock is for one operation.
+    ::flock(fd, LOCK_UN);
     if (holding(box) && mbx_release_file(box, fd, 0)) return 1;
     return ::close(fd) == 0 ? 1 : 0;
 }
 
 int mbx_file_release(MAILBOX* box, int fd) {
     if (fd < 0) return 0;
+    ::flock(fd, LOCK_UN);
     if (holding(box)) {
         if (mbx_release_file(box, fd, 1)) return 1;
     }
@@ -462,7 +545,7 @@ int mbx_dir_touch(const void* path) {
     if (n.empty()) return 0;
     for (int i = 0; i < 5; i++) {
         if (i) Sleep(100);
-        int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) continue;
         bool ok = write_fd(fd, "", 1);
         // A second touch within the same second must still read as a change.
@@ -581,7 +664,13 @@ int mbx_store(HTEXT mbx, HTEXT msg, const FILETIME* ft, uint32_t flags) {
         // Own and fixed-item files appear whole: the message goes to a hidden work file, which
         // is then linked under a free name (or renamed over the fixed item it replaces).
         std::string tmp = work_template(nfolder);
-        int fd = mkstemp(tmp.data());
+        std::string fixed;
+        if (item) {
+            HTEXT f = text_newf("%s/_i%ID.mbf", b->folder.c_str(), item);
+            fixed = native(tstr(f));
+            text_free(f);
+        }
+        int fd = make_work_file(&tmp, fixed);
         if (fd < 0) return 0;
         bool w = write_fd(fd, bytes.data() + m, bytes.size() - static_cast<size_t>(m)) && fsync(fd) == 0;
         if (::close(fd) != 0) w = false;
@@ -610,28 +699,44 @@ int mbx_store(HTEXT mbx, HTEXT msg, const FILETIME* ft, uint32_t flags) {
         }
         ::unlink(tmp.c_str());
     } else {
-        int fd = -1;
+        // Other writers (another editor, another user of a shared folder) append at the same
+        // time: the record goes through a handle of its own in append mode under a shared
+        // lock, which keeps a rebuild's cut and rename of the file out meanwhile.
+        auto fits = [&](int64_t size) { return size == 0 || size + len < MBX_MONTH_LIMIT; };
+        int fd = -1, again = 0;
         for (int seq = 0; seq < MBX_SEQ_COUNT && fd < 0; seq++) {
             HTEXT name = mbx_filename(mbx, st.wYear, st.wMonth, seq, type);
             std::string ipn = tstr(name);
             text_free(name);
+            const std::string n = native(ipn);
             FINDDATA fdd{};
-            if (!mbx_file_stat(b, ipn.c_str(), &fdd)) {
-                fd = mbx_file_open(b, ipn.c_str(), 3, 1, 0, MBX_OPEN_CREATE);
-                if (fd < 0 && errno == EEXIST) fd = mbx_file_open(b, ipn.c_str(), 3, 1, 0, MBX_OPEN_EXISTING);
-                else isnew = fd >= 0;
-                if (fd >= 0) placed = ipn;
-                break;
+            const bool exists = mbx_file_stat(b, ipn.c_str(), &fdd) != 0;
+            if (exists && !fits((static_cast<int64_t>(fdd.nFileSizeHigh) << 32) | fdd.nFileSizeLow)) continue;
+            isnew = false;
+            if (!exists) {
+                fd = open_locked(n, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, LOCK_SH);
+                isnew = fd >= 0;
             }
-            int64_t size = (static_cast<int64_t>(fdd.nFileSizeHigh) << 32) | fdd.nFileSizeLow;
-            if (size == 0 || size + len < MBX_MONTH_LIMIT) {
-                fd = mbx_file_open(b, ipn.c_str(), 3, 1, 0, MBX_OPEN_EXISTING);
-                if (fd >= 0) placed = ipn;
+            if (fd < 0 && (exists || errno == EEXIST)) fd = open_locked(n, O_WRONLY | O_APPEND, LOCK_SH);
+            if (fd < 0) {
+                // A file removed meanwhile (a rebuild of one holding only deleted messages)
+                // leaves its name free: it is tried again.
+                if (errno == ENOENT && again++ < 100) seq--;
+                else if (!exists) return 0;
+                continue;
             }
+            // Others may have filled it meanwhile.
+            struct stat now;
+            if (!isnew && (::fstat(fd, &now) != 0 || !fits(now.st_size))) {
+                ::close(fd);
+                fd = -1;
+                continue;
+            }
+            placed = ipn;
         }
         if (fd < 0) return 0;
-        ok = lseek(fd, 0, SEEK_END) >= 0 && mbx_write_record(fd, bytes.data(), len, 0);
-        mbx_file_close(b, fd);
+        ok = mbx_write_record(fd, bytes.data(), len, 0);
+        ::close(fd);
     }
     if (!ok) return 0;
     // 7. The index goes, so that the next load rebuilds it.

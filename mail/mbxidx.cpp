@@ -411,8 +411,30 @@ int rebuild(const std::string& ip, std::string* idx) {
     FSTAT f = fstat_of(n);
     if (!f.exists) return 1;
     if (f.dir) return 0;
+    const bool own = is_own_path(ip);
+    // A month file is read, cut and replaced under an exclusive lock: a record appended or a
+    // mark written meanwhile would be lost with the old file. Own files are written whole.
+    int fd = -1;
+    if (!own) {
+        // Read-only will do: a flock needs no write access, and a folder may be shared read-only.
+        fd = open_locked(n, O_RDONLY, LOCK_EX);
+        if (fd < 0) return errno == ENOENT ? 1 : 0;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return 0;
+        }
+        f.size = st.st_size;
+        f.mtime = st.st_mtim.tv_sec;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
     std::string bytes;
-    if (!read_all(n, &bytes)) return 0;
+    if (!(fd >= 0 ? read_fd(fd, &bytes) : read_all(n, &bytes))) return 0;
     std::string ni = native(idx_of(ip));
     if (bytes.empty()) {
         ::unlink(ni.c_str());
@@ -421,7 +443,7 @@ int rebuild(const std::string& ip, std::string* idx) {
     }
     FILETIME ft = ft_of(f.mtime);
     bool cut = false;
-    bool own = is_own_path(ip);
+    const int64_t size = static_cast<int64_t>(bytes.size());
     if (own) *idx = own_index(&bytes, &ft, &cut);
     else mbx_parse_bytes(&bytes, idx, 0, &ft, 0, &cut);
     if (cut && bytes.empty()) {
@@ -431,7 +453,7 @@ int rebuild(const std::string& ip, std::string* idx) {
         return 1;
     }
     // The cut file keeps its old write time, so that its new index matches it.
-    if (cut && !write_replace(n, bytes, f.mtime)) return 0;
+    if (cut && !write_replace(n, bytes, f.mtime, true, fd, size)) return 0;
     write_replace(ni, *idx, -1, false);
     return 1;
 }

@@ -79,6 +79,21 @@ int64_t size_of(int fd) {
     return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+// The length of the marker line at a record's start in the file: 7 with CR LF, 6 with a bare
+// LF, 0 when there is none.
+int marker_at(int fd, int64_t start, int64_t end) {
+    char m[REC_MARKERLEN];
+    const int64_t n = std::min<int64_t>(REC_MARKERLEN, end - start);
+    return n >= MBX_MARKER_LEN && pread_all(fd, m, n, start) ? mbx_marker_len(m, n) : 0;
+}
+
+// Writes the deletion mark over the first header line of the record at start; false when the
+// record has no marker line or too little behind it.
+bool mark_deleted(int fd, int64_t start, int64_t end) {
+    const int m = marker_at(fd, start, end);
+    return m && end - start >= m + 8 && pwrite_all(fd, MBX_DELED, 8, start + m);
+}
+
 // Removes the record [start, end) from the month file: marked when it is long enough, else cut.
 // The index goes first: an index that outlives the change could still be trusted (same size,
 // same second) and list the marked record.
@@ -86,7 +101,10 @@ bool drop_record(int fd, int64_t start, int64_t end, const std::string& path) {
     mbx_idx_delete(path.c_str());
     int64_t size = size_of(fd);
     if (size < end) return false;
-    if (end - start >= REC_MARKERLEN + 8) return pwrite_all(fd, MBX_DELED, 8, start + REC_MARKERLEN) && fsync(fd) == 0;
+    const int m = marker_at(fd, start, end);
+    if (m && end - start >= m + 8) return mark_deleted(fd, start, end) && fsync(fd) == 0;
+    // Moving the tail needs the file to itself.
+    if (lock_file(fd, native(path), LOCK_EX) <= 0) return false;
     std::string tail(static_cast<size_t>(size - end), '\0');
     if (!tail.empty() && !pread_all(fd, tail.data(), static_cast<int64_t>(tail.size()), end)) return false;
     return (tail.empty() || pwrite_all(fd, tail.data(), static_cast<int64_t>(tail.size()), start)) &&
@@ -96,16 +114,45 @@ bool drop_record(int fd, int64_t start, int64_t end, const std::string& path) {
 // Appends a record to a month file so that a crash never leaves a part of it listed: it is
 // written marked deleted, flushed, and only then unmarked. The old record is marked after
 // this, so a crash in between leaves the message twice, old and new, both whole.
+// The record goes through a handle of its own in append mode, since other writers append
+// at the same time; fd is the caller's locked handle of the same file.
 bool append_record(int fd, const std::string& bytes, const std::string& path) {
     mbx_idx_delete(path.c_str());
-    const int64_t at = lseek(fd, 0, SEEK_END);
-    if (at < 0) return false;
-    const bool mark = bytes.size() >= 8;
-    std::string first = mark ? bytes.substr(0, 8) : std::string();
+    // A text that brings its own marker line keeps it; any other gets one of 7 bytes.
+    const int m = mbx_marker_len(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const size_t head = m ? size_t(m) : size_t(REC_MARKERLEN);
+    const bool mark = bytes.size() >= size_t(m) + 8;
+    std::string first = mark ? bytes.substr(size_t(m), 8) : std::string();
     std::string rec = bytes;
-    if (mark) rec.replace(0, 8, MBX_DELED, 8);
-    if (!mbx_write_record(fd, rec.data(), static_cast<int64_t>(rec.size()), 0) || fsync(fd) != 0) return false;
-    if (mark && (!pwrite_all(fd, first.data(), 8, at + REC_MARKERLEN) || fsync(fd) != 0)) return false;
+    if (mark) rec.replace(size_t(m), 8, MBX_DELED, 8);
+    rec = record_of(rec.data(), static_cast<int64_t>(rec.size()));
+    const int afd = open_locked(native(path), O_WRONLY | O_APPEND, LOCK_SH);
+    if (afd < 0) return false;
+    struct stat a, b;
+    bool ok = ::fstat(afd, &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+              write_fd(afd, rec.data(), rec.size()) && fsync(afd) == 0;
+    // Written in one piece, the record ends where the append left the handle.
+    const int64_t at = ok ? int64_t(lseek(afd, 0, SEEK_CUR)) - int64_t(rec.size()) : -1;
+    ::close(afd);
+    if (!ok || at < 0) return false;
+    if (mark && (!pwrite_all(fd, first.data(), 8, at + int64_t(head)) || fsync(fd) != 0)) return false;
+    return true;
+}
+
+// The record at the entry's place is the message its list line names: the same header and
+// body lengths, identifier, sender and subject.
+bool same_record(int fd, const MBXENTRY& e, const std::string& line) {
+    std::string rec(static_cast<size_t>(e.end - e.start), '\0');
+    if (!pread_all(fd, rec.data(), e.end - e.start, e.start)) return false;
+    std::string out;
+    const FILETIME none{0, 0};
+    mbx_parse_bytes(&rec, &out, 0, &none, 0, nullptr);
+    const std::vector<std::string> v = split_lines(out);
+    MBXENTRY n{};
+    if (v.size() != 2 || !mbx_entry_get(nullptr, v[1].c_str(), &n)) return false;
+    if (n.body - n.start != e.body - e.start || n.end - n.start != e.end - e.start) return false;
+    for (int f : {3, 5, 8})
+        if (mbx_field(v[1], f) != mbx_field(line, f)) return false;
     return true;
 }
 
@@ -214,14 +261,12 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
                  ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
             if (ok) rec_setint(req, MREQ_OWNFILE, 1);
         } else {
-            char mark[REC_MARKERLEN];
-            int64_t size = size_of(fd);
-            if (e.end > size || !pread_all(fd, mark, REC_MARKERLEN, e.start) || mbx_marker_len(mark, REC_MARKERLEN) != REC_MARKERLEN)
-                return 0;
-            const int64_t rest = e.end - e.start - REC_MARKERLEN;
+            const int m = e.end > size_of(fd) ? 0 : marker_at(fd, e.start, e.end);
+            if (!m) return 0;
+            const int64_t rest = e.end - e.start - m;
             if ((flags & MIO_INPLACE) == MIO_INPLACE && static_cast<int64_t>(bytes.size()) == rest) {
                 mbx_idx_delete(f.path.c_str());
-                ok = pwrite_all(fd, bytes.data(), rest, e.start + REC_MARKERLEN) && fsync(fd) == 0;
+                ok = pwrite_all(fd, bytes.data(), rest, e.start + m) && fsync(fd) == 0;
                 if (ok) rec_setint(req, MREQ_INPLACE, 1);
             } else
                 ok = append_record(fd, bytes, f.path) && drop_record(fd, e.start, e.end, f.path);
@@ -281,6 +326,9 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
             if (!pread_all(fd, m, MBX_MARKER_LEN, e.start) || memcmp(m, MBX_MARKER, MBX_MARKER_LEN) != 0) return whole_failed();
             if (e.end != size && (!pread_all(fd, n, MBX_MARKER_LEN, e.end) || memcmp(n, MBX_MARKER, MBX_MARKER_LEN) != 0))
                 return whole_failed();
+            // Before a change: another process may have cut records out of the file since
+            // the list was made, and put another message of the same length in this place.
+            if (write && !same_record(fd, e, l)) return whole_failed();
         }
     }
     if ((flags & MIO_DELETE) == MIO_DELETE) {
@@ -288,7 +336,7 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
         if (hold) {
             // The index goes too (first), so that the next list update rebuilds the file without it.
             mbx_idx_delete(f.path.c_str());
-            ok = e.end - e.start >= REC_MARKERLEN + 8 && pwrite_all(fd, MBX_DELED, 8, e.start + REC_MARKERLEN);
+            ok = mark_deleted(fd, e.start, e.end);
             mbx_file_close(box, fd);
             return ok ? 1 : 0;
         }
@@ -323,7 +371,7 @@ int mbx_message_io(HTEXT mbx, const char* line, HTEXT text, uint32_t flags, HTEX
         if (text && !own.empty()) text_loadfile(text, own.c_str(), (flags & MIO_LOAD1) ? 1 : 0);
         if (hold) {
             mbx_idx_delete(f.path.c_str());
-            pwrite_all(fd, MBX_DELED, 8, e.start + REC_MARKERLEN);
+            mark_deleted(fd, e.start, e.end);
         } else
             drop_record(fd, e.start, e.end, f.path);
         mbx_file_close(box, fd);

@@ -58,6 +58,8 @@ std::string bdecode(const char* p, size_t n) {
 // The line's encoded words decoded; true when something was replaced.
 bool decode_line(std::string& line) {
     bool changed = false;
+    std::string out;  // the line up to copied, decoded
+    size_t copied = 0;
     size_t i = 0;
     while (i < line.size()) {
         size_t a = line.find("=?", i);
@@ -101,10 +103,12 @@ bool decode_line(std::string& line) {
         size_t b = after;
         while (b < line.size() && blank(line[b])) b++;
         if (b > after && line.compare(b, 2, "=?") == 0) after = b;
-        line.replace(a, after - a, text);
-        i = a + text.size();
+        out.append(line, copied, a - copied);
+        out += text;
+        copied = i = after;
         changed = true;
     }
+    if (changed) line = out.append(line, copied, std::string::npos);
     return changed;
 }
 
@@ -116,21 +120,27 @@ void copy_or_delete(HTEXT rec, uint32_t to, uint32_t from) {
         rec_deletehdr(rec, to);
 }
 
-// Every header block of the message's parts joined, decoded and normalised in place.
+// Every header block of the message's parts joined, decoded and normalised. The message is
+// read as it stands and written anew once, not changed block by block.
 void header_pass(HTEXT m, HTEXT list) {
+    std::string out;
+    int64_t copied = 0;
+    bool changed = false;
     int64_t i = 0;
+    auto boundary_at = [&](int64_t at) {
+        text_setcur(m, at);
+        return mime_boundary_at(m, list);
+    };
     while (true) {
         Bytes b = bytes(m);
         if (i >= b.n) break;
-        text_setcur(m, i);
-        if (mime_boundary_at(m, list) > 0) {
+        if (boundary_at(i) > 0) {
+            b = bytes(m);
             const int64_t k = nextline(b, i);
             if (k >= b.n) break;
             // The block ends at the first empty line, or at a boundary line of a malformed part.
             int64_t e = k;
-            while (e < b.n && !emptyline(b, e)) {
-                text_setcur(m, e);
-                if (mime_boundary_at(m, list)) break;
+            while (e < b.n && !emptyline(b, e) && !boundary_at(e)) {
                 b = bytes(m);
                 e = nextline(b, e);
             }
@@ -147,13 +157,22 @@ void header_pass(HTEXT m, HTEXT list) {
             std::string s = text_string(h);
             text_free(h);
             if (!s.empty() && s.back() != '\n') s += "\r\n";
-            if (s.size() != size_t(e - k) || std::memcmp(s.data(), bytes(m).p + k, s.size()) != 0)
-                replace_range(m, k, e, s.data(), int64_t(s.size()));
-            i = k + int64_t(s.size());
+            b = bytes(m);
+            if (s.size() != size_t(e - k) || std::memcmp(s.data(), b.p + k, s.size()) != 0) {
+                out.append(b.p + copied, size_t(k - copied));
+                out += s;
+                copied = e;
+                changed = true;
+            }
+            i = e;
             continue;
         }
-        i = nextline(b, i);
+        i = nextline(bytes(m), i);
     }
+    if (!changed) return;
+    const Bytes b = bytes(m);
+    out.append(b.p + copied, size_t(b.n - copied));
+    replace_range(m, 0, b.n, out.data(), int64_t(out.size()));
 }
 
 void body_pass(HTEXT m, HTEXT list, int legacy) {

@@ -123,6 +123,11 @@ void jis_to_ascii_escapes(std::string& s) {
 }
 
 void each_chunk(HTEXT m, HTEXT list, const std::function<bool(HTEXT, int)>& f) {
+    // The message stays as it is while its chunks are handed out and the result is put
+    // together beside it: putting each chunk back into the whole text moved all behind it.
+    std::string out;
+    int64_t copied = 0;
+    bool changed = false;
     text_setcur(m, 0);
     for (int count = 0;; count++) {
         const int64_t start = text_getcur(m);
@@ -134,16 +139,20 @@ void each_chunk(HTEXT m, HTEXT list, const std::function<bool(HTEXT, int)>& f) {
             text_addbytes(chunk, bytes(m).p + start, end - start);
             text_rewind(chunk);
             if (f(chunk, count)) {
-                std::string s = text_string(chunk);
-                replace_range(m, start, end, s.data(), int64_t(s.size()));
-                text_setcur(m, start + int64_t(s.size()));
-            } else {
-                text_setcur(m, end);
+                out.append(bytes(m).p + copied, size_t(start - copied));
+                out += text_string(chunk);
+                copied = end;
+                changed = true;
             }
             text_free(chunk);
+            text_setcur(m, end);
         }
         if (!mime_find_boundary(m, list, 16)) break;
     }
+    if (!changed) return;
+    const Bytes b = bytes(m);
+    out.append(b.p + copied, size_t(b.n - copied));
+    replace_range(m, 0, b.n, out.data(), int64_t(out.size()));
 }
 
 std::vector<std::string> list_lines(HTEXT list) {

@@ -248,7 +248,14 @@ TEST_F(B64Test, DecodesTextInPlace) {
     EXPECT_EQ(content(t), data);
     text_free(t);
 
-    t = text_of("!!!");
+    // Content that decodes to nothing is not Base64: it fails and stays; blanks decode to nothing.
+    for (const char* bad : {"!!!", "%%%%\r\n", "A\r\n"}) {
+        t = text_of(bad);
+        EXPECT_EQ(code_base64decodetext(t), 0) << bad;
+        EXPECT_EQ(content(t), bad);
+        text_free(t);
+    }
+    t = text_of(" \r\n");
     EXPECT_EQ(code_base64decodetext(t), 1);
     EXPECT_EQ(content(t), "");
     text_free(t);

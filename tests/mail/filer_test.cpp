@@ -225,6 +225,59 @@ TEST_F(FilerTest, CaretMovesClosingAndOpeningAgain) {
     EXPECT_EQ(mbx_field(std::string(l, strcspn(l, "\r\n")), 3), key8);
 }
 
+// The message list is the box's: keys typed into it, Control+V of plain text among them,
+// change no line; Control+C and Control+V copy and paste the message as an item.
+TEST_F(FilerTest, KeysTypedIntoTheListChangeNoLine) {
+    store(base / "mail.mbx", 3);
+    FILERWND* fw = open_mail();
+    ASSERT_NE(fw, nullptr);
+    HVIEW lv = fw->list->view;
+    ASSERT_NE(lv, nullptr);
+    auto settle = [&] {
+        for (int i = 0; i < 50; i++) {
+            pf::headless()->advance(10);
+            mac_drain_queue();
+        }
+    };
+    filer_focus_pane(fw, FILER_ID_LIST1);
+    text_rewind(fw->list);
+    caret_from_text(lv, 0);
+    settle();
+    const std::string before = str(fw->list);
+    pf::headless()->setPasteboard({{pf::Pasteboard::kString, "pasted text\r\nMessage-Id: <x>\r\n"}});
+    for (const char* k : {"z", "q", "Z", "7", "/", "ctrl+v", "Right", "x"}) {
+        ASSERT_TRUE(pf::headless()->key(k)) << k;
+        mac_drain_queue();
+    }
+    settle();
+    EXPECT_EQ(str(fw->list), before);
+    // The folder list's lines are as much the box's.
+    const std::string folders = str(fw->folders);
+    filer_focus_pane(fw, FILER_ID_FOLDERS);
+    for (const char* k : {"z", "q", "ctrl+v"}) {
+        ASSERT_TRUE(pf::headless()->key(k)) << k;
+        mac_drain_queue();
+    }
+    settle();
+    EXPECT_EQ(str(fw->folders), folders);
+    filer_focus_pane(fw, FILER_ID_LIST1);
+    ASSERT_TRUE(pf::headless()->key("ctrl+c"));
+    mac_drain_queue();
+    settle();
+    filer_goto(fw, (base / "note.mbx").c_str());
+    ASSERT_TRUE(run_until([&] {
+        const char* f = tobj_getstr(fw->list, 10732649);
+        return f && strstr(f, "note.mbx") && mbx_all_loaded(fw->list);
+    }));
+    filer_focus_pane(fw, FILER_ID_LIST1);
+    ASSERT_TRUE(pf::headless()->key("ctrl+v"));
+    mac_drain_queue();
+    EXPECT_TRUE(run_until([&] { return mbx_line_count(fw->list) == 1 && mbx_all_loaded(fw->list); })) << str(fw->list);
+    settle();
+    EXPECT_EQ(mbx_line_count(fw->list), 1) << "pasted once: " << str(fw->list);
+    EXPECT_EQ(mbx_field(mbx_line_at(fw->list, 0), 8), "message 0") << str(fw->list);
+}
+
 namespace {
 
 class FilerHookTest : public FilerTest {

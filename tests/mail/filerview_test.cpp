@@ -17,6 +17,7 @@
 #include "mail/mbxmsg.h"
 #include "tests/mail/mbxfixture.h"
 #include "text/text.h"
+#include "text/textline.h"
 #include "text/tobj.h"
 #include "text/undo.h"
 
@@ -80,6 +81,28 @@ TEST_F(FilerViewTest, PlainFilesPartlyAndWhole) {
     ASSERT_EQ(filer_preview(&fw, 0, nullptr), 1);
     EXPECT_NE(str(fw.preview).find("\x83o\x83" "C\x83i\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xB7\n"), std::string::npos)
         << str(fw.preview);
+}
+
+// Messages without a Message-Id have no key of their own: each still shows its own body.
+TEST_F(FilerViewTest, ItemsWithoutAMessageIdAreTold) {
+    const fs::path d = root / "box.mbx";
+    make_mail_folder(d);
+    std::string month;
+    for (const char* s : {"first", "second", "third"})
+        month += std::string("\x08<mh>\r\nSubject: ") + s + "\r\nDate: Tue, 5 Mar 2024 12:00:00 +0000\r\n\r\n" + s + " body\r\n";
+    std::ofstream(d / "0o3000.mbx", std::ios::binary) << month;
+    HTEXT l = open_box(d);
+    fw.list = fw.list1 = l;
+    ASSERT_EQ(mbx_line_count(l), 3);
+    for (const char* s : {"first", "second", "third", "first"}) {
+        int64_t at = -1;
+        for (int64_t i = 0; i < mbx_line_count(l); i++)
+            if (mbx_field(mbx_line_at(l, i), 8) == s) at = i;
+        ASSERT_GE(at, 0) << s;
+        text_setcur(l, text_lineoffset(l, at + 1));
+        ASSERT_EQ(filer_preview(&fw, 0, nullptr), 1);
+        EXPECT_NE(str(fw.preview).find(std::string(s) + " body"), std::string::npos) << s << ": " << str(fw.preview);
+    }
 }
 
 // A stored message opened for editing gets a write-back record; one marked received or sent

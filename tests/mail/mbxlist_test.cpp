@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -262,13 +263,25 @@ TEST_F(MbxListTest, CloseWhileListing) {
     for (int i = 0; i < 50; i++) put(dir / ("f" + std::to_string(i)), "needle");
     mbx_list_slow_hook(2);
     for (int k = 0; k < 5; k++) {
+        SCOPED_TRACE(k);
         HTEXT m = mbx_new_windowless();
-        mbx_open(m, dir.c_str());
+        ASSERT_EQ(mbx_open(m, dir.c_str()), 1);
         mbx_timer(mbx_of(m), 99);
         Sleep(static_cast<uint32_t>(k * 7));
-        if (k % 2) mbx_reopen(mbx_of(m));
+        if (k % 2) {
+            // Reopened while its worker lists: the old pass hands nothing over, the new one all.
+            mbx_reopen(mbx_of(m));
+            EXPECT_EQ(mbx_wait_loaded(m), 1);
+            std::vector<std::string> names = col(m, 8);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names.size(), 50u);
+            EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a file listed twice";
+        }
         text_free(m);
     }
+    // The freed boxes' workers leave nothing behind that a new box of the folder would see.
+    mbx_list_slow_hook(0);
+    EXPECT_EQ(lines(box()).size(), 50u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -217,6 +218,129 @@ TEST_F(MbxMsgTest, RewritesAndDeletes) {
     EXPECT_FALSE(fs::exists(dir / "0o4000.mbx"));
     EXPECT_FALSE(fs::exists(dir / "0o4000.idx"));
     EXPECT_TRUE(lines(m).empty());
+}
+
+// A month file framed with 6-byte marker lines (bare LF) takes deletes, rewrites, moves to
+// an own file and held-open deletes as one with 7-byte lines: every mark lands at a header's
+// start, so the records go and the others keep their bytes.
+TEST_F(MbxMsgTest, MarkerLinesOfEitherLength) {
+    for (const std::string eol : {std::string("\r\n"), std::string("\n")}) {
+        SCOPED_TRACE(eol.size() == 1 ? "LF" : "CR LF");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        auto lf = [&](std::string s) {
+            for (size_t i = 0; (i = s.find("\r\n", i)) != std::string::npos;) s.replace(i, 2, eol), i += eol.size();
+            return s;
+        };
+        std::map<std::string, std::string> want;
+        std::string file;
+        for (const char* id : {"one", "two", "three", "four", "five"}) {
+            want[id] = lf(msg(id, std::string("body of ") + id + "\r\n"));
+            file += "\x08<mh>" + eol + want[id];
+        }
+        spit(dir / "0o3000.mbx", file);
+        HTEXT m = box();
+        ASSERT_EQ(lines(m).size(), 5u);
+        ASSERT_EQ(mbx_delete_message(m, line_of(m, "two").c_str()), 1);
+        want.erase("two");
+        EXPECT_EQ(lines(m).size(), 4u);
+        auto month = [&] {
+            std::ifstream in(dir / "0o3000.mbx", std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        // Every record still begins with its From line or with the deletion mark.
+        auto whole = [&] {
+            const std::string f = month();
+            for (size_t at = 0; (at = f.find("\x08<mh>", at)) != std::string::npos; at += 5) {
+                const size_t h = at + 5 + (f.compare(at + 5, 2, "\r\n") == 0 ? 2 : 1);
+                if (f.compare(h, 6, "From: ") != 0 && f.compare(h, 8, "x:deled:") != 0) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(whole()) << month();
+        EXPECT_EQ(lines(box()).size(), 4u);
+        const std::string longer = want["three"] + "more\n";
+        ASSERT_EQ(mbx_rewrite_message(m, line_of(m, "three").c_str(), text(longer), 0), 1);
+        want["three"] = longer;
+        std::string same = want["one"];
+        same.replace(same.find("body"), 4, "BODY");
+        ASSERT_EQ(mbx_rewrite_message(m, line_of(m, "one").c_str(), text(same), 0), 1);
+        want["one"] = same;
+        HTEXT own = text_new();
+        ASSERT_EQ(mbx_open_message(m, line_of(m, "four").c_str(), own, 0), 1);
+        EXPECT_EQ(str(own), want["four"]);
+        text_free(own);
+        tobj_setint(m, MBXP_BATCH, 1);
+        ASSERT_EQ(mbx_delete_message(m, line_of(m, "five").c_str()), 1);
+        tobj_setint(m, MBXP_BATCH, 0);
+        want.erase("five");
+        mbx_refresh_all(m);
+        std::map<std::string, std::string> got;
+        for (const std::string& l : lines(m)) got[mbx_field(l, 8)] = read(m, l);
+        EXPECT_EQ(got, want);
+        HTEXT again = box();
+        EXPECT_EQ(lines(again).size(), want.size());
+        // What is left of the month file is whole records; a new record takes CR LF after its marker.
+        const std::string left = month();
+        EXPECT_TRUE(whole()) << left;
+        EXPECT_EQ(left.find("x:deled:"), std::string::npos) << left;
+        EXPECT_EQ(left.find("two"), std::string::npos) << left;
+        EXPECT_NE(left.find("\x08<mh>" + eol + want["one"]), std::string::npos) << left;
+        EXPECT_NE(left.find("\x08<mh>\r\n" + want["three"]), std::string::npos) << left;
+    }
+}
+
+// A list made before another box cut a record out of the month file names places that now
+// hold other messages of the same length: a delete through it takes no other message.
+TEST_F(MbxMsgTest, StaleLinesTouchNoOtherMessage) {
+    std::string file;
+    for (const char* id : {"m1", "m2", "m3", "m4", "m5"}) file += "\x08<mh>\r\n" + msg(id, "same body\r\n");
+    spit(dir / "0o3000.mbx", file);
+    HTEXT stale = box();
+    const std::string m3 = line_of(stale, "m3"), m4 = line_of(stale, "m4");
+    HTEXT other = box();
+    ASSERT_EQ(mbx_delete_message(other, line_of(other, "m2").c_str()), 1);
+    mbx_refresh_all(other);
+    ASSERT_EQ(lines(other).size(), 4u);
+    mbx_delete_message(stale, m3.c_str());
+    HTEXT own = text_new();
+    mbx_open_message(stale, m4.c_str(), own, 0);
+    text_free(own);
+    std::map<std::string, std::string> got;
+    HTEXT fresh = box();
+    for (const std::string& l : lines(fresh)) got[mbx_field(l, 8)] = read(fresh, l);
+    EXPECT_EQ(got.count("m1") + got.count("m4") + got.count("m5"), 3u) << "only m3 or nothing may be gone";
+    for (const auto& [id, text] : got) EXPECT_EQ(text, msg(id, "same body\r\n")) << id;
+}
+
+// A month file rewritten by a rebuild keeps its mode; new month files, own files and indexes
+// get what the umask leaves of 0666, as any file a program creates.
+TEST_F(MbxMsgTest, FilesKeepTheirModes) {
+    const mode_t was = umask(027);
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    HTEXT m = box();
+    for (const char* id : {"a", "b", "c"}) ASSERT_EQ(mbx_store_message(m, text(msg(id, "body\r\n"))), 1);
+    lines(m);
+    const fs::path march = dir / "0o3000.mbx";
+    EXPECT_EQ(mode(march), 0640u);
+    EXPECT_EQ(mode(dir / "0o3000.idx"), 0640u);
+    ASSERT_EQ(::chmod(march.c_str(), 0604), 0);
+    ASSERT_EQ(mbx_delete_message(m, line_of(m, "b").c_str()), 1);
+    mbx_refresh_all(m);
+    ASSERT_TRUE(line_of(m, "b").empty());
+    std::ifstream in(march, std::ios::binary);
+    const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(left.find("x:deled:"), std::string::npos) << "the rebuild has cut the record";
+    EXPECT_EQ(mode(march), 0604u);
+    HTEXT own = text_new();
+    ASSERT_EQ(mbx_open_message(m, line_of(m, "a").c_str(), own, 0), 1);
+    ASSERT_NE(own->filename, nullptr);
+    EXPECT_EQ(mode(own->filename), 0640u);
+    text_free(own);
+    umask(was);
 }
 
 // A plain file listed in a folder reads behind a made-up header.

@@ -161,6 +161,8 @@ TEST_F(MimeDecode, PartsByTypeCodeAndEncoding) {
          sj("日本"), true},
         {"uuencode stays", "Content-Type: text/plain\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\nbegin\r\n", 0,
          "begin\r\n", false},
+        {"damaged base64 stays", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n%%%%\r\n", 0,
+         "%%%%\r\n", false},
         {"image stays", "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\nAAAA\r\n", 0, "AAAA\r\n", false},
     };
     for (Case& c : cases) {

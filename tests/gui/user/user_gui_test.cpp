@@ -598,6 +598,14 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int d = viewChange(now, then);
                 return d > 60 ? "" : "the view changed in " + std::to_string(d) + " pixels only";
             };
+        } else if (what == "still" && w.size() == 3) {
+            // No more changed since SHOT than a caret's blink: keys that must not edit what is shown.
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            test = [=](const Picture& now) -> std::string {
+                const int d = viewChange(now, then);
+                return d >= 0 && d <= 60 ? "" : "the view changed in " + std::to_string(d) + " pixels";
+            };
         } else if (what == "caret" && w.size() == 3) {
             // A caret's worth of change anywhere in the view (either writing direction): the bar
             // drawn at its new place, or taken from its old one.
