@@ -36,6 +36,7 @@ namespace {
 constexpr uint32_t kHistoryList = 29078825;   // "QKIME": idQKIME.hst
 constexpr uint32_t kEventDecided = 250414565;
 constexpr uint32_t kEventEdited = 238808;
+constexpr uint32_t kEventTitle = 34038581;  // the title shows the modified mark
 constexpr uint32_t kMsgRange = 4987;
 constexpr uint32_t kMsgSelRange = 5084;
 constexpr int32_t kPopupCloseTimer = 101;
@@ -99,13 +100,18 @@ void clear_caret_para(HVIEW v) {
     }
 }
 
-// One undoable insertion of the range, with the range messages.
+// One undoable insertion of the range, with the range messages. A commit changes the document
+// whatever the composition's own edits left of the modified mark.
 void record_range(HVIEW v, int64_t a, int64_t b) {
     if (b <= a) return;
     HTEXT t = v->text;
     undo_group(t, 0);
     undo_record(t, text_physpos(t, a), b - a, 0);
     undo_group(t, 1);
+    if (!t->modified) {
+        t->modified = 1;
+        vcmd_send_event(v, kEventTitle, 0);
+    }
     if (v->hwnd) {
         SendMessage(v->hwnd, kMsgRange, uint64_t(a), b);
         if (v->selmode) SendMessage(v->hwnd, kMsgSelRange, uint64_t(a), b);

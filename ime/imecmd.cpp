@@ -635,7 +635,6 @@ int ime_back_to_reading(HVIEW v) {
         }
         v->imestage = 0;
         v->imeresized = 0;
-        ime_unmark_clean(v);
         ime_redraw_caret_para(v);
         return 1;
     }

@@ -507,6 +507,27 @@ TEST_F(CompDicTest, UndoOfACommitGivesTheConvertedCompositionBack) {
     EXPECT_EQ(shown(v), "[にほんご|]");
 }
 
+// Every commit changes the document, whatever the composition went through on the way: the
+// quit then asks to save.
+TEST_F(CompDicTest, ACommitMarksAnUnmodifiedDocumentModified) {
+    struct Case {
+        const char* keys;
+        const char* text;
+    } cases[] = {
+        {"nihongo{Space}{Enter}", "日本語"},
+        {"nihongo{Space}{BS}{Enter}", "にほんご"},  // back to the reading, then fixed
+        {"nihongo{Space}{Esc}{Enter}", "にほんご"},
+        {"kana{Enter}", "かな"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        HVIEW v = doc("|");
+        keys(v, c.keys);
+        EXPECT_EQ(shown(v), std::string(c.text) + "|");
+        EXPECT_EQ(v->text->modified, 1u);
+    }
+}
+
 TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
     struct Case {
         const char* keys;
