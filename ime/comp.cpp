@@ -41,11 +41,11 @@ constexpr uint32_t kMsgRange = 4987;
 constexpr uint32_t kMsgSelRange = 5084;
 constexpr int32_t kPopupCloseTimer = 101;
 
-// The last committed conversion: its view, text, end and the text's length after it.
+// The last committed conversion: its view, text, range and the text's length after it.
 struct {
     HVIEW view;
     HTEXT text;
-    int64_t end, len;
+    int64_t start, end, len;
 } g_commit;
 
 bool ascii_word(int c) { return c >= 0 && c < 128 && (chr_class[c] & (CHR_UPPER | CHR_LOWER | CHR_DIGIT) || c == '_'); }
@@ -330,12 +330,20 @@ void ime_comp_end(HVIEW v, uint32_t flags) {
     vcmd_send_event(v, VIEWEVENT_SYSIME, 0);
     if (converted && v->hwnd && !v->notimers) SetTimer(v->hwnd, VT_IMEPARA, 100);
     g_commit = {};
-    if (converted && fixed_b > fixed_a && !(flags & COMP_FIRST)) g_commit = {v, t, fixed_b, text_len(t)};
+    if (converted && fixed_b > fixed_a && !(flags & COMP_FIRST)) g_commit = {v, t, fixed_a, fixed_b, text_len(t)};
 }
 
 int ime_after_commit(HVIEW v) {
     return v && v == g_commit.view && v->text == g_commit.text && text_len(v->text) == g_commit.len &&
                    caret_or_cursor(v) == g_commit.end && ime_lastread && text_len(ime_lastread)
+               ? 1
+               : 0;
+}
+
+int ime_commit_undone(HVIEW v) {
+    return v && v == g_commit.view && v->text == g_commit.text &&
+                   text_len(v->text) == g_commit.len - (g_commit.end - g_commit.start) &&
+                   caret_or_cursor(v) == g_commit.start
                ? 1
                : 0;
 }

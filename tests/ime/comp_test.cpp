@@ -528,6 +528,20 @@ TEST_F(CompDicTest, ACommitMarksAnUnmodifiedDocumentModified) {
     }
 }
 
+// An undo that stops at the save point takes nothing back, so the committed word does not come
+// back as a composition beside itself.
+TEST_F(CompDicTest, UndoAtTheSavePointLeavesTheCommitAlone) {
+    HVIEW v = doc("|");
+    keys(v, "nihongo{Space}{Enter}");
+    ASSERT_EQ(shown(v), "日本語|");
+    v->text->undo->savefloor = text_getcur(v->text->undo->log);  // as a save leaves it
+    v->text->modified = 0;
+    vcmd_exec(v, 998079, 0);  // undo
+    h().pump();
+    EXPECT_EQ(shown(v), "日本語|");
+    EXPECT_EQ(v->imestate, 0u);
+}
+
 TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
     struct Case {
         const char* keys;
