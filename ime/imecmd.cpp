@@ -555,7 +555,7 @@ int ime_compose_update(HVIEW v, uint32_t flags) {
                         limit = std::min(caret, end);
                         p += int64_t(k.size());
                     } else {
-                        p = q;
+                        p++;  // this letter starts nothing: the ones after it may still convert
                     }
                     text_free(half);
                     continue;

@@ -168,6 +168,9 @@ TEST_F(CompTest, TypingComposesInTheText) {
         {"|", "nihon{F6}", "[|にほん]"},
         {"|", "nihon{F8}", "[|ﾆﾎﾝ]"},
         {"|", "sa{Enter}", "さ|"},
+        {"|", "kaqkiku", "[かqきく|]"},                // a letter that starts nothing stays alone
+        {"|", "natsuyasumi", "[なつやすみ|]"},
+        {"|", "xtsuq{Enter}", "っq|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " " + c.keys);
