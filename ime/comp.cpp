@@ -177,6 +177,12 @@ int ime_undo_hold(HVIEW v, int on) {
     return 1;
 }
 
+void ime_comp_prepare(HVIEW v) {
+    if (!v || !v->text) return;
+    analysis_on(v->text);
+    make_first(v);
+}
+
 void ime_comp_begin(HVIEW v) {
     HTEXT t = v ? v->text : nullptr;
     if (!t) return;
@@ -185,8 +191,7 @@ void ime_comp_begin(HVIEW v) {
     ime_rubymode = 0;
     int64_t c = caret_or_cursor(v);
     if (v->imemode) {
-        analysis_on(t);
-        make_first(v);
+        ime_comp_prepare(v);
         v->imestate = 1;
         ime_undo_hold(v, 1);
         v->imealpha = 0;

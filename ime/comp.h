@@ -26,6 +26,10 @@ enum : uint32_t {
 // The conversion history list.
 extern const char kImeHistory[];  // "qkcfg://idQKIME.hst"
 
+// Turns the analysis of the view's text on and makes the view the first of its text's views,
+// whose composition the analysis reads.
+void ime_comp_prepare(HVIEW v);
+
 // The view's composition range (logical start and byte length); 0 when it has none.
 int ime_view_composition(HVIEW v, int64_t* start, int64_t* len);
 // Starts a composition at the caret (under the text's lock).

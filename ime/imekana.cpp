@@ -212,8 +212,10 @@ void ime_reconvert_range(HVIEW v, int64_t first, int64_t last) {
     text_setcur(t, first);
     caret_sync(v);
     if (!v->imemode) v->imemode = 1;
-    ime_reanalyse_caret_para(v);
+    ime_comp_prepare(v);
+    // Composing before the analysis: only a composition's range becomes converted segments.
     v->imestate = 1;
+    ime_reanalyse_caret_para(v);
     v->imestage = 1;
     ime_redraw_caret_para(v);
     undo_group(t, 0);

@@ -545,6 +545,36 @@ TEST_F(CompDicTest, UndoAtTheSavePointLeavesTheCommitAlone) {
     EXPECT_EQ(v->imestate, 0u);
 }
 
+// Reconverting committed text makes its word a converted segment of the composition and shows
+// its candidates; Return fixes the word as it was. By the convert key and by the command, on
+// a word just typed and on one of the document as it was opened.
+TEST_F(CompDicTest, ReconversionOfACommittedWordOpensItsCandidates) {
+    for (int by_key : {1, 0, 2}) {
+        SCOPED_TRACE(by_key);
+        HVIEW v = doc(by_key == 2 ? "日本語を話す|" : "|");
+        if (by_key != 2) keys(v, "nihongo{Space}{Enter}");
+        std::string before = to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text))));
+        go(v, 0);
+        bool opened = false;
+        pf::headless()->modalStep([&] {
+            opened = menu_popup_window() != nullptr;
+            LINEREC* r = nullptr;
+            WORDSEG* g = ime_segment_at(v->text, 0, &r);
+            EXPECT_TRUE(g && g->kind == WS_COMPOSE);
+            SendMessage(v->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+        });
+        if (by_key)
+            ime_key_hook(v, WM_KEYDOWN, VK_CONVERT);
+        else
+            vcmd_exec(v, 30478505, 0);
+        h().pump();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        EXPECT_EQ(v->imestate, 0u);
+        EXPECT_EQ(to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text)))), before);
+    }
+}
+
 TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
     struct Case {
         const char* keys;
