@@ -18,6 +18,7 @@
 #include "edit/sel.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
+#include "edit/viewop.h"
 #include "host/AppDelegate.h"
 #include "host/timer.h"
 #include "host/focus.h"
@@ -32,6 +33,8 @@
 #include "ime/imedic.h"
 #include "ui/menu.h"
 #include "view/viewlist.h"
+#include "view/dizaro.h"
+#include "view/keymap.h"
 #include "host/geom.h"
 #include "ime/imepool.h"
 #include "edit/vcmdexec.h"
@@ -573,6 +576,58 @@ TEST_F(CompDicTest, ReconversionOfACommittedWordOpensItsCandidates) {
         EXPECT_EQ(v->imestate, 0u);
         EXPECT_EQ(to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text)))), before);
     }
+}
+
+// The shipped key set switches the input method with the keys of a Japanese PC keyboard:
+// half/full width toggles, convert switches on (and reconverts a selection), no-convert off.
+TEST_F(CompDicTest, TheShippedKeysSwitchTheInputMethod) {
+    HVIEW v = doc("|");
+    view_set_info(v, VI_QKIME, 0);
+    v->ctrlid = 0;
+    v->hostflags |= VHF_OWNCMDS;
+    view_keymap_build(v);
+    std::ifstream in(fs::path(VV_SOURCE_DIR) / "resources" / "win.key", std::ios::binary);
+    std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text_empty(v->keys->table, 0);
+    text_addtext(v->keys->table, table.c_str());
+    text_rewind(v->keys->table);
+    h().activate(*frame->nswindow);
+    SetFocus(v->hwnd);
+    auto press = [&](const char* key) {
+        EXPECT_TRUE(h().key(key)) << key;
+        h().pump();
+    };
+    struct Step {
+        const char* key;
+        uint32_t on;
+        const char* typed;
+        const char* after;
+    } steps[] = {
+        {"Zenkaku_Hankaku", 1, "nihongo{Space}{Enter}", "日本語|"},
+        {"Zenkaku_Hankaku", 0, "ka", "日本語ka|"},
+        {"Henkan", 1, "ka{Enter}", "日本語kaか|"},
+        {"Muhenkan", 0, "ka", "日本語kaかka|"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        press(s.key);
+        EXPECT_EQ(v->imemode, s.on);
+        keys(v, s.typed);
+        EXPECT_EQ(shown(v), s.after);
+    }
+
+    go(v, 0);  // the selection 日本語 is reconverted
+    sel_begin(v, SELMODE_CHAR);
+    go(v, 6);
+    bool opened = false;
+    pf::headless()->modalStep([&] {
+        opened = menu_popup_window() != nullptr;
+        SendMessage(v->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    press("Henkan");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(v->imestate, 0u);
+    EXPECT_EQ(to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text)))), "日本語kaかka");
 }
 
 TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
