@@ -16,6 +16,7 @@
 #include "ime/ime.h"
 #include "ime/imecmd.h"
 #include "ime/imeruby.h"
+#include "ime/imeidle.h"
 #include "ime/imeseg.h"
 #include "ime/roma.h"
 #include "text/linetab.h"
@@ -181,6 +182,7 @@ void ime_comp_prepare(HVIEW v) {
     if (!v || !v->text) return;
     analysis_on(v->text);
     make_first(v);
+    ime_learn_history(v->text);  // the conversions chosen in earlier runs rank first
 }
 
 void ime_comp_begin(HVIEW v) {

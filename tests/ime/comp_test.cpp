@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cp932.h"
+#include "base/hist.h"
 #include "base/keytab.h"
 #include "edit/sel.h"
 #include "edit/vcmddo.h"
@@ -628,6 +629,42 @@ TEST_F(CompDicTest, TheShippedKeysSwitchTheInputMethod) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(v->imestate, 0u);
     EXPECT_EQ(to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text)))), "日本語kaかka");
+}
+
+// Conversion works at any place of a paragraph, also past what the analysis takes in from the
+// paragraph's start.
+TEST_F(CompDicTest, ConversionDeepInALongParagraph) {
+    std::string para;
+    for (int i = 0; i < 1400; i++) para += i % 7 == 6 ? "。" : "あいうえ";
+    for (const char* before : {"", "漢字"}) {
+        SCOPED_TRACE(before);
+        HVIEW v = doc(para + before + "|");
+        keys(v, "nihongo{Space}");
+        EXPECT_EQ(shown(v), para + before + "[|日本語]");
+        keys(v, "{Enter}");
+        EXPECT_EQ(shown(v), para + before + "日本語|");
+    }
+}
+
+// The idle timer of a view analyses its text while the view rests, and the conversion history
+// of earlier runs is learned before the first conversion of a text.
+TEST_F(CompDicTest, IdleAnalysisAndTheHistoryOfEarlierRuns) {
+    HVIEW v = doc("|日本語を話す。\n箸で食べる。\n橋を渡る。\n");
+    keys(v, "a{Enter}");  // a composition switches the analysis on
+    h().advance(2000);
+    for (int64_t n = 1; n <= 3; n++) {
+        LINEREC* r = text_linerec(v->text, n, 1);
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(text_linerec_attr(v->text, r)->state & LINEANA_STATE, 0) << n;
+    }
+
+    HTEXT list = hist_open(29078825, HO_CHANGE);  // as a commit in an earlier run left it
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(hist_add(list, from_utf8("汽車\tｷｼｬ").c_str()), 1);
+    text_free(list);
+    HVIEW w = doc("|");
+    keys(w, "kisha{Space}");
+    EXPECT_EQ(shown(w), "[|汽車]");  // not 記者, the dictionary's first
 }
 
 TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
