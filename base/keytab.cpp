@@ -25,10 +25,10 @@ const KEYNAME id_keyname_table[] = {
     {"BS", 8},         {"Enter", 13},   {"Space", 32},   {"F1", 160},     {"F2", 161},   {"F3", 162},
     {"F4", 163},       {"F5", 164},     {"F6", 165},     {"F7", 166},     {"F8", 167},   {"F9", 168},
     {"F10", 169},      {"F11", 170},    {"F12", 171},    {"F13", 172},    {"F14", 173},  {"F15", 174},
-    {"BackWard", 166}, {"ForWard", 167}, {"Conv", 28},   {"NoConv", 29},
+    {"BackWard", 166}, {"ForWard", 167}, {"Conv", 28},   {"NoConv", 29},  {"Zenkaku", 243},
 };
 const int id_keyname_count = int(sizeof id_keyname_table / sizeof id_keyname_table[0]);
-static_assert(sizeof id_keyname_table / sizeof id_keyname_table[0] == 34);
+static_assert(sizeof id_keyname_table / sizeof id_keyname_table[0] == 35);
 
 namespace {
 

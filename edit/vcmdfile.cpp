@@ -229,7 +229,7 @@ void undo(HVIEW v) {
     ime_on_command(v, 0);
     if (undo_step(v, nullptr, 0)) caret_sync(v);
     // The conversion just committed comes back as a converted composition of its reading.
-    if (committed && v->hwnd) PostMessage(v->hwnd, WM_ASYNCNOTIFY, IMECMD_TOGGLE, IMECMD_UNDO);
+    if (committed && v->hwnd && ime_commit_undone(v)) PostMessage(v->hwnd, WM_ASYNCNOTIFY, IMECMD_TOGGLE, IMECMD_UNDO);
 }
 
 void redo(HVIEW v) {

@@ -317,7 +317,11 @@ bool preference(uint32_t id) {
 
 uint32_t conversion(HVIEW v) { return v->vi.w[VIW_INPUT] & VIN_OWNIME; }
 
-void set_conversion(HVIEW v, uint32_t state) { v->vi.w[VIW_INPUT] = (v->vi.w[VIW_INPUT] & ~VIN_OWNIME) | state; }
+// The typing path reads the view's mode: the switches change both, or they change nothing typed.
+void set_conversion(HVIEW v, uint32_t state) {
+    v->vi.w[VIW_INPUT] = (v->vi.w[VIW_INPUT] & ~VIN_OWNIME) | state;
+    v->imemode = state;
+}
 
 HWND frame_window(HVIEW v) { return v->hwnd ? win_get_frame(v->hwnd) : nullptr; }
 

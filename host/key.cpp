@@ -108,6 +108,16 @@ int mac_vkey_from_char(int c) {
     }
 }
 
+int mac_vkey_of_code(int code) {
+    switch (code) {
+    case pf::kKeyCodeConvert: return VK_CONVERTKEY;
+    case pf::kKeyCodeKanaMode: return VK_KANAMODEKEY;
+    case pf::kKeyCodeNoConvert: return VK_NOCONVERTKEY;
+    case pf::kKeyCodeZenkaku: return VK_ZENKAKUKEY;
+    default: return 0;
+    }
+}
+
 int mac_vkey_special(int ch) {
     switch (ch) {
     case 9: case CH_BACKTAB: return VK_TAB;
@@ -195,8 +205,8 @@ void WinView::keyDown(const pf::KeyEvent& e) {
     mac_option_time = 0;
     bool shift = flags & pf::kShift, control = flags & pf::kControl, option = flags & pf::kOption,
          command = flags & pf::kCommand, function = flags & pf::kFunction;
-    if (e.keyCode == pf::kKeyCodeConvert || e.keyCode == pf::kKeyCodeKanaMode) {
-        post(w, WM_KEYDOWN, e.keyCode == pf::kKeyCodeConvert ? VK_CONVERTKEY : VK_KANAMODEKEY);
+    if (int vk = mac_vkey_of_code(e.keyCode)) {
+        post(w, WM_KEYDOWN, uint64_t(vk));
         return;
     }
 

@@ -42,7 +42,9 @@ enum : int {
     VK_PERIOD = 190,
     VK_AT = 192,
     VK_CONVERTKEY = 28,    // convert
+    VK_NOCONVERTKEY = 29,  // no-convert
     VK_KANAMODEKEY = 242,  // katakana/hiragana
+    VK_ZENKAKUKEY = 243,   // half/full width: the input method's switch
 };
 
 // The view's insert operations of WM_VIEWOP (wParam); lParam is the NUL-terminated string in the
@@ -52,6 +54,9 @@ enum : uint64_t { VIEWOP_INSERT_IME = 15781865 };
 
 // The code of the punctuation keys , . / : ; @ [ ]; 0 for any other character.
 int mac_vkey_from_char(int c);
+// The code of a key that carries no character by its platform key code (the input-method keys of
+// a Japanese keyboard); 0 for others.
+int mac_vkey_of_code(int code);
 // The code of a special key's platform character (Tab, Return, 25, Escape, Space, 127, the
 // arrows, F1-F12, Insert, forward Delete, Home, End, Page Up, Page Down); 0 for others.
 int mac_vkey_special(int ch);

@@ -39,18 +39,43 @@ int chr_len(const char* s, const char* end) {
     return int(std::min<int64_t>(n, end - s));
 }
 
-// The composition range as offsets from the paragraph start; false when there is none.
-bool comp_range(const ANACTX* c, int64_t* cs, int64_t* ce) {
+// The composition of the text's first view as offsets from para; false when there is none.
+bool comp_offsets(HTEXT t, const char* para, int64_t* cs, int64_t* ce) {
     *cs = *ce = -1;
-    if (!(c->aflags & ANA_ANALYSIS) || !c->text || !c->text->view || !c->para) return false;
-    HVIEW v = c->text->view;
+    if (!t || !t->view || !para) return false;
+    HVIEW v = t->view;
     int64_t start = 0, len = 0;
     if (!v->imemode || !ime_view_composition(v, &start, &len) || len <= 0) return false;
-    int64_t base = text_ptrlog(c->text, c->para);
+    int64_t base = text_ptrlog(t, para);
     if (base < 0) return false;
     *cs = start - base;
     *ce = start + len - base;
     return true;
+}
+
+// The composition range as offsets from the analysed start; false when there is none.
+bool comp_range(const ANACTX* c, int64_t* cs, int64_t* ce) {
+    *cs = *ce = -1;
+    return (c->aflags & ANA_ANALYSIS) && comp_offsets(c->text, c->para, cs, ce);
+}
+
+// Where the analysis of a paragraph starts. The reading buffer takes only so much from the
+// start (ANA_MAXPIECES pieces): a composition further in is analysed in a window that begins
+// at most kCompWindow bytes before it, after a sentence end when there is one.
+const char* analysis_start(HTEXT t, const char* start, const char* end) {
+    constexpr int64_t kCompReach = 3000, kCompWindow = 1500;
+    int64_t cs = 0, ce = 0;
+    if (!comp_offsets(t, start, &cs, &ce) || ce <= kCompReach || cs > end - start) return start;
+    const char* comp = start + cs;
+    const char* from = comp - kCompWindow;
+    const char* best = nullptr;
+    for (const char* p = start; p < comp;) {
+        int n = chr_len(p, comp);
+        if (p >= from && !best) best = p;  // the first character boundary in the window
+        if (p >= from && n == 2 && text_chrcode(p) == 0x8142) best = p + 2;  // after 。
+        p += n;
+    }
+    return best ? best : comp;
 }
 
 // Index of the first map entry whose buffer start is at or after p; npieces when none.
@@ -310,7 +335,7 @@ void ime_analyse_engine(HTEXT t, LINEREC*, const char* start, const char* end, A
     if (!c) return;
     memset(c, 0, offsetof(ANACTX, nodes));
     c->work = work;
-    ana_normalise(c, t, start, end, 0);
+    ana_normalise(c, t, analysis_start(t, start, end), end, 0);
 
     // Pass 1: every word that can start at each position.
     for (uint8_t* p = c->rbuf; *p;) {

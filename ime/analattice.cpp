@@ -283,7 +283,12 @@ int ana_after_quote(const ANACTX* c, const uint8_t* p, const ANASEARCH* st) {
 bool ana_numeral_value(const char* s, int len, uint64_t* value) {
     if (value) *value = 0;
     if (!s || len <= 0 || !value) return false;
-    uint64_t v = 0, t = 0;
+    // big: the terms of 万 and above, the last of power lastbig; part: the terms of 十, 百 and
+    // 千 since; t: the digits since. A big multiplier takes what stands below it: its own
+    // part, and the big terms before it only when they are of a lower power (一万億), so that
+    // 一億二千万 is 1,2000,0000 and not (1,0000,2000)万.
+    uint64_t big = 0, part = 0, t = 0;
+    int lastbig = 0;
     for (const char* q = s; q + 2 <= s + len; q += 2) {
         int n = ana_numeral(text_chrcode(q));
         if (!n) return false;
@@ -292,17 +297,27 @@ bool ana_numeral_value(const char* s, int len, uint64_t* value) {
             continue;
         }
         int k = n & 0xF;
-        if (t == 0 && k > 3) {
-            t = v;
-            v = 0;
+        uint64_t m = t;
+        if (k > 3) {
+            if (__builtin_add_overflow(m, part, &m)) return false;
+            part = 0;
+            if (k >= lastbig) {
+                if (__builtin_add_overflow(m, big, &m)) return false;
+                big = 0;
+            }
+            lastbig = k;
         }
-        if (t == 0) t = 1;
+        if (m == 0) m = 1;
         for (int i = 0; i < k; i++)
-            if (__builtin_mul_overflow(t, 10u, &t)) return false;
-        if (__builtin_add_overflow(v, t, &v)) return false;
+            if (__builtin_mul_overflow(m, 10u, &m)) return false;
+        uint64_t& sum = k > 3 ? big : part;
+        if (__builtin_add_overflow(sum, m, &sum)) return false;
         t = 0;
     }
-    return !__builtin_add_overflow(v, t, value);
+    uint64_t v = 0;
+    if (__builtin_add_overflow(big, part, &v) || __builtin_add_overflow(v, t, &v)) return false;
+    *value = v;
+    return true;
 }
 
 void ana_path_record(ANACTX* c, const ANAPATH* path, ANASEARCH* st) {

@@ -16,6 +16,7 @@
 #include "ime/ime.h"
 #include "ime/imecmd.h"
 #include "ime/imeruby.h"
+#include "ime/imeidle.h"
 #include "ime/imeseg.h"
 #include "ime/roma.h"
 #include "text/linetab.h"
@@ -36,15 +37,16 @@ namespace {
 constexpr uint32_t kHistoryList = 29078825;   // "QKIME": idQKIME.hst
 constexpr uint32_t kEventDecided = 250414565;
 constexpr uint32_t kEventEdited = 238808;
+constexpr uint32_t kEventTitle = 34038581;  // the title shows the modified mark
 constexpr uint32_t kMsgRange = 4987;
 constexpr uint32_t kMsgSelRange = 5084;
 constexpr int32_t kPopupCloseTimer = 101;
 
-// The last committed conversion: its view, text, end and the text's length after it.
+// The last committed conversion: its view, text, range and the text's length after it.
 struct {
     HVIEW view;
     HTEXT text;
-    int64_t end, len;
+    int64_t start, end, len;
 } g_commit;
 
 bool ascii_word(int c) { return c >= 0 && c < 128 && (chr_class[c] & (CHR_UPPER | CHR_LOWER | CHR_DIGIT) || c == '_'); }
@@ -99,13 +101,18 @@ void clear_caret_para(HVIEW v) {
     }
 }
 
-// One undoable insertion of the range, with the range messages.
+// One undoable insertion of the range, with the range messages. A commit changes the document
+// whatever the composition's own edits left of the modified mark.
 void record_range(HVIEW v, int64_t a, int64_t b) {
     if (b <= a) return;
     HTEXT t = v->text;
     undo_group(t, 0);
     undo_record(t, text_physpos(t, a), b - a, 0);
     undo_group(t, 1);
+    if (!t->modified) {
+        t->modified = 1;
+        vcmd_send_event(v, kEventTitle, 0);
+    }
     if (v->hwnd) {
         SendMessage(v->hwnd, kMsgRange, uint64_t(a), b);
         if (v->selmode) SendMessage(v->hwnd, kMsgSelRange, uint64_t(a), b);
@@ -171,6 +178,13 @@ int ime_undo_hold(HVIEW v, int on) {
     return 1;
 }
 
+void ime_comp_prepare(HVIEW v) {
+    if (!v || !v->text) return;
+    analysis_on(v->text);
+    make_first(v);
+    ime_learn_history(v->text);  // the conversions chosen in earlier runs rank first
+}
+
 void ime_comp_begin(HVIEW v) {
     HTEXT t = v ? v->text : nullptr;
     if (!t) return;
@@ -179,8 +193,7 @@ void ime_comp_begin(HVIEW v) {
     ime_rubymode = 0;
     int64_t c = caret_or_cursor(v);
     if (v->imemode) {
-        analysis_on(t);
-        make_first(v);
+        ime_comp_prepare(v);
         v->imestate = 1;
         ime_undo_hold(v, 1);
         v->imealpha = 0;
@@ -324,12 +337,20 @@ void ime_comp_end(HVIEW v, uint32_t flags) {
     vcmd_send_event(v, VIEWEVENT_SYSIME, 0);
     if (converted && v->hwnd && !v->notimers) SetTimer(v->hwnd, VT_IMEPARA, 100);
     g_commit = {};
-    if (converted && fixed_b > fixed_a && !(flags & COMP_FIRST)) g_commit = {v, t, fixed_b, text_len(t)};
+    if (converted && fixed_b > fixed_a && !(flags & COMP_FIRST)) g_commit = {v, t, fixed_a, fixed_b, text_len(t)};
 }
 
 int ime_after_commit(HVIEW v) {
     return v && v == g_commit.view && v->text == g_commit.text && text_len(v->text) == g_commit.len &&
                    caret_or_cursor(v) == g_commit.end && ime_lastread && text_len(ime_lastread)
+               ? 1
+               : 0;
+}
+
+int ime_commit_undone(HVIEW v) {
+    return v && v == g_commit.view && v->text == g_commit.text &&
+                   text_len(v->text) == g_commit.len - (g_commit.end - g_commit.start) &&
+                   caret_or_cursor(v) == g_commit.start
                ? 1
                : 0;
 }

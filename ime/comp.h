@@ -26,6 +26,10 @@ enum : uint32_t {
 // The conversion history list.
 extern const char kImeHistory[];  // "qkcfg://idQKIME.hst"
 
+// Turns the analysis of the view's text on and makes the view the first of its text's views,
+// whose composition the analysis reads.
+void ime_comp_prepare(HVIEW v);
+
 // The view's composition range (logical start and byte length); 0 when it has none.
 int ime_view_composition(HVIEW v, int64_t* start, int64_t* len);
 // Starts a composition at the caret (under the text's lock).
@@ -43,6 +47,9 @@ int ime_seg_replace(HTEXT t, LINEREC* rec, WORDSEG* seg, const char* repl, int64
 // 1 when the caret stands at the end of the view's last committed conversion (an undo then
 // takes its reading back).
 int ime_after_commit(HVIEW v);
+// 1 when an undo has just taken the view's last committed conversion out again (an undo that
+// stopped at the save point leaves it, and its reading must not come back beside it).
+int ime_commit_undone(HVIEW v);
 // Invalidates the display lines of the caret's paragraph.
 void ime_redraw_caret_para(HVIEW v);
 // on 1: suspends the text's undo recording for the composition unless already held; 0:

@@ -555,7 +555,7 @@ int ime_compose_update(HVIEW v, uint32_t flags) {
                         limit = std::min(caret, end);
                         p += int64_t(k.size());
                     } else {
-                        p = q;
+                        p++;  // this letter starts nothing: the ones after it may still convert
                     }
                     text_free(half);
                     continue;
@@ -635,7 +635,6 @@ int ime_back_to_reading(HVIEW v) {
         }
         v->imestage = 0;
         v->imeresized = 0;
-        ime_unmark_clean(v);
         ime_redraw_caret_para(v);
         return 1;
     }

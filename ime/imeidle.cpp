@@ -20,6 +20,16 @@ void ime_apply_options() {
     else mac_ime_options &= ~IMEOPT_KANAKEYS;
 }
 
+void ime_learn_history(HTEXT t) {
+    if (!t) return;
+    thr_lock(&ime_mutex);
+    IMETEXTSTATE* st = ime_text_state(t, 1);
+    const bool first = st && !(st->idleflags & IME_IDLE_HISTORY);
+    if (first) st->idleflags |= IME_IDLE_HISTORY;
+    thr_unlock(&ime_mutex);
+    if (first) tdic_load_history(t);
+}
+
 void ime_idle_analysis(HVIEW v) {
     HTEXT t = v ? v->text : nullptr;
     if (!t) return;
@@ -36,7 +46,7 @@ void ime_idle_analysis(HVIEW v) {
             cachepass = true;
         }
         thr_unlock(&ime_mutex);
-        if (cachepass) tdic_load_history(t);
+        if (cachepass) ime_learn_history(t);
     }
     bool work = false;
     int restored = 0, light = 0;

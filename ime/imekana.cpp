@@ -164,7 +164,9 @@ int ime_kana_keyboard(HVIEW v, uint32_t msg, uint64_t key) {
 int ime_key_hook(HVIEW v, uint32_t msg, uint64_t key) {
     if (!v || msg != WM_KEYDOWN) return 0;
     if (key == VK_CONVERT) {
-        if (!v->imemode && !(cfg_prefs.imef & IMEF_RECONVOFF)) return 0;
+        // Off, the key switches the input method on through the key map; a selection is
+        // reconverted then too.
+        if (!v->imemode && !(cfg_prefs.imef & IMEF_RECONVOFF) && !(v->selmode && sel_nonempty(v))) return 0;
         ime_reconvert_here(v);
         return 1;
     }
@@ -212,8 +214,10 @@ void ime_reconvert_range(HVIEW v, int64_t first, int64_t last) {
     text_setcur(t, first);
     caret_sync(v);
     if (!v->imemode) v->imemode = 1;
-    ime_reanalyse_caret_para(v);
+    ime_comp_prepare(v);
+    // Composing before the analysis: only a composition's range becomes converted segments.
     v->imestate = 1;
+    ime_reanalyse_caret_para(v);
     v->imestage = 1;
     ime_redraw_caret_para(v);
     undo_group(t, 0);

@@ -291,6 +291,9 @@ uint32_t ime_romaji_to_kana(const char* p, const char* end) {
     if (orig == c2 && std::strchr("BCDFGHJKLMPRSTVWXYZ", orig) && orig) return step1(1, K_TU);
     if ((orig == 'L' && c2 == 'X') || (orig == 'X' && c2 == 'L')) return step1(1, K_TU);
     if ((c == 'L' || c == 'X') && c2 == 'T' && c3 == 'U') return step1(3, K_TU);
+    // Hepburn spelling of tsu, and of the small one.
+    if ((c == 'L' || c == 'X') && c2 == 'T' && c3 == 'S' && n > 3 && upper(p[3]) == 'U') return step1(4, K_TU);
+    if (c == 'T' && c2 == 'S' && c3 == 'U') return step1(3, 0xC2);  // ﾂ
     if (c == 'N') {
         if (!c2) return step1(1, K_N);
         if (!vowel(c2) && c2 != 'Y') return step1(1, K_N);

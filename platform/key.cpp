@@ -39,8 +39,10 @@ enum : unsigned {
     kSuperR = 0xFFEC,
     kMetaL = 0xFFE7,
     kMetaR = 0xFFE8,
+    kMuhenkan = 0xFF22,
     kHenkan = 0xFF23,
     kHiraganaKatakana = 0xFF27,
+    kZenkakuHankaku = 0xFF2A,
 };
 
 struct Special {
@@ -88,10 +90,13 @@ KeyEvent keyEventFromKeysym(unsigned keyval, char32_t unicode, unsigned hardware
     if (hardware >= kFirstDigitKeycode && hardware < kFirstDigitKeycode + std::size(kDigitRow))
         k.keyCode = kDigitRow[hardware - kFirstDigitKeycode];
     if (keyval == kKpEnter) k.keyCode = 76;
-    // The convert and katakana/hiragana keys of a Japanese keyboard carry no character.
-    if (keyval == kHenkan || keyval == kHiraganaKatakana) {
-        k.keyCode = keyval == kHenkan ? kKeyCodeConvert : kKeyCodeKanaMode;
-        return k;
+    // The input-method keys of a Japanese keyboard carry no character.
+    switch (keyval) {
+    case kHenkan: k.keyCode = kKeyCodeConvert; return k;
+    case kHiraganaKatakana: k.keyCode = kKeyCodeKanaMode; return k;
+    case kMuhenkan: k.keyCode = kKeyCodeNoConvert; return k;
+    case kZenkakuHankaku: k.keyCode = kKeyCodeZenkaku; return k;
+    default: break;
     }
     for (const Special& s : kSpecials) {
         if (s.keysym != keyval) continue;

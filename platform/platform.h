@@ -75,9 +75,12 @@ struct KeyEvent {
     const void* native = nullptr;      // the backend's own event, for the input method; not for the host
 };
 
-// Key codes given to the convert and katakana/hiragana keys of a Japanese keyboard.
+// Key codes given to the convert and katakana/hiragana keys of a Japanese keyboard, and to its
+// no-convert and half/full-width keys (beyond the original platform's codes).
 constexpr std::uint16_t kKeyCodeConvert = 104;
 constexpr std::uint16_t kKeyCodeKanaMode = 102;
+constexpr std::uint16_t kKeyCodeNoConvert = 0x200;
+constexpr std::uint16_t kKeyCodeZenkaku = 0x201;
 
 // A range of UTF-16 units, as the input method counts them.
 struct TextRange {

@@ -89,6 +89,8 @@ HWND qin_show_popup(HTEXT list, uint32_t flags);
 // The popup's screen rectangle for a popup of width x height pixels beside the view's
 // anchor (the word segment, the composition start or the caret).
 void qin_place_popup(HWND popup, RECT* out, int32_t width, int32_t height, HVIEW v, int vertical, uint32_t flags);
+// The completion popup's gap below the caret line in pixels, from the gap setting.
+int32_t qin_popup_gap();
 // The window procedure of "QUICKINPUT" and the hook on its list view.
 int64_t qin_popup_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int posted);
 int64_t qin_list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data);

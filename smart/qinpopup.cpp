@@ -32,6 +32,7 @@
 #include "settings/cfgres.h"
 #include "settings/prefs.h"
 #include "smart/qin.h"
+#include "ui/uimetrics.h"
 #include "smart/qinline.h"
 #include "smart/qinaccept.h"
 #include "smart/qinchoose.h"
@@ -436,10 +437,17 @@ void group_move(HVIEW lv, bool next) {
 
 HVIEW qin_list_view() { return list_of(qin_pop.popup); }
 
+int32_t qin_popup_gap() {
+    // The setting is a measure in tenths, and a line unit of it is 8 base sizes: read as
+    // pixels the default 3L would put the popup over a hundred pixels below its line. A line
+    // unit counts one pixel here, so the popup stands right under the line.
+    return std::max(0, cfg_prefs.rsvsp / (10 * 8 * std::max(1, win_ui_size_px())));
+}
+
 void qin_place_popup(HWND popup, RECT* out, int32_t width, int32_t height, HVIEW v, int vertical, uint32_t flags) {
     if (!out || !v) return;
     // The settings keep measures in tenths of a pixel.
-    const int32_t gap = (flags & QPP_NOGAP) ? 0 : ((flags & QPP_SEGMENT) ? cfg_prefs.imesp : cfg_prefs.rsvsp) / 10;
+    const int32_t gap = (flags & QPP_NOGAP) ? 0 : (flags & QPP_SEGMENT) ? cfg_prefs.imesp / 10 : qin_popup_gap();
     const int32_t offset = cfg_prefs.rsvspx / 10;
     int lineh = 0;
     POINT a = anchor_of(v, &lineh);

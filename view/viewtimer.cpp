@@ -48,6 +48,7 @@
 #include "frame/statusbar.h"
 #include "search/heading.h"
 #include "ime/imeidle.h"
+#include "ime/imeseg.h"
 
 VIEWTIMERAPP view_timer_app = {};
 
@@ -360,7 +361,9 @@ void run(HVIEW v, int32_t id) {
     case VT_FILELOCK: file_lock(v); break;
     case VT_HISTORY: history(v); break;
     case VT_PREANALYSE:
-        if (view_timer_app.preanalysis && !v->arrowrepeat && !v->busybyte && !v->hexbytes && vcmd_input_immediate(v, 1))
+        // Resting means not composing: the composition's paragraph is the typing's to analyse.
+        if (view_timer_app.preanalysis && !v->arrowrepeat && !v->busybyte && !v->hexbytes && !v->imestate &&
+            !ime_candwin_open)
             ime_idle_analysis(v);
         break;
     case VT_OUTLINESYNC:

@@ -28,7 +28,7 @@ enum : int32_t {
     VT_SCROLLBARS = 116,
     VT_FILELOCK = 119,
     VT_HISTORY = 120,
-    VT_PREANALYSE = 122,
+    VT_PREANALYSE = 122,  // armed with the text link, every VT_PREANALYSE_MS
     VT_OUTLINESYNC = 125,
     VT_OUTLINEREFRESH = 126,
     VT_OUTLINEFOLLOW = 127,
@@ -55,6 +55,7 @@ enum : int32_t {
     VT_RUNNARROW = 158,
     VT_LAST = 158,
 };
+constexpr uint32_t VT_PREANALYSE_MS = 500;
 
 // Events of the idle tick (value 0).
 enum : uint32_t {

@@ -449,6 +449,7 @@ int view_link_text(HVIEW v) {
     if (v->hwnd && !v->notimers) {
         SetTimer(v->hwnd, VIEW_TIMER_TICK, 10);
         SetTimer(v->hwnd, SYN_TIMER, SYN_STEP_BUSY_MS);
+        SetTimer(v->hwnd, VT_PREANALYSE, VT_PREANALYSE_MS);  // the idle analysis while the view rests
     }
     return 1;
 }
@@ -468,6 +469,7 @@ void view_unlink_text(HVIEW v) {
     if (v->hwnd) {
         KillTimer(v->hwnd, VIEW_TIMER_TICK);
         KillTimer(v->hwnd, SYN_TIMER);
+        KillTimer(v->hwnd, VT_PREANALYSE);
     }
     // The rows describe the text that goes.
     layout_drop_lines(v, 1);

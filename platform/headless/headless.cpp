@@ -589,6 +589,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"F2", 0xFFBF},        {"F3", 0xFFC0},       {"F4", 0xFFC1},           {"F5", 0xFFC2},
     {"F6", 0xFFC3},        {"F7", 0xFFC4},       {"F8", 0xFFC5},           {"F9", 0xFFC6},
     {"F10", 0xFFC7},       {"F11", 0xFFC8},      {"F12", 0xFFC9},
+    {"Muhenkan", 0xFF22},  {"Henkan", 0xFF23},   {"Hiragana_Katakana", 0xFF27}, {"Zenkaku_Hankaku", 0xFF2A},
 };
 
 // Shift on a US keyboard: the digit row and the punctuation keys.

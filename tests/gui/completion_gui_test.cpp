@@ -152,8 +152,7 @@ struct GuiCompletion : ::testing::Test {
         EXPECT_EQ(y, r.top);
         return r;
     }
-    // The gap below the line in pixels (the setting keeps tenths).
-    static int gap() { return cfg_prefs.rsvsp / 10; }
+    static int gap() { return qin_popup_gap(); }
     // The composition start's screen point and the line's height.
     POINT anchor(int* lh) {
         POINT p{};

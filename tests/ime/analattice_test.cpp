@@ -190,6 +190,10 @@ TEST_F(LatticeTest, WordsOfSeparatorOne) {
         {"三百二十", WS_KANJI, WSF_NOUN, 8, "320"},
         {"二千万", WS_KANJI, WSF_NOUN, 6, "20000000"},
         {"百二", WS_KANJI, WSF_NOUN, 4, "102"},
+        {"一億二千万", WS_KANJI, WSF_NOUN, 10, "120000000"},  // 万 takes only what is below 億
+        {"三億五万", WS_KANJI, WSF_NOUN, 8, "300050000"},
+        {"十万", WS_KANJI, WSF_NOUN, 4, "100000"},
+        {"一万億", WS_KANJI, WSF_NOUN, 6, "1000000000000"},
         {"〇〇", WS_KANJI, WSF_NOUN, 4, nullptr},  // value 0: no string
         {"*word*", WS_ASCII, WSF_NOUN | WSF_STARRED, 4, nullptr},
         {"*word", WS_ASCII, WSF_NOUN, 4, nullptr},

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "cp932.h"
+#include "base/hist.h"
 #include "base/keytab.h"
 #include "edit/sel.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
+#include "edit/viewop.h"
 #include "host/AppDelegate.h"
 #include "host/timer.h"
 #include "host/focus.h"
@@ -32,6 +34,8 @@
 #include "ime/imedic.h"
 #include "ui/menu.h"
 #include "view/viewlist.h"
+#include "view/dizaro.h"
+#include "view/keymap.h"
 #include "host/geom.h"
 #include "ime/imepool.h"
 #include "edit/vcmdexec.h"
@@ -168,6 +172,9 @@ TEST_F(CompTest, TypingComposesInTheText) {
         {"|", "nihon{F6}", "[|にほん]"},
         {"|", "nihon{F8}", "[|ﾆﾎﾝ]"},
         {"|", "sa{Enter}", "さ|"},
+        {"|", "kaqkiku", "[かqきく|]"},                // a letter that starts nothing stays alone
+        {"|", "natsuyasumi", "[なつやすみ|]"},
+        {"|", "xtsuq{Enter}", "っq|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " " + c.keys);
@@ -505,6 +512,159 @@ TEST_F(CompDicTest, UndoOfACommitGivesTheConvertedCompositionBack) {
     EXPECT_EQ(v->imestage, 1u);
     keys(v, "{Esc}");  // back to the reading
     EXPECT_EQ(shown(v), "[にほんご|]");
+}
+
+// Every commit changes the document, whatever the composition went through on the way: the
+// quit then asks to save.
+TEST_F(CompDicTest, ACommitMarksAnUnmodifiedDocumentModified) {
+    struct Case {
+        const char* keys;
+        const char* text;
+    } cases[] = {
+        {"nihongo{Space}{Enter}", "日本語"},
+        {"nihongo{Space}{BS}{Enter}", "にほんご"},  // back to the reading, then fixed
+        {"nihongo{Space}{Esc}{Enter}", "にほんご"},
+        {"kana{Enter}", "かな"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        HVIEW v = doc("|");
+        keys(v, c.keys);
+        EXPECT_EQ(shown(v), std::string(c.text) + "|");
+        EXPECT_EQ(v->text->modified, 1u);
+    }
+}
+
+// An undo that stops at the save point takes nothing back, so the committed word does not come
+// back as a composition beside itself.
+TEST_F(CompDicTest, UndoAtTheSavePointLeavesTheCommitAlone) {
+    HVIEW v = doc("|");
+    keys(v, "nihongo{Space}{Enter}");
+    ASSERT_EQ(shown(v), "日本語|");
+    v->text->undo->savefloor = text_getcur(v->text->undo->log);  // as a save leaves it
+    v->text->modified = 0;
+    vcmd_exec(v, 998079, 0);  // undo
+    h().pump();
+    EXPECT_EQ(shown(v), "日本語|");
+    EXPECT_EQ(v->imestate, 0u);
+}
+
+// Reconverting committed text makes its word a converted segment of the composition and shows
+// its candidates; Return fixes the word as it was. By the convert key and by the command, on
+// a word just typed and on one of the document as it was opened.
+TEST_F(CompDicTest, ReconversionOfACommittedWordOpensItsCandidates) {
+    for (int by_key : {1, 0, 2}) {
+        SCOPED_TRACE(by_key);
+        HVIEW v = doc(by_key == 2 ? "日本語を話す|" : "|");
+        if (by_key != 2) keys(v, "nihongo{Space}{Enter}");
+        std::string before = to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text))));
+        go(v, 0);
+        bool opened = false;
+        pf::headless()->modalStep([&] {
+            opened = menu_popup_window() != nullptr;
+            LINEREC* r = nullptr;
+            WORDSEG* g = ime_segment_at(v->text, 0, &r);
+            EXPECT_TRUE(g && g->kind == WS_COMPOSE);
+            SendMessage(v->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+        });
+        if (by_key)
+            ime_key_hook(v, WM_KEYDOWN, VK_CONVERT);
+        else
+            vcmd_exec(v, 30478505, 0);
+        h().pump();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        EXPECT_EQ(v->imestate, 0u);
+        EXPECT_EQ(to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text)))), before);
+    }
+}
+
+// The shipped key set switches the input method with the keys of a Japanese PC keyboard:
+// half/full width toggles, convert switches on (and reconverts a selection), no-convert off.
+TEST_F(CompDicTest, TheShippedKeysSwitchTheInputMethod) {
+    HVIEW v = doc("|");
+    view_set_info(v, VI_QKIME, 0);
+    v->ctrlid = 0;
+    v->hostflags |= VHF_OWNCMDS;
+    view_keymap_build(v);
+    std::ifstream in(fs::path(VV_SOURCE_DIR) / "resources" / "win.key", std::ios::binary);
+    std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text_empty(v->keys->table, 0);
+    text_addtext(v->keys->table, table.c_str());
+    text_rewind(v->keys->table);
+    h().activate(*frame->nswindow);
+    SetFocus(v->hwnd);
+    auto press = [&](const char* key) {
+        EXPECT_TRUE(h().key(key)) << key;
+        h().pump();
+    };
+    struct Step {
+        const char* key;
+        uint32_t on;
+        const char* typed;
+        const char* after;
+    } steps[] = {
+        {"Zenkaku_Hankaku", 1, "nihongo{Space}{Enter}", "日本語|"},
+        {"Zenkaku_Hankaku", 0, "ka", "日本語ka|"},
+        {"Henkan", 1, "ka{Enter}", "日本語kaか|"},
+        {"Muhenkan", 0, "ka", "日本語kaかka|"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        press(s.key);
+        EXPECT_EQ(v->imemode, s.on);
+        keys(v, s.typed);
+        EXPECT_EQ(shown(v), s.after);
+    }
+
+    go(v, 0);  // the selection 日本語 is reconverted
+    sel_begin(v, SELMODE_CHAR);
+    go(v, 6);
+    bool opened = false;
+    pf::headless()->modalStep([&] {
+        opened = menu_popup_window() != nullptr;
+        SendMessage(v->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    press("Henkan");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(v->imestate, 0u);
+    EXPECT_EQ(to_utf8(std::string(text_cstr(v->text), size_t(text_len(v->text)))), "日本語kaかka");
+}
+
+// Conversion works at any place of a paragraph, also past what the analysis takes in from the
+// paragraph's start.
+TEST_F(CompDicTest, ConversionDeepInALongParagraph) {
+    std::string para;
+    for (int i = 0; i < 1400; i++) para += i % 7 == 6 ? "。" : "あいうえ";
+    for (const char* before : {"", "漢字"}) {
+        SCOPED_TRACE(before);
+        HVIEW v = doc(para + before + "|");
+        keys(v, "nihongo{Space}");
+        EXPECT_EQ(shown(v), para + before + "[|日本語]");
+        keys(v, "{Enter}");
+        EXPECT_EQ(shown(v), para + before + "日本語|");
+    }
+}
+
+// The idle timer of a view analyses its text while the view rests, and the conversion history
+// of earlier runs is learned before the first conversion of a text.
+TEST_F(CompDicTest, IdleAnalysisAndTheHistoryOfEarlierRuns) {
+    HVIEW v = doc("|日本語を話す。\n箸で食べる。\n橋を渡る。\n");
+    keys(v, "a{Enter}");  // a composition switches the analysis on
+    h().advance(2000);
+    for (int64_t n = 1; n <= 3; n++) {
+        LINEREC* r = text_linerec(v->text, n, 1);
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(text_linerec_attr(v->text, r)->state & LINEANA_STATE, 0) << n;
+    }
+
+    HTEXT list = hist_open(29078825, HO_CHANGE);  // as a commit in an earlier run left it
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(hist_add(list, from_utf8("汽車\tｷｼｬ").c_str()), 1);
+    text_free(list);
+    HVIEW w = doc("|");
+    keys(w, "kisha{Space}");
+    EXPECT_EQ(shown(w), "[|汽車]");  // not 記者, the dictionary's first
 }
 
 TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {

@@ -117,7 +117,7 @@ TEST_F(QinTest, PlacementRules) {
     RECT work{};
     win_get_workarea(&work);
     const int lh = view_line_height(v);
-    cfg_prefs.rsvsp = 240, cfg_prefs.imesp = 80, cfg_prefs.rsvspx = 0;  // tenths: 24 and 8 px
+    cfg_prefs.rsvsp = 240 * 8 * win_ui_size_px(), cfg_prefs.imesp = 80, cfg_prefs.rsvspx = 0;  // 24L: 24 px; 8 px
     struct Case {
         const char* name;
         int fx, fy;  // the frame's screen position
@@ -159,6 +159,16 @@ TEST_F(QinTest, PlacementRules) {
     }
     v->vertical = 0;
     cfg_prefs.qinopt = 0;
+
+    // The default gap, 3L, keeps the popup right under its line, at the caret's x.
+    const int32_t keep = cfg_prefs.rsvsp;
+    cfg_prefs.rsvsp = cfg_measure_px("3L");
+    SetWindowPos(frame, nullptr, 100, 100, 400, 300, SWP_NOZORDER);
+    RECT below{};
+    qin_place_popup(nullptr, &below, 200, 100, v, 0, QPP_NEW);
+    EXPECT_EQ(below.left, anchor(v).x);
+    EXPECT_EQ(below.top, anchor(v).y + lh + 3);
+    cfg_prefs.rsvsp = keep;
 
     // Too high for either side: clamped over the line, then moved beside the anchor.
     SetWindowPos(frame, nullptr, 700, 400, 400, 300, SWP_NOZORDER);
