@@ -245,6 +245,12 @@ void cc_type_double(CCTYPE* t) {
 
 // ---------------- descriptors ----------------
 
+bool cc_ends_with_load() {
+    if (S.code.empty()) return false;
+    uint8_t last = uint8_t(S.code.back());
+    return S.lastop == last && last >= OP_LOAD1 && last <= OP_LOAD8;
+}
+
 int cc_load(CCTYPE* t) {
     if (!t->ptr) {
         cc_internal_error(__LINE__);
@@ -533,7 +539,7 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
         if (!(R.flags & CCT_FLOAT)) {
             if (op != 35) return 49;
             // The structure's load goes: its address is the source of the copy.
-            if (S.code.empty() || S.lastop != OP_LOAD4 || uint8_t(S.code.back()) != OP_LOAD4) return 49;
+            if (!cc_ends_with_load()) return 49;
             S.code.pop_back();
             copy = true;
         } else if (assign) {
