@@ -69,6 +69,12 @@ bool string_like(const CCTYPE* t) {
 
 bool is_double(const CCTYPE* t) { return cc_type_is_float(t); }
 
+// A string fills one row of characters; an array of rows, or of structures, takes its
+// strings element by element.
+bool char_row(const CCTYPE* t) {
+    return t->ndim == 1 && !t->ptr && t->kind != CCT_BLOCK && (t->size == 1 || t->size == 2);
+}
+
 // The literal of the current string token: bytes with the terminator, and its length in
 // characters with the terminator.
 void literal_size(bool wide, uint32_t* bytes, uint32_t* length) {
@@ -282,7 +288,11 @@ int finish_object(size_t start, const CCTYPE* t) {
     uint32_t size = cc_type_size(t);
     if (I.isstatic) {
         if (size == UINT32_MAX) return 48;
-        return image_reach(start + size);
+        if (int r = image_reach(start + size)) return r;
+        // The next element or member starts after the whole object, however little of
+        // it was written.
+        I.wpos = start + size;
+        return 0;
     }
     uint32_t end = uint32_t(start + size);
     if (int32_t(I.cur - end) > 0) {
@@ -309,7 +319,7 @@ int cc_init_object(CCTYPE* t) {
     bool str = code == 58 || code == 73;
     if (!braces) cc_push_back();
     int r;
-    if (t->ndim && I.aggregate) r = init_array(t, str && !braces);
+    if (t->ndim && I.aggregate) r = init_array(t, str && !braces && char_row(t));
     else if (t->kind == CCT_BLOCK && !t->ptr && I.aggregate) r = init_struct(t);
     else if (is_double(t) && I.aggregate) r = 95;
     else r = init_scalar(t);
