@@ -534,6 +534,7 @@ int cc_lex() {
 
 int cc_scan() {
     S.blankbefore = 0;
+    if (++S.scans > S.scanlimit && S.scanlimit) return S.tok.code = 62;
     for (;;) {
         int code = cc_lex();
         if (code == 62) {

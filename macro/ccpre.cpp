@@ -170,7 +170,8 @@ int expand_function(CCMACRO* m) {
     int depth = 1;
     for (;;) {
         code = cc_scan();
-        if (code == 62 || code == 60 || code == 61) return cc_macro_error(3);
+        // A line end too: a call in a condition cannot go on to the next line.
+        if (code == 62 || code == 60 || code == 61 || code == 66) return cc_macro_error(3);
         if (code == 1) depth++;
         bool end = code == 2 && --depth == 0;
         if (end || (code == 46 && depth == 1)) {
@@ -603,8 +604,13 @@ int cc_preprocess() {
         g_synth = false;
         int code = cc_scan();
         if (code == 62) return 62;
+        // The end of a condition's line, whatever region the condition stands in.
+        if (code == 66) return 66;
         if (copying()) on = true;
-        if (code == 64 && !(!in_ph() && S.rp < S.ep && *S.rp == '#')) {
+        // Inside a condition a "#" is no directive: one there would change the conditionals
+        // while their condition is read.
+        const bool directive = !(S.flags & CCF_LINEMODE) && !(!in_ph() && S.rp < S.ep && *S.rp == '#');
+        if (code == 64 && directive) {
             int name = cc_scan();
             if (name == 62) return 62;
             if (name == 59) {
