@@ -32,7 +32,11 @@ struct INIT {
     uint32_t cur;       // a local's frame offset for the next value
     std::string image;  // static data
     size_t wpos;
+    int depth;  // objects being initialised, one inside the other
 };
+
+// Structures the listing takes from unread headers may contain each other.
+constexpr int MAX_DEPTH = 256;
 INIT I;
 
 bool symlist() { return S.flags & CCF_SYMLIST; }
@@ -310,9 +314,7 @@ int finish_object(size_t start, const CCTYPE* t) {
     return 0;
 }
 
-}  // namespace
-
-int cc_init_object(CCTYPE* t) {
+int init_object(CCTYPE* t) {
     size_t start = start_of();
     int code = next_joined();
     bool braces = code == 60;
@@ -333,6 +335,16 @@ int cc_init_object(CCTYPE* t) {
         }
     }
     return finish_object(start, t);
+}
+
+}  // namespace
+
+int cc_init_object(CCTYPE* t) {
+    if (I.depth >= MAX_DEPTH) return 26;
+    I.depth++;
+    int r = init_object(t);
+    I.depth--;
+    return r;
 }
 
 int cc_initializer(CCTYPE* t, uint8_t addrop, uint32_t* offset) {
