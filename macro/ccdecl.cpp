@@ -172,7 +172,7 @@ int unknown_word_kind() {
 void skip_macro_words(CCTYPE* t) {
     const char* p = S.tokstart;
     const char* e = S.ep;
-    if (!p || p < S.rp - 64 - 1 || p >= e) return;
+    if (!p || !S.rp || p >= e || S.rp - p > 64 + 1) return;
     const char* last = nullptr;
     int words = 0, stars = 0;
     bool annotated = false;
