@@ -214,6 +214,9 @@ int store_static(const CCTYPE* t, size_t start, uint32_t size, size_t valpos) {
         uint32_t n = size == 4 || size == 1 || size == 8 ? size : 2;
         if (int r = image_write(start, &v, n)) return r;
     } else {
+        // Relocation adds the segment's base to 8 bytes: a narrower object cannot hold an
+        // address, and the bytes after it would change.
+        if (size < 8) return 28;
         PCRELOC rel{};
         rel.offset = uint32_t(start);
         rel.kind = cls;

@@ -241,6 +241,8 @@ TEST_F(StmtTest, InitialiserFaults) {
         {"int a[2] = {1, 2, 3};\n", "(1): error[38] 初期値の個数が多すぎるか、{}の対応がとれていません\n"},
         {"double d = 1.5;\n", "(1): error[95] floatの使用に制限があります。\n"},
         {"int g;\nint x = g;\n", "(2): error[28] 定数式を使用してください\n"},
+        {"int g;\nint x = &g;\n", "(2): error[28] 定数式を使用してください\n"},
+        {"int f() { return 1; }\nstruct { int k; char c; } t = {f, 1};\n", "(2): error[28] 定数式を使用してください\n"},
         {"int main() {\n  yxstr y = 5;\n}\n", "(2): error[50] タイプミスマッチ\n"},
     };
     for (const Diag& d : faults) {
