@@ -172,7 +172,7 @@ int unknown_word_kind() {
 void skip_macro_words(CCTYPE* t) {
     const char* p = S.tokstart;
     const char* e = S.ep;
-    if (!p || p < S.rp - 64 - 1 || p >= e) return;
+    if (!p || !S.rp || p >= e || S.rp - p > 64 + 1) return;
     const char* last = nullptr;
     int words = 0, stars = 0;
     bool annotated = false;
@@ -503,6 +503,15 @@ void class_function(CCTYPE* t, const CCTOKEN& cls, CCTOKEN* name, bool tilde) {
     *t = c;
 }
 
+// A word of the language's types, which no declarator may name.
+bool type_keyword() {
+    static const char* const WORDS[] = {"void", "char", "short", "int", "long", "float", "double",
+                                        "signed", "unsigned", "struct", "union", "enum"};
+    for (const char* w : WORDS)
+        if (is(w)) return true;
+    return false;
+}
+
 bool builtin_handle_name(const CCTOKEN& t) {
     auto is_name = [&](const char* w) { return t.namelen == strlen(w) && !memcmp(t.name, w, t.namelen); };
     return is_name("HWND") || is_name("LPARAM") || is_name("WPARAM");
@@ -556,6 +565,7 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
         name->namelen = 0;
         name->name[0] = 0;
     }
+    if (code == 59 && !symlist() && type_keyword()) return finish(3);
     if (code == 59) {
         if (noname) *noname = 0;
         if (symlist()) {

@@ -245,6 +245,12 @@ void cc_type_double(CCTYPE* t) {
 
 // ---------------- descriptors ----------------
 
+bool cc_ends_with_load() {
+    if (S.code.empty()) return false;
+    uint8_t last = uint8_t(S.code.back());
+    return S.lastop == last && last >= OP_LOAD1 && last <= OP_LOAD8;
+}
+
 int cc_load(CCTYPE* t) {
     if (!t->ptr) {
         cc_internal_error(__LINE__);
@@ -388,9 +394,22 @@ int cc_assign_target(int first, int last, CCTYPE* t) {
     return r;
 }
 
+namespace {
+
+// The operand is a function's name (its descriptor is the return type, the extra word the
+// function): not a function-pointer variable, whose function type is anonymous, nor a call.
+bool names_function(const CCTYPE* t) {
+    if (!t->extra || (t->flags & (CCT_BITFIELD | CCT_LVALUE))) return false;
+    const auto* s = reinterpret_cast<const CCSYM*>(uintptr_t(t->extra));
+    return s->namelen && s->storage != CCS_STATICVAR && s->storage != CCS_VARIABLE && s->storage != CCS_EXTERN &&
+           s->storage != CCS_EXTERNSRC;
+}
+
+}  // namespace
+
 int cc_address_operand(int first, int last, CCTYPE* t) {
     int r = cc_lvalue_operand(first, last, t);
-    if (r == 21 && t->extra && t->kind == CCT_FUNC) r = 0;
+    if (r == 21 && names_function(t)) r = 0;
     if (!r) cc_type_decay(t);
     return r;
 }
@@ -533,7 +552,7 @@ int binary(int level, int first, int last, int at, CCTYPE* t) {
         if (!(R.flags & CCT_FLOAT)) {
             if (op != 35) return 49;
             // The structure's load goes: its address is the source of the copy.
-            if (S.code.empty() || S.lastop != OP_LOAD4 || uint8_t(S.code.back()) != OP_LOAD4) return 49;
+            if (!cc_ends_with_load()) return 49;
             S.code.pop_back();
             copy = true;
         } else if (assign) {
@@ -908,6 +927,7 @@ int prefix_level(int first, int last, CCTYPE* t) {
                     t->flags &= uint16_t(~(CCT_CONSTVAL | CCT_ZERO));
                     break;
                 case 15:
+                    if (names_function(t)) break;
                     if (t->ptr > 0 && !(t->kind == CCT_FUNC)) {
                         t->flags |= CCT_LVALUE;
                         if ((r = cc_load(t))) return r;

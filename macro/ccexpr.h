@@ -40,6 +40,9 @@ int cc_assign_target(int first, int last, CCTYPE* t);
 int cc_address_operand(int first, int last, CCTYPE* t);
 // The lvalue on the stack becomes its value; 0 or 95 (a double bit-field).
 int cc_load(CCTYPE* t);
+// The code ends with the load of a structure value (of 1, 2 or 8 bytes its own size, else
+// 4): dropping it leaves the structure's address.
+bool cc_ends_with_load();
 void cc_promote(CCTYPE* t);
 uint32_t cc_pointer_step(const CCTYPE* t);
 uint32_t cc_element_size(const CCTYPE* t);

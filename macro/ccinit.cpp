@@ -32,7 +32,11 @@ struct INIT {
     uint32_t cur;       // a local's frame offset for the next value
     std::string image;  // static data
     size_t wpos;
+    int depth;  // objects being initialised, one inside the other
 };
+
+// Structures the listing takes from unread headers may contain each other.
+constexpr int MAX_DEPTH = 256;
 INIT I;
 
 bool symlist() { return S.flags & CCF_SYMLIST; }
@@ -68,6 +72,12 @@ bool string_like(const CCTYPE* t) {
 }
 
 bool is_double(const CCTYPE* t) { return cc_type_is_float(t); }
+
+// A string fills one row of characters; an array of rows, or of structures, takes its
+// strings element by element.
+bool char_row(const CCTYPE* t) {
+    return t->ndim == 1 && !t->ptr && t->kind != CCT_BLOCK && (t->size == 1 || t->size == 2);
+}
 
 // The literal of the current string token: bytes with the terminator, and its length in
 // characters with the terminator.
@@ -204,6 +214,9 @@ int store_static(const CCTYPE* t, size_t start, uint32_t size, size_t valpos) {
         uint32_t n = size == 4 || size == 1 || size == 8 ? size : 2;
         if (int r = image_write(start, &v, n)) return r;
     } else {
+        // Relocation adds the segment's base to 8 bytes: a narrower object cannot hold an
+        // address, and the bytes after it would change.
+        if (size < 8) return 28;
         PCRELOC rel{};
         rel.offset = uint32_t(start);
         rel.kind = cls;
@@ -282,7 +295,11 @@ int finish_object(size_t start, const CCTYPE* t) {
     uint32_t size = cc_type_size(t);
     if (I.isstatic) {
         if (size == UINT32_MAX) return 48;
-        return image_reach(start + size);
+        if (int r = image_reach(start + size)) return r;
+        // The next element or member starts after the whole object, however little of
+        // it was written.
+        I.wpos = start + size;
+        return 0;
     }
     uint32_t end = uint32_t(start + size);
     if (int32_t(I.cur - end) > 0) {
@@ -300,16 +317,14 @@ int finish_object(size_t start, const CCTYPE* t) {
     return 0;
 }
 
-}  // namespace
-
-int cc_init_object(CCTYPE* t) {
+int init_object(CCTYPE* t) {
     size_t start = start_of();
     int code = next_joined();
     bool braces = code == 60;
     bool str = code == 58 || code == 73;
     if (!braces) cc_push_back();
     int r;
-    if (t->ndim && I.aggregate) r = init_array(t, str && !braces);
+    if (t->ndim && I.aggregate) r = init_array(t, str && !braces && char_row(t));
     else if (t->kind == CCT_BLOCK && !t->ptr && I.aggregate) r = init_struct(t);
     else if (is_double(t) && I.aggregate) r = 95;
     else r = init_scalar(t);
@@ -323,6 +338,16 @@ int cc_init_object(CCTYPE* t) {
         }
     }
     return finish_object(start, t);
+}
+
+}  // namespace
+
+int cc_init_object(CCTYPE* t) {
+    if (I.depth >= MAX_DEPTH) return 26;
+    I.depth++;
+    int r = init_object(t);
+    I.depth--;
+    return r;
 }
 
 int cc_initializer(CCTYPE* t, uint8_t addrop, uint32_t* offset) {

@@ -410,6 +410,12 @@ int cc_pop_input() {
     if (!S.ninputs) return 0;
     CCINPUT& in = S.inputs[--S.ninputs];
     HTEXT t = in.text;
+    if (t && t->filename) {
+        S.endfile = t->filename;
+        int64_t end = text_len(t);
+        if (end > 0 && text_cstr(t)[end - 1] == '\n') end--;  // the last line, not the empty one after it
+        S.endline = line_of(in, end);
+    }
     in = CCINPUT{};
     if (t) text_free(t);
     if (!S.ninputs) {
@@ -433,7 +439,7 @@ HTEXT cc_cur_input() {
 
 int cc_cur_line() {
     int i = cur_index();
-    if (i < 0) return 0;
+    if (i < 0) return S.endline;
     CCINPUT& in = S.inputs[i];
     int64_t at = i == S.ninputs - 1 && S.rp ? S.rp - text_cstr(in.text) : in.at;
     return line_of(in, at);
@@ -448,7 +454,7 @@ int64_t cc_cur_offset() {
 
 const char* cc_cur_file() {
     int i = cur_index();
-    return i < 0 ? "" : S.inputs[i].text->filename;
+    return i < 0 ? S.endfile.c_str() : S.inputs[i].text->filename;
 }
 
 int cc_lex() {
@@ -534,6 +540,7 @@ int cc_lex() {
 
 int cc_scan() {
     S.blankbefore = 0;
+    if (++S.scans > S.scanlimit && S.scanlimit) return S.tok.code = 62;
     for (;;) {
         int code = cc_lex();
         if (code == 62) {

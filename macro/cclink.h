@@ -270,6 +270,10 @@ struct CCSTATE {
     const char* ep;  // its end (the text's NUL)
     const char* tokstart;  // first byte of the last lexed token
     uint8_t blankbefore;   // blanks or a line end came before it
+    uint64_t scans;        // tokens fetched by the lexer
+    std::string endfile;   // the last file read to its end, and its last line: where an
+    int endline;           // error found after every input has ended stands
+    uint64_t scanlimit;    // a test's bound on them (0 none): past it every input ends
     char descfn[64];       // command function whose first comment is its description
     int desccount;
 

@@ -429,8 +429,7 @@ int cc_member_access(int first, int last, CCTYPE* t, int target) {
         }
         if (c == 5 || c == 6) {
             if (c == 5 && !sym) {
-                if (!t->ndim && t->ptr == 0 && t->kind == CCT_BLOCK && !S.code.empty() &&
-                    S.lastop == OP_LOAD4 && uint8_t(S.code.back()) == OP_LOAD4) {
+                if (!t->ndim && t->ptr == 0 && t->kind == CCT_BLOCK && cc_ends_with_load()) {
                     S.code.pop_back();
                     t->ptr = 1;
                     lv = true;

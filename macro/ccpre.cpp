@@ -132,13 +132,17 @@ bool has_macro_name(const std::string& s) {
     return false;
 }
 
-// An argument expanded alone, as C expands it before it is put in the body.
-std::string expand_arg(const std::string& arg) {
-    if (!has_macro_name(arg)) return arg;
+// An argument expanded alone, as C expands it before it is put in the body: 0, or the code
+// of a directive or expansion inside it that failed (already reported).
+int expand_arg(const std::string& arg, std::string* out) {
+    if (!has_macro_name(arg)) {
+        *out = arg;
+        return 0;
+    }
     int depth = S.ninputs;
-    if (push_text(arg.data(), arg.size(), nullptr)) return arg;
+    if (int r = push_text(arg.data(), arg.size(), nullptr)) return r;
     top()->barrier = 1;
-    std::string out;
+    out->clear();
     for (;;) {
         int code = cc_preprocess();
         if (S.ninputs <= depth) break;  // an error took the input away
@@ -147,11 +151,22 @@ std::string expand_arg(const std::string& arg) {
             break;
         }
         if (code == 62) break;
-        if (!out.empty()) out += ' ';
-        out += spell();
+        if (code == CC_TOKEN_FAILED) {
+            while (S.ninputs > depth) cc_pop_input();
+            return int(S.tok.value);
+        }
+        if (!out->empty()) *out += ' ';
+        *out += spell();
         drop_pool();
     }
-    return out;
+    return 0;
+}
+
+// The end of an argument expanded alone: a function-like name there is no call, as in C,
+// and stays for the expansion to call.
+bool argument_ends() {
+    const CCINPUT* in = top();
+    return in && in->barrier && !in->ph && S.rp >= S.ep;
 }
 
 // The identifier at p (at most 63 characters, else code 20).
@@ -162,7 +177,10 @@ int ident_at(const char* p, const char* e, size_t* n) {
     return k > 63 ? 20 : 0;
 }
 
+// -1: the name stands for itself.
 int expand_function(CCMACRO* m) {
+    skip_blanks();
+    if (argument_ends()) return -1;
     int code = cc_scan();
     if (code != 1) return cc_macro_error(3);
     std::vector<std::string> args;
@@ -170,7 +188,8 @@ int expand_function(CCMACRO* m) {
     int depth = 1;
     for (;;) {
         code = cc_scan();
-        if (code == 62 || code == 60 || code == 61) return cc_macro_error(3);
+        // A line end too: a call in a condition cannot go on to the next line.
+        if (code == 62 || code == 60 || code == 61 || code == 66) return cc_macro_error(3);
         if (code == 1) depth++;
         bool end = code == 2 && --depth == 0;
         if (end || (code == 46 && depth == 1)) {
@@ -228,7 +247,10 @@ int expand_function(CCMACRO* m) {
                 if (paste) {
                     out += args[h];
                 } else {
-                    if (!done[h]) expanded[h] = expand_arg(args[h]), done[h] = true;
+                    if (!done[h]) {
+                        if (int r = expand_arg(args[h], &expanded[h])) return r;
+                        done[h] = true;
+                    }
                     out += expanded[h];
                 }
             }
@@ -603,8 +625,13 @@ int cc_preprocess() {
         g_synth = false;
         int code = cc_scan();
         if (code == 62) return 62;
+        // The end of a condition's line, whatever region the condition stands in.
+        if (code == 66) return 66;
         if (copying()) on = true;
-        if (code == 64 && !(!in_ph() && S.rp < S.ep && *S.rp == '#')) {
+        // Inside a condition a "#" is no directive: one there would change the conditionals
+        // while their condition is read.
+        const bool directive = !(S.flags & CCF_LINEMODE) && !(!in_ph() && S.rp < S.ep && *S.rp == '#');
+        if (code == 64 && directive) {
             int name = cc_scan();
             if (name == 62) return 62;
             if (name == 59) {
@@ -648,8 +675,12 @@ int cc_preprocess() {
             if (!(S.flags & CCF_SYMLIST)) {
                 CCMACRO* m = cc_find_macro(S.tok.name, S.tok.namelen);
                 if (m && !expanding(m)) {
-                    if (int r = expand(m)) return failed(r);
-                    continue;
+                    const CCTOKEN name = S.tok;
+                    int r = expand(m);
+                    if (r > 0) return failed(r);
+                    if (!r) continue;
+                    S.tok = name;
+                    g_synth = true;
                 }
             }
         }

@@ -76,9 +76,12 @@ CCMEMBER* append(CCSTRUCT* s, const char* name, int32_t len) {
 }
 
 // A member of a structure type needs its layout: a tag declared but not yet defined has none.
-int complete_member(const CCTYPE* t) {
+int complete_member(const CCTYPE* t, const CCSTRUCT* s) {
     CCSTRUCT* inner = record_of(t);
-    if (!inner || t->ptr || (t->flags & CCT_INDIRECT) || inner->size || (S.flags & CCF_SYMLIST)) return 0;
+    if (!inner || t->ptr || (t->flags & CCT_INDIRECT) || inner->size) return 0;
+    // The listing takes members of structures that headers it does not read define; only a
+    // structure that would contain itself is refused there.
+    if ((S.flags & CCF_SYMLIST) && inner != s && inner != S.outerstruct) return 0;
     cc_set_errname(cc_struct_name(inner), inner->namelen);
     return 58;
 }
@@ -125,7 +128,7 @@ int member(CCSTRUCT* s, bool readonly) {
         CCSTRUCT* inner = record_of(&mt);
         bool tagonly = inner && (inner->namelen || S.tname);
         if (!readonly && !tagonly) {
-            if ((r = complete_member(&mt))) return r;
+            if ((r = complete_member(&mt, s))) return r;
             if (!cc_struct_add_member(s, &mt, "", 0)) return 12;
         }
         return 0;
@@ -151,7 +154,7 @@ int member(CCSTRUCT* s, bool readonly) {
         // The listing reads a declarator without a name; it declares no member (and one of
         // the structure's own type would contain itself).
         if (!readonly && name.namelen) {
-            if ((r = complete_member(&d))) return r;
+            if ((r = complete_member(&d, s))) return r;
             if (!symlist() && find_member(s, name.name, name.namelen, 0)) {
                 S.errtok = name;
                 cc_set_errname(name.name, name.namelen);

@@ -870,7 +870,6 @@ dispatch:
         sp[0] = rv;
         NEXT;
     }
-#undef LEAVE
     L_OP_DELARG: {
         uint8_t n = *pc++;
         if (n & 7) INTERNAL();
@@ -1124,13 +1123,31 @@ underflow:
     vm_internal_error(__LINE__);
     goto stop;
 overflow:
-    if constexpr (CONST) goto L_C_REFUSE;
-    win_trace_show("\x83\x58\x83\x5E\x83\x62\x83\x4E\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n");  // スタックが溢れました
+    if constexpr (CONST) {
+        goto L_C_REFUSE;
+    } else {
+        win_trace_show("\x83\x58\x83\x5E\x83\x62\x83\x4E\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n");  // スタックが溢れました
+        // The function being run returns 0, as one whose frame does not fit does: its
+        // caller's call names the arguments, and the callee's entry which of them it removes.
+        LEAVE(0);
+        if (pc < code + 2 || pc[-2] != OP_CALL || (pc[-1] & 7)) INTERNAL();
+        NEED(pc[-1] / 8 + 1);
+        const uintptr_t callee = sp[pc[-1] / 8];
+        PCMODULE* cm = vm_module_of(callee);
+        if (!cm || callee + 2 > uintptr_t(cm->code) + cm->codesize) INTERNAL();
+        const uint8_t* entry = reinterpret_cast<const uint8_t*>(callee);
+        if (entry[0] != OP_ENTRY || (entry[1] & 7)) INTERNAL();
+        NEED(entry[1] / 8 + 1);
+        sp += entry[1] / 8;
+        sp[0] = 0;
+        NEXT;
+    }
 stop:
     status = VM_STOP;
 done:
     SYNC();
     return status;
+#undef LEAVE
 #undef SYNC
 #undef NEED
 #undef ROOM

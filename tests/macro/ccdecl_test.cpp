@@ -70,6 +70,8 @@ const Case CASES[] = {
     {"int (*a[3])(int);", 0, "g:a", "c3 @0/154 n0 F0 i0 k3 p0 w8 s8 [3]"},
     {"int *p;", 0, "g:p", "c3 @0/154 n0 F0 i0 k1 p1 w4 s4"},
     {"int (*f)(int x, int pascal y);", 3, nullptr, nullptr},
+    {"int (int) = 5;", 3, nullptr, nullptr},  // a type word names nothing
+    {"int (*int)(void);", 3, nullptr, nullptr},
     // functions and their parameter lists
     {"int f(void);", 0, "g:f", "c2 @0/0 n0 F45 i0 k1 p0 w4 s4"},
     {"int f();", 0, "g:f", "c2 @0/0 n0 F45 i0 k1 p0 w4 s4"},

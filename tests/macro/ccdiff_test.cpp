@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -288,6 +289,172 @@ struct Gen {
     }
 };
 
+// Programs of initialised variables and structure copies. Every variable is read back
+// leaf by leaf, so gcc is the oracle for where each value lands: short braced elements,
+// elided inner braces, string rows, structures of 1 to 16 bytes and function-pointer
+// tables, in static data, as locals and as block statics.
+struct InitGen {
+    // A type: a scalar, an array, a structure or a pointer to int (int).
+    struct TD {
+        int k;  // 0 scalar, 1 array, 2 structure, 3 function pointer
+        Ty s = INT;
+        int len = 0;
+        const TD* elem = nullptr;
+        std::string tag;
+        std::vector<std::pair<std::string, const TD*>> mem;
+    };
+    std::mt19937_64 rng;
+    std::deque<TD> pool;
+    std::vector<const TD*> structs;
+    explicit InitGen(uint64_t seed) : rng(seed) {}
+    int pick(int n) { return int(rng() % uint64_t(n)); }
+
+    const TD* scalar(Ty s) { return &pool.emplace_back(TD{0, s}); }
+    const TD* fnptr() { return &pool.emplace_back(TD{3}); }
+    const TD* array(const TD* e, int n) { return &pool.emplace_back(TD{1, INT, n, e}); }
+    const TD* record(const char* tag, std::vector<std::pair<std::string, const TD*>> m) {
+        TD& t = pool.emplace_back(TD{2});
+        t.tag = tag;
+        t.mem = std::move(m);
+        structs.push_back(&t);
+        return &t;
+    }
+
+    static bool chars(const TD* t) { return t->k == 1 && t->elem->k == 0 && t->elem->s == CHAR; }
+
+    // The declaration of the name as the type.
+    static std::string decl(const TD* t, const std::string& name) {
+        std::string dims;
+        for (; t->k == 1; t = t->elem) dims += "[" + std::to_string(t->len) + "]";
+        if (t->k == 3) return "int (*" + name + dims + ")(int)";
+        return (t->k == 2 ? "struct " + t->tag : std::string(TYNAME[t->s])) + " " + name + dims;
+    }
+
+    std::string value(Ty s) {
+        static const uint64_t R[] = {127, 255, 32767, 2147483647, 2147483647, uint64_t(INT64_MAX)};
+        int64_t v = pick(3) ? pick(10) : int64_t(rng() % R[s]);
+        if (s == I64 && !pick(3)) v = int64_t(rng() >> 2);
+        bool neg = s != UCHAR && s != UINT && pick(3) == 0;
+        return (neg ? "-" : "") + std::to_string(v);
+    }
+    std::string fn() {
+        static const char* const F[] = {"dbl", "inc", "neg", "&dbl", "&neg"};
+        return F[pick(5)];
+    }
+    std::string str(int len) {
+        std::string s = "\"";
+        for (int n = pick(len); n > 0; n--) s += char('a' + pick(26));
+        return s + "\"";
+    }
+
+    std::string sub(const TD* t, size_t i) { return t->k == 1 ? item(t->elem, true) : item(t->mem[i].second, true); }
+    size_t subs(const TD* t) { return t->k == 1 ? size_t(t->len) : t->mem.size(); }
+
+    // The elements of a braced list: often fewer than the aggregate has.
+    std::string list(const TD* t) {
+        size_t n = subs(t), k = pick(2) ? n : 1 + size_t(pick(int(n)));
+        std::string out;
+        for (size_t i = 0; i < k; i++) out += (i ? ", " : "") + (t->k == 1 ? item(t->elem, true) : item(t->mem[i].second, true));
+        return out + (pick(4) ? "" : ", ");
+    }
+    // One element of a list. An aggregate without braces takes all its values from the list;
+    // its first value cannot open a brace, which would be the aggregate's own.
+    std::string item(const TD* t, bool brace) {
+        if (t->k == 0) return value(t->s);
+        if (t->k == 3) return fn();
+        int form = pick(3);
+        if (chars(t) && form == 0) return str(t->len);
+        if (brace && form == 1) return "{" + list(t) + "}";
+        std::string out;
+        for (size_t i = 0; i < subs(t); i++)
+            out += (i ? ", " : "") + (t->k == 1 ? item(t->elem, i > 0) : item(t->mem[i].second, i > 0));
+        return out;
+    }
+    std::string init(const TD* t) {
+        if (t->k == 0) return pick(6) ? value(t->s) : "{" + value(t->s) + "}";
+        if (t->k == 3) return fn();
+        if (chars(t) && pick(2)) return str(t->len);
+        return "{" + list(t) + "}";
+    }
+
+    // Statements that emit every leaf of the object.
+    static std::string leaves(const TD* t, const std::string& e) {
+        if (t->k == 0) return "emit(" + e + ");\n";
+        if (t->k == 3) return "if (" + e + ") emit(" + e + "(3)); else emit(-1);\n";
+        std::string out;
+        if (t->k == 1)
+            for (int i = 0; i < t->len; i++) out += leaves(t->elem, e + "[" + std::to_string(i) + "]");
+        else
+            for (const auto& m : t->mem) out += leaves(m.second, e + "." + m.first);
+        return out;
+    }
+
+    const TD* any_type() {
+        const TD* base;
+        switch (pick(5)) {
+        case 0: base = scalar(Ty(pick(6))); break;
+        case 1: base = fnptr(); break;
+        case 2: base = array(scalar(CHAR), 2 + pick(7)); break;
+        default: base = structs[size_t(pick(int(structs.size())))]; break;
+        }
+        if (pick(3)) base = array(base, 1 + pick(4));
+        if (!pick(4)) base = array(base, 1 + pick(3));
+        return base;
+    }
+
+    std::string program() {
+        const TD* c = scalar(CHAR);
+        const TD* h = scalar(UCHAR);
+        const TD* sh = scalar(SHORT);
+        const TD* i = scalar(INT);
+        const TD* q = scalar(I64);
+        record("s1", {{"a", c}});
+        record("s2", {{"a", c}, {"b", h}});
+        record("s2h", {{"h", sh}});
+        record("s4", {{"h", sh}, {"c", c}});
+        record("s8", {{"x", i}, {"y", i}});
+        record("s8c", {{"c", c}, {"i", i}});
+        record("s12", {{"x", i}, {"y", i}, {"z", i}});
+        record("s16", {{"q", q}, {"c", c}});
+        record("srow", {{"name", array(c, 6)}, {"v", sh}});
+        record("snest", {{"p", structs[1]}, {"k", i}, {"r", array(structs[0], 2)}});
+        record("sfn", {{"f", fnptr()}, {"k", i}});
+        std::string src = "int dbl(int v) { return v * 2; }\nint inc(int v) { return v + 1; }\nint neg(int v) { return -v; }\n";
+        for (const TD* s : structs) {
+            src += "struct " + s->tag + " {";
+            for (const auto& m : s->mem) src += " " + decl(m.second, m.first) + ";";
+            src += " };\n";
+        }
+        src += "_int64 out[2000]; int n;\nvoid emit(_int64 v) { out[n++] = v; }\n_int64 get(int k) { return out[k]; }\n";
+        std::string locals, body;
+        for (int v = 0; v < 8; v++) {
+            const TD* t = any_type();
+            std::string g = "g" + std::to_string(v), l = "l" + std::to_string(v), b = "b" + std::to_string(v);
+            src += decl(t, g) + " = " + init(t) + ";\n";
+            locals += decl(t, l) + " = " + init(t) + ";\n";
+            locals += "static " + decl(t, b) + " = " + init(t) + ";\n";
+            body += leaves(t, g) + leaves(t, l) + leaves(t, b);
+        }
+        // Copies of every structure: whole objects, through a pointer, into array elements,
+        // and a local initialised from a global.
+        for (size_t k = 0; k < structs.size(); k++) {
+            const TD* s = structs[k];
+            std::string n = std::to_string(k), a = "ca" + n, b = "cb" + n, arr = "cc" + n;
+            src += decl(s, a) + " = " + init(s) + ";\n" + decl(s, b) + ";\n" + decl(s, arr + "[3]") + ";\n";
+            locals += decl(s, "lc" + n) + " = " + a + ";\n" + decl(s, "*p" + n) + ";\n";
+            body += b + " = " + a + ";\n" + arr + "[1] = " + b + ";\np" + n + " = &" + arr + "[2];\n*p" + n + " = " +
+                    arr + "[1];\n";
+            // A member assigned alone (an array member cannot be).
+            const auto& m0 = s->mem[0];
+            if (m0.second->k != 1) body += "lc" + n + "." + m0.first + " = " + arr + "[0]." + m0.first + ";\n";
+            body += arr + "[0] = lc" + n + ";\n";
+            body += leaves(s, b) + leaves(s, "lc" + n);
+            for (int e = 0; e < 3; e++) body += leaves(s, arr + "[" + std::to_string(e) + "]");
+        }
+        return src + "int run() {\n" + locals + "n = 0;\n" + body + "return n;\n}\n";
+    }
+};
+
 class CcDiff : public MacroTest {
 protected:
     std::string gcc_output(const std::string& src) {
@@ -322,27 +489,36 @@ protected:
         }
         return out;
     }
+
+    // Our output against gcc's; on a difference, the first value that differs and the source.
+    bool same_as_gcc(uint64_t seed, const std::string& src) {
+        std::string err;
+        std::string mine = own_output(src, &err);
+        std::string theirs = gcc_output(src);
+        win_trace_clear();
+        if (mine == theirs) return true;
+        std::istringstream a(mine), b(theirs);
+        std::string la, lb;
+        int line = 0;
+        while (std::getline(a, la) && std::getline(b, lb) && la == lb) line++;
+        ADD_FAILURE() << "seed " << seed << ": value " << line << " is " << la << ", gcc " << lb << "\n" << err << src;
+        return false;
+    }
 };
 
 TEST_F(CcDiff, GeneratedIntegerProgramsMatchGcc) {
     if (system("gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc";
     for (uint64_t seed = 1; seed <= 40; seed++) {
         Gen g(seed * 7919);
-        std::string src = g.program(120);
-        std::string err;
-        std::string mine = own_output(src, &err);
-        std::string theirs = gcc_output(src);
-        if (mine != theirs) {
-            // The first line that differs, with the source for the record.
-            std::istringstream a(mine), b(theirs);
-            std::string la, lb;
-            int line = 0;
-            while (std::getline(a, la) && std::getline(b, lb) && la == lb) line++;
-            ADD_FAILURE() << "seed " << seed << ": value " << line << " is " << la << ", gcc " << lb << "\n"
-                          << err << src;
-            break;
-        }
-        win_trace_clear();
+        if (!same_as_gcc(seed, g.program(120))) break;
+    }
+}
+
+TEST_F(CcDiff, GeneratedInitialisersAndCopiesMatchGcc) {
+    if (system("gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc";
+    for (uint64_t seed = 1; seed <= 30; seed++) {
+        InitGen g(seed * 104729);
+        if (!same_as_gcc(seed, g.program())) break;
     }
 }
 

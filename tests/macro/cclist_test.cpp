@@ -127,6 +127,10 @@ TEST_F(CcListTest, BrokenSourcesStillList) {
         {"int l; class A { class A, , , , , , , , , , , , , , , , , , , , , , , , , , , , , ,", "l"},
         {"int m; class C { C(int x) : y(", "m"},
         {"int n; class D { int g((((((((((x));", "n"},
+        {"int l; int f() { return (int x", "l"},  // a cast read on past the end
+        // Structures that would contain themselves, at once or through a later definition.
+        {"struct A { struct A x; } v = {0}; int o;", "o"},
+        {"struct B; struct A { struct B b; }; struct B { struct A a; } w = {{{{0}}}}; int o;", "o"},
     };
     for (const auto& c : cases) {
         const std::string l = listing(c[0], c[0][0] == 'e' ? "a.cpp" : "a.c");

@@ -53,11 +53,22 @@ TEST_F(CcPre, DirectivesAndExpansion) {
         {"#if 1.5\nx\n#endif", "<failed 28>", "macro-error[28]"},  // no double at compile time
         {"#if 1 )\nx\n#endif\ny", "y", "macro-error[3]"},
         {"#include \"cond.h\"\ny\n#endif", "y", ""},  // the condition ends with its file
+        // Conditions that once read on for ever or changed the conditionals while being read.
+        {"#define F(a) a\n#if F(1\n#endif\ny", "y", "macro-error[3]"},
+        {"#if N>5)\n#if#elif\nx\n#endif\ny", "y", "macro-error[3]"},
+        {"#if 0\n#elif 1 #endif\nx\n#endif\ny", "y", "macro-error[3]"},
+        {"#define F(a,b) (a##b + a)\n#if , (2,x\xff\xff\n#endif\ny", "y", "macro-error[3]"},
+        // A function-like name as an argument is called by the expansion, not alone.
+        {"#define F(x) (x*2)\n#define CALL(f,v) f(v)\nCALL(F,6)", "( 6 * 2 )", ""},
+        {"#define F(x) (x*2)\n#define ID(v) v\nID(F)(3) ID(F)", "( 3 * 2 ) <failed 3>", "macro-error[3]"},
     };
     for (const PreCase& c : cases) {
         cc_init();
         win_trace_clear();
+        // Every source here is read in far fewer fetches.
+        cc_state.scanlimit = 1000;
         EXPECT_EQ(tokens(c.src), c.tokens) << c.src;
+        EXPECT_LT(cc_state.scans, cc_state.scanlimit) << c.src;
         if (*c.trace) EXPECT_NE(trace().find(c.trace), std::string::npos) << c.src << "\n" << trace();
         else EXPECT_EQ(trace(), "") << c.src;
     }

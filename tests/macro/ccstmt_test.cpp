@@ -139,7 +139,7 @@ const Diag DIAGS[] = {
     {"int main() {\n  walk (1) ;\n}\n", "(2): error[50] タイプミスマッチ\n"},
     {"int main() {\n  HTEXT t;\n  walk (t; nosuch) ;\n}\n", "(3): error[3] 文法エラーです\n"},
     {"int main()\n  return 0;\n", "(2): error[33] '{'または'}'が必要です\n"},
-    {"int main() {\n  return 0;\n", "(0): error[4] eofを検出しました\n"},
+    {"int main() {\n  return 0;\n", "(2): error[4] eofを検出しました\n"},  // at the file's last line
     {"int f() { return 0; }\nint f() { return 1; }\n", "(2): error[16] 名前の定義が重複しています : f\n"},
     {"int x = 1;\nint main() {\n  switch (x) { x: ; }\n}\n", "(3): error[31] ';'が必要です\n"},
 };
@@ -241,6 +241,8 @@ TEST_F(StmtTest, InitialiserFaults) {
         {"int a[2] = {1, 2, 3};\n", "(1): error[38] 初期値の個数が多すぎるか、{}の対応がとれていません\n"},
         {"double d = 1.5;\n", "(1): error[95] floatの使用に制限があります。\n"},
         {"int g;\nint x = g;\n", "(2): error[28] 定数式を使用してください\n"},
+        {"int g;\nint x = &g;\n", "(2): error[28] 定数式を使用してください\n"},
+        {"int f() { return 1; }\nstruct { int k; char c; } t = {f, 1};\n", "(2): error[28] 定数式を使用してください\n"},
         {"int main() {\n  yxstr y = 5;\n}\n", "(2): error[50] タイプミスマッチ\n"},
     };
     for (const Diag& d : faults) {

@@ -167,6 +167,21 @@ TEST_F(MachineTest, StackOverflowReturnsZeroToTheCaller) {
     EXPECT_GT(r, 10u);
     EXPECT_LT(r, 16u);
     EXPECT_EQ(count(trace(), "スタックが溢れました"), 1);
+    // A small frame fits, and the pushes after it overflow: that call returns 0 all the same,
+    // some thousands deep, both for callers that remove the arguments and for callees that do.
+    const char* const convs[][2] = {
+        {"\ndelarg 8", "entry 0 8\ncode+ rec\nbase 16\n8[*]\nk16 1\n+\ncall 8\ndelarg 8\nk16 1\n+\n;\nretc\n"},
+        {"", "entry 8 8\ncode+ rec\nbase 16\n8[*]\nk16 1\n+\ncall 8\nk16 1\n+\n;\nret 8\n"},
+    };
+    for (const auto& c : convs) {
+        const std::string conv = c[1];
+        win_trace_clear();
+        PCMODULE* small = load(fn(std::string("code+ rec\nk16 0\ncall 8") + c[0], "func rec 1\n" + conv));
+        ASSERT_TRUE(small);
+        EXPECT_EQ(run(small, "main", 0, &r), 2) << conv;
+        EXPECT_GT(r, 1000u) << conv;
+        EXPECT_EQ(count(trace(), "スタックが溢れました"), 1) << conv;
+    }
     // In the outermost function: status 2 and result 0.
     PCMODULE* big = load("func main 1\nentry 0 70000\nk16 5\n;\nret 0\n");
     ASSERT_TRUE(big);

@@ -80,15 +80,21 @@ TEST_F(ProgRunTest, SystemProgramsAndTheDebugFlag) {
     const fs::path sys = fs::path(text_cstr(app)) / "quorc" / "system";
     text_free(app);
     fs::create_directories(sys);
-    std::ofstream(sys / "yxt.c") << "int twice(int n) { return n * 2; }\nint main() { return 0; }\n";
+    std::ofstream(sys / "yxt.c") << "int twice(int n) {\n  n = n * 2;\n  return n;\n}\nint main() { return 0; }\n";
     EXPECT_EQ(prog_run_system("yxt", "twice", 21), 42) << trace();
     EXPECT_EQ(prog_run_system("yxt", "none", 21), 0);
     EXPECT_EQ(prog_run_system("missing", "twice", 21), 0);
-    const int before = prog_debug_flag();
+    // The debug flag traces each source line the machine passes, and only while it is on.
+    ASSERT_EQ(prog_debug_flag(), 0);
     prog_toggle_debug();
-    EXPECT_NE(prog_debug_flag(), before);
+    win_trace_clear();
+    EXPECT_EQ(prog_run_system("yxt", "twice", 4), 8);
+    EXPECT_NE(trace().find("yxt.c(2)\n"), std::string::npos) << trace();
     prog_toggle_debug();
-    EXPECT_EQ(prog_debug_flag(), before);
+    EXPECT_EQ(prog_debug_flag(), 0);
+    win_trace_clear();
+    EXPECT_EQ(prog_run_system("yxt", "twice", 4), 8);
+    EXPECT_EQ(trace().find("yxt.c("), std::string::npos) << trace();
 }
 
 TEST_F(ProgRunTest, TheListingFailsWhenTheProgramDoesNotCompile) {
