@@ -679,6 +679,7 @@ int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags)
     }
     re->runs = 0;
     first_atoms(re);
+    behind_bounds(re);
     re->compiled = 1;
     return 1;
 }
