@@ -246,3 +246,46 @@ TEST_F(GrepObjTest, JumpTargets) {
     }
     text_free(lines);
 }
+
+// The character index may skip only files that cannot match: every form of expression finds,
+// with the index, the same lines of the same files as without it.
+TEST_F(GrepObjTest, IndexNeverChangesWhatAnExpressionFinds) {
+    const std::vector<fs::path> files = {
+        write("a.txt", "foobar\r\n"),          write("b.txt", "]oo and [x]\r\n"),
+        write("c.txt", "qux=1\r\nbar$\r\n"),   write("d.txt", "x\\y (a) {b}\r\n"),
+        write("e.txt", "\x93\xFA\x96\x7B\x8C\xEA\r\n"), write("f.txt", "zfoo\r\nbaz\n"),
+    };
+    const char* patterns[] = {
+        // lookaround
+        "foo(?=bar)", "foo(?=b)", "(?=bar)bar", "(?<=foo)bar", "(?<=f)oo", "foo(?!x)", "(?<!x)bar",
+        "\x93\xFA(?=\x96\x7B)", "(?<=\x93\xFA)\x96\x7B", "(?=q)qux",
+        // alternation
+        "foo|qux", "(fo|qu)x", "z?foo", "(ba|qu)[rx]", "a(b|)c",
+        // classes
+        "[]x]oo", "[\\]]oo", "[^a]oo", "[=]1", "\\[x\\]", "[\x93\xFA]\x96\x7B",
+        // anchors and escapes
+        "^foo", "bar$", "<foo", "oo>", "\\bbaz", "^baz$", "x\\\\y", "\\(a\\)", "\\{b\\}",
+    };
+    auto lines_of = [&](const char* pat, int use_index) {
+        text_free(obj);
+        obj = tobj_create(TK_GREP);
+        tobj_settext(obj, GOBJ_OPTIONS, opts);
+        tobj_setint(obj, GOBJ_USEINDEX, use_index);
+        option(GOPT_USEINDEX, use_index);
+        pattern(1, pat, SRCH_REGEX);
+        std::vector<std::string> all;
+        for (const fs::path& f : files)
+            for (const std::string& l : search(f)) all.push_back(l);
+        return all;
+    };
+    for (const char* pat : patterns) {
+        const std::vector<std::string> plain = lines_of(pat, 0);
+        EXPECT_EQ(lines_of(pat, 1), plain) << pat;
+    }
+    // The table's patterns do find something, and the index still skips what cannot match.
+    EXPECT_EQ(lines_of("foo(?=bar)", 1).size(), 1u);
+    int answer = -1;
+    lines_of("qqq(?=x)", 1);
+    search(files[0], &answer);
+    EXPECT_EQ(answer, 0);
+}
