@@ -499,13 +499,16 @@ int64_t match_regex(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp, int mode) 
             if (word_byte(static_cast<unsigned>(c))) tail |= RE_WORDAFTER;
         }
     }
-    // What "^" and the word assertions see before a range that starts at lo.
+    // What "^" and the word assertions see before a range that starts at lo. The character
+    // before is read from the bytes just before lo where they tell, not stepped to from the
+    // line's start: a replace-all over one long line asks for every match.
+    StartCache sc(t);
     auto head = [&](int64_t lo) -> uint32_t {
         if (mode == 3 || !(mode == 2 || !regex_linestart(t, lo))) return 0;
         uint32_t o = RE_NOTBOL;
         int64_t log = text_logpos(t, lo);
         // In byte mode the character before is the byte before.
-        int64_t p = log <= 0 ? -1 : (sp->state & SPS_BYTES) ? phys_of(t, log - 1) : prev_start(t, lo);
+        int64_t p = log <= 0 ? -1 : (sp->state & SPS_BYTES) ? phys_of(t, log - 1) : prev_start(t, lo, &sc);
         if (p >= 0 && word_byte(ub(t->buf + p))) o |= RE_WORDBEFORE;
         return o;
     };

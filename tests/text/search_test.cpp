@@ -563,6 +563,13 @@ TEST_F(SearchTest, RegularExpressionsAndTheirContext) {
         EXPECT_EQ(text_find(t, c.from, c.to, c.pattern, SRCH_REGEX | c.flags, &ml), c.want) << c.name;
         if (c.want >= 0) EXPECT_EQ(ml, c.len) << c.name;
     }
+    // The character before the range is read whole: a trail byte that is a letter is no word
+    // character, the same letter alone is.
+    HTEXT k = text_of("\x83\x41x Ax \x81\x41\x81\x41x");  // "アx Ax 、、x"
+    EXPECT_EQ(text_find(k, 2, 13, "<x", SRCH_REGEX | SRCH_ATSTART, nullptr), 2);
+    EXPECT_EQ(text_find(k, 5, 6, "<x", SRCH_REGEX | SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(text_find(k, 11, 13, "<x", SRCH_REGEX | SRCH_ATSTART, nullptr), 11);
+    text_free(k);
     // The flags a regular expression has no use for are dropped; a pattern that does not
     // compile has no expression and finds nothing.
     SEARCHPAT* sp = text_patnew(t, "a.c", SRCH_REGEX | SRCH_NOWIDTH | SRCH_AND);
