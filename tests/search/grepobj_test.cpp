@@ -76,23 +76,22 @@ protected:
     }
 };
 
-// A tree of text files from the system's documentation, compressed ones unpacked, binary
-// ones and files with CR bytes left out (their lines would count otherwise than grep's).
+// Files from across the system's documentation, an even sample of them, copied as they are
+// under their own names: compressed, binary, large ones and those with CR bytes too.
 fs::path doc_tree(const fs::path& dir, size_t max_files) {
     fs::create_directories(dir);
     std::vector<fs::path> all;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator("/usr/share/doc", ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    const fs::path top = "/usr/share/doc";
+    for (auto it = fs::recursive_directory_iterator(top, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec) && !it->is_symlink(ec)) all.push_back(it->path());
     std::sort(all.begin(), all.end());
-    size_t n = 0;
-    for (const fs::path& p : all) {
-        if (n >= max_files) break;
-        std::string bytes = p.extension() == ".gz" ? testshell::output("gzip -dc '" + p.string() + "' 2>/dev/null") : slurp(p);
-        if (bytes.empty() || bytes.size() > 400000 || bytes.find('\0') != std::string::npos ||
-            bytes.find('\r') != std::string::npos)
-            continue;
-        std::ofstream(dir / ("f" + std::to_string(n++) + ".txt"), std::ios::binary) << bytes;
+    const size_t step = std::max<size_t>(1, all.size() / max_files);
+    for (size_t i = 0; i < all.size(); i += step) {
+        const fs::path& p = all[i];
+        const fs::path to = dir / p.lexically_relative(top);
+        fs::create_directories(to.parent_path());
+        fs::copy_file(p, to, fs::copy_options::overwrite_existing, ec);
     }
     return dir;
 }
