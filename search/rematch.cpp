@@ -351,7 +351,18 @@ __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC&
     memcpy(ts, re->tag_start, sizeof ts);
     memcpy(te, re->tag_end, sizeof te);
     uint8_t done = m->done, anchored = m->anchored;
+    // The body's steps follow on the ring as if the rest had not run yet, so the cut of empty
+    // loops sees what it saw with the look-behind tried first.
+    const char* ring_pos[4];
+    int ring_state[4];
+    memcpy(ring_pos, m->ring_pos, sizeof ring_pos);
+    memcpy(ring_state, m->ring_state, sizeof ring_state);
+    const int ring_idx = m->ring_idx, ring_count = m->ring_count;
     if (!follow_after(m, p, after) || m->guarded) return 0;
+    memcpy(m->ring_pos, ring_pos, sizeof ring_pos);
+    memcpy(m->ring_state, ring_state, sizeof ring_state);
+    m->ring_idx = ring_idx;
+    m->ring_count = ring_count;
     if (body_holds(m, p, a, false) != positive || m->guarded) {
         m->match_end = match_end;
         m->la_end = la_end;
