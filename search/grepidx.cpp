@@ -250,8 +250,12 @@ void grepidx_query(const char* str, int32_t* tests, int regex) {
             } else if (c == '{') {
                 const char* close = static_cast<const char*>(memchr(str + i, '}', n - i));
                 i = close ? size_t(close - str) + 1 : n;
-            } else if (c == '|' || (c == '(' && i + 2 < n && s[i + 1] == '?' && (s[i + 2] == '!' || s[i + 2] == '<'))) {
-                // Alternatives and lookarounds: the letters inside need not stand in the file.
+            } else if (c == '(' && i + 2 < n && s[i + 1] == '?' && s[i + 2] == '=') {
+                // What a look-ahead requires stands in the file; its marks do not.
+                i += 3;
+            } else if (c == '|' || (c == '(' && i + 1 < n && s[i + 1] == '?')) {
+                // Alternatives and the other lookarounds: the letters inside need not stand in
+                // the file.
                 return;
             } else if (c == ')' && optional_after(i + 1)) {
                 return;

@@ -21,15 +21,23 @@ namespace {
 constexpr int kMaxLevel = 255;  // display lines keep levels in a byte
 
 // The paragraph's bytes: from p to e (before its line break or NUL). A line the gap splits is
-// copied whole, so that its title offsets stay logical.
+// copied, so that its title offsets stay logical.
 struct Line {
     const char* p;
     const char* e;
     const char* limit;  // end of the bytes that can be read after e
     std::string copy;
+    bool cut = false;  // only the first bytes were read: e is no line end
 };
 
-bool line_at(HTEXT t, int64_t phys, Line* l) {
+// How much of a line a level alone is first read from: the marks that decide most levels
+// stand at the line's start, and the renderer asks for every row of a long paragraph.
+constexpr int64_t kPeek = 256;
+// A rule that ran into the end of the bytes read of a cut line: read the whole line.
+constexpr int kMore = -2;
+
+// The line at phys; with a peek, no more than that many bytes of it.
+bool line_at(HTEXT t, int64_t phys, Line* l, int64_t peek = 0) {
     if (phys < 0 || uint64_t(phys) > t->buffsize) return false;
     const uint64_t pos = uint64_t(phys);
     const bool gap = t->gapend > t->gapstart, gapatend = gap && t->gapend >= t->buffsize;
@@ -42,14 +50,28 @@ bool line_at(HTEXT t, int64_t phys, Line* l) {
         while (q < lim && *q != '\r' && *q != '\n' && *q != 0) q++;
         return q;
     };
+    l->copy.clear();
+    l->cut = false;
     l->p = t->buf + pos;
     l->limit = t->buf + end;
-    l->e = scan(l->p, l->limit);
+    const char* lim = peek > 0 && int64_t(end - pos) > peek ? l->p + peek : l->limit;
+    l->e = scan(l->p, lim);
+    if (l->e == lim && lim < l->limit) {
+        l->cut = true;
+        return true;
+    }
     if (l->e < l->limit || !gap || gapatend || end != t->gapstart) return true;
     const char* rest = t->buf + t->gapend;
-    const char* lim = t->buf + t->buffsize;
-    const char* re = scan(rest, lim);
-    if (re < lim) re += *re == '\r' && re + 1 < lim && re[1] == '\n' ? 2 : *re ? 1 : 0;
+    const char* top = t->buf + t->buffsize;
+    if (peek > 0 && top - rest > peek - (l->e - l->p)) {
+        top = rest + (peek - (l->e - l->p));
+        l->cut = true;
+    }
+    const char* re = scan(rest, top);
+    if (re < top) {
+        l->cut = false;
+        re += *re == '\r' && re + 1 < top && re[1] == '\n' ? 2 : *re ? 1 : 0;
+    }
     l->copy.assign(l->p, l->e);
     l->copy.append(rest, re);
     l->p = l->copy.c_str();
@@ -57,6 +79,9 @@ bool line_at(HTEXT t, int64_t phys, Line* l) {
     l->e = scan(l->p, l->limit);
     return true;
 }
+
+// Whether a rule that needs n more bytes from q must see more of a cut line.
+bool short_read(const Line& l, const char* q, int64_t n = 0) { return l.cut && l.e - q <= n; }
 
 bool is_word(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
@@ -108,6 +133,7 @@ bool menu_like(HVIEW v) {
 int html_heading(const Line& l, HEADRANGE* r) {
     const char* q = l.p;
     while (q < l.e && is_blank(*q)) q++;
+    if (short_read(l, q, 8)) return kMore;  // the tag's mark and level
     int level = outline_html_level(q);
     if (level <= 0) return 0;
     if (!r) return level;
@@ -172,6 +198,7 @@ int markdown_heading(HTEXT t, int64_t phys, const Line& l, HEADRANGE* r) {
 int tex_heading(const Line& l, HEADRANGE* r) {
     const char* q = l.p;
     while (q < l.e && is_blank(*q)) q++;
+    if (short_read(l, q, 16)) return kMore;  // the longest command
     if (q >= l.e || *q != '\\') return 0;
     static const struct {
         const char* cmd;
@@ -285,9 +312,11 @@ int dot_heading(HTEXT t, const Line& l, HEADRANGE* r) {
     const char* q = l.p;
     if (t->headopt)
         while (q < l.e && *q == '\t') q++;
+    if (short_read(l, q)) return kMore;
     const char* d = q;
     while (d < l.e && *d == '.') d++;
     if (d == q) return 0;
+    if (short_read(l, d) && d - q < kMaxLevel) return kMore;
     const char* end = l.e;
     if (r) {
         const char* stamp = l.copy.empty() ? vcmd_find_datestamp(t, l.p - t->buf) : stamp_in_copy(l);
@@ -346,6 +375,7 @@ int level_list(const Line& l, HEADRANGE* r) {
         if (n <= kMaxLevel) n = n * 36 + base36((unsigned char)*q);
         q++;
     }
+    if (short_read(l, q)) return kMore;
     if (q == l.p || q >= l.e || *q != '\t' || !n) return 0;
     return found(r, cap(n), l.p, q + 1, l.e, HEADK_MARK);
 }
@@ -355,19 +385,29 @@ int level_list(const Line& l, HEADRANGE* r) {
 int outline_heading_level(HTEXT t, int64_t phys, HEADRANGE* r) {
     if (!t || !t->buf || phys < 0) return 0;
     Line l;
-    if (!line_at(t, phys, &l)) return 0;
+    // A level alone is first read from the line's start; a rule that needs more of a long
+    // line reads it whole.
+    if (!line_at(t, phys, &l, r ? 0 : kPeek)) return 0;
+    auto whole = [&]() -> const Line& {
+        if (l.cut) line_at(t, phys, &l);
+        return l;
+    };
+    auto peeked = [&](int (*rule)(const Line&, HEADRANGE*)) {
+        int level = rule(l, r);
+        return level == kMore ? rule(whole(), r) : level;
+    };
     switch (t->dockind) {
     case TEXTK_NONTEXT:
     case TEXTK_IMAGE:
     case TEXTK_NOHEADLIST: return 0;
-    case TEXTK_LEVELLIST: return level_list(l, r);
+    case TEXTK_LEVELLIST: return peeked(level_list);
     default: break;
     }
     if (!t->notypeauto) {
         if (menu_like(t->view)) t->notypeauto = 1;
         else style_text_type(t);
     }
-    if (t->pdfmode == 1 && !t->pdf) return pdf_source(l, r);
+    if (t->pdfmode == 1 && !t->pdf) return pdf_source(whole(), r);
     if (outline_uses_rules(t)) {
         int level = outline_rule_level(t, phys, r);
         if (level > 0 && r) {
@@ -380,29 +420,33 @@ int outline_heading_level(HTEXT t, int64_t phys, HEADRANGE* r) {
     }
     if (t->typenoid) return 0;
     switch (t->dockind) {
-    case TEXTK_HTML: return html_heading(l, r);
+    case TEXTK_HTML: return peeked(html_heading);
     case TEXTK_SCENARIO: {
         uint8_t mark[2];
         if (!outline_scenario_mark(t, phys, mark)) return 0;
         return found(r, 3, l.p, l.p + mark[0] + 2, l.e, mark[1]);
     }
-    case TEXTK_MARKDOWN: return t->linetab ? md_heading_level(t, phys, r) : markdown_heading(t, phys, l, r);
-    case TEXTK_MARKDOWN2: return markdown_heading(t, phys, l, r);
-    case TEXTK_TEX: return tex_heading(l, r);
+    case TEXTK_MARKDOWN: return t->linetab ? md_heading_level(t, phys, r) : markdown_heading(t, phys, whole(), r);
+    case TEXTK_MARKDOWN2: return markdown_heading(t, phys, whole(), r);
+    case TEXTK_TEX: return peeked(tex_heading);
     default: break;
     }
     if (t->langclass) {
-        int level = class_heading(t->langclass, l, r);
+        int level = class_heading(t->langclass, whole(), r);
         if (level >= 0) return level;
     }
-    if (t->style && ((t->style->flags & STYLEF_SYNTAX) >> STYLEF_SYNTAX_SHIFT) == 3) return tagged_heading(l, r);
+    if (t->style && ((t->style->flags & STYLEF_SYNTAX) >> STYLEF_SYNTAX_SHIFT) == 3) return tagged_heading(whole(), r);
     switch (t->dockind) {
-    case TEXTK_RSS: return rss_heading(t, phys, l, r);
+    case TEXTK_RSS: return rss_heading(t, phys, whole(), r);
     case TEXTK_CSS: {
-        const char* b = static_cast<const char*>(memchr(l.p, '{', size_t(l.e - l.p)));
-        return b ? found(r, 3, l.p, l.p, b, HEADK_MARK) : 0;
+        const Line& w = whole();
+        const char* b = static_cast<const char*>(memchr(w.p, '{', size_t(w.e - w.p)));
+        return b ? found(r, 3, w.p, w.p, b, HEADK_MARK) : 0;
     }
-    default: return dot_heading(t, l, r);
+    default: {
+        int level = dot_heading(t, l, r);
+        return level == kMore ? dot_heading(t, whole(), r) : level;
+    }
     }
 }
 

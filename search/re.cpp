@@ -679,6 +679,7 @@ int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags)
     }
     re->runs = 0;
     first_atoms(re);
+    behind_bounds(re);
     re->compiled = 1;
     return 1;
 }
@@ -732,6 +733,18 @@ const char* re_get_tag(REGEX* re, int n, int64_t* len, int option) {
 }
 
 int re_tag_count(const REGEX* re) { return re ? re->tag_count : 0; }
+
+void re_tags_shift(REGEX* re, const char* lo, const char* hi, int64_t delta) {
+    if (!re) return;
+    auto shift = [&](const char*& p) {
+        if (p && p >= lo && p < hi) p += delta;
+    };
+    for (int t = 0; t < kTags; t++) {
+        shift(re->tag_pos[t]);
+        shift(re->tag_start[t]);
+        shift(re->tag_end[t]);
+    }
+}
 int re_anchored(const REGEX* re) { return re ? re->anchored_match : 0; }
 
 void re_number_reset(REGEX* re) {

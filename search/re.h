@@ -49,6 +49,8 @@ const char* re_search(REGEX* re, const char* start, int64_t len, uint32_t flags,
 // start in the subject, else a NUL-terminated copy owned by re. Null when it took no part.
 const char* re_get_tag(REGEX* re, int n, int64_t* len, int option);
 int re_tag_count(const REGEX* re);
+// The subject's bytes in [lo, hi) now stand delta bytes away: the tags there follow them.
+void re_tags_shift(REGEX* re, const char* lo, const char* hi, int64_t delta);
 // 1 when the last match began with a successful "^".
 int re_anchored(const REGEX* re);
 

@@ -54,6 +54,7 @@ struct REARC {
     int target;
     int64_t value;
     int after;  // a lookaround's entry: where its copy goes on once it holds, -1 never closed
+    int back = -1;  // a look-behind's entry: most characters its body consumes, -1 no bound
 };
 
 // Known character starts of one line, so stepping back over a long line stays linear.
@@ -125,4 +126,5 @@ uint64_t subject_char(const REGEX* re, const char* p, const char* end);
 uint32_t ex_value(const unsigned char* p);
 void tags_clear(REGEX* re);
 void first_atoms(REGEX* re);
+void behind_bounds(REGEX* re);
 }  // namespace reint

@@ -280,28 +280,37 @@ __attribute__((noinline)) int64_t backref(REMATCH* m, const char* p, int n) {
     return x == p + len ? len : -1;
 }
 
-__attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC& a) {
+// Runs the rest of the pattern from a lookaround's after state at p.
+int follow_after(REMATCH* m, const char* p, int after) {
     REGEX* re = m->re;
-    int n = int(V_LAENTRY - a.value);
-    int kind = re->look[n], after = a.after;
-    if (after < 0) return 0;  // never closed
+    return re->mark_open[size_t(after)] | re->mark_close[size_t(after)] ? follow_marked(m, p, p, after)
+                                                                        : guard(m, p, after);
+}
+
+// Runs a lookaround body from its entry: a look-ahead's at p, a look-behind's at the earlier
+// character starts. Whether the body holds.
+bool body_holds(REMATCH* m, const char* p, const REARC& a, bool ahead) {
+    REGEX* re = m->re;
     const char* limit = m->limit;
     const char* target = m->lb_target;
     const char* la_end = m->la_end;
-    uint8_t first = m->first, anchored = m->anchored;
+    uint8_t first = m->first, anchored = m->anchored, done = m->done;
     m->limit = m->end;
     m->first = 1;
+    m->done = 0;
     m->body++;
     bool proof = false;
-    if (kind == 2 || kind == 4) {
+    if (ahead) {
         m->lb_target = nullptr;
         m->la_end = nullptr;
         proof = guard(m, p, a.target);
     } else {
         // Candidate starts from the nearest character back; a body proves when one of its
-        // paths ends exactly at p, and one that stops short ends the search.
+        // paths ends exactly at p, and one that stops short ends the search. A body of
+        // bounded length cannot reach p from further back than that length.
         m->lb_target = p;
-        for (const char* q = prev_cached(re, p, m->behind, m->end); q && !m->guarded;
+        int64_t left = a.back < 0 ? INT64_MAX : int64_t(a.back) * (re->bytes ? 2 : 1);
+        for (const char* q = prev_cached(re, p, m->behind, m->end); q && !m->guarded && left-- > 0;
              q = prev_cached(re, q, m->behind, m->end)) {
             m->la_end = nullptr;
             if (guard(m, q, a.target)) {
@@ -317,12 +326,54 @@ __attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC&
     m->la_end = la_end;
     m->first = first;
     m->anchored = anchored;
-    if (m->guarded) return 0;
-    if (proof != (kind == 4 || kind == 5)) return 0;
-    int r = re->mark_open[size_t(after)] | re->mark_close[size_t(after)] ? follow_marked(m, p, p, after)
-                                                                          : guard(m, p, after);
-    if (r) m->anchored = 0;
-    return r;
+    m->done = done;
+    return proof;
+}
+
+__attribute__((noinline)) int lookaround(REMATCH* m, const char* p, const REARC& a) {
+    REGEX* re = m->re;
+    int n = int(V_LAENTRY - a.value);
+    int kind = re->look[n], after = a.after;
+    if (after < 0) return 0;  // never closed
+    const bool positive = kind == 4 || kind == 5;
+    if (kind == 2 || kind == 4) {
+        if (body_holds(m, p, a, true) != positive || m->guarded) return 0;
+        int r = follow_after(m, p, after);
+        if (r) m->anchored = 0;
+        return r;
+    }
+    // A look-behind tries the rest first: where that fails, no look back is needed. What the
+    // rest reached counts only once the look-behind holds.
+    const char* match_end = m->match_end;
+    const char* la_end = m->la_end;
+    const char* ts[kTags];
+    const char* te[kTags];
+    memcpy(ts, re->tag_start, sizeof ts);
+    memcpy(te, re->tag_end, sizeof te);
+    uint8_t done = m->done, anchored = m->anchored;
+    // The body's steps follow on the ring as if the rest had not run yet, so the cut of empty
+    // loops sees what it saw with the look-behind tried first.
+    const char* ring_pos[4];
+    int ring_state[4];
+    memcpy(ring_pos, m->ring_pos, sizeof ring_pos);
+    memcpy(ring_state, m->ring_state, sizeof ring_state);
+    const int ring_idx = m->ring_idx, ring_count = m->ring_count;
+    if (!follow_after(m, p, after) || m->guarded) return 0;
+    memcpy(m->ring_pos, ring_pos, sizeof ring_pos);
+    memcpy(m->ring_state, ring_state, sizeof ring_state);
+    m->ring_idx = ring_idx;
+    m->ring_count = ring_count;
+    if (body_holds(m, p, a, false) != positive || m->guarded) {
+        m->match_end = match_end;
+        m->la_end = la_end;
+        memcpy(re->tag_start, ts, sizeof ts);
+        memcpy(re->tag_end, te, sizeof te);
+        m->done = done;
+        m->anchored = anchored;
+        return 0;
+    }
+    m->anchored = 0;
+    return 1;
 }
 
 int step(REMATCH* m, const char* p, int st) {
@@ -617,8 +668,10 @@ void first_atoms(REGEX* re) {
         for (int i = re->head[st]; i >= 0; i = re->arcs[size_t(i)].next) {
             const REARC& a = re->arcs[size_t(i)];
             int64_t v = a.value;
-            if (v == V_EMPTY || is_loop(v)) {
-                if (!seen[size_t(a.target)]) seen[size_t(a.target)] = 1, todo.push_back(a.target);
+            int to = v == V_EMPTY || is_loop(v) ? a.target : v <= V_LAENTRY && v > V_LAENTRY - kTags ? a.after : -2;
+            // A lookaround takes no character: the first one is the rest's.
+            if (to != -2) {
+                if (to >= 0 && !seen[size_t(to)]) seen[size_t(to)] = 1, todo.push_back(to);
                 continue;
             }
             bool consumes = is_class(v) || (v >= 0 && v < V_ANY) ||
@@ -630,6 +683,53 @@ void first_atoms(REGEX* re) {
         }
     }
     re->first_n = n;
+}
+
+void behind_bounds(REGEX* re) {
+    // Longest path in characters from a state to a body's end; a cycle or a back-reference
+    // gives no bound.
+    const int64_t kNone = -1;
+    std::vector<int64_t> most(size_t(re->state_count), 0);
+    std::vector<uint8_t> mark(size_t(re->state_count), 0);  // 1 on the walk, 2 known
+    auto walk = [&](auto& self, int st) -> int64_t {
+        if (st < 0 || st >= re->state_count || st == 1) return 0;
+        if (mark[size_t(st)] == 2) return most[size_t(st)];
+        if (mark[size_t(st)] == 1) return kNone;
+        mark[size_t(st)] = 1;
+        int64_t best = 0;
+        for (int i = re->head[st]; i >= 0 && best != kNone; i = re->arcs[size_t(i)].next) {
+            const REARC& a = re->arcs[size_t(i)];
+            const int64_t v = a.value;
+            int64_t r;
+            if (v == V_LAEND) continue;
+            if (v >= V_BACKREF && v < V_BACKREF + kTags) {
+                r = kNone;
+            } else if (v <= V_LAENTRY && v > V_LAENTRY - kTags) {
+                r = a.after < 0 ? 0 : self(self, a.after);
+            } else if (is_loop(v)) {
+                r = self(self, a.target);
+                int64_t x = r == kNone ? kNone : self(self, int(V_LOOP - v));
+                r = x == kNone ? kNone : std::max(r, x);
+            } else {
+                r = self(self, a.target);
+                bool consumes = v != V_EMPTY && !(v >= V_WBEG && v <= V_EOL);
+                if (r != kNone && consumes) r++;
+            }
+            best = r == kNone ? kNone : std::max(best, r);
+        }
+        mark[size_t(st)] = 2;
+        most[size_t(st)] = best;
+        return best;
+    };
+    for (REARC& a : re->arcs) {
+        const int64_t v = a.value;
+        if (v > V_LAENTRY || v <= V_LAENTRY - kTags) continue;
+        const int kind = re->look[size_t(V_LAENTRY - v)];
+        if (kind != 3 && kind != 5) continue;
+        std::fill(mark.begin(), mark.end(), 0);
+        int64_t n = walk(walk, a.target);
+        a.back = n == kNone || n > INT32_MAX ? -1 : int(n);
+    }
 }
 
 uint64_t subject_char(const REGEX* re, const char* p, const char* end) {

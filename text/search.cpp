@@ -499,13 +499,16 @@ int64_t match_regex(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp, int mode) 
             if (word_byte(static_cast<unsigned>(c))) tail |= RE_WORDAFTER;
         }
     }
-    // What "^" and the word assertions see before a range that starts at lo.
+    // What "^" and the word assertions see before a range that starts at lo. The character
+    // before is read from the bytes just before lo where they tell, not stepped to from the
+    // line's start: a replace-all over one long line asks for every match.
+    StartCache sc(t);
     auto head = [&](int64_t lo) -> uint32_t {
         if (mode == 3 || !(mode == 2 || !regex_linestart(t, lo))) return 0;
         uint32_t o = RE_NOTBOL;
         int64_t log = text_logpos(t, lo);
         // In byte mode the character before is the byte before.
-        int64_t p = log <= 0 ? -1 : (sp->state & SPS_BYTES) ? phys_of(t, log - 1) : prev_start(t, lo);
+        int64_t p = log <= 0 ? -1 : (sp->state & SPS_BYTES) ? phys_of(t, log - 1) : prev_start(t, lo, &sc);
         if (p >= 0 && word_byte(ub(t->buf + p))) o |= RE_WORDBEFORE;
         return o;
     };
@@ -1252,6 +1255,27 @@ int64_t text_findpat(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp) {
 
 // ---- Finding ----
 
+namespace {
+
+// Puts a borrowed gap back to its logical start lent after a search that found r (or -1).
+// The groups of the match keep pointing at its bytes; a match the gap would split keeps the
+// gap out of it the way text_movegap moves it, told to the views.
+void give_back_gap(HTEXT t, SEARCHPAT* sp, int64_t lent, int64_t r, int64_t from) {
+    const int64_t gs = static_cast<int64_t>(t->gapstart), ge = static_cast<int64_t>(t->gapend);
+    text_gapreturn(t, lent);
+    if (r >= 0 && lent > r && lent < r + sp->mlen) {
+        text_movegap(t, phys_of(t, from));
+        return;
+    }
+    // The bytes between the two gap starts changed sides.
+    const char* lo = gs < lent ? t->buf + ge : t->buf + lent;
+    const char* hi = gs < lent ? t->buf + ge + (lent - gs) : t->buf + gs;
+    const int64_t delta = gs < lent ? -(ge - gs) : ge - gs;
+    for (SEARCHPAT* w = sp; w; w = w->next) re_tags_shift(w->re, lo, hi, delta);
+}
+
+}  // namespace
+
 int64_t text_find(HTEXT t, int64_t from, int64_t to, const void* pattern, uint32_t flags, int64_t* mlen) {
     if (!t || !t->buf || !pattern) return -1;
     if (flags & SRCH_PHYS) {
@@ -1295,14 +1319,19 @@ int64_t text_find(HTEXT t, int64_t from, int64_t to, const void* pattern, uint32
     int64_t pf = phys_of(t, from), pt = phys_of(t, to);
     int64_t gs = static_cast<int64_t>(t->gapstart), ge = static_cast<int64_t>(t->gapend);
     if (ge > gs && pt == ge && pf < gs) pt = gs;
+    // A range across the gap is searched in one piece: the gap goes where text_movegap would
+    // put it and back afterwards, so that finding changes nothing the views see.
+    int64_t lent = -1;
     if (ge > gs && pf < gs && pt > gs) {
-        text_movegap(t, pf);
+        lent = text_gapborrow(t, pf);
+        if (lent < 0) text_movegap(t, pf);
         pf = phys_of(t, from);
         pt = phys_of(t, to);
         if (t->gapend > t->gapstart && pt == static_cast<int64_t>(t->gapend) && pf < static_cast<int64_t>(t->gapstart))
             pt = static_cast<int64_t>(t->gapstart);
     }
     int64_t r = text_findpat(t, pf, pt, sp);
+    if (lent >= 0) give_back_gap(t, sp, lent, r, from);
     if (r >= 0) {
         if (mlen) *mlen = sp->mlen;
         if (flags & SRCH_SETCUR) text_setcur(t, r);

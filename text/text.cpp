@@ -384,6 +384,55 @@ int64_t text_linestart(HTEXT t, int64_t phys) {
     return static_cast<int64_t>(base);
 }
 
+namespace {
+
+// Where text_movegap puts the gap for phys: the line's start, or inside a long line a byte
+// below 0x40 before it (split).
+uint64_t gap_target(HTEXT t, int64_t phys, bool* split) {
+    uint64_t p = std::min<uint64_t>(uint64_t(phys), t->buffsize);
+    if (gap_size(t) && p > t->gapstart && p < t->gapend) p = t->gapend;
+    uint64_t b = uint64_t(text_linestart(t, int64_t(p)));
+    *split = false;
+    if (p > b + LONG_LINE) {
+        // A byte below 0x40 never continues a double-byte or extended character.
+        for (uint64_t q = p - SPLIT_BACK; q > b; q--) {
+            if (static_cast<unsigned char>(t->buf[q]) < 0x40) {
+                b = q;
+                *split = true;
+                break;
+            }
+        }
+    }
+    return log_of(t, b);
+}
+
+// The gap to a logical start, keeping the cursor's logical place.
+void gap_shift(HTEXT t, uint64_t log) {
+    uint64_t curlog = log_of(t, t->cur);
+    gap_moveto(t, log);
+    if (gap_size(t)) t->buf[t->gapstart] = 0;
+    t->cur = phys_of(t, curlog);
+}
+
+}  // namespace
+
+int64_t text_gapborrow(HTEXT t, int64_t phys) {
+    if (!t || !t->buf || t->recsize || phys < 0 || !gap_size(t)) return -1;
+    TextLocked lk(t);
+    const uint64_t was = t->gapstart;
+    bool split = false;
+    const uint64_t to = gap_target(t, phys, &split);
+    if (to == was) return -1;
+    gap_shift(t, to);
+    return int64_t(was);
+}
+
+void text_gapreturn(HTEXT t, int64_t log) {
+    if (!t || !t->buf || log < 0 || uint64_t(log) > len_of(t)) return;
+    TextLocked lk(t);
+    gap_shift(t, uint64_t(log));
+}
+
 int text_movegap(HTEXT t, int64_t phys) {
     if (!t || !t->buf) return 0;
     TextLocked lk(t);
@@ -398,21 +447,8 @@ int text_movegap(HTEXT t, int64_t phys) {
         return 1;
     }
     if (t->recsize || phys < 0) return 0;
-    uint64_t p = std::min<uint64_t>(phys, t->buffsize);
-    if (gap_size(t) && p > t->gapstart && p < t->gapend) p = t->gapend;
-    uint64_t b = text_linestart(t, p);
     bool split = false;
-    if (p > b + LONG_LINE) {
-        // A byte below 0x40 never continues a double-byte or extended character.
-        for (uint64_t q = p - SPLIT_BACK; q > b; q--) {
-            if (static_cast<unsigned char>(t->buf[q]) < 0x40) {
-                b = q;
-                split = true;
-                break;
-            }
-        }
-    }
-    uint64_t blog = log_of(t, b);
+    uint64_t blog = gap_target(t, phys, &split);
     gap_moveto(t, blog);
     if (gap_size(t)) t->buf[t->gapstart] = 0;
     t->cur = phys_of(t, curlog);

@@ -295,6 +295,11 @@ int64_t text_logpos(HTEXT t, int64_t phys);
 int64_t text_physpos(HTEXT t, int64_t log);
 int64_t text_linestart(HTEXT t, int64_t phys);
 int text_movegap(HTEXT t, int64_t phys);
+// The gap moved where text_movegap puts it, untold to the views, for a reader that needs the
+// bytes there in one piece; text_gapreturn puts it back to the logical start returned before
+// anything else looks at the text. -1 when nothing moved.
+int64_t text_gapborrow(HTEXT t, int64_t phys);
+void text_gapreturn(HTEXT t, int64_t log);
 bool text_gapfar(HTEXT t);
 bool text_gaptocur(HTEXT t);
 

@@ -76,23 +76,22 @@ protected:
     }
 };
 
-// A tree of text files from the system's documentation, compressed ones unpacked, binary
-// ones and files with CR bytes left out (their lines would count otherwise than grep's).
+// Files from across the system's documentation, an even sample of them, copied as they are
+// under their own names: compressed, binary, large ones and those with CR bytes too.
 fs::path doc_tree(const fs::path& dir, size_t max_files) {
     fs::create_directories(dir);
     std::vector<fs::path> all;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator("/usr/share/doc", ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    const fs::path top = "/usr/share/doc";
+    for (auto it = fs::recursive_directory_iterator(top, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec) && !it->is_symlink(ec)) all.push_back(it->path());
     std::sort(all.begin(), all.end());
-    size_t n = 0;
-    for (const fs::path& p : all) {
-        if (n >= max_files) break;
-        std::string bytes = p.extension() == ".gz" ? testshell::output("gzip -dc '" + p.string() + "' 2>/dev/null") : slurp(p);
-        if (bytes.empty() || bytes.size() > 400000 || bytes.find('\0') != std::string::npos ||
-            bytes.find('\r') != std::string::npos)
-            continue;
-        std::ofstream(dir / ("f" + std::to_string(n++) + ".txt"), std::ios::binary) << bytes;
+    const size_t step = std::max<size_t>(1, all.size() / max_files);
+    for (size_t i = 0; i < all.size(); i += step) {
+        const fs::path& p = all[i];
+        const fs::path to = dir / p.lexically_relative(top);
+        fs::create_directories(to.parent_path());
+        fs::copy_file(p, to, fs::copy_options::overwrite_existing, ec);
     }
     return dir;
 }
@@ -245,4 +244,47 @@ TEST_F(GrepObjTest, JumpTargets) {
         text_free(rec);
     }
     text_free(lines);
+}
+
+// The character index may skip only files that cannot match: every form of expression finds,
+// with the index, the same lines of the same files as without it.
+TEST_F(GrepObjTest, IndexNeverChangesWhatAnExpressionFinds) {
+    const std::vector<fs::path> files = {
+        write("a.txt", "foobar\r\n"),          write("b.txt", "]oo and [x]\r\n"),
+        write("c.txt", "qux=1\r\nbar$\r\n"),   write("d.txt", "x\\y (a) {b}\r\n"),
+        write("e.txt", "\x93\xFA\x96\x7B\x8C\xEA\r\n"), write("f.txt", "zfoo\r\nbaz\n"),
+    };
+    const char* patterns[] = {
+        // lookaround
+        "foo(?=bar)", "foo(?=b)", "(?=bar)bar", "(?<=foo)bar", "(?<=f)oo", "foo(?!x)", "(?<!x)bar",
+        "\x93\xFA(?=\x96\x7B)", "(?<=\x93\xFA)\x96\x7B", "(?=q)qux",
+        // alternation
+        "foo|qux", "(fo|qu)x", "z?foo", "(ba|qu)[rx]", "a(b|)c",
+        // classes
+        "[]x]oo", "[\\]]oo", "[^a]oo", "[=]1", "\\[x\\]", "[\x93\xFA]\x96\x7B",
+        // anchors and escapes
+        "^foo", "bar$", "<foo", "oo>", "\\bbaz", "^baz$", "x\\\\y", "\\(a\\)", "\\{b\\}",
+    };
+    auto lines_of = [&](const char* pat, int use_index) {
+        text_free(obj);
+        obj = tobj_create(TK_GREP);
+        tobj_settext(obj, GOBJ_OPTIONS, opts);
+        tobj_setint(obj, GOBJ_USEINDEX, use_index);
+        option(GOPT_USEINDEX, use_index);
+        pattern(1, pat, SRCH_REGEX);
+        std::vector<std::string> all;
+        for (const fs::path& f : files)
+            for (const std::string& l : search(f)) all.push_back(l);
+        return all;
+    };
+    for (const char* pat : patterns) {
+        const std::vector<std::string> plain = lines_of(pat, 0);
+        EXPECT_EQ(lines_of(pat, 1), plain) << pat;
+    }
+    // The table's patterns do find something, and the index still skips what cannot match.
+    EXPECT_EQ(lines_of("foo(?=bar)", 1).size(), 1u);
+    int answer = -1;
+    lines_of("qqq(?=x)", 1);
+    search(files[0], &answer);
+    EXPECT_EQ(answer, 0);
 }

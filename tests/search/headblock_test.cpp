@@ -187,7 +187,7 @@ protected:
 
 TEST_P(HeadBlockModel, RandomOperationsKeepTheTextEqualToTheModel) {
     Conv c = GetParam();
-    if (!detects(c)) GTEST_SKIP() << kConvName[c] << " headings are not detected in this build";
+    ASSERT_TRUE(detects(c)) << kConvName[c] << " headings are not detected";
     std::mt19937 rng(5601u + unsigned(c));
     for (int round = 0; round < 60; round++) {
         Model m{random_outline(rng, c), c};

@@ -258,6 +258,42 @@ TEST_F(Heading, LineSplitByTheGap) {
     EXPECT_EQ(r.kind, HEADK_UNDERLINE);
 }
 
+TEST_F(Heading, LongLinesAsWholeLines) {
+    // A level read from a long line's start is the whole line's, wherever the gap splits it
+    // (the gap far into a long line splits it after its last byte below 0x40 well before the
+    // caret) and however far its marks run.
+    const std::string tail(70000, 'x');
+    struct Long {
+        const char* what;
+        ::Setup setup;
+        std::string bytes;
+        int level;
+    } cases[] = {
+        {"dots", {}, "..." + tail, 3},
+        {"dots past the first bytes", {}, std::string(600, '.') + tail, 255},
+        {"dots up to the first bytes", {}, std::string(254, '.') + "x" + tail, 254},
+        {"no dots", {}, tail + ".", 0},
+        {"tabs before dots", {.tabs = 1}, std::string(400, '\t') + ".." + tail, 2},
+        {"tabs alone", {.tabs = 1}, std::string(70000, '\t'), 0},
+        {"TeX after blanks", {.kind = TEXTK_TEX}, std::string(250, ' ') + "\\section{" + tail + "}", 4},
+        {"HTML after blanks", {.kind = TEXTK_HTML}, std::string(252, ' ') + "<h3>" + tail, 3},
+        {"a long level list mark", {.kind = TEXTK_LEVELLIST}, tail + "\tT", 255},
+        {"a level list without a tab", {.kind = TEXTK_LEVELLIST}, tail, 0},
+        {"CSS brace far on", {.kind = TEXTK_CSS}, tail + "{", 3},
+    };
+    for (const Long& c : cases) {
+        const int64_t n = int64_t(c.bytes.size());
+        for (int64_t typed : {int64_t(-1), int64_t(100), n - 10}) {
+            Doc d(c.bytes + "\nnext\n", c.setup);
+            if (typed >= 0) text_movegap(d.t, text_physpos(d.t, typed));  // as the caret brings it
+            const int64_t p = d.line(0);
+            HEADRANGE r{};
+            EXPECT_EQ(outline_heading_level(d.t, p, nullptr), c.level) << c.what << ", typed at " << typed;
+            EXPECT_EQ(outline_heading_level(d.t, p, &r), c.level) << c.what << ", typed at " << typed;
+        }
+    }
+}
+
 TEST_F(Heading, CursorLineAndMenuViews) {
     Doc d("a\n...b\n");
     text_setcur(d.t, 4);

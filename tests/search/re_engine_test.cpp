@@ -393,6 +393,52 @@ TEST_F(ReEngine, PathologicalPatternsStayBounded) {
     }
 }
 
+// A look-behind costs work in proportion to the text: the rest of the pattern is tried first
+// and a body of bounded length looks back no further than that length. So the work over 2N
+// characters is about twice that over N, and a match far into a long text is still found.
+TEST_F(ReEngine, LookBehindWorkGrowsLinearly) {
+    const std::string jp = "\x93\xFA\x96\x7B";  // 日本
+    struct Case {
+        const char* pat;
+        std::string fill, tail;
+        int64_t at_tail, len;  // the match, from the start of the tail
+    } cases[] = {
+        {"(?<=b)c", "a", "bc", 1, 1},
+        {"(?<=b)c", "ac", "bc", 1, 1},  // the rest matches at every other character
+        {"(?<=\x93\xFA\x96\x7B)\x8C\xEA", "\x8C\xEA", jp + "\x8C\xEA", 4, 2},
+        {"(?<!a)c", "a", "bc", 1, 1},
+        {"(?<=\x93\xFA\x96\x7B)\x8C\xEA", "\x82\xA0", jp + "\x8C\xEA", 4, 2},  // (?<=日本)語 in あ...
+        {"(?<=b\\w*)c", "a", "bc", 1, 1},   // a body of no bound
+        {"x(?<=ax)y", "z", "axy", 1, 2},
+        {"(?<=[ab]{2})c", "a ", "bbc", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pat);
+        REGEX* re = re_new(c.pat, 0, 0, 0);
+        ASSERT_NE(re, nullptr);
+        uint64_t steps[2] = {};
+        for (int k = 0; k < 2; k++) {
+            std::string s;
+            while (s.size() < size_t(4000 << k)) s += c.fill;
+            const int64_t base = int64_t(s.size());
+            s += c.tail;
+            Found f = find(re, s);
+            EXPECT_EQ(f.at, base + c.at_tail);
+            EXPECT_EQ(f.len, c.len);
+            steps[k] = re_last_steps(re);
+        }
+        EXPECT_LE(steps[1], steps[0] * 5 / 2) << steps[0] << " then " << steps[1];
+        std::string s;
+        while (s.size() < 1500000) s += c.fill;
+        const int64_t base = int64_t(s.size());
+        s += c.tail;
+        EXPECT_EQ(find(re, s).at, base + c.at_tail);
+        EXPECT_FALSE(re_last_guarded(re));
+        re_free(re);
+    }
+    EXPECT_TRUE(msgs.empty());
+}
+
 // Random patterns of the language's pieces over random text, in every mode: whatever
 // compiles searches without fault, and what it reports lies inside the range.
 TEST_F(ReEngine, RandomPatternsNeverFault) {

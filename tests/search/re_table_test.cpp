@@ -159,6 +159,13 @@ const Row kRows[] = {
     {"(?<=a|ab)b", 0, 0, "ab", 0, 1, 1, "", nullptr},
     {"(?<=ab)c", 0, 0, "abc", 0, 2, 1, "", nullptr},
     {"(?<=b)c", 0, 0, "xbc", 0, 2, 1, "", nullptr},
+    // What the rest after a failed look-behind reached is no match: its end, tags or settling.
+    {"x(?<=q)z|x", 0, 0, "xz", 0, 0, 1, "", nullptr},
+    {"(x)(?<=q)z|x(z)", 0, 0, "xz", 0, 0, 2, "", kUnset},
+    {"x(?<=q)z*?|xz", 0, 0, "xz", 0, 0, 2, "", nullptr},
+    // A CR LF is one character of a body, also in byte mode.
+    {"(?<=b\\n)c", 0, 0, "ab\r\nc", 0, 4, 1, "", nullptr},
+    {"(?<=b\\n)c", 0, RE_BYTES, "ab\r\nc", 0, 4, 1, "", nullptr},
     {"(a)(?=b)", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"(a)\\B", 0, 0, "ab", 0, 0, 1, "", "a"},
     {"x((?=y))", 0, 0, "xy", 0, 0, 1, "", ""},  // a group around a lookaround ends where it stood

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "search/re.h"
 #include "text/search.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -563,6 +564,13 @@ TEST_F(SearchTest, RegularExpressionsAndTheirContext) {
         EXPECT_EQ(text_find(t, c.from, c.to, c.pattern, SRCH_REGEX | c.flags, &ml), c.want) << c.name;
         if (c.want >= 0) EXPECT_EQ(ml, c.len) << c.name;
     }
+    // The character before the range is read whole: a trail byte that is a letter is no word
+    // character, the same letter alone is.
+    HTEXT k = text_of("\x83\x41x Ax \x81\x41\x81\x41x");  // "アx Ax 、、x"
+    EXPECT_EQ(text_find(k, 2, 13, "<x", SRCH_REGEX | SRCH_ATSTART, nullptr), 2);
+    EXPECT_EQ(text_find(k, 5, 6, "<x", SRCH_REGEX | SRCH_ATSTART, nullptr), -1);
+    EXPECT_EQ(text_find(k, 11, 13, "<x", SRCH_REGEX | SRCH_ATSTART, nullptr), 11);
+    text_free(k);
     // The flags a regular expression has no use for are dropped; a pattern that does not
     // compile has no expression and finds nothing.
     SEARCHPAT* sp = text_patnew(t, "a.c", SRCH_REGEX | SRCH_NOWIDTH | SRCH_AND);
@@ -727,6 +735,54 @@ TEST_F(SearchTest, RegularExpressionsInByteMode) {
     SEARCHPAT* sp = text_patnew(t, "A", SRCH_REGEX | SRCH_BYTES | SRCH_NOCASE);
     EXPECT_TRUE(sp->state & SPS_BYTES);
     EXPECT_FALSE(text_patflags(sp) & SRCH_NOCASE);
+    text_patfree(sp);
+    text_free(t);
+}
+
+TEST_F(SearchTest, FindingLeavesTheGapWhereItWas) {
+    // A long line split by the gap (as the caret far into it leaves it): searches across the
+    // gap find what they found and leave the gap, and the groups of a match point at its bytes.
+    std::string line = "head (g1) ";
+    while (line.size() < 100000) line += "alpha beta gamma ";
+    line += "(g2) tail\n";
+    HTEXT t = text_of(line + "next (g3)\n");
+    const int64_t n = int64_t(line.size());
+    text_movegap(t, text_physpos(t, n - 200));
+    ASSERT_GT(t->gapstart, 1000u);
+    ASSERT_LT(t->gapstart, uint64_t(n));
+    const uint64_t gs = t->gapstart, ge = t->gapend;
+    const int64_t split = int64_t(gs);
+    struct Case {
+        const char* pat;
+        uint32_t flags;
+        int64_t want;
+        const char* group;
+    } cases[] = {
+        {"\\((g\\d)\\)", SRCH_REGEX, 5, "g1"},
+        {"\\((g\\d)\\) tail", SRCH_REGEX, n - 10, "g2"},
+        {"\\((g\\d)\\)", SRCH_REGEX | SRCH_BACKWARD, n + 5, "g3"},
+        {"tail", 0, n - 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SEARCHPAT* sp = text_patnew(t, c.pat, c.flags);
+        int64_t ml = 0;
+        EXPECT_EQ(text_find(t, 0, text_len(t), sp, SRCH_COMPILED | SRCH_ATSTART, &ml), c.want) << c.pat;
+        EXPECT_EQ(t->gapstart, gs) << c.pat;
+        EXPECT_EQ(t->gapend, ge) << c.pat;
+        if (c.group) {
+            int64_t len = 0;
+            const char* g = re_get_tag(text_patregex(sp), 0, &len, 1);
+            EXPECT_EQ(g ? std::string(g, size_t(len)) : "(none)", c.group) << c.pat;
+        }
+        text_patfree(sp);
+    }
+    // A match the gap would split takes the gap out of it, as before, and its group is whole.
+    const int64_t word = int64_t(line.rfind(' ', size_t(split) - 1)) + 1;
+    SEARCHPAT* sp = text_patnew(t, "([a-z]+) [a-z]+", SRCH_REGEX);
+    EXPECT_EQ(text_find(t, word, text_len(t), sp, SRCH_COMPILED | SRCH_ATSTART, nullptr), word);
+    int64_t len = 0;
+    const char* g = re_get_tag(text_patregex(sp), 0, &len, 1);
+    EXPECT_EQ(g ? std::string(g, size_t(len)) : "(none)", line.substr(size_t(word), size_t(split - word)));
     text_patfree(sp);
     text_free(t);
 }
