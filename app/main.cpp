@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     pf::Utf8 line, bad;
     // A name the launch language cannot carry would open some other file: none opens.
     if (!pf::instanceCommandLine(args, getcwd(cwd, sizeof cwd) ? cwd : "", line, &bad)) {
-        pf::log("vorevovo: a file name holding a double quote or a line break cannot be opened: " + bad);
+        pf::log("vorevovo: a file name holding a double quote, a tab or a line break cannot be opened: " + bad);
         return 1;
     }
     switch (pf::instanceStart(line)) {

@@ -196,8 +196,10 @@ void caret_measure_x(HVIEW v) {
         v->vc.caretx = x;
         POINT where{};
         v->carety = line_y(v, n, &where);
+        // The walk that found the row's place may have laid out more rows and moved the table.
+        r = caret_rec(v);
         v->caretox = v->rd.leftmargin + where.x + x;
-        v->caretoy = v->rd.topmargin + where.y + r->topgap;
+        v->caretoy = v->rd.topmargin + where.y + (r ? r->topgap : 0);
         if (!v->hplacing) {
             v->hplacing++;
             int32_t o = (v->noscrollx || v->measureonly) ? 0 : hscroll_for(v, r);

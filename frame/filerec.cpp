@@ -446,7 +446,8 @@ void tabstate_read(HTEXT rec, HVIEW v, EDITFRAME* f, uint32_t options) {
     if (rec && !(options & TSR_UNNAMED) && t->formatmode != 1) {
         int reload = 0;
         uint32_t code = tabstate_code_rule(rec_getidval(rec, TS_CODE), t->code, &reload);
-        if (code) text_reload_code(t, code, reload ? (RELOAD_FILE | RELOAD_ASK) : 0);
+        // A code recorded for a file that was 7-bit then says nothing of what it holds now.
+        if (code) text_reload_code(t, code, reload ? (RELOAD_FILE | RELOAD_ASK | RELOAD_IFVALID) : 0);
     }
     if (rec) cfg_embed_styles(v, rec, 0);
     if (rec) {

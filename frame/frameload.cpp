@@ -62,13 +62,6 @@ std::string taken(HTEXT t) {
     return s;
 }
 
-bool is_rc_help(const void* path) {
-    if (!path) return false;
-    int64_t n = 0;
-    const char* p = text_fieldptr(path, &n);
-    return p && std::string(p, size_t(n)) == "rc://help";
-}
-
 // The 7-bit and cfg rules name codes the preference may not replace a recorded code with.
 bool keeps_recorded(uint32_t code) {
     return code == 0 || code == CODE_UNI || code == CODE_UNIB || code == CODE_UNIBE || code == CODE_UTFB;
@@ -169,11 +162,19 @@ int load_manual(HTEXT t) {
     t->textheader = 1;
     t->modified = 0;
     t->savemsgs = 1;
+    t->viewertext = 1;  // before its type: no view's settings go into it
     style_assign(t, nullptr, nullptr);
     return 1;
 }
 
 }  // namespace
+
+bool frame_is_manual(const void* path) {
+    if (!path) return false;
+    int64_t n = 0;
+    const char* p = text_fieldptr(path, &n);
+    return p && std::string(p, size_t(n)) == "rc://help";
+}
 
 int text_check_broken(HTEXT t) {
     if (!t || !t->buf) return 1;
@@ -189,7 +190,7 @@ int frame_load_file(HTEXT t, const void* path, uint32_t flags, const LOADOPTS* o
 int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int32_t openmode,
                     const LOADOPTS* opts) {
     if (!t) return 0;
-    if (is_rc_help(path)) return load_manual(t);
+    if (frame_is_manual(path)) return load_manual(t);
     if (openmode == -1) openmode = cfg_sys_int(SETTING_OPENMODE);
     t->savemsgs = 1;  // a document: saving shows its messages and keeps a backup
     flags &= ~TL_KEEPMASK;

@@ -35,6 +35,8 @@ enum : int32_t { OPENMODE_SHARED = 846328, OPENMODE_EXCLUSIVE = 671 };
 // The header fields of ".text" documents that name the code and the line end.
 enum : uint32_t { HDR_CODE = 399, HDR_NEWLINE = 23528 };
 
+// Whether the path names the built-in manual ("rc://help"), which opens only to be read.
+bool frame_is_manual(const void* path);
 // frame_load_text with no preferred code and the open mode of the settings.
 int frame_load_file(HTEXT t, const void* path, uint32_t flags, const LOADOPTS* opts);
 // Fills the document text from the file (a text or string; null for a new untitled document);

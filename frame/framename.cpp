@@ -104,6 +104,10 @@ const char* frame_short_path(const char* path, int* mode) {
     if (!path) return nullptr;
     const char* name = path_filename(path);
     if (!name) name = path;
+    // A path of the file system has "/" alone between its folders: a backslash is a character
+    // of a name there.
+    const bool native = path[0] == '/';
+    if (native) name = std::strrchr(path, '/') + 1;
     if (name == path) return name;  // no folder part
     if (mode) *mode = 1;
     auto word = [&](const char* w) {
@@ -119,7 +123,7 @@ const char* frame_short_path(const char* path, int* mode) {
     const char* sep = name - 1;
     const char* start = path;
     for (const char* p = path; p < sep;) {
-        if (path_is_sep(static_cast<unsigned char>(*p))) start = p + 1;
+        if (native ? *p == '/' : path_is_sep(static_cast<unsigned char>(*p))) start = p + 1;
         int len = chr_seqlen(p, 0);
         p += len < 1 ? 1 : len;
     }

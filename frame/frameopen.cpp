@@ -444,6 +444,7 @@ HWND frame_open_single(const void* path, uint32_t kind) {
     frame_open_deferred_main_text(t);
     text_free(t);
     frame_view_ready(v, f);
+    if (frame_is_manual(np)) view_set_info(v, VI_READ, 1);
     text_free(np);
     return w;
 }

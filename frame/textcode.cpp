@@ -6,6 +6,7 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "base/codedetect.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/vcmd.h"
@@ -225,14 +226,15 @@ HTEXT text_raw_newlines(HTEXT t, uint32_t code) {
 
 int text_reload_code(HTEXT t, uint32_t code, int flags) {
     if (!t) return 0;
+    const uint32_t before = t->code;
     t->code = code;
     send_code_changed(t);
     if (!(flags & RELOAD_FILE)) return 1;
     if ((flags & RELOAD_ASK) && t->modified && msgbox(1, "%s", kAskReload) != IDYES) return 0;
     view_text_freeze(t, 1);
     bool undo = t->undo != nullptr;
-    if (t->partwin) t->partwin->wcode = code;
     const uint32_t mode = t->newline;
+    int applied = 1;
     if (t->newfile) {
         text_clear(t);
     } else {
@@ -240,7 +242,15 @@ int text_reload_code(HTEXT t, uint32_t code, int flags) {
         // would go into UTF-16 content as single bytes.
         std::string path = t->hasname && t->filename ? t->filename : "";
         vcmd_open_file(t, path.empty() ? nullptr : path.c_str(), VLF_RAW);
+        // Bytes that are no UTF-8 would come back as other characters, and a save would
+        // write those: the file keeps the code it was read in.
+        if ((flags & RELOAD_IFVALID) && code == CODE_UTF && before != CODE_UTF) {
+            const int64_t cur = text_getcur(t);
+            if (!code_isutf8(t)) code = before, applied = 0;
+            text_setcur(t, cur);
+        }
     }
+    if (t->partwin) t->partwin->wcode = code;
     if (t->undo) undo_disable(t);
     code_textdecode(t, code);
     if (mode == 1 || mode == 2)
@@ -251,10 +261,11 @@ int text_reload_code(HTEXT t, uint32_t code, int flags) {
     t->newline = mode;
     t->modified = 0;
     t->code = code;
+    if (!applied) send_code_changed(t);
     text_linetabclear(t);
     if (undo) undo_enable(t);
     view_text_freeze(t, 0);
-    return 1;
+    return applied;
 }
 
 int text_apply_newline(HTEXT t, HTEXT rec) {

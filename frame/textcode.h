@@ -25,7 +25,9 @@ enum : uint32_t {
 // Flags of dlg_code_choose.
 enum : int { CODEDLG_CODES = 0x100, CODEDLG_NEWLINES = 0x200 };
 // Flags of text_reload_code.
-enum : int { RELOAD_FILE = 1, RELOAD_ASK = 2 };
+// RELOAD_IFVALID: the file's bytes must read in the code, else the text keeps its code (UTF-8
+// is the code checked).
+enum : int { RELOAD_FILE = 1, RELOAD_ASK = 2, RELOAD_IFVALID = 4 };
 
 // View ids of the dialog's lists.
 enum : int { CODEDLG_ID_CODES = 30202, CODEDLG_ID_NEWLINES = 30203, CODEDLG_ID_LOAD = 30204 };
@@ -43,7 +45,8 @@ HTEXT frame_conv_newlines(HTEXT t, uint32_t code);
 HTEXT text_raw_newlines(HTEXT t, uint32_t code);
 
 // Sets the text's code; RELOAD_FILE reads the file again and decodes it from the code,
-// RELOAD_ASK first asks when the text is modified. 1 when the code was set (and reloaded).
+// RELOAD_ASK first asks when the text is modified. 1 when the code was set (and reloaded), 0
+// when it was refused or the bytes do not read in it.
 int text_reload_code(HTEXT t, uint32_t code, int flags);
 
 // The shared dialog over the record (keys CODEREC_*): CODEDLG_CODES shows the code list,

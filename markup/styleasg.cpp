@@ -477,7 +477,8 @@ int style_compile_text(HTEXT t) {
     t->dockind = 0;
     t->embedstyles = 0;
     const char* name = tobj_getstr(t, TP_NAME);
-    if (ext_is(name ? path_ext(name) : nullptr, ".text"))
+    // A viewer's text has no file of its own to keep a view's settings in.
+    if (!t->viewertext && ext_is(name ? path_ext(name) : nullptr, ".text"))
         t->embedstyles = (cfg_prefs.openf & OPENF_TEXT_ALWAYS) || tobj_headerver(t) ? 1 : 0;
     if (t->style) {
         if (html_view_is_web(t, 1)) t->style->flags |= STYLEF_WEB;

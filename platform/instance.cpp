@@ -381,6 +381,12 @@ bool instanceCommandLine(const std::vector<Utf8>& args, const Utf8& cwd, Utf8& l
     Utf8 out;
     for (const Utf8& a0 : args) {
         Utf8 a = a0;
+        // A file name travels as a TAB-ended field of the launch record: one holding a TAB
+        // would open the name before it.
+        if (!a.empty() && a[0] != '-' && a[0] != '@' && a.find('\t') != Utf8::npos) {
+            if (bad) *bad = a0;
+            return false;
+        }
         if (!isVerbatim(a)) {
             // The launch language has no escape: a double quote ends a quoted word, and a line
             // break would become a blank on the way.

@@ -78,7 +78,11 @@ void apply_display(HVIEW v) {
     v->wrapmode = uint8_t(std::clamp(view_setting_int(v, VSET_WRAPMODE), 0, 2));
     v->wrapchars = std::max(0, view_setting_int(v, VSET_WRAPCHARS));
     v->tabwidth = uint8_t(std::clamp(view_setting_int(v, VSET_TAB), 0, 255));
-    v->largedoc = v->text && text_len(v->text) > VIEW_LARGEDOC_BYTES ? 1 : 0;
+    const uint32_t large = v->text && text_len(v->text) > VIEW_LARGEDOC_BYTES ? 1 : 0;
+    // The mode sizes the rows' records: a table built in the other mode goes before it changes,
+    // or its records would be read and freed at the other size.
+    if (large != v->largedoc && !v->outlinelist) layout_drop_lines(v, 0);
+    v->largedoc = large;
     v->coloring = 1;
 }
 

@@ -112,6 +112,8 @@ TEST_F(FrameName, ShortPathsAndFolders) {
         {"site/indexes.txt", "indexes.txt", 1},    {"index.html", "index.html", 0},
         {"a/b/readme", "readme", 1},               {"/index.html", "index.html", 1},
         {"site/index", "site/index", 2},
+        // In the file system a backslash belongs to the name.
+        {"/w/back\\slash.txt", "back\\slash.txt", 1}, {"/w/a\\site/index.html", "a\\site/index.html", 2},
     };
     for (const Case& c : cases) {
         int mode = -1;

@@ -17,6 +17,7 @@
 #include "base/path.h"
 #include "edit/caret.h"
 #include "frame/app.h"
+#include "frame/apptarget.h"
 #include "frame/editframe.h"
 #include "frame/frameload.h"
 #include "frame/framelist.h"
@@ -24,6 +25,7 @@
 #include "frame/helplink.h"
 #include "frame/msgframe.h"
 #include "host/key.h"
+#include "pdf/printset.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
@@ -510,6 +512,32 @@ TEST_F(HelpTest, MessageFramesOpenOrSayWhy) {
         EXPECT_EQ(message_frame_hook(part, 4902, 0, 0, frame_find(w)), 0);
         DestroyWindow(w);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The manual from the help menu: a viewer of its body, never a document to edit or save.
+TEST_F(HelpTest, TheManualOpensAsAViewerThatNeverAsksToSave) {
+    const uint32_t openf = cfg_prefs.openf;
+    cfg_prefs.openf |= 0x10;  // ".text" documents keep the views' settings in their header
+    HWND w = app_open_help_frame("rc://help");
+    cfg_prefs.openf = openf;
+    ASSERT_NE(w, nullptr);
+    mac_drain_queue();
+    HVIEW v = main_view(w);
+    ASSERT_TRUE(v && v->text);
+    print_settings(v);  // as the window's first paint asks for them
+    const std::string s = text_string(v->text);
+    EXPECT_EQ(first_line(s), u8(".QK Macのヘルプ"));
+    EXPECT_EQ(s.find("text-header"), std::string::npos);
+    EXPECT_EQ(v->text->modified, 0u);
+    EXPECT_TRUE(v->readonly);
+    SendMessage(v->hwnd, WM_CHAR, 'x', 0);
+    EXPECT_TRUE(text_string(v->text) == s) << "typing changed the manual";
+    EXPECT_EQ(frame_close(frame_find(w), 0).result, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 }  // namespace

@@ -181,12 +181,15 @@ TEST(InstanceLine, WordsAreMadeAbsoluteAndNormalisedAgainstTheLaunchFolder) {
 }
 
 TEST(InstanceLine, NamesTheLanguageCannotCarryAreRefused) {
-    for (const char* name : {"q\" y.txt", "a\nb.txt", "a\rb.txt", "/j1 b.txt", "../j2\tc.txt"}) {
+    for (const char* name : {"q\" y.txt", "a\nb.txt", "a\rb.txt", "/j1 b.txt", "../j2\tc.txt", "tab\tname.txt",
+                             "/abs/tab\tname.txt", "\"/q/tab\tname.txt\"", "http://x/a\tb"}) {
         pf::Utf8 line = "stale", bad;
         EXPECT_FALSE(pf::instanceCommandLine({"/vv", "ok.txt", name}, "/", line, &bad)) << name;
         EXPECT_EQ(bad, name);
         EXPECT_EQ(line, "");
     }
+    // A switch's string is no file name: a TAB in it goes through.
+    EXPECT_EQ(command_line({"/vv", "-find(\"a\tb\")"}, "/"), "/vv \"-find(\"a\tb\")\"");
 }
 
 TEST_F(Instance, ASecondLaunchHandsOverItsLineAndEnds) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/code.h"
 #include "base/hist.h"
 #include "base/id.h"
 #include "edit/caret.h"
@@ -341,6 +342,79 @@ TEST_F(ResumeTest, TheSidePaneComesBackFromTheTabLine) {
     HVIEW pane = outline_find_pane(rv);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(outline_pane_state(pane), 25760758u);  // the editable variant
+}
+
+// A file another program rewrote while the editor was closed opens as it now is: the code the
+// session recorded for the former 7-bit file is no evidence of what it holds now, and a large
+// file taken through the big-file dialog survives the restore.
+class ResumeChangedFile : public ResumeTest {
+protected:
+    // The session of a.txt and a 7-bit c.txt, written with the code a 7-bit file records.
+    std::string session(const std::string& a, const std::string& c) {
+        HWND w = frame_open_text(a.c_str(), 0, nullptr, nullptr);
+        EXPECT_NE(w, nullptr);
+        EXPECT_EQ(frame_open_text(c.c_str(), 0, w, nullptr), w);
+        mac_drain_queue();
+        if (HTEXT t = current_text(w)) t->code = CODE_UTF;
+        HTEXT out = text_new();
+        EXPECT_GT(resume_write_frame(out, frame_find(w), RESUME_LIMIT), 0);
+        const std::string written(text_cstr(out), size_t(text_len(out)));
+        text_free(out);
+        EXPECT_NE(written.find(word(399) + ":"), std::string::npos) << written;
+        EXPECT_EQ(frame_close(frame_find(w), FCLOSE_NOSESSION).result, 1);
+        DestroyWindow(w);
+        mac_drain_queue();
+        return file("s.tpj", written);
+    }
+    // The restored current tab's text, Shift-JIS bytes as the file held them (CR LF made LF).
+    std::string restored(const std::string& res) {
+        HWND r = resume_read(res.c_str(), 0);
+        EXPECT_NE(r, nullptr);
+        mac_drain_queue();
+        HTEXT t = r ? current_text(r) : nullptr;
+        if (!t) return "<no text>";
+        code = t->code;
+        std::string s;
+        for (int64_t i = 0; i < text_len(t); i++)
+            if (char b = text_cstr(t)[i]; b != '\r') s += b;
+        return s;
+    }
+    uint32_t code = 0;
+};
+
+TEST_F(ResumeChangedFile, AFormer7BitFileNowInShiftJisKeepsItsDetection) {
+    const std::string a = file("a.txt", "alpha\n"), c = file("c.txt", "plain\n");
+    const std::string res = session(a, c);
+    const std::string sjis = "\x83" "e\x83L\x83X\x83g\n\x82\xA0\n";  // テキスト, あ
+    file("c.txt", sjis);
+    EXPECT_EQ(restored(res), sjis);
+    EXPECT_NE(code, uint32_t(CODE_UTF));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ResumeChangedFile, AFormer7BitFileNowLargeOpensThroughTheDialog) {
+    const std::string a = file("a.txt", "alpha\n"), c = file("c.txt", "plain\n");
+    const std::string res = session(a, c);
+    std::string line = "\x83" "e\x83L\x83X\x83g\x82\xCC\x8Ds\x82\xC5\x82\xB7\n";  // テキストの行です
+    std::string big;
+    while (big.size() < 7 * 1048576) big += line;
+    file("c.txt", big);
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        pf::headless()->modalStep([key] { EXPECT_TRUE(pf::headless()->key(key)); }, 20);
+        HWND r = resume_read(res.c_str(), 0);
+        ASSERT_NE(r, nullptr);
+        mac_drain_queue();
+        HTEXT t = current_text(r);
+        ASSERT_NE(t, nullptr);
+        if (std::string(key) == "Return") {
+            ASSERT_GT(text_len(t), 1048576);
+            EXPECT_EQ(std::string(text_cstr(t), line.size() - 1), line.substr(0, line.size() - 1));
+        }
+        EXPECT_EQ(frame_close(frame_find(r), FCLOSE_NOSESSION).result, 1);
+        DestroyWindow(r);
+        mac_drain_queue();
+    }
 }
 
 }  // namespace

@@ -162,3 +162,29 @@ TEST_F(ViewWindow, ReloadKeepsTheCaretAndDropsTheKeyMap) {
     EXPECT_EQ(v->keys, nullptr);
     text_free(t);
 }
+
+// A text crossing the large-document size either way while its rows are laid out, as a reload
+// in another code or of a partial window does: rows built at one record size must not be read
+// or freed at the other.
+TEST_F(ViewWindow, ATextCrossingTheLargeDocumentSizeLaysItsRowsOutAnew) {
+    const std::string line = "a row of the large document\n", small = "small\n";
+    std::string big;
+    while (big.size() <= size_t(VIEW_LARGEDOC_BYTES)) big += line;
+    for (const bool shrink : {true, false}) {
+        SCOPED_TRACE(shrink ? "large to small" : "small to large");
+        HTEXT t = doc(shrink ? big : small);
+        HVIEW v = make(t);
+        EXPECT_EQ(v->largedoc, shrink ? 1u : 0u);
+        ASSERT_NE(view_line(v, 2, 1), nullptr);
+        const std::string& now = shrink ? small : big;
+        text_erase(t);
+        text_insert(t, now.data(), TI_BYTES | uint32_t(now.size()));
+        view_reload(v);
+        EXPECT_EQ(v->largedoc, shrink ? 0u : 1u);
+        const DISPLINE* first = view_line(v, 1, 1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(v->displines->recsize, view_line_size(v));
+        EXPECT_EQ(first->len, (shrink ? small : line).size());
+        text_free(t);
+    }
+}

@@ -44,6 +44,16 @@ std::vector<std::string> split(const std::string& s) {
     return w;
 }
 
+// "%TAB%" in a file name or a launch word stands for a TAB, which a case line cannot hold in a word.
+std::string tabs(std::string s) {
+    for (std::size_t at; (at = s.find("%TAB%")) != std::string::npos;) s.replace(at, 5, "\t");
+    return s;
+}
+std::vector<std::string> tabs(std::vector<std::string> w) {
+    for (std::string& x : w) x = tabs(x);
+    return w;
+}
+
 // Block lines with "@lines A B TEMPLATE" expanded: lines A to B, %d standing for the number.
 std::vector<std::string> expand(const std::vector<std::string>& block) {
     std::vector<std::string> out;
@@ -318,7 +328,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             };
             std::string err;
             if (w[0] == "file" && w.size() == 2) {
-                c.docs.push_back({w[1], {}, {}});
+                c.docs.push_back({tabs(w[1]), {}, {}});
                 doc = &c.docs.back();
             } else if (w[0] == "text" && w.size() >= 3) {
                 std::vector<std::string> lines = block();
@@ -489,7 +499,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         std::vector<std::string> args{(root / c.docs[0].rel).string()};
         if (w.size() >= 2) {
             cwd = root / w[1];
-            args.assign(w.begin() + 2, w.end());
+            args = tabs(std::vector<std::string>(w.begin() + 2, w.end()));
         }
         pid = launch(cwd, args, env(), log());
         if (pid <= 0) return "the editor did not start";
@@ -912,6 +922,17 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         return "saved bytes differ: " + compareBytes(got, want);
     }
 
+    // `launch CWD ARGS...` ends with 0, `refused CWD ARGS...` with another status.
+    std::string launchOther(const std::vector<std::string>& w, double within, bool refused) {
+        const std::vector<std::string> args = tabs(std::vector<std::string>(w.begin() + 2, w.end()));
+        const int status = waitExit(launch(root / w[1], args, env(), log()), within < 0 ? 10 : within);
+        if (status < 0) return "the launch did not end (killed)";
+        if (refused && status == 0) return "the launch was not refused";
+        if (!refused && status != 0) return "the second launch ended with " + std::to_string(status);
+        pause(0.3);
+        return "";
+    }
+
     // `check COMMAND`: the shell command line, run in the case's folder with %ROOT% standing for
     // it, ends with 0; it is run again until it does or the time is up.
     std::string check(std::string cmd, double within) {
@@ -938,6 +959,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         const std::string& v = w[0];
         if (v == "start") return start(w, within < 0 ? 30 : within);
         if (v == "check" && w.size() >= 2) return check(t.rest, within < 0 ? 10 : within);  // needs no editor
+        if (v == "refused" && w.size() >= 2) return launchOther(w, within, true);  // nor does this
         if (pid <= 0)
             if (std::string e = start({"start"}, 30); !e.empty()) return e;
         if (v == "keys") return xdo("key --delay 80 " + s.rest);
@@ -1027,14 +1049,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             return xdo("mousemove " + win + point(1, 0) + " click --repeat " + std::to_string(std::stoi(w[2])) +
                        " --delay 150 " + (w[1] == "down" ? "5" : "4"));
         }
-        if (v == "launch" && w.size() >= 2) {
-            std::vector<std::string> args(w.begin() + 2, w.end());
-            const int status = waitExit(launch(root / w[1], args, env(), log()), within < 0 ? 10 : within);
-            if (status != 0)
-                return status < 0 ? "the second launch did not end (killed)" : "the second launch ended with " + std::to_string(status);
-            pause(0.3);
-            return "";
-        }
+        if (v == "launch" && w.size() >= 2) return launchOther(w, within, false);
         if (v == "xclip" && w.size() >= 2) return xclip(t, w);
         if (v == "clipboard" && w.size() >= 2) return clipboard(t, w, within < 0 ? 6 : within);
         if (v == "dialog" && w.size() >= 3 && w[1] == "keys") {
