@@ -1311,6 +1311,48 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
 
 HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code) { return code_encode(bytes, len, code, 0); }
 
+int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len) {
+    // A text without a code is written as Shift-JIS is.
+    const bool sjis = code == CODE_SJIS || code == 0, latin = code == CODE_EURO;
+    if (!sjis && !latin && code != CODE_EUC && code != CODE_JIS) return -1;
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            i++;
+            continue;
+        }
+        int k = 1;
+        bool kept;
+        if (is_lead(c)) {
+            bool pair = i + 1 < n && is_trail(ub(p, i + 1));
+            if (pair) k = 2;
+            if (sjis) kept = true;
+            else if (!pair) kept = false;
+            else if (latin) kept = cp932_towide(c, ub(p, i + 1)) < 0x100;
+            else kept = jis_code(c, ub(p, i + 1)) != 0;
+        } else if (is_kana(c)) {
+            kept = !latin;
+        } else if (ex_char(p, i, n)) {
+            k = 3;
+            uint16_t u = ex_unit(p + i);
+            kept = sjis ? sjis_single(u) != 0 : latin && u < 0x100;
+            // A character beyond the first plane is a pair of forms: one character.
+            if (u >= 0xD800 && u < 0xDC00 && ex_char(p, i + 3, n)) {
+                uint16_t lo = ex_unit(p + i + 3);
+                if (lo >= 0xDC00 && lo < 0xE000) k = 6;
+            }
+        } else {
+            kept = sjis;  // starts no character: only the Shift-JIS writer keeps the byte
+        }
+        if (!kept) {
+            if (len) *len = k;
+            return i;
+        }
+        i += k;
+    }
+    return -1;
+}
+
 bool code_sjissingles(HTEXT t) {
     char form[3] = {};
     code_wtomb1(0xF8F0, form);

@@ -51,6 +51,8 @@
 #include "view/menu.h"
 #include "view/redraw.h"
 #include "view/viewapply.h"
+#include "view/view.h"
+#include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
@@ -529,6 +531,31 @@ HVIEW dlg_add_okcancel(HWND pane) {
     if (!v) return nullptr;
     text_gotoend(v->text);
     make_view(nullptr, pane, 27, 0, SIDE_RIGHT, win_ui_size_pt(), 0);
+    return v;
+}
+
+HVIEW dlg_add_radio_list(HWND pane, const char* lines, uint32_t checked, int id, const char* help) {
+    if (!pane || !lines) return nullptr;
+    HTEXT t = text_newstr(lines);
+    if (!t) return nullptr;
+    if (checked && menu_find(t, checked)) menu_cur_set_state(t, MS_RADIO | MS_CHECKED);
+    text_rewind(t);
+    if (help) tobj_setstr(t, 2239356292u, help);  // the part's help topic
+    HVIEW v = view_create(t, pane, 2071, id, 0);
+    text_free(t);
+    if (!v) return nullptr;
+    // A pick ticks the line, as in a menu.
+    v->kind = int32_t(VIEWKIND_MENU);
+    v->menurole = 22;
+    v->role = 22;
+    v->caretdisp = 0;
+    view_layout_reset(v);
+    SIZE sz{};
+    view_fit_content(v, &sz, 0);
+    PANELAYOUT pl{};
+    pl.side = int32_t(SIDE_TOP);
+    pl.height = sz.cy + view_line_height(v) / 2;
+    view_set_layout(v, &pl);
     return v;
 }
 

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/cfgfixture.h"
 #include "base/code.h"
+#include "base/codeconv.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "frame/frameload.h"
@@ -27,10 +30,12 @@
 #include "text/tobjprot.h"
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
+#include "ui/savecode.h"
 #include "ui/livefixture.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/viewlist.h"
+#include "view/viewpane.h"
 
 namespace fs = std::filesystem;
 
@@ -320,6 +325,47 @@ TEST_F(CodeDialog, ListsOfBothAndTheChoiceComesBack) {
     EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES), 0);
     text_free(rec);
     text_free(t);
+}
+
+// The save's question about characters the file's code cannot hold: it opens on showing the
+// character, and its choice comes back; a document opened from a file asks it on every save.
+TEST_F(CodeDialog, SaveCodeDialogAnswersTheSave) {
+    std::string lines0;
+    pf::headless()->modalStep([&] { lines0 = lines(SAVECODE_ID_LIST); }, 20);
+    button(DLG_OK);
+    EXPECT_EQ(dlg_save_code(nullptr), uint32_t(TCD_JUMP));
+    EXPECT_EQ(std::count(lines0.begin(), lines0.end(), '\n'), 6);
+    EXPECT_NE(lines0.find("JUMP("), std::string::npos);
+    pick(SAVECODE_ID_LIST, "UTF");
+    button(DLG_OK);
+    EXPECT_EQ(dlg_save_code(nullptr), uint32_t(CODE_UTF));
+    button(DLG_CANCEL);
+    EXPECT_EQ(dlg_save_code(nullptr), 0u);
+
+    const fs::path dir = fs::temp_directory_path() / ("vv-savecode-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "a.txt").string();
+    std::ofstream(path, std::ios::binary) << "\x82\xA0x\r\n";  // あx, Shift-JIS
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(frame_load_text(t, path.c_str(), 0, -1, 0, nullptr), 1);
+    ASSERT_TRUE(t->code == 0 || t->code == uint32_t(CODE_SJIS)) << t->code;
+    text_gotoend(t);
+    const char sushi[] = "\xF0\x9F\x8D\xA3";  // U+1F363, no Shift-JIS form
+    HTEXT add = code_decode(sushi, 4, CODE_UTF);
+    text_insert(t, text_cstr(add), TI_BYTES | uint32_t(text_len(add)));
+    text_free(add);
+    text_setcodedialog(nullptr);
+    button(DLG_CANCEL);
+    EXPECT_EQ(text_save(t), 0);
+    std::ifstream in0(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in0), {}), "\x82\xA0x\r\n");
+    pick(SAVECODE_ID_LIST, "SJIS");
+    button(DLG_OK);
+    EXPECT_EQ(text_save(t), 1);
+    std::ifstream in1(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in1), {}), "\x82\xA0x\r\n?");
+    text_free(t);
+    fs::remove_all(dir);
 }
 
 TEST_F(CodeDialog, PartialTextsKeepTheirCodesUnlessReloaded) {
