@@ -368,6 +368,43 @@ TEST_F(CodeDialog, SaveCodeDialogAnswersTheSave) {
     fs::remove_all(dir);
 }
 
+// Buttons and check boxes in a column beside the dialog's body take mouse clicks: the check
+// box of the reload below the lists and OK, then Cancel, in the column on the right.
+TEST_F(CodeDialog, ClicksReachTheButtonsOfAColumn) {
+    auto click = [](int id, int nth) {
+        pf::headless()->modalStep(
+            [id, nth] {
+                HVIEW v = part(id);
+                ASSERT_NE(v, nullptr) << id;
+                // The nth button down the column: two rows of buttons and a gap between.
+                const int lh = view_line_height(v), pitch = lh * 3 / 2 + 2;
+                POINT p{6, 2 + nth * (pitch + lh / 3) + pitch / 2};
+                POINT s = p;
+                ClientToScreen(v->hwnd, &s);
+                RECT top{};
+                GetWindowRect(win_get_toplevel(v->hwnd), &top);
+                pf::Window& win = *win_get_toplevel(v->hwnd)->nswindow;
+                const pf::Point at{double(s.x - top.left), double(top.bottom - s.y)};
+                ASSERT_TRUE(pf::headless()->mouseDown(win, at));
+                ASSERT_TRUE(pf::headless()->mouseUp(win, at));
+            },
+            20);
+    };
+    HTEXT t = text_newdoc();
+    HTEXT rec = rec_new();
+    rec_setint(rec, CODEREC_CODE, int32_t(CODE_SJIS));
+    rec_setint(rec, CODEREC_NEWLINE, int32_t(EOL_CRLF));
+    click(CODEDLG_ID_LOAD, 0);
+    click(DLG_ID_OKROW, 0);
+    EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES | CODEDLG_NEWLINES), 1);
+    EXPECT_EQ(rec_getint(rec, CODEREC_LOAD), 1);
+    click(DLG_ID_OKROW, 1);
+    EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES), 0);
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    text_free(rec);
+    text_free(t);
+}
+
 TEST_F(CodeDialog, PartialTextsKeepTheirCodesUnlessReloaded) {
     HTEXT t = text_newdoc();
     t->partwin = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
