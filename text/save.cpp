@@ -688,32 +688,40 @@ int write_prepared(HTEXT t, const Prepared& w, HANDLE h) {
     return text_writetext(w.copy ? w.copy : t, h);
 }
 
-// A partially loaded text goes back into its window of the file, in place.
+// A partially loaded text goes back into its window of the file. The new file is made
+// beside the old one (the parts before and after the window copied from it) and renamed
+// over it, as every save does: a save killed part-way leaves the old file whole.
 int write_window(HTEXT t) {
     if (!t->filename || !text_checkcodes(t)) return 0;
     PARTWIN* w = t->partwin;
     Prepared prep;
     if (!prepare(t, w->offset ? static_cast<uint32_t>(TEC_NOBOM) : 0u, &prep, false)) return 0;
     HTEXT copy = prep.copy;
-    HANDLE h = file_open(t->filename, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr);
+    HANDLE old = file_open(t->filename, GENERIC_READ, FILE_SHARE_READ, nullptr);
+    HANDLE h = is_open(old) ? file_create(t->filename, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr)
+                            : INVALID_HANDLE_VALUE;
     if (!is_open(h)) {
+        if (is_open(old)) file_close(old);
         text_free(copy);
         return 0;
     }
     HTEXT src = copy ? copy : t;
-    int64_t off = static_cast<int64_t>(w->offset);
-    int64_t L = text_len(src), W = static_cast<int64_t>(w->len);
-    int ok = file_seek64(h, off) == off;
-    if (ok && L > W) ok = file_insert_gap64(h, L - W);
-    else if (ok && L < W) ok = file_remove_bytes64(h, W - L);
+    const int64_t size = file_seek_end64(old);
+    const int64_t off = std::min<int64_t>(static_cast<int64_t>(w->offset), std::max<int64_t>(size, 0));
+    const int64_t W = std::min<int64_t>(static_cast<int64_t>(w->len), std::max<int64_t>(size - off, 0));
+    const int64_t L = text_len(src);
+    int ok = size >= 0 && file_copy_range(old, 0, off, h);
     if (ok) {
         Saving saving;
-        ok = file_seek64(h, off) == off && text_writerange(src, h, 0, L);
+        ok = L == 0 || text_writerange(src, h, 0, L);
     }
+    if (ok) ok = file_copy_range(old, off + W, size - off - W, h);
+    if (!ok) file_mark_failed(h);
     if (!file_close(h)) ok = 0;
+    file_close(old);
     if (ok) {
         w->len = static_cast<uint64_t>(L);
-        w->filesize = static_cast<uint64_t>(static_cast<int64_t>(w->filesize) + L - W);
+        w->filesize = static_cast<uint64_t>(size + L - W);
         // Only a window of the file was written: the whole file goes up.
         if (wants_upload(t)) ftp_queue_upload(t, 0, 0, 1);
     }
