@@ -19,6 +19,7 @@
 #include "base/recfield.h"
 #include "frame/frameload.h"
 #include "frame/textcode.h"
+#include "host/focus.h"
 #include "host/msg.h"
 #include "host/wnd.h"
 #include "platform/headless.h"
@@ -385,6 +386,9 @@ TEST_F(CodeDialog, ClicksReachTheButtonsOfAColumn) {
                 GetWindowRect(win_get_toplevel(v->hwnd), &top);
                 pf::Window& win = *win_get_toplevel(v->hwnd)->nswindow;
                 const pf::Point at{double(s.x - top.left), double(top.bottom - s.y)};
+                // Control went up while another window had the keys (the dialog opened on
+                // Control+S): the click itself says no key is held.
+                mac_set_key_state(pf::kControl, 0);
                 ASSERT_TRUE(pf::headless()->mouseDown(win, at));
                 ASSERT_TRUE(pf::headless()->mouseUp(win, at));
             },
