@@ -637,7 +637,11 @@ void decode_utf16(Sink& s, const char* p, int64_t n) {
 }
 
 // UTF-8: ASCII runs a vector at a time, each other character by one lookup of its unit.
-// At most three bytes for two.
+// A byte that starts no well-formed character (a stray or cut-off byte, an overlong form, a
+// surrogate, a point above U+10FFFF) becomes the unit U+DC00 + byte, which the writer turns
+// back into the byte: a save keeps what does not decode. At most three bytes for one.
+inline bool utf8_unit_ok(uint32_t u, uint32_t least) { return u >= least && (u < 0xD800 || u >= 0xE000); }
+
 void decode_utf8(Sink& s, const char* p, int64_t n) {
     const auto* q = reinterpret_cast<const unsigned char*>(p);
     const auto* end = q + n;
@@ -658,51 +662,52 @@ void decode_utf8(Sink& s, const char* p, int64_t n) {
             q++;
             return;
         }
-        // A lead takes only continuation bytes: one without them (a stray byte, or a
-        // sequence the end cuts off) is dropped alone, and the bytes after it stay.
         if (c >= 0xE0 && c < 0xF0) {
             if (left > 2 && cont(q[1]) && cont(q[2])) {
-                put(o, (c & 0x0Fu) << 12 | (q[1] & 0x3Fu) << 6 | (q[2] & 0x3Fu));
-                q += 3;
-                return;
+                uint32_t u = (c & 0x0Fu) << 12 | (q[1] & 0x3Fu) << 6 | (q[2] & 0x3Fu);
+                if (utf8_unit_ok(u, 0x800)) {
+                    put(o, u);
+                    q += 3;
+                    return;
+                }
             }
         } else if (c >= 0xC0 && c < 0xE0) {
-            if (left > 1 && cont(q[1])) {
+            if (left > 1 && cont(q[1]) && c >= 0xC2) {
                 put(o, (c & 0x1Fu) << 6 | (q[1] & 0x3Fu));
                 q += 2;
                 return;
             }
         } else if (c >= 0xF0 && c < 0xF8 && left > 3 && cont(q[1]) && cont(q[2]) && cont(q[3])) {
             uint32_t cp = (c & 0x07u) << 18 | (q[1] & 0x3Fu) << 12 | (q[2] & 0x3Fu) << 6 | (q[3] & 0x3Fu);
-            if (cp >= 0x10000) {
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
                 cp -= 0x10000;
                 put(o, (0xD800 + (cp >> 10)) & 0xFFFF);
                 put(o, 0xDC00 + (cp & 0x3FF));
-            } else {
-                put(o, cp);
+                q += 4;
+                return;
             }
-            q += 4;
-            return;
         }
-        q++;  // a lone continuation byte, 0xF8-0xFF, or a lead without its continuations
+        put(o, 0xDC00u + c);  // kept as the byte it is; the bytes after it stay
+        q++;
     };
     char* o = s.ptr();
     // Up to 16 bytes before the end a character's bytes and a vector can be read whole.
     const unsigned char* fast_end = n > 16 ? end - 16 : q;
     while (q < fast_end) {
         const unsigned char* be = q + std::min<int64_t>(BLOCK, fast_end - q);
-        if (!(o = s.ensure(o, room_for(1.5, be - q)))) return;
+        if (!(o = s.ensure(o, room_for(3, be - q)))) return;
         while (q < be) {
             uint64_t w;
             memcpy(&w, q, 8);
             auto unit3 = [](uint64_t x) {
                 return static_cast<uint32_t>((x & 0x0Fu) << 12 | (x & 0x3F00u) >> 2 | (x & 0x3F0000u) >> 16);
             };
-            if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {  // two of 1110xxxx 10xxxxxx 10xxxxxx
+            if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull && utf8_unit_ok(unit3(w), 0x800) &&
+                utf8_unit_ok(unit3(w >> 24), 0x800)) {  // two of 1110xxxx 10xxxxxx 10xxxxxx
                 put(o, unit3(w));
                 put(o, unit3(w >> 24));
                 q += 6;
-            } else if ((w & 0xC0C0F0u) == 0x8080E0u) {
+            } else if ((w & 0xC0C0F0u) == 0x8080E0u && utf8_unit_ok(unit3(w), 0x800)) {
                 put(o, unit3(w));
                 q += 3;
             } else if (!(w & 0x80)) {
@@ -712,7 +717,7 @@ void decode_utf8(Sink& s, const char* p, int64_t n) {
             }
         }
     }
-    if (!(o = s.ensure(o, room_for(1.5, end - q)))) return;
+    if (!(o = s.ensure(o, room_for(3, end - q)))) return;
     while (q < end) one(o);
     s.done(o);
 }
@@ -1046,6 +1051,8 @@ inline bool utf_char(const unsigned char*& q, const unsigned char* end, char*& o
         }
         if (u >= 0xD800 && u <= 0xDBFF)
             high = static_cast<int32_t>(u);
+        else if (u >= 0xDC80 && u <= 0xDCFF)
+            *o++ = static_cast<char>(u & 0xFF);  // a byte the reader kept: written back as it was
         else
             o = put_utf8(o, u);
     }
@@ -1310,6 +1317,48 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
 }
 
 HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code) { return code_encode(bytes, len, code, 0); }
+
+int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len) {
+    // A text without a code is written as Shift-JIS is.
+    const bool sjis = code == CODE_SJIS || code == 0, latin = code == CODE_EURO;
+    if (!sjis && !latin && code != CODE_EUC && code != CODE_JIS) return -1;
+    for (int64_t i = 0; i < n;) {
+        unsigned char c = ub(p, i);
+        if (c < 0x80) {
+            i++;
+            continue;
+        }
+        int k = 1;
+        bool kept;
+        if (is_lead(c)) {
+            bool pair = i + 1 < n && is_trail(ub(p, i + 1));
+            if (pair) k = 2;
+            if (sjis) kept = true;
+            else if (!pair) kept = false;
+            else if (latin) kept = cp932_towide(c, ub(p, i + 1)) < 0x100;
+            else kept = jis_code(c, ub(p, i + 1)) != 0;
+        } else if (is_kana(c)) {
+            kept = !latin;
+        } else if (ex_char(p, i, n)) {
+            k = 3;
+            uint16_t u = ex_unit(p + i);
+            kept = sjis ? sjis_single(u) != 0 : latin && u < 0x100;
+            // A character beyond the first plane is a pair of forms: one character.
+            if (u >= 0xD800 && u < 0xDC00 && ex_char(p, i + 3, n)) {
+                uint16_t lo = ex_unit(p + i + 3);
+                if (lo >= 0xDC00 && lo < 0xE000) k = 6;
+            }
+        } else {
+            kept = sjis;  // starts no character: only the Shift-JIS writer keeps the byte
+        }
+        if (!kept) {
+            if (len) *len = k;
+            return i;
+        }
+        i += k;
+    }
+    return -1;
+}
 
 bool code_sjissingles(HTEXT t) {
     char form[3] = {};

@@ -34,6 +34,12 @@ HTEXT code_decode(const void* bytes, int64_t len, uint32_t code);
 HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t options);
 HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code);
 
+// The first character of n internal-code bytes that the code's writer (Shift-JIS as a save
+// writes it, also for code 0; EUC-JP, ISO-2022-JP, 8-bit Latin) cannot write as itself: one it makes "?",
+// drops, or cannot end with. Its offset, with its length in *len; -1 when there is none, as
+// for every code that holds all characters.
+int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len);
+
 // Convert a text's whole content in place; 1 on success, and without work for the codes
 // 0, US-ASCII and the internal code (and, for Shift-JIS, for a text without the bytes
 // 0xA0 and 0xFD-0xFF; Shift-JIS is encoded without work); 0 when the conversion fails or

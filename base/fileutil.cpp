@@ -1087,6 +1087,33 @@ void file_temp_cleanup() {}
 
 // ---- Moving bytes inside an open file ----
 
+int file_copy_range(HANDLE from, int64_t at, int64_t n, HANDLE to) {
+    if (bad(from) || bad(to) || at < 0 || n < 0) return 0;
+    int in = fd_of(from), out = fd_of(to);
+    int64_t done = 0;
+    if (in >= 0 && out >= 0) {
+        loff_t pos = at;
+        while (done < n) {
+            ssize_t k = copy_file_range(in, &pos, out, nullptr, size_t(std::min<int64_t>(n - done, 1 << 30)), 0);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) break;  // not supported here, or the source ended: copied by hand below
+            done += k;
+        }
+    }
+    int64_t back = file_tell64(from);
+    std::vector<char> buf(size_t(std::min<int64_t>(std::max<int64_t>(n - done, 1), 1 << 20)));
+    int ok = 1;
+    while (ok && done < n) {
+        uint32_t k = uint32_t(std::min<int64_t>(int64_t(buf.size()), n - done));
+        uint32_t put = 0;
+        if (!read_at(from, at + done, buf.data(), k) || !WriteFile(to, buf.data(), k, &put, nullptr) || put != k) ok = 0;
+        done += k;
+    }
+    if (back >= 0) file_seek64(from, back);
+    if (!ok) mark_failed(to);
+    return ok;
+}
+
 int file_remove_bytes(HANDLE h, uint32_t n) { return remove_core(h, n, 1000000, 4096, false); }
 
 int file_remove_bytes64(HANDLE h, int64_t n) { return remove_core(h, n, 100000, 1048576, true); }

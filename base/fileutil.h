@@ -157,6 +157,10 @@ int file_remove_bytes64(HANDLE h, int64_t n);
 int file_insert_gap64(HANDLE h, int64_t n);
 int file_insert_gap(HANDLE h, uint32_t n);  // 4,096-byte steps, no progress
 
+// Copies n bytes of `from`, starting at its offset `at`, to `to` at its position, which moves
+// past them (the kernel copies where it can); 1 when all n went over. from's position stays.
+int file_copy_range(HANDLE from, int64_t at, int64_t n, HANDLE to);
+
 // ---- Folder-list object ----
 // An object text whose data is a record text holding the folder pattern and the last
 // listing.

@@ -193,6 +193,7 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
     if (frame_is_manual(path)) return load_manual(t);
     if (openmode == -1) openmode = cfg_sys_int(SETTING_OPENMODE);
     t->savemsgs = 1;  // a document: saving shows its messages and keeps a backup
+    t->checkcodes = 1;  // ... and asks before it loses a character its code cannot hold
     flags &= ~TL_KEEPMASK;
     if (openmode == OPENMODE_SHARED) flags |= 1;
     else if (openmode == OPENMODE_EXCLUSIVE) flags |= 2;

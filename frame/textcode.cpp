@@ -67,7 +67,6 @@ const char kNewlineItems[] = "CRLF(rb)\tCR+LF\nLF(rb)\tLF(Un&ix)\nCR(rb)\tCR\n";
 const char kLoadLine[] =
     "LOAD(cb)\t\x83t\x83@\x83" "C\x83\x8B\x82\xA9\x82\xE7\x93\xC7\x82\xDD\x92\xBC\x82\xB7(&R)\thed:chcode:load\n";
 
-constexpr uint32_t TP_HELPNAME = 2239356292u;  // the help topic of a part
 
 uint32_t eol_of_mode(uint32_t mode) { return mode == 0 ? EOL_CRLF : mode == 1 ? EOL_CR : EOL_LF; }
 uint32_t mode_of_eol(uint32_t eol) { return eol == EOL_CR ? 1 : eol == EOL_LF ? 2 : 0; }
@@ -326,29 +325,8 @@ int text_apply_code(HTEXT t, HTEXT rec) {
 
 namespace {
 
-// A radio list of the dialog: the lines, the one of `checked` ticked, shown with the help name.
 HVIEW add_radio_list(HWND pane, const std::string& lines, uint32_t checked, int id, const char* help) {
-    HTEXT t = text_newstr(lines.c_str());
-    if (!t) return nullptr;
-    if (checked && menu_find(t, checked)) menu_cur_set_state(t, MS_RADIO | MS_CHECKED);
-    text_rewind(t);
-    tobj_setstr(t, TP_HELPNAME, help);
-    HVIEW v = view_create(t, pane, 2071, id, 0);
-    text_free(t);
-    if (!v) return nullptr;
-    // Shown as a menu shows its lines: captions with their radio marks; a pick ticks the line.
-    v->kind = int32_t(VIEWKIND_MENU);
-    v->menurole = 22;
-    v->role = 22;
-    v->caretdisp = 0;
-    view_layout_reset(v);
-    SIZE sz{};
-    view_fit_content(v, &sz, 0);
-    PANELAYOUT pl{};
-    pl.side = int32_t(SIDE_TOP);
-    pl.height = sz.cy + view_line_height(v) / 2;
-    view_set_layout(v, &pl);
-    return v;
+    return dlg_add_radio_list(pane, lines.c_str(), checked, id, help);
 }
 
 void add_spacer(HWND pane) {

@@ -129,7 +129,10 @@ void WinView::mouseDown(const pf::MouseEvent& e) {
     tip_printf(nullptr);
     // A click while Option is down (a box drag) makes its release no lone tap of Option.
     mac_option_time = 0;
-    bool control = (mac_modifier_flags | e.modifierFlags) & pf::kControl;
+    // The click carries the keys held now: a release that reached another window (the frame,
+    // while a dialog's loop ran) must not make this a Control-click.
+    mac_modifier_flags = e.modifierFlags;
+    bool control = mac_modifier_flags & pf::kControl;
     win_capture_window = w;  // the platform sends the drags and the release here
     mac_mouse_event(w->view, w, &e, control ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, 0, POINT{0, 0});
 }
@@ -140,7 +143,8 @@ void WinView::mouseUp(const pf::MouseEvent& e) {
     mac_left_button_down = 0;
     if (win_capture_window == w) win_capture_window = nullptr;
     recordScreen(w, e);
-    bool control = (mac_modifier_flags | e.modifierFlags) & pf::kControl;
+    mac_modifier_flags = e.modifierFlags;
+    bool control = mac_modifier_flags & pf::kControl;
     mac_mouse_event(w->view, w, &e, control ? WM_RBUTTONUP : WM_LBUTTONUP, 0, POINT{0, 0});
 }
 

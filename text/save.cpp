@@ -39,12 +39,12 @@
 #include "text/tobj.h"
 #include "text/tobjprot.h"
 #include "text/undo.h"
+#include "ui/savecode.h"
 #include "ui/statmsg.h"
 
 namespace {
 
 constexpr int64_t CONV_LIMIT = 500000;   // texts this long or longer get no save-time conversions
-constexpr int64_t CHECK_LIMIT = 500001;  // ... and no code check
 constexpr uint32_t WRITE_STEP = 1u << 30;
 constexpr int MAX_TAB_SPACES = 100;
 constexpr int DATED_KEEP = 100;  // dated backups of one file that remain
@@ -99,7 +99,7 @@ int file_kind(const char* path) {
     return S_ISREG(fd.mode) ? 1 : -1;
 }
 
-uint32_t default_codedialog(HTEXT) { return TCD_JUMP; }
+uint32_t default_codedialog(HTEXT t) { return dlg_save_code(t); }
 TEXTCODEDLG g_codedialog = default_codedialog;
 
 // A new work text holding the bytes, its gap empty at the end.
@@ -688,32 +688,40 @@ int write_prepared(HTEXT t, const Prepared& w, HANDLE h) {
     return text_writetext(w.copy ? w.copy : t, h);
 }
 
-// A partially loaded text goes back into its window of the file, in place.
+// A partially loaded text goes back into its window of the file. The new file is made
+// beside the old one (the parts before and after the window copied from it) and renamed
+// over it, as every save does: a save killed part-way leaves the old file whole.
 int write_window(HTEXT t) {
     if (!t->filename || !text_checkcodes(t)) return 0;
     PARTWIN* w = t->partwin;
     Prepared prep;
     if (!prepare(t, w->offset ? static_cast<uint32_t>(TEC_NOBOM) : 0u, &prep, false)) return 0;
     HTEXT copy = prep.copy;
-    HANDLE h = file_open(t->filename, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr);
+    HANDLE old = file_open(t->filename, GENERIC_READ, FILE_SHARE_READ, nullptr);
+    HANDLE h = is_open(old) ? file_create(t->filename, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr)
+                            : INVALID_HANDLE_VALUE;
     if (!is_open(h)) {
+        if (is_open(old)) file_close(old);
         text_free(copy);
         return 0;
     }
     HTEXT src = copy ? copy : t;
-    int64_t off = static_cast<int64_t>(w->offset);
-    int64_t L = text_len(src), W = static_cast<int64_t>(w->len);
-    int ok = file_seek64(h, off) == off;
-    if (ok && L > W) ok = file_insert_gap64(h, L - W);
-    else if (ok && L < W) ok = file_remove_bytes64(h, W - L);
+    const int64_t size = file_seek_end64(old);
+    const int64_t off = std::min<int64_t>(static_cast<int64_t>(w->offset), std::max<int64_t>(size, 0));
+    const int64_t W = std::min<int64_t>(static_cast<int64_t>(w->len), std::max<int64_t>(size - off, 0));
+    const int64_t L = text_len(src);
+    int ok = size >= 0 && file_copy_range(old, 0, off, h);
     if (ok) {
         Saving saving;
-        ok = file_seek64(h, off) == off && text_writerange(src, h, 0, L);
+        ok = L == 0 || text_writerange(src, h, 0, L);
     }
+    if (ok) ok = file_copy_range(old, off + W, size - off - W, h);
+    if (!ok) file_mark_failed(h);
     if (!file_close(h)) ok = 0;
+    file_close(old);
     if (ok) {
         w->len = static_cast<uint64_t>(L);
-        w->filesize = static_cast<uint64_t>(static_cast<int64_t>(w->filesize) + L - W);
+        w->filesize = static_cast<uint64_t>(size + L - W);
         // Only a window of the file was written: the whole file goes up.
         if (wants_upload(t)) ftp_queue_upload(t, 0, 0, 1);
     }
@@ -733,26 +741,64 @@ TEXTCODEDLG text_setcodedialog(TEXTCODEDLG proc) {
 
 uint32_t text_codedialog(HTEXT t) { return g_codedialog(t); }
 
+namespace {
+
+// Each character the text's code cannot write as itself, by its logical place and length;
+// only the first when asked.
+std::vector<std::pair<int64_t, int>> lost_chars(HTEXT t, bool first) {
+    std::vector<std::pair<int64_t, int>> out;
+    int64_t n = text_len(t);
+    if (!t->buf || n <= 0) return out;
+    const char* p = text_cstr(t);
+    for (int64_t at = 0; p && at < n;) {
+        int k = 1;
+        int64_t r = code_nextlost(p + at, n - at, t->code, &k);
+        if (r < 0) break;
+        out.emplace_back(at + r, k);
+        if (first) break;
+        at += r + k;
+    }
+    return out;
+}
+
+// Every such character becomes "?", from the last one up so the places before stay right.
+int64_t lost_to_q(HTEXT t) {
+    auto lost = lost_chars(t, false);
+    if (lost.empty()) return 0;
+    if (t->undo) undo_group(t, 0);
+    for (auto it = lost.rbegin(); it != lost.rend(); ++it) {
+        text_setcur(t, it->first);
+        text_delete(t, it->second);
+        text_insert(t, "?", TI_BYTES | 1);
+    }
+    if (t->undo) undo_group(t, 1);
+    text_setcur(t, lost.front().first);
+    return static_cast<int64_t>(lost.size());
+}
+
+}  // namespace
+
 int text_checkcodes(HTEXT t) {
     if (!t) return 0;
     t->checkfailed = 0;
-    // No view reports a binary display yet, so that exemption cannot apply here.
-    if (!t->checkcodes || t->pdf || holds_all(t->code) || t->code == CODE_EURO || text_len(t) >= CHECK_LIMIT ||
-        !text_hasextchr(t))
-        return 1;
+    // No view reports a binary display yet, so that exemption cannot apply here. Every length
+    // is checked, and 8-bit Latin too: no save drops a character without asking.
+    if (!t->checkcodes || t->pdf || lost_chars(t, true).empty()) return 1;
     if (t->lineflags[3] & TLF3_NOCHECK) {
         t->code = CODE_SJISEX;
         return 1;
     }
     uint32_t choice = text_codedialog(t);
     switch (choice) {
-    case TCD_JUMP:
-        text_rewind(t);
-        text_gotoextchr(t);
+    case TCD_JUMP: {
+        auto first = lost_chars(t, true);
+        if (!first.empty()) text_setcur(t, first.front().first);
         caret_sync(t->view);
         break;
+    }
     case CODE_SJIS: {
-        int64_t n = text_extchrtoq(t);
+        int64_t n = lost_to_q(t);
+        caret_sync(t->view);
         statmsg_printf(MSG_REPLACED, static_cast<int>(n));
         return 1;
     }
@@ -888,7 +934,8 @@ int text_savecore(HTEXT t) {
     bool showresult = cfg_sys_showresult() != 0;
     if (msgs && showresult) statmsg_printf(MSG_SAVING);
     int ok = 0;
-    if (t->hasname) {
+    // The question about characters the code cannot hold comes before anything is touched.
+    if (t->hasname && text_checkcodes(t)) {
         // Fresh files that saves killed part-way left beside the document go first.
         if (t->filename && *t->filename) file_drop_leftovers(t->filename);
         int reopen = 0;

@@ -1,5 +1,5 @@
 // Saving texts to files in their file's code and line break, with the code check of
-// characters Shift-JIS cannot hold and the save backup of the old file.
+// characters the file's code cannot hold and the save backup of the old file.
 //
 // A save never writes over the old file in place: the new content goes to a fresh file
 // beside it, flushed and then renamed over the old one with its mode (the file
@@ -29,9 +29,8 @@ enum : uint32_t {
 // TCD_JUMP shows the first such character without saving. 0 is cancel.
 enum : uint32_t { TCD_JUMP = 494260 };
 
-// Asks which of the dialog's lines the user takes for the text. Until the dialogs of the
-// window layer exist the question is answered as OK on the line the dialog opens with
-// (TCD_JUMP); a test puts its own answer here. Returns the previous procedure.
+// Asks which of the dialog's lines the user takes for the text: the window layer's dialog
+// unless a test puts its own answer here. Returns the previous procedure.
 typedef uint32_t (*TEXTCODEDLG)(HTEXT t);
 TEXTCODEDLG text_setcodedialog(TEXTCODEDLG proc);
 uint32_t text_codedialog(HTEXT t);

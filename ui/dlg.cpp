@@ -19,6 +19,7 @@
 #include "host/geom.h"
 #include "host/key.h"
 #include "host/modal.h"
+#include "host/mouse.h"
 #include "host/msg.h"
 #include "host/textout.h"
 #include "host/winmsg.h"
@@ -51,6 +52,8 @@
 #include "view/menu.h"
 #include "view/redraw.h"
 #include "view/viewapply.h"
+#include "view/view.h"
+#include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
@@ -257,6 +260,30 @@ void box(HDC dc, int l, int t, int r, int b, int border) {
     fill(dc, 0xFFFFFF, l + border, t + border, r - border, b - border);
 }
 
+// Where each button of a row stands along it (x in a line of buttons, y down a column) and
+// how far it reaches, gaps left out: what the painting draws is what a click finds.
+struct PLACED {
+    BUTTON b;
+    int at, extent;
+};
+std::vector<PLACED> place_buttons(HWND w, HDC dc, HVIEW v, bool across) {
+    std::vector<PLACED> out;
+    const int lh = view_line_height(v);
+    int pos = 2;
+    for (const BUTTON& b : read_buttons(v->text)) {
+        if (b.gap) {
+            pos += across ? lh : lh / 3;
+            continue;
+        }
+        // Across: the caption, a line's height on each side (a check box's box and its space
+        // in front), and the space to the next button.
+        int extent = across ? width_of(w, dc, caption(b.label)) + 2 * lh + 4 + (b.checkbox ? 4 : 0) : pitch_of(v);
+        out.push_back(PLACED{b, pos, extent});
+        pos += extent;
+    }
+    return out;
+}
+
 void paint_buttons(HWND w, HVIEW v) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(w, &ps);
@@ -265,38 +292,32 @@ void paint_buttons(HWND w, HVIEW v) {
     fill(dc, 0xF0F0F0, 0, 0, cr.right, cr.bottom);
     const int lh = view_line_height(v), pitch = pitch_of(v);
     const bool across = across_of(v);
-    int x = 2, y = 2;
+    const int top = 2;
     // A bar as high as a line keeps its buttons inside it.
-    const int bh = across ? std::max(4, std::min(pitch - 2, int(cr.bottom) - 2 * y)) : pitch - 2;
+    const int bh = across ? std::max(4, std::min(pitch - 2, int(cr.bottom) - 2 * top)) : pitch - 2;
     const std::set<uint32_t>& ticked = g_checked[w];
     const std::set<uint32_t>& greyed = g_disabled[w];
-    for (const BUTTON& b : read_buttons(v->text)) {
-        if (b.gap) {
-            if (across) x += lh;
-            else y += lh / 3;
-            continue;
-        }
+    for (const PLACED& p : place_buttons(w, dc, v, across)) {
+        const BUTTON& b = p.b;
+        const int x = across ? p.at : 2, y = across ? top : p.at;
         std::string cap = caption(b.label);
         int tw = width_of(w, dc, cap);
-        int bw = across ? tw + 2 * lh : int(cr.right) - 4;
+        int bw = across ? p.extent - 4 : int(cr.right) - 4;
         const bool off = greyed.count(b.id) != 0;
         const uint32_t ink = off ? SetTextColor(dc, 0x808080) : 0;
         if (b.checkbox) {
-            int top = y + (pitch - lh) / 2;
-            box(dc, x, top, x + lh, top + lh, 1);
+            int boxtop = y + (pitch - lh) / 2;
+            box(dc, x, boxtop, x + lh, boxtop + lh, 1);
             // A radio button's mark is a dot, a check box's fills its box.
             const int inset = b.radio ? lh / 3 : 3;
-            if (ticked.count(b.id)) fill(dc, off ? 0x808080 : 0x000000, x + inset, top + inset, x + lh - inset, top + lh - inset);
-            text_at(w, dc, x + lh + 4, top, cap);
-            tw += lh + 4;
-            bw = across ? tw + lh : bw;
+            if (ticked.count(b.id))
+                fill(dc, off ? 0x808080 : 0x000000, x + inset, boxtop + inset, x + lh - inset, boxtop + lh - inset);
+            text_at(w, dc, x + lh + 4, boxtop, cap);
         } else {
             box(dc, x, y, x + bw, y + bh, b.isdefault ? 2 : 1);
             text_at(w, dc, x + (bw - tw) / 2, y + (bh - lh) / 2, cap);
         }
         if (off) SetTextColor(dc, ink);
-        if (across) x += bw + 4;
-        else y += pitch;
     }
     EndPaint(w, &ps);
 }
@@ -339,30 +360,17 @@ int64_t button_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*
     case WM_KEYDOWN: return wparam == VK_SPACE ? 1 : 0;
     case WM_CHAR: return wparam == ' ' ? dlg_button_choose(v) : 0;
     case WM_LBUTTONDOWN: {
-        int x = int(int16_t(lparam & 0xFFFF)), y = int(int16_t((lparam >> 16) & 0xFFFF));
+        const POINT pt = mac_mouse_point(lparam);
         const bool across = across_of(v);
+        const int at = across ? pt.x : pt.y;
         HDC dc = GetDC(w);
-        int pos = 2, lh = view_line_height(v);
-        for (const BUTTON& b : read_buttons(v->text)) {
-            int extent;
-            if (b.gap) {
-                pos += across ? lh : lh / 3;
-                continue;
-            }
-            if (across) {
-                extent = width_of(w, dc, caption(b.label)) + 2 * lh + 4 + (b.checkbox ? 2 * lh : 0);
-            } else {
-                extent = pitch_of(v);
-            }
-            int at = across ? x : y;
-            if (at >= pos && at < pos + extent) {
-                ReleaseDC(w, dc);
-                choose(w, b);
-                return 1;
-            }
-            pos += extent;
-        }
+        std::vector<PLACED> placed = place_buttons(w, dc, v, across);
         ReleaseDC(w, dc);
+        for (const PLACED& p : placed)
+            if (at >= p.at && at < p.at + p.extent) {
+                choose(w, p.b);
+                break;
+            }
         return 1;
     }
     case WM_PAINT: paint_buttons(w, v); return 1;
@@ -529,6 +537,31 @@ HVIEW dlg_add_okcancel(HWND pane) {
     if (!v) return nullptr;
     text_gotoend(v->text);
     make_view(nullptr, pane, 27, 0, SIDE_RIGHT, win_ui_size_pt(), 0);
+    return v;
+}
+
+HVIEW dlg_add_radio_list(HWND pane, const char* lines, uint32_t checked, int id, const char* help) {
+    if (!pane || !lines) return nullptr;
+    HTEXT t = text_newstr(lines);
+    if (!t) return nullptr;
+    if (checked && menu_find(t, checked)) menu_cur_set_state(t, MS_RADIO | MS_CHECKED);
+    text_rewind(t);
+    if (help) tobj_setstr(t, 2239356292u, help);  // the part's help topic
+    HVIEW v = view_create(t, pane, 2071, id, 0);
+    text_free(t);
+    if (!v) return nullptr;
+    // A pick ticks the line, as in a menu.
+    v->kind = int32_t(VIEWKIND_MENU);
+    v->menurole = 22;
+    v->role = 22;
+    v->caretdisp = 0;
+    view_layout_reset(v);
+    SIZE sz{};
+    view_fit_content(v, &sz, 0);
+    PANELAYOUT pl{};
+    pl.side = int32_t(SIDE_TOP);
+    pl.height = sz.cy + view_line_height(v) / 2;
+    view_set_layout(v, &pl);
     return v;
 }
 

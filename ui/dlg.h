@@ -62,6 +62,9 @@ HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t 
 // A label (view style 42 unless given) of the text's lines ("key TAB caption", "&" marking the
 // access character), docked at the side and sized to its captions; the view.
 HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side, uint32_t style = DLG_STYLE_LABEL);
+// A list of radio lines ("NAME(rb)\tcaption", "--" between groups) shown as a menu shows its
+// lines, the line named `checked` ticked (none for 0), docked at the top with the help topic.
+HVIEW dlg_add_radio_list(HWND pane, const char* lines, uint32_t checked, int id, const char* help);
 // Sizes a button row again for the buttons its text holds now (after lines were added).
 void dlg_fit_buttons(HVIEW row);
 // The lines of a text (button rows, label lists), without their line ends.

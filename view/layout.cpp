@@ -717,7 +717,20 @@ int64_t layout_simple_break(HVIEW v, int64_t pos, int64_t len) {
     }
     if (mode != 2) {
         int64_t e = a + n;
-        if (e < end && layout_in_set(v->hanging, code_at(t, e, end))) n += chrlen_at(t, e, end);
+        if (e < end && layout_in_set(v->hanging, code_at(t, e, end))) {
+            n += chrlen_at(t, e, end);
+            // A closing bracket after the hung mark may not start the next row either: where
+            // brackets hang it hangs with the mark, else both go down with the character before.
+            int64_t f = a + n;
+            if (f < end && layout_in_set(v->nostart, code_at(t, f, end))) {
+                if (mode == 3) {
+                    while (f < end && layout_in_set(v->nostart, code_at(t, f, end))) f += chrlen_at(t, f, end);
+                    n = f - a;
+                } else if (e == r) {
+                    n = b - a;
+                }
+            }
+        }
     }
     return n;
 }

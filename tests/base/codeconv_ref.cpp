@@ -319,28 +319,29 @@ void decode_utf8(Sink& s, const char* p, int64_t n) {
             o = ascii_run(s, o, p, i, n);
             continue;
         }
-        // A lead takes only continuation bytes: one without them (a stray byte, or a
-        // sequence the end cuts off) is dropped alone, and the bytes after it stay.
+        // A lead takes only continuation bytes and forms only well-formed characters; any
+        // other byte is kept as the unit U+DC00 + byte, and the bytes after it stay.
         auto cont = [&](int64_t k) { return (ub(p, k) & 0xC0) == 0x80; };
-        if (c >= 0xE0 && c < 0xF0 && i + 2 < n && cont(i + 1) && cont(i + 2)) {
-            o += code_wtomb1(static_cast<uint16_t>((c & 0x0F) << 12 | (ub(p, i + 1) & 0x3F) << 6 | (ub(p, i + 2) & 0x3F)), o);
+        uint32_t u3 = i + 2 < n ? (c & 0x0Fu) << 12 | (ub(p, i + 1) & 0x3Fu) << 6 | (ub(p, i + 2) & 0x3Fu) : 0;
+        uint32_t cp = i + 3 < n ? (c & 0x07u) << 18 | (ub(p, i + 1) & 0x3Fu) << 12 | (ub(p, i + 2) & 0x3Fu) << 6 |
+                                      (ub(p, i + 3) & 0x3Fu)
+                                : 0;
+        if (c >= 0xE0 && c < 0xF0 && i + 2 < n && cont(i + 1) && cont(i + 2) && u3 >= 0x800 &&
+            (u3 < 0xD800 || u3 > 0xDFFF)) {
+            o += code_wtomb1(static_cast<uint16_t>(u3), o);
             i += 3;
-        } else if (c >= 0xC0 && c < 0xE0 && i + 1 < n && cont(i + 1)) {
+        } else if (c >= 0xC2 && c < 0xE0 && i + 1 < n && cont(i + 1)) {
             o += code_wtomb1(static_cast<uint16_t>((c & 0x1F) << 6 | (ub(p, i + 1) & 0x3F)), o);
             i += 2;
-        } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            uint32_t cp = (c & 0x07u) << 18 | (ub(p, i + 1) & 0x3Fu) << 12 | (ub(p, i + 2) & 0x3Fu) << 6 |
-                          (ub(p, i + 3) & 0x3Fu);
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                o += code_wtomb1(static_cast<uint16_t>(0xD800 + (cp >> 10)), o);
-                o += code_wtomb1(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)), o);
-            } else {
-                o += code_wtomb1(static_cast<uint16_t>(cp), o);
-            }
+        } else if (c >= 0xF0 && c < 0xF8 && i + 3 < n && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
+                   cp >= 0x10000 && cp <= 0x10FFFF) {
+            cp -= 0x10000;
+            o += code_wtomb1(static_cast<uint16_t>(0xD800 + (cp >> 10)), o);
+            o += code_wtomb1(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)), o);
             i += 4;
         } else {
-            i++;  // a lone continuation byte, 0xF8-0xFF, or a lead without its continuations
+            o += code_wtomb1(static_cast<uint16_t>(0xDC00 + c), o);
+            i++;
         }
     }
     s.done(o);
@@ -671,6 +672,8 @@ void encode_utf(Sink& s, const char* p, int64_t n) {
             }
             if (u >= 0xD800 && u <= 0xDBFF)
                 high = static_cast<int32_t>(u);
+            else if (u >= 0xDC80 && u <= 0xDCFF)
+                *o++ = static_cast<char>(u & 0xFF);
             else
                 o = put_utf8(o, u);
         }

@@ -22,6 +22,7 @@
 
 #include "base/chr.h"
 #include "base/code.h"
+#include "base/mem.h"
 #include "text/text.h"
 #include "ui/window.h"
 
@@ -133,6 +134,7 @@ string enc(const string& s, uint32_t code, uint32_t opt = 0) {
     return take(code_encode(s.data(), int64_t(s.size()), code, opt));
 }
 
+
 // Where two strings first differ, for messages.
 string firstdiff(const string& a, const string& b) {
     size_t i = 0;
@@ -173,6 +175,42 @@ struct Case {
 
 const string ESCB = "\x1B$B", ESCJ = "\x1B(J";
 
+// Bytes of a UTF-8 file that form no well-formed character are kept, each as the unit
+// U+DC00 + byte (as Python's surrogateescape reads them, the oracle here), and written back
+// as they were; the characters around them decode as usual.
+TEST_F(CodeConv, BrokenUtf8IsKeptByteForByte) {
+    const string cases[] = {
+        "\x80" "a\xF8\xFF" "b",                          // lone continuations, 0xF8-0xFF
+        "a\xE3\x81", "\xF0\x9F\x98", "\xC3",              // cut by the end
+        "\xE3\x81" "a", "caf\xE9\r\nx",                    // continuations missing
+        "\xC3" "a\xF0\x9F\x98" "b\xE3\x81\x82",
+        "x\xC0\xAF" "y", "\xE0\x80\xAF", "\xF0\x80\x80\xAF",  // overlong forms
+        "\xF4\x90\x80\x80\xE3\x81\x82", "\xF5\x80\x80\x80",  // beyond U+10FFFF
+        "\xED\xA0\x80\xED\xB0\x80",                       // surrogates
+        "\xF0\x9F\x8D\xA3\x80\xE3\x81\x82\xC2",           // a pair, then a stray byte
+        string(40, 'a') + "\xE3\x81\x82\xC0\xAF\xE3\x81\x82\xED\xA0\x80" + string(40, 'b'),  // the vector path
+    };
+    const bool oracle = have("python3");
+    for (const string& in : cases) {
+        SCOPED_TRACE(hex(in));
+        HTEXT t = code_decode(in.data(), int64_t(in.size()), CODE_UTF);
+        ASSERT_NE(t, nullptr);
+        const string internal(text_cstr(t), size_t(text_len(t)));
+        text_free(t);
+        EXPECT_EQ(hex(enc(internal, CODE_UTF), 1000), hex(in, 1000));
+        if (!oracle) continue;
+        uint16_t* w = code_mbtowdupn(internal.data(), int64_t(internal.size()));
+        string ours;
+        for (int k = 0; w && w[k]; k++) ours += std::to_string(w[k]) + " ";
+        mem_free(w);
+        string want = run("python3 -c \"import sys; print(' '.join(str(int.from_bytes(u, 'little')) for u in "
+                          "[b[i:i+2] for b in [sys.stdin.buffer.read().decode('utf-8', 'surrogateescape')"
+                          ".encode('utf-16-le', 'surrogatepass')] for i in range(0, len(b), 2)]), end=' ')\"",
+                          in);
+        EXPECT_EQ(ours, want);
+    }
+}
+
 TEST_F(CodeConv, DecodeCases) {
     const Case cases[] = {
         // ISO-2022-JP.
@@ -212,14 +250,6 @@ TEST_F(CodeConv, DecodeCases) {
         {CODE_UTF, "\xC3\xA9\xC3\x97", "\x80\x41\x6D\x81\x7E"},
         {CODE_UTF, "\xF0\xA0\xAE\x9F", "\xA0\xB8\x62\xA0\xC2\x67"},
         {CODE_UTF, "\xEF\xBD\xB1\xEE\x80\x80", "\xB1\xF0\x40"},
-        {CODE_UTF, "\x80" "a\xF8\xFF" "b", "ab"},  // lone continuations, 0xF8-0xFF
-        {CODE_UTF, "a\xE3\x81", "a"},              // cut by the end
-        {CODE_UTF, "\xF0\x9F\x98", ""},
-        {CODE_UTF, "\xC3", ""},
-        // A lead whose continuation bytes are missing is dropped alone: what follows stays.
-        {CODE_UTF, "\xE3\x81" "a", "a"},
-        {CODE_UTF, "caf\xE9\r\nx", "caf\r\nx"},
-        {CODE_UTF, "\xC3" "a\xF0\x9F\x98" "b\xE3\x81\x82", "ab\x82\xA0"},
         // UTF-16.
         // An odd last byte is kept as a unit whose missing byte is 0.
         {CODE_UNI, "\xFF\xFE\x42\x30" "A", "\x82\xA0" "A"},
@@ -564,10 +594,30 @@ TEST_F(CodeConv, BrokenInputNeverCrashes) {
         int64_t k = code_mbtow(kept.data(), int64_t(kept.size()), w.data(), int64_t(w.size()));
         string le(reinterpret_cast<const char*>(w.data()), size_t(k) * 2);
         ASSERT_EQ(hex(enc(s, CODE_UNIB)), hex(le)) << hex(s);
-        string canon(size_t(3 * k), '\0');
-        canon.resize(size_t(k ? code_wtomb(w.data(), k, canon.data(), 3 * k) : 0));
-        ASSERT_EQ(hex(dec(enc(s, CODE_UTF), CODE_UTF)), hex(canon)) << hex(s);
-        ASSERT_EQ(hex(dec(enc(s, CODE_UNIBE), CODE_UNIBE)), hex(canon)) << hex(s);
+        auto canon_of = [](const std::vector<uint16_t>& u) {
+            string c(3 * u.size() + 1, '\0');
+            c.resize(size_t(u.empty() ? 0 : code_wtomb(u.data(), int64_t(u.size()), c.data(), int64_t(c.size()))));
+            return c;
+        };
+        std::vector<uint16_t> units(w.begin(), w.begin() + k), fromutf8;
+        // From UTF-8 a lone surrogate's three bytes come back as the three bytes they are;
+        // the units U+DC80-U+DCFF are such bytes already.
+        for (size_t i = 0; i < units.size(); i++) {
+            uint16_t u = units[i];
+            bool high = u >= 0xD800 && u < 0xDC00, paired = high && i + 1 < units.size() &&
+                                                             units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000;
+            if (paired) {
+                fromutf8.push_back(u);
+                fromutf8.push_back(units[++i]);
+            } else if (u >= 0xD800 && u < 0xE000 && !(u >= 0xDC80 && u <= 0xDCFF)) {
+                for (unsigned b : {0xE0u | (u >> 12), 0x80u | ((u >> 6) & 0x3F), 0x80u | (u & 0x3F)})
+                    fromutf8.push_back(uint16_t(0xDC00 + b));
+            } else {
+                fromutf8.push_back(u);
+            }
+        }
+        ASSERT_EQ(hex(dec(enc(s, CODE_UTF), CODE_UTF)), hex(canon_of(fromutf8))) << hex(s);
+        ASSERT_EQ(hex(dec(enc(s, CODE_UNIBE), CODE_UNIBE)), hex(canon_of(units))) << hex(s);
         // Any Shift-JIS file saves back as it was loaded.
         ASSERT_EQ(hex(enc(dec(s, CODE_SJIS), CODE_SJIS, CODE_ASIS)), hex(s));
         for (uint32_t code : codes) {

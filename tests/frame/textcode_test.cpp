@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/cfgfixture.h"
 #include "base/code.h"
+#include "base/codeconv.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "frame/frameload.h"
 #include "frame/textcode.h"
+#include "host/focus.h"
 #include "host/msg.h"
 #include "host/wnd.h"
 #include "platform/headless.h"
@@ -27,10 +31,12 @@
 #include "text/tobjprot.h"
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
+#include "ui/savecode.h"
 #include "ui/livefixture.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/viewlist.h"
+#include "view/viewpane.h"
 
 namespace fs = std::filesystem;
 
@@ -318,6 +324,87 @@ TEST_F(CodeDialog, ListsOfBothAndTheChoiceComesBack) {
     // Cancel gives no result.
     button(DLG_CANCEL);
     EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES), 0);
+    text_free(rec);
+    text_free(t);
+}
+
+// The save's question about characters the file's code cannot hold: it opens on showing the
+// character, and its choice comes back; a document opened from a file asks it on every save.
+TEST_F(CodeDialog, SaveCodeDialogAnswersTheSave) {
+    std::string lines0;
+    pf::headless()->modalStep([&] { lines0 = lines(SAVECODE_ID_LIST); }, 20);
+    button(DLG_OK);
+    EXPECT_EQ(dlg_save_code(nullptr), uint32_t(TCD_JUMP));
+    EXPECT_EQ(std::count(lines0.begin(), lines0.end(), '\n'), 6);
+    EXPECT_NE(lines0.find("JUMP("), std::string::npos);
+    pick(SAVECODE_ID_LIST, "UTF");
+    button(DLG_OK);
+    EXPECT_EQ(dlg_save_code(nullptr), uint32_t(CODE_UTF));
+    button(DLG_CANCEL);
+    EXPECT_EQ(dlg_save_code(nullptr), 0u);
+
+    const fs::path dir = fs::temp_directory_path() / ("vv-savecode-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "a.txt").string();
+    std::ofstream(path, std::ios::binary) << "\x82\xA0x\r\n";  // あx, Shift-JIS
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(frame_load_text(t, path.c_str(), 0, -1, 0, nullptr), 1);
+    ASSERT_TRUE(t->code == 0 || t->code == uint32_t(CODE_SJIS)) << t->code;
+    text_gotoend(t);
+    const char sushi[] = "\xF0\x9F\x8D\xA3";  // U+1F363, no Shift-JIS form
+    HTEXT add = code_decode(sushi, 4, CODE_UTF);
+    text_insert(t, text_cstr(add), TI_BYTES | uint32_t(text_len(add)));
+    text_free(add);
+    text_setcodedialog(nullptr);
+    button(DLG_CANCEL);
+    EXPECT_EQ(text_save(t), 0);
+    std::ifstream in0(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in0), {}), "\x82\xA0x\r\n");
+    pick(SAVECODE_ID_LIST, "SJIS");
+    button(DLG_OK);
+    EXPECT_EQ(text_save(t), 1);
+    std::ifstream in1(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in1), {}), "\x82\xA0x\r\n?");
+    text_free(t);
+    fs::remove_all(dir);
+}
+
+// Buttons and check boxes in a column beside the dialog's body take mouse clicks: the check
+// box of the reload below the lists and OK, then Cancel, in the column on the right.
+TEST_F(CodeDialog, ClicksReachTheButtonsOfAColumn) {
+    auto click = [](int id, int nth) {
+        pf::headless()->modalStep(
+            [id, nth] {
+                HVIEW v = part(id);
+                ASSERT_NE(v, nullptr) << id;
+                // The nth button down the column: two rows of buttons and a gap between.
+                const int lh = view_line_height(v), pitch = lh * 3 / 2 + 2;
+                POINT p{6, 2 + nth * (pitch + lh / 3) + pitch / 2};
+                POINT s = p;
+                ClientToScreen(v->hwnd, &s);
+                RECT top{};
+                GetWindowRect(win_get_toplevel(v->hwnd), &top);
+                pf::Window& win = *win_get_toplevel(v->hwnd)->nswindow;
+                const pf::Point at{double(s.x - top.left), double(top.bottom - s.y)};
+                // Control went up while another window had the keys (the dialog opened on
+                // Control+S): the click itself says no key is held.
+                mac_set_key_state(pf::kControl, 0);
+                ASSERT_TRUE(pf::headless()->mouseDown(win, at));
+                ASSERT_TRUE(pf::headless()->mouseUp(win, at));
+            },
+            20);
+    };
+    HTEXT t = text_newdoc();
+    HTEXT rec = rec_new();
+    rec_setint(rec, CODEREC_CODE, int32_t(CODE_SJIS));
+    rec_setint(rec, CODEREC_NEWLINE, int32_t(EOL_CRLF));
+    click(CODEDLG_ID_LOAD, 0);
+    click(DLG_ID_OKROW, 0);
+    EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES | CODEDLG_NEWLINES), 1);
+    EXPECT_EQ(rec_getint(rec, CODEREC_LOAD), 1);
+    click(DLG_ID_OKROW, 1);
+    EXPECT_EQ(dlg_code_choose(t, "x", rec, CODEDLG_CODES), 0);
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
     text_free(rec);
     text_free(t);
 }

@@ -187,3 +187,68 @@ TEST(KillSave, LeftoversGo) {
     EXPECT_EQ(s.stale, 0) << s.stale_fault;
     EXPECT_EQ(s.remaining, 0) << s.stale_fault;
 }
+
+namespace {
+
+// A partially loaded document: its first MB is the window; the saver puts a "Z" at the
+// window's start and takes it out again, saving after each, so the file grows and shrinks by
+// a byte and all that follows the window moves.
+[[noreturn]] void window_saver(const fs::path& root, const fs::path& doc, int fd, int first) {
+    if (!start_core(root)) _exit(2);
+    HTEXT t = text_newdoc();
+    auto* w = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
+    w->len = 1 << 20;
+    w->wflags = PW_LINES;
+    t->partwin = w;
+    if (text_loadfile(t, doc.c_str(), 0) != 1 || !t->partwin) _exit(3);
+    t->savemsgs = 1;
+    // The file may hold either content: the window starts with the "Z" or it does not.
+    const bool has = text_len(t) > 0 && text_cstr(t)[0] == 'Z';
+    if (has != (first % 2 == 1)) _exit(4);
+    say(fd, 0);
+    for (int i = first;; i++) {
+        text_setcur(t, 0);
+        if (i % 2 == 0) text_insert(t, "Z", TI_BYTES | 1);
+        else text_delete(t, 1);
+        t->modified = 1;
+        say(fd, -(i + 1));
+        if (text_save(t) != 1) _exit(5);
+        say(fd, i + 1);
+    }
+}
+
+}  // namespace
+
+// A kill at any moment of a save of a partially loaded document leaves the old file or the
+// new one, whole.
+TEST(KillSave, WindowSavesStayWhole) {
+    Root r;
+    fs::path doc = r.dir / "big.txt";
+    std::string base;
+    for (int i = 0; base.size() < (48u << 20); i++) base += "line " + std::to_string(i) + " of the big document\n";
+    const std::string contents[2] = {base, "Z" + base};
+    write_file(doc, base);
+    std::mt19937 rng(20261231);
+    const int n = std::max(20, runs() / 5);
+    int next = 0, kills = 0, insave = 0, corrupt = 0;
+    std::string fault;
+    int64_t save_us = 200000;
+    for (int run = 0; run < n; run++) {
+        // A save killed midway may have finished: the file says which content it holds.
+        next = slurp(doc).compare(0, 1, "Z") == 0 ? 1 : 0;
+        Child c = spawn([&](int fd) { window_saver(r.dir, doc, fd, next); });
+        int64_t start = now_us();
+        int64_t delay = int64_t(rng() % uint64_t(2 * save_us));
+        int status = 0;
+        ASSERT_TRUE(kill_after(c, delay, &status)) << "the saver ended by itself, status " << status;
+        kills++;
+        if (c.last < 0) insave++;
+        if (c.done > next) save_us = std::max<int64_t>(20000, (now_us() - start) / (c.done - next + 1));
+        std::string now = slurp(doc);
+        if (now != contents[0] && now != contents[1] && corrupt++ == 0)
+            fault = "run " + std::to_string(run) + ": a file of " + std::to_string(now.size()) + " bytes";
+    }
+    printf("kill window save: %d kills (%d inside a save), %d files neither old nor new\n", kills, insave, corrupt);
+    EXPECT_EQ(corrupt, 0) << fault;
+    EXPECT_GT(insave, n / 3);
+}

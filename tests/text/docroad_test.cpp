@@ -246,7 +246,7 @@ TEST_F(DocRoadTest, EveryCodeAndLineBreakRoundTrips) {
         }
     }
     // Files that once lost bytes: UTF-8 whose first non-ASCII character needs four bytes;
-    // UTF-8 with one stray byte, which alone is dropped; the code page's single bytes 0xA0
+    // UTF-8 with one stray byte, which is kept as it is; the code page's single bytes 0xA0
     // and 0xFD in Shift-JIS, which the detection reads as EUC-JP.
     rows.push_back({"utf8_emoji.txt", codefixture("utf8_emoji.txt"), 0, CODE_UTF, 0,
                     codefixture("utf8_emoji_internal.txt"), ""});

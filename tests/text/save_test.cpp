@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/code.h"
+#include "base/codeconv.h"
 #include "base/datetime.h"
 #include "base/fileutil.h"
 #include "settings/cfgsys.h"
@@ -264,7 +265,7 @@ TEST_F(SaveTest, TheCodeCheck) {
     } cases[] = {
         {"a code that holds everything", CODE_UTF, true, 0, true, 0, 1, false, CODE_UTF, "x\xC3\xA9y\r\n"},
         {"no check asked", CODE_SJIS, false, 0, true, 0, 1, false, CODE_SJIS, doc},
-        {"8-bit Latin is not checked", CODE_EURO, true, 0, true, 0, 1, false, CODE_EURO, "x\xE9y\r\n"},
+        {"8-bit Latin holds it", CODE_EURO, true, 0, true, 0, 1, false, CODE_EURO, "x\xE9y\r\n"},
         {"bypass bits", CODE_SJIS, true, 0x40, true, 0, 1, false, CODE_SJISEX, doc},
         {"replace by ?", CODE_SJIS, true, 0, true, CODE_SJIS, 1, true, CODE_SJIS, "x?y\r\n"},
         {"UTF-8 chosen", CODE_SJIS, true, 0, true, CODE_UTF, 1, true, CODE_UTF, "x\xC3\xA9y\r\n"},
@@ -273,7 +274,6 @@ TEST_F(SaveTest, TheCodeCheck) {
         {"the internal code chosen", CODE_SJIS, true, 0, true, CODE_SJISEX, 1, true, CODE_SJISEX, doc},
         {"show the character", CODE_SJIS, true, 0, true, TCD_JUMP, 0, true, CODE_SJIS, ""},
         {"cancelled", CODE_SJIS, true, 0, true, 0, 0, true, CODE_SJIS, ""},
-        {"no dialog: it opens on showing the character", CODE_SJIS, true, 0, false, 0, 0, false, CODE_SJIS, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,11 +293,80 @@ TEST_F(SaveTest, TheCodeCheck) {
         EXPECT_EQ(t->checkfailed, c.result ? 0u : 1u);
         if (c.file.empty()) {
             EXPECT_FALSE(fs::exists(path));
-            if (c.answer == TCD_JUMP || !c.scripted) {
+            if (c.answer == TCD_JUMP) {
                 EXPECT_EQ(text_getcur(t), 1);  // at the character
             }
         } else {
             EXPECT_EQ(slurp(path), c.file);
+        }
+    }
+}
+
+// iconv reads what a save wrote back to UTF-8, as the oracle of what the file holds.
+std::string iconv_read(const std::string& path, const char* code) {
+    std::string cmd = std::string("iconv -f ") + code + " -t UTF-8 " + path + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        if (pclose(p) != 0) out = "(iconv failed)";
+    }
+    return out;
+}
+
+// Every code that cannot hold a character asks before the save, whatever the text's length;
+// what it holds is written without a question, and the replacement writes "?" for each
+// character it cannot hold.
+TEST_F(SaveTest, EveryCodeAsksBeforeItLosesACharacter) {
+    struct Case {
+        uint32_t code;
+        const char* iconv;
+        std::string text, replaced;  // UTF-8; replaced empty: the code holds the text
+    } cases[] = {
+        {CODE_SJIS, "CP932", "aあ①b", ""},
+        {CODE_SJIS, "CP932", "a🍣𠮷éb", "a???b"},
+        {CODE_EUC, "EUC-JP", "aあ漢ｶb", ""},
+        {CODE_EUC, "EUC-JP", "a🍣𠮷éb", "a???b"},
+        {CODE_EUC, "EUC-JP", "a\xEE\x80\x80" "b", "a?b"},  // a user-defined character
+        {CODE_JIS, "ISO-2022-JP", "aあ漢b", ""},
+        {CODE_JIS, "ISO-2022-JP", "aあ🍣b", "aあ?b"},
+        {CODE_EURO, "ISO-8859-1", "aéb", ""},
+        {CODE_EURO, "ISO-8859-1", "aあéb", "a?éb"},
+    };
+    const std::string pad(600000, 'x');  // longer than any old limit of the check
+    for (const Case& c : cases) {
+        for (bool longer : {false, true}) {
+            SCOPED_TRACE(c.iconv + (" " + c.text) + (longer ? " long" : ""));
+            std::string path = P("codes.txt");
+            fs::remove(path);
+            std::string utf8 = (longer ? pad : "") + c.text + "\n";
+            HTEXT in = code_decode(utf8.data(), static_cast<int64_t>(utf8.size()), CODE_UTF);
+            ASSERT_TRUE(in);
+            set_content(t, std::string(text_cstr(in), static_cast<size_t>(text_len(in))));
+            text_free(in);
+            t->code = c.code;
+            t->newline = 2;
+            t->checkcodes = 1;
+            t->lineflags[3] = 0;
+            text_setcodedialog(scripted);
+            g_asked = 0;
+            g_answer = 0;
+            if (c.replaced.empty()) {
+                EXPECT_EQ(text_saveas(t, path.c_str()), 1);
+                EXPECT_EQ(g_asked, 0);
+                EXPECT_TRUE(iconv_read(path, c.iconv) == utf8);
+                continue;
+            }
+            EXPECT_EQ(text_saveas(t, path.c_str()), 0);
+            EXPECT_EQ(g_asked, 1);
+            EXPECT_FALSE(fs::exists(path));
+            g_answer = CODE_SJIS;
+            EXPECT_EQ(text_saveas(t, path.c_str()), 1);
+            EXPECT_EQ(t->code, c.code);
+            std::string back = iconv_read(path, c.iconv);
+            ASSERT_GE(back.size(), longer ? pad.size() : 0);
+            EXPECT_EQ(back.substr(0, longer ? pad.size() : 0), longer ? pad : "");
+            EXPECT_EQ(back.substr(longer ? pad.size() : 0), c.replaced + "\n");
         }
     }
 }

@@ -312,6 +312,10 @@ TEST_F(EngineTest, HangingModesOfTheSimpleBreak) {
         {"あいうえおか」きく", 3, {"あいうえおか」", "きく"}},
         {"あいうえお「かきく", 1, {"あいうえお", "「かきく"}},
         {"あいうえお「かきく", 3, {"あいうえお「か", "きく"}},
+        // A closing bracket after a hung mark starts no row.
+        {"あいうえおか。」きく", 1, {"あいうえお", "か。」きく"}},
+        {"あいうえおか。」きく", 2, {"あいうえお", "か。」きく"}},
+        {"あいうえおか。」』きく", 3, {"あいうえおか。」』", "きく"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(c.mode));

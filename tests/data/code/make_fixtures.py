@@ -29,7 +29,7 @@ def internal(text):
             continue
         except UnicodeEncodeError:
             pass
-        b = ch.encode('utf-16-le')
+        b = ch.encode('utf-16-le', 'surrogatepass')
         for i in range(0, len(b), 2):
             out += form(b[i] | b[i + 1] << 8)
     return bytes(out)
@@ -51,10 +51,11 @@ LINE = 'これは正しいＵＴＦ－８の行です。\r\n'
 HEAD = LINE * 8
 TAIL = 'the line after it\r\n'
 write('utf8_stray.txt', HEAD.encode('utf-8') + b'a stray byte: caf\xe9\r\n' + TAIL.encode('utf-8'))
-# The stray byte starts no character and is dropped; the bytes after it stay.
-KEPT = HEAD + 'a stray byte: caf\r\n' + TAIL
+# The stray byte starts no character and is kept as the unit U+DC00 + byte (Python's
+# surrogateescape), which a save writes back as the byte; the bytes after it stay.
+KEPT = HEAD + 'a stray byte: caf\udce9\r\n' + TAIL
 write('utf8_stray_internal.txt', internal(KEPT))
-write('utf8_stray_saved.txt', KEPT.encode('utf-8'))
+write('utf8_stray_saved.txt', KEPT.encode('utf-8', 'surrogateescape'))
 
 # Shift-JIS with the code page's single bytes 0xA0 and 0xFD (U+F8F0, U+F8F1).
 SINGLES = 'a\uf8f0\r\nb\uf8f1c\r\n'

@@ -1058,6 +1058,21 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             return dialogKeys(keys);
         }
         if (v == "dialog" && w.size() >= 3 && w[1] == "type") return dialogType(t.rest.substr(t.rest.find("type") + 5));
+        if (v == "dialog" && w.size() == 4 && w[1] == "click") {
+            // A pixel of the newest window besides the frame; negative numbers count from its
+            // right and bottom edges.
+            const auto others = menusOf(pid, xid);
+            if (others.empty()) return "no window of the editor besides the frame";
+            const unsigned long d = *std::max_element(others.begin(), others.end());
+            const At size = windowSize(d);
+            int x = std::stoi(w[2]), y = std::stoi(w[3]);
+            if (x < 0) x += size.x;
+            if (y < 0) y += size.y;
+            std::string e = xdo("mousemove --window " + std::to_string(d) + " " + std::to_string(x) + " " +
+                                std::to_string(y) + " click 1");
+            pause(0.3);
+            return e;
+        }
         if (v == "exits" && w.size() == 2) return exits(std::stoi(w[1]), within < 0 ? 10 : within);
         if (v == "screen") return screen(t, within < 0 ? 6 : within);
         if (v == "saved") return saved(t, within < 0 ? 15 : within);
