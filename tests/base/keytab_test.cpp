@@ -118,10 +118,10 @@ TEST(KeyCodes, CharactersOfKeys) {
     text_free(names);
     EXPECT_EQ(s.substr(0, 6), "A\r\nB\r\n");
     EXPECT_NE(s.find("\r\n@\r\n[\r\n\\\r\n]\r\n^\r\n_\r\n,\r\n-\r\n"), std::string::npos);
-    EXPECT_EQ(s.substr(s.size() - 10), "{NoConv}\r\n");
+    EXPECT_EQ(s.substr(s.size() - 21), "{NoConv}\r\n{Zenkaku}\r\n");
     size_t lines = 0;
     for (char c : s) lines += c == '\n';
-    EXPECT_EQ(lines, 26u + 10u + 12u + 34u);
+    EXPECT_EQ(lines, 26u + 10u + 12u + 35u);
 }
 
 // Key tables against messages, in a window whose procedure records what it is sent.

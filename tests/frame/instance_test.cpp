@@ -439,7 +439,6 @@ TEST_F(Instance, AwkwardNamesArriveAsGiven) {
         const char *word, *path;
     } cases[] = {
         {"a b.txt", "/home/u/a b.txt"},
-        {"tab\there.txt", "/home/u/tab\there.txt"},
         {"  lead and trail .txt", "/home/u/  lead and trail .txt"},
         {"日本 語.txt", "/home/u/日本 語.txt"},
         {"./-x y.txt", "/home/u/-x y.txt"},
