@@ -194,6 +194,9 @@ TEST_F(GuiCompletion, AtTheScreensBottomAbove) {
     ASSERT_TRUE(open(false, 0));
     win_get_workarea(&work);
     SetWindowPos(frame, HWND_TOP, 100, work.bottom - 120, 400, 100, 0);
+    // The frame lays out no children: the view is fitted to it by hand, after the frame has its
+    // size (a view keeps its place from its parent's bottom edge).
+    SetWindowPos(v->hwnd, HWND_TOP, 0, 0, 400, 100, SWP_NOZORDER);
     pf::App::shared().runUntil(0.3);
     complete();
     ASSERT_NE(qin_pop.popup, nullptr) << "no popup";
