@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "gui/x11.h"
 #include "userkit.h"
 
 namespace {
@@ -444,6 +445,21 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         return "the clipboard holds other bytes: " + compareBytes(got, want);
     }
 
+    // Gives the characters of the text that the keymap lacks keys of their own (see
+    // bindCharacters); answers how many are still without one.
+    static int bindKeys(const std::string& text) {
+        std::u32string chars;
+        for (std::size_t i = 0; i < text.size();) {
+            const unsigned char c = text[i];
+            const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+            for (int k = 1; k < n && i + k < text.size(); k++) cp = (cp << 6) | (text[i + k] & 0x3F);
+            i += n;
+            if (cp >= 0x80) chars.push_back(cp);
+        }
+        return chars.empty() ? 0 : bindCharacters(chars);
+    }
+
     // Keys to the newest window of the process besides the frame (a dialog or a message box),
     // focused first: no window manager gives it the focus.
     std::string dialogKeys(const std::string& keys) {
@@ -468,7 +484,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         // xdotool maps a spare key for a character the keymap lacks and maps it back when it
         // ends, which can beat the dialog to its last key press: a space typed after such text
         // (and taken back) is the key that may be lost instead.
-        const bool mapped = std::any_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) != 0; });
+        const bool mapped = bindKeys(text) != 0;
         // A leading "/" opens the open panel's location field, which a loaded machine shows only
         // after a moment: the keys typed before it stands are lost.
         if (text.size() > 1 && text[0] == '/') {
@@ -963,7 +979,10 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         if (pid <= 0)
             if (std::string e = start({"start"}, 30); !e.empty()) return e;
         if (v == "keys") return xdo("key --delay 80 " + s.rest);
-        if (v == "type") return xdo("type --delay 80 " + quote(s.rest));
+        if (v == "type") {
+            bindKeys(s.rest);
+            return xdo("type --delay 80 " + quote(s.rest));
+        }
         if (v == "commit") {
             // Each character committed by the input method: Control+Shift+U, its code point, space.
             for (std::size_t i = 0; i < s.rest.size();) {
