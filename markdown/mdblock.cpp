@@ -731,8 +731,12 @@ int md_remark_state(HTEXT t, int64_t n, LINEREC* r) {
         const LINEREC* first = text_linerec(t, i, 0);
         uint32_t carried = first ? md_line_flags(first) & MDF_REMSECT : 0;
         Enclosing above(t, i);
-        for (; LINEREC* b = text_linerec(t, i, 0); i++) {
-            if (md_block_code(b) == 0) break;
+        // The walk above costs the lines before i, so as many lines again are classified here:
+        // a document read line by line is walked back a few times, not once every few lines.
+        const int64_t reach = std::max(n, 2 * i);
+        for (;; i++) {
+            LINEREC* b = i <= reach ? md_line_attrs(t, i) : text_linerec(t, i, 0);
+            if (!b || md_block_code(b) == 0) break;
             if (int d = heading_of(b)) carried = above.enter(b, d) ? MDF_REMSECT : 0;
             md_set_line_flags(b, (md_line_flags(b) & ~MDF_REMSECT) | carried);
         }

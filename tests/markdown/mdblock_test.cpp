@@ -225,13 +225,14 @@ TEST_F(MdBlock, RemarkSections) {
     text_free(t);
 }
 
-// Random heading trees: every line's state, asked in any order, equals the walk back from each
-// heading to the headings that enclose it.
+// Random heading trees: every line's state, asked in order or in any order of a text not
+// classified yet, equals the walk back from each heading to the headings that enclose it. The
+// longer trees are classified in several stretches.
 TEST_F(MdBlock, RemarkSectionsOfRandomHeadingTrees) {
     std::mt19937 rng(7);
     for (int round = 0; round < 40; round++) {
         std::string bytes;
-        const int lines = 5 + int(rng() % 60);
+        const int lines = 5 + int(rng() % (round < 20 ? 60 : 900));
         std::vector<int> level(static_cast<size_t>(lines) + 1, 0);
         for (int k = 1; k <= lines; k++) {
             if (rng() % 3 == 0) {
@@ -243,19 +244,21 @@ TEST_F(MdBlock, RemarkSectionsOfRandomHeadingTrees) {
             }
             bytes += "\n";
         }
-        HTEXT t = md_text(bytes, {});
+        HTEXT f = md_text(bytes, {});
         std::vector<int> want(static_cast<size_t>(lines) + 1, 0);
         bool carried = false;
         for (int n = 1; n <= lines; n++) {
-            LINEREC* r = md_line_attrs(t, n);
+            LINEREC* r = md_line_attrs(f, n);
             ASSERT_TRUE(r);
-            if (level[size_t(n)]) carried = md_section_remark(t, r, level[size_t(n)]) != 0;
+            if (level[size_t(n)]) carried = md_section_remark(f, r, level[size_t(n)]) != 0;
             want[size_t(n)] = carried || (md_line_flags(r) & MDF_REM) ? 1 : 0;
         }
+        text_free(f);
         std::vector<int> order;
         for (int n = 1; n <= lines; n++) order.push_back(n);
-        std::shuffle(order.begin(), order.end(), rng);
-        for (int n : order) EXPECT_EQ(md_remark_state(t, n, md_line_attrs(t, n)), want[size_t(n)]) << bytes << "line " << n;
+        if (round % 2) std::shuffle(order.begin(), order.end(), rng);
+        HTEXT t = md_text(bytes, {});
+        for (int n : order) ASSERT_EQ(md_remark_state(t, n, md_line_attrs(t, n)), want[size_t(n)]) << "round " << round << " line " << n;
         text_free(t);
     }
 }
