@@ -64,13 +64,15 @@ double scaled(const std::string& unit, size_t bytes) {
     return s;
 }
 
-// Ten characters typed at the end of n lines of prose without a blank line, each followed by
-// what the renderer asks of a screen of 60 lines with the standard sheet: the lines' words and
-// their style records. The document was read once before, as on opening it.
-double typing_seconds(int n, int dialect, HTEXT standard) {
-    std::string prose;
-    for (int k = 0; k < n; k++) prose += "a line of prose\n";
-    HTEXT t = md_text(prose, dialect);
+// Ten characters typed at the end of a run of n lines (unit each) without a blank line, before
+// the tail, each followed by what the renderer asks of a screen of 60 lines with the standard
+// sheet: the lines' words and their style records. The document was read once before, as on
+// opening it.
+double typing_seconds(const std::string& unit, const std::string& tail, int n, int dialect, HTEXT standard) {
+    std::string run;
+    for (int k = 0; k < n; k++) run += unit;
+    const int64_t at = int64_t(run.size()) - 1;
+    HTEXT t = md_text(run + tail, dialect);
     text_linetabinit(t);
     int64_t lines = 1;
     while (md_line_attrs(t, lines + 1)) lines++;
@@ -78,7 +80,7 @@ double typing_seconds(int n, int dialect, HTEXT standard) {
     bench_css_view(&v, t, standard);
     const double s = bench_seconds([&] {
         for (int k = 0; k < 10; k++) {
-            text_setcur(t, text_len(t) - 1);
+            text_setcur(t, at + k);
             text_insert(t, "x", 0);
             for (int64_t i = std::max<int64_t>(1, lines - 59); i <= lines; i++) md_css_parse(&v, i, 0, nullptr);
         }
@@ -140,16 +142,24 @@ int main() {
     }
     HTEXT standard = text_new();
     cfg_load_resource(standard, 4591);
-    for (int dialect : {1, 2}) {
-        double n[2];
-        for (int k = 0; k < 2; k++) {
-            std::vector<double> s;
-            for (int i = 0; i < 3; i++) s.push_back(typing_seconds(20000 << k, dialect, standard));
-            n[k] = *std::min_element(s.begin(), s.end());
+    const struct {
+        const char* name;
+        std::string unit, tail;
+    } runs[] = {
+        {"prose", "a line of prose\n", ""},
+        {"references", "see [a][r] and [b][r]\n", "\n[r]: /u\n"},
+    };
+    for (int dialect : {1, 2})
+        for (const auto& r : runs) {
+            double n[2];
+            for (int k = 0; k < 2; k++) {
+                std::vector<double> s;
+                for (int i = 0; i < 3; i++) s.push_back(typing_seconds(r.unit, r.tail, 20000 << k, dialect, standard));
+                n[k] = *std::min_element(s.begin(), s.end());
+            }
+            std::printf("dialect %d, typing after 40,000 / 20,000 lines of %-10s %.5f s / %.5f s = %.2f (goal below 2.5)\n",
+                        dialect, r.name, n[1], n[0], n[1] / n[0]);
         }
-        std::printf("dialect %d, typing after 40,000 / 20,000 lines %.5f s / %.5f s = %.2f (goal below 2.5)\n", dialect,
-                    n[1], n[0], n[1] / n[0]);
-    }
     text_free(standard);
     fs::remove_all(home);
     return 0;
