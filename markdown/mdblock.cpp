@@ -587,10 +587,12 @@ bool shows_preview(HTEXT t) {
 void md_note_edit(HTEXT t, LINEREC* rec) {
     if (!t) return;
     if (t->dockind != kMarkdown && !shows_preview(t)) return;
-    if (rec) {
-        const int64_t n = rec_number(t, rec);
+    // An edit past the table's last record comes after the lines whose look-ahead ran out at the
+    // table's end, which it may no longer be: they decide again as before an edited line.
+    const int64_t n = rec ? rec_number(t, rec) : text_linetabcount(t) + 1;
+    if (n > 1 || rec) {
         if (n > 0 && uint32_t(n) < t->mdremark) t->mdremark = uint32_t(n);
-        bool define = md_code_has(md_block_code(rec), MDL_DEFINE) || md_line_code(rec) == MDL_DEFINE;
+        bool define = !rec || md_code_has(md_block_code(rec), MDL_DEFINE) || md_line_code(rec) == MDL_DEFINE;
         if (!define) {
             const std::string line = text_range_string(t, rec->start, linerec_end(rec));
             define = line.find(": ") != std::string::npos;

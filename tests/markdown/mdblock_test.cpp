@@ -314,6 +314,33 @@ TEST_F(MdBlock, LookAheadFollowsEdits) {
     }
 }
 
+// Runs longer than one classification pass, whose look-ahead decides every line of them: the
+// words are the same whichever line is asked first, and after a last line that changes them.
+TEST_F(MdBlock, LongRunsAskedInAnyOrder) {
+    std::string para, blanks;
+    for (int k = 0; k < 350; k++) para += "prose\n", blanks += "\n";
+    const std::string texts[] = {para + ": d\n", para + "\n: d\n", "> q\n" + blanks + "> q\n", "> q\n" + blanks + "x\n"};
+    for (int dialect = 1; dialect <= 2; dialect++)
+        for (const std::string& text : texts) {
+            Options o;
+            o.dialect = dialect;
+            HTEXT in_order = md_text(text, o), backwards = md_text(text, o), edited = md_text(text, o);
+            const int64_t lines = std::count(text.begin(), text.end(), '\n');
+            for (int64_t n = lines; n >= 1; n--) md_line_attrs(backwards, n);
+            for (int64_t n = 1; n <= lines; n++) md_line_attrs(edited, n);
+            text_setcur(edited, text_len(edited));
+            text_insert(edited, ": e\n", 0);
+            HTEXT fresh = md_text(text + ": e\n", o);
+            for (int64_t n = 1; n <= lines; n++) {
+                const uint32_t want = md_block_code(md_line_attrs(in_order, n));
+                ASSERT_EQ(md_block_code(md_line_attrs(backwards, n)), want) << dialect << " line " << n << "\n" << text;
+                ASSERT_EQ(md_block_code(md_line_attrs(edited, n)), md_block_code(md_line_attrs(fresh, n)))
+                    << dialect << " line " << n << "\n" << text;
+            }
+            for (HTEXT t : {in_order, backwards, edited, fresh}) text_free(t);
+        }
+}
+
 // Random edits through the text layer with lines asked between them: after every edit each line
 // keeps the words a fresh copy classified from nothing has.
 TEST_F(MdBlock, IncrementalEqualsFresh) {
