@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "bench/bench_css.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "markdown/css.h"
@@ -45,12 +46,7 @@ double run(HTEXT t, HTEXT sheet) {
             }
             return;
         }
-        v.text = t;
-        v.lineheight = 16;
-        v.csslayout = 2;
-        v.cssdraw = CSSD_ON;
-        v.csssheet = css_normalize(sheet);
-        md_css_parse(&v, -1, 0, nullptr);
+        bench_css_view(&v, t, sheet);
         for (int64_t n = 1; md_line_attrs(t, n); n++) md_css_parse(&v, n, 0, nullptr);
         view_css_free(&v, 1);
     });

@@ -1,7 +1,9 @@
 // Markdown block words over every line of a 20 MB Markdown file (the test corpus repeated), as the
 // ratio to cmark rendering the same file to /dev/null in the same run (cmark also parses inlines:
 // the goal is at most 1). Then inputs of the kind of cmark's pathological tests, each as the
-// ratio to the same input at a tenth of its size (near 10 is linear).
+// ratio to the same input at a tenth of its size (near 10 is linear). Last, typing at the end of a
+// long run of paragraph lines with the style sheet shown, in both dialects, as the time at 2N
+// lines over the time at N (near 2 is linear, the goal below 2.5).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +14,11 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "bench/bench_css.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "markdown/mdblock.h"
+#include "settings/cfgres.h"
 #include "text/linetab.h"
 #include "text/text.h"
 
@@ -22,11 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-HTEXT md_text(const std::string& bytes) {
+HTEXT md_text(const std::string& bytes, int dialect = 1) {
     HTEXT t = text_newbigdoc();
     text_insert(t, bytes.data(), TI_BYTES | uint32_t(bytes.size()));
     t->dockind = 14;
-    t->mddialect = 1;
+    t->mddialect = uint32_t(dialect);
     t->notypeauto = 1;
     return t;
 }
@@ -56,6 +60,32 @@ std::string repeat_to(const std::string& unit, size_t bytes) {
 double scaled(const std::string& unit, size_t bytes) {
     HTEXT t = md_text(repeat_to(unit, bytes));
     double s = best_of(3, t);
+    text_free(t);
+    return s;
+}
+
+// Ten characters typed at the end of a run of n lines (unit each) without a blank line, before
+// the tail, each followed by what the renderer asks of a screen of 60 lines with the standard
+// sheet: the lines' words and their style records. The document was read once before, as on
+// opening it.
+double typing_seconds(const std::string& unit, const std::string& tail, int n, int dialect, HTEXT standard) {
+    std::string run;
+    for (int k = 0; k < n; k++) run += unit;
+    const int64_t at = int64_t(run.size()) - 1;
+    HTEXT t = md_text(run + tail, dialect);
+    text_linetabinit(t);
+    int64_t lines = 1;
+    while (md_line_attrs(t, lines + 1)) lines++;
+    tagDIZARO v{};
+    bench_css_view(&v, t, standard);
+    const double s = bench_seconds([&] {
+        for (int k = 0; k < 10; k++) {
+            text_setcur(t, at + k);
+            text_insert(t, "x", 0);
+            for (int64_t i = std::max<int64_t>(1, lines - 59); i <= lines; i++) md_css_parse(&v, i, 0, nullptr);
+        }
+    });
+    view_css_free(&v, 1);
     text_free(t);
     return s;
 }
@@ -110,6 +140,27 @@ int main() {
         }
         std::printf("%-28s %.3f s / %.3f s = %.1f (near 10 is linear)\n", c.name, full, tenth, full / tenth);
     }
+    HTEXT standard = text_new();
+    cfg_load_resource(standard, 4591);
+    const struct {
+        const char* name;
+        std::string unit, tail;
+    } runs[] = {
+        {"prose", "a line of prose\n", ""},
+        {"references", "see [a][r] and [b][r]\n", "\n[r]: /u\n"},
+    };
+    for (int dialect : {1, 2})
+        for (const auto& r : runs) {
+            double n[2];
+            for (int k = 0; k < 2; k++) {
+                std::vector<double> s;
+                for (int i = 0; i < 3; i++) s.push_back(typing_seconds(r.unit, r.tail, 20000 << k, dialect, standard));
+                n[k] = *std::min_element(s.begin(), s.end());
+            }
+            std::printf("dialect %d, typing after 40,000 / 20,000 lines of %-10s %.5f s / %.5f s = %.2f (goal below 2.5)\n",
+                        dialect, r.name, n[1], n[0], n[1] / n[0]);
+        }
+    text_free(standard);
     fs::remove_all(home);
     return 0;
 }

@@ -30,20 +30,23 @@ const char kProse[] =
     "\x93\xFA\x96{\x8C\xEA\x82\xCC\x95\xB6\x8F\xCD\x82\xC5\x82\xB7\x81\x42\x92i\x97\x8E\x82\xCD**\x8B\xAD"
     "\x92\xB2**\x82\xC6`\x83R\x81[\x83h`\x82\xF0\x8A\xDC\x82\xDD\x82\xDC\x82\xB7\x81\x42\n";
 
-// md_to_html of the bytes in preview output, in seconds.
+// md_to_html of the bytes in preview output, in seconds (the best of three).
 double page_seconds(tagDIZARO* v, const std::string& bytes, int dialect, const fs::path& file) {
-    HTEXT t = text_newbigdoc();
-    text_insert(t, bytes.data(), TI_BYTES | uint32_t(bytes.size()));
-    t->dockind = 14;
-    t->mddialect = uint32_t(dialect);
-    t->notypeauto = 1;
-    tobj_setstr(t, TP_NAME, file.string().c_str());
-    text_linetabinit(t);
-    v->text = t;
-    const double s = bench_seconds([&] { text_free(md_to_html(v, 2u << MDH_MODE_SHIFT, nullptr)); });
-    v->text = nullptr;
-    text_free(t);
-    return s;
+    std::vector<double> s;
+    for (int i = 0; i < 3; i++) {
+        HTEXT t = text_newbigdoc();
+        text_insert(t, bytes.data(), TI_BYTES | uint32_t(bytes.size()));
+        t->dockind = 14;
+        t->mddialect = uint32_t(dialect);
+        t->notypeauto = 1;
+        tobj_setstr(t, TP_NAME, file.string().c_str());
+        text_linetabinit(t);
+        v->text = t;
+        s.push_back(bench_seconds([&] { text_free(md_to_html(v, 2u << MDH_MODE_SHIFT, nullptr)); }));
+        v->text = nullptr;
+        text_free(t);
+    }
+    return *std::min_element(s.begin(), s.end());
 }
 
 std::string lines(const std::string& unit, int n, const std::string& tail = "") {
@@ -71,26 +74,13 @@ int main() {
     const fs::path file = home / "big.md";
     std::ofstream(file, std::ios::binary) << big;
     tagDIZARO* v = new tagDIZARO{};
-    std::vector<double> ours;
-    for (int i = 0; i < 3; i++) {
-        HTEXT t = text_newbigdoc();
-        text_insert(t, big.data(), TI_BYTES | uint32_t(big.size()));
-        t->dockind = 14;
-        t->mddialect = 1;
-        t->notypeauto = 1;
-        tobj_setstr(t, TP_NAME, file.string().c_str());
-        text_linetabinit(t);
-        v->text = t;
-        ours.push_back(bench_seconds([&] { text_free(md_to_html(v, 2u << MDH_MODE_SHIFT, nullptr)); }));
-        v->text = nullptr;
-        text_free(t);
-    }
+    const double a = page_seconds(v, big, 1, file);
     std::vector<double> theirs;
     for (int i = 0; i < 3; i++)
         theirs.push_back(bench_seconds([&] {
             if (std::system(("cmark '" + file.string() + "' > /dev/null").c_str()) != 0) std::printf("cmark failed\n");
         }));
-    const double a = *std::min_element(ours.begin(), ours.end()), b = *std::min_element(theirs.begin(), theirs.end());
+    const double b = *std::min_element(theirs.begin(), theirs.end());
     std::printf("%zu bytes: md_to_html %.3f s, cmark %.3f s, ratio %.2f\n", big.size(), a, b, a / b);
     for (int dialect : {1, 2}) {
         const struct {

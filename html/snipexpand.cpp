@@ -103,7 +103,7 @@ std::string css_number(SNIPSCAN* sc) {
             value.assign(ds, size_t(ne - ds));
             if (value != "0") value += unit;
         }
-        vals.insert(vals.begin(), value);
+        vals.push_back(std::move(value));
         leftmost = ds;
         if (ds > ls && ds[-1] == '-') {
             // The next value must end at the "-"; without one, the "-" is a sign of all values.
@@ -122,6 +122,8 @@ std::string css_number(SNIPSCAN* sc) {
         break;
     }
     if (vals.empty()) return {};
+    // The values were read from the right.
+    std::reverse(vals.begin(), vals.end());
     std::string out;
     for (const std::string& v : vals) {
         if (!out.empty()) out += ' ';

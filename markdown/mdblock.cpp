@@ -587,10 +587,12 @@ bool shows_preview(HTEXT t) {
 void md_note_edit(HTEXT t, LINEREC* rec) {
     if (!t) return;
     if (t->dockind != kMarkdown && !shows_preview(t)) return;
-    if (rec) {
-        const int64_t n = rec_number(t, rec);
+    // An edit past the table's last record comes after the lines whose look-ahead ran out at the
+    // table's end, which it may no longer be: they decide again as before an edited line.
+    const int64_t n = rec ? rec_number(t, rec) : text_linetabcount(t) + 1;
+    if (n > 1 || rec) {
         if (n > 0 && uint32_t(n) < t->mdremark) t->mdremark = uint32_t(n);
-        bool define = md_code_has(md_block_code(rec), MDL_DEFINE) || md_line_code(rec) == MDL_DEFINE;
+        bool define = !rec || md_code_has(md_block_code(rec), MDL_DEFINE) || md_line_code(rec) == MDL_DEFINE;
         if (!define) {
             const std::string line = text_range_string(t, rec->start, linerec_end(rec));
             define = line.find(": ") != std::string::npos;
@@ -731,8 +733,12 @@ int md_remark_state(HTEXT t, int64_t n, LINEREC* r) {
         const LINEREC* first = text_linerec(t, i, 0);
         uint32_t carried = first ? md_line_flags(first) & MDF_REMSECT : 0;
         Enclosing above(t, i);
-        for (; LINEREC* b = text_linerec(t, i, 0); i++) {
-            if (md_block_code(b) == 0) break;
+        // The walk above costs the lines before i, so as many lines again are classified here:
+        // a document read line by line is walked back a few times, not once every few lines.
+        const int64_t reach = std::max(n, 2 * i);
+        for (;; i++) {
+            LINEREC* b = i <= reach ? md_line_attrs(t, i) : text_linerec(t, i, 0);
+            if (!b || md_block_code(b) == 0) break;
             if (int d = heading_of(b)) carried = above.enter(b, d) ? MDF_REMSECT : 0;
             md_set_line_flags(b, (md_line_flags(b) & ~MDF_REMSECT) | carried);
         }

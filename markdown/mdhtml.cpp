@@ -504,6 +504,7 @@ HTEXT md_to_html(HVIEW v, uint32_t flags, HTEXT result) {
                     continue;
                 }
                 if (md_remark_state(t, i, rec)) continue;
+                rec = md_line_attrs(t, i);  // classifying ahead may have moved the table
             }
             const uint32_t bc = rec ? md_block_code(rec) : 0;
             const uint32_t lf = rec ? md_line_flags(rec) : 0;

@@ -281,7 +281,8 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
     }
     i = i >= 1 ? i + 1 : 1;
     run_answer = {};
-    for (; i <= n + kAhead; i++) {
+    int64_t until = n + kAhead;
+    for (; i <= until; i++) {
         LINEREC* ri = text_linerec(t, i, 1);
         if (!ri) break;
         const bool fresh = md_line_code(ri) == 0;
@@ -312,6 +313,9 @@ uint32_t md_update_attrs(HTEXT t, int64_t n) {
         if (!ri) break;
         md_set_block_code(ri, B);
         C = B;
+        // The lines a look-ahead walked over are classified in the same pass: a long run is
+        // walked once, not once for every stretch of lines asked.
+        if (run_answer.kind && run_answer.to > until) until = run_answer.to;
     }
     run_answer = {};
     r = text_linerec(t, n, 0);

@@ -347,6 +347,13 @@ TEST_F(HtmlConv, ThreeByteCharactersStayText) {
         check(options == 0 ? "page" : options == 4 ? "xbr page" : "e-book", text_string(p), text_string(q), doc);
         for (HTEXT h : {t, a, p, q}) text_free(h);
     }
+    for (uint32_t to : {uint32_t(HFMT_HTML), uint32_t(HFMT_HTMLNOGEN)}) {
+        HTEXT t = text_newstr(doc.c_str()), a = text_newstr(plain.c_str());
+        HTEXT p = html_from_tagged(t, to), q = html_from_tagged(a, to);
+        ASSERT_TRUE(p && q);
+        check("tagged", text_string(p), text_string(q), doc);
+        for (HTEXT h : {t, a, p, q}) text_free(h);
+    }
     // Pages back to text: each character stays before the tag, entity or quote it was written
     // before, and the tags still break the lines.
     std::string page, want;

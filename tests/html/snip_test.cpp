@@ -377,6 +377,7 @@ TEST_F(Snip, Expands) {
         {"m0|", 1, "margin:0;|"},
         {"m10-20|", 1, "margin:10px 20px;|"},
         {"m-10-20|", 1, "margin:-10px -20px;|"},
+        {"m1-2e-3p-a|", 1, "margin:1px 2em 3% auto;|"},
         {"m1.5p|", 1, "margin:1.5em;|"},
         {"m10p|", 1, "margin:10%;|"},
         {"m2e|", 1, "margin:2em;|"},

@@ -225,13 +225,14 @@ TEST_F(MdBlock, RemarkSections) {
     text_free(t);
 }
 
-// Random heading trees: every line's state, asked in any order, equals the walk back from each
-// heading to the headings that enclose it.
+// Random heading trees: every line's state, asked in order or in any order of a text not
+// classified yet, equals the walk back from each heading to the headings that enclose it. The
+// longer trees are classified in several stretches.
 TEST_F(MdBlock, RemarkSectionsOfRandomHeadingTrees) {
     std::mt19937 rng(7);
     for (int round = 0; round < 40; round++) {
         std::string bytes;
-        const int lines = 5 + int(rng() % 60);
+        const int lines = 5 + int(rng() % (round < 20 ? 60 : 900));
         std::vector<int> level(static_cast<size_t>(lines) + 1, 0);
         for (int k = 1; k <= lines; k++) {
             if (rng() % 3 == 0) {
@@ -243,19 +244,21 @@ TEST_F(MdBlock, RemarkSectionsOfRandomHeadingTrees) {
             }
             bytes += "\n";
         }
-        HTEXT t = md_text(bytes, {});
+        HTEXT f = md_text(bytes, {});
         std::vector<int> want(static_cast<size_t>(lines) + 1, 0);
         bool carried = false;
         for (int n = 1; n <= lines; n++) {
-            LINEREC* r = md_line_attrs(t, n);
+            LINEREC* r = md_line_attrs(f, n);
             ASSERT_TRUE(r);
-            if (level[size_t(n)]) carried = md_section_remark(t, r, level[size_t(n)]) != 0;
+            if (level[size_t(n)]) carried = md_section_remark(f, r, level[size_t(n)]) != 0;
             want[size_t(n)] = carried || (md_line_flags(r) & MDF_REM) ? 1 : 0;
         }
+        text_free(f);
         std::vector<int> order;
         for (int n = 1; n <= lines; n++) order.push_back(n);
-        std::shuffle(order.begin(), order.end(), rng);
-        for (int n : order) EXPECT_EQ(md_remark_state(t, n, md_line_attrs(t, n)), want[size_t(n)]) << bytes << "line " << n;
+        if (round % 2) std::shuffle(order.begin(), order.end(), rng);
+        HTEXT t = md_text(bytes, {});
+        for (int n : order) ASSERT_EQ(md_remark_state(t, n, md_line_attrs(t, n)), want[size_t(n)]) << "round " << round << " line " << n;
         text_free(t);
     }
 }
@@ -309,6 +312,33 @@ TEST_F(MdBlock, LookAheadFollowsEdits) {
         text_free(f);
         text_free(t);
     }
+}
+
+// Runs longer than one classification pass, whose look-ahead decides every line of them: the
+// words are the same whichever line is asked first, and after a last line that changes them.
+TEST_F(MdBlock, LongRunsAskedInAnyOrder) {
+    std::string para, blanks;
+    for (int k = 0; k < 350; k++) para += "prose\n", blanks += "\n";
+    const std::string texts[] = {para + ": d\n", para + "\n: d\n", "> q\n" + blanks + "> q\n", "> q\n" + blanks + "x\n"};
+    for (int dialect = 1; dialect <= 2; dialect++)
+        for (const std::string& text : texts) {
+            Options o;
+            o.dialect = dialect;
+            HTEXT in_order = md_text(text, o), backwards = md_text(text, o), edited = md_text(text, o);
+            const int64_t lines = std::count(text.begin(), text.end(), '\n');
+            for (int64_t n = lines; n >= 1; n--) md_line_attrs(backwards, n);
+            for (int64_t n = 1; n <= lines; n++) md_line_attrs(edited, n);
+            text_setcur(edited, text_len(edited));
+            text_insert(edited, ": e\n", 0);
+            HTEXT fresh = md_text(text + ": e\n", o);
+            for (int64_t n = 1; n <= lines; n++) {
+                const uint32_t want = md_block_code(md_line_attrs(in_order, n));
+                ASSERT_EQ(md_block_code(md_line_attrs(backwards, n)), want) << dialect << " line " << n << "\n" << text;
+                ASSERT_EQ(md_block_code(md_line_attrs(edited, n)), md_block_code(md_line_attrs(fresh, n)))
+                    << dialect << " line " << n << "\n" << text;
+            }
+            for (HTEXT t : {in_order, backwards, edited, fresh}) text_free(t);
+        }
 }
 
 // Random edits through the text layer with lines asked between them: after every edit each line
