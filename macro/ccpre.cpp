@@ -537,7 +537,13 @@ int do_pragma() {
     } else if (is("pack(")) {
         const char* p = after("pack(");
         auto blanks = [&] { while (*p == ' ' || *p == '\t') p++; };
-        auto number = [&] { int v = 0; while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0'); return v; };
+        // Digits past any useful alignment are read but no longer counted, so a long run cannot overflow.
+        auto number = [&] {
+            int v = 0;
+            for (; *p >= '0' && *p <= '9'; p++)
+                if (v < 100000000) v = v * 10 + (*p - '0');
+            return v;
+        };
         blanks();
         if (*p == ')') {
             cc_pragma_set(1, 0);

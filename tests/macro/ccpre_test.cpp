@@ -95,6 +95,13 @@ TEST_F(CcPre, ConditionalNestingLimitAndPack) {
     win_trace_clear();
     cc_pragma_set(2, 2);
     EXPECT_NE(trace().find("macro-error[87]"), std::string::npos);
+    for (const char* form : {"pack(", "pack(push, "}) {  // a number longer than an int holds
+        SCOPED_TRACE(form);
+        cc_init();
+        open("#pragma " + std::string(form) + std::string(50, '6') + ")\n");
+        cc_next_token();
+        EXPECT_GE(cc_state.align, 4);
+    }
 }
 
 TEST_F(CcPre, PredefinedNamesAndDate) {
