@@ -151,6 +151,12 @@ int expand_arg(const std::string& arg, std::string* out) {
             break;
         }
         if (code == 62) break;
+        if (code == 66) {
+            // A line end inside an argument (a double-byte lead before a line feed took it into a
+            // macro body) is where a condition stops reading: it never moves past it.
+            while (S.ninputs > depth) cc_pop_input();
+            return cc_macro_error(3);
+        }
         if (code == CC_TOKEN_FAILED) {
             while (S.ninputs > depth) cc_pop_input();
             return int(S.tok.value);
