@@ -241,7 +241,10 @@ int store_local(const CCTYPE* t, const CCTYPE* vt, uint32_t size, size_t valpos)
     } else {
         S.code.resize(S.code.size() - 2);
     }
-    if (size < 9) {
+    // A structure of 3, 5, 6 or 7 bytes has no load or store of its width: it is copied as bytes.
+    const bool odd_block = vt->kind == CCT_BLOCK && !vt->ptr && !(vt->flags & CCT_FLOAT) && size != 1 &&
+                           size != 2 && size != 4 && size != 8;
+    if (size < 9 && !odd_block) {
         if (is_double(t)) {
             if (!is_double(vt)) cc_emit_byte(OP_ITOF);
             cc_emit_addr(OP_K16, size);

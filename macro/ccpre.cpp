@@ -151,6 +151,12 @@ int expand_arg(const std::string& arg, std::string* out) {
             break;
         }
         if (code == 62) break;
+        if (code == 66) {
+            // A line end inside an argument (a double-byte lead before a line feed took it into a
+            // macro body) is where a condition stops reading: it never moves past it.
+            while (S.ninputs > depth) cc_pop_input();
+            return cc_macro_error(3);
+        }
         if (code == CC_TOKEN_FAILED) {
             while (S.ninputs > depth) cc_pop_input();
             return int(S.tok.value);
@@ -537,7 +543,13 @@ int do_pragma() {
     } else if (is("pack(")) {
         const char* p = after("pack(");
         auto blanks = [&] { while (*p == ' ' || *p == '\t') p++; };
-        auto number = [&] { int v = 0; while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0'); return v; };
+        // Digits past any useful alignment are read but no longer counted, so a long run cannot overflow.
+        auto number = [&] {
+            int v = 0;
+            for (; *p >= '0' && *p <= '9'; p++)
+                if (v < 100000000) v = v * 10 + (*p - '0');
+            return v;
+        };
         blanks();
         if (*p == ')') {
             cc_pragma_set(1, 0);

@@ -685,6 +685,36 @@ TEST_F(CompDicTest, TypedSymbolsTakeTheirPreferredForm) {
     }
 }
 
+// Everyday sentences typed whole in kunrei romaji and converted once: how many come out exactly
+// on the first candidates. The figure only may rise; the reading is checked first, so a slip in
+// the fixture's romaji does not count as a conversion miss.
+TEST_F(CompDicTest, EverydaySentencesConvertOnTheFirstCandidate) {
+    cfg_prefs.imef &= ~IMEF_HISTORY;  // each sentence as a first conversion, not learned from the last
+    std::ifstream in(fs::path(VV_SOURCE_DIR) / "tests" / "ime" / "everyday.tsv");
+    ASSERT_TRUE(in);
+    int total = 0, exact = 0;
+    std::string misses;
+    for (std::string l; std::getline(in, l);) {
+        if (l.empty() || l[0] == '#') continue;
+        size_t t1 = l.find('\t'), t2 = l.find('\t', t1 + 1);
+        ASSERT_NE(t2, std::string::npos) << l;
+        const std::string romaji = l.substr(0, t1), reading = l.substr(t1 + 1, t2 - t1 - 1), want = l.substr(t2 + 1);
+        SCOPED_TRACE(romaji);
+        total++;
+        HVIEW v = doc("|");
+        keys(v, romaji);
+        EXPECT_EQ(shown(v), "[" + reading + "|]");
+        keys(v, "{Space}{Enter}");
+        const std::string got = shown(v);
+        if (got == want + "|") exact++;
+        else misses += "  " + want + " -> " + got + "\n";
+        ime_comp_end(v, COMP_ABANDON);
+    }
+    EXPECT_EQ(total, 50);
+    std::printf("everyday sentences exact on the first candidate: %d of %d\n%s", exact, total, misses.c_str());
+    EXPECT_GE(exact, 11);  // as measured: fewer is a regression
+}
+
 }  // namespace
 
 namespace {

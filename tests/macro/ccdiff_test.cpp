@@ -291,8 +291,8 @@ struct Gen {
 
 // Programs of initialised variables and structure copies. Every variable is read back
 // leaf by leaf, so gcc is the oracle for where each value lands: short braced elements,
-// elided inner braces, string rows, structures of 1 to 16 bytes and function-pointer
-// tables, in static data, as locals and as block statics.
+// elided inner braces, string rows, structures of 1 to 24 bytes (odd sizes too) and
+// function-pointer tables, in static data, as locals and as block statics.
 struct InitGen {
     // A type: a scalar, an array, a structure or a pointer to int (int).
     struct TD {
@@ -419,6 +419,10 @@ struct InitGen {
         record("srow", {{"name", array(c, 6)}, {"v", sh}});
         record("snest", {{"p", structs[1]}, {"k", i}, {"r", array(structs[0], 2)}});
         record("sfn", {{"f", fnptr()}, {"k", i}});
+        record("s3", {{"a", c}, {"b", c}, {"c", h}});
+        record("s6", {{"x", sh}, {"y", sh}, {"z", sh}});
+        record("s24", {{"q", q}, {"f", fnptr()}, {"t", array(c, 5)}});
+        record("sfns", {{"t", array(fnptr(), 3)}, {"c", c}});
         std::string src = "int dbl(int v) { return v * 2; }\nint inc(int v) { return v + 1; }\nint neg(int v) { return -v; }\n";
         for (const TD* s : structs) {
             src += "struct " + s->tag + " {";
@@ -520,6 +524,24 @@ TEST_F(CcDiff, GeneratedInitialisersAndCopiesMatchGcc) {
         InitGen g(seed * 104729);
         if (!same_as_gcc(seed, g.program())) break;
     }
+}
+
+// Locals of odd-sized structures initialised from globals, packed between character locals:
+// the copy takes every byte of the structure and none of its neighbours.
+TEST_F(CcDiff, OddSizedLocalCopiesKeepToTheirObjects) {
+    if (system("gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc";
+    const std::string src =
+        "struct s3 { char a; char b; char c; };\nstruct s5 { char t[5]; };\nstruct s6 { short x; short y; short z; };\n"
+        "struct s7 { char t[7]; };\n"
+        "struct s3 g3 = {1, 2, 3}; char f3 = 40;\nstruct s5 g5 = {\"abcd\"}; char f5 = 41;\n"
+        "struct s6 g6 = {4, 5, 6}; char f6 = 42;\nstruct s7 g7 = {\"efghij\"}; char f7 = 43;\n"
+        "_int64 out[100]; int n;\nvoid emit(_int64 v) { out[n++] = v; }\n_int64 get(int k) { return out[k]; }\n"
+        "int run() {\nchar x0 = 10; struct s3 a = g3; char x1 = 11; struct s5 b = g5; char x2 = 12;\n"
+        "struct s6 c = g6; char x3 = 13; struct s7 d = g7; char x4 = 14;\nint i;\nn = 0;\n"
+        "emit(x0); emit(x1); emit(x2); emit(x3); emit(x4);\nemit(a.a); emit(a.b); emit(a.c);\n"
+        "for (i = 0; i < 5; i++) emit(b.t[i]);\nemit(c.x); emit(c.y); emit(c.z);\n"
+        "for (i = 0; i < 7; i++) emit(d.t[i]);\nreturn n;\n}\n";
+    EXPECT_TRUE(same_as_gcc(0, src));
 }
 
 // String programs against the model of tests/macro/ccstrgen.py.

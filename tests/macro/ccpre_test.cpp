@@ -58,6 +58,8 @@ TEST_F(CcPre, DirectivesAndExpansion) {
         {"#if N>5)\n#if#elif\nx\n#endif\ny", "y", "macro-error[3]"},
         {"#if 0\n#elif 1 #endif\nx\n#endif\ny", "y", "macro-error[3]"},
         {"#define F(a,b) (a##b + a)\n#if , (2,x\xff\xff\n#endif\ny", "y", "macro-error[3]"},
+        // A lead byte that ends a body takes the line feed in: an argument then holds a line end.
+        {"#define F(a) a\x82\n\n#if F(F(1))\n#endif\ny", "y", "macro-error[3]"},
         // A function-like name as an argument is called by the expansion, not alone.
         {"#define F(x) (x*2)\n#define CALL(f,v) f(v)\nCALL(F,6)", "( 6 * 2 )", ""},
         {"#define F(x) (x*2)\n#define ID(v) v\nID(F)(3) ID(F)", "( 3 * 2 ) <failed 3>", "macro-error[3]"},
@@ -95,6 +97,13 @@ TEST_F(CcPre, ConditionalNestingLimitAndPack) {
     win_trace_clear();
     cc_pragma_set(2, 2);
     EXPECT_NE(trace().find("macro-error[87]"), std::string::npos);
+    for (const char* form : {"pack(", "pack(push, "}) {  // a number longer than an int holds
+        SCOPED_TRACE(form);
+        cc_init();
+        open("#pragma " + std::string(form) + std::string(50, '6') + ")\n");
+        cc_next_token();
+        EXPECT_GE(cc_state.align, 4);
+    }
 }
 
 TEST_F(CcPre, PredefinedNamesAndDate) {
