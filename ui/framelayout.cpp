@@ -3,6 +3,8 @@
 #include "base/histseam.h"
 #include "base/recfield.h"
 #include "frame/app.h"
+#include "frame/setup.h"
+#include "settings/cfgprefsdlg.h"
 #include "frame/frame.h"
 #include "host/focus.h"
 #include "host/gdi.h"
@@ -378,7 +380,12 @@ void frame_bars_choice(HWND w, uint32_t cmd) {
         return;
     case 1225203914:
     case 1225211906:
-    case 1225212914: return;  // edited through the focus view's setting editor, which is not built yet
+    case 1225212914: {
+        // The toolbar's program words take effect when the toolbar is next built.
+        HVIEW v = win_focus_view();
+        if (v && cfg_env_edit_text(cmd, v->hwnd, nullptr) && cmd != 1225212914) app_apply_settings();
+        return;
+    }
     default: PostMessage(w, WM_DOCOMMAND, cmd, 0); return;
     }
 }
