@@ -3,6 +3,10 @@
 #include "base/histseam.h"
 #include "base/recfield.h"
 #include "frame/app.h"
+#include "frame/filerec.h"
+#include "frame/setup.h"
+#include "mail/special.h"
+#include "settings/cfgprefsdlg.h"
 #include "frame/frame.h"
 #include "host/focus.h"
 #include "host/gdi.h"
@@ -15,6 +19,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobjseam.h"
+#include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framenew.h"
 #include "ui/framerec.h"
@@ -378,7 +383,12 @@ void frame_bars_choice(HWND w, uint32_t cmd) {
         return;
     case 1225203914:
     case 1225211906:
-    case 1225212914: return;  // edited through the focus view's setting editor, which is not built yet
+    case 1225212914: {
+        // The toolbar's program words take effect when the toolbar is next built.
+        HVIEW v = win_focus_view();
+        if (v && cfg_env_edit_text(cmd, v->hwnd, nullptr) && cmd != 1225212914) app_apply_settings();
+        return;
+    }
     default: PostMessage(w, WM_DOCOMMAND, cmd, 0); return;
     }
 }
@@ -403,7 +413,8 @@ BARSRESULT frame_bars_cmd(HWND w, uint32_t cmd, intptr_t arg) {
             focus_split(top, 0);
             return {1, SendMessage(top, WM_DOCOMMAND, cmd, arg)};
         }
-        return {1, 0};  // the window list of 912422 is not built yet
+        if (cmd == 912422) win_list_dialog();
+        return {1, 0};
     case 897395:
         if (arg) frame_cmd(top, 897395, arg);
         return {1, 0};
@@ -446,13 +457,12 @@ BARSRESULT frame_bars_cmd(HWND w, uint32_t cmd, intptr_t arg) {
         }
         return {1, 0};
     case WINLIST_ID: return {1, win_list_dialog()};
-    // Filer, version page, preferences and placement actions: their parts are not built yet.
-    case 613491:
-    case 34434116:
-    case 660511:
-    case 1211100559:
+    case 613491: memobox_show(); return {1, 0};
+    case 34434116: trash_show(); return {1, 0};
+    case 660511: dlg_open_verup_page(); return {1, 0};
+    case 1211100559: cfg_prefs_dialog(1211117743); return {1, 0};
     case 1406510804:
-    case 1406513165: return {1, 0};
+    case 1406513165: frame_placement(top, cmd == 1406513165 ? 1 : 0); return {1, 0};
     default: return {0, 0};
     }
 }

@@ -60,6 +60,7 @@
 #include "view/viewtimer.h"
 #include "view/viewseam.h"
 #include "markdown/css.h"
+#include "frame/longtext.h"
 #include "frame/statusbar.h"
 
 namespace {
@@ -335,6 +336,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_INITMENUVIEW: vcmd_output_menu(v, reinterpret_cast<HTEXT>(lparam)); return 0;
     case WM_ASYNCNOTIFY:
         if (wparam == SBAR_DLG_EVENT) return statusbar_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
+        if (wparam == LONGTEXT_EVENT) return longtext_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
         if (wparam == GREP_EVENT) return on_grep_event(v, lparam);
         if (wparam == OL_RUBY_NOTIFY) return outline_ruby_notify(v, reinterpret_cast<HTEXT>(lparam));
         if (wparam == GREP_COLLECTED) {

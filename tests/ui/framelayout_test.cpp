@@ -2,10 +2,25 @@
 // picture, and the rules for the output panel, the layout hold and the bar commands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framescene.h"
+#include "base/recfield.h"
+#include "frame/filerec.h"
+#include "livefixture.h"
+#include "mail/filer.h"
+#include "mail/opendlg.h"
+#include "platform/headless.h"
+#include "tests/base/tmphome.h"
+#include "ui/dlgseam.h"
+#include "ui/framelayout.h"
+#include "ui/propdlg.h"
+#include "ui/proplist.h"
+#include "ui/window.h"
+#include "ui/winlist.h"
 #include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -189,6 +204,86 @@ TEST_F(FrameLayout, BarsMenuAndMerging) {
     EXPECT_EQ(GetParent(g), nullptr);
     EXPECT_NE(win_get_framerec(g), nullptr);
     EXPECT_EQ(frame_bars_cmd(g, 4711, 0).handled, 0);
+}
+
+// The rows of the bar commands that hand over to another part: each reaches its action and
+// reports the command handled.
+class FrameBarsRows : public LiveUiTest {
+protected:
+    std::filesystem::path root;
+    static std::vector<uint32_t>& filer_kinds() {
+        static std::vector<uint32_t> kinds;
+        return kinds;
+    }
+    static int capture(HTEXT request, int) {
+        filer_kinds().push_back(uint32_t(rec_getint(request, 328)));
+        return 0;
+    }
+    void SetUp() override {
+        LiveUiTest::SetUp();
+        root = testhome::make("bars");
+        ASSERT_FALSE(root.empty());
+        filer_kinds().clear();
+        filer_set_dialog(capture);
+    }
+    void TearDown() override {
+        filer_set_dialog(nullptr);
+        EXPECT_EQ(h().modalStepsLeft(), 0u);
+        LiveUiTest::TearDown();
+        path_cleanup();
+        cfg_cleanup();
+        std::filesystem::remove_all(root);
+    }
+};
+
+TEST_F(FrameBarsRows, EachRowReachesItsAction) {
+    HWND f = frame();
+    ASSERT_NE(f, nullptr);
+    win_get_framerec(f)->tool_kind = 27725852;  // a tool window: its placement has a list entry
+    SetWindowPos(f, HWND_TOP, 40, 60, 320, 200, SWP_NOZORDER);
+    ShowWindow(f, 5);
+    RECT placed{};
+    GetWindowRect(f, &placed);
+    uint32_t page = 0;
+    bool winlist = false;
+    auto step = [](std::function<void()> a) { pf::headless()->modalStep(std::move(a), 20); };
+    const struct {
+        const char* name;
+        uint32_t cmd;
+        std::function<void()> before, check;
+    } rows[] = {
+        {"memo box", 613491, nullptr, [] { EXPECT_EQ(filer_kinds(), std::vector<uint32_t>{FILER_REQ_MEMO}); }},
+        {"trash", 34434116, nullptr, [] { EXPECT_EQ(filer_kinds().back(), uint32_t(FILER_REQ_TRASH)); }},
+        {"version page", 660511, nullptr,
+         [] { ASSERT_FALSE(pf::headless()->opened().empty()); EXPECT_EQ(pf::headless()->opened().back(), DLG_VERUP_PAGE); }},
+        {"preferences", 1211100559,
+         [&] {
+             step([&] {
+                 HWND d = dlg_modal_owner();
+                 HWND l = d ? GetDlgItem(GetDlgItem(d, ID_TEXTPANE), PROPDLG_ID_LIST) : nullptr;
+                 ASSERT_TRUE(l && l->view);
+                 page = uint32_t(prop_cur_int(l->view, PROPK_ID));
+                 dlg_end_modal(d, DLG_CANCEL);
+             });
+         },
+         [&] { EXPECT_EQ(page, 1211117743u); }},
+        {"save the placement", 1406513165, nullptr,
+         [&] { SetWindowPos(f, HWND_TOP, 300, 300, 100, 100, SWP_NOZORDER); }},
+        {"restore the placement", 1406510804, nullptr, [&] {
+             RECT r{};
+             GetWindowRect(f, &r);
+             EXPECT_EQ(framescene::str(r), framescene::str(placed));
+         }},
+        {"window list of a frame that is no editor", 912422,
+         [&] { step([&] { winlist = frame_find_by_id(WINLIST_ID) != nullptr; }); },
+         [&] { EXPECT_TRUE(winlist); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.before) r.before();
+        EXPECT_EQ(frame_bars_cmd(f, r.cmd, 0).handled, 1);
+        r.check();
+    }
 }
 
 }  // namespace
