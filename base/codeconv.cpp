@@ -753,6 +753,17 @@ unsigned char sjis_single(uint16_t u) {
     return (e && !(e & CP932_DOUBLE) && !is_kana(static_cast<unsigned char>(e))) ? static_cast<unsigned char>(e) : 0;
 }
 
+// The byte a reader kept as the unit U+DC00 + byte (one that starts no character where it
+// stands), written back as that byte; 0 for any other unit.
+inline unsigned char kept_byte(uint16_t u) { return u >= 0xDC80 && u <= 0xDCFF ? static_cast<unsigned char>(u) : 0; }
+
+// The single byte the Shift-JIS writer puts for a three-byte form: 0xA0, 0xFD-0xFF or a kept
+// byte; 0 when the form has none.
+inline unsigned char sjis_form_byte(uint16_t u) {
+    const unsigned char k = kept_byte(u);
+    return k ? k : sjis_single(u);
+}
+
 // False when the input ends with a lone lead byte, unless asis. At most one byte for one.
 bool encode_sjis(Sink& s, const char* p, int64_t n, bool asis) {
     const auto* q = reinterpret_cast<const unsigned char*>(p);
@@ -775,7 +786,8 @@ bool encode_sjis(Sink& s, const char* p, int64_t n, bool asis) {
             o += 2;
             q += 2;
         } else if (is_exlead(c) && end - q > 2 && q[1] >= 0x40 && q[2] >= 0x40) {
-            unsigned char b = sjis_single(ex_unit(q));
+            // Only a save writes kept bytes back; other conversions want characters.
+            unsigned char b = asis ? sjis_form_byte(ex_unit(q)) : sjis_single(ex_unit(q));
             if (b) {
                 *o++ = static_cast<char>(b);
             } else if (asis) {
@@ -1342,7 +1354,7 @@ int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len) {
         } else if (ex_char(p, i, n)) {
             k = 3;
             uint16_t u = ex_unit(p + i);
-            kept = sjis ? sjis_single(u) != 0 : latin && u < 0x100;
+            kept = sjis ? sjis_form_byte(u) != 0 : latin && u < 0x100;
             // A character beyond the first plane is a pair of forms: one character.
             if (u >= 0xD800 && u < 0xDC00 && ex_char(p, i + 3, n)) {
                 uint16_t lo = ex_unit(p + i + 3);
@@ -1361,6 +1373,7 @@ int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len) {
 }
 
 bool code_sjissingles(HTEXT t) {
+    // Both kinds of form have the high-plane lead 0xA0.
     char form[3] = {};
     code_wtomb1(0xF8F0, form);
     int64_t n = text_len(t), gs = t ? static_cast<int64_t>(t->gapstart) : 0;
@@ -1369,8 +1382,9 @@ bool code_sjissingles(HTEXT t) {
         for (auto* q = static_cast<const char*>(memchr(p, form[0], static_cast<size_t>(len))); q;
              q = static_cast<const char*>(memchr(q + 1, form[0], static_cast<size_t>(p + len - q - 1)))) {
             int64_t k = log0 + (q - p);
-            if (k + 2 < n && at(k + 1) == ub(form, 1) && at(k + 2) >= ub(form, 2) && at(k + 2) <= ub(form, 2) + 3)
-                return true;
+            if (k + 2 >= n || at(k + 1) < 0x40 || at(k + 2) < 0x40) continue;
+            const char f[3] = {form[0], static_cast<char>(at(k + 1)), static_cast<char>(at(k + 2))};
+            if (sjis_form_byte(ex_unit(f))) return true;
         }
         return false;
     });

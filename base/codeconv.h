@@ -17,7 +17,8 @@ typedef tagTEXT* HTEXT;
 enum : uint32_t {
     CODE_NOBOM = 1,  // code_encode: write no byte-order mark
     // code_encode to Shift-JIS as a save writes it: only the three-byte forms of
-    // U+F8F0-U+F8F3 change (to 0xA0, 0xFD-0xFF); other three-byte forms and a lone
+    // U+F8F0-U+F8F3 change (to 0xA0, 0xFD-0xFF) and those of kept bytes U+DC80-U+DCFF
+    // (to the byte); other three-byte forms and a lone
     // lead byte at the end are written as they are, not as "?" or a failure.
     CODE_ASIS = 2,
 };
@@ -48,7 +49,8 @@ int code_textdecode(HTEXT t, uint32_t code);
 int code_textencodeex(HTEXT t, uint32_t code, uint32_t options);
 int code_textencode(HTEXT t, uint32_t code);
 
-// Whether the text may hold a three-byte form of U+F8F0-U+F8F3, which Shift-JIS holds as
-// the single bytes 0xA0, 0xFD-0xFF: a Shift-JIS save of such a text goes through
-// code_encode with CODE_ASIS, every other one writes the bytes as they are.
+// Whether the text may hold a three-byte form that Shift-JIS holds as a single byte: U+F8F0-
+// U+F8F3 (0xA0, 0xFD-0xFF) or a kept byte U+DC80-U+DCFF (the byte itself): a Shift-JIS save
+// of such a text goes through code_encode with CODE_ASIS, every other one writes the bytes
+// as they are.
 bool code_sjissingles(HTEXT t);

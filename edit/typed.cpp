@@ -34,6 +34,7 @@
 #include "search/ovwcmd.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textchr.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "ui/window.h"
@@ -75,9 +76,11 @@ struct Freezes {
 
 int64_t cursor(HVIEW v) { return text_getcur(v->text); }
 
-// Inserts the bytes and leaves the cursor behind them.
+// Inserts the bytes and leaves the cursor behind them; a lone lead byte before them stays alone.
 void insert_bytes(HTEXT t, const char* s, size_t n) {
-    if (n) text_addbytes(t, s, int64_t(n));
+    if (!n) return;
+    text_keeplead(t, static_cast<unsigned char>(s[0]));
+    text_addbytes(t, s, int64_t(n));
 }
 
 // The row holding the logical position and its number; null when it is not laid out.

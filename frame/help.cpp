@@ -23,11 +23,11 @@
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
+#include "ui/dlg.h"
 #include "ui/menu.h"
 #include "ui/proplist.h"
 #include "ui/tip.h"
 #include "view/dizaro.h"
-#include "edit/carethit.h"
 #include "settings/cfgset.h"
 
 namespace {
@@ -591,7 +591,7 @@ int64_t pointer_pos(HVIEW v) {
     POINT p{};
     GetCursorPos(&p);
     ScreenToClient(v->hwnd, &p);
-    return view_pos_from_point(v, &p);
+    return dlg_pos_from_point(v, &p);
 }
 
 std::string line_of(HVIEW v, int64_t pos) {

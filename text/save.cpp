@@ -152,9 +152,11 @@ struct Plan {
 
 Plan plan_of(HTEXT t, uint32_t flags) {
     Plan p;
-    p.code = t->code;
-    // Shift-JIS is written as it is but for the forms of its single bytes 0xA0, 0xFD-0xFF.
-    p.recode = p.code != 0 && p.code != CODE_SJISEX && (p.code != CODE_SJIS || code_sjissingles(t));
+    // A text without a code is written as Shift-JIS is.
+    p.code = t->code ? t->code : CODE_SJIS;
+    // Shift-JIS is written as it is but for the forms of its single bytes 0xA0, 0xFD-0xFF and
+    // of the bytes a reader kept.
+    p.recode = p.code != CODE_SJISEX && (p.code != CODE_SJIS || code_sjissingles(t));
     p.opts = nobom_option(flags) | (p.code == CODE_SJIS ? static_cast<uint32_t>(CODE_ASIS) : 0u);
     if (t->newline == 1) p.nl = '\r';
     else if (t->newline == 2) p.nl = '\n';

@@ -179,6 +179,28 @@ int64_t text_inschar(HTEXT t, uint32_t code) {
     return text_insbytes(t, b, n);
 }
 
+int text_keeplead(HTEXT t, unsigned char next) {
+    if (!t || !t->buf || t->recsize || !(chr_class[next] & CHR_SJISTRAIL)) return 0;
+    const int64_t cur = text_getcur(t);
+    const int64_t phys = static_cast<int64_t>(t->cur);
+    const int64_t prev = cur > 0 ? text_prevchr(t, phys, phys) : -1;
+    if (prev < 0 || text_logpos(t, prev) != cur - 1) return 0;
+    const unsigned char lead = static_cast<unsigned char>(t->buf[prev]);
+    if (!(chr_class[lead] & CHR_SJISLEAD)) return 0;
+    // The form a reader gives a byte that starts no character; every writer that keeps bytes
+    // writes it back as the byte.
+    char form[3];
+    ex_bytes(0xDC00u + lead, form);
+    text_setcur(t, cur - 1);
+    if (text_delete(t, 1) != 1) {
+        text_setcur(t, cur);
+        return 0;
+    }
+    text_insert(t, form, TI_BYTES | 3);
+    text_setcur(t, cur + 2);
+    return 1;
+}
+
 int64_t text_addchar(HTEXT t, uint32_t code) {
     int64_t n = text_inschar(t, code);
     if (n > 0) text_skip(t, n);

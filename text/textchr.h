@@ -40,6 +40,11 @@ int text_nextchar(HTEXT t);
 int64_t text_delchar(HTEXT t);
 int64_t text_inschar(HTEXT t, uint32_t code);
 int64_t text_addchar(HTEXT t, uint32_t code);
+// Before bytes that start with next go in at the cursor: when the character before it is a
+// lone lead byte that next would pair with, that byte becomes its kept form (U+DC00 + byte), so
+// that it stays one character and what comes after it stays itself; the cursor stays behind
+// it. 1 when it changed.
+int text_keeplead(HTEXT t, unsigned char next);
 int64_t text_nbcount(HTEXT t);
 int text_gotonbcol(HTEXT t, int64_t n);
 

@@ -38,6 +38,7 @@
 #include "ui/hooks.h"
 #include "ui/uimetrics.h"
 #include "edit/caret.h"
+#include "edit/carethit.h"
 #include "edit/clip.h"
 #include "base/path.h"
 #include "host/shell.h"
@@ -58,7 +59,10 @@
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
 
-std::vector<std::string> dlg_text_lines(HTEXT t) {
+namespace {
+
+// The text's lines without their line ends, and where each starts (logical offsets).
+std::vector<std::string> lines_of(HTEXT t, std::vector<int64_t>* starts) {
     std::vector<std::string> out;
     if (!t) return out;
     std::string all(text_cstr(t), size_t(text_len(t)));
@@ -66,12 +70,17 @@ std::vector<std::string> dlg_text_lines(HTEXT t) {
         size_t e = all.find('\n', at);
         if (e == std::string::npos) e = all.size();
         std::string line = all.substr(at, e - at);
+        if (starts) starts->push_back(int64_t(at));
         at = e + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         out.push_back(line);
     }
     return out;
 }
+
+}  // namespace
+
+std::vector<std::string> dlg_text_lines(HTEXT t) { return lines_of(t, nullptr); }
 
 namespace {
 
@@ -95,14 +104,17 @@ struct BUTTON {
     uint32_t id = 0;
     bool isdefault = false, checkbox = false, radio = false, gap = false;
     std::string label;
+    int64_t start = 0;  // where its line starts in the text
 };
-
-// The text's lines without their line ends.
 
 std::vector<BUTTON> read_buttons(HTEXT t) {
     std::vector<BUTTON> out;
-    for (const std::string& line : dlg_text_lines(t)) {
+    std::vector<int64_t> starts;
+    const std::vector<std::string> lines = lines_of(t, &starts);
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string& line = lines[i];
         BUTTON b;
+        b.start = starts[i];
         if (line == "--") {
             b.gap = true;
             out.push_back(b);
@@ -284,6 +296,21 @@ std::vector<PLACED> place_buttons(HWND w, HDC dc, HVIEW v, bool across) {
     return out;
 }
 
+// The button drawn at the client point; false between buttons and past the last one.
+bool button_at(HWND w, HVIEW v, POINT pt, BUTTON* out) {
+    const bool across = across_of(v);
+    const int at = across ? pt.x : pt.y;
+    HDC dc = GetDC(w);
+    std::vector<PLACED> placed = place_buttons(w, dc, v, across);
+    ReleaseDC(w, dc);
+    for (const PLACED& p : placed)
+        if (at >= p.at && at < p.at + p.extent) {
+            *out = p.b;
+            return true;
+        }
+    return false;
+}
+
 void paint_buttons(HWND w, HVIEW v) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(w, &ps);
@@ -360,17 +387,8 @@ int64_t button_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*
     case WM_KEYDOWN: return wparam == VK_SPACE ? 1 : 0;
     case WM_CHAR: return wparam == ' ' ? dlg_button_choose(v) : 0;
     case WM_LBUTTONDOWN: {
-        const POINT pt = mac_mouse_point(lparam);
-        const bool across = across_of(v);
-        const int at = across ? pt.x : pt.y;
-        HDC dc = GetDC(w);
-        std::vector<PLACED> placed = place_buttons(w, dc, v, across);
-        ReleaseDC(w, dc);
-        for (const PLACED& p : placed)
-            if (at >= p.at && at < p.at + p.extent) {
-                choose(w, p.b);
-                break;
-            }
+        BUTTON b;
+        if (button_at(w, v, mac_mouse_point(lparam), &b)) choose(w, b);
         return 1;
     }
     case WM_PAINT: paint_buttons(w, v); return 1;
@@ -1134,6 +1152,13 @@ int dlg_button_choose(HVIEW row) {
     if (line < 0 || line >= int64_t(bs.size())) return 0;
     choose(row->hwnd, bs[size_t(line)]);
     return 1;
+}
+
+int64_t dlg_pos_from_point(HVIEW v, const POINT* pt) {
+    if (!v || !v->text || !pt) return -1;
+    if (!is_button_view(v)) return view_pos_from_point(v, pt);
+    BUTTON b;
+    return v->hwnd && button_at(v->hwnd, v, *pt, &b) ? b.start : -1;
 }
 
 FRAMEINFO* dlg_get_panerec(HWND w) {

@@ -19,6 +19,8 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct FRAMEINFO;
 typedef struct tagMSG MSG;
+struct tagPOINT;
+typedef tagPOINT POINT;
 
 enum : uint32_t {
     DLG_OK = 551,
@@ -136,6 +138,9 @@ void dlg_button_enable(HVIEW row, uint32_t id, int on);
 int dlg_button_enabled(HVIEW row, uint32_t id);
 // The button of the row's current line is chosen, as a click or Space chooses it.
 int dlg_button_choose(HVIEW row);
+// The logical text position under a client point as the view draws its lines: in a button row
+// the start of the line of the button drawn there (-1 between buttons), else view_pos_from_point.
+int64_t dlg_pos_from_point(HVIEW v, const POINT* pt);
 
 // The record of a "TEXTPANE" that hosts a frame-like body (a nonzero body_kind); else null.
 FRAMEINFO* dlg_get_panerec(HWND w);

@@ -105,7 +105,7 @@ bool in_open_submenu(HVIEW s, HWND w) {
 // The hover record after a move to the window's client point.
 void hover_note(HWND w, HVIEW v, int64_t l) {
     POINT pt = mac_mouse_point(l);
-    int64_t pos = v && v->text ? view_pos_from_point(v, &pt) : -1;
+    int64_t pos = v && v->text ? dlg_pos_from_point(v, &pt) : -1;
     if (w == win_hover_window && pos == win_hover.pos && !cursor_moved_far(win_hover.rest)) return;
     hover_end(w != win_hover_window ? 1 : 0);
     win_hover_window = w;

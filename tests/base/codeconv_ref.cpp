@@ -384,7 +384,9 @@ bool encode_sjis(Sink& s, const char* p, int64_t n, bool asis) {
             s.put2(c, ub(p, i + 1));
             i += 2;
         } else if (ex_char(p, i, n)) {
-            unsigned char b = sjis_single(ex_unit(p + i));
+            const uint16_t u = ex_unit(p + i);
+            // A save writes a kept byte (U+DC80-U+DCFF) back as the byte.
+            unsigned char b = asis && u >= 0xDC80 && u <= 0xDCFF ? static_cast<unsigned char>(u) : sjis_single(u);
             if (b)
                 s.put(b);
             else if (asis)

@@ -326,6 +326,10 @@ TEST_F(CodeConv, EncodeCases) {
         {CODE_SJIS, "\x82", "(null)"},
         // As a Shift-JIS save writes: only the four forms change.
         {CODE_SJIS, ex_e9 + ex_f8f0 + "\xB1\xFD\x82", ex_e9 + "\xA0\xB1\xFD\x82", CODE_ASIS},
+        // A save writes kept bytes (U+DC82, U+DCC0) back as the bytes, before a byte they now pair
+        // with too; another conversion has no character for them.
+        {CODE_SJIS, "\xA0\xBD\xF6" "x\xA0\xBE\x78", "\x82x\xC0", CODE_ASIS},
+        {CODE_SJIS, "\xA0\xBD\xF6\r\n", "?\r\n"},
         // 8-bit Latin.
         {CODE_EURO, "caf" + ex_e9 + " \x81\x7E", "caf\xE9 \xD7"},
         // No conversion.
@@ -486,6 +490,26 @@ TEST_F(CodeConv, ShiftJisSingleBytesRoundTrip) {
     EXPECT_SAME(enc(internal, CODE_UTF), want);
     EXPECT_SAME(dec(want, CODE_UTF), internal);
     EXPECT_SAME(enc(internal, CODE_SJIS), rnd);
+}
+
+// A Shift-JIS save converts only a text that holds a form it writes as one byte: a single byte's
+// or a kept byte's (U+DC82 here), never for a 0xA0 that only trails a pair.
+TEST_F(CodeConv, ShiftJisSavesConvertTextsWithFormsOfSingleBytes) {
+    const struct {
+        string text;
+        bool converts;
+    } cases[] = {
+        {"ab\x82\xA0\r\n", false},
+        {"ab" + dec("\xA0", CODE_SJIS), true},
+        {"ab\xA0\xBD\xF6x\r\n", true},
+        {"\xA0\xBD", false},  // cut off: no form
+    };
+    for (const auto& c : cases) {
+        HTEXT t = text_newstr(c.text.c_str());
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(code_sjissingles(t), c.converts) << hex(c.text);
+        text_free(t);
+    }
 }
 
 TEST_F(CodeConv, EucJpAgreesWithNkf) {

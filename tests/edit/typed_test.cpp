@@ -6,6 +6,8 @@
 // space is 8 px.
 #include <gtest/gtest.h>
 
+#include "base/codeconv.h"
+#include "base/code.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -13,6 +15,8 @@
 #include "edit/typed.h"
 #include "edit/typedtext.h"
 #include "edit/vcmd.h"
+#include "edit/vcmdexec.h"
+#include "edit/vcmdunit.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "platform/platform.h"
@@ -71,6 +75,50 @@ TEST_F(TypedTest, InsertsAtTheCaretAndLeavesTheCaretAfterIt) {
     vcmd_insert_typed(nullptr, "x", 0);
     vcmd_insert_typed(v, nullptr, 0);
     EXPECT_EQ(text_len(v->text), 8);
+}
+
+// A lone lead byte (a Shift-JIS line cut off after it) stays one character when a byte that could
+// pair with it is typed after it: it takes its kept form, which a Shift-JIS save writes back as
+// the byte, so the file keeps its byte and gains what was typed; BackSpace then takes only that.
+TEST_F(TypedTest, ALoneLeadByteStaysAloneBeforeWhatIsTyped) {
+    const std::string K = "\xA0\xBD\xF6";  // the kept form of 0x82
+    struct Case {
+        const char* name;
+        std::string text;
+        int64_t caret;
+        std::string typed, want, saved, after_bs;
+    } cases[] = {
+        {"a letter at the line end", "ab\x82\r\n", 3, "x", "ab" + K + "x\r\n", "ab\x82x\r\n", "ab" + K + "\r\n"},
+        {"at the text end", "ab\x82", 3, "x", "ab" + K + "x", "ab\x82x", "ab" + K},
+        {"a Japanese character", "ab\x82\r\n", 3, A, "ab" + K + A + "\r\n", "ab\x82" + A + "\r\n", "ab" + K + "\r\n"},
+        {"after a pair of leads", "\x82\x82\x82\r\n", 3, "x", "\x82\x82" + K + "x\r\n", "\x82\x82\x82x\r\n",
+         "\x82\x82" + K + "\r\n"},
+        {"a digit pairs with nothing", "ab\x82\r\n", 3, "5", "ab\x82" "5\r\n", "ab\x82" "5\r\n", "ab\x82\r\n"},
+        {"the second byte of a pair", "\x81\x82\r\n", 2, "x", "\x81\x82x\r\n", "\x81\x82x\r\n", "\x81\x82\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = typing_view(c.text, true);
+        ASSERT_TRUE(undo_new(v->text));
+        at(v, c.caret);
+        SendMessage(v->hwnd, WM_VIEWOP, VIEWOP_INSERT_TYPED, int64_t(intptr_t(c.typed.c_str())));
+        EXPECT_EQ(text_of(v->text), c.want);
+        EXPECT_EQ(cur(v), int64_t(c.want.size() - (c.text.size() - size_t(c.caret))));
+        const std::string now = text_of(v->text);
+        EXPECT_EQ(code_nextlost(now.data(), int64_t(now.size()), CODE_SJIS, nullptr), -1);
+        HTEXT out = code_encode(now.data(), int64_t(now.size()), CODE_SJIS, CODE_ASIS);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(text_of(out), c.saved);
+        text_free(out);
+        // One undo step brings back the bytes as they were.
+        ASSERT_EQ(undo_steptext(v->text, nullptr, 0), 1);
+        EXPECT_EQ(text_of(v->text), c.text);
+        ASSERT_EQ(undo_redotext(v->text, nullptr, 0), 1);
+        EXPECT_EQ(text_of(v->text), c.want);
+        at(v, int64_t(c.want.size() - (c.text.size() - size_t(c.caret))));
+        EXPECT_NE(vcmd_exec(v, VCMD_BS_ID), 0u);
+        EXPECT_EQ(text_of(v->text), c.after_bs);
+    }
 }
 
 TEST_F(TypedTest, ReadOnlyAndLockedViewsDropTheInput) {

@@ -11,6 +11,13 @@
 #include <vector>
 
 #include "base/id.h"
+#include "ui/tip.h"
+#include "text/textstr.h"
+#include "platform/headless.h"
+#include "host/wnd.h"
+#include "host/geom.h"
+#include "frame/help.h"
+#include "base/strfield.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/viewinfo.h"
@@ -246,6 +253,65 @@ TEST_F(ToolbarTest, ItemViewOfTheLineAtTheCursor) {
     text_rewind(bar);
     EXPECT_EQ(toolbar_item_view(bar), nullptr);
     EXPECT_EQ(toolbar_item_view(nullptr), nullptr);
+}
+
+// Resting on a drawn button shows that button's own tip, as a click there chooses that button.
+// The boxes are found in the row's pixels, so the tips follow what is drawn, not the text's lines.
+TEST_F(ToolbarTest, EachButtonsTipNamesThatButton) {
+    EDITFRAME* f = open(file("a.txt", "text\n"));
+    HWND row = GetDlgItem(f->window, ID_TOOLBAR);
+    ASSERT_NE(row, nullptr);
+    HVIEW rv = view_of_window(row);
+    ASSERT_NE(rv, nullptr);
+    std::vector<std::string> helps;
+    for (const std::string& l : dlg_text_lines(dlg_get_text(f->window, TOOLBAR_ROW)))
+        if (l != "--") helps.push_back(str_fieldstr(l, 3));
+    ASSERT_EQ(helps.size(), 8u);
+
+    ShowWindow(f->window, SW_SHOWNORMAL);
+    InvalidateRect(row, nullptr);
+    h().pump();
+    const pf::View& nv = *row->nsview;
+    const int y = row->height / 2;
+    const uint32_t paper = h().pixel(nv, row->insetl, row->insett);
+    auto ink = [&](int x, int k) { return h().pixel(nv, x + row->insetl, k + row->insett) != paper; };
+    // A line drawn across the whole row (its edge) is no part of a box.
+    std::vector<int> across;
+    for (int k = 0; k < row->height; k++) {
+        int x = 0;
+        while (x < row->width && ink(x, k)) x++;
+        if (x < row->width) across.push_back(k);
+    }
+    auto ink_at = [&](int x) {
+        for (int k : across)
+            if (ink(x, k)) return true;
+        return false;
+    };
+    // Each run of columns that hold more than the row's ground is a button's box.
+    std::vector<int> mids;
+    for (int x = 0, from = -1; x <= row->width; x++) {
+        const bool ink = x < row->width && ink_at(x);
+        if (ink && from < 0) from = x;
+        if (!ink && from >= 0) {
+            mids.push_back((from + x) / 2);
+            from = -1;
+        }
+    }
+    ASSERT_EQ(mids.size(), helps.size());
+    int sw = 0, sh = 0;
+    mac_screen_size(&sw, &sh);
+    for (size_t k = 0; k < mids.size(); k++) {
+        SCOPED_TRACE(helps[k]);
+        POINT s{mids[k], y};
+        ClientToScreen(row, &s);
+        h().mouseMovedTo(pf::Point{double(s.x), double(sh - s.y)}, win_get_toplevel(row)->nswindow);
+        h().pump();
+        tip_drop_pending();
+        help_hover(rv);
+        const std::string tip = tip_state.pending ? text_string(tip_state.pending) : "";
+        tip_drop_pending();
+        EXPECT_EQ(tip, "-tagnul -jtext " + helps[k]);
+    }
 }
 
 // The menu bar carries the key names of the view's key map; without a view the frame tries again

@@ -242,6 +242,29 @@ TEST_F(SaveTest, EncodedCopies) {
     EXPECT_EQ(t->ftpinfo->refcount, 1);
 }
 
+// A byte a reader or an edit kept as its form (a lone lead byte that now stands before a letter)
+// is saved as that byte wherever Shift-JIS is written, a text without a code too; the internal
+// code keeps the form.
+TEST_F(SaveTest, KeptBytesAreSavedAsTheBytes) {
+    const std::string kept = "ab\xA0\xBD\xF6x\r\n";  // 0x82 kept, then "x"
+    const struct {
+        uint32_t code;
+        std::string bytes;
+    } cases[] = {
+        {0, "ab\x82x\r\n"},
+        {CODE_SJIS, "ab\x82x\r\n"},
+        {CODE_SJISEX, kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        open(put("kept.txt", "ab\x82\r\n"));
+        set_content(t, kept);
+        t->code = c.code;
+        ASSERT_EQ(text_save(t), 1);
+        EXPECT_EQ(slurp(P("kept.txt")), c.bytes);
+    }
+}
+
 uint32_t g_answer = 0;
 int g_asked = 0;
 uint32_t scripted(HTEXT) {

@@ -872,6 +872,46 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 shots[name] = png;
                 return "";
             };
+        } else if (what == "tool-tip" && w.size() >= 3) {
+            // A tip of the toolbar: the one window of the process besides the frame, painted with
+            // text; its picture is NAME, with PREV it differs from that picture, with "as-wide
+            // SHOT" its text reaches as far as that picture's (a text as long).
+            const std::string name = w[2];
+            std::string prev, wide;
+            for (std::size_t i = 3; i < w.size(); i++) {
+                if (w[i] == "as-wide" && i + 1 < w.size()) wide = w[++i];
+                else prev = w[i];
+            }
+            if (!prev.empty() && shotOf(prev).empty()) return "no picture " + prev;
+            if (!wide.empty() && shotOf(wide).empty()) return "no picture " + wide;
+            const std::string prevPng = prev.empty() ? "" : shotOf(prev), widePng = wide.empty() ? "" : shotOf(wide);
+            test = [=, this](const Picture&) -> std::string {
+                auto others = menusOf(pid, xid);
+                if (others.size() != 1) return std::to_string(others.size()) + " windows besides the frame (a tip wanted)";
+                const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-" + name + ".png")).string();
+                if (!screenshot(others[0], png)) return "no screenshot of the tip";
+                Picture p(png);
+                if (!painted(p)) return "the tip is not painted yet";
+                if (const int ink = p.ink(0, 0, p.w(), p.h()); ink < 20) return "the tip shows " + std::to_string(ink) + " pixels of ink";
+                if (!prevPng.empty()) {
+                    Picture q(prevPng);
+                    if (q.w() == p.w() && q.h() == p.h() && differing(p, q, 0, 0, p.w(), p.h()) < 20)
+                        return "the tip is the same as " + prev;
+                }
+                if (!widePng.empty()) {
+                    // The text's extent: the tip window itself may be as wide for any text.
+                    auto right = [](const Picture& r) {
+                        int x = r.w();
+                        while (x > 0 && r.ink(x - 1, 0, x, r.h()) == 0) x--;
+                        return x;
+                    };
+                    Picture q(widePng);
+                    if (std::abs(right(q) - right(p)) > 3)
+                        return "the tip's text reaches " + std::to_string(right(p)) + " px, " + wide + "'s " + std::to_string(right(q));
+                }
+                shots[name] = png;
+                return "";
+            };
         } else if (what == "tip-clear" && w.size() == 3) {
             // A tip beside the one open dialog or menu, painted with text and not over any of it.
             const std::string name = w[2];
@@ -1041,6 +1081,18 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             const auto& t = titles[size_t(n - 1)];
             return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string((t.first + t.second) / 2) + " " +
                        std::to_string(kMenuBottom / 2) + (w.size() == 3 ? "" : " click 1"));
+        }
+        if (v == "tool" && (w.size() == 2 || (w.size() == 3 && w[2] == "hover"))) {
+            // A click on the toolbar's Nth button, or with hover the pointer comes to rest on it;
+            // the buttons as the first picture shows them.
+            const auto buttons = toolButtons(Picture(shots["start"]));
+            const int n = std::stoi(w[1]);
+            if (n < 1 || n > int(buttons.size())) return "the toolbar has " + std::to_string(buttons.size()) + " buttons";
+            const auto& b = buttons[size_t(n - 1)];
+            const std::string win = "--window " + std::to_string(xid) + " ", y = " " + std::to_string(kMenuBottom + kToolRow / 2);
+            const std::string at = std::to_string((b.first + b.second) / 2) + y;
+            if (w.size() == 3) return xdo("mousemove " + win + std::to_string((b.first + b.second) / 2 - 2) + y + " sleep 0.2 mousemove " + win + at);
+            return xdo("mousemove " + win + at + " click 1");
         }
         if (v == "item" && (w.size() == 2 || (w.size() == 3 && w[2] == "hover"))) {
             // A click on the Nth entry of the open menu, separators not counted; with hover the

@@ -155,6 +155,19 @@ inline bool hasToolbar(const Picture& p) {
     for (int x = 0; x < std::min(p.w(), kViewRight); x++) n += p.rgb(x, kMenuBottom + 2) == 0x808080;
     return n > 100;
 }
+// The x ranges of the toolbar's buttons: the runs of their grey frames along its second row.
+inline std::vector<std::pair<int, int>> toolButtons(const Picture& p) {
+    std::vector<std::pair<int, int>> out;
+    for (int x = 0, from = -1; x <= std::min(p.w(), kViewRight); x++) {
+        const bool frame = x < std::min(p.w(), kViewRight) && p.rgb(x, kMenuBottom + 2) == 0x808080;
+        if (frame && from < 0) from = x;
+        if (!frame && from >= 0) {
+            if (x - from > 8) out.push_back({from, x});
+            from = -1;
+        }
+    }
+    return out;
+}
 // The top row of the tab bar: under the toolbar row when there is one.
 inline int tabTop(const Picture& p) { return kMenuBottom + (hasToolbar(p) ? kToolRow : 0); }
 
