@@ -773,7 +773,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 shots["popup"] = png;
                 Picture p(png);
                 if (!painted(p)) return "the popup is not painted yet";
-                return menuEntries(p).empty() ? "the popup shows no entries" : "";
+                const auto bands = menuBands(p), entries = menuEntries(p);
+                if (entries.empty()) return "the popup shows no entries";
+                // It ends with an entry: no separator after the last one and no empty row.
+                if (menuSeparator(p, bands.back())) return "the popup ends with a separator";
+                const int row = entries.back().second - entries.back().first;
+                if (p.h() - entries.back().second > row) return "the popup ends with an empty row";
+                return "";
             };
         } else if (what == "list-row" && w.size() == 3) {
             // The newest window besides the frame (a popup list) marks its Nth row alone: one band
