@@ -42,6 +42,7 @@
 #include "view/view.h"
 #include "view/viewkind.h"
 #include "view/viewnotify.h"
+#include "view/viewwnd.h"
 
 INPUTAPP vcmd_input_app{};
 
@@ -354,6 +355,7 @@ void vcmd_status_fill(HTEXT out, HVIEW v, int) {
     // A status bar never reports itself: its own text would be cleared under it.
     if (!t || !t->buf || t == out || !text_curptr(t)) return;
     view_text_bulk(out, 1);
+    view_status_markup(out);
     text_setcur(out, 0);
     text_delete(out, text_len(out));
     caret_to_text(v);

@@ -259,6 +259,26 @@ void drop(HTEXT m, uint32_t id) {
     while (menu_find(m, id)) text_delline(m);
 }
 
+// The sections and the frame's lines may end on a separator, which would stand last in the menu.
+void drop_trailing_separators(HTEXT m) {
+    const char* s = text_cstr(m);
+    const int64_t len = text_len(m);
+    if (!s || len <= 0) return;
+    const std::string_view all(s, size_t(len));
+    size_t keep = all.size();
+    while (keep > 0) {
+        size_t end = keep;
+        while (end > 0 && (all[end - 1] == '\n' || all[end - 1] == '\r')) end--;
+        const size_t bol = all.find_last_of("\r\n", end ? end - 1 : 0);
+        const size_t start = end == 0 || bol == std::string_view::npos || bol >= end ? 0 : bol + 1;
+        if (end > start && all[start] != '-') break;
+        keep = start;
+    }
+    if (keep == all.size()) return;
+    text_setcur(m, keep);
+    text_delete(m, len - int64_t(keep));
+}
+
 // A menu or list view shows the guide of the caret's line (its third TAB field) instead of a menu.
 void caret_line_guide(HVIEW v) {
     if (!v->text || !caret_to_text(v)) return;
@@ -387,6 +407,7 @@ HTEXT vcmd_kind_menu(HVIEW v) {
     if (v->text && view_text_kind(v->text) == 5) add(m, "META\tTeX専用メニュー(&B)...\n");
     text_rewind(m);
     while (text_len(m) > 0 && text_curptr(m) && *text_curptr(m) == '-') text_delline(m);
+    drop_trailing_separators(m);
     text_rewind(m);
     return m;
 }

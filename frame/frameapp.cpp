@@ -1,8 +1,15 @@
 #include "frame/frameapp.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/hist.h"
+#include "view/keymap.h"
+#include "base/id.h"
+#include "base/keytab.h"
 #include "base/recfield.h"
 #include "edit/caretmove.h"
 #include "edit/vcmdinfo.h"
@@ -33,6 +40,7 @@
 #include "settings/winposseam.h"
 #include "text/save.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framerec.h"
@@ -69,6 +77,8 @@ constexpr uint32_t kTitleBorder = 0x800000;
 // "移動先が見つかりません"
 const char kNoTarget[] = "\x88\xDA\x93\xAE\x90\xE6\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 // "すべての設定をクリアしてVO Revovoを初期化しますか。"
+// "キー割り当てがありません"
+const char kNoKeys[] = "\x83L\x81[\x8A\x84\x82\xE8\x93\x96\x82\xC4\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 const char kAskReset[] =
     "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x90\xDD\x92\xE8\x82\xF0\x83N\x83\x8A\x83" "A\x82\xB5\x82\xC4VO Revovo\x82\xF0"
     "\x8F\x89\x8A\xFA\x89\xBB\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81" "B";
@@ -111,6 +121,37 @@ HVIEW list_of(HWND tabbar) { return tabbar ? view_of_window(GetDlgItem(tabbar, I
 HVIEW current_view(EDITFRAME* f) {
     HWND tab = frame_viewwnd(f);
     return tab ? tab_view(tab) : nullptr;
+}
+
+std::vector<std::string> lines_of(HTEXT t) {
+    std::vector<std::string> out;
+    const char* p = t ? text_cstr(t) : nullptr;
+    const std::string_view all = p ? std::string_view(p, size_t(std::max<int64_t>(0, text_len(t)))) : std::string_view();
+    for (size_t at = 0; at < all.size();) {
+        size_t nl = all.find('\n', at);
+        if (nl == std::string_view::npos) nl = all.size();
+        std::string_view line = all.substr(at, nl - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.emplace_back(line);
+        at = nl + 1;
+    }
+    return out;
+}
+
+// A menu line's caption as the menu shows it: no access mark, no key written after a BEL.
+std::string caption_of(std::string_view field) {
+    field = field.substr(0, field.find('\x07'));
+    std::string out;
+    for (size_t i = 0; i < field.size(); i++) {
+        if (field[i] == '(' && i + 3 < field.size() && field[i + 1] == '&' && field[i + 3] == ')') {
+            i += 3;
+            continue;
+        }
+        if (field[i] == '&' && i + 1 < field.size()) continue;
+        out += field[i];
+    }
+    while (!out.empty() && out.back() == '.') out.pop_back();
+    return out;
 }
 
 // Entry n (from 1) of the recent files, counted as the menu counts them: lines with a path.
@@ -277,7 +318,69 @@ void open_file(EDITFRAME* f) {
     if ((fi = win_get_framerec(w))) fi->text_pane = old;
 }
 
+// The key assignments of the view in front, in a viewer of their own.
+void show_key_list(EDITFRAME* f) {
+    HVIEW v = current_view(f);
+    KEYSTATE* keys = v ? view_keymap(v) : nullptr;
+    if (!keys || !keys->table) {
+        statmsg_printf("%s", kNoKeys);
+        return;
+    }
+    HTEXT list = frame_key_list(keys->table, dlg_get_text(f->window, FMENU_STD));
+    if (!list) return;
+    if (HWND w = frame_open_viewer(list))
+        if (HVIEW lv = current_view(frame_find(w))) view_set_info(lv, VI_READ, 1);
+    text_free(list);
+}
+
 }  // namespace
+
+HTEXT frame_key_list(HTEXT table, HTEXT menu) {
+    HTEXT out = text_new();
+    if (!out) return nullptr;
+    std::vector<std::pair<uint32_t, std::string>> captions;
+    for (const std::string& m : lines_of(menu)) {
+        const size_t tab = m.find('\t');
+        if (tab == std::string::npos || m[0] == '.' || m[0] == '-') continue;
+        if (const uint32_t id = id_ofcommand(m.substr(0, tab).c_str()))
+            captions.push_back({id, caption_of(std::string_view(m).substr(tab + 1))});
+    }
+    std::vector<std::string> seen;
+    std::string body;
+    for (const std::string& line : lines_of(table)) {
+        // Comments bind nothing; a key bound again further down never fires.
+        if (line.empty() || line[0] == '/') continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string spec = line.substr(0, tab);
+        KEYSPEC ks{};
+        if (id_keyspec_parse(spec.c_str(), &ks) <= 0) continue;
+        char canon[KEYSPEC_MAXLEN] = {};
+        if (!id_keyspec_print(&ks, canon)) continue;
+        if (std::find(seen.begin(), seen.end(), canon) != seen.end()) continue;
+        seen.emplace_back(canon);
+        const size_t cmd = line.find_first_not_of('\t', tab);
+        if (cmd == std::string::npos) continue;
+        const std::string command = line.substr(cmd);
+        HTEXT key = text_new();
+        if (!key) break;
+        id_keyspec_format(key, spec.c_str());
+        body += std::string(text_cstr(key), size_t(text_len(key)));
+        text_free(key);
+        body += "\t" + command;
+        const uint32_t id = id_ofcommand(command.c_str());
+        for (const auto& [cid, caption] : captions)
+            if (id && cid == id && !caption.empty()) {
+                body += "\t" + caption;
+                break;
+            }
+        body += "\n";
+    }
+    text_addbytes(out, body.data(), int64_t(body.size()));
+    text_rewind(out);
+    out->modified = 0;
+    return out;
+}
 
 int frame_takes_tabs(EDITFRAME* f) {
     return f && f->window && (f->flags & EF_DOCUMENT) && !frame_get(f->window, FRAME_PROP_SINGLE) ? 1 : 0;
@@ -304,6 +407,7 @@ int frame_app_cmd(EDITFRAME* f, uint32_t cmd, int64_t arg) {
     case 380176: app_open_help_frame("rc://help"); return 1;
     case 504664563: app_open_help_frame("qk://quorc8.txt.pdf"); return 1;
     case 504634540: help_open_link("id://board"); return 1;
+    case FAPP_KEY_LIST: show_key_list(f); return 1;
     case 438752: reset_all(); return 1;
     case kResetKey: setup_again(); return 1;
     case 890575:

@@ -10,6 +10,8 @@ struct tagWND;
 typedef tagWND* HWND;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
+struct tagTEXT;
+typedef tagTEXT* HTEXT;
 
 // Commands of frame_app_cmd that other modules send.
 enum : uint32_t {
@@ -31,11 +33,16 @@ enum : uint32_t {
     FAPP_ZOOM_PANE = 1423398156,
     FAPP_LINK_A = 1423401416,
     FAPP_LINK_B = 1423406786,
+    FAPP_KEY_LIST = 674708672,      // KEYLST: the key assignments of the view in front
 };
 
 // 1 when the command was taken (7167 and 856023590 may act and still answer 0, so that the
 // next handler sees them too), else 0.
 int frame_app_cmd(EDITFRAME* frame, uint32_t cmd, int64_t arg);
+// The list of a key table's assignments, one a line: the keys as menus show them, a TAB, the
+// command and, when a line of the menu (may be null) runs it, a TAB and that line's caption.
+// Comments and keys bound again below their first line are left out. A new unmodified text.
+HTEXT frame_key_list(HTEXT table, HTEXT menu);
 // Sets the frame's split layout (1098316, 1098317, 1098319 or 39539434): the panes it needs,
 // each with a tab bar, the active pane kept within the layout, the focus in its view.
 void frame_set_split_layout(EDITFRAME* frame, uint32_t layout);

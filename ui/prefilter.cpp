@@ -362,6 +362,7 @@ int win_prefilter(MSG* msg) {
     if (m == LDOWN || m == RDOWN || m == PF_NCLBUTTONDOWN) {
         // A click: mouse input now, menus close, the frame becomes active.
         win_prefilter_keyinput = 0;
+        win_menu_key_pos = POINT{-1, -1};
         win_option_alone = 0;
         bool list = is_popup_list(w);
         // The grace after a menu opened holds here too, or the outside click let pass above
@@ -382,6 +383,9 @@ int win_prefilter(MSG* msg) {
         GetCursorPos(&cur);
         HWND under = WindowFromPoint(cur);
         win_prefilter_keyinput = 0;
+        // The place of the last menu key only stands for the move a key's menu change makes
+        // there: once the pointer was seen elsewhere, a move back to it is the user's own.
+        if (cur.x != win_menu_key_pos.x || cur.y != win_menu_key_pos.y) win_menu_key_pos = POINT{-1, -1};
         if (v && (menubar_kind(w) || view_is_pick_list(v) || is_popup_list(w))) {
             RECT cr{};
             POINT c = cur;

@@ -34,6 +34,7 @@
 #include "markup/fnote.h"
 #include "markup/styleview.h"
 #include "markup/syncolor.h"
+#include "markup/textstyle.h"
 #include "markup/synset.h"
 #include "smart/qin.h"
 #include "smart/qinreq.h"
@@ -80,6 +81,7 @@ bool hook_message(uint32_t msg) {
 
 constexpr uint32_t kDialogFieldStyle = 18087937;
 
+
 int64_t on_create(HWND w, const CREATESTRUCT* cs) {
     auto* v = static_cast<HVIEW>(mem_zalloc(sizeof(tagDIZARO)));
     if (!v) return -1;
@@ -119,6 +121,7 @@ int64_t on_create(HWND w, const CREATESTRUCT* cs) {
     view_link_text(v);
     if (own) text_free(t);
     view_apply_settings(v, 0);
+    if (v->kind == int32_t(VIEWKIND_STATUSBAR)) view_status_markup(v->text);
     return 0;
 }
 
@@ -379,6 +382,18 @@ void view_register_class() {
     wc.cbWndExtra = 16;
     wc.lpszClassName = class_name();
     RegisterClass(&wc);
+}
+
+void view_status_markup(HTEXT t) {
+    if (!t) return;
+    if (!t->style) {
+        t->style = static_cast<TEXTSTYLE*>(calloc(1, sizeof(TEXTSTYLE)));
+        if (!t->style) return;
+        t->style->flags = 3u << STYLEF_SYNTAX_SHIFT;
+        for (HVIEW v = t->view; v; v = view_nextview(v)) view_layout_reset(v);
+    }
+    for (HVIEW v = t->view; v; v = view_nextview(v))
+        if (v->kind == int32_t(VIEWKIND_STATUSBAR)) v->markup = 1;
 }
 
 HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint64_t value) {

@@ -39,6 +39,10 @@ constexpr uint32_t VIEW_STYLE_HEADER_FIELD = 0x100001C;
 // style word of the view; id: its control id; value: what the view kind binds (a field's record
 // key, a property list's data record), kept in the record.
 HVIEW view_create(const void* text, HWND parent, uint32_t style, int id, uint64_t value);
+// The status line boxes its fields with control-byte tags: its text reads them as markup (a
+// style of that tag syntax, kept when the text already has one) and its status-bar views hide
+// them, so that they never show as their names.
+void view_status_markup(HTEXT t);
 // Destroys the view's window, and with it the record.
 void view_destroy(HVIEW v);
 // The window procedure of the class.

@@ -26,6 +26,7 @@
 #include "view/dizaro.h"
 #include "view/view.h"
 #include "view/viewkind.h"
+#include "view/linetext.h"
 
 using namespace edittest;
 
@@ -432,6 +433,35 @@ TEST_F(StatusField, PageNumber) {
 
 // The frame's plain strip: a status bar view 30009 with the menu hook, gone in a frame without a
 // strip; the refresh writes the caret's line into it.
+// The boxes of the input-mode field are markup of the strip: they take no room and never show as
+// their names, in a strip of either origin.
+TEST_F(StatusField, StripReadsTheBoxesAsMarkup) {
+    win_register_classes();
+    HWND f = win_create("Vu64ZO10", nullptr, 0, 0x24020000, 0, nullptr, nullptr);
+    ASSERT_NE(f, nullptr);
+    frame_status_strip(f);
+    HVIEW bars[2] = {view_of_window(GetDlgItem(f, ID_STATUS)), view_create(nullptr, f, STATUS_VIEW_STYLE, 2, 0)};
+    HTEXT t = text_newstr("abc\n");
+    HVIEW v = view_create(t, f, 0, 1, 0);
+    for (HVIEW bar : bars) {
+        ASSERT_NE(bar, nullptr);
+        // Another writer may have replaced the text's content, and its settings with it.
+        text_setstr(bar->text, "A\tLF\t");
+        grid_layout(bar, 0);
+        const int64_t plain = draw_line_width(bar, 1);
+        vcmd_status_fill(bar->text, v, 0);
+        ASSERT_EQ(text_of(bar->text).substr(0, 5), "\x1F" "box" "\x1E");
+        text_setcur(bar->text, 0);
+        text_delete(bar->text, text_len(bar->text));
+        text_addbytes(bar->text, "\x1F" "box" "\x1E" "A" "\x1F" "s" "\x1E" "\x1F" "/box" "\x1E" "\t" "LF\t", 19);
+        grid_layout(bar, 0);
+        EXPECT_GT(plain, 0);
+        EXPECT_EQ(draw_line_width(bar, 1), plain);
+    }
+    text_free(t);
+    DestroyWindow(f);
+}
+
 TEST_F(StatusField, FrameStripShowsTheLine) {
     win_register_classes();
     HWND f = win_create("Vu64ZO10", nullptr, 0, 0x24020000, 0, nullptr, nullptr);

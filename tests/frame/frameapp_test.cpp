@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/hist.h"
+#include "base/keytab.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "frame/editframe.h"
@@ -32,6 +34,7 @@
 #include "settings/prefs.h"
 #include "text/save.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"
@@ -525,3 +528,52 @@ TEST_F(FrameAppTest, ReloadReadsTheFileAgainUnlessEditsWouldBeLost) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string list_of_keys(const char* table, const char* menu) {
+    auto make = [](const char* s) {
+        HTEXT t = text_new();
+        text_addbytes(t, s, int64_t(std::strlen(s)));
+        return t;
+    };
+    HTEXT t = make(table), m = menu ? make(menu) : nullptr;
+    HTEXT out = frame_key_list(t, m);
+    std::string s = out && text_cstr(out) ? std::string(text_cstr(out), size_t(text_len(out))) : "<null>";
+    EXPECT_TRUE(!out || !out->modified);
+    text_free(out);
+    text_free(m);
+    text_free(t);
+    return s;
+}
+
+}  // namespace
+
+// The key list: keys in the menus' display form, the command and its menu caption; comments, lines
+// that bind nothing and a key bound a second time are left out, as the lookup never reaches them.
+TEST_F(FrameAppTest, KeyListShowsWhatTheKeysRun) {
+    const char* table =
+        "// comment\r\n"
+        "^S\tSAVE\r\n"
+        "/hidden\tQUIT\r\n"
+        "{F3}\t\tSCHNXT\r\n"
+        "^s\tQUIT\r\n"
+        "{Nope}\tUNDO\r\n"
+        "^Q\r\n"
+        "+{Left}\tLEFTS\r\n";
+    const char* menu = "..ファイル(&F)\nSAVE\t上書き保存(&S)\aCtrl+S\n--\nSCHNXT\t次を検索(&N)...\n";
+    const std::string with = list_of_keys(table, menu);
+    HTEXT k = text_new();
+    id_keyspec_format(k, "^S");
+    const std::string ctrl_s(text_cstr(k), size_t(text_len(k)));
+    text_free(k);
+    EXPECT_EQ(with.substr(0, with.find('\n')), ctrl_s + "\tSAVE\t上書き保存");
+    EXPECT_NE(with.find("\tSCHNXT\t次を検索\n"), std::string::npos);
+    EXPECT_NE(with.find("\tLEFTS\n"), std::string::npos);
+    EXPECT_EQ(with.find("QUIT"), std::string::npos);
+    EXPECT_EQ(with.find("UNDO"), std::string::npos);
+    EXPECT_EQ(std::count(with.begin(), with.end(), '\n'), 3);
+    // Without a menu the commands stand alone.
+    EXPECT_EQ(list_of_keys("^S\tSAVE\n", nullptr), ctrl_s + "\tSAVE\n");
+    EXPECT_EQ(list_of_keys("", nullptr), "");
+}

@@ -654,6 +654,31 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 if (before.w() != now.w() || before.h() != now.h()) return "the picture changed its size";
                 return differing(now, before, 0, y0, now.w(), y1) > 0 ? "" : "the window's bottom band did not change";
             };
+        } else if (what == "status-lead" && w.size() == 3) {
+            // The status bar's first field (from its first ink to the first gap as wide as a
+            // field's spacing) is at most MAX px wide: a mark of the input mode, no markup.
+            const int most = std::stoi(w[2]);
+            test = [=](const Picture& now) -> std::string {
+                // Below the last line across the window (the strip's edge).
+                int y0 = now.h() - kStatusBand;
+                for (int y = now.h() - 1; y >= now.h() - kStatusBand; y--)
+                    if (now.ink(0, y, now.w(), y + 1) > now.w() / 2) {
+                        y0 = y + 1;
+                        break;
+                    }
+                const int y1 = now.h();
+                auto inked = [&](int x) { return now.ink(x, y0, x + 1, y1) > 0; };
+                int first = 0;
+                while (first < now.w() && !inked(first)) first++;
+                if (first >= now.w() / 2) return "the status bar shows nothing at its left";
+                int last = first, gap = 0;
+                for (int x = first; x < now.w() && gap < 20; x++) {
+                    if (inked(x)) last = x, gap = 0;
+                    else gap++;
+                }
+                const int wide = last + 1 - first;
+                return wide <= most ? "" : "the status bar's first field is " + std::to_string(wide) + " px wide";
+            };
         } else if (what == "edge-bar" && w.size() == 3) {
             // The view's last row above its horizontal scroll bar (a smart status bar along its
             // bottom) shows text, and that text changed since the picture.
@@ -789,7 +814,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 shots["popup"] = png;
                 Picture p(png);
                 if (!painted(p)) return "the popup is not painted yet";
-                return menuEntries(p).empty() ? "the popup shows no entries" : "";
+                const auto bands = menuBands(p), entries = menuEntries(p);
+                if (entries.empty()) return "the popup shows no entries";
+                // It ends with an entry: no separator after the last one and no empty row.
+                if (menuSeparator(p, bands.back())) return "the popup ends with a separator";
+                const int row = entries.back().second - entries.back().first;
+                if (p.h() - entries.back().second > row) return "the popup ends with an empty row";
+                return "";
             };
         } else if (what == "list-row" && w.size() == 3) {
             // The newest window besides the frame (a popup list) marks its Nth row alone: one band

@@ -297,9 +297,9 @@ inline bool darkRun(const Picture& p, int x0, int x1, int y0, int y1, int n) {
     return false;
 }
 
-// The rows of a menu window's entries as [y0, y1) bands of ink (the marked entry's background
-// counts as ink), without the separators: lone dark lines across the menu.
-inline std::vector<std::pair<int, int>> menuEntries(const Picture& p) {
+// The rows of a menu window holding ink, as [y0, y1) bands: entries (the marked entry's
+// background counts as ink) and separators.
+inline std::vector<std::pair<int, int>> menuBands(const Picture& p) {
     std::vector<std::pair<int, int>> bands;
     for (int y = 1; y < p.h() - 1; y++) {
         // Greyed entries count too: their text is lighter than ink but still off the paper.
@@ -309,9 +309,19 @@ inline std::vector<std::pair<int, int>> menuEntries(const Picture& p) {
         if (!bands.empty() && bands.back().second == y) bands.back().second = y + 1;
         else bands.push_back({y, y + 1});
     }
+    return bands;
+}
+
+// Whether a band is a separator: a lone dark line across the menu.
+inline bool menuSeparator(const Picture& p, const std::pair<int, int>& b) {
+    return b.second - b.first <= 2 && darkRun(p, 2, p.w() - 2, b.first, b.second, (p.w() - 4) * 3 / 4);
+}
+
+// The bands of a menu window's entries, without the separators.
+inline std::vector<std::pair<int, int>> menuEntries(const Picture& p) {
     std::vector<std::pair<int, int>> out;
-    for (const auto& b : bands)
-        if (b.second - b.first > 2 || !darkRun(p, 2, p.w() - 2, b.first, b.second, (p.w() - 4) * 3 / 4)) out.push_back(b);
+    for (const auto& b : menuBands(p))
+        if (!menuSeparator(p, b)) out.push_back(b);
     return out;
 }
 
