@@ -4,7 +4,8 @@
 // every byte belongs to exactly one record, and a text that is empty or ends with a line break has
 // a final row of length 0 at its end. Hidden rows stay in the table with height 0 and are counted
 // nowhere. A record's runs, cellw and heap extra are its own, freed only by layout_line_release.
-// The table is built lazily from the top, only as far as somebody asks for a row.
+// The table is built lazily from the top, only as far as somebody asks for a row; in a large
+// document a jump far ahead leaves one hidden stand-in row (DLK_UNBUILT) for the lines it skipped.
 #pragma once
 #include <cstddef>
 #include <cstdint>
