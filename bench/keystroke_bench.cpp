@@ -14,6 +14,7 @@
 
 #include "base/keytab.h"
 #include "bench/bench_home.h"
+#include "bench/bench_window.h"
 #include "bench/bench_text.h"
 #include "edit/caret.h"
 #include "edit/viewop.h"
@@ -40,20 +41,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const uint16_t* W(const char16_t* s) { return reinterpret_cast<const uint16_t*>(s); }
-
-int64_t frameProc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int) { return DefWindowProc(w, msg, wp, lp); }
-
 
 constexpr size_t kChunk = size_t(1) << 26;  // one insert takes at most TI_LENMASK bytes
 constexpr int kWidth = 800, kHeight = 600;
-
-// Paints of the view's window; the hook sees WM_PAINT before the view paints, so a paint has
-// ended once the pump that delivered it has returned.
-int64_t count_paints(HWND, uint32_t msg, uint64_t, int64_t, void* data) {
-    if (msg == WM_PAINT) ++*static_cast<int*>(data);
-    return 0;
-}
 
 struct Doc {
     const char* name;
@@ -74,8 +64,8 @@ struct Doc {
             eol = int64_t(s.find("\r\n"));
         }
         t->modified = 0;
-        frame = CreateWindowEx(0, W(u"KeystrokeBenchFrame"), W(u"vorevovo keystroke"), WND_STYLE_TOPLEVEL, 0, 0,
-                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr, nullptr);
+        frame = CreateWindowEx(0, bench_w16(u"KeystrokeBenchFrame"), bench_w16(u"vorevovo keystroke"), WND_STYLE_TOPLEVEL,
+                               0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr, nullptr);
         if (!frame) std::exit(2);
         SetWindowPos(frame, HWND_TOP, 40, 40, kWidth, kHeight, 0);
         v = view_create(t, frame, 0, 0, 0);
@@ -90,7 +80,7 @@ struct Doc {
         text_empty(v->keys->table, 0);
         text_rewind(v->keys->table);
         view_layout_reset(v);
-        view_set_hook(v, count_paints, &paints);
+        view_set_hook(v, bench_count_paints, &paints);
         ShowWindow(frame, SW_SHOWNORMAL);
         focus();
         text_setcur(v->text, eol);
@@ -175,10 +165,7 @@ int main(int argc, char** argv) {
     mac_key_reset();
     AppDelegate delegate;
     pf::App::shared().setDelegate(&delegate);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = frameProc;
-    wc.lpszClassName = W(u"KeystrokeBenchFrame");
-    RegisterClass(&wc);
+    bench_register_frame_class(u"KeystrokeBenchFrame");
 
     Doc small("1KB", size_t(1) << 10);
     Doc big("1GB", size_t(1) << 30);

@@ -157,6 +157,8 @@ void caret_from_text(HVIEW v, int flags) {
     v->vc.insync ^= 1;
     int64_t a = caret_clamp_bounds(t, text_getcur(t));
     int64_t old = v->caretdisp;
+    // A jump far into a large document lays out only the lines near where it lands.
+    if (a > 0) layout_skip_to(v, a);
     int64_t n = a == 0 ? 1 : view_line_of_pos(v, a);
     if (uint32_t(v->kind) == VIEWKIND_DIARY) {
         if (a == 0)

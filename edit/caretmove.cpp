@@ -457,6 +457,7 @@ int64_t caret_move_lines(HVIEW v, int64_t n, int flags) {
 
 int caret_scrollbar(HVIEW v, uint64_t request, int64_t, int count) {
     if (!v || !v->text) return 0;
+    layout_fill_near(v);  // a scroll never lands on lines not laid out
     int code = int(request & 0xFFFF), p = int((request >> 16) & 0xFFFF);
     if (code == SBR_TOP) code = SBR_THUMB, p = 0;
     else if (code == SBR_BOTTOM) code = SBR_THUMB, p = 100;
@@ -567,8 +568,9 @@ int caret_scrollbar(HVIEW v, uint64_t request, int64_t, int count) {
                 caret_sync(v);
                 t = v->caretdisp;
             } else if (v->hexbytes || (text_len(tx) >= SB_BYTE_ESTIMATE && !v->showspdf)) {
-                int64_t share = v->vertical ? 100 - p : p;
-                t = caret_snap_line(v, view_line_of_pos(v, text_len(tx) / 100 * share), 0);
+                const int64_t share = v->vertical ? 100 - p : p, at = text_len(tx) / 100 * share;
+                layout_skip_to(v, at);
+                t = caret_snap_line(v, view_line_of_pos(v, at), 0);
             } else if (v->vertical) {
                 t = caret_nth_visible(v, std::max<int64_t>(1, (v->pagelayout && p == 0) ? L : L - fit - L * p / 100 + 1), 1);
             } else if (m) {

@@ -21,6 +21,7 @@
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "host/msg.h"
+#include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/tagrec.h"
@@ -40,6 +41,7 @@
 #include "view/layoutseam.h"
 #include "view/lineindent.h"
 #include "view/view.h"
+#include "view/viewtimer.h"
 #include "view/viewkind.h"
 #include "view/viewnotify.h"
 #include "view/viewwnd.h"
@@ -181,6 +183,18 @@ int64_t line_of(HTEXT t, int64_t pos) {
     return n;
 }
 
+// The caret's text line for the status. In a huge text numbered only part of the way the numbering
+// goes on in steps on the view's timer and the status shows the line once it is known: 0 till then.
+int64_t caret_line(HVIEW v, HTEXT t, int64_t pos) {
+    if (!t->linetab && t->kind == 0 && !t->bulk) text_linetabinit(t);
+    if (t->linetab && !t->bulk && !t->recsize && v->hwnd && !v->notimers) {
+        if (const int64_t n = text_linenum_near(t, pos, VCMD_NUMBER_NOW_BYTES)) return n;
+        SetTimer(v->hwnd, VT_LINECOUNT, 10);
+        return 0;
+    }
+    return line_of(t, pos);
+}
+
 // Paragraphs of a filtered view up to the caret line, as the filter count shows them.
 int64_t paragraphs_to_caret(HVIEW v) {
     const bool outline = view_is_outline_kind(v);
@@ -286,9 +300,11 @@ std::string position_plain_kind(HVIEW v, int flags) {
             int64_t in = 0;
             const int64_t pg = view_page_of_line(v, v->caretdisp, &in);
             s += page_line(pg, in);
-        } else {
-            const int64_t n = mode != 0 ? v->caretdisp - v->mg.dispbase
-                                        : line_of(t, std::max<int64_t>(caretpos, 0)) - v->mg.logbase;
+        } else if (mode != 0) {
+            const int64_t n = v->caretdisp - v->mg.dispbase;
+            s += plain ? fmt("%" PRId64, n) : fmt("%" PRId64 "%s", n, kLine);
+        } else if (const int64_t line = caret_line(v, t, std::max<int64_t>(caretpos, 0))) {
+            const int64_t n = line - v->mg.logbase;
             s += plain ? fmt("%" PRId64, n) : fmt("%" PRId64 "%s", n, kLine);
         }
     }

@@ -170,6 +170,8 @@ void vcmd_begin(HVIEW v) {
     const bool outer = b.nest == 0;
     if (g_open.size() < kMaxOpen) g_open.push_back({v, v->hwnd, outer ? v->text : nullptr});
     if (b.nest++ != 0) return;
+    // A command finds laid-out rows a few pages around the window, never a stand-in.
+    layout_fill_near(v);
     caret_to_text(v);
     if (b.hllen && !(b.flags & CB_HLKEEP)) {
         b.hllen = 0;
@@ -231,6 +233,16 @@ void proplist_follow(HVIEW v, int64_t c, int64_t now, uint32_t changes) {
 
 }  // namespace
 
+namespace {
+
+bool other_text_line(HTEXT t, int64_t a, int64_t b) {
+    if (a == b) return false;
+    if (a > b) std::swap(a, b);
+    return text_lines_by_lf(t) ? text_haslf(t, a, b - a) : text_linenum(t, a) != text_linenum(t, b);
+}
+
+}  // namespace
+
 void vcmd_end(HVIEW v, int32_t id) {
     if (!v) return;
     OpenBracket e{};
@@ -263,10 +275,14 @@ void vcmd_end(HVIEW v, int32_t id) {
         vcmd_send_event(v, VEV_CARET_MOVED, old);
         if (died()) return;
         if (c != v->caretdisp || (b.flags & CB_FORCE)) {
-            int64_t lo = old >= 0 ? text_linenum(t, old) : 0, ln = now >= 0 ? text_linenum(t, now) : 0;
+            // Whether the caret left its text line, told without numbering the new one: a jump
+            // into a huge text would number every line before it. The old line's number goes with
+            // the event where the line table reaches it soon; else 0, none.
+            const int64_t lo = old >= 0 ? text_linenum_near(t, old, VCMD_NUMBER_NOW_BYTES) : 0;
+            const bool para = (old < 0) != (now < 0) || (old >= 0 && now >= 0 && other_text_line(t, old, now));
             vcmd_send_event(v, VEV_LINE_CHANGED, c);
             if (died()) return;
-            if (lo != ln || uint32_t(v->kind) == VIEWKIND_DIARY || (b.flags & CB_FORCE)) {
+            if (para || uint32_t(v->kind) == VIEWKIND_DIARY || (b.flags & CB_FORCE)) {
                 vcmd_send_event(v, VEV_PARA_CHANGED, lo);
                 if (died()) return;
             }

@@ -35,6 +35,10 @@ enum : uint32_t {
     VEV_COLUMN_ALIGN = 87622753,  // posted: realign tab columns (value 2147483647: the whole text)
 };
 
+// Bytes beyond the lines numbered so far that a command or the status numbers on the spot; a
+// line further into a huge text is numbered in steps between events (VT_LINECOUNT).
+constexpr int64_t VCMD_NUMBER_NOW_BYTES = int64_t(8) << 20;
+
 // The backspace command: in an outline view it reports no line change while the caret may type.
 enum : int32_t { VCMD_BS = 91 };
 

@@ -14,6 +14,7 @@
 #include "host/msg.h"
 #include "host/winview.h"
 #include "text/text.h"
+#include "text/textstr.h"
 #include "text/undo.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -49,11 +50,17 @@ pf::Utf16 toUtf16(const char* p, int64_t n) {
     return out;
 }
 
-// Byte position `chars` whole characters after pos, stopping at the end of the text.
+// Byte position `chars` whole characters after pos, stopping at the end of the text. Asked on
+// every key: the character's bytes are read where they stand, never moving the gap of a text
+// that may be a gigabyte long.
 int64_t walk(HTEXT t, int64_t pos, int64_t chars) {
-    int64_t n = text_len(t);
-    const char* s = text_cstr(t);
-    while (chars-- > 0 && pos < n) pos += code_charlen(s + pos);
+    const int64_t n = text_len(t);
+    while (chars-- > 0 && pos < n) {
+        char c[4] = {};
+        for (int i = 0; i < 3 && pos + i < n; i++)
+            if (const char* q = text_posptr(t, pos + i)) c[i] = *q;
+        pos += code_charlen(c);
+    }
     return pos < n ? pos : n;
 }
 

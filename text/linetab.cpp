@@ -3,6 +3,7 @@
 #include "text/linetab.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -504,6 +505,38 @@ int64_t text_linetabgrow(HTEXT t, int64_t n) {
     TextLocked lk(t);
     HTEXT lt = readable(t);
     return lt ? grow(t, lt, n) : 0;
+}
+
+int64_t text_linetabend(HTEXT t) {
+    if (!t) return 0;
+    TextLocked lk(t);
+    HTEXT lt = readable(t);
+    const int64_t n = lt ? count_of(lt) : 0;
+    const LINEREC* r = n ? text_linerec(t, n, 0) : nullptr;
+    return r ? linerec_end(r) : 0;
+}
+
+int64_t text_linenum_near(HTEXT t, int64_t pos, int64_t budget) {
+    if (!t || pos < 0 || pos > text_len(t)) return 0;
+    if (!t->linetab || t->bulk || t->recsize) return text_linenum(t, pos);
+    TextLocked lk(t);
+    if (int64_t n = text_linetabfind(t, pos, pos == text_len(t) ? 1 : 0)) return n;
+    if (pos - text_linetabend(t) > budget) return 0;
+    return text_linenum(t, pos);
+}
+
+int text_linetab_step(HTEXT t, int64_t pos, int ms) {
+    if (!t) return -1;
+    TextLocked lk(t);
+    HTEXT lt = readable(t);
+    if (!lt) return -1;
+    pos = std::clamp<int64_t>(pos, 0, text_len(t));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (find(t, lt, pos, pos == text_len(t) ? 1 : 0)) return 1;
+        if (grow(t, lt, count_of(lt) + 20 * NUMBER_STEP) == 0) return find(t, lt, pos, 1) ? 1 : -1;
+        if (std::chrono::steady_clock::now() >= until) return 0;
+    }
 }
 
 int64_t text_linetabcount(HTEXT t) {

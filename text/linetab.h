@@ -101,6 +101,16 @@ int64_t text_linenumof(HTEXT t, int64_t pos);
 int64_t text_linetabfind(HTEXT t, int64_t pos, int endflag);
 int64_t text_linetabgrow(HTEXT t, int64_t n);
 int64_t text_linetabcount(HTEXT t);
+// The logical end of the lines the table holds so far (0 for none or no table).
+int64_t text_linetabend(HTEXT t);
+// The line number of pos when the table holds it or reaches it within `budget` more bytes of
+// the owner (the table grows that far); 0 when numbering it would walk further, as it would in a
+// huge text far beyond the lines numbered so far. A text without a table numbers as text_linenum.
+int64_t text_linenum_near(HTEXT t, int64_t pos, int64_t budget);
+// One step of numbering in the background: the table grows by lines for about ms milliseconds or
+// until it holds pos. Answers 1 once it holds pos, 0 while more steps are needed, -1 when it
+// cannot grow (no table, a bulk change).
+int text_linetab_step(HTEXT t, int64_t pos, int ms);
 LINEREC* text_linetaball(HTEXT t, int64_t* len);
 
 // Optional blocks of a record of t's table; null when the table has no such block.

@@ -374,8 +374,15 @@ int64_t text_linestart(HTEXT t, int64_t phys) {
     // Lines never continue across a non-empty gap: its end starts a line.
     uint64_t base = (gap && p >= t->gapend) ? t->gapend : 0;
     if (!(t->lineflags[0] & TLF0_CRMODE)) {
-        const void* lf = p > base ? memrchr(t->buf + base, '\n', p - base) : nullptr;
-        return static_cast<int64_t>(lf ? static_cast<const char*>(lf) - t->buf + 1 : base);
+        // Back in growing windows: a short line costs its own length, not that of all the bytes
+        // before it (a checked build reads the whole span it is given).
+        for (uint64_t hi = p, w = 4096; hi > base; w = std::min<uint64_t>(w * 2, uint64_t(1) << 20)) {
+            const uint64_t lo = hi - std::min(w, hi - base);
+            if (const void* lf = memrchr(t->buf + lo, '\n', hi - lo))
+                return static_cast<int64_t>(static_cast<const char*>(lf) - t->buf + 1);
+            hi = lo;
+        }
+        return static_cast<int64_t>(base);
     }
     for (uint64_t q = p; q > base; q--) {
         char c = t->buf[q - 1];

@@ -653,15 +653,18 @@ int text_gotoline(HTEXT t, int64_t n) {
 
 std::atomic<uint64_t> text_linecount_scans{0};
 
-int64_t text_countlf(HTEXT t, int64_t log, int64_t n) {
+namespace {
+
+// LF bytes among the n logical bytes from log, the gap skipped; with first, 1 at the first one.
+int64_t count_lf(HTEXT t, int64_t log, int64_t n, bool first) {
     if (!t || !t->buf || log < 0 || n <= 0) return 0;
     int64_t len = text_len(t);
     if (log >= len) return 0;
     n = std::min(n, len - log);
     int64_t count = 0;
     auto piece = [&](int64_t phys, int64_t k) {
-        for (const char *p = t->buf + phys, *e = p + k; (p = static_cast<const char*>(memchr(p, '\n', size_t(e - p))));
-             p++)
+        for (const char *p = t->buf + phys, *e = p + k;
+             !(first && count) && (p = static_cast<const char*>(memchr(p, '\n', size_t(e - p)))); p++)
             count++;
     };
     int64_t gs = int64_t(t->gapstart), gap = int64_t(t->gapend - t->gapstart);
@@ -674,6 +677,12 @@ int64_t text_countlf(HTEXT t, int64_t log, int64_t n) {
     if (n > 0) piece(log + gap, n);
     return count;
 }
+
+}  // namespace
+
+int64_t text_countlf(HTEXT t, int64_t log, int64_t n) { return count_lf(t, log, n, false); }
+
+bool text_haslf(HTEXT t, int64_t log, int64_t n) { return count_lf(t, log, n, true) > 0; }
 
 bool text_lines_by_lf(HTEXT t) { return t && !t->recsize && !crmode(t); }
 

@@ -90,6 +90,8 @@ int64_t text_linecount(HTEXT t);
 extern std::atomic<uint64_t> text_linecount_scans;
 // LF bytes among the n logical bytes from log (the gap skipped); 0 outside the content.
 int64_t text_countlf(HTEXT t, int64_t log, int64_t n);
+// Whether an LF stands among them: the scan stops at the first.
+bool text_haslf(HTEXT t, int64_t log, int64_t n);
 // Whether a text's lines are LF-delimited only (no lone CR ends a line, no records), so that
 // a count of lines moves with the LFs inserted and deleted.
 bool text_lines_by_lf(HTEXT t);

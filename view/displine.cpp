@@ -187,9 +187,137 @@ int64_t view_line_find(HVIEW v, int64_t pos, int flag) {
 int64_t view_line_of_pos(HVIEW v, int64_t pos) {
     if (!v || !v->text || v->listsrc || pos < 0 || pos > text_len(v->text)) return 0;
     for (;;) {
-        if (int64_t n = view_line_find(v, pos, 1)) return n;
+        if (int64_t n = view_line_find(v, pos, 1)) {
+            if (v->hexbytes || !is_unbuilt(rec_at(v->displines, n))) return n;
+            if (layout_fill_unbuilt(v, n, pos) <= 0) return n;
+            continue;
+        }
         if (layout_extend(v, view_line_total(v) + 10) <= 0) return 0;
     }
+}
+
+// ---- Stand-ins for the lines a jump skipped ----
+
+namespace {
+
+// The logical start of the text line after the one that holds log, when an LF ends that line
+// (not a gap, a CR or the text's end); -1 else.
+int64_t line_after(HTEXT t, int64_t log) {
+    const int64_t n = text_nextlinelog(t, log);
+    if (n <= log || n > text_len(t)) return -1;
+    const char* c = text_posptr(t, n - 1);
+    return c && *c == '\n' ? n : -1;
+}
+
+// A stand-in for the logical bytes [a, b); b starts a text line.
+DISPLINE stand_in(HTEXT t, int64_t a, int64_t b) {
+    DISPLINE r{};
+    r.flags = DLF_HIDDEN | DLF_EOL;
+    if (a == 0 || a == line_after(t, a - 1)) r.flags |= DLF_HEAD;
+    r.kindbits = DLK_UNBUILT;
+    r.len = uint64_t(b - a);
+    return r;
+}
+
+// Views whose rows are the text's own rows, read by offset: the only ones that take stand-ins. A
+// view that shows row numbers or pages (margin, status bar) counts every row before the caret.
+bool may_skip(HVIEW v) {
+    return v && v->text && v->displines && v->largedoc && !v->hexbytes && !v->listsrc && !v->outlinelist &&
+           !v->ownlines && !v->recfield && !v->text->restricted && !v->layingout && v->text->buf && !v->hiderest &&
+           !v->filtercond && !v->filterpat && !v->markkind && !v->filtermacro && !(v->mg.numbering & 3) &&
+           !v->pageframes && !v->rd.pagemodes && v->rd.linesperpage <= 0 && !v->printdc && !v->printjob;
+}
+
+}  // namespace
+
+bool is_unbuilt(const DISPLINE* r) { return r && (r->kindbits & DLK_UNBUILT); }
+
+int layout_skip_to(HVIEW v, int64_t pos) {
+    if (!may_skip(v) || (v->layoutstate & LS_END)) return 0;
+    HTEXT tab = v->displines, t = v->text;
+    const int64_t count = nrecs(tab);
+    const DISPLINE* last = count ? rec_at(tab, count) : nullptr;
+    const int64_t next = last ? int64_t(last->pos + last->len) : 0;
+    pos = std::min(pos, text_len(t));
+    if (pos - next < LAYOUT_SKIP_BYTES) return 0;
+    // The stand-in ends at a line start well before the goal, so that the goal has lines above it.
+    const int64_t s = line_after(t, pos - LAYOUT_NEAR_BYTES);
+    if (s <= next || s > pos) return 0;
+    DISPLINE r = stand_in(t, next, s);
+    text_gotoend(tab);
+    if (!view_line_append(v, &r, next)) return 0;
+    layout_extend(v, 0);
+    return 1;
+}
+
+int64_t layout_fill_unbuilt(HVIEW v, int64_t row, int64_t at) {
+    if (!v || !v->displines || !v->text || v->layingout || row < 1 || row > nrecs(v->displines)) return 0;
+    HTEXT tab = v->displines, t = v->text;
+    const DISPLINE* r = rec_at(tab, row);
+    if (!is_unbuilt(r)) return 0;
+    const int64_t a = int64_t(r->pos), b = int64_t(r->pos + r->len);
+    at = std::clamp(at, a, b);
+    // Line starts around at; a stand-in left shorter than a quarter step is laid out as well.
+    int64_t from = at - LAYOUT_NEAR_BYTES <= a + LAYOUT_NEAR_BYTES / 4 ? a : line_after(t, at - LAYOUT_NEAR_BYTES);
+    if (from < a || from > at) from = a;
+    int64_t to = at + LAYOUT_NEAR_BYTES >= b - LAYOUT_NEAR_BYTES / 4 ? b : line_after(t, at + LAYOUT_NEAR_BYTES);
+    if (to < at || to > b) to = b;
+    if (to <= from) return 0;
+    const int64_t before = nrecs(tab);
+    const int64_t lines = std::max<int64_t>(text_countlf(t, from, to - from), 1);
+    const uint32_t rs = rs_of(tab);
+    remove_rows(v, row, row);
+    int64_t first = row;
+    if (from > a) {
+        DISPLINE h = stand_in(t, a, from);
+        if (!view_line_append(v, &h, a)) return 0;
+        first++;
+    }
+    const int64_t built = layout_build(v, text_physpos(t, from), first, -lines);
+    if (built <= 0) {
+        // Nothing was built: the bytes stay covered.
+        text_setcur(tab, (first - 1) * int64_t(rs));
+        DISPLINE h = stand_in(t, from, b);
+        view_line_append(v, &h, from);
+        text_gotoend(tab);
+        return 0;
+    }
+    if (to < b) {
+        text_setcur(tab, (first + built - 1) * int64_t(rs));
+        DISPLINE h = stand_in(t, to, b);
+        view_line_append(v, &h, to);
+    }
+    text_gotoend(tab);
+    const int64_t grown = nrecs(tab) - before;
+    // The rows after the stand-in moved down; the row numbers the view keeps move with them.
+    auto follow = [&](int32_t& n) {
+        if (n > row) n = int32_t(std::min<int64_t>(n + grown, INT32_MAX));
+        else if (n == row) n = int32_t(first);
+    };
+    follow(v->caretdisp);
+    follow(v->toprow);
+    if (v->colorstart > row) v->colorstart = int32_t(row);
+    v->vc.pagecache = -1;
+    return grown;
+}
+
+int64_t layout_fill_near(HVIEW v) {
+    if (!v || !v->displines || !v->largedoc || v->layingout || v->hexbytes) return 0;
+    const int64_t page = std::max<int64_t>(view_page_lines(v), 20), total = nrecs(v->displines);
+    const int64_t top = std::clamp<int64_t>(std::min(v->toprow, v->caretdisp > 0 ? v->caretdisp : v->toprow), 1, total);
+    const int64_t bottom = std::clamp<int64_t>(std::max(v->toprow, v->caretdisp) + page, 1, total);
+    int64_t grown = 0;
+    for (int64_t k = std::max<int64_t>(1, top - 4 * page); k <= std::min(total, bottom + 4 * page); k++) {
+        const DISPLINE* r = rec_at(v->displines, k);
+        if (!is_unbuilt(r)) continue;
+        // From the side that faces the window.
+        const int64_t at = k < top ? int64_t(r->pos + r->len) : int64_t(r->pos);
+        const int64_t n = layout_fill_unbuilt(v, k, at);
+        if (n <= 0) break;
+        grown += n;
+        break;
+    }
+    return grown;
 }
 
 int64_t layout_extend(HVIEW v, int64_t n) {

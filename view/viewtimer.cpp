@@ -15,6 +15,7 @@
 #include "edit/vcmd.h"
 #include "edit/viewop.h"
 #include "edit/vsave.h"
+#include "edit/vstatus.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -26,6 +27,7 @@
 #include "smart/qinreq.h"
 #include "settings/cfgsys.h"
 #include "search/ovwcmd.h"
+#include "text/linetab.h"
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -434,6 +436,16 @@ void run(HVIEW v, int32_t id) {
     }
 }
 
+// A step of numbering the lines up to the caret, about 15 ms, so that keys and paints go on between
+// the steps; once the caret's line has its number the status shows it.
+void count_lines(HVIEW v) {
+    const int64_t at = caret_offset(v);
+    const int r = v->text && at >= 0 ? text_linetab_step(v->text, at, 15) : -1;
+    if (r == 0) return;
+    stop(v, VT_LINECOUNT);
+    if (r > 0) vcmd_update_status(v);
+}
+
 // Ids whose work needs no window: a bare record aligns its columns directly.
 bool needs_window(int32_t id) { return id != VT_ALIGN; }
 
@@ -446,6 +458,10 @@ void view_md_refresh(tagTEXT* t) {
 }
 
 void view_timer(HVIEW v, int32_t id) {
+    if (v && id == VT_LINECOUNT) {
+        count_lines(v);
+        return;
+    }
     if (!v || free_id(id)) return;
     if (!v->hwnd && needs_window(id)) return;
     HWND w = v->hwnd;

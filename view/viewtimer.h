@@ -54,6 +54,9 @@ enum : int32_t {
     VT_IMEPARA = 157,
     VT_RUNNARROW = 158,
     VT_LAST = 158,
+    // Ours, beside the system's range: numbering a huge text's lines in steps up to the caret,
+    // then the status shows its line.
+    VT_LINECOUNT = 160,
 };
 constexpr uint32_t VT_PREANALYSE_MS = 500;
 

@@ -246,6 +246,7 @@ int64_t on_paint(HWND w, HVIEW v) {
     // A printing view paints into its printer context, never here.
     bool frozen = v->text && (v->text->bulk || v->text->freeze);
     if (dc && !v->printjob && !frozen) {
+        layout_fill_near(v);
         if (v->hfont) SelectObject(dc, v->hfont);
         bool whole = ps.fErase || v->rd.printpreview || v->rd.rows >= 2;
         draw_paint(v, whole ? PAINT_ALL : PAINT_RECT, whole ? 0 : reinterpret_cast<intptr_t>(&ps.rcPaint));

@@ -13,7 +13,9 @@
 #include "base/codeconv.h"
 #include "base/datetime.h"
 #include "edit/statusfield.h"
+#include "edit/vcmd.h"
 #include "edit/viewinfo.h"
+#include "text/linetab.h"
 #include "text/textadd.h"
 #include "frame/framestrip.h"
 #include "host/msg.h"
@@ -23,6 +25,7 @@
 #include "ui/framerec.h"
 #include "ui/hooks.h"
 #include "ui/window.h"
+#include "view/viewtimer.h"
 #include "view/dizaro.h"
 #include "view/view.h"
 #include "view/viewkind.h"
@@ -103,6 +106,29 @@ TEST_F(StatusField, PositionField) {
     EXPECT_EQ(position(w, SPOS_NOLINE), J(" 3-2桁"));
     w->mg.numbering = 1;  // display lines: the column alone
     EXPECT_EQ(position(w, SPOS_NOLINE), J(" 2桁"));
+}
+
+// A caret far into a huge text whose lines are numbered only part of the way: the status leaves
+// the line out, the view's timer numbers on in steps, and then the status shows it.
+TEST_F(StatusField, AFarLineIsNumberedInStepsThenShown) {
+    std::string s;
+    int lines = 0;
+    while (s.size() < size_t(VCMD_NUMBER_NOW_BYTES) + (1 << 20)) {
+        lines++;
+        s += "line" + std::to_string(lines) + "\n";
+    }
+    HVIEW v = edit_view(s);
+    text_linetabfree(v->text);
+    text_linetabinit(v->text);
+    go(v, int64_t(s.size()));  // the empty last line
+    EXPECT_EQ(position(v), J(" 1桁"));
+    int steps = 0;
+    for (; steps < 10000 && !text_linetabfind(v->text, int64_t(s.size()), 1); steps++) view_timer(v, VT_LINECOUNT);
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(position(v), J((" 1桁" + std::to_string(lines + 1) + "行").c_str()));
+    // Near the lines numbered, at once.
+    go(v, 5);
+    EXPECT_EQ(position(v), J(" 6桁1行"));
 }
 
 TEST_F(StatusField, PositionPastTheLineEndAndOtherKinds) {

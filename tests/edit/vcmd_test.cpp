@@ -97,6 +97,30 @@ TEST_F(VcmdTest, TheOuterCloseSendsWhatChanged) {
     }
 }
 
+// The paragraph event follows the line breaks both ways, whatever rows lie between.
+TEST_F(VcmdTest, TheParagraphEventFollowsTheLineBreaks) {
+    HVIEW v = edit_view(sjis("あいうxえおかきくけこ\nab\n"), 80);
+    struct Case {
+        const char* name;
+        int64_t from, to;
+        std::vector<Event> want;
+    } cases[] = {
+        {"over the gap, next row", 2, 14, {{MOVED, 2}, {LINE, 1}, {STATE, 0}, {DONE, 7}}},
+        {"back over it", 14, 2, {{MOVED, 14}, {LINE, 2}, {STATE, 0}, {DONE, 7}}},
+        {"to the next text line", 2, 23, {{MOVED, 2}, {LINE, 1}, {PARA, 1}, {STATE, 0}, {DONE, 7}}},
+        {"up from it", 23, 14, {{MOVED, 23}, {LINE, 4}, {PARA, 2}, {STATE, 0}, {DONE, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        move(v, c.from);
+        events.clear();
+        vcmd_begin(v);
+        move(v, c.to);
+        vcmd_end(v, 7);
+        EXPECT_EQ(events, c.want);
+    }
+}
+
 namespace {
 
 std::vector<Event>* g_notices = nullptr;

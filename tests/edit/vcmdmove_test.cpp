@@ -5,6 +5,7 @@
 
 #include "edit/caretmove.h"
 #include "edit/caretrect.h"
+#include "text/linetab.h"
 #include "edit/filter.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
@@ -287,6 +288,38 @@ TEST_F(MoveTest, TextStartAndEndSaveThePlaceAndTellTheFrame) {
     vcmd_exec(v, VCMD_JUMP_BACK);
     EXPECT_EQ(caret_offset(v), 0);
     EXPECT_EQ(v->vc.saved[0], 18);
+}
+
+TEST_F(MoveTest, TheEndOfALargeDocumentIsReachedWithoutLayingOutTheRest) {
+    std::string s;
+    int lines = 0;
+    while (s.size() < size_t(LAYOUT_SKIP_BYTES) + (1 << 20)) {
+        lines++;
+        s += "L" + std::to_string(lines) + std::string(size_t(lines % 50), 'q') + "\n";
+    }
+    HVIEW v = doc(s);
+    const int64_t whole = view_line_total(v);
+    text_linetabinit(v->text);  // line numbers from the line table, as a loaded document has
+    v->largedoc = 1;
+    view_layout_reset(v);
+    layout_extend(v, 0);
+    vcmd_exec(v, VCMD_END);
+    EXPECT_EQ(caret_offset(v), int64_t(s.size()));
+    EXPECT_EQ(row(v, v->caretdisp), "");
+    EXPECT_LT(view_line_total(v), whole / 10);
+    // Four lines a step back up, past the lines laid out at first: each is the line a whole
+    // layout shows there.
+    const int steps = int(LAYOUT_NEAR_BYTES / 25 / 4) * 3;
+    for (int i = 1; i <= steps; i++) {
+        vcmd_exec(v, VCMD_UP4);
+        const int k = lines + 1 - 4 * i;
+        const std::string want = "L" + std::to_string(k) + (k % 50 ? "q" : "\n");
+        ASSERT_EQ(row(v, v->caretdisp).substr(0, want.size()), want) << i;
+        ASSERT_LE(v->toprow, v->caretdisp);
+    }
+    vcmd_exec(v, VCMD_TOP);
+    EXPECT_EQ(caret_offset(v), 0);
+    EXPECT_EQ(v->caretdisp, 1);
 }
 
 TEST_F(MoveTest, FixedTopViewsGoToTheFirstAndLastVisibleLine) {

@@ -438,6 +438,33 @@ TEST_F(LineTab, GrowsOnlyAsFarAsAsked) {
     text_free(t);
 }
 
+TEST_F(LineTab, FarLinesAreNumberedInStepsNotOnTheSpot) {
+    std::string s;
+    for (int i = 0; i < 200000; i++) s += "line " + std::to_string(i) + "\n";
+    HTEXT t = text_with(s);
+    const int64_t far = static_cast<int64_t>(s.find("line 150000\n")), len = static_cast<int64_t>(s.size());
+    // Near lines are numbered at once; a far one is not, and nothing grows for it.
+    EXPECT_EQ(text_linenum_near(t, 14, 4096), 3);
+    const int64_t built = text_linetabcount(t);
+    EXPECT_EQ(text_linenum_near(t, far, 4096), 0);
+    EXPECT_EQ(text_linetabcount(t), built);
+    EXPECT_EQ(text_linenum_near(t, far, len), 150001);
+    // Steps of no time grow the table a little each, until it holds the position.
+    HTEXT u = text_with(s);
+    int steps = 0, r = 0;
+    while ((r = text_linetab_step(u, len, 0)) == 0 && steps < 100000) steps++;
+    EXPECT_EQ(r, 1);
+    EXPECT_GT(steps, 3);
+    EXPECT_EQ(text_linenum_near(u, far, 0), 150001);
+    EXPECT_EQ(text_linenum_near(u, len, 0), 200001);  // the empty last line
+    EXPECT_EQ(text_linetab_step(u, len, 0), 1);
+    ASSERT_TRUE(table_agrees(u, s));
+    // A text without a table numbers by stepping, as before.
+    EXPECT_EQ(text_linenum_near(nullptr, 0, 0), 0);
+    text_free(u);
+    text_free(t);
+}
+
 TEST_F(LineTab, EditsCapTheRecordsThatFollow) {
     std::string s;
     for (int i = 0; i < 200000; i++) s += "x\n";

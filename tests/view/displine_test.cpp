@@ -221,3 +221,181 @@ TEST_F(DisplineTest, ClassifyCopiesTheRunsInsideTheRow) {
     EXPECT_EQ(r.runs, nullptr);
     text_free(runs);
 }
+
+namespace {
+
+// Lines of 1 to 79 bytes, so that a view 200 px wide wraps some of them, to past bytes.
+std::string varied_lines(size_t bytes) {
+    std::string s;
+    for (int i = 0; s.size() < bytes; i++) {
+        s += "L" + std::to_string(i) + " ";
+        s.append(size_t(i * 37 % 76), char('a' + i % 26));
+        s += "\n";
+    }
+    return s;
+}
+
+struct Row {
+    uint64_t pos, len;
+    uint32_t flags;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> table(HVIEW v) {
+    std::vector<Row> out;
+    for (int64_t n = 1; n <= view_line_total(v); n++) {
+        const DISPLINE* r = view_line(v, n, 0);
+        out.push_back({r->pos, r->len, r->flags & (DLF_HEAD | DLF_EOL | DLF_HIDDEN)});
+    }
+    return out;
+}
+
+// The rows cover the text from 0 without a hole or an overlap; answers the stand-ins met.
+int stand_ins(HVIEW v) {
+    uint64_t at = 0;
+    int n = 0;
+    for (int64_t k = 1; k <= view_line_total(v); k++) {
+        const DISPLINE* r = view_line(v, k, 0);
+        EXPECT_EQ(r->pos, at) << "row " << k;
+        at = r->pos + r->len;
+        if (is_unbuilt(r)) {
+            EXPECT_TRUE(r->flags & DLF_HIDDEN);
+            n++;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+class SkipTest : public DisplineTest {
+protected:
+    const std::string text = varied_lines(size_t(LAYOUT_SKIP_BYTES) + (1 << 20));
+    HVIEW large(int32_t wrap = 200) {
+        HVIEW v = view(text, wrap);
+        v->largedoc = 1;
+        view_layout_reset(v);
+        return v;
+    }
+    // The rows of an ordinary layout from the top, the oracle.
+    std::vector<Row> oracle() {
+        static std::vector<Row> rows;
+        if (rows.empty()) {
+            HVIEW o = large();
+            all(o);
+            rows = table(o);
+        }
+        return rows;
+    }
+    static int64_t find_stand_in(HVIEW v) {
+        for (int64_t k = 1; k <= view_line_total(v); k++)
+            if (is_unbuilt(view_line(v, k, 0))) return k;
+        return 0;
+    }
+};
+
+TEST_F(SkipTest, AJumpToTheEndLaysOutOnlyTheLinesNearIt) {
+    HVIEW v = large();
+    layout_extend(v, 0);
+    ASSERT_EQ(layout_skip_to(v, int64_t(text.size())), 1);
+    const int64_t n = view_line_of_pos(v, int64_t(text.size()));
+    const std::vector<Row> want = oracle();
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(stand_ins(v), 1);
+    EXPECT_LT(view_line_total(v), int64_t(want.size()) / 10);
+    EXPECT_TRUE(v->layoutstate & LS_END);
+    // The rows after the stand-in are the ordinary layout's last rows.
+    const std::vector<Row> got = table(v);
+    const size_t tail = got.size() - size_t(find_stand_in(v));
+    ASSERT_GT(tail, 1000u);
+    EXPECT_TRUE(std::equal(got.end() - tail, got.end(), want.end() - tail));
+    EXPECT_EQ(got[size_t(n - 1)], want.back());
+}
+
+TEST_F(SkipTest, FillingTheStandInsGivesTheOrdinaryRowsAndMovesTheCaretWithThem) {
+    for (int32_t wrap : {0, 200}) {
+        SCOPED_TRACE(wrap);
+        HVIEW v = large(wrap);
+        HVIEW o = large(wrap);
+        all(o);
+        const std::vector<Row> want = table(o);
+        layout_extend(v, 0);
+        ASSERT_EQ(layout_skip_to(v, int64_t(text.size())), 1);
+        v->caretdisp = int32_t(view_line_of_pos(v, int64_t(text.size())));
+        v->toprow = v->caretdisp - 5;
+        // The window's way up, step by step: each step lays out the stand-in's end.
+        int steps = 0;
+        for (int64_t k; (k = find_stand_in(v)) && steps < 100; steps++) {
+            const DISPLINE* r = view_line(v, k, 0);
+            ASSERT_GE(layout_fill_unbuilt(v, k, int64_t(r->pos + r->len)), 0);
+            ASSERT_EQ(stand_ins(v), find_stand_in(v) ? 1 : 0);
+        }
+        EXPECT_GT(steps, 4);
+        EXPECT_EQ(table(v), want);
+        EXPECT_EQ(v->caretdisp, int32_t(want.size()));
+        EXPECT_EQ(v->toprow, int32_t(want.size()) - 5);
+    }
+}
+
+TEST_F(SkipTest, APositionInsideAStandInIsLaidOutAroundIt) {
+    HVIEW v = large();
+    const std::vector<Row> want = oracle();
+    layout_extend(v, 0);
+    ASSERT_EQ(layout_skip_to(v, int64_t(text.size())), 1);
+    for (int64_t pos : {int64_t(text.size() / 2), int64_t(text.size() / 2) - 3, int64_t(1) << 20, int64_t(10000)}) {
+        SCOPED_TRACE(pos);
+        const int64_t n = view_line_of_pos(v, pos);
+        ASSERT_GT(n, 0);
+        const DISPLINE* r = view_line(v, n, 0);
+        EXPECT_FALSE(is_unbuilt(r));
+        // The same row as the ordinary layout's.
+        auto it = std::find_if(want.begin(), want.end(), [&](const Row& w) { return int64_t(w.pos + w.len) > pos; });
+        ASSERT_NE(it, want.end());
+        EXPECT_EQ((Row{r->pos, r->len, r->flags & (DLF_HEAD | DLF_EOL | DLF_HIDDEN)}), *it);
+        stand_ins(v);
+    }
+}
+
+TEST_F(SkipTest, AnEditKeepsTheRowsCoveringTheText) {
+    struct Case {
+        const char* what;
+        int64_t at;  // where "x\ny" goes, from the end when negative
+    } cases[] = {{"in the rows at the end", -100}, {"inside the stand-in", int64_t(2) << 20}, {"before it", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = large();
+        layout_extend(v, 0);
+        ASSERT_EQ(layout_skip_to(v, int64_t(text.size())), 1);
+        view_line_of_pos(v, int64_t(text.size()));
+        const int64_t at = c.at < 0 ? int64_t(text.size()) + c.at : c.at;
+        text_setcur(v->text, at);
+        text_insert(v->text, "x\ny", TI_BYTES | 3);
+        layout_replace_lines(v, at, 0, 3);
+        stand_ins(v);
+        const DISPLINE* last = view_line(v, view_line_total(v), 0);
+        EXPECT_EQ(int64_t(last->pos + last->len), int64_t(text.size()) + 3);
+        const int64_t n = view_line_of_pos(v, at + 2);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(row(v, n).substr(0, 1), "y");
+    }
+}
+
+TEST_F(SkipTest, OnlyALongJumpInALargeDocumentSkips) {
+    struct Case {
+        const char* what;
+        bool largedoc;
+        int64_t to;
+    } cases[] = {
+        {"not a large document", false, int64_t(LAYOUT_SKIP_BYTES) + (1 << 19)},
+        {"a short jump", true, int64_t(LAYOUT_SKIP_BYTES) - (1 << 19)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = view(text, 200);
+        v->largedoc = c.largedoc;
+        view_layout_reset(v);
+        layout_extend(v, 0);
+        EXPECT_EQ(layout_skip_to(v, c.to), 0);
+        EXPECT_EQ(stand_ins(v), 0);
+    }
+}
