@@ -170,7 +170,7 @@ void vcmd_begin(HVIEW v) {
     const bool outer = b.nest == 0;
     if (g_open.size() < kMaxOpen) g_open.push_back({v, v->hwnd, outer ? v->text : nullptr});
     if (b.nest++ != 0) return;
-    // A command finds laid-out rows a few pages around the window, never a stand-in.
+    // A command finds laid-out rows a few pages around the window, never a skip row.
     layout_fill_near(v);
     caret_to_text(v);
     if (b.hllen && !(b.flags & CB_HLKEEP)) {

@@ -196,7 +196,7 @@ int64_t view_line_of_pos(HVIEW v, int64_t pos) {
     }
 }
 
-// ---- Stand-ins for the lines a jump skipped ----
+// ---- Skip rows for the lines a jump skipped ----
 
 namespace {
 
@@ -209,8 +209,8 @@ int64_t line_after(HTEXT t, int64_t log) {
     return c && *c == '\n' ? n : -1;
 }
 
-// A stand-in for the logical bytes [a, b); b starts a text line.
-DISPLINE stand_in(HTEXT t, int64_t a, int64_t b) {
+// A skip row for the logical bytes [a, b); b starts a text line.
+DISPLINE skip_row(HTEXT t, int64_t a, int64_t b) {
     DISPLINE r{};
     r.flags = DLF_HIDDEN | DLF_EOL;
     if (a == 0 || a == line_after(t, a - 1)) r.flags |= DLF_HEAD;
@@ -219,7 +219,7 @@ DISPLINE stand_in(HTEXT t, int64_t a, int64_t b) {
     return r;
 }
 
-// Views whose rows are the text's own rows, read by offset: the only ones that take stand-ins. A
+// Views whose rows are the text's own rows, read by offset: the only ones that take skip rows. A
 // view that shows row numbers or pages (margin, status bar) counts every row before the caret.
 bool may_skip(HVIEW v) {
     return v && v->text && v->displines && v->largedoc && !v->hexbytes && !v->listsrc && !v->outlinelist &&
@@ -240,10 +240,10 @@ int layout_skip_to(HVIEW v, int64_t pos) {
     const int64_t next = last ? int64_t(last->pos + last->len) : 0;
     pos = std::min(pos, text_len(t));
     if (pos - next < LAYOUT_SKIP_BYTES) return 0;
-    // The stand-in ends at a line start well before the goal, so that the goal has lines above it.
+    // The skip row ends at a line start well before the goal, so that the goal has lines above it.
     const int64_t s = line_after(t, pos - LAYOUT_NEAR_BYTES);
     if (s <= next || s > pos) return 0;
-    DISPLINE r = stand_in(t, next, s);
+    DISPLINE r = skip_row(t, next, s);
     text_gotoend(tab);
     if (!view_line_append(v, &r, next)) return 0;
     layout_extend(v, 0);
@@ -257,7 +257,7 @@ int64_t layout_fill_unbuilt(HVIEW v, int64_t row, int64_t at) {
     if (!is_unbuilt(r)) return 0;
     const int64_t a = int64_t(r->pos), b = int64_t(r->pos + r->len);
     at = std::clamp(at, a, b);
-    // Line starts around at; a stand-in left shorter than a quarter step is laid out as well.
+    // Line starts around at; a skip row left shorter than a quarter step is laid out as well.
     int64_t from = at - LAYOUT_NEAR_BYTES <= a + LAYOUT_NEAR_BYTES / 4 ? a : line_after(t, at - LAYOUT_NEAR_BYTES);
     if (from < a || from > at) from = a;
     int64_t to = at + LAYOUT_NEAR_BYTES >= b - LAYOUT_NEAR_BYTES / 4 ? b : line_after(t, at + LAYOUT_NEAR_BYTES);
@@ -269,7 +269,7 @@ int64_t layout_fill_unbuilt(HVIEW v, int64_t row, int64_t at) {
     remove_rows(v, row, row);
     int64_t first = row;
     if (from > a) {
-        DISPLINE h = stand_in(t, a, from);
+        DISPLINE h = skip_row(t, a, from);
         if (!view_line_append(v, &h, a)) return 0;
         first++;
     }
@@ -277,19 +277,19 @@ int64_t layout_fill_unbuilt(HVIEW v, int64_t row, int64_t at) {
     if (built <= 0) {
         // Nothing was built: the bytes stay covered.
         text_setcur(tab, (first - 1) * int64_t(rs));
-        DISPLINE h = stand_in(t, from, b);
+        DISPLINE h = skip_row(t, from, b);
         view_line_append(v, &h, from);
         text_gotoend(tab);
         return 0;
     }
     if (to < b) {
         text_setcur(tab, (first + built - 1) * int64_t(rs));
-        DISPLINE h = stand_in(t, to, b);
+        DISPLINE h = skip_row(t, to, b);
         view_line_append(v, &h, to);
     }
     text_gotoend(tab);
     const int64_t grown = nrecs(tab) - before;
-    // The rows after the stand-in moved down; the row numbers the view keeps move with them.
+    // The rows after the skip row moved down; the row numbers the view keeps move with them.
     auto follow = [&](int32_t& n) {
         if (n > row) n = int32_t(std::min<int64_t>(n + grown, INT32_MAX));
         else if (n == row) n = int32_t(first);

@@ -5,7 +5,7 @@
 // a final row of length 0 at its end. Hidden rows stay in the table with height 0 and are counted
 // nowhere. A record's runs, cellw and heap extra are its own, freed only by layout_line_release.
 // The table is built lazily from the top, only as far as somebody asks for a row; in a large
-// document a jump far ahead leaves one hidden stand-in row (DLK_UNBUILT) for the lines it skipped.
+// document a jump far ahead leaves one hidden skip row (DLK_UNBUILT) for the lines it skipped.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +84,7 @@ enum : uint32_t {
     DLK_BLOCKSTART = 1u << 13,  // the row starts a block: the margin's tick
     DLK_FOLDMARK = 1u << 14,    // the row's heading can fold: the margin's fold mark
     DLK_FOLDCHECKED = 1u << 17, // DLK_FOLDMARK has been worked out for the row
-    DLK_UNBUILT = 1u << 28,     // a hidden stand-in for text lines not laid out yet
+    DLK_UNBUILT = 1u << 28,     // a hidden skip row for text lines not laid out yet
 };
 
 // Bits of the view's layout-state word.
@@ -154,15 +154,15 @@ const char* layout_char_bytes(const char* p, int64_t left, char* tmp);
 
 // Large documents: a jump far beyond the rows built lays out only the lines near its goal; the
 // bytes before them stand in one hidden row (DLK_UNBUILT) until somebody comes near it. Answers 1
-// when it put a stand-in, 0 when the layout goes on the ordinary way (a short way, a text that
+// when it put a skip row, 0 when the layout goes on the ordinary way (a short way, a text that
 // is not large, a view with rows of its own kind).
 int layout_skip_to(HVIEW v, int64_t pos);
 bool is_unbuilt(const DISPLINE* r);
-// Lays out the lines of stand-in row `row` near logical position `at` (inside it or at its ends),
-// the rest staying stand-ins; rows after it move down, with the caret and the top line. Answers
-// the rows the table grew by, 0 when row is no stand-in.
+// Lays out the lines of skip row `row` near logical position `at` (inside it or at its ends),
+// the rest staying skip rows; rows after it move down, with the caret and the top line. Answers
+// the rows the table grew by, 0 when row is no skip row.
 int64_t layout_fill_unbuilt(HVIEW v, int64_t row, int64_t at);
-// Keeps a few pages of laid-out rows around the window: a stand-in that comes that near is laid
+// Keeps a few pages of laid-out rows around the window: a skip row that comes that near is laid
 // out from its side nearest to the window. Answers the rows the table grew by.
 int64_t layout_fill_near(HVIEW v);
 // Bytes a jump must skip for layout_skip_to, and laid out around a goal / per fill.

@@ -250,8 +250,8 @@ std::vector<Row> table(HVIEW v) {
     return out;
 }
 
-// The rows cover the text from 0 without a hole or an overlap; answers the stand-ins met.
-int stand_ins(HVIEW v) {
+// The rows cover the text from 0 without a hole or an overlap; answers the skip rows met.
+int skip_rows(HVIEW v) {
     uint64_t at = 0;
     int n = 0;
     for (int64_t k = 1; k <= view_line_total(v); k++) {
@@ -287,7 +287,7 @@ protected:
         }
         return rows;
     }
-    static int64_t find_stand_in(HVIEW v) {
+    static int64_t find_skip_row(HVIEW v) {
         for (int64_t k = 1; k <= view_line_total(v); k++)
             if (is_unbuilt(view_line(v, k, 0))) return k;
         return 0;
@@ -301,18 +301,18 @@ TEST_F(SkipTest, AJumpToTheEndLaysOutOnlyTheLinesNearIt) {
     const int64_t n = view_line_of_pos(v, int64_t(text.size()));
     const std::vector<Row> want = oracle();
     ASSERT_GT(n, 0);
-    EXPECT_EQ(stand_ins(v), 1);
+    EXPECT_EQ(skip_rows(v), 1);
     EXPECT_LT(view_line_total(v), int64_t(want.size()) / 10);
     EXPECT_TRUE(v->layoutstate & LS_END);
-    // The rows after the stand-in are the ordinary layout's last rows.
+    // The rows after the skip row are the ordinary layout's last rows.
     const std::vector<Row> got = table(v);
-    const size_t tail = got.size() - size_t(find_stand_in(v));
+    const size_t tail = got.size() - size_t(find_skip_row(v));
     ASSERT_GT(tail, 1000u);
     EXPECT_TRUE(std::equal(got.end() - tail, got.end(), want.end() - tail));
     EXPECT_EQ(got[size_t(n - 1)], want.back());
 }
 
-TEST_F(SkipTest, FillingTheStandInsGivesTheOrdinaryRowsAndMovesTheCaretWithThem) {
+TEST_F(SkipTest, FillingTheSkipRowsGivesTheOrdinaryRowsAndMovesTheCaretWithThem) {
     for (int32_t wrap : {0, 200}) {
         SCOPED_TRACE(wrap);
         HVIEW v = large(wrap);
@@ -323,12 +323,12 @@ TEST_F(SkipTest, FillingTheStandInsGivesTheOrdinaryRowsAndMovesTheCaretWithThem)
         ASSERT_EQ(layout_skip_to(v, int64_t(text.size())), 1);
         v->caretdisp = int32_t(view_line_of_pos(v, int64_t(text.size())));
         v->toprow = v->caretdisp - 5;
-        // The window's way up, step by step: each step lays out the stand-in's end.
+        // The window's way up, step by step: each step lays out the skip row's end.
         int steps = 0;
-        for (int64_t k; (k = find_stand_in(v)) && steps < 100; steps++) {
+        for (int64_t k; (k = find_skip_row(v)) && steps < 100; steps++) {
             const DISPLINE* r = view_line(v, k, 0);
             ASSERT_GE(layout_fill_unbuilt(v, k, int64_t(r->pos + r->len)), 0);
-            ASSERT_EQ(stand_ins(v), find_stand_in(v) ? 1 : 0);
+            ASSERT_EQ(skip_rows(v), find_skip_row(v) ? 1 : 0);
         }
         EXPECT_GT(steps, 4);
         EXPECT_EQ(table(v), want);
@@ -337,7 +337,7 @@ TEST_F(SkipTest, FillingTheStandInsGivesTheOrdinaryRowsAndMovesTheCaretWithThem)
     }
 }
 
-TEST_F(SkipTest, APositionInsideAStandInIsLaidOutAroundIt) {
+TEST_F(SkipTest, APositionInsideASkipRowIsLaidOutAroundIt) {
     HVIEW v = large();
     const std::vector<Row> want = oracle();
     layout_extend(v, 0);
@@ -352,7 +352,7 @@ TEST_F(SkipTest, APositionInsideAStandInIsLaidOutAroundIt) {
         auto it = std::find_if(want.begin(), want.end(), [&](const Row& w) { return int64_t(w.pos + w.len) > pos; });
         ASSERT_NE(it, want.end());
         EXPECT_EQ((Row{r->pos, r->len, r->flags & (DLF_HEAD | DLF_EOL | DLF_HIDDEN)}), *it);
-        stand_ins(v);
+        skip_rows(v);
     }
 }
 
@@ -360,7 +360,7 @@ TEST_F(SkipTest, AnEditKeepsTheRowsCoveringTheText) {
     struct Case {
         const char* what;
         int64_t at;  // where "x\ny" goes, from the end when negative
-    } cases[] = {{"in the rows at the end", -100}, {"inside the stand-in", int64_t(2) << 20}, {"before it", 50}};
+    } cases[] = {{"in the rows at the end", -100}, {"inside the skip row", int64_t(2) << 20}, {"before it", 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HVIEW v = large();
@@ -371,7 +371,7 @@ TEST_F(SkipTest, AnEditKeepsTheRowsCoveringTheText) {
         text_setcur(v->text, at);
         text_insert(v->text, "x\ny", TI_BYTES | 3);
         layout_replace_lines(v, at, 0, 3);
-        stand_ins(v);
+        skip_rows(v);
         const DISPLINE* last = view_line(v, view_line_total(v), 0);
         EXPECT_EQ(int64_t(last->pos + last->len), int64_t(text.size()) + 3);
         const int64_t n = view_line_of_pos(v, at + 2);
@@ -396,6 +396,6 @@ TEST_F(SkipTest, OnlyALongJumpInALargeDocumentSkips) {
         view_layout_reset(v);
         layout_extend(v, 0);
         EXPECT_EQ(layout_skip_to(v, c.to), 0);
-        EXPECT_EQ(stand_ins(v), 0);
+        EXPECT_EQ(skip_rows(v), 0);
     }
 }
