@@ -24,7 +24,7 @@
 #include "text/textadd.h"
 #include "text/undo.h"
 #include "textutil.h"
-#include "ui/listdlg.h"
+#include "tests/ui/dlganswer.h"
 #include "ui/window.h"
 #include "tests/shell.h"
 
@@ -83,7 +83,6 @@ protected:
         TempConfigTest::SetUp();
         if (HasFatalFailure()) return;
         win_trace_clear();
-        listdlg_clear();
         docs = root / "docs";
         fs::create_directories(docs);
         file = docs / "memo.txt";
@@ -323,15 +322,15 @@ TEST_F(BkTest, HistoryShowsEveryState) {
     EXPECT_FALSE(doc->undo->histtext);
 }
 
-// The dialog through scripted answers: SAVE of an older state makes it the document's
+// The dialog answered through its keys and buttons: SAVE of an older state makes it the document's
 // content and starts a new generation; ASAVE without such members finds nothing.
 TEST_F(BkTest, HistoryDialogSave) {
     open();
     std::string first = tcontent(doc);
     type(0, "new ");
     save();
-    listdlg_queue(id_pack("ASAVE"), 0);
-    listdlg_queue(id_pack("SAVE"), 2);  // the "flow" line: the state before the save
+    dlganswer::button(id_pack("ASAVE"));
+    dlganswer::list(2, id_pack("SAVE"));  // the "flow" line: the state before the save
     EXPECT_EQ(bk_history(doc, reinterpret_cast<HVIEW>(1), 0), 1);
     EXPECT_EQ(tcontent(doc), first);
     EXPECT_TRUE(doc->undo->log);

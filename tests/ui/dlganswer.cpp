@@ -48,6 +48,16 @@ void button(uint32_t id) {
         kSettle);
 }
 
+void list(int64_t line, uint32_t result) {
+    for (int64_t i = 1; i < line; i++) keys({"Down"});
+    if (result == DLG_OK)
+        keys({"Return"});
+    else if (result == DLG_CANCEL)
+        keys({"Escape"});
+    else
+        button(result);
+}
+
 void step(std::function<void()> action) { pf::headless()->modalStep(std::move(action), kSettle); }
 
 }  // namespace dlganswer

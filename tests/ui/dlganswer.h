@@ -15,6 +15,9 @@ void keys(std::initializer_list<std::string> specs);
 void type(const std::string& chars);
 // One step choosing the button with the packed id in the innermost dialog.
 void button(uint32_t id);
+// Answers a list dialog: the caret moved down to the line (from 1) with the arrow key, then
+// Return for OK, Escape for cancel, else the button with the packed id.
+void list(int64_t line, uint32_t result);
 // One step running the action inside the loop.
 void step(std::function<void()> action);
 
