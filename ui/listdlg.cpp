@@ -8,7 +8,7 @@
 #include "edit/viewstr.h"
 #include "host/focus.h"
 #include "host/modal.h"
-#include "host/timer.h"
+#include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "text/text.h"
@@ -19,6 +19,8 @@
 #include "ui/framerec.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/redraw.h"
+#include "view/view.h"
 #include "view/viewapply.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
@@ -27,16 +29,15 @@ namespace {
 
 constexpr uint32_t kIdent = 257044003;
 constexpr int kPreviewId = 30201;
-constexpr uint32_t kPreviewStyle = 21299202;
-// The list's caret is looked at this often, so the caller hears of a new line soon after.
-constexpr int32_t kWatchTimer = 101;
-constexpr int32_t kWatchMs = 100;
+// After an input that may move the list's caret, the list posts itself this to see where it went.
+constexpr uint32_t kLookAgain = WM_USER + 0x1B1;
 
 struct OPENDLG {
     const LISTDLG* d;
     HWND dialog;
     HVIEW list;
-    int64_t told;  // the line onmove last heard of (0: none yet)
+    HVIEW preview;  // or null
+    int64_t told;   // the line onmove last heard of (0: none yet)
 };
 std::vector<OPENDLG> g_open;  // innermost last
 
@@ -57,27 +58,38 @@ int64_t caret_line(HVIEW v) {
     return at < 0 ? 0 : text_linenum(v->text, at);
 }
 
+// The caller fills the preview text in place; its view lays it out anew.
+void show_preview(OPENDLG* o) {
+    if (!o->preview || !IsWindow(o->preview->hwnd)) return;
+    view_layout_reset(o->preview);
+    caret_from_text(o->preview, 0);
+    view_redraw(o->preview);
+}
+
 void tell_line(OPENDLG* o) {
     if (!o->d->onmove || !o->list) return;
     const int64_t line = caret_line(o->list);
     if (line <= 0 || line == o->told) return;
     o->told = line;
     o->d->onmove(line);
+    show_preview(o);
 }
 
-// The list view's own rules: a double click chooses its line; the watch timer reports moves.
-int64_t list_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
+// The list view's own rules: a double click chooses its line; keys and clicks are
+// followed by a look at the caret's line.
+int64_t list_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
     OPENDLG* o = open_of_view(w);
     if (!o) return 0;
-    if (msg == WM_TIMER && int32_t(wparam) == kWatchTimer) {
-        tell_line(o);
-        return 1;
+    switch (msg) {
+    case kLookAgain: tell_line(o); return 1;
+    case WM_LBUTTONDBLCLK: dlg_end_modal_of(w, DLG_OK); return 1;
+    case WM_KEYDOWN:
+    case WM_DOCOMMAND:  // keys reach the view as its commands
+    case WM_LBUTTONDOWN:
+        if (o->d->onmove) PostMessage(w, kLookAgain, 0, 0);
+        return 0;
+    default: return 0;
     }
-    if (msg == WM_LBUTTONDBLCLK) {
-        dlg_end_modal_of(w, DLG_OK);
-        return 1;
-    }
-    return 0;
 }
 
 void apply_settings(HVIEW v, const LISTDLG* d) {
@@ -89,14 +101,15 @@ void apply_settings(HVIEW v, const LISTDLG* d) {
     view_reload(v);
 }
 
-// Wide enough for the longest line, high enough for its lines (up to 20, at least 8).
-void size_view(HVIEW v, int lines_min) {
+// Wide enough for the longest line, high enough for its lines (up to 20, at least lines_min),
+// docked at the side.
+void size_view(HVIEW v, int lines_min, int32_t side) {
     const int lh = std::max(1, view_line_height(v));
     const int64_t n = std::clamp<int64_t>(text_linecount(v->text), lines_min, 20);
     SIZE sz{};
     view_fit_content(v, &sz, 0);
     PANELAYOUT pl = v->pane.layout;
-    pl.side = int32_t(SIDE_TOP);
+    pl.side = side;
     pl.width = std::max<int32_t>(30 * lh, sz.cx + 2 * lh);
     // One line more for a wrapped line and one for the scroll bar.
     pl.height = int32_t(n + 2) * lh;
@@ -117,18 +130,7 @@ int listdlg_open(const LISTDLG* d) {
     dlg_set(dw, DLG_TITLE, reinterpret_cast<intptr_t>(d->title.c_str()));
     if (d->ident) frame_set(dw, kIdent, int64_t(d->ident));
     for (const auto& p : d->props) frame_set(dw, p.first, p.second);
-    HVIEW lv = view_create(d->list, pane, d->viewstyle, d->viewid, 0);
-    if (!lv) {
-        DestroyWindow(dw);
-        return 0;
-    }
-    apply_settings(lv, d);
-    size_view(lv, 8);
-    if (d->preview)
-        if (HVIEW pv = view_create(d->preview, pane, kPreviewStyle, kPreviewId, 0)) {
-            view_set_info(pv, VI_READ, 1);
-            size_view(pv, 12);
-        }
+    // The buttons first: they take the right side of the whole pane.
     HVIEW row = nullptr;
     if (d->ownrow) {
         HTEXT t = text_newstr(d->buttons.c_str());
@@ -145,12 +147,34 @@ int listdlg_open(const LISTDLG* d) {
             dlg_fit_buttons(row);
         }
     }
+    HVIEW lv = view_create(d->list, pane, d->viewstyle, d->viewid, 0);
+    if (!lv) {
+        DestroyWindow(dw);
+        return 0;
+    }
+    apply_settings(lv, d);
+    size_view(lv, 8, SIDE_TOP);
+    HVIEW pv = nullptr;
+    if (d->preview) {
+        // Views docked at the top stand in a row; a break puts the preview under the list.
+        if (HVIEW gap = view_create(nullptr, pane, 27, 0, 0)) {
+            PANELAYOUT pl = gap->pane.layout;
+            pl.marker = int32_t(SIDE_TOP);
+            pl.height = 4;
+            view_set_layout(gap, &pl);
+        }
+        pv = view_create(d->preview, pane, d->viewstyle, kPreviewId, 0);
+        if (pv) {
+            view_set_info(pv, VI_READ, 1);
+            size_view(pv, 12, SIDE_TOP);
+        }
+    }
     view_set_hook(lv, list_hook, nullptr);
-    g_open.push_back({d, dw, lv, 0});
+    g_open.push_back({d, dw, lv, pv, 0});
     caret_from_text(lv, 0);
     dlg_show(dw);
     SetFocus(lv->hwnd);
-    SetTimer(lv->hwnd, kWatchTimer, kWatchMs);
+    if (d->onmove) PostMessage(lv->hwnd, kLookAgain, 0, 0);
     return 1;
 }
 
@@ -167,6 +191,7 @@ int64_t listdlg_run(const LISTDLG* d) {
     if (!o || !IsWindow(dw) || !IsWindow(lw)) return MODAL_CLOSED;
     caret_to_text(o->list);
     tell_line(o);
+    show_preview(o);  // a command may have changed it
     // A loop that ran out of steps is a cancel.
     return r == -1 ? MODAL_CANCEL : r;
 }
@@ -175,9 +200,7 @@ void listdlg_close(const LISTDLG* d) {
     auto it = std::find_if(g_open.begin(), g_open.end(), [d](const OPENDLG& o) { return o.d == d; });
     if (it == g_open.end()) return;
     HWND dw = it->dialog;
-    HWND lw = it->list ? it->list->hwnd : nullptr;
     g_open.erase(it);
-    if (lw && IsWindow(lw)) KillTimer(lw, kWatchTimer);
     if (IsWindow(dw)) dlg_close(dw);
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +18,7 @@
 #include "base/id.h"
 #include "base/path.h"
 #include "base/recfield.h"
-#include "host/AppDelegate.h"
 #include "host/focus.h"
-#include "host/thr.h"
-#include "host/timer.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/wnd.h"
@@ -401,24 +399,17 @@ protected:
         return nullptr;
     }
     HISTOPENPROC old = nullptr;
-    // Posted messages drain on the headless run loop, so the dialog sees its keys.
-    AppDelegate delegate;
-    HTHREAD saved_ui = 0;
+    std::optional<dlganswer::Live> live;
     void SetUp() override {
         Hist::SetUp();
         opened.clear();
         old = hist_setopener(record_open);
-        saved_ui = mac_ui_thread;
-        mac_ui_thread = thr_self();
-        mac_msg_reset();  // a wake-up an earlier test asked for went with its run loop
-        pf::App::shared().setDelegate(&delegate);
-        pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+        live.emplace();
     }
     void TearDown() override {
         hist_setopener(old);
-        pf::App::shared().setDelegate(nullptr);
+        live.reset();
         mac_msg_reset();
-        mac_ui_thread = saved_ui;
         Hist::TearDown();
     }
     std::string text_of(HTEXT t) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <set>
 #include <vector>
@@ -25,6 +26,9 @@
 #include "text/undo.h"
 #include "textutil.h"
 #include "tests/ui/dlganswer.h"
+#include "host/wnd.h"
+#include "ui/dlg.h"
+#include "view/dizaro.h"
 #include "ui/window.h"
 #include "tests/shell.h"
 
@@ -78,10 +82,12 @@ protected:
     fs::path docs;
     fs::path file;
     HTEXT doc = nullptr;
+    std::optional<dlganswer::Live> live;  // the history dialog takes its keys
 
     void SetUp() override {
         TempConfigTest::SetUp();
         if (HasFatalFailure()) return;
+        live.emplace();
         win_trace_clear();
         docs = root / "docs";
         fs::create_directories(docs);
@@ -91,6 +97,7 @@ protected:
     }
     void TearDown() override {
         close();
+        live.reset();
         TempConfigTest::TearDown();
     }
     // What the frame does for a document it shows.
@@ -329,9 +336,21 @@ TEST_F(BkTest, HistoryDialogSave) {
     std::string first = tcontent(doc);
     type(0, "new ");
     save();
+    // The preview below the list follows its caret: ".now" shows the document as it stands.
+    std::string shown;
+    auto look = [&shown] {
+        HWND pane = GetDlgItem(dlg_modal_owner(), 30000);
+        HWND pv = pane ? GetDlgItem(pane, 30201) : nullptr;
+        shown = pv && pv->view ? tcontent(pv->view->text) : "<no preview>";
+    };
+    const std::string now = tcontent(doc);
     dlganswer::button(id_pack("ASAVE"));
-    dlganswer::list(2, id_pack("SAVE"));  // the "flow" line: the state before the save
+    dlganswer::keys({"Down", "Down"});
+    dlganswer::step(look);
+    dlganswer::keys({"Up"});  // the "flow" line: the state before the save
+    dlganswer::button(id_pack("SAVE"));
     EXPECT_EQ(bk_history(doc, reinterpret_cast<HVIEW>(1), 0), 1);
+    EXPECT_EQ(shown, now);
     EXPECT_EQ(tcontent(doc), first);
     EXPECT_TRUE(doc->undo->log);
     EXPECT_TRUE(fs::exists(folder() / "memo.txt.1.bk"));

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "host/AppDelegate.h"
 #include "host/msg.h"
+#include "host/thr.h"
+#include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "platform/headless.h"
@@ -25,6 +28,26 @@ void rows_of(HWND w, std::vector<HWND>& out) {
     }
 }
 }  // namespace
+
+struct Live::State {
+    AppDelegate delegate;
+    HTHREAD saved_ui = 0;
+};
+
+Live::Live() : state_(new State) {
+    state_->saved_ui = mac_ui_thread;
+    mac_ui_thread = thr_self();
+    mac_msg_reset();  // a wake-up an earlier test asked for went with its run loop
+    pf::App::shared().setDelegate(&state_->delegate);
+    pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+}
+
+Live::~Live() {
+    pf::App::shared().setDelegate(nullptr);
+    mac_msg_reset();
+    mac_ui_thread = state_->saved_ui;
+    delete state_;
+}
 
 void keys(std::initializer_list<std::string> specs) {
     for (const std::string& s : specs)

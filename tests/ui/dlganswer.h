@@ -9,6 +9,20 @@
 
 namespace dlganswer {
 
+// While it lives, posted messages drain on the headless run loop (the host's application
+// delegate is in place, the tick runs, this thread is the UI thread), so dialogs get their keys.
+class Live {
+public:
+    Live();
+    ~Live();
+    Live(const Live&) = delete;
+    Live& operator=(const Live&) = delete;
+
+private:
+    struct State;
+    State* state_;
+};
+
 // One step per key ("Return", "Escape", "y", "shift+Tab", "KP_Enter"; see Headless::key).
 void keys(std::initializer_list<std::string> specs);
 // One step typing the characters of the string, one key each.
