@@ -117,10 +117,12 @@ int rewrite_copy(const std::string& path, HTEXT doc) {
 
 // The store event's steps after the counters are set.
 int store_copy(HTEXT rec, HTEXT doc) {
-    // Step 3: documents with an open backup generation keep their copy there. Until the
-    // history dialog can be shown, the store keeps a copy too, so that a crash leaves one
-    // that the restore command can reach.
-    if (has_backup(doc)) bk_autosave(doc);
+    // A document with an open backup keeps its copy there, where the history dialog finds it.
+    // One too big for backups writes none there, so it keeps the mailbox copy.
+    if (has_backup(doc) && undo_fits(doc)) {
+        bk_autosave(doc);
+        return 1;
+    }
     char *title = nullptr, *display = nullptr;
     autosave_titles(doc, &title, &display);
     std::string t = title ? title : "", d = display ? display : "";

@@ -255,8 +255,7 @@ TEST_F(AutosaveTest, CleanupPastFifty) {
     EXPECT_EQ(messages().size(), 49u);
 }
 
-// With an open backup generation the store goes into its "asave" member, and into the
-// mailbox as well, where the restore command finds it after a crash.
+// With an open backup generation the store goes into its "asave" member and nowhere else.
 TEST_F(AutosaveTest, BackupTakesTheStore) {
     HTEXT d = doc("bk.txt");
     ASSERT_TRUE(undo_new(d));
@@ -273,15 +272,14 @@ TEST_F(AutosaveTest, BackupTakesTheStore) {
     }
     d->modified = 1;
     EXPECT_EQ(changed_then_tick(rec, d), 1);
-    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages().empty());
     HTEXT f = bk_folder(d, "bk.txt.bk");
     std::string arch(text_cstr(f), static_cast<size_t>(text_len(f)));
     text_free(f);
     EXPECT_NE(slurp(arch).find("asave"), std::string::npos);
-    // Dropping leaves the backup alone and takes the mailbox's copy.
+    // Dropping leaves the backup alone.
     autosave_store(rec, d, ASE_DROP);
     EXPECT_TRUE(fs::exists(arch));
-    EXPECT_TRUE(messages().empty());
     bk_endspan(d);
 }
 
