@@ -71,8 +71,10 @@ void tell_line(OPENDLG* o) {
     const int64_t line = caret_line(o->list);
     if (line <= 0 || line == o->told) return;
     o->told = line;
-    o->d->onmove(line);
-    show_preview(o);
+    const LISTDLG* d = o->d;
+    d->onmove(line);
+    // The callback may have opened or closed dialogs, which moves the entries.
+    if (OPENDLG* again = open_of(d)) show_preview(again);
 }
 
 // The list view's own rules: a double click chooses its line; keys and clicks are
@@ -191,7 +193,7 @@ int64_t listdlg_run(const LISTDLG* d) {
     if (!o || !IsWindow(dw) || !IsWindow(lw)) return MODAL_CLOSED;
     caret_to_text(o->list);
     tell_line(o);
-    show_preview(o);  // a command may have changed it
+    if ((o = open_of(d))) show_preview(o);  // a command may have changed it
     // A loop that ran out of steps is a cancel.
     return r == -1 ? MODAL_CANCEL : r;
 }
