@@ -117,12 +117,10 @@ int rewrite_copy(const std::string& path, HTEXT doc) {
 
 // The store event's steps after the counters are set.
 int store_copy(HTEXT rec, HTEXT doc) {
-    // A document with an open backup keeps its copy there, where the history dialog finds it.
-    // One too big for backups writes none there, so it keeps the mailbox copy.
-    if (has_backup(doc) && undo_fits(doc)) {
-        bk_autosave(doc);
-        return 1;
-    }
+    // Documents with an open backup generation keep their copy there, for the history
+    // dialog. The restore offered after a crash reads the mailbox alone, so the store keeps
+    // a copy there as well.
+    if (has_backup(doc)) bk_autosave(doc);
     char *title = nullptr, *display = nullptr;
     autosave_titles(doc, &title, &display);
     std::string t = title ? title : "", d = display ? display : "";

@@ -255,7 +255,8 @@ TEST_F(AutosaveTest, CleanupPastFifty) {
     EXPECT_EQ(messages().size(), 49u);
 }
 
-// With an open backup generation the store goes into its "asave" member and nowhere else.
+// With an open backup generation the store goes into its "asave" member, and into the
+// mailbox as well, where the restore after a crash finds it.
 TEST_F(AutosaveTest, BackupTakesTheStore) {
     HTEXT d = doc("bk.txt");
     ASSERT_TRUE(undo_new(d));
@@ -272,14 +273,15 @@ TEST_F(AutosaveTest, BackupTakesTheStore) {
     }
     d->modified = 1;
     EXPECT_EQ(changed_then_tick(rec, d), 1);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(messages().size(), 1u);
     HTEXT f = bk_folder(d, "bk.txt.bk");
     std::string arch(text_cstr(f), static_cast<size_t>(text_len(f)));
     text_free(f);
     EXPECT_NE(slurp(arch).find("asave"), std::string::npos);
-    // Dropping leaves the backup alone.
+    // Dropping leaves the backup alone and takes the mailbox's copy.
     autosave_store(rec, d, ASE_DROP);
     EXPECT_TRUE(fs::exists(arch));
+    EXPECT_TRUE(messages().empty());
     bk_endspan(d);
 }
 
