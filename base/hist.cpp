@@ -365,6 +365,7 @@ HTEXT hist_dialog(uint32_t id, const void* title, uint32_t* button, uint32_t fla
     HTEXT list = hist_open(id, 0);
     if (!list) return nullptr;
     LISTDLG d = describe(id, title, list, button != nullptr, flags);
+    text_rewind(list);
     HTEXT result = nullptr;
     for (bool open = listdlg_open(&d) != 0; open;) {
         int64_t r = listdlg_run(&d);

@@ -839,19 +839,20 @@ int bk_history(HTEXT t, HVIEW v, int flag) {
         "NEXT\t\x83\x8A\x83h\x83" "D(&N)\n--\n"
         "COPY\t\x83R\x83s\x81[(&C)";
     if (v) d.buttons += "\n--\nSAVE\t\x95\xD2\x8FW\x83" "e\x83L\x83X\x83g\x82\xF0\x8DX\x90V(&S)";
+    d.ownrow = true;
+    d.viewstyle = 0x1640000;
+    d.viewid = 30200;
+    d.preview = h.preview;
+    d.onmove = [&h](int64_t line) { bk_history_show(&h, line); };
     int effect = 0;
+    bk_history_show(&h, 1);
     if (listdlg_open(&d)) {
-        int64_t shown = 1;
-        bk_history_show(&h, shown);
         while (true) {
             int64_t r = listdlg_run(&d);
-            int64_t line = text_curline(h.list);
-            if (line != shown) bk_history_show(&h, shown = line);
             if (bk_history_command(&h, r)) {
                 effect = r != BKH_CANCEL && r != BKH_CLOSED;
                 break;
             }
-            shown = text_curline(h.list);
         }
         listdlg_close(&d);
     }

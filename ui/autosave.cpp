@@ -117,9 +117,9 @@ int rewrite_copy(const std::string& path, HTEXT doc) {
 
 // The store event's steps after the counters are set.
 int store_copy(HTEXT rec, HTEXT doc) {
-    // Step 3: documents with an open backup generation keep their copy there. Until the
-    // history dialog can be shown, the store keeps a copy too, so that a crash leaves one
-    // that the restore command can reach.
+    // Documents with an open backup generation keep their copy there, for the history
+    // dialog. The restore offered after a crash reads the mailbox alone, so the store keeps
+    // a copy there as well.
     if (has_backup(doc)) bk_autosave(doc);
     char *title = nullptr, *display = nullptr;
     autosave_titles(doc, &title, &display);

@@ -1,10 +1,8 @@
 // List dialogs: a modal dialog frame whose pane shows one text in a list view, with OK,
 // Cancel and further buttons. The caller describes the dialog, opens it, runs its modal
 // loop as often as it wants an answer, and closes it; the text's cursor follows the list
-// view's caret, so after a run it stands on the line the user chose.
-//
-// The window layer does not build dialog frames yet: a dialog answers from the script a
-// test queued, and with nothing queued it counts as cancelled.
+// view's caret, so after a run it stands on the line the user chose. Return chooses OK, as
+// does a double click on a line; Escape cancels. UI thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,6 +19,7 @@ struct LISTDLG {
     // Button lines after OK and Cancel: a button id, optionally "(b)", TAB, the label,
     // optionally TAB and a help text; "--" for a separator.
     std::string buttons;
+    bool ownrow = false;  // buttons is the whole row, its own OK and Cancel lines included
     std::vector<std::pair<uint32_t, intptr_t>> props;  // further frame properties, in order
     HTEXT list = nullptr;      // the text the list view shows
     uint32_t viewstyle = 0;    // window style of the list view
@@ -29,6 +28,9 @@ struct LISTDLG {
     uint32_t listflags = 0;    // list flag bits (0x80: a list of file paths)
     std::vector<std::pair<uint32_t, int32_t>> settings;        // integer view settings
     std::vector<std::pair<uint32_t, std::string>> rawsettings;  // raw view settings
+    HTEXT preview = nullptr;   // a read-only text shown below the list, or null
+    // Called with the caret's line (from 1) shortly after opening and whenever it moves.
+    std::function<void(int64_t line)> onmove;
 };
 
 // Builds and shows the dialog; 1 when it is open.
@@ -40,20 +42,3 @@ int64_t listdlg_run(const LISTDLG* d);
 void listdlg_close(const LISTDLG* d);
 // 1 while a list dialog with the identifier is open.
 int listdlg_find(uint32_t ident);
-
-// ---- Tests ----
-// Queues the answer of the next listdlg_run: the caret on the line (from 1; 0 leaves the
-// cursor where it is), then the result. A given action runs first, while the dialog is
-// open. Answers are taken oldest first; with none left a run answers cancel.
-void listdlg_queue(int64_t result, int64_t line, std::function<void()> action = {});
-// Answers queued and not taken yet.
-int listdlg_pending();
-// The dialogs opened since the last listdlg_clear, oldest first, with the content their
-// list showed when opened in `shown` (their list handle is not kept: null).
-struct LISTDLGSEEN {
-    LISTDLG dlg;
-    std::string shown;
-};
-const std::vector<LISTDLGSEEN>& listdlg_seen();
-// Drops the queued answers and what was seen.
-void listdlg_clear();

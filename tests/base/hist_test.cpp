@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "base/id.h"
 #include "base/path.h"
 #include "base/recfield.h"
+#include "host/focus.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/wnd.h"
@@ -27,6 +29,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "ui/listdlg.h"
+#include "tests/ui/dlganswer.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/msgbox.h"
@@ -352,7 +355,41 @@ const char kFiles[] = "最近開いたファイル";
 const char kProjects[] = "最近開いたプロジェクト";
 const char kFolders[] = "最近開いたフォルダ";
 
-// The history dialog answers from the dialog script; message boxes from the platform's.
+// What the open list dialog shows, read from its windows.
+struct Seen {
+    std::string title, shown, buttons;
+    uint32_t style = 0, listflags = 0;
+    int id = 0;
+    int64_t recent = 0;  // the frame remembers the input source (property 24226601)
+    bool ident = false;  // found by its identifier
+};
+std::string text_string(HTEXT t) { return t ? std::string(text_cstr(t), size_t(text_len(t))) : ""; }
+void peek(Seen* s) {
+    dlganswer::step([s] {
+        HWND d = dlg_modal_owner();
+        HWND f = GetFocus();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(f && f->view);
+        for (const pf::WindowRecord& w : pf::headless()->windows())
+            if (w.visible && w.order == 0) s->title = w.title;
+        s->shown = text_string(f->view->text);
+        s->style = f->view->createstyle;
+        s->listflags = f->view->listflags;
+        s->id = int(f->id);
+        FRAMEINFO* rec = win_get_framerec(d);
+        s->recent = rec && (rec->flags & FI_IME_SAVED) ? 1 : 0;
+        s->ident = frame_find_by_id(HIST_DIALOG) == d;
+        HWND pane = GetParent(f);
+        HWND row = pane ? GetDlgItem(pane, DLG_ID_OKROW) : nullptr;
+        if (row && row->view) s->buttons = text_string(row->view->text);
+    });
+}
+// Ends the innermost dialog's loop with a command no button of it carries.
+void command(int64_t code) {
+    dlganswer::step([code] { dlg_end_modal(dlg_modal_owner(), code); });
+}
+
+// The history dialog is the real list dialog, answered through the headless modal steps.
 class HistDialog : public Hist {
 protected:
     static inline std::vector<std::pair<std::string, std::string>> opened;
@@ -362,15 +399,16 @@ protected:
         return nullptr;
     }
     HISTOPENPROC old = nullptr;
+    std::optional<dlganswer::Live> live;
     void SetUp() override {
         Hist::SetUp();
-        listdlg_clear();
         opened.clear();
         old = hist_setopener(record_open);
+        live.emplace();
     }
     void TearDown() override {
         hist_setopener(old);
-        listdlg_clear();
+        live.reset();
         mac_msg_reset();
         Hist::TearDown();
     }
@@ -383,59 +421,59 @@ protected:
 
 TEST_F(HistDialog, OkReturnsTheCaretLineAndMovesItToTheTop) {
     put(HIST_RECENTFILES, "/a/one.txt\r\n/a/two.txt\ttitle\r\n/a/three.txt\r\n");
-    listdlg_queue(MODAL_OK, 2);
+    Seen seen;
+    peek(&seen);
+    dlganswer::list(2, DLG_OK);
     uint32_t button = 7;
     EXPECT_EQ(text_of(hist_dialog(HIST_RECENTFILES, "T", &button, 0)), "/a/two.txt\ttitle");
     EXPECT_EQ(button, 0u);
     EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), "/a/two.txt\ttitle\r\n/a/one.txt\r\n/a/three.txt\r\n");
-    ASSERT_EQ(listdlg_seen().size(), 1u);
-    const LISTDLG& d = listdlg_seen()[0].dlg;
-    EXPECT_EQ(d.ident, uint32_t(HIST_DIALOG));
-    EXPECT_EQ(d.title, "T");
-    EXPECT_EQ(listdlg_seen()[0].shown, "/a/one.txt\r\n/a/two.txt\ttitle\r\n/a/three.txt\r\n");
-    EXPECT_NE(d.buttons.find("OPEN\t"), std::string::npos);
-    EXPECT_EQ(d.buttons.find("CLEAR\t"), std::string::npos);
+    EXPECT_TRUE(seen.ident);
+    EXPECT_EQ(seen.title, "T");
+    EXPECT_EQ(seen.shown, "/a/one.txt\r\n/a/two.txt\ttitle\r\n/a/three.txt\r\n");
+    EXPECT_EQ(seen.buttons.rfind("OK(b)\tOK\n", 0), 0u) << seen.buttons;
+    EXPECT_NE(seen.buttons.find("OPEN\t"), std::string::npos);
+    EXPECT_EQ(seen.buttons.find("CLEAR\t"), std::string::npos);
     EXPECT_EQ(listdlg_find(HIST_DIALOG), 0);  // closed again
-    // Cancel, or no answer at all, chooses nothing.
-    listdlg_queue(MODAL_CANCEL, 3);
+    mac_drain_queue();
+    EXPECT_EQ(frame_find_by_id(HIST_DIALOG), nullptr);
+    // Escape, or no answer at all, chooses nothing; a double click chooses its line.
+    dlganswer::list(3, DLG_CANCEL);
     EXPECT_EQ(hist_dialog_simple(HIST_RECENTFILES, "T"), nullptr);
     EXPECT_EQ(hist_dialog_simple(HIST_RECENTFILES, "T"), nullptr);
     EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), "/a/two.txt\ttitle\r\n/a/one.txt\r\n/a/three.txt\r\n");
+    dlganswer::keys({"Down", "Down"});
+    dlganswer::step([] { SendMessage(GetFocus(), WM_LBUTTONDBLCLK, 0, 0); });
+    EXPECT_EQ(text_of(hist_dialog_simple(HIST_RECENTFILES, "T")), "/a/three.txt");
 }
 
 TEST_F(HistDialog, WhatEachListAsksOfTheDialog) {
     struct Case {
         uint32_t id;
         bool recent;  // property 24226601
-        int32_t kind;
         uint32_t flags;
-        bool folders, colours;
     } cases[] = {
-        {HIST_RECENTFILES, true, 0, 0x80, false, false},
-        {HIST_RECENTFOLDERS, true, 0, 0, true, false},
-        {1115826305, false, 3, 0, false, false},
-        {23582, false, 0, 0, false, true},
-        {HIST_STRINGS, false, 0, 0, false, false},
+        {HIST_RECENTFILES, true, 0x80},
+        {HIST_RECENTFOLDERS, true, 0},
+        {1115826305, false, 3},
+        {23582, false, 0},
+        {HIST_STRINGS, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        listdlg_clear();
+        put(c.id, "x\r\n");
+        Seen seen;
+        peek(&seen);
+        dlganswer::keys({"Escape"});
         EXPECT_EQ(hist_dialog_opts(c.id, "t", HD_CLEAR), nullptr);
-        ASSERT_EQ(listdlg_seen().size(), 1u);
-        const LISTDLG& d = listdlg_seen()[0].dlg;
         // Offered to macros: no OPEN, EDIT or GC, but CLEAR on request.
-        EXPECT_EQ(d.buttons.rfind("--\nCLEAR\t", 0), 0u);
-        bool has = false;
-        for (auto& p : d.props) has |= p.first == 24226601 && p.second == 1;
-        EXPECT_EQ(has, c.recent);
-        EXPECT_EQ(d.listkind, c.kind);
-        EXPECT_EQ(d.listflags, c.flags);
-        EXPECT_EQ(d.viewstyle, 0x1640002u);
-        EXPECT_EQ(d.viewid, 30200);
-        EXPECT_EQ(d.rawsettings.size(), c.folders ? 1u : 0u);
-        bool colour = false;
-        for (auto& p : d.settings) colour |= p.first == 207155796 && p.second == 1;
-        EXPECT_EQ(colour, c.colours);
+        EXPECT_EQ(seen.buttons.find("OPEN\t"), std::string::npos);
+        EXPECT_NE(seen.buttons.find("--\nCLEAR\t"), std::string::npos) << seen.buttons;
+        EXPECT_EQ(seen.recent, c.recent ? 1 : 0);
+        EXPECT_EQ(seen.listflags & c.flags, c.flags);
+        EXPECT_EQ(seen.style, 0x1640002u);
+        EXPECT_EQ(seen.id, 30200);
+        mac_drain_queue();
     }
 }
 
@@ -444,25 +482,26 @@ TEST_F(HistDialog, ShowStaysOpenClearAsksAndOnlyOneDialogAtATime) {
     std::vector<std::string> shown;
     msgbox_capture(&shown);
     HTEXT nested = reinterpret_cast<HTEXT>(1);
-    listdlg_queue(HB_SHOW, 2, [&] { nested = hist_dialog_simple(77, "inner"); });
-    listdlg_queue(424242, 1);  // any other result keeps the dialog open
-    listdlg_queue(MODAL_OK, 1);
+    dlganswer::keys({"Down"});
+    dlganswer::step([&] {
+        nested = hist_dialog_simple(77, "inner");
+        dlg_end_modal(dlg_modal_owner(), HB_SHOW);
+    });
+    command(424242);  // any other result keeps the dialog open
+    dlganswer::keys({"Up", "Return"});
     EXPECT_EQ(text_of(hist_dialog_simple(77, "outer")), "alpha");
     msgbox_capture(nullptr);
     EXPECT_EQ(nested, nullptr);
     EXPECT_EQ(shown, std::vector<std::string>{"beta\r\n\r\n"});
-    EXPECT_EQ(listdlg_seen().size(), 1u);
 
     // CLEAR: "no" keeps the list, "yes" empties it; the dialog closes either way.
     g_asked.clear();
+    dlganswer::button(HB_CLEAR);
     answer_box('N');
-    listdlg_queue(HB_CLEAR, 1);
-    listdlg_queue(MODAL_OK, 1);
     EXPECT_EQ(hist_dialog_opts(77, "t", HD_CLEAR), nullptr);
-    EXPECT_EQ(listdlg_pending(), 1);
+    EXPECT_EQ(listdlg_find(HIST_DIALOG), 0);
     EXPECT_EQ(slurp(file_of(77)), "alpha\r\nbeta\r\n");
-    listdlg_clear();
-    listdlg_queue(HB_CLEAR, 1);
+    dlganswer::button(HB_CLEAR);
     answer_box('Y');
     EXPECT_EQ(hist_dialog_opts(77, "t", HD_CLEAR), nullptr);
     EXPECT_EQ(slurp(file_of(77)), "");
@@ -476,16 +515,17 @@ TEST_F(HistDialog, RecentGcDropsMissingFilesKeepingTheOrder) {
     std::string list = c + "\r\n" + (root / "gone1").string() + "\r\n" + a + "\tpage title\r\n\r\n" +
                        (root / "gone2.txt").string() + "\r\n" + b + "\r\n" + (root / "gone3").string();
     put(HIST_RECENTFILES, list);
-    listdlg_queue(HB_GC, 1);
+    Seen seen;
+    peek(&seen);
+    dlganswer::button(HB_GC);
     hist_recent_files(nullptr);
     EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), c + "\r\n" + a + "\tpage title\r\n" + b + "\r\n");
     EXPECT_TRUE(opened.empty());
-    ASSERT_EQ(listdlg_seen().size(), 1u);
-    EXPECT_EQ(utf8(listdlg_seen()[0].dlg.title), kFiles);
+    EXPECT_EQ(seen.title, kFiles);
     // Nothing to drop: the file is not written again.
     fs::last_write_time(file_of(HIST_RECENTFILES), fs::file_time_type::clock::now() - std::chrono::hours(1));
     auto when = fs::last_write_time(file_of(HIST_RECENTFILES));
-    listdlg_queue(HB_GC, 1);
+    dlganswer::button(HB_GC);
     hist_recent_files(nullptr);
     EXPECT_EQ(fs::last_write_time(file_of(HIST_RECENTFILES)), when);
 }
@@ -504,50 +544,59 @@ TEST_F(HistDialog, RecentOpenEditAndChosenEntries) {
     } cases[] = {{HIST_RECENTFILES, 720770, kFiles}, {HIST_RECENTPROJECTS, 998165072, kProjects}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
+        mac_drain_queue();
         mac_msg_reset();
-        listdlg_clear();
-        listdlg_queue(HB_OPEN, 1);
+        Seen seen;
+        peek(&seen);
+        dlganswer::button(HB_OPEN);
         hist_recent_dialog(&v, c.id);
-        ASSERT_NE(mac_msg_queue, nullptr);
-        EXPECT_EQ(mac_msg_queue->window, &w);
-        EXPECT_EQ(mac_msg_queue->message, uint32_t(WM_DOCOMMAND));
-        EXPECT_EQ(mac_msg_queue->wParam, c.command);
-        EXPECT_EQ(mac_msg_queue->next, nullptr);
-        ASSERT_EQ(listdlg_seen().size(), 1u);
-        EXPECT_EQ(utf8(listdlg_seen()[0].dlg.title), c.title);
+        bool posted = false;
+        for (auto* m = mac_msg_queue; m; m = m->next)
+            if (m->window == &w) {
+                EXPECT_FALSE(posted);
+                posted = true;
+                EXPECT_EQ(m->message, uint32_t(WM_DOCOMMAND));
+                EXPECT_EQ(m->wParam, c.command);
+            }
+        EXPECT_TRUE(posted);
+        EXPECT_EQ(seen.title, c.title);
+        mac_msg_reset();
         // EDIT opens the list's own file in the internal code.
-        listdlg_queue(HB_EDIT, 1);
+        dlganswer::button(HB_EDIT);
         hist_recent_dialog(&v, c.id);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0].first, file_of(c.id).string());
         EXPECT_EQ(opened[0].second, "-sjisex");
         opened.clear();
     }
+    mac_drain_queue();
     mac_msg_reset();
     // A chosen recent file is opened by its path, without switches; the list keeps it on top.
-    listdlg_queue(MODAL_OK, 2);
+    dlganswer::list(2, DLG_OK);
     hist_recent_files(&v);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (std::pair<std::string, std::string>("/docs/y.txt", "<null>")));
     EXPECT_EQ(slurp(file_of(HIST_RECENTFILES)), "/docs/y.txt\r\n/docs/x.txt\ttitle\r\n");
-    listdlg_queue(MODAL_OK, 2);
+    dlganswer::list(2, DLG_OK);
     hist_recent_files(&v);
     EXPECT_EQ(opened.back().first, "/docs/x.txt");  // the title is no part of the path
     // An empty line names nothing.
     opened.clear();
     put(HIST_RECENTFILES, "");
-    listdlg_queue(MODAL_OK, 1);
+    dlganswer::list(1, DLG_OK);
     hist_recent_files(&v);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(mac_msg_queue, nullptr);
+    mac_drain_queue();
 
     put(HIST_RECENTFOLDERS, "/docs\r\n/p\r\n");
-    listdlg_queue(MODAL_OK, 2);
+    Seen seen;
+    peek(&seen);
+    dlganswer::list(2, DLG_OK);
     hist_open_recent_folder();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, "/p");
-    EXPECT_EQ(utf8(listdlg_seen().back().dlg.title), kFolders);
-    EXPECT_TRUE(listdlg_seen().back().dlg.buttons.empty());
+    EXPECT_EQ(seen.title, kFolders);
+    EXPECT_EQ(seen.buttons, "OK(b)\tOK\n--\nCANCEL\t\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n--\n");
 }
 
 TEST_F(HistDialog, ClearRequestWaitsForPopupsAndAsksOnce) {

@@ -22,7 +22,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "ui/dlg.h"
-#include "ui/listdlg.h"
+#include "tests/ui/dlganswer.h"
 #include "view/dizaro.h"
 
 namespace {
@@ -182,7 +182,7 @@ TEST_F(ColourPickerTest, HistoryEntryFillsTheFieldsWithFullAlpha) {
     ASSERT_EQ(hist_add_by_id(COLOR_HIST, "RGB(1,2,3)"), 1);
     COLORREQ req{0x40FFFFFF, 129};
     press(COLORBTN_HIST);
-    listdlg_queue(MODAL_OK, 1);  // the history dialog: its first entry
+    dlganswer::list(1, DLG_OK);  // the history dialog: its first entry
     press(DLG_OK);
     EXPECT_EQ(vcmd_color_pick(&req), 1);
     EXPECT_EQ(req.color, 0xFF030201u);
@@ -208,7 +208,7 @@ TEST_F(ColourPickerTest, TheSampleShowsItsTwoLinesOnTheColour) {
         },
         20);
     press(COLORBTN_HIST);
-    listdlg_queue(MODAL_OK, 1);
+    dlganswer::list(1, DLG_OK);
     pf::headless()->modalStep([&] { EXPECT_EQ(sample_pixel(), 0xFF010203u); }, 20);
     press(DLG_OK);
     EXPECT_EQ(vcmd_color_pick(&req), 1);

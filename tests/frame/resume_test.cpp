@@ -35,7 +35,8 @@
 #include "text/textstr.h"
 #include "ui/framecmd.h"
 #include "ui/framerec.h"
-#include "ui/listdlg.h"
+#include "tests/ui/dlganswer.h"
+#include "ui/dlg.h"
 #include "ui/livefixture.h"
 #include "ui/msgbox.h"
 #include "ui/tab.h"
@@ -163,8 +164,7 @@ TEST_F(ResumeTest, AChosenRecentProjectOpensItsFrameOnce) {
     ASSERT_EQ(hist_add_by_id(HIST_RECENTPROJECTS, (root / "other.tpj").c_str()), 1);
     ASSERT_EQ(hist_add_by_id(HIST_RECENTPROJECTS, res.c_str()), 1);
     auto choose = [](int line) {
-        listdlg_clear();
-        listdlg_queue(MODAL_OK, line);
+        dlganswer::list(line, DLG_OK);
         hist_recent_projects(nullptr);
         mac_drain_queue();
     };
@@ -178,7 +178,6 @@ TEST_F(ResumeTest, AChosenRecentProjectOpensItsFrameOnce) {
     // A project file that cannot be read opens nothing.
     choose(2);
     EXPECT_EQ(frames(), 1);
-    EXPECT_EQ(listdlg_pending(), 0);
 }
 
 TEST_F(ResumeTest, ReaderEdgeCases) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <set>
 #include <vector>
@@ -24,7 +25,10 @@
 #include "text/textadd.h"
 #include "text/undo.h"
 #include "textutil.h"
-#include "ui/listdlg.h"
+#include "tests/ui/dlganswer.h"
+#include "host/wnd.h"
+#include "ui/dlg.h"
+#include "view/dizaro.h"
 #include "ui/window.h"
 #include "tests/shell.h"
 
@@ -78,12 +82,13 @@ protected:
     fs::path docs;
     fs::path file;
     HTEXT doc = nullptr;
+    std::optional<dlganswer::Live> live;  // the history dialog takes its keys
 
     void SetUp() override {
         TempConfigTest::SetUp();
         if (HasFatalFailure()) return;
+        live.emplace();
         win_trace_clear();
-        listdlg_clear();
         docs = root / "docs";
         fs::create_directories(docs);
         file = docs / "memo.txt";
@@ -92,6 +97,7 @@ protected:
     }
     void TearDown() override {
         close();
+        live.reset();
         TempConfigTest::TearDown();
     }
     // What the frame does for a document it shows.
@@ -323,16 +329,28 @@ TEST_F(BkTest, HistoryShowsEveryState) {
     EXPECT_FALSE(doc->undo->histtext);
 }
 
-// The dialog through scripted answers: SAVE of an older state makes it the document's
+// The dialog answered through its keys and buttons: SAVE of an older state makes it the document's
 // content and starts a new generation; ASAVE without such members finds nothing.
 TEST_F(BkTest, HistoryDialogSave) {
     open();
     std::string first = tcontent(doc);
     type(0, "new ");
     save();
-    listdlg_queue(id_pack("ASAVE"), 0);
-    listdlg_queue(id_pack("SAVE"), 2);  // the "flow" line: the state before the save
+    // The preview below the list follows its caret: ".now" shows the document as it stands.
+    std::string shown;
+    auto look = [&shown] {
+        HWND pane = GetDlgItem(dlg_modal_owner(), 30000);
+        HWND pv = pane ? GetDlgItem(pane, 30201) : nullptr;
+        shown = pv && pv->view ? tcontent(pv->view->text) : "<no preview>";
+    };
+    const std::string now = tcontent(doc);
+    dlganswer::button(id_pack("ASAVE"));
+    dlganswer::keys({"Down", "Down"});
+    dlganswer::step(look);
+    dlganswer::keys({"Up"});  // the "flow" line: the state before the save
+    dlganswer::button(id_pack("SAVE"));
     EXPECT_EQ(bk_history(doc, reinterpret_cast<HVIEW>(1), 0), 1);
+    EXPECT_EQ(shown, now);
     EXPECT_EQ(tcontent(doc), first);
     EXPECT_TRUE(doc->undo->log);
     EXPECT_TRUE(fs::exists(folder() / "memo.txt.1.bk"));

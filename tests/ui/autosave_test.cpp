@@ -256,7 +256,7 @@ TEST_F(AutosaveTest, CleanupPastFifty) {
 }
 
 // With an open backup generation the store goes into its "asave" member, and into the
-// mailbox as well, where the restore command finds it after a crash.
+// mailbox as well, where the restore after a crash finds it.
 TEST_F(AutosaveTest, BackupTakesTheStore) {
     HTEXT d = doc("bk.txt");
     ASSERT_TRUE(undo_new(d));

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "host/AppDelegate.h"
 #include "host/msg.h"
+#include "host/thr.h"
+#include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "platform/headless.h"
@@ -26,6 +29,26 @@ void rows_of(HWND w, std::vector<HWND>& out) {
 }
 }  // namespace
 
+struct Live::State {
+    AppDelegate delegate;
+    HTHREAD saved_ui = 0;
+};
+
+Live::Live() : state_(new State) {
+    state_->saved_ui = mac_ui_thread;
+    mac_ui_thread = thr_self();
+    mac_msg_reset();  // a wake-up an earlier test asked for went with its run loop
+    pf::App::shared().setDelegate(&state_->delegate);
+    pf::App::shared().addRepeatingTimer(0.01, mac_post_tick);
+}
+
+Live::~Live() {
+    pf::App::shared().setDelegate(nullptr);
+    mac_msg_reset();
+    mac_ui_thread = state_->saved_ui;
+    delete state_;
+}
+
 void keys(std::initializer_list<std::string> specs) {
     for (const std::string& s : specs)
         pf::headless()->modalStep([s] { EXPECT_TRUE(pf::headless()->key(s)) << "no view takes the key " << s; }, kSettle);
@@ -46,6 +69,16 @@ void button(uint32_t id) {
             for (HWND r : rows) SendMessage(r, WM_VIEWOP, LIST_OP_PICK, int64_t(id));
         },
         kSettle);
+}
+
+void list(int64_t line, uint32_t result) {
+    for (int64_t i = 1; i < line; i++) keys({"Down"});
+    if (result == DLG_OK)
+        keys({"Return"});
+    else if (result == DLG_CANCEL)
+        keys({"Escape"});
+    else
+        button(result);
 }
 
 void step(std::function<void()> action) { pf::headless()->modalStep(std::move(action), kSettle); }

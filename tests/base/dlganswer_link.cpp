@@ -1,0 +1,2 @@
+// The dialog answers of the window-layer tests, for the list dialogs.
+#include "tests/ui/dlganswer.cpp"
