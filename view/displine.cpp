@@ -412,7 +412,7 @@ bool resumes_mid_line(HVIEW v, const DISPLINE* head) {
 
 }  // namespace
 
-int64_t layout_replace_lines(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen) {
+int64_t layout_replace_lines(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen, int64_t* from) {
     if (!v || !v->text || !v->displines || v->hexbytes || v->listsrc || pos < 0 || oldlen < 0 || newlen < 0) return 0;
     HTEXT tab = v->displines;
     // Before pos the rows still describe the text; the stretch starts at the head of pos's line.
@@ -428,6 +428,7 @@ int64_t layout_replace_lines(HVIEW v, int64_t pos, int64_t oldlen, int64_t newle
     last = std::max(last, first);
     int64_t after = 0;
     int64_t delta = newlen - oldlen;
+    if (from) *from = first;
     int64_t built = rebuild(v, first, last, delta, &after);
     int64_t total = nrecs(tab);
     if (delta)
