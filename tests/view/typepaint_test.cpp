@@ -6,7 +6,6 @@
 
 #include "edit/caret.h"
 #include "edit/caretmove.h"
-#include "host/AppDelegate.h"
 #include "platform/headless.h"
 #include "tests/view/viewwndfixture.h"
 
@@ -14,18 +13,8 @@ using namespace viewwndtest;
 
 namespace {
 
-class TypePaint : public ViewWndTest {
+class TypePaint : public ShownViewWndTest {
 protected:
-    AppDelegate delegate;
-    void SetUp() override {
-        ViewWndTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        ShowWindow(frame, SW_SHOW);
-    }
-    void TearDown() override {
-        pf::App::shared().setDelegate(nullptr);
-        ViewWndTest::TearDown();
-    }
     static std::vector<uint32_t> surface(HVIEW v, int w, int h) {
         std::vector<uint32_t> px;
         for (int y = 0; y < h; y++)
