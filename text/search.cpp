@@ -159,7 +159,7 @@ public:
         if (quick >= 0) return quick;
         if (marks_.empty() || at < marks_.front() || in_second(t_, at) != in_second(t_, marks_.front()) ||
             (at > last_ && break_between(last_, at))) {
-            marks_.reset(text_linestart(t_, at));
+            marks_.reset(quick_ ? anchor(at) : text_linestart(t_, at));
             last_ = marks_.front();
             if (last_ < 0) {
                 marks_.clear();
@@ -177,8 +177,22 @@ public:
 
 private:
     static constexpr int64_t MARK_STEP = 16;
+    static constexpr int64_t ANCHOR_BACK = 512;
 
     int64_t quick_start(int64_t at) const { return start_quick(t_, at); }
+
+    // A character start at or before at in its piece: after the nearest byte below 0x40 (it
+    // always ends a character, a CR but before LF), else the line's start. A long line then
+    // costs a short walk, not one from its start.
+    int64_t anchor(int64_t at) const {
+        const int64_t ps = in_second(t_, at) ? static_cast<int64_t>(t_->gapend) : 0;
+        if (!t_->recsize && !in_gap(t_, at) && at >= ps)
+            for (int64_t q = at - 1, lim = std::max(ps, at - ANCHOR_BACK); q >= lim; q--) {
+                const unsigned c = ub(t_->buf + q);
+                if (c < 0x40 && c != '\r') return q + 1;
+            }
+        return text_linestart(t_, at);
+    }
 
     // Whether a byte that may end a line (LF; a CR in CR mode) lies in [a, b): a line
     // start may then lie between.

@@ -13,6 +13,7 @@
 #include "ui/outline.h"
 #include "view/dizaro.h"
 #include "view/layout.h"
+#include "view/linefilter.h"
 #include "view/rowslist.h"
 #include "view/rowsmail.h"
 #include "view/viewkind.h"
@@ -523,18 +524,39 @@ DISPLINE* view_row_before_cursor(HVIEW v) {
 
 // ---- Relayout after an edit ----
 
-int64_t layout_replace_lines(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen) {
+namespace {
+
+constexpr int64_t kRowsBack = 3;
+
+// Whether the rows of a line may be built again from one of its continuation rows: an ordinary
+// document line, wrapped row by row, whose rows no builder of a view kind or alignment made.
+bool resumes_mid_line(HVIEW v, const DISPLINE* head) {
+    if (uint32_t(v->kind) != VIEWKIND_PLAIN || v->outlinedisp || v->headrows || v->alignmode || v->alignall ||
+        v->markup || v->outlinelist || v->text->restricted)
+        return false;
+    if (layout_linepat_on(v) || layout_recfield_rows(v) || view_is_mail_message(v, 0)) return false;
+    return !(head->flags & (DLF_HIDDEN | DLF_INFOLD));
+}
+
+}  // namespace
+
+int64_t layout_replace_lines(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen, int64_t* from) {
     if (!v || !v->text || !v->displines || v->hexbytes || v->listsrc || pos < 0 || oldlen < 0 || newlen < 0) return 0;
     HTEXT tab = v->displines;
     // Before pos the rows still describe the text; the stretch starts at the head of pos's line.
-    int64_t first = view_line_find(v, pos, 0);
-    if (!first) return 0;
+    const int64_t at = view_line_find(v, pos, 0);
+    if (!at) return 0;
+    int64_t first = at;
     while (first > 1 && !(rec_at(tab, first)->flags & DLF_HEAD)) first--;
+    // Deep in a long line the rows well before the edit keep their breaks: a row's break looks
+    // no further than into the next row, so the stretch starts a few rows before the edit.
+    if (at - first > kRowsBack && resumes_mid_line(v, rec_at(tab, first))) first = at - kRowsBack;
     int64_t last = view_line_find(v, pos + oldlen, 0);
     if (!last) last = nrecs(tab);
     last = std::max(last, first);
     int64_t after = 0;
     int64_t delta = newlen - oldlen;
+    if (from) *from = first;
     int64_t built = rebuild(v, first, last, delta, &after);
     int64_t total = nrecs(tab);
     if (delta)

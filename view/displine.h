@@ -171,8 +171,9 @@ enum : int64_t { LAYOUT_SKIP_BYTES = 4 << 20, LAYOUT_NEAR_BYTES = 256 << 10 };
 // The relayout after an edit: at logical pos, oldlen bytes were replaced by newlen bytes (the text
 // holds the new bytes). The rows of the touched text lines are released, deleted and built again
 // in logical-line mode; the rows after them keep their records with pos shifted by the change.
-// Answers the rows rebuilt.
-int64_t layout_replace_lines(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen);
+// Answers the rows rebuilt; *from, when given, is the first of them (deep in a long line the rows
+// well before the edit stay).
+int64_t layout_replace_lines(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen, int64_t* from = nullptr);
 
 // Timer 103 of the view: idle relayout, 100 ms. One tick lays out the next 100 rows.
 enum : int32_t { VIEW_TIMER_RELAYOUT = 103, VIEW_TIMER_ALIGN = 104 };

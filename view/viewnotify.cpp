@@ -75,8 +75,10 @@ int64_t relayout(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen) {
         return 0;
     }
     int64_t before = view_line_total(v);
-    int64_t built = layout_replace_lines(v, pos, oldlen, newlen);
+    int64_t from = 0;
+    int64_t built = layout_replace_lines(v, pos, oldlen, newlen, &from);
     first = line_head(v, std::max<int64_t>(1, view_line_find(v, pos, 0)));
+    from = std::max(from, first);
     // Aligned rows rebuilt here and the rows of their block wait for the alignment again.
     view_mark_align(v, first, first + std::max<int64_t>(built, 1) - 1);
     v->relayoutrows += built;
@@ -84,7 +86,7 @@ int64_t relayout(HVIEW v, int64_t pos, int64_t oldlen, int64_t newlen) {
     // Rows from here on are coloured again.
     if (v->colorstart > first) v->colorstart = int32_t(first);
     if (v->hwnd && v->rules) SetTimer(v->hwnd, 105, 100);
-    int64_t last = view_line_total(v) == before ? first + std::max<int64_t>(built, 1) - 1 : INT32_MAX;
+    int64_t last = view_line_total(v) == before ? from + std::max<int64_t>(built, 1) - 1 : INT32_MAX;
     view_invalidate_lines(v, first, last);
     return built;
 }

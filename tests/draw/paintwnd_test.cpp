@@ -12,20 +12,16 @@
 using namespace viewwndtest;
 using painttest::handed;
 
-class PaintWndTest : public ViewWndTest {
+class PaintWndTest : public ShownViewWndTest {
 protected:
-    AppDelegate delegate;
     void SetUp() override {
-        ViewWndTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        ShowWindow(frame, SW_SHOW);
+        ShownViewWndTest::SetUp();
         handed().clear();
         draw_paint_set_hook(painttest::record_line);
     }
     void TearDown() override {
         draw_paint_set_hook(nullptr);
-        pf::App::shared().setDelegate(nullptr);
-        ViewWndTest::TearDown();
+        ShownViewWndTest::TearDown();
     }
     static int times(int64_t n) {
         int k = 0;

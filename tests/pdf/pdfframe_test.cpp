@@ -3,6 +3,7 @@
 // the file is opened again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -305,6 +306,23 @@ TEST_F(PdfFrame, ARestrictedViewShowsAndEditsOnlyItsRange) {
     text_restrict(u, 1);
     view_reload(w);
     expect_rows_inside(w, 4, 14);
+    // Typed at the part's start and end, after a page down and with the caret past the end, then
+    // saved: the file differs from the original only inside the part.
+    for (uint32_t cmd : {uint32_t(VCMD_TOP), uint32_t(VCMD_END), uint32_t(VCMD_DOWNPG), uint32_t(VCMD_DOWN)}) {
+        vcmd_exec(w, cmd);
+        SendMessage(w->hwnd, WM_CHAR, 'Z', 0);
+        mac_drain_queue();
+    }
+    ASSERT_EQ(text_save(u), 1);
+    const std::string saved = slurp(p);
+    ASSERT_GE(saved.size(), 14u) << saved;
+    EXPECT_EQ(saved.substr(0, 4), "one\n") << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 10), "four\nfive\n") << saved;
+    const std::string inside = saved.substr(4, saved.size() - 14);
+    EXPECT_EQ(std::count(inside.begin(), inside.end(), 'Z'), 4) << saved;
+    std::string rest = inside;
+    rest.erase(std::remove(rest.begin(), rest.end(), 'Z'), rest.end());
+    EXPECT_EQ(rest, "two\nthree\n") << saved;
 }
 
 }  // namespace

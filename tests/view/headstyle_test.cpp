@@ -20,18 +20,8 @@ using namespace viewwndtest;
 
 namespace {
 
-class HeadStyle : public ViewWndTest {
+class HeadStyle : public ShownViewWndTest {
 protected:
-    AppDelegate delegate;
-    void SetUp() override {
-        ViewWndTest::SetUp();
-        pf::App::shared().setDelegate(&delegate);
-        ShowWindow(frame, SW_SHOW);
-    }
-    void TearDown() override {
-        pf::App::shared().setDelegate(nullptr);
-        ViewWndTest::TearDown();
-    }
     // The view's own heading-1 values, then its settings applied again.
     static void heading1(HVIEW v, const char* size, int attrs, const char* above, const char* below = nullptr) {
         rec_settext(v->stylechoice, HEADKEY_SIZE, size);

@@ -10,6 +10,7 @@
 
 #include "base/mem.h"
 #include "base/recfield.h"
+#include "host/AppDelegate.h"
 #include "host/geom.h"
 #include "markup/styleview.h"
 #include "settings/stylefixture.h"
@@ -111,6 +112,21 @@ protected:
         rec_setint(v->stylechoice, VSET_WRAPMODE, 1);
         own(v, VSET_WRAPCHARS, chars);
         return v;
+    }
+};
+
+// The same with the frame shown and the application's delegate set, so that views paint.
+class ShownViewWndTest : public ViewWndTest {
+protected:
+    AppDelegate delegate;
+    void SetUp() override {
+        ViewWndTest::SetUp();
+        pf::App::shared().setDelegate(&delegate);
+        ShowWindow(frame, SW_SHOW);
+    }
+    void TearDown() override {
+        pf::App::shared().setDelegate(nullptr);
+        ViewWndTest::TearDown();
     }
 };
 
