@@ -193,7 +193,8 @@ TEST_F(FilerPane, ConfirmTypedNamesAndBaseFolders) {
         while (f.size() > 1 && f.back() == '/') f.pop_back();
         return fs::path(f).lexically_normal() == files.lexically_normal();
     };
-    run_until([&] { return in_files() && mbx_all_loaded(fw->list) && mbx_line_count(fw->list) > 0; });
+    const auto listed = [&] { return in_files() && mbx_all_loaded(fw->list) && mbx_line_count(fw->list) > 0; };
+    run_until(listed);
     ASSERT_TRUE(in_files()) << folder_of(fw->list);
     ASSERT_GT(mbx_line_count(fw->list), 0) << folder_of(fw->list);
     text_rewind(fw->list);
@@ -206,6 +207,8 @@ TEST_F(FilerPane, ConfirmTypedNamesAndBaseFolders) {
     } cases[] = {{"new.txt", 1, "new.txt"}, {"b.txt", 1, "b.txt"}, {"sub", 0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        // A loaded machine may still be loading the list again: names resolve against its lines.
+        run_until(listed);
         rec_settext(name->text, 10732649, c.typed);
         rec_delete(req, OPENDLG_CHOSEN);
         text_rewind(fw->list);
