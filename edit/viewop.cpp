@@ -43,6 +43,7 @@
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/viewkind.h"
+#include "view/viewlist.h"
 #include "view/viewnotify.h"
 
 WHEELOPTS viewop_wheel;
@@ -116,6 +117,14 @@ void mouse_up(HVIEW v, int64_t arg) {
     } else if (n == v->caretdisp) {
         vcmd_send_event(v, VIEWOP_RUN_COMMAND, CMD_LIST_RUN);
     }
+}
+
+// A list of choices in a dialog: a click on a line picks it, as Enter does. Menus, which are
+// popups, pick on their own release.
+bool dialog_list(HVIEW v) {
+    if (v->role != 22 || !view_is_list_mode(v) || !v->hwnd) return false;
+    HWND top = win_get_toplevel(v->hwnd);
+    return top && !(top->style & WND_STYLE_POPUP);
 }
 
 void dblclk(HVIEW v) {
@@ -245,6 +254,7 @@ int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
         return 1;
     case VEV_MOUSE_CLICK:
         if (uint32_t(v->kind) == VIEWKIND_STATUSBAR) vcmd_statusbar_click(v);
+        else if (dialog_list(v)) view_list_command(v, LIST_CMD_CLICK);
         return 0;
     case VEV_MOUSE_UP: mouse_up(v, arg); return 0;
     case VIEWOP_FRAME_RETURN:
