@@ -10,7 +10,6 @@
 #include "edit/viewstr.h"
 #include "edit/vmail.h"
 #include "host/geom.h"
-#include "host/key.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
