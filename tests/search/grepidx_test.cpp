@@ -216,3 +216,28 @@ TEST_F(GrepIdxTest, HeadingsAtTheirConvertedPositions) {
     EXPECT_EQ(grepidx_load(idx, (docs / "none.txt").c_str()), 0);
     EXPECT_EQ(test("[a]", p, 1), -1);
 }
+
+// Building an index reads and decodes the file once: the text it was built from goes to the
+// search that follows, as a fresh load and decode gives it; a valid index hands nothing over.
+TEST_F(GrepIdxTest, BuiltTextGoesToTheSearch) {
+    const fs::path p = write("doc.txt", "line one\nsecond \x82\xA0 line\n");
+    EXPECT_EQ(test("second", p), 1);
+    HTEXT built = grepidx_take_text(idx, p.c_str());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(grepidx_take_text(idx, p.c_str()), nullptr);  // taken once
+    HTEXT fresh = text_newdoc();
+    ASSERT_TRUE(text_loadfile(fresh, p.c_str(), 0));
+    tobj_command(fresh, TC_DECODE);
+    tobj_command(fresh, TC_EOLREPAIR);
+    EXPECT_EQ(text_string(built), text_string(fresh));
+    text_free(built);
+    text_free(fresh);
+    EXPECT_EQ(test("second", p), 1);
+    EXPECT_EQ(grepidx_take_text(idx, p.c_str()), nullptr);  // read from the index file
+    const fs::path q = write("other.txt", "nothing here\n");
+    EXPECT_EQ(test("second", q), 0);
+    EXPECT_EQ(grepidx_take_text(idx, p.c_str()), nullptr);  // another file's build
+    HTEXT other = grepidx_take_text(idx, q.c_str());
+    EXPECT_NE(other, nullptr);
+    text_free(other);
+}
