@@ -12,7 +12,6 @@
 #include "base/workdir.h"
 #include "search/heading.h"
 #include "text/load.h"
-#include "text/save.h"
 #include "text/search.h"
 #include "text/textadd.h"
 #include "text/text.h"
@@ -195,6 +194,20 @@ bool build_index(HTEXT idx, const std::string& path, const FINDDATA& fd, HTEXT* 
     if (h && ok) *text = doc;
     else text_free(doc);
     return h != nullptr;
+}
+
+// Writes the index bytes as they stand: a text save converts the line ends a header happens
+// to hold, and an index saved short is never valid, so it would be built again every time.
+bool write_index(HTEXT idx, const std::string& ipath) {
+    text_movegap(idx, -1);
+    const int64_t n = text_len(idx);
+    HANDLE f = file_create(ipath.c_str(), GENERIC_WRITE, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    uint32_t done = 0;
+    bool ok = n <= 0 || (file_write_handle(f, idx->buf, uint32_t(n), &done, nullptr) && done == uint32_t(n));
+    if (!ok) file_mark_failed(f);
+    if (!file_close(f)) ok = false;
+    return ok;
 }
 
 intptr_t grepidx_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) {
@@ -391,8 +404,7 @@ int grepidx_load(HTEXT index, const void* pathx) {
     }
     if (!build_index(d->idx, path, fd, &d->built)) return 0;
     d->built_path = path;
-    int ok = text_saveas(d->idx, ipath.c_str());
-    text_movegap(d->idx, -1);
+    int ok = write_index(d->idx, ipath) ? 1 : 0;
     d->header = reinterpret_cast<const GREPIDXHDR*>(d->idx->buf);
     return ok;
 }

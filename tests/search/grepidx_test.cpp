@@ -241,3 +241,22 @@ TEST_F(GrepIdxTest, BuiltTextGoesToTheSearch) {
     EXPECT_NE(other, nullptr);
     text_free(other);
 }
+
+// The index is written byte for byte. These letters alone set the bits that make the
+// header's letter bytes A0 BE 42, the form of an extended character, which a text save of
+// the header writes in a shorter form: that index would never be valid and be built again
+// on every search.
+TEST_F(GrepIdxTest, HeaderBytesAreWrittenAsTheyStand) {
+    const fs::path p = write("letters.txt", "d f h i j k l n p u\n");
+    for (int round = 0; round < 3; round++) {
+        EXPECT_EQ(test("d", p), 1);
+        EXPECT_EQ(fs::file_size(index_of(p)), uintmax_t(GIDX_WRITTEN)) << "round " << round;
+        HTEXT built = grepidx_take_text(idx, p.c_str());
+        EXPECT_EQ(built != nullptr, round == 0) << "round " << round;  // built once, then read
+        text_free(built);
+    }
+    std::ifstream f(index_of(p), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(21, 3), "\xA0\xBE\x42");
+}
