@@ -399,7 +399,8 @@ int grepidx_load(HTEXT index, const void* pathx) {
     if (path.empty() || !file_stat(path.c_str(), &fd) || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
     std::string ipath = index_path(d, path);
     if (ipath.empty()) return 0;
-    if (file_stat(ipath.c_str(), nullptr) && text_loadfile(d->idx, ipath.c_str(), 0)) {
+    // A missing index fails the load itself: no look at the folder first.
+    if (text_loadfile(d->idx, ipath.c_str(), 0)) {
         if ((d->header = valid_index(d->idx, fd))) return 1;
     }
     if (!build_index(d->idx, path, fd, &d->built)) return 0;
