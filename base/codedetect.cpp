@@ -16,6 +16,25 @@ int byte_at(HTEXT t, int64_t log) {
     return static_cast<unsigned char>(t->buf[text_physpos(t, log)]);
 }
 
+// Moves the reading position over the bytes below 0x80 that the scans pass over (all but the
+// end mark and, with esc, the escape), past the gap as reading does.
+void skip_plain(HTEXT t, bool esc) {
+    uint64_t c = t->cur;
+    if (c >= t->gapstart && c < t->gapend) c = t->gapend;
+    const auto* b = reinterpret_cast<const unsigned char*>(t->buf);
+    for (;;) {
+        const uint64_t stop = c < t->gapstart ? t->gapstart : t->buffsize;
+        while (c < stop) {
+            const unsigned x = b[c];
+            if (x >= 0x80 || x == END || (esc && x == 0x1B)) break;
+            c++;
+        }
+        if (c != t->gapstart || t->gapend <= t->gapstart || t->gapend >= t->buffsize) break;
+        c = t->gapend;
+    }
+    t->cur = c;
+}
+
 inline bool is_sjis_only_lead(int c) { return (c >= 0x81 && c <= 0x8D) || (c >= 0x8F && c <= 0x9F); }
 
 }  // namespace
@@ -69,6 +88,7 @@ int code_scanbytes(HTEXT t) {
     text_setcur(t, 0);
     bool seen10 = false, seen11 = false;  // first bytes of the forms 10xxxxxx, 11xxxxxx
     while (cls == CODE_SCAN_ASCII || cls == CODE_SCAN_UNSURE) {
+        skip_plain(t, true);
         int c = code_getbyte(t);
         if (c == END) break;
         if ((c & 0xC0) == 0x80) seen10 = true;
@@ -138,6 +158,7 @@ bool code_isutf8(HTEXT t) {
     text_setcur(t, 0);
     int threes = 0;
     for (;;) {
+        skip_plain(t, false);
         int c = code_getbyte(t);
         if (c == END) return true;
         if (c < 0x80) continue;

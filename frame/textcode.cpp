@@ -168,9 +168,10 @@ HTEXT frame_conv_newlines(HTEXT t, uint32_t code) {
     Pieces c(t);
     const char cut = code == EOL_CR ? '\r' : '\n', drop = code == EOL_CR ? '\n' : '\r';
     // Every cut grows by one byte (the CR LF break), so the copy is counted first.
+    // A plain loop: a search call for each of many short lines costs more than the bytes.
     auto count = [](const char* p, uint64_t n, char b) {
         uint64_t k = 0;
-        for (const char* e = p + n; (p = static_cast<const char*>(memchr(p, b, size_t(e - p)))); p++) k++;
+        for (uint64_t i = 0; i < n; i++) k += p[i] == b;
         return k;
     };
     uint64_t cuts = 0, drops = 0;
@@ -185,7 +186,7 @@ HTEXT frame_conv_newlines(HTEXT t, uint32_t code) {
             while (p < e) {
                 const char* q = static_cast<const char*>(memchr(p, cut, size_t(e - p)));
                 const char* end = q ? q : e;
-                for (const char* d; p < end && (d = static_cast<const char*>(memchr(p, drop, size_t(end - p))));) {
+                for (const char* d; drops && p < end && (d = static_cast<const char*>(memchr(p, drop, size_t(end - p))));) {
                     memcpy(out, p, size_t(d - p));
                     out += d - p;
                     p = d + 1;

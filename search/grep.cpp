@@ -136,11 +136,15 @@ void find_headings(const GREPREQ& rq, HTEXT doc, HTEXT index, bool from_index, c
 void search_file(const GREPREQ& rq, HTEXT index, const std::string& path) {
     const int verdict = grepidx_test(index, path.c_str());
     if (verdict == 0) return;
-    HTEXT doc = text_newdoc();
-    if (!doc) return;
-    if (text_loadfile(doc, path.c_str(), 0)) {
-        tobj_command(doc, TC_DECODE);
-        tobj_command(doc, TC_EOLREPAIR);
+    // The text the index was just built from is the one a search loads: the file is read once.
+    HTEXT doc = grepidx_take_text(index, path.c_str());
+    const bool loaded = doc != nullptr;
+    if (!doc && !(doc = text_newdoc())) return;
+    if (loaded || text_loadfile(doc, path.c_str(), 0)) {
+        if (!loaded) {
+            tobj_command(doc, TC_DECODE);
+            tobj_command(doc, TC_EOLREPAIR);
+        }
         text_rewind(doc);
         if (text_search(doc, rq.pattern, SRCH_COMPILED | SRCH_WHOLETEXT) > 0) {
             post_text(rq.window, text_newstr(path.c_str()));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "base/workdir.h"
 #include "search/heading.h"
 #include "text/load.h"
-#include "text/save.h"
 #include "text/search.h"
 #include "text/textadd.h"
 #include "text/text.h"
@@ -29,6 +29,9 @@ struct GREPIDX {
     // The work folder of the last file's folder: a search tests file after file of one folder.
     char* lastdir;
     char* lastwork;
+    // The file text the last index was built from, for the search that follows.
+    HTEXT built;
+    std::string built_path;
 };
 
 GREPIDX* idx_of(HTEXT t) { return t ? static_cast<GREPIDX*>(t->procdata) : nullptr; }
@@ -147,8 +150,9 @@ const GREPIDXHDR* valid_index(HTEXT idx, const FINDDATA& fd) {
     return reinterpret_cast<const GREPIDXHDR*>(p);
 }
 
-// Builds the header and heading records of the file, converted as the searches convert it.
-bool build_index(HTEXT idx, const std::string& path, const FINDDATA& fd) {
+// Builds the header and heading records of the file, converted as the searches convert it;
+// the converted text is kept in *text.
+bool build_index(HTEXT idx, const std::string& path, const FINDDATA& fd, HTEXT* text) {
     HTEXT doc = text_newdoc();
     if (!doc) return false;
     bool ok = text_loadfile(doc, path.c_str(), 0) != 0;
@@ -187,8 +191,23 @@ bool build_index(HTEXT idx, const std::string& path, const FINDDATA& fd) {
         if (!heads.empty()) text_addbytes(idx, heads.data(), int64_t(heads.size() * sizeof(GREPIDXHEAD)));
     }
     free(h);
-    text_free(doc);
+    if (h && ok) *text = doc;
+    else text_free(doc);
     return h != nullptr;
+}
+
+// Writes the index bytes as they stand: a text save converts the line ends a header happens
+// to hold, and an index saved short is never valid, so it would be built again every time.
+bool write_index(HTEXT idx, const std::string& ipath) {
+    text_movegap(idx, -1);
+    const int64_t n = text_len(idx);
+    HANDLE f = file_create(ipath.c_str(), GENERIC_WRITE, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    uint32_t done = 0;
+    bool ok = n <= 0 || (file_write_handle(f, idx->buf, uint32_t(n), &done, nullptr) && done == uint32_t(n));
+    if (!ok) file_mark_failed(f);
+    if (!file_close(f)) ok = false;
+    return ok;
 }
 
 intptr_t grepidx_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) {
@@ -196,8 +215,10 @@ intptr_t grepidx_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) {
         GREPIDX* d = idx_of(t);
         if (d) {
             text_free(d->idx);
+            text_free(d->built);
             free(d->lastdir);
             free(d->lastwork);
+            d->~GREPIDX();
             free(d);
             t->procdata = nullptr;
         }
@@ -210,12 +231,13 @@ intptr_t grepidx_proc(HTEXT t, uint32_t msg, uint64_t wparam, intptr_t lparam) {
 
 HTEXT grepidx_new() {
     HTEXT t = text_new();
-    auto* d = static_cast<GREPIDX*>(calloc(1, sizeof(GREPIDX)));
-    if (!t || !d) {
-        free(d);
+    void* mem = calloc(1, sizeof(GREPIDX));
+    if (!t || !mem) {
+        free(mem);
         text_free(t);
         return nullptr;
     }
+    auto* d = new (mem) GREPIDX{};
     t->procdata = d;
     tobj_setproc(t, grepidx_proc);
     return t;
@@ -317,30 +339,49 @@ void grepidx_setquery(HTEXT index, const SEARCHPAT* sp) {
     }
 }
 
+// Per byte: its letter or digit code, its double-byte row and its trail index (-1: none).
+struct MarkTables {
+    uint8_t alnum[256];
+    int8_t row[256];
+    int16_t trail[256];
+    MarkTables() {
+        for (unsigned b = 0; b < 256; b++) {
+            alnum[b] = uint8_t(alnum_code(b));
+            row[b] = int8_t(dbl_row(b));
+            trail[b] = int16_t(dbl_trail(b));
+        }
+    }
+};
+
 void grepidx_mark(GREPIDXHDR* h, const char* from, const char* to) {
     if (!h || !from || to <= from) return;
+    static const MarkTables k;
     const auto* s = reinterpret_cast<const unsigned char*>(from);
     const size_t n = size_t(to - from);
     for (size_t i = 0; i < n;) {
-        unsigned c = s[i];
-        size_t len = size_t(char_len(from + i, to));
-        if (int a = alnum_code(c)) {
-            set_bit(h->alnum, uint32_t(a - 1));
-            int g = i + 1 < n ? alnum_code(s[i + 1]) : 0;
+        const unsigned c = s[i];
+        if (const unsigned a = k.alnum[c]) {
+            set_bit(h->alnum, a - 1);
+            const unsigned g = i + 1 < n ? k.alnum[s[i + 1]] : 0;
             if (g) {
-                uint32_t pair = uint32_t(a * 36 + g - 37);
+                const uint32_t pair = a * 36 + g - 37;
                 set_bit(h->alnum, pair);
-                int k = i + 2 < n ? alnum_code(s[i + 2]) : 0;
-                if (k) set_bit(h->alnum, pair * 36 + uint32_t(k) - 1);
+                const unsigned x = i + 2 < n ? k.alnum[s[i + 2]] : 0;
+                if (x) set_bit(h->alnum, pair * 36 + x - 1);
             }
-        } else if (len == 1 && c >= 32 && c <= 127) {
-            set_bit(h->symbol, c - 32);
-        } else if (len == 2) {
-            set_bit(h->dbl[dbl_row(c)], uint32_t(dbl_trail(s[i + 1])));
-        } else if (len == 3) {
+            i++;
+        } else if (c < 0x80) {
+            if (c >= 32) set_bit(h->symbol, c - 32);
+            i++;
+        } else if (i + 1 < n && k.row[c] >= 0 && k.trail[s[i + 1]] >= 0) {
+            set_bit(h->dbl[k.row[c]], uint32_t(k.trail[s[i + 1]]));
+            i += 2;
+        } else if (i + 2 < n && (c == 0x80 || c == 0xA0)) {
             h->ext |= c == 0x80 ? 1 : 2;
+            i += 3;
+        } else {
+            i++;
         }
-        i += len;
     }
 }
 
@@ -348,6 +389,9 @@ int grepidx_load(HTEXT index, const void* pathx) {
     GREPIDX* d = idx_of(index);
     if (!d) return 0;
     d->header = nullptr;
+    text_free(d->built);
+    d->built = nullptr;
+    d->built_path.clear();
     if (!d->idx && !(d->idx = text_new())) return 0;
     text_clear(d->idx);
     std::string path = path_str(pathx);
@@ -355,12 +399,13 @@ int grepidx_load(HTEXT index, const void* pathx) {
     if (path.empty() || !file_stat(path.c_str(), &fd) || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
     std::string ipath = index_path(d, path);
     if (ipath.empty()) return 0;
-    if (file_stat(ipath.c_str(), nullptr) && text_loadfile(d->idx, ipath.c_str(), 0)) {
+    // A missing index fails the load itself: no look at the folder first.
+    if (text_loadfile(d->idx, ipath.c_str(), 0)) {
         if ((d->header = valid_index(d->idx, fd))) return 1;
     }
-    if (!build_index(d->idx, path, fd)) return 0;
-    int ok = text_saveas(d->idx, ipath.c_str());
-    text_movegap(d->idx, -1);
+    if (!build_index(d->idx, path, fd, &d->built)) return 0;
+    d->built_path = path;
+    int ok = write_index(d->idx, ipath) ? 1 : 0;
     d->header = reinterpret_cast<const GREPIDXHDR*>(d->idx->buf);
     return ok;
 }
@@ -390,6 +435,15 @@ const GREPIDXHEAD* grepidx_headings(HTEXT index, int* count) {
     if (count) *count = int(d->header->count);
     return d->header->count ? reinterpret_cast<const GREPIDXHEAD*>(reinterpret_cast<const char*>(d->header) + GIDX_WRITTEN)
                             : nullptr;
+}
+
+HTEXT grepidx_take_text(HTEXT index, const void* path) {
+    GREPIDX* d = idx_of(index);
+    if (!d || !d->built || d->built_path != path_str(path)) return nullptr;
+    HTEXT t = d->built;
+    d->built = nullptr;
+    d->built_path.clear();
+    return t;
 }
 
 const GREPIDXHDR* grepidx_header(HTEXT index) {

@@ -59,6 +59,10 @@ void grepidx_query(const char* s, int32_t* tests, int regex);
 int grepidx_test(HTEXT index, const void* path);
 // 1 when a valid index of the file is loaded (found or built and saved).
 int grepidx_load(HTEXT index, const void* path);
+// The file's text when the last load of path built its index just now, loaded, decoded and
+// with its line ends repaired as a search loads it (so a first search reads the file once);
+// null otherwise. The caller frees it.
+HTEXT grepidx_take_text(HTEXT index, const void* path);
 // The loaded index's heading records; null and 0 when none is loaded.
 const GREPIDXHEAD* grepidx_headings(HTEXT index, int* count);
 // Sets the bits of the bytes from..to into the header.

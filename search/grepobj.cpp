@@ -198,16 +198,20 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
         }
         if (d->index && grepidx_test(d->index, path) == 0) return 0;
     }
-    HTEXT t = text_newdoc();
-    if (!t) return 0;
-    t->initsize = 0x10000;
-    if (!text_loadfile(t, path, 0)) {
-        text_free(t);
-        return 0;
-    }
-    if (!opt(opts, GOPT_ASLOADED)) {
-        tobj_command(t, TC_DECODE);
-        tobj_command(t, TC_EOLREPAIR);
+    // The text the index was just built from is the one a search loads: the file is read once.
+    const bool as_loaded = opt(opts, GOPT_ASLOADED) != 0;
+    HTEXT t = d->index && !as_loaded ? grepidx_take_text(d->index, path) : nullptr;
+    if (!t) {
+        if (!(t = text_newdoc())) return 0;
+        t->initsize = 0x10000;
+        if (!text_loadfile(t, path, 0)) {
+            text_free(t);
+            return 0;
+        }
+        if (!as_loaded) {
+            tobj_command(t, TC_DECODE);
+            tobj_command(t, TC_EOLREPAIR);
+        }
     }
     // One contiguous buffer: the searches and the line reads below then never move the gap.
     text_movegap(t, -1);

@@ -545,6 +545,7 @@ void free_program(REGEX* re) {
     std::vector<REARC>().swap(re->arcs);
     for (char* c : re->classes) free(c);
     re->classes.clear();
+    re->class_progs.clear();
     re->state_count = 0;
     re->compiled = 0;
 }
@@ -680,6 +681,7 @@ int re_compile(REGEX* re, const char* pattern, uint32_t options, uint32_t flags)
     re->runs = 0;
     first_atoms(re);
     behind_bounds(re);
+    scan_info(re);
     re->compiled = 1;
     return 1;
 }

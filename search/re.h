@@ -73,5 +73,8 @@ uint64_t re_last_max_attempt(const REGEX* re);
 int re_last_guarded(const REGEX* re);
 // Guard refusals of all expressions since the process started.
 uint64_t re_guard_fires();
+// Test hook: while set, searches try every start as stepped one by one, without the literal,
+// first-byte and repetition short cuts (the reference the short cuts are checked against).
+void re_set_plain_walk(int on);
 // Test hook: while set, the engine's messages go to sink instead of the status popup.
 void re_set_message_sink(void (*sink)(const char* text));

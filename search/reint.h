@@ -57,6 +57,18 @@ struct REARC {
     int back = -1;  // a look-behind's entry: most characters its body consumes, -1 no bound
 };
 
+// Items of a character class.
+enum : uint8_t { CI_RANGE, CI_XRANGE, CI_FOLD, CI_DIGIT, CI_NDIGIT, CI_SPACE, CI_NSPACE, CI_WORD, CI_NWORD, CI_EOL };
+struct ClassItem {
+    uint8_t kind;
+    uint32_t lo, hi;
+};
+struct ClassProg {
+    const char* key = nullptr;  // the class text in the program
+    bool neg = false;
+    std::vector<ClassItem> items;
+};
+
 // Known character starts of one line, so stepping back over a long line stays linear.
 struct PrevCache {
     const char* lo = nullptr;
@@ -117,6 +129,25 @@ struct REGEX {
     // such list), so starts that cannot match are passed over without an attempt.
     int first_n = 0;
     int64_t first_v[16] = {};
+    // Bytes every match begins with (lit_n 0: none known), found by their rarest byte first.
+    char lit[32] = {};
+    int lit_n = 0, lit_rare = 0;
+    // Most characters one match takes, -1 when unbounded.
+    int64_t most_chars = -1;
+    // The atom of a leading greedy "x+" or "x*": where an attempt fails at a start whose
+    // character is x, the next start fails too (run_n 0: no such atom).
+    int run_n = 0;
+    int64_t run_v = 0;
+    int64_t run_rest = -1;  // most characters after the repetition, -1 unbounded
+    // With "x+": the atoms one of which begins what follows the repetition (0: none sure).
+    int rest_first_n = 0;
+    int64_t rest_first_v[16] = {};
+    // Per byte, whether a character starting with it may begin a match; made on the first
+    // long search (fb_made), as it tries every two-byte character.
+    uint8_t fb[256] = {};
+    int fb_made = 0;
+    // The program's classes, read into items once.
+    mutable std::vector<reint::ClassProg> class_progs;
 };
 
 namespace reint {
@@ -126,5 +157,10 @@ uint64_t subject_char(const REGEX* re, const char* p, const char* end);
 uint32_t ex_value(const unsigned char* p);
 void tags_clear(REGEX* re);
 void first_atoms(REGEX* re);
+int first_atoms_from(const REGEX* re, int st, int64_t* v);
 void behind_bounds(REGEX* re);
+// The literal prefix, the length bound and the leading repetition of a compiled program.
+void scan_info(REGEX* re);
+// Longest path in characters from a state to the end, -1 when unbounded.
+int64_t longest_chars(const REGEX* re, int from);
 }  // namespace reint

@@ -20,6 +20,7 @@ const char kMsgStack[] = "\x83X\x83^\x83" "b\x83N\x83I\x81[\x83o\x81[\x89\xF1\x9
 const char kMsgBudget[] = "\x90\xB3\x8BK\x95\x5C\x8C\xBB\x82\xF0\x95\xCF\x8DX\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";  // 正規表現を変更してください
 
 std::atomic<uint64_t> g_fires{0};
+std::atomic<int> g_plain{0};
 
 struct REMATCH {
     const char* begin;
@@ -122,12 +123,126 @@ const char* prev_cached(REGEX* re, const char* p, const char* lo, const char* en
     }
 }
 
-__attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_t c) {
-    bool eol = line_end(c), neg = false;
+// Whether q starts a character whatever the bytes below it hold: the character holding the
+// byte before q ends there. With lines, a line start is one too (the backward walk steps
+// each line from its start).
+inline bool sync_at(const char* q, const char* lo, const char* end, bool lines) {
+    if (q <= lo) return true;
+    const unsigned char b1 = ub(q - 1);
+    if (lines && b1 == '\n') return true;
+    if ((chr_class[b1] & (CHR_SJISLEAD | CHR_EXLEAD)) || (b1 == '\r' && q < end && *q == '\n')) return false;
+    if (q - 1 == lo) return true;
+    const unsigned char b2 = ub(q - 2);
+    return (lines && b2 == '\n') || !(chr_class[b2] & CHR_EXLEAD);
+}
+
+// The character start after x; with lines a line feed inside a character ends it there.
+inline const char* next_start(const char* x, const char* end, int bytes, bool lines) {
+    const int n = char_len(x, end, bytes);
+    return lines && n == 3 && x[1] == '\n' ? x + 2 : x + n;
+}
+
+// The first place at or after from where the literal stands whole before end.
+const char* lit_next(const REGEX* re, const char* from, const char* end) {
+    const int n = re->lit_n, k = re->lit_rare;
+    if (end - from < n) return nullptr;
+    const char* p = from + k;
+    const char* stop = end - n + k + 1;
+    while (p < stop) {
+        p = static_cast<const char*>(memchr(p, re->lit[k], size_t(stop - p)));
+        if (!p) return nullptr;
+        if (memcmp(p - k, re->lit, size_t(n)) == 0) return p - k;
+        p++;
+    }
+    return nullptr;
+}
+
+// The last place at or after lo where the literal stands whole before hi.
+const char* lit_prev(const REGEX* re, const char* lo, const char* hi) {
+    const int n = re->lit_n, k = re->lit_rare;
+    if (hi - lo < n) return nullptr;
+    const char* first = lo + k;
+    const char* stop = hi - n + k + 1;
+    while (stop > first) {
+        const char* p = static_cast<const char*>(memrchr(first, re->lit[k], size_t(stop - first)));
+        if (!p) return nullptr;
+        if (memcmp(p - k, re->lit, size_t(n)) == 0) return p - k;
+        stop = p;
+    }
+    return nullptr;
+}
+
+// Where c stands among the character starts stepped from lo: whether it is one, the start
+// before it (lo_prev when c is lo), and the first start after it when it is not.
+struct Place {
+    bool start;
+    const char* prev;
+    const char* next;
+};
+
+Place place_of(REGEX* re, const char* c, const char* lo, const char* lo_prev, const char* end, bool lines) {
+    if (c <= lo) return {c == lo, lo_prev, lo};
+    if (re->bytes) return {true, c - 1, c};
+    // Far from any sure start (a long run of lead bytes) the line's cached starts answer.
+    const char* cap = lines && c - lo > 4096 ? c - 4096 : lo;
+    const char* q = c - 1;
+    while (q > cap && !sync_at(q, lo, end, lines)) q--;
+    if (q == cap && !sync_at(q, lo, end, lines)) {
+        const bool start = prev_cached(re, c + 1, lo, end) == c;
+        return {start, start ? prev_cached(re, c, lo, end) : nullptr, nullptr};
+    }
+    const char* last = nullptr;
+    const char* x = q;
+    while (x < c) {
+        last = x;
+        x = next_start(x, end, re->bytes, lines);
+    }
+    return {x == c, last, x};
+}
+
+// The character starts below a point, from the top down, as the backward walk steps them,
+// stepped a block at a time from a start found without going back to the line start.
+struct BackWalk {
+    REGEX* re;
+    const char* lo;
+    const char* end;
+    std::vector<const char*> starts;  // of the current block, increasing
+    size_t left = 0;
+    const char* floor;  // the current block's lowest start; null when the cache steps
+    const char* cur;
+
+    BackWalk(REGEX* r, const char* l, const char* e, bool cached) : re(r), lo(l), end(e), floor(cached ? nullptr : e), cur(e) {}
+
+    // The start before the last one handed out (or before end at first); null below lo.
+    const char* next() {
+        if (left) return cur = starts[--left];
+        if (!floor) return cur = cur == lo ? nullptr : prev_cached(re, cur, lo, end);
+        if (floor <= lo) return cur = nullptr;
+        if (re->bytes) return cur = floor = floor - 1;
+        const char* hi = floor;
+        const char* q = hi - std::min<ptrdiff_t>(hi - lo, 1024);
+        const char* cap = q - std::min<ptrdiff_t>(q - lo, 4096);
+        while (q > cap && !sync_at(q, lo, end, true)) q--;
+        if (!sync_at(q, lo, end, true)) {
+            floor = nullptr;
+            return cur = prev_cached(re, hi, lo, end);
+        }
+        starts.clear();
+        for (const char* x = q; x < hi; x = next_start(x, end, 0, true)) starts.push_back(x);
+        floor = q;
+        left = starts.size();
+        return cur = starts[--left];
+    }
+};
+
+// A class read once into its items, in the order written; a character is in the class when
+// one item takes it (out of it, with "^").
+ClassProg read_class(const REGEX* re, const char* s) {
+    ClassProg k;
+    k.key = s;
     if (*s == '^') {
-        neg = true;
+        k.neg = true;
         s++;
-        if (eol) return 0;
     }
     auto getc = [re](const char*& x) -> uint32_t {
         if (!re->bytes) {
@@ -148,21 +263,19 @@ __attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_
         if (h >= 'a' && h <= 'z') h = static_cast<unsigned char>(h - 32);
         return h >= 'A' ? h - 'A' + 10u : h - uint32_t('0');
     };
-    auto lower = [](uint32_t v) { return v >= 'A' && v <= 'Z' ? v + 32 : v; };
-    bool digit = c >= '0' && c <= '9', space = c == 9 || c == ' ' || c == 0x8140 || eol;
+    auto add = [&k](uint8_t kind, uint32_t lo = 0, uint32_t hi = 0) { k.items.push_back({kind, lo, hi}); };
     while (*s) {
-        bool hit;
         if (*s == '\\' && s[1]) {
             s++;
             switch (*s) {
-            case 'd': hit = digit, s++; break;
-            case 'D': hit = !digit, s++; break;
-            case 's': hit = space, s++; break;
-            case 'S': hit = !space, s++; break;
-            case 'w': hit = word_char(c), s++; break;
-            case 'W': hit = !word_char(c), s++; break;
-            case 'n': hit = eol, s++; break;
-            case 't': hit = c == 9, s++; break;
+            case 'd': add(CI_DIGIT), s++; break;
+            case 'D': add(CI_NDIGIT), s++; break;
+            case 's': add(CI_SPACE), s++; break;
+            case 'S': add(CI_NSPACE), s++; break;
+            case 'w': add(CI_WORD), s++; break;
+            case 'W': add(CI_NWORD), s++; break;
+            case 'n': add(CI_EOL), s++; break;
+            case 't': add(CI_RANGE, 9, 9), s++; break;
             case 'x':
                 if (s[1] && s[2]) {
                     uint32_t lo = hex(ub(s + 1)) * 16 + hex(ub(s + 2)), hi = lo;
@@ -171,15 +284,14 @@ __attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_
                         hi = hex(ub(s + 3)) * 16 + hex(ub(s + 4));
                         s += 5;
                     }
-                    hit = c >= lo && c <= hi;
                     // The subject's letters come upper-cased; the codes may name either case.
-                    if (!hit && re->nocase && c >= 'A' && c <= 'Z') hit = c + 32 >= lo && c + 32 <= hi;
+                    add(re->nocase ? CI_XRANGE : CI_RANGE, lo, hi);
                     break;
                 }
                 [[fallthrough]];
             default: {
                 uint32_t v = getc(s);
-                hit = re->nocase ? lower(c) == lower(v) : c == v;
+                add(re->nocase ? CI_FOLD : CI_RANGE, v, v);
             }
             }
         } else {
@@ -187,14 +299,45 @@ __attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_
             if (*s == '-' && s[1]) {
                 s++;
                 uint32_t b = getc(s);
-                hit = c >= a && c <= b;
+                add(CI_RANGE, a, b);
             } else {
-                hit = c == a;
+                add(CI_RANGE, a, a);
             }
         }
-        if (hit) return !neg;
     }
-    return neg;
+    return k;
+}
+
+const ClassProg& class_of(const REGEX* re, const char* s) {
+    for (const ClassProg& k : re->class_progs)
+        if (k.key == s) return k;
+    re->class_progs.push_back(read_class(re, s));
+    return re->class_progs.back();
+}
+
+__attribute__((noinline)) int test_class(const REGEX* re, const char* s, uint32_t c) {
+    const ClassProg& k = class_of(re, s);
+    const bool eol = line_end(c);
+    if (k.neg && eol) return 0;
+    auto lower = [](uint32_t v) { return v >= 'A' && v <= 'Z' ? v + 32 : v; };
+    const bool digit = c >= '0' && c <= '9', space = c == 9 || c == ' ' || c == 0x8140 || eol;
+    for (const ClassItem& it : k.items) {
+        bool hit;
+        switch (it.kind) {
+        case CI_RANGE: hit = c >= it.lo && c <= it.hi; break;
+        case CI_XRANGE: hit = (c >= it.lo && c <= it.hi) || (c >= 'A' && c <= 'Z' && c + 32 >= it.lo && c + 32 <= it.hi); break;
+        case CI_FOLD: hit = lower(c) == lower(it.lo); break;
+        case CI_DIGIT: hit = digit; break;
+        case CI_NDIGIT: hit = !digit; break;
+        case CI_SPACE: hit = space; break;
+        case CI_NSPACE: hit = !space; break;
+        case CI_WORD: hit = word_char(c); break;
+        case CI_NWORD: hit = !word_char(c); break;
+        default: hit = eol; break;
+        }
+        if (hit) return !k.neg;
+    }
+    return k.neg;
 }
 
 // 0 no match, 1 a character, 2 an assertion still to decide.
@@ -510,12 +653,15 @@ uint32_t new_run(REGEX* re) {
     return re->runs;
 }
 
-// Whether a start whose character is c may begin a match.
-inline bool may_start(const REGEX* re, uint32_t c) {
-    for (int i = 0; i < re->first_n; i++)
-        if (test_atom(re, re->first_v[i], c) == 1) return true;
+// Whether a character c is one of n atoms.
+inline bool any_atom(const REGEX* re, const int64_t* v, int n, uint32_t c) {
+    for (int i = 0; i < n; i++)
+        if (test_atom(re, v[i], c) == 1) return true;
     return false;
 }
+
+// Whether a start whose character is c may begin a match.
+inline bool may_start(const REGEX* re, uint32_t c) { return any_atom(re, re->first_v, re->first_n, c); }
 
 struct Search {
     REGEX* re;
@@ -574,22 +720,87 @@ void tags_forget(REGEX* re) {
     for (int t = 0; t < kTags; t++) re->tag_start[t] = re->tag_end[t] = nullptr;
 }
 
+// Per byte, whether a character starting with it may begin a match.
+void first_bytes(REGEX* re) {
+    re->fb_made = 1;
+    for (int b = 0; b < 256; b++) {
+        bool may = !re->first_n;
+        const uint32_t cl = chr_class[b];
+        if (may) {
+        } else if (b == '\r') {
+            may = may_start(re, '\r') || may_start(re, 0x0D0A);
+        } else if (!re->bytes && (cl & CHR_EXLEAD)) {
+            may = true;  // three-byte characters: too many to try
+        } else if (!re->bytes && (cl & CHR_SJISLEAD)) {
+            may = may_start(re, 0);  // a lead byte at the very end
+            for (int t = 0; t < 256 && !may; t++) may = may_start(re, (uint32_t(b) << 8) | uint32_t(t));
+        } else {
+            may = may_start(re, re->nocase && b >= 'a' && b <= 'z' ? uint32_t(b - 32) : uint32_t(b));
+        }
+        re->fb[b] = may;
+    }
+}
+
+inline bool may_start_at(const REGEX* re, const char* s, const char* end, bool plain) {
+    if (!re->first_n) return true;
+    if (!plain && re->fb_made && !re->fb[ub(s)]) return false;
+    return may_start(re, uint32_t(subject_char(re, s, end)));
+}
+
+// One attempt at s after the character at prev (null: the start of the range): the match end
+// when it is one, else null.
+const char* try_at(const Search& S, const char* s, int word, REMATCH& m) {
+    REGEX* re = S.re;
+    tags_forget(re);
+    set_start(S, s, word);
+    const char* me = attempt(S, s, m);
+    return me && (me != s || re->has_anchor) ? me : nullptr;
+}
+
 const char* search_forward(const Search& S, uint32_t flags, int64_t* mlen) {
     REGEX* re = S.re;
     int word = (flags & RE_WORDBEFORE) ? 1 : 0;
     const char* result = nullptr;
+    const bool plain = g_plain.load(std::memory_order_relaxed) != 0;
+    if (re->lit_n && !plain && !(flags & RE_ANCHORED)) {
+        // Only where the literal stands can a match start: the starts between are passed
+        // over, stepping characters only from the last start known to the candidate.
+        const char* known = S.start;
+        const char* known_prev = nullptr;
+        while (const char* c = lit_next(re, known, S.end)) {
+            const Place pl = place_of(re, c, known, known_prev, S.end, false);
+            if (!pl.start) {
+                // Resume at the start after c, whose predecessor holds c.
+                known_prev = pl.prev;
+                known = pl.next;
+                continue;
+            }
+            REMATCH m;
+            const int w = pl.prev ? word_byte(ub(pl.prev)) : word;
+            const char* me = try_at(S, c, w, m);
+            account(re, m);
+            if (me) {
+                if (mlen) *mlen = me - c;
+                re->anchored_match = m.anchored;
+                result = c;
+                break;
+            }
+            known_prev = c;
+            known = c + char_len(c, S.end, re->bytes);
+        }
+        if (result) tags_copy(re);
+        return result;
+    }
     for (const char* s = S.start; s < S.end;) {
-        if (re->first_n && !may_start(re, uint32_t(subject_char(re, s, S.end)))) {
+        if (!may_start_at(re, s, S.end, plain)) {
             if (flags & RE_ANCHORED) break;
             word = word_byte(ub(s));
             s += char_len(s, S.end, re->bytes);
             continue;
         }
-        tags_forget(re);
-        set_start(S, s, word);
         REMATCH m;
-        const char* me = attempt(S, s, m);
-        if (me && (me != s || re->has_anchor)) {
+        const char* me = try_at(S, s, word, m);
+        if (me) {
             if (mlen) *mlen = me - s;
             re->anchored_match = m.anchored;
             account(re, m);
@@ -598,8 +809,21 @@ const char* search_forward(const Search& S, uint32_t flags, int64_t* mlen) {
         }
         account(re, m);
         if (flags & RE_ANCHORED) break;
+        // Failing at a start of the leading repetition's atom, the attempt at the next start
+        // (a shorter run of the same repetition) fails too, and so on to the run's end and
+        // the start after it, while the attempt steps the characters the walk steps.
+        const char* prev = s;
+        uint64_t rc = subject_char(re, s, S.end);
+        bool carry = re->run_n && !plain && !m.guarded && test_atom(re, re->run_v, uint32_t(rc)) == 1;
         word = word_byte(ub(s));
         s += char_len(s, S.end, re->bytes);
+        while (carry && s < S.end && prev + (rc >> 32) == s) {
+            prev = s;
+            rc = subject_char(re, s, S.end);
+            carry = test_atom(re, re->run_v, uint32_t(rc)) == 1;
+            word = word_byte(ub(s));
+            s += char_len(s, S.end, re->bytes);
+        }
     }
     if (result) tags_copy(re);
     return result;
@@ -612,35 +836,71 @@ const char* search_backward(const Search& S, int64_t* mlen) {
     int anchored = 0;
     const char* saved_start[kTags] = {};
     const char* saved_end[kTags] = {};
-    // No match can start at the range end: its end would be the range end itself.
-    const char* s = prev_cached(re, S.end, S.start, S.end);
-    while (s) {
-        const char* p = s == S.start ? nullptr : prev_cached(re, s, S.start, S.end);
-        if (re->first_n && !may_start(re, uint32_t(subject_char(re, s, S.end)))) {
-            s = p;
-            continue;
+    const int word_before = (re->flags & RE_WORDBEFORE) ? 1 : 0;
+    const bool plain = g_plain.load(std::memory_order_relaxed) != 0;
+    // Below this no start can end where the match found ends, so none can lengthen it.
+    auto floor_of = [re, &S, plain](const char* e) {
+        if (plain || re->most_chars < 0 || re->most_chars > (e - S.start) / 3) return S.start;
+        return e - re->most_chars * 3;
+    };
+    const char* floor = S.start;
+    // Whether the attempt at s (after the character at p) ends the walk.
+    auto take = [&](const char* s, const char* p, REMATCH& m) {
+        const char* me = try_at(S, s, p ? word_byte(ub(p)) : word_before, m);
+        account(re, m);
+        if (!me || me > S.end || (me == s && me == S.end)) return false;
+        if (last_end && last_end != me) return true;
+        if (mlen) *mlen = me - s;
+        if (!last_end) floor = floor_of(me);
+        last_end = me;
+        result = s;
+        anchored = m.anchored;
+        memcpy(saved_start, re->tag_start, sizeof saved_start);
+        memcpy(saved_end, re->tag_end, sizeof saved_end);
+        return anchored != 0;
+    };
+    if (re->lit_n && !plain) {
+        // The candidates are the literal's places that start a character, nearest the end first.
+        for (const char* hi = S.end; const char* c = lit_prev(re, floor, hi); hi = c + re->lit_n - 1) {
+            const Place pl = place_of(re, c, S.start, nullptr, S.end, true);
+            REMATCH m;
+            if (pl.start && take(c, pl.prev, m)) break;
         }
-        tags_forget(re);
-        set_start(S, s, p ? word_byte(ub(p)) : (re->flags & RE_WORDBEFORE) ? 1 : 0);
-        REMATCH m;
-        const char* me = attempt(S, s, m);
-        if (me && me <= S.end && (me != s || (re->has_anchor && me != S.end))) {
-            if (last_end && last_end != me) {
-                account(re, m);
+    } else {
+        // No match can start at the range end: its end would be the range end itself.
+        BackWalk w(re, S.start, S.end, plain);
+        // The start above s, when no match began there and the attempt was not cut short.
+        const char* failed_above = nullptr;
+        for (const char* s = w.next(); s && s >= floor;) {
+            // Below a character the leading repetition cannot take (and that every attempt
+            // from below steps onto), every match ends within what follows the repetition
+            // of it: none so low reaches the end found.
+            if (last_end && re->run_n && !plain && re->run_rest >= 0 && re->run_rest < (last_end - s) / 3 &&
+                sync_at(s, S.start, S.end, false) && test_atom(re, re->run_v, uint32_t(subject_char(re, s, S.end))) != 1)
                 break;
+            const char* p = w.next();
+            // Below a failed start in a run of the leading "x+", an attempt can only add the
+            // rest tried right after its own first character: where that character cannot
+            // begin the rest, the attempt fails as the one above did.
+            const uint64_t rc = subject_char(re, s, S.end);
+            if (failed_above && re->rest_first_n && !plain && s + (rc >> 32) == failed_above &&
+                test_atom(re, re->run_v, uint32_t(rc)) == 1 &&
+                !any_atom(re, re->rest_first_v, re->rest_first_n, uint32_t(subject_char(re, failed_above, S.end)))) {
+                failed_above = s;
+                s = p;
+                continue;
             }
-            if (mlen) *mlen = me - s;
-            last_end = me;
-            result = s;
-            anchored = m.anchored;
-            memcpy(saved_start, re->tag_start, sizeof saved_start);
-            memcpy(saved_end, re->tag_end, sizeof saved_end);
-            account(re, m);
-            if (anchored) break;
-        } else {
-            account(re, m);
+            failed_above = nullptr;
+            if (!may_start_at(re, s, S.end, plain)) {
+                failed_above = s;
+            } else {
+                REMATCH m;
+                const bool had = last_end != nullptr;
+                if (take(s, p, m)) break;
+                if (!m.guarded && !had && !last_end) failed_above = s;
+            }
+            s = p;
         }
-        s = p;
     }
     re->anchored_match = anchored;
     if (result) {
@@ -655,39 +915,139 @@ const char* search_backward(const Search& S, int64_t* mlen) {
 
 namespace reint {
 
-void first_atoms(REGEX* re) {
-    re->first_n = 0;
+// The atoms one of which takes the first character of any match from st, into v; 0 when
+// none is sure (an empty match, an assertion first, or more than 16 atoms).
+int first_atoms_from(const REGEX* re, int st, int64_t* v) {
     std::vector<char> seen(size_t(re->state_count), 0);
-    std::vector<int> todo{0};
-    seen[0] = 1;
+    std::vector<int> todo{st};
+    seen[size_t(st)] = 1;
     int n = 0;
     while (!todo.empty()) {
-        int st = todo.back();
+        int at = todo.back();
         todo.pop_back();
-        if (st == 1) return;  // an empty match
-        for (int i = re->head[st]; i >= 0; i = re->arcs[size_t(i)].next) {
+        if (at == 1) return 0;  // an empty match
+        for (int i = re->head[at]; i >= 0; i = re->arcs[size_t(i)].next) {
             const REARC& a = re->arcs[size_t(i)];
-            int64_t v = a.value;
-            int to = v == V_EMPTY || is_loop(v) ? a.target : v <= V_LAENTRY && v > V_LAENTRY - kTags ? a.after : -2;
+            int64_t x = a.value;
+            int to = x == V_EMPTY || is_loop(x) ? a.target : x <= V_LAENTRY && x > V_LAENTRY - kTags ? a.after : -2;
             // A lookaround takes no character: the first one is the rest's.
             if (to != -2) {
                 if (to >= 0 && !seen[size_t(to)]) seen[size_t(to)] = 1, todo.push_back(to);
                 continue;
             }
-            bool consumes = is_class(v) || (v >= 0 && v < V_ANY) ||
-                            (v >= V_ANY && v <= V_NDIGIT && v != V_WBEG && v != V_WEND);
-            if (!consumes || n == 16) return;  // assertions, lookaround, back-references
+            bool consumes = is_class(x) || (x >= 0 && x < V_ANY) ||
+                            (x >= V_ANY && x <= V_NDIGIT && x != V_WBEG && x != V_WEND);
+            if (!consumes || n == 16) return 0;  // assertions, lookaround, back-references
             bool have = false;
-            for (int k = 0; k < n; k++) have = have || re->first_v[k] == v;
-            if (!have) re->first_v[n++] = v;
+            for (int k = 0; k < n; k++) have = have || v[k] == x;
+            if (!have) v[n++] = x;
         }
     }
-    re->first_n = n;
+    return n;
 }
 
+void first_atoms(REGEX* re) { re->first_n = first_atoms_from(re, 0, re->first_v); }
+
 void behind_bounds(REGEX* re) {
-    // Longest path in characters from a state to a body's end; a cycle or a back-reference
-    // gives no bound.
+    for (REARC& a : re->arcs) {
+        const int64_t v = a.value;
+        if (v > V_LAENTRY || v <= V_LAENTRY - kTags) continue;
+        const int kind = re->look[size_t(V_LAENTRY - v)];
+        if (kind != 3 && kind != 5) continue;
+        int64_t n = longest_chars(re, a.target);
+        a.back = n < 0 || n > INT32_MAX ? -1 : int(n);
+    }
+}
+
+void scan_info(REGEX* re) {
+    re->class_progs.clear();
+    for (const REARC& a : re->arcs)
+        if (is_class(a.value)) class_of(re, reinterpret_cast<const char*>(uintptr_t(uint64_t(a.value) & ~kClassBit)));
+    re->lit_n = re->lit_rare = 0;
+    re->run_n = 0;
+    re->fb_made = 0;
+    re->most_chars = longest_chars(re, 0);
+    auto only = [re](int st) -> const REARC* {
+        int i = st >= 0 && st < re->state_count ? re->head[st] : -1;
+        return i >= 0 && re->arcs[size_t(i)].next < 0 ? &re->arcs[size_t(i)] : nullptr;
+    };
+    // The forced path from the start: states of one arc each, empty or one literal character.
+    int st = 0;
+    for (int guard = 0; st != 1 && guard < 64; guard++) {
+        const REARC* a = only(st);
+        if (!a) break;
+        const int64_t v = a->value;
+        if (v != V_EMPTY) {
+            int n = re->lit_n;
+            if (v == 0x0D0A) {
+                re->lit[n++] = '\r', re->lit[n++] = '\n';
+            } else if (v > 0 && v < 0x100) {
+                const bool letter = (v >= 'A' && v <= 'Z') || (v >= 'a' && v <= 'z');
+                if ((re->nocase && letter) || (!re->bytes && (chr_class[v] & (CHR_SJISLEAD | CHR_EXLEAD)))) break;
+                re->lit[n++] = char(v);
+            } else if (!re->bytes && v > 0xFF && v <= 0xFFFF && (chr_class[v >> 8] & CHR_SJISLEAD)) {
+                re->lit[n++] = char(v >> 8), re->lit[n++] = char(v & 0xFF);
+            } else {
+                break;
+            }
+            re->lit_n = n;
+            if (n + 2 > int(sizeof re->lit)) break;
+        }
+        st = a->target;
+    }
+    // The rarest byte of the literal: bytes that lead or follow Japanese characters least often.
+    auto rank = [](unsigned char b) {
+        if (b >= 0x81 && b <= 0x83) return 9;
+        if (b == ' ' || b == 'e' || b == 't' || b == 'a' || b == 'o') return 8;
+        if (b >= 0x40 && b <= 0xFC) return (chr_class[b] & CHR_SJISLEAD) ? 6 : 5;
+        return b >= 'a' && b <= 'z' ? 4 : 2;
+    };
+    for (int i = 1; i < re->lit_n; i++)
+        if (rank(static_cast<unsigned char>(re->lit[i])) < rank(static_cast<unsigned char>(re->lit[re->lit_rare]))) re->lit_rare = i;
+    // A leading greedy repetition of one atom, with nothing else at the start.
+    if (re->opt & OPT_LAZY) return;
+    for (const REARC& a : re->arcs)
+        if (a.value == V_BOL) return;
+    auto consumes = [](int64_t v) {
+        return is_class(v) || (v > 0 && v < V_ANY) || (v >= V_ANY && v <= V_NDIGIT && v != V_WBEG && v != V_WEND);
+    };
+    auto same = [](int64_t x, int64_t y) {
+        if (x == y) return true;
+        return is_class(x) && is_class(y) &&
+               strcmp(reinterpret_cast<const char*>(uintptr_t(uint64_t(x) & ~kClassBit)),
+                      reinterpret_cast<const char*>(uintptr_t(uint64_t(y) & ~kClassBit))) == 0;
+    };
+    auto unmarked = [re](int s) { return !re->mark_open[size_t(s)] && !re->mark_close[size_t(s)]; };
+    const REARC* a0 = only(0);
+    if (!a0 || !unmarked(0)) return;
+    int64_t x = 0;
+    int s1 = a0->target;
+    if (consumes(a0->value)) {  // x+ is x then x*
+        x = a0->value;
+        const REARC* e = only(s1);
+        if (!e || e->value != V_EMPTY || !unmarked(s1)) return;
+        s1 = e->target;
+    } else if (a0->value != V_EMPTY) {
+        return;
+    }
+    if (s1 < 2 || s1 >= re->state_count || !unmarked(s1)) return;
+    int i = re->head[s1];
+    if (i < 0) return;
+    const REARC& body = re->arcs[size_t(i)];
+    if (body.next < 0) return;
+    const REARC& leave = re->arcs[size_t(body.next)];
+    if (leave.next >= 0 || leave.value != V_EMPTY || !consumes(body.value) || (x && !same(x, body.value))) return;
+    const REARC* back = only(body.target);
+    if (!back || back->target != s1 || back->value != V_LOOP - leave.target || !unmarked(body.target)) return;
+    re->run_v = body.value;
+    re->run_rest = longest_chars(re, leave.target);
+    re->rest_first_n = x ? first_atoms_from(re, leave.target, re->rest_first_v) : 0;
+    re->run_n = 1;
+}
+
+int64_t longest_chars(const REGEX* re, int from) {
+    // Longest path in characters from a state to the end or a body's end; a cycle or a
+    // back-reference gives no bound.
     const int64_t kNone = -1;
     std::vector<int64_t> most(size_t(re->state_count), 0);
     std::vector<uint8_t> mark(size_t(re->state_count), 0);  // 1 on the walk, 2 known
@@ -721,15 +1081,7 @@ void behind_bounds(REGEX* re) {
         most[size_t(st)] = best;
         return best;
     };
-    for (REARC& a : re->arcs) {
-        const int64_t v = a.value;
-        if (v > V_LAENTRY || v <= V_LAENTRY - kTags) continue;
-        const int kind = re->look[size_t(V_LAENTRY - v)];
-        if (kind != 3 && kind != 5) continue;
-        std::fill(mark.begin(), mark.end(), 0);
-        int64_t n = walk(walk, a.target);
-        a.back = n == kNone || n > INT32_MAX ? -1 : int(n);
-    }
+    return walk(walk, from);
 }
 
 uint64_t subject_char(const REGEX* re, const char* p, const char* end) {
@@ -762,6 +1114,7 @@ const char* re_search(REGEX* re, const char* start, int64_t len, uint32_t flags,
     re->pc.lo = nullptr;
     re->pc.cps.clear();
     re->pc.win.clear();
+    if (!re->fb_made && len >= 4096) first_bytes(re);
     Search S{re, start, start + len};
     const char* r = (flags & RE_BACKWARD) ? search_backward(S, mlen) : search_forward(S, flags, mlen);
     if (!r && mlen) *mlen = 0;
@@ -776,5 +1129,7 @@ int re_char_len(const char* p, const char* end, uint32_t flags) {
 const char* re_prev_char(const char* p, const char* lower, const char* end, uint32_t flags) {
     return prev_plain(p, lower, end, (flags & RE_BYTES) ? 1 : 0);
 }
+
+void re_set_plain_walk(int on) { g_plain.store(on ? 1 : 0, std::memory_order_relaxed); }
 
 uint64_t re_guard_fires() { return g_fires.load(std::memory_order_relaxed); }

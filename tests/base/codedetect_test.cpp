@@ -222,6 +222,38 @@ TEST_F(CodeDetect, ReadingAcrossTheGap) {
 }
 
 // Junk of every kind: no crash, a known id, the same answer twice.
+// Long plain stretches are passed over in bulk: the verdict stays what byte-by-byte reading
+// gives wherever the gap stands, with the deciding bytes before, at and after it, and a
+// Ctrl-Z (the readers' end) or an escape inside the plain run still seen.
+TEST_F(CodeDetect, PlainStretchesAcrossTheGap) {
+    string plain;  // lines, as the gap stands only at a line start
+    for (int i = 0; i < 50; i++) plain += string(59, 'a') + "\n";
+    const struct {
+        string bytes;
+        uint32_t want;
+    } cases[] = {
+        {plain + "\x82\xA0" + plain, CODE_SJIS},
+        {plain + "\xE3\x81\x82" + plain, CODE_UTF},
+        {plain + "\x1B$B" + plain, CODE_JIS},
+        {plain + "\x1A\x82\xA0" + plain, CODE_ASCII},  // the scan ends at Ctrl-Z
+        {plain + plain, CODE_ASCII},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(detect(c.bytes), c.want) << c.bytes.substr(3000, 4);
+        const int64_t after = int64_t(c.bytes.find('\n', 3000) + 1);
+        for (int64_t at : {int64_t(60), int64_t(2940), int64_t(3000), after}) {
+            // The gap after the first part, the second part behind it.
+            HTEXT t = text_of(c.bytes.substr(size_t(at)));
+            text_setcur(t, 0);
+            text_insert(t, c.bytes.data(), TI_BYTES | uint32_t(at));
+            text_movegap(t, text_physpos(t, at));
+            ASSERT_TRUE(t->gapstart == uint64_t(at) && t->gapend < t->buffsize);
+            EXPECT_EQ(code_detect(t), c.want) << "gap at " << at << " " << c.bytes.substr(3000, 4);
+            text_free(t);
+        }
+    }
+}
+
 TEST_F(CodeDetect, JunkNeverCrashes) {
     const uint32_t ids[] = {0, CODE_UNI, CODE_UNIB, CODE_UNIBE, CODE_UTFB, CODE_ASCII,
                             CODE_JIS, CODE_SJIS, CODE_EUC, CODE_UTF, CODE_EURO};

@@ -216,3 +216,47 @@ TEST_F(GrepIdxTest, HeadingsAtTheirConvertedPositions) {
     EXPECT_EQ(grepidx_load(idx, (docs / "none.txt").c_str()), 0);
     EXPECT_EQ(test("[a]", p, 1), -1);
 }
+
+// Building an index reads and decodes the file once: the text it was built from goes to the
+// search that follows, as a fresh load and decode gives it; a valid index hands nothing over.
+TEST_F(GrepIdxTest, BuiltTextGoesToTheSearch) {
+    const fs::path p = write("doc.txt", "line one\nsecond \x82\xA0 line\n");
+    EXPECT_EQ(test("second", p), 1);
+    HTEXT built = grepidx_take_text(idx, p.c_str());
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(grepidx_take_text(idx, p.c_str()), nullptr);  // taken once
+    HTEXT fresh = text_newdoc();
+    ASSERT_TRUE(text_loadfile(fresh, p.c_str(), 0));
+    tobj_command(fresh, TC_DECODE);
+    tobj_command(fresh, TC_EOLREPAIR);
+    EXPECT_EQ(text_string(built), text_string(fresh));
+    text_free(built);
+    text_free(fresh);
+    EXPECT_EQ(test("second", p), 1);
+    EXPECT_EQ(grepidx_take_text(idx, p.c_str()), nullptr);  // read from the index file
+    const fs::path q = write("other.txt", "nothing here\n");
+    EXPECT_EQ(test("second", q), 0);
+    EXPECT_EQ(grepidx_take_text(idx, p.c_str()), nullptr);  // another file's build
+    HTEXT other = grepidx_take_text(idx, q.c_str());
+    EXPECT_NE(other, nullptr);
+    text_free(other);
+}
+
+// The index is written byte for byte. These letters alone set the bits that make the
+// header's letter bytes A0 BE 42, the form of an extended character, which a text save of
+// the header writes in a shorter form: that index would never be valid and be built again
+// on every search.
+TEST_F(GrepIdxTest, HeaderBytesAreWrittenAsTheyStand) {
+    const fs::path p = write("letters.txt", "d f h i j k l n p u\n");
+    for (int round = 0; round < 3; round++) {
+        EXPECT_EQ(test("d", p), 1);
+        EXPECT_EQ(fs::file_size(index_of(p)), uintmax_t(GIDX_WRITTEN)) << "round " << round;
+        HTEXT built = grepidx_take_text(idx, p.c_str());
+        EXPECT_EQ(built != nullptr, round == 0) << "round " << round;  // built once, then read
+        text_free(built);
+    }
+    std::ifstream f(index_of(p), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(21, 3), "\xA0\xBE\x42");
+}
