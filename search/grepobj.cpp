@@ -1,6 +1,7 @@
 #include "search/grepobj.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "search/grepidx.h"
+#include "search/grepraw.h"
 #include "search/heading.h"
 #include "search/replace.h"
 #include "text/format.h"
@@ -30,6 +32,7 @@ constexpr int64_t kContextCut = 4096;
 constexpr uint32_t kExpandAllowed = 0x1000;
 constexpr uint32_t kFixedFolder = 940484;
 constexpr uint32_t kCurrentFolder = 112;
+constexpr size_t kRawLimit = size_t(64) << 20;
 const char kDot[] = "\x81\x45";  // ・
 
 struct GREPOBJ {
@@ -38,9 +41,21 @@ struct GREPOBJ {
 
 GREPOBJ* obj_of(HTEXT t) { return t ? static_cast<GREPOBJ*>(t->procdata) : nullptr; }
 
-SEARCHPAT* slot_pattern(HTEXT obj, int n) {
-    return static_cast<SEARCHPAT*>(tobj_getptr(obj, grep_obj_key(GOBJ_PATTERN, n)));
+// The keys of the slots of a property, made once: a search asks for them file after file.
+struct SlotKeys {
+    uint32_t key[kSlots + 1];
+    explicit SlotKeys(uint32_t base) {
+        for (int n = 0; n <= kSlots; n++) key[n] = grep_obj_key(base, n);
+    }
+};
+
+uint32_t slot_key(uint32_t base, int n) {
+    static const SlotKeys pattern(GOBJ_PATTERN), replace(GOBJ_REPLACE), expand(GOBJ_EXPAND);
+    const SlotKeys* k = base == GOBJ_PATTERN ? &pattern : base == GOBJ_REPLACE ? &replace : base == GOBJ_EXPAND ? &expand : nullptr;
+    return k && n >= 0 && n <= kSlots ? k->key[n] : grep_obj_key(base, n);
 }
+
+SEARCHPAT* slot_pattern(HTEXT obj, int n) { return static_cast<SEARCHPAT*>(tobj_getptr(obj, slot_key(GOBJ_PATTERN, n))); }
 
 int64_t opt(HTEXT opts, uint32_t key) { return opts ? rec_getint(opts, key) : 0; }
 
@@ -93,6 +108,13 @@ void append_f(std::string& out, const char* format, A... args) {
     out.append(big, 0, size_t(n));
 }
 
+// As "%d" of a 32-bit value writes it.
+void append_int(std::string& out, int64_t v) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, int32_t(v));
+    out.append(buf, size_t(r.ptr - buf));
+}
+
 void percent_encode(std::string& out, const char* s, int64_t len) {
     for (int64_t i = 0; i < len; i++) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -107,6 +129,24 @@ void percent_encode(std::string& out, const char* s, int64_t len) {
             out += char(c);
         }
     }
+}
+
+// Whether the file's raw bytes prove that no pattern set can match it: each is a plain literal
+// the bytes do not hold, and decoding them would not make one.
+bool raw_rules_out(HTEXT obj, const char* path) {
+    std::string lits[kSlots];
+    int count = 0;
+    for (int n = 1; n <= kSlots; n++) {
+        SEARCHPAT* sp = slot_pattern(obj, n);
+        if (!sp) continue;
+        if (!grepraw_literal(sp, &lits[count])) return false;
+        count++;
+    }
+    std::string bytes;
+    if (!count || !grepraw_read(path, &bytes, kRawLimit)) return false;
+    for (int i = 0; i < count; i++)
+        if (memmem(bytes.data(), bytes.size(), lits[i].data(), lits[i].size())) return false;
+    return grepraw_decode_keeps_ascii(bytes.data(), bytes.size());
 }
 
 bool begins_subject(const std::string& line) { return line.size() >= 8 && strncasecmp(line.c_str(), "Subject:", 8) == 0; }
@@ -157,7 +197,7 @@ intptr_t grep_obj_proc(HTEXT obj, uint32_t msg, uint64_t id, intptr_t data) {
         for (int n = 1; n <= kSlots; n++)
             if (SEARCHPAT* sp = slot_pattern(obj, n)) {
                 text_patfree(sp);
-                tobj_setptr(obj, grep_obj_key(GOBJ_PATTERN, n), nullptr);
+                tobj_setptr(obj, slot_key(GOBJ_PATTERN, n), nullptr);
             }
         if (GREPOBJ* d = obj_of(obj)) {
             text_free(d->index);
@@ -191,15 +231,18 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
     if (!d || !path || !result) return 0;
     HTEXT opts = tobj_gettext(obj, GOBJ_OPTIONS);
     SEARCHPAT* first = slot_pattern(obj, 1);
-    if (tobj_getint(obj, GOBJ_USEINDEX) && opt(opts, GOPT_USEINDEX) && first) {
-        if (!d->index) {
-            d->index = grepidx_new();
-            grepidx_setquery(d->index, first);
-        }
-        if (d->index && grepidx_test(d->index, path) == 0) return 0;
+    const bool use_index = tobj_getint(obj, GOBJ_USEINDEX) && opt(opts, GOPT_USEINDEX) && first;
+    if (use_index && !d->index) {
+        d->index = grepidx_new();
+        grepidx_setquery(d->index, first);
     }
-    // The text the index was just built from is the one a search loads: the file is read once.
+    int verdict = use_index && d->index ? grepidx_test_kept(d->index, path) : 1;
+    if (verdict == 0) return 0;
     const bool as_loaded = opt(opts, GOPT_ASLOADED) != 0;
+    // A file without the literal is ruled out by its bytes, neither decoded nor indexed.
+    if (!as_loaded && raw_rules_out(obj, path)) return 0;
+    if (verdict < 0 && grepidx_test(d->index, path) == 0) return 0;
+    // The text the index was just built from is the one a search loads: the file is read once.
     HTEXT t = d->index && !as_loaded ? grepidx_take_text(d->index, path) : nullptr;
     if (!t) {
         if (!(t = text_newdoc())) return 0;
@@ -228,9 +271,9 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
     for (int n = 1; n <= kSlots; n++) {
         SEARCHPAT* sp = slot_pattern(obj, n);
         if (!sp) continue;
-        HTEXT reptext = tobj_gettext(obj, grep_obj_key(GOBJ_REPLACE, n));
+        HTEXT reptext = tobj_gettext(obj, slot_key(GOBJ_REPLACE, n));
         const std::string rep = reptext ? text_string(reptext) : std::string();
-        const bool expand = expand_ok && tobj_getint(obj, grep_obj_key(GOBJ_EXPAND, n));
+        const bool expand = expand_ok && tobj_getint(obj, slot_key(GOBJ_EXPAND, n));
         int64_t from = 0, counted = 0, line = 1;  // line of position counted
         int64_t level_bol = -1;
         int level = 0;
@@ -245,8 +288,8 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
             // Lines counted on from the last match, not from the top for every match.
             line += text_countlf(t, counted, at - counted);
             counted = at;
-            const std::string matched = text_range_string(t, at, at + mlen);
             if (preview) {
+                const std::string matched = text_range_string(t, at, at + mlen);
                 std::string replacement = rep;
                 if (expand && reptext) {
                     HTEXT scratch = text_new();
@@ -262,26 +305,35 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
                 percent_encode(out, replacement.data(), int64_t(replacement.size()));
             } else {
                 const int64_t eol = text_eolpos(t, at);
-                const std::string whole = text_range_string(t, bol, eol);
-                score += 1;
-                // Matches on one line share its heading level.
-                if (bol != level_bol) {
-                    level_bol = bol;
-                    level = outline_heading_level(t, text_physpos(t, bol), nullptr);
-                }
-                if (level > 0) score += 1000 * int64_t(level);
-                else if (begins_subject(whole)) score += 1000000;
                 if (grouped) {
+                    // Only the grouped lines carry a score.
+                    score += 1;
+                    // Matches on one line share its heading level.
+                    if (bol != level_bol) {
+                        level_bol = bol;
+                        level = outline_heading_level(t, text_physpos(t, bol), nullptr);
+                    }
+                    if (level > 0) score += 1000 * int64_t(level);
+                    else if (begins_subject(text_range_string(t, bol, std::min(eol, bol + 8)))) score += 1000000;
                     if (fileline_end < 0) {
                         append_f(out, ".\"%s\"", name.c_str());
                         fileline_end = int64_t(out.size());
                         out += "\r\n";
                     }
-                    append_f(out, "%s%d,%d,%d\t", kDot, int(line), int(at - bol), int(mlen));
+                    out += kDot;
                 } else {
-                    append_f(out, "\"%s\"(%d,%d,%d)\t", name.c_str(), int(line), int(at - bol), int(mlen));
+                    out += '"';
+                    out += name;
+                    out += "\"(";
                 }
-                std::string ctx = context == 2 ? matched : context == 1 ? whole : text_range_string(t, at, eol);
+                append_int(out, line);
+                out += ',';
+                append_int(out, at - bol);
+                out += ',';
+                append_int(out, mlen);
+                out += grouped ? "\t" : ")\t";
+                const int64_t cfrom = context == 1 ? bol : at, cto = context == 2 ? at + mlen : eol;
+                std::string ctx = text_range_string(t, cfrom, cto);
                 if (context != 2 && int64_t(ctx.size()) > kContextCut) ctx.resize(size_t(whole_chars(ctx, kContextCut)));
                 out += ctx;
             }

@@ -38,7 +38,8 @@ enum : uint32_t { GJUMP_LINE = 748441, GJUMP_COLUMN = 917375096, GJUMP_PATH = 10
 
 HTEXT grep_obj_new();
 intptr_t grep_obj_proc(HTEXT obj, uint32_t msg, uint64_t id, intptr_t data);
-// 1 when the file was loaded and searched; 0 when the index ruled it out or it did not load.
+// 1 when the file was loaded and searched; 0 when the index or its raw bytes ruled it out
+// (no pattern can match it) or it did not load.
 int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result);
 // The jump record (line, column, path) of the result line at the logical position, or null.
 HTEXT grep_parse_jump(HTEXT t, int64_t pos);

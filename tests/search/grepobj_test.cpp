@@ -288,3 +288,57 @@ TEST_F(GrepObjTest, IndexNeverChangesWhatAnExpressionFinds) {
     search(files[0], &answer);
     EXPECT_EQ(answer, 0);
 }
+
+// A file is screened by its raw bytes before it is decoded: the screen never hides a match
+// that decoding makes (UTF-16, ISO-2022-JP escapes, dropped bytes), and a plain file without
+// the word is ruled out unread by any decoder.
+TEST_F(GrepObjTest, RawScreenNeverHidesADecodedMatch) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"utf16le.txt", std::string("\xFF\xFEM\0o\0z\0i\0l\0l\0a\0\r\0\n\0", 18)},
+        {"utf16be.txt", std::string("\xFE\xFF\0M\0o\0z\0i\0l\0l\0a\0\n", 16)},
+        {"jis.txt", "Moz\x1B(Billa \x1B$B%F%9%H\x1B(B\r\n"},
+        {"badutf8.txt", "Mozi\xFFlla \xE3\x81\x82\nMoz\xC3illa\n"},
+        {"euc.txt", "Mozi\x8Ella \xA4\xA2\xA4\xA4\n"},
+        {"sjis.txt", "Moz\x82illa \x93\xFA\x96\x7B\n"},
+        {"utf8.txt", "\xE6\x97\xA5\xE6\x9C\xAC Mozilla\n"},
+        {"ascii.txt", "no such word\n"},
+        {"crlf.txt", "Mozil\r\nla Mozilla\n"},
+    };
+    auto decoded_count = [](const fs::path& p) {
+        HTEXT doc = text_newdoc();
+        EXPECT_TRUE(text_loadfile(doc, p.c_str(), 0));
+        tobj_command(doc, TC_DECODE);
+        tobj_command(doc, TC_EOLREPAIR);
+        SEARCHPAT* sp = text_patnew(nullptr, "Mozilla", 0);
+        int n = 0;
+        int64_t mlen = 0;
+        for (int64_t at = 0; (at = text_find(doc, at, text_len(doc), sp, SRCH_COMPILED | SRCH_ATSTART, &mlen)) >= 0; at += mlen) n++;
+        text_patfree(sp);
+        text_free(doc);
+        return n;
+    };
+    for (int use_index = 0; use_index < 2; use_index++) {
+        tobj_setint(obj, GOBJ_USEINDEX, use_index);
+        option(GOPT_USEINDEX, use_index);
+        pattern(1, "Mozilla");
+        for (const Case& c : cases) {
+            const fs::path p = write(c.name, c.bytes);
+            int answer = -1;
+            EXPECT_EQ(int(search(p, &answer).size()), decoded_count(p)) << c.name << " index " << use_index;
+            if (std::string(c.name) == "ascii.txt") EXPECT_EQ(answer, 0);
+        }
+    }
+    // Unsure patterns are never screened: folded case, expressions, a second slot.
+    const fs::path p = write("fold.txt", "MOZILLA\n");
+    pattern(1, "mozilla", SRCH_NOCASE);
+    EXPECT_EQ(search(p).size(), 1u);
+    pattern(1, "Mo.illa", SRCH_REGEX);
+    write("fold.txt", "Mozilla\n");
+    EXPECT_EQ(search(p).size(), 1u);
+    pattern(1, "absent");
+    pattern(2, "MOZ", SRCH_NOCASE);
+    EXPECT_EQ(search(p).size(), 1u);
+}

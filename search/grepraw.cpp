@@ -1,0 +1,81 @@
+#include "search/grepraw.h"
+
+#include <cstring>
+
+#include "base/fileutil.h"
+#include "text/search.h"
+
+namespace {
+
+constexpr uint32_t kUnsafeFlags = SRCH_FUZZY | SRCH_NOCASE | SRCH_NOWIDTH | SRCH_SKIPSYM | SRCH_AND | SRCH_ESCAPES |
+                                  SRCH_FIELDTEXT | SRCH_REGEX | SRCH_REGEXOBJ | SRCH_NEAREST;
+constexpr uint16_t kUnsafeState = SPS_OBJNUM | SPS_OBJSTR | SPS_OTHERCHR | SPS_ANDRANGE | SPS_INORDER;
+
+// "?" stands for characters a code cannot hold, and "\" and "~" are what the yen sign and the
+// overline become in the internal code.
+bool plain_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '?' && c != '\\' && c != '~'; }
+
+// Length of the well-formed UTF-8 sequence at p (2 to 4), or 0.
+size_t utf8_len(const unsigned char* p, size_t left) {
+    const unsigned c = p[0];
+    size_t n;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (left < n || p[1] < lo || p[1] > hi) return 0;
+    for (size_t k = 2; k < n; k++)
+        if ((p[k] & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+}  // namespace
+
+bool grepraw_literal(const SEARCHPAT* sp, std::string* literal) {
+    if (!sp || !sp->pattern || sp->next || sp->re || (sp->flags & kUnsafeFlags) || (sp->state & kUnsafeState)) return false;
+    const size_t n = sp->len > 0 ? size_t(sp->len) : strlen(sp->pattern);
+    if (n == 0) return false;
+    for (size_t i = 0; i < n; i++)
+        if (!plain_ascii(static_cast<unsigned char>(sp->pattern[i]))) return false;
+    literal->assign(sp->pattern, n);
+    return true;
+}
+
+bool grepraw_read(const char* path, std::string* bytes, size_t limit) {
+    HANDLE h = file_open(path, GENERIC_READ, FILE_SHARE_READ, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const int64_t size = file_seek_end64(h);
+    bool ok = size >= 0 && uint64_t(size) <= limit && file_seek64(h, 0) == 0;
+    if (ok) {
+        bytes->resize(size_t(size));
+        uint32_t got = 0;
+        ok = size == 0 || (file_read_handle(h, bytes->data(), uint32_t(size), &got, nullptr) && got == uint32_t(size));
+    }
+    file_close(h);
+    return ok;
+}
+
+bool grepraw_decode_keeps_ascii(const char* s, size_t n) {
+    if (memchr(s, 0, n) || memchr(s, 0x1B, n)) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    for (size_t i = 0; i < n;) {
+        // Eight ASCII bytes at a time: the common case of a text file.
+        uint64_t w;
+        while (i + 8 <= n && (memcpy(&w, p + i, 8), (w & 0x8080808080808080ull) == 0)) i += 8;
+        while (i < n && p[i] < 0x80) i++;
+        if (i >= n) break;
+        const size_t k = utf8_len(p + i, n - i);
+        if (!k) return false;
+        i += k;
+    }
+    return true;
+}

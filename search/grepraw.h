@@ -1,0 +1,19 @@
+// Screening a file by its raw bytes before a file search loads and decodes it: a plain literal
+// that the raw bytes do not hold cannot stand in the decoded text either, as long as decoding
+// keeps ASCII where it is. Such a file then costs one read and one pass over its bytes.
+#pragma once
+#include <cstddef>
+#include <string>
+
+struct SEARCHPAT;
+
+// The literal bytes of a pattern that matches only where those bytes stand as they are (no
+// folding, no expression, no word list), made of ASCII that no decoding makes from other
+// bytes; false otherwise.
+bool grepraw_literal(const SEARCHPAT* sp, std::string* literal);
+// The whole file in one read; false when it cannot be read or is larger than limit bytes.
+bool grepraw_read(const char* path, std::string* bytes, size_t limit);
+// Whether decoding the bytes keeps every ASCII byte where it stands and makes no ASCII byte
+// from others: no NUL (UTF-16), no ESC (ISO-2022-JP), and plain ASCII or well-formed UTF-8
+// (nothing dropped that could join two runs).
+bool grepraw_decode_keeps_ascii(const char* p, size_t n);
