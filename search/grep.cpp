@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/fileutil.h"
 #include "base/path.h"
@@ -22,6 +23,7 @@
 #include "markup/styletype.h"
 #include "search/cond.h"
 #include "search/grepidx.h"
+#include "search/grepraw.h"
 #include "search/heading.h"
 #include "text/format.h"
 #include "text/load.h"
@@ -134,6 +136,10 @@ void find_headings(const GREPREQ& rq, HTEXT doc, HTEXT index, bool from_index, c
 }
 
 void search_file(const GREPREQ& rq, HTEXT index, const std::string& path) {
+    // A plain literal the file's bytes lack rules it out unloaded and unindexed.
+    std::vector<std::string> lit(1);
+    std::string bytes;
+    if (grepraw_literal(rq.pattern, &lit[0]) && grepraw_screen(path.c_str(), lit, &bytes) == 0) return;
     const int verdict = grepidx_test(index, path.c_str());
     if (verdict == 0) return;
     // The text the index was just built from is the one a search loads: the file is read once.

@@ -385,10 +385,7 @@ void grepidx_mark(GREPIDXHDR* h, const char* from, const char* to) {
     }
 }
 
-namespace {
-
-// Loads the file's index; one missing or out of date is built and saved unless only_kept.
-int load_index(HTEXT index, const void* pathx, bool only_kept) {
+int grepidx_load(HTEXT index, const void* pathx) {
     GREPIDX* d = idx_of(index);
     if (!d) return 0;
     d->header = nullptr;
@@ -406,7 +403,6 @@ int load_index(HTEXT index, const void* pathx, bool only_kept) {
     if (text_loadfile(d->idx, ipath.c_str(), 0)) {
         if ((d->header = valid_index(d->idx, fd))) return 1;
     }
-    if (only_kept) return 0;
     if (!build_index(d->idx, path, fd, &d->built)) return 0;
     d->built_path = path;
     int ok = write_index(d->idx, ipath) ? 1 : 0;
@@ -414,9 +410,9 @@ int load_index(HTEXT index, const void* pathx, bool only_kept) {
     return ok;
 }
 
-int test_index(HTEXT index, const void* path, bool only_kept) {
+int grepidx_test(HTEXT index, const void* path) {
     GREPIDX* d = idx_of(index);
-    if (!d || !load_index(index, path, only_kept) || !d->header) return -1;
+    if (!d || !grepidx_load(index, path) || !d->header) return -1;
     const GREPIDXHDR* h = d->header;
     for (int i = 0; i < GIDX_TESTS; i++) {
         const int32_t v = d->tests[i];
@@ -431,14 +427,6 @@ int test_index(HTEXT index, const void* path, bool only_kept) {
     }
     return 1;
 }
-
-}  // namespace
-
-int grepidx_load(HTEXT index, const void* path) { return load_index(index, path, false); }
-
-int grepidx_test(HTEXT index, const void* path) { return test_index(index, path, false); }
-
-int grepidx_test_kept(HTEXT index, const void* path) { return test_index(index, path, true); }
 
 const GREPIDXHEAD* grepidx_headings(HTEXT index, int* count) {
     GREPIDX* d = idx_of(index);

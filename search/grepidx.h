@@ -57,9 +57,6 @@ void grepidx_setquery(HTEXT index, const SEARCHPAT* pattern);
 void grepidx_query(const char* s, int32_t* tests, int regex);
 // -1 no index or an empty query, 0 the file cannot hold the string, 1 it may.
 int grepidx_test(HTEXT index, const void* path);
-// As grepidx_test, but only with an index already on disk and valid: -1 when there is none,
-// and none is built.
-int grepidx_test_kept(HTEXT index, const void* path);
 // 1 when a valid index of the file is loaded (found or built and saved).
 int grepidx_load(HTEXT index, const void* path);
 // The file's text when the last load of path built its index just now, loaded, decoded and

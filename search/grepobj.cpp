@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/chr.h"
+#include "base/code.h"
+#include "base/codeconv.h"
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/path.h"
@@ -32,7 +35,10 @@ constexpr int64_t kContextCut = 4096;
 constexpr uint32_t kExpandAllowed = 0x1000;
 constexpr uint32_t kFixedFolder = 940484;
 constexpr uint32_t kCurrentFolder = 112;
-constexpr size_t kRawLimit = size_t(64) << 20;
+// What ties a match to a place: a field, a header, a word or a line start, a cell.
+constexpr uint32_t kPlaceFlags = SRCH_FIELD | SRCH_BYTES | SRCH_HEADER | SRCH_WHOLE | SRCH_WORD | SRCH_LINESTART |
+                                 SRCH_CELL | SRCH_BACKWARD | SRCH_ANCHORED;
+constexpr uint16_t kPlaceState = SPS_WORDFIRST | SPS_WORDLAST | SPS_BYTES | SPS_ANCHORED;
 const char kDot[] = "\x81\x45";  // ・
 
 struct GREPOBJ {
@@ -131,22 +137,78 @@ void percent_encode(std::string& out, const char* s, int64_t len) {
     }
 }
 
-// Whether the file's raw bytes prove that no pattern set can match it: each is a plain literal
-// the bytes do not hold, and decoding them would not make one.
-bool raw_rules_out(HTEXT obj, const char* path) {
-    std::string lits[kSlots];
-    int count = 0;
+// What the file's raw bytes tell when every pattern set is a plain literal (grepraw_screen);
+// -1 when one is not. The literals and the bytes read are left in *lits and *bytes, and
+// *anywhere says whether each literal matches wherever its bytes stand.
+int raw_screen(HTEXT obj, const char* path, std::vector<std::string>* lits, std::string* bytes, bool* anywhere) {
+    *anywhere = true;
     for (int n = 1; n <= kSlots; n++) {
         SEARCHPAT* sp = slot_pattern(obj, n);
         if (!sp) continue;
-        if (!grepraw_literal(sp, &lits[count])) return false;
-        count++;
+        lits->emplace_back();
+        if (!grepraw_literal(sp, &lits->back())) return -1;
+        // Only a pattern that matches its bytes wherever they stand is found in the raw lines.
+        if ((sp->flags & kPlaceFlags) || sp->field || sp->prefix || (sp->state & kPlaceState)) *anywhere = false;
     }
-    std::string bytes;
-    if (!count || !grepraw_read(path, &bytes, kRawLimit)) return false;
-    for (int i = 0; i < count; i++)
-        if (memmem(bytes.data(), bytes.size(), lits[i].data(), lits[i].size())) return false;
-    return grepraw_decode_keeps_ascii(bytes.data(), bytes.size());
+    return grepraw_screen(path, *lits, bytes);
+}
+
+// Bytes in the internal code as a file of the kind loads them.
+std::string loaded(const char* p, int64_t n, GrepRawLines kind) {
+    if (kind == GREPRAW_ASCII || n <= 0) return std::string(p, size_t(std::max<int64_t>(n, 0)));
+    HTEXT t = code_decode(p, n, CODE_UTF);
+    std::string s = t ? text_string(t) : std::string();
+    text_free(t);
+    return s;
+}
+
+// The plain result lines of the literals in bytes whose lines load on their own
+// (grepraw_lines): what the search of the loaded text writes, without loading it.
+int64_t raw_lines(const std::vector<std::string>& lits, const std::string& bytes, GrepRawLines kind, const std::string& name,
+                  int64_t context, std::string& out) {
+    const char* b = bytes.data();
+    const int64_t len = int64_t(bytes.size());
+    int64_t count = 0;
+    for (const std::string& lit : lits) {
+        const int64_t mlen = int64_t(lit.size());
+        int64_t line = 1, counted = 0, bol = 0, plain_to = -1;  // the line of bol is plain up to plain_to
+        for (int64_t from = 0; from + mlen <= len;) {
+            const char* m = static_cast<const char*>(memmem(b + from, size_t(len - from), lit.data(), lit.size()));
+            if (!m) break;
+            const int64_t at = m - b;
+            count++;
+            for (const char* nl; (nl = static_cast<const char*>(memchr(b + counted, '\n', size_t(at - counted))));) {
+                line++;
+                counted = bol = nl - b + 1;
+                plain_to = -1;
+            }
+            counted = at;
+            const char* e = static_cast<const char*>(memchr(m, '\n', size_t(len - at)));
+            const int64_t eol = e ? e - b : len;
+            if (plain_to < 0) {
+                // A line of ASCII only loads as it is.
+                plain_to = bol;
+                while (plain_to < eol && static_cast<unsigned char>(b[plain_to]) < 0x80) plain_to++;
+            }
+            const GrepRawLines line_kind = plain_to >= eol ? GREPRAW_ASCII : kind;
+            out += '"';
+            out += name;
+            out += "\"(";
+            append_int(out, line);
+            out += ',';
+            append_int(out, line_kind == GREPRAW_ASCII ? at - bol : int64_t(loaded(b + bol, at - bol, line_kind).size()));
+            out += ',';
+            append_int(out, mlen);
+            out += ")\t";
+            const int64_t cfrom = context == 1 ? bol : at, cto = context == 2 ? at + mlen : eol;
+            std::string ctx = loaded(b + cfrom, cto - cfrom, line_kind);
+            if (context != 2 && int64_t(ctx.size()) > kContextCut) ctx.resize(size_t(whole_chars(ctx, kContextCut)));
+            out += ctx;
+            out += "\r\n";
+            from = at + mlen;
+        }
+    }
+    return count;
 }
 
 bool begins_subject(const std::string& line) { return line.size() >= 8 && strncasecmp(line.c_str(), "Subject:", 8) == 0; }
@@ -231,19 +293,34 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
     if (!d || !path || !result) return 0;
     HTEXT opts = tobj_gettext(obj, GOBJ_OPTIONS);
     SEARCHPAT* first = slot_pattern(obj, 1);
-    const bool use_index = tobj_getint(obj, GOBJ_USEINDEX) && opt(opts, GOPT_USEINDEX) && first;
+    const bool as_loaded = opt(opts, GOPT_ASLOADED) != 0;
+    // Plain literals are screened by the file's own bytes, which say more than its index: a
+    // file without them is ruled out neither decoded nor indexed, one with them is searched.
+    std::vector<std::string> lits;
+    std::string bytes;
+    bool anywhere = false;
+    const int screen = as_loaded ? -1 : raw_screen(obj, path, &lits, &bytes, &anywhere);
+    if (screen == 0) return 0;
+    const GrepRawLines kind = screen == 1 && anywhere && !opt(opts, GOPT_PREVIEW) && !opt(opts, GOPT_GROUPED)
+                                  ? grepraw_lines(bytes.data(), bytes.size())
+                                  : GREPRAW_OTHER;
+    if (kind != GREPRAW_OTHER) {
+        // Only the matching lines are read and decoded, from the bytes as they are.
+        std::string out;
+        const int64_t count = raw_lines(lits, bytes, kind, display_name(opts, path), opt(opts, GOPT_CONTEXT), out);
+        text_gotoend(result);
+        text_addbytes(result, out.data(), int64_t(out.size()));
+        tobj_setint(obj, GOBJ_TOTAL, tobj_getint(obj, GOBJ_TOTAL) + count);
+        return 1;
+    }
+    const bool use_index = tobj_getint(obj, GOBJ_USEINDEX) && opt(opts, GOPT_USEINDEX) && first && screen < 0;
     if (use_index && !d->index) {
         d->index = grepidx_new();
         grepidx_setquery(d->index, first);
     }
-    int verdict = use_index && d->index ? grepidx_test_kept(d->index, path) : 1;
-    if (verdict == 0) return 0;
-    const bool as_loaded = opt(opts, GOPT_ASLOADED) != 0;
-    // A file without the literal is ruled out by its bytes, neither decoded nor indexed.
-    if (!as_loaded && raw_rules_out(obj, path)) return 0;
-    if (verdict < 0 && grepidx_test(d->index, path) == 0) return 0;
+    if (use_index && d->index && grepidx_test(d->index, path) == 0) return 0;
     // The text the index was just built from is the one a search loads: the file is read once.
-    HTEXT t = d->index && !as_loaded ? grepidx_take_text(d->index, path) : nullptr;
+    HTEXT t = use_index && d->index && !as_loaded ? grepidx_take_text(d->index, path) : nullptr;
     if (!t) {
         if (!(t = text_newdoc())) return 0;
         t->initsize = 0x10000;

@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr size_t kReadLimit = size_t(64) << 20;
 constexpr uint32_t kUnsafeFlags = SRCH_FUZZY | SRCH_NOCASE | SRCH_NOWIDTH | SRCH_SKIPSYM | SRCH_AND | SRCH_ESCAPES |
                                   SRCH_FIELDTEXT | SRCH_REGEX | SRCH_REGEXOBJ | SRCH_NEAREST;
 constexpr uint16_t kUnsafeState = SPS_OBJNUM | SPS_OBJSTR | SPS_OTHERCHR | SPS_ANDRANGE | SPS_INORDER;
@@ -78,4 +79,32 @@ bool grepraw_decode_keeps_ascii(const char* s, size_t n) {
         i += k;
     }
     return true;
+}
+
+int grepraw_screen(const char* path, const std::vector<std::string>& literals, std::string* bytes) {
+    if (literals.empty() || !grepraw_read(path, bytes, kReadLimit)) return -1;
+    for (const std::string& lit : literals)
+        if (memmem(bytes->data(), bytes->size(), lit.data(), lit.size())) return 1;
+    return grepraw_decode_keeps_ascii(bytes->data(), bytes->size()) ? 0 : -1;
+}
+
+GrepRawLines grepraw_lines(const char* s, size_t n) {
+    // The line end is told by the first 8,192 bytes of the decoded text: decoding makes UTF-8
+    // at most half as long again, and past them it is the text type's, which may drop LFs.
+    constexpr size_t kEolProbe = 8192, kEolProbeUtf8 = 8192 * 2 / 3 - 4;
+    if (memchr(s, 0, n) || memchr(s, 0x1B, n) || memchr(s, '\r', n) || memchr(s, 26, n)) return GREPRAW_OTHER;
+    const char* lf = static_cast<const char*>(memchr(s, '\n', n));
+    const size_t first_lf = lf ? size_t(lf - s) : 0;
+    if (first_lf >= kEolProbe) return GREPRAW_OTHER;
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    size_t i = 0;
+    uint64_t w, any = 0;
+    for (; i + 8 <= n; i += 8) {
+        memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    for (; i < n; i++) any |= p[i];
+    if ((any & 0x8080808080808080ull) == 0) return GREPRAW_ASCII;
+    if (first_lf >= kEolProbeUtf8 || (n >= 3 && memcmp(s, "\xEF\xBB\xBF", 3) == 0)) return GREPRAW_OTHER;
+    return grepraw_decode_keeps_ascii(s, n) ? GREPRAW_UTF8 : GREPRAW_OTHER;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct SEARCHPAT;
 
@@ -17,3 +18,15 @@ bool grepraw_read(const char* path, std::string* bytes, size_t limit);
 // from others: no NUL (UTF-16), no ESC (ISO-2022-JP), and plain ASCII or well-formed UTF-8
 // (nothing dropped that could join two runs).
 bool grepraw_decode_keeps_ascii(const char* p, size_t n);
+// What the file's raw bytes tell of the literals: 0 none stands in them and decoding them would
+// not make one, so no match is possible; 1 one of them stands in the bytes; -1 they tell nothing
+// (no literals, an unread file, a decoding that may move ASCII).
+// The bytes read are left in *bytes.
+int grepraw_screen(const char* path, const std::vector<std::string>& literals, std::string* bytes);
+// How the bytes load when their lines are plain: no NUL, ESC, CR, byte-order mark or byte 26,
+// and a first LF (if any) within the bytes the line end is told by, so that only LF is made
+// CR LF and the lines and line numbers are the loaded text's. GREPRAW_ASCII: every byte stays;
+// GREPRAW_UTF8: well-formed UTF-8, each line decoded on its own as the whole would be;
+// GREPRAW_OTHER: neither.
+enum GrepRawLines { GREPRAW_OTHER, GREPRAW_ASCII, GREPRAW_UTF8 };
+GrepRawLines grepraw_lines(const char* p, size_t n);

@@ -342,3 +342,34 @@ TEST_F(GrepObjTest, RawScreenNeverHidesADecodedMatch) {
     pattern(2, "MOZ", SRCH_NOCASE);
     EXPECT_EQ(search(p).size(), 1u);
 }
+
+// Lines found in a file's own bytes (ASCII or UTF-8 read line by line) are the lines a search
+// of the loaded text writes: an expression that is only letters never takes that way and is
+// the oracle.
+TEST_F(GrepObjTest, LinesFromRawBytesAsFromTheLoadedText) {
+    const std::string kanji = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // 日本語
+    const std::string latin = "\xC3\xA9\xC3\xA8";                       // éè: longer once loaded
+    const std::vector<fs::path> files = {
+        write("ascii.txt", "the first\nno\nthe the\n\nlast the"),
+        write("utf8.txt", kanji + " the " + kanji + " the\n" + latin + "the\nthe plain\n"),
+        write("long.txt", std::string(5000, 'x') + "the" + kanji + std::string(3000, 'y') + "\nthe\n"),
+        write("late_lf.txt", std::string(3000, 'z') + latin + std::string(2500, 'z') + latin + "the\nthe\n"),
+        write("crlf.txt", "the\r\nx the\r\n"),
+        write("no_lf.txt", kanji + "the end"),
+        write("cut.txt", "a" + std::string(4100, 'q') + kanji + "the\n"),
+    };
+    auto lines_of = [&](uint32_t flags, int context) {
+        option(GOPT_CONTEXT, context);
+        pattern(1, "the", flags);
+        pattern(3, "end", flags);
+        std::vector<std::string> all;
+        for (const fs::path& f : files)
+            for (const std::string& l : search(f)) all.push_back(l);
+        return all;
+    };
+    for (int context = 0; context < 3; context++) {
+        const std::vector<std::string> loaded = lines_of(SRCH_REGEX, context);
+        EXPECT_EQ(lines_of(0, context), loaded) << context;
+        EXPECT_EQ(loaded.size(), 17u);
+    }
+}
