@@ -35,6 +35,7 @@ constexpr int64_t kContextCut = 4096;
 constexpr uint32_t kExpandAllowed = 0x1000;
 constexpr uint32_t kFixedFolder = 940484;
 constexpr uint32_t kCurrentFolder = 112;
+constexpr size_t kKeptBuffer = size_t(16) << 20;  // a larger read buffer is not kept
 // What ties a match to a place: a field, a header, a word or a line start, a cell.
 constexpr uint32_t kPlaceFlags = SRCH_FIELD | SRCH_BYTES | SRCH_HEADER | SRCH_WHOLE | SRCH_WORD | SRCH_LINESTART |
                                  SRCH_CELL | SRCH_BACKWARD | SRCH_ANCHORED;
@@ -297,7 +298,13 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
     // Plain literals are screened by the file's own bytes, which say more than its index: a
     // file without them is ruled out neither decoded nor indexed, one with them is searched.
     std::vector<std::string> lits;
-    std::string bytes;
+    // One buffer for file after file: a fresh one for each large file costs its pages again.
+    thread_local std::string bytes;
+    struct Trim {
+        ~Trim() {
+            if (bytes.capacity() > kKeptBuffer) std::string().swap(bytes);
+        }
+    } trim;
     bool anywhere = false;
     const int screen = as_loaded ? -1 : raw_screen(obj, path, &lits, &bytes, &anywhere);
     if (screen == 0) return 0;

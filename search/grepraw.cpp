@@ -1,5 +1,10 @@
 #include "search/grepraw.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "base/fileutil.h"
@@ -52,16 +57,25 @@ bool grepraw_literal(const SEARCHPAT* sp, std::string* literal) {
 }
 
 bool grepraw_read(const char* path, std::string* bytes, size_t limit) {
-    HANDLE h = file_open(path, GENERIC_READ, FILE_SHARE_READ, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const int64_t size = file_seek_end64(h);
-    bool ok = size >= 0 && uint64_t(size) <= limit && file_seek64(h, 0) == 0;
+    const std::string native = file_native_utf8(path);
+    if (native.empty()) return false;
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit;
     if (ok) {
-        bytes->resize(size_t(size));
-        uint32_t got = 0;
-        ok = size == 0 || (file_read_handle(h, bytes->data(), uint32_t(size), &got, nullptr) && got == uint32_t(size));
+        bytes->resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t r = read(fd, bytes->data() + got, bytes->size() - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += size_t(r);
+        }
+        // A file that shrank while it was read is read as far as it went.
+        bytes->resize(got);
     }
-    file_close(h);
+    close(fd);
     return ok;
 }
 
