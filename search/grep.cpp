@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/fileutil.h"
@@ -53,6 +54,11 @@ std::atomic<int64_t> g_insert{0};
 HTEXT g_collect = nullptr;
 
 constexpr int kResultField = 30200;
+// Files screened side by side before they are searched in turn.
+constexpr size_t kScreenBatch = 64;
+constexpr int kMaxWorkers = 4;
+int default_workers() { return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxWorkers); }
+std::atomic<int> g_workers{default_workers()};
 constexpr int64_t kMaxFileSize = 10000000;
 constexpr int kBinaryProbe = 4000;
 
@@ -136,10 +142,6 @@ void find_headings(const GREPREQ& rq, HTEXT doc, HTEXT index, bool from_index, c
 }
 
 void search_file(const GREPREQ& rq, HTEXT index, const std::string& path) {
-    // A plain literal the file's bytes lack rules it out unloaded and unindexed.
-    std::vector<std::string> lit(1);
-    std::string bytes;
-    if (grepraw_literal(rq.pattern, &lit[0]) && grepraw_screen(path.c_str(), lit, &bytes) == 0) return;
     const int verdict = grepidx_test(index, path.c_str());
     if (verdict == 0) return;
     // The text the index was just built from is the one a search loads: the file is read once.
@@ -163,14 +165,34 @@ void search_file(const GREPREQ& rq, HTEXT index, const std::string& path) {
     text_free(doc);
 }
 
+// The screen of each file by a plain literal (grepraw_screen: 0 rules it out), made by the
+// workers side by side; each answer depends on its file alone, so the order of files and
+// results stays the order of the pass.
+void screen_files(const std::vector<std::string>& paths, size_t from, size_t to, const std::vector<std::string>& lit,
+                  std::vector<int>& verdict) {
+    std::vector<std::string> native(to - from);
+    for (size_t i = from; i < to; i++) native[i - from] = file_native_utf8(paths[i].c_str());
+    std::atomic<size_t> next{from};
+    auto work = [&] {
+        std::string bytes;
+        for (size_t i; (i = next.fetch_add(1)) < to && !cancelled();)
+            verdict[i] = grepraw_screen_native(native[i - from], lit, &bytes);
+    };
+    const int n = std::min<int>(g_workers.load(), int(to - from));
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < n; k++) helpers.emplace_back(work);
+    work();
+    for (std::thread& h : helpers) h.join();
+}
+
 // One pass over the folder's entries that match the name pattern.
 void search_pass(const GREPREQ& rq, HTEXT index, HTEXT seen, const std::string& folder, const std::string& mask) {
     FINDDATA fd;
     std::string wanted = folder + mask;
     HANDLE h = file_find_first(wanted.c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
+    std::vector<std::string> paths;
     do {
-        if (cancelled()) break;
         if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || file_find_dots(&fd)) continue;
         HTEXT full = file_find_path(&fd, folder.c_str());
         if (!full) continue;
@@ -180,9 +202,19 @@ void search_pass(const GREPREQ& rq, HTEXT index, HTEXT seen, const std::string& 
         const char* ext = path_ext(path.c_str());
         if (ext && *ext && style_is_binary_ext(ext)) continue;
         if (fd.nFileSizeHigh || fd.nFileSizeLow >= kMaxFileSize) continue;
-        search_file(rq, index, path);
-    } while (file_find_next(h, &fd));
+        paths.push_back(std::move(path));
+    } while (!cancelled() && file_find_next(h, &fd));
     file_find_close(h);
+    // A plain literal the file's bytes lack rules it out unloaded and unindexed.
+    std::vector<std::string> lit(1);
+    const bool screened = grepraw_literal(rq.pattern, &lit[0]);
+    std::vector<int> verdict(paths.size(), -1);
+    for (size_t from = 0; from < paths.size() && !cancelled(); from += kScreenBatch) {
+        const size_t to = std::min(paths.size(), from + kScreenBatch);
+        if (screened) screen_files(paths, from, to, lit, verdict);
+        for (size_t i = from; i < to && !cancelled(); i++)
+            if (verdict[i] != 0) search_file(rq, index, paths[i]);
+    }
 }
 
 void* grep_thread(void* arg) {
@@ -215,6 +247,8 @@ void* grep_thread(void* arg) {
 void add_line_break(HTEXT t) { text_addbytes(t, "\r\n", 2); }
 
 }  // namespace
+
+void grep_set_workers(int n) { g_workers.store(n > 0 ? std::min(n, kMaxWorkers) : default_workers()); }
 
 int grep_stop(uint32_t flags) {
     if (flags & 2) return g_running.load() ? 0 : 1;

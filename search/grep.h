@@ -32,6 +32,10 @@ enum : uint32_t { GREP_END = 1, GREP_END_CANCELLED = 3 };
 // and takes them all at its end.
 enum : uint32_t { GREP_REFS_LIST = 68222849, GREP_REFS_FILES = 20600668, GREP_LIST_COLLECTS = 0x04 };
 
+// Threads that read and screen the files of a search side by side (1: the search's own
+// alone; at most 4); 0 the default, one for each processor up to 4. The results are the same
+// and in the same order for any number.
+void grep_set_workers(int n);
 // Starts a search for the view's document.
 void grep_start(HVIEW v, uint32_t flags);
 // Flag 2: only answers whether no search runs. Otherwise cancels a running search; flag 1

@@ -57,7 +57,10 @@ bool grepraw_literal(const SEARCHPAT* sp, std::string* literal) {
 }
 
 bool grepraw_read(const char* path, std::string* bytes, size_t limit) {
-    const std::string native = file_native_utf8(path);
+    return grepraw_read_native(file_native_utf8(path), bytes, limit);
+}
+
+bool grepraw_read_native(const std::string& native, std::string* bytes, size_t limit) {
     if (native.empty()) return false;
     const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -96,7 +99,11 @@ bool grepraw_decode_keeps_ascii(const char* s, size_t n) {
 }
 
 int grepraw_screen(const char* path, const std::vector<std::string>& literals, std::string* bytes) {
-    if (literals.empty() || !grepraw_read(path, bytes, kReadLimit)) return -1;
+    return literals.empty() ? -1 : grepraw_screen_native(file_native_utf8(path), literals, bytes);
+}
+
+int grepraw_screen_native(const std::string& native, const std::vector<std::string>& literals, std::string* bytes) {
+    if (literals.empty() || !grepraw_read_native(native, bytes, kReadLimit)) return -1;
     for (const std::string& lit : literals)
         if (memmem(bytes->data(), bytes->size(), lit.data(), lit.size())) return 1;
     return grepraw_decode_keeps_ascii(bytes->data(), bytes->size()) ? 0 : -1;

@@ -14,6 +14,9 @@ struct SEARCHPAT;
 bool grepraw_literal(const SEARCHPAT* sp, std::string* literal);
 // The whole file in one read; false when it cannot be read or is larger than limit bytes.
 bool grepraw_read(const char* path, std::string* bytes, size_t limit);
+// The same with the file's native name (file_native_utf8): touches nothing but the file, so
+// that worker threads may call it.
+bool grepraw_read_native(const std::string& native, std::string* bytes, size_t limit);
 // Whether decoding the bytes keeps every ASCII byte where it stands and makes no ASCII byte
 // from others: no NUL (UTF-16), no ESC (ISO-2022-JP), and plain ASCII or well-formed UTF-8
 // (nothing dropped that could join two runs).
@@ -23,6 +26,7 @@ bool grepraw_decode_keeps_ascii(const char* p, size_t n);
 // (no literals, an unread file, a decoding that may move ASCII).
 // The bytes read are left in *bytes.
 int grepraw_screen(const char* path, const std::vector<std::string>& literals, std::string* bytes);
+int grepraw_screen_native(const std::string& native, const std::vector<std::string>& literals, std::string* bytes);
 // How the bytes load when their lines are plain: no NUL, ESC, CR, byte-order mark or byte 26,
 // and a first LF (if any) within the bytes the line end is told by, so that only LF is made
 // CR LF and the lines and line numbers are the loaded text's. GREPRAW_ASCII: every byte stays;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,37 @@ TEST_F(GrepTest, HeadingsMatchWholeTitlesInAnyCase) {
         EXPECT_EQ(heads[0], "q:head adr:7 para:2\tWord\t" + path("a.md"));
         EXPECT_EQ(heads[1], "q:head adr:26 para:4\tWORD\t" + path("a.md"));
     }
+}
+
+// More files than one batch, with and without the word, plain, UTF-8, Shift-JIS and with
+// headings: any number of screening threads gives the same hits in the same order, and the
+// hits are those of the files that hold the word.
+TEST_F(GrepTest, SameHitsInTheSameOrderWithAndWithoutThreads) {
+    std::vector<std::string> want;
+    for (int i = 0; i < 150; i++) {
+        const std::string name = "f" + std::to_string(1000 + i) + ".md";
+        std::string body = i % 3 == 0 ? "nothing\n" : i % 3 == 1 ? "# word\nsome word\n" : "x\n\xE6\x97\xA5 word\n";
+        if (i % 10 == 7) body = "\x93\xFA\x96\x7B word\r\n";
+        write(name, body);
+        if (i % 3 != 0 || i % 10 == 7) want.push_back(path(name));
+    }
+    open_doc("f1000.md");
+    find("word");
+    std::vector<std::string> first;
+    for (int workers : {1, 4, 3, 1}) {
+        grep_set_workers(workers);
+        grep_start(view.get(), 0);
+        Posted p = collect();
+        EXPECT_EQ(p.end, GREP_END);
+        if (first.empty()) first = p.hits;
+        EXPECT_EQ(p.hits, first) << workers;
+    }
+    grep_set_workers(0);
+    std::vector<std::string> files;
+    for (const std::string& h : first)
+        if (h.rfind("q:head", 0) != 0) files.push_back(h);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, want);
 }
 
 TEST_F(GrepTest, RecordsOutsideTheTextArePassedOver) {
