@@ -178,9 +178,10 @@ int64_t raw_lines(const std::vector<std::string>& lits, const std::string& bytes
             if (!m) break;
             const int64_t at = m - b;
             count++;
-            for (const char* nl; (nl = static_cast<const char*>(memchr(b + counted, '\n', size_t(at - counted))));) {
-                line++;
-                counted = bol = nl - b + 1;
+            // Counted in one pass rather than a call per line: the lines between matches are many.
+            if (const void* nl = memrchr(b + counted, '\n', size_t(at - counted))) {
+                line += std::count(b + counted, b + at, '\n');
+                bol = static_cast<const char*>(nl) - b + 1;
                 plain_to = -1;
             }
             counted = at;
