@@ -460,25 +460,33 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         return chars.empty() ? 0 : bindCharacters(chars);
     }
 
-    // Keys to the newest window of the process besides the frame (a dialog or a message box),
-    // focused first: no window manager gives it the focus.
-    std::string dialogKeys(const std::string& keys) {
+    // The dialog: the newest window of the process besides the frame that has a title (a dialog,
+    // a message box or a panel, not the match count, a tip or a list standing beside it), else
+    // the newest one; 0 when there is none.
+    unsigned long dialogWindow() const {
         const auto others = menusOf(pid, xid);
-        if (others.empty()) return "no window of the editor besides the frame";
-        const unsigned long d = *std::max_element(others.begin(), others.end());
+        unsigned long d = 0;
+        for (unsigned long o : others)
+            if (o > d && !windowName(o).empty()) d = o;
+        if (!d && !others.empty()) d = *std::max_element(others.begin(), others.end());
+        return d;
+    }
+
+    // Keys to the dialog, focused first: no window manager gives it the focus.
+    std::string dialogKeys(const std::string& keys) {
+        const unsigned long d = dialogWindow();
+        if (!d) return "no window of the editor besides the frame";
         if (!run("xdotool windowfocus --sync " + std::to_string(d) + " 2>/dev/null")) return "cannot focus the dialog";
         pause(0.3);
         return xdo("key --delay 80 " + keys);
     }
 
-    // Text typed into the newest window besides the frame (a panel's name field: a leading "/"
-    // opens the location field of the platform's open panel), "%ROOT%" standing for the case's
-    // folder.
+    // Text typed into the dialog (a panel's name field: a leading "/" opens the location field
+    // of the platform's open panel), "%ROOT%" standing for the case's folder.
     std::string dialogType(std::string text) {
         for (std::size_t at; (at = text.find("%ROOT%")) != std::string::npos;) text.replace(at, 6, root.string());
-        const auto others = menusOf(pid, xid);
-        if (others.empty()) return "no window of the editor besides the frame";
-        const unsigned long d = *std::max_element(others.begin(), others.end());
+        const unsigned long d = dialogWindow();
+        if (!d) return "no window of the editor besides the frame";
         if (!run("xdotool windowfocus --sync " + std::to_string(d) + " 2>/dev/null")) return "cannot focus the dialog";
         pause(0.3);
         // xdotool maps a spare key for a character the keymap lacks and maps it back when it
@@ -1130,6 +1138,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             // pointer only comes to rest on it (a tip of an earlier entry may stand beside it).
             auto menus = menusOf(pid, xid);
             if (w.size() == 3 && menus.size() == 2) menus = {std::min(menus[0], menus[1])};
+            // A list opened in a dialog stands beside the dialog, which has a title.
+            if (menus.size() > 1) std::erase_if(menus, [](unsigned long o) { return !windowName(o).empty(); });
             if (menus.size() != 1) return std::to_string(menus.size()) + " menus are open";
             const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-menu.png")).string();
             if (!screenshot(menus[0], png)) return "no screenshot of the menu";
@@ -1161,11 +1171,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         }
         if (v == "dialog" && w.size() >= 3 && w[1] == "type") return dialogType(t.rest.substr(t.rest.find("type") + 5));
         if (v == "dialog" && w.size() == 4 && w[1] == "click") {
-            // A pixel of the newest window besides the frame; negative numbers count from its
-            // right and bottom edges.
-            const auto others = menusOf(pid, xid);
-            if (others.empty()) return "no window of the editor besides the frame";
-            const unsigned long d = *std::max_element(others.begin(), others.end());
+            // A pixel of the dialog; negative numbers count from its right and bottom edges.
+            const unsigned long d = dialogWindow();
+            if (!d) return "no window of the editor besides the frame";
             const At size = windowSize(d);
             int x = std::stoi(w[2]), y = std::stoi(w[3]);
             if (x < 0) x += size.x;
