@@ -724,6 +724,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int n = top < 2 ? 0 : now.ink(kViewLeft, top, kViewRight, top + 60);
                 return n > 150 ? "" : "the view's first lines show " + std::to_string(n) + " pixels of ink";
             };
+        } else if (what == "no-text" && w.size() == 2) {
+            // The frame shows no document's lines where a view's first lines would be.
+            test = [](const Picture& now) -> std::string {
+                const int border = viewBorder(now), top = (border < 0 ? tabTop(now) : border) + 2;
+                const int n = now.ink(kViewLeft, top, kViewRight, top + 60);
+                return n < 20 ? "" : "the view's first lines show " + std::to_string(n) + " pixels of ink";
+            };
         } else if (what == "tabs" && w.size() == 3) {
             const int want = std::stoi(w[2]);
             test = [=](const Picture& now) -> std::string {
