@@ -130,6 +130,9 @@ public:
             gtk_window_group_add_window(group, GTK_WINDOW(widget_));
             g_object_unref(group);
         }
+        // The frame the core places is the window's content: a window manager's title bar and
+        // borders go around it, so that views, the pointer and popups share one origin.
+        gtk_window_set_gravity(GTK_WINDOW(widget_), GDK_GRAVITY_STATIC);
         resizable_ = (mask & kResizable) != 0;
         gtk_window_set_resizable(GTK_WINDOW(widget_), resizable_);
         gtk_container_add(GTK_CONTAINER(widget_), content.widget());

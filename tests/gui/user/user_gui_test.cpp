@@ -35,6 +35,7 @@ struct Case {
     std::vector<Doc> docs;
     std::vector<Step> steps;
     bool privateRuntime = false;
+    bool windowManager = false;  // twm manages the windows
     bool vertical = false;  // the first document is written in columns, right to left
 };
 
@@ -281,11 +282,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
     Geometry geo;
     int shotCount = 0;
     pid_t clipServer = -1;  // the xclip that serves the clipboard of an "xclip" step
+    pid_t wm = -1;          // the window manager of a "wm twm" case
     bool ended = false;     // an "exits" step saw the editor end
 
     void TearDown() override {
         if (pid > 0) waitExit(pid, 0);  // killed
         stopClipServer();
+        if (wm > 0) waitExit(wm, 0);  // killed, before the next case shares the display
         if (!root.empty() && !HasFailure() && !getenv("VV_USER_KEEP")) {
             std::error_code ec;
             fs::remove_all(root, ec);
@@ -344,6 +347,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 current().lines.assign(20, "0123456789 abcdefghij ABCDEFGHIJ");
             } else if (w[0] == "runtime" && w.size() == 2 && w[1] == "private") {
                 c.privateRuntime = true;
+            } else if (w[0] == "wm" && w.size() == 2 && w[1] == "twm") {
+                c.windowManager = true;
             } else if (w[0] == "layout" && w.size() == 2 && w[1] == "vertical") {
                 c.vertical = true;
             } else {
@@ -1208,6 +1213,11 @@ TEST_P(UserCase, Run) {
     ASSERT_TRUE(err.empty()) << err;
     err = prepare();
     ASSERT_TRUE(err.empty()) << err;
+    if (c.windowManager) {
+        if (!run("command -v twm >/dev/null 2>&1")) GTEST_SKIP() << "twm missing";
+        wm = startTwm(root / "twmrc");
+        ASSERT_GT(wm, 0) << "twm did not start";
+    }
     for (const Step& s : c.steps) {
         err = step(s);
         if (err.empty()) continue;
