@@ -299,6 +299,9 @@ int64_t vcmd_delete_bytes(HVIEW v, int64_t n) {
     n = std::min({n, e - cur, text_len(t) - cur});
     if (n <= 0) return 0;
     if (ovw_bulk_edit(v, nullptr, n)) return 0;
+    // A lone lead byte before the bytes stays alone when what follows them could pair with it.
+    text_setcur(t, cur);
+    if (text_keeplead_over(t, n)) cur = text_getcur(t);
     if (v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, VIEWOP_DELETE, n);
     text_setcur(t, cur);
     return text_delete(t, n);

@@ -10,6 +10,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
+#include "text/textstr.h"
 
 namespace {
 
@@ -199,6 +200,13 @@ int text_keeplead(HTEXT t, unsigned char next) {
     text_insert(t, form, TI_BYTES | 3);
     text_setcur(t, cur + 2);
     return 1;
+}
+
+int text_keeplead_over(HTEXT t, int64_t n) {
+    if (!t || n <= 0) return 0;
+    const int64_t end = text_getcur(t) + n;
+    const char* p = end < text_len(t) ? text_posptr(t, end) : nullptr;
+    return p ? text_keeplead(t, static_cast<unsigned char>(*p)) : 0;
 }
 
 int64_t text_addchar(HTEXT t, uint32_t code) {

@@ -45,6 +45,9 @@ int64_t text_addchar(HTEXT t, uint32_t code);
 // that it stays one character and what comes after it stays itself; the cursor stays behind
 // it. 1 when it changed.
 int text_keeplead(HTEXT t, unsigned char next);
+// The same before the n bytes at the cursor are deleted, for the byte after them; the cursor
+// stays before the bytes. 1 when it changed.
+int text_keeplead_over(HTEXT t, int64_t n);
 int64_t text_nbcount(HTEXT t);
 int text_gotonbcol(HTEXT t, int64_t n);
 

@@ -123,6 +123,16 @@ public:
         widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_widget_set_app_paintable(widget_, TRUE);  // the background is ours: white, as headless
         gtk_window_set_decorated(GTK_WINDOW(widget_), mask != kBorderless);
+        // A borderless window is a popup, a list or a tip, often opened by a modal dialog: in a
+        // group of its own the dialog's grab does not take its mouse presses.
+        if (mask == kBorderless) {
+            GtkWindowGroup* group = gtk_window_group_new();
+            gtk_window_group_add_window(group, GTK_WINDOW(widget_));
+            g_object_unref(group);
+        }
+        // The frame the core places is the window's content: a window manager's title bar and
+        // borders go around it, so that views, the pointer and popups share one origin.
+        gtk_window_set_gravity(GTK_WINDOW(widget_), GDK_GRAVITY_STATIC);
         resizable_ = (mask & kResizable) != 0;
         gtk_window_set_resizable(GTK_WINDOW(widget_), resizable_);
         gtk_container_add(GTK_CONTAINER(widget_), content.widget());

@@ -485,6 +485,29 @@ inline At pointer() {
 // nobody serves it.
 inline std::string clipboardText() { return sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"); }
 
+// twm on the display with settings of the case's own (fonts every X server has, windows placed
+// where their program asks, as no one is there to place them); its process id, -1 when it did
+// not start.
+inline pid_t startTwm(const fs::path& rc) {
+    put(rc, "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+            "IconManagerFont \"fixed\"\nUsePPosition \"on\"\nRandomPlacement\n");
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execlp("twm", "twm", "-f", rc.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (null >= 0) close(null);
+    if (pid < 0) return -1;
+    pause(0.5);
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0 ? pid : -1;  // it ended at once: no display or no font
+}
+
 // An xclip that owns the clipboard with the bytes and serves them from the foreground until
 // another client takes the clipboard or it is killed; its process id, -1 when it did not start.
 inline pid_t serveClipboard(const std::string& bytes, const fs::path& scratch) {
