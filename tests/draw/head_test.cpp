@@ -411,7 +411,7 @@ TEST_F(HeadDraw, IconAttributes) {
 }
 
 // A menu entry with "icon=" (state bit 128) or "ptn=" (bit 256) keeps the check column for every
-// entry; its icon goes there (no icon strip ships with the resources, so none is drawn here).
+// entry; its icon (from the strips made of the icon theme) is drawn there.
 TEST_F(HeadDraw, AMenuIconKeepsTheCheckColumn) {
     HVIEW m = make("ED(icon=2)\tEdit\nPT(ptn=f=ptn i=3)\tPattern\nOK\tOk\n", uint32_t(VIEWKIND_MENU));
     ASSERT_TRUE(m->menucheckcol);
@@ -419,13 +419,16 @@ TEST_F(HeadDraw, AMenuIconKeepsTheCheckColumn) {
     EXPECT_EQ(draw_menu_line_state(m, 16, 2) & 0x180, 0x100u);
     win = m->hwnd;
     auto recs = paintWith([&](HWND) { draw_paint(m, PAINT_ALL); });
-    int captions = 0;
-    for (const auto& r : recs)
+    int captions = 0, icons = 0;
+    for (const auto& r : recs) {
+        if (r.kind == pf::DrawRecord::DrawImage && r.rect.x < kPitch) icons++;
         if (r.kind == pf::DrawRecord::TextLine && (r.text == u"Edit" || r.text == u"Pattern" || r.text == u"Ok")) {
             EXPECT_GE(r.rect.x, kPitch);
             captions++;
         }
+    }
     EXPECT_EQ(captions, 3);
+    EXPECT_EQ(icons, 2);
     struct Case {
         const char* line;
         uint32_t state;
