@@ -76,6 +76,10 @@ void apply_display(HVIEW v) {
         mac_update_client_area(v->hwnd, 0);
     }
     v->wrapmode = uint8_t(std::clamp(view_setting_int(v, VSET_WRAPMODE), 0, 2));
+    // Ruled-table mode: box-drawing characters are cells' frames, drawn as rules, and the table
+    // commands act on them.
+    const uint32_t table = view_setting_int(v, VSET_RULEDTABLE) & 1;
+    v->ruledtable = v->boxframe = v->frameline = table;
     v->wrapchars = std::max(0, view_setting_int(v, VSET_WRAPCHARS));
     v->tabwidth = uint8_t(std::clamp(view_setting_int(v, VSET_TAB), 0, 255));
     const uint32_t large = v->text && text_len(v->text) > VIEW_LARGEDOC_BYTES ? 1 : 0;
