@@ -194,6 +194,8 @@ int outline_headbar_show(HVIEW bar, int64_t start) {
     text_setcur(bar->text, start + int64_t(r.start));
     caret_from_text(bar, 0);
     view_redraw(bar);
+    // Numbers counted from the shown heading change with it.
+    if (HVIEW doc = outline_find_docview(bar); doc && doc->mg.sectionrel) view_redraw(doc);
     return 1;
 }
 
