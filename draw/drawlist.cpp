@@ -344,7 +344,11 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
                 if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);  // the caption is a run of its own
             }
         } else if (checkw && (state & 0x180)) {
-            draw_menu_icon(v, p, n, state, x0, std::min(checkw, v->iconsize > 0 ? v->iconsize : checkw));
+            // The icon is named in the line's prefix, which a row of its own before the caption holds.
+            const int64_t bol = text_bol(t, int64_t(rec->pos));
+            const char* lp = nullptr;
+            const int64_t ln = row_bytes(t, text_physpos(t, bol), int64_t(rec->pos) - bol + n, &lp);
+            draw_menu_icon(v, lp, ln, state, x0, std::min(checkw, v->iconsize > 0 ? v->iconsize : checkw));
         }
         const int32_t tx = x0 + lead * u;
         if (!w.empty()) draw_wtext(v, tx, y, w.data(), int(w.size()), nullptr);

@@ -232,7 +232,8 @@ bool view_flag(HVIEW v, uint32_t id) {
 bool style_setting(HVIEW v, uint32_t id) {
     switch (id) {
     case 10795920: flip_setting_bit(v, 10796406, 0x200); break;
-    case 27729733: flip_setting(v, id); break;
+    case 27729733:
+    case VSET_RULEDTABLE: flip_setting(v, id); break;
     case KEY_EXTRA5:
         flip_setting(v, id);
         set_bits(v->extradisp, EXTRA_BIT5, view_setting_int(v, id) != 0);

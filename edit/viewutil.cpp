@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "base/id.h"
 #include "base/mem.h"
@@ -9,6 +11,7 @@
 #include "draw/drawprim.h"
 #include "host/gdi.h"
 #include "host/geom.h"
+#include "host/iconres.h"
 #include "host/wnd.h"
 #include "html/colorname.h"
 #include "markup/synlink.h"
@@ -33,6 +36,14 @@ const ICONRES kIconRes[] = {
 };
 
 bool shared_resource(int32_t id) { return id == 21470 || id == 424346 || id == 1001715421; }
+
+// The shared strips are made once for each variant and outlive the cache's entries.
+HBITMAP shared_bitmap(int32_t res, uint8_t variant) {
+    static auto* made = new std::map<std::pair<int32_t, uint8_t>, HBITMAP>;
+    HBITMAP& b = (*made)[{res, variant}];
+    if (!b) b = mac_load_icon_resource(res, variant);
+    return b;
+}
 
 bool hex_digit(char c, int* v) {
     if (c >= '0' && c <= '9') *v = c - '0';
@@ -63,11 +74,14 @@ ICONENTRY* icon_cache_get(HVIEW v, int32_t id) {
     for (const ICONRES& r : kIconRes)
         if (r.id == id) res = &r;
     if (res) {
-        e->bitmap = LoadBitmap(nullptr, res->res);
+        e->bitmap = shared_resource(id) ? shared_bitmap(res->res, variant) : mac_load_icon_resource(res->res, variant);
         if (res->strip) e->flags |= ICF_STRIP;
     } else {
         char name[16], path[40];
-        snprintf(path, sizeof path, "qk://%s.bmp", id_name(uint32_t(id), name));
+        id_name(uint32_t(id), name);
+        for (char* c = name; *c; c++)
+            if (*c >= 'A' && *c <= 'Z') *c = char(*c - 'A' + 'a');
+        snprintf(path, sizeof path, "qk://%s.bmp", name);
         e->bitmap = mac_load_image_file(path);
     }
     e->id = id;

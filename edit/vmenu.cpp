@@ -20,6 +20,7 @@
 #include "ui/framewnd.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "view/viewapply.h"
 #include "view/viewkind.h"
 
 uint32_t app_view_options = 0;
@@ -222,6 +223,7 @@ void menu_states(HVIEW v, Sink& m) {
     C(m, 5616569, choice_int(v, 4333) == 2);
     const int32_t wrap = choice_int(v, 1406051425);
     C(m, 39056984, wrap == 0);
+    C(m, VSET_RULEDTABLE, v->ruledtable);
     C(m, 1406033336, wrap == 1);
     C(m, 1084923, wrap != 0 && wrap != 1);
 

@@ -324,6 +324,14 @@ public:
     std::optional<Image> scaled(Size) const;                 // nullopt for an empty image or size
     // Premultiplied 0xAARRGGBB pixels, rows from the top; empty for a default Image.
     std::vector<std::uint32_t> pixels() const;
+    // An image of width x height premultiplied 0xAARRGGBB pixels, rows from the top; nullopt when
+    // the count does not match.
+    static std::optional<Image> fromPixels(int width, int height, const std::vector<std::uint32_t>& pixels);
+    // The desktop icon theme's icon of a freedesktop name, size x size pixels; a symbolic icon takes
+    // the theme's text colour, light for a dark theme. nullopt when the theme has none.
+    static std::optional<Image> themeIcon(const Utf8& name, int size, bool dark);
+    // Whether the desktop's theme is a dark one.
+    static bool themeIsDark();
     bool valid() const { return impl != nullptr; }
     struct Impl;
     std::shared_ptr<const Impl> impl;

@@ -30,6 +30,7 @@
 #include "text/textstr.h"
 #include "text/undo.h"
 #include "search/replace.h"
+#include "ui/dlgicon.h"
 #include "ui/dlgseam.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
@@ -166,8 +167,7 @@ int access_key(const std::string& label) {
     return 0;
 }
 
-// The label as shown: "&" removed, and an icon prefix "&(icon n)", which the stand-in below
-// does not draw.
+// The label as shown: "&" removed, and an icon prefix "&(icon n)", which is drawn as its icon.
 std::string caption(const std::string& label) {
     std::string s;
     size_t from = 0;
@@ -289,7 +289,8 @@ std::vector<PLACED> place_buttons(HWND w, HDC dc, HVIEW v, bool across) {
         }
         // Across: the caption, a line's height on each side (a check box's box and its space
         // in front), and the space to the next button.
-        int extent = across ? width_of(w, dc, caption(b.label)) + 2 * lh + 4 + (b.checkbox ? 4 : 0) : pitch_of(v);
+        int extent = across ? width_of(w, dc, caption(b.label)) + dlg_label_icon_width(b.label) + 2 * lh + 4 + (b.checkbox ? 4 : 0)
+                            : pitch_of(v);
         out.push_back(PLACED{b, pos, extent});
         pos += extent;
     }
@@ -342,7 +343,8 @@ void paint_buttons(HWND w, HVIEW v) {
             text_at(w, dc, x + lh + 4, boxtop, cap);
         } else {
             box(dc, x, y, x + bw, y + bh, b.isdefault ? 2 : 1);
-            text_at(w, dc, x + (bw - tw) / 2, y + (bh - lh) / 2, cap);
+            const int left = x + (bw - tw - dlg_label_icon_width(b.label)) / 2;
+            text_at(w, dc, left + dlg_draw_label_icon(dc, b.label, left, y, bh), y + (bh - lh) / 2, cap);
         }
         if (off) SetTextColor(dc, ink);
     }

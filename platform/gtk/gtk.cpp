@@ -262,6 +262,47 @@ class GtkBackend final : public BackendImpl {
 public:
     Backend kind() const override { return Backend::Gtk; }
 
+    // The user's icon theme; a symbolic icon is drawn in the theme's text colour.
+    std::optional<Image> themeIcon(const Utf8& name, int size, bool dark) override {
+        if (name.empty() || size <= 0) return std::nullopt;
+        GtkIconTheme* theme = gtk_icon_theme_get_default();
+        if (!theme) return BackendImpl::themeIcon(name, size, dark);
+        for (const Utf8& n : {name, name + "-symbolic"}) {
+            GtkIconInfo* info = gtk_icon_theme_lookup_icon(theme, n.c_str(), size, GTK_ICON_LOOKUP_FORCE_SIZE);
+            if (!info) continue;
+            GError* err = nullptr;
+            GdkPixbuf* pb = nullptr;
+            if (gtk_icon_info_is_symbolic(info)) {
+                const GdkRGBA fg = dark ? GdkRGBA{0.933, 0.933, 0.925, 1} : GdkRGBA{0.180, 0.204, 0.212, 1};
+                pb = gtk_icon_info_load_symbolic(info, &fg, nullptr, nullptr, nullptr, nullptr, &err);
+            } else {
+                pb = gtk_icon_info_load_icon(info, &err);
+            }
+            if (err) g_error_free(err);
+            g_object_unref(info);
+            if (!pb) continue;
+            GdkPixbuf* fit = gdk_pixbuf_get_width(pb) == size && gdk_pixbuf_get_height(pb) == size
+                                 ? static_cast<GdkPixbuf*>(g_object_ref(pb))
+                                 : gdk_pixbuf_scale_simple(pb, size, size, GDK_INTERP_BILINEAR);
+            g_object_unref(pb);
+            std::optional<Image> im = detail::imageOfPixbuf(fit);
+            if (fit) g_object_unref(fit);
+            if (im) return im;
+        }
+        return std::nullopt;
+    }
+    bool darkTheme() override {
+        GtkSettings* s = gtk_settings_get_default();
+        if (!s) return false;
+        gboolean prefer = FALSE;
+        gchar* theme = nullptr;
+        g_object_get(s, "gtk-application-prefer-dark-theme", &prefer, "gtk-theme-name", &theme, nullptr);
+        Utf8 t = theme ? theme : "";
+        g_free(theme);
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return prefer || t.find("dark") != Utf8::npos;
+    }
+
     bool start(int& argc, char**& argv) override {
         gdk_set_allowed_backends("x11");
         // Without a session bus GSettings' dconf backend tries to start one on every dialog and

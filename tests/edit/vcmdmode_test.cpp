@@ -245,6 +245,17 @@ TEST_F(ModeCommandTest, StepFieldWrapsAndWrapRuleBitsAreIndependent) {
     EXPECT_EQ(view_setting_int(v, 27729733), before ? 0 : 1);
     vcmd_exec(v, 27729733);
     EXPECT_EQ(view_setting_int(v, 27729733), before ? 1 : 0);
+    // Ruled-table mode: the command flips the view's setting, the reload turns the table
+    // switches with it, and the menu's check follows.
+    const bool table = v->ruledtable;
+    vcmd_exec(v, VSET_RULEDTABLE);
+    EXPECT_EQ(v->ruledtable, table ? 0u : 1u);
+    EXPECT_EQ(v->boxframe, v->ruledtable);
+    EXPECT_EQ(v->frameline, v->ruledtable);
+    EXPECT_EQ(vcmd_toggle_state(v, VSET_RULEDTABLE), v->ruledtable ? 2 : 1);
+    vcmd_exec(v, VSET_RULEDTABLE);
+    EXPECT_EQ(v->ruledtable, table ? 1u : 0u);
+    EXPECT_EQ(vcmd_toggle_state(v, VSET_RULEDTABLE), v->ruledtable ? 2 : 1);
     // A view that writes vertically switches to horizontal.
     v->vertical = 1;
     vcmd_exec(v, 770262);

@@ -155,8 +155,8 @@ TEST_F(FrameMenuTest, StandardBarIsNamedStdWithItsSectionsAndLetters) {
     ASSERT_NE(f->menu_text, nullptr);
     EXPECT_STREQ(tobj_getstr(f->menu_text, TP_DATA), "std");
     EXPECT_EQ(m.rfind(".ze10\n", 0), 0u) << m.substr(0, 40);
-    for (const char* line : {"\nSAVE\t", "\nSAVEAS\t", "\nFHIST\t", "\nCLOSE\t", "\nUNDO\t", "\nREDO\t", "\nSELALL\t",
-                             "\nWLIST\t"})
+    for (const char* line : {"\nSAVE(icon=7)\t", "\nSAVEAS(icon=6)\t", "\nFHIST\t", "\nCLOSE(icon=25)\t", "\nUNDO(icon=10)\t",
+                             "\nREDO(icon=11)\t", "\nSELALL(icon=38)\t", "\nWLIST\t"})
         EXPECT_NE(m.find(line), std::string::npos) << line;
     // File, Edit, Search (the patched title), View, Settings, Window, Help.
     EXPECT_EQ(frame_menu_letters(f), letters("FESVOWH"));

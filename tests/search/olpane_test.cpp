@@ -74,9 +74,9 @@ TEST_F(OlPane, EachWindowFindsItsOwnViews) {
         EXPECT_EQ(outline_find_docview(x->pane), x->doc);
         EXPECT_EQ(outline_find_docview(x->bar), x->doc);
         EXPECT_EQ(outline_find_docview(x->doc), x->doc);
-        EXPECT_EQ(outline_find_headbar(x->doc), x->bar);
-        EXPECT_EQ(outline_find_headbar(x->pane), x->bar);
-        EXPECT_EQ(outline_find_headbar(x->bar), x->bar);
+        EXPECT_EQ(outline_find_headlist(x->doc), x->bar);
+        EXPECT_EQ(outline_find_headlist(x->pane), x->bar);
+        EXPECT_EQ(outline_find_headlist(x->bar), x->bar);
         EXPECT_EQ(outline_find_pane(x->doc), x->pane);
     }
     // A list that acts as its own document view is taken at once.

@@ -813,6 +813,34 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                            std::to_string(from) + " and " + std::to_string(to);
                 return "";
             };
+        } else if (what == "tool-icons" && w.size() == 2) {
+            // Every toolbar button shows an icon: pixels of some colour (captions and frames are
+            // black, grey and white).
+            test = [](const Picture& p) -> std::string {
+                const auto buttons = toolButtons(p);
+                if (buttons.empty()) return "no toolbar";
+                for (size_t i = 0; i < buttons.size(); i++)
+                    if (coloured(p, buttons[i].first, kMenuBottom, buttons[i].second, kMenuBottom + kToolRow + 6) < 8)
+                        return "toolbar button " + std::to_string(i + 1) + " shows no icon";
+                return "";
+            };
+        } else if (what == "menu-icons" && w.size() == 3) {
+            // The open menu's first N entries show an icon in the column left of their captions.
+            const int want = std::stoi(w[2]);
+            test = [=, this](const Picture&) -> std::string {
+                const auto menus = menusOf(pid, xid);
+                if (menus.size() != 1) return std::to_string(menus.size()) + " menus are open";
+                const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-menu.png")).string();
+                if (!screenshot(menus[0], png)) return "no screenshot of the menu";
+                shots["menu"] = png;
+                Picture m(png);
+                const auto entries = menuEntries(m);
+                if (int(entries.size()) < want) return "the menu has " + std::to_string(entries.size()) + " entries";
+                for (int i = 0; i < want; i++)
+                    if (coloured(m, 0, entries[size_t(i)].first, 24, entries[size_t(i)].second) < 6)
+                        return "menu entry " + std::to_string(i + 1) + " shows no icon";
+                return "";
+            };
         } else if (what == "popup" && w.size() == 2) {
             // One popup menu is open by the pointer: a corner of it within a few pixels of the
             // pointer (it opens down and right of it, or flipped where the screen ends), and

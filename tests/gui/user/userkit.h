@@ -147,6 +147,18 @@ inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1,
 constexpr int kStatusBand = 20;  // px of the window's bottom the status bar shows in
 constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
 
+// Pixels of the rectangle that are not grey: even the pale colours of an icon.
+inline int coloured(const Picture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(y1, p.h()); y++)
+        for (int x = std::max(0, x0); x < std::min(x1, p.w()); x++) {
+            const std::uint32_t c = p.rgb(x, y);
+            const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            n += std::max({r, g, b}) - std::min({r, g, b}) > 20;
+        }
+    return n;
+}
+
 // The toolbar row under the menu line, when the picture has one: its buttons' grey frames along
 // its second row.
 constexpr int kToolRow = 16;
