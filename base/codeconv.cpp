@@ -178,13 +178,15 @@ public:
 private:
     // Large pages for a large buffer: a fault per 2 MB instead of per 4 KB, which is most
     // of the time a long conversion would otherwise take. Only a hint; nothing changes
-    // where the system does not take it.
+    // where the system does not take it. The advice covers the pages the block touches
+    // whole: advice on part of a mapping splits it, and a split mapping cannot grow in
+    // place, so that a later realloc would copy the document.
     static void advise_large_pages(char* b, size_t k) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
         if (k < HUGE_FROM) return;
         static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-        uintptr_t from = (reinterpret_cast<uintptr_t>(b) + page - 1) & ~(page - 1);
-        uintptr_t to = (reinterpret_cast<uintptr_t>(b) + k) & ~(page - 1);
+        uintptr_t from = reinterpret_cast<uintptr_t>(b) & ~(page - 1);
+        uintptr_t to = (reinterpret_cast<uintptr_t>(b) + k + 2 + page - 1) & ~(page - 1);
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #else
         (void)b;
