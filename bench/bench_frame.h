@@ -47,3 +47,15 @@ inline bool bench_painted(HVIEW v) {
         if (d.kind == pf::DrawRecord::TextLine && d.view == nv) return true;
     return false;
 }
+
+// The frame window shown and the time stepped until its main view has drawn a text line; that
+// view, or null when it never did.
+inline HVIEW bench_show_until_painted(HWND w) {
+    if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
+    HVIEW v = nullptr;
+    for (int i = 0; i < 1000 && !bench_painted(v); i++) {
+        pf::headless()->advance(10);
+        if (!v) v = bench_main_view(w);
+    }
+    return bench_painted(v) ? v : nullptr;
+}
