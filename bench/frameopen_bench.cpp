@@ -4,7 +4,7 @@
 // peak resident memory so far over the file size (VmHWM, reset before the road by writing 5 to
 // /proc/self/clear_refs; the fonts and settings of a first open already in), then the save's
 // time against `iconv -f CP932 -t UTF-8` writing the same document from its Shift-JIS form, in
-// rounds taken in turn. Before the road, the usual table: the open until the first paint against
+// rounds taken in turn. After the road, the usual table: the open until the first paint against
 // the load into a text alone. VV_FRAMEOPEN_BYTES sets another size (1073741823 for the largest
 // file read whole); the files go to the temporary folder (TMPDIR).
 #include <benchmark/benchmark.h>
