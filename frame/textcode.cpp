@@ -237,9 +237,11 @@ bool frame_widen_newlines(HTEXT t, uint32_t code) {
         }
     }
     // From the end down, each cut becomes CR LF: the bytes before it move up by the cuts left.
+    // The cut before is found by hand: memrchr is checked over all the bytes before it in
+    // the sanitizer build, which would make the pass grow with the square of the lines.
     for (uint64_t end = kept, left = cuts; left;) {
-        const char* q = static_cast<const char*>(memrchr(b, cut, size_t(end)));
-        const uint64_t at = uint64_t(q - b);
+        uint64_t at = end - 1;
+        while (b[at] != cut) at--;
         memmove(b + at + 1 + left, b + at + 1, size_t(end - at - 1));
         b[at + left] = '\n';
         b[at + left - 1] = '\r';
