@@ -1,8 +1,9 @@
 // Frame benchmarks on the headless backend: the window layer set up as at start-up, the main
 // view of a frame window, and whether a text line was drawn into a view since the draw records
-// were cleared.
+// were cleared, and a frame shown until that line is drawn.
 #pragma once
 #include "host/AppDelegate.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/timer.h"
