@@ -321,10 +321,7 @@ int frame_decode_loaded(HTEXT t, int code) {
     const uint32_t eol = header_format(t) ? uint32_t(tobj_hdritem(t, HDR_NEWLINE)) : text_detect_eol(t);
     if (eol == EOL_LF || eol == EOL_CR) {
         // A load's text is changed in itself; one that is watched gets a copy's content.
-        const bool table = t->linetab != nullptr;
-        if (table) text_linetabfree(t);
         bool done = frame_widen_newlines(t, eol);
-        if (table) text_linetabinit(t);
         if (!done) {
             if (HTEXT copy = frame_conv_newlines(t, eol)) {
                 take_content(t, copy);

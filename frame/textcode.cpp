@@ -205,9 +205,11 @@ HTEXT frame_conv_newlines(HTEXT t, uint32_t code) {
     });
 }
 
-bool frame_widen_newlines(HTEXT t, uint32_t code) {
-    if (!t || (code != EOL_CR && code != EOL_LF) || !text_quiet(t)) return false;
-    TextLocked lk(t);
+namespace {
+
+// The change of frame_widen_newlines in a text no one watches; the caller holds its lock.
+bool widen_quiet(HTEXT t, uint32_t code) {
+    if (!text_quiet(t)) return false;
     text_cstr(t);  // the content in one piece at the buffer's start, the gap behind it
     const char cut = code == EOL_CR ? '\r' : '\n', drop = code == EOL_CR ? '\n' : '\r';
     const uint64_t len = t->gapstart;
@@ -259,6 +261,19 @@ bool frame_widen_newlines(HTEXT t, uint32_t code) {
         t->modcount++;
     }
     return true;
+}
+
+}  // namespace
+
+bool frame_widen_newlines(HTEXT t, uint32_t code) {
+    if (!t || (code != EOL_CR && code != EOL_LF) || t->view || t->undo) return false;
+    TextLocked lk(t);
+    // A line table alone does not watch: it is made again for the new content.
+    const bool table = t->linetab != nullptr;
+    if (table) text_linetabfree(t);
+    const bool done = widen_quiet(t, code);
+    if (table) text_linetabinit(t);
+    return done;
 }
 
 HTEXT text_raw_newlines(HTEXT t, uint32_t code) {

@@ -29,6 +29,7 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
 #include "text/tobjprot.h"
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
@@ -169,11 +170,18 @@ TEST(TextCode, NewlinesWidenedInPlaceAsTheCopy) {
         text_free(conv);
         text_free(t);
     }
+    // A line table is made again for the new lines; a read-only text is left to the copy.
     HTEXT t = text_of("a\nb\n");
     text_linetabinit(t);
-    EXPECT_FALSE(frame_widen_newlines(t, EOL_LF));
-    EXPECT_EQ(content(t), "a\nb\n");
-    text_linetabfree(t);
+    ASSERT_TRUE(frame_widen_newlines(t, EOL_LF));
+    EXPECT_EQ(content(t), "a\r\nb\r\n");
+    ASSERT_NE(t->linetab, nullptr);
+    EXPECT_EQ(text_lineoffset(t, 2), 3);
+    t->rdonly = 1;
+    EXPECT_FALSE(frame_widen_newlines(t, EOL_CR));
+    EXPECT_EQ(content(t), "a\r\nb\r\n");
+    EXPECT_NE(t->linetab, nullptr);
+    t->rdonly = 0;
     EXPECT_FALSE(frame_widen_newlines(t, EOL_CRLF));
     text_free(t);
 }
