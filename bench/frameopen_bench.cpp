@@ -205,6 +205,7 @@ bool saved_as_typed(const fs::path& saved, size_t original, const std::string& t
 
 int road() {
     const double size = double(fx().size);
+    const double start = double(status_bytes("VmRSS"));
     // Fonts, settings and the first frame's windows come in once per run: not the document's.
     {
         HVIEW v = nullptr;
@@ -243,8 +244,8 @@ int road() {
               }) &&
               step("Control+S", [&] { return keys(w, v, {"ctrl+s"}) && !v->text->modified; }) &&
               saved_as_typed(doc, fx().size, typed);
-    std::printf("\nroad of %.0f MiB (resident before it %.0f MiB)\n%-16s %10s %12s %12s\n", size / 1048576,
-                base / 1048576, "step", "ms", "peak (MiB)", "peak / file");
+    std::printf("\nroad of %.0f MiB (resident before it %.0f MiB, before the first frame %.0f MiB)\n%-16s %10s %12s %12s\n",
+                size / 1048576, base / 1048576, start / 1048576, "step", "ms", "peak (MiB)", "peak / file");
     double peak = 0;
     for (const Step& s : steps) {
         peak = std::max(peak, s.peak);
