@@ -690,7 +690,12 @@ int64_t text_linecount(HTEXT t) {
     if (!t) return 0;
     if (t->recsize) return text_len(t) / t->recsize;
     if (t->linetab && !t->bulk) {
-        int64_t n = text_linenumof(t, text_len(t));
+        // The table answers when it reaches the end already; lines cut at LF alone are
+        // counted by their LFs, which does not number (and keep) every line of a large text.
+        const int64_t len = text_len(t);
+        if (int64_t n = text_linetabfind(t, len, 1); n > 0) return n;
+        if (text_lines_by_lf(t)) return 1 + text_countlf(t, 0, len);
+        int64_t n = text_linenumof(t, len);
         if (n > 0) return n;
     }
     int64_t p = text_topphys(t);
