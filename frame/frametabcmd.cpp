@@ -54,6 +54,7 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewapply.h"
+#include "view/viewpane.h"
 #include "view/viewseam.h"
 
 const char FRAME_ASK_QUIT[] = "\x83G\x83\x66\x83\x42\x83^\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";
@@ -99,9 +100,15 @@ enum : uint32_t {
     kOpenDocument = 1098317,
     kBoardMode = 4061020,
     kAttach = 618665,
+    kSplit = 22873307,
+    kOtherView = 916762,
+    kSplitPos = 1091010822,
+    kAttachAfter = 1985670,
+    kRelayout = 899069,
 };
 
-enum : int { ID_COMPANION = 30199, ID_SIDELIST = 30202, ID_MAILBODY = 30223 };
+enum : int { ID_GAP = 30197, ID_DIVIDER = 30198, ID_COMPANION = 30199, ID_SIDELIST = 30202, ID_MAILBODY = 30223 };
+constexpr uint32_t kDividerStyle = 24;
 
 // "終了しますか?"
 const char kAskEnd[] = "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
@@ -269,6 +276,62 @@ void jump_back(EDITFRAME* f, HVIEW v) {
     frame_update_jump_menu(f, nullptr);
 }
 
+// The tab's two views stand one above the other: the divider marks a draggable split of the
+// tab at its split position, the main view fills the upper part, the gap ends the split
+// region and the second view fills the rest. The layout takes the children in that order.
+void split_tab(EDITFRAME* f, HWND tab) {
+    HVIEW mv = view_of(GetDlgItem(tab, ID_MAINVIEW));
+    if (!mv || !mv->text) return;
+    if (HWND second = GetDlgItem(tab, ID_SECONDVIEW)) {
+        DestroyWindow(second);
+        for (int id : {ID_DIVIDER, ID_GAP})
+            if (HWND w = GetDlgItem(tab, id)) DestroyWindow(w);
+        focus_view(mv);
+    } else {
+        const int64_t cur = text_getcur(mv->text);
+        if (HVIEW div = view_create(nullptr, tab, kDividerStyle, ID_DIVIDER, 0)) {
+            PANELAYOUT pl{};
+            pl.marker = int32_t(SIDE_TOP);
+            view_set_layout(div, &pl);
+            view_set_info(div, kSplitPos, 50);
+            div->nofocus = 1;
+            frame_cmd(mv->hwnd, kAttachAfter, reinterpret_cast<intptr_t>(div->hwnd));
+        }
+        if (HVIEW gap = view_create(nullptr, tab, kDividerStyle, ID_GAP, PLM_END)) {
+            PANELAYOUT pl{};
+            pl.marker = int32_t(SIDE_TOP);
+            pl.height = PLM_END;
+            view_set_layout(gap, &pl);
+            gap->nofocus = 1;
+        }
+        if (HVIEW sv = frame_new_view(mv->text, tab, f, 1)) {
+            focus_view(sv);
+            TABVIEWDATA* md = tabview_get_data(mv);
+            TABVIEWDATA* sd = tabview_get_data(sv);
+            if (md && sd) sd->pane_percent = md->pane_percent;
+            frame_view_opened(sv);
+            text_setcur(mv->text, std::clamp<int64_t>(cur, 0, text_len(mv->text)));
+            caret_sync(sv);
+            view_apply_settings(sv, 0);
+        }
+    }
+    frame_cmd(tab, kRelayout, 0);
+    SendMessage(mv->hwnd, WM_VIEWOP, kSplit, 0);
+    frame_outline_refresh(f);
+}
+
+// The other of a split tab's two views takes the focus; an unsplit tab is split.
+void focus_other_view(EDITFRAME* f) {
+    HWND tab = cur_tab(f);
+    HVIEW mv = tab ? view_of(GetDlgItem(tab, ID_MAINVIEW)) : nullptr;
+    HVIEW sv = tab ? view_of(GetDlgItem(tab, ID_SECONDVIEW)) : nullptr;
+    if (!sv) {
+        PostMessage(f->window, WM_DOCOMMAND, kSplit, 0);
+        return;
+    }
+    focus_view(win_focus_view() == mv ? sv : mv);
+}
+
 // The view's text in the other split pane of a document frame.
 void show_in_other_pane(EDITFRAME* f, HVIEW v) {
     HWND frame = f->window;
@@ -404,6 +467,10 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
     case kOtherPane:
         if (f->flags & EF_DOCUMENT) show_in_other_pane(f, v);
         return 1;
+    case kSplit:
+        if (HWND tab = cur_tab(f)) split_tab(f, tab);
+        return 1;
+    case kOtherView: focus_other_view(f); return 1;
     case kNewFrameText: new_frame_text(f, v, arg); return 1;
     case SP_FOCUS:
         if (HVIEW pane = outline_find_pane(v)) {
@@ -508,6 +575,10 @@ int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg) {
     if (!frame || !frame->window || !view) return 0;
     if (cmd == FTC_CLOSE_TAB || cmd == FTC_CLOSE_TAB_DISCARD)
         return close_current_tab(frame, cmd == FTC_CLOSE_TAB_DISCARD, arg);
+    // The split works on the tab's main view, whichever of the two has the focus.
+    if (cmd == kSplit)
+        if (HWND tab = frame_viewwnd(frame))
+            if (HVIEW mv = view_of(GetDlgItem(tab, ID_MAINVIEW))) view = mv;
     HWND vw = view->hwnd;
     vcmd_begin(view);
     const int r = bracketed(frame, view, cmd, arg);

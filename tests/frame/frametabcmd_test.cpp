@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/recfield.h"
+#include "edit/caret.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framename.h"
@@ -371,6 +372,77 @@ TEST_F(TabCmdTest, TakingOverALoneUntitledTab) {
         if (IsWindow(w)) CallWindowProc(w, WM_CLOSE, 0, FCM_SILENT, 0);
         mac_drain_queue();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Splitting a tab ----
+
+HVIEW tab_child(HWND tab, int id) {
+    HWND w = GetDlgItem(tab, id);
+    return w ? view_of_window(w) : nullptr;
+}
+
+RECT place_of(HVIEW v) {
+    RECT r{};
+    GetWindowRect(v->hwnd, &r);
+    return r;
+}
+
+// The split puts a second view of the same text under the main one, with the divider between;
+// what is typed in one shows in the other; 916762 moves the focus between the two and the
+// commands then reach the focused one; the split again leaves the main view alone, focused.
+TEST_F(TabCmdTest, SplitTabIntoTwoViews) {
+    HWND w = open(file("s.txt", "line one\r\nline two\r\n"));
+    EDITFRAME* f = editframe_of(w);
+    HWND tab = frame_viewwnd(f);
+    HVIEW mv = tab_child(tab, ID_MAINVIEW);
+    ASSERT_NE(mv, nullptr);
+    text_setcur(mv->text, 5);
+    caret_sync(mv);
+    EXPECT_EQ(cmd(w, 916762), 1);  // unsplit: it splits
+    mac_drain_queue();
+    HVIEW sv = tab_child(tab, ID_SECONDVIEW);
+    ASSERT_NE(sv, nullptr);
+    ASSERT_NE(tab_child(tab, 30198), nullptr);
+    ASSERT_NE(tab_child(tab, 30197), nullptr);
+    EXPECT_EQ(sv->text, mv->text);
+    EXPECT_EQ(win_focus_view(), sv);
+    EXPECT_EQ(tab_view(tab), sv);
+    EXPECT_EQ(caret_offset(sv), 5);
+    // One above the other, each about half of the tab, the divider between.
+    const RECT a = place_of(mv), b = place_of(sv), d = place_of(tab_child(tab, 30198));
+    EXPECT_GT(a.bottom - a.top, 20);
+    EXPECT_GT(b.bottom - b.top, 20);
+    EXPECT_LE(a.bottom, d.top + 1);
+    EXPECT_LE(d.bottom, b.top + 1);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_LE(std::abs((a.bottom - a.top) - (b.bottom - b.top)), 12);
+
+    text_setcur(sv->text, 0);
+    text_insert(sv->text, "X", TI_BYTES | 1);
+    EXPECT_EQ(std::string(text_cstr(mv->text), 3), "Xli");
+
+    EXPECT_EQ(cmd(w, 916762), 1);
+    EXPECT_EQ(win_focus_view(), mv);
+    EXPECT_EQ(tab_view(tab), mv);
+    EXPECT_EQ(cmd(w, 916762), 1);
+    EXPECT_EQ(win_focus_view(), sv);
+
+    // From either view the split command joins the two again.
+    EXPECT_EQ(cmd(w, 916762), 1);
+    EXPECT_EQ(cmd(w, 22873307), 1);
+    mac_drain_queue();
+    EXPECT_EQ(GetDlgItem(tab, ID_SECONDVIEW), nullptr);
+    EXPECT_EQ(GetDlgItem(tab, 30198), nullptr);
+    EXPECT_EQ(GetDlgItem(tab, 30197), nullptr);
+    EXPECT_EQ(win_focus_view(), mv);
+    EXPECT_EQ(tab_view(tab), mv);
+    EXPECT_EQ(std::string(text_cstr(mv->text), 3), "Xli");
+    const RECT whole = place_of(mv);
+    EXPECT_GT(whole.bottom - whole.top, (a.bottom - a.top) * 3 / 2);
 }
 
 }  // namespace
