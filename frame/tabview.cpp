@@ -350,9 +350,13 @@ void frame_update_jump_menu(EDITFRAME* frame, HVIEW view) {
     HVIEW bar = row ? view_of_window(row) : nullptr;
     if (!bar || !bar->text) return;
     HVIEW v = view ? view : current_view(frame);
-    // The view sets the states of the buttons that stand for its own commands.
-    if (v && v->hwnd) SendMessage(v->hwnd, WM_INITMENUVIEW, reinterpret_cast<uint64_t>(v), reinterpret_cast<int64_t>(bar->text));
-    menu_enable(bar->text, kJumpBack, frame->back_count != 0);
+    // The view sets the states of the buttons that stand for its own commands. It may ask the
+    // clipboard, which can run the loop: the bar's text is held, and the frame looked up again.
+    HTEXT buttons = text_addref(bar->text);
+    HWND fw = frame->window;
+    if (v && v->hwnd) SendMessage(v->hwnd, WM_INITMENUVIEW, reinterpret_cast<uint64_t>(v), reinterpret_cast<int64_t>(buttons));
+    if (frame_find(fw) == frame) menu_enable(buttons, kJumpBack, frame->back_count != 0);
+    text_free(buttons);
 }
 
 int64_t switch_collect_hook(HWND, uint32_t msg, uint64_t, int64_t lparam, void* data) {
