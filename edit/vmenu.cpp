@@ -9,6 +9,7 @@
 #include "edit/viewinfo.h"
 #include "host/clip.h"
 #include "host/geom.h"
+#include "host/wnd.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/tagnote.h"
@@ -20,6 +21,7 @@
 #include "ui/framewnd.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "view/view.h"
 #include "view/viewapply.h"
 #include "view/viewkind.h"
 
@@ -54,7 +56,8 @@ uint32_t output_kind(HVIEW v) {
 struct Sink {
     HTEXT menu = nullptr;
     uint32_t query = 0;
-    int state = 0;  // 0 no rule, 1 off, 2 on
+    int state = 0;        // 0 no rule, 1 off, 2 on
+    bool paste = false;   // the clipboard holds something to paste (asked before the walk)
 };
 
 void E(Sink& m, uint32_t id, bool on) {
@@ -133,8 +136,7 @@ void menu_states(HVIEW v, Sink& m) {
     E(m, 998079, t && undo_avail(t, 0));
     E(m, 846447, t && undo_avail(t, 1));
     // Kinds 11 and 12 are never reported, so only a plain string enables pasting.
-    E(m, 26945861, IsClipboardFormatAvailable(CLIPFMT_TEXT) || IsClipboardFormatAvailable(11) ||
-                       (t && t->style && IsClipboardFormatAvailable(12)));
+    E(m, 26945861, m.paste);
 
     // 6
     E(m, 492324808, !(v->optword & 0x800));
@@ -291,9 +293,18 @@ void menu_states(HVIEW v, Sink& m) {
 
 void vcmd_output_menu(HVIEW v, HTEXT menu) {
     if (!v || !menu) return;
+    HWND w = v->hwnd;
+    text_addref(menu);
+    // Asking the clipboard may run the platform's loop, in which the view can go: it is asked
+    // first, and the walk runs only on a view that is still there.
     Sink s;
     s.menu = menu;
-    menu_states(v, s);
+    HTEXT t = v->text;
+    const bool styled = t && t->style;
+    s.paste = IsClipboardFormatAvailable(CLIPFMT_TEXT) || IsClipboardFormatAvailable(11) ||
+              (styled && IsClipboardFormatAvailable(12));
+    if (!w || (IsWindow(w) && view_of_window(w) == v)) menu_states(v, s);
+    text_free(menu);
 }
 
 int vcmd_toggle_state(HVIEW v, uint32_t command) {

@@ -168,8 +168,14 @@ HVIEW tab_view(HWND tab) {
     HVIEW first = view_of_window(GetDlgItem(tab, ID_MAINVIEW));
     HVIEW second = view_of_window(GetDlgItem(tab, ID_SECONDVIEW));
     if (second && first && first->text) {
-        for (HVIEW v = first->text->view; v; v = v->nextview)
-            if (v == second) return second;
+        for (HVIEW v = first->text->view; v; v = v->nextview) {
+            if (v != second) continue;
+            // Of a split tab's two views the current one is the one activated last.
+            if (win_focus_view() == first) return first;
+            if (win_focus_view() == second) return second;
+            return first->pane.activetick && int32_t(first->pane.activetick - second->pane.activetick) > 0 ? first
+                                                                                                           : second;
+        }
     }
     return first;
 }

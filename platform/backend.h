@@ -126,8 +126,8 @@ public:
     // nullopt; the defaults answer cancel. The floating panels: *Changed after the caller changed
     // the state (make, show, hide or update the panel as it says), *Read before the caller reads
     // it (take in what the user did meanwhile).
-    virtual std::optional<Utf8> openPanel(const Utf8* folder) { return std::nullopt; }
-    virtual std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name) { return std::nullopt; }
+    virtual std::optional<Utf8> openPanel(const Utf8* folder, const Utf8* title) { return std::nullopt; }
+    virtual std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name, const Utf8* title) { return std::nullopt; }
     virtual void colorPanelChanged(ColorPanelState&) {}
     virtual void colorPanelRead(ColorPanelState&) {}
     virtual void fontPanelChanged(FontPanelState&) {}

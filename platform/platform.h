@@ -538,11 +538,12 @@ Utf8 uuidString();
 // drawing go on) and answer the chosen local path in UTF-8, or nullopt when cancelled.
 // Headless: answered from the test's queue (see Headless::queueOpenPanel).
 namespace panels {
-// startFolder: the folder shown first (null: the platform's choice).
-std::optional<Utf8> openFile(const Utf8* startFolder);
+// startFolder: the folder shown first (null: the platform's choice); title: the panel's title
+// (null: the platform's own).
+std::optional<Utf8> openFile(const Utf8* startFolder, const Utf8* title = nullptr);
 // proposedName: the name in the name field (null: empty). An existing file is confirmed before
 // it is answered.
-std::optional<Utf8> saveFile(const Utf8* startFolder, const Utf8* proposedName);
+std::optional<Utf8> saveFile(const Utf8* startFolder, const Utf8* proposedName, const Utf8* title = nullptr);
 }  // namespace panels
 
 // The shared colour panel: one per process, not modal, floating above the other windows and

@@ -510,9 +510,11 @@ public:
     bool openURI(const Utf8& uri) override { return gtkclip::openURI(uri); }
 
     // ---- panels and sound ----
-    std::optional<Utf8> openPanel(const Utf8* folder) override { return gtkpanels::open(folder); }
-    std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name) override {
-        return gtkpanels::save(folder, name);
+    std::optional<Utf8> openPanel(const Utf8* folder, const Utf8* title) override {
+        return gtkpanels::open(folder, title);
+    }
+    std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name, const Utf8* title) override {
+        return gtkpanels::save(folder, name, title);
     }
     void colorPanelChanged(ColorPanelState& s) override { gtkpanels::colorChanged(s); }
     void colorPanelRead(ColorPanelState& s) override { gtkpanels::colorRead(s); }
