@@ -381,7 +381,7 @@ void prop(HVIEW v) {
     const int64_t bol = text_bol(t, cur);
     uint32_t category = 0, item = 0;
     uint32_t kind = tag_before_caret(t, bol, cur);
-    if (!kind && v->inlinetags && (v->dispword & 0x40)) kind = tag_nearest_marker(v);
+    if (!kind && v->inlinetags && (v->dispword & 0x40)) kind = tag_nearest_marker(v, bol, nullptr);
     text_setcur(t, cur);
     if (kind) item = vcmd_prop_tag_item(kind);
     if (item) {
@@ -599,10 +599,6 @@ int style_file_list_dialog(HVIEW) { return note("style_file_list_dialog", 0); }
 int syn_colour_dialog(HVIEW, int which) { return note("syn_colour_dialog", which); }
 int tag_footnote_input(HVIEW) { return note("tag_footnote_input", 0); }
 int tag_footnote_command(HVIEW, uint32_t id) { return note("tag_footnote_command", id); }
-uint32_t tag_nearest_marker(HVIEW) {
-    note("tag_nearest_marker", 0);
-    return 0;
-}
 
 
 const std::string& vcmd_info_calls() { return g_calls; }

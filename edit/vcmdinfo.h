@@ -35,8 +35,6 @@ int style_file_list_dialog(HVIEW v);
 int syn_colour_dialog(HVIEW v, int which);
 int tag_footnote_input(HVIEW v);
 int tag_footnote_command(HVIEW v, uint32_t id);
-// The kind of the tag marker nearest the caret in a view that shows tag markers; none yet: 0.
-uint32_t tag_nearest_marker(HVIEW v);
 
 // The recorded calls and shown lines since the last clear, one "name:argument\n" each.
 const std::string& vcmd_info_calls();

@@ -278,7 +278,7 @@ TEST_F(InfoTest, PropOpensTheSettingOfWhatStandsAtTheCaret) {
         {"##<.b>a\n", 7, TAGS, list(4, 2)},                // the tag before the heading
         {"xyz\n", 2, TAGS, ""},                            // no tag, no line kind
         {"x<.b\x81", 4, TAGS, ""},                         // a broken tag and a lone lead byte
-        {"##a\n", 3, MARKERS, "tag_nearest_marker:0\n" + list(6, 388670717)},  // markers shown
+        {"##a\n", 3, MARKERS, list(6, 388670717)},  // markers shown, none on the line
         {"\xA8x\n", 1, RULES, list(5, 567917633)},         // line-style rule 2
         {"y\n", 1, RULES, ""},
     };
