@@ -99,6 +99,39 @@ TEST_F(ViewUtilTest, GreySegmentsFollowTheWindowColour) {
     EXPECT_EQ(v->hwnd->linecolor, 0x3C3C3Cu);
 }
 
+// A tree line is zoomed in print preview and left out while printing a view that prints none.
+TEST_F(ViewUtilTest, TreeLinesZoomInPreviewAndStayOutOfPrint) {
+    struct Case {
+        const char* what;
+        uint8_t preview, zoom, noprint;
+        bool printing;
+        double left, width;  // the segment drawn, width 0 none
+    } const cases[] = {
+        {"plain", 0, 100, 0, false, 10, 20},
+        {"preview at 200 %", 1, 200, 0, false, 20, 40},
+        {"zoom outside a preview", 0, 200, 0, false, 10, 20},
+        {"printing", 0, 100, 0, true, 10, 20},
+        {"printing without tree lines", 0, 100, 1, true, 0, 0},
+        {"the bit alone", 0, 100, 1, false, 10, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = view();
+        v->previewbits = c.preview;
+        v->zoom = c.zoom;
+        v->tr.noprint = c.noprint;
+        if (c.printing) v->printdc = reinterpret_cast<HDC>(v->hwnd);
+        win = v->hwnd;
+        const auto& drawn = paintWith([&](HWND) { view_tree_line(v, 10, 5, 30, 5); });
+        v->printdc = nullptr;
+        double left = 0, width = 0;
+        for (const auto& d : drawn)
+            if (d.kind == pf::DrawRecord::FillRect && d.rect.h <= 1) left = d.rect.x, width = d.rect.w;
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(width, c.width);
+    }
+}
+
 TEST_F(ViewUtilTest, ALinkAtTheCursorCountsOnlyWhereLinksAreFollowed) {
     HVIEW v = edit_view("see http://example.com/x here\n", 0, false);
     text_setcur(v->text, 8);
