@@ -7,6 +7,10 @@
 #include "settings/prefs.h"
 #include "tests/edit/editfixture.h"
 #include "view/viewkind.h"
+#include "view/viewwnd.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "view/viewnotify.h"
 
 using namespace edittest;
 
@@ -130,6 +134,27 @@ TEST_F(ViewUtilTest, TreeLinesZoomInPreviewAndStayOutOfPrint) {
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(width, c.width);
     }
+}
+
+// The latest edit's place is the first view's record of it, whichever view asks and wherever
+// the cursor went since.
+TEST_F(ViewUtilTest, TheLastEditIsWhereTheTextChanged) {
+    HVIEW v = edit_view("abc\r\ndef\r\n");
+    HVIEW w = view_create(v->text, frame, 0, 2, 0);
+    ASSERT_NE(w, nullptr);
+    windows.push_back(w->hwnd);
+    HTEXT t = v->text;
+    ASSERT_EQ(t->view, v);
+    text_setcur(t, 5);
+    text_insert(t, "XY", TI_BYTES | 2);
+    text_setcur(t, 0);
+    EXPECT_EQ(view_last_edit(v), 5);
+    EXPECT_EQ(view_last_edit(w), 5);
+    text_setcur(t, 1);
+    text_delete(t, 1);
+    text_setcur(t, 9);
+    EXPECT_EQ(view_last_edit(w), 1);
+    EXPECT_EQ(view_last_edit(nullptr), 0);
 }
 
 TEST_F(ViewUtilTest, ALinkAtTheCursorCountsOnlyWhereLinksAreFollowed) {
