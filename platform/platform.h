@@ -405,8 +405,9 @@ public:
     virtual void rightMouseUp(const MouseEvent&) {}
     virtual void mouseDragged(const MouseEvent&) {}
     virtual void scrollWheel(const ScrollEvent&) {}
-    // A pinch step (magnification 0: none) and touches that began, in view coordinates. GTK 3 on
-    // X11 delivers neither; the headless backend injects them.
+    // A pinch step (magnification 0: none) and touches that began, in view coordinates. GTK 3
+    // delivers pinches where the server has touchpad gestures (XInput 2.4, Wayland), no touches;
+    // the headless backend injects both.
     virtual void magnify(double magnification) {}
     virtual void touchesBegan(const std::vector<Point>&) {}
 
