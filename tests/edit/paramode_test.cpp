@@ -117,7 +117,7 @@ TEST_F(ParaMode, TheCommandsTurnOnTheModeThatActs) {
         cfg_prefs.aform = uint8_t(setting);
         HVIEW v = nullptr;
         run("1. one|\r\n", 0, {}, &v);
-        vcmd_exec(v, 1979653);  // AFORM
+        SendMessage(v->hwnd, WM_DOCOMMAND, 1979653, 0);  // AFORM, as a menu sends it
         EXPECT_EQ(para_mode_active(v), 1);
         SendMessage(v->hwnd, WM_DOCOMMAND, SP_NEW_ITEM, 0);
         EXPECT_EQ(bytes(v->text), "1. one\r\n2. \r\n");
