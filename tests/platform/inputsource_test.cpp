@@ -110,11 +110,12 @@ struct Fake {
                 }
                 ok = reg && answer == 1;
             }
+            const bool serve = ok;  // start()'s locals go once it has been told
             g_mutex_lock(&m);
             ready = true;
             g_cond_signal(&c);
             g_mutex_unlock(&m);
-            if (ok) g_main_loop_run(loop);
+            if (serve) g_main_loop_run(loop);
             if (reg) g_dbus_connection_unregister_object(conn, reg);
             if (conn) {
                 g_dbus_connection_close_sync(conn, nullptr, nullptr);
