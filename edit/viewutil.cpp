@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "draw/draw.h"
 #include "draw/drawprim.h"
+#include "edit/viewinfo.h"
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/iconres.h"
@@ -209,8 +210,11 @@ int view_link_at_caret(HVIEW v) {
 }
 
 void view_tree_line(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (!v || !v->hwnd) return;
-    // Print preview is not built yet (no zoom of x), nor the no-tree-lines-in-print bit.
+    if (!v || !v->hwnd || (v->printdc && v->tr.noprint)) return;
+    if (view_in_preview(v)) {
+        x1 = draw_zoom(v, x1);
+        x2 = draw_zoom(v, x2);
+    }
     if (v->vertical)
         draw_grey_segment(v->hwnd, draw_flip_x(v, y1) - 1, x1, draw_flip_x(v, y2) - 1, x2);
     else

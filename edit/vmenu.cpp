@@ -6,6 +6,7 @@
 #include "base/recfield.h"
 #include "base/strfield.h"
 #include "edit/filter.h"
+#include "edit/paramode.h"
 #include "edit/viewinfo.h"
 #include "host/clip.h"
 #include "host/geom.h"
@@ -171,7 +172,7 @@ void menu_states(HVIEW v, Sink& m) {
     C(m, 1053059, v->options1 & 0x10);
     C(m, 491305219, v->statusdate);
     C(m, 846328, vcmd_menu_check(v, 846328) == 2);
-    C(m, 1979653, v->optword & 0xC0);
+    C(m, 1979653, para_mode_active(v));
     C(m, 32988722, v->hexbytes != 0);
     C(m, 492324808, d & 0x08);
     C(m, 207177380, v->hlword & 0x18);

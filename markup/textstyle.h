@@ -154,6 +154,9 @@ uint32_t style_rules_at(const TEXTSTYLE* s, const char* pos, int64_t* len);
 // The marker (STYLE_MARKER_A or _B) at pos in the view's text, 0 for none; its length, or
 // 0 for an expression marker.
 uint32_t tag_marker_at(HVIEW view, const char* pos, int64_t* len);
+// The same at a logical position of the view's text (a line start for alignment): the
+// nearer of the two alignment markers there, 0 for none or a position outside the text.
+uint32_t tag_nearest_marker(HVIEW view, int64_t pos, int64_t* len);
 // Moves the caret to the next (flag bit 20: previous) rule match or view heading; 1 when
 // it moved.
 int tag_goto_marker(HVIEW view, uint32_t flags);

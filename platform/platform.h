@@ -413,8 +413,9 @@ public:
     virtual void rightMouseUp(const MouseEvent&) {}
     virtual void mouseDragged(const MouseEvent&) {}
     virtual void scrollWheel(const ScrollEvent&) {}
-    // A pinch step (magnification 0: none) and touches that began, in view coordinates. GTK 3 on
-    // X11 delivers neither; the headless backend injects them.
+    // A pinch step (magnification 0: none) and touches that began, in view coordinates. GTK 3
+    // delivers pinches where the server has touchpad gestures (XInput 2.4, Wayland), no touches;
+    // the headless backend injects both.
     virtual void magnify(double magnification) {}
     virtual void touchesBegan(const std::vector<Point>&) {}
 
@@ -464,9 +465,10 @@ public:
     static TextInputContext* current();  // null when no view has the keys
     bool handleEvent(const KeyEvent&);   // true when the input method took the key
     void discardMarkedText();            // the input method forgets its composition
-    // Input sources: none are known on this platform.
-    std::optional<Utf8> selectedKeyboardInputSource() { return std::nullopt; }
-    bool selectKeyboardInputSource(const Utf8&) { return false; }
+    // Input sources of the input-method framework on the session bus (Fcitx5 or IBus); none
+    // without one.
+    std::optional<Utf8> selectedKeyboardInputSource();
+    bool selectKeyboardInputSource(const Utf8& id);
 };
 
 // ---------------- folders ----------------
@@ -525,9 +527,10 @@ bool openURL(const Utf8& url);
 bool openFile(const Utf8& path);
 }  // namespace workspace
 
-// The current keyboard input source: there is none to ask or select on this platform.
-std::optional<Utf8> selectedKeyboardInputSource();  // nullopt
-bool selectKeyboardInputSource(const Utf8& id);    // false
+// The current keyboard input source, as TextInputContext has it; nullopt and false without an
+// input-method framework on the session bus.
+std::optional<Utf8> selectedKeyboardInputSource();
+bool selectKeyboardInputSource(const Utf8& id);
 
 // A new UUID, 36 characters in upper case. Any thread. Headless: a fixed sequence.
 Utf8 uuidString();

@@ -37,7 +37,9 @@ int text_wordnext(HTEXT t);
 int text_gotowordedge(HTEXT t);
 int64_t text_delword(HTEXT t);
 // The word at the cursor as a new text (0 for none); with GW_TOSTART or GW_TOEND the
-// cursor moves instead and the result is 1.
+// cursor moves instead and the result is 1. Unless GW_NOSEL, the first view's selection is
+// the word when it lies within the cursor's line; an empty one gives 0, or with
+// GW_NONEMPTYSEL is passed over.
 intptr_t text_getwordx(HTEXT t, uint32_t flags);
 intptr_t text_getword(HTEXT t);
 intptr_t text_gotowordstart(HTEXT t);
