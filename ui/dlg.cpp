@@ -43,6 +43,7 @@
 #include "base/path.h"
 #include "host/shell.h"
 #include "settings/cfg.h"
+#include "settings/prefs.h"
 #include "ime/comp.h"
 #include "smart/qin.h"
 #include "text/tobj.h"
@@ -724,7 +725,7 @@ int64_t dlg_about() {
     }
     // バージョン情報
     dlg_set(d, DLG_TITLE, reinterpret_cast<intptr_t>("\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1"));
-    const bool qk = app_ui_state & 0x2;
+    const bool qk = app_ui_state() & 0x2;
     HVIEW row = dlg_add_okcancel(pane);
     if (row && row->text) {
         tobj_setstr(row->text, 2239356292, "hed:about");

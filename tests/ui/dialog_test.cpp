@@ -17,6 +17,7 @@
 #include "host/clip.h"
 #include "host/wnd.h"
 #include "ui/dlg.h"
+#include "settings/prefs.h"
 #include "ui/dlgseam.h"
 #include "ui/uiseam.h"
 #include "ui/msgbox.h"
@@ -486,7 +487,8 @@ TEST_F(DialogTest, AboutDialogOpensFoldersAndCopiesItsInformation) {
     EXPECT_EQ(id_pack("OPEN"), uint32_t(DLG_ABOUT_OPEN));
     EXPECT_EQ(id_pack("OPENQK"), uint32_t(DLG_ABOUT_OPENQK));
     EXPECT_EQ(id_pack("COPY"), uint32_t(DLG_ABOUT_COPY));
-    const uint16_t saved = app_ui_state;
+    const uint16_t saved = app_ui_state();
+    app_set_ui_state(uint16_t(saved | 0x2));  // as start-up leaves it
     const size_t opened = h().opened().size();
     std::string buttons, body, title;
     dlganswer::step([&] {
@@ -515,12 +517,12 @@ TEST_F(DialogTest, AboutDialogOpensFoldersAndCopiesItsInformation) {
     EXPECT_NE(copied.find(")(debug: 0)\nime: "), std::string::npos) << copied;
 
     // Without the start-up bit there is no configuration-folder button; Escape cancels.
-    app_ui_state = 0;
+    app_set_ui_state(0);
     dlganswer::step([&] { buttons = part_text(DLG_ID_OKROW); });
     dlganswer::keys({"Escape"});
     EXPECT_EQ(dlg_about(), int64_t(DLG_CANCEL));
     EXPECT_EQ(buttons.find("OPENQK"), std::string::npos) << buttons;
-    app_ui_state = saved;
+    app_set_ui_state(saved);
 }
 
 }  // namespace
