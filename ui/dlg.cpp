@@ -377,6 +377,8 @@ void size_buttons(HVIEW v) {
         if (!b.gap) wide = std::max(wide, cell_width(v, dc, b) + (b.checkbox ? 2 * lh : 0));
     }
     ReleaseDC(v->hwnd, dc);
+    // The layout's final row after the buttons takes a line.
+    down += v->linepitch > 0 ? v->linepitch : lh;
     // One extent only, so the row spans its whole side and the rest of the pane keeps the
     // space beside it; the other extent is the least the pane must give.
     PANELAYOUT pl = v->pane.layout;
