@@ -464,8 +464,15 @@ int32_t draw_check_cell(HVIEW v, int checked, int kind, int drawing) {
             draw_set_text_color(v, oldfg);
             gx = x + std::min(draw_wtext_width(v, dc, &g, 1, nullptr, 0), end - x);
         }
+        // The cell's rest is the row's background, whatever brush an earlier run left selected.
+        HBRUSH back = dc ? CreateSolidBrush(GetBkColor(dc)) : nullptr;
+        HGDIOBJ old = back && v->hwnd ? SelectObject(v->hwnd, back) : nullptr;
         if (gx < end) draw_view_rect(v, gx, v->drawtop, end, v->drawtop + v->drawheight, 0);
         draw_fill_around_text(v, x, end);
+        if (back) {
+            if (v->hwnd) draw_unselect(v->hwnd, old, back);
+            DeleteObject(back);
+        }
     }
     v->drawcurx = end;
     return end;

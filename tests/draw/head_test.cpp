@@ -396,6 +396,27 @@ TEST_F(HeadDraw, CheckCellsDrawTheirGlyphAndCaptureTheirState) {
     }
 }
 
+// A check cell fills what its glyph leaves of it with the row's background, whatever brush an
+// earlier run of the row left selected (a black one gave every box a bar after it and a stroke
+// under it).
+TEST_F(HeadDraw, ACheckCellFillsItsRestWithTheBackground) {
+    v->rd.markcolor = 0x808080;
+    HBRUSH black = CreateSolidBrush(0x000000);
+    for (int checked : {0, 1}) {
+        SCOPED_TRACE(checked);
+        on_white(v, [&] {
+            v->rd.textofs = 10;  // a band taller than the text: space above and below it
+            HGDIOBJ old = SelectObject(v->hwnd, black);
+            v->drawcurx = 10 * S;
+            draw_check_cell(v, checked, CHECK_BOX, 1);
+            EXPECT_EQ(static_cast<void*>(v->hwnd->selbrush), static_cast<void*>(black));  // the caller's brush again
+            SelectObject(v->hwnd, old);
+        });
+        EXPECT_EQ(ones(mask(0xFF000000u)), 0);
+    }
+    DeleteObject(black);
+}
+
 TEST_F(HeadDraw, IconAttributes) {
     struct Case {
         const char* text;

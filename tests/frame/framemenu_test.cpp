@@ -325,6 +325,8 @@ TEST_F(FrameMenuTest, SectionsFillTheirPlaceOnly) {
         {"old entries replaced", "..F\nFHIST0\tx\nFHIST4\ty\n--\n", 0, FMENU_RECENT, nullptr},
         {"after an END title", ".F\n..S\nFHIST\tx\n..END\nFHIST\tr\n.G\nFHIST\tz\n", 0, FMENU_RECENT, nullptr},
         {"no position: the whole text", "NEW\tn\nFHIST\tr\n", -1, FMENU_RECENT, nullptr},
+        {"no position: a submenu of a menu bar", ".ze\n..F\nNEW\tn\nFHIST\tr\n--\n..E\nFHIST\tx\n", -1, FMENU_RECENT, nullptr},
+        {"no position, no section", ".ze\n..F\nNEW\tn\n", -1, FMENU_RECENT, nullptr},
         {"window section of a text frame", "..W\nA\ta\nWLIST\tw\nWLIST3\tq\n", 0, FMENU_WINDOWS, nullptr},
         {"unknown section", "..F\nFHIST\tr\n", 0, 12345, nullptr},
     };
@@ -335,10 +337,12 @@ TEST_F(FrameMenuTest, SectionsFillTheirPlaceOnly) {
         "..F\n" + a + b + "--\n",
         ".F\n..S\nFHIST\tx\n..END\n" + a + b + ".G\nFHIST\tz\n",
         "NEW\tn\n" + a + b,
+        ".ze\n..F\nNEW\tn\n" + a + b + "--\n..E\nFHIST\tx\n",
+        ".ze\n..F\nNEW\tn\n",
         ic("..W\nA\ta\nWLIST1\tMDI切換(&W)\nWLIST2\t閉じる(&C)\n"),
         "..F\nFHIST\tr\n",
     };
-    const int answers[] = {1, 0, 0, 1, 1, 1, 1, 0};
+    const int answers[] = {1, 0, 0, 1, 1, 1, 1, 0, 1, 0};
     for (size_t i = 0; i < std::size(cases); i++) {
         const SectionCase& c = cases[i];
         SCOPED_TRACE(c.name);

@@ -645,6 +645,30 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int d = viewChange(now, then);
                 return d >= 0 && d <= 60 ? "" : "the view changed in " + std::to_string(d) + " pixels";
             };
+        } else if (what == "black-blocks" && w.size() == 6) {
+            // At most MAX solid black blocks of W x H px in the picture SHOT (a bar or a stroke
+            // where only a box and its label belong); each block counts once, at its top left.
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            const int bw = std::stoi(w[3]), bh = std::stoi(w[4]), most = std::stoi(w[5]);
+            test = [=](const Picture&) -> std::string {
+                Picture p(then);
+                auto black = [&](int x, int y) {
+                    const std::uint32_t c = p.rgb(x, y);
+                    return std::max({c >> 16, (c >> 8) & 0xFF, c & 0xFF}) < 0x40;
+                };
+                auto block = [&](int x, int y) {
+                    if (x < 0 || y < 0 || x + bw > p.w() || y + bh > p.h()) return false;
+                    for (int j = y; j < y + bh; j++)
+                        for (int i = x; i < x + bw; i++)
+                            if (!black(i, j)) return false;
+                    return true;
+                };
+                int n = 0;
+                for (int y = 0; y < p.h(); y++)
+                    for (int x = 0; x < p.w(); x++) n += block(x, y) && !block(x - 1, y) && !block(x, y - 1);
+                return n <= most ? "" : w[2] + " shows " + std::to_string(n) + " black blocks";
+            };
         } else if (what == "caret" && w.size() == 3) {
             // A caret's worth of change anywhere in the view (either writing direction): the bar
             // drawn at its new place, or taken from its old one.
