@@ -726,3 +726,26 @@ intptr_t style_type_list_dialog(HVIEW view, int flags) {
 }
 
 intptr_t style_type_convert(HVIEW view) { return style_type_list_dialog(view, STYLELIST_CONVERT); }
+
+int style_set_typename(HTEXT t, const void* name) {
+    RECID id;
+    if (!t || !name || !cfg_rec_find_id(CFGKIND_FILE, name, &id)) return 0;
+    if (t->view) {
+        style_set_text_type(t->view, &id);
+    } else {
+        style_assign(t, &id, nullptr);
+        style_refresh_views(t);
+    }
+    return 1;
+}
+
+int style_text_info(HTEXT t, HTEXT rec) {
+    if (!t || !rec) return 0;
+    rec_setint(rec, STI_KIND, int32_t(t->dockind));
+    if (!t->style) return 0;
+    rec_settext(rec, STI_NAME, t->texttype ? cfg_rec_title(t->texttype) : "");
+    rec_setint(rec, STI_NOTATION, int32_t(t->style->notation));
+    rec_setint(rec, STI_RULES, int32_t(t->style->nrules));
+    rec_setint(rec, STI_FLAGS, int32_t(t->style->flags));
+    return 1;
+}

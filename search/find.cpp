@@ -236,6 +236,8 @@ void search_show_match(HTEXT t, int64_t pos, int64_t len, int force) {
     }
 }
 
+void view_select_found(HVIEW v, int64_t pos, int64_t len, uint32_t flags) { search_mark_match(v, pos, len, flags); }
+
 void search_mark_match(HVIEW v, int64_t pos, int64_t len, uint32_t flags) {
     HTEXT t = v ? v->text : nullptr;
     if (!t || pos < 0) return;

@@ -860,6 +860,8 @@ HTEXT search_dialog(HTEXT record, uint32_t mode) {
     return search_dialog(mode, nullptr, nullptr, record) ? text_new() : nullptr;
 }
 
+HTEXT search_dialog0(HTEXT record) { return search_dialog(record, 0); }
+
 uint32_t search_dialog(uint32_t kind, HTEXT doc, HTEXT opts, HTEXT cond) {
     if (!cond) cond = search_get_cond();
     if (!cond) return 0;
