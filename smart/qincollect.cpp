@@ -74,7 +74,7 @@ WORDNODE* node_new(const char* w, size_t n, uint32_t count, uint32_t flags) {
 WORDNODE*& root_of(QINREQ* r) { return reinterpret_cast<WORDNODE*&>(r->wordtree); }
 
 // Finds the node with the same word; with insert, links the new node in when there is none.
-WORDNODE* tree_find(QINREQ* r, WORDNODE* nd, bool insert) {
+WORDNODE* qin_word_tree_find(QINREQ* r, WORDNODE* nd, bool insert) {
     WORDNODE** link = &root_of(r);
     while (*link) {
         const int c = std::strcmp((*link)->word, nd->word);
@@ -216,7 +216,7 @@ void qin_wordlist_scan(QINREQ* r, HTEXT wordlist, const char* prefix) {
         if (word.empty()) continue;
         WORDNODE* nd = node_new(word.data(), word.size(), count, flags);
         if (!nd) break;
-        if (WORDNODE* same = tree_find(r, nd, true)) {
+        if (WORDNODE* same = qin_word_tree_find(r, nd, true)) {
             same->count += nd->count;
             std::free(nd);
         }
