@@ -18,6 +18,7 @@
 #include "markup/textstyle.h"
 #include "search/headrule.h"
 #include "search/re.h"
+#include "smart/qincollect.h"
 #include "settings/cfg.h"
 #include "settings/cfglist.h"
 #include "settings/cfgedit.h"
@@ -244,12 +245,14 @@ void copy_options(HTEXT t, HTEXT type) {
     uint32_t eol = get(10595238);
     t->typeopt = eol & 3;
     t->eolextra = (eol >> 4) & 1;
-    // The first view's own choice of completion options wins over the type's.
-    constexpr uint32_t K_COMPLETION = 1552402122;
+    // The first view's own choice of completion options wins over the type's; bit 29 of the
+    // word is the middle-match choice completion stores there.
     HTEXT choice = t->view ? t->view->stylechoice : nullptr;
-    bool own = choice && rec_has(choice, K_COMPLETION);
-    t->complopts = uint16_t(rec_getint(own ? choice : type, K_COMPLETION));
-    t->complset = own || rec_has(type, K_COMPLETION);
+    bool own = choice && rec_has(choice, QIN_COMPLETION);
+    const uint32_t completion = uint32_t(rec_getint(own ? choice : type, QIN_COMPLETION));
+    t->complopts = uint16_t(completion);
+    t->qinmid = (completion & QIN_MIDBIT) ? 1 : 0;
+    t->complset = own || rec_has(type, QIN_COMPLETION);
     uint32_t html = get(517944354);
     t->htmlopts = ((html >> 12) & 1) | (((html >> 16) & 1) << 1) | (((html >> 20) & 1) << 2);
     t->inputconv = uint16_t(get(1410));

@@ -18,6 +18,7 @@
 #include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
+#include "base/recfield.h"
 #include "base/str.h"
 #include "frame/framequery.h"
 #include "host/msg.h"
@@ -147,6 +148,23 @@ void scan_ref(QINREQ* r, uint32_t id, uint32_t kind, uint32_t sf, bool reading) 
 void qin_toggle_mid(HTEXT t) {
     if (t) t->qinmid ^= 1;
 }
+
+// The view's own choice outlives the next application of the text type, which reads it back.
+void qin_store_mid_flag(HTEXT t) {
+    HTEXT choice = t && t->view ? t->view->stylechoice : nullptr;
+    if (!choice) return;
+    const uint32_t word = uint32_t(t->complopts) | (t->qinmid ? QIN_MIDBIT : 0u);
+    rec_setint(choice, QIN_COMPLETION, int32_t(word));
+}
+
+void qin_list_set_source(HTEXT list, HTEXT source) {
+    if (!list || list->subtext3 == source) return;
+    HTEXT old = list->subtext3;
+    list->subtext3 = source ? text_addref(source) : nullptr;
+    text_free(old);
+}
+
+HTEXT qin_list_source(HTEXT list) { return list ? list->subtext3 : nullptr; }
 
 HTEXT qin_snapshot_text(HTEXT t) {
     if (!t) return nullptr;
