@@ -575,6 +575,8 @@ void vcmd_set_control(HVIEW v, int32_t id, int bound) {
     v->boundfield = bound & 1;
 }
 
+void vcmd_set_control_id(HVIEW v, int32_t id) { vcmd_set_control(v, id, 0); }
+
 int64_t sel_fold_end_before(HVIEW v, int64_t n) {
     if (!v || n < 2) return -1;
     const DISPLINE* prev = view_line(v, n - 1, 0);

@@ -609,7 +609,7 @@ int view_set_info(HVIEW v, uint32_t id, int64_t value) {
     switch (id) {
     // Window, kind and role
     case VI_KIND: v->kind = int32_t(value); return 1;
-    case 385616: vcmd_set_control(v, int32_t(value), 0); return 1;  // a plain dialog item
+    case 385616: vcmd_set_control_id(v, int32_t(value)); return 1;  // a plain dialog item
     case VI_VIEWER: return value ? become_viewer(v) : 1;
     case 998399856: return 1;
     case 499758988: vcmd_set_control(v, int32_t(value), 1); return 1;

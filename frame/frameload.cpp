@@ -343,6 +343,8 @@ void frame_open_main_text(HTEXT t) {
     if (pdf_open_main_text(t)) pdf_restrict_to_section(t);
 }
 
+void frame_pdf_main_text(HTEXT t) { frame_open_main_text(t); }
+
 void frame_open_deferred_main_text(HTEXT t) {
     if (!t || !t->pdf || !pdf_has_main_text(t) || t->pdf->sectstart) return;
     frame_open_main_text(t);

@@ -389,6 +389,8 @@ HTEXT syn_view_set_record(HVIEW v) {
     return rec ? rec : text_dup(v->ruleset);
 }
 
+HTEXT view_style_record(HVIEW v) { return syn_view_set_record(v); }
+
 COLORRULE* syn_line_rules(HVIEW v, int64_t linestart) {
     if (!v || !v->rules || !v->text || !v->text->buf) return nullptr;
     if (!(v->colorflags & SYNF_PERLINE)) return v->rules;

@@ -215,6 +215,8 @@ int64_t text_addchar(HTEXT t, uint32_t code) {
     return n;
 }
 
+int64_t text_addcode(HTEXT t, uint32_t code) { return code <= 0xFFFFFF ? text_addchar(t, code) : 0; }
+
 int64_t text_nbcount(HTEXT t) {
     if (!t || !t->buf) return 0;
     int64_t cur = text_getcur(t);

@@ -40,6 +40,8 @@ int text_nextchar(HTEXT t);
 int64_t text_delchar(HTEXT t);
 int64_t text_inschar(HTEXT t, uint32_t code);
 int64_t text_addchar(HTEXT t, uint32_t code);
+// text_addchar for a code of one to three bytes; 0 (nothing added) for a larger one.
+int64_t text_addcode(HTEXT t, uint32_t code);
 // Before bytes that start with next go in at the cursor: when the character before it is a
 // lone lead byte that next would pair with, that byte becomes its kept form (U+DC00 + byte), so
 // that it stays one character and what comes after it stays itself; the cursor stays behind

@@ -219,6 +219,8 @@ intptr_t text_getwordx(HTEXT t, uint32_t flags) {
 intptr_t text_getword(HTEXT t) { return text_getwordx(t, 0); }
 intptr_t text_gotowordstart(HTEXT t) { return text_getwordx(t, GW_TOSTART | GW_NOSEL); }
 intptr_t text_gotowordend(HTEXT t) { return text_getwordx(t, GW_TOEND | GW_NOSEL); }
+intptr_t text_getword257(HTEXT t) { return text_gotowordstart(t); }
+intptr_t text_getword513(HTEXT t) { return text_gotowordend(t); }
 
 int64_t text_wordat(HTEXT t, int64_t phys) {
     if (!t || !t->buf) return -1;

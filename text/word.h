@@ -44,6 +44,9 @@ intptr_t text_getwordx(HTEXT t, uint32_t flags);
 intptr_t text_getword(HTEXT t);
 intptr_t text_gotowordstart(HTEXT t);
 intptr_t text_gotowordend(HTEXT t);
+// The same under the numbers of their flags, as macros call them.
+intptr_t text_getword257(HTEXT t);
+intptr_t text_getword513(HTEXT t);
 int64_t text_wordat(HTEXT t, int64_t phys);
 // Length of the run [pos, pos + len) without the inline tags that end it.
 int64_t text_tagtrim(HTEXT t, int64_t pos, int64_t len);

@@ -858,6 +858,8 @@ int dlg_loop_do(HWND, int64_t, int64_t) {
     return 0;
 }
 
+int win_trace_stub() { return dlg_loop_do(nullptr, 0, 0); }
+
 // ---- Commands and keys ----
 
 int64_t dlg_cmd(HWND w, FRAMEINFO* rec, uint32_t msg, uint64_t wparam, int64_t lparam) {

@@ -109,6 +109,8 @@ HWND dlg_new_input(const void* title, const void* label, HTEXT text);
 HWND dlg_new_input_lf(const void* title, const void* label, HTEXT text);
 int dlg_input(const void* title, const void* label, HTEXT text);
 int dlg_loop_do(HWND dialog, int64_t a, int64_t b);
+// The same retired entry point as macros name it without arguments: its trace line, then 0.
+int win_trace_stub();
 
 // The command handler of dialog frames and self-commanding panes.
 int64_t dlg_cmd(HWND w, FRAMEINFO* rec, uint32_t msg, uint64_t wparam, int64_t lparam);
