@@ -237,7 +237,7 @@ void search_show_match(HTEXT t, int64_t pos, int64_t len, int force) {
         ovw_expand_cursor(doc);
         caret_sync(doc);
         shown = doc;
-        if (HVIEW bar = outline_find_headbar(doc); bar && bar != doc) {
+        if (HVIEW bar = outline_find_headlist(doc); bar && bar != doc) {
             outline_on_text_changed(doc, pos);
             // A match on the heading the bar shows is shown there, where that heading is edited.
             const int64_t head = bar->headbarpos;
