@@ -505,6 +505,7 @@ uint32_t menu_popup_simple(const void* menu) {
 }
 
 int64_t menu_list_popup(HTEXT menu, HWND owner, uint32_t flags) { return menu_popup(menu, owner, flags | MENU_LIST); }
+int64_t menu_popup_sel(HTEXT menu, HWND owner) { return menu_list_popup(menu, owner, 0); }
 
 int64_t menu_loop() {
     HWND w = win_popup;
