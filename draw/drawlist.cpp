@@ -196,7 +196,9 @@ void draw_button_cell(HVIEW v, HDC dc, const DLGBUTTONLOOK& b, int32_t x0, int32
     std::vector<int64_t> at;
     const std::vector<uint16_t> w = wide(b.caption, &at);
     const int32_t tw = w.empty() ? 0 : draw_wtext_width(v, dc, w.data(), int(w.size()), nullptr, 0);
-    const int32_t iw = b.icon ? lh * u : 0;
+    // The icon stays inside the button's frame: a bar as low as a line draws it smaller.
+    const int32_t isz = b.icon ? std::max(4, std::min(lh, bh - 2 * (b.isdefault ? 2 : 1))) : 0;
+    const int32_t iw = b.icon ? (isz + 2) * u : 0;
     int32_t tx, ty;
     if (b.checkbox) {
         const int32_t boxtop = bt + std::max(0, (bh - lh) / 2);
@@ -221,13 +223,22 @@ void draw_button_cell(HVIEW v, HDC dc, const DLGBUTTONLOOK& b, int32_t x0, int32
         draw_view_segment(v, l, bo, l, t);
     }
     if (b.icon) {
-        const int32_t keep = v->drawcurx;
+        // The icon's line is the icon itself: the blit paints no background over the frame.
+        const int32_t keep = v->drawcurx, keeptop = v->drawtop, keepheight = v->drawheight;
+        const int32_t keepofs = v->rd.textofs, keepabove = v->rd.spaceabove;
         const uint32_t drawing = v->rd.drawing;
         v->drawcurx = tx;
+        v->drawtop = bt + (bh - isz) / 2;
+        v->drawheight = isz;
+        v->rd.textofs = v->rd.spaceabove = 0;
         v->rd.drawing = 1;
-        draw_icon(v, icon_cache_get(v, ICONSTRIP_FIRST), lh, lh, 0, b.greyed ? uint32_t(16 | IMGBLIT_GREYED) : 16u, b.icon);
+        draw_icon(v, icon_cache_get(v, ICONSTRIP_FIRST), isz, isz, 0, b.greyed ? uint32_t(16 | IMGBLIT_GREYED) : 16u, b.icon);
         v->rd.drawing = drawing;
         v->drawcurx = keep;
+        v->drawtop = keeptop;
+        v->drawheight = keepheight;
+        v->rd.textofs = keepofs;
+        v->rd.spaceabove = keepabove;
         tx += iw;
     }
     if (w.empty()) return;

@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/backend.h"
 
@@ -53,19 +54,22 @@ std::optional<Image> loadAt(const Utf8& path, int size, bool symbolic, bool dark
 
 std::optional<Image> detail::BackendImpl::themeIcon(const Utf8& name, int size, bool dark) {
     if (name.empty() || size <= 0 || name.find('/') != Utf8::npos) return std::nullopt;
+    // As the desktop looks up a name: the icon of that very name in the nearest size first, its
+    // symbolic form only where the theme has no other.
     std::vector<int> sizes{size};
     for (int s : kSizes)
         if (s != size) sizes.push_back(s);
+    std::stable_sort(sizes.begin(), sizes.end(), [size](int a, int b) { return std::abs(a - size) < std::abs(b - size); });
     std::vector<Utf8> bases;
     for (const gchar* const* d = g_get_system_data_dirs(); d && *d; d++) bases.push_back(Utf8(*d) + "/icons");
     for (const char* theme : kThemes)
-        for (int s : sizes)
-            for (const Utf8& base : bases) {
-                const Utf8 folder = base + "/" + theme + "/" + std::to_string(s) + "x" + std::to_string(s);
-                if (Utf8 p = findIn(folder, name + ".png"); !p.empty()) return loadAt(p, size, false, dark);
-                if (Utf8 p = findIn(folder, name + "-symbolic.symbolic.png"); !p.empty())
-                    return loadAt(p, size, true, dark);
-            }
+        for (bool symbolic : {false, true})
+            for (int s : sizes)
+                for (const Utf8& base : bases) {
+                    const Utf8 folder = base + "/" + theme + "/" + std::to_string(s) + "x" + std::to_string(s);
+                    const Utf8 file = symbolic ? name + "-symbolic.symbolic.png" : name + ".png";
+                    if (Utf8 p = findIn(folder, file); !p.empty()) return loadAt(p, size, symbolic, dark);
+                }
     return std::nullopt;
 }
 

@@ -268,7 +268,9 @@ public:
         GtkIconTheme* theme = gtk_icon_theme_get_default();
         if (!theme) return BackendImpl::themeIcon(name, size, dark);
         for (const Utf8& n : {name, name + "-symbolic"}) {
-            GtkIconInfo* info = gtk_icon_theme_lookup_icon(theme, n.c_str(), size, GTK_ICON_LOOKUP_FORCE_SIZE);
+            // At the theme file's own size: the scaling below is the one the headless backend
+            // uses, so both draw the same pixels.
+            GtkIconInfo* info = gtk_icon_theme_lookup_icon(theme, n.c_str(), size, GtkIconLookupFlags(0));
             if (!info) continue;
             GError* err = nullptr;
             GdkPixbuf* pb = nullptr;
@@ -281,12 +283,9 @@ public:
             if (err) g_error_free(err);
             g_object_unref(info);
             if (!pb) continue;
-            GdkPixbuf* fit = gdk_pixbuf_get_width(pb) == size && gdk_pixbuf_get_height(pb) == size
-                                 ? static_cast<GdkPixbuf*>(g_object_ref(pb))
-                                 : gdk_pixbuf_scale_simple(pb, size, size, GDK_INTERP_BILINEAR);
+            std::optional<Image> im = detail::imageOfPixbuf(pb);
             g_object_unref(pb);
-            std::optional<Image> im = detail::imageOfPixbuf(fit);
-            if (fit) g_object_unref(fit);
+            if (im && (int(im->size().w) != size || int(im->size().h) != size)) im = im->scaled({double(size), double(size)});
             if (im) return im;
         }
         return std::nullopt;

@@ -839,12 +839,12 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             };
         } else if (what == "tool-icons" && w.size() == 2) {
             // Every toolbar button shows an icon: pixels of some colour (captions and frames are
-            // black, grey and white).
+            // black, grey and white; the printer's icon, mostly grey, has few of them at 12 px).
             test = [](const Picture& p) -> std::string {
                 const auto buttons = toolButtons(p);
                 if (buttons.empty()) return "no toolbar";
                 for (size_t i = 0; i < buttons.size(); i++)
-                    if (coloured(p, buttons[i].first, kMenuBottom, buttons[i].second, kMenuBottom + kToolRow + 6) < 8)
+                    if (coloured(p, buttons[i].first, kMenuBottom, buttons[i].second, kMenuBottom + kToolRow + 6) < 4)
                         return "toolbar button " + std::to_string(i + 1) + " shows no icon";
                 return "";
             };
