@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "base/chr.h"
 #include "base/datetime.h"
@@ -609,10 +610,11 @@ RECID* rec_idnew(RECID* id) {
     uint32_t thread = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(thr_self())));
     id->b = st.wSecond * 10000000u + thread * 65536u + k;
     id->c = GetTickCount();
+    // The process part: any thread may make the first identifier, so it reads no window state.
     uint32_t d = idprocess.load(std::memory_order_relaxed);
     if (d == 0) {
-        d = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetActiveWindow())) ^ GetTickCount();
-        idprocess.store(d, std::memory_order_relaxed);
+        uint32_t mine = (static_cast<uint32_t>(getpid()) * 2654435761u ^ GetTickCount()) | 1u;
+        d = idprocess.compare_exchange_strong(d, mine, std::memory_order_relaxed) ? mine : d;
     }
     id->d = d;
     return id;
