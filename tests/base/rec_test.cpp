@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "base/chr.h"
@@ -235,11 +236,12 @@ TEST_F(Rec, IdentifierGeneration) {
         EXPECT_EQ(y.b, base + thread_part(thr_self()) + k + 1);
         EXPECT_EQ(z.b, base + thread_part(other) + k + 2);
         for (const RECID* r : {&x, &y, &z}) EXPECT_LE(r->c - c0, c1 - c0);
-        // d: the active window's handle XOR the tick of the first call, then fixed.
+        // d: the process id mixed with the tick of the first call, then fixed (any thread may
+        // make the first one, so no window is read).
         EXPECT_EQ(x.d, y.d);
         EXPECT_EQ(x.d, z.d);
-        uint32_t h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetActiveWindow()));
-        EXPECT_LE((x.d ^ h) - g_loadtick, c1 - g_loadtick);
+        uint32_t h = static_cast<uint32_t>(getpid()) * 2654435761u;
+        EXPECT_LE(((x.d ^ h) & ~1u) - (g_loadtick & ~1u), c1 - (g_loadtick & ~1u));
     }
     EXPECT_TRUE(checked);
 
