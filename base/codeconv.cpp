@@ -36,6 +36,7 @@ constexpr size_t SINK_MINSTEP = 64 * 1024;  // growth at least, however short th
 constexpr int64_t BLOCK = 16 * 1024;        // input taken between two checks of the room
 constexpr size_t BLOCK_SLACK = 128;         // characters across a block's end, vector stores
 constexpr size_t HUGE_FROM = 8u << 20;      // buffers from this size ask for large pages
+constexpr int64_t SPEND_STEP = 1 << 20;     // spent input given back in steps of this much
 
 constexpr unsigned char ESC = 0x1B, SO = 0x0E, SI = 0x0F;
 
@@ -81,7 +82,8 @@ public:
         step_ = std::max<size_t>(init / 2, SINK_MINSTEP);
         size_t want = std::max<size_t>(static_cast<size_t>(std::max<int64_t>(most, 0)) + BLOCK_SLACK, 2 * SINK_SLACK);
         size_t least = std::max<size_t>(init, 2 * SINK_SLACK);
-        if (!text_initbuf(t_, want) && !text_initbuf(t_, least)) {
+        whole_ = text_initbuf(t_, want);
+        if (!whole_ && !text_initbuf(t_, least)) {
             fail();
             return;
         }
@@ -96,6 +98,25 @@ public:
     Sink& operator=(const Sink&) = delete;
 
     bool ok() const { return ok_; }
+    // The input is a buffer its owner drops after the conversion: the pages the reader has
+    // left behind go back as it goes, so that the input and the output are not both whole
+    // in memory at once. Only with the whole reservation, which cannot fail later.
+    void spend_input(const void* base) {
+        if (whole_) spent_ = released_ = static_cast<const char*>(base);
+    }
+    // The reader has taken the input up to q.
+    void spent(const void* q) {
+#if defined(__linux__)
+        if (!spent_ || static_cast<const char*>(q) - released_ < SPEND_STEP) return;
+        static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(released_) + page - 1) & ~(page - 1);
+        const uintptr_t to = reinterpret_cast<uintptr_t>(q) & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        released_ = reinterpret_cast<const char*>(to);
+#else
+        (void)q;
+#endif
+    }
     // Makes room for at least SINK_SLACK bytes at ptr().
     void reserve() {
         if (n_ + SINK_SLACK > cap_) grow(SINK_SLACK);
@@ -157,13 +178,15 @@ public:
 private:
     // Large pages for a large buffer: a fault per 2 MB instead of per 4 KB, which is most
     // of the time a long conversion would otherwise take. Only a hint; nothing changes
-    // where the system does not take it.
+    // where the system does not take it. The advice covers the pages the block touches
+    // whole: advice on part of a mapping splits it, and a split mapping cannot grow in
+    // place, so that a later realloc would copy the document.
     static void advise_large_pages(char* b, size_t k) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
         if (k < HUGE_FROM) return;
         static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-        uintptr_t from = (reinterpret_cast<uintptr_t>(b) + page - 1) & ~(page - 1);
-        uintptr_t to = (reinterpret_cast<uintptr_t>(b) + k) & ~(page - 1);
+        uintptr_t from = reinterpret_cast<uintptr_t>(b) & ~(page - 1);
+        uintptr_t to = (reinterpret_cast<uintptr_t>(b) + k + 2 + page - 1) & ~(page - 1);
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #else
         (void)b;
@@ -197,7 +220,8 @@ private:
     HTEXT t_ = nullptr;
     char* buf_ = scratch_;
     size_t n_ = 0, cap_ = sizeof scratch_, step_ = SINK_MINSTEP;
-    bool ok_ = true;
+    bool ok_ = true, whole_ = false;
+    const char *spent_ = nullptr, *released_ = nullptr;
     char scratch_[4 * SINK_SLACK];
 };
 
@@ -434,6 +458,7 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
     char* o = s.ptr();
     while (q < end) {
         const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
+        s.spent(q);
         if (!(o = s.ensure(o, room_for(1, be - q)))) return;
         while (q < be) {
             unsigned char c = *q;
@@ -593,6 +618,7 @@ void decode_utf16(Sink& s, const char* p, int64_t n) {
     char* o = s.ptr();
     while (q < end) {
         const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
+        s.spent(q);
         if (!(o = s.ensure(o, room_for(1.5, be - q)))) return;
         while (q < be) {
             auto put = [&](uint16_t u) {
@@ -695,6 +721,7 @@ void decode_utf8(Sink& s, const char* p, int64_t n) {
     const unsigned char* fast_end = n > 16 ? end - 16 : q;
     while (q < fast_end) {
         const unsigned char* be = q + std::min<int64_t>(BLOCK, fast_end - q);
+        s.spent(q);
         if (!(o = s.ensure(o, room_for(3, be - q)))) return;
         while (q < be) {
             uint64_t w;
@@ -1241,7 +1268,12 @@ bool holds_sjis_single_byte(HTEXT t) {
 
 }  // namespace
 
-HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
+namespace {
+
+// With spend, the input is a buffer dropped afterwards, given back while it is read (by the
+// readers that take it in blocks); the output is then reserved for the worst, so that it
+// never has to grow once the input has begun to go.
+HTEXT decode_bytes(const void* bytes, int64_t len, uint32_t code, bool spend) {
     auto* p = static_cast<const char*>(bytes);
     int64_t n = length_of(bytes, len);
     // The most each reader can give from n bytes.
@@ -1251,13 +1283,14 @@ HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
     case CODE_UNIB:
     case CODE_UNIBE: most = n + n / 2 + 2; break;  // an odd last byte gives up to three
     case CODE_UTF:
-    case CODE_UTFB: most = n + n / 2; break;
+    case CODE_UTFB: most = spend ? 3 * n : n + n / 2; break;  // a stray byte gives three
     case CODE_EURO:
     case CODE_SJIS: most = 3 * n; break;
     default: break;
     }
     Sink s(n, most);
     if (!s.ok()) return nullptr;
+    if (spend && code != CODE_JIS) s.spend_input(p);
     switch (code) {
     case CODE_EUC: decode_euc(s, p, n); break;
     case CODE_JIS:
@@ -1276,6 +1309,10 @@ HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) {
     }
     return s.finish();
 }
+
+}  // namespace
+
+HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) { return decode_bytes(bytes, len, code, false); }
 
 HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t options) {
     auto* p = static_cast<const char*>(bytes);
@@ -1395,8 +1432,17 @@ int code_textdecode(HTEXT t, uint32_t code) {
     if (code == CODE_SJIS ? !holds_sjis_single_byte(t) : needs_no_work(code)) return 1;
     text_lock(t);
     text_cstr(t);  // the whole content in one piece from the buffer's start
-    HTEXT r = t->buf ? code_decode(t->buf, text_len(t), code) : code_decode("", 0, code);
-    int ok = r && replace_content(t, r);
+    // A text no one watches, as a load fills it, takes the result's buffer, and its own
+    // bytes go while they are read: the document is never there twice over.
+    const bool quiet = t->buf && text_quiet(t);
+    HTEXT r = t->buf ? decode_bytes(t->buf, text_len(t), code, quiet) : code_decode("", 0, code);
+    int ok = 0;
+    if (r && quiet) {
+        ok = text_takecontent(t, r);
+        text_free(r);
+    } else {
+        ok = r && replace_content(t, r);
+    }
     text_unlock(t);
     return ok;
 }

@@ -510,16 +510,16 @@ uint32_t temp_number() {
     return tick;
 }
 
-HTEXT temp_create(const std::string& suffix) {
-    // The suffix names a file in the temp folder, never one elsewhere.
-    if (suffix.find('/') != std::string::npos) return nullptr;
+HTEXT temp_create(const std::string& suffix, const std::string& prefix = "") {
+    // The name is a file in the temp folder, never one elsewhere.
+    if (suffix.find('/') != std::string::npos || prefix.find('/') != std::string::npos) return nullptr;
     HTEXT f = path_temp_folder();
     if (!f) return nullptr;
     std::string folder = content(f);
     text_free(f);
     for (int attempt = 0; attempt < 50; attempt++) {
         int64_t v = static_cast<int32_t>(temp_number());
-        std::string name = folder + std::to_string(v < 0 ? -v : v) + suffix;
+        std::string name = folder + prefix + std::to_string(v < 0 ? -v : v) + suffix;
         HANDLE h = file_create_new(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0);
         if (h != INVALID_HANDLE_VALUE) {
             file_close(h);
@@ -782,6 +782,18 @@ int file_stat(const void* path, FINDDATA* fd) {
 int file_is_dir(const void* path) {
     FINDDATA fd;
     return file_stat(path, &fd) && (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+}
+
+int file_native_check(const void* path) {
+    uint16_t* n = path_to_native(path);
+    const int r = n && PathFileExists(n) ? 1 : 0;
+    mem_free(n);
+    return r;
+}
+
+int file_native_stub(const void* path) {
+    mem_free(path_to_native(path));
+    return 0;
 }
 
 int file_is_file(const void* path) {
@@ -1080,6 +1092,8 @@ HTEXT file_temp_create(const uint16_t* suffix) {
 HTEXT file_temp_name() { return temp_create(".tmp"); }
 
 HTEXT file_temp_create_for(const void* suffix) { return suffix ? temp_create(field(suffix)) : file_temp_name(); }
+
+HTEXT file_temp_path(const void* prefix) { return temp_create(".tmp", prefix ? field(prefix) : std::string()); }
 
 const char* file_temp_copy_of(const void*) { return nullptr; }
 

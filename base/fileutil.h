@@ -83,6 +83,11 @@ int64_t file_tell64(HANDLE h);
 int file_stat(const void* path, FINDDATA* fd);
 int file_is_dir(const void* path);
 int file_is_file(const void* path);
+// The path in its native form checked through the file layer: 1 when something is there.
+int file_native_check(const void* path);
+// The path in its native form handed to the platform's file-provider call, which has no
+// counterpart here: always 0, whatever the path.
+int file_native_stub(const void* path);
 int file_mkdir(const void* path);       // one folder
 int file_ensure_dir(const void* path);  // 1 when it is a folder afterwards; 0 for a file in the way
 // Every missing folder of the path; 1 when the whole chain exists afterwards.
@@ -142,6 +147,8 @@ HTEXT path_temp_folder();
 HTEXT file_temp_create(const uint16_t* suffix);
 HTEXT file_temp_name();                         // suffix ".tmp"
 HTEXT file_temp_create_for(const void* suffix);  // a text or string suffix; null: ".tmp"
+// The same with the name starting with a prefix (a text or string, or null) and ending ".tmp".
+HTEXT file_temp_path(const void* prefix);
 // The registry of temporary copies is never filled here: null.
 const char* file_temp_copy_of(const void* path);
 void file_temp_cleanup();

@@ -404,6 +404,8 @@ HTEXT hist_dialog(uint32_t id, const void* title, uint32_t* button, uint32_t fla
     return result;
 }
 
+HTEXT hist_dialog_noname(uint32_t id) { return hist_dialog(id, nullptr, nullptr, 0); }
+
 HTEXT hist_dialog_simple(uint32_t id, const void* title) { return hist_dialog(id, title, nullptr, 0); }
 
 HTEXT hist_dialog_opts(uint32_t id, const void* title, uint32_t flags) {

@@ -93,6 +93,8 @@ int64_t hist_limit(uint32_t id);
 // is open or when the list cannot be loaded.
 HTEXT hist_dialog(uint32_t id, const void* title, uint32_t* button, uint32_t flags);
 HTEXT hist_dialog_simple(uint32_t id, const void* title);
+// The dialog of the list with its own title and no buttons or flags.
+HTEXT hist_dialog_noname(uint32_t id);
 HTEXT hist_dialog_opts(uint32_t id, const void* title, uint32_t flags);  // macros
 // The recent files (HIST_RECENTFILES) or recent projects dialog with its buttons: OPEN runs
 // the open command (posted to the view's window, else the filer's), EDIT opens the list's

@@ -374,6 +374,21 @@ int path_is_empty(const void* p) { return !p || field_of(p).n == 0; }
 
 int path_is_absolute(const void* p) { return p ? abs_of(field_str(p)) : 0; }
 
+int path_drive_info(const void* p, char* root) {
+    const string s = p ? field_str(p) : string();
+    const unsigned char c = s.size() >= 2 ? static_cast<unsigned char>(s[0]) : 0;
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter || s[1] != ':' || (s.size() > 2 && s[2] != '\\' && s[2] != '/')) return 0;
+    const char up = static_cast<char>(c & ~0x20);
+    if (root) {
+        root[0] = up;
+        root[1] = ':';
+        root[2] = '\\';
+        root[3] = 0;
+    }
+    return up - 'A' + 1;
+}
+
 int path_has_scheme(const void* p) {
     if (!p) return 0;
     string s = field_str(p);

@@ -55,6 +55,10 @@ int path_is_empty(const void* p);
 // ":" plus 2 (a truth value for callers).
 int path_is_absolute(const void* p);
 int path_has_scheme(const void* p);
+// The drive of a path in the drive-letter form ("C:" followed by nothing, "\\" or "/"): its
+// number from 1 for "A", with "C:\" written to root (4 bytes) when given; 0 for any other path,
+// which has no drive on this system.
+int path_drive_info(const void* p, char* root);
 // The cloud root exactly, or a path of one character.
 int path_is_root(const void* p);
 // "\\server", "\\server\" and "\\server\share".

@@ -13,6 +13,7 @@
 
 #include "base/chr.h"
 #include "base/winfile.h"
+#include "search/re.h"
 #include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -868,4 +869,15 @@ int64_t str_skipcomment(HTEXT out, const char* pos, const char* bufstart, const 
     if (mode != 1 && mode != 2) return 0;
     if (!bufstart || bufstart > pos) return 0;
     return comment_backward(out, pos, bufstart, mode);
+}
+
+int str_regex_match(const char* s, const char* pattern) {
+    const size_t n = pattern ? strlen(pattern) : 0;
+    if (!s || n < 2 || pattern[0] != '(' || pattern[n - 1] != ')') return 0;
+    REGEX* re = re_new(pattern, 0, 0, 0);
+    if (!re) return 0;
+    int64_t len = 0;
+    const int r = re_search(re, s, int64_t(strlen(s)), 0, &len) ? 1 : 0;
+    re_free(re);
+    return r;
 }

@@ -148,6 +148,9 @@ double str_modf(const double* value, double* whole, double* frac);
 // terminator included (unbounded: the caller gives room); a null format leaves buf
 // untouched. A text as the format stands for its current line. Returns buf.
 char* str_sprintf(char* buf, const char* format, ...);
+// 1 when the string holds a match of the pattern, a regular expression written in parentheses
+// ("(ab+c)"); 0 for no match, for a pattern not in parentheses and for one that does not compile.
+int str_regex_match(const char* s, const char* pattern);
 
 // Appends at out's cursor the comment that belongs to the declaration at pos within
 // [bufstart, bufend): mode 0 the comment after it, modes 1 and 2 the comment lines

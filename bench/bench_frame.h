@@ -1,8 +1,9 @@
 // Frame benchmarks on the headless backend: the window layer set up as at start-up, the main
 // view of a frame window, and whether a text line was drawn into a view since the draw records
-// were cleared.
+// were cleared, and a frame shown until that line is drawn.
 #pragma once
 #include "host/AppDelegate.h"
+#include "host/geom.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/timer.h"
@@ -46,4 +47,16 @@ inline bool bench_painted(HVIEW v) {
     for (const pf::DrawRecord& d : pf::headless()->drawCalls())
         if (d.kind == pf::DrawRecord::TextLine && d.view == nv) return true;
     return false;
+}
+
+// The frame window shown and the time stepped until its main view has drawn a text line; that
+// view, or null when it never did.
+inline HVIEW bench_show_until_painted(HWND w) {
+    if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
+    HVIEW v = nullptr;
+    for (int i = 0; i < 1000 && !bench_painted(v); i++) {
+        pf::headless()->advance(10);
+        if (!v) v = bench_main_view(w);
+    }
+    return bench_painted(v) ? v : nullptr;
 }

@@ -107,13 +107,8 @@ bool open_once(const std::filesystem::path& file) {
     answer_window();
     HWND w = frame_open_text(file.c_str(), 0, nullptr, nullptr);
     if (!w) return false;
-    if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
-    HVIEW v = nullptr;
-    for (int i = 0; i < 1000 && !bench_painted(v); i++) {
-        pf::headless()->advance(10);
-        if (!v) v = bench_main_view(w);
-    }
-    const bool ok = bench_painted(v) && v->text && text_len(v->text) <= int64_t(2) << 20;
+    HVIEW v = bench_show_until_painted(w);
+    const bool ok = v && v->text && text_len(v->text) <= int64_t(2) << 20;
     DestroyWindow(w);
     pf::headless()->advance(50);
     return ok;
@@ -131,13 +126,8 @@ void open_window(benchmark::State& st, const std::filesystem::path& file) {
             st.SkipWithError("the file did not open");
             break;
         }
-        if (!IsWindowVisible(w)) ShowWindow(w, SW_SHOWNORMAL);
-        HVIEW v = nullptr;
-        for (int i = 0; i < 1000 && !bench_painted(v); i++) {
-            pf::headless()->advance(10);
-            if (!v) v = bench_main_view(w);
-        }
-        if (!bench_painted(v) || !v->text || text_len(v->text) > int64_t(2) << 20) {
+        HVIEW v = bench_show_until_painted(w);
+        if (!v || !v->text || text_len(v->text) > int64_t(2) << 20) {
             st.SkipWithError("the view did not paint a window of the file");
             break;
         }

@@ -24,6 +24,7 @@
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "bench/bench_home.h"
+#include "bench/bench_mem.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_sjis.h"
 #include "frame/frameload.h"
@@ -95,23 +96,6 @@ void save_only(benchmark::State& st) {
 }
 
 void iconv_alone(benchmark::State& st) { bench_iconv_alone(st, fx().file, fx().iconv_out, fx().bytes); }
-
-// A field of /proc/self/status in bytes, 0 when missing.
-size_t status_bytes(const char* key) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    size_t n = strlen(key);
-    while (std::getline(f, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') return std::stoull(line.substr(n + 1)) * 1024;
-    return 0;
-}
-
-bool reset_peak() {
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-    f.close();
-    return !f.fail();
-}
 
 struct Peak {
     double before = 0, peak = 0;  // resident bytes after the load, highest during the work

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
@@ -31,6 +32,9 @@
 using drawwalk::scale_of;
 
 namespace {
+
+// The fixed-width face of code where the sheet names none (the face table maps it to an installed one).
+constexpr char kFixedFace[] = "Andale Mono";
 
 // What the last paragraph asked for takes, while the text and the sheet stay the same.
 struct InsetCache {
@@ -265,14 +269,29 @@ int draw_css_inline(HVIEW v, uint32_t kind, CSSSPAN* out) {
         out->back = int64_t(hs->bgcolor & 0xFFFFFF);
     out->bold = hs->flags & HSF_BOLD;
     out->italic = hs->flags & HSF_ITALIC;
+    // A span's own face and size; code is set in a fixed-width face and sub- and superscripts at
+    // half size where the sheet names none.
+    const char* name = css_inline_element(kind);
+    const std::string element = name ? name : "";
+    if (hs->face[0]) std::snprintf(out->face, sizeof out->face, "%s", hs->face);
+    else if (element == "code" || element == "kbd" || element == "samp" || element == "tt")
+        std::snprintf(out->face, sizeof out->face, "%s", kFixedFace);
+    if (hs->size > 0 && (hs->flags & HSF_PERCENT)) out->percent = hs->size;
+    else if (hs->size > 0) out->size = hs->size;
+    else if (element == "sub" || element == "sup") out->percent = 50;
     return 1;
 }
 
-VIEWFONT* draw_css_span_font(HVIEW v, VIEWFONT* row, bool bold, bool italic) {
+VIEWFONT* draw_css_span_font(HVIEW v, VIEWFONT* row, bool bold, bool italic, const CSSSPAN* span) {
     if (!v || !row) return row;
     uint32_t add = (bold ? VF_BOLD : 0u) | (italic ? VF_ITALIC : 0u);
     add &= ~row->flags;
-    if (!add) return row;
+    const char* face = span && span->face[0] ? span->face : row->face;
+    int32_t size = row->size;
+    if (span && span->size > 0) size = span->size;
+    else if (span && span->percent > 0) size = std::max<int32_t>(10, int32_t(int64_t(row->size) * span->percent / 100));
+    const bool sameface = std::strcmp(face, row->face) == 0;
+    if (!add && sameface && size == row->size) return row;
     // The same face and size as the row's: font_select must not shrink a small view's size again.
     const uint32_t keep = row->flags & ~uint32_t(VF_PRINTER | VF_PDF | VF_VERTICAL) & 0xFFFF00u;
     const uint32_t dir = (row->flags & VF_VERTICAL) ? FS_VERTICAL : FS_HORIZONTAL;
@@ -282,7 +301,7 @@ VIEWFONT* draw_css_span_font(HVIEW v, VIEWFONT* row, bool bold, bool italic) {
     // text still to come is drawn in the font the paint context had.
     HDC pdc = v->paintdc ? v->paintdc : v->hwnd;
     HFONT painting = pdc ? pdc->selfont : nullptr;
-    VIEWFONT* f = font_select(v, row->face, row->size, 0, keep | add | dir);
+    VIEWFONT* f = font_select(v, face, size, 0, keep | add | dir);
     v->smalltext = small;
     if (pdc && painting) SelectObject(pdc, painting);
     return f ? f : row;

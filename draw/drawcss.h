@@ -35,14 +35,17 @@ int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* r
 struct CSSSPAN {
     int64_t color = -1, back = -1;
     bool bold = false, italic = false;
+    char face[32] = {};       // empty: the row's face
+    int32_t size = 0;         // font_select units; 0: the row's size
+    int32_t percent = 0;      // of the row's size, when size is 0 (0: none)
 };
 // The inline element of a mark of the kind, for a view that draws with a sheet: 1 with the look
 // of the element the mark opens in *out, 2 when the mark closes an element (of the open kind),
 // 0 when the kind changes nothing.
 int draw_css_inline(HVIEW v, uint32_t kind, CSSSPAN* out);
-// The font the row's font becomes inside a span that is bold or italic: the row's own when it
-// has both already (or a variant cannot be made).
-VIEWFONT* draw_css_span_font(HVIEW v, VIEWFONT* row, bool bold, bool italic);
+// The font the row's font becomes inside a span that is bold or italic, or of its own face or
+// size (span may be null): the row's own when the span changes nothing (or no font can be made).
+VIEWFONT* draw_css_span_font(HVIEW v, VIEWFONT* row, bool bold, bool italic, const CSSSPAN* span = nullptr);
 // 1 while the view draws with a sheet.
 int draw_css_active(HVIEW v);
 // Forgets what was measured for the view (its sheet or records went).

@@ -8,6 +8,7 @@
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "host/wnd.h"
+#include "search/ovw.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"
@@ -82,10 +83,14 @@ int32_t draw_fold_mark(HVIEW v, int32_t x, uint32_t flags) {
 
 int32_t draw_fold_mark_of_line(HVIEW v, int32_t x, int64_t n, const DISPLINE*, uint32_t flags) {
     if (!v) return x - 3;
-    // Without an overview a block fold shows as folded when the next row is hidden.
+    // Without an overview a block fold shows as folded when the next row is hidden; in an
+    // overview, when part of the line's text or the block it heads is out of the overview.
     if (draw_next_line_hidden(v, n)) flags |= 1;
-    else if (!v->ovw)
-        if (const DISPLINE* next = view_line(v, n + 1, !v->freeze); next && (next->flags & DLF_HIDDEN)) flags |= 1;
+    else if (v->ovw) {
+        if (ovw_para_has_hidden(v, n) || ovw_block_folded(v, n)) flags |= 1;
+    } else if (const DISPLINE* next = view_line(v, n + 1, !v->freeze); next && (next->flags & DLF_HIDDEN)) {
+        flags |= 1;
+    }
     return draw_fold_mark(v, x, flags);
 }
 

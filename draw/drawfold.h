@@ -19,6 +19,7 @@ struct VIEWTREE {
     uint32_t three : 1;   // the tree stops at level 3
     uint32_t whole : 1;   // stems are drawn with a linked list text too
     uint32_t from2 : 1;   // stems start at level 2
+    uint32_t noprint : 1; // printing leaves the tree lines out
     uint8_t firstlevel;   // the first level with stems, 0 taken as 1
 };
 

@@ -26,6 +26,8 @@
 #include "host/textout.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
+#include "text/textstr.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/font.h"
@@ -218,7 +220,39 @@ void draw_item_brush(HVIEW v, HEADSTYLE* hs, const HEADITEM* item, int select) {
     hs->bandbrush = b;
 }
 
-int32_t draw_item_number(HVIEW, int64_t, const void*, DRAWSTATE*) { return 0; }
+namespace {
+
+// Lines of a list environment searched back from an item; a longer list counts from there.
+constexpr int kItemScanLines = 5000;
+
+bool has_word(const std::string& s, const char* w) { return s.find(w) != std::string::npos; }
+
+}  // namespace
+
+int32_t draw_item_number(HVIEW v, int64_t line, const void*, DRAWSTATE*) {
+    if (!v || !v->text || line < 0 || line > text_len(v->text)) return 0;
+    HTEXT t = v->text;
+    const int64_t bol = text_bol(t, line);
+    if (!has_word(text_range_string(t, bol, text_eolpos(t, bol)), "\\item")) return 0;
+    // Items of the same list before this one: nested lists are skipped, the list's \begin ends it.
+    int32_t n = 1;
+    int depth = 0;
+    int64_t p = bol;
+    for (int k = 0; k < kItemScanLines && p > 0; k++) {
+        const int64_t prev = text_prevlinelog(t, p);
+        if (prev < 0 || prev >= p) break;
+        p = prev;
+        const std::string s = text_range_string(t, p, text_eolpos(t, p));
+        if (has_word(s, "\\end{")) depth++;
+        if (has_word(s, "\\begin{")) {
+            if (depth == 0) break;
+            depth--;
+        } else if (depth == 0 && has_word(s, "\\item")) {
+            n++;
+        }
+    }
+    return n;
+}
 
 int32_t draw_marker_number(HVIEW v, int64_t linestart) {
     if (!v || !v->text || linestart < 0 || linestart > text_len(v->text)) return 1;
@@ -430,8 +464,15 @@ int32_t draw_check_cell(HVIEW v, int checked, int kind, int drawing) {
             draw_set_text_color(v, oldfg);
             gx = x + std::min(draw_wtext_width(v, dc, &g, 1, nullptr, 0), end - x);
         }
+        // The cell's rest is the row's background, whatever brush an earlier run left selected.
+        HBRUSH back = dc ? CreateSolidBrush(GetBkColor(dc)) : nullptr;
+        HGDIOBJ old = back && v->hwnd ? SelectObject(v->hwnd, back) : nullptr;
         if (gx < end) draw_view_rect(v, gx, v->drawtop, end, v->drawtop + v->drawheight, 0);
         draw_fill_around_text(v, x, end);
+        if (back) {
+            if (v->hwnd) draw_unselect(v->hwnd, old, back);
+            DeleteObject(back);
+        }
     }
     v->drawcurx = end;
     return end;

@@ -9,6 +9,7 @@
 #include "draw/draw.h"
 #include "draw/drawhead.h"
 #include "draw/drawhelp.h"
+#include "draw/drawimage.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "text/textchr.h"
@@ -21,6 +22,7 @@
 #include "host/textout.h"
 #include "text/text.h"
 #include "text/textline.h"
+#include "ui/dlg.h"
 #include "ui/tab.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
@@ -37,7 +39,10 @@ constexpr uint32_t kGreyText = 0x808080;
 constexpr int kMenuBarRole = 23;
 
 int32_t unit(HVIEW v) { return v->unitscale > 0 ? v->unitscale : 1; }
-int32_t pitch(HVIEW v) { return v->linepitch > 0 ? v->linepitch : v->lineheight > 0 ? v->lineheight : 16; }
+int32_t pitch(HVIEW v) {
+    if (dlg_is_button_row(v)) return dlg_button_pitch(v);
+    return v->linepitch > 0 ? v->linepitch : v->lineheight > 0 ? v->lineheight : 16;
+}
 int32_t char_height(HVIEW v) { return v->lineheight > 0 ? v->lineheight : 16; }
 int32_t char_width(HVIEW v) { return v->halfwidth > 0 ? v->halfwidth : 8; }
 
@@ -155,6 +160,111 @@ std::vector<uint16_t> wide(const std::string& s, std::vector<int64_t>* at) {
     return w;
 }
 
+// Fills [l, r) x [t, b) (x units, px) in the colour.
+void fill(HVIEW v, uint32_t colour, int32_t l, int32_t t, int32_t r, int32_t b) {
+    if (r <= l || b <= t) return;
+    HBRUSH br = CreateSolidBrush(colour);
+    HGDIOBJ old = SelectObject(v->hwnd, br);
+    draw_view_rect(v, l, t, r, b, 0);
+    draw_unselect(v->hwnd, old, br);
+    DeleteObject(br);
+}
+
+// A frame of the width in the colour around white.
+void framed(HVIEW v, uint32_t colour, int32_t l, int32_t t, int32_t r, int32_t b, int32_t border) {
+    const int32_t u = unit(v);
+    fill(v, colour, l, t, r, b);
+    fill(v, 0xFFFFFF, l + border * u, t + border, r - border * u, b - border);
+}
+
+constexpr uint32_t kFace = DLG_FACE_COLOUR, kFrame = 0x808080;
+
+// A cell of a dialog's button row over [x0, x1) x [top, top + h): a framed button with its
+// caption (and icon) in the middle, or a check box or radio button with its caption after it;
+// greyed ones in grey, the focused one with a dark frame inside.
+void draw_button_cell(HVIEW v, HDC dc, const DLGBUTTONLOOK& b, int32_t x0, int32_t x1, int32_t top, int32_t h) {
+    const int32_t u = unit(v), lh = char_height(v);
+    fill(v, kFace, x0, top, x1, top + h);
+    if (b.gap) return;
+    RECT cr{};
+    GetClientRect(v->hwnd, &cr);
+    const bool across = dlg_button_row_across(v) != 0;
+    // A bar as low as a line keeps its buttons inside it.
+    const int32_t in = DLG_BUTTON_INSET;
+    const int32_t bt = top + in, bh = across ? std::max(4, std::min(h - 2 * in, int32_t(cr.bottom) - 2 * in)) : h - 2 * in;
+    const int32_t bl = x0 + in * u, br = std::max(bl + u, x1 - in * u);
+    std::vector<int64_t> at;
+    const std::vector<uint16_t> w = wide(b.caption, &at);
+    const int32_t tw = w.empty() ? 0 : draw_wtext_width(v, dc, w.data(), int(w.size()), nullptr, 0);
+    // The icon stays inside the button's frame: a bar as low as a line draws it smaller.
+    const int32_t isz = b.icon ? std::max(4, std::min(lh, bh - 2 * (b.isdefault ? 2 : 1))) : 0;
+    const int32_t iw = b.icon ? (isz + 2) * u : 0;
+    int32_t tx, ty;
+    if (b.checkbox) {
+        const int32_t boxtop = bt + std::max(0, (bh - lh) / 2);
+        framed(v, kFrame, bl, boxtop, bl + lh * u, boxtop + lh, 1);
+        // A radio button's mark is a dot, a check box's fills its box.
+        const int32_t inset = b.radio ? lh / 3 : 3;
+        if (b.checked) fill(v, b.greyed ? kFrame : 0x000000, bl + inset * u, boxtop + inset, bl + (lh - inset) * u, boxtop + lh - inset);
+        tx = bl + (lh + 4) * u;
+        ty = boxtop;
+    } else {
+        framed(v, kFrame, bl, bt, br, bt + bh, b.isdefault ? 2 : 1);
+        tx = bl + std::max(0, (br - bl - tw - iw) / 2);
+        ty = bt + (bh - lh) / 2;
+    }
+    if (b.focused) {
+        DRAWPEN pen(v, 0x404040);
+        const int32_t l = (b.checkbox ? tx - 2 * u : bl + 3 * u), r = b.checkbox ? tx + tw + 2 * u : br - 3 * u;
+        const int32_t t = b.checkbox ? ty - 1 : bt + 3, bo = b.checkbox ? ty + lh : bt + bh - 4;
+        draw_view_segment(v, l, t, r, t);
+        draw_view_segment(v, r, t, r, bo);
+        draw_view_segment(v, r, bo, l, bo);
+        draw_view_segment(v, l, bo, l, t);
+    }
+    if (b.icon) {
+        // The icon's line is the icon itself: the blit paints no background over the frame.
+        const int32_t keep = v->drawcurx, keeptop = v->drawtop, keepheight = v->drawheight;
+        const int32_t keepofs = v->rd.textofs, keepabove = v->rd.spaceabove;
+        const uint32_t drawing = v->rd.drawing;
+        v->drawcurx = tx;
+        v->drawtop = bt + (bh - isz) / 2;
+        v->drawheight = isz;
+        v->rd.textofs = v->rd.spaceabove = 0;
+        v->rd.drawing = 1;
+        draw_icon(v, icon_cache_get(v, ICONSTRIP_FIRST), isz, isz, 0, b.greyed ? uint32_t(16 | IMGBLIT_GREYED) : 16u, b.icon);
+        v->rd.drawing = drawing;
+        v->drawcurx = keep;
+        v->drawtop = keeptop;
+        v->drawheight = keepheight;
+        v->rd.textofs = keepofs;
+        v->rd.spaceabove = keepabove;
+        tx += iw;
+    }
+    if (w.empty()) return;
+    const uint32_t fg = SetTextColor(dc, b.greyed ? kGreyText : 0x000000);
+    const int mode = SetBkMode(dc, 1);
+    draw_wtext(v, tx, ty, w.data(), int(w.size()), nullptr);
+    if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);
+    if (b.access >= 0) {
+        int64_t k = 0;
+        for (size_t i = 0, bytes = 0; i < at.size(); i++) {
+            if (int64_t(bytes) == b.access) {
+                k = at[i];
+                break;
+            }
+            bytes += size_t(std::clamp<int64_t>(text_chrlen(b.caption.data() + bytes), 1, int64_t(b.caption.size() - bytes)));
+        }
+        const int32_t ux = tx + (k ? draw_wtext_width(v, dc, w.data(), int(k), nullptr, 0) : 0);
+        const int32_t uw = draw_wtext_width(v, dc, w.data() + k, 1, nullptr, 0);
+        const int32_t uy = ty + (v->rd.ascent ? v->rd.ascent : lh * 4 / 5) + 1;
+        DRAWPEN pen(v, b.greyed ? kGreyText : 0x000000);
+        draw_view_segment(v, ux, uy, ux + uw, uy);
+    }
+    SetBkMode(dc, mode);
+    SetTextColor(dc, fg);
+}
+
 // Whether the row is its menu's current entry.
 bool current_entry(HVIEW v, int64_t row, uint32_t state) {
     if (state & kCurrentBit) return true;
@@ -190,6 +300,8 @@ int draw_list_marks_caret_row(HVIEW v) {
     if (!v || v->printdc || v->pdfdc || v->printjob || v->rd.printpreview) return 0;
     return uint32_t(v->kind) == VIEWKIND_LIST && (v->tablistside & TLS_VERTICAL) ? 1 : 0;
 }
+
+int32_t draw_list_band_pitch(HVIEW v) { return v ? pitch(v) : 16; }
 
 int32_t draw_list_band_width(HVIEW v) {
     if (!v) return 1;
@@ -305,8 +417,16 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
     const int32_t x0 = int32_t(x);
     const int32_t x1 = side ? x0 + std::max<int32_t>(rec->tabx, 1) * u
                             : std::max<int32_t>(x0 + u, (x0 / u + draw_column_right(v, v->rd.colindex) - draw_column_x(v, v->rd.colindex)) * u);
+    if (dlg_is_button_row(v)) {
+        DLGBUTTONLOOK b;
+        if (dlg_button_look(v, text_bol(t, int64_t(rec->pos)), &b)) draw_button_cell(v, dc, b, x0, x1, top, pitch(v));
+        if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);
+        draw_release_dc(v);
+        return 1;
+    }
     const uint32_t state = menu ? draw_menu_line_state(v, text_bol(t, int64_t(rec->pos)), row) : 0;
-    const bool cur = current_entry(v, row, state);
+    // A label's lines are captions: none of them is current.
+    const bool cur = !dlg_is_label(v) && current_entry(v, row, state);
     const bool greyed = menu && (state & MS_GREYED);
     const int keep = v->rd.colorstate;
     draw_set_color_state(v, cur ? 1 : 0);
@@ -344,7 +464,11 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
                 if (dc->bits2 & WND2_BATCH) mac_textout_batch(dc, TOB_FLUSH);  // the caption is a run of its own
             }
         } else if (checkw && (state & 0x180)) {
-            draw_menu_icon(v, p, n, state, x0, std::min(checkw, v->iconsize > 0 ? v->iconsize : checkw));
+            // The icon is named in the line's prefix, which a row of its own before the caption holds.
+            const int64_t bol = text_bol(t, int64_t(rec->pos));
+            const char* lp = nullptr;
+            const int64_t ln = row_bytes(t, text_physpos(t, bol), int64_t(rec->pos) - bol + n, &lp);
+            draw_menu_icon(v, lp, ln, state, x0, std::min(checkw, v->iconsize > 0 ? v->iconsize : checkw));
         }
         const int32_t tx = x0 + lead * u;
         if (!w.empty()) draw_wtext(v, tx, y, w.data(), int(w.size()), nullptr);

@@ -16,6 +16,8 @@ int draw_list_side_by_side(HVIEW v);
 // 1 for a list of one item a row (a candidate or word list, a tab list turned vertical): its caret
 // row is its current item and is drawn in the selection's colours across the row, as a menu's is.
 int draw_list_marks_caret_row(HVIEW v);
+// The height of a band (px): the row pitch (a dialog's buttons have a pitch of their own).
+int32_t draw_list_band_pitch(HVIEW v);
 // The width of a band (px): the text's extent along the lines, at least 1.
 int32_t draw_list_band_width(HVIEW v);
 // x (px, virtual) of item n (from 0, counted from the view's top line). With n = 2147483647 and

@@ -17,6 +17,7 @@
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "search/blkscan.h"
+#include "search/olpane.h"
 #include "host/gdi.h"
 #include "host/wnd.h"
 #include "text/linetab.h"
@@ -171,9 +172,20 @@ int draw_margin_text(HVIEW v, int64_t n, const DISPLINE* rec, const DRAWSTATE* d
     }
     const bool display = v->mg.numbering != 0;
     int64_t N = display ? n : (rec->flags & DLF_HEAD) ? L : 0;
-    // Section-relative numbers need the heading list, which no view has yet: they count as
-    // plain ones.
-    if (N) N -= display ? v->mg.dispbase : v->mg.logbase;
+    HVIEW heads = v->mg.sectionrel ? outline_find_headlist(v) : nullptr;
+    if (N && heads && heads != v && heads->headbarpos > 0 && heads->headbarpos <= text_len(t)) {
+        // Numbers count from the heading the heading list shows: its line shows none, the next 1.
+        const int64_t H = text_linenum(t, heads->headbarpos);
+        if (display) {
+            const int64_t next = text_nextlinelog(t, text_bol(t, heads->headbarpos));
+            const int64_t D = next > heads->headbarpos && next <= text_len(t) ? view_line_of_pos(v, next) : 0;
+            N = D > 0 && N >= D ? N - D + 1 : 0;
+        } else {
+            N = H > 0 && N > H ? N - H : 0;
+        }
+    } else if (N) {
+        N -= display ? v->mg.dispbase : v->mg.logbase;
+    }
     if (v->mg.diary) {
         N = N - v->toprow + 1;
         if (N < 1 || N > 12) N = 0;

@@ -1,4 +1,5 @@
 #include "draw/drawprim.h"
+#include "ui/dlg.h"
 
 #include <algorithm>
 #include <climits>
@@ -242,7 +243,7 @@ uint32_t draw_set_text_color(HVIEW v, uint32_t color) {
 void draw_setup_colors(HVIEW v) {
     if (!v) return;
     v->textfg = 0x000000;
-    v->textbg = 0xFFFFFF;
+    v->textbg = dlg_is_button_row(v) ? DLG_FACE_COLOUR : 0xFFFFFF;
     v->selfg = 0xFFFFFF;
     v->selbg = 0xC07830;
     v->hlbg = 0x00FFFF;  // yellow

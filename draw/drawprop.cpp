@@ -625,8 +625,10 @@ uint32_t draw_prop_line_kind(const char* line, int64_t n) {
     if (!line || n <= 0) return 0;
     int64_t k = 0;
     const uint32_t id = pack_word(line, n, &k);
-    return id && k < n && line[k] == '\t' ? id : 0;
+    return id && k < n && line[k] == '\t' ? draw_prop_kind_of(id) : 0;
 }
+
+uint32_t draw_prop_kind_of(uint32_t word) { return word == PROPKIND_RECREF ? uint32_t(PROPKIND_MESSAGE) : word; }
 
 int draw_prop_row_applies(HVIEW v, int64_t p, int64_t linestart) {
     if (!v || !v->text || !v->text->buf) return 0;

@@ -34,6 +34,9 @@ enum : uint32_t {
     PROPKIND_CHOICE = 195547073,   // choice
     PROPKIND_MBX = 16944,          // mbx
     PROPKIND_MESSAGE = 17539,
+    // rec: the item-definition lines' word for a record of the set the item names; a reference
+    // shown and picked as PROPKIND_MESSAGE is.
+    PROPKIND_RECREF = 23511,
     PROPKIND_MSGSEL = 818324400,   // msgsel
     PROPKIND_FINDH = 10515896,     // findh
     PROPKIND_RGB = 23582,          // rgb
@@ -109,6 +112,8 @@ void prop_unbind(HVIEW v);
 // The packed kind of a property line (the word of field 1), 0 when the line is none: a
 // property line has a kind word of letters and digits followed by a TAB.
 uint32_t draw_prop_line_kind(const char* line, int64_t n);
+// The kind a line's type word stands for: PROPKIND_RECREF is PROPKIND_MESSAGE, any other itself.
+uint32_t draw_prop_kind_of(uint32_t word);
 // 1 when the row at physical position p (the start of its text line, which is linestart) of the
 // view is drawn as a property line: a property-list view, or a view bound to a field record.
 int draw_prop_row_applies(HVIEW v, int64_t p, int64_t linestart);

@@ -407,6 +407,12 @@ int32_t draw_next_column(HVIEW v, int64_t dlstart, int64_t lstart, const DISPLIN
     const int32_t keep = v->tabs.origin;
     v->tabs.origin = ds->textx;
     drawtab::Stop s = drawtab::next_stop(v, dlstart, lstart, widths, index, x, ds, flags);
+    // In ruled-table mode the aligned cells of a table text stand in a grid: a rule between
+    // cells and one under each.
+    if (v->ruledtable && s.aligned) {
+        ds->border_bits |= 0x2 | 0x10;
+        flags |= NC_LEFT;
+    }
     if (v->rd.drawing || v->rd.capture) {
         if (!v->rd.capture) {
             if (drawtab::has_columns(v)) draw_flush_run(v, x, dlstart + index, ds->cellx < s.stop ? 1 : 0);

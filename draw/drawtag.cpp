@@ -12,6 +12,7 @@
 #include "edit/carethit.h"
 #include "edit/viewutil.h"
 #include "host/gdi.h"
+#include "host/iconres.h"
 #include "host/textout.h"
 #include "host/wnd.h"
 #include "view/dizaro.h"
@@ -71,7 +72,8 @@ void underlined(HVIEW v, const char* s, int64_t n) {
 }
 
 void icon(HVIEW v, int32_t strip, int64_t index) {
-    const int32_t x = v->drawcurx, size = v->iconsize;
+    // A view without an icon size of its own shows the strips' icons at their own size.
+    const int32_t x = v->drawcurx, size = v->iconsize > 0 ? v->iconsize : mac_icon_side();
     const int32_t nx = x + size * scale_of(v);
     if (v->rd.drawing && index > 0) {
         ICONENTRY* e = icon_cache_get(v, strip);
@@ -308,12 +310,19 @@ int32_t draw_icon(HVIEW v, ICONENTRY* e, int32_t width, int32_t height, int kind
     tagBITMAP* b = e->bitmap;
     const int32_t keep = v->drawcurx;
     v->drawcurx = x;
-    if (e->flags & ICF_STRIP) {
-        // Icons of a strip are squares of the strip's height, side by side, copied at their size.
+    if ((e->flags & ICF_STRIP) || ((flags & IMGBLIT_STRIP) && index > 0)) {
+        // Icons of a strip are squares of the strip's height, side by side; icon n (from 1) is the
+        // nth square. A strip of another size is drawn from a copy at the size asked for.
+        if (height > 0 && b->height > 0 && height != b->height) {
+            if (!e->second || e->second->height != height) {
+                if (e->second) DeleteObject(e->second);
+                e->second = mac_bitmap_scaled(b, int(int64_t(b->width) * height / b->height), height);
+            }
+            if (e->second) b = e->second;
+        }
         const int32_t side = b->height;
-        if (side > 0 && index >= 0 && int64_t(index) * side + side <= b->width)
-            draw_image_blit(v, b, side, side, IMGBLIT_STRIP | IMGBLIT_CENTRE | (flags & IMGBLIT_GREYED), 1, 0, 0,
-                            index + 1);
+        if (side > 0 && index > 0 && int64_t(index) * side <= b->width)
+            draw_image_blit(v, b, side, side, IMGBLIT_STRIP | IMGBLIT_CENTRE | (flags & IMGBLIT_GREYED), 1, 0, 0, index);
     } else if (flags & 16) {
         draw_image_blit(v, b, width, height, IMGBLIT_CENTRE, 1, b->width, b->height);
     } else {

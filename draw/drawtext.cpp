@@ -387,14 +387,18 @@ struct Tags {
         }
         fg = bg = -1;
         bool b = false, it = false;
+        CSSSPAN shape;  // the innermost face and size in force
         for (const Open& o : spans) {
             if (o.look.color >= 0) fg = o.look.color;
             if (o.look.back >= 0) bg = o.look.back;
             b = b || o.look.bold;
             it = it || o.look.italic;
+            if (o.look.face[0]) std::memcpy(shape.face, o.look.face, sizeof shape.face);
+            if (o.look.size || o.look.percent) shape.size = o.look.size, shape.percent = o.look.percent;
         }
         VIEWFONT* row = v->measurefont ? v->measurefont : v->curfont;
-        font = b || it ? draw_css_span_font(v, row, b, it) : nullptr;
+        const bool shaped = shape.face[0] || shape.size || shape.percent;
+        font = b || it || shaped ? draw_css_span_font(v, row, b, it, &shape) : nullptr;
         if (font == row) font = nullptr;
     }
     // The spans a row that starts inside its line carries in from the rows before it.

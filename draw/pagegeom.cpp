@@ -98,7 +98,7 @@ void draw_column_enter(HVIEW v, int fill) {
     if (view_is_mirror_page(v) && !v->vertical) v->drawcolx += v->rd.printright - v->rd.printleft;
     v->drawtop = 0;
     if (v->rd.listpaging) {
-        int32_t pitch = v->linepitch ? v->linepitch : v->lineheight;
+        int32_t pitch = draw_list_band_pitch(v);
         int32_t span = draw_list_band_width(v);
         int32_t band = draw_list_item_band(v, v->rd.colindex);
         v->drawtop = band * pitch - (v->rd.listbands ? v->rd.bandofs : 0);

@@ -258,6 +258,8 @@ int64_t vcmd_paste_text(HVIEW v, const char* bytes, int64_t n, uint32_t mode, ui
         text_setcur(t, s);
     }
     int32_t dx = v->vc.desiredx;
+    // A lone lead byte before the caret stays alone before what is pasted.
+    if (n > 0) text_keeplead(t, static_cast<unsigned char>(bytes[0]));
     int64_t ins = text_insbytes(t, bytes, n);
     d += ins;
     int64_t here = text_getcur(t);
@@ -290,6 +292,7 @@ void sel_delete_range(HVIEW v) {
     int64_t a = int64_t(v->sel.start), b = int64_t(v->sel.end);
     if (b > a) {
         text_setcur(t, a);
+        text_keeplead_over(t, b - a);  // a lone lead byte before the range stays alone
         text_delete(t, b - a);
     }
     caret_sync(v);

@@ -4,6 +4,7 @@
 #include "html/htmlview.h"
 #include "base/keytab.h"
 #include "base/recfield.h"
+#include "base/strfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/execseam.h"
@@ -146,12 +147,30 @@ bool collapse(HVIEW v, int key, bool alt) {
 
 }  // namespace
 
-int vcmd_col_choice(HVIEW) {
-    // No view has a column layout yet.
+int vcmd_col_choice(HVIEW v) {
+    const VIEWCOLUMNS* c = v ? v->columnlayout : nullptr;
+    if (!c || !v->text) return 0;
+    for (int32_t i = 0; i < c->count; i++) {
+        if (c->col[i].kind != COLKIND_DROPDOWN) continue;
+        caret_to_text(v);
+        if (!str_gotofield(v->text, i + 1)) return 0;
+        caret_sync(v);
+        return 1;
+    }
     return 0;
 }
 
-int vcmd_col_dropdown(HVIEW) { return 0; }
+int vcmd_col_dropdown(HVIEW v) {
+    const VIEWCOLUMNS* c = v ? v->columnlayout : nullptr;
+    if (!c) return 0;
+    for (int32_t i = 0; i < c->count; i++) {
+        if (!(c->col[i].flags & VCOL_DROPDOWN)) continue;
+        const uint32_t which = c->col[i].id ? c->col[i].id : uint32_t(i + 1);
+        if (v->hwnd) PostMessage(v->hwnd, WM_VIEWOP, VIEWOP_DROPDOWN, int64_t(which));
+        return 1;
+    }
+    return 0;
+}
 
 int vcmd_keydown(HVIEW v, uint32_t msg, uint64_t wparam, int64_t) {
     if (!v) return 0;

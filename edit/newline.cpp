@@ -1,6 +1,7 @@
 #include "edit/newline.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "base/chr.h"
@@ -13,6 +14,7 @@
 #include "edit/vcmdunit.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "edit/vload.h"
 #include "edit/zenkaku.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -416,6 +418,14 @@ int vcmd_partial_shift(HVIEW v, int flags) {
             if (t->modified) return 0;
         }
     }
-    // No loader takes a window of a file into an open text yet: the text keeps its window.
+    if (!t->hasname || !t->filename || !t->partwin) return 0;
+    const PARTWIN was = *t->partwin;
+    t->partwin->offset = start;
+    t->partwin->len = len;
+    const std::string path = t->filename;
+    if (vcmd_open_file(t, path.c_str(), fwd ? VLF_TOP : VLF_END)) return 1;
+    // The text kept the old window's bytes: it must keep saving them into their own place.
+    if (!t->partwin) t->partwin = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
+    if (t->partwin) *t->partwin = was;
     return 0;
 }

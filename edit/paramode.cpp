@@ -177,6 +177,8 @@ std::string lay_out(const std::string& copy, size_t cursor, int width, bool trai
 
 }  // namespace
 
+int para_mode_on() { return cfg_prefs.aform ? 2 : 1; }
+
 int para_mode_active(HVIEW v) {
     if (!v) return 0;
     const int64_t mode = view_get_info(v, PARA_MODE) & 3;

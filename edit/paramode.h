@@ -26,6 +26,8 @@ int para_width();
 int para_head_len(const char* line, HTEXT text, uint32_t* kind);
 // 1 while the view's paragraph mode is active (mode 2 only when the system setting is not 0).
 int para_mode_active(HVIEW v);
+// The mode that turns paragraph mode on under the system setting: 2 when it is not 0, else 1.
+int para_mode_on();
 // Carries out one edit command on the caret's paragraph and lays it out again: 1 when done.
 int para_reflow(HVIEW v, uint32_t command, const char* string);
 // The view procedure's hook while paragraph mode is on: 1 when the message was handled.

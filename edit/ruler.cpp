@@ -10,13 +10,14 @@
 #include "edit/vcmd.h"
 #include "text/text.h"
 #include "text/textline.h"
+#include "ui/menu.h"
 #include "view/dizaro.h"
 
 namespace {
 
-int choose_nothing(HVIEW, HTEXT) { return 0; }
+int list_popup(HVIEW v, HTEXT list) { return int(menu_list_popup(list, v->hwnd, 0)); }
 
-FIELDCHOICEPOPUP g_popup = choose_nothing;
+FIELDCHOICEPOPUP g_popup = list_popup;
 
 int32_t mark_count(HVIEW v) {
     const int32_t* m = v->vi.colmarks;
@@ -139,4 +140,4 @@ void vcmd_field_choice(HVIEW v) {
     vcmd_end(v, 0);
 }
 
-void vcmd_field_choice_set_popup(FIELDCHOICEPOPUP popup) { g_popup = popup ? popup : choose_nothing; }
+void vcmd_field_choice_set_popup(FIELDCHOICEPOPUP popup) { g_popup = popup ? popup : list_popup; }

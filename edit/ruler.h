@@ -44,7 +44,7 @@ int32_t ruler_mark_hit(HVIEW v, int32_t x, int32_t y, int request);
 void vcmd_field_choice(HVIEW v);
 
 // The list popup vcmd_field_choice shows: the alternatives one per line; answers the chosen
-// line (from 1), 0 when cancelled. No list popup exists in the window layer yet: the default
-// chooses nothing. Null restores the default.
+// line (from 1), 0 when cancelled. The default is the list-style popup menu at the caret;
+// null restores it.
 typedef int (*FIELDCHOICEPOPUP)(HVIEW v, HTEXT list);
 void vcmd_field_choice_set_popup(FIELDCHOICEPOPUP popup);

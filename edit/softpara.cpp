@@ -79,11 +79,13 @@ int64_t soft_para_last(HVIEW v, int64_t n) {
     }
 }
 
+int list_prefix_len(const char* line, HTEXT text, uint32_t* kind) { return para_head_len(line, text, kind); }
+
 int line_prefix_len(const DISPLINE* line, HTEXT text, uint32_t* kind) {
     if (kind) *kind = 0;
     if (!line || !text || !line->len) return 0;
     const std::string s = line_bytes(line, text);
-    return para_head_len(s.c_str(), nullptr, kind);
+    return list_prefix_len(s.c_str(), nullptr, kind);
 }
 
 HTEXT soft_para_join(HVIEW v, int64_t first, int64_t last) {
@@ -131,7 +133,7 @@ int prefix_next_number(HTEXT t) {
     const int64_t cur = text_getcur(t);
     text_setcur(t, 0);
     const std::string s = bytes(t);
-    const int n = para_head_len(s.c_str(), t, nullptr);
+    const int n = list_prefix_len(s.c_str(), t, nullptr);
     text_setcur(t, cur);
     return n;
 }

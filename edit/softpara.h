@@ -36,7 +36,10 @@ int64_t soft_para_last(HVIEW v, int64_t n);
 HTEXT soft_para_join(HVIEW v, int64_t first, int64_t last);
 // Applies one operation to the joined paragraph at the work text's cursor; 1 when it changed.
 int soft_para_edit(HTEXT work, uint32_t op, const char* string);
-// The list-item prefix length of the display line (0 for an empty one); kind as para_head_len.
+// The list-item marker or blank indentation at the start of the line, measured as the paragraph
+// mode measures a head (para_head_len): with the text given its number marker is advanced.
+int list_prefix_len(const char* line, HTEXT text, uint32_t* kind);
+// The list-item prefix length of the display line (0 for an empty one); kind as list_prefix_len.
 int line_prefix_len(const DISPLINE* line, HTEXT text, uint32_t* kind);
 // Adds n blanks at the cursor; n.
 int text_add_blanks(HTEXT t, int n);

@@ -47,6 +47,7 @@
 #include "markup/notation.h"
 #include "markup/styleview.h"
 #include "markup/tagrec.h"
+#include "markup/synset.h"
 #include "markup/textstyle.h"
 #include "search/headblock.h"
 #include "search/heading.h"
@@ -74,14 +75,6 @@
 namespace {
 
 std::string g_calls;
-
-int note(const char* name, int64_t arg) {
-    g_calls += name;
-    g_calls += ":";
-    g_calls += std::to_string(arg);
-    g_calls += "\n";
-    return 0;
-}
 
 constexpr uint32_t TEXT_MARKDOWN = 14, TEXT_MARKDOWN2 = 22;  // notation stored in the type, or headings alone
 constexpr uint32_t CMD_CMENU = 5652381;
@@ -381,7 +374,7 @@ void prop(HVIEW v) {
     const int64_t bol = text_bol(t, cur);
     uint32_t category = 0, item = 0;
     uint32_t kind = tag_before_caret(t, bol, cur);
-    if (!kind && v->inlinetags && (v->dispword & 0x40)) kind = tag_nearest_marker(v);
+    if (!kind && v->inlinetags && (v->dispword & 0x40)) kind = tag_nearest_marker(v, bol, nullptr);
     text_setcur(t, cur);
     if (kind) item = vcmd_prop_tag_item(kind);
     if (item) {
@@ -528,19 +521,19 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
         vcmd_exec_send(v, CMD_BASE_SETTINGS);
         return true;
     case 1038299: style_view_dialog(v); return true;
-    case 1345635559: style_view_settings_dialog(v, 8); return true;
-    case 1345636211: style_view_settings_dialog(v, 0); return true;
-    case 33648103: style_file_dialog(v, 8); return true;
-    case 33648755: style_file_dialog(v, 0); return true;
-    case 1211351128: style_file_list_dialog(v); return true;
+    case 1345635559: style_view_list_dialog(v, CFGLD_SAVEAS); return true;  // VIEWAS
+    case 1345636211: style_view_list_dialog(v, 0); return true;             // VIEWSW
+    case 33648103: style_type_list_dialog(v, CFGLD_SAVEAS); return true;    // TAGAS
+    case 33648755: style_type_list_dialog(v, 0); return true;               // TAGSW
+    case 1211351128: style_type_dialog(v); return true;                     // TAGPRP
     case 33648178: style_convert_notation(v); return true;
     case 26941955: choose_paragraph_style(v); return true;
     case 1222998168: choose_theme(v); return true;
     case 795139391: flip_menu_switch(); return true;
     case 490686779: vcmd_recent_headings(v); return true;
     case 613533: vcmd_refresh_menu_names(v); return true;  // MENU
-    case 5754798: syn_colour_dialog(v, 0); return true;
-    case 5754947: syn_colour_dialog(v, 1); return true;
+    case 5754798: syn_choose_set(v, 0); return true;  // COLOR: edit the set
+    case 5754947: syn_choose_set(v, 1); return true;  // COLSW: pick one
     // Markdown
     case 14387357: case 517944853: case 517944855: case 517944868:  // HTML2 and its upload variants
         md_command(v, id);
@@ -593,16 +586,6 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     }
 }
 
-int style_view_settings_dialog(HVIEW, int options) { return note("style_view_settings_dialog", options); }
-int style_file_dialog(HVIEW, int options) { return note("style_file_dialog", options); }
-int style_file_list_dialog(HVIEW) { return note("style_file_list_dialog", 0); }
-int syn_colour_dialog(HVIEW, int which) { return note("syn_colour_dialog", which); }
-int tag_footnote_input(HVIEW) { return note("tag_footnote_input", 0); }
-int tag_footnote_command(HVIEW, uint32_t id) { return note("tag_footnote_command", id); }
-uint32_t tag_nearest_marker(HVIEW) {
-    note("tag_nearest_marker", 0);
-    return 0;
-}
 
 
 const std::string& vcmd_info_calls() { return g_calls; }

@@ -1,7 +1,7 @@
 // The remaining command-table entries: input method and smart input, the settings and style
 // dialogs, Markdown, HTML snippets, character and position information, popup menus, moving
 // text or tabs one unit, and the ids that do nothing here. Each entry only picks the operation
-// of another module; the modules not built yet are the recording functions below.
+// of another module.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,16 +28,6 @@ VCMDSETTINGSPROC vcmd_set_settings_proc(VCMDSETTINGSPROC proc);
 // Opens the settings dialog's entry with the options given as (key, value) pairs.
 int vcmd_settings_open(HVIEW v, std::initializer_list<std::pair<uint32_t, int32_t>> options, int entry);
 
-// ---- Operations of modules not built yet: each records "name:argument" and answers 0 ----
-int style_view_settings_dialog(HVIEW v, int options);
-int style_file_dialog(HVIEW v, int options);
-int style_file_list_dialog(HVIEW v);
-int syn_colour_dialog(HVIEW v, int which);
-int tag_footnote_input(HVIEW v);
-int tag_footnote_command(HVIEW v, uint32_t id);
-// The kind of the tag marker nearest the caret in a view that shows tag markers; none yet: 0.
-uint32_t tag_nearest_marker(HVIEW v);
-
-// The recorded calls and shown lines since the last clear, one "name:argument\n" each.
+// The status and tip lines shown since the last clear, one "kind:text\n" each (for tests).
 const std::string& vcmd_info_calls();
 void vcmd_info_calls_clear();

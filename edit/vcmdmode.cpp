@@ -4,6 +4,7 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/execseam.h"
+#include "edit/paramode.h"
 #include "edit/vmenu.h"
 #include "edit/vpage.h"
 #include "edit/vcmd.h"
@@ -186,12 +187,10 @@ bool view_flag(HVIEW v, uint32_t id) {
         statmsg_printf("%s", cfg_u8(v->typingword & VMODE_BYPARA ? "段落単位" : "表示行単位").c_str());
         return true;
     }
-    case 1979653:
-        set_field(v->optword, VMODE_CMD_SHIFT, get_field(v->optword, VMODE_CMD_SHIFT) ^ 1);
-        return true;
-    case 71261114:
-        set_field(v->optword, VMODE_CMD_SHIFT, 1);
-        return true;
+    // AFORM and AFOMON: the paragraph mode the view reports, on in the mode the system setting
+    // lets act (AFORM: or off again).
+    case 1979653: view_set_info(v, PARA_MODE, para_mode_active(v) ? 0 : para_mode_on()); return true;
+    case 71261114: view_set_info(v, PARA_MODE, para_mode_on()); return true;
     case 201617848: case 201617849: case 201617850: case 201617851:
         view_redraw(v);
         return true;
@@ -232,7 +231,8 @@ bool view_flag(HVIEW v, uint32_t id) {
 bool style_setting(HVIEW v, uint32_t id) {
     switch (id) {
     case 10795920: flip_setting_bit(v, 10796406, 0x200); break;
-    case 27729733: flip_setting(v, id); break;
+    case 27729733:
+    case VSET_RULEDTABLE: flip_setting(v, id); break;
     case KEY_EXTRA5:
         flip_setting(v, id);
         set_bits(v->extradisp, EXTRA_BIT5, view_setting_int(v, id) != 0);

@@ -44,7 +44,6 @@ int vcmd_mode_command(HVIEW v, uint32_t id);
 // read (edit/vmenu.cpp), so an item's check mark follows its command.
 enum : uint32_t {
     VMODE_OPT_BITS = 0x38,        // tagDIZARO::options1: bits 3, 4 and 5 (15732851, 1053059)
-    VMODE_CMD_SHIFT = 6,          // tagDIZARO::optword: the two-bit field at bits 6-7 (1979653, 71261114)
     VMODE_LIST_SHIFT = 2,         // tagDIZARO::listbits: the two-bit setting at bits 2-3 (517944406)
     VMODE_STEP_SHIFT = 14,        // tagDIZARO::hostflags: the two-bit field at bits 14-15 (105628)
     VMODE_BYPARA = 0x80,          // tagDIZARO::typingword: moves go by paragraphs (823637957)

@@ -299,6 +299,9 @@ int64_t vcmd_delete_bytes(HVIEW v, int64_t n) {
     n = std::min({n, e - cur, text_len(t) - cur});
     if (n <= 0) return 0;
     if (ovw_bulk_edit(v, nullptr, n)) return 0;
+    // A lone lead byte before the bytes stays alone when what follows them could pair with it.
+    text_setcur(t, cur);
+    if (text_keeplead_over(t, n)) cur = text_getcur(t);
     if (v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, VIEWOP_DELETE, n);
     text_setcur(t, cur);
     return text_delete(t, n);
@@ -571,6 +574,8 @@ void vcmd_set_control(HVIEW v, int32_t id, int bound) {
     if (uint32_t(id) == VCTL_FOLLOW_LINKS) v->followlinks = 1;
     v->boundfield = bound & 1;
 }
+
+void vcmd_set_control_id(HVIEW v, int32_t id) { vcmd_set_control(v, id, 0); }
 
 int64_t sel_fold_end_before(HVIEW v, int64_t n) {
     if (!v || n < 2) return -1;

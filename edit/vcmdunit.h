@@ -75,6 +75,8 @@ int vcmd_edit_colour(HVIEW v);
 // when upper), else "#RRGGBB". out holds at least 40 bytes; its length.
 int vcmd_colour_text(char* out, int fnword, int upper, int r, int g, int b);
 void vcmd_set_control(HVIEW v, int32_t id, int bound);
+// The same for a plain dialog item: not bound to a field.
+void vcmd_set_control_id(HVIEW v, int32_t id);
 // When display line n - 1 is hidden in a fold: the end of the nearest visible line before n;
 // otherwise, or when a line is missing, -1.
 int64_t sel_fold_end_before(HVIEW v, int64_t n);

@@ -8,6 +8,7 @@
 #include "base/keytab.h"
 #include "base/mem.h"
 #include "draw/draw.h"
+#include "draw/drawframe.h"
 #include "draw/drawline.h"
 #include "draw/drawprim.h"
 #include "draw/pagegeom.h"
@@ -424,6 +425,22 @@ int set_search_hit(HVIEW v, uint32_t id, int64_t value) {
 
 int view_in_preview(HVIEW v) { return v && (v->previewbyte != 0 || (v->previewbits & 1) != 0) ? 1 : 0; }
 
+namespace {
+
+// The pages of the laid-out lines: the page of the last line in page layout (two a spread),
+// else by the lines per page counted from the first numbered line; 0 without pages.
+int64_t page_count(HVIEW v) {
+    const int64_t last = view_line_total(v);
+    if ((v->rd.pagemodes || v->pageframes) && v->kind == 0) {
+        const int64_t page = last > 0 ? view_page_of_line(v, last, nullptr) : 0;
+        return v->spread ? page * 2 : page;
+    }
+    if (v->rd.linesperpage > 0 && (v->mg.numbering & 3)) return (last - v->mg.dispbase - 1) / v->rd.linesperpage + 1;
+    return 0;
+}
+
+}  // namespace
+
 int64_t view_get_info(HVIEW v, uint32_t id) {
     if (!v) return 0;
     if (const FieldRow* f = field_row(id)) return (f->rw & R) ? field_get(v, *f) : 0;
@@ -564,8 +581,10 @@ int64_t view_get_info(HVIEW v, uint32_t id) {
     case VI_FILTER: return int64_t(intptr_t(vcmd_filter(v)));
     case 378499840: return v->filtercond ? view_line_count(v) : 0;
     case 741370396: return v->mg.dispbase;  // the first numbered display line
+    case 969471552: return page_count(v);
+    case VIEWVAL_OVW_PATTERN: return int64_t(intptr_t(v->ovw ? v->ovw->pattern_str : nullptr));
     }
-    // Rows that answer 0 today (no page layout or overview yet): 566276056, 969471552, 128689115.
+    // Rows that answer 0 today: 566276056.
     return 0;
 }
 
@@ -590,7 +609,7 @@ int view_set_info(HVIEW v, uint32_t id, int64_t value) {
     switch (id) {
     // Window, kind and role
     case VI_KIND: v->kind = int32_t(value); return 1;
-    case 385616: vcmd_set_control(v, int32_t(value), 0); return 1;  // a plain dialog item
+    case 385616: vcmd_set_control_id(v, int32_t(value)); return 1;  // a plain dialog item
     case VI_VIEWER: return value ? become_viewer(v) : 1;
     case 998399856: return 1;
     case 499758988: vcmd_set_control(v, int32_t(value), 1); return 1;

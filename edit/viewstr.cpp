@@ -9,6 +9,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
+#include "edit/caretmove.h"
 #include "base/keytab.h"
 #include "base/mem.h"
 #include "base/rec.h"
@@ -146,8 +147,10 @@ uint32_t parse_id(ColDef& d, std::string_view s) {
 void parse_item(ColDef& d, std::string_view item, char sep) {
     size_t k = item.find(sep);
     if (k == std::string_view::npos) {
-        // A bare number is a width; other bare words ("sel0") are flags nobody reads here.
+        // A bare number is a width; "drpdwn" gives the column a drop-down; other bare words
+        // ("sel0") are flags nobody reads here.
         if (all_digits(item) || (item.size() > 1 && item[0] == '-' && all_digits(item.substr(1)))) parse_width(d, item);
+        else if (id_pack(std::string(item).c_str()) == VIEWOP_DROPDOWN) d.flags |= VCOL_DROPDOWN;
         return;
     }
     std::string_view name = item.substr(0, k), value = item.substr(k + 1);
@@ -242,6 +245,7 @@ int write_columns(HVIEW v, HTEXT t, bool lineform) {
         }
         if (col.kind) text_printf(t, lineform ? "\tk:%id" : " k=%id", int(col.kind));
         if (col.header) text_printf(t, lineform ? "\th:%s" : " h=%s", col.header);
+        if (col.flags & VCOL_DROPDOWN) text_printf(t, lineform ? "\tdrpdwn" : " drpdwn");
         if (lineform) text_addnl(t);
     }
     if (lineform) tobj_setint(t, TPROP_COLUMNDEF, 1);

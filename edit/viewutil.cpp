@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "base/id.h"
 #include "base/mem.h"
 #include "draw/draw.h"
 #include "draw/drawprim.h"
+#include "edit/viewinfo.h"
 #include "host/gdi.h"
 #include "host/geom.h"
+#include "host/iconres.h"
 #include "host/wnd.h"
 #include "html/colorname.h"
 #include "markup/synlink.h"
@@ -33,6 +37,14 @@ const ICONRES kIconRes[] = {
 };
 
 bool shared_resource(int32_t id) { return id == 21470 || id == 424346 || id == 1001715421; }
+
+// The shared strips are made once for each variant and outlive the cache's entries.
+HBITMAP shared_bitmap(int32_t res, uint8_t variant) {
+    static auto* made = new std::map<std::pair<int32_t, uint8_t>, HBITMAP>;
+    HBITMAP& b = (*made)[{res, variant}];
+    if (!b) b = mac_load_icon_resource(res, variant);
+    return b;
+}
 
 bool hex_digit(char c, int* v) {
     if (c >= '0' && c <= '9') *v = c - '0';
@@ -63,11 +75,14 @@ ICONENTRY* icon_cache_get(HVIEW v, int32_t id) {
     for (const ICONRES& r : kIconRes)
         if (r.id == id) res = &r;
     if (res) {
-        e->bitmap = LoadBitmap(nullptr, res->res);
+        e->bitmap = shared_resource(id) ? shared_bitmap(res->res, variant) : mac_load_icon_resource(res->res, variant);
         if (res->strip) e->flags |= ICF_STRIP;
     } else {
         char name[16], path[40];
-        snprintf(path, sizeof path, "qk://%s.bmp", id_name(uint32_t(id), name));
+        id_name(uint32_t(id), name);
+        for (char* c = name; *c; c++)
+            if (*c >= 'A' && *c <= 'Z') *c = char(*c - 'A' + 'a');
+        snprintf(path, sizeof path, "qk://%s.bmp", name);
         e->bitmap = mac_load_image_file(path);
     }
     e->id = id;
@@ -195,8 +210,11 @@ int view_link_at_caret(HVIEW v) {
 }
 
 void view_tree_line(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (!v || !v->hwnd) return;
-    // Print preview is not built yet (no zoom of x), nor the no-tree-lines-in-print bit.
+    if (!v || !v->hwnd || (v->printdc && v->tr.noprint)) return;
+    if (view_in_preview(v)) {
+        x1 = draw_zoom(v, x1);
+        x2 = draw_zoom(v, x2);
+    }
     if (v->vertical)
         draw_grey_segment(v->hwnd, draw_flip_x(v, y1) - 1, x1, draw_flip_x(v, y2) - 1, x2);
     else

@@ -219,9 +219,13 @@ int vcmd_load_file(HTEXT t, const void* src, uint32_t flags, const RECID* type) 
     }
     if (!raw_after && rebreak) {
         if (oldnl == 1 || oldnl == 2) {
-            if (HTEXT c = frame_conv_newlines(t, oldnl == 1 ? 126 : 438)) {
-                put_content(t, bytes_of(c));
-                text_free(c);
+            // A text no one watches yet (a window read for a new tab) is changed in itself.
+            const uint32_t eol = oldnl == 1 ? 126 : 438;
+            if (!frame_widen_newlines(t, eol)) {
+                if (HTEXT c = frame_conv_newlines(t, eol)) {
+                    put_content(t, bytes_of(c));
+                    text_free(c);
+                }
             }
         }
         t->newline = oldnl;

@@ -6,9 +6,11 @@
 #include "base/recfield.h"
 #include "base/strfield.h"
 #include "edit/filter.h"
+#include "edit/paramode.h"
 #include "edit/viewinfo.h"
 #include "host/clip.h"
 #include "host/geom.h"
+#include "host/wnd.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/tagnote.h"
@@ -20,6 +22,8 @@
 #include "ui/framewnd.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "view/view.h"
+#include "view/viewapply.h"
 #include "view/viewkind.h"
 
 uint32_t app_view_options = 0;
@@ -53,7 +57,8 @@ uint32_t output_kind(HVIEW v) {
 struct Sink {
     HTEXT menu = nullptr;
     uint32_t query = 0;
-    int state = 0;  // 0 no rule, 1 off, 2 on
+    int state = 0;        // 0 no rule, 1 off, 2 on
+    bool paste = false;   // the clipboard holds something to paste (asked before the walk)
 };
 
 void E(Sink& m, uint32_t id, bool on) {
@@ -132,8 +137,7 @@ void menu_states(HVIEW v, Sink& m) {
     E(m, 998079, t && undo_avail(t, 0));
     E(m, 846447, t && undo_avail(t, 1));
     // Kinds 11 and 12 are never reported, so only a plain string enables pasting.
-    E(m, 26945861, IsClipboardFormatAvailable(CLIPFMT_TEXT) || IsClipboardFormatAvailable(11) ||
-                       (t && t->style && IsClipboardFormatAvailable(12)));
+    E(m, 26945861, m.paste);
 
     // 6
     E(m, 492324808, !(v->optword & 0x800));
@@ -168,7 +172,7 @@ void menu_states(HVIEW v, Sink& m) {
     C(m, 1053059, v->options1 & 0x10);
     C(m, 491305219, v->statusdate);
     C(m, 846328, vcmd_menu_check(v, 846328) == 2);
-    C(m, 1979653, v->optword & 0xC0);
+    C(m, 1979653, para_mode_active(v));
     C(m, 32988722, v->hexbytes != 0);
     C(m, 492324808, d & 0x08);
     C(m, 207177380, v->hlword & 0x18);
@@ -222,6 +226,7 @@ void menu_states(HVIEW v, Sink& m) {
     C(m, 5616569, choice_int(v, 4333) == 2);
     const int32_t wrap = choice_int(v, 1406051425);
     C(m, 39056984, wrap == 0);
+    C(m, VSET_RULEDTABLE, v->ruledtable);
     C(m, 1406033336, wrap == 1);
     C(m, 1084923, wrap != 0 && wrap != 1);
 
@@ -289,9 +294,18 @@ void menu_states(HVIEW v, Sink& m) {
 
 void vcmd_output_menu(HVIEW v, HTEXT menu) {
     if (!v || !menu) return;
+    HWND w = v->hwnd;
+    text_addref(menu);
+    // Asking the clipboard may run the platform's loop, in which the view can go: it is asked
+    // first, and the walk runs only on a view that is still there.
     Sink s;
     s.menu = menu;
-    menu_states(v, s);
+    HTEXT t = v->text;
+    const bool styled = t && t->style;
+    s.paste = IsClipboardFormatAvailable(CLIPFMT_TEXT) || IsClipboardFormatAvailable(11) ||
+              (styled && IsClipboardFormatAvailable(12));
+    if (!w || (IsWindow(w) && view_of_window(w) == v)) menu_states(v, s);
+    text_free(menu);
 }
 
 int vcmd_toggle_state(HVIEW v, uint32_t command) {

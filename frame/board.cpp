@@ -20,6 +20,8 @@
 #include "frame/app.h"
 #include "frame/filerec.h"
 #include "frame/frame.h"
+#include "frame/framelist.h"
+#include "frame/sidepane.h"
 #include "frame/frameload.h"
 #include "frame/framemenu.h"
 #include "frame/frameseam.h"
@@ -29,6 +31,9 @@
 #include "host/focus.h"
 #include "host/wnd.h"
 #include "markup/styletype.h"
+#include "markup/styleview.h"
+#include "view/view.h"
+#include "view/viewapply.h"
 #include "search/headblock.h"
 #include "search/heading.h"
 #include "search/olblock.h"
@@ -36,6 +41,7 @@
 #include "search/olpane.h"
 #include "search/oltext.h"
 #include "settings/cfgsys.h"
+#include "settings/presetview.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
@@ -457,13 +463,59 @@ HWND frame_open_kind(const void* path, uint32_t options) {
     return frame_open_text(path, options, nullptr, nullptr);
 }
 
+namespace {
+
+constexpr uint32_t kViewStyleKey = 551952347;  // the view's chosen view style
+constexpr uint32_t kBoardPaneState = 716494;   // an outline pane with its heading list
+
+// The tab's outline pane and heading list of the view follow its board mode.
+void board_panes(HVIEW v, int on) {
+    HWND tab = v->hwnd ? GetParent(v->hwnd) : nullptr;
+    for (int id : {ID_SIDEPANE, ID_HEADLIST}) {
+        HWND w = tab ? GetDlgItem(tab, id) : nullptr;
+        HVIEW p = w ? view_of_window(w) : nullptr;
+        if (p && p != v) view_set_info(p, BOARD_KEY, on);
+    }
+}
+
+}  // namespace
+
 void frame_board_set(EDITFRAME* f, HVIEW v, int keep_style) {
     if (v) view_set_info(v, BOARD_KEY, 1);
     if (f) {
         frame_menu_build(f);
         frame_toolbar_update(f, nullptr, 0);
     }
-    // The board view style, the outline side pane and the heading list do not exist yet:
-    // keep_style changes nothing more today.
-    (void)keep_style;
+    if (!v) return;
+    if (!keep_style) {
+        if (v->stylechoice) {
+            rec_setrecid(v->stylechoice, kViewStyleKey, &preset_view_board_id);
+            style_view_reset(v);
+            view_apply_settings(v, 0);
+        }
+        HWND tab = v->hwnd ? GetParent(v->hwnd) : nullptr;
+        HWND side = tab ? GetDlgItem(tab, ID_SIDEPANE) : nullptr;
+        if (f && !(side && outline_pane_state(view_of_window(side)) == kBoardPaneState))
+            frame_outline_pane(f, v, SP_OUTLINE_HEADS, 0);
+    }
+    board_panes(v, 1);
+}
+
+void frame_board_clear(EDITFRAME* f, HVIEW v) {
+    if (!v) return;
+    view_set_info(v, BOARD_KEY, 0);
+    board_panes(v, 0);
+    // The board style goes; the file's own choice comes back from its record.
+    if (v->stylechoice) {
+        RECID id{};
+        if (rec_getrecid(v->stylechoice, kViewStyleKey, &id) && std::memcmp(&id, &preset_view_board_id, sizeof id) == 0)
+            rec_delete(v->stylechoice, kViewStyleKey);
+    }
+    filerec_state(v, FRS_VIEWINDEP | FRS_NOCARET, f);
+    style_view_reset(v);
+    view_apply_settings(v, 0);
+    if (f) {
+        frame_menu_build(f);
+        frame_toolbar_update(f, nullptr, 0);
+    }
 }

@@ -62,3 +62,6 @@ HWND frame_open_kind(const void* path, uint32_t options);
 // Puts the frame and its view into board mode; keep_style leaves the view's style and side
 // pane as they are.
 void frame_board_set(EDITFRAME* f, HVIEW v, int keep_style);
+// Takes the view (and its outline pane and heading list) out of board mode: the file's own view
+// style comes back from its per-file record.
+void frame_board_clear(EDITFRAME* f, HVIEW v);

@@ -19,6 +19,7 @@
 #include "edit/caretscroll.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
+#include "frame/board.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/sidepane.h"
@@ -30,6 +31,7 @@
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgsys.h"
+#include "settings/presetview.h"
 #include "settings/winpos.h"
 #include "text/load.h"
 #include "text/text.h"
@@ -135,8 +137,7 @@ void move_top(HTEXT list) {
 
 bool frame_tabbed(EDITFRAME* f) { return frame_is_tabbed(f) != 0; }
 
-// Board mode arrives with its own module; until then no view is in board mode.
-bool view_in_board(HVIEW) { return false; }
+bool view_in_board(HVIEW v) { return v && view_get_info(v, BOARD_KEY) != 0; }
 // The side pane of the view's tab, or null.
 HVIEW tab_side_pane(HVIEW v) {
     HWND tab = v && v->hwnd ? GetParent(v->hwnd) : nullptr;
@@ -325,7 +326,7 @@ intptr_t filerec_state(const void* subject, uint32_t options, EDITFRAME* frame) 
             tabstate_read(list, v, frame, pass);
             done = 1;
         } else {
-            // Board mode for a restore without entry (FRS_BOARD) comes with the board module.
+            if ((options & FRS_BOARD) && frame) frame_board_set(frame, v, 1);
             tabstate_read(nullptr, v, frame, pass | TSR_DEFAULTS);
         }
     }
@@ -389,7 +390,10 @@ void tabstate_write(HTEXT rec, HVIEW v, EDITFRAME* f, uint32_t) {
             rec_setint(rec, TS_SIDEKIND, int32_t(state));
     }
     // The view's own style choices; a ".text" document keeps them in its own header instead.
-    if (t->formatmode != 1) cfg_embed_styles(v, rec, CFGEMB_TORECORD);
+    // The board style belongs to the mode, not to the file: the file's choice stays recorded.
+    if (t->formatmode != 1 && !view_in_board(v)) cfg_embed_styles(v, rec, CFGEMB_TORECORD);
+    if (view_in_board(v) && t->hasname) rec_setint(rec, BOARD_KEY, 1);
+    else rec_delete(rec, BOARD_KEY);
     if (v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, TS_VIEWOP_WRITE, reinterpret_cast<int64_t>(rec));
 }
 
@@ -450,6 +454,10 @@ void tabstate_read(HTEXT rec, HVIEW v, EDITFRAME* f, uint32_t options) {
         if (code) text_reload_code(t, code, reload ? (RELOAD_FILE | RELOAD_ASK | RELOAD_IFVALID) : 0);
     }
     if (rec) cfg_embed_styles(v, rec, 0);
+    // A file last shown in board mode comes back in it, with the board style.
+    if (rec && f && !(options & (TSR_DEFAULTS | FRS_VIEWINDEP)) && rec_getint(rec, BOARD_KEY) && !view_in_board(v))
+        frame_board_set(f, v, 1);
+    if (view_in_board(v) && v->stylechoice) rec_setrecid(v->stylechoice, TS_VIEWSTYLE_CHOICE, &preset_view_board_id);
     if (rec) {
         if (rec_has(rec, TS_MARKDOWN)) v->markdown = uint32_t(rec_getint(rec, TS_MARKDOWN)) & 3;
     }
@@ -517,7 +525,8 @@ void tabstate_read(HTEXT rec, HVIEW v, EDITFRAME* f, uint32_t options) {
     if (v->hwnd) SendMessage(v->hwnd, WM_VIEWOP, TS_VIEWOP_READ, reinterpret_cast<int64_t>(rec));
     vcmd_end(v, 0);
     // The side pane comes back through the frame once the view is ready; a help frame has none.
-    const uint32_t side = rec && !(options & TSR_UNNAMED) ? uint32_t(rec_getint(rec, TS_SIDEKIND)) : 0;
+    uint32_t side = rec && !(options & TSR_UNNAMED) ? uint32_t(rec_getint(rec, TS_SIDEKIND)) : 0;
+    if (view_in_board(v)) side = TS_BOARD_SIDEKIND;
     if (side && outline_state_cmd(side) && f && f->window && f->kind != FK_HELP && !(f->flags & EF_SESSION_BOUND) &&
         v->hwnd && !tab_side_pane(v))
         PostMessage(f->window, WM_CHILDCMD, side, reinterpret_cast<int64_t>(v->hwnd));

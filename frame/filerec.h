@@ -57,6 +57,8 @@ enum : uint32_t {
     TS_PLACED = 24777,
     TS_RECSIZE = 136704049,
     TS_READONLY = 846328,
+    TS_VIEWSTYLE_CHOICE = 551952347, // the view's chosen view style in its style-choice record
+    TS_BOARD_SIDEKIND = 716494,      // the side pane of board mode: an outline with its heading list
     TS_PARTIAL = 32675096,
     TS_PARAMODE = 1979653,
     TS_CODE = 399,

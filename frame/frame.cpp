@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/framequery.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
@@ -35,5 +36,5 @@ void frame_setpasswords(const char* lines) {
     if (lines) g_passwords = lines;
 }
 
-HTEXT frame_obj_new() { return nullptr; }
+HTEXT frame_obj_new() { return cmdref_new(); }
 

@@ -31,5 +31,6 @@ HTEXT frame_passwords();
 // Tests: the lines frame_passwords answers from now on (null: none again). The list is kept
 // in memory only and wiped when replaced.
 void frame_setpasswords(const char* lines);
-// A new work text with the frame-object procedure. Frame objects are not built yet: null.
+// A new work text with the frame-object procedure: it hands out the command reference (kind
+// 890824), rewound; null when the text cannot be made.
 HTEXT frame_obj_new();

@@ -28,6 +28,7 @@
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
+#include "ui/listdlg.h"
 #include "ui/outline.h"
 #include "ui/propdlg.h"
 #include "ui/statmsg.h"
@@ -78,53 +79,22 @@ int64_t framecmd_list_dialog(FCLISTDLG* d) {
     if (!d) return -1;
     HTEXT list = text_newstr(d->lines.c_str());
     if (!list) return -1;
-    HWND dw = dlg_new();
-    HWND pane = dw ? dlg_new_pane(dw) : nullptr;
-    if (!pane) {
-        if (dw) DestroyWindow(dw);
-        text_free(list);
-        return -1;
-    }
-    dlg_set(dw, DLG_TITLE, reinterpret_cast<intptr_t>(d->title.c_str()));
-    if (d->ident) frame_set(dw, kIdent, int64_t(d->ident));
-    HVIEW lv = view_create(list, pane, kListStyle, kListId, 0);
-    HVIEW row = dlg_add_okcancel(pane);
-    if (row && row->text) {
-        if (!d->help.empty()) tobj_setstr(row->text, 2239356292u, d->help.c_str());
-        if (!d->buttons.empty()) {
-            text_gotoend(row->text);
-            text_addtext(row->text, d->buttons.c_str());
-            dlg_fit_buttons(row);
-        }
-    }
+    LISTDLG ld;
+    ld.ident = d->ident;
+    ld.title = d->title;
+    ld.help = d->help;
+    ld.buttons = d->buttons;
+    ld.list = list;
+    ld.viewstyle = kListStyle;
+    ld.viewid = kListId;
+    ld.width = d->width;
+    text_gotoline(list, std::max<int64_t>(1, d->line));
     int64_t r = -1;
-    if (lv) {
-        HWND lw = lv->hwnd;
-        view_set_info(lv, VI_READ, 1);
-        const int lh = std::max(1, view_line_height(lv));
-        int64_t n = 0;
-        for (char c : d->lines) n += c == '\n';
-        PANELAYOUT pl = lv->pane.layout;
-        pl.side = int32_t(SIDE_TOP);
-        // Wide enough for the longest line, high enough for all of them (up to 20).
-        SIZE sz{};
-        view_fit_content(lv, &sz, 0);
-        pl.width = std::max<int32_t>(d->width * lh, sz.cx + 2 * lh);
-        // One line more for a wrapped line and one for the scroll bar.
-        pl.height = std::max<int32_t>(int32_t(std::min<int64_t>(std::max<int64_t>(n, 1), 20) + 3) * lh, std::min(sz.cy, 20 * lh) + 2 * lh);
-        pl.min_height = pl.height;
-        view_set_layout(lv, &pl);
-        text_gotoline(list, std::max<int64_t>(1, d->line));
-        caret_from_text(lv, 0);
-        dlg_show(dw);
-        SetFocus(lw);
-        r = dlg_run_once(dw);
-        if (r == DLG_OK && IsWindow(lw)) {
-            caret_to_text(lv);
-            d->line = text_curline(list);
-        }
+    if (listdlg_open(&ld)) {
+        r = listdlg_run(&ld);
+        if (r == DLG_OK) d->line = text_curline(list);
+        listdlg_close(&ld);
     }
-    if (IsWindow(dw)) dlg_close(dw);
     text_free(list);
     return r;
 }

@@ -18,9 +18,9 @@ enum : uint32_t {
     FCMD_JUMP_ITEM = 4662,      // the jump dialog's chosen item
 };
 
-// A modal dialog with a list of lines, OK and cancel and further button lines (after OK and
+// A list dialog (ui/listdlg.h) of lines, OK and cancel and further button lines (after OK and
 // cancel). title and help in the internal code; ident the frame identity (0 none). The code
-// that ended it (-1 when the loop ran out) and, for OK, the chosen line from 1 in *line.
+// that ended it (-1 when it could not open) and, for OK, the chosen line from 1 in *line.
 struct FCLISTDLG {
     std::string title, help, buttons, lines;
     uint32_t ident = 0;

@@ -168,8 +168,14 @@ HVIEW tab_view(HWND tab) {
     HVIEW first = view_of_window(GetDlgItem(tab, ID_MAINVIEW));
     HVIEW second = view_of_window(GetDlgItem(tab, ID_SECONDVIEW));
     if (second && first && first->text) {
-        for (HVIEW v = first->text->view; v; v = v->nextview)
-            if (v == second) return second;
+        for (HVIEW v = first->text->view; v; v = v->nextview) {
+            if (v != second) continue;
+            // Of a split tab's two views the current one is the one activated last.
+            if (win_focus_view() == first) return first;
+            if (win_focus_view() == second) return second;
+            return first->pane.activetick && int32_t(first->pane.activetick - second->pane.activetick) > 0 ? first
+                                                                                                           : second;
+        }
     }
     return first;
 }
@@ -463,7 +469,7 @@ void add_placement(HTEXT out, EDITFRAME* f) {
 }
 
 // A text tab's line: the file key, the path and the tab state record. 0 when left out.
-int add_text_tab(HTEXT out, EDITFRAME* f, HWND tab) {
+int resume_write_tab(HTEXT out, EDITFRAME* f, HWND tab) {
     HVIEW v = view_of_tab(tab);
     HTEXT t = v ? v->text : nullptr;
     if (!t || !t->hasfile || !t->filename || !*t->filename || t->recform) return 0;
@@ -504,7 +510,7 @@ bool pane_holds_tabs(HWND pane, bool side) {
 }
 
 // The lines of one pane.
-int add_pane(HTEXT out, EDITFRAME* f, HWND pane, bool active, int flags) {
+int resume_write_pane(HTEXT out, EDITFRAME* f, HWND pane, bool active, int flags) {
     std::vector<HWND> tabs = pane_tabs(pane);
     HWND cur = pane_current(pane), prev = pane_previous(pane);
     // Which text tabs are written.
@@ -537,7 +543,7 @@ int add_pane(HTEXT out, EDITFRAME* f, HWND pane, bool active, int flags) {
             continue;
         }
         if (std::find(chosen.begin(), chosen.end(), tab) != chosen.end()) {
-            n += add_text_tab(out, f, tab);
+            n += resume_write_tab(out, f, tab);
             continue;
         }
         if (!view_of_tab(tab)) {
@@ -582,16 +588,16 @@ int frame_session_lines(HTEXT out, EDITFRAME* f, int flags) {
     if (both && fi && fi->split_pct[1]) text_printf(out, "%id\t%d\n", SK_SPLITPCT, int(fi->split_pct[1]));
     if (has0 || has1) {
         text_printf(out, "%id\t0\n", SK_PANE);
-        add_pane(out, f, has0 ? p0 : p1, !both || active == 0, flags);
+        resume_write_pane(out, f, has0 ? p0 : p1, !both || active == 0, flags);
     }
     if (both) {
         text_printf(out, "%id\t1\n", SK_PANE);
-        add_pane(out, f, p1, active == 1, flags);
+        resume_write_pane(out, f, p1, active == 1, flags);
     }
     HWND side = GetDlgItem(w, ID_TOOLPANE);
     if (side && pane_holds_tabs(side, true)) {
         text_printf(out, "%id\t%id\n", SK_PANE, SK_SIDEPANE);
-        add_pane(out, f, side, true, flags);
+        resume_write_pane(out, f, side, true, flags);
     }
     if ((f->flags & EF_SESSION_BOUND) && f->restore_mark) text_printf(out, "%id\n", SK_RESTORE);
     if (HVIEW sv = sidelist_view(w)) text_printf(out, "%id\n", uint32_t(sv->kind) == 15775116 ? SK_SIDELIST_HEAD : SK_SIDELIST);

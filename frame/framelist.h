@@ -53,7 +53,8 @@ int frame_is_tabbed(EDITFRAME* f);
 int win_in_tabbed_frame(HWND w);
 // The frame's current view window, or null when its pane is a tool pane.
 HWND frame_viewwnd(EDITFRAME* f);
-// The view of a tab: the second view 30201 when it shows the main view's text, else 30200.
+// The view of a tab: of a split tab (a second view 30201 of the main view's text) the one of the two
+// that has the focus, else the one activated last; else the main view 30200.
 HVIEW tab_view(HWND tab);
 // 1 when a tab of the frame other than except_tab shows the view's text.
 int frame_shows_text(EDITFRAME* f, HVIEW v, HWND except_tab);

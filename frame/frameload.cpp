@@ -320,11 +320,18 @@ int frame_decode_loaded(HTEXT t, int code) {
 
     const uint32_t eol = header_format(t) ? uint32_t(tobj_hdritem(t, HDR_NEWLINE)) : text_detect_eol(t);
     if (eol == EOL_LF || eol == EOL_CR) {
-        if (HTEXT copy = frame_conv_newlines(t, eol)) {
-            take_content(t, copy);
+        // A load's text is changed in itself; one that is watched gets a copy's content.
+        bool done = frame_widen_newlines(t, eol);
+        if (!done) {
+            if (HTEXT copy = frame_conv_newlines(t, eol)) {
+                take_content(t, copy);
+                text_free(copy);
+                done = true;
+            }
+        }
+        if (done) {
             t->modified = modified;
             t->newline = eol == EOL_CR ? 1 : 2;
-            text_free(copy);
         }
     }
     return 1;
@@ -335,6 +342,8 @@ void frame_open_main_text(HTEXT t) {
     t->code = CODE_SJISEX;
     if (pdf_open_main_text(t)) pdf_restrict_to_section(t);
 }
+
+void frame_pdf_main_text(HTEXT t) { frame_open_main_text(t); }
 
 void frame_open_deferred_main_text(HTEXT t) {
     if (!t || !t->pdf || !pdf_has_main_text(t) || t->pdf->sectstart) return;

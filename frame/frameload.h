@@ -50,6 +50,7 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
 int frame_decode_loaded(HTEXT t, int code);
 // Turns an own-dialect PDF text into the view of its embedded main text.
 void frame_open_main_text(HTEXT t);
+void frame_pdf_main_text(HTEXT t);  // the loader's name for it
 // After a load with FL_PDFDEFER, once the view exists: opens the main text the loader left to
 // the caller and ends the bulk change it began. Nothing for any other text.
 void frame_open_deferred_main_text(HTEXT t);

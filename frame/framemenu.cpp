@@ -434,7 +434,17 @@ int frame_menu_sections(const int64_t* pos, HTEXT menu, uint32_t section, EDITFR
         }
         out.push_back(lines[i]);
     }
-    if (!removed) return 0;
+    if (!removed) {
+        // Without a position the section may stand in any submenu of the text (the recent files
+        // inside the menu bar's file menu): each title line in turn.
+        if (pos) return 0;
+        int64_t at = 0;
+        for (const std::string& l : lines) {
+            if (dots(l) > 0 && frame_menu_sections(&at, menu, section, f)) return 1;
+            at += int64_t(l.size());
+        }
+        return 0;
+    }
     for (; i < lines.size(); i++) out.push_back(lines[i]);
     const char* eol = eol_of(all);
     Lines add;

@@ -39,7 +39,8 @@ void frame_menu_mode(HVIEW v, int replace);
 // The access letters of the frame's top-level menus (bit n for "A" + n); 0 for no frame.
 uint32_t frame_menu_letters(const EDITFRAME* f);
 // Refills one dynamic section of the menu: at the line holding the logical position *pos, or
-// (pos null) over the text from its first line. 1 when the section was found and refilled.
+// (pos null) over the text from its first line, else in the first submenu that holds it. 1 when
+// the section was found and refilled.
 int frame_menu_sections(const int64_t* pos, HTEXT menu, uint32_t section, EDITFRAME* f);
 // Check marks of the frame menu from the frame's state; then WM_INITMENUTEXT to the view
 // window and WM_VIEWOP 613533 to the frame window, both with the menu.

@@ -238,7 +238,9 @@ HTEXT cmdref_new() {
     HTEXT t = text_new();
     if (!t) return nullptr;
     tobj_setproc(t, cmdref_proc);
-    t->procdata = help_text(kCmdRef);
+    HTEXT ref = help_text(kCmdRef);
+    if (ref) text_rewind(ref);
+    t->procdata = ref;
     return t;
 }
 

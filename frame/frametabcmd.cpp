@@ -10,6 +10,7 @@
 #include "base/path.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
+#include "edit/caretscroll.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
 #include "edit/viewinfo.h"
@@ -23,6 +24,9 @@
 #include "frame/framequery.h"
 #include "frame/framequit.h"
 #include "frame/explorer.h"
+#include "frame/filerec.h"
+#include "frame/frameauto.h"
+#include "frame/framecmd.h"
 #include "frame/frameseam.h"
 #include "frame/indexsearch.h"
 #include "frame/toolbar.h"
@@ -34,17 +38,27 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
+#include "html/doctype.h"
 #include "host/wnd.h"
 #include "macro/prog.h"
+#include "markup/styleview.h"
+#include "markup/textstyle.h"
 #include "macro/progreg.h"
 #include "macro/progrun.h"
 #include "mail/mime.h"
 #include "mail/opendlg.h"
+#include "pdf/printset.h"
 #include "settings/cfgsys.h"
 #include "text/format.h"
+#include "text/linetab.h"
 #include "text/text.h"
+#include "text/tobj.h"
+#include "text/tobjprop.h"
 #include "text/tobjprot.h"
+#include "text/textadd.h"
+#include "text/undo.h"
 #include "ui/framecmd.h"
+#include "ui/framelayout.h"
 #include "ui/framerec.h"
 #include "ui/msgbox.h"
 #include "ui/tab.h"
@@ -54,6 +68,7 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewapply.h"
+#include "view/viewpane.h"
 #include "view/viewseam.h"
 
 const char FRAME_ASK_QUIT[] = "\x83G\x83\x66\x83\x42\x83^\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";
@@ -99,9 +114,24 @@ enum : uint32_t {
     kOpenDocument = 1098317,
     kBoardMode = 4061020,
     kAttach = 618665,
+    kSplit = 22873307,
+    kOtherView = 916762,
+    kSplitPos = 1091010822,
+    kAttachAfter = 1985670,
+    kRelayout = 899069,
+    kBrowse = 846328,
+    kPdfPreview = 751918,
+    kPreviewSetup = 20905999,
+    kPreview = 998130694,
+    kPreviewDone = 4111,
+    kTitleEvent = 34038581,
+    kBoardOn = 25771153,
+    kBoardOff = 309495726,
+    kHtmlHeader = 17736644,
 };
 
-enum : int { ID_COMPANION = 30199, ID_SIDELIST = 30202, ID_MAILBODY = 30223 };
+enum : int { ID_GAP = 30197, ID_DIVIDER = 30198, ID_COMPANION = 30199, ID_SIDELIST = 30202, ID_MAILBODY = 30223 };
+constexpr uint32_t kDividerStyle = 24;
 
 // "終了しますか?"
 const char kAskEnd[] = "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9?";
@@ -269,6 +299,173 @@ void jump_back(EDITFRAME* f, HVIEW v) {
     frame_update_jump_menu(f, nullptr);
 }
 
+// The tab's two views stand one above the other: the divider marks a draggable split of the
+// tab at its split position, the main view fills the upper part, the gap ends the split
+// region and the second view fills the rest. The layout takes the children in that order.
+void split_tab(EDITFRAME* f, HWND tab) {
+    HVIEW mv = view_of(GetDlgItem(tab, ID_MAINVIEW));
+    if (!mv || !mv->text) return;
+    if (HWND second = GetDlgItem(tab, ID_SECONDVIEW)) {
+        DestroyWindow(second);
+        for (int id : {ID_DIVIDER, ID_GAP})
+            if (HWND w = GetDlgItem(tab, id)) DestroyWindow(w);
+        focus_view(mv);
+    } else {
+        const int64_t cur = text_getcur(mv->text);
+        if (HVIEW div = view_create(nullptr, tab, kDividerStyle, ID_DIVIDER, 0)) {
+            PANELAYOUT pl{};
+            pl.marker = int32_t(SIDE_TOP);
+            view_set_layout(div, &pl);
+            view_set_info(div, kSplitPos, 50);
+            div->nofocus = 1;
+            frame_cmd(mv->hwnd, kAttachAfter, reinterpret_cast<intptr_t>(div->hwnd));
+        }
+        if (HVIEW gap = view_create(nullptr, tab, kDividerStyle, ID_GAP, PLM_END)) {
+            PANELAYOUT pl{};
+            pl.marker = int32_t(SIDE_TOP);
+            pl.height = PLM_END;
+            view_set_layout(gap, &pl);
+            gap->nofocus = 1;
+        }
+        if (HVIEW sv = frame_new_view(mv->text, tab, f, 1)) {
+            focus_view(sv);
+            TABVIEWDATA* md = tabview_get_data(mv);
+            TABVIEWDATA* sd = tabview_get_data(sv);
+            if (md && sd) sd->pane_percent = md->pane_percent;
+            frame_view_opened(sv);
+            text_setcur(mv->text, std::clamp<int64_t>(cur, 0, text_len(mv->text)));
+            caret_sync(sv);
+            view_apply_settings(sv, 0);
+        }
+    }
+    frame_cmd(tab, kRelayout, 0);
+    SendMessage(mv->hwnd, WM_VIEWOP, kSplit, 0);
+    frame_outline_refresh(f);
+}
+
+// The other of a split tab's two views takes the focus; an unsplit tab is split.
+void focus_other_view(EDITFRAME* f) {
+    HWND tab = cur_tab(f);
+    HVIEW mv = tab ? view_of(GetDlgItem(tab, ID_MAINVIEW)) : nullptr;
+    HVIEW sv = tab ? view_of(GetDlgItem(tab, ID_SECONDVIEW)) : nullptr;
+    if (!sv) {
+        PostMessage(f->window, WM_DOCOMMAND, kSplit, 0);
+        return;
+    }
+    focus_view(win_focus_view() == mv ? sv : mv);
+}
+
+// ---- Browse mode, previews, board mode, mail and HTML texts ----
+
+// Browse mode on (argument 1), or toggled on the view and copied to the tab's companion view;
+// without a companion the view toggles it itself.
+int browse_mode(EDITFRAME* f, HVIEW v, int64_t arg) {
+    if (arg == 1) {
+        if (!view_get_info(v, VI_READ)) vcmd_send(v, kBrowse);
+        return 1;
+    }
+    HWND tab = cur_tab(f);
+    HVIEW comp = tab ? view_of(GetDlgItem(tab, ID_COMPANION)) : nullptr;
+    if (!comp || comp == v) return 0;
+    vcmd_send(v, kBrowse);
+    view_set_info(comp, VI_READ, view_get_info(v, VI_READ));
+    return 1;
+}
+
+// The next preview the view shows is of the PDF kind.
+void pdf_request(HVIEW v, bool on) {
+    v->pdfout = on ? 1 : 0;
+    v->pdfpreview = on ? 1 : 0;
+}
+
+// The print preview (998130694 on or off), the PDF preview (751918) and the preview that
+// opens the print settings after it (20905999).
+void previews(EDITFRAME* f, HVIEW v, uint32_t cmd) {
+    HTEXT t = v->text;
+    if (cmd == kPreviewSetup && t && t->dockind == 9) {
+        print_page_setup(v);
+        return;
+    }
+    bool shown = view_in_preview(v) != 0;
+    if (cmd == kPreview && !shown && v->pdfout) pdf_request(v, false);
+    if (cmd == kPdfPreview) {
+        if (!(shown && v->pdfpreview)) {
+            if (shown) vcmd_send(v, kPreview);
+            pdf_request(v, true);
+            view_apply_settings(v, 0);
+        }
+        cmd = kPreview;
+    } else if (cmd == kPreviewSetup && !shown) {
+        pdf_request(v, true);
+        view_apply_settings(v, 0);
+    }
+    shown = view_in_preview(v) != 0;
+    if (cmd == kPreview || !shown) {
+        view_lock_redraw(v, VLR_BEGIN);
+        vcmd_send(v, kPreview);
+        frame_toolbar_update(f, nullptr, 0);
+        view_lock_redraw(v, VLR_END);
+        focus_view(v);
+    }
+    if (cmd == kPreviewSetup) vcmd_send(v, kPreviewDone);
+    vcmd_send_event(v, kTitleEvent, 0);
+}
+
+void board_on(EDITFRAME* f, HVIEW v) {
+    if (view_get_info(v, kBoardMode)) return;
+    const uint32_t keep = f->flags & EF_KEEP_SIZE;
+    f->flags |= EF_KEEP_SIZE;
+    filerec_state(v, FRS_SAVE, f);
+    frame_board_set(f, v, 0);
+    f->flags = (f->flags & ~uint32_t(EF_KEEP_SIZE)) | keep;
+    PostMessage(f->window, WM_CHILDNOTIFY, kTitleEvent, 0);
+}
+
+void board_off(EDITFRAME* f, HVIEW v) {
+    if (!view_get_info(v, kBoardMode)) return;
+    filerec_state(v, FRS_SAVE, f);
+    frame_board_clear(f, v);
+    filerec_state(v, FRS_SAVE | FRS_VIEWINDEP, f);
+    PostMessage(f->window, WM_CHILDNOTIFY, kTitleEvent, 0);
+}
+
+// A mail text is shown anew: the view's state for the file comes back under a freeze that the
+// posted command ends.
+int show_mail_text(EDITFRAME* f, HVIEW v, int64_t arg) {
+    if (!v->text || !v->text->mailmode) return 0;
+    view_lock_redraw(v, VLR_BEGIN);
+    filerec_state(v, 0, f);
+    PostMessage(f->window, WM_DOCOMMAND, kFreezeEnd, 0);
+    caret_show(v);
+    frame_bars_cmd(f->window, kShowCmd, intptr_t(arg));
+    return 1;
+}
+
+// An HTML text without a page skeleton gets one; it is the text's starting state, so it leaves
+// no undo step and no changed marks. A text that was modified before stays modified.
+void html_header(HVIEW v) {
+    HTEXT t = v->text;
+    if (!t || t->dockind != 1) return;
+    const bool modified = t->modified;
+    if (!html_header_make(t)) return;
+    text_gotoend(t);
+    text_addnl(t);
+    undo_clear(t);
+    text_linetab_unmark(t);
+    if (!modified) t->modified = 0;
+    style_view_reset(v);
+    view_apply_settings(v, 0);
+}
+
+// The text becomes a work text with its text type compiled anew.
+void make_work_text(HVIEW v) {
+    HTEXT t = v->text;
+    if (!t || tobj_propgetint(t, TP_WORK)) return;
+    tobj_propsetint(t, TP_WORK, 1);
+    style_reapply(t);
+    view_apply_settings(v, 0);
+}
+
 // The view's text in the other split pane of a document frame.
 void show_in_other_pane(EDITFRAME* f, HVIEW v) {
     HWND frame = f->window;
@@ -404,6 +601,22 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
     case kOtherPane:
         if (f->flags & EF_DOCUMENT) show_in_other_pane(f, v);
         return 1;
+    case kSplit:
+        if (HWND tab = cur_tab(f)) split_tab(f, tab);
+        return 1;
+    case kOtherView: focus_other_view(f); return 1;
+    case kBrowse: return browse_mode(f, v, arg);
+    case kPdfPreview:
+    case kPreviewSetup:
+    case kPreview: previews(f, v, cmd); return 1;
+    case kShowCmd: return show_mail_text(f, v, arg);
+    case kBoardOn: board_on(f, v); return 1;
+    case kBoardOff: board_off(f, v); return 1;
+    case FCMD_RESTORE_AUTOSAVE:
+        if (HWND tab = cur_tab(f)) frame_restore_autosave(view_of(GetDlgItem(tab, ID_MAINVIEW)));
+        return 1;
+    case kHtmlHeader: html_header(v); return 1;
+    case TP_WORK: make_work_text(v); return 1;
     case kNewFrameText: new_frame_text(f, v, arg); return 1;
     case SP_FOCUS:
         if (HVIEW pane = outline_find_pane(v)) {
@@ -508,6 +721,10 @@ int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg) {
     if (!frame || !frame->window || !view) return 0;
     if (cmd == FTC_CLOSE_TAB || cmd == FTC_CLOSE_TAB_DISCARD)
         return close_current_tab(frame, cmd == FTC_CLOSE_TAB_DISCARD, arg);
+    // The split works on the tab's main view, whichever of the two has the focus.
+    if (cmd == kSplit)
+        if (HWND tab = frame_viewwnd(frame))
+            if (HVIEW mv = view_of(GetDlgItem(tab, ID_MAINVIEW))) view = mv;
     HWND vw = view->hwnd;
     vcmd_begin(view);
     const int r = bracketed(frame, view, cmd, arg);

@@ -13,6 +13,7 @@
 #include "edit/caretscroll.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
+#include "edit/vmenu.h"
 #include "edit/viewinfo.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
@@ -38,6 +39,7 @@
 #include "ui/tab.h"
 #include "ui/tabbar.h"
 #include "view/dizaro.h"
+#include "view/menu.h"
 #include "view/view.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
@@ -50,7 +52,8 @@ constexpr int kShift = 16;
 constexpr uint32_t kFreezeTicks = 4913, kActivate = 27595204, kRefreshTabs = 10665476;
 constexpr uint32_t kStyleColumns = 1406507460, kStyleLines = 1406507461;
 constexpr uint32_t kExplorerOpt = 515017;
-constexpr int kExplorerId = 30203;
+constexpr int kExplorerId = 30203, kToolbarRow = 30006;
+constexpr uint32_t kJumpBack = 94727;
 constexpr int kNoSplit = 30020;  // the frame's own content
 constexpr char kTag = '\x1F';     // brackets an inline tag
 
@@ -342,7 +345,19 @@ int frame_fit_to_view(EDITFRAME* frame) {
     return 1;
 }
 
-void frame_update_jump_menu(EDITFRAME*, HVIEW) {}
+void frame_update_jump_menu(EDITFRAME* frame, HVIEW view) {
+    HWND row = frame && frame->window ? GetDlgItem(frame->window, kToolbarRow) : nullptr;
+    HVIEW bar = row ? view_of_window(row) : nullptr;
+    if (!bar || !bar->text) return;
+    HVIEW v = view ? view : current_view(frame);
+    // The view sets the states of the buttons that stand for its own commands. It may ask the
+    // clipboard, which can run the loop: the bar's text is held, and the frame looked up again.
+    HTEXT buttons = text_addref(bar->text);
+    HWND fw = frame->window;
+    if (v && v->hwnd) SendMessage(v->hwnd, WM_INITMENUVIEW, reinterpret_cast<uint64_t>(v), reinterpret_cast<int64_t>(buttons));
+    if (frame_find(fw) == frame) menu_enable(buttons, kJumpBack, frame->back_count != 0);
+    text_free(buttons);
+}
 
 int64_t switch_collect_hook(HWND, uint32_t msg, uint64_t, int64_t lparam, void* data) {
     if (msg != WM_COPYDATA || !data || !lparam) return 0;

@@ -1,5 +1,6 @@
 #include "frame/textcode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,6 +204,77 @@ HTEXT frame_conv_newlines(HTEXT t, uint32_t code) {
         });
         return out;
     });
+}
+
+namespace {
+
+// The change of frame_widen_newlines in a text no one watches; the caller holds its lock.
+bool widen_quiet(HTEXT t, uint32_t code) {
+    if (!text_quiet(t)) return false;
+    text_cstr(t);  // the content in one piece at the buffer's start, the gap behind it
+    const char cut = code == EOL_CR ? '\r' : '\n', drop = code == EOL_CR ? '\n' : '\r';
+    const uint64_t len = t->gapstart;
+    char* b = t->buf;
+    uint64_t cuts = 0, drops = 0;
+    for (const char *p = b, *e = b + len; (p = static_cast<const char*>(memchr(p, cut, size_t(e - p)))); p++) cuts++;
+    for (const char *p = b, *e = b + len; (p = static_cast<const char*>(memchr(p, drop, size_t(e - p)))); p++) drops++;
+    const uint64_t kept = len - drops, out = kept + cuts;
+    // The room first, so that nothing fails once the bytes begin to move; a large buffer
+    // grows where it lies.
+    const uint64_t cap = std::max<uint64_t>(t->buffsize, out + 8192);
+    if (cap > t->buffsize) {
+        auto* nb = static_cast<char*>(realloc(b, cap + 2));
+        if (!nb) return false;
+        t->buf = b = nb;
+        t->buffsize = cap;
+    }
+    if (drops) {
+        char* o = static_cast<char*>(memchr(b, drop, size_t(len)));
+        for (const char *p = o, *e = b + len; p < e;) {
+            p++;
+            const char* d = static_cast<const char*>(memchr(p, drop, size_t(e - p)));
+            const char* q = d ? d : e;
+            memmove(o, p, size_t(q - p));
+            o += q - p;
+            p = q;
+        }
+    }
+    // From the end down, each cut becomes CR LF: the bytes before it move up by the cuts left.
+    // The cut before is found by hand: memrchr is checked over all the bytes before it in
+    // the sanitizer build, which would make the pass grow with the square of the lines.
+    for (uint64_t end = kept, left = cuts; left;) {
+        uint64_t at = end - 1;
+        while (b[at] != cut) at--;
+        memmove(b + at + 1 + left, b + at + 1, size_t(end - at - 1));
+        b[at + left] = '\n';
+        b[at + left - 1] = '\r';
+        left--;
+        end = at;
+    }
+    t->gapstart = out;
+    t->gapend = t->buffsize;
+    t->cur = 0;
+    b[out] = 0;
+    b[t->buffsize] = 0;
+    b[t->buffsize + 1] = 0;
+    if (cuts || drops) {
+        t->modified = 1;
+        t->modcount++;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool frame_widen_newlines(HTEXT t, uint32_t code) {
+    if (!t || (code != EOL_CR && code != EOL_LF) || t->view || t->undo) return false;
+    TextLocked lk(t);
+    // A line table alone does not watch: it is made again for the new content.
+    const bool table = t->linetab != nullptr;
+    if (table) text_linetabfree(t);
+    const bool done = widen_quiet(t, code);
+    if (table) text_linetabinit(t);
+    return done;
 }
 
 HTEXT text_raw_newlines(HTEXT t, uint32_t code) {

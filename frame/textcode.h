@@ -39,6 +39,10 @@ uint32_t text_detect_eol(HTEXT t);
 // it, other LFs are dropped) or at LF (EOL_LF: CRs are dropped), each cut a line break of the
 // copy; null for another code or when memory runs out.
 HTEXT frame_conv_newlines(HTEXT t, uint32_t code);
+// The same change made in the text itself, for a text no one watches (text_quiet) but for its
+// line table, which is made again, as a load fills it: no copy of the document. False, the
+// text unchanged, when it is watched or memory runs out.
+bool frame_widen_newlines(HTEXT t, uint32_t code);
 // A new text whose line breaks (LF, or CR LF) are single CR bytes (EOL_CR) or LF bytes
 // (EOL_LF), for the save image and the clipboard; a last line without a break stays so. Null
 // for another code or when memory runs out.

@@ -28,6 +28,7 @@
 #include "macro/rt.h"
 #include "search/cond.h"
 #include "settings/cfg.h"
+#include "settings/prefs.h"
 #include "smart/qinfile.h"
 #include "smart/qinreq.h"
 #include "text/text.h"
@@ -159,6 +160,7 @@ void AppDelegate::didFinishLaunching() {
     tobj_setstr(win_trace_text, TP_FILENAME, "qkcfg://idREPORT.txt");
 
     step("app_setup");
+    app_set_ui_state(uint16_t(app_ui_state() | 0x2));
     int firstRun = app_setup(1);
 
     step("mtimer_start");

@@ -8,6 +8,7 @@
 #include "base/code.h"
 #include "base/mem.h"
 #include "base/wstr.h"
+#include "host/iconres.h"
 #include "host/wnd.h"
 #include "platform/platform.h"
 #include "settings/cfg.h"
@@ -399,13 +400,30 @@ int GetObject(HGDIOBJ o, int size, void* out) {
 
 // ---------------- bitmaps ----------------
 
+namespace {
+
+// A "qk://" path names a file of the bundle resources; one that is not there stays as it is
+// and reads as no image.
+pf::Utf8 resolved(const pf::Utf8& path) {
+    constexpr char kBundle[] = "qk://";
+    if (path.rfind(kBundle, 0) != 0) return path;
+    const pf::Utf8 rest = path.substr(sizeof kBundle - 1);
+    const size_t dot = rest.rfind('.');
+    const size_t slash = rest.rfind('/');
+    const bool typed = dot != pf::Utf8::npos && dot > 0 && (slash == pf::Utf8::npos || dot > slash);
+    std::optional<pf::Utf8> file = pf::paths::resource(typed ? rest.substr(0, dot) : rest, typed ? rest.substr(dot + 1) : "");
+    return file ? *file : path;
+}
+
+}  // namespace
+
 HBITMAP mac_load_image_file(const char* path) {
     auto* b = static_cast<tagBITMAP*>(mem_zalloc(sizeof(tagBITMAP)));
     if (!b) return nullptr;
     b->tag = GDI_BITMAP;
     uint16_t* wide = path ? code_mbtowdup(path) : nullptr;
     if (wide) {
-        std::optional<pf::Image> im = pf::Image::fromFile(utf8Of(wide, INT32_MAX));
+        std::optional<pf::Image> im = pf::Image::fromFile(resolved(utf8Of(wide, INT32_MAX)));
         mem_free(wide);
         if (im) {
             b->image = new pf::Image(*im);
@@ -417,22 +435,7 @@ HBITMAP mac_load_image_file(const char* path) {
     return b;
 }
 
-HBITMAP LoadBitmap(HINSTANCE, int id) {
-    std::optional<pf::Utf8> path;
-    if (id == 30010)
-        path = pf::paths::resource("icon", "png");
-    else if (id == 30012)
-        path = pf::paths::resource("ptnhtml", "bmp");
-    else if (id == 30015)
-        path = pf::paths::resource("tables", "png");
-    if (!path) return nullptr;
-    HBITMAP b = mac_load_image_file(path->c_str());
-    if (b && !b->image) {
-        DeleteObject(b);
-        return nullptr;
-    }
-    return b;
-}
+HBITMAP LoadBitmap(HINSTANCE, int id) { return mac_load_icon_resource(id, 0); }
 
 namespace {
 

@@ -48,20 +48,23 @@ HTEXT answer(const std::optional<pf::Utf8>& p) { return p ? mac_text_of_utf8(*p)
 
 }  // namespace
 
-HTEXT mac_open_panel(HTEXT t) {
+HTEXT mac_open_panel(HTEXT t, const char* title) {
     std::string name = name_of(t);
     std::string folder = name.empty() ? std::string() : folder_of(name);
-    return answer(pf::panels::openFile(folder.empty() ? nullptr : &folder));
+    const std::string head = title && *title ? mac_nsstring(title) : std::string();
+    return answer(pf::panels::openFile(folder.empty() ? nullptr : &folder, head.empty() ? nullptr : &head));
 }
 
-HTEXT mac_save_panel(HTEXT t) {
+HTEXT mac_save_panel(HTEXT t, const char* title) {
     std::string name = name_of(t);
     std::string folder, file;
     if (!name.empty()) {
         folder = folder_of(name);
         file = mac_nsstring(path_filename(name.c_str()));
     }
-    HTEXT r = answer(pf::panels::saveFile(folder.empty() ? nullptr : &folder, name.empty() ? nullptr : &file));
+    const std::string head = title && *title ? mac_nsstring(title) : std::string();
+    HTEXT r = answer(pf::panels::saveFile(folder.empty() ? nullptr : &folder, name.empty() ? nullptr : &file,
+                                          head.empty() ? nullptr : &head));
     if (!r) return nullptr;
     if (!name.empty()) {
         std::string ext = path_ext(name.c_str());

@@ -12,12 +12,12 @@ struct tagWND;
 typedef tagWND* HWND;
 
 // A new work text with the chosen file's path, or null when cancelled. With a text, the panel
-// starts in the folder of its file name.
-HTEXT mac_open_panel(HTEXT t);
+// starts in the folder of its file name. title (internal code, null: the platform's) heads it.
+HTEXT mac_open_panel(HTEXT t, const char* title = nullptr);
 // A new work text with the chosen path, or null. With a text that has a file name, the panel starts
 // in its folder with its file part as the name, and the answer gets that name's extension when it
-// has none; without one, an answer without extension gets ".txt".
-HTEXT mac_save_panel(HTEXT t);
+// has none; without one, an answer without extension gets ".txt". title as for the open panel.
+HTEXT mac_save_panel(HTEXT t, const char* title = nullptr);
 // Keeps a path that has an extension, else appends ext (with its dot) when that is not empty.
 // Answers the path's extension (inside the text) or ext.
 const char* mac_panel_name(HTEXT path, const char* ext);

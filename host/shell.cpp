@@ -18,6 +18,8 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
+#include "text/tobj.h"
+#include "text/tobjprop.h"
 #include "ui/window.h"
 
 namespace {
@@ -109,6 +111,9 @@ int mac_bundle_load(HTEXT t, const void* name) {
     if (!path) return 0;
     int ok = text_loadfile(t, text_cstr(path), 0);
     text_free(path);
+    // A shipped file is read, never written: the text is a copy bound to no file, so that saving
+    // it (a menu bar that has the keys when SAVE is pressed) cannot write over the bundle.
+    if (ok) tobj_propsetstr(t, TP_FILENAME, "");
     return ok ? 1 : 0;
 }
 

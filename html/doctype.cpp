@@ -491,6 +491,18 @@ HTEXT html_info_record(HVIEW v, int mode) {
     return rec;
 }
 
+int html_header_make(HTEXT t) {
+    if (!t || find_tag(text_string(t), "<html") != std::string_view::npos) return 0;
+    HTEXT tpl = text_new();
+    int made = 0;
+    if (tpl && text_loadfile(tpl, "qk://template.htm", 0) > 0 && text_len(tpl) > 0) {
+        put_at(t, 0, text_string(tpl));
+        made = 1;
+    }
+    text_free(tpl);
+    return made;
+}
+
 int html_doc_info_dialog(HVIEW v, int mode) {
     if (!v || !v->text) return 0;
     HTEXT t = v->text;

@@ -54,6 +54,9 @@ int html_delete_empty_line(HTEXT t);
 HTEXT html_info_items(int newdoc);
 // The dialog's record for the view's text: file facts, the head's values, the body colours.
 HTEXT html_info_record(HVIEW v, int mode);
+// Puts the page skeleton of "qk://template.htm" at the start of a text that has no html tag
+// yet: 1 when it did.
+int html_header_make(HTEXT t);
 // "文書の情報" of an HTML text: file facts and the head (DOCTYPE, code, title, base, body
 // colours, background). mode bit 0: a new, empty document (bit 1: SJIS, else JIS). 1 after the
 // head was rewritten, 0 after cancel or an extra button.

@@ -635,6 +635,8 @@ int html_next_cell(HVIEW v) {
     return 1;
 }
 
+int html_doc_info_mode(HVIEW v, int mode) { return html_doc_info_dialog(v, 2 * mode + 1); }
+
 int html_keep_in_block(HVIEW v) {
     HTEXT t = doc_text(v);
     if (!t) return 0;

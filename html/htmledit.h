@@ -42,6 +42,8 @@ int html_smart_enter(HVIEW v);
 int html_split_element(HVIEW v);
 int html_next_cell(HVIEW v);
 int html_keep_in_block(HVIEW v);
+// The document information dialog on a new, empty document: mode 0 in JIS, 1 in SJIS.
+int html_doc_info_mode(HVIEW v, int mode);
 uint32_t html_charset_id(const char* name);
 int html_blank_len(const char* at);
 int html_quoted_len(const char* at);

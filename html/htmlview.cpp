@@ -458,6 +458,8 @@ int html_link_step(HVIEW v, uint32_t msg, int key) {
     return 1;
 }
 
+int html_field_dialog(HWND dialog) { return dialog && dlg_run(dialog) == 1 ? 1 : 0; }
+
 int html_form_edit(HTEXT t, const char* tag, const char* typed) {
     if (!t || !tag) return 1;
     HTEXT work = text_newstr(typed ? typed : "");
@@ -465,7 +467,7 @@ int html_form_edit(HTEXT t, const char* tag, const char* typed) {
     HWND d = dlg_new_input("input", "", work);
     // The caret follows what was typed, so that typing goes on after it.
     if (HVIEW fv = d ? work->view : nullptr; fv && fv->hwnd) SendMessage(fv->hwnd, WM_DOCOMMAND, kLineEnd, 0);
-    const int ok = d ? dlg_run(d) : 0;
+    const int ok = html_field_dialog(d);
     if (d) dlg_close(d);
     if (ok) {
         std::string val = text_string(work);

@@ -7,6 +7,8 @@
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
+struct tagWND;
+typedef tagWND* HWND;
 
 // Kinds of input elements, from their "type" attribute.
 enum : uint32_t {
@@ -96,3 +98,5 @@ int64_t html_form_op(HVIEW v, uint32_t op, int64_t arg);
 // Edits the value of the field whose tag is at tag (in t) in the "input" dialog, starting with
 // the typed string; 1.
 int html_form_edit(HTEXT t, const char* tag, const char* typed);
+// Runs the one-field dialog of a form field; 1 when it ended with OK.
+int html_field_dialog(HWND dialog);

@@ -37,7 +37,7 @@ const char* ascii_start(const char* ls, const char* cur) {
 
 // ---- Finding the CSS value ----
 
-std::string css_color(SNIPSCAN* sc) {
+std::string snip_css_color(SNIPSCAN* sc) {
     const char* e = sc->cursor;
     const char* ls = sc->linestart;
     std::string suffix;
@@ -68,7 +68,7 @@ std::string css_color(SNIPSCAN* sc) {
     return buf;
 }
 
-std::string css_number(SNIPSCAN* sc) {
+std::string snip_css_number(SNIPSCAN* sc) {
     const char* ls = sc->linestart;
     const char* end = sc->cursor;
     std::vector<std::string> vals;
@@ -356,7 +356,7 @@ std::string value_at(int size) {
 Found find_css(const char* ls, const char* cur, const char* base) {
     Found f;
     SNIPSCAN sc{ls, cur, nullptr, 0};
-    std::string value = css_color(&sc);
+    std::string value = snip_css_color(&sc);
     if (value.empty()) {
         SNIPMATCH m{};
         m.avail = int(cur - ls);
@@ -366,7 +366,7 @@ Found find_css(const char* ls, const char* cur, const char* base) {
             f.have = true;
             return f;
         }
-        value = css_number(&sc);
+        value = snip_css_number(&sc);
     }
     if (!value.empty()) {
         const char* at = sc.abbrstart;

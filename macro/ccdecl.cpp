@@ -73,7 +73,7 @@ int storage_words(CCSTORE* st, bool* any) {
                 if (int r = cc_extern_module()) return r;
                 st->flags |= CCD_EXTBLOCK;
             } else {
-                cc_push_back();
+                cc_unget();
             }
         } else if (is("const")) {
             st->flags |= CCD_CONST;
@@ -203,7 +203,7 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
     *t = cc_type_fresh();
     if (st && (st->flags & CCD_CONST)) t->flags |= CCT_CONST;
     if (S.tok.code != 59) {
-        cc_push_back();
+        cc_unget();
         return st && any ? 0 : 1;
     }
     bool uns = false, sign = false;
@@ -212,7 +212,7 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
         sign = !uns;
         if (uns) t->kind = CCT_UNSIGNED;
         if (cc_next_token() != 59) {
-            cc_push_back();
+            cc_unget();
             t->width = uint8_t(t->size);
             return 0;
         }
@@ -228,8 +228,8 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
         t->ptr = b->ptr;
         t->size = b->size;
         t->flags |= b->flags;
-        if (longword && cc_next_token() != 59) cc_push_back();
-        else if (longword && !is("int")) cc_push_back();
+        if (longword && cc_next_token() != 59) cc_unget();
+        else if (longword && !is("int")) cc_unget();
     } else if (is("struct") || is("union") || (is("class") && symlist())) {
         if (int r = cc_struct_specifier(t, is("struct") ? 0 : is("union") ? 1 : 2)) return r;
     } else if (is("enum")) {
@@ -253,7 +253,7 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
             t->kind = CCT_UNRESOLVED;
             t->link = cc_unresolved(S.tok.name, S.tok.namelen);
         } else {
-            cc_push_back();
+            cc_unget();
             // The name is the declarator: `static x;`, `unsigned n;`.
             if (!uns && !sign && !any) return 1;
             t->width = uint8_t(t->size);
@@ -274,7 +274,7 @@ int cc_decl_specifiers(CCTYPE* t, CCSTORE* st) {
         if (r == 1) break;
         if (r) return r;
     }
-    cc_push_back();
+    cc_unget();
     if (symlist() && (S.tok.code == 59 || S.tok.code == 15)) skip_macro_words(t);
     t->width = uint8_t(t->size);
     return 0;
@@ -599,7 +599,7 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
         code = cc_next_token();
         int64_t bound = 0;
         if (code != 4) {
-            cc_push_back();
+            cc_unget();
             bound = symlist() ? 1 : dimension();
             if (bound < 0) return finish(int(-bound));
             if (cc_next_token() != 4) return finish(37);
@@ -611,7 +611,7 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
         for (int i = 0; i < depth; i++, code = cc_next_token())
             if (code != 2) return finish(3);
         if (code == 1) {
-            cc_push_back();
+            cc_unget();
             auto* fs = static_cast<CCSYM*>(cc_hash_add(S.globals, "", 0));
             if (!fs) return finish(6);
             // The dimensions inside the parentheses belong to the declared name, not to the
@@ -641,10 +641,10 @@ int cc_declarator_read(CCTYPE* t, CCTOKEN* name, int* noname, CCSTORE* st) {
         } else {
             if (t->ptr + instars > 255) return finish(3);
             t->ptr = uint8_t(t->ptr + instars);
-            cc_push_back();
+            cc_unget();
         }
     } else {
-        cc_push_back();
+        cc_unget();
     }
     if (S.tdstate == 1 && !S.structdepth && name && name->namelen) {
         if ((S.options & CCO_WINH) && builtin_handle_name(*name)) return finish(0);

@@ -149,7 +149,7 @@ int cc_expr_collect(CCTYPE* t, int comma) {
         }
         if (code == 62 || code == 66) break;
         if (ends) {
-            cc_push_back();
+            cc_unget();
             break;
         }
         S.tokbuf[at] = S.tok;

@@ -1,7 +1,7 @@
 // The expression reader and the expression compiler of the macro compiler, and the operand
 // compiler with its postfix operators and handle members.
 //
-// Neighbours used with these: the one-token push-back is cc_push_back, and the code
+// Neighbours used with these: the one-token push-back is cc_unget, and the code
 // emitters cc_emit_byte, cc_emit_u16, cc_emit_addr and cc_patch_u16 are in compile.h; the
 // type helpers cc_type_size, cc_type_fresh, cc_type_decay, cc_type_level in cctype.h.
 // The last address class, its symbol and the last constant value of an operand are kept in

@@ -46,14 +46,14 @@ int knr_declarations(CCSYM* s, int isnew, int names) {
     for (;;) {
         int code = cc_next_token();
         if (code == 60) {
-            cc_push_back();
+            cc_unget();
             break;
         }
         if (code != 59 && code != 58) {
             r = 3;
             break;
         }
-        cc_push_back();
+        cc_unget();
         r = cc_declaration(s, isnew);
         // The listing ends the list at a word that starts no declaration: it stays unread.
         if (r == 1 && symlist()) {
@@ -76,7 +76,7 @@ int param_list(CCSYM* s, int isnew, int* proto) {
     int n = 0, names = 0;
     bool variadic = false, typed = false;
     if (cc_next_token() != 2) {
-        cc_push_back();
+        cc_unget();
         for (;;) {
             int code = cc_next_token();
             if (code == 5) {
@@ -84,7 +84,7 @@ int param_list(CCSYM* s, int isnew, int* proto) {
                 variadic = true;
                 break;
             }
-            cc_push_back();
+            cc_unget();
             CCTYPE pt;
             int r = cc_decl_specifiers(&pt, nullptr);
             if (r == 1) {
@@ -104,7 +104,7 @@ int param_list(CCSYM* s, int isnew, int* proto) {
                         if (n) return 3;
                         done = true;
                     } else {
-                        cc_push_back();
+                        cc_unget();
                     }
                 }
                 if (done) break;
@@ -137,7 +137,7 @@ int param_list(CCSYM* s, int isnew, int* proto) {
             int code;
             while ((code = cc_next_token()) != 60 && code != 62) {}
         }
-        cc_push_back();
+        cc_unget();
     }
     if (names) {
         if (int r = knr_declarations(s, isnew, names)) return r;
@@ -223,7 +223,7 @@ int cc_function_decl(int notstatic, int callerclean, CCSTORE* st, int isnew, CCS
         *proto = 1;
         return 0;
     }
-    cc_push_back();
+    cc_unget();
     if (*proto && !symlist()) {
         cc_locals_free_to(mark);
         return 3;

@@ -123,14 +123,14 @@ int init_string(const CCTYPE* t, uint32_t* count) {
 // After an element or member: 1 when another follows (the ',' consumed).
 bool more_follows() {
     if (cc_next_token() != 46) {
-        cc_push_back();
+        cc_unget();
         return false;
     }
     if (cc_next_token() == 61) {
-        cc_push_back();
+        cc_unget();
         return false;
     }
-    cc_push_back();
+    cc_unget();
     return true;
 }
 
@@ -325,7 +325,7 @@ int init_object(CCTYPE* t) {
     int code = next_joined();
     bool braces = code == 60;
     bool str = code == 58 || code == 73;
-    if (!braces) cc_push_back();
+    if (!braces) cc_unget();
     int r;
     if (t->ndim && I.aggregate) r = init_array(t, str && !braces && char_row(t));
     else if (t->kind == CCT_BLOCK && !t->ptr && I.aggregate) r = init_struct(t);
@@ -355,7 +355,7 @@ int cc_init_object(CCTYPE* t) {
 
 int cc_initializer(CCTYPE* t, uint8_t addrop, uint32_t* offset) {
     int code = next_joined();
-    cc_push_back();
+    cc_unget();
     I.aggregate = code == 60 || code == 58 || code == 73;
     I.addrop = addrop;
     I.isstatic = addrop != OP_BASE16 && addrop != OP_BASEI16;

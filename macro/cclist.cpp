@@ -129,7 +129,7 @@ void put_section(std::string& out, const std::string& text, uint32_t id) {
     out += "." + id_lower(id) + "\n" + text;
 }
 
-void list_macros(std::string& out) {
+void cc_list_macros(std::string& out) {
     out += "." + id_lower(SEC_MACROS) + "\n";
     for (void* b : S.macros->buckets)
         for (auto* m = static_cast<CCMACRO*>(b); m; m = m->next) {
@@ -151,7 +151,7 @@ void list_macros(std::string& out) {
         }
 }
 
-void list_structs(std::string& out) {
+void cc_list_structs(std::string& out) {
     std::string structs, classes;
     for (void* b : S.tags->buckets)
         for (auto* st = static_cast<CCSTRUCT*>(b); st; st = st->next) {
@@ -170,7 +170,7 @@ bool reserved_unresolved(const CCTYPE& t) {
     return t.kind == CCT_UNRESOLVED && t.link && cc_is_reserved(cc_unresolved_name(t.link));
 }
 
-void list_globals(std::string& out) {
+void cc_list_globals(std::string& out) {
     std::string typedefs, tdstructs, pubfns, staticfns, declfns, pubvars, staticvars, enums;
     for (void* b : S.globals->buckets)
         for (auto* s = static_cast<CCSYM*>(b); s; s = s->next) {
@@ -369,9 +369,9 @@ HTEXT cc_list_symbols(HTEXT text) {
         if (S.quoted && text_len(S.quoted)) out += ".inc\n" + text_string(S.quoted);
         if (yxc_file(text)) cc_list_include("text.h", 0);
         if (S.includes && text_len(S.includes)) out += ".incgl\n" + text_string(S.includes);
-        list_macros(out);
-        list_structs(out);
-        list_globals(out);
+        cc_list_macros(out);
+        cc_list_structs(out);
+        cc_list_globals(out);
         listing = text_newdoc();
         if (listing) {
             text_setsizes(listing, 256000, 256000);

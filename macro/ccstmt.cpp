@@ -110,7 +110,7 @@ int st_if() {
         if (int r = cc_substatement()) return r;
         patch_here(jmp);
     } else {
-        cc_push_back();
+        cc_unget();
         patch_here(jz);
     }
     return 0;
@@ -170,7 +170,7 @@ int st_for() {
     if (int r = loop_open(0, 0, 0)) return r;
     int code = cc_next_token();
     if (code != 63) {
-        cc_push_back();
+        cc_unget();
         int r = code == 59 ? offer_declaration() : 1;
         if (r == 1) {
             if ((r = expr_statement())) return r;
@@ -183,7 +183,7 @@ int st_for() {
     if (cc_next_token() == 63) {
         cc_emit_byte(OP_SETNZ);
     } else {
-        cc_push_back();
+        cc_unget();
         if (int r = condition()) return r;
         if (cc_next_token() != 63) return 31;
     }
@@ -191,7 +191,7 @@ int st_for() {
     emit_jump(OP_JZ);
     size_t inc = here();
     if (cc_next_token() != 2) {
-        cc_push_back();
+        cc_unget();
         if (int r = expr_statement()) return r;
         if (cc_next_token() != 2) return 32;
     }
@@ -357,7 +357,7 @@ int st_return() {
         cc_emit_return();
         return 0;
     }
-    cc_push_back();
+    cc_unget();
     CCTYPE t;
     int r = cc_expr(&t, 0);
     bool fdouble = T.fn && cc_type_is_float(&T.fn->type);
@@ -395,7 +395,7 @@ int st_delete() {
     bool paren = cc_next_token() == 1;
     if (!paren) {
         if (!(S.flags & CCF_COLONS)) return 32;
-        cc_push_back();
+        cc_unget();
     }
     CCTYPE t;
     if (int r = cc_expr(&t, 0)) return r;
@@ -421,7 +421,7 @@ int st_asm() {
         if (code == 62) return 4;
         if (code == 63) return 0;
         if (code == 61) {
-            cc_push_back();
+            cc_unget();
             return 0;
         }
         const char* p = S.rp;
@@ -551,7 +551,7 @@ int cc_block() {
     if (code == 62) return 4;
     if (code != 60) return 33;
     if (cc_next_token() == 61) return 0;
-    cc_push_back();
+    cc_unget();
     if (T.depth >= CC_MAXDEPTH) return 7;
     T.depth++;
     S.level++;
@@ -564,7 +564,7 @@ int cc_block() {
             result = 4;
             break;
         }
-        cc_push_back();
+        cc_unget();
         const char* at = S.rp;
         int input = S.ninputs;
         bool stop;
@@ -603,7 +603,7 @@ int statement() {
     case 63: return 0;
     case 62: return 4;
     case 60:
-        cc_push_back();
+        cc_unget();
         return cc_block();
     case 61: case 47: return 3;
     default: break;
@@ -614,11 +614,11 @@ int statement() {
         if (colon && !T.nswitches) return labelled();
     }
     if (code == 59 || code == 58) {
-        cc_push_back();
+        cc_unget();
         int r = offer_declaration();
         if (r != 1) return r;
     } else {
-        cc_push_back();
+        cc_unget();
     }
     if (int r = expr_statement()) return r;
     return expect(63, 31);
@@ -627,10 +627,10 @@ int statement() {
 
 int cc_substatement() {
     if (cc_next_token() == 60) {
-        cc_push_back();
+        cc_unget();
         return cc_block();
     }
-    cc_push_back();
+    cc_unget();
     if (T.depth >= CC_MAXDEPTH) return 7;
     T.depth++;
     S.level++;

@@ -100,7 +100,7 @@ int skip_member() {
             depth++;
         } else if (code == 61) {
             if (!depth) {
-                cc_push_back();
+                cc_unget();
                 return 0;
             }
             if (--depth == 0) return 0;
@@ -117,7 +117,7 @@ int member(CCSTRUCT* s, bool readonly) {
     const bool cls = s->shape & 2;
     if (cls && (S.tok.code == 59 || S.tok.code == 11))
         if (int r = class_method(s, !readonly); r != 1) return r;
-    cc_push_back();
+    cc_unget();
     CCTYPE mt;
     int r = cc_decl_specifiers(&mt, nullptr);
     if (r) return r == 1 ? 3 : r;
@@ -133,7 +133,7 @@ int member(CCSTRUCT* s, bool readonly) {
         }
         return 0;
     }
-    cc_push_back();
+    cc_unget();
     for (;;) {
         CCTYPE d = mt;
         CCTOKEN name;
@@ -198,7 +198,7 @@ int body(CCSTRUCT* s, bool readonly) {
         if (!symlist() || S.tok.code == 62) return r;
         if (!S.pushback && S.tok.code == 63) continue;
         if (!S.pushback && S.tok.code == 61) {
-            cc_push_back();
+            cc_unget();
             continue;
         }
         if (skip_member()) return 3;
@@ -400,7 +400,7 @@ int cc_struct_specifier(CCTYPE* t, int word) {
     if (code == 60) {
         if (int r = cc_struct_body(s)) return r;
     } else {
-        cc_push_back();
+        cc_unget();
     }
     t->kind = CCT_BLOCK;
     t->ptr = 0;

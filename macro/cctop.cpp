@@ -189,7 +189,7 @@ int declarators(const CCTYPE* base, CCSTORE* st) {
             if (!in || !cc_open_ph(in)) return cc_decl_fail(43, s);
             cc_next_token();
         }
-        cc_push_back();
+        cc_unget();
         CCTYPE ret = t;
         int proto = 0;
         cc_locals_free_to(nullptr);
@@ -212,7 +212,7 @@ int template_prefix() {
         if (code == 62) return 4;
         if (code == 23) break;
     }
-    return cc_next_token() == 62 ? 3 : (cc_push_back(), 0);
+    return cc_next_token() == 62 ? 3 : (cc_unget(), 0);
 }
 
 }  // namespace
@@ -266,7 +266,7 @@ int cc_top_declaration() {
     if (symlist() && cc_token_is("template")) {
         if (int r = template_prefix()) return r;
     } else {
-        cc_push_back();
+        cc_unget();
     }
     CCTYPE base;
     CCSTORE st{};
@@ -281,7 +281,7 @@ int cc_top_declaration() {
     }
     if ((st.flags & CCD_EXTBLOCK) && S.tok.code == 60) return 0;
     if (S.tok.code != 63) {
-        cc_push_back();
+        cc_unget();
         r = declarators(&base, &st);
     } else {
         r = 0;
@@ -320,7 +320,7 @@ bool resync_at_heading() {
 int cc_parse_top() {
     for (;;) {
         if (cc_next_token() == 62) return 0;
-        cc_push_back();
+        cc_unget();
         if (symlist() && cc_extern_c_skip() == 0) T.externc = 1;
         int r = cc_top_declaration();
         if (!r) continue;

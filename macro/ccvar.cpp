@@ -112,7 +112,7 @@ int declarators(CCSYM* fn, int isnew, const CCTYPE* base, CCSTORE* st) {
         } else if (code == 1) {
             // A prototype inside a body.
             if (fn) return 3;
-            cc_push_back();
+            cc_unget();
             auto* s = static_cast<CCSYM*>(cc_hash_find(S.globals, name.name, name.namelen));
             int fresh = !s;
             if (!s && !(s = new_global(name, &t))) return 6;
@@ -158,7 +158,7 @@ int cc_declaration(CCSYM* fn, int isnew) {
         return r;
     }
     if (cc_next_token() != 63) {
-        cc_push_back();
+        cc_unget();
         r = declarators(fn, isnew, &base, &st);
     }
     if (st.flags & CCD_EXTBLOCK) cc_extern_pop();

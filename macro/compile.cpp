@@ -135,7 +135,7 @@ CCHASH* cc_hash_size(CCHASH* h, int* count) {
 
 void cc_internal_error(int line) { msgbox_ok("%d,%s", line, "compile"); }
 
-void cc_push_back() {
+void cc_unget() {
     if (cc_state.pushback) cc_internal_error(__LINE__);
     cc_state.pushback = 1;
 }

@@ -24,7 +24,7 @@ CCHASH* cc_hash_size(CCHASH* h, int* count);
 int cc_next_token();
 int cc_next_token_flip();
 // The parser's one-token push-back; twice without a fetch is an internal error.
-void cc_push_back();
+void cc_unget();
 void cc_emit_byte(uint8_t b);
 uint32_t cc_align(uint32_t size, int alignment);
 // The state is inconsistent: a message box "%d,%s" with the line and "compile".

@@ -1092,6 +1092,20 @@ int mbx_refresh_soon(HTEXT mbx) {
 
 // ---- Opening and closing ----
 
+int mbx_close_text(HTEXT mbx) {
+    MAILBOX* b = mbx_of(mbx);
+    return b ? mbx_close(b) : 0;
+}
+
+HTEXT mbx_line_box_text(HTEXT mbx, const char* line) {
+    MAILBOX* b = mbx_of(mbx);
+    if (!b) return nullptr;
+    MBXENTRY e{};
+    if (line && mbx_entry_get(mbx, line, &e))
+        if (MAILBOX* x = mbx_box(mbx_root(b), int(e.box))) return x->owner;
+    return b->owner;
+}
+
 int mbx_close(MAILBOX* b) {
     if (!b) return 0;
     mbx_flag_set(b, MBB_CLOSING, 1);

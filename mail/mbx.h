@@ -274,6 +274,11 @@ int mbx_reopen(MAILBOX* box);
 // Adds a sub-box to the box's root and opens it on the path; null while the root closes.
 MAILBOX* mbx_add_subbox(MAILBOX* box, const void* path, int expand);
 int mbx_close(MAILBOX* box);
+// mbx_close of the mailbox text's box; 0 for a text that is no mailbox.
+int mbx_close_text(HTEXT mbx);
+// The owner of the box that lists the line; the mailbox text's own owner for a line without a
+// valid entry; null for a text that is no mailbox.
+HTEXT mbx_line_box_text(HTEXT mbx, const char* line);
 int mbx_loaded_check(MAILBOX* box, int query);
 int mbx_all_loaded(HTEXT mbx);
 int mbx_wait_loaded(HTEXT mbx);

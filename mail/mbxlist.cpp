@@ -663,7 +663,7 @@ int run_job(MAILBOX* b, HTEXT job, int* changed) {
     return bit15;
 }
 
-void* worker(void* arg) {
+void* mbx_worker_thread(void* arg) {
     MAILBOX* b = static_cast<MAILBOX*>(arg);
     thr_set_priority(thr_self(), mbx_flag(b, MBB_LOADED) ? THR_PRIO_LOWEST : THR_PRIO_LOWER);
     while (!closing(b)) {
@@ -729,7 +729,7 @@ int mbx_schedule(MAILBOX* b) {
         }
     }
     if (!b->thread) {
-        HTHREAD t = thr_create(worker, b);
+        HTHREAD t = thr_create(mbx_worker_thread, b);
         if (t) b->thread = new HTHREAD(t);
     }
     return 1;

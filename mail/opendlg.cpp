@@ -300,7 +300,9 @@ int opendlg_platform(HTEXT request) {
             if (const char* n = tobj_getstr(o, TP_NAME); n && *n) start = n;
     if (save && start.empty()) start = join(doc_folder(), "");
     if (!start.empty()) tobj_setstr(work, TP_NAME, start.c_str());
-    HTEXT chosen = save ? mac_save_panel(work) : mac_open_panel(work);
+    const std::string title = field(request, OPENDLG_TITLE);
+    const char* head = title.empty() ? nullptr : title.c_str();
+    HTEXT chosen = save ? mac_save_panel(work, head) : mac_open_panel(work, head);
     text_free(work);
     if (!chosen) return 0;
     const std::string path = first_line(chosen);

@@ -4,7 +4,6 @@
 #include "draw/drawseam.h"
 #include "host/gdi.h"
 #include "host/wnd.h"
-#include "markup/rtableseam.h"
 #include "pdf/pdfpage.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"

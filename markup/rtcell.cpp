@@ -9,7 +9,6 @@
 #include "host/hostseam.h"
 #include "markup/rtable.h"
 #include "markup/rtdialog.h"
-#include "markup/rtableseam.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -18,6 +17,7 @@
 #include "text/undo.h"
 #include "view/dizaro.h"
 #include "view/linetext.h"
+#include "view/viewnotify.h"
 #include "view/viewseam.h"
 
 namespace {

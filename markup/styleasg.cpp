@@ -18,6 +18,7 @@
 #include "markup/textstyle.h"
 #include "search/headrule.h"
 #include "search/re.h"
+#include "smart/qincollect.h"
 #include "settings/cfg.h"
 #include "settings/cfglist.h"
 #include "settings/cfgedit.h"
@@ -244,12 +245,14 @@ void copy_options(HTEXT t, HTEXT type) {
     uint32_t eol = get(10595238);
     t->typeopt = eol & 3;
     t->eolextra = (eol >> 4) & 1;
-    // The first view's own choice of completion options wins over the type's.
-    constexpr uint32_t K_COMPLETION = 1552402122;
+    // The first view's own choice of completion options wins over the type's; bit 29 of the
+    // word is the middle-match choice completion stores there.
     HTEXT choice = t->view ? t->view->stylechoice : nullptr;
-    bool own = choice && rec_has(choice, K_COMPLETION);
-    t->complopts = uint16_t(rec_getint(own ? choice : type, K_COMPLETION));
-    t->complset = own || rec_has(type, K_COMPLETION);
+    bool own = choice && rec_has(choice, QIN_COMPLETION);
+    const uint32_t completion = uint32_t(rec_getint(own ? choice : type, QIN_COMPLETION));
+    t->complopts = uint16_t(completion);
+    t->qinmid = (completion & QIN_MIDBIT) ? 1 : 0;
+    t->complset = own || rec_has(type, QIN_COMPLETION);
     uint32_t html = get(517944354);
     t->htmlopts = ((html >> 12) & 1) | (((html >> 16) & 1) << 1) | (((html >> 20) & 1) << 2);
     t->inputconv = uint16_t(get(1410));
@@ -726,3 +729,26 @@ intptr_t style_type_list_dialog(HVIEW view, int flags) {
 }
 
 intptr_t style_type_convert(HVIEW view) { return style_type_list_dialog(view, STYLELIST_CONVERT); }
+
+int style_set_typename(HTEXT t, const void* name) {
+    RECID id;
+    if (!t || !name || !cfg_rec_find_id(CFGKIND_FILE, name, &id)) return 0;
+    if (t->view) {
+        style_set_text_type(t->view, &id);
+    } else {
+        style_assign(t, &id, nullptr);
+        style_refresh_views(t);
+    }
+    return 1;
+}
+
+int style_text_info(HTEXT t, HTEXT rec) {
+    if (!t || !rec) return 0;
+    rec_setint(rec, STI_KIND, int32_t(t->dockind));
+    if (!t->style) return 0;
+    rec_settext(rec, STI_NAME, t->texttype ? cfg_rec_title(t->texttype) : "");
+    rec_setint(rec, STI_NOTATION, int32_t(t->style->notation));
+    rec_setint(rec, STI_RULES, int32_t(t->style->nrules));
+    rec_setint(rec, STI_FLAGS, int32_t(t->style->flags));
+    return 1;
+}

@@ -14,6 +14,7 @@
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
+#include "text/textstr.h"
 #include "ui/statmsg.h"
 #include "view/dizaro.h"
 
@@ -187,6 +188,20 @@ uint32_t tag_marker_at(HVIEW view, const char* pos, int64_t* len) {
     else if (kb) win = b, wl = lb, kind = kb;
     if (!win) return 0;
     if (len) *len = win->regex ? 0 : wl;
+    return kind;
+}
+
+uint32_t tag_nearest_marker(HVIEW view, int64_t pos, int64_t* len) {
+    if (len) *len = 0;
+    HTEXT t = view ? view->text : nullptr;
+    if (!t || !t->buf || pos < 0 || pos > text_len(t)) return 0;
+    // A marker is matched on one run of storage: a line the gap cuts is lent whole for the match.
+    const int64_t eol = text_eolpos(t, pos);
+    const int64_t gap = int64_t(t->gapstart);
+    const int64_t lent = pos < gap && eol > gap ? text_gapborrow(t, text_physpos(t, pos)) : -1;
+    const char* p = text_posptr(t, pos);
+    const uint32_t kind = p ? tag_marker_at(view, p, len) : 0;
+    if (lent >= 0) text_gapreturn(t, lent);
     return kind;
 }
 

@@ -68,10 +68,54 @@ void outline_pane_highlight(HVIEW v) {
     text_patfree(pane->hlpat);
     pane->hlpat = nullptr;
     if (!v->markpat && v->hlstr) pane->hlpat = text_patnew(pane->text, v->hlstr, v->hlflags);
+    if (pane->hlpat && v->hlpat) pane->hlpat->tag = v->hlpat->tag;
     view_redraw(pane);
 }
 
+// kind 0 leaves the tag kind the pattern itself names.
+int set_highlight(HVIEW v, const char* s, uint32_t flags, uint32_t kind) {
+    if (!v || v->kind == KIND_NOHIGHLIGHT) return 0;
+    flags &= ~SYNHL_SAME;
+    const bool samekind = !kind || (v->hlpat && uint32_t(v->hlpat->tag) == kind);
+    if (samekind && flags == v->hlflags && ((!s && !v->hlstr) || (s && v->hlstr && strcmp(s, v->hlstr) == 0)))
+        return 0;
+    syn_highlight_free(v);
+    v->hlflags = flags;
+    bool filter = v->colorflags & SYNF_FILTER;
+    if (s) {
+        int mode = 1;
+        v->hlstr = strdup(s);
+        if (flags & SYNHL_REGEX) v->hlregex = re_new(s, flags & SYNHL_NOCASE, 0, 0);
+        else if ((flags & SYNHL_LINEBREAKS) && strstr(s, "\\n")) mode = 2;
+        set_mode(v, mode);
+        v->hlpat = v->hlregex ? text_patnew(v->text, v->hlregex, SRCH_REGEXOBJ) : text_patnew(v->text, s, flags);
+        if (kind && v->hlpat) v->hlpat->tag = int32_t(kind);
+        if (filter) text_patopt(v->hlpat, SPO_INORDER, 1);
+        if (!filter && !v->rules && syn_applies(v)) {
+            v->rules = syn_parse_rules(v, nullptr);
+            v->currules = v->rules;
+        }
+    } else {
+        set_mode(v, 0);
+    }
+    if (filter) {
+        refilter(v);
+    } else {
+        syn_clear_runs(v);
+        view_redraw(v);
+    }
+    outline_pane_highlight(v);
+    return 1;
+}
+
 }  // namespace
+
+int syn_set_highlight(HVIEW v, const char* s, uint32_t flags) { return set_highlight(v, s, flags, 0); }
+
+// A search text or an index word is no tag kind: their matches lie anywhere.
+int view_set_highlight(HVIEW v, const char* pattern, uint32_t kind, uint32_t flags) {
+    return set_highlight(v, pattern, flags, kind == 292108 || kind == 15775116 ? 0 : kind);
+}
 
 int allmatch_hit(HVIEW v, int64_t pos, int64_t* start, int64_t* len) {
     if (!v || !v->text) return 0;
@@ -141,37 +185,7 @@ void syn_clear_runs(HVIEW v) {
     }
 }
 
-int syn_set_highlight(HVIEW v, const char* s, uint32_t flags) {
-    if (!v || v->kind == KIND_NOHIGHLIGHT) return 0;
-    flags &= ~SYNHL_SAME;
-    if (flags == v->hlflags && ((!s && !v->hlstr) || (s && v->hlstr && strcmp(s, v->hlstr) == 0))) return 0;
-    syn_highlight_free(v);
-    v->hlflags = flags;
-    bool filter = v->colorflags & SYNF_FILTER;
-    if (s) {
-        int mode = 1;
-        v->hlstr = strdup(s);
-        if (flags & SYNHL_REGEX) v->hlregex = re_new(s, flags & SYNHL_NOCASE, 0, 0);
-        else if ((flags & SYNHL_LINEBREAKS) && strstr(s, "\\n")) mode = 2;
-        set_mode(v, mode);
-        v->hlpat = v->hlregex ? text_patnew(v->text, v->hlregex, SRCH_REGEXOBJ) : text_patnew(v->text, s, flags);
-        if (filter) text_patopt(v->hlpat, SPO_INORDER, 1);
-        if (!filter && !v->rules && syn_applies(v)) {
-            v->rules = syn_parse_rules(v, nullptr);
-            v->currules = v->rules;
-        }
-    } else {
-        set_mode(v, 0);
-    }
-    if (filter) {
-        refilter(v);
-    } else {
-        syn_clear_runs(v);
-        view_redraw(v);
-    }
-    outline_pane_highlight(v);
-    return 1;
-}
+// kind 0 leaves the tag kind the pattern itself names.
 
 void syn_update_highlight(HVIEW v, int on) {
     if (!v || !has_highlight_rule(v)) return;

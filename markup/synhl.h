@@ -19,6 +19,10 @@ enum : uint32_t {
 // Sets the highlight string (null: off) with its flags; 1 when it changed, 0 when there
 // was nothing to do.
 int syn_set_highlight(HVIEW v, const char* s, uint32_t flags);
+// The same with the kind it stands for: a kind other than a plain search text (292108) or an
+// index word (15775116) is the tag kind the matches must lie in, which the outline pane's copy
+// keeps too.
+int view_set_highlight(HVIEW v, const char* pattern, uint32_t kind, uint32_t flags);
 // Takes the highlight from the global search conditions (on), or switches it off; nothing
 // for a view without a highlight rule.
 void syn_update_highlight(HVIEW v, int on);

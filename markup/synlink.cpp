@@ -266,3 +266,5 @@ uint32_t syn_macro_link(HTEXT t, HTEXT out, uint32_t mode) {
     if (mode == 572051) return html_link_op(t->view, 9272, text_curphys(t), out) ? static_cast<uint32_t>(LINK_URL) : 0u;
     return 0;
 }
+
+uint32_t syn_open_link(HTEXT t, HTEXT out, uint32_t mode) { return syn_macro_link(t, out, mode); }

@@ -43,5 +43,6 @@ HTEXT syn_link_path(HTEXT t, const char* name);
 // Macro function 158: mode 0 appends the link at the cursor to out and answers its kind;
 // mode 572051 asks the HTML layer for the markup link at the cursor (LINK_URL when found).
 uint32_t syn_macro_link(HTEXT t, HTEXT out, uint32_t mode);
+uint32_t syn_open_link(HTEXT t, HTEXT out, uint32_t mode);  // its macro name
 // The length of a scheme, "://" and the URL characters after it at p; 0 without "://".
 int64_t syn_scheme_len(const char* p);

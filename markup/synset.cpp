@@ -286,6 +286,9 @@ void syn_load_set(HVIEW v, const RECID* id) {
     v->colorflags &= static_cast<uint16_t>(~(SYNF_PREPROC | SYNF_HILITE | SYNF_MARKUP));
     text_free(v->ruleset);
     v->ruleset = nullptr;
+    // Markdown and J-texts hold code blocks coloured by their own language's rules.
+    const bool blocks = v->text && (v->text->dockind == 14 || v->text->dockind == 21);
+    v->colorflags = static_cast<uint16_t>(blocks ? v->colorflags | SYNF_PERLINE : v->colorflags & ~SYNF_PERLINE);
     if (!id || is_null(*id)) return;
     HTEXT set = cfg_set_open_view(CFGKIND_COLOR, v);
     HTEXT rec = cfg_rec_get(set, id, 0);
@@ -385,6 +388,8 @@ HTEXT syn_view_set_record(HVIEW v) {
     text_free(set);
     return rec ? rec : text_dup(v->ruleset);
 }
+
+HTEXT view_style_record(HVIEW v) { return syn_view_set_record(v); }
 
 COLORRULE* syn_line_rules(HVIEW v, int64_t linestart) {
     if (!v || !v->rules || !v->text || !v->text->buf) return nullptr;

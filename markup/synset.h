@@ -53,6 +53,7 @@ int syn_choose_set(HVIEW v, int direct);
 // A copy (text_free it) of the settings record of the view's current set; null when none.
 // Macro function 704.
 HTEXT syn_view_set_record(HVIEW v);
+HTEXT view_style_record(HVIEW v);  // its macro name
 // Drops every compiled rule and colouring state of the view.
 void syn_reset(HVIEW v);
 // Colouring starts again from the top: every built row loses its runs and states.

@@ -143,6 +143,8 @@ uint32_t tag_option_form(const char* value) {
     return TAGOPT_QUOTED;
 }
 
+const char* tag_scan_words(const char* p, const char* end, HTEXT rec) { return tag_options_read(p, end, rec); }
+
 int64_t tag_options_write(HTEXT target, HTEXT rec) {
     if (!target || !rec) return 0;
     int64_t start = text_getcur(target);
@@ -176,3 +178,5 @@ int64_t tag_options_write(HTEXT target, HTEXT rec) {
     text_setcur(target, start);
     return n;
 }
+
+int64_t tag_attrs_from_record(HTEXT target, HTEXT rec) { return tag_options_write(target, rec); }

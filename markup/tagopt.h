@@ -36,8 +36,10 @@ const char* tag_find_str(const char* p, int64_t len, const char* s);
 const char* tag_options_parse(const char* p, const char* end, HTEXT rec, int64_t* len);
 // The same without the length. Native function 586.
 const char* tag_options_read(const char* p, const char* end, HTEXT rec);
+const char* tag_scan_words(const char* p, const char* end, HTEXT rec);  // its macro name
 // TAGOPT_NUMBER, TAGOPT_ESCAPED or TAGOPT_QUOTED for a value (up to its line end).
 uint32_t tag_option_form(const char* value);
 // Writes the record's options, then its body, at the target's cursor as option words; the
 // cursor stays before them. The bytes inserted (0 when either is null). Native function 587.
 int64_t tag_options_write(HTEXT target, HTEXT rec);
+int64_t tag_attrs_from_record(HTEXT target, HTEXT rec);  // its macro name

@@ -393,6 +393,8 @@ uint32_t tag_recognise_view(HVIEW v, const char* p, int64_t* len) {
     return tag_recognise(t ? t->style : nullptr, p, len, t, nullptr);
 }
 
+uint32_t tag_recognise_at(HVIEW v, const char* p, int64_t* len) { return tag_recognise_view(v, p, len); }
+
 // ---- The scan ----
 
 namespace {

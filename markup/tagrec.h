@@ -78,6 +78,7 @@ uint32_t tag_recognise_text(HTEXT t, const char* p, int64_t* len, HTEXT attrs);
 uint32_t tag_at(HTEXT t, const char* p, int64_t* len);
 // For the text of a view. Native function 563.
 uint32_t tag_recognise_view(HVIEW v, const char* p, int64_t* len);
+uint32_t tag_recognise_at(HVIEW v, const char* p, int64_t* len);  // its macro name
 
 // Resets the text's scan and, with p given, primes it by scanning from the start of p's
 // line up to p. 0 for a null text or one without style.

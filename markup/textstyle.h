@@ -130,6 +130,20 @@ int style_reapply(HTEXT t);
 void style_refresh_views(HTEXT t);
 // The text takes a copy of the record as its type and re-applies it; 1.
 int style_set_type_record(HTEXT t, HTEXT record);
+// The text takes the text type of that name (the "Subject:" of a record of the text-type set)
+// and every view of it applies it again; 0 when no type has the name.
+int style_set_typename(HTEXT t, const void* name);
+// Fields style_text_info writes.
+enum : uint32_t {
+    STI_NAME = 654953,      // the type's name
+    STI_KIND = 525388,      // the text's kind (TEXTK_ values)
+    STI_NOTATION = 872655854,
+    STI_RULES = 31228615,   // tag rules of the compiled style
+    STI_FLAGS = 10639135,   // STYLEF_ bits
+};
+// Writes what the text's type makes of it into the record; 1, or 0 for a text without a
+// compiled style (only its kind is written then).
+int style_text_info(HTEXT t, HTEXT rec);
 // The kind of document the first 50 lines show: STYLE_CONTENT_ values, or 0.
 uint32_t style_content_kind(HTEXT t);
 // A fresh copy (caller frees) of the text's type as the view's set sees it, or null.
@@ -154,6 +168,9 @@ uint32_t style_rules_at(const TEXTSTYLE* s, const char* pos, int64_t* len);
 // The marker (STYLE_MARKER_A or _B) at pos in the view's text, 0 for none; its length, or
 // 0 for an expression marker.
 uint32_t tag_marker_at(HVIEW view, const char* pos, int64_t* len);
+// The same at a logical position of the view's text (a line start for alignment): the
+// nearer of the two alignment markers there, 0 for none or a position outside the text.
+uint32_t tag_nearest_marker(HVIEW view, int64_t pos, int64_t* len);
 // Moves the caret to the next (flag bit 20: previous) rule match or view heading; 1 when
 // it moved.
 int tag_goto_marker(HVIEW view, uint32_t flags);

@@ -319,7 +319,7 @@ int pdf_auto_index(HVIEW v, uint32_t id) {
 
 namespace {
 
-int collect_names(HTEXT t, int32_t, void* user) {
+int pdf_collect_figure_name(HTEXT t, int32_t, void* user) {
     auto* names = static_cast<std::vector<std::string>*>(user);
     // The cursor is on the object's header line.
     const int64_t cur = text_getcur(t);
@@ -372,7 +372,7 @@ HTEXT pdf_figure_uses(HVIEW v) {
     const int64_t cur = text_getcur(t);
     const uint32_t restricted = t->restricted;
     t->restricted = 0;
-    pdf_foreach_object(t, collect_names, &names);
+    pdf_foreach_object(t, pdf_collect_figure_name, &names);
     std::vector<int32_t> uses(names.size(), 0);
     for (uint32_t kind : kSections) {
         const int32_t obj = pdf_find_section(v, kind);

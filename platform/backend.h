@@ -4,6 +4,7 @@
 // surfaces, dirty regions); a backend's peers only mirror it on the screen.
 #pragma once
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
 #include <map>
@@ -107,6 +108,10 @@ public:
     // Resources made by the build (the system dictionaries), searched after resourceFolder();
     // empty when there are none.
     virtual Utf8 generatedResourceFolder();
+    // Icons of the desktop's theme (Image::themeIcon); the default reads the icon folders under the
+    // system's data folders, as a theme without a running desktop.
+    virtual std::optional<Image> themeIcon(const Utf8& name, int size, bool dark);
+    virtual bool darkTheme() { return false; }
 
     // Pasteboard, workspace and identifiers (clipboard and shell services). The defaults keep the
     // pasteboard as a map of type to string in this process, open nothing and make random UUIDs.
@@ -121,8 +126,8 @@ public:
     // nullopt; the defaults answer cancel. The floating panels: *Changed after the caller changed
     // the state (make, show, hide or update the panel as it says), *Read before the caller reads
     // it (take in what the user did meanwhile).
-    virtual std::optional<Utf8> openPanel(const Utf8* folder) { return std::nullopt; }
-    virtual std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name) { return std::nullopt; }
+    virtual std::optional<Utf8> openPanel(const Utf8* folder, const Utf8* title) { return std::nullopt; }
+    virtual std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name, const Utf8* title) { return std::nullopt; }
     virtual void colorPanelChanged(ColorPanelState&) {}
     virtual void colorPanelRead(ColorPanelState&) {}
     virtual void fontPanelChanged(FontPanelState&) {}
@@ -257,6 +262,8 @@ struct pf::Image::Impl {
 namespace pf::detail {
 // displayView brackets drawRect with these; answers the previous one.
 Graphics* setCurrentGraphics(Graphics*);
+// An image of a pixbuf (any channel layout), nullopt for a null one.
+std::optional<Image> imageOfPixbuf(GdkPixbuf* pb);
 }  // namespace pf::detail
 
 // ---- fonts of the font panel (drag and drop, menu actions and panels) ----

@@ -144,15 +144,37 @@ Graphics* detail::setCurrentGraphics(Graphics* g) {
 
 Graphics* Graphics::current() { return g_current; }
 
+std::optional<Image> detail::imageOfPixbuf(GdkPixbuf* pb) {
+    if (!pb) return std::nullopt;
+    auto impl = std::make_shared<Image::Impl>();
+    impl->surface = surfaceOf(pb);
+    if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    Image im;
+    im.impl = std::move(impl);
+    return im;
+}
+
 std::optional<Image> Image::fromFile(const Utf8& path) {
     GError* err = nullptr;
     GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &err);
     if (err) g_error_free(err);
-    if (!pb) return std::nullopt;
+    std::optional<Image> im = detail::imageOfPixbuf(pb);
+    if (pb) g_object_unref(pb);
+    return im;
+}
+
+std::optional<Image> Image::fromPixels(int width, int height, const std::vector<std::uint32_t>& px) {
+    if (width <= 0 || height <= 0 || px.size() != std::size_t(width) * std::size_t(height)) return std::nullopt;
     auto impl = std::make_shared<Impl>();
-    impl->surface = surfaceOf(pb);
-    g_object_unref(pb);
+    impl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    cairo_surface_flush(impl->surface);
+    unsigned char* data = cairo_image_surface_get_data(impl->surface);
+    const int stride = cairo_image_surface_get_stride(impl->surface);
+    for (int y = 0; y < height; y++)
+        std::memcpy(data + std::size_t(y) * std::size_t(stride), &px[std::size_t(y) * std::size_t(width)],
+                    std::size_t(width) * 4);
+    cairo_surface_mark_dirty(impl->surface);
     Image im;
     im.impl = std::move(impl);
     return im;

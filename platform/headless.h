@@ -152,7 +152,7 @@ public:
     void queueSavePanel(std::optional<Utf8> path);
     struct PanelRecord {
         bool save = false;
-        std::optional<Utf8> folder, name;  // as the caller asked: start folder and proposed name
+        std::optional<Utf8> folder, name, title;  // as the caller asked: start folder, proposed name, title
     };
     const std::vector<PanelRecord>& panelsShown() const;
     int unscriptedPanels() const;

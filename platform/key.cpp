@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/inputsource.h"
 
 namespace pf {
 namespace detail {
@@ -167,6 +168,9 @@ bool TextInputContext::handleEvent(const KeyEvent& k) {
     View* v = b ? b->keyView() : nullptr;
     return v && b->imeFilter(*v, k);
 }
+
+std::optional<Utf8> TextInputContext::selectedKeyboardInputSource() { return inputsource::selected(); }
+bool TextInputContext::selectKeyboardInputSource(const Utf8& id) { return inputsource::select(id); }
 
 void TextInputContext::discardMarkedText() {
     detail::BackendImpl* b = detail::current();

@@ -19,10 +19,12 @@ FontPanelState& fontPanelState() {
 
 namespace panels {
 
-std::optional<Utf8> openFile(const Utf8* startFolder) { return detail::backend().openPanel(startFolder); }
+std::optional<Utf8> openFile(const Utf8* startFolder, const Utf8* title) {
+    return detail::backend().openPanel(startFolder, title);
+}
 
-std::optional<Utf8> saveFile(const Utf8* startFolder, const Utf8* proposedName) {
-    return detail::backend().savePanel(startFolder, proposedName);
+std::optional<Utf8> saveFile(const Utf8* startFolder, const Utf8* proposedName, const Utf8* title) {
+    return detail::backend().savePanel(startFolder, proposedName, title);
 }
 
 }  // namespace panels

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/inputsource.h"
 
 namespace pf {
 namespace {
@@ -106,8 +107,8 @@ bool openFile(const Utf8& path) {
 
 }  // namespace workspace
 
-std::optional<Utf8> selectedKeyboardInputSource() { return std::nullopt; }
-bool selectKeyboardInputSource(const Utf8&) { return false; }
+std::optional<Utf8> selectedKeyboardInputSource() { return inputsource::selected(); }
+bool selectKeyboardInputSource(const Utf8& id) { return inputsource::select(id); }
 
 Utf8 uuidString() {
     detail::BackendImpl* b = detail::current();

@@ -324,6 +324,14 @@ public:
     std::optional<Image> scaled(Size) const;                 // nullopt for an empty image or size
     // Premultiplied 0xAARRGGBB pixels, rows from the top; empty for a default Image.
     std::vector<std::uint32_t> pixels() const;
+    // An image of width x height premultiplied 0xAARRGGBB pixels, rows from the top; nullopt when
+    // the count does not match.
+    static std::optional<Image> fromPixels(int width, int height, const std::vector<std::uint32_t>& pixels);
+    // The desktop icon theme's icon of a freedesktop name, size x size pixels; a symbolic icon takes
+    // the theme's text colour, light for a dark theme. nullopt when the theme has none.
+    static std::optional<Image> themeIcon(const Utf8& name, int size, bool dark);
+    // Whether the desktop's theme is a dark one.
+    static bool themeIsDark();
     bool valid() const { return impl != nullptr; }
     struct Impl;
     std::shared_ptr<const Impl> impl;
@@ -405,8 +413,9 @@ public:
     virtual void rightMouseUp(const MouseEvent&) {}
     virtual void mouseDragged(const MouseEvent&) {}
     virtual void scrollWheel(const ScrollEvent&) {}
-    // A pinch step (magnification 0: none) and touches that began, in view coordinates. GTK 3 on
-    // X11 delivers neither; the headless backend injects them.
+    // A pinch step (magnification 0: none) and touches that began, in view coordinates. GTK 3
+    // delivers pinches where the server has touchpad gestures (XInput 2.4, Wayland), no touches;
+    // the headless backend injects both.
     virtual void magnify(double magnification) {}
     virtual void touchesBegan(const std::vector<Point>&) {}
 
@@ -456,9 +465,10 @@ public:
     static TextInputContext* current();  // null when no view has the keys
     bool handleEvent(const KeyEvent&);   // true when the input method took the key
     void discardMarkedText();            // the input method forgets its composition
-    // Input sources: none are known on this platform.
-    std::optional<Utf8> selectedKeyboardInputSource() { return std::nullopt; }
-    bool selectKeyboardInputSource(const Utf8&) { return false; }
+    // Input sources of the input-method framework on the session bus (Fcitx5 or IBus); none
+    // without one.
+    std::optional<Utf8> selectedKeyboardInputSource();
+    bool selectKeyboardInputSource(const Utf8& id);
 };
 
 // ---------------- folders ----------------
@@ -517,9 +527,10 @@ bool openURL(const Utf8& url);
 bool openFile(const Utf8& path);
 }  // namespace workspace
 
-// The current keyboard input source: there is none to ask or select on this platform.
-std::optional<Utf8> selectedKeyboardInputSource();  // nullopt
-bool selectKeyboardInputSource(const Utf8& id);    // false
+// The current keyboard input source, as TextInputContext has it; nullopt and false without an
+// input-method framework on the session bus.
+std::optional<Utf8> selectedKeyboardInputSource();
+bool selectKeyboardInputSource(const Utf8& id);
 
 // A new UUID, 36 characters in upper case. Any thread. Headless: a fixed sequence.
 Utf8 uuidString();
@@ -530,11 +541,12 @@ Utf8 uuidString();
 // drawing go on) and answer the chosen local path in UTF-8, or nullopt when cancelled.
 // Headless: answered from the test's queue (see Headless::queueOpenPanel).
 namespace panels {
-// startFolder: the folder shown first (null: the platform's choice).
-std::optional<Utf8> openFile(const Utf8* startFolder);
+// startFolder: the folder shown first (null: the platform's choice); title: the panel's title
+// (null: the platform's own).
+std::optional<Utf8> openFile(const Utf8* startFolder, const Utf8* title = nullptr);
 // proposedName: the name in the name field (null: empty). An existing file is confirmed before
 // it is answered.
-std::optional<Utf8> saveFile(const Utf8* startFolder, const Utf8* proposedName);
+std::optional<Utf8> saveFile(const Utf8* startFolder, const Utf8* proposedName, const Utf8* title = nullptr);
 }  // namespace panels
 
 // The shared colour panel: one per process, not modal, floating above the other windows and

@@ -9,11 +9,13 @@
 #include "edit/caretscroll.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
+#include "host/focus.h"
 #include "host/ime.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/synhl.h"
 #include "search/cond.h"
+#include "search/olpane.h"
 #include "settings/cfgseam2.h"
 #include "settings/prefs.h"
 #include "text/search.h"
@@ -226,15 +228,42 @@ void search_show_match(HTEXT t, int64_t pos, int64_t len, int force) {
     const int n = found_line_divisor();
     if (n) view_lock_redraw(v, VLR_BEGIN);
     text_setcur(t, pos);
-    if (HVIEW pane = outline_find_pane(v)) caret_sync(pane);
-    caret_sync(v);
-    ovw_expand_cursor(v);
-    search_mark_match(v, pos, len, force ? 4 : 0);
+    HVIEW shown = v;
+    bool onbar = false;
+    HVIEW pane = outline_find_pane(v);
+    HVIEW doc = pane ? outline_find_docview(pane) : nullptr;
+    if (pane && doc) {
+        caret_sync(pane);
+        ovw_expand_cursor(doc);
+        caret_sync(doc);
+        shown = doc;
+        if (HVIEW bar = outline_find_headlist(doc); bar && bar != doc) {
+            outline_on_text_changed(doc, pos);
+            // A match on the heading the bar shows is shown there, where that heading is edited.
+            const int64_t head = bar->headbarpos;
+            onbar = head >= 0 && head == text_bol(t, pos) &&
+                    outline_heading_level(t, text_physpos(t, head), nullptr) > 0;
+            HWND focus = GetFocus();
+            if (onbar) {
+                if (focus && focus == doc->hwnd && bar->hwnd) SetFocus(bar->hwnd);
+                sel_clear(bar);
+                shown = bar;
+            } else if (focus && focus == bar->hwnd && doc->hwnd) {
+                SetFocus(doc->hwnd);
+            }
+        }
+    } else {
+        caret_sync(v);
+        ovw_expand_cursor(v);
+    }
+    search_mark_match(shown, pos, len, force ? 4 : 0);
     if (n) {
-        caret_row_by_pref(v);
+        if (!onbar) caret_row_by_pref(shown);
         view_lock_redraw(v, VLR_END);
     }
 }
+
+void view_select_found(HVIEW v, int64_t pos, int64_t len, uint32_t flags) { search_mark_match(v, pos, len, flags); }
 
 void search_mark_match(HVIEW v, int64_t pos, int64_t len, uint32_t flags) {
     HTEXT t = v ? v->text : nullptr;

@@ -26,3 +26,5 @@ enum : uint32_t {
 int search_find(HVIEW v, uint32_t flags, uint32_t options);
 void search_show_match(HTEXT t, int64_t pos, int64_t len, int force);
 void search_mark_match(HVIEW v, int64_t pos, int64_t len, uint32_t flags);
+// The same under the name macros call it by.
+void view_select_found(HVIEW v, int64_t pos, int64_t len, uint32_t flags);

@@ -40,7 +40,7 @@ Head head_at(HTEXT t, int64_t ls) {
 }
 int level_at(HTEXT t, int64_t ls) { return outline_heading_level(t, text_physpos(t, ls), nullptr); }
 bool has_children(HTEXT t, int64_t ls, int level) {
-    return outline_has_children(t, text_physpos(t, ls), level) != 0;
+    return outline_section_end(t, text_physpos(t, ls), level) != 0;
 }
 
 char byte_at(HTEXT t, int64_t log) { return t->buf[text_physpos(t, log)]; }
@@ -299,6 +299,8 @@ int set_level_line(HTEXT t, int64_t ls, int level) {
 }
 
 }  // namespace
+
+int outline_section_end(HTEXT t, int64_t pos, int level) { return outline_has_children(t, pos, level); }
 
 int64_t outline_find_next(HTEXT t, int64_t pos, int limit, int flags) {
     if (!t || !t->buf || pos < 0) return -1;

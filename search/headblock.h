@@ -18,6 +18,9 @@ int64_t outline_find_next(HTEXT t, int64_t pos, int limit, int flags);
 // exactly limit that has sub-headings, and a higher heading ends the search. Record texts are
 // searched down to their body start only.
 int64_t outline_find_prev(HTEXT t, int64_t pos, int limit, int flags);
+// 1 when the heading line at pos has sub-headings (the next heading is deeper), else 0; level 0
+// takes the line's own level. The heading blocks' name for outline_has_children.
+int outline_section_end(HTEXT t, int64_t pos, int level);
 
 enum : int {
     OMB_UP = 1,         // before the previous block, else after the next one

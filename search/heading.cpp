@@ -463,6 +463,12 @@ int outline_heading_cur(HTEXT t) {
     return outline_heading_level(t, text_physpos(t, text_bol(t, cur)), nullptr);
 }
 
+int outline_heading_range(HTEXT t, HEADRANGE* range) {
+    if (range) *range = HEADRANGE{};
+    if (!t || !t->buf) return 0;
+    return outline_heading_level(t, text_physpos(t, text_bol(t, text_getcur(t))), range);
+}
+
 int64_t outline_dot_level(const char* s) {
     int64_t n = 0;
     if (s)

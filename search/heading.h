@@ -58,6 +58,8 @@ int outline_heading_level(HTEXT t, int64_t phys, HEADRANGE* range);
 int outline_heading_at(HTEXT t, const char* p, HEADRANGE* range);
 // The level of the cursor's line.
 int outline_heading_cur(HTEXT t);
+// The same with the title's range within the line into range (may be null).
+int outline_heading_range(HTEXT t, HEADRANGE* range);
 // The number of leading "." characters.
 int64_t outline_dot_level(const char* s);
 // After blanks, "<hN>" gives N (1 to 6), "</hN>" gives -N, anything else 0.

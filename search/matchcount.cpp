@@ -193,6 +193,8 @@ void cancel_running() {
 
 }  // namespace
 
+int search_list_start0(HVIEW v, HTEXT cond) { return search_list_start(v, cond, nullptr, 0); }
+
 int search_list_start(HVIEW v, HTEXT cond, HWND result, int options) {
     if (!search_count_pane_opened && !(options & MCOUNT_EXPLICIT) && counting_off()) return 0;
     int64_t flen = 0;

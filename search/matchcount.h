@@ -36,6 +36,8 @@ constexpr uint32_t MCOUNT_TIP_LIST = 147086185;
 // 1 when a worker was started or nothing needed doing, 0 when no count runs. result: the window
 // that gets the result when not the view's.
 int search_list_start(HVIEW v, HTEXT cond, HWND result, int options);
+// The count with the view's own window and no options.
+int search_list_start0(HVIEW v, HTEXT cond);
 // Cancels a running count, forgets the last text and flags and hides the tip.
 void search_list_stop();
 // Whether a result message's count is to be shown.

@@ -180,6 +180,12 @@ int outline_next_heading(HTEXT t) {
     return 1;
 }
 
+int64_t outline_find_heading(HTEXT t, int64_t pos) {
+    if (!t || !t->buf || pos < 0 || pos > text_len(t)) return -1;
+    const int64_t p = outline_find_next(t, text_physpos(t, pos), kAnyLevel, 1);
+    return p < 0 ? -1 : text_logpos(t, p);
+}
+
 int outline_prev_heading(HTEXT t) {
     if (!t || !t->buf) return 0;
     const int level = level_of_cursor_line(t);

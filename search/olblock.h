@@ -42,6 +42,9 @@ int outline_section_level(HTEXT t);
 int outline_next_heading(HTEXT t);
 // The previous one the same way; 0 with the cursor at the (restricted) start when none.
 int outline_prev_heading(HTEXT t);
+// The logical start of the next heading line of any level after the line at the logical
+// position, or -1 when none follows.
+int64_t outline_find_heading(HTEXT t, int64_t pos);
 // The cursor to the end of the edit region in use, or of the text; with line see the source.
 int outline_to_end(HTEXT t, int line);
 // Adds delta to the level of every heading of the (work) text; 0 at once, with a trace message,

@@ -931,7 +931,7 @@ int outline_pane_command(HVIEW v, uint32_t id, int fromkey) {
             caret_line_command(v, doc, id == 195273707 ? kNewChild : id == 492315556 ? kNewSibling : VCMD_LF);
         }
         vcmd_send_event(v, VEV_PARA_CHANGED, 0);
-        HVIEW bar = outline_find_headbar(doc);
+        HVIEW bar = outline_find_headlist(doc);
         if (HVIEW f = bar ? bar : doc; f->hwnd) SetFocus(f->hwnd);
         return 1;
     }
@@ -966,7 +966,7 @@ int outline_pane_command(HVIEW v, uint32_t id, int fromkey) {
         caret_sync(doc);
         caret_set_row(doc, row);
         view_lock_redraw(doc, VLR_END);
-        HVIEW bar = outline_find_headbar(doc);
+        HVIEW bar = outline_find_headlist(doc);
         if (HVIEW f = bar ? bar : doc; f->hwnd) SetFocus(f->hwnd);
         return 1;
     }

@@ -141,7 +141,7 @@ void doc_follows(HVIEW list) {
     caret_sync(doc);
     vcmd_send_event(doc, VEV_PARA_CHANGED, 0);
     outline_doc_scroll(doc, list);
-    if (HVIEW bar = outline_find_headbar(list)) {
+    if (HVIEW bar = outline_find_headlist(list)) {
         const int64_t heading = target;
         const int64_t next = text_nextlinelog(t, text_bol(t, target));
         if (next >= 0 && next < text_len(t) &&
@@ -160,7 +160,7 @@ void doc_follows(HVIEW list) {
 
 }  // namespace
 
-HVIEW outline_find_headbar(HVIEW v) {
+HVIEW outline_find_headlist(HVIEW v) {
     if (!v) return nullptr;
     if (v->role == OL_ROLE_HEADBAR) return v;
     if (!v->text || !v->hwnd) return nullptr;
@@ -194,6 +194,8 @@ int outline_headbar_show(HVIEW bar, int64_t start) {
     text_setcur(bar->text, start + int64_t(r.start));
     caret_from_text(bar, 0);
     view_redraw(bar);
+    // Numbers counted from the shown heading change with it.
+    if (HVIEW doc = outline_find_docview(bar); doc && doc->mg.sectionrel) view_redraw(doc);
     return 1;
 }
 
@@ -206,7 +208,7 @@ int64_t outline_headbar_caret(HVIEW bar) {
 }
 
 int outline_on_text_changed(HVIEW v, int64_t pos) {
-    HVIEW bar = outline_find_headbar(v);
+    HVIEW bar = outline_find_headlist(v);
     if (!bar) return 0;
     HVIEW doc = outline_find_docview(v);
     if (!doc) doc = v;

@@ -53,8 +53,9 @@ enum : uint32_t {
 // Key codes of outline_fold_key.
 enum : int { OLKEY_LEFT = 149, OLKEY_UP = 150, OLKEY_RIGHT = 151, OLKEY_DOWN = 152 };
 
-// The heading bar of a view (a role-40 view is its own), or null.
-HVIEW outline_find_headbar(HVIEW v);
+// The heading list (the bar 30199) beside a view, a role-40 view being its own, or null; the
+// heading it shows is its headbarpos.
+HVIEW outline_find_headlist(HVIEW v);
 // The document view of a list view (possibly the view itself), or null.
 HVIEW outline_find_docview(HVIEW v);
 // Brings the heading bar of the view up to date for the logical text position pos; 1 when the

@@ -207,6 +207,15 @@ int ovw_para_has_hidden(HVIEW v, int64_t n) {
     return 0;
 }
 
+int ovw_block_folded(HVIEW v, int64_t n) {
+    const DISPLINE* r = v && n >= 1 ? view_line(v, n, 0) : nullptr;
+    if (!r) return 0;
+    if (r->flags & DLF_FOLDED) return 1;
+    if (!(r->kindbits & DLK_FOLDMARK)) return 0;
+    const DISPLINE* next = view_line(v, n + 1, 0);
+    return next && row_hidden(next) ? 1 : 0;
+}
+
 int ovw_line_is_isolated(HVIEW v, const DISPLINE* line) {
     if (!v || !v->text || !line || row_hidden(line) || !(line->kindbits & DLK_KEPT)) return 0;
     HTEXT t = v->text;

@@ -105,6 +105,9 @@ void ovw_hide_before(HVIEW v, int64_t pos, int hide);
 // The paragraph of row n: every row hidden or shown, a DLK_MATCHPART row always shown; redraws.
 void ovw_para_around(HVIEW v, int64_t n, int hide);
 int ovw_para_has_hidden(HVIEW v, int64_t n);
+// 1 when the block row n heads is folded: the row is a folded heading, or a heading that can fold
+// whose next row the overview hides.
+int ovw_block_folded(HVIEW v, int64_t n);
 // 1 when the row is visible and kept and no paragraph around it is shown as context.
 int ovw_line_is_isolated(HVIEW v, const DISPLINE* line);
 

@@ -105,6 +105,13 @@ int search_replace_busy(HVIEW v) {
 
 HVIEW search_question_view() { return g_question; }
 
+// The replacement is worked on in a copy, so a caller's constant string stays as it is.
+int search_replace_str(HTEXT t, const char* pattern, const char* replacement, uint32_t flags) {
+    if (!t || !pattern || !replacement) return 0;
+    std::string r(replacement);
+    return search_replace(t, pattern, r.data(), flags, 0, 0);
+}
+
 int search_replace(HTEXT t, const char* pattern, char* replacement, uint32_t flags, uint32_t options,
                    uint32_t call) {
     if (!t) return 0;

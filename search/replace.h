@@ -25,6 +25,8 @@ enum : uint32_t {
 
 int search_replace(HTEXT t, const char* pattern, char* replacement, uint32_t flags, uint32_t options,
                    uint32_t call);
+// search_replace of the text with the search and replacement strings and the flags alone.
+int search_replace_str(HTEXT t, const char* pattern, const char* replacement, uint32_t flags);
 int search_replace_cmd(HVIEW v, uint32_t call);
 uint32_t search_confirm(HTEXT t, uint32_t type);
 void search_place_dialog(HWND dialog, HTEXT t, uint32_t mode, uint32_t widthkey);

@@ -9,6 +9,7 @@
 #include "edit/filter.h"
 #include "edit/newline.h"
 #include "edit/vcmd.h"
+#include "frame/framemenu.h"
 #include "markup/synhl.h"
 #include "search/cond.h"
 #include "search/find.h"
@@ -61,6 +62,13 @@ void search_record_replace(HTEXT cond) {
     hist_close(list);
 }
 
+namespace {
+
+// A document text (not a work text): the menu bar of its editor frame can follow the search.
+bool in_document(HVIEW v) { return v->text && v->text->kind == 0; }
+
+}  // namespace
+
 int search_cmd(HVIEW v, uint32_t cmd, HTEXT options) {
     if (!v || !v->text) return 0;
     HTEXT cond = search_get_cond();
@@ -82,8 +90,12 @@ int search_cmd(HVIEW v, uint32_t cmd, HTEXT options) {
     case SDLG_IDENT_REPLACE:
     case SDLG_REPLACE_MENU:
         search_record_replace(cond);
-        // The frame's replace menu bar is not built: the replace runs as for the others.
-        search_replace_cmd(v, 0);
+        // In a document the replace menu bar steps through the matches; a replace within the
+        // selection runs at once.
+        if (r == SDLG_REPLACE_MENU && in_document(v) && !(rec_getint(cond, SCF_FTO) & REPL_INSEL))
+            frame_menu_mode(v, 1);
+        else
+            search_replace_cmd(v, 0);
         break;
     case SDB_SCHALL:
         text_setcur(t, 0);
@@ -97,10 +109,12 @@ int search_cmd(HVIEW v, uint32_t cmd, HTEXT options) {
         search_list_start(v, cond, nullptr, MCOUNT_FORCE);
         break;
     case SDLG_SEARCH:
-    case SDLG_SEARCH_MENU:
-        search_find(v, search_cond_flags(cond) & SRCH_BACKWARD, 0);
+    case SDLG_SEARCH_MENU: {
+        const int found = search_find(v, search_cond_flags(cond) & SRCH_BACKWARD, 0);
         if (search_count_pane_opened) search_list_start(v, cond, nullptr, MCOUNT_AFTER_FIND);
+        if (r == SDLG_SEARCH_MENU && found && in_document(v)) frame_menu_mode(v, 0);
         break;
+    }
     case SDLG_FILTER_ASK: vcmd_send_event(v, VEV_SEARCH_NEXT, SDLG_FILTER); break;
     default: vcmd_send_event(v, VEV_SEARCH_NEXT, r); break;
     }

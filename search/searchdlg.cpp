@@ -380,7 +380,7 @@ void take_field_flags(OPEN& o, uint32_t flags) {
 }
 
 // The search field's hook: a picked history entry's flags, and an edit restarts the count.
-int64_t field_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
+int64_t search_field_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
     OPEN* o = g_open;
     if (!o || !o->find || w != o->find->hwnd || msg != WM_VIEWOP) return 0;
     if (uint32_t(wparam) == VEV_SEARCH_FLAGS) take_field_flags(*o, uint32_t(lparam));
@@ -396,7 +396,7 @@ void start_count(OPEN& o, int options) {
 }
 
 // The dialog frame's hook: the count timers and the count results.
-int64_t dlg_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
+int64_t search_dlg_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
     OPEN* o = g_open;
     if (!o || w != o->dialog) return 0;
     switch (msg) {
@@ -687,14 +687,14 @@ void build(OPEN& o, const SDLGPARTS& p) {
         text_free(t);
         if (o.fgreprow) dlg_button_set_checked(o.fgreprow, SCF_FGREP, rec_getint(o.copy, SCF_FGREP));
     }
-    if (o.find) view_set_hook(o.find, field_hook, nullptr);
+    if (o.find) view_set_hook(o.find, search_field_hook, nullptr);
     show_copy(o);
     // The range box is ticked when the view's selection spans lines.
     if (o.optrow && o.view && o.view->selmode && o.view->text &&
         text_bol(o.view->text, sel_start(o.view)) != text_bol(o.view->text, sel_end(o.view)))
         dlg_button_set_checked(o.optrow, id_pack("AREA"), 1);
     if (o.kind == SDLG_SEARCH_BACK && o.optrow) dlg_button_set_checked(o.optrow, id_pack("PREV"), 1);
-    win_hook_add(d, dlg_hook, nullptr);
+    win_hook_add(d, search_dlg_hook, nullptr);
     if (o.kind != SDLG_SEARC1) SetTimer(d, kTimerCount, 200);
 }
 
@@ -859,6 +859,8 @@ HTEXT search_dialog(HTEXT record, uint32_t mode) {
     if (!record || mode == kAdvanced1 || mode == kAdvanced2 || mode == kAdvanced3) return nullptr;
     return search_dialog(mode, nullptr, nullptr, record) ? text_new() : nullptr;
 }
+
+HTEXT search_dialog0(HTEXT record) { return search_dialog(record, 0); }
 
 uint32_t search_dialog(uint32_t kind, HTEXT doc, HTEXT opts, HTEXT cond) {
     if (!cond) cond = search_get_cond();

@@ -109,6 +109,7 @@ uint32_t search_dialog(uint32_t kind, HTEXT doc, HTEXT options, HTEXT cond);
 // a new empty text when it was accepted, null when cancelled. The advanced patterns are edited in
 // their settings dialog, not here: null.
 HTEXT search_dialog(HTEXT record, uint32_t mode);
+HTEXT search_dialog0(HTEXT record);
 uint32_t search_dialog_default(HTEXT doc, HTEXT options, HTEXT cond);
 uint32_t search_dialog_proc(uint32_t kind, HTEXT doc, HTEXT options, HTEXT cond);
 // Fills the copy from the selection or the run of characters at the caret; the newest search

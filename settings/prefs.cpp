@@ -21,6 +21,8 @@ ENVOPTS cfg_prefs = {};
 
 uint32_t app_option_word() { return cfg_prefs.appopts; }
 void app_set_option_word(uint32_t w) { cfg_prefs.appopts = w; }
+uint16_t app_ui_state() { return cfg_prefs.uistate; }
+void app_set_ui_state(uint16_t w) { cfg_prefs.uistate = w; }
 
 namespace {
 

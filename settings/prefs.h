@@ -53,6 +53,10 @@ struct ENVOPTS {
     // their bits at run time (0x40 partial heading search, 0x2000 a frame keeps going without
     // documents, bit 25 saving as a record document, bit 29 changed files not asked about).
     uint32_t appopts;
+    // The user-interface state word: no key feeds it and no load touches it. Start-up sets bit 1
+    // (0x2, the about dialog then offers the configuration folder); 0x20 and 0x40 keep the status
+    // popup from timing out.
+    uint16_t uistate;
 
     uint32_t key;            // 14461 the key-assignment set; 0 becomes 30146
     uint32_t addkey;         // 67385725 bits 0, 1
@@ -185,6 +189,9 @@ extern ENVOPTS cfg_prefs;
 // The application's option word and its setter (run time only; never saved).
 uint32_t app_option_word();
 void app_set_option_word(uint32_t w);
+// The user-interface state word and its setter (run time only; never saved).
+uint16_t app_ui_state();
+void app_set_ui_state(uint16_t w);
 
 // Copies every preference of the record into cfg_prefs, storing the defaults of missing
 // defaulted keys into the record, and builds the completion popup's key map. Null does

@@ -105,3 +105,6 @@ HTEXT cfg_scramble(HTEXT record, const void* value, int flags) {
 void cfg_unscramble_field(HTEXT record, uint32_t key) { replace_field(record, key, 0); }
 
 void cfg_scramble_field(HTEXT record, uint32_t key) { replace_field(record, key, 1); }
+
+void cfg_field_encode(HTEXT record, uint32_t key) { cfg_scramble_field(record, key); }
+void cfg_field_decode(HTEXT record, uint32_t key) { cfg_unscramble_field(record, key); }

@@ -28,3 +28,6 @@ HTEXT cfg_scramble(HTEXT record, const void* value, int flags);
 // the field is present and not empty.
 void cfg_unscramble_field(HTEXT record, uint32_t key);
 void cfg_scramble_field(HTEXT record, uint32_t key);
+// The same two under the names macros call them by.
+void cfg_field_encode(HTEXT record, uint32_t key);
+void cfg_field_decode(HTEXT record, uint32_t key);

@@ -18,6 +18,7 @@
 #include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
+#include "base/recfield.h"
 #include "base/str.h"
 #include "frame/framequery.h"
 #include "host/msg.h"
@@ -74,7 +75,7 @@ WORDNODE* node_new(const char* w, size_t n, uint32_t count, uint32_t flags) {
 WORDNODE*& root_of(QINREQ* r) { return reinterpret_cast<WORDNODE*&>(r->wordtree); }
 
 // Finds the node with the same word; with insert, links the new node in when there is none.
-WORDNODE* tree_find(QINREQ* r, WORDNODE* nd, bool insert) {
+WORDNODE* qin_word_tree_find(QINREQ* r, WORDNODE* nd, bool insert) {
     WORDNODE** link = &root_of(r);
     while (*link) {
         const int c = std::strcmp((*link)->word, nd->word);
@@ -148,6 +149,23 @@ void qin_toggle_mid(HTEXT t) {
     if (t) t->qinmid ^= 1;
 }
 
+// The view's own choice outlives the next application of the text type, which reads it back.
+void qin_store_mid_flag(HTEXT t) {
+    HTEXT choice = t && t->view ? t->view->stylechoice : nullptr;
+    if (!choice) return;
+    const uint32_t word = uint32_t(t->complopts) | (t->qinmid ? QIN_MIDBIT : 0u);
+    rec_setint(choice, QIN_COMPLETION, int32_t(word));
+}
+
+void qin_list_set_source(HTEXT list, HTEXT source) {
+    if (!list || list->subtext3 == source) return;
+    HTEXT old = list->subtext3;
+    list->subtext3 = source ? text_addref(source) : nullptr;
+    text_free(old);
+}
+
+HTEXT qin_list_source(HTEXT list) { return list ? list->subtext3 : nullptr; }
+
 HTEXT qin_snapshot_text(HTEXT t) {
     if (!t) return nullptr;
     TextLocked lk(t);
@@ -216,7 +234,7 @@ void qin_wordlist_scan(QINREQ* r, HTEXT wordlist, const char* prefix) {
         if (word.empty()) continue;
         WORDNODE* nd = node_new(word.data(), word.size(), count, flags);
         if (!nd) break;
-        if (WORDNODE* same = tree_find(r, nd, true)) {
+        if (WORDNODE* same = qin_word_tree_find(r, nd, true)) {
             same->count += nd->count;
             std::free(nd);
         }

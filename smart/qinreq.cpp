@@ -39,7 +39,7 @@
 #include "smart/qinfile.h"
 #include "smart/qinline.h"
 #include "smart/qinscan.h"
-#include "smart/qinseam.h"
+#include "smart/qincollect.h"
 #include "smart/qinsort.h"
 #include "text/format.h"
 #include "text/linetab.h"
@@ -647,7 +647,7 @@ void qin_finish(QINREQ* r) {
             v->imecomplen = uint16_t(r->len);
         }
         qin_pop.target = v;
-        qin_pop.source = r->text;
+        qin_pop.source = qin_list_source(list);
         uint32_t sf = popflags | ((r->flags & QRQ_STATUS) ? QSP_FOCUS : 0) |
                       ((r->kind == QK_FLAG3 || r->kind == QK_PLAIN || r->kind == QK_HTML) ? QSP_WIDE : 0) |
                       ((r->flags & QRQ_OTHERSOURCE) ? QSP_FRAMEEDGE : 0);

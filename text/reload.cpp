@@ -68,3 +68,5 @@ int text_reload_content(HTEXT t, HTEXT content, uint32_t flags, const RECID* typ
     for (HVIEW v = t->view; v; v = view_nextview(v)) view_reload(v);
     return 1;
 }
+
+int text_revert(HTEXT t) { return text_reload_content(t, nullptr, 0, nullptr); }

@@ -19,3 +19,5 @@ int text_reload_flagged(HTEXT t);
 // the type (null: its own type is compiled again) and its views are reloaded. 1 when the new
 // content is in; 0 for a null text, a text that may not be edited or a file that failed.
 int text_reload_content(HTEXT t, HTEXT content, uint32_t flags, const RECID* type);
+// Reads the text again from its own file, dropping what was not saved; the views follow.
+int text_revert(HTEXT t);

@@ -873,6 +873,7 @@ int text_writecoded(HTEXT t, HANDLE h) {
 }
 
 int text_range_utf8(HTEXT t, int todecode) { return pdf_range_recode(t, todecode); }
+int text_pdfregioncode(HTEXT t, int todecode) { return text_range_utf8(t, todecode); }
 
 // ---- Saving ----
 

@@ -75,6 +75,7 @@ int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to);
 // Converts a PDF text's open section range between UTF-8 (todecode 0: to UTF-8) and the
 // internal code in place, without undo; 1 on success, 0 without an open range.
 int text_range_utf8(HTEXT t, int todecode);
+int text_pdfregioncode(HTEXT t, int todecode);  // the save's name for it
 
 // The save backup of the text's file, by the backup mode of the system settings; 1 when
 // it was made. A backup that would be the file itself is not made (0).

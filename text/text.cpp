@@ -809,6 +809,28 @@ int64_t text_cut(HTEXT t, int64_t phys, int64_t n) {
 
 bool text_editable(HTEXT t) { return t && t->rdonly == 0; }
 
+bool text_quiet(HTEXT t) {
+    if (!t || t->rdonly || t->view || t->undo || t->linetab || t->proc || t->recsize || t->gapnest) return false;
+    for (TEXTHOOK* h = hooks; h; h = h->next)
+        if (h->text == t) return false;
+    return true;
+}
+
+bool text_takecontent(HTEXT t, HTEXT from) {
+    if (!t || !from || t == from || from->recsize || !text_quiet(t)) return false;
+    TextLocked lk(t);
+    TextLocked lf(from);
+    std::swap(t->buf, from->buf);
+    std::swap(t->buffsize, from->buffsize);
+    std::swap(t->gapstart, from->gapstart);
+    std::swap(t->gapend, from->gapend);
+    t->cur = phys_of(t, 0);
+    from->cur = phys_of(from, 0);
+    t->modified = 1;
+    t->modcount++;
+    return true;
+}
+
 // ---- Change hooks and marks ----
 
 TEXTHOOK* text_addhook(HTEXT t, TEXTHOOKPROC proc, void* data) {

@@ -322,6 +322,12 @@ int64_t text_insert(HTEXT t, const void* src, uint32_t flags);
 int64_t text_delete(HTEXT t, int64_t n);
 int64_t text_cut(HTEXT t, int64_t phys, int64_t n);
 bool text_editable(HTEXT t);
+// A text no one watches (no view, undo, line table, procedure or hook), as a load fills it:
+// its content may change under it without a notice.
+bool text_quiet(HTEXT t);
+// A quiet t gets from's content by taking its buffer (from gets t's old one): no byte is
+// copied. The cursor goes to the start. False, nothing changed, when t is not quiet.
+bool text_takecontent(HTEXT t, HTEXT from);
 
 // Change hooks and the change notification (phase 0 after an insertion, 1 before a
 // deletion, 3 after it; line carries the line-table slot from phase 1 to phase 3).

@@ -251,6 +251,8 @@ int text_setfirstfield(HTEXT t, const void* s) {
     return put_bytes(t, field.data(), n) == n;
 }
 
+int text_setfield(HTEXT t, const void* s) { return text_setfirstfield(t, s); }
+
 // ---- Line breaks ----
 
 int64_t text_insnl(HTEXT t) { return put_bytes(t, "\r\n", 2); }

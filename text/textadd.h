@@ -24,6 +24,7 @@ int64_t text_inswstr(HTEXT t, const uint16_t* w);
 // New texts from strings.
 HTEXT text_newfield(const void* s);
 int text_setfirstfield(HTEXT t, const void* s);
+int text_setfield(HTEXT t, const void* s);  // its macro name
 
 // Line breaks.
 int64_t text_insnl(HTEXT t);

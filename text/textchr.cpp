@@ -10,6 +10,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
+#include "text/textstr.h"
 
 namespace {
 
@@ -201,11 +202,20 @@ int text_keeplead(HTEXT t, unsigned char next) {
     return 1;
 }
 
+int text_keeplead_over(HTEXT t, int64_t n) {
+    if (!t || n <= 0) return 0;
+    const int64_t end = text_getcur(t) + n;
+    const char* p = end < text_len(t) ? text_posptr(t, end) : nullptr;
+    return p ? text_keeplead(t, static_cast<unsigned char>(*p)) : 0;
+}
+
 int64_t text_addchar(HTEXT t, uint32_t code) {
     int64_t n = text_inschar(t, code);
     if (n > 0) text_skip(t, n);
     return n;
 }
+
+int64_t text_addcode(HTEXT t, uint32_t code) { return code <= 0xFFFFFF ? text_addchar(t, code) : 0; }
 
 int64_t text_nbcount(HTEXT t) {
     if (!t || !t->buf) return 0;

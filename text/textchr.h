@@ -40,11 +40,16 @@ int text_nextchar(HTEXT t);
 int64_t text_delchar(HTEXT t);
 int64_t text_inschar(HTEXT t, uint32_t code);
 int64_t text_addchar(HTEXT t, uint32_t code);
+// text_addchar for a code of one to three bytes; 0 (nothing added) for a larger one.
+int64_t text_addcode(HTEXT t, uint32_t code);
 // Before bytes that start with next go in at the cursor: when the character before it is a
 // lone lead byte that next would pair with, that byte becomes its kept form (U+DC00 + byte), so
 // that it stays one character and what comes after it stays itself; the cursor stays behind
 // it. 1 when it changed.
 int text_keeplead(HTEXT t, unsigned char next);
+// The same before the n bytes at the cursor are deleted, for the byte after them; the cursor
+// stays before the bytes. 1 when it changed.
+int text_keeplead_over(HTEXT t, int64_t n);
 int64_t text_nbcount(HTEXT t);
 int text_gotonbcol(HTEXT t, int64_t n);
 

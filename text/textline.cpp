@@ -193,6 +193,8 @@ int64_t text_topphys(HTEXT t) {
 char* text_endptr(HTEXT t) { return t && t->buf ? t->buf + end_phys(t) : nullptr; }
 
 char* text_gapstartptr(HTEXT t) { return t && t->buf ? t->buf + t->gapstart : nullptr; }
+char* text_gapstart_ptr(HTEXT t) { return text_gapstartptr(t); }
+char* text_gapend_ptr(HTEXT t) { return t && t->buf ? t->buf + t->gapend : nullptr; }
 
 char* text_secondptr(HTEXT t) {
     if (!t || !t->buf) return nullptr;
@@ -203,6 +205,8 @@ int text_hasptr(HTEXT t, const char* p) {
     if (!t || !t->buf || !p) return 0;
     return (p >= t->buf && p <= t->buf + t->gapstart) || (p >= t->buf + t->gapend && p <= t->buf + t->buffsize);
 }
+
+int text_ownsptr(HTEXT t, const char* p) { return text_hasptr(t, p); }
 
 // A pointer outside the text is not inside it either.
 int text_notinside(HTEXT t, const char* p) {
@@ -390,6 +394,24 @@ int text_isbinary(HTEXT t) {
     size_t n1 = std::min<uint64_t>(4000, t->gapstart);
     size_t n2 = std::min<uint64_t>(4000, t->buffsize - t->gapend);
     return memchr(t->buf, 0, n1) || memchr(t->buf + t->gapend, 0, n2);
+}
+
+namespace {
+bool ctrl_in(const char* p, const char* end) {
+    while (p < end) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return true;
+        int k = c < 0x80 ? 1 : std::max(1, text_chrlen(p));
+        p += std::min<ptrdiff_t>(k, end - p);
+    }
+    return false;
+}
+}  // namespace
+
+// Each side of the gap starts at a line start, so stepping by characters stays in step.
+int text_hasctrl(HTEXT t) {
+    if (!t || !t->buf) return 0;
+    return ctrl_in(t->buf, t->buf + t->gapstart) || ctrl_in(t->buf + t->gapend, t->buf + t->buffsize);
 }
 
 // The earliest extended-form character of the range. (Searching all 0x80 leads before
@@ -612,6 +634,17 @@ int text_linedown(HTEXT t) {
     return text_setcurphys(t, next);
 }
 
+int text_linedown_ex(HTEXT t) {
+    if (!t || !t->buf) return 0;
+    int64_t end = text_viewend(t);
+    int64_t cur = text_getcur(t);
+    int64_t next = text_nextlinelog(t, cur);
+    if (next >= 0 && next < end) return text_setcur(t, next) ? 1 : 0;
+    int64_t eol = text_eolpos(t, cur);
+    text_setcur(t, eol < 0 ? end : std::min(eol, end));
+    return 0;
+}
+
 int text_lineup(HTEXT t) {
     if (!t || !t->buf) return 0;
     int64_t prev = text_prevlinepos(t, static_cast<int64_t>(t->cur));
@@ -690,7 +723,12 @@ int64_t text_linecount(HTEXT t) {
     if (!t) return 0;
     if (t->recsize) return text_len(t) / t->recsize;
     if (t->linetab && !t->bulk) {
-        int64_t n = text_linenumof(t, text_len(t));
+        // The table answers when it reaches the end already; lines cut at LF alone are
+        // counted by their LFs, which does not number (and keep) every line of a large text.
+        const int64_t len = text_len(t);
+        if (int64_t n = text_linetabfind(t, len, 1); n > 0) return n;
+        if (text_lines_by_lf(t)) return 1 + text_countlf(t, 0, len);
+        int64_t n = text_linenumof(t, len);
         if (n > 0) return n;
     }
     int64_t p = text_topphys(t);

@@ -20,8 +20,11 @@ char* text_contigptr(HTEXT t, int64_t log);
 int64_t text_topphys(HTEXT t);
 char* text_endptr(HTEXT t);
 char* text_gapstartptr(HTEXT t);
+char* text_gapstart_ptr(HTEXT t);  // its macro name
+char* text_gapend_ptr(HTEXT t);
 char* text_secondptr(HTEXT t);
 int text_hasptr(HTEXT t, const char* p);
+int text_ownsptr(HTEXT t, const char* p);  // its macro name
 int text_notinside(HTEXT t, const char* p);
 int64_t text_curphys(HTEXT t);
 int64_t text_caretpos(HTEXT t);
@@ -46,6 +49,9 @@ int text_isnlptr(HTEXT t, const char* p);
 int text_isnlcur(HTEXT t);
 int text_nlbefore(HTEXT t, int64_t log);
 int text_isbinary(HTEXT t);
+// 1 when a character of the content is a control byte (below 0x20 or DEL) other than TAB,
+// CR and LF; trail bytes of double-byte characters are never taken for one.
+int text_hasctrl(HTEXT t);
 int text_hasextchr(HTEXT t);
 int64_t text_findextchr(HTEXT t, int64_t from, int64_t to);
 int text_gotoextchr(HTEXT t);
@@ -76,6 +82,9 @@ int text_lastlineempty(HTEXT t);
 
 // Cursor movement by lines.
 int text_linedown(HTEXT t);
+// text_linedown that stays inside the visible range: when the next line starts beyond its end,
+// the cursor goes to the end of the line there (at most the range's end) and 0 is returned.
+int text_linedown_ex(HTEXT t);
 int text_lineup(HTEXT t);
 int text_gotoeol(HTEXT t);
 int text_setcurphys(HTEXT t, int64_t phys);

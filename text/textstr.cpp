@@ -8,6 +8,7 @@
 
 #include "base/chr.h"
 #include "base/code.h"
+#include "base/codeconv.h"
 #include "base/str.h"
 #include "edit/vcmd.h"
 #include "text/text.h"
@@ -387,4 +388,14 @@ std::string text_string(HTEXT t) {
     const char* s = t ? text_cstr(t) : nullptr;
     const int64_t n = s ? text_len(t) : 0;
     return n > 0 ? std::string(s, size_t(n)) : std::string();
+}
+
+HTEXT text_encode_copy(HTEXT t) {
+    if (!t) return nullptr;
+    HTEXT copy = text_dup(t);
+    if (copy && !code_textencode(copy, t->code ? t->code : CODE_SJIS)) {
+        text_free(copy);
+        copy = nullptr;
+    }
+    return copy;
 }

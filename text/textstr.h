@@ -18,6 +18,10 @@ typedef tagTEXT* HTEXT;
 
 // ---- Forms and copies ----
 
+// New text: a copy of the content converted to the text's own code (Shift-JIS when it has
+// none), as a save would write it; null when the conversion fails.
+HTEXT text_encode_copy(HTEXT t);
+
 const char* text_lineptr_cur(const void* x);
 // Field form; its length through len (optional).
 const char* text_fieldptr(const void* x, int64_t* len);

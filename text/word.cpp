@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "edit/sel.h"
 #include "ime/ime.h"
 #include "markup/tagrec.h"
 #include "text/linetab.h"
@@ -10,6 +11,7 @@
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "text/textstr.h"
+#include "view/dizaro.h"
 
 namespace {
 
@@ -145,12 +147,30 @@ int64_t text_delword(HTEXT t) {
     return b > a ? text_delete(t, b - a) : 0;
 }
 
+namespace {
+
+// The first view's selection when it lies within the line of the cursor (GW_NONEMPTYSEL: and
+// is not empty); the cursor's line is compared, so the text cursor is left where it is.
+bool selection_on_line(HTEXT t, int64_t cur, uint32_t flags, int64_t* a, int64_t* b) {
+    HVIEW v = t->view;
+    if ((flags & GW_NOSEL) || !v || !v->selmode || v->selmode == SELMODE_ALL) return false;
+    const int64_t s = sel_start(v), e = sel_end(v);
+    if (s < line_start(t, cur) || e > text_eolpos(t, cur)) return false;
+    if ((flags & GW_NONEMPTYSEL) && s == e) return false;
+    *a = s;
+    *b = e;
+    return true;
+}
+
+}  // namespace
+
 intptr_t text_getwordx(HTEXT t, uint32_t flags) {
     if (!t || !t->buf) return 0;
-    // The view's selection is not consulted: selections belong to the views, not built yet.
     int64_t cur = text_getcur(t), len = text_len(t);
     int64_t a = -1, b = -1;
-    if ((flags & GW_SEGMENTS) && t->ltattr) {
+    if (selection_on_line(t, cur, flags, &a, &b)) {
+        if (a == b) return 0;
+    } else if ((flags & GW_SEGMENTS) && t->ltattr) {
         LINEREC* r = nullptr;
         int64_t at = cur;
         WORDSEG* w = ime_segment_at(t, cur, &r);
@@ -199,6 +219,8 @@ intptr_t text_getwordx(HTEXT t, uint32_t flags) {
 intptr_t text_getword(HTEXT t) { return text_getwordx(t, 0); }
 intptr_t text_gotowordstart(HTEXT t) { return text_getwordx(t, GW_TOSTART | GW_NOSEL); }
 intptr_t text_gotowordend(HTEXT t) { return text_getwordx(t, GW_TOEND | GW_NOSEL); }
+intptr_t text_getword257(HTEXT t) { return text_gotowordstart(t); }
+intptr_t text_getword513(HTEXT t) { return text_gotowordend(t); }
 
 int64_t text_wordat(HTEXT t, int64_t phys) {
     if (!t || !t->buf) return -1;

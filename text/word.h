@@ -37,11 +37,16 @@ int text_wordnext(HTEXT t);
 int text_gotowordedge(HTEXT t);
 int64_t text_delword(HTEXT t);
 // The word at the cursor as a new text (0 for none); with GW_TOSTART or GW_TOEND the
-// cursor moves instead and the result is 1.
+// cursor moves instead and the result is 1. Unless GW_NOSEL, the first view's selection is
+// the word when it lies within the cursor's line; an empty one gives 0, or with
+// GW_NONEMPTYSEL is passed over.
 intptr_t text_getwordx(HTEXT t, uint32_t flags);
 intptr_t text_getword(HTEXT t);
 intptr_t text_gotowordstart(HTEXT t);
 intptr_t text_gotowordend(HTEXT t);
+// The same under the numbers of their flags, as macros call them.
+intptr_t text_getword257(HTEXT t);
+intptr_t text_getword513(HTEXT t);
 int64_t text_wordat(HTEXT t, int64_t phys);
 // Length of the run [pos, pos + len) without the inline tags that end it.
 int64_t text_tagtrim(HTEXT t, int64_t pos, int64_t len);

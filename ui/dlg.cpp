@@ -2,7 +2,9 @@
 #include "ui/dlg.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -12,6 +14,7 @@
 #include "base/code.h"
 #include "base/id.h"
 #include "base/mem.h"
+#include "draw/drawlist.h"
 #include "frame/apptarget.h"
 #include "html/htmlview.h"
 #include "host/focus.h"
@@ -27,6 +30,7 @@
 #include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
 #include "text/textstr.h"
 #include "text/undo.h"
 #include "search/replace.h"
@@ -43,6 +47,7 @@
 #include "base/path.h"
 #include "host/shell.h"
 #include "settings/cfg.h"
+#include "settings/prefs.h"
 #include "ime/comp.h"
 #include "smart/qin.h"
 #include "text/tobj.h"
@@ -50,6 +55,7 @@
 #include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "view/menu.h"
 #include "view/redraw.h"
 #include "view/viewapply.h"
@@ -65,7 +71,8 @@ namespace {
 std::vector<std::string> lines_of(HTEXT t, std::vector<int64_t>* starts) {
     std::vector<std::string> out;
     if (!t) return out;
-    std::string all(text_cstr(t), size_t(text_len(t)));
+    // Read without moving the gap: the renderer asks while a layout holds physical positions.
+    const std::string all = text_range_string(t, 0, text_len(t));
     for (size_t at = 0; at < all.size();) {
         size_t e = all.find('\n', at);
         if (e == std::string::npos) e = all.size();
@@ -145,9 +152,8 @@ std::vector<BUTTON> read_buttons(HTEXT t) {
 // The text line of the text's cursor.
 int64_t cursor_line(HTEXT t) {
     if (!t) return 0;
-    std::string_view all(text_cstr(t), size_t(text_len(t)));
-    int64_t cur = std::min<int64_t>(text_getcur(t), int64_t(all.size()));
-    return std::count(all.begin(), all.begin() + cur, '\n');
+    const std::string before = text_range_string(t, 0, std::clamp<int64_t>(text_getcur(t), 0, text_len(t)));
+    return std::count(before.begin(), before.end(), '\n');
 }
 
 // The access character of a label ("&" and the character), upper case; 0 when none.
@@ -166,23 +172,44 @@ int access_key(const std::string& label) {
     return 0;
 }
 
-// The label as shown: "&" removed, and an icon prefix "&(icon n)", which the stand-in below
-// does not draw.
-std::string caption(const std::string& label) {
-    std::string s;
+// The label as shown: its "&(icon n)" prefix taken off as the icon, "&&" as one "&", the "&" of
+// the access character taken out (its byte noted).
+void shown_of(const std::string& label, DLGBUTTONLOOK* out) {
     size_t from = 0;
+    out->icon = 0;
     if (label.rfind("&(icon ", 0) == 0)
-        if (size_t close = label.find(')'); close != std::string::npos) from = close + 1;
+        if (size_t close = label.find(')'); close != std::string::npos) {
+            out->icon = std::max(0, std::atoi(label.c_str() + 7));
+            from = close + 1;
+        }
+    out->caption.clear();
+    out->access = -1;
     for (size_t i = from; i < label.size(); i++) {
         unsigned char c = static_cast<unsigned char>(label[i]);
         if (c >= 0x81 && c <= 0xFC && !(c >= 0xA0 && c <= 0xDF) && i + 1 < label.size()) {
-            s += label[i];
-            s += label[++i];
-        } else if (c != '&') {
-            s += label[i];
+            out->caption += label[i];
+            out->caption += label[++i];
+            continue;
         }
+        if (c == '&' && i + 1 < label.size()) {
+            if (label[i + 1] == '&') {
+                out->caption += '&';
+                i++;
+                continue;
+            }
+            if (std::isalnum(static_cast<unsigned char>(label[i + 1]))) {
+                if (out->access < 0) out->access = int64_t(out->caption.size());
+                continue;
+            }
+        }
+        out->caption += label[i];
     }
-    return s;
+}
+
+std::string caption(const std::string& label) {
+    DLGBUTTONLOOK b;
+    shown_of(label, &b);
+    return b.caption;
 }
 
 HWND frame_of(HWND w) {
@@ -231,8 +258,6 @@ bool across_of(HVIEW v) {
     return side == int32_t(SIDE_BOTTOM) || side == 0;
 }
 
-// ---- Drawing stand-ins until the renderer draws bars as buttons and label lines ----
-
 int scale_of(HWND w) { return w->posscale > 0 ? w->posscale : 1; }
 
 // The width of a caption in pixels.
@@ -243,125 +268,33 @@ int width_of(HWND w, HDC dc, const std::string& s) {
     return int((size.cx + scale - 1) / scale);
 }
 
-void text_at(HWND w, HDC dc, int x, int y, const std::string& s) {
-    uint16_t* wide = code_mbtowdupn(s.data(), int64_t(s.size()));
-    if (!wide) return;
-    int n = 0;
-    while (wide[n]) n++;
-    mac_textout_batch(dc, TOB_OPEN);
-    TextOut(dc, x * scale_of(w), y, 0, nullptr, wide, n);
-    mac_textout_batch(dc, TOB_END);
-    mem_free(wide);
-}
-
-// Windows are their own device contexts and keep what was selected: the brushes stay alive.
-void fill(HDC dc, uint32_t color, int l, int t, int r, int b) {
-    static HBRUSH brushes[4];
-    static const uint32_t colors[4] = {0x808080, 0xFFFFFF, 0xF0F0F0, 0x000000};
-    int i = 0;
-    while (i < 3 && colors[i] != color) i++;
-    HBRUSH& br = brushes[i];
-    if (!br) br = CreateSolidBrush(colors[i]);
-    SelectObject(dc, br);
-    Rectangle(dc, l, t, r, b);
-}
-
-// A framed box: a border of the width in grey around white.
-void box(HDC dc, int l, int t, int r, int b, int border) {
-    fill(dc, 0x808080, l, t, r, b);
-    fill(dc, 0xFFFFFF, l + border, t + border, r - border, b - border);
-}
-
-// Where each button of a row stands along it (x in a line of buttons, y down a column) and
-// how far it reaches, gaps left out: what the painting draws is what a click finds.
-struct PLACED {
-    BUTTON b;
-    int at, extent;
-};
-std::vector<PLACED> place_buttons(HWND w, HDC dc, HVIEW v, bool across) {
-    std::vector<PLACED> out;
-    const int lh = view_line_height(v);
-    int pos = 2;
-    for (const BUTTON& b : read_buttons(v->text)) {
-        if (b.gap) {
-            pos += across ? lh : lh / 3;
-            continue;
+// The button drawn at the client point, as the renderer placed the row's cells; false between
+// buttons and past the last one.
+bool button_at(HVIEW v, POINT pt, BUTTON* out) {
+    if (!v->text) return false;
+    int64_t start = -1;
+    if (draw_list_side_by_side(v)) {
+        for (int64_t n = std::max<int64_t>(v->toprow, 1); n < INT32_MAX; n++) {
+            const DISPLINE* r = view_line(v, n, 1);
+            if (!r) break;
+            int32_t l = 0, t = 0, rr = 0, b = 0;
+            if (!draw_list_item_rect(v, n, &l, &t, &rr, &b)) continue;
+            // Inside the button's frame, not the space around it.
+            const int32_t in = DLG_BUTTON_INSET;
+            if (pt.x < l + in || pt.x >= rr - in || pt.y < t + in || pt.y >= b - in) continue;
+            start = text_bol(v->text, int64_t(r->pos));
+            break;
         }
-        // Across: the caption, a line's height on each side (a check box's box and its space
-        // in front), and the space to the next button.
-        int extent = across ? width_of(w, dc, caption(b.label)) + 2 * lh + 4 + (b.checkbox ? 4 : 0) : pitch_of(v);
-        out.push_back(PLACED{b, pos, extent});
-        pos += extent;
+    } else if (const int64_t at = view_pos_from_point(v, &pt); at >= 0) {
+        start = text_bol(v->text, at);
     }
-    return out;
-}
-
-// The button drawn at the client point; false between buttons and past the last one.
-bool button_at(HWND w, HVIEW v, POINT pt, BUTTON* out) {
-    const bool across = across_of(v);
-    const int at = across ? pt.x : pt.y;
-    HDC dc = GetDC(w);
-    std::vector<PLACED> placed = place_buttons(w, dc, v, across);
-    ReleaseDC(w, dc);
-    for (const PLACED& p : placed)
-        if (at >= p.at && at < p.at + p.extent) {
-            *out = p.b;
+    if (start < 0) return false;
+    for (const BUTTON& b : read_buttons(v->text))
+        if (b.start == start && !b.gap) {
+            *out = b;
             return true;
         }
     return false;
-}
-
-void paint_buttons(HWND w, HVIEW v) {
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(w, &ps);
-    RECT cr{};
-    GetClientRect(w, &cr);
-    fill(dc, 0xF0F0F0, 0, 0, cr.right, cr.bottom);
-    const int lh = view_line_height(v), pitch = pitch_of(v);
-    const bool across = across_of(v);
-    const int top = 2;
-    // A bar as high as a line keeps its buttons inside it.
-    const int bh = across ? std::max(4, std::min(pitch - 2, int(cr.bottom) - 2 * top)) : pitch - 2;
-    const std::set<uint32_t>& ticked = g_checked[w];
-    const std::set<uint32_t>& greyed = g_disabled[w];
-    for (const PLACED& p : place_buttons(w, dc, v, across)) {
-        const BUTTON& b = p.b;
-        const int x = across ? p.at : 2, y = across ? top : p.at;
-        std::string cap = caption(b.label);
-        int tw = width_of(w, dc, cap);
-        int bw = across ? p.extent - 4 : int(cr.right) - 4;
-        const bool off = greyed.count(b.id) != 0;
-        const uint32_t ink = off ? SetTextColor(dc, 0x808080) : 0;
-        if (b.checkbox) {
-            int boxtop = y + (pitch - lh) / 2;
-            box(dc, x, boxtop, x + lh, boxtop + lh, 1);
-            // A radio button's mark is a dot, a check box's fills its box.
-            const int inset = b.radio ? lh / 3 : 3;
-            if (ticked.count(b.id))
-                fill(dc, off ? 0x808080 : 0x000000, x + inset, boxtop + inset, x + lh - inset, boxtop + lh - inset);
-            text_at(w, dc, x + lh + 4, boxtop, cap);
-        } else {
-            box(dc, x, y, x + bw, y + bh, b.isdefault ? 2 : 1);
-            text_at(w, dc, x + (bw - tw) / 2, y + (bh - lh) / 2, cap);
-        }
-        if (off) SetTextColor(dc, ink);
-    }
-    EndPaint(w, &ps);
-}
-
-void paint_label(HWND w, HVIEW v) {
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(w, &ps);
-    RECT cr{};
-    GetClientRect(w, &cr);
-    fill(dc, 0xF0F0F0, 0, 0, cr.right, cr.bottom);
-    int y = 2;
-    for (const std::string& line : dlg_text_lines(v->text)) {
-        size_t tab = line.find('\t');
-        text_at(w, dc, 2, y, caption(tab == std::string::npos ? line : line.substr(tab + 1)));
-        y += view_line_height(v);
-    }
-    EndPaint(w, &ps);
 }
 
 // The button view's own handling of picks, Space, clicks and painting.
@@ -388,43 +321,64 @@ int64_t button_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*
     case WM_CHAR: return wparam == ' ' ? dlg_button_choose(v) : 0;
     case WM_LBUTTONDOWN: {
         BUTTON b;
-        if (button_at(w, v, mac_mouse_point(lparam), &b)) choose(w, b);
+        if (button_at(v, mac_mouse_point(lparam), &b)) choose(w, b);
         return 1;
     }
-    case WM_PAINT: paint_buttons(w, v); return 1;
     default: return 0;
     }
 }
 
-int64_t label_hook(HWND w, uint32_t msg, uint64_t, int64_t, void*) {
-    if (msg == WM_PAINT && w->view && w->view->text) {
-        paint_label(w, w->view);
-        return 1;
+// A label is a list of its caption lines: the pointer neither picks nor marks one.
+int64_t label_hook(HWND, uint32_t msg, uint64_t, int64_t, void*) {
+    switch (msg) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP: case WM_MOUSEMOVE: case WM_RBUTTONDOWN: return 1;
+    default: return 0;
     }
-    return 0;
 }
 
 bool is_button_view(HVIEW v) { return v && view_hook_userdata(v, button_hook) == 1; }
 bool is_label_view(HVIEW v) { return v && view_hook_userdata(v, label_hook) == 1; }
 
-// The size a button row wants: a column of its buttons on the right, a line of them at the
-// bottom.
+// A label's lines are laid out and drawn as a menu's: the caption after the TAB, its access
+// character underlined, no line current.
+void make_label(HVIEW v) {
+    view_set_hook(v, label_hook, reinterpret_cast<void*>(1));
+    v->kind = int32_t(VIEWKIND_MENU);
+    v->caretdisp = 0;
+    view_layout_reset(v);
+}
+
+// The cell of a button across a row, as the line renderer places it: its caption and icon, a
+// line's height on each side and the space to the next (a check box's a little more); a gap a
+// line's height.
+int32_t look_width(HVIEW v, HDC dc, const DLGBUTTONLOOK& look) {
+    const int lh = view_line_height(v);
+    if (look.gap) return lh;
+    return width_of(v->hwnd, dc, look.caption) + 2 * lh + 4 + (look.checkbox ? 4 : 0) + (look.icon ? lh : 0);
+}
+
+int32_t cell_width(HVIEW v, HDC dc, const BUTTON& b) {
+    DLGBUTTONLOOK look;
+    shown_of(b.label, &look);
+    look.gap = b.gap;
+    look.checkbox = b.checkbox;
+    return look_width(v, dc, look);
+}
+
+// The size a button row wants: a column of its buttons on the right (a band each, gaps too), a
+// line of them at the bottom.
 void size_buttons(HVIEW v) {
     const int lh = view_line_height(v), pitch = pitch_of(v);
     HDC dc = GetDC(v->hwnd);
     int wide = 0, across = 4, down = 4;
     for (const BUTTON& b : read_buttons(v->text)) {
-        if (b.gap) {
-            across += lh;
-            down += lh / 3;
-            continue;
-        }
-        int bw = width_of(v->hwnd, dc, caption(b.label)) + 2 * lh + (b.checkbox ? 2 * lh : 0);
-        wide = std::max(wide, bw);
-        across += bw + 4;
+        across += cell_width(v, dc, b);
         down += pitch;
+        if (!b.gap) wide = std::max(wide, cell_width(v, dc, b) + (b.checkbox ? 2 * lh : 0));
     }
     ReleaseDC(v->hwnd, dc);
+    // The layout's final row after the buttons takes a line.
+    down += v->linepitch > 0 ? v->linepitch : lh;
     // One extent only, so the row spans its whole side and the rest of the pane keeps the
     // space beside it; the other extent is the least the pane must give.
     PANELAYOUT pl = v->pane.layout;
@@ -511,7 +465,7 @@ HVIEW dlg_add_label(HWND pane, const char* lines, int id, int32_t side, uint32_t
     HVIEW v = make_view(lt, pane, style, id, side, 0, 0);
     text_free(lt);
     if (!v) return nullptr;
-    view_set_hook(v, label_hook, reinterpret_cast<void*>(1));
+    make_label(v);
     // As wide as its longest caption and a little room, one line high per caption.
     HDC dc = GetDC(v->hwnd);
     int wide = 0, n = 0;
@@ -535,6 +489,7 @@ HVIEW dlg_add_buttons(HWND pane, HTEXT buttons, uint32_t style, int id, int32_t 
     v->kind = DLG_KIND_BAR;
     text_rewind(buttons);
     view_set_hook(v, button_hook, reinterpret_cast<void*>(1));
+    v->colorsok = 0;  // its paper is the face
     size_buttons(v);
     return v;
 }
@@ -635,6 +590,7 @@ int dlg_set(HWND dialog, uint32_t key, intptr_t value) {
             if (v) {
                 v->kind = DLG_KIND_BAR;
                 view_set_hook(v, button_hook, reinterpret_cast<void*>(1));
+                v->colorsok = 0;  // its paper is the face
             }
         }
         if (v) {
@@ -724,7 +680,7 @@ int64_t dlg_about() {
     }
     // バージョン情報
     dlg_set(d, DLG_TITLE, reinterpret_cast<intptr_t>("\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1"));
-    const bool qk = app_ui_state & 0x2;
+    const bool qk = app_ui_state() & 0x2;
     HVIEW row = dlg_add_okcancel(pane);
     if (row && row->text) {
         tobj_setstr(row->text, 2239356292, "hed:about");
@@ -856,7 +812,7 @@ HWND dlg_new_input(const void* title, const void* label, HTEXT text) {
         PANELAYOUT pl = lv->pane.layout;
         pl.height = view_line_height(lv) + 4;
         view_set_layout(lv, &pl);
-        view_set_hook(lv, label_hook, reinterpret_cast<void*>(1));
+        make_label(lv);
     }
     text_free(lt);
     HVIEW fv = make_view(text, pane, 18087937, ID_FIELD_FIRST, SIDE_TOP, 0, 0);
@@ -902,6 +858,8 @@ int dlg_loop_do(HWND, int64_t, int64_t) {
     return 0;
 }
 
+int win_trace_stub() { return dlg_loop_do(nullptr, 0, 0); }
+
 // ---- Commands and keys ----
 
 int64_t dlg_cmd(HWND w, FRAMEINFO* rec, uint32_t msg, uint64_t wparam, int64_t lparam) {
@@ -944,7 +902,7 @@ int view_keynav_list(HVIEW v) {
     if (!v) return 0;
     if (uint32_t(v->kind) == 32292632) return 1;
     if (v->kind != 613533 && v->kind != DLG_KIND_BAR) return 0;
-    if (is_button_view(v)) return 0;  // buttons are fields as a whole
+    if (is_button_view(v) || is_label_view(v)) return 0;  // buttons are fields as a whole
     return (menu_cur_state(v->text) & 0x2) ? 0 : 1;
 }
 
@@ -1158,7 +1116,52 @@ int64_t dlg_pos_from_point(HVIEW v, const POINT* pt) {
     if (!v || !v->text || !pt) return -1;
     if (!is_button_view(v)) return view_pos_from_point(v, pt);
     BUTTON b;
-    return v->hwnd && button_at(v->hwnd, v, *pt, &b) ? b.start : -1;
+    return v->hwnd && button_at(v, *pt, &b) ? b.start : -1;
+}
+
+int dlg_is_button_row(HVIEW v) { return is_button_view(v) ? 1 : 0; }
+int dlg_is_label(HVIEW v) { return is_label_view(v) ? 1 : 0; }
+int dlg_button_row_across(HVIEW v) { return v && across_of(v) ? 1 : 0; }
+int32_t dlg_button_pitch(HVIEW v) {
+    if (!v) return 0;
+    if (!across_of(v)) return pitch_of(v);
+    // A row across is one band: as high as the row lets it be, up to a button's pitch.
+    RECT cr{};
+    if (v->hwnd) GetClientRect(v->hwnd, &cr);
+    const int32_t line = v->linepitch > 0 ? v->linepitch : std::max(1, view_line_height(v));
+    return cr.bottom > line ? std::min<int32_t>(int32_t(cr.bottom), pitch_of(v)) : line;
+}
+
+int dlg_button_look(HVIEW v, int64_t linestart, DLGBUTTONLOOK* out) {
+    if (!v || !v->text || !out) return 0;
+    const std::vector<BUTTON> bs = read_buttons(v->text);
+    for (size_t i = 0; i < bs.size(); i++) {
+        const BUTTON& b = bs[i];
+        if (b.start != linestart) continue;
+        *out = DLGBUTTONLOOK{};
+        shown_of(b.label, out);
+        out->gap = b.gap;
+        out->isdefault = b.isdefault;
+        out->checkbox = b.checkbox;
+        out->radio = b.radio;
+        if (HWND w = v->hwnd) {
+            auto on = g_checked.find(w);
+            out->checked = on != g_checked.end() && on->second.count(b.id);
+            auto off = g_disabled.find(w);
+            out->greyed = off != g_disabled.end() && off->second.count(b.id);
+            out->focused = GetFocus() == w && cursor_line(v->text) == int64_t(i);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int32_t dlg_button_cell_width(HVIEW v, const DLGBUTTONLOOK& look) {
+    if (!v || !v->hwnd) return 0;
+    HDC dc = GetDC(v->hwnd);
+    const int32_t w = look_width(v, dc, look);
+    ReleaseDC(v->hwnd, dc);
+    return w;
 }
 
 FRAMEINFO* dlg_get_panerec(HWND w) {

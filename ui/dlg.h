@@ -109,6 +109,8 @@ HWND dlg_new_input(const void* title, const void* label, HTEXT text);
 HWND dlg_new_input_lf(const void* title, const void* label, HTEXT text);
 int dlg_input(const void* title, const void* label, HTEXT text);
 int dlg_loop_do(HWND dialog, int64_t a, int64_t b);
+// The same retired entry point as macros name it without arguments: its trace line, then 0.
+int win_trace_stub();
 
 // The command handler of dialog frames and self-commanding panes.
 int64_t dlg_cmd(HWND w, FRAMEINFO* rec, uint32_t msg, uint64_t wparam, int64_t lparam);
@@ -141,6 +143,34 @@ int dlg_button_choose(HVIEW row);
 // The logical text position under a client point as the view draws its lines: in a button row
 // the start of the line of the button drawn there (-1 between buttons), else view_pos_from_point.
 int64_t dlg_pos_from_point(HVIEW v, const POINT* pt);
+
+// ---- What the line renderer draws of button rows and labels ----
+// 1 for a view made as a button row, or as a label.
+int dlg_is_button_row(HVIEW v);
+int dlg_is_label(HVIEW v);
+// 1 when the row's buttons stand side by side (a row at the bottom or placed by the frame's bar
+// layout), 0 when they stand in a column.
+int dlg_button_row_across(HVIEW v);
+// The face a button row stands on (0x00BBGGRR), its paper too.
+constexpr uint32_t DLG_FACE_COLOUR = 0xF0F0F0;
+// The space between a button's cell and its frame (px), on every side.
+constexpr int32_t DLG_BUTTON_INSET = 2;
+// The height of a row of buttons, and of each button down a column (px).
+int32_t dlg_button_pitch(HVIEW v);
+// How the button of the line starting at the logical offset looks: its caption as shown ("&"
+// marks taken out, access the byte of its underlined character or -1), the icon of an
+// "&(icon n)" prefix (0 none), and its states. 0 when the offset starts no button line.
+struct DLGBUTTONLOOK {
+    bool gap = false, isdefault = false, checkbox = false, radio = false, checked = false, greyed = false;
+    bool focused = false;  // the row has the keyboard and this is its current button
+    int icon = 0;
+    std::string caption;
+    int64_t access = -1;
+};
+int dlg_button_look(HVIEW v, int64_t linestart, DLGBUTTONLOOK* out);
+// The width (px) a button's cell takes along a row: its caption (and icon), a line's height on
+// each side, a check box's box; a gap a line's height.
+int32_t dlg_button_cell_width(HVIEW v, const DLGBUTTONLOOK& b);
 
 // The record of a "TEXTPANE" that hosts a frame-like body (a nonzero body_kind); else null.
 FRAMEINFO* dlg_get_panerec(HWND w);

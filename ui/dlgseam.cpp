@@ -17,7 +17,6 @@
 #include "view/viewwnd.h"
 
 const char DLG_VERUP_PAGE[] = "https://vorevovo.example/update";
-uint16_t app_ui_state = 0x2;
 const char APP_NAME[] = "vorevovo";
 const char APP_VERSION[] = "0.1.0";
 const char APP_BUILD_DATE[] = __DATE__;

@@ -33,6 +33,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
+#include "ui/tabnav.h"
 #include "ui/winlist.h"
 #include "view/view.h"
 #include "view/viewpane.h"
@@ -42,6 +43,7 @@ uint8_t frame_show_output_request = 0;
 namespace {
 
 constexpr uint32_t kLayoutDone = 1165193476, kRelayout = 899069;
+constexpr uint32_t kTabNext = 1211115476, kTabPrev = 1211117837;  // "TABNXT", "TABPRE"
 
 int width_of(const RECT& r) { return r.right - r.left; }
 int height_of(const RECT& r) { return r.bottom - r.top; }
@@ -456,6 +458,8 @@ BARSRESULT frame_bars_cmd(HWND w, uint32_t cmd, intptr_t arg) {
             ShowWindow(a, 6);
         }
         return {1, 0};
+    case kTabNext:
+    case kTabPrev: return {1, frame_tab_step(top, cmd == kTabPrev)};
     case WINLIST_ID: return {1, win_list_dialog()};
     case 613491: memobox_show(); return {1, 0};
     case 34434116: trash_show(); return {1, 0};

@@ -10,6 +10,7 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "base/wstr.h"
+#include "frame/app.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -104,6 +105,7 @@ HWND frame_new(uint32_t kind) {
 HWND frame_new_main() { return frame_new(0); }
 
 HWND frame_new_tool() { return frame_new(KIND_TOOL); }
+HWND frame_new_app() { return frame_new_tool(); }
 
 int64_t frame_new_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void*) {
     switch (msg) {
@@ -175,6 +177,13 @@ HWND frame_find_tool(uint32_t kind, int flags) {
 
 HWND frame_find_tool_by_answer(uint32_t kind) { return frame_find_tool(kind, 2); }
 
+HWND app_find_tool(uint32_t kind) {
+    HWND w = app_find_window(kind, nullptr, 0);
+    return w ? w : frame_find_tool_by_answer(kind);
+}
+
+HWND frame_tool_get(uint32_t kind) { return app_find_tool(kind); }
+
 HWND frame_tool_in_main(uint32_t kind) {
     HWND main = win_top_owner();
     if (!main || SendMessage(main, WM_GETVAL, VAL_APPKIND, 0) != KIND_DOCUMENT) return nullptr;
@@ -211,6 +220,8 @@ int32_t frame_measure(HTEXT rec, uint32_t key) {
     }
     return frame_measure_text(s, cw, lh);
 }
+
+void win_place_dialog(HWND frame, RECT* out) { frame_calc_rect(frame, out, 0); }
 
 void frame_calc_rect(HWND frame, RECT* out, int keep) {
     if (!frame || !out) return;

@@ -16,6 +16,8 @@ extern HWND frame_active_dialog;
 HWND frame_new(uint32_t kind);
 HWND frame_new_main();
 HWND frame_new_tool();
+// The same, under the name macros know it by.
+HWND frame_new_app();
 // Registers a per-instance frame class for the kind ("Vu64ZO10:" and the kind's name, or for
 // 1158106944 "Vu64ZO10:<instance>:<n>" with a counter from 1) and answers its name as a new
 // text; null when memory runs out.
@@ -33,6 +35,9 @@ void frame_of_thread_set(const HWND* frames, int n);
 // tool_kind; flags 1 selects it), else a floating tool frame of the kind.
 HWND frame_find_tool(uint32_t kind, int flags);
 HWND frame_find_tool_by_answer(uint32_t kind);
+// An application window of the kind (app_find_window), else the tool tab that answers to it.
+HWND app_find_tool(uint32_t kind);
+HWND frame_tool_get(uint32_t kind);
 // When the main frame shows documents: the tool of the kind, or a new tool tab for 0.
 HWND frame_tool_in_main(uint32_t kind);
 int frame_pane_id(HWND w);
@@ -44,6 +49,8 @@ int32_t frame_measure_text(const char* s, int charwidth, int lineheight);
 // The window rectangle of the frame from its content (keep size: a placed frame keeps its
 // size).
 void frame_calc_rect(HWND frame, RECT* out, int keep);
+// frame_calc_rect without keeping the size: beside the owner's active split when it has one.
+void win_place_dialog(HWND frame, RECT* out);
 void frame_center_on_owner(HWND frame, const RECT* r);
 // Places, shows and focuses a frame: flag 1 does not show, flag 2 keeps place and size.
 int frame_show(HWND w, int flags);

@@ -193,6 +193,10 @@ int64_t win_hook_find(HWND w, WINHOOKPROC proc) {
     return SendMessage(w, WM_HOOKREMOVE, 0, reinterpret_cast<int64_t>(proc));
 }
 
+int64_t win_hook_userdata(HWND w, WINHOOKPROC proc) {
+    return w && proc ? SendMessage(w, WM_HOOKDATA, 0, reinterpret_cast<int64_t>(proc)) : 0;
+}
+
 int32_t win_alloc_id(HWND w) { return int32_t(SendMessage(w, WM_ALLOCID, 0, 0)); }
 
 int32_t win_alloc_id2(HWND w) { return int32_t(SendMessage(w, WM_ALLOCID2, 0, 0)); }

@@ -90,6 +90,8 @@ int win_hook_add(HWND w, WINHOOKPROC proc, void* data);
 int win_hook_remove(HWND w, WINHOOKPROC proc, void* data = nullptr);
 // WM_HOOKREMOVE with wParam 0: the hook's user data, 1 when that is 0, 0 without a hook.
 int64_t win_hook_find(HWND w, WINHOOKPROC proc);
+// The user data of the window's hook of that procedure (WM_HOOKDATA); 0 when it has none.
+int64_t win_hook_userdata(HWND w, WINHOOKPROC proc);
 // WM_ALLOCID and WM_ALLOCID2.
 int32_t win_alloc_id(HWND w);
 int32_t win_alloc_id2(HWND w);

@@ -103,16 +103,34 @@ void apply_settings(HVIEW v, const LISTDLG* d) {
     view_reload(v);
 }
 
-// Wide enough for the longest line, high enough for its lines (up to 20, at least lines_min),
-// docked at the side.
-void size_view(HVIEW v, int lines_min, int32_t side) {
+// Views docked at the top stand in a row: a break puts the next one under them.
+void add_break(HWND pane, int32_t height) {
+    if (HVIEW gap = view_create(nullptr, pane, 27, 0, 0)) {
+        PANELAYOUT pl = gap->pane.layout;
+        pl.marker = int32_t(SIDE_TOP);
+        pl.height = height;
+        view_set_layout(gap, &pl);
+    }
+}
+
+// A caption line over the part made next (its access letter focuses that part), on a row of
+// its own.
+void add_caption(HWND pane, const std::string& caption) {
+    if (caption.empty()) return;
+    dlg_add_label(pane, ("1\t" + caption + "\n").c_str(), DLG_ID_LABEL, SIDE_TOP);
+    add_break(pane, 0);
+}
+
+// Wide enough for the longest line (and width line heights), high enough for its lines (up to
+// 20, at least lines_min), docked at the side.
+void size_view(HVIEW v, int lines_min, int32_t side, int width = 30) {
     const int lh = std::max(1, view_line_height(v));
     const int64_t n = std::clamp<int64_t>(text_linecount(v->text), lines_min, 20);
     SIZE sz{};
     view_fit_content(v, &sz, 0);
     PANELAYOUT pl = v->pane.layout;
     pl.side = side;
-    pl.width = std::max<int32_t>(30 * lh, sz.cx + 2 * lh);
+    pl.width = std::max<int32_t>(width * lh, sz.cx + 2 * lh);
     // One line more for a wrapped line and one for the scroll bar.
     pl.height = int32_t(n + 2) * lh;
     pl.min_height = pl.height;
@@ -149,22 +167,19 @@ int listdlg_open(const LISTDLG* d) {
             dlg_fit_buttons(row);
         }
     }
+    if (row && row->text && !d->help.empty()) tobj_setstr(row->text, 2239356292u, d->help.c_str());
+    add_caption(pane, d->label);
     HVIEW lv = view_create(d->list, pane, d->viewstyle, d->viewid, 0);
     if (!lv) {
         DestroyWindow(dw);
         return 0;
     }
     apply_settings(lv, d);
-    size_view(lv, 8, SIDE_TOP);
+    size_view(lv, 8, SIDE_TOP, d->width);
     HVIEW pv = nullptr;
     if (d->preview) {
-        // Views docked at the top stand in a row; a break puts the preview under the list.
-        if (HVIEW gap = view_create(nullptr, pane, 27, 0, 0)) {
-            PANELAYOUT pl = gap->pane.layout;
-            pl.marker = int32_t(SIDE_TOP);
-            pl.height = 4;
-            view_set_layout(gap, &pl);
-        }
+        add_break(pane, 4);
+        add_caption(pane, d->previewlabel);
         pv = view_create(d->preview, pane, d->viewstyle, kPreviewId, 0);
         if (pv) {
             view_set_info(pv, VI_READ, 1);

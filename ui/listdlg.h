@@ -20,6 +20,7 @@ struct LISTDLG {
     // optionally TAB and a help text; "--" for a separator.
     std::string buttons;
     bool ownrow = false;  // buttons is the whole row, its own OK and Cancel lines included
+    std::string help;     // the row's help topic (text property 2239356292), or none
     std::vector<std::pair<uint32_t, intptr_t>> props;  // further frame properties, in order
     HTEXT list = nullptr;      // the text the list view shows
     uint32_t viewstyle = 0;    // window style of the list view
@@ -28,7 +29,10 @@ struct LISTDLG {
     uint32_t listflags = 0;    // list flag bits (0x80: a list of file paths)
     std::vector<std::pair<uint32_t, int32_t>> settings;        // integer view settings
     std::vector<std::pair<uint32_t, std::string>> rawsettings;  // raw view settings
+    int width = 30;            // the list's least width in line heights
     HTEXT preview = nullptr;   // a read-only text shown below the list, or null
+    // Captions over the list and over the preview ("&" before the access letter), or none.
+    std::string label, previewlabel;
     // Called with the caret's line (from 1) shortly after opening and whenever it moves.
     std::function<void(int64_t line)> onmove;
 };

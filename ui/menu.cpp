@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/id.h"
 #include "base/keytab.h"
@@ -102,6 +104,43 @@ HTEXT shown_text(HTEXT t, uint32_t flags) {
     text_addtext(copy, menu_history_clear_line());
     text_rewind(copy);
     return copy;
+}
+
+// A menu text's line by its number (from 1), and which of the equal lines before it it is.
+struct EntryMark {
+    std::string line;
+    int nth = 0;
+};
+
+std::vector<std::string_view> text_lines(HTEXT t) {
+    std::vector<std::string_view> out;
+    const char* s = t ? text_cstr(t) : nullptr;
+    const int64_t n = t ? text_len(t) : 0;
+    if (!s) return out;
+    for (int64_t a = 0; a < n;) {
+        int64_t b = a;
+        while (b < n && s[b] != '\n') b++;
+        out.emplace_back(s + a, size_t(b - a));
+        a = b + 1;
+    }
+    return out;
+}
+
+EntryMark entry_mark(HTEXT t, int32_t line) {
+    EntryMark m;
+    const std::vector<std::string_view> lines = text_lines(t);
+    if (line < 1 || size_t(line) > lines.size()) return m;
+    m.line = std::string(lines[size_t(line) - 1]);
+    for (int32_t i = 1; i < line; i++)
+        if (lines[size_t(i) - 1] == m.line) m.nth++;
+    return m;
+}
+
+int32_t entry_find(HTEXT t, const EntryMark& m) {
+    const std::vector<std::string_view> lines = text_lines(t);
+    for (size_t i = 0, seen = 0; i < lines.size(); i++)
+        if (lines[i] == m.line && int(seen++) == m.nth) return int32_t(i + 1);
+    return 0;
 }
 
 void send_initmenu(HWND to, HVIEW v, HTEXT t) {
@@ -366,7 +405,13 @@ HWND menu_show(HVIEW parent, const RECT* at, int64_t value, uint32_t flags, HTEX
         } else if (!(flags & (MENU_COMBO | MENU_NONOTICE8))) {
             to = owner;
         }
+        // The owner may rewrite the text (a section filled in above the entry): the submenu
+        // follows its parent entry to the line it stands on afterwards.
+        const int32_t before = v->text ? v->text->modcount : 0;
+        const EntryMark mark = v->submenu ? entry_mark(v->text, v->menufirst) : EntryMark{};
         send_initmenu(to, v, v->text);
+        if (v->text && v->text->modcount != before && !mark.line.empty())
+            if (int32_t at = entry_find(v->text, mark); at > 0) v->menufirst = at;
     }
 
     // Size and place.
@@ -505,6 +550,7 @@ uint32_t menu_popup_simple(const void* menu) {
 }
 
 int64_t menu_list_popup(HTEXT menu, HWND owner, uint32_t flags) { return menu_popup(menu, owner, flags | MENU_LIST); }
+int64_t menu_popup_sel(HTEXT menu, HWND owner) { return menu_list_popup(menu, owner, 0); }
 
 int64_t menu_loop() {
     HWND w = win_popup;

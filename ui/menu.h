@@ -48,6 +48,7 @@ int64_t menu_popup(HTEXT menu, HWND owner, uint32_t flags);
 uint32_t menu_popup_simple(const void* menu);
 // menu_popup with 0x4: the 1-based line number of the chosen line, 0 when cancelled.
 int64_t menu_list_popup(HTEXT menu, HWND owner, uint32_t flags);
+int64_t menu_popup_sel(HTEXT menu, HWND owner);
 // Creates and shows a menu window for the text below the parent menu view P (null for a
 // top-level menu) at the rectangle; null when refused or when its view cannot be made.
 HWND menu_show(HVIEW parent, const RECT* at, int64_t value, uint32_t flags, HTEXT menu, HWND owner);

@@ -14,6 +14,7 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/recfield.h"
+#include "draw/drawprop.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
 #include "edit/vcolor.h"
@@ -134,7 +135,7 @@ bool tag_on(const Fields& f, uint32_t key) {
     return t && !t->empty() && std::strtol(t->c_str(), nullptr, 10) != 0;
 }
 
-uint32_t type_of(const Fields& f) { return f.empty() || f[0].empty() ? 0 : id_pack(f[0].c_str()); }
+uint32_t type_of(const Fields& f) { return f.empty() || f[0].empty() ? 0 : draw_prop_kind_of(id_pack(f[0].c_str())); }
 uint32_t id_of(const Fields& f) { return f.size() < 2 || f[1].empty() ? 0 : id_ofstr(f[1].c_str()); }
 std::string value_of(const Fields& f) { return f.size() >= 4 ? f[3] : std::string(); }
 

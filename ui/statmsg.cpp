@@ -17,8 +17,8 @@
 #include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "settings/prefs.h"
 #include "ui/dlg.h"
-#include "ui/dlgseam.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
 #include "ui/framenew.h"
@@ -80,7 +80,7 @@ int64_t popup_proc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int) {
         if (!in) break;
         if (wparam == uint64_t(kTimerLife)) {
             // The user-interface state can hold the popup open past its time.
-            if (!(app_ui_state & (0x20 | 0x40))) PostMessage(w, WM_DOCOMMAND, kClose, 0);
+            if (!(app_ui_state() & (0x20 | 0x40))) PostMessage(w, WM_DOCOMMAND, kClose, 0);
         } else if (wparam == uint64_t(kTimerWatch)) {
             RECT r = covered(in->status);
             if (GetFocus() != in->focus || r.top != in->rect[1] || r.left != in->rect[0])

@@ -474,6 +474,8 @@ int frame_activate_tab(HWND frame, HWND tab) {
     return 1;
 }
 
+int frame_select_tab(HWND frame, HWND tab) { return frame_activate_tab(frame, tab); }
+
 int view_in_editor_frame(HVIEW v) {
     FRAMEINFO* r = v && v->hwnd ? win_get_framerec(win_get_toplevel(v->hwnd)) : nullptr;
     return r && !(r->flags & FI_BY_KIND) ? 1 : 0;

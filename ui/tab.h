@@ -72,6 +72,7 @@ HWND tab_new_tool(HWND pane, int flags);
 HWND frame_active_pane(HWND w, int focus);
 // Activates the tab with the tab's id in the tab bar of the frame's active split: 1, or 0.
 int frame_activate_tab(HWND frame, HWND tab);
+int frame_select_tab(HWND frame, HWND tab);
 // 1 when the view's frame was not made by frame_new (an editor frame); else 0.
 int view_in_editor_frame(HVIEW v);
 // The frame's FI_BY_KIND bit as 1 or 0; 0 for other windows.

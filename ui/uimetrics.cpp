@@ -94,6 +94,7 @@ RECT* win_get_workarea(RECT* r) {
 }
 
 RECT* win_get_workarea_of(HWND, RECT* r) { return win_get_workarea(r); }
+RECT* mac_work_area_rect(RECT* r) { return win_get_workarea(r); }
 
 int win_workarea_width() {
     RECT r{};

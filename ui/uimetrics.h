@@ -59,6 +59,7 @@ int win_metric(int index);
 // The visible frame of the main screen, y downward.
 RECT* win_get_workarea(RECT* r);
 RECT* win_get_workarea_of(HWND w, RECT* r);
+RECT* mac_work_area_rect(RECT* r);
 int win_workarea_width();
 int win_workarea_height();
 // Moves the rectangle into the area, keeping its size unless the area is smaller.

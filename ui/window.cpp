@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -151,15 +152,19 @@ void win_trace_clear() {
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/str.h"
+#include "base/strfield.h"
 #include "frame/app.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
+#include "host/modal.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "text/load.h"
 #include "text/text.h"
+#include "search/matchcount.h"
+#include "text/textline.h"
 #include "text/textstr.h"
 #include "ui/dlg.h"
 #include "view/dizaro.h"
@@ -407,6 +412,11 @@ void win_set_view(HWND w, HVIEW v) { SetWindowLongPtr(w, 0, reinterpret_cast<int
 
 HVIEW win_focus_view() { return view_of_window(GetFocus()); }
 
+HWND win_focus_window() {
+    HVIEW v = win_focus_view();
+    return v ? v->hwnd : nullptr;
+}
+
 HTEXT win_focus_text() {
     HVIEW v = win_focus_view();
     return v ? v->text : nullptr;
@@ -430,7 +440,31 @@ int win_get_rect_in_parent(HWND w, RECT* r) {
     return 1;
 }
 
-int win_move_to(HWND w, POINT p) { return SetWindowPos(w, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
+int win_rect_in_parent(HWND w, RECT* r) { return win_get_rect_in_parent(w, r); }
+
+// SetWindowPos changes no geometry with the no-size flag, so the move passes the size it has.
+int win_move_to(HWND w, POINT p) {
+    RECT r{};
+    if (!w || !GetWindowRect(w, &r)) return 0;
+    return SetWindowPos(w, nullptr, p.x, p.y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER);
+}
+int win_move(HWND w, int32_t x, int32_t y) { return win_move_to(w, POINT{x, y}); }
+
+int64_t win_get_data8(HWND w) { return w ? GetWindowLongPtr(w, 8) : 0; }
+int64_t win_set_data8(HWND w, int64_t value) { return w ? SetWindowLongPtr(w, 8, value) : 0; }
+
+int win_busy() { return mac_modal_innermost() || search_count_busy() ? 1 : 0; }
+
+int list_set_field(HVIEW v, int n, const void* value) {
+    HTEXT t = v ? v->text : nullptr;
+    if (!t || n < 1) return 0;
+    const int64_t at = text_getcur(t), bol = text_bol(t, at);
+    text_setcur(t, bol);
+    const int r = str_setfield(t, n, value);
+    text_setcur(t, std::min(at, text_eolpos(t, bol)));
+    caret_sync(v);
+    return r;
+}
 
 int64_t win_send_ptr(HWND w, uint32_t msg, uint64_t wparam, const void* p) {
     return SendMessage(w, msg, wparam, reinterpret_cast<int64_t>(p));

@@ -99,11 +99,26 @@ typedef tagDIZARO* HVIEW;
 HVIEW win_get_view(HWND w);
 void win_set_view(HWND w, HVIEW v);
 HVIEW win_focus_view();
+// The window of that view, or null.
+HWND win_focus_window();
 HTEXT win_focus_text();
 // The title in the internal code (mem_free); null for an empty title.
 char* win_text_dup(HWND w);
 int win_get_rect_in_parent(HWND w, RECT* r);
+int win_rect_in_parent(HWND w, RECT* r);  // its macro name
+// Moves the window to the point of its parent's client area (the screen for a top-level
+// window), keeping its size; win_move takes the point as two numbers, as macros pass it.
 int win_move_to(HWND w, POINT p);
+int win_move(HWND w, int32_t x, int32_t y);
+// The pointer-sized window value at index 8, and setting it (the previous value).
+int64_t win_get_data8(HWND w);
+int64_t win_set_data8(HWND w, int64_t value);
+// 1 while a modal loop (a dialog, a popup menu, a message box) runs or a match count is at
+// work, when a macro had better not start what waits for the user.
+int win_busy();
+// Sets field n (from 1) of the line at a list view's caret to the first field of value; the caret
+// stays on its line. 1, or 0 when there is no such view or the field could not be set.
+int list_set_field(HVIEW v, int n, const void* value);
 int64_t win_send_ptr(HWND w, uint32_t msg, uint64_t wparam, const void* p);
 // The administrator record "REG.REG" of the application folder as a new text (a missing file
 // gives an empty record); null when it cannot be loaded.

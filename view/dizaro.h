@@ -821,8 +821,7 @@ struct tagDIZARO {
     // ---- Menu item states (edit/vmenu.h) ----
     // The display-mode commands (edit/vcmdmode.h) switch these words and options1, listbits,
     // hostflags and statusdate, so the menu's check marks follow them.
-    uint16_t optword;          // view option word: bit 11 greys 492324808, bits 6-7 a two-bit field
-                               // (1979653 flips its low bit, 71261114 sets it to 1)
+    uint16_t optword;          // view option word: bit 11 greys 492324808
     uint16_t headopts;         // header-option word: bit 1 enables the header items
     uint8_t redrawbyte;        // redraw byte: bit 5 checks 974477432
     uint8_t indentbits;        // indent byte: bits 2-3 pick the indent-style item

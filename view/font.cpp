@@ -13,6 +13,7 @@
 #include "host/textout.h"
 #include "pdf/pdfimg.h"
 #include "settings/cfgsys.h"
+#include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "ui/window.h"
@@ -28,7 +29,6 @@ constexpr char kIdeoSpace[] = "\x81\x40";                                       
 
 constexpr uint32_t kSysUiFace = 299900;  // system record: the user's interface face
 
-int g_pref_uifont = 0;
 int g_gdi_resets = 0;
 
 bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
@@ -97,8 +97,8 @@ FONTMETRICS* pdfMetrics(uint32_t id, int32_t height) {
 
 }  // namespace
 
-int font_pref_uifont() { return g_pref_uifont; }
-void font_set_pref_uifont(int on) { g_pref_uifont = on ? 1 : 0; }
+int font_pref_uifont() { return int(cfg_prefs.sfont & 1); }
+void font_set_pref_uifont(int on) { cfg_prefs.sfont = on ? cfg_prefs.sfont | 1 : cfg_prefs.sfont & ~1u; }
 
 void view_reset_gdi_objects(HVIEW, HDC) { g_gdi_resets++; }
 int view_gdi_resets() { return g_gdi_resets; }

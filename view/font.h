@@ -121,8 +121,8 @@ int chr_is_narrow_unit(uint16_t u);
 int32_t bitmap_row_bytes(int32_t n);
 
 // ---- What fonts read of the preferences and the view window ----
-// Whether the user set an interface font (preference 32212604 bit 0). Until the runtime options
-// exist it is this seam's value, 0 at start.
+// Whether the user set an interface font (preference 32212604 bit 0 of the runtime options, which
+// each load of the preferences hands over); the setter changes that bit.
 int font_pref_uifont();
 void font_set_pref_uifont(int on);
 // The view window's rebuild of its five derived drawing objects after a font change. Until the

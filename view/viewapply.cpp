@@ -76,6 +76,10 @@ void apply_display(HVIEW v) {
         mac_update_client_area(v->hwnd, 0);
     }
     v->wrapmode = uint8_t(std::clamp(view_setting_int(v, VSET_WRAPMODE), 0, 2));
+    // Ruled-table mode: box-drawing characters are cells' frames, drawn as rules, and the table
+    // commands act on them.
+    const uint32_t table = view_setting_int(v, VSET_RULEDTABLE) & 1;
+    v->ruledtable = v->boxframe = v->frameline = table;
     v->wrapchars = std::max(0, view_setting_int(v, VSET_WRAPCHARS));
     v->tabwidth = uint8_t(std::clamp(view_setting_int(v, VSET_TAB), 0, 255));
     const uint32_t large = v->text && text_len(v->text) > VIEW_LARGEDOC_BYTES ? 1 : 0;
@@ -86,8 +90,9 @@ void apply_display(HVIEW v) {
     v->coloring = 1;
 }
 
-// The line-number margin: the numbers setting (0 none, 1 display lines, 2 text lines, 4 the ruler)
-// and the margin's colours when the settings give them.
+// The line-number margin: the numbers setting (0 none, 1 display lines, 2 text lines, 4 the ruler,
+// 8 numbers counted from the heading list's heading) and the margin's colours when the settings
+// give them.
 void apply_margin(HVIEW v) {
     static const uint32_t kNumbers = id_pack("PRHEAD"), kNumFg = id_pack("COLSEL"), kNumBg = id_pack("COLBKS");
     // Document views number their lines; lists, menus, bars and fields never do.
@@ -95,6 +100,7 @@ void apply_margin(HVIEW v) {
     v->numbers = (mode & 3) ? 1 : 0;
     if (!v->numbers) return;
     v->mg.numbering = (mode & 1) ? 2 : 0;
+    v->mg.sectionrel = (mode & 8) ? 1 : 0;
     if (!v->numdigits) v->numdigits = v->hexbytes == 1 ? 8 : 5;
     HTEXT s = style_view_settings(v);
     auto has = [&](uint32_t key) { return (v->stylechoice && rec_has(v->stylechoice, key)) || (s && rec_has(s, key)); };

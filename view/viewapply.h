@@ -24,6 +24,7 @@ enum : uint32_t {
     VSET_NOSTART = 680924140,    // characters that may not start a line
     VSET_NOEND = 680904652,      // characters that may not end a line
     VSET_HANGING = 680923778,    // hanging characters
+    VSET_RULEDTABLE = 1124248980,  // ruled-table mode (bit 0)
 };
 
 // Texts from this size on are laid out in large-document mode (short display-line records).

@@ -16,6 +16,7 @@
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
+#include "ui/dlg.h"
 #include "ui/menu.h"
 #include "view/font.h"
 #include "view/dizaro.h"
@@ -371,6 +372,8 @@ struct MWALK {
 };
 
 int32_t pitch_of(HVIEW v) {
+    // Buttons down a column stand a button's pitch apart; a row across is one band of lines.
+    if (dlg_is_button_row(v) && !dlg_button_row_across(v)) return dlg_button_pitch(v);
     int32_t h = v->linepitch ? v->linepitch : v->lineheight;
     return h > 0 ? h : 16;
 }
@@ -398,7 +401,11 @@ int32_t caption_tabx(HVIEW v, HTEXT t, const MLINE& m, int64_t off, int64_t len,
     if (v->hwnd) GetClientRect(v->hwnd, &r);
     const int32_t client = r.right - r.left;
     int32_t w;
-    if (v->palette) {
+    if (dlg_is_button_row(v)) {
+        // A dialog's buttons: a cell each across the row, a band each down a column.
+        DLGBUTTONLOOK b;
+        w = !dlg_button_row_across(v) ? client : dlg_button_look(v, m.log, &b) ? dlg_button_cell_width(v, b) : 1;
+    } else if (v->palette) {
         w = separator ? 2 * cw : (client - 4 * cw) / (v->widemenu ? 15 : 12);
     } else {
         w = draw_menu_caption_width(v, m.p + off, len) + (v->role == 33 ? ch * 9 / 10 : ch);

@@ -316,3 +316,9 @@ void view_layout_truncate(HVIEW v, int64_t n) {
 }
 
 int view_line_texts_release(HTEXT, int64_t, int64_t, int) { return 0; }
+
+int64_t view_last_edit(HVIEW v) {
+    if (!v || !v->text) return 0;
+    // Only a text's views hear of its edits; without one, the cursor is where an edit left it.
+    return v->text->view ? v->text->view->lastedit : text_getcur(v->text);
+}

@@ -21,6 +21,11 @@ enum : int {
 
 // view_text_changed (view/view.h) tells every view of the text.
 
+// The logical position of the latest insert or delete in the view's text, as the text's first
+// view keeps it (the text's cursor for a text no view shows); 0 for a null view or one without
+// a text.
+int64_t view_last_edit(HVIEW v);
+
 // Begins (on 1) or ends (0) a bulk change of the text: a 4-bit nesting counter; while it is not 0
 // the views are not laid out after each edit, and the last end lays every view out once. The
 // counter after the call.

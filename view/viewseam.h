@@ -23,9 +23,8 @@ typedef tagDIZARO* HVIEW;
 // view_lock_redraw is the view's redraw lock (view/redraw.h), view_reload the settings
 // application's (view/viewapply.h).
 // Inserts the bytes at the view's caret as a paste made in the selection mode (the id that
-// travels with clipboard data), as one undoable change; 1 when inserted. Until the view
-// commands exist the bytes go in at the cursor of the view's text, which the caret follows,
-// and the mode is not looked at; 0 for a null view, a view without a text, or a text that
+// travels with clipboard data; 0 or an id that is no selection mode pastes characters), as one
+// undoable change; 1 when inserted. 0 for a null view, a view without a text, or a text that
 // may not be edited.
 int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t mode, uint32_t flags);
 

@@ -123,6 +123,16 @@ public:
         widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_widget_set_app_paintable(widget_, TRUE);  // the background is ours: white, as headless
         gtk_window_set_decorated(GTK_WINDOW(widget_), mask != kBorderless);
+        // A borderless window is a popup, a list or a tip, often opened by a modal dialog: in a
+        // group of its own the dialog's grab does not take its mouse presses.
+        if (mask == kBorderless) {
+            GtkWindowGroup* group = gtk_window_group_new();
+            gtk_window_group_add_window(group, GTK_WINDOW(widget_));
+            g_object_unref(group);
+        }
+        // The frame the core places is the window's content: a window manager's title bar and
+        // borders go around it, so that views, the pointer and popups share one origin.
+        gtk_window_set_gravity(GTK_WINDOW(widget_), GDK_GRAVITY_STATIC);
         resizable_ = (mask & kResizable) != 0;
         gtk_window_set_resizable(GTK_WINDOW(widget_), resizable_);
         gtk_container_add(GTK_CONTAINER(widget_), content.widget());
@@ -251,6 +261,46 @@ bool sessionBus() {
 class GtkBackend final : public BackendImpl {
 public:
     Backend kind() const override { return Backend::Gtk; }
+
+    // The user's icon theme; a symbolic icon is drawn in the theme's text colour.
+    std::optional<Image> themeIcon(const Utf8& name, int size, bool dark) override {
+        if (name.empty() || size <= 0) return std::nullopt;
+        GtkIconTheme* theme = gtk_icon_theme_get_default();
+        if (!theme) return BackendImpl::themeIcon(name, size, dark);
+        for (const Utf8& n : {name, name + "-symbolic"}) {
+            // At the theme file's own size: the scaling below is the one the headless backend
+            // uses, so both draw the same pixels.
+            GtkIconInfo* info = gtk_icon_theme_lookup_icon(theme, n.c_str(), size, GtkIconLookupFlags(0));
+            if (!info) continue;
+            GError* err = nullptr;
+            GdkPixbuf* pb = nullptr;
+            if (gtk_icon_info_is_symbolic(info)) {
+                const GdkRGBA fg = dark ? GdkRGBA{0.933, 0.933, 0.925, 1} : GdkRGBA{0.180, 0.204, 0.212, 1};
+                pb = gtk_icon_info_load_symbolic(info, &fg, nullptr, nullptr, nullptr, nullptr, &err);
+            } else {
+                pb = gtk_icon_info_load_icon(info, &err);
+            }
+            if (err) g_error_free(err);
+            g_object_unref(info);
+            if (!pb) continue;
+            std::optional<Image> im = detail::imageOfPixbuf(pb);
+            g_object_unref(pb);
+            if (im && (int(im->size().w) != size || int(im->size().h) != size)) im = im->scaled({double(size), double(size)});
+            if (im) return im;
+        }
+        return std::nullopt;
+    }
+    bool darkTheme() override {
+        GtkSettings* s = gtk_settings_get_default();
+        if (!s) return false;
+        gboolean prefer = FALSE;
+        gchar* theme = nullptr;
+        g_object_get(s, "gtk-application-prefer-dark-theme", &prefer, "gtk-theme-name", &theme, nullptr);
+        Utf8 t = theme ? theme : "";
+        g_free(theme);
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return prefer || t.find("dark") != Utf8::npos;
+    }
 
     bool start(int& argc, char**& argv) override {
         gdk_set_allowed_backends("x11");
@@ -459,9 +509,11 @@ public:
     bool openURI(const Utf8& uri) override { return gtkclip::openURI(uri); }
 
     // ---- panels and sound ----
-    std::optional<Utf8> openPanel(const Utf8* folder) override { return gtkpanels::open(folder); }
-    std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name) override {
-        return gtkpanels::save(folder, name);
+    std::optional<Utf8> openPanel(const Utf8* folder, const Utf8* title) override {
+        return gtkpanels::open(folder, title);
+    }
+    std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name, const Utf8* title) override {
+        return gtkpanels::save(folder, name, title);
     }
     void colorPanelChanged(ColorPanelState& s) override { gtkpanels::colorChanged(s); }
     void colorPanelRead(ColorPanelState& s) override { gtkpanels::colorRead(s); }

@@ -106,7 +106,28 @@ gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
     return TRUE;
 }
 
+// The previous scale of the pinch under way, per widget; a gesture is one widget's at a time.
+double g_pinchScale = 1;
+
+gboolean onEvent(GtkWidget*, GdkEvent* e, gpointer data) {
+    if (e->type != GDK_TOUCHPAD_PINCH) return FALSE;
+    const GdkEventTouchpadPinch& p = e->touchpad_pinch;
+    if (const double m = pinchStep(GdkTouchpadGesturePhase(p.phase), p.scale, &g_pinchScale))
+        static_cast<View*>(data)->magnify(m);
+    return TRUE;
+}
+
 }  // namespace
+
+double pinchStep(GdkTouchpadGesturePhase phase, double scale, double* last) {
+    if (phase == GDK_TOUCHPAD_GESTURE_PHASE_BEGIN || *last <= 0) *last = 1;
+    if (phase != GDK_TOUCHPAD_GESTURE_PHASE_UPDATE || scale <= 0) return 0;
+    // The host counts a step when the size changed by a whole percent: smaller changes add up.
+    const double m = scale / *last - 1;
+    if (int((m + 1) * 100) == 100) return 0;
+    *last = scale;
+    return m;
+}
 
 int clickCount(int button, double x, double y, guint32 time, int doubleTime, int doubleDistance) {
     bool near = button == g_last.button && g_last.count > 0 && guint32(time - g_last.time) <= guint32(doubleTime) &&
@@ -121,11 +142,14 @@ int clickCount(int button, double x, double y, guint32 time, int doubleTime, int
 
 void attach(View& v, GtkWidget* layout) {
     gtk_widget_add_events(layout, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON_MOTION_MASK |
-                                      GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+                                      GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
+                                      GDK_TOUCHPAD_GESTURE_MASK);
     g_signal_connect(layout, "button-press-event", G_CALLBACK(onButton), &v);
     g_signal_connect(layout, "button-release-event", G_CALLBACK(onButton), &v);
     g_signal_connect(layout, "motion-notify-event", G_CALLBACK(onMotion), &v);
     g_signal_connect(layout, "scroll-event", G_CALLBACK(onScroll), &v);
+    // Touchpad pinches come where the server has them (XInput 2.4, Wayland).
+    g_signal_connect(layout, "event", G_CALLBACK(onEvent), &v);
 }
 
 }  // namespace pf::gtkmouse

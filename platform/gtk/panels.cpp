@@ -10,8 +10,9 @@
 namespace pf::detail::gtkpanels {
 namespace {
 
-std::optional<Utf8> runChooser(bool save, const Utf8* folder, const Utf8* name) {
-    GtkWidget* d = gtk_file_chooser_dialog_new(save ? "Save" : "Open", nullptr,
+std::optional<Utf8> runChooser(bool save, const Utf8* folder, const Utf8* name, const Utf8* title) {
+    const char* caption = title && !title->empty() ? title->c_str() : save ? "Save" : "Open";
+    GtkWidget* d = gtk_file_chooser_dialog_new(caption, nullptr,
                                                save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
                                                "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
                                                GTK_RESPONSE_ACCEPT, nullptr);
@@ -62,8 +63,10 @@ void showOrHide(GtkWidget* d, bool visible, int level) {
 
 }  // namespace
 
-std::optional<Utf8> open(const Utf8* folder) { return runChooser(false, folder, nullptr); }
-std::optional<Utf8> save(const Utf8* folder, const Utf8* name) { return runChooser(true, folder, name); }
+std::optional<Utf8> open(const Utf8* folder, const Utf8* title) { return runChooser(false, folder, nullptr, title); }
+std::optional<Utf8> save(const Utf8* folder, const Utf8* name, const Utf8* title) {
+    return runChooser(true, folder, name, title);
+}
 
 void colorChanged(ColorPanelState& s) {
     if (!s.exists) return;

@@ -6,8 +6,8 @@
 
 namespace pf::detail::gtkpanels {
 
-std::optional<Utf8> open(const Utf8* folder);
-std::optional<Utf8> save(const Utf8* folder, const Utf8* name);
+std::optional<Utf8> open(const Utf8* folder, const Utf8* title);
+std::optional<Utf8> save(const Utf8* folder, const Utf8* name, const Utf8* title);
 void colorChanged(ColorPanelState&);
 void colorRead(ColorPanelState&);
 void fontChanged(FontPanelState&);

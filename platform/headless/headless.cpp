@@ -289,11 +289,12 @@ public:
     }
 
     std::optional<Utf8> answerPanel(std::deque<std::optional<Utf8>>& q, bool save, const Utf8* folder,
-                                    const Utf8* name) {
+                                    const Utf8* name, const Utf8* title) {
         Headless::PanelRecord r;
         r.save = save;
         if (folder) r.folder = *folder;
         if (name) r.name = *name;
+        if (title) r.title = *title;
         panels_.push_back(std::move(r));
         if (q.empty()) {
             unscripted_++;
@@ -305,9 +306,11 @@ public:
         return a;
     }
 
-    std::optional<Utf8> openPanel(const Utf8* folder) override { return answerPanel(openAnswers_, false, folder, nullptr); }
-    std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name) override {
-        return answerPanel(saveAnswers_, true, folder, name);
+    std::optional<Utf8> openPanel(const Utf8* folder, const Utf8* title) override {
+        return answerPanel(openAnswers_, false, folder, nullptr, title);
+    }
+    std::optional<Utf8> savePanel(const Utf8* folder, const Utf8* name, const Utf8* title) override {
+        return answerPanel(saveAnswers_, true, folder, name, title);
     }
 
     Utf8 audioSink() override { return "fakesink sync=true"; }

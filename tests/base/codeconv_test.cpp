@@ -23,6 +23,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/mem.h"
+#include "text/linetab.h"
 #include "text/text.h"
 #include "ui/window.h"
 
@@ -719,6 +720,34 @@ TEST_F(CodeConv, TextsConvertedInPlace) {
     EXPECT_EQ(content(t), "\xEF\xBB\xBF");
     text_free(t);
     EXPECT_EQ(code_textdecode(nullptr, CODE_UTF), 0);
+}
+
+// A large text no one watches gives its own bytes back while they are read: the result is
+// still the copy's, stray bytes and characters across the steps of the giving back included,
+// and a watched text converts as before.
+TEST_F(CodeConv, LargeTextsDecodedWhileTheirBytesGo) {
+    std::mt19937 rng(7);
+    const string pieces[] = {"\xE3\x81\x82", "abc\n", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xFF", "\xE3\x81", "\x82\xA0",
+                             string("\x41\x00\x42\x30", 4), "\xA4\xA2", "\x8E\xB1", "\r\n"};
+    for (uint32_t code : {CODE_UTF, CODE_UNI, CODE_EUC}) {
+        SCOPED_TRACE(code);
+        string in = code == CODE_UTF ? "\xEF\xBB\xBF" : "";
+        while (in.size() < (3u << 20)) in += pieces[rng() % std::size(pieces)];
+        HTEXT copy = code_decode(in.data(), int64_t(in.size()), code);
+        ASSERT_NE(copy, nullptr);
+        HTEXT quiet = text_of(in);
+        EXPECT_EQ(code_textdecode(quiet, code), 1);
+        EXPECT_TRUE(content(quiet) == content(copy));
+        EXPECT_EQ(text_getcur(quiet), 0);
+        EXPECT_TRUE(quiet->modified);
+        HTEXT watched = text_of(in);
+        text_linetabinit(watched);
+        EXPECT_EQ(code_textdecode(watched, code), 1);
+        EXPECT_TRUE(content(watched) == content(copy));
+        text_free(watched);
+        text_free(quiet);
+        text_free(copy);
+    }
 }
 
 }  // namespace

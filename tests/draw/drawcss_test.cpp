@@ -41,6 +41,16 @@ protected:
         }
         return v;
     }
+    // The view laid out again in a proportional face of the platform's, whose bold advances are
+    // not its regular ones.
+    HVIEW proportional(HVIEW v) {
+        v->measurefont = font_select(v, "MS UI Gothic", 120, 0, FS_CURRENT);
+        v->linepitch = v->lineheight;
+        view_layout_reset(v);
+        while (layout_extend(v, 0) > 0) {
+        }
+        return v;
+    }
     // The view painted with its text's inline marks read as Markdown.
     std::vector<pf::DrawRecord> paint_marks(HVIEW v) {
         TEXTSTYLE st{};
@@ -162,13 +172,7 @@ TEST_F(DrawCss, CodeSpansTakeTheirBackground) {
 // the place the row measured for it; the rest of the row stays in the row's font, drawn once.
 TEST_F(DrawCss, BoldAndItalicSpansTakeTheirFonts) {
     const std::u16string src = u"a **b _i_ b** *i* c";
-    HVIEW v = md("a **b _i_ b** *i* c\n", "strong { font-weight: bold; }\nem { font-style: italic; }\n");
-    // A proportional face of the platform's, whose bold advances are not its regular ones.
-    v->measurefont = font_select(v, "MS UI Gothic", 120, 0, FS_CURRENT);
-    v->linepitch = v->lineheight;
-    view_layout_reset(v);
-    while (layout_extend(v, 0) > 0) {
-    }
+    HVIEW v = proportional(md("a **b _i_ b** *i* c\n", "strong { font-weight: bold; }\nem { font-style: italic; }\n"));
     const auto recs = paint_marks(v);
     std::u16string plain, bold, italic, both;
     double x0 = -1;
@@ -192,6 +196,32 @@ TEST_F(DrawCss, BoldAndItalicSpansTakeTheirFonts) {
     EXPECT_EQ(italic, u"*i");
     EXPECT_EQ(plain, u"a ** * c") << "closing marks and the text between drawn once, upright";
     EXPECT_FALSE(v->rd.overdraw) << "the view's own request stays as it was";
+}
+
+// A span's own face and size: code in a fixed-width face, a sheet's font-family and font-size,
+// each character drawn where the row measured it; the rest of the row keeps the row's font.
+TEST_F(DrawCss, SpansTakeTheirOwnFaceAndSize) {
+    const std::u16string src = u"a `c` *e* z";
+    HVIEW v = proportional(md("a `c` *e* z\n", "em { font-family: \"Times-Roman\"; font-size: 200%; }\n"));
+    const auto recs = paint_marks(v);
+    std::string plainfont;  // the row's face
+    double x0 = -1, plainsize = 0;
+    size_t from = 0;
+    std::u16string code, em;
+    for (const pf::DrawRecord& r : recs) {
+        if (r.kind != pf::DrawRecord::TextLine) continue;
+        const size_t at = src.find(r.text, from);
+        ASSERT_NE(at, std::string::npos);
+        from = at + r.text.size();
+        if (x0 < 0) x0 = r.position.x;
+        if (r.text == u"a ") plainfont = r.face, plainsize = r.size;
+        if (plainfont.empty() || (r.face == plainfont && r.size == plainsize)) continue;
+        if (r.face == "Andale Mono") code += r.text;
+        else if (r.size > plainsize * 1.5) em += r.text;
+        EXPECT_NEAR(r.position.x - x0, double(offset_x(v, 1, int64_t(at)) - offset_x(v, 1, 0)), 1.0) << at;
+    }
+    EXPECT_NE(code.find(u"c"), std::u16string::npos) << "code in a fixed-width face";
+    EXPECT_NE(em.find(u"e"), std::u16string::npos) << "the span's own family at twice the size";
 }
 
 // A span that a row break cuts goes on in the next row of its line.

@@ -359,7 +359,7 @@ TEST_F(RunTest, TaggedStringsAsTheyDraw) {
     EXPECT_EQ(recs[0].color, gditest::rgb(15 * 36 + 15));  // base 36
     EXPECT_NE(recs[0].color, recs[1].color);
 
-    // Icons without strip files: nothing drawn, the pen advances by the icon size all the same.
+    // Icons of the strips made from the icon theme: one picture each, the pen past the icon size.
     v->iconsize = 16;
     int32_t aw[2];
     draw_text_width(v, "a", 1, aw);
@@ -376,7 +376,7 @@ TEST_F(RunTest, TaggedStringsAsTheyDraw) {
     };
     for (std::string s : {"\x1Fg\x1D=5\x1E" "a", "\x1Fgp\x1D=2\x1E" "a", "\x1F" "cmd\x1D" "d=&(icon.3\x1E" "a"}) {
         auto drawn = all(s);
-        EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](auto& r) { return r.kind == pf::DrawRecord::DrawImage; }), 0);
+        EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](auto& r) { return r.kind == pf::DrawRecord::DrawImage; }), 1) << s;
         ASSERT_EQ(texts(drawn).size(), 1u) << s;
         EXPECT_EQ(texts(drawn)[0].text, u"a");
         EXPECT_NEAR(texts(drawn)[0].position.x - v->hwnd->insetl, 20 + 16, 0.01) << s;
@@ -431,7 +431,7 @@ TEST_F(RunTest, AStripDrawsOnlyTheIconsItHas) {
     e.bitmap = mac_load_image_file(png.c_str());
     ASSERT_TRUE(e.bitmap && e.bitmap->image);
     e.flags = ICF_STRIP;
-    for (int index : {0, 1, 2, -1}) {
+    for (int index : {0, 1, 2, 3, -1}) {
         win = v->hwnd;
         v->drawcurx = 10 * S;
         auto recs = paintWith([&](HWND dc) {
@@ -441,7 +441,7 @@ TEST_F(RunTest, AStripDrawsOnlyTheIconsItHas) {
             v->rd.drawing = 0;
             v->paintdc = nullptr;
         });
-        const bool inside = index == 0 || index == 1;
+        const bool inside = index == 1 || index == 2;  // icons count from 1
         EXPECT_EQ(std::count_if(recs.begin(), recs.end(), [](auto& r) { return r.kind == pf::DrawRecord::DrawImage; }),
                   inside ? 1 : 0)
             << index;

@@ -268,7 +268,7 @@ TEST_F(HeadDraw, TheRendererDrawsAHeadingRowsLeftItems) {
 }
 
 // The list number of rendered markup: the marker's digits, ASCII or full-width, "%d." ending at
-// the band's x; 1 without a marker and for other texts (no "\item" numbers yet).
+// the band's x; 1 without a marker.
 TEST_F(HeadDraw, ListNumbersFromTheMarker) {
     HVIEW m = make(sjis("12. twelve\n１２．zenkaku\n  7) seven\nplain\n"));
     struct Case {
@@ -277,6 +277,17 @@ TEST_F(HeadDraw, ListNumbersFromTheMarker) {
     } cases[] = {{0, 12}, {11, 12}, {25, 7}, {36, 1}};
     for (const Case& c : cases) EXPECT_EQ(draw_marker_number(m, c.at), c.n) << c.at;
     EXPECT_EQ(draw_item_number(m, 0, nullptr, nullptr), 0);
+    // "\item" entries count from their list's \begin; a nested list's entries are skipped.
+    const std::string tex = "\\begin{enumerate}\n\\item a\n\\item b\n\\begin{itemize}\n\\item x\n\\item y\n"
+                            "\\end{itemize}\n\\item c\n\\end{enumerate}\n\\item loose\n";
+    HVIEW t = make(tex);
+    auto at = [&](const char* s) { return int64_t(tex.find(s)); };
+    const struct {
+        const char* line;
+        int32_t n;
+    } items[] = {{"\\item a", 1}, {"\\item b", 2}, {"\\item x", 1}, {"\\item y", 2}, {"\\item c", 3},
+                 {"\\item loose", 1}, {"\\begin{enumerate}", 0}};
+    for (const auto& c : items) EXPECT_EQ(draw_item_number(t, at(c.line), nullptr, nullptr), c.n) << c.line;
 
     m->printlayout = 1;
     m->markdown = 1;
@@ -385,6 +396,27 @@ TEST_F(HeadDraw, CheckCellsDrawTheirGlyphAndCaptureTheirState) {
     }
 }
 
+// A check cell fills what its glyph leaves of it with the row's background, whatever brush an
+// earlier run of the row left selected (a black one gave every box a bar after it and a stroke
+// under it).
+TEST_F(HeadDraw, ACheckCellFillsItsRestWithTheBackground) {
+    v->rd.markcolor = 0x808080;
+    HBRUSH black = CreateSolidBrush(0x000000);
+    for (int checked : {0, 1}) {
+        SCOPED_TRACE(checked);
+        on_white(v, [&] {
+            v->rd.textofs = 10;  // a band taller than the text: space above and below it
+            HGDIOBJ old = SelectObject(v->hwnd, black);
+            v->drawcurx = 10 * S;
+            draw_check_cell(v, checked, CHECK_BOX, 1);
+            EXPECT_EQ(static_cast<void*>(v->hwnd->selbrush), static_cast<void*>(black));  // the caller's brush again
+            SelectObject(v->hwnd, old);
+        });
+        EXPECT_EQ(ones(mask(0xFF000000u)), 0);
+    }
+    DeleteObject(black);
+}
+
 TEST_F(HeadDraw, IconAttributes) {
     struct Case {
         const char* text;
@@ -411,7 +443,7 @@ TEST_F(HeadDraw, IconAttributes) {
 }
 
 // A menu entry with "icon=" (state bit 128) or "ptn=" (bit 256) keeps the check column for every
-// entry; its icon goes there (no icon strip ships with the resources, so none is drawn here).
+// entry; its icon (from the strips made of the icon theme) is drawn there.
 TEST_F(HeadDraw, AMenuIconKeepsTheCheckColumn) {
     HVIEW m = make("ED(icon=2)\tEdit\nPT(ptn=f=ptn i=3)\tPattern\nOK\tOk\n", uint32_t(VIEWKIND_MENU));
     ASSERT_TRUE(m->menucheckcol);
@@ -419,13 +451,16 @@ TEST_F(HeadDraw, AMenuIconKeepsTheCheckColumn) {
     EXPECT_EQ(draw_menu_line_state(m, 16, 2) & 0x180, 0x100u);
     win = m->hwnd;
     auto recs = paintWith([&](HWND) { draw_paint(m, PAINT_ALL); });
-    int captions = 0;
-    for (const auto& r : recs)
+    int captions = 0, icons = 0;
+    for (const auto& r : recs) {
+        if (r.kind == pf::DrawRecord::DrawImage && r.rect.x < kPitch) icons++;
         if (r.kind == pf::DrawRecord::TextLine && (r.text == u"Edit" || r.text == u"Pattern" || r.text == u"Ok")) {
             EXPECT_GE(r.rect.x, kPitch);
             captions++;
         }
+    }
     EXPECT_EQ(captions, 3);
+    EXPECT_EQ(icons, 2);
     struct Case {
         const char* line;
         uint32_t state;

@@ -13,11 +13,13 @@
 #include "draw/drawfold.h"
 #include "draw/drawmargin.h"
 #include "platform/headless.h"
+#include "search/olpane.h"
 #include "tests/draw/drawfixture.h"
 #include "text/linetab.h"
 #include "text/load.h"
 #include "view/linetext.h"
 #include "view/viewkind.h"
+#include "view/viewwnd.h"
 
 using namespace drawtest;
 
@@ -156,6 +158,37 @@ TEST_F(MarginTest, ContinuationRowsInBothNumberings) {
     v->mg.numbering = 0;
     v->mg.logbase = 1;
     EXPECT_EQ(number(v, n - 1), "1");
+}
+
+// Section-relative numbers count from the heading the view's heading list shows: the heading's
+// own line shows no number and the next line 1, in both numberings; without a heading list, or
+// before the first heading, the numbers are the plain ones.
+TEST_F(MarginTest, SectionRelativeNumbersCountFromTheHeadingListsHeading) {
+    HVIEW v = doc(".A\na\nb\n.B\nc\nd\n", 400);
+    v->numbers = 1;
+    v->numdigits = 3;
+    v->mg.sectionrel = 1;
+    const auto all = [&] {
+        std::vector<std::string> out;
+        for (int64_t k = 1; k <= 6; k++) out.push_back(number(v, k));
+        return out;
+    };
+    const std::vector<std::string> plain{"1", "2", "3", "4", "5", "6"};
+    EXPECT_EQ(all(), plain) << "no heading list";
+    HVIEW heads = view_create(v->text, GetParent(v->hwnd), 0, 30199, 0);
+    ASSERT_TRUE(heads);
+    heads->kind = int32_t(OLK_HEADBAR);
+    heads->role = OL_ROLE_HEADBAR;
+    heads->headbarpos = 0;
+    EXPECT_EQ(all(), plain) << "before the first heading";
+    heads->headbarpos = 7;  // ".B"
+    const std::vector<std::string> fromB{"", "", "", "", "1", "2"};
+    EXPECT_EQ(all(), fromB);
+    v->mg.numbering = 2;
+    EXPECT_EQ(all(), fromB) << "display numbering";
+    v->mg.sectionrel = 0;
+    EXPECT_EQ(all(), plain) << "the switch off";
+    DestroyWindow(heads->hwnd);  // before the fixture's views go
 }
 
 TEST_F(MarginTest, PageMarkersAndHeadingNumbers) {

@@ -138,9 +138,11 @@ TEST(PropKinds, TheKindAndOptionWordsPackToTheirIdentifiers) {
         {"rgbhtm", PROPKIND_RGBHTM}, {"cmd", PROPKIND_CMD},     {"list", PROPOPT_LIST},    {"histid", PROPOPT_HISTID},
         {"striid", PROPOPT_STRIID}, {"ref", PROPOPT_REF},       {"bit", PROPOPT_BIT},      {"passwd", PROPKIND_PASSWORD},
         {"fonpdf", PROPKIND_DROPFIELD2}, {"lcx", PROPOPT_WIDTH}, {"able", PROPOPT_ENABLED},
+        {"rec", PROPKIND_RECREF},
     };
     for (const Case& c : cases) EXPECT_EQ(id_pack(c.w), c.id) << c.w;
     EXPECT_EQ(draw_prop_line_kind("check\tA", 7), PROPKIND_CHECK);
+    EXPECT_EQ(draw_prop_line_kind("rec\tA", 5), PROPKIND_MESSAGE);
     EXPECT_EQ(draw_prop_line_kind("check A\t", 8), 0u);
     EXPECT_EQ(draw_prop_line_kind("check", 5), 0u);
     EXPECT_EQ(draw_prop_line_kind("\tcheck", 6), 0u);
@@ -166,6 +168,9 @@ TEST_F(PropTest, EachKindCapturesWhatItShows) {
         {"str\tA\tName\tv\t\tlist:x", {kDrop}, {}},
         {"check\tA\tName\t1\t\tlist:x", {kChecked}, {kDrop}},
         {msg + "\tA\tMessage\tx", {kSet}, {kRef}},
+        // The record identifier of a rec line is no text to show: the record is named by its
+        // subject, as a 17539 reference is.
+        {"rec\tCOLOR\tColours\t<xbptt0-9g477y-107gpwk-116f9he>", {"Colours", kSet}, {"<xbptt0", kRef}},
         {"findh\tA\tFind\t", {kRef}, {kSet}},
         {"str\tA\tURL\tx\t\thistid:URL", {kRef}, {}},
         {"str\tA\tURL\tx\t\thistid:OTHER", {}, {kRef}},

@@ -98,6 +98,26 @@ TEST_F(TabTest, TheFirstMatchingRuleGivesTheStop) {
     }
 }
 
+// Ruled-table mode puts the aligned cells in a grid: a rule at the boundary and one under the cell;
+// a plain tab stop, or the same boundary without the mode, draws none.
+TEST_F(TabTest, RuledTableModeDrawsTheAlignedCellsBorders) {
+    const struct {
+        bool mode;
+        uint32_t flags;
+        bool borders;
+    } cases[] = {{true, NC_CSV, true}, {true, 0, false}, {false, NC_CSV, false}};
+    for (const auto& c : cases) {
+        HVIEW v = doc("x\n");
+        v->alignmode = 2;
+        v->ruledtable = c.mode;
+        DRAWSTATE ds{};
+        ds.space_width = 8000;
+        const int64_t p = text_physpos(v->text, 0);
+        draw_next_column(v, p, p, nullptr, 0, 31000, INT32_MAX, &ds, c.flags);
+        EXPECT_EQ((ds.border_bits & 0x12) == 0x12, c.borders) << c.mode << " " << c.flags;
+    }
+}
+
 TEST_F(TabTest, SpreadColumnsAndTheLimit) {
     HVIEW v = doc("a\tb\tc\td\n");
     v->tabs.spread = 1;

@@ -25,6 +25,10 @@
 #include "text/tobjlog.h"
 #include "ui/tip.h"
 #include "view/viewkind.h"
+#include "edit/vcmdfile.h"
+#include "edit/vcmdexec.h"
+#include "text/undo.h"
+#include "view/viewseam.h"
 
 using namespace edittest;
 
@@ -223,6 +227,36 @@ TEST_F(ClipTest, PasteByMode) {
         EXPECT_EQ(text_getcur(v->text), c.cursor);
         EXPECT_EQ(caret_offset(v), c.cursor);
     }
+}
+
+// Data from a log record goes in at the caret in its selection mode, as one undo step.
+TEST_F(ClipTest, InsertedDataIsAPasteInItsMode) {
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        std::string after;
+    } const cases[] = {
+        {"characters", SELMODE_CHAR, "01XY\r\nZ23456789\r\n0123\r\n"},
+        {"no mode", 0, "01XY\r\nZ23456789\r\n0123\r\n"},
+        {"lines", SELMODE_LINE, "XY\r\nZ0123456789\r\n0123\r\n"},
+        {"box", SELMODE_BOX, "01XY23456789\r\n01Z23\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = edit_view("0123456789\r\n0123\r\n");
+        ASSERT_TRUE(undo_new(v->text));
+        v->freecaretset = 1;
+        v->spacewidth = layouttest::kHalf;
+        go(v, 2);
+        EXPECT_EQ(view_insert_data(v, "XY\r\nZ", 5, c.mode, 0), 1);
+        EXPECT_EQ(text_of(v->text), c.after);
+        vcmd_exec(v, VCMD_UNDO);
+        EXPECT_EQ(text_of(v->text), "0123456789\r\n0123\r\n");
+    }
+    HVIEW v = edit_view("ab");
+    v->text->rdonly = 1;
+    EXPECT_EQ(view_insert_data(v, "X", 1, SELMODE_CHAR, 0), 0);
+    EXPECT_EQ(text_of(v->text), "ab");
 }
 
 TEST_F(ClipTest, PasteSelectsWithFlagTwo) {

@@ -10,6 +10,10 @@
 #include <optional>
 #include <sstream>
 
+#include "base/id.h"
+#include "edit/ruler.h"
+#include "edit/viewstr.h"
+#include "edit/caretmove.h"
 #include "base/keytab.h"
 #include "base/recfield.h"
 #include "edit/keydown.h"
@@ -477,6 +481,57 @@ TEST_F(KeyTest, PropertyListAltDownNotTakenGoesOnToTheKeyMap) {
     mac_set_key_state(0, 0);
     EXPECT_EQ(ran(), std::vector<int64_t>{int64_t(VCMD_RIGHT)});
     v->kind = 0;
+}
+
+// The field-choice popup: records what it was offered and answers a set line.
+struct ColumnPopup {
+    static inline int answer = 0;
+    static inline std::optional<std::string> offered;
+    static int choose(HVIEW, HTEXT l) {
+        offered = std::string(text_cstr(l), size_t(text_len(l)));
+        return answer;
+    }
+};
+
+// Alt+Down in a column list: a choice column offers the "|" alternatives of its field on the
+// caret's line and puts the chosen one first; a drop-down column posts its drop-down with the
+// column's id, or its number; a layout without either leaves the key to the key map.
+TEST_F(KeyTest, AltDownOpensTheColumnChoices) {
+    struct Case {
+        const char* columns;
+        int chosen;            // the popup's answer
+        const char* list;      // what the popup offered, null when it did not open
+        const char* after;     // the text afterwards
+        int64_t dropdown;      // the value of the posted drop-down, -1 none
+    } const cases[] = {
+        {"w=4,w=6 k=vtsel,w=-1", 3, "x\ny\nz\n", "aa\tz|x|y\tcc\n", -1},
+        {"w=4,w=6 k=vtsel,w=-1", 0, "x\ny\nz\n", "aa\tx|y|z\tcc\n", -1},  // cancelled
+        {"w=4 k=vtsel,w=6,w=-1", 1, nullptr, "aa\tx|y|z\tcc\n", -1},        // one alternative only
+        {"w=4,w=6 drpdwn id=CITY,w=-1", 1, nullptr, "aa\tx|y|z\tcc\n", int64_t(id_pack("CITY"))},
+        {"w=4,w=6,w=-1 drpdwn", 1, nullptr, "aa\tx|y|z\tcc\n", 3},
+        {"w=4,w=6,w=-1", 1, nullptr, "aa\tx|y|z\tcc\n", -1},
+    };
+    vcmd_field_choice_set_popup(ColumnPopup::choose);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        HVIEW v = doc("aa\tx|y|z\tcc\n", "^{Down}\tRIGHT\n");
+        ASSERT_GT(vcmd_set_columns(v, c.columns), 0);
+        ColumnPopup::answer = c.chosen;
+        ColumnPopup::offered.reset();
+        events.clear();
+        mac_set_key_state(pf::kOption, 0);
+        vcmd_keydown(v, WM_SYSKEYDOWN, KD_DOWN);
+        mac_set_key_state(0, 0);
+        h().pump();
+        EXPECT_EQ(ColumnPopup::offered.value_or("<none>"), c.list ? c.list : "<none>");
+        EXPECT_EQ(text_of(v->text), c.after);
+        std::vector<int64_t> drops;
+        for (const Event& e : events)
+            if (e.id == VIEWOP_DROPDOWN) drops.push_back(e.value);
+        EXPECT_EQ(drops, c.dropdown < 0 ? std::vector<int64_t>{} : std::vector<int64_t>{c.dropdown});
+        vcmd_set_columns(v, nullptr);
+    }
+    vcmd_field_choice_set_popup(nullptr);
 }
 
 namespace {

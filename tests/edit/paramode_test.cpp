@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edit/softpara.h"
+#include "edit/vcmdexec.h"
 #include "edit/viewinfo.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -106,6 +107,27 @@ TEST_F(ParaMode, ModeOneEditsPlainlyWhenTheSettingAsksForTwo) {
     EXPECT_EQ(run("1. one|\r\n", 1, {{WM_DOCOMMAND, SP_NEW_ITEM, ""}}).find("2. "), std::string::npos);
     cfg_prefs.aform = 1;
     EXPECT_EQ(run("1. one|\r\n", 2, {{WM_DOCOMMAND, SP_NEW_ITEM, ""}}), "1. one\r\n2. |\r\n");
+}
+
+// The commands turn paragraph mode on in the mode the system setting lets act, so that an
+// item counts on right after AFORM; AFORM again, or on an active view, turns it off.
+TEST_F(ParaMode, TheCommandsTurnOnTheModeThatActs) {
+    for (int setting : {0, 1}) {
+        SCOPED_TRACE(setting);
+        cfg_prefs.aform = uint8_t(setting);
+        HVIEW v = nullptr;
+        run("1. one|\r\n", 0, {}, &v);
+        SendMessage(v->hwnd, WM_DOCOMMAND, 1979653, 0);  // AFORM, as a menu sends it
+        EXPECT_EQ(para_mode_active(v), 1);
+        SendMessage(v->hwnd, WM_DOCOMMAND, SP_NEW_ITEM, 0);
+        EXPECT_EQ(bytes(v->text), "1. one\r\n2. \r\n");
+        vcmd_exec(v, 1979653);
+        EXPECT_EQ(para_mode_active(v), 0);
+        vcmd_exec(v, 71261114);  // AFOMON
+        EXPECT_EQ(para_mode_active(v), 1);
+        vcmd_exec(v, 71261114);
+        EXPECT_EQ(para_mode_active(v), 1);
+    }
 }
 
 TEST_F(ParaMode, OneUndoStepPerEdit) {

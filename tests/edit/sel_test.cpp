@@ -385,3 +385,46 @@ TEST_F(SelTest, TheAutomaticModesShowTheSwitchToWholeUnits) {
     EXPECT_EQ(v->sel.moving, 7u);
     EXPECT_EQ(v->sel.drawnend, 0u);
 }
+
+// The word at the cursor is the first view's selection when that lies within the cursor's line:
+// an empty one gives none unless only non-empty ones count; one reaching another line, or
+// the flag that ignores the selection, leaves the word at the cursor.
+TEST_F(SelTest, TheWordAtTheCursorIsASelectionOnItsLine) {
+    struct Case {
+        const char* what;
+        int64_t from, to;  // the selection, from == to an empty one, -1 none
+        uint32_t flags;
+        const char* word;  // null: none
+    } const cases[] = {
+        {"selection", 6, 9, 0, "r.b"},
+        {"selection backwards", 9, 6, 0, "r.b"},
+        {"ignored", 6, 9, GW_NOSEL, "baz"},
+        {"empty", 9, 9, 0, nullptr},
+        {"empty passed over", 9, 9, GW_NONEMPTYSEL, "baz"},
+        {"onto the next line", 9, 14, 0, "qux"},
+        {"no selection", -1, 9, 0, "baz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = edit_view("foo bar.baz\nqux\n");
+        if (c.from >= 0) {
+            go(v, c.from);
+            sel_begin(v, SELMODE_CHAR);
+        }
+        go(v, c.to);
+        caret_to_text(v);
+        if (c.to == 14) text_setcur(v->text, 13);  // the cursor on the second line
+        const int64_t cur = text_getcur(v->text);
+        HTEXT w = reinterpret_cast<HTEXT>(text_getwordx(v->text, c.flags));
+        EXPECT_EQ(w ? text_of(w) : "<none>", c.word ? c.word : "<none>");
+        EXPECT_EQ(text_getcur(v->text), cur);
+        text_free(w);
+    }
+    // To the selection's start.
+    HVIEW v = edit_view("foo bar.baz\n");
+    go(v, 9);
+    sel_begin(v, SELMODE_CHAR);
+    go(v, 6);
+    EXPECT_EQ(text_getwordx(v->text, GW_TOEND), 1);
+    EXPECT_EQ(text_getcur(v->text), 9);
+}

@@ -11,6 +11,7 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "edit/clip.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/typedtext.h"
@@ -49,6 +50,14 @@ protected:
         caret_sync(v);
     }
     static int64_t cur(HVIEW v) { return text_getcur(v->text); }
+    // The bytes a Shift-JIS save writes of the text.
+    static std::string sjis_saved(HTEXT t) {
+        const std::string now = text_of(t);
+        HTEXT out = code_encode(now.data(), int64_t(now.size()), CODE_SJIS, CODE_ASIS);
+        std::string s = out ? text_of(out) : "(no encoding)";
+        text_free(out);
+        return s;
+    }
     // A selection over [a, b) made by a selecting move (moved) or by a mode command.
     static void select(HVIEW v, int64_t a, int64_t b, bool moved) {
         at(v, b);
@@ -106,10 +115,7 @@ TEST_F(TypedTest, ALoneLeadByteStaysAloneBeforeWhatIsTyped) {
         EXPECT_EQ(cur(v), int64_t(c.want.size() - (c.text.size() - size_t(c.caret))));
         const std::string now = text_of(v->text);
         EXPECT_EQ(code_nextlost(now.data(), int64_t(now.size()), CODE_SJIS, nullptr), -1);
-        HTEXT out = code_encode(now.data(), int64_t(now.size()), CODE_SJIS, CODE_ASIS);
-        ASSERT_NE(out, nullptr);
-        EXPECT_EQ(text_of(out), c.saved);
-        text_free(out);
+        EXPECT_EQ(sjis_saved(v->text), c.saved);
         // One undo step brings back the bytes as they were.
         ASSERT_EQ(undo_steptext(v->text, nullptr, 0), 1);
         EXPECT_EQ(text_of(v->text), c.text);
@@ -118,6 +124,49 @@ TEST_F(TypedTest, ALoneLeadByteStaysAloneBeforeWhatIsTyped) {
         at(v, int64_t(c.want.size() - (c.text.size() - size_t(c.caret))));
         EXPECT_NE(vcmd_exec(v, VCMD_BS_ID), 0u);
         EXPECT_EQ(text_of(v->text), c.after_bs);
+    }
+}
+
+// The same holds when a deletion or a paste brings a byte that could pair with a lone lead next
+// to it: the lead takes its kept form, the save writes both bytes as they stand, and one undo
+// step brings the text back.
+TEST_F(TypedTest, ALoneLeadByteStaysAloneWhenADeletionOrAPasteBringsAPartner) {
+    const std::string K = "\xA0\xBD\xF6";  // the kept form of 0x82
+    enum Op { Delete, BackSpace, Selected, Paste };
+    struct Case {
+        const char* name;
+        std::string text;
+        Op op;
+        int64_t caret;
+        std::string want, saved;
+    } cases[] = {
+        {"Delete takes the space between", "ab\x82 x\r\n", Delete, 3, "ab" + K + "x\r\n", "ab\x82x\r\n"},
+        {"BackSpace takes the space between", "ab\x82 x\r\n", BackSpace, 4, "ab" + K + "x\r\n", "ab\x82x\r\n"},
+        {"a selected space goes", "ab\x82 x\r\n", Selected, 3, "ab" + K + "x\r\n", "ab\x82x\r\n"},
+        {"a line end goes", "ab\x82\r\nx", Delete, 3, "ab" + K + "x", "ab\x82x"},
+        {"a Japanese character after it", "\x82 " + A, Delete, 1, K + A, "\x82" + A},
+        {"a digit pairs with nothing", "ab\x82 5", Delete, 3, "ab\x82" "5", "ab\x82" "5"},
+        {"the second byte of a pair", "\x81\x82 x", Delete, 2, "\x81\x82x", "\x81\x82x"},
+        {"a paste after it", "ab\x82\r\n", Paste, 3, "ab" + K + "x\r\n", "ab\x82x\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = typing_view(c.text, true);
+        ASSERT_TRUE(undo_new(v->text));
+        at(v, c.caret);
+        switch (c.op) {
+        case Delete: EXPECT_NE(vcmd_exec(v, VCMD_DELETE), 0u); break;
+        case BackSpace: EXPECT_NE(vcmd_exec(v, VCMD_BS_ID), 0u); break;
+        case Selected:
+            select(v, c.caret, c.caret + 1, true);
+            EXPECT_NE(vcmd_exec(v, VCMD_CLEAR), 0u);
+            break;
+        case Paste: EXPECT_EQ(vcmd_paste_text(v, "x", 1, SELMODE_CHAR, 0), 1); break;
+        }
+        EXPECT_EQ(text_of(v->text), c.want);
+        EXPECT_EQ(sjis_saved(v->text), c.saved);
+        ASSERT_EQ(undo_steptext(v->text, nullptr, 0), 1);
+        EXPECT_EQ(text_of(v->text), c.text);
     }
 }
 

@@ -79,13 +79,6 @@ TEST_F(InfoTest, EachIdRunsItsOperation) {
         {4111, "prop_settings_list:5328450=1\n"},  // the old settings id, answering the new one
         {191805463, "prop_settings_list:95297=1\n"},
         {37378783, "prop_settings_list:\n"},  // the menus' VIEWS
-        {1345635559, "style_view_settings_dialog:8\n"},
-        {1345636211, "style_view_settings_dialog:0\n"},
-        {33648103, "style_file_dialog:8\n"},
-        {33648755, "style_file_dialog:0\n"},
-        {1211351128, "style_file_list_dialog:0\n"},
-        {5754798, "syn_colour_dialog:0\n"},
-        {5754947, "syn_colour_dialog:1\n"},
         {1577633054, ""},  // no tags: the cursor stays
         {438354, ""},                          // Markdown only
         {568803388, ""},
@@ -278,7 +271,7 @@ TEST_F(InfoTest, PropOpensTheSettingOfWhatStandsAtTheCaret) {
         {"##<.b>a\n", 7, TAGS, list(4, 2)},                // the tag before the heading
         {"xyz\n", 2, TAGS, ""},                            // no tag, no line kind
         {"x<.b\x81", 4, TAGS, ""},                         // a broken tag and a lone lead byte
-        {"##a\n", 3, MARKERS, "tag_nearest_marker:0\n" + list(6, 388670717)},  // markers shown
+        {"##a\n", 3, MARKERS, list(6, 388670717)},  // markers shown, none on the line
         {"\xA8x\n", 1, RULES, list(5, 567917633)},         // line-style rule 2
         {"y\n", 1, RULES, ""},
     };

@@ -11,6 +11,7 @@
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/vcmdexec.h"
+#include "edit/paramode.h"
 #include "edit/vcmdmode.h"
 #include "edit/vmenu.h"
 #include "edit/vpage.h"
@@ -99,8 +100,8 @@ TEST_F(ModeCommandTest, TogglesLeaveTheirStateAndReloadOrNot) {
         {"105628", 105628, [](HVIEW v) { return int64_t(v->hostflags >> 14 & 3); }, 1, 2, true, false},
         {"CURSOR", VCMD_CURSOR, [](HVIEW v) { return int64_t(v->rohidecaret); }, 1, 0, false, false},
         {"MOVEUNIT", VCMD_MOVEUNIT, [](HVIEW v) { return int64_t(v->typingword & 0x80); }, 0x80, 0, false, false},
-        {"1979653", 1979653, [](HVIEW v) { return int64_t(v->optword >> 6 & 3); }, 1, 0, false, false},
-        {"71261114", 71261114, [](HVIEW v) { return int64_t(v->optword >> 6 & 3); }, 1, 1, false, false},
+        {"1979653", 1979653, [](HVIEW v) { return int64_t(para_mode_active(v)); }, 1, 0, false, false},
+        {"71261114", 71261114, [](HVIEW v) { return int64_t(para_mode_active(v)); }, 1, 1, false, false},
         {"CRCOM", VCMD_CRCOM, [](HVIEW v) { return int64_t(rec_getint(v->stylechoice, VKEY_WRAPRULE)); }, 1, 0,
          true, false},
         {"CRPER", VCMD_CRPER, [](HVIEW v) { return int64_t(rec_getint(v->stylechoice, VKEY_WRAPRULE)); }, 2, 0,
@@ -231,9 +232,9 @@ TEST_F(ModeCommandTest, StepFieldWrapsAndWrapRuleBitsAreIndependent) {
     v->hostflags |= 1u << 13;  // the bits beside the field stay
     for (int i = 0; i < 4; i++) vcmd_exec(v, 105628);
     EXPECT_EQ(v->hostflags, 1u << 13);
-    v->optword = 0xC0;
+    view_set_info(v, 1979653, 3);
     vcmd_exec(v, 71261114);  // sets the field, not a bit
-    EXPECT_EQ(v->optword, 0x40);
+    EXPECT_EQ(view_get_info(v, 1979653), para_mode_on());
     vcmd_exec(v, VCMD_CRCOM);
     vcmd_exec(v, VCMD_CRPER);
     EXPECT_EQ(rec_getint(v->stylechoice, VKEY_WRAPRULE), 3);
@@ -245,6 +246,17 @@ TEST_F(ModeCommandTest, StepFieldWrapsAndWrapRuleBitsAreIndependent) {
     EXPECT_EQ(view_setting_int(v, 27729733), before ? 0 : 1);
     vcmd_exec(v, 27729733);
     EXPECT_EQ(view_setting_int(v, 27729733), before ? 1 : 0);
+    // Ruled-table mode: the command flips the view's setting, the reload turns the table
+    // switches with it, and the menu's check follows.
+    const bool table = v->ruledtable;
+    vcmd_exec(v, VSET_RULEDTABLE);
+    EXPECT_EQ(v->ruledtable, table ? 0u : 1u);
+    EXPECT_EQ(v->boxframe, v->ruledtable);
+    EXPECT_EQ(v->frameline, v->ruledtable);
+    EXPECT_EQ(vcmd_toggle_state(v, VSET_RULEDTABLE), v->ruledtable ? 2 : 1);
+    vcmd_exec(v, VSET_RULEDTABLE);
+    EXPECT_EQ(v->ruledtable, table ? 1u : 0u);
+    EXPECT_EQ(vcmd_toggle_state(v, VSET_RULEDTABLE), v->ruledtable ? 2 : 1);
     // A view that writes vertically switches to horizontal.
     v->vertical = 1;
     vcmd_exec(v, 770262);

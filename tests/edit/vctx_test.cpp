@@ -291,7 +291,7 @@ TEST_F(CtxMenuTest, BaseMenuByViewKindAndState) {
          [](HVIEW v) { text_setcur(v->text, 8), v->kind = int32_t(VIEWKIND_FIELD); }, {"SELALL", "DIALOG", "PASTE"}},
         {"link in a pane view", "see http://example.com/ x", [](HVIEW v) { text_setcur(v->text, 8), v->paneview = 1; },
          [] {
-             Names n{"OPEN", "COPY", "-"};
+             Names n{"OPEN", "COPY", "OPENIE", "-"};  // the link menu, then the standard one
              n.insert(n.end(), kStdCM.begin(), kStdCM.end());
              return n;
          }()},

@@ -2,6 +2,9 @@
 // differs from a plain store (READ, 25767556, the viewer, the events), the edge-bar ranges, the
 // caret-line rows over a wrapped line, the selection freeze and the pending key prefix.
 #include <gtest/gtest.h>
+#include "view/geom.h"
+#include "view/displine.h"
+#include "search/ovw.h"
 
 #include "base/keytab.h"
 #include "edit/caretrect.h"
@@ -337,6 +340,46 @@ TEST_F(ViewInfoTest, RowsWithEventsAndOddAnswers) {
     EXPECT_EQ(view_get_info(v, 136704049), 0);
     EXPECT_EQ(view_set_info(v, 136704049, 1), 1);  // and a hex view clears the image state
     EXPECT_EQ(view_get_info(v, 15724625), 0);
+}
+
+// The page count: the page of the last line in page layout, two a spread; the lines per page
+// from the first numbered line with line numbers on; none otherwise. The overview's pattern.
+TEST_F(ViewInfoTest, PageCountAndOverviewPattern) {
+    std::string lines;
+    for (int i = 0; i < 100; i++) lines += "x\r\n";
+    struct Case {
+        const char* what;
+        uint8_t pagemodes, spread, numbering;
+        int32_t lpp, base;
+        int64_t pages;
+    } const cases[] = {
+        {"page layout", 1, 0, 0, 40, 0, 3},
+        {"a spread", 1, 1, 0, 40, 0, 6},
+        {"numbered lines", 0, 0, 1, 40, 10, 3},  // lines 11 to 101 in 40s
+        {"numbered lines, 45 a page", 0, 0, 2, 45, 0, 3},
+        {"lines per page without numbers", 0, 0, 0, 40, 0, 0},
+        {"neither", 0, 0, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = edit_view(lines);
+        view_line_count(v);
+        ASSERT_EQ(view_line_total(v), 101);
+        v->rd.pagemodes = c.pagemodes;
+        v->spread = c.spread;
+        v->mg.numbering = c.numbering;
+        v->mg.dispbase = c.base;
+        v->rd.linesperpage = c.lpp;
+        EXPECT_EQ(view_get_info(v, 969471552), c.pages);
+    }
+    HVIEW v = edit_view("ab");
+    EXPECT_EQ(view_get_info(v, VIEWVAL_OVW_PATTERN), 0);
+    v->ovw = ovw_new(v);
+    ASSERT_TRUE(v->ovw);
+    v->ovw->pattern_str = "ab";
+    EXPECT_EQ(view_get_info(v, VIEWVAL_OVW_PATTERN), int64_t(intptr_t(v->ovw->pattern_str)));
+    v->ovw->pattern_str = nullptr;
+    ovw_release(v);
 }
 
 TEST_F(ViewInfoTest, BecomingAViewer) {

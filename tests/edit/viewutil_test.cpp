@@ -7,6 +7,10 @@
 #include "settings/prefs.h"
 #include "tests/edit/editfixture.h"
 #include "view/viewkind.h"
+#include "view/viewwnd.h"
+#include "text/text.h"
+#include "text/textadd.h"
+#include "view/viewnotify.h"
 
 using namespace edittest;
 
@@ -97,6 +101,60 @@ TEST_F(ViewUtilTest, GreySegmentsFollowTheWindowColour) {
     v->hwnd->bkcolor = 0x202020;
     draw_grey_segment(v->hwnd, 0, 0, 10, 0);
     EXPECT_EQ(v->hwnd->linecolor, 0x3C3C3Cu);
+}
+
+// A tree line is zoomed in print preview and left out while printing a view that prints none.
+TEST_F(ViewUtilTest, TreeLinesZoomInPreviewAndStayOutOfPrint) {
+    struct Case {
+        const char* what;
+        uint8_t preview, zoom, noprint;
+        bool printing;
+        double left, width;  // the segment drawn, width 0 none
+    } const cases[] = {
+        {"plain", 0, 100, 0, false, 10, 20},
+        {"preview at 200 %", 1, 200, 0, false, 20, 40},
+        {"zoom outside a preview", 0, 200, 0, false, 10, 20},
+        {"printing", 0, 100, 0, true, 10, 20},
+        {"printing without tree lines", 0, 100, 1, true, 0, 0},
+        {"the bit alone", 0, 100, 1, false, 10, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVIEW v = view();
+        v->previewbits = c.preview;
+        v->zoom = c.zoom;
+        v->tr.noprint = c.noprint;
+        if (c.printing) v->printdc = reinterpret_cast<HDC>(v->hwnd);
+        win = v->hwnd;
+        const auto& drawn = paintWith([&](HWND) { view_tree_line(v, 10, 5, 30, 5); });
+        v->printdc = nullptr;
+        double left = 0, width = 0;
+        for (const auto& d : drawn)
+            if (d.kind == pf::DrawRecord::FillRect && d.rect.h <= 1) left = d.rect.x, width = d.rect.w;
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(width, c.width);
+    }
+}
+
+// The latest edit's place is the first view's record of it, whichever view asks and wherever
+// the cursor went since.
+TEST_F(ViewUtilTest, TheLastEditIsWhereTheTextChanged) {
+    HVIEW v = edit_view("abc\r\ndef\r\n");
+    HVIEW w = view_create(v->text, frame, 0, 2, 0);
+    ASSERT_NE(w, nullptr);
+    windows.push_back(w->hwnd);
+    HTEXT t = v->text;
+    ASSERT_EQ(t->view, v);
+    text_setcur(t, 5);
+    text_insert(t, "XY", TI_BYTES | 2);
+    text_setcur(t, 0);
+    EXPECT_EQ(view_last_edit(v), 5);
+    EXPECT_EQ(view_last_edit(w), 5);
+    text_setcur(t, 1);
+    text_delete(t, 1);
+    text_setcur(t, 9);
+    EXPECT_EQ(view_last_edit(w), 1);
+    EXPECT_EQ(view_last_edit(nullptr), 0);
 }
 
 TEST_F(ViewUtilTest, ALinkAtTheCursorCountsOnlyWhereLinksAreFollowed) {

@@ -14,6 +14,9 @@
 #include "edit/caretscroll.h"
 #include "edit/typed.h"
 #include "edit/vload.h"
+#include <cstdlib>
+#include "text/load.h"
+#include "edit/newline.h"
 #include "tests/edit/fixtures/filefixture.h"
 #include "text/text.h"
 #include "text/textstr.h"
@@ -197,6 +200,50 @@ TEST(TextExt, TheExtensionThatDecidesTheType) {
         text_free(t);
     }
     EXPECT_STREQ(vcmd_text_ext(nullptr), ".txt");
+}
+
+// A partially loaded file: a line step past the window's last line loads the next window with
+// the caret at its start, one before its first line the previous window with the caret at its
+// end; a window whose file went away keeps the text and its place in the file.
+TEST_F(LoadTest, LineStepsPastAPartialWindowLoadTheNextOne) {
+    constexpr uint64_t MB = 1 << 20;
+    std::string data;
+    for (int i = 0; data.size() < 2 * MB + MB / 2; i++) data += "line " + std::to_string(1000000 + i) + "\r\n";
+    const std::string file = path("huge.txt");
+    write_file(file, data);
+    HVIEW v = doc_view();
+    auto* w = static_cast<PARTWIN*>(calloc(1, sizeof(PARTWIN)));
+    ASSERT_TRUE(w);
+    w->len = MB;
+    w->mb = 1;
+    w->wflags = PW_LINES;
+    v->text->partwin = w;
+    ASSERT_EQ(open(v, file, VLF_TOP), 1);
+    ASSERT_TRUE(v->text->partwin);
+    auto window = [&] { return data.substr(v->text->partwin->offset, v->text->partwin->len); };
+    const uint64_t first = v->text->partwin->len;
+    ASSERT_EQ(data.compare(first - 2, 2, "\r\n"), 0);  // the window ends at a line end
+    EXPECT_EQ(text_of(v->text), window());
+
+    text_setcur(v->text, text_len(v->text));
+    caret_sync(v);
+    vcmd_line_step(v, 206906, LS_DOWN);  // past the last line
+    ASSERT_TRUE(v->text->partwin);
+    EXPECT_EQ(v->text->partwin->offset, first);
+    EXPECT_EQ(text_of(v->text), window());
+    EXPECT_EQ(caret_offset(v), 0);
+
+    vcmd_line_step(v, 772, 0);  // before the first line
+    EXPECT_EQ(v->text->partwin->offset, 0u);
+    EXPECT_EQ(text_of(v->text), data.substr(0, first));
+    EXPECT_EQ(caret_offset(v), text_len(v->text));
+
+    unlink(file.c_str());
+    EXPECT_EQ(vcmd_partial_shift(v, PS_FORWARD), 0);
+    ASSERT_TRUE(v->text->partwin);
+    EXPECT_EQ(v->text->partwin->offset, 0u);
+    EXPECT_EQ(v->text->partwin->len, first);
+    EXPECT_EQ(text_of(v->text), data.substr(0, first));
 }
 
 }  // namespace

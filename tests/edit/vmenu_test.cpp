@@ -2,6 +2,7 @@
 // the output captions, the zoom group and the BEL captions of the tag items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -378,6 +379,36 @@ TEST_F(MenuState, SwitchItems) {
         app_view_options = 0;
         app_flag_byte = 0;
     }
+}
+
+// The commands that only a menu or a key can reach: each stands in the main menu, a context
+// menu of the editing view or the default key set as shipped.
+TEST_F(MenuState, ShippedMenusAndKeysReachEveryCommand) {
+    const char* names[] = {"WINDOW", "AFORM", "AFOMON", "HEDUP", "HEDDNS", "HEDDWN", "HEDUPS", "ADDRBY", "OPENIE",
+                           "READ",   "VIEWAS", "VIEWSW", "TAGAS", "TAGSW", "TAGPRP", "COLOR", "COLSW"};
+    const std::string res = std::string(VV_SOURCE_DIR) + "/resources/";
+    std::vector<HTEXT> menus;
+    for (const auto& [name, lines] : sections_of(read_file(res + "ze10.mnu")))
+        menus.push_back(text_newstr(lines.c_str()));
+    for (const auto& [name, lines] : sections_of(read_file(res + "ze10s.mnu")))
+        if (name == "CM" || name == "CMSEL" || name == "CMURL") menus.push_back(text_newstr(lines.c_str()));
+    ASSERT_GE(menus.size(), 4u);
+    std::vector<uint32_t> keyed;
+    std::istringstream keys(read_file(res + "win.key"));
+    for (std::string line; std::getline(keys, line);) {
+        const size_t tab = line.find('\t');
+        if (line.rfind("//", 0) == 0 || tab == std::string::npos) continue;
+        keyed.push_back(id_pack(line.substr(tab + 1, line.find_first_of("\t\r", tab + 1) - tab - 1).c_str()));
+    }
+    ASSERT_FALSE(keyed.empty());
+    for (const char* name : names) {
+        const uint32_t id = id_pack(name);
+        ASSERT_NE(id, 0u) << name;
+        bool found = std::find(keyed.begin(), keyed.end(), id) != keyed.end();
+        for (HTEXT m : menus) found = found || menu_find(m, id);
+        EXPECT_TRUE(found) << name << " is in no shipped menu and has no key";
+    }
+    for (HTEXT m : menus) text_free(m);
 }
 
 }  // namespace

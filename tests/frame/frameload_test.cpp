@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -188,6 +189,38 @@ TEST_F(FrameLoadTest, PartialWindowsSampleFirstThenReadTheWindow) {
     EXPECT_EQ(content(t).size(), 40001u);
     t->objkind = 0;
     t->proc = nullptr;
+    text_free(t);
+}
+
+// A document text no one watches yet is converted and given its CR LF breaks in itself, read
+// whole or as a window cut at line starts: the bytes are nkf's all the same.
+TEST_F(FrameLoadTest, QuietTextsConvertInThemselvesAsNkf) {
+    std::string lf = euc_lines(3 * 1048576);
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    lf += "\n";
+    const fs::path big = root / "lf.txt";
+    spit(big, lf);
+    const std::string want = nkf_sjis("-E", big);
+    ASSERT_GT(want.size(), lf.size());
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(frame_load_file(t, big.c_str(), 0, nullptr), 1);
+    EXPECT_EQ(t->code, uint32_t(CODE_EUC));
+    EXPECT_EQ(t->newline, 2u);
+    EXPECT_FALSE(t->modified);
+    EXPECT_TRUE(content(t) == want);
+    text_free(t);
+
+    LOADOPTS o{};
+    o.partial_size_mb = 1;
+    o.partial_flags = 1;
+    o.size_low = uint32_t(lf.size());
+    t = text_newdoc();
+    ASSERT_EQ(frame_load_file(t, big.c_str(), 0, &o), 1);
+    const std::string got = content(t);
+    EXPECT_GT(got.size(), 900000u);
+    EXPECT_LT(got.size(), want.size() / 2);
+    EXPECT_EQ(got.substr(got.size() - 2), "\r\n");
+    EXPECT_TRUE(want.compare(0, got.size(), got) == 0) << "the window is not the first lines converted";
     text_free(t);
 }
 

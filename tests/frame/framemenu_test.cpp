@@ -155,8 +155,8 @@ TEST_F(FrameMenuTest, StandardBarIsNamedStdWithItsSectionsAndLetters) {
     ASSERT_NE(f->menu_text, nullptr);
     EXPECT_STREQ(tobj_getstr(f->menu_text, TP_DATA), "std");
     EXPECT_EQ(m.rfind(".ze10\n", 0), 0u) << m.substr(0, 40);
-    for (const char* line : {"\nSAVE\t", "\nSAVEAS\t", "\nFHIST\t", "\nCLOSE\t", "\nUNDO\t", "\nREDO\t", "\nSELALL\t",
-                             "\nWLIST\t"})
+    for (const char* line : {"\nSAVE(icon=7)\t", "\nSAVEAS(icon=6)\t", "\nFHIST\t", "\nCLOSE(icon=25)\t", "\nUNDO(icon=10)\t",
+                             "\nREDO(icon=11)\t", "\nSELALL(icon=38)\t", "\nWLIST\t"})
         EXPECT_NE(m.find(line), std::string::npos) << line;
     // File, Edit, Search (the patched title), View, Settings, Window, Help.
     EXPECT_EQ(frame_menu_letters(f), letters("FESVOWH"));
@@ -325,6 +325,8 @@ TEST_F(FrameMenuTest, SectionsFillTheirPlaceOnly) {
         {"old entries replaced", "..F\nFHIST0\tx\nFHIST4\ty\n--\n", 0, FMENU_RECENT, nullptr},
         {"after an END title", ".F\n..S\nFHIST\tx\n..END\nFHIST\tr\n.G\nFHIST\tz\n", 0, FMENU_RECENT, nullptr},
         {"no position: the whole text", "NEW\tn\nFHIST\tr\n", -1, FMENU_RECENT, nullptr},
+        {"no position: a submenu of a menu bar", ".ze\n..F\nNEW\tn\nFHIST\tr\n--\n..E\nFHIST\tx\n", -1, FMENU_RECENT, nullptr},
+        {"no position, no section", ".ze\n..F\nNEW\tn\n", -1, FMENU_RECENT, nullptr},
         {"window section of a text frame", "..W\nA\ta\nWLIST\tw\nWLIST3\tq\n", 0, FMENU_WINDOWS, nullptr},
         {"unknown section", "..F\nFHIST\tr\n", 0, 12345, nullptr},
     };
@@ -335,10 +337,12 @@ TEST_F(FrameMenuTest, SectionsFillTheirPlaceOnly) {
         "..F\n" + a + b + "--\n",
         ".F\n..S\nFHIST\tx\n..END\n" + a + b + ".G\nFHIST\tz\n",
         "NEW\tn\n" + a + b,
+        ".ze\n..F\nNEW\tn\n" + a + b + "--\n..E\nFHIST\tx\n",
+        ".ze\n..F\nNEW\tn\n",
         ic("..W\nA\ta\nWLIST1\tMDI切換(&W)\nWLIST2\t閉じる(&C)\n"),
         "..F\nFHIST\tr\n",
     };
-    const int answers[] = {1, 0, 0, 1, 1, 1, 1, 0};
+    const int answers[] = {1, 0, 0, 1, 1, 1, 1, 0, 1, 0};
     for (size_t i = 0; i < std::size(cases); i++) {
         const SectionCase& c = cases[i];
         SCOPED_TRACE(c.name);

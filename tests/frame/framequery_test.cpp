@@ -25,6 +25,7 @@
 #include "settings/cfg.h"
 #include "text/text.h"
 #include "text/textstr.h"
+#include "text/tobj.h"
 #include "ui/framerec.h"
 #include "ui/openframes.h"
 #include "ui/tab.h"
@@ -218,6 +219,23 @@ TEST_F(LinkJumpTest, TheLinkOnTheCaretLineIsFollowed) {
     // The link's file was asked for, whichever opener took it.
     EXPECT_NE(std::string(frame_seam_calls()).find("target.txt"), std::string::npos) << frame_seam_calls();
     EXPECT_EQ(view_link_jump(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The object factory's frame object hands out the command reference, rewound, and releases it
+// with its last reference.
+TEST_F(FrameQueryTest, TheFrameObjectHandsOutTheCommandReference) {
+    HTEXT obj = tobj_create(TK_FRAME);
+    ASSERT_NE(obj, nullptr);
+    auto* ref = reinterpret_cast<HTEXT>(tobj_send(obj, 432621236, 890824, 0));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_GT(text_len(ref), 0);
+    EXPECT_EQ(text_getcur(ref), 0);
+    EXPECT_EQ(tobj_send(obj, 432621236, 12345, 0), 0);
+    text_free(obj);
 }
 
 }  // namespace

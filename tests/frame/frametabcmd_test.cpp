@@ -13,6 +13,13 @@
 #include <vector>
 
 #include "base/recfield.h"
+#include "edit/caret.h"
+#include "edit/caretmove.h"
+#include "edit/viewinfo.h"
+#include "frame/sidepane.h"
+#include "settings/presetview.h"
+#include "text/tobj.h"
+#include "text/tobjprop.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framename.h"
@@ -123,6 +130,12 @@ protected:
         return n;
     }
     static int64_t cmd(HWND w, uint32_t c, int64_t arg = 0) { return SendMessage(w, WM_DOCOMMAND, c, arg); }
+    // The last tab closed as the user closes it, which writes the file's state.
+    static void close_tab(HWND w) {
+        EXPECT_EQ(cmd(w, FTC_CLOSE_TAB, FTC_CLOSE_ASKED), 2);
+        for (int i = 0; i < 3; i++) mac_drain_queue();
+        EXPECT_FALSE(IsWindow(w));
+    }
 };
 
 // ---- Closing the last tab ----
@@ -371,6 +384,260 @@ TEST_F(TabCmdTest, TakingOverALoneUntitledTab) {
         if (IsWindow(w)) CallWindowProc(w, WM_CLOSE, 0, FCM_SILENT, 0);
         mac_drain_queue();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Splitting a tab ----
+
+HVIEW tab_child(HWND tab, int id) {
+    HWND w = GetDlgItem(tab, id);
+    return w ? view_of_window(w) : nullptr;
+}
+
+RECT place_of(HVIEW v) {
+    RECT r{};
+    GetWindowRect(v->hwnd, &r);
+    return r;
+}
+
+// The split puts a second view of the same text under the main one, with the divider between;
+// what is typed in one shows in the other; 916762 moves the focus between the two and the
+// commands then reach the focused one; the split again leaves the main view alone, focused.
+TEST_F(TabCmdTest, SplitTabIntoTwoViews) {
+    HWND w = open(file("s.txt", "line one\r\nline two\r\n"));
+    EDITFRAME* f = editframe_of(w);
+    HWND tab = frame_viewwnd(f);
+    HVIEW mv = tab_child(tab, ID_MAINVIEW);
+    ASSERT_NE(mv, nullptr);
+    text_setcur(mv->text, 5);
+    caret_sync(mv);
+    EXPECT_EQ(cmd(w, 916762), 1);  // unsplit: it splits
+    mac_drain_queue();
+    HVIEW sv = tab_child(tab, ID_SECONDVIEW);
+    ASSERT_NE(sv, nullptr);
+    ASSERT_NE(tab_child(tab, 30198), nullptr);
+    ASSERT_NE(tab_child(tab, 30197), nullptr);
+    EXPECT_EQ(sv->text, mv->text);
+    EXPECT_EQ(win_focus_view(), sv);
+    EXPECT_EQ(tab_view(tab), sv);
+    EXPECT_EQ(caret_offset(sv), 5);
+    // One above the other, each about half of the tab, the divider between.
+    const RECT a = place_of(mv), b = place_of(sv), d = place_of(tab_child(tab, 30198));
+    EXPECT_GT(a.bottom - a.top, 20);
+    EXPECT_GT(b.bottom - b.top, 20);
+    EXPECT_LE(a.bottom, d.top + 1);
+    EXPECT_LE(d.bottom, b.top + 1);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_LE(std::abs((a.bottom - a.top) - (b.bottom - b.top)), 12);
+
+    text_setcur(sv->text, 0);
+    text_insert(sv->text, "X", TI_BYTES | 1);
+    EXPECT_EQ(std::string(text_cstr(mv->text), 3), "Xli");
+
+    EXPECT_EQ(cmd(w, 916762), 1);
+    EXPECT_EQ(win_focus_view(), mv);
+    EXPECT_EQ(tab_view(tab), mv);
+    EXPECT_EQ(cmd(w, 916762), 1);
+    EXPECT_EQ(win_focus_view(), sv);
+
+    // From either view the split command joins the two again.
+    EXPECT_EQ(cmd(w, 916762), 1);
+    EXPECT_EQ(cmd(w, 22873307), 1);
+    mac_drain_queue();
+    EXPECT_EQ(GetDlgItem(tab, ID_SECONDVIEW), nullptr);
+    EXPECT_EQ(GetDlgItem(tab, 30198), nullptr);
+    EXPECT_EQ(GetDlgItem(tab, 30197), nullptr);
+    EXPECT_EQ(win_focus_view(), mv);
+    EXPECT_EQ(tab_view(tab), mv);
+    EXPECT_EQ(std::string(text_cstr(mv->text), 3), "Xli");
+    const RECT whole = place_of(mv);
+    EXPECT_GT(whole.bottom - whole.top, (a.bottom - a.top) * 3 / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The rows of the table ----
+
+// Every row is taken by the frame on a plain text (boxes and dialogs answered cancel), except
+// those whose condition fails on it: browse mode without a companion view, a mail text's show
+// command, the whole-file reopen of a text that is no partial window. 2489805977, releasing a
+// reference of the view's text, is no command of the frame: the view would be left on a text
+// that another owner may free.
+TEST_F(TabCmdTest, EveryRowReachesItsCode) {
+    struct Row {
+        uint32_t cmd;
+        int64_t arg;
+        int64_t taken;
+    };
+    const Row rows[] = {
+        {155568, 0, 1},     {343087536, 0, 1},   {1150692528, 0, 1},  {1151569920, 0, 1},  {820712, 0, 1},
+        {202278565, 0, 1},  {29545638, 0, 1},    {202278583, 0, 1},   {202279986, 0, 1},   {264728, 0, 1},
+        {5618849, 0, 1},    {25710782, 0, 1},    {22873307, 0, 1},    {916762, 0, 1},      {821922604, 0, 1},
+        {22831065, 0, 1},   {22831065, 1, 1},    {111, 0, 1},         {735, 0, 1},         {4025, 0, 1},
+        {25382, 0, 1},      {26489, 0, 1},       {1889651, 0, 1},     {552, 0, 1},         {19899, 0, 1},
+        {25793284, 0, 1},   {30492840, 0, 1},    {33648600, 0, 1},    {927386840, 0, 1},   {927918399, 0, 1},
+        {943213586, 0, 1},  {716099, 0, 1},      {388159192, 0, 1},   {388159193, 0, 1},   {388159194, 0, 1},
+        {94727, 0, 1},      {846328, 1, 1},      {846328, 0, 0},      {751918, 0, 1},      {20905999, 0, 1},
+        {998130694, 0, 1},  {897395, 0, 0},      {32306248, 0, 1},    {32847788, 0, 1},    {25771153, 0, 1},
+        {309495726, 0, 1},  {34316900, 0, 1},    {393161, 0, 1},      {715876, 0, 1},      {715909, 0, 1},
+        {25759488, 0, 1},   {32063307, 0, 1},    {10463312, 0, 1},    {15775116, 0, 1},    {567904182, 0, 1},
+        {122766964, 0, 1},  {618665, 0, 1},      {491305219, 0, 1},   {17736644, 0, 1},    {5617632, 0, 1},
+        {1097510018, 0, 0}, {856000876, 0, 1},   {934118040, 0, 1},   {934118572, 0, 1},   {1411322716, 0, 1},
+        {1411322717, 0, 1}, {2618035423u, 0, 1}, {214324, 0, 1},      {33857427, 0, 1},    {1097149107, 0, 1},
+        {1552112501, 0, 1}, {6955099, 0, 1},     {6955099, 0, 1},     {2489805977u, 0, 0},
+    };
+    const std::string p = file("t.txt", "t\r\n");
+    std::vector<std::string> captured;
+    msgbox_capture(&captured);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.cmd << " with " << r.arg);
+        HWND w = open(p);
+        HVIEW v = view(w);
+        ASSERT_NE(v, nullptr);
+        HTEXT t = v->text;
+        const int32_t refs = t->refcount;
+        EXPECT_EQ(frame_view_cmd(editframe_of(w), v, r.cmd, r.arg), r.taken);
+        if (r.cmd == 2489805977u) EXPECT_EQ(t->refcount, refs);
+        for (int i = 0; i < 3; i++) mac_drain_queue();
+        for (int i = 0; editframe_list && i < 100; i++) CallWindowProc(editframe_list->window, WM_CLOSE, 0, FCM_SILENT, 0);
+        mac_drain_queue();
+    }
+    msgbox_capture(nullptr);
+}
+
+// Browse mode on by argument 1 stays on; a toggle without a companion view is the view's own.
+// The print preview toggles; the PDF preview shows the PDF kind and, again, turns it off; the
+// preview with the print settings after it shows the PDF kind too.
+TEST_F(TabCmdTest, BrowseModeAndPreviews) {
+    HWND w = open(file("b.txt", "one\r\ntwo\r\n"));
+    EDITFRAME* f = editframe_of(w);
+    HVIEW v = view(w);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(frame_view_cmd(f, v, 846328, 1), 1);
+        EXPECT_EQ(view_get_info(v, 846328), 1);
+    }
+    EXPECT_EQ(frame_view_cmd(f, v, 846328, 0), 0);
+    vcmd_send(v, 846328);
+    EXPECT_EQ(view_get_info(v, 846328), 0);
+
+    struct Step {
+        uint32_t cmd;
+        bool shown, pdf;
+    };
+    const Step steps[] = {
+        {998130694, true, false}, {998130694, false, false}, {751918, true, true}, {751918, false, false},
+        {998130694, true, false}, {751918, true, true},      {998130694, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.cmd);
+        EXPECT_EQ(frame_view_cmd(f, v, s.cmd, 0), 1);
+        mac_drain_queue();
+        EXPECT_EQ(view_in_preview(v) != 0, s.shown);
+        EXPECT_EQ(s.shown && v->pdfpreview, s.pdf);
+    }
+    EXPECT_EQ(frame_view_cmd(f, v, 20905999, 0), 1);
+    mac_drain_queue();
+    EXPECT_TRUE(view_in_preview(v));
+    EXPECT_TRUE(v->pdfpreview);
+}
+
+// Board mode: the view, its outline pane and its heading list take it, the view the board
+// style; leaving it takes it from all three and gives the file's own style back. A file left in
+// board mode opens in it again, with its side pane; one taken out of it opens plain.
+TEST_F(TabCmdTest, BoardModeOnAndOff) {
+    const std::string p = file("m.txt", "first\r\nsecond\r\n");
+    HWND w = open(p);
+    EDITFRAME* f = editframe_of(w);
+    HVIEW v = view(w);
+    HWND tab = frame_viewwnd(f);
+    auto style_is_board = [&] {
+        RECID id{};
+        return v->stylechoice && rec_getrecid(v->stylechoice, 551952347, &id) &&
+               std::memcmp(&id, &preset_view_board_id, sizeof id) == 0;
+    };
+    EXPECT_EQ(frame_view_cmd(f, v, 25771153, 0), 1);
+    mac_drain_queue();
+    EXPECT_EQ(view_get_info(v, 4061020), 1);
+    EXPECT_TRUE(style_is_board());
+    HVIEW side = tab_child(tab, 30202), heads = tab_child(tab, 30199);
+    ASSERT_NE(side, nullptr);
+    ASSERT_NE(heads, nullptr);
+    EXPECT_EQ(outline_pane_state(side), 716494u);
+    EXPECT_EQ(view_get_info(side, 4061020), 1);
+    EXPECT_EQ(view_get_info(heads, 4061020), 1);
+
+    EXPECT_EQ(frame_view_cmd(f, v, 309495726, 0), 1);
+    mac_drain_queue();
+    EXPECT_EQ(view_get_info(v, 4061020), 0);
+    EXPECT_FALSE(style_is_board());
+    EXPECT_EQ(view_get_info(side, 4061020), 0);
+    EXPECT_EQ(view_get_info(heads, 4061020), 0);
+    close_tab(w);
+
+    w = open(p);
+    f = editframe_of(w);
+    v = view(w);
+    EXPECT_EQ(view_get_info(v, 4061020), 0);
+    EXPECT_EQ(frame_view_cmd(f, v, 25771153, 0), 1);
+    mac_drain_queue();
+    close_tab(w);
+
+    w = open(p);
+    for (int i = 0; i < 3; i++) mac_drain_queue();
+    v = view(w);
+    EXPECT_EQ(view_get_info(v, 4061020), 1);
+    EXPECT_TRUE(style_is_board());
+    HVIEW again = tab_child(frame_viewwnd(editframe_of(w)), 30202);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(outline_pane_state(again), 716494u);
+    EXPECT_EQ(read(p), "first\r\nsecond\r\n");
+}
+
+// An empty HTML text gets the page skeleton and a line end after it, with no undo step and
+// still unmodified; a modified one stays modified; one that has its html tag is left alone.
+// The work-text row makes the text a work text once.
+TEST_F(TabCmdTest, HtmlHeaderAndWorkText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool modified;
+        bool made;
+    };
+    const Case cases[] = {
+        {"empty", "", false, true},
+        {"modified", "", true, true},
+        {"has its html tag", "<html>\r\n</html>\r\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = open(file("h.htm", c.bytes));
+        HVIEW v = view(w);
+        HTEXT t = v->text;
+        t->dockind = 1;
+        if (c.modified) t->modified = 1;
+        EXPECT_EQ(frame_view_cmd(editframe_of(w), v, 17736644, 0), 1);
+        const std::string now(text_cstr(t), size_t(text_len(t)));
+        if (c.made) {
+            EXPECT_EQ(now.rfind("<html>", 0), 0u) << now;
+            EXPECT_NE(now.find("</html>"), std::string::npos) << now;
+            EXPECT_EQ(now.substr(now.size() - 2), "\r\n") << now;
+        } else {
+            EXPECT_EQ(now, c.bytes);
+        }
+        EXPECT_EQ(t->modified != 0, c.modified);
+        CallWindowProc(w, WM_CLOSE, 0, FCM_SILENT, 0);
+        mac_drain_queue();
+    }
+    HWND w = open(file("k.txt"));
+    HVIEW v = view(w);
+    EXPECT_EQ(tobj_propgetint(v->text, TP_WORK), 0);
+    EXPECT_EQ(frame_view_cmd(editframe_of(w), v, 2618035423u, 0), 1);
+    EXPECT_NE(tobj_propgetint(v->text, TP_WORK), 0);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 #include "text/textline.h"
 #include "ui/framerec.h"
 #include "ui/framewnd.h"
+#include "host/msg.h"
+#include "host/winmsg.h"
+#include "text/textadd.h"
+#include "view/menu.h"
 #include "view/viewpane.h"
 
 namespace {
@@ -320,6 +324,38 @@ TEST_F(TabViewTest, ASwitchWithOneWindowStaysThere) {
     v->pane.activetick = 0;
     frame_switch_window(v, 0);
     EXPECT_EQ(GetFocus(), v->hwnd);
+}
+
+}  // namespace
+
+namespace {
+
+// The toolbar's buttons follow the view: the back button is enabled exactly while the back
+// stack holds a position, the undo button once there is something to undo.
+TEST_F(TabViewTest, TheToolbarButtonsFollowTheViewAndTheBackStack) {
+    EDITFRAME* f = open(file("j.txt", "one\ntwo\nthree\n"));
+    HVIEW v = main_of(f);
+    ASSERT_NE(v, nullptr);
+    HWND row = GetDlgItem(f->window, 30006);
+    HVIEW bar = row ? view_of_window(row) : nullptr;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->text, nullptr);
+    const uint32_t kBack = 94727, kUndo = 998079;  // "BACK", "UNDO"
+    text_gotoend(bar->text);
+    text_addbytes(bar->text, "BACK\tback\r\n", 11);
+    f->back_count = 0;
+    frame_update_jump_menu(f, nullptr);
+    EXPECT_FALSE(menu_enabled(bar->text, kBack));
+    EXPECT_FALSE(menu_enabled(bar->text, kUndo));
+    text_setcur(v->text, 4);
+    op(v, TV_OP_PUSH);
+    EXPECT_TRUE(menu_enabled(bar->text, kBack));
+    f->back_count = 0;
+    frame_update_jump_menu(f, nullptr);
+    EXPECT_FALSE(menu_enabled(bar->text, kBack));
+    SendMessage(v->hwnd, WM_CHAR, 'x', 0);
+    frame_update_jump_menu(f, v);
+    EXPECT_TRUE(menu_enabled(bar->text, kUndo));
 }
 
 }  // namespace

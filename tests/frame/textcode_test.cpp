@@ -24,10 +24,12 @@
 #include "host/wnd.h"
 #include "platform/headless.h"
 #include "settings/cfgsys.h"
+#include "text/linetab.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/textline.h"
 #include "text/tobjprot.h"
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
@@ -117,6 +119,9 @@ TEST(TextCode, NewlineCopies) {
         {"a\nb\nc", EOL_LF, "a\r\nb\r\nc", "a\nb\nc"},
         {"a\r\nb\r\n", EOL_CR, "a\r\nb\r\n", "a\rb\r"},
         {"", EOL_LF, "", ""},
+        {"\r\r\nx\r", EOL_LF, "\r\nx", "\r\nx\r"},
+        {"\n\n", EOL_LF, "\r\n\r\n", "\n\n"},
+        {"no break", EOL_CR, "no break", "no break"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in + " " + std::to_string(c.code));
@@ -128,6 +133,10 @@ TEST(TextCode, NewlineCopies) {
             EXPECT_EQ(content(conv), c.conv);
             EXPECT_EQ(content(raw), c.raw);
             EXPECT_EQ(content(t), c.in);  // the source stays
+            // The change made in the text itself gives the copy's bytes.
+            ASSERT_TRUE(frame_widen_newlines(t, c.code));
+            EXPECT_EQ(content(t), c.conv);
+            EXPECT_EQ(text_getcur(t), 0);
             text_free(conv);
             text_free(raw);
             text_free(t);
@@ -137,6 +146,43 @@ TEST(TextCode, NewlineCopies) {
     EXPECT_EQ(frame_conv_newlines(t, EOL_CRLF), nullptr);
     EXPECT_EQ(text_raw_newlines(t, 5), nullptr);
     EXPECT_EQ(frame_conv_newlines(nullptr, EOL_LF), nullptr);
+    text_free(t);
+}
+
+// A few megabytes of random bytes rich in line ends: the change in place equals the copy, and
+// a text someone watches is left to the copy.
+TEST(TextCode, NewlinesWidenedInPlaceAsTheCopy) {
+    chr_init();
+    text_poolinit();
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (uint32_t code : {EOL_LF, EOL_CR}) {
+        std::string in(3u << 20, 'a');
+        for (char& b : in) {
+            const uint32_t r = next() >> 16;
+            b = r % 7 == 0 ? '\n' : r % 11 == 0 ? '\r' : char('a' + r % 26);
+        }
+        HTEXT t = split_text(in, in.size() / 3);
+        HTEXT conv = frame_conv_newlines(t, code);
+        ASSERT_NE(conv, nullptr);
+        ASSERT_TRUE(frame_widen_newlines(t, code));
+        EXPECT_TRUE(content(t) == content(conv)) << code;
+        text_free(conv);
+        text_free(t);
+    }
+    // A line table is made again for the new lines; a read-only text is left to the copy.
+    HTEXT t = text_of("a\nb\n");
+    text_linetabinit(t);
+    ASSERT_TRUE(frame_widen_newlines(t, EOL_LF));
+    EXPECT_EQ(content(t), "a\r\nb\r\n");
+    ASSERT_NE(t->linetab, nullptr);
+    EXPECT_EQ(text_lineoffset(t, 2), 3);
+    t->rdonly = 1;
+    EXPECT_FALSE(frame_widen_newlines(t, EOL_CR));
+    EXPECT_EQ(content(t), "a\r\nb\r\n");
+    EXPECT_NE(t->linetab, nullptr);
+    t->rdonly = 0;
+    EXPECT_FALSE(frame_widen_newlines(t, EOL_CRLF));
     text_free(t);
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,13 @@ std::string words(EDITFRAME* f) {
     std::string out;
     for (const std::string& l : dlg_text_lines(row)) {
         if (!out.empty()) out += ' ';
-        out += l.substr(0, l.find('\t'));
+        std::string w = l.substr(0, l.find('\t'));
+        // The view writes the buttons' states after their names ("UNDO(2)": greyed).
+        const size_t open = w.find('(');
+        if (open != std::string::npos && w.size() > open + 2 && w.back() == ')' &&
+            w.find_first_not_of("0123456789", open + 1) == w.size() - 1)
+            w.erase(open);
+        out += w;
     }
     return out;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cc_state.localsize = 8;
         for (int i = 0; i < 100000; i++) {
             if (cc_next_token() == 62) break;
-            cc_push_back();
+            cc_unget();
             int r = cc_declaration(nullptr, 0);
             if (r == 1) r = 3;
             if (r && (!cc_check_error(r) || !cc_skip_statement())) break;

@@ -4,6 +4,7 @@
 // mode entry) and Control+V pastes on new lines after Control+End, undone in one step; a plain
 // drag selects a stream, a double click a word, and the wheel scrolls.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,10 +25,14 @@
 #include "host/geom.h"
 #include "host/focus.h"
 #include "host/key.h"
+#include "host/mouse.h"
 #include "host/msg.h"
+#include "host/winmsg.h"
+#include "host/winview.h"
 #include "host/wnd.h"
 #include "platform/gtk/gtk.h"
 #include "text/text.h"
+#include "ui/hooks.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/undo.h"
@@ -168,6 +173,51 @@ struct GuiMouse : ::testing::Test {
         return xclipOut();
     }
 };
+
+
+// From GDK's X11 header, which cannot stand beside the platform's own names.
+extern "C" GdkWindow* gdk_x11_window_lookup_for_display(GdkDisplay* display, unsigned long window);
+
+// The view events a hook on the view records (WM_VIEWOP id and value).
+int64_t recordViewOp(HWND, uint32_t msg, uint64_t wp, int64_t lp, void* data) {
+    if (msg == WM_VIEWOP) static_cast<std::vector<std::pair<uint64_t, int64_t>>*>(data)->push_back({wp, lp});
+    return 0;
+}
+
+// A touchpad pinch as GDK hands it over: each change of the size by a whole percent is one pinch
+// step of the view, spreading or closing; smaller changes add up, and the gesture's end is none.
+TEST_F(GuiMouse, TouchpadPinchStepsTheView) {
+    ASSERT_TRUE(open("abc\r\n"));
+    std::vector<std::pair<uint64_t, int64_t>> ops;
+    view_set_hook(v, recordViewOp, &ops);
+    const unsigned long x = pf::gtk::xWindowId(*v->hwnd->nsview);
+    ASSERT_NE(x, 0u);
+    GdkWindow* gw = gdk_x11_window_lookup_for_display(gdk_display_get_default(), x);
+    ASSERT_TRUE(gw);
+    gpointer widget = nullptr;
+    gdk_window_get_user_data(gw, &widget);
+    ASSERT_TRUE(widget);
+    const std::pair<GdkTouchpadGesturePhase, double> steps[] = {
+        {GDK_TOUCHPAD_GESTURE_PHASE_BEGIN, 1},    {GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, 1.004},
+        {GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, 1.02}, {GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, 1.025},
+        {GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, 0.9},  {GDK_TOUCHPAD_GESTURE_PHASE_END, 0.9},
+    };
+    for (const auto& [phase, scale] : steps) {
+        GdkEvent* e = gdk_event_new(GDK_TOUCHPAD_PINCH);
+        e->touchpad_pinch.window = GDK_WINDOW(g_object_ref(gw));
+        e->touchpad_pinch.phase = int8_t(phase);
+        e->touchpad_pinch.scale = scale;
+        e->touchpad_pinch.n_fingers = 2;
+        gtk_widget_event(GTK_WIDGET(widget), e);
+        gdk_event_free(e);
+    }
+    pf::App::shared().runUntil(0.2);
+    std::vector<int64_t> pinches;
+    for (const auto& [id, value] : ops)
+        if (id == VIEWEVENT_PINCH) pinches.push_back(value);
+    EXPECT_EQ(pinches, (std::vector<int64_t>{PINCH_SPREAD, PINCH_CLOSE}));
+    win_hook_remove(v->hwnd, recordViewOp, &ops);
+}
 
 }  // namespace
 

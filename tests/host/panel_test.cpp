@@ -85,6 +85,17 @@ TEST_F(Panels, OpenAndFolderPanels) {
     EXPECT_EQ(mac_open_panel(nullptr), nullptr);
     EXPECT_EQ(h().panelsShown().back().folder, std::nullopt);
     text_free(doc);
+    EXPECT_EQ(h().panelsShown().back().title, std::nullopt);
+
+    // A title in the internal code heads the panel in UTF-8: "開く", "名前を付けて保存".
+    h().queueOpenPanel(std::nullopt);
+    EXPECT_EQ(mac_open_panel(nullptr, "\x8A\x4A\x82\xAD"), nullptr);
+    EXPECT_EQ(h().panelsShown().back().title, std::optional<std::string>("\xE9\x96\x8B\xE3\x81\x8F"));
+    h().queueSavePanel(std::nullopt);
+    EXPECT_EQ(mac_save_panel(nullptr, "\x96\xBC\x91\x4F\x82\xF0\x95\x74\x82\xAF\x82\xC4\x95\xDB\x91\xB6"), nullptr);
+    EXPECT_EQ(h().panelsShown().back().title,
+              std::optional<std::string>("\xE5\x90\x8D\xE5\x89\x8D\xE3\x82\x92\xE4\xBB\x98\xE3\x81\x91\xE3\x81\xA6"
+                                         "\xE4\xBF\x9D\xE5\xAD\x98"));
 
     // The folder panel is the save panel with a dummy name; the answer is its folder.
     HTEXT path = text_newstr("/data/docs");

@@ -22,13 +22,13 @@ protected:
     static int top_item() {
         CCSTATE& S = cc_state;
         if (cc_next_token() == 62) return -1;
-        cc_push_back();
+        cc_unget();
         CCTYPE base;
         CCSTORE st{};
         int r = cc_decl_specifiers_td(&base, &st);
         if (r) return r;
         if (cc_next_token() != 63) {
-            cc_push_back();
+            cc_unget();
             r = top_declarators(&base, &st);
         }
         if (st.flags & CCD_EXTBLOCK) cc_extern_pop();
@@ -55,7 +55,7 @@ protected:
                 s->type = t;
             }
             if (code == 1) {
-                cc_push_back();
+                cc_unget();
                 cc_locals_free_to(nullptr);
                 int proto = 0;
                 if (int r = cc_function_decl(!(st->flags & CCD_STATIC), !(st->flags & CCD_CALLEE), st, fresh, s, &proto, &t))
@@ -78,7 +78,7 @@ protected:
         S.localsize = 8;
         for (;;) {
             if (cc_next_token() == 61) break;
-            cc_push_back();
+            cc_unget();
             if (int r = cc_declaration(nullptr, 0)) return r;
         }
         S.level = 0;

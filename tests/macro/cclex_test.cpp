@@ -181,7 +181,7 @@ TEST_F(CcLex, HashSizeAlignAndPushBack) {
     EXPECT_EQ(cc_align(13, 1), 13u);
     open("a b");
     EXPECT_EQ(cc_next_token(), 59);
-    cc_push_back();
+    cc_unget();
     EXPECT_EQ(cc_next_token(), 59);
     EXPECT_EQ(cc_state.tok.name, std::string("a"));
     EXPECT_EQ(cc_next_token(), 59);

@@ -538,7 +538,14 @@ TEST_F(MbxTest, TimerWalksSubBoxes) {
     for (auto& l : got) boxof[mbx_field(l, 8)] = l.substr(3, 3);
     EXPECT_EQ(boxof["s1"], "001");
     EXPECT_EQ(boxof["s2"], "002");
-    EXPECT_EQ(mbx_close(r), 1);
+    // A sub-box's line, and a line of no box, lead to the list's mailbox text.
+    EXPECT_EQ(mbx_line_box_text(m, got[0].c_str()), m);
+    EXPECT_EQ(mbx_line_box_text(m, "no entry"), m);
+    HTEXT plain = text_new();
+    EXPECT_EQ(mbx_line_box_text(plain, got[0].c_str()), nullptr);
+    EXPECT_EQ(mbx_close_text(plain), 0);
+    text_free(plain);
+    EXPECT_EQ(mbx_close_text(m), 1);
     EXPECT_TRUE(lines(m).empty());
     EXPECT_EQ(mbx_box_count(r), 1);
 }

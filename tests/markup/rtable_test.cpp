@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "markup/rtable.h"
-#include "markup/rtableseam.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfexport.h"
 #include "pdf/pdfpage.h"

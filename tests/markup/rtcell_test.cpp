@@ -9,7 +9,6 @@
 #include "base/codeconv.h"
 #include "base/mem.h"
 #include "markup/rtable.h"
-#include "markup/rtableseam.h"
 #include "markup/rtcell.h"
 #include "rtfixture.h"
 #include "text/text.h"

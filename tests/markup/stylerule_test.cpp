@@ -201,6 +201,32 @@ TEST_F(StyleRuleTest, TheLongerMarkerWinsAndATakesATie) {
     }
 }
 
+// At a logical position, even where the gap cuts a long line inside the marker; out of
+// range answers none.
+TEST_F(StyleRuleTest, NearestMarkerAtALogicalPosition) {
+    HTEXT t = text_newstr(("a\n>>>" + std::string(70000, 'b') + "\n").c_str());
+    t->style = compile({{STYLE_MARKER_A, ">"}, {STYLE_MARKER_B, ">>>"}});
+    HVIEW v = view(t);
+    struct {
+        int64_t to, gap;
+    } const gaps[] = {{0, 0}, {2, 2}, {70000, 4}};  // the last splits the long line at a '>'
+    for (auto g : gaps) {
+        SCOPED_TRACE(g.to);
+        ASSERT_TRUE(text_movegap(t, text_physpos(t, g.to)));
+        ASSERT_EQ(int64_t(t->gapstart), g.gap);
+        int64_t len = -1;
+        EXPECT_EQ(tag_nearest_marker(v, 2, &len), STYLE_MARKER_B);
+        EXPECT_EQ(len, 3);
+        EXPECT_EQ(tag_nearest_marker(v, 0, &len), 0u);
+        EXPECT_EQ(len, 0);
+        EXPECT_EQ(int64_t(t->gapstart), g.gap);  // the gap is back where it was
+    }
+    int64_t len = -1;
+    EXPECT_EQ(tag_nearest_marker(v, -1, &len), 0u);
+    EXPECT_EQ(tag_nearest_marker(v, 1 << 20, &len), 0u);
+    EXPECT_EQ(tag_nearest_marker(nullptr, 2, &len), 0u);
+}
+
 TEST_F(StyleRuleTest, JumpSkipsTheMatchUnderTheCaret) {
     HTEXT t = text_newstr("a ## b ## c");
     t->style = compile({{STYLE_MARKER_A, "##"}});

@@ -247,6 +247,23 @@ TEST_F(SynSetTest, CodeBlockLists) {
     drop(cv);
 }
 
+// Loading a view's set turns per-line lists on for Markdown and J-texts only, and off again when
+// the text is of another kind.
+TEST_F(SynSetTest, PerLineListsFollowTheTextKind) {
+    ColorView cv("x\n");
+    HVIEW v = cv.v;
+    const struct {
+        uint8_t kind;
+        bool perline;
+    } cases[] = {{14, true}, {21, true}, {0, false}, {1, false}, {22, false}};
+    for (const auto& c : cases) {
+        v->text->dockind = c.kind;
+        syn_load_set(v, nullptr);
+        EXPECT_EQ((v->colorflags & SYNF_PERLINE) != 0, c.perline) << int(c.kind);
+    }
+    drop(cv);
+}
+
 // ---- The search-match highlight ----
 
 class SynHighlightTest : public ::testing::Test {

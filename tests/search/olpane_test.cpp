@@ -9,7 +9,10 @@
 
 #include "base/keytab.h"
 #include "edit/caret.h"
+#include "search/find.h"
 #include "search/olpane.h"
+#include "edit/sel.h"
+#include "host/focus.h"
 #include "settings/prefs.h"
 #include "tests/view/viewwndfixture.h"
 #include "text/textline.h"
@@ -74,9 +77,9 @@ TEST_F(OlPane, EachWindowFindsItsOwnViews) {
         EXPECT_EQ(outline_find_docview(x->pane), x->doc);
         EXPECT_EQ(outline_find_docview(x->bar), x->doc);
         EXPECT_EQ(outline_find_docview(x->doc), x->doc);
-        EXPECT_EQ(outline_find_headbar(x->doc), x->bar);
-        EXPECT_EQ(outline_find_headbar(x->pane), x->bar);
-        EXPECT_EQ(outline_find_headbar(x->bar), x->bar);
+        EXPECT_EQ(outline_find_headlist(x->doc), x->bar);
+        EXPECT_EQ(outline_find_headlist(x->pane), x->bar);
+        EXPECT_EQ(outline_find_headlist(x->bar), x->bar);
         EXPECT_EQ(outline_find_pane(x->doc), x->pane);
     }
     // A list that acts as its own document view is taken at once.
@@ -100,6 +103,20 @@ TEST_F(OlPane, HeadingBarFollowsTheCaretHeading) {
     // Without a bar nothing happens.
     HVIEW lone = view_create(t, top(), 0, 1, 0);
     EXPECT_EQ(outline_on_text_changed(lone, at("a1")), 0);
+}
+
+// A match found on the heading the bar shows is shown in the bar, which takes the focus from the
+// document; one in the body goes back to the document.
+TEST_F(OlPane, FoundHeadingsAreShownInTheBar) {
+    t = doc(".A\na\n.B\nb\n");
+    const Trio v = trio(frame);
+    SetFocus(v.doc->hwnd);
+    search_show_match(t, at(".B") + 1, 1, 1);
+    EXPECT_EQ(v.bar->headbarpos, at(".B"));
+    EXPECT_EQ(GetFocus(), v.bar->hwnd);
+    search_show_match(t, at("b\n"), 1, 1);
+    EXPECT_EQ(GetFocus(), v.doc->hwnd);
+    EXPECT_TRUE(sel_covers_pos(v.doc, at("b\n")));
 }
 
 TEST_F(OlPane, DocumentFollowsThePane) {

@@ -199,6 +199,17 @@ TEST_F(OvwTest, OutlineFoldCommands) {
     EXPECT_EQ(outline_fold_level(v, 6), 1);
     EXPECT_FALSE(view_line(v, 3, 0)->flags & DLF_FOLDED);
     EXPECT_EQ(v->layout.shownrows, recount(v));
+    // The fold mark's state in an overview: a folded heading, or one that can fold whose next row
+    // is out of the overview.
+    EXPECT_EQ(outline_fold_level(v, 1), 1);
+    EXPECT_EQ(ovw_block_folded(v, 3), 1);
+    EXPECT_EQ(ovw_block_folded(v, 1), 0);
+    view_line(v, 7, 0)->kindbits |= DLK_FOLDMARK;
+    ovw_line_hide(v, view_line(v, 8, 0), 1);
+    EXPECT_EQ(ovw_block_folded(v, 7), 1);
+    view_line(v, 7, 0)->kindbits &= ~DLK_FOLDMARK;
+    EXPECT_EQ(ovw_block_folded(v, 7), 0) << "a row that cannot fold";
+    EXPECT_EQ(ovw_block_folded(v, 99), 0);
 }
 
 TEST_F(OvwTest, HeadingMovesAndTheCaretRow) {

@@ -287,6 +287,49 @@ TEST_F(SearchDialogTest, SearchFromTheTopFindsTheFirstByte) {
     EXPECT_EQ(text_getcur(v->text), 0);
 }
 
+// The search and replace kinds with the menu bar: found in a document, the frame's menu bar
+// becomes the search one (next and previous match); the replace kind makes it the replace one,
+// except for a replace within the selection, which runs at once; nothing found leaves the bar.
+TEST_F(SearchDialogTest, TheMenuKindsSwitchTheFramesMenuBar) {
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        const char* find;
+        bool in_selection;
+        uint32_t mode;  // the frame's menu mode after: 0 its own bar, 1 search, 2 replace
+    };
+    const Case cases[] = {
+        {"search, found", SDLG_SEARCH_MENU, "key", false, 1},
+        {"search, not found", SDLG_SEARCH_MENU, "absent", false, 0},
+        {"replace", SDLG_REPLACE_MENU, "key", false, 2},
+        {"replace within the selection", SDLG_REPLACE_MENU, "key", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVIEW v = open("one key two key\n");
+        ASSERT_NE(v, nullptr);
+        EDITFRAME* f = editframe_of(win_get_toplevel(v->hwnd));
+        ASSERT_NE(f, nullptr);
+        cond("");
+        field(SDC_FIND, c.find);
+        if (c.kind == SDLG_REPLACE_MENU) field(SDC_REPLACE, "KEY");
+        rec_setint(search_get_cond(), SCF_FTO, c.in_selection ? REPL_INSEL : 0);
+        std::vector<std::string> boxes;
+        msgbox_capture(&boxes);
+        dlganswer::keys({"Return"});
+        EXPECT_EQ(search_cmd(v, c.kind, nullptr), int(c.kind));
+        mac_drain_queue();
+        msgbox_capture(nullptr);
+        EXPECT_EQ((f->flags & EF_MENU_SET) >> EF_MENU_SET_SHIFT, c.mode);
+        if (c.mode) {
+            ASSERT_NE(f->menu_text, nullptr);
+            EXPECT_NE(text_string(f->menu_text).find("SCHNXT"), std::string::npos);
+        }
+        for (int i = 0; editframe_list && i < 100; i++) CallWindowProc(editframe_list->window, WM_CLOSE, 0, 6988, 0);
+        mac_drain_queue();
+    }
+}
+
 namespace {
 
 // Chooses the row's button whose line begins with the name, as Space on it does.

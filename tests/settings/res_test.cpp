@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "settings/cfgitem.h"
 #include "settings/cfgres.h"
 #include "settings/settingsfixture.h"
+#include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
 
@@ -61,6 +63,34 @@ TEST_F(ResTest, AnIdentifierWithoutResourceLeavesTheTextAlone) {
     }
     EXPECT_EQ(cfg_load_image_resource(t, 207254059), 0);
     text_free(t);
+}
+
+// A loaded resource is a copy bound to no file: saving it, as SAVE does on a view that shows
+// it (the menu bar in its keyboard mode), never writes over the shipped file.
+TEST_F(ResTest, ALoadedResourceNeverWritesTheShippedFile) {
+    const std::string dir = testing::TempDir() + "vv-res-copy";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/ze10.mnu";
+    std::filesystem::copy_file(std::string(VV_SOURCE_DIR) + "/resources/ze10.mnu", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string shipped = read();
+    pf::headless()->setResources(dir);
+    HTEXT t = text_newdoc();
+    ASSERT_EQ(cfg_load_resource(t, 613533), 1);
+    EXPECT_TRUE(t->filename == nullptr || *t->filename == 0) << t->filename;
+    EXPECT_FALSE(t->hasfile);
+    text_gotoend(t);
+    text_addstr(t, "X\tchanged\n");
+    t->modified = 1;
+    text_save(t);
+    text_saveifdirty(t);
+    text_free(t);
+    EXPECT_EQ(read(), shipped);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ResTest, AMissingResourceFileFails) {

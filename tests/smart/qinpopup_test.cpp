@@ -20,6 +20,9 @@
 #include "text/linetab.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
+#include "base/recfield.h"
+#include "markup/textstyle.h"
+#include "smart/qincollect.h"
 #include "smart/qinfile.h"
 #include "smart/qinline.h"
 #include "smart/qinreq.h"
@@ -622,6 +625,37 @@ TEST_F(QinTest, TheBlockTipNeedsASource) {
     h().pump();
     text_free(list);
     text_free(src);
+}
+
+
+// MID's choice goes into the view's style choice (bit 29 beside the source options) and comes
+// back when the text type is applied again; a list holds its source text until it goes.
+TEST_F(QinTest, TheMiddleMatchChoiceAndTheListSourceAreKept) {
+    HVIEW v = target("word\n");
+    HTEXT t = v->text;
+    ASSERT_TRUE(v->stylechoice);
+    t->complopts = 0x40;
+    t->qinmid = 0;
+    qin_toggle_mid(t);
+    qin_store_mid_flag(t);
+    EXPECT_EQ(uint32_t(rec_getint(v->stylechoice, QIN_COMPLETION)), 0x40u | QIN_MIDBIT);
+    t->qinmid = 0;
+    t->complopts = 0;
+    style_assign(t, nullptr, v);
+    EXPECT_EQ(t->qinmid, 1u);
+    EXPECT_EQ(t->complopts, 0x40);
+    qin_toggle_mid(t);
+    qin_store_mid_flag(t);
+    style_assign(t, nullptr, v);
+    EXPECT_EQ(t->qinmid, 0u);
+
+    HTEXT list = text_new();
+    const int refs = t->refcount;
+    qin_list_set_source(list, t);
+    EXPECT_EQ(qin_list_source(list), t);
+    EXPECT_EQ(int(t->refcount), refs + 1);
+    text_free(list);
+    EXPECT_EQ(int(t->refcount), refs);
 }
 
 }  // namespace

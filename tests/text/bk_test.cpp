@@ -26,6 +26,7 @@
 #include "text/undo.h"
 #include "textutil.h"
 #include "tests/ui/dlganswer.h"
+#include "host/geom.h"
 #include "host/wnd.h"
 #include "ui/dlg.h"
 #include "view/dizaro.h"
@@ -337,11 +338,26 @@ TEST_F(BkTest, HistoryDialogSave) {
     type(0, "new ");
     save();
     // The preview below the list follows its caret: ".now" shows the document as it stands.
-    std::string shown;
-    auto look = [&shown] {
+    // Over the list and over the preview stands its caption; the buttons carry their help texts.
+    std::string shown, row;
+    std::vector<std::string> labels;
+    bool above = true;
+    auto look = [&] {
         HWND pane = GetDlgItem(dlg_modal_owner(), 30000);
         HWND pv = pane ? GetDlgItem(pane, 30201) : nullptr;
         shown = pv && pv->view ? tcontent(pv->view->text) : "<no preview>";
+        HWND rw = pane ? GetDlgItem(pane, DLG_ID_OKROW) : nullptr;
+        row = rw && rw->view ? tcontent(rw->view->text) : "";
+        for (HWND c = pane ? GetWindow(pane, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (c->id != DLG_ID_LABEL || !c->view) continue;
+            labels.push_back(tcontent(c->view->text));
+            // The caption's bottom is above the top of the part made after it.
+            RECT lr{}, nr{};
+            GetWindowRect(c, &lr);
+            HWND next = GetDlgItem(pane, labels.size() == 1 ? 30200 : 30201);
+            if (next) GetWindowRect(next, &nr);
+            above = above && next && lr.bottom <= nr.top;
+        }
     };
     const std::string now = tcontent(doc);
     dlganswer::button(id_pack("ASAVE"));
@@ -351,6 +367,14 @@ TEST_F(BkTest, HistoryDialogSave) {
     dlganswer::button(id_pack("SAVE"));
     EXPECT_EQ(bk_history(doc, reinterpret_cast<HVIEW>(1), 0), 1);
     EXPECT_EQ(shown, now);
+    // バックアップファイル／世代一覧(&L) and テキスト(&T)
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "1\t\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v\x83t\x83\x40\x83" "C\x83\x8B\x81\x5E\x90\xA2\x91\xE3\x88\xEA\x97\x97(&L)\n",
+                          "1\t\x83" "e\x83L\x83X\x83g(&T)\n"}));
+    EXPECT_TRUE(above);
+    // 世代の末尾へ(&E) with バックアップファイルの末尾の世代へジャンプ, アンドゥ(&P) with 1つ前の...
+    EXPECT_NE(row.find("LAST\t\x90\xA2\x91\xE3\x82\xCC\x96\x96\x94\xF6\x82\xD6(&E)\t\x83o\x83"), std::string::npos) << row;
+    EXPECT_NE(row.find("\nPREV\t\x83" "A\x83\x93\x83h\x83" "D(&P)\t1\x82\xC2"), std::string::npos) << row;
     EXPECT_EQ(tcontent(doc), first);
     EXPECT_TRUE(doc->undo->log);
     EXPECT_TRUE(fs::exists(folder() / "memo.txt.1.bk"));

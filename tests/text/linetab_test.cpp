@@ -1,5 +1,6 @@
 // The line table against a recount from scratch: lazy growth, lookups, records and
 // their optional blocks after every kind of edit, bulk changes, dropping and rebuilding.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -373,6 +374,27 @@ TEST_F(LineTab, LineNumbersAtLineEndsAndTheEmptyLastLine) {
         text_free(u);
         text_free(t);
     }
+}
+
+// The line count of a large text does not number its lines: counted by LF, it equals the
+// table's count and leaves the table as short as it was; in CR mode the table still counts.
+TEST_F(LineTab, LineCountLeavesTheTableShort) {
+    std::string s;
+    for (int i = 0; i < 50000; i++) s += "line " + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+    for (const std::string& text : {s, s + "tail"}) {
+        HTEXT t = text_with(text);
+        text_linetabgrow(t, 10);
+        const int64_t before = text_linetabcount(t);
+        EXPECT_EQ(text_linecount(t), std::count(text.begin(), text.end(), '\n') + 1);
+        EXPECT_EQ(text_linetabcount(t), before);
+        // A table that reaches the end answers the same.
+        EXPECT_GT(text_linenumof(t, int64_t(text.size())), 0);
+        EXPECT_EQ(text_linecount(t), std::count(text.begin(), text.end(), '\n') + 1);
+        text_free(t);
+    }
+    HTEXT t = text_with("a\rb\rc", false, 0, true);
+    EXPECT_EQ(text_linecount(t), 3);
+    text_free(t);
 }
 
 TEST_F(LineTab, LastLineGrowsWithTypingAtItsEnd) {

@@ -157,16 +157,16 @@ TEST_F(TobjLog, QueryInsertsTheRecordUnderTheCursorIntoTheView) {
     tagDIZARO v{};
     v.text = target;
     target->view = &v;
-    text_setcur(target, 1);
 
-    // Newest first: the first line is the newest record.
+    // Newest first: the first line is the newest record. Each goes in at the view's caret, which
+    // this view without rows keeps at the start.
     ASSERT_EQ(tobj_command(log, LOG_LISTREV), 3);
     text_gotoline(log, 1);
     EXPECT_EQ(tobj_query(log, LOG_PASTE, arg), 1);
-    EXPECT_EQ(tcontent(target), "<three>");
-    text_gotoline(log, 2);
+    EXPECT_EQ(tcontent(target), "three<>");
+    text_gotoline(log, 3);
     EXPECT_EQ(tobj_query(log, LOG_PASTE, arg), 1);
-    EXPECT_EQ(tcontent(target), "<threetwo\r\nlines>");
+    EXPECT_EQ(tcontent(target), "onethree<>");
     EXPECT_EQ(v.redrawlock, 0);  // the freeze ended
 
     // Oldest first: the line number is the record number.

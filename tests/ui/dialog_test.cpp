@@ -17,10 +17,12 @@
 #include "host/clip.h"
 #include "host/wnd.h"
 #include "ui/dlg.h"
+#include "settings/prefs.h"
 #include "ui/dlgseam.h"
 #include "ui/uiseam.h"
 #include "ui/msgbox.h"
 #include "livefixture.h"
+#include "platform/headless.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -486,7 +488,8 @@ TEST_F(DialogTest, AboutDialogOpensFoldersAndCopiesItsInformation) {
     EXPECT_EQ(id_pack("OPEN"), uint32_t(DLG_ABOUT_OPEN));
     EXPECT_EQ(id_pack("OPENQK"), uint32_t(DLG_ABOUT_OPENQK));
     EXPECT_EQ(id_pack("COPY"), uint32_t(DLG_ABOUT_COPY));
-    const uint16_t saved = app_ui_state;
+    const uint16_t saved = app_ui_state();
+    app_set_ui_state(uint16_t(saved | 0x2));  // as start-up leaves it
     const size_t opened = h().opened().size();
     std::string buttons, body, title;
     dlganswer::step([&] {
@@ -515,12 +518,81 @@ TEST_F(DialogTest, AboutDialogOpensFoldersAndCopiesItsInformation) {
     EXPECT_NE(copied.find(")(debug: 0)\nime: "), std::string::npos) << copied;
 
     // Without the start-up bit there is no configuration-folder button; Escape cancels.
-    app_ui_state = 0;
+    app_set_ui_state(0);
     dlganswer::step([&] { buttons = part_text(DLG_ID_OKROW); });
     dlganswer::keys({"Escape"});
     EXPECT_EQ(dlg_about(), int64_t(DLG_CANCEL));
     EXPECT_EQ(buttons.find("OPENQK"), std::string::npos) << buttons;
-    app_ui_state = saved;
+    app_set_ui_state(saved);
 }
 
 }  // namespace
+
+namespace {
+// The inside of the buttons of a row as painted: runs of white pixels along the line at y (across)
+// or down the column at x, as [from, to), but for the paper at the end.
+std::vector<std::pair<int, int>> white_runs(HWND w, bool across, int at) {
+    RECT cr{};
+    GetClientRect(w, &cr);
+    std::vector<std::pair<int, int>> out;
+    const int n = across ? cr.right : cr.bottom;
+    for (int i = 0, from = -1; i <= n; i++) {
+        const bool white = i < n && pf::headless()->pixel(*w->nsview, across ? i : at, across ? at : i) == 0xFFFFFFFFu;
+        if (white && from < 0) from = i;
+        if (!white && from >= 0) {
+            // The paper past the last button reaches the edge.
+            if (i - from > 4 && i < n) out.push_back({from, i});
+            from = -1;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// The renderer draws a row's buttons where a click finds them: each painted button, clicked in its
+// middle, is its own line, across a row and down a column alike; a gap finds none.
+TEST_F(DialogTest, AClickFindsTheButtonPaintedThere) {
+    struct Seen {
+        std::vector<std::pair<int, int>> runs;
+        std::vector<int64_t> hits, starts;
+        int64_t gap = 0;
+    };
+    auto look = [](int id, bool across, Seen* s) {
+        HWND pane = GetDlgItem(dlg_modal_owner(), ID_TEXTPANE);
+        HWND w = pane ? GetDlgItem(pane, id) : nullptr;
+        ASSERT_TRUE(w && w->view);
+        s->runs = white_runs(w, across, across ? 4 : 5);
+        for (const auto& r : s->runs) {
+            POINT pt = across ? POINT{(r.first + r.second) / 2, 6} : POINT{8, (r.first + r.second) / 2};
+            s->hits.push_back(dlg_pos_from_point(w->view, &pt));
+        }
+        const std::string all = text_of(w->view->text);
+        for (size_t at = 0; at < all.size(); at = all.find('\n', at) + 1) {
+            if (all.compare(at, 2, "--") != 0) s->starts.push_back(int64_t(at));
+            if (all.find('\n', at) == std::string::npos) break;
+        }
+        // Between the first two buttons.
+        if (s->runs.size() >= 2) {
+            const int mid = (s->runs[0].second + s->runs[1].first) / 2;
+            POINT gap = across ? POINT{mid, 6} : POINT{8, mid};
+            s->gap = dlg_pos_from_point(w->view, &gap);
+        }
+    };
+    Seen across, column;
+    dlganswer::step([&] { look(30200, true, &across); });
+    dlganswer::keys({"Escape"});
+    msgbox_yesno("save?");
+    HTEXT t = text_new();
+    dlganswer::step([&] { look(DLG_ID_OKROW, false, &column); });
+    dlganswer::keys({"Escape"});
+    dlg_input("title", "name", t);
+    text_free(t);
+    for (Seen* s : {&across, &column}) {
+        SCOPED_TRACE(s == &across ? "across" : "column");
+        ASSERT_EQ(s->runs.size(), s->starts.size());
+        EXPECT_EQ(s->hits, s->starts);
+        EXPECT_EQ(s->gap, -1);
+    }
+    EXPECT_EQ(across.runs.size(), 3u);  // はい, いいえ, キャンセル
+    EXPECT_EQ(column.runs.size(), 2u);  // OK, キャンセル
+}

@@ -11,6 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "base/id.h"
+#include "edit/vcmdexec.h"
+#include "settings/cfgstyle.h"
 #include "base/recfield.h"
 #include "base/strfield.h"
 #include "edit/caret.h"
@@ -257,12 +260,14 @@ TEST_F(PropSettingsTest, ListEndsTheDialogByTheKindOfTheItem) {
         type = caret_to_kind(shown_list(), CFGKIND_FILE);
     });
     button(572240);
+    std::string list;  // the text-type list runs on the view after the dialog closed
+    step([&] { list = dialog_title(); });
+    key("Escape");
     EXPECT_EQ(open_with(doc, {{PSO_LAYOUT, 0}, {PSO_ORDER, 0}}), int(PSR_TAGSW));
     EXPECT_TRUE(para);
     EXPECT_TRUE(type);
     EXPECT_EQ(after, first);
-    // The text-type list ran on the view after the dialog closed.
-    EXPECT_EQ(vcmd_info_calls(), "style_file_dialog:0\n");
+    EXPECT_NE(list.find("設定の一覧"), std::string::npos) << list;
     EXPECT_EQ(frame_find_by_id(PS_FRAME_ID), nullptr);
 }
 
@@ -287,6 +292,53 @@ TEST_F(PropSettingsTest, PreferencesEndTheTitle) {
     EXPECT_EQ(open_with(doc, {{PSO_PREFS, 1}}), 0);
     ASSERT_GE(title.size(), 14u) << title;
     EXPECT_EQ(title.substr(title.size() - 14), " (Preferences)") << title;
+}
+
+
+// The style and colour commands of the view: the lists pick another record for the view, the
+// save-as forms make a copy and give it to the view, the edit forms open on the view's record.
+TEST_F(PropSettingsTest, StyleAndColourCommandsPickSaveAndEdit) {
+    enum How { PICK, SAVEAS, EDIT };
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        How how;
+        const char* title;  // what the dialog's title starts with
+    } const cases[] = {
+        {"VIEWSW", CFGKIND_VIEW, PICK, "表示設定の一覧"},
+        {"TAGSW", CFGKIND_FILE, PICK, "ファイル設定の一覧"},
+        {"COLSW", CFGKIND_COLOR, PICK, "色分け設定の一覧"},
+        {"VIEWAS", CFGKIND_VIEW, SAVEAS, "名前"},
+        {"TAGAS", CFGKIND_FILE, SAVEAS, "名前"},
+        {"TAGPRP", CFGKIND_FILE, EDIT, "ファイル - 2"},  // the copy TAGAS named
+        {"COLOR", CFGKIND_COLOR, EDIT, "色分け - "},
+    };
+    auto idtext = [](const RECID& id) {
+        char b[REC_IDFORMLEN];
+        return std::string(rec_idformat(&id, b));
+    };
+    auto current = [&](uint32_t kind) {
+        RECID id{};
+        return idtext(*cfg_style_id(doc, kind, &id));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = current(c.kind);
+        std::string title;
+        step([&] { title = dialog_title(); });
+        if (c.how == PICK) {  // an entry is its name line and its ID line
+            key("Down");
+            key("Down");
+        }
+        if (c.how == SAVEAS) key("2");
+        key(c.how == EDIT ? "Escape" : "Return");
+        vcmd_exec(doc, id_pack(c.name), 0);
+        EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
+        const std::string after = current(c.kind);
+        EXPECT_EQ(title.rfind(c.title, 0), 0u) << title;
+        if (c.how == EDIT) EXPECT_EQ(after, before);
+        else EXPECT_NE(after, before);
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "host/focus.h"
 #include "host/timer.h"
 #include "platform/platform.h"
-#include "ui/dlgseam.h"
+#include "settings/prefs.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
 #include "ui/hooks.h"
@@ -163,14 +163,14 @@ TEST_F(TraceTest, MovingTheFrameClosesThePopupWithin150ms) {
     h().advance(300);
     EXPECT_EQ(statmsg_popup(), nullptr);
     // While the user-interface state holds 0x20 or 0x40 it does not time out.
-    const uint16_t saved = app_ui_state;
+    const uint16_t saved = app_ui_state();
     for (uint16_t bit : {uint16_t(0x20), uint16_t(0x40)}) {
         SCOPED_TRACE(bit);
-        app_ui_state = uint16_t(saved | bit);
+        app_set_ui_state(uint16_t(saved | bit));
         statmsg_printf("%s", "held");
         h().advance(6500);
         EXPECT_NE(statmsg_popup(), nullptr);
-        app_ui_state = saved;
+        app_set_ui_state(saved);
         h().advance(3100);
         EXPECT_EQ(statmsg_popup(), nullptr);
     }

@@ -2,6 +2,7 @@
 // the widths copied into the view record, freeing, and the small conversions.
 #include "base/recfield.h"
 #include "settings/cfgsys.h"
+#include "settings/prefs.h"
 #include "tests/view/viewfixture.h"
 
 using namespace viewtest;
@@ -131,12 +132,22 @@ TEST_F(ViewFontTest, SizesSmallTextAndTheInterfaceFont) {
     HTEXT sys = cfg_sys_record();
     std::string yu = sjis("游ゴシック");
     rec_settext(sys, 299900, yu.c_str());
-    font_set_pref_uifont(1);
+    rec_setint(sys, 32212604, 1);
+    cfg_prefs_load(sys);  // the preference as each load hands it over
+    EXPECT_EQ(font_pref_uifont(), 1);
     VIEWFONT* mine = font_select(v, nullptr, 0, FONT_ID_UI, 0);
     ASSERT_TRUE(mine);
     EXPECT_EQ(std::string(mine->face), yu);
     EXPECT_EQ(mine->size, 110);
+    // Turned off again, the standard face.
+    rec_setint(sys, 32212604, 0);
+    cfg_prefs_load(sys);
+    EXPECT_EQ(font_pref_uifont(), 0);
+    VIEWFONT* standard = font_select(v, nullptr, 0, FONT_ID_UI, 0);
+    ASSERT_TRUE(standard);
+    EXPECT_STREQ(standard->face, "MS UI Gothic");
     rec_delete(sys, 299900);
+    rec_delete(sys, 32212604);
     text_free(sys);
 
     HVIEW small = view();

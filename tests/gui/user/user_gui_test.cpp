@@ -35,6 +35,7 @@ struct Case {
     std::vector<Doc> docs;
     std::vector<Step> steps;
     bool privateRuntime = false;
+    bool windowManager = false;  // twm manages the windows
     bool vertical = false;  // the first document is written in columns, right to left
 };
 
@@ -281,11 +282,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
     Geometry geo;
     int shotCount = 0;
     pid_t clipServer = -1;  // the xclip that serves the clipboard of an "xclip" step
+    pid_t wm = -1;          // the window manager of a "wm twm" case
     bool ended = false;     // an "exits" step saw the editor end
 
     void TearDown() override {
         if (pid > 0) waitExit(pid, 0);  // killed
         stopClipServer();
+        if (wm > 0) waitExit(wm, 0);  // killed, before the next case shares the display
         if (!root.empty() && !HasFailure() && !getenv("VV_USER_KEEP")) {
             std::error_code ec;
             fs::remove_all(root, ec);
@@ -344,6 +347,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 current().lines.assign(20, "0123456789 abcdefghij ABCDEFGHIJ");
             } else if (w[0] == "runtime" && w.size() == 2 && w[1] == "private") {
                 c.privateRuntime = true;
+            } else if (w[0] == "wm" && w.size() == 2 && w[1] == "twm") {
+                c.windowManager = true;
             } else if (w[0] == "layout" && w.size() == 2 && w[1] == "vertical") {
                 c.vertical = true;
             } else {
@@ -460,25 +465,33 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         return chars.empty() ? 0 : bindCharacters(chars);
     }
 
-    // Keys to the newest window of the process besides the frame (a dialog or a message box),
-    // focused first: no window manager gives it the focus.
-    std::string dialogKeys(const std::string& keys) {
+    // The dialog: the newest window of the process besides the frame that has a title (a dialog,
+    // a message box or a panel, not the match count, a tip or a list standing beside it), else
+    // the newest one; 0 when there is none.
+    unsigned long dialogWindow() const {
         const auto others = menusOf(pid, xid);
-        if (others.empty()) return "no window of the editor besides the frame";
-        const unsigned long d = *std::max_element(others.begin(), others.end());
+        unsigned long d = 0;
+        for (unsigned long o : others)
+            if (o > d && !windowName(o).empty()) d = o;
+        if (!d && !others.empty()) d = *std::max_element(others.begin(), others.end());
+        return d;
+    }
+
+    // Keys to the dialog, focused first: no window manager gives it the focus.
+    std::string dialogKeys(const std::string& keys) {
+        const unsigned long d = dialogWindow();
+        if (!d) return "no window of the editor besides the frame";
         if (!run("xdotool windowfocus --sync " + std::to_string(d) + " 2>/dev/null")) return "cannot focus the dialog";
         pause(0.3);
         return xdo("key --delay 80 " + keys);
     }
 
-    // Text typed into the newest window besides the frame (a panel's name field: a leading "/"
-    // opens the location field of the platform's open panel), "%ROOT%" standing for the case's
-    // folder.
+    // Text typed into the dialog (a panel's name field: a leading "/" opens the location field
+    // of the platform's open panel), "%ROOT%" standing for the case's folder.
     std::string dialogType(std::string text) {
         for (std::size_t at; (at = text.find("%ROOT%")) != std::string::npos;) text.replace(at, 6, root.string());
-        const auto others = menusOf(pid, xid);
-        if (others.empty()) return "no window of the editor besides the frame";
-        const unsigned long d = *std::max_element(others.begin(), others.end());
+        const unsigned long d = dialogWindow();
+        if (!d) return "no window of the editor besides the frame";
         if (!run("xdotool windowfocus --sync " + std::to_string(d) + " 2>/dev/null")) return "cannot focus the dialog";
         pause(0.3);
         // xdotool maps a spare key for a character the keymap lacks and maps it back when it
@@ -632,6 +645,30 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int d = viewChange(now, then);
                 return d >= 0 && d <= 60 ? "" : "the view changed in " + std::to_string(d) + " pixels";
             };
+        } else if (what == "black-blocks" && w.size() == 6) {
+            // At most MAX solid black blocks of W x H px in the picture SHOT (a bar or a stroke
+            // where only a box and its label belong); each block counts once, at its top left.
+            const std::string then = shotOf(w[2]);
+            if (then.empty()) return "no picture named " + w[2];
+            const int bw = std::stoi(w[3]), bh = std::stoi(w[4]), most = std::stoi(w[5]);
+            test = [=](const Picture&) -> std::string {
+                Picture p(then);
+                auto black = [&](int x, int y) {
+                    const std::uint32_t c = p.rgb(x, y);
+                    return std::max({c >> 16, (c >> 8) & 0xFF, c & 0xFF}) < 0x40;
+                };
+                auto block = [&](int x, int y) {
+                    if (x < 0 || y < 0 || x + bw > p.w() || y + bh > p.h()) return false;
+                    for (int j = y; j < y + bh; j++)
+                        for (int i = x; i < x + bw; i++)
+                            if (!black(i, j)) return false;
+                    return true;
+                };
+                int n = 0;
+                for (int y = 0; y < p.h(); y++)
+                    for (int x = 0; x < p.w(); x++) n += block(x, y) && !block(x - 1, y) && !block(x, y - 1);
+                return n <= most ? "" : w[2] + " shows " + std::to_string(n) + " black blocks";
+            };
         } else if (what == "caret" && w.size() == 3) {
             // A caret's worth of change anywhere in the view (either writing direction): the bar
             // drawn at its new place, or taken from its old one.
@@ -716,6 +753,13 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int n = top < 2 ? 0 : now.ink(kViewLeft, top, kViewRight, top + 60);
                 return n > 150 ? "" : "the view's first lines show " + std::to_string(n) + " pixels of ink";
             };
+        } else if (what == "no-text" && w.size() == 2) {
+            // The frame shows no document's lines where a view's first lines would be.
+            test = [](const Picture& now) -> std::string {
+                const int border = viewBorder(now), top = (border < 0 ? tabTop(now) : border) + 2;
+                const int n = now.ink(kViewLeft, top, kViewRight, top + 60);
+                return n < 20 ? "" : "the view's first lines show " + std::to_string(n) + " pixels of ink";
+            };
         } else if (what == "tabs" && w.size() == 3) {
             const int want = std::stoi(w[2]);
             test = [=](const Picture& now) -> std::string {
@@ -791,6 +835,34 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 if (at.x - win.x < from || at.x - win.x > to)
                     return "the menu's left edge is at x " + std::to_string(at.x - win.x) + ", not between " +
                            std::to_string(from) + " and " + std::to_string(to);
+                return "";
+            };
+        } else if (what == "tool-icons" && w.size() == 2) {
+            // Every toolbar button shows an icon: pixels of some colour (captions and frames are
+            // black, grey and white; the printer's icon, mostly grey, has few of them at 12 px).
+            test = [](const Picture& p) -> std::string {
+                const auto buttons = toolButtons(p);
+                if (buttons.empty()) return "no toolbar";
+                for (size_t i = 0; i < buttons.size(); i++)
+                    if (coloured(p, buttons[i].first, kMenuBottom, buttons[i].second, kMenuBottom + kToolRow + 6) < 4)
+                        return "toolbar button " + std::to_string(i + 1) + " shows no icon";
+                return "";
+            };
+        } else if (what == "menu-icons" && w.size() == 3) {
+            // The open menu's first N entries show an icon in the column left of their captions.
+            const int want = std::stoi(w[2]);
+            test = [=, this](const Picture&) -> std::string {
+                const auto menus = menusOf(pid, xid);
+                if (menus.size() != 1) return std::to_string(menus.size()) + " menus are open";
+                const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-menu.png")).string();
+                if (!screenshot(menus[0], png)) return "no screenshot of the menu";
+                shots["menu"] = png;
+                Picture m(png);
+                const auto entries = menuEntries(m);
+                if (int(entries.size()) < want) return "the menu has " + std::to_string(entries.size()) + " entries";
+                for (int i = 0; i < want; i++)
+                    if (coloured(m, 0, entries[size_t(i)].first, 24, entries[size_t(i)].second) < 6)
+                        return "menu entry " + std::to_string(i + 1) + " shows no icon";
                 return "";
             };
         } else if (what == "popup" && w.size() == 2) {
@@ -1130,6 +1202,8 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             // pointer only comes to rest on it (a tip of an earlier entry may stand beside it).
             auto menus = menusOf(pid, xid);
             if (w.size() == 3 && menus.size() == 2) menus = {std::min(menus[0], menus[1])};
+            // A list opened in a dialog stands beside the dialog, which has a title.
+            if (menus.size() > 1) std::erase_if(menus, [](unsigned long o) { return !windowName(o).empty(); });
             if (menus.size() != 1) return std::to_string(menus.size()) + " menus are open";
             const std::string png = (root / ("shot-" + std::to_string(++shotCount) + "-menu.png")).string();
             if (!screenshot(menus[0], png)) return "no screenshot of the menu";
@@ -1161,11 +1235,9 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         }
         if (v == "dialog" && w.size() >= 3 && w[1] == "type") return dialogType(t.rest.substr(t.rest.find("type") + 5));
         if (v == "dialog" && w.size() == 4 && w[1] == "click") {
-            // A pixel of the newest window besides the frame; negative numbers count from its
-            // right and bottom edges.
-            const auto others = menusOf(pid, xid);
-            if (others.empty()) return "no window of the editor besides the frame";
-            const unsigned long d = *std::max_element(others.begin(), others.end());
+            // A pixel of the dialog; negative numbers count from its right and bottom edges.
+            const unsigned long d = dialogWindow();
+            if (!d) return "no window of the editor besides the frame";
             const At size = windowSize(d);
             int x = std::stoi(w[2]), y = std::stoi(w[3]);
             if (x < 0) x += size.x;
@@ -1193,6 +1265,11 @@ TEST_P(UserCase, Run) {
     ASSERT_TRUE(err.empty()) << err;
     err = prepare();
     ASSERT_TRUE(err.empty()) << err;
+    if (c.windowManager) {
+        if (!run("command -v twm >/dev/null 2>&1")) GTEST_SKIP() << "twm missing";
+        wm = startTwm(root / "twmrc");
+        ASSERT_GT(wm, 0) << "twm did not start";
+    }
     for (const Step& s : c.steps) {
         err = step(s);
         if (err.empty()) continue;

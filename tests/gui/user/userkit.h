@@ -147,6 +147,18 @@ inline int differing(const Picture& a, const Picture& b, int x0, int y0, int x1,
 constexpr int kStatusBand = 20;  // px of the window's bottom the status bar shows in
 constexpr int kMenuBottom = 17, kTabLine = 17, kViewLeft = 2, kViewRight = 740, kViewBottom = 620;
 
+// Pixels of the rectangle that are not grey: even the pale colours of an icon.
+inline int coloured(const Picture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(y1, p.h()); y++)
+        for (int x = std::max(0, x0); x < std::min(x1, p.w()); x++) {
+            const std::uint32_t c = p.rgb(x, y);
+            const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            n += std::max({r, g, b}) - std::min({r, g, b}) > 20;
+        }
+    return n;
+}
+
 // The toolbar row under the menu line, when the picture has one: its buttons' grey frames along
 // its second row.
 constexpr int kToolRow = 16;
@@ -484,6 +496,29 @@ inline At pointer() {
 // What another client reads from the clipboard (xclip's default target, UTF-8); empty when
 // nobody serves it.
 inline std::string clipboardText() { return sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"); }
+
+// twm on the display with settings of the case's own (fonts every X server has, windows placed
+// where their program asks, as no one is there to place them); its process id, -1 when it did
+// not start.
+inline pid_t startTwm(const fs::path& rc) {
+    put(rc, "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+            "IconManagerFont \"fixed\"\nUsePPosition \"on\"\nRandomPlacement\n");
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execlp("twm", "twm", "-f", rc.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (null >= 0) close(null);
+    if (pid < 0) return -1;
+    pause(0.5);
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0 ? pid : -1;  // it ended at once: no display or no font
+}
 
 // An xclip that owns the clipboard with the bytes and serves them from the foreground until
 // another client takes the clipboard or it is killed; its process id, -1 when it did not start.
