@@ -323,7 +323,7 @@ int frame_decode_loaded(HTEXT t, int code) {
         // A load's text is changed in itself; one that is watched gets a copy's content.
         bool done = frame_widen_newlines(t, eol);
         if (!done) {
-            if (HTEXT copy = frame_conv_newlines(t, eol)) {
+            if (HTEXT copy = frame_load_newlines(t, eol)) {
                 take_content(t, copy);
                 text_free(copy);
                 done = true;
