@@ -443,7 +443,9 @@ void copy_ascii_run(Sink& s, const char* p, int64_t& i, int64_t n) {
 }
 
 // EUC-JP: the double-byte characters by their seven-bit code (row << 8 | cell) as
-// Shift-JIS codes in the order of their bytes. At most one byte for one.
+// Shift-JIS codes in the order of their bytes. A character the end cuts off keeps its bytes
+// as UTF-8's reader keeps a stray byte, so a save writes them back. At most one byte for one
+// but for those last two.
 void decode_euc(Sink& s, const char* p, int64_t n) {
     static const uint16_t* sjis_of = [] {
         static uint16_t t[0x8000];
@@ -453,9 +455,18 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
         }
         return t;
     }();
+    const uint32_t* ub3 = unit_bytes();
     const auto* q = reinterpret_cast<const unsigned char*>(p);
     const auto* end = q + n;
     char* o = s.ptr();
+    // The block's room has BLOCK_SLACK for these few bytes.
+    auto keep_rest = [&] {
+        for (; q < end; q++) {
+            uint32_t e = ub3[0xDC00u + *q];
+            store4(o, e);
+            o += e >> 24;
+        }
+    };
     while (q < end) {
         const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
         s.spent(q);
@@ -466,7 +477,10 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
                 copy_ascii(q, be, o);
                 continue;
             }
-            if (q + 1 >= end) goto out;  // a first byte without its second ends the conversion
+            if (q + 1 >= end) {
+                keep_rest();
+                break;
+            }
             if (c == 0x8E) {
                 *o++ = static_cast<char>(q[1]);  // half-width katakana
                 q += 2;
@@ -475,7 +489,10 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
             } else if (c == 0x8F) {
                 // A JIS X 0212 character: three bytes, none of whose characters the internal
                 // code has a table for. Read as a pair, it would shift every pair after it.
-                if (q + 2 >= end) goto out;
+                if (q + 2 >= end) {
+                    keep_rest();
+                    break;
+                }
                 o[0] = static_cast<char>(0x81);  // U+30FB, as for an undefined code
                 o[1] = 0x45;
                 o += 2;
@@ -487,7 +504,6 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
             }
         }
     }
-out:
     s.done(o);
 }
 
@@ -934,7 +950,8 @@ bool encode_euc(Sink& s, const char* p, int64_t n) {
                 o += 2;
                 q++;
             } else if (is_exlead(c) && end - q > 2 && q[1] >= 0x40 && q[2] >= 0x40) {
-                *o++ = '?';
+                const unsigned char k = kept_byte(ex_unit(q));  // a byte the reader kept
+                *o++ = static_cast<char>(k ? k : '?');
                 q += 3;
             } else {
                 q++;  // starts no character
@@ -1391,7 +1408,7 @@ int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len) {
         } else if (ex_char(p, i, n)) {
             k = 3;
             uint16_t u = ex_unit(p + i);
-            kept = sjis ? sjis_form_byte(u) != 0 : latin && u < 0x100;
+            kept = sjis ? sjis_form_byte(u) != 0 : latin ? u < 0x100 : code == CODE_EUC && kept_byte(u);
             // A character beyond the first plane is a pair of forms: one character.
             if (u >= 0xD800 && u < 0xDC00 && ex_char(p, i + 3, n)) {
                 uint16_t lo = ex_unit(p + i + 3);

@@ -2,7 +2,9 @@
 // Shift-JIS, EUC-JP, ISO-2022-JP, UTF-8, UTF-16 in both byte orders, 8-bit Latin.
 // Conversions never stop on a bad byte: undefined codes become U+30FB, characters a
 // code cannot hold become "?" (or, for 8-bit Latin, are dropped with a trace line),
-// bytes that start no character are dropped. A lead byte whose next byte cannot follow
+// bytes that start no character are dropped, but for the bytes of no UTF-8 character and
+// those of an EUC-JP character the end cuts off: these are kept as the units U+DC80-U+DCFF,
+// which the UTF-8 and EUC-JP writers turn back into the bytes. A lead byte whose next byte cannot follow
 // it (a line end, a space, an EUC-JP first byte before ASCII) starts none: it is dropped
 // alone and the next byte read on its own, so no line end goes with it (the Shift-JIS
 // writer keeps both). The only failures are an ISO-2022-JP pair cut off by the end on
