@@ -51,6 +51,18 @@ int code_textdecode(HTEXT t, uint32_t code);
 int code_textencodeex(HTEXT t, uint32_t code, uint32_t options);
 int code_textencode(HTEXT t, uint32_t code);
 
+// code_decode fed in pieces, for a file read a piece at a time: the pieces' bytes in order
+// give what code_decode gives them joined. Total is the whole length, for which the output is
+// reserved at once (pages never written cost nothing). The codes are those whose readers hold
+// no state from line to line: UTF-8, UTF-16, EUC-JP and 8-bit Latin (code_stream_takes); for
+// others code_stream_new gives null, as when memory runs out. code_stream_put gives 0 when
+// memory ran out; code_stream_end gives the text (null when memory ran out) and frees s.
+struct CODESTREAM;
+bool code_stream_takes(uint32_t code);
+CODESTREAM* code_stream_new(uint32_t code, int64_t total);
+int code_stream_put(CODESTREAM* s, const void* bytes, int64_t n);
+HTEXT code_stream_end(CODESTREAM* s);
+
 // Whether the text may hold a three-byte form that Shift-JIS holds as a single byte: U+F8F0-
 // U+F8F3 (0xA0, 0xFD-0xFF) or a kept byte U+DC80-U+DCFF (the byte itself): a Shift-JIS save
 // of such a text goes through code_encode with CODE_ASIS, every other one writes the bytes

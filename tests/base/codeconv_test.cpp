@@ -781,4 +781,37 @@ TEST_F(CodeConv, LargeTextsDecodedWhileTheirBytesGo) {
     }
 }
 
+// Fed in pieces of any size, from one byte up, the readers give what they give the bytes
+// joined: marks at the start only, characters and stray bytes across the cuts, a character
+// cut off by the end.
+TEST_F(CodeConv, PiecesDecodeAsTheWhole) {
+    std::mt19937 rng(11);
+    const string bits[] = {"\xE3\x81\x82", "abc\n", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xFF", "\xE3\x81", "\x82\xA0",
+                           string("\x41\x00\x42\x30", 4), "\xA4\xA2", "\x8E\xB1", "\x8F\xB0\xA1", "\r\n",
+                           "\xEF\xBB\xBF", "\xFF\xFE"};
+    for (uint32_t code : {CODE_UTF, CODE_UTFB, CODE_EUC, CODE_UNI, CODE_UNIB, CODE_UNIBE, CODE_EURO}) {
+        for (const char* head : {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+            SCOPED_TRACE(std::to_string(code) + " " + hex(head));
+            string in = head;
+            while (in.size() < 200000) in += bits[rng() % std::size(bits)];
+            in += bits[rng() % std::size(bits)].substr(0, 1);  // maybe cut off by the end
+            const string whole = dec(in, code);
+            for (size_t most : {size_t(1), size_t(7), size_t(4096), size_t(70000)}) {
+                CODESTREAM* st = code_stream_new(code, int64_t(in.size()));
+                ASSERT_NE(st, nullptr);
+                for (size_t at = 0; at < in.size();) {
+                    const size_t k = std::min(in.size() - at, 1 + rng() % most);
+                    ASSERT_EQ(code_stream_put(st, in.data() + at, int64_t(k)), 1);
+                    at += k;
+                }
+                EXPECT_TRUE(take(code_stream_end(st)) == whole) << most;
+            }
+        }
+    }
+    // ISO-2022-JP's modes run on from line to line, and Shift-JIS needs no reading: no stream.
+    EXPECT_EQ(code_stream_new(CODE_JIS, 10), nullptr);
+    EXPECT_EQ(code_stream_new(CODE_SJIS, 10), nullptr);
+    EXPECT_EQ(take(code_stream_end(code_stream_new(CODE_UTF, 0))), "");
+}
+
 }  // namespace

@@ -288,6 +288,41 @@ TEST_F(TextCodeFiles, LoadAndSaveKeepEveryByte) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A large file whose first bytes show its code is decoded as it is read: the same text as a
+// load told the code, its bytes saved back unchanged. A NUL past the first bytes, which could
+// make the whole file UTF-16, sends the file the usual way.
+TEST_F(TextCodeFiles, LargeFilesDecodedAsRead) {
+    std::string utf8;
+    for (int i = 0; utf8.size() < (9u << 20); i++)
+        utf8 += "\xE6\x97\xA5\xE6\x9C\xAC line " + std::to_string(i) + (i % 1000 == 7 ? "\r." : "") + "\n";
+    HTEXT u = code_decode(utf8.data(), int64_t(utf8.size()), CODE_UTF);
+    HTEXT e = code_encode(text_cstr(u), text_len(u), CODE_EUC, 0);
+    const std::string euc = content(e) + "\xA4";
+    text_free(e);
+    text_free(u);
+    std::string nul = utf8;
+    nul[5u << 20] = '\0';
+    const struct {
+        std::string bytes;
+        uint32_t code;
+    } files[] = {{utf8, CODE_UTF}, {euc, CODE_EUC}, {nul, CODE_UTF}};
+    for (const auto& f : files) {
+        fs::path p = file("big.txt", f.bytes);
+        HTEXT t = text_newdoc(), told = text_newdoc();
+        ASSERT_EQ(frame_load_file(t, p.c_str(), 0, nullptr), 1);
+        ASSERT_EQ(frame_load_text(told, p.c_str(), 0, int32_t(f.code), -1, nullptr), 1);
+        EXPECT_EQ(t->code, f.code);
+        EXPECT_EQ(t->newline, 2u);
+        EXPECT_EQ(t->modified, 0u);
+        EXPECT_TRUE(content(t) == content(told));
+        fs::path out = root / "out.txt";
+        ASSERT_EQ(text_saveas(t, out.c_str()), 1);
+        EXPECT_TRUE(slurp(out) == f.bytes);
+        text_free(t);
+        text_free(told);
+    }
+}
+
 TEST_F(TextCodeFiles, ReloadInAnotherCode) {
     // EUC bytes that the detection takes for something else are read again as EUC.
     const std::string euc = "\xC6\xFC\xCB\xDC\xB8\xEC\n\xA4\xA2\n";  // 日本語, あ
