@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "base/code.h"
 #include "html/zipdlg.h"
 #include "base/codeconv.h"
@@ -269,6 +273,11 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
     // its raw bytes are never whole in memory beside the text.
     const uint32_t loadflags = (flags & ~(FL_RAW | FL_PDFDEFER)) | LOADER_FLAGS;
     uint32_t decoded = !raw && code == -1 && !t->partwin && path ? code_shown_at_once(path) : 0;
+#if defined(__GLIBC__)
+    // What earlier documents left free in the heap goes back to the system before a large one
+    // comes in, so that it is not held beside the new document.
+    if (decoded) malloc_trim(0);
+#endif
     bool nul = false;
     if (!(decoded ? text_loaddecoded(t, path, loadflags, decoded, &nul) : text_loadfile(t, path, loadflags))) return 0;
 
