@@ -37,9 +37,10 @@ constexpr int64_t LINE_SEARCH = 8192;  // how far back a window start looks for 
 constexpr uint32_t READ_STEP = 1u << 30;
 constexpr int64_t DECODE_PIECE = 4 << 20;  // bytes read at a time while decoding as read
 
-// The code a load decodes its file from as it reads it (text_loaddecoded), and whether the
-// bytes held a NUL.
+// The code a load decodes its file from as it reads it into the text (text_loaddecoded), and
+// whether the bytes held a NUL.
 struct ReadDecoding {
+    HTEXT t = nullptr;
     uint32_t code = 0;
     bool nul = false;
 };
@@ -297,7 +298,7 @@ int read_decoding(HTEXT t, HANDLE h, int64_t count, ReadDecoding* d) {
 }  // namespace
 
 int text_loaddecoded(HTEXT t, const void* path, uint32_t flags, uint32_t code, bool* nul) {
-    ReadDecoding d{code_stream_takes(code) ? code : 0};
+    ReadDecoding d{t, code_stream_takes(code) ? code : 0};
     ReadDecoding* outer = g_decoding;
     g_decoding = &d;
     const int r = text_loadfile(t, path, flags);
@@ -310,7 +311,7 @@ int text_readfile(HTEXT t, HANDLE h, uint32_t reserve, int gapfront) {
     if (!t || !is_open(h)) return 0;
     int64_t size = file_seek_end64(h);
     if (size < 0 || !adjust_window(t, h, size)) return 0;
-    if (g_decoding && g_decoding->code && !t->partwin) {
+    if (g_decoding && g_decoding->t == t && g_decoding->code && !t->partwin) {
         ReadDecoding* d = g_decoding;
         g_decoding = nullptr;  // the load's one file
         return read_decoding(t, h, size, d);
