@@ -97,14 +97,18 @@ bool header_format(HTEXT t) { return t->textheader || t->formatmode == 1; }
 constexpr int64_t DECODE_AS_READ_FROM = 8 * MB;  // files this large are decoded as they are read
 constexpr uint32_t PROBE = 1 << 20;               // the first bytes that show the code
 
-// The code of a large file that its first bytes show beyond doubt, for reading it decoded: the
-// detection over them ends with it whatever bytes follow (bytes of Shift-JIS, of no UTF-8, of
-// UTF-8, an ISO-2022-JP escape). 0 for a smaller file, a header text (whose header names its
-// code), or a code the first bytes leave open or that needs no decoding.
-uint32_t code_shown_at_once(const void* path) {
+// The size of the file, -1 when it is none.
+int64_t file_bytes(const void* path) {
     FINDDATA fd{};
-    if (!file_stat(path, &fd) || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    if ((int64_t(fd.nFileSizeHigh) << 32 | fd.nFileSizeLow) < DECODE_AS_READ_FROM) return 0;
+    if (!file_stat(path, &fd) || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+    return int64_t(fd.nFileSizeHigh) << 32 | fd.nFileSizeLow;
+}
+
+// The code of a file that its first bytes show beyond doubt, for reading it decoded: the
+// detection over them ends with it whatever bytes follow (bytes of Shift-JIS, of no UTF-8, of
+// UTF-8, an ISO-2022-JP escape). 0 for a header text (whose header names its code), or a code
+// the first bytes leave open or that needs no decoding.
+uint32_t code_shown_at_once(const void* path) {
     HTEXT head = text_new();
     uint32_t code = head && text_readhead(head, path, PROBE) == 1 && !tobj_headerver(head) ? code_detect(head) : 0;
     // Without a mark, UTF-16 is told by a NUL anywhere and the length: never at once.
@@ -272,11 +276,12 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
     // A large file read whole whose first bytes show its code is decoded as it is read, so that
     // its raw bytes are never whole in memory beside the text.
     const uint32_t loadflags = (flags & ~(FL_RAW | FL_PDFDEFER)) | LOADER_FLAGS;
-    uint32_t decoded = !raw && code == -1 && !t->partwin && path ? code_shown_at_once(path) : 0;
+    const bool large = !raw && !t->partwin && path && file_bytes(path) >= DECODE_AS_READ_FROM;
+    uint32_t decoded = large && code == -1 ? code_shown_at_once(path) : 0;
 #if defined(__GLIBC__)
     // What earlier documents left free in the heap goes back to the system before a large one
     // comes in, so that it is not held beside the new document.
-    if (decoded) malloc_trim(0);
+    if (large) malloc_trim(0);
 #endif
     bool nul = false;
     if (!(decoded ? text_loaddecoded(t, path, loadflags, decoded, &nul) : text_loadfile(t, path, loadflags))) return 0;
