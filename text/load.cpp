@@ -311,11 +311,6 @@ int text_readfile(HTEXT t, HANDLE h, uint32_t reserve, int gapfront) {
     if (!t || !is_open(h)) return 0;
     int64_t size = file_seek_end64(h);
     if (size < 0 || !adjust_window(t, h, size)) return 0;
-    if (g_decoding && g_decoding->t == t && g_decoding->code && !t->partwin) {
-        ReadDecoding* d = g_decoding;
-        g_decoding = nullptr;  // the load's one file
-        return read_decoding(t, h, size, d);
-    }
     int64_t offset = 0, count = size;
     if (t->partwin) {
         offset = static_cast<int64_t>(t->partwin->offset);
@@ -323,6 +318,11 @@ int text_readfile(HTEXT t, HANDLE h, uint32_t reserve, int gapfront) {
     }
     // One buffer holds the whole count: larger files need a window.
     if (count > INT32_MAX) return 0;
+    if (g_decoding && g_decoding->t == t && g_decoding->code && !t->partwin) {
+        ReadDecoding* d = g_decoding;
+        g_decoding = nullptr;  // the load's one file
+        return read_decoding(t, h, count, d);
+    }
     uint64_t total = static_cast<uint64_t>(count) + reserve;
     auto* b = static_cast<char*>(malloc(total + 2));
     if (!b) {
