@@ -11,6 +11,8 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 // Vectors of SSE2, there on every x86-64 (VV_NO_SIMD builds the word-at-a-time way).
@@ -443,7 +445,9 @@ void copy_ascii_run(Sink& s, const char* p, int64_t& i, int64_t n) {
 }
 
 // EUC-JP: the double-byte characters by their seven-bit code (row << 8 | cell) as
-// Shift-JIS codes in the order of their bytes. At most one byte for one.
+// Shift-JIS codes in the order of their bytes. A character the end cuts off keeps its bytes
+// as UTF-8's reader keeps a stray byte, so a save writes them back. At most one byte for one
+// but for those last two.
 void decode_euc(Sink& s, const char* p, int64_t n) {
     static const uint16_t* sjis_of = [] {
         static uint16_t t[0x8000];
@@ -453,9 +457,18 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
         }
         return t;
     }();
+    const uint32_t* ub3 = unit_bytes();
     const auto* q = reinterpret_cast<const unsigned char*>(p);
     const auto* end = q + n;
     char* o = s.ptr();
+    // The block's room has BLOCK_SLACK for these few bytes.
+    auto keep_rest = [&] {
+        for (; q < end; q++) {
+            uint32_t e = ub3[0xDC00u + *q];
+            store4(o, e);
+            o += e >> 24;
+        }
+    };
     while (q < end) {
         const unsigned char* be = q + std::min<int64_t>(BLOCK, end - q);
         s.spent(q);
@@ -466,7 +479,10 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
                 copy_ascii(q, be, o);
                 continue;
             }
-            if (q + 1 >= end) goto out;  // a first byte without its second ends the conversion
+            if (q + 1 >= end) {
+                keep_rest();
+                break;
+            }
             if (c == 0x8E) {
                 *o++ = static_cast<char>(q[1]);  // half-width katakana
                 q += 2;
@@ -475,7 +491,10 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
             } else if (c == 0x8F) {
                 // A JIS X 0212 character: three bytes, none of whose characters the internal
                 // code has a table for. Read as a pair, it would shift every pair after it.
-                if (q + 2 >= end) goto out;
+                if (q + 2 >= end) {
+                    keep_rest();
+                    break;
+                }
                 o[0] = static_cast<char>(0x81);  // U+30FB, as for an undefined code
                 o[1] = 0x45;
                 o += 2;
@@ -487,7 +506,6 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
             }
         }
     }
-out:
     s.done(o);
 }
 
@@ -610,9 +628,9 @@ void decode_sjis(Sink& s, const char* p, int64_t n) {
 // UTF-16: eight units at a time while they are ASCII, else each by one lookup. At most
 // three bytes for two (and for an odd last byte).
 template <bool BIG>
-void decode_utf16(Sink& s, const char* p, int64_t n) {
+void decode_utf16(Sink& s, const char* p, int64_t n, bool head = true) {
     const auto* q = reinterpret_cast<const unsigned char*>(p);
-    if (n >= 2 && q[0] == (BIG ? 0xFE : 0xFF) && q[1] == (BIG ? 0xFF : 0xFE)) q += 2;
+    if (head && n >= 2 && q[0] == (BIG ? 0xFE : 0xFF) && q[1] == (BIG ? 0xFF : 0xFE)) q += 2;
     const auto* end = q + ((reinterpret_cast<const unsigned char*>(p) + n - q) & ~int64_t{1});
     const uint32_t* ub3 = unit_bytes();
     char* o = s.ptr();
@@ -668,10 +686,10 @@ void decode_utf16(Sink& s, const char* p, int64_t n) {
 // back into the byte: a save keeps what does not decode. At most three bytes for one.
 inline bool utf8_unit_ok(uint32_t u, uint32_t least) { return u >= least && (u < 0xD800 || u >= 0xE000); }
 
-void decode_utf8(Sink& s, const char* p, int64_t n) {
+void decode_utf8(Sink& s, const char* p, int64_t n, bool head = true) {
     const auto* q = reinterpret_cast<const unsigned char*>(p);
     const auto* end = q + n;
-    if (n >= 3 && q[0] == 0xEF && q[1] == 0xBB && q[2] == 0xBF) q += 3;
+    if (head && n >= 3 && q[0] == 0xEF && q[1] == 0xBB && q[2] == 0xBF) q += 3;
     const uint32_t* ub3 = unit_bytes();
     auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
     auto put = [&](char*& o, uint32_t u) {
@@ -934,7 +952,8 @@ bool encode_euc(Sink& s, const char* p, int64_t n) {
                 o += 2;
                 q++;
             } else if (is_exlead(c) && end - q > 2 && q[1] >= 0x40 && q[2] >= 0x40) {
-                *o++ = '?';
+                const unsigned char k = kept_byte(ex_unit(q));  // a byte the reader kept
+                *o++ = static_cast<char>(k ? k : '?');
                 q += 3;
             } else {
                 q++;  // starts no character
@@ -1273,44 +1292,129 @@ namespace {
 // With spend, the input is a buffer dropped afterwards, given back while it is read (by the
 // readers that take it in blocks); the output is then reserved for the worst, so that it
 // never has to grow once the input has begun to go.
-HTEXT decode_bytes(const void* bytes, int64_t len, uint32_t code, bool spend) {
-    auto* p = static_cast<const char*>(bytes);
-    int64_t n = length_of(bytes, len);
-    // The most each reader can give from n bytes.
-    int64_t most = n;
+// The most each reader can give from n bytes; with whole, all a reader can ever give, so
+// that the reservation never grows.
+int64_t decoded_most(uint32_t code, int64_t n, bool whole) {
     switch (code) {
     case CODE_UNI:
     case CODE_UNIB:
-    case CODE_UNIBE: most = n + n / 2 + 2; break;  // an odd last byte gives up to three
+    case CODE_UNIBE: return n + n / 2 + 2;  // an odd last byte gives up to three
     case CODE_UTF:
-    case CODE_UTFB: most = spend ? 3 * n : n + n / 2; break;  // a stray byte gives three
+    case CODE_UTFB: return whole ? 3 * n : n + n / 2;  // a stray byte gives three
     case CODE_EURO:
-    case CODE_SJIS: most = 3 * n; break;
-    default: break;
+    case CODE_SJIS: return 3 * n;
+    default: return n;
     }
-    Sink s(n, most);
-    if (!s.ok()) return nullptr;
-    if (spend && code != CODE_JIS) s.spend_input(p);
+}
+
+// The reader of the code over n bytes; head: they start the input (a byte-order mark is read
+// only there). False when the input cannot be read.
+bool decode_into(Sink& s, uint32_t code, const char* p, int64_t n, bool head) {
     switch (code) {
     case CODE_EUC: decode_euc(s, p, n); break;
-    case CODE_JIS:
-        if (!decode_jis(s, p, n)) return nullptr;
-        break;
+    case CODE_JIS: return decode_jis(s, p, n);
     case CODE_UNI:
-    case CODE_UNIB: decode_utf16<false>(s, p, n); break;
-    case CODE_UNIBE: decode_utf16<true>(s, p, n); break;
+    case CODE_UNIB: decode_utf16<false>(s, p, n, head); break;
+    case CODE_UNIBE: decode_utf16<true>(s, p, n, head); break;
     case CODE_UTF:
-    case CODE_UTFB: decode_utf8(s, p, n); break;
+    case CODE_UTFB: decode_utf8(s, p, n, head); break;
     case CODE_EURO: decode_latin(s, p, n); break;
     case CODE_SJIS: decode_sjis(s, p, n); break;
     default:
         if (n) s.bytes(p, static_cast<size_t>(n));
         break;
     }
+    return true;
+}
+
+HTEXT decode_bytes(const void* bytes, int64_t len, uint32_t code, bool spend) {
+    auto* p = static_cast<const char*>(bytes);
+    int64_t n = length_of(bytes, len);
+    Sink s(n, decoded_most(code, n, spend));
+    if (!s.ok()) return nullptr;
+    if (spend && code != CODE_JIS) s.spend_input(p);
+    if (!decode_into(s, code, p, n, true)) return nullptr;
     return s.finish();
 }
 
 }  // namespace
+
+// The pieces are cut where the reader is at rest: UTF-16 between two units, the others after
+// an ASCII byte, which each of them reads alone and never looks past; the bytes after the
+// last such place wait for the next piece.
+struct CODESTREAM {
+    uint32_t code;
+    Sink sink;
+    std::string carry;
+    bool head = true, ok = true;
+    CODESTREAM(uint32_t c, int64_t total) : code(c), sink(total, decoded_most(c, total, true)) { ok = sink.ok(); }
+};
+
+bool code_stream_takes(uint32_t code) {
+    return code == CODE_UTF || code == CODE_UTFB || code == CODE_EUC || code == CODE_UNI || code == CODE_UNIBE ||
+           code == CODE_UNIB || code == CODE_EURO;
+}
+
+CODESTREAM* code_stream_new(uint32_t code, int64_t total) {
+    if (!code_stream_takes(code)) return nullptr;
+    auto* s = new (std::nothrow) CODESTREAM(code, std::max<int64_t>(total, 0));
+    if (s && !s->ok) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+int code_stream_put(CODESTREAM* s, const void* bytes, int64_t n) {
+    if (!s || !s->ok) return 0;
+    const char* p = static_cast<const char*>(bytes);
+    const bool units = s->code == CODE_UNI || s->code == CODE_UNIB || s->code == CODE_UNIBE;
+    auto feed = [s](const char* q, int64_t m) {
+        if (m <= 0) return;
+        decode_into(s->sink, s->code, q, m, s->head);
+        s->head = false;
+        s->ok = s->sink.ok();
+    };
+    auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (n > 0 && !s->carry.empty()) {
+        // The bytes up to the first place of rest close the character that waits.
+        // A unit waits for its second byte only.
+        int64_t j = 1;
+        if (!units) {
+            j = 0;
+            while (j < n && !ascii(p[j])) j++;
+            if (j == n) {
+                s->carry.append(p, static_cast<size_t>(n));
+                return 1;
+            }
+            j++;
+        }
+        s->carry.append(p, static_cast<size_t>(j));
+        feed(s->carry.data(), static_cast<int64_t>(s->carry.size()));
+        s->carry.clear();
+        p += j;
+        n -= j;
+    }
+    if (n <= 0) return s->ok ? 1 : 0;
+    int64_t k = n;
+    if (units) k = n & ~int64_t{1};
+    else if (s->code != CODE_EURO)
+        while (k > 0 && !ascii(p[k - 1])) k--;
+    feed(p, k);
+    s->carry.assign(p + k, static_cast<size_t>(n - k));
+    return s->ok ? 1 : 0;
+}
+
+HTEXT code_stream_end(CODESTREAM* s) {
+    if (!s) return nullptr;
+    HTEXT t = nullptr;
+    if (s->ok) {
+        decode_into(s->sink, s->code, s->carry.data(), static_cast<int64_t>(s->carry.size()), s->head);
+        t = s->sink.finish();
+    }
+    delete s;
+    return t;
+}
 
 HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) { return decode_bytes(bytes, len, code, false); }
 
@@ -1391,7 +1495,7 @@ int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len) {
         } else if (ex_char(p, i, n)) {
             k = 3;
             uint16_t u = ex_unit(p + i);
-            kept = sjis ? sjis_form_byte(u) != 0 : latin && u < 0x100;
+            kept = sjis ? sjis_form_byte(u) != 0 : latin ? u < 0x100 : code == CODE_EUC && kept_byte(u);
             // A character beyond the first plane is a pair of forms: one character.
             if (u >= 0xD800 && u < 0xDC00 && ex_char(p, i + 3, n)) {
                 uint16_t lo = ex_unit(p + i + 3);

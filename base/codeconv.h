@@ -2,7 +2,9 @@
 // Shift-JIS, EUC-JP, ISO-2022-JP, UTF-8, UTF-16 in both byte orders, 8-bit Latin.
 // Conversions never stop on a bad byte: undefined codes become U+30FB, characters a
 // code cannot hold become "?" (or, for 8-bit Latin, are dropped with a trace line),
-// bytes that start no character are dropped. A lead byte whose next byte cannot follow
+// bytes that start no character are dropped, but for the bytes of no UTF-8 character and
+// those of an EUC-JP character the end cuts off: these are kept as the units U+DC80-U+DCFF,
+// which the UTF-8 and EUC-JP writers turn back into the bytes. A lead byte whose next byte cannot follow
 // it (a line end, a space, an EUC-JP first byte before ASCII) starts none: it is dropped
 // alone and the next byte read on its own, so no line end goes with it (the Shift-JIS
 // writer keeps both). The only failures are an ISO-2022-JP pair cut off by the end on
@@ -48,6 +50,18 @@ int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len);
 int code_textdecode(HTEXT t, uint32_t code);
 int code_textencodeex(HTEXT t, uint32_t code, uint32_t options);
 int code_textencode(HTEXT t, uint32_t code);
+
+// code_decode fed in pieces, for a file read a piece at a time: the pieces' bytes in order
+// give what code_decode gives them joined. Total is the whole length, for which the output is
+// reserved at once (pages never written cost nothing). The codes are those whose readers hold
+// no state from line to line: UTF-8, UTF-16, EUC-JP and 8-bit Latin (code_stream_takes); for
+// others code_stream_new gives null, as when memory runs out. code_stream_put gives 0 when
+// memory ran out; code_stream_end gives the text (null when memory ran out) and frees s.
+struct CODESTREAM;
+bool code_stream_takes(uint32_t code);
+CODESTREAM* code_stream_new(uint32_t code, int64_t total);
+int code_stream_put(CODESTREAM* s, const void* bytes, int64_t n);
+HTEXT code_stream_end(CODESTREAM* s);
 
 // Whether the text may hold a three-byte form that Shift-JIS holds as a single byte: U+F8F0-
 // U+F8F3 (0xA0, 0xFD-0xFF) or a kept byte U+DC80-U+DCFF (the byte itself): a Shift-JIS save

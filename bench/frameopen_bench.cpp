@@ -6,7 +6,9 @@
 // time against `iconv -f CP932 -t UTF-8` writing the same document from its Shift-JIS form, in
 // rounds taken in turn. After the road, the usual table: the open until the first paint against
 // the load into a text alone. VV_FRAMEOPEN_BYTES sets another size (1073741823 for the largest
-// file read whole); the files go to the temporary folder (TMPDIR).
+// file read whole); VV_FRAMEOPEN_CODE=sjis takes the road with the Shift-JIS copy instead, of
+// about the same size (its UTF-8 source is made larger); the files go to the temporary folder
+// (TMPDIR).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -58,9 +60,17 @@ size_t file_bytes() {
 }
 const size_t FILE_BYTES = file_bytes();
 
+bool sjis_road() {
+    const char* e = std::getenv("VV_FRAMEOPEN_CODE");
+    return e && std::strcmp(e, "sjis") == 0;
+}
+const bool SJIS_ROAD = sjis_road();
+
 struct Fixture {
     fs::path root, file, sjis, small, saved_iconv;
     size_t size = 0;
+    fs::path road_file;  // the file the road takes
+    size_t road_size = 0;
     AppDelegate delegate;
 
     static void write(const fs::path& p, size_t bytes, bool exact) {
@@ -97,11 +107,14 @@ struct Fixture {
         sjis = root / "novel-sjis.txt";
         small = root / "small.txt";
         saved_iconv = root / "iconv.txt";
-        write(file, FILE_BYTES, std::getenv("VV_FRAMEOPEN_BYTES") != nullptr);
+        // Japanese takes three bytes a character in UTF-8 and two in Shift-JIS.
+        write(file, SJIS_ROAD ? FILE_BYTES / 2 * 3 : FILE_BYTES, !SJIS_ROAD && std::getenv("VV_FRAMEOPEN_BYTES"));
         write(small, 6u << 20, false);
         size = size_t(fs::file_size(file));
         const std::string cmd = "iconv -f UTF-8 -t CP932 '" + file.string() + "' > '" + sjis.string() + "'";
         if (std::system(cmd.c_str()) != 0) fs::remove(sjis);
+        road_file = SJIS_ROAD ? sjis : file;
+        road_size = fs::exists(road_file) ? size_t(fs::file_size(road_file)) : 0;
     }
     ~Fixture() {
         pf::App::shared().setDelegate(nullptr);
@@ -130,13 +143,14 @@ void answer_all() {
 }
 
 // The frame of the file read whole, shown and painted; null when it did not open or paint it.
-HWND open_whole(const fs::path& file, HVIEW* view) {
+HWND open_whole(const fs::path& file, HVIEW* view, bool sjis = false) {
     pf::headless()->clearRecords();
     answer_all();
     HWND w = frame_open_text(file.c_str(), 0, nullptr, nullptr);
     if (!w) return nullptr;
     HVIEW v = bench_show_until_painted(w);
-    if (!v || !v->text || v->text->code != CODE_UTF || text_len(v->text) < int64_t(fs::file_size(file) / 2)) {
+    const bool code = v && v->text && (sjis ? v->text->code == 0 || v->text->code == CODE_SJIS : v->text->code == CODE_UTF);
+    if (!code || text_len(v->text) < int64_t(fs::file_size(file) / 2)) {
         DestroyWindow(w);
         return nullptr;
     }
@@ -190,7 +204,7 @@ bool keys(HWND w, HVIEW v, std::initializer_list<const char*> names) {
 
 struct Step {
     const char* what;
-    double seconds = -1, peak = 0;
+    double seconds = -1, peak = 0, resident = 0;
 };
 
 // True when the saved file is the original with the letters appended.
@@ -204,7 +218,11 @@ bool saved_as_typed(const fs::path& saved, size_t original, const std::string& t
 }
 
 int road() {
-    const double size = double(fx().size);
+    if (!fx().road_size) {
+        std::printf("road: no file for the road (no Shift-JIS copy from iconv)\n");
+        return 1;
+    }
+    const double size = double(fx().road_size);
     const double start = double(status_bytes("VmRSS"));
     // Fonts, settings and the first frame's windows come in once per run: not the document's.
     {
@@ -217,7 +235,7 @@ int road() {
         close_frame(w);
     }
     const fs::path doc = fx().root / "road.txt";
-    fs::copy_file(fx().file, doc, fs::copy_options::overwrite_existing);
+    fs::copy_file(fx().road_file, doc, fs::copy_options::overwrite_existing);
     if (!reset_peak()) {
         std::printf("road: /proc/self/clear_refs is not writable: no peak memory\n");
         return 1;
@@ -230,34 +248,38 @@ int road() {
         const bool ok = f();
         s.seconds = ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count() : -1;
         s.peak = double(status_bytes("VmHWM"));
+        s.resident = double(status_bytes("VmRSS"));
         steps.push_back(s);
         return ok;
     };
     HVIEW v = nullptr;
     HWND w = nullptr;
     std::string typed;
-    bool ok = step("open whole", [&] { return (w = open_whole(doc, &v)) != nullptr; }) &&
+    bool ok = step("open whole", [&] { return (w = open_whole(doc, &v, SJIS_ROAD)) != nullptr; }) &&
               step("Control+End", [&] { return keys(w, v, {"ctrl+End"}) && caret_offset(v) == text_len(v->text); }) &&
               step("type a letter", [&] {
                   typed += 'Z';
                   return keys(w, v, {"Z"}) && v->text->modified;
               }) &&
               step("Control+S", [&] { return keys(w, v, {"ctrl+s"}) && !v->text->modified; }) &&
-              saved_as_typed(doc, fx().size, typed);
-    std::printf("\nroad of %.0f MiB (resident before it %.0f MiB, before the first frame %.0f MiB)\n%-16s %10s %12s %12s\n",
-                size / 1048576, base / 1048576, start / 1048576, "step", "ms", "peak (MiB)", "peak / file");
+              saved_as_typed(doc, fx().road_size, typed);
+    std::printf("\nroad of %.0f MiB of %s (resident before it %.0f MiB, before the first frame %.0f MiB)\n"
+                "%-16s %10s %14s %12s %12s\n",
+                size / 1048576, SJIS_ROAD ? "Shift-JIS" : "UTF-8", base / 1048576, start / 1048576, "step", "ms",
+                "resident (MiB)", "peak (MiB)", "peak / file");
     double peak = 0;
     for (const Step& s : steps) {
         peak = std::max(peak, s.peak);
-        if (s.seconds < 0) std::printf("%-16s %10s %12.0f %11.2fx\n", s.what, "failed", s.peak / 1048576, s.peak / size);
-        else std::printf("%-16s %10.1f %12.0f %11.2fx\n", s.what, s.seconds * 1e3, s.peak / 1048576, s.peak / size);
+        char ms[32] = "failed";
+        if (s.seconds >= 0) std::snprintf(ms, sizeof ms, "%.1f", s.seconds * 1e3);
+        std::printf("%-16s %10s %14.0f %12.0f %11.2fx\n", s.what, ms, s.resident / 1048576, s.peak / 1048576, s.peak / size);
     }
     if (!ok) {
         std::printf("road: a step failed or the saved file is not the original with the letter at its end\n");
         if (w) close_frame(w);
         return 1;
     }
-    std::printf("%-16s %10s %12.0f %11.2fx   (goal <= 1.5)\n", "whole road", "", peak / 1048576, peak / size);
+    std::printf("%-16s %10s %14s %12.0f %11.2fx   (goal <= 1.5)\n", "whole road", "", "", peak / 1048576, peak / size);
 
     // The save against iconv, in rounds taken in turn so that a busy machine weighs on both.
     if (fs::exists(fx().sjis)) {
@@ -270,7 +292,7 @@ int road() {
             theirs.push_back(bench_seconds([&] { ok = ok && std::system(cmd.c_str()) == 0; }));
             ratio.push_back(ours.back() / theirs.back());
         }
-        ok = ok && saved_as_typed(doc, fx().size, typed);
+        ok = ok && saved_as_typed(doc, fx().road_size, typed);
         if (ok)
             std::printf("\n%-16s %12s %12s %11s   (medians of %zu rounds in turn; goal <= 1.0)\n%-16s %12.1f %12.1f %10.2fx\n",
                         "save", "ours (ms)", "iconv (ms)", "ours/iconv", ratio.size(), "Control+S",
@@ -291,7 +313,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("frameopen/load_file", load_only)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::printf("UTF-8 file: %zu bytes\n", fx().size);
+    std::printf("UTF-8 file: %zu bytes; the road's file: %zu bytes\n", fx().size, fx().road_size);
     // The road first, while no earlier open has grown the heap.
     const int status = road();
     RatioReporter rep;

@@ -334,7 +334,7 @@ void insert_file(HVIEW v) {
     }
     uint32_t eol = text_detect_eol(w);
     if (eol == EOL_CR || eol == EOL_LF) {
-        if (HTEXT c = frame_conv_newlines(w, eol)) {
+        if (HTEXT c = frame_load_newlines(w, eol)) {
             text_free(w);
             w = c;
         }

@@ -222,7 +222,7 @@ int vcmd_load_file(HTEXT t, const void* src, uint32_t flags, const RECID* type) 
             // A text no one watches yet (a window read for a new tab) is changed in itself.
             const uint32_t eol = oldnl == 1 ? 126 : 438;
             if (!frame_widen_newlines(t, eol)) {
-                if (HTEXT c = frame_conv_newlines(t, eol)) {
+                if (HTEXT c = frame_load_newlines(t, eol)) {
                     put_content(t, bytes_of(c));
                     text_free(c);
                 }

@@ -4,11 +4,17 @@
 #include <cstring>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "base/code.h"
 #include "html/zipdlg.h"
 #include "base/codeconv.h"
 #include "base/codedetect.h"
+#include "base/fileutil.h"
 #include "base/path.h"
+#include "base/winfile.h"
 #include "base/str.h"
 #include "edit/caret.h"
 #include "edit/vload.h"
@@ -87,6 +93,51 @@ uint32_t preferred_code(HTEXT t, int code) {
 }
 
 bool header_format(HTEXT t) { return t->textheader || t->formatmode == 1; }
+
+constexpr int64_t DECODE_AS_READ_FROM = 8 * MB;  // files this large are decoded as they are read
+constexpr uint32_t PROBE = 1 << 20;               // the first bytes that show the code
+
+// The size of the file, -1 when it is none.
+int64_t file_bytes(const void* path) {
+    FINDDATA fd{};
+    if (!file_stat(path, &fd) || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+    return int64_t(fd.nFileSizeHigh) << 32 | fd.nFileSizeLow;
+}
+
+// The code of a file that its first bytes show beyond doubt, for reading it decoded: the
+// detection over them ends with it whatever bytes follow (bytes of Shift-JIS, of no UTF-8, of
+// UTF-8, an ISO-2022-JP escape). 0 for a header text (whose header names its code), or a code
+// the first bytes leave open or that needs no decoding.
+uint32_t code_shown_at_once(const void* path) {
+    HTEXT head = text_new();
+    uint32_t code = head && text_readhead(head, path, PROBE) == 1 && !tobj_headerver(head) ? code_detect(head) : 0;
+    // Without a mark, UTF-16 is told by a NUL anywhere and the length: never at once.
+    if (!code_stream_takes(code) || code == CODE_UNIB) code = 0;
+    const std::string bytes = code ? text_string(head) : std::string();
+    text_free(head);
+    std::string many;
+    for (int i = 0; i < 101; i++) many += "\xE3\x81\x82";
+    for (const std::string& after : {std::string("\x81\x40\xFF"), many, std::string("\x1B$B")}) {
+        if (!code) break;
+        HTEXT longer = text_newstr("");
+        const std::string all = bytes + after;
+        if (!longer || text_addbytes(longer, all.data(), int64_t(all.size())) != int64_t(all.size()) ||
+            code_detect(longer) != code)
+            code = 0;
+        text_free(longer);
+    }
+    return code;
+}
+
+// The bytes' code stands for the whole file where the loaded text's kind and settings leave the
+// code to the detection, and no NUL could make the whole file read as UTF-16.
+bool code_stands(HTEXT t, bool nul) {
+    const uint32_t k = t->dockind;
+    return !nul && !header_format(t) && !t->eolextra && !t->pdf && k != 3 && k != 4 && (k < 9 || k > 12) &&
+           !(cfg_prefs.openf & OPENF_CHECKBROKEN);
+}
+
+void remake_newlines(HTEXT t, uint64_t modified);
 
 // Replaces the content by the copy's with the line table rebuilt.
 void take_content(HTEXT t, HTEXT copy) {
@@ -222,7 +273,18 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
         t->partwin = w;
     }
 
-    if (!text_loadfile(t, path, (flags & ~(FL_RAW | FL_PDFDEFER)) | LOADER_FLAGS)) return 0;
+    // A large file read whole whose first bytes show its code is decoded as it is read, so that
+    // its raw bytes are never whole in memory beside the text.
+    const uint32_t loadflags = (flags & ~(FL_RAW | FL_PDFDEFER)) | LOADER_FLAGS;
+    const bool large = !raw && !t->partwin && path && file_bytes(path) >= DECODE_AS_READ_FROM;
+    uint32_t decoded = large && code == -1 ? code_shown_at_once(path) : 0;
+#if defined(__GLIBC__)
+    // What earlier documents left free in the heap goes back to the system before a large one
+    // comes in, so that it is not held beside the new document.
+    if (large) malloc_trim(0);
+#endif
+    bool nul = false;
+    if (!(decoded ? text_loaddecoded(t, path, loadflags, decoded, &nul) : text_loadfile(t, path, loadflags))) return 0;
 
     if (!path && t->newfile) {
         std::string name = taken(cfg_doc_folder());
@@ -234,6 +296,12 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
     const uint64_t notype = t->notypeauto;
     t->notypeauto = 0;
     style_assign(t, nullptr, nullptr);
+    if (decoded && !code_stands(t, nul)) {
+        // The code is not the bytes' alone: read as they are, for the usual decision.
+        decoded = 0;
+        if (!text_loadfile(t, path, loadflags)) return 0;
+        style_assign(t, nullptr, nullptr);
+    }
     t->notypeauto = notype;
 
     t->lfmode = t->dockind == 9 ? 1 : 0;
@@ -266,7 +334,12 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
 
     if ((cfg_prefs.openf & OPENF_CHECKBROKEN) && !text_check_broken(t)) return 0;
 
-    frame_decode_loaded(t, code);
+    if (decoded) {
+        t->code = decoded;
+        remake_newlines(t, t->modified);
+    } else {
+        frame_decode_loaded(t, code);
+    }
 
     if (PARTWIN* w = t->partwin; w && opts) {
         // The sample decided the code and line end: now the window the user asked for.
@@ -318,12 +391,21 @@ int frame_decode_loaded(HTEXT t, int code) {
         if (table) text_linetabinit(t);
     }
 
+    remake_newlines(t, modified);
+    return 1;
+}
+
+namespace {
+
+// The line breaks of a loaded text, decoded, remade as the internal CR LF from the LF or CR its
+// file has; the modified flag as given.
+void remake_newlines(HTEXT t, uint64_t modified) {
     const uint32_t eol = header_format(t) ? uint32_t(tobj_hdritem(t, HDR_NEWLINE)) : text_detect_eol(t);
     if (eol == EOL_LF || eol == EOL_CR) {
         // A load's text is changed in itself; one that is watched gets a copy's content.
         bool done = frame_widen_newlines(t, eol);
         if (!done) {
-            if (HTEXT copy = frame_conv_newlines(t, eol)) {
+            if (HTEXT copy = frame_load_newlines(t, eol)) {
                 take_content(t, copy);
                 text_free(copy);
                 done = true;
@@ -334,8 +416,9 @@ int frame_decode_loaded(HTEXT t, int code) {
             t->newline = eol == EOL_CR ? 1 : 2;
         }
     }
-    return 1;
 }
+
+}  // namespace
 
 void frame_open_main_text(HTEXT t) {
     if (!t) return;

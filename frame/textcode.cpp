@@ -163,11 +163,18 @@ uint32_t text_detect_eol(HTEXT t) {
     }
 }
 
-HTEXT frame_conv_newlines(HTEXT t, uint32_t code) {
+namespace {
+
+// The byte a change of line ends to the code drops: the LFs of a CR text (but the one of a CR
+// LF); the CRs of an LF text unless it is a load's, whose CRs are the file's own bytes, put
+// back as they were by a save (which makes only LF and CR LF a line break).
+char dropped_byte(uint32_t code, bool load) { return code == EOL_CR ? '\n' : load ? 0 : '\r'; }
+
+HTEXT conv_newlines(HTEXT t, uint32_t code, bool load) {
     if (!t || (code != EOL_CR && code != EOL_LF)) return nullptr;
     TextLocked lk(t);
     Pieces c(t);
-    const char cut = code == EOL_CR ? '\r' : '\n', drop = code == EOL_CR ? '\n' : '\r';
+    const char cut = code == EOL_CR ? '\r' : '\n', drop = dropped_byte(code, load);
     // Every cut grows by one byte (the CR LF break), so the copy is counted first.
     // A plain loop: a search call for each of many short lines costs more than the bytes.
     auto count = [](const char* p, uint64_t n, char b) {
@@ -178,7 +185,7 @@ HTEXT frame_conv_newlines(HTEXT t, uint32_t code) {
     uint64_t cuts = 0, drops = 0;
     c.each([&](const char* p, uint64_t n) {
         cuts += count(p, n, cut);
-        drops += count(p, n, drop);
+        if (drop) drops += count(p, n, drop);
     });
     // A line may run on across the gap: the byte to drop is looked for per stretch.
     return text_filled(c.size() + cuts - drops, [&](char* out) {
@@ -206,18 +213,24 @@ HTEXT frame_conv_newlines(HTEXT t, uint32_t code) {
     });
 }
 
+}  // namespace
+
+HTEXT frame_conv_newlines(HTEXT t, uint32_t code) { return conv_newlines(t, code, false); }
+HTEXT frame_load_newlines(HTEXT t, uint32_t code) { return conv_newlines(t, code, true); }
+
 namespace {
 
 // The change of frame_widen_newlines in a text no one watches; the caller holds its lock.
 bool widen_quiet(HTEXT t, uint32_t code) {
     if (!text_quiet(t)) return false;
     text_cstr(t);  // the content in one piece at the buffer's start, the gap behind it
-    const char cut = code == EOL_CR ? '\r' : '\n', drop = code == EOL_CR ? '\n' : '\r';
+    const char cut = code == EOL_CR ? '\r' : '\n', drop = dropped_byte(code, true);
     const uint64_t len = t->gapstart;
     char* b = t->buf;
     uint64_t cuts = 0, drops = 0;
     for (const char *p = b, *e = b + len; (p = static_cast<const char*>(memchr(p, cut, size_t(e - p)))); p++) cuts++;
-    for (const char *p = b, *e = b + len; (p = static_cast<const char*>(memchr(p, drop, size_t(e - p)))); p++) drops++;
+    if (drop)
+        for (const char *p = b, *e = b + len; (p = static_cast<const char*>(memchr(p, drop, size_t(e - p)))); p++) drops++;
     const uint64_t kept = len - drops, out = kept + cuts;
     // The room first, so that nothing fails once the bytes begin to move; a large buffer
     // grows where it lies.
@@ -326,7 +339,7 @@ int text_reload_code(HTEXT t, uint32_t code, int flags) {
     if (t->undo) undo_disable(t);
     code_textdecode(t, code);
     if (mode == 1 || mode == 2)
-        if (HTEXT copy = frame_conv_newlines(t, eol_of_mode(mode))) {
+        if (HTEXT copy = frame_load_newlines(t, eol_of_mode(mode))) {
             replace_content(t, copy);
             text_free(copy);
         }

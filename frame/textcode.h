@@ -39,7 +39,10 @@ uint32_t text_detect_eol(HTEXT t);
 // it, other LFs are dropped) or at LF (EOL_LF: CRs are dropped), each cut a line break of the
 // copy; null for another code or when memory runs out.
 HTEXT frame_conv_newlines(HTEXT t, uint32_t code);
-// The same change made in the text itself, for a text no one watches (text_quiet) but for its
+// The copy a file's bytes get as they are loaded: as frame_conv_newlines, but an LF text keeps
+// its CRs, so that a save writes the file's bytes back unchanged.
+HTEXT frame_load_newlines(HTEXT t, uint32_t code);
+// The load's change made in the text itself, for a text no one watches (text_quiet) but for its
 // line table, which is made again, as a load fills it: no copy of the document. False, the
 // text unchanged, when it is watched or memory runs out.
 bool frame_widen_newlines(HTEXT t, uint32_t code);

@@ -249,7 +249,7 @@ std::string first_content(HTEXT t) {
     std::string s;
     if (f && text_load(f, t->filename) == 1) {
         if (t->code) code_textdecode(f, t->code);
-        HTEXT c = t->newline == 1 ? frame_conv_newlines(f, 126) : t->newline == 2 ? frame_conv_newlines(f, 438) : nullptr;
+        HTEXT c = t->newline == 1 ? frame_load_newlines(f, 126) : t->newline == 2 ? frame_load_newlines(f, 438) : nullptr;
         s = content_of(c ? c : f);
         text_free(c);
     }

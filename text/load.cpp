@@ -1,4 +1,5 @@
-// The loader: a file's bytes into a text, read with one call into one buffer.
+// The loader: a file's bytes into a text, read with one call into one buffer, or decoded a
+// piece at a time as they are read.
 #include "text/load.h"
 
 #include <fcntl.h>
@@ -34,6 +35,16 @@ constexpr uint32_t DEFAULT_RESERVE = 8192;
 constexpr uint32_t PREVIEW_BYTES = 4096;
 constexpr int64_t LINE_SEARCH = 8192;  // how far back a window start looks for a line end
 constexpr uint32_t READ_STEP = 1u << 30;
+constexpr int64_t DECODE_PIECE = 4 << 20;  // bytes read at a time while decoding as read
+
+// The code a load decodes its file from as it reads it into the text (text_loaddecoded), and
+// whether the bytes held a NUL.
+struct ReadDecoding {
+    HTEXT t = nullptr;
+    uint32_t code = 0;
+    bool nul = false;
+};
+thread_local ReadDecoding* g_decoding = nullptr;
 
 // ファイルを開けません\n%cs\n\n他のアプリケーションでファイルを開いていないか、ご確認ください。\n
 const char MSG_CANTOPEN[] =
@@ -248,6 +259,54 @@ int text_lock_file(HTEXT t, int mode) {
 
 // ---- Reading ----
 
+namespace {
+
+// The count bytes from the start decoded a piece at a time into the text, whose content they
+// replace; the raw file is never whole in memory.
+int read_decoding(HTEXT t, HANDLE h, int64_t count, ReadDecoding* d) {
+    if (file_seek64(h, 0) != 0) return 0;
+    CODESTREAM* s = code_stream_new(d->code, count);
+    if (!s) {
+        t->nomemory = 1;
+        return 0;
+    }
+    std::string piece(static_cast<size_t>(std::min<int64_t>(count, DECODE_PIECE)), '\0');
+    bool ok = true;
+    for (int64_t got = 0; ok && got < count;) {
+        uint32_t want = static_cast<uint32_t>(std::min<int64_t>(count - got, DECODE_PIECE));
+        // A file cut off under us reads short: that fails the load rather than showing part.
+        ok = file_read(h, piece.data(), want) == want;
+        if (ok && memchr(piece.data(), 0, want)) d->nul = true;
+        ok = ok && code_stream_put(s, piece.data(), want);
+        got += want;
+    }
+    HTEXT r = code_stream_end(s);
+    if (!ok || !r) {
+        if (!r) t->nomemory = 1;
+        text_free(r);
+        return 0;
+    }
+    std::swap(t->buf, r->buf);
+    std::swap(t->buffsize, r->buffsize);
+    t->gapstart = r->gapstart;
+    t->gapend = r->gapend;
+    t->cur = 0;
+    text_free(r);
+    return 1;
+}
+
+}  // namespace
+
+int text_loaddecoded(HTEXT t, const void* path, uint32_t flags, uint32_t code, bool* nul) {
+    ReadDecoding d{t, code_stream_takes(code) ? code : 0};
+    ReadDecoding* outer = g_decoding;
+    g_decoding = &d;
+    const int r = text_loadfile(t, path, flags);
+    g_decoding = outer;
+    if (nul) *nul = d.nul;
+    return r;
+}
+
 int text_readfile(HTEXT t, HANDLE h, uint32_t reserve, int gapfront) {
     if (!t || !is_open(h)) return 0;
     int64_t size = file_seek_end64(h);
@@ -259,6 +318,11 @@ int text_readfile(HTEXT t, HANDLE h, uint32_t reserve, int gapfront) {
     }
     // One buffer holds the whole count: larger files need a window.
     if (count > INT32_MAX) return 0;
+    if (g_decoding && g_decoding->t == t && g_decoding->code && !t->partwin) {
+        ReadDecoding* d = g_decoding;
+        g_decoding = nullptr;  // the load's one file
+        return read_decoding(t, h, count, d);
+    }
     uint64_t total = static_cast<uint64_t>(count) + reserve;
     auto* b = static_cast<char*>(malloc(total + 2));
     if (!b) {

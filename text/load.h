@@ -53,6 +53,11 @@ constexpr uint64_t PARTWIN_TAILSLACK = 16384;
 int text_loadfile(HTEXT t, const void* path, uint32_t flags);
 int text_load(HTEXT t, const void* path);  // flags 0
 int text_loadcore(HTEXT t, const void* path, uint32_t flags);
+// text_loadfile with the file decoded from the code while it is read, a piece at a time, so
+// that its raw bytes are never whole in memory: the text holds the internal code. For a code
+// code_stream_takes refuses, or a window, as text_loadfile. *nul (when given) tells whether
+// the bytes held a NUL.
+int text_loaddecoded(HTEXT t, const void* path, uint32_t flags, uint32_t code, bool* nul);
 // text_load of a copy of the text's own path; 0 without `hasname`.
 int text_reload(HTEXT t);
 // 1 when the text's file is now held open with the lock of mode (1, 2 or 3); 0 for mode

@@ -197,9 +197,10 @@ int encode_copy(HTEXT t, uint32_t flags, HTEXT* out) {
 // and holds no state past it (no ISO-2022-JP double-byte mode, no UTF-8 high surrogate
 // waiting), so the pieces' output joined is the whole text's output, byte for byte.
 
-// Pieces of 4 MiB: the writers' output buffers of that size take large pages, where those
-// of smaller pieces would be faulted in page by page for every piece anew.
-size_t g_piece = size_t{4} << 20;
+// Pieces of 1 MiB: the writers' buffers for them (up to 3 MiB) are used again from piece to
+// piece, and what a save holds beside the text stays a few MiB; pieces of 4 MiB took 12 MiB
+// and were no faster.
+size_t g_piece = size_t{1} << 20;
 
 bool is_lead_byte(unsigned char c) { return chr_class[c] & CHR_SJISLEAD; }
 

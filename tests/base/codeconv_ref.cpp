@@ -169,13 +169,23 @@ void copy_ascii_run(Sink& s, const char* p, int64_t& i, int64_t n) {
 }
 
 void decode_euc(Sink& s, const char* p, int64_t n) {
+    // A character the end cuts off keeps its bytes, each the unit U+DC00 + byte.
+    auto keep_rest = [&](int64_t i) {
+        for (; i < n; i++) {
+            s.reserve();
+            s.advance(static_cast<size_t>(code_wtomb1(static_cast<uint16_t>(0xDC00 + ub(p, i)), s.ptr())));
+        }
+    };
     for (int64_t i = 0; i < n;) {
         unsigned char c = ub(p, i);
         if (c < 0x80) {
             copy_ascii_run(s, p, i, n);
             continue;
         }
-        if (i + 1 >= n) break;  // a first byte without its second ends the conversion
+        if (i + 1 >= n) {
+            keep_rest(i);
+            break;
+        }
         if (c == 0x8E) {
             s.put(ub(p, i + 1));  // half-width katakana
             i += 2;
@@ -184,7 +194,10 @@ void decode_euc(Sink& s, const char* p, int64_t n) {
         } else if (c == 0x8F) {
             // A JIS X 0212 character: three bytes, none of whose characters the internal
             // code has a table for. Read as a pair, it would shift every pair after it.
-            if (i + 2 >= n) break;
+            if (i + 2 >= n) {
+                keep_rest(i);
+                break;
+            }
             s.put2(0x81, 0x45);  // U+30FB, as for an undefined code
             i += 3;
         } else {
@@ -457,7 +470,9 @@ bool encode_euc(Sink& s, const char* p, int64_t n) {
             s.put2(0x8E, c);
             i++;
         } else if (ex_char(p, i, n)) {
-            s.put('?');
+            // A kept byte (U+DC80-U+DCFF) is written back as the byte.
+            const uint16_t u = ex_unit(p + i);
+            s.put(u >= 0xDC80 && u <= 0xDCFF ? static_cast<unsigned char>(u) : '?');
             i += 3;
         } else {
             i++;  // starts no character

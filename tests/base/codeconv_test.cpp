@@ -212,6 +212,40 @@ TEST_F(CodeConv, BrokenUtf8IsKeptByteForByte) {
     }
 }
 
+// EUC-JP characters cut off by the end keep their bytes as UTF-8's stray bytes are kept (as
+// Python's euc_jp codec with surrogateescape reads them), the text before them as nkf reads
+// it, and a save writes every byte back.
+TEST_F(CodeConv, EucJpCutOffByTheEndKeepsItsBytes) {
+    const struct {
+        string in;
+        size_t kept;  // the bytes at the end kept one by one
+    } cases[] = {
+        {"a\xA4", 1}, {"\x8E", 1}, {"\x8F", 1}, {"\x8F\xB0", 2}, {"\xA4\xA2\x8F\xB0", 2}, {"\xC6\xFC\xCB\xDC\r\n\xB8", 1},
+        {string(20000, 'a') + "\xA4\xA2\xA4", 1},  // past the first block
+    };
+    const bool python = have("python3"), nkf = have("nkf");
+    for (const auto& [in, kept] : cases) {
+        SCOPED_TRACE(hex(in, 40));
+        const string internal = dec(in, CODE_EUC);
+        EXPECT_EQ(hex(enc(internal, CODE_EUC), 1000), hex(in, 1000));
+        const size_t cut = in.size() - kept;
+        EXPECT_EQ(hex(internal, 1000), hex(dec(in.substr(0, cut), CODE_EUC) + dec(in.substr(cut), CODE_UTF), 1000));
+        EXPECT_EQ(code_nextlost(internal.data(), int64_t(internal.size()), CODE_EUC, nullptr), -1);
+        if (nkf) {
+            EXPECT_EQ(hex(dec(in.substr(0, cut), CODE_EUC)), hex(run("nkf --ic=EUC-JP --oc=CP932", in)));
+        }
+        if (!python) continue;
+        uint16_t* w = code_mbtowdupn(internal.data(), int64_t(internal.size()));
+        string ours;
+        for (int k = 0; w && w[k]; k++) ours += std::to_string(w[k]) + " ";
+        mem_free(w);
+        EXPECT_EQ(ours, run("python3 -c \"import sys; print(' '.join(str(int.from_bytes(u, 'little')) for u in "
+                            "[b[i:i+2] for b in [sys.stdin.buffer.read().decode('euc_jp', 'surrogateescape')"
+                            ".encode('utf-16-le', 'surrogatepass')] for i in range(0, len(b), 2)]), end=' ')\"",
+                            in));
+    }
+}
+
 TEST_F(CodeConv, DecodeCases) {
     const Case cases[] = {
         // ISO-2022-JP.
@@ -234,8 +268,6 @@ TEST_F(CodeConv, DecodeCases) {
         // EUC-JP.
         {CODE_EUC, "\xA4\xA2" "a\x8E\xB1", "\x82\xA0" "a\xB1"},
         {CODE_EUC, "\xAD\xA1\xFC\xF1", "\x87\x40\xEE\xEF"},  // NEC row 13, NEC-selected row 92
-        {CODE_EUC, "a\xA4", "a"},
-        {CODE_EUC, "\x8E", ""},
         // An ASCII byte is no second byte: the first byte alone is dropped (as Python's
         // euc_jp codec with errors='ignore' reads them), the line end stays.
         {CODE_EUC, "a\xA4\nb", "a\nb"},
@@ -244,7 +276,6 @@ TEST_F(CodeConv, DecodeCases) {
         {CODE_EUC, "\x8E\n", "\n"},
         // A JIS X 0212 character takes its three bytes and keeps the pairs after it whole.
         {CODE_EUC, "\x8F\xB0\xA1\xA4\xA2", "\x81\x45\x82\xA0"},
-        {CODE_EUC, "\x8F\xB0", ""},
         // UTF-8.
         {CODE_UTF, "\xEF\xBB\xBF" "A", "A"},
         {CODE_UTFB, "\xEF\xBB\xBF" "A\xE3\x81\x82", "A\x82\xA0"},
@@ -748,6 +779,39 @@ TEST_F(CodeConv, LargeTextsDecodedWhileTheirBytesGo) {
         text_free(quiet);
         text_free(copy);
     }
+}
+
+// Fed in pieces of any size, from one byte up, the readers give what they give the bytes
+// joined: marks at the start only, characters and stray bytes across the cuts, a character
+// cut off by the end.
+TEST_F(CodeConv, PiecesDecodeAsTheWhole) {
+    std::mt19937 rng(11);
+    const string bits[] = {"\xE3\x81\x82", "abc\n", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xFF", "\xE3\x81", "\x82\xA0",
+                           string("\x41\x00\x42\x30", 4), "\xA4\xA2", "\x8E\xB1", "\x8F\xB0\xA1", "\r\n",
+                           "\xEF\xBB\xBF", "\xFF\xFE"};
+    for (uint32_t code : {CODE_UTF, CODE_UTFB, CODE_EUC, CODE_UNI, CODE_UNIB, CODE_UNIBE, CODE_EURO}) {
+        for (const char* head : {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+            SCOPED_TRACE(std::to_string(code) + " " + hex(head));
+            string in = head;
+            while (in.size() < 200000) in += bits[rng() % std::size(bits)];
+            in += bits[rng() % std::size(bits)].substr(0, 1);  // maybe cut off by the end
+            const string whole = dec(in, code);
+            for (size_t most : {size_t(1), size_t(7), size_t(4096), size_t(70000)}) {
+                CODESTREAM* st = code_stream_new(code, int64_t(in.size()));
+                ASSERT_NE(st, nullptr);
+                for (size_t at = 0; at < in.size();) {
+                    const size_t k = std::min(in.size() - at, 1 + rng() % most);
+                    ASSERT_EQ(code_stream_put(st, in.data() + at, int64_t(k)), 1);
+                    at += k;
+                }
+                EXPECT_TRUE(take(code_stream_end(st)) == whole) << most;
+            }
+        }
+    }
+    // ISO-2022-JP's modes run on from line to line, and Shift-JIS needs no reading: no stream.
+    EXPECT_EQ(code_stream_new(CODE_JIS, 10), nullptr);
+    EXPECT_EQ(code_stream_new(CODE_SJIS, 10), nullptr);
+    EXPECT_EQ(take(code_stream_end(code_stream_new(CODE_UTF, 0))), "");
 }
 
 }  // namespace

@@ -111,33 +111,44 @@ TEST(TextCode, NewlineCopies) {
         std::string in;
         uint32_t code;
         const char* conv;  // frame_conv_newlines
+        const char* load;  // frame_load_newlines, and the change in the text itself
         const char* raw;   // text_raw_newlines
     };
     const Case cases[] = {
-        {"x\r\ny\rz", EOL_CR, "x\r\ny\r\nz", "x\ry\rz"},
-        {"x\r\ny\rz", EOL_LF, "x\r\nyz", "x\ny\rz"},
-        {"a\nb\nc", EOL_LF, "a\r\nb\r\nc", "a\nb\nc"},
-        {"a\r\nb\r\n", EOL_CR, "a\r\nb\r\n", "a\rb\r"},
-        {"", EOL_LF, "", ""},
-        {"\r\r\nx\r", EOL_LF, "\r\nx", "\r\nx\r"},
-        {"\n\n", EOL_LF, "\r\n\r\n", "\n\n"},
-        {"no break", EOL_CR, "no break", "no break"},
+        {"x\r\ny\rz", EOL_CR, "x\r\ny\r\nz", "x\r\ny\r\nz", "x\ry\rz"},
+        {"x\r\ny\rz", EOL_LF, "x\r\nyz", "x\r\r\ny\rz", "x\ny\rz"},
+        {"a\nb\nc", EOL_LF, "a\r\nb\r\nc", "a\r\nb\r\nc", "a\nb\nc"},
+        {"a\r\nb\r\n", EOL_CR, "a\r\nb\r\n", "a\r\nb\r\n", "a\rb\r"},
+        {"", EOL_LF, "", "", ""},
+        {"\r\r\nx\r", EOL_LF, "\r\nx", "\r\r\r\nx\r", "\r\nx\r"},
+        {"\n\n", EOL_LF, "\r\n\r\n", "\r\n\r\n", "\n\n"},
+        {"no break", EOL_CR, "no break", "no break", "no break"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in + " " + std::to_string(c.code));
         for (size_t at : {size_t(0), c.in.size() / 2, c.in.size()}) {
             HTEXT t = split_text(c.in, at);
-            HTEXT conv = frame_conv_newlines(t, c.code), raw = text_raw_newlines(t, c.code);
+            HTEXT conv = frame_conv_newlines(t, c.code), load = frame_load_newlines(t, c.code),
+                  raw = text_raw_newlines(t, c.code);
             ASSERT_NE(conv, nullptr);
+            ASSERT_NE(load, nullptr);
             ASSERT_NE(raw, nullptr);
             EXPECT_EQ(content(conv), c.conv);
+            EXPECT_EQ(content(load), c.load);
             EXPECT_EQ(content(raw), c.raw);
             EXPECT_EQ(content(t), c.in);  // the source stays
-            // The change made in the text itself gives the copy's bytes.
+            // An LF file's load gives its bytes back to the save's line ends.
+            if (c.code == EOL_LF) {
+                HTEXT back = text_raw_newlines(load, EOL_LF);
+                EXPECT_EQ(content(back), c.in);
+                text_free(back);
+            }
+            // The change made in the text itself gives the load's bytes.
             ASSERT_TRUE(frame_widen_newlines(t, c.code));
-            EXPECT_EQ(content(t), c.conv);
+            EXPECT_EQ(content(t), c.load);
             EXPECT_EQ(text_getcur(t), 0);
             text_free(conv);
+            text_free(load);
             text_free(raw);
             text_free(t);
         }
@@ -149,8 +160,8 @@ TEST(TextCode, NewlineCopies) {
     text_free(t);
 }
 
-// A few megabytes of random bytes rich in line ends: the change in place equals the copy, and
-// a text someone watches is left to the copy.
+// A few megabytes of random bytes rich in line ends: the change in place equals the load's copy,
+// an LF text's save line ends give its bytes back, and a text someone watches is left to the copy.
 TEST(TextCode, NewlinesWidenedInPlaceAsTheCopy) {
     chr_init();
     text_poolinit();
@@ -163,10 +174,15 @@ TEST(TextCode, NewlinesWidenedInPlaceAsTheCopy) {
             b = r % 7 == 0 ? '\n' : r % 11 == 0 ? '\r' : char('a' + r % 26);
         }
         HTEXT t = split_text(in, in.size() / 3);
-        HTEXT conv = frame_conv_newlines(t, code);
+        HTEXT conv = frame_load_newlines(t, code);
         ASSERT_NE(conv, nullptr);
         ASSERT_TRUE(frame_widen_newlines(t, code));
         EXPECT_TRUE(content(t) == content(conv)) << code;
+        if (code == EOL_LF) {
+            HTEXT back = text_raw_newlines(t, code);
+            EXPECT_TRUE(content(back) == in);
+            text_free(back);
+        }
         text_free(conv);
         text_free(t);
     }
@@ -231,6 +247,80 @@ TEST_F(TextCodeFiles, LfWithReloadDropsOnlyTheCrs) {
     text_free(rec);
     text_free(t);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The CRs of an LF file and the bytes of an EUC-JP character cut off by the end are the file's
+// own: a load and a save give every byte back.
+TEST_F(TextCodeFiles, LoadAndSaveKeepEveryByte) {
+    // 一行目, 二, 行目, 三: LF lines, a stray CR inside one, a CR LF, a CR at the end.
+    const std::string utf8 = "\xE4\xB8\x80\xE8\xA1\x8C\xE7\x9B\xAE\n\xE4\xBA\x8C\r\xE8\xA1\x8C\xE7\x9B\xAE\n"
+                             "\r\n\xE4\xB8\x89\r";
+    auto in_code = [&](uint32_t code) {
+        HTEXT i = code_decode(utf8.data(), int64_t(utf8.size()), CODE_UTF);
+        HTEXT e = code_encode(text_cstr(i), text_len(i), code, 0);
+        std::string s = content(e);
+        text_free(i);
+        text_free(e);
+        return s;
+    };
+    const struct {
+        std::string bytes;
+        uint32_t code;
+    } files[] = {
+        {utf8, CODE_UTF},
+        {in_code(CODE_SJIS), 0},  // the internal code, written as Shift-JIS
+        {in_code(CODE_EUC), CODE_EUC},
+        {in_code(CODE_EUC) + "\xC6\xFC\xA4", CODE_EUC},  // 日, then a first byte alone
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.code);
+        fs::path p = file("lf.txt", f.bytes);
+        HTEXT t = text_newdoc();
+        ASSERT_EQ(frame_load_file(t, p.c_str(), 0, nullptr), 1);
+        EXPECT_EQ(t->code, f.code);
+        EXPECT_EQ(t->newline, 2u);
+        EXPECT_EQ(t->modified, 0u);
+        fs::path out = root / "out.txt";
+        ASSERT_EQ(text_saveas(t, out.c_str()), 1);
+        EXPECT_TRUE(slurp(out) == f.bytes);
+        text_free(t);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A large file whose first bytes show its code is decoded as it is read: the same text as a
+// load told the code, its bytes saved back unchanged. A NUL past the first bytes, which could
+// make the whole file UTF-16, sends the file the usual way.
+TEST_F(TextCodeFiles, LargeFilesDecodedAsRead) {
+    std::string utf8;
+    for (int i = 0; utf8.size() < (9u << 20); i++)
+        utf8 += "\xE6\x97\xA5\xE6\x9C\xAC line " + std::to_string(i) + (i % 1000 == 7 ? "\r." : "") + "\n";
+    HTEXT u = code_decode(utf8.data(), int64_t(utf8.size()), CODE_UTF);
+    HTEXT e = code_encode(text_cstr(u), text_len(u), CODE_EUC, 0);
+    const std::string euc = content(e) + "\xA4";
+    text_free(e);
+    text_free(u);
+    std::string nul = utf8;
+    nul[5u << 20] = '\0';
+    const struct {
+        std::string bytes;
+        uint32_t code;
+    } files[] = {{utf8, CODE_UTF}, {euc, CODE_EUC}, {nul, CODE_UTF}};
+    for (const auto& f : files) {
+        fs::path p = file("big.txt", f.bytes);
+        HTEXT t = text_newdoc(), told = text_newdoc();
+        ASSERT_EQ(frame_load_file(t, p.c_str(), 0, nullptr), 1);
+        ASSERT_EQ(frame_load_text(told, p.c_str(), 0, int32_t(f.code), -1, nullptr), 1);
+        EXPECT_EQ(t->code, f.code);
+        EXPECT_EQ(t->newline, 2u);
+        EXPECT_EQ(t->modified, 0u);
+        EXPECT_TRUE(content(t) == content(told));
+        fs::path out = root / "out.txt";
+        ASSERT_EQ(text_saveas(t, out.c_str()), 1);
+        EXPECT_TRUE(slurp(out) == f.bytes);
+        text_free(t);
+        text_free(told);
+    }
 }
 
 TEST_F(TextCodeFiles, ReloadInAnotherCode) {
