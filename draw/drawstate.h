@@ -74,6 +74,7 @@ struct DRAWSTATE {
     uint32_t quiet : 1;     // blank, a fence line, or inside a quiet fenced block
     int64_t seppos;       // logical offset of an item line's separator
     uint32_t listhead;    // kind of list-item head at the line's start, 0 none
+    int32_t listlen;      // bytes of that head with its blank
 
     // ---- Drawing helpers ----
     int32_t cell_index;       // cells completed on this display line
@@ -124,7 +125,7 @@ struct DRAWSTATE {
     int64_t term_end;
     int64_t md_pos[2];
 
-    uint8_t reserved[216];     // the drawing side's own fields, within the record's size
+    uint8_t reserved[212];     // the drawing side's own fields, within the record's size
 };
 static_assert(sizeof(DRAWSTATE) == 616, "one draw state record is 616 bytes");
 

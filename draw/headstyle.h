@@ -104,6 +104,7 @@ struct CHARSTYLE {
     uint8_t padding;     // bit 0: a quarter em on both sides
     uint32_t textcolor;
     uint32_t bgcolor;
+    uint8_t display;     // 0 tags shown; 2 tags hidden; 3 tags and content hidden
 };
 enum : uint8_t { CSF_BOLD = 0x1, CSF_UNDERLINE = 0x2, CSF_ITALIC = 0x4, CSF_COLOR = 0x8, CSF_BGCOLOR = 0x10 };
 constexpr int CHARSTYLES = 13;
@@ -129,5 +130,10 @@ struct PARASTYLE {
     uint8_t deco;        // bit 0 bold, bit 1 underline, bit 2 italic
     uint8_t termdeco;
     uint8_t percent, termpercent;
+    uint8_t flags;       // bits 2-3 PSK_ kind
 };
+// How a paragraph style treats its line's content: after the style's matched head, or dropped
+// (no division is written either).
+enum : uint8_t { PSK_AFTERHEAD = 2, PSK_DROPPED = 3 };
+inline uint8_t para_style_kind(const PARASTYLE* p) { return p ? uint8_t((p->flags >> 2) & 3) : 0; }
 enum : uint32_t { PSID_STD = 940484, PSID_TABLE = 33642005, PSID_DEFLIST = 5370, PSID_LIST = 1947 };

@@ -239,6 +239,9 @@ void vcmd_newline(HVIEW v, uint32_t command) {
     }
     if (v->numbering) prefix += list_prefix(v, lb, lend, blank_run(lb, lend, mode == 2), cur - ls);
     caret_line_repaint(v);
+    // The new line may be a thin row of an outline display: it takes this command's insertion.
+    const uint32_t keepinput = v->outlineinput;
+    v->outlineinput = 1;
     if (para) {
         text_setcur(t, ls);
         text_insnl(t);
@@ -255,6 +258,7 @@ void vcmd_newline(HVIEW v, uint32_t command) {
     v->syncnest++;
     caret_sync(v);
     v->syncnest--;
+    v->outlineinput = keepinput;
 }
 
 int view_rest_fits(HVIEW v, int flags) {

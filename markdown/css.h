@@ -78,7 +78,7 @@ struct LINEHEAD {
     uint8_t levels;     // list level (low 4 bits), second level (high 4 bits)
     uint8_t heading;
     uint8_t indent;     // leading TABs
-    uint8_t extra;
+    uint8_t extra;      // the list head's length on a list line
     uint8_t termlen;    // term length of a definition-list line
     uint8_t pos[2];     // two positions in the line, offset + 1 (0 none)
     uint32_t pstyle;    // paragraph-style identifier

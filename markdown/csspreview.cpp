@@ -303,6 +303,7 @@ void analyse_line(HVIEW v, LINEREC* lr, LINEHEAD* lh, int64_t pos[2]) {
     const char* p = text_posptr(t, lr->start);
     if (p && layout_line_indent(v, p, &ds)) lh->flags |= LHF_TABLE;
     if (ds.listhead) {
+        lh->extra = uint8_t(std::min(ds.listlen, 255));
         lh->levels = uint8_t(std::max<int>(1, std::min<int>(tabs + 1, 15)));
         const size_t k = tabs;
         if (k < s.size() && s[k] >= '0' && s[k] <= '9') lh->flags |= LHF_NUMBERED;
@@ -663,7 +664,7 @@ void linehead_cached(HVIEW v, LINEREC* lr, DRAWSTATE* ds) {
     } else {
         analyse_line(v, lr, &lh, pos);
         // Values that do not fit are analysed anew every time.
-        bool fits = lh.indent < 255;
+        bool fits = lh.indent < 255 && lh.extra < 255;
         for (int i = 0; i < 2; ++i) {
             fits = fits && pos[i] < 255;
             lh.pos[i] = uint8_t(pos[i] >= 0 && pos[i] < 255 ? pos[i] + 1 : 0);

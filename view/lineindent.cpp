@@ -110,6 +110,7 @@ int layout_line_indent(HVIEW v, const char* p, DRAWSTATE* ds) {
         int64_t hl = 0;
         if (uint32_t kind = draw_list_head(v, q, &hl, ds)) {
             ds->listhead = kind;
+            ds->listlen = int32_t(hl);
             return 0;
         }
     }

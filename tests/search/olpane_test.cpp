@@ -12,6 +12,7 @@
 #include "search/find.h"
 #include "search/olpane.h"
 #include "edit/sel.h"
+#include "edit/typed.h"
 #include "host/focus.h"
 #include "settings/prefs.h"
 #include "tests/view/viewwndfixture.h"
@@ -117,6 +118,16 @@ TEST_F(OlPane, FoundHeadingsAreShownInTheBar) {
     search_show_match(t, at("b\n"), 1, 1);
     EXPECT_EQ(GetFocus(), v.doc->hwnd);
     EXPECT_TRUE(sel_covers_pos(v.doc, at("b\n")));
+}
+
+// Typing on a heading of the pane edits that heading's line of the document.
+TEST_F(OlPane, TypingIntoAPaneHeadingEditsTheDocument) {
+    t = doc(".A\na\n.B\nb\n");
+    const Trio v = trio(frame);
+    SetFocus(v.pane->hwnd);
+    ASSERT_TRUE(caret_goto_line(v.pane, pane_row(v.pane, ".B")));
+    vcmd_insert_typed(v.pane, "x", 0);
+    EXPECT_EQ(content(t), ".A\na\n.xB\nb\n");
 }
 
 TEST_F(OlPane, DocumentFollowsThePane) {
