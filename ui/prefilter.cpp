@@ -248,6 +248,11 @@ int menubar_keys(HWND frame, HVIEW p, MSG* msg, uint32_t m, int key) {
         return 1;
     }
     if (m == SYSKEYDOWN && !p->submenuwnd) return menubar_alt_key(frame, p, key) ? 1 : 0;
+    if (m == KEYDOWN && keymode(p) && ctrl && !opt) {
+        // A command key: the bar gives the keys back and the key does what it always does.
+        menubar_toggle(p);
+        return 0;
+    }
     if (m == KEYDOWN && keymode(p)) {
         switch (key) {
         case K_LEFT: view_command(p, VCMD_LEFT_ID); break;
