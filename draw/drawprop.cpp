@@ -172,6 +172,27 @@ bool histid_button(const PROPLINE* pl) {
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 
+// The focused list's current item: its label in a dotted frame, as a dialog marks the control
+// that has the keys.
+void focus_frame(HVIEW v, int32_t x1, int32_t x2) {
+    HDC dc = dc_of(v);
+    if (!dc || x2 <= x1 || v->drawheight <= 0) return;
+    const int32_t u = scale_of(v), top = v->drawtop, bottom = v->drawtop + v->drawheight - 1;
+    HBRUSH br = CreateSolidBrush(v->textfg);
+    if (!br) return;
+    HGDIOBJ old = SelectObject(dc, br);
+    for (int32_t px = x1 / u; px < x2 / u; px += 2) {
+        draw_view_rect(v, px * u, top, (px + 1) * u, top + 1, 0);
+        draw_view_rect(v, px * u, bottom, (px + 1) * u, bottom + 1, 0);
+    }
+    for (int32_t y = top; y <= bottom; y += 2) {
+        draw_view_rect(v, x1, y, x1 + u, y + 1, 0);
+        draw_view_rect(v, x2 - u, y, x2, y + 1, 0);
+    }
+    draw_unselect(dc, old, br);
+    DeleteObject(br);
+}
+
 }  // namespace
 
 int32_t draw_prop_label(HVIEW v, const PROPLINE* pl, int64_t valueoff, const char* value, int32_t x, DRAWSTATE* ds) {
@@ -725,8 +746,10 @@ int32_t draw_prop_row(HVIEW v, int64_t pos, const char* bytes, int64_t n, int32_
     if (nt >= 2) {
         note(f3);
         x = draw_prop_label(v, &pl, f4, value, x, &ds);
+        const int32_t label = x;
         referring(f3, field_end(3));
         note(field_end(3));
+        if (drawing(v) && !v->rd.propfield && v->focusmark && row == v->caretdisp) focus_frame(v, label - char_width(v) / 4, x + char_width(v) / 4);
         v->rd.underl = 0;
         v->rd.bold = 0;
         v->rd.link = 0;

@@ -40,6 +40,7 @@
 #include "host/panel.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
+#include "settings/cfgres.h"
 #include "html/htmlconv.h"
 #include "frame/frameload.h"
 #include "html/xml.h"
@@ -315,7 +316,7 @@ void toggle_hex(HVIEW v) {
 void insert_file(HVIEW v) {
     HTEXT t = v->text;
     if (!view_is_editor_view(v) || !vcmd_can_edit_view(v)) return;
-    HTEXT path = mac_open_panel(t);
+    HTEXT path = mac_open_panel(t, cfg_u8("ファイルの挿入").c_str());
     if (!path) return;
     HTEXT w = text_new();
     bool loaded = w && text_load(w, text_cstr(path)) == 1;

@@ -131,6 +131,7 @@ int cfg_apply_winpos(HTEXT record, uint32_t key, HWND w, int flags) {
         } else {
             winpos_place(w, &r, 0);
         }
+        if ((fi = win_get_framerec(w))) fi->flags |= FI_PLACE_STORED;
         moved = 1;
     }
     if (bits & WINPOS_STATE1) {

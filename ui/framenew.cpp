@@ -302,10 +302,14 @@ int frame_show(HWND w, int flags) {
     if (!r) {
         frame_cmd(win_get_frame(GetParent(w)), 899069, 0);
     } else if (!(flags & 2)) {
-        RECT rc{};
-        frame_calc_rect(w, &rc, 1);
-        if (r->flags & FI_DIALOGSTYLE) frame_center_on_owner(w, &rc);
-        else frame_place_default(w, &rc);
+        // A place the user left the window at, restored from its record, is not placed again
+        // beside the owner.
+        if (!(r->flags & FI_PLACE_STORED)) {
+            RECT rc{};
+            frame_calc_rect(w, &rc, 1);
+            if (r->flags & FI_DIALOGSTYLE) frame_center_on_owner(w, &rc);
+            else frame_place_default(w, &rc);
+        }
         frame_cmd(w, 899069, 0);
     }
     if (!(flags & 1)) ShowWindow(w, r ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);

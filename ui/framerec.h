@@ -64,6 +64,7 @@ enum : uint32_t {
     FI_KIND1888 = 0x20,
     FI_SELFCMD = 0x20,  // panes
     FI_PLACED = 0x40,
+    FI_PLACE_STORED = 0x400,  // its place came from a stored placement: showing it keeps that place
     FI_DIALOGSTYLE = 0x100,
     FI_NOFOCUS = 0x200,
     FI_NONAV = 0x800,

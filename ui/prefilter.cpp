@@ -169,6 +169,15 @@ void enter_submenu(HVIEW s) {
     if (s) view_list_enter(list_of(s->submenuwnd));
 }
 
+// Left or Right in a menu bar's open menu: the bar steps to the title beside it and that title's
+// menu opens in its place, at its first entry.
+void bar_step(HVIEW bar, int dir) {
+    // The step starts at the open menu's title: the bar's own caret row may lie elsewhere.
+    if (bar->submenuwnd && bar->submenuitem > 0) view_list_set_row(bar, bar->submenuitem);
+    if (!view_list_step(bar, dir)) return;
+    if (view_list_command(bar, LIST_CMD_TRACK)) enter_submenu(bar);
+}
+
 // A key while a menu window is open: it moves in the menu or is consumed.
 int menu_keys(uint32_t m, int key) {
     HVIEW s = list_of(win_popup_menu);
@@ -188,11 +197,16 @@ int menu_keys(uint32_t m, int key) {
         if (HWND f = GetFocus(); f && f->view) PostMessage(f, WM_VIEWOP, VIEWOP_STATE, 0);
         break;
     case K_LEFT:
-        if (!submenu_close_deepest(d)) view_command(d, VCMD_LEFT_ID);
+        if (submenu_close_deepest(d)) break;
+        if (d && menubar_kind(d->hwnd)) bar_step(d, -1);
+        else view_command(d, VCMD_LEFT_ID);
         break;
     case K_UP: view_command(s, VCMD_UP_ID); break;
     case K_DOWN: view_command(s, VCMD_DOWN_ID); break;
-    case K_RIGHT: view_command(d && menubar_kind(d->hwnd) ? d : s, VCMD_RIGHT_ID); break;
+    case K_RIGHT:
+        if (d && menubar_kind(d->hwnd)) bar_step(d, 1);
+        else view_command(s, VCMD_RIGHT_ID);
+        break;
     default: {
         HWND open = s->submenuwnd;
         view_list_key(s, key, 0);
@@ -234,6 +248,11 @@ int menubar_keys(HWND frame, HVIEW p, MSG* msg, uint32_t m, int key) {
         return 1;
     }
     if (m == SYSKEYDOWN && !p->submenuwnd) return menubar_alt_key(frame, p, key) ? 1 : 0;
+    if (m == KEYDOWN && keymode(p) && ctrl && !opt) {
+        // A command key: the bar gives the keys back and the key does what it always does.
+        menubar_toggle(p);
+        return 0;
+    }
     if (m == KEYDOWN && keymode(p)) {
         switch (key) {
         case K_LEFT: view_command(p, VCMD_LEFT_ID); break;

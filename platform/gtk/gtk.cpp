@@ -120,7 +120,10 @@ class GtkWindowPeer final : public WindowPeer {
 public:
     GtkWindowPeer(Window& w, GtkViewPeer& content) : window_(w), content_(content) {
         std::uint32_t mask = w.impl->options.styleMask;
-        widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // A borderless window (a menu, a list, a tip) is the window manager's business no more than
+        // on the original platform: managed, it would get a title bar over the menu bar and take the
+        // focus from the frame when the pointer crosses it, which closes the menu it shows.
+        widget_ = gtk_window_new(mask == kBorderless ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         gtk_widget_set_app_paintable(widget_, TRUE);  // the background is ours: white, as headless
         gtk_window_set_decorated(GTK_WINDOW(widget_), mask != kBorderless);
         // A borderless window is a popup, a list or a tip, often opened by a modal dialog: in a

@@ -272,6 +272,34 @@ TEST_F(PropTest, TheSurfaceShowsSwatchAndGreyedLabel) {
     EXPECT_GT(blackink, 10);
 }
 
+// The current item of a list that has the keys shows a dotted frame around its label; other
+// items, and every item of a list without the keys, show none.
+TEST_F(PropTest, TheFocusedListFramesItsCurrentItem) {
+    HVIEW v = props("check\tA\tFirst item\t1\ncheck\tB\tSecond item\t0\n");
+    // Dark pixels of row n around its label, drawn with the focus and the current row given.
+    auto dark = [&](int64_t n, int focus, int current) {
+        v->focusmark = uint32_t(focus);
+        v->caretdisp = current;
+        std::vector<int32_t> xs = measure(v, n);
+        const size_t f3 = std::string("check\tA\t").size();
+        const int x0 = xs[f3] / v->unitscale - 4, x1 = xs[f3 + 10] / v->unitscale + 4;
+        paint(v, n);
+        int count = 0;
+        for (int y = 0; y < v->linepitch; y++)
+            for (int x = x0; x < x1; x++) count += (pixel(v, x, y) & 0xFF) < 0x80;
+        return count;
+    };
+    struct Case {
+        int focus, current, row;
+        bool framed;
+    } cases[] = {{1, 1, 1, true}, {1, 1, 2, false}, {1, 2, 2, true}, {0, 1, 1, false}};
+    for (const Case& c : cases) {
+        const int plain = dark(c.row, 0, 0), shown = dark(c.row, c.focus, c.current);
+        if (c.framed) EXPECT_GT(shown - plain, 40) << c.focus << c.current << c.row;
+        else EXPECT_EQ(shown, plain) << c.focus << c.current << c.row;
+    }
+}
+
 // mbx values against a real base folder: the base itself, a folder below it, a missing one, and
 // one found only by searching, which writes its trace line.
 TEST_F(PropTest, FolderReferencesShowByTheirPlaceUnderTheBase) {

@@ -264,6 +264,8 @@ TEST_F(FileCmdTest, InsertFileDecodesItAndPutsItOnLinesOfItsOwn) {
     EXPECT_EQ(vcmd_exec(v, VCMD_INSERT_FILE), VCMD_INSERT_FILE);
     EXPECT_EQ(text_of(v->text), "ab\r\n" + sjis("あ\r\nい") + "\r\ncd");
     EXPECT_EQ(text_getcur(v->text), 2);
+    ASSERT_FALSE(pf::headless()->panelsShown().empty());
+    EXPECT_EQ(pf::headless()->panelsShown().back().title, std::optional<pf::Utf8>("ファイルの挿入"));
     // Cancelling the panel inserts nothing; a read-only view does not even ask.
     const std::string before = text_of(v->text);
     pf::headless()->queueOpenPanel(std::nullopt);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -379,6 +380,20 @@ TEST_F(MenuState, SwitchItems) {
         app_view_options = 0;
         app_flag_byte = 0;
     }
+}
+
+// The main menu bar names each command once: one command under two captions reads as two.
+TEST_F(MenuState, ShippedMainMenuNamesEachCommandOnce) {
+    std::istringstream in(read_file(std::string(VV_SOURCE_DIR) + "/resources/ze10.mnu"));
+    std::set<std::string> seen;
+    int entries = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '.' || line.rfind("--", 0) == 0) continue;
+        const std::string name = line.substr(0, line.find_first_of("(\t\r"));
+        entries++;
+        EXPECT_TRUE(seen.insert(name).second) << name << " stands twice in the main menu";
+    }
+    EXPECT_GT(entries, 40);
 }
 
 // The commands that only a menu or a key can reach: each stands in the main menu, a context

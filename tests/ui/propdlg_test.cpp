@@ -18,6 +18,7 @@
 #include "ui/mtimer.h"
 #include "ui/propdlg.h"
 #include "ui/propchoice.h"
+#include "ui/window.h"
 #include "ui/proplist.h"
 #include "platform/headless.h"
 #include "draw/drawline.h"
@@ -124,14 +125,15 @@ TEST_F(PropDlgTest, SilentModeStoresDefaultsWithoutAWindow) {
 TEST_F(PropDlgTest, SameOptionsReopenOnTheSameItemAndPlace) {
     HTEXT rec = rec_new();
     HTEXT opts = rec_new();
-    RECT moved{};
+    RECT shown{}, moved{};
     // The views of this fixture have no key map: the caret is moved as a Down key would.
     dlganswer::step([&] {
         HVIEW v = list_view();
         text_setcur(v->text, prop_find_item(v, SIZE));
         caret_sync(v);
         HWND d = dlg_modal_owner();
-        SetWindowPos(d, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        GetWindowRect(d, &shown);
+        win_move_to(d, POINT{shown.left + 40, shown.top + 30});
         GetWindowRect(d, &moved);
     });
     dlganswer::keys({"Return"});
@@ -148,6 +150,8 @@ TEST_F(PropDlgTest, SameOptionsReopenOnTheSameItemAndPlace) {
     dlganswer::keys({"Escape"});
     EXPECT_EQ(prop_dialog(rec, "T", kDesc, opts), 0);
     EXPECT_EQ(uint32_t(item), SIZE);
+    // The user moved it away from where it was first placed; it reopens there.
+    EXPECT_EQ(moved.left, shown.left + 40);
     EXPECT_EQ(again.left, moved.left);
     EXPECT_EQ(again.top, moved.top);
     text_free(opts);
