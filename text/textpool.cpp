@@ -9,7 +9,6 @@
 #include "base/rec.h"
 #include "base/winfile.h"
 #include "ime/ime.h"
-#include "mail/mbx.h"
 #include "mail/mbxmsg.h"
 #include "markdown/mdinline.h"
 #include "search/re.h"

@@ -17,7 +17,6 @@
 #include "settings/cfgset.h"
 #include "text/tobj.h"
 #include "text/tobjlog.h"
-#include "text/tobjseam.h"
 #include "ui/autosave.h"
 #include "ui/window.h"
 
