@@ -34,7 +34,7 @@
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include "text/tobj.h"
 #include "text/tobjlog.h"
 #include "ui/autosave.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 
