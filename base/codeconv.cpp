@@ -29,7 +29,7 @@
 #include "base/code.h"
 #include "base/cp932.h"
 #include "text/text.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

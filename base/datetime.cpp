@@ -9,7 +9,6 @@
 #include <strings.h>
 
 #include "base/recfield.h"
-#include "host/shell.h"
 #include "text/textstr.h"
 
 namespace {
@@ -605,7 +604,10 @@ int32_t time_fullyear(int32_t y) {
     return y >= 70 ? y + 1900 : y + 2000;
 }
 
-int32_t time_bias() { return mac_timezone(); }
+int32_t time_bias() {
+    tzset();
+    return static_cast<int32_t>(timezone / 60);
+}
 
 int32_t time_biasat(const FILETIME* utc) {
     if (!utc) return time_bias();

@@ -14,7 +14,6 @@
 #include "base/winfile.h"
 #include "host/cloud.h"
 #include "host/focus.h"
-#include "host/hostseam.h"
 #include "host/msg.h"
 #include "host/shell.h"
 #include "platform/platform.h"

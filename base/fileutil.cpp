@@ -37,7 +37,7 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

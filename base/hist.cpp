@@ -7,11 +7,10 @@
 
 #include "base/chr.h"
 #include "base/fileutil.h"
-#include "base/histseam.h"
 #include "base/path.h"
 #include "base/recfield.h"
-#include "frame/app.h"
 #include "frame/apptarget.h"
+#include "frame/resume.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -27,6 +26,7 @@
 #include "text/textline.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
+#include "ui/mtimer.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 

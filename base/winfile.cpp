@@ -24,7 +24,7 @@
 #include "base/path.h"
 #include "host/cloud.h"
 #include "text/text.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "host/geom.h"
-#include "host/imeseam.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"

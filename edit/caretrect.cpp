@@ -20,7 +20,6 @@
 #include "text/textline.h"
 #include "text/textchr.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "ui/framerec.h"
 #include "view/displine.h"
 #include "view/dizaro.h"

@@ -19,7 +19,6 @@
 #include "edit/viewutil.h"
 #include "host/focus.h"
 #include "host/geom.h"
-#include "host/imeseam.h"
 #include "host/timer.h"
 #include "settings/prefs.h"
 #include "text/text.h"

@@ -25,7 +25,6 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "ui/msgbox.h"
 #include "view/dizaro.h"
 #include "view/fold.h"

@@ -24,7 +24,6 @@
 #include "edit/selseam.h"
 #include "edit/vcmd.h"
 #include "host/focus.h"
-#include "host/imeseam.h"
 #include "host/key.h"
 #include "host/msg.h"
 #include "host/timer.h"

@@ -46,7 +46,6 @@
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "text/word.h"
 #include "view/align.h"
 #include "view/displine.h"

@@ -13,7 +13,6 @@
 #include "base/codedetect.h"
 #include "base/fileutil.h"
 #include "base/hist.h"
-#include "base/histseam.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "edit/caret.h"

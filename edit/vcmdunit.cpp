@@ -43,7 +43,6 @@
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "text/word.h"
 #include "ui/uiseam.h"
 #include "ui/window.h"

@@ -29,7 +29,6 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"

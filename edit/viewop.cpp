@@ -2,7 +2,6 @@
 
 #include "markdown/mdcmd.h"
 
-#include "base/histseam.h"
 #include "html/htmlview.h"
 #include "draw/drawpaint.h"
 #include "edit/caret.h"

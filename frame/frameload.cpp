@@ -36,7 +36,6 @@
 #include "text/tobj.h"
 #include "text/tobjprop.h"
 #include "text/tobjprot.h"
-#include "text/tobjseam.h"
 #include "text/textstr.h"
 #include "ui/msgbox.h"
 #include "ui/tip.h"

@@ -39,7 +39,6 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobjprot.h"
-#include "text/tobjseam.h"
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"
 #include "ui/window.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/histseam.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "edit/caret.h"

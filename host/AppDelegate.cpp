@@ -24,7 +24,6 @@
 #include "host/thr.h"
 #include "host/timer.h"
 #include "ime/ime.h"
-#include "macro/prog.h"
 #include "macro/rt.h"
 #include "search/cond.h"
 #include "settings/cfg.h"

@@ -24,7 +24,7 @@
 #include "base/winfile.h"
 #include "text/text.h"
 #include "text/textstr.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

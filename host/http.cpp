@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "text/text.h"
 #include "text/textadd.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

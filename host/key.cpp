@@ -18,7 +18,6 @@
 #include "ui/prefilter.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
-#include "view/view.h"
 
 uint32_t mac_option_time = 0;
 uint32_t mac_last_key_char = 0;

@@ -1,13 +1,10 @@
 #include "host/menuact.h"
 
 #include "base/hist.h"
-#include "base/histseam.h"
-#include "frame/app.h"
 #include "frame/apptarget.h"
 #include "frame/frame.h"
 #include "host/AppDelegate.h"
 #include "host/geom.h"
-#include "host/hostseam.h"
 #include "host/key.h"
 #include "host/modal.h"
 #include "host/msg.h"

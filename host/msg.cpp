@@ -4,7 +4,6 @@
 
 #include "base/chr.h"
 #include "smart/qin.h"
-#include "frame/app.h"
 #include "frame/apptarget.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"

@@ -8,7 +8,7 @@
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
-#include "host/imeseam.h"
+#include "edit/caretmove.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "ui/statmsg.h"

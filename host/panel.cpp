@@ -11,7 +11,7 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
-#include "host/hostseam.h"
+#include "edit/caret.h"
 #include "host/shell.h"
 #include "host/wnd.h"
 #include "platform/platform.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/code.h"
+#include "base/datetime.h"
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/winfile.h"
@@ -20,7 +21,7 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "text/tobjprop.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 
@@ -75,10 +76,7 @@ HTEXT mac_user_folder(int which) {
     }
 }
 
-int32_t mac_timezone() {
-    tzset();
-    return static_cast<int32_t>(timezone / 60);
-}
+int32_t mac_timezone() { return time_bias(); }
 
 std::string mac_nsstring(const void* x) {
     int64_t n = 0;

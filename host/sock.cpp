@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

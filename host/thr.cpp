@@ -2,7 +2,7 @@
 
 #include <sched.h>
 
-#include "ui/window.h"
+#include "base/trace.h"
 
 HTHREAD mac_ui_thread = 0;
 

@@ -7,7 +7,6 @@
 #include "edit/caret.h"
 #include "smart/qin.h"
 #include "edit/statusfield.h"
-#include "edit/vcmd.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/key.h"

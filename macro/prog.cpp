@@ -11,7 +11,6 @@
 #include "base/str.h"
 #include "base/strfield.h"
 #include "edit/caret.h"
-#include "host/hostseam.h"
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"
 #include "macro/compile.h"

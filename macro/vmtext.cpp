@@ -4,7 +4,6 @@
 #include "base/rec.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
-#include "host/hostseam.h"
 #include "macro/mpexec.h"
 #include "edit/sel.h"
 #include "edit/vcmddo.h"

@@ -95,7 +95,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
-#include "text/tobjseam.h"
+#include "view/displine.h"
 #include "text/tobjwin.h"
 #include "text/undo.h"
 #include "text/word.h"

@@ -6,7 +6,6 @@
 #include "base/str.h"
 #include "draw/drawseam.h"
 #include "edit/caret.h"
-#include "host/hostseam.h"
 #include "markup/rtable.h"
 #include "markup/rtdialog.h"
 #include "text/text.h"

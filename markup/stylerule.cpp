@@ -6,7 +6,6 @@
 #include "base/chr.h"
 #include "base/str.h"
 #include "edit/caret.h"
-#include "host/hostseam.h"
 #include "markup/styleseam2.h"
 #include "markup/textstyle.h"
 #include "search/re.h"

@@ -20,7 +20,6 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "ui/proplist.h"
 #include "view/dizaro.h"
 

@@ -26,7 +26,6 @@
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "edit/vload.h"
-#include "text/tobjseam.h"
 #include "ui/window.h"
 #include "view/displine.h"
 #include "view/dizaro.h"

@@ -22,7 +22,6 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
-#include "text/tobjseam.h"
 #include "ui/outline.h"
 #include "ui/statmsg.h"
 #include "ui/window.h"

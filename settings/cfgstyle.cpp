@@ -28,7 +28,6 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
-#include "text/tobjseam.h"
 #include "view/dizaro.h"
 #include "view/view.h"
 #include "view/viewseam.h"

@@ -16,7 +16,6 @@
 #include "base/path.h"
 #include "base/winfile.h"
 #include "base/workdir.h"
-#include "frame/app.h"
 #include "frame/apptarget.h"
 #include "frame/frame.h"
 #include "host/clip.h"
@@ -31,12 +30,11 @@
 #include "text/tobj.h"
 #include "text/tobjprot.h"
 #include "edit/vload.h"
-#include "text/tobjseam.h"
 #include "text/undo.h"
 #include "ui/listdlg.h"
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace fs = std::filesystem;
 

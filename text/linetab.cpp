@@ -12,7 +12,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textchr.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/undo.h"
-#include "view/dizaro.h"
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewapply.h"

@@ -19,7 +19,7 @@
 #include "text/textline.h"
 #include "host/msg.h"
 #include "ui/statmsg.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "base/rec.h"
 #include "base/winfile.h"
 #include "ime/ime.h"
-#include "mail/mbx.h"
 #include "mail/mbxmsg.h"
 #include "markdown/mdinline.h"
 #include "search/re.h"
@@ -18,7 +17,7 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "text/tobj.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 static_assert(sizeof(THRMUTEX) <= 64, "a text's own mutex takes at most 64 bytes");
 static_assert(TEXTPOOL_SLOTS == 160, "a pool chunk holds 160 text records");

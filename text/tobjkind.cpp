@@ -17,9 +17,8 @@
 #include "settings/cfgset.h"
 #include "text/tobj.h"
 #include "text/tobjlog.h"
-#include "text/tobjseam.h"
 #include "ui/autosave.h"
-#include "ui/window.h"
+#include "base/trace.h"
 
 namespace {
 

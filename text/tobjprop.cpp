@@ -15,7 +15,6 @@
 #include "text/tobjprot.h"
 #include "markup/textstyle.h"
 #include "edit/vload.h"
-#include "text/tobjseam.h"
 #include "view/view.h"
 
 namespace {

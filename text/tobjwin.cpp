@@ -10,7 +10,6 @@
 #include "host/wnd.h"
 #include "text/text.h"
 #include "text/tobj.h"
-#include "text/tobjseam.h"
 #include "ui/dlg.h"
 #include "ui/window.h"
 #include "view/dizaro.h"

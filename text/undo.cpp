@@ -16,7 +16,7 @@
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textstr.h"
-#include "ui/window.h"
+#include "base/trace.h"
 #include "view/view.h"
 #include "view/view_undo.h"
 

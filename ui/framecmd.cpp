@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/histseam.h"
 #include "frame/frame.h"
 #include "host/focus.h"
 #include "host/geom.h"
@@ -11,9 +10,9 @@
 #include "host/wnd.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
-#include "text/tobjseam.h"
 #include "ui/framenew.h"
 #include "ui/framerec.h"
+#include "ui/mtimer.h"
 #include "ui/panelayout.h"
 #include "ui/statmsg.h"
 #include "ui/uimetrics.h"

@@ -17,7 +17,6 @@
 #include "host/thr.h"
 #include "host/wnd.h"
 #include "text/text.h"
-#include "text/tobjseam.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
 #include "ui/framerec.h"

@@ -8,7 +8,6 @@
 #include "host/shell.h"
 #include "settings/prefs.h"
 #include "text/text.h"
-#include "text/tobjseam.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framewnd.h"

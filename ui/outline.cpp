@@ -14,7 +14,6 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"

@@ -16,7 +16,6 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
 #include "ui/framerec.h"

@@ -58,23 +58,9 @@ void trace_v(const char* fmt, va_list ap) {
 }
 }  // namespace
 
-void win_trace(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    trace_v(fmt, ap);
-    va_end(ap);
-}
-
-void win_trace_off(const char*, ...) {}
-
-void win_trace_show(const char* fmt, ...) {
-    if (fmt) {
-        va_list ap;
-        va_start(ap, fmt);
-        trace_v(fmt, ap);
-        va_end(ap);
-    }
-    frame_show_output_request = 1;
+void win_trace_proc(const char* fmt, va_list ap, int show) {
+    if (fmt) trace_v(fmt, ap);
+    if (show) frame_show_output_request = 1;
 }
 
 void win_trace_rect(const RECT* r) {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "base/inert.h"
+#include "base/trace.h"
 
-void win_trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void win_trace_off(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void win_trace_show(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Where the trace's entry points send their lines: the trace text, or the queue off the UI thread.
+void win_trace_proc(const char* fmt, va_list ap, int show);
 // Everything traced so far in this process: the trace text, then what waits for it. Lines of
 // other threads show once timer 99 has flushed the trace queue.
 std::string win_trace_contents();

@@ -6,7 +6,6 @@
 #include "draw/drawhelp.h"
 #include "markup/tagrec.h"
 #include "text/text.h"
-#include "text/tobjseam.h"
 #include "view/dizaro.h"
 #include "search/heading.h"
 #include "text/textline.h"

@@ -17,7 +17,6 @@
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "text/tobjseam.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/lineindentseam.h"

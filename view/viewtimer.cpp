@@ -31,7 +31,6 @@
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textline.h"
-#include "text/tobjseam.h"
 #include "ui/outline.h"
 #include "ui/proplist.h"
 #include "ui/statmsg.h"

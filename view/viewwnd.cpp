@@ -23,7 +23,6 @@
 #include "edit/vmenu.h"
 #include "edit/yxpane.h"
 #include "host/gdi.h"
-#include "host/hostseam.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"

@@ -4,7 +4,6 @@
 #include "draw/draw.h"
 #include "host/geom.h"
 #include "edit/yxpane.h"
-#include "host/imeseam.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "tests/view/viewwndfixture.h"
 #include "text/search.h"
 #include "text/textline.h"
-#include "text/tobjseam.h"
 #include "ui/outline.h"
 #include "view/fold.h"
 #include "view/geom.h"

@@ -1,5 +1,0 @@
-#include "host/hostseam.h"
-
-#include "host/geom.h"
-#include "host/wnd.h"
-
