@@ -222,6 +222,25 @@ TEST_F(DrawTest, TextOutputMovesToTheBaselineOrGoesIntoTheCapture) {
     EXPECT_NEAR(recs[0].position.y - recs[1].position.y, -4.0, 0.01);  // 4 px further down (y upward)
 }
 
+// A control tag in the input method's unconfirmed text acts as a tag though the text's own tags
+// have no such notation: it takes no room. Outside the composition its bytes are characters.
+TEST_F(DrawTest, ATagInTheCompositionTakesNoRoom) {
+    layout_set_tag_proc(nullptr);  // the text's style knows no control tags
+    HVIEW v = doc("ab\x1F" "b\x1E" "cd\n");
+    rows(v);
+    const int64_t plain = op(v, 1, DRAWOP_OFFSET_X, 5);
+    v->sysimestart = 2;
+    v->sysimelen = 3;
+    v->sysimebits = SYSIME_SHOWN;
+    const int64_t composed = op(v, 1, DRAWOP_OFFSET_X, 5);
+    EXPECT_EQ(composed, op(v, 1, DRAWOP_OFFSET_X, 2));
+    EXPECT_GT(plain, composed);
+    v->sysimestart = 0;  // a composition elsewhere leaves the tag's bytes alone
+    v->sysimelen = 2;
+    EXPECT_EQ(op(v, 1, DRAWOP_OFFSET_X, 5), plain);
+    v->sysimebits = 0;
+}
+
 TEST_F(DrawTest, SearchHighlightCompositionAndLeadWidth) {
     HVIEW v = doc("abcdefgh");
     v->cb.hlpos = 2;
