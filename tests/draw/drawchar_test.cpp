@@ -10,6 +10,7 @@
 #include "base/code.h"
 #include "base/code0213.h"
 #include "draw/drawchar.h"
+#include "view/viewkind.h"
 #include "host/ime.h"
 #include "text/textstr.h"
 #include "tests/draw/drawfixture.h"
@@ -239,6 +240,31 @@ TEST_F(DrawTest, ATagInTheCompositionTakesNoRoom) {
     v->sysimelen = 2;
     EXPECT_EQ(op(v, 1, DRAWOP_OFFSET_X, 5), plain);
     v->sysimebits = 0;
+}
+
+// In an icon mode a list item's lead is capped at the largest lead width, and a caption longer
+// than the lead ends in "..." there; a short one is drawn whole.
+TEST_F(DrawTest, ACappedListLeadEndsItsCaptionWithDots) {
+    const std::string longer(60, 'w');
+    HVIEW v = doc("short\n" + longer + "\n");
+    v->kind = VIEWKIND_LIST;
+    v->iconmode = 1;
+    view_layout_reset(v);
+    ASSERT_GE(rows(v), 2);
+    EXPECT_LT(view_line(v, 1, 0)->tabx, draw_max_lead_width(v));
+    EXPECT_EQ(view_line(v, 2, 0)->tabx, draw_max_lead_width(v));
+    for (int64_t n : {1, 2}) {
+        std::u16string drawn;
+        double right = 0;
+        for (const auto& r : texts(draw_rows(v, n, n))) {
+            drawn += r.text;
+            right = std::max(right, r.rect.x + r.rect.w);
+        }
+        const bool dots = !drawn.empty() && drawn.back() == u'\u2026';
+        EXPECT_EQ(dots, n == 2) << n;
+        if (n == 2) EXPECT_LE(right, draw_max_lead_width(v) + 1.0);
+        EXPECT_EQ(v->rd.cellclip, CELLCLIP_NONE) << "the row's clip ends with it";
+    }
 }
 
 TEST_F(DrawTest, SearchHighlightCompositionAndLeadWidth) {
