@@ -1,6 +1,7 @@
 #include "draw/drawchar.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "base/code.h"
@@ -11,6 +12,7 @@
 #include "text/text.h"
 #include "text/textstr.h"
 #include "view/dizaro.h"
+#include "view/displine.h"
 #include "view/font.h"
 #include "view/layoutseam.h"
 
@@ -113,3 +115,13 @@ int view_in_composition(HVIEW v, const char* p) {
 }
 
 int32_t draw_max_lead_width(HVIEW v) { return v ? 25 * v->halfwidth : 0; }
+
+int32_t draw_lead_clip_right(HVIEW v, const DISPLINE* rec, int64_t textx) {
+    const int32_t cap = draw_max_lead_width(v);
+    if (!v || !v->iconmode || !rec || cap <= 0 || rec->tabx < cap) return 0;
+    // The lead holds the caption with a character's room on either side and, in mode 2, the icon.
+    const int64_t cw = v->halfwidth > 0 ? v->halfwidth : 8;
+    const int64_t room = cap - 2 * cw - (v->iconmode == 2 ? v->iconsize * 2 / 3 : 0);
+    const int64_t scale = v->unitscale > 0 ? v->unitscale : 1;
+    return room > 0 ? int32_t(std::clamp<int64_t>(textx + room * scale, 1, INT32_MAX)) : 0;
+}

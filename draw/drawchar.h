@@ -10,6 +10,7 @@ struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
+struct DISPLINE;
 
 // Draws count UTF-16 units at (x, y: the text's top) through draw_textout, moved down to the
 // line's baseline when the font's ascent is smaller than the line's; *out (may be null) gets the
@@ -35,4 +36,7 @@ int view_in_search_highlight(HVIEW v, int64_t pos);
 int view_in_composition(HVIEW v, const char* p);
 // The largest lead width of list lines: 25 half-width characters (px).
 int32_t draw_max_lead_width(HVIEW v);
+// x units where the caption of a list row whose lead was capped at draw_max_lead_width is cut
+// with "...", the caption starting at textx; 0 when the row's lead was not capped.
+int32_t draw_lead_clip_right(HVIEW v, const DISPLINE* rec, int64_t textx);
 inline int32_t view_icon_col_max(HVIEW v) { return draw_max_lead_width(v); }

@@ -259,7 +259,8 @@ int64_t view_page_of_line(HVIEW v, int64_t n, int64_t* inpage) {
     if (inpage) *inpage = 0;
     if (!v) return 0;
     const int64_t start = int64_t(std::max(v->mg.dispbase, 0)) + 1;
-    const int32_t lpp = v->rd.linesperpage;
+    // In page frames every frame is a page of its own line count.
+    const int32_t lpp = v->pageframes && v->framelines > 0 ? v->framelines : v->rd.linesperpage;
     if (n < start) return 1;
     if (lpp <= 0) {
         if (inpage) *inpage = n - start + 1;

@@ -339,6 +339,35 @@ int64_t prop_hit(HVIEW v, int64_t p, int64_t row, bool first) {
 // What stands before a row's text: the margin, and the space of its style-sheet elements.
 static int64_t row_lead(HVIEW v, const DISPLINE* rec) { return int64_t(draw_row_lead(v, rec)) + draw_css_lead(v, rec); }
 
+namespace {
+
+// A list item whose lead the layout capped ends its caption with "..." at the lead: its text is
+// clipped like a cell's for the row.
+struct LEADCLIP {
+    HVIEW v;
+    bool on = false;
+    uint32_t clip = 0;
+    int32_t right = 0;
+    LEADCLIP(HVIEW view, const DISPLINE* rec, int64_t textx) : v(view) {
+        const int32_t at = v->rd.cellclip == CELLCLIP_NONE ? draw_lead_clip_right(v, rec, textx) : 0;
+        if (!at) return;
+        on = true;
+        clip = v->rd.cellclip;
+        right = v->rd.clipright;
+        v->rd.cellclip = CELLCLIP_TEXT;
+        v->rd.clipright = at;
+    }
+    ~LEADCLIP() {
+        if (!on) return;
+        v->rd.cellclip = clip;
+        v->rd.clipright = right;
+    }
+    LEADCLIP(const LEADCLIP&) = delete;
+    LEADCLIP& operator=(const LEADCLIP&) = delete;
+};
+
+}  // namespace
+
 int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row, const DISPLINE* rec, intptr_t arg) {
     if (!v || !v->text || !v->text->buf || phys < 0 || uint64_t(phys) > v->text->buffsize) return 0;
     if (linestart > phys) linestart = -1;
@@ -433,6 +462,7 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
             if (op == DRAWOP_DRAW) textx = draw_css_row(v, phys, linestart, rec, textx);
             else textx += draw_css_lead(v, rec);
             HEADROWFONT head(v, phys, linestart, rec, true);
+            LEADCLIP lead(v, rec, textx);
             const int64_t r = draw_row(v, phys, linestart, op, row, rec, textx);
             if (op == DRAWOP_DRAW && !v->rd.overdraw && (draw_css_active(v) || draw_html_row(v, phys))) {
                 // Bold runs of the colouring, and an HTML row's "<b>", are drawn once more, one

@@ -471,7 +471,14 @@ int draw_list_row(HVIEW v, int64_t phys, int64_t row, const DISPLINE* rec, intpt
             draw_menu_icon(v, lp, ln, state, x0, std::min(checkw, v->iconsize > 0 ? v->iconsize : checkw));
         }
         const int32_t tx = x0 + lead * u;
-        if (!w.empty()) draw_wtext(v, tx, y, w.data(), int(w.size()), nullptr);
+        if (const int32_t cut = side ? draw_lead_clip_right(v, rec, tx) : 0; cut && !w.empty()) {
+            const int32_t keep = v->rd.clipright;
+            v->rd.clipright = cut;
+            draw_wtext_clipped(v, dc, tx, y, w.data(), int(w.size()), nullptr, 1);
+            v->rd.clipright = keep;
+        } else if (!w.empty()) {
+            draw_wtext(v, tx, y, w.data(), int(w.size()), nullptr);
+        }
         // A group title shows that it opens a submenu: an arrow where a key would stand.
         const bool sub = menu && !side && key.empty() && view_list_sub_item(v, row);
         if (!key.empty() || sub) {

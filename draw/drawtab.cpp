@@ -171,6 +171,12 @@ Stop next_stop(HVIEW v, int64_t dlstart, int64_t lstart, const int32_t* widths, 
 }
 
 void draw_gap(HVIEW v, int64_t, const DISPLINE* rec, int32_t x, const Stop& s, DRAWSTATE* ds, uint32_t flags) {
+    // In ruled-table mode the aligned cells of a table text stand in a grid: a rule between
+    // cells and one under each.
+    if (v->ruledtable && s.aligned) {
+        ds->border_bits |= 0x2 | 0x10;
+        flags |= NC_LEFT;
+    }
     const int64_t scale = scale_of(v);
     const int64_t spacing = int64_t(v->charspacing) * scale;
     const bool minimum = !((ds->tab_bits & 0x10) && !s.row) && ds->space_width + spacing > 0;
@@ -226,7 +232,9 @@ void draw_gap(HVIEW v, int64_t, const DISPLINE* rec, int32_t x, const Stop& s, D
         if (!dc) return;
         HPEN pen = CreatePen(0, 1, v->rulecolor);
         HGDIOBJ old = SelectObject(dc, pen);
-        const int32_t half = int32_t(int64_t(v->tabs.symbolwidth) * scale / 2);
+        // Without a tab symbol the grid's rule stands in the middle of the cell gap.
+        const int64_t sym = int64_t(v->tabs.symbolwidth) * scale;
+        const int32_t half = int32_t((sym ? sym : (v->ruledtable && s.aligned ? ds->space_width : 0)) / 2);
         const int32_t bx = v->drawcurx - half;
         const int32_t top = v->drawtop, bottom = v->drawtop + v->drawheight;
         const int32_t mid = top - v->drawgap / 2;
@@ -407,12 +415,6 @@ int32_t draw_next_column(HVIEW v, int64_t dlstart, int64_t lstart, const DISPLIN
     const int32_t keep = v->tabs.origin;
     v->tabs.origin = ds->textx;
     drawtab::Stop s = drawtab::next_stop(v, dlstart, lstart, widths, index, x, ds, flags);
-    // In ruled-table mode the aligned cells of a table text stand in a grid: a rule between
-    // cells and one under each.
-    if (v->ruledtable && s.aligned) {
-        ds->border_bits |= 0x2 | 0x10;
-        flags |= NC_LEFT;
-    }
     if (v->rd.drawing || v->rd.capture) {
         if (!v->rd.capture) {
             if (drawtab::has_columns(v)) draw_flush_run(v, x, dlstart + index, ds->cellx < s.stop ? 1 : 0);

@@ -14,6 +14,7 @@
 #include "draw/drawline.h"
 #include "draw/drawstate.h"
 #include "draw/drawtab.h"
+#include "markup/tagrec.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"
@@ -107,12 +108,19 @@ struct Meter {
     // Length of the inline tag at q (0 none), its kind and parameters.
     int64_t tag(int64_t q, uint32_t* kind, uint8_t* params) const {
         *kind = 0;
-        if (!tags || q >= end) return 0;
+        if (q >= end) return 0;
         int64_t n = 0;
-        *kind = layout_tag_at(t, buf + q, &n, params);
+        if (composed_tag(q)) {
+            *kind = tag_control_at(buf + q, &n);
+            if (params) params[0] = params[1] = 0;
+        } else if (tags) {
+            *kind = layout_tag_at(t, buf + q, &n, params);
+        }
         if (!*kind || n <= 0) return *kind = 0, 0;
         return std::min(n, end - q);
     }
+    // The input method's unconfirmed text may carry control tags: they act wherever they stand.
+    bool composed_tag(int64_t q) const { return buf[q] == 0x1F && view_in_composition(v, buf + q); }
     int64_t linebreak(int64_t q) const {
         if (buf[q] == '\n') return 1;
         if (buf[q] == '\r') return q + 1 < end && buf[q + 1] == '\n' ? 2 : 1;
@@ -292,7 +300,7 @@ struct Walk {
                 g = r;
             }
         }
-        if (tl && ms.hidden) {
+        if (tl && (ms.hidden || ms.composed_tag(q))) {
             // The reading tag carries what a reading wider than its base adds.
             u.kind = U_TAG, u.len = tl;
             if (g.start >= 0 && q == g.rtag) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct tagTEXT;
@@ -83,6 +84,16 @@ HTEXT md_link_record(HTEXT t, const char* linestart, const char* start, const ch
 HTEXT md_link_target(const char* first, const char* last);
 // The fence kind of the fence line of rec; for any line inside a fenced block, of its opening.
 uint32_t md_fence_kind(HTEXT t, const LINEREC* rec);
+// The fence kind named by a fence line's text (from its fence characters on; for a J-text, from
+// its TABs).
+uint32_t md_fence_info_kind(const char* line, bool jtext);
+// The fenced blocks of a Markdown text s with a kind: from the opening line's start to the
+// closing line's start (or the end of s), in order.
+struct MDFENCEBLOCK {
+    int64_t start, end;
+    uint32_t kind;
+};
+void md_fence_blocks(std::string_view s, std::vector<MDFENCEBLOCK>* out);
 uint32_t md_fence_kind_at(HTEXT t, const LINEREC* rec);
 // Fills rec for the inline formula whose "$" is at open (flag unused).
 void md_formula_record(HTEXT t, const uint32_t* attrs, const char* linestart, const char* open, HTEXT rec,

@@ -129,11 +129,7 @@ HTEXT md_link_record(HTEXT t, const char* linestart, const char* start, const ch
     return r;
 }
 
-uint32_t md_fence_kind(HTEXT t, const LINEREC* rec) {
-    if (!t || !rec) return 0;
-    const std::string line = text_range_string(t, int64_t(rec->start), linerec_end(rec));
-    const char* p = line.c_str();
-    const bool jtext = t->dockind == KIND_JTEXT;
+uint32_t md_fence_info_kind(const char* p, bool jtext) {
     if (jtext) {
         while (*p == '\t') p++;
         while (*p == '`') p++;
@@ -156,6 +152,47 @@ uint32_t md_fence_kind(HTEXT t, const LINEREC* rec) {
         if (size_t(w) == ln && str_nicmp(p, k.name, ln) == 0) return k.kind;
     }
     return jtext ? 971397479 : 0;
+}
+
+uint32_t md_fence_kind(HTEXT t, const LINEREC* rec) {
+    if (!t || !rec) return 0;
+    const std::string line = text_range_string(t, int64_t(rec->start), linerec_end(rec));
+    return md_fence_info_kind(line.c_str(), t->dockind == KIND_JTEXT);
+}
+
+void md_fence_blocks(std::string_view s, std::vector<MDFENCEBLOCK>* out) {
+    if (!out) return;
+    size_t open = std::string_view::npos, run = 0;
+    char mark = 0;
+    uint32_t kind = 0;
+    for (size_t at = 0; at < s.size();) {
+        size_t end = s.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = s.size();
+        size_t p = at;
+        while (p < end && p - at < 3 && s[p] == ' ') p++;
+        size_t n = 0;
+        const char c = p < end ? s[p] : 0;
+        if (c == '`' || c == '~')
+            while (p + n < end && s[p + n] == c) n++;
+        if (n >= 3) {
+            if (open == std::string_view::npos) {
+                const std::string_view info = s.substr(p + n, end - p - n);
+                // A backtick fence's info string holds no backtick.
+                if (c == '~' || info.find('`') == std::string_view::npos) {
+                    open = at, run = n, mark = c;
+                    kind = md_fence_info_kind(std::string(s.substr(p, end - p)).c_str(), false);
+                }
+            } else if (c == mark && n >= run && s.substr(p + n, end - p - n).find_first_not_of(" \t") ==
+                                                    std::string_view::npos) {
+                if (kind) out->push_back({int64_t(open), int64_t(at), kind});
+                open = std::string_view::npos;
+            }
+        }
+        at = end;
+        if (at < s.size() && s[at] == '\r') at++;
+        if (at < s.size() && s[at] == '\n') at++;
+    }
+    if (open != std::string_view::npos && kind) out->push_back({int64_t(open), int64_t(s.size()), kind});
 }
 
 uint32_t md_fence_kind_at(HTEXT t, const LINEREC* rec) {

@@ -1,5 +1,6 @@
 #include "markup/synset.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -25,6 +26,7 @@
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textline.h"
+#include "text/textstr.h"
 #include "edit/vload.h"
 #include "ui/window.h"
 #include "view/displine.h"
@@ -184,6 +186,8 @@ void set_rules(HVIEW v, COLORRULE* rules) {
 }
 
 void free_fences(HVIEW v) {
+    delete v->fencemap;
+    v->fencemap = nullptr;
     if (!v->codeblocks) return;
     int64_t n = text_len(v->codeblocks) / static_cast<int64_t>(sizeof(SYNFENCE));
     const char* p = text_cstr(v->codeblocks);
@@ -270,6 +274,38 @@ void syn_reset(HVIEW v) {
     v->currules = nullptr;
 }
 
+namespace {
+
+bool is_markdown(HTEXT t) { return t && (t->dockind == 14 || t->dockind == 22); }
+bool holds_code_blocks(HTEXT t) { return t && (is_markdown(t) || t->dockind == 21); }
+
+// The fence language of a Markdown line. A kind-22 text keeps no block structure of its lines,
+// so its fenced blocks come from one scan of the text, made again after each edit.
+uint32_t fence_language(HVIEW v, int64_t linestart) {
+    HTEXT t = v->text;
+    const int64_t log = text_logpos(t, linestart);
+    if (t->dockind != 22) {
+        const LINEREC* attrs = md_line_attrs(t, text_linenum(t, log));
+        return attrs ? md_fence_kind_at(t, attrs) : 0;
+    }
+    SYNFENCEMAP*& m = v->fencemap;
+    if (!m) m = new SYNFENCEMAP{};
+    if (m->text != t || m->modcount != t->modcount || m->len != text_len(t)) {
+        m->text = t;
+        m->modcount = t->modcount;
+        m->len = text_len(t);
+        m->blocks.clear();
+        md_fence_blocks(text_range_string(t, 0, m->len), &m->blocks);
+    }
+    auto it = std::upper_bound(m->blocks.begin(), m->blocks.end(), log,
+                               [](int64_t x, const MDFENCEBLOCK& b) { return x < b.start; });
+    if (it == m->blocks.begin()) return 0;
+    --it;
+    return log < it->end ? it->kind : 0;
+}
+
+}  // namespace
+
 void syn_clear_line_states(HVIEW v) {
     if (!v) return;
     v->colorstart = 0;
@@ -286,7 +322,7 @@ void syn_load_set(HVIEW v, const RECID* id) {
     text_free(v->ruleset);
     v->ruleset = nullptr;
     // Markdown and J-texts hold code blocks coloured by their own language's rules.
-    const bool blocks = v->text && (v->text->dockind == 14 || v->text->dockind == 21);
+    const bool blocks = holds_code_blocks(v->text);
     v->colorflags = static_cast<uint16_t>(blocks ? v->colorflags | SYNF_PERLINE : v->colorflags & ~SYNF_PERLINE);
     if (!id || is_null(*id)) return;
     HTEXT set = cfg_set_open_view(CFGKIND_COLOR, v);
@@ -394,10 +430,8 @@ COLORRULE* syn_line_rules(HVIEW v, int64_t linestart) {
     if (!v || !v->rules || !v->text || !v->text->buf) return nullptr;
     if (!(v->colorflags & SYNF_PERLINE)) return v->rules;
     COLORRULE* list = v->rules;
-    if (v->markdown) {
-        HTEXT t = v->text;
-        const LINEREC* attrs = md_line_attrs(t, text_linenum(t, text_logpos(t, linestart)));
-        if (uint32_t lang = attrs ? md_fence_kind_at(t, attrs) : 0) {
+    if (is_markdown(v->text)) {
+        if (uint32_t lang = fence_language(v, linestart)) {
             char name[16] = ".";
             id_name(lang, name + 1);
             list = syn_fence_rules(v, name);

@@ -9,7 +9,10 @@
 #pragma once
 #include <cstdint>
 
+#include <vector>
+
 #include "base/rec.h"
+#include "markdown/mdinline.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -24,6 +27,14 @@ struct SYNFENCE {
     COLORRULE* rules;
 };
 static_assert(sizeof(SYNFENCE) == 104, "code-block records are 104 bytes");
+
+// The fenced blocks of the view's text as last scanned, and the text state they were scanned at.
+struct SYNFENCEMAP {
+    HTEXT text;
+    int32_t modcount;
+    int64_t len;
+    std::vector<MDFENCEBLOCK> blocks;
+};
 
 // The record ID that stands for "chosen by extension": {0, 0, 328, 74607}.
 RECID* syn_auto_id(RECID* out);

@@ -388,6 +388,13 @@ uint32_t tag_recognise_text(HTEXT t, const char* p, int64_t* len, HTEXT attrs) {
 
 uint32_t tag_at(HTEXT t, const char* p, int64_t* len) { return tag_recognise_text(t, p, len, nullptr); }
 
+uint32_t tag_control_at(const char* p, int64_t* len) {
+    int64_t n = 0;
+    if (!len) len = &n;
+    *len = 0;
+    return p && uint8_t(*p) == 0x1F ? control_tag(p, len) : 0;
+}
+
 uint32_t tag_recognise_view(HVIEW v, const char* p, int64_t* len) {
     HTEXT t = v ? v->text : nullptr;
     return tag_recognise(t ? t->style : nullptr, p, len, t, nullptr);

@@ -76,6 +76,8 @@ uint32_t tag_recognise(const TEXTSTYLE* s, const char* p, int64_t* len, HTEXT t,
 uint32_t tag_recognise_text(HTEXT t, const char* p, int64_t* len, HTEXT attrs);
 // The same without attributes, ignoring pairing. Native function 565.
 uint32_t tag_at(HTEXT t, const char* p, int64_t* len);
+// A control tag (0x1F, optional "/", name, attributes, 0x1E) at p whatever the text's style.
+uint32_t tag_control_at(const char* p, int64_t* len);
 // For the text of a view. Native function 563.
 uint32_t tag_recognise_view(HVIEW v, const char* p, int64_t* len);
 uint32_t tag_recognise_at(HVIEW v, const char* p, int64_t* len);  // its macro name

@@ -393,6 +393,7 @@ struct tagDIZARO {
     COLORRULE* rules;
     COLORRULE* currules;
     HTEXT codeblocks;     // 104-byte records
+    struct SYNFENCEMAP* fencemap;  // fenced blocks of a Markdown text without block records
     int32_t colorstart;   // display-line number, 0 = from the top
     uint16_t colorflags;
     uint8_t condstack[10];

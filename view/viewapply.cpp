@@ -14,6 +14,7 @@
 #include "draw/draw.h"
 #include "draw/drawprim.h"
 #include "edit/caret.h"
+#include "edit/vcmd.h"
 #include "edit/yxpane.h"
 #include "host/geom.h"
 #include "host/winview.h"
@@ -80,6 +81,9 @@ void apply_display(HVIEW v) {
     // commands act on them.
     const uint32_t table = view_setting_int(v, VSET_RULEDTABLE) & 1;
     v->ruledtable = v->boxframe = v->frameline = table;
+    // The tab- and comma-separated types line their cells up in columns.
+    const int32_t columns = v->text ? style_type_int(v->text, VEV_COLUMN_ALIGN) : 0;
+    v->alignmode = columns == 13 ? 1 : columns == 14 ? 2 : 0;
     v->wrapchars = std::max(0, view_setting_int(v, VSET_WRAPCHARS));
     v->tabwidth = uint8_t(std::clamp(view_setting_int(v, VSET_TAB), 0, 255));
     const uint32_t large = v->text && text_len(v->text) > VIEW_LARGEDOC_BYTES ? 1 : 0;

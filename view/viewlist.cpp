@@ -26,6 +26,7 @@
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewkind.h"
+#include "draw/drawchar.h"
 #include "draw/drawlist.h"
 #include "draw/drawline.h"
 #include "draw/draw.h"
@@ -570,7 +571,7 @@ int layout_list_rows(HVIEW v, int64_t phys, int64_t len, DISPLINE rows[3]) {
     if (v->hwnd) GetClientRect(v->hwnd, &r);
     const int32_t room = (v->vertical ? r.bottom - r.top : r.right - r.left) - draw_left_gap(v) - 1;
     if (room > 0) x = std::min<int64_t>(x, room);
-    if (v->iconmode) x = std::min<int64_t>(x, 25 * cw);
+    if (v->iconmode) x = std::min<int64_t>(x, draw_max_lead_width(v));
     c.tabx = uint16_t(std::clamp<int64_t>(x, 1, 0xFFFF));
     const bool lf = len > 0 && base[len - 1] == '\n';
     // A field that ends its line keeps the line break: one row for the line.

@@ -340,6 +340,8 @@ void run(HVIEW v, int32_t id) {
         if (v->relayoutguard) break;
         v->relayoutguard = 1;
         view_layout_more(v, 0);
+        // The shown rows line their cells up at once; the rest catches up on the alignment timer.
+        view_align_visible(v);
         v->relayoutguard = 0;
         break;
     case VT_ALIGN: view_align_tick(v); break;

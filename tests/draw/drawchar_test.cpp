@@ -10,6 +10,7 @@
 #include "base/code.h"
 #include "base/code0213.h"
 #include "draw/drawchar.h"
+#include "view/viewkind.h"
 #include "host/ime.h"
 #include "text/textstr.h"
 #include "tests/draw/drawfixture.h"
@@ -220,6 +221,50 @@ TEST_F(DrawTest, TextOutputMovesToTheBaselineOrGoesIntoTheCapture) {
     }));
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_NEAR(recs[0].position.y - recs[1].position.y, -4.0, 0.01);  // 4 px further down (y upward)
+}
+
+// A control tag in the input method's unconfirmed text acts as a tag though the text's own tags
+// have no such notation: it takes no room. Outside the composition its bytes are characters.
+TEST_F(DrawTest, ATagInTheCompositionTakesNoRoom) {
+    layout_set_tag_proc(nullptr);  // the text's style knows no control tags
+    HVIEW v = doc("ab\x1F" "b\x1E" "cd\n");
+    rows(v);
+    const int64_t plain = op(v, 1, DRAWOP_OFFSET_X, 5);
+    v->sysimestart = 2;
+    v->sysimelen = 3;
+    v->sysimebits = SYSIME_SHOWN;
+    const int64_t composed = op(v, 1, DRAWOP_OFFSET_X, 5);
+    EXPECT_EQ(composed, op(v, 1, DRAWOP_OFFSET_X, 2));
+    EXPECT_GT(plain, composed);
+    v->sysimestart = 0;  // a composition elsewhere leaves the tag's bytes alone
+    v->sysimelen = 2;
+    EXPECT_EQ(op(v, 1, DRAWOP_OFFSET_X, 5), plain);
+    v->sysimebits = 0;
+}
+
+// In an icon mode a list item's lead is capped at the largest lead width, and a caption longer
+// than the lead ends in "..." there; a short one is drawn whole.
+TEST_F(DrawTest, ACappedListLeadEndsItsCaptionWithDots) {
+    const std::string longer(60, 'w');
+    HVIEW v = doc("short\n" + longer + "\n");
+    v->kind = VIEWKIND_LIST;
+    v->iconmode = 1;
+    view_layout_reset(v);
+    ASSERT_GE(rows(v), 2);
+    EXPECT_LT(view_line(v, 1, 0)->tabx, draw_max_lead_width(v));
+    EXPECT_EQ(view_line(v, 2, 0)->tabx, draw_max_lead_width(v));
+    for (int64_t n : {1, 2}) {
+        std::u16string drawn;
+        double right = 0;
+        for (const auto& r : texts(draw_rows(v, n, n))) {
+            drawn += r.text;
+            right = std::max(right, r.rect.x + r.rect.w);
+        }
+        const bool dots = !drawn.empty() && drawn.back() == u'\u2026';
+        EXPECT_EQ(dots, n == 2) << n;
+        if (n == 2) EXPECT_LE(right, draw_max_lead_width(v) + 1.0);
+        EXPECT_EQ(v->rd.cellclip, CELLCLIP_NONE) << "the row's clip ends with it";
+    }
 }
 
 TEST_F(DrawTest, SearchHighlightCompositionAndLeadWidth) {

@@ -254,10 +254,14 @@ TEST_F(FrameTest, PagesOfDisplayLines) {
         {3, 0, 5, 4, 2, 1},  {3, 0, 5, 5, 3, 1}, {3, 0, 5, 7, 3, 3}, {3, 0, 5, 8, 4, 1},  // a forced break
         {3, 2, 0, 3, 1, 1},  {3, 2, 0, 6, 2, 1}, {3, 2, 0, 2, 1, 0},                      // counted from line 3
         {0, 0, 0, 9, 1, 9},  {0, 0, 5, 9, 1, 9},                                           // no page length
+        {-4, 0, 0, 5, 2, 1}, {-4, 0, 0, 4, 1, 4}, {-4, 2, 0, 7, 2, 1},                    // frames of 4 lines
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lpp " << c.lpp << " base " << c.base << " break " << c.breakat << " n " << c.n);
-        d->rd.linesperpage = c.lpp;
+        // A negative count stands for page frames of that many lines (and 3 lines per page beside).
+        d->pageframes = c.lpp < 0;
+        d->framelines = c.lpp < 0 ? -c.lpp : 0;
+        d->rd.linesperpage = c.lpp < 0 ? 3 : c.lpp;
         d->mg.dispbase = c.base;
         for (int k = 1; k <= 10; k++) {
             DISPLINE* r = view_line(d, k, 0);
@@ -269,6 +273,7 @@ TEST_F(FrameTest, PagesOfDisplayLines) {
     }
     // The drawing's page service keeps the renderer's place.
     for (int k = 1; k <= 10; k++) view_line(d, k, 0)->flags &= ~0x40u;
+    d->pageframes = 0;
     d->rd.linesperpage = 3;
     d->mg.dispbase = 0;
     d->rd.colindex = 0;

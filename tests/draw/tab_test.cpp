@@ -98,23 +98,27 @@ TEST_F(TabTest, TheFirstMatchingRuleGivesTheStop) {
     }
 }
 
-// Ruled-table mode puts the aligned cells in a grid: a rule at the boundary and one under the cell;
-// a plain tab stop, or the same boundary without the mode, draws none.
+// Ruled-table mode puts the aligned cells of a drawn row in a grid: a rule at each aligned boundary
+// and one under the cell; without the mode, or at a plain tab stop, the row draws no rule.
 TEST_F(TabTest, RuledTableModeDrawsTheAlignedCellsBorders) {
     const struct {
         bool mode;
-        uint32_t flags;
+        uint32_t align;  // the view's alignment mode
         bool borders;
-    } cases[] = {{true, NC_CSV, true}, {true, 0, false}, {false, NC_CSV, false}};
+    } cases[] = {{true, 1, true}, {true, 0, false}, {false, 1, false}};
     for (const auto& c : cases) {
-        HVIEW v = doc("x\n");
-        v->alignmode = 2;
+        HVIEW v = doc("ab\tc\tdef\n");
+        v->alignmode = c.align;
         v->ruledtable = c.mode;
-        DRAWSTATE ds{};
-        ds.space_width = 8000;
-        const int64_t p = text_physpos(v->text, 0);
-        draw_next_column(v, p, p, nullptr, 0, 31000, INT32_MAX, &ds, c.flags);
-        EXPECT_EQ((ds.border_bits & 0x12) == 0x12, c.borders) << c.mode << " " << c.flags;
+        v->rulecolor = 0x0000FF;
+        rows(v);
+        int rules = 0;
+        for (const auto& r : draw_rows(v, 1, 1))
+            if (r.kind == pf::DrawRecord::FillRect && (r.rect.w <= 1 || r.rect.h <= 1) &&
+                r.color.r > 0.9 && r.color.b < 0.1)
+                rules++;
+        EXPECT_EQ(rules >= 3, c.borders) << c.mode << " " << c.align << ": " << rules;
+        if (!c.borders) EXPECT_EQ(rules, 0);
     }
 }
 

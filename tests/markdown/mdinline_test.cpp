@@ -180,6 +180,31 @@ TEST_F(MdInline, FenceKindsFormulasAndFolders) {
     EXPECT_EQ(md_fence_kind(t, md_line_attrs(t, 7)), 601u);  // "py" after "@"
     text_free(t);
 
+    // The same kinds from the text alone, for Markdown texts that keep no block records: a block
+    // runs from its opening line to its closing one; a fence closes only by its own character,
+    // at least as long, with nothing after it.
+    const struct {
+        const char* text;
+        std::vector<MDFENCEBLOCK> blocks;
+    } cases[] = {
+        {"a\n```c\nx\n```\nb\n", {{2, 9, 3}}},
+        {"```c\r\n~~~\r\n```` x\r\n````\r\n", {{0, 19, 3}}},   // "~~~" and "```` x" are inside
+        {"   ~~~{Mermaid}\ny\n", {{0, 18, 613669}}},             // unclosed: to the end
+        {"    ```c\nx\n", {}},                                   // four spaces: no fence
+        {"``` c`d\nx\n```\n", {}},                              // a backtick in the info
+        {"```\nx\n```\n```py\ny", {{10, 17, 601}}},            // no name: no block of a kind
+    };
+    for (const auto& c : cases) {
+        std::vector<MDFENCEBLOCK> got;
+        md_fence_blocks(c.text, &got);
+        ASSERT_EQ(got.size(), c.blocks.size()) << c.text;
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].start, c.blocks[i].start) << c.text;
+            EXPECT_EQ(got[i].end, c.blocks[i].end) << c.text;
+            EXPECT_EQ(got[i].kind, c.blocks[i].kind) << c.text;
+        }
+    }
+
     // Two inline formulas: the record made at the first "$" holds the first source only.
     t = md_text("a $x+1$ b $y$ c\r\n");
     const char* buf = text_cstr(t);

@@ -247,15 +247,39 @@ TEST_F(SynSetTest, CodeBlockLists) {
     drop(cv);
 }
 
-// Loading a view's set turns per-line lists on for Markdown and J-texts only, and off again when
-// the text is of another kind.
+// A loaded ".md" file (kind 22) keeps no block records: its fenced blocks are found in its text,
+// and found again after an edit.
+TEST_F(SynSetTest, FencedBlocksOfAMarkdownFile) {
+    ColorView cv("a 42\n```c\nint x;\n```\nb\n");
+    HVIEW v = cv.v;
+    v->stylechoice = text_new();
+    v->text->dockind = 22;
+    syn_load_set(v, nullptr);
+    ASSERT_TRUE(v->colorflags & SYNF_PERLINE);
+    v->rules = v->currules = syn_parse_rules(v, nullptr);
+    COLORRULE* c = syn_fence_rules(v, ".C");  // the block's list, by its kind's name
+    ASSERT_TRUE(c);
+    auto at = [&](int64_t log) { return syn_line_rules(v, text_physpos(v->text, log)); };
+    EXPECT_EQ(at(0), v->rules);
+    EXPECT_EQ(at(5), c) << "the opening line";
+    EXPECT_EQ(at(10), c);
+    EXPECT_EQ(at(17), v->rules) << "the closing line";
+    EXPECT_EQ(at(21), v->rules);
+    text_setcur(v->text, 5);
+    text_insert(v->text, "x", TI_BYTES | 1);  // "x```c" opens nothing
+    EXPECT_EQ(at(11), v->rules);
+    drop(cv);
+}
+
+// Loading a view's set turns per-line lists on for both Markdown kinds and J-texts only, and off
+// again when the text is of another kind.
 TEST_F(SynSetTest, PerLineListsFollowTheTextKind) {
     ColorView cv("x\n");
     HVIEW v = cv.v;
     const struct {
         uint8_t kind;
         bool perline;
-    } cases[] = {{14, true}, {21, true}, {0, false}, {1, false}, {22, false}};
+    } cases[] = {{14, true}, {21, true}, {22, true}, {0, false}, {1, false}, {13, false}};
     for (const auto& c : cases) {
         v->text->dockind = c.kind;
         syn_load_set(v, nullptr);
