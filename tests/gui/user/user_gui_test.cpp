@@ -1162,6 +1162,18 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) +
                        (v == "click" ? " click 1" : " click 3"));
         }
+        if (v == "drag" && w.size() == 6 && w[1] == "at") {
+            // From a pixel of the frame to another, the left button held.
+            const At size = windowSize(xid);
+            int c[4];
+            for (int i = 0; i < 4; i++) {
+                c[i] = std::stoi(w[2 + i]);
+                if (c[i] < 0) c[i] += i % 2 ? size.y : size.x;
+            }
+            const std::string win = "mousemove --window " + std::to_string(xid) + " ";
+            auto at = [&](int i) { return std::to_string(c[i]) + " " + std::to_string(c[i + 1]); };
+            return xdo(win + at(0) + " mousedown 1 sleep 0.2 " + win + at(2) + " sleep 0.2 mouseup 1");
+        }
         if (v == "tab" && w.size() == 2) {
             // A click in the middle of the tab bar's Nth tab.
             const std::string png = shoot("tab");
