@@ -81,6 +81,14 @@ protected:
         rec_settext(s, SBAR_SET_MARGINX + uint32_t(i), "3");
         rec_settext(s, SBAR_SET_DEF + uint32_t(i), def);
     }
+    // The view's one bar on that side, built and rendered; null when none was built.
+    static HVIEW rendered(HVIEW v, uint32_t side, const char* def) {
+        set_bar(v, 0, side, 0, def);
+        statusbar_build(v);
+        HVIEW bar = v->statusbars ? v->statusbars->view : nullptr;
+        if (bar) SendMessage(bar->hwnd, WM_TIMER, STATLINE_TIMER_REFRESH, 0);
+        return bar;
+    }
     static int count(HVIEW v) {
         int n = 0;
         for (STATUSBAR* b = v->statusbars; b; b = b->next) n++;
@@ -131,11 +139,8 @@ TEST_F(StatusBars, BuiltFromTheSettingsLaidOutRefreshedAndFreed) {
 
 TEST_F(StatusBars, TimersRenderAgainAndAClickGoesToTheParentView) {
     HVIEW v = doc();
-    set_bar(v, 0, SBAR_TOP, 0, "INSOVR");
-    statusbar_build(v);
-    ASSERT_TRUE(v->statusbars && v->statusbars->view);
-    HVIEW bar = v->statusbars->view;
-    SendMessage(bar->hwnd, WM_TIMER, STATLINE_TIMER_REFRESH, 0);
+    HVIEW bar = rendered(v, SBAR_TOP, "INSOVR");
+    ASSERT_TRUE(bar);
     EXPECT_EQ(text_string(bar->text), sjis("挿入"));
     // A refresh marked pending waits for its timer, once for any number of marks.
     statline_mark_pending(v);
@@ -157,11 +162,8 @@ TEST_F(StatusBars, TimersRenderAgainAndAClickGoesToTheParentView) {
 // parent view; a click beside the buttons runs nothing.
 TEST_F(StatusBars, AClickOnACommandButtonRunsItInTheParentView) {
     HVIEW v = doc();
-    set_bar(v, 0, SBAR_BOTTOM, 0, "cmd://INSERT\"Ins\" \"|\" cmd://COPY LINE");
-    statusbar_build(v);
-    ASSERT_TRUE(v->statusbars && v->statusbars->view);
-    HVIEW bar = v->statusbars->view;
-    SendMessage(bar->hwnd, WM_TIMER, STATLINE_TIMER_REFRESH, 0);
+    HVIEW bar = rendered(v, SBAR_BOTTOM, "cmd://INSERT\"Ins\" \"|\" cmd://COPY LINE");
+    ASSERT_TRUE(bar);
     const std::string s = text_string(bar->text);
     const size_t ins = s.find("\x1F" "cmd"), copy = s.find("\x1F" "cmd", ins + 1), bar_at = s.find('|');
     ASSERT_NE(copy, std::string::npos) << s;
