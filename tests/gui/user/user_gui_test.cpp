@@ -716,6 +716,28 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 const int wide = last + 1 - first;
                 return wide <= most ? "" : "the status bar's first field is " + std::to_string(wide) + " px wide";
             };
+        } else if (what == "status-box" && w.size() == 2) {
+            // The status bar's first field ends in the side of a box: its last inked column is
+            // inked over half the strip's height (a mark's own last column is not).
+            test = [=](const Picture& now) -> std::string {
+                int y0 = now.h() - kStatusBand;
+                for (int y = now.h() - 1; y >= now.h() - kStatusBand; y--)
+                    if (now.ink(0, y, now.w(), y + 1) > now.w() / 2) {
+                        y0 = y + 1;
+                        break;
+                    }
+                const int y1 = now.h();
+                auto inked = [&](int x) { return now.ink(x, y0, x + 1, y1); };
+                int first = 0;
+                while (first < now.w() / 2 && !inked(first)) first++;
+                if (first >= now.w() / 2) return "the status bar shows nothing at its left";
+                int last = first, gap = 0;
+                for (int x = first; x < now.w() && gap < 20; x++) {
+                    if (inked(x)) last = x, gap = 0;
+                    else gap++;
+                }
+                return 2 * inked(last) > y1 - y0 ? "" : "no side of a box ends the status bar's first field";
+            };
         } else if (what == "edge-bar" && w.size() == 3) {
             // The view's last row above its horizontal scroll bar (a smart status bar along its
             // bottom) shows text, and that text changed since the picture.
