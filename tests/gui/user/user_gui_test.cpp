@@ -271,6 +271,31 @@ std::vector<std::string> caseFiles() {
     return out;
 }
 
+// The status bar's band (below the last line across the window) and its first field there: from
+// its first ink to the first gap as wide as a field's spacing; first -1 when nothing is inked.
+struct StatusField {
+    int y0 = 0, first = -1, last = -1;
+};
+StatusField statusField(const Picture& now) {
+    StatusField f;
+    f.y0 = now.h() - kStatusBand;
+    for (int y = now.h() - 1; y >= now.h() - kStatusBand; y--)
+        if (now.ink(0, y, now.w(), y + 1) > now.w() / 2) {
+            f.y0 = y + 1;
+            break;
+        }
+    auto inked = [&](int x) { return now.ink(x, f.y0, x + 1, now.h()) > 0; };
+    int first = 0;
+    while (first < now.w() / 2 && !inked(first)) first++;
+    if (first >= now.w() / 2) return f;
+    f.first = f.last = first;
+    for (int x = first, gap = 0; x < now.w() && gap < 20; x++) {
+        if (inked(x)) f.last = x, gap = 0;
+        else gap++;
+    }
+    return f;
+}
+
 struct UserCase : ::testing::TestWithParam<std::string> {
     std::string name;
     fs::path root;
@@ -696,47 +721,20 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             // field's spacing) is at most MAX px wide: a mark of the input mode, no markup.
             const int most = std::stoi(w[2]);
             test = [=](const Picture& now) -> std::string {
-                // Below the last line across the window (the strip's edge).
-                int y0 = now.h() - kStatusBand;
-                for (int y = now.h() - 1; y >= now.h() - kStatusBand; y--)
-                    if (now.ink(0, y, now.w(), y + 1) > now.w() / 2) {
-                        y0 = y + 1;
-                        break;
-                    }
-                const int y1 = now.h();
-                auto inked = [&](int x) { return now.ink(x, y0, x + 1, y1) > 0; };
-                int first = 0;
-                while (first < now.w() && !inked(first)) first++;
-                if (first >= now.w() / 2) return "the status bar shows nothing at its left";
-                int last = first, gap = 0;
-                for (int x = first; x < now.w() && gap < 20; x++) {
-                    if (inked(x)) last = x, gap = 0;
-                    else gap++;
-                }
-                const int wide = last + 1 - first;
+                const StatusField f = statusField(now);
+                if (f.first < 0) return "the status bar shows nothing at its left";
+                const int wide = f.last + 1 - f.first;
                 return wide <= most ? "" : "the status bar's first field is " + std::to_string(wide) + " px wide";
             };
         } else if (what == "status-box" && w.size() == 2) {
             // The status bar's first field ends in the side of a box: its last inked column is
             // inked over half the strip's height (a mark's own last column is not).
             test = [=](const Picture& now) -> std::string {
-                int y0 = now.h() - kStatusBand;
-                for (int y = now.h() - 1; y >= now.h() - kStatusBand; y--)
-                    if (now.ink(0, y, now.w(), y + 1) > now.w() / 2) {
-                        y0 = y + 1;
-                        break;
-                    }
-                const int y1 = now.h();
-                auto inked = [&](int x) { return now.ink(x, y0, x + 1, y1); };
-                int first = 0;
-                while (first < now.w() / 2 && !inked(first)) first++;
-                if (first >= now.w() / 2) return "the status bar shows nothing at its left";
-                int last = first, gap = 0;
-                for (int x = first; x < now.w() && gap < 20; x++) {
-                    if (inked(x)) last = x, gap = 0;
-                    else gap++;
-                }
-                return 2 * inked(last) > y1 - y0 ? "" : "no side of a box ends the status bar's first field";
+                const StatusField f = statusField(now);
+                if (f.first < 0) return "the status bar shows nothing at its left";
+                return 2 * now.ink(f.last, f.y0, f.last + 1, now.h()) > now.h() - f.y0
+                           ? ""
+                           : "no side of a box ends the status bar's first field";
             };
         } else if (what == "edge-bar" && w.size() == 3) {
             // The view's last row above its horizontal scroll bar (a smart status bar along its
