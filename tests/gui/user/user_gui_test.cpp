@@ -22,6 +22,7 @@ struct Doc {
     fs::path rel;                    // inside the case's folder
     std::string bytes;               // as written before the start
     std::vector<std::string> lines;  // UTF-8, for finding characters on the screen
+    std::string tail;                // a "big" document's last line, with its LF
 };
 
 struct Step {
@@ -366,9 +367,11 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 current().bytes += encode(lines, w[1], w[2], !(w.size() > 3 && w[3] == "noeol"), &err);
             } else if (w[0] == "hex") {
                 current().bytes += fromHex(w, 1, &err);
-            } else if (w[0] == "big" && w.size() == 2) {
-                // Megabytes of short LF lines; the first lines are what the screen shows.
+            } else if (w[0] == "big" && (w.size() == 2 || w.size() == 3)) {
+                // Megabytes of short LF lines, and a last line of its own; the first lines are what
+                // the screen shows.
                 current().bytes = "big:" + w[1];
+                current().tail = w.size() == 3 ? w[2] + "\n" : "";
                 current().lines.assign(20, "0123456789 abcdefghij ABCDEFGHIJ");
             } else if (w[0] == "runtime" && w.size() == 2 && w[1] == "private") {
                 c.privateRuntime = true;
@@ -410,6 +413,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 fs::create_directories(p.parent_path());
                 std::ofstream out(p, std::ios::binary);
                 for (int n = std::stoi(d.bytes.substr(4)); n > 0; n--) out << mb;
+                out << d.tail;
             } else {
                 put(p, d.bytes);
             }
