@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/id.h"
+#include "base/recfield.h"
 #include "base/strfield.h"
 #include "draw/draw.h"
 #include "draw/drawprim.h"
@@ -14,6 +15,7 @@
 #include "draw/pagegeom.h"
 #include "host/gdi.h"
 #include "host/geom.h"
+#include "markup/styleview.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
@@ -239,6 +241,13 @@ int64_t draw_label_prefix_len(const char* s, int flag) {
 int draw_edge_bar_width(HVIEW v) {
     if (!v || !(v->bars[0].shown & 1)) return 0;
     return draw_bar_width(v);
+}
+
+const char* view_list_style(HVIEW v, uint32_t key) {
+    HTEXT s = v ? style_view_settings(v) : nullptr;
+    if (!s || !rec_has(s, key)) return nullptr;
+    int64_t n = 0;
+    return rec_getraw(s, key, &n);
 }
 
 int draw_line_buffer_available(HVIEW) { return 0; }

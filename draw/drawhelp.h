@@ -66,6 +66,11 @@ int draw_same_as_neighbour(HVIEW v, int64_t lineoff, int which);
 int64_t draw_label_prefix_len(const char* s, int flag);
 // Edge bar width when the view shows its edge bar, else 0.
 int draw_edge_bar_width(HVIEW v);
+// The entry of the view's list-style table with the key (438219 + n styles list level n): the
+// value of that display setting of the view's style, null when the style has none. It lives in
+// the view's settings record, until their next reset.
+enum : uint32_t { LISTSTYLE_KEY0 = 438219 };
+const char* view_list_style(HVIEW v, uint32_t key);
 // Per-line buffers are not used: 0, and no buffer.
 int draw_line_buffer_available(HVIEW v);
 HDC draw_line_buffer_create(HVIEW v, HDC dc, int w, int h);

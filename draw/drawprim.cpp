@@ -345,7 +345,11 @@ int32_t draw_flip_x(HVIEW v, int32_t x) {
     return int32_t(std::clamp<int64_t>(ref - x, INT32_MIN, INT32_MAX));
 }
 
-int32_t draw_topbar_height(HVIEW) { return 0; }
+// The across-y edge bar along the top edge of a horizontal view: the text starts below it.
+int32_t draw_topbar_height(HVIEW v) {
+    if (!v || v->vertical || !v->edgebar[1] || !(v->vi.edge[1].bits & VIE_MINSET)) return 0;
+    return draw_bar_width(v);
+}
 
 int32_t draw_top_offset(HVIEW v) { return draw_topbar_height(v); }
 

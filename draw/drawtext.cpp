@@ -350,8 +350,9 @@ struct Tags {
     int64_t fg = -1;  // the colour a "c" tag set, -1 none
     int64_t bg = -1;  // the background a sheet's span sets, -1 none
     uint32_t bold = v->rd.bold, drawing = v->rd.drawing, hide = v->hidedraw;
-    uint32_t italic = v->rd.italic, underl = v->rd.underl;
+    uint32_t italic = v->rd.italic, underl = v->rd.underl, boxlines = v->rd.boxlines;
     int32_t pen = v->drawcurx;
+    int64_t boxfrom = -1;  // the x where an open box began, -1 none
     struct Open {
         uint32_t kind;
         CSSSPAN look;
@@ -359,17 +360,39 @@ struct Tags {
     std::vector<Open> spans{};
     VIEWFONT* font = nullptr;  // the open spans' font, null the row's
 
-    void apply(int64_t q, int64_t len, int64_t x) {
+    // paint: the row's first pass, which draws what the tags frame.
+    void apply(int64_t q, int64_t len, int64_t x, bool paint) {
         v->rd.drawing = 1;
         v->hidedraw = 1;
-        v->drawcurx = int32_t(std::clamp<int64_t>(base + x, INT32_MIN, INT32_MAX));
+        const int32_t at = int32_t(std::clamp<int64_t>(base + x, INT32_MIN, INT32_MAX));
+        v->drawcurx = at;
         const uint32_t before = fg >= 0 ? uint32_t(fg) : v->textfg;
+        const uint32_t boxed = v->rd.boxlines;
         SetTextColor(dc, before);
         draw_inline_tag(v, ms.buf + q + 1, v->rd.colorstate == CS_SELECTED, v->rd.colorstate, 1, ms.buf + q + len);
         const uint32_t after = GetTextColor(dc);
         if (after != before) fg = after == v->textfg ? -1 : int64_t(after);
         v->hidedraw = hide;
+        // A box takes no room either: its frame is drawn around what stands between its tags.
+        if (!boxed && v->rd.boxlines) boxfrom = at;
+        else if (boxed && !v->rd.boxlines && boxfrom >= 0) {
+            if (paint && !hide && !v->rd.capture) frame(int32_t(boxfrom), at);
+            boxfrom = -1;
+        }
     }
+    // One pixel off the ink on either side, as a box of a drawn field stands.
+    void frame(int32_t x0, int32_t x1) {
+        if (x1 <= x0) return;
+        const int32_t s = v->unitscale > 0 ? v->unitscale : 1;
+        x0 -= s, x1 += s;
+        DRAWPEN line(v, v->rd.markcolor ? v->rd.markcolor : ink());
+        const int32_t y0 = draw_box_row_y(v, 0), y1 = draw_box_row_y(v, 1);
+        draw_view_segment(v, x0, y0, x1, y0);
+        draw_view_segment(v, x0, y1, x1, y1);
+        draw_view_segment(v, x0, y0, x0, y1 + 1);
+        draw_view_segment(v, x1, y0, x1, y1 + 1);
+    }
+    uint32_t ink() const { return fg >= 0 ? uint32_t(fg) : v->textfg; }
     // The inline element of a mark, in a view that draws with a sheet.
     void css(uint32_t kind) {
         CSSSPAN look;
@@ -423,6 +446,7 @@ struct Tags {
         l.font = font;
     }
     void done() {
+        v->rd.boxlines = boxlines;
         v->rd.bold = bold;
         v->rd.italic = italic;
         v->rd.underl = underl;
@@ -600,7 +624,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         case U_TAG:
             // Ruby readings have their call point here (none drawn yet). An inline tag takes no
             // room in the row: only its bold and colour act on the text after it.
-            if (ms.buf[q] == 0x1F) tags.apply(q, u.len, x);
+            if (ms.buf[q] == 0x1F) tags.apply(q, u.len, x, !pt.second);
             break;
         case U_HTML:
             if (!pt.second) {

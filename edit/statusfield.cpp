@@ -14,6 +14,7 @@
 #include "base/keytab.h"
 #include "base/rec.h"
 #include "draw/drawframe.h"
+#include "draw/drawhelp.h"
 #include "draw/drawmargin.h"
 #include "draw/drawstate.h"
 #include "edit/caret.h"
@@ -56,7 +57,7 @@ constexpr uint32_t PROPKEY_ID = 328;
 constexpr uint32_t ID_SMART_STRIP = 30027;
 constexpr uint32_t LINEKIND_HEAD = 315, LINEKIND_DEEPHEAD = 322;
 constexpr uint32_t LINEKIND_TABLE = 5370, LINEKIND_ITEM = 1947, LINEKIND_LISTHEAD = 25958;
-constexpr uint32_t LINEKIND_RULE = 20799;
+constexpr uint32_t LINEKIND_RULE = 20799, LINEKIND_LIST = 25983;
 
 // Texts of the fields, in the internal code.
 const char* const kView = "\x89\x7B\x97\x97";        // 閲覧
@@ -251,6 +252,16 @@ uint32_t line_kind(HVIEW v, int64_t caretpos) {
     }
     const int rule = outline_view_heading(v, phys, nullptr);
     if (rule > 0) return LINEKIND_RULE + uint32_t(rule);
+    // The list level: the line's leading TABs, one level each, when the view styles that level.
+    const int64_t len = text_len(t);
+    int tabs = 0;
+    while (tabs < 7 && bol + tabs < len) {
+        const char* c = ptr_at(t, bol + tabs);
+        if (!c || *c != '\t') break;
+        tabs++;
+    }
+    if (tabs >= 1 && tabs <= 6 && view_list_style(v, LISTSTYLE_KEY0 + uint32_t(tabs)))
+        return LINEKIND_LIST + uint32_t(tabs);
     return 0;
 }
 

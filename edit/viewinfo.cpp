@@ -162,6 +162,7 @@ int set_edge(HVIEW v, uint32_t id, int rec, int end, int64_t value) {
     if (id == VI_RANGE_XFIRST || id == VI_RANGE_YFIRST) e.bits |= VIE_MINSET;
     // The pane layout reads the same range for its splitter.
     view_pane_set_info(v, id, value);
+    vcmd_edge_bars_update(v);
     return 1;
 }
 

@@ -297,6 +297,8 @@ void vcmd_buttons_layout(HVIEW v) {
     const int32_t cw = cr.right - cr.left, ch = cr.bottom - cr.top, lh = line_height(v);
     int32_t right = cw;
     if (v->hwnd->id == kSmartStatus) right -= 2 * std::max(0, v->fullwidth);
+    // The buttons stand left of an edge bar along the right edge.
+    if (v->edgebar[0] && !vcmd_edge_bar_near(v, 0)) right -= draw_bar_width(v);
     const int32_t top = v->fieldmode ? (ch - lh) / 2
                                      : (v->bars[1].shown ? draw_bar_width(v) : 0) + draw_topbar_height(v);
     int32_t x = 0, y = top + 1;
@@ -413,6 +415,8 @@ int64_t yxpane_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, in
         return 0;
     case WM_LBUTTONUP:
         if (!v) return 0;
+        // The release comes to the pressed bar wherever the pointer is; it may not have moved.
+        if (edge) vcmd_edge_drag_move(v, vertical, screen_coordinate(w, lparam, vertical));
         if (!vcmd_edge_drag_end(v, id == YXPANE_EDGE_Y) && id == YXPANE_FILTERBAR) {
             if (v->hwnd) SetFocus(v->hwnd);
             filterbar_menu(v);
@@ -502,6 +506,48 @@ void vcmd_edge_bar_paint(HVIEW v, HWND bar, HDC dc, int vertical) {
         for (int32_t y = r.top; y < r.bottom; y++) draw_grey_segment(dc, r.left, y, r.right, y);
     } else {
         for (int32_t x = r.left; x < r.right; x++) draw_grey_segment(dc, x, r.top, x, r.bottom);
+    }
+}
+
+void vcmd_edge_bars_update(HVIEW v) {
+    if (!v || !v->hwnd) return;
+    for (int i = 0; i < 2; i++) {
+        HWND& bar = v->edgebar[i];
+        if (bar && !IsWindow(bar)) bar = nullptr;
+        const bool wanted = (v->vi.edge[i].bits & VIE_DRAG) && draw_bar_width(v) > 0;
+        if (wanted && !bar && yxpane_register()) {
+            bar = CreateWindowEx(0, kClass, nullptr, YXPANE_STYLE, 0, 0, 1, 1, v->hwnd,
+                                 uint64_t(i ? YXPANE_EDGE_Y : YXPANE_EDGE_X), nullptr, nullptr);
+            if (bar) win_set_view(bar, v);
+        } else if (!wanted && bar) {
+            HWND gone = bar;
+            bar = nullptr;
+            close_window(gone);
+        }
+    }
+    vcmd_edge_bars_layout(v);
+    vcmd_buttons_layout(v);
+}
+
+int vcmd_edge_bar_near(HVIEW v, int vertical) {
+    // A pane whose range starts where it is placed (its minimum set on its own) stands after its
+    // neighbour: the edge it is dragged by is its left or top one.
+    return v && v->edgebar[vertical ? 1 : 0] && (v->vi.edge[vertical ? 1 : 0].bits & VIE_MINSET) ? 1 : 0;
+}
+
+void vcmd_edge_bars_layout(HVIEW v) {
+    if (!v || !v->hwnd) return;
+    const RECT cr = client_of(v->hwnd);
+    const int32_t t = draw_bar_width(v);
+    for (int i = 0; i < 2; i++) {
+        HWND bar = v->edgebar[i];
+        if (!bar) continue;
+        RECT r = cr;
+        const bool near = vcmd_edge_bar_near(v, i);
+        if (i == 0) (near ? r.right : r.left) = near ? r.left + t : r.right - t;
+        else (near ? r.bottom : r.top) = near ? r.top + t : r.bottom - t;
+        frame_place(bar, &r);
+        InvalidateRect(bar, nullptr);
     }
 }
 

@@ -96,6 +96,14 @@ int vcmd_edge_drag_end(HVIEW v, int vertical);
 int vcmd_edge_drag_active();
 // Covers the bar's client rectangle with one-pixel grey lines across it.
 void vcmd_edge_bar_paint(HVIEW v, HWND bar, HDC dc, int vertical);
+// Makes the edge-bar windows the view's records ask for (a draggable record: 30012 across x,
+// 30013 across y) and closes those they no longer ask for; then lays them and the buttons out.
+void vcmd_edge_bars_update(HVIEW v);
+// Places the edge bars along the client's edges: the across-x bar down the right edge (the left
+// one when the record's minimum was set explicitly), the across-y bar along the bottom (the top).
+void vcmd_edge_bars_layout(HVIEW v);
+// 1 when the view has that edge bar and it stands on the near (left or top) edge.
+int vcmd_edge_bar_near(HVIEW v, int vertical);
 // A docked view (kind 438): its window's screen left (top when vertical) less its first
 // saved-position slot; 0 for other kinds.
 int64_t view_edge_offset(HVIEW v, int vertical);

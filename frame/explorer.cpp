@@ -166,6 +166,8 @@ void frame_explorer_setup(EDITFRAME* f) {
     view_set_info(ex, VI_RANGE_XLAST, -1);
     view_set_info(ex, kPropPlace, SPP_LEFT);
     view_set_info(ex, kPropClose, 1);
+    // The operation menu's button beside it: the mouse reaches the menu that no key opens here.
+    view_set_info(ex, kPropMenu, 1);
     if (!win_hook_find(ex->hwnd, frame_explorer_hook)) win_hook_add(ex->hwnd, frame_explorer_hook, f);
 }
 

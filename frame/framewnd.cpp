@@ -404,9 +404,16 @@ void sash_move(HWND w, EDITFRAME* f, uint32_t msg, uint64_t wparam, int64_t lpar
     HWND dragged = reinterpret_cast<HWND>(lparam);
     HVIEW dv = dragged && IsWindow(dragged) ? view_of(dragged) : nullptr;
     if (!dv) return;
-    const VIEWBAR& rec = dv->bars[msg == WM_SASHMOVEH ? 0 : 1];
-    const int64_t first = rec.dragstart, last = rec.dragend;
-    if (!(rec.trackparent & 1) || last == first) return;
+    const int axis = msg == WM_SASHMOVEH ? 0 : 1;
+    const VIEWBAR& rec = dv->bars[axis];
+    int64_t first = rec.dragstart, last = rec.dragend;
+    if (!(rec.trackparent & 1)) {
+        // A drag of the view's own edge bar: the range its record took at the press.
+        const VIEDGE& e = dv->vi.edge[axis];
+        if (!(e.bits & VIE_DRAG)) return;
+        first = e.min, last = e.max;
+    }
+    if (last == first) return;
     const int64_t pos = int32_t(uint32_t(wparam));
     HWND tab = cur_tab(f);
     HVIEW mv = main_view(f);

@@ -12,6 +12,7 @@
 #include "base/recfield.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
+#include "edit/viewop.h"
 #include "frame/chooser.h"
 #include "frame/statline.h"
 #include "host/focus.h"
@@ -40,7 +41,15 @@ namespace {
 bool known_side(uint32_t s) { return s == SBAR_TOP || s == SBAR_BOTTOM || s == SBAR_LEFT || s == SBAR_RIGHT; }
 
 // A bar that goes away takes itself off its parent's list, so the list never names a freed view.
+// A click on one of its command buttons runs the command in the parent view.
 int64_t bar_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, void* data) {
+    if (msg == WM_VIEWOP && uint32_t(wparam) == VEV_MOUSE_CLICK) {
+        HVIEW self = view_of_window(w);
+        const uint32_t cmd = self && self->text ? statusbar_button_at(self, text_getcur(self->text)) : 0;
+        if (!cmd) return 0;
+        statusbar_forward(self, cmd);
+        return 1;
+    }
     if (msg == WM_DESTROY) {
         HVIEW self = view_of_window(w);
         HVIEW parent = view_of_window(GetParent(w));
@@ -176,6 +185,27 @@ void statusbar_forward(HVIEW bar, int64_t value) {
     if (!parent || !parent->statusbars) return;
     SetFocus(parent->hwnd);
     vcmd_send_event(parent, SBAR_FORWARD_EVENT, value);
+}
+
+uint32_t statusbar_button_at(HVIEW bar, int64_t pos) {
+    if (!bar || !bar->text || pos < 0) return 0;
+    const std::string s = text_string(bar->text);
+    static const char kOpen[] = "\x1F" "cmd\x1D" "=";
+    for (size_t at = s.find(kOpen); at != std::string::npos; at = s.find(kOpen, at + 1)) {
+        const size_t name = at + sizeof kOpen - 1;
+        const size_t stop = s.find_first_of("\x1D\x1E\r\n", name);
+        const size_t close = s.find_first_of("\x1E\r\n", name);
+        if (stop == std::string::npos || close == std::string::npos) break;
+        // The check-box icon of a toggling command stands directly before its button and is part of it.
+        size_t start = at;
+        if (start > 0 && s[start - 1] == '\x1E') {
+            const size_t icon = s.rfind("\x1F" "g\x1D", start - 1);
+            if (icon != std::string::npos && s.find('\x1E', icon) == start - 1) start = icon;
+        }
+        // A click on a button's right half puts the cursor just after it.
+        if (uint64_t(pos) >= start && uint64_t(pos) <= close + 1) return id_pack(s.substr(name, stop - name).c_str());
+    }
+    return 0;
 }
 
 uint32_t statusbar_pick_command(uint32_t command) { return cmd_chooser_open(nullptr, SBAR_CHOOSER_KIND, command); }

@@ -55,6 +55,9 @@ void statusbar_layout(HVIEW v);
 void frame_refresh_status(HVIEW v);
 // From a bar view: focuses the parent view and sends it the run-command event with the value.
 void statusbar_forward(HVIEW bar, int64_t value);
+// The command of the button (a "cmd" tag of the bar's text, with the check-box icon before it)
+// at or just after the logical position, 0 when none.
+uint32_t statusbar_button_at(HVIEW bar, int64_t pos);
 // Edits the definition in field 26260 of the work record; 1 when the user confirmed.
 int statusbar_dialog(HTEXT record);
 // A command picked in the command chooser, or 0.

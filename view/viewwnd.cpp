@@ -210,6 +210,7 @@ void on_size(HVIEW v, int64_t lparam) {
             view_redraw(v);
         }
     }
+    vcmd_edge_bars_layout(v);
     vcmd_buttons_layout(v);
     view_panes_timer(v, 0);
     statusbar_layout(v);

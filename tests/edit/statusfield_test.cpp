@@ -13,6 +13,9 @@
 #include "base/codeconv.h"
 #include "base/datetime.h"
 #include "edit/statusfield.h"
+#include "base/recfield.h"
+#include "markup/styleview.h"
+#include "draw/drawhelp.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
 #include "text/linetab.h"
@@ -157,21 +160,55 @@ TEST_F(StatusField, PositionPastTheLineEndAndOtherKinds) {
     EXPECT_EQ(position(v), J("2行"));
 }
 
+// The upper-case name of a packed identifier, as the line kind is written.
+std::string upper_name(uint32_t id) {
+    HTEXT t = text_new();
+    text_addidu(t, id);
+    std::string s(text_cstr(t), size_t(text_len(t)));
+    text_free(t);
+    return s;
+}
+
 // With the column-alignment bit the position ends with the kind of the caret's line.
 TEST_F(StatusField, LineKindAfterThePosition) {
-    auto name = [](uint32_t id) {
-        HTEXT t = text_new();
-        text_addidu(t, id);
-        return take(t);
-    };
     HVIEW v = edit_view("plain\n|a|b|\nz\n");
     v->colalign = 1;
     go(v, 0);
     EXPECT_EQ(position(v), J(" 1桁1行"));
     go(v, 7);
     v->alignmode = 4;  // cells by "|": the line is a table row
-    EXPECT_EQ(position(v), J(" 2桁2行") + name(5370));
+    EXPECT_EQ(position(v), J(" 2桁2行") + upper_name(5370));
     EXPECT_EQ(position(v, SPOS_PLAIN), "22");  // plain numbers carry no kind
+}
+
+// A line indented by n TABs is at list level n: its kind shows when the view's style has a list
+// style for that level (key 438219 + n), and not beyond level 6.
+TEST_F(StatusField, ListLevelOfAStyledIndent) {
+    HVIEW v = edit_view("\tone\n\t\ttwo\n\t\t\t\t\t\t\tseven\nnone\n");
+    v->colalign = 1;
+    HTEXT s = style_view_settings(v);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(view_list_style(v, LISTSTYLE_KEY0 + 2), nullptr);
+    rec_settext(s, LISTSTYLE_KEY0 + 2, "20");
+    rec_settext(s, LISTSTYLE_KEY0 + 6, "60");
+    ASSERT_NE(view_list_style(v, LISTSTYLE_KEY0 + 2), nullptr);
+    struct Case {
+        int64_t at;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {0, ""},                       // level 1: no list style for it
+        {5, upper_name(25983 + 2)},          // level 2
+        {13, ""},                      // seven TABs: past level 6
+        {25, ""},                      // no indent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        go(v, c.at);
+        const std::string p = position(v);
+        EXPECT_EQ(p.substr(p.size() - std::min(p.size(), c.kind.size())), c.kind);
+        if (c.kind.empty()) EXPECT_EQ(p.find("TA"), std::string::npos) << p;
+    }
 }
 
 // The whole line for the Part's cases: every field keeps its TAB, the edit state, the typing

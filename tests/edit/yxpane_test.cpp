@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/draw.h"
+#include "draw/drawprim.h"
 #include "edit/viewinfo.h"
 #include "edit/viewstr.h"
 #include "edit/yxpane.h"
@@ -387,17 +389,13 @@ TEST_F(YxpaneTest, AnUnpanedViewTellsItsParentAndAPaneSetsItsFrameShare) {
 
 TEST_F(YxpaneTest, AnEdgeBarWindowDragsWithinItsRange) {
     HVIEW v = sized(300, 200);
-    ASSERT_TRUE(yxpane_register());
-    const uint16_t cls[] = {'Y', 'X', 'P', 'A', 'N', 'E', 0};
-    HWND bar = CreateWindowEx(0, cls, nullptr, YXPANE_STYLE, 0, 0, 300, 4, v->hwnd, YXPANE_EDGE_Y, nullptr, nullptr);
-    ASSERT_TRUE(bar);
-    win_set_view(bar, v);
-    v->edgebar[1] = bar;
-    RECT sr{};
-    GetWindowRect(bar, &sr);
     // An automatic range is the parent window's at the press.
     view_set_info(v, VI_RANGE_YFIRST, -1);
     view_set_info(v, VI_RANGE_YLAST, -1);
+    HWND bar = v->edgebar[1];
+    ASSERT_TRUE(bar);
+    RECT sr{};
+    GetWindowRect(bar, &sr);
     RECT pr{};
     GetWindowRect(frame, &pr);
     SendMessage(bar, WM_LBUTTONDOWN, 1, packed(0, 0));
@@ -414,6 +412,58 @@ TEST_F(YxpaneTest, AnEdgeBarWindowDragsWithinItsRange) {
     // The bar's window going is forgotten.
     DestroyWindow(bar);
     EXPECT_EQ(v->edgebar[1], nullptr);
+}
+
+// A draggable edge record gives the view its bar window along the edge the record names; the
+// text starts below a bar along the top, and a record that is no longer draggable takes it away.
+TEST_F(YxpaneTest, EdgeRecordsMakeAndPlaceTheirBars) {
+    HVIEW v = sized(300, 200);
+    const int32_t t = draw_bar_width(v);
+    ASSERT_GT(t, 0);
+    struct Case {
+        const char* what;
+        uint32_t first, last;
+        int record;
+        RECT at;
+        int32_t topbar;
+    };
+    const Case cases[] = {
+        {"a pane on the left: down its right edge", VI_RANGE_X, VI_RANGE_XLAST, 0, {300 - t, 0, 300, 200}, 0},
+        {"on the right: down its left edge", VI_RANGE_XFIRST, VI_RANGE_XLAST, 0, {0, 0, t, 200}, 0},
+        {"at the top: along its bottom", VI_RANGE_Y, VI_RANGE_YLAST, 1, {0, 200 - t, 300, 200}, 0},
+        {"at the bottom: along its top", VI_RANGE_YFIRST, VI_RANGE_YLAST, 1, {0, 0, 300, t}, t},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v->vi.edge[0] = v->vi.edge[1] = VIEDGE{};
+        view_set_info(v, c.first, -1);
+        view_set_info(v, c.last, -1);
+        HWND bar = v->edgebar[c.record];
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->id, c.record ? YXPANE_EDGE_Y : YXPANE_EDGE_X);
+        EXPECT_EQ(yxpane_view(bar), v);
+        EXPECT_EQ(v->edgebar[1 - c.record], nullptr);
+        const RECT r = placed_rect(bar);
+        EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}),
+                  std::vector<int32_t>({c.at.left, c.at.top, c.at.right, c.at.bottom}));
+        EXPECT_EQ(draw_topbar_height(v), c.topbar);
+        EXPECT_EQ(view_get_info(v, 223768696), c.topbar);  // where the text starts
+        // A range of nothing cannot be dragged: the bar goes.
+        view_set_info(v, c.first, 0);
+        view_set_info(v, c.last, 0);
+        EXPECT_EQ(v->edgebar[c.record], nullptr);
+        EXPECT_FALSE(IsWindow(bar));
+        EXPECT_EQ(draw_topbar_height(v), 0);
+    }
+    // The buttons stand left of a bar down the right edge.
+    view_set_info(v, VI_RANGE_X, -1);
+    view_set_info(v, VI_RANGE_XLAST, -1);
+    vcmd_button_set(v, kClose, "x", 1);
+    EXPECT_EQ(placed_rect(vcmd_button_of(v, kClose)->wnd).right, 300 - t);
+    // A resized view takes its bar along.
+    SetWindowPos(v->hwnd, HWND_TOP, 0, 0, 400, 150, SWP_NOZORDER);
+    EXPECT_EQ(placed_rect(v->edgebar[0]).left, 400 - t);
+    EXPECT_EQ(placed_rect(v->edgebar[0]).bottom, 150);
 }
 
 // ---- Side margins ----

@@ -9,6 +9,8 @@
 #include "base/recfield.h"
 #include "frame/statline.h"
 #include "frame/statusbar.h"
+#include "base/id.h"
+#include "edit/viewop.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -79,6 +81,14 @@ protected:
         rec_settext(s, SBAR_SET_MARGINX + uint32_t(i), "3");
         rec_settext(s, SBAR_SET_DEF + uint32_t(i), def);
     }
+    // The view's one bar on that side, built and rendered; null when none was built.
+    static HVIEW rendered(HVIEW v, uint32_t side, const char* def) {
+        set_bar(v, 0, side, 0, def);
+        statusbar_build(v);
+        HVIEW bar = v->statusbars ? v->statusbars->view : nullptr;
+        if (bar) SendMessage(bar->hwnd, WM_TIMER, STATLINE_TIMER_REFRESH, 0);
+        return bar;
+    }
     static int count(HVIEW v) {
         int n = 0;
         for (STATUSBAR* b = v->statusbars; b; b = b->next) n++;
@@ -129,11 +139,8 @@ TEST_F(StatusBars, BuiltFromTheSettingsLaidOutRefreshedAndFreed) {
 
 TEST_F(StatusBars, TimersRenderAgainAndAClickGoesToTheParentView) {
     HVIEW v = doc();
-    set_bar(v, 0, SBAR_TOP, 0, "INSOVR");
-    statusbar_build(v);
-    ASSERT_TRUE(v->statusbars && v->statusbars->view);
-    HVIEW bar = v->statusbars->view;
-    SendMessage(bar->hwnd, WM_TIMER, STATLINE_TIMER_REFRESH, 0);
+    HVIEW bar = rendered(v, SBAR_TOP, "INSOVR");
+    ASSERT_TRUE(bar);
     EXPECT_EQ(text_string(bar->text), sjis("挿入"));
     // A refresh marked pending waits for its timer, once for any number of marks.
     statline_mark_pending(v);
@@ -148,6 +155,35 @@ TEST_F(StatusBars, TimersRenderAgainAndAClickGoesToTheParentView) {
     statusbar_forward(bar, 4711);
     EXPECT_EQ(GetFocus(), v->hwnd);
     EXPECT_NE(std::find(events.begin(), events.end(), edittest::Event{SBAR_FORWARD_EVENT, 4711}), events.end());
+    statusbar_free(v);
+}
+
+// A click on a command button of a bar (its check-box icon included) runs the command in the
+// parent view; a click beside the buttons runs nothing.
+TEST_F(StatusBars, AClickOnACommandButtonRunsItInTheParentView) {
+    HVIEW v = doc();
+    HVIEW bar = rendered(v, SBAR_BOTTOM, "cmd://INSERT\"Ins\" \"|\" cmd://COPY LINE");
+    ASSERT_TRUE(bar);
+    const std::string s = text_string(bar->text);
+    const size_t ins = s.find("\x1F" "cmd"), copy = s.find("\x1F" "cmd", ins + 1), bar_at = s.find('|');
+    ASSERT_NE(copy, std::string::npos) << s;
+    // A toggling command's check-box icon, when it has one, comes first and belongs to it.
+    const size_t icon = s.find("\x1F" "g") < ins ? s.find("\x1F" "g") : ins;
+    const uint32_t kInsert = id_pack("INSERT"), kCopy = id_pack("COPY");
+    struct Case {
+        size_t at;
+        uint32_t cmd;
+    };
+    for (const Case& c : {Case{icon, kInsert}, Case{ins + 3, kInsert}, Case{s.find('\x1E', ins) + 1, kInsert},
+                          Case{bar_at + 1, 0}, Case{copy + 5, kCopy}, Case{s.size(), 0}}) {
+        SCOPED_TRACE(c.at);
+        EXPECT_EQ(statusbar_button_at(bar, int64_t(c.at)), c.cmd);
+        text_setcur(bar->text, int64_t(c.at));
+        events.clear();
+        SendMessage(bar->hwnd, WM_VIEWOP, VEV_MOUSE_CLICK, 0);
+        const bool ran = std::find(events.begin(), events.end(), edittest::Event{SBAR_FORWARD_EVENT, c.cmd}) != events.end();
+        EXPECT_EQ(ran, c.cmd != 0);
+    }
     statusbar_free(v);
 }
 

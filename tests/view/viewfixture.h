@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/yxpane.h"
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "base/mem.h"
@@ -32,6 +33,8 @@ inline void view_record_free(HVIEW v) {
     font_free_all(v);
     if (v->rd.fieldbrush) DeleteObject(v->rd.fieldbrush);
     if (v->hwnd && v->hwnd->view == v) v->hwnd->view = nullptr;
+    // Its small windows (buttons, edge bars) must not find the record once it is gone.
+    vcmd_buttons_free(v);
     mem_free(v);
 }
 

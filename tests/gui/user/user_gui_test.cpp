@@ -22,6 +22,7 @@ struct Doc {
     fs::path rel;                    // inside the case's folder
     std::string bytes;               // as written before the start
     std::vector<std::string> lines;  // UTF-8, for finding characters on the screen
+    std::string tail;                // a "big" document's last line, with its LF
 };
 
 struct Step {
@@ -271,6 +272,31 @@ std::vector<std::string> caseFiles() {
     return out;
 }
 
+// The status bar's band (below the last line across the window) and its first field there: from
+// its first ink to the first gap as wide as a field's spacing; first -1 when nothing is inked.
+struct StatusField {
+    int y0 = 0, first = -1, last = -1;
+};
+StatusField statusField(const Picture& now) {
+    StatusField f;
+    f.y0 = now.h() - kStatusBand;
+    for (int y = now.h() - 1; y >= now.h() - kStatusBand; y--)
+        if (now.ink(0, y, now.w(), y + 1) > now.w() / 2) {
+            f.y0 = y + 1;
+            break;
+        }
+    auto inked = [&](int x) { return now.ink(x, f.y0, x + 1, now.h()) > 0; };
+    int first = 0;
+    while (first < now.w() / 2 && !inked(first)) first++;
+    if (first >= now.w() / 2) return f;
+    f.first = f.last = first;
+    for (int x = first, gap = 0; x < now.w() && gap < 20; x++) {
+        if (inked(x)) f.last = x, gap = 0;
+        else gap++;
+    }
+    return f;
+}
+
 struct UserCase : ::testing::TestWithParam<std::string> {
     std::string name;
     fs::path root;
@@ -341,9 +367,11 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 current().bytes += encode(lines, w[1], w[2], !(w.size() > 3 && w[3] == "noeol"), &err);
             } else if (w[0] == "hex") {
                 current().bytes += fromHex(w, 1, &err);
-            } else if (w[0] == "big" && w.size() == 2) {
-                // Megabytes of short LF lines; the first lines are what the screen shows.
+            } else if (w[0] == "big" && (w.size() == 2 || w.size() == 3)) {
+                // Megabytes of short LF lines, and a last line of its own; the first lines are what
+                // the screen shows.
                 current().bytes = "big:" + w[1];
+                current().tail = w.size() == 3 ? w[2] + "\n" : "";
                 current().lines.assign(20, "0123456789 abcdefghij ABCDEFGHIJ");
             } else if (w[0] == "runtime" && w.size() == 2 && w[1] == "private") {
                 c.privateRuntime = true;
@@ -385,6 +413,7 @@ struct UserCase : ::testing::TestWithParam<std::string> {
                 fs::create_directories(p.parent_path());
                 std::ofstream out(p, std::ios::binary);
                 for (int n = std::stoi(d.bytes.substr(4)); n > 0; n--) out << mb;
+                out << d.tail;
             } else {
                 put(p, d.bytes);
             }
@@ -696,25 +725,20 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             // field's spacing) is at most MAX px wide: a mark of the input mode, no markup.
             const int most = std::stoi(w[2]);
             test = [=](const Picture& now) -> std::string {
-                // Below the last line across the window (the strip's edge).
-                int y0 = now.h() - kStatusBand;
-                for (int y = now.h() - 1; y >= now.h() - kStatusBand; y--)
-                    if (now.ink(0, y, now.w(), y + 1) > now.w() / 2) {
-                        y0 = y + 1;
-                        break;
-                    }
-                const int y1 = now.h();
-                auto inked = [&](int x) { return now.ink(x, y0, x + 1, y1) > 0; };
-                int first = 0;
-                while (first < now.w() && !inked(first)) first++;
-                if (first >= now.w() / 2) return "the status bar shows nothing at its left";
-                int last = first, gap = 0;
-                for (int x = first; x < now.w() && gap < 20; x++) {
-                    if (inked(x)) last = x, gap = 0;
-                    else gap++;
-                }
-                const int wide = last + 1 - first;
+                const StatusField f = statusField(now);
+                if (f.first < 0) return "the status bar shows nothing at its left";
+                const int wide = f.last + 1 - f.first;
                 return wide <= most ? "" : "the status bar's first field is " + std::to_string(wide) + " px wide";
+            };
+        } else if (what == "status-box" && w.size() == 2) {
+            // The status bar's first field ends in the side of a box: its last inked column is
+            // inked over half the strip's height (a mark's own last column is not).
+            test = [=](const Picture& now) -> std::string {
+                const StatusField f = statusField(now);
+                if (f.first < 0) return "the status bar shows nothing at its left";
+                return 2 * now.ink(f.last, f.y0, f.last + 1, now.h()) > now.h() - f.y0
+                           ? ""
+                           : "no side of a box ends the status bar's first field";
             };
         } else if (what == "edge-bar" && w.size() == 3) {
             // The view's last row above its horizontal scroll bar (a smart status bar along its
@@ -1161,6 +1185,18 @@ struct UserCase : ::testing::TestWithParam<std::string> {
             if (y < 0) y += size.y;
             return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string(x) + " " + std::to_string(y) +
                        (v == "click" ? " click 1" : " click 3"));
+        }
+        if (v == "drag" && w.size() == 6 && w[1] == "at") {
+            // From a pixel of the frame to another, the left button held.
+            const At size = windowSize(xid);
+            int c[4];
+            for (int i = 0; i < 4; i++) {
+                c[i] = std::stoi(w[2 + i]);
+                if (c[i] < 0) c[i] += i % 2 ? size.y : size.x;
+            }
+            const std::string win = "mousemove --window " + std::to_string(xid) + " ";
+            auto at = [&](int i) { return std::to_string(c[i]) + " " + std::to_string(c[i + 1]); };
+            return xdo(win + at(0) + " mousedown 1 sleep 0.2 " + win + at(2) + " sleep 0.2 mouseup 1");
         }
         if (v == "tab" && w.size() == 2) {
             // A click in the middle of the tab bar's Nth tab.
