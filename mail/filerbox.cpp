@@ -134,6 +134,11 @@ FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t tool
         if (HVIEW f = view_create(name, fw->panes, 17039390, FILER_ID_NAME, kFolderKey)) {
             f->historyid = int32_t(HIST_RECENTFILES);  // a path field: completion offers file names
             view_set_hook(f, filer_field_hook, fw);
+            // One line along the top: without a side it would share the lists' room.
+            PANELAYOUT pl = f->pane.layout;
+            pl.side = SIDE_TOP;
+            pl.height = view_line_height(f) + 6;
+            view_set_layout(f, &pl);
         }
         text_free(name);
     }

@@ -14,6 +14,7 @@
 
 #include "base/hist.h"
 #include "base/recfield.h"
+#include "host/geom.h"
 #include "host/modal.h"
 #include "host/wnd.h"
 #include "mail/filer.h"
@@ -22,6 +23,7 @@
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
 #include "view/view.h"
+#include "view/viewpane.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
 #include "frame/editframe.h"
@@ -363,8 +365,8 @@ TEST_F(OpenDlg, FilerBoxOverwriteNoKeepsItOpen) {
     text_free(req);
 }
 
-// The open-text box runs without a modal loop, proposes the text's file, and cancel closes it
-// with its request.
+// The open-text box runs without a modal loop, proposes the text's file in its name field,
+// and cancel closes it with its request.
 TEST_F(OpenDlg, TextBoxIsModeless) {
     HWND box = filer_open_text_box(view()->text, FILER_OPEN_KIND_TEXTBOX);
     ASSERT_NE(box, nullptr);
@@ -375,6 +377,12 @@ TEST_F(OpenDlg, TextBoxIsModeless) {
     const char* p = rec_gettext(fw->request, OPENDLG_PROPOSED);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(fs::path(std::string(p, std::strcspn(p, "\r\n"))), root / "a.txt");
+    // The name field is one line along the top, not a column beside the lists.
+    HVIEW name = filer_pane_view(fw, FILER_ID_NAME);
+    ASSERT_NE(name, nullptr);
+    RECT r{};
+    GetWindowRect(name->hwnd, &r);
+    EXPECT_LT(r.bottom - r.top, 2 * view_line_height(name));
     EXPECT_EQ(SendMessage(box, WM_DOCOMMAND, DLG_CANCEL, 0), 1);
     mac_drain_queue();
     EXPECT_FALSE(IsWindow(box));
