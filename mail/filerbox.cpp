@@ -44,6 +44,7 @@
 #include "view/redraw.h"
 #include "view/dizaro.h"
 #include "view/view.h"
+#include "view/viewapply.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -129,8 +130,8 @@ FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t tool
 
     if (dialog && !tool && !is_box_kind(req_kind(fw)) && fw->panes) {
         dlg_add_label(fw->panes, kNameLabel, 0, SIDE_TOP);
+        // The field's line is the name: a record field below it would stay out of sight.
         HTEXT name = text_new();
-        if (!rec_gettext(request, kFolderKey)) rec_settext(name, kFolderKey, "0");
         if (HVIEW f = view_create(name, fw->panes, 17039390, FILER_ID_NAME, kFolderKey)) {
             f->historyid = int32_t(HIST_RECENTFILES);  // a path field: completion offers file names
             view_set_hook(f, filer_field_hook, fw);
@@ -425,8 +426,10 @@ HVIEW name_field(FILERWND* fw) { return filer_pane_view(fw, FILER_ID_NAME); }
 std::string typed_name(FILERWND* fw) {
     HVIEW v = name_field(fw);
     if (!v || !v->text) return {};
-    if (const char* s = rec_gettext(v->text, kFolderKey)) return line_of(s);
-    return line_of(text_str(v->text));
+    const std::string line = line_of(text_str(v->text));
+    if (!line.empty()) return line;
+    const char* s = rec_gettext(v->text, kFolderKey);
+    return s ? line_of(s) : std::string();
 }
 
 std::string add_ext_to(const std::string& path, HTEXT request) {
@@ -514,7 +517,9 @@ void filer_box_first_load(FILERWND* fw) {
         if (name.empty() && owner && owner->filename) name = owner->filename;
         if (HVIEW f = name_field(fw); f && f->text && !name.empty()) {
             const char* fn = path_filename(name.c_str());
-            rec_settext(f->text, kFolderKey, fn ? fn : name.c_str());
+            text_empty0(f->text);
+            text_addstr(f->text, fn ? fn : name.c_str());
+            view_reload(f);
         }
         if (!rec_getint(req, kNoStart)) PostMessage(fw->frame, WM_DOCOMMAND, kNameFocus, 0);
     }

@@ -37,6 +37,7 @@
 #include "settings/prefs.h"
 #include "tests/base/tmphome.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "ui/livefixture.h"
 #include "ui/tab.h"
 #include "view/dizaro.h"
@@ -344,7 +345,8 @@ TEST_F(OpenDlg, FilerBoxOverwriteNoKeepsItOpen) {
             ASSERT_NE(fw, nullptr);
             HVIEW f = filer_pane_view(fw, FILER_ID_NAME);
             ASSERT_NE(f, nullptr);
-            rec_settext(f->text, 10732649, name);
+            text_empty0(f->text);
+            text_addstr(f->text, name);
             fw->fieldfocus = FILER_ID_NAME;
             oks++;
             dlg_end_modal(dlg_modal_owner(), MODAL_OK);
@@ -466,3 +468,29 @@ TEST_F(OpenDlg, NewOpensAnUntitledDocument) {
 }
 
 }  // namespace
+
+// The save box proposes the file name in its name field; OK there saves under it.
+TEST_F(OpenDlg, SaveBoxProposesTheName) {
+    HTEXT req = rec_new();
+    rec_setint(req, OPENDLG_KIND, int32_t(OPENDLG_CHOSEN));
+    rec_setint(req, OPENDLG_SAVE, 1);
+    rec_setint(req, 16944, 1);
+    rec_settext(req, OPENDLG_PROPOSED, (root / "draft.txt").c_str());
+    std::string shown;
+    pf::headless()->modalStep(nullptr, 500);  // the folder loads
+    pf::headless()->modalStep([&] {
+        FILERWND* fw = filer_of(dlg_modal_owner());
+        ASSERT_NE(fw, nullptr);
+        HVIEW f = filer_pane_view(fw, FILER_ID_NAME);
+        ASSERT_NE(f, nullptr);
+        shown.assign(text_cstr(f->text), size_t(text_len(f->text)));
+        fw->fieldfocus = FILER_ID_NAME;
+        dlg_end_modal(dlg_modal_owner(), MODAL_OK);
+    }, 20);
+    EXPECT_EQ(filer_open_dialog(req), 1);
+    EXPECT_EQ(shown, "draft.txt");
+    const char* got = rec_gettext(req, OPENDLG_CHOSEN);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(fs::path(std::string(got, std::strcspn(got, "\r\n"))), root / "draft.txt");
+    text_free(req);
+}
