@@ -195,9 +195,12 @@ HWND filer_new_tool(uint32_t kind, const void* path) {
     if (!fw) return nullptr;
     filer_focus_pane(fw, FILER_ID_LIST1);
     if (fw->folders) tobj_setint(fw->folders, kPlainFolders, 1);
+    // "folder/pattern": the tree shows the folder, the list the files of the pattern.
+    const bool pattern = !p.empty() && path_kind(p.c_str()) == PK_PATTERN;
+    const std::string tree = pattern ? p.substr(0, p.find_last_of('/') == 0 ? 1 : p.find_last_of('/')) : p;
     if (!p.empty()) {
         // The mail client's folder list opens on the base folder too.
-        if (fw->folders) mbx_open(fw->folders, p.c_str());
+        if (fw->folders) mbx_open(fw->folders, tree.c_str());
         if (kind != FILER_KIND_MAIL && !tobj_getint(fw->list, MBXK_MAILBOX)) tobj_setint(fw->list, kPlainFolders, 1);
     } else {
         filer_show_roots(fw);
@@ -212,7 +215,7 @@ HWND filer_new_tool(uint32_t kind, const void* path) {
             text_free(cp);
         }
     }
-    const std::string shown = fw->folders ? folder_of(fw->folders) : p;
+    const std::string shown = fw->folders && !pattern ? folder_of(fw->folders) : p;
     if (!shown.empty()) filer_open_path(fw, shown.c_str(), 0);
     fw->kind = int32_t(kind);
     filer_box_start(fw);

@@ -26,6 +26,7 @@
 #include "view/viewpane.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
+#include "frame/app.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/frameopen.h"
@@ -493,4 +494,32 @@ TEST_F(OpenDlg, SaveBoxProposesTheName) {
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(fs::path(std::string(got, std::strcspn(got, "\r\n"))), root / "draft.txt");
     text_free(req);
+}
+
+// Style 5 opens the file manager on the owner's folder, its list limited to the first pattern;
+// no dialog runs.
+TEST_F(OpenDlg, StyleFiveOpensTheFileManager) {
+    const uint32_t keep = cfg_prefs.ofn;
+    cfg_prefs.ofn = 5;
+    HTEXT req = rec_new();
+    rec_setint(req, OPENDLG_KIND, int32_t(OPENDLG_OPEN));
+    rec_sethtext(req, OPENDLG_OWNER_TEXT, view()->text);
+    rec_settext(req, 608519, "*.txt");
+    EXPECT_EQ(filer_open_dialog(req), 0);
+    mac_drain_queue();
+    cfg_prefs.ofn = keep;
+    text_free(req);
+    FILERWND* fw = nullptr;
+    for (HWND f = app_first_window(); f && !fw; f = app_next_window(f)) fw = filer_of(f);
+    ASSERT_NE(fw, nullptr) << "a filer window";
+    EXPECT_EQ(fw->kind, int32_t(FILER_KIND_FILES));
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    const char* folder = tobj_getstr(fw->list, 10732649);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_NE(std::string(folder).find(root.filename().string()), std::string::npos) << folder;
+    const char* pattern = tobj_getstr(fw->list, 608519);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_STREQ(pattern, "*.txt");
+    SendMessage(fw->frame, WM_CLOSE, 0, 0);
+    mac_drain_queue();
 }
