@@ -391,7 +391,7 @@ int64_t filer_wndproc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, voi
         return 0;
     case WM_MOVE:
     case WM_SIZE:
-        if (fw->frame && !fw->laying) SetTimer(fw->frame, FILER_T_LAYOUT, 10);
+        if (fw->frame) SetTimer(fw->frame, FILER_T_LAYOUT, 10);
         return 0;
     case WM_SETFOCUS:
         filer_focus_pane(fw, fw->focus ? fw->focus : FILER_ID_FOLDERS);

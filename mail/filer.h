@@ -51,7 +51,6 @@ struct FILERWND {
     HTEXT loadbox;
     HTEXT loadlist;
     HTEXT ownreq;  // the request of a modeless box, released with the state
-    uint8_t laying;  // filer_layout_panes is laying the frame out: its own WM_SIZE is no new size
 };
 
 enum : uint32_t {

@@ -290,12 +290,7 @@ void filer_layout_panes(FILERWND* fw, int apply) {
         view_set_info(folders, VI_RANGE_XLAST, rc.right);
         if (apply) view_pane_take_range(folders, VI_RANGE_X);
     }
-    if (apply && fw->frame) {
-        // The frame's layout sends it WM_SIZE, which would start the layout timer again.
-        fw->laying = 1;
-        frame_cmd(fw->frame, FILER_SIZE, 0);
-        fw->laying = 0;
-    }
+    if (apply && fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
 }
 
 int filer_set_view_mode(FILERWND* fw, uint32_t flags, HTEXT rec) {

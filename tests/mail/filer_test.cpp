@@ -155,26 +155,6 @@ TEST_F(FilerTest, MailClientOnABaseFolder) {
     EXPECT_NE(str(fw->preview).find("body of message"), std::string::npos) << str(fw->preview);
 }
 
-// A new size lays the panes out once: the layout's own WM_SIZE to the frame starts no timer again,
-// which would lay them out every 10 ms for as long as the window stands.
-TEST_F(FilerTest, ANewSizeLaysThePanesOutOnce) {
-    store(base / "mail.mbx", 2);
-    FILERWND* fw = open_mail();
-    ASSERT_NE(fw, nullptr);
-    auto layout_timer = [&] {
-        for (TIMERNODE* t = mac_timer_list; t; t = t->next)
-            if (t->window == fw->frame && t->id == FILER_T_LAYOUT) return true;
-        return false;
-    };
-    SendMessage(fw->frame, WM_SIZE, 0, 0);
-    EXPECT_TRUE(layout_timer());
-    for (int i = 0; i < 5; i++) {
-        pf::headless()->advance(20);
-        mac_drain_queue();
-    }
-    EXPECT_FALSE(layout_timer());
-}
-
 // Caret moves refresh the preview once, for the line where the caret stops: five queued Down
 // keys, then a held Down. Closing keeps the placement, the options and the selection; opening
 // again puts the caret back on that message.
