@@ -164,7 +164,8 @@ HWND app_new_window(uint32_t kind, const void* path) {
     case 4061020: return board_open(path);
     case 8602243:
     case 309680762: return frame_open_message(path, kind);
-    case APPK_FILER: return filer_new_tool(APPK_FILER, path);
+    case APPK_FILER:
+    case APPK_FILER_OPEN: return filer_new_tool(APPK_FILER, path);
     case APPK_APPPROG:
     case kAppProg2:
         if (HWND w = prog_app_exec(APPK_APPPROG, path, 0)) return w;

@@ -20,6 +20,7 @@ enum : uint32_t {
     APPK_SESSION = 998165072,     // a text frame, else the last session
     APPK_RESTORE = 1097703401,    // the last session, else a text frame
     APPK_FILER = 10513350,
+    APPK_FILER_OPEN = 1552257221,  // the file manager an open request opens, on "folder/pattern"
     APPK_APPPROG = 788175558,
     APPQ_ISKIND = 16004896,       // WM_GETVAL, lParam the kind
     APPQ_SHOWS = 576829058,       // WM_COPYDATA, the path with its NUL

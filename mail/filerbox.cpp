@@ -44,6 +44,7 @@
 #include "view/redraw.h"
 #include "view/dizaro.h"
 #include "view/view.h"
+#include "view/viewapply.h"
 #include "view/viewwnd.h"
 
 namespace {
@@ -129,11 +130,16 @@ FILERWND* filer_open_box(int dialog, HTEXT request, uint32_t kind, uint32_t tool
 
     if (dialog && !tool && !is_box_kind(req_kind(fw)) && fw->panes) {
         dlg_add_label(fw->panes, kNameLabel, 0, SIDE_TOP);
+        // The field's line is the name: a record field below it would stay out of sight.
         HTEXT name = text_new();
-        if (!rec_gettext(request, kFolderKey)) rec_settext(name, kFolderKey, "0");
         if (HVIEW f = view_create(name, fw->panes, 17039390, FILER_ID_NAME, kFolderKey)) {
             f->historyid = int32_t(HIST_RECENTFILES);  // a path field: completion offers file names
             view_set_hook(f, filer_field_hook, fw);
+            // One line along the top: without a side it would share the lists' room.
+            PANELAYOUT pl = f->pane.layout;
+            pl.side = SIDE_TOP;
+            pl.height = view_line_height(f) + 6;
+            view_set_layout(f, &pl);
         }
         text_free(name);
     }
@@ -189,9 +195,12 @@ HWND filer_new_tool(uint32_t kind, const void* path) {
     if (!fw) return nullptr;
     filer_focus_pane(fw, FILER_ID_LIST1);
     if (fw->folders) tobj_setint(fw->folders, kPlainFolders, 1);
+    // "folder/pattern": the tree shows the folder, the list the files of the pattern.
+    const bool pattern = !p.empty() && path_kind(p.c_str()) == PK_PATTERN;
+    const std::string tree = pattern ? p.substr(0, p.find_last_of('/') == 0 ? 1 : p.find_last_of('/')) : p;
     if (!p.empty()) {
         // The mail client's folder list opens on the base folder too.
-        if (fw->folders) mbx_open(fw->folders, p.c_str());
+        if (fw->folders) mbx_open(fw->folders, tree.c_str());
         if (kind != FILER_KIND_MAIL && !tobj_getint(fw->list, MBXK_MAILBOX)) tobj_setint(fw->list, kPlainFolders, 1);
     } else {
         filer_show_roots(fw);
@@ -206,7 +215,7 @@ HWND filer_new_tool(uint32_t kind, const void* path) {
             text_free(cp);
         }
     }
-    const std::string shown = fw->folders ? folder_of(fw->folders) : p;
+    const std::string shown = fw->folders && !pattern ? folder_of(fw->folders) : p;
     if (!shown.empty()) filer_open_path(fw, shown.c_str(), 0);
     fw->kind = int32_t(kind);
     filer_box_start(fw);
@@ -420,8 +429,10 @@ HVIEW name_field(FILERWND* fw) { return filer_pane_view(fw, FILER_ID_NAME); }
 std::string typed_name(FILERWND* fw) {
     HVIEW v = name_field(fw);
     if (!v || !v->text) return {};
-    if (const char* s = rec_gettext(v->text, kFolderKey)) return line_of(s);
-    return line_of(text_str(v->text));
+    const std::string line = line_of(text_str(v->text));
+    if (!line.empty()) return line;
+    const char* s = rec_gettext(v->text, kFolderKey);
+    return s ? line_of(s) : std::string();
 }
 
 std::string add_ext_to(const std::string& path, HTEXT request) {
@@ -509,7 +520,9 @@ void filer_box_first_load(FILERWND* fw) {
         if (name.empty() && owner && owner->filename) name = owner->filename;
         if (HVIEW f = name_field(fw); f && f->text && !name.empty()) {
             const char* fn = path_filename(name.c_str());
-            rec_settext(f->text, kFolderKey, fn ? fn : name.c_str());
+            text_empty0(f->text);
+            text_addstr(f->text, fn ? fn : name.c_str());
+            view_reload(f);
         }
         if (!rec_getint(req, kNoStart)) PostMessage(fw->frame, WM_DOCOMMAND, kNameFocus, 0);
     }

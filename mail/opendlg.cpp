@@ -76,6 +76,7 @@ enum : uint32_t {
     kBoxVal = 5286589,
     kPlace = 846416,
     kTextBox = 25947740,
+    kOpenFiler = 1552257221,  // the window kind of the file manager an open request opens
 };
 
 constexpr char kTitleOpen[] = "\x8A" "J\x82\xAD";
@@ -173,7 +174,7 @@ int open_in_filer(HTEXT request) {
     for (char& c : pattern)
         if (c == ' ' || c == '\t') c = ';';
     if (pattern.empty()) pattern = "*.*";
-    app_open_in_kind(join(folder, pattern).c_str(), "-openfr", 1552257221);
+    app_open_in_kind(join(folder, pattern).c_str(), "-openfr", kOpenFiler);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
 #include "tests/mail/filerfixture.h"
+#include "text/textadd.h"
 #include "text/tobj.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
@@ -209,7 +210,8 @@ TEST_F(FilerPane, ConfirmTypedNamesAndBaseFolders) {
         SCOPED_TRACE(c.typed);
         // A loaded machine may still be loading the list again: names resolve against its lines.
         run_until(listed);
-        rec_settext(name->text, 10732649, c.typed);
+        text_empty0(name->text);
+        text_addstr(name->text, c.typed);
         rec_delete(req, OPENDLG_CHOSEN);
         text_rewind(fw->list);
         fw->fieldfocus = FILER_ID_NAME;

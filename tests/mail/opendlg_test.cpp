@@ -14,6 +14,7 @@
 
 #include "base/hist.h"
 #include "base/recfield.h"
+#include "host/geom.h"
 #include "host/modal.h"
 #include "host/wnd.h"
 #include "mail/filer.h"
@@ -22,8 +23,10 @@
 #include "ui/dlg.h"
 #include "ui/msgbox.h"
 #include "view/view.h"
+#include "view/viewpane.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
+#include "frame/app.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/frameopen.h"
@@ -35,6 +38,7 @@
 #include "settings/prefs.h"
 #include "tests/base/tmphome.h"
 #include "text/text.h"
+#include "text/textadd.h"
 #include "ui/livefixture.h"
 #include "ui/tab.h"
 #include "view/dizaro.h"
@@ -342,7 +346,8 @@ TEST_F(OpenDlg, FilerBoxOverwriteNoKeepsItOpen) {
             ASSERT_NE(fw, nullptr);
             HVIEW f = filer_pane_view(fw, FILER_ID_NAME);
             ASSERT_NE(f, nullptr);
-            rec_settext(f->text, 10732649, name);
+            text_empty0(f->text);
+            text_addstr(f->text, name);
             fw->fieldfocus = FILER_ID_NAME;
             oks++;
             dlg_end_modal(dlg_modal_owner(), MODAL_OK);
@@ -363,8 +368,8 @@ TEST_F(OpenDlg, FilerBoxOverwriteNoKeepsItOpen) {
     text_free(req);
 }
 
-// The open-text box runs without a modal loop, proposes the text's file, and cancel closes it
-// with its request.
+// The open-text box runs without a modal loop, proposes the text's file in its name field,
+// and cancel closes it with its request.
 TEST_F(OpenDlg, TextBoxIsModeless) {
     HWND box = filer_open_text_box(view()->text, FILER_OPEN_KIND_TEXTBOX);
     ASSERT_NE(box, nullptr);
@@ -375,6 +380,12 @@ TEST_F(OpenDlg, TextBoxIsModeless) {
     const char* p = rec_gettext(fw->request, OPENDLG_PROPOSED);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(fs::path(std::string(p, std::strcspn(p, "\r\n"))), root / "a.txt");
+    // The name field is one line along the top, not a column beside the lists.
+    HVIEW name = filer_pane_view(fw, FILER_ID_NAME);
+    ASSERT_NE(name, nullptr);
+    RECT r{};
+    GetWindowRect(name->hwnd, &r);
+    EXPECT_LT(r.bottom - r.top, 2 * view_line_height(name));
     EXPECT_EQ(SendMessage(box, WM_DOCOMMAND, DLG_CANCEL, 0), 1);
     mac_drain_queue();
     EXPECT_FALSE(IsWindow(box));
@@ -458,3 +469,57 @@ TEST_F(OpenDlg, NewOpensAnUntitledDocument) {
 }
 
 }  // namespace
+
+// The save box proposes the file name in its name field; OK there saves under it.
+TEST_F(OpenDlg, SaveBoxProposesTheName) {
+    HTEXT req = rec_new();
+    rec_setint(req, OPENDLG_KIND, int32_t(OPENDLG_CHOSEN));
+    rec_setint(req, OPENDLG_SAVE, 1);
+    rec_setint(req, 16944, 1);
+    rec_settext(req, OPENDLG_PROPOSED, (root / "draft.txt").c_str());
+    std::string shown;
+    pf::headless()->modalStep(nullptr, 500);  // the folder loads
+    pf::headless()->modalStep([&] {
+        FILERWND* fw = filer_of(dlg_modal_owner());
+        ASSERT_NE(fw, nullptr);
+        HVIEW f = filer_pane_view(fw, FILER_ID_NAME);
+        ASSERT_NE(f, nullptr);
+        shown.assign(text_cstr(f->text), size_t(text_len(f->text)));
+        fw->fieldfocus = FILER_ID_NAME;
+        dlg_end_modal(dlg_modal_owner(), MODAL_OK);
+    }, 20);
+    EXPECT_EQ(filer_open_dialog(req), 1);
+    EXPECT_EQ(shown, "draft.txt");
+    const char* got = rec_gettext(req, OPENDLG_CHOSEN);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(fs::path(std::string(got, std::strcspn(got, "\r\n"))), root / "draft.txt");
+    text_free(req);
+}
+
+// Style 5 opens the file manager on the owner's folder, its list limited to the first pattern;
+// no dialog runs.
+TEST_F(OpenDlg, StyleFiveOpensTheFileManager) {
+    const uint32_t keep = cfg_prefs.ofn;
+    cfg_prefs.ofn = 5;
+    HTEXT req = rec_new();
+    rec_setint(req, OPENDLG_KIND, int32_t(OPENDLG_OPEN));
+    rec_sethtext(req, OPENDLG_OWNER_TEXT, view()->text);
+    rec_settext(req, 608519, "*.txt");
+    EXPECT_EQ(filer_open_dialog(req), 0);
+    mac_drain_queue();
+    cfg_prefs.ofn = keep;
+    text_free(req);
+    FILERWND* fw = nullptr;
+    for (HWND f = app_first_window(); f && !fw; f = app_next_window(f)) fw = filer_of(f);
+    ASSERT_NE(fw, nullptr) << "a filer window";
+    EXPECT_EQ(fw->kind, int32_t(FILER_KIND_FILES));
+    EXPECT_EQ(dlg_modal_owner(), nullptr);
+    const char* folder = tobj_getstr(fw->list, 10732649);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_NE(std::string(folder).find(root.filename().string()), std::string::npos) << folder;
+    const char* pattern = tobj_getstr(fw->list, 608519);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_STREQ(pattern, "*.txt");
+    SendMessage(fw->frame, WM_CLOSE, 0, 0);
+    mac_drain_queue();
+}
