@@ -1,8 +1,8 @@
 // The icon resources behind LoadBitmap (30010 to 30016): a file of the resource's name in the
 // bundle resources is taken as it stands; otherwise the picture is made at start of use from the
-// desktop's icon theme by freedesktop names, with a drawn stand-in picture for a name the theme
-// lacks, and fixed drawn pictures where no theme has any (the 8-pixel tag marks, the button
-// face). Strips are squares side by side, icon n (from 1) at x = (n - 1) x side.
+// desktop's icon theme by freedesktop names, with a drawn page (a sheet with a turned corner) for
+// a name the theme lacks, and fixed drawn pictures where no theme has any (the 8-pixel tag marks,
+// the button face). Strips are squares side by side, icon n (from 1) at x = (n - 1) x side.
 #pragma once
 #include <cstdint>
 #include <string>
