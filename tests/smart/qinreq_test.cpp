@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -308,7 +309,11 @@ TEST_F(QinReqBuildTest, APathFieldListsTheFilesOfItsFolder) {
         const std::string list = text_string(r->list);
         for (const char* n : {"alpha.txt", "alps.c", "alcove"})
             EXPECT_EQ(list.find("\t" + folder + n + "\r\n") != std::string::npos, c.folder != nullptr) << n << "\n" << list;
-        EXPECT_EQ(list.find("beta"), std::string::npos) << list;
+        // The match is on the full path, so the folder's own name may bring in every file.
+        std::string lower = plain;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const bool folderMatches = c.folder && lower.find("al") != std::string::npos;
+        EXPECT_EQ(list.find("beta") != std::string::npos, folderMatches) << list;
         qin_req_free(r);
     }
     // A field with another history offers that list and no files.
