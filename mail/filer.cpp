@@ -303,7 +303,7 @@ void on_edge(FILERWND* fw, uint32_t msg, int64_t pos, HWND from) {
         fw->splitp = split_ok(rec_getint(c.rec, FKEY_SPLITP), 50);
     }
     close_cfg(c);
-    if (changed) frame_cmd(fw->frame, FILER_SIZE, 0);
+    if (changed) filer_relayout(fw);
 }
 
 int64_t on_childcmd(FILERWND* fw, uint32_t cmd, HWND child) {

@@ -51,6 +51,10 @@ struct FILERWND {
     HTEXT loadbox;
     HTEXT loadlist;
     HTEXT ownreq;  // the request of a modeless box, released with the state
+    // What the panes were last docked to: a relayout that changes none of it ends the round of
+    // size messages and layout timers.
+    int32_t docked[4];  // left, top, right, bottom
+    uint32_t dockedmode;
 };
 
 enum : uint32_t {

@@ -49,6 +49,8 @@ int filer_set_view_mode(FILERWND* fw, uint32_t flags, HTEXT rec);
 int filer_show_list(FILERWND* fw, uint32_t flags);
 void filer_close_side_views(FILERWND* fw, int flags);
 void filer_layout_panes(FILERWND* fw, int apply);
+// The panes changed: the frame lays them out, and the next layout docks them anew.
+void filer_relayout(FILERWND* fw);
 int filer_is_editing(FILERWND* fw);
 void filer_set_menus(FILERWND* fw, int editing);
 // 1 when the record's "Content-Type" holds boundary="

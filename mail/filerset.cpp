@@ -11,6 +11,7 @@
 #include "edit/viewinfo.h"
 #include "host/winmsg.h"
 #include "mail/filer.h"
+#include "mail/fileritem.h"
 #include "mail/mbx.h"
 #include "mail/mbxfold.h"
 #include "mail/mbxmsg.h"
@@ -128,7 +129,7 @@ int filer_settings_dialog(FILERWND* fw) {
         fw->opts = rec_getintbyname(rec, "LISTFR") ? fw->opts | FWO_LISTFR : fw->opts & ~FWO_LISTFR;
     }
     if (r) {
-        frame_cmd(fw->frame, FILER_SIZE, 0);
+        filer_relayout(fw);
         filer_list_columns(fw, fw->list);
     }
     text_free(rec);

@@ -47,6 +47,15 @@ using namespace fitem;
 
 namespace {
 
+// A parked pane stands outside its container (left of it or above it).
+bool pane_placed(FILERWND* fw, HVIEW v) {
+    if (!v->hwnd || !fw->panes) return false;
+    RECT r{}, c{};
+    GetWindowRect(v->hwnd, &r);
+    GetWindowRect(fw->panes, &c);
+    return r.right > c.left && r.bottom > c.top;
+}
+
 enum : uint32_t {
     kHtml = 399648, kRdf = 24031, kXml = 31584, kOctet = 1183296001, kImage = 15724625,
     kHdrStamp = 1459774949, kHdrLength = 899069, kHdrFolder = 16944,
@@ -222,7 +231,7 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
                 HVIEW f = id == MSGID_FROM || id == MSGID_SUBJECT || id == MSGID_ADDRESS ? view_of_window(c) : nullptr;
                 if (f) view_set_info(f, kReadOnly, editable ? 0 : 1);
             }
-            if (fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
+            filer_relayout(fw);
         }
     }
     text_free(head);
@@ -236,7 +245,7 @@ int filer_preview(FILERWND* fw, uint32_t flags, HTEXT rec) {
     if (parts && parts->hwnd) view_reload(parts);
     if (v) caret_from_text(v, 0);
     // The parts pane follows whether the item has parts.
-    if (parts && fw->frame && rec_is_multipart(doc) != (parts->hwnd != nullptr)) frame_cmd(fw->frame, FILER_SIZE, 0);
+    if (parts && rec_is_multipart(doc) != pane_placed(fw, parts)) filer_relayout(fw);
     return 1;
 }
 
@@ -259,7 +268,7 @@ void filer_close_side_views(FILERWND* fw, int flags) {
         DestroyWindow(w);
         gone = true;
     }
-    if (gone && !(flags & 3) && fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
+    if (gone && !(flags & 3)) filer_relayout(fw);
 }
 
 void filer_layout_panes(FILERWND* fw, int apply) {
@@ -290,7 +299,22 @@ void filer_layout_panes(FILERWND* fw, int apply) {
         view_set_info(folders, VI_RANGE_XLAST, rc.right);
         if (apply) view_pane_take_range(folders, VI_RANGE_X);
     }
-    if (apply && fw->frame) frame_cmd(fw->frame, FILER_SIZE, 0);
+    // The frame's relayout sends a size message, which brings the layout timer back: only a
+    // change of the container or of the mode lays the frame out again.
+    const uint32_t mode = (fw->opts & FWO_PVR) | (editing(fw) ? 0x80000000u : 0u) | 1u;
+    const int32_t edges[4] = {int32_t(rc.left), int32_t(rc.top), int32_t(rc.right), int32_t(rc.bottom)};
+    const bool same = fw->dockedmode == mode && std::memcmp(fw->docked, edges, sizeof edges) == 0;
+    if (apply && fw->frame && !same) {
+        std::memcpy(fw->docked, edges, sizeof edges);
+        fw->dockedmode = mode;
+        frame_cmd(fw->frame, FILER_SIZE, 0);
+    }
+}
+
+void filer_relayout(FILERWND* fw) {
+    if (!fw || !fw->frame) return;
+    fw->dockedmode = 0;
+    frame_cmd(fw->frame, FILER_SIZE, 0);
 }
 
 int filer_set_view_mode(FILERWND* fw, uint32_t flags, HTEXT rec) {
@@ -361,5 +385,5 @@ void filer_set_menus(FILERWND* fw, int edit) {
                       : k == FILER_REQ_MEMO  ? kRowMemo
                                              : nullptr;
     if (row && (fw->state & FWS_BOX)) dlg_set(fw->frame, DLG_ROW_TOOL, reinterpret_cast<intptr_t>(row));
-    frame_cmd(fw->frame, FILER_SIZE, 0);
+    filer_relayout(fw);
 }

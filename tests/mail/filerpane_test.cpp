@@ -21,6 +21,7 @@
 #include "mail/fileritem.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
+#include "ui/hooks.h"
 
 using namespace filertest;
 
@@ -276,6 +277,27 @@ TEST_F(FilerPane, LayoutRangesByPlacementAndMode) {
         EXPECT_EQ(view_pane_get_info(folders, VI_RANGE_XLAST), rc.right);
     }
     fw->mode &= uint16_t(~FWM_EDITING);
+}
+
+// Laying the frame out sends it a size message, which arms the layout timer again: once the
+// panes stand where they belong, an idle filer stops laying itself out.
+static int64_t count_sizes(HWND, uint32_t msg, uint64_t, int64_t, void* data) {
+    if (msg == WM_SIZE) ++*static_cast<int*>(data);
+    return 0;
+}
+
+TEST_F(FilerPane, AnIdleFilerStopsLayingItselfOut) {
+    FILERWND* fw = open_files();
+    ASSERT_NE(fw, nullptr);
+    int sizes = 0;
+    ASSERT_TRUE(win_hook_add(fw->frame, count_sizes, &sizes));
+    SendMessage(fw->frame, WM_SIZE, 0, 0);
+    for (int i = 0; i < 50; i++) pf::headless()->advance(10), mac_drain_queue();
+    const int settled = sizes;
+    EXPECT_LE(settled, 3);
+    for (int i = 0; i < 100; i++) pf::headless()->advance(10), mac_drain_queue();
+    EXPECT_EQ(sizes, settled);
+    win_hook_remove(fw->frame, count_sizes, &sizes);
 }
 
 // The special boxes answer through their own button rows: "load" in the auto-save box (the
