@@ -43,7 +43,10 @@ std::string no_breaks(std::string_view s) {
             if (lastword && nextword) o += ' ';
             continue;
         }
-        const size_t n = std::min(s.size() - i, size_t(std::max(1, code_charlen(s.data() + i))));
+        size_t n = std::min(s.size() - i, size_t(std::max(1, code_charlen(s.data() + i))));
+        // A character cut short by a line break ends before it: the break still goes.
+        for (size_t k = 1; k < n; k++)
+            if (s[i + k] == '\r' || s[i + k] == '\n') n = k;
         lastword = n == 1 && s[i] != ' ' && s[i] != '\t' && static_cast<unsigned char>(s[i]) < 0x80;
         o.append(s.substr(i, n));
         i += n;

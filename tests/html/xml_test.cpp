@@ -53,6 +53,13 @@ TEST_F(XmlTest, PrettyLines) {
         {"", ""},
     };
     for (auto& c : cases) EXPECT_EQ(pretty(c.in), c.want) << c.in;
+    // A lone lead byte before a break does not take the break as its second byte, so a second
+    // pass changes nothing.
+    for (const std::string in : {std::string("<p>c<!-- note\xA0\xA0"), std::string("<a>\x81\n</a>\x81\r\n<b/>")}) {
+        const std::string once = pretty(in);
+        EXPECT_EQ(pretty(once), once) << in;
+        EXPECT_EQ(once.find("\r\r"), std::string::npos) << once;
+    }
 }
 
 TEST_F(XmlTest, DetectionConvertsOnlyUtf8) {
