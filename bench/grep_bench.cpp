@@ -7,6 +7,8 @@
 // and how many files each found the word in.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -65,6 +67,8 @@ Tree& tree() {
             std::ofstream(out, std::ios::binary) << bytes;
             k.files.push_back(out.string());
         }
+        // Written out before anything is timed: write-back would run beside the first run.
+        sync();
         return k;
     }();
     return t;
@@ -154,8 +158,9 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 2; k++) {
         const char* w = words[k];
         const std::string n(w);
+        // Each iteration a first run: the indexes are removed before it.
         benchmark::RegisterBenchmark((n + "/first").c_str(), [w, k](benchmark::State& s) { first_run(s, w, k); })
-            ->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Unit(benchmark::kMillisecond)->Iterations(3);
         benchmark::RegisterBenchmark((n + "/indexed").c_str(), [w, k](benchmark::State& s) { indexed(s, w, k); })
             ->Unit(benchmark::kMillisecond)->Iterations(3);
         benchmark::RegisterBenchmark((n + "/grep").c_str(), [w, k](benchmark::State& s) { grep(s, w, k); })
