@@ -1,10 +1,10 @@
 // The file search object over a tree of documentation files (/usr/share/doc, compressed files
-// unpacked, binary files left out), file by file as a macro program drives it, for a rare and
-// a frequent word, against `grep -r -F -c` over the same tree in the same run. This is the road
-// of the file search command, whose macro hands the object one file after another. The first
-// run builds the character indexes; the runs after it read them. Prints the usual table, then
-// the ratios (our time over grep's: below 1 is faster), the share of files ruled out unloaded,
-// and how many files each found the word in.
+// unpacked, binary files left out) for a rare and a frequent word, against `grep -r -F -c` over
+// the same tree in the same run. Every row takes the road of a macro program's file search: it
+// hands the object one file after another and looks at the result lines after each (the folder
+// search of grep.h is the other road). The first run builds the character indexes; the runs
+// after it read them. Prints the usual table, then the ratios (our time over grep's: below 1 is
+// faster), the share of files ruled out unloaded, and how many files each found the word in.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
