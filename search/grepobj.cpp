@@ -172,27 +172,27 @@ int64_t raw_lines(const std::vector<std::string>& lits, const std::string& bytes
     int64_t count = 0;
     for (const std::string& lit : lits) {
         const int64_t mlen = int64_t(lit.size());
-        int64_t line = 1, counted = 0, bol = 0, plain_to = -1;  // the line of bol is plain up to plain_to
+        // The line of the last match: its number, its start and its end (its LF or the end;
+        // -1 before the first match), and how it loads.
+        int64_t line = 1, bol = 0, eol = -1;
+        GrepRawLines line_kind = kind;
         for (int64_t from = 0; from + mlen <= len;) {
-            const char* m = static_cast<const char*>(memmem(b + from, size_t(len - from), lit.data(), lit.size()));
+            const char* m = grepraw_find(b + from, size_t(len - from), lit.data(), lit.size());
             if (!m) break;
             const int64_t at = m - b;
             count++;
-            // Counted in one pass rather than a call per line: the lines between matches are many.
-            if (const void* nl = memrchr(b + counted, '\n', size_t(at - counted))) {
-                line += std::count(b + counted, b + at, '\n');
-                bol = static_cast<const char*>(nl) - b + 1;
-                plain_to = -1;
-            }
-            counted = at;
-            const char* e = static_cast<const char*>(memchr(m, '\n', size_t(len - at)));
-            const int64_t eol = e ? e - b : len;
-            if (plain_to < 0) {
+            // A literal holds no LF: a match before the line's end is on the same line.
+            if (eol < at) {
+                const int64_t scan = std::max<int64_t>(eol, 0);
+                line += int64_t(grepraw_count_lf(b + scan, size_t(at - scan)));
+                if (const void* nl = memrchr(b + scan, '\n', size_t(at - scan))) bol = static_cast<const char*>(nl) - b + 1;
+                const char* e = static_cast<const char*>(memchr(m, '\n', size_t(len - at)));
+                eol = e ? e - b : len;
                 // A line of ASCII only loads as it is.
-                plain_to = bol;
-                while (plain_to < eol && static_cast<unsigned char>(b[plain_to]) < 0x80) plain_to++;
+                int64_t plain = bol;
+                while (plain < eol && static_cast<unsigned char>(b[plain]) < 0x80) plain++;
+                line_kind = plain >= eol ? GREPRAW_ASCII : kind;
             }
-            const GrepRawLines line_kind = plain_to >= eol ? GREPRAW_ASCII : kind;
             out += '"';
             out += name;
             out += "\"(";
@@ -203,9 +203,14 @@ int64_t raw_lines(const std::vector<std::string>& lits, const std::string& bytes
             append_int(out, mlen);
             out += ")\t";
             const int64_t cfrom = context == 1 ? bol : at, cto = context == 2 ? at + mlen : eol;
-            std::string ctx = loaded(b + cfrom, cto - cfrom, line_kind);
-            if (context != 2 && int64_t(ctx.size()) > kContextCut) ctx.resize(size_t(whole_chars(ctx, kContextCut)));
-            out += ctx;
+            if (line_kind == GREPRAW_ASCII) {
+                // One byte a character: the cut needs no decoding.
+                out.append(b + cfrom, size_t(context != 2 ? std::min(cto - cfrom, kContextCut) : cto - cfrom));
+            } else {
+                std::string ctx = loaded(b + cfrom, cto - cfrom, line_kind);
+                if (context != 2 && int64_t(ctx.size()) > kContextCut) ctx.resize(size_t(whole_chars(ctx, kContextCut)));
+                out += ctx;
+            }
             out += "\r\n";
             from = at + mlen;
         }
@@ -299,13 +304,17 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
     // Plain literals are screened by the file's own bytes, which say more than its index: a
     // file without them is ruled out neither decoded nor indexed, one with them is searched.
     std::vector<std::string> lits;
-    // One buffer for file after file: a fresh one for each large file costs its pages again.
-    thread_local std::string bytes;
-    struct Trim {
-        ~Trim() {
-            if (bytes.capacity() > kKeptBuffer) std::string().swap(bytes);
+    // Buffers for file after file (a fresh one for each large file costs its pages again): the
+    // bytes read, and the file's result lines, gathered and written at once because a result
+    // text grown match by match copies itself over and over.
+    thread_local std::string bytes, out;
+    out.clear();
+    struct Kept {
+        std::string& s;
+        ~Kept() {
+            if (s.capacity() > kKeptBuffer) std::string().swap(s);
         }
-    } trim;
+    } keep_bytes{bytes}, keep_out{out};
     bool anywhere = false;
     const int screen = as_loaded ? -1 : raw_screen(obj, path, &lits, &bytes, &anywhere);
     if (screen == 0) return 0;
@@ -314,7 +323,6 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
                                   : GREPRAW_OTHER;
     if (kind != GREPRAW_OTHER) {
         // Only the matching lines are read and decoded, from the bytes as they are.
-        std::string out;
         const int64_t count = raw_lines(lits, bytes, kind, display_name(opts, path), opt(opts, GOPT_CONTEXT), out);
         text_gotoend(result);
         text_addbytes(result, out.data(), int64_t(out.size()));
@@ -350,9 +358,6 @@ int grep_obj_search_file(HTEXT obj, const char* path, HTEXT result) {
     const bool expand_ok = (tobj_getint(obj, GOBJ_FLAGS) & kExpandAllowed) != 0;
     const int64_t len = text_len(t);
     int64_t count = 0, score = 0, fileline_end = -1;
-    // The file's lines are gathered and written at once: a result text grown match by match
-    // copies itself over and over.
-    std::string out;
     for (int n = 1; n <= kSlots; n++) {
         SEARCHPAT* sp = slot_pattern(obj, n);
         if (!sp) continue;

@@ -12,6 +12,11 @@ struct SEARCHPAT;
 // folding, no expression, no word list), made of ASCII that no decoding makes from other
 // bytes; false otherwise.
 bool grepraw_literal(const SEARCHPAT* sp, std::string* literal);
+// Where the literal first stands in the n bytes at p, or null: what memmem answers, found by
+// the literal's first and last byte many places at a time.
+const char* grepraw_find(const char* p, size_t n, const char* lit, size_t len);
+// The number of LF bytes among the n at p.
+size_t grepraw_count_lf(const char* p, size_t n);
 // The whole file in one read; false when it cannot be read or is larger than limit bytes.
 bool grepraw_read(const char* path, std::string* bytes, size_t limit);
 // The same with the file's native name (file_native_utf8): touches nothing but the file, so

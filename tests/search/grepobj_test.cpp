@@ -357,6 +357,7 @@ TEST_F(GrepObjTest, LinesFromRawBytesAsFromTheLoadedText) {
         write("crlf.txt", "the\r\nx the\r\n"),
         write("no_lf.txt", kanji + "the end"),
         write("cut.txt", "a" + std::string(4100, 'q') + kanji + "the\n"),
+        write("ascii_cut.txt", "the" + std::string(5000, 'w') + "the\n\n\nthe\n"),
     };
     auto lines_of = [&](uint32_t flags, int context) {
         option(GOPT_CONTEXT, context);
@@ -370,6 +371,6 @@ TEST_F(GrepObjTest, LinesFromRawBytesAsFromTheLoadedText) {
     for (int context = 0; context < 3; context++) {
         const std::vector<std::string> loaded = lines_of(SRCH_REGEX, context);
         EXPECT_EQ(lines_of(0, context), loaded) << context;
-        EXPECT_EQ(loaded.size(), 17u);
+        EXPECT_EQ(loaded.size(), 20u);
     }
 }
