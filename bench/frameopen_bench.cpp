@@ -7,8 +7,8 @@
 // rounds taken in turn. After the road, the usual table: the open until the first paint against
 // the load into a text alone. VV_FRAMEOPEN_BYTES sets another size (1073741823 for the largest
 // file read whole); VV_FRAMEOPEN_CODE=sjis takes the road with the Shift-JIS copy instead, of
-// about the same size (its UTF-8 source is made larger); the files go to the temporary folder
-// (TMPDIR).
+// about the same size (its UTF-8 source is made larger; 1036000000 keeps that copy under the
+// 1 GB the big-file dialog reads whole); the files go to the temporary folder (TMPDIR).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

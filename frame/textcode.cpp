@@ -165,10 +165,10 @@ uint32_t text_detect_eol(HTEXT t) {
 
 namespace {
 
-// The byte a change of line ends to the code drops: the LFs of a CR text (but the one of a CR
-// LF); the CRs of an LF text unless it is a load's, whose CRs are the file's own bytes, put
-// back as they were by a save (which makes only LF and CR LF a line break).
-char dropped_byte(uint32_t code, bool load) { return code == EOL_CR ? '\n' : load ? 0 : '\r'; }
+// The byte a change of line ends to the code drops: the LFs of a CR text (also the one of a CR
+// LF), the CRs of an LF text; none in a load, whose stray line ends are the file's own bytes,
+// which a save puts back as they were (it writes only CR LF as the text's line end).
+char dropped_byte(uint32_t code, bool load) { return load ? 0 : code == EOL_CR ? '\n' : '\r'; }
 
 HTEXT conv_newlines(HTEXT t, uint32_t code, bool load) {
     if (!t || (code != EOL_CR && code != EOL_LF)) return nullptr;
@@ -224,14 +224,12 @@ namespace {
 bool widen_quiet(HTEXT t, uint32_t code) {
     if (!text_quiet(t)) return false;
     text_cstr(t);  // the content in one piece at the buffer's start, the gap behind it
-    const char cut = code == EOL_CR ? '\r' : '\n', drop = dropped_byte(code, true);
+    const char cut = code == EOL_CR ? '\r' : '\n';
     const uint64_t len = t->gapstart;
     char* b = t->buf;
-    uint64_t cuts = 0, drops = 0;
+    uint64_t cuts = 0;
     for (const char *p = b, *e = b + len; (p = static_cast<const char*>(memchr(p, cut, size_t(e - p)))); p++) cuts++;
-    if (drop)
-        for (const char *p = b, *e = b + len; (p = static_cast<const char*>(memchr(p, drop, size_t(e - p)))); p++) drops++;
-    const uint64_t kept = len - drops, out = kept + cuts;
+    const uint64_t out = len + cuts;
     // The room first, so that nothing fails once the bytes begin to move; a large buffer
     // grows where it lies.
     const uint64_t cap = std::max<uint64_t>(t->buffsize, out + 8192);
@@ -241,21 +239,10 @@ bool widen_quiet(HTEXT t, uint32_t code) {
         t->buf = b = nb;
         t->buffsize = cap;
     }
-    if (drops) {
-        char* o = static_cast<char*>(memchr(b, drop, size_t(len)));
-        for (const char *p = o, *e = b + len; p < e;) {
-            p++;
-            const char* d = static_cast<const char*>(memchr(p, drop, size_t(e - p)));
-            const char* q = d ? d : e;
-            memmove(o, p, size_t(q - p));
-            o += q - p;
-            p = q;
-        }
-    }
     // From the end down, each cut becomes CR LF: the bytes before it move up by the cuts left.
     // The cut before is found by hand: memrchr is checked over all the bytes before it in
     // the sanitizer build, which would make the pass grow with the square of the lines.
-    for (uint64_t end = kept, left = cuts; left;) {
+    for (uint64_t end = len, left = cuts; left;) {
         uint64_t at = end - 1;
         while (b[at] != cut) at--;
         memmove(b + at + 1 + left, b + at + 1, size_t(end - at - 1));
@@ -270,7 +257,7 @@ bool widen_quiet(HTEXT t, uint32_t code) {
     b[out] = 0;
     b[t->buffsize] = 0;
     b[t->buffsize + 1] = 0;
-    if (cuts || drops) {
+    if (cuts) {
         t->modified = 1;
         t->modcount++;
     }
@@ -299,9 +286,13 @@ HTEXT text_raw_newlines(HTEXT t, uint32_t code) {
     return text_filled(all, [&](char* out) {
         for (uint64_t i = 0; i < all; i++) {
             char b = c.at(i);
-            // The CR of a CR LF goes with its LF.
-            if (b == '\r' && i + 1 < all && c.at(i + 1) == '\n') continue;
-            *out++ = b == '\n' ? eol : b;
+            // A CR LF becomes the one byte; a lone CR or LF is a byte of the file, kept.
+            if (b == '\r' && i + 1 < all && c.at(i + 1) == '\n') {
+                *out++ = eol;
+                i++;
+                continue;
+            }
+            *out++ = b;
         }
         return out;
     });

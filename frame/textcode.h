@@ -39,16 +39,17 @@ uint32_t text_detect_eol(HTEXT t);
 // it, other LFs are dropped) or at LF (EOL_LF: CRs are dropped), each cut a line break of the
 // copy; null for another code or when memory runs out.
 HTEXT frame_conv_newlines(HTEXT t, uint32_t code);
-// The copy a file's bytes get as they are loaded: as frame_conv_newlines, but an LF text keeps
-// its CRs, so that a save writes the file's bytes back unchanged.
+// The copy a file's bytes get as they are loaded: as frame_conv_newlines, but nothing is
+// dropped (a CR text keeps its LFs, an LF text its CRs), so that a save writes the file's
+// bytes back unchanged.
 HTEXT frame_load_newlines(HTEXT t, uint32_t code);
 // The load's change made in the text itself, for a text no one watches (text_quiet) but for its
 // line table, which is made again, as a load fills it: no copy of the document. False, the
 // text unchanged, when it is watched or memory runs out.
 bool frame_widen_newlines(HTEXT t, uint32_t code);
-// A new text whose line breaks (LF, or CR LF) are single CR bytes (EOL_CR) or LF bytes
-// (EOL_LF), for the save image and the clipboard; a last line without a break stays so. Null
-// for another code or when memory runs out.
+// A new text whose CR LF line breaks are single CR bytes (EOL_CR) or LF bytes (EOL_LF), as a
+// save writes them; a lone CR or LF stays, and so does a last line without a break. Null for
+// another code or when memory runs out.
 HTEXT text_raw_newlines(HTEXT t, uint32_t code);
 
 // Sets the text's code; RELOAD_FILE reads the file again and decodes it from the code,

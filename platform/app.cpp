@@ -1,4 +1,6 @@
 // The application object, the backend registry and pf::init.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -94,6 +96,10 @@ bool deliverEvent(const AppEvent& e) {
 bool init(Backend kind, int& argc, char**& argv) {
     auto& r = detail::registry();
     if (r.running) return r.running->kind() == kind;
+    // Blocks of 1 MiB and more are mapped from the system and go back to it when freed. Left to
+    // itself glibc raises that bar to the size of the first such block freed and keeps later ones
+    // on its heap, so a large document once opened and closed kept tens of MiB resident.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     detail::Factory f = r.factories[int(kind)];
     if (!f) {
         std::fprintf(stderr, "pf: the %s backend is not linked in\n", kind == Backend::Gtk ? "GTK" : "headless");

@@ -375,6 +375,7 @@ void shift_after(HTEXT t, HTEXT lt, int64_t n) {
 }
 
 void clear_table(HTEXT t, HTEXT lt) {
+    t->numline = 0;
     int64_t h = count_of(lt);
     release_attrs(lt, 1, h);
     remove_recs(lt, 1, h);
@@ -400,10 +401,59 @@ HTEXT make_table(HTEXT t, bool attr, bool ext, bool headids) {
 }
 
 void free_table(HTEXT t) {
+    t->numline = 0;
     HTEXT lt = t->linetab;
     release_attrs(lt, 1, count_of(lt));
     t->linetab = nullptr;
     text_free(lt);
+}
+
+// ---- The numbering mark ----
+// A text whose lines are cut at LF alone is numbered by counting LFs from the nearest place
+// whose line is known: the start, the table's last record, or the mark the last answer left.
+// A caret far into a huge text so gets its number without a record for every line before it,
+// which would cost 32 bytes a line, a third of the size of a Japanese text.
+
+constexpr int64_t MARK_STEP = int64_t(4) << 20;  // bytes counted between looks at the clock
+
+struct Known {
+    int64_t pos, line;
+};
+
+Known nearest(HTEXT t, HTEXT lt, int64_t pos) {
+    Known best{0, 1};
+    auto take = [&](int64_t p, int64_t line) {
+        if (p <= text_len(t) && std::llabs(pos - p) < std::llabs(pos - best.pos)) best = {p, line};
+    };
+    if (int64_t h = count_of(lt)) take(rec_at(lt, h)->start, h);
+    if (t->numline > 0) take(t->numpos, t->numline);
+    return best;
+}
+
+int64_t count_from(HTEXT t, Known k, int64_t pos) {
+    return pos >= k.pos ? k.line + text_countlf(t, k.pos, pos - k.pos) : k.line - text_countlf(t, pos, k.pos - pos);
+}
+
+// The line of pos, left as the mark.
+int64_t mark_at(HTEXT t, Known k, int64_t pos) {
+    t->numpos = pos;
+    t->numline = count_from(t, k, pos);
+    return t->numline;
+}
+
+// Keeps the mark on its line through an edit before it: n bytes put in at `at` (phase 0, after
+// the insertion) or about to go from there (phase 1). An edit at the mark or after it leaves
+// the LFs before it as they are.
+void follow_mark(HTEXT t, int64_t at, int64_t n, int phase) {
+    if (t->numline <= 0 || at >= t->numpos) return;
+    if (phase == 0) {
+        t->numline += text_countlf(t, at, n);
+        t->numpos += n;
+    } else {
+        const int64_t end = std::min(at + n, t->numpos);
+        t->numline -= text_countlf(t, at, end - at);
+        t->numpos = std::max(at, t->numpos - n);
+    }
 }
 
 }  // namespace
@@ -425,6 +475,7 @@ HTEXT text_linetabinit(HTEXT t) {
     if (!lt) return t;
     t->linetab = lt;
     t->dirtyline = 0;
+    t->numline = 0;
     return t;
 }
 
@@ -516,11 +567,22 @@ int64_t text_linetabend(HTEXT t) {
     return r ? linerec_end(r) : 0;
 }
 
+int64_t text_linenum_counted(HTEXT t, int64_t pos, int64_t budget) {
+    if (!t || pos < 0 || pos > text_len(t) || !text_lines_by_lf(t)) return 0;
+    TextLocked lk(t);
+    HTEXT lt = readable(t);
+    if (!lt) return 0;
+    if (int64_t n = find(t, lt, pos, pos == text_len(t) ? 1 : 0)) return n;
+    const Known k = nearest(t, lt, pos);
+    return std::llabs(pos - k.pos) > budget ? 0 : mark_at(t, k, pos);
+}
+
 int64_t text_linenum_near(HTEXT t, int64_t pos, int64_t budget) {
     if (!t || pos < 0 || pos > text_len(t)) return 0;
     if (!t->linetab || t->bulk || t->recsize) return text_linenum(t, pos);
     TextLocked lk(t);
     if (int64_t n = text_linetabfind(t, pos, pos == text_len(t) ? 1 : 0)) return n;
+    if (text_lines_by_lf(t)) return text_linenum_counted(t, pos, budget);
     if (pos - text_linetabend(t) > budget) return 0;
     return text_linenum(t, pos);
 }
@@ -532,6 +594,15 @@ int text_linetab_step(HTEXT t, int64_t pos, int ms) {
     if (!lt) return -1;
     pos = std::clamp<int64_t>(pos, 0, text_len(t));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (text_lines_by_lf(t) && !find(t, lt, pos, pos == text_len(t) ? 1 : 0)) {
+        // The mark walks to pos a stretch at a time.
+        for (;;) {
+            const Known k = nearest(t, lt, pos);
+            if (std::llabs(pos - k.pos) <= MARK_STEP) return mark_at(t, k, pos) > 0 ? 1 : -1;
+            mark_at(t, k, k.pos + (pos > k.pos ? MARK_STEP : -MARK_STEP));
+            if (std::chrono::steady_clock::now() >= until) return 0;
+        }
+    }
     for (;;) {
         if (find(t, lt, pos, pos == text_len(t) ? 1 : 0)) return 1;
         if (grow(t, lt, count_of(lt) + 20 * NUMBER_STEP) == 0) return find(t, lt, pos, 1) ? 1 : -1;
@@ -635,6 +706,7 @@ void text_linerec_freeattr(LINEANA* a) {
 void text_linetabupdate(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* line) {
     if (!t || !t->linetab || t->bulk || !t->buf) return;
     HTEXT lt = t->linetab;
+    if ((phase == 0 || phase == 1) && n > 0) follow_mark(t, text_logpos(t, phys), n, phase);
     if (phase == 3) {
         // The merged or shortened line is in its final state now: its keys can be read,
         // and in CR mode its breaks, which the bytes around the deletion decide.

@@ -103,13 +103,21 @@ int64_t text_linetabgrow(HTEXT t, int64_t n);
 int64_t text_linetabcount(HTEXT t);
 // The logical end of the lines the table holds so far (0 for none or no table).
 int64_t text_linetabend(HTEXT t);
+// The line number of pos in a text whose lines are cut at LF alone: from the table when it holds
+// pos, else counted by LFs from the nearest place whose line is known (the start, the table's
+// last record, the mark of the last answer) when that is within `budget` bytes, the answer left
+// as the mark; the table does not grow. 0 beyond the budget, for other line ends, or without a
+// readable table.
+int64_t text_linenum_counted(HTEXT t, int64_t pos, int64_t budget);
 // The line number of pos when the table holds it or reaches it within `budget` more bytes of
 // the owner (the table grows that far); 0 when numbering it would walk further, as it would in a
-// huge text far beyond the lines numbered so far. A text without a table numbers as text_linenum.
+// huge text far beyond the lines numbered so far. A text whose lines are cut at LF alone is
+// numbered as text_linenum_counted instead. A text without a table numbers as text_linenum.
 int64_t text_linenum_near(HTEXT t, int64_t pos, int64_t budget);
-// One step of numbering in the background: the table grows by lines for about ms milliseconds or
-// until it holds pos. Answers 1 once it holds pos, 0 while more steps are needed, -1 when it
-// cannot grow (no table, a bulk change).
+// One step of numbering in the background for about ms milliseconds: the table grows by lines,
+// or, for lines cut at LF alone, the mark moves toward pos. Answers 1 once pos is numbered (in
+// the table or as the mark), 0 while more steps are needed, -1 when it cannot go on (no table,
+// a bulk change).
 int text_linetab_step(HTEXT t, int64_t pos, int ms);
 LINEREC* text_linetaball(HTEXT t, int64_t* len);
 

@@ -117,7 +117,8 @@ HTEXT text_of_bytes(const std::string& s) {
     return c;
 }
 
-// The content with every line break (CR LF, or a lone LF) as the one byte nl.
+// The content with every line break, CR LF, as the one byte nl. A lone CR or LF is no break of
+// the text but a byte of its file, kept as it is.
 std::string remade_breaks(HTEXT t, char nl) {
     std::string out;
     int64_t pc[4];
@@ -133,8 +134,8 @@ std::string remade_breaks(HTEXT t, char nl) {
             out.append(p, static_cast<size_t>(stop - p));
             if (stop > p) prev = stop[-1];
             if (!lf) break;
-            if (prev == '\r') out.pop_back();
-            out += nl;
+            if (prev == '\r') out.back() = nl;
+            else out += '\n';
             prev = '\n';
             p = lf + 1;
         }
@@ -145,7 +146,7 @@ std::string remade_breaks(HTEXT t, char nl) {
 // What a text's content needs on its way out: a code conversion, line breaks remade.
 struct Plan {
     bool recode = false;
-    char nl = 0;  // the one byte every line break becomes, 0 when they stay
+    char nl = 0;  // the one byte every CR LF becomes, 0 when they stay
     uint32_t code = 0, opts = 0;
     bool any() const { return recode || nl; }
 };
@@ -326,8 +327,8 @@ int write_pieces(HTEXT t, HANDLE h, const Plan& plan) {
                     remade.append(p, static_cast<size_t>(e - p) - (cr ? 1 : 0));
                 }
                 if (!lf) break;
+                remade += cr ? plan.nl : '\n';
                 cr = false;
-                remade += plan.nl;
                 p = lf + 1;
             }
             p = stop;

@@ -50,6 +50,10 @@ struct tagTEXT {
     void* procdata;
     HVIEW view;
     HTEXT linetab;
+    // The numbering mark kept beside the line table (text/linetab.h): position numpos lies in
+    // line numline; 0 for no mark.
+    int64_t numpos;
+    int64_t numline;
     UNDO* undo;
     void* outlink;
     void* headpat;

@@ -743,7 +743,8 @@ int64_t text_linenum(HTEXT t, int64_t log) {
     if (!t || log < 0 || log > text_len(t)) return 0;
     if (t->recsize) return log / t->recsize + 1;
     if (t->linetab && !t->bulk) {
-        int64_t n = text_linenumof(t, log);
+        // Lines cut at LF are counted, not given a record each up to log.
+        int64_t n = text_lines_by_lf(t) ? text_linenum_counted(t, log, INT64_MAX) : text_linenumof(t, log);
         if (n > 0) return n;
     }
     int64_t p = text_topphys(t);

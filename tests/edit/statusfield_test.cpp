@@ -112,7 +112,8 @@ TEST_F(StatusField, PositionField) {
 }
 
 // A caret far into a huge text whose lines are numbered only part of the way: the status leaves
-// the line out, the view's timer numbers on in steps, and then the status shows it.
+// the line out, the view's timer counts on in steps, and then the status shows it, without a
+// record for every line before it.
 TEST_F(StatusField, AFarLineIsNumberedInStepsThenShown) {
     std::string s;
     int lines = 0;
@@ -126,9 +127,10 @@ TEST_F(StatusField, AFarLineIsNumberedInStepsThenShown) {
     go(v, int64_t(s.size()));  // the empty last line
     EXPECT_EQ(position(v), J(" 1桁"));
     int steps = 0;
-    for (; steps < 10000 && !text_linetabfind(v->text, int64_t(s.size()), 1); steps++) view_timer(v, VT_LINECOUNT);
+    for (; steps < 10000 && position(v) == J(" 1桁"); steps++) view_timer(v, VT_LINECOUNT);
     EXPECT_GT(steps, 0);
     EXPECT_EQ(position(v), J((" 1桁" + std::to_string(lines + 1) + "行").c_str()));
+    EXPECT_LT(text_linetabcount(v->text), 1000);
     // Near the lines numbered, at once.
     go(v, 5);
     EXPECT_EQ(position(v), J(" 6桁1行"));

@@ -117,6 +117,44 @@ TEST_F(FrameLoadTest, EveryCodeAndLineEndLoadsAsTheToolsSayAndSavesBack) {
     EXPECT_TRUE(boxes.empty());
 }
 
+std::string unhex(const std::string& h) {
+    std::string s;
+    for (size_t i = 0; i + 1 < h.size(); i += 2) s += char(std::stoi(h.substr(i, 2), nullptr, 16));
+    return s;
+}
+
+// A file of one line end holding stray ends of the other two kinds, in every code: saved
+// unedited, cmp finds it unchanged; a line break typed at its end takes the file's own kind.
+TEST_F(FrameLoadTest, StrayLineEndsOfOtherKindsSaveBackUnchanged) {
+    std::ifstream manifest(fx / "stray_manifest");
+    std::string line;
+    int n = 0;
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string name, tails;
+        int mode = 0;
+        fields >> name >> mode >> tails;
+        SCOPED_TRACE(name);
+        n++;
+        const fs::path file = fx / name, back = root / ("back_" + name);
+        HTEXT t = text_newdoc();
+        ASSERT_EQ(frame_load_file(t, file.c_str(), 0, nullptr), 1);
+        if (mode >= 0) EXPECT_EQ(int(t->newline), mode);
+        ASSERT_EQ(text_saveas(t, back.c_str()), 1);
+        const std::string cmp = "cmp -s '" + file.string() + "' '" + back.string() + "'";
+        EXPECT_EQ(std::system(cmp.c_str()), 0) << cmp;
+        text_setcur(t, text_len(t));
+        text_insert(t, "\r\nZ", TI_BYTES | 3);
+        ASSERT_EQ(text_saveas(t, back.c_str()), 1);
+        std::istringstream each(tails);
+        std::string tail;
+        for (uint64_t k = 0; k <= t->newline; k++) std::getline(each, tail, ',');
+        EXPECT_TRUE(slurp(back) == slurp(file) + unhex(tail));
+        text_free(t);
+    }
+    EXPECT_EQ(n, 54);
+}
+
 // 3 MB of EUC-JP lines of 64 bytes: the first MB ends on a line end.
 std::string euc_lines(size_t bytes) {
     std::string one;

@@ -115,10 +115,11 @@ TEST(TextCode, NewlineCopies) {
         const char* raw;   // text_raw_newlines
     };
     const Case cases[] = {
-        {"x\r\ny\rz", EOL_CR, "x\r\ny\r\nz", "x\r\ny\r\nz", "x\ry\rz"},
+        {"x\r\ny\rz", EOL_CR, "x\r\ny\r\nz", "x\r\n\ny\r\nz", "x\ry\rz"},
         {"x\r\ny\rz", EOL_LF, "x\r\nyz", "x\r\r\ny\rz", "x\ny\rz"},
         {"a\nb\nc", EOL_LF, "a\r\nb\r\nc", "a\r\nb\r\nc", "a\nb\nc"},
-        {"a\r\nb\r\n", EOL_CR, "a\r\nb\r\n", "a\r\nb\r\n", "a\rb\r"},
+        {"a\r\nb\r\n", EOL_CR, "a\r\nb\r\n", "a\r\n\nb\r\n\n", "a\rb\r"},
+        {"a\rb\nc\r", EOL_CR, "a\r\nbc\r\n", "a\r\nb\nc\r\n", "a\rb\nc\r"},  // a stray LF is kept
         {"", EOL_LF, "", "", ""},
         {"\r\r\nx\r", EOL_LF, "\r\nx", "\r\r\r\nx\r", "\r\nx\r"},
         {"\n\n", EOL_LF, "\r\n\r\n", "\r\n\r\n", "\n\n"},
@@ -137,12 +138,10 @@ TEST(TextCode, NewlineCopies) {
             EXPECT_EQ(content(load), c.load);
             EXPECT_EQ(content(raw), c.raw);
             EXPECT_EQ(content(t), c.in);  // the source stays
-            // An LF file's load gives its bytes back to the save's line ends.
-            if (c.code == EOL_LF) {
-                HTEXT back = text_raw_newlines(load, EOL_LF);
-                EXPECT_EQ(content(back), c.in);
-                text_free(back);
-            }
+            // A load gives its bytes back to the save's line ends.
+            HTEXT back = text_raw_newlines(load, c.code);
+            EXPECT_EQ(content(back), c.in);
+            text_free(back);
             // The change made in the text itself gives the load's bytes.
             ASSERT_TRUE(frame_widen_newlines(t, c.code));
             EXPECT_EQ(content(t), c.load);
@@ -161,7 +160,7 @@ TEST(TextCode, NewlineCopies) {
 }
 
 // A few megabytes of random bytes rich in line ends: the change in place equals the load's copy,
-// an LF text's save line ends give its bytes back, and a text someone watches is left to the copy.
+// the save line ends give its bytes back, and a text someone watches is left to the copy.
 TEST(TextCode, NewlinesWidenedInPlaceAsTheCopy) {
     chr_init();
     text_poolinit();
@@ -178,11 +177,9 @@ TEST(TextCode, NewlinesWidenedInPlaceAsTheCopy) {
         ASSERT_NE(conv, nullptr);
         ASSERT_TRUE(frame_widen_newlines(t, code));
         EXPECT_TRUE(content(t) == content(conv)) << code;
-        if (code == EOL_LF) {
-            HTEXT back = text_raw_newlines(t, code);
-            EXPECT_TRUE(content(back) == in);
-            text_free(back);
-        }
+        HTEXT back = text_raw_newlines(t, code);
+        EXPECT_TRUE(content(back) == in) << code;
+        text_free(back);
         text_free(conv);
         text_free(t);
     }

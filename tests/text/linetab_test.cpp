@@ -461,30 +461,97 @@ TEST_F(LineTab, GrowsOnlyAsFarAsAsked) {
 }
 
 TEST_F(LineTab, FarLinesAreNumberedInStepsNotOnTheSpot) {
+    // Lines cut at LF are counted from the nearest line known; the table does not grow for them.
     std::string s;
-    for (int i = 0; i < 200000; i++) s += "line " + std::to_string(i) + "\n";
+    for (int i = 0; s.size() < (size_t(14) << 20); i++) s += "line " + std::to_string(i) + "\n";
+    const int64_t lines = std::count(s.begin(), s.end(), '\n');
     HTEXT t = text_with(s);
     const int64_t far = static_cast<int64_t>(s.find("line 150000\n")), len = static_cast<int64_t>(s.size());
-    // Near lines are numbered at once; a far one is not, and nothing grows for it.
     EXPECT_EQ(text_linenum_near(t, 14, 4096), 3);
     const int64_t built = text_linetabcount(t);
     EXPECT_EQ(text_linenum_near(t, far, 4096), 0);
-    EXPECT_EQ(text_linetabcount(t), built);
     EXPECT_EQ(text_linenum_near(t, far, len), 150001);
-    // Steps of no time grow the table a little each, until it holds the position.
+    EXPECT_EQ(text_linenum_near(t, far + 7, 4096), 150001);  // near the last answer, at once
+    EXPECT_EQ(text_linenum(t, len), lines + 1);               // the empty last line
+    EXPECT_EQ(text_linetabcount(t), built);
+    // Steps of no time walk the count a stretch at a time until it reaches the position.
     HTEXT u = text_with(s);
     int steps = 0, r = 0;
-    while ((r = text_linetab_step(u, len, 0)) == 0 && steps < 100000) steps++;
+    while ((r = text_linetab_step(u, len, 0)) == 0 && steps < 1000) steps++;
     EXPECT_EQ(r, 1);
-    EXPECT_GT(steps, 3);
-    EXPECT_EQ(text_linenum_near(u, far, 0), 150001);
-    EXPECT_EQ(text_linenum_near(u, len, 0), 200001);  // the empty last line
+    EXPECT_GE(steps, 2);
+    EXPECT_EQ(text_linenum_near(u, len, 0), lines + 1);
     EXPECT_EQ(text_linetab_step(u, len, 0), 1);
+    EXPECT_EQ(text_linetabcount(u), 0);
     ASSERT_TRUE(table_agrees(u, s));
-    // A text without a table numbers by stepping, as before.
-    EXPECT_EQ(text_linenum_near(nullptr, 0, 0), 0);
     text_free(u);
     text_free(t);
+
+    // In CR mode a lone CR ends a line too: the table grows in steps until it holds the position.
+    std::string c;
+    for (int i = 0; i < 200000; i++) c += "line " + std::to_string(i) + (i % 2 ? "\r" : "\n");
+    HTEXT w = text_with(c, false, 0, true);
+    const int64_t cfar = static_cast<int64_t>(c.find("line 150000")), clen = static_cast<int64_t>(c.size());
+    EXPECT_EQ(text_linenum_near(w, cfar, 4096), 0);
+    EXPECT_EQ(text_linenum_near(w, cfar, clen), 150001);
+    steps = 0;
+    HTEXT x = text_with(c, false, 0, true);
+    while ((r = text_linetab_step(x, clen, 0)) == 0 && steps < 100000) steps++;
+    EXPECT_EQ(r, 1);
+    EXPECT_GT(steps, 3);
+    EXPECT_EQ(text_linenum_near(x, clen, 0), 200001);  // after the last lone CR
+    ASSERT_TRUE(table_agrees(x, c));
+    text_free(x);
+    text_free(w);
+    // A text without a table numbers by stepping, as before.
+    EXPECT_EQ(text_linenum_near(nullptr, 0, 0), 0);
+}
+
+// The mark of the last count keeps its line through edits before it, at it and across it, and
+// through moves of the gap; every answer equals a recount, and the table stays as short as it was.
+TEST_F(LineTab, TheNumberingMarkFollowsEdits) {
+    for (uint64_t seed = 1; seed <= 4; seed++) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        Gen g(seed);
+        std::string m = g.run(3000);
+        HTEXT t = text_with(m);
+        int64_t mark = 0;  // the position last numbered
+        for (int step = 0; step < 3000; step++) {
+            SCOPED_TRACE(::testing::Message() << "step " << step);
+            const int64_t len = static_cast<int64_t>(m.size());
+            // Most edits near the mark, where its line is decided.
+            auto near = [&](int64_t span) {
+                return std::clamp<int64_t>(mark - span + static_cast<int64_t>(g.r(2 * span + 1)), 0, len);
+            };
+            const uint64_t op = g.r(10);
+            if (op < 4) {
+                const int64_t pos = g.r(3) ? near(8) : static_cast<int64_t>(g.r(len + 1));
+                const std::string s = g.run(1 + g.r(8));
+                ins_at(t, pos, s);
+                m.insert(size_t(pos), s);
+            } else if (op < 7 && len > 0) {
+                const int64_t pos = g.r(3) ? std::min(near(8), len - 1) : static_cast<int64_t>(g.r(len));
+                const int64_t n = std::min<int64_t>(1 + g.r(12), len - pos);
+                del_at(t, pos, n);
+                m.erase(size_t(pos), size_t(n));
+            } else if (op < 8) {
+                text_movegap(t, static_cast<int64_t>(g.r(t->buffsize + 1)));
+            } else {
+                mark = static_cast<int64_t>(g.r(len + 1));
+                ASSERT_EQ(text_linenum(t, mark), naive_linenum(m, mark)) << "at " << mark;
+            }
+            const int64_t at = near(40);
+            const int64_t n = text_linenum_near(t, at, 64);
+            if (n) ASSERT_EQ(n, naive_linenum(m, at)) << "near " << at;
+            if (m.size() > 6000) {
+                del_at(t, 0, 3000);
+                m.erase(0, 3000);
+            }
+        }
+        EXPECT_EQ(tcontent(t), m);
+        EXPECT_LE(text_linetabcount(t), 100);
+        text_free(t);
+    }
 }
 
 TEST_F(LineTab, EditsCapTheRecordsThatFollow) {

@@ -207,12 +207,12 @@ TEST_F(SaveTest, EncodedCopies) {
         {0, 0, 0, true, ""},
         {CODE_SJIS, 0, 0, true, ""},
         {CODE_SJISEX, 0, 0, true, ""},
-        {0, 1, 0, false, "a\rb\rc"},
+        {0, 1, 0, false, "a\rb\nc"},  // the lone LF is a byte of the file: it stays
         {CODE_SJIS, 2, 0, false, "a\nb\nc"},
         {CODE_UTFB, 0, 0, false, "\xEF\xBB\xBF" "a\r\nb\nc"},
         {CODE_UTFB, 0, TEC_NOBOM, false, "a\r\nb\nc"},
         {CODE_UNIBE, 2, 0, false, std::string("\xFE\xFF\0a\0\n\0b\0\n\0c", 12)},
-        {CODE_UNIB, 1, 0, false, std::string("a\0\r\0b\0\r\0c\0", 10)},
+        {CODE_UNIB, 1, 0, false, std::string("a\0\r\0b\0\n\0c\0", 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + "/" + std::to_string(c.newline));
