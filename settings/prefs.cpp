@@ -2,6 +2,7 @@
 // the measures and field copies the preferences use.
 #include "settings/prefs.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/id.h"
@@ -126,6 +127,11 @@ void cfg_prefs_load(HTEXT r) {
     str_copyfield0(o.wdic0, rec_gettext(r, 38829591), sizeof o.wdic0);
     o.yximef = pick(rec_getint(r, 1552402122), 0x30, 0x30);
     o.qin_automax = 255, o.qin_wordmin = 0, o.qin_wordmax = 255;
+    o.inputapp.delayms = std::max(0, rec_getint(r, PREF_INPUT_DELAY));
+    v = rec_getint(r, PREF_INPUT_IMMEDIATE);
+    o.inputapp.allimmediate = v & 1;
+    o.inputapp.nonpaneimmediate = (v >> 2) & 1;
+    o.inputapp.modeimmediate = (v >> 3) & 1;
     o.wainw = rec_getintdef(r, 38690015, 0);
     o.iif = pick(rec_getint(r, 11994), 0x1);
     o.optflags &= ~(ENVOPT_IIF1 | ENVOPT_IIF2);
