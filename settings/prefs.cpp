@@ -22,6 +22,7 @@ ENVOPTS cfg_prefs = {};
 
 uint32_t app_option_word() { return cfg_prefs.appopts; }
 void app_set_option_word(uint32_t w) { cfg_prefs.appopts = w; }
+int app_derived_in_doc_folder() { return cfg_prefs.cnvdoc & 1 ? 1 : 0; }
 uint16_t app_ui_state() { return cfg_prefs.uistate; }
 void app_set_ui_state(uint16_t w) { cfg_prefs.uistate = w; }
 
@@ -180,6 +181,7 @@ void cfg_prefs_load(HTEXT r) {
     o.openf = pick(rec_getint(r, 25947726), 0x1113, 0x11);
     rec_gettextdef(r, 343586923, ".bmp .jpg .jpeg .png .gif .2bp");
     rec_gettextdef(r, 343577714, ".wav .avi .fon .cpl .dll .exe .lnk .lib .obj .xls .zip .doc .pdf .mp4 .m4a");
+    o.cnvdoc = pick(rec_getint(r, PREF_DERIVED_IN_DOCS), 0x1);
     o.chknew = pick(rec_getint(r, 195367019), 0x1);
     o.fhist = low(rec_getintdef(r, 10463312, 10));
     o.ofn = pick(rec_getint(r, 19670), 0x7);
