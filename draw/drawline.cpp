@@ -550,12 +550,19 @@ uint32_t draw_list_head(HVIEW v, int64_t lineoff, int64_t* headlen, DRAWSTATE* r
     int64_t n = 0;
     const uint32_t c = ms.code(lineoff);
     static const uint32_t bullets[] = {0x8145, 0x819C, 0x819B, 0x81A1, 0x81A0, 0x819F, 0x819E, '-', '*', '+'};
-    if (std::find(std::begin(bullets), std::end(bullets), c) != std::end(bullets)) {
+    const bool bulleted = v->listheadrec & LHR_BULLETS;
+    if (bulleted && std::find(std::begin(bullets), std::end(bullets), c) != std::end(bullets)) {
         int64_t cl = ms.clen(lineoff);
         if (int64_t b = blank(lineoff + cl)) kind = LISTHEAD_BULLET, n = cl + b;
-    } else if ((v->dispword & 0x10) && ms.end - lineoff >= 5 && !memcmp(ms.buf + lineoff, "\\item", 5)) {
+    } else if (bulleted && (v->dispword & 0x10) && ms.end - lineoff >= 5 && !memcmp(ms.buf + lineoff, "\\item", 5)) {
         int64_t b = blank(lineoff + 5);
         if (b || lineoff + 5 == ms.end || ms.linebreak(lineoff + 5)) kind = LISTHEAD_ITEM, n = 5 + b;
+    } else if ((v->listheadrec & LHR_NUMBERS) && c >= '0' && c <= '9') {
+        // A number of up to nine digits, a full stop and a blank: "1. ".
+        int64_t q = lineoff;
+        while (q < ms.end && q - lineoff < 10 && ms.buf[q] >= '0' && ms.buf[q] <= '9') q++;
+        if (q - lineoff < 10 && q < ms.end && ms.buf[q] == '.')
+            if (int64_t b = blank(q + 1)) kind = LISTHEAD_NUMBER, n = q + 1 + b - lineoff;
     }
     if (headlen) *headlen = n;
     if (rec) rec->listhead = kind;

@@ -103,7 +103,9 @@ struct STYLERUN {
 static_assert(sizeof(STYLERUN) == 12);
 
 // Kinds of list-item heads (draw_list_head).
-enum : uint32_t { LISTHEAD_BULLET = 1, LISTHEAD_ITEM = 2 };
+enum : uint32_t { LISTHEAD_BULLET = 1, LISTHEAD_ITEM = 2, LISTHEAD_NUMBER = 3 };
+// The view's list-head recognition bits (tagDIZARO::listheadrec).
+enum : uint32_t { LHR_BULLETS = 0x1, LHR_NUMBERS = 0x2 };
 
 // By operation, for the row that starts at physical position phys of the view's text whose text
 // line starts at linestart (-1: unknown, taken as phys). WRAP appends to the cell list arg the x
@@ -127,8 +129,9 @@ uint32_t draw_tag_at(HVIEW v, int64_t pos, int64_t* len, uint8_t* params, DRAWST
 // base), or null; *wider (may be null) gets how much wider (view units) the reading, at the view's
 // reading size, is than its base, 0 when it is not wider.
 const WRAPSEG* draw_ruby_group(HVIEW v, int64_t base, int64_t linestart, int64_t len, const DRAWSTATE* ds, int64_t* wider);
-// The kind of list-item head at the start of the line at physical position lineoff: a bullet
-// ("・", "●", "○", "■", "□", "◆", "◇", "-", "*" or "+" followed by a blank) or "\item" in a
-// view that shows TeX commands; 0 for none. *headlen (may be null) gets the head's bytes with its
+// The kind of list-item head at the start of the line at physical position lineoff, of those the
+// view recognises: a bullet ("・", "●", "○", "■", "□", "◆", "◇", "-", "*" or "+" followed by a
+// blank) or "\item" in a view that shows TeX commands (LHR_BULLETS), a number of up to nine digits
+// with a full stop and a blank (LHR_NUMBERS); 0 for none. *headlen (may be null) gets the head's bytes with its
 // blank; rec (may be null) gets the kind.
 uint32_t draw_list_head(HVIEW v, int64_t lineoff, int64_t* headlen, DRAWSTATE* rec);

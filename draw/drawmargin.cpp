@@ -343,7 +343,7 @@ void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAW
         HGDIOBJ oldpen = SelectObject(dc, pen);
         const int32_t sx = x1 + dw / 2;
         draw_view_segment(v, sx, top, sx, bottom);
-        if (v->kind != kNoMarginKind && (rec->kindbits & DLK_BLOCKSTART)) {
+        if (v->kind != kNoMarginKind && (rec->flags & DLF_OPEN)) {
             int32_t ty = std::min(top + v->rd.ascent + 2, bottom - 1);
             if (ty == under) ty--;
             draw_view_segment(v, x0 + pad - dw / 3, ty, x1 + dw / 3, ty);

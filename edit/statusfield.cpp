@@ -47,7 +47,7 @@
 #include "view/viewnotify.h"
 #include "view/viewwnd.h"
 
-INPUTAPP vcmd_input_app{};
+INPUTAPP& vcmd_input_app = cfg_prefs.inputapp;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/prefs.h"  // the input options
 #include "ui/framerec.h"  // the jump targets
 
 struct tagDIZARO;
@@ -28,14 +29,8 @@ enum : int {
     SPOS_NOLINE = 0x20,
 };
 
-// The application options that decide whether typed input is processed at once.
-struct INPUTAPP {
-    int64_t allimmediate;      // nonzero: all input immediate
-    int32_t delayms;           // the input delay in milliseconds
-    uint8_t nonpaneimmediate;  // views that are no pane views are immediate
-    uint8_t modeimmediate;     // views with input-mode bits are immediate
-};
-extern INPUTAPP vcmd_input_app;
+// The input options of the loaded runtime options (cfg_prefs.inputapp).
+extern INPUTAPP& vcmd_input_app;
 
 // The text of the active frame's plain status bar (child 30009); null without one, or when the
 // frame shows the smart strip 30027.

@@ -59,6 +59,7 @@ FRAMECMDOPTS frame_cmd_opts;
 void frame_cmd_opts_load() {
     frame_cmd_opts.listsearch = cfg_prefs.key == kKeySetListSearch ? 1 : 0;
     frame_cmd_opts.paneafter = uint8_t((cfg_prefs.schf >> 7) & 1);
+    frame_cmd_opts.pasteafter = uint8_t(cfg_prefs.pascur & 1);
 }
 
 namespace {

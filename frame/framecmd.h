@@ -21,9 +21,9 @@ struct FRAMECMDOPTS {
     uint8_t pasteafter;  // the caret goes after pasted text that is not whole lines
 };
 extern FRAMECMDOPTS frame_cmd_opts;
-// Reads the search preferences from the loaded runtime options: the search list under the key
-// set 818, the outline pane's search string under bit 7 of the search option word. No setting
-// names the paste option: pasteafter keeps its value.
+// Reads the preferences from the loaded runtime options: the search list under the key set 818,
+// the outline pane's search string under bit 7 of the search option word, the caret after a
+// paste under the paste-cursor setting (970029558, bit 0).
 void frame_cmd_opts_load();
 
 // Runs the command for the view: 1 when handled, 0 for a command the frame does not take (the

@@ -188,6 +188,8 @@ void css_add_item(CSSPARA* para, const STYLEBOX* item);
 // The record of an inline kind, or null.
 HEADSTYLE* css_inline_style(HVIEW v, uint32_t kind);
 void linehead_cached(HVIEW v, LINEREC* lr, DRAWSTATE* ds);
+// Forgets the cached line heads of every line of the text.
+void linehead_forget(HTEXT t);
 int md_list_depth(uint32_t code);
 
 // Opens the view's sheet at the rule of the element at the caret; 1 when it acted.

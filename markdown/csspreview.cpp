@@ -653,6 +653,16 @@ HEADSTYLE* css_inline_style(HVIEW v, uint32_t kind) {
     return &in->hs;
 }
 
+void linehead_forget(HTEXT t) {
+    if (!t || !t->linetab) return;
+    for (int64_t n = 1; LINEREC* lr = text_linerec(t, n, 0); n++) {
+        LINEHEAD lh;
+        memcpy(&lh, &lr->statea, sizeof lh);
+        lh.flags &= uint8_t(~LHF_VALID);
+        memcpy(&lr->statea, &lh, sizeof lh);
+    }
+}
+
 void linehead_cached(HVIEW v, LINEREC* lr, DRAWSTATE* ds) {
     if (!v || !lr || !ds) return;
     LINEHEAD lh;

@@ -1,7 +1,7 @@
 // What text-type assignment and the tag rules call in modules that are not built yet: the
-// outline's folds, the input method's analysis state, web pages of the
-// download cache, and the folder of derived files. Each function has the name its own module
-// gives it and answers what is true today; its module replaces it.
+// outline's folds, the input method's analysis state and web pages of the download cache. Each
+// function has the name its own module gives it and answers what is true today; its module
+// replaces it.
 #pragma once
 #include <cstdint>
 
@@ -17,5 +17,3 @@ typedef tagDIZARO* HVIEW;
 
 // ---- Frame and launch commands (frame) ----
 #include "frame/appcmd.h"  // app_run_cmdline
-// 1 when derived files go into the document folder; no preference names that option: 0.
-int app_derived_in_doc_folder();

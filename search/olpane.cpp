@@ -188,6 +188,8 @@ int outline_headbar_show(HVIEW bar, int64_t start) {
     if (!bar || !bar->text) return 0;
     if (bar->headbarpos == start) return 0;
     bar->headbarpos = start;
+    // The bar lays out the title of the line at its start offset: the heading it shows.
+    bar->startoff = start;
     HEADRANGE r{};
     outline_heading_level(bar->text, text_physpos(bar->text, start), &r);
     view_layout_reset(bar);

@@ -2,6 +2,7 @@
 // the measures and field copies the preferences use.
 #include "settings/prefs.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/id.h"
@@ -21,6 +22,7 @@ ENVOPTS cfg_prefs = {};
 
 uint32_t app_option_word() { return cfg_prefs.appopts; }
 void app_set_option_word(uint32_t w) { cfg_prefs.appopts = w; }
+int app_derived_in_doc_folder() { return cfg_prefs.cnvdoc & 1 ? 1 : 0; }
 uint16_t app_ui_state() { return cfg_prefs.uistate; }
 void app_set_ui_state(uint16_t w) { cfg_prefs.uistate = w; }
 
@@ -126,6 +128,11 @@ void cfg_prefs_load(HTEXT r) {
     str_copyfield0(o.wdic0, rec_gettext(r, 38829591), sizeof o.wdic0);
     o.yximef = pick(rec_getint(r, 1552402122), 0x30, 0x30);
     o.qin_automax = 255, o.qin_wordmin = 0, o.qin_wordmax = 255;
+    o.inputapp.delayms = std::max(0, rec_getint(r, PREF_INPUT_DELAY));
+    v = rec_getint(r, PREF_INPUT_IMMEDIATE);
+    o.inputapp.allimmediate = v & 1;
+    o.inputapp.nonpaneimmediate = (v >> 2) & 1;
+    o.inputapp.modeimmediate = (v >> 3) & 1;
     o.wainw = rec_getintdef(r, 38690015, 0);
     o.iif = pick(rec_getint(r, 11994), 0x1);
     o.optflags &= ~(ENVOPT_IIF1 | ENVOPT_IIF2);
@@ -174,6 +181,7 @@ void cfg_prefs_load(HTEXT r) {
     o.openf = pick(rec_getint(r, 25947726), 0x1113, 0x11);
     rec_gettextdef(r, 343586923, ".bmp .jpg .jpeg .png .gif .2bp");
     rec_gettextdef(r, 343577714, ".wav .avi .fon .cpl .dll .exe .lnk .lib .obj .xls .zip .doc .pdf .mp4 .m4a");
+    o.cnvdoc = pick(rec_getint(r, PREF_DERIVED_IN_DOCS), 0x1);
     o.chknew = pick(rec_getint(r, 195367019), 0x1);
     o.fhist = low(rec_getintdef(r, 10463312, 10));
     o.ofn = pick(rec_getint(r, 19670), 0x7);

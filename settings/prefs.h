@@ -33,6 +33,22 @@ enum : uint32_t {
 // The reference screen resolution in dots per inch, set by the load when still 0.
 constexpr uint32_t ENVOPTS_DPI = 96;
 
+// The application options that decide whether typed input is processed at once, and how long
+// the view waits after typing before it builds completion candidates.
+struct INPUTAPP {
+    int64_t allimmediate;      // nonzero: all input immediate
+    int32_t delayms;           // the input delay in milliseconds; 0: the default
+    uint8_t nonpaneimmediate;  // views that are no pane views are immediate
+    uint8_t modeimmediate;     // views with input-mode bits are immediate
+};
+
+// Keys of the input options ("RSKDLY", "RSKIMM").
+enum : uint32_t {
+    PREF_INPUT_DELAY = 1120822729,  // the input delay in milliseconds
+    PREF_INPUT_IMMEDIATE = 1120829233,  // bit 0 all input, bit 2 no pane views, bit 3 input-mode views
+    PREF_DERIVED_IN_DOCS = 205945311,   // "CNVDOC" bit 0: converted copies go into the document folder
+};
+
 struct ENVOPTS {
     // What the window-system emulation reads.
     uint8_t msgtrace;        // 1085262 bit 3: every dispatched message goes to the trace text
@@ -87,6 +103,8 @@ struct ENVOPTS {
     uint8_t qin_wordmin;     // completion-popup state: 0 by 1552402122
     uint8_t qin_wordmax;     // completion-popup state: 255 by 1552402122
     uint32_t qinopt;         // completion option word: 31134039 bits 3-6; bits 9-12 from 865230 bits 8, 1, 2, 3
+    INPUTAPP inputapp;       // PREF_INPUT_DELAY (negative as 0), PREF_INPUT_IMMEDIATE bits 0, 2, 3
+    uint32_t cnvdoc;         // PREF_DERIVED_IN_DOCS bit 0
     int32_t wainw;           // 38690015 whole
     uint32_t iif;            // 11994 bit 0
     uint8_t rsvcx;           // 31148196 low byte; below 5 becomes 50
@@ -189,6 +207,8 @@ extern ENVOPTS cfg_prefs;
 // The application's option word and its setter (run time only; never saved).
 uint32_t app_option_word();
 void app_set_option_word(uint32_t w);
+// 1 when converted copies of texts go into the document folder instead of beside their text.
+int app_derived_in_doc_folder();
 // The user-interface state word and its setter (run time only; never saved).
 uint16_t app_ui_state();
 void app_set_ui_state(uint16_t w);

@@ -61,7 +61,7 @@ enum : uint32_t {
     DLF_CELLS = 0xC00,   // column alignment: 1 = extra holds the applied widths, 2 = waiting
     DLF_CELLS_SHIFT = 10,
     DLF_MARKED = 0x1000, // a line marked in the marked-lines selection mode
-    DLF_OPEN = 0x2000,   // a structure row that opens a level
+    DLF_OPEN = 0x2000,   // a structure row that opens a level; a block start: the margin's tick
     DLF_CLOSE = 0x4000,  // one that closes a level
     DLF_MARK = 0x8000,   // head row of a line whose construct state reached 2
     DLF_REGIONS = 0xFF0000,  // two colouring region states
@@ -81,7 +81,6 @@ enum : uint32_t {
     DLK_REMEASURED = 1u << 19,
     DLK_OWNCOLS = 3u << 20, // the row's own column count (DLK_OWNCOLS_SHIFT)
     DLK_OWNCOLS_SHIFT = 20,
-    DLK_BLOCKSTART = 1u << 13,  // the row starts a block: the margin's tick
     DLK_FOLDMARK = 1u << 14,    // the row's heading can fold: the margin's fold mark
     DLK_FOLDCHECKED = 1u << 17, // DLK_FOLDMARK has been worked out for the row
     DLK_UNBUILT = 1u << 28,     // a hidden skip row for text lines not laid out yet

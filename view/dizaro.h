@@ -248,7 +248,7 @@ struct tagDIZARO {
     uint32_t singleblock : 1;
     uint32_t autoindent : 1;
     uint32_t listhead : 1;
-    uint32_t listheadrec : 2;
+    uint32_t listheadrec : 2;  // LHR_ bits: the list heads the view recognises
     uint32_t keeptabs : 1;
     uint32_t parmarks : 1;
     uint32_t headmarks : 1;

@@ -12,6 +12,7 @@
 #include "base/recfield.h"
 #include "base/keytab.h"
 #include "draw/draw.h"
+#include "draw/drawline.h"
 #include "draw/drawprim.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
@@ -81,6 +82,10 @@ void apply_display(HVIEW v) {
     // commands act on them.
     const uint32_t table = view_setting_int(v, VSET_RULEDTABLE) & 1;
     v->ruledtable = v->boxframe = v->frameline = table;
+    // List heads: a change makes the cached line heads of the text stale.
+    const uint32_t heads = uint32_t(view_setting_int(v, VSET_LISTHEADS)) & (LHR_BULLETS | LHR_NUMBERS);
+    if (heads != v->listheadrec && v->text) linehead_forget(v->text);
+    v->listheadrec = heads;
     // The tab- and comma-separated types line their cells up in columns.
     const int32_t columns = v->text ? style_type_int(v->text, VEV_COLUMN_ALIGN) : 0;
     v->alignmode = columns == 13 ? 1 : columns == 14 ? 2 : 0;

@@ -25,6 +25,7 @@ enum : uint32_t {
     VSET_NOEND = 680904652,      // characters that may not end a line
     VSET_HANGING = 680923778,    // hanging characters
     VSET_RULEDTABLE = 1124248980,  // ruled-table mode (bit 0)
+    VSET_LISTHEADS = 741623332,    // the list heads recognised: LHR_ bits (bullets, numbers)
 };
 
 // Texts from this size on are laid out in large-document mode (short display-line records).

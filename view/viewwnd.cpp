@@ -37,6 +37,7 @@
 #include "markup/synset.h"
 #include "smart/qin.h"
 #include "smart/qinreq.h"
+#include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "ui/menu.h"
@@ -535,9 +536,9 @@ void view_input_timer(HVIEW v, int on) {
 
 void view_input_timer_start(HVIEW v) {
     if (!v || !v->hwnd) return;
-    // The user's input delay is a preference of smart input; until it exists, the default.
     v->inputpending = 1;
-    SetTimer(v->hwnd, VIEW_TIMER_INPUT, 500);
+    const int32_t delay = cfg_prefs.inputapp.delayms;
+    SetTimer(v->hwnd, VIEW_TIMER_INPUT, delay > 0 ? delay : 500);
 }
 
 // ---- Hooks and bound objects ----

@@ -65,7 +65,7 @@ void view_tip_start(HVIEW v, int64_t line, int64_t value);
 // The same service under the name the hover of the main timer calls it by.
 void view_hover_arm(HVIEW v, int64_t line, int64_t value);
 // Starts (on: 50 ms) or stops the input-delay timer; view_input_timer_start starts it with the
-// delay after typing.
+// delay after typing: the user's input delay of the settings, else 500 ms.
 void view_input_timer(HVIEW v, int on);
 void view_input_timer_start(HVIEW v);
 

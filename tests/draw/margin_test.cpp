@@ -4,6 +4,7 @@
 // in its area, the separator, the text after the margin; fold marks and outline tree lines.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "draw/draw.h"
 #include "draw/drawfold.h"
 #include "draw/drawmargin.h"
+#include "edit/viewinfo.h"
 #include "platform/headless.h"
 #include "search/olpane.h"
 #include "tests/draw/drawfixture.h"
@@ -429,6 +431,26 @@ TEST_F(MarginTest, FoldMarksAndTreeLines) {
     view_line(v, 2, 0)->flags &= ~DLF_INFOLD;
 }
 
+// The block-start bit of a row, which a macro sets on the caret line through the view's
+// information, draws a tick under the line's number.
+TEST_F(MarginTest, BlockStartDrawsATick) {
+    HVIEW v = numbered(lines(3), 4);
+    v->caretdisp = 1;
+    const int area = draw_number_area_width(v) / v->unitscale;
+    auto widest_row = [&] {
+        paint(v, 1, 1);
+        size_t most = 0;
+        for (int y = 0; y < v->linepitch; y++) most = std::max(most, ink_columns(v, 0, area, y, y + 1).size());
+        return int(most);
+    };
+    const int plain = widest_row();
+    ASSERT_EQ(view_set_info(v, 20826192, 1), 1);
+    EXPECT_EQ(view_get_info(v, 20826192), 1);
+    EXPECT_GE(widest_row(), plain + 4);  // the tick runs under the number and past it
+    ASSERT_EQ(view_set_info(v, 20826192, 0), 1);
+    EXPECT_EQ(widest_row(), plain);
+}
+
 // Every look of the margin drawn once: each leaves ink in the number area and the text after the
 // margin where OFFSET_X puts it.
 TEST_F(MarginTest, EachLookOfTheMarginDraws) {
@@ -453,7 +475,7 @@ TEST_F(MarginTest, EachLookOfTheMarginDraws) {
         {"its own font", [](HVIEW v, DISPLINE*) { v->mg.ownfont = 1; }},
         {"a block start and the caret's underline",
          [](HVIEW v, DISPLINE* r) {
-             r->kindbits |= DLK_BLOCKSTART;
+             r->flags |= DLF_OPEN;
              v->rd.caretunder = 1;
              v->caretdisp = 1;
          }},

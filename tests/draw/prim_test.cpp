@@ -50,14 +50,20 @@ TEST_F(PrimTest, ListHeadsAndMenuMarkers) {
         bool tex;
         uint32_t kind;
         int64_t len;
+        bool numbers = false;  // the view recognises numbers instead of bullets
     } cases[] = {
         {"・ item", false, LISTHEAD_BULLET, 3},    {"●　item", false, LISTHEAD_BULLET, 4}, {"- item", false, LISTHEAD_BULLET, 2},
         {"-item", false, 0, 0},                    {"・\titem", false, 0, 0},              {"\\item x", true, LISTHEAD_ITEM, 6},
         {"\\item", true, LISTHEAD_ITEM, 5},        {"\\item x", false, 0, 0},              {"\\items", true, 0, 0},
+        {"1. item", false, 0, 0},
+        {"1. item", false, LISTHEAD_NUMBER, 3, true},  {"12.　item", false, LISTHEAD_NUMBER, 5, true},
+        {"1.item", false, 0, 0, true},                 {"1 item", false, 0, 0, true},
+        {"1234567890. item", false, 0, 0, true},       {"- item", false, 0, 0, true},
     };
     for (auto& c : cases) {
         HVIEW v = view(sjis(c.line));
         v->dispword = c.tex ? 0x10 : 0;
+        v->listheadrec = c.numbers ? LHR_NUMBERS : LHR_BULLETS;
         int64_t len = -1;
         DRAWSTATE ds{};
         EXPECT_EQ(draw_list_head(v, text_physpos(v->text, 0), &len, &ds), c.kind) << c.line;

@@ -40,6 +40,7 @@
 #include "platform/headless.h"
 #include "settings/cfg.h"
 #include "settings/cfgres.h"
+#include "settings/prefs.h"
 #include "tests/base/tmphome.h"
 #include "base/recfield.h"
 #include "text/load.h"
@@ -390,6 +391,33 @@ TEST_F(FrameCmdTest, ClipHistoryCutCopyPaste) {
     EXPECT_EQ(frame_clip_cut_copy(v, 0), 0);
     sel_clear(v);
     clip_hist_clear();
+}
+
+// A paste from the system clipboard leaves the caret where it began, or with the paste-cursor
+// setting after the pasted text unless that is whole lines.
+TEST_F(FrameCmdTest, PasteCursorSettingPutsTheCaretAfterThePaste) {
+    HVIEW v = doc(file("p.txt", "one\n"));
+    ASSERT_NE(v, nullptr);
+    struct Case {
+        bool setting;
+        const char* pasted;
+        int64_t at, caret;
+    } cases[] = {{false, "ab", 1, 1}, {true, "ab", 1, 3}, {true, "ab\n", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pasted) + (c.setting ? " with the setting" : ""));
+        cfg_prefs.pascur = c.setting ? 1 : 0;
+        frame_cmd_opts_load();
+        text_setcur(v->text, 0);
+        text_delete(v->text, text_len(v->text));
+        text_addbytes(v->text, "one\r\n", 5);
+        view_layout_reset(v);
+        put_caret(v, c.at);
+        pf::headless()->setPasteboard({{pf::Pasteboard::kString, c.pasted}});
+        ASSERT_EQ(frame_clip_paste(v, 0), 1);
+        EXPECT_EQ(text_getcur(v->text), c.caret);
+    }
+    cfg_prefs.pascur = 0;
+    pf::headless()->setPasteboard({});
 }
 
 TEST(InsertFieldMenu, TitleLineGoneAndCutAfterTitle) {

@@ -19,6 +19,8 @@
 #include "text/tobj.h"
 #include "ui/statmsg.h"
 #include "view/dizaro.h"
+#include "view/viewapply.h"
+#include "draw/drawline.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -103,6 +105,26 @@ TEST_F(MdExport, ListsTablesQuotesAndParagraphs) {
               "<blockquote>\n<div class=\"std\">\n<p>引用</p>\n</div>\n</blockquote>\n</blockquote>\n"
               "<div class=\"std\">\n<p>終わり</p>\n</div>\n");
     text_free(page);
+}
+
+// The view's list-head setting makes a plain document's "- " and "1. " lines lists; a change of
+// the setting is seen by lines whose heads were read before.
+TEST_F(MdExport, TheListHeadSettingMakesDashAndNumberLinesLists) {
+    HVIEW v = doc("- 一\n- 二\n1. 三\n2. 四\n");
+    auto items = [&](uint32_t setting) {
+        view_set_setting(v, VSET_LISTHEADS, setting);
+        view_apply_settings(v, 0);
+        EXPECT_EQ(v->listheadrec, setting);
+        HTEXT page = md_export_html(v);
+        std::string b = page ? body(page) : std::string();
+        text_free(page);
+        return b;
+    };
+    if (!v->stylechoice) v->stylechoice = rec_new();
+    EXPECT_EQ(items(0), "<div class=\"std\">\n<p>- 一</p>\n<p>- 二</p>\n<p>1. 三</p>\n<p>2. 四</p>\n</div>\n");
+    EXPECT_EQ(items(LHR_BULLETS | LHR_NUMBERS), "<ul>\n<li>一\n<li>二\n</ul>\n<ol>\n<li>三\n<li>四\n</ol>\n");
+    EXPECT_EQ(items(LHR_BULLETS),
+              "<ul>\n<li>一\n<li>二\n</ul>\n<div class=\"std\">\n<p>1. 三</p>\n<p>2. 四</p>\n</div>\n");
 }
 
 // Alignment, paragraph styles, definition rows and quotes nest the way the view shows them:

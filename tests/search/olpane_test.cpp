@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/keytab.h"
 #include "edit/caret.h"
@@ -101,6 +102,11 @@ TEST_F(OlPane, HeadingBarFollowsTheCaretHeading) {
     EXPECT_EQ(outline_on_text_changed(v.doc, at("a2")), 0);
     EXPECT_EQ(outline_on_text_changed(v.doc, at("b\n")), 1);
     EXPECT_EQ(v.bar->headbarpos, at(".B"));
+    // The bar's one shown row is that heading's line.
+    std::vector<int64_t> shown;
+    for (int64_t k = 1; const DISPLINE* l = view_line(v.bar, k, 1); k++)
+        if (view_line_visible(v.bar, l)) shown.push_back(int64_t(l->pos));
+    EXPECT_EQ(shown, std::vector<int64_t>{at(".B")});
     // Without a bar nothing happens.
     HVIEW lone = view_create(t, top(), 0, 1, 0);
     EXPECT_EQ(outline_on_text_changed(lone, at("a1")), 0);
@@ -115,6 +121,8 @@ TEST_F(OlPane, FoundHeadingsAreShownInTheBar) {
     search_show_match(t, at(".B") + 1, 1, 1);
     EXPECT_EQ(v.bar->headbarpos, at(".B"));
     EXPECT_EQ(GetFocus(), v.bar->hwnd);
+    EXPECT_EQ(sel_start(v.bar), at(".B") + 1);
+    EXPECT_EQ(sel_end(v.bar), at(".B") + 2);
     search_show_match(t, at("b\n"), 1, 1);
     EXPECT_EQ(GetFocus(), v.doc->hwnd);
     EXPECT_TRUE(sel_covers_pos(v.doc, at("b\n")));

@@ -162,6 +162,18 @@ TEST_F(PrefsTest, StoredValuesAreTransformed) {
         {{{27739010, "2"}}, [] { return cfg_prefs.prstb1 * 10 + cfg_prefs.prstb2; }, 1},
         {{}, [] { return cfg_prefs.prstb1 * 10 + cfg_prefs.prstb2; }, 10},
         {{{566278333, "4"}}, [] { return cfg_prefs.imekey; }, 1},
+        // Converted copies into the document folder.
+        {{{PREF_DERIVED_IN_DOCS, "3"}}, [] { return app_derived_in_doc_folder(); }, 1},
+        {{}, [] { return app_derived_in_doc_folder(); }, 0},
+        // The input options: the delay (a negative one is none) and the immediate bits 0, 2 and 3.
+        {{{PREF_INPUT_DELAY, "300"}}, [] { return cfg_prefs.inputapp.delayms; }, 300},
+        {{{PREF_INPUT_DELAY, "-5"}}, [] { return cfg_prefs.inputapp.delayms; }, 0},
+        {{{PREF_INPUT_IMMEDIATE, "13"}},
+         [] { return cfg_prefs.inputapp.allimmediate * 100 + cfg_prefs.inputapp.nonpaneimmediate * 10 + cfg_prefs.inputapp.modeimmediate; },
+         111},
+        {{{PREF_INPUT_IMMEDIATE, "2"}},
+         [] { return cfg_prefs.inputapp.allimmediate * 100 + cfg_prefs.inputapp.nonpaneimmediate * 10 + cfg_prefs.inputapp.modeimmediate; },
+         0},
         // What the host reads.
         {{{1085262, "8"}}, [] { return cfg_prefs.msgtrace; }, 1},
         {{{1085262, "247"}}, [] { return cfg_prefs.msgtrace; }, 0},

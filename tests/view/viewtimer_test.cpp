@@ -25,6 +25,7 @@
 #include "view/viewtimer.h"
 #include "base/recfield.h"
 #include "settings/cfgsys.h"
+#include "settings/prefs.h"
 #include "text/load.h"
 #include "ui/window.h"
 
@@ -467,6 +468,27 @@ TEST_F(ViewTimer, TheLinelessRepaintDrawsNoLineText) {
     EXPECT_EQ(v->deferpending, 0u);
     EXPECT_EQ(v->rd.nolinetext, 0u);
     draw_paint_set_hook(nullptr);
+    text_free(t);
+}
+
+// The input-delay timer after typing waits the delay the settings give, 500 ms without one.
+TEST_F(ViewTimer, TheInputDelayComesFromTheSettings) {
+    HTEXT t = doc("x\n");
+    HVIEW v = watched(t);
+    const ENVOPTS kept = cfg_prefs;
+    HTEXT rec = text_new();
+    for (const char* stored : {"", "250", "0"}) {
+        SCOPED_TRACE(stored);
+        text_setcur(rec, 0);
+        text_delete(rec, text_len(rec));
+        if (*stored) rec_settext(rec, PREF_INPUT_DELAY, stored);
+        cfg_prefs_load(rec);
+        view_input_timer_start(v);
+        EXPECT_EQ(v->inputpending, 1u);
+        EXPECT_EQ(interval(v->hwnd, VIEW_TIMER_INPUT), std::string(stored) == "250" ? 250 : 500);
+    }
+    text_free(rec);
+    cfg_prefs = kept;
     text_free(t);
 }
 
