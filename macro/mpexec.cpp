@@ -184,6 +184,28 @@ uint64_t compound(uint8_t op, uint64_t c, uint64_t v, int w, bool sgn) {
     }
 }
 
+// The comparisons 22 to 27 and 52 to 55 as truth tables over k = (signed a < b) | (a < b) << 1
+// | (a == b) << 2, so that one compiled form serves them all without a jump by opcode.
+struct CmpTable {
+    uint8_t m[256] = {};
+    constexpr CmpTable() {
+        for (unsigned k = 0; k < 8; k++) {
+            bool slt = k & 1, ult = k & 2, eq = k & 4;
+            auto set = [&](int op, bool r) { m[op] |= uint8_t(r) << k; };
+            set(OP_LT, slt), set(OP_GT, !slt && !eq), set(OP_LE, slt || eq), set(OP_GE, !slt), set(OP_EQ, eq), set(OP_NE, !eq);
+            set(OP_ULT, ult), set(OP_UGT, !ult && !eq), set(OP_ULE, ult || eq), set(OP_UGE, !ult);
+        }
+    }
+};
+constexpr CmpTable g_cmp;
+bool is_cmp(uint8_t op) { return uint8_t(op - OP_LT) < 6 || uint8_t(op - OP_ULT) < 4; }
+uint64_t cmpop(uint8_t op, uint64_t a, uint64_t b) {
+    unsigned k = unsigned(int64_t(a) < int64_t(b)) | unsigned(a < b) << 1 | unsigned(a == b) << 2;
+    return (g_cmp.m[op] >> k) & 1;
+}
+// A pop (of either kind) and a conditional jump at p.
+bool pop_jump(const uint8_t* p) { return uint8_t(p[0] - OP_POP) < 2 && uint8_t(p[1] - OP_JZ) < 2; }
+
 int bitcell(uint8_t w) { return w == 1 || w == 2 || w == 8 ? w : 4; }
 uint64_t bitmask(uint8_t fw) { return fw >= 64 ? ~uint64_t(0) : (uint64_t(1) << fw) - 1; }
 
@@ -335,6 +357,12 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
         } } while (0)
 // x and x + w inside the stack block, in one unsigned compare.
 #define FRAMEADDR(x, w) do { if ((x) - uintptr_t(base) > uintptr_t(VM_STACK) - (w)) INTERNAL(); } while (0)
+// The conditional jump at j on the value just popped.
+#define BRANCH(val, j) do { const uint8_t* j_ = (j); \
+        if (((val) == 0) == (*j_ == OP_JZ)) \
+            JUMPTO(uintptr_t(j_) + 1 + uint64_t(int64_t(int16_t(pc_rd16(j_ + 1))))); \
+        else \
+            pc = const_cast<uint8_t*>(j_) + 3; } while (0)
 #define VALIDFP() do { if ((uintptr_t(fp) & 7) || fp < lo || fp >= hi) INTERNAL(); } while (0)
 // A double of the macro's, read through its pointer; a new double result into a slot.
 #define LOADD(x, a) do { arm(ip); (x) = raw_ldd(a); disarm(); } while (0)
@@ -446,13 +474,10 @@ dispatch:
 #define CMPOP(opc, expr) \
     L_##opc: \
         NEED(2); b = sp[0]; a = sp[1]; ++sp; v = (expr); sp[0] = v; \
-        if (uint8_t(pc[0] - OP_POP) < 2 && uint8_t(pc[1] - OP_JZ) < 2 && budget > 2) { \
+        if (pop_jump(pc) && budget > 2) { \
             budget -= 2; \
             ++sp; \
-            if ((v == 0) == (pc[1] == OP_JZ)) \
-                JUMPTO(uintptr_t(pc) + 2 + uint64_t(int64_t(int16_t(pc_rd16(pc + 2))))); \
-            else \
-                pc += 4; \
+            BRANCH(v, pc + 1); \
         } \
         NEXT;
     CMPOP(OP_LT, int64_t(a) < int64_t(b))
@@ -560,6 +585,7 @@ dispatch:
         ++sp;
         sp[0] = n;
         if (*pc == OP_POP) { pc++; ++sp; }
+        if (*pc == OP_JMP && CHAINOK) CHAIN(L_OP_JMP);  // the end of a loop's body
         NEXT;
     }
     L_OP_SUBSET: L_OP_MULSET: L_OP_DIVSET: L_OP_MODSET:
@@ -607,7 +633,28 @@ dispatch:
         NEXT;
     }
 
-    L_OP_K16: v = pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_K16:
+        v = pc_rd16(pc);
+        pc += 2;
+        // Division or remainder by a constant takes it from here (the slot keeps it).
+        if (pc[0] == OP_SIGNED && uint8_t(pc[1] - OP_DIV) < 2 && budget > 2 && sp > lo && sp < hi) {
+            budget -= 2;
+            sp[-1] = v;
+            sp[0] = pc[1] == OP_MOD ? smod(sp[0], v) : sdiv(sp[0], v);
+            sgn = false;
+            pc += 2;
+            NEXT;
+        }
+        if (uint8_t(pc[0] - OP_DIV) < 2 && CHAINOK && sp > lo && sp < hi) {
+            --budget;
+            sp[-1] = v;
+            sp[0] = *pc == OP_MOD ? (sgn ? smod(sp[0], v) : umod(sp[0], v)) : (sgn ? sdiv(sp[0], v) : udiv(sp[0], v));
+            sgn = false;
+            pc++;
+            NEXT;
+        }
+        PUSH(v);
+        NEXT;
     L_OP_K32: v = pc_rd32(pc); pc += 4; PUSH(v); NEXT;
     L_OP_K64: v = pc_rd64(pc); pc += 8; PUSH(v); NEXT;
     L_OP_BASE16: {
@@ -617,7 +664,49 @@ dispatch:
         if (nx == OP_LOAD4) {
             pc++;
             FRAMEADDR(x, 4u);
-            PUSH(pc_rd32(reinterpret_cast<const uint8_t*>(x)));
+            v = pc_rd32(reinterpret_cast<const uint8_t*>(x));
+            // An int of the frame, the operand of what follows: the instructions below run
+            // as one while no abort check falls among them, and leave the stack's memory as
+            // they would one by one (a popped slot keeps its value: a later jump, return or
+            // setz reads it).
+            int n = 0;  // instructions taken beyond this one
+            const uint8_t* q = pc;
+            if (*q == OP_SDWORD) v = sext(v, 4), n = 1, q++;
+            uint8_t o = *q;
+            if ((o == OP_K16 || o == OP_K32) && sp > lo + 1) {
+                const uint8_t* r = q + (o == OP_K16 ? 3 : 5);
+                uint64_t k = o == OP_K16 ? pc_rd16(q + 1) : pc_rd32(q + 1);
+                uint8_t o2 = *r;
+                if (is_cmp(o2) && pop_jump(r + 1) && budget > n + 4) {  // the test of a loop or an if
+                    budget -= n + 4;
+                    c = cmpop(o2, v, k);
+                    sp[-1] = c;
+                    sp[-2] = k;
+                    BRANCH(c, r + 2);
+                    NEXT;
+                }
+                if ((o2 == OP_ADD || o2 == OP_SUB) && budget > n + 2) {
+                    budget -= n + 2;
+                    sp[-2] = k;
+                    *--sp = o2 == OP_ADD ? v + k : v - k;
+                    pc = const_cast<uint8_t*>(r) + 1;
+                    NEXT;
+                }
+            } else if ((o == OP_MUL || o == OP_ADD) && sp > lo && sp < hi && budget > n + 1) {
+                budget -= n + 1;
+                sp[-1] = v;
+                sp[0] = o == OP_MUL ? sp[0] * v : sp[0] + v;
+                pc = const_cast<uint8_t*>(q) + 1;
+                NEXT;
+            }
+            if (n && CHAINOK) {
+                --budget;
+                pc++;  // past the sign extension
+            } else {
+                v = pc_rd32(reinterpret_cast<const uint8_t*>(x));
+            }
+            PUSH(v);
+            if (*pc == OP_BASE16 && CHAINOK) CHAIN(L_OP_BASE16);
             NEXT;
         }
         if (nx == OP_LOAD1 || nx == OP_LOAD2) {
@@ -627,8 +716,25 @@ dispatch:
             PUSH(nx == OP_LOAD1 ? *p : pc_rd16(p));
             NEXT;
         }
+        // ++ or -- of an int of the frame: the address is pushed, then replaced by the value.
+        if ((uint8_t(nx - OP_INC) < 2 || uint8_t(nx - OP_POSTINC) < 2) && pc[1] == 4 && CHAINOK && sp > lo &&
+            x - uintptr_t(base) <= uintptr_t(VM_STACK) - 4) {
+            --budget;
+            auto* p = reinterpret_cast<uint8_t*>(x);
+            uint32_t old = pc_rd32(p), now = nx == OP_INC || nx == OP_POSTINC ? old + 1 : old - 1;
+            pc_wr32(p, now);
+            sp[-1] = nx >= OP_POSTINC ? old : now;
+            pc += 2;
+            if (nx != OP_DEC && nx != OP_POSTDEC && *pc == OP_POP)
+                pc++;  // the pop the increment takes
+            else
+                --sp;
+            if (*pc == OP_JMP && CHAINOK) CHAIN(L_OP_JMP);
+            NEXT;
+        }
         FRAMEADDR(x, 1u);
         PUSH(x);
+        if (*pc == OP_BASE16 && CHAINOK) CHAIN(L_OP_BASE16);  // the value assigned to it
         NEXT;
     }
     L_OP_BASEI16: { AT();
@@ -664,7 +770,12 @@ dispatch:
         PUSH(x);
         NEXT;
     }
-    L_OP_CODE16: v = uintptr_t(code) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_CODE16:
+        v = uintptr_t(code) + pc_rd16(pc);
+        pc += 2;
+        PUSH(v);
+        if (*pc == OP_BASE16 && CHAINOK) CHAIN(L_OP_BASE16);  // a call's first argument
+        NEXT;
     L_OP_CODE32: v = uintptr_t(code) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
     L_OP_DATA16: v = uintptr_t(data) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
     L_OP_DATA32: v = uintptr_t(data) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
@@ -706,6 +817,7 @@ dispatch:
     L_OP_POP: L_OP_POPUSE:
         NEED(1);
         ++sp;
+        if (!CONST && *pc == OP_RETC && CHAINOK) CHAIN(L_OP_RETC);  // a return statement
         NEXT;
     L_OP_SETZ: LAST = 0; NEXT;
     L_OP_SETNZ: LAST = 1; NEXT;
@@ -1159,6 +1271,7 @@ done:
 #undef ENTERMOD
 #undef FRAMEADDR
 #undef VALIDFP
+#undef BRANCH
 #undef LOADD
 #undef NEWDOUBLE
 #undef NEXT
