@@ -1,6 +1,7 @@
 #include "macro/mpexec.h"
 
 #include <atomic>
+#include <bit>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
@@ -321,7 +322,8 @@ namespace {
 template <bool CONST>
 __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
     PCMODULE* cur = m;
-    uint8_t *code = m->code, *cend = code + m->codesize, *data = m->data, *bss = m->bss;
+    uint8_t *code = m->code, *data = m->data, *bss = m->bss;
+    uintptr_t csize = m->codesize;
     uint8_t* const base = ctx->stackbase;
     uint64_t* const lo = CONST ? reinterpret_cast<uint64_t*>(base) : reinterpret_cast<uint64_t*>(base + 8);
     uint64_t* const hi = CONST ? ctx->bottom : reinterpret_cast<uint64_t*>(base + VM_STACK);
@@ -343,14 +345,14 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
 #define PUSH(x) do { ROOM(1); *--sp = (x); } while (0)
 #define LAST (sp[-1])
 #define INTERNAL() do { vm_internal_error(__LINE__); goto stop; } while (0)
-#define SETMOD(nm) (cur = (nm), code = cur->code, cend = code + cur->codesize, data = cur->data, bss = cur->bss)
+#define SETMOD(nm) (cur = (nm), code = cur->code, csize = cur->codesize, data = cur->data, bss = cur->bss)
 // Moves pc to a target inside the current module's code.
 #define JUMPTO(t) do { uintptr_t t_ = (t); \
-        if (t_ < uintptr_t(code) || t_ >= uintptr_t(cend)) INTERNAL(); \
+        if (t_ - uintptr_t(code) >= csize) INTERNAL(); \
         pc = reinterpret_cast<uint8_t*>(t_); } while (0)
 // Makes the module that holds t current (for calls and returns).
 #define ENTERMOD(t) do { uintptr_t t_ = (t); \
-        if (t_ < uintptr_t(code) || t_ >= uintptr_t(cend)) { \
+        if (t_ - uintptr_t(code) >= csize) { \
             PCMODULE* nm_ = vm_module_of(t_); \
             if (!nm_) INTERNAL(); \
             SETMOD(nm_); \
@@ -363,7 +365,8 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
             JUMPTO(uintptr_t(j_) + 1 + uint64_t(int64_t(int16_t(pc_rd16(j_ + 1))))); \
         else \
             pc = const_cast<uint8_t*>(j_) + 3; } while (0)
-#define VALIDFP() do { if ((uintptr_t(fp) & 7) || fp < lo || fp >= hi) INTERNAL(); } while (0)
+// fp aligned inside [lo, hi): rotated, a misaligned distance from lo is too large as well.
+#define VALIDFP() do { if (std::rotr(uint64_t(uintptr_t(fp) - uintptr_t(lo)), 3) >= uint64_t(hi - lo)) INTERNAL(); } while (0)
 // A double of the macro's, read through its pointer; a new double result into a slot.
 #define LOADD(x, a) do { arm(ip); (x) = raw_ldd(a); disarm(); } while (0)
 #define NEWDOUBLE(dst, val) do { double v_ = (val); SYNC(); double* pn_ = vm_dbl_alloc(ctx); *pn_ = v_; \
