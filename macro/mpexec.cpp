@@ -322,7 +322,7 @@ namespace {
 template <bool CONST>
 __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
     PCMODULE* cur = m;
-    uint8_t *code = m->code, *data = m->data, *bss = m->bss;
+    uint8_t* code = m->code;  // the segments but code are read from cur where needed
     uintptr_t csize = m->codesize;
     uint8_t* const base = ctx->stackbase;
     uint64_t* const lo = CONST ? reinterpret_cast<uint64_t*>(base) : reinterpret_cast<uint64_t*>(base + 8);
@@ -331,7 +331,6 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
     uint8_t* pc = ctx->pc;
     uint64_t* sp = ctx->sp;
     uint64_t* fp = ctx->fp;
-    uint64_t* const bottom = ctx->bottom;
     uint8_t* ip = pc;
     bool sgn = false;
     int budget = 1002;  // instructions left before the next abort check
@@ -340,25 +339,25 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
 
 #define SYNC() (ctx->pc = pc, ctx->sp = sp, ctx->fp = fp)
 // sp stays inside [lo, hi] throughout, so one compare each.
-#define NEED(k) do { if (sp > hi - (k)) goto underflow; } while (0)
-#define ROOM(k) do { if (sp < lo + (k)) goto overflow; } while (0)
+#define NEED(k) do { if (__builtin_expect(sp > hi - (k), 0)) goto underflow; } while (0)
+#define ROOM(k) do { if (__builtin_expect(sp < lo + (k), 0)) goto overflow; } while (0)
 #define PUSH(x) do { ROOM(1); *--sp = (x); } while (0)
 #define LAST (sp[-1])
 #define INTERNAL() do { vm_internal_error(__LINE__); goto stop; } while (0)
-#define SETMOD(nm) (cur = (nm), code = cur->code, csize = cur->codesize, data = cur->data, bss = cur->bss)
+#define SETMOD(nm) (cur = (nm), code = cur->code, csize = cur->codesize)
 // Moves pc to a target inside the current module's code.
 #define JUMPTO(t) do { uintptr_t t_ = (t); \
-        if (t_ - uintptr_t(code) >= csize) INTERNAL(); \
+        if (__builtin_expect(t_ - uintptr_t(code) >= csize, 0)) INTERNAL(); \
         pc = reinterpret_cast<uint8_t*>(t_); } while (0)
 // Makes the module that holds t current (for calls and returns).
 #define ENTERMOD(t) do { uintptr_t t_ = (t); \
-        if (t_ - uintptr_t(code) >= csize) { \
+        if (__builtin_expect(t_ - uintptr_t(code) >= csize, 0)) { \
             PCMODULE* nm_ = vm_module_of(t_); \
             if (!nm_) INTERNAL(); \
             SETMOD(nm_); \
         } } while (0)
 // x and x + w inside the stack block, in one unsigned compare.
-#define FRAMEADDR(x, w) do { if ((x) - uintptr_t(base) > uintptr_t(VM_STACK) - (w)) INTERNAL(); } while (0)
+#define FRAMEADDR(x, w) do { if (__builtin_expect((x) - uintptr_t(base) > uintptr_t(VM_STACK) - (w), 0)) INTERNAL(); } while (0)
 // The conditional jump at j on the value just popped.
 #define BRANCH(val, j) do { const uint8_t* j_ = (j); \
         if (((val) == 0) == (*j_ == OP_JZ)) \
@@ -366,7 +365,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
         else \
             pc = const_cast<uint8_t*>(j_) + 3; } while (0)
 // fp aligned inside [lo, hi): rotated, a misaligned distance from lo is too large as well.
-#define VALIDFP() do { if (std::rotr(uint64_t(uintptr_t(fp) - uintptr_t(lo)), 3) >= uint64_t(hi - lo)) INTERNAL(); } while (0)
+#define VALIDFP() do { if (__builtin_expect(std::rotr(uint64_t(uintptr_t(fp) - uintptr_t(lo)), 3) >= uint64_t(hi - lo), 0)) INTERNAL(); } while (0)
 // A double of the macro's, read through its pointer; a new double result into a slot.
 #define LOADD(x, a) do { arm(ip); (x) = raw_ldd(a); disarm(); } while (0)
 #define NEWDOUBLE(dst, val) do { double v_ = (val); SYNC(); double* pn_ = vm_dbl_alloc(ctx); *pn_ = v_; \
@@ -377,7 +376,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
 #define DISPATCH() goto *tab[*pc++]
     // The instruction's address and opcode, for the handlers that need them.
 #define AT() (ip = pc - 1, op = *ip)
-#define NEXT do { if (--budget == 0) goto next; DISPATCH(); } while (0)
+#define NEXT do { if (__builtin_expect(--budget == 0, 0)) goto next; DISPATCH(); } while (0)
     // A frequent successor runs without a dispatch of its own. Only while no abort check
     // falls between the two, so the check comes after the same instructions as always.
 #define CHAINOK (budget > 1)
@@ -701,6 +700,18 @@ dispatch:
                 sp[0] = o == OP_MUL ? sp[0] * v : sp[0] + v;
                 pc = const_cast<uint8_t*>(q) + 1;
                 NEXT;
+            } else if (o == OP_SETNZ && q[1] == OP_JNZ && sp > lo + 1 && budget > n + 2) {  // c ? n : ...
+                budget -= n + 2;
+                sp[-2] = 1;
+                *--sp = v;
+                JUMPTO(uintptr_t(q) + 2 + uint64_t(int64_t(int16_t(pc_rd16(q + 2)))));
+                NEXT;
+            } else if (o == OP_POP && sp > lo && budget > n + 1) {  // return n;
+                budget -= n + 1;
+                sp[-1] = v;
+                pc = const_cast<uint8_t*>(q) + 1;
+                if (!CONST && *pc == OP_RETC && CHAINOK) CHAIN(L_OP_RETC);
+                NEXT;
             }
             if (n && CHAINOK) {
                 --budget;
@@ -780,10 +791,10 @@ dispatch:
         if (*pc == OP_BASE16 && CHAINOK) CHAIN(L_OP_BASE16);  // a call's first argument
         NEXT;
     L_OP_CODE32: v = uintptr_t(code) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
-    L_OP_DATA16: v = uintptr_t(data) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
-    L_OP_DATA32: v = uintptr_t(data) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
-    L_OP_BSS16: v = uintptr_t(bss) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
-    L_OP_BSS32: v = uintptr_t(bss) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
+    L_OP_DATA16: v = uintptr_t(cur->data) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_DATA32: v = uintptr_t(cur->data) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
+    L_OP_BSS16: v = uintptr_t(cur->bss) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_BSS32: v = uintptr_t(cur->bss) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
 
     L_OP_REFERLOCAL: INTERNAL();
     L_OP_REFER: {
@@ -823,7 +834,10 @@ dispatch:
         if (!CONST && *pc == OP_RETC && CHAINOK) CHAIN(L_OP_RETC);  // a return statement
         NEXT;
     L_OP_SETZ: LAST = 0; NEXT;
-    L_OP_SETNZ: LAST = 1; NEXT;
+    L_OP_SETNZ:
+        LAST = 1;
+        if (*pc == OP_JNZ && CHAINOK) CHAIN(L_OP_JNZ);  // the jump over the other arm of ?:
+        NEXT;
     L_OP_DWTOW: NEXT;
 
     L_OP_JMP: JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc))))); NEXT;
@@ -855,9 +869,9 @@ dispatch:
         v = LAST;
         for (;; o += 8) {
             if (o + 8 > cur->datasize) INTERNAL();
-            uint16_t t = pc_rd16(data + o + 4);
+            uint16_t t = pc_rd16(cur->data + o + 4);
             if (!t) break;
-            if (pc_rd32(data + o) == v) {
+            if (pc_rd32(cur->data + o) == v) {
                 JUMPTO(uintptr_t(ip) + t);
                 break;
             }
@@ -895,7 +909,7 @@ dispatch:
         if (size > UINT32_MAX) win_trace_show("\x83\x58\x83\x5E\x83\x62\x83\x4E\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n");  // スタックが溢れました
         // The call returns 0 without running.
         fp = reinterpret_cast<uint64_t*>(*sp++);
-        if (sp == bottom) {
+        if (sp == ctx->bottom) {
             ctx->result = 0;
             status = VM_RETURNED;
             goto done;
@@ -957,7 +971,7 @@ dispatch:
         } \
         sp = fp; \
         fp = reinterpret_cast<uint64_t*>(*sp++); \
-        if (sp == bottom) { \
+        if (sp == ctx->bottom) { \
             ctx->result = (rv); \
             status = VM_RETURNED; \
             goto done; \
@@ -992,6 +1006,7 @@ dispatch:
         v = sp[0];
         sp += n / 8;
         sp[0] = v;
+        if (*pc == OP_ADD && CHAINOK) CHAIN(L_OP_ADD);  // f(...) + f(...)
         NEXT;
     }
     L_OP_RETTHREAD:

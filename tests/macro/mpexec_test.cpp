@@ -238,12 +238,15 @@ TEST_F(MachineTest, AbortCheckAfterTheSameInstructionEverywhere) {
     // a frame load, a store, increment and compound assignment with their pops, a call into
     // an entry, a return into a delarg; a frame int compared with a constant for a jump, or
     // with a constant taken from it, or multiplied into the value below; a division by a
-    // constant; a frame int's ++ and --, and a compound assignment running into a jump.
+    // constant; a frame int's ++ and --, and a compound assignment running into a jump; a
+    // frame int kept as the value of ?: and a call's result added to the value below.
     const std::string block = "k16 1\nk16 2\n<\n;\njz N@\nN@:\nbase -16\n4[*]\n;\nbase -16\n++ 4\n;\nbase -16\nk16 3\n+= 4\n;\n"
                               "bss+ c\nk16 9\n8=\n;\ncode+ f\ncall 0\ndelarg 0\n;\nk16 0\n;\njnz N@\n"
                               "base -16\n4[*]\nsdword\nk32 5\n<\n;use\njz M@\nM@:\nbase -16\n4[*]\nk16 1\n-\n;\n"
                               "base -16\n4[*]\nbase -16\n4[*]\nsdword\n*\nk16 7\n[*]\n%\nk16 3\n/\n;\n"
-                              "base -16\n++n 4\n;\nbase -16\n-- 4\n;\nbase -16\nk16 1\n+= 4\n;\njmp J@\nJ@:\n";
+                              "base -16\n++n 4\n;\nbase -16\n-- 4\n;\nbase -16\nk16 1\n+= 4\n;\njmp J@\nJ@:\n"
+                              "base -16\n4[*]\nsdword\nsetnz\njnz K@\nK@:\n;\nk16 3\nsetnz\njnz S@\nS@:\n;\n"
+                              "k16 1\ncode+ f\ncall 0\ndelarg 0\n+\n;\n";
     const uint8_t fusing[] = {OP_STORE1, OP_STORE2, OP_STORE4, OP_STORE8, OP_INC, OP_POSTINC, OP_POSTADD, OP_ADDSET};
     mac_set_key_state(0x40000 | 0x80000, 1);
     for (int pad = 0; pad < 30; pad++) {
