@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
+#include <algorithm>
 
 #include "host/focus.h"
 #include "host/thr.h"
@@ -20,6 +22,7 @@
 #include "ui/window.h"
 
 uint8_t vm_debug = 0;
+uint8_t vm_noblocks = 0;
 double vm_dbl_spare = 0;
 
 // ---------------- the fault guard ----------------
@@ -309,6 +312,214 @@ int vm_stack_check(VMCTX* ctx, uint32_t n) {
 
 int vm_abort_keys() { return GetAsyncKeyState(0x1B) && GetAsyncKeyState(0x12) && GetAsyncKeyState(0x11); }
 
+// ---------------- loop blocks ----------------
+//
+// The straight run of instructions that a backward jump goes to (the body of a loop, up to
+// the jump back) is decoded once into steps with their operands read, and then run with the
+// checks done once per pass instead of once per instruction: that the abort check does not
+// fall inside it, that the stack holds what it pops and has room for what it pushes, and
+// that its frame cells lie inside the stack. Where any of these fails, or the block's bytes
+// are not the ones it was made from, the instructions run one by one as always. A block's
+// conditional jumps leave it when taken; it ends before any instruction it does not know.
+// Each step does what its instruction does, on the same stack memory.
+
+enum UKind : uint8_t {
+    U_K, U_FLOAD1, U_FLOAD2, U_FLOAD4, U_FADDR, U_MUL, U_ADD, U_SUB, U_SHR, U_SHL, U_AND, U_XOR, U_OR, U_CMP, U_DIV,
+    U_MOD, U_SIGNED, U_SEXT, U_ZEXT, U_NEG, U_NOT, U_COMPL, U_POP, U_JZ, U_JNZ, U_JMP, U_LOAD, U_STORE, U_INC,
+    U_ADDSET, U_LINE, U_EXIT, U_FCMPK, U_CODE, U_DATA, U_BSS,
+    U_COUNT  // an instruction with nothing to do
+};
+
+struct UOp {
+    const void* h;   // the step's code in the run loop
+    uint64_t k;      // constant, frame offset, width or target offset (from the block's start)
+    uint32_t at;     // the instruction's offset from the block's start
+    uint16_t cnt;    // instructions done when this step ends
+    uint8_t kind, op;
+    uint8_t w, pop;  // cell width; 1 when the instruction takes the pop after it
+    int16_t off2;    // U_FCMPK: the jump's target offset
+    uint64_t k2;
+};
+
+struct Block {
+    const uint8_t* start = nullptr;
+    uint32_t len = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<UOp> ops;
+    int count = 0;        // instructions of a whole pass
+    int need = 0, room = 0;
+    int64_t fmin = 0, fmax = 0;  // frame bytes [fp + fmin, fp + fmax) the block touches
+    bool frame = false, ready = false;
+};
+
+enum { BLOCK_MIN = 4, BLOCK_MAX = 200, BLOCK_SLOTS = 256 };
+
+struct BlockCache {
+    Block* slot[BLOCK_SLOTS] = {};
+    ~BlockCache() {
+        for (Block* b : slot) delete b;
+    }
+};
+thread_local BlockCache t_blocks;
+
+// The block that starts at s (code of the module up to end); null when the run there is too
+// short to gain from it.
+Block* block_make(const uint8_t* s, const uint8_t* end) {
+    auto* b = new Block;
+    b->start = s;
+    int depth = 0;  // slots pushed since the start
+    auto take = [&](int pops, int pushes) {
+        b->need = std::max(b->need, pops - depth);
+        depth += pushes - pops;
+        b->room = std::max(b->room, depth);
+    };
+    auto frame = [&](int64_t off, int w) {
+        if (!b->frame) b->fmin = off, b->fmax = off + w, b->frame = true;
+        b->fmin = std::min(b->fmin, off);
+        b->fmax = std::max(b->fmax, off + w);
+    };
+    const uint8_t* p = s;
+    int count = 0;
+    bool closed = false;
+    while (!closed && count < BLOCK_MAX && p < end) {
+        uint8_t op = *p;
+        uint32_t n = 1 + pcode_oplen[op];
+        if (p + n > end) break;
+        UOp u{};
+        u.at = uint32_t(p - s);
+        u.op = op;
+        const uint8_t* nx = p + n;
+        bool known = true;
+        switch (op) {
+        case OP_K16: u.kind = U_K; u.k = pc_rd16(p + 1); take(0, 1); break;
+        case OP_K32: u.kind = U_K; u.k = pc_rd32(p + 1); take(0, 1); break;
+        case OP_K64: u.kind = U_K; u.k = pc_rd64(p + 1); take(0, 1); break;
+        case OP_CODE16: case OP_DATA16: case OP_BSS16:
+        case OP_CODE32: case OP_DATA32: case OP_BSS32:
+            u.kind = op <= OP_CODE32 ? U_CODE : op <= OP_DATA32 ? U_DATA : U_BSS;
+            u.k = (op - OP_CODE16) & 1 ? pc_rd32(p + 1) : pc_rd16(p + 1);
+            take(0, 1);
+            break;
+        case OP_BASE16: {
+            int64_t off = int16_t(pc_rd16(p + 1));
+            u.k = uint64_t(off);
+            if (nx < end && *nx >= OP_LOAD1 && *nx <= OP_LOAD4) {
+                u.kind = *nx == OP_LOAD1 ? U_FLOAD1 : *nx == OP_LOAD2 ? U_FLOAD2 : U_FLOAD4;
+                frame(off, 1 << (*nx - OP_LOAD1));
+                nx++;
+            } else {
+                u.kind = U_FADDR;
+                frame(off, 1);
+            }
+            take(0, 1);
+            break;
+        }
+        case OP_MUL: u.kind = U_MUL; take(2, 1); break;
+        case OP_ADD: u.kind = U_ADD; take(2, 1); break;
+        case OP_SUB: u.kind = U_SUB; take(2, 1); break;
+        case OP_SHR: u.kind = U_SHR; take(2, 1); break;
+        case OP_SHL: u.kind = U_SHL; take(2, 1); break;
+        case OP_AND: u.kind = U_AND; take(2, 1); break;
+        case OP_XOR: u.kind = U_XOR; take(2, 1); break;
+        case OP_OR: u.kind = U_OR; take(2, 1); break;
+        case OP_LT: case OP_GT: case OP_LE: case OP_GE: case OP_EQ: case OP_NE:
+        case OP_ULT: case OP_UGT: case OP_ULE: case OP_UGE:
+            u.kind = U_CMP; take(2, 1); break;
+        case OP_DIV: u.kind = U_DIV; take(2, 1); break;
+        case OP_MOD: u.kind = U_MOD; take(2, 1); break;
+        case OP_SIGNED: u.kind = U_SIGNED; break;
+        case OP_SBYTE: case OP_SWORD: case OP_SDWORD:
+            u.kind = U_SEXT; u.w = op == OP_SBYTE ? 1 : op == OP_SWORD ? 2 : 4; take(1, 1); break;
+        case OP_UBYTE: case OP_UWORD: case OP_UDWORD:
+            u.kind = U_ZEXT; u.w = op == OP_UBYTE ? 1 : op == OP_UWORD ? 2 : 4; take(1, 1); break;
+        case OP_NEG: u.kind = U_NEG; take(1, 1); break;
+        case OP_NOT: u.kind = U_NOT; take(1, 1); break;
+        case OP_COMPL: u.kind = U_COMPL; take(1, 1); break;
+        case OP_POP: case OP_POPUSE: u.kind = U_POP; take(1, 0); break;
+        case OP_NOP: case OP_DWTOW: u.kind = U_COUNT; break;  // nothing to do
+        case OP_JZ: case OP_JNZ:
+            u.kind = op == OP_JZ ? U_JZ : U_JNZ;
+            u.k = uint64_t(int64_t(u.at) + 1 + int16_t(pc_rd16(p + 1)));
+            break;
+        case OP_JMP:
+            u.kind = U_JMP;
+            u.k = uint64_t(int64_t(u.at) + 1 + int16_t(pc_rd16(p + 1)));
+            closed = true;
+            break;
+        case OP_LOAD1: case OP_LOAD2: case OP_LOAD4: case OP_LOAD8:
+            u.kind = U_LOAD; u.w = uint8_t(1 << (op - OP_LOAD1)); take(1, 1); break;
+        case OP_STORE1: case OP_STORE2: case OP_STORE4: case OP_STORE8:
+            u.kind = U_STORE; u.w = uint8_t(1 << (op - OP_STORE1));
+            take(2, 1);
+            if (nx < end && *nx == OP_POP) u.pop = 1, nx++, take(1, 0);
+            break;
+        case OP_INC: case OP_DEC: case OP_POSTINC: case OP_POSTDEC:
+            u.kind = U_INC; u.w = uint8_t(cellwidth(p[1]));
+            take(1, 1);
+            if ((op == OP_INC || op == OP_POSTINC) && nx < end && *nx == OP_POP) u.pop = 1, nx++, take(1, 0);
+            break;
+        case OP_ADDSET:
+            u.kind = U_ADDSET; u.w = uint8_t(cellwidth(p[1]));
+            take(2, 1);
+            if (nx < end && *nx == OP_POP) u.pop = 1, nx++, take(1, 0);
+            break;
+        case OP_LINE: u.kind = U_LINE; u.k = pc_rd32(p + 1); break;
+        default: known = false; break;
+        }
+        if (!known) break;
+        count++;
+        u.cnt = uint16_t(count);
+        if (u.kind != U_COUNT) b->ops.push_back(u);
+        p = nx;
+    }
+    if (count < BLOCK_MIN || !closed) {
+        // Ends before an instruction it does not know: run to there, then one by one.
+        if (count < BLOCK_MIN) {
+            delete b;
+            return nullptr;
+        }
+        UOp u{};
+        u.kind = U_EXIT;
+        u.at = uint32_t(p - s);
+        u.cnt = uint16_t(count);
+        b->ops.push_back(u);
+    }
+    // A frame int compared with a constant for a jump: one step.
+    std::vector<UOp> fused;
+    for (size_t i = 0; i < b->ops.size(); i++) {
+        const UOp* o = &b->ops[i];
+        if (i + 4 < b->ops.size() && o[0].kind == U_FLOAD4 && o[1].kind == U_K && o[2].kind == U_CMP &&
+            o[3].kind == U_POP && (o[4].kind == U_JZ || o[4].kind == U_JNZ)) {
+            UOp f = o[4];
+            f.kind = U_FCMPK;
+            f.k = o[0].k;     // frame offset
+            f.k2 = o[1].k;    // the constant
+            f.w = o[2].op;    // the comparison
+            f.pop = o[4].kind == U_JZ;
+            f.off2 = int16_t(int64_t(o[4].k) - int64_t(o[4].at));
+            fused.push_back(f);
+            i += 4;
+            continue;
+        }
+        fused.push_back(*o);
+    }
+    b->ops.swap(fused);
+    b->count = count;
+    b->len = uint32_t(p - s);
+    b->bytes.assign(s, p);
+    return b;
+}
+
+// The block for s, made or found again; null when there is none worth running.
+Block* block_at(const uint8_t* s, const uint8_t* end) {
+    size_t h = size_t((uintptr_t(s) * 0x9E3779B97F4A7C15ull) >> 56) % BLOCK_SLOTS;
+    Block*& b = t_blocks.slot[h];
+    if (b && b->start == s && uintptr_t(end - s) >= b->len && memcmp(s, b->bytes.data(), b->len) == 0) return b;
+    delete b;
+    b = block_make(s, end);
+    return b;
+}
+
 // ---------------- the run loop ----------------
 
 namespace {
@@ -415,6 +626,16 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
         &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
         &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
     };
+    // The steps of a loop block by their kind.
+    static const void* const utab[U_COUNT] = {
+        &&X_K, &&X_FLOAD1, &&X_FLOAD2, &&X_FLOAD4, &&X_FADDR, &&X_MUL, &&X_ADD, &&X_SUB, &&X_SHR, &&X_SHL, &&X_AND,
+        &&X_XOR, &&X_OR, &&X_CMP, &&X_DIV, &&X_MOD, &&X_SIGNED, &&X_SEXT, &&X_ZEXT, &&X_NEG, &&X_NOT, &&X_COMPL,
+        &&X_POP, &&X_JZ, &&X_JNZ, &&X_JMP, &&X_LOAD, &&X_STORE, &&X_INC, &&X_ADDSET, &&X_LINE, &&X_EXIT, &&X_FCMPK,
+        &&X_CODE, &&X_DATA, &&X_BSS,
+    };
+    Block* blk = nullptr;
+    const UOp* u = nullptr;
+    uint8_t* bs = nullptr;  // the running block's start
     const void* const* tab = table;
     const void* ctab[CONST ? 256 : 1];
     if constexpr (CONST) {
@@ -461,15 +682,11 @@ dispatch:
     L_OP_NOT: NEED(1); sp[0] = sp[0] == 0; NEXT;
     L_OP_COMPL: NEED(1); sp[0] = ~sp[0]; NEXT;
 
-#define BINOP(opc, expr) L_##opc: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); NEXT;
-    BINOP(OP_MUL, a * b)
-    BINOP(OP_ADD, a + b)
-    BINOP(OP_SUB, a - b)
-    BINOP(OP_SHR, a >> (b & 63))
-    BINOP(OP_SHL, a << (b & 63))
-    BINOP(OP_AND, a & b)
-    BINOP(OP_XOR, a ^ b)
-    BINOP(OP_OR, a | b)
+    // The operations on the two top slots, shared with the loop blocks' steps.
+#define BINOPS(X) X(MUL, a * b) X(ADD, a + b) X(SUB, a - b) X(SHR, a >> (b & 63)) X(SHL, a << (b & 63)) \
+    X(AND, a & b) X(XOR, a ^ b) X(OR, a | b)
+#define BINOP(name, expr) L_OP_##name: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); NEXT;
+    BINOPS(BINOP)
 #undef BINOP
     // A condition compiles to the comparison, a pop and a conditional jump on the popped
     // value: the three run as one when no abort check falls inside them.
@@ -840,7 +1057,17 @@ dispatch:
         NEXT;
     L_OP_DWTOW: NEXT;
 
-    L_OP_JMP: JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc))))); NEXT;
+    L_OP_JMP: {
+        uintptr_t t = uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))), from = uintptr_t(pc - 1);
+        JUMPTO(t);
+        if constexpr (!CONST) {
+            if (t < from && !vm_noblocks) {  // a loop's jump back
+                if (--budget == 0) goto next;
+                goto block_enter;
+            }
+        }
+        NEXT;
+    }
     L_OP_JZ:
         if (LAST == 0)
             JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))));
@@ -1214,6 +1441,127 @@ dispatch:
     L_default:
         pc += pcode_oplen[pc[-1]];  // no effect
         NEXT;
+
+    // ---- loop blocks (pc at the block's start; its instructions not yet counted) ----
+block_enter:
+    if constexpr (!CONST) {
+        blk = block_at(pc, code + csize);
+        if (!blk) DISPATCH();
+        if (!blk->ready) {
+            for (UOp& o : blk->ops) o.h = utab[o.kind];
+            blk->ready = true;
+        }
+    }
+block_pass:
+    if constexpr (!CONST) {
+        if (budget <= blk->count || sp > hi - blk->need || sp < lo + blk->room) DISPATCH();
+        if (blk->frame && uintptr_t(fp) + uint64_t(blk->fmin) - uintptr_t(base) >
+                              uintptr_t(VM_STACK) - uint64_t(blk->fmax - blk->fmin))
+            DISPATCH();
+        bs = pc;
+        u = blk->ops.data();
+        goto *u->h;
+    }
+#define UNEXT goto *(++u)->h
+#define UFRAME(u) (reinterpret_cast<const uint8_t*>(uintptr_t(fp) + (u)->k))
+// Leaves the block after u's instruction, at t (from the block's start), the instructions
+// up to there counted.
+#define ULEAVE(t) do { budget -= u->cnt; pc = bs + (t); DISPATCH(); } while (0)
+// A store that reached the block's own bytes: they run one by one from the next instruction.
+#define UWROTE(a, w) do { if ((a) + (w) > uintptr_t(bs) && (a) < uintptr_t(bs) + blk->len) ULEAVE(u[1].at); } while (0)
+    X_K: *--sp = u->k; UNEXT;
+    X_FLOAD1: *--sp = *UFRAME(u); UNEXT;
+    X_FLOAD2: *--sp = pc_rd16(UFRAME(u)); UNEXT;
+    X_FLOAD4: *--sp = pc_rd32(UFRAME(u)); UNEXT;
+    X_FADDR: *--sp = uintptr_t(fp) + u->k; UNEXT;
+    X_CODE: *--sp = uintptr_t(code) + u->k; UNEXT;
+    X_DATA: *--sp = uintptr_t(cur->data) + u->k; UNEXT;
+    X_BSS: *--sp = uintptr_t(cur->bss) + u->k; UNEXT;
+#define XBIN(name, expr) X_##name: b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); UNEXT;
+    BINOPS(XBIN)
+    XBIN(CMP, cmpop(u->op, a, b))
+#undef XBIN
+#undef BINOPS
+    X_DIV: b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? sdiv(a, b) : udiv(a, b); sgn = false; UNEXT;
+    X_MOD: b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? smod(a, b) : umod(a, b); sgn = false; UNEXT;
+    X_SIGNED: sgn = true; UNEXT;
+    X_SEXT: sp[0] = sext(sp[0], u->w); UNEXT;
+    X_ZEXT: sp[0] = zext(sp[0], u->w); UNEXT;
+    X_NEG: sp[0] = 0 - sp[0]; UNEXT;
+    X_NOT: sp[0] = sp[0] == 0; UNEXT;
+    X_COMPL: sp[0] = ~sp[0]; UNEXT;
+    X_POP: ++sp; UNEXT;
+    X_JZ: if (sp[-1] == 0) goto x_taken; UNEXT;
+    X_JNZ: if (sp[-1] != 0) goto x_taken; UNEXT;
+x_taken:
+    budget -= u->cnt;
+    pc = bs + u->at + 3;
+    JUMPTO(uintptr_t(bs) + u->k);
+    DISPATCH();
+    X_FCMPK:
+        v = pc_rd32(UFRAME(u));
+        c = cmpop(u->w, v, u->k2);
+        sp[-1] = c;
+        sp[-2] = u->k2;
+        if ((c == 0) == (u->pop != 0)) {
+            budget -= u->cnt;
+            pc = bs + u->at + 3;
+            JUMPTO(uintptr_t(bs) + u->at + int64_t(u->off2));
+            DISPATCH();
+        }
+        UNEXT;
+    X_JMP: {
+        budget -= u->cnt;
+        pc = bs + u->at + 3;
+        uintptr_t t = uintptr_t(bs) + u->k;
+        JUMPTO(t);
+        if (t == uintptr_t(bs)) goto block_pass;  // the next pass
+        if (t < uintptr_t(bs) + u->at) goto block_enter;
+        DISPATCH();
+    }
+    X_LOAD:
+        ip = bs + u->at;
+        arm(ip);
+        v = raw_ld(sp[0], u->w);
+        disarm();
+        sp[0] = v;
+        UNEXT;
+    X_INC: {
+        ip = bs + u->at;
+        a = sp[0];
+        bool up = u->op == OP_INC || u->op == OP_POSTINC;
+        arm(ip);
+        c = raw_ld(a, u->w);
+        uint64_t n = up ? c + 1 : c - 1;
+        raw_st(a, n, u->w);
+        disarm();
+        sp[0] = u->op >= OP_POSTINC ? c : zext(n, u->w);
+        sp += u->pop;
+        UWROTE(a, u->w);
+        UNEXT;
+    }
+    X_STORE: X_ADDSET: {
+        ip = bs + u->at;
+        v = sp[0];
+        a = sp[1];
+        arm(ip);
+        uint64_t n = u->kind == U_ADDSET ? raw_ld(a, u->w) + v : v;
+        raw_st(a, n, u->w);
+        disarm();
+        ++sp;
+        sp[0] = zext(n, u->w);
+        sp += u->pop;
+        UWROTE(a, u->w);
+        UNEXT;
+    }
+    X_LINE:
+        if (vm_debug) win_trace("%s(%d)\n", cur->path ? cur->path : "", int(u->k));
+        UNEXT;
+    X_EXIT: ULEAVE(u->at);
+#undef UNEXT
+#undef UFRAME
+#undef ULEAVE
+#undef UWROTE
 
     L_C_REFUSE:
         ctx->result = 0;

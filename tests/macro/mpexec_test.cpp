@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "macro/pcode.h"
 #include "text/text.h"
@@ -35,6 +36,18 @@ struct Case {
 };
 
 const char* const CELL = "bss c 8\nbss c4 8\n";
+
+// A context to run main on the stack block, as the entry points make one.
+VMCTX context(PCMODULE* m, uint8_t* stack) {
+    VMCTX ctx{};
+    ctx.stackbase = stack;
+    ctx.sp = reinterpret_cast<uint64_t*>(stack + VM_STACK);
+    *--ctx.sp = 0;
+    ctx.bottom = ctx.sp;
+    ctx.code = m->code;
+    ctx.pc = m->code + pcasm_export(m, "main");
+    return ctx;
+}
 
 }  // namespace
 
@@ -276,18 +289,69 @@ TEST_F(MachineTest, AbortCheckAfterTheSameInstructionEverywhere) {
             at = next;
         }
         auto* stack = static_cast<uint8_t*>(malloc(VM_STACK));
-        VMCTX ctx{};
-        ctx.stackbase = stack;
-        ctx.sp = reinterpret_cast<uint64_t*>(stack + VM_STACK);
-        *--ctx.sp = 0;
-        ctx.bottom = ctx.sp;
-        ctx.code = m->code;
-        ctx.pc = m->code + pcasm_export(m, "main");
+        VMCTX ctx = context(m, stack);
         EXPECT_EQ(vm_run(m, &ctx), 2);
         EXPECT_EQ(ctx.pc - m->code, int64_t(at));
         free(ctx.dbl);
         free(stack);
         pcmod_free(m);
+    }
+    EXPECT_EQ(trace(), "");
+}
+
+// A loop runs as a block with its checks once a pass; stopped by the abort check at any
+// instruction of it, or run to its end, it leaves the same pc, stack and memory as when its
+// instructions run one by one.
+TEST_F(MachineTest, LoopBlocksStopWhereSingleStepsStop) {
+    const std::string body =
+        "base -24\nbase -16\n4[*]\nbase -16\n4[*]\n*\nk16 7\n%\n+= 4\n;\n"         // s += i * i % 7
+        "bss+ c\nbss+ c\n8[*]\nbase -16\n4[*]\nsdword\n[*]\nk16 3\n/\n^\n8=\n;\n"  // c = c ^ i / 3
+        "base -32\n++n 4\n;\nbss+ c\n4[*]\nk16 1\n&\n;\njnz O\nnop\nO:\n"
+        "base -16\n4[*]\nk16 0\n>\n;\njz P\nk16 9\n;\nP:\nline 3\n";
+    const std::string loop = "base -16\nk32 5000\n4=\n;\nL:\nbase -16\n4[*]\nk16 0\n>\n;\njz E\n" + body +
+                             "base -16\n-- 4\n;\njmp L\nE:\nbase -24\n4[*]\n;\nret 0\nbss c 8\n";
+    for (int keys = 0; keys < 2; keys++) {
+        mac_set_key_state(keys ? 0x40000 | 0x80000 : 0x40000, 1);
+        for (int pad = 0; pad < (keys ? 40 : 1); pad++) {
+            SCOPED_TRACE(pad);
+            std::string src = "func main 1\nentry 0 32\n";
+            for (int i = 0; i < pad; i++) src += "nop\n";
+            PCMODULE* m = load(src + loop);
+            ASSERT_TRUE(m);
+            struct Run {
+                int status;
+                int64_t pc, sp;
+                uint64_t result;
+                std::vector<uint64_t> top;  // the slots around sp, popped ones too
+                std::string bss;
+            } runs[2];
+            auto* stack = static_cast<uint8_t*>(malloc(VM_STACK));  // one block for both: the same addresses
+            for (int blocks = 0; blocks < 2; blocks++) {
+                vm_noblocks = uint8_t(!blocks);
+                memset(m->bss, 0, 8);
+                memset(stack, 0, VM_STACK);
+                VMCTX ctx = context(m, stack);
+                Run& r = runs[blocks];
+                r.status = vm_run(m, &ctx);
+                r.pc = ctx.pc - m->code;
+                r.sp = reinterpret_cast<uint8_t*>(ctx.sp) - stack;
+                r.result = ctx.result;
+                auto* end = reinterpret_cast<uint64_t*>(stack + VM_STACK);
+                r.top.assign(ctx.sp - 12, std::min(ctx.sp + 6, end));
+                r.bss = hex(m->bss, 8);
+                free(ctx.dbl);
+            }
+            free(stack);
+            vm_noblocks = 0;
+            EXPECT_EQ(runs[0].status, keys ? 2 : 2);
+            EXPECT_EQ(runs[1].status, runs[0].status);
+            EXPECT_EQ(runs[1].pc, runs[0].pc);
+            EXPECT_EQ(runs[1].sp, runs[0].sp);
+            EXPECT_EQ(runs[1].result, runs[0].result);
+            EXPECT_EQ(runs[1].top, runs[0].top);
+            EXPECT_EQ(runs[1].bss, runs[0].bss);
+            pcmod_free(m);
+        }
     }
     EXPECT_EQ(trace(), "");
 }
