@@ -188,6 +188,19 @@ uint64_t compound(uint8_t op, uint64_t c, uint64_t v, int w, bool sgn) {
     }
 }
 
+uint64_t binop(uint8_t op, uint64_t a, uint64_t b) {
+    switch (op) {
+    case OP_MUL: return a * b;
+    case OP_ADD: return a + b;
+    case OP_SUB: return a - b;
+    case OP_SHR: return a >> (b & 63);
+    case OP_SHL: return a << (b & 63);
+    case OP_AND: return a & b;
+    case OP_XOR: return a ^ b;
+    default: return a | b;
+    }
+}
+
 // The comparisons 22 to 27 and 52 to 55 as truth tables over k = (signed a < b) | (a < b) << 1
 // | (a == b) << 2, so that one compiled form serves them all without a jump by opcode.
 struct CmpTable {
@@ -326,7 +339,7 @@ int vm_abort_keys() { return GetAsyncKeyState(0x1B) && GetAsyncKeyState(0x12) &&
 enum UKind : uint8_t {
     U_K, U_FLOAD1, U_FLOAD2, U_FLOAD4, U_FADDR, U_MUL, U_ADD, U_SUB, U_SHR, U_SHL, U_AND, U_XOR, U_OR, U_CMP, U_DIV,
     U_MOD, U_SIGNED, U_SEXT, U_ZEXT, U_NEG, U_NOT, U_COMPL, U_POP, U_JZ, U_JNZ, U_JMP, U_LOAD, U_STORE, U_INC,
-    U_ADDSET, U_LINE, U_EXIT, U_FCMPK, U_CODE, U_DATA, U_BSS,
+    U_ADDSET, U_LINE, U_EXIT, U_FCMPK, U_CODE, U_DATA, U_BSS, U_FLOAD4S, U_BINF, U_BINK, U_MODK, U_DIVK,
     U_COUNT  // an instruction with nothing to do
 };
 
@@ -337,9 +350,44 @@ struct UOp {
     uint16_t cnt;    // instructions done when this step ends
     uint8_t kind, op;
     uint8_t w, pop;  // cell width; 1 when the instruction takes the pop after it
+    uint8_t sx;      // a frame int's load is sign-extended; U_MODK, U_DIVK: a signed prefix came first
+    uint8_t shift, add, pow2, magic;  // U_MODK, U_DIVK: the divisor's reciprocal in k2 (magic 1)
     int16_t off2;    // U_FCMPK: the jump's target offset
     uint64_t k2;
 };
+
+// Division by a constant d >= 2 as a multiplication by its reciprocal, exact for every
+// 64-bit dividend (the round-up method: m = 2^(64 + l) / d + 1, with one more bit of m
+// through the add step where that is not exact).
+void magic_u64(uint64_t d, UOp* u) {
+    if (d < 2) return;
+    int l = 63 - __builtin_clzll(d);
+    u->magic = 1;
+    u->shift = uint8_t(l);
+    if ((d & (d - 1)) == 0) {
+        u->pow2 = 1;
+        return;
+    }
+    unsigned __int128 num = static_cast<unsigned __int128>(1) << (64 + l);
+    uint64_t m = uint64_t(num / d);
+    uint64_t rem = uint64_t(num - static_cast<unsigned __int128>(m) * d);
+    if (d - rem < (uint64_t(1) << l)) {
+        u->k2 = m + 1;
+        return;
+    }
+    m += m;
+    uint64_t twice = rem + rem;
+    if (twice >= d || twice < rem) m += 1;
+    u->k2 = m + 1;
+    u->add = 1;
+}
+
+uint64_t udiv_magic(uint64_t a, const UOp* u) {
+    if (u->pow2) return a >> u->shift;
+    uint64_t t = uint64_t((static_cast<unsigned __int128>(a) * u->k2) >> 64);
+    if (!u->add) return t >> u->shift;
+    return (((a - t) >> 1) + t) >> u->shift;
+}
 
 struct Block {
     const uint8_t* start = nullptr;
@@ -347,7 +395,7 @@ struct Block {
     std::vector<uint8_t> bytes;
     std::vector<UOp> ops;
     int count = 0;        // instructions of a whole pass
-    int need = 0, room = 0;
+    int need = 0, room = 0, net = 0;  // slots popped below the start, pushed above it, left at the end
     int64_t fmin = 0, fmax = 0;  // frame bytes [fp + fmin, fp + fmax) the block touches
     bool frame = false, ready = false;
 };
@@ -484,25 +532,57 @@ Block* block_make(const uint8_t* s, const uint8_t* end) {
         u.cnt = uint16_t(count);
         b->ops.push_back(u);
     }
-    // A frame int compared with a constant for a jump: one step.
+    // Runs of steps that take a value just pushed run as one: a frame int with its sign
+    // extension; a frame int or a constant as the right operand of an operation, of a
+    // division or of a comparison whose result a jump pops. Each leaves the stack's memory
+    // as its steps would (a popped slot keeps its value) and counts as they do.
     std::vector<UOp> fused;
-    for (size_t i = 0; i < b->ops.size(); i++) {
+    const size_t n = b->ops.size();
+    for (size_t i = 0; i < n; i++) {
         const UOp* o = &b->ops[i];
-        if (i + 4 < b->ops.size() && o[0].kind == U_FLOAD4 && o[1].kind == U_K && o[2].kind == U_CMP &&
-            o[3].kind == U_POP && (o[4].kind == U_JZ || o[4].kind == U_JNZ)) {
-            UOp f = o[4];
-            f.kind = U_FCMPK;
-            f.k = o[0].k;     // frame offset
-            f.k2 = o[1].k;    // the constant
-            f.w = o[2].op;    // the comparison
-            f.pop = o[4].kind == U_JZ;
-            f.off2 = int16_t(int64_t(o[4].k) - int64_t(o[4].at));
-            fused.push_back(f);
-            i += 4;
-            continue;
+        auto is = [&](size_t j, uint8_t kind) { return i + j < n && o[j].kind == kind; };
+        auto binop_at = [&](size_t j) {
+            return i + j < n && o[j].kind >= U_MUL && o[j].kind <= U_OR;
+        };
+        size_t x = 0;  // steps of a frame int: its load, and its sign extension
+        uint8_t sx = 0;
+        if (is(0, U_FLOAD4)) {
+            x = 1;
+            if (is(1, U_SEXT) && o[1].w == 4) x = 2, sx = 1;
         }
-        fused.push_back(*o);
+        // Steps 0 to last as one of the kind, with step 0's operand and the last one's count.
+        auto join = [&](size_t last, uint8_t kind) -> UOp& {
+            UOp f = o[last];
+            f.kind = kind;
+            f.k = o[0].k;
+            fused.push_back(f);
+            i += last;
+            return fused.back();
+        };
+        size_t g = is(1, U_SIGNED) ? 2 : 1;
+        if (x && is(x, U_K) && is(x + 1, U_CMP) && is(x + 2, U_POP) && (is(x + 3, U_JZ) || is(x + 3, U_JNZ))) {
+            const UOp& j = o[x + 3];
+            UOp& f = join(x + 3, U_FCMPK);  // k: the frame offset
+            f.k2 = o[x].k;                  // the constant
+            f.w = o[x + 1].op;              // the comparison
+            f.sx = sx;
+            f.pop = j.kind == U_JZ;
+            f.off2 = int16_t(int64_t(j.k) - int64_t(j.at));
+        } else if (x && binop_at(x)) {
+            join(x, U_BINF).sx = sx;
+        } else if (x == 2) {
+            join(1, U_FLOAD4S);
+        } else if (is(0, U_K) && binop_at(1)) {
+            join(1, U_BINK);
+        } else if (is(0, U_K) && (is(g, U_MOD) || is(g, U_DIV))) {
+            UOp& f = join(g, o[g].kind == U_MOD ? U_MODK : U_DIVK);
+            f.sx = g == 2;
+            if (int64_t(f.k) >= 2) magic_u64(f.k, &f);  // a divisor positive either way
+        } else {
+            fused.push_back(*o);
+        }
     }
+    b->net = depth;
     b->ops.swap(fused);
     b->count = count;
     b->len = uint32_t(p - s);
@@ -631,8 +711,15 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
         &&X_K, &&X_FLOAD1, &&X_FLOAD2, &&X_FLOAD4, &&X_FADDR, &&X_MUL, &&X_ADD, &&X_SUB, &&X_SHR, &&X_SHL, &&X_AND,
         &&X_XOR, &&X_OR, &&X_CMP, &&X_DIV, &&X_MOD, &&X_SIGNED, &&X_SEXT, &&X_ZEXT, &&X_NEG, &&X_NOT, &&X_COMPL,
         &&X_POP, &&X_JZ, &&X_JNZ, &&X_JMP, &&X_LOAD, &&X_STORE, &&X_INC, &&X_ADDSET, &&X_LINE, &&X_EXIT, &&X_FCMPK,
-        &&X_CODE, &&X_DATA, &&X_BSS,
+        &&X_CODE, &&X_DATA, &&X_BSS, &&X_FLOAD4S, &&X_BINF, &&X_BINK, &&X_MODK, &&X_DIVK,
     };
+    // The operations with their right operand from the frame or a constant, by opcode - 15.
+    static const void* const binf[16] = {&&F_MUL, nullptr, nullptr, &&F_ADD, &&F_SUB, &&F_SHR, &&F_SHL, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &&F_AND, &&F_XOR, &&F_OR};
+    // A frame int's comparison with a constant, for a jz and for a jnz.
+    static const void* const fcmp[10] = {&&C_LT, &&C_GT, &&C_LE, &&C_GE, &&C_EQ, &&C_NE, &&C_ULT, &&C_UGT, &&C_ULE, &&C_UGE};
+    static const void* const fcmpn[10] = {&&CN_LT, &&CN_GT, &&CN_LE,  &&CN_GE,  &&CN_EQ,
+                                          &&CN_NE, &&CN_ULT, &&CN_UGT, &&CN_ULE, &&CN_UGE};
+    static const void* const bink[16] = {&&K_MUL, nullptr, nullptr, &&K_ADD, &&K_SUB, &&K_SHR, &&K_SHL, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &&K_AND, &&K_XOR, &&K_OR};
     Block* blk = nullptr;
     const UOp* u = nullptr;
     uint8_t* bs = nullptr;  // the running block's start
@@ -690,8 +777,8 @@ dispatch:
 #undef BINOP
     // A condition compiles to the comparison, a pop and a conditional jump on the popped
     // value: the three run as one when no abort check falls inside them.
-#define CMPOP(opc, expr) \
-    L_##opc: \
+#define CMPOP(name, expr) \
+    L_OP_##name: \
         NEED(2); b = sp[0]; a = sp[1]; ++sp; v = (expr); sp[0] = v; \
         if (pop_jump(pc) && budget > 2) { \
             budget -= 2; \
@@ -699,16 +786,11 @@ dispatch:
             BRANCH(v, pc + 1); \
         } \
         NEXT;
-    CMPOP(OP_LT, int64_t(a) < int64_t(b))
-    CMPOP(OP_GT, int64_t(a) > int64_t(b))
-    CMPOP(OP_LE, int64_t(a) <= int64_t(b))
-    CMPOP(OP_GE, int64_t(a) >= int64_t(b))
-    CMPOP(OP_EQ, a == b)
-    CMPOP(OP_NE, a != b)
-    CMPOP(OP_ULT, a < b)
-    CMPOP(OP_UGT, a > b)
-    CMPOP(OP_ULE, a <= b)
-    CMPOP(OP_UGE, a >= b)
+    // The comparisons, shared with the loop blocks' steps.
+#define CMPS(X) X(LT, int64_t(a) < int64_t(b)) X(GT, int64_t(a) > int64_t(b)) X(LE, int64_t(a) <= int64_t(b)) \
+    X(GE, int64_t(a) >= int64_t(b)) X(EQ, a == b) X(NE, a != b) X(ULT, a < b) X(UGT, a > b) X(ULE, a <= b) \
+    X(UGE, a >= b)
+    CMPS(CMPOP)
 #undef CMPOP
     L_OP_DIV: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? sdiv(a, b) : udiv(a, b); sgn = false; NEXT;
     L_OP_MOD: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? smod(a, b) : umod(a, b); sgn = false; NEXT;
@@ -1448,7 +1530,15 @@ block_enter:
         blk = block_at(pc, code + csize);
         if (!blk) DISPATCH();
         if (!blk->ready) {
-            for (UOp& o : blk->ops) o.h = utab[o.kind];
+            for (UOp& o : blk->ops) {
+                o.h = utab[o.kind];
+                if (o.kind == U_BINF || o.kind == U_BINK) o.h = (o.kind == U_BINF ? binf : bink)[o.op - OP_MUL];
+                if (o.kind == U_INC && o.w == 4) o.h = &&X_INC4;
+                if (o.kind == U_FCMPK) o.h = (o.pop ? fcmp : fcmpn)[o.w < OP_ULT ? o.w - OP_LT : o.w - OP_ULT + 6];
+                if (o.kind == U_JMP && o.k == 0 && blk->net == 0) o.h = &&X_LOOP;
+                if (o.kind == U_ADDSET && o.w == 4) o.h = &&X_ADDSET4;
+                if (o.kind == U_MODK && o.magic && !o.pow2) o.h = o.add ? &&MK_ADD : &&MK_MUL;
+            }
             blk->ready = true;
         }
     }
@@ -1473,6 +1563,50 @@ block_pass:
     X_FLOAD1: *--sp = *UFRAME(u); UNEXT;
     X_FLOAD2: *--sp = pc_rd16(UFRAME(u)); UNEXT;
     X_FLOAD4: *--sp = pc_rd32(UFRAME(u)); UNEXT;
+    X_FLOAD4S: *--sp = sext(pc_rd32(UFRAME(u)), 4); UNEXT;
+    X_BINF: X_BINK: UNEXT;  // replaced by the forms of their operations
+    // The right operand from a frame int or a constant.
+#define XBINF(name, expr) \
+    F_##name: \
+        b = pc_rd32(UFRAME(u)); \
+        if (u->sx) b = sext(b, 4); \
+        sp[-1] = b; a = sp[0]; sp[0] = (expr); UNEXT; \
+    K_##name: b = u->k; sp[-1] = b; a = sp[0]; sp[0] = (expr); UNEXT;
+    BINOPS(XBINF)
+#undef XBINF
+    // The remainder by a constant through its reciprocal, with or without the add step; a
+    // signed one takes the dividend's sign.
+#define XMODK(name, quot) \
+    MK_##name: { \
+        sp[-1] = u->k; \
+        a = sp[0]; \
+        bool neg = (sgn || u->sx) && int64_t(a) < 0; \
+        sgn = false; \
+        uint64_t m = neg ? 0 - a : a; \
+        c = uint64_t((static_cast<unsigned __int128>(m) * u->k2) >> 64); \
+        v = m - (quot) * u->k; \
+        sp[0] = neg ? 0 - v : v; \
+        UNEXT; \
+    }
+    XMODK(ADD, ((((m - c) >> 1) + c) >> u->shift))
+    XMODK(MUL, (c >> u->shift))
+#undef XMODK
+    X_MODK: X_DIVK: {
+        sp[-1] = u->k;
+        bool sg = sgn || u->sx, mod = u->kind == U_MODK;
+        sgn = false;
+        a = sp[0];
+        if (!u->magic) {
+            sp[0] = mod ? (sg ? smod(a, u->k) : umod(a, u->k)) : (sg ? sdiv(a, u->k) : udiv(a, u->k));
+            UNEXT;
+        }
+        // The quotient of the magnitudes; a signed result takes the dividend's sign.
+        bool neg = sg && int64_t(a) < 0;
+        uint64_t m = neg ? 0 - a : a, q = udiv_magic(m, u);
+        v = mod ? m - q * u->k : q;
+        sp[0] = neg ? 0 - v : v;
+        UNEXT;
+    }
     X_FADDR: *--sp = uintptr_t(fp) + u->k; UNEXT;
     X_CODE: *--sp = uintptr_t(code) + u->k; UNEXT;
     X_DATA: *--sp = uintptr_t(cur->data) + u->k; UNEXT;
@@ -1498,24 +1632,47 @@ x_taken:
     pc = bs + u->at + 3;
     JUMPTO(uintptr_t(bs) + u->k);
     DISPATCH();
-    X_FCMPK:
-        v = pc_rd32(UFRAME(u));
-        c = cmpop(u->w, v, u->k2);
-        sp[-1] = c;
-        sp[-2] = u->k2;
-        if ((c == 0) == (u->pop != 0)) {
-            budget -= u->cnt;
-            pc = bs + u->at + 3;
-            JUMPTO(uintptr_t(bs) + u->at + int64_t(u->off2));
-            DISPATCH();
-        }
+    X_FCMPK: UNEXT;  // replaced by the forms of its comparisons
+#define XFCMP1(lab, expr, taken) \
+    lab: \
+        a = pc_rd32(UFRAME(u)); \
+        if (u->sx) a = sext(a, 4); \
+        b = u->k2; \
+        c = (expr); \
+        sp[-1] = c; \
+        sp[-2] = b; \
+        if (taken) goto x_fcmp_taken; \
         UNEXT;
+#define XFCMP(name, expr) XFCMP1(C_##name, expr, c == 0) XFCMP1(CN_##name, expr, c != 0)
+    CMPS(XFCMP)
+#undef XFCMP
+#undef XFCMP1
+#undef CMPS
+x_fcmp_taken:
+        budget -= u->cnt;
+        pc = bs + u->at + 3;
+        JUMPTO(uintptr_t(bs) + u->at + int64_t(u->off2));
+        DISPATCH();
+    // The jump back to the start of a block that leaves the stack as it found it: the next
+    // pass needs no checks but the abort count's.
+    X_LOOP:
+        budget -= u->cnt;
+        pc = bs;
+        if (budget <= blk->count) DISPATCH();
+        u = blk->ops.data();
+        goto *u->h;
     X_JMP: {
         budget -= u->cnt;
         pc = bs + u->at + 3;
         uintptr_t t = uintptr_t(bs) + u->k;
         JUMPTO(t);
-        if (t == uintptr_t(bs)) goto block_pass;  // the next pass
+        if (t == uintptr_t(bs)) {  // the next pass
+            if (blk->net == 0 && budget > blk->count) {  // sp and fp as at the last pass's checks
+                u = blk->ops.data();
+                goto *u->h;
+            }
+            goto block_pass;
+        }
         if (t < uintptr_t(bs) + u->at) goto block_enter;
         DISPATCH();
     }
@@ -1525,6 +1682,30 @@ x_taken:
         v = raw_ld(sp[0], u->w);
         disarm();
         sp[0] = v;
+        UNEXT;
+    // An int cell of the stack block (a frame's): no guard, and no code can lie there.
+    X_INC4:
+        a = sp[0];
+        if (a - uintptr_t(base) > uintptr_t(VM_STACK) - 4) goto X_INC;
+        {
+            auto* p = reinterpret_cast<uint8_t*>(a);
+            uint32_t old = pc_rd32(p), now = u->op == OP_INC || u->op == OP_POSTINC ? old + 1 : old - 1;
+            pc_wr32(p, now);
+            sp[0] = u->op >= OP_POSTINC ? old : now;
+            sp += u->pop;
+        }
+        UNEXT;
+    X_ADDSET4:
+        a = sp[1];
+        if (a - uintptr_t(base) > uintptr_t(VM_STACK) - 4) goto X_ADDSET;
+        {
+            auto* p = reinterpret_cast<uint8_t*>(a);
+            uint32_t now = uint32_t(pc_rd32(p) + sp[0]);
+            pc_wr32(p, now);
+            ++sp;
+            sp[0] = now;
+            sp += u->pop;
+        }
         UNEXT;
     X_INC: {
         ip = bs + u->at;

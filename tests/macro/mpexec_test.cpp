@@ -307,9 +307,16 @@ TEST_F(MachineTest, LoopBlocksStopWhereSingleStepsStop) {
         "base -24\nbase -16\n4[*]\nbase -16\n4[*]\n*\nk16 7\n%\n+= 4\n;\n"         // s += i * i % 7
         "bss+ c\nbss+ c\n8[*]\nbase -16\n4[*]\nsdword\n[*]\nk16 3\n/\n^\n8=\n;\n"  // c = c ^ i / 3
         "base -32\n++n 4\n;\nbss+ c\n4[*]\nk16 1\n&\n;\njnz O\nnop\nO:\n"
-        "base -16\n4[*]\nk16 0\n>\n;\njz P\nk16 9\n;\nP:\nline 3\n";
+        "base -16\n4[*]\nk16 0\n>\n;\njz P\nk16 9\n;\nP:\nline 3\n"
+        // divisions by constants: negative dividends, a power of two, 1, a wide and a negative divisor
+        "bss+ c\nbase -16\n4[*]\nsdword\nk16 5000\n-\nk16 7\n[*]\n%\nbase -16\n4[*]\nsdword\nk16 4999\n-\n"
+        "k32 4294967295\n[*]\n/\n+\nbase -16\n4[*]\nk16 8\n%\n+\nbase -16\n4[*]\nk16 1\n/\n+\n"
+        "bss+ c\n8[*]\nk64 -3\n[*]\n/\n+\nbss+ c\n8[*]\nk32 1000003\n/\n+\n8=\n;\n"
+        // and dividends near 2^64, where a reciprocal one off would show
+        "bss+ c4\nk64 -16\nbase -16\n4[*]\n*\nk16 7\n%\nk64 -1\nbase -16\n4[*]\n-\nk16 10\n%\n+\n"
+        "k64 -1\nbase -16\n4[*]\n-\nk32 1000003\n/\n+\nk64 -5\nbase -16\n4[*]\n*\nk16 641\n%\n+\n8=\n;\n";
     const std::string loop = "base -16\nk32 5000\n4=\n;\nL:\nbase -16\n4[*]\nk16 0\n>\n;\njz E\n" + body +
-                             "base -16\n-- 4\n;\njmp L\nE:\nbase -24\n4[*]\n;\nret 0\nbss c 8\n";
+                             "base -16\n-- 4\n;\njmp L\nE:\nbase -24\n4[*]\n;\nret 0\nbss c 8\nbss c4 8\n";
     for (int keys = 0; keys < 2; keys++) {
         mac_set_key_state(keys ? 0x40000 | 0x80000 : 0x40000, 1);
         for (int pad = 0; pad < (keys ? 40 : 1); pad++) {
@@ -328,7 +335,7 @@ TEST_F(MachineTest, LoopBlocksStopWhereSingleStepsStop) {
             auto* stack = static_cast<uint8_t*>(malloc(VM_STACK));  // one block for both: the same addresses
             for (int blocks = 0; blocks < 2; blocks++) {
                 vm_noblocks = uint8_t(!blocks);
-                memset(m->bss, 0, 8);
+                memset(m->bss, 0, 16);
                 memset(stack, 0, VM_STACK);
                 VMCTX ctx = context(m, stack);
                 Run& r = runs[blocks];
@@ -338,7 +345,7 @@ TEST_F(MachineTest, LoopBlocksStopWhereSingleStepsStop) {
                 r.result = ctx.result;
                 auto* end = reinterpret_cast<uint64_t*>(stack + VM_STACK);
                 r.top.assign(ctx.sp - 12, std::min(ctx.sp + 6, end));
-                r.bss = hex(m->bss, 8);
+                r.bss = hex(m->bss, 16);
                 free(ctx.dbl);
             }
             free(stack);
@@ -353,6 +360,44 @@ TEST_F(MachineTest, LoopBlocksStopWhereSingleStepsStop) {
             pcmod_free(m);
         }
     }
+    EXPECT_EQ(trace(), "");
+}
+
+// A loop block divides by a constant through its reciprocal: the same quotients and
+// remainders as the division itself, over dividends of every size, signed and not.
+TEST_F(MachineTest, LoopDivisionByConstants) {
+    std::mt19937_64 rng(7);
+    std::string data = ".data\nT:\n";
+    const int N = 400;
+    for (int i = 0; i < N; i++) {
+        uint64_t x = i < 8 ? (uint64_t(1) << 63) - 4 + uint64_t(i) : i < 16 ? ~uint64_t(0) - uint64_t(i - 8) : rng() >> (rng() % 64);
+        data += "q " + std::to_string(x) + "\n";
+    }
+    const char* divisors[] = {"k16 3", "k16 7", "k16 10", "k16 641", "k32 1000003", "k32 4294967295",
+                              "k64 6700417", "k64 0x7FFFFFFFFFFFFFFF", "k64 0x8000000000000001"};
+    const std::string x = "data+ T\nbase -16\n4[*]\nk16 8\n*\n+\n8[*]\n";
+    // A loop a divisor, each statement c = c * 31 + (x op d).
+    std::string src = "func main 1\nentry 0 32\n";
+    int loop = 0;
+    for (const char* d : divisors) {
+        std::string l = std::to_string(loop++);
+        src += "base -16\nk16 0\n4=\n;\nL" + l + ":\nbase -16\n4[*]\nk16 " + std::to_string(N) + "\n<\n;\njz E" + l + "\n";
+        for (const char* sg : {"", "[*]\n"})
+            for (const char* op : {"%", "/"})
+                src += std::string("bss+ c\nbss+ c\n8[*]\nk16 31\n*\n") + x + sg + d + "\n" + op + "\n+\n8=\n;\n";
+        src += "base -16\n++ 4\n;\njmp L" + l + "\nE" + l + ":\n";
+    }
+    src += "bss+ c\n8[*]\n;\nret 0\nbss c 8\n" + data;
+    PCMODULE* m = load(src);
+    ASSERT_TRUE(m);
+    uint64_t r[2] = {};
+    for (int blocks = 0; blocks < 2; blocks++) {
+        vm_noblocks = uint8_t(!blocks);
+        memset(m->bss, 0, 8);
+        EXPECT_EQ(run(m, "main", 0, &r[blocks]), 2);
+    }
+    vm_noblocks = 0;
+    EXPECT_EQ(r[1], r[0]);
     EXPECT_EQ(trace(), "");
 }
 
