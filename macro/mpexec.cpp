@@ -604,14 +604,15 @@ Block* block_at(const uint8_t* s, const uint8_t* end) {
 
 namespace {
 
-// Identical dispatch tails must stay apart.
+// Identical dispatch tails must stay apart; the handlers start aligned, so that where the
+// linker happens to place the loop does not change its speed by a quarter.
 // CONST: the compile-time evaluator's variant. It reaches nothing outside the expression:
 // loads, stores, frame addresses, doubles, text instructions and the walk are refused
 // (result 0), calls and returns are stepped over, segment addresses and references give
 // their operand or 0 when the caller allows them, and the stack is the caller's block
 // [stackbase, bottom). ctx->result is 1 when the end opcode gave a value.
 template <bool CONST>
-__attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
+__attribute__((optimize("no-crossjumping", "no-gcse", "align-labels=32"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
     PCMODULE* cur = m;
     uint8_t* code = m->code;  // the segments but code are read from cur where needed
     uintptr_t csize = m->codesize;
