@@ -1,11 +1,14 @@
 #include "macro/mpexec.h"
 
 #include <atomic>
+#include <bit>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
+#include <algorithm>
 
 #include "host/focus.h"
 #include "host/thr.h"
@@ -19,6 +22,7 @@
 #include "ui/window.h"
 
 uint8_t vm_debug = 0;
+uint8_t vm_noblocks = 0;
 double vm_dbl_spare = 0;
 
 // ---------------- the fault guard ----------------
@@ -184,6 +188,41 @@ uint64_t compound(uint8_t op, uint64_t c, uint64_t v, int w, bool sgn) {
     }
 }
 
+uint64_t binop(uint8_t op, uint64_t a, uint64_t b) {
+    switch (op) {
+    case OP_MUL: return a * b;
+    case OP_ADD: return a + b;
+    case OP_SUB: return a - b;
+    case OP_SHR: return a >> (b & 63);
+    case OP_SHL: return a << (b & 63);
+    case OP_AND: return a & b;
+    case OP_XOR: return a ^ b;
+    default: return a | b;
+    }
+}
+
+// The comparisons 22 to 27 and 52 to 55 as truth tables over k = (signed a < b) | (a < b) << 1
+// | (a == b) << 2, so that one compiled form serves them all without a jump by opcode.
+struct CmpTable {
+    uint8_t m[256] = {};
+    constexpr CmpTable() {
+        for (unsigned k = 0; k < 8; k++) {
+            bool slt = k & 1, ult = k & 2, eq = k & 4;
+            auto set = [&](int op, bool r) { m[op] |= uint8_t(r) << k; };
+            set(OP_LT, slt), set(OP_GT, !slt && !eq), set(OP_LE, slt || eq), set(OP_GE, !slt), set(OP_EQ, eq), set(OP_NE, !eq);
+            set(OP_ULT, ult), set(OP_UGT, !ult && !eq), set(OP_ULE, ult || eq), set(OP_UGE, !ult);
+        }
+    }
+};
+constexpr CmpTable g_cmp;
+bool is_cmp(uint8_t op) { return uint8_t(op - OP_LT) < 6 || uint8_t(op - OP_ULT) < 4; }
+uint64_t cmpop(uint8_t op, uint64_t a, uint64_t b) {
+    unsigned k = unsigned(int64_t(a) < int64_t(b)) | unsigned(a < b) << 1 | unsigned(a == b) << 2;
+    return (g_cmp.m[op] >> k) & 1;
+}
+// A pop (of either kind) and a conditional jump at p.
+bool pop_jump(const uint8_t* p) { return uint8_t(p[0] - OP_POP) < 2 && uint8_t(p[1] - OP_JZ) < 2; }
+
 int bitcell(uint8_t w) { return w == 1 || w == 2 || w == 8 ? w : 4; }
 uint64_t bitmask(uint8_t fw) { return fw >= 64 ? ~uint64_t(0) : (uint64_t(1) << fw) - 1; }
 
@@ -286,20 +325,297 @@ int vm_stack_check(VMCTX* ctx, uint32_t n) {
 
 int vm_abort_keys() { return GetAsyncKeyState(0x1B) && GetAsyncKeyState(0x12) && GetAsyncKeyState(0x11); }
 
+// ---------------- loop blocks ----------------
+//
+// The straight run of instructions that a backward jump goes to (the body of a loop, up to
+// the jump back) is decoded once into steps with their operands read, and then run with the
+// checks done once per pass instead of once per instruction: that the abort check does not
+// fall inside it, that the stack holds what it pops and has room for what it pushes, and
+// that its frame cells lie inside the stack. Where any of these fails, or the block's bytes
+// are not the ones it was made from, the instructions run one by one as always. A block's
+// conditional jumps leave it when taken; it ends before any instruction it does not know.
+// Each step does what its instruction does, on the same stack memory.
+
+enum UKind : uint8_t {
+    U_K, U_FLOAD1, U_FLOAD2, U_FLOAD4, U_FADDR, U_MUL, U_ADD, U_SUB, U_SHR, U_SHL, U_AND, U_XOR, U_OR, U_CMP, U_DIV,
+    U_MOD, U_SIGNED, U_SEXT, U_ZEXT, U_NEG, U_NOT, U_COMPL, U_POP, U_JZ, U_JNZ, U_JMP, U_LOAD, U_STORE, U_INC,
+    U_ADDSET, U_LINE, U_EXIT, U_FCMPK, U_CODE, U_DATA, U_BSS, U_FLOAD4S, U_BINF, U_BINK, U_MODK, U_DIVK,
+    U_COUNT  // an instruction with nothing to do
+};
+
+struct UOp {
+    const void* h;   // the step's code in the run loop
+    uint64_t k;      // constant, frame offset, width or target offset (from the block's start)
+    uint32_t at;     // the instruction's offset from the block's start
+    uint16_t cnt;    // instructions done when this step ends
+    uint8_t kind, op;
+    uint8_t w, pop;  // cell width; 1 when the instruction takes the pop after it
+    uint8_t sx;      // a frame int's load is sign-extended; U_MODK, U_DIVK: a signed prefix came first
+    uint8_t shift, add, pow2, magic;  // U_MODK, U_DIVK: the divisor's reciprocal in k2 (magic 1)
+    int16_t off2;    // U_FCMPK: the jump's target offset
+    uint64_t k2;
+};
+
+// Division by a constant d >= 2 as a multiplication by its reciprocal, exact for every
+// 64-bit dividend (the round-up method: m = 2^(64 + l) / d + 1, with one more bit of m
+// through the add step where that is not exact).
+void magic_u64(uint64_t d, UOp* u) {
+    if (d < 2) return;
+    int l = 63 - __builtin_clzll(d);
+    u->magic = 1;
+    u->shift = uint8_t(l);
+    if ((d & (d - 1)) == 0) {
+        u->pow2 = 1;
+        return;
+    }
+    unsigned __int128 num = static_cast<unsigned __int128>(1) << (64 + l);
+    uint64_t m = uint64_t(num / d);
+    uint64_t rem = uint64_t(num - static_cast<unsigned __int128>(m) * d);
+    if (d - rem < (uint64_t(1) << l)) {
+        u->k2 = m + 1;
+        return;
+    }
+    m += m;
+    uint64_t twice = rem + rem;
+    if (twice >= d || twice < rem) m += 1;
+    u->k2 = m + 1;
+    u->add = 1;
+}
+
+uint64_t udiv_magic(uint64_t a, const UOp* u) {
+    if (u->pow2) return a >> u->shift;
+    uint64_t t = uint64_t((static_cast<unsigned __int128>(a) * u->k2) >> 64);
+    if (!u->add) return t >> u->shift;
+    return (((a - t) >> 1) + t) >> u->shift;
+}
+
+struct Block {
+    const uint8_t* start = nullptr;
+    uint32_t len = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<UOp> ops;
+    int count = 0;        // instructions of a whole pass
+    int need = 0, room = 0, net = 0;  // slots popped below the start, pushed above it, left at the end
+    int64_t fmin = 0, fmax = 0;  // frame bytes [fp + fmin, fp + fmax) the block touches
+    bool frame = false, ready = false;
+};
+
+enum { BLOCK_MIN = 4, BLOCK_MAX = 200, BLOCK_SLOTS = 256 };
+
+struct BlockCache {
+    Block* slot[BLOCK_SLOTS] = {};
+    ~BlockCache() {
+        for (Block* b : slot) delete b;
+    }
+};
+thread_local BlockCache t_blocks;
+
+// The block that starts at s (code of the module up to end); null when the run there is too
+// short to gain from it.
+Block* block_make(const uint8_t* s, const uint8_t* end) {
+    auto* b = new Block;
+    b->start = s;
+    int depth = 0;  // slots pushed since the start
+    auto take = [&](int pops, int pushes) {
+        b->need = std::max(b->need, pops - depth);
+        depth += pushes - pops;
+        b->room = std::max(b->room, depth);
+    };
+    auto frame = [&](int64_t off, int w) {
+        if (!b->frame) b->fmin = off, b->fmax = off + w, b->frame = true;
+        b->fmin = std::min(b->fmin, off);
+        b->fmax = std::max(b->fmax, off + w);
+    };
+    const uint8_t* p = s;
+    int count = 0;
+    bool closed = false;
+    while (!closed && count < BLOCK_MAX && p < end) {
+        uint8_t op = *p;
+        uint32_t n = 1 + pcode_oplen[op];
+        if (p + n > end) break;
+        UOp u{};
+        u.at = uint32_t(p - s);
+        u.op = op;
+        const uint8_t* nx = p + n;
+        bool known = true;
+        switch (op) {
+        case OP_K16: u.kind = U_K; u.k = pc_rd16(p + 1); take(0, 1); break;
+        case OP_K32: u.kind = U_K; u.k = pc_rd32(p + 1); take(0, 1); break;
+        case OP_K64: u.kind = U_K; u.k = pc_rd64(p + 1); take(0, 1); break;
+        case OP_CODE16: case OP_DATA16: case OP_BSS16:
+        case OP_CODE32: case OP_DATA32: case OP_BSS32:
+            u.kind = op <= OP_CODE32 ? U_CODE : op <= OP_DATA32 ? U_DATA : U_BSS;
+            u.k = (op - OP_CODE16) & 1 ? pc_rd32(p + 1) : pc_rd16(p + 1);
+            take(0, 1);
+            break;
+        case OP_BASE16: {
+            int64_t off = int16_t(pc_rd16(p + 1));
+            u.k = uint64_t(off);
+            if (nx < end && *nx >= OP_LOAD1 && *nx <= OP_LOAD4) {
+                u.kind = *nx == OP_LOAD1 ? U_FLOAD1 : *nx == OP_LOAD2 ? U_FLOAD2 : U_FLOAD4;
+                frame(off, 1 << (*nx - OP_LOAD1));
+                nx++;
+            } else {
+                u.kind = U_FADDR;
+                frame(off, 1);
+            }
+            take(0, 1);
+            break;
+        }
+        case OP_MUL: u.kind = U_MUL; take(2, 1); break;
+        case OP_ADD: u.kind = U_ADD; take(2, 1); break;
+        case OP_SUB: u.kind = U_SUB; take(2, 1); break;
+        case OP_SHR: u.kind = U_SHR; take(2, 1); break;
+        case OP_SHL: u.kind = U_SHL; take(2, 1); break;
+        case OP_AND: u.kind = U_AND; take(2, 1); break;
+        case OP_XOR: u.kind = U_XOR; take(2, 1); break;
+        case OP_OR: u.kind = U_OR; take(2, 1); break;
+        case OP_LT: case OP_GT: case OP_LE: case OP_GE: case OP_EQ: case OP_NE:
+        case OP_ULT: case OP_UGT: case OP_ULE: case OP_UGE:
+            u.kind = U_CMP; take(2, 1); break;
+        case OP_DIV: u.kind = U_DIV; take(2, 1); break;
+        case OP_MOD: u.kind = U_MOD; take(2, 1); break;
+        case OP_SIGNED: u.kind = U_SIGNED; break;
+        case OP_SBYTE: case OP_SWORD: case OP_SDWORD:
+            u.kind = U_SEXT; u.w = op == OP_SBYTE ? 1 : op == OP_SWORD ? 2 : 4; take(1, 1); break;
+        case OP_UBYTE: case OP_UWORD: case OP_UDWORD:
+            u.kind = U_ZEXT; u.w = op == OP_UBYTE ? 1 : op == OP_UWORD ? 2 : 4; take(1, 1); break;
+        case OP_NEG: u.kind = U_NEG; take(1, 1); break;
+        case OP_NOT: u.kind = U_NOT; take(1, 1); break;
+        case OP_COMPL: u.kind = U_COMPL; take(1, 1); break;
+        case OP_POP: case OP_POPUSE: u.kind = U_POP; take(1, 0); break;
+        case OP_NOP: case OP_DWTOW: u.kind = U_COUNT; break;  // nothing to do
+        case OP_JZ: case OP_JNZ:
+            u.kind = op == OP_JZ ? U_JZ : U_JNZ;
+            u.k = uint64_t(int64_t(u.at) + 1 + int16_t(pc_rd16(p + 1)));
+            break;
+        case OP_JMP:
+            u.kind = U_JMP;
+            u.k = uint64_t(int64_t(u.at) + 1 + int16_t(pc_rd16(p + 1)));
+            closed = true;
+            break;
+        case OP_LOAD1: case OP_LOAD2: case OP_LOAD4: case OP_LOAD8:
+            u.kind = U_LOAD; u.w = uint8_t(1 << (op - OP_LOAD1)); take(1, 1); break;
+        case OP_STORE1: case OP_STORE2: case OP_STORE4: case OP_STORE8:
+            u.kind = U_STORE; u.w = uint8_t(1 << (op - OP_STORE1));
+            take(2, 1);
+            if (nx < end && *nx == OP_POP) u.pop = 1, nx++, take(1, 0);
+            break;
+        case OP_INC: case OP_DEC: case OP_POSTINC: case OP_POSTDEC:
+            u.kind = U_INC; u.w = uint8_t(cellwidth(p[1]));
+            take(1, 1);
+            if ((op == OP_INC || op == OP_POSTINC) && nx < end && *nx == OP_POP) u.pop = 1, nx++, take(1, 0);
+            break;
+        case OP_ADDSET:
+            u.kind = U_ADDSET; u.w = uint8_t(cellwidth(p[1]));
+            take(2, 1);
+            if (nx < end && *nx == OP_POP) u.pop = 1, nx++, take(1, 0);
+            break;
+        case OP_LINE: u.kind = U_LINE; u.k = pc_rd32(p + 1); break;
+        default: known = false; break;
+        }
+        if (!known) break;
+        count++;
+        u.cnt = uint16_t(count);
+        if (u.kind != U_COUNT) b->ops.push_back(u);
+        p = nx;
+    }
+    if (count < BLOCK_MIN || !closed) {
+        // Ends before an instruction it does not know: run to there, then one by one.
+        if (count < BLOCK_MIN) {
+            delete b;
+            return nullptr;
+        }
+        UOp u{};
+        u.kind = U_EXIT;
+        u.at = uint32_t(p - s);
+        u.cnt = uint16_t(count);
+        b->ops.push_back(u);
+    }
+    // Runs of steps that take a value just pushed run as one: a frame int with its sign
+    // extension; a frame int or a constant as the right operand of an operation, of a
+    // division or of a comparison whose result a jump pops. Each leaves the stack's memory
+    // as its steps would (a popped slot keeps its value) and counts as they do.
+    std::vector<UOp> fused;
+    const size_t n = b->ops.size();
+    for (size_t i = 0; i < n; i++) {
+        const UOp* o = &b->ops[i];
+        auto is = [&](size_t j, uint8_t kind) { return i + j < n && o[j].kind == kind; };
+        auto binop_at = [&](size_t j) {
+            return i + j < n && o[j].kind >= U_MUL && o[j].kind <= U_OR;
+        };
+        size_t x = 0;  // steps of a frame int: its load, and its sign extension
+        uint8_t sx = 0;
+        if (is(0, U_FLOAD4)) {
+            x = 1;
+            if (is(1, U_SEXT) && o[1].w == 4) x = 2, sx = 1;
+        }
+        // Steps 0 to last as one of the kind, with step 0's operand and the last one's count.
+        auto join = [&](size_t last, uint8_t kind) -> UOp& {
+            UOp f = o[last];
+            f.kind = kind;
+            f.k = o[0].k;
+            fused.push_back(f);
+            i += last;
+            return fused.back();
+        };
+        size_t g = is(1, U_SIGNED) ? 2 : 1;
+        if (x && is(x, U_K) && is(x + 1, U_CMP) && is(x + 2, U_POP) && (is(x + 3, U_JZ) || is(x + 3, U_JNZ))) {
+            const UOp& j = o[x + 3];
+            UOp& f = join(x + 3, U_FCMPK);  // k: the frame offset
+            f.k2 = o[x].k;                  // the constant
+            f.w = o[x + 1].op;              // the comparison
+            f.sx = sx;
+            f.pop = j.kind == U_JZ;
+            f.off2 = int16_t(int64_t(j.k) - int64_t(j.at));
+        } else if (x && binop_at(x)) {
+            join(x, U_BINF).sx = sx;
+        } else if (x == 2) {
+            join(1, U_FLOAD4S);
+        } else if (is(0, U_K) && binop_at(1)) {
+            join(1, U_BINK);
+        } else if (is(0, U_K) && (is(g, U_MOD) || is(g, U_DIV))) {
+            UOp& f = join(g, o[g].kind == U_MOD ? U_MODK : U_DIVK);
+            f.sx = g == 2;
+            if (int64_t(f.k) >= 2) magic_u64(f.k, &f);  // a divisor positive either way
+        } else {
+            fused.push_back(*o);
+        }
+    }
+    b->net = depth;
+    b->ops.swap(fused);
+    b->count = count;
+    b->len = uint32_t(p - s);
+    b->bytes.assign(s, p);
+    return b;
+}
+
+// The block for s, made or found again; null when there is none worth running.
+Block* block_at(const uint8_t* s, const uint8_t* end) {
+    size_t h = size_t((uintptr_t(s) * 0x9E3779B97F4A7C15ull) >> 56) % BLOCK_SLOTS;
+    Block*& b = t_blocks.slot[h];
+    if (b && b->start == s && uintptr_t(end - s) >= b->len && memcmp(s, b->bytes.data(), b->len) == 0) return b;
+    delete b;
+    b = block_make(s, end);
+    return b;
+}
+
 // ---------------- the run loop ----------------
 
 namespace {
 
-// Identical dispatch tails must stay apart.
+// Identical dispatch tails must stay apart; the handlers start aligned, so that where the
+// linker happens to place the loop does not change its speed by a quarter.
 // CONST: the compile-time evaluator's variant. It reaches nothing outside the expression:
 // loads, stores, frame addresses, doubles, text instructions and the walk are refused
 // (result 0), calls and returns are stepped over, segment addresses and references give
 // their operand or 0 when the caller allows them, and the stack is the caller's block
 // [stackbase, bottom). ctx->result is 1 when the end opcode gave a value.
 template <bool CONST>
-__attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
+__attribute__((optimize("no-crossjumping", "no-gcse", "align-labels=32"))) int vm_exec(PCMODULE* m, VMCTX* ctx) {
     PCMODULE* cur = m;
-    uint8_t *code = m->code, *cend = code + m->codesize, *data = m->data, *bss = m->bss;
+    uint8_t* code = m->code;  // the segments but code are read from cur where needed
+    uintptr_t csize = m->codesize;
     uint8_t* const base = ctx->stackbase;
     uint64_t* const lo = CONST ? reinterpret_cast<uint64_t*>(base) : reinterpret_cast<uint64_t*>(base + 8);
     uint64_t* const hi = CONST ? ctx->bottom : reinterpret_cast<uint64_t*>(base + VM_STACK);
@@ -307,7 +623,6 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
     uint8_t* pc = ctx->pc;
     uint64_t* sp = ctx->sp;
     uint64_t* fp = ctx->fp;
-    uint64_t* const bottom = ctx->bottom;
     uint8_t* ip = pc;
     bool sgn = false;
     int budget = 1002;  // instructions left before the next abort check
@@ -316,26 +631,33 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
 
 #define SYNC() (ctx->pc = pc, ctx->sp = sp, ctx->fp = fp)
 // sp stays inside [lo, hi] throughout, so one compare each.
-#define NEED(k) do { if (sp > hi - (k)) goto underflow; } while (0)
-#define ROOM(k) do { if (sp < lo + (k)) goto overflow; } while (0)
+#define NEED(k) do { if (__builtin_expect(sp > hi - (k), 0)) goto underflow; } while (0)
+#define ROOM(k) do { if (__builtin_expect(sp < lo + (k), 0)) goto overflow; } while (0)
 #define PUSH(x) do { ROOM(1); *--sp = (x); } while (0)
 #define LAST (sp[-1])
 #define INTERNAL() do { vm_internal_error(__LINE__); goto stop; } while (0)
-#define SETMOD(nm) (cur = (nm), code = cur->code, cend = code + cur->codesize, data = cur->data, bss = cur->bss)
+#define SETMOD(nm) (cur = (nm), code = cur->code, csize = cur->codesize)
 // Moves pc to a target inside the current module's code.
 #define JUMPTO(t) do { uintptr_t t_ = (t); \
-        if (t_ < uintptr_t(code) || t_ >= uintptr_t(cend)) INTERNAL(); \
+        if (__builtin_expect(t_ - uintptr_t(code) >= csize, 0)) INTERNAL(); \
         pc = reinterpret_cast<uint8_t*>(t_); } while (0)
 // Makes the module that holds t current (for calls and returns).
 #define ENTERMOD(t) do { uintptr_t t_ = (t); \
-        if (t_ < uintptr_t(code) || t_ >= uintptr_t(cend)) { \
+        if (__builtin_expect(t_ - uintptr_t(code) >= csize, 0)) { \
             PCMODULE* nm_ = vm_module_of(t_); \
             if (!nm_) INTERNAL(); \
             SETMOD(nm_); \
         } } while (0)
 // x and x + w inside the stack block, in one unsigned compare.
-#define FRAMEADDR(x, w) do { if ((x) - uintptr_t(base) > uintptr_t(VM_STACK) - (w)) INTERNAL(); } while (0)
-#define VALIDFP() do { if ((uintptr_t(fp) & 7) || fp < lo || fp >= hi) INTERNAL(); } while (0)
+#define FRAMEADDR(x, w) do { if (__builtin_expect((x) - uintptr_t(base) > uintptr_t(VM_STACK) - (w), 0)) INTERNAL(); } while (0)
+// The conditional jump at j on the value just popped.
+#define BRANCH(val, j) do { const uint8_t* j_ = (j); \
+        if (((val) == 0) == (*j_ == OP_JZ)) \
+            JUMPTO(uintptr_t(j_) + 1 + uint64_t(int64_t(int16_t(pc_rd16(j_ + 1))))); \
+        else \
+            pc = const_cast<uint8_t*>(j_) + 3; } while (0)
+// fp aligned inside [lo, hi): rotated, a misaligned distance from lo is too large as well.
+#define VALIDFP() do { if (__builtin_expect(std::rotr(uint64_t(uintptr_t(fp) - uintptr_t(lo)), 3) >= uint64_t(hi - lo), 0)) INTERNAL(); } while (0)
 // A double of the macro's, read through its pointer; a new double result into a slot.
 #define LOADD(x, a) do { arm(ip); (x) = raw_ldd(a); disarm(); } while (0)
 #define NEWDOUBLE(dst, val) do { double v_ = (val); SYNC(); double* pn_ = vm_dbl_alloc(ctx); *pn_ = v_; \
@@ -346,7 +668,7 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
 #define DISPATCH() goto *tab[*pc++]
     // The instruction's address and opcode, for the handlers that need them.
 #define AT() (ip = pc - 1, op = *ip)
-#define NEXT do { if (--budget == 0) goto next; DISPATCH(); } while (0)
+#define NEXT do { if (__builtin_expect(--budget == 0, 0)) goto next; DISPATCH(); } while (0)
     // A frequent successor runs without a dispatch of its own. Only while no abort check
     // falls between the two, so the check comes after the same instructions as always.
 #define CHAINOK (budget > 1)
@@ -385,6 +707,23 @@ __attribute__((optimize("no-crossjumping", "no-gcse"))) int vm_exec(PCMODULE* m,
         &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
         &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default, &&L_default,
     };
+    // The steps of a loop block by their kind.
+    static const void* const utab[U_COUNT] = {
+        &&X_K, &&X_FLOAD1, &&X_FLOAD2, &&X_FLOAD4, &&X_FADDR, &&X_MUL, &&X_ADD, &&X_SUB, &&X_SHR, &&X_SHL, &&X_AND,
+        &&X_XOR, &&X_OR, &&X_CMP, &&X_DIV, &&X_MOD, &&X_SIGNED, &&X_SEXT, &&X_ZEXT, &&X_NEG, &&X_NOT, &&X_COMPL,
+        &&X_POP, &&X_JZ, &&X_JNZ, &&X_JMP, &&X_LOAD, &&X_STORE, &&X_INC, &&X_ADDSET, &&X_LINE, &&X_EXIT, &&X_FCMPK,
+        &&X_CODE, &&X_DATA, &&X_BSS, &&X_FLOAD4S, &&X_BINF, &&X_BINK, &&X_MODK, &&X_DIVK,
+    };
+    // The operations with their right operand from the frame or a constant, by opcode - 15.
+    static const void* const binf[16] = {&&F_MUL, nullptr, nullptr, &&F_ADD, &&F_SUB, &&F_SHR, &&F_SHL, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &&F_AND, &&F_XOR, &&F_OR};
+    // A frame int's comparison with a constant, for a jz and for a jnz.
+    static const void* const fcmp[10] = {&&C_LT, &&C_GT, &&C_LE, &&C_GE, &&C_EQ, &&C_NE, &&C_ULT, &&C_UGT, &&C_ULE, &&C_UGE};
+    static const void* const fcmpn[10] = {&&CN_LT, &&CN_GT, &&CN_LE,  &&CN_GE,  &&CN_EQ,
+                                          &&CN_NE, &&CN_ULT, &&CN_UGT, &&CN_ULE, &&CN_UGE};
+    static const void* const bink[16] = {&&K_MUL, nullptr, nullptr, &&K_ADD, &&K_SUB, &&K_SHR, &&K_SHL, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &&K_AND, &&K_XOR, &&K_OR};
+    Block* blk = nullptr;
+    const UOp* u = nullptr;
+    uint8_t* bs = nullptr;  // the running block's start
     const void* const* tab = table;
     const void* ctab[CONST ? 256 : 1];
     if constexpr (CONST) {
@@ -431,40 +770,28 @@ dispatch:
     L_OP_NOT: NEED(1); sp[0] = sp[0] == 0; NEXT;
     L_OP_COMPL: NEED(1); sp[0] = ~sp[0]; NEXT;
 
-#define BINOP(opc, expr) L_##opc: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); NEXT;
-    BINOP(OP_MUL, a * b)
-    BINOP(OP_ADD, a + b)
-    BINOP(OP_SUB, a - b)
-    BINOP(OP_SHR, a >> (b & 63))
-    BINOP(OP_SHL, a << (b & 63))
-    BINOP(OP_AND, a & b)
-    BINOP(OP_XOR, a ^ b)
-    BINOP(OP_OR, a | b)
+    // The operations on the two top slots, shared with the loop blocks' steps.
+#define BINOPS(X) X(MUL, a * b) X(ADD, a + b) X(SUB, a - b) X(SHR, a >> (b & 63)) X(SHL, a << (b & 63)) \
+    X(AND, a & b) X(XOR, a ^ b) X(OR, a | b)
+#define BINOP(name, expr) L_OP_##name: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); NEXT;
+    BINOPS(BINOP)
 #undef BINOP
     // A condition compiles to the comparison, a pop and a conditional jump on the popped
     // value: the three run as one when no abort check falls inside them.
-#define CMPOP(opc, expr) \
-    L_##opc: \
+#define CMPOP(name, expr) \
+    L_OP_##name: \
         NEED(2); b = sp[0]; a = sp[1]; ++sp; v = (expr); sp[0] = v; \
-        if (uint8_t(pc[0] - OP_POP) < 2 && uint8_t(pc[1] - OP_JZ) < 2 && budget > 2) { \
+        if (pop_jump(pc) && budget > 2) { \
             budget -= 2; \
             ++sp; \
-            if ((v == 0) == (pc[1] == OP_JZ)) \
-                JUMPTO(uintptr_t(pc) + 2 + uint64_t(int64_t(int16_t(pc_rd16(pc + 2))))); \
-            else \
-                pc += 4; \
+            BRANCH(v, pc + 1); \
         } \
         NEXT;
-    CMPOP(OP_LT, int64_t(a) < int64_t(b))
-    CMPOP(OP_GT, int64_t(a) > int64_t(b))
-    CMPOP(OP_LE, int64_t(a) <= int64_t(b))
-    CMPOP(OP_GE, int64_t(a) >= int64_t(b))
-    CMPOP(OP_EQ, a == b)
-    CMPOP(OP_NE, a != b)
-    CMPOP(OP_ULT, a < b)
-    CMPOP(OP_UGT, a > b)
-    CMPOP(OP_ULE, a <= b)
-    CMPOP(OP_UGE, a >= b)
+    // The comparisons, shared with the loop blocks' steps.
+#define CMPS(X) X(LT, int64_t(a) < int64_t(b)) X(GT, int64_t(a) > int64_t(b)) X(LE, int64_t(a) <= int64_t(b)) \
+    X(GE, int64_t(a) >= int64_t(b)) X(EQ, a == b) X(NE, a != b) X(ULT, a < b) X(UGT, a > b) X(ULE, a <= b) \
+    X(UGE, a >= b)
+    CMPS(CMPOP)
 #undef CMPOP
     L_OP_DIV: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? sdiv(a, b) : udiv(a, b); sgn = false; NEXT;
     L_OP_MOD: NEED(2); b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? smod(a, b) : umod(a, b); sgn = false; NEXT;
@@ -560,6 +887,7 @@ dispatch:
         ++sp;
         sp[0] = n;
         if (*pc == OP_POP) { pc++; ++sp; }
+        if (*pc == OP_JMP && CHAINOK) CHAIN(L_OP_JMP);  // the end of a loop's body
         NEXT;
     }
     L_OP_SUBSET: L_OP_MULSET: L_OP_DIVSET: L_OP_MODSET:
@@ -607,7 +935,28 @@ dispatch:
         NEXT;
     }
 
-    L_OP_K16: v = pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_K16:
+        v = pc_rd16(pc);
+        pc += 2;
+        // Division or remainder by a constant takes it from here (the slot keeps it).
+        if (pc[0] == OP_SIGNED && uint8_t(pc[1] - OP_DIV) < 2 && budget > 2 && sp > lo && sp < hi) {
+            budget -= 2;
+            sp[-1] = v;
+            sp[0] = pc[1] == OP_MOD ? smod(sp[0], v) : sdiv(sp[0], v);
+            sgn = false;
+            pc += 2;
+            NEXT;
+        }
+        if (uint8_t(pc[0] - OP_DIV) < 2 && CHAINOK && sp > lo && sp < hi) {
+            --budget;
+            sp[-1] = v;
+            sp[0] = *pc == OP_MOD ? (sgn ? smod(sp[0], v) : umod(sp[0], v)) : (sgn ? sdiv(sp[0], v) : udiv(sp[0], v));
+            sgn = false;
+            pc++;
+            NEXT;
+        }
+        PUSH(v);
+        NEXT;
     L_OP_K32: v = pc_rd32(pc); pc += 4; PUSH(v); NEXT;
     L_OP_K64: v = pc_rd64(pc); pc += 8; PUSH(v); NEXT;
     L_OP_BASE16: {
@@ -617,7 +966,61 @@ dispatch:
         if (nx == OP_LOAD4) {
             pc++;
             FRAMEADDR(x, 4u);
-            PUSH(pc_rd32(reinterpret_cast<const uint8_t*>(x)));
+            v = pc_rd32(reinterpret_cast<const uint8_t*>(x));
+            // An int of the frame, the operand of what follows: the instructions below run
+            // as one while no abort check falls among them, and leave the stack's memory as
+            // they would one by one (a popped slot keeps its value: a later jump, return or
+            // setz reads it).
+            int n = 0;  // instructions taken beyond this one
+            const uint8_t* q = pc;
+            if (*q == OP_SDWORD) v = sext(v, 4), n = 1, q++;
+            uint8_t o = *q;
+            if ((o == OP_K16 || o == OP_K32) && sp > lo + 1) {
+                const uint8_t* r = q + (o == OP_K16 ? 3 : 5);
+                uint64_t k = o == OP_K16 ? pc_rd16(q + 1) : pc_rd32(q + 1);
+                uint8_t o2 = *r;
+                if (is_cmp(o2) && pop_jump(r + 1) && budget > n + 4) {  // the test of a loop or an if
+                    budget -= n + 4;
+                    c = cmpop(o2, v, k);
+                    sp[-1] = c;
+                    sp[-2] = k;
+                    BRANCH(c, r + 2);
+                    NEXT;
+                }
+                if ((o2 == OP_ADD || o2 == OP_SUB) && budget > n + 2) {
+                    budget -= n + 2;
+                    sp[-2] = k;
+                    *--sp = o2 == OP_ADD ? v + k : v - k;
+                    pc = const_cast<uint8_t*>(r) + 1;
+                    NEXT;
+                }
+            } else if ((o == OP_MUL || o == OP_ADD) && sp > lo && sp < hi && budget > n + 1) {
+                budget -= n + 1;
+                sp[-1] = v;
+                sp[0] = o == OP_MUL ? sp[0] * v : sp[0] + v;
+                pc = const_cast<uint8_t*>(q) + 1;
+                NEXT;
+            } else if (o == OP_SETNZ && q[1] == OP_JNZ && sp > lo + 1 && budget > n + 2) {  // c ? n : ...
+                budget -= n + 2;
+                sp[-2] = 1;
+                *--sp = v;
+                JUMPTO(uintptr_t(q) + 2 + uint64_t(int64_t(int16_t(pc_rd16(q + 2)))));
+                NEXT;
+            } else if (o == OP_POP && sp > lo && budget > n + 1) {  // return n;
+                budget -= n + 1;
+                sp[-1] = v;
+                pc = const_cast<uint8_t*>(q) + 1;
+                if (!CONST && *pc == OP_RETC && CHAINOK) CHAIN(L_OP_RETC);
+                NEXT;
+            }
+            if (n && CHAINOK) {
+                --budget;
+                pc++;  // past the sign extension
+            } else {
+                v = pc_rd32(reinterpret_cast<const uint8_t*>(x));
+            }
+            PUSH(v);
+            if (*pc == OP_BASE16 && CHAINOK) CHAIN(L_OP_BASE16);
             NEXT;
         }
         if (nx == OP_LOAD1 || nx == OP_LOAD2) {
@@ -627,8 +1030,25 @@ dispatch:
             PUSH(nx == OP_LOAD1 ? *p : pc_rd16(p));
             NEXT;
         }
+        // ++ or -- of an int of the frame: the address is pushed, then replaced by the value.
+        if ((uint8_t(nx - OP_INC) < 2 || uint8_t(nx - OP_POSTINC) < 2) && pc[1] == 4 && CHAINOK && sp > lo &&
+            x - uintptr_t(base) <= uintptr_t(VM_STACK) - 4) {
+            --budget;
+            auto* p = reinterpret_cast<uint8_t*>(x);
+            uint32_t old = pc_rd32(p), now = nx == OP_INC || nx == OP_POSTINC ? old + 1 : old - 1;
+            pc_wr32(p, now);
+            sp[-1] = nx >= OP_POSTINC ? old : now;
+            pc += 2;
+            if (nx != OP_DEC && nx != OP_POSTDEC && *pc == OP_POP)
+                pc++;  // the pop the increment takes
+            else
+                --sp;
+            if (*pc == OP_JMP && CHAINOK) CHAIN(L_OP_JMP);
+            NEXT;
+        }
         FRAMEADDR(x, 1u);
         PUSH(x);
+        if (*pc == OP_BASE16 && CHAINOK) CHAIN(L_OP_BASE16);  // the value assigned to it
         NEXT;
     }
     L_OP_BASEI16: { AT();
@@ -664,12 +1084,17 @@ dispatch:
         PUSH(x);
         NEXT;
     }
-    L_OP_CODE16: v = uintptr_t(code) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_CODE16:
+        v = uintptr_t(code) + pc_rd16(pc);
+        pc += 2;
+        PUSH(v);
+        if (*pc == OP_BASE16 && CHAINOK) CHAIN(L_OP_BASE16);  // a call's first argument
+        NEXT;
     L_OP_CODE32: v = uintptr_t(code) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
-    L_OP_DATA16: v = uintptr_t(data) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
-    L_OP_DATA32: v = uintptr_t(data) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
-    L_OP_BSS16: v = uintptr_t(bss) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
-    L_OP_BSS32: v = uintptr_t(bss) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
+    L_OP_DATA16: v = uintptr_t(cur->data) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_DATA32: v = uintptr_t(cur->data) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
+    L_OP_BSS16: v = uintptr_t(cur->bss) + pc_rd16(pc); pc += 2; PUSH(v); NEXT;
+    L_OP_BSS32: v = uintptr_t(cur->bss) + pc_rd32(pc); pc += 4; PUSH(v); NEXT;
 
     L_OP_REFERLOCAL: INTERNAL();
     L_OP_REFER: {
@@ -706,12 +1131,26 @@ dispatch:
     L_OP_POP: L_OP_POPUSE:
         NEED(1);
         ++sp;
+        if (!CONST && *pc == OP_RETC && CHAINOK) CHAIN(L_OP_RETC);  // a return statement
         NEXT;
     L_OP_SETZ: LAST = 0; NEXT;
-    L_OP_SETNZ: LAST = 1; NEXT;
+    L_OP_SETNZ:
+        LAST = 1;
+        if (*pc == OP_JNZ && CHAINOK) CHAIN(L_OP_JNZ);  // the jump over the other arm of ?:
+        NEXT;
     L_OP_DWTOW: NEXT;
 
-    L_OP_JMP: JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc))))); NEXT;
+    L_OP_JMP: {
+        uintptr_t t = uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))), from = uintptr_t(pc - 1);
+        JUMPTO(t);
+        if constexpr (!CONST) {
+            if (t < from && !vm_noblocks) {  // a loop's jump back
+                if (--budget == 0) goto next;
+                goto block_enter;
+            }
+        }
+        NEXT;
+    }
     L_OP_JZ:
         if (LAST == 0)
             JUMPTO(uintptr_t(pc) + uint64_t(int64_t(int16_t(pc_rd16(pc)))));
@@ -740,9 +1179,9 @@ dispatch:
         v = LAST;
         for (;; o += 8) {
             if (o + 8 > cur->datasize) INTERNAL();
-            uint16_t t = pc_rd16(data + o + 4);
+            uint16_t t = pc_rd16(cur->data + o + 4);
             if (!t) break;
-            if (pc_rd32(data + o) == v) {
+            if (pc_rd32(cur->data + o) == v) {
                 JUMPTO(uintptr_t(ip) + t);
                 break;
             }
@@ -780,7 +1219,7 @@ dispatch:
         if (size > UINT32_MAX) win_trace_show("\x83\x58\x83\x5E\x83\x62\x83\x4E\x82\xAA\x88\xEC\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n");  // スタックが溢れました
         // The call returns 0 without running.
         fp = reinterpret_cast<uint64_t*>(*sp++);
-        if (sp == bottom) {
+        if (sp == ctx->bottom) {
             ctx->result = 0;
             status = VM_RETURNED;
             goto done;
@@ -842,7 +1281,7 @@ dispatch:
         } \
         sp = fp; \
         fp = reinterpret_cast<uint64_t*>(*sp++); \
-        if (sp == bottom) { \
+        if (sp == ctx->bottom) { \
             ctx->result = (rv); \
             status = VM_RETURNED; \
             goto done; \
@@ -877,6 +1316,7 @@ dispatch:
         v = sp[0];
         sp += n / 8;
         sp[0] = v;
+        if (*pc == OP_ADD && CHAINOK) CHAIN(L_OP_ADD);  // f(...) + f(...)
         NEXT;
     }
     L_OP_RETTHREAD:
@@ -1085,6 +1525,226 @@ dispatch:
         pc += pcode_oplen[pc[-1]];  // no effect
         NEXT;
 
+    // ---- loop blocks (pc at the block's start; its instructions not yet counted) ----
+block_enter:
+    if constexpr (!CONST) {
+        blk = block_at(pc, code + csize);
+        if (!blk) DISPATCH();
+        if (!blk->ready) {
+            for (UOp& o : blk->ops) {
+                o.h = utab[o.kind];
+                if (o.kind == U_BINF || o.kind == U_BINK) o.h = (o.kind == U_BINF ? binf : bink)[o.op - OP_MUL];
+                if (o.kind == U_INC && o.w == 4) o.h = &&X_INC4;
+                if (o.kind == U_FCMPK) o.h = (o.pop ? fcmp : fcmpn)[o.w < OP_ULT ? o.w - OP_LT : o.w - OP_ULT + 6];
+                if (o.kind == U_JMP && o.k == 0 && blk->net == 0) o.h = &&X_LOOP;
+                if (o.kind == U_ADDSET && o.w == 4) o.h = &&X_ADDSET4;
+                if (o.kind == U_MODK && o.magic && !o.pow2) o.h = o.add ? &&MK_ADD : &&MK_MUL;
+            }
+            blk->ready = true;
+        }
+    }
+block_pass:
+    if constexpr (!CONST) {
+        if (budget <= blk->count || sp > hi - blk->need || sp < lo + blk->room) DISPATCH();
+        if (blk->frame && uintptr_t(fp) + uint64_t(blk->fmin) - uintptr_t(base) >
+                              uintptr_t(VM_STACK) - uint64_t(blk->fmax - blk->fmin))
+            DISPATCH();
+        bs = pc;
+        u = blk->ops.data();
+        goto *u->h;
+    }
+#define UNEXT goto *(++u)->h
+#define UFRAME(u) (reinterpret_cast<const uint8_t*>(uintptr_t(fp) + (u)->k))
+// Leaves the block after u's instruction, at t (from the block's start), the instructions
+// up to there counted.
+#define ULEAVE(t) do { budget -= u->cnt; pc = bs + (t); DISPATCH(); } while (0)
+// A store that reached the block's own bytes: they run one by one from the next instruction.
+#define UWROTE(a, w) do { if ((a) + (w) > uintptr_t(bs) && (a) < uintptr_t(bs) + blk->len) ULEAVE(u[1].at); } while (0)
+    X_K: *--sp = u->k; UNEXT;
+    X_FLOAD1: *--sp = *UFRAME(u); UNEXT;
+    X_FLOAD2: *--sp = pc_rd16(UFRAME(u)); UNEXT;
+    X_FLOAD4: *--sp = pc_rd32(UFRAME(u)); UNEXT;
+    X_FLOAD4S: *--sp = sext(pc_rd32(UFRAME(u)), 4); UNEXT;
+    X_BINF: X_BINK: UNEXT;  // replaced by the forms of their operations
+    // The right operand from a frame int or a constant.
+#define XBINF(name, expr) \
+    F_##name: \
+        b = pc_rd32(UFRAME(u)); \
+        if (u->sx) b = sext(b, 4); \
+        sp[-1] = b; a = sp[0]; sp[0] = (expr); UNEXT; \
+    K_##name: b = u->k; sp[-1] = b; a = sp[0]; sp[0] = (expr); UNEXT;
+    BINOPS(XBINF)
+#undef XBINF
+    // The remainder by a constant through its reciprocal, with or without the add step; a
+    // signed one takes the dividend's sign.
+#define XMODK(name, quot) \
+    MK_##name: { \
+        sp[-1] = u->k; \
+        a = sp[0]; \
+        bool neg = (sgn || u->sx) && int64_t(a) < 0; \
+        sgn = false; \
+        uint64_t m = neg ? 0 - a : a; \
+        c = uint64_t((static_cast<unsigned __int128>(m) * u->k2) >> 64); \
+        v = m - (quot) * u->k; \
+        sp[0] = neg ? 0 - v : v; \
+        UNEXT; \
+    }
+    XMODK(ADD, ((((m - c) >> 1) + c) >> u->shift))
+    XMODK(MUL, (c >> u->shift))
+#undef XMODK
+    X_MODK: X_DIVK: {
+        sp[-1] = u->k;
+        bool sg = sgn || u->sx, mod = u->kind == U_MODK;
+        sgn = false;
+        a = sp[0];
+        if (!u->magic) {
+            sp[0] = mod ? (sg ? smod(a, u->k) : umod(a, u->k)) : (sg ? sdiv(a, u->k) : udiv(a, u->k));
+            UNEXT;
+        }
+        // The quotient of the magnitudes; a signed result takes the dividend's sign.
+        bool neg = sg && int64_t(a) < 0;
+        uint64_t m = neg ? 0 - a : a, q = udiv_magic(m, u);
+        v = mod ? m - q * u->k : q;
+        sp[0] = neg ? 0 - v : v;
+        UNEXT;
+    }
+    X_FADDR: *--sp = uintptr_t(fp) + u->k; UNEXT;
+    X_CODE: *--sp = uintptr_t(code) + u->k; UNEXT;
+    X_DATA: *--sp = uintptr_t(cur->data) + u->k; UNEXT;
+    X_BSS: *--sp = uintptr_t(cur->bss) + u->k; UNEXT;
+#define XBIN(name, expr) X_##name: b = sp[0]; a = sp[1]; ++sp; sp[0] = (expr); UNEXT;
+    BINOPS(XBIN)
+    XBIN(CMP, cmpop(u->op, a, b))
+#undef XBIN
+#undef BINOPS
+    X_DIV: b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? sdiv(a, b) : udiv(a, b); sgn = false; UNEXT;
+    X_MOD: b = sp[0]; a = sp[1]; ++sp; sp[0] = sgn ? smod(a, b) : umod(a, b); sgn = false; UNEXT;
+    X_SIGNED: sgn = true; UNEXT;
+    X_SEXT: sp[0] = sext(sp[0], u->w); UNEXT;
+    X_ZEXT: sp[0] = zext(sp[0], u->w); UNEXT;
+    X_NEG: sp[0] = 0 - sp[0]; UNEXT;
+    X_NOT: sp[0] = sp[0] == 0; UNEXT;
+    X_COMPL: sp[0] = ~sp[0]; UNEXT;
+    X_POP: ++sp; UNEXT;
+    X_JZ: if (sp[-1] == 0) goto x_taken; UNEXT;
+    X_JNZ: if (sp[-1] != 0) goto x_taken; UNEXT;
+x_taken:
+    budget -= u->cnt;
+    pc = bs + u->at + 3;
+    JUMPTO(uintptr_t(bs) + u->k);
+    DISPATCH();
+    X_FCMPK: UNEXT;  // replaced by the forms of its comparisons
+#define XFCMP1(lab, expr, taken) \
+    lab: \
+        a = pc_rd32(UFRAME(u)); \
+        if (u->sx) a = sext(a, 4); \
+        b = u->k2; \
+        c = (expr); \
+        sp[-1] = c; \
+        sp[-2] = b; \
+        if (taken) goto x_fcmp_taken; \
+        UNEXT;
+#define XFCMP(name, expr) XFCMP1(C_##name, expr, c == 0) XFCMP1(CN_##name, expr, c != 0)
+    CMPS(XFCMP)
+#undef XFCMP
+#undef XFCMP1
+#undef CMPS
+x_fcmp_taken:
+        budget -= u->cnt;
+        pc = bs + u->at + 3;
+        JUMPTO(uintptr_t(bs) + u->at + int64_t(u->off2));
+        DISPATCH();
+    // The jump back to the start of a block that leaves the stack as it found it: the next
+    // pass needs no checks but the abort count's.
+    X_LOOP:
+        budget -= u->cnt;
+        pc = bs;
+        if (budget <= blk->count) DISPATCH();
+        u = blk->ops.data();
+        goto *u->h;
+    X_JMP: {
+        budget -= u->cnt;
+        pc = bs + u->at + 3;
+        uintptr_t t = uintptr_t(bs) + u->k;
+        JUMPTO(t);
+        if (t == uintptr_t(bs)) {  // the next pass
+            if (blk->net == 0 && budget > blk->count) {  // sp and fp as at the last pass's checks
+                u = blk->ops.data();
+                goto *u->h;
+            }
+            goto block_pass;
+        }
+        if (t < uintptr_t(bs) + u->at) goto block_enter;
+        DISPATCH();
+    }
+    X_LOAD:
+        ip = bs + u->at;
+        arm(ip);
+        v = raw_ld(sp[0], u->w);
+        disarm();
+        sp[0] = v;
+        UNEXT;
+    // An int cell of the stack block (a frame's): no guard, and no code can lie there.
+    X_INC4:
+        a = sp[0];
+        if (a - uintptr_t(base) > uintptr_t(VM_STACK) - 4) goto X_INC;
+        {
+            auto* p = reinterpret_cast<uint8_t*>(a);
+            uint32_t old = pc_rd32(p), now = u->op == OP_INC || u->op == OP_POSTINC ? old + 1 : old - 1;
+            pc_wr32(p, now);
+            sp[0] = u->op >= OP_POSTINC ? old : now;
+            sp += u->pop;
+        }
+        UNEXT;
+    X_ADDSET4:
+        a = sp[1];
+        if (a - uintptr_t(base) > uintptr_t(VM_STACK) - 4) goto X_ADDSET;
+        {
+            auto* p = reinterpret_cast<uint8_t*>(a);
+            uint32_t now = uint32_t(pc_rd32(p) + sp[0]);
+            pc_wr32(p, now);
+            ++sp;
+            sp[0] = now;
+            sp += u->pop;
+        }
+        UNEXT;
+    X_INC: {
+        ip = bs + u->at;
+        a = sp[0];
+        bool up = u->op == OP_INC || u->op == OP_POSTINC;
+        arm(ip);
+        c = raw_ld(a, u->w);
+        uint64_t n = up ? c + 1 : c - 1;
+        raw_st(a, n, u->w);
+        disarm();
+        sp[0] = u->op >= OP_POSTINC ? c : zext(n, u->w);
+        sp += u->pop;
+        UWROTE(a, u->w);
+        UNEXT;
+    }
+    X_STORE: X_ADDSET: {
+        ip = bs + u->at;
+        v = sp[0];
+        a = sp[1];
+        arm(ip);
+        uint64_t n = u->kind == U_ADDSET ? raw_ld(a, u->w) + v : v;
+        raw_st(a, n, u->w);
+        disarm();
+        ++sp;
+        sp[0] = zext(n, u->w);
+        sp += u->pop;
+        UWROTE(a, u->w);
+        UNEXT;
+    }
+    X_LINE:
+        if (vm_debug) win_trace("%s(%d)\n", cur->path ? cur->path : "", int(u->k));
+        UNEXT;
+    X_EXIT: ULEAVE(u->at);
+#undef UNEXT
+#undef UFRAME
+#undef ULEAVE
+#undef UWROTE
+
     L_C_REFUSE:
         ctx->result = 0;
         goto stop;
@@ -1159,6 +1819,7 @@ done:
 #undef ENTERMOD
 #undef FRAMEADDR
 #undef VALIDFP
+#undef BRANCH
 #undef LOADD
 #undef NEWDOUBLE
 #undef NEXT

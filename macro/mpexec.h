@@ -33,6 +33,8 @@ enum { VM_STOP = 1, VM_RETURNED = 2, VM_BREAK = 3 };
 
 // Traces source lines (opcode 232) while set.
 extern uint8_t vm_debug;
+// Runs loops one instruction at a time while set, for tests that compare the two ways.
+extern uint8_t vm_noblocks;
 // The double handed out when the double buffer is full.
 extern double vm_dbl_spare;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "macro/pcode.h"
 #include "text/text.h"
@@ -35,6 +36,18 @@ struct Case {
 };
 
 const char* const CELL = "bss c 8\nbss c4 8\n";
+
+// A context to run main on the stack block, as the entry points make one.
+VMCTX context(PCMODULE* m, uint8_t* stack) {
+    VMCTX ctx{};
+    ctx.stackbase = stack;
+    ctx.sp = reinterpret_cast<uint64_t*>(stack + VM_STACK);
+    *--ctx.sp = 0;
+    ctx.bottom = ctx.sp;
+    ctx.code = m->code;
+    ctx.pc = m->code + pcasm_export(m, "main");
+    return ctx;
+}
 
 }  // namespace
 
@@ -236,9 +249,17 @@ TEST_F(MachineTest, AbortKeysStopEvenAPendingPrefix) {
 TEST_F(MachineTest, AbortCheckAfterTheSameInstructionEverywhere) {
     // Each block holds the sequences that run together: a comparison with its pop and jump,
     // a frame load, a store, increment and compound assignment with their pops, a call into
-    // an entry, a return into a delarg.
+    // an entry, a return into a delarg; a frame int compared with a constant for a jump, or
+    // with a constant taken from it, or multiplied into the value below; a division by a
+    // constant; a frame int's ++ and --, and a compound assignment running into a jump; a
+    // frame int kept as the value of ?: and a call's result added to the value below.
     const std::string block = "k16 1\nk16 2\n<\n;\njz N@\nN@:\nbase -16\n4[*]\n;\nbase -16\n++ 4\n;\nbase -16\nk16 3\n+= 4\n;\n"
-                              "bss+ c\nk16 9\n8=\n;\ncode+ f\ncall 0\ndelarg 0\n;\nk16 0\n;\njnz N@\n";
+                              "bss+ c\nk16 9\n8=\n;\ncode+ f\ncall 0\ndelarg 0\n;\nk16 0\n;\njnz N@\n"
+                              "base -16\n4[*]\nsdword\nk32 5\n<\n;use\njz M@\nM@:\nbase -16\n4[*]\nk16 1\n-\n;\n"
+                              "base -16\n4[*]\nbase -16\n4[*]\nsdword\n*\nk16 7\n[*]\n%\nk16 3\n/\n;\n"
+                              "base -16\n++n 4\n;\nbase -16\n-- 4\n;\nbase -16\nk16 1\n+= 4\n;\njmp J@\nJ@:\n"
+                              "base -16\n4[*]\nsdword\nsetnz\njnz K@\nK@:\n;\nk16 3\nsetnz\njnz S@\nS@:\n;\n"
+                              "k16 1\ncode+ f\ncall 0\ndelarg 0\n+\n;\n";
     const uint8_t fusing[] = {OP_STORE1, OP_STORE2, OP_STORE4, OP_STORE8, OP_INC, OP_POSTINC, OP_POSTADD, OP_ADDSET};
     mac_set_key_state(0x40000 | 0x80000, 1);
     for (int pad = 0; pad < 30; pad++) {
@@ -268,19 +289,115 @@ TEST_F(MachineTest, AbortCheckAfterTheSameInstructionEverywhere) {
             at = next;
         }
         auto* stack = static_cast<uint8_t*>(malloc(VM_STACK));
-        VMCTX ctx{};
-        ctx.stackbase = stack;
-        ctx.sp = reinterpret_cast<uint64_t*>(stack + VM_STACK);
-        *--ctx.sp = 0;
-        ctx.bottom = ctx.sp;
-        ctx.code = m->code;
-        ctx.pc = m->code + pcasm_export(m, "main");
+        VMCTX ctx = context(m, stack);
         EXPECT_EQ(vm_run(m, &ctx), 2);
         EXPECT_EQ(ctx.pc - m->code, int64_t(at));
         free(ctx.dbl);
         free(stack);
         pcmod_free(m);
     }
+    EXPECT_EQ(trace(), "");
+}
+
+// A loop runs as a block with its checks once a pass; stopped by the abort check at any
+// instruction of it, or run to its end, it leaves the same pc, stack and memory as when its
+// instructions run one by one.
+TEST_F(MachineTest, LoopBlocksStopWhereSingleStepsStop) {
+    const std::string body =
+        "base -24\nbase -16\n4[*]\nbase -16\n4[*]\n*\nk16 7\n%\n+= 4\n;\n"         // s += i * i % 7
+        "bss+ c\nbss+ c\n8[*]\nbase -16\n4[*]\nsdword\n[*]\nk16 3\n/\n^\n8=\n;\n"  // c = c ^ i / 3
+        "base -32\n++n 4\n;\nbss+ c\n4[*]\nk16 1\n&\n;\njnz O\nnop\nO:\n"
+        "base -16\n4[*]\nk16 0\n>\n;\njz P\nk16 9\n;\nP:\nline 3\n"
+        // divisions by constants: negative dividends, a power of two, 1, a wide and a negative divisor
+        "bss+ c\nbase -16\n4[*]\nsdword\nk16 5000\n-\nk16 7\n[*]\n%\nbase -16\n4[*]\nsdword\nk16 4999\n-\n"
+        "k32 4294967295\n[*]\n/\n+\nbase -16\n4[*]\nk16 8\n%\n+\nbase -16\n4[*]\nk16 1\n/\n+\n"
+        "bss+ c\n8[*]\nk64 -3\n[*]\n/\n+\nbss+ c\n8[*]\nk32 1000003\n/\n+\n8=\n;\n"
+        // and dividends near 2^64, where a reciprocal one off would show
+        "bss+ c4\nk64 -16\nbase -16\n4[*]\n*\nk16 7\n%\nk64 -1\nbase -16\n4[*]\n-\nk16 10\n%\n+\n"
+        "k64 -1\nbase -16\n4[*]\n-\nk32 1000003\n/\n+\nk64 -5\nbase -16\n4[*]\n*\nk16 641\n%\n+\n8=\n;\n";
+    const std::string loop = "base -16\nk32 5000\n4=\n;\nL:\nbase -16\n4[*]\nk16 0\n>\n;\njz E\n" + body +
+                             "base -16\n-- 4\n;\njmp L\nE:\nbase -24\n4[*]\n;\nret 0\nbss c 8\nbss c4 8\n";
+    for (int keys = 0; keys < 2; keys++) {
+        mac_set_key_state(keys ? 0x40000 | 0x80000 : 0x40000, 1);
+        for (int pad = 0; pad < (keys ? 40 : 1); pad++) {
+            SCOPED_TRACE(pad);
+            std::string src = "func main 1\nentry 0 32\n";
+            for (int i = 0; i < pad; i++) src += "nop\n";
+            PCMODULE* m = load(src + loop);
+            ASSERT_TRUE(m);
+            struct Run {
+                int status;
+                int64_t pc, sp;
+                uint64_t result;
+                std::vector<uint64_t> top;  // the slots around sp, popped ones too
+                std::string bss;
+            } runs[2];
+            auto* stack = static_cast<uint8_t*>(malloc(VM_STACK));  // one block for both: the same addresses
+            for (int blocks = 0; blocks < 2; blocks++) {
+                vm_noblocks = uint8_t(!blocks);
+                memset(m->bss, 0, 16);
+                memset(stack, 0, VM_STACK);
+                VMCTX ctx = context(m, stack);
+                Run& r = runs[blocks];
+                r.status = vm_run(m, &ctx);
+                r.pc = ctx.pc - m->code;
+                r.sp = reinterpret_cast<uint8_t*>(ctx.sp) - stack;
+                r.result = ctx.result;
+                auto* end = reinterpret_cast<uint64_t*>(stack + VM_STACK);
+                r.top.assign(ctx.sp - 12, std::min(ctx.sp + 6, end));
+                r.bss = hex(m->bss, 16);
+                free(ctx.dbl);
+            }
+            free(stack);
+            vm_noblocks = 0;
+            EXPECT_EQ(runs[0].status, keys ? 2 : 2);
+            EXPECT_EQ(runs[1].status, runs[0].status);
+            EXPECT_EQ(runs[1].pc, runs[0].pc);
+            EXPECT_EQ(runs[1].sp, runs[0].sp);
+            EXPECT_EQ(runs[1].result, runs[0].result);
+            EXPECT_EQ(runs[1].top, runs[0].top);
+            EXPECT_EQ(runs[1].bss, runs[0].bss);
+            pcmod_free(m);
+        }
+    }
+    EXPECT_EQ(trace(), "");
+}
+
+// A loop block divides by a constant through its reciprocal: the same quotients and
+// remainders as the division itself, over dividends of every size, signed and not.
+TEST_F(MachineTest, LoopDivisionByConstants) {
+    std::mt19937_64 rng(7);
+    std::string data = ".data\nT:\n";
+    const int N = 400;
+    for (int i = 0; i < N; i++) {
+        uint64_t x = i < 8 ? (uint64_t(1) << 63) - 4 + uint64_t(i) : i < 16 ? ~uint64_t(0) - uint64_t(i - 8) : rng() >> (rng() % 64);
+        data += "q " + std::to_string(x) + "\n";
+    }
+    const char* divisors[] = {"k16 3", "k16 7", "k16 10", "k16 641", "k32 1000003", "k32 4294967295",
+                              "k64 6700417", "k64 0x7FFFFFFFFFFFFFFF", "k64 0x8000000000000001"};
+    const std::string x = "data+ T\nbase -16\n4[*]\nk16 8\n*\n+\n8[*]\n";
+    // A loop a divisor, each statement c = c * 31 + (x op d).
+    std::string src = "func main 1\nentry 0 32\n";
+    int loop = 0;
+    for (const char* d : divisors) {
+        std::string l = std::to_string(loop++);
+        src += "base -16\nk16 0\n4=\n;\nL" + l + ":\nbase -16\n4[*]\nk16 " + std::to_string(N) + "\n<\n;\njz E" + l + "\n";
+        for (const char* sg : {"", "[*]\n"})
+            for (const char* op : {"%", "/"})
+                src += std::string("bss+ c\nbss+ c\n8[*]\nk16 31\n*\n") + x + sg + d + "\n" + op + "\n+\n8=\n;\n";
+        src += "base -16\n++ 4\n;\njmp L" + l + "\nE" + l + ":\n";
+    }
+    src += "bss+ c\n8[*]\n;\nret 0\nbss c 8\n" + data;
+    PCMODULE* m = load(src);
+    ASSERT_TRUE(m);
+    uint64_t r[2] = {};
+    for (int blocks = 0; blocks < 2; blocks++) {
+        vm_noblocks = uint8_t(!blocks);
+        memset(m->bss, 0, 8);
+        EXPECT_EQ(run(m, "main", 0, &r[blocks]), 2);
+    }
+    vm_noblocks = 0;
+    EXPECT_EQ(r[1], r[0]);
     EXPECT_EQ(trace(), "");
 }
 
@@ -636,6 +753,29 @@ private:
             }
             std::string top = label(), end = label(), ctr = loops == 0 ? "base -16" : "base -24";
             loops++;
+            if (pick(2)) {
+                // As the compiler counts: an int of the frame tested against a constant.
+                emit(ctr);
+                emit("k16 0");
+                emit("4=");
+                emit(";");
+                emit(top + ":");
+                emit(ctr);
+                emit("4[*]");
+                if (pick(2)) emit("sdword");
+                emit("k32 " + std::to_string(1 + pick(3)));
+                emit(pick(2) ? "<" : "u<");
+                emit(pick(2) ? ";" : ";use");
+                emit("jz " + end);
+                stmt(d - 1);
+                emit(ctr);
+                emit(pick(2) ? "++ 4" : "++n 4");
+                emit(";");
+                emit("jmp " + top);
+                emit(end + ":");
+                loops--;
+                break;
+            }
             emit(ctr);
             emit("k16 " + std::to_string(1 + pick(3)));
             emit("8=");
