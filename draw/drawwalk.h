@@ -325,7 +325,7 @@ struct Walk {
             }
         }
         if (g.start >= 0 && q >= g.read && q < g.close) return u.kind = U_TAG, u.len = ms.clen(q), u;
-        if (uint32_t f = cells.boundary(ms.buf[q])) {
+        if (uint32_t f = cells.boundary(ms.buf, q)) {
             u.len = 1;
             u.w = cells.stop(q, x, f) - x;
             if (cells.last.aligned) u.kind = U_CELL;
