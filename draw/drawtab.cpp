@@ -81,6 +81,7 @@ struct TableGeom {
     std::vector<std::vector<int32_t>> cells; // per line: its cells' content widths
     std::vector<MDTABLEROW> rows;            // per line: its bars
     std::vector<uint8_t> align;              // per column, from the rule row
+    bool html = false;                       // an HTML table: its tags are not shown
 };
 TableGeom g_table;
 bool g_measuring = false;  // rows are walked for the table's widths: they take no table stops
@@ -93,8 +94,10 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
         g.spacing == v->charspacing && n >= g.first && n <= g.last)
         return &g;
     int64_t first = 0, last = 0;
-    if (!md_table_of_line(t, n, &first, &last)) return nullptr;
+    const int kind = md_table_of_line(t, n, &first, &last);
+    if (!kind) return nullptr;
     g = TableGeom{};
+    g.html = kind == 2;
     g_measuring = true;
     for (int64_t k = first; k <= last; k++) {
         const LINEREC* r = text_linerec(t, k, 0);
@@ -103,24 +106,43 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
         if (r) {
             const int64_t len = linerec_len(r);
             const std::string line = text_range_string(t, r->start, r->start + len);
-            md_table_row_scan(line.data(), int64_t(line.size()), &row);
             const int64_t phys = text_physpos(t, r->start);
             drawwalk::Meter ms(v, phys);
-            int64_t to = std::min(ms.end, phys + len);
-            // x before and after each bar, as the row measures without the table.
-            std::vector<int64_t> before(row.bars.size(), -1), after(row.bars.size(), -1);
-            size_t b = 0;
-            drawwalk::walk_row(ms, phys, phys, nullptr, to, [&](int64_t q, const drawwalk::Unit& u, int64_t x) {
-                while (b < row.bars.size() && phys + row.bars[b] < q) b++;
-                if (b < row.bars.size() && phys + row.bars[b] == q) {
-                    before[b] = x;
-                    after[b] = x + u.w;
+            const int64_t to = std::min(ms.end, phys + len);
+            if (g.html) {
+                // A cell's content is its characters outside tags.
+                md_table_html_scan(line.data(), int64_t(line.size()), &row);
+                size_t tag = 0;
+                for (size_t i = 0; i + 1 < row.bars.size(); i++) {
+                    int64_t cw = 0;
+                    for (int64_t q = row.bars[i]; phys + q < to && q < row.bars[i + 1];) {
+                        while (tag < row.tags.size() && row.tags[tag] + row.taglens[tag] <= q) tag++;
+                        if (tag < row.tags.size() && row.tags[tag] <= q) {
+                            q = row.tags[tag] + row.taglens[tag];
+                            continue;
+                        }
+                        cw += ms.width(phys + q);
+                        q += ms.clen(phys + q);
+                    }
+                    w.push_back(clamp32(cw));
                 }
-            });
-            int64_t from = 0;
-            for (size_t i = 0; i < row.bars.size() && before[i] >= 0; i++) {
-                if (i > 0 || !row.lead) w.push_back(clamp32(std::max<int64_t>(before[i] - from, 0)));
-                from = after[i];
+            } else {
+                md_table_row_scan(line.data(), int64_t(line.size()), &row);
+                // x before and after each bar, as the row measures without the table.
+                std::vector<int64_t> before(row.bars.size(), -1), after(row.bars.size(), -1);
+                size_t b = 0;
+                drawwalk::walk_row(ms, phys, phys, nullptr, to, [&](int64_t q, const drawwalk::Unit& u, int64_t x) {
+                    while (b < row.bars.size() && phys + row.bars[b] < q) b++;
+                    if (b < row.bars.size() && phys + row.bars[b] == q) {
+                        before[b] = x;
+                        after[b] = x + u.w;
+                    }
+                });
+                int64_t from = 0;
+                for (size_t i = 0; i < row.bars.size() && before[i] >= 0; i++) {
+                    if (i > 0 || !row.lead) w.push_back(clamp32(std::max<int64_t>(before[i] - from, 0)));
+                    from = after[i];
+                }
             }
         }
         if (g.align.empty() && row.rule) g.align = row.align;
@@ -412,8 +434,10 @@ void RowCells::start(HVIEW view, const char* buf, int64_t end, int64_t rowstart,
     sep = 0;
     if (eligible && v->alignmode == 4) sep = '|', sepflags = NC_MARK | NC_BAR;
     if (eligible && v->alignmode == 2) sep = ',', sepflags = NC_MARK | NC_CSV;
-    table = false;
+    table = html = false;
     bars.clear();
+    tagat.clear();
+    taglen.clear();
     edges.clear();
     offsets.clear();
     taken = 0;
@@ -429,27 +453,39 @@ void RowCells::start_table(const char* buf, int64_t end, int64_t space) {
     if (!g) return;
     const size_t k = size_t(n - g->first);
     const MDTABLEROW& row = g->rows[k];
+    html = g->html;
+    for (size_t i = 0; html && i < row.tags.size(); i++)
+        if (p + row.tags[i] + row.taglens[i] <= end) tagat.push_back(p + row.tags[i]), taglen.push_back(row.taglens[i]);
     for (int64_t b : row.bars)
-        if (p + b < end && buf[p + b] == '|') bars.push_back(p + b);
+        if (p + b < end && buf[p + b] == (html ? '<' : '|')) bars.push_back(p + b);
+    table = html || !bars.empty();
     if (bars.empty()) return;
-    table = true;
     sep = '|';
     sepflags = NC_MARK | NC_BAR;
     ds.cell_bits = uint8_t(MDT_ROW | MDT_FIXED | (row.rule ? MDT_RULE : 0));
     ds.align_bits |= 0x2;
     ds.row_prefix = row.lead ? uint64_t(row.bars[0] + 1) : 0;
+    size_t top = 0;
+    while (top < g->rows.size() && g->rows[top].bars.empty()) top++;
     const bool ruled = k + 1 < g->rows.size() && g->rows[k + 1].rule;
-    ds.row_bits = uint8_t((n == g->first ? MDR_TOP : 0) | (ruled ? MDR_OPEN : 0));
+    ds.row_bits = uint8_t((k == top ? MDR_TOP : 0) | (ruled ? MDR_OPEN | MDR_HEAD : 0) | (row.head ? MDR_HEAD : 0));
+    // An HTML cell's content has no blanks of its own around it: it is given a space's room.
+    const int64_t pad = html ? space : 0;
     int64_t x = row.lead ? space : 0;
     const std::vector<int32_t>& own = g->cells[k];
     for (size_t c = 0; c < g->widths.size(); c++) {
         const int32_t w = g->widths[c];
         const int32_t mine = c < own.size() ? own[c] : w;
         const uint8_t a = c < g->align.size() ? g->align[c] : 0;
-        offsets.push_back(row.rule ? 0 : a == 1 ? (w - mine) / 2 : a == 2 ? w - mine : 0);
-        edges.push_back(clamp32(x + w));
-        x += int64_t(w) + space;
+        offsets.push_back(clamp32(pad / 2 + (row.rule ? 0 : a == 1 ? (w - mine) / 2 : a == 2 ? w - mine : 0)));
+        edges.push_back(clamp32(x + w + pad));
+        x += int64_t(w) + pad + space;
     }
+}
+
+int64_t RowCells::tag_at(int64_t q) const {
+    auto it = std::lower_bound(tagat.begin(), tagat.end(), q);
+    return it != tagat.end() && *it == q ? taglen[size_t(it - tagat.begin())] : 0;
 }
 
 int64_t RowCells::stop(int64_t q, int64_t x, uint32_t flags) {

@@ -114,6 +114,10 @@ struct RowCells {
     std::vector<int32_t> edges;   // per cell: the right edge of its content (from the text start)
     std::vector<int32_t> offsets; // per cell: how far its content starts after the gap (alignment)
     size_t taken = 0;             // bars taken so far
+    bool html = false;            // a line of an HTML table: its tags take no room and show nothing
+    std::vector<int64_t> tagat, taglen;  // physical offsets and lengths of its tags
+    // The length of the HTML table line's tag at q, 0 none.
+    int64_t tag_at(int64_t q) const;
 
     void start(HVIEW view, const char* buf, int64_t end, int64_t rowstart, int64_t linestart, const int32_t* w,
                int64_t space);

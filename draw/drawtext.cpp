@@ -714,7 +714,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 l.bold = (r->attr & 1) != 0;
             }
             tags.look(l, selected);
-            if (w.cells.table && (w.cells.ds.row_bits & MDR_OPEN)) l.bold = true;  // a table's head row
+            if (w.cells.table && (w.cells.ds.row_bits & MDR_HEAD)) l.bold = true;  // a table's head row
             if (w.htmllink && !selected && !l.opaque && !r) l.fg = v->colors[0];  // a link's text
             if (ms.html) {
                 // "<i>" draws in the slanted face of the row's font, "<u>" with a line under.

@@ -35,6 +35,57 @@ bool is_row(HTEXT t, int64_t n) {
     return r && md_line_in_table(r) && has_bar(t, r);
 }
 
+bool starts_with_nocase(const std::string& s, size_t at, const char* word) {
+    for (size_t k = 0; word[k]; k++)
+        if (at + k >= s.size() || (s[at + k] | 0x20) != word[k]) return false;
+    return true;
+}
+
+// The line's bytes when its first byte after blanks is '<' outside code; else empty.
+std::string tag_line(HTEXT t, int64_t n) {
+    const LINEREC* r = md_line_attrs(t, n);
+    if (!r || md_line_code_kind(r)) return {};
+    std::string s = text_range_string(t, r->start, linerec_end(r));
+    size_t i = 0;
+    while (i < s.size() && blank(s[i])) i++;
+    return i < s.size() && s[i] == '<' ? s : std::string();
+}
+
+bool opens_table(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && blank(s[i])) i++;
+    return starts_with_nocase(s, i, "<table") && (i + 6 >= s.size() || s[i + 6] == '>' || blank(s[i + 6]));
+}
+
+bool closes_table(const std::string& s) {
+    for (size_t i = 0; i + 1 < s.size(); i++)
+        if (s[i] == '<' && starts_with_nocase(s, i + 1, "/table")) return true;
+    return false;
+}
+
+// The HTML table around line n: from its "<table" line over lines of tags to the line that
+// closes it.
+int html_table_of_line(HTEXT t, int64_t n, int64_t* first, int64_t* last) {
+    std::string s = tag_line(t, n);
+    if (s.empty()) return 0;
+    int64_t a = n;
+    while (!opens_table(s)) {
+        if (a <= 1 || n - a >= kMaxReach) return 0;
+        s = tag_line(t, --a);
+        if (s.empty() || closes_table(s)) return 0;
+    }
+    int64_t b = a;
+    for (std::string e = s; !closes_table(e);) {
+        if (b - a >= 2 * kMaxReach) return 0;
+        e = tag_line(t, ++b);
+        if (e.empty()) return 0;
+    }
+    if (b < n) return 0;
+    *first = a;
+    *last = b;
+    return 2;
+}
+
 }  // namespace
 
 bool md_table_row_scan(const char* s, int64_t len, MDTABLEROW* out) {
@@ -83,6 +134,29 @@ bool md_table_row_scan(const char* s, int64_t len, MDTABLEROW* out) {
     return true;
 }
 
+bool md_table_html_scan(const char* s, int64_t len, MDTABLEROW* out) {
+    *out = MDTABLEROW{};
+    out->lead = true;
+    for (int64_t k = 0; k < len; k++) {
+        if (s[k] != '<') continue;
+        int64_t e = k + 1;
+        while (e < len && s[e] != '>') e++;
+        if (e >= len) break;  // an unclosed tag is text
+        const std::string tag(s + k + 1, size_t(e - k - 1));
+        const bool cell = starts_with_nocase(tag, 0, "td") || starts_with_nocase(tag, 0, "th");
+        if ((cell && (tag.size() == 2 || blank(tag[2]))) || (starts_with_nocase(tag, 0, "/tr") && tag.size() == 3)) {
+            out->bars.push_back(k);
+            if (cell && (tag[1] | 0x20) == 'h') out->head = true;
+        }
+        out->tags.push_back(k);
+        out->taglens.push_back(e + 1 - k);
+        k = e;
+    }
+    // A row closed without cells has no boundary.
+    if (out->bars.size() == 1 && (s[out->bars[0] + 1] == '/')) out->bars.clear();
+    return !out->tags.empty();
+}
+
 int md_renders_tables(HVIEW v) {
     return v && v->cssdraw && v->text && v->text->dockind == kKindMarkdown && !v->largedoc ? 1 : 0;
 }
@@ -90,6 +164,12 @@ int md_renders_tables(HVIEW v) {
 int md_table_of_line(HTEXT t, int64_t n, int64_t* first, int64_t* last) {
     if (!t || n <= 0) return 0;
     if (!t->linetab) text_linetabinit(t);
+    int64_t a0 = 0, b0 = 0;
+    if (html_table_of_line(t, n, &a0, &b0)) {
+        if (first) *first = a0;
+        if (last) *last = b0;
+        return 2;
+    }
     if (!is_row(t, n)) return 0;
     int64_t a = n, b = n;
     while (a > 1 && n - a < kMaxReach && is_row(t, a - 1)) a--;
