@@ -45,10 +45,12 @@ bool starts_with_nocase(const std::string& s, size_t at, const char* word) {
 std::string tag_line(HTEXT t, int64_t n) {
     const LINEREC* r = md_line_attrs(t, n);
     if (!r || md_line_code_kind(r)) return {};
-    std::string s = text_range_string(t, r->start, linerec_end(r));
+    // Its head first: most lines are no tag line, and a line may be long.
+    const std::string head = text_range_string(t, r->start, std::min<int64_t>(linerec_end(r), r->start + 64));
     size_t i = 0;
-    while (i < s.size() && blank(s[i])) i++;
-    return i < s.size() && s[i] == '<' ? s : std::string();
+    while (i < head.size() && blank(head[i])) i++;
+    if (i >= head.size() || head[i] != '<') return {};
+    return text_range_string(t, r->start, linerec_end(r));
 }
 
 bool opens_table(const std::string& s) {
