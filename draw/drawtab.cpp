@@ -75,6 +75,7 @@ struct TableGeom {
     HVIEW v = nullptr;
     HTEXT t = nullptr;
     int32_t mod = 0;
+    int64_t len = 0;
     FONTMETRICS* m = nullptr;
     int64_t scale = 0, spacing = 0, first = 0, last = 0;
     std::vector<int32_t> widths;             // per column: its widest content
@@ -90,7 +91,7 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
     HTEXT t = v->text;
     FONTMETRICS* m = font_metrics_get(v, v->measurefont ? v->measurefont : v->curfont, 1);
     TableGeom& g = g_table;
-    if (g.v == v && g.t == t && g.mod == t->modcount && g.m == m && g.scale == scale_of(v) &&
+    if (g.v == v && g.t == t && g.mod == t->modcount && g.len == text_len(t) && g.m == m && g.scale == scale_of(v) &&
         g.spacing == v->charspacing && n >= g.first && n <= g.last)
         return &g;
     int64_t first = 0, last = 0;
@@ -157,6 +158,7 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
     g.v = v;
     g.t = t;
     g.mod = t->modcount;
+    g.len = text_len(t);
     g.m = m;
     g.scale = scale_of(v);
     g.spacing = v->charspacing;
@@ -628,6 +630,10 @@ int32_t draw_next_column(HVIEW v, int64_t dlstart, int64_t lstart, const DISPLIN
     v->tabs.origin = keep;
     v->drawcurx = s.stop;
     return s.stop;
+}
+
+void draw_table_forget(HVIEW v) {
+    if (g_table.v == v) g_table = TableGeom{};
 }
 
 void draw_capture_spaces(HVIEW v, int32_t from, int32_t to) {

@@ -47,6 +47,9 @@ enum : uint32_t {
 // index within the display line.
 int32_t draw_next_column(HVIEW v, int64_t dlstart, int64_t lstart, const DISPLINE* rec, int64_t index, int32_t x,
                          int32_t limit, DRAWSTATE* ds, uint32_t flags);
+// Drops what the view's rows remember of the Markdown table they measured last (the view or its
+// sheet goes).
+void draw_table_forget(HVIEW v);
 // Appends (to - from) / space width spaces to the capture text; nothing for a gap below one
 // space or without a space width.
 void draw_capture_spaces(HVIEW v, int32_t from, int32_t to);
