@@ -14,6 +14,7 @@
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "draw/drawstate.h"
+#include "draw/drawtab.h"
 #include "draw/drawwalk.h"
 #include "draw/headstyle.h"
 #include "host/gdi.h"
@@ -110,6 +111,7 @@ int draw_css_active(HVIEW v) { return active(v) && v->csssheet ? 1 : 0; }
 
 void draw_css_forget(HVIEW v) {
     if (g_insets.v == v) g_insets = InsetCache{};
+    draw_table_forget(v);
 }
 
 // The cached answer for the text line at the logical position; null for a view without a sheet.

@@ -97,6 +97,7 @@ struct DRAWSTATE {
     uint64_t row_prefix;      // bytes of a table row that count as the row (rendered markup)
     int32_t cell_end_x;
     int32_t cell_content;
+    int32_t frame_x;          // rendered-markup tables: x of the row's last frame line (row_bits bit 7)
     const char* image_name;
     const char* full_tab_end;
     const char* image_at;
@@ -125,7 +126,7 @@ struct DRAWSTATE {
     int64_t term_end;
     int64_t md_pos[2];
 
-    uint8_t reserved[212];     // the drawing side's own fields, within the record's size
+    uint8_t reserved[208];     // the drawing side's own fields, within the record's size
 };
 static_assert(sizeof(DRAWSTATE) == 616, "one draw state record is 616 bytes");
 

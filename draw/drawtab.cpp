@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -12,13 +13,17 @@
 #include "draw/drawrun.h"
 #include "draw/drawstate.h"
 #include "draw/drawtag.h"
+#include "draw/drawwalk.h"
 #include "edit/viewstr.h"
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/textout.h"
 #include "host/wnd.h"
+#include "markdown/mdtable.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/linetab.h"
+#include "text/textstr.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/layoutseam.h"
@@ -64,6 +69,104 @@ bool more_tabs(HVIEW v, int64_t at) {
     return false;
 }
 
+// The columns of the Markdown table a row belongs to, as its rows' contents measure without the
+// table: one table at a time, made again when the text, the font or the table changes.
+struct TableGeom {
+    HVIEW v = nullptr;
+    HTEXT t = nullptr;
+    int32_t mod = 0;
+    int64_t len = 0;
+    FONTMETRICS* m = nullptr;
+    int64_t scale = 0, spacing = 0, first = 0, last = 0;
+    std::vector<int32_t> widths;             // per column: its widest content
+    std::vector<std::vector<int32_t>> cells; // per line: its cells' content widths
+    std::vector<MDTABLEROW> rows;            // per line: its bars
+    std::vector<uint8_t> align;              // per column, from the rule row
+    bool html = false;                       // an HTML table: its tags are not shown
+};
+TableGeom g_table;
+bool g_measuring = false;  // rows are walked for the table's widths: they take no table stops
+
+const TableGeom* table_geometry(HVIEW v, int64_t n) {
+    HTEXT t = v->text;
+    FONTMETRICS* m = font_metrics_get(v, v->measurefont ? v->measurefont : v->curfont, 1);
+    TableGeom& g = g_table;
+    if (g.v == v && g.t == t && g.mod == t->modcount && g.len == text_len(t) && g.m == m && g.scale == scale_of(v) &&
+        g.spacing == v->charspacing && n >= g.first && n <= g.last)
+        return &g;
+    int64_t first = 0, last = 0;
+    const int kind = md_table_of_line(t, n, &first, &last);
+    if (!kind) return nullptr;
+    g = TableGeom{};
+    g.html = kind == 2;
+    g_measuring = true;
+    for (int64_t k = first; k <= last; k++) {
+        const LINEREC* r = text_linerec(t, k, 0);
+        MDTABLEROW row;
+        std::vector<int32_t> w;
+        if (r) {
+            const int64_t len = linerec_len(r);
+            const std::string line = text_range_string(t, r->start, r->start + len);
+            const int64_t phys = text_physpos(t, r->start);
+            drawwalk::Meter ms(v, phys);
+            const int64_t to = std::min(ms.end, phys + len);
+            if (g.html) {
+                // A cell's content is its characters outside tags.
+                md_table_html_scan(line.data(), int64_t(line.size()), &row);
+                size_t tag = 0;
+                for (size_t i = 0; i + 1 < row.bars.size(); i++) {
+                    int64_t cw = 0;
+                    for (int64_t q = row.bars[i]; phys + q < to && q < row.bars[i + 1];) {
+                        while (tag < row.tags.size() && row.tags[tag] + row.taglens[tag] <= q) tag++;
+                        if (tag < row.tags.size() && row.tags[tag] <= q) {
+                            q = row.tags[tag] + row.taglens[tag];
+                            continue;
+                        }
+                        cw += ms.width(phys + q);
+                        q += ms.clen(phys + q);
+                    }
+                    w.push_back(clamp32(cw));
+                }
+            } else {
+                md_table_row_scan(line.data(), int64_t(line.size()), &row);
+                // x before and after each bar, as the row measures without the table.
+                std::vector<int64_t> before(row.bars.size(), -1), after(row.bars.size(), -1);
+                size_t b = 0;
+                drawwalk::walk_row(ms, phys, phys, nullptr, to, [&](int64_t q, const drawwalk::Unit& u, int64_t x) {
+                    while (b < row.bars.size() && phys + row.bars[b] < q) b++;
+                    if (b < row.bars.size() && phys + row.bars[b] == q) {
+                        before[b] = x;
+                        after[b] = x + u.w;
+                    }
+                });
+                int64_t from = 0;
+                for (size_t i = 0; i < row.bars.size() && before[i] >= 0; i++) {
+                    if (i > 0 || !row.lead) w.push_back(clamp32(std::max<int64_t>(before[i] - from, 0)));
+                    from = after[i];
+                }
+            }
+        }
+        if (g.align.empty() && row.rule) g.align = row.align;
+        for (size_t c = 0; c < w.size(); c++) {
+            if (c >= g.widths.size()) g.widths.push_back(0);
+            g.widths[c] = std::max(g.widths[c], w[c]);
+        }
+        g.cells.push_back(std::move(w));
+        g.rows.push_back(std::move(row));
+    }
+    g_measuring = false;
+    g.v = v;
+    g.t = t;
+    g.mod = t->modcount;
+    g.len = text_len(t);
+    g.m = m;
+    g.scale = scale_of(v);
+    g.spacing = v->charspacing;
+    g.first = first;
+    g.last = last;
+    return &g;
+}
+
 }  // namespace
 
 namespace drawtab {
@@ -81,8 +184,10 @@ Stop next_stop(HVIEW v, int64_t dlstart, int64_t lstart, const int32_t* widths, 
 
     // Preparation.
     bool row = false;
-    if (!(flags & NC_CSV) && (v->tabs.tablerows || v->markdown))
-        row = v->markdown ? uint64_t(std::max<int64_t>(fromline, 0)) < ds->row_prefix : ds->starts_with_tab != 0;
+    // A row of a table the view renders is a rendered-markup row whatever the display mode.
+    const bool rendered = v->markdown || (ds->cell_bits & 0x3);
+    if (!(flags & NC_CSV) && (v->tabs.tablerows || rendered))
+        row = rendered ? uint64_t(std::max<int64_t>(fromline, 0)) < ds->row_prefix : ds->starts_with_tab != 0;
     const int64_t minadv = (ds->tab_bits & 0x10) && !row ? 0 : ds->space_width + spacing;
     const int64_t minend = x + minadv;
     if (fromline >= 65536) ds->line_bits |= 0x2;
@@ -162,6 +267,24 @@ Stop next_stop(HVIEW v, int64_t dlstart, int64_t lstart, const int32_t* widths, 
             }
         }
     }
+    // Tables of rendered markup: the bar before the first cell takes one gap; every other bar ends
+    // its cell at the column's right edge and takes the gap after it, where the frame stands.
+    if ((ds->cell_bits & 0x3) && (flags & NC_BAR) && ds->tab_limit != -1) {
+        const int64_t sp = ds->space_width;
+        if (row) {
+            stop = int64_t(x) + sp;
+            ds->cell_end_x = clamp32(stop - sp);
+        } else if (ds->cell_bits & 0x18) {
+            const int64_t edge = textx + (ds->tab_limit ? ds->tab_limit : ds->cell_content);
+            stop = std::max({stop, edge + sp, minend});
+            ds->cell_end_x = clamp32(stop - sp);
+        } else {
+            stop = std::max({stop, textx + ds->tab_limit, int64_t(x)});
+            ds->cell_end_x = clamp32(stop);
+            stop += sp;
+        }
+        ds->row_bits = uint8_t((ds->row_bits & ~0x16) | MDR_CELL | ((ds->cell_bits & MDT_RULE) << 2));
+    }
     s.stop = clamp32(stop);
     s.minend = clamp32(minend);
     s.aligned = rule8 && eligible;
@@ -225,6 +348,7 @@ void draw_gap(HVIEW v, int64_t, const DISPLINE* rec, int32_t x, const Stop& s, D
         draw_tab_line(v, s.stop);
     }
     v->drawcurx = s.stop;
+    if ((v->markdown || (ds->cell_bits & 0x3)) && !v->rd.capture) md_table_frame(v, ds, 0);
 
     // Borders of table cells.
     if ((ds->border_bits & 0x2) && ((flags & (NC_LEFT | NC_BOTTOM)) || (ds->border_bits & 0x4)) && !v->rd.capture) {
@@ -267,6 +391,10 @@ void close(HVIEW v, int64_t dlstart, int64_t index, int32_t limit, const Stop& s
             }
             ds->cellx = s.stop;
         }
+        if ((ds->cell_bits & 0x3) && (flags & NC_BAR)) {
+            ds->frame_x = clamp32(int64_t(ds->cell_end_x) + ds->space_width / 2);
+            ds->row_bits |= MDR_FRAMED;
+        }
         if (v->tabs.borderask) ds->border_bits = uint8_t((ds->border_bits & ~0x10) | ((flags & NC_BOTTOM) ? 0x10 : 0));
         if (effects && has_columns(v) && v->kind != kKindStatusBar) {
             v->rd.cellclip = CELLCLIP_NONE;
@@ -308,13 +436,82 @@ void RowCells::start(HVIEW view, const char* buf, int64_t end, int64_t rowstart,
     sep = 0;
     if (eligible && v->alignmode == 4) sep = '|', sepflags = NC_MARK | NC_BAR;
     if (eligible && v->alignmode == 2) sep = ',', sepflags = NC_MARK | NC_CSV;
+    table = html = false;
+    bars.clear();
+    tagat.clear();
+    taglen.clear();
+    edges.clear();
+    offsets.clear();
+    taken = 0;
+    start_table(buf, end, space);
+}
+
+void RowCells::start_table(const char* buf, int64_t end, int64_t space) {
+    if (g_measuring || !md_renders_tables(v) || (ls >= 0 && p != ls)) return;
+    HTEXT t = v->text;
+    if (!t->linetab) text_linetabinit(t);
+    const int64_t n = text_linenumof(t, text_logpos(t, p));
+    const TableGeom* g = n > 0 ? table_geometry(v, n) : nullptr;
+    if (!g) return;
+    const size_t k = size_t(n - g->first);
+    const MDTABLEROW& row = g->rows[k];
+    html = g->html;
+    for (size_t i = 0; html && i < row.tags.size(); i++)
+        if (p + row.tags[i] + row.taglens[i] <= end) tagat.push_back(p + row.tags[i]), taglen.push_back(row.taglens[i]);
+    for (int64_t b : row.bars)
+        if (p + b < end && buf[p + b] == (html ? '<' : '|')) bars.push_back(p + b);
+    table = html || !bars.empty();
+    if (bars.empty()) return;
+    sep = '|';
+    sepflags = NC_MARK | NC_BAR;
+    ds.cell_bits = uint8_t(MDT_ROW | MDT_FIXED | (row.rule ? MDT_RULE : 0));
+    ds.align_bits |= 0x2;
+    ds.row_prefix = row.lead ? uint64_t(row.bars[0] + 1) : 0;
+    size_t top = 0;
+    while (top < g->rows.size() && g->rows[top].bars.empty()) top++;
+    const bool ruled = k + 1 < g->rows.size() && g->rows[k + 1].rule;
+    ds.row_bits = uint8_t((k == top ? MDR_TOP : 0) | (ruled ? MDR_OPEN | MDR_HEAD : 0) | (row.head ? MDR_HEAD : 0));
+    // An HTML cell's content has no blanks of its own around it: it is given a space's room.
+    const int64_t pad = html ? space : 0;
+    int64_t x = row.lead ? space : 0;
+    const std::vector<int32_t>& own = g->cells[k];
+    for (size_t c = 0; c < g->widths.size(); c++) {
+        const int32_t w = g->widths[c];
+        const int32_t mine = c < own.size() ? own[c] : w;
+        const uint8_t a = c < g->align.size() ? g->align[c] : 0;
+        offsets.push_back(clamp32(pad / 2 + (row.rule ? 0 : a == 1 ? (w - mine) / 2 : a == 2 ? w - mine : 0)));
+        edges.push_back(clamp32(x + w + pad));
+        x += int64_t(w) + pad + space;
+    }
+}
+
+int64_t RowCells::tag_at(int64_t q) const {
+    auto it = std::lower_bound(tagat.begin(), tagat.end(), q);
+    return it != tagat.end() && *it == q ? taglen[size_t(it - tagat.begin())] : 0;
 }
 
 int64_t RowCells::stop(int64_t q, int64_t x, uint32_t flags) {
     const Counters was{ds.tab_count, ds.cell_index, ds.line_bits, ds.cell_bits};
     const int32_t keep = v->tabs.origin;
     v->tabs.origin = 0;
+    // A bar of a table row ends the cell it closes at that column's edge; the cell after it starts
+    // where its column's alignment puts it.
+    size_t next_cell = SIZE_MAX;
+    if (table) {
+        ds.tab_limit = 0;
+        if (flags & NC_BAR) {
+            const bool lead = ds.row_prefix > 0;
+            if (lead && taken == 0) {
+                next_cell = 0;
+            } else {
+                const size_t c = taken - (lead ? 1 : 0);
+                if (c < edges.size()) ds.tab_limit = edges[c];
+                next_cell = c + 1;
+            }
+        }
+    }
     last = next_stop(v, p, ls, widths, q - p, clamp32(x), &ds, flags & ~NC_MARK);
+    if (next_cell < offsets.size()) last.stop = clamp32(int64_t(last.stop) + offsets[next_cell]);
     v->tabs.origin = keep;
     next = {ds.tab_count, ds.cell_index, ds.line_bits, ds.cell_bits};
     ds.tab_count = was.tab_count;
@@ -334,6 +531,7 @@ void RowCells::take() {
     ds.cell_index = next.cell_index;
     ds.line_bits = next.line_bits;
     ds.cell_bits = next.cell_bits;
+    if (table && (lastflags & NC_BAR)) taken++;
     close(v, p, lastq - p, INT32_MAX, last, &ds, lastflags, shift, effects);
 }
 
@@ -346,6 +544,8 @@ void RowCells::draw(int64_t x, const DISPLINE* rec) {
     d.cell_bits = next.cell_bits;
     d.cellx = clamp32(d.cellx + shift);
     d.textx = clamp32(d.textx + shift);
+    d.cell_end_x = clamp32(d.cell_end_x + shift);
+    if (d.row_bits & MDR_FRAMED) d.frame_x = clamp32(d.frame_x + shift);
     Stop s = last;
     s.stop = clamp32(s.stop + shift);
     s.minend = clamp32(s.minend + shift);
@@ -430,6 +630,10 @@ int32_t draw_next_column(HVIEW v, int64_t dlstart, int64_t lstart, const DISPLIN
     v->tabs.origin = keep;
     v->drawcurx = s.stop;
     return s.stop;
+}
+
+void draw_table_forget(HVIEW v) {
+    if (g_table.v == v) g_table = TableGeom{};
 }
 
 void draw_capture_spaces(HVIEW v, int32_t from, int32_t to) {

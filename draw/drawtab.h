@@ -5,7 +5,9 @@
 // same stop routine, so that the layout, the caret and the hit test see the stops that are drawn.
 // x values are in x units.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "draw/drawstate.h"
 
@@ -45,6 +47,9 @@ enum : uint32_t {
 // index within the display line.
 int32_t draw_next_column(HVIEW v, int64_t dlstart, int64_t lstart, const DISPLINE* rec, int64_t index, int32_t x,
                          int32_t limit, DRAWSTATE* ds, uint32_t flags);
+// Drops what the view's rows remember of the Markdown table they measured last (the view or its
+// sheet goes).
+void draw_table_forget(HVIEW v);
 // Appends (to - from) / space width spaces to the capture text; nothing for a gap below one
 // space or without a space width.
 void draw_capture_spaces(HVIEW v, int32_t from, int32_t to);
@@ -105,13 +110,29 @@ struct RowCells {
     bool pending = false;
     bool effects = false;   // drawing: list columns are opened and hidden in the view
     int64_t shift = 0;      // and the row's text starts at this x of the window
+    // A row of a Markdown table in the rendered display: its bars are the boundaries, and the
+    // table's columns fix where each cell ends.
+    bool table = false;
+    std::vector<int64_t> bars;    // physical offsets of the row's bars
+    std::vector<int32_t> edges;   // per cell: the right edge of its content (from the text start)
+    std::vector<int32_t> offsets; // per cell: how far its content starts after the gap (alignment)
+    size_t taken = 0;             // bars taken so far
+    bool html = false;            // a line of an HTML table: its tags take no room and show nothing
+    std::vector<int64_t> tagat, taglen;  // physical offsets and lengths of its tags
+    // The length of the HTML table line's tag at q, 0 none.
+    int64_t tag_at(int64_t q) const;
 
     void start(HVIEW view, const char* buf, int64_t end, int64_t rowstart, int64_t linestart, const int32_t* w,
                int64_t space);
-    uint32_t boundary(char c) const {
+    uint32_t boundary(const char* buf, int64_t q) const {
+        const char c = buf[q];
         if (c == '\t') return NC_MARK;
+        if (table) return std::binary_search(bars.begin(), bars.end(), q) ? sepflags : 0;
         return c && c == sep ? sepflags : 0;
     }
+    // The row's table when it is a row of a Markdown table the view draws as one (row start p,
+    // line start ls, physical).
+    void start_table(const char* buf, int64_t end, int64_t space);
     // The stop (from the row's text start) of the boundary at q reached at x.
     int64_t stop(int64_t q, int64_t x, uint32_t flags);
     void take();

@@ -24,6 +24,7 @@
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "host/wnd.h"
+#include "markdown/mdtable.h"
 #include "markup/rtable.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
@@ -481,7 +482,7 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
             broke = true;
             break;
         }
-        if (u.kind == U_CELL || (u.kind == U_CHAR && ms.buf[q] == '\t')) {
+        if (u.kind == U_CELL || (u.kind == U_CHAR && (ms.buf[q] == '\t' || (w.cells.table && w.cells.pending)))) {
             // The boundary writes its own gap: a TAB, spaces or one space.
             text_gotoend(out);
             if (!s.empty()) text_insert(out, s.data(), TI_BYTES | uint32_t(s.size()));
@@ -650,6 +651,15 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             break;
         }
         case U_CHAR: {
+            if (w.cells.table && w.cells.pending) {
+                // A bar of a Markdown table: the cell's gap and frame instead of the bar.
+                pt.send();
+                Quiet quiet(v, pt.second);
+                w.cells.draw(x, rec);
+                break;
+            }
+            // A rule row of a table shows as the rule its frame draws.
+            if (w.cells.table && (w.cells.ds.cell_bits & MDT_RULE)) break;
             char tmp[10];
             const char* c = ms.bytes(q, tmp);
             if (table && opens) {
@@ -704,6 +714,7 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
                 l.bold = (r->attr & 1) != 0;
             }
             tags.look(l, selected);
+            if (w.cells.table && (w.cells.ds.row_bits & MDR_HEAD)) l.bold = true;  // a table's head row
             if (w.htmllink && !selected && !l.opaque && !r) l.fg = v->colors[0];  // a link's text
             if (ms.html) {
                 // "<i>" draws in the slanted face of the row's font, "<u>" with a line under.

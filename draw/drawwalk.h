@@ -273,6 +273,17 @@ struct Walk {
         Unit u{U_CHAR, 0, 0, 0, {0, 0}};
         cells.pending = false;
         if (int64_t lb = ms.linebreak(q)) return u.kind = U_BREAK, u.len = lb, u;
+        if (cells.html) {
+            // A line of an HTML table: a cell's tag is its boundary, any other tag is not shown.
+            if (int64_t n = cells.tag_at(q)) {
+                u.len = n;
+                if (uint32_t f = cells.boundary(ms.buf, q)) {
+                    u.w = cells.stop(q, x, f) - x;
+                    return u;
+                }
+                return u.kind = U_TAG, u;
+            }
+        }
         if (ms.html && ms.buf[q] == '<') {
             // An HTML tag is one unit, as wide as what it draws.
             uint8_t link = htmllink;
@@ -325,7 +336,7 @@ struct Walk {
             }
         }
         if (g.start >= 0 && q >= g.read && q < g.close) return u.kind = U_TAG, u.len = ms.clen(q), u;
-        if (uint32_t f = cells.boundary(ms.buf[q])) {
+        if (uint32_t f = cells.boundary(ms.buf, q)) {
             u.len = 1;
             u.w = cells.stop(q, x, f) - x;
             if (cells.last.aligned) u.kind = U_CELL;

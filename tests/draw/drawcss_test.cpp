@@ -241,4 +241,75 @@ TEST_F(DrawCss, SpansCarryIntoTheNextRowOfTheirLine) {
     EXPECT_EQ(bold, u"**aaaa bbbb cccc");
 }
 
+// A Markdown table in the sheet display: its bars are no text, every row's cells of a column start
+// at one x (the widest content decides), the rule row shows no dashes, and the frame's vertical
+// lines stand at the same x down the table. A line of bars with no rule row is no table.
+TEST_F(DrawCss, MarkdownTableLinesItsCellsUpInFramedColumns) {
+    HVIEW v = proportional(md("| a | bbbbbb |\n|---|---|\n| cccccc | d |\n\nx | y\n", "p { color: #000000; }\n"));
+    v->rulecolor = 0x0000FF;
+    // Column 1 starts after the lead bar, column 2 after the second bar: byte 5 of row 1, 10 of row 3.
+    EXPECT_EQ(offset_x(v, 1, 1), offset_x(v, 3, 1));
+    EXPECT_EQ(offset_x(v, 1, 5), offset_x(v, 3, 10));
+    EXPECT_EQ(offset_x(v, 2, 5), offset_x(v, 3, 10)) << "the rule row's cells too";
+    EXPECT_GT(offset_x(v, 1, 5), offset_x(v, 3, 9)) << "column 1 is as wide as its widest cell";
+    win = v->hwnd;
+    std::vector<double> xs;
+    std::u16string shown;
+    for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
+        if (r.kind == pf::DrawRecord::TextLine) shown += r.text + u"/";
+        if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 && r.color.b < 0.1)
+            xs.push_back(r.device.x);
+    }
+    EXPECT_EQ(shown.find(u"-"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+    EXPECT_NE(shown.find(u"x | y"), std::u16string::npos) << "a lone line of bars is text";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'|'), 1);
+    ASSERT_EQ(xs.size(), 9u) << "three frame lines in each of the three rows";
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs[0], xs[2]);
+    EXPECT_EQ(xs[3], xs[5]);
+    EXPECT_EQ(xs[6], xs[8]);
+    EXPECT_LT(xs[2], xs[3]);
+    EXPECT_LT(xs[5], xs[6]);
+}
+
+// Typing into a cell widens its column in every row; a right-aligned column ends its cells at one x.
+TEST_F(DrawCss, MarkdownTableColumnsFollowEditsAndAlignment) {
+    HVIEW v = proportional(md("| a | b |\n|---|--:|\n| c | ddd |\n", "p { color: #000000; }\n"));
+    const int64_t before = offset_x(v, 3, 5);
+    EXPECT_EQ(offset_x(v, 1, 8), offset_x(v, 3, 10)) << "right-aligned: the cells end alike";
+    text_setcur(v->text, 2);
+    text_insert(v->text, "wwww", TI_BYTES | 4);
+    view_layout_reset(v);
+    while (layout_extend(v, 0) > 0) {
+    }
+    EXPECT_GT(offset_x(v, 3, 5), before) << "the cell below moved with the wider column";
+    EXPECT_EQ(offset_x(v, 1, 12), offset_x(v, 3, 10));
+}
+
+// An HTML table in a Markdown text's sheet display: its tags are not shown, a cell's opening tag
+// is its boundary, and the cells line up in framed columns, the "<th" row in bold.
+TEST_F(DrawCss, HtmlTableInMarkdownIsDrawnAsATable) {
+    HVIEW v = proportional(md("<table>\n<tr><th>name</th><th>n</th></tr>\n<tr><td>apple</td><td>1</td></tr>\n</table>\n\n"
+                              "<p>x</p>\n",
+                              "p { color: #000000; }\n"));
+    v->rulecolor = 0x0000FF;
+    EXPECT_EQ(offset_x(v, 2, 8), offset_x(v, 3, 8));
+    EXPECT_EQ(offset_x(v, 2, 21), offset_x(v, 3, 22));
+    EXPECT_EQ(offset_x(v, 1, 7), offset_x(v, 1, 0)) << "a table's tags take no room";
+    win = v->hwnd;
+    int frames = 0;
+    std::u16string shown;
+    for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
+        if (r.kind == pf::DrawRecord::TextLine) shown += r.text + u"/";
+        if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 && r.color.b < 0.1)
+            frames++;
+    }
+    EXPECT_NE(shown.find(u"<p>x</p>"), std::u16string::npos) << "tags outside a table are text";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'<'), 2) << std::string(shown.begin(), shown.end());
+    // Bold is drawn twice, the second time shifted.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'm'), 2) << std::string(shown.begin(), shown.end());
+    EXPECT_EQ(shown.find(u"apple/1/apple/"), std::u16string::npos);
+    EXPECT_EQ(frames, 6) << "three frame lines in each of the two rows";
+}
+
 }  // namespace
