@@ -41,13 +41,14 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    HVIEW doc(const std::string& u8, bool named = true) {
+    // windowed: a view whose window goes at the end frees all that applying settings made.
+    HVIEW doc(const std::string& u8, bool named = true, bool windowed = false) {
         std::string crlf;
         for (char c : from_utf8(u8)) {
             if (c == '\n') crlf += '\r';
             crlf += c;
         }
-        HVIEW v = edit_view(crlf, 0, false);
+        HVIEW v = edit_view(crlf, 0, windowed);
         if (named) tobj_setstr(v->text, TP_NAME, (dir / "d.txt").string().c_str());
         return v;
     }
@@ -110,7 +111,7 @@ TEST_F(MdExport, ListsTablesQuotesAndParagraphs) {
 // The view's list-head setting makes a plain document's "- " and "1. " lines lists; a change of
 // the setting is seen by lines whose heads were read before.
 TEST_F(MdExport, TheListHeadSettingMakesDashAndNumberLinesLists) {
-    HVIEW v = doc("- 一\n- 二\n1. 三\n2. 四\n");
+    HVIEW v = doc("- 一\n- 二\n1. 三\n2. 四\n", true, true);
     auto items = [&](uint32_t setting) {
         view_set_setting(v, VSET_LISTHEADS, setting);
         view_apply_settings(v, 0);
