@@ -4,7 +4,8 @@
 #include <string>
 
 #include "base/str.h"
-#include "draw/drawseam.h"
+#include "draw/draw.h"
+#include "draw/drawprim.h"
 #include "edit/caret.h"
 #include "markup/rtable.h"
 #include "markup/rtdialog.h"
