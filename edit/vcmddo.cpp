@@ -24,8 +24,6 @@
 #include "host/wnd.h"
 #include "ime/imecmd.h"
 #include "mail/mbxstatus.h"
-#include "markup/colorseam.h"
-#include "markup/styleseam2.h"
 #include "search/matchcount.h"
 #include "search/ovw.h"
 #include "markup/styleview.h"

@@ -49,7 +49,7 @@
 #include "ime/imecmd.h"
 #include "mail/opendlg.h"
 #include "markup/rtcell.h"
-#include "markup/styleseam2.h"
+#include "html/html.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfread.h"
 #include "pdf/pdfbook.h"

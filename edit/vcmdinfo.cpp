@@ -43,7 +43,6 @@
 #include "frame/setup.h"
 #include "markup/rtcell.h"
 #include "ime/imekana.h"
-#include "markup/styleseam.h"
 #include "markup/notation.h"
 #include "markup/styleview.h"
 #include "markup/tagrec.h"

@@ -30,7 +30,6 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "ime/ime.h"
-#include "markup/colorseam.h"
 #include "markup/synhl.h"
 #include "markup/rtcell.h"
 #include "search/blkcmd.h"

@@ -31,7 +31,6 @@
 #include "host/timer.h"
 #include "ime/ime.h"
 #include "host/wnd.h"
-#include "markup/styleseam2.h"
 #include "search/ovw.h"
 #include "settings/presetview.h"
 #include "text/load.h"

@@ -25,7 +25,6 @@
 #include "host/winmsg.h"
 #include "host/geom.h"
 #include "host/wnd.h"
-#include "markup/colorseam.h"
 #include "markup/styleview.h"
 #include "markup/synset.h"
 #include "markup/textstyle.h"

@@ -29,7 +29,7 @@
 #include "host/wnd.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
-#include "markup/styleseam2.h"
+#include "html/html.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/save.h"

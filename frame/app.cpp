@@ -288,3 +288,5 @@ void app_instance_reset() {
     waiting_lines().clear();
     g_launched = false;
 }
+
+int app_derived_in_doc_folder() { return 0; }

@@ -13,7 +13,6 @@
 #include "host/gdi.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "markup/styleseam.h"
 #include "markup/styletype.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgres.h"

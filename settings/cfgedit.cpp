@@ -24,7 +24,6 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "macro/prog.h"
-#include "markup/styleseam.h"
 #include "search/headblock.h"
 #include "search/heading.h"
 #include "settings/cfglist.h"

@@ -17,7 +17,6 @@
 
 #include "base/fileutil.h"
 #include "base/recfield.h"
-#include "markup/styleseam.h"
 #include "settings/cfgprefsdlg.h"
 #include "markup/styletype.h"
 #include "markup/syndef.h"

@@ -25,7 +25,6 @@
 #include "html/colorname.h"
 #include "mail/mbxfold.h"
 #include "mail/opendlg.h"
-#include "markup/styleseam.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "search/searchdlg.h"
