@@ -11,7 +11,6 @@
 #include "draw/drawsheet.h"
 #include "draw/pagegeom.h"
 #include "edit/caret.h"
-#include "edit/caretseam.h"
 #include "edit/vcmd.h"
 #include "host/focus.h"
 #include "host/gdi.h"

@@ -13,7 +13,7 @@
 #include "edit/carethit.h"
 #include "edit/caretmove.h"
 #include "edit/caretrect.h"
-#include "edit/caretseam.h"
+#include "edit/caretscroll.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"

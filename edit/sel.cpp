@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "edit/caret.h"
-#include "edit/selseam.h"
+#include "edit/caretsearch.h"
 #include "markup/synlink.h"
 #include "text/text.h"
 #include "text/textchr.h"

@@ -9,7 +9,6 @@
 #include "base/datetime.h"
 #include "draw/drawprop.h"
 #include "edit/caret.h"
-#include "edit/caretseam.h"
 #include "edit/viewscroll.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

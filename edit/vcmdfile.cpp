@@ -19,7 +19,7 @@
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
 #include "edit/typed.h"
-#include "edit/execseam.h"
+#include "search/olcmd.h"
 #include "edit/newline.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdinfo.h"

@@ -12,7 +12,6 @@
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
-#include "edit/execseam.h"
 #include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/sel.h"

@@ -18,7 +18,8 @@
 #include "edit/newline.h"
 #include "edit/scrollbar.h"
 #include "edit/sel.h"
-#include "edit/selseam.h"
+#include "markup/tagunit.h"
+#include "markup/textex.h"
 #include "edit/vcmd.h"
 #include "edit/vcolor.h"
 #include "edit/viewscroll.h"
@@ -497,7 +498,6 @@ void vcmd_open_link(HVIEW v, uint32_t command) {
         std::string id = id_name(VCMD_MAIL_LINK, name);
         for (char& c : id) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         std::string line = "@mailer -" + id + "(\"" + link + "\")";
-        link_seam_note("cmdline", line.c_str());
         app_run_cmdline(line.c_str());
         return;
     }
@@ -510,7 +510,6 @@ void vcmd_open_link(HVIEW v, uint32_t command) {
         if (id) vcmd_parent_command(v, id);
     } else if (kind == LINKK_TAGJUMP) {
         std::string a = first_attr(l, len);
-        link_seam_note("tagjump", a.c_str());
         HTEXT j = text_newstr(a.c_str());
         if (j) {
             tagjump_cursor(j);
@@ -519,7 +518,6 @@ void vcmd_open_link(HVIEW v, uint32_t command) {
     } else if (command == VCMD_OPENIE) {
         mac_open_url(addr.c_str());
     } else if (command == VCMD_OPEN_SHELL) {
-        link_seam_note("shell", addr.c_str());
         app_shell_open(addr.c_str());
     } else if (kind == LINKK_SPEC) {
         vcmd_run_spec(v, link.c_str());

@@ -16,8 +16,7 @@
 #include "edit/carethit.h"
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"
-#include "edit/caretseam.h"
-#include "edit/execseam.h"  // vcmd_store_zoom
+#include "edit/vpage.h"
 #include "edit/filter.h"
 #include "edit/sel.h"
 #include "edit/typed.h"

@@ -11,7 +11,6 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
-#include "edit/selseam.h"
 #include "edit/viewinfo.h"
 #include "frame/apptarget.h"
 #include "frame/editframe.h"

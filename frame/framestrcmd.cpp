@@ -11,7 +11,6 @@
 #include "base/recfield.h"
 #include "base/str.h"
 #include "edit/caret.h"
-#include "edit/execseam.h"
 #include "edit/viewinfo.h"
 #include "frame/board.h"
 #include "frame/editframe.h"

@@ -11,7 +11,6 @@
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
-#include "edit/execseam.h"
 #include "mail/opendlg.h"
 #include "edit/vcmdexec.h"
 #include "frame/app.h"

@@ -12,7 +12,6 @@
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/clip.h"
-#include "edit/execseam.h"
 #include "edit/vcmd.h"
 #include "frame/apptarget.h"
 #include "frame/setup.h"

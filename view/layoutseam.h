@@ -9,7 +9,12 @@
 #include "draw/drawpaint.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
-#include "edit/caretseam.h"
+#include "edit/caretrect.h"
+#include "edit/statusfield.h"
+#include "edit/sel.h"
+#include "edit/typed.h"
+#include "edit/vmail.h"
+#include "edit/viewscroll.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

@@ -29,5 +29,10 @@ void view_clear_selection(HVIEW v, int flags);
 int caret_at_row_end(HVIEW v);
 // caret_update, caret_from_text and vcmd_send_event are the editing view's (edit/).
 #include "edit/caret.h"
-#include "edit/caretseam.h"
+#include "edit/caretrect.h"
+#include "edit/caretscroll.h"
+#include "edit/statusfield.h"
+#include "edit/typed.h"
+#include "edit/vmail.h"
+#include "edit/viewscroll.h"
 #include "edit/vcmd.h"

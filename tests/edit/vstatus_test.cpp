@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "edit/execseam.h"
+#include "ui/tagjump.h"
 #include "frame/frameseam.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "base/recfield.h"
-#include "edit/execseam.h"
 #include "frame/frameseam.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
