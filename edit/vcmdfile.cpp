@@ -33,7 +33,6 @@
 #include "frame/appcmd.h"
 #include "frame/apptarget.h"
 #include "frame/editframe.h"
-#include "frame/frameseam.h"
 #include "html/webcache.h"
 #include "frame/textcode.h"
 #include "host/panel.h"

@@ -29,7 +29,6 @@
 #include "edit/viewstr.h"
 #include "frame/apptarget.h"
 #include "frame/frameopen.h"
-#include "frame/frameseam.h"
 #include "html/webcache.h"
 #include "ime/ime.h"
 #include "ime/imecmd.h"

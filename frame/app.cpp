@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "frame/frameseam.h"
+#include "frame/board.h"
+#include "mail/filer.h"
 #include "frame/helplink.h"
 #include "frame/msgframe.h"
 #include "frame/resume.h"

@@ -18,7 +18,6 @@
 #include "frame/apptarget.h"
 #include "frame/chooser.h"
 #include "frame/editframe.h"
-#include "frame/editframeseam.h"
 #include "frame/explorer.h"
 #include "frame/helplink.h"
 #include "frame/toolbar.h"

@@ -19,7 +19,6 @@
 #include "edit/caret.h"
 #include "edit/vload.h"
 #include "edit/vsave.h"
-#include "frame/frameseam.h"
 #include "frame/help.h"
 #include "frame/textcode.h"
 #include "host/modal.h"

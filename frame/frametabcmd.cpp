@@ -26,7 +26,6 @@
 #include "frame/filerec.h"
 #include "frame/frameauto.h"
 #include "frame/framecmd.h"
-#include "frame/frameseam.h"
 #include "frame/indexsearch.h"
 #include "frame/toolbar.h"
 #include "frame/framewnd.h"

@@ -10,7 +10,6 @@
 #include "edit/vstatus.h"
 #include "frame/appcmd.h"
 #include "frame/editframe.h"
-#include "frame/editframeseam.h"
 #include "frame/framebars.h"
 #include "frame/framelist.h"
 #include "frame/framemenu.h"

@@ -20,7 +20,7 @@
 #include "frame/filerec.h"
 #include "frame/frameload.h"
 #include "frame/frameopen.h"
-#include "frame/frameseam.h"
+#include "mail/filer.h"
 #include "frame/helplink.h"
 #include "frame/framelist.h"
 #include "host/geom.h"

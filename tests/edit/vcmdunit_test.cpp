@@ -21,7 +21,6 @@
 #include "edit/vcmdunit.h"
 #include "edit/viewscroll.h"
 #include "frame/framecmd.h"
-#include "frame/frameseam.h"
 #include "host/focus.h"
 #include "host/wnd.h"
 #include "mail/filer.h"
@@ -30,6 +29,7 @@
 #include "view/fold.h"
 #include "view/viewkind.h"
 #include "view/viewwnd.h"
+#include "tests/openlog.h"
 
 using namespace edittest;
 
@@ -271,12 +271,12 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorGoToTheirTargets) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame_seam_clear();
+        open_calls_clear();
         HVIEW v = edit_view(c.text, 0, false);
         text_setcur(v->text, c.cur);
         vcmd_open_link(v, c.command);
         const bool mailer = *c.calls != 0;
-        EXPECT_EQ(std::string(frame_seam_calls()), mailer ? "filer_new_tool:,788175558\n" : "");
+        EXPECT_EQ(std::string(open_calls()), mailer ? "filer_new_tool:,788175558\n" : "");
         // The mail client really opened. It closes again, so the next line opens its own rather
         // than bringing this one up, and it goes before the fixture frees the fonts its views use.
         std::vector<HWND> clients;

@@ -26,7 +26,7 @@ protected:
         cfg_program_flags |= CFG_PF_CACHEOFF;
         cfg_prefs = {};
         qin_build_stopped = 0;
-        cfgstate_seam_clear();
+        app_apply_settings_clear();
     }
     void TearDown() override {
         cfg_program_flags &= ~CFG_PF_CACHEOFF;
