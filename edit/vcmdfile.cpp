@@ -68,7 +68,6 @@
 #include "ui/prefilter.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"

@@ -44,7 +44,6 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/word.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/displine.h"
 #include "view/dizaro.h"

@@ -35,7 +35,6 @@
 #include "text/linetab.h"
 #include "text/text.h"
 #include "ui/menu.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/displine.h"
 #include "view/dizaro.h"

@@ -38,7 +38,6 @@
 #include "ui/framerec.h"
 #include "ui/msgbox.h"
 #include "ui/tab.h"
-#include "ui/uiseam.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
 #include "view/view.h"

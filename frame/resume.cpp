@@ -41,7 +41,6 @@
 #include "ui/framecmd.h"
 #include "ui/framerec.h"
 #include "ui/tab.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 

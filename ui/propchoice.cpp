@@ -41,7 +41,6 @@
 #include "ui/propstyle.h"
 #include "ui/statmsg.h"
 #include "ui/tip.h"
-#include "ui/uiseam.h"
 #include "text/save.h"
 #include "view/displine.h"
 #include "edit/viewstr.h"

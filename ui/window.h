@@ -152,4 +152,7 @@ void win_apply_settings_all(HWND w);
 #include "ui/tabbar.h"
 #include "ui/textpane.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
+#include "ui/menu.h"
+#include "ui/tip.h"
+#include "view/viewwnd.h"
+#include "frame/frameopen.h"

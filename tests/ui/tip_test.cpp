@@ -19,7 +19,6 @@
 #include "ui/framewnd.h"
 #include "ui/mtimer.h"
 #include "ui/tip.h"
-#include "ui/uiseam.h"
 #include "view/viewapply.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
