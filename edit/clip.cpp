@@ -469,3 +469,5 @@ HTEXT text_sel_text(HTEXT t) {
     text_rewind(out);
     return out;
 }
+
+uint32_t vcmd_clip_format() { return CLIPFMT_PRIVATE; }

@@ -53,7 +53,7 @@
 #include "search/replace.h"
 #include "search/searchcmd.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
+#include "frame/sidepane.h"
 #include "settings/prefs.h"
 #include "text/search.h"
 #include "text/text.h"

@@ -30,7 +30,6 @@
 #include "markup/styleview.h"
 #include "markup/synset.h"
 #include "markup/textstyle.h"
-#include "settings/cfgseam2.h"
 #include "settings/cfgset.h"
 #include "text/format.h"
 #include "text/search.h"

@@ -29,7 +29,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "settings/cfgseam2.h"
+#include "ui/propdlg.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "view/menu.h"

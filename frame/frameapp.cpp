@@ -36,7 +36,6 @@
 #include "settings/cfgprefsdlg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
-#include "settings/winposseam.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -31,7 +31,6 @@
 #include "markup/synset.h"
 #include "markup/textstyle.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
 #include "settings/cfgset.h"
 #include "text/search.h"
 #include "text/text.h"

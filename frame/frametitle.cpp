@@ -23,7 +23,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
+#include "pdf/pdf.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/load.h"

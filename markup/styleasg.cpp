@@ -24,7 +24,7 @@
 #include "settings/cfglist.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
+#include "frame/sidepane.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "settings/prefs.h"

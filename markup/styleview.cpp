@@ -16,7 +16,6 @@
 #include "markup/styletype.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
 #include "settings/cfglist.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"

@@ -13,7 +13,7 @@
 #include "markup/synrule.h"
 #include "markup/synset.h"
 #include "search/re.h"
-#include "settings/cfgseam2.h"
+#include "frame/sidepane.h"
 #include "settings/prefs.h"
 #include "text/search.h"
 #include "text/text.h"

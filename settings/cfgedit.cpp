@@ -27,7 +27,7 @@
 #include "search/heading.h"
 #include "settings/cfglist.h"
 #include "settings/cfgrules.h"
-#include "settings/cfgseam2.h"
+#include "pdf/pdf.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgsys.h"

@@ -9,7 +9,7 @@
 #include "host/clip.h"
 #include "settings/cfg.h"
 #include "settings/cfgstate.h"
-#include "settings/cfgstateseam.h"
+#include "frame/setup.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/save.h"

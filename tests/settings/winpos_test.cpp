@@ -14,7 +14,7 @@
 #include "settings/prefs.h"
 #include "settings/settingsfixture.h"
 #include "settings/winpos.h"
-#include "settings/winposseam.h"
+#include "ui/window.h"
 #include "text/text.h"
 
 namespace {
