@@ -22,7 +22,9 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/font.h"
-#include "view/layoutseam.h"
+#include "edit/caretrect.h"
+#include "edit/viewscroll.h"
+#include "view/layout.h"
 #include "view/rowtext.h"
 
 namespace {

@@ -21,7 +21,6 @@
 #include "text/textadd.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
 #include "view/viewkind.h"
 
 namespace {

@@ -32,7 +32,6 @@
 #include "view/displine.h"
 #include "view/redraw.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
 
 CLIPOPTS clip_opts;
 

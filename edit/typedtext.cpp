@@ -34,7 +34,6 @@
 #include "ui/tip.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
 #include "search/searchcmd.h"
 
 namespace {

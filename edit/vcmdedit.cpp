@@ -55,7 +55,6 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
-#include "view/viewseam.h"
 #include "view/viewwnd.h"
 #include "search/heading.h"
 

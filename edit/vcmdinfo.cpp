@@ -63,7 +63,7 @@
 #include "ui/statmsg.h"
 #include "ui/tip.h"
 #include "view/dizaro.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 #include "view/lineindent.h"
 #include "draw/drawstate.h"
 #include "view/viewkind.h"

@@ -74,7 +74,6 @@
 #include "view/viewkind.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
-#include "view/viewseam.h"
 #include "view/viewtimer.h"
 #include "view/viewwnd.h"
 

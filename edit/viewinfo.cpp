@@ -40,7 +40,6 @@
 #include "view/displine.h"
 #include "view/geom.h"
 #include "view/keymap.h"
-#include "view/layoutseam.h"
 #include "view/redraw.h"
 #include "view/viewapply.h"
 #include "view/viewkind.h"

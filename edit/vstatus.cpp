@@ -29,7 +29,6 @@
 #include "view/dizaro.h"
 #include "view/view.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
 
 namespace {
 

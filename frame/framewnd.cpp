@@ -73,7 +73,7 @@
 #include "view/viewapply.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
-#include "view/viewseam.h"
+#include "edit/vctx.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "view/dizaro.h"
 #include "view/linetext.h"
 #include "view/viewnotify.h"
-#include "view/viewseam.h"
+#include "view/redraw.h"
 
 namespace {
 

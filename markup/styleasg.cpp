@@ -35,9 +35,9 @@
 #include "text/tobjprot.h"
 #include "view/dizaro.h"
 #include "view/fold.h"
-#include "view/layoutseam.h"
 #include "view/view.h"
-#include "view/viewseam.h"
+#include "view/redraw.h"
+#include "view/viewapply.h"
 
 namespace {
 

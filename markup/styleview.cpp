@@ -28,7 +28,7 @@
 #include "ui/propmaint.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
+#include "view/viewapply.h"
 
 const RECID style_view_control_id{0x781B7224u, 0x220CD18Cu, 0x827E5C8Eu, 0x85FE57C2u};
 const RECID style_view_form_id{0x782761C6u, 0x375AAF81u, 0x054624C7u, 0x0499EB08u};

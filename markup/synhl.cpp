@@ -22,7 +22,6 @@
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/view_undo.h"
-#include "view/viewseam.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "text/tobj.h"
 #include "view/dizaro.h"
 #include "view/view.h"
-#include "view/viewseam.h"
+#include "view/viewapply.h"
 
 const uint32_t cfg_style_kinds[5] = {CFGKIND_FILE, CFGKIND_VIEW, CFGKIND_COLOR, CFGKIND_PARA, CFGKIND_PRINT};
 

@@ -21,7 +21,7 @@
 #include "view/displine.h"
 #include "view/fold.h"
 #include "view/geom.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 
 namespace {
 

@@ -30,7 +30,6 @@
 #include "markup/textstyle.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"
-#include "view/viewseam.h"
 #include "host/focus.h"
 #include "search/cond.h"
 #include "search/find.h"

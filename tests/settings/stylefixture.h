@@ -29,7 +29,20 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "view/dizaro.h"
-#include "view/viewseam.h"
+#include "edit/caretmove.h"
+#include "edit/caretsearch.h"
+#include "edit/keydown.h"
+#include "edit/statusfield.h"
+#include "edit/vctx.h"
+#include "edit/vcmddo.h"
+#include "edit/vcmdexec.h"
+#include "edit/viewop.h"
+#include "edit/vstatus.h"
+#include "edit/yxpane.h"
+#include "view/redraw.h"
+#include "view/viewapply.h"
+#include "view/view.h"
+#include "view/viewwnd.h"
 
 namespace styletest {
 
