@@ -32,7 +32,6 @@
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/font.h"
-#include "view/layoutseam.h"
 #include "view/viewwnd.h"
 
 namespace {

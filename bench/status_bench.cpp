@@ -35,7 +35,6 @@
 #include "view/dizaro.h"
 #include "view/font.h"
 #include "view/keymap.h"
-#include "view/layoutseam.h"
 #include "view/viewapply.h"
 #include "view/viewwnd.h"
 

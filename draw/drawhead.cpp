@@ -31,7 +31,7 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/font.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 #include "view/menu.h"
 #include "view/viewapply.h"
 

@@ -22,7 +22,7 @@
 #include "text/textstr.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 #include "ui/window.h"
 #include "view/menu.h"
 

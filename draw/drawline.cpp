@@ -27,7 +27,6 @@
 #include "view/fontmetrics.h"
 #include "view/justify.h"
 #include "view/layout.h"
-#include "view/layoutseam.h"
 #include "view/linebreak.h"
 #include "view/viewkind.h"
 

@@ -11,7 +11,6 @@
 #include "draw/drawsheet.h"
 #include "draw/pagegeom.h"
 #include "edit/caret.h"
-#include "edit/caretseam.h"
 #include "edit/vcmd.h"
 #include "host/focus.h"
 #include "host/gdi.h"
@@ -23,7 +22,9 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/font.h"
-#include "view/layoutseam.h"
+#include "edit/caretrect.h"
+#include "edit/viewscroll.h"
+#include "view/layout.h"
 #include "view/rowtext.h"
 
 namespace {

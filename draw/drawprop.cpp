@@ -30,7 +30,6 @@
 #include "markup/styleview.h"
 #include "search/cond.h"
 #include "settings/cfg.h"
-#include "settings/cfgseam2.h"
 #include "settings/cfgset.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"

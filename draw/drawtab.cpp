@@ -26,7 +26,6 @@
 #include "text/textstr.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
 #include "view/viewkind.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include "base/rec.h"
 #include "base/strfield.h"
 #include "edit/caretscroll.h"
-#include "edit/caretseam.h"
+#include "edit/caretrect.h"
+#include "edit/sel.h"
+#include "edit/vmail.h"
 #include "view/linetext.h"
 #include "edit/vcmd.h"
 #include "edit/viewutil.h"
@@ -415,4 +417,20 @@ void caret_flush(HVIEW v, int mode) {
     vcmd_update_status(v);
     if (v->caretdisp > 0) view_invalidate_lines(v, v->caretdisp, v->caretdisp);
     caret_show(v);
+}
+
+int caret_at_row_end(HVIEW v) {
+    if (!v || !v->text) return 0;
+    const DISPLINE* r = view_line(v, v->caretdisp, 0);
+    if (!r) return 0;
+    int64_t end = int64_t(r->pos + r->len);
+    if ((r->flags & DLF_EOL) && r->len) {
+        HTEXT t = v->text;
+        end--;
+        if (end > int64_t(r->pos)) {
+            const char* p = text_posptr(t, end - 1);
+            if (p && *p == '\r') end--;
+        }
+    }
+    return text_getcur(v->text) == end ? 1 : 0;
 }

@@ -63,3 +63,5 @@ int caret_pixel_scroll_on(HVIEW v);
 // again: a line waiting to show the inline text is redrawn, the status is refreshed and the
 // caret line repainted, also when the mode stays.
 void caret_flush(HVIEW v, int mode);
+// 1 when the text cursor stands at the end of the caret's row (before its line break).
+int caret_at_row_end(HVIEW v);

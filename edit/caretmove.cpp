@@ -9,7 +9,7 @@
 #include "edit/caretdate.h"
 #include "edit/carethit.h"
 #include "edit/caretscroll.h"
-#include "edit/caretseam.h"
+#include "edit/viewscroll.h"
 #include "edit/caretstop.h"
 #include "edit/newline.h"
 #include "edit/vcmdexec.h"

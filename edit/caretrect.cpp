@@ -10,7 +10,6 @@
 #include "draw/drawstate.h"
 #include "draw/pagegeom.h"
 #include "edit/caret.h"
-#include "edit/caretseam.h"
 #include "edit/sel.h"
 #include "edit/viewscroll.h"
 #include "host/focus.h"

@@ -9,7 +9,6 @@
 #include "edit/caret.h"
 #include "edit/caretdate.h"
 #include "edit/caretrect.h"
-#include "edit/caretseam.h"
 #include "view/linetext.h"
 #include "edit/caretstop.h"
 #include "edit/scrollbar.h"

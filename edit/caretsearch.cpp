@@ -17,7 +17,6 @@
 #include "text/word.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
 
 namespace {
 

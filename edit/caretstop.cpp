@@ -3,8 +3,9 @@
 #include <cstdlib>
 
 #include "edit/caret.h"
-#include "edit/caretseam.h"
-#include "edit/selseam.h"
+#include "edit/caretscroll.h"
+#include "edit/vcmdunit.h"
+#include "html/htmltag.h"
 #include "edit/vcmd.h"
 #include "text/text.h"
 #include "text/textline.h"

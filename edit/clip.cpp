@@ -13,7 +13,7 @@
 #include "edit/carethit.h"
 #include "edit/caretmove.h"
 #include "edit/caretrect.h"
-#include "edit/caretseam.h"
+#include "edit/caretscroll.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
@@ -32,7 +32,6 @@
 #include "view/displine.h"
 #include "view/redraw.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
 
 CLIPOPTS clip_opts;
 
@@ -469,3 +468,5 @@ HTEXT text_sel_text(HTEXT t) {
     text_rewind(out);
     return out;
 }
+
+uint32_t vcmd_clip_format() { return CLIPFMT_PRIVATE; }

@@ -93,3 +93,6 @@ uint32_t clip_fmt_own_flag();
 HTEXT clip_copy_log();
 // Forgets the copy log (at exit and in tests).
 void clip_copy_log_free();
+// The clipboard format number of the private selection-mode type: no format is
+// registered on this platform, so the host's number for it (13).
+uint32_t vcmd_clip_format();

@@ -10,7 +10,7 @@
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
-#include "edit/caretseam.h"
+#include "edit/viewscroll.h"
 #include "edit/vcmdunit.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "edit/caret.h"
-#include "edit/caretseam.h"
+#include "edit/viewscroll.h"
 #include "draw/draw.h"
 #include "draw/drawpaint.h"
 #include "host/geom.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "edit/caret.h"
-#include "edit/selseam.h"
+#include "edit/caretsearch.h"
 #include "markup/synlink.h"
 #include "text/text.h"
 #include "text/textchr.h"
@@ -12,7 +12,8 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"
-#include "view/layoutseam.h"
+#include "edit/typed.h"
+#include "view/layout.h"
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewkind.h"
@@ -422,4 +423,26 @@ void sel_auto_show(HVIEW v) {
     if (((v->sel.flags & SELF_SHOWN) >> SELF_SHOWN_SHIFT) == whole) return;
     v->sel.flags = uint16_t((v->sel.flags & ~SELF_SHOWN) | (whole << SELF_SHOWN_SHIFT));
     sel_follow_caret(v, 1);
+}
+
+namespace {
+
+int64_t next_line(HTEXT t, int64_t pos) {
+    int64_t n = text_nextlinelog(t, pos);
+    return n < 0 ? text_len(t) : n;
+}
+
+}  // namespace
+
+int64_t sel_first_line_pos(HVIEW v) {
+    if (!v || !v->text) return 0;
+    if (!v->selmode) return std::max<int64_t>(0, text_bol(v->text, text_getcur(v->text)));
+    return std::max<int64_t>(0, text_bol(v->text, sel_start(v)));
+}
+
+int64_t sel_end_line_pos(HVIEW v) {
+    if (!v || !v->text) return 0;
+    if (!v->selmode) return text_getcur(v->text);
+    int64_t b = sel_end(v);
+    return text_isbolpos(v->text, b) ? b : next_line(v->text, b);
 }

@@ -74,3 +74,5 @@ void sel_set_by_id(HVIEW v, uint32_t id);
 void sel_follow_caret(HVIEW v, int force);
 void sel_invalidate(HVIEW v, int64_t n, uint32_t flags);
 void sel_auto_show(HVIEW v);
+int64_t sel_first_line_pos(HVIEW v);                 // start of the line of the selection's start
+int64_t sel_end_line_pos(HVIEW v);                   // its end, moved to the next line's start

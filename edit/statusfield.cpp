@@ -39,7 +39,7 @@
 #include "ui/window.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 #include "view/lineindent.h"
 #include "view/view.h"
 #include "view/viewtimer.h"

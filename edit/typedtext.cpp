@@ -9,9 +9,9 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
-#include "edit/execseam.h"
+#include "edit/filter.h"
+#include "ui/propchoice.h"
 #include "edit/keydown.h"
-#include "edit/selseam.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "edit/vhistory.h"
@@ -34,7 +34,6 @@
 #include "ui/tip.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
 #include "search/searchcmd.h"
 
 namespace {

@@ -2,7 +2,20 @@
 #pragma once
 #include <cstdint>
 
-#include "view/viewseam.h"
+#include "edit/caretmove.h"
+#include "edit/caretsearch.h"
+#include "edit/keydown.h"
+#include "edit/statusfield.h"
+#include "edit/vctx.h"
+#include "edit/vcmddo.h"
+#include "edit/vcmdexec.h"
+#include "edit/viewop.h"
+#include "edit/vstatus.h"
+#include "edit/yxpane.h"
+#include "view/redraw.h"
+#include "view/viewapply.h"
+#include "view/view.h"
+#include "view/viewwnd.h"
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
@@ -24,7 +37,7 @@ enum : uint16_t {
     CB_HLKEEP1 = 0x40,
 };
 
-// View events (VEV_CARET_MOVED and VEV_VIEW_READY are the window procedure's, view/viewseam.h).
+// View events (VEV_CARET_MOVED and VEV_VIEW_READY are the window procedure's, view/viewwnd.h).
 enum : uint32_t {
     VEV_LINE_CHANGED = 32161656,
     VEV_PARA_CHANGED = 32161660,

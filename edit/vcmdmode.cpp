@@ -3,7 +3,6 @@
 
 #include "base/recfield.h"
 #include "edit/caret.h"
-#include "edit/execseam.h"
 #include "edit/paramode.h"
 #include "edit/vmenu.h"
 #include "edit/vpage.h"

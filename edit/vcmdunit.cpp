@@ -18,7 +18,8 @@
 #include "edit/newline.h"
 #include "edit/scrollbar.h"
 #include "edit/sel.h"
-#include "edit/selseam.h"
+#include "markup/tagunit.h"
+#include "markup/textex.h"
 #include "edit/vcmd.h"
 #include "edit/vcolor.h"
 #include "edit/viewscroll.h"
@@ -32,8 +33,7 @@
 #include "host/wnd.h"
 #include "html/html.h"
 #include "html/htmlview.h"
-#include "markup/colorseam.h"
-#include "markup/styleseam2.h"
+#include "frame/appcmd.h"
 #include "markup/synlink.h"
 #include "markup/tagrec.h"
 #include "settings/prefs.h"
@@ -44,7 +44,6 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/word.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/displine.h"
 #include "view/dizaro.h"
@@ -498,7 +497,6 @@ void vcmd_open_link(HVIEW v, uint32_t command) {
         std::string id = id_name(VCMD_MAIL_LINK, name);
         for (char& c : id) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         std::string line = "@mailer -" + id + "(\"" + link + "\")";
-        link_seam_note("cmdline", line.c_str());
         app_run_cmdline(line.c_str());
         return;
     }
@@ -511,7 +509,6 @@ void vcmd_open_link(HVIEW v, uint32_t command) {
         if (id) vcmd_parent_command(v, id);
     } else if (kind == LINKK_TAGJUMP) {
         std::string a = first_attr(l, len);
-        link_seam_note("tagjump", a.c_str());
         HTEXT j = text_newstr(a.c_str());
         if (j) {
             tagjump_cursor(j);
@@ -520,7 +517,6 @@ void vcmd_open_link(HVIEW v, uint32_t command) {
     } else if (command == VCMD_OPENIE) {
         mac_open_url(addr.c_str());
     } else if (command == VCMD_OPEN_SHELL) {
-        link_seam_note("shell", addr.c_str());
         app_shell_open(addr.c_str());
     } else if (kind == LINKK_SPEC) {
         vcmd_run_spec(v, link.c_str());

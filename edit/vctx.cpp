@@ -25,7 +25,7 @@
 #include "markup/textstyle.h"
 #include "search/heading.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
+#include "pdf/pdf.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstate.h"
 #include "settings/cfgstyle.h"

@@ -25,6 +25,10 @@ int view_draws_caret_line(HVIEW v);
 // The program-wide scroll step (px), used by views whose own step is 0.
 void view_set_scroll_step(int32_t px);
 
+// The height of the top line when it is an image row taller than the client area across the
+// lines, else 0.
+int32_t view_top_line_tall(HVIEW v);
+
 // ---- Tests: what the scroll decisions did to the window ----
 enum : int { VSL_SCROLL = 1, VSL_REDRAW = 2, VSL_BEYOND = 3, VSL_DEFER = 4 };
 struct VIEWSCROLLLOG {

@@ -12,7 +12,6 @@
 #include "base/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
-#include "edit/execseam.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"

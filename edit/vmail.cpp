@@ -15,9 +15,7 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
-#include "edit/execseam.h"
 #include "mail/opendlg.h"
-#include "edit/selseam.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdunit.h"
 #include "frame/appcmd.h"
@@ -31,7 +29,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "settings/cfgseam2.h"
+#include "ui/propdlg.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "view/menu.h"
@@ -597,7 +595,6 @@ int mail_open_part(HTEXT part, const char* path) {
     std::string id = id_name(kMailerLoad, name);
     for (char& c : id) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const std::string line = "@mailer -" + id + "(\"" + path + "\")";
-    link_seam_note("cmdline", line.c_str());
     app_run_cmdline(line.c_str());
     return 1;
 }

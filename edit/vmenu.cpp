@@ -16,7 +16,7 @@
 #include "markup/tagnote.h"
 #include "settings/cfgres.h"
 #include "search/cond.h"
-#include "settings/cfgseam2.h"
+#include "frame/sidepane.h"
 #include "text/text.h"
 #include "text/undo.h"
 #include "ui/framewnd.h"

@@ -10,7 +10,7 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
-#include "edit/execseam.h"
+#include "frame/frametitle.h"
 #include "edit/vctx.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

@@ -11,7 +11,7 @@
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
-#include "edit/execseam.h"
+#include "edit/vpage.h"
 #include "edit/statusfield.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdfile.h"
@@ -29,7 +29,6 @@
 #include "view/dizaro.h"
 #include "view/view.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "frame/frameseam.h"
+#include "frame/board.h"
+#include "mail/filer.h"
 #include "frame/helplink.h"
 #include "frame/msgframe.h"
 #include "frame/resume.h"
@@ -288,3 +289,5 @@ void app_instance_reset() {
     waiting_lines().clear();
     g_launched = false;
 }
+
+int app_derived_in_doc_folder() { return 0; }

@@ -9,7 +9,6 @@
 #include "base/path.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
-#include "frame/frameseam.h"
 #include "html/webcache.h"
 #include "host/msg.h"
 #include "host/shell.h"

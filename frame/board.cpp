@@ -24,8 +24,6 @@
 #include "frame/sidepane.h"
 #include "frame/frameload.h"
 #include "frame/framemenu.h"
-#include "frame/frameseam.h"
-#include "frame/editframeseam.h"
 #include "frame/textcode.h"
 #include "frame/toolbar.h"
 #include "host/focus.h"
@@ -457,9 +455,7 @@ uint32_t text_code_guess(HTEXT t, int options) {
 }
 
 HWND frame_open_kind(const void* path, uint32_t options) {
-    frame_seam_note("frame_open_kind", path, options);
-    if (HWND w = frame_seam_answered()) return w;
-    if (frame_seam_refusing()) return nullptr;
+    if (HWND w = nullptr; frame_open_hooked("frame_open_kind", path, options, &w)) return w;
     return frame_open_text(path, options, nullptr, nullptr);
 }
 

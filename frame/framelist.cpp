@@ -19,7 +19,6 @@
 #include "settings/cfgstyle.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
-#include "settings/winposseam.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/save.h"

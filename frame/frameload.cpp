@@ -18,7 +18,7 @@
 #include "base/str.h"
 #include "edit/caret.h"
 #include "edit/vload.h"
-#include "frame/frameseam.h"
+#include "edit/vsave.h"
 #include "frame/help.h"
 #include "frame/textcode.h"
 #include "host/modal.h"
@@ -39,6 +39,7 @@
 #include "text/textstr.h"
 #include "ui/msgbox.h"
 #include "ui/tip.h"
+#include "view/dizaro.h"
 #include "view/view.h"
 #include "view/viewapply.h"
 #include "view/viewnotify.h"
@@ -438,4 +439,12 @@ void frame_open_deferred_main_text(HTEXT t) {
         text_setcur(t, cur);
         caret_from_text(v, 0);
     }
+}
+
+void frame_refresh_file_attrs(HVIEW v) {
+    HTEXT t = v ? v->text : nullptr;
+    if (!t) return;
+    int prot = t->filename && vsave_file_readonly(t->filename);
+    vsave_set_write_protected(t, prot);
+    if (prot) v->readonly = 1;
 }

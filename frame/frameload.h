@@ -8,6 +8,8 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
+struct tagDIZARO;
+typedef tagDIZARO* HVIEW;
 
 // What the big-file check asks and the loader follows; callers zero it. An all-zero record
 // reads the whole file as text.
@@ -57,3 +59,6 @@ void frame_open_deferred_main_text(HTEXT t);
 // 1 when the text may be opened: it holds no NUL byte, or it is UTF-16; otherwise the user is
 // asked whether to open the damaged file, and only yes gives 1.
 int text_check_broken(HTEXT t);
+// Re-reads the file attributes of the view's text: a file with the read-only attribute sets the
+// text's write-protected state and makes the view read-only.
+void frame_refresh_file_attrs(HVIEW v);

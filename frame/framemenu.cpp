@@ -14,7 +14,7 @@
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/editframe.h"
-#include "frame/editframeseam.h"
+#include "frame/tabview.h"
 #include "frame/framelist.h"
 #include "frame/toolbar.h"
 #include "host/geom.h"

@@ -19,7 +19,6 @@
 #include "frame/board.h"
 #include "frame/editframe.h"
 #include "frame/filerec.h"
-#include "frame/frameseam.h"
 #include "frame/framelist.h"
 #include "frame/frameload.h"
 #include "frame/framename.h"
@@ -39,7 +38,6 @@
 #include "ui/framerec.h"
 #include "ui/msgbox.h"
 #include "ui/tab.h"
-#include "ui/uiseam.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
 #include "view/view.h"
@@ -406,10 +404,19 @@ HWND frame_open_text(const void* path, uint32_t flags, HWND frame_window, const 
     return f->window;
 }
 
+namespace {
+FRAMEOPENHOOK g_open_hook = nullptr;
+}  // namespace
+
+void frame_set_open_hook(FRAMEOPENHOOK hook) { g_open_hook = hook; }
+
+int frame_open_hooked(const char* opener, const void* path, uint32_t n, HWND* w) {
+    *w = nullptr;
+    return g_open_hook && g_open_hook(opener, path, n, w) ? 1 : 0;
+}
+
 HWND frame_open_single(const void* path, uint32_t kind) {
-    frame_seam_note("frame_open_single", path, kind);
-    if (HWND w = frame_seam_answered()) return w;
-    if (frame_seam_refusing()) return nullptr;
+    if (HWND w = nullptr; frame_open_hooked("frame_open_single", path, kind, &w)) return w;
     HTEXT np = frame_path_text(path);
     frame_drop_empty_tab(np);
     EDITFRAME* f = frame_create(kind ? kind : FK_SINGLE);

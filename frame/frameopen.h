@@ -58,6 +58,14 @@ HWND frame_open_text(const void* path, uint32_t flags, HWND frame_window, const 
 // The file in a new frame of the kind (0: 309495726); null when it cannot be loaded (the new
 // frame is closed again).
 HWND frame_open_single(const void* path, uint32_t kind);
+// A procedure that sees each request of the openers (frame_open_kind, frame_open_single,
+// filer_new_tool) before anything opens: the opener's name, the path (a text or string, or
+// null) and the opener's number. Nonzero: it took the request, and the opener answers *w
+// without opening. Null (the default): the openers open.
+typedef int (*FRAMEOPENHOOK)(const char* opener, const void* path, uint32_t n, HWND* w);
+void frame_set_open_hook(FRAMEOPENHOOK hook);
+// Hands one request to the hook: 1 when the hook took it, with the answer in *w.
+int frame_open_hooked(const char* opener, const void* path, uint32_t n, HWND* w);
 // A loaded text in a new tab of the frame, or in a new frame when frame is null; the frame.
 HWND frame_show_text(HTEXT text, HWND frame, uint32_t flags, HTEXT state);
 // The text in a new viewer frame, followed by its start commands; the frame.

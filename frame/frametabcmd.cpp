@@ -26,7 +26,6 @@
 #include "frame/filerec.h"
 #include "frame/frameauto.h"
 #include "frame/framecmd.h"
-#include "frame/frameseam.h"
 #include "frame/indexsearch.h"
 #include "frame/toolbar.h"
 #include "frame/framewnd.h"
@@ -68,7 +67,6 @@
 #include "view/view.h"
 #include "view/viewapply.h"
 #include "view/viewpane.h"
-#include "view/viewseam.h"
 
 const char FRAME_ASK_QUIT[] = "\x83G\x83\x66\x83\x42\x83^\x82\xF0\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";
 

@@ -10,7 +10,7 @@
 #include "base/id.h"
 #include "base/path.h"
 #include "base/winfile.h"
-#include "edit/execseam.h"
+#include "settings/prefs.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/viewinfo.h"

@@ -20,7 +20,7 @@
 #include "frame/filerec.h"
 #include "frame/frameload.h"
 #include "frame/frameopen.h"
-#include "frame/frameseam.h"
+#include "mail/filer.h"
 #include "frame/helplink.h"
 #include "frame/framelist.h"
 #include "host/geom.h"
@@ -41,7 +41,6 @@
 #include "ui/framecmd.h"
 #include "ui/framerec.h"
 #include "ui/tab.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 

@@ -9,7 +9,6 @@
 #include "edit/vcmdexec.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
-#include "frame/frameseam.h"
 #include "frame/framecmd.h"
 #include "host/key.h"
 #include "host/shell.h"

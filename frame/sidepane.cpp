@@ -13,7 +13,6 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "markup/styleseam2.h"
 #include "search/ovw.h"
 #include "markup/styleview.h"
 #include "settings/cfgsys.h"

@@ -26,7 +26,6 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/styleview.h"
-#include "settings/cfgseam2.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"

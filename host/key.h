@@ -10,7 +10,20 @@
 #include <cstdint>
 
 #include "host/wnd.h"
-#include "view/viewseam.h"
+#include "edit/caretmove.h"
+#include "edit/caretsearch.h"
+#include "edit/keydown.h"
+#include "edit/statusfield.h"
+#include "edit/vctx.h"
+#include "edit/vcmddo.h"
+#include "edit/vcmdexec.h"
+#include "edit/viewop.h"
+#include "edit/vstatus.h"
+#include "edit/yxpane.h"
+#include "view/redraw.h"
+#include "view/viewapply.h"
+#include "view/view.h"
+#include "view/viewwnd.h"
 
 // Virtual-key codes of the system (wParam of WM_KEYDOWN); letters and digits are their
 // upper-case ASCII codes, Control+digit is the digit + 144.
@@ -49,7 +62,7 @@ enum : int {
 
 // The view's insert operations of WM_VIEWOP (wParam); lParam is the NUL-terminated string in the
 // internal code.
-// VIEWOP_INSERT_TYPED (15791240) is the view window's (view/viewseam.h).
+// VIEWOP_INSERT_TYPED (15791240) is the view window's (view/viewwnd.h).
 enum : uint64_t { VIEWOP_INSERT_IME = 15781865 };
 
 // The code of the punctuation keys , . / : ; @ [ ]; 0 for any other character.

@@ -18,7 +18,6 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
-#include "frame/frameseam.h"
 #include "mail/filer.h"
 #include "mail/fileritem.h"
 #include "mail/mbx.h"
@@ -174,9 +173,8 @@ void filer_box_start(FILERWND* fw) {
 }
 
 HWND filer_new_tool(uint32_t kind, const void* path) {
-    // Like the frame openers, recorded for tests and refused while they refuse windows.
-    frame_seam_note("filer_new_tool", path, kind);
-    if (frame_seam_refusing()) return nullptr;
+    // Like the frame openers, the request goes to their hook first.
+    if (HWND w = nullptr; frame_open_hooked("filer_new_tool", path, kind, &w)) return w;
     std::string p;
     if (path) {
         // A folder named on the command line may be relative to the current folder.

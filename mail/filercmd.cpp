@@ -13,7 +13,6 @@
 #include "base/recfield.h"
 #include "edit/caretmove.h"
 #include "edit/sel.h"
-#include "edit/execseam.h"
 #include "edit/filter.h"
 #include "edit/viewinfo.h"
 #include "frame/appcmd.h"

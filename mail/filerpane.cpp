@@ -32,7 +32,6 @@
 #include "view/viewmouse.h"
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
-#include "view/viewseam.h"
 #include "view/viewwnd.h"
 #include "base/keytab.h"
 #include "base/fileutil.h"

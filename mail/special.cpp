@@ -31,7 +31,6 @@
 #include "ui/mtimer.h"
 #include "ui/window.h"
 #include "edit/viewinfo.h"
-#include "ui/uiseam.h"
 #include "view/dizaro.h"
 #include "view/viewapply.h"
 #include "view/viewwnd.h"

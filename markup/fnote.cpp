@@ -12,7 +12,6 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "edit/caret.h"
-#include "edit/execseam.h"
 #include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/viewinfo.h"

@@ -1,7 +1,7 @@
 #include "markup/rtable.h"
 
 #include "draw/draw.h"
-#include "draw/drawseam.h"
+#include "draw/drawprim.h"
 #include "host/gdi.h"
 #include "host/wnd.h"
 #include "pdf/pdfpage.h"

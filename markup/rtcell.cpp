@@ -4,7 +4,8 @@
 #include <string>
 
 #include "base/str.h"
-#include "draw/drawseam.h"
+#include "draw/draw.h"
+#include "draw/drawprim.h"
 #include "edit/caret.h"
 #include "markup/rtable.h"
 #include "markup/rtdialog.h"
@@ -17,7 +18,7 @@
 #include "view/dizaro.h"
 #include "view/linetext.h"
 #include "view/viewnotify.h"
-#include "view/viewseam.h"
+#include "view/redraw.h"
 
 namespace {
 

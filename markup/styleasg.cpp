@@ -10,8 +10,9 @@
 #include "base/str.h"
 #include "edit/caret.h"
 #include "ime/imedic.h"
-#include "markup/styleseam.h"
-#include "markup/styleseam2.h"
+#include "html/html.h"
+#include "frame/app.h"
+#include "frame/appcmd.h"
 #include "search/ovw.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
@@ -23,7 +24,7 @@
 #include "settings/cfglist.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
+#include "frame/sidepane.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "settings/prefs.h"
@@ -34,9 +35,9 @@
 #include "text/tobjprot.h"
 #include "view/dizaro.h"
 #include "view/fold.h"
-#include "view/layoutseam.h"
 #include "view/view.h"
-#include "view/viewseam.h"
+#include "view/redraw.h"
+#include "view/viewapply.h"
 
 namespace {
 

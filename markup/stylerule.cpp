@@ -6,7 +6,7 @@
 #include "base/chr.h"
 #include "base/str.h"
 #include "edit/caret.h"
-#include "markup/styleseam2.h"
+#include "search/linerule.h"
 #include "markup/textstyle.h"
 #include "search/re.h"
 #include "settings/cfgres.h"

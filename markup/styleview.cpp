@@ -13,11 +13,9 @@
 #include "host/gdi.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "markup/styleseam.h"
 #include "markup/styletype.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
 #include "settings/cfglist.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
@@ -30,7 +28,7 @@
 #include "ui/propmaint.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
-#include "view/viewseam.h"
+#include "view/viewapply.h"
 
 const RECID style_view_control_id{0x781B7224u, 0x220CD18Cu, 0x827E5C8Eu, 0x85FE57C2u};
 const RECID style_view_form_id{0x782761C6u, 0x375AAF81u, 0x054624C7u, 0x0499EB08u};

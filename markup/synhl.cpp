@@ -7,12 +7,13 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "ime/ime.h"
-#include "markup/colorseam.h"
+#include "search/cond.h"
+#include "markdown/mdblock.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
 #include "markup/synset.h"
 #include "search/re.h"
-#include "settings/cfgseam2.h"
+#include "frame/sidepane.h"
 #include "settings/prefs.h"
 #include "text/search.h"
 #include "text/text.h"
@@ -21,7 +22,6 @@
 #include "view/displine.h"
 #include "view/dizaro.h"
 #include "view/view_undo.h"
-#include "view/viewseam.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ime/imemarkup.h"
 #include "markup/tagbytes.h"
 #include "markup/tagrec.h"
-#include "markup/tagseam.h"
+#include "ui/tagjump.h"
 #include "markup/textstyle.h"
 #include "text/linetab.h"
 #include "text/text.h"

@@ -16,7 +16,7 @@
 #include "markup/synhl.h"
 #include "search/cond.h"
 #include "search/olpane.h"
-#include "settings/cfgseam2.h"
+#include "frame/sidepane.h"
 #include "settings/prefs.h"
 #include "text/search.h"
 #include "text/text.h"

@@ -14,7 +14,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
-#include "view/lineindentseam.h"
+#include "markdown/mdinline.h"
 #include "view/viewkind.h"
 
 namespace {

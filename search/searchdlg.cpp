@@ -35,7 +35,6 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "ui/dlg.h"
-#include "ui/dlgseam.h"
 #include "ui/framerec.h"
 #include "ui/tip.h"
 #include "ui/uimetrics.h"

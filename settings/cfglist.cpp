@@ -18,8 +18,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "markup/styleseam.h"
-#include "markup/styleseam2.h"
 #include "search/ovw.h"
 #include "markup/styleview.h"
 #include "settings/cfgedit.h"

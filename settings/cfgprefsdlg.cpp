@@ -18,7 +18,6 @@
 #include "edit/viewinfo.h"
 #include "frame/apptarget.h"
 #include "frame/framemenu.h"
-#include "frame/frameseam.h"
 #include "frame/setup.h"
 #include "host/focus.h"
 #include "host/geom.h"

@@ -14,7 +14,6 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "frame/indexsearch.h"
-#include "markup/styleseam.h"
 #include "settings/cfgprefsdlg.h"
 #include "markup/styleview.h"
 #include "markup/synrule.h"

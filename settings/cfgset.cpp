@@ -17,7 +17,6 @@
 
 #include "base/fileutil.h"
 #include "base/recfield.h"
-#include "markup/styleseam.h"
 #include "settings/cfgprefsdlg.h"
 #include "markup/styletype.h"
 #include "markup/syndef.h"
@@ -30,7 +29,7 @@
 #include "settings/cfgres.h"
 #include "settings/cfgrules.h"
 #include "mail/mbx.h"
-#include "settings/cfgseam2.h"
+#include "ui/propdlg.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgtheme.h"
 #include "settings/cfgtpl.h"

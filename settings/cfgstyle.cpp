@@ -20,7 +20,11 @@
 #include "markup/styleview.h"
 #include "markup/synset.h"
 #include "markup/textstyle.h"
-#include "settings/cfgseam2.h"
+#include "pdf/pdf.h"
+#include "pdf/pdfstr.h"
+#include "ui/framenew.h"
+#include "frame/sidepane.h"
+#include "ui/propdlg.h"
 #include "settings/cfgset.h"
 #include "settings/presetprint.h"
 #include "text/format.h"
@@ -30,7 +34,7 @@
 #include "text/tobj.h"
 #include "view/dizaro.h"
 #include "view/view.h"
-#include "view/viewseam.h"
+#include "view/viewapply.h"
 
 const uint32_t cfg_style_kinds[5] = {CFGKIND_FILE, CFGKIND_VIEW, CFGKIND_COLOR, CFGKIND_PARA, CFGKIND_PRINT};
 

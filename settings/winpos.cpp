@@ -13,7 +13,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "settings/prefs.h"
-#include "settings/winposseam.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -151,4 +151,9 @@ int cfg_read_winrect(HTEXT record, uint32_t key, RECT* r) {
     int n = parse(record, key, v);
     if (r) *r = {v[0], v[1], v[2], v[3]};
     return n >= 4 ? 1 : 0;
+}
+
+int winpos_place(HWND frame, const RECT* r, int placed) {
+    if (!win_get_framerec(frame) || !r) return 0;
+    return placed ? frame_place(frame, r) : frame_set_rect(frame, r);
 }

@@ -42,3 +42,5 @@ int cfg_read_winrect(HTEXT record, uint32_t key, RECT* r);
 // Writes the value's length bytes under the key with rec_set's key kind and value format
 // in flags, only when the stored bytes differ or the field is missing; 1 when written.
 int rec_set_if_changed(HTEXT record, uintptr_t key, uint32_t flags, const void* data, int64_t length);
+// frame_place (placed 1) or frame_set_rect (0).
+int winpos_place(HWND frame, const RECT* r, int placed);

@@ -15,7 +15,6 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
-#include "edit/execseam.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "host/msg.h"

@@ -16,7 +16,8 @@
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "text/tobj.h"
-#include "view/viewseam.h"
+#include "view/redraw.h"
+#include "view/view.h"
 
 namespace {
 

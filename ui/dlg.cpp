@@ -34,7 +34,6 @@
 #include "text/textstr.h"
 #include "text/undo.h"
 #include "search/replace.h"
-#include "ui/dlgseam.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
 #include "ui/framenew.h"
@@ -52,7 +51,6 @@
 #include "smart/qin.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -64,6 +62,11 @@
 #include "view/viewlist.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
+
+const char DLG_VERUP_PAGE[] = "https://vorevovo.example/update";
+const char APP_NAME[] = "vorevovo";
+const char APP_VERSION[] = "0.1.0";
+const char APP_BUILD_DATE[] = __DATE__;
 
 namespace {
 

@@ -174,3 +174,12 @@ int32_t dlg_button_cell_width(HVIEW v, const DLGBUTTONLOOK& b);
 
 // The record of a "TEXTPANE" that hosts a frame-like body (a nonzero body_kind); else null.
 FRAMEINFO* dlg_get_panerec(HWND w);
+
+// The application's own facts that dialogs show.
+// The version-update page.
+extern const char DLG_VERUP_PAGE[];
+
+// The application's name, its version string and the build date.
+extern const char APP_NAME[];
+extern const char APP_VERSION[];
+extern const char APP_BUILD_DATE[];

@@ -16,7 +16,6 @@
 #include "ui/panelayout.h"
 #include "ui/statmsg.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"

@@ -28,7 +28,6 @@
 #include "ui/panelayout.h"
 #include "ui/textpane.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/menu.h"

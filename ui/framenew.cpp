@@ -23,7 +23,6 @@
 #include "ui/framewnd.h"
 #include "ui/hooks.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"

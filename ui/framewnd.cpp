@@ -31,7 +31,6 @@
 #include "ui/mtimer.h"
 #include "ui/textpane.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "search/cond.h"
 #include "view/dizaro.h"

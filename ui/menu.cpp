@@ -29,7 +29,6 @@
 #include "ui/framecmd.h"
 #include "ui/hooks.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"

@@ -20,7 +20,6 @@
 #include "ui/framerec.h"
 #include "ui/uimetrics.h"
 #include "edit/caret.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/viewapply.h"

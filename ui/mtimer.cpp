@@ -34,7 +34,6 @@
 #include "ui/tip.h"
 #include "ui/uimetrics.h"
 #include "edit/caret.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"

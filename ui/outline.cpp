@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "edit/selseam.h"
+#include "search/olpane.h"
 #include "edit/viewstr.h"
 #include "host/timer.h"
 #include "host/wnd.h"

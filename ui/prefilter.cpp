@@ -23,7 +23,6 @@
 #include "ui/mtimer.h"
 #include "ui/tip.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/displine.h"

@@ -11,7 +11,7 @@
 #include "base/recfield.h"
 #include "base/strfield.h"
 #include "settings/cfgres.h"
-#include "settings/cfgseam2.h"
+#include "pdf/pdf.h"
 #include "settings/cfgset.h"
 #include "text/text.h"
 #include "text/textstr.h"

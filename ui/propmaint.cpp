@@ -9,7 +9,6 @@
 #include "base/id.h"
 #include "base/rec.h"
 #include "base/recfield.h"
-#include "edit/execseam.h"
 #include "frame/setup.h"
 #include "host/msg.h"
 #include "host/timer.h"

@@ -14,7 +14,6 @@
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
-#include "edit/execseam.h"
 #include "edit/viewinfo.h"
 #include "frame/sidepane.h"
 #include "host/focus.h"

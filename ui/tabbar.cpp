@@ -19,7 +19,6 @@
 #include "ui/framerec.h"
 #include "ui/tab.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"

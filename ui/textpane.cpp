@@ -23,7 +23,6 @@
 #include "ui/hooks.h"
 #include "ui/panelayout.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 
 namespace {

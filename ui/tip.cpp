@@ -30,7 +30,6 @@
 #include "ui/framewnd.h"
 #include "ui/mtimer.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
 #include "ui/window.h"
 #include "view/align.h"
 #include "view/dizaro.h"

@@ -436,6 +436,8 @@ int win_move_to(HWND w, POINT p) {
 }
 int win_move(HWND w, int32_t x, int32_t y) { return win_move_to(w, POINT{x, y}); }
 
+int win_is_zoomed(HWND) { return 0; }
+
 int64_t win_get_data8(HWND w) { return w ? GetWindowLongPtr(w, 8) : 0; }
 int64_t win_set_data8(HWND w, int64_t value) { return w ? SetWindowLongPtr(w, 8, value) : 0; }
 

@@ -110,6 +110,8 @@ int win_rect_in_parent(HWND w, RECT* r);  // its macro name
 // window), keeping its size; win_move takes the point as two numbers, as macros pass it.
 int win_move_to(HWND w, POINT p);
 int win_move(HWND w, int32_t x, int32_t y);
+// The second size-state test: always 0 on this platform.
+int win_is_zoomed(HWND w);
 // The pointer-sized window value at index 8, and setting it (the previous value).
 int64_t win_get_data8(HWND w);
 int64_t win_set_data8(HWND w, int64_t value);
@@ -152,4 +154,7 @@ void win_apply_settings_all(HWND w);
 #include "ui/tabbar.h"
 #include "ui/textpane.h"
 #include "ui/uimetrics.h"
-#include "ui/uiseam.h"
+#include "ui/menu.h"
+#include "ui/tip.h"
+#include "view/viewwnd.h"
+#include "frame/frameopen.h"

@@ -17,9 +17,9 @@
 #include "view/displine.h"
 #include "view/geom.h"
 #include "view/layout.h"
-#include "view/layoutseam.h"
+#include "edit/caretscroll.h"
 #include "view/lineindent.h"
-#include "view/lineindentseam.h"
+#include "edit/vcmd.h"
 #include "view/redraw.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include "text/textline.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
+#include "edit/caretscroll.h"
+#include "view/layout.h"
 #include "view/redraw.h"
 #include "view/viewkind.h"
 

@@ -14,7 +14,7 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 #include "view/redraw.h"
 
 namespace {

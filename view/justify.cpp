@@ -11,7 +11,7 @@
 #include "text/textchr.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 #include "view/linebreak.h"
 #include "view/viewkind.h"
 

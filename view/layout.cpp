@@ -9,6 +9,8 @@
 #include "base/strfield.h"
 #include "draw/draw.h"
 #include "draw/drawcss.h"
+#include "draw/drawhead.h"
+#include "draw/drawhelp.h"
 #include "draw/drawline.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -18,12 +20,13 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "host/textout.h"
+#include "markup/tagrec.h"
+#include "search/heading.h"
 #include "pdf/pdf.h"
 #include "view/font.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/geom.h"
-#include "view/layoutseam.h"
 #include "view/linebreak.h"
 #include "view/linefilter.h"
 #include "view/rowsmarkup.h"
@@ -829,4 +832,45 @@ void layout_store_cells(DISPLINE* rec, HTEXT cells, HVIEW v) {
         rec->extra = uint64_t(reinterpret_cast<uintptr_t>(e));
         rec->flags = (rec->flags & ~DLF_CELLS) | (1u << DLF_CELLS_SHIFT);
     }
+}
+
+namespace {
+LAYOUTTAGPROC g_tagproc = nullptr;
+LAYOUTHEADPROC g_headproc = nullptr;
+}  // namespace
+
+// ---- Inline tags: the text's recogniser, or the procedure given ----
+
+void layout_set_tag_proc(LAYOUTTAGPROC proc) { g_tagproc = proc; }
+
+uint32_t layout_tag_at(HTEXT t, const char* p, int64_t* len, uint8_t* params) {
+    int64_t n = 0;
+    if (!len) len = &n;
+    *len = 0;
+    if (params) params[0] = params[1] = 0;
+    if (!t || !p) return 0;
+    if (g_tagproc) return g_tagproc(t, p, len, params);
+    uint32_t kind = tag_at(t, p, len);
+    if (kind && params && *len > 0) {
+        // The amounts of a region tag are its full-width numbers; the second follows a separator.
+        params[0] = uint8_t(std::min(tag_fw_number(p, *len, 0), 255));
+        params[1] = uint8_t(std::min(tag_fw_number(p, *len, 1), 255));
+    }
+    return kind;
+}
+
+int layout_text_styled(HTEXT t) { return t && t->style ? 1 : 0; }
+
+// ---- Headings: the detector of the text's type answers ----
+
+void layout_set_heading_proc(LAYOUTHEADPROC proc) { g_headproc = proc; }
+
+int layout_heading_level(HTEXT t, int64_t pos) {
+    if (!t || pos < 0) return 0;
+    if (g_headproc) return g_headproc(t, pos);
+    return outline_heading_level(t, text_physpos(t, text_bol(t, pos)), nullptr);
+}
+
+int layout_head_spacing(HVIEW v, int level, int32_t* above, int32_t* below) {
+    return draw_head_spacing(v && !v->hexbytes ? draw_head_style(v, level) : nullptr, above, below);
 }

@@ -31,3 +31,21 @@ void layout_style_apply(uint32_t kind, uint8_t p, uint8_t q, uint32_t* style, ui
 void layout_cell_push(HTEXT cells, int32_t x);
 // Stores the natural widths of a cell list (cell starts, then the row's end) into rec's cellw.
 void layout_store_cells(DISPLINE* rec, HTEXT cells, HVIEW v);
+
+// ---- Inline tags ----
+// The kind of the inline tag at p in the text (0 none), its length, and the two parameter bytes a
+// region tag carries (its amounts), into params when given.
+typedef uint32_t (*LAYOUTTAGPROC)(HTEXT t, const char* p, int64_t* len, uint8_t* params);
+void layout_set_tag_proc(LAYOUTTAGPROC proc);
+uint32_t layout_tag_at(HTEXT t, const char* p, int64_t* len, uint8_t* params);
+// 1 when the text has a compiled style (the inline style is carried only then).
+int layout_text_styled(HTEXT t);
+
+// ---- Headings ----
+// The heading level of the text line at the logical position, 0 for none.
+typedef int (*LAYOUTHEADPROC)(HTEXT t, int64_t pos);
+void layout_set_heading_proc(LAYOUTHEADPROC proc);
+int layout_heading_level(HTEXT t, int64_t pos);
+// Pixels the heading paragraph style of a level adds to a heading line: above on its first row,
+// below on its last (draw_head_spacing); 0 without a style or spacing.
+int layout_head_spacing(HVIEW v, int level, int32_t* above, int32_t* below);

@@ -11,7 +11,7 @@
 #include "view/font.h"
 #include "view/fontmetrics.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 
 namespace {
 

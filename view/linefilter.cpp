@@ -9,7 +9,7 @@
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "base/strfield.h"
-#include "edit/execseam.h"
+#include "search/cond.h"
 #include "edit/filter.h"
 #include "ime/ime.h"
 #include "text/linetab.h"
@@ -21,7 +21,7 @@
 #include "view/displine.h"
 #include "view/fold.h"
 #include "view/geom.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include "edit/caret.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
+#include "draw/drawpaint.h"
+#include "edit/caretscroll.h"
+#include "view/layout.h"
 #include "view/viewkind.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "pdf/pdfimg.h"
-#include "settings/cfgseam2.h"
+#include "pdf/pdf.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"

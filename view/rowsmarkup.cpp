@@ -14,7 +14,7 @@
 #include "text/textchr.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
+#include "view/layout.h"
 #include "view/linefilter.h"
 #include "view/viewkind.h"
 

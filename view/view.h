@@ -40,3 +40,9 @@ void view_invalidate_lines(HVIEW v, int64_t first, int64_t last);
 // ---- What the keyboard input of the host asks of views ----
 // view_get_info (674730704: the pending key prefix) is edit/viewinfo.h's.
 #include "edit/viewinfo.h"
+void view_clear_selection(HVIEW v, int flags);
+// Inserts the bytes at the view's caret as a paste made in the selection mode (the id that
+// travels with clipboard data; 0 or an id that is no selection mode pastes characters), as one
+// undoable change; 1 when inserted. 0 for a null view, a view without a text, or a text that
+// may not be edited.
+int view_insert_data(HVIEW v, const char* bytes, int64_t n, uint32_t mode, uint32_t flags);

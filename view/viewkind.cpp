@@ -8,7 +8,7 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"
-#include "view/layoutseam.h"
+#include "edit/caretscroll.h"
 #include "view/redraw.h"
 
 namespace {

@@ -22,9 +22,8 @@
 #include "view/align.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
-#include "view/layoutseam.h"
+#include "edit/caretscroll.h"
 #include "view/redraw.h"
-#include "view/viewseam.h"
 
 namespace {
 

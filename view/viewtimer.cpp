@@ -44,7 +44,6 @@
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "view/viewnotify.h"
-#include "view/viewseam.h"
 #include "frame/indexview.h"
 #include "frame/statusbar.h"
 #include "search/heading.h"

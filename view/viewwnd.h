@@ -76,3 +76,14 @@ int64_t view_hook_userdata(HVIEW v, WINHOOKPROC proc);
 // Binds an object and a value to the view's filter slot and lays the view out again: a macro
 // function and its data become the view's macro line filter (null removes it).
 void view_bind_object(HVIEW v, void* object, int64_t value);
+
+// ---- The editing view, as the window procedure routes to it ----
+
+// View operations and events the window procedure names.
+enum : uint32_t {
+    VIEWOP_RUN_COMMAND = 5651084,
+    VIEWOP_INSERT_TYPED = 15791240,
+    VEV_VIEW_READY = 15318928,
+    VEV_BULK_BEGIN = 385172,  // with value 1: a bulk change of the view's text began
+    VEV_CARET_MOVED = 893379,
+};

@@ -10,7 +10,6 @@
 #include "draw/drawimage.h"
 #include "draw/drawstate.h"
 #include "draw/drawtag.h"
-#include "edit/caretseam.h"
 #include "edit/viewutil.h"
 #include "host/gdi.h"
 #include "platform/headless.h"

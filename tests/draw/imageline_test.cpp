@@ -8,7 +8,6 @@
 
 #include "base/path.h"
 #include "draw/drawimage.h"
-#include "edit/caretseam.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
 #include "settings/cfg.h"

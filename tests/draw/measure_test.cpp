@@ -13,7 +13,6 @@
 #include "view/displine.h"
 #include "view/geom.h"
 #include "view/layout.h"
-#include "view/layoutseam.h"
 
 using namespace drawtest;
 

@@ -5,7 +5,6 @@
 
 #include <random>
 
-#include "edit/caretseam.h"
 #include "tests/edit/editfixture.h"
 #include "text/linetab.h"
 #include "view/fold.h"

@@ -28,7 +28,6 @@
 #include "edit/vcmdfile.h"
 #include "edit/vcmdexec.h"
 #include "text/undo.h"
-#include "view/viewseam.h"
 
 using namespace edittest;
 

@@ -16,7 +16,6 @@
 #include "edit/typed.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
-#include "frame/frameseam.h"
 #include "host/AppDelegate.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -25,6 +24,7 @@
 #include "text/undo.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
+#include "tests/openlog.h"
 
 using namespace edittest;
 
@@ -322,14 +322,14 @@ TEST_F(FileCmdTest, WindowCommandsRunTheirLaunchLines) {
         {4061020, "frame_open_kind:qkcfg://qkmemo.mem,12\n"},
         {788175558, "filer_new_tool:,788175558\n"},
     };
-    frame_seam_refuse(1);  // the requests are only recorded
+    open_refuse(1);  // the requests are only recorded
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        frame_seam_clear();
+        open_calls_clear();
         EXPECT_EQ(vcmd_file_command(v, c.id), 1);
-        EXPECT_EQ(std::string(frame_seam_calls()), c.calls);
+        EXPECT_EQ(std::string(open_calls()), c.calls);
     }
-    frame_seam_refuse(0);
+    open_refuse(0);
     EXPECT_EQ(text_of(v->text), "abc");
 }
 

@@ -24,7 +24,6 @@
 #include "text/textadd.h"
 #include "ui/dlg.h"
 #include "view/dizaro.h"
-#include "view/layoutseam.h"
 #include "view/viewapply.h"
 
 using namespace edittest;

@@ -17,7 +17,7 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
-#include "edit/selseam.h"
+#include "edit/filter.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdsearch.h"
 #include "edit/viewinfo.h"
@@ -30,7 +30,6 @@
 #include "markup/textstyle.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"
-#include "view/viewseam.h"
 #include "host/focus.h"
 #include "search/cond.h"
 #include "search/find.h"
@@ -71,17 +70,23 @@ void choose(uint32_t id) {
 
 constexpr uint32_t HIST_SEARCH_LIST = 1157325524;
 
+// What was handed to the default application after the first n, one line each.
+std::string launched_since(size_t n) {
+    std::string s;
+    const auto& all = pf::headless()->opened();
+    for (size_t i = n; i < all.size(); i++) s += std::string(all[i]) + "\n";
+    return s;
+}
+
 class SearchCommandTest : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
         vcmd_search_opts = {};
-        link_seam_clear();
     }
     void TearDown() override {
         close_messages();
         vcmd_search_opts = {};
-        link_seam_clear();
         search_cond_free();
         CommandTest::TearDown();
     }
@@ -141,9 +146,9 @@ TEST_F(SearchCommandTest, CommandsReachTheirSeams) {
         if (c.setup == SOURCE) v->text->dockind = 13;
         if (c.setup == PROPLIST) v->kind = int32_t(VIEWKIND_PROPLIST);
         vcmd_search_opts.lists = c.setup == LISTS;
-        link_seam_clear();
+        const size_t launched = pf::headless()->opened().size();
         EXPECT_NE(run(v, c.id), 0u);
-        EXPECT_EQ(std::string(link_seam_calls()), c.calls);
+        EXPECT_EQ(launched_since(launched), c.calls);
         v->kind = 0;
     }
 }
@@ -234,8 +239,9 @@ TEST_F(SearchCommandTest, WebDialogsHandTheirTextOn) {
     run(v, VCMD_TEXT_BROWSE);  // the fragment cut
     EXPECT_EQ(web_active_downloads(), 0);
     choose(DLG_CANCEL);
+    const size_t launched = pf::headless()->opened().size();
     run(v, VCMD_WEB_SEARCH);
-    EXPECT_EQ(std::string(link_seam_calls()), "");
+    EXPECT_EQ(launched_since(launched), "");
     // With the web commands off no dialog opens.
     vcmd_search_opts.weboff = 1;
     run(v, VCMD_WEB_SEARCH);

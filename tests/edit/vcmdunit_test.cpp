@@ -18,18 +18,18 @@
 #include "edit/newline.h"
 #include "edit/scrollbar.h"
 #include "edit/sel.h"
-#include "edit/selseam.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewscroll.h"
 #include "frame/framecmd.h"
-#include "frame/frameseam.h"
 #include "host/focus.h"
 #include "host/wnd.h"
 #include "mail/filer.h"
 #include "tests/edit/editfixture.h"
+#include "tests/edit/strcmds.h"
 #include "view/fold.h"
 #include "view/viewkind.h"
 #include "view/viewwnd.h"
+#include "tests/openlog.h"
 
 using namespace edittest;
 
@@ -37,7 +37,6 @@ class VcmdUnitTest : public EditTest {
 protected:
     void SetUp() override {
         EditTest::SetUp();
-        link_seam_clear();
         vcmd_unit_opts = {};
     }
     void TearDown() override {
@@ -258,10 +257,10 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorGoToTheirTargets) {
     const Case cases[] = {
         {"a URL by its kind opens its cached page", "see http://a.example/x now\n", 6, 0, ""},
         {"the browser command", "see http://a.example/x now\n", 6, VCMD_OPENIE, ""},
-        {"the mailer", "to: ann@example.com\n", 6, VCMD_MAIL_LINK, "cmdline:@mailer -addadr(\"ann@example.com\")\n"},
+        {"the mailer", "to: ann@example.com\n", 6, VCMD_MAIL_LINK, "addadr(ann@example.com)\n"},
         {"no link: nothing", "plain words\n", 2, 0, ""},
         {"the address as the link finder ends it", "to: a\"b@example.com\n", 7, VCMD_MAIL_LINK,
-         "cmdline:@mailer -addadr(\"b@example.com\")\n"},
+         "addadr(b@example.com)\n"},
     };
     // The page is in the cache already: nothing is fetched.
     if (HTEXT f = web_cache_file("http://a.example/x")) {
@@ -272,20 +271,20 @@ TEST_F(VcmdUnitTest, LinksAtTheCursorGoToTheirTargets) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        link_seam_clear();
-        frame_seam_clear();
+        open_calls_clear();
         HVIEW v = edit_view(c.text, 0, false);
         text_setcur(v->text, c.cur);
         vcmd_open_link(v, c.command);
-        EXPECT_STREQ(link_seam_calls(), c.calls);
-        const bool mailer = std::string(c.calls).find("@mailer") != std::string::npos;
-        EXPECT_EQ(std::string(frame_seam_calls()), mailer ? "filer_new_tool:,788175558\n" : "");
+        const bool mailer = *c.calls != 0;
+        EXPECT_EQ(std::string(open_calls()), mailer ? "filer_new_tool:,788175558\n" : "");
         // The mail client really opened. It closes again, so the next line opens its own rather
         // than bringing this one up, and it goes before the fixture frees the fonts its views use.
         std::vector<HWND> clients;
         for (HWND w = mac_window_list; w; w = w->next)
             if (!w->parent && filer_of(w)) clients.push_back(w);
         EXPECT_EQ(clients.size(), mailer ? 1u : 0u);
+        // The address reaches the mail client as its string command.
+        EXPECT_EQ(clients.empty() ? std::string() : strcmds_taken(clients[0]), c.calls);
         for (HWND w : clients) DestroyWindow(w);
     }
     EXPECT_EQ(web_active_downloads(), 0);

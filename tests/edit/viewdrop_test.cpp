@@ -19,7 +19,6 @@
 #include "edit/typedtext.h"
 #include "edit/vhistory.h"
 #include "edit/viewop.h"
-#include "frame/frameseam.h"
 #include "host/AppDelegate.h"
 #include "mail/mbx.h"
 #include "platform/headless.h"
@@ -34,6 +33,7 @@
 #include "ui/tip.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
+#include "tests/openlog.h"
 
 using namespace edittest;
 namespace fs = std::filesystem;
@@ -79,13 +79,13 @@ protected:
         EditTest::SetUp();
         pf::App::shared().setDelegate(&delegate);
         root = testhome::make("viewdrop");
-        frame_seam_refuse(1);  // an open request is only recorded
-        frame_seam_clear();
+        open_refuse(1);  // an open request is only recorded
+        open_calls_clear();
         msgbox_capture(&boxes);
     }
     void TearDown() override {
         msgbox_capture(nullptr);
-        frame_seam_refuse(0);
+        open_refuse(0);
         EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
         EditTest::TearDown();
         pf::App::shared().setDelegate(nullptr);
@@ -108,7 +108,7 @@ protected:
     }
     std::string opened() {
         mac_drain_queue();
-        return frame_seam_calls();
+        return open_calls();
     }
     std::vector<Event> events_of(uint32_t id) const {
         std::vector<Event> out;
@@ -214,7 +214,7 @@ TEST_F(ViewDropTest, OpenDropsAndChoicesOutsideEditorViewsOpenTheFile) {
     EXPECT_EQ(drop(v, VIEWOP_DROP_OPEN, note), 0);
     EXPECT_EQ(opened(), "frame_open_kind:" + note + ",0\n");
     // A dialog item is no editor view: the choice opens the file too.
-    frame_seam_clear();
+    open_calls_clear();
     v->hostkind = 4111;
     EXPECT_EQ(drop(v, VIEWOP_DROP_CHOICE, note), 0);
     EXPECT_EQ(opened(), "frame_open_kind:" + note + ",0\n");

@@ -17,7 +17,6 @@
 #include "tests/edit/editfixture.h"
 #include "text/undo.h"
 #include "view/align.h"
-#include "view/viewseam.h"
 
 using namespace edittest;
 

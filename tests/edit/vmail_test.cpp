@@ -15,14 +15,15 @@
 #include "base/fileutil.h"
 #include "base/recfield.h"
 #include "base/mem.h"
-#include "edit/selseam.h"
 #include "edit/vmail.h"
-#include "frame/frameseam.h"
+#include "mail/filer.h"
 #include "host/AppDelegate.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/base/tmphome.h"
 #include "tests/edit/editfixture.h"
+#include "tests/edit/strcmds.h"
+#include "tests/openlog.h"
 #include "tests/view/layoutfixture.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
@@ -240,13 +241,13 @@ protected:
         EditTest::SetUp();
         pf::App::shared().setDelegate(&delegate);
         root = testhome::make("vmail");
-        frame_seam_refuse(1);  // open requests are only recorded
-        frame_seam_clear();
+        open_refuse(1);  // open requests are only recorded
+        open_calls_clear();
         msgbox_capture(&boxes);
     }
     void TearDown() override {
         msgbox_capture(nullptr);
-        frame_seam_refuse(0);
+        open_refuse(0);
         EXPECT_EQ(pf::headless()->modalStepsLeft(), 0u);
         EditTest::TearDown();
         pf::App::shared().setDelegate(nullptr);
@@ -348,33 +349,39 @@ TEST_F(MailWindow, OpenSavesTheDecodedBodyInsideTheWorkFolder) {
     ASSERT_EQ(mail_part_command(v, MAILOP_OPENED, 0, nullptr), 1);
     EXPECT_EQ(file_bytes(dir + "/x"), "hello world");
     EXPECT_EQ(opened_by_type().size(), 1u);
-    EXPECT_NE(std::string(frame_seam_calls()).find(dir + "/x"), std::string::npos) << frame_seam_calls();
+    EXPECT_NE(std::string(open_calls()).find(dir + "/x"), std::string::npos) << open_calls();
     EXPECT_TRUE(boxes.empty());
     // The work folder itself goes to the launcher.
-    frame_seam_clear();
+    open_calls_clear();
     mail_temp_open();
-    EXPECT_NE(std::string(frame_seam_calls()).find(dir), std::string::npos) << frame_seam_calls();
+    EXPECT_NE(std::string(open_calls()).find(dir), std::string::npos) << open_calls();
 }
 
 TEST_F(MailWindow, OpenOnAnAttachedMessageRunsTheMailer) {
     HVIEW v = mail(kParts);
     ASSERT_TRUE(at(v, "--XX\r\nContent-Type: message/rfc822"));
-    link_seam_clear();
+    open_refuse(0);  // the mail client opens, so the line's command is seen arriving
     ASSERT_EQ(mail_part_command(v, MAILOP_OPEN, 0, nullptr), 1);
+    open_refuse(1);
     const std::string path = folder() + "/fwd.eml";
     EXPECT_EQ(file_bytes(path), "From: b@example.com\r\nContent-Type: text/plain\r\n\r\ninner body\r\n");
     EXPECT_TRUE(opened_by_type().empty());
-    EXPECT_EQ(std::string(link_seam_calls()), "cmdline:@mailer -load(\"" + path + "\")\n");
-    // The line runs: the mail client's window is asked for.
-    EXPECT_EQ(std::string(frame_seam_calls()), "filer_new_tool:,788175558\n");
+    // The line runs: the mail client's window is asked for and takes the saved file.
+    EXPECT_EQ(std::string(open_calls()), "filer_new_tool:,788175558\n");
+    std::vector<HWND> clients;
+    for (HWND w = mac_window_list; w; w = w->next)
+        if (!w->parent && filer_of(w)) clients.push_back(w);
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(edittest::strcmds_taken(clients[0]), "load(" + path + ")\n");
+    for (HWND w : clients) DestroyWindow(w);
     // A name that would end the quoted argument is opened by its type instead.
     const std::string msg = kParts;
     HVIEW q = mail(msg.substr(0, msg.find("fwd.eml")) + "f(1).eml" + msg.substr(msg.find("fwd.eml") + 7));
     ASSERT_TRUE(at(q, "--XX\r\nContent-Type: message/rfc822"));
-    link_seam_clear();
+    open_calls_clear();
     events.clear();
     ASSERT_EQ(mail_part_command(q, MAILOP_OPEN, 0, nullptr), 1);
-    EXPECT_STREQ(link_seam_calls(), "");
+    EXPECT_STREQ(open_calls(), "");  // no mail client asked for
     EXPECT_EQ(opened_by_type().size(), 1u);
 }
 

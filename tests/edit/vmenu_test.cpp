@@ -28,7 +28,6 @@
 #include "ui/framewnd.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
-#include "view/viewseam.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "edit/execseam.h"
-#include "frame/frameseam.h"
+#include "ui/tagjump.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
 #include "edit/vstatus.h"
@@ -20,6 +19,7 @@
 #include "tests/edit/editfixture.h"
 #include "ui/hooks.h"
 #include "view/view.h"
+#include "tests/openlog.h"
 
 using namespace edittest;
 
@@ -32,12 +32,12 @@ protected:
         EditTest::SetUp();
         pf::App::shared().setDelegate(&delegate);
         vcmd_position_clear();
-        frame_seam_clear();
+        open_calls_clear();
     }
     void TearDown() override {
         vcmd_position_clear();
-        frame_seam_answer(nullptr);
-        frame_seam_clear();
+        open_answer(nullptr);
+        open_calls_clear();
         EditTest::TearDown();
         pf::App::shared().setDelegate(nullptr);
     }
@@ -83,7 +83,7 @@ TEST_F(StatusTest, ThreeJumpsBackAfterTwoSavedPlaces) {
     // the row.
     std::vector<Event> sent;
     win_hook_add(b->hwnd, record_docommand, &sent);
-    frame_seam_answer(b->hwnd);
+    open_answer(b->hwnd);
     struct Step {
         const char* path;  // null: nothing left
         int64_t offset;
@@ -97,10 +97,10 @@ TEST_F(StatusTest, ThreeJumpsBackAfterTwoSavedPlaces) {
         mac_drain_queue();
         if (s.path) {
             calls += "frame_open_kind:" + std::string(s.path) + ",0\n";
-            EXPECT_EQ(frame_seam_calls(), calls);
+            EXPECT_EQ(open_calls(), calls);
             EXPECT_EQ(sent, (std::vector<Event>{{TJSW_ADDRESS, s.offset}, {TJ_VIEWSTATE, s.row}}));
         } else {
-            EXPECT_EQ(frame_seam_calls(), calls);  // no request went out
+            EXPECT_EQ(open_calls(), calls);  // no request went out
             EXPECT_TRUE(sent.empty());
             EXPECT_STREQ(vcmd_position_message(), testcp932::from_utf8("保存されている位置はありません").c_str());
         }

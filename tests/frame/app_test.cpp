@@ -14,7 +14,7 @@
 #include "base/recfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
-#include "frame/frameseam.h"
+#include "mail/filer.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "text/load.h"
@@ -22,6 +22,7 @@
 #include "ui/framerec.h"
 #include "ui/hooks.h"
 #include "ui/uifixture.h"
+#include "tests/openlog.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ protected:
 
     void SetUp() override {
         UiTest::SetUp();
-        frame_seam_clear();
-        frame_seam_answer(nullptr);
+        open_calls_clear();
+        open_answer(nullptr);
     }
     void TearDown() override {
-        frame_seam_answer(nullptr);
-        frame_seam_clear();
+        open_answer(nullptr);
+        open_calls_clear();
         UiTest::TearDown();
     }
     HWND answering(std::set<uint32_t> kinds, Answers** out = nullptr) {
@@ -224,8 +225,8 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
     HWND opened = frame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        frame_seam_clear();
-        frame_seam_answer(opened);
+        open_calls_clear();
+        open_answer(opened);
         const bool frame_opener = std::string(c.seam).find("frame_open_") != std::string::npos;
         HWND got = app_new_window(c.kind, "p");
         if (c.kind == 10513350 || c.kind == 788175559) {
@@ -236,19 +237,19 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
         } else {
             EXPECT_EQ(got, frame_opener ? opened : nullptr);
         }
-        EXPECT_EQ(std::string(frame_seam_calls()), c.seam);
+        EXPECT_EQ(std::string(open_calls()), c.seam);
     }
-    frame_seam_answer(nullptr);
+    open_answer(nullptr);
 
     // A text frame exists: the session kind brings it forward and makes nothing.
     HWND t = answering({APPK_TEXT_ANY});
-    frame_seam_clear();
+    open_calls_clear();
     EXPECT_EQ(app_new_window(998165072, nullptr), t);
-    EXPECT_EQ(std::string(frame_seam_calls()), "");
+    EXPECT_EQ(std::string(open_calls()), "");
 
     // Start-up commands of a new window: working 1, then the show value unless it is kept.
     HWND n = frame();
-    frame_seam_answer(n);
+    open_answer(n);
     struct Start {
         uint32_t show;
         bool early;
@@ -273,7 +274,7 @@ TEST_F(AppWindows, WindowsByKindAndTheirStartUp) {
             if (m.message == WM_DOCOMMAND) got.emplace_back(m.wParam, m.lParam);
         EXPECT_EQ(got, s.cmds);
     }
-    frame_seam_answer(nullptr);
+    open_answer(nullptr);
     mac_msg_reset();
     // Without an answer a real text frame opens.
     HWND real = app_window_of_kind(8601705, "p", 1);
@@ -297,11 +298,11 @@ TEST_F(AppWindows, TheOptionalWindowFollowsItsSetting) {
     // Turned on with none open: one is asked for.
     DestroyWindow(o);
     mac_msg_reset();
-    frame_seam_clear();
+    open_calls_clear();
     rec_setint(rec, SETUP_OPTWINDOW, 1);
     app_setup(SETUP_CHANGED);
     // The request goes to the application registry, which holds no program of the kind.
-    EXPECT_EQ(std::string(frame_seam_calls()), "");
+    EXPECT_EQ(std::string(open_calls()), "");
     text_free(rec);
     cfg_cleanup();
 }

@@ -13,7 +13,6 @@
 #include "base/path.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
-#include "frame/frameseam.h"
 #include "host/winmsg.h"
 #include "settings/prefs.h"
 #include "text/text.h"
@@ -22,6 +21,7 @@
 #include "ui/hooks.h"
 #include "ui/textpane.h"
 #include "ui/uifixture.h"
+#include "tests/openlog.h"
 
 namespace {
 
@@ -77,14 +77,14 @@ protected:
         root = tmpl;
         for (const char* name : {"a.txt", "b.txt", "b c.txt"}) std::ofstream(root / name) << "x";
         fs::create_directory(root / "d");
-        frame_seam_clear();
-        frame_seam_answer(nullptr);
-        frame_seam_refuse(1);  // the requests are what is looked at: no real frame opens
+        open_calls_clear();
+        open_answer(nullptr);
+        open_refuse(1);  // the requests are what is looked at: no real frame opens
         app_plugins_off = 0;
     }
     void TearDown() override {
-        frame_seam_refuse(0);
-        frame_seam_answer(nullptr);
+        open_refuse(0);
+        open_answer(nullptr);
         UiTest::TearDown();
         for (Answers* a : answers) delete a;
         fs::remove_all(root);
@@ -198,14 +198,14 @@ TEST_F(AppCmdTest, TheShownFileActivatesItsWindowTheOtherOpensANewOne) {
     EXPECT_EQ(run("\"" + at("a.txt") + "\" \"" + at("b.txt") + "\""), 0);  // the new frame fails
     const std::vector<std::pair<uint64_t, int64_t>> bracket = {{APPC_WORKING, 1}, {APPC_WORKING, 0}};
     EXPECT_EQ(ans->commands, bracket);
-    EXPECT_EQ(std::string(frame_seam_calls()), "frame_open_kind:" + at("b.txt") + ",0\n");
+    EXPECT_EQ(std::string(open_calls()), "frame_open_kind:" + at("b.txt") + ",0\n");
 
     // Only the shown file: its window is the group's and the run succeeds.
     ans->commands.clear();
-    frame_seam_clear();
+    open_calls_clear();
     EXPECT_EQ(run(at("a.txt")), 1);
     EXPECT_EQ(ans->commands, bracket);
-    EXPECT_STREQ(frame_seam_calls(), "");
+    EXPECT_STREQ(open_calls(), "");
     (void)f;
 }
 
@@ -229,9 +229,9 @@ TEST_F(AppCmdTest, GroupsByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame_seam_clear();
+        open_calls_clear();
         EXPECT_EQ(run(c.cmd), c.result);
-        EXPECT_EQ(std::string(frame_seam_calls()), c.calls);
+        EXPECT_EQ(std::string(open_calls()), c.calls);
     }
     // A line that is no "app" line runs nothing.
     HTEXT t = app_cmd_parse("a", 1, 0);
@@ -244,7 +244,7 @@ TEST_F(AppCmdTest, GroupsByKind) {
 TEST_F(AppCmdTest, SwitchesAndStringsReachTheNewWindowInOrder) {
     Answers* ans;
     HWND f = answering(ans, 4711);  // answers no kind query
-    frame_seam_answer(f);
+    open_answer(f);
     EXPECT_EQ(run("-x(5) -find(\"a b\") -find(\"\") -z"), 1);
     const std::vector<std::pair<uint64_t, int64_t>> commands = {
         {APPC_WORKING, 1}, {APPC_SHOW, 1}, {id_pack("x"), 5}, {id_pack("z"), 0}, {APPC_WORKING, 0}};
@@ -263,7 +263,7 @@ TEST_F(AppCmdTest, AReusedWindowIsToldItsFilesByStringCommand) {
     EXPECT_EQ(ans->commands, commands);
     const std::vector<std::pair<uint64_t, std::string>> strings = {{APPCMD_OPENFILE, a}};
     EXPECT_EQ(ans->strings, strings);
-    EXPECT_STREQ(frame_seam_calls(), "");
+    EXPECT_STREQ(open_calls(), "");
     (void)f;
 }
 
@@ -272,17 +272,17 @@ TEST_F(AppCmdTest, TheStoredStartLineStandsForTheProcessCommandLine) {
     snprintf(cfg_prefs.qkname, sizeof cfg_prefs.qkname, "%s", stored.c_str());
     EXPECT_EQ(run(at("b.txt")), 0);
     // The stored line's kind has no registered program: nothing opens, and not b.txt either.
-    EXPECT_EQ(std::string(frame_seam_calls()), "");
+    EXPECT_EQ(std::string(open_calls()), "");
     // A line built inside the application is run as it is.
-    frame_seam_clear();
+    open_calls_clear();
     EXPECT_EQ(app_run_file_cmdline(at("b.txt").c_str(), "-x(1)"), 1);
     mac_drain_queue();
-    EXPECT_EQ(std::string(frame_seam_calls()), "frame_open_kind:" + at("b.txt") + ",0\n");
+    EXPECT_EQ(std::string(open_calls()), "frame_open_kind:" + at("b.txt") + ",0\n");
     // Without "@qk " the stored line is not used.
-    frame_seam_clear();
+    open_calls_clear();
     snprintf(cfg_prefs.qkname, sizeof cfg_prefs.qkname, "%s", "@qkx a");
     run(at("b.txt"));
-    EXPECT_EQ(std::string(frame_seam_calls()), "frame_open_kind:" + at("b.txt") + ",0\n");
+    EXPECT_EQ(std::string(open_calls()), "frame_open_kind:" + at("b.txt") + ",0\n");
     EXPECT_EQ(app_run_cmdline(nullptr), 0);
 }
 

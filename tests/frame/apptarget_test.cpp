@@ -15,7 +15,6 @@
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "frame/apptarget.h"
-#include "frame/frameseam.h"
 #include "host/winmsg.h"
 #include "markup/styletype.h"
 #include "settings/cfg.h"
@@ -23,6 +22,7 @@
 #include "ui/hooks.h"
 #include "ui/livefixture.h"
 #include "ui/msgbox.h"
+#include "tests/openlog.h"
 
 namespace {
 
@@ -42,14 +42,14 @@ protected:
         LiveUiTest::SetUp();
         root = testhome::make("apptarget");
         ASSERT_FALSE(root.empty());
-        frame_seam_refuse(1);  // the requests are what is looked at: no real frame opens
+        open_refuse(1);  // the requests are what is looked at: no real frame opens
         for (const char* name : {"run.exe", "pic.png", "doc.pdf", "note.txt"}) std::ofstream(root / name) << "x";
         ASSERT_TRUE(style_ext_lists_set(".exe .pdf", ".png .jpg"));
         style_ext_caches_expire();
-        frame_seam_clear();
+        open_calls_clear();
     }
     void TearDown() override {
-        frame_seam_refuse(0);
+        open_refuse(0);
         msgbox_capture(nullptr);
         style_ext_caches_expire();
         LiveUiTest::TearDown();
@@ -60,7 +60,7 @@ protected:
     std::string at(const char* name) { return (root / name).string(); }
     std::string calls() {
         mac_drain_queue();
-        return frame_seam_calls();
+        return open_calls();
     }
     // One step of the message box's loop: the key.
     void answer(const char* key) {
@@ -125,7 +125,7 @@ TEST_F(AppTargetTest, TargetsByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame_seam_clear();
+        open_calls_clear();
         h().reset();
         if (c.kind == APPT_URL) cache_page();
         EXPECT_EQ(app_open_target(c.what.c_str(), c.kind), c.result);
@@ -159,20 +159,20 @@ TEST_F(AppTargetTest, OpensByKindAndFromOutside) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame_seam_clear();
+        open_calls_clear();
         EXPECT_EQ(c.open(), nullptr);
         EXPECT_EQ(calls(), c.calls);
     }
     // The separate-window setting runs the line as a launch: the path alone is opened, no
     // document "/new" besides it.
     cfg_prefs.sdif = 1;
-    frame_seam_clear();
+    open_calls_clear();
     EXPECT_EQ(app_open_line(note.c_str(), "", 1), nullptr);
     EXPECT_EQ(calls(), "frame_open_kind:" + note + ",4\n");
     // Bit 1 of 24777 makes every line from outside a window of its own.
     cfg_prefs.sdif = 0;
     cfg_prefs.opennewwindow2 = 1;
-    frame_seam_clear();
+    open_calls_clear();
     app_open_file(note.c_str(), nullptr);
     EXPECT_EQ(calls(), "frame_open_kind:" + note + ",4\n");
     // With a frame open, the front frame hears of the open first.

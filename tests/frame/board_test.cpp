@@ -18,7 +18,6 @@
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/board.h"
-#include "frame/frameseam.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "settings/cfgsys.h"
@@ -29,6 +28,7 @@
 #include "tests/frame/framelistfixture.h"
 #include "ui/hooks.h"
 #include "ui/window.h"
+#include "tests/openlog.h"
 
 using namespace frametest;
 using filetest::read_file;
@@ -57,14 +57,14 @@ class Board : public FrameListTest {
 protected:
     void SetUp() override {
         FrameListTest::SetUp();
-        frame_seam_clear();
-        frame_seam_answer(nullptr);
+        open_calls_clear();
+        open_answer(nullptr);
         board_forget();
         win_trace_clear();
     }
     void TearDown() override {
         board_forget();
-        frame_seam_clear();
+        open_calls_clear();
         FrameListTest::TearDown();
     }
     static void set_user_path(const std::string& p) {
@@ -231,17 +231,17 @@ TEST_F(Board, OpeningTheBoardTwiceMakesOneFrame) {
     const std::string path = dir + "/memo.mem";
     set_user_path(path);
     EDITFRAME* opened = make_frame();
-    frame_seam_answer(opened->window);  // the opener's frame, without making one
+    open_answer(opened->window);  // the opener's frame, without making one
     EXPECT_EQ(board_open(nullptr), opened->window);
-    frame_seam_answer(nullptr);
-    EXPECT_EQ(std::string(frame_seam_calls()), "frame_open_kind:" + path + ",12\n");
+    open_answer(nullptr);
+    EXPECT_EQ(std::string(open_calls()), "frame_open_kind:" + path + ",12\n");
     // Now a window shows it: nothing more is opened.
     Shows s{path, {}};
     win_hook_add(opened->window, shows_hook, &s);
-    frame_seam_clear();
+    open_calls_clear();
     EXPECT_EQ(board_open(nullptr), nullptr);
     EXPECT_EQ(board_open(path.c_str()), nullptr);
-    EXPECT_EQ(std::string(frame_seam_calls()), "");
+    EXPECT_EQ(std::string(open_calls()), "");
 }
 
 TEST_F(Board, CodeGuess) {

@@ -20,7 +20,7 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "frame/editframe.h"
-#include "frame/editframeseam.h"
+#include "frame/tabview.h"
 #include "frame/filerec.h"
 #include "host/geom.h"
 #include "settings/cfg.h"

@@ -22,7 +22,6 @@
 #include "frame/framebars.h"
 #include "frame/framelist.h"
 #include "frame/frameopen.h"
-#include "frame/frameseam.h"
 #include "frame/framestrip.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -49,6 +48,7 @@
 #include "view/dizaro.h"
 #include "view/viewwnd.h"
 #include "tests/base/tmphome.h"
+#include "tests/openlog.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +68,7 @@ protected:
         frame_set_pending_placement(nullptr);
         tab_settings.keep_window = 1;
         frame_link_word = 0;
-        frame_seam_clear();
+        open_calls_clear();
     }
     void TearDown() override {
         msgbox_capture(nullptr);
@@ -492,7 +492,7 @@ TEST_F(FrameAppTest, SeamsRecordTheirCommands) {
     EDITFRAME* f = frame_with({"a.txt"});
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(frame_app_cmd(f, 504634540u, 0), 1);
-    EXPECT_EQ(std::string(frame_seam_calls()), "frame_open_single:rc://help,1038299\n");
+    EXPECT_EQ(std::string(open_calls()), "frame_open_single:rc://help,1038299\n");
     EXPECT_EQ(frame_app_cmd(f, 4242, 0), 0);
     // A menu choice is cleared, and the command passes on.
     f->flags |= 1u << EF_MENU_SET_SHIFT;

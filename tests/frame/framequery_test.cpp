@@ -14,7 +14,6 @@
 #include "base/code.h"
 #include "edit/caret.h"
 #include "frame/app.h"
-#include "frame/frameseam.h"
 #include "base/keytab.h"
 #include "base/path.h"
 #include "frame/editframe.h"
@@ -35,6 +34,7 @@
 #include "view/keymap.h"
 #include "view/view.h"
 #include "tests/base/tmphome.h"
+#include "tests/openlog.h"
 
 namespace fs = std::filesystem;
 
@@ -207,7 +207,7 @@ TEST_F(LinkJumpTest, TheLinkOnTheCaretLineIsFollowed) {
     ASSERT_NE(w, nullptr);
     HVIEW v = frame_view(frame_find(w));
     ASSERT_NE(v, nullptr);
-    frame_seam_clear();
+    open_calls_clear();
     text_rewind(v->text);
     caret_from_text(v, 0);
     EXPECT_EQ(view_link_jump(v), 0) << "the first line has no link";
@@ -217,7 +217,7 @@ TEST_F(LinkJumpTest, TheLinkOnTheCaretLineIsFollowed) {
     view_link_jump(v);
     mac_drain_queue();
     // The link's file was asked for, whichever opener took it.
-    EXPECT_NE(std::string(frame_seam_calls()).find("target.txt"), std::string::npos) << frame_seam_calls();
+    EXPECT_NE(std::string(open_calls()).find("target.txt"), std::string::npos) << open_calls();
     EXPECT_EQ(view_link_jump(nullptr), 0);
 }
 

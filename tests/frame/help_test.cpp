@@ -21,7 +21,6 @@
 #include "frame/editframe.h"
 #include "frame/frameload.h"
 #include "frame/framelist.h"
-#include "frame/frameseam.h"
 #include "frame/helplink.h"
 #include "frame/msgframe.h"
 #include "host/key.h"
@@ -46,6 +45,7 @@
 #include "ui/panelayout.h"
 #include "edit/typed.h"
 #include "tests/base/tmphome.h"
+#include "tests/openlog.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +76,7 @@ protected:
         ASSERT_FALSE(root.empty());
         help_release_all();
         tip_reset();
-        frame_seam_clear();
+        open_calls_clear();
         frame_count = 1;
         msgbox_capture(&boxes);
     }
@@ -288,7 +288,7 @@ TEST_F(HelpTest, ManualLoadsUnderItsOwnNameWithThisEditionsHeader) {
 }
 
 TEST_F(HelpTest, LinksOpenTheManualAtTheHeadingOrTheirPath) {
-    frame_seam_refuse(1);
+    open_refuse(1);
     struct Case {
         const char* link;
         const char* calls;
@@ -300,11 +300,11 @@ TEST_F(HelpTest, LinksOpenTheManualAtTheHeadingOrTheirPath) {
         {"x.txt", "frame_open_single:x.txt,1038299\n"},
     };
     for (const Case& c : cases) {
-        frame_seam_clear();
+        open_calls_clear();
         EXPECT_EQ(help_open_link(c.link, 5), nullptr);
-        EXPECT_EQ(std::string(frame_seam_calls()), c.calls) << c.link;
+        EXPECT_EQ(std::string(open_calls()), c.calls) << c.link;
     }
-    frame_seam_refuse(0);
+    open_refuse(0);
 
     HWND w = help_open_link("id://board");
     ASSERT_NE(w, nullptr);

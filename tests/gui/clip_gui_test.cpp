@@ -31,7 +31,6 @@
 #include "ui/tip.h"
 #include "view/displine.h"
 #include "view/layout.h"
-#include "view/layoutseam.h"
 #include "view/viewwnd.h"
 
 namespace {

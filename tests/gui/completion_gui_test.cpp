@@ -30,7 +30,6 @@
 #include "view/dizaro.h"
 #include "view/font.h"
 #include "view/layout.h"
-#include "view/layoutseam.h"
 #include "view/viewapply.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"

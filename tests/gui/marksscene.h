@@ -28,7 +28,15 @@
 #include "view/displine.h"
 #include "view/font.h"
 #include "view/layout.h"
-#include "view/layoutseam.h"
+#include "draw/drawpaint.h"
+#include "edit/caret.h"
+#include "edit/caretscroll.h"
+#include "edit/caretrect.h"
+#include "edit/statusfield.h"
+#include "edit/sel.h"
+#include "edit/typed.h"
+#include "edit/vmail.h"
+#include "edit/viewscroll.h"
 
 namespace marksscene {
 

@@ -40,7 +40,6 @@
 #include "view/dizaro.h"
 #include "view/font.h"
 #include "view/keymap.h"
-#include "view/layoutseam.h"
 #include "view/viewwnd.h"
 
 namespace {

@@ -28,7 +28,6 @@
 #include "view/font.h"
 #include "view/keymap.h"
 #include "view/layout.h"
-#include "view/layoutseam.h"
 #include "view/viewapply.h"
 #include "view/viewwnd.h"
 

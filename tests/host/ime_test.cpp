@@ -3,7 +3,7 @@
 // commit, which goes through the view's typing path; the ranges and the candidate rectangle.
 #include "docfixture.h"
 #include "host/geom.h"
-#include "view/lineindentseam.h"
+#include "edit/sel.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "base/recfield.h"
-#include "edit/execseam.h"
-#include "frame/frameseam.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "mail/filer.h"
@@ -13,6 +11,7 @@
 #include "tests/mail/filerfixture.h"
 #include "text/tobj.h"
 #include "view/dizaro.h"
+#include "tests/openlog.h"
 
 using namespace filertest;
 
@@ -64,14 +63,14 @@ TEST_F(FilerCmd, WindowCommandsRunTheirLaunchLines) {
         {788175559, "filer_new_tool:,788175558\n"},
         {309495726, "frame_open_kind:,0\n"},  // any editor: a text frame
     };
-    frame_seam_refuse(1);  // the requests are only recorded
+    open_refuse(1);  // the requests are only recorded
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        frame_seam_clear();
+        open_calls_clear();
         EXPECT_EQ(filer_command(fw, c.id), 1);
-        EXPECT_EQ(std::string(frame_seam_calls()), c.calls);
+        EXPECT_EQ(std::string(open_calls()), c.calls);
     }
-    frame_seam_refuse(0);
+    open_refuse(0);
 }
 
 // The file-list orders: each order id goes to the list and, outside the mail client, to the

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 
-#include "markup/styleseam2.h"
 #include "markup/textstyle.h"
 #include "settings/prefs.h"
 #include "settings/presetfixture.h"

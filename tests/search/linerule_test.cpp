@@ -17,7 +17,6 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "view/dizaro.h"
-#include "view/lineindentseam.h"
 #include "view/viewkind.h"
 
 using testcp932::from_utf8;

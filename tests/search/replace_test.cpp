@@ -49,7 +49,6 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/viewlist.h"
-#include "view/viewseam.h"
 
 namespace {
 

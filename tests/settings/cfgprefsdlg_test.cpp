@@ -17,7 +17,6 @@
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "frame/framemenu.h"
-#include "frame/frameseam.h"
 #include "frame/setup.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -42,6 +41,7 @@
 #include "ui/propdlg.h"
 #include "ui/proplist.h"
 #include "view/dizaro.h"
+#include "tests/openlog.h"
 
 namespace fs = std::filesystem;
 
@@ -272,14 +272,14 @@ TEST_F(PrefsDialogTest, ChangedSpeechIsSavedAndExplained) {
 
 // "開く" confirms, saves, then opens the saved file.
 TEST_F(PrefsDialogTest, OpenSavesFirstThenOpensTheFile) {
-    frame_seam_refuse(1);
-    frame_seam_clear();
+    open_refuse(1);
+    open_calls_clear();
     button(PREFS_OPEN);
     EXPECT_EQ(cfg_prefs_dialog(0), 1);
-    frame_seam_refuse(0);
+    open_refuse(0);
     const fs::path file = sysfile();
     EXPECT_TRUE(fs::exists(file));
-    EXPECT_NE(std::string(frame_seam_calls()).find(file.filename().string()), std::string::npos) << frame_seam_calls();
+    EXPECT_NE(std::string(open_calls()).find(file.filename().string()), std::string::npos) << open_calls();
     EXPECT_EQ(app_apply_settings_count(), 1);
 }
 

@@ -23,7 +23,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "markup/styleseam.h"
 #include "markup/styletype.h"
 #include "markup/synrule.h"
 #include "search/cond.h"

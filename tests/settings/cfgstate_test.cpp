@@ -9,7 +9,7 @@
 #include "host/clip.h"
 #include "settings/cfg.h"
 #include "settings/cfgstate.h"
-#include "settings/cfgstateseam.h"
+#include "frame/setup.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/save.h"
@@ -26,7 +26,7 @@ protected:
         cfg_program_flags |= CFG_PF_CACHEOFF;
         cfg_prefs = {};
         qin_build_stopped = 0;
-        cfgstate_seam_clear();
+        app_apply_settings_clear();
     }
     void TearDown() override {
         cfg_program_flags &= ~CFG_PF_CACHEOFF;

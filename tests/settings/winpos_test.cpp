@@ -14,7 +14,7 @@
 #include "settings/prefs.h"
 #include "settings/settingsfixture.h"
 #include "settings/winpos.h"
-#include "settings/winposseam.h"
+#include "ui/window.h"
 #include "text/text.h"
 
 namespace {
@@ -59,7 +59,6 @@ protected:
         mac_windows_reset();
         g_frame = Frame{};
         cfg_prefs = {};
-        frame_place_calls_clear();
         WNDCLASSW wc{};
         wc.lpfnWndProc = frameProc;
         wc.cbWndExtra = 16;
@@ -134,7 +133,9 @@ TEST_F(WinposTest, WindowsThatAreNotFramesAreLeftAlone) {
     // A frame without its record is no frame to placement either.
     SetWindowLongPtr(frame, 8, 0);
     EXPECT_EQ(cfg_load_winpos(rec, KEY, frame), 0);
-    EXPECT_TRUE(frame_place_calls().empty());
+    EXPECT_FALSE(fi.flags & FI_PLACED);
+    EXPECT_EQ(str(rect(other)), "0,0,50,50");
+    EXPECT_EQ(str(rect(frame)), "100,120,700,520");
 }
 
 TEST_F(WinposTest, RestoresRectangleAndStateBits) {
@@ -172,14 +173,11 @@ TEST_F(WinposTest, RestoresRectangleAndStateBits) {
         if (c.value) store(c.value);
         g_frame = Frame{};
         g_frame.iskind = c.iskind;
-        frame_place_calls_clear();
         EXPECT_EQ(cfg_apply_winpos(rec, KEY, w, 0), c.result);
         EXPECT_EQ(g_frame.events, c.events);
-        ASSERT_EQ(frame_place_calls().size(), c.placed ? 1u : 0u);
+        EXPECT_EQ((info.flags & FI_PLACED) != 0, c.placed);
         if (c.placed) {
-            EXPECT_EQ(frame_place_calls()[0].placed, 0);
             EXPECT_EQ(str(rect(w)), "30,40,630,440");
-            EXPECT_TRUE(info.flags & FI_PLACED);
         } else {
             EXPECT_EQ(str(rect(w)), "100,120,700,520");
         }
@@ -207,11 +205,9 @@ TEST_F(WinposTest, FitsIntoTheWorkArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         store(c.value);
-        frame_place_calls_clear();
+        fi.flags = 0;
         EXPECT_EQ(cfg_apply_winpos(rec, KEY, frame, WINPOS_FIT), 1);
-        ASSERT_EQ(frame_place_calls().size(), 1u);
-        EXPECT_EQ(frame_place_calls()[0].placed, 1);
-        EXPECT_EQ(str(frame_place_calls()[0].rect), c.fitted);
+        EXPECT_TRUE(fi.flags & FI_PLACED);
         EXPECT_EQ(str(rect(frame)), c.fitted);
     }
 }
@@ -221,11 +217,11 @@ TEST_F(WinposTest, RefitsWhenTheFrameMovedItself) {
     cfg_prefs.csrsel = 0x80000000u;
     store("1300,700,1700,1000,0");
     EXPECT_EQ(cfg_apply_winpos(rec, KEY, frame, 0), 1);
-    ASSERT_EQ(frame_place_calls().size(), 1u) << "the frame kept its place: one plain move";
+    // Fitted, it would be 1040,600,1440,900.
+    EXPECT_EQ(str(rect(frame)), "1300,700,1700,1000") << "the frame kept its place: one plain move";
 
     // A frame whose own handling of the move changes its placement mark is fitted and placed again.
     fi.move_mark = 0;
-    frame_place_calls_clear();
     struct Mover {
         static int64_t proc(HWND w, uint32_t msg, uint64_t wp, int64_t lp, int posted) {
             if (msg == WM_SIZE) reinterpret_cast<FRAMEINFO*>(GetWindowLongPtr(w, 8))->move_mark++;
@@ -236,10 +232,8 @@ TEST_F(WinposTest, RefitsWhenTheFrameMovedItself) {
     store("1200,650,1700,1000,0");  // a new size, so the frame handles a WM_SIZE
     EXPECT_EQ(cfg_apply_winpos(rec, KEY, frame, 0), 1);
     EXPECT_GT(fi.move_mark, 0u);
-    ASSERT_EQ(frame_place_calls().size(), 2u);
-    EXPECT_EQ(frame_place_calls()[0].placed, 0);
-    EXPECT_EQ(frame_place_calls()[1].placed, 1);
-    EXPECT_EQ(str(frame_place_calls()[1].rect), "940,550,1440,900");
+    // The plain move left it at 1200,650,1700,1000; the second placing fitted it.
+    EXPECT_EQ(str(rect(frame)), "940,550,1440,900");
 }
 
 TEST_F(WinposTest, ReadsTheRectangle) {

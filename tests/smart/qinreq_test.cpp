@@ -21,7 +21,6 @@
 #include "ime/ime.h"
 #include "ime/imecmd.h"
 #include "edit/caretsearch.h"
-#include "edit/execseam.h"
 #include "host/winmsg.h"
 #include "markup/synhl.h"
 #include "search/cond.h"

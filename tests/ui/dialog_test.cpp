@@ -18,8 +18,6 @@
 #include "host/wnd.h"
 #include "ui/dlg.h"
 #include "settings/prefs.h"
-#include "ui/dlgseam.h"
-#include "ui/uiseam.h"
 #include "ui/msgbox.h"
 #include "livefixture.h"
 #include "platform/headless.h"

@@ -15,7 +15,6 @@
 #include "mail/opendlg.h"
 #include "platform/headless.h"
 #include "tests/base/tmphome.h"
-#include "ui/dlgseam.h"
 #include "ui/framelayout.h"
 #include "ui/propdlg.h"
 #include "ui/proplist.h"

@@ -19,7 +19,6 @@
 #include "ui/menu.h"
 #include "ui/prefilter.h"
 #include "ui/tip.h"
-#include "ui/uiseam.h"
 #include "uifixture.h"
 #include "view/viewlist.h"
 

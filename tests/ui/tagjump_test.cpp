@@ -13,7 +13,6 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
-#include "frame/frameseam.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "settings/cfg.h"
@@ -23,6 +22,7 @@
 #include "text/textline.h"
 #include "ui/hooks.h"
 #include "ui/tagjump.h"
+#include "tests/openlog.h"
 
 namespace {
 
@@ -76,11 +76,11 @@ protected:
         }
         list = at("list.txt");
         cfg_prefs = {};
-        frame_seam_clear();
+        open_calls_clear();
     }
     void TearDown() override {
-        frame_seam_answer(nullptr);
-        frame_seam_clear();
+        open_answer(nullptr);
+        open_calls_clear();
         cfg_prefs = {};
         EditTest::TearDown();
         path_cleanup();
@@ -222,22 +222,22 @@ TEST_F(TagJumpTest, TheCursorLineOpensTheFileAtItsLine) {
     HVIEW target = edit_view("opened\r\n");
     std::vector<Event> sent;
     win_hook_add(target->hwnd, record_docommand, &sent);
-    frame_seam_answer(target->hwnd);
+    open_answer(target->hwnd);
 
     HTEXT t = named("  1>src/a.c(10): error\r\n", list);
     text_setcur(t, 8);
     EXPECT_EQ(tagjump_cursor(t), 1);
     mac_drain_queue();
-    EXPECT_EQ(frame_seam_calls(), "frame_open_kind:" + at("src/a.c") + ",0\n");
+    EXPECT_EQ(open_calls(), "frame_open_kind:" + at("src/a.c") + ",0\n");
     EXPECT_EQ(switches(sent), (std::vector<Event>{{TJSW_LINE, 10}}));
     text_free(t);
 
     // A line without a reference, link or list entry changes nothing.
-    frame_seam_clear();
+    open_calls_clear();
     sent.clear();
     t = named("nothing here\r\n", list);
     EXPECT_EQ(tagjump_cursor(t), 0);
-    EXPECT_EQ(std::string(frame_seam_calls()), "");
+    EXPECT_EQ(std::string(open_calls()), "");
     text_free(t);
 
     // A search result line opens the file of the nearest file line above it.
@@ -251,25 +251,25 @@ TEST_F(TagJumpTest, TheCursorLineOpensTheFileAtItsLine) {
                           {second + 3, {{TJSW_LINE, 12}, {TJSW_COLUMN, 3}}},
                           {int64_t(results.rfind("\x81\x45")), {{TJSW_LINE, 4}}}};
     for (const Step& s : steps) {
-        frame_seam_clear();
+        open_calls_clear();
         sent.clear();
         t = named(results, at("results.txt"));
         text_setcur(t, s.at);
         EXPECT_EQ(tagjump_cursor(t), 1) << s.at;
         mac_drain_queue();
-        EXPECT_EQ(frame_seam_calls(), "frame_open_kind:" + at("main.c") + ",0\n");
+        EXPECT_EQ(open_calls(), "frame_open_kind:" + at("main.c") + ",0\n");
         EXPECT_EQ(switches(sent), s.sent);
         text_free(t);
     }
     // A record with a command runs it in the view instead of opening anything.
-    frame_seam_clear();
+    open_calls_clear();
     sent.clear();
     HTEXT rec = rec_new();
     rec_settext(rec, TJ_PATH, at("main.c").c_str());
     rec_setint(rec, TJ_COMMAND, 4711);
     EXPECT_EQ(tagjump_exec(rec, target), 1);
     mac_drain_queue();
-    EXPECT_EQ(std::string(frame_seam_calls()), "");
+    EXPECT_EQ(std::string(open_calls()), "");
     EXPECT_EQ(sent, (std::vector<Event>{{4711, 0}}));
     text_free(rec);
     win_hook_remove(target->hwnd, record_docommand, &sent);

@@ -9,7 +9,6 @@
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/viewutil.h"
-#include "frame/frameseam.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
@@ -20,10 +19,10 @@
 #include "ui/framewnd.h"
 #include "ui/mtimer.h"
 #include "ui/tip.h"
-#include "ui/uiseam.h"
 #include "view/viewapply.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
+#include "tests/openlog.h"
 
 namespace {
 
@@ -353,7 +352,7 @@ TEST_F(TipTest, MouseAwayWithoutTipFollowsModifiers) {
 }
 
 TEST_F(TipTest, HelpLinkHandsTheTextToTheMainTimer) {
-    frame_seam_clear();
+    open_calls_clear();
     char name[16];
     std::string text = std::string("-") + id_name(12748901, name) + " see \x81Q\x81" "a.ref.x\x81" "a\x81Q";
     show(text.c_str());
@@ -365,7 +364,7 @@ TEST_F(TipTest, HelpLinkHandsTheTextToTheMainTimer) {
     h().advance(200);
     EXPECT_FALSE(IsWindow(tip));
     EXPECT_EQ(mtimer_help_text, nullptr);  // timer 80 ran the help and released it
-    EXPECT_NE(std::string(frame_seam_calls()).find("frame_open_single:rc://help,"), std::string::npos);
+    EXPECT_NE(std::string(open_calls()).find("frame_open_single:rc://help,"), std::string::npos);
 }
 
 TEST_F(TipTest, RaiseKeepsThePlace) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "host/thr.h"
-#include "frame/frameseam.h"
 #include "edit/caret.h"
 #include "host/focus.h"
 #include "host/timer.h"
@@ -24,6 +23,7 @@
 #include "ui/tip.h"
 #include "livefixture.h"
 #include "view/viewwnd.h"
+#include "tests/openlog.h"
 
 namespace {
 
@@ -239,22 +239,22 @@ TEST_F(TraceTest, MainTimerStartsOnceAndOpensLaterFromTheQueue) {
 }
 
 TEST_F(TraceTest, HelpMenuChoosingNothingOpensNothingAndReleasesTheText) {
-    frame_seam_clear();
+    open_calls_clear();
     mtimer_help_text = text_newstr("see \x81Q\x81" "a.ref.topic\x81" "a\x81Q");  // ＿∥.ref.topic∥＿
     mtimer_set(MT_HELP_MENU, 100);
     h().advance(100);
     EXPECT_EQ(mtimer_help_text, nullptr);
-    EXPECT_STREQ(frame_seam_calls(), "");
+    EXPECT_STREQ(open_calls(), "");
     // Timer 80 goes to the manual directly.
     mtimer_help_text = text_newstr("plain");
     mtimer_set(MT_HELP_DIRECT, 100);
     h().advance(100);
     EXPECT_EQ(mtimer_help_text, nullptr);
-    EXPECT_STREQ(frame_seam_calls(), "frame_open_single:rc://help,1038299\n");
+    EXPECT_STREQ(open_calls(), "frame_open_single:rc://help,1038299\n");
     // Without a pending text nothing opens.
-    frame_seam_clear();
+    open_calls_clear();
     help_menu_run(1);
-    EXPECT_STREQ(frame_seam_calls(), "");
+    EXPECT_STREQ(open_calls(), "");
 }
 
 int g_bar_focused = 0;

@@ -12,7 +12,7 @@
 #include "text/linetab.h"
 #include "text/textstr.h"
 #include "view/lineindent.h"
-#include "view/lineindentseam.h"
+#include "view/view.h"
 
 using namespace layouttest;
 

@@ -8,7 +8,6 @@
 #include "text/textchr.h"
 #include "ui/window.h"
 #include "view/viewnotify.h"
-#include "view/viewseam.h"
 
 using namespace viewwndtest;
 

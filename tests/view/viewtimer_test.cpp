@@ -21,7 +21,6 @@
 #include "view/redraw.h"
 #include "view/viewapply.h"
 #include "view/linetext.h"
-#include "view/viewseam.h"
 #include "view/viewtimer.h"
 #include "base/recfield.h"
 #include "settings/cfgsys.h"

@@ -6,7 +6,6 @@
 #include "host/msg.h"
 #include "markup/textstyle.h"
 #include "view/font.h"
-#include "view/viewseam.h"
 
 using namespace viewwndtest;
 

@@ -1,3 +1,0 @@
-#include "markup/colorseam.h"
-
-

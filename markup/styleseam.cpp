@@ -1,5 +1,0 @@
-#include "markup/styleseam.h"
-
-#include "base/recfield.h"
-#include "view/dizaro.h"
-

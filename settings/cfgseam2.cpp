@@ -1,5 +1,0 @@
-#include "settings/cfgseam2.h"
-
-#include <cstddef>
-#include <vector>
-
