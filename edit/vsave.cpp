@@ -7,7 +7,6 @@
 
 #include "base/chr.h"
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/path.h"
@@ -16,6 +15,7 @@
 #include "base/winfile.h"
 #include "edit/caretmove.h"
 #include "edit/execseam.h"
+#include "frame/hist.h"
 #include "mail/opendlg.h"
 #include "edit/sel.h"
 #include "edit/typed.h"

@@ -10,7 +10,6 @@
 
 #include "base/chr.h"
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -18,6 +17,7 @@
 #include "edit/execseam.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/winmsg.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caretmove.h"
@@ -20,6 +19,7 @@
 #include "edit/vhistory.h"
 #include "edit/viewop.h"
 #include "frame/frameseam.h"
+#include "frame/hist.h"
 #include "host/AppDelegate.h"
 #include "mail/mbx.h"
 #include "platform/headless.h"
