@@ -11,6 +11,7 @@
 #include "edit/caretstop.h"
 #include "edit/clip.h"
 #include "edit/execseam.h"
+#include "edit/iddyn.h"
 #include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
