@@ -17,7 +17,7 @@ int regex_find(const char* pattern, int nocase, const char* s, int64_t n) {
     REGEX* re = re_new(pattern, nocase ? RE_NOCASE : 0, 0, 0);
     if (!re) return 0;
     int64_t len = 0;
-    const bool hit = n > 0 && re_search(re, s, n, 0, &len) != nullptr;
+    const bool hit = re_search(re, s, n, 0, &len) != nullptr;
     re_free(re);
     return hit ? 1 : 0;
 }

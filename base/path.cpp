@@ -884,7 +884,7 @@ int path_match(const void* name, const void* pattern) {
     if (f.n > 0 && f.p[0] == '(') {
         // An expression, without case, found anywhere in the name.
         Field n = field_of(name);
-        return svc_regex_find(f.str().c_str(), 1, n.p, n.n);
+        return n.n > 0 ? svc_regex_find(f.str().c_str(), 1, n.p, n.n) : 0;
     }
     return path_wildmatch_list(name, pattern);
 }
