@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/chr.h"
+#include "base/htmlscan.h"
 #include "base/mem.h"
-#include "html/html.h"
 #include "text/text.h"
 
 namespace {

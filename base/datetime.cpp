@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "base/recfield.h"
+#include "platform/platform.h"
 #include "text/textstr.h"
 
 namespace {
@@ -622,3 +623,5 @@ int rec_setdate(HTEXT rec) {
     SystemTimeToFileTime(&st, &now);
     return rec_sethdrf(rec, 188645, "%t", &now);  // "Date"
 }
+
+uint32_t GetTickCount() { return static_cast<uint32_t>(pf::clock().realtimeMs()); }

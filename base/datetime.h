@@ -44,6 +44,9 @@ static_assert(sizeof(FILETIME) == 8);
 // changed TZ takes effect); done on first use when nobody called it.
 void time_init();
 int GetLocalTime(SYSTEMTIME* st);   // milliseconds 0
+// Milliseconds of the platform's real-time clock, kept in 32 bits (it wraps); compare
+// two values by their unsigned difference.
+uint32_t GetTickCount();
 int GetSystemTime(SYSTEMTIME* st);  // UTC; milliseconds 0
 // Splits the signed 64-bit count through the UTC calendar, day of the week filled;
 // 0 when the year does not fit the field.

@@ -25,18 +25,16 @@
 #include "base/id.h"
 #include "base/code.h"
 #include "base/datetime.h"
+#include "base/inert.h"
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/recfield.h"
-#include "host/cloud.h"
-#include "host/msg.h"
-#include "settings/cfg.h"
+#include "base/services.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
-#include "ui/statmsg.h"
 #include "base/trace.h"
 
 namespace {
@@ -192,7 +190,7 @@ std::string sibling_name(const std::string& target) {
 // The target a replacement renames onto, or "" when the content must go into the old file:
 // it is missing or no regular file, has other hard links, or cannot be resolved.
 std::string replace_target(const std::string& path, struct stat* st) {
-    if (path.empty() || mac_is_cloud_path(path.c_str())) return {};
+    if (path.empty() || svc_is_cloud_path(path.c_str())) return {};
     if (stat(path.c_str(), st) != 0 || !S_ISREG(st->st_mode) || st->st_nlink != 1) return {};
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return {};
@@ -336,7 +334,7 @@ struct Progress {
         int pct = static_cast<int>(done * 100 / total);
         if (pct == last) return;
         last = pct;
-        statmsg_printf("%d%%", pct);
+        svc_status_printf("%d%%", pct);
     }
 };
 
@@ -446,8 +444,8 @@ std::string line_of(const void* line) {
 std::string first_cell(const std::string& line) { return line.substr(0, line.find('\t')); }
 
 HANDLE cloud_find_first(const void* path, FINDDATA* fd) {
-    if (!mac_cloud_available()) return INVALID_HANDLE_VALUE;
-    HTEXT c = mac_cloud_folder();
+    if (!svc_cloud_available()) return INVALID_HANDLE_VALUE;
+    HTEXT c = svc_cloud_folder();
     std::string folder = to_internal(content(c));
     text_free(c);
     std::string s = field(path);
@@ -463,7 +461,7 @@ HANDLE cloud_find_first(const void* path, FINDDATA* fd) {
         dir = full.substr(0, k);
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     }
-    HTEXT list = icloudGetFiles(dir.c_str());
+    HTEXT list = svc_cloud_files(dir.c_str());
     if (!list) return INVALID_HANDLE_VALUE;
     if (wild || rest.empty()) {
         // The pattern itself is not applied: the whole folder is the listing.
@@ -588,7 +586,7 @@ HANDLE file_open_ex(const void* path, uint32_t access, uint32_t share, void*, in
     // An existing file is never emptied before the new content is whole.
     std::string u = n.utf8();
     struct stat st;
-    if (!mac_is_cloud_path(u.c_str()) && stat(u.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (!svc_is_cloud_path(u.c_str()) && stat(u.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         return open_replacing(u, access, share);
     uint32_t creation = flag || !PathFileExists(n.w) ? CREATE_ALWAYS : TRUNCATE_EXISTING;
     return CreateFile(n.w, access, share, nullptr, creation);
@@ -819,7 +817,7 @@ int file_mkdir_all(const void* path) {
     std::string s = content(r);
     text_free(r);
     if (s.empty()) return 0;
-    size_t start = mac_is_cloud_path(s.c_str()) ? 9 : 1;
+    size_t start = svc_is_cloud_path(s.c_str()) ? 9 : 1;
     for (size_t i = start; i <= s.size(); i++) {
         if (i < s.size() && s[i] != '/') continue;
         std::string prefix = s.substr(0, i);
@@ -835,7 +833,7 @@ int file_remove_folder(const void* path) {
     if (!n.w) return 0;
     std::string u = n.utf8();
     // Never the whole file system, nor the whole cloud container.
-    std::string inner = mac_is_cloud_path(u.c_str()) ? u.substr(9) : u;
+    std::string inner = svc_is_cloud_path(u.c_str()) ? u.substr(9) : u;
     if (inner.find_first_not_of('/') == std::string::npos) return 0;
     return file_remove_item(n.w);
 }
@@ -903,7 +901,7 @@ int file_copy(const void* from, const void* to, int failIfExists) {
     if (file_same_native(f.w, t.w)) return 1;
     std::string tu = t.utf8();
     struct stat st;
-    bool cloud = mac_is_cloud_path(tu.c_str()) || mac_is_cloud_path(f.utf8().c_str());
+    bool cloud = svc_is_cloud_path(tu.c_str()) || svc_is_cloud_path(f.utf8().c_str());
     if (!cloud && !tu.empty() && lstat(tu.c_str(), &st) != 0 && errno == ENOENT) {
         int r = copy_through_work(f, tu, failIfExists != 0);
         if (r >= 0) return r;
@@ -931,7 +929,7 @@ int file_drop_leftovers(const void* path) {
     Native n(path);
     if (!n.w) return 0;
     std::string u = n.utf8();
-    if (u.empty() || u.back() == '/' || mac_is_cloud_path(u.c_str())) return 0;
+    if (u.empty() || u.back() == '/' || svc_is_cloud_path(u.c_str())) return 0;
     std::string base = work_base(u);
     int count = drop_dead_work(u.substr(0, u.size() - base_name(u).size()), base);
     // A replacing handle works beside the file a symbolic link names, under that one's name.
@@ -973,7 +971,7 @@ HANDLE file_find_first(const void* path, FINDDATA* fd) {
     FINDDATA* out = fd ? fd : &scratch;
     memset(out, 0, sizeof *out);
     if (!path) return INVALID_HANDLE_VALUE;
-    if (mac_is_cloud_path(path)) return cloud_find_first(path, out);
+    if (svc_is_cloud_path(path)) return cloud_find_first(path, out);
     Native n(path);
     return n.w ? FindFirstFile(n.w, out) : INVALID_HANDLE_VALUE;
 }
@@ -1070,7 +1068,7 @@ HTEXT file_find_path(const FINDDATA* fd, const void* path) {
 // ---- Temporary files ----
 
 HTEXT path_temp_folder() {
-    HTEXT c = cfg_folder_current();
+    HTEXT c = svc_config_folder();
     if (!c) return nullptr;
     std::string folder = content(c) + "temp";
     text_free(c);

@@ -6,14 +6,11 @@
 
 #include "base/chr.h"
 #include "base/str.h"
-#include "edit/caret.h"
-#include "macro/prog.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
-#include "view/view.h"
 
 namespace {
 
@@ -295,32 +292,10 @@ const void* id_dynlookup(uint32_t id) {
     return nullptr;
 }
 
-int id_dynrun(HVIEW v, uint32_t id) {
-    if (!v) return 0;
-    HTEXT list = lookup(g_cmdlist, id, ID_DYNCMD_BASE, ID_DYNCMD_END);
-    if (!list) return 0;
-    HTEXT prog = prog_new_object();
-    if (!prog) return 0;
-    // A program object is an object text: its properties and queries go to its procedure.
-    tobj_send(prog, TM_SETINT, 27725852u, 1);
-    tobj_send(prog, TM_QUERY, 264567u, reinterpret_cast<intptr_t>(list));
-    text_free(prog);
-    return 1;
-}
+HTEXT id_dyncmd(uint32_t id) { return lookup(g_cmdlist, id, ID_DYNCMD_BASE, ID_DYNCMD_END); }
 
-int id_dynrunstr(HVIEW v, uint32_t id) {
-    if (!v) return 0;
-    int64_t len;
-    const char* e = list_entry(g_strlist, line_of(id, ID_DYNSTR_BASE, ID_DYNSTR_END), &len);
-    if (!e) return 0;
-    // A copy: carrying the entry out may add to the list and move its bytes.
-    std::string entry(e, static_cast<size_t>(len));
-    if (entry.size() >= 4 && str_nicmp(entry.c_str(), "kbm:", 4) == 0)
-        return view_sendmessage(v, WM_ASYNCNOTIFY, 18585975u, reinterpret_cast<intptr_t>(entry.c_str()), nullptr);
-    HTEXT t = view_gettext(v);
-    if (!t || text_addfield(t, entry.c_str()) <= 0) return 0;
-    caret_sync(v);
-    return 1;
+const char* id_dynstrentry(uint32_t id, int64_t* len) {
+    return list_entry(g_strlist, line_of(id, ID_DYNSTR_BASE, ID_DYNSTR_END), len);
 }
 
 void id_dynclear() {

@@ -6,8 +6,6 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-struct tagDIZARO;
-typedef tagDIZARO* HVIEW;
 
 constexpr uint32_t ID_HIGHBASE = 0x85741074u;                // value of "999999"
 constexpr int64_t ID_HIGHBASE64 = 0x43A3163A81075074LL;      // value of "999999999999"
@@ -58,11 +56,11 @@ HTEXT id_dynstr(uint32_t id);
 // The list of any dynamic identifier positioned at its line (a text), the bullet string
 // for ID_BULLETS (a string), else null.
 const void* id_dynlookup(uint32_t id);
-// Runs the command named on a command-name entry through a program object; 1 when run.
-int id_dynrun(HVIEW v, uint32_t id);
-// Carries out a string entry in the view: a "kbm:" entry goes to the view's window as
-// a keyboard macro, any other entry is inserted at the view's text cursor. 1 when done.
-int id_dynrunstr(HVIEW v, uint32_t id);
+// The command-name list positioned at the identifier's line, or null.
+HTEXT id_dyncmd(uint32_t id);
+// The string entry of the identifier without its line break, its length into *len; null
+// (length 0) when there is none.
+const char* id_dynstrentry(uint32_t id, int64_t* len);
 // Frees both lists; numbering starts again at line 1.
 void id_dynclear();
 

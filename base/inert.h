@@ -2,7 +2,7 @@
 // Windows argument shapes and answer fixed values, and the callers' behaviour follows
 // from those values: nothing is ever captured, minimised or maximised, the message queue
 // seen from outside the host's own loop is always empty, logical and device units are
-// the same, every rectangle is visible. GetTextExtentPoint32W is the one that works.
+// the same, every rectangle is visible.
 #pragma once
 #include <cstdint>
 
@@ -55,10 +55,6 @@ int GetDiskFreeSpace(const uint16_t* root, uint32_t* sectorsPerCluster, uint32_t
 int SetFileAttributes(const uint16_t* path, uint32_t attributes);                  // 0
 void EnterCriticalSection(CRITICAL_SECTION* cs);
 void LeaveCriticalSection(CRITICAL_SECTION* cs);
-
-// Extent of count UTF-16 units as the host measures internal-code text (host/textout.h): a lone
-// LF counts as CR LF, as the text would hold it. 1 when measured, 0 without a size or memory.
-int GetTextExtentPoint32W(HDC dc, const uint16_t* s, int count, SIZE* size);
 
 // A feature switch that drawing and menu code query: always off.
 int str_false();

@@ -17,10 +17,8 @@
 #include "base/id.h"
 #include "base/inert.h"
 #include "base/mem.h"
+#include "base/services.h"
 #include "base/winfile.h"
-#include "host/shell.h"
-#include "search/re.h"
-#include "settings/cfg.h"
 #include "text/text.h"
 #include "text/textstr.h"
 
@@ -345,7 +343,7 @@ string g_app;                          // the application folder, with "/"
 string g_docs, g_desk, g_cfgparent;    // the classification folders
 bool g_classified = false;
 
-string cfg_folder() { return take(cfg_folder_current()); }
+string cfg_folder() { return take(svc_config_folder()); }
 
 string app_folder() {
     std::lock_guard lk(g_cache);
@@ -359,7 +357,7 @@ string app_folder() {
 }
 
 string special(int which) {
-    string s = take(mac_user_folder(which));
+    string s = take(svc_user_folder(which));
     if (!s.empty()) make_folder(s);
     return s;
 }
@@ -661,7 +659,7 @@ uint16_t* path_to_native(const void* p) {
         if (s == "qk://" || r.empty()) {
             out = without_sep(app_folder());
         } else {
-            HTEXT found = mac_bundle_path(r.c_str());
+            HTEXT found = svc_bundle_path(r.c_str());
             out = found ? take(found) : join_str(app_folder(), &r);
         }
     } else if (starts(s, "qkcfg://")) {
@@ -671,14 +669,14 @@ uint16_t* path_to_native(const void* p) {
         } else {
             out = join_str(cfg, &r);
             // A configuration file that is missing is first seeded from the application folder.
-            if ((cfg_program_flags & CFG_PF_USERCFG) && !exists(out)) {
+            if (svc_config_in_user_folder() && !exists(out)) {
                 string seed = join_str(app_folder(), &r);
                 if (exists(seed)) copy_file(seed, out);
             }
         }
     } else if (starts(s, "file://")) {
         string r = s.substr(7);
-        out = abs_of(r) ? r : join_str(with_sep(take(cfg_doc_folder())), &r);
+        out = abs_of(r) ? r : join_str(with_sep(take(svc_doc_folder())), &r);
     } else {
         out = s;
     }
@@ -737,9 +735,9 @@ HTEXT path_folder_by_id(uint32_t id) {
     case PF_DESKTOP:
         return path_special_folder(1);
     case PF_DOCFOLDER:
-        return cfg_doc_folder();
+        return svc_doc_folder();
     case PF_STOREDDOC:
-        return cfg_doc_folder_get();
+        return svc_doc_folder_get();
     case PF_MAILTEMP: {
         // "mbtemp" inside the temp folder of the configuration folder, made when missing.
         string temp = with_sep(cfg_folder()) + "temp/";
@@ -885,13 +883,8 @@ int path_match(const void* name, const void* pattern) {
     Field f = field_of(pattern);
     if (f.n > 0 && f.p[0] == '(') {
         // An expression, without case, found anywhere in the name.
-        REGEX* re = re_new(f.str().c_str(), RE_NOCASE, 0, 0);
-        if (!re) return 0;
         Field n = field_of(name);
-        int64_t ml = 0;
-        const bool hit = n.n > 0 && re_search(re, n.p, n.n, 0, &ml) != nullptr;
-        re_free(re);
-        return hit ? 1 : 0;
+        return n.n > 0 ? svc_regex_find(f.str().c_str(), 1, n.p, n.n) : 0;
     }
     return path_wildmatch_list(name, pattern);
 }

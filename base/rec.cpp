@@ -5,16 +5,14 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "base/chr.h"
 #include "base/datetime.h"
 #include "base/id.h"
 #include "base/recfield.h"
-#include "host/msg.h"
-#include "host/thr.h"
-#include "host/wnd.h"
-#include "pdf/pdf.h"
+#include "base/services.h"
 #include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -473,7 +471,7 @@ int64_t afterblank(const View& v, int64_t from) {
 // Start of the PDF state's editable region, or -1.
 int64_t editstart(HTEXT t) {
     uint64_t a = 0, b = 0;
-    if (!t->pdf || !pdf_edit_region(t, &a, &b)) return -1;
+    if (!t->pdf || !svc_pdf_edit_region(t, &a, &b)) return -1;
     return static_cast<int64_t>(a);
 }
 
@@ -607,7 +605,7 @@ RECID* rec_idnew(RECID* id) {
     GetLocalTime(&st);
     uint32_t k = idcount.fetch_add(1, std::memory_order_relaxed);
     id->a = st.wYear * 1000000u + (((st.wMonth - 1u) * 31u + (st.wDay - 1u)) * 24u + st.wHour) * 100u + st.wMinute;
-    uint32_t thread = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(thr_self())));
+    uint32_t thread = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(pthread_self())));
     id->b = st.wSecond * 10000000u + thread * 65536u + k;
     id->c = GetTickCount();
     // The process part: any thread may make the first identifier, so it reads no window state.

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "base/services.h"
 #include "base/winfile.h"
-#include "search/re.h"
 #include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -874,10 +874,5 @@ int64_t str_skipcomment(HTEXT out, const char* pos, const char* bufstart, const 
 int str_regex_match(const char* s, const char* pattern) {
     const size_t n = pattern ? strlen(pattern) : 0;
     if (!s || n < 2 || pattern[0] != '(' || pattern[n - 1] != ')') return 0;
-    REGEX* re = re_new(pattern, 0, 0, 0);
-    if (!re) return 0;
-    int64_t len = 0;
-    const int r = re_search(re, s, int64_t(strlen(s)), 0, &len) ? 1 : 0;
-    re_free(re);
-    return r;
+    return svc_regex_find(pattern, 0, s, int64_t(strlen(s)));
 }

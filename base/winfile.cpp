@@ -22,7 +22,7 @@
 #include "base/code.h"
 #include "base/mem.h"
 #include "base/path.h"
-#include "host/cloud.h"
+#include "base/services.h"
 #include "text/text.h"
 #include "base/trace.h"
 
@@ -223,7 +223,7 @@ HANDLE CreateFile(const uint16_t* path, uint32_t access, uint32_t share, void*, 
     if (p.empty()) return INVALID_HANDLE_VALUE;
     bool make = creation & (CREATE_NEW | CREATE_ALWAYS | OPEN_ALWAYS | TRUNCATE_EXISTING);
 
-    if (mac_is_cloud_path(p.c_str())) {
+    if (svc_is_cloud_path(p.c_str())) {
         auto* r = static_cast<FILEREC*>(mem_zalloc(sizeof(FILEREC)));
         if (!r) return INVALID_HANDLE_VALUE;
         r->fd = -1;
@@ -239,7 +239,7 @@ HANDLE CreateFile(const uint16_t* path, uint32_t access, uint32_t share, void*, 
         if (make) {
             r->content->modified = 1;  // closing writes it, empty or not
         } else {
-            mac_cloud_file_op(p.c_str(), r->content, CLOUD_READ);
+            svc_cloud_file_op(p.c_str(), r->content, CLOUD_READ);
             text_setcur(r->content, 0);
             r->content->modified = 0;
         }
@@ -350,7 +350,7 @@ int CloseHandle(HANDLE h) {
     if (!r) return 0;
     int ok = 1;
     if (is_cloud(r)) {
-        if (r->content->modified && !mac_cloud_file_op(cstr(r->path), r->content, CLOUD_SAVE)) {
+        if (r->content->modified && !svc_cloud_file_op(cstr(r->path), r->content, CLOUD_SAVE)) {
             // %sへの保存に失敗しました
             win_trace_show("%s\x82\xD6\x82\xCC\x95\xDB\x91\xB6\x82\xC9\x8E\xB8\x94\x73"
                            "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n",
@@ -373,7 +373,7 @@ int SetFileTime(HANDLE h, const FILETIME*, const FILETIME* access, const FILETIM
     if (is_cloud(r)) {
         if (!write) return 1;
         FILETIME ft = *write;
-        return mac_cloud_file_op(cstr(r->path), &ft, CLOUD_TIME);
+        return svc_cloud_file_op(cstr(r->path), &ft, CLOUD_TIME);
     }
     struct timespec ts[2];
     ts[0].tv_nsec = access ? 0 : UTIME_OMIT;
@@ -386,7 +386,7 @@ int SetFileTime(HANDLE h, const FILETIME*, const FILETIME* access, const FILETIM
 int PathFileExists(const uint16_t* path) {
     if (!path) return 0;
     std::string p = to_utf8(path, -1);
-    if (mac_is_cloud_path(p.c_str())) return mac_cloud_file_op(p.c_str(), nullptr, CLOUD_EXIST);
+    if (svc_is_cloud_path(p.c_str())) return svc_cloud_file_op(p.c_str(), nullptr, CLOUD_EXIST);
     struct stat st;
     return stat_of(p, &st) ? 1 : 0;
 }
@@ -395,7 +395,7 @@ int file_same_native(const uint16_t* a, const uint16_t* b) {
     if (!a || !b) return 0;
     if (!lstrcmpW(a, b)) return 1;
     std::string x = to_utf8(a, -1), y = to_utf8(b, -1);
-    if (mac_is_cloud_path(x.c_str()) || mac_is_cloud_path(y.c_str())) return 0;
+    if (svc_is_cloud_path(x.c_str()) || svc_is_cloud_path(y.c_str())) return 0;
     struct stat sx, sy;
     return stat_of(x, &sx) && stat_of(y, &sy) && sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino ? 1 : 0;
 }
@@ -437,7 +437,7 @@ void file_copy_stamp(const uint16_t* from, const uint16_t* to) {
     if (!from || !to) return;
     std::string f = to_utf8(from, -1), t = to_utf8(to, -1);
     struct stat st;
-    if (!stat_of(f, &st) || mac_is_cloud_path(t.c_str())) return;
+    if (!stat_of(f, &st) || svc_is_cloud_path(t.c_str())) return;
     struct timespec ts[2] = {st.st_atim, st.st_mtim};
     ts[0].tv_nsec = ts[1].tv_nsec = 0;  // whole seconds, as the file times hold them
     utimensat(AT_FDCWD, t.c_str(), ts, 0);
@@ -447,7 +447,7 @@ void file_copy_stamp(const uint16_t* from, const uint16_t* to) {
 int MoveFile(const uint16_t* from, const uint16_t* to) {
     if (!from || !to || PathFileExists(to)) return 0;
     std::string f = to_utf8(from, -1), t = to_utf8(to, -1);
-    if (mac_is_cloud_path(f.c_str()) || mac_is_cloud_path(t.c_str()))
+    if (svc_is_cloud_path(f.c_str()) || svc_is_cloud_path(t.c_str()))
         return CopyFile(from, to, 0) && DeleteFile(from) ? 1 : 0;
     if (rename(f.c_str(), t.c_str()) == 0) return 1;
     // Another file system: a file moves as a copy and a delete.
@@ -459,7 +459,7 @@ int MoveFile(const uint16_t* from, const uint16_t* to) {
 int DeleteFile(const uint16_t* path) {
     if (!path) return 0;
     std::string p = to_utf8(path, -1);
-    if (mac_is_cloud_path(p.c_str())) return mac_cloud_file_op(p.c_str(), nullptr, CLOUD_DELETE);
+    if (svc_is_cloud_path(p.c_str())) return svc_cloud_file_op(p.c_str(), nullptr, CLOUD_DELETE);
     return !p.empty() && unlink(p.c_str()) == 0 ? 1 : 0;
 }
 
@@ -467,7 +467,7 @@ int file_remove_item(const uint16_t* path) {
     if (!path) return 0;
     std::string p = to_utf8(path, -1);
     if (p.empty()) return 0;
-    if (mac_is_cloud_path(p.c_str())) return mac_cloud_file_op(p.c_str(), nullptr, CLOUD_DELETE);
+    if (svc_is_cloud_path(p.c_str())) return svc_cloud_file_op(p.c_str(), nullptr, CLOUD_DELETE);
     std::error_code ec;
     return std::filesystem::remove_all(p, ec) > 0 && !ec ? 1 : 0;
 }
@@ -475,7 +475,7 @@ int file_remove_item(const uint16_t* path) {
 int CreateDirectory(const uint16_t* path) {
     if (!path) return 0;
     std::string p = to_utf8(path, -1);
-    if (mac_is_cloud_path(p.c_str())) return mac_cloud_file_op(p.c_str(), nullptr, CLOUD_NEWFOLDER);
+    if (svc_is_cloud_path(p.c_str())) return svc_cloud_file_op(p.c_str(), nullptr, CLOUD_NEWFOLDER);
     return !p.empty() && mkdir(p.c_str(), 0755) == 0 ? 1 : 0;
 }
 

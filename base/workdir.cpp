@@ -5,8 +5,8 @@
 #include "base/fileutil.h"
 #include "base/path.h"
 #include "base/rec.h"
+#include "base/services.h"
 #include "base/str.h"
-#include "settings/cfg.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/save.h"
@@ -128,7 +128,7 @@ bool folder_of_document(HTEXT P, const std::string& filename) {
 }  // namespace
 
 HTEXT getworkfolder(HTEXT doc, uint32_t id, int) {
-    HTEXT cfg = cfg_folder_current();
+    HTEXT cfg = svc_config_folder();
     if (!cfg) return nullptr;
     std::string c = text_string(cfg);
     text_free(cfg);

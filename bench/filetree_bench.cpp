@@ -11,11 +11,11 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/filetree.h"
 #include "base/recfield.h"
 #include "bench/bench_ratio.h"
 #include "platform/platform.h"
 #include "text/text.h"
+#include "ui/filetree.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "base/keytab.h"
 #include "bench/bench_home.h"
 #include "bench/bench_window.h"
 #include "bench/bench_text.h"
 #include "edit/caret.h"
 #include "edit/viewop.h"
+#include "frame/keytab.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
+#include "frame/hist.h"
 #include "markup/synhl.h"
 #include "smart/qinreq.h"
 #include "search/cond.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "draw/draw.h"
 #include "draw/drawline.h"
 #include "draw/drawstate.h"
@@ -17,6 +16,7 @@
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "frame/hist.h"
 #include "host/clip.h"
 #include "text/save.h"
 #include "text/text.h"

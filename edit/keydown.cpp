@@ -1,8 +1,8 @@
 #include "edit/keydown.h"
 
 #include "base/id.h"
+#include "frame/keytab.h"
 #include "html/htmlview.h"
-#include "base/keytab.h"
 #include "base/recfield.h"
 #include "base/strfield.h"
 #include "edit/caret.h"

@@ -11,7 +11,6 @@
 
 #include "base/code.h"
 #include "base/datetime.h"
-#include "base/keytab.h"
 #include "base/rec.h"
 #include "draw/drawframe.h"
 #include "draw/drawhelp.h"
@@ -21,6 +20,7 @@
 #include "edit/caretrect.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "frame/keytab.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
@@ -17,6 +16,7 @@
 #include "edit/vhistory.h"
 #include "frame/apptarget.h"
 #include "frame/frameload.h"
+#include "frame/hist.h"
 #include "mail/mbx.h"
 #include "host/key.h"
 #include "markdown/mdedit.h"

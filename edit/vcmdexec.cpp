@@ -10,6 +10,7 @@
 #include "edit/caretstop.h"
 #include "edit/clip.h"
 #include "search/olcmd.h"
+#include "edit/iddyn.h"
 #include "markdown/mdcmd.h"
 #include "edit/newline.h"
 #include "edit/sel.h"

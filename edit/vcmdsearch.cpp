@@ -9,12 +9,12 @@
 
 #include "base/chr.h"
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
 #include "search/olcmd.h"
+#include "frame/hist.h"
 #include "markdown/mdcmd.h"
 #include "edit/filter.h"
 #include "edit/newline.h"

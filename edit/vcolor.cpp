@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/code.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/recfield.h"
@@ -16,6 +15,7 @@
 #include "edit/vcmdunit.h"
 #include "draw/drawprim.h"
 #include "edit/viewinfo.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
@@ -19,6 +18,7 @@
 #include "edit/vpreview.h"
 #include "frame/framelist.h"
 #include "frame/framemenu.h"
+#include "frame/keytab.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/styletype.h"

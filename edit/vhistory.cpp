@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/hist.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "frame/hist.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <iterator>
 
-#include "base/keytab.h"
 #include "base/mem.h"
 #include "draw/draw.h"
 #include "draw/drawframe.h"
@@ -25,6 +24,7 @@
 #include "edit/vcmdunit.h"
 #include "edit/vstatus.h"
 #include "edit/yxpane.h"
+#include "frame/keytab.h"
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/timer.h"

@@ -7,7 +7,6 @@
 
 #include "base/chr.h"
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/path.h"
@@ -17,6 +16,7 @@
 #include "edit/caretmove.h"
 #include "frame/filerec.h"
 #include "settings/prefs.h"
+#include "frame/hist.h"
 #include "mail/opendlg.h"
 #include "edit/sel.h"
 #include "edit/typed.h"

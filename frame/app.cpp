@@ -290,4 +290,3 @@ void app_instance_reset() {
     g_launched = false;
 }
 
-int app_derived_in_doc_folder() { return 0; }

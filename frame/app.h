@@ -80,5 +80,3 @@ void app_instance_launched();
 void app_instance_refused(const char* why);
 // Tests: forgets waiting lines and the launched state.
 void app_instance_reset();
-// 1 when derived files go into the document folder; no preference names that option: 0.
-int app_derived_in_doc_folder();

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -16,6 +15,7 @@
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
+#include "frame/hist.h"
 #include "frame/sidelist.h"
 #include "frame/help.h"
 #include "host/focus.h"

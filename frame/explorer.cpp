@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
@@ -17,6 +16,7 @@
 #include "frame/framelist.h"
 #include "frame/framelookup.h"
 #include "frame/framename.h"
+#include "frame/hist.h"
 #include "frame/indexview.h"
 #include "frame/sidepane.h"
 #include "frame/tabview.h"

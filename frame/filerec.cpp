@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "base/code.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/path.h"
@@ -22,6 +21,7 @@
 #include "frame/board.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
+#include "frame/hist.h"
 #include "frame/sidepane.h"
 #include "frame/textcode.h"
 #include "host/geom.h"

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/hist.h"
+#include "frame/hist.h"
+#include "frame/keytab.h"
 #include "view/keymap.h"
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/recfield.h"
 #include "edit/caretmove.h"
 #include "edit/vcmdinfo.h"

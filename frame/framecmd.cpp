@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
 #include "edit/caret.h"
@@ -22,6 +21,7 @@
 #include "frame/framecmdinfo.h"
 #include "frame/framejump.h"
 #include "frame/headsearch.h"
+#include "frame/hist.h"
 #include "frame/textcode.h"
 #include "host/clip.h"
 #include "host/focus.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/winfile.h"
@@ -13,6 +12,7 @@
 #include "frame/filerec.h"
 #include "frame/frameauto.h"
 #include "frame/framename.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/wnd.h"
 #include "ime/ime.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/recfield.h"
@@ -16,6 +15,7 @@
 #include "frame/editframe.h"
 #include "frame/tabview.h"
 #include "frame/framelist.h"
+#include "frame/hist.h"
 #include "frame/toolbar.h"
 #include "host/geom.h"
 #include "host/msg.h"

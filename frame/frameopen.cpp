@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
 #include "edit/caretscroll.h"
@@ -22,6 +21,7 @@
 #include "frame/framelist.h"
 #include "frame/frameload.h"
 #include "frame/framename.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"

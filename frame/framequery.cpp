@@ -11,6 +11,7 @@
 #include "frame/filerec.h"
 #include "frame/framelist.h"
 #include "frame/help.h"
+#include "frame/keytab.h"
 #include "frame/tabview.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -26,7 +27,6 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/keymap.h"
-#include "base/keytab.h"
 #include "view/view.h"
 
 namespace {

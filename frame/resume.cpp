@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/recfield.h"
@@ -23,6 +22,7 @@
 #include "mail/filer.h"
 #include "frame/helplink.h"
 #include "frame/framelist.h"
+#include "frame/hist.h"
 #include "host/geom.h"
 #include "host/focus.h"
 #include "text/textline.h"

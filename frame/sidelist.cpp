@@ -11,7 +11,6 @@
 #include <string>
 
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
@@ -21,6 +20,7 @@
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framemenu.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/winmsg.h"

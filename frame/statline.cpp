@@ -5,13 +5,13 @@
 #include <ctime>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/statusfield.h"
 #include "edit/viewinfo.h"
 #include "edit/vmenu.h"
 #include "frame/framename.h"
+#include "frame/keytab.h"
 #include "frame/statusbar.h"
 #include "host/focus.h"
 #include "host/msg.h"

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/keytab.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/vcmd.h"
@@ -18,6 +17,7 @@
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framename.h"
+#include "frame/keytab.h"
 #include "frame/sidepane.h"
 #include "host/focus.h"
 #include "host/geom.h"

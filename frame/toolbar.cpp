@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/viewinfo.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framemenu.h"
+#include "frame/keytab.h"
 #include "frame/tabview.h"
 #include "host/timer.h"
 #include "host/wnd.h"

@@ -7,7 +7,7 @@
 
 #include "base/chr.h"
 #include "base/code.h"
-#include "base/hist.h"
+#include "frame/hist.h"
 #include "mail/ftpq.h"
 #include "base/datetime.h"
 #include "base/mem.h"

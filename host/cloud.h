@@ -10,18 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "base/services.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// Operation codes of mac_cloud_file_op (packed identifiers).
-enum : uint32_t {
-    CLOUD_READ = 0,            // the file's content inserted at the data text's cursor
-    CLOUD_SAVE = 888557,       // the data text's whole content written as the file
-    CLOUD_DELETE = 250829861,  // the file or folder with its contents (any path)
-    CLOUD_TIME = 945257,       // the modification time from a FILETIME
-    CLOUD_EXIST = 9530192,
-    CLOUD_NEWFOLDER = 856005844,  // with its missing parents
-};
+// The operation codes of mac_cloud_file_op are the base layer's CLOUD_ codes.
 
 // 1 for a cloud path (text or string: its field).
 int mac_is_cloud_path(const void* path);

@@ -1,8 +1,8 @@
 #include "host/menuact.h"
 
-#include "base/hist.h"
 #include "frame/apptarget.h"
 #include "frame/frame.h"
+#include "frame/hist.h"
 #include "host/AppDelegate.h"
 #include "host/geom.h"
 #include "host/key.h"

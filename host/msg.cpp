@@ -172,7 +172,6 @@ int IsWindow(HWND w) {
     return 0;
 }
 
-uint32_t GetTickCount() { return static_cast<uint32_t>(pf::clock().realtimeMs()); }
 
 void mac_drain_queue() {
     MSGNODE* batch = take_queue();

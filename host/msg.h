@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/datetime.h"
 #include "host/thr.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
@@ -64,10 +65,6 @@ int64_t DefWindowProc(HWND w, uint32_t msg, uint64_t wparam, int64_t lparam);
 void PostQuitMessage(int code);
 // 1 when the window is on the live list (destroyed windows are not).
 int IsWindow(HWND w);
-
-// Milliseconds of the platform's real-time clock, kept in 32 bits (it wraps); compare
-// two values by their unsigned difference.
-uint32_t GetTickCount();
 
 // Empties the queue and dispatches each node; the wake-up event runs it.
 void mac_drain_queue();

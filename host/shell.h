@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/services.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
@@ -14,13 +16,7 @@ int mac_home_folder(uint16_t* buf, int size);
 // The same, in the shape of the Windows call it stands for (the folder id is ignored).
 int mac_home_folder_w(int folder, uint16_t* buf, int size);
 
-// The folders of the platform, without trailing separator.
-enum : int {
-    MAC_FOLDER_HOME = 0,
-    MAC_FOLDER_SUPPORT = 1,  // the per-user support folder that holds the configuration folder
-    MAC_FOLDER_DOCUMENTS = 2,
-    MAC_FOLDER_DESKTOP = 3,
-};
+// The folders of the platform (the base layer's MAC_FOLDER_ kinds), without trailing separator.
 // New text holding the folder; null for an unknown kind.
 HTEXT mac_user_folder(int which);
 

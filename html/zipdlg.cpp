@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "edit/viewinfo.h"
 #include "frame/frameload.h"
+#include "frame/hist.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/focus.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/strfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
+#include "frame/keytab.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/key.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/hist.h"
 #include "edit/caret.h"
+#include "frame/hist.h"
 #include "smart/qin.h"
 #include "edit/vcmd.h"
 #include "host/ime.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/chr.h"
-#include "base/keytab.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
+#include "frame/keytab.h"
 #include "host/focus.h"
 #include "host/winmsg.h"
 #include "ime/comp.h"

@@ -1,9 +1,9 @@
 #include "ime/imekeys.h"
 
-#include "base/hist.h"
-#include "base/keytab.h"
 #include "edit/caretmove.h"
 #include "edit/caretrect.h"
+#include "frame/hist.h"
+#include "frame/keytab.h"
 #include "host/geom.h"
 #include "host/key.h"
 #include "host/msg.h"

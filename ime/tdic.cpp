@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "base/chr.h"
-#include "base/hist.h"
 #include "base/mem.h"
 #include "frame/editframe.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "ime/dic.h"
 #include "ime/ime.h"

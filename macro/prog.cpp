@@ -5,12 +5,12 @@
 #include <mutex>
 
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/str.h"
 #include "base/strfield.h"
 #include "edit/caret.h"
+#include "frame/hist.h"
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"
 #include "macro/compile.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/str.h"
 #include "edit/caret.h"
 #include "frame/frameopen.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/wnd.h"
 #include "macro/mpexec.h"

@@ -1,9 +1,9 @@
 #include "macro/vmtext.h"
 
-#include "base/keytab.h"
 #include "base/rec.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
+#include "frame/keytab.h"
 #include "macro/mpexec.h"
 #include "edit/sel.h"
 #include "edit/vcmddo.h"

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "base/fileutil.h"
-#include "base/keytab.h"
 #include "base/path.h"
 #include "base/rec.h"
 #include "base/recfield.h"
@@ -19,6 +18,7 @@
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
 #include "edit/viewstr.h"
+#include "frame/keytab.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "base/fileutil.h"
-#include "base/hist.h"
-#include "base/keytab.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "edit/clip.h"
 #include "edit/viewinfo.h"
 #include "frame/apptarget.h"
+#include "frame/hist.h"
+#include "frame/keytab.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"

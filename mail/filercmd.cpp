@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/rec.h"
@@ -17,6 +16,7 @@
 #include "edit/viewinfo.h"
 #include "frame/appcmd.h"
 #include "frame/apptarget.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/modal.h"
 #include "host/msg.h"

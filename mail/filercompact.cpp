@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "base/filetree.h"
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/path.h"
@@ -31,6 +30,7 @@
 #include "text/textadd.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
+#include "ui/filetree.h"
 #include "ui/msgbox.h"
 #include "ui/propdlg.h"
 #include "view/viewwnd.h"

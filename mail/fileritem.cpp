@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "base/filetree.h"
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/path.h"
@@ -18,6 +17,7 @@
 #include "base/winfile.h"
 #include "host/winmsg.h"
 #include "ui/dlg.h"
+#include "ui/filetree.h"
 #include "ui/statmsg.h"
 #include "frame/apptarget.h"
 #include "host/msg.h"

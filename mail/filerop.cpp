@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "base/filetree.h"
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/path.h"
@@ -42,6 +41,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
+#include "ui/filetree.h"
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"
 #include "ui/window.h"

@@ -5,11 +5,11 @@
 
 #include "base/code.h"
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
+#include "frame/keytab.h"
 #include "frame/msgframe.h"
 #include "html/html.h"
 #include "host/geom.h"

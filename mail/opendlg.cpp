@@ -4,9 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/filetree.h"
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/path.h"
 #include "base/rec.h"
 #include "base/recfield.h"
@@ -14,6 +12,7 @@
 #include "edit/sel.h"
 #include "edit/viewinfo.h"
 #include "frame/apptarget.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/modal.h"
 #include "host/msg.h"
@@ -37,6 +36,7 @@
 #include "text/tobj.h"
 #include "text/word.h"
 #include "ui/dlg.h"
+#include "ui/filetree.h"
 #include "ui/framerec.h"
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"

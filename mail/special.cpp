@@ -6,7 +6,6 @@
 
 #include "base/datetime.h"
 #include "base/fileutil.h"
-#include "base/filetree.h"
 #include "base/path.h"
 #include "base/rec.h"
 #include "base/recfield.h"
@@ -28,6 +27,7 @@
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
+#include "ui/filetree.h"
 #include "ui/mtimer.h"
 #include "ui/window.h"
 #include "edit/viewinfo.h"

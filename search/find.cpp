@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/ime.h"
 #include "host/msg.h"

@@ -6,7 +6,6 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
@@ -20,6 +19,7 @@
 #include "edit/vcmdfile.h"
 #include "frame/board.h"
 #include "frame/editframe.h"
+#include "frame/keytab.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/wnd.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
+#include "frame/keytab.h"
 #include "host/geom.h"
 #include "frame/sidepane.h"
 #include "host/focus.h"

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/hist.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -17,6 +16,7 @@
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"

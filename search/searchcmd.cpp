@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
 #include "edit/newline.h"
 #include "edit/vcmd.h"
 #include "frame/framemenu.h"
+#include "frame/hist.h"
 #include "markup/synhl.h"
 #include "search/cond.h"
 #include "search/find.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caretsearch.h"
@@ -16,6 +15,7 @@
 #include "edit/vcmd.h"
 #include "edit/vhistory.h"
 #include "frame/editframe.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

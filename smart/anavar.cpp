@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
+#include "frame/hist.h"
 #include "markup/synchar.h"
 #include "search/cond.h"
 #include "search/olblock.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/ime.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/str.h"
 #include "frame/framequery.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "ime/dic.h"

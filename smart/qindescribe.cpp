@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "frame/frameopen.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"

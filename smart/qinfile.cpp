@@ -6,10 +6,10 @@
 
 #include "base/chr.h"
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/str.h"
+#include "frame/hist.h"
 #include "markup/styletype.h"
 #include "settings/cfgitem.h"
 #include "settings/cfgres.h"

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"
 #include "edit/clip.h"
+#include "frame/keytab.h"
 #include "ime/candwin.h"
 #include "edit/viewstr.h"
 #include "edit/vcmd.h"

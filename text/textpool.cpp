@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "base/hist.h"
 #include "base/rec.h"
 #include "base/winfile.h"
+#include "frame/hist.h"
 #include "ime/ime.h"
 #include "mail/mbxmsg.h"
 #include "markdown/mdinline.h"

@@ -5,10 +5,10 @@
 
 #include "base/codeconv.h"
 #include "base/codedetect.h"
-#include "base/keytab.h"
 #include "base/recfield.h"
 #include "frame/frame.h"
 #include "frame/framemenu.h"
+#include "frame/keytab.h"
 #include "host/shell.h"
 #include "macro/mpexec.h"
 #include "text/bk.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "frame/app.h"
+#include "frame/keytab.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/modal.h"

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "base/datetime.h"
-#include "base/hist.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
+#include "frame/hist.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/recfield.h"
@@ -19,6 +18,7 @@
 #include "edit/filter.h"
 #include "edit/vcolor.h"
 #include "edit/viewutil.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/panel.h"
 #include "host/winmsg.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/recattr.h"
@@ -18,6 +17,7 @@
 #include "base/strfield.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "html/colorname.h"

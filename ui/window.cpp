@@ -551,13 +551,13 @@ HWND win_find(HWND w, uint32_t key) {
 
 // ---- Settings applied again to every window ----
 #include "base/recfield.h"
+#include "frame/keytab.h"
 #include "markup/styleview.h"
 #include "view/font.h"
 #include "view/keymap.h"
 #include "view/redraw.h"
 #include "view/viewapply.h"
 #include "view/viewrefresh.h"
-#include "base/keytab.h"
 #include "edit/caret.h"
 
 namespace {

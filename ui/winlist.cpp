@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/mem.h"
 #include "base/recfield.h"
 #include "base/strfield.h"
@@ -14,6 +13,7 @@
 #include "edit/viewstr.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

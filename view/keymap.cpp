@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/keytab.h"
+#include "frame/keytab.h"
 #include "search/olpane.h"
 #include "settings/cfgres.h"
 #include "settings/cfgstate.h"

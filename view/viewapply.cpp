@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <map>
 
+#include "frame/keytab.h"
 #include "search/blkscan.h"
 #include "search/ovw.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/recfield.h"
-#include "base/keytab.h"
 #include "draw/draw.h"
 #include "draw/drawline.h"
 #include "draw/drawprim.h"

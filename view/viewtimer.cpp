@@ -1,7 +1,6 @@
 #include "view/viewtimer.h"
 
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "draw/draw.h"
 #include "draw/drawpaint.h"
 #include "draw/drawprim.h"
@@ -16,6 +15,7 @@
 #include "edit/viewop.h"
 #include "edit/vsave.h"
 #include "edit/vstatus.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

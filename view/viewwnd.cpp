@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "frame/keytab.h"
 #include "pdf/printset.h"
 #include "html/htmlview.h"
 #include "search/grep.h"
@@ -10,7 +11,6 @@
 #include "search/olcmd.h"
 #include "search/olpane.h"
 #include "search/ovw.h"
-#include "base/keytab.h"
 #include "base/mem.h"
 #include "edit/filter.h"
 #include "edit/paramode.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/filetree.h"
 #include "base/recfield.h"
 #include "cfgfixture.h"
 #include "host/shell.h"
@@ -19,6 +18,7 @@
 #include "text/text.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
+#include "ui/filetree.h"
 #include "ui/framerec.h"
 #include "ui/window.h"
 #include "view/dizaro.h"

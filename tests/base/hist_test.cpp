@@ -1,4 +1,3 @@
-#include "base/hist.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "base/id.h"
 #include "base/path.h"
 #include "base/recfield.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/modal.h"
 #include "host/msg.h"

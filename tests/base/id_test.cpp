@@ -5,6 +5,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
+#include "edit/iddyn.h"
 #include "text/text.h"
 
 class Id : public ::testing::Test {

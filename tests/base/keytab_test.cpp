@@ -1,4 +1,3 @@
-#include "base/keytab.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
+#include "frame/keytab.h"
 #include "frame/keytyped.h"
 #include "host/focus.h"
 #include "host/wndfixture.h"

@@ -4,7 +4,7 @@
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "base/id.h"
-#include "base/keytab.h"
+#include "frame/keytab.h"
 #include "host/key.h"
 #include "host/wnd.h"
 #include "platform/headless.h"

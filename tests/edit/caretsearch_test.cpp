@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caretsearch.h"
 #include "edit/sel.h"
+#include "frame/hist.h"
 #include "search/cond.h"
 #include "settings/cfg.h"
 #include "tests/base/tmphome.h"

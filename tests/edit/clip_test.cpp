@@ -11,12 +11,12 @@
 #include <string>
 
 #include "base/fileutil.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/sel.h"
+#include "frame/hist.h"
 #include "host/clip.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <map>
 
-#include "base/keytab.h"
 #include "edit/sel.h"
 #include "edit/viewop.h"
+#include "frame/keytab.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
 #include "platform/headless.h"

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -21,6 +20,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/vcmdsearch.h"
 #include "edit/viewinfo.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/wnd.h"
 #include "html/webcache.h"

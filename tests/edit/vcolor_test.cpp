@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "base/hist.h"
 #include "edit/keydown.h"
 #include "edit/vcmdunit.h"
 #include "edit/vcolor.h"
+#include "frame/hist.h"
 #include "host/modal.h"
 #include "host/panel.h"
 #include "host/wnd.h"

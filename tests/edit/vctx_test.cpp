@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/keydown.h"
 #include "edit/sel.h"
 #include "edit/vctx.h"
+#include "frame/keytab.h"
 #include "host/focus.h"
 #include "host/winmsg.h"
 #include "platform/headless.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "edit/caretmove.h"
@@ -19,6 +18,7 @@
 #include "edit/typedtext.h"
 #include "edit/vhistory.h"
 #include "edit/viewop.h"
+#include "frame/hist.h"
 #include "host/AppDelegate.h"
 #include "mail/mbx.h"
 #include "platform/headless.h"

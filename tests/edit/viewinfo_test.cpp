@@ -6,12 +6,12 @@
 #include "view/displine.h"
 #include "search/ovw.h"
 
-#include "base/keytab.h"
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/viewinfo.h"
+#include "frame/keytab.h"
 #include "tests/edit/editfixture.h"
 #include "view/viewpane.h"
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "edit/caret.h"
@@ -18,6 +17,7 @@
 #include "frame/framelist.h"
 #include "frame/frameopen.h"
 #include "frame/framequery.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"

@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "base/hist.h"
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
 #include "edit/caretmove.h"
 #include "edit/vcmdexec.h"
+#include "frame/hist.h"
 #include "frame/tabview.h"
 #include "frame/framelookup.h"
 #include "host/focus.h"

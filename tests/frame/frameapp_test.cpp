@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
-#include "base/keytab.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "frame/editframe.h"
+#include "frame/hist.h"
+#include "frame/keytab.h"
 #include "frame/toolbar.h"
 #include "frame/framebars.h"
 #include "frame/framelist.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/hist.h"
 #include "tests/base/tmphome.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/path.h"

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "frame/app.h"
@@ -27,6 +26,7 @@
 #include "frame/framelookup.h"
 #include "frame/frameopen.h"
 #include "frame/framequit.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "base/code.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
 #include "frame/editframe.h"
 #include "frame/filerec.h"
 #include "frame/frameopen.h"
+#include "frame/hist.h"
 #include "frame/sidepane.h"
 #include "frame/framelist.h"
 #include "host/modal.h"

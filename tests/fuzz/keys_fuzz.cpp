@@ -2,7 +2,7 @@
 // specification, a TAB and a command), its well-formed lines kept as a key table; every
 // line's specification parsed, printed, formatted for display and looked up in the table
 // in both modes, and run as a query.
-#include "base/keytab.h"
+#include "frame/keytab.h"
 #include "fuzzcommon.h"
 #include "view/keymap.h"
 

@@ -2,10 +2,10 @@
 // first byte picks the file: a log ("idCLIP.log": "[length,id]" records) listed both ways,
 // trimmed and appended to; or a history list ("id<name>.hst") opened read-only and for
 // changing, looked up, added to and written back.
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/fileutil.h"
 #include "base/winfile.h"
+#include "frame/hist.h"
 #include "fuzzcommon.h"
 #include "text/tobjlog.h"
 #include "ui/cliphist.h"

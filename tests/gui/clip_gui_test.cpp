@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/sel.h"
+#include "frame/hist.h"
 #include "gui.h"
 #include "guichild.h"
 #include "host/clip.h"

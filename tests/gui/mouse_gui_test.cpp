@@ -12,13 +12,13 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/keytab.h"
 #include "draw/draw.h"
 #include "draw/drawline.h"
 #include "draw/drawpaint.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/viewop.h"
+#include "frame/keytab.h"
 #include "gui.h"
 #include "guichild.h"
 #include "host/AppDelegate.h"

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "frame/keytab.h"
 #include "guitmp.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -38,7 +39,6 @@
 #include "ui/framerec.h"
 #include "ui/tab.h"
 #include "ui/window.h"
-#include "base/keytab.h"
 #include "view/dizaro.h"
 #include "view/keymap.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/keytab.h"
 #include "guitmp.h"
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "base/id.h"
-#include "base/keytab.h"
 #include "edit/caret.h"
 #include "edit/viewop.h"
 #include "gui.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/keytab.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
 #include "edit/viewop.h"
+#include "frame/keytab.h"
 #include "gui.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"

@@ -4,6 +4,7 @@
 
 #include "base/code.h"
 #include "base/inert.h"
+#include "host/textextw.h"
 #include "tests/host/gdifixture.h"
 
 using namespace gditest;

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "cp932.h"
-#include "base/hist.h"
-#include "base/keytab.h"
 #include "edit/sel.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "edit/viewop.h"
+#include "frame/hist.h"
+#include "frame/keytab.h"
 #include "host/AppDelegate.h"
 #include "host/timer.h"
 #include "host/focus.h"

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/str.h"
+#include "frame/hist.h"
 #include "host/wnd.h"
 #include "text/text.h"
 #include "view/dizaro.h"

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

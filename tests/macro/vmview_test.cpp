@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/keytab.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/sel.h"
 #include "edit/vcmddo.h"
 #include "edit/viewstr.h"
+#include "frame/keytab.h"
 #include "host/focus.h"
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/filetree.h"
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "host/shell.h"
@@ -24,6 +23,7 @@
 #include "text/load.h"
 #include "text/text.h"
 #include "text/tobj.h"
+#include "ui/filetree.h"
 #include "ui/window.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/recfield.h"
+#include "frame/hist.h"
 #include "host/geom.h"
 #include "host/modal.h"
 #include "host/wnd.h"

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "base/hist.h"
 #include "base/recfield.h"
+#include "frame/hist.h"
 #include "host/AppDelegate.h"
 #include "host/winmsg.h"
 #include "search/cond.h"

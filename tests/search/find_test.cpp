@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/recattr.h"
 #include "base/recfield.h"
 #include "edit/caret.h"
@@ -26,6 +25,7 @@
 #include "frame/framelookup.h"
 #include "frame/frameopen.h"
 #include "frame/framesearch.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "platform/headless.h"

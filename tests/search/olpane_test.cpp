@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/keytab.h"
 #include "edit/caret.h"
+#include "frame/keytab.h"
 #include "search/find.h"
 #include "search/olpane.h"
 #include "edit/sel.h"

@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/recfield.h"
 #include "frame/editframe.h"
 #include "frame/framelookup.h"
 #include "frame/frameopen.h"
 #include "frame/framelist.h"
+#include "frame/hist.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

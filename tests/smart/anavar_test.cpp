@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "base/hist.h"
 #include "base/recfield.h"
 #include "base/tmphome.h"
 #include "edit/sel.h"
+#include "frame/hist.h"
 #include "search/cond.h"
 #include "settings/cfgres.h"
 #include "smart/ana.h"

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "frame/hist.h"
 #include "smart/qinreqfixture.h"
-#include "base/hist.h"
 #include "base/id.h"
 #include "host/msg.h"
 #include "ime/ime.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/keytab.h"
 #include "draw/drawlist.h"
+#include "frame/keytab.h"
 #include "host/AppDelegate.h"
 #include "host/msg.h"
 #include "ime/comp.h"

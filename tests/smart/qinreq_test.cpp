@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/hist.h"
 #include "base/recfield.h"
+#include "frame/hist.h"
 #include "host/AppDelegate.h"
 #include "ime/analattice.h"
 #include "ime/ime.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/id.h"
+#include "frame/keytab.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
@@ -20,7 +21,6 @@
 #include "view/displine.h"
 #include "view/viewlist.h"
 #include "view/keymap.h"
-#include "base/keytab.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "base/hist.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/recattr.h"
 #include "base/recfield.h"
+#include "frame/hist.h"
 #include "host/msg.h"
 #include "settings/cfgset.h"
 #include "tests/base/cfgfixture.h"

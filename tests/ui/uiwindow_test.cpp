@@ -6,9 +6,9 @@
 
 #include "base/path.h"
 #include "base/recfield.h"
+#include "frame/keytab.h"
 #include "host/gdi.h"
 #include "text/text.h"
-#include "base/keytab.h"
 #include "edit/caret.h"
 #include "text/textadd.h"
 #include "text/textstr.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "base/id.h"
-#include "base/keytab.h"
+#include "frame/keytab.h"
 #include "ui/window.h"
 
 using namespace viewwndtest;

@@ -1,4 +1,4 @@
-#include "base/keytab.h"
+#include "frame/keytab.h"
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "base/hist.h"
+#include "frame/hist.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "base/filetree.h"
+#include "ui/filetree.h"
 
 #include <sys/stat.h>
 
