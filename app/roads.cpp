@@ -1,15 +1,56 @@
 // Every road from a lower layer up to a higher one, set here at start-up: what base/, text/ and
 // host/ reach above themselves goes through these registrations and nowhere else. Each binary
 // that links the layers above compiles this file into itself, so the roads are set before main.
+#include "base/recfield.h"
 #include "base/services.h"
 #include "base/trace.h"
+#include "edit/caret.h"
+#include "edit/sel.h"
+#include "edit/typed.h"
+#include "edit/vcmd.h"
+#include "edit/viewinfo.h"
+#include "edit/vload.h"
+#include "frame/apptarget.h"
+#include "frame/frame.h"
+#include "frame/hist.h"
+#include "frame/keytab.h"
+#include "frame/textcode.h"
+#include "frame/tobjcmd.h"
+#include "frame/tobjkind.h"
+#include "host/clip.h"
 #include "host/cloud.h"
+#include "host/msg.h"
 #include "host/shell.h"
+#include "host/winmsg.h"
+#include "html/zip.h"
+#include "ime/ime.h"
+#include "macro/mpexec.h"
+#include "mail/ftpq.h"
+#include "mail/mbxmsg.h"
+#include "markdown/mdblock.h"
+#include "markdown/mdinline.h"
+#include "markup/tagrec.h"
+#include "markup/textstyle.h"
 #include "pdf/pdf.h"
+#include "pdf/pdfsave.h"
+#include "pdf/pdfstr.h"
+#include "search/heading.h"
+#include "search/headrule.h"
 #include "search/re.h"
 #include "settings/cfg.h"
+#include "settings/cfgsys.h"
+#include "smart/qin.h"
+#include "text/roads.h"
+#include "ui/msgbox.h"
+#include "ui/propdlg.h"
+#include "ui/savecode.h"
 #include "ui/statmsg.h"
 #include "ui/window.h"
+#include "view/dizaro.h"
+#include "view/layout.h"
+#include "view/menu.h"
+#include "view/redraw.h"
+#include "view/view.h"
 
 namespace {
 
@@ -22,10 +63,134 @@ int regex_find(const char* pattern, int nocase, const char* s, int64_t n) {
     return hit ? 1 : 0;
 }
 
+
+// The watchers of every text's changes, in the order they are told: after the text's own undo
+// log, change hooks, marks and line table come the heading patterns and the text type (when
+// emptied), the PDF state, then the views.
+const TEXTWATCHER outline_watcher = {nullptr, nullptr, [](HTEXT t) {
+    if (t->headpat || t->headpat2 || t->headpatok || t->linerules) outline_free_patterns(t);
+}};
+const TEXTWATCHER style_watcher = {nullptr, nullptr, [](HTEXT t) {
+    if (t->texttype || t->style) style_detach(t);
+}};
+const TEXTWATCHER pdf_watcher = {
+    [](HTEXT t, int64_t phys, int64_t n, int phase) {
+        if (t->pdf && phase != 1) pdf_track_edit(t, phys, n, phase);
+    },
+    nullptr,
+    [](HTEXT t) {
+        if (t->pdf) pdf_detach(t);
+    }};
+const TEXTWATCHER view_watcher = {
+    [](HTEXT t, int64_t phys, int64_t n, int phase) {
+        if (t->view) view_text_changed(t, phys, n, phase);
+    },
+    [](HTEXT t, int64_t phys) { view_text_changed(t, phys, 0, 0); },
+    [](HTEXT t) {
+        for (HVIEW v = t->view; v; v = view_nextview(v)) view_layout_reset(v);
+    }};
+
+void text_roads_set() {
+    text_watch_add(&outline_watcher);
+    text_watch_add(&style_watcher);
+    text_watch_add(&pdf_watcher);
+    text_watch_add(&view_watcher);
+    TEXTROADS& r = text_roads;
+    r.can_edit_view = vcmd_can_edit_view;
+    r.caret_sync = caret_sync;
+    r.view_text = view_gettext;
+    r.pdf_edit_region = pdf_edit_region;
+    r.pdf_wstring = [](HTEXT t, const uint16_t* w, int bom) { pdf_write_wstring(t, w, -1, bom ? PDFW_BOM : 0); };
+    r.can_edit_text = vcmd_can_edit_text;
+    r.view_redraw = view_redraw;
+    r.view_markup = [](HVIEW v) -> int { return v->markup; };
+    r.view_break = layout_simple_break;
+    r.caret_offset = caret_offset;
+    r.sel_mode = sel_mode;
+    r.sel_start = sel_start;
+    r.sel_end = sel_end;
+    r.tag_at = [](HTEXT t, const char* p, int64_t* len, int* ruby) -> int {
+        const uint32_t kind = tag_at(t, p, len);
+        if (ruby) *ruby = kind == TAG_RUBY ? 1 : kind == tag_close(TAG_RUBY) ? -1 : 0;
+        return kind != 0;
+    };
+    r.heading_level = [](HTEXT t, int64_t phys) { return outline_heading_level(t, phys, nullptr); };
+    r.para_analysis = ime_para_analysis;
+    r.segment_at = ime_segment_at;
+    r.line_edited = md_note_edit;
+    r.tick_count = GetTickCount;
+    r.msgbox_va = msgbox_va;
+    r.status_va = statmsg_show_va;
+    r.save_code_dialog = dlg_save_code;
+    r.backup_mode = cfg_sys_backupmode;
+    r.backup_folder = []() {
+        std::string s;
+        if (HTEXT rec = cfg_sys_record()) {
+            if (const char* p = rec_gettext(rec, CFG_SYS_BKFOLDER)) s = p;
+            text_free(rec);
+        }
+        return s;
+    };
+    r.show_save_result = cfg_sys_showresult;
+    r.is_cloud_path = mac_is_cloud_path;
+    r.archive_save = zip_save_entry;
+    r.upload = ftp_queue_upload;
+    r.pdf_prepare_save = pdf_prepare_save;
+    r.pdf_recode = pdf_range_recode;
+    r.zip_open_backup = zip_open_backup;
+    r.zip_member_list = zip_member_list;
+    r.zip_entrylist = zip_entrylist;
+    r.zip_extract_keepname = [](HTEXT zip, HTEXT out) { return zip_extract(zip, out, ZX_KEEPNAME); };
+    r.zip_add_entry = zip_add_entry;
+    r.zip_rename_member = zip_rename_member;
+    r.load_newlines = frame_load_newlines;
+    r.text_ext = vcmd_text_ext;
+    r.open_file = [](const char* path) { app_open_file(path, nullptr); };
+    r.clip_set = mac_clip_set;
+    r.make_object = frame_make_object;
+    r.object_command = frame_object_command;
+    r.object_query = frame_object_query;
+    r.call_macro = vm_call_native;
+    r.view_kind = [](HVIEW v) -> uint32_t { return v->kind; };
+    r.view_window = [](HVIEW v) -> HWND { return v->hwnd; };
+    r.menu_check = menu_check;
+    r.menu_checked = menu_checked;
+    r.crc32 = crc32_update;
+    r.passwords = frame_passwords;
+    r.prop_dialog = prop_dialog;
+    r.view_post_op = [](HVIEW v, uint32_t op) {
+        if (v->hwnd) PostMessage(v->hwnd, WM_VIEWOP, op, 0);
+    };
+    r.content_kind = style_content_kind;
+    r.view_info = view_get_info;
+    r.log_path = [](uint32_t id) { return cfg_file_path(id, CFGFILE_LOG); };
+    r.view_paste = [](HVIEW v, const char* bytes, int64_t n, uint32_t mode) {
+        view_lock_redraw(v, 1);
+        const int r = view_insert_data(v, bytes, n, mode, 0);
+        view_lock_redraw(v, 0);
+        return r;
+    };
+    r.re_new = re_new;
+    r.re_update = re_update;
+    r.re_search = re_search;
+    r.re_tags_shift = re_tags_shift;
+    r.mail_release = mbx_own_file_release;
+    r.ime_detach = ime_text_detach;
+    r.regex_free = re_free;
+    // The completion popup names its list's source text without holding a reference.
+    r.text_gone = [](HTEXT t) {
+        if (qin_pop.source == t) qin_pop.source = nullptr;
+    };
+    r.paraattr_free = md_paraattr_free;
+    r.hist_close = hist_close;
+    r.keylist_annotate = id_keylist_annotate;
+}
+
 struct Roads {
     Roads() {
         // The trace of every layer goes to the window layer's trace text.
         win_trace_set_proc(win_trace_proc);
+        text_roads_set();
         // The base layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         BASESERVICES s = {};
@@ -47,5 +212,4 @@ struct Roads {
     }
 };
 const Roads g_roads;
-
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "html/lz.h"
+#include "text/lz.h"
 #include "tests/html/sjis_tutor.h"
 
 namespace {

@@ -62,6 +62,7 @@
 #include "text/tobj.h"
 #include "text/tobjprop.h"
 #include "text/undo.h"
+#include "ui/bkhist.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/framecmd.h"

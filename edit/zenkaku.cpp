@@ -7,47 +7,6 @@
 #include "text/text.h"
 #include "text/textadd.h"
 
-namespace {
-
-// Full-width forms of ASCII 0x21 to 0x7E that are neither digits nor letters, by byte - 0x21.
-const uint16_t kWideSym[] = {
-    0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166, 0x8169, 0x816A, 0x8196, 0x817B, 0x8143,
-    0x817C, 0x8144, 0x815E,  // ! " # $ % & ' ( ) * + , - . /
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // digits
-    0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148, 0x8197,  // : ; < = > ? @
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x816D, 0x818F, 0x816E, 0x814F, 0x8151, 0x8165,  // [ \ ] ^ _ `
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x816F, 0x8162, 0x8170, 0x8160,  // { | } ~
-};
-static_assert(sizeof(kWideSym) / sizeof(kWideSym[0]) == 0x7E - 0x21 + 1);
-
-int32_t table_code(int k) { return chr_fullwidth_table[2 * k] << 8 | chr_fullwidth_table[2 * k + 1]; }
-
-}  // namespace
-
-int32_t chr_to_zenkaku(uint8_t a, uint8_t b) {
-    if (a >= 0x20 && a <= 0x7F) {
-        if (a == 0x20 || a == 0x7F) return 0x8140;
-        if (a >= '0' && a <= '9') return 0x824F + (a - '0');
-        if (a >= 'A' && a <= 'Z') return 0x8260 + (a - 'A');
-        if (a >= 'a' && a <= 'z') return 0x8281 + (a - 'a');
-        return kWideSym[a - 0x21];
-    }
-    if (a < 0xA0 || a > 0xDF) return 0;
-    // The table holds the plain forms by byte - 0xA0, then the voiced ｶ to ﾄ, the semi-voiced
-    // ﾊ to ﾎ, the voiced ﾊ to ﾎ and ヴ.
-    // Only a mark that folds negates: one after a kana that takes none stays a character of its own.
-    const int32_t code = table_code(a - 0xA0);
-    if (b == 0xDE) {
-        if (a >= 0xB6 && a <= 0xC4) return -table_code(64 + a - 0xB6);
-        if (a >= 0xCA && a <= 0xCE) return -table_code(84 + a - 0xCA);
-        if (a == 0xB3) return -table_code(89);
-    }
-    if (b == 0xDF && a >= 0xCA && a <= 0xCE) return -table_code(79 + a - 0xCA);
-    return code;
-}
-
 HTEXT text_to_zenkaku(HTEXT t) {
     HTEXT out = text_new();
     if (!out || !t) return out;

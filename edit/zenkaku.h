@@ -2,13 +2,11 @@
 #pragma once
 #include <cstdint>
 
+#include "text/widthconv.h"  // chr_to_zenkaku
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
-// The full-width Shift-JIS code (lead << 8 | trail) of the one-byte character a: ASCII 0x20 to
-// 0x7F and half-width kana 0xA0 to 0xDF; 0 for any other byte. When a is a kana byte and b a
-// voiced or semi-voiced mark, the result is negated: the caller drops the mark (combined or not).
-int32_t chr_to_zenkaku(uint8_t a, uint8_t b);
 // New work text: the text with its one-byte characters made full-width.
 HTEXT text_to_zenkaku(HTEXT t);
 // Appends the half-width forms of the characters of the first n bytes of s at out's cursor;

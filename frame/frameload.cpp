@@ -37,6 +37,7 @@
 #include "text/tobjprop.h"
 #include "text/tobjprot.h"
 #include "text/textstr.h"
+#include "ui/bkhist.h"
 #include "ui/msgbox.h"
 #include "ui/tip.h"
 #include "view/dizaro.h"

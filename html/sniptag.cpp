@@ -19,7 +19,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/tobj.h"
-#include "text/tobjwin.h"
+#include "ui/tobjwin.h"
 #include "ui/dlg.h"
 #include "ui/hooks.h"
 #include "ui/statmsg.h"

@@ -17,7 +17,7 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "html/deflate.h"
-#include "html/lz.h"
+#include "text/lz.h"
 #include "frame/frameload.h"
 #include "html/xml.h"
 #include "markup/styletype.h"

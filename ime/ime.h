@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/thr.h"
+#include "text/linetab.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -24,22 +25,7 @@ void ime_on_command(HVIEW v, uint32_t command);
 // ---- Word segments of the analysis (read by word edges and the word at the cursor) ----
 
 struct LINEREC;
-
-#pragma pack(push, 1)
-struct WORDSEG {
-    uint16_t offset;  // of the word in its paragraph
-    uint16_t flags;
-    uint8_t kind;
-    uint8_t wordlen;  // the word proper; a segment with 0 < wordlen < len has two parts
-    uint8_t len;      // byte length
-    uint8_t attr;     // packed attribute of the dictionary entry
-    uint8_t lattice;
-    uint8_t dicflags;
-    uint16_t reading;    // offset of its string in the pool, 0: none
-    uint16_t firstchar;  // lead byte * 256 + trail byte
-};
-#pragma pack(pop)
-static_assert(sizeof(WORDSEG) == 14, "a word segment is 14 bytes");
+// WORDSEG: text/linetab.h, whose analysis blocks hold them.
 
 // The line record of paragraph para (from 1), analysed on demand, or null when the text's
 // analysis option is off or para is beyond the last paragraph. Its segs, nsegs and pool stay

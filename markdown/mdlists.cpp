@@ -26,7 +26,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
-#include "text/tobjwin.h"
+#include "ui/tobjwin.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
 #include "ui/hooks.h"

@@ -15,7 +15,7 @@
 #include "markup/textstyle.h"
 #include "search/headblock.h"
 #include "search/heading.h"
-#include "text/reload.h"
+#include "edit/reload.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"

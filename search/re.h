@@ -5,24 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/reflags.h"  // the option and flag words
+
 struct REGEX;
-
-// Option word of re_new / re_compile / re_update.
-constexpr uint32_t RE_NOCASE = 0x100;  // ASCII letters match without case
-// Flags word of re_new / re_compile / re_update.
-constexpr uint32_t RE_BYTES = 0x40;  // every byte is one character
-// Extra word of re_new.
-constexpr uint32_t RE_SMALL = 0x1;  // the small step budget (100,000 steps an attempt)
-
-// Flags of re_search.
-enum : uint32_t {
-    RE_NOTBOL = 0x1,       // the start is not a line start
-    RE_WORDBEFORE = 0x2,   // the character before the start is a word character
-    RE_NOTEOL = 0x4,       // the end is not a line end
-    RE_WORDAFTER = 0x8,    // the character after the end is a word character (kept, unused)
-    RE_BACKWARD = 0x100,   // the match nearest the end
-    RE_ANCHORED = 0x400,   // only the first start position (forward)
-};
 
 // Tag number of re_get_tag meaning the last tag.
 constexpr int RE_LASTTAG = 65537;

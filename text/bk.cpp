@@ -16,24 +16,16 @@
 #include "base/path.h"
 #include "base/winfile.h"
 #include "base/workdir.h"
-#include "frame/apptarget.h"
-#include "frame/frame.h"
-#include "host/clip.h"
-#include "host/msg.h"
-#include "html/zip.h"
 #include "text/linetab.h"
 #include "text/load.h"
+#include "text/roads.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/tobj.h"
 #include "text/tobjprot.h"
-#include "edit/vload.h"
 #include "text/undo.h"
-#include "ui/listdlg.h"
-#include "ui/msgbox.h"
-#include "ui/statmsg.h"
 #include "base/trace.h"
 
 namespace fs = std::filesystem;
@@ -64,8 +56,15 @@ const char MSG_NOHISTORY[] =
     "\x82\xB7\x81" "B";
 // 見つかりませんでした。
 const char MSG_NOTFOUND[] = "\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "B";
-// 世代履歴
-const char TITLE_HISTORY[] = "\x90\xA2\x91\xE3\x97\x9A\x97\xF0";
+
+// The extra field of a backup member: u32 size, u32 file time low, high.
+constexpr int BK_EXTRA = 12;
+
+HTEXT open_backup(const std::string& path) {
+    return text_road_or<HTEXT>(nullptr, text_roads.zip_open_backup, static_cast<const void*>(path.c_str()));
+}
+
+HTEXT load_newlines(HTEXT t, uint32_t code) { return text_road_or<HTEXT>(nullptr, text_roads.load_newlines, t, code); }
 
 std::string bytes_of(HTEXT t, int64_t from, int64_t to) {
     std::string s;
@@ -110,7 +109,7 @@ std::string folder_of(HTEXT t) { return take(getworkfolder(t, WORKDIR_ID, 0)); }
 // The name before the generation number: N + "." or "noname" + E + ".".
 std::string gen_prefix(HTEXT t) {
     if (has_file(t)) return file_name_of(t) + ".";
-    return std::string("noname") + vcmd_text_ext(t) + ".";
+    return std::string("noname") + text_road_or("", text_roads.text_ext, t) + ".";
 }
 
 // The UTF-8 path the system uses for an internal-code path.
@@ -164,7 +163,7 @@ std::vector<std::string> fields_of(const std::string& line) {
 
 std::vector<Member> members_of(HTEXT zip) {
     std::vector<Member> v;
-    HTEXT list = zip ? zip_member_list(zip) : nullptr;
+    HTEXT list = zip ? text_road_or<HTEXT>(nullptr, text_roads.zip_member_list, zip) : nullptr;
     if (!list) return v;
     for (const std::string& line : lines_of(content_of(list))) {
         std::vector<std::string> f = fields_of(line);
@@ -201,14 +200,14 @@ int add_member(HTEXT zip, HTEXT doc, const std::string& name, const std::string&
     if (m && extra) {
         m->filetime[0] = doc->filetime[0];
         m->filetime[1] = doc->filetime[1];
-        char x[ZIP_BKEXTRA];
+        char x[BK_EXTRA];
         uint32_t v[3] = {size, doc->filetime[0], doc->filetime[1]};
         for (int i = 0; i < 3; i++)
             for (int k = 0; k < 4; k++) x[i * 4 + k] = static_cast<char>(v[i] >> (8 * k));
-        if (text_addbytes(extra, x, ZIP_BKEXTRA) == ZIP_BKEXTRA) {
+        if (text_addbytes(extra, x, BK_EXTRA) == BK_EXTRA) {
             int64_t before = text_len(zip);
             HTEXT mname = text_newfield(name.c_str());
-            r = mname && zip_add_entry(zip, m, m, mname, extra);
+            r = mname && text_road_or(0, text_roads.zip_add_entry, zip, m, static_cast<const void*>(m), static_cast<const void*>(mname), extra);
             text_free(mname);
             if (r) {
                 // Only the new member goes to the file when the file still holds what came
@@ -247,7 +246,7 @@ std::string first_content(HTEXT t) {
     std::string s;
     if (f && text_load(f, t->filename) == 1) {
         if (t->code) code_textdecode(f, t->code);
-        HTEXT c = t->newline == 1 ? frame_load_newlines(f, 126) : t->newline == 2 ? frame_load_newlines(f, 438) : nullptr;
+        HTEXT c = t->newline == 1 ? load_newlines(f, 126) : t->newline == 2 ? load_newlines(f, 438) : nullptr;
         s = content_of(c ? c : f);
         text_free(c);
     }
@@ -326,13 +325,13 @@ int bk_open(HTEXT t, int flag) {
         if (has_file(t)) {
             std::string path = archive_path(t);
             if (path.empty()) return 0;
-            u->archive = zip_open_backup(path.c_str());
+            u->archive = open_backup(path);
         } else {
             std::string folder = folder_of(t);
             if (folder.empty()) return 0;
             int g = bk_cleanup(t, 1) + 1;
             std::string path = folder + gen_prefix(t) + std::to_string(g) + ".bk";
-            u->archive = zip_open_backup(path.c_str());
+            u->archive = open_backup(path);
             if (u->archive) text_save(u->archive);
         }
         if (!u->archive) return 0;
@@ -429,7 +428,7 @@ void bk_on_save(HTEXT t) {
 int bk_autosave(HTEXT t) {
     UNDO* u = t ? t->undo : nullptr;
     if (!u || !u->log || u->histtext || text_len(t) > UNDO_FITSIZE) return 0;
-    uint32_t now = GetTickCount();
+    uint32_t now = text_road_or(0u, text_roads.tick_count);
     if (now - u->asavetime <= BK_ASAVEGAP) return 0;
     u->asavetime = now;
     if (text_len(u->log) <= u->asavemark) return 0;
@@ -469,7 +468,7 @@ int bk_checklast(HTEXT t, int flags) {
         text_save(zip);
     } else if (flags & BKC_RENAME) {
         text_setcur(zip, static_cast<int64_t>(last.offset));
-        if (!zip_rename_member(zip, "leaf:asave")) return 0;
+        if (!text_road_or(0, text_roads.zip_rename_member, zip, static_cast<const void*>("leaf:asave"))) return 0;
     }
     return 1;
 }
@@ -592,9 +591,9 @@ std::string archive_of(BKHIST* h, const std::string& line) {
 
 // The member at index k of the archive (0 the first member) into out; 1 when extracted.
 int extract_at(HTEXT zip, int64_t k, HTEXT out) {
-    HTEXT list = zip_entrylist(zip);
+    HTEXT list = text_road_or<HTEXT>(nullptr, text_roads.zip_entrylist, zip);
     if (!list || !text_gotoline(list, k + 1)) return 0;
-    return zip_extract(zip, out, ZX_KEEPNAME);
+    return text_road_or(0, text_roads.zip_extract_keepname, zip, out);
 }
 
 // Replays a whole member onto the preview.
@@ -618,7 +617,7 @@ int bk_history_begin(BKHIST* h, HTEXT t, HVIEW v, int flag) {
     bool ok = u && u->log && (flag == 1 ? has_file(t) : bk_open(t, 0) == 1);
     std::string folder = ok ? folder_of(t) : std::string();
     if (!ok || folder.empty()) {
-        msgbox_ok("%s", MSG_NOHISTORY);
+        text_message("%s", MSG_NOHISTORY);
         return 0;
     }
     h->doc = t, h->view = v, h->flag = flag, h->folder = folder;
@@ -678,7 +677,7 @@ int bk_history_show(BKHIST* h, int64_t line) {
     std::string aname = line_at(h->list, aline);
     if (aname.empty() || aname[0] != '.') return 0;
     int64_t i = line - aline;
-    HTEXT zip = zip_open_backup(archive_of(h, aname).c_str());
+    HTEXT zip = open_backup(archive_of(h, aname));
     if (!zip) return 0;
     std::vector<Member> mem = members_of(zip);
     if (i == 0) {
@@ -731,12 +730,12 @@ int bk_history_command(BKHIST* h, int64_t cmd) {
     tmp.log = h->log;
     if (cmd == BKH_OK) {
         std::string path = h->folder + file_name_of(h->doc);
-        if (text_saveas(h->preview, path.c_str())) app_open_file(path.c_str(), nullptr);
+        if (text_saveas(h->preview, path.c_str())) text_road(text_roads.open_file, path.c_str());
         return 1;
     }
     if (cmd == BKH_CANCEL || cmd == BKH_CLOSED) return 1;
     if (cmd == id_pack("COPY")) {
-        mac_clip_set(h->preview, 0, text_len(h->preview), 0, 0);
+        text_road(text_roads.clip_set, h->preview, int64_t(0), text_len(h->preview), 0u, 0u);
         return 1;
     }
     if (cmd == id_pack("PREV")) {
@@ -758,7 +757,7 @@ int bk_history_command(BKHIST* h, int64_t cmd) {
         for (int64_t a = n; a >= 1; a--) {
             std::string l = line_at(h->list, a);
             if (l.empty() || l[0] != '.' || l == ".now") continue;
-            HTEXT zip = zip_open_backup(archive_of(h, l).c_str());
+            HTEXT zip = open_backup(archive_of(h, l));
             std::vector<Member> mem = members_of(zip);
             text_free(zip);
             for (size_t k = mem.size(); k-- > 1;) {
@@ -769,7 +768,7 @@ int bk_history_command(BKHIST* h, int64_t cmd) {
                 }
             }
         }
-        statmsg_printf("%s", MSG_NOTFOUND);
+        text_status("%s", MSG_NOTFOUND);
         return 0;
     }
     if (cmd == id_pack("SAVE")) {
@@ -819,60 +818,4 @@ void bk_history_end(BKHIST* h) {
     text_free(h->list);
     free_log(h);
     *h = BKHIST{};
-}
-
-int bk_history(HTEXT t, HVIEW v, int flag) {
-    BKHIST h;
-    if (!bk_history_begin(&h, t, v, flag)) return 0;
-    LISTDLG d;
-    d.title = TITLE_HISTORY;
-    d.list = h.list;
-    // 開く / キャンセル / 世代の末尾へ / 自動保存へ / アンドゥ / リドゥ / コピー / 編集テキストを更新, each with
-    // its help text but キャンセル and コピー
-    d.buttons =
-        "OK(b)\t\x8AJ\x82\xAD\t\x83" "e\x83L\x83X\x83g\x82\xF0\x90V\x8BK\x83" "E\x83" "B\x83\x93\x83h\x83" "E\x82\xC5\x8AJ\x82\xAD\n"
-        "--\nCANCEL\t\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n--\n"
-        "LAST\t\x90\xA2\x91\xE3\x82\xCC\x96\x96\x94\xF6\x82\xD6(&E)\t\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v\x83t\x83\x40\x83"
-        "C\x83\x8B\x82\xCC\x96\x96\x94\xF6\x82\xCC\x90\xA2\x91\xE3\x82\xD6\x83W\x83\x83\x83\x93\x83v\n"
-        "ASAVE\t\x8E\xA9\x93\xAE\x95\xDB\x91\xB6\x82\xD6(&A)\t\x8E\xA9\x93\xAE\x95\xDB\x91\xB6\x82\xCC\x83o\x83" "b\x83N\x83"
-        "A\x83" "b\x83v\x82\xD6\x83W\x83\x83\x83\x93\x83v\n--\n"
-        "PREV\t\x83" "A\x83\x93\x83h\x83" "D(&P)\t1\x82\xC2\x91O\x82\xCC\x95\xD2\x8FW\x8C\x8B\x89\xCA\x82\xC9\x96\xDF\x82\xB7\n"
-        "NEXT\t\x83\x8A\x83h\x83" "D(&N)\t1\x82\xC2\x8C\xE3\x82\xCC\x95\xD2\x8FW\x8C\x8B\x89\xCA\x82\xC9\x90i\x82\xDF\x82\xE9\n--\n"
-        "COPY\t\x83R\x83s\x81[(&C)";
-    if (v)
-        d.buttons += "\n--\nSAVE\t\x95\xD2\x8FW\x83" "e\x83L\x83X\x83g\x82\xF0\x8DX\x90V(&S)\t\x95\xD2\x8FW\x8C\x8B\x89\xCA\x82\xCC\x93\xE0\x97"
-                     "e\x82\xC9\x82\xC8\x82\xE9\x82\xDC\x82\xC5\x95\xD2\x8FW\x83" "e\x83L\x83X\x83g\x82\xF0\x83" "A\x83\x93\x83h\x83"
-                     "D\x82\xB5\x82\xC4\x95\xC2\x82\xB6\x82\xE9";
-    // バックアップファイル／世代一覧(&L) or 世代一覧(&L) over the list, テキスト(&T) over the preview
-    d.label = flag == 1 ? "\x90\xA2\x91\xE3\x88\xEA\x97\x97(&L)"
-                   : "\x83o\x83" "b\x83N\x83" "A\x83" "b\x83v\x83t\x83\x40\x83" "C\x83\x8B\x81\x5E\x90\xA2\x91\xE3\x88\xEA\x97\x97(&L)";
-    d.previewlabel = "\x83" "e\x83L\x83X\x83g(&T)";
-    d.ownrow = true;
-    d.viewstyle = 0x1640000;
-    d.viewid = 30200;
-    d.preview = h.preview;
-    d.onmove = [&h](int64_t line) { bk_history_show(&h, line); };
-    int effect = 0;
-    bk_history_show(&h, 1);
-    if (listdlg_open(&d)) {
-        while (true) {
-            int64_t r = listdlg_run(&d);
-            if (bk_history_command(&h, r)) {
-                effect = r != BKH_CANCEL && r != BKH_CLOSED;
-                break;
-            }
-        }
-        listdlg_close(&d);
-    }
-    bk_history_end(&h);
-    return effect;
-}
-
-int bk_history_file(HTEXT t) {
-    if (!t) return 0;
-    bool had = t->undo != nullptr;
-    if (!had && !undo_new(t)) return 0;
-    int r = bk_history(t, nullptr, 1);
-    if (!had) undo_free(t);
-    return r;
 }

@@ -106,7 +106,4 @@ int bk_history_show(BKHIST* h, int64_t line);
 int bk_history_command(BKHIST* h, int64_t cmd);
 // Releases the state; the document's log comes back.
 void bk_history_end(BKHIST* h);
-// Runs the dialog through the list-dialog layer; 1 when a command closed it with an effect.
-int bk_history(HTEXT t, HVIEW v, int flag);
-// bk_history with flag 1 on a backup archive opened as a document.
-int bk_history_file(HTEXT t);
+// The dialog itself: ui/bkhist.h.

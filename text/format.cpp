@@ -11,8 +11,7 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/rec.h"
-#include "pdf/pdf.h"
-#include "pdf/pdfstr.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -359,7 +358,7 @@ const char* convert(HTEXT r, const char* p, const char* end, Args& args, bool pd
     // PDF mode only: outside it these pairs are never read, and "%S" falls to nothing.
     case K('L', 'd'): {
         char b[24];
-        buf.assign(b, pdf_putnum10(b, args.i32()));
+        buf.assign(b, size_t(snprintf(b, sizeof b, "%010d", args.i32())));
         break;
     }
     case K('R', 'd'): buf = decimal(args.i32()) + " 0 R"; break;
@@ -367,14 +366,14 @@ const char* convert(HTEXT r, const char* p, const char* end, Args& args, bool pd
     case K(0, 'S'):
         if (pdf) add(r, pdf_hexbytes(args.ptr()));
         break;
-    case K('W', 'S'): pdf_write_wstring(r, static_cast<const uint16_t*>(args.ptr()), -1, 0); break;
-    case K('W', 's'): pdf_write_wstring(r, static_cast<const uint16_t*>(args.ptr()), -1, PDFW_BOM); break;
+    case K('W', 'S'): text_road(text_roads.pdf_wstring, r, static_cast<const uint16_t*>(args.ptr()), 0); break;
+    case K('W', 's'): text_road(text_roads.pdf_wstring, r, static_cast<const uint16_t*>(args.ptr()), 1); break;
     case K('C', 's'): {
         int64_t n = 0;
         const char* f = text_fieldptr(args.ptr(), &n);
         if (f) {
             uint16_t* w = code_mbtowdupn(f, n);
-            pdf_write_wstring(r, w, -1, PDFW_BOM);
+            text_road(text_roads.pdf_wstring, r, static_cast<const uint16_t*>(w), 1);
             mem_free(w);
         }
         break;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "markdown/mdblock.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textchr.h"
@@ -199,7 +199,7 @@ void touch(HTEXT t, HTEXT lt, int64_t n, bool markdown) {
             text_linerec_freeattr(a);
         }
     }
-    if (markdown) md_note_edit(t, r);
+    if (markdown) text_road(text_roads.line_edited, t, r);
     r->statea = 0;
     if (t->dockind == DOC_MARKDOWN) {
         r->stateb = 0;
@@ -732,7 +732,7 @@ void text_linetabupdate(HTEXT t, int64_t phys, int64_t n, int phase, int64_t* li
     if (k == 0 || k > h) {
         // A deletion right after the last record's lone CR may bring an LF up to it.
         if (phase == 1 && k == h + 1 && crmode(t) && at > 0 && byte_at(t, at - 1) == '\r') truncate_from(lt, h);
-        md_note_edit(t, nullptr);
+        text_road(text_roads.line_edited, t, static_cast<LINEREC*>(nullptr));
         return;
     }
     lower_dirty(t, k);

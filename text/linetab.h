@@ -16,7 +16,23 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-struct WORDSEG;  // word segment of the input method's analysis
+
+// A word segment of the input method's analysis.
+#pragma pack(push, 1)
+struct WORDSEG {
+    uint16_t offset;  // of the word in its paragraph
+    uint16_t flags;
+    uint8_t kind;
+    uint8_t wordlen;  // the word proper; a segment with 0 < wordlen < len has two parts
+    uint8_t len;      // byte length
+    uint8_t attr;     // packed attribute of the dictionary entry
+    uint8_t lattice;
+    uint8_t dicflags;
+    uint16_t reading;    // offset of its string in the pool, 0: none
+    uint16_t firstchar;  // lead byte * 256 + trail byte
+};
+#pragma pack(pop)
+static_assert(sizeof(WORDSEG) == 14, "a word segment is 14 bytes");
 
 constexpr uint32_t LINEREC_BASE = 32;   // base record
 constexpr uint32_t LINEREC_ATTR = 48;   // analysis block (`ltattr`)

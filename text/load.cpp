@@ -20,6 +20,7 @@
 #include "base/path.h"
 #include "base/winfile.h"
 #include "text/linetab.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -27,7 +28,6 @@
 #include "text/tobj.h"
 #include "text/tobjprot.h"
 #include "text/undo.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -420,7 +420,7 @@ int text_loadcore(HTEXT t, const void* pathx, uint32_t flags) {
         free(t->partwin);
         t->partwin = nullptr;
         if (reload) {
-            if (flags & TL_MSGBOX) msgbox_ok(MSG_CANTOPEN, path.c_str());
+            if (flags & TL_MSGBOX) text_message(MSG_CANTOPEN, path.c_str());
         } else if (untouched || path.empty() || !file_stat(path.c_str(), nullptr)) {
             t->newfile = 1;
             set_filename(t, path);
@@ -448,7 +448,7 @@ int text_loadcore(HTEXT t, const void* pathx, uint32_t flags) {
                 }
             }
         } else if (flags & TL_MSGBOX) {
-            msgbox_ok(MSG_CANTOPEN, path.c_str());
+            text_message(MSG_CANTOPEN, path.c_str());
         }
     } else {
         bool read = true;

@@ -21,16 +21,10 @@
 #include "base/path.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
-#include "edit/caret.h"
-#include "settings/cfgsys.h"
-#include "host/cloud.h"
-#include "html/zip.h"
-#include "mail/ftpq.h"
-#include "pdf/pdf.h"
-#include "pdf/pdfstr.h"
 #include "text/bk.h"
 #include "text/linetab.h"
 #include "text/load.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -39,8 +33,6 @@
 #include "text/tobj.h"
 #include "text/tobjprot.h"
 #include "text/undo.h"
-#include "ui/savecode.h"
-#include "ui/statmsg.h"
 
 namespace {
 
@@ -99,7 +91,7 @@ int file_kind(const char* path) {
     return S_ISREG(fd.mode) ? 1 : -1;
 }
 
-uint32_t default_codedialog(HTEXT t) { return dlg_save_code(t); }
+uint32_t default_codedialog(HTEXT t) { return text_road_or(0u, text_roads.save_code_dialog, t); }
 TEXTCODEDLG g_codedialog = default_codedialog;
 
 // A new work text holding the bytes, its gap empty at the end.
@@ -364,38 +356,13 @@ struct Prepared {
 // handle failed instead. A protected document, 8-bit Latin (whose lost characters get one
 // trace line for the whole text) and a window, which needs the new length before writing,
 // take the whole copy. False when the text cannot be written.
-// The main text's code name follows the save code; a UTF-8 save writes a converted copy.
-bool prepare_pdf(HTEXT t, HTEXT* copy) {
-    PDFDOC* d = t->pdf;
-    if (!d->maintext) return true;
-    const uint32_t code = t->code == CODE_UTF ? CODE_UTF : CODE_SJISEX;
-    if (uint32_t(d->maincode) != code) {
-        const int64_t cur = text_getcur(t);
-        const uint64_t start = d->sectstart;
-        if (!pdf_goto_object(t, d->maintext, 0) || !pdf_set_main_code(t, code)) {
-            text_setcur(t, cur);
-            return false;
-        }
-        // The rewritten name lies before the open range: the cursor moves with it.
-        text_setcur(t, std::min<int64_t>(cur + int64_t(d->sectstart) - int64_t(start), text_len(t)));
-    }
-    if (code != CODE_UTF) return true;
-    HTEXT c = pdf_text_copy(t);
-    if (!c || !text_range_utf8(c, 0)) {
-        text_free(c);
-        return false;
-    }
-    *copy = c;
-    return true;
-}
-
 bool prepare(HTEXT t, uint32_t flags, Prepared* out, bool pieces_ok = true) {
     *out = Prepared();
     HTEXT* copy = &out->copy;
     // A protected document is kept in a code without a byte-order mark or UTF-16 units, with
     // CR LF: any other is switched to UTF-8.
     if (t->password && (has_mark_or_units(t->code) || t->newline != 0)) {
-        statmsg_printf("%s", TOBJ_MSG_LIMITS);
+        text_status("%s", TOBJ_MSG_LIMITS);
         Sleep(1000);
         t->code = CODE_UTF;
         t->newline = 0;
@@ -404,7 +371,7 @@ bool prepare(HTEXT t, uint32_t flags, Prepared* out, bool pieces_ok = true) {
     // UTF-8; no line end or code conversion of the whole may touch its offsets. A password
     // still protects it.
     if (t->pdf) {
-        if (!prepare_pdf(t, copy)) return false;
+        if (!text_road_or(1, text_roads.pdf_prepare_save, t, copy)) return false;
     } else if (pieces_ok && !t->password && t->code != CODE_EURO) {
         out->plan = plan_of(t, flags);
         out->pieces = out->plan.any();
@@ -647,7 +614,7 @@ std::string backup_target(HTEXT t, uint32_t mode) {
 // 1 made, 0 failed, -1 refused: the backup would be the document itself (its own folder,
 // or a name that is another link of it), and copying a file onto itself makes no backup.
 int backup_copy(HTEXT t, std::string* target) {
-    uint32_t mode = cfg_sys_backupmode();
+    uint32_t mode = text_road_or(0u, text_roads.backup_mode);
     if (!t || !t->filename || !*t->filename || !mode) return 0;
     if (t->partwin && (mode == 5 || t->hfile)) return 0;
     *target = backup_target(t, mode);
@@ -727,7 +694,7 @@ int write_window(HTEXT t) {
         w->len = static_cast<uint64_t>(L);
         w->filesize = static_cast<uint64_t>(size + L - W);
         // Only a window of the file was written: the whole file goes up.
-        if (wants_upload(t)) ftp_queue_upload(t, 0, 0, 1);
+        if (wants_upload(t)) text_road(text_roads.upload, t, 0, 0, 1);
     }
     text_free(copy);
     return ok;
@@ -797,13 +764,13 @@ int text_checkcodes(HTEXT t) {
     case TCD_JUMP: {
         auto first = lost_chars(t, true);
         if (!first.empty()) text_setcur(t, first.front().first);
-        caret_sync(t->view);
+        text_road(text_roads.caret_sync, t->view);
         break;
     }
     case CODE_SJIS: {
         int64_t n = lost_to_q(t);
-        caret_sync(t->view);
-        statmsg_printf(MSG_REPLACED, static_cast<int>(n));
+        text_road(text_roads.caret_sync, t->view);
+        text_status(MSG_REPLACED, static_cast<int>(n));
         return 1;
     }
     case CODE_UTF:
@@ -811,7 +778,7 @@ int text_checkcodes(HTEXT t) {
     case CODE_UNIB:
     case CODE_SJISEX:
         t->code = choice;
-        statmsg_printf(MSG_SAVEDAS, choice);
+        text_status(MSG_SAVEDAS, choice);
         return 1;
     default:
         break;
@@ -850,7 +817,7 @@ int text_writerange(HTEXT t, HANDLE h, int64_t from, int64_t to) {
             n -= step;
         }
     }
-    if (!g_saving && wants_upload(t)) ftp_queue_upload(t, from, to, 0);
+    if (!g_saving && wants_upload(t)) text_road(text_roads.upload, t, from, to, 0);
     return 1;
 }
 
@@ -874,7 +841,7 @@ int text_writecoded(HTEXT t, HANDLE h) {
     return ok;
 }
 
-int text_range_utf8(HTEXT t, int todecode) { return pdf_range_recode(t, todecode); }
+int text_range_utf8(HTEXT t, int todecode) { return text_road_or(0, text_roads.pdf_recode, t, todecode); }
 int text_pdfregioncode(HTEXT t, int todecode) { return text_range_utf8(t, todecode); }
 
 // ---- Saving ----
@@ -884,12 +851,12 @@ namespace {
 // The upload of a whole save: the bytes written, from the converted copy when there is one,
 // else from the file at the text's own path, else converted anew.
 void queue_saved(HTEXT t, HTEXT copy, const std::string& path) {
-    if (copy) ftp_queue_upload(copy, 0, text_len(copy), 0);
-    else if (t->filename && path == t->filename) ftp_queue_upload(t, 0, text_len(t), 1);
+    if (copy) text_road(text_roads.upload, copy, 0, text_len(copy), 0);
+    else if (t->filename && path == t->filename) text_road(text_roads.upload, t, 0, text_len(t), 1);
     else if (HTEXT c = text_encodedcopy(t, 0)) {
-        ftp_queue_upload(c, 0, text_len(c), 0);
+        text_road(text_roads.upload, c, 0, text_len(c), 0);
         text_free(c);
-    } else ftp_queue_upload(t, 0, text_len(t), 0);
+    } else text_road(text_roads.upload, t, 0, text_len(t), 0);
 }
 
 }  // namespace
@@ -901,7 +868,7 @@ int text_savecheck(HTEXT t, const void* pathx) {
     // A cloud file's handle writes whatever it got when it closes: it gets the whole copy,
     // made before the file is opened.
     Prepared prep;
-    if (!prepare(t, 0, &prep, !mac_is_cloud_path(path.c_str()))) return 0;
+    if (!prepare(t, 0, &prep, !text_road_or(0, text_roads.is_cloud_path, static_cast<const void*>(path.c_str())))) return 0;
     HTEXT copy = prep.copy;
     int kind = file_kind(path.c_str());
     if (kind < 0) {
@@ -936,8 +903,8 @@ int text_saveas(HTEXT t, const void* path) {
 int text_savecore(HTEXT t) {
     if (!t) return 0;
     bool msgs = t->savemsgs;
-    bool showresult = cfg_sys_showresult() != 0;
-    if (msgs && showresult) statmsg_printf(MSG_SAVING);
+    bool showresult = text_road_or(0, text_roads.show_save_result) != 0;
+    if (msgs && showresult) text_status(MSG_SAVING);
     int ok = 0;
     // The question about characters the code cannot hold comes before anything is touched.
     if (t->hasname && text_checkcodes(t)) {
@@ -955,18 +922,18 @@ int text_savecore(HTEXT t) {
             if (!t->partwin && text_len(t) < CONV_LIMIT && (t->kanaconv || t->trimtrail || t->tabtospace) && t->view)
                 text_saveconv(t, 0);
             // A new file has nothing to back up.
-            if (cfg_sys_backupmode() && t->modified && file_kind(t->filename) == 1) {
+            if (text_road_or(0u, text_roads.backup_mode) && t->modified && file_kind(t->filename) == 1) {
                 std::string target;
                 int made = backup_copy(t, &target);
                 if (made <= 0) {
-                    statmsg_printf(made < 0 ? MSG_BACKUPISDOC : MSG_NOBACKUP,
+                    text_status(made < 0 ? MSG_BACKUPISDOC : MSG_NOBACKUP,
                                    target.empty() ? t->filename : target.c_str());
                     Sleep(100);
                 }
             }
         }
         if (t->partwin) ok = write_window(t);
-        else if (t->archive) ok = zip_save_entry(t);
+        else if (t->archive) ok = text_road_or(0, text_roads.archive_save, t);
         else if (t->filename && *t->filename) ok = text_saveas(t, t->filename);
         if (reopen) {
             t->openmode = 0;
@@ -982,8 +949,8 @@ int text_savecore(HTEXT t) {
         }
     }
     if (msgs) {
-        if (!ok) statmsg_printf(MSG_FAILED);
-        else if (showresult) statmsg_printf(MSG_SAVED);
+        if (!ok) text_status(MSG_FAILED);
+        else if (showresult) text_status(MSG_SAVED);
     }
     return ok;
 }
@@ -1017,11 +984,7 @@ bool text_bkfolder(HTEXT path, int nocreate) { return path && text_isfolder(text
 
 HTEXT text_bkfolderof(HTEXT t) {
     if (!t || !t->filename || !*t->filename) return nullptr;
-    std::string setting;
-    if (HTEXT rec = cfg_sys_record()) {
-        if (const char* s = rec_gettext(rec, CFG_SYS_BKFOLDER)) setting = s;
-        text_free(rec);
-    }
+    const std::string setting = text_road_or(std::string(), text_roads.backup_folder);
     HTEXT p = text_newstr(t->filename);
     if (!p) return nullptr;
     auto root_bak = [p]() {
@@ -1102,6 +1065,6 @@ int64_t text_saveconv(HTEXT t, int tabwidth) {
 
     if (line > 0 && text_gotoline(t, line)) text_gotonbcol(t, nb);
     else text_gotoend(t);
-    caret_sync(t->view);
+    text_road(text_roads.caret_sync, t->view);
     return static_cast<int64_t>(changes.size());
 }

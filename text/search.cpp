@@ -14,7 +14,8 @@
 #include "base/rec.h"
 #include "base/str.h"
 #include "base/strfield.h"
-#include "search/re.h"
+#include "text/reflags.h"
+#include "text/roads.h"
 #include "text/searchfold.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -533,7 +534,7 @@ int64_t match_regex(HTEXT t, int64_t from, int64_t to, SEARCHPAT* sp, int mode) 
     uint32_t opt = base | tail | head(lo);
     while (lo < hi) {
         int64_t ml = 0;
-        const char* m = re_search(sp->re, t->buf + lo, hi - lo, opt, &ml);
+        const char* m = text_road_or<const char*>(nullptr, text_roads.re_search, sp->re, t->buf + lo, hi - lo, opt, &ml);
         if (!m) return -1;
         int64_t at = m - t->buf;
         if (accept(t, sp, at, ml, 0)) return text_logpos(t, at);
@@ -920,14 +921,14 @@ int text_patcompile(SEARCHPAT* sp, HTEXT ctx, const void* pattern, uint32_t flag
             if (ctx && (ctx->b32 & TEXT_REGEXCACHE)) {
                 // The text's last expression: kept as it is for the same pattern, else
                 // recompiled in place; the text owns it.
-                if (ctx->regex && !re_update(ctx->regex, w.c_str(), opts, bytes)) {
-                    re_free(ctx->regex);
+                if (ctx->regex && !text_road_or(0, text_roads.re_update, ctx->regex, w.c_str(), opts, bytes)) {
+                    text_road(text_roads.regex_free, ctx->regex);
                     ctx->regex = nullptr;
                 }
-                if (!ctx->regex) ctx->regex = re_new(w.c_str(), opts, bytes, 0);
+                if (!ctx->regex) ctx->regex = text_road_or<REGEX*>(nullptr, text_roads.re_new, w.c_str(), opts, bytes, 0u);
                 sp->re = ctx->regex;
             } else {
-                sp->re = re_new(w.c_str(), opts, bytes, 0);
+                sp->re = text_road_or<REGEX*>(nullptr, text_roads.re_new, w.c_str(), opts, bytes, 0u);
                 if (sp->re) sp->state |= SPS_OWNRE;
             }
         }
@@ -1001,7 +1002,7 @@ void text_patfree(SEARCHPAT* sp) {
         return;
     }
     if (sp->state & SPS_OWNPAT) free(sp->pattern);
-    if (sp->state & SPS_OWNRE) re_free(sp->re);
+    if (sp->state & SPS_OWNRE) text_road(text_roads.regex_free, sp->re);
     free(sp->prefix);
     SEARCHPAT* nx = sp->next;
     while (nx) {
@@ -1285,7 +1286,7 @@ void give_back_gap(HTEXT t, SEARCHPAT* sp, int64_t lent, int64_t r, int64_t from
     const char* lo = gs < lent ? t->buf + ge : t->buf + lent;
     const char* hi = gs < lent ? t->buf + ge + (lent - gs) : t->buf + gs;
     const int64_t delta = gs < lent ? -(ge - gs) : ge - gs;
-    for (SEARCHPAT* w = sp; w; w = w->next) re_tags_shift(w->re, lo, hi, delta);
+    for (SEARCHPAT* w = sp; w; w = w->next) text_road(text_roads.re_tags_shift, w->re, lo, hi, delta);
 }
 
 }  // namespace

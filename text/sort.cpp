@@ -14,11 +14,10 @@
 #include "base/recfield.h"
 #include "base/str.h"
 #include "base/strfield.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
-#include "host/msg.h"
-#include "ui/statmsg.h"
 #include "base/trace.h"
 
 namespace {
@@ -223,12 +222,12 @@ int text_sortthread(SORTTAB* tab) {
             }
         }
     }
-    uint32_t t0 = GetTickCount();
+    uint32_t t0 = text_road_or(0u, text_roads.tick_count);
     int moves = 0;
     auto timed_out = [&] {
         if (++moves % 5) return false;
-        if (GetTickCount() - t0 <= 5000) return false;
-        statmsg_printf("%s", "\x83\x5c\x81\x5b\x83\x67\x92\x86\x8e\x7e");  // "sort stopped"
+        if (text_road_or(0u, text_roads.tick_count) - t0 <= 5000) return false;
+        text_status("%s", "\x83\x5c\x81\x5b\x83\x67\x92\x86\x8e\x7e");  // "sort stopped"
         return true;
     };
     const uint32_t n = static_cast<uint32_t>(v.size());

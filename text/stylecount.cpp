@@ -4,14 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "edit/caret.h"
-#include "edit/sel.h"
-#include "markup/tagrec.h"
-#include "search/heading.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textchr.h"
-#include "view/dizaro.h"
-#include "view/layout.h"
 
 namespace {
 
@@ -59,15 +54,20 @@ int width_of(uint32_t cl) {
 
 bool is_lineend(uint32_t cl) { return cl == CK_LF; }
 
+HTEXT text_of(HVIEW v) { return text_road_or<HTEXT>(nullptr, text_roads.view_text, v); }
+
+// The text's first view when it shows this text.
+HVIEW own_view(HTEXT t) { return t->view && text_of(t->view) == t ? t->view : nullptr; }
+
 // Whether the text's first view interprets tags: then tags and ruby readings are not text.
 HVIEW tag_view(HTEXT t) {
-    HVIEW v = t->view;
-    return v && v->markup && v->text == t ? v : nullptr;
+    HVIEW v = own_view(t);
+    return v && text_road_or(0, text_roads.view_markup, v) ? v : nullptr;
 }
 
 void count_piece(HTEXT t, const Piece& pc, uint32_t c[11]) {
     HVIEW tv = tag_view(t);
-    HVIEW bv = t->view && t->view->text == t ? t->view : nullptr;
+    HVIEW bv = own_view(t);
     const uint8_t* w = t->weights;
     const char* p = pc.p;
     const int64_t n = pc.n;
@@ -75,11 +75,10 @@ void count_piece(HTEXT t, const Piece& pc, uint32_t c[11]) {
     auto skip_tag = [&](int64_t i, int64_t* len) -> bool {
         if (!tv) return false;
         int64_t tl = 0;
-        uint32_t kind = tag_at(t, p + i, &tl);
-        if (!kind || tl <= 0) return false;
+        int ruby = 0;
+        if (!text_road_or(0, text_roads.tag_at, t, p + i, &tl, &ruby) || tl <= 0) return false;
         c[LC_STATE] += 2;
-        if (kind == TAG_RUBY) reading = true;
-        else if (kind == tag_close(TAG_RUBY)) reading = false;
+        if (ruby) reading = ruby > 0;
         *len = std::min<int64_t>(tl, n - i);
         return true;
     };
@@ -155,7 +154,7 @@ void count_piece(HTEXT t, const Piece& pc, uint32_t c[11]) {
         if (width + cw > PAPER_WIDTH) {
             int64_t brk = i;
             if (canbreak) {
-                int64_t got = layout_simple_break(bv, pc.phys + row, i - row);
+                int64_t got = text_road_or<int64_t>(0, text_roads.view_break, bv, pc.phys + row, i - row);
                 if (got > 0 && got < i - row) brk = row + got;
             }
             row = brk;
@@ -235,7 +234,7 @@ void prepare(HTEXT t) {
 
 bool is_heading(HTEXT t, int64_t n) {
     LINEREC* r = text_linerec(t, n, 1);
-    return r && linerec_len(r) && outline_heading_level(t, text_physpos(t, r->start), nullptr) > 0;
+    return r && linerec_len(r) && text_road_or(0, text_roads.heading_level, t, text_physpos(t, r->start)) > 0;
 }
 
 // A range [a, b) by partial first and last lines counted directly and whole lines between
@@ -340,7 +339,7 @@ STATTOTALS* style_count_range(HTEXT t, STATTOTALS* s, int64_t start, int64_t end
 }
 
 void style_count_reset(HVIEW v) {
-    HTEXT t = v ? v->text : nullptr;
+    HTEXT t = v ? text_of(v) : nullptr;
     if (!t || !t->linetab || !t->ltext) return;
     TextLocked lk(t);
     const int64_t h = text_linetabcount(t);
@@ -350,7 +349,7 @@ void style_count_reset(HVIEW v) {
 }
 
 int style_count(HVIEW v, STATTOTALS* s, int flags) {
-    HTEXT t = v ? v->text : nullptr;
+    HTEXT t = v ? text_of(v) : nullptr;
     if (!t || !t->linetab) return 0;
     TextLocked lk(t);
     prepare(t);
@@ -360,7 +359,7 @@ int style_count(HVIEW v, STATTOTALS* s, int flags) {
         return 0;
     }
     clear(s);
-    const int64_t caret = std::clamp<int64_t>(caret_offset(v), 0, text_len(t));
+    const int64_t caret = std::clamp<int64_t>(text_road_or<int64_t>(0, text_roads.caret_offset, v), 0, text_len(t));
     const int64_t cline = text_linenumof(t, caret);
 
     if (flags & STATF_SECTION) {
@@ -387,10 +386,10 @@ int style_count(HVIEW v, STATTOTALS* s, int flags) {
             a = text_viewstart(t);
             b = caret;
         } else {
-            const uint32_t mode = sel_mode(v);
+            const uint32_t mode = text_road_or(0u, text_roads.sel_mode, v);
             if (!mode || mode == SELMODE_NOCOUNT1 || mode == SELMODE_NOCOUNT2) return 0;
-            a = sel_start(v);
-            b = sel_end(v);
+            a = text_road_or<int64_t>(0, text_roads.sel_start, v);
+            b = text_road_or<int64_t>(0, text_roads.sel_end, v);
         }
         a = std::clamp<int64_t>(a, 0, text_len(t));
         b = std::clamp<int64_t>(b, a, text_len(t));

@@ -9,14 +9,9 @@
 
 #include "base/chr.h"
 #include "base/winfile.h"
-#include "edit/caret.h"
-#include "edit/vcmd.h"
-#include "markup/textstyle.h"
-#include "pdf/pdf.h"
-#include "search/headrule.h"
 #include "text/linetab.h"
+#include "text/roads.h"
 #include "text/undo.h"
-#include "view/view.h"
 
 namespace {
 
@@ -57,9 +52,9 @@ int64_t split_at(HTEXT t) {
 void split_closed(HTEXT t, int64_t was, uint64_t curlog) {
     if (was < 0 || was == split_at(t) || !t->view) return;
     t->gapnest++;
-    view_text_changed(t, static_cast<int64_t>(phys_of(t, static_cast<uint64_t>(was))), 0, 0);
+    text_tell_relaid(t, static_cast<int64_t>(phys_of(t, static_cast<uint64_t>(was))));
     t->cur = phys_of(t, curlog);
-    caret_sync(t->view);
+    text_road(text_roads.caret_sync, t->view);
     t->gapnest--;
 }
 
@@ -307,15 +302,13 @@ void text_empty(HTEXT t, int flags) {
         if (!(flags & 1)) text_linetabinit(t);
     }
     if (t->undo) undo_disable(t);
-    if (t->headpat || t->headpat2 || t->headpatok || t->linerules) outline_free_patterns(t);
-    if (t->texttype || t->style) style_detach(t);
-    if (t->pdf) pdf_detach(t);
-    free(t->style);
-    t->style = nullptr;
     t->initsize = 0;
     t->growstep = 0;
     t->filetime[0] = t->filetime[1] = 0;
-    for (HVIEW v = t->view; v; v = view_nextview(v)) view_layout_reset(v);
+    // Heading patterns, text type, PDF state, then the views' layouts.
+    text_tell_emptied(t);
+    free(t->style);
+    t->style = nullptr;
 }
 
 void text_empty0(HTEXT t) { text_empty(t, 0); }
@@ -462,9 +455,9 @@ int text_movegap(HTEXT t, int64_t phys) {
     split_closed(t, was, curlog);
     if (split && t->view) {
         t->gapnest++;
-        view_text_changed(t, static_cast<int64_t>(phys_of(t, blog)), 0, 0);
+        text_tell_relaid(t, static_cast<int64_t>(phys_of(t, blog)));
         t->cur = phys_of(t, curlog);
-        caret_sync(t->view);
+        text_road(text_roads.caret_sync, t->view);
         t->gapnest--;
     }
     return 1;
@@ -614,7 +607,7 @@ int64_t text_makeroom(HTEXT t, int64_t phys, uint64_t n) {
         } else {
             // Tables of another object are sized from their owner at once.
             if ((t->lineflags[2] & TLF2_FORVIEW) && t->owner) {
-                HTEXT vt = view_gettext(static_cast<HVIEW>(t->owner));
+                HTEXT vt = text_road_or<HTEXT>(nullptr, text_roads.view_text, static_cast<HVIEW>(t->owner));
                 uint64_t v = vt ? len_of(vt) / 20 * t->recsize : 0;
                 if (v > need) c = v;
             } else if ((t->lineflags[2] & TLF2_FORTEXT) && t->owner) {
@@ -672,7 +665,7 @@ int64_t text_makeroom(HTEXT t, int64_t phys, uint64_t n) {
 int64_t text_insert(HTEXT t, const void* src, uint32_t flags) {
     if (!t || !src) return 0;
     TextLocked lk(t);
-    if (t->rdonly || !vcmd_can_edit_view(t->view)) return 0;
+    if (t->rdonly || !text_road_or(1, text_roads.can_edit_view, t->view)) return 0;
 
     const char* p1 = nullptr;
     const char* p2 = nullptr;
@@ -739,15 +732,14 @@ int64_t text_insert(HTEXT t, const void* src, uint32_t flags) {
         int64_t slot = 0;
         text_notify(t, hole, total, 0, &slot);
     }
-    if (t->pdf) pdf_track_edit(t, hole, total, 0);
-    if (t->view) view_text_changed(t, hole, total, 0);
+    text_tell_changed(t, hole, total, 0);
     return static_cast<int64_t>(total);
 }
 
 int64_t text_delete(HTEXT t, int64_t n) {
     if (!t || n <= 0) return 0;
     TextLocked lk(t);
-    if (t->rdonly || !vcmd_can_edit_view(t->view) || !t->buf) return 0;
+    if (t->rdonly || !text_road_or(1, text_roads.can_edit_view, t->view) || !t->buf) return 0;
     uint64_t at = log_of(t, t->cur);
     if (at + n > len_of(t)) return 0;
     // A range that reaches the gap would leave it inside a line: it goes to the line start first.
@@ -756,14 +748,13 @@ int64_t text_delete(HTEXT t, int64_t n) {
     int64_t slot = 0;
     if (t->undo) undo_record(t, p, n, 1);
     if (t->linetab) text_notify(t, p, n, 1, &slot);
-    if (t->view) view_text_changed(t, p, n, 1);
+    text_tell_changed(t, p, n, 1);
     int64_t removed = text_cut(t, p, n);
     join_crlf(t);
     t->cur = phys_of(t, at);
     p = static_cast<int64_t>(t->cur);
     if (t->linetab) text_notify(t, p, n, 3, &slot);
-    if (t->pdf) pdf_track_edit(t, p, n, 3);
-    if (t->view) view_text_changed(t, p, n, 3);
+    text_tell_changed(t, p, n, 3);
     return removed;
 }
 
@@ -922,7 +913,7 @@ int64_t text_viewstart(HTEXT t) {
     uint64_t len = len_of(t);
     if (t->markstart != t->markend) return static_cast<int64_t>(std::min(std::min(t->markstart, t->markend), len));
     uint64_t rs = 0, re = 0;
-    if (t->pdf && pdf_edit_region(t, &rs, &re)) {
+    if (t->pdf && text_road_or(0, text_roads.pdf_edit_region, t, &rs, &re)) {
         rs = std::min(rs, len);
         if (t->textheader && !t->rangefromtop) {
             int64_t b = body_after_blank(t, rs, std::min(std::max(re, rs), len));
@@ -941,7 +932,7 @@ int64_t text_viewend(HTEXT t) {
     uint64_t len = len_of(t);
     if (t->markstart != t->markend) return static_cast<int64_t>(std::min(std::max(t->markstart, t->markend), len));
     uint64_t rs = 0, re = 0;
-    if (t->pdf && pdf_edit_region(t, &rs, &re)) return static_cast<int64_t>(std::min(re, len));
+    if (t->pdf && text_road_or(0, text_roads.pdf_edit_region, t, &rs, &re)) return static_cast<int64_t>(std::min(re, len));
     return static_cast<int64_t>(len);
 }
 

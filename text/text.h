@@ -5,10 +5,10 @@
 // at a line start (a record start for record arrays), except that a line longer than
 // 64 KB may be split by it at a character boundary.
 #pragma once
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include "host/thr.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -150,7 +150,7 @@ struct tagTEXT {
     uint32_t dirtyline;
     uint32_t mdremark;  // leading lines whose remark-section bit is valid
     HTEXT props;
-    THRMUTEX* mutex;
+    pthread_mutex_t* mutex;  // recursive; null: the text runs unlocked
 
     // What compiling the text type writes (markup); the save conversions, `typeopt` (line
     // ends), `typeopt2` and `b48` (undo past the save) above are filled there too.

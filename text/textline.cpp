@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/chr.h"
-#include "edit/caret.h"
 #include "text/linetab.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -219,7 +219,7 @@ int64_t text_curphys(HTEXT t) { return t ? static_cast<int64_t>(t->cur) : -1; }
 
 int64_t text_caretpos(HTEXT t) {
     if (!t) return 0;
-    if (t->view) caret_sync(t->view);
+    if (t->view) text_road(text_roads.caret_sync, t->view);
     return text_getcur(t);
 }
 

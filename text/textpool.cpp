@@ -7,35 +7,47 @@
 
 #include "base/rec.h"
 #include "base/winfile.h"
-#include "frame/hist.h"
-#include "ime/ime.h"
-#include "mail/mbxmsg.h"
-#include "markdown/mdinline.h"
-#include "search/re.h"
-#include "smart/qin.h"
 #include "text/load.h"
+#include "text/roads.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/tobj.h"
 #include "base/trace.h"
 
-static_assert(sizeof(THRMUTEX) <= 64, "a text's own mutex takes at most 64 bytes");
+static_assert(sizeof(pthread_mutex_t) <= 64, "a text's own mutex takes at most 64 bytes");
 static_assert(TEXTPOOL_SLOTS == 160, "a pool chunk holds 160 text records");
 
 namespace {
 
+// A recursive mutex: a text's owner may lock it again inside a locked edit.
+bool mutex_init(pthread_mutex_t* m) {
+    pthread_mutexattr_t a;
+    if (pthread_mutexattr_init(&a) != 0) return false;
+    const bool ok = pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(m, &a) == 0;
+    pthread_mutexattr_destroy(&a);
+    return ok;
+}
+
+void lock(pthread_mutex_t* m) {
+    if (m) pthread_mutex_lock(m);
+}
+
+void unlock(pthread_mutex_t* m) {
+    if (m) pthread_mutex_unlock(m);
+}
+
 // Chunks are only ever added at the head and never freed, so text_ishandle may walk
 // the list without the pool lock.
 std::atomic<TEXTPOOL*> pool_head{nullptr};
-THRMUTEX pool_mutex_storage;
-THRMUTEX* pool_mutex = nullptr;
+pthread_mutex_t pool_mutex_storage;
+pthread_mutex_t* pool_mutex = nullptr;
 std::once_flag pool_once;
 
 // Taking and returning a slot make the lock first: a worker thread started by a caller that
 // never ran the start-up (a tool, a test) would otherwise share slots with the UI thread.
-THRMUTEX* pool_lock() {
+pthread_mutex_t* pool_lock() {
     text_poolinit();
-    thr_lock(pool_mutex);
+    lock(pool_mutex);
     return pool_mutex;
 }
 
@@ -85,13 +97,13 @@ bool pool_isslot(HTEXT t) {
 }
 
 void pool_return(HTEXT t) {
-    THRMUTEX* m = pool_lock();
+    pthread_mutex_t* m = pool_lock();
     TEXTPOOL* c = pool_chunkof(t);
     if (c) {
         c->nfree++;
         t->inuse = 0;
     }
-    thr_unlock(m);
+    unlock(m);
     if (!c) win_trace("\x96\xB3\x8C\xF8\x82\xC8text\x83\x6E\x83\x93\x83\x68\x83\x8B(%08lX)\n",  // 無効なtextハンドル
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)));
 }
@@ -100,14 +112,14 @@ void pool_return(HTEXT t) {
 
 void text_poolinit() {
     std::call_once(pool_once, [] {
-        if (thr_mutex_init(&pool_mutex_storage)) pool_mutex = &pool_mutex_storage;
+        if (mutex_init(&pool_mutex_storage)) pool_mutex = &pool_mutex_storage;
     });
 }
 
 void text_module_init() {}
 
 HTEXT text_alloc() {
-    THRMUTEX* m = pool_lock();
+    pthread_mutex_t* m = pool_lock();
     HTEXT t = nullptr;
     for (TEXTPOOL* c = pool_head.load(std::memory_order_relaxed); c && !t; c = c->next) t = pool_take(c);
     if (!t) {
@@ -116,7 +128,7 @@ HTEXT text_alloc() {
     }
     // The caller holds the first reference.
     if (t) t->refcount = 1;
-    thr_unlock(m);
+    unlock(m);
     return t;
 }
 
@@ -129,9 +141,9 @@ TEXTPOOL* text_poolhead() { return pool_head.load(std::memory_order_acquire); }
 bool text_newmutex(HTEXT t) {
     if (!t) return false;
     if (t->mutex) return true;
-    auto* m = static_cast<THRMUTEX*>(malloc(sizeof(THRMUTEX)));
+    auto* m = static_cast<pthread_mutex_t*>(malloc(sizeof(pthread_mutex_t)));
     if (!m) return false;
-    if (!thr_mutex_init(m)) {
+    if (!mutex_init(m)) {
         free(m);
         return false;
     }
@@ -140,11 +152,11 @@ bool text_newmutex(HTEXT t) {
 }
 
 void text_lock(HTEXT t) {
-    if (t && t->mutex) thr_lock(t->mutex);
+    if (t) lock(t->mutex);
 }
 
 void text_unlock(HTEXT t) {
-    if (t && t->mutex) thr_unlock(t->mutex);
+    if (t) unlock(t->mutex);
 }
 
 HTEXT text_addref(HTEXT t) {
@@ -167,7 +179,7 @@ int text_free(HTEXT t) {
     text_unlock(t);
     if (left) return 0;
 
-    if (t->histlist) hist_close(t);
+    if (t->histlist) text_road(text_roads.hist_close, t);
     if (t->mailmode && t->filename) {
         std::string path = t->filename;
         int full = t->mailmode == 2;
@@ -176,9 +188,9 @@ int text_free(HTEXT t) {
             t->hfile = nullptr;
             t->lineflags[0] &= ~TLF0_KEPTFILE;
         }
-        if (text_loadfile(t, path.c_str(), 0)) mbx_own_file_release(t, full);
+        if (text_loadfile(t, path.c_str(), 0)) text_road(text_roads.mail_release, t, full);
     }
-    ime_text_detach(t);
+    text_road(text_roads.ime_detach, t);
     if (t->objkind) tobj_send(t, TM_DESTROY, 0, 0);
     if (t->saveonfree && t->modified) text_saveifdirty(t);
     if (t->ownsdata) {
@@ -190,15 +202,14 @@ int text_free(HTEXT t) {
     text_empty(t, 1);
     free(t->partwin);
     t->partwin = nullptr;
-    if (t->regex) re_free(t->regex);
+    if (t->regex) text_road(text_roads.regex_free, t->regex);
     t->regex = nullptr;
-    // The completion popup names its list's source text without holding a reference.
-    if (qin_pop.source == t) qin_pop.source = nullptr;
+    text_road(text_roads.text_gone, t);
     HTEXT sub2 = t->subtext2, sub3 = t->subtext3;
     t->subtext2 = t->subtext3 = nullptr;
     text_free(sub2);
     text_free(sub3);
-    THRMUTEX* m = t->mutex;
+    pthread_mutex_t* m = t->mutex;
     t->mutex = nullptr;
     free(m);
     free(t->archive);
@@ -210,7 +221,7 @@ int text_free(HTEXT t) {
     text_free(ftp);
     text_free(props);
     text_free(sub1);
-    md_paraattr_free(t->paraattr);
+    if (t->paraattr) text_road(text_roads.paraattr_free, t->paraattr);
     t->paraattr = nullptr;
     // A name that was set without loading a file survives text_empty; it goes with the text.
     text_freenames(t);

@@ -10,7 +10,7 @@
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "base/str.h"
-#include "edit/vcmd.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -273,7 +273,7 @@ int text_assign(HTEXT dst, const void* src) {
     if (!dst || !src) return 0;
     if (src == dst) return 1;
     // Refused before emptying: a target that cannot take the content keeps its own.
-    if (!text_editable(dst) || !vcmd_can_edit_view(dst->view)) return 0;
+    if (!text_editable(dst) || !text_road_or(1, text_roads.can_edit_view, dst->view)) return 0;
     if (!text_ishandle(src)) {
         text_clearall(dst);
         size_t n = strlen(static_cast<const char*>(src));

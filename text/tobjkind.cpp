@@ -1,24 +1,9 @@
-// The object factory: one row per kind id, each with the constructor of its subsystem.
+// The object factory: the kinds of the text core and the layers below it here, every other
+// kind from the subsystem that makes it, through the roads.
 #include "base/fileutil.h"
-#include "frame/frame.h"
-#include "html/html.h"
-#include "html/zip.h"
-#include "ime/spell.h"
-#include "macro/prog.h"
-#include "mail/addr.h"
-#include "mail/addrbook.h"
-#include "mail/mbx.h"
-#include "mail/special.h"
-#include "mail/webitem.h"
-#include "pdf/pdfdev.h"
-#include "search/compare.h"
-#include "search/grepobj.h"
-#include "search/replace.h"
-#include "settings/cfgset.h"
+#include "text/roads.h"
 #include "text/tobj.h"
 #include "text/tobjlog.h"
-#include "ui/autosave.h"
-#include "base/trace.h"
 
 namespace {
 
@@ -28,28 +13,8 @@ struct KINDROW {
 };
 
 constexpr KINDROW kKinds[] = {
-    {TK_COMPARE, cmp_new},
     {TK_FOLDERLIST, tobj_folderlist_new},
-    {TK_MAILBOX, mbx_new},
-    {TK_PDF, pdf_device_create},
-    {TK_SETTINGS, [] { return cfg_set_open(0); }},
-    {TK_HTML, html_obj_new},
-    {TK_ZIP, zip_new},
-    {TK_GREP, grep_obj_new},
-    {TK_FRAME, frame_obj_new},
-    {TK_FILER, addr_obj_new},
-    {TK_EDTOOLS, autosave_obj_new},
-    {TK_ASAVEMBX, mbx_asave_create},
-    {TK_PROGRAM, prog_new_object},
-    {TK_FILERTRASH, filer_obj_new},
-    {TK_FILER2, msgtext_obj_new},
-    {TK_TRASH, trash_open},
-    {TK_MIME, addrlist_new},
     {TK_LOG, [] { return tobj_newlog(LOG_CLIPBOARD); }},
-    {TK_MAILBOX1, mbx_new_windowless},
-    {TK_SEARCHCOND, search_script_new},
-    {TK_PROOF, proof_spell_new},
-    {WEB_KIND, webitem_new},
 };
 
 }  // namespace
@@ -57,6 +22,5 @@ constexpr KINDROW kKinds[] = {
 HTEXT tobj_create(uint32_t kind) {
     for (const KINDROW& k : kKinds)
         if (k.kind == kind) return k.make();
-    return nullptr;
+    return text_road_or<HTEXT>(nullptr, text_roads.make_object, kind);
 }
-

@@ -8,16 +8,14 @@
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "settings/cfg.h"
 #include "text/format.h"
+#include "text/roads.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "text/tobj.h"
-#include "view/redraw.h"
-#include "view/view.h"
 
 namespace {
 
@@ -100,7 +98,7 @@ HTEXT tobj_newlog(uint32_t logid) {
 HANDLE tobj_log_open(HTEXT log, int write) {
     LOGDATA* d = data_of(log);
     if (!d) return INVALID_HANDLE_VALUE;
-    HTEXT path = cfg_file_path(d->logid, CFGFILE_LOG);
+    HTEXT path = text_road_or<HTEXT>(nullptr, text_roads.log_path, d->logid);
     if (!path) return INVALID_HANDLE_VALUE;
     HANDLE h = file_open(path, GENERIC_READ | GENERIC_WRITE, write ? 0u : uint32_t(FILE_SHARE_READ), nullptr);
     // Made only when missing, never by replacing: a log another process just made stays.
@@ -236,9 +234,7 @@ int tobj_log_show(HTEXT log, HTEXT target, int64_t n) {
         if (v && data >= 0 && len <= size - data) {
             char* buf = static_cast<char*>(mem_new(uint32_t(len) + 1));
             if (buf && file_read(h, buf, uint32_t(len)) == uint32_t(len)) {
-                view_lock_redraw(v, 1);
-                r = view_insert_data(v, buf, len, id, 0) ? 1 : 0;
-                view_lock_redraw(v, 0);
+                r = text_road_or(0, text_roads.view_paste, v, static_cast<const char*>(buf), len, id) ? 1 : 0;
             }
             mem_free(buf);
         }

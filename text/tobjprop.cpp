@@ -6,16 +6,13 @@
 #include "base/code.h"
 #include "base/recfield.h"
 #include "base/winfile.h"
-#include "pdf/pdf.h"
 #include "text/linetab.h"
 #include "text/load.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "text/tobjprot.h"
-#include "markup/textstyle.h"
-#include "edit/vload.h"
-#include "view/view.h"
 
 namespace {
 
@@ -151,13 +148,13 @@ intptr_t tobj_propgetint(HTEXT t, uint32_t id) {
     case TP_MAILMODE: return t->mailmode;
     case TP_TEXTHEADER: return t->textheader;
     case TP_NEWFILE: return t->newfile;
-    case TP_FLAVOUR: return style_content_kind(t);
+    case TP_FLAVOUR: return text_road_or(0u, text_roads.content_kind, t);
     case TP_MODIFIED: return t->modified;
     case TP_BULK: return t->bulk;
     case TP_UNTITLED: return t->untitled;
     case TP_DOCKIND: return tobj_dockindid(t->dockind);
     case TP_UNDO: return reinterpret_cast<intptr_t>(t->undo);
-    case TP_VIEWKEY: return t->view ? view_get_info(t->view, 1890005) : 0;
+    case TP_VIEWKEY: return t->view ? text_road_or<int64_t>(0, text_roads.view_info, t->view, 1890005u) : 0;
     case TP_LINECHANGED: return line_changed(t);
     case TP_MODCOUNT: return t->modcount;
     case TP_REFCOUNT: return t->refcount;
@@ -171,7 +168,7 @@ intptr_t tobj_propgetint(HTEXT t, uint32_t id) {
     case TP_PDFEND:
     case TP_PDFSTART: {
         uint64_t a = 0, b = 0;
-        if (!pdf_edit_region(t, &a, &b)) return 0;
+        if (!text_road_or(0, text_roads.pdf_edit_region, t, &a, &b)) return 0;
         return intptr_t(id == TP_PDFSTART ? a : b);
     }
     case TP_HEADERVER: return tobj_headerver(t);
@@ -207,7 +204,7 @@ int tobj_propsetstr(HTEXT t, uint32_t id, const void* str) {
 
 const char* tobj_propgetstr(HTEXT t, uint32_t id) {
     switch (id) {
-    case TP_TYPEEXT: return vcmd_text_ext(t);
+    case TP_TYPEEXT: return text_road_or<const char*>("", text_roads.text_ext, t);
     case TP_DATA: return t->ownsdata ? static_cast<const char*>(t->procdata) : nullptr;
     case TP_FILENAME: return t->hasname ? t->filename : nullptr;
     case TP_NAME: return t->filename;

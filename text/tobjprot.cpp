@@ -13,19 +13,13 @@
 #include "base/rec.h"
 #include "base/recfield.h"
 #include "base/str.h"
-#include "frame/frame.h"
-#include "host/msg.h"
-#include "host/winmsg.h"
-#include "html/lz.h"
-#include "html/zip.h"
+#include "text/lz.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
-#include "ui/msgbox.h"
-#include "ui/prop.h"
-#include "view/dizaro.h"
 
 // パスワードは次の条件に対応します。・改行コード「CR+LF」・文字コード「シフトJIS」「UTF-8」「EUC」「JIS」・部分読み込み「なし」
 const char TOBJ_MSG_LIMITS[] =
@@ -226,7 +220,7 @@ struct Line {
 // The integer item of one header line, read as a one-line record.
 int32_t line_item(const std::string& line, uint32_t id) { return Line(line).get(id); }
 
-uint32_t body_crc(const char* p, int64_t n) { return crc32_update(p, n, 0xFFFFFFFFu); }
+uint32_t body_crc(const char* p, int64_t n) { return text_road_or(0u, text_roads.crc32, static_cast<const void*>(p), n, 0xFFFFFFFFu); }
 
 // The header line a protected form stores: marked protected whatever the text's item says
 // (the loader unlocks only a marked header), with the check value of the plain body.
@@ -465,7 +459,7 @@ HTEXT tobj_encode(HTEXT t, HANDLE h) {
 
 int tobj_unlock(HTEXT t) {
     if (!t) return 0;
-    if (HTEXT list = frame_passwords()) {
+    if (HTEXT list = text_road_or<HTEXT>(nullptr, text_roads.passwords)) {
         text_rewind(list);
         for (;;) {
             if (HTEXT d = tobj_decode(t, list, TDC_NEWTEXT)) {
@@ -484,7 +478,7 @@ int tobj_unlock(HTEXT t) {
         int r = tobj_askpassword(t);
         if (r == static_cast<int>(TOBJ_CANCELLED)) return 0;
         if (r) return r;
-        msgbox_ok("%s", MSG_WRONG);
+        text_message("%s", MSG_WRONG);
     }
     return 0;
 }
@@ -515,13 +509,13 @@ int tobj_pwdialog(HTEXT rec, int mode) {
     HTEXT opts = rec_new();
     if (!opts) return 0;
     rec_setint(opts, OPT_FOCUS, static_cast<int32_t>(TOBJ_PASSWD));
-    int ok = prop_dialog(rec, title, items.c_str(), opts);
+    int ok = text_road_or(0, text_roads.prop_dialog, rec, static_cast<const void*>(title), static_cast<const void*>(items.c_str()), opts);
     text_free(opts);
     if (!ok) return 0;
     Secret v(dialog_value(rec));
     if (v.s.empty() && mode == TPW_SET) return 1;
     if (!valid_password(v.s)) {
-        msgbox_ok("%s", MSG_BADFORM);
+        text_message("%s", MSG_BADFORM);
         return 0;
     }
     return 1;
@@ -530,7 +524,7 @@ int tobj_pwdialog(HTEXT rec, int mode) {
 int tobj_setpassword(HTEXT t) {
     if (!t) return 0;
     if (t->newline != 0 || t->partwin) {
-        msgbox_ok("%s", TOBJ_MSG_LIMITS);
+        text_message("%s", TOBJ_MSG_LIMITS);
         return 0;
     }
     HTEXT rec = rec_new();
@@ -549,7 +543,7 @@ int tobj_setpassword(HTEXT t) {
         wipe_text(again);
         if (!confirmed) return 0;
         if (text_cmp(pw.s.c_str(), second.s.c_str()) != 0) {
-            msgbox_ok("%s", MSG_DIFFER);
+            text_message("%s", MSG_DIFFER);
             return 0;
         }
     }
@@ -561,7 +555,7 @@ int tobj_setpassword(HTEXT t) {
         bool had = t->password != nullptr;
         wipe_free(t->password);
         if (tobj_headerver(t)) set_item(t, 0);
-        if (had) msgbox_ok("%s", MSG_REMOVED);
+        if (had) text_message("%s", MSG_REMOVED);
         result = 1;
     } else if (lz_password_words(pw.s.c_str(), k.w)) {
         line += tobj_addheader(t);
@@ -580,16 +574,16 @@ int tobj_setpassword(HTEXT t) {
             char* copy = text_fielddup(pw.s.c_str());
             wipe_free(t->password);
             t->password = copy;
-            msgbox_ok("%s", MSG_SET);
+            text_message("%s", MSG_SET);
             result = 1;
         }
     } else {
-        msgbox_ok("%s", MSG_NOKEY);
+        text_message("%s", MSG_NOKEY);
     }
     text_gotoline(t, line);
     if (result) {
         t->modified = 1;
-        if (t->view && t->view->hwnd) PostMessage(t->view->hwnd, WM_VIEWOP, VOP_CHANGED, 0);
+        if (t->view) text_road(text_roads.view_post_op, t->view, VOP_CHANGED);
     }
     return result;
 }

@@ -8,19 +8,18 @@
 #include <string>
 
 #include "base/chr.h"
-#include "edit/caret.h"
-#include "edit/typed.h"
 #include "text/bk.h"
 #include "text/linetab.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
 #include "text/textstr.h"
 #include "base/trace.h"
-#include "view/view.h"
-#include "view/view_undo.h"
 
 namespace {
+
+bool can_edit(HTEXT t, HVIEW v) { return t && !t->rdonly && text_road_or(1, text_roads.can_edit_text, t, v); }
 
 constexpr uint16_t TLF2_NOMERGE = 0x0200;  // word 2: typed characters are not merged
 constexpr int64_t MAXPOS = 0xFFFFFFFFll;   // the widest position a record holds
@@ -262,7 +261,7 @@ void record(HTEXT t, int64_t pos, int64_t n, uint8_t kind) {
 
 bool may_record(HTEXT t) {
     UNDO* u = t ? t->undo : nullptr;
-    return u && u->log && !u->suspend && !(u->replay & UNDO_REPLAYING) && vcmd_can_edit_text(t, t->view);
+    return u && u->log && !u->suspend && !(u->replay & UNDO_REPLAYING) && can_edit(t, t->view);
 }
 
 // Marks a replay as running on the state used and on the edited text's own, so that
@@ -301,7 +300,7 @@ void fresh_group(UNDO* u) {
 UNDO* step_undo(HTEXT t, HVIEW v, UNDO* u) {
     if (!t) return nullptr;
     if (!u) u = t->undo;
-    if (!u || !u->log || !vcmd_can_edit_text(t, v)) return nullptr;
+    if (!u || !u->log || !can_edit(t, v)) return nullptr;
     u->mergekind = 0;
     return u;
 }
@@ -335,7 +334,7 @@ int step_core(HTEXT t, HVIEW v, UNDO* u, int flags) {
     }
     fresh_group(u);
     if ((flags & UNDO_ALL) && !failed && cur == 0 && floor > 0) win_trace_show(MSG_NOFLOOR);
-    caret_sync(v);
+    text_road(text_roads.caret_sync, v);
     if (failed) {
         win_trace_show(MSG_FAILED);
         u->state |= UNDO_ERROR;
@@ -344,7 +343,7 @@ int step_core(HTEXT t, HVIEW v, UNDO* u, int flags) {
     if (replayed && cur == floor && !(u->state & UNDO_NOFLOOR)) {
         t->modified = 0;
         if (t->linetab) text_linetabclear(t);
-        view_redraw(v);
+        text_road(text_roads.view_redraw, v);
     }
     return 1;
 }
@@ -379,7 +378,7 @@ int redo_core(HTEXT t, HVIEW v, UNDO* u, int flags) {
         }
     }
     fresh_group(u);
-    caret_sync(v);
+    text_road(text_roads.caret_sync, v);
     return result;
 }
 
@@ -507,9 +506,9 @@ int undo_can(HTEXT t, int flag) {
 
 int undo_avail(HTEXT t, int flag) { return undo_can(t, flag); }
 
-int undo_step(HVIEW v, UNDO* u, int flags) { return step_core(view_gettext(v), v, u, flags); }
+int undo_step(HVIEW v, UNDO* u, int flags) { return step_core(text_road_or<HTEXT>(nullptr, text_roads.view_text, v), v, u, flags); }
 
-int undo_redo(HVIEW v, UNDO* u, int flags) { return redo_core(view_gettext(v), v, u, flags); }
+int undo_redo(HVIEW v, UNDO* u, int flags) { return redo_core(text_road_or<HTEXT>(nullptr, text_roads.view_text, v), v, u, flags); }
 
 int undo_steptext(HTEXT t, UNDO* u, int flags) { return t ? step_core(t, t->view, u, flags) : 0; }
 

@@ -16,6 +16,11 @@ enum : uint32_t {
     WCV_HIRAGANA = 385561,      // 1 to half-width katakana, 2 to katakana
 };
 
+// The full-width Shift-JIS code (lead << 8 | trail) of the one-byte character a: ASCII 0x20 to
+// 0x7F and half-width kana 0xA0 to 0xDF; 0 for any other byte. When a is a kana byte and b a
+// voiced or semi-voiced mark, the result is negated: the caller drops the mark (combined or not).
+int32_t chr_to_zenkaku(uint8_t a, uint8_t b);
+
 // Converts the whole text in place and leaves its cursor at the end. code 0 takes the modes
 // from options; otherwise bits 0-3 letters, 4-7 digits, 8-11 punctuation, 12-15 blank and
 // no kana modes. The text itself is returned (null for none).

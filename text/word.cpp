@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "edit/sel.h"
-#include "ime/ime.h"
-#include "markup/tagrec.h"
 #include "text/linetab.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "view/dizaro.h"
 
 namespace {
 
@@ -50,7 +47,7 @@ int64_t line_start(HTEXT t, int64_t log) { return text_logpos(t, text_linestart(
 // when no segment decides.
 int64_t segment_edge(HTEXT t, int64_t log, uint32_t f) {
     int64_t n = text_linenumof(t, log);
-    LINEREC* r = n ? ime_para_analysis(t, n) : nullptr;
+    LINEREC* r = n ? text_road_or<LINEREC*>(nullptr, text_roads.para_analysis, t, n) : nullptr;
     LINEANA* a = r ? text_linerec_attr(t, r) : nullptr;
     if (!a) return -1;
     int64_t d = log - r->start;
@@ -149,12 +146,16 @@ int64_t text_delword(HTEXT t) {
 
 namespace {
 
+constexpr uint32_t SELMODE_WHOLE = 1740;  // the whole text is selected
+
 // The first view's selection when it lies within the line of the cursor (GW_NONEMPTYSEL: and
 // is not empty); the cursor's line is compared, so the text cursor is left where it is.
 bool selection_on_line(HTEXT t, int64_t cur, uint32_t flags, int64_t* a, int64_t* b) {
     HVIEW v = t->view;
-    if ((flags & GW_NOSEL) || !v || !v->selmode || v->selmode == SELMODE_ALL) return false;
-    const int64_t s = sel_start(v), e = sel_end(v);
+    if ((flags & GW_NOSEL) || !v) return false;
+    const uint32_t mode = text_road_or(0u, text_roads.sel_mode, v);
+    if (!mode || mode == SELMODE_WHOLE) return false;
+    const int64_t s = text_road_or<int64_t>(0, text_roads.sel_start, v), e = text_road_or<int64_t>(0, text_roads.sel_end, v);
     if (s < line_start(t, cur) || e > text_eolpos(t, cur)) return false;
     if ((flags & GW_NONEMPTYSEL) && s == e) return false;
     *a = s;
@@ -173,10 +174,10 @@ intptr_t text_getwordx(HTEXT t, uint32_t flags) {
     } else if ((flags & GW_SEGMENTS) && t->ltattr) {
         LINEREC* r = nullptr;
         int64_t at = cur;
-        WORDSEG* w = ime_segment_at(t, cur, &r);
+        WORDSEG* w = text_road_or<WORDSEG*>(nullptr, text_roads.segment_at, t, cur, &r);
         if (!w && line_start(t, cur) != cur && cur > 0) {
             at = cur - 1;
-            w = ime_segment_at(t, at, &r);
+            w = text_road_or<WORDSEG*>(nullptr, text_roads.segment_at, t, at, &r);
         }
         if (!w) return 0;
         a = r->start + w->offset;
@@ -240,7 +241,7 @@ int64_t text_tagtrim(HTEXT t, int64_t pos, int64_t len) {
     int64_t trail = -1;
     for (int64_t i = 0; i < len;) {
         int64_t n = 0;
-        if (tag_at(t, p + i, &n) && n > 1 && i + n <= len) {
+        if (text_road_or(0, text_roads.tag_at, t, p + i, &n, static_cast<int*>(nullptr)) && n > 1 && i + n <= len) {
             if (trail < 0) trail = i;
             i += n;
             continue;

@@ -4,7 +4,7 @@
 // password into a new text and in place.
 #include "base/mem.h"
 #include "fuzzcommon.h"
-#include "html/lz.h"
+#include "text/lz.h"
 #include "text/tobjprot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

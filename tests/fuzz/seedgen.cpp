@@ -13,7 +13,7 @@
 #include "base/mem.h"
 #include "fuzzcommon.h"
 #include "html/deflate.h"
-#include "html/lz.h"
+#include "text/lz.h"
 #include "html/zip.h"
 #include "macro/pcmod.h"
 #include "mail/mbx.h"

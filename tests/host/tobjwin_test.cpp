@@ -1,7 +1,7 @@
 // Window-backed objects on host windows: the windows a dialog or frame layer would hand out
 // are made here with CreateWindowEx, with a procedure that runs the window's hook chain as
 // the window layer's procedures do.
-#include "text/tobjwin.h"
+#include "ui/tobjwin.h"
 
 #include <gtest/gtest.h>
 

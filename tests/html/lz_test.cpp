@@ -12,7 +12,7 @@
 
 #include "base/chr.h"
 #include "base/mem.h"
-#include "html/lz.h"
+#include "text/lz.h"
 #include "tests/html/sjis_tutor.h"
 #include "tests/html/allocwatch.h"
 #include "text/text.h"

@@ -13,7 +13,7 @@
 #include "base/dostime.h"
 #include "base/recfield.h"
 #include "html/deflate.h"
-#include "html/lz.h"
+#include "text/lz.h"
 #include "html/zip.h"
 #include "frame/frameload.h"
 #include "html/xml.h"

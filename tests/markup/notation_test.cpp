@@ -6,6 +6,7 @@
 #include "base/id.h"
 #include "base/str.h"
 #include "edit/caret.h"
+#include "edit/reload.h"
 #include "host/wnd.h"
 #include "platform/headless.h"
 #include "ui/dlg.h"

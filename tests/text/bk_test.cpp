@@ -28,6 +28,7 @@
 #include "tests/ui/dlganswer.h"
 #include "host/geom.h"
 #include "host/wnd.h"
+#include "ui/bkhist.h"
 #include "ui/dlg.h"
 #include "view/dizaro.h"
 #include "ui/window.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/thr.h"
 #include "tests/cp932.h"
 #include "text/tobj.h"
 #include "textutil.h"

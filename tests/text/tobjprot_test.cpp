@@ -16,7 +16,7 @@
 #include "base/code.h"
 #include "base/fileutil.h"
 #include "frame/frame.h"
-#include "html/lz.h"
+#include "text/lz.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/textadd.h"

@@ -1,4 +1,4 @@
-#include "text/tobjwin.h"
+#include "ui/tobjwin.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "html/lz.h"
+#include "text/lz.h"
 
 #include <algorithm>
 #include <cstdlib>
