@@ -115,7 +115,9 @@ protected:
         b->lastrun = 0;
         mbx_refresh_all(m);
         wait([&] { return mbx_all_loaded(m) && mbx_workers_settled(b); });
+        // The steps that flush the pass may start the next timed one: it too must end.
         for (int i = 0; i < 5; i++) step();
+        wait([&] { return mbx_all_loaded(m) && mbx_workers_settled(b); });
         ASSERT_TRUE(mbx_all_loaded(m) && mbx_workers_settled(b));
     }
     static std::vector<std::string> split(const std::string& s) {
