@@ -99,7 +99,6 @@ void text_roads_set() {
     r.can_edit_view = vcmd_can_edit_view;
     r.caret_sync = caret_sync;
     r.view_text = view_gettext;
-    r.pdf_edit_region = pdf_edit_region;
     r.pdf_wstring = [](HTEXT t, const uint16_t* w, int bom) { pdf_write_wstring(t, w, -1, bom ? PDFW_BOM : 0); };
     r.can_edit_text = vcmd_can_edit_text;
     r.view_redraw = view_redraw;
@@ -118,9 +117,7 @@ void text_roads_set() {
     r.para_analysis = ime_para_analysis;
     r.segment_at = ime_segment_at;
     r.line_edited = md_note_edit;
-    r.tick_count = GetTickCount;
     r.msgbox_va = msgbox_va;
-    r.status_va = statmsg_show_va;
     r.save_code_dialog = dlg_save_code;
     r.backup_mode = cfg_sys_backupmode;
     r.backup_folder = []() {
@@ -132,7 +129,6 @@ void text_roads_set() {
         return s;
     };
     r.show_save_result = cfg_sys_showresult;
-    r.is_cloud_path = mac_is_cloud_path;
     r.archive_save = zip_save_entry;
     r.upload = ftp_queue_upload;
     r.pdf_prepare_save = pdf_prepare_save;

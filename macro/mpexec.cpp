@@ -188,19 +188,6 @@ uint64_t compound(uint8_t op, uint64_t c, uint64_t v, int w, bool sgn) {
     }
 }
 
-uint64_t binop(uint8_t op, uint64_t a, uint64_t b) {
-    switch (op) {
-    case OP_MUL: return a * b;
-    case OP_ADD: return a + b;
-    case OP_SUB: return a - b;
-    case OP_SHR: return a >> (b & 63);
-    case OP_SHL: return a << (b & 63);
-    case OP_AND: return a & b;
-    case OP_XOR: return a ^ b;
-    default: return a | b;
-    }
-}
-
 // The comparisons 22 to 27 and 52 to 55 as truth tables over k = (signed a < b) | (a < b) << 1
 // | (a == b) << 2, so that one compiled form serves them all without a jump by opcode.
 struct CmpTable {
@@ -1525,7 +1512,7 @@ dispatch:
         pc += pcode_oplen[pc[-1]];  // no effect
         NEXT;
 
-    // ---- loop blocks (pc at the block's start; its instructions not yet counted) ----
+    // ---- loop blocks (pc at the block's start; the abort count is taken for a whole pass) ----
 block_enter:
     if constexpr (!CONST) {
         blk = block_at(pc, code + csize);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "base/codeconv.h"
+#include "base/datetime.h"
 #include "base/fileutil.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "base/path.h"
+#include "base/services.h"
 #include "base/winfile.h"
 #include "base/workdir.h"
 #include "text/linetab.h"
@@ -428,7 +430,7 @@ void bk_on_save(HTEXT t) {
 int bk_autosave(HTEXT t) {
     UNDO* u = t ? t->undo : nullptr;
     if (!u || !u->log || u->histtext || text_len(t) > UNDO_FITSIZE) return 0;
-    uint32_t now = text_road_or(0u, text_roads.tick_count);
+    uint32_t now = GetTickCount();
     if (now - u->asavetime <= BK_ASAVEGAP) return 0;
     u->asavetime = now;
     if (text_len(u->log) <= u->asavemark) return 0;
@@ -768,7 +770,7 @@ int bk_history_command(BKHIST* h, int64_t cmd) {
                 }
             }
         }
-        text_status("%s", MSG_NOTFOUND);
+        svc_status_printf("%s", MSG_NOTFOUND);
         return 0;
     }
     if (cmd == id_pack("SAVE")) {

@@ -47,10 +47,3 @@ void text_message(const char* fmt, ...) {
     va_end(ap);
 }
 
-void text_status(const char* fmt, ...) {
-    if (!text_roads.status_va) return;
-    va_list ap;
-    va_start(ap, fmt);
-    text_roads.status_va(fmt, ap);
-    va_end(ap);
-}

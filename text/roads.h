@@ -48,8 +48,6 @@ struct TEXTROADS {
     void (*caret_sync)(HVIEW v);
     // The text a view shows, for tables sized from their view. (none)
     HTEXT (*view_text)(HVIEW v);
-    // The part of a PDF text that is edited as text, in bytes. (0: the whole text)
-    int (*pdf_edit_region)(HTEXT t, uint64_t* start, uint64_t* end);
     // Adds a zero-ended UTF-16 string to r as a PDF string, a text string with its mark when
     // bom is set. (nothing)
     void (*pdf_wstring)(HTEXT r, const uint16_t* w, int bom);
@@ -81,13 +79,9 @@ struct TEXTROADS {
     WORDSEG* (*segment_at)(HTEXT t, int64_t pos, LINEREC** rec);
     // A line record's content changed (null: past the table's end). (nothing)
     void (*line_edited)(HTEXT t, LINEREC* rec);
-    // Milliseconds of the system clock. (0)
-    uint32_t (*tick_count)();
     // A message box of the text formatted from fmt, with the buttons of flags (0: OK); the button
     // taken. (nothing)
     int (*msgbox_va)(const char* fmt, va_list ap, uint32_t flags);
-    // The status line shows the text formatted from fmt. (nothing)
-    void (*status_va)(const char* fmt, va_list ap);
 
     // Saving:
     // the code a save-as dialog chooses for the text, 0 when cancelled. (0)
@@ -97,8 +91,6 @@ struct TEXTROADS {
     std::string (*backup_folder)();
     // whether the system settings ask for a save's result on the status line. (0)
     int (*show_save_result)();
-    // whether a path lies in the cloud documents. (0)
-    int (*is_cloud_path)(const void* path);
     // a text that came out of an archive goes back into it; 1 when saved. (0)
     int (*archive_save)(HTEXT t);
     // the saved bytes [from, to) of a text with an FTP source are queued for upload (load: from
@@ -194,6 +186,5 @@ inline void text_road(R (*f)(A...), B&&... args) {
     if (f) f(std::forward<B>(args)...);
 }
 
-// Through the message box and status line roads.
+// Through the message box road (the status line is base's service).
 void text_message(const char* fmt, ...);
-void text_status(const char* fmt, ...);

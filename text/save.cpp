@@ -20,6 +20,7 @@
 #include "base/mem.h"
 #include "base/path.h"
 #include "base/recfield.h"
+#include "base/services.h"
 #include "base/winfile.h"
 #include "text/bk.h"
 #include "text/linetab.h"
@@ -66,11 +67,6 @@ const char MSG_SAVEDAS[] = "%id\x82\xC5\x95\xDB\x91\xB6";
 bool is_open(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
 
 uint32_t nobom_option(uint32_t flags) { return (flags & TEC_NOBOM) ? static_cast<uint32_t>(CODE_NOBOM) : 0u; }
-
-bool holds_all(uint32_t code) {
-    return code == CODE_UTF || code == CODE_UTFB || code == CODE_UNI || code == CODE_UNIB || code == CODE_UNIBE ||
-           code == CODE_SJISEX;
-}
 
 bool has_mark_or_units(uint32_t code) {
     return code == CODE_UNI || code == CODE_UNIB || code == CODE_UTFB || code == CODE_UNIBE;
@@ -362,7 +358,7 @@ bool prepare(HTEXT t, uint32_t flags, Prepared* out, bool pieces_ok = true) {
     // A protected document is kept in a code without a byte-order mark or UTF-16 units, with
     // CR LF: any other is switched to UTF-8.
     if (t->password && (has_mark_or_units(t->code) || t->newline != 0)) {
-        text_status("%s", TOBJ_MSG_LIMITS);
+        svc_status_printf("%s", TOBJ_MSG_LIMITS);
         Sleep(1000);
         t->code = CODE_UTF;
         t->newline = 0;
@@ -770,7 +766,7 @@ int text_checkcodes(HTEXT t) {
     case CODE_SJIS: {
         int64_t n = lost_to_q(t);
         text_road(text_roads.caret_sync, t->view);
-        text_status(MSG_REPLACED, static_cast<int>(n));
+        svc_status_printf(MSG_REPLACED, static_cast<int>(n));
         return 1;
     }
     case CODE_UTF:
@@ -778,7 +774,7 @@ int text_checkcodes(HTEXT t) {
     case CODE_UNIB:
     case CODE_SJISEX:
         t->code = choice;
-        text_status(MSG_SAVEDAS, choice);
+        svc_status_printf(MSG_SAVEDAS, choice);
         return 1;
     default:
         break;
@@ -868,7 +864,7 @@ int text_savecheck(HTEXT t, const void* pathx) {
     // A cloud file's handle writes whatever it got when it closes: it gets the whole copy,
     // made before the file is opened.
     Prepared prep;
-    if (!prepare(t, 0, &prep, !text_road_or(0, text_roads.is_cloud_path, static_cast<const void*>(path.c_str())))) return 0;
+    if (!prepare(t, 0, &prep, !svc_is_cloud_path(path.c_str()))) return 0;
     HTEXT copy = prep.copy;
     int kind = file_kind(path.c_str());
     if (kind < 0) {
@@ -904,7 +900,7 @@ int text_savecore(HTEXT t) {
     if (!t) return 0;
     bool msgs = t->savemsgs;
     bool showresult = text_road_or(0, text_roads.show_save_result) != 0;
-    if (msgs && showresult) text_status(MSG_SAVING);
+    if (msgs && showresult) svc_status_printf(MSG_SAVING);
     int ok = 0;
     // The question about characters the code cannot hold comes before anything is touched.
     if (t->hasname && text_checkcodes(t)) {
@@ -926,7 +922,7 @@ int text_savecore(HTEXT t) {
                 std::string target;
                 int made = backup_copy(t, &target);
                 if (made <= 0) {
-                    text_status(made < 0 ? MSG_BACKUPISDOC : MSG_NOBACKUP,
+                    svc_status_printf(made < 0 ? MSG_BACKUPISDOC : MSG_NOBACKUP,
                                    target.empty() ? t->filename : target.c_str());
                     Sleep(100);
                 }
@@ -949,8 +945,8 @@ int text_savecore(HTEXT t) {
         }
     }
     if (msgs) {
-        if (!ok) text_status(MSG_FAILED);
-        else if (showresult) text_status(MSG_SAVED);
+        if (!ok) svc_status_printf(MSG_FAILED);
+        else if (showresult) svc_status_printf(MSG_SAVED);
     }
     return ok;
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "base/chr.h"
+#include "base/datetime.h"
 #include "base/id.h"
 #include "base/path.h"
 #include "base/rec.h"
 #include "base/recfield.h"
+#include "base/services.h"
 #include "base/str.h"
 #include "base/strfield.h"
 #include "text/roads.h"
@@ -222,12 +224,12 @@ int text_sortthread(SORTTAB* tab) {
             }
         }
     }
-    uint32_t t0 = text_road_or(0u, text_roads.tick_count);
+    uint32_t t0 = GetTickCount();
     int moves = 0;
     auto timed_out = [&] {
         if (++moves % 5) return false;
-        if (text_road_or(0u, text_roads.tick_count) - t0 <= 5000) return false;
-        text_status("%s", "\x83\x5c\x81\x5b\x83\x67\x92\x86\x8e\x7e");  // "sort stopped"
+        if (GetTickCount() - t0 <= 5000) return false;
+        svc_status_printf("%s", "\x83\x5c\x81\x5b\x83\x67\x92\x86\x8e\x7e");  // "sort stopped"
         return true;
     };
     const uint32_t n = static_cast<uint32_t>(v.size());

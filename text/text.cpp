@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/chr.h"
+#include "base/services.h"
 #include "base/winfile.h"
 #include "text/linetab.h"
 #include "text/roads.h"
@@ -913,7 +914,7 @@ int64_t text_viewstart(HTEXT t) {
     uint64_t len = len_of(t);
     if (t->markstart != t->markend) return static_cast<int64_t>(std::min(std::min(t->markstart, t->markend), len));
     uint64_t rs = 0, re = 0;
-    if (t->pdf && text_road_or(0, text_roads.pdf_edit_region, t, &rs, &re)) {
+    if (t->pdf && svc_pdf_edit_region(t, &rs, &re)) {
         rs = std::min(rs, len);
         if (t->textheader && !t->rangefromtop) {
             int64_t b = body_after_blank(t, rs, std::min(std::max(re, rs), len));
@@ -932,7 +933,7 @@ int64_t text_viewend(HTEXT t) {
     uint64_t len = len_of(t);
     if (t->markstart != t->markend) return static_cast<int64_t>(std::min(std::max(t->markstart, t->markend), len));
     uint64_t rs = 0, re = 0;
-    if (t->pdf && text_road_or(0, text_roads.pdf_edit_region, t, &rs, &re)) return static_cast<int64_t>(std::min(re, len));
+    if (t->pdf && svc_pdf_edit_region(t, &rs, &re)) return static_cast<int64_t>(std::min(re, len));
     return static_cast<int64_t>(len);
 }
 

@@ -12,6 +12,7 @@
 #include "base/code.h"
 #include "base/datetime.h"
 #include "base/path.h"
+#include "base/services.h"
 #include "base/winfile.h"
 #include "text/format.h"
 #include "text/roads.h"
@@ -261,7 +262,7 @@ int64_t text_addnl(HTEXT t) {
     if (!t) return 0;
     bool crlf = t->lfmode == 0;
     uint64_t rs = 0, re = 0;
-    if (!crlf && t->pdf && text_road_or(0, text_roads.pdf_edit_region, t, &rs, &re)) {
+    if (!crlf && t->pdf && svc_pdf_edit_region(t, &rs, &re)) {
         uint64_t c = static_cast<uint64_t>(text_getcur(t));
         crlf = c >= rs && c < re;
     }

@@ -5,6 +5,7 @@
 
 #include "base/code.h"
 #include "base/recfield.h"
+#include "base/services.h"
 #include "base/winfile.h"
 #include "text/linetab.h"
 #include "text/load.h"
@@ -168,7 +169,7 @@ intptr_t tobj_propgetint(HTEXT t, uint32_t id) {
     case TP_PDFEND:
     case TP_PDFSTART: {
         uint64_t a = 0, b = 0;
-        if (!text_road_or(0, text_roads.pdf_edit_region, t, &a, &b)) return 0;
+        if (!svc_pdf_edit_region(t, &a, &b)) return 0;
         return intptr_t(id == TP_PDFSTART ? a : b);
     }
     case TP_HEADERVER: return tobj_headerver(t);
