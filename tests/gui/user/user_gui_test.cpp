@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "gui/x11.h"
 #include "userkit.h"
@@ -1213,9 +1215,15 @@ struct UserCase : ::testing::TestWithParam<std::string> {
         if (v == "menu" && (w.size() == 2 || (w.size() == 3 && w[2] == "hover"))) {
             // A click on the menu bar's Nth title, or with hover the pointer moved onto it; the
             // titles as the first picture shows them.
-            Picture first(shots["start"]);
-            const auto titles = menuTitles(first);
             const int n = std::stoi(w[1]);
+            auto titles = menuTitles(Picture(shots["start"]));
+            // A loaded machine may take the first picture before the menu bar is drawn whole:
+            // the bar is taken again for a while before the title counts as missing.
+            for (int i = 0; i < 20 && n > int(titles.size()); i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                shots["start"] = shoot("start");
+                titles = menuTitles(Picture(shots["start"]));
+            }
             if (n < 1 || n > int(titles.size())) return "the menu bar has " + std::to_string(titles.size()) + " titles";
             const auto& t = titles[size_t(n - 1)];
             return xdo("mousemove --window " + std::to_string(xid) + " " + std::to_string((t.first + t.second) / 2) + " " +
