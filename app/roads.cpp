@@ -1,8 +1,9 @@
 // Every road from a lower layer up to a higher one, set here at start-up: what base/, text/ and
 // host/ reach above themselves goes through these registrations and nowhere else. Each binary
 // that links the layers above compiles this file into itself, so the roads are set before main.
-#include "base/recfield.h"
-#include "base/services.h"
+#include "text/recfield.h"
+#include "base/datetime.h"
+#include "text/services.h"
 #include "base/trace.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
@@ -32,6 +33,7 @@
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
+#include "platform/platform.h"
 #include "pdf/pdfsave.h"
 #include "pdf/pdfstr.h"
 #include "search/heading.h"
@@ -187,9 +189,9 @@ struct Roads {
         // The trace of every layer goes to the window layer's trace text.
         win_trace_set_proc(win_trace_proc);
         text_roads_set();
-        // The base layer's services: the host's cloud container and folders, the settings'
+        // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
-        BASESERVICES s = {};
+        TEXTSERVICES s = {};
         s.is_cloud_path = mac_is_cloud_path;
         s.cloud_available = mac_cloud_available;
         s.cloud_folder = mac_cloud_folder;
@@ -204,8 +206,11 @@ struct Roads {
         s.status_vprintf = statmsg_show_va;
         s.regex_find = regex_find;
         s.pdf_edit_region = pdf_edit_region;
-        base_set_services(s);
+        text_set_services(s);
+        // The clock of base: the platform's (the headless one is stepped by tests).
+        base_set_clock([] { return static_cast<uint64_t>(pf::clock().realtimeMs()); });
     }
 };
-const Roads g_roads;
+// Before every other static object: some read the clock or trace while they are made.
+__attribute__((init_priority(101))) const Roads g_roads;
 }  // namespace

@@ -1,13 +1,8 @@
-// Transfer encodings of mail and network text: Base64 (RFC 4648 alphabet) both ways
-// with the line layout mail bodies need, quoted-printable and backslash-hex decoding,
-// and tag stripping with character entities. The decoders never fail on bad input:
-// characters outside the alphabet are skipped, a broken escape stays as it is.
-// Decoders of texts change the text in place with its ordinary delete and insert.
+// Base64 (RFC 4648 alphabet) both ways, with the line layout mail bodies need. The decoder
+// never fails on bad input: characters outside the alphabet are skipped. The decoders that
+// change a text in place are in text/textdecode.h.
 #pragma once
 #include <cstdint>
-
-struct tagTEXT;
-typedef tagTEXT* HTEXT;
 
 // Layout of encoded output. Without a record: 19 groups (76 characters) a line, no
 // indentation, CR LF CR LF at the end. The all-zero record gives one unbroken line.
@@ -32,12 +27,3 @@ int64_t code_base64decode(const void* src, int64_t n, void* out);
 // New block (mem_free) of n + 1 bytes holding the decoded bytes and a NUL; the decoded
 // length in *outlen when given; null when memory runs out.
 char* code_base64decodedup(const void* src, int64_t n, int64_t* outlen);
-// Replaces the text's content by its decoding; 1 when every decoded byte went in.
-int code_base64decodetext(HTEXT t);
-// "=XX" becomes the byte, "=" CR LF (a soft line break) goes; returns 1.
-int code_qpdecodetext(HTEXT t);
-// A backslash and two hexadecimal digits become the byte; returns 1.
-int code_hexescdecode(HTEXT t);
-// Removes tags (a "td" opening tag becomes a TAB) and decodes character entities;
-// returns 1.
-int code_striptags(HTEXT t);

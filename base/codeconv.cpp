@@ -1,8 +1,8 @@
 // Conversion between the internal code and the outside codes.
-// Every converter reads its input once, front to back, and writes straight into the
-// buffer of a new work text reserved at once for the most the input can give, so the
-// buffer never moves while it is written (ISO-2022-JP alone may grow it); what is left
-// over is given back at the end.
+// Every converter reads its input once, front to back, and writes straight into a
+// block reserved at once for the most the input can give, so the block never moves
+// while it is written (ISO-2022-JP alone may grow it); what is left over is given back
+// at the end, and the text layer takes the block as a text's buffer without a copy.
 // The hot loops take runs of ASCII a vector at a time and double-byte characters and
 // UTF-16 units by one lookup in tables built on first use, with no call per character.
 #include "base/codeconv.h"
@@ -28,7 +28,6 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/cp932.h"
-#include "text/text.h"
 #include "base/trace.h"
 
 namespace {
@@ -65,8 +64,8 @@ inline bool is_trail(unsigned char c) { return byte_class.v[c] & C_TRAIL; }
 inline bool is_kana(unsigned char c) { return byte_class.v[c] & C_KANA; }
 inline bool is_exlead(unsigned char c) { return byte_class.v[c] & C_EXLEAD; }
 
-// The output: a new work text whose buffer the converter fills directly, content at the
-// front and the gap behind it, so no byte is copied twice. The buffer is reserved at once
+// The output: a block the converter fills directly, laid out as a text's buffer (content
+// at the front, the gap behind it, two spare bytes), so no byte is copied twice. The buffer is reserved at once
 // for the most the input can give (pages never written cost nothing), large ones with
 // large pages, and given back down to a small gap at the end; when that much cannot be
 // had, it starts at the input's size and grows by half of it. When memory runs out the
@@ -74,28 +73,18 @@ inline bool is_exlead(unsigned char c) { return byte_class.v[c] & C_EXLEAD; }
 class Sink {
 public:
     Sink(int64_t len, int64_t most) {
-        t_ = text_new();
-        if (!t_) {
-            fail();
-            return;
-        }
-        uint32_t init = static_cast<uint32_t>(std::clamp<int64_t>(len, 0, 0x7FFFFFF0));
-        text_setsizes(t_, init, init / 2);
-        step_ = std::max<size_t>(init / 2, SINK_MINSTEP);
+        init_ = static_cast<uint32_t>(std::clamp<int64_t>(len, 0, 0x7FFFFFF0));
+        step_ = std::max<size_t>(init_ / 2, SINK_MINSTEP);
         size_t want = std::max<size_t>(static_cast<size_t>(std::max<int64_t>(most, 0)) + BLOCK_SLACK, 2 * SINK_SLACK);
-        size_t least = std::max<size_t>(init, 2 * SINK_SLACK);
-        whole_ = text_initbuf(t_, want);
-        if (!whole_ && !text_initbuf(t_, least)) {
+        size_t least = std::max<size_t>(init_, 2 * SINK_SLACK);
+        whole_ = take(want);
+        if (!whole_ && !take(least)) {
             fail();
             return;
         }
-        buf_ = t_->buf;
-        cap_ = t_->buffsize;
         advise_large_pages(buf_, cap_);
     }
-    ~Sink() {
-        if (t_) text_free(t_);
-    }
+    ~Sink() { free(block_); }
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
 
@@ -153,28 +142,22 @@ public:
         memcpy(buf_ + n_, p, k);
         n_ += k;
     }
-    // The finished text, or null when memory ran out.
-    HTEXT finish() {
-        if (!ok_) return nullptr;
+    // The finished block, or an empty one when memory ran out.
+    CODEBUF finish() {
+        if (!ok_) return {};
         // What the reservation left unused goes back but for a gap to type into.
         if (cap_ > n_ + SINK_MINSTEP) {
-            if (auto* b = static_cast<char*>(realloc(t_->buf, n_ + SINK_MINSTEP + 2))) {
-                t_->buf = buf_ = b;
+            if (auto* b = static_cast<char*>(realloc(block_, n_ + SINK_MINSTEP + 2))) {
+                block_ = buf_ = b;
                 cap_ = n_ + SINK_MINSTEP;
             }
         }
-        HTEXT t = t_;
-        t_ = nullptr;
-        t->buf[n_] = 0;
-        t->buffsize = cap_;
-        t->gapstart = n_;
-        t->gapend = cap_;
-        t->buf[cap_] = 0;
-        t->buf[cap_ + 1] = 0;
-        t->cur = 0;
-        t->modified = 0;
-        t->modcount = 0;
-        return t;
+        CODEBUF r{block_, n_, cap_, init_};
+        block_ = nullptr;
+        r.buf[n_] = 0;
+        r.buf[cap_] = 0;
+        r.buf[cap_ + 1] = 0;
+        return r;
     }
 
 private:
@@ -199,16 +182,22 @@ private:
         if (ok_ && resize(n_ + std::max(k, step_))) return;
         n_ = 0;  // the scratch area takes what comes until the end
     }
+    // A first block of n bytes and the two spare ones.
+    bool take(size_t n) {
+        auto* b = static_cast<char*>(malloc(n + 2));
+        if (!b) return false;
+        b[0] = b[n] = b[n + 1] = 0;
+        block_ = buf_ = b;
+        cap_ = n;
+        return true;
+    }
     bool resize(size_t cap) {
-        auto* b = static_cast<char*>(realloc(t_->buf, cap + 2));  // the text's two spare bytes
+        auto* b = static_cast<char*>(realloc(block_, cap + 2));  // the text's two spare bytes
         if (!b) {
             fail();
             return false;
         }
-        t_->buf = b;
-        t_->buffsize = t_->gapend = cap;
-        t_->gapstart = 0;
-        buf_ = b;
+        block_ = buf_ = b;
         cap_ = cap;
         return true;
     }
@@ -219,7 +208,8 @@ private:
         n_ = 0;
     }
 
-    HTEXT t_ = nullptr;
+    char* block_ = nullptr;
+    uint32_t init_ = 0;
     char* buf_ = scratch_;
     size_t n_ = 0, cap_ = sizeof scratch_, step_ = SINK_MINSTEP;
     bool ok_ = true, whole_ = false;
@@ -1233,59 +1223,22 @@ void encode_latin(Sink& s, const char* p, int64_t n) {
                              "\x82\xAA\x82\xA0\x82\xE8\x81\x41\x8D\xED\x8F\x9C\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n");
 }
 
-// Puts the content of r in place of t's whole content; r is freed. False when t cannot
-// be changed, t then as it was.
-bool replace_content(HTEXT t, HTEXT r) {
-    bool ok = false;
-    if (text_editable(t)) {
-        int64_t old = text_len(t);
-        // The new content goes in behind the old first, so a failure leaves t whole.
-        text_setcur(t, old);
-        int64_t added = text_len(r) ? text_insert(t, r, TI_WHOLE) : 0;
-        if (added == text_len(r)) {
-            text_setcur(t, 0);
-            ok = old == 0 || text_delete(t, old) == old;
-        } else if (added > 0) {
-            text_setcur(t, old);
-            text_delete(t, added);
-        }
-        text_setcur(t, 0);
-    }
-    text_free(r);
-    return ok;
-}
-
-bool needs_no_work(uint32_t code) {
-    return code == CODE_NONE || code == CODE_SJIS || code == CODE_ASCII || code == CODE_SJISEX;
-}
-
-// The content's pieces before and after the gap, in order, until f answers true; f gets
-// the piece and the logical position of its first byte.
-template <class F>
-bool any_piece(HTEXT t, F f) {
-    if (!t || !t->buf) return false;
-    int64_t gs = static_cast<int64_t>(t->gapstart), ge = static_cast<int64_t>(t->gapend);
-    return f(t->buf, gs, int64_t{0}) || f(t->buf + ge, static_cast<int64_t>(t->buffsize) - ge, gs);
-}
-
-bool holds_sjis_single_byte(HTEXT t) {
-    return any_piece(t, [](const char* p, int64_t n, int64_t) {
-        int64_t i = 0;
-#if defined(VV_CONV_SSE2)
-        for (; i + 16 <= n; i += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))),
-                                       _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xFD))), v));
-            if (_mm_movemask_epi8(hit)) return true;
-        }
-#endif
-        for (; i < n; i++)
-            if (is_sjis_single(ub(p, i))) return true;
-        return false;
-    });
-}
-
 }  // namespace
+
+bool code_holds_sjis_single(const char* p, int64_t n) {
+    int64_t i = 0;
+#if defined(VV_CONV_SSE2)
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))),
+                                   _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xFD))), v));
+        if (_mm_movemask_epi8(hit)) return true;
+    }
+#endif
+    for (; i < n; i++)
+        if (is_sjis_single(ub(p, i))) return true;
+    return false;
+}
 
 namespace {
 
@@ -1327,17 +1280,17 @@ bool decode_into(Sink& s, uint32_t code, const char* p, int64_t n, bool head) {
     return true;
 }
 
-HTEXT decode_bytes(const void* bytes, int64_t len, uint32_t code, bool spend) {
+}  // namespace
+
+CODEBUF code_decodebuf(const void* bytes, int64_t len, uint32_t code, bool spend) {
     auto* p = static_cast<const char*>(bytes);
     int64_t n = length_of(bytes, len);
     Sink s(n, decoded_most(code, n, spend));
-    if (!s.ok()) return nullptr;
+    if (!s.ok()) return {};
     if (spend && code != CODE_JIS) s.spend_input(p);
-    if (!decode_into(s, code, p, n, true)) return nullptr;
+    if (!decode_into(s, code, p, n, true)) return {};
     return s.finish();
 }
-
-}  // namespace
 
 // The pieces are cut where the reader is at rest: UTF-16 between two units, the others after
 // an ASCII byte, which each of them reads alone and never looks past; the bytes after the
@@ -1405,20 +1358,18 @@ int code_stream_put(CODESTREAM* s, const void* bytes, int64_t n) {
     return s->ok ? 1 : 0;
 }
 
-HTEXT code_stream_end(CODESTREAM* s) {
-    if (!s) return nullptr;
-    HTEXT t = nullptr;
+CODEBUF code_stream_finish(CODESTREAM* s) {
+    if (!s) return {};
+    CODEBUF r;
     if (s->ok) {
         decode_into(s->sink, s->code, s->carry.data(), static_cast<int64_t>(s->carry.size()), s->head);
-        t = s->sink.finish();
+        r = s->sink.finish();
     }
     delete s;
-    return t;
+    return r;
 }
 
-HTEXT code_decode(const void* bytes, int64_t len, uint32_t code) { return decode_bytes(bytes, len, code, false); }
-
-HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t options) {
+CODEBUF code_encodebuf(const void* bytes, int64_t len, uint32_t code, uint32_t options) {
     auto* p = static_cast<const char*>(bytes);
     int64_t n = length_of(bytes, len);
     // The most each writer can give from n bytes (ISO-2022-JP grows past twice when it
@@ -1435,17 +1386,17 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
     default: break;
     }
     Sink s(n, most);
-    if (!s.ok()) return nullptr;
+    if (!s.ok()) return {};
     bool bom = !(options & CODE_NOBOM);
     switch (code) {
     case CODE_EUC:
-        if (!encode_euc(s, p, n)) return nullptr;
+        if (!encode_euc(s, p, n)) return {};
         break;
     case CODE_JIS:
-        if (!encode_jis(s, p, n)) return nullptr;
+        if (!encode_jis(s, p, n)) return {};
         break;
     case CODE_SJIS:
-        if (!encode_sjis(s, p, n, options & CODE_ASIS)) return nullptr;
+        if (!encode_sjis(s, p, n, options & CODE_ASIS)) return {};
         break;
     case CODE_EURO: encode_latin(s, p, n); break;
     case CODE_UNI:
@@ -1468,8 +1419,6 @@ HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t option
     }
     return s.finish();
 }
-
-HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code) { return code_encode(bytes, len, code, 0); }
 
 int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len) {
     // A text without a code is written as Shift-JIS is.
@@ -1513,13 +1462,13 @@ int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len) {
     return -1;
 }
 
-bool code_sjissingles(HTEXT t) {
+bool code_sjisforms(const char* a, int64_t na, const char* b, int64_t nb) {
     // Both kinds of form have the high-plane lead 0xA0.
     char form[3] = {};
     code_wtomb1(0xF8F0, form);
-    int64_t n = text_len(t), gs = t ? static_cast<int64_t>(t->gapstart) : 0;
-    auto at = [&](int64_t log) { return ub(t->buf, log < gs ? log : log + static_cast<int64_t>(t->gapend) - gs); };
-    return any_piece(t, [&](const char* p, int64_t len, int64_t log0) {
+    const int64_t n = na + nb;
+    auto at = [&](int64_t k) { return k < na ? ub(a, k) : ub(b, k - na); };
+    auto piece = [&](const char* p, int64_t len, int64_t log0) {
         for (auto* q = static_cast<const char*>(memchr(p, form[0], static_cast<size_t>(len))); q;
              q = static_cast<const char*>(memchr(q + 1, form[0], static_cast<size_t>(p + len - q - 1)))) {
             int64_t k = log0 + (q - p);
@@ -1528,38 +1477,6 @@ bool code_sjissingles(HTEXT t) {
             if (sjis_form_byte(ex_unit(f))) return true;
         }
         return false;
-    });
+    };
+    return (na > 0 && piece(a, na, 0)) || (nb > 0 && piece(b, nb, na));
 }
-
-int code_textdecode(HTEXT t, uint32_t code) {
-    if (!t) return 0;
-    if (code == CODE_SJIS ? !holds_sjis_single_byte(t) : needs_no_work(code)) return 1;
-    text_lock(t);
-    text_cstr(t);  // the whole content in one piece from the buffer's start
-    // A text no one watches, as a load fills it, takes the result's buffer, and its own
-    // bytes go while they are read: the document is never there twice over.
-    const bool quiet = t->buf && text_quiet(t);
-    HTEXT r = t->buf ? decode_bytes(t->buf, text_len(t), code, quiet) : code_decode("", 0, code);
-    int ok = 0;
-    if (r && quiet) {
-        ok = text_takecontent(t, r);
-        text_free(r);
-    } else {
-        ok = r && replace_content(t, r);
-    }
-    text_unlock(t);
-    return ok;
-}
-
-int code_textencodeex(HTEXT t, uint32_t code, uint32_t options) {
-    if (!t) return 0;
-    if (needs_no_work(code)) return 1;
-    text_lock(t);
-    text_cstr(t);
-    HTEXT r = t->buf ? code_encode(t->buf, text_len(t), code, options) : code_encode("", 0, code, options);
-    int ok = r && replace_content(t, r);
-    text_unlock(t);
-    return ok;
-}
-
-int code_textencode(HTEXT t, uint32_t code) { return code_textencodeex(t, code, 0); }

@@ -11,10 +11,8 @@
 // the way in, a lone lead byte at the end on the way out to Shift-JIS, EUC-JP or
 // ISO-2022-JP, and a lack of memory.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-
-struct tagTEXT;
-typedef tagTEXT* HTEXT;
 
 enum : uint32_t {
     CODE_NOBOM = 1,  // code_encode: write no byte-order mark
@@ -25,17 +23,6 @@ enum : uint32_t {
     CODE_ASIS = 2,
 };
 
-// New work text holding len bytes (-1: up to the NUL) in the code converted to the
-// internal code; null when an ISO-2022-JP double-byte pair is cut off by the end.
-// Shift-JIS is copied but for the code page's single bytes 0xA0 and 0xFD-0xFF (U+F8F0-
-// U+F8F3), which take the three-byte form; codes that need no conversion (the internal
-// code, US-ASCII, 0 and any unknown id) are copied unchanged.
-HTEXT code_decode(const void* bytes, int64_t len, uint32_t code);
-// New work text holding len internal-code bytes (-1: up to the NUL) in the code;
-// null when the input ends with a lone lead byte and the code is Shift-JIS, EUC-JP or
-// ISO-2022-JP.
-HTEXT code_encode(const void* bytes, int64_t len, uint32_t code, uint32_t options);
-HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code);
 
 // The first character of n internal-code bytes that the code's writer (Shift-JIS as a save
 // writes it, also for code 0; EUC-JP, ISO-2022-JP, 8-bit Latin) cannot write as itself: one it makes "?",
@@ -43,28 +30,32 @@ HTEXT code_encode2(const void* bytes, int64_t len, uint32_t code);
 // for every code that holds all characters.
 int64_t code_nextlost(const char* p, int64_t n, uint32_t code, int* len);
 
-// Convert a text's whole content in place; 1 on success, and without work for the codes
-// 0, US-ASCII and the internal code (and, for Shift-JIS, for a text without the bytes
-// 0xA0 and 0xFD-0xFF; Shift-JIS is encoded without work); 0 when the conversion fails or
-// the text cannot be changed, the text then as it was.
-int code_textdecode(HTEXT t, uint32_t code);
-int code_textencodeex(HTEXT t, uint32_t code, uint32_t options);
-int code_textencode(HTEXT t, uint32_t code);
+// A converter's output: a malloc block laid out as a text's buffer (n bytes of content, the
+// gap up to cap, two spare bytes after it) that text/textconv.h makes a text of without a
+// copy; init is the input's length, the text's growth step. buf is null when memory ran
+// out or the input could not be read.
+struct CODEBUF {
+    char* buf = nullptr;
+    size_t n = 0, cap = 0;
+    uint32_t init = 0;
+};
+// code_decode and code_encode into a block; with spend, bytes is a buffer its owner drops
+// afterwards, whose pages go back as they are read.
+CODEBUF code_decodebuf(const void* bytes, int64_t len, uint32_t code, bool spend);
+CODEBUF code_encodebuf(const void* bytes, int64_t len, uint32_t code, uint32_t options);
 
-// code_decode fed in pieces, for a file read a piece at a time: the pieces' bytes in order
-// give what code_decode gives them joined. Total is the whole length, for which the output is
-// reserved at once (pages never written cost nothing). The codes are those whose readers hold
-// no state from line to line: UTF-8, UTF-16, EUC-JP and 8-bit Latin (code_stream_takes); for
-// others code_stream_new gives null, as when memory runs out. code_stream_put gives 0 when
-// memory ran out; code_stream_end gives the text (null when memory ran out) and frees s.
+// The stream of code_decode in pieces (see code_stream_end in text/textconv.h): the codes
+// whose readers hold no state from line to line, UTF-8, UTF-16, EUC-JP and 8-bit Latin
+// (code_stream_takes); for others code_stream_new gives null, as when memory runs out.
+// code_stream_put gives 0 when memory ran out; code_stream_finish gives the block and frees s.
 struct CODESTREAM;
 bool code_stream_takes(uint32_t code);
 CODESTREAM* code_stream_new(uint32_t code, int64_t total);
 int code_stream_put(CODESTREAM* s, const void* bytes, int64_t n);
-HTEXT code_stream_end(CODESTREAM* s);
+CODEBUF code_stream_finish(CODESTREAM* s);
 
-// Whether the text may hold a three-byte form that Shift-JIS holds as a single byte: U+F8F0-
-// U+F8F3 (0xA0, 0xFD-0xFF) or a kept byte U+DC80-U+DCFF (the byte itself): a Shift-JIS save
-// of such a text goes through code_encode with CODE_ASIS, every other one writes the bytes
-// as they are.
-bool code_sjissingles(HTEXT t);
+// Whether n bytes hold 0xA0 or 0xFD-0xFF, the code page's single bytes.
+bool code_holds_sjis_single(const char* p, int64_t n);
+// Whether content in two pieces (a text's bytes before and after its gap) may hold a
+// three-byte form that Shift-JIS holds as a single byte (see code_sjissingles).
+bool code_sjisforms(const char* a, int64_t na, const char* b, int64_t nb);

@@ -8,9 +8,6 @@
 #include <string>
 #include <strings.h>
 
-#include "base/recfield.h"
-#include "platform/platform.h"
-#include "text/textstr.h"
 
 namespace {
 
@@ -592,14 +589,6 @@ uint32_t time_parsen(const char* p, int64_t n, FILETIME* out, int32_t bias) {
     return time_parse(copy.c_str(), out, bias);
 }
 
-uint32_t time_parsetext(const void* x, FILETIME* out) {
-    if (!x) return 0;
-    int64_t len = 0;
-    const char* p = text_fieldptr(x, &len);
-    if (!p) return 0;
-    return time_parsen(p, len, out, time_bias());
-}
-
 int32_t time_fullyear(int32_t y) {
     if (y > 100) return y;
     return y >= 70 ? y + 1900 : y + 2000;
@@ -615,13 +604,15 @@ int32_t time_biasat(const FILETIME* utc) {
     return static_cast<int32_t>(-offset_at(count_of(utc)) / 60);
 }
 
-int rec_setdate(HTEXT rec) {
-    if (!rec) return 0;
-    SYSTEMTIME st;
-    FILETIME now;
-    GetSystemTime(&st);
-    SystemTimeToFileTime(&st, &now);
-    return rec_sethdrf(rec, 188645, "%t", &now);  // "Date"
-}
+namespace {
+uint64_t (*g_realtime_ms)() = nullptr;
+}  // namespace
 
-uint32_t GetTickCount() { return static_cast<uint32_t>(pf::clock().realtimeMs()); }
+void base_set_clock(uint64_t (*realtime_ms)()) { g_realtime_ms = realtime_ms; }
+
+uint32_t GetTickCount() {
+    if (g_realtime_ms) return static_cast<uint32_t>(g_realtime_ms());
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}

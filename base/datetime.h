@@ -45,8 +45,10 @@ static_assert(sizeof(FILETIME) == 8);
 void time_init();
 int GetLocalTime(SYSTEMTIME* st);   // milliseconds 0
 // Milliseconds of the platform's real-time clock, kept in 32 bits (it wraps); compare
-// two values by their unsigned difference.
+// two values by their unsigned difference. The platform sets its clock at start-up (the
+// headless one is stepped by tests); until then the system's real-time clock.
 uint32_t GetTickCount();
+void base_set_clock(uint64_t (*realtime_ms)());
 int GetSystemTime(SYSTEMTIME* st);  // UTC; milliseconds 0
 // Splits the signed 64-bit count through the UTC calendar, day of the week filled;
 // 0 when the year does not fit the field.
@@ -122,12 +124,8 @@ enum : uint32_t {
 // output alone.
 uint32_t time_parse(const char* s, FILETIME* out, int32_t bias);
 uint32_t time_parsen(const char* p, int64_t n, FILETIME* out, int32_t bias);
-// The field form of a text or string, with the current bias; 0 for null.
-uint32_t time_parsetext(const void* x, FILETIME* out);
 int32_t time_fullyear(int32_t year);  // 69 -> 2069, 70 -> 1970, 100 -> 2000, 101 -> 101
 int32_t time_bias();  // minutes west of UTC (-540 in Japan)
 // The bias in effect at a UTC file time, daylight saving time included; time_bias for null.
 int32_t time_biasat(const FILETIME* utc);
 
-// Sets the record's "Date" header to the current time in mail form.
-int rec_setdate(HTEXT rec);

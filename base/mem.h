@@ -17,15 +17,6 @@ void* mem_dup(const void* src, size_t size);
 // Releases a block; null is ignored.
 void mem_free(void* p);
 
-// First occurrence of the pattern bytes at any byte of the range; null when absent,
-// for null arguments and for an empty pattern. A text handle as range or pattern
-// stands for its current line (clamped to its contiguous bytes).
-void* mem_find(const void* range, size_t len, const void* pat, size_t patlen);
-
-// Order of two counted byte strings: strncmp over the shorter length, then the
-// shorter first (-1 or 1). A text handle stands for its current line.
-int mem_cmplen(const void* a, size_t alen, const void* b, size_t blen);
-
 // Stores little-endian, without alignment.
 void mem_put16(void* p, uint16_t v);
 void mem_put32(void* p, uint32_t v);

@@ -97,3 +97,10 @@ uint16_t* wstr_chr(const uint16_t* s, uint16_t u) {
 uint16_t* wstr_str(const uint16_t* s, const uint16_t* sub) { return find(s, sub, false); }
 
 uint16_t* wstr_istr(const uint16_t* s, const uint16_t* sub) { return find(s, sub, true); }
+
+int lstrlenW(const uint16_t* s) {
+    if (!s) return 0;
+    int n = 0;
+    while (s[n]) n++;
+    return n;
+}

@@ -16,6 +16,7 @@ uint16_t* wstr_cpy(uint16_t* dst, const uint16_t* src);
 uint16_t* wstr_cat(uint16_t* dst, const uint16_t* src);
 // New copy (mem_free); null for null or when the allocation fails.
 uint16_t* wstr_dup(const uint16_t* src);
+int lstrlenW(const uint16_t* s);
 
 // a - b of the first differing units, over at most count units, stopping after a 0.
 int wstr_ncmp(const uint16_t* a, const uint16_t* b, size_t count);

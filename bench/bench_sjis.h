@@ -11,6 +11,7 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "text/text.h"
 
 inline std::string bench_read_file(const std::filesystem::path& path) {

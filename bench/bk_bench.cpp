@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "bench/bench_ratio.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

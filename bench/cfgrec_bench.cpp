@@ -11,8 +11,8 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/path.h"
-#include "base/rec.h"
+#include "text/path.h"
+#include "text/rec.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "platform/headless.h"

@@ -23,6 +23,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "bench/bench_ratio.h"
 #include "text/text.h"
 

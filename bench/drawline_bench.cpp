@@ -11,6 +11,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/mem.h"
 #include "bench/bench_ratio.h"
 #include "draw/draw.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "bench/bench_ratio.h"
 #include "platform/platform.h"
 #include "text/text.h"

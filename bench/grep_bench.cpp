@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "search/grepobj.h"

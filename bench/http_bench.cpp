@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "bench/bench_ratio.h"
 #include "host/http.h"
 #include "platform/platform.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/code.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"

@@ -22,6 +22,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_sjis.h"
 #include "search/cond.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "bench/bench_home.h"
 #include "bench/bench_ratio.h"
 #include "markup/textstyle.h"

@@ -8,9 +8,9 @@
 
 #include "base/datetime.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/path.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "draw/drawrun.h"

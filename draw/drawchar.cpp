@@ -7,6 +7,7 @@
 #include "base/code.h"
 #include "base/code0213.h"
 #include "base/mem.h"
+#include "text/textmem.h"
 #include "draw/drawprim.h"
 #include "host/ime.h"
 #include "text/text.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "draw/draw.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"

@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
 #include "draw/drawstate.h"

@@ -9,8 +9,8 @@
 
 #include "base/chr.h"
 #include "base/code.h"
-#include "base/recfield.h"
-#include "base/fileutil.h"
+#include "text/recfield.h"
+#include "text/fileutil.h"
 #include "base/mem.h"
 #include "draw/draw.h"
 #include "draw/drawpaint.h"

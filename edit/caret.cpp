@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/rec.h"
-#include "base/strfield.h"
+#include "text/rec.h"
+#include "text/strfield.h"
 #include "edit/caretscroll.h"
 #include "edit/caretrect.h"
 #include "edit/sel.h"
@@ -22,7 +22,7 @@
 #include "view/view.h"
 #include "view/viewkind.h"
 #include "view/viewnotify.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "host/geom.h"
 
 namespace {

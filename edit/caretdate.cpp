@@ -1,7 +1,7 @@
 #include "edit/caretdate.h"
 
 #include "base/datetime.h"
-#include "base/strfield.h"
+#include "text/strfield.h"
 #include "draw/draw.h"
 #include "draw/drawpaint.h"
 #include "edit/caret.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "frame/hist.h"

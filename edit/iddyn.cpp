@@ -3,7 +3,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/str.h"
+#include "text/textid.h"
+#include "text/str.h"
 #include "edit/caret.h"
 #include "host/winmsg.h"
 #include "macro/prog.h"

@@ -1,10 +1,11 @@
 #include "edit/keydown.h"
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "frame/keytab.h"
 #include "html/htmlview.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/filter.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/rec.h"
+#include "text/rec.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/softpara.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/rec.h"
+#include "text/rec.h"
 #include "edit/caret.h"
 #include "edit/typed.h"
 #include "edit/vload.h"

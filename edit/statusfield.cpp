@@ -11,7 +11,7 @@
 
 #include "base/code.h"
 #include "base/datetime.h"
-#include "base/rec.h"
+#include "text/rec.h"
 #include "draw/drawframe.h"
 #include "draw/drawhelp.h"
 #include "draw/drawmargin.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "draw/draw.h"
 #include "ime/imecmd.h"
 #include "view/geom.h"

@@ -1,7 +1,7 @@
 #include "edit/vcmdmode.h"
 #include "edit/vctx.h"
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/paramode.h"
 #include "edit/vmenu.h"

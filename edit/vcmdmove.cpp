@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawhelp.h"
 #include "draw/pagegeom.h"
 #include "edit/caret.h"

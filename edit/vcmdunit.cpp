@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "draw/draw.h"
 #include "draw/drawline.h"
 #include "edit/caret.h"

@@ -9,8 +9,9 @@
 
 #include "base/code.h"
 #include "base/id.h"
+#include "text/textid.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/keydown.h"
 #include "edit/vcmdunit.h"
 #include "draw/drawprim.h"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
 #include "edit/keydown.h"

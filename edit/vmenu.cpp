@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "edit/filter.h"
 #include "edit/paramode.h"
 #include "edit/viewinfo.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "frame/frametitle.h"

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "base/codeconv.h"
-#include "base/codedetect.h"
-#include "base/fileutil.h"
-#include "base/winfile.h"
+#include "text/textconv.h"
+#include "text/codedetect.h"
+#include "text/fileutil.h"
+#include "text/winfile.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "html/xml.h"

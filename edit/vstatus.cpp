@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"

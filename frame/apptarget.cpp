@@ -6,7 +6,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/id.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "html/webcache.h"

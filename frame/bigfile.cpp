@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/fileutil.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "frame/editframe.h"
 #include "frame/filerec.h"
 #include "frame/framelookup.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "base/codedetect.h"
+#include "text/codedetect.h"
 #include "base/datetime.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/sel.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/fileutil.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/typed.h"

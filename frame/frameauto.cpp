@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "base/fileutil.h"
-#include "base/rec.h"
-#include "base/winfile.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/rec.h"
+#include "text/winfile.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"

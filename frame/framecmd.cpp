@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
 #include "edit/clip.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/winfile.h"
+#include "text/path.h"
+#include "text/winfile.h"
 #include "edit/vcmdexec.h"
 #include "frame/filerec.h"
 #include "frame/frameauto.h"

@@ -9,7 +9,7 @@
 #include "base/chr.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/editframe.h"

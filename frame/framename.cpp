@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/typed.h"

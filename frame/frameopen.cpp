@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/fileutil.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caretscroll.h"
 #include "edit/viewinfo.h"
 #include "frame/app.h"

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "base/fileutil.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/fileutil.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
 #include "frame/board.h"

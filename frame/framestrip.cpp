@@ -1,7 +1,7 @@
 #include "frame/framestrip.h"
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/statusfield.h"
 #include "edit/viewstr.h"
 #include "frame/framelookup.h"

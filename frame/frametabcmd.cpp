@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/path.h"
+#include "text/textid.h"
+#include "text/path.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/viewinfo.h"
 #include "edit/vstatus.h"
 #include "frame/appcmd.h"

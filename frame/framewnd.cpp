@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "mail/opendlg.h"
@@ -38,7 +38,7 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "base/rec.h"
+#include "text/rec.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
 #include "search/find.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/winfile.h"
+#include "text/path.h"
+#include "text/winfile.h"
 #include "settings/prefs.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
@@ -24,7 +24,7 @@
 #include "search/cond.h"
 #include "search/heading.h"
 #include "settings/cfgres.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/text.h"

@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "base/id.h"
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/textid.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/panel.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "frame/apptarget.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "frame/apptarget.h"
 #include "frame/resume.h"
 #include "host/modal.h"

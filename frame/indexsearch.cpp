@@ -7,7 +7,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/filter.h"

@@ -9,7 +9,7 @@
 
 #include "base/chr.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/clip.h"

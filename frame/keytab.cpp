@@ -5,7 +5,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/str.h"
+#include "text/textid.h"
+#include "text/str.h"
 #include "frame/keytyped.h"
 #include "host/focus.h"
 #include "host/geom.h"

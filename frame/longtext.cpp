@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/wnd.h"

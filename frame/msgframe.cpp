@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "html/html.h"

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/bigfile.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/vcmdexec.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"

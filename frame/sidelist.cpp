@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/mem.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
 #include "frame/app.h"

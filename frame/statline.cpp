@@ -5,8 +5,9 @@
 #include <ctime>
 
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/statusfield.h"
 #include "edit/viewinfo.h"
 #include "edit/vmenu.h"

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
 #include "edit/viewop.h"

@@ -7,9 +7,10 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
-#include "base/codedetect.h"
+#include "text/textconv.h"
+#include "text/codedetect.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/vcmd.h"
 #include "edit/vload.h"
 #include "host/modal.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/framemenu.h"
 #include "frame/textcode.h"
 #include "host/shell.h"

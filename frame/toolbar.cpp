@@ -7,7 +7,7 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/viewinfo.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"

@@ -11,7 +11,7 @@
 #include "mail/ftpq.h"
 #include "base/datetime.h"
 #include "base/mem.h"
-#include "base/winfile.h"
+#include "text/winfile.h"
 #include "base/wstr.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"

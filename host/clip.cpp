@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "host/shell.h"
 #include "platform/platform.h"
 #include "text/text.h"

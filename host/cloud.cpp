@@ -21,7 +21,7 @@
 #include "base/datetime.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/winfile.h"
+#include "text/winfile.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "base/trace.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "base/services.h"
+#include "text/services.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/shell.h"
 #include "platform/platform.h"
 #include "text/text.h"

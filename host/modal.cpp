@@ -7,8 +7,9 @@
 
 #include "base/code.h"
 #include "base/id.h"
+#include "text/textid.h"
 #include "base/mem.h"
-#include "base/winfile.h"
+#include "text/winfile.h"
 #include "host/geom.h"
 #include "host/winview.h"
 #include "host/wnd.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "base/code.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caret.h"
 #include "host/shell.h"
 #include "host/wnd.h"

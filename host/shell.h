@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/services.h"
+#include "text/services.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

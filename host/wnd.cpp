@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/winfile.h"
+#include "text/winfile.h"
 #include "base/wstr.h"
 #include "host/focus.h"
 #include "host/geom.h"

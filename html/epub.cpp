@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "html/xml.h"
 #include "html/zip.h"
 #include "text/text.h"

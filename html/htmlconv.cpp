@@ -8,10 +8,11 @@
 #include <string>
 
 #include "base/codeb64.h"
+#include "text/textdecode.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "edit/sel.h"
 #include "html/html.h"
 #include "html/htmltag.h"

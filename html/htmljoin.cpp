@@ -5,6 +5,7 @@
 
 #include "html/htmlchr.h"
 #include "base/id.h"
+#include "text/textid.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "html/htmlconv.h"

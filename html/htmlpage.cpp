@@ -5,7 +5,7 @@
 
 #include "html/htmlchr.h"
 #include "base/chr.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "html/html.h"
 #include "html/htmlconv.h"
 #include "html/htmlint.h"

@@ -4,8 +4,8 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recattr.h"
-#include "base/str.h"
+#include "text/recattr.h"
+#include "text/str.h"
 #include "html/html.h"
 #include "html/htmlview.h"
 #include "view/dizaro.h"

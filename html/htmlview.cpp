@@ -6,13 +6,13 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "draw/drawprim.h"
 #include "html/html.h"
 #include "html/htmltag.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/carethit.h"
 #include "host/focus.h"

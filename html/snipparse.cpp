@@ -5,7 +5,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "html/snip.h"
 #include "html/snipint.h"
 #include "text/text.h"

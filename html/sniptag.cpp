@@ -2,7 +2,7 @@
 // typed in an input line while a preview shows the HTML it gives.
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "host/timer.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/viewinfo.h"
@@ -32,7 +32,7 @@
 #include "ui/framerec.h"
 #include "ui/propdlg.h"
 #include "ui/window.h"
-#include "base/recattr.h"
+#include "text/recattr.h"
 #include "view/dizaro.h"
 #include "view/viewapply.h"
 #include "view/viewwnd.h"

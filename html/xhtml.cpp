@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/synlink.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"

@@ -8,9 +8,10 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
-#include "base/codedetect.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/textconv.h"
+#include "text/codedetect.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "html/htmltag.h"
 #include "text/linetab.h"
 #include "text/text.h"

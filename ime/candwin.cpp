@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/strfield.h"
+#include "text/textid.h"
+#include "text/strfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "frame/keytab.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/winfile.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/winfile.h"
 #include "edit/vsave.h"
 #include "settings/cfg.h"
 #include "text/format.h"

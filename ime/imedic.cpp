@@ -11,7 +11,7 @@
 #include "base/chr.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/caret.h"
 #include "ime/anastats.h"
 #include "ime/ime.h"

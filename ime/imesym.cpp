@@ -7,7 +7,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/strfield.h"
+#include "text/strfield.h"
 #include "edit/caret.h"
 #include "edit/zenkaku.h"
 #include "ime/comp.h"

@@ -8,8 +8,8 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/load.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "ime/dic.h"
 #include "ime/imedic.h"
 #include "settings/cfg.h"

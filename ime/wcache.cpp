@@ -10,9 +10,9 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/workdir.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/workdir.h"
 #include "ime/ime.h"
 #include "ime/comp.h"
 #include "ime/imedic.h"

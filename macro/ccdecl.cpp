@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "macro/ccerror.h"
 #include "macro/ccfunc.h"
 #include "macro/cclex.h"

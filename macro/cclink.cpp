@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "macro/cclist.h"
 #include "macro/pcmod.h"
 #include "macro/pcode.h"

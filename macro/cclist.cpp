@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "macro/ccdecl.h"
 #include "macro/cclex.h"
 #include "macro/cclink.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "macro/cccall.h"
 #include "macro/ccdecl.h"
 #include "macro/ccerror.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <strings.h>
 
-#include "base/fileutil.h"
-#include "base/path.h"
+#include "text/fileutil.h"
+#include "text/path.h"
 #include "macro/ccerror.h"
 #include "macro/cclist.h"
 #include "macro/cclex.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "macro/ccdecl.h"
 #include "macro/ccerror.h"
 #include "macro/ccexpr.h"

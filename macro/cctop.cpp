@@ -5,8 +5,9 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/textid.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "macro/ccdecl.h"
 #include "macro/ccerror.h"
 #include "macro/ccfunc.h"

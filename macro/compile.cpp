@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "base/datetime.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/thr.h"
 #include "macro/cccall.h"
 #include "macro/ccerror.h"

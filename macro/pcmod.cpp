@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/mem.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "macro/mpexec.h"
 #include "macro/pcode.h"
 #include "macro/vmlink.h"

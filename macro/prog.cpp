@@ -4,11 +4,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/path.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "edit/caret.h"
 #include "frame/hist.h"
 #include "macro/mpexec.h"

@@ -5,11 +5,11 @@
 #include <strings.h>
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/viewstr.h"
 #include "frame/appcmd.h"
 #include "frame/editframe.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "edit/caret.h"
 #include "frame/frameopen.h"
 #include "frame/hist.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "macro/cclink.h"
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"

@@ -1,6 +1,6 @@
 #include "macro/vmtext.h"
 
-#include "base/rec.h"
+#include "text/rec.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "frame/keytab.h"

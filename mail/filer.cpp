@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
 #include "edit/viewstr.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/clip.h"
 #include "edit/viewinfo.h"
 #include "frame/apptarget.h"
@@ -23,7 +23,7 @@
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
 #include "mail/mbxmsg.h"
-#include "base/rec.h"
+#include "text/rec.h"
 #include "settings/cfg.h"
 #include "settings/winpos.h"
 #include "text/load.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caretmove.h"
 #include "edit/sel.h"
 #include "edit/filter.h"

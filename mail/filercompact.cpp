@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/sel.h"
 #include "edit/vmail.h"
 #include "host/msg.h"

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "base/datetime.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/winfile.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/winfile.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "host/thr.h"

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "base/fileutil.h"
+#include "text/textdate.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/sel.h"

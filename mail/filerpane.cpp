@@ -5,7 +5,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
 #include "edit/viewinfo.h"
 #include "edit/viewstr.h"
 #include "edit/vmail.h"
@@ -34,9 +35,9 @@
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/rec.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/rec.h"
 #include "edit/sel.h"
 #include "edit/caretmove.h"
 #include "edit/filter.h"

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "mail/mbx.h"
 #include "mail/mbxmsg.h"
 #include "mail/sched.h"

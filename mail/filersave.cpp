@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "base/code.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/charset.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
 #include "host/msg.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/viewinfo.h"
 #include "host/winmsg.h"
 #include "mail/filer.h"

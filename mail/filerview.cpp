@@ -4,9 +4,11 @@
 #include <string>
 
 #include "base/code.h"
+#include "text/charset.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
 #include "frame/keytab.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/thr.h"
 #include "macro/progrun.h"
 #include "settings/cfgsys.h"

@@ -16,11 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/textid.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretdate.h"
 #include "edit/caretscroll.h"

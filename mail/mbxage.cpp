@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "mail/mbx.h"
 #include "mail/mbxfold.h"
 #include "mail/mbxmsg.h"

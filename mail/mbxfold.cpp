@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "host/msg.h"
 #include "mail/mbx.h"
 #include "mail/mbxint.h"

@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "base/datetime.h"
-#include "base/fileutil.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/str.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/str.h"
+#include "text/winfile.h"
 #include "mail/mbx.h"
 #include "mail/mbxint.h"
 #include "mail/sched.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/fileutil.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretdate.h"
 #include "host/winmsg.h"

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "base/codeconv.h"
-#include "base/codedetect.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/textconv.h"
+#include "text/codedetect.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "edit/caretdate.h"
 #include "frame/board.h"
 #include "mail/mbx.h"

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "base/code.h"
+#include "text/charset.h"
 #include "base/codeb64.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "mail/mime.h"
 #include "mail/mimeint.h"
 #include "text/textadd.h"

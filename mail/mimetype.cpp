@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "base/code.h"
+#include "text/charset.h"
 #include "base/mem.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "mail/mime.h"
 #include "mail/mimeint.h"
 #include "text/textadd.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/clip.h"
 #include "edit/sel.h"
 #include "edit/viewinfo.h"

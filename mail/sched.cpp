@@ -8,7 +8,7 @@
 #include "base/chr.h"
 #include "base/datetime.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 
 namespace {
 

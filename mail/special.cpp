@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/datetime.h"
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "html/htmlconv.h"

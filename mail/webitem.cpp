@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "base/code.h"
+#include "text/charset.h"
 #include "base/codeconv.h"
-#include "base/codedetect.h"
+#include "text/textconv.h"
+#include "text/codedetect.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "host/http.h"
 #include "host/shell.h"
 #include "html/html.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "frame/apptarget.h"
 #include "host/wnd.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/str.h"
 #include "draw/drawcss.h"
 #include "host/panel.h"
 #include "html/html.h"

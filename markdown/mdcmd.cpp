@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/caretmove.h"

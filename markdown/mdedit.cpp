@@ -18,7 +18,7 @@
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "search/olblock.h"
 #include "search/oltext.h"
 #include "ui/msgbox.h"

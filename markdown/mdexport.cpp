@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawstate.h"
 #include "draw/headstyle.h"
 #include "edit/caret.h"

@@ -11,8 +11,9 @@
 #include "base/code.h"
 #include "base/id.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/mem.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "html/deflate.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdinline.h"
@@ -29,7 +30,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "view/dizaro.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <unordered_set>
 
 #include "html/htmlchr.h"
-#include "base/fileutil.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdhtml.h"
 #include "markdown/mdinline.h"

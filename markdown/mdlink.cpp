@@ -4,10 +4,11 @@
 #include <string>
 
 #include "html/htmlchr.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/textid.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "html/html.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdinline.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "html/htmltag.h"
 #include "html/htmlconv.h"
 #include "text/textadd.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/str.h"
+#include "text/str.h"
 #include "draw/draw.h"
 #include "draw/drawprim.h"
 #include "edit/caret.h"

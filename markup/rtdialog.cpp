@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawhead.h"
 #include "draw/drawstate.h"
 #include "draw/drawtag.h"

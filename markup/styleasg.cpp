@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "edit/caret.h"
 #include "ime/imedic.h"
 #include "html/html.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/chr.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "edit/caret.h"
 #include "search/linerule.h"
 #include "markup/textstyle.h"

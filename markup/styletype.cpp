@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/winmsg.h"

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/rec.h"
+#include "text/rec.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

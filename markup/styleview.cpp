@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "host/gdi.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

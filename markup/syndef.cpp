@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/rec.h"
+#include "text/rec.h"
 #include "markup/synrule.h"
 #include "markup/syntype.h"
 #include "settings/cfgres.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "html/htmlview.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/str.h"
 #include "ime/ime.h"
 #include "ime/imemarkup.h"
 #include "markup/tagbytes.h"

@@ -6,9 +6,9 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/fileutil.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/fileutil.h"
 #include "search/re.h"
 #include "text/load.h"
 #include "text/search.h"

@@ -8,7 +8,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markdown/mdblock.h"
 #include "markup/syncolor.h"
 #include "markup/synhl.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "base/rec.h"
+#include "text/rec.h"
 #include "markdown/mdinline.h"
 
 struct tagTEXT;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/rec.h"
+#include "text/rec.h"
 
 // The identifier of the built-in set of the language into out; out is returned.
 RECID* syn_type_id(RECID* out, uint32_t language);

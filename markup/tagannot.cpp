@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/fileutil.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
 #include "markup/tagbytes.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"

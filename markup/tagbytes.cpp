@@ -1,8 +1,8 @@
 #include "markup/tagbytes.h"
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "text/text.h"
 
 uint32_t tagb::packn(const char* p, int64_t n) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/str.h"
+#include "text/str.h"
 #include "markup/tagbytes.h"
 #include "markup/tagrec.h"
 #include "search/headrule.h"

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "base/codeb64.h"
+#include "text/textdecode.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/textid.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "markup/tagbytes.h"
 #include "text/format.h"
 #include "text/text.h"

@@ -5,11 +5,11 @@
 #include <climits>
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "html/html.h"
 #include "html/htmltag.h"
 #include "markup/styletype.h"

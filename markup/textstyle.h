@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/rec.h"
+#include "text/rec.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

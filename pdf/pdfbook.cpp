@@ -7,7 +7,7 @@
 
 #include "base/chr.h"
 #include "base/code.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "frame/frameopen.h"
 #include "frame/indexsearch.h"

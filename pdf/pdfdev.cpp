@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawprim.h"
 #include "host/wnd.h"
 #include "pdf/pdf.h"

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfbytes.h"
 #include "text/text.h"

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
 #include "host/shell.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfbytes.h"

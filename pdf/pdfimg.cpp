@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "host/gdi.h"
 #include "markup/tagrec.h"

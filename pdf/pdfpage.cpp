@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawprim.h"
 #include "host/gdi.h"
 #include "pdf/lzw.h"

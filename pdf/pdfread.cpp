@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfbytes.h"
 #include "pdf/pdfdict.h"

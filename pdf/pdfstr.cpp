@@ -9,10 +9,11 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "pdf/pdf.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "base/fileutil.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
 #include "draw/drawpaint.h"
 #include "draw/drawprim.h"
 #include "draw/drawsheet.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawsheet.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/chr.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "search/ovw.h"
 #include "text/text.h"
 #include "text/textchr.h"

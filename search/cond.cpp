@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/search.h"

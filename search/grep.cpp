@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "smart/qin.h"
 #include "host/focus.h"
 #include "host/msg.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/fileutil.h"
-#include "base/winfile.h"
-#include "base/workdir.h"
+#include "text/fileutil.h"
+#include "text/winfile.h"
+#include "text/workdir.h"
 #include "search/heading.h"
 #include "text/load.h"
 #include "text/search.h"

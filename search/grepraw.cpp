@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "text/search.h"
 
 namespace {

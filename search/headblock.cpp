@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/rec.h"
+#include "text/rec.h"
 #include "markup/textstyle.h"
 #include "search/heading.h"
 #include "search/headrule.h"

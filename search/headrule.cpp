@@ -5,8 +5,8 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "macro/mpexec.h"
 #include "macro/prog.h"
 #include "search/headsrc.h"

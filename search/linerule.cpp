@@ -5,7 +5,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
 #include "search/headrule.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/sel.h"
 #include "host/msg.h"
 #include "host/thr.h"

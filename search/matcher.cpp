@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "search/cond.h"
 #include "text/search.h"
 #include "text/text.h"

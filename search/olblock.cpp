@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/sel.h"

@@ -6,7 +6,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/clip.h"

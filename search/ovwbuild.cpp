@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/textmem.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/filter.h"

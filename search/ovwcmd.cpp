@@ -6,7 +6,7 @@
 
 #include "base/chr.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretsearch.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/sel.h"
 #include "edit/viewinfo.h"
 #include "search/cond.h"

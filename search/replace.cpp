@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"

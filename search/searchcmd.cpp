@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
 #include "edit/newline.h"

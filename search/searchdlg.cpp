@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caretsearch.h"
 #include "edit/newline.h"
 #include "edit/sel.h"

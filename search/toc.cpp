@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/viewinfo.h"

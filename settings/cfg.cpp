@@ -9,9 +9,10 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "host/shell.h"
 #include "mail/mbx.h"
 #include "mail/mbxfold.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/fileutil.h"
-#include "base/rec.h"
+#include "text/fileutil.h"
+#include "text/rec.h"
 #include "settings/cfgres.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/rec.h"
+#include "text/rec.h"
 #include "base/code.h"
 #include "base/codeconv.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgres.h"
 #include "text/format.h"

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/vcmd.h"

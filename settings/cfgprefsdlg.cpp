@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "host/key.h"
 #include "text/textstr.h"
 #include "ui/framecmd.h"

@@ -10,6 +10,7 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/id.h"
 #include "host/shell.h"
 #include "settings/cfgitem.h"

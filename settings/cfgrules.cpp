@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/filter.h"
 #include "host/focus.h"
 #include "host/geom.h"

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "base/fileutil.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
 #include "settings/cfgprefsdlg.h"
 #include "markup/styletype.h"
 #include "markup/syndef.h"

@@ -1,6 +1,6 @@
 #include "settings/cfgstate.h"
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/clip.h"
 #include "ime/imedic.h"
 #include "ui/prefilter.h"

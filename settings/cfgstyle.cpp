@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "frame/app.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgbak.h"
 #include "settings/cfgres.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/gdi.h"
 #include "markup/styleview.h"
 #include "settings/cfg.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfgres.h"
 #include "settings/cfgset.h"
 #include "text/text.h"

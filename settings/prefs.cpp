@@ -6,9 +6,10 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "frame/board.h"
 #include "settings/cfgitem.h"
 #include "text/format.h"

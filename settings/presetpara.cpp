@@ -2,7 +2,7 @@
 // is the family's base plus N.
 #include "settings/presetpara.h"
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfgres.h"
 #include "settings/cfgset.h"
 #include "text/text.h"

@@ -1,7 +1,7 @@
 // Factory records of the paragraph-style kind: the empty standard record "標準" and the
 // document style "ドキュメント" with its six heading levels.
 #pragma once
-#include "base/rec.h"
+#include "text/rec.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

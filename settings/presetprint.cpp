@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "settings/cfgres.h"
 #include "settings/cfgset.h"
 #include "text/text.h"

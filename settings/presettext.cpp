@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/syntype.h"

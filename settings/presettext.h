@@ -1,7 +1,7 @@
 // Factory records of the text-type kind, the J-text type of texts without a file, and the
 // upgrade step that brings newer factory records into an existing configuration.
 #pragma once
-#include "base/rec.h"
+#include "text/rec.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/styleview.h"
 #include "settings/cfgres.h"
 #include "settings/cfgset.h"

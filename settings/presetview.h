@@ -1,7 +1,7 @@
 // Factory records of the view-style kind, the built-in style of auxiliary views and the two
 // built-in styles the application relies on.
 #pragma once
-#include "base/rec.h"
+#include "text/rec.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/mem.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "text/text.h"
 #include "text/textadd.h"
 

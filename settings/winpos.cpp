@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/inert.h"
-#include "base/recfield.h"
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/recfield.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/winfile.h"
-#include "base/workdir.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/winfile.h"
+#include "text/workdir.h"
 #include "host/msg.h"
 #include "macro/cclist.h"
 #include "markup/textstyle.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "settings/prefs.h"
 #include "smart/ana.h"
 #include "smart/qinreq.h"

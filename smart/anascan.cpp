@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "search/heading.h"
 #include "search/headsrc.h"
 #include "settings/cfgres.h"

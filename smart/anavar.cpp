@@ -5,7 +5,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "frame/hist.h"

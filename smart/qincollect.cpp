@@ -14,11 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "frame/framequery.h"
 #include "frame/hist.h"
 #include "host/msg.h"

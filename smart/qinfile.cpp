@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/str.h"
 #include "frame/hist.h"
 #include "markup/styletype.h"
 #include "settings/cfgitem.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/id.h"
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "text/format.h"
 #include "text/linetab.h"
 #include "text/text.h"

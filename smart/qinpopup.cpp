@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
 #include "edit/sel.h"

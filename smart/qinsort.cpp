@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "text/sort.h"
 #include "text/text.h"
 #include "text/textline.h"

@@ -10,7 +10,7 @@
 #include "base/datetime.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/rec.h"
+#include "text/rec.h"
 #include "text/roads.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/services.h"
-#include "base/winfile.h"
+#include "text/services.h"
+#include "text/winfile.h"
 #include "text/linetab.h"
 #include "text/roads.h"
 #include "text/undo.h"

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "base/rec.h"
-#include "base/winfile.h"
+#include "text/rec.h"
+#include "text/winfile.h"
 #include "text/load.h"
 #include "text/roads.h"
 #include "text/save.h"

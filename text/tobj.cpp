@@ -4,8 +4,9 @@
 #include <string>
 
 #include "base/codeconv.h"
-#include "base/codedetect.h"
-#include "base/recfield.h"
+#include "text/textconv.h"
+#include "text/codedetect.h"
+#include "text/recfield.h"
 #include "base/trace.h"
 #include "text/bk.h"
 #include "text/linetab.h"

@@ -1,6 +1,6 @@
 // The object factory: the kinds of the text core and the layers below it here, every other
 // kind from the subsystem that makes it, through the roads.
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "text/roads.h"
 #include "text/tobj.h"
 #include "text/tobjlog.h"

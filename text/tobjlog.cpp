@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "text/format.h"

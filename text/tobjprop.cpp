@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/code.h"
-#include "base/recfield.h"
-#include "base/services.h"
-#include "base/winfile.h"
+#include "text/recfield.h"
+#include "text/services.h"
+#include "text/winfile.h"
 #include "text/linetab.h"
 #include "text/load.h"
 #include "text/roads.h"

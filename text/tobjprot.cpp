@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "base/fileutil.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/str.h"
+#include "text/fileutil.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/str.h"
 #include "text/lz.h"
 #include "text/roads.h"
 #include "text/text.h"

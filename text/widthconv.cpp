@@ -1,7 +1,7 @@
 #include "text/widthconv.h"
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"

@@ -1,7 +1,7 @@
 #include "ui/autosave.h"
 
-#include "base/fileutil.h"
-#include "base/path.h"
+#include "text/fileutil.h"
+#include "text/path.h"
 #include "text/format.h"
 
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include "base/code.h"
 #include "base/datetime.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/vload.h"
 #include "frame/framename.h"
 #include "host/msg.h"

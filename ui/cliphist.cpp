@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "edit/clip.h"
 #include "edit/sel.h"
 #include "text/text.h"

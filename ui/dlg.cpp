@@ -43,7 +43,7 @@
 #include "edit/caret.h"
 #include "edit/carethit.h"
 #include "edit/clip.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "host/shell.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"

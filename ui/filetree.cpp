@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/code.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "host/cloud.h"
 #include "host/focus.h"
 #include "host/msg.h"

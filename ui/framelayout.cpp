@@ -1,6 +1,6 @@
 #include "ui/framelayout.h"
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/app.h"
 #include "frame/filerec.h"
 #include "frame/setup.h"

@@ -8,7 +8,7 @@
 #include "base/code.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "base/wstr.h"
 #include "frame/app.h"
 #include "host/focus.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "frame/frame.h"

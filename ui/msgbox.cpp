@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/focus.h"

@@ -8,7 +8,7 @@
 
 #include "base/datetime.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
 #include "frame/hist.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "settings/cfgres.h"
 #include "pdf/pdf.h"
 #include "settings/cfgset.h"

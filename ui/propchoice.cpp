@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawprop.h"
 #include "edit/caret.h"
 #include "edit/filter.h"

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "base/id.h"
+#include "text/textid.h"
 #include "base/mem.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
 #include "frame/hist.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "frame/setup.h"
 #include "host/msg.h"
 #include "host/timer.h"

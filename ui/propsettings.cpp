@@ -8,9 +8,10 @@
 
 #include "base/code.h"
 #include "base/id.h"
+#include "text/textid.h"
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"

@@ -9,9 +9,9 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgres.h"

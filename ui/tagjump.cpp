@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/vcmddo.h"
 #include "frame/apptarget.h"

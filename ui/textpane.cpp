@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/mem.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "frame/frame.h"
 #include "host/focus.h"
 #include "host/gdi.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/viewinfo.h"
 #include "edit/viewutil.h"
 #include "draw/drawprim.h"

@@ -136,9 +136,9 @@ void win_trace_clear() {
 // ---- What the window-system emulation uses of the window layer ----
 #include "base/code.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/str.h"
-#include "base/strfield.h"
+#include "text/path.h"
+#include "text/str.h"
+#include "text/strfield.h"
 #include "frame/app.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"
@@ -550,7 +550,7 @@ HWND win_find(HWND w, uint32_t key) {
 }
 
 // ---- Settings applied again to every window ----
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/keytab.h"
 #include "markup/styleview.h"
 #include "view/font.h"

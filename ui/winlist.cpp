@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "edit/caret.h"
 #include "edit/viewstr.h"
 #include "frame/app.h"

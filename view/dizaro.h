@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/rec.h"
+#include "text/rec.h"
 #include "draw/drawfold.h"
 #include "draw/drawmargin.h"
 #include "draw/drawmarks.h"

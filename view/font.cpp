@@ -8,7 +8,7 @@
 
 #include "base/code.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "pdf/pdfimg.h"

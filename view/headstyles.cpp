@@ -8,7 +8,7 @@
 
 #include "draw/headstyle.h"
 #include "host/gdi.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/styleview.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"

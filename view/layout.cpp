@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/strfield.h"
+#include "text/strfield.h"
 #include "draw/draw.h"
 #include "draw/drawcss.h"
 #include "draw/drawhead.h"

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/textid.h"
+#include "text/path.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "settings/cfgres.h"

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/timer.h"

@@ -6,12 +6,14 @@
 #include <strings.h>
 
 #include "base/code.h"
+#include "text/charset.h"
 #include "base/codeb64.h"
-#include "base/fileutil.h"
+#include "text/textdecode.h"
+#include "text/fileutil.h"
 #include "base/inert.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "draw/drawline.h"
 #include "host/gdi.h"
 #include "host/geom.h"

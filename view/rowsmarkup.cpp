@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "html/html.h"
 #include "html/htmltag.h"
 #include "markup/tagrec.h"

@@ -10,7 +10,7 @@
 #include "search/ovw.h"
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/draw.h"
 #include "draw/drawline.h"
 #include "draw/drawprim.h"

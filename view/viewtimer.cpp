@@ -1,6 +1,6 @@
 #include "view/viewtimer.h"
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "draw/draw.h"
 #include "draw/drawpaint.h"
 #include "draw/drawprim.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/geom.h"
 #include "settings/cfgset.h"
 #include "text/text.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"
 

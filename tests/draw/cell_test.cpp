@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/datetime.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "draw/draw.h"
 #include "draw/drawcell.h"
 #include "draw/drawrule.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawimage.h"
 #include "draw/drawstate.h"
 #include "draw/drawtag.h"

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "draw/drawimage.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"

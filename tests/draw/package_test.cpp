@@ -3,6 +3,7 @@
 // answers HIT and maps Control+S through its key map.
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/id.h"
 #include "frame/keytab.h"
 #include "host/key.h"

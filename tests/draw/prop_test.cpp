@@ -10,10 +10,10 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "draw/drawprop.h"
 #include "draw/drawrun.h"
 #include "draw/drawstate.h"

@@ -11,6 +11,7 @@
 #include "markup/tagrec.h"
 #include "tests/view/layoutfixture.h"
 #include "view/geom.h"
+#include "text/textconv.h"
 
 using namespace layouttest;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caretsearch.h"
 #include "edit/sel.h"
 #include "frame/hist.h"

@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/sel.h"

@@ -15,8 +15,9 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/filter.h"
 #include "edit/keydown.h"
 #include "edit/viewstr.h"

@@ -14,7 +14,7 @@
 #include "edit/ruler.h"
 #include "edit/viewstr.h"
 #include "edit/caretmove.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/keydown.h"
 #include "edit/sel.h"
 #include "edit/typed.h"

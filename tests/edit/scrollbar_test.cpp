@@ -8,7 +8,7 @@
 
 #include "draw/drawpaint.h"
 #include "edit/scrollbar.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/nonclient.h"
 #include "host/timer.h"
 #include "host/wnd.h"

@@ -11,9 +11,10 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/datetime.h"
 #include "edit/statusfield.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/styleview.h"
 #include "draw/drawhelp.h"
 #include "edit/vcmd.h"

@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/code.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/clip.h"
 #include "edit/sel.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/sel.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdinfo.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/vcmdexec.h"
 #include "edit/paramode.h"
 #include "edit/vcmdmode.h"

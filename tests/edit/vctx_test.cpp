@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/keydown.h"
 #include "edit/sel.h"

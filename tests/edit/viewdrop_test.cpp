@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caretmove.h"
 #include "edit/keydown.h"
 #include "edit/sel.h"

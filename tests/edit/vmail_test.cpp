@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/fileutil.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
 #include "base/mem.h"
 #include "edit/vmail.h"
 #include "mail/filer.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
-#include "base/strfield.h"
+#include "text/recfield.h"
+#include "text/strfield.h"
 #include "tests/cp932.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"

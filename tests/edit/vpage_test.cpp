@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "host/wnd.h"
 #include "markup/styletype.h"

@@ -10,7 +10,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/viewinfo.h"
 #include "markup/styletype.h"
 #include "platform/headless.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/code.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/typed.h"

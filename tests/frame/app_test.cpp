@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "mail/filer.h"

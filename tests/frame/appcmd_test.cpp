@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "host/winmsg.h"

@@ -11,7 +11,7 @@
 
 #include "tests/base/tmphome.h"
 #include "html/webcache.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "frame/apptarget.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "frame/editframe.h"
 #include "frame/filerec.h"

@@ -14,7 +14,7 @@
 #include "base/code.h"
 #include "base/datetime.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/board.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
 #include "frame/editframe.h"

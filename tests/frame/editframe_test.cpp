@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/viewinfo.h"
 #include "frame/frameload.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/vcmd.h"
 #include "edit/caretmove.h"

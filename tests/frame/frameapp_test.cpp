@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "frame/editframe.h"
 #include "frame/hist.h"
 #include "frame/keytab.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/editframe.h"
 #include "frame/framecmd.h"
 #include "frame/framelist.h"

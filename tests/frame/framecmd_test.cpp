@@ -42,7 +42,7 @@
 #include "settings/cfgres.h"
 #include "settings/prefs.h"
 #include "tests/base/tmphome.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/load.h"
 #include "text/textadd.h"
 #include "text/text.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/vload.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"

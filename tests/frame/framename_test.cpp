@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "settings/cfgsys.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/vcmdfile.h"
 #include "frame/appcmd.h"
 #include "frame/editframe.h"

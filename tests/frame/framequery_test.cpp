@@ -15,7 +15,7 @@
 #include "edit/caret.h"
 #include "frame/app.h"
 #include "frame/keytab.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/frameopen.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/viewinfo.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "frame/editframe.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/msg.h"
 #include "search/cond.h"
-#include "base/winfile.h"
+#include "text/winfile.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "tests/frame/tabviewfixture.h"

@@ -14,7 +14,7 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/caret.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"

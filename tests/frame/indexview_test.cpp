@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/indexsearch.h"
 #include "markup/styleview.h"
 #include "search/cond.h"

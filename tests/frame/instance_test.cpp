@@ -22,7 +22,7 @@
 
 #include "base/code.h"
 #include "base/mem.h"
-#include "base/winfile.h"
+#include "text/winfile.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "host/winmsg.h"

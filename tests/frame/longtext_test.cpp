@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/frameapp.h"

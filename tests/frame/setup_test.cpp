@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdunit.h"
 #include "settings/cfgsys.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/frameopen.h"

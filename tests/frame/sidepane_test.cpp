@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "markup/styleview.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/statline.h"
 #include "tests/edit/editfixture.h"
 #include "text/stylecount.h"

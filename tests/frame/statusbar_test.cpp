@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/statline.h"
 #include "frame/statusbar.h"
 #include "base/id.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/viewinfo.h"
 #include "host/geom.h"
 #include "markup/styleview.h"

@@ -16,7 +16,7 @@
 #include "markup/textstyle.h"
 #include "settings/prefs.h"
 #include "text/linetab.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfgsys.h"
 
 namespace {

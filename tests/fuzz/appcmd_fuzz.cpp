@@ -1,7 +1,7 @@
 // The launch command language as a command line or another instance's line hands it over:
 // the words tokenized and the line parsed into an instruction text with both parse flags;
 // the instruction lines then read back as the executor reads them (fields by TAB).
-#include "base/strfield.h"
+#include "text/strfield.h"
 #include "frame/appcmd.h"
 #include "fuzzcommon.h"
 

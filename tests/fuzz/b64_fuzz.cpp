@@ -2,6 +2,7 @@
 // place, quoted-printable, backslash-hex escapes and tag stripping with entities; the
 // decoded bytes encoded again in the mail layout.
 #include "base/codeb64.h"
+#include "text/textdecode.h"
 #include "fuzzcommon.h"
 #include "base/mem.h"
 

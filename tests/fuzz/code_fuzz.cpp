@@ -3,7 +3,8 @@
 // result encoded back to every code (what a save writes).
 #include "base/code.h"
 #include "base/codeconv.h"
-#include "base/codedetect.h"
+#include "text/textconv.h"
+#include "text/codedetect.h"
 #include "fuzzcommon.h"
 
 namespace {

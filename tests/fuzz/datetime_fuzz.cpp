@@ -1,6 +1,7 @@
 // Dates as mail headers and numeric fields carry them: the parsers over the bytes as they
 // are (counted and as a string), then formatting what they read in every form.
 #include "base/datetime.h"
+#include "text/textdate.h"
 #include "fuzzcommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 // list loads (cut back when long), entries are looked up by key and the tagged words of the
 // found line read as a restore reads them; a list opened for saving is released again.
 #include "base/id.h"
-#include "base/strfield.h"
+#include "text/strfield.h"
 #include "frame/filerec.h"
 #include "fuzzcommon.h"
 

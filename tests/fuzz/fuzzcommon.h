@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "settings/cfg.h"

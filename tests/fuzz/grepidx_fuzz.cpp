@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "base/winfile.h"
-#include "base/fileutil.h"
-#include "base/workdir.h"
+#include "text/winfile.h"
+#include "text/fileutil.h"
+#include "text/workdir.h"
 #include "fuzzcommon.h"
 #include "search/grepidx.h"
 #include "text/load.h"

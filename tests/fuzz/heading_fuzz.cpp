@@ -3,8 +3,8 @@
 // The bytes also serve as a text type's rules: their first six lines as heading rules, the next
 // six as line-style rules, over the whole bytes as the document.
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "fuzzcommon.h"
 #include "markup/textstyle.h"
 #include "search/headblock.h"

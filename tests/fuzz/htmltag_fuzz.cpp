@@ -9,7 +9,7 @@
 #include "html/htmltag.h"
 #include "html/htmlview.h"
 #include "html/htmlconv.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/text.h"
 
 #include <cctype>

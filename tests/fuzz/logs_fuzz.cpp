@@ -3,8 +3,8 @@
 // trimmed and appended to; or a history list ("id<name>.hst") opened read-only and for
 // changing, looked up, added to and written back.
 #include "base/id.h"
-#include "base/fileutil.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/winfile.h"
 #include "frame/hist.h"
 #include "fuzzcommon.h"
 #include "text/tobjlog.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "fuzzcommon.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "mail/filer.h"
 #include "mail/fileritem.h"
 #include "mail/mbx.h"
@@ -21,8 +21,8 @@
 #include "mail/mbxmsg.h"
 #include "settings/cfg.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/winfile.h"
+#include "text/rec.h"
+#include "text/winfile.h"
 #include "platform/platform.h"
 #include "text/tobj.h"
 #include "ui/autosave.h"

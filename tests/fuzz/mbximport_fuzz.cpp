@@ -5,7 +5,7 @@
 
 #include "fuzzcommon.h"
 #include "base/id.h"
-#include "base/rec.h"
+#include "text/rec.h"
 #include "mail/mbx.h"
 #include "mail/mbximport.h"
 

@@ -2,7 +2,7 @@
 // and parts, joining, normalising and relative forms, the scheme resolution to native
 // paths (which must stay inside "qk://" and "qkcfg://") and wildcard matching. The bytes
 // are one path, or with a TAB two (path and folder, or name and pattern).
-#include "base/path.h"
+#include "text/path.h"
 #include "base/mem.h"
 #include "fuzzcommon.h"
 

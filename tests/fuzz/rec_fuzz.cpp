@@ -2,9 +2,9 @@
 // lines, each record's header fields read in every value format, by name, by packed and
 // by mail-header identifier, folded lines joined, the body found, MIME parameters and the
 // record's identifier parsed.
-#include "base/rec.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "fuzzcommon.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Attribute lists as tags, TAB items and MIME headers carry them: read in each syntax
 // (the first byte picks it), written back, and read again; the tagged words and TAB fields
 // of the same line read as list lines are.
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "base/mem.h"
-#include "base/strfield.h"
+#include "text/strfield.h"
 #include "fuzzcommon.h"
 
 namespace {

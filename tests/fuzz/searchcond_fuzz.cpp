@@ -6,7 +6,7 @@
 // object over a small document.
 #include <cstdio>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "fuzzcommon.h"
 #include "search/cond.h"
 #include "search/replace.h"

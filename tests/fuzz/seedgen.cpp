@@ -17,7 +17,7 @@
 #include "html/zip.h"
 #include "macro/pcmod.h"
 #include "mail/mbx.h"
-#include "base/rec.h"
+#include "text/rec.h"
 #include "markup/syndef.h"
 #include "settings/cfgset.h"
 #include "settings/prefs.h"

@@ -2,8 +2,8 @@
 // picks a settings kind, the rest is its file; the set loads it (without the factory fill,
 // which would replace what is read), its records are looked up by name, by extension and
 // by identifier, and for the file kind a text's type is compiled from them.
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "fuzzcommon.h"
 #include "markup/styletype.h"
 #include "settings/cfgset.h"

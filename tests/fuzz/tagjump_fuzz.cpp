@@ -2,7 +2,7 @@
 // tag jump reads them: every line of the bytes parsed into a jump record (from its start and
 // from each blank within it), and the record's launch options made.
 #include "fuzzcommon.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/tobj.h"
 #include "ui/tagjump.h"
 

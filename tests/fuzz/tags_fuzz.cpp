@@ -2,7 +2,7 @@
 // notation (and the syntax kind of the text), the rest is the text; every line is scanned
 // the way the layout walks it, over each accepted tag by its length, and every position
 // is also recognised on its own with an attribute record.
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "fuzzcommon.h"
 #include "markup/styletype.h"
 #include "markup/tagrec.h"

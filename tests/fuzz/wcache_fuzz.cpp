@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fuzzcommon.h"
-#include "base/workdir.h"
+#include "text/workdir.h"
 #include "ime/anacache.h"
 #include "ime/ime.h"
 #include "ime/proof.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzzcommon.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "mail/sched.h"
 #include "mail/webitem.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "gui.h"

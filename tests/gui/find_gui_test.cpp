@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "guitmp.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "gui.h"

@@ -12,6 +12,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/mem.h"
 #include "draw/draw.h"
 #include "draw/drawline.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "gui.h"
 #include "host/geom.h"
 #include "host/msg.h"

@@ -15,7 +15,7 @@
 
 #include "frame/keytab.h"
 #include "guitmp.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/typed.h"

@@ -10,6 +10,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/mem.h"
 #include "host/geom.h"
 #include "host/msg.h"

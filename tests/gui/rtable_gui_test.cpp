@@ -15,6 +15,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/id.h"
 #include "edit/caret.h"
 #include "edit/viewop.h"

@@ -8,6 +8,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/mem.h"
 #include "draw/drawpaint.h"
 #include "draw/drawprim.h"

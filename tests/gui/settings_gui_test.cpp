@@ -14,7 +14,7 @@
 #include <string>
 
 #include "guitmp.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"

@@ -19,7 +19,7 @@
 #include "host/msg.h"
 #include "host/wnd.h"
 #include "markup/styleview.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "platform/gtk/gtk.h"
 #include "settings/prefs.h"
 #include "ui/framerec.h"

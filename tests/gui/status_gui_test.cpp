@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "guitmp.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/statusfield.h"
 #include "frame/editframe.h"

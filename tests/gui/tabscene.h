@@ -10,6 +10,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/datetime.h"
 #include "base/mem.h"
 #include "draw/drawcell.h"

@@ -10,7 +10,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/chr.h"
-#include "base/winfile.h"
+#include "text/winfile.h"
 #include "host/cloud.h"
 #include "text/text.h"
 #include "text/textadd.h"

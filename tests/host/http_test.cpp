@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/http.h"
 #include "platform/headless.h"
 #include "serverfixture.h"

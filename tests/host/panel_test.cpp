@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/panel.h"
 #include "host/wnd.h"
 #include "platform/headless.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/editfixture.h"
 #include "html/cssprop.h"
 #include "platform/headless.h"

@@ -11,8 +11,8 @@
 
 #include "base/code.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "edit/editfixture.h"
 #include "html/doctype.h"
 #include "html/htmltag.h"

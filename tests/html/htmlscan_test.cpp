@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "html/html.h"
 #include "html/htmltag.h"

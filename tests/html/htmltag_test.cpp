@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/chr.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "html/htmltag.h"
 #include "text/text.h"
 

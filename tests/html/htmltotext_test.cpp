@@ -9,8 +9,10 @@
 
 #include "base/chr.h"
 #include "base/code.h"
+#include "text/charset.h"
 #include "base/codeconv.h"
-#include "base/recfield.h"
+#include "text/textconv.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "html/html.h"
 #include "text/text.h"

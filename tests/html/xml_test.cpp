@@ -6,8 +6,9 @@
 
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "html/doctype.h"
 #include "html/xml.h"
 #include "html/zip.h"

@@ -11,7 +11,7 @@
 #include "base/codeconv.h"
 #include "base/datetime.h"
 #include "base/dostime.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "html/deflate.h"
 #include "text/lz.h"
 #include "html/zip.h"

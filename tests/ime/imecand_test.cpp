@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "base/strfield.h"
+#include "text/strfield.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "cp932.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "host/thr.h"
 #include "cp932.h"
 #include "ime/ime.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "settings/cfgsys.h"
 #include "shell.h"

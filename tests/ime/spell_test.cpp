@@ -18,7 +18,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/code.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"

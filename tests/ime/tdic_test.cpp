@@ -13,7 +13,7 @@
 
 #include "cp932.h"
 #include "tests/ime/parafixture.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "ime/dic.h"
 #include "ime/imedic.h"
 #include "ime/ime.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/workdir.h"
+#include "text/workdir.h"
 #include "cp932.h"
 #include "html/zip.h"
 #include "ime/anacache.h"

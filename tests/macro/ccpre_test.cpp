@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "tests/macro/ccfixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "macro/ccstmt.h"
 #include "text/textstr.h"
 #include "tests/macro/ccstmtfixture.h"

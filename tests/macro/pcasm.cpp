@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "macro/cclink.h"
 #include "macro/pcmod.h"
 #include "macro/pcode.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <random>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "macro/pcode.h"
 #include "macro/vmlink.h"
 #include "text/text.h"

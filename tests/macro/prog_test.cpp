@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/str.h"
+#include "text/path.h"
+#include "text/str.h"
 #include "frame/hist.h"
 #include "host/wnd.h"
 #include "text/text.h"

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "base/id.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "frame/appcmd.h"
 #include "macro/pcmod.h"
 #include "macro/progreg.h"

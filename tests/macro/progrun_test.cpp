@@ -5,8 +5,8 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "frame/hist.h"
 #include "host/focus.h"

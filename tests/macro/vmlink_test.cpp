@@ -3,8 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "host/msg.h"
 #include "host/wnd.h"
 #include "macro/cclink.h"

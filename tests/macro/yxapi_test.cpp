@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/code.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "edit/sel.h"
 #include "host/focus.h"
 #include "macro/compile.h"

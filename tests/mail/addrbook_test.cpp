@@ -13,7 +13,7 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfg.h"
 #include "tests/mail/mimefixture.h"
 #include "tests/shell.h"

@@ -3,7 +3,7 @@
 // and the typed-name rule of the box.
 #include <gtest/gtest.h>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "mail/filer.h"

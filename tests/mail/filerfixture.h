@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"

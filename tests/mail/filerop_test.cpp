@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "host/shell.h"
 #include "mail/filer.h"
 #include "mail/fileritem.h"

@@ -2,7 +2,7 @@
 // column-heading clicks, the pane keys, the first folder of a box and what OK does in one.
 #include <gtest/gtest.h>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/geom.h"
 #include "host/key.h"
 #include "host/msg.h"

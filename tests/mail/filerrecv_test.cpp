@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "mail/mbx.h"
 #include "mail/mbxfixture.h"
 #include "mail/mbxmsg.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "mail/filer.h"
 #include "mail/fileritem.h"
 #include "mail/mbx.h"

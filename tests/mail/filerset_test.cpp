@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
+#include "text/fileutil.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/modal.h"
 #include "mail/filer.h"
 #include "tests/mail/filerfixture.h"

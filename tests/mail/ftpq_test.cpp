@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "base/cfgfixture.h"
-#include "base/fileutil.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "host/serverfixture.h"
 #include "macro/pcmod.h"
 #include "macro/prog.h"

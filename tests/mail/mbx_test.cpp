@@ -20,7 +20,7 @@
 #include "mail/mbxmsg.h"
 #include "platform/headless.h"
 #include "base/datetime.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
@@ -412,7 +412,7 @@ TEST_F(MbxTest, OwnFileTakesNextFreeName) {
 
 }  // namespace
 
-#include "base/rec.h"
+#include "text/rec.h"
 #include "tests/shell.h"
 
 namespace {

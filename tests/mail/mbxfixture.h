@@ -11,9 +11,9 @@
 
 #include "base/cfgfixture.h"
 #include "base/datetime.h"
-#include "base/rec.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "search/cond.h"
 #include "mail/mbx.h"
 #include "text/text.h"

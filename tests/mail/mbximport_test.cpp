@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "mail/mbx.h"
 #include "mail/mbxmsg.h"
 #include "tests/mail/mbxfixture.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/mail/mbxfixture.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "host/winmsg.h"
 #include "mail/mbx.h"
 #include "mail/mbxint.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/mail/mbxfixture.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "mail/mbx.h"

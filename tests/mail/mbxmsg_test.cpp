@@ -17,7 +17,7 @@
 
 #include "tests/mail/mbxfixture.h"
 #include "base/datetime.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "mail/mbx.h"
 #include "text/text.h"
 #include "text/textadd.h"

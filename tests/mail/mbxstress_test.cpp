@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "base/recfield.h"
-#include "base/winfile.h"
+#include "text/recfield.h"
+#include "text/winfile.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "mail/mbx.h"

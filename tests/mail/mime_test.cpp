@@ -6,8 +6,9 @@
 #include <string>
 
 #include "base/code.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/charset.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "markup/styletype.h"
 #include "tests/mail/mimefixture.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/hist.h"
 #include "host/geom.h"
 #include "host/modal.h"

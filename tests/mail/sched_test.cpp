@@ -11,7 +11,7 @@
 #include "base/chr.h"
 #include "base/datetime.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/text.h"
 
 namespace {

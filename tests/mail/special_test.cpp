@@ -9,8 +9,8 @@
 
 #include "base/datetime.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "mail/fileritem.h"
 #include "mail/mbx.h"
 #include "mail/mbxline.h"

@@ -12,7 +12,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/serverfixture.h"
 #include "mail/sched.h"
 #include "markup/styletype.h"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "draw/headstyle.h"
 #include "edit/editfixture.h"

@@ -15,7 +15,7 @@
 #include "draw/drawcss.h"
 #include "draw/drawstate.h"
 #include "draw/headstyle.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markdown/css.h"
 #include "markdown/cssint.h"
 #include "markdown/mdblock.h"

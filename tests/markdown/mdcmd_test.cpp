@@ -28,8 +28,8 @@
 #include "ui/msgbox.h"
 #include "mail/opendlg.h"
 #include "ui/statmsg.h"
-#include "base/recfield.h"
-#include "base/rec.h"
+#include "text/recfield.h"
+#include "text/rec.h"
 
 namespace {
 using testcp932::from_utf8;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "draw/headstyle.h"
 #include "edit/editfixture.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "edit/editfixture.h"
 #include "html/html5check.h"

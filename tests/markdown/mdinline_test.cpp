@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/fileutil.h"
-#include "base/recfield.h"
+#include "text/fileutil.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdinline.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "edit/caret.h"
 #include "edit/reload.h"
 #include "host/wnd.h"

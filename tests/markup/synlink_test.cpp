@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/mem.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "text/text.h"
 #include "markup/synlink.h"
 #include "tests/markup/tagfixture.h"

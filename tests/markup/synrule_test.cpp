@@ -10,7 +10,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/syntype.h"
 #include "settings/cfgres.h"
 #include "settings/cfgset.h"

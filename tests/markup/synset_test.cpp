@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/synfixture.h"
 #include "markup/synhl.h"
 #include "markup/syntype.h"

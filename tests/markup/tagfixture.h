@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
 #include "text/text.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/tagopt.h"
 #include "tests/markup/tagfixture.h"
 

@@ -11,7 +11,7 @@
 #include "html/webcache.h"
 #include "text/textstr.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/tagopt.h"
 #include "markup/synlink.h"
 #include "markup/tagrec.h"

@@ -9,7 +9,7 @@
 
 #include "base/code.h"
 #include "base/datetime.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "pdf/pdfdict.h"
 #include "pdf/pdfstr.h"
 #include "pdftestutil.h"

@@ -14,7 +14,7 @@
 #include "pdf/printjob.h"
 #include "pdf/printset.h"
 #include "search/toc.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "pdftestutil.h"
 #include "printfixture.h"
 #include "settings/cfgsys.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/cfgfixture.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "pdf/pdf.h"
 #include "pdftestutil.h"
 #include "text/text.h"

@@ -7,7 +7,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/frameload.h"
 #include "host/gdi.h"
 #include "pdf/pdf.h"

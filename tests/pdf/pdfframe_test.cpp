@@ -9,7 +9,7 @@
 
 #include "base/mem.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "frame/apptarget.h"
 #include "frame/framelist.h"

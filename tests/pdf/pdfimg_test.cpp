@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/gdi.h"
 #include "pdf/lzw.h"
 #include "pdf/pdf.h"

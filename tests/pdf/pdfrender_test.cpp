@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "draw/drawhead.h"
 #include "draw/drawmarks.h"
 #include "draw/drawrun.h"

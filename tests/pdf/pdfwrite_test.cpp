@@ -14,7 +14,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfexport.h"
 #include "pdf/pdffont.h"

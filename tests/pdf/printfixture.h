@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "settings/cfgsys.h"

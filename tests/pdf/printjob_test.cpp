@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "host/msg.h"

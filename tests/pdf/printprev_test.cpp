@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "draw/drawsheet.h"
 #include "draw/drawprim.h"
 #include "edit/caret.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "host/winmsg.h"

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/hist.h"
 #include "host/AppDelegate.h"
 #include "host/winmsg.h"

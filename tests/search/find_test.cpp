@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/sel.h"

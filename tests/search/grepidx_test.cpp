@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "base/workdir.h"
+#include "text/workdir.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textstr.h"

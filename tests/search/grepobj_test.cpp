@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/cfgfixture.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "tests/shell.h"
 #include "text/search.h"
 #include "text/text.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "search/headrule.h"
 #include "tests/cp932.h"
 #include "text/text.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "tests/cp932.h"
 #include "base/chr.h"
 #include "text/text.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/presettext.h"
 #include "tests/base/cfgfixture.h"
 #include "tests/cp932.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/sel.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

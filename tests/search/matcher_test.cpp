@@ -14,9 +14,9 @@
 
 #include "base/chr.h"
 #include "edit/filter.h"
-#include "base/rec.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "search/cond.h"
 #include "tests/cp932.h"
 #include "tests/edit/editfixture.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/textstyle.h"
 #include "markup/synhl.h"
 #include "markup/synrule.h"

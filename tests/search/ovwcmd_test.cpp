@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/typed.h"
 #include "markup/synhl.h"
 #include "markup/synrule.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/code.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
@@ -29,8 +30,8 @@
 #include "search/cond.h"
 #include "search/re.h"
 #include "search/replace.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "settings/cfg.h"
 #include "tests/base/tmphome.h"
 #include "tests/edit/editfixture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/editframe.h"
 #include "frame/framelookup.h"
 #include "frame/frameopen.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/clip.h"
 #include "search/toc.h"
 #include "text/text.h"

@@ -11,8 +11,8 @@
 
 #include "base/cfgfixture.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/settingsfixture.h"

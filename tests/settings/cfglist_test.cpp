@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "base/tmphome.h"
 #include "edit/caret.h"
 #include "edit/clip.h"

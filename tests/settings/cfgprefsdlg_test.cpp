@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "frame/framemenu.h"
 #include "frame/setup.h"

@@ -13,8 +13,8 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/filter.h"
 #include "edit/vcmd.h"

@@ -12,8 +12,8 @@
 
 #include "base/cfgfixture.h"
 #include "base/id.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgset.h"

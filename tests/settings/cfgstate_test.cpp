@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/cfgfixture.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/clip.h"
 #include "settings/cfg.h"
 #include "settings/cfgstate.h"

@@ -9,7 +9,7 @@
 
 #include "base/cfgfixture.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/app.h"
 #include "host/gdi.h"
 #include "settings/cfgsys.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "settings/cfg.h"
 #include "settings/cfgset.h"
 #include "settings/settingsfixture.h"

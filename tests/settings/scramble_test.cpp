@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/scramble.h"
 #include "settings/settingsfixture.h"
 #include "text/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

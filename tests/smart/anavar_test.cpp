@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "base/tmphome.h"
 #include "edit/sel.h"
 #include "frame/hist.h"

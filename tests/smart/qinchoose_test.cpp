@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "cp932.h"
 #include "host/AppDelegate.h"
 #include "ime/ime.h"

@@ -20,7 +20,7 @@
 #include "text/linetab.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "markup/textstyle.h"
 #include "smart/qincollect.h"
 #include "smart/qinfile.h"

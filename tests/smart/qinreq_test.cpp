@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/hist.h"
 #include "host/AppDelegate.h"
 #include "ime/analattice.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/sort.h"
 #include "text/textadd.h"
 #include "textutil.h"

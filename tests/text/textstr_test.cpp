@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/str.h"
+#include "text/str.h"
 #include "textutil.h"
 
 namespace {

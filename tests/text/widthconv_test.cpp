@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/textadd.h"
 #include "textutil.h"
 

@@ -21,7 +21,7 @@
 #include "text/load.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/undo.h"
 
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tests/base/tmphome.h"
-#include "base/fileutil.h"
-#include "base/path.h"
+#include "text/fileutil.h"
+#include "text/path.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "settings/cfg.h"

@@ -13,7 +13,7 @@
 #include "host/thr.h"
 #include "text/textadd.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/clip.h"
 #include "host/wnd.h"
 #include "ui/dlg.h"

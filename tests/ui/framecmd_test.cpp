@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfgsys.h"
 #include "text/save.h"
 #include "text/text.h"

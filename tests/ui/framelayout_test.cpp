@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framescene.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "frame/filerec.h"
 #include "livefixture.h"
 #include "mail/filer.h"

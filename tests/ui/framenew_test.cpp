@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "text/text.h"
 #include "uifixture.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "base/path.h"
+#include "text/path.h"
 #include "frame/editframe.h"
 #include "frame/frameopen.h"
 #include "host/msg.h"

@@ -10,7 +10,7 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfgres.h"
 #include "settings/cfgset.h"
 #include "tests/base/cfgfixture.h"

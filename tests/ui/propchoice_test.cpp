@@ -13,8 +13,8 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "dlganswer.h"
 #include "edit/caret.h"
 #include "livefixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "dlganswer.h"
 #include "edit/caret.h"
 #include "host/focus.h"

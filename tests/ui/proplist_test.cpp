@@ -9,8 +9,8 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/recattr.h"
-#include "base/recfield.h"
+#include "text/recattr.h"
+#include "text/recfield.h"
 #include "frame/hist.h"
 #include "host/msg.h"
 #include "settings/cfgset.h"

@@ -15,8 +15,8 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/rec.h"
-#include "base/recfield.h"
+#include "text/rec.h"
+#include "text/recfield.h"
 #include "dlganswer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"

@@ -12,8 +12,8 @@
 
 #include "base/id.h"
 #include "base/mem.h"
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "dlganswer.h"
 #include "livefixture.h"
 #include "settings/cfg.h"

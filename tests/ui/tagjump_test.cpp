@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "edit/caret.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

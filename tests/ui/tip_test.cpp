@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/viewutil.h"
 #include "host/AppDelegate.h"
 #include "host/focus.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/path.h"
-#include "base/recfield.h"
+#include "text/path.h"
+#include "text/recfield.h"
 #include "frame/keytab.h"
 #include "host/gdi.h"
 #include "text/text.h"

@@ -17,7 +17,7 @@
 #include "platform/headless.h"
 #include "settings/cfg.h"
 #include "base/mem.h"
-#include "base/path.h"
+#include "text/path.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"

@@ -1,6 +1,6 @@
 // View fonts: how font_select resolves faces, sizes and flags, what reaches the window layer,
 // the widths copied into the view record, freeing, and the small conversions.
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "tests/view/viewfixture.h"

@@ -13,6 +13,7 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/mem.h"
 #include "markup/textstyle.h"
 #include "text/text.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "edit/filter.h"
 #include "ime/ime.h"
 #include "text/linetab.h"

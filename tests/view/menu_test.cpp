@@ -6,7 +6,8 @@
 #include <string>
 
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/textid.h"
+#include "text/recfield.h"
 #include "settings/cfgres.h"
 #include "settings/settingsfixture.h"
 #include "text/textadd.h"

@@ -10,6 +10,7 @@
 #include "edit/yxpane.h"
 #include "base/code.h"
 #include "base/codeconv.h"
+#include "text/textconv.h"
 #include "base/mem.h"
 #include "tests/host/gdifixture.h"
 #include "text/text.h"

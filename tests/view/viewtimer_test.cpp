@@ -22,7 +22,7 @@
 #include "view/viewapply.h"
 #include "view/linetext.h"
 #include "view/viewtimer.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/load.h"

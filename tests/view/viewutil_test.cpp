@@ -10,7 +10,7 @@
 
 #include "base/chr.h"
 #include "base/id.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "settings/stylefixture.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/recfield.h"
+#include "text/recfield.h"
 #include "host/AppDelegate.h"
 #include "host/geom.h"
 #include "markup/styleview.h"
