@@ -6,15 +6,19 @@
 #include "text/services.h"
 #include "base/trace.h"
 #include "edit/caret.h"
+#include "edit/caretmove.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
+#include "edit/newline.h"
 #include "edit/vload.h"
 #include "frame/apptarget.h"
 #include "frame/frame.h"
+#include "frame/frametabcmd.h"
 #include "frame/hist.h"
 #include "frame/keytab.h"
+#include "frame/progroads.h"
 #include "frame/textcode.h"
 #include "frame/tobjcmd.h"
 #include "frame/tobjkind.h"
@@ -22,10 +26,15 @@
 #include "host/cloud.h"
 #include "host/msg.h"
 #include "host/shell.h"
+#include "host/sound.h"
 #include "host/winmsg.h"
 #include "html/zip.h"
 #include "ime/ime.h"
 #include "macro/mpexec.h"
+#include "macro/prog.h"
+#include "macro/progreg.h"
+#include "macro/progrun.h"
+#include "macro/rt.h"
 #include "mail/ftpq.h"
 #include "mail/mbxmsg.h"
 #include "markdown/mdblock.h"
@@ -148,7 +157,7 @@ void text_roads_set() {
     r.make_object = frame_make_object;
     r.object_command = frame_object_command;
     r.object_query = frame_object_query;
-    r.call_macro = vm_call_native;
+    r.call_macro = vm_call_native;  // macro
     r.view_kind = [](HVIEW v) -> uint32_t { return v->kind; };
     r.view_window = [](HVIEW v) -> HWND { return v->hwnd; };
     r.menu_check = menu_check;
@@ -184,6 +193,50 @@ void text_roads_set() {
     r.keylist_annotate = id_keylist_annotate;
 }
 
+// ---- macro: the compiler, machine and registry of macro programs ----
+// Its frame commands on a program text's view, the program roads of the editor, the end of a
+// sound its sound commands play, and (above) the text core's macro calls.
+int prog_cmd(EDITFRAME*, HVIEW v, uint32_t cmd, int64_t) {
+    switch (cmd) {
+    case PROG_CMD_COMPILE:
+        if (v->text) prog_compile_cmd(v->text);
+        break;
+    case PROG_CMD_LISTING:
+        if (v->text) prog_show_listing(v->text);
+        break;
+    case PROG_CMD_REGISTER:
+        if (v->text) prog_compile_check(v->text);
+        break;
+    case PROG_CMD_RUN:
+        if (!v->text) break;
+        if (v->text->modified) vcmd_send(v, VCMD_SAVE);
+        if (!v->text->modified) prog_run_dialog(v->text);
+        break;
+    case PROG_CMD_DEBUG: prog_toggle_debug(); break;
+    }
+    return 1;
+}
+
+void macro_roads_set() {
+    for (uint32_t cmd : {PROG_CMD_COMPILE, PROG_CMD_LISTING, PROG_CMD_REGISTER, PROG_CMD_RUN, PROG_CMD_DEBUG})
+        frame_tab_cmd_add(cmd, prog_cmd);
+    PROGROADS& r = prog_roads;
+    r.new_object = prog_new_object;
+    r.app_exec = prog_app_exec;
+    r.plugin_event = prog_plugin_event;
+    r.menu_list = prog_menu_list;
+    r.debug_flag = prog_debug_flag;
+    r.register_source = prog_register;
+    r.load_cfg = prog_load_cfg;
+    r.speech_enabled = prog_speech_enabled;
+    r.speech_setup = prog_speech_setup;
+    r.tool_create = prog_tool_create;
+    r.run_system = prog_run_system;
+    r.find_command = prog_find_command;
+    r.call3 = vm_call3;
+    mac_sound_set_listener([](bool ok) { rt_audio_command(ok ? "finish OK" : "finish", nullptr, 0, nullptr); });
+}
+
 struct Roads {
     Roads() {
         // The trace of every layer goes to the window layer's trace text.
@@ -209,6 +262,7 @@ struct Roads {
         text_set_services(s);
         // The clock of base: the platform's (the headless one is stepped by tests).
         base_set_clock([] { return static_cast<uint64_t>(pf::clock().realtimeMs()); });
+        macro_roads_set();
     }
 };
 // Before every other static object: some read the clock or trace while they are made.

@@ -6,8 +6,8 @@
 #include "text/textid.h"
 #include "text/str.h"
 #include "edit/caret.h"
+#include "frame/progroads.h"
 #include "host/winmsg.h"
-#include "macro/prog.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/tobj.h"
@@ -17,7 +17,7 @@ int id_dynrun(HVIEW v, uint32_t id) {
     if (!v) return 0;
     HTEXT list = id_dyncmd(id);
     if (!list) return 0;
-    HTEXT prog = prog_new_object();
+    HTEXT prog = prog_roads.new_object ? prog_roads.new_object() : nullptr;
     if (!prog) return 0;
     // A program object is an object text: its properties and queries go to its procedure.
     tobj_send(prog, TM_SETINT, 27725852u, 1);

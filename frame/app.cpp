@@ -7,6 +7,7 @@
 
 #include "base/mem.h"
 #include "frame/board.h"
+#include "frame/progroads.h"
 #include "mail/filer.h"
 #include "frame/helplink.h"
 #include "frame/msgframe.h"
@@ -14,7 +15,6 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "macro/progreg.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
 #include "text/text.h"
@@ -63,6 +63,11 @@ HWND answer_window(HWND asked, int64_t answer) {
     if (answer <= 1) return nullptr;
     HWND other = reinterpret_cast<HWND>(answer);
     return IsWindow(other) ? other : nullptr;
+}
+
+// A window kind of a registered program; none without programs.
+HWND app_exec(uint32_t kind, const void* path, int flags) {
+    return prog_roads.app_exec ? prog_roads.app_exec(kind, path, flags) : nullptr;
 }
 
 }  // namespace
@@ -169,7 +174,7 @@ HWND app_new_window(uint32_t kind, const void* path) {
     case APPK_FILER_OPEN: return filer_new_tool(APPK_FILER, path);
     case APPK_APPPROG:
     case kAppProg2:
-        if (HWND w = prog_app_exec(APPK_APPPROG, path, 0)) return w;
+        if (HWND w = app_exec(APPK_APPPROG, path, 0)) return w;
         return filer_new_tool(APPK_APPPROG, path);
     case APPK_SESSION:
         // A text frame that exists is brought forward instead of making another.
@@ -185,7 +190,7 @@ HWND app_new_window(uint32_t kind, const void* path) {
         if (HWND w = resume_read(nullptr, RESUME_PLACE | layout)) return w;
         return frame_open_kind(path, 0);
     }
-    default: return prog_app_exec(kind, path, 0);
+    default: return app_exec(kind, path, 0);
     }
 }
 
@@ -202,7 +207,7 @@ HWND app_window_of_kind(uint32_t kind, const void* path, uint32_t show) {
 
 void app_frame_started(HWND frame, uint32_t show) {
     if (!frame) return;
-    prog_plugin_event(frame, 0);
+    if (prog_roads.plugin_event) prog_roads.plugin_event(frame, 0);
     PostMessage(frame, WM_DOCOMMAND, APPC_WORKING, 1);
     if (show != APP_SHOW_KEEP) PostMessage(frame, WM_DOCOMMAND, APPC_SHOW, int64_t(show));
 }

@@ -13,6 +13,7 @@
 #include "edit/viewinfo.h"
 #include "edit/vstatus.h"
 #include "frame/framestrip.h"
+#include "frame/progroads.h"
 #include "frame/resume.h"
 #include "frame/tabview.h"
 #include "frame/framebars.h"
@@ -26,7 +27,6 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "macro/progreg.h"
 #include "settings/cfgstate.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -324,7 +324,7 @@ void frame_view_opened(HVIEW v) {
     v->openedmark = 1;
     // The preference load sets the reference resolution on its first run: the start-up settings
     // have been applied once it is set.
-    if (cfg_prefs.dpi) prog_plugin_event(v->hwnd, kPluginEditor);
+    if (cfg_prefs.dpi && prog_roads.plugin_event) prog_roads.plugin_event(v->hwnd, kPluginEditor);
 }
 
 void frame_view_ready(HVIEW v, EDITFRAME* frame) {

@@ -22,13 +22,13 @@
 #include "frame/framejump.h"
 #include "frame/headsearch.h"
 #include "frame/hist.h"
+#include "frame/progroads.h"
 #include "frame/textcode.h"
 #include "host/clip.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "macro/prog.h"
 #include "mail/special.h"
 #include "markup/synhl.h"
 #include "search/cond.h"
@@ -168,7 +168,7 @@ int next_place(HVIEW v) {
 
 // The system macro lists its plug-ins.
 void plugin_list() {
-    HTEXT prog = prog_new_object();
+    HTEXT prog = prog_roads.new_object ? prog_roads.new_object() : nullptr;
     if (!prog) return;
     tobj_query(prog, kRunNamed, reinterpret_cast<intptr_t>(kPluginList));
     text_free(prog);

@@ -13,6 +13,7 @@
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/editframe.h"
+#include "frame/progroads.h"
 #include "frame/tabview.h"
 #include "frame/framelist.h"
 #include "frame/hist.h"
@@ -22,8 +23,6 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "html/webcache.h"
-#include "macro/mpexec.h"
-#include "macro/progrun.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -263,7 +262,7 @@ HTEXT standard_bar() {
     char* list = sys ? rec_getdup(sys, kProgList) : nullptr;
     if (list && *list) {
         text_gotoend(t);
-        prog_menu_list(t, list);
+        if (prog_roads.menu_list) prog_roads.menu_list(t, list, 0);
         text_rewind(t);
     }
     mem_free(list);
@@ -497,7 +496,7 @@ void frame_menu_states(EDITFRAME* f, HTEXT menu) {
 
     menu_check(menu, 1089996, w && SendMessage(w, WM_GETVAL, 1231926319, 0) == 16908);
     menu_check(menu, 43127052, (f->flags & EF_BORDERLESS) != 0);
-    menu_check(menu, 6955099, vm_debug != 0);
+    menu_check(menu, 6955099, prog_roads.debug_flag && prog_roads.debug_flag());
     if (w) SendMessage(w, WM_VIEWOP, FMENU_STD, int64_t(reinterpret_cast<intptr_t>(menu)));
 }
 

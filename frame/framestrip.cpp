@@ -6,8 +6,8 @@
 #include "edit/viewstr.h"
 #include "frame/framelookup.h"
 #include "frame/framemenu.h"
+#include "frame/progroads.h"
 #include "host/wnd.h"
-#include "macro/progrun.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/text.h"
@@ -39,7 +39,7 @@ void smart_strip(HWND frame, FRAMEINFO* r) {
     if (!work) return;
     HTEXT sys = cfg_sys_record();
     char* list = sys ? rec_getdup(sys, kStripList) : nullptr;
-    if (list && *list) prog_menu_list(work, list);
+    if (list && *list && prog_roads.menu_list) prog_roads.menu_list(work, list, 0);
     mem_free(list);
     text_free(sys);
     HVIEW v = view_create(work, frame, kSmartStyle, ID_BAND2, 0);

@@ -39,11 +39,8 @@
 #include "host/winmsg.h"
 #include "html/doctype.h"
 #include "host/wnd.h"
-#include "macro/prog.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
-#include "macro/progreg.h"
-#include "macro/progrun.h"
 #include "mail/mime.h"
 #include "mail/opendlg.h"
 #include "pdf/printset.h"
@@ -102,11 +99,6 @@ enum : uint32_t {
     kCloseByList = 1411322717,
     kHeader = 491305219,
     kFocusSide = 716099,
-    kCompile = 33857427,
-    kListing = 214324,
-    kRegister = 1097149107,
-    kRunProgram = 1552112501,
-    kDebug = 6955099,
     kTakeNumber = 5617632,
     kTimerHistory = 10463312,
     kOpenDocument = 1098317,
@@ -574,6 +566,20 @@ int make_header(HVIEW v) {
     return 1;
 }
 
+// The commands the features serve, in the order added.
+struct SERVED {
+    uint32_t cmd;
+    FRAMETABCMDPROC proc;
+};
+SERVED g_served[64];
+int g_nserved = 0;
+
+int served(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
+    for (int i = 0; i < g_nserved; i++)
+        if (g_served[i].cmd == cmd) return g_served[i].proc(f, v, cmd, arg);
+    return 0;
+}
+
 // The commands inside the view's command bracket: 1 when taken.
 int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
     HWND frame = f->window;
@@ -692,28 +698,19 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
     case kCloseByList:
         if (f->flags & EF_DOCUMENT) PostMessage(frame, WM_DOCOMMAND, FTC_CLOSE_TAB, 0);
         return 1;
-    case kCompile:
-        if (v->text) prog_compile_cmd(v->text);
-        return 1;
-    case kListing:
-        if (v->text) prog_show_listing(v->text);
-        return 1;
-    case kRegister:
-        if (v->text) prog_compile_check(v->text);
-        return 1;
-    case kRunProgram:
-        if (!v->text) return 1;
-        if (v->text->modified) vcmd_send(v, kSave);
-        if (!v->text->modified) prog_run_dialog(v->text);
-        return 1;
-    case kDebug:
-        prog_toggle_debug();
-        return 1;
-    default: return 0;
+    default: return served(f, v, cmd, arg);
     }
 }
 
 }  // namespace
+
+int frame_tab_cmd_add(uint32_t cmd, FRAMETABCMDPROC proc) {
+    if (!proc || g_nserved == int(std::size(g_served))) return 0;
+    for (int i = 0; i < g_nserved; i++)
+        if (g_served[i].cmd == cmd) return 0;
+    g_served[g_nserved++] = {cmd, proc};
+    return 1;
+}
 
 int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg) {
     if (!frame || !frame->window || !view) return 0;

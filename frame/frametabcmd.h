@@ -28,3 +28,10 @@ extern const char FRAME_ASK_QUIT[];
 // Runs the frame-level command on the view (the current view of the frame): 1 when taken (2 for
 // a tab close with the argument FTC_CLOSE_ASKED that closed it), 0 otherwise and without a view.
 int frame_view_cmd(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg);
+
+// A command a feature serves on the current tab's view, run inside the view's command bracket
+// like the frame's own: 1 when taken.
+typedef int (*FRAMETABCMDPROC)(EDITFRAME* frame, HVIEW view, uint32_t cmd, int64_t arg);
+// Adds the feature's command (at start-up, before the first frame opens); 0 when the table is
+// full or the command is served already. A command nobody serves is not taken.
+int frame_tab_cmd_add(uint32_t cmd, FRAMETABCMDPROC proc);

@@ -20,6 +20,7 @@
 #include "frame/filerec.h"
 #include "frame/frameload.h"
 #include "frame/frameopen.h"
+#include "frame/progroads.h"
 #include "mail/filer.h"
 #include "frame/helplink.h"
 #include "frame/framelist.h"
@@ -30,7 +31,6 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "macro/progreg.h"
 #include "settings/prefs.h"
 #include "settings/winpos.h"
 #include "text/format.h"
@@ -115,7 +115,7 @@ void start_tool(uint32_t kind) {
     case kToolOpenText:
     case kToolFiler: filer_new_tool(kind, nullptr); break;
     case kToolTrace: break;  // the print tool pane has no starter yet
-    default: prog_app_exec(kind, nullptr, 0); break;
+    default: if (prog_roads.app_exec) prog_roads.app_exec(kind, nullptr, 0); break;
     }
 }
 

@@ -10,14 +10,13 @@
 #include "frame/app.h"
 #include "frame/apptarget.h"
 #include "frame/framecmd.h"
+#include "frame/progroads.h"
 #include "host/key.h"
 #include "host/shell.h"
 #include "ime/imedic.h"
 #include "ime/roma.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "macro/prog.h"
-#include "macro/progreg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "settings/presettext.h"
@@ -104,7 +103,7 @@ int app_compile_stdlib(HTEXT) {
         HTEXT res = mac_bundle_path((std::string(*s) + ".txt").c_str());
         if (!res) continue;
         text_free(res);
-        if (!prog_register((folder + *s).c_str(), 0)) ok = 0;
+        if (prog_roads.register_source && !prog_roads.register_source((folder + *s).c_str(), 0)) ok = 0;
     }
     if (!ok) msgbox_ok("%s", kStdlibError);
     return ok;

@@ -3,10 +3,10 @@
 #include "frame/tobjkind.h"
 
 #include "frame/frame.h"
+#include "frame/progroads.h"
 #include "html/html.h"
 #include "html/zip.h"
 #include "ime/spell.h"
-#include "macro/prog.h"
 #include "mail/addr.h"
 #include "mail/addrbook.h"
 #include "mail/mbx.h"
@@ -39,7 +39,7 @@ constexpr KINDROW kKinds[] = {
     {TK_FILER, addr_obj_new},
     {TK_EDTOOLS, autosave_obj_new},
     {TK_ASAVEMBX, mbx_asave_create},
-    {TK_PROGRAM, prog_new_object},
+    {TK_PROGRAM, [] { return prog_roads.new_object ? prog_roads.new_object() : nullptr; }},
     {TK_FILERTRASH, filer_obj_new},
     {TK_FILER2, msgtext_obj_new},
     {TK_TRASH, trash_open},

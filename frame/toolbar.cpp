@@ -13,10 +13,10 @@
 #include "frame/framelist.h"
 #include "frame/framemenu.h"
 #include "frame/keytab.h"
+#include "frame/progroads.h"
 #include "frame/tabview.h"
 #include "host/timer.h"
 #include "host/wnd.h"
-#include "macro/progrun.h"
 #include "settings/cfg.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"
@@ -121,7 +121,7 @@ HTEXT ordinary_set(EDITFRAME* f, HVIEW v, HTEXT rec) {
         const std::string_view b = bytes_of(set);
         text_gotoend(set);
         if (!b.empty() && b.back() != '\n') text_addbytes(set, "\n", 1);
-        prog_menu_list(set, words);
+        if (prog_roads.menu_list) prog_roads.menu_list(set, words, 0);
         text_rewind(set);
     }
     mem_free(words);

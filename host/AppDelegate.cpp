@@ -20,11 +20,11 @@
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/mouse.h"
+#include "host/sound.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/timer.h"
 #include "ime/ime.h"
-#include "macro/rt.h"
 #include "search/cond.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"
@@ -268,7 +268,7 @@ void AppDelegate::willResignActive() {
 }
 
 void AppDelegate::audioPlayerDidFinishPlaying(bool successfully) {
-    rt_audio_command(successfully ? "finish OK" : "finish", nullptr, 0, nullptr);
+    mac_sound_tell_finished(successfully);
 }
 
 // ---------------- termination ----------------

@@ -19,6 +19,7 @@ public:
 };
 
 Finisher g_finisher;
+void (*g_listener)(bool ok) = nullptr;
 std::unique_ptr<pf::SoundPlayer> g_player;
 
 int64_t whole_ms(double seconds) {
@@ -60,4 +61,10 @@ int64_t mac_sound_status(uint32_t code) {
     case SOUND_DURATION: return whole_ms(g_player->duration());
     default: return 0;
     }
+}
+
+void mac_sound_set_listener(void (*fn)(bool ok)) { g_listener = fn; }
+
+void mac_sound_tell_finished(bool ok) {
+    if (g_listener) g_listener(ok);
 }

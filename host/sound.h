@@ -23,3 +23,7 @@ int mac_sound_control(uint32_t code, int64_t value);
 // State, position and duration (whole seconds, halves away from zero, times 1000); 0 for any
 // other code and when there is no player.
 int64_t mac_sound_status(uint32_t code);
+// Who hears that playing ended (ok: to its end), through the application delegate: set once at
+// start-up; unset, the end goes unheard.
+void mac_sound_set_listener(void (*fn)(bool ok));
+void mac_sound_tell_finished(bool ok);

@@ -7,6 +7,15 @@
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 
+// The frame commands on a program text's view (packed identifiers).
+enum : uint32_t {
+    PROG_CMD_COMPILE = 33857427,    // compile and keep the module
+    PROG_CMD_LISTING = 214324,      // show the p-code listing
+    PROG_CMD_REGISTER = 1097149107, // register under the kind the source declares
+    PROG_CMD_RUN = 1552112501,      // save, then ask which command to run
+    PROG_CMD_DEBUG = 6955099,       // trace the lines run, or stop tracing
+};
+
 // Compiles the text and asks which of its commands to run on the focus view; 1 when one ran.
 int prog_run_dialog(HTEXT text);
 // Compiles the text and shows its p-code listing in a window of its own; 1, 0 when it does

@@ -10,7 +10,7 @@
 
 #include "text/recfield.h"
 #include "host/thr.h"
-#include "macro/progrun.h"
+#include "frame/progroads.h"
 #include "settings/cfgsys.h"
 #include "settings/scramble.h"
 #include "text/text.h"
@@ -189,7 +189,7 @@ intptr_t ftpout(HTEXT job) {
     std::string remote = field(info, FTP_REMOTE), folder, name;
     ftp_remote_split(remote, &folder, &name);
     win_trace("ftpout: %s\n", remote.c_str());
-    HTEXT unit = reinterpret_cast<HTEXT>(prog_run_system("yxftp", "yxftp_newunit", 0));
+    HTEXT unit = prog_roads.run_system ? reinterpret_cast<HTEXT>(prog_roads.run_system("yxftp", "yxftp_newunit", 0)) : nullptr;
     if (!unit || !text_ishandle(unit)) return 0;
     intptr_t r = 0;
     tobj_setstr(unit, UNIT_HOST, field(info, FTP_HOST).c_str());

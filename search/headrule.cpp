@@ -7,8 +7,7 @@
 #include "base/id.h"
 #include "text/rec.h"
 #include "text/recfield.h"
-#include "macro/mpexec.h"
-#include "macro/prog.h"
+#include "frame/progroads.h"
 #include "search/headsrc.h"
 #include "search/linerule.h"
 #include "search/re.h"
@@ -72,6 +71,9 @@ const char kMacroMissing[] =
     "%s\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE7\x82\xC8\x82\xA2\x82\xA9\x81\x41\x88\xF8\x90\x94\x82\xCC\x8C\xC2"
     "\x90\x94\x82\xAA\x88\xE1\x82\xA2\x82\xDC\x82\xB7\x81\x42\n";
 
+// How a program function that ran to its return ends.
+constexpr int kReturned = 2;
+
 
 bool blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
@@ -87,7 +89,7 @@ void compile_one(HEADRULE* h, const char* s) {
         h->sort = HRS_MACRO;
         bool quiet = s[0] == '/';
         PCMODULE* m = nullptr;
-        uint32_t off = prog_find_command(quiet ? s + 1 : s, &m, 1);
+        uint32_t off = prog_roads.find_command ? prog_roads.find_command(quiet ? s + 1 : s, &m, 1) : 0;
         if (off && m) {
             h->module = m;
             h->function = off;
@@ -184,8 +186,9 @@ int named(const HEADRULE& h, HTEXT t, int64_t phys, const char* p, int64_t n, HE
 int macro(const HEADRULE& h, HTEXT t, const char* p, int64_t n, HEADRANGE* r) {
     HEADRANGE out{};
     uint64_t result = 0;
-    int st = vm_call3(h.module, h.function, uint64_t(uintptr_t(t)), uint64_t(uintptr_t(p)), uint64_t(uintptr_t(&out)), &result);
-    if (st != VM_RETURNED || !result) return 0;
+    if (!prog_roads.call3) return 0;
+    int st = prog_roads.call3(h.module, h.function, uint64_t(uintptr_t(t)), uint64_t(uintptr_t(p)), uint64_t(uintptr_t(&out)), &result);
+    if (st != kReturned || !result) return 0;
     // The function writes the range itself: keep it inside the line.
     uint64_t s = uint64_t(out.start), l = uint64_t(out.len);
     if (s > uint64_t(n)) s = uint64_t(n);

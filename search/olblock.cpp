@@ -12,7 +12,7 @@
 #include "edit/sel.h"
 #include "host/focus.h"
 #include "host/wnd.h"
-#include "macro/prog.h"
+#include "frame/progroads.h"
 #include "search/headblock.h"
 #include "search/heading.h"
 #include "search/olpane.h"
@@ -599,4 +599,4 @@ void outline_block_select(HVIEW list, int64_t start, int64_t end) {
     sel_follow_caret(list, 1);
 }
 
-HTEXT prog_system_cfg(uint32_t id) { return prog_load_cfg(id, "system"); }
+HTEXT prog_system_cfg(uint32_t id) { return prog_roads.load_cfg ? prog_roads.load_cfg(id, "system") : nullptr; }

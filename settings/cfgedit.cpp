@@ -1,5 +1,6 @@
 #include "settings/cfgedit.h"
 
+#include "frame/progroads.h"
 #include "pdf/printprev.h"
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "macro/prog.h"
 #include "search/headblock.h"
 #include "search/heading.h"
 #include "settings/cfglist.h"
@@ -233,7 +233,7 @@ int64_t pane_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
 
 // The "system" program settings with the frame's placement under the key: restored or saved.
 void placement(HWND frame, uint32_t key, bool save) {
-    HTEXT cfg = prog_load_cfg(kProgSettings, kAuthorSystem);
+    HTEXT cfg = prog_roads.load_cfg ? prog_roads.load_cfg(kProgSettings, kAuthorSystem) : nullptr;
     if (!cfg) return;
     if (save) {
         cfg_save_winpos(cfg, key, frame);

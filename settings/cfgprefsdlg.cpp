@@ -8,6 +8,7 @@
 #include "text/rec.h"
 #include "text/recfield.h"
 #include "text/str.h"
+#include "frame/progroads.h"
 #include "host/key.h"
 #include "text/textstr.h"
 #include "ui/framecmd.h"
@@ -24,10 +25,8 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "macro/prog.h"
 #include "markup/styleview.h"
 #include "settings/cfgitem.h"
-#include "macro/progrun.h"
 #include "settings/cfgset.h"
 #include "settings/cfgsys.h"
 #include "settings/winpos.h"
@@ -233,7 +232,7 @@ int64_t toc_hook(HWND w, uint32_t msg, uint64_t wparam, int64_t, void*) {
 // The dialog's placement in the "system" program settings: restored (1 when one was stored)
 // or saved.
 int placement(HWND dialog, bool save) {
-    HTEXT cfg = prog_load_cfg(kProgSettings, kAuthorSystem);
+    HTEXT cfg = prog_roads.load_cfg ? prog_roads.load_cfg(kProgSettings, kAuthorSystem) : nullptr;
     if (!cfg) return 0;
     int r = 1;
     if (save) {
@@ -329,7 +328,7 @@ int cfg_prefs_dialog(uint32_t item) {
     if (!win_internet_blocked()) text_addtext(items, kDialup);
     text_addtext(items, kSpeech);
     // Written only when it differs, so that a cancelled dialog leaves the record clean.
-    if (const int32_t on = prog_speech_enabled() ? 1 : 0; rec_getint(sys, PREFS_SPEECH) != on) rec_setint(sys, PREFS_SPEECH, on);
+    if (const int32_t on = prog_roads.speech_enabled && prog_roads.speech_enabled() ? 1 : 0; rec_getint(sys, PREFS_SPEECH) != on) rec_setint(sys, PREFS_SPEECH, on);
     HTEXT copy = text_dup(sys);
     const int32_t speech = rec_getint(sys, PREFS_SPEECH);
 
@@ -427,7 +426,7 @@ int cfg_prefs_dialog(uint32_t item) {
         const int32_t after = now ? rec_getint(now, PREFS_SPEECH) : speech;
         text_free(now);
         if (after != speech) {
-            prog_speech_setup(after);
+            if (prog_roads.speech_setup) prog_roads.speech_setup(after);
             msgbox_ok("%s", kSpeechNote);
         }
     }

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "host/msg.h"
-#include "macro/mpexec.h"
+#include "text/roads.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ int64_t win_hooks_call(uint64_t fn, HWND w, uint32_t msg, uint64_t wparam, int64
     // The machine reads argument i at args[-i].
     intptr_t args[5] = {intptr_t(data), intptr_t(lparam), intptr_t(wparam), intptr_t(msg),
                         reinterpret_cast<intptr_t>(w)};
-    return vm_call_native(fn, 5, args + 4);
+    return text_road_or<intptr_t>(0, text_roads.call_macro, fn, 5, args + 4);
 }
 
 int win_hooks_run(HOOKLIST* list, HWND w, uint32_t msg, uint64_t wparam, int64_t lparam, int64_t* result) {

@@ -1,5 +1,6 @@
 #include "ui/propsettings.h"
 
+#include "frame/progroads.h"
 #include "pdf/printset.h"
 #include <algorithm>
 #include <cstring>
@@ -24,7 +25,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "macro/prog.h"
 #include "markup/styleview.h"
 #include "markup/synset.h"
 #include "markup/textstyle.h"
@@ -316,7 +316,7 @@ void fit_index(HVIEW index) {
 
 // The frame placement in the "system" program settings.
 void placement(HWND frame, bool save) {
-    HTEXT cfg = prog_load_cfg(kProgSettings, kAuthorSystem);
+    HTEXT cfg = prog_roads.load_cfg ? prog_roads.load_cfg(kProgSettings, kAuthorSystem) : nullptr;
     if (!cfg) return;
     if (save) {
         cfg_save_winpos(cfg, kPlacement, frame);

@@ -7,7 +7,7 @@
 #include "host/geom.h"
 #include "host/timer.h"
 #include "host/wnd.h"
-#include "macro/mpexec.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "ui/outline.h"
@@ -39,7 +39,7 @@ intptr_t view_call_filter(uint64_t fn, HVIEW v, int64_t linestart, intptr_t data
     if (!fn) return 0;
     // The machine reads argument i at args[-i].
     intptr_t args[3] = {data, intptr_t(linestart), reinterpret_cast<intptr_t>(v)};
-    return vm_call_native(fn, 3, &args[2]);
+    return text_road_or<intptr_t>(0, text_roads.call_macro, fn, 3, &args[2]);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "base/datetime.h"
 #include "base/id.h"
+#include "frame/progroads.h"
 #include "settings/prefs.h"
 #include "draw/drawline.h"
 #include "text/text.h"
@@ -18,7 +19,6 @@
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "view/viewwnd.h"
-#include "macro/progreg.h"
 
 namespace {
 
@@ -282,7 +282,7 @@ HVIEW menu_child_for(HVIEW v, const char* line, int64_t n, int dots) {
             break;
         }
     }
-    if (!child) child = prog_tool_create(name, v);
+    if (!child && prog_roads.tool_create) child = prog_roads.tool_create(name, v);
     if (child) child->submenu = 1;
     return child;
 }

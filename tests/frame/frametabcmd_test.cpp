@@ -28,6 +28,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
+#include "macro/progrun.h"
 #include "platform/headless.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
@@ -508,6 +509,32 @@ TEST_F(TabCmdTest, EveryRowReachesItsCode) {
         mac_drain_queue();
     }
     msgbox_capture(nullptr);
+}
+
+// A feature's command runs inside the view's bracket with the view and the argument; a command
+// is served once (the program commands are served from start-up); one nobody serves is not taken.
+TEST_F(TabCmdTest, FeatureCommandsAreServedOnce) {
+    static HVIEW seen_view;
+    static int64_t seen_arg;
+    constexpr uint32_t kCmd = 987654321;
+    const FRAMETABCMDPROC proc = [](EDITFRAME*, HVIEW v, uint32_t cmd, int64_t arg) {
+        seen_view = v;
+        seen_arg = arg;
+        return cmd == kCmd ? 1 : 0;
+    };
+    const std::string p = file("t.txt", "t\r\n");
+    HWND w = open(p);
+    HVIEW v = view(w);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(frame_view_cmd(editframe_of(w), v, kCmd, 7), 0);
+    EXPECT_EQ(frame_tab_cmd_add(kCmd, nullptr), 0);
+    EXPECT_EQ(frame_tab_cmd_add(kCmd, proc), 1);
+    EXPECT_EQ(frame_tab_cmd_add(kCmd, proc), 0);
+    for (uint32_t cmd : {PROG_CMD_COMPILE, PROG_CMD_LISTING, PROG_CMD_REGISTER, PROG_CMD_RUN, PROG_CMD_DEBUG})
+        EXPECT_EQ(frame_tab_cmd_add(cmd, proc), 0) << cmd;
+    EXPECT_EQ(frame_view_cmd(editframe_of(w), v, kCmd, 7), 1);
+    EXPECT_EQ(seen_view, v);
+    EXPECT_EQ(seen_arg, 7);
 }
 
 // Browse mode on by argument 1 stays on; a toggle without a companion view is the view's own.

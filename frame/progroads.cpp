@@ -1,0 +1,3 @@
+#include "frame/progroads.h"
+
+PROGROADS prog_roads;
