@@ -265,6 +265,5 @@ struct Roads {
         macro_roads_set();
     }
 };
-// Before every other static object: some read the clock or trace while they are made.
-__attribute__((init_priority(101))) const Roads g_roads;
+const Roads g_roads;
 }  // namespace

@@ -197,8 +197,13 @@ TEST_F(Rec, Base36Groups) {
     EXPECT_EQ(rec_idsum36(many.c_str()), 10 * strtoul("111111", nullptr, 36));
 }
 
-// Wall-clock milliseconds when the test binary was loaded: no identifier is made earlier.
-const uint32_t g_loadtick = GetTickCount();
+// Wall-clock milliseconds before the first test runs: no identifier is made earlier. Taken
+// once every static object is made, the roads that set the platform's clock among them.
+uint32_t g_loadtick = 0;
+class LoadTick : public ::testing::Environment {
+    void SetUp() override { g_loadtick = GetTickCount(); }
+};
+const auto* const g_loadtick_env = ::testing::AddGlobalTestEnvironment(new LoadTick);
 
 // Each part of a new identifier from its own source: the local date and time, the second,
 // the calling thread and a process-wide call counter, the tick count, and a value fixed
