@@ -18,6 +18,7 @@
 
 #include "base/datetime.h"
 #include "host/wnd.h"
+#include "settings/foldercfg.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -297,9 +298,6 @@ int mbx_sort_range(MAILBOX* box, HTEXT list, int64_t first, int64_t last, uint32
 int mbx_box_lines(MAILBOX* box, HTEXT out);
 void mbx_set_target(MAILBOX* box, const char* target, uint32_t kind);
 int mbx_message_date(HTEXT msg, SYSTEMTIME* date);
-
-// New record text loaded from the folder's "mbx.cfg"; empty when the file is missing.
-HTEXT mbx_cfg_load(const void* folder);
 
 // ---- Reading the list ----
 // The list's lines as the mailbox text holds them; each list line is a message, a file or a
