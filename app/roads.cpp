@@ -19,6 +19,7 @@
 #include "frame/hist.h"
 #include "frame/keytab.h"
 #include "frame/progroads.h"
+#include "frame/mailroads.h"
 #include "frame/textcode.h"
 #include "frame/tobjcmd.h"
 #include "frame/tobjkind.h"
@@ -35,8 +36,17 @@
 #include "macro/progreg.h"
 #include "macro/progrun.h"
 #include "macro/rt.h"
+#include "mail/addr.h"
+#include "mail/addrbook.h"
+#include "mail/filer.h"
 #include "mail/ftpq.h"
+#include "mail/mbx.h"
 #include "mail/mbxmsg.h"
+#include "mail/mbxstatus.h"
+#include "mail/mime.h"
+#include "mail/opendlg.h"
+#include "mail/special.h"
+#include "mail/webitem.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdinline.h"
 #include "markup/tagrec.h"
@@ -52,6 +62,7 @@
 #include "settings/cfgsys.h"
 #include "smart/qin.h"
 #include "text/roads.h"
+#include "text/tobj.h"
 #include "ui/msgbox.h"
 #include "ui/propdlg.h"
 #include "ui/savecode.h"
@@ -237,11 +248,71 @@ void macro_roads_set() {
     mac_sound_set_listener([](bool ok) { rt_audio_command(ok ? "finish OK" : "finish", nullptr, 0, nullptr); });
 }
 
+// ---- mail ----
+// The mail store and the filer serve the editor's dialogs, boxes, lists and parts, and make
+// their object kinds. Commands they take: the views' open commands (CMD_OPEN, also without a
+// text, CMD_OPEN2, 25943892, 25960406, 25967540, 934831443), the open-text box (25947740, also
+// a frame's) and the filer at the cursor's word (12604194); a frame's memo (1235131251), filer
+// close and filer view, and the attachment of a chosen file; the history's open without a view;
+// the menu's MA_OPENFILER; the application's memo box (613491) and trash (34434116); the
+// filer and launcher tools. Besides: the save-as and folder prompts, a mailbox list's status
+// column (VDO_COLOR), a message's parts, the auto-save box, the gene box's purge when a frame
+// goes, and the upload queue's stop at exit.
+void mail_roads_set() {
+    MAILROADS& r = mail_roads;
+    r.open_command = filer_open_command;
+    r.open_text_box = filer_open_text_box;
+    r.open_at = filer_open_at;
+    r.open_dialog = filer_open_dialog;
+    r.prompt_save_as = prompt_save_as;
+    r.prompt_save_as_ex = prompt_save_as_ex;
+    r.prompt_folder_name = prompt_folder_name;
+    r.new_tool = filer_new_tool;
+    r.memo_add_view = memo_add_view;
+    r.memobox_show = memobox_show;
+    r.trash_show = trash_show;
+    r.trash_purge = trash_purge;
+    r.status_labels = mbx_status_labels;
+    r.status_colour = mbx_status_colour;
+    r.is_mailbox = mbx_is_mailbox;
+    r.find_boundary = mime_find_boundary;
+    r.part_attachment = mime_part_attachment;
+    r.attach_chosen = mime_attach_chosen;
+    r.mbx_new = mbx_new;
+    r.mbx_open = mbx_open;
+    r.mbx_wait_loaded = mbx_wait_loaded;
+    r.line_count = mbx_line_count;
+    r.line_at = mbx_line_at;
+    r.field = mbx_field;
+    r.entry_file = mbx_entry_file;
+    r.entry_length = [](HTEXT mbx, const char* line, int64_t* n) {
+        MBXENTRY e{};
+        if (!mbx_entry_get(mbx, line, &e)) return 0;
+        *n = e.end - e.start;
+        return 1;
+    };
+    r.add_message = mbx_add_message;
+    r.delete_message = mbx_delete_message;
+    r.file_delete = mbx_file_delete;
+    r.idx_delete = mbx_idx_delete;
+    r.upload_stop = ftp_upload_stop;
+    frame_object_kind_add(TK_MAILBOX, mbx_new);
+    frame_object_kind_add(TK_FILER, addr_obj_new);
+    frame_object_kind_add(TK_ASAVEMBX, mbx_asave_create);
+    frame_object_kind_add(TK_FILERTRASH, filer_obj_new);
+    frame_object_kind_add(TK_FILER2, msgtext_obj_new);
+    frame_object_kind_add(TK_TRASH, trash_open);
+    frame_object_kind_add(TK_MIME, addrlist_new);
+    frame_object_kind_add(TK_MAILBOX1, mbx_new_windowless);
+    frame_object_kind_add(WEB_KIND, webitem_new);
+}
+
 struct Roads {
     Roads() {
         // The trace of every layer goes to the window layer's trace text.
         win_trace_set_proc(win_trace_proc);
         text_roads_set();
+        mail_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};

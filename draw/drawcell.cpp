@@ -17,10 +17,10 @@
 #include "draw/drawstate.h"
 #include "draw/drawtab.h"
 #include "edit/viewstr.h"
+#include "frame/mailroads.h"
 #include "host/msg.h"
 #include "host/textout.h"
 #include "host/wnd.h"
-#include "mail/mbxstatus.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/viewutil.h"
@@ -327,7 +327,7 @@ int64_t draw_list_cell(HVIEW v, DRAWSTATE* ds, const char* line, int64_t offset,
         break;
     case kIdxStt: {
         uint32_t color = 0;
-        HTEXT st = mbx_status_labels(v, std::string(f, size_t(n)).c_str(), &color);
+        HTEXT st = text_road_or<HTEXT>(nullptr, mail_roads.status_labels, v, std::string(f, size_t(n)).c_str(), &color);
         if (selstate == 0) draw_set_text_color(v, color);
         v->tabs.cellcolor = int32_t(color);
         if (st && text_len(st)) x = draw_tagged_text(v, x, text_cstr(st), -1, colorstate, selstate, 0);

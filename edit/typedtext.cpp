@@ -9,6 +9,7 @@
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/filter.h"
+#include "frame/mailroads.h"
 #include "ui/propchoice.h"
 #include "edit/keydown.h"
 #include "edit/typed.h"
@@ -17,7 +18,6 @@
 #include "frame/apptarget.h"
 #include "frame/frameload.h"
 #include "frame/hist.h"
-#include "mail/mbx.h"
 #include "host/key.h"
 #include "markdown/mdedit.h"
 #include "text/load.h"
@@ -100,7 +100,8 @@ uint32_t choose(const char* lines) {
 // view's text is no such mailbox.
 bool drop_into_mailbox(HVIEW v, uint32_t op, const char* path) {
     HTEXT t = v->text;
-    if (!mbx_is_mailbox(t) || tobj_getint(t, MBX_HOLDS) != intptr_t(MBX_HOLDS_FILES)) return false;
+    if (!text_road_or(0, mail_roads.is_mailbox, t) || tobj_getint(t, MBX_HOLDS) != intptr_t(MBX_HOLDS_FILES))
+        return false;
     uint32_t choice = DROP_COPYTO;
     if (op == VIEWOP_DROP_CHOICE && !(choice = choose(kMailboxMenu))) return true;
     bool ok = false;

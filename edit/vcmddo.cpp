@@ -12,6 +12,7 @@
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
 #include "edit/vmail.h"
+#include "frame/mailroads.h"
 #include "search/olpane.h"
 #include "search/cond.h"
 #include "frame/frametitle.h"
@@ -25,7 +26,6 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/imecmd.h"
-#include "mail/mbxstatus.h"
 #include "search/matchcount.h"
 #include "search/ovw.h"
 #include "markup/styleview.h"
@@ -303,7 +303,7 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
         if (!(cfg_prefs.schmat & 3)) return 0;
         search_list_start(v, search_get_cond(), nullptr, 1);
         return 1;
-    case VDO_COLOR: return mbx_status_colour(v, uint32_t(value));
+    case VDO_COLOR: return text_road_or(0u, mail_roads.status_colour, v, uint32_t(value));
     case VDO_SCROLL_FREEZE:
         if (!v->cb.nest) return 0;
         if ((cfg_prefs.scrjmp & 7) && view_is_plain_kind(v)) {

@@ -19,6 +19,7 @@
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
 #include "edit/typed.h"
+#include "frame/mailroads.h"
 #include "search/olcmd.h"
 #include "edit/newline.h"
 #include "edit/vcmd.h"
@@ -47,7 +48,6 @@
 #include "ime/ime.h"
 #include "ime/comp.h"
 #include "ime/imecmd.h"
-#include "mail/opendlg.h"
 #include "markup/rtcell.h"
 #include "html/html.h"
 #include "pdf/pdf.h"
@@ -472,7 +472,7 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     if (!t) {
         // OPEN is the one command that works without a text.
         if (id != CMD_OPEN) return 0;
-        filer_open_command(v, id);
+        text_road_or(0, mail_roads.open_command, v, id);
         return 1;
     }
     switch (id) {
@@ -503,11 +503,13 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 25943892:
     case 25960406:
     case 25967540:
-    case 934831443: filer_open_command(v, id); return 1;
-    case 25947740: filer_open_text_box(v ? v->text : nullptr, FILER_OPEN_KIND_TEXTBOX); return 1;
+    case 934831443: text_road_or(0, mail_roads.open_command, v, id); return 1;
+    case 25947740:
+        text_road_or<HWND>(nullptr, mail_roads.open_text_box, v ? v->text : nullptr, FILER_OPEN_KIND_TEXTBOX);
+        return 1;
     case VCMD_NEW: new_window(v); return 1;
     case VCMD_INSERT_FILE: insert_file(v); return 1;
-    case 12604194: filer_open_at(t); return 1;
+    case 12604194: text_road(mail_roads.open_at, t); return 1;
     case 424346: app_run_cmdline("@icon"); return 1;
     case 10513350: app_run_cmdline("@filer"); return 1;
     case 4061020: app_run_cmdline("@board"); return 1;

@@ -18,15 +18,14 @@
 #include "text/rec.h"
 #include "text/recfield.h"
 #include "edit/caret.h"
-#include "mail/opendlg.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdunit.h"
 #include "frame/appcmd.h"
 #include "frame/apptarget.h"
+#include "frame/mailroads.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "mail/mime.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -219,7 +218,7 @@ HTEXT part_record(HTEXT t, const int64_t* range) {
     if (!rec) return nullptr;
     std::string hdr = bytes(t, line_after(t, range[0]), range[1]);
     text_addbytes(rec, hdr.data(), int64_t(hdr.size()));
-    if (!mime_part_attachment(rec, rec, 0)) {
+    if (!text_road_or(0, mail_roads.part_attachment, rec, rec, 0)) {
         // Without part records the name comes from the header lines as they stand.
         HTEXT name = mail_part_filename(t, range[0]);
         if (name) rec_settext(rec, kFieldFile, text_cstr(name));
@@ -236,7 +235,9 @@ int save_open(HVIEW v, uint32_t op, const int64_t* range, HTEXT out) {
     text_free(part);
     HTEXT req = rec_new();
     if (req) rec_settext(req, kFieldFname, fname ? fname : "");
-    HTEXT path = !req ? nullptr : op == MAILOP_SAVEAS ? prompt_save_as_ex(req) : mail_temp_path(fname ? fname : "");
+    HTEXT path = !req                  ? nullptr
+                 : op == MAILOP_SAVEAS ? text_road_or<HTEXT>(nullptr, mail_roads.prompt_save_as_ex, req)
+                                       : mail_temp_path(fname ? fname : "");
     mem_free(fname);
     text_free(req);
     if (!path) return 0;
@@ -282,7 +283,7 @@ int move_part(HVIEW v, uint32_t op, int check, const int64_t* range) {
     if (!can_edit(v)) return 0;
     const int64_t kept = text_getcur(t);
     text_setcur(t, range[0]);
-    if (!mime_find_boundary(t, nullptr, op == MAILOP_UP ? 136 : 132)) {
+    if (!text_road_or(0, mail_roads.find_boundary, t, HTEXT(), op == MAILOP_UP ? 136u : 132u)) {
         text_setcur(t, kept);
         return 0;
     }
@@ -321,7 +322,7 @@ int edit_properties(HVIEW v, int check, const int64_t* range) {
     rec_setint(rec, kFieldSize, int32_t(std::min<int64_t>(range[2] - range[1], INT32_MAX)));
     rec_settext(rec, kFieldTitle, kPropTitle);
     int res = 0;
-    if (prop_dialog_flags(rec, v->hwnd, kPropItems, 0) && mime_part_attachment(rec, rec, 1)) {
+    if (prop_dialog_flags(rec, v->hwnd, kPropItems, 0) && text_road_or(0, mail_roads.part_attachment, rec, rec, 1)) {
         for (uint32_t f : {kFieldName, kFieldFname, kFieldType, kFieldSize, kFieldTitle, kFieldFile})
             rec_deletefield(rec, f, 0);
         std::string hdr = bytes(rec, 0, rec_bodypos(rec));

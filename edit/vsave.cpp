@@ -16,9 +16,9 @@
 #include "text/winfile.h"
 #include "edit/caretmove.h"
 #include "frame/filerec.h"
+#include "frame/mailroads.h"
 #include "settings/prefs.h"
 #include "frame/hist.h"
-#include "mail/opendlg.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
@@ -298,7 +298,7 @@ int vcmd_save_as(HVIEW v, int flags) {
     // The path: from the panel on the own name, else from the dialog of a request.
     HTEXT chosen = nullptr;
     if (!noname && !selflag && !usetpl) {
-        chosen = prompt_save_as(t);
+        chosen = text_road_or<HTEXT>(nullptr, mail_roads.prompt_save_as, t);
     } else if (HTEXT req = rec_new()) {
         rec_setint(req, kReqKind, 0);
         rec_sethtext(req, kReqText, t);
@@ -330,7 +330,7 @@ int vcmd_save_as(HVIEW v, int flags) {
             }
         }
         if (v->hwnd) rec_setptr(req, kReqOwner, v->hwnd);
-        chosen = prompt_save_as_ex(req);
+        chosen = text_road_or<HTEXT>(nullptr, mail_roads.prompt_save_as_ex, req);
         text_free(req);
     }
     mem_free(tpl);

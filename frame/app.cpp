@@ -8,8 +8,8 @@
 #include "base/mem.h"
 #include "frame/board.h"
 #include "frame/progroads.h"
-#include "mail/filer.h"
 #include "frame/helplink.h"
+#include "frame/mailroads.h"
 #include "frame/msgframe.h"
 #include "frame/resume.h"
 #include "host/msg.h"
@@ -171,11 +171,11 @@ HWND app_new_window(uint32_t kind, const void* path) {
     case 8602243:
     case 309680762: return frame_open_message(path, kind);
     case APPK_FILER:
-    case APPK_FILER_OPEN: return filer_new_tool(APPK_FILER, path);
+    case APPK_FILER_OPEN: return text_road_or<HWND>(nullptr, mail_roads.new_tool, APPK_FILER, path);
     case APPK_APPPROG:
     case kAppProg2:
         if (HWND w = app_exec(APPK_APPPROG, path, 0)) return w;
-        return filer_new_tool(APPK_APPPROG, path);
+        return text_road_or<HWND>(nullptr, mail_roads.new_tool, APPK_APPPROG, path);
     case APPK_SESSION:
         // A text frame that exists is brought forward instead of making another.
         if (HWND w = app_find_window(APPK_TEXT_ANY, nullptr, 0)) {

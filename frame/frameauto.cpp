@@ -16,12 +16,11 @@
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
 #include "frame/editframe.h"
+#include "frame/mailroads.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "mail/mbx.h"
-#include "mail/opendlg.h"
 #include "text/load.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -103,17 +102,18 @@ std::vector<COPY> stored_copies() {
     if (!mbx) return out;
     {
         tobj_setint(mbx, MBXP_SORT, MBXSORT_NEWEST);
-        for (int64_t i = 0, n = mbx_line_count(mbx); i < n; i++) {
-            std::string line = mbx_line_at(mbx, i);
-            HTEXT p = mbx_entry_file(mbx, line.c_str());
+        const MAILROADS& r = mail_roads;
+        for (int64_t i = 0, n = text_road_or(int64_t(0), r.line_count, mbx); i < n; i++) {
+            std::string line = text_road_or(std::string(), r.line_at, mbx, i);
+            HTEXT p = text_road_or<HTEXT>(nullptr, r.entry_file, mbx, line.c_str());
             if (!p) continue;
             COPY c;
             c.path = text_string(p);
             text_free(p);
-            c.title = mbx_field(line, 5);
-            std::string display = mbx_field(line, 8);
+            c.title = text_road_or(std::string(), r.field, line, 5);
+            std::string display = text_road_or(std::string(), r.field, line, 8);
             if (display.empty()) display = c.title;
-            std::string date = flat(mbx_field(line, 6));
+            std::string date = flat(text_road_or(std::string(), r.field, line, 6));
             if (date.empty()) date = stored_at(c.path);
             c.line = date + "\t" + flat(display);
             if (c.title != display) c.line += "\t" + flat(c.title);
@@ -142,7 +142,7 @@ HTEXT choose_copy_body(HVIEW v) {
     if (title) rec_settext(req, 10732649, title);
     std::free(title);
     rec_sethtext(req, 940484, got);
-    const int ok = filer_open_dialog(req) && text_len(got) > 0;
+    const int ok = text_road_or(0, mail_roads.open_dialog, req) && text_len(got) > 0;
     text_free(req);
     if (!ok) {
         text_free(got);

@@ -23,13 +23,13 @@
 #include "frame/headsearch.h"
 #include "frame/hist.h"
 #include "frame/progroads.h"
+#include "frame/mailroads.h"
 #include "frame/textcode.h"
 #include "host/clip.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "mail/special.h"
 #include "markup/synhl.h"
 #include "search/cond.h"
 #include "search/matchcount.h"
@@ -297,7 +297,7 @@ int frame_command(HVIEW v, uint32_t id) {
     case 1154294264: case 1157325524: case 1157325530: case 1157325532: search_row(v, id); return 1;
     case 1294052761: frame_restore_line(v); return 1;
     case 988603394: plugin_list(); return 1;
-    case 1235131251: memo_add_view(v); return 1;
+    case 1235131251: text_road_or(0, mail_roads.memo_add_view, v); return 1;
     default: return 0;
     }
 }

@@ -28,6 +28,7 @@
 #include "frame/frameauto.h"
 #include "frame/framecmd.h"
 #include "frame/indexsearch.h"
+#include "frame/mailroads.h"
 #include "frame/toolbar.h"
 #include "frame/framewnd.h"
 #include "frame/sidepane.h"
@@ -41,8 +42,6 @@
 #include "host/wnd.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
-#include "mail/mime.h"
-#include "mail/opendlg.h"
 #include "pdf/printset.h"
 #include "settings/cfgsys.h"
 #include "text/format.h"
@@ -678,7 +677,7 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
     case kHeader: return make_header(v);
     case kAttach:
         // A file chosen and attached to a text with a text header: the tab is laid out anew.
-        if (v->text && v->text->textheader && mime_attach_chosen(v->text)) {
+        if (v->text && v->text->textheader && text_road_or(0, mail_roads.attach_chosen, v->text)) {
             frame_cmd(f->window, 899069, 0);
             vcmd_main_view(v);
         }
@@ -688,9 +687,9 @@ int bracketed(EDITFRAME* f, HVIEW v, uint32_t cmd, int64_t arg) {
     case kNote: open_note(v); return 1;
     case kFilerClose:
         frame_tabs_walk(f, WALK_CLEAR_ASKED, nullptr, 0);
-        filer_open_command(v, cmd);
+        text_road_or(0, mail_roads.open_command, v, cmd);
         return 1;
-    case kFilerView: filer_open_command(v, cmd); return 1;
+    case kFilerView: text_road_or(0, mail_roads.open_command, v, cmd); return 1;
     case kFocusTabs:
         if (f->flags & EF_DOCUMENT)
             if (HWND tb = GetDlgItem(frame, ID_TABPANE)) SendMessage(tb, WM_DOCOMMAND, kFocusList, 0);

@@ -11,11 +11,11 @@
 #include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
-#include "mail/opendlg.h"
 #include "edit/vcmdexec.h"
 #include "frame/app.h"
 #include "frame/apptarget.h"
 #include "frame/editframe.h"
+#include "frame/mailroads.h"
 #include "frame/resume.h"
 #include "frame/tabview.h"
 #include "frame/frameapp.h"
@@ -49,7 +49,6 @@
 #include "pdf/pdfstr.h"
 #include "frame/sidepane.h"
 #include "settings/cfgsys.h"
-#include "mail/special.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/save.h"
@@ -198,7 +197,7 @@ void destroy(EDITFRAME* f) {
     text_free(f->name_list);
     std::free(f->resume_path);
     std::free(f);
-    if (autosave_cleanup_due(kSchedKey)) trash_purge(333581);
+    if (autosave_cleanup_due(kSchedKey)) text_road(mail_roads.trash_purge, 333581u);
 }
 
 // ---- WM_SETFOCUS ----
@@ -666,7 +665,9 @@ int64_t do_command(HWND w, EDITFRAME* f, uint32_t cmd, int64_t arg) {
             text_free(folder);
             return 1;
         }
-        case 25947740: filer_open_text_box(nullptr, FILER_OPEN_KIND_TEXTBOX); return 1;
+        case 25947740:
+            text_road_or<HWND>(nullptr, mail_roads.open_text_box, nullptr, FILER_OPEN_KIND_TEXTBOX);
+            return 1;
         default: return 0;
         }
     }

@@ -10,11 +10,11 @@
 #include "text/path.h"
 #include "text/recfield.h"
 #include "frame/apptarget.h"
+#include "frame/mailroads.h"
 #include "frame/resume.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "mail/opendlg.h"
 #include "search/cond.h"
 #include "html/webcache.h"
 #include "settings/cfg.h"
@@ -421,7 +421,7 @@ void hist_recent_dialog(HVIEW v, uint32_t id) {
         if (v && v->hwnd)
             PostMessage(v->hwnd, WM_DOCOMMAND, files ? uint32_t(HB_OPEN) : uint32_t(HIST_RECENTPROJECTS), 0);
         else if (!v)
-            filer_open_command(nullptr, HB_OPEN);
+            text_road_or(0, mail_roads.open_command, HVIEW(), uint32_t(HB_OPEN));
         break;
     case HB_GC: drop_missing(id); break;
     case HB_EDIT: {

@@ -21,10 +21,10 @@
 #include "frame/frameload.h"
 #include "frame/frameopen.h"
 #include "frame/progroads.h"
-#include "mail/filer.h"
 #include "frame/helplink.h"
 #include "frame/framelist.h"
 #include "frame/hist.h"
+#include "frame/mailroads.h"
 #include "host/geom.h"
 #include "host/focus.h"
 #include "text/textline.h"
@@ -113,7 +113,7 @@ HWND pane_showing(HWND frame, const std::string& path, HTEXT* text) {
 void start_tool(uint32_t kind) {
     switch (kind) {
     case kToolOpenText:
-    case kToolFiler: filer_new_tool(kind, nullptr); break;
+    case kToolFiler: text_road_or<HWND>(nullptr, mail_roads.new_tool, kind, nullptr); break;
     case kToolTrace: break;  // the print tool pane has no starter yet
     default: if (prog_roads.app_exec) prog_roads.app_exec(kind, nullptr, 0); break;
     }

@@ -7,11 +7,6 @@
 #include "html/html.h"
 #include "html/zip.h"
 #include "ime/spell.h"
-#include "mail/addr.h"
-#include "mail/addrbook.h"
-#include "mail/mbx.h"
-#include "mail/special.h"
-#include "mail/webitem.h"
 #include "pdf/pdfdev.h"
 #include "search/compare.h"
 #include "search/grepobj.h"
@@ -29,31 +24,35 @@ struct KINDROW {
 
 constexpr KINDROW kKinds[] = {
     {TK_COMPARE, cmp_new},
-    {TK_MAILBOX, mbx_new},
     {TK_PDF, pdf_device_create},
     {TK_SETTINGS, [] { return cfg_set_open(0); }},
     {TK_HTML, html_obj_new},
     {TK_ZIP, zip_new},
     {TK_GREP, grep_obj_new},
     {TK_FRAME, frame_obj_new},
-    {TK_FILER, addr_obj_new},
     {TK_EDTOOLS, autosave_obj_new},
-    {TK_ASAVEMBX, mbx_asave_create},
     {TK_PROGRAM, [] { return prog_roads.new_object ? prog_roads.new_object() : nullptr; }},
-    {TK_FILERTRASH, filer_obj_new},
-    {TK_FILER2, msgtext_obj_new},
-    {TK_TRASH, trash_open},
-    {TK_MIME, addrlist_new},
-    {TK_MAILBOX1, mbx_new_windowless},
     {TK_SEARCHCOND, search_script_new},
     {TK_PROOF, proof_spell_new},
-    {WEB_KIND, webitem_new},
 };
 
+// The kinds the features register at start-up.
+constexpr int kMaxAdded = 32;
+KINDROW g_added[kMaxAdded];
+int g_nadded = 0;
+
 }  // namespace
+
+int frame_object_kind_add(uint32_t kind, HTEXT (*make)()) {
+    if (g_nadded == kMaxAdded || !make) return 0;
+    g_added[g_nadded++] = {kind, make};
+    return 1;
+}
 
 HTEXT frame_make_object(uint32_t kind) {
     for (const KINDROW& k : kKinds)
         if (k.kind == kind) return k.make();
+    for (int i = 0; i < g_nadded; i++)
+        if (g_added[i].kind == kind) return g_added[i].make();
     return nullptr;
 }

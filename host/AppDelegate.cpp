@@ -8,7 +8,6 @@
 #include "base/chr.h"
 #include "base/code.h"
 #include "frame/hist.h"
-#include "mail/ftpq.h"
 #include "base/datetime.h"
 #include "base/mem.h"
 #include "text/winfile.h"
@@ -17,6 +16,7 @@
 #include "frame/appcmd.h"
 #include "frame/apptarget.h"
 #include "frame/frame.h"
+#include "frame/mailroads.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/mouse.h"
@@ -312,7 +312,7 @@ void AppDelegate::willTerminate() {
     // A collection still running is stopped first: the completion table is its too.
     qin_wait_collector(1);
     qin_file_cache_clear();
-    ftp_upload_stop();
+    text_road(mail_roads.upload_stop);
 }
 
 // ---------------- events ----------------

@@ -3,6 +3,7 @@
 #include "frame/apptarget.h"
 #include "frame/frame.h"
 #include "frame/hist.h"
+#include "frame/mailroads.h"
 #include "host/AppDelegate.h"
 #include "host/geom.h"
 #include "host/key.h"
@@ -10,7 +11,6 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/winview.h"
-#include "mail/opendlg.h"
 #include "text/text.h"
 #include "ui/tip.h"
 #include "ui/window.h"
@@ -81,7 +81,7 @@ void mac_menu_action(HWND w, uint32_t command, void*) {
     switch (command) {
     case MA_NEW: app_open_file(nullptr, nullptr); return;
     case MA_RECENT: hist_recent_files(v); return;
-    case MA_OPENFILER: filer_open_command(v, MA_OPENFILER); return;
+    case MA_OPENFILER: text_road_or(0, mail_roads.open_command, v, uint32_t(MA_OPENFILER)); return;
     default:
         if (v) tip_printf("%s", kUseMenuBar);
         return;

@@ -17,7 +17,9 @@
 #include <string>
 
 #include "base/datetime.h"
+#include "frame/mailroads.h"  // the auto-save box and the properties the editor sets
 #include "host/wnd.h"
+#include "settings/foldercfg.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -37,13 +39,9 @@ enum : uint32_t {
     MBXN_OPENED = 34038581,
     MBXN_REBUILT = 383112380,
     MBXN_COUNTS = 912440,
-    MBXP_OPENNOW = 750840240,  // special box; as a command: refresh and wait until loaded
-    MBXP_SORT = 906572,        // view kind and order of the list
     MBXP_BATCH = 579431,       // held-open nesting
-    MBXP_UPDATES = 747911,     // update-bracket nesting opened from outside
     MBXP_COUNTS = 912440,
     MBXP_SELECTION = 750930341,
-    MBXSORT_NEWEST = 32864171,  // newest message first
     MBXSORT_DEFAULT = 32865700,
     MBXVIEW_DIARY = 5101250,  // month-calendar view
     MBX_CLEAR = 5605254,
@@ -57,10 +55,6 @@ enum : uint32_t {
     MBX_OPEN_CREATE = 23778221,  // create only a new file
     MBX_OPEN_EXISTING = 720770,
 };
-
-// Kind of tobj_create that makes the auto-save mailbox when it is missing.
-constexpr uint32_t TK_ASAVEMBX = 292037;
-constexpr char MBX_ASAVE_PATH[] = "qkcfg://autosave.mbx";
 
 // Message-file framing.
 constexpr char MBX_MARKER[] = "\x08<mh>";
@@ -297,9 +291,6 @@ int mbx_sort_range(MAILBOX* box, HTEXT list, int64_t first, int64_t last, uint32
 int mbx_box_lines(MAILBOX* box, HTEXT out);
 void mbx_set_target(MAILBOX* box, const char* target, uint32_t kind);
 int mbx_message_date(HTEXT msg, SYSTEMTIME* date);
-
-// New record text loaded from the folder's "mbx.cfg"; empty when the file is missing.
-HTEXT mbx_cfg_load(const void* folder);
 
 // ---- Reading the list ----
 // The list's lines as the mailbox text holds them; each list line is a message, a file or a

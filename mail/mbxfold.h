@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/foldercfg.h"
+
 struct MAILBOX;
 struct FINDDATA;
 struct RECID;
@@ -20,11 +22,6 @@ int mbx_log_load_fields(HTEXT mbx, HTEXT rec);
 // The folder's lock as a text that holds the lock file open (shared); null when it cannot
 // be had, with the two messages.
 HTEXT mbx_lock(HTEXT mbx);
-RECID* mbx_folder_id(const void* folder, RECID* out);
-int mbx_folder_has_id(const void* folder, const RECID* id);
-// The first mail folder at or below the folder whose "mbx.cfg" carries the identifier, depth
-// first through "*.mbx" folders (never through a link); null when none.
-HTEXT mbx_find_folder_by_id(const void* folder, const RECID* id);
 int mbx_path_stat(const void* path, FINDDATA* fd);
 // A listing handle; (HANDLE)1 for a virtual listing; null or INVALID_HANDLE_VALUE for none.
 HANDLE mbx_find_first(MAILBOX* box, const void* path, FINDDATA* fd);

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/mailroads.h"  // the chooser request's fields
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
@@ -20,19 +22,6 @@ enum : uint32_t {
     OPENDLG_PROPOSED = 10732649,
     OPENDLG_CHOSEN = 9272,   // also the kind "choose a file name"
     OPENDLG_OPEN = 720770,   // the kind "open a file"
-};
-
-// The fields of the filer's choosers that the property lists fill.
-enum : uint32_t {
-    FILER_MODE = 328,          // 9272 a file, 95297 a base folder, 388556550 a folder
-    FILER_TITLE = 34038581,
-    FILER_NAME = 10732649,     // the initial file name
-    FILER_START = 494260,      // the start path
-    FILER_MASK = 608519,       // ";"-separated patterns
-    FILER_FLAG = 136704049,
-    FILER_BASE = 388556550,    // the base folder
-    FILER_MAILBOX = 16944,
-    FILER_PATH = 9272,         // the answer
 };
 
 // The request's owner text (an owned text or a plain pointer), null when none is live.
@@ -55,8 +44,7 @@ int opendlg_confirm_overwrite(HTEXT request);
 int filer_open_modal(HTEXT request);
 struct tagWND;
 typedef tagWND* HWND;
-// The kind the open-text box asks for: a file to open.
-constexpr uint32_t FILER_OPEN_KIND_TEXTBOX = OPENDLG_OPEN;
+static_assert(FILER_OPEN_KIND_TEXTBOX == OPENDLG_OPEN);
 // A modeless filer box over the text's folder; the dialog window or null.
 HWND filer_open_text_box(HTEXT text, uint32_t kind);
 // A filer window on the text's folder that starts with a search for the word at its cursor.

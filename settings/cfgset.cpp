@@ -28,7 +28,7 @@
 #include "settings/cfglist.h"
 #include "settings/cfgres.h"
 #include "settings/cfgrules.h"
-#include "mail/mbx.h"
+#include "settings/foldercfg.h"
 #include "ui/propdlg.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgtheme.h"

@@ -14,9 +14,8 @@
 #include "text/recfield.h"
 #include "edit/vload.h"
 #include "frame/framename.h"
+#include "frame/mailroads.h"
 #include "host/msg.h"
-#include "mail/mbx.h"
-#include "mail/mbxmsg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/bk.h"
@@ -139,7 +138,7 @@ int store_copy(HTEXT rec, HTEXT doc) {
     HTEXT msg = text_new();
     std::string m = message_bytes(field(rec, ASF_TITLE), field(rec, ASF_DISPLAY), doc);
     int ok = msg && text_insert(msg, m.data(), TI_BYTES | static_cast<uint32_t>(m.size())) >= 0 &&
-             mbx_add_message(mbx, msg, 0);
+             text_road_or(0, mail_roads.add_message, mbx, msg, 0u);
     if (ok && msg->filename) rec_settext(rec, ASF_PATH, msg->filename);
     else rec_delete(rec, ASF_PATH);
     text_free(msg);
@@ -153,8 +152,8 @@ int store_copy(HTEXT rec, HTEXT doc) {
 void drop_copy(HTEXT rec, HTEXT doc) {
     std::string path = field(rec, ASF_PATH);
     if (path.empty()) return;
-    mbx_file_delete(path.c_str());
-    mbx_idx_delete(path.c_str());
+    text_road(mail_roads.file_delete, path.c_str());
+    text_road(mail_roads.idx_delete, path.c_str());
     rec_delete(rec, ASF_PATH);
 }
 
@@ -309,8 +308,8 @@ HTEXT autosave_open_mbx() {
     const bool there = dir && file_is_dir(dir);
     text_free(dir);
     if (!there) return tobj_create(TK_ASAVEMBX);
-    HTEXT m = mbx_new();
-    if (m && mbx_open(m, MBX_ASAVE_PATH)) return m;
+    HTEXT m = text_road_or<HTEXT>(nullptr, mail_roads.mbx_new);
+    if (m && text_road_or(0, mail_roads.mbx_open, m, MBX_ASAVE_PATH)) return m;
     text_free(m);
     return nullptr;
 }
@@ -319,10 +318,11 @@ HTEXT autosave_stored_mbx() {
     HTEXT dir = path_resolve(MBX_ASAVE_PATH);
     const bool there = dir && file_is_dir(dir);
     text_free(dir);
-    HTEXT m = there ? mbx_new() : nullptr;
+    HTEXT m = there ? text_road_or<HTEXT>(nullptr, mail_roads.mbx_new) : nullptr;
     if (!m) return nullptr;
     tobj_setint(m, MBXP_OPENNOW, 1);
-    if (mbx_open(m, MBX_ASAVE_PATH) && mbx_wait_loaded(m)) return m;
+    if (text_road_or(0, mail_roads.mbx_open, m, MBX_ASAVE_PATH) && text_road_or(0, mail_roads.mbx_wait_loaded, m))
+        return m;
     text_free(m);
     return nullptr;
 }
@@ -332,12 +332,15 @@ int autosave_drop_same_title(HTEXT mbx, HTEXT rec) {
     std::string title = field(rec, ASF_TITLE), own = field(rec, ASF_PATH);
     if (title.empty()) return 0;
     int n = 0;
-    for (int64_t i = 0; i < mbx_line_count(mbx);) {
-        std::string line = mbx_line_at(mbx, i);
-        HTEXT p = mbx_entry_file(mbx, line.c_str());
+    const MAILROADS& r = mail_roads;
+    for (int64_t i = 0; i < text_road_or(int64_t(0), r.line_count, mbx);) {
+        std::string line = text_road_or(std::string(), r.line_at, mbx, i);
+        HTEXT p = text_road_or<HTEXT>(nullptr, r.entry_file, mbx, line.c_str());
         bool mine = p && text_len(p) == static_cast<int64_t>(own.size()) && own == text_cstr(p);
         text_free(p);
-        if (!mine && mbx_field(line, 5) == title && mbx_delete_message(mbx, line.c_str())) n++;
+        if (!mine && text_road_or(std::string(), r.field, line, 5) == title &&
+            text_road_or(0, r.delete_message, mbx, line.c_str()))
+            n++;
         else i++;
     }
     return n;
@@ -376,23 +379,26 @@ int autosave_cleanup() {
     {
         tobj_setint(mbx, MBXP_SORT, MBXSORT_NEWEST);
         tobj_setint(mbx, MBXP_UPDATES, 1);
-        int64_t count = mbx_line_count(mbx);
+        const MAILROADS& r = mail_roads;
+        int64_t count = text_road_or(int64_t(0), r.line_count, mbx);
         if (count > kKeepMessages) {
             int64_t from = count;
             if (count > kCutLine) from = kCutLine - 1;
             else {
                 int64_t sum = 0;
                 for (int64_t i = 0; i < count; i++) {
-                    MBXENTRY e{};
-                    std::string line = mbx_line_at(mbx, i);
-                    if (mbx_entry_get(mbx, line.c_str(), &e)) sum += e.end - e.start;
+                    int64_t len = 0;
+                    std::string line = text_road_or(std::string(), r.line_at, mbx, i);
+                    if (text_road_or(0, r.entry_length, mbx, line.c_str(), &len)) sum += len;
                     if (sum > kKeepBytes) {
                         from = i;
                         break;
                     }
                 }
             }
-            while (mbx_line_count(mbx) > from && mbx_delete_message(mbx, mbx_line_at(mbx, from).c_str())) n++;
+            while (text_road_or(int64_t(0), r.line_count, mbx) > from &&
+                   text_road_or(0, r.delete_message, mbx, text_road_or(std::string(), r.line_at, mbx, from).c_str()))
+                n++;
         }
         tobj_setint(mbx, MBXP_UPDATES, 0);
     }

@@ -3,8 +3,8 @@
 #include "text/recfield.h"
 #include "frame/app.h"
 #include "frame/filerec.h"
+#include "frame/mailroads.h"
 #include "frame/setup.h"
-#include "mail/special.h"
 #include "settings/cfgprefsdlg.h"
 #include "frame/frame.h"
 #include "host/focus.h"
@@ -459,8 +459,8 @@ BARSRESULT frame_bars_cmd(HWND w, uint32_t cmd, intptr_t arg) {
     case kTabNext:
     case kTabPrev: return {1, frame_tab_step(top, cmd == kTabPrev)};
     case WINLIST_ID: return {1, win_list_dialog()};
-    case 613491: memobox_show(); return {1, 0};
-    case 34434116: trash_show(); return {1, 0};
+    case 613491: text_road(mail_roads.memobox_show); return {1, 0};
+    case 34434116: text_road(mail_roads.trash_show); return {1, 0};
     case 660511: dlg_open_verup_page(); return {1, 0};
     case 1211100559: cfg_prefs_dialog(1211117743); return {1, 0};
     case 1406510804:

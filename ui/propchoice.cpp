@@ -20,16 +20,16 @@
 #include "edit/vcolor.h"
 #include "edit/viewutil.h"
 #include "frame/hist.h"
+#include "frame/mailroads.h"
 #include "host/msg.h"
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "html/colorname.h"
-#include "mail/mbxfold.h"
-#include "mail/opendlg.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "search/searchdlg.h"
 #include "settings/cfgsys.h"
+#include "settings/foldercfg.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -57,7 +57,7 @@ namespace {
 
 // The folder chooser on a request; the chosen folder goes to FILER_PATH.
 int choose_folder(HTEXT req) {
-    HTEXT chosen = prompt_folder_name(req);
+    HTEXT chosen = text_road_or<HTEXT>(nullptr, mail_roads.prompt_folder_name, req);
     if (!chosen) return 0;
     rec_settext(req, FILER_PATH, text_cstr(chosen));
     text_free(chosen);
@@ -484,7 +484,7 @@ int run_chooser(HVIEW v, const Fields& f) {
         if (c->flag) rec_setint(req, FILER_FLAG, 1);
         if (c->mask) rec_settext(req, FILER_MASK, *c->mask ? c->mask : image_mask().c_str());
     }
-    const int ok = c->folder ? choose_folder(req) : filer_open_dialog(req);
+    const int ok = c->folder ? choose_folder(req) : text_road_or(0, mail_roads.open_dialog, req);
     const std::string chosen = ok ? field_text(req, FILER_PATH) : std::string();
     if (!chosen.empty()) {
         std::string path = chosen;

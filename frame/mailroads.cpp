@@ -1,0 +1,3 @@
+#include "frame/mailroads.h"
+
+MAILROADS mail_roads;
