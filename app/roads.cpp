@@ -208,6 +208,7 @@ void markdown_roads_set() {
     m.fence_kind = md_fence_kind;
     m.fence_kind_at = md_fence_kind_at;
     m.fence_blocks = md_fence_blocks;
+    m.heading_level = md_heading_level;
     m.break_spaces = md_strip_break_spaces;
     m.convert_breaks = md_convert_breaks;
     m.typed_text = md_typed_text;

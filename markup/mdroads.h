@@ -18,6 +18,7 @@ struct LINEREC;
 struct DRAWSTATE;
 struct HEADSTYLE;
 struct MDTABLEROW;
+struct HEADRANGE;
 
 // A fenced block of a Markdown text with its kind: from the opening line's start to the closing
 // line's start (or the text's end).
@@ -44,6 +45,8 @@ struct MDROADS {
     uint32_t (*fence_kind_at)(HTEXT t, const LINEREC* rec);
     // The fenced blocks of the text s, in order. (none)
     void (*fence_blocks)(std::string_view s, std::vector<MDFENCEBLOCK>* out);
+    // The outline heading level of the line at phys, its range into *range; 0 for none. (0)
+    int (*heading_level)(HTEXT t, int64_t phys, HEADRANGE* range);
     // Where the hard-break spaces before end begin (end when there are none). (end)
     const char* (*break_spaces)(const char* start, const char* end);
 
