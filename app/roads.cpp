@@ -10,6 +10,7 @@
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "edit/vcmdserve.h"
 #include "edit/viewinfo.h"
 #include "edit/newline.h"
 #include "edit/vload.h"
@@ -47,8 +48,13 @@
 #include "mail/opendlg.h"
 #include "mail/special.h"
 #include "mail/webitem.h"
+#include "markdown/css.h"
 #include "markdown/mdblock.h"
+#include "markdown/mdcmd.h"
+#include "markdown/mdedit.h"
 #include "markdown/mdinline.h"
+#include "markdown/mdtable.h"
+#include "markup/mdroads.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
@@ -138,7 +144,6 @@ void text_roads_set() {
     r.heading_level = [](HTEXT t, int64_t phys) { return outline_heading_level(t, phys, nullptr); };
     r.para_analysis = ime_para_analysis;
     r.segment_at = ime_segment_at;
-    r.line_edited = md_note_edit;
     r.msgbox_va = msgbox_va;
     r.save_code_dialog = dlg_save_code;
     r.backup_mode = cfg_sys_backupmode;
@@ -199,7 +204,6 @@ void text_roads_set() {
     r.text_gone = [](HTEXT t) {
         if (qin_pop.source == t) qin_pop.source = nullptr;
     };
-    r.paraattr_free = md_paraattr_free;
     r.hist_close = hist_close;
     r.keylist_annotate = id_keylist_annotate;
 }
@@ -307,12 +311,57 @@ void mail_roads_set() {
     frame_object_kind_add(WEB_KIND, webitem_new);
 }
 
+// ---- markdown: the Markdown notation, its commands and the style-sheet engine ----
+void markdown_roads_set() {
+    // The text's line table and its one line of inline attributes.
+    text_roads.line_edited = md_note_edit;
+    text_roads.paraattr_free = md_paraattr_free;
+    // The commands of the Markdown menus, toolbars and keys. The executor and the views decide
+    // when a command goes to the feature (a Markdown text or view, the footnote settings); these
+    // are all the ids they hand it, md_command's own and the table cell swaps it leaves alone.
+    vcmd_serve({2, 9, 21, 438, 4591, 15771, 15774, 18347, 25958, 25963, 159557, 281936, 438354, 572051, 612310,
+                770380, 867121, 912550, 10751045, MDC_HTML, MDC_HTML_ALL, MDC_HTML_CHANGED, MDC_HTML_CARET,
+                15724625, 29553413, 90844976, 90858145, 206782427, 250554893, 30485281, 33642005, 35710187,
+                151886210, 506285186, 207206300, 386805940, 386972228, 387081706, 387037644, 387170401,
+                439324022, 970051013, 1235129910, 1235482422, 5288160, 5288166, 190374100, 190373486},
+               md_command);
+    MDROADS& m = md_roads;
+    m.para_attrs = md_para_attrs;
+    m.link_record = md_link_record;
+    m.formula_record = md_formula_record;
+    m.line_attrs = md_line_attrs;
+    m.fence_kind = md_fence_kind;
+    m.fence_kind_at = md_fence_kind_at;
+    m.fence_blocks = md_fence_blocks;
+    m.heading_level = md_heading_level;
+    m.break_spaces = md_strip_break_spaces;
+    m.convert_breaks = md_convert_breaks;
+    m.typed_text = md_typed_text;
+    m.link_at = md_link_at;
+    m.make_tip_text = md_make_tip_text;
+    m.sheet_settings = css_view_settings;
+    m.sheet_free = view_css_free;
+    m.lineheads_forget = linehead_forget;
+    m.sheet_goto = md_css_goto;
+    m.sheet_parse = md_css_parse;
+    m.linehead = linehead_cached;
+    m.length = css_length;
+    m.inline_element = css_inline_element;
+    m.inline_style = css_inline_style;
+    m.renders_tables = md_renders_tables;
+    m.table_of_line = md_table_of_line;
+    m.table_row_scan = md_table_row_scan;
+    m.table_html_scan = md_table_html_scan;
+    m.table_frame = md_table_frame;
+}
+
 struct Roads {
     Roads() {
         // The trace of every layer goes to the window layer's trace text.
         win_trace_set_proc(win_trace_proc);
         text_roads_set();
         mail_roads_set();
+        markdown_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};

@@ -20,7 +20,7 @@
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/wnd.h"
-#include "markdown/css.h"
+#include "markup/mdroads.h"
 #include "markup/tagrec.h"
 #include "search/linerule.h"
 #include "text/linetab.h"
@@ -72,12 +72,13 @@ int64_t line_of(HTEXT t, int64_t pos) {
 // The record of text line n; a tagged line is walked from its line head, which the renderer
 // hands over in a draw state.
 HEADSTYLE* parse_line(HVIEW v, int64_t n, uint32_t flags) {
-    if (v->text->dockind == 14) return md_css_parse(v, n, flags, nullptr);
+    if (!md_roads.sheet_parse) return nullptr;
+    if (v->text->dockind == 14) return md_roads.sheet_parse(v, n, flags, nullptr);
     LINEREC* lr = text_linerec(v->text, n, 1);
     if (!lr) return nullptr;
     DRAWSTATE ds{};
-    linehead_cached(v, lr, &ds);
-    return md_css_parse(v, n, flags, &ds);
+    text_road(md_roads.linehead, v, lr, &ds);
+    return md_roads.sheet_parse(v, n, flags, &ds);
 }
 
 // A fenced block of a kind-21 text whose word has no identifier of its own.
@@ -139,7 +140,7 @@ static const InsetCache* line_style(HVIEW v, int64_t linestart) {
             HEADSTYLE base{};
             base.basesize = v->csspage ? v->csspage->basesize : hs->basesize;
             const char* hundred = "100%";
-            const int32_t b = css_length(&hundred, &base, CSSL_FONT, v);
+            const int32_t b = text_road_or(0, md_roads.length, &hundred, &base, CSSL_FONT, v);
             if (b > 0) {
                 c.font.size = int32_t(std::clamp<int64_t>(int64_t(hs->size) * 100 / b, 1, 10000));
                 c.font.flags |= HSF_PERCENT;
@@ -260,9 +261,10 @@ int64_t draw_css_row(HVIEW v, int64_t phys, int64_t linestart, const DISPLINE* r
 int draw_css_inline(HVIEW v, uint32_t kind, CSSSPAN* out) {
     if (!active(v) || !kind || !v->csssheet || !out) return 0;
     *out = CSSSPAN{};
-    if (kind >= TAG_CLOSEBASE) return css_inline_element(kind - TAG_CLOSEBASE) ? 2 : 0;
-    if (!css_inline_element(kind)) return 0;
-    const HEADSTYLE* hs = css_inline_style(v, kind);
+    if (!md_roads.inline_element || !md_roads.inline_style) return 0;
+    if (kind >= TAG_CLOSEBASE) return md_roads.inline_element(kind - TAG_CLOSEBASE) ? 2 : 0;
+    if (!md_roads.inline_element(kind)) return 0;
+    const HEADSTYLE* hs = md_roads.inline_style(v, kind);
     if (!hs) return 0;
     const uint32_t para = v->csspara ? v->csspara->hs.textcolor : v->textfg;
     const uint32_t parabg = v->csspara ? v->csspara->hs.bgcolor : v->textbg;
@@ -273,7 +275,7 @@ int draw_css_inline(HVIEW v, uint32_t kind, CSSSPAN* out) {
     out->italic = hs->flags & HSF_ITALIC;
     // A span's own face and size; code is set in a fixed-width face and sub- and superscripts at
     // half size where the sheet names none.
-    const char* name = css_inline_element(kind);
+    const char* name = md_roads.inline_element(kind);
     const std::string element = name ? name : "";
     if (hs->face[0]) std::snprintf(out->face, sizeof out->face, "%s", hs->face);
     else if (element == "code" || element == "kbd" || element == "samp" || element == "tt")

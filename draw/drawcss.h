@@ -1,15 +1,47 @@
 // The line renderer's style-sheet path: a view whose style-sheet drawing mode is on draws each
-// text line with the record of its paragraph (markdown/css.h): the boxes' fills, borders,
+// text line with the record of its paragraph, which the sheet engine makes: the boxes' fills, borders,
 // markers and rules in the line's band, its text inset by the space its elements take.
 #pragma once
 #include <cstdint>
+
+#include "draw/headstyle.h"
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct DRAWSTATE;
 struct DISPLINE;
-struct HEADSTYLE;
 struct VIEWFONT;
+
+// ---- The records a style sheet gives the renderer (the sheet engine fills them) ----
+
+// One drawing item of a styled paragraph.
+struct STYLEBOX {
+    int32_t pos;     // near edge from the left or right edge; top or bottom distance
+    int32_t thick;
+    uint32_t kind;   // SBK_ value
+    uint32_t color;
+    uint32_t side;   // SBS_ value
+    int32_t from;    // left and right items: top and bottom distances; top and bottom items:
+    int32_t to;      // left and right insets
+    int32_t box;     // the box counter of the element that made it
+    uint8_t flags;   // SBF_ bits
+};
+enum : uint32_t { SBK_FILL = 846416, SBK_BULLET = 1947, SBK_NUMBER = 18913, SBK_RULE = 306 };
+enum : uint32_t { SBS_LEFT = 0, SBS_RIGHT = 30662372, SBS_TOP = 26476, SBS_BOTTOM = 147086185, SBS_RULE = 306 };
+enum : uint8_t { SBF_EDGE = 0x1, SBF_ROUND = 0x2 };
+constexpr int CSS_ITEMS_MAX = 100;
+
+// The paragraph record: the style of the current paragraph with its items.
+struct CSSPARA {
+    HEADSTYLE hs;
+    uint8_t nitems;
+    STYLEBOX items[CSS_ITEMS_MAX];
+};
+
+// Modes of a sheet length: a font size, a line height, points.
+enum : uint32_t { CSSL_FONT = 0x1, CSSL_LINE = 0x2, CSSL_POINTS = 0x4 };
+// Flags of a paragraph record asked for: the ancestor path kept, the paragraph's first row, a term.
+enum : uint32_t { CSSP_KEEPPATH = 0x1, CSSP_FIRSTROW = 0x10, CSSP_TERM = 0x20 };
 
 // The paragraph style number of the line at p (a pointer into the view's text) with its two
 // positions into ds->md_pos (-1 none); 0 for a line without one.

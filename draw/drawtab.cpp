@@ -19,7 +19,7 @@
 #include "host/geom.h"
 #include "host/textout.h"
 #include "host/wnd.h"
-#include "markdown/mdtable.h"
+#include "markup/mdroads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/linetab.h"
@@ -94,7 +94,7 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
         g.spacing == v->charspacing && n >= g.first && n <= g.last)
         return &g;
     int64_t first = 0, last = 0;
-    const int kind = md_table_of_line(t, n, &first, &last);
+    const int kind = text_road_or(0, md_roads.table_of_line, t, n, &first, &last);
     if (!kind) return nullptr;
     g = TableGeom{};
     g.html = kind == 2;
@@ -111,7 +111,7 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
             const int64_t to = std::min(ms.end, phys + len);
             if (g.html) {
                 // A cell's content is its characters outside tags.
-                md_table_html_scan(line.data(), int64_t(line.size()), &row);
+                text_road_or(false, md_roads.table_html_scan, line.data(), int64_t(line.size()), &row);
                 size_t tag = 0;
                 for (size_t i = 0; i + 1 < row.bars.size(); i++) {
                     int64_t cw = 0;
@@ -127,7 +127,7 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
                     w.push_back(clamp32(cw));
                 }
             } else {
-                md_table_row_scan(line.data(), int64_t(line.size()), &row);
+                text_road_or(false, md_roads.table_row_scan, line.data(), int64_t(line.size()), &row);
                 // x before and after each bar, as the row measures without the table.
                 std::vector<int64_t> before(row.bars.size(), -1), after(row.bars.size(), -1);
                 size_t b = 0;
@@ -347,7 +347,7 @@ void draw_gap(HVIEW v, int64_t, const DISPLINE* rec, int32_t x, const Stop& s, D
         draw_tab_line(v, s.stop);
     }
     v->drawcurx = s.stop;
-    if ((v->markdown || (ds->cell_bits & 0x3)) && !v->rd.capture) md_table_frame(v, ds, 0);
+    if ((v->markdown || (ds->cell_bits & 0x3)) && !v->rd.capture) text_road(md_roads.table_frame, v, ds, 0);
 
     // Borders of table cells.
     if ((ds->border_bits & 0x2) && ((flags & (NC_LEFT | NC_BOTTOM)) || (ds->border_bits & 0x4)) && !v->rd.capture) {
@@ -446,7 +446,7 @@ void RowCells::start(HVIEW view, const char* buf, int64_t end, int64_t rowstart,
 }
 
 void RowCells::start_table(const char* buf, int64_t end, int64_t space) {
-    if (g_measuring || !md_renders_tables(v) || (ls >= 0 && p != ls)) return;
+    if (g_measuring || !text_road_or(0, md_roads.renders_tables, v) || (ls >= 0 && p != ls)) return;
     HTEXT t = v->text;
     if (!t->linetab) text_linetabinit(t);
     const int64_t n = text_linenumof(t, text_logpos(t, p));

@@ -15,6 +15,29 @@ struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct DISPLINE;
 
+// Bits of DRAWSTATE::cell_bits and row_bits in a row of a Markdown table drawn as a table.
+enum : uint8_t {
+    MDT_ROW = 0x1,     // cell_bits: the line is a table row
+    MDT_RULE = 0x4,    // cell_bits: the table's rule row, drawn as a rule instead of its dashes
+    MDT_FIXED = 0x8,   // cell_bits: the cells' right edges are fixed by the table's columns
+    MDR_CELL = 0x4,    // row_bits, bits 1-2 = 2: a cell's frame stands at cell_end_x
+    MDR_RULE = 0x10,   // row_bits: from cell_bits' rule bit
+    MDR_HEAD = 0x8,    // row_bits: a head row, its text in bold
+    MDR_TOP = 0x20,    // row_bits: the table's first row, with a line along its top
+    MDR_OPEN = 0x40,   // row_bits: no line under the row (the rule row follows it)
+    MDR_FRAMED = 0x80, // row_bits: frame_x holds the row's last frame line
+};
+
+// The cell boundaries of one row's bytes: its '|' not escaped by a backslash; in a line of an
+// HTML table the tags that open a cell ("<td", "<th") and close the row ("</tr").
+struct MDTABLEROW {
+    std::vector<int64_t> bars;   // byte offsets from the row's start
+    bool lead = false;           // the row's first byte after blanks is a bar (HTML: always)
+    bool rule = false;           // a rule row: bars, dashes, colons and blanks, one dash at least
+    bool head = false;           // an HTML row of "<th" cells
+    std::vector<uint8_t> align;  // a rule row's columns: 0 left, 1 centre, 2 right
+    std::vector<int64_t> tags, taglens;  // HTML: every tag of the line, none shown
+};
 // The view's settings of tab cells (tagDIZARO::tabs).
 struct VIEWTABS {
     uint8_t markmode;      // tab mark: 0 none, 1 the tab symbol, 2 a vertical line

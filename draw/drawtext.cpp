@@ -24,7 +24,6 @@
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "host/wnd.h"
-#include "markdown/mdtable.h"
 #include "markup/rtable.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"

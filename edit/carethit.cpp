@@ -5,7 +5,7 @@
 #include "draw/drawpaint.h"
 #include "edit/caretrect.h"
 #include "host/geom.h"
-#include "markdown/mdblock.h"
+#include "markup/mdroads.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
@@ -124,7 +124,7 @@ int64_t caret_hit_x(HVIEW v, int64_t line, int32_t x, int flags) {
     if (t->dockind == kMarkdownKind && is_break(c) && k >= 2) {
         // Before the hard-break marker: the row's bytes up to the break are contiguous.
         const char* a = row_ptr(v, r, 0);
-        if (a && c - a == k) k = md_strip_break_spaces(a, c) - a;
+        if (a && c - a == k) k = text_road_or(c, md_roads.break_spaces, a, c) - a;
     }
     v->hitx = saved;
     draw_release_dc(v);

@@ -19,7 +19,7 @@
 #include "frame/frameload.h"
 #include "frame/hist.h"
 #include "host/key.h"
-#include "markdown/mdedit.h"
+#include "markup/mdroads.h"
 #include "text/load.h"
 #include "text/search.h"
 #include "text/text.h"
@@ -235,7 +235,7 @@ int64_t vcmd_viewop_typed(HVIEW v, uint32_t op, const char* s) {
         narrow_by(v, s);
         return 0;
     }
-    if (ime && md_typed_text(v, s)) return 0;
+    if (ime && text_road_or(0, md_roads.typed_text, v, s)) return 0;
     if (ime) {
         if (uint16_t word = v->text->inputconv) {
             HTEXT work = text_new();

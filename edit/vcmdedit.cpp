@@ -21,7 +21,7 @@
 #include "search/olcmd.h"
 #include "search/olpane.h"
 #include "smart/qin.h"
-#include "markdown/mdcmd.h"
+#include "edit/vcmdserve.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
@@ -744,19 +744,19 @@ bool vcmd_edit_command(HVIEW v, uint32_t id) {
     case LHC_BULLET:
     case LHC_NUMBER:
     case CMD_LIST_DOWN:
-        if (markdown_text(v)) md_command(v, id);
+        if (markdown_text(v)) vcmd_served(v, id);
         else layout_auto_indent(v, id);
         return true;
     case 159557:
     case 572051:
     case 30485281:
-    case 206782427: md_command(v, id); return true;
+    case 206782427: vcmd_served(v, id); return true;
     case RTC_SWAPLEFT:
     case RTC_SWAPRIGHT:
     case RTC_INSERT:
     case RTC_SWAPDOWN:
     case RTC_SWAPUP:
-        if (markdown_view(v)) md_command(v, id);
+        if (markdown_view(v)) vcmd_served(v, id);
         else rtable_command(v, id);
         return true;
     case VCMD_ENTER: enter(v); return true;

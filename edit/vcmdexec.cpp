@@ -11,7 +11,7 @@
 #include "edit/clip.h"
 #include "search/olcmd.h"
 #include "edit/iddyn.h"
-#include "markdown/mdcmd.h"
+#include "edit/vcmdserve.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
@@ -286,7 +286,7 @@ bool hand_off(HVIEW v, uint32_t& id) {
         return true;
     }
     bool md = t && t->dockind == TEXT_MARKDOWN;
-    if (md && id == VCMD_TAB && md_command(v, VCMD_TAB)) {
+    if (md && id == VCMD_TAB && vcmd_served(v, VCMD_TAB)) {
         id = 1;
         return true;
     }

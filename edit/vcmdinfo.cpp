@@ -12,7 +12,7 @@
 #include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
-#include "markdown/mdcmd.h"
+#include "edit/vcmdserve.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/statusfield.h"
@@ -534,17 +534,17 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 5754947: syn_choose_set(v, 1); return true;  // COLSW: pick one
     // Markdown
     case 14387357: case 517944853: case 517944855: case 517944868:  // HTML2 and its upload variants
-        md_command(v, id);
+        vcmd_served(v, id);
         return true;
     case 2: case 9: case 21: case 438354: case 15724625:
-        if (markdown(v)) md_command(v, id);
+        if (markdown(v)) vcmd_served(v, id);
         return true;
-    case 25963: md_command(v, id); return true;  // the tag menu of Markdown and of other texts
+    case 25963: vcmd_served(v, id); return true;  // the tag menu of Markdown and of other texts
     case 770380: prop(v); return true;
     case 15771: case 33642005: case 151886210: case 281936: case 386805940: case 386972228: case 387037644:
     case 387081706: case 387170401: case 439324022: case 506285186: case 612310: case 912550: case 970051013:
     case 1235129910: case 1235482422:
-        md_command(v, id);
+        vcmd_served(v, id);
         return true;
     // HTML and CSS
     case 43817344: snip_expand(v, nullptr, snip_in_braces(v)); return true;

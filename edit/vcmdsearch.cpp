@@ -15,7 +15,7 @@
 #include "edit/caretscroll.h"
 #include "search/olcmd.h"
 #include "frame/hist.h"
-#include "markdown/mdcmd.h"
+#include "edit/vcmdserve.h"
 #include "edit/filter.h"
 #include "edit/newline.h"
 #include "edit/sel.h"
@@ -680,7 +680,7 @@ int vcmd_search_command(HVIEW v, uint32_t& id) {
     }
     if (overview_family(id)) {
         const bool md = view_get_info(v, 788594126) != 0;
-        if ((id == VCMD_RUBY && (md || view_get_info(v, 17736644))) || (id == VCMD_MD_BLOCK && md)) md_command(v, id);
+        if ((id == VCMD_RUBY && (md || view_get_info(v, 17736644))) || (id == VCMD_MD_BLOCK && md)) vcmd_served(v, id);
         else ovw_block_command(v, id);
         return 1;
     }

@@ -1,6 +1,6 @@
 #include "edit/viewop.h"
 
-#include "markdown/mdcmd.h"
+#include "markup/mdroads.h"
 
 #include "html/htmlview.h"
 #include "draw/drawpaint.h"
@@ -212,7 +212,7 @@ bool markdown_link_op(HVIEW v, uint32_t op, int64_t arg) {
     caret_to_text(v);
     HTEXT rec = (op == 9272 || op == 0x19C91C12u) ? reinterpret_cast<HTEXT>(intptr_t(arg)) : nullptr;
     if (rec && !text_ishandle(rec)) rec = nullptr;
-    return md_link_at(v, text_getcur(v->text), op, rec) != 0;
+    return text_road_or(0, md_roads.link_at, v, text_getcur(v->text), op, rec) != 0;
 }
 
 }  // namespace

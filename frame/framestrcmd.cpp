@@ -1,5 +1,5 @@
-#include "markdown/css.h"
 #include "frame/framestrcmd.h"
+#include "markup/mdroads.h"
 
 #include "pdf/printset.h"
 #include <cstring>
@@ -365,7 +365,7 @@ int64_t frame_strcmd(EDITFRAME* frame, uint64_t cmd, int64_t lparam) {
     case STRCMD_FIND_TOP: find_from_start(frame, v, cmd, s); return 0;
     case STRCMD_HEADING: heading_jump(frame, v, s); return 0;
     case STRCMD_MD_JUMP:
-        if (v) md_css_goto(v, s.c_str());
+        if (v) text_road(md_roads.sheet_goto, v, s.c_str());
         return 0;
     case STRCMD_RESUME_REPLACE: replace_by_resume(frame, s); return 0;
     case STRCMD_RESUME_OPEN: resume_open_file(s.c_str()); return 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "draw/drawcss.h"
 #include "draw/headstyle.h"
 
 struct tagTEXT;
@@ -39,30 +40,6 @@ struct CTXRULES {
     HTEXT decls;
     CTXRULES* prev;
     CTXRULES* next;
-};
-
-// One drawing item of a styled paragraph.
-struct STYLEBOX {
-    int32_t pos;     // near edge from the left or right edge; top or bottom distance
-    int32_t thick;
-    uint32_t kind;   // SBK_ value
-    uint32_t color;
-    uint32_t side;   // SBS_ value
-    int32_t from;    // left and right items: top and bottom distances; top and bottom items:
-    int32_t to;      // left and right insets
-    int32_t box;     // the box counter of the element that made it
-    uint8_t flags;   // SBF_ bits
-};
-enum : uint32_t { SBK_FILL = 846416, SBK_BULLET = 1947, SBK_NUMBER = 18913, SBK_RULE = 306 };
-enum : uint32_t { SBS_LEFT = 0, SBS_RIGHT = 30662372, SBS_TOP = 26476, SBS_BOTTOM = 147086185, SBS_RULE = 306 };
-enum : uint8_t { SBF_EDGE = 0x1, SBF_ROUND = 0x2 };
-constexpr int CSS_ITEMS_MAX = 100;
-
-// The paragraph record: the style of the current paragraph with its items.
-struct CSSPARA {
-    HEADSTYLE hs;
-    uint8_t nitems;
-    STYLEBOX items[CSS_ITEMS_MAX];
 };
 
 // The inline record: the style of one inline kind with a brush of its background.
@@ -103,8 +80,7 @@ enum : uint8_t { CSSD_ON = 0x1, CSSD_EXPLICIT = 0x2, CSSD_NOBOXES = 0x4 };
 uint32_t css_word_id(const char* p);
 // A length at *p (advanced past what was read). mode: CSSL_ bits; none reads a box length whose
 // unitless numbers are em. Box lengths come out in pixels (device units when printing), font
-// sizes in tenths of a point.
-enum : uint32_t { CSSL_FONT = 0x1, CSSL_LINE = 0x2, CSSL_POINTS = 0x4 };
+// sizes in tenths of a point (CSSL_ bits: draw/drawcss.h).
 int css_length(const char** p, HEADSTYLE* hs, uint32_t mode, HVIEW v);
 // Points (9 to 15), a negative percentage of the base size, or 0 (the pointer stays).
 int css_font_size_keyword(const char** p);
@@ -175,8 +151,7 @@ int md_list_new_file(HVIEW v, HTEXT list, int templates, const char* title);
 
 // ---- Style records for the line renderer ----
 
-// md_css_parse flags.
-enum : uint32_t { CSSP_KEEPPATH = 0x1, CSSP_FIRSTROW = 0x10, CSSP_TERM = 0x20 };
+// md_css_parse flags: CSSP_ bits (draw/drawcss.h).
 // The page record (n = -1) or the record of paragraph n (1-based), or null.
 HEADSTYLE* md_css_parse(HVIEW v, int64_t n, uint32_t flags, DRAWSTATE* ds);
 // css_apply_element: marker 0 none, 1 bullet, 2 number; top and bottom 0 no edge, 1 edge, 2 edge

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "markup/mdroads.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct LINEREC;
@@ -89,10 +91,6 @@ uint32_t md_fence_kind(HTEXT t, const LINEREC* rec);
 uint32_t md_fence_info_kind(const char* line, bool jtext);
 // The fenced blocks of a Markdown text s with a kind: from the opening line's start to the
 // closing line's start (or the end of s), in order.
-struct MDFENCEBLOCK {
-    int64_t start, end;
-    uint32_t kind;
-};
 void md_fence_blocks(std::string_view s, std::vector<MDFENCEBLOCK>* out);
 uint32_t md_fence_kind_at(HTEXT t, const LINEREC* rec);
 // Fills rec for the inline formula whose "$" is at open (flag unused).

@@ -12,7 +12,7 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "edit/caret.h"
-#include "markdown/mdcmd.h"
+#include "edit/vcmdserve.h"
 #include "edit/newline.h"
 #include "edit/viewinfo.h"
 #include "markup/styletype.h"
@@ -661,7 +661,7 @@ int fnote_exec(HVIEW v, uint32_t id) {
     default: return 0;
     }
     const FNOTESET* fs = fnote_settings(v);
-    if (view_get_info(v, NOTATION_MARKDOWN) || (fs && fs->markdown)) return md_command(v, id);
+    if (view_get_info(v, NOTATION_MARKDOWN) || (fs && fs->markdown)) return vcmd_served(v, id);
     if (id == FNCMD_INSERT) fnote_insert(v);
     else fnote_command(v, id);
     return 1;

@@ -9,7 +9,7 @@
 #include "html/htmltag.h"
 #include "html/htmlconv.h"
 #include "text/textadd.h"
-#include "markdown/mdedit.h"
+#include "markup/mdroads.h"
 #include "markup/tagnote.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
@@ -358,7 +358,7 @@ int style_convert_notation_to(HVIEW view, const RECID* target) {
     if (S->dockind == KIND_MARKDOWN || T->dockind == KIND_MARKDOWN) {
         if (S->dockind != KIND_MARKDOWN || T->dockind != KIND_MARKDOWN) {
             view_lock_redraw(view, VLR_BEGIN);
-            md_convert_breaks(view, 0, text_len(S), S->dockind == KIND_MARKDOWN ? 2 : 3);
+            text_road(md_roads.convert_breaks, view, 0, text_len(S), S->dockind == KIND_MARKDOWN ? 2u : 3u);
             view_lock_redraw(view, VLR_END);
             c.b = contiguous(S);
             c.end = text_len(S);

@@ -8,7 +8,6 @@
 #include "edit/caret.h"
 #include "ime/ime.h"
 #include "search/cond.h"
-#include "markdown/mdblock.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
 #include "markup/synset.h"

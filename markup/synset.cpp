@@ -9,7 +9,7 @@
 #include "base/chr.h"
 #include "base/id.h"
 #include "text/recfield.h"
-#include "markdown/mdblock.h"
+#include "markup/mdroads.h"
 #include "markup/syncolor.h"
 #include "markup/synhl.h"
 #include "markup/synrule.h"
@@ -284,8 +284,8 @@ uint32_t fence_language(HVIEW v, int64_t linestart) {
     HTEXT t = v->text;
     const int64_t log = text_logpos(t, linestart);
     if (t->dockind != 22) {
-        const LINEREC* attrs = md_line_attrs(t, text_linenum(t, log));
-        return attrs ? md_fence_kind_at(t, attrs) : 0;
+        const LINEREC* attrs = text_road_or<LINEREC*>(nullptr, md_roads.line_attrs, t, text_linenum(t, log));
+        return attrs ? text_road_or(0u, md_roads.fence_kind_at, t, attrs) : 0;
     }
     SYNFENCEMAP*& m = v->fencemap;
     if (!m) m = new SYNFENCEMAP{};
@@ -294,7 +294,7 @@ uint32_t fence_language(HVIEW v, int64_t linestart) {
         m->modcount = t->modcount;
         m->len = text_len(t);
         m->blocks.clear();
-        md_fence_blocks(text_range_string(t, 0, m->len), &m->blocks);
+        text_road(md_roads.fence_blocks, text_range_string(t, 0, m->len), &m->blocks);
     }
     auto it = std::upper_bound(m->blocks.begin(), m->blocks.end(), log,
                                [](int64_t x, const MDFENCEBLOCK& b) { return x < b.start; });

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "text/rec.h"
-#include "markdown/mdinline.h"
+#include "markup/mdroads.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;

@@ -1,4 +1,3 @@
-#include "markdown/mdinline.h"
 #include "markup/tagrec.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "text/str.h"
 #include "html/html.h"
 #include "html/htmltag.h"
+#include "markup/mdroads.h"
 #include "markup/styletype.h"
 #include "markup/synlink.h"
 #include "markup/tagbytes.h"
@@ -69,7 +69,7 @@ bool pdf_view(HTEXT t) { return t && t->view && t->view->showspdf; }
 // Step 2: the answer from the Markdown inline attributes of the line.
 uint32_t markdown(const TEXTSTYLE* s, const char* p, int64_t* n, HTEXT t, HTEXT attrs) {
     const uint32_t* a = nullptr;
-    const char* ls = md_para_attrs(t, p, &a);
+    const char* ls = text_road_or<const char*>(nullptr, md_roads.para_attrs, t, p, &a);
     if (!ls) return rules(s, p, n);
     if (!a || p < ls) return 0;
     const char* le = line_end(p);
@@ -103,12 +103,12 @@ uint32_t markdown(const TEXTSTYLE* s, const char* p, int64_t* n, HTEXT t, HTEXT 
         return rules(s, p, n);
     case MD_FORMULA:
         *n = 1;
-        if (attrs) md_formula_record(t, a, ls, p, attrs, 1);
+        if (attrs) text_road(md_roads.formula_record, t, a, ls, p, attrs, 1);
         return A;
     case ID_IMG: {
         if (p + 1 >= le || at(p + 1) != MD_LINKMARK) return rules(s, p, n);
         *n = 1;
-        HTEXT link = md_link_record(t, ls, p + 1, le);
+        HTEXT link = text_road_or<HTEXT>(nullptr, md_roads.link_record, t, ls, p + 1, le);
         if (!link) return ID_IMG;
         uint32_t k = ID_IMG;
         std::string adr = recvalue(link, TAGA_ADDRESS);

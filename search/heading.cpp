@@ -7,7 +7,7 @@
 #include "edit/vcmd.h"
 #include "html/html.h"
 #include "html/htmltag.h"
-#include "markdown/mdblock.h"
+#include "markup/mdroads.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
@@ -426,7 +426,7 @@ int outline_heading_level(HTEXT t, int64_t phys, HEADRANGE* r) {
         if (!outline_scenario_mark(t, phys, mark)) return 0;
         return found(r, 3, l.p, l.p + mark[0] + 2, l.e, mark[1]);
     }
-    case TEXTK_MARKDOWN: return t->linetab ? md_heading_level(t, phys, r) : markdown_heading(t, phys, whole(), r);
+    case TEXTK_MARKDOWN: return t->linetab ? text_road_or(0, md_roads.heading_level, t, phys, r) : markdown_heading(t, phys, whole(), r);
     case TEXTK_MARKDOWN2: return markdown_heading(t, phys, whole(), r);
     case TEXTK_TEX: return peeked(tex_heading);
     default: break;

@@ -14,7 +14,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
-#include "markdown/mdinline.h"
+#include "markup/mdroads.h"
 #include "view/viewkind.h"
 
 namespace {
@@ -131,7 +131,7 @@ uint32_t outline_fence_rule(HTEXT t, int64_t phys, HEADMATCH* m) {
         const LINEREC* e = text_linerec(t, k, 0);
         if (!e) break;
         if (!(e->fence & LINEREC_FENCE)) continue;
-        uint32_t kind = md_fence_kind(t, e);
+        uint32_t kind = text_road_or(0u, md_roads.fence_kind, t, e);
         if (kind >= kFenceRule1 && kind <= kFenceRule6) {
             int64_t end = text_lineend(t, phys);
             set(m, 0, uint64_t(end > phys ? end - phys : 0), 3);

@@ -16,7 +16,7 @@
 #include "host/geom.h"
 #include "host/gdi.h"
 #include "host/msg.h"
-#include "markdown/mdblock.h"
+#include "markup/mdroads.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "markup/textstyle.h"
@@ -306,7 +306,7 @@ HWND tip_build(HTEXT text) {
         view_set_info(field, 680913348, 2);
         view_set_info(field, 41201796, 0);
     }
-    if (o.md) md_make_tip_text(text);
+    if (o.md) text_road(md_roads.make_tip_text, text);
     else if (!o.jtext) tip_text_type(text);
     if (o.jtext) preset_text_jtext(text);
     // The view settings of a tip.

@@ -20,7 +20,7 @@
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "edit/sel.h"
-#include "markdown/mdinline.h"
+#include "markup/mdroads.h"
 #include "view/view.h"
 #include "search/linerule.h"
 #include "view/redraw.h"
@@ -67,7 +67,7 @@ bool fence_state(HTEXT t, int64_t pos, DRAWSTATE* ds) {
         const LINEREC* e = text_linerec(t, k, 0);
         if (!e) break;
         if (!(e->fence & LINEREC_FENCE)) continue;
-        uint32_t kind = md_fence_kind(t, e);
+        uint32_t kind = text_road_or(0u, md_roads.fence_kind, t, e);
         if (!kind) return false;
         ds->infence = 1;
         if (kind == kFenceQuiet) ds->quiet = 1;

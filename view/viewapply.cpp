@@ -1,5 +1,5 @@
 #include "view/viewapply.h"
-#include "markdown/css.h"
+#include "markup/mdroads.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,7 +84,7 @@ void apply_display(HVIEW v) {
     v->ruledtable = v->boxframe = v->frameline = table;
     // List heads: a change makes the cached line heads of the text stale.
     const uint32_t heads = uint32_t(view_setting_int(v, VSET_LISTHEADS)) & (LHR_BULLETS | LHR_NUMBERS);
-    if (heads != v->listheadrec && v->text) linehead_forget(v->text);
+    if (heads != v->listheadrec && v->text) text_road(md_roads.lineheads_forget, v->text);
     v->listheadrec = heads;
     // The tab- and comma-separated types line their cells up in columns.
     const int32_t columns = v->text ? style_type_int(v->text, VEV_COLUMN_ALIGN) : 0;
@@ -215,7 +215,7 @@ void view_apply_settings(HVIEW v, int) {
     apply_fonts(v);
     view_head_styles_apply(v);  // measured in the base font's lines
     fnote_settings_apply(v);
-    css_view_settings(v);
+    text_road(md_roads.sheet_settings, v);
     // Character and paragraph styles and the
     // column layout are built here once their modules exist; the text's
     // language class and line-record flag likewise, once a text carries them.

@@ -60,7 +60,7 @@
 #include "view/viewnotify.h"
 #include "view/viewpane.h"
 #include "view/viewtimer.h"
-#include "markdown/css.h"
+#include "markup/mdroads.h"
 #include "frame/longtext.h"
 #include "frame/statusbar.h"
 
@@ -164,7 +164,7 @@ void on_destroy(HWND w, HVIEW v) {
     style_view_free(v);
     print_view_free(v);
     view_head_styles_free(v);
-    view_css_free(v, 0);
+    text_road(md_roads.sheet_free, v, 0);
     fnote_settings_free(v);
     syn_reset(v);
     text_free(v->ruleset);

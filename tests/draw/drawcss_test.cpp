@@ -9,6 +9,7 @@
 #include "draw/drawline.h"
 #include "draw/drawcss.h"
 #include "markdown/css.h"
+#include "markup/mdroads.h"
 #include "markup/textstyle.h"
 #include "platform/headless.h"
 #include "tests/draw/drawfixture.h"
@@ -270,6 +271,34 @@ TEST_F(DrawCss, MarkdownTableLinesItsCellsUpInFramedColumns) {
     EXPECT_EQ(xs[6], xs[8]);
     EXPECT_LT(xs[2], xs[3]);
     EXPECT_LT(xs[5], xs[6]);
+}
+
+// Without the feature's answers (a build that leaves Markdown out) a view that draws with a sheet
+// draws its lines as plain text: no element's fill, border, inset or table frame.
+TEST_F(DrawCss, WithoutTheFeatureASheetedViewDrawsPlainText) {
+    HVIEW quote = md("> quoted\n\nplain\n", "blockquote { margin-left: 10px; border-left: 3px solid #ff0000; }\n");
+    HVIEW table = md("| a | bbbbbb |\n|---|---|\n| cccccc | d |\n", "p { color: #000000; }\n");
+    table->rulecolor = 0x0000FF;  // red, as the quote's border
+    const MDROADS kept = md_roads;
+    md_roads = MDROADS{};
+    for (HVIEW v : {quote, table}) {
+        draw_css_forget(v);
+        view_layout_reset(v);
+        while (layout_extend(v, 0) > 0) {
+        }
+        win = v->hwnd;
+        std::u16string shown;
+        int red = 0;
+        for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
+            if (r.kind == pf::DrawRecord::TextLine) shown += r.text;
+            if (r.kind == pf::DrawRecord::FillRect && r.color.r > 0.99 && r.color.g < 0.01 && r.color.b < 0.01) ++red;
+        }
+        EXPECT_EQ(red, 0);
+        EXPECT_NE(shown.find(v == quote ? u"> quoted" : u"|---|---|"), std::u16string::npos);
+    }
+    EXPECT_EQ(offset_x(quote, 1, 0), offset_x(quote, 3, 0)) << "no inset";
+    EXPECT_NE(offset_x(table, 1, 5), offset_x(table, 3, 10)) << "bars are characters, not columns";
+    md_roads = kept;
 }
 
 // Typing into a cell widens its column in every row; a right-aligned column ends its cells at one x.

@@ -1,0 +1,3 @@
+#include "markup/mdroads.h"
+
+MDROADS md_roads{};
