@@ -1,7 +1,9 @@
 # Fails when a source of DIR includes a header of our own outside the folders it may use
 # (ALLOWED, separated by commas): a layer's sources name only its own layer and those below.
+# EXCEPT (optional, separated by commas) names single headers still allowed besides them.
 # cmake -DTOP=<source dir> -DDIR=text -DALLOWED=text,base -P includecheck.cmake
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
+string(REPLACE "," ";" EXCEPT "${EXCEPT}")
 file(GLOB_RECURSE files ${TOP}/${DIR}/*.cpp ${TOP}/${DIR}/*.h)
 set(bad "")
 foreach(f IN LISTS files)
@@ -13,7 +15,8 @@ foreach(f IN LISTS files)
       continue()
     endif()
     list(FIND ALLOWED ${top} at)
-    if(at LESS 0)
+    list(FIND EXCEPT ${inc} except)
+    if(at LESS 0 AND except LESS 0)
       file(RELATIVE_PATH rel ${TOP} ${f})
       string(APPEND bad "  ${rel}: ${inc}\n")
     endif()
