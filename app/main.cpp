@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/app.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/instance.h"
 #include "platform/platform.h"
 

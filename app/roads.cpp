@@ -5,15 +5,21 @@
 #include "base/datetime.h"
 #include "text/services.h"
 #include "base/trace.h"
+#include "draw/draw.h"
+#include "draw/pagegeom.h"
 #include "edit/caret.h"
 #include "edit/caretmove.h"
+#include "edit/caretrect.h"
 #include "edit/sel.h"
+#include "edit/statusfield.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdserve.h"
 #include "edit/viewinfo.h"
 #include "edit/newline.h"
 #include "edit/vload.h"
+#include "edit/yxpane.h"
+#include "frame/AppDelegate.h"
 #include "frame/apptarget.h"
 #include "frame/frame.h"
 #include "frame/frametabcmd.h"
@@ -21,12 +27,15 @@
 #include "frame/keytab.h"
 #include "frame/progroads.h"
 #include "frame/mailroads.h"
+#include "frame/keytyped.h"
+#include "frame/menuact.h"
 #include "frame/textcode.h"
 #include "frame/tobjcmd.h"
 #include "frame/tobjkind.h"
 #include "host/clip.h"
 #include "host/cloud.h"
 #include "host/msg.h"
+#include "host/roads.h"
 #include "host/shell.h"
 #include "host/sound.h"
 #include "host/winmsg.h"
@@ -66,19 +75,31 @@
 #include "search/re.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
+#include "settings/prefs.h"
 #include "smart/qin.h"
 #include "text/roads.h"
 #include "text/tobj.h"
+#include "ui/dlg.h"
+#include "ui/framecmd.h"
+#include "ui/framerec.h"
+#include "ui/menu.h"
 #include "ui/msgbox.h"
+#include "ui/prefilter.h"
 #include "ui/propdlg.h"
 #include "ui/savecode.h"
 #include "ui/statmsg.h"
+#include "ui/tip.h"
+#include "ui/uimetrics.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/layout.h"
 #include "view/menu.h"
 #include "view/redraw.h"
+#include "view/ruler.h"
 #include "view/view.h"
+#include "view/viewkind.h"
+#include "view/viewlist.h"
+#include "view/viewwnd.h"
 
 namespace {
 
@@ -355,11 +376,86 @@ void markdown_roads_set() {
     m.table_frame = md_table_frame;
 }
 
+// ---- What the window-system emulation asks of the layers above it ----
+void host_roads_set() {
+    HOSTROADS& r = host_roads;
+    r.pref = [](int which) -> int {
+        switch (which) {
+        case HOSTPREF_MSGTRACE: return cfg_prefs.msgtrace;
+        case HOSTPREF_OPENNEWWINDOW: return cfg_prefs.opennewwindow || cfg_prefs.opennewwindow2;
+        case HOSTPREF_QINCTRLPN: return cfg_prefs.qinctrlpn;
+        case HOSTPREF_CARETBLINKOFF: return cfg_prefs.caretblinkoff;
+        default: return 0;
+        }
+    };
+    r.sys_color = [](int i) { return cfg_prefs.syscolor[i]; };
+    r.ui_size = win_ui_size;
+    r.status_show = [](const char* s) {
+        if (s) statmsg_printf("%s", s);
+        else statmsg_printf(nullptr);
+    };
+    r.tip_show = [](const char* s) {
+        if (s) tip_printf("%s", s);
+        else tip_printf(nullptr);
+    };
+    r.prefilter = win_prefilter;
+    r.open_line = app_open_line;
+    r.frame_of = win_get_frame;
+    r.is_frame_class = win_is_frame_class;
+    r.has_frame_record = [](HWND w) -> int { return win_get_framerec(w) != nullptr; };
+    r.key_target = win_key_target;
+    r.frame_cmd = frame_cmd;
+    r.dialog_mnemonic = dlg_mnemonic;
+    r.menu_action = mac_menu_action;
+    r.perform_close = mac_perform_close;
+    r.completion_popup = []() -> HWND { return qin_pop.popup; };
+    r.completion_owns_keys = []() -> int { return (qin_pop.flags & QIN_OWNSKEYS) != 0; };
+    r.menubar_key = menubar_key;
+    r.menubar_toggle = menubar_toggle;
+    r.menu_close_sub = menu_close_sub;
+    r.menu_line_state = menu_line_state;
+    r.view_is_list = view_is_list_mode;
+    r.list_current = view_list_current;
+    r.view_info = view_get_info;
+    r.can_edit_text = vcmd_can_edit_text;
+    r.send_event = vcmd_send_event;
+    r.caret_offset = caret_offset;
+    r.caret_to_text = caret_to_text;
+    r.caret_sync = caret_sync;
+    r.caret_place = caret_place;
+    r.char_rect = caret_char_rect;
+    r.caret_flush = caret_flush;
+    r.sel_covers_line = sel_covers_line;
+    r.sel_start = sel_start;
+    r.sel_end = sel_end;
+    r.sel_delete = sel_delete;
+    r.input_timer_start = view_input_timer_start;
+    r.is_field = view_is_field_kind;
+    r.redraw = view_redraw;
+    r.invalidate_lines = view_invalidate_lines;
+    r.ime_command = ime_on_command;
+    r.status_refresh = vcmd_status_refresh;
+    r.commit_typed = key_commit_typed;
+    r.notify_control = vcmd_notify_control;
+    r.edge_drag_pos = vcmd_edge_drag_pos;
+    r.edge_drag_end = vcmd_edge_drag_end;
+    r.bar_width = draw_bar_width;
+    r.has_dropdown = draw_has_dropdown;
+    r.ruler_draw = ruler_draw;
+    r.column_x = draw_column_x;
+    r.number_width = draw_number_width;
+    r.sound_finished = [](bool ok) {
+        if (mac_app_delegate) mac_app_delegate->audioPlayerDidFinishPlaying(ok);
+    };
+}
+// ---- end of the host's roads ----
+
 struct Roads {
     Roads() {
         // The trace of every layer goes to the window layer's trace text.
         win_trace_set_proc(win_trace_proc);
         text_roads_set();
+        host_roads_set();
         mail_roads_set();
         markdown_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'

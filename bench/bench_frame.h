@@ -2,7 +2,7 @@
 // view of a frame window, and whether a text line was drawn into a view since the draw records
 // were cleared, and a frame shown until that line is drawn.
 #pragma once
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/thr.h"

@@ -18,7 +18,7 @@
 #include "frame/bigfile.h"
 #include "frame/editframe.h"
 #include "frame/frameopen.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/thr.h"

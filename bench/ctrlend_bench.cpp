@@ -19,7 +19,7 @@
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/vcmdexec.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

@@ -30,7 +30,7 @@
 #include "frame/editframe.h"
 #include "frame/frameload.h"
 #include "frame/frameopen.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

@@ -18,7 +18,7 @@
 #include "edit/caret.h"
 #include "edit/viewop.h"
 #include "frame/keytab.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/key.h"

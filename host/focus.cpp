@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/AppDelegate.h"
+#include "host/app.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -179,4 +179,13 @@ int InvalidateRect(HWND w, const RECT* rect) {
 int mac_paint_state(HWND w) {
     if (!w) return 0;
     return int((w->bits1 & WND1_PAINTSTATE) >> WND1_PAINTSTATE_SHIFT);
+}
+
+int win_shift_state() {
+    return (GetKeyState(16) < 0 ? 1 : 0) | (GetKeyState(17) < 0 ? 2 : 0) | (GetKeyState(18) < 0 ? 4 : 0);
+}
+
+int win_shift_state_async() {
+    return (GetAsyncKeyState(16) < 0 ? 1 : 0) | (GetAsyncKeyState(17) < 0 ? 2 : 0) |
+           (GetAsyncKeyState(18) < 0 ? 4 : 0);
 }

@@ -29,6 +29,9 @@ void mac_set_key_state(uint32_t modifierFlags, int escape);
 int32_t GetKeyState(int vk);
 // GetKeyState, and also 0x1B Escape.
 int32_t GetAsyncKeyState(int vk);
+// Modifier bits by GetKeyState and by GetAsyncKeyState: 1 Shift, 2 Control, 4 Option.
+int win_shift_state();
+int win_shift_state_async();
 void mac_post_key_to_focus(int vk);
 // Screen coordinates, y downward from the top of the main screen.
 int GetCursorPos(POINT* p);

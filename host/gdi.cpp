@@ -9,10 +9,10 @@
 #include "base/mem.h"
 #include "base/wstr.h"
 #include "host/iconres.h"
+#include "host/roads.h"
+#include "text/roads.h"
 #include "host/wnd.h"
 #include "platform/platform.h"
-#include "settings/cfg.h"
-#include "ui/msgbox.h"
 
 tagHFONT* mac_font_list = nullptr;
 
@@ -163,12 +163,16 @@ int SetBkMode(HDC dc, int mode) {
 }
 int GetBkMode(HDC dc) { return dc && (dc->bits2 & WND2_OPAQUEBK) ? 2 : 1; }
 
+namespace {
+uint32_t sys_color(int i) { return host_roads.sys_color ? host_roads.sys_color(i) : 0; }
+}  // namespace
+
 uint32_t GetSysColor(int index) {
     switch (index) {
-    case 1: return cfg_prefs.syscolor[0];
-    case 2: return cfg_prefs.syscolor[1];
-    case 4: return cfg_prefs.syscolor[2];
-    case 9: return cfg_prefs.syscolor[3];
+    case 1: return sys_color(0);
+    case 2: return sys_color(1);
+    case 4: return sys_color(2);
+    case 9: return sys_color(3);
     case 5:
     case 8:
     case 10: return 0xFFFFFF;
@@ -469,7 +473,7 @@ int mac_draw_bitmap_alpha(HDC dc, int x, int y, int width, int height, HDC src, 
 void mac_test_icon() {
     std::optional<pf::Utf8> path = pf::paths::resource("icon", "bmp");
     HBITMAP b = path ? mac_load_image_file(path->c_str()) : nullptr;
-    msgbox_ok(b && b->image ? "icon.bmp: loaded" : "icon.bmp: cannot be loaded");
+    text_message(b && b->image ? "icon.bmp: loaded" : "icon.bmp: cannot be loaded");
     if (b) DeleteObject(b);
 }
 

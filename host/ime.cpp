@@ -5,24 +5,16 @@
 
 #include "base/chr.h"
 #include "base/code.h"
-#include "edit/caret.h"
-#include "smart/qin.h"
-#include "edit/typed.h"
 #include "host/geom.h"
+#include "host/roads.h"
+#include "host/winstate.h"
 #include "host/key.h"
 #include "host/msg.h"
 #include "host/winview.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/undo.h"
-#include "ui/window.h"
 #include "view/dizaro.h"
-#include "edit/sel.h"
-#include "edit/caretrect.h"
-#include "view/redraw.h"
-#include "view/viewkind.h"
-#include "edit/vcmd.h"
-#include "view/viewwnd.h"
 
 uint32_t mac_ime_options = 0;
 
@@ -30,6 +22,7 @@ namespace {
 
 enum : int32_t { VIEW_KIND_MENU = 613533, VIEW_KIND_LIST = 22087196 };
 enum : int { VK_SPACE_ = 32, VK_ESCAPE_ = 27 };
+constexpr uint64_t kInsertTyped = 15791240;  // the view window's typed insert operation
 
 bool gone(HWND w) { return !w || (w->bits2 & WND2_DESTROYED); }
 bool isLetter(uint32_t c) { return c < 128 && (chr_class[c] & (CHR_UPPER | CHR_LOWER)); }
@@ -91,12 +84,12 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
     if (gone(w) || !w->view) return;
     HVIEW v = w->view;
     HTEXT t = v->text;
-    if (!t || !vcmd_can_edit_text(t, v)) {
+    if (!t || !host_road_or(t->rdonly ? 0 : 1, host_roads.can_edit_text, t, v)) {
         if (pf::TextInputContext* ctx = pf::TextInputContext::current()) ctx->discardMarkedText();
         v->sysimebits &= ~SYSIME_SHOWN;
         return;
     }
-    if ((v->sysimebits & SYSIME_OFFERED) && v->selmode) sel_delete(v);
+    if ((v->sysimebits & SYSIME_OFFERED) && v->selmode) host_road(host_roads.sel_delete, v);
 
     bool shown = lenime != 0;
     {
@@ -105,7 +98,7 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
             text_setcur(t, adrime);
             text_delete(t, lenime);
         } else {
-            adrime = caret_offset(v);
+            adrime = host_road_or(-1, host_roads.caret_offset, v);
         }
         selectedRange = selected;
         markedRange = {0, s.size()};
@@ -113,7 +106,7 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
             // No valid caret: an empty typed insert clears a selection and places it.
             SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_IME, reinterpret_cast<int64_t>(""));
             if (gone(w) || w->view != v) return;
-            adrime = caret_offset(v);
+            adrime = host_road_or(-1, host_roads.caret_offset, v);
             // Still none (no display lines yet): where the text cursor stands.
             if (adrime < 0 || adrime > text_len(t)) adrime = text_getcur(t);
         }
@@ -125,17 +118,17 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
     }
     if (!shown) {
         v->sysimebits |= SYSIME_SHOWN;
-        vcmd_send_event(v, VIEWEVENT_SYSIME, 0);
-        caret_place(v, nullptr);
+        host_road(host_roads.send_event, v, VIEWEVENT_SYSIME, 0);
+        host_road(host_roads.caret_place, v, nullptr);
     }
-    view_input_timer_start(v);
+    host_road(host_roads.input_timer_start, v);
 
     int64_t seg = walk(t, adrime, int64_t(selected.location));
     if (seg > adrime + lenime) seg = adrime + lenime;
     v->sysimesegstart = seg;
     if (selected.length != 0) {
         v->sysimebits |= SYSIME_SEGMENT;
-        if (qin_pop.popup) SendMessage(qin_pop.popup, WM_KEYDOWN, VK_ESCAPE_, 0);
+        if (HWND popup = host_road_or(nullptr, host_roads.completion_popup)) SendMessage(popup, WM_KEYDOWN, VK_ESCAPE_, 0);
         int64_t end = walk(t, seg, int64_t(selected.length));
         if (end > adrime + lenime) end = adrime + lenime;
         v->sysimeseglen = end - seg;
@@ -144,8 +137,8 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
         v->sysimeseglen = 0;
     }
     text_setcur(t, lenime != 0 ? seg : adrime);
-    caret_sync(v);
-    if (view_is_field_kind(v)) view_redraw(v);
+    host_road(host_roads.caret_sync, v);
+    if (host_road_or(0, host_roads.is_field, v)) host_road(host_roads.redraw, v);
 }
 
 void WinView::unmarkText() {
@@ -162,9 +155,9 @@ void WinView::unmarkText() {
         lenime = 0;
         v->sysimelen = 0;
         v->sysimebits &= ~SYSIME_SHOWN;
-        caret_sync(v);
-        vcmd_send_event(v, VIEWEVENT_SYSIME, 0);
-        caret_place(v, nullptr);
+        host_road(host_roads.caret_sync, v);
+        host_road(host_roads.send_event, v, VIEWEVENT_SYSIME, 0);
+        host_road(host_roads.caret_place, v, nullptr);
         markedRange = {pf::TextRange::NotFound, 0};
         mac_kana_clear();
     }
@@ -202,7 +195,7 @@ void mac_insert_text_chars(HWND w, const char* s) {
         return;
     }
     if (c != ' ') {
-        SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_TYPED, reinterpret_cast<int64_t>(s));
+        SendMessage(w, WM_VIEWOP, kInsertTyped, reinterpret_cast<int64_t>(s));
         return;
     }
     SendMessage(w, WM_KEYDOWN, VK_SPACE_, 0);
@@ -258,8 +251,8 @@ pf::TextRange WinView::querySelectedRange() {
         v->sysimebits &= ~SYSIME_OFFERED;
         return selectedRange;
     }
-    if (sel_covers_line(v)) {
-        int64_t a = sel_start(v), b = sel_end(v);
+    if (host_road_or(0, host_roads.sel_covers_line, v)) {
+        int64_t a = host_road_or(0, host_roads.sel_start, v), b = host_road_or(0, host_roads.sel_end, v);
         if (a < b) {
             v->sysimebits |= SYSIME_OFFERED;
             const char* p = text_cstr(v->text);
@@ -303,7 +296,7 @@ pf::Rect WinView::firstRectForCharacterRange(pf::TextRange r) {
     HVIEW v = gone(w) ? nullptr : w->view;
     if (!v || !v->text) return {};
     HTEXT t = v->text;
-    int64_t at = caret_offset(v);
+    int64_t at = host_road_or(-1, host_roads.caret_offset, v);
     if (at < 0 || at > text_len(t)) at = text_getcur(t);  // no display lines yet
     size_t loc = r.location == pf::TextRange::NotFound ? 0 : r.location;
     at = walk(t, at, int64_t(loc));
@@ -317,7 +310,7 @@ pf::Rect WinView::firstRectForCharacterRange(pf::TextRange r) {
     // The character's corner along and across its line (a vertical window's frame is turned).
     auto corner = [v](int64_t pos, int32_t* along, int32_t* across) {
         POINT c{};
-        int64_t n = caret_char_rect(v, pos, &c, 0);
+        int64_t n = host_road_or(0, host_roads.char_rect, v, pos, &c, 0);
         *along = c.x;
         *across = c.y;
         return n;

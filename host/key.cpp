@@ -6,17 +6,13 @@
 
 #include "base/chr.h"
 #include "base/code.h"
-#include "smart/qin.h"
-#include "frame/keytyped.h"
 #include "host/ime.h"
+#include "host/roads.h"
+#include "host/winstate.h"
 #include "host/focus.h"
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/winview.h"
-#include "ui/dlg.h"
-#include "ui/menu.h"
-#include "ui/prefilter.h"
-#include "ui/window.h"
 #include "view/dizaro.h"
 
 uint32_t mac_option_time = 0;
@@ -27,6 +23,7 @@ namespace {
 
 constexpr uint32_t kKindPropList = 32292632;
 constexpr uint32_t kOptionPageKey = 259;  // the Option character offered to a paged property list
+constexpr uint32_t kMenuKeyMode = 0x4;     // the menu bar's flag: it is in keyboard mode
 
 std::string g_typed;  // letters that reached the view since the last other key
 std::string g_kana;   // characters typed in kana mode
@@ -170,19 +167,19 @@ HWND mac_modal_root(HWND w) {
 
 int mac_dialog_key(int vk, HWND w) {
     if (vk != VK_RETURN && vk != VK_ESCAPE) return 0;
-    if (qin_pop.popup) return 0;  // a completion is under way
+    if (host_road_or(nullptr, host_roads.completion_popup)) return 0;  // a completion is under way
     HWND root = mac_modal_root(w);
     if (!root || win_popup || win_popup_menu) return 0;
     if (w && w->view && w->view->imestate) return 0;  // the built-in input method is composing
-    if (win_get_framerec(root)) return 0;  // a dialog frame's own keyboard rules decide
+    if (host_road_or(0, host_roads.has_frame_record, root)) return 0;  // a dialog frame's own keyboard rules decide
     // The close-on-escape bit of dialogs comes with the window layer; until then Escape cancels.
     EndDialog(root, nullptr, vk == VK_RETURN ? MODAL_OK : MODAL_CANCEL);
     return 1;
 }
 
 tagDIZARO* mac_menu_view(HWND w) {
-    HWND frame = gone(w) ? nullptr : win_get_frame(w);
-    HWND bar = frame ? GetDlgItem(win_key_target(frame), 30005) : nullptr;
+    HWND frame = gone(w) ? nullptr : host_road_or(nullptr, host_roads.frame_of, w);
+    HWND bar = frame ? GetDlgItem(host_road_or(frame, host_roads.key_target, frame), 30005) : nullptr;
     return bar ? bar->view : nullptr;
 }
 
@@ -225,14 +222,14 @@ void WinView::keyDown(const pf::KeyEvent& e) {
     // Shift+Return turns the letters just typed into input for the built-in input method.
     if (view && !view->imemode && (mac_ime_options & IMEOPT_RECONVERT) && c == 13 && shift && !g_typed.empty() &&
         !kana) {
-        key_commit_typed(view);
+        host_road(host_roads.commit_typed, view);
         return;
     }
 
     if (lenime != 0) {
         // A system composition is shown: the input method has the keys.
-        if (qin_pop.popup && c == CH_DOWN) {
-            SendMessage(qin_pop.popup, WM_KEYDOWN, VK_DOWN, 0);
+        if (HWND popup = host_road_or(nullptr, host_roads.completion_popup); popup && c == CH_DOWN) {
+            SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
             return;
         }
         if (pf::TextInputContext* ctx = pf::TextInputContext::current()) {
@@ -256,7 +253,7 @@ void WinView::keyDown(const pf::KeyEvent& e) {
         (letter || digit || ch == 9 || ch == 25) && SendMessage(w, kOptionPageKey, ch, 0) == 2)
         return;
 
-    if (keyish && !control && view && view_get_info(view, VIEWINFO_KEYS_ARE_COMMANDS)) {
+    if (keyish && !control && view && host_road_or(0, host_roads.view_info, view, VIEWINFO_KEYS_ARE_COMMANDS)) {
         if (letter || digit)
             post(w, WM_KEYDOWN, upper(ch));
         else if (int vk = mac_vkey_from_char(int(ch)))
@@ -271,14 +268,14 @@ void WinView::keyDown(const pf::KeyEvent& e) {
             post(w, WM_KEYDOWN, ch + VK_CTRLDIGIT);
         else if (int vk = mac_vkey_from_char(int(ch)))
             post(w, WM_KEYDOWN, uint64_t(vk));
-    } else if (option && (letter || digit) && root && dlg_mnemonic(root, int(upper(ch)))) {
+    } else if (option && (letter || digit) && root && host_road_or(0, host_roads.dialog_mnemonic, root, int(upper(ch)))) {
         // taken by a control of the dialog
     } else if (option && (letter || digit)) {
         post(w, WM_SYSKEYDOWN, upper(ch));
         post(w, WM_SYSCHAR, upper(ch));
     } else if (letter && (!view || view->kind == VIEW_KIND_MENU || view->kind == VIEW_KIND_LIST) && root &&
                !win_popup && !win_popup_menu) {
-        dlg_mnemonic(root, int(upper(ch)));
+        host_road(host_roads.dialog_mnemonic, root, int(upper(ch)));
     } else if (ch && (letter || digit || (view && view->imemode && ch >= 32 && ch <= 126) ||
                       oneOf(ch, "[],.@ ")) &&
                !control && !option && !command && !function) {
@@ -296,8 +293,8 @@ void WinView::keyDown(const pf::KeyEvent& e) {
                 // With a composition of the built-in input method open, Space is the key alone.
                 if (!(ch == ' ' && view->imestate)) post(w, WM_CHAR, shift ? upper(ch) : ch);
             } else if (tagDIZARO* menu = letter ? mac_menu_view(w) : nullptr;
-                       menu && (menu->menuflags & MENUF_KEYMODE)) {
-                menubar_key(menu, int(upper(ch)));  // the frame's menu bar is in keyboard mode
+                       menu && (menu->menuflags & kMenuKeyMode)) {
+                host_road(host_roads.menubar_key, menu, int(upper(ch)));  // the frame's menu bar is in keyboard mode
             } else {
                 interpretKeyEvents(e);
             }
@@ -346,7 +343,7 @@ void WinView::flagsChanged(const pf::KeyEvent& e) {
     // the frame, or first closes its open submenu.
     if (!mac_option_time || GetTickCount() - mac_option_time >= 1000) return;
     if (tagDIZARO* menu = mac_menu_view(hwnd)) {
-        if (menu->submenuwnd) menu_close_sub(menu);
-        else menubar_toggle(menu);
+        if (menu->submenuwnd) host_road(host_roads.menu_close_sub, menu);
+        else host_road(host_roads.menubar_toggle, menu);
     }
 }

@@ -10,20 +10,6 @@
 #include <cstdint>
 
 #include "host/wnd.h"
-#include "edit/caretmove.h"
-#include "edit/caretsearch.h"
-#include "edit/keydown.h"
-#include "edit/statusfield.h"
-#include "edit/vctx.h"
-#include "edit/vcmddo.h"
-#include "edit/vcmdexec.h"
-#include "edit/viewop.h"
-#include "edit/vstatus.h"
-#include "edit/yxpane.h"
-#include "view/redraw.h"
-#include "view/viewapply.h"
-#include "view/view.h"
-#include "view/viewwnd.h"
 
 // Virtual-key codes of the system (wParam of WM_KEYDOWN); letters and digits are their
 // upper-case ASCII codes, Control+digit is the digit + 144.

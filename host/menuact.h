@@ -1,6 +1,6 @@
 // The platform's standard menu actions (New, Open, Save, Undo, Copy, Find, Print, About, Close ...)
-// as they reach a view window: each runs its command id through mac_menu_action, Close through
-// mac_perform_close. UI thread only.
+// as they reach a view window: each runs its command id through the frame's menu action, Close
+// through its close (frame/menuact.h). UI thread only.
 #pragma once
 #include <cstdint>
 
@@ -38,11 +38,4 @@ enum : uint32_t {
 
 // The command id of a standard action; 0 for Close, which has none.
 uint32_t mac_menu_command(pf::StandardAction a);
-// Editing commands (undo, redo, cut, copy, paste, select all) go to a view window itself as
-// WM_DOCOMMAND; other commands of a view window of an editor frame go to its parent as
-// WM_CHILDCMD with the window as lParam; then the three special commands run; any other command
-// in a view window shows the tip asking for the window's own menu bar. The sender is not used.
-void mac_menu_action(HWND w, uint32_t command, void* sender);
-// Close: nothing for the windows of the first frame; inside a running modal dialog the dialog
-// ends as closed by the platform (5618849); otherwise the frame is asked to close.
-void mac_perform_close(HWND w);
+// What the actions do is the frame's: frame/menuact.h.

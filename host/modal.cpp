@@ -10,27 +10,31 @@
 #include "text/textid.h"
 #include "base/mem.h"
 #include "text/winfile.h"
+#include "base/trace.h"
 #include "host/geom.h"
+#include "host/roads.h"
+#include "host/winstate.h"
 #include "host/winview.h"
 #include "host/wnd.h"
 #include "platform/platform.h"
 #include "text/text.h"
-#include "ui/window.h"
 #include "view/dizaro.h"
-#include "view/menu.h"
-#include "view/viewlist.h"
 
 namespace {
+
+// The state bits of a menu line that give no command: greyed, a check bound to a setting, a
+// radio item.
+constexpr uint32_t kNoCommandLine = 0x2 | 0x10 | 0x20;
 
 // The command of the list window's current line, when that line is an enabled menu line that is
 // no check or radio item; 0 otherwise.
 uint32_t list_line_command(HWND list) {
     tagDIZARO* v = list && !(list->bits2 & WND2_DESTROYED) ? list->view : nullptr;
-    if (!v || !v->text || !view_is_list_mode(v)) return 0;
-    int64_t at = view_list_current(v);
+    if (!v || !v->text || !host_road_or(0, host_roads.view_is_list, v)) return 0;
+    int64_t at = host_road_or(-1, host_roads.list_current, v);
     if (at < 0) return 0;
-    uint32_t state = menu_line_state(v->text, at);
-    if (state & (MS_GREYED | MS_BOUND | MS_RADIO)) return 0;
+    uint32_t state = host_road_or(0, host_roads.menu_line_state, v->text, at);
+    if (state & kNoCommandLine) return 0;
     HTEXT t = v->text;
     int64_t save = text_getcur(t);
     text_setcur(t, at);

@@ -3,21 +3,19 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "smart/qin.h"
-#include "frame/apptarget.h"
-#include "host/AppDelegate.h"
+#include "host/app.h"
+#include "host/roads.h"
+#include "host/winstate.h"
 #include "host/focus.h"
 #include "host/modal.h"
 #include "host/timer.h"
 #include "host/winview.h"
 #include "platform/platform.h"
-#include "settings/cfg.h"
 #include "text/format.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
-#include "ui/window.h"
 #include "view/dizaro.h"
 
 MSGNODE* mac_msg_queue = nullptr;
@@ -71,10 +69,10 @@ void trace_message(const MSGNODE* n) {
 }
 
 void run_command_lines(HTEXT t) {
-    int newwindow = (cfg_prefs.opennewwindow || cfg_prefs.opennewwindow2) ? 1 : 0;
+    int newwindow = host_road_or(0, host_roads.pref, HOSTPREF_OPENNEWWINDOW) ? 1 : 0;
     text_rewind(t);
     while (!text_iseof(t)) {
-        app_open_line(t, nullptr, newwindow);
+        host_road(host_roads.open_line, t, nullptr, newwindow);
         if (!text_linedown(t)) break;
     }
     text_free(t);  // the poster's reference
@@ -82,13 +80,13 @@ void run_command_lines(HTEXT t) {
 
 // The completion popup sees keys first: 1 when it consumed the message.
 bool qin_filter(const MSGNODE* n) {
-    HWND popup = qin_pop.popup;
+    HWND popup = host_road_or(nullptr, host_roads.completion_popup);
     if (!popup) return false;
     bool digitchar = n->message == WM_CHAR && (n->wParam & 0xFFFF00) == 0 && (chr_class[n->wParam & 0xFF] & CHR_DIGIT);
     if (n->message != WM_KEYDOWN && !digitchar) return false;
     int32_t key = static_cast<int32_t>(n->wParam);
     if (qin_key(key)) return CallWindowProc(popup, WM_KEYDOWN, static_cast<uint64_t>(key), n->lParam, 1) != 0;
-    if (!(qin_pop.flags & QIN_OWNSKEYS) && cfg_prefs.qinctrlpn && (key == 'P' || key == 'N') && win_shift_state() == 2) {
+    if (!host_road_or(0, host_roads.completion_owns_keys) && host_road_or(0, host_roads.pref, HOSTPREF_QINCTRLPN) && (key == 'P' || key == 'N') && win_shift_state() == 2) {
         PostMessage(popup, WM_DOCOMMAND, kQinMoveCommand, 0);
         return true;
     }
@@ -194,7 +192,7 @@ void mac_dispatch_message(MSGNODE* n) {
     if (!n) return;
     HWND w = n->window;
     uint32_t msg = n->message;
-    if (cfg_prefs.msgtrace && win_trace_text) trace_message(n);
+    if (host_road_or(0, host_roads.pref, HOSTPREF_MSGTRACE) && win_trace_text) trace_message(n);
     if (w && is_destroyed(w)) return;
     if (w && (w->bits2 & WND2_SWALLOWCHAR) && msg == WM_CHAR) {
         // The character that follows a key already handled as a command.
@@ -252,7 +250,7 @@ void mac_dispatch_message(MSGNODE* n) {
         m.message = msg;
         m.wParam = n->wParam;
         m.lParam = n->lParam;
-        if (!(win_prefilter(&m) & 0xFF)) CallWindowProc(m.hwnd, m.message, m.wParam, m.lParam, 1);
+        if (!(host_road_or(0, host_roads.prefilter, &m) & 0xFF)) CallWindowProc(m.hwnd, m.message, m.wParam, m.lParam, 1);
     }
     if (mac_modifier_flags == n->mods) mac_modifier_flags = live;
 }

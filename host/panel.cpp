@@ -11,8 +11,8 @@
 #include "text/path.h"
 #include "text/recfield.h"
 #include "text/winfile.h"
-#include "edit/caret.h"
 #include "host/shell.h"
+#include "host/roads.h"
 #include "host/wnd.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -20,7 +20,6 @@
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "view/dizaro.h"
-#include "view/menu.h"
 
 namespace {
 
@@ -192,12 +191,12 @@ HTEXT mac_list_text(HWND w) {
     if (!w || (w->bits2 & WND2_DESTROYED) || !w->view) return nullptr;
     tagDIZARO* v = w->view;
     if (v->kind != kMenuView && v->kind != kListView) return nullptr;
-    caret_to_text(v);
+    host_road(host_roads.caret_to_text, v);
     return v->text;
 }
 
 HTEXT mac_list_item_text(HWND w) {
     HTEXT t = mac_list_text(w);
     if (!t) return nullptr;
-    return (menu_line_state(t, text_getcur(t)) & 0x30) ? t : nullptr;
+    return (host_road_or(0, host_roads.menu_line_state, t, text_getcur(t)) & 0x30) ? t : nullptr;
 }

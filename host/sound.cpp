@@ -4,17 +4,18 @@
 #include <memory>
 #include <string>
 
-#include "host/AppDelegate.h"
+#include "host/app.h"
+#include "host/roads.h"
 #include "host/shell.h"
 #include "platform/platform.h"
 
 namespace {
 
-// Hands the end of a sound to the application delegate.
+// Hands the end of a sound to the application.
 class Finisher : public pf::SoundDelegate {
 public:
     void soundDidFinish(bool ok) override {
-        if (mac_app_delegate) mac_app_delegate->audioPlayerDidFinishPlaying(ok);
+        host_road(host_roads.sound_finished, ok);
     }
 };
 

@@ -10,6 +10,9 @@
 #include "text/winfile.h"
 #include "base/wstr.h"
 #include "host/focus.h"
+#include "host/roads.h"
+#include "text/roads.h"
+#include "host/winstate.h"
 #include "host/geom.h"
 #include "host/modal.h"
 #include "host/msg.h"
@@ -17,8 +20,6 @@
 #include "host/winview.h"
 #include "platform/platform.h"
 #include "text/text.h"
-#include "ui/msgbox.h"
-#include "ui/window.h"
 
 tagWNDCLASSW* mac_class_list = nullptr;
 HWND mac_window_list = nullptr;
@@ -219,7 +220,7 @@ int GetClassName(HWND w, uint16_t* buf, int size) {
 
 void mac_class_name_format(HWND w) {
     if (!w || !w->cls) return;
-    msgbox_ok("%ws", w->cls->lpszClassName);
+    text_message("%ws", w->cls->lpszClassName);
 }
 
 // ---------------- creation ----------------
@@ -357,7 +358,7 @@ int DestroyWindow(HWND w) {
     bool native = w->nswindow != nullptr;
     HWND frame = nullptr;
     if (!native && mac_focus_window && (mac_focus_window == w || IsChild(w, mac_focus_window)))
-        frame = win_get_frame(w);
+        frame = host_road_or(nullptr, host_roads.frame_of, w);
 
     mac_destroy_tree(w);
 

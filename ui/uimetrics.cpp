@@ -139,15 +139,6 @@ int win_show_placed(HWND w, const SIZE* size) {
     return SetWindowPos(w, nullptr, 0, 0, size->cx, size->cy, 22);
 }
 
-int win_shift_state() {
-    return (GetKeyState(16) < 0 ? 1 : 0) | (GetKeyState(17) < 0 ? 2 : 0) | (GetKeyState(18) < 0 ? 4 : 0);
-}
-
-int win_shift_state_async() {
-    return (GetAsyncKeyState(16) < 0 ? 1 : 0) | (GetAsyncKeyState(17) < 0 ? 2 : 0) |
-           (GetAsyncKeyState(18) < 0 ? 4 : 0);
-}
-
 int win_cursor_pos(POINT* p) { return GetCursorPos(p); }
 
 int win_is_japanese_font(const char* face) {

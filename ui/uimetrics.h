@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/inert.h"
+#include "host/focus.h"
 
 struct LOGFONT;
 struct tagTEXT;
@@ -70,9 +71,7 @@ void win_clamp_rect0(HWND w, RECT* r);
 // the size); an empty size (a side not above 0) changes nothing: 0.
 int win_show_placed(HWND w, const SIZE* size);
 
-// Modifier bits: 1 Shift, 2 Control, 4 Option.
-int win_shift_state();
-int win_shift_state_async();
+// The modifier bits win_shift_state and win_shift_state_async: host/focus.h.
 int win_cursor_pos(POINT* p);
 
 // Fills a font description: face (internal code, at most 31 units kept), height -(size / 10)

@@ -15,7 +15,6 @@
 #include "ui/framelayout.h"
 #include "ui/mtimer.h"
 
-HTEXT win_trace_text = nullptr;
 
 // Lines written before the trace text exists wait here and move into it with the next line
 // the UI thread writes. Lines of other threads wait in the trace queue until timer 99 flushes
@@ -140,7 +139,7 @@ void win_trace_clear() {
 #include "text/str.h"
 #include "text/strfield.h"
 #include "frame/app.h"
-#include "host/AppDelegate.h"
+#include "host/app.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/modal.h"
@@ -157,11 +156,6 @@ void win_trace_clear() {
 #include "view/view.h"
 #include "view/viewpane.h"
 
-HTEXT win_status_text = nullptr;
-HWND win_popup = nullptr;
-HWND win_popup_menu = nullptr;
-HWND win_hover_window = nullptr;
-HWND win_capture_window = nullptr;
 // win_prefilter and win_prefilter_keyinput: ui/prefilter.cpp.
 
 HWND win_get_capture() {

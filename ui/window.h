@@ -5,6 +5,7 @@
 
 #include "base/inert.h"
 #include "base/trace.h"
+#include "host/winstate.h"
 
 // Where the trace's entry points send their lines: the trace text, or the queue off the UI thread.
 void win_trace_proc(const char* fmt, va_list ap, int show);
@@ -29,25 +30,14 @@ struct tagWND;
 typedef tagWND* HWND;
 typedef struct tagMSG MSG;
 
-// Work texts created at start-up: the status tool window's text, and the trace text bound
-// to "qkcfg://idREPORT.txt". Null before the start-up has made them.
-extern HTEXT win_status_text;
-extern HTEXT win_trace_text;
+// The status and trace texts, the popups, the hover and capture windows: host/winstate.h.
 
 // The pre-filter of every input message (popup menus, tips, keys, accelerators); it may
 // change the record before the procedure is called. Nonzero in the low byte when it
 // consumed the message. Until the window layer exists it consumes nothing.
 int win_prefilter(MSG* msg);
-// The open popup window and popup-menu window; null when none (none exist yet).
-extern HWND win_popup;
-extern HWND win_popup_menu;
-// The window whose list line is highlighted under the mouse; cleared at its teardown.
-extern HWND win_hover_window;
-// The mouse capture. The platform sends the drags and the release of a press to the window that
-// took the press, so that window holds the capture from the press to its release (or teardown);
-// the host records it in win_capture_window. win_get_capture is that window, null when none;
-// win_release_capture makes the program give it up (the release still reaches the window).
-extern HWND win_capture_window;
+// win_get_capture is win_capture_window, null when none; win_release_capture makes the
+// program give it up (the release still reaches the window).
 HWND win_get_capture();
 void win_release_capture();
 // The hidden main timer window "YXMAINTIMER"; null until mtimer_start has made it.

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "draw/pagegeom.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/geom.h"
 #include "tests/draw/paintfixture.h"
 #include "view/displine.h"

@@ -2,7 +2,7 @@
 // refused under the redraw lock is made once when the lock ends.
 #include <gtest/gtest.h>
 
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/headless.h"
 #include "host/geom.h"
 #include "tests/draw/paintfixture.h"

@@ -11,7 +11,7 @@
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
 #include "edit/viewscroll.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "platform/headless.h"
 #include "tests/edit/editfixture.h"

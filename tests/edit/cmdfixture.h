@@ -7,7 +7,7 @@
 #include "edit/typed.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdmove.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

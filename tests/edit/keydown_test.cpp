@@ -22,7 +22,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/viewop.h"
 #include "frame/keytab.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/winmsg.h"

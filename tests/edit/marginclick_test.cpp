@@ -8,7 +8,7 @@
 
 #include "draw/draw.h"
 #include "draw/drawprim.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/geom.h"
 #include "host/mouse.h"
 #include "tests/edit/mousefixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/drawpaint.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/mouse.h"
 #include "host/winview.h"

@@ -9,7 +9,7 @@
 #include "edit/sel.h"
 #include "edit/viewop.h"
 #include "frame/keytab.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "platform/headless.h"
 #include "tests/edit/editfixture.h"

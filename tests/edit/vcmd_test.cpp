@@ -8,7 +8,7 @@
 #include "base/datetime.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/headless.h"
 #include "tests/edit/editfixture.h"
 #include "text/undo.h"

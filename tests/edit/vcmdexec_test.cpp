@@ -9,7 +9,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewinfo.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "platform/platform.h"

@@ -16,7 +16,7 @@
 #include "edit/typed.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/edit/editfixture.h"

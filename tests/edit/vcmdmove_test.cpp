@@ -11,7 +11,7 @@
 #include "edit/typed.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdmove.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "platform/platform.h"
 #include "view/geom.h"

@@ -10,7 +10,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/vcmdsel.h"
 #include "edit/vcmdunit.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/clip.h"
 #include "platform/platform.h"
 #include "tests/edit/cmdfixture.h"

@@ -19,7 +19,7 @@
 #include "edit/vhistory.h"
 #include "edit/viewop.h"
 #include "frame/hist.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "mail/mbx.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -10,7 +10,7 @@
 #include "edit/clip.h"
 #include "edit/sel.h"
 #include "edit/viewop.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/mouse.h"
 #include "host/timer.h"
 #include "tests/edit/mousefixture.h"

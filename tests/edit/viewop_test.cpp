@@ -6,7 +6,7 @@
 #include "edit/sel.h"
 #include "edit/vcmdexec.h"
 #include "edit/viewop.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"

@@ -17,7 +17,7 @@
 #include "base/mem.h"
 #include "edit/vmail.h"
 #include "mail/filer.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/base/tmphome.h"

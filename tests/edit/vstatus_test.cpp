@@ -10,7 +10,7 @@
 #include "edit/vcmdexec.h"
 #include "edit/vcmdfile.h"
 #include "edit/vstatus.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/timer.h"
 #include "platform/headless.h"

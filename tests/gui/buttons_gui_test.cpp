@@ -9,7 +9,7 @@
 
 #include "edit/yxpane.h"
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/geom.h"
 #include "platform/gtk/gtk.h"
 #include "selfrender.h"

@@ -13,7 +13,7 @@
 #include "draw/drawpaint.h"
 #include "edit/caretrect.h"
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/timer.h"
 #include "platform/gtk/gtk.h"

@@ -13,7 +13,7 @@
 #include "edit/caret.h"
 #include "edit/caretrect.h"
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/key.h"

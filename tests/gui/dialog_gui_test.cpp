@@ -15,7 +15,7 @@
 #include "base/chr.h"
 #include "gui.h"
 #include "guilayer.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/key.h"
 #include "host/msg.h"
 #include "host/thr.h"

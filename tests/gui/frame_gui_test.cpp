@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winview.h"

@@ -8,7 +8,7 @@
 
 #include "host/thr.h"
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/key.h"
 #include "host/msg.h"
 #include "host/wnd.h"

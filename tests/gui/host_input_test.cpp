@@ -13,7 +13,7 @@
 
 #include "base/chr.h"
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/ime.h"
@@ -28,6 +28,7 @@
 #include "text/text.h"
 #include "text/undo.h"
 #include "view/dizaro.h"
+#include "view/viewwnd.h"
 
 namespace {
 

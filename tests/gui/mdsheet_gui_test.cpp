@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "mdsheetscene.h"
 #include "platform/gtk/gtk.h"
 #include "platform/headless.h"

@@ -16,7 +16,7 @@
 #include "gui.h"
 #include "guilayer.h"
 #include "edit/caretrect.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/key.h"

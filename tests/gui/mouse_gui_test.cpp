@@ -21,7 +21,7 @@
 #include "frame/keytab.h"
 #include "gui.h"
 #include "guichild.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/geom.h"
 #include "host/focus.h"
 #include "host/key.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/gtk/gtk.h"
 #include "platform/headless.h"
 #include "propscene.h"

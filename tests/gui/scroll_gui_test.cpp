@@ -12,7 +12,7 @@
 #include "edit/caretscroll.h"
 #include "edit/viewscroll.h"
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "platform/gtk/gtk.h"

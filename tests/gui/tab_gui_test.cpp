@@ -8,7 +8,7 @@
 
 #include "draw/drawline.h"
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/gtk/gtk.h"
 #include "platform/headless.h"
 #include "selfrender.h"

@@ -14,7 +14,7 @@
 #include "edit/viewop.h"
 #include "frame/keytab.h"
 #include "gui.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/key.h"

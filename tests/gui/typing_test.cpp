@@ -14,7 +14,7 @@
 #include "base/code.h"
 #include "gui.h"
 #include "handback.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -26,6 +26,7 @@
 #include "platform/gtk/gtk.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "view/viewwnd.h"
 
 namespace {
 

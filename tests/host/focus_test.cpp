@@ -1,5 +1,5 @@
 // Focus and first responder, the caret, key state and repaint requests.
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "view/dizaro.h"
 #include "wndfixture.h"
 

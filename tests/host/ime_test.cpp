@@ -4,6 +4,7 @@
 #include "docfixture.h"
 #include "host/geom.h"
 #include "edit/sel.h"
+#include "view/view.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "host/AppDelegate.h"
-#include "host/menuact.h"
+#include "frame/AppDelegate.h"
+#include "frame/menuact.h"
 #include "host/modal.h"
 #include "host/winmsg.h"
 #include "queuefixture.h"

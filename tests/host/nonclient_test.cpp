@@ -3,6 +3,7 @@
 #include "docfixture.h"
 #include "draw/draw.h"
 #include "host/geom.h"
+#include "edit/caretmove.h"
 #include "edit/yxpane.h"
 
 namespace {

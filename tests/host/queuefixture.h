@@ -3,7 +3,7 @@
 #pragma once
 #include "base/chr.h"
 #include "smart/qin.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "settings/cfg.h"
 #include "text/text.h"
 #include "ui/window.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/thr.h"
 #include "host/timer.h"
 #include "platform/headless.h"

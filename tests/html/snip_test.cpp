@@ -16,7 +16,7 @@
 #include "base/id.h"
 #include "host/wnd.h"
 #include "host/timer.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include <cstring>
 #include "platform/headless.h"
 #include "text/textstr.h"

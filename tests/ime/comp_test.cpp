@@ -20,7 +20,7 @@
 #include "edit/viewop.h"
 #include "frame/hist.h"
 #include "frame/keytab.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/timer.h"
 #include "host/focus.h"
 #include "host/key.h"

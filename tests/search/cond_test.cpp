@@ -14,7 +14,7 @@
 
 #include "text/recfield.h"
 #include "frame/hist.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/winmsg.h"
 #include "search/cond.h"
 #include "settings/cfgset.h"

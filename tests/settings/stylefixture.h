@@ -12,7 +12,7 @@
 #include "base/cfgfixture.h"
 #include "base/mem.h"
 #include "text/recfield.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/synset.h"

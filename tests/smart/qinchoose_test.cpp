@@ -13,7 +13,7 @@
 #include "base/id.h"
 #include "text/recfield.h"
 #include "cp932.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "ime/ime.h"
 #include "search/cond.h"
 #include "settings/cfgstate.h"

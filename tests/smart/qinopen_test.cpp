@@ -9,7 +9,7 @@
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framequery.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "smart/qin.h"
 #include "smart/qinchoose.h"
 #include "text/format.h"

@@ -12,7 +12,7 @@
 #include "base/id.h"
 #include "draw/drawlist.h"
 #include "frame/keytab.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/msg.h"
 #include "ime/comp.h"
 #include "ime/imecmd.h"

@@ -16,7 +16,7 @@
 
 #include "text/recfield.h"
 #include "frame/hist.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "ime/analattice.h"
 #include "ime/ime.h"
 #include "ime/imecmd.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/timer.h"

@@ -1,7 +1,7 @@
 // The window layer with the host's application delegate in place (posted messages drain on the
 // headless run loop), the 10 ms tick running and this thread as the UI thread.
 #pragma once
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/thr.h"
 #include "host/timer.h"
 #include "uifixture.h"

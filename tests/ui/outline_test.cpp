@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/timer.h"
 #include "platform/headless.h"
 #include "tests/view/viewwndfixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/id.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "host/msg.h"

@@ -9,7 +9,7 @@
 #include "base/id.h"
 #include "text/recfield.h"
 #include "edit/viewutil.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/msg.h"
 #include "host/timer.h"
 #include "tests/view/layoutfixture.h"

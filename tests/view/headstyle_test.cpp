@@ -8,7 +8,7 @@
 #include "draw/drawline.h"
 #include "draw/drawhelp.h"
 #include "draw/headstyle.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/headless.h"
 #include "tests/view/viewwndfixture.h"
 #include "view/font.h"

@@ -2,7 +2,7 @@
 // predicates.
 #include <gtest/gtest.h>
 
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/timer.h"
 #include "tests/view/layoutfixture.h"
 #include "tests/view/viewfixture.h"

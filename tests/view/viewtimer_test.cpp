@@ -8,7 +8,7 @@
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/viewop.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/msg.h"

@@ -10,7 +10,7 @@
 
 #include "base/mem.h"
 #include "text/recfield.h"
-#include "host/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "host/geom.h"
 #include "markup/styleview.h"
 #include "settings/stylefixture.h"

@@ -1,13 +1,12 @@
-// The application: start-up, the event entry, files from the system and termination.
+// The application's event entry and its process-wide state.
 //
-// The platform's run loop on the UI thread drives everything. When it has finished
-// launching, the start-up brings up the base modules, the configuration, the main timer
-// window, the 10 ms tick, the command line and the first frame, in a fixed order. Every
-// event passes MyApplication::sendEvent first: the queue's wake-up drains the posted
-// messages there. Termination asks every frame; one refusal cancels it, and once it
-// goes ahead posting turns into immediate delivery.
+// Every event passes MyApplication::sendEvent first: the queue's wake-up drains the posted
+// messages there, and presses outside the application's windows reach its open popups. The
+// application delegate that starts and ends the application is the frame's
+// (frame/AppDelegate.h).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/wnd.h"
@@ -15,26 +14,6 @@
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
-
-class AppDelegate : public pf::AppDelegate {
-public:
-    // The template window of the main interface (weak); this platform has none.
-    pf::Window* window() const { return window_; }
-    void setWindow(pf::Window* w) { window_ = w; }
-
-    void didFinishLaunching() override;  // the start-up sequence
-    void openFiles(const std::vector<pf::Utf8>& paths) override;
-    void willResignActive() override;
-    bool shouldTerminate() override;  // false cancels
-    void willTerminate() override;
-    bool shouldHandleReopen(bool hasVisibleWindows) override;
-    bool filterEvent(const pf::AppEvent& e) override;  // MyApplication::sendEvent
-    void audioPlayerDidFinishPlaying(bool successfully);
-    void timerPostMessage();  // the 10 ms timer
-
-private:
-    pf::Window* window_ = nullptr;
-};
 
 // The principal application class. Its state is the platform application's, so any
 // instance stands for the one application.
@@ -46,7 +25,6 @@ public:
 };
 
 // ---- Process-wide state ----
-extern AppDelegate* mac_app_delegate;
 extern uint8_t mac_launch_done;
 extern HWND mac_first_frame;
 // Last mouse position, screen coordinates with y upward from the bottom of the main screen.
@@ -70,6 +48,8 @@ extern uint8_t mac_mouse_monitoring;
 // Tests and diagnostics: called with each start-up step's name just before it runs.
 extern void (*mac_startup_trace)(const char* step);
 
+// A new work text holding the UTF-8 bytes in the internal code; null when empty.
+HTEXT mac_text_from_utf8(const std::string& utf8);
 // Asks the application to terminate (the termination protocol decides).
 void mac_terminate();
 // The process arguments after the executable, joined by blanks (an argument holding a

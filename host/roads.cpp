@@ -1,0 +1,3 @@
+#include "host/roads.h"
+
+HOSTROADS host_roads;
