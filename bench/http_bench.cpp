@@ -16,7 +16,7 @@
 #include "bench/bench_ratio.h"
 #include "host/http.h"
 #include "platform/platform.h"
-#include "tests/host/serverfixture.h"
+#include "tests/hostsys/serverfixture.h"
 #include "text/text.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "text/fileutil.h"
 #include "text/recfield.h"
 #include "text/winfile.h"
-#include "host/serverfixture.h"
+#include "hostsys/serverfixture.h"
 #include "macro/pcmod.h"
 #include "macro/prog.h"
 #include "markdown/mdhtml.h"

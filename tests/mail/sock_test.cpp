@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "host/serverfixture.h"
+#include "hostsys/serverfixture.h"
 #include "macro/yxapi.h"
 #include "text/text.h"
 #include "ui/window.h"

@@ -13,7 +13,7 @@
 #include "base/cfgfixture.h"
 #include "base/mem.h"
 #include "text/recfield.h"
-#include "host/serverfixture.h"
+#include "hostsys/serverfixture.h"
 #include "mail/sched.h"
 #include "markup/styletype.h"
 #include "text/text.h"

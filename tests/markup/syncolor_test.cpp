@@ -21,7 +21,7 @@
 #include "markup/synhl.h"
 #include "markup/textstyle.h"
 #include "settings/cfgres.h"
-#include "host/queuefixture.h"
+#include "hostsys/queuefixture.h"
 
 using namespace syntest;
 

@@ -7,7 +7,7 @@
 #include "settings/cfg.h"
 #include "text/text.h"
 #include "ui/window.h"
-#include "wndfixture.h"
+#include "host/wndfixture.h"
 
 namespace queuetest {
 

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "view/dizaro.h"
-#include "wndfixture.h"
+#include "host/wndfixture.h"
 
 using namespace wndtest;
 

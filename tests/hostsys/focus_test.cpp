@@ -1,7 +1,7 @@
 // Focus and first responder, the caret, key state and repaint requests.
 #include "frame/AppDelegate.h"
 #include "view/dizaro.h"
-#include "wndfixture.h"
+#include "host/wndfixture.h"
 
 using namespace wndtest;
 

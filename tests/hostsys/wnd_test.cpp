@@ -2,7 +2,7 @@
 // tree, window longs and titles.
 #include "platform/backend.h"
 #include "text/text.h"
-#include "wndfixture.h"
+#include "host/wndfixture.h"
 
 using namespace wndtest;
 

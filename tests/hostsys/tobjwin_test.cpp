@@ -12,7 +12,7 @@
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/window.h"
-#include "wndfixture.h"
+#include "host/wndfixture.h"
 
 namespace {
 
