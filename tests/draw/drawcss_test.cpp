@@ -27,9 +27,9 @@ protected:
         for (HVIEW v : owned) view_css_free(v, 1);
         PaintTest::TearDown();
     }
-    HVIEW md(const std::string& bytes, const char* sheet, bool vertical = false) {
+    HVIEW md(const std::string& bytes, const char* sheet, bool vertical = false, uint8_t kind = 14) {
         HVIEW v = make(bytes, 400, 200, vertical);
-        v->text->dockind = 14;
+        v->text->dockind = kind;
         v->text->mddialect = 2;
         v->text->notypeauto = 1;
         text_linetabinit(v->text);
@@ -286,30 +286,35 @@ TEST_F(DrawCss, MarkdownTableColumnsFollowEditsAndAlignment) {
     EXPECT_EQ(offset_x(v, 1, 12), offset_x(v, 3, 10));
 }
 
-// An HTML table in a Markdown text's sheet display: its tags are not shown, a cell's opening tag
-// is its boundary, and the cells line up in framed columns, the "<th" row in bold.
-TEST_F(DrawCss, HtmlTableInMarkdownIsDrawnAsATable) {
-    HVIEW v = proportional(md("<table>\n<tr><th>name</th><th>n</th></tr>\n<tr><td>apple</td><td>1</td></tr>\n</table>\n\n"
-                              "<p>x</p>\n",
-                              "p { color: #000000; }\n"));
-    v->rulecolor = 0x0000FF;
-    EXPECT_EQ(offset_x(v, 2, 8), offset_x(v, 3, 8));
-    EXPECT_EQ(offset_x(v, 2, 21), offset_x(v, 3, 22));
-    EXPECT_EQ(offset_x(v, 1, 7), offset_x(v, 1, 0)) << "a table's tags take no room";
-    win = v->hwnd;
-    int frames = 0;
-    std::u16string shown;
-    for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
-        if (r.kind == pf::DrawRecord::TextLine) shown += r.text + u"/";
-        if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 && r.color.b < 0.1)
-            frames++;
+// An HTML table in the sheet display of a Markdown text and of an HTML file: its tags are not
+// shown, a cell's opening tag is its boundary, and the cells line up in framed columns, the "<th"
+// row in bold.
+TEST_F(DrawCss, HtmlTableIsDrawnAsATable) {
+    for (const uint8_t kind : {uint8_t(14), uint8_t(1)}) {
+        SCOPED_TRACE(kind == 1 ? "HTML file" : "Markdown");
+        HVIEW v = proportional(md("<table>\n<tr><th>name</th><th>n</th></tr>\n<tr><td>apple</td><td>1</td></tr>\n</table>\n\n"
+                                  "<p>x</p>\n",
+                                  "p { color: #000000; }\n", false, kind));
+        v->rulecolor = 0x0000FF;
+        EXPECT_EQ(offset_x(v, 2, 8), offset_x(v, 3, 8));
+        EXPECT_EQ(offset_x(v, 2, 21), offset_x(v, 3, 22));
+        EXPECT_EQ(offset_x(v, 1, 7), offset_x(v, 1, 0)) << "a table's tags take no room";
+        win = v->hwnd;
+        int frames = 0;
+        std::u16string shown;
+        for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
+            if (r.kind == pf::DrawRecord::TextLine) shown += r.text + u"/";
+            if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 &&
+                r.color.b < 0.1)
+                frames++;
+        }
+        EXPECT_NE(shown.find(u"<p>x</p>"), std::u16string::npos) << "tags outside a table are text";
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), u'<'), 2) << std::string(shown.begin(), shown.end());
+        // Bold is drawn twice, the second time shifted.
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), u'm'), 2) << std::string(shown.begin(), shown.end());
+        EXPECT_EQ(shown.find(u"apple/1/apple/"), std::u16string::npos);
+        EXPECT_EQ(frames, 6) << "three frame lines in each of the two rows";
     }
-    EXPECT_NE(shown.find(u"<p>x</p>"), std::u16string::npos) << "tags outside a table are text";
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'<'), 2) << std::string(shown.begin(), shown.end());
-    // Bold is drawn twice, the second time shifted.
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'm'), 2) << std::string(shown.begin(), shown.end());
-    EXPECT_EQ(shown.find(u"apple/1/apple/"), std::u16string::npos);
-    EXPECT_EQ(frames, 6) << "three frame lines in each of the two rows";
 }
 
 }  // namespace
