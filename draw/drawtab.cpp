@@ -68,6 +68,13 @@ bool more_tabs(HVIEW v, int64_t at) {
     return false;
 }
 
+// Whether a Markdown row holds more than blanks after its bar at `bar`: its last cell is open.
+bool open_after(const std::string& line, int64_t bar) {
+    for (size_t k = size_t(bar) + 1; k < line.size(); k++)
+        if (line[k] != ' ' && line[k] != '\t' && line[k] != '\r' && line[k] != '\n') return true;
+    return false;
+}
+
 // The columns of the Markdown table a row belongs to, as its rows' contents measure without the
 // table: one table at a time, made again when the text, the font or the table changes.
 struct TableGeom {
@@ -131,7 +138,7 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
                 // x before and after each bar, as the row measures without the table.
                 std::vector<int64_t> before(row.bars.size(), -1), after(row.bars.size(), -1);
                 size_t b = 0;
-                drawwalk::walk_row(ms, phys, phys, nullptr, to, [&](int64_t q, const drawwalk::Unit& u, int64_t x) {
+                const int64_t endx = drawwalk::walk_row(ms, phys, phys, nullptr, to, [&](int64_t q, const drawwalk::Unit& u, int64_t x) {
                     while (b < row.bars.size() && phys + row.bars[b] < q) b++;
                     if (b < row.bars.size() && phys + row.bars[b] == q) {
                         before[b] = x;
@@ -139,10 +146,14 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
                     }
                 });
                 int64_t from = 0;
-                for (size_t i = 0; i < row.bars.size() && before[i] >= 0; i++) {
+                size_t i = 0;
+                for (; i < row.bars.size() && before[i] >= 0; i++) {
                     if (i > 0 || !row.lead) w.push_back(clamp32(std::max<int64_t>(before[i] - from, 0)));
                     from = after[i];
                 }
+                // A last cell without its closing bar is a cell too.
+                if (i == row.bars.size() && open_after(line, row.bars.back()))
+                    w.push_back(clamp32(std::max<int64_t>(endx - from, 0)));
             }
         }
         if (g.align.empty() && row.rule) g.align = row.align;
@@ -435,7 +446,7 @@ void RowCells::start(HVIEW view, const char* buf, int64_t end, int64_t rowstart,
     sep = 0;
     if (eligible && v->alignmode == 4) sep = '|', sepflags = NC_MARK | NC_BAR;
     if (eligible && v->alignmode == 2) sep = ',', sepflags = NC_MARK | NC_CSV;
-    table = html = false;
+    table = html = open = false;
     bars.clear();
     tagat.clear();
     taglen.clear();
@@ -461,6 +472,7 @@ void RowCells::start_table(const char* buf, int64_t end, int64_t space) {
         if (p + b < end && buf[p + b] == (html ? '<' : '|')) bars.push_back(p + b);
     table = html || !bars.empty();
     if (bars.empty()) return;
+    open = !html && g->cells[k].size() > row.bars.size() - (row.lead ? 1 : 0);
     sep = '|';
     sepflags = NC_MARK | NC_BAR;
     ds.cell_bits = uint8_t(MDT_ROW | MDT_FIXED | (row.rule ? MDT_RULE : 0));
@@ -549,6 +561,13 @@ void RowCells::draw(int64_t x, const DISPLINE* rec) {
     s.stop = clamp32(s.stop + shift);
     s.minend = clamp32(s.minend + shift);
     draw_gap(v, ls, rec, clamp32(x + shift), s, &d, lastflags);
+}
+
+void RowCells::close_open_cell(int64_t q, int64_t x, const DISPLINE* rec) {
+    if (!table || !open || taken != bars.size()) return;
+    stop(q, x, NC_BAR);
+    draw(x, rec);
+    pending = false;
 }
 
 void RowCells::begin(int64_t origin) {

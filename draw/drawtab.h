@@ -117,6 +117,7 @@ struct RowCells {
     std::vector<int32_t> edges;   // per cell: the right edge of its content (from the text start)
     std::vector<int32_t> offsets; // per cell: how far its content starts after the gap (alignment)
     size_t taken = 0;             // bars taken so far
+    bool open = false;            // a Markdown row whose last cell has no closing bar
     bool html = false;            // a line of an HTML table: its tags take no room and show nothing
     std::vector<int64_t> tagat, taglen;  // physical offsets and lengths of its tags
     // The length of the HTML table line's tag at q, 0 none.
@@ -143,6 +144,9 @@ struct RowCells {
     // cell clip state the row left.
     void begin(int64_t origin);
     void end();
+    // At the end (q, reached at x) of the last row of a table row whose last cell is open: that
+    // cell's gap and frame, as a closing bar would draw them.
+    void close_open_cell(int64_t q, int64_t x, const DISPLINE* rec);
     // The list cell that starts at q (the row's start, or the boundary just taken) drawn by its
     // column's kind with the pen at x (from the row's text start); the physical offset where the
     // row goes on (q + 1 after a boundary when the cell consumed nothing), the pen x into *x.

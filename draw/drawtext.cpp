@@ -775,6 +775,11 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         }
         if (skip > q) q = skip;
     }
+    if (w.cells.open && (rec->flags & DLF_EOL)) {
+        pt.send();
+        Quiet quiet(v, pt.second);
+        w.cells.close_open_cell(q, x, rec);
+    }
     pt.send();
     w.cells.end();
     v->rd.drawing = wasdrawing;

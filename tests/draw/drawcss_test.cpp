@@ -272,6 +272,22 @@ TEST_F(DrawCss, MarkdownTableLinesItsCellsUpInFramedColumns) {
     EXPECT_LT(xs[5], xs[6]);
 }
 
+// Rows without their closing bar: the open last cell is a cell of its column, framed on its right
+// like the others, the frame standing at one x down the table.
+TEST_F(DrawCss, MarkdownRowsWithoutAClosingBarGetTheirRightFrame) {
+    HVIEW v = proportional(md("| a | b\n|---|---\n| ccc | dddddd\n", "p { color: #000000; }\n"));
+    v->rulecolor = 0x0000FF;
+    win = v->hwnd;
+    std::vector<double> xs;
+    for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); }))
+        if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 && r.color.b < 0.1)
+            xs.push_back(r.device.x);
+    ASSERT_EQ(xs.size(), 9u) << "three frame lines in each of the three rows";
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs[6], xs[8]) << "the right frame at one x";
+    EXPECT_GT(xs[6], double(offset_x(v, 3, 15) - offset_x(v, 3, 0))) << "right of the widest last cell";
+}
+
 // Typing into a cell widens its column in every row; a right-aligned column ends its cells at one x.
 TEST_F(DrawCss, MarkdownTableColumnsFollowEditsAndAlignment) {
     HVIEW v = proportional(md("| a | b |\n|---|--:|\n| c | ddd |\n", "p { color: #000000; }\n"));
