@@ -288,6 +288,37 @@ TEST_F(DrawCss, MarkdownRowsWithoutAClosingBarGetTheirRightFrame) {
     EXPECT_GT(xs[6], double(offset_x(v, 3, 15) - offset_x(v, 3, 0))) << "right of the widest last cell";
 }
 
+// A table row too wide for the window wraps in its cell: the rows after the first start where
+// that cell starts, show no bars, and carry the frame's lines down at the x of every column.
+// (A column is as wide as its widest cell, so the other rows' closing bars wrap too.)
+TEST_F(DrawCss, WrappedTableRowsStayInTheirCells) {
+    HVIEW v = md("| a | bbbb cccc dddd eeee ffff |\n|---|---|\n| x | y |\n", "p { color: #000000; }\n");
+    v->wrapwidth = 100;
+    view_layout_reset(v);
+    while (layout_extend(v, 0) > 0) {
+    }
+    v->rulecolor = 0x0000FF;
+    int64_t rows = 1;  // the display rows of text line 1
+    while (view_line(v, rows + 1, 0) && !(view_line(v, rows + 1, 0)->flags & DLF_HEAD)) rows++;
+    ASSERT_GE(rows, 3) << "the first row wraps";
+    for (int64_t r = 2; r <= rows; r++) EXPECT_EQ(offset_x(v, r, 0), offset_x(v, 1, 5)) << "row " << r;
+    int64_t table_rows = 0;
+    while (view_line(v, table_rows + 1, 0) && view_line(v, table_rows + 1, 0)->len) table_rows++;
+    win = v->hwnd;
+    std::vector<double> xs;
+    std::u16string shown;
+    for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
+        if (r.kind == pf::DrawRecord::TextLine) shown += r.text;
+        if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 && r.color.b < 0.1)
+            xs.push_back(r.device.x);
+    }
+    EXPECT_EQ(shown.find(u'|'), std::u16string::npos) << std::string(shown.begin(), shown.end());
+    EXPECT_EQ(xs.size(), size_t(3 * table_rows)) << "three frame lines in every row";
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    EXPECT_EQ(xs.size(), 3u) << "each column's line at one x";
+}
+
 // Typing into a cell widens its column in every row; a right-aligned column ends its cells at one x.
 TEST_F(DrawCss, MarkdownTableColumnsFollowEditsAndAlignment) {
     HVIEW v = proportional(md("| a | b |\n|---|--:|\n| c | ddd |\n", "p { color: #000000; }\n"));
