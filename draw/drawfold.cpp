@@ -84,10 +84,12 @@ int32_t draw_fold_mark(HVIEW v, int32_t x, uint32_t flags) {
 int32_t draw_fold_mark_of_line(HVIEW v, int32_t x, int64_t n, const DISPLINE*, uint32_t flags) {
     if (!v) return x - 3;
     // Without an overview a block fold shows as folded when the next row is hidden; in an
-    // overview, when part of the line's text or the block it heads is out of the overview.
+    // overview, a split row's mark is folded while the rest of its text line is out of the
+    // overview, any other row's while the block it heads is.
     if (draw_next_line_hidden(v, n)) flags |= 1;
     else if (v->ovw) {
-        if (ovw_para_has_hidden(v, n) || ovw_block_folded(v, n)) flags |= 1;
+        const DISPLINE* r = view_line(v, n, 0);
+        if (ovw_split_row(v, r) ? ovw_line_has_hidden(v, n) : ovw_block_folded(v, n)) flags |= 1;
     } else if (const DISPLINE* next = view_line(v, n + 1, !v->freeze); next && (next->flags & DLF_HIDDEN)) {
         flags |= 1;
     }

@@ -66,7 +66,7 @@ int64_t wrap(HVIEW v, int64_t p, int64_t ls, HTEXT cells) {
     const int64_t limit = row_limit(v, ms);
     Walk w(ms, p, ls, v->curwidths, true);
     std::vector<std::pair<int64_t, int64_t>> cellat;  // end of a cell mark, x there
-    int64_t x = 0, q = p, last = p, shown = p;
+    int64_t x = w.cells.lead, q = p, last = p, shown = p;
     bool overflow = false, images = false;
     while (q < ms.end) {
         Unit u = w.at(q, x);
@@ -182,7 +182,7 @@ int64_t offset_x(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, int64_t of
         if (n) return x;
     }
     Walk wk(ms, p, ls, record_widths(v, rec), false);
-    int64_t x = 0, q = p;
+    int64_t x = wk.cells.lead, q = p;
     while (q < ms.end) {
         Unit u = wk.at(q, x);
         if (u.kind == U_BREAK) break;
@@ -208,7 +208,7 @@ std::vector<Placed> placed_units(HVIEW v, int64_t p, int64_t ls, const DISPLINE*
     Meter ms(v, p);
     const int64_t to = rec ? std::min(ms.end, p + int64_t(std::min<uint64_t>(rec->len, kMaxRowBytes))) : ms.end;
     Walk wk(ms, p, ls, record_widths(v, rec), false);
-    int64_t x = 0, q = p;
+    int64_t x = wk.cells.lead, q = p;
     while (q < to) {
         Unit u = wk.at(q, x);
         if (u.kind == U_BREAK) break;

@@ -18,6 +18,7 @@
 #include "draw/drawrule.h"
 #include "search/blkscan.h"
 #include "search/olpane.h"
+#include "search/ovw.h"
 #include "host/gdi.h"
 #include "host/wnd.h"
 #include "text/linetab.h"
@@ -58,23 +59,23 @@ bool holds(HVIEW v, const DISPLINE* rec, int64_t pos) {
     return pos >= a && (pos < e || (pos == e && e == text_len(v->text)));
 }
 
-bool fold_shown(HVIEW v, const DISPLINE* rec) {
-    return rec->height && v->mg.foldmarks && v->kind != kNoMarginKind && v->role != kOutlineRole &&
-           (rec->kindbits & DLK_FOLDMARK);
+// An overview's rows keep their own state in the margin's fold bits (ovw.h): their marks are
+// worked out from the overview instead.
+bool fold_shown(HVIEW v, int64_t n, const DISPLINE* rec) {
+    if (!rec->height || !v->mg.foldmarks || v->kind == kNoMarginKind || v->role == kOutlineRole) return false;
+    if (v->ovw) return ovw_split_row(v, rec) || ovw_row_can_fold(v, rec);
+    return rec->kindbits & DLK_FOLDMARK;
 }
 
 // The fold-mark bit of a row: on the first row of a text line, whether its heading has deeper
 // lines after it, found once per row.
 void update_fold_bit(HVIEW v, const DISPLINE* rec) {
-    if (!rec || !v->rd.drawing || !view_is_plain_kind(v) || !(rec->flags & DLF_HEAD)) return;
+    if (!rec || !v->rd.drawing || !view_is_plain_kind(v) || !(rec->flags & DLF_HEAD) || v->ovw) return;
     if (rec->kindbits & DLK_FOLDCHECKED) return;
     DISPLINE* r = const_cast<DISPLINE*>(rec);
     r->kindbits |= DLK_FOLDCHECKED;
     // A program line that opens a block shows a fold mark as well (tested once per row).
-    HTEXT t = v->text;
-    const bool opener = t && blk_kind(t->blockword) &&
-                        blk_is_opener(t, (text_cstr(t), t->buf + text_physpos(t, int64_t(rec->pos))));
-    if (outline_line_has_children(rec, v->text) || opener) r->kindbits |= DLK_FOLDMARK;
+    if (ovw_row_can_fold(v, rec)) r->kindbits |= DLK_FOLDMARK;
     else r->kindbits &= ~DLK_FOLDMARK;
 }
 
@@ -144,7 +145,7 @@ int draw_margin_text(HVIEW v, int64_t n, const DISPLINE* rec, const DRAWSTATE* d
     if (t->partwin && t->partwin->offset) out[at++] = '+';
     const bool tall = tall_enough(v, rec);
     const bool ghost = phantom(v, n);
-    if (fold_shown(v, rec)) m |= MGM_FOLD;
+    if (fold_shown(v, n, rec)) m |= MGM_FOLD;
     char num[24] = {};
     if (v->hexbytes) {
         if (tall) {
@@ -259,7 +260,7 @@ void draw_margin(HVIEW v, int64_t, int64_t, int64_t n, const DISPLINE* rec, DRAW
         text_gotoend(v->rd.capture);
         text_insert(v->rd.capture, line, TI_BYTES | uint32_t(pad + len + 1));
         text_gotoend(v->rd.capture);
-        if (fold_shown(v, rec)) draw_fold_mark_of_line(v, x0 / u + draw_fold_column_width(v), n, rec, 0);
+        if (fold_shown(v, n, rec)) draw_fold_mark_of_line(v, x0 / u + draw_fold_column_width(v), n, rec, 0);
         v->drawcurx = x2;
         return;
     }

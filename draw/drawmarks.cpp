@@ -458,7 +458,7 @@ int64_t draw_marks_row(HVIEW v, int64_t p, int64_t ls, const DISPLINE* rec, intp
     Meter ms(v, p);
     const int64_t to = std::min(ms.end, p + int64_t(std::min<uint64_t>(rec->len, kMaxRowBytes)));
     Walk w(ms, p, ls, record_widths(v, rec), false);
-    int64_t x = 0, q = p, endx = -1, endq = -1;
+    int64_t x = w.cells.lead, q = p, endx = -1, endq = -1;
     if (ls < 0 || p == ls) {
         v->hidedraw = 1;
         q = w.cells.list_cell(ms.buf, to, q, true, &x);

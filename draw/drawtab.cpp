@@ -68,6 +68,13 @@ bool more_tabs(HVIEW v, int64_t at) {
     return false;
 }
 
+// Whether a Markdown row holds more than blanks after its bar at `bar`: its last cell is open.
+bool open_after(const std::string& line, int64_t bar) {
+    for (size_t k = size_t(bar) + 1; k < line.size(); k++)
+        if (line[k] != ' ' && line[k] != '\t' && line[k] != '\r' && line[k] != '\n') return true;
+    return false;
+}
+
 // The columns of the Markdown table a row belongs to, as its rows' contents measure without the
 // table: one table at a time, made again when the text, the font or the table changes.
 struct TableGeom {
@@ -131,7 +138,7 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
                 // x before and after each bar, as the row measures without the table.
                 std::vector<int64_t> before(row.bars.size(), -1), after(row.bars.size(), -1);
                 size_t b = 0;
-                drawwalk::walk_row(ms, phys, phys, nullptr, to, [&](int64_t q, const drawwalk::Unit& u, int64_t x) {
+                const int64_t endx = drawwalk::walk_row(ms, phys, phys, nullptr, to, [&](int64_t q, const drawwalk::Unit& u, int64_t x) {
                     while (b < row.bars.size() && phys + row.bars[b] < q) b++;
                     if (b < row.bars.size() && phys + row.bars[b] == q) {
                         before[b] = x;
@@ -139,10 +146,14 @@ const TableGeom* table_geometry(HVIEW v, int64_t n) {
                     }
                 });
                 int64_t from = 0;
-                for (size_t i = 0; i < row.bars.size() && before[i] >= 0; i++) {
+                size_t i = 0;
+                for (; i < row.bars.size() && before[i] >= 0; i++) {
                     if (i > 0 || !row.lead) w.push_back(clamp32(std::max<int64_t>(before[i] - from, 0)));
                     from = after[i];
                 }
+                // A last cell without its closing bar is a cell too.
+                if (i == row.bars.size() && open_after(line, row.bars.back()))
+                    w.push_back(clamp32(std::max<int64_t>(endx - from, 0)));
             }
         }
         if (g.align.empty() && row.rule) g.align = row.align;
@@ -435,7 +446,9 @@ void RowCells::start(HVIEW view, const char* buf, int64_t end, int64_t rowstart,
     sep = 0;
     if (eligible && v->alignmode == 4) sep = '|', sepflags = NC_MARK | NC_BAR;
     if (eligible && v->alignmode == 2) sep = ',', sepflags = NC_MARK | NC_CSV;
-    table = html = false;
+    table = html = open = false;
+    lead = 0;
+    before = 0;
     bars.clear();
     tagat.clear();
     taglen.clear();
@@ -446,42 +459,107 @@ void RowCells::start(HVIEW view, const char* buf, int64_t end, int64_t rowstart,
 }
 
 void RowCells::start_table(const char* buf, int64_t end, int64_t space) {
-    if (g_measuring || !text_road_or(0, md_roads.renders_tables, v) || (ls >= 0 && p != ls)) return;
+    if (g_measuring || !text_road_or(0, md_roads.renders_tables, v)) return;
     HTEXT t = v->text;
     if (!t->linetab) text_linetabinit(t);
-    const int64_t n = text_linenumof(t, text_logpos(t, p));
+    // A row that continues a wrapped line goes on with the cells of its line.
+    const int64_t line = ls >= 0 ? ls : p;
+    const int64_t n = text_linenumof(t, text_logpos(t, line));
     const TableGeom* g = n > 0 ? table_geometry(v, n) : nullptr;
     if (!g) return;
     const size_t k = size_t(n - g->first);
     const MDTABLEROW& row = g->rows[k];
     html = g->html;
     for (size_t i = 0; html && i < row.tags.size(); i++)
-        if (p + row.tags[i] + row.taglens[i] <= end) tagat.push_back(p + row.tags[i]), taglen.push_back(row.taglens[i]);
-    for (int64_t b : row.bars)
-        if (p + b < end && buf[p + b] == (html ? '<' : '|')) bars.push_back(p + b);
-    table = html || !bars.empty();
-    if (bars.empty()) return;
+        if (line + row.tags[i] >= p && line + row.tags[i] + row.taglens[i] <= end)
+            tagat.push_back(line + row.tags[i]), taglen.push_back(row.taglens[i]);
+    before = 0;
+    for (int64_t b : row.bars) {
+        if (line + b >= end || buf[line + b] != (html ? '<' : '|')) continue;
+        if (line + b < p) before++;
+        else bars.push_back(line + b);
+    }
+    table = html || !bars.empty() || before;
+    if (!table || (bars.empty() && !before)) return;
+    open = !html && g->cells[k].size() > row.bars.size() - (row.lead ? 1 : 0);
     sep = '|';
     sepflags = NC_MARK | NC_BAR;
     ds.cell_bits = uint8_t(MDT_ROW | MDT_FIXED | (row.rule ? MDT_RULE : 0));
     ds.align_bits |= 0x2;
     ds.row_prefix = row.lead ? uint64_t(row.bars[0] + 1) : 0;
+    ds.space_width = clamp32(space);
     size_t top = 0;
     while (top < g->rows.size() && g->rows[top].bars.empty()) top++;
     const bool ruled = k + 1 < g->rows.size() && g->rows[k + 1].rule;
-    ds.row_bits = uint8_t((k == top ? MDR_TOP : 0) | (ruled ? MDR_OPEN | MDR_HEAD : 0) | (row.head ? MDR_HEAD : 0));
+    ds.row_bits = uint8_t((k == top && p == line ? MDR_TOP : 0) | (ruled ? MDR_OPEN | MDR_HEAD : 0) |
+                          (row.head ? MDR_HEAD : 0));
     // An HTML cell's content has no blanks of its own around it: it is given a space's room.
     const int64_t pad = html ? space : 0;
     int64_t x = row.lead ? space : 0;
     const std::vector<int32_t>& own = g->cells[k];
+    std::vector<int64_t> lefts;
     for (size_t c = 0; c < g->widths.size(); c++) {
         const int32_t w = g->widths[c];
         const int32_t mine = c < own.size() ? own[c] : w;
         const uint8_t a = c < g->align.size() ? g->align[c] : 0;
         offsets.push_back(clamp32(pad / 2 + (row.rule ? 0 : a == 1 ? (w - mine) / 2 : a == 2 ? w - mine : 0)));
         edges.push_back(clamp32(x + w + pad));
+        lefts.push_back(x);
         x += int64_t(w) + pad + space;
     }
+    // The table is no wider than the rows wrap: the last column takes the room that is left,
+    // and its longer cells wrap inside it.
+    if (v->wrapwidth && !edges.empty()) {
+        const int64_t room = int64_t(view_column_width(v)) * scale_of(v) - space;
+        const int64_t least = lefts.back() + 4 * space;
+        if (edges.back() > room && room > least) {
+            edges.back() = clamp32(room);
+            offsets.back() = clamp32(std::min<int64_t>(offsets.back(), pad / 2));
+        }
+    }
+    taken = before;
+    // The continuation starts in the cell where the row before it broke, at its left.
+    const size_t lead_bars = row.lead ? 1 : 0;
+    if (before >= lead_bars && p != line) {
+        const size_t c = before - lead_bars;
+        lead = c < lefts.size() ? clamp32(lefts[c] + pad / 2) : 0;
+        ds.frame_x = clamp32(int64_t(c ? edges[c - 1] : 0) + space / 2);
+        if (c || row.lead) ds.row_bits |= MDR_FRAMED;
+    }
+}
+
+void RowCells::frame_cells(size_t from, size_t to, const DISPLINE* rec) {
+    if (!table || v->rd.capture) return;
+    const bool last = !rec || (rec->flags & DLF_EOL);
+    DRAWSTATE d = ds;
+    d.row_bits = uint8_t((d.row_bits & ~0x16) | MDR_CELL | ((ds.cell_bits & MDT_RULE) << 2) | (last ? 0 : MDR_OPEN));
+    const size_t lead_bars = ds.row_prefix ? 1 : 0;
+    if (from == 0 && lead_bars) {
+        // The frame's left line, where the lead bar draws it.
+        d.cell_end_x = clamp32(shift);
+        d.row_bits = uint8_t(d.row_bits & ~MDR_FRAMED);
+        md_table_frame(v, &d, 0);
+    }
+    for (size_t c = from; c < to && c < edges.size(); c++) {
+        d.frame_x = clamp32(shift + (c ? edges[c - 1] : 0) + ds.space_width / 2);
+        d.row_bits = uint8_t(d.row_bits | ((c || lead_bars) ? MDR_FRAMED : 0));
+        d.cell_end_x = clamp32(shift + edges[c]);
+        md_table_frame(v, &d, 0);
+    }
+}
+
+void RowCells::frame_before(const DISPLINE* rec) {
+    if (!table || p == (ls >= 0 ? ls : p)) return;
+    const size_t lead_bars = ds.row_prefix ? 1 : 0;
+    if (taken < lead_bars) return;
+    frame_cells(0, taken - lead_bars, rec);
+}
+
+void RowCells::frame_after(const DISPLINE* rec) {
+    if (!table || !rec || (rec->flags & DLF_EOL)) return;
+    const size_t lead_bars = ds.row_prefix ? 1 : 0;
+    // The cell the row broke in and those after it: their lines go on down to the next row.
+    frame_cells(taken >= lead_bars ? taken - lead_bars : 0, edges.size(), rec);
 }
 
 int64_t RowCells::tag_at(int64_t q) const {
@@ -545,10 +623,19 @@ void RowCells::draw(int64_t x, const DISPLINE* rec) {
     d.textx = clamp32(d.textx + shift);
     d.cell_end_x = clamp32(d.cell_end_x + shift);
     if (d.row_bits & MDR_FRAMED) d.frame_x = clamp32(d.frame_x + shift);
+    // A wrapped line's row: the line under the table row comes with its last row.
+    if (table && rec && !(rec->flags & DLF_EOL)) d.row_bits |= MDR_OPEN;
     Stop s = last;
     s.stop = clamp32(s.stop + shift);
     s.minend = clamp32(s.minend + shift);
     draw_gap(v, ls, rec, clamp32(x + shift), s, &d, lastflags);
+}
+
+void RowCells::close_open_cell(int64_t q, int64_t x, const DISPLINE* rec) {
+    if (!table || !open || taken != before + bars.size()) return;
+    stop(q, x, NC_BAR);
+    draw(x, rec);
+    pending = false;
 }
 
 void RowCells::begin(int64_t origin) {

@@ -139,7 +139,11 @@ struct RowCells {
     std::vector<int64_t> bars;    // physical offsets of the row's bars
     std::vector<int32_t> edges;   // per cell: the right edge of its content (from the text start)
     std::vector<int32_t> offsets; // per cell: how far its content starts after the gap (alignment)
-    size_t taken = 0;             // bars taken so far
+    size_t taken = 0;             // bars taken so far (those of the line's earlier rows too)
+    size_t before = 0;            // bars of the line's earlier rows
+    bool open = false;            // a Markdown row whose last cell has no closing bar
+    int64_t lead = 0;             // where the row's text starts: a wrapped table line's later rows
+                                  // start in the cell the row before them broke in
     bool html = false;            // a line of an HTML table: its tags take no room and show nothing
     std::vector<int64_t> tagat, taglen;  // physical offsets and lengths of its tags
     // The length of the HTML table line's tag at q, 0 none.
@@ -166,6 +170,15 @@ struct RowCells {
     // cell clip state the row left.
     void begin(int64_t origin);
     void end();
+    // At the end (q, reached at x) of the last row of a table row whose last cell is open: that
+    // cell's gap and frame, as a closing bar would draw them.
+    void close_open_cell(int64_t q, int64_t x, const DISPLINE* rec);
+    // The frame of a wrapped table line's row: before its text, that of the cells the rows before
+    // it closed; after its text (a row that does not end the line), the lines of the cells still
+    // open going on down.
+    void frame_before(const DISPLINE* rec);
+    void frame_after(const DISPLINE* rec);
+    void frame_cells(size_t from, size_t to, const DISPLINE* rec);
     // The list cell that starts at q (the row's start, or the boundary just taken) drawn by its
     // column's kind with the pen at x (from the row's text start); the physical offset where the
     // row goes on (q + 1 after a boundary when the cell consumed nothing), the pen x into *x.

@@ -308,7 +308,7 @@ RowSel row_found(HVIEW v, const DISPLINE* rec) {
 void fill_selection(HVIEW v, HDC dc, const Meter& ms, int64_t p, int64_t ls, const DISPLINE* rec, int64_t to,
                     const RowSel& sel, int64_t arg, int32_t top, int32_t height) {
     Walk w(ms, p, ls, record_widths(v, rec), false);
-    int64_t x = 0, x0 = -1, x1 = -1;
+    int64_t x = w.cells.lead, x0 = -1, x1 = -1;
     for (int64_t q = p; q < to;) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) {
@@ -474,7 +474,7 @@ void capture_row(HVIEW v, const Meter& ms, int64_t p, int64_t ls, const DISPLINE
     std::string s;
     bool broke = false;
     Walk w(ms, p, ls, record_widths(v, rec), false);
-    int64_t x = 0;
+    int64_t x = w.cells.lead;
     for (int64_t q = ls < 0 || p == ls ? w.cells.list_cell(ms.buf, to, p, true, &x) : p; q < to;) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) {
@@ -600,7 +600,11 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
     const uint32_t wasdrawing = v->rd.drawing;
     v->rd.drawing = 1;  // the cell routines draw, not only measure
     w.cells.begin(arg);
-    int64_t x = 0, q = p;
+    if (w.cells.table) {
+        Quiet quiet(v, pt.second);
+        w.cells.frame_before(rec);
+    }
+    int64_t x = w.cells.lead, q = p;
     Tags tags{v, dc, ms, int64_t(arg)};
     tags.carry(ls, p);
     bool framed = false;     // a frame character is pending for the cell it opens
@@ -773,6 +777,12 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
             q = w.cells.list_cell(ms.buf, to, q - u.len, false, &x);
         }
         if (skip > q) q = skip;
+    }
+    if (w.cells.table) {
+        pt.send();
+        Quiet quiet(v, pt.second);
+        if (w.cells.open && (rec->flags & DLF_EOL)) w.cells.close_open_cell(q, x, rec);
+        w.cells.frame_after(rec);
     }
     pt.send();
     w.cells.end();

@@ -394,7 +394,7 @@ inline int32_t clamp32(int64_t x) { return int32_t(std::clamp<int64_t>(x, 0, INT
 template <class Fn>
 int64_t walk_row(const Meter& ms, int64_t p, int64_t ls, const int32_t* widths, int64_t to, Fn fn) {
     Walk w(ms, p, ls, widths, false);
-    int64_t x = 0;
+    int64_t x = w.cells.lead;
     for (int64_t q = p; q < to;) {
         Unit u = w.at(q, x);
         if (u.kind == U_BREAK) break;

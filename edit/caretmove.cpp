@@ -400,6 +400,7 @@ int64_t caret_move_lines(HVIEW v, int64_t n, int flags) {
         int64_t e = v->toprow;
         if (page) {
             int32_t area = area_px(v) * columns_of(v);
+            int64_t tail = 0;  // the caret line a page down that the top could not follow, 0 none
             if (n < 0) {
                 if (!(caret_outline_paging(v) && line_at(v, e) && line_at(v, e)->level))
                     v->toprow = int32_t(top_for_px(v, e, n == -2 || n == 2 ? area / 2 : area));
@@ -411,14 +412,25 @@ int64_t caret_move_lines(HVIEW v, int64_t n, int flags) {
                 } else {
                     t = e + lines_fit(v);
                 }
+                const int64_t step = std::max<int64_t>(t - e, 1);
                 if (!line_at(v, t)) t = last_caret_line(v);
+                if (!line_at(v, t + lines_fit(v) - 1) && !caret_outline_paging(v)) {
+                    // The last page: the text's last line stands at the window's bottom, not
+                    // above an empty window; the caret goes a page on, to that line at most.
+                    const int64_t last = last_caret_line(v);
+                    const int64_t low = top_for_px(v, last, area - height_of(v, line_at(v, last)));
+                    if (t > low) {
+                        t = std::max(e, low);
+                        tail = std::min(caret_next_visible(v, a, step), last);
+                    }
+                }
                 v->toprow = int32_t(std::max<int64_t>(1, t));
             }
-            if (v->toprow == e) {
+            if (v->toprow == e || tail) {
                 forget_row(v);
                 r = -1;
             }
-            int64_t c = r >= 0 ? caret_line_at_y(v, r) : v->toprow;
+            int64_t c = tail ? tail : r >= 0 ? caret_line_at_y(v, r) : v->toprow;
             c = caret_snap_line(v, c, n < 0 ? 1 : 0);
             if (!caret_is_stop(v, c, 0)) c = caret_next_visible(v, c, 0);
             v->caretdisp = int32_t(c);

@@ -168,8 +168,7 @@ int64_t margin_click(HVIEW v, int64_t arg) {
     const DISPLINE* r = arg ? view_line(v, v->caretdisp, 0) : nullptr;
     if (r && v->ovw) {
         // A paragraph shown without context expands; one with context collapses.
-        const bool bare = (v->ovw->split_mode && (r->kindbits & DLK_MATCHPART)) ? ovw_para_has_hidden(v, v->caretdisp)
-                                                                               : ovw_line_is_isolated(v, r);
+        const bool bare = ovw_split_row(v, r) ? ovw_line_has_hidden(v, v->caretdisp) : ovw_line_is_isolated(v, r);
         ovw_block_command(v, bare ? OVW_CMD_EXPAND : OVW_CMD_COLLAPSE);
         return 1;
     }

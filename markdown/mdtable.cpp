@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint8_t kKindMarkdown = 14;
+constexpr uint8_t kKindMarkdown = 14, kKindHtml = 1;
 // How far a table reaches from the line asked about: a longer run of rows is cut into tables of
 // this many lines each way, so that finding one stays cheap.
 constexpr int64_t kMaxReach = 2000;
@@ -160,7 +160,8 @@ bool md_table_html_scan(const char* s, int64_t len, MDTABLEROW* out) {
 }
 
 int md_renders_tables(HVIEW v) {
-    return v && v->cssdraw && v->text && v->text->dockind == kKindMarkdown && !v->largedoc ? 1 : 0;
+    if (!v || !v->cssdraw || !v->text || v->largedoc) return 0;
+    return v->text->dockind == kKindMarkdown || v->text->dockind == kKindHtml ? 1 : 0;
 }
 
 int md_table_of_line(HTEXT t, int64_t n, int64_t* first, int64_t* last) {
@@ -172,7 +173,8 @@ int md_table_of_line(HTEXT t, int64_t n, int64_t* first, int64_t* last) {
         if (last) *last = b0;
         return 2;
     }
-    if (!is_row(t, n)) return 0;
+    // Bars make table rows only in Markdown.
+    if (t->dockind != kKindMarkdown || !is_row(t, n)) return 0;
     int64_t a = n, b = n;
     while (a > 1 && n - a < kMaxReach && is_row(t, a - 1)) a--;
     const int64_t count = text_linetabcount(t);

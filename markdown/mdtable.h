@@ -18,10 +18,11 @@ bool md_table_row_scan(const char* s, int64_t len, MDTABLEROW* out);
 // The same for a line of an HTML table; false when it holds no tag.
 bool md_table_html_scan(const char* s, int64_t len, MDTABLEROW* out);
 
-// 1 when the view draws a Markdown text with a style sheet: its tables are drawn as tables.
+// 1 when the view draws a Markdown or HTML text with a style sheet: its tables are drawn as tables.
 int md_renders_tables(HVIEW v);
 // The lines (1-based) of the table whose row text line n is; 0 when line n is no table row, 1 a
-// row of a Markdown table, 2 a line of an HTML table (from its "<table" line to its "</table>").
+// row of a Markdown table (in a Markdown text), 2 a line of an HTML table (from its "<table" line
+// to its "</table>").
 int md_table_of_line(HTEXT t, int64_t n, int64_t* first, int64_t* last);
 
 // The frame lines of the cell that a table boundary closed (mode 0), from the draw state's table

@@ -6,6 +6,7 @@
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/vcmd.h"
+#include "search/blkscan.h"
 #include "search/heading.h"
 #include "text/search.h"
 #include "text/text.h"
@@ -199,7 +200,7 @@ void ovw_para_around(HVIEW v, int64_t n, int hide) {
     view_redraw(v);
 }
 
-int ovw_para_has_hidden(HVIEW v, int64_t n) {
+int ovw_line_has_hidden(HVIEW v, int64_t n) {
     int64_t a = 0, b = 0;
     if (!v || !para_bounds(v, n, &a, &b)) return 0;
     for (int64_t k = a; k <= b; k++)
@@ -207,11 +208,24 @@ int ovw_para_has_hidden(HVIEW v, int64_t n) {
     return 0;
 }
 
+int ovw_row_can_fold(HVIEW v, const DISPLINE* r) {
+    if (!v || !v->text || !r || !(r->flags & DLF_HEAD)) return 0;
+    HTEXT t = v->text;
+    if (outline_line_has_children(r, t)) return 1;
+    return blk_kind(t->blockword) && blk_is_opener(t, (text_cstr(t), t->buf + text_physpos(t, int64_t(r->pos)))) ? 1 : 0;
+}
+
+int ovw_split_row(HVIEW v, const DISPLINE* r) {
+    return v && v->ovw && v->ovw->split_mode && r && (r->kindbits & DLK_MATCHPART) ? 1 : 0;
+}
+
 int ovw_block_folded(HVIEW v, int64_t n) {
     const DISPLINE* r = v && n >= 1 ? view_line(v, n, 0) : nullptr;
     if (!r) return 0;
     if (r->flags & DLF_FOLDED) return 1;
-    if (!(r->kindbits & DLK_FOLDMARK)) return 0;
+    // The overview's rows share the margin's fold-mark bit: whether the row can fold is asked
+    // of its heading and its block.
+    if (!ovw_row_can_fold(v, r)) return 0;
     const DISPLINE* next = view_line(v, n + 1, 0);
     return next && row_hidden(next) ? 1 : 0;
 }

@@ -104,8 +104,15 @@ void ovw_para_drop(HVIEW v, const char* p, int hide);
 void ovw_hide_before(HVIEW v, int64_t pos, int hide);
 // The paragraph of row n: every row hidden or shown, a DLK_MATCHPART row always shown; redraws.
 void ovw_para_around(HVIEW v, int64_t n, int hide);
-int ovw_para_has_hidden(HVIEW v, int64_t n);
-// 1 when the block row n heads is folded: the row is a folded heading, or a heading that can fold
+// 1 when a part of the text line around row n is hidden.
+int ovw_line_has_hidden(HVIEW v, int64_t n);
+// 1 when the row begins a text line whose heading has deeper headings after it or which opens
+// a program block: a row the margin gives a fold mark.
+int ovw_row_can_fold(HVIEW v, const DISPLINE* r);
+// 1 for a row of a split overview that starts at a match: its mark folds and unfolds the rest
+// of its text line.
+int ovw_split_row(HVIEW v, const DISPLINE* r);
+// 1 when the block row n heads is folded: the row is a folded heading, or a row that can fold
 // whose next row the overview hides.
 int ovw_block_folded(HVIEW v, int64_t n);
 // 1 when the row is visible and kept and no paragraph around it is shown as context.

@@ -28,9 +28,9 @@ protected:
         for (HVIEW v : owned) view_css_free(v, 1);
         PaintTest::TearDown();
     }
-    HVIEW md(const std::string& bytes, const char* sheet, bool vertical = false) {
+    HVIEW md(const std::string& bytes, const char* sheet, bool vertical = false, uint8_t kind = 14) {
         HVIEW v = make(bytes, 400, 200, vertical);
-        v->text->dockind = 14;
+        v->text->dockind = kind;
         v->text->mddialect = 2;
         v->text->notypeauto = 1;
         text_linetabinit(v->text);
@@ -301,6 +301,53 @@ TEST_F(DrawCss, WithoutTheFeatureASheetedViewDrawsPlainText) {
     md_roads = kept;
 }
 
+// Rows without their closing bar: the open last cell is a cell of its column, framed on its right
+// like the others, the frame standing at one x down the table.
+TEST_F(DrawCss, MarkdownRowsWithoutAClosingBarGetTheirRightFrame) {
+    HVIEW v = proportional(md("| a | b\n|---|---\n| ccc | dddddd\n", "p { color: #000000; }\n"));
+    v->rulecolor = 0x0000FF;
+    win = v->hwnd;
+    std::vector<double> xs;
+    for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); }))
+        if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 && r.color.b < 0.1)
+            xs.push_back(r.device.x);
+    ASSERT_EQ(xs.size(), 9u) << "three frame lines in each of the three rows";
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs[6], xs[8]) << "the right frame at one x";
+    EXPECT_GT(xs[6], double(offset_x(v, 3, 15) - offset_x(v, 3, 0))) << "right of the widest last cell";
+}
+
+// A table row too wide for the window wraps in its cell: the rows after the first start where
+// that cell starts, show no bars, and carry the frame's lines down at the x of every column.
+// (A column is as wide as its widest cell, so the other rows' closing bars wrap too.)
+TEST_F(DrawCss, WrappedTableRowsStayInTheirCells) {
+    HVIEW v = md("| a | bbbb cccc dddd eeee ffff |\n|---|---|\n| x | y |\n", "p { color: #000000; }\n");
+    v->wrapwidth = 100;
+    view_layout_reset(v);
+    while (layout_extend(v, 0) > 0) {
+    }
+    v->rulecolor = 0x0000FF;
+    int64_t rows = 1;  // the display rows of text line 1
+    while (view_line(v, rows + 1, 0) && !(view_line(v, rows + 1, 0)->flags & DLF_HEAD)) rows++;
+    ASSERT_GE(rows, 3) << "the first row wraps";
+    for (int64_t r = 2; r <= rows; r++) EXPECT_EQ(offset_x(v, r, 0), offset_x(v, 1, 5)) << "row " << r;
+    int64_t table_rows = 0;
+    while (view_line(v, table_rows + 1, 0) && view_line(v, table_rows + 1, 0)->len) table_rows++;
+    win = v->hwnd;
+    std::vector<double> xs;
+    std::u16string shown;
+    for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
+        if (r.kind == pf::DrawRecord::TextLine) shown += r.text;
+        if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 && r.color.b < 0.1)
+            xs.push_back(r.device.x);
+    }
+    EXPECT_EQ(shown.find(u'|'), std::u16string::npos) << std::string(shown.begin(), shown.end());
+    EXPECT_EQ(xs.size(), size_t(3 * table_rows)) << "three frame lines in every row";
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    EXPECT_EQ(xs.size(), 3u) << "each column's line at one x";
+}
+
 // Typing into a cell widens its column in every row; a right-aligned column ends its cells at one x.
 TEST_F(DrawCss, MarkdownTableColumnsFollowEditsAndAlignment) {
     HVIEW v = proportional(md("| a | b |\n|---|--:|\n| c | ddd |\n", "p { color: #000000; }\n"));
@@ -315,30 +362,35 @@ TEST_F(DrawCss, MarkdownTableColumnsFollowEditsAndAlignment) {
     EXPECT_EQ(offset_x(v, 1, 12), offset_x(v, 3, 10));
 }
 
-// An HTML table in a Markdown text's sheet display: its tags are not shown, a cell's opening tag
-// is its boundary, and the cells line up in framed columns, the "<th" row in bold.
-TEST_F(DrawCss, HtmlTableInMarkdownIsDrawnAsATable) {
-    HVIEW v = proportional(md("<table>\n<tr><th>name</th><th>n</th></tr>\n<tr><td>apple</td><td>1</td></tr>\n</table>\n\n"
-                              "<p>x</p>\n",
-                              "p { color: #000000; }\n"));
-    v->rulecolor = 0x0000FF;
-    EXPECT_EQ(offset_x(v, 2, 8), offset_x(v, 3, 8));
-    EXPECT_EQ(offset_x(v, 2, 21), offset_x(v, 3, 22));
-    EXPECT_EQ(offset_x(v, 1, 7), offset_x(v, 1, 0)) << "a table's tags take no room";
-    win = v->hwnd;
-    int frames = 0;
-    std::u16string shown;
-    for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
-        if (r.kind == pf::DrawRecord::TextLine) shown += r.text + u"/";
-        if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 && r.color.b < 0.1)
-            frames++;
+// An HTML table in the sheet display of a Markdown text and of an HTML file: its tags are not
+// shown, a cell's opening tag is its boundary, and the cells line up in framed columns, the "<th"
+// row in bold.
+TEST_F(DrawCss, HtmlTableIsDrawnAsATable) {
+    for (const uint8_t kind : {uint8_t(14), uint8_t(1)}) {
+        SCOPED_TRACE(kind == 1 ? "HTML file" : "Markdown");
+        HVIEW v = proportional(md("<table>\n<tr><th>name</th><th>n</th></tr>\n<tr><td>apple</td><td>1</td></tr>\n</table>\n\n"
+                                  "<p>x</p>\n",
+                                  "p { color: #000000; }\n", false, kind));
+        v->rulecolor = 0x0000FF;
+        EXPECT_EQ(offset_x(v, 2, 8), offset_x(v, 3, 8));
+        EXPECT_EQ(offset_x(v, 2, 21), offset_x(v, 3, 22));
+        EXPECT_EQ(offset_x(v, 1, 7), offset_x(v, 1, 0)) << "a table's tags take no room";
+        win = v->hwnd;
+        int frames = 0;
+        std::u16string shown;
+        for (const pf::DrawRecord& r : paintWith([&](HWND) { draw_paint(v, PAINT_ALL); })) {
+            if (r.kind == pf::DrawRecord::TextLine) shown += r.text + u"/";
+            if (r.kind == pf::DrawRecord::FillRect && r.device.w <= 1.5 && r.device.h > 4 && r.color.r > 0.9 &&
+                r.color.b < 0.1)
+                frames++;
+        }
+        EXPECT_NE(shown.find(u"<p>x</p>"), std::u16string::npos) << "tags outside a table are text";
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), u'<'), 2) << std::string(shown.begin(), shown.end());
+        // Bold is drawn twice, the second time shifted.
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), u'm'), 2) << std::string(shown.begin(), shown.end());
+        EXPECT_EQ(shown.find(u"apple/1/apple/"), std::u16string::npos);
+        EXPECT_EQ(frames, 6) << "three frame lines in each of the two rows";
     }
-    EXPECT_NE(shown.find(u"<p>x</p>"), std::u16string::npos) << "tags outside a table are text";
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'<'), 2) << std::string(shown.begin(), shown.end());
-    // Bold is drawn twice, the second time shifted.
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), u'm'), 2) << std::string(shown.begin(), shown.end());
-    EXPECT_EQ(shown.find(u"apple/1/apple/"), std::u16string::npos);
-    EXPECT_EQ(frames, 6) << "three frame lines in each of the two rows";
 }
 
 }  // namespace

@@ -96,6 +96,31 @@ TEST_F(CaretMoveTest, PageDownKeepsTheRowAndStopsAtTheEnd) {
     EXPECT_LE(v->caretdisp, view_line_total(v));
 }
 
+TEST_F(CaretMoveTest, PageDownOnTheLastPageKeepsTheWindowFull) {
+    // 2.5 pages: the third Page Down finds less than a page below the top. The window then ends
+    // with the text's last line instead of scrolling it to the top, and the caret goes a page on,
+    // to that line at most.
+    HVIEW probe = lines_view(10);
+    const int64_t fit = view_page_lines(probe);
+    ASSERT_GE(fit, 4);
+    HVIEW v = lines_view(int(2 * fit + fit / 2));
+    const int64_t total = view_line_total(v);  // with the empty line after the last break
+    v->caretdisp = 2;
+    caret_to_text(v);
+    caret_move_lines(v, 1, CML_PAGE);
+    caret_move_lines(v, 1, CML_PAGE);
+    const int64_t before = v->caretdisp;
+    caret_move_lines(v, 1, CML_PAGE);
+    EXPECT_EQ(v->toprow, total - fit + 1) << "the last line stands on the window's last row";
+    EXPECT_EQ(v->caretdisp, std::min(before + fit, total));
+    // Again: the window stays, the caret reaches the last line.
+    const int64_t top = v->toprow;
+    caret_move_lines(v, 1, CML_PAGE);
+    caret_move_lines(v, 1, CML_PAGE);
+    EXPECT_EQ(v->toprow, top);
+    EXPECT_EQ(v->caretdisp, total);
+}
+
 TEST_F(CaretMoveTest, SmoothPageDownOnTheLastPageSendsEnd) {
     HVIEW v = lines_view(12);
     v->scrollunit = 1;

@@ -22,9 +22,9 @@ protected:
     void TearDown() override {
         for (HTEXT t : owned) text_free(t);
     }
-    HTEXT md(const std::string& bytes) {
+    HTEXT md(const std::string& bytes, uint8_t kind = 14) {
         HTEXT t = text_new();
-        t->dockind = 14;
+        t->dockind = kind;
         t->mddialect = 2;
         t->notypeauto = 1;
         text_insert(t, bytes.c_str(), 0);
@@ -79,10 +79,12 @@ TEST_F(MdTableRows, HtmlScanTakesCellTagsAsBoundaries) {
 }
 
 // Which lines are one table: a Markdown table needs its rule row; an HTML table reaches from its
-// "<table" line to its "</table>"; code and paragraphs with bars are none.
+// "<table" line to its "</table>"; code and paragraphs with bars are none. In an HTML file bars
+// make no table, its own tables stay.
 TEST_F(MdTableRows, TheLinesOfATable) {
-    HTEXT t = md("para\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nx | y\n\n<table>\n<tr><td>1</td></tr>\n</table>\n\n"
-                 "    | code | c |\n    |---|---|\n");
+    const std::string bytes = "para\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nx | y\n\n<table>\n<tr><td>1</td></tr>\n</table>\n\n"
+                              "    | code | c |\n    |---|---|\n";
+    HTEXT t = md(bytes), html = md(bytes, 1);
     const struct {
         int64_t line;
         int kind;
@@ -91,6 +93,7 @@ TEST_F(MdTableRows, TheLinesOfATable) {
                  {9, 2, 9, 11}, {10, 2, 9, 11}, {11, 2, 9, 11}, {13, 0, 0, 0}, {14, 0, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
+        EXPECT_EQ(md_table_of_line(html, c.line, nullptr, nullptr), c.kind == 2 ? 2 : 0) << "HTML file";
         int64_t a = 0, b = 0;
         EXPECT_EQ(md_table_of_line(t, c.line, &a, &b), c.kind);
         if (!c.kind) continue;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/mem.h"
+#include "draw/drawfold.h"
 #include "edit/viewstr.h"
 #include "tests/view/layoutfixture.h"
 #include "text/search.h"
@@ -145,8 +146,8 @@ TEST_F(OvwTest, SplitAtAMatch) {
     // A paragraph walk takes both parts; the matched part always shows around a match.
     ovw_para_around(v, 1, 1);
     EXPECT_EQ(shown(v), "x...");
-    EXPECT_EQ(ovw_para_has_hidden(v, 2), 1);
-    EXPECT_EQ(ovw_para_has_hidden(v, 3), 0);
+    EXPECT_EQ(ovw_line_has_hidden(v, 2), 1);
+    EXPECT_EQ(ovw_line_has_hidden(v, 3), 0);
 
     // Closing a split overview lays the text out afresh.
     v->ovw = ovw_new(v);
@@ -199,17 +200,51 @@ TEST_F(OvwTest, OutlineFoldCommands) {
     EXPECT_EQ(outline_fold_level(v, 6), 1);
     EXPECT_FALSE(view_line(v, 3, 0)->flags & DLF_FOLDED);
     EXPECT_EQ(v->layout.shownrows, recount(v));
-    // The fold mark's state in an overview: a folded heading, or one that can fold whose next row
-    // is out of the overview.
+    // The fold mark's state in an overview: a folded heading, or one with children whose next row
+    // is out of the overview. The margin's fold-mark bit, which a split overview's rows use for
+    // their own, decides nothing.
     EXPECT_EQ(outline_fold_level(v, 1), 1);
     EXPECT_EQ(ovw_block_folded(v, 3), 1);
     EXPECT_EQ(ovw_block_folded(v, 1), 0);
-    view_line(v, 7, 0)->kindbits |= DLK_FOLDMARK;
+    ovw_line_hide(v, view_line(v, 2, 0), 1);
+    EXPECT_EQ(ovw_block_folded(v, 1), 1);
+    view_line(v, 7, 0)->kindbits |= DLK_MATCHPART;
     ovw_line_hide(v, view_line(v, 8, 0), 1);
-    EXPECT_EQ(ovw_block_folded(v, 7), 1);
-    view_line(v, 7, 0)->kindbits &= ~DLK_FOLDMARK;
-    EXPECT_EQ(ovw_block_folded(v, 7), 0) << "a row that cannot fold";
+    EXPECT_EQ(ovw_block_folded(v, 7), 0) << "a heading without deeper ones cannot fold";
     EXPECT_EQ(ovw_block_folded(v, 99), 0);
+}
+
+// The fold marks of an overview's rows (captured: 2 folded, 1 open). A split overview's row that
+// starts at a match shows a mark for the rest of its text line, folded while that is hidden;
+// other rows show one when they head a block, folded while its next row is hidden.
+TEST_F(OvwTest, FoldMarksOfOverviewRows) {
+    layout_set_heading_proc(dots);
+    HVIEW v = linked(".A\na\n..B\nb\nabcdef\n", 53);
+    v->ovw = ovw_new(v);
+    HTEXT cap = text_new();
+    auto mark = [&](int64_t n) {
+        v->rd.capture = cap;
+        v->capsign = 0;
+        draw_fold_mark_of_line(v, 30, n, view_line(v, n, 0), 0);
+        v->rd.capture = nullptr;
+        return int(v->capsign);
+    };
+    ovw_line_hide(v, view_line(v, 2, 0), 1);
+    EXPECT_EQ(ovw_row_can_fold(v, view_line(v, 1, 0)), 1);
+    EXPECT_EQ(mark(1), 2) << "its block is out of the overview";
+    EXPECT_EQ(mark(3), 1);
+    EXPECT_EQ(ovw_row_can_fold(v, view_line(v, 2, 0)), 0);
+    // Split at the match "def": the row of "abc" is hidden, the match's row keeps its mark.
+    v->ovw->split_mode = 1;
+    ASSERT_EQ(ovw_line_split(v, view_line(v, 5, 0), 14), 1);
+    ovw_line_hide(v, view_line(v, 5, 0), 1);
+    const DISPLINE* match = view_line(v, 6, 0);
+    ASSERT_TRUE(match->kindbits & DLK_MATCHPART);
+    EXPECT_EQ(ovw_split_row(v, match), 1);
+    EXPECT_EQ(mark(6), 2) << "the rest of its text line is hidden";
+    ovw_line_hide(v, view_line(v, 5, 0), 0);
+    EXPECT_EQ(mark(6), 1);
+    text_free(cap);
 }
 
 TEST_F(OvwTest, HeadingMovesAndTheCaretRow) {
