@@ -538,13 +538,13 @@ void RowCells::frame_cells(size_t from, size_t to, const DISPLINE* rec) {
         // The frame's left line, where the lead bar draws it.
         d.cell_end_x = clamp32(shift);
         d.row_bits = uint8_t(d.row_bits & ~MDR_FRAMED);
-        md_table_frame(v, &d, 0);
+        text_road(md_roads.table_frame, v, &d, 0);
     }
     for (size_t c = from; c < to && c < edges.size(); c++) {
         d.frame_x = clamp32(shift + (c ? edges[c - 1] : 0) + ds.space_width / 2);
         d.row_bits = uint8_t(d.row_bits | ((c || lead_bars) ? MDR_FRAMED : 0));
         d.cell_end_x = clamp32(shift + edges[c]);
-        md_table_frame(v, &d, 0);
+        text_road(md_roads.table_frame, v, &d, 0);
     }
 }
 
