@@ -182,7 +182,10 @@ TEST_F(CaretWalkTest, RandomStepsKeepTheCaretOnStopsAndOnScreen) {
                     bool scrolled = v->toprow != top;
                     // (Unless too few rows remain below the new top to hold that row.)
                     bool room = caret_rows_to(v, view_line_total(v) + 1) > page_row;
-                    if (last_page == dir && scrolled && room && page_row >= 0 && row == page_row) {
+                    // On the last page the window stops at the text's end and the caret goes a
+                    // page on, past the rows the window moved.
+                    bool stopped = dir > 0 && caret_rows_to(v, view_line_total(v) + 1) <= v->layout.shownrows;
+                    if (last_page == dir && scrolled && room && !stopped && page_row >= 0 && row == page_row) {
                         EXPECT_EQ(caret_rows_to(v, v->caretdisp), page_row)
                             << "step " << step << " top " << top << " -> " << v->toprow << " caret " << a << " -> "
                             << v->caretdisp << " rows " << view_line_total(v);
