@@ -97,7 +97,7 @@ int ShowWindow(HWND w, int command) {
     if (!usable(w)) return 0;
     if (w->style & WND_STYLE_TOPLEVEL) {
         if (!w->nswindow) return 0;
-        if (command == SW_SHOW && host_road_or(0, host_roads.is_frame_class, w)) command = SW_SHOWDEFAULT;
+        if (command == SW_SHOW && text_road_or(0, host_roads.is_frame_class, w)) command = SW_SHOWDEFAULT;
         if (w->style & WND_STYLE_POPUP) mac_popup_show_time = GetTickCount();
         switch (command) {
         case SW_HIDE: w->nswindow->orderOut(); break;
@@ -256,7 +256,7 @@ int GetSystemMetrics(int index) {
     switch (index) {
     case 2:
     case 3:
-    case 21: return host_road_or(110, host_roads.ui_size) / 10 + 2;
+    case 21: return text_road_or(110, host_roads.ui_size) / 10 + 2;
     case 9: return screenHeight();
     case 12: return 16;
     case 36:
@@ -321,7 +321,7 @@ void mac_update_client_area(HWND w, int) {
         cw -= 2, ch -= 2;
     }
     if (HVIEW v = w->view) {
-        int t = host_road_or(0, host_roads.bar_width, v);
+        int t = text_road_or(0, host_roads.bar_width, v);
         if (v->margin == 2) {
             y += v->basesize / 4;
             ch -= v->basesize / 4;
@@ -360,7 +360,7 @@ void mac_update_client_area(HWND w, int) {
     }
     // The drop-down strip is as wide as the non-client painter draws it: a line height (the base
     // size is a font size in tenths of a point, no width).
-    if (w->view && host_road_or(0, host_roads.has_dropdown, w->view)) cw -= w->view->lineheight;
+    if (w->view && text_road_or(0, host_roads.has_dropdown, w->view)) cw -= w->view->lineheight;
     if (bandKind(w)) {
         if (vert)
             x += 12, cw -= 12;

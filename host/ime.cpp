@@ -84,12 +84,12 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
     if (gone(w) || !w->view) return;
     HVIEW v = w->view;
     HTEXT t = v->text;
-    if (!t || !host_road_or(t->rdonly ? 0 : 1, host_roads.can_edit_text, t, v)) {
+    if (!t || !text_road_or(t->rdonly ? 0 : 1, text_roads.can_edit_text, t, v)) {
         if (pf::TextInputContext* ctx = pf::TextInputContext::current()) ctx->discardMarkedText();
         v->sysimebits &= ~SYSIME_SHOWN;
         return;
     }
-    if ((v->sysimebits & SYSIME_OFFERED) && v->selmode) host_road(host_roads.sel_delete, v);
+    if ((v->sysimebits & SYSIME_OFFERED) && v->selmode) text_road(host_roads.sel_delete, v);
 
     bool shown = lenime != 0;
     {
@@ -98,7 +98,7 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
             text_setcur(t, adrime);
             text_delete(t, lenime);
         } else {
-            adrime = host_road_or(-1, host_roads.caret_offset, v);
+            adrime = text_road_or(-1, text_roads.caret_offset, v);
         }
         selectedRange = selected;
         markedRange = {0, s.size()};
@@ -106,7 +106,7 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
             // No valid caret: an empty typed insert clears a selection and places it.
             SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_IME, reinterpret_cast<int64_t>(""));
             if (gone(w) || w->view != v) return;
-            adrime = host_road_or(-1, host_roads.caret_offset, v);
+            adrime = text_road_or(-1, text_roads.caret_offset, v);
             // Still none (no display lines yet): where the text cursor stands.
             if (adrime < 0 || adrime > text_len(t)) adrime = text_getcur(t);
         }
@@ -118,17 +118,17 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
     }
     if (!shown) {
         v->sysimebits |= SYSIME_SHOWN;
-        host_road(host_roads.send_event, v, VIEWEVENT_SYSIME, 0);
-        host_road(host_roads.caret_place, v, nullptr);
+        text_road(host_roads.send_event, v, VIEWEVENT_SYSIME, 0);
+        text_road(host_roads.caret_place, v, nullptr);
     }
-    host_road(host_roads.input_timer_start, v);
+    text_road(host_roads.input_timer_start, v);
 
     int64_t seg = walk(t, adrime, int64_t(selected.location));
     if (seg > adrime + lenime) seg = adrime + lenime;
     v->sysimesegstart = seg;
     if (selected.length != 0) {
         v->sysimebits |= SYSIME_SEGMENT;
-        if (HWND popup = host_road_or(nullptr, host_roads.completion_popup)) SendMessage(popup, WM_KEYDOWN, VK_ESCAPE_, 0);
+        if (HWND popup = text_road_or(nullptr, host_roads.completion_popup)) SendMessage(popup, WM_KEYDOWN, VK_ESCAPE_, 0);
         int64_t end = walk(t, seg, int64_t(selected.length));
         if (end > adrime + lenime) end = adrime + lenime;
         v->sysimeseglen = end - seg;
@@ -137,8 +137,8 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
         v->sysimeseglen = 0;
     }
     text_setcur(t, lenime != 0 ? seg : adrime);
-    host_road(host_roads.caret_sync, v);
-    if (host_road_or(0, host_roads.is_field, v)) host_road(host_roads.redraw, v);
+    text_road(text_roads.caret_sync, v);
+    if (text_road_or(0, host_roads.is_field, v)) text_road(text_roads.view_redraw, v);
 }
 
 void WinView::unmarkText() {
@@ -155,9 +155,9 @@ void WinView::unmarkText() {
         lenime = 0;
         v->sysimelen = 0;
         v->sysimebits &= ~SYSIME_SHOWN;
-        host_road(host_roads.caret_sync, v);
-        host_road(host_roads.send_event, v, VIEWEVENT_SYSIME, 0);
-        host_road(host_roads.caret_place, v, nullptr);
+        text_road(text_roads.caret_sync, v);
+        text_road(host_roads.send_event, v, VIEWEVENT_SYSIME, 0);
+        text_road(host_roads.caret_place, v, nullptr);
         markedRange = {pf::TextRange::NotFound, 0};
         mac_kana_clear();
     }
@@ -251,8 +251,8 @@ pf::TextRange WinView::querySelectedRange() {
         v->sysimebits &= ~SYSIME_OFFERED;
         return selectedRange;
     }
-    if (host_road_or(0, host_roads.sel_covers_line, v)) {
-        int64_t a = host_road_or(0, host_roads.sel_start, v), b = host_road_or(0, host_roads.sel_end, v);
+    if (text_road_or(0, host_roads.sel_covers_line, v)) {
+        int64_t a = text_road_or(0, text_roads.sel_start, v), b = text_road_or(0, text_roads.sel_end, v);
         if (a < b) {
             v->sysimebits |= SYSIME_OFFERED;
             const char* p = text_cstr(v->text);
@@ -296,7 +296,7 @@ pf::Rect WinView::firstRectForCharacterRange(pf::TextRange r) {
     HVIEW v = gone(w) ? nullptr : w->view;
     if (!v || !v->text) return {};
     HTEXT t = v->text;
-    int64_t at = host_road_or(-1, host_roads.caret_offset, v);
+    int64_t at = text_road_or(-1, text_roads.caret_offset, v);
     if (at < 0 || at > text_len(t)) at = text_getcur(t);  // no display lines yet
     size_t loc = r.location == pf::TextRange::NotFound ? 0 : r.location;
     at = walk(t, at, int64_t(loc));
@@ -310,7 +310,7 @@ pf::Rect WinView::firstRectForCharacterRange(pf::TextRange r) {
     // The character's corner along and across its line (a vertical window's frame is turned).
     auto corner = [v](int64_t pos, int32_t* along, int32_t* across) {
         POINT c{};
-        int64_t n = host_road_or(0, host_roads.char_rect, v, pos, &c, 0);
+        int64_t n = text_road_or(0, host_roads.char_rect, v, pos, &c, 0);
         *along = c.x;
         *across = c.y;
         return n;

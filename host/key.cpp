@@ -167,19 +167,19 @@ HWND mac_modal_root(HWND w) {
 
 int mac_dialog_key(int vk, HWND w) {
     if (vk != VK_RETURN && vk != VK_ESCAPE) return 0;
-    if (host_road_or(nullptr, host_roads.completion_popup)) return 0;  // a completion is under way
+    if (text_road_or(nullptr, host_roads.completion_popup)) return 0;  // a completion is under way
     HWND root = mac_modal_root(w);
     if (!root || win_popup || win_popup_menu) return 0;
     if (w && w->view && w->view->imestate) return 0;  // the built-in input method is composing
-    if (host_road_or(0, host_roads.has_frame_record, root)) return 0;  // a dialog frame's own keyboard rules decide
+    if (text_road_or(0, host_roads.has_frame_record, root)) return 0;  // a dialog frame's own keyboard rules decide
     // The close-on-escape bit of dialogs comes with the window layer; until then Escape cancels.
     EndDialog(root, nullptr, vk == VK_RETURN ? MODAL_OK : MODAL_CANCEL);
     return 1;
 }
 
 tagDIZARO* mac_menu_view(HWND w) {
-    HWND frame = gone(w) ? nullptr : host_road_or(nullptr, host_roads.frame_of, w);
-    HWND bar = frame ? GetDlgItem(host_road_or(frame, host_roads.key_target, frame), 30005) : nullptr;
+    HWND frame = gone(w) ? nullptr : text_road_or(nullptr, host_roads.frame_of, w);
+    HWND bar = frame ? GetDlgItem(text_road_or(frame, host_roads.key_target, frame), 30005) : nullptr;
     return bar ? bar->view : nullptr;
 }
 
@@ -222,13 +222,13 @@ void WinView::keyDown(const pf::KeyEvent& e) {
     // Shift+Return turns the letters just typed into input for the built-in input method.
     if (view && !view->imemode && (mac_ime_options & IMEOPT_RECONVERT) && c == 13 && shift && !g_typed.empty() &&
         !kana) {
-        host_road(host_roads.commit_typed, view);
+        text_road(host_roads.commit_typed, view);
         return;
     }
 
     if (lenime != 0) {
         // A system composition is shown: the input method has the keys.
-        if (HWND popup = host_road_or(nullptr, host_roads.completion_popup); popup && c == CH_DOWN) {
+        if (HWND popup = text_road_or(nullptr, host_roads.completion_popup); popup && c == CH_DOWN) {
             SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
             return;
         }
@@ -253,7 +253,7 @@ void WinView::keyDown(const pf::KeyEvent& e) {
         (letter || digit || ch == 9 || ch == 25) && SendMessage(w, kOptionPageKey, ch, 0) == 2)
         return;
 
-    if (keyish && !control && view && host_road_or(0, host_roads.view_info, view, VIEWINFO_KEYS_ARE_COMMANDS)) {
+    if (keyish && !control && view && text_road_or(0, text_roads.view_info, view, VIEWINFO_KEYS_ARE_COMMANDS)) {
         if (letter || digit)
             post(w, WM_KEYDOWN, upper(ch));
         else if (int vk = mac_vkey_from_char(int(ch)))
@@ -268,14 +268,14 @@ void WinView::keyDown(const pf::KeyEvent& e) {
             post(w, WM_KEYDOWN, ch + VK_CTRLDIGIT);
         else if (int vk = mac_vkey_from_char(int(ch)))
             post(w, WM_KEYDOWN, uint64_t(vk));
-    } else if (option && (letter || digit) && root && host_road_or(0, host_roads.dialog_mnemonic, root, int(upper(ch)))) {
+    } else if (option && (letter || digit) && root && text_road_or(0, host_roads.dialog_mnemonic, root, int(upper(ch)))) {
         // taken by a control of the dialog
     } else if (option && (letter || digit)) {
         post(w, WM_SYSKEYDOWN, upper(ch));
         post(w, WM_SYSCHAR, upper(ch));
     } else if (letter && (!view || view->kind == VIEW_KIND_MENU || view->kind == VIEW_KIND_LIST) && root &&
                !win_popup && !win_popup_menu) {
-        host_road(host_roads.dialog_mnemonic, root, int(upper(ch)));
+        text_road(host_roads.dialog_mnemonic, root, int(upper(ch)));
     } else if (ch && (letter || digit || (view && view->imemode && ch >= 32 && ch <= 126) ||
                       oneOf(ch, "[],.@ ")) &&
                !control && !option && !command && !function) {
@@ -294,7 +294,7 @@ void WinView::keyDown(const pf::KeyEvent& e) {
                 if (!(ch == ' ' && view->imestate)) post(w, WM_CHAR, shift ? upper(ch) : ch);
             } else if (tagDIZARO* menu = letter ? mac_menu_view(w) : nullptr;
                        menu && (menu->menuflags & kMenuKeyMode)) {
-                host_road(host_roads.menubar_key, menu, int(upper(ch)));  // the frame's menu bar is in keyboard mode
+                text_road(host_roads.menubar_key, menu, int(upper(ch)));  // the frame's menu bar is in keyboard mode
             } else {
                 interpretKeyEvents(e);
             }
@@ -343,7 +343,7 @@ void WinView::flagsChanged(const pf::KeyEvent& e) {
     // the frame, or first closes its open submenu.
     if (!mac_option_time || GetTickCount() - mac_option_time >= 1000) return;
     if (tagDIZARO* menu = mac_menu_view(hwnd)) {
-        if (menu->submenuwnd) host_road(host_roads.menu_close_sub, menu);
-        else host_road(host_roads.menubar_toggle, menu);
+        if (menu->submenuwnd) text_road(host_roads.menu_close_sub, menu);
+        else text_road(host_roads.menubar_toggle, menu);
     }
 }

@@ -36,7 +36,7 @@ uint32_t mac_menu_command(pf::StandardAction a) {
 
 void WinView::standardAction(pf::StandardAction a) {
     if (a == pf::StandardAction::Close)
-        host_road(host_roads.perform_close, hwnd);
+        text_road(host_roads.perform_close, hwnd);
     else
-        host_road(host_roads.menu_action, hwnd, mac_menu_command(a), nullptr);
+        text_road(host_roads.menu_action, hwnd, mac_menu_command(a), nullptr);
 }

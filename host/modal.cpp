@@ -30,10 +30,10 @@ constexpr uint32_t kNoCommandLine = 0x2 | 0x10 | 0x20;
 // no check or radio item; 0 otherwise.
 uint32_t list_line_command(HWND list) {
     tagDIZARO* v = list && !(list->bits2 & WND2_DESTROYED) ? list->view : nullptr;
-    if (!v || !v->text || !host_road_or(0, host_roads.view_is_list, v)) return 0;
-    int64_t at = host_road_or(-1, host_roads.list_current, v);
+    if (!v || !v->text || !text_road_or(0, host_roads.view_is_list, v)) return 0;
+    int64_t at = text_road_or(-1, host_roads.list_current, v);
     if (at < 0) return 0;
-    uint32_t state = host_road_or(0, host_roads.menu_line_state, v->text, at);
+    uint32_t state = text_road_or(0, host_roads.menu_line_state, v->text, at);
     if (state & kNoCommandLine) return 0;
     HTEXT t = v->text;
     int64_t save = text_getcur(t);

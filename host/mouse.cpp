@@ -48,7 +48,7 @@ void recordScreen(HWND w, const pf::MouseEvent& e) {
 
 HWND frameOf(HWND w) {
     for (HWND p = w; p; p = GetParent(p))
-        if (host_road_or(0, host_roads.is_frame_class, p)) return p;
+        if (text_road_or(0, host_roads.is_frame_class, p)) return p;
     return nullptr;
 }
 
@@ -76,8 +76,8 @@ int mac_mouse_event(HVIEW, HWND w, const void* event, uint32_t msg, int flag, PO
             mac_nc_set_drag_kind(w, NCDRAG_NONE);
             double q[2] = {p[0], p[1]};
             if (mac_draw_nonclient(w, NC_DOWN, q)) {
-                if (host_road_or(nullptr, host_roads.completion_popup))
-                    if (HWND f = frameOf(w)) host_road(host_roads.frame_cmd, f, FRAMECMD_NCCLICK, 0);
+                if (text_road_or(nullptr, host_roads.completion_popup))
+                    if (HWND f = frameOf(w)) text_road(host_roads.frame_cmd, f, FRAMECMD_NCCLICK, 0);
                 return 1;
             }
         }
@@ -86,7 +86,7 @@ int mac_mouse_event(HVIEW, HWND w, const void* event, uint32_t msg, int flag, PO
             int taken = mac_draw_nonclient(w, NC_UP, q);
             w->bits2 &= ~WND2_LBUTTON;
             mac_split_state = 0;
-            host_road(host_roads.status_show, nullptr);
+            text_road(host_roads.status_show, nullptr);
             if (taken) return 1;
         }
         if (msg == WM_MOUSEMOVE && !e) {
@@ -94,19 +94,19 @@ int mac_mouse_event(HVIEW, HWND w, const void* event, uint32_t msg, int flag, PO
             if (mac_draw_nonclient(w, NC_HOVER, q)) return 1;
         }
         if (mac_split_state == 2) {
-            host_road(host_roads.status_show, mac_msg_resizing);
+            text_road(host_roads.status_show, mac_msg_resizing);
             return 1;
         }
         if (mac_split_state == 1) {
             mac_split_state = 0;
-            host_road(host_roads.status_show, nullptr);
+            text_road(host_roads.status_show, nullptr);
         }
     }
     // While a composition is shown, the input method keeps the mouse (it wants none of it here).
     if (e && w->nsview && w->nsview->hasMarkedText()) return 0;
 
     if (e && msg == WM_LBUTTONDOWN && e->clickCount > 1) msg = WM_LBUTTONDBLCLK;
-    if (!host_road_or(nullptr, host_roads.completion_popup) && win_popup) {
+    if (!text_road_or(nullptr, host_roads.completion_popup) && win_popup) {
         int32_t x = int32_t(std::floor(p[0])), y = int32_t(std::floor(double(w->height) - p[1]));
         return mac_post_message(w, msg, wp, mac_mouse_lparam(x, y), 1);
     }
@@ -122,7 +122,7 @@ int mac_mouse_event(HVIEW, HWND w, const void* event, uint32_t msg, int flag, PO
 void WinView::mouseDown(const pf::MouseEvent& e) {
     HWND w = hwnd;
     if (gone(w)) return;
-    host_road(host_roads.tip_show, nullptr);
+    text_road(host_roads.tip_show, nullptr);
     // A click while Option is down (a box drag) makes its release no lone tap of Option.
     mac_option_time = 0;
     // The click carries the keys held now: a release that reached another window (the frame,
@@ -194,7 +194,7 @@ void WinView::magnify(double magnification) {
     HWND w = hwnd;
     if (gone(w) || !w->view) return;
     int m = int((magnification + 1) * 100);
-    if (m != 100) host_road(host_roads.send_event, w->view, VIEWEVENT_PINCH, m > 100 ? PINCH_SPREAD : PINCH_CLOSE);
+    if (m != 100) text_road(host_roads.send_event, w->view, VIEWEVENT_PINCH, m > 100 ? PINCH_SPREAD : PINCH_CLOSE);
 }
 
 // Touches come only from the function-key guide, which this platform has not.

@@ -69,10 +69,10 @@ void trace_message(const MSGNODE* n) {
 }
 
 void run_command_lines(HTEXT t) {
-    int newwindow = host_road_or(0, host_roads.pref, HOSTPREF_OPENNEWWINDOW) ? 1 : 0;
+    int newwindow = text_road_or(0, host_roads.pref, HOSTPREF_OPENNEWWINDOW) ? 1 : 0;
     text_rewind(t);
     while (!text_iseof(t)) {
-        host_road(host_roads.open_line, t, nullptr, newwindow);
+        text_road(host_roads.open_line, t, nullptr, newwindow);
         if (!text_linedown(t)) break;
     }
     text_free(t);  // the poster's reference
@@ -80,13 +80,13 @@ void run_command_lines(HTEXT t) {
 
 // The completion popup sees keys first: 1 when it consumed the message.
 bool qin_filter(const MSGNODE* n) {
-    HWND popup = host_road_or(nullptr, host_roads.completion_popup);
+    HWND popup = text_road_or(nullptr, host_roads.completion_popup);
     if (!popup) return false;
     bool digitchar = n->message == WM_CHAR && (n->wParam & 0xFFFF00) == 0 && (chr_class[n->wParam & 0xFF] & CHR_DIGIT);
     if (n->message != WM_KEYDOWN && !digitchar) return false;
     int32_t key = static_cast<int32_t>(n->wParam);
     if (qin_key(key)) return CallWindowProc(popup, WM_KEYDOWN, static_cast<uint64_t>(key), n->lParam, 1) != 0;
-    if (!host_road_or(0, host_roads.completion_owns_keys) && host_road_or(0, host_roads.pref, HOSTPREF_QINCTRLPN) && (key == 'P' || key == 'N') && win_shift_state() == 2) {
+    if (!text_road_or(0, host_roads.completion_owns_keys) && text_road_or(0, host_roads.pref, HOSTPREF_QINCTRLPN) && (key == 'P' || key == 'N') && win_shift_state() == 2) {
         PostMessage(popup, WM_DOCOMMAND, kQinMoveCommand, 0);
         return true;
     }
@@ -192,7 +192,7 @@ void mac_dispatch_message(MSGNODE* n) {
     if (!n) return;
     HWND w = n->window;
     uint32_t msg = n->message;
-    if (host_road_or(0, host_roads.pref, HOSTPREF_MSGTRACE) && win_trace_text) trace_message(n);
+    if (text_road_or(0, host_roads.pref, HOSTPREF_MSGTRACE) && win_trace_text) trace_message(n);
     if (w && is_destroyed(w)) return;
     if (w && (w->bits2 & WND2_SWALLOWCHAR) && msg == WM_CHAR) {
         // The character that follows a key already handled as a command.
@@ -250,7 +250,7 @@ void mac_dispatch_message(MSGNODE* n) {
         m.message = msg;
         m.wParam = n->wParam;
         m.lParam = n->lParam;
-        if (!(host_road_or(0, host_roads.prefilter, &m) & 0xFF)) CallWindowProc(m.hwnd, m.message, m.wParam, m.lParam, 1);
+        if (!(text_road_or(0, host_roads.prefilter, &m) & 0xFF)) CallWindowProc(m.hwnd, m.message, m.wParam, m.lParam, 1);
     }
     if (mac_modifier_flags == n->mods) mac_modifier_flags = live;
 }

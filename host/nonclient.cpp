@@ -98,7 +98,7 @@ Geometry geometry(HWND w) {
         R = {R.x + 1, R.y + 1, R.w - 2, R.h - 2};
     }
     if (v) {
-        int t = host_road_or(0, host_roads.bar_width, v);
+        int t = text_road_or(0, host_roads.bar_width, v);
         if (v->bars[0].shown) g.split[0] = cut(R, vt ? (v->bars[0].side ? 0 : 2) : (v->bars[0].side ? 2 : 3), t);
         if (v->bars[1].shown) g.split[1] = cut(R, vt ? (v->bars[1].side ? 0 : 2) : (v->bars[1].side ? 0 : 1), t);
     }
@@ -127,7 +127,7 @@ Geometry geometry(HWND w) {
     if (hs) thumbOf(w, hb, s);
     if (vs) cut(R, vt ? 1 : 3, s);
     if (hs) cut(R, vt ? 3 : 1, s);
-    if (v && host_road_or(0, host_roads.has_dropdown, v)) g.dropdown = cut(R, vt ? 2 : 3, v->lineheight);
+    if (v && text_road_or(0, host_roads.has_dropdown, v)) g.dropdown = cut(R, vt ? 2 : 3, v->lineheight);
     return g;
 }
 
@@ -192,7 +192,7 @@ void drawAll(HWND w, const Geometry& g) {
         r.top += 12;
         r.bottom = r.top + 12 - 2;
         w->bits1 |= WND1_BANDDRAW;
-        for (int c = 0; c < std::max(1, v->columns); c++) host_road(host_roads.ruler_draw, v, w, c, &r);
+        for (int c = 0; c < std::max(1, v->columns); c++) text_road(host_roads.ruler_draw, v, w, c, &r);
         w->bits1 &= ~WND1_BANDDRAW;
     }
     for (const Bar& b : g.bar) {
@@ -241,21 +241,21 @@ int splitBars(HWND w, const Geometry& g, uint32_t op, double x, double y) {
         if (op == NC_UP && mac_nc_drag_kind(w) == kind) {
             POINT c{};
             GetCursorPos(&c);
-            host_road(host_roads.edge_drag_pos, i == 0 ? c.x : c.y);
-            host_road(host_roads.edge_drag_end, v, i);
+            text_road(host_roads.edge_drag_pos, i == 0 ? c.x : c.y);
+            text_road(host_roads.edge_drag_end, v, i);
             mac_split_state = 0;
-            host_road(host_roads.status_show, nullptr);
+            text_road(host_roads.status_show, nullptr);
             continue;
         }
         if ((op == NC_DOWN || op == NC_HOVER) && acrossBar(g.split[i], x, y)) {
             if (op == NC_HOVER) {
-                host_road(host_roads.status_show, mac_msg_resizable);
+                text_road(host_roads.status_show, mac_msg_resizable);
                 mac_split_state = 1;
                 return 1;
             }
             mac_nc_set_drag_kind(w, kind);
             mac_split_state = 2;
-            host_road(host_roads.status_show, mac_msg_resizing);
+            text_road(host_roads.status_show, mac_msg_resizing);
             if (v->bars[i].trackparent) {
                 RECT r{};
                 if (GetWindowRect(GetParent(w), &r)) {
@@ -344,7 +344,7 @@ int mac_draw_nonclient(HWND w, uint32_t op, double* point) {
         return r;
     }
     if (op == NC_DOWN && !g.dropdown.empty() && g.dropdown.in(x, y) && w->view) {
-        host_road(host_roads.notify_control, w->view);
+        text_road(host_roads.notify_control, w->view);
         return 1;
     }
     return 0;

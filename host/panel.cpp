@@ -191,12 +191,12 @@ HTEXT mac_list_text(HWND w) {
     if (!w || (w->bits2 & WND2_DESTROYED) || !w->view) return nullptr;
     tagDIZARO* v = w->view;
     if (v->kind != kMenuView && v->kind != kListView) return nullptr;
-    host_road(host_roads.caret_to_text, v);
+    text_road(host_roads.caret_to_text, v);
     return v->text;
 }
 
 HTEXT mac_list_item_text(HWND w) {
     HTEXT t = mac_list_text(w);
     if (!t) return nullptr;
-    return (host_road_or(0, host_roads.menu_line_state, t, text_getcur(t)) & 0x30) ? t : nullptr;
+    return (text_road_or(0, host_roads.menu_line_state, t, text_getcur(t)) & 0x30) ? t : nullptr;
 }

@@ -5,10 +5,9 @@
 // without views, frames or menus.
 #pragma once
 #include <cstdint>
-#include <type_traits>
-#include <utility>
 
 #include "base/inert.h"
+#include "text/roads.h"  // text_road_or, text_road
 
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
@@ -79,34 +78,25 @@ struct HOSTROADS {
     int64_t (*list_current)(HVIEW v);
 
     // ---- Views ----
-    // An information item of the view (edit/viewinfo.h). (0)
-    int64_t (*view_info)(HVIEW v, uint32_t id);
-    // Whether the text may be edited through the view. (1 unless read-only)
-    int (*can_edit_text)(HTEXT t, HVIEW v);
     // An event of the view to its handlers. (0)
     int64_t (*send_event)(HVIEW v, uint32_t id, int64_t value);
-    // The view's caret as a logical position (-1: none), its text cursor set to the caret's
-    // place, its caret following the text cursor, and its caret placed in the window. (-1, 0,
-    // nothing, 0)
-    int64_t (*caret_offset)(HVIEW v);
+    // The view's text cursor set to the caret's place and its caret placed in the window (0, 0;
+    // the caret's position, its following the text cursor, the selection's ends, the view's
+    // information items and whether it may edit its text are text_roads').
     int (*caret_to_text)(HVIEW v);
-    void (*caret_sync)(HVIEW v);
     int (*caret_place)(HVIEW v, POINT* out);
     // The corner of the character at pos; its display line (0: none). (0)
     int64_t (*char_rect)(HVIEW v, int64_t pos, POINT* out, int flags);
     // The caret's pending move is drawn (mode as edit/caret.h). (nothing)
     void (*caret_flush)(HVIEW v, int mode);
-    // The selection: whether it covers a line, its ends, its deletion. (0, 0, 0, nothing)
+    // The selection: whether it covers a line, its deletion. (0, nothing)
     int (*sel_covers_line)(HVIEW v);
-    int64_t (*sel_start)(HVIEW v);
-    int64_t (*sel_end)(HVIEW v);
     void (*sel_delete)(HVIEW v);
     // The view's input timer starts. (nothing)
     void (*input_timer_start)(HVIEW v);
     // Whether the view is an input field. (0)
     int (*is_field)(HVIEW v);
-    // The view is painted anew, its display lines first to last invalidated. (nothing)
-    void (*redraw)(HVIEW v);
+    // The view's display lines first to last invalidated (its repaint is text_roads'). (nothing)
     void (*invalidate_lines)(HVIEW v, int64_t first, int64_t last);
     // The built-in input method's command. (nothing)
     void (*ime_command)(HVIEW v, uint32_t command);
@@ -136,12 +126,3 @@ struct HOSTROADS {
 };
 extern HOSTROADS host_roads;
 
-// Calls a road, or gives `unset` when it is not set.
-template <class R, class... A, class... B>
-inline R host_road_or(std::type_identity_t<R> unset, R (*f)(A...), B&&... args) {
-    return f ? f(std::forward<B>(args)...) : unset;
-}
-template <class R, class... A, class... B>
-inline void host_road(R (*f)(A...), B&&... args) {
-    if (f) f(std::forward<B>(args)...);
-}

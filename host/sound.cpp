@@ -15,7 +15,7 @@ namespace {
 class Finisher : public pf::SoundDelegate {
 public:
     void soundDidFinish(bool ok) override {
-        host_road(host_roads.sound_finished, ok);
+        text_road(host_roads.sound_finished, ok);
     }
 };
 

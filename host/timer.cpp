@@ -39,14 +39,14 @@ void blink_caret(HWND f) {
     if (!v || !v->caretuse) return;
     if (v->imestate && v->imemode && mac_ime_source_known() && !mac_ime_kana()) {
         // The system input source left the kana input: end the built-in composition.
-        host_road(host_roads.ime_command, v, kImeToggleCommand);
-        host_road(host_roads.caret_flush, v, 0);
+        text_road(host_roads.ime_command, v, kImeToggleCommand);
+        text_road(host_roads.caret_flush, v, 0);
     }
-    host_road(host_roads.status_refresh, v, 1);
+    text_road(host_roads.status_refresh, v, 1);
     if ((f->bits1 & WND1_BANDKIND) && mac_caret_phase == 1) {
         PostMessage(f, WM_REPAINT, 0, 0);
     } else if (v->linecaret) {
-        host_road(host_roads.invalidate_lines, v, v->caretdisp, v->caretdisp);
+        text_road(host_roads.invalidate_lines, v, v->caretdisp, v->caretdisp);
     } else if (f->nsview) {
         double y;
         // The rectangle the paint draws the caret in: a sixth of the line more would leave a
@@ -94,7 +94,7 @@ void mac_repaint_later(HWND w) { SetTimer(w, kRepaintTimer, 1000); }
 
 // A tick with nothing due would only cost the idle editor a second pass of the run loop.
 int mac_tick_wanted(uint32_t now) {
-    if (host_road_or(nullptr, host_roads.completion_popup) || now - mac_caret_time > kCaretBlinkMs) return 1;
+    if (text_road_or(nullptr, host_roads.completion_popup) || now - mac_caret_time > kCaretBlinkMs) return 1;
     thr_lock(&mac_msg_lock);
     const bool queued = mac_msg_queue != nullptr;
     thr_unlock(&mac_msg_lock);
@@ -159,7 +159,7 @@ void mac_tick() {
     uint32_t now = GetTickCount();
 
     // The completion popup stays above the frame that owns it.
-    if (HWND popup = host_road_or(nullptr, host_roads.completion_popup); popup && popup->nswindow) {
+    if (HWND popup = text_road_or(nullptr, host_roads.completion_popup); popup && popup->nswindow) {
         HWND focus = GetFocus();
         if (!focus || !IsChild(popup, focus)) popup->nswindow->orderFront();
     }
@@ -168,7 +168,7 @@ void mac_tick() {
 
     if (now - mac_caret_time > kCaretBlinkMs) {
         mac_caret_time = now;
-        if (!host_road_or(0, host_roads.pref, HOSTPREF_CARETBLINKOFF)) {
+        if (!text_road_or(0, host_roads.pref, HOSTPREF_CARETBLINKOFF)) {
             mac_caret_phase ^= 1;
             blink_caret(GetFocus());
         }

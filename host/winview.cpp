@@ -190,7 +190,7 @@ void mac_update_cursor_rects(HWND w) {
     nv->addCursorRect({0, 0, double(w->width), double(w->height)}, k);
     if (v->arrowcursor) return;
     for (int n = 0; n < v->columns; n++)
-        nv->addCursorRect({double(host_road_or(0, host_roads.column_x, v, n)), 0, double(host_road_or(0, host_roads.number_width, v) / (v->unitscale > 0 ? v->unitscale : 1)), double(w->height)},
+        nv->addCursorRect({double(text_road_or(0, host_roads.column_x, v, n)), 0, double(text_road_or(0, host_roads.number_width, v) / (v->unitscale > 0 ? v->unitscale : 1)), double(w->height)},
                           pf::CursorKind::Arrow);
 }
 

@@ -358,7 +358,7 @@ int DestroyWindow(HWND w) {
     bool native = w->nswindow != nullptr;
     HWND frame = nullptr;
     if (!native && mac_focus_window && (mac_focus_window == w || IsChild(w, mac_focus_window)))
-        frame = host_road_or(nullptr, host_roads.frame_of, w);
+        frame = text_road_or(nullptr, host_roads.frame_of, w);
 
     mac_destroy_tree(w);
 

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "text/text.h"
@@ -178,7 +179,7 @@ extern TEXTROADS text_roads;
 
 // Calls a road, or gives `unset` when it is not set.
 template <class R, class... A, class... B>
-inline R text_road_or(R unset, R (*f)(A...), B&&... args) {
+inline R text_road_or(std::type_identity_t<R> unset, R (*f)(A...), B&&... args) {
     return f ? f(std::forward<B>(args)...) : unset;
 }
 template <class R, class... A, class... B>
