@@ -8,7 +8,7 @@
 #include "host/timer.h"
 #include "host/winview.h"
 #include "platform/platform.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 HWND mac_focus_window = nullptr;
 uint32_t mac_modifier_flags = 0;
@@ -79,7 +79,7 @@ HWND GetFocus() { return mac_focus_window; }
 HWND SetFocus(HWND w) {
     if (w) {
         if (!usable(w)) return mac_focus_window;
-        if (w->view && w->view->nofocus) return mac_focus_window;
+        if (w->view && view_host(w->view)->nofocus) return mac_focus_window;
         if (w->id >= 40000 && w->id <= 49999) {  // tab windows take it in their own procedure
             mac_post_message(w, WM_SETFOCUS, 0, 0, 1);
             return w;
@@ -93,7 +93,7 @@ HWND SetFocus(HWND w) {
             pf::View* v = w->nsview;
             if (root->nswindow->firstResponder() != v)
                 root->nswindow->makeFirstResponder(v);  // the view posts WM_SETFOCUS itself
-            else if (w->view && !w->view->focusquiet)
+            else if (w->view && !view_host(w->view)->focusquiet)
                 mac_post_message(w, WM_SETFOCUS, 0, 0, 1);
         }
     }

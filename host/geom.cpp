@@ -8,7 +8,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winview.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 int mac_modal_started = 0, mac_modal_cancelled = 0, mac_modal_ended = 0;
 uint32_t mac_popup_show_time = 0;
@@ -320,8 +320,8 @@ void mac_update_client_area(HWND w, int) {
         x = 1, y = 1;
         cw -= 2, ch -= 2;
     }
-    if (HVIEW v = w->view) {
-        int t = text_road_or(0, host_roads.bar_width, v);
+    if (VIEWHOST* v = view_host(w->view)) {
+        int t = text_road_or(0, host_roads.bar_width, host_view(v));
         if (v->margin == 2) {
             y += v->basesize / 4;
             ch -= v->basesize / 4;
@@ -360,7 +360,7 @@ void mac_update_client_area(HWND w, int) {
     }
     // The drop-down strip is as wide as the non-client painter draws it: a line height (the base
     // size is a font size in tenths of a point, no width).
-    if (w->view && text_road_or(0, host_roads.has_dropdown, w->view)) cw -= w->view->lineheight;
+    if (w->view && text_road_or(0, host_roads.has_dropdown, w->view)) cw -= view_host(w->view)->lineheight;
     if (bandKind(w)) {
         if (vert)
             x += 12, cw -= 12;

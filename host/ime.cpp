@@ -14,7 +14,7 @@
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/undo.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 uint32_t mac_ime_options = 0;
 
@@ -68,7 +68,7 @@ struct Quiet {
 };
 
 // Takes the composition's bytes out of the text.
-void removeShown(WinView& nv, HVIEW v) {
+void removeShown(WinView& nv, VIEWHOST* v) {
     if (!v->text || nv.lenime <= 0) return;
     Quiet q(v->text);
     text_setcur(v->text, nv.adrime);
@@ -82,14 +82,14 @@ void removeShown(WinView& nv, HVIEW v) {
 void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::TextRange) {
     HWND w = hwnd;
     if (gone(w) || !w->view) return;
-    HVIEW v = w->view;
+    VIEWHOST* v = view_host(w->view);
     HTEXT t = v->text;
-    if (!t || !text_road_or(t->rdonly ? 0 : 1, text_roads.can_edit_text, t, v)) {
+    if (!t || !text_road_or(t->rdonly ? 0 : 1, text_roads.can_edit_text, t, host_view(v))) {
         if (pf::TextInputContext* ctx = pf::TextInputContext::current()) ctx->discardMarkedText();
         v->sysimebits &= ~SYSIME_SHOWN;
         return;
     }
-    if ((v->sysimebits & SYSIME_OFFERED) && v->selmode) text_road(host_roads.sel_delete, v);
+    if ((v->sysimebits & SYSIME_OFFERED) && v->selmode) text_road(host_roads.sel_delete, host_view(v));
 
     bool shown = lenime != 0;
     {
@@ -98,15 +98,15 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
             text_setcur(t, adrime);
             text_delete(t, lenime);
         } else {
-            adrime = text_road_or(-1, text_roads.caret_offset, v);
+            adrime = text_road_or(-1, text_roads.caret_offset, host_view(v));
         }
         selectedRange = selected;
         markedRange = {0, s.size()};
         if (adrime < 0 || adrime > text_len(t)) {
             // No valid caret: an empty typed insert clears a selection and places it.
             SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_IME, reinterpret_cast<int64_t>(""));
-            if (gone(w) || w->view != v) return;
-            adrime = text_road_or(-1, text_roads.caret_offset, v);
+            if (gone(w) || w->view != host_view(v)) return;
+            adrime = text_road_or(-1, text_roads.caret_offset, host_view(v));
             // Still none (no display lines yet): where the text cursor stands.
             if (adrime < 0 || adrime > text_len(t)) adrime = text_getcur(t);
         }
@@ -118,10 +118,10 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
     }
     if (!shown) {
         v->sysimebits |= SYSIME_SHOWN;
-        text_road(host_roads.send_event, v, VIEWEVENT_SYSIME, 0);
-        text_road(host_roads.caret_place, v, nullptr);
+        text_road(host_roads.send_event, host_view(v), VIEWEVENT_SYSIME, 0);
+        text_road(host_roads.caret_place, host_view(v), nullptr);
     }
-    text_road(host_roads.input_timer_start, v);
+    text_road(host_roads.input_timer_start, host_view(v));
 
     int64_t seg = walk(t, adrime, int64_t(selected.location));
     if (seg > adrime + lenime) seg = adrime + lenime;
@@ -137,13 +137,13 @@ void WinView::setMarkedText(const pf::Utf16& s, pf::TextRange selected, pf::Text
         v->sysimeseglen = 0;
     }
     text_setcur(t, lenime != 0 ? seg : adrime);
-    text_road(text_roads.caret_sync, v);
-    if (text_road_or(0, host_roads.is_field, v)) text_road(text_roads.view_redraw, v);
+    text_road(text_roads.caret_sync, host_view(v));
+    if (text_road_or(0, host_roads.is_field, host_view(v))) text_road(text_roads.view_redraw, host_view(v));
 }
 
 void WinView::unmarkText() {
     HWND w = hwnd;
-    HVIEW v = gone(w) ? nullptr : w->view;
+    VIEWHOST* v = gone(w) ? nullptr : view_host(w->view);
     if (!v || !v->text) {
         // Nothing was shown in a text: only the range goes.
         markedRange = {pf::TextRange::NotFound, 0};
@@ -155,9 +155,9 @@ void WinView::unmarkText() {
         lenime = 0;
         v->sysimelen = 0;
         v->sysimebits &= ~SYSIME_SHOWN;
-        text_road(text_roads.caret_sync, v);
-        text_road(host_roads.send_event, v, VIEWEVENT_SYSIME, 0);
-        text_road(host_roads.caret_place, v, nullptr);
+        text_road(text_roads.caret_sync, host_view(v));
+        text_road(host_roads.send_event, host_view(v), VIEWEVENT_SYSIME, 0);
+        text_road(host_roads.caret_place, host_view(v), nullptr);
         markedRange = {pf::TextRange::NotFound, 0};
         mac_kana_clear();
     }
@@ -166,7 +166,7 @@ void WinView::unmarkText() {
 
 void WinView::yxime_decided() {
     HWND w = hwnd;
-    HVIEW v = gone(w) ? nullptr : w->view;
+    VIEWHOST* v = gone(w) ? nullptr : view_host(w->view);
     if (v && v->text && markedRange.length != 0) removeShown(*this, v);
     if (v) {
         v->sysimebits &= ~SYSIME_SHOWN;
@@ -186,7 +186,7 @@ void mac_ime_commit(HWND w) {
 void mac_insert_text_chars(HWND w, const char* s) {
     if (gone(w) || !s) return;
     uint32_t c = static_cast<unsigned char>(s[0]);
-    HVIEW view = w->view;
+    VIEWHOST* view = view_host(w->view);
     if (win_popup_menu || (view && (view->kind == VIEW_KIND_MENU || view->kind == VIEW_KIND_LIST))) {
         if (isLetter(c) || isDigit(c))
             mac_post_message(w, WM_KEYDOWN, upper(c), 0, 1);
@@ -240,19 +240,19 @@ void WinView::insertText(const pf::Utf16& s, pf::TextRange) {
     } else {
         SendMessage(w, WM_VIEWOP, VIEWOP_INSERT_IME, reinterpret_cast<int64_t>(bytes.c_str()));
     }
-    if (!gone(w) && w->view && w->view->imemode) w->view->imestate = 0;
+    if (!gone(w) && w->view && view_host(w->view)->imemode) view_host(w->view)->imestate = 0;
 }
 
 pf::TextRange WinView::querySelectedRange() {
     HWND w = hwnd;
-    HVIEW v = gone(w) ? nullptr : w->view;
+    VIEWHOST* v = gone(w) ? nullptr : view_host(w->view);
     if (!v || !v->text) return {0, 0};
     if (lenime != 0) {
         v->sysimebits &= ~SYSIME_OFFERED;
         return selectedRange;
     }
-    if (text_road_or(0, host_roads.sel_covers_line, v)) {
-        int64_t a = text_road_or(0, text_roads.sel_start, v), b = text_road_or(0, text_roads.sel_end, v);
+    if (text_road_or(0, host_roads.sel_covers_line, host_view(v))) {
+        int64_t a = text_road_or(0, text_roads.sel_start, host_view(v)), b = text_road_or(0, text_roads.sel_end, host_view(v));
         if (a < b) {
             v->sysimebits |= SYSIME_OFFERED;
             const char* p = text_cstr(v->text);
@@ -266,7 +266,7 @@ pf::TextRange WinView::querySelectedRange() {
 
 std::optional<pf::Utf16> WinView::substringForRange(pf::TextRange r) {
     HWND w = hwnd;
-    HVIEW v = gone(w) ? nullptr : w->view;
+    VIEWHOST* v = gone(w) ? nullptr : view_host(w->view);
     if (!v || !v->text) return std::nullopt;
     v->sysimebits |= SYSIME_RECONV;
     HTEXT t = v->text;
@@ -293,10 +293,10 @@ std::optional<pf::Utf16> WinView::substringForRange(pf::TextRange r) {
 
 pf::Rect WinView::firstRectForCharacterRange(pf::TextRange r) {
     HWND w = hwnd;
-    HVIEW v = gone(w) ? nullptr : w->view;
+    VIEWHOST* v = gone(w) ? nullptr : view_host(w->view);
     if (!v || !v->text) return {};
     HTEXT t = v->text;
-    int64_t at = text_road_or(-1, text_roads.caret_offset, v);
+    int64_t at = text_road_or(-1, text_roads.caret_offset, host_view(v));
     if (at < 0 || at > text_len(t)) at = text_getcur(t);  // no display lines yet
     size_t loc = r.location == pf::TextRange::NotFound ? 0 : r.location;
     at = walk(t, at, int64_t(loc));
@@ -310,7 +310,7 @@ pf::Rect WinView::firstRectForCharacterRange(pf::TextRange r) {
     // The character's corner along and across its line (a vertical window's frame is turned).
     auto corner = [v](int64_t pos, int32_t* along, int32_t* across) {
         POINT c{};
-        int64_t n = text_road_or(0, host_roads.char_rect, v, pos, &c, 0);
+        int64_t n = text_road_or(0, host_roads.char_rect, host_view(v), pos, &c, 0);
         *along = c.x;
         *across = c.y;
         return n;

@@ -13,7 +13,7 @@
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/winview.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 uint32_t mac_option_time = 0;
 uint32_t mac_last_key_char = 0;
@@ -170,7 +170,7 @@ int mac_dialog_key(int vk, HWND w) {
     if (text_road_or(nullptr, host_roads.completion_popup)) return 0;  // a completion is under way
     HWND root = mac_modal_root(w);
     if (!root || win_popup || win_popup_menu) return 0;
-    if (w && w->view && w->view->imestate) return 0;  // the built-in input method is composing
+    if (w && w->view && view_host(w->view)->imestate) return 0;  // the built-in input method is composing
     if (text_road_or(0, host_roads.has_frame_record, root)) return 0;  // a dialog frame's own keyboard rules decide
     // The close-on-escape bit of dialogs comes with the window layer; until then Escape cancels.
     EndDialog(root, nullptr, vk == VK_RETURN ? MODAL_OK : MODAL_CANCEL);
@@ -190,7 +190,7 @@ void mac_fkey_guide_refresh(int) {}
 void WinView::keyDown(const pf::KeyEvent& e) {
     HWND w = hwnd;
     if (gone(w)) return;
-    tagDIZARO* view = w->view;
+    VIEWHOST* view = view_host(w->view);
     const pf::Utf16& chars = e.charactersIgnoringModifiers;
     uint32_t c = chars.empty() ? 0 : chars[0];
     uint32_t flags = e.modifierFlags;
@@ -222,7 +222,7 @@ void WinView::keyDown(const pf::KeyEvent& e) {
     // Shift+Return turns the letters just typed into input for the built-in input method.
     if (view && !view->imemode && (mac_ime_options & IMEOPT_RECONVERT) && c == 13 && shift && !g_typed.empty() &&
         !kana) {
-        text_road(host_roads.commit_typed, view);
+        text_road(host_roads.commit_typed, host_view(view));
         return;
     }
 
@@ -253,7 +253,7 @@ void WinView::keyDown(const pf::KeyEvent& e) {
         (letter || digit || ch == 9 || ch == 25) && SendMessage(w, kOptionPageKey, ch, 0) == 2)
         return;
 
-    if (keyish && !control && view && text_road_or(0, text_roads.view_info, view, VIEWINFO_KEYS_ARE_COMMANDS)) {
+    if (keyish && !control && view && text_road_or(0, text_roads.view_info, host_view(view), VIEWINFO_KEYS_ARE_COMMANDS)) {
         if (letter || digit)
             post(w, WM_KEYDOWN, upper(ch));
         else if (int vk = mac_vkey_from_char(int(ch)))
@@ -292,8 +292,8 @@ void WinView::keyDown(const pf::KeyEvent& e) {
                 if (ch == ' ') post(w, WM_KEYDOWN, VK_SPACE);
                 // With a composition of the built-in input method open, Space is the key alone.
                 if (!(ch == ' ' && view->imestate)) post(w, WM_CHAR, shift ? upper(ch) : ch);
-            } else if (tagDIZARO* menu = letter ? mac_menu_view(w) : nullptr;
-                       menu && (menu->menuflags & kMenuKeyMode)) {
+            } else if (HVIEW menu = letter ? mac_menu_view(w) : nullptr;
+                       menu && (view_host(menu)->menuflags & kMenuKeyMode)) {
                 text_road(host_roads.menubar_key, menu, int(upper(ch)));  // the frame's menu bar is in keyboard mode
             } else {
                 interpretKeyEvents(e);
@@ -342,8 +342,8 @@ void WinView::flagsChanged(const pf::KeyEvent& e) {
     // A lone tap of Option (released within 1,000 ms, no key in between) toggles the menu view of
     // the frame, or first closes its open submenu.
     if (!mac_option_time || GetTickCount() - mac_option_time >= 1000) return;
-    if (tagDIZARO* menu = mac_menu_view(hwnd)) {
-        if (menu->submenuwnd) text_road(host_roads.menu_close_sub, menu);
+    if (HVIEW menu = mac_menu_view(hwnd)) {
+        if (view_host(menu)->submenuwnd) text_road(host_roads.menu_close_sub, menu);
         else text_road(host_roads.menubar_toggle, menu);
     }
 }

@@ -18,7 +18,7 @@
 #include "host/wnd.h"
 #include "platform/platform.h"
 #include "text/text.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ constexpr uint32_t kNoCommandLine = 0x2 | 0x10 | 0x20;
 // The command of the list window's current line, when that line is an enabled menu line that is
 // no check or radio item; 0 otherwise.
 uint32_t list_line_command(HWND list) {
-    tagDIZARO* v = list && !(list->bits2 & WND2_DESTROYED) ? list->view : nullptr;
-    if (!v || !v->text || !text_road_or(0, host_roads.view_is_list, v)) return 0;
-    int64_t at = text_road_or(-1, host_roads.list_current, v);
+    VIEWHOST* v = list && !(list->bits2 & WND2_DESTROYED) ? view_host(list->view) : nullptr;
+    if (!v || !v->text || !text_road_or(0, host_roads.view_is_list, host_view(v))) return 0;
+    int64_t at = text_road_or(-1, host_roads.list_current, host_view(v));
     if (at < 0) return 0;
     uint32_t state = text_road_or(0, host_roads.menu_line_state, v->text, at);
     if (state & kNoCommandLine) return 0;

@@ -12,7 +12,7 @@
 #include "host/nonclient.h"
 #include "host/winmsg.h"
 #include "host/winview.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void clientPoint(HWND w, const double* p, int32_t* x, int32_t* y) {
     double H = w->height;
     *x = int32_t(std::floor(p[0])) - w->xorigin - w->insetl;
     *y = vertical(w) ? int32_t(std::floor(p[1])) - w->insett : int32_t(std::floor(H - p[1])) - w->insett;
-    if (w->view && w->view->attached && !gone(w->view->attached)) *y -= w->view->attached->height;
+    if (w->view && view_host(w->view)->attached && !gone(view_host(w->view)->attached)) *y -= view_host(w->view)->attached->height;
 }
 
 void recordScreen(HWND w, const pf::MouseEvent& e) {

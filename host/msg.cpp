@@ -16,7 +16,7 @@
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 MSGNODE* mac_msg_queue = nullptr;
 // Usable (as a plain mutex) even before mac_msg_init makes it recursive.
@@ -205,7 +205,7 @@ void mac_dispatch_message(MSGNODE* n) {
         case WM_REPAINT:
             if (!w) return;
             w->bits2 &= ~WND2_REPAINTQUEUED;
-            if (w->view && w->view->noredraw) return;
+            if (w->view && view_host(w->view)->noredraw) return;
             if (w->nsview) static_cast<pf::View*>(w->nsview)->setNeedsDisplay();
             return;
         case WM_TICK:

@@ -9,7 +9,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 int mac_split_state = 0;
 int32_t mac_thumb_grab[2] = {0, 0};
@@ -91,14 +91,14 @@ Geometry geometry(HWND w) {
     g.vert = vertical(w);
     bool vt = g.vert;
     Box R{0, 0, g.W, g.H};
-    HVIEW v = w->view;
+    VIEWHOST* v = view_host(w->view);
     if (v && v->margin == 2) g.band = cut(R, vt ? 0 : 1, v->lineheight / 4);
     if (w->style & WND_STYLE_BORDER) {
         g.border = R;
         R = {R.x + 1, R.y + 1, R.w - 2, R.h - 2};
     }
     if (v) {
-        int t = text_road_or(0, host_roads.bar_width, v);
+        int t = text_road_or(0, host_roads.bar_width, host_view(v));
         if (v->bars[0].shown) g.split[0] = cut(R, vt ? (v->bars[0].side ? 0 : 2) : (v->bars[0].side ? 2 : 3), t);
         if (v->bars[1].shown) g.split[1] = cut(R, vt ? (v->bars[1].side ? 0 : 2) : (v->bars[1].side ? 0 : 1), t);
     }
@@ -127,7 +127,7 @@ Geometry geometry(HWND w) {
     if (hs) thumbOf(w, hb, s);
     if (vs) cut(R, vt ? 1 : 3, s);
     if (hs) cut(R, vt ? 3 : 1, s);
-    if (v && text_road_or(0, host_roads.has_dropdown, v)) g.dropdown = cut(R, vt ? 2 : 3, v->lineheight);
+    if (v && text_road_or(0, host_roads.has_dropdown, host_view(v))) g.dropdown = cut(R, vt ? 2 : 3, v->lineheight);
     return g;
 }
 
@@ -164,7 +164,7 @@ void fill(pf::Graphics& gr, const Geometry& g, const Box& b, uint32_t color) {
 void drawAll(HWND w, const Geometry& g) {
     pf::Graphics* gr = pf::Graphics::current();
     if (!gr) return;
-    HVIEW v = w->view;
+    VIEWHOST* v = view_host(w->view);
     fill(*gr, g, g.band, GetSysColor(4));
     if (!g.border.empty()) {
         const Box& b = g.border;
@@ -192,7 +192,7 @@ void drawAll(HWND w, const Geometry& g) {
         r.top += 12;
         r.bottom = r.top + 12 - 2;
         w->bits1 |= WND1_BANDDRAW;
-        for (int c = 0; c < std::max(1, v->columns); c++) text_road(host_roads.ruler_draw, v, w, c, &r);
+        for (int c = 0; c < std::max(1, v->columns); c++) text_road(host_roads.ruler_draw, host_view(v), w, c, &r);
         w->bits1 &= ~WND1_BANDDRAW;
     }
     for (const Bar& b : g.bar) {
@@ -233,7 +233,7 @@ bool acrossBar(const Box& b, double x, double y) {  // both ends included
 }
 
 int splitBars(HWND w, const Geometry& g, uint32_t op, double x, double y) {
-    HVIEW v = w->view;
+    VIEWHOST* v = view_host(w->view);
     if (!v) return -1;  // no split bars without a view record
     for (int i = 0; i < 2; i++) {
         if (g.split[i].empty()) continue;
@@ -242,7 +242,7 @@ int splitBars(HWND w, const Geometry& g, uint32_t op, double x, double y) {
             POINT c{};
             GetCursorPos(&c);
             text_road(host_roads.edge_drag_pos, i == 0 ? c.x : c.y);
-            text_road(host_roads.edge_drag_end, v, i);
+            text_road(host_roads.edge_drag_end, host_view(v), i);
             mac_split_state = 0;
             text_road(host_roads.status_show, nullptr);
             continue;

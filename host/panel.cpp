@@ -19,7 +19,7 @@
 #include "text/textadd.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 namespace {
 
@@ -189,9 +189,9 @@ HTEXT mac_font_families() {
 
 HTEXT mac_list_text(HWND w) {
     if (!w || (w->bits2 & WND2_DESTROYED) || !w->view) return nullptr;
-    tagDIZARO* v = w->view;
+    VIEWHOST* v = view_host(w->view);
     if (v->kind != kMenuView && v->kind != kListView) return nullptr;
-    text_road(host_roads.caret_to_text, v);
+    text_road(host_roads.caret_to_text, host_view(v));
     return v->text;
 }
 

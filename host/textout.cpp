@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "text/text.h"
 #include "text/textadd.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ int TextOut(HDC dc, int x, int y, uint32_t, const RECT*, const uint16_t* s, int 
     else
         n = std::snprintf(run, sizeof run, "%d\t%u\n", count, dc->textcolor);
     text_addbytes(dc->batchruns, run, n);
-    if (dc->view && dc->view->caretshift) mac_textout_batch(dc, TOB_FLUSHNOW);
+    if (dc->view && view_host(dc->view)->caretshift) mac_textout_batch(dc, TOB_FLUSHNOW);
     return 1;
 }
 
@@ -307,7 +307,7 @@ int LineTo(HDC dc, int x, int y) {
 }
 
 int Rectangle(HDC dc, int left, int top, int right, int bottom) {
-    if (!painting(dc) || (dc->view && dc->view->caretshift) || (dc->bits2 & WND2_NOFILL)) return 0;
+    if (!painting(dc) || (dc->view && view_host(dc->view)->caretshift) || (dc->bits2 & WND2_NOFILL)) return 0;
     if (right - left < 1 || bottom - top < 1) return 0;
     // A hollow brush fills nothing: drawn black it would hide what lies under an outline-only shape.
     if (dc->selbrush && (dc->selbrush->flags & BRUSH_HOLLOW)) return 0;
@@ -360,7 +360,7 @@ void mac_draw_symbol(HVIEW v, HDC dc, int32_t id, int x, int y, int width, int h
         ch = vert ? u'\u0346' : u'\u02FD';
     else
         ch = vert ? u'\u25B3' : u'\u25BD';
-    double size = id < 0 ? 10 : (id >= 680895 && id <= 680904) ? 7 : v ? v->basesize / 2.0 : 12;
+    double size = id < 0 ? 10 : (id >= 680895 && id <= 680904) ? 7 : v ? view_host(v)->basesize / 2.0 : 12;
     pf::TextLine line;
     line.text = std::u16string(1, ch);
     line.font = pf::Font::boldSystem(size);

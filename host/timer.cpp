@@ -12,7 +12,7 @@
 #include "host/winview.h"
 #include "host/wnd.h"
 #include "platform/platform.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 TIMERNODE* mac_timer_list = nullptr;
 uint8_t mac_caret_phase = 0;
@@ -35,18 +35,18 @@ void unlink(TIMERNODE* n) {
 bool is_due(uint32_t now, uint32_t due) { return now - due < 0x80000000u; }
 
 void blink_caret(HWND f) {
-    HVIEW v = f ? f->view : nullptr;
+    VIEWHOST* v = f ? view_host(f->view) : nullptr;
     if (!v || !v->caretuse) return;
     if (v->imestate && v->imemode && mac_ime_source_known() && !mac_ime_kana()) {
         // The system input source left the kana input: end the built-in composition.
-        text_road(host_roads.ime_command, v, kImeToggleCommand);
-        text_road(host_roads.caret_flush, v, 0);
+        text_road(host_roads.ime_command, host_view(v), kImeToggleCommand);
+        text_road(host_roads.caret_flush, host_view(v), 0);
     }
-    text_road(host_roads.status_refresh, v, 1);
+    text_road(host_roads.status_refresh, host_view(v), 1);
     if ((f->bits1 & WND1_BANDKIND) && mac_caret_phase == 1) {
         PostMessage(f, WM_REPAINT, 0, 0);
     } else if (v->linecaret) {
-        text_road(host_roads.invalidate_lines, v, v->caretdisp, v->caretdisp);
+        text_road(host_roads.invalidate_lines, host_view(v), v->caretdisp, v->caretdisp);
     } else if (f->nsview) {
         double y;
         // The rectangle the paint draws the caret in: a sixth of the line more would leave a

@@ -9,7 +9,7 @@
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/timer.h"
-#include "view/dizaro.h"
+#include "host/viewhost.h"
 
 namespace {
 bool gone(HWND w) { return !w || (w->bits2 & WND2_DESTROYED); }
@@ -37,7 +37,7 @@ bool WinView::isFlipped() const { return hwnd && (hwnd->bits2 & WND2_VERTICAL); 
 bool WinView::becomeFirstResponder() {
     if (gone(hwnd)) return false;
     if (hwnd->style & WND_STYLE_NOFOCUS) return false;
-    if (hwnd->view && hwnd->view->nofocus) return false;
+    if (hwnd->view && view_host(hwnd->view)->nofocus) return false;
     PostMessage(hwnd, WM_SETFOCUS, 0, 0);
     if ((hwnd->style & WND_STYLE_FOCUSVIEW) && !(hwnd->style & WND_STYLE_POPUP)) mac_focus_window = hwnd;
     return true;
@@ -56,7 +56,7 @@ void WinView::drawRect(pf::Graphics& g, pf::Rect dirty) {
     Painting painting;
     HWND w = hwnd;  // the record outlives this paint even if WM_PAINT destroys the window
     if (!w || (w->bits2 & WND2_DESTROYED)) return;
-    tagDIZARO* v = w->view;
+    VIEWHOST* v = view_host(w->view);
     if (v && v->redrawlock != 0) return;
     w->bits2 &= ~WND2_REPAINTQUEUED;
     w->bits1 = (w->bits1 & ~WND1_PAINTSTATE) | (1u << WND1_PAINTSTATE_SHIFT);
@@ -82,7 +82,7 @@ void WinView::drawRect(pf::Graphics& g, pf::Rect dirty) {
         w->bits1 &= ~WND1_PAINTSTATE;
         return;
     }
-    v = w->view;  // the procedure may have changed it
+    v = view_host(w->view);  // the procedure may have changed it
     if (w->bits1 & WND1_NONCLIENT) mac_draw_nonclient(w, NC_DRAW, nullptr);
 
     bool caretOn = (w->caretbits & (WNDC_CARETSHOWN | WNDC_CARETON)) == (WNDC_CARETSHOWN | WNDC_CARETON);
@@ -182,7 +182,7 @@ int mac_nscolor_count() { return color_count; }
 void mac_update_cursor_rects(HWND w) {
     if (!w || !w->nsview || !w->view) return;
     WinView* nv = w->nsview;
-    tagDIZARO* v = w->view;
+    VIEWHOST* v = view_host(w->view);
     nv->discardCursorRects();
     pf::CursorKind k = v->arrowcursor               ? pf::CursorKind::Arrow
                        : (w->bits2 & WND2_VERTICAL) ? pf::CursorKind::IBeamVertical
@@ -190,7 +190,7 @@ void mac_update_cursor_rects(HWND w) {
     nv->addCursorRect({0, 0, double(w->width), double(w->height)}, k);
     if (v->arrowcursor) return;
     for (int n = 0; n < v->columns; n++)
-        nv->addCursorRect({double(text_road_or(0, host_roads.column_x, v, n)), 0, double(text_road_or(0, host_roads.number_width, v) / (v->unitscale > 0 ? v->unitscale : 1)), double(w->height)},
+        nv->addCursorRect({double(text_road_or(0, host_roads.column_x, host_view(v), n)), 0, double(text_road_or(0, host_roads.number_width, host_view(v)) / (v->unitscale > 0 ? v->unitscale : 1)), double(w->height)},
                           pf::CursorKind::Arrow);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "text/rec.h"
+#include "host/viewhost.h"
 #include "draw/drawfold.h"
 #include "draw/drawmargin.h"
 #include "draw/drawmarks.h"
@@ -43,14 +44,6 @@ struct CSSINLINE;
 struct HEADSTYLE;
 struct CHARSTYLE;
 struct PARASTYLE;
-
-// One edge (split) bar of a view.
-struct VIEWBAR {
-    uint8_t shown;
-    uint8_t side;         // near side (first bar), placement (second bar)
-    uint8_t trackparent;  // the drag range is the parent window's
-    int32_t dragstart, dragend;  // screen coordinates
-};
 
 // The layout's running counts.
 struct VIEWLAYOUT {
@@ -99,48 +92,7 @@ struct VIEWSEL {
     int32_t boxx;         // caret x when the selection started (a box's edge)
 };
 
-struct tagDIZARO {
-    // ---- What the window-system emulation reads and sets ----
-    HWND hwnd;   // the window that shows the view; it also serves as the device context
-    HTEXT text;  // the text the view shows
-    int32_t kind;  // view kind (packed id); 0 for an ordinary document view
-    uint8_t nofocus;   // never first responder, never the focus window
-    uint8_t nocaret;   // no caret drawn
-    uint8_t arrowcursor;
-    uint8_t noredraw;  // a queued WM_REPAINT is dropped
-    int32_t redrawlock;  // nesting counter; while not 0 the host does not paint the view
-    uint8_t caretuse;    // the caret is in use
-    uint8_t linecaret;   // the caret is drawn by invalidating its display line
-    uint8_t focusquiet;  // SetFocus posts no WM_SETFOCUS when the view is first responder already
-    uint8_t thinbar;     // edge bars 2 pixels thick
-    uint8_t dropdown;    // shows a drop-down strip
-    uint8_t strip;       // the strip field of the combo kind
-    uint8_t margin;      // margin style (2 bits); 2 reserves a quarter of the base size at the top
-    int32_t caretdisp;   // the caret's display line
-    int32_t caretline;   // the caret line
-    int32_t caretshift;  // caret-shift sixths
-    int32_t basesize;    // base font size
-    int32_t lineheight;  // current line height (px); the first of the two line-height fields
-    int32_t advance;  // character advance for candidate rectangles
-    int32_t columns;  // text columns of a multi-column layout
-    uint32_t imemode;   // built-in input method mode bits; non-zero while it is on
-    uint32_t imestate;  // composition state: 0 none, 1 composing
-    // ---- The built-in input method's composition (ime/comp.h) ----
-    int64_t imecompstart;   // composition start, -1 none
-    int64_t imewordstart;   // the caret when it began; -1 when inside an ASCII word
-    uint16_t imecomplen;    // composition length in bytes
-    uint32_t imekata : 1;   // typed kana are widened to katakana
-    uint32_t imeundoheld : 1;  // the text's undo recording is suspended for the composition
-    uint32_t imeundowas : 1;   // the text's modified flag when it was suspended
-    uint32_t imestage : 2;  // conversion stage: not 0 once segments are converted
-    uint32_t imealpha : 1;  // typing goes in without romaji conversion
-    uint32_t imewordbit : 1;  // the caret stood at the start of an ASCII word
-    uint32_t imemarked : 1;   // the platform's marked text occupies the range
-    uint32_t imereconv : 1;   // an existing range taken back for conversion
-    uint32_t imeresized : 1;  // segment boundaries were changed while composing
-    WORDSEG* imesaved;      // copies of the converted segments for the history (owned)
-    int32_t imensaved;      // their count
-    VIEWBAR bars[2];    // [0] the vertical split bar, [1] the horizontal one
+struct tagDIZARO : VIEWHOST {
 
     // ---- Identity and links ----
     tagDIZARO* nextview;  // the next view of the same text
@@ -177,7 +129,6 @@ struct tagDIZARO {
     HTEXT pdftext;        // the PDF reader's text a PDF-showing view shows
     int32_t uprightofs;   // PDF output: cross offset of the upright group being drawn
     int32_t devres;       // dots per inch: 8640 for PDF output, the printer's, else 0
-    int32_t unitscale;    // view units per pixel: 1000 on screen, 1 when printing
     int32_t logpixels;    // logical pixels per inch, read once from the platform
     uint8_t printjob;     // set while a print or PDF job lays the view out
     uint8_t forcescreen;
@@ -333,7 +284,6 @@ struct tagDIZARO {
     uint32_t groupmatch : 1;
     uint8_t grouplevel;
     int32_t entrycount;    // list walk: entries met (-1 stopped); the row limit in kind 32292632
-    int32_t firstentry;    // kind 32292632: first text line shown
     uint32_t recfield;     // record field the view is bound to, 0 none
     int32_t listcolumn;    // list column the view is bound to, 0 none
 
@@ -345,7 +295,6 @@ struct tagDIZARO {
     uint32_t breakopts;  // 0x20 hang-close, 0x80 keep-open, 0x100 punct-in, 0x200 hang-punct, 0x400 keep-runs
 
     // ---- Caret and editing ----
-    uint32_t selmode;     // selection mode (packed id), 0 = no selection
     int32_t toprow;       // first row shown, from 1
     int32_t scrollx, scrolly;
 
@@ -491,23 +440,14 @@ struct tagDIZARO {
     uint32_t colorsok : 1; // draw_setup_colors has run
     uint32_t hidedraw : 1; // output suppressed: draw_textout draws nothing
 
-    // ---- System input method's composition (host/ime.h) ----
-    int64_t sysimestart;    // byte position of the composition shown in the text
-    int64_t sysimelen;      // its byte length, 0 when none is shown
-    int64_t sysimesegstart; // the selected segment: byte position and byte length
-    int64_t sysimeseglen;
-    uint32_t sysimebits;    // SYSIME_* bits
-    HWND attached;          // a window attached above the text, whose height client y leaves out
 
     // ---- List-mode views and kinds (view/viewlist.h, view/viewkind.h) ----
     tagDIZARO* parentmenu;  // the menu view whose submenu this view shows, or null
-    HWND submenuwnd;        // the open submenu's window, or null
     uint32_t menuactive : 1;  // the menu is in keyboard mode (highlighted)
     uint32_t mailmsg : 1;     // the view shows a mail message
     uint32_t itemmode : 1;    // property and outline views: clicks select text inside items
     uint32_t markkind;      // line filter by the mark bits of mail-list lines (packed id), 0 none
     // ---- Popup menus (ui/menu.h, the menu rows of view/viewlist.h) ----
-    uint32_t menuflags;     // MENUF_* bits of the popup menu this view shows
     uint32_t menurole;      // the popup's full role code (role keeps its low byte)
     int32_t menufirst;      // text line (from 1) of the parent entry of a submenu view; 0 the whole text
     int32_t submenuitem;    // row of the entry whose submenu is open, 0 none

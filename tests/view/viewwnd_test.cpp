@@ -39,6 +39,9 @@ TEST_F(ViewWindow, TheRecordLivesWithItsWindowAndHoldsOneReference) {
     EXPECT_EQ(a->text, t);
     EXPECT_EQ(t->view, a);
     EXPECT_EQ(t->refcount, 2);
+    // The window layer's view of the record is the record's first block, at its address.
+    EXPECT_EQ(view_host(a), static_cast<VIEWHOST*>(a));
+    EXPECT_EQ(host_view(view_host(a)), a);
 
     // A second view goes behind the first on the text's chain.
     HVIEW b = make(t);
