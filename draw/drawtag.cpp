@@ -242,6 +242,22 @@ const char* draw_inline_tag(HVIEW v, const char* p, int selstate, int colorstate
     return after;
 }
 
+bool draw_tag_takes_room(uint32_t kind) { return kind == INLTAG_ICON || kind == INLTAG_ICON2 || kind == INLTAG_CMD; }
+
+int64_t draw_inline_tag_width(HVIEW v, const char* p, const char* end) {
+    if (!v || !p) return 0;
+    const int32_t pen = v->drawcurx;
+    const uint32_t drawing = v->rd.drawing, underl = v->rd.underl;
+    v->rd.drawing = 0;
+    v->drawcurx = 0;
+    draw_inline_tag(v, p, 0, v->rd.colorstate, 0, end);
+    const int64_t w = std::max<int64_t>(v->drawcurx, 0);
+    v->drawcurx = pen;
+    v->rd.drawing = drawing;
+    v->rd.underl = underl;
+    return w;
+}
+
 void draw_run_rules(HVIEW v, int32_t x1, int32_t x2) {
     if (!v || x2 <= x1 || v->rd.capture) return;
     HDC dc = dc_of(v);

@@ -49,6 +49,11 @@ enum : int32_t { SYMBOL_TAB = 25958, SYMBOL_EOF = 163734 };
 // line's end; the pen x holds the x reached.
 const char* draw_inline_tag(HVIEW v, const char* p, int selstate, int colorstate, int escapes_only,
                             const char* end = nullptr);
+// Whether a tag of that kind met in a text line takes room in its row: the icons and command
+// buttons a status bar's text carries. Every other tag there only switches bold, colour and box.
+bool draw_tag_takes_room(uint32_t kind);
+// The width (x units) of such a tag at p (just after its 0x1F), measured, nothing drawn.
+int64_t draw_inline_tag_width(HVIEW v, const char* p, const char* end);
 // The underlines and box lines of the run [x1, x2) (x units) by the run state.
 void draw_run_rules(HVIEW v, int32_t x1, int32_t x2);
 

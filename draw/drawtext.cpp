@@ -360,12 +360,18 @@ struct Tags {
     std::vector<Open> spans{};
     VIEWFONT* font = nullptr;  // the open spans' font, null the row's
 
-    // paint: the row's first pass, which draws what the tags frame.
-    void apply(int64_t q, int64_t len, int64_t x, bool paint) {
+    // paint: the row's first pass, which draws what the tags frame. An icon or a command button
+    // is drawn in its room on that pass.
+    void apply(int64_t q, int64_t len, int64_t x, bool paint, bool room) {
         v->rd.drawing = 1;
-        v->hidedraw = 1;
         const int32_t at = int32_t(std::clamp<int64_t>(base + x, INT32_MIN, INT32_MAX));
         v->drawcurx = at;
+        if (room) {
+            SetTextColor(dc, ink());
+            if (paint && !hide) draw_inline_tag(v, ms.buf + q + 1, v->rd.colorstate == CS_SELECTED, v->rd.colorstate, 0, ms.buf + q + len);
+            return;
+        }
+        v->hidedraw = 1;
         const uint32_t before = fg >= 0 ? uint32_t(fg) : v->textfg;
         const uint32_t boxed = v->rd.boxlines;
         SetTextColor(dc, before);
@@ -628,7 +634,11 @@ int64_t draw_row(HVIEW v, int64_t p, int64_t ls, int op, int64_t row, const DISP
         case U_TAG:
             // Ruby readings have their call point here (none drawn yet). An inline tag takes no
             // room in the row: only its bold and colour act on the text after it.
-            if (ms.buf[q] == 0x1F) tags.apply(q, u.len, x, !pt.second);
+            if (ms.buf[q] == 0x1F) {
+                const bool room = u.w > 0 && draw_tag_takes_room(u.tagkind);
+                if (room && !pt.second) pt.gap();
+                tags.apply(q, u.len, x, !pt.second, room);
+            }
             break;
         case U_HTML:
             if (!pt.second) {

@@ -14,6 +14,7 @@
 #include "draw/drawline.h"
 #include "draw/drawstate.h"
 #include "draw/drawtab.h"
+#include "draw/drawtag.h"
 #include "markup/tagrec.h"
 #include "text/text.h"
 #include "text/textchr.h"
@@ -331,6 +332,8 @@ struct Walk {
                     u.image = std::max(across, 1);
                     u.imagetag = q;
                 }
+            } else if (ms.hidden && ms.buf[q] == 0x1F && draw_tag_takes_room(kind)) {
+                u.w = std::min(draw_inline_tag_width(ms.v, ms.buf + q + 1, ms.buf + q + tl), kMaxX);
             }
             return u;
         }

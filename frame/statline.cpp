@@ -32,6 +32,7 @@
 #include "view/dizaro.h"
 #include "view/redraw.h"
 #include "view/view.h"
+#include "view/viewwnd.h"
 
 namespace {
 
@@ -338,6 +339,10 @@ void statline_set_text(HVIEW bar, const std::string& text) {
     const int64_t ro = view_get_info(bar, VI_READ);
     if (ro) view_set_info(bar, VI_READ, 0);
     text_setstr(t, text.c_str());
+    // The text's control tags (check icons, command buttons) are markup: drawn in their room,
+    // never shown as their names.
+    view_status_markup(t);
+    bar->markup = 1;
     text_setcur(t, 0);
     if (ro) view_set_info(bar, VI_READ, 1);
     view_lock_redraw(bar, VLR_END);

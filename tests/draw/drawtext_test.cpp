@@ -308,3 +308,30 @@ TEST_F(DrawTest, RowsInsideAnOpenCommentAreDrawnInTheCommentsColour) {
     syn_reset(v);
     text_free(rec);
 }
+
+// A status bar's text carries command buttons and check icons as tags: in a line they take their
+// room, the button's caption drawn underlined in it and the icon as wide as the view's icons.
+TEST_F(DrawTest, ButtonAndIconTagsInALineTakeTheirRoomAndAreDrawn) {
+    const std::string button = "\x1F" "cmd\x1D" "=insert\x1D" "d=Ins\x1E";
+    const std::string icon = "\x1F" "g\x1D" "=1o\x1E";
+    HVIEW v = doc("a" + button + "a" + icon + "y\n");
+    layout_set_tag_proc(nullptr);
+    v->text->style->flags = 3u << STYLEF_SYNTAX_SHIFT;  // the control tags a status text carries
+    v->iconsize = 16;
+    ASSERT_EQ(rows(v), 2);
+    const int64_t at_button = 1, at_z = 1 + int64_t(button.size()), at_icon = at_z + 1, at_y = at_icon + int64_t(icon.size());
+    const int64_t xb = op(v, 1, DRAWOP_OFFSET_X, at_button), xz = op(v, 1, DRAWOP_OFFSET_X, at_z);
+    const int64_t xi = op(v, 1, DRAWOP_OFFSET_X, at_icon), xy = op(v, 1, DRAWOP_OFFSET_X, at_y);
+    EXPECT_EQ(xi - xz, op(v, 1, DRAWOP_OFFSET_X, 1)) << "the second a as wide as the first";
+    EXPECT_EQ(xy - xi, 16) << "the icon's room";
+    auto recs = texts(draw_rows(v, 1, 1));
+    ASSERT_EQ(recs.size(), 4u);
+    EXPECT_EQ(recs[0].text, u"a");
+    EXPECT_EQ(recs[1].text, u"Ins");
+    EXPECT_EQ(recs[2].text, u"a");
+    EXPECT_EQ(recs[3].text, u"y");
+    EXPECT_NEAR(recs[1].position.x, recs[0].position.x + double(xb), 1.0);
+    EXPECT_NEAR(recs[2].position.x, recs[0].position.x + double(xz), 1.0);
+    EXPECT_NEAR(recs[3].position.x, recs[0].position.x + double(xy), 1.0);
+    EXPECT_GT(xz - xb, xi - xz) << "the caption's room";
+}

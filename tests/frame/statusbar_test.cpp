@@ -10,6 +10,7 @@
 #include "frame/statline.h"
 #include "frame/statusbar.h"
 #include "base/id.h"
+#include "draw/drawtag.h"
 #include "edit/viewop.h"
 #include "host/geom.h"
 #include "host/msg.h"
@@ -20,6 +21,7 @@
 #include "text/textstr.h"
 #include "ui/dlg.h"
 #include "ui/livefixture.h"
+#include "view/layout.h"
 #include "view/viewlist.h"
 #include "view/viewwnd.h"
 
@@ -310,3 +312,15 @@ TEST_F(StatusBarDialog, AViewWindowRunsItForItsEvent) {
 }
 
 }  // namespace
+// The bar's text reads its control tags as markup, so a button shows its caption in its room, not
+// the tag's name and attributes.
+TEST_F(StatusBars, ABarReadsItsButtonTagsAsMarkup) {
+    HVIEW v = doc();
+    HVIEW bar = rendered(v, SBAR_BOTTOM, "cmd://INSERT\"Ins\" LINE");
+    ASSERT_TRUE(bar);
+    int64_t n = 0;
+    EXPECT_EQ(layout_tag_at(bar->text, text_cstr(bar->text), &n, nullptr), uint32_t(INLTAG_CMD));
+    EXPECT_EQ(n, int64_t(text_string(bar->text).find('\x1E') + 1));
+    EXPECT_TRUE(bar->markup);
+    statusbar_free(v);
+}
