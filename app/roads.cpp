@@ -17,6 +17,7 @@
 #include "edit/vcmdserve.h"
 #include "edit/viewinfo.h"
 #include "edit/newline.h"
+#include "edit/searchroads.h"
 #include "edit/vload.h"
 #include "edit/yxpane.h"
 #include "frame/AppDelegate.h"
@@ -41,6 +42,7 @@
 #include "host/winmsg.h"
 #include "html/zip.h"
 #include "ime/ime.h"
+#include "ime/imepool.h"
 #include "macro/mpexec.h"
 #include "macro/prog.h"
 #include "macro/progreg.h"
@@ -73,6 +75,16 @@
 #include "search/heading.h"
 #include "search/headrule.h"
 #include "search/re.h"
+#include "search/blkcmd.h"
+#include "search/blkscan.h"
+#include "search/compare.h"
+#include "search/find.h"
+#include "search/grep.h"
+#include "search/grepobj.h"
+#include "search/matchcount.h"
+#include "search/replace.h"
+#include "search/searchcmd.h"
+#include "search/searchdlg.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -376,6 +388,51 @@ void markdown_roads_set() {
     m.table_frame = md_table_frame;
 }
 
+// ---- search commands: the search and replace commands and dialogs, the match count, program
+// blocks, comparison and the multi-file search ----
+// Commands it takes from the executor and the frame: the search dialogs (1157325524, also as
+// 1157325530 "again", 378499590, 1157325532, 1157325544, 32063244, 32063337, 35716580,
+// 1154294264), the replace dialogs (30995340, 35715756, 1115826301, 1115826303, 1115826305,
+// 1115826309, 1115826317) and the replace with the conditions (30986933). Besides: a search
+// dialog with an options record (a list's filter and condition), find next and previous and
+// the all-tabs replace, dialogs beside the caret and on a record, the match count, the block
+// and overview commands, comparison, the multi-file search's view events; the object kinds of
+// comparison (TK_COMPARE), file search (TK_GREP) and replacement scripts (TK_SEARCHCOND).
+void search_roads_set() {
+    vcmd_serve({1157325524, 378499590, 1157325532, 1157325544, 32063244, 32063337, 35716580, 1154294264, 30995340,
+                35715756, 1115826301, 1115826303, 1115826305, 1115826309, 1115826317},
+               [](HVIEW v, uint32_t id) { return search_cmd(v, id, nullptr); });
+    vcmd_serve({30986933}, [](HVIEW v, uint32_t) { return search_replace_cmd(v, 256); });
+    SEARCHROADS& r = search_roads;
+    r.command = search_cmd;
+    r.find = search_find;
+    r.replace_cmd = search_replace_cmd;
+    r.replaced_total = [] { return search_replace_total; };
+    r.place_dialog = search_place_dialog;
+    r.record_dialog = [](HTEXT record, uint32_t mode) { return search_dialog(record, mode); };
+    r.count_start = search_list_start;
+    r.count_show = search_count_show;
+    r.count_busy = search_count_busy;
+    r.block_command = ovw_block_command;
+    r.block_word = blk_word_of_language;
+    r.caret_opens_block = [](HVIEW v) -> int {
+        return blk_kind(v->text->blockword) && blk_is_opener(v->text, blk_caret_line(v));
+    };
+    r.fold_if0_all = blk_fold_if0_all;
+    r.similar_line = cmp_similar_line;
+    r.grep_start = grep_start;
+    r.grep_find_refs = grep_find_refs;
+    r.grep_escape_stop = grep_escape_stop;
+    r.grep_add_results = grep_add_results;
+    r.grep_take_collected = grep_take_collected;
+    r.grep_view_gone = grep_view_gone;
+    frame_object_kind_add(TK_COMPARE, cmp_new);
+    frame_object_kind_add(TK_GREP, grep_obj_new);
+    frame_object_kind_add(TK_SEARCHCOND, search_script_new);
+    // The match count's result list is a list text of the input method's kind.
+    search_list_text_new = ime_new_listtext;
+}
+
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
     HOSTROADS& r = host_roads;
@@ -451,6 +508,7 @@ struct Roads {
         host_roads_set();
         mail_roads_set();
         markdown_roads_set();
+        search_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};

@@ -16,7 +16,6 @@
 #include "draw/drawpaint.h"
 #include "draw/drawprim.h"
 #include "draw/drawrule.h"
-#include "search/blkscan.h"
 #include "search/olpane.h"
 #include "search/ovw.h"
 #include "host/gdi.h"

@@ -21,7 +21,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "search/blkcmd.h"
+#include "edit/searchroads.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -118,7 +118,7 @@ bool escape(HVIEW v) {
         view_set_info_str(v, VSTR_NARROW, nullptr);
         return true;
     }
-    return ovw_block_command(v, CMD_ESCAPE_BLOCK) == 1;
+    return text_road_or(0, search_roads.block_command, v, CMD_ESCAPE_BLOCK) == 1;
 }
 
 // Vertical writing of the view, or of its window alone: the arrows turn a quarter.

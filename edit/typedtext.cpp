@@ -34,7 +34,7 @@
 #include "ui/tip.h"
 #include "view/dizaro.h"
 #include "view/viewkind.h"
-#include "search/searchcmd.h"
+#include "edit/searchroads.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void narrow_by(HVIEW v, const char* s) {
         HTEXT work = text_new();
         if (!work) return;
         rec_settext(work, uint32_t(VIEWOP_INSERT_TYPED), s);
-        search_cmd(v, SEARCH_FILTER, work);
+        text_road(search_roads.command, v, SEARCH_FILTER, work);
         text_free(work);
     } else if (v->listbits & 3) {
         vcmd_begin(v);

@@ -26,7 +26,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/imecmd.h"
-#include "search/matchcount.h"
+#include "edit/searchroads.h"
 #include "search/ovw.h"
 #include "markup/styleview.h"
 #include "settings/prefs.h"
@@ -301,7 +301,7 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
     }
     case VDO_MATCH_LIST:
         if (!(cfg_prefs.schmat & 3)) return 0;
-        search_list_start(v, search_get_cond(), nullptr, 1);
+        text_road(search_roads.count_start, v, search_get_cond(), nullptr, 1);
         return 1;
     case VDO_COLOR: return text_road_or(0u, mail_roads.status_colour, v, uint32_t(value));
     case VDO_SCROLL_FREEZE:

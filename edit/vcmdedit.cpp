@@ -40,7 +40,7 @@
 #include "markup/rtcell.h"
 #include "markup/synlink.h"
 #include "markup/tagnote.h"
-#include "search/blkcmd.h"
+#include "edit/searchroads.h"
 #include "search/headblock.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -587,7 +587,7 @@ void enter(HVIEW v) {
         ovw_clear_filter(t, 0);
         return;
     }
-    if (ovw_block_command(v, VCMD_ENTER)) return;
+    if (text_road_or(0, search_roads.block_command, v, VCMD_ENTER)) return;
     if (v->overwrite) {
         // Overwriting: Enter goes to the next line's start and inserts nothing.
         horizontal_offset_zero(v);

@@ -44,7 +44,7 @@
 #include "html/htmlconv.h"
 #include "frame/frameload.h"
 #include "html/xml.h"
-#include "search/compare.h"
+#include "edit/searchroads.h"
 #include "ime/ime.h"
 #include "ime/comp.h"
 #include "ime/imecmd.h"
@@ -381,7 +381,7 @@ void compare(HVIEW v) {
             const int agreeing = int(tobj_getint(cmp, CMP_AGREEING)), differing = int(tobj_getint(cmp, CMP_DIFFERING));
             tobj_command(cmp, CMP_MARK);
             if (agreeing) {
-                cmp_similar_line(v, n, 0);
+                text_road(search_roads.similar_line, v, n, 0);
                 // %dブロック一致 %dブロック不一致
                 statmsg_printf("%d\x83u\x83\x8D\x83""b\x83N\x88\xEA\x92v %d\x83u\x83\x8D\x83""b\x83N\x95s\x88\xEA\x92v",
                                agreeing, differing);
@@ -403,7 +403,7 @@ void compare(HVIEW v) {
 void compare_sync(HVIEW v) {
     // カーソル位置を同期しました / カーソル位置を同期できませんでした
     HVIEW n = view_of_window(v->hwnd ? win_find(v->hwnd, KEY_NEIGHBOUR) : nullptr);
-    statmsg_printf("%s", cmp_similar_line(v, n, 1)
+    statmsg_printf("%s", text_road_or(0, search_roads.similar_line, v, n, 1)
                              ? "\x83\x4A\x81\x5B\x83\x5C\x83\x8B\x88\xCA\x92\x75\x82\xF0\x93\xAF\x8A\xFA\x82\xB5"
                                "\x82\xDC\x82\xB5\x82\xBD"
                              : "\x83\x4A\x81\x5B\x83\x5C\x83\x8B\x88\xCA\x92\x75\x82\xF0\x93\xAF\x8A\xFA\x82\xC5"

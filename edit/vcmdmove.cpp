@@ -31,7 +31,7 @@
 #include "ime/ime.h"
 #include "markup/synhl.h"
 #include "markup/rtcell.h"
-#include "search/blkcmd.h"
+#include "edit/searchroads.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
@@ -127,7 +127,7 @@ void move_side(HVIEW v, bool forward) {
     } else if (vcmd_is_list_kind(v)) {
         send(v, forward ? VCMD_SCROLL_RIGHT : VCMD_SCROLL_LEFT);
     } else if (v->ovwblock) {
-        ovw_block_command(v, forward ? VCMD_RIGHT : VCMD_LEFT);
+        text_road(search_roads.block_command, v, forward ? VCMD_RIGHT : VCMD_LEFT);
     } else if (!forward && caret_past_eol(v)) {
         left_past_eol(v);
     } else {
@@ -140,7 +140,7 @@ void move_side(HVIEW v, bool forward) {
 
 void line_move(HVIEW v, uint32_t id, bool down) {
     if (v->ovwblock) {
-        ovw_block_command(v, down ? VCMD_DOWN : VCMD_UP);
+        text_road(search_roads.block_command, v, down ? VCMD_DOWN : VCMD_UP);
         return;
     }
     uint32_t kind = uint32_t(v->kind);

@@ -43,15 +43,11 @@
 #include "markup/tagrec.h"
 #include "markup/tagsearch.h"
 #include "markup/textstyle.h"
-#include "search/blkcmd.h"
+#include "edit/searchroads.h"
 #include "smart/qinreq.h"
-#include "search/matchcount.h"
 #include "search/cond.h"
-#include "search/find.h"
 #include "search/heading.h"
 #include "search/headstep.h"
-#include "search/replace.h"
-#include "search/searchcmd.h"
 #include "settings/cfgres.h"
 #include "frame/sidepane.h"
 #include "settings/prefs.h"
@@ -103,7 +99,7 @@ uint32_t g_find_flags = 0, g_find_options = 0;
 int find(HVIEW v, uint32_t flags, uint32_t options) {
     g_find_flags = flags;
     g_find_options = options;
-    return search_find(v, flags, options);
+    return text_road_or(0, search_roads.find, v, flags, options);
 }
 
 bool any_of(uint32_t id, std::initializer_list<uint32_t> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
@@ -122,7 +118,7 @@ const char* cond_text() {
 
 // The all-matches list follows a find when the program asks for it.
 void list_matches(HVIEW v) {
-    if (vcmd_search_opts.lists) search_list_start(v, search_get_cond(), nullptr, 1);
+    if (vcmd_search_opts.lists) text_road(search_roads.count_start, v, search_get_cond(), nullptr, 1);
 }
 
 void popup(const char* utf8) { statmsg_printf("%s", cfg_u8(utf8).c_str()); }
@@ -134,14 +130,14 @@ bool search_entry(HVIEW v, uint32_t id) {
     switch (id) {
     case VCMD_SEARCH: case CMD_FILTER: case 1157325544: case 32063244: case 32063337: case 35716580:
     case 1154294264: case 1157325532:
-        search_cmd(v, id, nullptr);
+        vcmd_served(v, id);
         return true;
-    case VCMD_SEARCH_AGAIN: search_cmd(v, VCMD_SEARCH, nullptr); return true;
+    case VCMD_SEARCH_AGAIN: vcmd_served(v, VCMD_SEARCH); return true;
     case 30995340: case 35715756: case 1115826301: case 1115826303: case 1115826305: case 1115826309:
     case 1115826317:
-        if (view_is_plain_kind(v) && vcmd_can_edit_view(v) && !v->readonly) search_cmd(v, id, nullptr);
+        if (view_is_plain_kind(v) && vcmd_can_edit_view(v) && !v->readonly) vcmd_served(v, id);
         return true;
-    case CMD_SEARCH_REPLACE: search_replace_cmd(v, 256); return true;
+    case CMD_SEARCH_REPLACE: vcmd_served(v, id); return true;
     case VCMD_SCHPRE: {
         uint32_t o = FINDOPT_HILITE | FINDOPT_PICKUP | (v->cb.lastcmd == int32_t(VCMD_SCHPRE) ? uint32_t(FINDOPT_QUIET) : 0u);
         find(v, SRCH_BACKWARD, o);
@@ -226,7 +222,7 @@ bool filter_entry(HVIEW v, uint32_t id) {
         return true;
     case VCMD_ESC:
         if (v->ovwblock) {
-            ovw_block_command(v, VCMD_ESC);
+            text_road(search_roads.block_command, v, VCMD_ESC);
             return true;
         }
         if (v->filtercond) vcmd_clear_filter(v);
@@ -681,7 +677,7 @@ int vcmd_search_command(HVIEW v, uint32_t& id) {
     if (overview_family(id)) {
         const bool md = view_get_info(v, 788594126) != 0;
         if ((id == VCMD_RUBY && (md || view_get_info(v, 17736644))) || (id == VCMD_MD_BLOCK && md)) vcmd_served(v, id);
-        else ovw_block_command(v, id);
+        else text_road(search_roads.block_command, v, id);
         return 1;
     }
     return 0;

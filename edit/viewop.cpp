@@ -25,8 +25,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "ime/ime.h"
-#include "search/blkcmd.h"
-#include "search/blkscan.h"
+#include "edit/searchroads.h"
 #include "search/ovw.h"
 #include "search/ovwcmd.h"
 #include "markup/styletype.h"
@@ -169,15 +168,14 @@ int64_t margin_click(HVIEW v, int64_t arg) {
     if (r && v->ovw) {
         // A paragraph shown without context expands; one with context collapses.
         const bool bare = ovw_split_row(v, r) ? ovw_line_has_hidden(v, v->caretdisp) : ovw_line_is_isolated(v, r);
-        ovw_block_command(v, bare ? OVW_CMD_EXPAND : OVW_CMD_COLLAPSE);
+        text_road(search_roads.block_command, v, bare ? OVW_CMD_EXPAND : OVW_CMD_COLLAPSE);
         return 1;
     }
     // A line that closes a level, or shows a block's fold mark, hands the click to its block.
-    const bool blockmark = r && (r->kindbits & DLK_FOLDMARK) && blk_kind(v->text->blockword) &&
-                           blk_is_opener(v->text, blk_caret_line(v));
+    const bool blockmark = r && (r->kindbits & DLK_FOLDMARK) && text_road_or(0, search_roads.caret_opens_block, v);
     if (r && ((r->flags & DLF_CLOSE) || blockmark)) {
         sel_begin(v, 0);
-        ovw_block_command(v, CMD_BLOCK_MARGIN);
+        text_road(search_roads.block_command, v, CMD_BLOCK_MARGIN);
         return 1;
     }
     sel_begin(v, SELMODE_LINE_INCL);
@@ -265,7 +263,7 @@ int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
     case VEV_MOUSE_MOVE: return 0;
     case VEV_MARGIN_CLICK: return margin_click(v, arg);
     case VIEWOP_FOLD_IF0:
-        if (v->text && (style_type_int(v->text, TYPE_FOLD_IF0) & 2)) blk_fold_if0_all(v);
+        if (v->text && (style_type_int(v->text, TYPE_FOLD_IF0) & 2)) text_road(search_roads.fold_if0_all, v);
         return 0;
     case VEV_HOVER: hover(v, arg); return 0;
     case VIEWOP_DOC_PARA_CHANGED: {

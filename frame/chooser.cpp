@@ -27,7 +27,7 @@
 #include "search/ovw.h"
 #include "markup/styleview.h"
 #include "search/heading.h"
-#include "search/searchcmd.h"
+#include "edit/searchroads.h"
 #include "settings/presetview.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -255,7 +255,7 @@ void history_dialog(CHOOSER* c) {
 
 // Asks for a condition on the list; the condition's first field, empty when none was given.
 std::string ask_condition(HVIEW list, HTEXT cond) {
-    if (!search_cmd(list, C_SEARCH, cond)) return {};
+    if (!text_road_or(0, search_roads.command, list, C_SEARCH, cond)) return {};
     const char* p = text_cstr(cond);
     return p ? std::string(p, std::strcspn(p, "\t\r\n")) : std::string();
 }

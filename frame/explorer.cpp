@@ -28,7 +28,7 @@
 #include "host/wnd.h"
 #include "markup/styleview.h"
 #include "search/cond.h"
-#include "search/searchdlg.h"
+#include "edit/searchroads.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
@@ -379,7 +379,7 @@ uint32_t explorer_menu(HVIEW list, HVIEW doc) {
         HTEXT cond = search_get_cond();
         if (!cond) break;
         rec_setint(cond, kNoWork, 0);
-        if (HTEXT r = search_dialog(cond, EXM_FILTER)) {
+        if (HTEXT r = text_road_or(nullptr, search_roads.record_dialog, cond, EXM_FILTER)) {
             filter_by(list, rec_getstring(cond, SCF_FIND).c_str(), search_cond_flags(cond));
             text_free(r);
         }
@@ -399,7 +399,7 @@ uint32_t explorer_menu(HVIEW list, HVIEW doc) {
         rec_setint(work, EXPLORER_KIND, 1);
         rec_settext(work, SCF_FIND, own.c_str());
         rec_settext(work, SCF_REPLACE, own.c_str());
-        if (HTEXT r = search_dialog(work, EXM_REPLACE)) {
+        if (HTEXT r = text_road_or(nullptr, search_roads.record_dialog, work, EXM_REPLACE)) {
             index_replace(list, doc, work);
             text_free(r);
         }

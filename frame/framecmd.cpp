@@ -13,7 +13,9 @@
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
+#include "edit/searchroads.h"
 #include "edit/vcmdsearch.h"
+#include "edit/vcmdserve.h"
 #include "edit/viewinfo.h"
 #include "frame/app.h"
 #include "frame/editframe.h"
@@ -32,8 +34,6 @@
 #include "host/winmsg.h"
 #include "markup/synhl.h"
 #include "search/cond.h"
-#include "search/matchcount.h"
-#include "search/searchcmd.h"
 #include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -93,7 +93,7 @@ std::string cond_find() {
 
 void search_row(HVIEW v, uint32_t id) {
     const bool again = id == VCMD_SEARCH_AGAIN;
-    if (search_cmd(v, again ? VCMD_SEARCH : id, nullptr)) {
+    if (vcmd_served(v, again ? VCMD_SEARCH : id)) {
         if (!again) vcmd_set_jump_mode(v, frame_cmd_opts.listsearch ? kSearchHistory : 0);
         if (frame_cmd_opts.paneafter) vcmd_exec_send(v, kPaneSearch);
     } else {
@@ -111,7 +111,7 @@ void word_matches(HVIEW v) {
     hist_add_by_id(kSearchHistory, word.c_str());
     statmsg_printf("%s", word.c_str());
     syn_update_highlight(v, 1);
-    search_list_start(v, cond, nullptr, 2);
+    text_road(search_roads.count_start, v, cond, nullptr, 2);
     if (frame_cmd_opts.listsearch) vcmd_set_jump_mode(v, kSearchHistory);
     vcmd_send_event(v, kStateChanged, 0);
 }
@@ -122,7 +122,7 @@ void search_from_caret(HVIEW v) {
     caret_mark_jump(v);
     const std::string line = cond_find() + "\t" + std::to_string(rec_getint(cond, SCF_FFIND));
     hist_add_by_id(kSearchHistory, line.c_str());
-    search_list_start(v, cond, nullptr, 1);
+    text_road(search_roads.count_start, v, cond, nullptr, 1);
     if (frame_cmd_opts.paneafter) vcmd_exec_send(v, kPaneSearch);
 }
 

@@ -7,8 +7,7 @@
 #include "frame/editframe.h"
 #include "frame/framelist.h"
 #include "frame/framelookup.h"
-#include "search/find.h"
-#include "search/replace.h"
+#include "edit/searchroads.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "ui/framecmd.h"
@@ -51,7 +50,7 @@ int frame_search_next_tab(EDITFRAME* frame, uint32_t cmd) {
     HWND tab = frame_find_marked_tab(frame, back ? MARKED_BEFORE_ACTIVE : MARKED_FROM_ACTIVE);
     if (!tab) tab = frame_find_marked_tab(frame, back ? MARKED_LAST : MARKED_FIRST);
     if (!tab) {
-        if (cmd == FRAMECMD_REPLACED_TAB) msgbox_ok(kReplaced, search_replace_total);
+        if (cmd == FRAMECMD_REPLACED_TAB) msgbox_ok(kReplaced, text_road_or(0, search_roads.replaced_total));
         else statmsg_printf("%s", kNotFound);
         return 0;
     }
@@ -64,8 +63,8 @@ int frame_search_next_tab(EDITFRAME* frame, uint32_t cmd) {
     text_setcur(t, back ? text_len(t) : 0);
     caret_sync(v);
     // A replace-all posts 1154288322 again when it is done in this tab.
-    if (cmd == FRAMECMD_REPLACED_TAB) search_replace_cmd(v, REPLCALL_NEXTTAB);
-    else search_find(v, back ? uint32_t(SRCH_BACKWARD) : 0u, FINDOPT_HILITE | FINDOPT_ATCUR);
+    if (cmd == FRAMECMD_REPLACED_TAB) text_road(search_roads.replace_cmd, v, uint32_t(REPLCALL_NEXTTAB));
+    else text_road(search_roads.find, v, back ? uint32_t(SRCH_BACKWARD) : 0u, uint32_t(FINDOPT_HILITE | FINDOPT_ATCUR));
     vcmd_end(v, int32_t(back ? kCmdFindPrev : kCmdFindNext));
     return 1;
 }

@@ -41,7 +41,7 @@
 #include "text/rec.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
-#include "search/find.h"
+#include "edit/searchroads.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "view/viewkind.h"

@@ -8,9 +8,6 @@
 #include "html/zip.h"
 #include "ime/spell.h"
 #include "pdf/pdfdev.h"
-#include "search/compare.h"
-#include "search/grepobj.h"
-#include "search/replace.h"
 #include "settings/cfgset.h"
 #include "text/tobj.h"
 #include "ui/autosave.h"
@@ -23,16 +20,13 @@ struct KINDROW {
 };
 
 constexpr KINDROW kKinds[] = {
-    {TK_COMPARE, cmp_new},
     {TK_PDF, pdf_device_create},
     {TK_SETTINGS, [] { return cfg_set_open(0); }},
     {TK_HTML, html_obj_new},
     {TK_ZIP, zip_new},
-    {TK_GREP, grep_obj_new},
     {TK_FRAME, frame_obj_new},
     {TK_EDTOOLS, autosave_obj_new},
     {TK_PROGRAM, [] { return prog_roads.new_object ? prog_roads.new_object() : nullptr; }},
-    {TK_SEARCHCOND, search_script_new},
     {TK_PROOF, proof_spell_new},
 };
 

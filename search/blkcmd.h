@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+// The text-type setting TYPE_FOLD_IF0.
+#include "edit/searchroads.h"
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
@@ -40,8 +43,6 @@ enum : int { BLKFOLD_TOGGLE = 0, BLKFOLD_HIDE = 1, BLKFOLD_SHOW = 2, BLKFOLD_HID
 
 // Text-type setting of the comment style.
 constexpr uint32_t TYPE_COMMENT_STYLE = 207206300;
-// Text-type setting whose bit 1 folds every false "#if" block when a file opens.
-constexpr uint32_t TYPE_FOLD_IF0 = 299812;
 
 int ovw_block_command(HVIEW v, uint32_t id);
 int blk_fold(HVIEW v, const char* line, int mode);

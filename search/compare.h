@@ -9,24 +9,13 @@
 #pragma once
 #include <cstdint>
 
+// The object's commands, texts, flags and counts (CMP_).
+#include "edit/searchroads.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-
-enum : uint32_t {
-    CMP_RUN = 4372,            // command: compare
-    CMP_MARK = 198988,         // command: mark the views
-    CMP_TEXT1 = 0x2049FAC,     // 33857452
-    CMP_TEXT2 = 0x2049FAD,     // 33857453
-    CMP_CANCEL = 4205567,      // flag
-    CMP_PROGRESS = 438279,     // flag: progress and outcome in the status popup
-    CMP_USER = 23,
-    CMP_AGREEING = 5766428,    // blocks of matched lines
-    CMP_DIFFERING = 519,       // blocks of unmatched lines
-    CMP_MARK_DIFFERING = 32287397,
-    CMP_MARK_AGREEING = 385172,
-};
 
 HTEXT cmp_new();
 intptr_t cmp_on_message(HTEXT obj, uint32_t msg, uint64_t id, intptr_t value);

@@ -16,7 +16,7 @@
 #include "text/path.h"
 #include "text/recfield.h"
 #include "text/winfile.h"
-#include "smart/qin.h"
+#include "host/roads.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/thr.h"
@@ -320,8 +320,9 @@ void grep_start(HVIEW v, uint32_t flags) {
 
 HVIEW grep_result_view() {
     // The completion popup's list; only one popup window exists.
-    if (!qin_pop.popup || !IsWindow(qin_pop.popup)) return nullptr;
-    HWND field = GetDlgItem(qin_pop.popup, kResultField);
+    HWND popup = text_road_or(nullptr, host_roads.completion_popup);
+    if (!popup || !IsWindow(popup)) return nullptr;
+    HWND field = GetDlgItem(popup, kResultField);
     return field ? view_of_window(field) : nullptr;
 }
 

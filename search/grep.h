@@ -5,27 +5,20 @@
 #pragma once
 #include <cstdint>
 
+// The events of WM_ASYNCNOTIFY (GREP_EVENT, GREP_COLLECTED) and their end values.
+#include "edit/searchroads.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct SEARCHPAT;
 
-// Events of WM_ASYNCNOTIFY.
-enum : uint32_t {
-    GREP_EVENT = 1097076325,      // to the requesting view: start (0, 2, 4), a hit (a text), end (1, 3)
-    GREP_COLLECTED = 67398068,    // to the result list: the collecting buffer
-    GREP_REFS_SHOWN = 393161,     // sent to a references list once rebuilt
-};
-
 // Request flags of grep_start.
 enum : uint32_t {
     GREP_COLLECT = 2,    // gather into a collecting buffer when the list asks for it
     GREP_NOPATTERN = 4,  // nothing to search: ends at once
 };
-
-// End values posted with GREP_EVENT.
-enum : uint32_t { GREP_END = 1, GREP_END_CANCELLED = 3 };
 
 // Kind of a references list and the file list of its conditions record (the list view's data
 // record); a list whose view flag GREP_LIST_COLLECTS is set gathers a collecting search's lines

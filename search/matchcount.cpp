@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "text/recfield.h"
+#include "text/roads.h"
 #include "edit/sel.h"
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/winmsg.h"
-#include "ime/imepool.h"
 #include "markup/textstyle.h"
 #include "search/cond.h"
 #include "search/heading.h"
@@ -93,7 +93,7 @@ void* worker(void* arg) {
     HTEXT t = r->copy;
     HTEXT list = nullptr;
     if (r->list) {
-        list = ime_new_listtext();
+        list = text_road_or(nullptr, search_list_text_new);
         if (list) text_addbytes(list, "\n", 1);
     }
     SEARCHPAT* sp = text_patnew(t, r->find.c_str(), r->flags);
@@ -172,6 +172,8 @@ bool spans_lines(HVIEW v) {
 }
 
 }  // namespace
+
+HTEXT (*search_list_text_new)() = nullptr;
 
 int search_count_busy() { return g_busy.load() ? 1 : 0; }
 

@@ -46,3 +46,6 @@ int search_count_wanted(uint32_t msg);
 void search_count_show(HVIEW v, uint32_t msg, int64_t wparam, int64_t lparam);
 // 1 while a worker runs (tests wait for it).
 int search_count_busy();
+// A new list text for the result list, of the input method's list kind: set by the input
+// method at start-up (app/roads.cpp). Unset, no result list is built; the counts go on.
+extern HTEXT (*search_list_text_new)();

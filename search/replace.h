@@ -3,15 +3,15 @@
 #pragma once
 #include <cstdint>
 
+// The call flags of search_replace (REPLCALL_).
+#include "edit/searchroads.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 struct tagWND;
 typedef tagWND* HWND;
-
-// Call flags of search_replace.
-enum : uint32_t { REPLCALL_CMD = 1, REPLCALL_NEXTTAB = 2, REPLCALL_SINGLE = 0x100 };
 
 // Answers of search_confirm.
 enum : uint32_t {

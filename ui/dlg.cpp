@@ -33,7 +33,7 @@
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/undo.h"
-#include "search/replace.h"
+#include "edit/searchroads.h"
 #include "ui/framecmd.h"
 #include "ui/framelayout.h"
 #include "ui/framenew.h"
@@ -637,7 +637,7 @@ int dlg_show(HWND dialog) {
     int result;
     if (r && r->place_cmd) {
         HWND f = GetFocus();
-        search_place_dialog(dialog, f && f->view ? f->view->text : nullptr, r->place_cmd, 0);
+        text_road(search_roads.place_dialog, dialog, f && f->view ? f->view->text : nullptr, r->place_cmd, 0u);
         ShowWindow(dialog, SW_SHOWNORMAL);
         result = 1;
     } else {

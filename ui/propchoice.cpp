@@ -27,7 +27,7 @@
 #include "html/colorname.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
-#include "search/searchdlg.h"
+#include "edit/searchroads.h"
 #include "settings/cfgsys.h"
 #include "settings/foldercfg.h"
 #include "text/text.h"
@@ -845,7 +845,7 @@ int prop_edit_item(HVIEW v, uint32_t cmd) {
         HTEXT rec = rec_new();
         if (!rec) return 1;
         rec_settext(rec, 10515896, value.c_str());
-        if (HTEXT r = search_dialog(rec, 10515896)) {
+        if (HTEXT r = text_road_or(nullptr, search_roads.record_dialog, rec, 10515896)) {
             std::string s = contents(r);
             text_free(r);
             while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();

@@ -148,7 +148,7 @@ void win_trace_clear() {
 #include "host/wnd.h"
 #include "text/load.h"
 #include "text/text.h"
-#include "search/matchcount.h"
+#include "edit/searchroads.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "ui/dlg.h"
@@ -435,7 +435,7 @@ int win_is_zoomed(HWND) { return 0; }
 int64_t win_get_data8(HWND w) { return w ? GetWindowLongPtr(w, 8) : 0; }
 int64_t win_set_data8(HWND w, int64_t value) { return w ? SetWindowLongPtr(w, 8, value) : 0; }
 
-int win_busy() { return mac_modal_innermost() || search_count_busy() ? 1 : 0; }
+int win_busy() { return mac_modal_innermost() || text_road_or(0, search_roads.count_busy) ? 1 : 0; }
 
 int list_set_field(HVIEW v, int n, const void* value) {
     HTEXT t = v ? v->text : nullptr;

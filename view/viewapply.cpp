@@ -6,7 +6,7 @@
 #include <map>
 
 #include "frame/keytab.h"
-#include "search/blkscan.h"
+#include "edit/searchroads.h"
 #include "search/ovw.h"
 #include "base/id.h"
 #include "base/mem.h"
@@ -219,7 +219,7 @@ void view_apply_settings(HVIEW v, int) {
     // Character and paragraph styles and the
     // column layout are built here once their modules exist; the text's
     // language class and line-record flag likewise, once a text carries them.
-    if (v->text && v->text->texttype) v->text->blockword = blk_word_of_language(uint32_t(style_type_int(v->text, TYPE_LANGUAGE)));
+    if (v->text && v->text->texttype) v->text->blockword = text_road_or(uint16_t(0), search_roads.block_word, uint32_t(style_type_int(v->text, TYPE_LANGUAGE)));
     apply_breaking(v);
     v->wrapwidth = view_wrap_width(v);
     // A view laid out on pages takes the page's font, measures and lines from its print settings.

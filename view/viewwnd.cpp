@@ -6,14 +6,13 @@
 #include "frame/keytab.h"
 #include "pdf/printset.h"
 #include "html/htmlview.h"
-#include "search/grep.h"
-#include "search/matchcount.h"
 #include "search/olcmd.h"
 #include "search/olpane.h"
 #include "search/ovw.h"
 #include "base/mem.h"
 #include "edit/filter.h"
 #include "edit/paramode.h"
+#include "edit/searchroads.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "frame/indexview.h"
@@ -134,12 +133,12 @@ int64_t on_grep_event(HVIEW v, int64_t value) {
     case 0:
     case 2:
     case 4:
-        grep_start(v, uint32_t(value));
+        text_road(search_roads.grep_start, v, uint32_t(value));
         v->searchflags |= kGrepRunning;
         return 0;
     case GREP_END:
     case GREP_END_CANCELLED:
-        grep_find_refs(v, value == GREP_END_CANCELLED);
+        text_road(search_roads.grep_find_refs, v, int(value == GREP_END_CANCELLED));
         v->searchflags &= ~kGrepRunning;
         return 0;
     default: break;
@@ -147,7 +146,7 @@ int64_t on_grep_event(HVIEW v, int64_t value) {
     // Every hit is added: the frame's bit 0 marks a document frame here, not a paused list.
     // Escape held down stops the search instead.
     HTEXT hit = reinterpret_cast<HTEXT>(value);
-    if (!grep_escape_stop(v)) grep_add_results(v, hit);
+    if (!text_road_or(0, search_roads.grep_escape_stop, v)) text_road(search_roads.grep_add_results, v, hit);
     text_free(hit);
     return 0;
 }
@@ -155,7 +154,7 @@ int64_t on_grep_event(HVIEW v, int64_t value) {
 void on_destroy(HWND w, HVIEW v) {
     // A completion of this view finishes unshown; an open popup for it closes.
     qin_view_gone(v);
-    grep_view_gone(v);
+    text_road(search_roads.grep_view_gone, v);
     ovw_release(v);
     statusbar_free(v);
     view_unlink_text(v);
@@ -333,7 +332,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case IME_WM_REGISTER:
         return ime_register_dialog(v, reinterpret_cast<HTEXT>(wparam), reinterpret_cast<HTEXT>(lparam));
     case WM_MATCHCOUNT:
-    case WM_MATCHCOUNT_FIND: search_count_show(v, msg, int64_t(wparam), lparam); return 0;
+    case WM_MATCHCOUNT_FIND: text_road(search_roads.count_show, v, msg, int64_t(wparam), int64_t(lparam)); return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: return on_scroll(v, msg, wparam, lparam);
     case WM_GETLAYOUT: return view_get_layout(v, reinterpret_cast<PANELAYOUT*>(lparam));
@@ -345,7 +344,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
         if (wparam == GREP_EVENT) return on_grep_event(v, lparam);
         if (wparam == OL_RUBY_NOTIFY) return outline_ruby_notify(v, reinterpret_cast<HTEXT>(lparam));
         if (wparam == GREP_COLLECTED) {
-            grep_take_collected(v, reinterpret_cast<HTEXT>(lparam));
+            text_road(search_roads.grep_take_collected, v, reinterpret_cast<HTEXT>(lparam));
             text_free(reinterpret_cast<HTEXT>(lparam));
             return 0;
         }

@@ -17,6 +17,7 @@
 #include "edit/caret.h"
 #include "edit/sel.h"
 #include "edit/filter.h"
+#include "edit/searchroads.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdsearch.h"
 #include "edit/viewinfo.h"
@@ -380,6 +381,28 @@ TEST_F(SearchCommandTest, EscapeEndsTheSelectionAndTheHighlight) {
     EXPECT_EQ(v->hlstr, nullptr);
     v->rules = hl->next;
     free(hl);
+}
+
+// Without the search feature (its roads unset) the keys that blocks and overviews may take move
+// and edit as in any text, Escape in a block overview does nothing, and nothing counts.
+TEST_F(SearchCommandTest, WithoutTheSearchRoadsTheKeysMoveAndEdit) {
+    struct Unset {
+        SEARCHROADS saved = search_roads;
+        Unset() { search_roads = {}; }
+        ~Unset() { search_roads = saved; }
+    } unset;
+    HVIEW v = doc("abc\r\nxyz\r\n");
+    run(v, VCMD_RIGHT);
+    EXPECT_EQ(caret_offset(v), 1);
+    run(v, VCMD_DOWN);
+    EXPECT_EQ(caret_offset(v), 6);
+    run(v, VCMD_ENTER);
+    EXPECT_EQ(bytes_of(v->text), "abc\r\nx\r\nyz\r\n");
+    v->ovwblock = 1;
+    run(v, VCMD_ESC);
+    EXPECT_EQ(bytes_of(v->text), "abc\r\nx\r\nyz\r\n");
+    v->ovwblock = 0;
+    EXPECT_EQ(win_busy(), 0);
 }
 
 // Dot headings: lines starting with "." are headings of the text kinds without a type.
