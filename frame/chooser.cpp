@@ -26,7 +26,7 @@
 #include "host/wnd.h"
 #include "search/ovw.h"
 #include "markup/styleview.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "search/searchcmd.h"
 #include "settings/presetview.h"
 #include "text/text.h"

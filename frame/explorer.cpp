@@ -27,7 +27,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/styleview.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/searchdlg.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"

@@ -31,7 +31,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/synhl.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/matchcount.h"
 #include "search/searchcmd.h"
 #include "settings/prefs.h"

@@ -1,4 +1,4 @@
-#include "search/heading.h"
+#include "markup/heading.h"
 
 #include <cstring>
 #include <string>
@@ -11,7 +11,7 @@
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
-#include "search/headrule.h"
+#include "markup/headrule.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"

@@ -11,7 +11,7 @@
 #include "html/htmltag.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
