@@ -39,6 +39,7 @@
 #include "host/shell.h"
 #include "host/sound.h"
 #include "host/winmsg.h"
+#include "html/htmltag.h"
 #include "html/zip.h"
 #include "ime/ime.h"
 #include "macro/mpexec.h"
@@ -376,6 +377,14 @@ void markdown_roads_set() {
     m.table_frame = md_table_frame;
 }
 
+// ---- search: the heading reader's notations of other features ----
+// The editor's heading reader (markup/heading) finds an RSS text's headings by HTML's tag names
+// (html) and a PDF source's by PDF's object heads (pdf).
+void heading_roads_set() {
+    heading_roads.tag_is = html_tag_is;  // html
+    heading_roads.pdf_obj = pdf_match_obj;  // pdf
+}
+
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
     HOSTROADS& r = host_roads;
@@ -451,6 +460,7 @@ struct Roads {
         host_roads_set();
         mail_roads_set();
         markdown_roads_set();
+        heading_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};
