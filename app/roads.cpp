@@ -40,6 +40,7 @@
 #include "host/shell.h"
 #include "host/sound.h"
 #include "host/winmsg.h"
+#include "html/htmltag.h"
 #include "html/zip.h"
 #include "ime/ime.h"
 #include "ime/imepool.h"
@@ -72,9 +73,6 @@
 #include "platform/platform.h"
 #include "pdf/pdfsave.h"
 #include "pdf/pdfstr.h"
-#include "search/heading.h"
-#include "search/headrule.h"
-#include "search/re.h"
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
 #include "search/compare.h"
@@ -85,6 +83,9 @@
 #include "search/replace.h"
 #include "search/searchcmd.h"
 #include "search/searchdlg.h"
+#include "markup/heading.h"
+#include "markup/headrule.h"
+#include "markup/re.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -433,6 +434,14 @@ void search_roads_set() {
     search_list_text_new = ime_new_listtext;
 }
 
+// ---- search: the heading reader's notations of other features ----
+// The editor's heading reader (markup/heading) finds an RSS text's headings by HTML's tag names
+// (html) and a PDF source's by PDF's object heads (pdf).
+void heading_roads_set() {
+    heading_roads.tag_is = html_tag_is;  // html
+    heading_roads.pdf_obj = pdf_match_obj;  // pdf
+}
+
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
     HOSTROADS& r = host_roads;
@@ -509,6 +518,7 @@ struct Roads {
         mail_roads_set();
         markdown_roads_set();
         search_roads_set();
+        heading_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};

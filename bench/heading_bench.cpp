@@ -19,7 +19,7 @@
 #include "bench/bench_ratio.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "settings/cfgset.h"
 #include "text/text.h"
 #include "text/textline.h"

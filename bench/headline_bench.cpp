@@ -10,7 +10,7 @@
 
 #include "base/chr.h"
 #include "bench/bench_ratio.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 
 namespace {

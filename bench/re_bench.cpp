@@ -22,7 +22,7 @@
 #include "base/chr.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_sjis.h"
-#include "search/re.h"
+#include "markup/re.h"
 #include "text/text.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "text/textconv.h"
 #include "bench/bench_ratio.h"
 #include "bench/bench_sjis.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/replace.h"
 #include "text/search.h"
 #include "text/text.h"

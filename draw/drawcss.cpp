@@ -22,7 +22,7 @@
 #include "host/wnd.h"
 #include "markup/mdroads.h"
 #include "markup/tagrec.h"
-#include "search/linerule.h"
+#include "markup/linerule.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"

@@ -28,7 +28,7 @@
 #include "host/wnd.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfg.h"
 #include "settings/cfgset.h"
 #include "settings/cfgsys.h"

@@ -26,7 +26,7 @@
 #include "view/font.h"
 #include "view/viewkind.h"
 #include "view/viewnotify.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "view/rowtext.h"
 
 namespace {

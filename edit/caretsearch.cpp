@@ -9,7 +9,7 @@
 #include "frame/hist.h"
 #include "markup/synhl.h"
 #include "smart/qinreq.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"

@@ -14,7 +14,7 @@
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/caretstop.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "edit/vcmd.h"
 #include "edit/viewinfo.h"
 #include "edit/viewop.h"

@@ -32,7 +32,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 
 LINESTEPOPTS vcmd_step_opts;
 

@@ -14,7 +14,7 @@
 #include "edit/vmail.h"
 #include "frame/mailroads.h"
 #include "search/olpane.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "frame/frametitle.h"
 #include "edit/filter.h"
 #include "edit/sel.h"

@@ -41,7 +41,7 @@
 #include "markup/synlink.h"
 #include "markup/tagnote.h"
 #include "edit/searchroads.h"
-#include "search/headblock.h"
+#include "markup/headblock.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -56,7 +56,7 @@
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "view/viewwnd.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "edit/viewscroll.h"
 #include "edit/caretstop.h"
 #include "edit/clip.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "edit/filter.h"
 #include "edit/newline.h"
 #include "edit/sel.h"

@@ -50,7 +50,7 @@
 #include "view/fold.h"
 #include "view/redraw.h"
 #include "view/viewkind.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "pdf/pdfstr.h"
 
 VCMDUNITOPTS vcmd_unit_opts{};

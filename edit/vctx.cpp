@@ -24,7 +24,7 @@
 #include "host/winmsg.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "settings/cfgres.h"
 #include "pdf/pdf.h"
 #include "settings/cfgset.h"

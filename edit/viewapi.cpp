@@ -6,7 +6,7 @@
 #include "edit/clip.h"
 #include "edit/zenkaku.h"
 #include "markup/synset.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/widthconv.h"

@@ -16,7 +16,7 @@
 #include "text/strfield.h"
 #include "draw/draw.h"
 #include "edit/caret.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "frame/frametitle.h"
 #include "edit/vpreview.h"
 #include "edit/filter.h"

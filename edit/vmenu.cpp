@@ -15,7 +15,7 @@
 #include "markup/styleview.h"
 #include "markup/tagnote.h"
 #include "settings/cfgres.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "frame/sidepane.h"
 #include "text/text.h"
 #include "text/undo.h"

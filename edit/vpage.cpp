@@ -18,7 +18,7 @@
 #include "markup/tagrec.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "settings/cfgset.h"
 #include "settings/cfgres.h"
 #include "settings/cfgstyle.h"

@@ -21,7 +21,7 @@
 #include "host/thr.h"
 #include "host/timer.h"
 #include "ime/ime.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"
 #include "smart/qinfile.h"

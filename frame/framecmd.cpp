@@ -33,7 +33,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/synhl.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textline.h"

@@ -18,7 +18,7 @@
 #include "frame/tabview.h"
 #include "host/focus.h"
 #include "host/wnd.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgres.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -46,7 +46,7 @@
 #include "view/viewapply.h"
 #include "view/viewkind.h"
 #include "view/viewwnd.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 
 namespace {
 

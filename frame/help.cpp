@@ -14,7 +14,7 @@
 #include "host/geom.h"
 #include "host/panel.h"
 #include "host/wnd.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "settings/cfgitem.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"

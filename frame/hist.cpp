@@ -15,7 +15,7 @@
 #include "host/modal.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "html/webcache.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"

@@ -20,7 +20,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/styleview.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgres.h"
 #include "text/format.h"
 #include "text/text.h"

@@ -19,7 +19,7 @@
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "markup/synchar.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/format.h"
 #include "text/stylecount.h"
 #include "text/text.h"

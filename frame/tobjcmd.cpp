@@ -12,7 +12,7 @@
 #include "markup/synlink.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"

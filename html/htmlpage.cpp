@@ -15,7 +15,7 @@
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"

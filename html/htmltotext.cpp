@@ -17,7 +17,7 @@
 #include "text/str.h"
 #include "html/html.h"
 #include "html/htmltag.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textstr.h"

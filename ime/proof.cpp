@@ -10,7 +10,7 @@
 #include "edit/sel.h"
 #include "edit/zenkaku.h"
 #include "host/focus.h"
-#include "search/re.h"
+#include "markup/re.h"
 #include "text/format.h"
 #include "text/text.h"
 #include "text/textadd.h"

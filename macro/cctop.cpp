@@ -16,8 +16,8 @@
 #include "macro/cctype.h"
 #include "macro/compile.h"
 #include "macro/pcode.h"
-#include "search/heading.h"
-#include "search/headsrc.h"
+#include "markup/heading.h"
+#include "markup/headsrc.h"
 #include "text/text.h"
 #include "text/textadd.h"
 

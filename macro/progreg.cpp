@@ -19,7 +19,7 @@
 #include "macro/mpexec.h"
 #include "macro/pcmod.h"
 #include "macro/prog.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfg.h"
 #include "text/format.h"
 #include "text/load.h"

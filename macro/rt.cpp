@@ -15,7 +15,7 @@
 #include "host/sound.h"
 #include "host/winmsg.h"
 #include "macro/pcmod.h"
-#include "search/re.h"
+#include "markup/re.h"
 #include "search/replace.h"
 #include "markup/styletype.h"
 #include "text/format.h"

@@ -28,7 +28,7 @@
 #include "mail/mbx.h"
 #include "mail/mbxline.h"
 #include "mail/mbxmsg.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfg.h"
 #include "settings/winpos.h"
 #include "text/text.h"

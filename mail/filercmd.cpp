@@ -34,7 +34,7 @@
 #include "mail/mime.h"
 #include "pdf/printprev.h"
 #include "pdf/printset.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/searchdlg.h"
 #include "settings/cfglist.h"
 #include "settings/cfgset.h"

@@ -35,7 +35,7 @@
 #include "mail/mbxint.h"
 #include "mail/mbxline.h"
 #include "mail/mbxmsg.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfg.h"
 #include "text/load.h"
 #include "text/text.h"

@@ -37,7 +37,7 @@
 #include "mail/mbxline.h"
 #include "mail/mbxlist.h"
 #include "mail/mbxmsg.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "text/load.h"
 #include "text/save.h"
 #include "text/search.h"

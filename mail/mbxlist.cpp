@@ -27,7 +27,7 @@
 #include "mail/mbxint.h"
 #include "mail/mbxlist.h"
 #include "mail/mbxfold.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"

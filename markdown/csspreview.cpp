@@ -15,7 +15,7 @@
 #include "markdown/cssint.h"
 #include "markdown/mdblock.h"
 #include "markup/styleview.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -6,7 +6,7 @@
 
 #include "base/id.h"
 #include "markup/textstyle.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textstr.h"

@@ -21,7 +21,7 @@
 #include "markup/styleview.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "settings/cfgsys.h"
 #include "text/linetab.h"
 #include "text/text.h"

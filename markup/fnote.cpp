@@ -17,7 +17,7 @@
 #include "edit/viewinfo.h"
 #include "markup/styletype.h"
 #include "markup/tagrec.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/tobj.h"

@@ -9,7 +9,7 @@
 #include "text/rec.h"
 #include "text/recfield.h"
 #include "text/fileutil.h"
-#include "search/re.h"
+#include "markup/re.h"
 #include "text/load.h"
 #include "text/search.h"
 #include "text/text.h"

@@ -6,7 +6,7 @@
 #include "text/str.h"
 #include "markup/tagbytes.h"
 #include "markup/tagrec.h"
-#include "search/headrule.h"
+#include "markup/headrule.h"
 #include "markup/textstyle.h"
 #include "text/text.h"
 #include "view/dizaro.h"

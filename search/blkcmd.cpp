@@ -14,7 +14,7 @@
 #include "edit/vcmd.h"
 #include "markup/styletype.h"
 #include "search/blkscan.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "search/ovw.h"
 #include "search/ovwcmd.h"
 #include "text/search.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "search/re.h"
+#include "markup/re.h"
 #include "search/replace.h"
 #include "text/search.h"
 #include "text/text.h"

@@ -14,7 +14,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/synhl.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/olpane.h"
 #include "frame/sidepane.h"
 #include "settings/prefs.h"
@@ -27,7 +27,7 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/redraw.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 
 namespace {
 

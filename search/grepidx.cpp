@@ -10,7 +10,7 @@
 #include "text/fileutil.h"
 #include "text/winfile.h"
 #include "text/workdir.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/load.h"
 #include "text/search.h"
 #include "text/textadd.h"

@@ -18,7 +18,7 @@
 #include "text/recfield.h"
 #include "search/grepidx.h"
 #include "search/grepraw.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "search/replace.h"
 #include "text/format.h"
 #include "text/load.h"

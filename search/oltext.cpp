@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "edit/clip.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "search/olcmd.h"
 #include "text/save.h"
 #include "text/text.h"

@@ -7,7 +7,7 @@
 #include "edit/caretscroll.h"
 #include "edit/vcmd.h"
 #include "search/blkscan.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textline.h"

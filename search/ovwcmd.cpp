@@ -22,7 +22,7 @@
 #include "host/winmsg.h"
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/ovw.h"
 #include "search/ovwbuild.h"
 #include "search/ovwdlg.h"

@@ -8,7 +8,7 @@
 #include "text/recfield.h"
 #include "edit/sel.h"
 #include "edit/viewinfo.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/ovwbuild.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -11,7 +11,7 @@
 #include "frame/framemenu.h"
 #include "frame/hist.h"
 #include "markup/synhl.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/find.h"
 #include "search/matchcount.h"
 #include "search/replace.h"

@@ -23,7 +23,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/synhl.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/matchcount.h"
 #include "search/replace.h"
 #include "settings/cfgedit.h"

@@ -9,7 +9,7 @@
 #include "markup/styletype.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfbook.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "search/oltext.h"
 #include "text/text.h"
 #include "text/textadd.h"

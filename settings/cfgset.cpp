@@ -42,7 +42,7 @@
 #include "text/load.h"
 #include "text/save.h"
 #include "text/text.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "text/textadd.h"
 #include "text/textline.h"
 #include "text/textstr.h"

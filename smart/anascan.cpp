@@ -8,8 +8,8 @@
 
 #include "base/chr.h"
 #include "text/str.h"
-#include "search/heading.h"
-#include "search/headsrc.h"
+#include "markup/heading.h"
+#include "markup/headsrc.h"
 #include "settings/cfgres.h"
 #include "smart/ana.h"
 #include "text/text.h"

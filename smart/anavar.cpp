@@ -10,7 +10,7 @@
 #include "edit/sel.h"
 #include "frame/hist.h"
 #include "markup/synchar.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/olblock.h"
 #include "search/searchcmd.h"
 #include "settings/cfgres.h"

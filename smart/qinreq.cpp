@@ -29,7 +29,7 @@
 #include "ime/roma.h"
 #include "markup/styletype.h"
 #include "markup/synhl.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "smart/ana.h"

@@ -1,4 +1,4 @@
-// The option and flag words of the regular expression engine (search/re.h), which the text's
+// The option and flag words of the regular expression engine (markup/re.h), which the text's
 // own search passes through its roads.
 #pragma once
 #include <cstdint>

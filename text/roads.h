@@ -152,7 +152,7 @@ struct TEXTROADS {
     int (*menu_check)(HTEXT t, uint32_t id, int on);
     intptr_t (*menu_checked)(HTEXT t, uint32_t id);
 
-    // The regular expression engine (search/re.h). (no expression compiles)
+    // The regular expression engine (markup/re.h). (no expression compiles)
     REGEX* (*re_new)(const char* pattern, uint32_t options, uint32_t flags, uint32_t extra);
     int (*re_update)(REGEX* re, const char* pattern, uint32_t options, uint32_t flags);
     const char* (*re_search)(REGEX* re, const char* start, int64_t len, uint32_t flags, int64_t* mlen);

@@ -32,7 +32,7 @@
 #include "ui/textpane.h"
 #include "ui/uimetrics.h"
 #include "ui/window.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "view/dizaro.h"
 #include "view/menu.h"
 #include "view/view.h"

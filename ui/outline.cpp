@@ -21,7 +21,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "view/viewlist.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "search/ovw.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "html/colorname.h"
-#include "search/headblock.h"
+#include "markup/headblock.h"
 #include "settings/cfgset.h"
 #include "settings/scramble.h"
 #include "text/text.h"

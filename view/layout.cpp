@@ -21,7 +21,7 @@
 #include "text/textstr.h"
 #include "host/textout.h"
 #include "markup/tagrec.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "pdf/pdf.h"
 #include "view/font.h"
 #include "view/dizaro.h"

@@ -9,7 +9,7 @@
 #include "base/mem.h"
 #include "text/recfield.h"
 #include "text/strfield.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "edit/filter.h"
 #include "ime/ime.h"
 #include "text/linetab.h"

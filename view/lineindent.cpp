@@ -22,9 +22,9 @@
 #include "edit/sel.h"
 #include "markup/mdroads.h"
 #include "view/view.h"
-#include "search/linerule.h"
+#include "markup/linerule.h"
 #include "view/redraw.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 
 namespace {
 

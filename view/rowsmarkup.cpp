@@ -9,7 +9,7 @@
 #include "html/html.h"
 #include "html/htmltag.h"
 #include "markup/tagrec.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"

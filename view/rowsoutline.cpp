@@ -7,7 +7,7 @@
 #include "draw/drawline.h"
 #include "edit/vcmd.h"
 #include "html/htmltag.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textline.h"

@@ -46,7 +46,7 @@
 #include "view/viewnotify.h"
 #include "frame/indexview.h"
 #include "frame/statusbar.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "ime/imeidle.h"
 #include "ime/imeseg.h"
 

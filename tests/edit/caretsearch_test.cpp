@@ -12,7 +12,7 @@
 #include "edit/caretsearch.h"
 #include "edit/sel.h"
 #include "frame/hist.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfg.h"
 #include "tests/base/tmphome.h"
 #include "tests/edit/editfixture.h"

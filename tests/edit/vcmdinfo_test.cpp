@@ -16,7 +16,7 @@
 #include "host/wnd.h"
 #include "markup/textstyle.h"
 #include "platform/headless.h"
-#include "search/linerule.h"
+#include "markup/linerule.h"
 #include "settings/cfgsys.h"
 #include "tests/base/tmphome.h"
 #include "tests/edit/cmdfixture.h"

@@ -32,7 +32,7 @@
 #include "platform/headless.h"
 #include "settings/cfg.h"
 #include "host/focus.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/find.h"
 #include "tests/base/tmphome.h"
 #include "tests/edit/cmdfixture.h"

@@ -19,7 +19,7 @@
 #include "host/focus.h"
 #include "host/geom.h"
 #include "host/timer.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgsys.h"
 #include "tests/frame/tabviewfixture.h"
 #include "text/save.h"

@@ -20,7 +20,7 @@
 #include "base/id.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "ui/cliphist.h"
 #include "ui/propdlg.h"
 #include "ui/proplist.h"

@@ -27,7 +27,7 @@
 #include "settings/prefs.h"
 #include "tests/cp932.h"
 #include "tests/frame/framelistfixture.h"
-#include "search/re.h"
+#include "markup/re.h"
 #include "text/save.h"
 #include "text/search.h"
 #include "text/textadd.h"

@@ -11,7 +11,7 @@
 
 #include "text/recfield.h"
 #include "host/msg.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "text/winfile.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"

@@ -12,7 +12,7 @@
 #include "text/recfield.h"
 #include "frame/indexsearch.h"
 #include "markup/styleview.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgres.h"
 #include "tests/frame/tabviewfixture.h"
 #include "text/linetab.h"

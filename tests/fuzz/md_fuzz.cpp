@@ -9,7 +9,7 @@
 #include "markdown/css.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdinline.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/linetab.h"
 #include "text/textline.h"
 #include "view/dizaro.h"

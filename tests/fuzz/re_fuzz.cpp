@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzzcommon.h"
-#include "search/re.h"
+#include "markup/re.h"
 
 namespace {
 

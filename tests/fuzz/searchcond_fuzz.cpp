@@ -8,7 +8,7 @@
 
 #include "text/recfield.h"
 #include "fuzzcommon.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/replace.h"
 #include "text/search.h"
 #include "text/tobj.h"

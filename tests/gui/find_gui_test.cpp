@@ -24,7 +24,7 @@
 #include "host/wnd.h"
 #include "platform/gtk/gtk.h"
 #include "platform/headless.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/find.h"
 #include "selfrender.h"
 #include "settings/cfg.h"

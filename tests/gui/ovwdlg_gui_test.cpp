@@ -12,7 +12,7 @@
 #include "guitmp.h"
 #include "guilayer.h"
 #include "platform/gtk/gtk.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/ovwdlg.h"
 #include "selfrender.h"
 #include "text/text.h"

@@ -19,7 +19,7 @@
 #include "macro/prog.h"
 #include "macro/yxapi.h"
 #include "pcasm.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "settings/cfg.h"
 #include "tests/base/tmphome.h"
 #include "tests/cp932.h"

@@ -14,7 +14,7 @@
 #include "text/rec.h"
 #include "text/recattr.h"
 #include "text/recfield.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "mail/mbx.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -18,7 +18,7 @@
 #include "host/modal.h"
 #include "host/wnd.h"
 #include "mail/filer.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
 #include "ui/msgbox.h"

@@ -20,7 +20,7 @@
 #include "markdown/cssint.h"
 #include "markdown/mdblock.h"
 #include "tests/view/viewfixture.h"
-#include "search/linerule.h"
+#include "markup/linerule.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textstr.h"

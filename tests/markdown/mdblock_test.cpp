@@ -18,7 +18,7 @@
 #include "base/chr.h"
 #include "cp932.h"
 #include "markdown/mdblock.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/tobj.h"

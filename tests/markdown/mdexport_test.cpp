@@ -14,7 +14,7 @@
 #include "markdown/mdexport.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
-#include "search/linerule.h"
+#include "markup/linerule.h"
 #include "text/textstr.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"

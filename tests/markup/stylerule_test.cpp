@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "search/linerule.h"
+#include "markup/linerule.h"
 #include "markup/textstyle.h"
 #include "settings/stylefixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "search/re.h"
+#include "markup/re.h"
 #include "search/replace.h"
 #include "text/search.h"
 #include "text/text.h"

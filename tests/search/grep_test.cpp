@@ -20,7 +20,7 @@
 #include "edit/viewinfo.h"
 #include "host/focus.h"
 #include "host/msg.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "text/load.h"
 #include "text/search.h"
 #include "text/text.h"

@@ -16,7 +16,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/prefs.h"
 #include "tests/view/viewwndfixture.h"
 #include "text/search.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "edit/caret.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "search/olblock.h"
 #include "search/olpane.h"
 #include "tests/ui/dlganswer.h"

@@ -14,7 +14,7 @@
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "search/olblock.h"
 #include "search/olcmd.h"
 #include "search/olpane.h"

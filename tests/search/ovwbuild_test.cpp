@@ -18,7 +18,7 @@
 #include "markup/synrule.h"
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/ovw.h"
 #include "search/ovwcmd.h"
 #include "tests/search/ovwfixture.h"

@@ -14,7 +14,7 @@
 #include "markup/synrule.h"
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/find.h"
 #include "search/ovw.h"
 #include "search/ovwbuild.h"

@@ -6,7 +6,7 @@
 
 #include "markup/synhl.h"
 #include "markup/synrule.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/ovw.h"
 #include "search/ovwbuild.h"
 #include "tests/view/layoutfixture.h"

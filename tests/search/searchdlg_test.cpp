@@ -26,7 +26,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "platform/headless.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "search/matchcount.h"
 #include "search/ovw.h"
 #include "search/searchcmd.h"

@@ -25,7 +25,7 @@
 #include "host/wnd.h"
 #include "markup/styletype.h"
 #include "markup/synrule.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "pdf/printset.h"
 #include "settings/cfgprefsdlg.h"
 #include "settings/cfgrules.h"

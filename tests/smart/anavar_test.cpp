@@ -11,7 +11,7 @@
 #include "base/tmphome.h"
 #include "edit/sel.h"
 #include "frame/hist.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgres.h"
 #include "smart/ana.h"
 #include "tests/edit/cmdfixture.h"

@@ -15,7 +15,7 @@
 #include "cp932.h"
 #include "frame/AppDelegate.h"
 #include "ime/ime.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "smart/qin.h"

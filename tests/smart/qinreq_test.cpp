@@ -23,7 +23,7 @@
 #include "edit/caretsearch.h"
 #include "host/winmsg.h"
 #include "markup/synhl.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "smart/qin.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "search/re.h"
+#include "markup/re.h"
 #include "text/search.h"
 #include "text/textadd.h"
 #include "text/textline.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "tests/view/rowsfixture.h"
 #include "text/search.h"
 #include "view/rowsmarkup.h"

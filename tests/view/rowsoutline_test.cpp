@@ -1,7 +1,7 @@
 // Rows of outline, paragraph and title views as data: text, view kind and options, the rows.
 #include <functional>
 
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "tests/view/rowsfixture.h"
 #include "text/search.h"
 #include "view/rowsoutline.h"

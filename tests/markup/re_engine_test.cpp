@@ -10,8 +10,8 @@
 
 #include "base/chr.h"
 #include "host/thr.h"
-#include "search/re.h"
-#include "search/retest.h"
+#include "markup/re.h"
+#include "markup/retest.h"
 
 namespace {
 

@@ -1103,7 +1103,7 @@ namespace {
 
 // Runs the script over in, writing out; the exit code.
 int run_script(const std::string& in, const std::string& out, const char* mode) {
-    std::string script = std::string(VV_SOURCE_DIR) + "/tests/search/re_oracle.py";
+    std::string script = std::string(VV_SOURCE_DIR) + "/tests/markup/re_oracle.py";
     std::string cmd = "python3 '" + script + "' " + mode + " '" + in + "' '" + out + "'";
     return std::system(cmd.c_str());
 }

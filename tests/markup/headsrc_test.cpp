@@ -1,6 +1,6 @@
 // The source-code heading recognisers over single lines: each case a line, the answer and the
 // title it names.
-#include "search/headsrc.h"
+#include "markup/headsrc.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "base/chr.h"
 #include "text/text.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Inside the expression engine: the compiled object and its program, shared by the
-// compiler (re.cpp) and the matcher (rematch.cpp). Nothing outside search/ includes this.
+// compiler (re.cpp) and the matcher (rematch.cpp). Nothing else includes this.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-#include "search/re.h"
+#include "markup/re.h"
 
 namespace reint {
 

@@ -1,6 +1,6 @@
-#include "search/headstep.h"
+#include "markup/headstep.h"
 
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textline.h"
 

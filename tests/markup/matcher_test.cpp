@@ -17,7 +17,7 @@
 #include "text/rec.h"
 #include "text/recattr.h"
 #include "text/recfield.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "tests/cp932.h"
 #include "tests/edit/editfixture.h"
 #include "text/search.h"
@@ -276,7 +276,7 @@ const std::vector<std::vector<Pat>>& model_lists() {
 }
 
 const fs::path& here() {
-    static const fs::path h = fs::path(VV_SOURCE_DIR) / "tests" / "search";
+    static const fs::path h = fs::path(VV_SOURCE_DIR) / "tests" / "markup";
     return h;
 }
 

@@ -1,4 +1,4 @@
-#include "search/headblock.h"
+#include "markup/headblock.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "text/rec.h"
 #include "markup/textstyle.h"
-#include "search/heading.h"
-#include "search/headrule.h"
+#include "markup/heading.h"
+#include "markup/headrule.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"

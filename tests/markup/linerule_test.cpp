@@ -1,7 +1,7 @@
 // Line-style rules: a J-text document with the factory rules "1:" to "6:", line by line; the
 // dialogue rules with their speaker and form; "(...)" and "^" rules; long lines; the fenced
 // blocks of a kind-21 text; views that never have rules.
-#include "search/linerule.h"
+#include "markup/linerule.h"
 
 #include <gtest/gtest.h>
 

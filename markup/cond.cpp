@@ -1,7 +1,7 @@
 // The global search conditions and their file, and the one-line form of multi-line lists.
 // Invariant: the global record's FFIND always carries the mode bits its FFINDM implies; every
 // path that loads a record or changes a mode normalises it.
-#include "search/cond.h"
+#include "markup/cond.h"
 
 #include <cstdio>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "base/chr.h"
-#include "search/reint.h"
+#include "markup/reint.h"
 
 using namespace reint;
 

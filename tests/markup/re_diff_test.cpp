@@ -14,7 +14,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "re_oracle.h"
-#include "search/re.h"
+#include "markup/re.h"
 #include "text/text.h"
 
 namespace {

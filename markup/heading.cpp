@@ -1,20 +1,21 @@
-#include "search/heading.h"
+#include "markup/heading.h"
 
 #include <cstring>
 #include <string>
 
+#include "base/htmlscan.h"
 #include "base/id.h"
 #include "edit/vcmd.h"
-#include "html/html.h"
-#include "html/htmltag.h"
 #include "markup/mdroads.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
-#include "pdf/pdf.h"
-#include "search/headrule.h"
+#include "markup/headrule.h"
+#include "text/roads.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
+
+HEADINGROADS heading_roads{};
 
 namespace {
 
@@ -114,7 +115,7 @@ bool word_at(const Line& l, const char* q, const char* s) {
 }
 
 int pdf_source(const Line& l, HEADRANGE* r) {
-    int n = pdf_match_obj(l.p, l.e);
+    int n = text_road_or(0, heading_roads.pdf_obj, l.p, l.e);
     if (!n) {
         if (word_at(l, l.p, "xref")) n = 4;
         else if (word_at(l, l.p, "trailer")) n = 7;
@@ -491,15 +492,16 @@ int outline_html_level(const char* s) {
 }
 
 int outline_rss_level(const char* s) {
-    if (!s || *s != '<') return 0;
-    if (html_tag_is(s, "item") == 1 || html_tag_is(s, "channel") == 1) return 1;
-    if (html_tag_is(s, "link") == 1) return 2;
-    if (html_tag_is(s, "description") == 1) {
+    const auto tag_is = heading_roads.tag_is;
+    if (!s || *s != '<' || !tag_is) return 0;
+    if (tag_is(s, "item", nullptr) == 1 || tag_is(s, "channel", nullptr) == 1) return 1;
+    if (tag_is(s, "link", nullptr) == 1) return 2;
+    if (tag_is(s, "description", nullptr) == 1) {
         int n = html_tag_len(s);
         return n >= 2 && s[n - 2] == '/' ? 2 : 3;
     }
     for (const char* name : {"dc:creator", "dc:date", "dc:subject"})
-        if (html_tag_is(s, name) == 1) return 2;
+        if (tag_is(s, name, nullptr) == 1) return 2;
     return 0;
 }
 

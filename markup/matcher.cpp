@@ -10,7 +10,7 @@
 #include "text/rec.h"
 #include "text/recattr.h"
 #include "text/recfield.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -1,6 +1,6 @@
 // Heading rules of a text type: each case the six rules, a line, the level and the title the
 // rules give it; the recognisers by name; compiling, freeing and macro rules.
-#include "search/headrule.h"
+#include "markup/headrule.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "tests/cp932.h"
 #include "base/chr.h"
 #include "text/text.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "tests/macro/vmfixture.h"
 
 using testcp932::from_utf8;

@@ -16,7 +16,7 @@
 #include "frame/hist.h"
 #include "frame/AppDelegate.h"
 #include "host/winmsg.h"
-#include "search/cond.h"
+#include "markup/cond.h"
 #include "settings/cfgset.h"
 #include "settings/cfgsys.h"
 #include "tests/base/tmphome.h"

@@ -1,12 +1,12 @@
-#include "search/headsrc.h"
+#include "markup/headsrc.h"
 
 #include <cstring>
 
-#include "search/headrule.h"
+#include "markup/headrule.h"
 #include "base/chr.h"
 #include "base/id.h"
 #include "text/textline.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 
 namespace {
 

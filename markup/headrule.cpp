@@ -1,4 +1,4 @@
-#include "search/headrule.h"
+#include "markup/headrule.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +8,12 @@
 #include "text/rec.h"
 #include "text/recfield.h"
 #include "frame/progroads.h"
-#include "search/headsrc.h"
-#include "search/linerule.h"
-#include "search/re.h"
+#include "markup/headsrc.h"
+#include "markup/linerule.h"
+#include "markup/re.h"
 #include "text/text.h"
 #include "text/textline.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "ui/window.h"
 
 int headrange_fill(HEADRANGE* r, int64_t start, int64_t len, uint8_t kind) {

@@ -11,7 +11,7 @@
 #include "html/htmltag.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
@@ -361,6 +361,30 @@ TEST_F(Heading, SmallReaders) {
                {" 1 0 obj", 0}, {"1\t0 obj", 0}, {"1 0 ob", 0}};
     for (auto& c : obj) EXPECT_EQ(pdf_match_obj(c.s, c.s + strlen(c.s)), c.len) << c.s;
     EXPECT_EQ(pdf_match_obj("1 0 obj", nullptr), 0);
+}
+
+// Unset, the roads to HTML and PDF leave an RSS text without headings and a PDF source with only
+// its "xref" and "trailer" lines; the other kinds do not ask them.
+TEST_F(Heading, WithoutTheHtmlAndPdfRoads) {
+    struct Unset {
+        const HEADINGROADS saved = heading_roads;
+        Unset() { heading_roads = {}; }
+        ~Unset() { heading_roads = saved; }
+    } unset;
+    const struct {
+        ::Setup setup;
+        const char* bytes;
+        int level;
+    } cases[] = {{kRss, "<item>x</item>\n", 0}, {kRss, "<dc:date>2026</dc:date>\n", 0},
+                 {kPdf, "12 0 obj\n<<>>", 0}, {kPdf, "xref\n", 2},
+                 {kPdf, "trailer<<", 2},      {kHtml, "<h2>t</h2>", 2},
+                 {kDots, "..x", 2}};
+    for (const auto& c : cases) {
+        Doc d(c.bytes, c.setup);
+        HEADRANGE r{};
+        EXPECT_EQ(outline_heading_level(d.t, d.line(0), &r), c.level) << c.bytes;
+    }
+    EXPECT_EQ(outline_rss_level("<item>"), 0);
 }
 
 }  // namespace

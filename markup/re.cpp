@@ -12,7 +12,7 @@
 
 #include "base/chr.h"
 #include "base/code.h"
-#include "search/reint.h"
+#include "markup/reint.h"
 #include "ui/statmsg.h"
 
 using namespace reint;

@@ -2,7 +2,7 @@
 // random block moves, shifts (tested first) and level changes, and after every step the text is
 // the model's lines in that convention; a move down and back up restores the bytes; finding the
 // next and previous heading agrees with a scan of the model. Then the edge cases as tables.
-#include "search/headblock.h"
+#include "markup/headblock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include "base/chr.h"
 #include "text/rec.h"
 #include "text/recfield.h"
-#include "search/headrule.h"
+#include "markup/headrule.h"
 #include "tests/cp932.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "markup/textstyle.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "search/re.h"
-#include "search/retest.h"
+#include "markup/re.h"
+#include "markup/retest.h"
 
 namespace {
 

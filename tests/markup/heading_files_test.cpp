@@ -14,7 +14,7 @@
 
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
-#include "search/heading.h"
+#include "markup/heading.h"
 #include "tests/settings/stylefixture.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -155,7 +155,7 @@ TEST_F(HeadingFiles, AgreeWithAnIndependentRecogniser) {
         EXPECT_GT(used, 0u) << s.name << ": no files";
     }
     list.close();
-    const std::string cmd = "python3 '" + std::string(VV_SOURCE_DIR) + "/tests/search/heading_oracle.py' '" +
+    const std::string cmd = "python3 '" + std::string(VV_SOURCE_DIR) + "/tests/markup/heading_oracle.py' '" +
                             (dir / "list.txt").string() + "' 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_TRUE(pipe);

@@ -1,4 +1,4 @@
-#include "search/linerule.h"
+#include "markup/linerule.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include "text/recfield.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
-#include "search/headrule.h"
-#include "search/re.h"
+#include "markup/headrule.h"
+#include "markup/re.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "search/re.h"
+#include "markup/re.h"
 
 inline std::string retest_message(const char* key) {
     struct M {
