@@ -20,7 +20,7 @@
 #include "search/blkscan.h"
 #include "search/cond.h"
 #include "search/heading.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"

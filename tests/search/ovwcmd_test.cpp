@@ -16,7 +16,7 @@
 #include "search/blkscan.h"
 #include "search/cond.h"
 #include "search/find.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "search/ovwbuild.h"
 #include "tests/search/ovwfixture.h"
 #include "text/search.h"

@@ -1,0 +1,3 @@
+#include "edit/searchroads.h"
+
+SEARCHROADS search_roads;
