@@ -10,6 +10,7 @@
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretrect.h"
+#include "edit/searchroads.h"
 #include "edit/sel.h"
 #include "edit/statusfield.h"
 #include "edit/typed.h"
@@ -86,6 +87,9 @@
 #include "markup/heading.h"
 #include "markup/headrule.h"
 #include "markup/re.h"
+#include "search/olblock.h"
+#include "search/olcmd.h"
+#include "search/ovwcmd.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -442,6 +446,30 @@ void heading_roads_set() {
     heading_roads.pdf_obj = pdf_match_obj;  // pdf
 }
 
+// ---- search, overview and outline: the overview's bulk edit, the outline pane's commands ----
+// Commands they take: every command an outline list (the outline pane, its variants, the heading
+// bar, the index) or a document view hands the pane's router: the fold levels, the heading
+// commands OLH_*, the heading level and insert dialogs, the ruby of a pane line, the name
+// filter, the context menu, and the caret-line commands edited through the document. Besides:
+// the pane's ruby notice to its document, the overview's part of every text change and of
+// typing inside an identical match, a row's block opener for the fold marks, and the heading
+// blocks of board mode.
+void search_outline_roads_set() {
+    SEARCHROADS& r = search_roads;
+    r.outline_command = outline_command;
+    r.ruby_notify = outline_ruby_notify;
+    r.overview_text_change = [](HVIEW v, int64_t phys, int64_t len, int phase) {
+        ovw_on_text_change(v, phys, len, ovw_change_kind(phase));
+    };
+    r.overview_bulk_edit = ovw_bulk_edit;
+    r.row_opens_block = [](HTEXT t, int64_t pos) -> int {
+        return blk_kind(t->blockword) && blk_is_opener(t, (text_cstr(t), t->buf + text_physpos(t, pos)));
+    };
+    r.block_bounds = outline_block_bounds;
+    r.next_heading = outline_next_heading;
+    r.shift_levels = outline_text_shift_levels;
+}
+
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
     HOSTROADS& r = host_roads;
@@ -540,6 +568,7 @@ struct Roads {
         // The clock of base: the platform's (the headless one is stepped by tests).
         base_set_clock([] { return static_cast<uint64_t>(pf::clock().realtimeMs()); });
         macro_roads_set();
+        search_outline_roads_set();
     }
 };
 const Roads g_roads;

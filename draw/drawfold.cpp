@@ -8,7 +8,7 @@
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "host/wnd.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/fold.h"

@@ -19,7 +19,7 @@
 #include "edit/viewinfo.h"
 #include "edit/viewop.h"
 #include "edit/yxpane.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"

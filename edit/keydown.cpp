@@ -9,7 +9,7 @@
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/filter.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "ui/propchoice.h"
 #include "edit/ruler.h"
 #include "edit/sel.h"

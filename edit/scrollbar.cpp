@@ -10,7 +10,7 @@
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "markup/styleview.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/dizaro.h"

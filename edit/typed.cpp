@@ -18,8 +18,8 @@
 #include "edit/caretscroll.h"
 #include "edit/caretstop.h"
 #include "edit/clip.h"
-#include "search/olcmd.h"
-#include "search/olpane.h"
+#include "edit/searchroads.h"
+#include "ui/olpane.h"
 #include "edit/sel.h"
 #include "edit/vcmd.h"
 #include "host/focus.h"
@@ -29,7 +29,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/rtcell.h"
-#include "search/ovwcmd.h"
+#include "view/ovw.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -533,10 +533,10 @@ void vcmd_insert_typed(HVIEW v, const char* s, int flags) {
     bool outline = uint32_t(v->kind) == VIEWKIND_OUTLINE && !v->readonly;
     if (!vcmd_can_type_here(v)) {
         if (!outline) return;
-        outline_command(v, OUTLINE_NEW);
+        text_road_or(0, search_roads.outline_command, v, OUTLINE_NEW);
         if (!vcmd_can_type_here(v)) return;
     } else if (outline && on_outline_title(v)) {
-        outline_command(v, OUTLINE_NEW);
+        text_road_or(0, search_roads.outline_command, v, OUTLINE_NEW);
     }
     text_gaptocur(t);
     vcmd_begin(v);
@@ -592,7 +592,7 @@ void vcmd_insert_typed(HVIEW v, const char* s, int flags) {
         }
         if (b) v->inputflags |= INF_APPLYING;
         int64_t start = cursor(v);
-        if (!ovw_bulk_edit(v, str.c_str(), 0)) {
+        if (!text_road_or(0, search_roads.overview_bulk_edit, v, str.c_str(), 0)) {
             if (v->overwrite) {
                 if (flags & VIT_NOPAD) caret_sync(v);
                 vcmd_overwrite_str(v, str.c_str());

@@ -18,8 +18,8 @@
 #include "edit/caretstop.h"
 #include "edit/clip.h"
 #include "edit/filter.h"
-#include "search/olcmd.h"
-#include "search/olpane.h"
+#include "edit/searchroads.h"
+#include "ui/olpane.h"
 #include "smart/qin.h"
 #include "edit/vcmdserve.h"
 #include "edit/newline.h"
@@ -179,13 +179,13 @@ void newline(HVIEW v, uint32_t id) {
     if (id == VCMD_LFF && ime_restore_typed(v)) return;
     if (rtable_command(v, id) || layout_auto_indent(v, id)) return;
     uint32_t kind = uint32_t(v->kind);
-    if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) outline_command(v, id);
+    if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) text_road_or(0, search_roads.outline_command, v, id);
     else vcmd_newline(v, id);
 }
 
 // The outline view's own handler of a command.
 bool outline_takes(HVIEW v, uint32_t id) {
-    return uint32_t(v->kind) == VIEWKIND_OUTLINE && outline_command(v, id);
+    return uint32_t(v->kind) == VIEWKIND_OUTLINE && text_road_or(0, search_roads.outline_command, v, id);
 }
 
 void backspace(HVIEW v) {
@@ -609,7 +609,7 @@ void enter(HVIEW v) {
         return;
     }
     if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) {
-        if (vcmd_can_edit_view(v)) outline_command(v, CMD_NEW);
+        if (vcmd_can_edit_view(v)) text_road_or(0, search_roads.outline_command, v, CMD_NEW);
         else focus_view(outline_find_docview(v));
     }
 }
@@ -651,7 +651,7 @@ void tab(HVIEW v, uint32_t id) {
     if (v->fieldlimit) return;
     if (rtable_command(v, back ? RTC_PREV : RTC_TAB)) return;
     if (kind == VIEWKIND_OUTLINE) {
-        if (!outline_command(v, id)) focus_view(outline_find_docview(v));
+        if (!text_road_or(0, search_roads.outline_command, v, id)) focus_view(outline_find_docview(v));
         return;
     }
     if (v->tabstrip || kind == VIEWKIND_LIST) {

@@ -9,7 +9,7 @@
 #include "edit/caretrect.h"
 #include "edit/caretstop.h"
 #include "edit/clip.h"
-#include "search/olcmd.h"
+#include "edit/searchroads.h"
 #include "edit/iddyn.h"
 #include "edit/vcmdserve.h"
 #include "edit/newline.h"
@@ -281,7 +281,7 @@ bool hand_off(HVIEW v, uint32_t& id) {
     }
     HTEXT t = v->text;
     if (id == VCMD_LFF && uint32_t(v->kind) == VIEWKIND_OUTLINE && !vcmd_can_edit_view(v) &&
-        outline_command(v, CMD_OUTLINE_NEWLINE)) {
+        text_road_or(0, search_roads.outline_command, v, CMD_OUTLINE_NEWLINE)) {
         id = 1;
         return true;
     }
@@ -322,7 +322,7 @@ uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t) {
         }
         if (!skip) id = selection_class(v, id, mode);
         if (id && !hand_off(v, id) && !run_entry(v, id)) {
-            if (uint32_t(v->kind) == VIEWKIND_OUTLINE && outline_command(v, id)) {
+            if (uint32_t(v->kind) == VIEWKIND_OUTLINE && text_road_or(0, search_roads.outline_command, v, id)) {
             } else {
                 id = 0;
             }

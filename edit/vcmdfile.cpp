@@ -20,7 +20,7 @@
 #include "edit/caretscroll.h"
 #include "edit/typed.h"
 #include "frame/mailroads.h"
-#include "search/olcmd.h"
+#include "edit/searchroads.h"
 #include "edit/newline.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdinfo.h"
@@ -281,7 +281,7 @@ void delete_file(HVIEW v) {
 
 void set_readonly(HVIEW v, bool toggle) {
     if (uint32_t(v->kind) == VIEWKIND_OUTLINE) {
-        outline_command(v, toggle ? VCMD_READ : VCMD_READONLY_ON);
+        text_road_or(0, search_roads.outline_command, v, toggle ? VCMD_READ : VCMD_READONLY_ON);
         return;
     }
     v->readonly = toggle ? !v->readonly : 1;

@@ -13,7 +13,7 @@
 #include "edit/caret.h"
 #include "edit/caretmove.h"
 #include "edit/caretscroll.h"
-#include "search/olcmd.h"
+#include "edit/searchroads.h"
 #include "frame/hist.h"
 #include "edit/vcmdserve.h"
 #include "edit/filter.h"
@@ -671,7 +671,7 @@ int vcmd_search_command(HVIEW v, uint32_t& id) {
     default: break;
     }
     if (outline_family(id)) {
-        outline_command(v, id);
+        text_road_or(0, search_roads.outline_command, v, id);
         return 1;
     }
     if (overview_family(id)) {

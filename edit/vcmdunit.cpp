@@ -37,7 +37,7 @@
 #include "markup/synlink.h"
 #include "markup/tagrec.h"
 #include "settings/prefs.h"
-#include "search/ovwcmd.h"
+#include "edit/searchroads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -296,7 +296,7 @@ int64_t vcmd_delete_bytes(HVIEW v, int64_t n) {
     if (cur < s || cur > e) return 0;
     n = std::min({n, e - cur, text_len(t) - cur});
     if (n <= 0) return 0;
-    if (ovw_bulk_edit(v, nullptr, n)) return 0;
+    if (text_road_or(0, search_roads.overview_bulk_edit, v, nullptr, n)) return 0;
     // A lone lead byte before the bytes stays alone when what follows them could pair with it.
     text_setcur(t, cur);
     if (text_keeplead_over(t, n)) cur = text_getcur(t);

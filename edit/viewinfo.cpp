@@ -30,7 +30,7 @@
 #include "host/timer.h"
 #include "ime/ime.h"
 #include "host/wnd.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "settings/presetview.h"
 #include "text/load.h"
 #include "text/text.h"

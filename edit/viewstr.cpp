@@ -43,7 +43,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "view/viewpane.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 
 namespace {
 

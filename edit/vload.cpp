@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "base/id.h"
 #include "text/textid.h"
 #include "text/path.h"

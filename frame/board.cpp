@@ -34,10 +34,9 @@
 #include "view/viewapply.h"
 #include "markup/headblock.h"
 #include "markup/heading.h"
-#include "search/olblock.h"
-#include "search/olcmd.h"
-#include "search/olpane.h"
-#include "search/oltext.h"
+#include "edit/searchroads.h"
+#include "ui/olpane.h"
+#include "edit/oltext.h"
 #include "settings/cfgsys.h"
 #include "settings/presetview.h"
 #include "text/load.h"
@@ -356,7 +355,7 @@ int board_trash(HVIEW doc, HVIEW list) {
     if (!doc || !doc->text) return 0;
     HTEXT t = doc->text;
     int64_t a = 0, b = 0;
-    if (!outline_block_bounds(t, list, &a, &b)) return 0;
+    if (!text_road_or(0, search_roads.block_bounds, t, list, &a, &b)) return 0;
     const std::string original = ol_bytes(t, a, b);
     std::string copy = ol_with_break(t, original);
     if (list && outline_view_block_mode(list)) sel_clear(list);
@@ -364,7 +363,7 @@ int board_trash(HVIEW doc, HVIEW list) {
     board_find_or_add_top(t, kTrash);
     text_lineup(t);
     const int64_t ts = text_getcur(t);
-    outline_next_heading(t);
+    text_road(search_roads.next_heading, t);
     const int64_t te = text_getcur(t);
     int64_t cursor = a;
     const bool inside = a > ts && a < te;
@@ -380,7 +379,7 @@ int board_trash(HVIEW doc, HVIEW list) {
         if (w) {
             text_rewind(w);
             const int top = outline_heading_cur(w);
-            outline_text_shift_levels(w, board_base_level(t) + 1 - top);
+            text_road(search_roads.shift_levels, w, board_base_level(t) + 1 - top);
             copy = ol_bytes(w, 0, text_len(w));
             text_free(w);
         }

@@ -24,7 +24,7 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "markup/styleview.h"
 #include "edit/searchroads.h"
 #include "markup/heading.h"

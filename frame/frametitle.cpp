@@ -16,7 +16,7 @@
 #include "frame/framename.h"
 #include "frame/frameopen.h"
 #include "frame/framestrip.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "frame/tabview.h"
 #include "frame/toolbar.h"
 #include "host/msg.h"

@@ -20,7 +20,7 @@
 #include "html/snip.h"
 #include "host/wnd.h"
 #include "search/olblock.h"
-#include "search/oltext.h"
+#include "edit/oltext.h"
 #include "settings/cfgres.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -20,7 +20,7 @@
 #include "text/textstr.h"
 #include "text/recfield.h"
 #include "search/olblock.h"
-#include "search/oltext.h"
+#include "edit/oltext.h"
 #include "ui/msgbox.h"
 #include "ui/propdlg.h"
 #include "view/dizaro.h"

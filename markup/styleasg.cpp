@@ -13,7 +13,7 @@
 #include "html/html.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"

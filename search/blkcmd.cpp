@@ -15,7 +15,7 @@
 #include "markup/styletype.h"
 #include "search/blkscan.h"
 #include "markup/heading.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "search/ovwcmd.h"
 #include "text/search.h"
 #include "text/text.h"

@@ -4,7 +4,7 @@
 
 #include "base/chr.h"
 #include "text/str.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textadd.h"

@@ -15,7 +15,7 @@
 #include "host/winmsg.h"
 #include "markup/synhl.h"
 #include "markup/cond.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "frame/sidepane.h"
 #include "settings/prefs.h"
 #include "text/search.h"

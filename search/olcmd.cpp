@@ -28,9 +28,9 @@
 #include "markup/heading.h"
 #include "markup/headrule.h"
 #include "search/olblock.h"
-#include "search/olpane.h"
-#include "search/oltext.h"
-#include "search/ovw.h"
+#include "ui/olpane.h"
+#include "edit/oltext.h"
+#include "view/ovw.h"
 #include "search/toc.h"
 #include "settings/prefs.h"
 #include "text/search.h"
@@ -249,18 +249,6 @@ int level_of_caret_heading(HVIEW doc, HVIEW list, bool raise) {
 }
 
 }  // namespace
-
-int outline_neutralise_headings(HTEXT t) {
-    if (!t) return 0;
-    int changed = 0;
-    for (int64_t q = 0; q >= 0 && q < text_len(t); q = ol_nextline(t, q)) {
-        if (ol_level(t, q) <= 0) continue;
-        text_setcur(t, q);
-        if (ol_insert(t, " ")) changed = 1;
-    }
-    text_rewind(t);
-    return changed;
-}
 
 int outline_insert_dialog(HVIEW doc, HVIEW list, int child) {
     if (!doc || !doc->text) return 0;

@@ -37,16 +37,12 @@ enum : uint32_t {
     OLH_MOVE_DIALOG = 927774797,
 };
 // Keys of the insert dialog's values in the system program record.
-// The document view's asynchronous notice that carries the pane's ruby record.
-enum : uint32_t { OL_RUBY_NOTIFY = 867121 };
 enum : uint32_t { OLI_HEAD = 379768, OLI_LEVEL = 13671660, OLI_BEFORE = 13671657, OLI_CHAIN = 492179367 };
 
 // One heading command on the document of list (or list itself); 1 when carried out or consumed.
 int outline_heading_command(HVIEW list, uint32_t command);
 // The insert-heading dialog; child presets the level choice to a child heading.
 int outline_insert_dialog(HVIEW doc, HVIEW list, int child);
-// One blank before every heading line of a (work) text; 1 when any line changed.
-int outline_neutralise_headings(HTEXT t);
 
 // The router with the key flag set; 1 when consumed.
 int outline_command(HVIEW v, uint32_t id);

@@ -20,7 +20,7 @@
 #include "search/blkscan.h"
 #include "markup/cond.h"
 #include "markup/heading.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "text/search.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -23,7 +23,7 @@
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
 #include "markup/cond.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "search/ovwbuild.h"
 #include "search/ovwdlg.h"
 #include "search/searchdlg.h"
@@ -419,17 +419,6 @@ int ovw_overview_command(HVIEW v, uint32_t id, const char* p) {
 
 // ---- Bulk edit ----
 
-int ovw_bulk_arm(HVIEW v) {
-    if (!v || !v->ovw) return 0;
-    v->ovw->flags |= OVWF_BULK_ARMED;
-    return 1;
-}
-
-int ovw_refuses_edit(HVIEW v) {
-    const OVWSTATE* o = v ? v->ovw : nullptr;
-    return o && o->kw_pos && !(o->flags & OVWF_BULK_ARMED) ? 1 : 0;
-}
-
 int ovw_bulk_edit(HVIEW v, const char* s, int64_t n) {
     OVWSTATE* o = v && v->text ? v->ovw : nullptr;
     if (!o || !o->kw_pos || !(o->flags & OVWF_BULK_ARMED) || v->imestate) return 0;
@@ -498,14 +487,6 @@ void ovw_on_text_change(HVIEW v, int64_t phys, int64_t len, int kind) {
         }
     }
     o->kw_count = k;
-}
-
-const uint64_t* ovw_keyword_at(HVIEW v, int64_t pos) {
-    const OVWSTATE* o = v ? v->ovw : nullptr;
-    if (!o || !o->kw_pos) return nullptr;
-    for (int i = 0; i < o->kw_count; i++)
-        if (int64_t(o->kw_pos[i]) <= pos && pos < int64_t(o->kw_pos[i]) + o->same_len) return &o->kw_pos[i];
-    return nullptr;
 }
 
 int ovw_keyword_remove(HVIEW v, int64_t pos) {

@@ -10,7 +10,7 @@
 #include "pdf/pdf.h"
 #include "pdf/pdfbook.h"
 #include "markup/heading.h"
-#include "search/oltext.h"
+#include "edit/oltext.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"

@@ -19,7 +19,7 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "markup/styleview.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgrules.h"

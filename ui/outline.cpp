@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "edit/viewstr.h"
 #include "host/timer.h"
 #include "host/wnd.h"
@@ -22,7 +22,7 @@
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "markup/heading.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 
 namespace {
 

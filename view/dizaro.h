@@ -588,7 +588,7 @@ struct tagDIZARO : VIEWHOST {
     uint8_t movebyte;          // 1 during the small line moves, 2 during the page moves of editor views
     uint32_t onelinelock : 3;  // raised around moves after which the caret keeps its row
     uint32_t ovwblock : 1;     // an overview with blocks is shown: the arrows go to it
-    OVWSTATE* ovw;             // the view's overview (owned, search/ovw.h), or null
+    OVWSTATE* ovw;             // the view's overview (owned, view/ovw.h), or null
     uint32_t foldactive : 1;   // a block fold or an overview has hidden rows
     uint32_t hscrollmode : 2;  // horizontal-scroll mode of the layout word
     // ---- View properties by id and ruler column marks (edit/viewinfo.h, edit/ruler.h) ----
@@ -719,7 +719,7 @@ struct tagDIZARO : VIEWHOST {
     uint8_t ollowlevel;        // lowest level present, 0 none
     uint32_t olmulti : 1;      // multi-document outline
     uint32_t olmarktext : 1;   // the marker is of the search-text kind: line matches
-    // ---- Outline pane and heading bar (search/olpane.h) ----
+    // ---- Outline pane and heading bar (ui/olpane.h) ----
     uint32_t olflags;          // OLF_ bits: own document view, heading-bar mode, drag moves
     uint32_t headjump : 2;     // heading-jump position: 0 default, 1 or 3 fixed row, 2 centre
     int64_t headbarpos;        // heading bar: logical start of the heading shown, 0 before the first

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frame/keytab.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "settings/cfgres.h"
 #include "settings/cfgstate.h"
 #include "text/load.h"

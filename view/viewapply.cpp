@@ -7,7 +7,7 @@
 
 #include "frame/keytab.h"
 #include "edit/searchroads.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "base/id.h"
 #include "base/mem.h"
 #include "text/recfield.h"

@@ -12,11 +12,11 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
-#include "search/ovwcmd.h"
+#include "edit/searchroads.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "ui/outline.h"
 #include "ui/window.h"
 #include "view/align.h"
@@ -173,7 +173,7 @@ void view_text_changed(HTEXT t, int64_t phys, int64_t len, int phase) {
     for (HVIEW v : views_of(t))
         if (still_linked(t, v) && v->role == OL_ROLE_HEADBAR) outline_on_text_changed(v, outline_headbar_caret(v));
     for (HVIEW v : views_of(t))
-        if (still_linked(t, v) && v->ovw) ovw_on_text_change(v, phys, len, ovw_change_kind(phase & ~VTC_WHOLE));
+        if (still_linked(t, v) && v->ovw) text_road(search_roads.overview_text_change, v, phys, len, phase & ~VTC_WHOLE);
 }
 
 int view_text_bulk(HTEXT t, int on) {

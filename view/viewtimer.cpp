@@ -26,7 +26,7 @@
 #include "markup/syncolor.h"
 #include "smart/qinreq.h"
 #include "settings/cfgsys.h"
-#include "search/ovwcmd.h"
+#include "view/ovw.h"
 #include "text/linetab.h"
 #include "text/load.h"
 #include "text/text.h"

@@ -6,9 +6,9 @@
 #include "frame/keytab.h"
 #include "pdf/printset.h"
 #include "html/htmlview.h"
-#include "search/olcmd.h"
-#include "search/olpane.h"
-#include "search/ovw.h"
+#include "edit/searchroads.h"
+#include "ui/olpane.h"
+#include "view/ovw.h"
 #include "base/mem.h"
 #include "edit/filter.h"
 #include "edit/paramode.h"
@@ -284,7 +284,7 @@ void context_menu(HWND w, HVIEW v) {
     // An outline pane runs its own menu of heading commands; without a document view it has
     // none and takes the ordinary one.
     const uint32_t kind = uint32_t(v->kind);
-    if ((kind == OLK_PANE || kind == OLK_LIST_A || kind == OLK_LIST_B) && outline_command(v, kCmdContextMenu)) return;
+    if ((kind == OLK_PANE || kind == OLK_LIST_A || kind == OLK_LIST_B) && text_road_or(0, search_roads.outline_command, v, kCmdContextMenu)) return;
     HTEXT m = vcmd_kind_menu(v);
     if (!m) return;
     const uint32_t id = uint32_t(menu_popup(m, w, 0));
@@ -342,7 +342,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
         if (wparam == SBAR_DLG_EVENT) return statusbar_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
         if (wparam == LONGTEXT_EVENT) return longtext_dialog(reinterpret_cast<HTEXT>(lparam)) ? 2 : 1;
         if (wparam == GREP_EVENT) return on_grep_event(v, lparam);
-        if (wparam == OL_RUBY_NOTIFY) return outline_ruby_notify(v, reinterpret_cast<HTEXT>(lparam));
+        if (wparam == OL_RUBY_NOTIFY) return text_road_or(0, search_roads.ruby_notify, v, reinterpret_cast<HTEXT>(lparam));
         if (wparam == GREP_COLLECTED) {
             text_road(search_roads.grep_take_collected, v, reinterpret_cast<HTEXT>(lparam));
             text_free(reinterpret_cast<HTEXT>(lparam));

@@ -15,7 +15,7 @@
 #include "draw/drawmargin.h"
 #include "edit/viewinfo.h"
 #include "platform/headless.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "tests/draw/drawfixture.h"
 #include "text/linetab.h"
 #include "text/load.h"

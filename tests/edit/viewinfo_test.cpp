@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "view/geom.h"
 #include "view/displine.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 
 #include "edit/caretrect.h"
 #include "edit/caretscroll.h"

@@ -16,7 +16,7 @@
 #include "frame/appcmd.h"
 #include "frame/framestrcmd.h"
 #include "frame/toolbar.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "platform/headless.h"
 #include "settings/cfgres.h"
 #include "settings/prefs.h"

@@ -7,7 +7,7 @@
 #include "fuzzcommon.h"
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "text/textline.h"
 #include "view/dizaro.h"
 #include "view/displine.h"

@@ -11,7 +11,7 @@
 #include "html/tagdlg.h"
 #include "platform/headless.h"
 #include "search/olblock.h"
-#include "search/oltext.h"
+#include "edit/oltext.h"
 #include "text/textstr.h"
 #include "ui/dlg.h"
 #include "tests/html/keyanswer.h"

@@ -12,7 +12,7 @@
 
 #include "edit/sel.h"
 #include "search/blkscan.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "tests/view/layoutfixture.h"
 
 using namespace layouttest;

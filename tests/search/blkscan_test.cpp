@@ -18,7 +18,7 @@
 
 #include "base/chr.h"
 #include "base/mem.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"

@@ -10,7 +10,7 @@
 #include "edit/caret.h"
 #include "markup/heading.h"
 #include "search/olblock.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "tests/ui/dlganswer.h"
 #include "tests/view/viewwndfixture.h"
 #include "text/textline.h"

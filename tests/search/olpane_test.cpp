@@ -11,7 +11,7 @@
 #include "edit/caret.h"
 #include "frame/keytab.h"
 #include "search/find.h"
-#include "search/olpane.h"
+#include "ui/olpane.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
 #include "host/focus.h"

@@ -19,7 +19,7 @@
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
 #include "markup/cond.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "search/ovwcmd.h"
 #include "tests/search/ovwfixture.h"
 #include "text/search.h"

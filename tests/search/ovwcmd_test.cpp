@@ -9,6 +9,7 @@
 #include <string>
 
 #include "text/recfield.h"
+#include "edit/searchroads.h"
 #include "edit/typed.h"
 #include "markup/synhl.h"
 #include "markup/synrule.h"
@@ -16,7 +17,7 @@
 #include "search/blkscan.h"
 #include "markup/cond.h"
 #include "search/find.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "search/ovwbuild.h"
 #include "tests/search/ovwfixture.h"
 #include "text/search.h"
@@ -134,6 +135,22 @@ TEST_F(OvwCmdTest, BulkEditReplicatesOnceArmed) {
     text_setcur(v->text, 1);
     EXPECT_EQ(ovw_bulk_edit(v, nullptr, 1), 1);
     EXPECT_EQ(bytes(v), "abc x\nabc\ny abc\nz\nabc abc\n");
+}
+
+// Without the feature's answers (a build that leaves search out) the editor gives its own: typing
+// inside an armed occurrence inserts once, and a brace block's first line shows no fold mark.
+TEST_F(OvwCmdTest, WithoutTheFeatureTypingInsertsOnceAndBlocksShowNoFold) {
+    HVIEW v = doc("abc {\nabc\n}\n");
+    ASSERT_EQ(keyword(v, "abc")->kw_count, 2);
+    ovw_bulk_arm(v);
+    EXPECT_EQ(ovw_row_can_fold(v, view_line(v, 1, 0)), 1);
+    const SEARCHROADS kept = search_roads;
+    search_roads = SEARCHROADS{};
+    caret_set_textpos(v, 1);
+    vcmd_insert_typed(v, "Q", 0);
+    EXPECT_EQ(bytes(v), "aQbc {\nabc\n}\n");
+    EXPECT_EQ(ovw_row_can_fold(v, view_line(v, 1, 0)), 0);
+    search_roads = kept;
 }
 
 TEST_F(OvwCmdTest, OneUndoTakesBackEveryOccurrence) {

@@ -7,7 +7,7 @@
 #include "markup/synhl.h"
 #include "markup/synrule.h"
 #include "markup/cond.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "search/ovwbuild.h"
 #include "tests/view/layoutfixture.h"
 

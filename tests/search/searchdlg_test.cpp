@@ -28,7 +28,7 @@
 #include "platform/headless.h"
 #include "markup/cond.h"
 #include "search/matchcount.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "search/searchcmd.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"

@@ -29,6 +29,8 @@ void ol_cfg_done(HTEXT cfg);
 std::string ol_with_break(HTEXT t, std::string s);
 // s with its heading lines turned into body lines (a blank before each).
 std::string ol_neutralised(const std::string& s);
+// One blank before every heading line of a (work) text; 1 when any line changed.
+int outline_neutralise_headings(HTEXT t);
 // The clipboard's text with the line breaks of the text it goes into.
 std::string ol_clipboard(HTEXT into);
 // A work text holding s, its cursor at the start.

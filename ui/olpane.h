@@ -50,6 +50,8 @@ enum : uint32_t {
     OL_KEYSET_EMACS = 9006031,
     OL_KEY_SECTION = 25768573,    // the outline pane's key lines in the built-in menus
 };
+// The document view's asynchronous notice that carries the pane's ruby record.
+enum : uint32_t { OL_RUBY_NOTIFY = 867121 };
 // Key codes of outline_fold_key.
 enum : int { OLKEY_LEFT = 149, OLKEY_UP = 150, OLKEY_RIGHT = 151, OLKEY_DOWN = 152 };
 

@@ -34,6 +34,28 @@ enum : int32_t {
     OVW_TALK = 934859,
     OVW_BLOCKFOCUS = 3938663,
 };
+// Ids of the overview commands.
+enum : uint32_t {
+    OVW_CMD_CLOSE_BACK = 7167,
+    OVW_CMD_CLOSE = 0x7AB917F,
+    OVW_CMD_FROM_CARET = 0x7AB9C30,
+    OVW_CMD_COLLAPSE = 0x7AB87B6,  // BDVCUR
+    OVW_CMD_EXPAND = 0x7ABD1EB,
+    OVW_CMD_REBUILD = 3574596,
+    OVW_CMD_OPT_HEADING = 0x7AB9EB8,
+    OVW_CMD_OPT_SPLIT1 = 0x7ABB500,
+    OVW_CMD_OPT_SPLIT2 = 0x7ABB788,
+    OVW_CMD_OPT_SPLIT3 = 0x7ABB78B,
+    OVW_CMD_OPT_WHOLE = 0x7ABC6B6,
+    OVW_CMD_OPENING = 0x7ABC3BE,
+    OVW_CMD_RUBY = 0x7ABD101,
+    OVW_CMD_TALK = 0x7ABDC7B,
+    OVW_CMD_STRINGS = 0x7ABD892,
+    OVW_CMD_KEYWORD_DLG = 0x7ABD624,
+    OVW_CMD_FROM_COND = 0x44CCCBC6,
+    OVW_CMD_RUBY_EDIT = 867121,
+    OVW_CMD_KW_REMOVE = 0x7ABD74C,
+};
 // origin of an overview started from a dialog or from the search conditions.
 constexpr uint32_t OVW_FROM_DIALOG = 765;
 
@@ -117,6 +139,15 @@ int ovw_split_row(HVIEW v, const DISPLINE* r);
 int ovw_block_folded(HVIEW v, int64_t n);
 // 1 when the row is visible and kept and no paragraph around it is shown as context.
 int ovw_line_is_isolated(HVIEW v, const DISPLINE* line);
+
+// ---- Bulk edit of identical matches ----
+// Timer 140: arms the bulk edit of the view's overview; 1 when it did (the view then sends its
+// modified-state event).
+int ovw_bulk_arm(HVIEW v);
+// The identical match covering the logical position, or null.
+const uint64_t* ovw_keyword_at(HVIEW v, int64_t pos);
+// 1 while the view's overview holds identical matches that are not armed yet: edits are refused.
+int ovw_refuses_edit(HVIEW v);
 
 // ---- Closing ----
 // Ends the overview; with restore the caret goes back to where it began.

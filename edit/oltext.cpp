@@ -1,10 +1,9 @@
-#include "search/oltext.h"
+#include "edit/oltext.h"
 
 #include <algorithm>
 
 #include "edit/clip.h"
 #include "markup/heading.h"
-#include "search/olcmd.h"
 #include "text/save.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -85,6 +84,18 @@ HTEXT ol_work(const std::string& s) {
 std::string ol_with_break(HTEXT t, std::string s) {
     if (!s.empty() && s.back() != '\n' && s.back() != '\r') s += ol_newline(t);
     return s;
+}
+
+int outline_neutralise_headings(HTEXT t) {
+    if (!t) return 0;
+    int changed = 0;
+    for (int64_t q = 0; q >= 0 && q < text_len(t); q = ol_nextline(t, q)) {
+        if (ol_level(t, q) <= 0) continue;
+        text_setcur(t, q);
+        if (ol_insert(t, " ")) changed = 1;
+    }
+    text_rewind(t);
+    return changed;
 }
 
 std::string ol_neutralised(const std::string& s) {

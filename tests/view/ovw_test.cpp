@@ -2,7 +2,7 @@
 // the shown rows; the end-of-text stop; splitting a row at a match; the paragraph operations; the
 // outline fold commands; the heading move over hidden headings; revealing the caret's row; and the
 // overview record's life.
-#include "search/ovw.h"
+#include "view/ovw.h"
 
 #include <gtest/gtest.h>
 

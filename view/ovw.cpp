@@ -1,12 +1,12 @@
-#include "search/ovw.h"
+#include "view/ovw.h"
 
 #include <cstring>
 
 #include "base/mem.h"
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
+#include "edit/searchroads.h"
 #include "edit/vcmd.h"
-#include "search/blkscan.h"
 #include "markup/heading.h"
 #include "text/search.h"
 #include "text/text.h"
@@ -212,7 +212,7 @@ int ovw_row_can_fold(HVIEW v, const DISPLINE* r) {
     if (!v || !v->text || !r || !(r->flags & DLF_HEAD)) return 0;
     HTEXT t = v->text;
     if (outline_line_has_children(r, t)) return 1;
-    return blk_kind(t->blockword) && blk_is_opener(t, (text_cstr(t), t->buf + text_physpos(t, int64_t(r->pos)))) ? 1 : 0;
+    return text_road_or(0, search_roads.row_opens_block, t, int64_t(r->pos)) ? 1 : 0;
 }
 
 int ovw_split_row(HVIEW v, const DISPLINE* r) {
@@ -240,6 +240,25 @@ int ovw_line_is_isolated(HVIEW v, const DISPLINE* line) {
     if (!no_context(before)) return 0;
     const DISPLINE* after = next < 0 ? nullptr : ovw_line_of_ptr(v, text_physptr(t, next));
     return no_context(after) ? 1 : 0;
+}
+
+int ovw_bulk_arm(HVIEW v) {
+    if (!v || !v->ovw) return 0;
+    v->ovw->flags |= OVWF_BULK_ARMED;
+    return 1;
+}
+
+int ovw_refuses_edit(HVIEW v) {
+    const OVWSTATE* o = v ? v->ovw : nullptr;
+    return o && o->kw_pos && !(o->flags & OVWF_BULK_ARMED) ? 1 : 0;
+}
+
+const uint64_t* ovw_keyword_at(HVIEW v, int64_t pos) {
+    const OVWSTATE* o = v ? v->ovw : nullptr;
+    if (!o || !o->kw_pos) return nullptr;
+    for (int i = 0; i < o->kw_count; i++)
+        if (int64_t(o->kw_pos[i]) <= pos && pos < int64_t(o->kw_pos[i]) + o->same_len) return &o->kw_pos[i];
+    return nullptr;
 }
 
 void ovw_close(HVIEW v, int restore) {

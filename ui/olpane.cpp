@@ -1,4 +1,4 @@
-#include "search/olpane.h"
+#include "ui/olpane.h"
 
 #include <cstring>
 
@@ -15,7 +15,7 @@
 #include "host/wnd.h"
 #include "markup/heading.h"
 #include "markup/headblock.h"
-#include "search/ovw.h"
+#include "view/ovw.h"
 #include "settings/cfgstate.h"
 #include "settings/prefs.h"
 #include "text/search.h"
