@@ -21,7 +21,7 @@
 #include "frame/hist.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "html/colorname.h"
+#include "settings/colorname.h"
 #include "search/headblock.h"
 #include "settings/cfgset.h"
 #include "settings/scramble.h"
