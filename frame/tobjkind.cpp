@@ -4,8 +4,6 @@
 
 #include "frame/frame.h"
 #include "frame/progroads.h"
-#include "html/html.h"
-#include "html/zip.h"
 #include "ime/spell.h"
 #include "pdf/pdfdev.h"
 #include "search/compare.h"
@@ -26,8 +24,6 @@ constexpr KINDROW kKinds[] = {
     {TK_COMPARE, cmp_new},
     {TK_PDF, pdf_device_create},
     {TK_SETTINGS, [] { return cfg_set_open(0); }},
-    {TK_HTML, html_obj_new},
-    {TK_ZIP, zip_new},
     {TK_GREP, grep_obj_new},
     {TK_FRAME, frame_obj_new},
     {TK_EDTOOLS, autosave_obj_new},

@@ -16,7 +16,7 @@
 #include "text/recfield.h"
 #include "text/str.h"
 #include "html/html.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "search/heading.h"
 #include "text/text.h"
 #include "text/textadd.h"

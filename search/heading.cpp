@@ -6,7 +6,7 @@
 #include "base/id.h"
 #include "edit/vcmd.h"
 #include "html/html.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "markup/mdroads.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"

@@ -6,7 +6,7 @@
 #include "base/mem.h"
 #include "draw/drawline.h"
 #include "edit/vcmd.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "search/heading.h"
 #include "text/search.h"
 #include "text/text.h"

@@ -5,7 +5,7 @@
 
 #include "frame/keytab.h"
 #include "pdf/printset.h"
-#include "html/htmlview.h"
+#include "draw/htmlview.h"
 #include "search/grep.h"
 #include "search/matchcount.h"
 #include "search/olcmd.h"
