@@ -42,7 +42,16 @@
 #include "host/sound.h"
 #include "host/winmsg.h"
 #include "html/htmltag.h"
+#include "html/doctype.h"
+#include "html/html.h"
+#include "html/htmlcmd.h"
+#include "html/htmlconv.h"
+#include "html/htmlform.h"
+#include "html/snip.h"
+#include "html/webcache.h"
+#include "html/xml.h"
 #include "html/zip.h"
+#include "html/zipdlg.h"
 #include "ime/ime.h"
 #include "ime/imepool.h"
 #include "macro/mpexec.h"
@@ -67,6 +76,7 @@
 #include "markdown/mdedit.h"
 #include "markdown/mdinline.h"
 #include "markdown/mdtable.h"
+#include "markup/htmlroads.h"
 #include "markup/mdroads.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
@@ -470,6 +480,41 @@ void search_outline_roads_set() {
     r.shift_levels = outline_text_shift_levels;
 }
 
+// ---- html: HTML pages and forms, the web-page cache, ZIP and EPUB archives, snippets ----
+void html_roads_set() {
+    // Its view commands: the snippet expansion (43817344) and tag commands (1577397295,
+    // 1577418667, 1578165163), the markup commands of the HTML menus, the context menu's CSSPRP
+    // (214219096), HTAGIN (517377794), HTAGAT (517377512), HTABLE (517371413), HENTER
+    // (492806790), HSPLIT (516404504), HNCELL (507390924) and HDINFO (490886151), and the
+    // paragraph join (969438469).
+    vcmd_serve({43817344, 1577397295, 1577418667, 1578165163, 43815360, 43833505, 43834800, 1577633054, 1577633056,
+                1577646774, 1577775475, 1578003823, 1578052814, 1578052816, 1578305131, 214219096, 517377794,
+                517377512, 517371413, 492806790, 516404504, 507390924, 490886151, 969438469},
+               html_command);
+    HTMLROADS& r = html_roads;
+    r.convert = html_convert;
+    r.is_web = html_view_is_web;
+    r.is_generated = html_is_generated;
+    r.header_make = html_header_make;
+    r.view_on = html_view_on;
+    r.link_step = html_link_step;
+    r.form_op = html_form_op;
+    r.link_op = html_link_op;
+    r.snip_tab_key = snip_tab_key;
+    r.is_http = web_is_http;
+    r.cache_file = web_cache_file;
+    r.open_cached = web_open_cached;
+    r.is_cache_path = web_is_cache_path;
+    r.search = web_search;
+    r.zip_open_file = zip_open_file;
+    r.epub_open_first = epub_open_first;
+    r.zip_reload_entry = zip_reload_entry;
+    r.zip_open_dialog = zip_open_dialog;
+    // The page converter's and the archive's objects.
+    frame_object_kind_add(TK_HTML, html_obj_new);
+    frame_object_kind_add(TK_ZIP, zip_new);
+}
+
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
     HOSTROADS& r = host_roads;
@@ -547,6 +592,7 @@ struct Roads {
         markdown_roads_set();
         search_roads_set();
         heading_roads_set();
+        html_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};

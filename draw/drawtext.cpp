@@ -20,7 +20,7 @@
 #include "draw/drawwalk.h"
 #include "edit/clip.h"
 #include "edit/sel.h"
-#include "html/htmlview.h"
+#include "draw/htmlview.h"
 #include "host/gdi.h"
 #include "host/textout.h"
 #include "host/wnd.h"

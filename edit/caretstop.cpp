@@ -5,7 +5,7 @@
 #include "edit/caret.h"
 #include "edit/caretscroll.h"
 #include "edit/vcmdunit.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "edit/vcmd.h"
 #include "text/text.h"
 #include "text/textline.h"

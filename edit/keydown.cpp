@@ -3,7 +3,7 @@
 #include "base/id.h"
 #include "text/textid.h"
 #include "frame/keytab.h"
-#include "html/htmlview.h"
+#include "markup/htmlroads.h"
 #include "text/recfield.h"
 #include "text/strfield.h"
 #include "edit/caret.h"
@@ -182,7 +182,7 @@ int vcmd_keydown(HVIEW v, uint32_t msg, uint64_t wparam, int64_t) {
     bool prop = uint32_t(v->kind) == VIEWKIND_PROPLIST;
     bool altdown = key == KD_DOWN && (alt || (prop && (cfg_sys_int(SYS_PROP_ALTDOWN) & 1)));
     if (outline_fold_key(v, key)) return 1;
-    if (html_link_step(v, msg, key)) return 1;
+    if (text_road_or(0, html_roads.link_step, v, msg, key)) return 1;
     if (dialog_item(v, key, alt)) return 1;
     if (v->updownnotify && (key == KD_UP || key == KD_DOWN)) {
         vcmd_notify_control(v);

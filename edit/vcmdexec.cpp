@@ -30,7 +30,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "html/snip.h"
+#include "markup/htmlroads.h"
 #include "ime/ime.h"
 #include "markup/fnote.h"
 #include "markup/rtcell.h"
@@ -316,7 +316,7 @@ uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t) {
         id = remap(v, id);
         uint32_t mode = extend_mode(v, id);
         bool skip = false;
-        if (id == VCMD_TAB && snip_tab_key(v)) {
+        if (id == VCMD_TAB && text_road_or(0, html_roads.snip_tab_key, v)) {
             id = 0;
             skip = true;
         }

@@ -35,21 +35,19 @@
 #include "frame/apptarget.h"
 #include "frame/editframe.h"
 #include "frame/hist.h"
-#include "html/webcache.h"
+#include "markup/htmlroads.h"
+#include "edit/vcmdserve.h"
 #include "frame/textcode.h"
 #include "host/panel.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "settings/cfgres.h"
-#include "html/htmlconv.h"
 #include "frame/frameload.h"
-#include "html/xml.h"
 #include "edit/searchroads.h"
 #include "ime/ime.h"
 #include "ime/comp.h"
 #include "ime/imecmd.h"
 #include "markup/rtcell.h"
-#include "html/html.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfread.h"
 #include "pdf/pdfbook.h"
@@ -239,12 +237,12 @@ void redo(HVIEW v) {
 void reload(HVIEW v) {
     HTEXT t = v->text;
     if (t->modified && msgbox_yesno("%s", kReloadAsk) != 6) return;
-    if (html_view_is_web(t, 0)) {
+    if (text_road_or(0, html_roads.is_web, t, 0)) {
         bool again = true;
         if (rec_hasfield(t, HDR_SAVED_LOCALLY, 0)) again = msgbox_yesno("%s", kWebAsk) == 6;
         if (again) {
             char* url = rec_getdup(t, HDR_FROM);
-            int opened = url && web_open_cached(url, 1);
+            int opened = url && text_road_or(0, html_roads.open_cached, url, 1);
             free(url);
             if (opened) ask_frame(v, VCMD_CLOSE_WINDOW);
             return;
@@ -256,7 +254,7 @@ void reload(HVIEW v) {
 void delete_file(HVIEW v) {
     HTEXT t = v->text;
     // A web page never saved locally has no file of its own; neither has an untitled text.
-    if (!has_path(t) || (html_view_is_web(t, 0) && !rec_hasfield(t, HDR_SAVED_LOCALLY, 0))) return;
+    if (!has_path(t) || (text_road_or(0, html_roads.is_web, t, 0) && !rec_hasfield(t, HDR_SAVED_LOCALLY, 0))) return;
     if (msgbox(0x101, "%s", kDeleteAsk) != 6) return;
     if (!file_delete(t->filename)) {
         msgbox_ok("%s", kDeleteFailed);
@@ -589,7 +587,7 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
         return 1;
     case 194995013: frame_code_dialog(t, 1); return 1;
     case 735831365: frame_newline_dialog(t); return 1;
-    case 969438469: return vcmd_join_paragraph(v);
+    case 969438469: return vcmd_served(v, id);
     default: return 0;
     }
 }

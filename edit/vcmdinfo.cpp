@@ -5,10 +5,6 @@
 #include <algorithm>
 
 #include "base/code.h"
-#include "html/doctype.h"
-#include "html/cssprop.h"
-#include "html/htmledit.h"
-#include "html/tagdlg.h"
 #include "text/winfile.h"
 #include "edit/caret.h"
 #include "edit/caretsearch.h"
@@ -26,7 +22,6 @@
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "html/snip.h"
 #include "ime/imecmd.h"
 #include "ime/imefolder.h"
 #include "ime/wordlist.h"
@@ -546,27 +541,14 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 1235129910: case 1235482422:
         vcmd_served(v, id);
         return true;
-    // HTML and CSS
-    case 43817344: snip_expand(v, nullptr, snip_in_braces(v)); return true;
-    case 1577397295: case 1577418667: case 1578165163: snip_tag_command(v, id); return true;
+    // HTML and CSS, and the HTML dialogs and structure commands of the context menu
+    case 43817344: case 1577397295: case 1577418667: case 1578165163:
     case 43815360: case 43833505: case 43834800: case 1577633054: case 1577633056: case 1577646774:
     case 1577775475: case 1578003823: case 1578052814: case 1578052816: case 1578305131:
-        html_markup_command(v, id);
+    case 214219096: case 517377794: case 517377512: case 517371413: case 492806790: case 516404504:
+    case 507390924: case 490886151:
+        vcmd_served(v, id);
         return true;
-    // The HTML dialogs and structure commands of the context menu
-    case 214219096: css_property_dialog(v); return true;      // CSSPRP
-    case 517377794: html_tag_dialog(v); return true;          // HTAGIN
-    case 517377512: html_attr_dialog(v); return true;         // HTAGAT
-    case 517371413: html_table_dialog(v); return true;        // HTABLE
-    case 492806790: html_smart_enter(v); return true;         // HENTER
-    case 516404504: html_split_element(v); return true;       // HSPLIT
-    case 507390924: html_next_cell(v); return true;           // HNCELL
-    case 490886151: {                                         // HDINFO
-        // An empty text is a new document: its head comes from the template.
-        const bool fresh = v->text && text_len(v->text) == 0;
-        html_doc_info_dialog(v, fresh ? 1 | (v->text->code == CODE_JIS ? 0 : 2) : 0);
-        return true;
-    }
     // Information and positions
     case 4662: show_charcode(v); return true;
     case 6042068: show_char_name(v); return true;

@@ -29,7 +29,7 @@
 #include "edit/viewstr.h"
 #include "frame/apptarget.h"
 #include "frame/frameopen.h"
-#include "html/webcache.h"
+#include "markup/htmlroads.h"
 #include "ime/ime.h"
 #include "ime/imecmd.h"
 #include "ime/imeruby.h"
@@ -504,13 +504,13 @@ void web_command(HVIEW v, uint32_t id) {
     if (auto n = s.find_first_of("\r\n"); n != std::string::npos) s.resize(n);
     if (!ok || s.empty()) return;
     if (web) {
-        web_search(s.c_str());
+        text_road(html_roads.search, s.c_str());
         return;
     }
     if (auto h = s.find('#'); h != std::string::npos) s.resize(h);
-    HTEXT path = web_cache_file(s.c_str());
+    HTEXT path = text_road_or(nullptr, html_roads.cache_file, s.c_str());
     if (path && file_is_file(path)) mtimer_open_later(path, nullptr);
-    else web_open_cached(s.c_str(), 1);
+    else text_road_or(0, html_roads.open_cached, s.c_str(), 1);
     text_free(path);
     (void)v;
 }

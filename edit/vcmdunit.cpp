@@ -31,8 +31,9 @@
 #include "host/shell.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "html/html.h"
-#include "html/htmlview.h"
+#include "base/htmlscan.h"
+#include "markup/htmlroads.h"
+#include "draw/htmlview.h"
 #include "frame/appcmd.h"
 #include "markup/synlink.h"
 #include "markup/tagrec.h"
@@ -455,7 +456,7 @@ int vcmd_focus_control(HVIEW v, int backward) {
 }
 
 int vcmd_web_link(HTEXT t, uint32_t command) {
-    if (!t || !html_view_is_web(t, 0)) return 0;
+    if (!t || !text_road_or(0, html_roads.is_web, t, 0)) return 0;
     int64_t len = 0;
     uint32_t kind = 0;
     const char* l = syn_find_link(t, text_curphys(t), &len, &kind, 0);

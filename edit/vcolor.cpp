@@ -24,7 +24,7 @@
 #include "host/textout.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "html/colorname.h"
+#include "settings/colorname.h"
 #include "settings/cfgres.h"
 #include "text/format.h"
 #include "text/text.h"

@@ -2,7 +2,7 @@
 
 #include "markup/mdroads.h"
 
-#include "html/htmlview.h"
+#include "markup/htmlroads.h"
 #include "draw/drawpaint.h"
 #include "edit/caret.h"
 #include "edit/carethit.h"
@@ -216,7 +216,7 @@ bool markdown_link_op(HVIEW v, uint32_t op, int64_t arg) {
 int64_t vcmd_viewop(HVIEW v, uint32_t op, int64_t arg) {
     if (!v || !v->text) return 0;
     if (outline_view_event(v, op, arg)) return 1;
-    if (html_form_op(v, op, arg)) return 1;
+    if (text_road_or(0, html_roads.form_op, v, op, arg)) return 1;
     if (markdown_link_op(v, op, arg)) return 1;
     switch (op) {
     case VIEWOP_SCROLLBARS: view_update_scrollbars(v, 0); return 0;

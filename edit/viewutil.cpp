@@ -14,7 +14,7 @@
 #include "host/geom.h"
 #include "host/iconres.h"
 #include "host/wnd.h"
-#include "html/colorname.h"
+#include "settings/colorname.h"
 #include "markup/synlink.h"
 #include "text/text.h"
 #include "text/textline.h"

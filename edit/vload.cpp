@@ -20,7 +20,7 @@
 #include "edit/vsave.h"
 #include "frame/frame.h"
 #include "frame/frameload.h"
-#include "html/zip.h"
+#include "markup/htmlroads.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/synset.h"
@@ -169,7 +169,7 @@ int vcmd_load_file(HTEXT t, const void* src, uint32_t flags, const RECID* type) 
     } else if (t->archive) {
         text_erase(t);
         text_linetabfree(t);
-        ok = zip_reload_entry(t);
+        ok = text_road_or(0, html_roads.zip_reload_entry, t);
         raw_after = true;
     } else if (path.empty()) {
         text_erase(t);

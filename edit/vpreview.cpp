@@ -10,8 +10,7 @@
 #include "text/winfile.h"
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
-#include "html/xml.h"
-#include "html/zip.h"
+#include "markup/htmlroads.h"
 #include "markup/synlink.h"
 #include "markup/textstyle.h"
 #include "settings/cfgres.h"
@@ -34,6 +33,9 @@ enum : uint32_t {
     kReload = 10665476,
     kFilePath = 2249708765u,
     kLinkSection = 5673252,
+    // The ZIP object's entry list, and the query that extracts its selected entry.
+    kZipList = 5526,
+    kZipExtract = 579352,
 };
 
 enum : int { kBinary = 3, kImage = 4, kPdf = 9, kZip = 10, kEpub = 11, kBackup = 12 };
@@ -52,7 +54,7 @@ int64_t file_size(const void* path) {
 
 void add_entries(HTEXT t, HTEXT zip) {
     // The list belongs to the archive: no reference is taken or released here.
-    if (HTEXT list = zip ? tobj_gettext(zip, ZM_LIST) : nullptr) text_addtext(t, list);
+    if (HTEXT list = zip ? tobj_gettext(zip, kZipList) : nullptr) text_addtext(t, list);
 }
 
 // The first bytes of a text file, converted to the internal code; the partial last line of a
@@ -114,11 +116,12 @@ void vcmd_file_preview(HVIEW v, const void* path) {
     case kBackup: {
         int kind = view_text_kind(t);
         add_note(t, kind == kZip ? ".（Zipファイル）\n" : kind == kEpub ? ".（Epubファイル）\n" : ".（パーフェクトバックアップファイル）\n");
-        HTEXT zip = kind == kBackup ? zip_open_backup(path) : zip_open_file(path);
+        HTEXT zip = kind == kBackup ? text_road_or(nullptr, text_roads.zip_open_backup, path)
+                                     : text_road_or(nullptr, html_roads.zip_open_file, path);
         add_entries(t, zip);
-        if (zip && kind == kEpub && epub_open_first(zip)) {
+        if (zip && kind == kEpub && text_road_or(0, html_roads.epub_open_first, zip)) {
             if (HTEXT body = text_new()) {
-                tobj_query(zip, ZM_EXTRACT, reinterpret_cast<intptr_t>(body));
+                tobj_query(zip, kZipExtract, reinterpret_cast<intptr_t>(body));
                 add_note(t, ".（本文）\n");
                 text_gotoend(t);
                 text_addtext(t, body);

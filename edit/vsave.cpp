@@ -31,7 +31,7 @@
 #include "host/wnd.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"
-#include "html/html.h"
+#include "markup/htmlroads.h"
 #include "text/format.h"
 #include "text/load.h"
 #include "text/save.h"
@@ -399,7 +399,7 @@ void vcmd_sync_header_fields(HVIEW v, int keep_caret) {
     auto top = [t] { text_rewind(t); return t; };
     auto getid = [&](uint32_t key) { return uint32_t(rec_get(top(), key, kHdrId | REC_IDNAME, nullptr)); };
     auto setid = [&](uint32_t key, uint32_t value) { rec_set(top(), key, kHdrId | REC_IDNAME, intptr_t(value)); };
-    if (html_view_is_web(t, 1) && rec_get(top(), kHdrWebSaved, kHdrId | REC_INT, nullptr) == 0)
+    if (text_road_or(0, html_roads.is_web, t, 1) && rec_get(top(), kHdrWebSaved, kHdrId | REC_INT, nullptr) == 0)
         rec_set(top(), kHdrWebSaved, kHdrId | REC_INT, 1);
     if (t->code && getid(kHdrCharset) != t->code) setid(kHdrCharset, t->code);
     uint32_t nl = t->newline == 1 ? kNlCr : t->newline == 2 ? kNlLf : kNlCrLf;

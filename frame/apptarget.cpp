@@ -9,7 +9,7 @@
 #include "text/path.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
-#include "html/webcache.h"
+#include "markup/htmlroads.h"
 #include "host/msg.h"
 #include "host/shell.h"
 #include "host/winmsg.h"
@@ -88,7 +88,7 @@ int app_open_target(const char* what, uint32_t kind) {
     switch (kind) {
     case APPT_TEL: return app_shell_open(("TEL:" + half_width(s)).c_str());
     case APPT_URL:
-        if (web_open_cached(s.c_str(), 0)) return 1;
+        if (text_road_or(0, html_roads.open_cached, s.c_str(), 0)) return 1;
         return app_shell_open(s.c_str());
     case APPT_MAIL: return app_shell_open(s.c_str());
     case APPT_FNAME: break;

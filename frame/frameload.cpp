@@ -9,7 +9,7 @@
 #endif
 
 #include "base/code.h"
-#include "html/zipdlg.h"
+#include "markup/htmlroads.h"
 #include "base/codeconv.h"
 #include "text/textconv.h"
 #include "text/codedetect.h"
@@ -327,7 +327,7 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
         }
         return 1;
     case 10:
-    case 11: return zip_open_dialog(t) ? 1 : 0;
+    case 11: return text_road_or(0, html_roads.zip_open_dialog, t) ? 1 : 0;
     case 12:
         bk_history_file(t);
         return 0;

@@ -22,7 +22,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "html/webcache.h"
+#include "markup/htmlroads.h"
 #include "settings/cfgres.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -327,7 +327,7 @@ Lines recent_lines(const char* eol, std::vector<uint32_t>* open) {
         std::string line = std::string(id_name(id, name)) + "\t&" + char(i < 9 ? '1' + i : ' ') + " ";
         HTEXT part = text_new();
         if (!part) break;
-        if (web_is_cache_path(path.c_str()))
+        if (text_road_or(0, html_roads.is_cache_path, path.c_str()))
             menu_web_caption(part, path.c_str());
         else
             text_addmenupath(part, path.c_str());

@@ -38,7 +38,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/winmsg.h"
-#include "html/doctype.h"
+#include "markup/htmlroads.h"
 #include "host/wnd.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
@@ -436,7 +436,7 @@ void html_header(HVIEW v) {
     HTEXT t = v->text;
     if (!t || t->dockind != 1) return;
     const bool modified = t->modified;
-    if (!html_header_make(t)) return;
+    if (!text_road_or(0, html_roads.header_make, t)) return;
     text_gotoend(t);
     text_addnl(t);
     undo_clear(t);

@@ -16,7 +16,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/cond.h"
-#include "html/webcache.h"
+#include "markup/htmlroads.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "text/load.h"
@@ -228,7 +228,7 @@ void hist_record_file(const void* path) {
         (name[1] == 'd' || name[1] == 'D'))
         return;
     std::string entry = file;
-    if (web_is_cache_path(file.c_str())) {
+    if (text_road_or(0, html_roads.is_cache_path, file.c_str())) {
         // A cached page is listed with its title, which a later visit brings up to date.
         HTEXT page = text_new();
         if (page && text_loadpreview(page, file.c_str())) {

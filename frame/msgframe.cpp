@@ -8,7 +8,7 @@
 #include "text/str.h"
 #include "frame/editframe.h"
 #include "frame/framelist.h"
-#include "html/html.h"
+#include "markup/htmlroads.h"
 #include "host/focus.h"
 #include "host/key.h"
 #include "host/modal.h"
@@ -191,7 +191,7 @@ HWND frame_open_message(const void* path, uint32_t kind) {
         return nullptr;
     }
     frame_view_opened(v);
-    if ((t->dockind == 1 || t->dockind == 2) && html_is_generated(t)) {
+    if ((t->dockind == 1 || t->dockind == 2) && text_road_or(0, html_roads.is_generated, t)) {
         v->htmlrender = 1;
         v->tagdisp = 1;
         v->htmlurls = 0;

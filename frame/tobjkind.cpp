@@ -4,8 +4,6 @@
 
 #include "frame/frame.h"
 #include "frame/progroads.h"
-#include "html/html.h"
-#include "html/zip.h"
 #include "ime/spell.h"
 #include "pdf/pdfdev.h"
 #include "settings/cfgset.h"
@@ -22,8 +20,6 @@ struct KINDROW {
 constexpr KINDROW kKinds[] = {
     {TK_PDF, pdf_device_create},
     {TK_SETTINGS, [] { return cfg_set_open(0); }},
-    {TK_HTML, html_obj_new},
-    {TK_ZIP, zip_new},
     {TK_FRAME, frame_obj_new},
     {TK_EDTOOLS, autosave_obj_new},
     {TK_PROGRAM, [] { return prog_roads.new_object ? prog_roads.new_object() : nullptr; }},

@@ -20,7 +20,7 @@
 #include "edit/vcmddo.h"
 #include "edit/viewinfo.h"
 #include "host/clip.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "settings/cfgres.h"
 #include "text/load.h"
 #include "text/textline.h"

@@ -15,7 +15,7 @@
 #include "text/str.h"
 #include "edit/sel.h"
 #include "html/html.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "html/xhtml.h"
 #include "markup/tagnote.h"
 #include "markup/tagrec.h"

@@ -4,34 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "markup/htmlroads.h"  // the format identifiers, HFMT_
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
-
-// Format identifiers.
-enum : uint32_t {
-    HFMT_TAGGED = 26400,
-    HFMT_HTML = 399648,
-    HFMT_HTMLNOGEN = 11101,
-    HFMT_RUBYTAGGED = 867121,
-    HFMT_PARENRUBY = 4200449,
-    HFMT_JISRUBY = 13303,
-    HFMT_AOZORARUBY = 86893561,
-    HFMT_DISPLAYED = 438,
-    HFMT_JIS = 854,
-    HFMT_PLAIN = 940484,
-    HFMT_NOTATION = 1218867887,
-    HFMT_NORMALISED = 517955060,
-    HFMT_STRIPPED = 250848619,
-    HFMT_EBOOK = 254774,
-    HFMT_EBOOK2 = 9171039,
-    HFMT_EBOOK4 = 329642071,
-    HFMT_FORM = 300037,
-    HFMT_GROUPED = 5756005,
-    HFMT_FILETITLE = 10732649,
-    HFMT_BODYTITLE = 34038581,
-};
 
 // The content of t converted from format from to format to; null for a null text or a pair
 // that is not handled.

@@ -9,7 +9,7 @@
 #include "html/html.h"
 #include "html/htmlconv.h"
 #include "html/htmlint.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "html/xhtml.h"
 #include "markup/tagnote.h"
 #include "markup/tagrec.h"

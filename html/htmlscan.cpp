@@ -12,7 +12,7 @@
 #include "text/recfield.h"
 #include "text/str.h"
 #include "html/html.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "markup/tagrec.h"
 #include "text/text.h"
 #include "text/textadd.h"

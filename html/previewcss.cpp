@@ -7,10 +7,10 @@
 #include <string>
 
 #include "base/id.h"
+#include "draw/drawcss.h"
 #include "draw/headstyle.h"
 #include "html/htmlchr.h"
-#include "markdown/css.h"
-#include "markdown/cssint.h"
+#include "html/previewcss.h"
 #include "markup/styleview.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -16,7 +16,7 @@
 #include "edit/sel.h"
 #include "edit/viewinfo.h"
 #include "html/html.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "html/snip.h"
 #include "host/wnd.h"
 #include "search/olblock.h"

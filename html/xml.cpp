@@ -12,7 +12,7 @@
 #include "text/codedetect.h"
 #include "text/recattr.h"
 #include "text/recfield.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textadd.h"

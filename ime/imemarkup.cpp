@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "draw/drawmarks.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "ime/ime.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"

@@ -23,7 +23,7 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "html/htmlview.h"
+#include "html/htmlform.h"
 #include "mail/filer.h"
 #include "mail/fileritem.h"
 #include "mail/mbx.h"

@@ -16,7 +16,7 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "html/htmlview.h"
+#include "html/htmlform.h"
 #include "frame/apptarget.h"
 #include "mail/filer.h"
 #include "mail/fileritem.h"

@@ -12,6 +12,7 @@
 
 #include "draw/drawcss.h"
 #include "draw/headstyle.h"
+#include "html/previewcss.h"
 
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
@@ -120,14 +121,7 @@ HTEXT css_dup(HTEXT t);
 // The element of an inline attribute kind, or null.
 const char* css_inline_element(uint32_t kind);
 
-// ---- CSS written from a view's own settings (new texts; null when the view has no such styles) ----
-
-HTEXT css_page_rules(HVIEW v);
-HTEXT css_heading_rules(HVIEW v);
-HTEXT css_block_rules(HVIEW v);
-HTEXT css_span_rules(HVIEW v);
-// "#RRGGBB" of a colour, in a buffer the next call overwrites.
-const char* css_color_hex(uint32_t color);
+// ---- CSS written from a view's own settings: html/previewcss.h ----
 
 // ---- Style-sheet lists ----
 

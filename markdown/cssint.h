@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "html/previewcss.h"  // css_idname
+
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
@@ -28,5 +30,3 @@ int32_t css_setting_int(HVIEW v, uint32_t key);
 int64_t css_rule_at(const std::string& sheet, const char* selector, int64_t from);
 // Releases the inline record and its brush.
 void css_inline_free(HVIEW v);
-// "%id": an identifier's name in lower case.
-std::string css_idname(uint32_t id);

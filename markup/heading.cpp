@@ -6,6 +6,7 @@
 #include "base/htmlscan.h"
 #include "base/id.h"
 #include "edit/vcmd.h"
+#include "markup/htmltag.h"
 #include "markup/mdroads.h"
 #include "markup/styletype.h"
 #include "markup/textstyle.h"

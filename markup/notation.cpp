@@ -6,8 +6,8 @@
 #include "text/rec.h"
 #include "text/recfield.h"
 #include "text/str.h"
-#include "html/htmltag.h"
-#include "html/htmlconv.h"
+#include "markup/htmltag.h"
+#include "markup/htmlroads.h"
 #include "text/textadd.h"
 #include "markup/mdroads.h"
 #include "markup/tagnote.h"
@@ -328,7 +328,7 @@ int style_convert_notation_to(HVIEW view, const RECID* target) {
         // Pages go through the format converter whole; a pair it does not handle leaves the
         // document as it is.
         const uint32_t from = htmlsrc ? uint32_t(HFMT_HTML) : c.ctrlsrc ? uint32_t(HFMT_TAGGED) : 0u;
-        HTEXT r = html_convert(S, from, htmlt ? HFMT_HTMLNOGEN : HFMT_NOTATION);
+        HTEXT r = text_road_or(nullptr, html_roads.convert, S, from, htmlt ? HFMT_HTMLNOGEN : HFMT_NOTATION);
         if (!r) {
             statmsg_printf("%s", kNoHtml);
             text_free(T);

@@ -10,7 +10,7 @@
 #include "text/str.h"
 #include "edit/caret.h"
 #include "ime/imedic.h"
-#include "html/html.h"
+#include "markup/htmlroads.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "view/ovw.h"
@@ -485,7 +485,7 @@ int style_compile_text(HTEXT t) {
     if (!t->viewertext && ext_is(name ? path_ext(name) : nullptr, ".text"))
         t->embedstyles = (cfg_prefs.openf & OPENF_TEXT_ALWAYS) || tobj_headerver(t) ? 1 : 0;
     if (t->style) {
-        if (html_view_is_web(t, 1)) t->style->flags |= STYLEF_WEB;
+        if (text_road_or(0, html_roads.is_web, t, 1)) t->style->flags |= STYLEF_WEB;
         else t->style->flags &= ~STYLEF_WEB;
     }
     set_text_kind(t, type, h);
@@ -518,7 +518,7 @@ TEXTSTYLE* style_compile(HTEXT t, HTEXT type) {
     if (m) fl |= STYLEF_ANNOTTAGS;
     if (c) fl |= STYLEF_FILELINKS;
     if (b) fl |= STYLEF_DEFINITIONS;
-    if (html_view_is_web(type, 1)) fl |= STYLEF_WEB;
+    if (text_road_or(0, html_roads.is_web, type, 1)) fl |= STYLEF_WEB;
     if (fe == N_BRACKET || fe == N_KAKUYOMU || fe == N_JTEXT) fl |= STYLEF_RUBY;
     if (fe == N_KAKUYOMU) fl |= STYLEF_EMPHASIS;
     if (fe == N_BRACKETLINKS) fl |= STYLEF_FILELINKS | STYLEF_ANNOTATIONS | STYLEF_ANNOTTAGS | STYLEF_RUBY;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "html/htmlview.h"
+#include "markup/htmlroads.h"
 #include "text/fileutil.h"
 #include "base/id.h"
 #include "text/path.h"
@@ -263,7 +263,7 @@ uint32_t syn_macro_link(HTEXT t, HTEXT out, uint32_t mode) {
         if (out) text_addbytes(out, std::string(p, static_cast<size_t>(n)).data(), n);
         return k;
     }
-    if (mode == 572051) return html_link_op(t->view, 9272, text_curphys(t), out) ? static_cast<uint32_t>(LINK_URL) : 0u;
+    if (mode == 572051) return text_road_or(0, html_roads.link_op, t->view, 9272, text_curphys(t), out) ? static_cast<uint32_t>(LINK_URL) : 0u;
     return 0;
 }
 

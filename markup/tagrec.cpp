@@ -9,15 +9,15 @@
 #include "text/path.h"
 #include "text/recfield.h"
 #include "text/str.h"
-#include "html/html.h"
-#include "html/htmltag.h"
+#include "base/htmlscan.h"
+#include "markup/htmltag.h"
 #include "markup/mdroads.h"
 #include "markup/styletype.h"
 #include "markup/synlink.h"
 #include "markup/tagbytes.h"
 #include "markup/tagopt.h"
 #include "pdf/pdfstr.h"
-#include "html/webcache.h"
+#include "markup/htmlroads.h"
 #include "markup/textstyle.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -192,8 +192,8 @@ void text_link_attrs(const char* name, HTEXT t, HTEXT attrs) {
     std::string a = recvalue(r, TAGA_ADDRESS);
     if (!a.empty()) {
         std::string target, shown;
-        if (web_is_http(a.c_str())) {
-            HTEXT c = web_cache_file(a.c_str());
+        if (text_road_or(0u, html_roads.is_http, a.c_str())) {
+            HTEXT c = text_road_or(nullptr, html_roads.cache_file, a.c_str());
             if (c) target = text_cstr(c);
             text_free(c);
             shown = a;

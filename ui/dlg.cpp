@@ -16,7 +16,7 @@
 #include "base/mem.h"
 #include "draw/drawlist.h"
 #include "frame/apptarget.h"
-#include "html/htmlview.h"
+#include "markup/htmlroads.h"
 #include "host/focus.h"
 #include "host/gdi.h"
 #include "host/geom.h"
@@ -932,7 +932,7 @@ int dlg_keynav(HWND frame, const MSG* key, int modeless) {
     HVIEW fv = fw && IsChild(frame, fw) ? fw->view : nullptr;
     if (k == 229) return 0;  // the platform's input method has it; no character comes of it here
     // An HTML view steps between its own fields and links, and Enter opens them.
-    if ((k == VK_TAB || k == VK_RETURN) && html_view_on(fv)) return 0;
+    if ((k == VK_TAB || k == VK_RETURN) && text_road_or(0, html_roads.view_on, fv)) return 0;
     if (k == VK_TAB) {
         if (editor) return 0;
         int mods = win_shift_state();

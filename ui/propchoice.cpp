@@ -24,7 +24,7 @@
 #include "host/msg.h"
 #include "host/panel.h"
 #include "host/winmsg.h"
-#include "html/colorname.h"
+#include "settings/colorname.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "edit/searchroads.h"

@@ -370,7 +370,7 @@ struct tagDIZARO : VIEWHOST {
     int64_t htmlbody;          // logical offset after the first "<body" tag, 0 without one
     int32_t htmlbodymod;
     HTEXT htmlbodytext;        // the text it was found in (compared, never owned)
-    HTEXT taglist;             // tag name, TAB, class letter per line; built on first use (html/htmlview.h)
+    HTEXT taglist;             // tag name, TAB, class letter per line; built on first use (draw/htmlview.h)
 
     // ---- Colouring steps (markup/syncolor): the conditional stack above is the one before
     // row condrow, for the text's change count condmod, so a step need not rebuild it ----

@@ -6,8 +6,8 @@
 
 #include "base/chr.h"
 #include "text/str.h"
-#include "html/html.h"
-#include "html/htmltag.h"
+#include "base/htmlscan.h"
+#include "markup/htmltag.h"
 #include "markup/tagrec.h"
 #include "markup/heading.h"
 #include "text/text.h"

@@ -5,10 +5,10 @@
 
 #include "frame/keytab.h"
 #include "pdf/printset.h"
-#include "html/htmlview.h"
 #include "edit/searchroads.h"
 #include "ui/olpane.h"
 #include "view/ovw.h"
+#include "draw/htmlview.h"
 #include "base/mem.h"
 #include "edit/filter.h"
 #include "edit/paramode.h"

@@ -13,7 +13,7 @@
 #include "host/modal.h"
 #include "host/panel.h"
 #include "host/wnd.h"
-#include "html/colorname.h"
+#include "settings/colorname.h"
 #include "host/geom.h"
 #include "platform/headless.h"
 #include "tests/cp932.h"

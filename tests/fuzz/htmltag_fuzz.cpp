@@ -4,10 +4,10 @@
 // read of input, select and option tags; the bytes as a page converted into each of the three
 // forms, as a base and a link resolved, as a form value decoded, and through the converter.
 #include "fuzzcommon.h"
-#include "html/colorname.h"
+#include "settings/colorname.h"
 #include "html/html.h"
-#include "html/htmltag.h"
-#include "html/htmlview.h"
+#include "markup/htmltag.h"
+#include "draw/htmlview.h"
 #include "html/htmlconv.h"
 #include "text/recfield.h"
 #include "text/text.h"

@@ -15,7 +15,7 @@
 #include "text/recfield.h"
 #include "edit/editfixture.h"
 #include "html/doctype.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "platform/headless.h"
 #include "settings/cfgres.h"
 #include "tests/html/ziptest.h"

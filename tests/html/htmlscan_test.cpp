@@ -11,7 +11,7 @@
 #include "text/recfield.h"
 #include "cp932.h"
 #include "html/html.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "text/text.h"
 #include "text/textstr.h"
 #include "text/tobj.h"

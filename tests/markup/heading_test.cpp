@@ -8,7 +8,7 @@
 
 #include "base/chr.h"
 #include "base/mem.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "markup/textstyle.h"
 #include "pdf/pdf.h"
 #include "markup/heading.h"

@@ -1,4 +1,4 @@
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 
 #include <cstring>
 
@@ -6,8 +6,8 @@
 #include "base/id.h"
 #include "text/recattr.h"
 #include "text/str.h"
-#include "html/html.h"
-#include "html/htmlview.h"
+#include "base/htmlscan.h"
+#include "draw/htmlview.h"
 #include "view/dizaro.h"
 #include "text/text.h"
 

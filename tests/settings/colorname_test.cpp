@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "html/colorname.h"
+#include "settings/colorname.h"
 #include "text/text.h"
 
 namespace {

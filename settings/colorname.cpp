@@ -1,4 +1,4 @@
-#include "html/colorname.h"
+#include "settings/colorname.h"
 
 #include <cstdio>
 

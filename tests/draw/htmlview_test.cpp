@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/chr.h"
-#include "html/htmltag.h"
-#include "html/htmlview.h"
+#include "markup/htmltag.h"
+#include "draw/htmlview.h"
 
 namespace {
 

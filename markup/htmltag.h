@@ -22,7 +22,7 @@ int html_tag_is(const char* p, const char* name, int* namelen = nullptr);
 // 1 when the tag at p ("<") is an empty element: one closed by "/>", or one of the elements HTML
 // never closes (br, hr, img, area, base, link, meta, frame, input, param, basefont, isindex).
 // A "/>" counts in any text, so that XHTML needs no flag of its own; in a view of an XML text
-// (html/htmlview.h's text_is_xml) only "/>" does.
+// (draw/htmlview.h's text_is_xml) only "/>" does.
 int html_tag_is_empty(HVIEW v, const char* p);
 // Just after the next 0x1E byte of the line, or the line's end when it has none.
 const char* html_tag_end(const char* p);

@@ -6,7 +6,7 @@
 
 #include "base/chr.h"
 #include "text/recfield.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "text/text.h"
 
 namespace {

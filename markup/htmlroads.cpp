@@ -1,0 +1,3 @@
+#include "markup/htmlroads.h"
+
+HTMLROADS html_roads{};
