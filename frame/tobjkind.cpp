@@ -7,7 +7,6 @@
 #include "html/html.h"
 #include "html/zip.h"
 #include "ime/spell.h"
-#include "pdf/pdfdev.h"
 #include "search/compare.h"
 #include "search/grepobj.h"
 #include "search/replace.h"
@@ -24,7 +23,6 @@ struct KINDROW {
 
 constexpr KINDROW kKinds[] = {
     {TK_COMPARE, cmp_new},
-    {TK_PDF, pdf_device_create},
     {TK_SETTINGS, [] { return cfg_set_open(0); }},
     {TK_HTML, html_obj_new},
     {TK_ZIP, zip_new},

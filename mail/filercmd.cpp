@@ -33,7 +33,7 @@
 #include "mail/mbxmsg.h"
 #include "mail/mime.h"
 #include "pdf/printprev.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "search/cond.h"
 #include "search/searchdlg.h"
 #include "settings/cfglist.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "frame/keytab.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "html/htmlview.h"
 #include "search/grep.h"
 #include "search/matchcount.h"
