@@ -100,6 +100,14 @@
 #include "search/olblock.h"
 #include "search/olcmd.h"
 #include "search/ovwcmd.h"
+#include "pdf/pdfbook.h"
+#include "pdf/pdfdev.h"
+#include "pdf/pdfimg.h"
+#include "pdf/pdfpage.h"
+#include "pdf/pdfwrite.h"
+#include "pdf/printjob.h"
+#include "pdf/printprev.h"
+#include "view/pdfroads.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -515,6 +523,69 @@ void html_roads_set() {
     frame_object_kind_add(TK_ZIP, zip_new);
 }
 
+// ---- pdf: PDF reading and writing, the print dialog, print preview and jobs, books ----
+// The view commands it takes: the page layout's switch (998130694) and the PDF dialog's preview
+// of it (751918), the print dialogs (27725852, 998130696, 998130698, 20886, 27068850), the page
+// layout's pages and zoom (581058, 581368, 20909248, 20910432, 20925381), the outputs' previews
+// (26200534, 943219208, 974477432) and the book menu of a PDF text (613729). Besides: the PDF
+// state of texts, the page writer of exporting views, and the PDF output device's object kind.
+int pdf_cmd(HVIEW v, uint32_t id) {
+    switch (id) {
+    case 998130694: print_toggle_preview(v); break;
+    case PRINT_BTN_PDFV:
+        // The PDF dialog's preview: the page layout of PDF output.
+        if (!v->pagelayout) {
+            v->pdfout = 1;
+            v->pdfpreview = 1;
+            print_toggle_preview(v);
+        }
+        break;
+    case 27725852: print_dialog(v, v->pagelayout ? 2 : 0); break;
+    case 20886: print_dialog(v, 3); break;
+    case 998130696:
+    case 998130698:
+    case 27068850: print_dialog(v, 2); break;
+    case 613729: pdf_book_menu(v); break;
+    default: print_preview_cmd(v, id); break;
+    }
+    return 1;
+}
+
+void pdf_roads_set() {
+    vcmd_serve({998130694, PRINT_BTN_PDFV, 27725852, 998130696, 998130698, 20886, 27068850, PRINT_NEXT_PAGE,
+                PRINT_PREV_PAGE, PRINT_ZOOM_IN, PRINT_ZOOM_FIT, PRINT_ZOOM_OUT, 26200534, 943219208, 974477432,
+                613729},
+               pdf_cmd);
+    PDFROADS& r = pdf_roads;
+    r.attach = pdf_attach;
+    r.detach = pdf_detach;
+    r.has_main_text = pdf_has_main_text;
+    r.has_own_header = pdf_has_own_header;
+    r.new_skeleton = pdf_new_skeleton;
+    r.open_main_text = pdf_open_main_text;
+    r.restrict_to_section = pdf_restrict_to_section;
+    r.variant = pdf_variant;
+    r.section_kind = [](HTEXT t) -> uint32_t { return t->pdf ? uint32_t(t->pdf->sectkind) : 0; };
+    r.xref_entry_offset = pdf_xref_entry_offset;
+    r.string_edit = pdf_string_edit;
+    r.string_width = pdf_string_width;
+    r.find_figure = pdf_find_figure;
+    r.getbitmap = pdf_getbitmap;
+    r.copy_figure = pdf_copy_figure;
+    r.read_sys_stream = pdf_read_sys_stream;
+    r.save_settings = pdf_save_settings;
+    r.text_out = pdf_text_out;
+    r.begin_text = pdf_begin_text;
+    r.run_end = [](HTEXT doc) -> int32_t { return doc->pdf ? doc->pdf->runend : 0; };
+    r.fill_colour = pdf_fill_colour;
+    r.draw_line = pdf_draw_line;
+    r.draw_box = pdf_draw_box;
+    r.draw_image = pdf_draw_image;
+    r.toggle_preview = print_toggle_preview;
+    r.preview_command = print_preview_cmd;
+    frame_object_kind_add(TK_PDF, pdf_device_create);
+}
+
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
     HOSTROADS& r = host_roads;
@@ -593,6 +664,7 @@ struct Roads {
         search_roads_set();
         heading_roads_set();
         html_roads_set();
+        pdf_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};

@@ -21,7 +21,7 @@
 #include "draw/drawsheet.h"
 #include "frame/frameopen.h"
 #include "pdf/printjob.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "view/displine.h"
 #include "view/geom.h"
 #include "view/font.h"

@@ -14,7 +14,7 @@
 #include "host/geom.h"
 #include "host/textout.h"
 #include "host/wnd.h"
-#include "pdf/pdfpage.h"
+#include "view/pdfroads.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -184,7 +184,7 @@ void draw_paragraph_frame(HVIEW v, HEADSTYLE* hs, DRAWSTATE* ds, int32_t x1, int
 
     // The rule under the paragraph.
     if (hs->flags & HSF_RULE) {
-        if (v->rd.pagedesc) pdf_draw_line(v, L / int32_t(u), y1, R / int32_t(u), y1, hs->rulecolor, 2);
+        if (v->rd.pagedesc) text_road(pdf_roads.draw_line, v, L / int32_t(u), y1, R / int32_t(u), y1, hs->rulecolor, 2);
         else pen_line(dc_of(v), hs->rulecolor, 1, L / int32_t(u), y1, R / int32_t(u), y1);
     }
 

@@ -20,7 +20,7 @@
 #include "host/geom.h"
 #include "host/wnd.h"
 #include "markup/tagrec.h"
-#include "pdf/pdfpage.h"
+#include "view/pdfroads.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/geom.h"
@@ -328,7 +328,7 @@ void draw_image_record(HVIEW v, DRAWSTATE* st, HTEXT rec) {
             if (draw_pdf_doc(v)) {
                 // On the line's baseline: the picture's top is its height above it.
                 const int32_t top = v->drawtop + std::max(0, v->rd.ascent - across);
-                pdf_draw_image(v, v->drawcurx / s, top, b, rec);
+                text_road(pdf_roads.draw_image, v, v->drawcurx / s, top, b, rec);
             } else if (!v->rd.pagedesc && !v->pdfout) {
                 draw_image_blit(v, b, iw, ih, flags, 1, own ? 0 : W, own ? 0 : H);
             }

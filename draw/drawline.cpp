@@ -17,7 +17,7 @@
 #include "draw/drawprop.h"
 #include "draw/drawstate.h"
 #include "draw/drawwalk.h"
-#include "pdf/pdfwrite.h"
+#include "view/pdfroads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -474,7 +474,7 @@ int64_t draw_line(HVIEW v, int64_t phys, int64_t linestart, int op, int64_t row,
                 draw_head_row_bands(v, phys, linestart, rec, textx);
                 draw_line_surroundings(v, row, rec, arg, textx);
                 // A text object never spans lines.
-                if (HTEXT doc = draw_pdf_doc(v)) pdf_begin_text(doc, 1);
+                if (HTEXT doc = draw_pdf_doc(v)) text_road(pdf_roads.begin_text, doc, 1);
             }
             return r;
         }

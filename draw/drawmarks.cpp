@@ -21,7 +21,7 @@
 #include "ime/ime.h"
 #include "ime/imemarkup.h"
 #include "ime/roma.h"
-#include "pdf/pdfwrite.h"
+#include "view/pdfroads.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textstr.h"
@@ -321,9 +321,9 @@ void draw_segment_marks(HVIEW v, int32_t x, int64_t parastart, int64_t pos, DRAW
     const uint32_t oldcolor = red ? draw_set_text_color(v, kRed) : 0;
     const bool pdf = v->pdfdc != nullptr;
     const int pct = which != EMPH ? reading_percent(v) : pdf && seg_emphasis(e) == EMPH_SESAME ? 35 : em.pct;
-    if (pdf) pdf_begin_text(v->exportdoc, 0);
+    if (pdf) text_road(pdf_roads.begin_text, v->exportdoc, 0);
     VIEWFONT* f = small_font(v, base, pct, 10);
-    if (pdf) pdf_begin_text(v->exportdoc, 0);
+    if (pdf) text_road(pdf_roads.begin_text, v->exportdoc, 0);
     const uint32_t keepdrawing = v->rd.drawing, keepnest = v->rd.marginnest;
     v->rd.drawing = 1;
     const int keepmode = GetBkMode(dc);
@@ -424,7 +424,7 @@ void draw_segment_marks(HVIEW v, int32_t x, int64_t parastart, int64_t pos, DRAW
         }
     }
 
-    if (pdf) pdf_begin_text(v->exportdoc, 0);
+    if (pdf) text_road(pdf_roads.begin_text, v->exportdoc, 0);
     v->rd.marginnest = keepnest;
     if (f) view_use_font(v, prev);
     if (red) draw_set_text_color(v, oldcolor);

@@ -13,9 +13,7 @@
 #include "host/textout.h"
 #include "host/wnd.h"
 #include "markup/synrule.h"
-#include "pdf/pdf.h"
-#include "pdf/pdfpage.h"
-#include "pdf/pdfwrite.h"
+#include "view/pdfroads.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"
@@ -68,9 +66,9 @@ namespace {
 // A text run into the page writer, measured by the writer's own widths: the width in x units.
 int32_t pdf_textout(HVIEW v, HTEXT doc, int32_t x, int32_t y, const uint16_t* s, int count, bool draw) {
     const int32_t u = scale_of(v), px = x / u;
-    pdf_text_out(v, px, y, s, count, draw ? 0 : PDFT_MEASURE);
-    if (draw) pdf_begin_text(doc, 0);
-    return int32_t(std::clamp<int64_t>(int64_t(doc->pdf->runend - px) * u, 0, INT32_MAX));
+    text_road(pdf_roads.text_out, v, px, y, s, count, draw ? 0 : PDFT_MEASURE);
+    if (draw) text_road(pdf_roads.begin_text, doc, 0);
+    return int32_t(std::clamp<int64_t>(int64_t(text_road_or(0, pdf_roads.run_end, doc) - px) * u, 0, INT32_MAX));
 }
 
 }  // namespace
@@ -235,7 +233,7 @@ int64_t draw_tcy_length(HVIEW v, HTEXT t, const char* p, const char* end, int64_
 // ---------------- Colours and fonts ----------------
 
 uint32_t draw_set_text_color(HVIEW v, uint32_t color) {
-    if (draw_pdf_doc(v)) pdf_fill_colour(v, color);
+    if (draw_pdf_doc(v)) text_road(pdf_roads.fill_colour, v, color);
     HDC dc = v ? dc_of(v) : nullptr;
     return dc ? SetTextColor(dc, color) : 0;
 }
@@ -372,7 +370,7 @@ int draw_view_rect(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint
         // The page itself is the background: only fills of another colour are written.
         const tagBRUSH* br = v->hwnd ? v->hwnd->selbrush : nullptr;
         if (!br || (br->flags & BRUSH_HOLLOW) || br->color == v->textbg || r <= l || b <= t) return 0;
-        pdf_draw_box(v, l, t, r, b, br->color, 1);
+        text_road(pdf_roads.draw_box, v, l, t, r, b, br->color, 1);
         return 1;
     }
     if (!v->hwnd) return 0;
@@ -406,7 +404,8 @@ int draw_view_segment(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (draw_pdf_doc(v)) {
         HDC dc = dc_of(v);
         const tagPEN* pen = dc ? dc->selpen : nullptr;
-        pdf_draw_line(v, x1 / u, y1, x2 / u, y2, pen ? pen->color : 0, pen && pen->width >= 2 ? uint32_t(PDFL_HEAVY) : 0u);
+        text_road(pdf_roads.draw_line, v, x1 / u, y1, x2 / u, y2, pen ? pen->color : 0,
+                  pen && pen->width >= 2 ? uint32_t(PDFL_HEAVY) : 0u);
         return 1;
     }
     return draw_segment(dc_of(v), x1 / u, y1, x2 / u, y2);

@@ -1,6 +1,6 @@
 #include "draw/drawprop.h"
 
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

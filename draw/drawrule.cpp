@@ -8,7 +8,7 @@
 #include "draw/pagegeom.h"
 #include "host/gdi.h"
 #include "host/textout.h"
-#include "pdf/pdfpage.h"
+#include "view/pdfroads.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"
 #include "view/font.h"
@@ -35,8 +35,8 @@ void run(HVIEW v, HDC dc, bool across, int32_t fixed, int32_t a, int32_t b, bool
         if (b <= a) return;
         const uint32_t colour = dc && dc->selpen ? dc->selpen->color : 0;
         const uint32_t flags = PDFL_THIN | (dotted ? uint32_t(PDFL_DOT) : 0u);
-        if (across) pdf_draw_line(v, fixed, a, fixed, b, colour, flags);
-        else pdf_draw_line(v, a, fixed, b, fixed, colour, flags);
+        if (across) text_road(pdf_roads.draw_line, v, fixed, a, fixed, b, colour, flags);
+        else text_road(pdf_roads.draw_line, v, a, fixed, b, fixed, colour, flags);
         return;
     }
     for (int32_t p = dotted ? a + (a & 1) : a; p < b; p += dotted ? 2 : b - a) {

@@ -18,8 +18,8 @@
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/textout.h"
-#include "pdf/pdfwrite.h"
-#include "pdf/printset.h"
+#include "view/pdfroads.h"
+#include "settings/printset.h"
 #include "text/text.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -190,7 +190,7 @@ void draw_headfoot(HVIEW v, const std::string& text, int32_t y) {
         draw_textout(v, dc, x * unit(v), y, w, n, nullptr, 1);
         mem_free(w);
     }
-    if (HTEXT doc = draw_pdf_doc(v)) pdf_begin_text(doc, 1);
+    if (HTEXT doc = draw_pdf_doc(v)) text_road(pdf_roads.begin_text, doc, 1);
     draw_release_dc(v);
 }
 

@@ -28,10 +28,8 @@
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
 #include "markup/tagrec.h"
-#include "pdf/pdf.h"
-#include "pdf/pdfpage.h"
-#include "pdf/pdfwrite.h"
 #include "view/ovw.h"
+#include "view/pdfroads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "view/font.h"
@@ -153,7 +151,7 @@ struct Painter {
 
     void send() {
         if (piece.empty()) return;
-        if (draw_pdf_doc(v)) pdf_fill_colour(v, look.fg);
+        if (draw_pdf_doc(v)) text_road(pdf_roads.fill_colour, v, look.fg);
         SetTextColor(dc, look.fg);
         SetBkMode(dc, look.opaque ? kOpaque : kTransparent);
         // A highlighted piece's background is its own: the cell fills after it take the row's.
@@ -208,10 +206,10 @@ struct Painter {
             // offset, which centres the group's width on the column.
             const VIEWFONT* f = v->measurefont ? v->measurefont : v->curfont;
             const int32_t em = (f && f->size > 0 ? f->size : 120) * 12;
-            pdf_text_out(v, 0, 0, u, n, PDFT_MEASURE);
-            pdf_fill_colour(v, l.fg);
+            text_road(pdf_roads.text_out, v, 0, 0, u, n, PDFT_MEASURE);
+            text_road(pdf_roads.fill_colour, v, l.fg);
             v->uprightgroup = 1;
-            v->uprightofs = em / 2 + doc->pdf->runend / 2;
+            v->uprightofs = em / 2 + text_road_or(0, pdf_roads.run_end, doc) / 2;
             draw_textout(v, dc, int32_t(std::clamp<int64_t>(base + x, INT32_MIN, INT32_MAX)), top, u, n, nullptr, 0);
             v->uprightgroup = 0;
             v->uprightofs = 0;

@@ -1,8 +1,6 @@
 #include "edit/vcmdfile.h"
 
-#include "pdf/printjob.h"
-#include "pdf/printprev.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -24,6 +22,7 @@
 #include "edit/newline.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdinfo.h"
+#include "edit/vcmdserve.h"
 #include "edit/vmenu.h"
 #include "edit/vcmdunit.h"
 #include "edit/viewinfo.h"
@@ -48,9 +47,6 @@
 #include "ime/comp.h"
 #include "ime/imecmd.h"
 #include "markup/rtcell.h"
-#include "pdf/pdf.h"
-#include "pdf/pdfread.h"
-#include "pdf/pdfbook.h"
 #include "settings/cfgstyle.h"
 #include "text/bk.h"
 #include "text/format.h"
@@ -70,6 +66,7 @@
 #include "ui/tip.h"
 #include "ui/window.h"
 #include "view/dizaro.h"
+#include "view/pdfroads.h"
 #include "view/redraw.h"
 #include "view/view.h"
 #include "view/viewapply.h"
@@ -119,83 +116,12 @@ const char* const kMetaTip =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x97\x70\x88\xD3\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7"
     "\x81\x42";
 
-// The PDF book menu: the book's sections, then the object lines.
-const char* const kBookMenu =
-    "TITLE\t\x95\x5C\x8E\x86\x28\x26\x54\x29\n"  // 表紙(&T)
-    "HEADER\t\x8F\x98\x95\xB6\x28\x26\x53\x29\n"  // 序文(&S)
-    "--\n"
-    "OUTLIN\t\x96\xDA\x8E\x9F\x28\x26\x43\x29\n"  // 目次(&C)
-    "OLCDIR\t\x96\xDA\x8E\x9F\x82\xCC\x8D\x58\x90\x56\x28\x26\x44\x29\n"  // 目次の更新(&D)
-    "--\n"
-    "MAIN\t\x96\x7B\x95\xB6\x28\x26\x4D\x29\n"  // 本文(&M)
-    "--\n"
-    "INDEX\t\x8D\xF5\x88\xF8\x28\x26\x49\x29\n"  // 索引(&I)
-    "IDXFLA\t\x8D\xF5\x88\xF8\x82\xCC\x8D\x58\x90\x56\x28\x26\x4F\x29\n"  // 索引の更新(&O)
-    "IDXLST\t\x8D\xF5\x88\xF8\x82\xCC\x8B\x40\x8A\x42\x8D\xEC\x90\xAC\x81\x69\x90\x94\x95\xAA\x91\xD2\x82\xBF\x81\x6A\n"  // 索引の機械作成（数分待ち）
-    "--\n"
-    "NOTE\t\x94\xF5\x96\x59\x98\x5E\x28\x26\x4E\x29\n"  // 備忘録(&N)
-    "FOOTER\t\x89\x9C\x95\x74\x28\x26\x45\x29\n"  // 奥付(&E)
-    "PDFIMG\t\x90\x7D\x94\xC5\x82\xCC\x88\xEA\x97\x97\x28\x26\x42\x29\x2E\x2E\x2E\n"  // 図版の一覧(&B)...
-    "FONPDF\t\x83\x74\x83\x48\x83\x93\x83\x67\x82\xCC\x8D\x58\x90\x56\x28\x26\x46\x29\n"  // フォントの更新(&F)
-    "--\n"
-    "EDSTR\n"
-    "EDAREA\n"
-    "CHARRV\n"
-    "BITMAP\n"
-    "OBJADD\n"
-    "OBJCLA\n"
-    "OBJDEL\n";
-// QK形式のPDFファイルに変換しますか?
-const char* const kConvertAsk = "\x51\x4B\x8C\x60\x8E\xAE\x82\xCC\x50\x44\x46\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x3F";
-// クリップボードにイメージデータがありません。
-const char* const kNoImage = "\x83\x4E\x83\x8A\x83\x62\x83\x76\x83\x7B\x81\x5B\x83\x68\x82\xC9\x83\x43\x83\x81\x81\x5B\x83\x57\x83\x66\x81\x5B\x83\x5E\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42\n";
-
 bool pdf_text_or_name(HTEXT t) {
     if (!t) return false;
     if (t->pdf) return true;
     const char* name = t->filename;
     size_t n = name ? strlen(name) : 0;
     return n >= 4 && strcasecmp(name + n - 4, ".pdf") == 0;
-}
-
-// Another program's PDF becomes one revision of the own dialect in the same text.
-void convert_foreign_pdf(HVIEW v) {
-    HTEXT t = v->text;
-    HTEXT r = pdf_read(t);
-    if (!r) return;
-    vcmd_open_file(t, r, VLF_FROMTEXT);
-    text_free(r);
-    t->dockind = PDF_DOCKIND;
-    t->lfmode = 1;
-    // Out of browse mode: the text's read-only views and the view's decoded display.
-    tobj_propsetint(t, 846328, 0);
-    view_set_info(v, 846328, 0);
-    view_set_info(v, 136704049, 0);
-    pdf_attach(t, 1);
-    view_reload(v);
-}
-
-void book_menu(HVIEW v) {
-    HTEXT t = v->text;
-    if (!t->pdf || !pdf_has_own_header(t)) {
-        if (msgbox(0x101, "%s", kConvertAsk) == 6) convert_foreign_pdf(v);
-        return;
-    }
-    HTEXT m = text_newstr(kBookMenu);
-    if (!m) return;
-    const uint32_t id = uint32_t(menu_popup(m, v->hwnd, 0));
-    text_free(m);
-    switch (id) {
-    case 0: return;
-    case 136998916: win_trace_show("%s", kNoImage); return;
-    case 8610066:
-    case 194906110:
-    case 309119509:
-    case 910819876:
-    case 910822753:
-    case 910823808: pdf_object_command(v, id); return;
-    default: pdf_auto_index(v, id); return;
-    }
 }
 
 HWND default_new(const char* line, int special) {
@@ -417,7 +343,7 @@ void output_kind(HVIEW v, uint32_t id) {
     }
     view_set_setting(v, KEY_PRINT_PREVIEW, 0);
     if (v->pagelayout) {
-        print_toggle_preview(v);
+        text_road(pdf_roads.toggle_preview, v);
         vcmd_send_event(v, VEV_MODIFIED_CHANGED, 0);
     }
 }
@@ -428,7 +354,7 @@ void output_settings(HVIEW v) {
     const uint32_t k = v->stylechoice ? uint32_t(rec_getint(v->stylechoice, KEY_OUTPUT_KIND)) : 0;
     const std::string label = vcmd_output_label(k);
     if (label == "HTML" || label == "EPUB") {
-        print_preview_cmd(v, 943201807);
+        text_road(pdf_roads.preview_command, v, 943201807);
         return;
     }
     vcmd_settings_open(v, {{748049, 9}, {4662, label == "PDF" ? 517944858 : 8512}}, 1);
@@ -542,28 +468,21 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 27644236: print_page_setup(v); return 1;
     case 27643735: print_settings_choose(v, 8); return 1;
     case 27644387: print_settings_choose(v, 0); return 1;
-    case 998130694: print_toggle_preview(v); return 1;
-    case PRINT_BTN_PDFV:
-        // The PDF dialog's preview: the page layout of PDF output.
-        if (!v->pagelayout) {
-            v->pdfout = 1;
-            v->pdfpreview = 1;
-            print_toggle_preview(v);
-        }
-        return 1;
-    case 27725852: print_dialog(v, v->pagelayout ? 2 : 0); return 1;
-    case 998130696: print_dialog(v, 2); return 1;
-    case 998130698:
-        print_dialog(v, 2);
-        ask_frame(v, CMD_PRINT_CLOSE);
-        return 1;
-    case 20886: print_dialog(v, 3); return 1;
-    case 27068850: print_dialog(v, 2); return 1;
+    case 998130694:
+    case 751918:
+    case 27725852:
+    case 998130696:
+    case 20886:
+    case 27068850:
     case 581058:
     case 581368:
     case 20909248:
     case 20910432:
-    case 20925381: print_preview_cmd(v, id); return 1;
+    case 20925381: return vcmd_served(v, id);
+    case 998130698:
+        if (!vcmd_served(v, id)) return 0;
+        ask_frame(v, CMD_PRINT_CLOSE);
+        return 1;
     case 26200530:
     case 943206208:
     case 943208281:
@@ -575,10 +494,9 @@ int vcmd_file_command(HVIEW v, uint32_t id) {
     case 943201807: output_settings(v); return 1;
     case 26200534:
     case 943219208:
-    case 974477432: print_preview_cmd(v, id); return 1;
+    case 974477432: return vcmd_served(v, id);
     case 613729:
-        if (pdf_text_or_name(t)) book_menu(v);
-        else tip_printf("%s", kMetaTip);
+        if (!pdf_text_or_name(t) || !vcmd_served(v, id)) tip_printf("%s", kMetaTip);
         return 1;
     // The frame's window commands and its code and line-end choices for the text.
     case 22831065:

@@ -13,7 +13,7 @@
 #include "edit/newline.h"
 #include "edit/sel.h"
 #include "edit/typed.h"
-#include "pdf/pdfimg.h"
+#include "view/pdfroads.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
 #include "edit/vcmdunit.h"
@@ -189,7 +189,7 @@ void copy_cut(HVIEW v, uint32_t id) {
         if (copying) copy_prop_value(v);
         return;
     }
-    if (!sel && t->pdf && pdf_copy_figure(v)) return;
+    if (!sel && t->pdf && text_road_or(0, pdf_roads.copy_figure, v)) return;
     if (sel) {
         if (v->selmode == SELMODE_BOX) {
             if (id != VCMD_CLEAR) sel_box_op(v, BOX_COPY, nullptr, nullptr);

@@ -52,7 +52,7 @@
 #include "view/redraw.h"
 #include "view/viewkind.h"
 #include "markup/heading.h"
-#include "pdf/pdfstr.h"
+#include "view/pdfroads.h"
 
 VCMDUNITOPTS vcmd_unit_opts{};
 
@@ -243,8 +243,9 @@ int64_t vcmd_unit_len(HVIEW v, const char* p, int flags) {
         // A decoded string is one unit: its brackets and the body between them.
         const int64_t at = text_ptrlog(t, p);
         if (at >= 0 && (*p == '(' || *p == '<')) {
-            if (HTEXT s = pdf_string_edit(t, text_bol(t, at), at + 1, nullptr, -1, 0)) {
-                const int64_t n = pdf_string_width(s) + 2;
+            if (HTEXT s = text_road_or(nullptr, pdf_roads.string_edit, t, text_bol(t, at), at + 1, nullptr,
+                                       -1, 0)) {
+                const int64_t n = text_road_or(0, pdf_roads.string_width, s) + 2;
                 text_free(s);
                 if (p + n <= eol + 1) return n;
             }

@@ -26,7 +26,7 @@
 #include "markup/textstyle.h"
 #include "markup/heading.h"
 #include "settings/cfgres.h"
-#include "pdf/pdf.h"
+#include "view/pdfroads.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstate.h"
 #include "settings/cfgstyle.h"
@@ -314,7 +314,8 @@ void style_item_lines(HVIEW v, HTEXT m, HTEXT rec) {
         lines.push_back({kScopeFirst, "ファイル別にする"});
     }
     HVIEW owner = static_cast<HVIEW>(tobj_getptr(rec, CFGSET_VIEW));
-    if (owner && pdf_has_main_text(owner->text)) lines.push_back({kScopeFirst + 4, "項目を表紙～奥付で共通化..."});
+    if (owner && text_road_or(0, pdf_roads.has_main_text, owner->text))
+        lines.push_back({kScopeFirst + 4, "項目を表紙～奥付で共通化..."});
     else lines.push_back({kScopeFirst + 3, "項目設定の共通化..."});
     for (auto& [cmd, label] : lines) {
         char name[16];

@@ -1,6 +1,6 @@
 #include "edit/viewstr.h"
 
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>

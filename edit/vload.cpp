@@ -25,7 +25,7 @@
 #include "markup/styleview.h"
 #include "markup/synset.h"
 #include "markup/textstyle.h"
-#include "pdf/pdf.h"
+#include "view/pdfroads.h"
 #include "settings/cfgsys.h"
 #include "text/linetab.h"
 #include "text/load.h"
@@ -248,7 +248,7 @@ int vcmd_load_file(HTEXT t, const void* src, uint32_t flags, const RECID* type) 
     // A PDF document's structure is read again; its main text is shown anew below.
     bool maintext = false;
     if (t->lfmode != 0 && (pdf || t->dockind == PDF_DOCKIND)) {
-        maintext = pdf_attach(t, 1) && pdf_has_main_text(t);
+        maintext = text_road_or(0, pdf_roads.attach, t, 1) && text_road_or(0, pdf_roads.has_main_text, t);
         if (maintext) view_text_bulk(t, 1);
     }
 

@@ -24,8 +24,8 @@
 #include "frame/textcode.h"
 #include "host/modal.h"
 #include "markup/textstyle.h"
-#include "pdf/pdf.h"
-#include "pdf/pdfstr.h"
+#include "text/services.h"
+#include "view/pdfroads.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -154,7 +154,7 @@ void take_content(HTEXT t, HTEXT copy) {
 
 void turn_foreign_pdf(HTEXT t) {
     t->lfmode = 0;
-    if (t->pdf) pdf_detach(t);
+    if (t->pdf) text_road(pdf_roads.detach, t);
     t->dockind = 3;
     tobj_propsetint(t, TP_PROPS, 1);
     tobj_propsetint(t, TPV_READ, 1);
@@ -312,17 +312,17 @@ int frame_load_text(HTEXT t, const void* path, uint32_t flags, int32_t code, int
     switch (t->dockind) {
     case 9:
         if (text_len(t) == 0) {
-            pdf_new_skeleton(t, nullptr);
+            text_road(pdf_roads.new_skeleton, t, nullptr);
             t->modified = 0;
         } else {
-            pdf_attach(t, 0);
+            text_road(pdf_roads.attach, t, 0);
         }
         // The editor's main text opens for editing; a file of the own dialect without one shows
         // as PDF source; any other PDF opens for viewing.
-        if (t->pdf && pdf_has_main_text(t)) {
+        if (t->pdf && text_road_or(0, pdf_roads.has_main_text, t)) {
             if (flags & FL_PDFDEFER) view_text_bulk(t, 1);
             else frame_open_main_text(t);
-        } else if (!t->pdf || !pdf_has_own_header(t)) {
+        } else if (!t->pdf || !text_road_or(0, pdf_roads.has_own_header, t)) {
             turn_foreign_pdf(t);
         }
         return 1;
@@ -425,13 +425,14 @@ void remake_newlines(HTEXT t, uint64_t modified) {
 void frame_open_main_text(HTEXT t) {
     if (!t) return;
     t->code = CODE_SJISEX;
-    if (pdf_open_main_text(t)) pdf_restrict_to_section(t);
+    if (text_road_or(0, pdf_roads.open_main_text, t)) text_road(pdf_roads.restrict_to_section, t);
 }
 
 void frame_pdf_main_text(HTEXT t) { frame_open_main_text(t); }
 
 void frame_open_deferred_main_text(HTEXT t) {
-    if (!t || !t->pdf || !pdf_has_main_text(t) || t->pdf->sectstart) return;
+    if (!t || !t->pdf || !text_road_or(0, pdf_roads.has_main_text, t) || svc_pdf_edit_region(t, nullptr, nullptr))
+        return;
     frame_open_main_text(t);
     if (t->bulk) view_text_bulk(t, 0);
     // The views were made on the whole file: they show the main text from its start.

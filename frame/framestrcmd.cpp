@@ -1,7 +1,7 @@
 #include "frame/framestrcmd.h"
 #include "markup/mdroads.h"
 
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include <cstring>
 #include <iterator>
 #include <string>

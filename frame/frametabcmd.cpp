@@ -42,7 +42,7 @@
 #include "host/wnd.h"
 #include "markup/styleview.h"
 #include "markup/textstyle.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "settings/cfgsys.h"
 #include "text/format.h"
 #include "text/linetab.h"

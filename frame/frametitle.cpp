@@ -23,7 +23,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "settings/cfgres.h"
-#include "pdf/pdf.h"
+#include "view/pdfroads.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/load.h"
@@ -126,7 +126,7 @@ std::string kind_part(EDITFRAME* f, HVIEW v) {
     if (f->kind == FK_HELP || (f->flags & EF_VIEWER)) {
         s = " - Help";
     } else {
-        s = t && pdf_has_main_text(t) ? " - QK PDF Book Editor" : " - QK Mac";
+        s = t && text_road_or(0, pdf_roads.has_main_text, t) ? " - QK PDF Book Editor" : " - QK Mac";
         if (view_get_info(v, kBoardMode)) s += " Board";
         if (!frame_is_tabbed(f)) s += "(sdi)";
         if (v->multiview) s += u8("(多重化)");

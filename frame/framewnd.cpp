@@ -1,6 +1,6 @@
 #include "frame/framewnd.h"
 
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +46,7 @@
 #include "settings/cfgstyle.h"
 #include "view/viewkind.h"
 #include "settings/cfg.h"
-#include "pdf/pdfstr.h"
+#include "view/pdfroads.h"
 #include "frame/sidepane.h"
 #include "settings/cfgsys.h"
 #include "text/format.h"
@@ -708,7 +708,7 @@ int64_t do_command(HWND w, EDITFRAME* f, uint32_t cmd, int64_t arg) {
                 if (key && v->stylechoice && !rec_has(v->stylechoice, key))
                     cfg_embed_current(v, kind, CFG_STYLE_RECIDKEY, key, v->stylechoice);
             }
-            pdf_save_settings(v, t);
+            text_road(pdf_roads.save_settings, v, t);
             t->modified = 0;
             undo_enable(t);
         }

@@ -11,8 +11,8 @@
 #include "host/shell.h"
 #include "markup/synlink.h"
 #include "markup/textstyle.h"
-#include "pdf/pdf.h"
 #include "markup/heading.h"
+#include "view/pdfroads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -50,8 +50,8 @@ intptr_t frame_object_command(HTEXT t, uint32_t cmd, intptr_t) {
     switch (cmd) {
     case TC_PDF:
         t->lfmode = 1;
-        if (text_len(t) > 0) return pdf_attach(t, 0);
-        pdf_new_skeleton(t, nullptr);
+        if (text_len(t) > 0) return text_road_or(0, pdf_roads.attach, t, 0);
+        text_road(pdf_roads.new_skeleton, t, nullptr);
         t->modified = 0;
         return 1;
     case TC_RETYPE: style_assign(t, nullptr, nullptr); return 1;

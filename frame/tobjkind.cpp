@@ -5,7 +5,6 @@
 #include "frame/frame.h"
 #include "frame/progroads.h"
 #include "ime/spell.h"
-#include "pdf/pdfdev.h"
 #include "settings/cfgset.h"
 #include "text/tobj.h"
 #include "ui/autosave.h"
@@ -18,7 +17,6 @@ struct KINDROW {
 };
 
 constexpr KINDROW kKinds[] = {
-    {TK_PDF, pdf_device_create},
     {TK_SETTINGS, [] { return cfg_set_open(0); }},
     {TK_FRAME, frame_obj_new},
     {TK_EDTOOLS, autosave_obj_new},

@@ -75,7 +75,7 @@
 #include "host/timer.h"
 #include "host/wnd.h"
 #include "macro/prog.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/tagnote.h"

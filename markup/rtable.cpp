@@ -4,7 +4,7 @@
 #include "draw/drawprim.h"
 #include "host/gdi.h"
 #include "host/wnd.h"
-#include "pdf/pdfpage.h"
+#include "view/pdfroads.h"
 #include "text/textchr.h"
 #include "view/dizaro.h"
 
@@ -77,7 +77,7 @@ int32_t rtable_rule_thickness(HVIEW v, int heavy) {
 void rtable_draw_rule(HVIEW v, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int heavy) {
     if (!v) return;
     if (v->pdfdc) {
-        pdf_draw_line(v, x1, y1, x2, y2, 0, heavy ? 1 : 0);
+        text_road(pdf_roads.draw_line, v, x1, y1, x2, y2, 0, heavy ? 1 : 0);
         return;
     }
     HBRUSH brush = CreateSolidBrush(v->rulecolor);

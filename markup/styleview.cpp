@@ -1,7 +1,7 @@
 // The display settings of a view: finding and caching the view style, single settings with
 // their fixed answers and the text-type fallback, measures, choosing and editing the view
 // style, and the factory values of a view-style record.
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "markup/styleview.h"
 
 #include <cstdlib>

@@ -16,8 +16,8 @@
 #include "markup/synlink.h"
 #include "markup/tagbytes.h"
 #include "markup/tagopt.h"
-#include "pdf/pdfstr.h"
 #include "markup/htmlroads.h"
+#include "view/pdfroads.h"
 #include "markup/textstyle.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -152,7 +152,8 @@ bool quoted_link(const char* p, int64_t* n, HTEXT t, HTEXT attrs, uint32_t* kind
         HTEXT j = joined(t, b.c_str());
         std::string jp = j ? text_cstr(j) : "";
         text_free(j);
-        bool ok = (t->pdf && pdf_find_figure(t, b.c_str())) || (pdf_view(t) && pdf_find_figure(t->view->pdftext, b.c_str())) ||
+        bool ok = (t->pdf && text_road_or(0, pdf_roads.find_figure, t, b.c_str())) ||
+                  (pdf_view(t) && text_road_or(0, pdf_roads.find_figure, t->view->pdftext, b.c_str())) ||
                   (!jp.empty() && (file_stat(jp.c_str(), nullptr) || file_temp_copy_of(jp.c_str())));
         if (!ok) return true;
         if (attrs) {

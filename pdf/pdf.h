@@ -3,14 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "view/fontslot.h"
+#include "view/pdfroads.h"  // PDF_DOCKIND
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
 typedef tagDIZARO* HVIEW;
 
-constexpr uint32_t PDF_FONT_BASE = 247411000u;  // font slot identifiers 247411000 + n
 constexpr int PDF_FONT_SLOTS = 26;
-constexpr uint8_t PDF_DOCKIND = 9;              // text kind of a PDF text
 constexpr uint32_t PDF_SECT_MAIN = 608162;      // the main text section ("main")
 constexpr uint32_t PDF_EXT_TXT = 26804;         // "txt"
 constexpr uint32_t PDF_EXT_CFG = 4111;          // "cfg"

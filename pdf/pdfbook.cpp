@@ -7,8 +7,10 @@
 
 #include "base/chr.h"
 #include "base/code.h"
+#include "base/trace.h"
 #include "text/recfield.h"
 #include "edit/caret.h"
+#include "edit/vload.h"
 #include "frame/frameopen.h"
 #include "frame/indexsearch.h"
 #include "host/msg.h"
@@ -17,15 +19,18 @@
 #include "markup/styleview.h"
 #include "pdf/pdf.h"
 #include "pdf/pdfimg.h"
+#include "pdf/pdfread.h"
 #include "pdf/pdfstr.h"
 #include "pdf/printprev.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "text/textline.h"
 #include "text/textstr.h"
 #include "text/text.h"
 #include "text/textadd.h"
+#include "text/tobjprop.h"
 #include "ui/dlg.h"
 #include "ui/framerec.h"
+#include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/statmsg.h"
 #include "ui/window.h"
@@ -499,4 +504,79 @@ void pdf_figure_dialog(HVIEW v) {
     dlg_close(d);
     if (IsWindow(d)) DestroyWindow(d);
     text_free(list);
+}
+
+namespace {
+
+// The PDF book menu: the book's sections, then the object lines.
+const char* const kBookMenu =
+    "TITLE\t\x95\x5C\x8E\x86\x28\x26\x54\x29\n"  // 表紙(&T)
+    "HEADER\t\x8F\x98\x95\xB6\x28\x26\x53\x29\n"  // 序文(&S)
+    "--\n"
+    "OUTLIN\t\x96\xDA\x8E\x9F\x28\x26\x43\x29\n"  // 目次(&C)
+    "OLCDIR\t\x96\xDA\x8E\x9F\x82\xCC\x8D\x58\x90\x56\x28\x26\x44\x29\n"  // 目次の更新(&D)
+    "--\n"
+    "MAIN\t\x96\x7B\x95\xB6\x28\x26\x4D\x29\n"  // 本文(&M)
+    "--\n"
+    "INDEX\t\x8D\xF5\x88\xF8\x28\x26\x49\x29\n"  // 索引(&I)
+    "IDXFLA\t\x8D\xF5\x88\xF8\x82\xCC\x8D\x58\x90\x56\x28\x26\x4F\x29\n"  // 索引の更新(&O)
+    "IDXLST\t\x8D\xF5\x88\xF8\x82\xCC\x8B\x40\x8A\x42\x8D\xEC\x90\xAC\x81\x69\x90\x94\x95\xAA\x91\xD2\x82\xBF\x81\x6A\n"  // 索引の機械作成（数分待ち）
+    "--\n"
+    "NOTE\t\x94\xF5\x96\x59\x98\x5E\x28\x26\x4E\x29\n"  // 備忘録(&N)
+    "FOOTER\t\x89\x9C\x95\x74\x28\x26\x45\x29\n"  // 奥付(&E)
+    "PDFIMG\t\x90\x7D\x94\xC5\x82\xCC\x88\xEA\x97\x97\x28\x26\x42\x29\x2E\x2E\x2E\n"  // 図版の一覧(&B)...
+    "FONPDF\t\x83\x74\x83\x48\x83\x93\x83\x67\x82\xCC\x8D\x58\x90\x56\x28\x26\x46\x29\n"  // フォントの更新(&F)
+    "--\n"
+    "EDSTR\n"
+    "EDAREA\n"
+    "CHARRV\n"
+    "BITMAP\n"
+    "OBJADD\n"
+    "OBJCLA\n"
+    "OBJDEL\n";
+// QK形式のPDFファイルに変換しますか?
+const char* const kConvertAsk = "\x51\x4B\x8C\x60\x8E\xAE\x82\xCC\x50\x44\x46\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x3F";
+// クリップボードにイメージデータがありません。
+const char* const kNoImage = "\x83\x4E\x83\x8A\x83\x62\x83\x76\x83\x7B\x81\x5B\x83\x68\x82\xC9\x83\x43\x83\x81\x81\x5B\x83\x57\x83\x66\x81\x5B\x83\x5E\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42\n";
+
+// Another program's PDF becomes one revision of the own dialect in the same text.
+void convert_foreign_pdf(HVIEW v) {
+    HTEXT t = v->text;
+    HTEXT r = pdf_read(t);
+    if (!r) return;
+    vcmd_open_file(t, r, VLF_FROMTEXT);
+    text_free(r);
+    t->dockind = PDF_DOCKIND;
+    t->lfmode = 1;
+    // Out of browse mode: the text's read-only views and the view's decoded display.
+    tobj_propsetint(t, 846328, 0);
+    view_set_info(v, 846328, 0);
+    view_set_info(v, 136704049, 0);
+    pdf_attach(t, 1);
+    view_reload(v);
+}
+
+}  // namespace
+
+void pdf_book_menu(HVIEW v) {
+    HTEXT t = v->text;
+    if (!t->pdf || !pdf_has_own_header(t)) {
+        if (msgbox(0x101, "%s", kConvertAsk) == 6) convert_foreign_pdf(v);
+        return;
+    }
+    HTEXT m = text_newstr(kBookMenu);
+    if (!m) return;
+    const uint32_t id = uint32_t(menu_popup(m, v->hwnd, 0));
+    text_free(m);
+    switch (id) {
+    case 0: return;
+    case 136998916: win_trace_show("%s", kNoImage); return;
+    case 8610066:
+    case 194906110:
+    case 309119509:
+    case 910819876:
+    case 910822753:
+    case 910823808: pdf_object_command(v, id); return;
+    default: pdf_auto_index(v, id); return;
+    }
 }

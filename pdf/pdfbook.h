@@ -34,6 +34,8 @@ enum : uint32_t { FIG_DELETE = 250829861, FIG_COPY = 160009, FIG_PROP = 770380, 
 // A book command on the view's PDF text: 1 for FONPDF and PDFIMG, 0 otherwise and without a
 // PDF state.
 int pdf_auto_index(HVIEW v, uint32_t id);
+// The book menu of a PDF text; another program's PDF is first offered for conversion.
+void pdf_book_menu(HVIEW v);
 // The name shown for a section kind; null for NOTE and unknown kinds.
 const char* pdf_section_name(uint32_t kind);
 // Opens the section (made empty when missing); 1 when its range is open.

@@ -1,6 +1,4 @@
-// Figures of PDF documents, the JPEG size probe, the copy of the figure under the caret, and the
-// mapping between screen faces and the PDF font slots with the widths of the proportional
-// standard fonts.
+// Figures of PDF documents, the JPEG size probe and the copy of the figure under the caret.
 #pragma once
 #include <cstdint>
 
@@ -53,20 +51,3 @@ int pdf_copy_figure(HVIEW v);
 // Clipboard bitmaps are not offered on this platform: both answer 0.
 int pdf_clipboard_put_bitmap(HBITMAP bm);
 int pdf_bitmap_from_clipboard(HVIEW v, uint32_t id);
-
-// ---- Faces and font slots ----
-// The style flag of font_* calls that asks for the Latin standard fonts.
-constexpr uint32_t PDF_FACE_LATIN = 0x40000;
-// The slot (247411000 + n) a screen face maps to; a leading "@" is skipped.
-uint32_t pdf_font_slot(const char* face, uint32_t flags);
-// The screen face of the slot the face maps to.
-const char* pdf_font_face(const char* face, uint32_t flags);
-// The screen face of a PDF font name; null stays null, unknown names are kept.
-const char* pdf_font_screen_face(const char* name);
-// 256 for the bold slots, 1024 for the italic and oblique ones, else 0.
-uint32_t pdf_font_style_bits(uint32_t slot);
-// 84 ('T') for the Japanese slots 20-25, else 73 ('I').
-int pdf_font_kind(uint32_t slot);
-// The 96 widths of the characters 32-127 in 1/330 of the size: Times-Roman and Times-Italic,
-// the three Helvetica slots; null for every other slot.
-const uint16_t* pdf_font_widths(uint32_t slot);

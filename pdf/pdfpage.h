@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "view/pdfroads.h"  // PDFL_ flags
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
@@ -12,14 +14,6 @@ typedef tagDIZARO* HVIEW;
 struct tagBITMAP;
 typedef tagBITMAP* HBITMAP;
 
-// Flags of pdf_draw_line.
-enum : uint32_t {
-    PDFL_HEAVY = 0x01,    // 1.5 pt
-    PDFL_THIN = 0x02,     // 0.5 pt
-    PDFL_DASH = 0x10,     // "[6] 0 d"
-    PDFL_DOT = 0x20,      // "[2] 0 d"
-    PDFL_FLAT = 0x100,    // horizontal coordinates even in vertical writing
-};
 // Keys of the image attributes record.
 enum : uint32_t {
     PDFA_OBJECT = 439426,      // object of an image stored in a PDF document, 0 none

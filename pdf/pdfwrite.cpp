@@ -100,17 +100,6 @@ void scratch_string(PDFDOC* d, int a, int b, bool single) {
 
 }  // namespace
 
-int32_t pdf_char_width(const FONTMETRICS* m, uint32_t unit) {
-    if (!m) return 0;
-    const int32_t em = em_of(m);
-    if (unit >= 128) {
-        if ((unit >= 0x300 && unit <= 0x36F) || (unit >= 0xFF61 && unit <= 0xFF9F)) return em / 2;
-        return em;
-    }
-    if (unit >= 32 && m->presetbytes) return m->widths[unit - 32];
-    return m->halfwidth ? m->halfwidth : em / 2;
-}
-
 FONTMETRICS* pdf_font_metrics(HTEXT doc, int32_t fontid, int32_t size) {
     PDFDOC* d = doc_of(doc);
     if (!d) return nullptr;

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "view/pdfroads.h"  // PDFT_ flags
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
@@ -21,12 +23,6 @@ enum : uint32_t {
     PDFR_BOLD = 0x010,      // a bold view font over a font slot without a bold face: stroked too
     PDFR_ITALIC = 0x020,    // an italic view font over a slot without one: the glyphs slanted
     PDFR_SINGLE = 0x100,    // every unit is below 128
-};
-
-// Flags of pdf_text_out.
-enum : int {
-    PDFT_MEASURE = 0x02,   // measure only
-    PDFT_ABSOLUTE = 0x04,  // no top offset
 };
 
 // Bits of PDFDOC::flags the writer reads.
@@ -51,10 +47,6 @@ void pdf_begin_text(HTEXT doc, int close);
 FONTMETRICS* pdf_font_metrics(HTEXT doc, int32_t fontid, int32_t size);
 // Frees the document's metrics cache.
 void pdf_font_metrics_free(PDFDOC* d);
-// The advance of a UTF-16 unit in device units: the em at 128 and above (half for combining
-// marks U+0300-U+036F and half-width forms U+FF61-U+FF9F), below 128 the width table, 60 % for
-// Courier, else half an em.
-int32_t pdf_char_width(const FONTMETRICS* m, uint32_t unit);
 // The page size of the view in device units.
 int32_t pdf_page_width(HVIEW v);
 int32_t pdf_page_height(HVIEW v);

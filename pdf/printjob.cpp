@@ -26,7 +26,7 @@
 #include "pdf/pdfpage.h"
 #include "pdf/pdfstr.h"
 #include "pdf/printprev.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
 #include "text/textadd.h"

@@ -14,7 +14,7 @@
 #include "host/winmsg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "pdf/pdfwrite.h"
 #include "text/text.h"
 #include "ui/statmsg.h"

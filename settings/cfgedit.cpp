@@ -1,7 +1,7 @@
 #include "settings/cfgedit.h"
 
 #include "frame/progroads.h"
-#include "pdf/printprev.h"
+#include "view/pdfroads.h"
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -27,7 +27,6 @@
 #include "markup/heading.h"
 #include "settings/cfglist.h"
 #include "settings/cfgrules.h"
-#include "pdf/pdf.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgsys.h"
@@ -422,7 +421,7 @@ void release_preview(HVIEW v) {
 
 std::string title_of(HTEXT set, HTEXT record, uint32_t kind) {
     std::string title = line_of(tobj_getstr(set, CFGSET_TITLE));
-    if (HVIEW v = bound_view(set); v && v->text && pdf_has_main_text(v->text)) {
+    if (HVIEW v = bound_view(set); v && v->text && text_road_or(0, pdf_roads.has_main_text, v->text)) {
         // The document's book-section kind has no name until PDF documents exist.
     }
     if (kind != CFGKIND_SEARCH) {
@@ -463,7 +462,8 @@ void add_print_preview(HWND pane) {
     if (!box) return;
     view_set_info(box, kPreviewProp, kPreviewValue);
     view_set_info(box, kPreviewHeight, 3 * view_line_height(box));
-    if (HVIEW page = view_create(box->text, box->hwnd, kStylePage, CFGEDIT_ID_PAGE, 0)) print_toggle_preview(page);
+    if (HVIEW page = view_create(box->text, box->hwnd, kStylePage, CFGEDIT_ID_PAGE, 0))
+        text_road(pdf_roads.toggle_preview, page);
 }
 
 void close_panels() {

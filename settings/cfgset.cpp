@@ -1,6 +1,6 @@
 // Settings sets: the kinds table, the set object and its messages, loading a kind's file
 // with its version check and factory fill, and the lookups of one record.
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "settings/cfgset.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The styles of a view: the style-choice record's keys, finding and choosing a style,
 // embedded styles in their stored attribute form, copying styles to and from a document's
 // stored state, and the broadcast of changed records.
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "settings/cfgstyle.h"
 
 #include <cstring>
@@ -20,8 +20,7 @@
 #include "markup/styleview.h"
 #include "markup/synset.h"
 #include "markup/textstyle.h"
-#include "pdf/pdf.h"
-#include "pdf/pdfstr.h"
+#include "view/pdfroads.h"
 #include "ui/framenew.h"
 #include "frame/sidepane.h"
 #include "ui/propdlg.h"
@@ -83,7 +82,7 @@ uint32_t kind_of(HTEXT set) { return set ? static_cast<uint32_t>(tobj_getint(set
 HVIEW view_of(HTEXT set) { return set ? static_cast<HVIEW>(tobj_getptr(set, CFGSET_VIEW)) : nullptr; }
 bool is_style_kind(uint32_t kind) { return keys_of(kind) != nullptr; }
 
-bool pdf_main(HVIEW v) { return v && v->text && pdf_has_main_text(v->text); }
+bool pdf_main(HVIEW v) { return v && v->text && text_road_or(0, pdf_roads.has_main_text, v->text); }
 
 bool same_id(HTEXT rec, const RECID* id) {
     RECID got{};
@@ -257,7 +256,7 @@ uint32_t cfg_style_key(HVIEW view, uint32_t kind, int embedded, uint32_t variant
 }
 
 uint32_t cfg_style_key_view(HVIEW view, uint32_t kind, int embedded) {
-    uint32_t variant = view && view->text ? pdf_variant(view->text) : 0;
+    uint32_t variant = view && view->text ? text_road_or(0, pdf_roads.variant, view->text) : 0;
     return cfg_style_key(view, kind, embedded, variant);
 }
 
@@ -283,7 +282,7 @@ RECID* cfg_style_id(HVIEW view, uint32_t kind, RECID* out) {
 RECID* cfg_style_set(HVIEW view, uint32_t kind, RECID* id) {
     if (!view || !id || !view->stylechoice) return nullptr;
     if (kind == CFGKIND_FILE && (view->options1 & OPT_FIXEDSTYLES)) return nullptr;
-    uint32_t vkey = pdf_main(view) ? cfg_embedded_key(view, kind, pdf_variant(view->text)) : 0;
+    uint32_t vkey = pdf_main(view) ? cfg_embedded_key(view, kind, text_road_or(0, pdf_roads.variant, view->text)) : 0;
     if (vkey) {
         RECID emb;
         cfg_embedded_id(&emb, kind);
@@ -294,7 +293,7 @@ RECID* cfg_style_set(HVIEW view, uint32_t kind, RECID* id) {
                 text_free(rec);
             }
             text_free(set);
-            pdf_save_settings(view, view->text);
+            text_road(pdf_roads.save_settings, view, view->text);
             *id = emb;
         }
         return id;
@@ -328,7 +327,7 @@ HTEXT cfg_embedded_build(HTEXT set, uint32_t key, uint32_t kind) {
     if (v->text && v->text->formatmode == 1)
         found = stored_value(v->text, key, true, &p, &n);
     else if (pdf_main(v))
-        found = stored_value(pdf_read_sys_stream(v->text), key, false, &p, &n);
+        found = stored_value(text_road_or(nullptr, pdf_roads.read_sys_stream, v->text), key, false, &p, &n);
     else
         found = stored_value(v->stylechoice, key, false, &p, &n);
 
@@ -379,7 +378,7 @@ int cfg_embed_save(HTEXT set, HTEXT record) {
     HVIEW v = view_of(set);
     if (kind == kind_of(set) && v && v->stylechoice) {
         cfg_embed_store(set, record, v->stylechoice, 0);
-        if (pdf_main(v)) pdf_save_settings(v, v->text);
+        if (pdf_main(v)) text_road(pdf_roads.save_settings, v, v->text);
     }
     return 1;
 }

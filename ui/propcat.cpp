@@ -11,7 +11,7 @@
 #include "text/recfield.h"
 #include "text/strfield.h"
 #include "settings/cfgres.h"
-#include "pdf/pdf.h"
+#include "view/pdfroads.h"
 #include "settings/cfgset.h"
 #include "text/text.h"
 #include "text/textstr.h"
@@ -293,7 +293,7 @@ bool is_markdown(HVIEW v) { return v && v->text && v->text->dockind == kMarkdown
 
 bool shows_book(HTEXT set) {
     HVIEW v = set ? static_cast<HVIEW>(tobj_getptr(set, CFGSET_VIEW)) : nullptr;
-    return v && v->text && pdf_has_main_text(v->text);
+    return v && v->text && text_road_or(0, pdf_roads.has_main_text, v->text);
 }
 
 // A string property reads as the rest of the set's fields: its first line is the value.

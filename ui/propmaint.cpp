@@ -1,6 +1,6 @@
 #include "ui/propmaint.h"
 
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>

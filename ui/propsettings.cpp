@@ -1,7 +1,7 @@
 #include "ui/propsettings.h"
 
 #include "frame/progroads.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -15,8 +15,7 @@
 #include "settings/cfg.h"
 #include "settings/cfgedit.h"
 #include "settings/cfgres.h"
-#include "pdf/pdf.h"
-#include "pdf/pdfstr.h"
+#include "view/pdfroads.h"
 #include "settings/cfgset.h"
 #include "settings/cfgstyle.h"
 #include "text/format.h"
@@ -81,7 +80,7 @@ HTEXT record_of_line(HVIEW v, const std::string& line) {
 
 HVIEW view_of(HTEXT record) { return record ? static_cast<HVIEW>(tobj_getptr(record, CFGSET_VIEW)) : nullptr; }
 
-bool book_view(HVIEW v) { return v && v->text && pdf_has_main_text(v->text); }
+bool book_view(HVIEW v) { return v && v->text && text_road_or(0, pdf_roads.has_main_text, v->text); }
 
 std::string u8(const char* s) { return cfg_u8(s); }
 
@@ -191,7 +190,7 @@ void common_to_sections(HVIEW v, const Item& it, uint32_t cmd) {
     const std::string q = u8("現在の%cs「%ns」の設定を、表紙～奥付で共通にしますか？");
     if (msgbox_yesno(q.c_str(), name.c_str(), label.c_str(), int(label.size())) != 6) return;
     const uint32_t kind = uint32_t(tobj_getint(set, CFGSET_KIND));
-    const uint32_t shown = pdf_variant(doc->text);
+    const uint32_t shown = text_road_or(0, pdf_roads.variant, doc->text);
     HTEXT current = prop_current_record(set);
     for (uint32_t section : kSections) {
         if (section == shown) continue;
@@ -199,7 +198,7 @@ void common_to_sections(HVIEW v, const Item& it, uint32_t cmd) {
         if (!key || !doc->stylechoice) continue;
         if ((cmd == PSCOPE_BOOKALL || !rec_has(doc->stylechoice, key)) && current) {
             cfg_rec_copy_into(set, current, doc->stylechoice, key, 0);
-            pdf_save_settings(doc, doc->text);
+            text_road(pdf_roads.save_settings, doc, doc->text);
         }
         if (cmd == PSCOPE_BOOKITEM) {
             if (HTEXT r = cfg_embedded_build(set, key, kind)) {
@@ -209,7 +208,7 @@ void common_to_sections(HVIEW v, const Item& it, uint32_t cmd) {
             }
         }
     }
-    pdf_save_settings(doc, doc->text);
+    text_road(pdf_roads.save_settings, doc, doc->text);
 }
 
 }  // namespace
@@ -297,7 +296,8 @@ int prop_style_pick(HVIEW view, HTEXT set, HTEXT prop_record, HTEXT list) {
     if (!rec) return 1;
     prop_post_cmd(view, PROPEV_STYLE);
     HVIEW doc = view_of(prop_record);
-    if (doc && doc->text && pdf_has_main_text(doc->text) && set && cfg_embedded_id_set(set, &embedded)) {
+    if (doc && doc->text && text_road_or(0, pdf_roads.has_main_text, doc->text) && set &&
+        cfg_embedded_id_set(set, &embedded)) {
         const uint32_t kind = uint32_t(tobj_getint(set, CFGSET_KIND));
         const uint32_t key = cfg_style_key_view(doc, kind, 1);
         RECID stored{};

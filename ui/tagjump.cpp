@@ -14,7 +14,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/synlink.h"
-#include "pdf/pdf.h"
+#include "view/pdfroads.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"
 #include "text/format.h"
@@ -242,7 +242,7 @@ int pdf_jump(HTEXT t, int64_t cur) {
     const std::string line = line_at(t, cur);
     const int64_t keep = text_getcur(t);
     text_setcur(t, cur);
-    const int64_t entry = pdf_xref_entry_offset(t);
+    const int64_t entry = text_road_or(-1, pdf_roads.xref_entry_offset, t);
     text_setcur(t, keep);
     if (entry >= 0) return jump_in_text(t, entry);
     if (line.empty() || !is_digit(line[0])) return 0;

@@ -11,7 +11,7 @@
 #include "text/recfield.h"
 #include "host/gdi.h"
 #include "host/textout.h"
-#include "pdf/pdfimg.h"
+#include "view/fontslot.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "text/text.h"

@@ -7,8 +7,7 @@
 #include "base/mem.h"
 #include "host/gdi.h"
 #include "host/textout.h"
-#include "pdf/pdfimg.h"
-#include "pdf/pdfwrite.h"
+#include "view/fontslot.h"
 #include "view/dizaro.h"
 #include "view/font.h"
 

@@ -22,7 +22,7 @@
 #include "host/textout.h"
 #include "markup/tagrec.h"
 #include "markup/heading.h"
-#include "pdf/pdf.h"
+#include "text/services.h"
 #include "view/font.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -99,7 +99,7 @@ struct Build {
 
     Build(HVIEW view, int64_t phys, int64_t first, int64_t count) : v(view), t(view->text), p(phys), next(first) {
         // (A restriction set for a command's span alone, with neither, leaves the rows as they are.)
-        ranged = t->restricted && (t->markstart != t->markend || (t->pdf && pdf_edit_region(t, nullptr, nullptr)));
+        ranged = t->restricted && (t->markstart != t->markend || (t->pdf && svc_pdf_edit_region(t, nullptr, nullptr)));
         re = layout_text_end(t);
         rs = ranged ? std::clamp<int64_t>(text_rangestart(t), 0, re) : 0;
         lognum = count < 0;
@@ -584,7 +584,7 @@ void Build::end_of_text() {
     bool ended = !last || (last->flags & DLF_EOL);
     // Before the text's end the final row stands where typing stays inside the range: an open
     // PDF section takes what is inserted at its end, a narrowed part's end mark does not.
-    if (ranged && re < text_len(t) && !(t->pdf && pdf_edit_region(t, nullptr, nullptr))) ended = false;
+    if (ranged && re < text_len(t) && !(t->pdf && svc_pdf_edit_region(t, nullptr, nullptr))) ended = false;
     if (uint32_t(v->kind) == VIEWKIND_DIARY) {
         std::vector<DISPLINE> days;
         layout_diary_fill(v, &days);

@@ -17,8 +17,7 @@
 #include "draw/drawline.h"
 #include "host/gdi.h"
 #include "host/geom.h"
-#include "pdf/pdfimg.h"
-#include "pdf/pdf.h"
+#include "view/pdfroads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -513,14 +512,14 @@ int view_load_bitmap(HVIEW v, int64_t partstart, int64_t bodystart, int64_t part
         set_image_state(v, 1);
         if (t->recform) {
             v->viewbitmap = layout_text_bitmap(t, rec_bodypos(t), text_len(t));
-        } else if (pdf_has_main_text(t)) {
+        } else if (text_road_or(0, pdf_roads.has_main_text, t)) {
             // The image the view's settings name, read by the PDF reader.
             HTEXT request = text_new();
             if (request) {
                 const char* name = v->dispset ? rec_gethdrtext(v->dispset, kPdfImageSetting) : nullptr;
                 if (name) rec_sethdrtext(request, kPdfImageName, name);
                 rec_setint(request, kPdfImageWhole, 1);
-                v->viewbitmap = pdf_getbitmap(v, t, request);
+                v->viewbitmap = text_road_or(nullptr, pdf_roads.getbitmap, v, t, request);
                 text_free(request);
             }
         } else {

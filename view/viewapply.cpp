@@ -21,7 +21,7 @@
 #include "host/winview.h"
 #include "host/wnd.h"
 #include "markup/fnote.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "markup/styletype.h"
 #include "markup/styleview.h"
 #include "markup/synrule.h"

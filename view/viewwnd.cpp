@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "frame/keytab.h"
-#include "pdf/printset.h"
 #include "edit/searchroads.h"
 #include "ui/olpane.h"
 #include "view/ovw.h"
 #include "draw/htmlview.h"
+#include "settings/printset.h"
 #include "base/mem.h"
 #include "edit/filter.h"
 #include "edit/paramode.h"

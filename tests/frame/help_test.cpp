@@ -24,7 +24,7 @@
 #include "frame/helplink.h"
 #include "frame/msgframe.h"
 #include "host/key.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"

@@ -7,7 +7,7 @@
 #include "pdf/pdf.h"
 #include "pdf/pdfbook.h"
 #include "pdf/pdfdev.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "view/dizaro.h"
 #include "pdf/pdfdict.h"
 #include "pdf/pdfstr.h"

@@ -12,7 +12,7 @@
 #include "pdf/pdfexport.h"
 #include "pdf/pdfstr.h"
 #include "pdf/printjob.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "search/toc.h"
 #include "text/recfield.h"
 #include "pdftestutil.h"

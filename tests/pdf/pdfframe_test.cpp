@@ -26,6 +26,7 @@
 #include "text/save.h"
 #include "text/text.h"
 #include "text/tobj.h"
+#include "text/tobjprop.h"
 #include "text/undo.h"
 #include "ui/proplist.h"
 #include "ui/propstyle.h"
@@ -323,6 +324,26 @@ TEST_F(PdfFrame, ARestrictedViewShowsAndEditsOnlyItsRange) {
     std::string rest = inside;
     rest.erase(std::remove(rest.begin(), rest.end(), 'Z'), rest.end());
     EXPECT_EQ(rest, "two\nthree\n") << saved;
+}
+
+// Without the feature (a build that leaves PDF out) a document of the own dialect opens as a
+// PDF of another program: its bytes whole and read-only, no PDF state, no main text.
+TEST_F(PdfFrame, WithoutTheFeatureADocumentOpensAsItsBytesForViewing) {
+    const std::string a = (root / "a.pdf").string();
+    HTEXT made = text_newdoc();
+    ASSERT_EQ(tobj_command(made, TC_PDF), 1);
+    ASSERT_EQ(text_saveas(made, a.c_str()), 1);
+    const int64_t size = text_len(made);
+    text_free(made);
+    const PDFROADS kept = pdf_roads;
+    pdf_roads = PDFROADS{};
+    HVIEW v = view_of(open_in(nullptr, a));
+    pdf_roads = kept;
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->text->pdf, nullptr);
+    EXPECT_EQ(v->text->restricted, 0u);
+    EXPECT_EQ(text_len(v->text), size);
+    EXPECT_EQ(tobj_propgetint(v->text, 846328), 1) << "opened for viewing";
 }
 
 }  // namespace

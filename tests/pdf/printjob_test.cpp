@@ -12,7 +12,7 @@
 #include "host/msg.h"
 #include "edit/vcmdexec.h"
 #include "pdf/printjob.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "pdftestutil.h"
 #include "printfixture.h"
 #include "settings/cfgsys.h"

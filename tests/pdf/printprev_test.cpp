@@ -20,7 +20,7 @@
 #include "pdf/printprev.h"
 #include "platform/headless.h"
 #include "ui/window.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "text/text.h"
 #include "printfixture.h"
 #include "view/dizaro.h"

@@ -26,7 +26,7 @@
 #include "markup/styletype.h"
 #include "markup/synrule.h"
 #include "markup/cond.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "settings/cfgprefsdlg.h"
 #include "settings/cfgrules.h"
 #include "settings/cfgset.h"

@@ -9,7 +9,7 @@
 #include "frame/framelist.h"
 #include "frame/framequery.h"
 #include "host/winmsg.h"
-#include "pdf/printset.h"
+#include "settings/printset.h"
 #include "text/text.h"
 #include "printfixture.h"
 #include "ui/proplist.h"

@@ -1,4 +1,4 @@
-#include "pdf/printset.h"
+#include "settings/printset.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,10 +24,10 @@
 #include "text/tobj.h"
 #include "text/tobjprot.h"
 #include "host/msg.h"
-#include "pdf/pdf.h"
 #include "ui/proplist.h"
 #include "view/dizaro.h"
 #include "view/font.h"
+#include "view/pdfroads.h"
 #include "view/viewapply.h"
 #include "view/viewwnd.h"
 
@@ -382,8 +382,9 @@ void paper_fields(HVIEW list, uint32_t kind_id, uint32_t w_id, uint32_t h_id) {
 bool is_book_body(HTEXT set) {
     HVIEW v = static_cast<HVIEW>(tobj_getptr(set, CFGSET_VIEW));
     HTEXT t = v ? v->text : nullptr;
-    if (!t || !t->pdf || !t->pdf->maintext) return true;
-    return t->pdf->sectkind == 0 || uint32_t(t->pdf->sectkind) == 608162;
+    if (!t || !t->pdf || !text_road_or(0, pdf_roads.has_main_text, t)) return true;
+    const uint32_t kind = text_road_or(0, pdf_roads.section_kind, t);
+    return kind == 0 || kind == 608162;
 }
 
 void enabling(HVIEW list, HTEXT set) {

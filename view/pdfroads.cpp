@@ -1,0 +1,3 @@
+#include "view/pdfroads.h"
+
+PDFROADS pdf_roads{};
