@@ -41,7 +41,7 @@
 #include "host/shell.h"
 #include "host/sound.h"
 #include "host/winmsg.h"
-#include "html/htmltag.h"
+#include "markup/htmltag.h"
 #include "html/doctype.h"
 #include "html/html.h"
 #include "html/htmlcmd.h"
@@ -456,12 +456,10 @@ void search_roads_set() {
     search_list_text_new = ime_new_listtext;
 }
 
-// ---- search: the heading reader's notations of other features ----
-// The editor's heading reader (markup/heading) finds an RSS text's headings by HTML's tag names
-// (html) and a PDF source's by PDF's object heads (pdf).
+// ---- pdf: the heading reader's notation of PDF sources ----
+// The editor's heading reader (markup/heading) finds a PDF source's headings by PDF's object heads.
 void heading_roads_set() {
-    heading_roads.tag_is = html_tag_is;  // html
-    heading_roads.pdf_obj = pdf_match_obj;  // pdf
+    heading_roads.pdf_obj = pdf_match_obj;
 }
 
 // ---- search, overview and outline: the overview's bulk edit, the outline pane's commands ----

@@ -493,16 +493,15 @@ int outline_html_level(const char* s) {
 }
 
 int outline_rss_level(const char* s) {
-    const auto tag_is = heading_roads.tag_is;
-    if (!s || *s != '<' || !tag_is) return 0;
-    if (tag_is(s, "item", nullptr) == 1 || tag_is(s, "channel", nullptr) == 1) return 1;
-    if (tag_is(s, "link", nullptr) == 1) return 2;
-    if (tag_is(s, "description", nullptr) == 1) {
+    if (!s || *s != '<') return 0;
+    if (html_tag_is(s, "item", nullptr) == 1 || html_tag_is(s, "channel", nullptr) == 1) return 1;
+    if (html_tag_is(s, "link", nullptr) == 1) return 2;
+    if (html_tag_is(s, "description", nullptr) == 1) {
         int n = html_tag_len(s);
         return n >= 2 && s[n - 2] == '/' ? 2 : 3;
     }
     for (const char* name : {"dc:creator", "dc:date", "dc:subject"})
-        if (tag_is(s, name, nullptr) == 1) return 2;
+        if (html_tag_is(s, name, nullptr) == 1) return 2;
     return 0;
 }
 

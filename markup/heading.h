@@ -50,12 +50,9 @@ enum : uint8_t {
     TEXTK_NOHEADLIST = 101,
 };
 
-// What the heading reader asks of the features that know two of the notations it reads, set
-// once at start-up (app/roads.cpp). Unset, each gives the answer beside it.
+// What the heading reader asks of the feature that knows one of the notations it reads, set
+// once at start-up (app/roads.cpp). Unset, it gives the answer beside it.
 struct HEADINGROADS {
-    // HTML: at "<" or after it, 1 when the tag opens with name, 2 when it closes it, else 0.
-    // (0: an RSS text has no headings)
-    int (*tag_is)(const char* p, const char* name, int* namelen);
     // PDF: the length of an object head ("1 0 obj") that [p, end) begins with, else 0.
     // (0: a PDF source's headings are its "xref" and "trailer" lines)
     int (*pdf_obj)(const char* p, const char* end);

@@ -363,9 +363,9 @@ TEST_F(Heading, SmallReaders) {
     EXPECT_EQ(pdf_match_obj("1 0 obj", nullptr), 0);
 }
 
-// Unset, the roads to HTML and PDF leave an RSS text without headings and a PDF source with only
-// its "xref" and "trailer" lines; the other kinds do not ask them.
-TEST_F(Heading, WithoutTheHtmlAndPdfRoads) {
+// Unset, the road to PDF leaves a PDF source with only its "xref" and "trailer" lines; the other
+// kinds do not ask it.
+TEST_F(Heading, WithoutThePdfRoad) {
     struct Unset {
         const HEADINGROADS saved = heading_roads;
         Unset() { heading_roads = {}; }
@@ -375,7 +375,7 @@ TEST_F(Heading, WithoutTheHtmlAndPdfRoads) {
         ::Setup setup;
         const char* bytes;
         int level;
-    } cases[] = {{kRss, "<item>x</item>\n", 0}, {kRss, "<dc:date>2026</dc:date>\n", 0},
+    } cases[] = {{kRss, "<item>x</item>\n", 1}, {kRss, "<dc:date>2026</dc:date>\n", 2},
                  {kPdf, "12 0 obj\n<<>>", 0}, {kPdf, "xref\n", 2},
                  {kPdf, "trailer<<", 2},      {kHtml, "<h2>t</h2>", 2},
                  {kDots, "..x", 2}};
@@ -384,7 +384,6 @@ TEST_F(Heading, WithoutTheHtmlAndPdfRoads) {
         HEADRANGE r{};
         EXPECT_EQ(outline_heading_level(d.t, d.line(0), &r), c.level) << c.bytes;
     }
-    EXPECT_EQ(outline_rss_level("<item>"), 0);
 }
 
 }  // namespace
