@@ -24,7 +24,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "ime/ime.h"
 #include "search/blkcmd.h"
 #include "search/blkscan.h"
 #include "search/ovw.h"

@@ -6,7 +6,6 @@
 #include "frame/progroads.h"
 #include "html/html.h"
 #include "html/zip.h"
-#include "ime/spell.h"
 #include "pdf/pdfdev.h"
 #include "search/compare.h"
 #include "search/grepobj.h"
@@ -33,7 +32,6 @@ constexpr KINDROW kKinds[] = {
     {TK_EDTOOLS, autosave_obj_new},
     {TK_PROGRAM, [] { return prog_roads.new_object ? prog_roads.new_object() : nullptr; }},
     {TK_SEARCHCOND, search_script_new},
-    {TK_PROOF, proof_spell_new},
 };
 
 // The kinds the features register at start-up.
