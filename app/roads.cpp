@@ -51,6 +51,7 @@
 #include "ime/imemarkup.h"
 #include "ime/imeruby.h"
 #include "ime/imeseg.h"
+#include "ime/qinroads.h"
 #include "ime/roma.h"
 #include "ime/spell.h"
 #include "ime/wcache.h"
@@ -91,6 +92,7 @@
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "smart/qin.h"
+#include "smart/qinsort.h"
 #include "text/roads.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -443,6 +445,15 @@ void ime_roads_set() {
     r.apply_options = ime_apply_options;
     r.roma_rules_free = ime_roma_rules_free;
     r.dump_para = ime_dump_para;
+    // smart: the completion popup and the candidate list lines (smart/qin.h, smart/qinline.h,
+    // smart/qinsort.h).
+    QINROADS& q = qin_roads;
+    q.popup = [] { return qin_pop.popup; };
+    q.keep_open = [] { return (qin_options() & QINO_KEEPOPEN) ? 1 : 0; };
+    q.sort_candidates = [](HTEXT list) { qin_sort_candidates(list, QIN_SORT_IME); };
+    q.tag_int = qin_tag_int;
+    q.set_tag_int = qin_set_tag_int;
+    q.candidate_of = qin_candidate_of;
 }
 
 // ---- What the window-system emulation asks of the layers above it ----
