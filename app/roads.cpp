@@ -397,7 +397,8 @@ void markdown_roads_set() {
 // of a paragraph the text core and the renderer read; the spelling object. Commands it takes:
 // the word lists (1080079, 39146401, 1398168261, 1409443683), reconversion (30478505), the
 // folder text and user dictionary (991913, 383892932, 1234824500, 1235509673) and conversion
-// (15729682). The host hands it each view command first.
+// (15729682). The host's caret blink ends a composition when the system's input source left
+// kana.
 void ime_roads_set() {
     text_roads.para_analysis = ime_para_analysis;
     text_roads.segment_at = ime_segment_at;
