@@ -54,6 +54,21 @@
 #include "html/zipdlg.h"
 #include "ime/ime.h"
 #include "ime/imepool.h"
+#include "ime/comp.h"
+#include "ime/imecmd.h"
+#include "ime/imedic.h"
+#include "ime/imefolder.h"
+#include "ime/imeidle.h"
+#include "ime/imekana.h"
+#include "ime/imekeys.h"
+#include "ime/imemarkup.h"
+#include "ime/imeruby.h"
+#include "ime/imeseg.h"
+#include "ime/qinroads.h"
+#include "ime/roma.h"
+#include "ime/spell.h"
+#include "ime/wcache.h"
+#include "ime/wordlist.h"
 #include "macro/mpexec.h"
 #include "macro/prog.h"
 #include "macro/progreg.h"
@@ -112,6 +127,7 @@
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
 #include "smart/qin.h"
+#include "smart/qinsort.h"
 #include "text/roads.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -135,6 +151,8 @@
 #include "view/viewkind.h"
 #include "view/viewlist.h"
 #include "view/viewwnd.h"
+#include "view/imeroads.h"
+#include "draw/drawmarks.h"
 
 namespace {
 
@@ -198,8 +216,6 @@ void text_roads_set() {
         return kind != 0;
     };
     r.heading_level = [](HTEXT t, int64_t phys) { return outline_heading_level(t, phys, nullptr); };
-    r.para_analysis = ime_para_analysis;
-    r.segment_at = ime_segment_at;
     r.msgbox_va = msgbox_va;
     r.save_code_dialog = dlg_save_code;
     r.backup_mode = cfg_sys_backupmode;
@@ -254,7 +270,6 @@ void text_roads_set() {
     r.re_search = re_search;
     r.re_tags_shift = re_tags_shift;
     r.mail_release = mbx_own_file_release;
-    r.ime_detach = ime_text_detach;
     r.regex_free = re_free;
     // The completion popup names its list's source text without holding a reference.
     r.text_gone = [](HTEXT t) {
@@ -584,6 +599,72 @@ void pdf_roads_set() {
     frame_object_kind_add(TK_PDF, pdf_device_create);
 }
 
+// ---- ime: the input method (kana conversion, dictionaries, candidates, proofreading) ----
+// The view's keys, messages and timers of a composition, the commands that end or restore it,
+// the readings of analysed words and the dictionaries' upkeep; the word segments and the marks
+// of a paragraph the text core and the renderer read; the spelling object. Commands it takes:
+// the word lists (1080079, 39146401, 1398168261, 1409443683), reconversion (30478505), the
+// folder text and user dictionary (991913, 383892932, 1234824500, 1235509673) and conversion
+// (15729682). The host's caret blink ends a composition when the system's input source left
+// kana.
+void ime_roads_set() {
+    text_roads.para_analysis = ime_para_analysis;
+    text_roads.segment_at = ime_segment_at;
+    text_roads.ime_detach = ime_text_detach;
+    host_roads.ime_command = ime_on_command;
+    draw_segment_source = ime_para_segments;
+    frame_object_kind_add(TK_PROOF, proof_spell_new);
+    vcmd_serve({1080079, 39146401, 1398168261, 1409443683}, ime_word_list_dialog);
+    vcmd_serve({30478505}, [](HVIEW v, uint32_t) {
+        ime_reconvert_here(v);
+        return 1;
+    });
+    vcmd_serve({991913, 383892932, 1234824500, 1235509673}, ime_folder_command);
+    vcmd_serve({15729682}, ime_command);
+    IMEROADS& r = ime_roads;
+    r.key_hook = ime_key_hook;
+    r.kana_key_input = ime_kana_key_input;
+    r.register_dialog = ime_register_dialog;
+    r.reinput_last = ime_reinput_last;
+    r.back_to_reading = ime_back_to_reading;
+    r.candwin_open = [] { return ime_candwin_open; };
+    r.idle_analysis = ime_idle_analysis;
+    r.repost_key = ime_repost_key;
+    r.learn_caret_para = ime_learn_caret_para;
+    r.on_command = ime_on_command;
+    r.command = ime_command;
+    r.restore_typed = ime_restore_typed;
+    r.leave_check = ime_leave_check;
+    r.compose_update = ime_compose_update;
+    r.after_commit = ime_after_commit;
+    r.commit_undone = ime_commit_undone;
+    r.symbol_name = ime_symbol_name;
+    r.popup_close = qin_popup_close;
+    r.romaji_convert = ime_romaji_convert;
+    r.widen_kana = ime_widen_kana;
+    r.reading_text = ime_reading_text;
+    r.ruby_notation = ime_ruby_notation;
+    r.para_markup = ime_para_markup;
+    r.module_init = ime_module_init;
+    r.dic_preload = ime_dic_preload;
+    r.dic_refresh = ime_dic_refresh;
+    r.dic_chain_reset = ime_dic_chain_reset;
+    r.save_changed = ime_save_changed;
+    r.wcache_save = wcache_save;
+    r.apply_options = ime_apply_options;
+    r.roma_rules_free = ime_roma_rules_free;
+    r.dump_para = ime_dump_para;
+    // smart: the completion popup and the candidate list lines (smart/qin.h, smart/qinline.h,
+    // smart/qinsort.h).
+    QINROADS& q = qin_roads;
+    q.popup = [] { return qin_pop.popup; };
+    q.keep_open = [] { return (qin_options() & QINO_KEEPOPEN) ? 1 : 0; };
+    q.sort_candidates = [](HTEXT list) { qin_sort_candidates(list, QIN_SORT_IME); };
+    q.tag_int = qin_tag_int;
+    q.set_tag_int = qin_set_tag_int;
+    q.candidate_of = qin_candidate_of;
+}
+
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
     HOSTROADS& r = host_roads;
@@ -634,7 +715,6 @@ void host_roads_set() {
     r.input_timer_start = view_input_timer_start;
     r.is_field = view_is_field_kind;
     r.invalidate_lines = view_invalidate_lines;
-    r.ime_command = ime_on_command;
     r.status_refresh = vcmd_status_refresh;
     r.commit_typed = key_commit_typed;
     r.notify_control = vcmd_notify_control;
@@ -663,6 +743,7 @@ struct Roads {
         heading_roads_set();
         html_roads_set();
         pdf_roads_set();
+        ime_roads_set();
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};

@@ -18,10 +18,8 @@
 #include "host/ime.h"
 #include "host/textout.h"
 #include "host/wnd.h"
-#include "ime/ime.h"
-#include "ime/imemarkup.h"
-#include "ime/roma.h"
 #include "view/pdfroads.h"
+#include "view/imeroads.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textstr.h"
@@ -29,7 +27,7 @@
 #include "view/displine.h"
 #include "view/font.h"
 
-SEGSOURCE draw_segment_source = ime_para_segments;
+SEGSOURCE draw_segment_source = nullptr;
 
 namespace {
 
@@ -415,7 +413,8 @@ void draw_segment_marks(HVIEW v, int32_t x, int64_t parastart, int64_t pos, DRAW
             } else {
                 if ((flags & SEGF_MARKED) && seg_kind(e) != SEGK_CLAUSE) text_insert(out, "\x81\x96", TI_BYTES | 2);
                 if ((rb & 2) && (flags & SEGF_READING) && seg_readlen(e) && seg_reading_offset(e) && r.pool)
-                    ime_widen_kana(out, r.pool + seg_reading_offset(e), seg_readlen(e), 2);
+                    text_road_or<int64_t>(0, ime_roads.widen_kana, out, r.pool + seg_reading_offset(e), seg_readlen(e),
+                                          2);
             }
             const int64_t n = text_len(out);
             const std::string s = text_bytes(out, 0, n);

@@ -68,7 +68,7 @@ struct VIEWMARKS {
 };
 
 // Where the marks pass takes a paragraph's segment record from (para from 1, its logical start):
-// 1 and *out filled, or 0 for none. The default is the input method's; tests put their own.
+// 1 and *out filled, or 0 for none. The input method sets it at start-up; tests put their own.
 typedef int (*SEGSOURCE)(HVIEW v, int64_t para, int64_t start, SEGRECORD* out);
 extern SEGSOURCE draw_segment_source;
 

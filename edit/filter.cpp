@@ -27,7 +27,7 @@
 #include "host/textout.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "ime/roma.h"
+#include "view/imeroads.h"
 #include "markup/synhl.h"
 #include "text/search.h"
 #include "text/text.h"
@@ -100,7 +100,7 @@ void vcmd_filter_reading(HVIEW v) {
     const char* p = cond.data();
     const char* end = p + cond.size();
     while (p < end) {
-        const char* q = ime_romaji_convert(kana, p, end - p, 0);
+        const char* q = ime_roads.romaji_convert ? ime_roads.romaji_convert(kana, p, end - p, 0) : p;
         converted |= q > p;
         if (q >= end) break;
         int n = std::max(1, std::min(code_charlen(q), int(end - q)));
@@ -108,7 +108,7 @@ void vcmd_filter_reading(HVIEW v) {
         p = q + n;
     }
     HTEXT m = converted ? text_new() : nullptr;
-    if (m) ime_widen_kana(m, text_cstr(kana), text_len(kana), 2);
+    if (m) text_road_or<int64_t>(0, ime_roads.widen_kana, m, text_cstr(kana), text_len(kana), 2);
     text_free(kana);
     v->filtermatch = m;
 }

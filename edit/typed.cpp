@@ -8,7 +8,7 @@
 #include "text/rec.h"
 #include "text/recfield.h"
 #include "draw/draw.h"
-#include "ime/imecmd.h"
+#include "view/imeroads.h"
 #include "view/geom.h"
 #include "draw/drawline.h"
 #include "edit/caret.h"
@@ -571,7 +571,7 @@ void vcmd_insert_typed(HVIEW v, const char* s, int flags) {
         } else {
             view_input_timer_start(v);
             view_keep_line(v, 1);
-            ime_compose_update(v, IMECU_BEFORE);
+            text_road(ime_roads.compose_update, v, IMECU_BEFORE);
         }
     } else if (!(flags & VIT_IME)) {
         view_input_timer_start(v);
@@ -615,7 +615,7 @@ void vcmd_insert_typed(HVIEW v, const char* s, int flags) {
     if (v->nocaret) v->nocaret--;
     if (ownime) {
         if (!skipstate) {
-            ime_compose_update(v, IMECU_AFTER);
+            text_road(ime_roads.compose_update, v, IMECU_AFTER);
             view_keep_line(v, 0);
         }
         view_analysis_timer(v, 0);

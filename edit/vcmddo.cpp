@@ -25,9 +25,9 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "ime/imecmd.h"
 #include "edit/searchroads.h"
 #include "view/ovw.h"
+#include "view/imeroads.h"
 #include "markup/styleview.h"
 #include "settings/prefs.h"
 #include "text/text.h"
@@ -263,7 +263,7 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
         }
     case VDO_EXPAND_CARET: return ovw_expand_cursor(v);
     case VDO_PARA_EVENT:
-        ime_leave_check(v);  // a caret placed outside the composition commits it
+        text_road(ime_roads.leave_check, v);  // a caret placed outside the composition commits it
         vcmd_send_event(v, VEV_PARA_CHANGED, 0);
         return 1;
     case VDO_AS_DISPLAYED: return as_displayed(v);
@@ -291,7 +291,7 @@ int64_t vcmd_do(HVIEW v, uint32_t op, int64_t value) {
         v->caretdisp = int32_t(n);
         return 1;
     }
-    case VDO_IME_ENTER: return ime_restore_typed(v);
+    case VDO_IME_ENTER: return text_road_or(0, ime_roads.restore_typed, v);
     case VDO_KEYMAP: view_keymap_build(v); return 1;
     case VDO_MAIL_TEXT: mail_goto_textpart(v); return 1;
     case VDO_LINE_OFFSET: return line_offset(v, value);

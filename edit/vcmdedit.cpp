@@ -35,8 +35,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "ime/ime.h"
-#include "ime/imecmd.h"
+#include "view/imeroads.h"
 #include "markup/rtcell.h"
 #include "markup/synlink.h"
 #include "markup/tagnote.h"
@@ -176,7 +175,7 @@ bool markdown_text(HVIEW v) { return v->text && v->text->dockind == TEXT_MARKDOW
 // ---- New lines and one-character deletions ----
 
 void newline(HVIEW v, uint32_t id) {
-    if (id == VCMD_LFF && ime_restore_typed(v)) return;
+    if (id == VCMD_LFF && text_road_or(0, ime_roads.restore_typed, v)) return;
     if (rtable_command(v, id) || layout_auto_indent(v, id)) return;
     uint32_t kind = uint32_t(v->kind);
     if (kind == VIEWKIND_OUTLINE || kind == KIND_HEADLIST1 || kind == KIND_HEADLIST2) text_road_or(0, search_roads.outline_command, v, id);
@@ -189,7 +188,7 @@ bool outline_takes(HVIEW v, uint32_t id) {
 }
 
 void backspace(HVIEW v) {
-    if (v->imestate && ime_command(v, VCMD_BS_ID)) return;
+    if (v->imestate && text_road_or(0, ime_roads.command, v, VCMD_BS_ID)) return;
     if (vcmd_filter_typing(v)) {
         // The condition being typed loses its last character; a property list realigns its
         // columns without showing the steps.
@@ -226,11 +225,11 @@ void backspace(HVIEW v) {
     caret_to_text(v);
     if (vcmd_heading_mark_skip(v, 0)) caret_sync(v);
     if (smart_input_on()) view_input_timer_start(v);
-    ime_on_command(v, CMD_IME_BS_DONE);
+    text_road(ime_roads.on_command, v, CMD_IME_BS_DONE);
 }
 
 void delete_forward(HVIEW v) {
-    if (v->imestate && ime_command(v, VCMD_DELETE)) return;
+    if (v->imestate && text_road_or(0, ime_roads.command, v, VCMD_DELETE)) return;
     if (rtable_command(v, VCMD_DELETE) || outline_takes(v, VCMD_DELETE) || !vcmd_can_edit_view(v)) return;
     if (vcmd_multi_begin(v, VCMD_DELETE)) {
         vcmd_multi_apply(v, VCMD_DELETE, nullptr);

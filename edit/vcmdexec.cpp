@@ -31,7 +31,7 @@
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "markup/htmlroads.h"
-#include "ime/ime.h"
+#include "view/imeroads.h"
 #include "markup/fnote.h"
 #include "markup/rtcell.h"
 #include "settings/cfgsys.h"
@@ -310,7 +310,7 @@ uint32_t vcmd_exec(HVIEW v, uint32_t id, int64_t) {
         return 1;
     }
     const uint32_t first = id;
-    ime_on_command(v, id);
+    text_road(ime_roads.on_command, v, id);
     vcmd_begin(v);
     if (v->text) {
         id = remap(v, id);

@@ -43,9 +43,7 @@
 #include "settings/cfgres.h"
 #include "frame/frameload.h"
 #include "edit/searchroads.h"
-#include "ime/ime.h"
-#include "ime/comp.h"
-#include "ime/imecmd.h"
+#include "view/imeroads.h"
 #include "markup/rtcell.h"
 #include "settings/cfgstyle.h"
 #include "text/bk.h"
@@ -145,15 +143,16 @@ void undo(HVIEW v) {
     if (menu_end(0)) return;
     if (v->imestate) {
         // Pending conversion text goes first; the next undo undoes.
-        ime_on_command(v, 0);
+        text_road(ime_roads.on_command, v, 0);
         return;
     }
     if (rtable_command(v, VCMD_UNDO)) return;
-    bool committed = ime_after_commit(v);
-    ime_on_command(v, 0);
+    bool committed = text_road_or(0, ime_roads.after_commit, v);
+    text_road(ime_roads.on_command, v, 0);
     if (undo_step(v, nullptr, 0)) caret_sync(v);
     // The conversion just committed comes back as a converted composition of its reading.
-    if (committed && v->hwnd && ime_commit_undone(v)) PostMessage(v->hwnd, WM_ASYNCNOTIFY, IMECMD_TOGGLE, IMECMD_UNDO);
+    if (committed && v->hwnd && text_road_or(0, ime_roads.commit_undone, v))
+        PostMessage(v->hwnd, WM_ASYNCNOTIFY, IMECMD_TOGGLE, IMECMD_UNDO);
 }
 
 void redo(HVIEW v) {

@@ -22,10 +22,7 @@
 #include "host/panel.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "ime/imecmd.h"
-#include "ime/imefolder.h"
-#include "ime/wordlist.h"
-#include "ime/roma.h"
+#include "view/imeroads.h"
 #include "smart/qinreq.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -36,7 +33,6 @@
 #include "text/word.h"
 #include "frame/setup.h"
 #include "markup/rtcell.h"
-#include "ime/imekana.h"
 #include "markup/notation.h"
 #include "markup/styleview.h"
 #include "markup/tagrec.h"
@@ -108,7 +104,7 @@ void show_char_name(HVIEW v) {
     else if (code == 32) name = "\x8B\xF3\x94\x92";  // 空白
     else if (code == 0x0D0A || code == 13 || code == 10) name = "\x89\xFC\x8D\x73";  // 改行
     else if (code == 0x8140) name = "\x91\x53\x8A\x70\x8B\xF3\x94\x92";  // 全角空白
-    else if (const char* n = ime_symbol_name(code)) name = n;
+    else if (const char* n = text_road_or<const char*>(nullptr, ime_roads.symbol_name, code)) name = n;
     tip_printf("-cur -big -time(5) %ns %s", p, len, name.c_str());
     g_calls += "tip:" + std::string(p, size_t(len)) + " " + name + "\n";
 }
@@ -484,10 +480,10 @@ uint32_t vcmd_prop_tag_item(uint32_t kind) {
 bool vcmd_info_command(HVIEW v, uint32_t id) {
     switch (id) {
     // Input method and smart input
-    case 1080079: case 39146401: case 1398168261: case 1409443683: ime_word_list_dialog(v, id); return true;
-    case 30478505: ime_reconvert_here(v); return true;
-    case 991913: case 383892932: case 1234824500: case 1235509673: ime_folder_command(v, id); return true;
-    case 15729682: ime_command(v, id); return true;
+    case 1080079: case 39146401: case 1398168261: case 1409443683:
+    case 30478505:
+    case 991913: case 383892932: case 1234824500: case 1235509673:
+    case 15729682: vcmd_served(v, id); return true;
     case 30474342: vcmd_complete_word(v, 512); return true;
     case 568789245: qin_cmd_wordpart(v); return true;
     case 568803388: qin_cmd_complete(v); return true;

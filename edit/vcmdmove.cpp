@@ -28,7 +28,6 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "ime/ime.h"
 #include "markup/synhl.h"
 #include "markup/rtcell.h"
 #include "edit/searchroads.h"

@@ -30,9 +30,7 @@
 #include "frame/apptarget.h"
 #include "frame/frameopen.h"
 #include "markup/htmlroads.h"
-#include "ime/ime.h"
-#include "ime/imecmd.h"
-#include "ime/imeruby.h"
+#include "view/imeroads.h"
 #include "smart/ana.h"
 #include "host/focus.h"
 #include "host/msg.h"
@@ -415,7 +413,7 @@ bool has_kanji(const char* p, int64_t n) {
 // ruby with its reading; true when any was.
 bool paragraph_with_readings(HTEXT t, const std::string& bytes, int64_t p, int64_t q, HTEXT out) {
     const int64_t n = text_linenumof(t, p);
-    LINEREC* r = n ? ime_para_analysis(t, n) : nullptr;
+    LINEREC* r = n ? text_road_or<LINEREC*>(nullptr, text_roads.para_analysis, t, n) : nullptr;
     LINEANA* a = r ? text_linerec_attr(t, r) : nullptr;
     if (!a || !a->segs) {
         text_addbytes(out, bytes.data(), int64_t(bytes.size()));
@@ -433,7 +431,7 @@ bool paragraph_with_readings(HTEXT t, const std::string& bytes, int64_t p, int64
         if (!g.reading || len <= 0 || at < p || at + len > q || !has_kanji(bytes.data() + (at - p), len)) continue;
         HTEXT rd = text_new();
         if (!rd) continue;
-        ime_reading_text(rd, a, &g, IMECMD_HIRA);
+        text_road_or<int64_t>(0, ime_roads.reading_text, rd, a, &g, IMECMD_HIRA);
         std::string reading(text_cstr(rd), size_t(text_len(rd)));
         text_free(rd);
         // Trailing kana that repeat the reading's end stand outside the ruby (泊ま, とま: 泊, と).
@@ -451,7 +449,11 @@ bool paragraph_with_readings(HTEXT t, const std::string& bytes, int64_t p, int64
         if (w.at < done) continue;
         text_addbytes(out, bytes.data() + (done - p), w.at - done);
         text_gotoend(out);
-        ime_ruby_notation(out, bytes.data() + (w.at - p), w.len, w.reading.data(), int64_t(w.reading.size()), t, para, w.at);
+        if (ime_roads.ruby_notation)
+            ime_roads.ruby_notation(out, bytes.data() + (w.at - p), w.len, w.reading.data(),
+                                    int64_t(w.reading.size()), t, para, w.at);
+        else
+            text_addbytes(out, bytes.data() + (w.at - p), w.len);
         done = w.at + w.len;
     }
     text_addbytes(out, bytes.data() + (done - p), q - done);

@@ -22,7 +22,6 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
-#include "ime/ime.h"
 #include "markup/rtcell.h"
 #include "text/text.h"
 #include "text/textline.h"

@@ -28,7 +28,7 @@
 #include "host/gdi.h"
 #include "host/geom.h"
 #include "host/timer.h"
-#include "ime/ime.h"
+#include "view/imeroads.h"
 #include "host/wnd.h"
 #include "view/ovw.h"
 #include "settings/presetview.h"
@@ -672,7 +672,7 @@ int view_set_info(HVIEW v, uint32_t id, int64_t value) {
         return 1;
     case VI_QKIME:
         bits_set(v, VIW_INPUT, 0, 2, value ? 1 : 0);
-        if (!value && v->imestate) ime_on_command(v, 0);
+        if (!value && v->imestate) text_road(ime_roads.on_command, v, 0);
         v->imemode = value ? 1 : 0;
         send_state(v);
         return 1;

@@ -24,7 +24,6 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "ime/ime.h"
 #include "edit/searchroads.h"
 #include "view/ovw.h"
 #include "markup/styletype.h"

@@ -20,8 +20,8 @@
 #include "host/msg.h"
 #include "host/thr.h"
 #include "host/timer.h"
-#include "ime/ime.h"
 #include "markup/cond.h"
+#include "view/imeroads.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"
 #include "smart/qinfile.h"
@@ -73,7 +73,7 @@ void AppDelegate::didFinishLaunching() {
     text_poolinit();
     text_module_init();
     step("ime_module_init");
-    ime_module_init();
+    text_road(ime_roads.module_init);
     step("view_register_class");
     view_register_class();
 

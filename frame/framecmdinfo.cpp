@@ -14,7 +14,7 @@
 #include "frame/apptarget.h"
 #include "frame/framejump.h"
 #include "frame/textcode.h"
-#include "ime/imeseg.h"
+#include "view/imeroads.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
 #include "settings/cfgres.h"
@@ -217,7 +217,7 @@ int64_t frame_info_dialog(HVIEW v) {
             const std::string menu = u8(kImeMenu);
             const uint32_t c = menu_popup_simple(menu.c_str());
             if (c == id_pack("HIST")) app_open_file("qkcfg://idQKIME.hst", nullptr);
-            else if (c == id_pack("ANATAG")) ime_dump_para(v);
+            else if (c == id_pack("ANATAG")) text_road(ime_roads.dump_para, v);
         }
         break;
     }

@@ -15,7 +15,7 @@
 #include "frame/hist.h"
 #include "host/msg.h"
 #include "host/wnd.h"
-#include "ime/ime.h"
+#include "view/imeroads.h"
 #include "settings/cfgstyle.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
@@ -33,7 +33,6 @@
 #include "ui/window.h"
 #include "view/dizaro.h"
 #include "view/view.h"
-#include "ime/wcache.h"
 
 namespace {
 
@@ -369,8 +368,8 @@ int64_t frame_close_tab(EDITFRAME* f, HWND frame, HWND tab, int flags) {
     }
     filerec_state(v, FRS_SAVE | FRS_MODIFIED, f);
     if (v->subtext) app_broadcast(kBroadcastSidePane, 0, 0);
-    wcache_save(t);
-    ime_text_detach(t);
+    text_road(ime_roads.wcache_save, t);
+    text_road(text_roads.ime_detach, t);
     tab_autosave(f, tab, WALK_CLOSE);
     (void)frame;
     if (flags & FCLOSE_FORCE) return SendMessage(tab, WM_CLOSE, 0, 0);

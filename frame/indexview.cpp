@@ -19,7 +19,7 @@
 #include "host/focus.h"
 #include "host/timer.h"
 #include "host/wnd.h"
-#include "ime/ime.h"
+#include "text/roads.h"
 #include "markup/styleview.h"
 #include "markup/cond.h"
 #include "markup/heading.h"
@@ -108,7 +108,7 @@ struct PARA {
 };
 
 bool para_of(HTEXT doc, int64_t n, PARA* p) {
-    LINEREC* r = ime_para_analysis(doc, n);
+    LINEREC* r = text_road_or<LINEREC*>(nullptr, text_roads.para_analysis, doc, n);
     if (!r) return false;
     p->start = r->start;
     const int64_t end = text_nextlinelog(doc, r->start);

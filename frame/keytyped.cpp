@@ -7,7 +7,7 @@
 #include "edit/typed.h"
 #include "edit/vcmd.h"
 #include "host/key.h"
-#include "ime/ime.h"
+#include "view/imeroads.h"
 #include "settings/cfgsys.h"
 #include "text/text.h"
 #include "ui/framerec.h"
@@ -38,7 +38,7 @@ int key_commit_typed(HVIEW v) {
     mac_typed_clear();
     if (letters.empty() || key_commit_off) return 0;
     if (letters_before_caret(v, letters)) {
-        ime_on_command(v, 0);  // a command runs: the own input method ends its composition
+        text_road(ime_roads.on_command, v, 0);  // a command runs: the own input method ends its composition
         if (cfg_sys_int(KEY_KANA_SOURCE_SETTING))
             if (HWND f = v->hwnd ? win_get_frame(v->hwnd) : nullptr) frame_set(f, KEY_KANA_SOURCE_PROP, 1);
         const int64_t at = caret_offset(v) - int64_t(letters.size());

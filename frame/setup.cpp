@@ -13,8 +13,7 @@
 #include "frame/progroads.h"
 #include "host/key.h"
 #include "host/shell.h"
-#include "ime/imedic.h"
-#include "ime/roma.h"
+#include "view/imeroads.h"
 #include "host/msg.h"
 #include "host/winmsg.h"
 #include "settings/cfgsys.h"
@@ -27,7 +26,6 @@
 #include "ui/msgbox.h"
 #include "ui/window.h"
 #include "view/keymap.h"
-#include "ime/imeidle.h"
 
 uint8_t app_setup_running = 0;
 uint8_t app_delete_session = 0;
@@ -82,7 +80,7 @@ void fresh_record(HTEXT rec) {
 }
 
 void compile_and_trace(HTEXT rec) {
-    ime_dic_preload();
+    text_road(ime_roads.dic_preload);
     win_trace("\n");
     if (app_compile_stdlib(rec))
         win_trace("Setup OK.\n");
@@ -124,7 +122,7 @@ int app_setup(int flags) {
     cfg_prefs_load(rec);
     frame_cmd_opts_load();
     vcmd_exec_opts_load();
-    ime_apply_options();
+    text_road(ime_roads.apply_options);
     if (rec_getint(rec, SETUP_VIEWLEVEL) < APP_VIEWSET_LEVEL) rec_setint(rec, SETUP_VIEWLEVEL, APP_VIEWSET_LEVEL);
     if ((flags & SETUP_START) && rec_getint(rec, SETUP_STATE)) {
         const int32_t opts = rec_getint(rec, SETUP_FIRSTOPTS);
@@ -134,7 +132,7 @@ int app_setup(int flags) {
         rec_delete(rec, SETUP_FIRSTOPTS);
         if (app_delete_session) file_delete("qkcfg://resume.tpj");
         rec_setint(rec, SETUP_FIRSTDONE, 1);
-        ime_dic_preload();
+        text_road(ime_roads.dic_preload);
         win_trace_show("\n");
         app_compile_stdlib(rec);
         ran = 1;
@@ -175,7 +173,7 @@ void app_apply_settings_clear() { g_applies = 0; }
 
 void app_apply_settings() {
     g_applies++;
-    ime_roma_rules_free();  // the user's romaji rules are compiled again from the new settings
+    text_road(ime_roads.roma_rules_free);  // the user's romaji rules are compiled again from the new settings
     app_settings_changed(0, nullptr);
     mac_fkey_guide_refresh(1);
 }

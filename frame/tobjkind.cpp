@@ -4,7 +4,6 @@
 
 #include "frame/frame.h"
 #include "frame/progroads.h"
-#include "ime/spell.h"
 #include "settings/cfgset.h"
 #include "text/tobj.h"
 #include "ui/autosave.h"
@@ -21,7 +20,6 @@ constexpr KINDROW kKinds[] = {
     {TK_FRAME, frame_obj_new},
     {TK_EDTOOLS, autosave_obj_new},
     {TK_PROGRAM, [] { return prog_roads.new_object ? prog_roads.new_object() : nullptr; }},
-    {TK_PROOF, proof_spell_new},
 };
 
 // The kinds the features register at start-up.

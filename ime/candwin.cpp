@@ -35,7 +35,7 @@
 #include "text/textstr.h"
 #include "ui/menu.h"
 #include "ui/menudef.h"
-#include "smart/qinsort.h"
+#include "ime/qinroads.h"
 #include "ui/tagjump.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
@@ -108,7 +108,7 @@ void set_current_index(HVIEW lv, int64_t i) {
 bool same_group(const std::string& a, const std::string& b) {
     std::string ka = tag_word(a, "k");
     if (ka != tag_word(b, "k")) return false;
-    return id_oftext(ka.c_str()) != kGroupByLength || qin_candidate_of(a).size() == qin_candidate_of(b).size();
+    return id_oftext(ka.c_str()) != kGroupByLength || ime_qin_candidate(a).size() == ime_qin_candidate(b).size();
 }
 
 // Control+Space: to the first line of the next group, or with Shift of the group above.
@@ -147,7 +147,7 @@ void preview(HVIEW lv, HVIEW doc) {
     int64_t log = view_list_current(lv);
     if (log < 0) return;
     std::string line = line_at(lv->text, log);
-    std::string cand = qin_candidate_of(line);
+    std::string cand = ime_qin_candidate(line);
     if (line.find('\t') == std::string::npos) return;
     view_keep_line(doc, 1);
     ime_seg_replace(t, rec, seg, cand.data(), int64_t(cand.size()));
@@ -347,7 +347,7 @@ int ime_cand_okuri(HTEXT list) {
     std::string kana = k ? ime_widened(k, e->reading + e->readlen - k, 0) : std::string();
     std::string rest = tag_word(line, "o");
     std::string after = ime_widened(rest.data(), int64_t(rest.size()), 2);
-    std::string now = qin_candidate_of(line);
+    std::string now = ime_qin_candidate(line);
     std::vector<char> plain(now.begin(), now.end());
     plain.push_back(0);
     ime_strip_ruby(plain.data());
@@ -383,13 +383,13 @@ HTEXT ime_cand_block(const char* line) {
     HTEXT s = reinterpret_cast<HTEXT>(uintptr_t(std::strtoull(tag_word(l, "SRC").c_str(), nullptr, 10)));
     if (!s || !text_islive(s)) return nullptr;
     const int64_t keep = text_getcur(s), len = text_len(s);
-    const int64_t para = std::clamp<int64_t>(qin_tag_int(l.c_str(), id_pack("PARA")), 0, len);
-    const bool snippet = qin_tag_int(l.c_str(), id_pack("SNIPET")) != 0;
+    const int64_t para = std::clamp<int64_t>(ime_qin_tag(l.c_str(), id_pack("PARA")), 0, len);
+    const bool snippet = ime_qin_tag(l.c_str(), id_pack("SNIPET")) != 0;
     int64_t bol = text_bol(s, para), eol = text_eolpos(s, bol);
     std::string first = text_range_string(s, bol, eol);
     if (snippet) {
         // The marks stand just before and just after the word.
-        const int64_t off = qin_tag_int(l.c_str(), id_pack("OFF")), wlen = qin_tag_int(l.c_str(), id_pack("LEN"));
+        const int64_t off = ime_qin_tag(l.c_str(), id_pack("OFF")), wlen = ime_qin_tag(l.c_str(), id_pack("LEN"));
         for (int64_t at : {off - 1, off + wlen - 1})
             if (at >= 0 && at < int64_t(first.size())) first.erase(size_t(at), 1);
     }
@@ -423,7 +423,7 @@ int ime_cand_jump(const char* line, int scroll) {
     if (src.empty()) src = tag_word(l, "src");
     HTEXT s = reinterpret_cast<HTEXT>(uintptr_t(std::strtoull(src.c_str(), nullptr, 10)));
     if (!s || !text_islive(s) || !s->filename) return 0;
-    int64_t at = qin_tag_int(l.c_str(), id_pack("PARA")) + qin_tag_int(l.c_str(), id_pack("OFF"));
+    int64_t at = ime_qin_tag(l.c_str(), id_pack("PARA")) + ime_qin_tag(l.c_str(), id_pack("OFF"));
     std::string jump = "\"" + std::string(s->filename) + "\"(a" + std::to_string(at) + ")";
     HTEXT t = text_newstr(jump.c_str());
     if (!t) return 0;

@@ -7,7 +7,7 @@
 #include "base/chr.h"
 #include "edit/caret.h"
 #include "frame/hist.h"
-#include "smart/qin.h"
+#include "ime/qinroads.h"
 #include "edit/vcmd.h"
 #include "host/ime.h"
 #include "host/msg.h"
@@ -431,14 +431,14 @@ void ime_redraw_caret_para(HVIEW v) {
 }
 
 int qin_popup_close(int immediately) {
-    HWND popup = qin_pop.popup;
+    HWND popup = text_road_or<HWND>(nullptr, qin_roads.popup);
     if (!popup) return 0;
     if (immediately) {
         PostMessage(popup, WM_CLOSE, 0, 0);
     } else {
         // With the keep-open preference the close timer only stops.
         KillTimer(popup, kPopupCloseTimer);
-        if (!(qin_options() & QINO_KEEPOPEN)) SetTimer(popup, kPopupCloseTimer, 300);
+        if (!text_road_or(0, qin_roads.keep_open)) SetTimer(popup, kPopupCloseTimer, 300);
     }
     return 1;
 }

@@ -13,7 +13,7 @@
 #include "ime/imeidle.h"
 #include "ime/imemarkup.h"
 #include "ime/imeseg.h"
-#include "smart/qin.h"
+#include "ime/qinroads.h"
 #include "host/wnd.h"
 #include "ime/tdic.h"
 #include "ime/wcache.h"
@@ -68,9 +68,10 @@ void ime_on_command(HVIEW v, uint32_t command) {
     }
     // The host follows the system's input source through this command.
     if (command == IMECMD_TOGGLE) v->imemode = v->imemode ? 0 : 1;
-    if (!qin_pop.popup || uint32_t(v->kind) == 102 || (v->text && v->text->dockind == 102) || ime_candwin_open) return;
+    HWND popup = text_road_or<HWND>(nullptr, qin_roads.popup);
+    if (!popup || uint32_t(v->kind) == 102 || (v->text && v->text->dockind == 102) || ime_candwin_open) return;
     // The popup's own list moves and chooses in it.
-    HWND list = GetDlgItem(qin_pop.popup, 30200);
+    HWND list = GetDlgItem(popup, 30200);
     if (list && v->hwnd == list) return;
     if (command != IMECMD_BS && command != IMECMD_POST) {
         qin_popup_close(1);

@@ -10,7 +10,7 @@
 #include "ime/imepool.h"
 #include "ime/imesym.h"
 #include "ime/roma.h"
-#include "smart/qinsort.h"
+#include "ime/qinroads.h"
 #include "text/sort.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -117,7 +117,7 @@ HTEXT dictionary_list(HTEXT t, const char* reading, uint32_t flags, const WORDSE
     text_gotoend(list);
     ime_widen_kana(list, reading, len, 1);
     put(list, "\n");
-    if (!(flags & IMEC_NOSORT)) qin_sort_candidates(list, QIN_SORT_IME);
+    if (!(flags & IMEC_NOSORT)) text_road(qin_roads.sort_candidates, list);
     text_rewind(list);
     return list;
 }

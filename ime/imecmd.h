@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+// The commands (IMECMD_) and the IMECU_ flags, which the editor names too.
+#include "view/imeroads.h"
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
@@ -12,41 +15,6 @@ typedef tagDIZARO* HVIEW;
 struct LINEREC;
 struct LINEANA;
 struct WORDSEG;
-
-// Commands of the input method (packed names).
-enum : uint32_t {
-    IMECMD_BS = 91,                // BS
-    IMECMD_DELETE = 250829861,     // DELETE
-    IMECMD_ESC = 7167,             // ESC: cancel
-    IMECMD_LFF = 15774,            // LFF: back to the keys as typed
-    IMECMD_ENTER = 9077382,        // ENTER: commit
-    IMECMD_CONVERT = 15729682,     // IMECV
-    IMECMD_HIRA = 385561,
-    IMECMD_KANA = 515017,          // half-width katakana
-    IMECMD_KATA = 515233,
-    IMECMD_ALPHA = 2260513,
-    IMECMD_LEFT = 566588,
-    IMECMD_RIGHT = 30662372,
-    IMECMD_LEFTS = 20397187,       // segment end one character left
-    IMECMD_RIGHTS = 1103845411,    // one character right
-    IMECMD_LEFTA = 20397169,       // segment back to its reading
-    IMECMD_RIGHTA = 1103845393,
-    IMECMD_RUBY = 867121,
-    IMECMD_INRUBY = 568577329,     // commit with ruby
-    IMECMD_OKURI = 25735329,
-    IMECMD_UNDO = 998079,
-    IMECMD_REDO = 846447,
-    IMECMD_CFGIME = 191814953,     // the one key-table command that acts without a composition
-    IMECMD_POST = 766640,
-    IMECMD_TOGGLE = 29078825,      // QKIME: the view property and the commit event
-};
-// Flags of ime_compose_update.
-enum : uint32_t {
-    IMECU_AFTER = 0,   // after typed input was inserted
-    IMECU_BEFORE = 1,  // before it
-    IMECU_FINISH = 2,  // finish the composition before a conversion
-    IMECU_KANA = 4,    // after a kana key
-};
 
 // Module-wide state of the one composition (UI thread).
 extern HTEXT ime_typed;       // keys typed in the current composition

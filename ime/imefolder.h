@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "view/imeroads.h"  // IME_WM_REGISTER
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct tagDIZARO;
@@ -17,10 +19,6 @@ enum : uint32_t {
     IMEF_ADD_FOLDERTEXT = 1234824500,
     IMEF_REGISTER = 1235509673,
 };
-
-// Sent to the view's window to register a word: wParam the dictionary text, lParam the word
-// (a text). Non-zero when the dictionary text is to be saved.
-constexpr uint32_t IME_WM_REGISTER = 4978;
 
 // Runs the command; other commands answer 1 and do nothing.
 int ime_folder_command(HVIEW v, uint32_t command);

@@ -5,20 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "view/imeroads.h"  // the record kinds and flags
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct LINEREC;
 struct WORDSEG;
-
-// Record kinds and flags of the table.
-enum : uint8_t {
-    MARK_KIND_RUBY = 2,      // offset/len the base, reading/wordlen the ruby text
-    MARK_KIND_EMPHASIS = 5,  // one character at offset; bytes 6-9 the mark identifier
-};
-enum : uint16_t {
-    MARK_RUBY = 0x20,       // a ruby
-    MARK_RUBY_LINK = 0x4000,  // a ruby whose text begins with a backquote
-};
 
 // Mark identifiers of emphasis records.
 enum : uint32_t {

@@ -14,7 +14,7 @@
 #include "ime/imecmd.h"
 #include "ime/imedic.h"
 #include "ime/imepool.h"
-#include "smart/qinsort.h"
+#include "ime/qinroads.h"
 #include "text/sort.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -184,7 +184,7 @@ int ime_get_hit(HTEXT list) {
     if (!list) return 0;
     std::string line;
     if (current_line(list, &line) < 0) return 0;
-    return int(qin_tag_int(line.c_str(), id_pack("hit")));
+    return int(ime_qin_tag(line.c_str(), id_pack("hit")));
 }
 
 void ime_set_hit(HTEXT list, int value, int inc) {
@@ -197,7 +197,7 @@ void ime_set_hit(HTEXT list, int value, int inc) {
             if (value > 99) return;
         }
     }
-    qin_set_tag_int(list, id_pack("hit"), value);
+    text_road(qin_roads.set_tag_int, list, id_pack("hit"), value);
 }
 
 HTEXT ime_symbol_candidates(HTEXT t, const char* ch, int nocount) {

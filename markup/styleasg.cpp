@@ -9,8 +9,8 @@
 #include "text/recfield.h"
 #include "text/str.h"
 #include "edit/caret.h"
-#include "ime/imedic.h"
 #include "markup/htmlroads.h"
+#include "view/imeroads.h"
 #include "frame/app.h"
 #include "frame/appcmd.h"
 #include "view/ovw.h"
@@ -473,7 +473,7 @@ int style_compile_text(HTEXT t) {
     style_free(t->style);
     t->style = style_compile(t, type);
     t->imevalid = 0;
-    ime_dic_chain_reset(t);
+    text_road(ime_roads.dic_chain_reset, t);
     t->headpatmode = h == H_PATTERNS;
     copy_options(t, type);
     set_dialect(t->style, t->mddialect);

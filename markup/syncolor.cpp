@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/chr.h"
-#include "ime/ime.h"
+#include "text/roads.h"
 #include "text/linetab.h"
 #include "text/textadd.h"
 #include "markup/re.h"
@@ -145,7 +145,7 @@ void match_highlight(LINE& c) {
         if (!v->markword || v->marklen <= 0) return;
         for (int64_t i = 0; i < c.n;) {
             LINEREC* rec = nullptr;
-            WORDSEG* w = ime_segment_at(c.t, c.log + i, &rec);
+            WORDSEG* w = text_road_or<WORDSEG*>(nullptr, text_roads.segment_at, c.t, c.log + i, &rec);
             if (!w || !rec) {
                 i += c.step(i);
                 continue;

@@ -6,8 +6,9 @@
 
 #include "text/recfield.h"
 #include "edit/caret.h"
-#include "ime/ime.h"
 #include "markup/cond.h"
+#include "text/linetab.h"
+#include "text/roads.h"
 #include "markup/syncolor.h"
 #include "markup/synrule.h"
 #include "markup/synset.h"
@@ -125,7 +126,7 @@ int allmatch_hit(HVIEW v, int64_t pos, int64_t* start, int64_t* len) {
     if (v->hlflags & SYNHL_MARKWORD) {
         // The word segment at the position, when it is the marked word.
         LINEREC* rec = nullptr;
-        const WORDSEG* w = ime_segment_at(t, pos, &rec);
+        const WORDSEG* w = text_road_or<WORDSEG*>(nullptr, text_roads.segment_at, t, pos, &rec);
         if (!w || !rec || !v->markword || w->len != v->marklen) return 0;
         a = rec->start + w->offset;
         if (text_range_string(t, a, a + w->len) != std::string(v->markword, size_t(v->marklen))) return 0;

@@ -8,8 +8,7 @@
 #include "base/id.h"
 #include "text/path.h"
 #include "text/str.h"
-#include "ime/ime.h"
-#include "ime/imemarkup.h"
+#include "view/imeroads.h"
 #include "markup/tagbytes.h"
 #include "markup/tagrec.h"
 #include "ui/tagjump.h"
@@ -162,7 +161,7 @@ const char* syn_find_link(HTEXT t, int64_t phys, int64_t* len, uint32_t* kind, i
     if (s && (s->flags & 8) && t->dockind != 14 && t->dockind != 22) {
         // A ruby whose text begins with a backquote links to the rest of its text.
         int64_t log = text_logpos(t, phys);
-        LINEREC* rec = ime_para_markup(t, text_linenumof(t, log));
+        LINEREC* rec = text_road_or<LINEREC*>(nullptr, ime_roads.para_markup, t, text_linenumof(t, log));
         LINEANA* a = rec ? text_linerec_attr(t, rec) : nullptr;
         for (int i = 0; a && a->marks && i < a->nmarks; i++) {
             const WORDSEG& g = a->marks[i];

@@ -2,7 +2,7 @@
 
 #include "text/recfield.h"
 #include "host/clip.h"
-#include "ime/imedic.h"
+#include "view/imeroads.h"
 #include "ui/prefilter.h"
 #include "frame/setup.h"
 #include "edit/clip.h"
@@ -59,7 +59,7 @@ int cfg_set_state(uint32_t key) {
         return 1;
     }
     case 191806999: app_apply_settings(); return 1;
-    case 566272088: ime_dic_refresh(); return 1;
+    case 566272088: text_road(ime_roads.dic_refresh); return 1;
     default: return 0;
     }
 }

@@ -47,7 +47,7 @@
 #include "host/shell.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"
-#include "ime/comp.h"
+#include "view/imeroads.h"
 #include "smart/qin.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
@@ -1057,7 +1057,7 @@ int menubar_alt_key(HWND frame, HVIEW menubar, int key) {
         view_lock_redraw(menubar, VLR_END);
         // The bar now has the keyboard: a completion popup would only stand in the way.
         if (r || menubar->submenuwnd) {
-            qin_popup_close(1);
+            text_road(ime_roads.popup_close, 1);
             return 1;
         }
     }

@@ -20,7 +20,7 @@
 #include "host/timer.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
-#include "ime/imedic.h"
+#include "view/imeroads.h"
 #include "settings/cfg.h"
 #include "text/text.h"
 #include "text/textadd.h"
@@ -41,7 +41,6 @@
 #include "view/viewnotify.h"
 #include "view/view.h"
 #include "view/viewwnd.h"
-#include "ime/wcache.h"
 
 HOVERSTATE win_hover{-1, 0, 0, {0, 0}};
 SYSTEMTIME mtimer_now{};
@@ -168,8 +167,8 @@ int64_t on_timer(HWND w, uint32_t id) {
     case MT_HOVER: hover_step(); break;
     case MT_SETTINGS: cfg_flush_changes(); break;
     case MT_IME_SAVE:
-        ime_save_changed();
-        ime_dic_refresh();
+        text_road(ime_roads.save_changed);
+        text_road(ime_roads.dic_refresh);
         break;
     case MT_GUIDE:
         KillTimer(w, int32_t(id));

@@ -14,7 +14,7 @@
 #include "host/wnd.h"
 #include "text/text.h"
 #include "text/textline.h"
-#include "ime/comp.h"
+#include "view/imeroads.h"
 #include "smart/qin.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
@@ -285,7 +285,7 @@ int win_prefilter(MSG* msg) {
         // A click in another view closes the completion popup at once.
         if (qin_pop.popup && !view_is_list_kind(v) && !in_window(w, qin_pop.popup) && !in_window(w, tip_window) &&
             !in_window(w, win_popup))
-            qin_popup_close(1);
+            text_road(ime_roads.popup_close, 1);
     }
 
     // Mouse moves feed the hover record.

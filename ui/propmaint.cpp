@@ -42,7 +42,7 @@
 #include "view/dizaro.h"
 #include "view/viewpane.h"
 #include "view/viewwnd.h"
-#include "ime/imeidle.h"
+#include "view/imeroads.h"
 
 namespace {
 
@@ -283,7 +283,7 @@ void reset_set(HVIEW list, HTEXT set, HTEXT cur) {
     if (cfg_set_kind(set) == CFGKIND_ENV) {
         if (HTEXT sys = cfg_sys_record()) {
             cfg_prefs_load(sys);
-            ime_apply_options();
+            text_road(ime_roads.apply_options);
             text_save(sys);
             text_free(sys);
         }

@@ -11,7 +11,7 @@
 #include "text/strfield.h"
 #include "markup/cond.h"
 #include "edit/filter.h"
-#include "ime/ime.h"
+#include "text/roads.h"
 #include "text/linetab.h"
 #include "text/search.h"
 #include "text/text.h"
@@ -134,7 +134,7 @@ int pass_level_at(HVIEW v, HTEXT t, int64_t log) {
 
 bool word_in_paragraph(HVIEW v, HTEXT t, int64_t ls) {
     const FILTERWORD* w = v->filterword;
-    LINEREC* rec = ime_para_analysis(t, text_linenumof(t, text_logpos(t, ls)));
+    LINEREC* rec = text_road_or<LINEREC*>(nullptr, text_roads.para_analysis, t, text_linenumof(t, text_logpos(t, ls)));
     if (!rec) return false;
     LINEANA* a = text_linerec_attr(t, rec);
     if (!a || !a->segs || w->len == 0) return false;

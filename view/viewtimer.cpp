@@ -20,7 +20,7 @@
 #include "host/geom.h"
 #include "host/msg.h"
 #include "host/timer.h"
-#include "ime/ime.h"
+#include "view/imeroads.h"
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/syncolor.h"
@@ -36,7 +36,6 @@
 #include "ui/statmsg.h"
 #include "ui/window.h"
 #include "view/align.h"
-#include "ime/imekeys.h"
 #include "view/dizaro.h"
 #include "view/displine.h"
 #include "view/redraw.h"
@@ -47,8 +46,6 @@
 #include "frame/indexview.h"
 #include "frame/statusbar.h"
 #include "markup/heading.h"
-#include "ime/imeidle.h"
-#include "ime/imeseg.h"
 
 VIEWTIMERAPP view_timer_app = {};
 
@@ -365,8 +362,8 @@ void run(HVIEW v, int32_t id) {
     case VT_PREANALYSE:
         // Resting means not composing: the composition's paragraph is the typing's to analyse.
         if (view_timer_app.preanalysis && !v->arrowrepeat && !v->busybyte && !v->hexbytes && !v->imestate &&
-            !ime_candwin_open)
-            ime_idle_analysis(v);
+            !text_road_or(0, ime_roads.candwin_open))
+            text_road(ime_roads.idle_analysis, v);
         break;
     case VT_OUTLINESYNC:
         view_redraw(v);
@@ -377,7 +374,7 @@ void run(HVIEW v, int32_t id) {
     case VT_OUTLINEFOLLOW: index_refresh(v); break;
     case VT_IMEHELD:
         stop(v, id);
-        ime_repost_key(v);
+        text_road(ime_roads.repost_key, v);
         break;
     case VT_REDRAW: view_redraw(v); break;
     case VT_INPUT:
@@ -426,7 +423,7 @@ void run(HVIEW v, int32_t id) {
         break;
     case VT_IMEPARA:
         stop(v, id);
-        ime_learn_caret_para(v);
+        text_road(ime_roads.learn_caret_para, v);
         break;
     case VT_RUNNARROW:
         stop(v, id);

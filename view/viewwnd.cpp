@@ -25,10 +25,7 @@
 #include "host/msg.h"
 #include "host/timer.h"
 #include "host/wnd.h"
-#include "ime/imefolder.h"
-#include "ime/imekana.h"
-#include "ime/imecmd.h"
-#include "ime/imekeys.h"
+#include "view/imeroads.h"
 #include "markup/fnote.h"
 #include "markup/styleview.h"
 #include "markup/syncolor.h"
@@ -308,11 +305,11 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         vcmd_update_status(v);
-        if (ime_key_hook(v, msg, wparam)) return 0;
-        if ((v->imemode || v->imestage) && ime_kana_key_input(v, msg, wparam)) return 0;
+        if (text_road_or(0, ime_roads.key_hook, v, msg, wparam)) return 0;
+        if ((v->imemode || v->imestage) && text_road_or(0, ime_roads.kana_key_input, v, msg, wparam)) return 0;
         return vcmd_keydown(v, msg, wparam, lparam);
     case WM_CHAR:
-        if ((v->imemode || v->imestage) && ime_kana_key_input(v, msg, wparam)) return 0;
+        if ((v->imemode || v->imestage) && text_road_or(0, ime_roads.kana_key_input, v, msg, wparam)) return 0;
         return on_char(w, v, wparam);
     case WM_DOCOMMAND:
         vcmd_update_status(v);
@@ -330,7 +327,8 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
         return vcmd_viewop(v, VIEWOP_RUN_COMMAND, int64_t(wparam));
     case WM_TIMER: view_timer(v, int32_t(wparam)); return 0;
     case IME_WM_REGISTER:
-        return ime_register_dialog(v, reinterpret_cast<HTEXT>(wparam), reinterpret_cast<HTEXT>(lparam));
+        return text_road_or<int64_t>(0, ime_roads.register_dialog, v, reinterpret_cast<HTEXT>(wparam),
+                                     reinterpret_cast<HTEXT>(lparam));
     case WM_MATCHCOUNT:
     case WM_MATCHCOUNT_FIND: text_road(search_roads.count_show, v, msg, int64_t(wparam), int64_t(lparam)); return 0;
     case WM_VSCROLL:
@@ -354,8 +352,8 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
         }
         if (wparam == IMECMD_TOGGLE) {
             // Undo of a commit takes the reading back; a cancel while converting goes to kana.
-            if (lparam == IMECMD_UNDO) return ime_reinput_last(v);
-            if (lparam == IMECMD_REDO) return ime_back_to_reading(v);
+            if (lparam == IMECMD_UNDO) return text_road_or(0, ime_roads.reinput_last, v);
+            if (lparam == IMECMD_REDO) return text_road_or(0, ime_roads.back_to_reading, v);
             return 0;
         }
         if (wparam != VIEW_CMENU) return DefWindowProc(w, msg, wparam, lparam);

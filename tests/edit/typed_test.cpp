@@ -18,6 +18,7 @@
 #include "edit/typedtext.h"
 #include "edit/vcmd.h"
 #include "edit/vcmdexec.h"
+#include "edit/vcmdfile.h"
 #include "edit/vcmdunit.h"
 #include "host/focus.h"
 #include "host/key.h"
@@ -25,7 +26,9 @@
 #include "text/undo.h"
 #include "tests/edit/editfixture.h"
 #include "view/redraw.h"
+#include "view/imeroads.h"
 #include "view/viewkind.h"
+#include "view/viewtimer.h"
 
 using namespace edittest;
 
@@ -632,6 +635,28 @@ TEST_F(TypedTest, OwnInputMethodArmsTheAnalysisTimer) {
     EXPECT_EQ(caret_offset(v), 2);  // keeping the line during the input keeps the caret behind it
     EXPECT_EQ(KillTimer(v->hwnd, VIEW_TIMER_DEFERPAINT), 1);
     v->imemode = 0;
+}
+
+// An editor without the input method: its keys, messages, timers and commands give the
+// unset answers, and typing and undo work as in a view with no composition.
+TEST_F(TypedTest, WithoutTheInputMethodTheViewTypesAndUndoesPlainly) {
+    const IMEROADS kept = ime_roads;
+    ime_roads = IMEROADS{};
+    HVIEW v = typing_view("ab", true);
+    ASSERT_TRUE(undo_new(v->text));
+    v->imemode = 1;
+    at(v, 2);
+    EXPECT_EQ(SendMessage(v->hwnd, WM_KEYDOWN, uint64_t('K'), 0), 0);
+    for (char c : std::string("ka")) SendMessage(v->hwnd, WM_CHAR, uint64_t(uint8_t(c)), 0);
+    EXPECT_EQ(text_of(v->text), "abka");
+    EXPECT_EQ(SendMessage(v->hwnd, WM_ASYNCNOTIFY, IMECMD_TOGGLE, IMECMD_UNDO), 0);
+    EXPECT_EQ(SendMessage(v->hwnd, WM_ASYNCNOTIFY, IMECMD_TOGGLE, IMECMD_REDO), 0);
+    EXPECT_EQ(SendMessage(v->hwnd, IME_WM_REGISTER, 0, 0), 0);
+    for (int32_t id : {int32_t(VT_PREANALYSE), int32_t(VT_IMEHELD), int32_t(VT_IMEPARA)}) view_timer(v, id);
+    vcmd_exec(v, VCMD_UNDO, 0);
+    EXPECT_EQ(text_of(v->text), "ab");
+    v->imemode = 0;
+    ime_roads = kept;
 }
 
 TEST_F(TypedTest, DeletingTheSelectionLeavesTheCursorAtItsStart) {

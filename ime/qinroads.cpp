@@ -1,0 +1,3 @@
+#include "ime/qinroads.h"
+
+QINROADS qin_roads;

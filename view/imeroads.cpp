@@ -1,0 +1,3 @@
+#include "view/imeroads.h"
+
+IMEROADS ime_roads;
