@@ -20,7 +20,7 @@
 #include "edit/filter.h"
 #include "search/olcmd.h"
 #include "search/olpane.h"
-#include "smart/qin.h"
+#include "view/smartroads.h"
 #include "edit/vcmdserve.h"
 #include "edit/newline.h"
 #include "edit/sel.h"

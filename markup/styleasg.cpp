@@ -19,7 +19,7 @@
 #include "markup/textstyle.h"
 #include "search/headrule.h"
 #include "search/re.h"
-#include "smart/qincollect.h"
+#include "view/smartroads.h"
 #include "settings/cfg.h"
 #include "settings/cfglist.h"
 #include "settings/cfgedit.h"
