@@ -15,6 +15,7 @@
 #include "edit/statusfield.h"
 #include "edit/typed.h"
 #include "edit/vcmd.h"
+#include "edit/vcmdsearch.h"
 #include "edit/vcmdserve.h"
 #include "edit/viewinfo.h"
 #include "edit/newline.h"
@@ -126,8 +127,12 @@
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
+#include "smart/ana.h"
 #include "smart/qin.h"
 #include "smart/qinsort.h"
+#include "smart/qinfile.h"
+#include "smart/qinreq.h"
+#include "smart/qinshare.h"
 #include "text/roads.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -665,6 +670,40 @@ void ime_roads_set() {
     q.candidate_of = qin_candidate_of;
 }
 
+// ---- smart: completion popups, the source analysis and symbol lists ----
+// Its commands: completion (568803388, quietly 568789173), the word-part dialog (568789245),
+// the candidates of the reference search (VCMD_SCHREF), the symbol list (VCMD_SYMBOLS), the
+// enclosing block (1157818331) and the block's identifiers (1115834800). Besides: the requests
+// of the word-completion command, the word tip and the input timers, a collection's return to
+// its view, a view going away, the candidate window's place, the index's quoted phrases and
+// the stop at exit.
+int smart_cmd(HVIEW v, uint32_t id) {
+    switch (id) {
+    case 568803388: return qin_cmd_complete(v);
+    case 568789173: return qin_cmd_complete_quiet(v);
+    case 568789245: return qin_cmd_wordpart(v);
+    case VCMD_SCHREF: return qin_build(v, 2609);
+    case VCMD_SYMBOLS: return ana_symbol_list(v);
+    case 1157818331: return ana_select_block(v);
+    case 1115834800: return ana_block_idents(v);
+    default: return 0;
+    }
+}
+
+void smart_roads_set() {
+    vcmd_serve({568803388, 568789173, 568789245, VCMD_SCHREF, VCMD_SYMBOLS, 1157818331, 1115834800}, smart_cmd);
+    SMARTROADS& r = smart_roads;
+    r.build = qin_build;
+    r.collected = qin_collected;
+    r.view_gone = qin_view_gone;
+    r.place_popup = qin_place_popup;
+    r.quote_span = qin_quote_span;
+    r.quit = [] {
+        qin_wait_collector(1);
+        qin_file_cache_clear();
+    };
+}
+
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
     HOSTROADS& r = host_roads;
@@ -766,6 +805,7 @@ struct Roads {
         base_set_clock([] { return static_cast<uint64_t>(pf::clock().realtimeMs()); });
         macro_roads_set();
         search_outline_roads_set();
+        smart_roads_set();
     }
 };
 const Roads g_roads;

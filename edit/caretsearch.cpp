@@ -8,8 +8,8 @@
 #include "edit/sel.h"
 #include "frame/hist.h"
 #include "markup/synhl.h"
-#include "smart/qinreq.h"
 #include "markup/cond.h"
+#include "view/smartroads.h"
 #include "text/text.h"
 #include "text/textchr.h"
 #include "text/textline.h"
@@ -251,5 +251,5 @@ int vcmd_complete_word(HVIEW v, uint32_t flags) {
     if (!(flags & 2) && (!view_is_editor_view(v) || !vcmd_search_from_caret(search_get_cond(), v, CSEARCH_REFER)))
         return 0;
     uint32_t f = 0x31 | ((flags & 1) ? 0x10000u : 0u) | (flags & (0x80 | 0x100 | 0x200 | 0x400));
-    return qin_build(v, int(f)) ? 1 : 0;
+    return text_road_or(0, smart_roads.build, v, int(f)) ? 1 : 0;
 }

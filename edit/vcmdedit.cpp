@@ -20,7 +20,7 @@
 #include "edit/filter.h"
 #include "edit/searchroads.h"
 #include "ui/olpane.h"
-#include "smart/qin.h"
+#include "view/smartroads.h"
 #include "edit/vcmdserve.h"
 #include "edit/newline.h"
 #include "edit/sel.h"

@@ -1,7 +1,5 @@
 #include "edit/vcmdinfo.h"
 
-#include "smart/qinshare.h"
-
 #include <algorithm>
 
 #include "base/code.h"
@@ -23,7 +21,6 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "view/imeroads.h"
-#include "smart/qinreq.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textchr.h"
@@ -58,7 +55,6 @@
 #include "view/lineindent.h"
 #include "draw/drawstate.h"
 #include "view/viewkind.h"
-#include "smart/ana.h"
 
 
 namespace {
@@ -485,12 +481,9 @@ bool vcmd_info_command(HVIEW v, uint32_t id) {
     case 991913: case 383892932: case 1234824500: case 1235509673:
     case 15729682: vcmd_served(v, id); return true;
     case 30474342: vcmd_complete_word(v, 512); return true;
-    case 568789245: qin_cmd_wordpart(v); return true;
-    case 568803388: qin_cmd_complete(v); return true;
-    case 568789173: qin_cmd_complete_quiet(v); return true;
+    case 568789245: case 568803388: case 568789173: vcmd_served(v, id); return true;
     case 15781865: case 35710187: return true;
-    case 1157818331: ana_select_block(v); return true;
-    case 1115834800: ana_block_idents(v); return true;
+    case 1157818331: case 1115834800: vcmd_served(v, id); return true;
     case 5511: {
         intptr_t w = text_getwordx(v->text, 2050);
         HTEXT word = w > 1 ? reinterpret_cast<HTEXT>(w) : nullptr;

@@ -31,7 +31,6 @@
 #include "frame/frameopen.h"
 #include "markup/htmlroads.h"
 #include "view/imeroads.h"
-#include "smart/ana.h"
 #include "host/focus.h"
 #include "host/msg.h"
 #include "host/timer.h"
@@ -42,7 +41,6 @@
 #include "markup/tagsearch.h"
 #include "markup/textstyle.h"
 #include "edit/searchroads.h"
-#include "smart/qinreq.h"
 #include "markup/cond.h"
 #include "markup/heading.h"
 #include "markup/headstep.h"
@@ -88,7 +86,6 @@ constexpr uint32_t KIND_TAGSTYLE_JIS = 854;
 constexpr uint32_t FIND_ALL = 9;  // highlight and take the selection, from the top
 constexpr uint32_t HIST_SEARCH = 1157325524;
 constexpr uint32_t HIST_URL = 27876;
-constexpr uint32_t FIELD_FNAME = 10732649;
 constexpr uint16_t CH_RUBYO = 33139;  // 《
 constexpr uint16_t CH_RUBYC = 33140;  // 》
 
@@ -191,7 +188,7 @@ bool search_entry(HVIEW v, uint32_t id) {
             if (v->hwnd && !v->notimers) SetTimer(v->hwnd, VT_RUNNARROW, 100);
         }
         return true;
-    case VCMD_SCHREF: qin_build(v, 2609); return true;
+    case VCMD_SCHREF: vcmd_served(v, id); return true;
     default: return false;
     }
 }
@@ -336,23 +333,7 @@ void outline_dialog(HVIEW v) {
     if (IsWindow(d)) dlg_close(d);
 }
 
-// ---- Source symbols and the history of lines ----
-
-void symbol_list(HVIEW v) {
-    HTEXT t = v->text;
-    if (!any_of(t->dockind, {13, 17, 18, 19, 20})) {
-        popup("シンボル一覧の対象は、C／C++／C#／Java／JavaScript／PHPのプログラムファイルとなります");
-        return;
-    }
-    HTEXT list = ana_analyse_file(t, ANA_SYMBOLS);
-    if (!list) return;
-    text_gotoend(list);
-    text_addtext(list, "\n");
-    rec_settext(list, FIELD_FNAME, t->filename ? t->filename : "");
-    list->modified = 0;
-    frame_open_window(list, nullptr);
-    text_free(list);
-}
+// ---- The history of lines ----
 
 void line_to_history(HVIEW v) {
     if (uint32_t(v->kind) == VIEWKIND_PROPLIST) {
@@ -660,7 +641,7 @@ int vcmd_search_command(HVIEW v, uint32_t& id) {
         view_layout_truncate(v, std::max<int64_t>(1, v->caretdisp));
         view_redraw(v);
         return 1;
-    case VCMD_SYMBOLS: symbol_list(v); return 1;
+    case VCMD_SYMBOLS: vcmd_served(v, id); return 1;
     case VCMD_LINE_TO_HISTORY: line_to_history(v); return 1;
     case VCMD_DELRBY: case VCMD_DELTAGS:
         if (HTEXT r = vcmd_strip_tags(v, id)) {

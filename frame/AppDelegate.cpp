@@ -24,8 +24,7 @@
 #include "view/imeroads.h"
 #include "settings/cfg.h"
 #include "settings/prefs.h"
-#include "smart/qinfile.h"
-#include "smart/qinreq.h"
+#include "view/smartroads.h"
 #include "text/text.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -216,8 +215,7 @@ void AppDelegate::willTerminate() {
     search_save_cond(0);
     hist_exit();
     // A collection still running is stopped first: the completion table is its too.
-    qin_wait_collector(1);
-    qin_file_cache_clear();
+    text_road(smart_roads.quit);
     text_road(mail_roads.upload_stop);
 }
 

@@ -24,7 +24,7 @@
 #include "markup/cond.h"
 #include "markup/heading.h"
 #include "settings/cfgres.h"
-#include "smart/qinshare.h"
+#include "view/smartroads.h"
 #include "text/linetab.h"
 #include "text/text.h"
 #include "text/textline.h"
@@ -283,7 +283,7 @@ int index_add_terms(HVIEW v, HTEXT doc, int64_t para_line) {
         }
         // A quoted phrase that starts with the segment is a secondary term.
         const char* b = p.bytes.data();
-        if (const int64_t q = qin_quote_span(b, b + plen, &w); q > 0 && w.offset + q <= plen)
+        if (const int64_t q = text_road_or(0, smart_roads.quote_span, b, b + plen, &w); q > 0 && w.offset + q <= plen)
             added += add_term(v, doc, p.bytes.substr(w.offset, size_t(q)), {}, IXF_SECONDARY, p.start + w.offset);
     }
     for (int i = 0; i < p.nsegs2 && p.segs2; i++) {

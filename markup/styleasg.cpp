@@ -19,7 +19,7 @@
 #include "markup/textstyle.h"
 #include "markup/headrule.h"
 #include "markup/re.h"
-#include "smart/qincollect.h"
+#include "view/smartroads.h"
 #include "settings/cfg.h"
 #include "settings/cfglist.h"
 #include "settings/cfgedit.h"

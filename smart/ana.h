@@ -152,6 +152,9 @@ int ana_section_has(HTEXT ana, const char* section, const char* name);
 int ana_select_block(HVIEW v);
 // The view command 1115834800: the block's identifiers into the identifier replacement.
 int ana_block_idents(HVIEW v);
+// The view command 1191457416: the symbol list of a program source opened in a window (a
+// message for a file of another kind). 1.
+int ana_symbol_list(HVIEW v);
 
 // ---- Japanese word list ----
 

@@ -1,5 +1,6 @@
 // The type of the object in front of a member access, found backwards in the source or in
-// the variable sections of the analyses, and the two block commands of program sources.
+// the variable sections of the analyses, the two block commands of program sources and the
+// symbol list.
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "text/recfield.h"
 #include "edit/caret.h"
 #include "edit/sel.h"
+#include "frame/frameopen.h"
 #include "frame/hist.h"
 #include "markup/synchar.h"
 #include "markup/cond.h"
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr uint32_t kBlockIdents = 1115834800;  // the command and its history list
+constexpr uint32_t kFileNameField = 10732649;   // the symbol list's source file
 
 bool ident(unsigned char c) { return chr_class[c] & CHR_IDENT; }
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -388,5 +391,22 @@ int ana_block_idents(HVIEW v) {
         hist_close(h);
     }
     search_cmd(v, kBlockIdents, nullptr);
+    return 1;
+}
+
+int ana_symbol_list(HVIEW v) {
+    HTEXT t = v->text;
+    if (!t || !(t->dockind == 13 || (t->dockind >= 17 && t->dockind <= 20))) {
+        status("シンボル一覧の対象は、C／C++／C#／Java／JavaScript／PHPのプログラムファイルとなります");
+        return 1;
+    }
+    HTEXT list = ana_analyse_file(t, ANA_SYMBOLS);
+    if (!list) return 1;
+    text_gotoend(list);
+    text_addtext(list, "\n");
+    rec_settext(list, kFileNameField, t->filename ? t->filename : "");
+    list->modified = 0;
+    frame_open_window(list, nullptr);
+    text_free(list);
     return 1;
 }

@@ -1,38 +1,9 @@
-// The completion popup "QUICKINPUT": the one program-wide popup state, the runtime completion
-// option word, and the popup's showing, placement, window procedure and list hook.
-// The state is used on the UI thread only; a collector thread never touches it.
+// The completion popup "QUICKINPUT": the runtime completion option word, and the popup's
+// showing, placement, window procedure and list hook. Its state is the editor's (qin_pop).
 #pragma once
 #include <cstdint>
 
-struct tagWND;
-typedef tagWND* HWND;
-struct tagDIZARO;
-typedef tagDIZARO* HVIEW;
-struct tagTEXT;
-typedef tagTEXT* HTEXT;
-struct tagRECT;
-typedef tagRECT RECT;
-
-// State bits of QINPOPUP::flags.
-enum : uint8_t {
-    QIN_OWNSKEYS = 0x02,  // the list is active: it takes the keys
-    QIN_EXPLICIT = 0x20,  // shown for an explicit request that showed a status message
-    QIN_QUIET = 0x40,     // the same for a quiet request
-};
-
-struct QINPOPUP {
-    HWND popup;        // the current "QUICKINPUT" window; null when none is open
-    HWND outer;        // the popup kept open behind a nested one
-    HVIEW target;      // the editing view the candidates are for
-    HTEXT source;      // the text the candidates came from (no reference; text_free clears it)
-    HVIEW smart_view;  // the word-part dialog's view while it runs
-    uint8_t flags;     // QIN_ bits
-    uint8_t before;    // occurrence lists: word segments shown before each occurrence (0-255)
-    uint8_t after;     // and from its start to the end of the piece (1-255)
-};
-extern QINPOPUP qin_pop;
-// 1 while smart input is active: a completion popup is open.
-int smart_input_on();
+#include "view/smartroads.h"  // the popup's state, its forward declarations
 
 // The runtime completion option word: bit 0 while the input method's candidate window is
 // open, 0x0008-0x0040 the key options, bits 9-12 copies of bits 8, 1, 2 and 3 of the
@@ -50,9 +21,8 @@ enum : uint32_t {
 };
 uint32_t qin_options();
 
-// Control identifier of the popup's list view, its commands and timers.
+// The commands and timers of the popup's list view.
 enum : uint32_t {
-    QIN_LIST_ID = 30200,
     QIN_CMD_CLOSE = 264728,
     QIN_CMD_ENTER = 9077382,
     QIN_CMD_RUBY = 867121,
@@ -64,7 +34,6 @@ enum : uint32_t {
     QIN_CMD_PREVGROUP = 27800,
     QIN_TIMER_CLOSE = 101,
     QIN_TIMER_FOCUS = 105,
-    QIN_EVENT_DONE = 12137,  // WM_ASYNCNOTIFY of a finished collection (data: the request)
     QIN_VIEW_EVENT = 912440, // the view's word mark changed
 };
 
@@ -80,8 +49,6 @@ enum : uint32_t {
     QSP_MARKDOWN = 0x80,
     QSP_FRAMEEDGE = 0x100,
 };
-// qin_place_popup flags.
-enum : uint32_t { QPP_NEW = 0x1, QPP_SEGMENT = 0x2, QPP_NOGAP = 0x4, QPP_FRAMEEDGE = 0x100 };
 
 // Shows the list in the popup (made on first use, reused while open) next to the target
 // view's caret; the popup window, or null (a null list closes the popup).

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "view/smartroads.h"  // QIN_COMPLETION, QIN_MIDBIT
+
 struct tagTEXT;
 typedef tagTEXT* HTEXT;
 struct QINREQ;
@@ -39,8 +41,6 @@ void qin_flush_word_tree(QINREQ* r);
 HTEXT qin_snapshot_text(HTEXT t);
 // Toggles the text's middle-match bit.
 void qin_toggle_mid(HTEXT t);
-// The text type's completion options (YXIMEF) and the bit that holds the middle-match choice.
-enum : uint32_t { QIN_COMPLETION = 1552402122, QIN_MIDBIT = 1u << 29 };
 // The source text of a completion list: the list holds a reference, released with it.
 void qin_list_set_source(HTEXT list, HTEXT source);
 HTEXT qin_list_source(HTEXT list);

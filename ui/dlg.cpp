@@ -48,7 +48,7 @@
 #include "settings/cfg.h"
 #include "settings/prefs.h"
 #include "view/imeroads.h"
-#include "smart/qin.h"
+#include "view/smartroads.h"
 #include "text/tobj.h"
 #include "ui/statmsg.h"
 #include "ui/window.h"

@@ -20,7 +20,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "settings/cfgres.h"
-#include "smart/qin.h"
+#include "view/smartroads.h"
 #include "text/text.h"
 #include "text/textadd.h"
 #include "text/textline.h"
@@ -451,7 +451,8 @@ HWND menu_show(HVIEW parent, const RECT* at, int64_t value, uint32_t flags, HTEX
     RECT rc = menu_place(pl, &scroll);
     // The input method's candidates stand beside its word segment, as the completion popup does.
     if ((flags & MENU_CANDIDATE) && ov && ov->text)
-        qin_place_popup(w, &rc, pl.size.cx, pl.size.cy, ov, ov->vertical, QPP_NEW | QPP_SEGMENT);
+        text_road(smart_roads.place_popup, w, &rc, pl.size.cx, pl.size.cy, ov, int(ov->vertical),
+                  QPP_NEW | QPP_SEGMENT);
     if (scroll) v->menuflags |= MENUF_SCROLL;
     frame_place(w, &rc);
     {
@@ -464,7 +465,8 @@ HWND menu_show(HVIEW parent, const RECT* at, int64_t value, uint32_t flags, HTEX
             pl.size = SIZE{std::max<int32_t>(gw, pl.size.cx), std::max<int32_t>(gh, pl.size.cy)};
             rc = menu_place(pl, &scroll);
             if ((flags & MENU_CANDIDATE) && ov && ov->text)
-                qin_place_popup(w, &rc, pl.size.cx, pl.size.cy, ov, ov->vertical, QPP_NEW | QPP_SEGMENT);
+                text_road(smart_roads.place_popup, w, &rc, pl.size.cx, pl.size.cy, ov, int(ov->vertical),
+                          QPP_NEW | QPP_SEGMENT);
             frame_place(w, &rc);
         }
     }

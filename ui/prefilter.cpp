@@ -15,7 +15,7 @@
 #include "text/text.h"
 #include "text/textline.h"
 #include "view/imeroads.h"
-#include "smart/qin.h"
+#include "view/smartroads.h"
 #include "ui/dlg.h"
 #include "ui/framecmd.h"
 #include "ui/framerec.h"

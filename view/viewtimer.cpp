@@ -24,7 +24,7 @@
 #include "host/winmsg.h"
 #include "host/wnd.h"
 #include "markup/syncolor.h"
-#include "smart/qinreq.h"
+#include "view/smartroads.h"
 #include "settings/cfgsys.h"
 #include "view/ovw.h"
 #include "text/linetab.h"
@@ -257,7 +257,7 @@ void word_tip(HVIEW v) {
     HTEXT cond = text_new();
     if (!cond) return;
     text_setcur(v->text, pos);
-    if (vcmd_search_from_caret(cond, v, kSearchWordTip)) qin_build(v, kQinWordTip);
+    if (vcmd_search_from_caret(cond, v, kSearchWordTip)) text_road(smart_roads.build, v, kQinWordTip);
     text_free(cond);
 }
 
@@ -381,12 +381,12 @@ void run(HVIEW v, int32_t id) {
         stop(v, id);
         if (v->inputpending) {
             v->inputpending = 0;
-            qin_build(v, 0);
+            text_road(smart_roads.build, v, 0);
         }
         break;
     case VT_INPUTNOW:
         stop(v, id);
-        qin_build(v, 1);
+        text_road(smart_roads.build, v, 1);
         break;
     case VT_CHANGEFREEZE:
         stop(v, id);

@@ -31,8 +31,7 @@
 #include "markup/syncolor.h"
 #include "markup/textstyle.h"
 #include "markup/synset.h"
-#include "smart/qin.h"
-#include "smart/qinreq.h"
+#include "view/smartroads.h"
 #include "settings/prefs.h"
 #include "text/text.h"
 #include "text/textstr.h"
@@ -150,7 +149,7 @@ int64_t on_grep_event(HVIEW v, int64_t value) {
 
 void on_destroy(HWND w, HVIEW v) {
     // A completion of this view finishes unshown; an open popup for it closes.
-    qin_view_gone(v);
+    text_road(smart_roads.view_gone, v);
     text_road(search_roads.grep_view_gone, v);
     ovw_release(v);
     statusbar_free(v);
@@ -347,7 +346,7 @@ int64_t own_handling(HWND w, HVIEW v, uint32_t msg, uint64_t wparam, int64_t lpa
             return 0;
         }
         if (wparam == QIN_EVENT_DONE) {
-            qin_collected(v, reinterpret_cast<QINREQ*>(lparam));
+            text_road(smart_roads.collected, v, reinterpret_cast<QINREQ*>(lparam));
             return 0;
         }
         if (wparam == IMECMD_TOGGLE) {

@@ -10,6 +10,8 @@
 #include "base/id.h"
 #include "text/recfield.h"
 #include "edit/caretsearch.h"
+#include "edit/vcmdsearch.h"
+#include "edit/vcmdserve.h"
 #include "edit/sel.h"
 #include "frame/hist.h"
 #include "markup/cond.h"
@@ -18,7 +20,7 @@
 #include "tests/edit/editfixture.h"
 #include "text/text.h"
 #include "view/viewkind.h"
-#include "smart/qin.h"
+#include "view/smartroads.h"
 
 using namespace edittest;
 namespace fs = std::filesystem;
@@ -256,6 +258,25 @@ TEST_F(CaretSearchTest, CompletionNeedsAnEditorViewWithAWord) {
     EXPECT_EQ(std::string(s ? s : "", size_t(n)), "word");
     EXPECT_EQ(rec_getint(g, SCF_FFIND), 0x20100);
     EXPECT_EQ(vcmd_complete_word(nullptr, 2), 0);
+}
+
+// Completion is smart input's: without its roads the editor starts no request; with them the
+// request starts, and each of its commands goes to its one procedure.
+TEST_F(CaretSearchTest, CompletionAndItsCommandsGoThroughSmartInput) {
+    HVIEW v = edit_view("word");
+    go(v, 2);
+    const SMARTROADS kept = smart_roads;
+    smart_roads = {};
+    EXPECT_EQ(vcmd_complete_word(v, 2), 0);
+    EXPECT_EQ(uint32_t(v->qincollect), 0u);
+    EXPECT_EQ(qin_pop.popup, nullptr);
+    smart_roads = kept;
+    EXPECT_EQ(vcmd_complete_word(v, 2), 1);
+    const VCMDSERVE proc = vcmd_server(568803388);
+    ASSERT_NE(proc, nullptr);
+    for (uint32_t id :
+         {568789173u, 568789245u, uint32_t(VCMD_SCHREF), uint32_t(VCMD_SYMBOLS), 1157818331u, 1115834800u})
+        EXPECT_EQ(vcmd_server(id), proc) << id;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "frame/AppDelegate.h"
 #include "host/focus.h"
 #include "platform/platform.h"
-#include "smart/qin.h"
+#include "view/smartroads.h"
 #include "tests/edit/cmdfixture.h"
 #include "text/undo.h"
 #include "view/viewkind.h"

@@ -2,7 +2,7 @@
 // queue's wake-ups drain the queue on the headless run loop, and the 10 ms tick on demand.
 #pragma once
 #include "base/chr.h"
-#include "smart/qin.h"
+#include "view/smartroads.h"
 #include "frame/AppDelegate.h"
 #include "settings/cfg.h"
 #include "text/text.h"
