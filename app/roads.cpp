@@ -70,11 +70,14 @@
 #include "ime/spell.h"
 #include "ime/wcache.h"
 #include "ime/wordlist.h"
+#ifdef VV_WITH_MACRO
 #include "macro/mpexec.h"
 #include "macro/prog.h"
 #include "macro/progreg.h"
 #include "macro/progrun.h"
 #include "macro/rt.h"
+#endif
+#ifdef VV_WITH_MAIL
 #include "mail/addr.h"
 #include "mail/addrbook.h"
 #include "mail/filer.h"
@@ -86,12 +89,15 @@
 #include "mail/opendlg.h"
 #include "mail/special.h"
 #include "mail/webitem.h"
+#endif
+#ifdef VV_WITH_MARKDOWN
 #include "markdown/css.h"
 #include "markdown/mdblock.h"
 #include "markdown/mdcmd.h"
 #include "markdown/mdedit.h"
 #include "markdown/mdinline.h"
 #include "markdown/mdtable.h"
+#endif
 #include "markup/htmlroads.h"
 #include "markup/mdroads.h"
 #include "markup/tagrec.h"
@@ -234,7 +240,6 @@ void text_roads_set() {
     };
     r.show_save_result = cfg_sys_showresult;
     r.archive_save = zip_save_entry;
-    r.upload = ftp_queue_upload;
     r.pdf_prepare_save = pdf_prepare_save;
     r.pdf_recode = pdf_range_recode;
     r.zip_open_backup = zip_open_backup;
@@ -250,7 +255,6 @@ void text_roads_set() {
     r.make_object = frame_make_object;
     r.object_command = frame_object_command;
     r.object_query = frame_object_query;
-    r.call_macro = vm_call_native;  // macro
     r.view_kind = [](HVIEW v) -> uint32_t { return v->kind; };
     r.view_window = [](HVIEW v) -> HWND { return v->hwnd; };
     r.menu_check = menu_check;
@@ -274,7 +278,6 @@ void text_roads_set() {
     r.re_update = re_update;
     r.re_search = re_search;
     r.re_tags_shift = re_tags_shift;
-    r.mail_release = mbx_own_file_release;
     r.regex_free = re_free;
     // The completion popup names its list's source text without holding a reference.
     r.text_gone = [](HTEXT t) {
@@ -286,7 +289,8 @@ void text_roads_set() {
 
 // ---- macro: the compiler, machine and registry of macro programs ----
 // Its frame commands on a program text's view, the program roads of the editor, the end of a
-// sound its sound commands play, and (above) the text core's macro calls.
+// sound its sound commands play, and the text core's macro calls.
+#ifdef VV_WITH_MACRO
 int prog_cmd(EDITFRAME*, HVIEW v, uint32_t cmd, int64_t) {
     switch (cmd) {
     case PROG_CMD_COMPILE:
@@ -309,6 +313,7 @@ int prog_cmd(EDITFRAME*, HVIEW v, uint32_t cmd, int64_t) {
 }
 
 void macro_roads_set() {
+    text_roads.call_macro = vm_call_native;
     for (uint32_t cmd : {PROG_CMD_COMPILE, PROG_CMD_LISTING, PROG_CMD_REGISTER, PROG_CMD_RUN, PROG_CMD_DEBUG})
         frame_tab_cmd_add(cmd, prog_cmd);
     PROGROADS& r = prog_roads;
@@ -327,6 +332,7 @@ void macro_roads_set() {
     r.call3 = vm_call3;
     mac_sound_set_listener([](bool ok) { rt_audio_command(ok ? "finish OK" : "finish", nullptr, 0, nullptr); });
 }
+#endif
 
 // ---- mail ----
 // The mail store and the filer serve the editor's dialogs, boxes, lists and parts, and make
@@ -337,8 +343,11 @@ void macro_roads_set() {
 // the menu's MA_OPENFILER; the application's memo box (613491) and trash (34434116); the
 // filer and launcher tools. Besides: the save-as and folder prompts, a mailbox list's status
 // column (VDO_COLOR), a message's parts, the auto-save box, the gene box's purge when a frame
-// goes, and the upload queue's stop at exit.
+// goes, and the upload queue's stop at exit; and the text core's uploads and mail file releases.
+#ifdef VV_WITH_MAIL
 void mail_roads_set() {
+    text_roads.upload = ftp_queue_upload;
+    text_roads.mail_release = mbx_own_file_release;
     MAILROADS& r = mail_roads;
     r.open_command = filer_open_command;
     r.open_text_box = filer_open_text_box;
@@ -386,8 +395,10 @@ void mail_roads_set() {
     frame_object_kind_add(TK_MAILBOX1, mbx_new_windowless);
     frame_object_kind_add(WEB_KIND, webitem_new);
 }
+#endif
 
 // ---- markdown: the Markdown notation, its commands and the style-sheet engine ----
+#ifdef VV_WITH_MARKDOWN
 void markdown_roads_set() {
     // The text's line table and its one line of inline attributes.
     text_roads.line_edited = md_note_edit;
@@ -430,6 +441,7 @@ void markdown_roads_set() {
     m.table_html_scan = md_table_html_scan;
     m.table_frame = md_table_frame;
 }
+#endif
 
 // ---- search commands: the search and replace commands and dialogs, the match count, program
 // blocks, comparison and the multi-file search ----
@@ -776,8 +788,12 @@ struct Roads {
         win_trace_set_proc(win_trace_proc);
         text_roads_set();
         host_roads_set();
+#ifdef VV_WITH_MAIL
         mail_roads_set();
+#endif
+#ifdef VV_WITH_MARKDOWN
         markdown_roads_set();
+#endif
         search_roads_set();
         heading_roads_set();
         html_roads_set();
@@ -803,7 +819,9 @@ struct Roads {
         text_set_services(s);
         // The clock of base: the platform's (the headless one is stepped by tests).
         base_set_clock([] { return static_cast<uint64_t>(pf::clock().realtimeMs()); });
+#ifdef VV_WITH_MACRO
         macro_roads_set();
+#endif
         search_outline_roads_set();
         smart_roads_set();
     }
