@@ -19,9 +19,9 @@
 #include "edit/vcmdserve.h"
 #include "edit/viewinfo.h"
 #include "edit/newline.h"
-#include "edit/searchroads.h"
 #include "edit/vload.h"
 #include "edit/yxpane.h"
+#include "view/smartroads.h"
 #include "frame/AppDelegate.h"
 #include "frame/apptarget.h"
 #include "frame/frame.h"
@@ -43,102 +43,18 @@
 #include "host/sound.h"
 #include "host/winmsg.h"
 #include "markup/htmltag.h"
-#include "html/doctype.h"
-#include "html/html.h"
-#include "html/htmlcmd.h"
-#include "html/htmlconv.h"
-#include "html/htmlform.h"
-#include "html/snip.h"
-#include "html/webcache.h"
-#include "html/xml.h"
-#include "html/zip.h"
-#include "html/zipdlg.h"
-#include "ime/ime.h"
-#include "ime/imepool.h"
-#include "ime/comp.h"
-#include "ime/imecmd.h"
-#include "ime/imedic.h"
-#include "ime/imefolder.h"
-#include "ime/imeidle.h"
-#include "ime/imekana.h"
-#include "ime/imekeys.h"
-#include "ime/imemarkup.h"
-#include "ime/imeruby.h"
-#include "ime/imeseg.h"
-#include "ime/qinroads.h"
-#include "ime/roma.h"
-#include "ime/spell.h"
-#include "ime/wcache.h"
-#include "ime/wordlist.h"
-#ifdef VV_WITH_MACRO
-#include "macro/mpexec.h"
-#include "macro/prog.h"
-#include "macro/progreg.h"
-#include "macro/progrun.h"
-#include "macro/rt.h"
-#endif
-#ifdef VV_WITH_MAIL
-#include "mail/addr.h"
-#include "mail/addrbook.h"
-#include "mail/filer.h"
-#include "mail/ftpq.h"
-#include "mail/mbx.h"
-#include "mail/mbxmsg.h"
-#include "mail/mbxstatus.h"
-#include "mail/mime.h"
-#include "mail/opendlg.h"
-#include "mail/special.h"
-#include "mail/webitem.h"
-#endif
-#ifdef VV_WITH_MARKDOWN
-#include "markdown/css.h"
-#include "markdown/mdblock.h"
-#include "markdown/mdcmd.h"
-#include "markdown/mdedit.h"
-#include "markdown/mdinline.h"
-#include "markdown/mdtable.h"
-#endif
 #include "markup/htmlroads.h"
 #include "markup/mdroads.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
-#include "pdf/pdf.h"
 #include "platform/platform.h"
-#include "pdf/pdfsave.h"
-#include "pdf/pdfstr.h"
-#include "search/blkcmd.h"
-#include "search/blkscan.h"
-#include "search/compare.h"
-#include "search/find.h"
-#include "search/grep.h"
-#include "search/grepobj.h"
-#include "search/matchcount.h"
-#include "search/replace.h"
-#include "search/searchcmd.h"
-#include "search/searchdlg.h"
 #include "markup/heading.h"
 #include "markup/headrule.h"
 #include "markup/re.h"
-#include "search/olblock.h"
-#include "search/olcmd.h"
-#include "search/ovwcmd.h"
-#include "pdf/pdfbook.h"
-#include "pdf/pdfdev.h"
-#include "pdf/pdfimg.h"
-#include "pdf/pdfpage.h"
-#include "pdf/pdfwrite.h"
-#include "pdf/printjob.h"
-#include "pdf/printprev.h"
 #include "view/pdfroads.h"
 #include "settings/cfg.h"
 #include "settings/cfgsys.h"
 #include "settings/prefs.h"
-#include "smart/ana.h"
-#include "smart/qin.h"
-#include "smart/qinsort.h"
-#include "smart/qinfile.h"
-#include "smart/qinreq.h"
-#include "smart/qinshare.h"
 #include "text/roads.h"
 #include "text/tobj.h"
 #include "ui/dlg.h"
@@ -164,6 +80,100 @@
 #include "view/viewwnd.h"
 #include "view/imeroads.h"
 #include "draw/drawmarks.h"
+#ifdef VV_WITH_PDF
+#include "pdf/pdf.h"
+#include "pdf/pdfbook.h"
+#include "pdf/pdfdev.h"
+#include "pdf/pdfimg.h"
+#include "pdf/pdfpage.h"
+#include "pdf/pdfsave.h"
+#include "pdf/pdfstr.h"
+#include "pdf/pdfwrite.h"
+#include "pdf/printjob.h"
+#include "pdf/printprev.h"
+#endif
+#ifdef VV_WITH_SEARCH
+#include "search/blkcmd.h"
+#include "search/blkscan.h"
+#include "search/compare.h"
+#include "search/find.h"
+#include "search/grep.h"
+#include "search/grepobj.h"
+#include "search/matchcount.h"
+#include "search/olblock.h"
+#include "search/olcmd.h"
+#include "search/ovwcmd.h"
+#include "search/replace.h"
+#include "search/searchcmd.h"
+#include "search/searchdlg.h"
+#endif
+#ifdef VV_WITH_HTML
+#include "html/doctype.h"
+#include "html/html.h"
+#include "html/htmlcmd.h"
+#include "html/htmlconv.h"
+#include "html/htmlform.h"
+#include "html/snip.h"
+#include "html/webcache.h"
+#include "html/xml.h"
+#include "html/zip.h"
+#include "html/zipdlg.h"
+#endif
+#ifdef VV_WITH_MAIL
+#include "mail/addr.h"
+#include "mail/addrbook.h"
+#include "mail/filer.h"
+#include "mail/ftpq.h"
+#include "mail/mbx.h"
+#include "mail/mbxmsg.h"
+#include "mail/mbxstatus.h"
+#include "mail/mime.h"
+#include "mail/opendlg.h"
+#include "mail/special.h"
+#include "mail/webitem.h"
+#endif
+#ifdef VV_WITH_MARKDOWN
+#include "markdown/css.h"
+#include "markdown/mdblock.h"
+#include "markdown/mdcmd.h"
+#include "markdown/mdedit.h"
+#include "markdown/mdinline.h"
+#include "markdown/mdtable.h"
+#endif
+#ifdef VV_WITH_IME
+#include "ime/comp.h"
+#include "ime/ime.h"
+#include "ime/imecmd.h"
+#include "ime/imedic.h"
+#include "ime/imefolder.h"
+#include "ime/imeidle.h"
+#include "ime/imekana.h"
+#include "ime/imekeys.h"
+#include "ime/imemarkup.h"
+#include "ime/imepool.h"
+#include "ime/imeruby.h"
+#include "ime/imeseg.h"
+#include "ime/qinroads.h"
+#include "ime/roma.h"
+#include "ime/spell.h"
+#include "ime/wcache.h"
+#include "ime/wordlist.h"
+#endif
+#ifdef VV_WITH_MACRO
+#include "macro/mpexec.h"
+#include "macro/prog.h"
+#include "macro/progreg.h"
+#include "macro/progrun.h"
+#include "macro/rt.h"
+#endif
+#ifdef VV_WITH_SMART
+#include "smart/ana.h"
+#include "smart/qin.h"
+#include "smart/qinfile.h"
+#include "smart/qinreq.h"
+#include "smart/qinshare.h"
+#include "smart/qinsort.h"
+#endif
 
 namespace {
 
@@ -186,6 +196,7 @@ const TEXTWATCHER outline_watcher = {nullptr, nullptr, [](HTEXT t) {
 const TEXTWATCHER style_watcher = {nullptr, nullptr, [](HTEXT t) {
     if (t->texttype || t->style) style_detach(t);
 }};
+#ifdef VV_WITH_PDF
 const TEXTWATCHER pdf_watcher = {
     [](HTEXT t, int64_t phys, int64_t n, int phase) {
         if (t->pdf && phase != 1) pdf_track_edit(t, phys, n, phase);
@@ -194,6 +205,7 @@ const TEXTWATCHER pdf_watcher = {
     [](HTEXT t) {
         if (t->pdf) pdf_detach(t);
     }};
+#endif
 const TEXTWATCHER view_watcher = {
     [](HTEXT t, int64_t phys, int64_t n, int phase) {
         if (t->view) view_text_changed(t, phys, n, phase);
@@ -206,13 +218,17 @@ const TEXTWATCHER view_watcher = {
 void text_roads_set() {
     text_watch_add(&outline_watcher);
     text_watch_add(&style_watcher);
+#ifdef VV_WITH_PDF
     text_watch_add(&pdf_watcher);
+#endif
     text_watch_add(&view_watcher);
     TEXTROADS& r = text_roads;
     r.can_edit_view = vcmd_can_edit_view;
     r.caret_sync = caret_sync;
     r.view_text = view_gettext;
+#ifdef VV_WITH_PDF
     r.pdf_wstring = [](HTEXT t, const uint16_t* w, int bom) { pdf_write_wstring(t, w, -1, bom ? PDFW_BOM : 0); };
+#endif
     r.can_edit_text = vcmd_can_edit_text;
     r.view_redraw = view_redraw;
     r.view_markup = [](HVIEW v) -> int { return v->markup; };
@@ -239,15 +255,21 @@ void text_roads_set() {
         return s;
     };
     r.show_save_result = cfg_sys_showresult;
+#ifdef VV_WITH_HTML
     r.archive_save = zip_save_entry;
+#endif
+#ifdef VV_WITH_PDF
     r.pdf_prepare_save = pdf_prepare_save;
     r.pdf_recode = pdf_range_recode;
+#endif
+#ifdef VV_WITH_HTML
     r.zip_open_backup = zip_open_backup;
     r.zip_member_list = zip_member_list;
     r.zip_entrylist = zip_entrylist;
     r.zip_extract_keepname = [](HTEXT zip, HTEXT out) { return zip_extract(zip, out, ZX_KEEPNAME); };
     r.zip_add_entry = zip_add_entry;
     r.zip_rename_member = zip_rename_member;
+#endif
     r.load_newlines = frame_load_newlines;
     r.text_ext = vcmd_text_ext;
     r.open_file = [](const char* path) { app_open_file(path, nullptr); };
@@ -259,7 +281,9 @@ void text_roads_set() {
     r.view_window = [](HVIEW v) -> HWND { return v->hwnd; };
     r.menu_check = menu_check;
     r.menu_checked = menu_checked;
+#ifdef VV_WITH_HTML
     r.crc32 = crc32_update;
+#endif
     r.passwords = frame_passwords;
     r.prop_dialog = prop_dialog;
     r.view_post_op = [](HVIEW v, uint32_t op) {
@@ -443,6 +467,7 @@ void markdown_roads_set() {
 }
 #endif
 
+#ifdef VV_WITH_SEARCH
 // ---- search commands: the search and replace commands and dialogs, the match count, program
 // blocks, comparison and the multi-file search ----
 // Commands it takes from the executor and the frame: the search dialogs (1157325524, also as
@@ -484,16 +509,22 @@ void search_roads_set() {
     frame_object_kind_add(TK_COMPARE, cmp_new);
     frame_object_kind_add(TK_GREP, grep_obj_new);
     frame_object_kind_add(TK_SEARCHCOND, search_script_new);
+#ifdef VV_WITH_IME
     // The match count's result list is a list text of the input method's kind.
     search_list_text_new = ime_new_listtext;
+#endif
 }
+#endif
 
+#ifdef VV_WITH_PDF
 // ---- pdf: the heading reader's notation of PDF sources ----
 // The editor's heading reader (markup/heading) finds a PDF source's headings by PDF's object heads.
 void heading_roads_set() {
     heading_roads.pdf_obj = pdf_match_obj;
 }
+#endif
 
+#ifdef VV_WITH_SEARCH
 // ---- search, overview and outline: the overview's bulk edit, the outline pane's commands ----
 // Commands they take: every command an outline list (the outline pane, its variants, the heading
 // bar, the index) or a document view hands the pane's router: the fold levels, the heading
@@ -517,7 +548,9 @@ void search_outline_roads_set() {
     r.next_heading = outline_next_heading;
     r.shift_levels = outline_text_shift_levels;
 }
+#endif
 
+#ifdef VV_WITH_HTML
 // ---- html: HTML pages and forms, the web-page cache, ZIP and EPUB archives, snippets ----
 void html_roads_set() {
     // Its view commands: the snippet expansion (43817344) and tag commands (1577397295,
@@ -552,7 +585,9 @@ void html_roads_set() {
     frame_object_kind_add(TK_HTML, html_obj_new);
     frame_object_kind_add(TK_ZIP, zip_new);
 }
+#endif
 
+#ifdef VV_WITH_PDF
 // ---- pdf: PDF reading and writing, the print dialog, print preview and jobs, books ----
 // The view commands it takes: the page layout's switch (998130694) and the PDF dialog's preview
 // of it (751918), the print dialogs (27725852, 998130696, 998130698, 20886, 27068850), the page
@@ -615,7 +650,9 @@ void pdf_roads_set() {
     r.preview_command = print_preview_cmd;
     frame_object_kind_add(TK_PDF, pdf_device_create);
 }
+#endif
 
+#ifdef VV_WITH_IME
 // ---- ime: the input method (kana conversion, dictionaries, candidates, proofreading) ----
 // The view's keys, messages and timers of a composition, the commands that end or restore it,
 // the readings of analysed words and the dictionaries' upkeep; the word segments and the marks
@@ -671,17 +708,10 @@ void ime_roads_set() {
     r.apply_options = ime_apply_options;
     r.roma_rules_free = ime_roma_rules_free;
     r.dump_para = ime_dump_para;
-    // smart: the completion popup and the candidate list lines (smart/qin.h, smart/qinline.h,
-    // smart/qinsort.h).
-    QINROADS& q = qin_roads;
-    q.popup = [] { return qin_pop.popup; };
-    q.keep_open = [] { return (qin_options() & QINO_KEEPOPEN) ? 1 : 0; };
-    q.sort_candidates = [](HTEXT list) { qin_sort_candidates(list, QIN_SORT_IME); };
-    q.tag_int = qin_tag_int;
-    q.set_tag_int = qin_set_tag_int;
-    q.candidate_of = qin_candidate_of;
 }
+#endif
 
+#ifdef VV_WITH_SMART
 // ---- smart: completion popups, the source analysis and symbol lists ----
 // Its commands: completion (568803388, quietly 568789173), the word-part dialog (568789245),
 // the candidates of the reference search (VCMD_SCHREF), the symbol list (VCMD_SYMBOLS), the
@@ -714,7 +744,16 @@ void smart_roads_set() {
         qin_wait_collector(1);
         qin_file_cache_clear();
     };
+    // What the input method asks of it: the completion popup and the candidate list lines.
+    QINROADS& q = qin_roads;
+    q.popup = [] { return qin_pop.popup; };
+    q.keep_open = [] { return (qin_options() & QINO_KEEPOPEN) ? 1 : 0; };
+    q.sort_candidates = [](HTEXT list) { qin_sort_candidates(list, QIN_SORT_IME); };
+    q.tag_int = qin_tag_int;
+    q.set_tag_int = qin_set_tag_int;
+    q.candidate_of = qin_candidate_of;
 }
+#endif
 
 // ---- What the window-system emulation asks of the layers above it ----
 void host_roads_set() {
@@ -794,11 +833,21 @@ struct Roads {
 #ifdef VV_WITH_MARKDOWN
         markdown_roads_set();
 #endif
+#ifdef VV_WITH_SEARCH
         search_roads_set();
+#endif
+#ifdef VV_WITH_PDF
         heading_roads_set();
+#endif
+#ifdef VV_WITH_HTML
         html_roads_set();
+#endif
+#ifdef VV_WITH_PDF
         pdf_roads_set();
+#endif
+#ifdef VV_WITH_IME
         ime_roads_set();
+#endif
         // The text layer's services: the host's cloud container and folders, the settings'
         // folders, the window layer's status line, the search's expressions, the PDF state.
         TEXTSERVICES s = {};
@@ -822,8 +871,12 @@ struct Roads {
 #ifdef VV_WITH_MACRO
         macro_roads_set();
 #endif
+#ifdef VV_WITH_SEARCH
         search_outline_roads_set();
+#endif
+#ifdef VV_WITH_SMART
         smart_roads_set();
+#endif
     }
 };
 const Roads g_roads;

@@ -13,9 +13,9 @@
 #include "pdf/pdfstr.h"
 #include "pdf/printjob.h"
 #include "settings/printset.h"
-#include "search/toc.h"
 #include "text/recfield.h"
 #include "pdftestutil.h"
+#include "pdf/pdfbookfixture.h"
 #include "printfixture.h"
 #include "settings/cfgsys.h"
 #include "text/save.h"
@@ -30,31 +30,6 @@ using namespace pdftest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string section(HTEXT t) {
-    const std::string s = bytes(t);
-    return s.substr(size_t(t->pdf->sectstart), size_t(t->pdf->sectend - t->pdf->sectstart));
-}
-
-class PdfBook : public printtest::PrintFrameTest {
-protected:
-    const char* folder_tag() const override { return "pbook"; }
-    // A book of the dialect with the main text, opened in a frame.
-    HVIEW book(const std::string& name, const std::string& main) {
-        const std::string a = (root / name).string();
-        HTEXT t = text_newdoc();
-        EXPECT_EQ(tobj_command(t, TC_PDF), 1);
-        EXPECT_EQ(pdf_open_main_text(t), 1);
-        text_insert(t, main.data(), TI_BYTES | uint32_t(main.size()));
-        EXPECT_EQ(text_saveas(t, a.c_str()), 1);
-        text_free(t);
-        return open_view(a);
-    }
-    static void type(HVIEW v, const std::string& s) {
-        text_setcur(v->text, int64_t(v->text->pdf->sectstart));
-        text_insert(v->text, s.data(), TI_BYTES | uint32_t(s.size()));
-    }
-};
 
 TEST(PdfBookNames, SectionNames) {
     EXPECT_STREQ(pdf_section_name(BOOK_TITLE), "\x95\x8E\x86");
@@ -98,25 +73,6 @@ TEST_F(PdfBook, ASectionIsMadeOnceAndOpenedAgain) {
     EXPECT_EQ(pdf_auto_index(v, BOOK_FONPDF), 1);
     EXPECT_EQ(pdf_variant(t), BOOK_MAIN);
     EXPECT_TRUE(dialect_sound(bytes(t)));
-}
-
-TEST_F(PdfBook, ContentsOfTheMainTextGoToTheContentsSection) {
-    HVIEW v = book("c.pdf", ".Intro\nbody\n..Part\nmore\n");
-    ASSERT_NE(v, nullptr);
-    HTEXT t = v->text;
-    pdf_auto_index(v, BOOK_NOTE);  // from another section too
-    EXPECT_EQ(toc_command(v), 1);
-    EXPECT_EQ(pdf_variant(t), BOOK_OUTLIN);
-    const std::string toc = section(t);
-    EXPECT_NE(toc.find("Intro"), std::string::npos) << toc;
-    EXPECT_LT(toc.find("Intro"), toc.find("Part")) << toc;
-    EXPECT_EQ(toc.find("body"), std::string::npos) << toc;
-    EXPECT_TRUE(dialect_sound(bytes(t)));
-    // Again: the section is replaced, not added to.
-    EXPECT_EQ(toc_command(v), 1);
-    EXPECT_EQ(section(t), toc);
-    pdf_auto_index(v, BOOK_MAIN);
-    EXPECT_EQ(section(t), ".Intro\nbody\n..Part\nmore\n");
 }
 
 TEST_F(PdfBook, IndexTextAndItsUpdate) {

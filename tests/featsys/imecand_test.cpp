@@ -1,6 +1,6 @@
 // Conversion candidates: the numeric forms, the symbol families with their preferred partner,
 // the dictionary list of the built dictionaries closed by its kana lines, the "hit:" word, the
-// merge and sort of candidate lists, and ruby marks and notations.
+// ruby marks and notations.
 #include "ime/imecand.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "base/id.h"
 #include "base/mem.h"
 #include "cp932.h"
+#include "ime/imelistutil.h"
 #include "ime/ana.h"
 #include "ime/anamatch.h"
 #include "ime/candwin.h"
@@ -33,7 +34,6 @@
 #include "ime/ime.h"
 #include "markup/tagrec.h"
 #include "markup/textstyle.h"
-#include "smart/qinsort.h"
 #include "text/format.h"
 #include "text/linetab.h"
 #include "text/textline.h"
@@ -46,39 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using testcp932::from_utf8;
 using testcp932::to_utf8;
-
-// The lines of a list text as UTF-8, line breaks removed.
-std::vector<std::string> lines_of(HTEXT t) {
-    std::vector<std::string> v;
-    std::string s = to_utf8(text_string(t));
-    for (size_t at = 0; at < s.size();) {
-        size_t nl = s.find('\n', at);
-        if (nl == std::string::npos) nl = s.size();
-        std::string l = s.substr(at, nl - at);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        v.push_back(l);
-        at = nl + 1;
-    }
-    return v;
-}
-
-// Field 2 of every line.
-std::vector<std::string> words_of(HTEXT t) {
-    std::vector<std::string> v;
-    for (const std::string& l : lines_of(t)) {
-        size_t tab = l.find('\t');
-        v.push_back(tab == std::string::npos ? std::string("?") : l.substr(tab + 1, l.find('\t', tab + 1) - tab - 1));
-    }
-    return v;
-}
-
-HTEXT list_of(const std::string& utf8) {
-    HTEXT t = ime_new_listtext();
-    std::string b = from_utf8(utf8);
-    text_insert(t, b.data(), TI_BYTES | uint32_t(b.size()));
-    text_rewind(t);
-    return t;
-}
+using namespace imetest;
 
 class ImeCandTest : public TempConfigTest {
 protected:
@@ -256,44 +224,6 @@ TEST_F(ImeCandTest, HitWord) {
     HTEXT l = list_of("\tx\n");
     ana_list_chars(l, from_utf8("、.").c_str());
     EXPECT_EQ(lines_of(l), (std::vector<std::string>{"\tx", "\t、", "\t."}));
-    text_free(l);
-}
-
-TEST_F(ImeCandTest, MergeAndSortModes) {
-    const std::string lines =
-        "hit:1 fit:10 q:ime \t漢字\n"
-        "hit:2 fit:30 \t感じ\n"
-        "hit:4 fit:10 q:12137 \t漢字\n"
-        "fit:30 \tかんじ\n"
-        "hit:0 fit:30 \t幹事長\n"
-        "hit:3 mid:1 \t完治\n";
-    struct Case {
-        int mode;
-        std::vector<std::string> words;
-    } cases[] = {
-        // Fit descending, hit ascending; equal keys by length, shortest first.
-        {QIN_SORT_IME, {"かんじ", "幹事長", "感じ", "漢字", "完治"}},
-        // The kind's priority last sorted, with the hits ascending; mid-word matches last.
-        {QIN_SORT_WORDS, {"かんじ", "幹事長", "感じ", "漢字", "完治"}},
-        {QIN_SORT_NONE, {"漢字", "感じ", "かんじ", "幹事長", "完治"}},
-    };
-    for (const Case& c : cases) {
-        HTEXT l = list_of(lines);
-        qin_sort_candidates(l, c.mode);
-        EXPECT_EQ(words_of(l), c.words) << c.mode;
-        // The two 漢字 are one line with their hits summed and the input method's kind.
-        for (const std::string& s : lines_of(l))
-            if (s.find("\t漢字") != std::string::npos) {
-                EXPECT_NE(s.find("hit:5 "), std::string::npos) << s;
-                EXPECT_EQ(qin_tag_id(from_utf8(s).c_str(), id_pack("q")), 12137u) << s;
-            }
-        EXPECT_EQ(text_getcur(l), 0);
-        text_free(l);
-    }
-    // Equal hits among the first lines: the longer candidate first.
-    HTEXT l = list_of("hit:2 \tab\nhit:2 \tabcd\nhit:2 \tabc\nhit:1 \tzzzzzz\n");
-    qin_sort_candidates(l, QIN_SORT_WORDS);
-    EXPECT_EQ(words_of(l), (std::vector<std::string>{"zzzzzz", "abcd", "abc", "ab"}));
     text_free(l);
 }
 
