@@ -849,7 +849,7 @@ struct Roads {
         ime_roads_set();
 #endif
         // The text layer's services: the host's cloud container and folders, the settings'
-        // folders, the window layer's status line, the search's expressions, the PDF state.
+        // folders, the window layer's status line, the editor's expressions, the PDF state.
         TEXTSERVICES s = {};
         s.is_cloud_path = mac_is_cloud_path;
         s.cloud_available = mac_cloud_available;
@@ -864,7 +864,9 @@ struct Roads {
         s.bundle_path = mac_bundle_path;
         s.status_vprintf = statmsg_show_va;
         s.regex_find = regex_find;
+#ifdef VV_WITH_PDF
         s.pdf_edit_region = pdf_edit_region;
+#endif
         text_set_services(s);
         // The clock of base: the platform's (the headless one is stepped by tests).
         base_set_clock([] { return static_cast<uint64_t>(pf::clock().realtimeMs()); });
