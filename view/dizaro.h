@@ -145,7 +145,7 @@ struct tagDIZARO : VIEWHOST {
     uint8_t exportflags;  // PDFX_ bits
     uint32_t pagesplit : 1;   // one output file per page
     uint32_t drawsoutput : 1; // draws for output (print or PDF)
-    // Print settings and the printer context (pdf/printset.h).
+    // Print settings and the printer context (settings/printset.h).
     HTEXT printrec;       // cached print-settings record (owned), null until first use
     void* devmode;        // device-mode block (PRINTDEVMODE), owned, or null
     void* devnames;       // device-name block, owned, or null
